@@ -1,0 +1,35 @@
+# Build options shared by every deliverable.
+
+option(PELMAR_BUILD_TESTS "Build the test suites" ON)
+option(PELMAR_BUILD_BENCH "Build the benchmarks" ON)
+option(PELMAR_WERROR "Treat warnings as errors" OFF)
+option(PELMAR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "")
+    set(PELMAR_WERROR ON CACHE BOOL "" FORCE)
+endif()
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
+
+add_library(pelmar_options INTERFACE)
+target_compile_options(pelmar_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wno-unused-parameter
+    $<$<BOOL:${PELMAR_WERROR}>:-Werror>)
+# Sources include each other from the project root: "platform/base/Types.h".
+target_include_directories(pelmar_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+if(PELMAR_SANITIZE)
+    target_compile_options(pelmar_options INTERFACE
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(pelmar_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Shared libraries find each other beside the executables of the build tree.
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+set(CMAKE_BUILD_RPATH "$ORIGIN")
