@@ -17,9 +17,9 @@ typedef int16_t SHORT;
 typedef uint16_t USHORT;
 typedef char CHAR;
 typedef unsigned char UCHAR;
-typedef int64_t LONGLONG;
-typedef uint64_t ULONGLONG;
-typedef int64_t __int64;
+typedef long long LONGLONG;
+typedef unsigned long long ULONGLONG;
+typedef long long __int64;
 typedef float FLOAT;
 typedef double DOUBLE;
 typedef void VOID;
@@ -57,6 +57,16 @@ typedef DWORD* LPDWORD;
 typedef LONG* LPLONG;
 typedef BOOL* LPBOOL;
 typedef void* HANDLE;
+
+typedef WORD ATOM;
+
+// Calling-convention markers of Win32 signatures; one convention here.
+#define CALLBACK
+#define WINAPI
+#define APIENTRY
+
+#define MAX_PATH 260
+#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
 
 #define _T(x) u##x
 #define _TEXT(x) u##x

@@ -1,0 +1,3 @@
+#include "platform/afx/collections/CStringArray.h"
+
+IMPLEMENT_SERIAL(CStringArray, CObject, 0)

@@ -1,0 +1,156 @@
+#include "platform/base/string/CodePage.h"
+
+#include "platform/base/sys/LastError.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string bytesOf(std::initializer_list<int> list) {
+    std::string s;
+    for (int b : list)
+        s += static_cast<char>(b);
+    return s;
+}
+
+} // namespace
+
+TEST(CodePageTest, SingleBytePagesRoundTripEveryByte) {
+    for (UINT cp : {CP_WIN1251, CP_OEM866}) {
+        std::string all;
+        for (int b = 1; b < 256; ++b)
+            all += static_cast<char>(b);
+        const std::u16string wide = DecodeCodePage(cp, all);
+        ASSERT_EQ(wide.size(), all.size()) << cp;
+        bool usedDefault = true;
+        EXPECT_EQ(EncodeCodePage(cp, wide, '?', &usedDefault), all) << cp;
+        EXPECT_FALSE(usedDefault);
+    }
+}
+
+TEST(CodePageTest, KnownCharactersOfEachPage) {
+    struct Case {
+        UINT cp;
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {CP_WIN1251, "\xcf\xf0\xe8\xe2\xe5\xf2", u"Привет"},
+        {CP_WIN1251, "\xa8\xb8\xb9\x88\x96\xab\xbb\xa0", u"Ёё№€–«»\u00A0"},
+        {CP_WIN1251, "\x98", u"\u0098"},
+        {CP_OEM866, "\x8f\xe0\xa8\xa2\xa5\xe2", u"Привет"},
+        {CP_OEM866, "\xf0\xf1\xfc\xc4\xb3\xdb", u"Ёё№─│█"},
+        {CP_UTF8, "\xd0\x9f\xf0\x9f\x98\x80\xe2\x82\xac", u"П😀€"},
+        {CP_UTF16LE,
+         std::string("\x1f\x04"
+                     "A\0",
+                     4),
+         u"ПA"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodeCodePage(c.cp, c.bytes), c.text) << c.cp;
+        EXPECT_EQ(EncodeCodePage(c.cp, c.text), c.bytes) << c.cp;
+    }
+}
+
+TEST(CodePageTest, Utf8InvalidBytesBecomeReplacementCharacters) {
+    struct Case {
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {bytesOf({0x41, 0xFF, 0x42}), u"A\uFFFDB"},
+        {bytesOf({0xC0, 0xAF}), u"\uFFFD\uFFFD"},                         // overlong '/'
+        {bytesOf({0xE0, 0x80, 0xAF}), u"\uFFFD\uFFFD\uFFFD"},             // overlong
+        {bytesOf({0xED, 0xA0, 0x80}), u"\uFFFD\uFFFD\uFFFD"},             // encoded surrogate
+        {bytesOf({0xF4, 0x90, 0x80, 0x80}), u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
+        {bytesOf({0xE2, 0x82}), u"\uFFFD"},                               // truncated: one replacement
+        {bytesOf({0xF0, 0x9F, 0x98}), u"\uFFFD"},
+        {bytesOf({0xE2, 0x82, 0x41}), u"\uFFFDA"}, // the A after a cut sequence survives
+        {bytesOf({0xF4, 0x8F, 0xBF, 0xBF}), u"\U0010FFFF"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8ToUtf16(c.bytes), c.text);
+}
+
+TEST(CodePageTest, LoneSurrogatesAndUnmappableCharacters) {
+    EXPECT_EQ(Utf16ToUtf8(u"a\xD800z"), "a\xef\xbf\xbdz");
+    EXPECT_EQ(Utf16ToUtf8(u"\xDC00"), "\xef\xbf\xbd");
+    bool used = false;
+    // One default character for a surrogate pair, since it is one character.
+    EXPECT_EQ(EncodeCodePage(CP_WIN1251, u"Aé😀Я", '?', &used), "A??\xdf");
+    EXPECT_TRUE(used);
+    EXPECT_EQ(EncodeCodePage(CP_OEM866, u"€", '#'), "#");
+}
+
+TEST(CodePageTest, MultiByteToWideCharCountsAsWin32Does) {
+    const char* text = "\xcf\xf0\xe8";                                  // "При"
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0), 4); // with the terminator
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, text, 2, nullptr, 0), 2);
+
+    char16_t buf[8] = {u'x', u'x', u'x', u'x', u'x'};
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, text, -1, buf, 8), 4);
+    EXPECT_EQ(std::u16string(buf), u"При");
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, text, 3, buf, 8), 3);
+
+    SetLastError(0);
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, text, -1, buf, 3), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, text, 0, buf, 8), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, nullptr, 3, buf, 8), 0);
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, text, 3, nullptr, 8), 0);
+    EXPECT_EQ(MultiByteToWideChar(12345, 0, text, 3, buf, 8), 0);
+
+    const std::string bad = bytesOf({0x41, 0xFF});
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, bad.data(), 2, buf, 8), 2);
+    EXPECT_EQ(buf[1], 0xFFFD);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bad.data(), 2, buf, 8), 0);
+    EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+
+    // A 4-byte sequence is two UTF-16 units.
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "\xf0\x9f\x98\x80", 4, nullptr, 0), 2);
+}
+
+TEST(CodePageTest, WideCharToMultiByteCountsAsWin32Does) {
+    const char16_t* text = u"Яa😀";
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr), 8);
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr), 4);
+
+    char buf[16];
+    BOOL used = FALSE;
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text, -1, buf, 16, nullptr, &used), 4);
+    EXPECT_STREQ(buf, "\xdf"
+                      "a?");
+    EXPECT_TRUE(used);
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text, 2, buf, 16, "*", &used), 2);
+    EXPECT_FALSE(used);
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"€😀", 3, buf, 16, "*", &used), 2);
+    EXPECT_EQ(std::string(buf, 2), "\x88*");
+
+    SetLastError(0);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, -1, buf, 7, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    // UTF-8 has no default character.
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, -1, buf, 16, nullptr, &used), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, u"\xD800", 1, buf, 16, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"\xD800", 1, buf, 16, nullptr, nullptr), 3);
+}
+
+TEST(CodePageTest, AnsiCodePageIsSettable) {
+    EXPECT_EQ(GetACP(), CP_WIN1251);
+    EXPECT_EQ(GetOEMCP(), CP_OEM866);
+    EXPECT_EQ(DecodeCodePage(CP_OEMCP, "\x80"), u"А");
+    EXPECT_FALSE(SetAnsiCodePage(1234));
+    EXPECT_FALSE(SetAnsiCodePage(CP_UTF16LE));
+    ASSERT_TRUE(SetAnsiCodePage(CP_UTF8));
+    EXPECT_EQ(GetACP(), CP_UTF8);
+    EXPECT_EQ(DecodeCodePage(CP_ACP, "\xd0\xaf"), u"Я");
+    ASSERT_TRUE(SetAnsiCodePage(CP_WIN1251));
+    EXPECT_EQ(DecodeCodePage(CP_ACP, "\xdf"), u"Я");
+    EXPECT_TRUE(IsValidCodePage(866));
+    EXPECT_FALSE(IsValidCodePage(437));
+}
