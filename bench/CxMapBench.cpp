@@ -93,24 +93,42 @@ constexpr int64_t kWalkMax = 10000;       // index off: list walks of up to n pe
 } // namespace
 
 BENCHMARK_CAPTURE(BM_CxMapInsert, ascending_index, Order::Ascending, true)
-    ->RangeMultiplier(10)->Range(kMin, kMax)->Unit(benchmark::kMillisecond);
+    ->RangeMultiplier(10)
+    ->Range(kMin, kMax)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CxMapInsert, descending_index, Order::Descending, true)
-    ->RangeMultiplier(10)->Range(kMin, kQuadraticMax)->Unit(benchmark::kMillisecond);
+    ->RangeMultiplier(10)
+    ->Range(kMin, kQuadraticMax)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CxMapInsert, random_index, Order::Random, true)
-    ->RangeMultiplier(10)->Range(kMin, kQuadraticMax)->Unit(benchmark::kMillisecond);
+    ->RangeMultiplier(10)
+    ->Range(kMin, kQuadraticMax)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CxMapInsert, ascending_noindex, Order::Ascending, false)
-    ->RangeMultiplier(10)->Range(kMin, kWalkMax)->Unit(benchmark::kMillisecond);
+    ->RangeMultiplier(10)
+    ->Range(kMin, kWalkMax)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CxMapInsert, descending_noindex, Order::Descending, false)
-    ->RangeMultiplier(10)->Range(kMin, kMax)->Unit(benchmark::kMillisecond);
+    ->RangeMultiplier(10)
+    ->Range(kMin, kMax)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CxMapInsert, random_noindex, Order::Random, false)
-    ->RangeMultiplier(10)->Range(kMin, kWalkMax)->Unit(benchmark::kMillisecond);
+    ->RangeMultiplier(10)
+    ->Range(kMin, kWalkMax)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_StdMapInsert, ascending, Order::Ascending)
-    ->RangeMultiplier(10)->Range(kMin, kMax)->Unit(benchmark::kMillisecond);
+    ->RangeMultiplier(10)
+    ->Range(kMin, kMax)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StdMapInsert, descending, Order::Descending)
-    ->RangeMultiplier(10)->Range(kMin, kMax)->Unit(benchmark::kMillisecond);
+    ->RangeMultiplier(10)
+    ->Range(kMin, kMax)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StdMapInsert, random, Order::Random)
-    ->RangeMultiplier(10)->Range(kMin, kMax)->Unit(benchmark::kMillisecond);
+    ->RangeMultiplier(10)
+    ->Range(kMin, kMax)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_CxMapLookup, index, true)->RangeMultiplier(10)->Range(kMin, kMax);
 BENCHMARK_CAPTURE(BM_CxMapLookup, noindex, false)->RangeMultiplier(10)->Range(kMin, kMax);

@@ -18,8 +18,7 @@ int DecodeChar(unsigned c) {
     return -1;
 }
 
-template <class Char>
-std::vector<BYTE> Decode(const Char* pText, size_t nLength) {
+template <class Char> std::vector<BYTE> Decode(const Char* pText, size_t nLength) {
     std::vector<BYTE> result;
     result.reserve(nLength / 4 * 3 + 3);
     unsigned nBits = 0;

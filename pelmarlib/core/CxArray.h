@@ -7,8 +7,7 @@
 
 // The framework array with the helpers the library uses everywhere. A plain array never deletes what
 // its elements point to.
-template <class TYPE, class ARG_TYPE = const TYPE&>
-class CxArray : public CArray<TYPE, ARG_TYPE> {
+template <class TYPE, class ARG_TYPE = const TYPE&> class CxArray : public CArray<TYPE, ARG_TYPE> {
     using Base = CArray<TYPE, ARG_TYPE>;
 
 public:
@@ -63,8 +62,7 @@ public:
 
 // An array that owns the objects its elements point to: removing a slot or destroying the array
 // deletes the object. Slots may be null (DetachAt, AddEmpty); those are skipped.
-template <class T>
-class CxObjArray : public CxArray<T, const T&> {
+template <class T> class CxObjArray : public CxArray<T, const T&> {
     static_assert(std::is_pointer_v<T>, "CxObjArray holds pointers");
     using Base = CxArray<T, const T&>;
 

@@ -17,8 +17,7 @@
 #include <utility>
 
 // A pair key: ordered by its first member, then by its second.
-template <class T1, class T2>
-struct xpair {
+template <class T1, class T2> struct xpair {
     T1 first{};
     T2 second{};
 
@@ -27,22 +26,17 @@ struct xpair {
 
 namespace CxMapKeys {
 
-template <class K>
-struct IsPair : std::false_type {};
-template <class A, class B>
-struct IsPair<xpair<A, B>> : std::true_type {};
-template <class A, class B>
-struct IsPair<std::pair<A, B>> : std::true_type {};
+template <class K> struct IsPair : std::false_type {};
+template <class A, class B> struct IsPair<xpair<A, B>> : std::true_type {};
+template <class A, class B> struct IsPair<std::pair<A, B>> : std::true_type {};
 
-template <class N>
-int CompareNumbers(N a, N b) {
+template <class N> int CompareNumbers(N a, N b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 // Key order: texts ordinally by UTF-16 code unit (their own Compare), signed numbers and enumerations
 // as signed, unsigned numbers and pointers as unsigned, pairs member by member.
-template <class K>
-int Compare(const K& a, const K& b) {
+template <class K> int Compare(const K& a, const K& b) {
     if constexpr (std::is_enum_v<K>) {
         using S = std::make_signed_t<std::underlying_type_t<K>>;
         return CompareNumbers(static_cast<S>(a), static_cast<S>(b));
@@ -67,8 +61,7 @@ int Compare(const K& a, const K& b) {
 
 // Ordered map with unique keys: a doubly linked list in ascending key order, an optional sorted array
 // of the elements (the fast index) for binary search, and a one-entry cache of the last lookup.
-template <class K, class V>
-class CxMap {
+template <class K, class V> class CxMap {
 public:
     struct ELSTR {
         ELSTR* pPrev = nullptr;
@@ -225,15 +218,13 @@ protected:
 };
 
 // The same map whose values own their objects: removing an element deletes the object it holds.
-template <class K, class V>
-class CxObjMap : public CxMap<K, CxObj<V>> {
+template <class K, class V> class CxObjMap : public CxMap<K, CxObj<V>> {
 public:
     CxObjMap() = default;
     ~CxObjMap() override = default;
 };
 
-template <class K, class V>
-void CxMap<K, V>::Serialize(CArchive& ar) {
+template <class K, class V> void CxMap<K, V>::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar << static_cast<LONG>(m_nCount) << static_cast<LONG>(m_nBlockSize);
         for (ELSTR* pElement = m_pHead; pElement != nullptr; pElement = pElement->pNext) {
@@ -268,8 +259,7 @@ void CxMap<K, V>::Serialize(CArchive& ar) {
     }
 }
 
-template <class K, class V>
-void CxMap<K, V>::Pack(CString& text) {
+template <class K, class V> void CxMap<K, V>::Pack(CString& text) {
     CMemFile file(1024);
     {
         CArchive ar(&file, CArchive::store, 4096);
@@ -281,8 +271,7 @@ void CxMap<K, V>::Pack(CString& text) {
     text = Base64Encode(bytes.get(), static_cast<size_t>(nLength));
 }
 
-template <class K, class V>
-BOOL CxMap<K, V>::Unpack(const CString& text) {
+template <class K, class V> BOOL CxMap<K, V>::Unpack(const CString& text) {
     if (text.IsEmpty())
         return FALSE;
     std::vector<BYTE> bytes = Base64Decode(text);
@@ -295,8 +284,7 @@ BOOL CxMap<K, V>::Unpack(const CString& text) {
     return TRUE;
 }
 
-template <class K, class V>
-int CxMap<K, V>::QuickSearch(const K& key, int nFirst, int nLast, int bExact) {
+template <class K, class V> int CxMap<K, V>::QuickSearch(const K& key, int nFirst, int nLast, int bExact) {
     // The slot of the key; outside exact mode the insertion point when the key is absent.
     for (;;) {
         int nMid = (nFirst + nLast) / 2;
@@ -320,8 +308,7 @@ int CxMap<K, V>::QuickSearch(const K& key, int nFirst, int nLast, int bExact) {
     }
 }
 
-template <class K, class V>
-typename CxMap<K, V>::ELSTR* CxMap<K, V>::FindStruct(const K& key, int bNearest) {
+template <class K, class V> typename CxMap<K, V>::ELSTR* CxMap<K, V>::FindStruct(const K& key, int bNearest) {
     if (m_bUseLastSearch && m_pLastSearch != nullptr && m_pLastSearch->key == key)
         return m_pLastSearch;
     if (m_nCount == 0) {
@@ -350,8 +337,7 @@ typename CxMap<K, V>::ELSTR* CxMap<K, V>::FindStruct(const K& key, int bNearest)
     return pResult;
 }
 
-template <class K, class V>
-typename CxMap<K, V>::ELSTR* CxMap<K, V>::AddElement(const K& key, int bZero) {
+template <class K, class V> typename CxMap<K, V>::ELSTR* CxMap<K, V>::AddElement(const K& key, int bZero) {
     m_pLastSearch = nullptr;
     ELSTR* pPrev = nullptr;
     int nSlot = -1;
@@ -397,8 +383,7 @@ typename CxMap<K, V>::ELSTR* CxMap<K, V>::AddElement(const K& key, int bZero) {
     return pElement;
 }
 
-template <class K, class V>
-void CxMap<K, V>::Unlink(ELSTR* pElement) {
+template <class K, class V> void CxMap<K, V>::Unlink(ELSTR* pElement) {
     if (pElement->pPrev != nullptr)
         pElement->pPrev->pNext = pElement->pNext;
     else
@@ -409,8 +394,7 @@ void CxMap<K, V>::Unlink(ELSTR* pElement) {
         m_pTail = pElement->pPrev;
 }
 
-template <class K, class V>
-int CxMap<K, V>::RemoveElement(const K& key) {
+template <class K, class V> int CxMap<K, V>::RemoveElement(const K& key) {
     ELSTR* pElement = nullptr;
     if (m_nBlockSize != 0) {
         if (m_nCount == 0)
@@ -432,8 +416,7 @@ int CxMap<K, V>::RemoveElement(const K& key) {
     return 1;
 }
 
-template <class K, class V>
-int CxMap<K, V>::RemoveElement(ELSTR* pElement) {
+template <class K, class V> int CxMap<K, V>::RemoveElement(ELSTR* pElement) {
     if (m_nCount == 0 || pElement == nullptr)
         return 0;
     if (m_nBlockSize != 0)
@@ -445,8 +428,7 @@ int CxMap<K, V>::RemoveElement(ELSTR* pElement) {
     return 1;
 }
 
-template <class K, class V>
-void CxMap<K, V>::RemoveAll() {
+template <class K, class V> void CxMap<K, V>::RemoveAll() {
     m_pLastSearch = nullptr;
     int nBlockSize = DisableFastIndexes();
     for (ELSTR* pElement = m_pHead; pElement != nullptr;) {
@@ -460,8 +442,7 @@ void CxMap<K, V>::RemoveAll() {
         EnableFastIndexes(nBlockSize);
 }
 
-template <class K, class V>
-int CxMap<K, V>::EnableFastIndexes(int nBlockSize) {
+template <class K, class V> int CxMap<K, V>::EnableFastIndexes(int nBlockSize) {
     if (m_nBlockSize != 0)
         DisableFastIndexes();
     // A negative block size would make the index shrink as it grows: it means "off".
@@ -478,8 +459,7 @@ int CxMap<K, V>::EnableFastIndexes(int nBlockSize) {
     return 1;
 }
 
-template <class K, class V>
-int CxMap<K, V>::DisableFastIndexes() {
+template <class K, class V> int CxMap<K, V>::DisableFastIndexes() {
     int nBlockSize = m_nBlockSize;
     if (nBlockSize != 0) {
         m_nBlockSize = 0;
@@ -490,15 +470,15 @@ int CxMap<K, V>::DisableFastIndexes() {
     return nBlockSize;
 }
 
-template <class K, class V>
-void CxMap<K, V>::Grow(int nIndex, ELSTR* pElement) {
+template <class K, class V> void CxMap<K, V>::Grow(int nIndex, ELSTR* pElement) {
     if (m_nCount > m_nCapacity) {
         // One block more. realloc lets the allocator extend or remap a large index in place instead
         // of copying it and touching fresh pages at every block.
         long long nCapacity = static_cast<long long>(m_nCapacity) + m_nBlockSize;
-        ELSTR** pIndex = nCapacity <= 0x7FFFFFFF ? static_cast<ELSTR**>(std::realloc(
-                                                       m_pIndex, sizeof(ELSTR*) * static_cast<size_t>(nCapacity)))
-                                                 : nullptr;
+        ELSTR** pIndex = nCapacity <= 0x7FFFFFFF
+                             ? static_cast<ELSTR**>(
+                                   std::realloc(m_pIndex, sizeof(ELSTR*) * static_cast<size_t>(nCapacity)))
+                             : nullptr;
         if (pIndex == nullptr) {
             // The map goes on as a sorted list.
             DisableFastIndexes();
@@ -515,15 +495,13 @@ void CxMap<K, V>::Grow(int nIndex, ELSTR* pElement) {
     }
 }
 
-template <class K, class V>
-void CxMap<K, V>::Fill() {
+template <class K, class V> void CxMap<K, V>::Fill() {
     int i = 0;
     for (ELSTR* pElement = m_pHead; pElement != nullptr; pElement = pElement->pNext)
         m_pIndex[i++] = pElement;
 }
 
-template <class K, class V>
-void CxMap<K, V>::Sort(int nFirst, int nLast) {
+template <class K, class V> void CxMap<K, V>::Sort(int nFirst, int nLast) {
     if (nLast < nFirst)
         return;
     ELSTR* pPivot = m_pIndex[(nFirst + nLast) / 2];

@@ -9,8 +9,7 @@
 
 // Owning pointer over a pointer type T: deletes the held object when destroyed or reassigned while it
 // owns it. Holders are never copied or assigned from one another.
-template <class T>
-class CxObj : public CxPointer {
+template <class T> class CxObj : public CxPointer {
     static_assert(std::is_pointer_v<T>, "CxObj holds a pointer type");
 
 public:
@@ -38,8 +37,7 @@ public:
 };
 
 // A holder that allocates its record at construction; the owner fills it.
-template <class T>
-class CxObj2 : public CxObj<T*> {
+template <class T> class CxObj2 : public CxObj<T*> {
 public:
     using CxObj<T*>::operator=;
 
@@ -53,8 +51,7 @@ public:
 
 // A holder that creates its object on first use: Get allocates it, holds it, then lets it initialise
 // itself (OnCreateInit), so that a re-entrant Get during the initialisation finds the same object.
-template <class T>
-class CxObjAutoAlloc : public CxObj<T*> {
+template <class T> class CxObjAutoAlloc : public CxObj<T*> {
 public:
     using CxObj<T*>::operator=;
 

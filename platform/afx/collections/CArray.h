@@ -11,8 +11,7 @@
 // The framework's growable array. Elements are kept in one block that grows by the grow-by step (or,
 // when that is 0, by an eighth of the size, at least 4 and at most 1024 elements). Every indexed
 // access is bounds-checked and raises the invalid-argument exception.
-template <class TYPE, class ARG_TYPE = const TYPE&>
-class CArray : public CObject {
+template <class TYPE, class ARG_TYPE = const TYPE&> class CArray : public CObject {
 public:
     CArray() = default;
     ~CArray() override { SetSize(0, -1); }
@@ -151,8 +150,7 @@ void CArray<TYPE, ARG_TYPE>::SetAtGrow(INT_PTR nIndex, ARG_TYPE newElement) {
     m_pData[nIndex] = newElement;
 }
 
-template <class TYPE, class ARG_TYPE>
-INT_PTR CArray<TYPE, ARG_TYPE>::Append(const CArray& src) {
+template <class TYPE, class ARG_TYPE> INT_PTR CArray<TYPE, ARG_TYPE>::Append(const CArray& src) {
     if (this == &src)
         AfxThrowInvalidArgException();
     INT_PTR nOldSize = m_nSize;
@@ -162,8 +160,7 @@ INT_PTR CArray<TYPE, ARG_TYPE>::Append(const CArray& src) {
     return nOldSize;
 }
 
-template <class TYPE, class ARG_TYPE>
-void CArray<TYPE, ARG_TYPE>::Copy(const CArray& src) {
+template <class TYPE, class ARG_TYPE> void CArray<TYPE, ARG_TYPE>::Copy(const CArray& src) {
     if (this == &src)
         return;
     SetSize(src.m_nSize, -1);
@@ -205,8 +202,7 @@ void CArray<TYPE, ARG_TYPE>::InsertAt(INT_PTR nStartIndex, CArray* pNewArray) {
         m_pData[nStartIndex + i] = pNewArray->m_pData[i];
 }
 
-template <class TYPE, class ARG_TYPE>
-void CArray<TYPE, ARG_TYPE>::RemoveAt(INT_PTR nIndex, INT_PTR nCount) {
+template <class TYPE, class ARG_TYPE> void CArray<TYPE, ARG_TYPE>::RemoveAt(INT_PTR nIndex, INT_PTR nCount) {
     INT_PTR nUpperBound = nIndex + nCount;
     if (nIndex < 0 || nCount < 0 || nUpperBound > m_nSize)
         AfxThrowInvalidArgException();

@@ -9,8 +9,7 @@
 
 // The framework's doubly linked list. A position is a node; operations on a null position, or on the
 // head or tail of an empty list, raise the invalid-argument exception.
-template <class TYPE, class ARG_TYPE = const TYPE&>
-class CList : public CObject {
+template <class TYPE, class ARG_TYPE = const TYPE&> class CList : public CObject {
     struct CNode {
         CNode* pNext = nullptr;
         CNode* pPrev = nullptr;

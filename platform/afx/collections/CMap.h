@@ -23,8 +23,7 @@ inline UINT HashText(LPCTSTR key) {
     return nHash;
 }
 
-template <class ARG_KEY>
-UINT HashKey(ARG_KEY key) {
+template <class ARG_KEY> UINT HashKey(ARG_KEY key) {
     using K = std::remove_cv_t<std::remove_reference_t<ARG_KEY>>;
     if constexpr (std::is_same_v<K, CString>) {
         return HashText(key.GetString());
@@ -48,8 +47,7 @@ UINT HashKey(ARG_KEY key) {
 // The framework's hash map. Entries sit in buckets chosen by HashKey modulo the table size (17 unless
 // InitHashTable sets another); a new entry goes to the front of its bucket. Iteration and Serialize
 // walk the buckets in order, so the order of entries is the table's, not the keys'.
-template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
-class CMap : public CObject {
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE> class CMap : public CObject {
 public:
     struct CAssoc {
         CAssoc* pNext = nullptr;
@@ -212,8 +210,8 @@ void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::GetNextAssoc(POSITION& rNextPosition,
     if (pAssoc == nullptr)
         AfxThrowInvalidArgException();
     CAssoc* pNext = pAssoc->pNext;
-    for (UINT nBucket = pAssoc->nHashValue % m_nHashTableSize + 1; pNext == nullptr && nBucket < m_nHashTableSize;
-         ++nBucket)
+    for (UINT nBucket = pAssoc->nHashValue % m_nHashTableSize + 1;
+         pNext == nullptr && nBucket < m_nHashTableSize; ++nBucket)
         pNext = m_pHashTable[nBucket];
     rNextPosition = reinterpret_cast<POSITION>(pNext);
     rKey = pAssoc->key;

@@ -10,8 +10,7 @@
 // How the collections store their elements: bit by bit by default, as the framework does; a type
 // that needs its own form specialises SerializeElements (CString is written as the archive's text).
 // A type that cannot be copied bit by bit and has no form of its own is refused when serialised.
-template <class TYPE>
-void SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount) {
+template <class TYPE> void SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount) {
     if constexpr (!std::is_trivially_copyable_v<TYPE>) {
         if (nCount > 0)
             AfxThrowNotSupportedException();
@@ -31,8 +30,7 @@ void SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount) {
     }
 }
 
-template <>
-inline void SerializeElements<CString>(CArchive& ar, CString* pElements, INT_PTR nCount) {
+template <> inline void SerializeElements<CString>(CArchive& ar, CString* pElements, INT_PTR nCount) {
     for (INT_PTR i = 0; i < nCount; ++i) {
         if (ar.IsStoring())
             ar << pElements[i];
@@ -42,8 +40,7 @@ inline void SerializeElements<CString>(CArchive& ar, CString* pElements, INT_PTR
 }
 
 // The fewest bytes one stored element takes, to check a count read from a file before allocating.
-template <class TYPE>
-constexpr ULONGLONG SerializedElementMinSize() {
+template <class TYPE> constexpr ULONGLONG SerializedElementMinSize() {
     if constexpr (std::is_trivially_copyable_v<TYPE>)
         return sizeof(TYPE);
     else

@@ -21,8 +21,7 @@ struct CountedChild : Counted {
 };
 int CountedChild::childDestroyed = 0;
 
-template <class F>
-bool RaisesInvalidArg(F f) {
+template <class F> bool RaisesInvalidArg(F f) {
     try {
         f();
     } catch (CException* e) {

@@ -1,12 +1,10 @@
 #include "pelmarlib/core/CxMap.h"
 
-#include "platform/base/archive/CArchive.h"
-#include "platform/base/file/CMemFile.h"
+#include "tests/support/ArchiveBytes.h"
 #include "platform/base/string/CString.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <random>
 #include <vector>
@@ -14,8 +12,7 @@
 namespace {
 
 // Exposes the index state and counts key comparisons.
-template <class K, class V>
-class ProbeMap : public CxMap<K, V> {
+template <class K, class V> class ProbeMap : public CxMap<K, V> {
 public:
     int Capacity() const { return this->m_nCapacity; }
     int BlockSize() const { return this->m_nBlockSize; }
@@ -51,8 +48,7 @@ protected:
 using IntMap = ProbeMap<int, int>;
 using TextMap = ProbeMap<CString, CString>;
 
-template <class Map>
-auto Keys(Map& map) {
+template <class Map> auto Keys(Map& map) {
     std::vector<std::decay_t<decltype(map.GetFirst()->key)>> keys;
     POSITION pos = map.InitScan();
     while (map.ScanNext(pos))
@@ -60,8 +56,7 @@ auto Keys(Map& map) {
     return keys;
 }
 
-template <class Map>
-auto ReverseKeys(Map& map) {
+template <class Map> auto ReverseKeys(Map& map) {
     std::vector<std::decay_t<decltype(map.GetFirst()->key)>> keys;
     POSITION pos;
     map.InitScan(pos);
@@ -74,8 +69,7 @@ auto ReverseKeys(Map& map) {
 // makes the index grow often (4).
 class CxMapModes : public ::testing::TestWithParam<int> {
 protected:
-    template <class Map>
-    void Prepare(Map& map) {
+    template <class Map> void Prepare(Map& map) {
         if (GetParam() == 0)
             map.DisableFastIndexes();
         else
@@ -83,8 +77,9 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Index, CxMapModes, ::testing::Values(0, 128, 4),
-                         [](const auto& info) { return info.param == 0 ? std::string("Off") : "Block" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Index, CxMapModes, ::testing::Values(0, 128, 4), [](const auto& info) {
+    return info.param == 0 ? std::string("Off") : "Block" + std::to_string(info.param);
+});
 
 TEST_P(CxMapModes, KeysComeInOrderBothWays) {
     TextMap map;
@@ -108,8 +103,8 @@ TEST_P(CxMapModes, TextKeysAreOrdinalAndCaseSensitive) {
     Prepare(map);
     for (LPCTSTR k : {_T("a"), _T("я"), _T("A"), _T("Б"), _T("z"), _T("B"), _T("ab"), _T("")})
         map.AddElement(CString(k), 1);
-    EXPECT_EQ(Keys(map), (std::vector<CString>{_T(""), _T("A"), _T("B"), _T("a"), _T("ab"), _T("z"), _T("Б"),
-                                               _T("я")}));
+    EXPECT_EQ(Keys(map),
+              (std::vector<CString>{_T(""), _T("A"), _T("B"), _T("a"), _T("ab"), _T("z"), _T("Б"), _T("я")}));
     EXPECT_NE(map.FindStruct(_T("A")), map.FindStruct(_T("a")));
     EXPECT_EQ(map.FindStruct(_T("Z")), nullptr);
 }
@@ -198,7 +193,8 @@ TEST_P(CxMapModes, SearchElementByValue) {
     TextMap map;
     Prepare(map);
     for (LPCTSTR k : {_T("a"), _T("b"), _T("c"), _T("d")})
-        map.AddElement(CString(k), 1)->value = CString(k) == _T("b") || CString(k) == _T("d") ? _T("x") : _T("y");
+        map.AddElement(CString(k), 1)->value =
+            CString(k) == _T("b") || CString(k) == _T("d") ? _T("x") : _T("y");
     POSITION pos = map.SearchElement(CString(_T("x")), nullptr);
     ASSERT_NE(pos, nullptr);
     EXPECT_EQ(map.Current(pos)->key, _T("b"));
@@ -230,7 +226,10 @@ TEST_P(CxMapModes, EveryChangeClearsTheLastSearch) {
     Prepare(map);
     const std::vector<void (*)(IntMap&)> changes = {
         [](IntMap& m) { m.RemoveElement(5); },
-        [](IntMap& m) { int k = 5; m.RemoveElement(&k); },
+        [](IntMap& m) {
+            int k = 5;
+            m.RemoveElement(&k);
+        },
         [](IntMap& m) { m.RemoveElement(m.FindStruct(5)); },
         [](IntMap& m) { m.RemoveAll(); },
     };
@@ -436,7 +435,7 @@ TEST(CxObjMapTest, ValuesAreDeletedWithTheirElements) {
         EXPECT_TRUE(map.AddElement(1, 1)->value.m_bOwns);
         for (LONG k : {1, 2, 3, 4})
             map.AddElement(k, 1)->value = new Owned;
-        map.AddElement(5, 1); // an empty holder deletes nothing
+        map.AddElement(5, 1);                 // an empty holder deletes nothing
         map.FindStruct(1)->value = new Owned; // the object held before goes
         EXPECT_EQ(Owned::destroyed, 1);
         map.RemoveElement(2);
@@ -454,35 +453,8 @@ TEST(CxObjMapTest, ValuesAreDeletedWithTheirElements) {
     EXPECT_EQ(Owned::destroyed, 7);
 }
 
-// The map record of a text map, as bytes.
-template <class Map>
-std::vector<BYTE> Store(Map& map) {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        map.Serialize(ar);
-        ar.Close();
-    }
-    size_t n = static_cast<size_t>(file.GetLength());
-    BYTE* p = file.Detach();
-    std::vector<BYTE> bytes(p, p + n);
-    std::free(p);
-    return bytes;
-}
-
-template <class Map>
-void Load(Map& map, std::vector<BYTE> bytes) {
-    CMemFile file;
-    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-    file.SeekToBegin();
-    CArchive ar(&file, CArchive::load);
-    map.Serialize(ar);
-    ar.Close();
-}
-
 // Runs f and tells whether it raised the archive exception (any other exception fails the test).
-template <class F>
-bool RaisesArchiveException(F f) {
+template <class F> bool RaisesArchiveException(F f) {
     try {
         f();
     } catch (CException* e) {
@@ -495,13 +467,13 @@ bool RaisesArchiveException(F f) {
 }
 
 const std::vector<BYTE> kTextRecord = {
-    0x03, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00,             // count 3, block size 128
-    0xFF, 0xFE, 0xFF, 0x01, 0x42, 0x00,                         // "B"
-    0xFF, 0xFE, 0xFF, 0x02, 0x79, 0x00, 0x7A, 0x00,             // "yz"
-    0xFF, 0xFE, 0xFF, 0x01, 0x61, 0x00,                         // "a"
-    0xFF, 0xFE, 0xFF, 0x01, 0x78, 0x00,                         // "x"
-    0xFF, 0xFE, 0xFF, 0x01, 0x4F, 0x04,                         // "я"
-    0xFF, 0xFE, 0xFF, 0x00,                                     // ""
+    0x03, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, // count 3, block size 128
+    0xFF, 0xFE, 0xFF, 0x01, 0x42, 0x00,             // "B"
+    0xFF, 0xFE, 0xFF, 0x02, 0x79, 0x00, 0x7A, 0x00, // "yz"
+    0xFF, 0xFE, 0xFF, 0x01, 0x61, 0x00,             // "a"
+    0xFF, 0xFE, 0xFF, 0x01, 0x78, 0x00,             // "x"
+    0xFF, 0xFE, 0xFF, 0x01, 0x4F, 0x04,             // "я"
+    0xFF, 0xFE, 0xFF, 0x00,                         // ""
 };
 const CString kTextRecordBase64 = _T("AwAAAIAAAAD//v8BQgD//v8CeQB6AP/+/wFhAP/+/wF4AP/+/wFPBP/+/wA=");
 
@@ -521,14 +493,14 @@ std::map<CString, CString> Contents(CxMap<CString, CString>& map) {
 TEST(CxMapRecordTest, TextMapRecordBytes) {
     TextMap map;
     FillTextMap(map);
-    EXPECT_EQ(Store(map), kTextRecord);
+    EXPECT_EQ(StoreArchiveBytes(map), kTextRecord);
     CString text;
     map.Pack(text);
     EXPECT_EQ(text, kTextRecordBase64);
 
     TextMap off;
     off.DisableFastIndexes();
-    EXPECT_EQ(Store(off), (std::vector<BYTE>{0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(StoreArchiveBytes(off), (std::vector<BYTE>{0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(CxMapRecordTest, OtherInstancesUseTheSameForm) {
@@ -536,10 +508,10 @@ TEST(CxMapRecordTest, OtherInstancesUseTheSameForm) {
     map.EnableFastIndexes(10);
     map.AddElement(-2, 1)->value = 0x01020304;
     map.AddElement(7, 1)->value = -1;
-    EXPECT_EQ(Store(map), (std::vector<BYTE>{2, 0, 0, 0, 10, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 4, 3, 2, 1, 7, 0,
-                                             0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(StoreArchiveBytes(map), (std::vector<BYTE>{2, 0, 0, 0, 10, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF,
+                                                         4, 3, 2, 1, 7,  0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
     ProbeMap<LONG, LONG> copy;
-    Load(copy, Store(map));
+    LoadArchiveBytes(copy, StoreArchiveBytes(map));
     EXPECT_EQ(copy.BlockSize(), 10);
     EXPECT_EQ(copy.Find(-2, 0), 0x01020304);
     EXPECT_EQ(copy.Find(7, 0), -1);
@@ -576,8 +548,9 @@ TEST(CxMapRecordTest, ReadingMergesIntoTheMap) {
     map.AddElement(CString(_T("c")), 1)->value = _T("kept");
     map.DisableFastIndexes();
     ASSERT_TRUE(map.Unpack(kTextRecordBase64));
-    EXPECT_EQ(Contents(map), (std::map<CString, CString>{
-                                 {_T("B"), _T("yz")}, {_T("a"), _T("x")}, {_T("c"), _T("kept")}, {_T("я"), _T("")}}));
+    EXPECT_EQ(Contents(map),
+              (std::map<CString, CString>{
+                  {_T("B"), _T("yz")}, {_T("a"), _T("x")}, {_T("c"), _T("kept")}, {_T("я"), _T("")}}));
     EXPECT_EQ(map.BlockSize(), 128);
     map.ExpectConsistent();
 }
@@ -622,16 +595,18 @@ TEST(CxMapRecordTest, CountsFromTheRecordAreNotTrusted) {
         {"huge count", {0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0x00}, true},
         {"negative count", {0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0, 0, 0}, true},
         {"negative block size", {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, true},
-        {"huge string length", {1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, true},
+        {"huge string length",
+         {1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
+         true},
         {"huge block size", {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F}, false},
         {"four bytes", {0, 0, 0, 0}, true},
     };
     for (const Case& c : cases) {
         TextMap map;
         if (c.raises) {
-            EXPECT_TRUE(RaisesArchiveException([&] { Load(map, c.bytes); })) << c.what;
+            EXPECT_TRUE(RaisesArchiveException([&] { LoadArchiveBytes(map, c.bytes); })) << c.what;
         } else {
-            Load(map, c.bytes);
+            LoadArchiveBytes(map, c.bytes);
             map.AddElement(CString(_T("a")), 1);
             map.ExpectConsistent();
         }
@@ -647,7 +622,7 @@ TEST(CxMapRecordTest, RandomBytesNeverCrash) {
         bytes.resize(rng() % (bytes.size() + 1));
         TextMap map;
         try {
-            Load(map, bytes);
+            LoadArchiveBytes(map, bytes);
         } catch (CException* e) {
             EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CArchiveException)));
             e->Delete();

@@ -26,7 +26,10 @@ TEST_F(CxObjTest, DestroyDeletesOnlyAnOwnedObject) {
     { CxObj<Counted*> empty; }
     EXPECT_EQ(Counted::destroyed, 0);
 
-    { CxObj<Counted*> holder; holder = new Counted; }
+    {
+        CxObj<Counted*> holder;
+        holder = new Counted;
+    }
     EXPECT_EQ(Counted::destroyed, 1);
 
     Counted* pNotOwned = new Counted;
@@ -73,7 +76,10 @@ TEST_F(CxObjTest, AssignmentTakesOwnershipAgain) {
 }
 
 TEST_F(CxObjTest, HolderDeletesThroughTheVirtualDestructor) {
-    { CxObj<CxPointer*> holder; holder = new Counted; }
+    {
+        CxObj<CxPointer*> holder;
+        holder = new Counted;
+    }
     EXPECT_EQ(Counted::destroyed, 1);
 }
 

@@ -1,23 +1,19 @@
 #include "platform/afx/collections/CArray.h"
 
-#include "platform/base/archive/CArchive.h"
-#include "platform/base/file/CMemFile.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
-template <class TYPE, class ARG_TYPE = const TYPE&>
-class ProbeArray : public CArray<TYPE, ARG_TYPE> {
+template <class TYPE, class ARG_TYPE = const TYPE&> class ProbeArray : public CArray<TYPE, ARG_TYPE> {
 public:
     INT_PTR Capacity() const { return this->m_nMaxSize; }
 };
 
-template <class F>
-bool Raises(F f, CRuntimeClass* pClass) {
+template <class F> bool Raises(F f, CRuntimeClass* pClass) {
     try {
         f();
     } catch (CException* e) {
@@ -28,36 +24,12 @@ bool Raises(F f, CRuntimeClass* pClass) {
     return false;
 }
 
-template <class F>
-bool RaisesInvalidArg(F f) {
+template <class F> bool RaisesInvalidArg(F f) {
     return Raises(f, RUNTIME_CLASS(CInvalidArgException));
 }
 
 std::vector<int> Items(const CArray<int, int>& a) {
     return std::vector<int>(a.GetData(), a.GetData() + a.GetSize());
-}
-
-std::vector<BYTE> Store(CObject& object) {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        object.Serialize(ar);
-        ar.Close();
-    }
-    size_t n = static_cast<size_t>(file.GetLength());
-    BYTE* p = file.Detach();
-    std::vector<BYTE> bytes(p, p + n);
-    std::free(p);
-    return bytes;
-}
-
-void Load(CObject& object, std::vector<BYTE> bytes) {
-    CMemFile file;
-    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-    file.SeekToBegin();
-    CArchive ar(&file, CArchive::load);
-    object.Serialize(ar);
-    ar.Close();
 }
 
 TEST(CArrayTest, DefaultGrowthFollowsTheSize) {
@@ -70,8 +42,9 @@ TEST(CArrayTest, DefaultGrowthFollowsTheSize) {
         if (n == 1 || n == 2 || n == 6 || n == 41 || n == 42 || n == 100 || n == 10000 || n == 20000)
             seen.emplace_back(n, a.Capacity());
     }
-    EXPECT_EQ(seen, (std::vector<std::pair<int, INT_PTR>>{
-                        {1, 1}, {2, 5}, {6, 9}, {41, 41}, {42, 46}, {100, 102}, {10000, 10727}, {20000, 20967}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<int, INT_PTR>>{
+                  {1, 1}, {2, 5}, {6, 9}, {41, 41}, {42, 46}, {100, 102}, {10000, 10727}, {20000, 20967}}));
     EXPECT_EQ(a.GetUpperBound(), 19999);
     EXPECT_EQ(a[19999], 20000);
 }
@@ -168,17 +141,17 @@ TEST(CArrayTest, SerializeWritesTheCountAndTheElements) {
     CArray<LONG, LONG> numbers;
     numbers.Add(1);
     numbers.Add(-2);
-    EXPECT_EQ(Store(numbers), (std::vector<BYTE>{2, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(StoreArchiveBytes(numbers), (std::vector<BYTE>{2, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}));
 
     CArray<CString, const CString&> texts;
     texts.Add(_T("ab"));
     texts.Add(_T(""));
-    EXPECT_EQ(Store(texts),
+    EXPECT_EQ(StoreArchiveBytes(texts),
               (std::vector<BYTE>{2, 0, 0xFF, 0xFE, 0xFF, 2, 'a', 0, 'b', 0, 0xFF, 0xFE, 0xFF, 0}));
 
     CArray<LONG, LONG> back;
     back.Add(9);
-    Load(back, Store(numbers));
+    LoadArchiveBytes(back, StoreArchiveBytes(numbers));
     EXPECT_EQ(back.GetSize(), 2);
     EXPECT_EQ(back[1], -2);
 }
@@ -197,7 +170,8 @@ TEST(CArrayTest, SerializeRefusesCountsBeyondTheData) {
     for (const Case& c : cases) {
         CArray<LONG, LONG> a;
         a.Add(4);
-        EXPECT_TRUE(Raises([&] { Load(a, c.bytes); }, RUNTIME_CLASS(CArchiveException))) << c.what;
+        EXPECT_TRUE(Raises([&] { LoadArchiveBytes(a, c.bytes); }, RUNTIME_CLASS(CArchiveException)))
+            << c.what;
         EXPECT_LE(a.GetSize(), 1) << c.what;
     }
 }
@@ -209,9 +183,9 @@ struct Plain {
 
 TEST(CArrayTest, SerializeOfATypeWithoutAStoredFormIsRefused) {
     CArray<Plain, const Plain&> a;
-    EXPECT_EQ(Store(a), (std::vector<BYTE>{0, 0}));
+    EXPECT_EQ(StoreArchiveBytes(a), (std::vector<BYTE>{0, 0}));
     a.Add(Plain{_T("x")});
-    EXPECT_TRUE(Raises([&] { Store(a); }, RUNTIME_CLASS(CNotSupportedException)));
+    EXPECT_TRUE(Raises([&] { StoreArchiveBytes(a); }, RUNTIME_CLASS(CNotSupportedException)));
 }
 
 } // namespace

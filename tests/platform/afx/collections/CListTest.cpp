@@ -20,8 +20,7 @@ std::vector<int> Backward(const CList<int, int>& list) {
     return items;
 }
 
-template <class F>
-bool RaisesInvalidArg(F f) {
+template <class F> bool RaisesInvalidArg(F f) {
     try {
         f();
     } catch (CException* e) {

@@ -1,38 +1,13 @@
 #include "platform/afx/collections/CMapStringToString.h"
 
-#include "platform/base/archive/CArchive.h"
-#include "platform/base/file/CMemFile.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <vector>
 
 namespace {
-
-std::vector<BYTE> Store(CObject& object) {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        object.Serialize(ar);
-        ar.Close();
-    }
-    size_t n = static_cast<size_t>(file.GetLength());
-    BYTE* p = file.Detach();
-    std::vector<BYTE> bytes(p, p + n);
-    std::free(p);
-    return bytes;
-}
-
-void Load(CObject& object, std::vector<BYTE> bytes) {
-    CMemFile file;
-    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-    file.SeekToBegin();
-    CArchive ar(&file, CArchive::load);
-    object.Serialize(ar);
-    ar.Close();
-}
 
 std::map<CString, CString> Contents(const CMapStringToString& map) {
     std::map<CString, CString> contents;
@@ -47,13 +22,13 @@ std::map<CString, CString> Contents(const CMapStringToString& map) {
 
 // "r" and "a" share bucket 12 of 17 ("r" came later, so it is first), "b" is in bucket 13.
 const std::vector<BYTE> kRecord = {
-    0x03, 0x00,                                     // count
-    0xFF, 0xFE, 0xFF, 0x01, 0x72, 0x00,             // "r"
-    0xFF, 0xFE, 0xFF, 0x01, 0x4F, 0x04,             // "я"
-    0xFF, 0xFE, 0xFF, 0x01, 0x61, 0x00,             // "a"
-    0xFF, 0xFE, 0xFF, 0x01, 0x78, 0x00,             // "x"
-    0xFF, 0xFE, 0xFF, 0x01, 0x62, 0x00,             // "b"
-    0xFF, 0xFE, 0xFF, 0x00,                         // ""
+    0x03, 0x00,                         // count
+    0xFF, 0xFE, 0xFF, 0x01, 0x72, 0x00, // "r"
+    0xFF, 0xFE, 0xFF, 0x01, 0x4F, 0x04, // "я"
+    0xFF, 0xFE, 0xFF, 0x01, 0x61, 0x00, // "a"
+    0xFF, 0xFE, 0xFF, 0x01, 0x78, 0x00, // "x"
+    0xFF, 0xFE, 0xFF, 0x01, 0x62, 0x00, // "b"
+    0xFF, 0xFE, 0xFF, 0x00,             // ""
 };
 
 TEST(CMapStringToStringTest, SerializeStoresEntriesInTableOrder) {
@@ -61,19 +36,20 @@ TEST(CMapStringToStringTest, SerializeStoresEntriesInTableOrder) {
     map.SetAt(_T("a"), _T("x"));
     map.SetAt(_T("b"), _T(""));
     map.SetAt(_T("r"), _T("я"));
-    EXPECT_EQ(Store(map), kRecord);
+    EXPECT_EQ(StoreArchiveBytes(map), kRecord);
 
     CMapStringToString empty;
-    EXPECT_EQ(Store(empty), (std::vector<BYTE>{0, 0}));
+    EXPECT_EQ(StoreArchiveBytes(empty), (std::vector<BYTE>{0, 0}));
 }
 
 TEST(CMapStringToStringTest, ReadingAddsToTheMap) {
     CMapStringToString map;
     map.SetAt(_T("a"), _T("old"));
     map.SetAt(_T("c"), _T("kept"));
-    Load(map, kRecord);
-    EXPECT_EQ(Contents(map), (std::map<CString, CString>{
-                                 {_T("a"), _T("x")}, {_T("b"), _T("")}, {_T("c"), _T("kept")}, {_T("r"), _T("я")}}));
+    LoadArchiveBytes(map, kRecord);
+    EXPECT_EQ(Contents(map),
+              (std::map<CString, CString>{
+                  {_T("a"), _T("x")}, {_T("b"), _T("")}, {_T("c"), _T("kept")}, {_T("r"), _T("я")}}));
     CString value;
     EXPECT_TRUE(map.Lookup(_T("r"), value));
     EXPECT_EQ(value, _T("я"));
@@ -85,7 +61,7 @@ TEST(CMapStringToStringTest, DamagedRecordRaises) {
         CMapStringToString map;
         bool bRaised = false;
         try {
-            Load(map, std::vector<BYTE>(kRecord.begin(), kRecord.begin() + n));
+            LoadArchiveBytes(map, std::vector<BYTE>(kRecord.begin(), kRecord.begin() + n));
         } catch (CException* e) {
             bRaised = e->IsKindOf(RUNTIME_CLASS(CArchiveException));
             e->Delete();
@@ -96,7 +72,8 @@ TEST(CMapStringToStringTest, DamagedRecordRaises) {
     CMapStringToString map;
     bool bRaised = false;
     try {
-        Load(map, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0xFF, 0xFE, 0xFF, 0x00, 0xFF, 0xFE, 0xFF, 0x00});
+        LoadArchiveBytes(
+            map, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0xFF, 0xFE, 0xFF, 0x00, 0xFF, 0xFE, 0xFF, 0x00});
     } catch (CException* e) {
         bRaised = e->IsKindOf(RUNTIME_CLASS(CArchiveException));
         e->Delete();

@@ -7,8 +7,7 @@
 
 namespace {
 
-template <class Map, class K, class V>
-std::vector<std::pair<K, V>> Walk(const Map& map) {
+template <class Map, class K, class V> std::vector<std::pair<K, V>> Walk(const Map& map) {
     std::vector<std::pair<K, V>> entries;
     POSITION pos = map.GetStartPosition();
     while (pos != nullptr) {
@@ -23,8 +22,12 @@ std::vector<std::pair<K, V>> Walk(const Map& map) {
 using TextToInt = CMap<CString, LPCTSTR, int, int>;
 using IntToInt = CMap<int, int, int, int>;
 
-std::vector<std::pair<CString, int>> WalkText(const TextToInt& map) { return Walk<TextToInt, CString, int>(map); }
-std::vector<std::pair<int, int>> WalkInt(const IntToInt& map) { return Walk<IntToInt, int, int>(map); }
+std::vector<std::pair<CString, int>> WalkText(const TextToInt& map) {
+    return Walk<TextToInt, CString, int>(map);
+}
+std::vector<std::pair<int, int>> WalkInt(const IntToInt& map) {
+    return Walk<IntToInt, int, int>(map);
+}
 
 TEST(CMapTest, HashValuesAreTheFrameworks) {
     EXPECT_EQ(HashKey<LPCTSTR>(_T("")), 0u);
@@ -55,7 +58,8 @@ TEST(CMapTest, IterationFollowsTheHashTable) {
     for (int k = 1; k <= 5; ++k)
         numbers.SetAt(k, k * 10);
     // Buckets: 5 -> 4, 2 -> 5, 4 -> 10, 1 -> 11, 3 -> 16.
-    EXPECT_EQ(WalkInt(numbers), (std::vector<std::pair<int, int>>{{5, 50}, {2, 20}, {4, 40}, {1, 10}, {3, 30}}));
+    EXPECT_EQ(WalkInt(numbers),
+              (std::vector<std::pair<int, int>>{{5, 50}, {2, 20}, {4, 40}, {1, 10}, {3, 30}}));
 }
 
 TEST(CMapTest, LookupSetRemove) {
