@@ -14,7 +14,9 @@ function(pelmar_add_test_suite name dir)
     add_executable(${name} ${found})
     target_link_libraries(${name} PRIVATE pelmar_options pelmar_testsupport ${ARGN}
         GTest::gtest GTest::gmock)
+    # Offscreen Qt, the project's pinned fonts, and a folder for pictures a person may look at.
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        PROPERTIES ENVIRONMENT
+            "QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/fonts/fonts.conf;PELMAR_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
 endfunction()

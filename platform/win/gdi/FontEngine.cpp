@@ -1,0 +1,239 @@
+#include "platform/win/gdi/FontEngine.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/string/CodePage.h"
+#include "platform/win/msg/EventLoop.h"
+
+namespace platform::gdi {
+
+namespace {
+
+constexpr const char* kSans = "DejaVu Sans";
+constexpr const char* kLiberationSans = "Liberation Sans";
+constexpr const char* kLiberationSerif = "Liberation Serif";
+constexpr const char* kLiberationMono = "Liberation Mono";
+// Cell height of a font asked for with height 0.
+constexpr int kDefaultCellHeight = 16;
+constexpr int kMaxEm = 2048;
+
+struct FaceAlias {
+    const char16_t* face;
+    const char* family;
+};
+
+constexpr FaceAlias kAliases[] = {
+    {u"ms shell dlg", kSans},
+    {u"ms shell dlg 2", kSans},
+    {u"tahoma", kSans},
+    {u"verdana", kSans},
+    {u"segoe ui", kSans},
+    {u"ms sans serif", kSans},
+    {u"microsoft sans serif", kSans},
+    {u"system", kSans},
+    {u"arial", kLiberationSans},
+    {u"arial cyr", kLiberationSans},
+    {u"arial black", kLiberationSans},
+    {u"arial narrow", kLiberationSans},
+    {u"helvetica", kLiberationSans},
+    {u"times new roman", kLiberationSerif},
+    {u"times new roman cyr", kLiberationSerif},
+    {u"times", kLiberationSerif},
+    {u"courier new", kLiberationMono},
+    {u"courier new cyr", kLiberationMono},
+    {u"courier", kLiberationMono},
+    {u"lucida console", kLiberationMono},
+    {u"consolas", kLiberationMono},
+    {u"fixedsys", kLiberationMono},
+    {u"terminal", kLiberationMono},
+};
+
+std::u16string Lower(std::u16string_view s) {
+    std::u16string out(s);
+    for (char16_t& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+    return out;
+}
+
+std::u16string_view FaceOf(const LOGFONTW& lf) {
+    size_t n = 0;
+    while (n < LF_FACESIZE && lf.lfFaceName[n])
+        ++n;
+    return std::u16string_view(lf.lfFaceName, n);
+}
+
+QFont BaseFont(const QString& family, int weight, bool italic, bool antialias) {
+    QFont f(family);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferNoShaping |
+                                            (antialias ? QFont::PreferDefault : QFont::NoAntialias)));
+    f.setHintingPreference(QFont::PreferFullHinting);
+    f.setKerning(false);
+    f.setWeight(QFont::Weight(std::clamp(weight, 1, 1000)));
+    f.setItalic(italic);
+    return f;
+}
+
+int CellHeightAt(QFont f, int em) {
+    f.setPixelSize(em);
+    return QFontMetrics(f).height();
+}
+
+// The largest em height whose cell (ascent + descent) is no higher than the cell asked for.
+int EmForCell(const QFont& font, int cell) {
+    QFont probe = font;
+    probe.setPixelSize(100);
+    QFontMetricsF fm(probe);
+    double ratio = (fm.ascent() + fm.descent()) / 100.0;
+    int em = std::clamp(int(std::lround(cell / (ratio > 0 ? ratio : 1.0))), 1, kMaxEm);
+    for (int i = 0; i < 4 && em > 1 && CellHeightAt(font, em) > cell; ++i)
+        --em;
+    for (int i = 0; i < 4 && em < kMaxEm && CellHeightAt(font, em + 1) <= cell; ++i)
+        ++em;
+    return em;
+}
+
+BYTE CharSetOfCodePage() {
+    switch (GetACP()) {
+    case 1251:
+        return RUSSIAN_CHARSET;
+    case 1250:
+        return EASTEUROPE_CHARSET;
+    case 1253:
+        return GREEK_CHARSET;
+    case 1254:
+        return TURKISH_CHARSET;
+    case 1257:
+        return BALTIC_CHARSET;
+    default:
+        return ANSI_CHARSET;
+    }
+}
+
+} // namespace
+
+QString MapFaceName(std::u16string_view face, BYTE pitchAndFamily) {
+    std::u16string lower = Lower(face);
+    for (const FaceAlias& a : kAliases)
+        if (lower == a.face)
+            return QString::fromLatin1(a.family);
+    QString name = QString::fromUtf16(face.data(), qsizetype(face.size()));
+    if (!name.isEmpty() && QFontDatabase::hasFamily(name))
+        return name;
+    BYTE family = pitchAndFamily & 0xF0;
+    if (family == FF_ROMAN)
+        return QString::fromLatin1(kLiberationSerif);
+    if (family == FF_MODERN || (pitchAndFamily & 0x03) == FIXED_PITCH)
+        return QString::fromLatin1(kLiberationMono);
+    return QString::fromLatin1(kSans);
+}
+
+FontEngine::FontEngine(const LOGFONTW& lf) {
+    // Fonts need Qt's application object; the window system makes it.
+    platform::EnsureGuiApplication();
+    std::u16string_view face = FaceOf(lf);
+    m_symbol = SymbolFontOf(face);
+    QString family = m_symbol == SymbolFont::None ? MapFaceName(face, lf.lfPitchAndFamily) : QString(kSans);
+    int weight = lf.lfWeight > 0 ? int(std::min<LONG>(lf.lfWeight, 1000)) : FW_NORMAL;
+    if (Lower(face) == u"arial black")
+        weight = std::max(weight, int(FW_BLACK));
+    m_antialias = lf.lfQuality != NONANTIALIASED_QUALITY;
+    m_underline = lf.lfUnderline != 0;
+    m_strikeOut = lf.lfStrikeOut != 0;
+    m_escapement = lf.lfEscapement % 3600;
+
+    m_font = BaseFont(family, weight, lf.lfItalic != 0, m_antialias);
+    if (lf.lfHeight < 0)
+        m_em = int(std::min<LONG>(-int64_t(lf.lfHeight), kMaxEm));
+    else
+        m_em = EmForCell(m_font,
+                         lf.lfHeight > 0 ? int(std::min<LONG>(lf.lfHeight, kMaxEm)) : kDefaultCellHeight);
+    m_font.setPixelSize(m_em);
+
+    QFont fallback = BaseFont(QString(kSans), weight, lf.lfItalic != 0, m_antialias);
+    fallback.setPixelSize(m_em);
+    m_faces[0] = QRawFont::fromFont(m_font);
+    m_faces[1] = QRawFont::fromFont(fallback);
+
+    QFontMetrics fm(m_font);
+    m_tm.tmAscent = fm.ascent();
+    m_tm.tmDescent = fm.descent();
+    m_tm.tmHeight = m_tm.tmAscent + m_tm.tmDescent;
+    m_tm.tmInternalLeading = std::max(0, int(m_tm.tmHeight) - m_em);
+    m_tm.tmExternalLeading = std::max(0, fm.leading());
+    m_tm.tmAveCharWidth = std::max(1, fm.averageCharWidth());
+    m_tm.tmMaxCharWidth = std::max(1, fm.maxWidth());
+    if (lf.lfWidth > 0 && lf.lfWidth < 10000) {
+        m_stretch = double(lf.lfWidth) / m_tm.tmAveCharWidth;
+        m_tm.tmAveCharWidth = lf.lfWidth;
+        m_tm.tmMaxCharWidth = std::max(1, int(std::lround(m_tm.tmMaxCharWidth * m_stretch)));
+    }
+    m_tm.tmWeight = weight;
+    m_tm.tmOverhang = 0;
+    m_tm.tmDigitizedAspectX = 96;
+    m_tm.tmDigitizedAspectY = 96;
+    m_tm.tmItalic = lf.lfItalic ? 1 : 0;
+    m_tm.tmUnderlined = m_underline ? 1 : 0;
+    m_tm.tmStruckOut = m_strikeOut ? 1 : 0;
+    bool fixed = QFontInfo(m_font).fixedPitch();
+    BYTE familyBits = fixed ? FF_MODERN : (family == QLatin1String(kLiberationSerif) ? FF_ROMAN : FF_SWISS);
+    if (m_symbol != SymbolFont::None)
+        familyBits = FF_DECORATIVE;
+    m_tm.tmPitchAndFamily = BYTE(familyBits | TMPF_VECTOR | TMPF_TRUETYPE | (fixed ? 0 : TMPF_FIXED_PITCH));
+    if (m_symbol != SymbolFont::None) {
+        m_tm.tmCharSet = SYMBOL_CHARSET;
+        m_tm.tmFirstChar = 0x20;
+        m_tm.tmLastChar = 0xFF;
+        m_tm.tmDefaultChar = 0x1F;
+        m_tm.tmBreakChar = 0x20;
+    } else {
+        m_tm.tmCharSet = lf.lfCharSet == DEFAULT_CHARSET ? CharSetOfCodePage() : lf.lfCharSet;
+        m_tm.tmFirstChar = 0x1E;
+        m_tm.tmLastChar = 0xFFFC;
+        m_tm.tmDefaultChar = 0x1F;
+        m_tm.tmBreakChar = 0x20;
+    }
+    m_lineThickness = std::max(1, fm.lineWidth());
+    m_underlineOffset = std::clamp(fm.underlinePos(), 1, std::max(1, int(m_tm.tmDescent)));
+    m_strikeOutOffset = std::max(1, fm.strikeOutPos());
+}
+
+FontEngine::Glyph FontEngine::GlyphOf(char32_t ch) {
+    auto it = m_glyphs.find(ch);
+    if (it != m_glyphs.end())
+        return it->second;
+    Glyph g;
+    if (ch >= 0x20 && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0)) {
+        char32_t shown = MapSymbol(m_symbol, ch);
+        QString s = QString::fromUcs4(&shown, 1);
+        g.visible = true;
+        for (uint8_t face = 0; face < 2; ++face) {
+            QList<quint32> indexes = m_faces[face].glyphIndexesForString(s);
+            if (indexes.size() == 1 && indexes[0] != 0) {
+                g.index = indexes[0];
+                g.face = face;
+                break;
+            }
+        }
+        QList<QPointF> advances = m_faces[g.face].advancesForGlyphIndexes(QList<quint32>{g.index});
+        double advance = advances.isEmpty() ? 0.0 : advances[0].x();
+        g.advance = std::max(0, int(std::lround(advance * m_stretch)));
+    }
+    m_glyphs.emplace(ch, g);
+    return g;
+}
+
+char32_t NextChar(std::u16string_view text, size_t& i) {
+    char16_t c = text[i++];
+    if (c >= 0xD800 && c < 0xDC00 && i < text.size() && text[i] >= 0xDC00 && text[i] < 0xE000) {
+        char32_t low = text[i++];
+        return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (low - 0xDC00);
+    }
+    return c;
+}
+
+} // namespace platform::gdi

@@ -1,0 +1,66 @@
+#pragma once
+// A logical font made real (internal; uses Qt): the Qt font and raw fonts it draws with, its
+// TEXTMETRIC, and whole-pixel advances per character, so measuring and drawing agree exactly.
+
+#include <QFont>
+#include <QRawFont>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/win/gdi/Font.h"
+#include "platform/win/gdi/SymbolFonts.h"
+
+namespace platform::gdi {
+
+// The installed family a face name is drawn with.
+QString MapFaceName(std::u16string_view face, BYTE pitchAndFamily);
+
+class FontEngine {
+public:
+    explicit FontEngine(const LOGFONTW& lf);
+
+    struct Glyph {
+        quint32 index = 0;
+        int advance = 0;
+        uint8_t face = 0;     // 0 the font itself, 1 the fallback for characters it lacks
+        bool visible = false; // control characters take no room and draw nothing
+    };
+
+    const QFont& QtFont() const { return m_font; }
+    const TEXTMETRICW& Metrics() const { return m_tm; }
+    const QRawFont& Face(int i) const { return m_faces[i ? 1 : 0]; }
+    Glyph GlyphOf(char32_t ch);
+    int Advance(char32_t ch) { return GlyphOf(ch).advance; }
+
+    int Escapement() const { return m_escapement; }
+    double Stretch() const { return m_stretch; }
+    bool Underline() const { return m_underline; }
+    bool StrikeOut() const { return m_strikeOut; }
+    bool Antialias() const { return m_antialias; }
+    // Below the baseline (underline), above it (strike-out), and the thickness of both.
+    int UnderlineOffset() const { return m_underlineOffset; }
+    int StrikeOutOffset() const { return m_strikeOutOffset; }
+    int LineThickness() const { return m_lineThickness; }
+    int EmHeight() const { return m_em; }
+
+private:
+    QFont m_font;
+    QRawFont m_faces[2];
+    TEXTMETRICW m_tm{};
+    SymbolFont m_symbol = SymbolFont::None;
+    std::unordered_map<char32_t, Glyph> m_glyphs;
+    int m_escapement = 0;
+    int m_em = 0;
+    double m_stretch = 1.0;
+    bool m_underline = false;
+    bool m_strikeOut = false;
+    bool m_antialias = true;
+    int m_underlineOffset = 1;
+    int m_strikeOutOffset = 3;
+    int m_lineThickness = 1;
+};
+
+// Reads one character (a surrogate pair as one) and moves past it.
+char32_t NextChar(std::u16string_view text, size_t& i);
+
+} // namespace platform::gdi

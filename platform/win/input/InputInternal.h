@@ -1,0 +1,44 @@
+#pragma once
+// Layer-private: turning raw input into messages, the key state and the cursor, and the focus and
+// activation steps other units of the layer call.
+
+#include "platform/win/msg/ThreadQueue.h"
+
+namespace platform::wnd {
+
+struct Window;
+
+// Makes the message of a raw input (hit testing with WM_NCHITTEST, the focus window, double
+// clicks); sets raw.dropped when nobody gets it. Queue's thread, queue mutex not held.
+void CookInput(ThreadQueue& q, RawInput& raw);
+// After a cooked input message left the queue: the key state, WM_SETCURSOR, activation by a click
+// (WM_MOUSEACTIVATE). False when the message is eaten.
+bool OnInputRemoved(ThreadQueue& q, const RawInput& raw, MSG& msg);
+// The text a key message's key produced (empty when none).
+std::u16string KeyTextOf(ThreadQueue& q, DWORD serial);
+
+POINT CursorPos();
+void SetCursorPosition(POINT pt);
+void SetAsyncKey(int vk, bool down);
+void ResetInputState();
+// Puts raw input into the queue that serves the screen point (mouse) or the focus (keys).
+void InjectRaw(RawInput raw);
+DWORD NextInputSerial();
+// The US layout's text of a key with the current modifiers, its scan code, whether it is extended.
+std::u16string UsLayoutText(int vk);
+UINT ScanCodeOf(int vk);
+bool ExtendedKey(int vk);
+void ResetFocusGlobals();
+
+// Focus and activation steps used by window destruction and ShowWindow.
+HWND SetFocusInternal(ThreadQueue& q, HWND hwnd);
+HWND ActivateInternal(ThreadQueue& q, HWND hwnd, WORD how);
+// Ends the capture with WM_CAPTURECHANGED to the window that had it.
+void ReleaseCaptureInternal(ThreadQueue& q);
+// Before a window and its descendants go away or are hidden: moves focus and activation off them.
+void MoveFocusAndActivationAway(HWND hwnd, bool destroying);
+// The next top-level window to activate when `leaving` loses activation (its owner when visible
+// and enabled, else the topmost visible, enabled top-level window of the thread).
+HWND NextActivationCandidate(ThreadQueue& q, HWND leaving);
+
+} // namespace platform::wnd

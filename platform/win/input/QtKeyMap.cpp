@@ -1,0 +1,131 @@
+#include "platform/win/input/QtKeyMap.h"
+
+#include <Qt>
+
+#include "platform/win/input/Keyboard.h"
+
+namespace platform::wnd {
+
+namespace {
+
+struct Pair {
+    int qt;
+    int vk;
+};
+
+const Pair kKeys[] = {
+    {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Tab, VK_TAB},
+    {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Backspace, VK_BACK},
+    {Qt::Key_Return, VK_RETURN},
+    {Qt::Key_Enter, VK_RETURN},
+    {Qt::Key_Insert, VK_INSERT},
+    {Qt::Key_Delete, VK_DELETE},
+    {Qt::Key_Pause, VK_PAUSE},
+    {Qt::Key_Print, VK_SNAPSHOT},
+    {Qt::Key_Clear, VK_CLEAR},
+    {Qt::Key_Home, VK_HOME},
+    {Qt::Key_End, VK_END},
+    {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},
+    {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_PageUp, VK_PRIOR},
+    {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL},
+    {Qt::Key_Alt, VK_MENU},
+    {Qt::Key_AltGr, VK_RMENU},
+    {Qt::Key_Meta, VK_LWIN},
+    {Qt::Key_CapsLock, VK_CAPITAL},
+    {Qt::Key_NumLock, VK_NUMLOCK},
+    {Qt::Key_ScrollLock, VK_SCROLL},
+    {Qt::Key_Menu, VK_APPS},
+    {Qt::Key_Help, VK_HELP},
+    {Qt::Key_Space, VK_SPACE},
+    {Qt::Key_Comma, VK_OEM_COMMA},
+    {Qt::Key_Less, VK_OEM_COMMA},
+    {Qt::Key_Period, VK_OEM_PERIOD},
+    {Qt::Key_Greater, VK_OEM_PERIOD},
+    {Qt::Key_Minus, VK_OEM_MINUS},
+    {Qt::Key_Underscore, VK_OEM_MINUS},
+    {Qt::Key_Equal, VK_OEM_PLUS},
+    {Qt::Key_Plus, VK_OEM_PLUS},
+    {Qt::Key_Semicolon, VK_OEM_1},
+    {Qt::Key_Colon, VK_OEM_1},
+    {Qt::Key_Slash, VK_OEM_2},
+    {Qt::Key_Question, VK_OEM_2},
+    {Qt::Key_QuoteLeft, VK_OEM_3},
+    {Qt::Key_AsciiTilde, VK_OEM_3},
+    {Qt::Key_BracketLeft, VK_OEM_4},
+    {Qt::Key_BraceLeft, VK_OEM_4},
+    {Qt::Key_Backslash, VK_OEM_5},
+    {Qt::Key_Bar, VK_OEM_5},
+    {Qt::Key_BracketRight, VK_OEM_6},
+    {Qt::Key_BraceRight, VK_OEM_6},
+    {Qt::Key_Apostrophe, VK_OEM_7},
+    {Qt::Key_QuoteDbl, VK_OEM_7},
+};
+
+// evdev key codes (X11 code - 8) of the letter and digit rows, in Windows scan code order: the
+// Windows scan code of most keys equals the evdev code.
+int LetterOrDigitFromScan(unsigned scan) {
+    static const char kRows[] = "\0\0"
+                                "1234567890\0\0\0\0"
+                                "QWERTYUIOP\0\0\0\0"
+                                "ASDFGHJKL\0\0\0\0\0"
+                                "ZXCVBNM";
+    if (scan < sizeof(kRows) - 1 && kRows[scan] != 0) {
+        return kRows[scan];
+    }
+    return 0;
+}
+
+} // namespace
+
+unsigned ScanCodeFromNative(unsigned nativeScanCode) {
+    return nativeScanCode >= 8 && nativeScanCode < 8 + 0x80 ? nativeScanCode - 8 : 0;
+}
+
+int VirtualKeyFromQt(int qtKey, unsigned nativeScanCode, bool keypad) {
+    if (const unsigned scan = ScanCodeFromNative(nativeScanCode); scan != 0) {
+        if (const int vk = LetterOrDigitFromScan(scan); vk != 0 && !keypad) {
+            return vk;
+        }
+    }
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) {
+        return 'A' + (qtKey - Qt::Key_A);
+    }
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) {
+        return keypad ? VK_NUMPAD0 + (qtKey - Qt::Key_0) : '0' + (qtKey - Qt::Key_0);
+    }
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) {
+        return VK_F1 + (qtKey - Qt::Key_F1);
+    }
+    if (keypad) {
+        switch (qtKey) {
+        case Qt::Key_Asterisk:
+            return VK_MULTIPLY;
+        case Qt::Key_Plus:
+            return VK_ADD;
+        case Qt::Key_Minus:
+            return VK_SUBTRACT;
+        case Qt::Key_Period:
+        case Qt::Key_Comma:
+            return VK_DECIMAL;
+        case Qt::Key_Slash:
+            return VK_DIVIDE;
+        default:
+            break;
+        }
+    }
+    for (const Pair& p : kKeys) {
+        if (p.qt == qtKey) {
+            return p.vk;
+        }
+    }
+    return 0;
+}
+
+} // namespace platform::wnd

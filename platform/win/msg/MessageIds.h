@@ -1,0 +1,327 @@
+#pragma once
+// Window message numbers, Windows' own: the system's ids, stored values and private ranges are built
+// on them (WM_USER + n, WM_APP + n, registered messages from 0xC000).
+
+#include "platform/base/Types.h"
+
+constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_CREATE = 0x0001;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_MOVE = 0x0003;
+constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_ACTIVATE = 0x0006;
+constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_ENABLE = 0x000A;
+constexpr UINT WM_SETREDRAW = 0x000B;
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_GETTEXT = 0x000D;
+constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUERYENDSESSION = 0x0011;
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_QUERYOPEN = 0x0013;
+constexpr UINT WM_ERASEBKGND = 0x0014;
+constexpr UINT WM_SYSCOLORCHANGE = 0x0015;
+constexpr UINT WM_ENDSESSION = 0x0016;
+constexpr UINT WM_SHOWWINDOW = 0x0018;
+constexpr UINT WM_CTLCOLOR = 0x0019;
+constexpr UINT WM_SETTINGCHANGE = 0x001A;
+constexpr UINT WM_WININICHANGE = WM_SETTINGCHANGE;
+constexpr UINT WM_DEVMODECHANGE = 0x001B;
+constexpr UINT WM_ACTIVATEAPP = 0x001C;
+constexpr UINT WM_FONTCHANGE = 0x001D;
+constexpr UINT WM_TIMECHANGE = 0x001E;
+constexpr UINT WM_CANCELMODE = 0x001F;
+constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT WM_MOUSEACTIVATE = 0x0021;
+constexpr UINT WM_CHILDACTIVATE = 0x0022;
+constexpr UINT WM_QUEUESYNC = 0x0023;
+constexpr UINT WM_GETMINMAXINFO = 0x0024;
+constexpr UINT WM_PAINTICON = 0x0026;
+constexpr UINT WM_ICONERASEBKGND = 0x0027;
+constexpr UINT WM_NEXTDLGCTL = 0x0028;
+constexpr UINT WM_SPOOLERSTATUS = 0x002A;
+constexpr UINT WM_DRAWITEM = 0x002B;
+constexpr UINT WM_MEASUREITEM = 0x002C;
+constexpr UINT WM_DELETEITEM = 0x002D;
+constexpr UINT WM_VKEYTOITEM = 0x002E;
+constexpr UINT WM_CHARTOITEM = 0x002F;
+constexpr UINT WM_SETFONT = 0x0030;
+constexpr UINT WM_GETFONT = 0x0031;
+constexpr UINT WM_SETHOTKEY = 0x0032;
+constexpr UINT WM_GETHOTKEY = 0x0033;
+constexpr UINT WM_QUERYDRAGICON = 0x0037;
+constexpr UINT WM_COMPAREITEM = 0x0039;
+constexpr UINT WM_GETOBJECT = 0x003D;
+constexpr UINT WM_COMPACTING = 0x0041;
+constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
+constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
+constexpr UINT WM_COPYDATA = 0x004A;
+constexpr UINT WM_CANCELJOURNAL = 0x004B;
+constexpr UINT WM_NOTIFY = 0x004E;
+constexpr UINT WM_INPUTLANGCHANGEREQUEST = 0x0050;
+constexpr UINT WM_INPUTLANGCHANGE = 0x0051;
+constexpr UINT WM_TCARD = 0x0052;
+constexpr UINT WM_HELP = 0x0053;
+constexpr UINT WM_USERCHANGED = 0x0054;
+constexpr UINT WM_NOTIFYFORMAT = 0x0055;
+constexpr UINT WM_CONTEXTMENU = 0x007B;
+constexpr UINT WM_STYLECHANGING = 0x007C;
+constexpr UINT WM_STYLECHANGED = 0x007D;
+constexpr UINT WM_DISPLAYCHANGE = 0x007E;
+constexpr UINT WM_GETICON = 0x007F;
+constexpr UINT WM_SETICON = 0x0080;
+constexpr UINT WM_NCCREATE = 0x0081;
+constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_NCCALCSIZE = 0x0083;
+constexpr UINT WM_NCHITTEST = 0x0084;
+constexpr UINT WM_NCPAINT = 0x0085;
+constexpr UINT WM_NCACTIVATE = 0x0086;
+constexpr UINT WM_GETDLGCODE = 0x0087;
+constexpr UINT WM_SYNCPAINT = 0x0088;
+constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+constexpr UINT WM_NCLBUTTONUP = 0x00A2;
+constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
+constexpr UINT WM_NCRBUTTONDOWN = 0x00A4;
+constexpr UINT WM_NCRBUTTONUP = 0x00A5;
+constexpr UINT WM_NCRBUTTONDBLCLK = 0x00A6;
+constexpr UINT WM_NCMBUTTONDOWN = 0x00A7;
+constexpr UINT WM_NCMBUTTONUP = 0x00A8;
+constexpr UINT WM_NCMBUTTONDBLCLK = 0x00A9;
+constexpr UINT WM_NCXBUTTONDOWN = 0x00AB;
+constexpr UINT WM_NCXBUTTONUP = 0x00AC;
+constexpr UINT WM_NCXBUTTONDBLCLK = 0x00AD;
+
+constexpr UINT WM_KEYFIRST = 0x0100;
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_DEADCHAR = 0x0103;
+constexpr UINT WM_SYSKEYDOWN = 0x0104;
+constexpr UINT WM_SYSKEYUP = 0x0105;
+constexpr UINT WM_SYSCHAR = 0x0106;
+constexpr UINT WM_SYSDEADCHAR = 0x0107;
+constexpr UINT WM_UNICHAR = 0x0109;
+constexpr UINT WM_KEYLAST = 0x0109;
+constexpr UINT WM_IME_STARTCOMPOSITION = 0x010D;
+constexpr UINT WM_IME_ENDCOMPOSITION = 0x010E;
+constexpr UINT WM_IME_COMPOSITION = 0x010F;
+constexpr UINT WM_INITDIALOG = 0x0110;
+constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_HSCROLL = 0x0114;
+constexpr UINT WM_VSCROLL = 0x0115;
+constexpr UINT WM_INITMENU = 0x0116;
+constexpr UINT WM_INITMENUPOPUP = 0x0117;
+constexpr UINT WM_MENUSELECT = 0x011F;
+constexpr UINT WM_MENUCHAR = 0x0120;
+constexpr UINT WM_ENTERIDLE = 0x0121;
+constexpr UINT WM_MENURBUTTONUP = 0x0122;
+constexpr UINT WM_MENUDRAG = 0x0123;
+constexpr UINT WM_MENUGETOBJECT = 0x0124;
+constexpr UINT WM_UNINITMENUPOPUP = 0x0125;
+constexpr UINT WM_MENUCOMMAND = 0x0126;
+constexpr UINT WM_CHANGEUISTATE = 0x0127;
+constexpr UINT WM_UPDATEUISTATE = 0x0128;
+constexpr UINT WM_QUERYUISTATE = 0x0129;
+constexpr UINT WM_CTLCOLORMSGBOX = 0x0132;
+constexpr UINT WM_CTLCOLOREDIT = 0x0133;
+constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
+constexpr UINT WM_CTLCOLORBTN = 0x0135;
+constexpr UINT WM_CTLCOLORDLG = 0x0136;
+constexpr UINT WM_CTLCOLORSCROLLBAR = 0x0137;
+constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
+
+constexpr UINT WM_MOUSEFIRST = 0x0200;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_RBUTTONUP = 0x0205;
+constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+constexpr UINT WM_MBUTTONDOWN = 0x0207;
+constexpr UINT WM_MBUTTONUP = 0x0208;
+constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_XBUTTONDOWN = 0x020B;
+constexpr UINT WM_XBUTTONUP = 0x020C;
+constexpr UINT WM_XBUTTONDBLCLK = 0x020D;
+constexpr UINT WM_MOUSEHWHEEL = 0x020E;
+constexpr UINT WM_MOUSELAST = 0x020E;
+
+constexpr UINT WM_PARENTNOTIFY = 0x0210;
+constexpr UINT WM_ENTERMENULOOP = 0x0211;
+constexpr UINT WM_EXITMENULOOP = 0x0212;
+constexpr UINT WM_NEXTMENU = 0x0213;
+constexpr UINT WM_SIZING = 0x0214;
+constexpr UINT WM_CAPTURECHANGED = 0x0215;
+constexpr UINT WM_MOVING = 0x0216;
+constexpr UINT WM_POWERBROADCAST = 0x0218;
+constexpr UINT WM_DEVICECHANGE = 0x0219;
+constexpr UINT WM_MDICREATE = 0x0220;
+constexpr UINT WM_MDIDESTROY = 0x0221;
+constexpr UINT WM_MDIACTIVATE = 0x0222;
+constexpr UINT WM_MDIRESTORE = 0x0223;
+constexpr UINT WM_MDINEXT = 0x0224;
+constexpr UINT WM_MDIMAXIMIZE = 0x0225;
+constexpr UINT WM_MDITILE = 0x0226;
+constexpr UINT WM_MDICASCADE = 0x0227;
+constexpr UINT WM_MDIICONARRANGE = 0x0228;
+constexpr UINT WM_MDIGETACTIVE = 0x0229;
+constexpr UINT WM_MDISETMENU = 0x0230;
+constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
+constexpr UINT WM_EXITSIZEMOVE = 0x0232;
+constexpr UINT WM_DROPFILES = 0x0233;
+constexpr UINT WM_MDIREFRESHMENU = 0x0234;
+constexpr UINT WM_IME_SETCONTEXT = 0x0281;
+constexpr UINT WM_IME_NOTIFY = 0x0282;
+constexpr UINT WM_IME_CONTROL = 0x0283;
+constexpr UINT WM_IME_COMPOSITIONFULL = 0x0284;
+constexpr UINT WM_IME_SELECT = 0x0285;
+constexpr UINT WM_IME_CHAR = 0x0286;
+constexpr UINT WM_IME_REQUEST = 0x0288;
+constexpr UINT WM_IME_KEYDOWN = 0x0290;
+constexpr UINT WM_IME_KEYUP = 0x0291;
+constexpr UINT WM_MOUSEHOVER = 0x02A1;
+constexpr UINT WM_MOUSELEAVE = 0x02A3;
+constexpr UINT WM_NCMOUSEHOVER = 0x02A0;
+constexpr UINT WM_NCMOUSELEAVE = 0x02A2;
+
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_COPY = 0x0301;
+constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_CLEAR = 0x0303;
+constexpr UINT WM_UNDO = 0x0304;
+constexpr UINT WM_RENDERFORMAT = 0x0305;
+constexpr UINT WM_RENDERALLFORMATS = 0x0306;
+constexpr UINT WM_DESTROYCLIPBOARD = 0x0307;
+constexpr UINT WM_DRAWCLIPBOARD = 0x0308;
+constexpr UINT WM_PAINTCLIPBOARD = 0x0309;
+constexpr UINT WM_VSCROLLCLIPBOARD = 0x030A;
+constexpr UINT WM_SIZECLIPBOARD = 0x030B;
+constexpr UINT WM_ASKCBFORMATNAME = 0x030C;
+constexpr UINT WM_CHANGECBCHAIN = 0x030D;
+constexpr UINT WM_HSCROLLCLIPBOARD = 0x030E;
+constexpr UINT WM_QUERYNEWPALETTE = 0x030F;
+constexpr UINT WM_PALETTEISCHANGING = 0x0310;
+constexpr UINT WM_PALETTECHANGED = 0x0311;
+constexpr UINT WM_HOTKEY = 0x0312;
+constexpr UINT WM_PRINT = 0x0317;
+constexpr UINT WM_PRINTCLIENT = 0x0318;
+constexpr UINT WM_APPCOMMAND = 0x0319;
+constexpr UINT WM_THEMECHANGED = 0x031A;
+constexpr UINT WM_CLIPBOARDUPDATE = 0x031D;
+
+constexpr UINT WM_USER = 0x0400;
+constexpr UINT WM_APP = 0x8000;
+// RegisterWindowMessage hands out ids from here up to 0xFFFF.
+constexpr UINT WM_REGISTERED_FIRST = 0xC000;
+
+// WM_ACTIVATE
+constexpr WORD WA_INACTIVE = 0;
+constexpr WORD WA_ACTIVE = 1;
+constexpr WORD WA_CLICKACTIVE = 2;
+
+// WM_MOUSEACTIVATE results
+constexpr int MA_ACTIVATE = 1;
+constexpr int MA_ACTIVATEANDEAT = 2;
+constexpr int MA_NOACTIVATE = 3;
+constexpr int MA_NOACTIVATEANDEAT = 4;
+
+// WM_SIZE wParam
+constexpr WPARAM SIZE_RESTORED = 0;
+constexpr WPARAM SIZE_MINIMIZED = 1;
+constexpr WPARAM SIZE_MAXIMIZED = 2;
+constexpr WPARAM SIZE_MAXSHOW = 3;
+constexpr WPARAM SIZE_MAXHIDE = 4;
+
+// WM_SHOWWINDOW lParam (0 when ShowWindow was called)
+constexpr LPARAM SW_PARENTCLOSING = 1;
+constexpr LPARAM SW_OTHERZOOM = 2;
+constexpr LPARAM SW_PARENTOPENING = 3;
+constexpr LPARAM SW_OTHERUNZOOM = 4;
+
+// WM_NCHITTEST results
+constexpr int HTERROR = -2;
+constexpr int HTTRANSPARENT = -1;
+constexpr int HTNOWHERE = 0;
+constexpr int HTCLIENT = 1;
+constexpr int HTCAPTION = 2;
+constexpr int HTSYSMENU = 3;
+constexpr int HTGROWBOX = 4;
+constexpr int HTSIZE = HTGROWBOX;
+constexpr int HTMENU = 5;
+constexpr int HTHSCROLL = 6;
+constexpr int HTVSCROLL = 7;
+constexpr int HTMINBUTTON = 8;
+constexpr int HTMAXBUTTON = 9;
+constexpr int HTLEFT = 10;
+constexpr int HTRIGHT = 11;
+constexpr int HTTOP = 12;
+constexpr int HTTOPLEFT = 13;
+constexpr int HTTOPRIGHT = 14;
+constexpr int HTBOTTOM = 15;
+constexpr int HTBOTTOMLEFT = 16;
+constexpr int HTBOTTOMRIGHT = 17;
+constexpr int HTBORDER = 18;
+constexpr int HTREDUCE = HTMINBUTTON;
+constexpr int HTZOOM = HTMAXBUTTON;
+constexpr int HTCLOSE = 20;
+constexpr int HTHELP = 21;
+
+// WM_NCCALCSIZE results
+constexpr LRESULT WVR_ALIGNTOP = 0x0010;
+constexpr LRESULT WVR_ALIGNLEFT = 0x0020;
+constexpr LRESULT WVR_ALIGNBOTTOM = 0x0040;
+constexpr LRESULT WVR_ALIGNRIGHT = 0x0080;
+constexpr LRESULT WVR_HREDRAW = 0x0100;
+constexpr LRESULT WVR_VREDRAW = 0x0200;
+constexpr LRESULT WVR_REDRAW = WVR_HREDRAW | WVR_VREDRAW;
+constexpr LRESULT WVR_VALIDRECTS = 0x0400;
+
+// Mouse key flags in the wParam of mouse messages
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+constexpr WPARAM MK_MBUTTON = 0x0010;
+constexpr WPARAM MK_XBUTTON1 = 0x0020;
+constexpr WPARAM MK_XBUTTON2 = 0x0040;
+constexpr int WHEEL_DELTA = 120;
+
+// WM_SYSCOMMAND
+constexpr WPARAM SC_SIZE = 0xF000;
+constexpr WPARAM SC_MOVE = 0xF010;
+constexpr WPARAM SC_MINIMIZE = 0xF020;
+constexpr WPARAM SC_MAXIMIZE = 0xF030;
+constexpr WPARAM SC_NEXTWINDOW = 0xF040;
+constexpr WPARAM SC_PREVWINDOW = 0xF050;
+constexpr WPARAM SC_CLOSE = 0xF060;
+constexpr WPARAM SC_VSCROLL = 0xF070;
+constexpr WPARAM SC_HSCROLL = 0xF080;
+constexpr WPARAM SC_MOUSEMENU = 0xF090;
+constexpr WPARAM SC_KEYMENU = 0xF100;
+constexpr WPARAM SC_RESTORE = 0xF120;
+constexpr WPARAM SC_TASKLIST = 0xF130;
+constexpr WPARAM SC_CONTEXTHELP = 0xF180;
+
+// WM_SIZING edges
+constexpr WPARAM WMSZ_LEFT = 1;
+constexpr WPARAM WMSZ_RIGHT = 2;
+constexpr WPARAM WMSZ_TOP = 3;
+constexpr WPARAM WMSZ_TOPLEFT = 4;
+constexpr WPARAM WMSZ_TOPRIGHT = 5;
+constexpr WPARAM WMSZ_BOTTOM = 6;
+constexpr WPARAM WMSZ_BOTTOMLEFT = 7;
+constexpr WPARAM WMSZ_BOTTOMRIGHT = 8;
+
+// Message crackers for packed coordinates (signed 16-bit halves).
+#define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
+#define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
+#define GET_WHEEL_DELTA_WPARAM(wParam) ((short)HIWORD(wParam))
+#define GET_KEYSTATE_WPARAM(wParam) (LOWORD(wParam))

@@ -1,0 +1,546 @@
+// Retained window images and the Qt surfaces of top-level windows. Qt follows the layer: the
+// surface is placed, shown and raised when the layer says so, and its events only become queued
+// input or queued tasks, so no window procedure runs inside a Qt event handler.
+
+#include "platform/win/window/WindowSurface.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QPixmap>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include "platform/win/input/InputInternal.h"
+#include "platform/win/gdi/Icon.h"
+#include "platform/win/input/QtKeyMap.h"
+#include "platform/win/msg/EventLoop.h"
+#include "platform/win/msg/ThreadQueue.h"
+#include "platform/win/res/Icons.h"
+#include "platform/win/test/TestDriver.h"
+#include "platform/win/window/NonClient.h"
+#include "platform/win/window/WindowObject.h"
+#include "platform/win/window/WindowPos.h"
+#include "platform/win/window/WindowSurfaceInternal.h"
+
+namespace platform::wnd {
+
+class SurfaceWidget;
+
+struct SurfaceData {
+    std::shared_ptr<QImage> image;
+    ULONGLONG generation = 0;
+    SurfaceWidget* widget = nullptr; // top-level windows only
+};
+
+namespace {
+
+ULONGLONG NextGeneration() {
+    static std::atomic<ULONGLONG> g{1};
+    return g.fetch_add(1);
+}
+
+SurfaceData& DataOf(Window* w) {
+    if (!w->surface) {
+        w->surface.reset(new SurfaceData);
+    }
+    return *w->surface;
+}
+
+// The part of a top-level window's rectangle that its Qt surface covers, in screen coordinates.
+RECT SurfaceRectOnScreen(const Window* w) {
+    const RECT m = DesktopFrameMargins(w->style, w->exStyle, true);
+    return RECT{w->window.left + m.left, w->window.top + m.top, w->window.right - m.right,
+                w->window.bottom - m.bottom};
+}
+
+bool IsPopupSurface(const Window* w) {
+    return !HasDesktopFrame(w->style, true);
+}
+
+void Compose(QPainter& p, Window* w, QPoint origin, const QRect& clip) {
+    // origin: where w's window rectangle starts, in surface coordinates.
+    if (w->surface && w->surface->image) {
+        p.save();
+        p.setClipRect(clip);
+        p.drawImage(origin, *w->surface->image);
+        p.restore();
+    }
+    const QPoint clientOrigin =
+        origin + QPoint(w->client.left - w->window.left, w->client.top - w->window.top);
+    const QRect clientClip = clip.intersected(
+        QRect(clientOrigin, QSize(w->client.right - w->client.left, w->client.bottom - w->client.top)));
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        Window* c = *it;
+        if ((c->style & WS_VISIBLE) == 0) {
+            continue;
+        }
+        const QPoint co = clientOrigin + QPoint(c->window.left, c->window.top);
+        const QRect cclip = clientClip.intersected(QRect(co, QSize(c->Width(), c->Height())));
+        if (!cclip.isEmpty()) {
+            Compose(p, c, co, cclip);
+        }
+    }
+}
+
+} // namespace
+
+class SurfaceWidget : public QWidget {
+public:
+    SurfaceWidget(HWND hwnd, Qt::WindowFlags flags) : QWidget(nullptr, flags), m_hwnd(hwnd) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_InputMethodEnabled);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    HWND hwnd() const { return m_hwnd; }
+    bool syncing = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        TableGuard g(TableLock());
+        Window* w = Find(m_hwnd);
+        if (w == nullptr) {
+            return;
+        }
+        const RECT m = DesktopFrameMargins(w->style, w->exStyle, true);
+        Compose(p, w, QPoint(-m.left, -m.top), rect());
+    }
+
+    void mousePressEvent(QMouseEvent* e) override { Mouse(e, RawInput::Kind::MouseButton, false); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e, RawInput::Kind::MouseButton, false); }
+    void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, RawInput::Kind::MouseButton, true); }
+    void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, RawInput::Kind::MouseMove, false); }
+
+    void wheelEvent(QWheelEvent* e) override {
+        RawInput raw;
+        raw.kind = RawInput::Kind::MouseWheel;
+        raw.pt = ToScreen(e->position().toPoint());
+        raw.wheel = e->angleDelta().y();
+        raw.topHint = m_hwnd;
+        if (raw.wheel != 0) {
+            InjectRaw(raw);
+        }
+        e->accept();
+    }
+
+    void keyPressEvent(QKeyEvent* e) override { Key(e, false); }
+    void keyReleaseEvent(QKeyEvent* e) override { Key(e, true); }
+
+    void inputMethodEvent(QInputMethodEvent* e) override {
+        for (QChar c : e->commitString()) {
+            RawInput raw;
+            raw.kind = RawInput::Kind::Char;
+            raw.text = std::u16string(1, static_cast<char16_t>(c.unicode()));
+            raw.topHint = m_hwnd;
+            InjectRaw(raw);
+        }
+        e->accept();
+    }
+
+    bool focusNextPrevChild(bool) override { return false; } // Tab is the dialog manager's
+
+    void closeEvent(QCloseEvent* e) override {
+        // The desktop's close button: the window decides (WM_SYSCOMMAND SC_CLOSE).
+        e->ignore();
+        if (auto q = QueueOfWindow(m_hwnd)) {
+            PostToQueue(*q, MSG{m_hwnd, WM_SYSCOMMAND, SC_CLOSE, 0, 0, {}, 0});
+        }
+    }
+
+    bool event(QEvent* e) override {
+        // On a desktop the user may activate a window through the desktop (a task bar, a key): the
+        // layer follows on the window's thread. Offscreen and in tests only the layer activates.
+        if (e->type() == QEvent::WindowActivate && !platform::test::IsTestMode() &&
+            QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            const HWND hwnd = m_hwnd;
+            if (auto q = QueueOfWindow(hwnd)) {
+                AddTask(*q, [q, hwnd] {
+                    if (IsWindow(hwnd) && q->active != hwnd && IsWindowEnabled(hwnd)) {
+                        ActivateInternal(*q, hwnd, WA_ACTIVE);
+                    }
+                });
+            }
+        }
+        return QWidget::event(e);
+    }
+
+    void moveEvent(QMoveEvent*) override { GeometryFromDesktop(); }
+    void resizeEvent(QResizeEvent*) override { GeometryFromDesktop(); }
+
+private:
+    POINT ToScreen(QPoint local) {
+        TableGuard g(TableLock());
+        Window* w = Find(m_hwnd);
+        if (w == nullptr) {
+            return POINT{local.x(), local.y()};
+        }
+        const RECT s = SurfaceRectOnScreen(w);
+        return POINT{s.left + local.x(), s.top + local.y()};
+    }
+
+    void Mouse(QMouseEvent* e, RawInput::Kind kind, bool up) {
+        RawInput raw;
+        raw.kind = kind;
+        raw.up = up;
+        raw.pt = ToScreen(e->position().toPoint());
+        raw.topHint = m_hwnd;
+        if (kind == RawInput::Kind::MouseButton) {
+            switch (e->button()) {
+            case Qt::LeftButton:
+                raw.button = 0;
+                break;
+            case Qt::RightButton:
+                raw.button = 1;
+                break;
+            case Qt::MiddleButton:
+                raw.button = 2;
+                break;
+            default:
+                return;
+            }
+        }
+        InjectRaw(raw);
+        e->accept();
+    }
+
+    void Key(QKeyEvent* e, bool up) {
+        const bool keypad = (e->modifiers() & Qt::KeypadModifier) != 0;
+        const int vk = VirtualKeyFromQt(e->key(), e->nativeScanCode(), keypad);
+        if (vk == 0) {
+            e->accept();
+            return;
+        }
+        RawInput raw;
+        raw.kind = RawInput::Kind::Key;
+        raw.vk = vk;
+        raw.up = up;
+        raw.scan = ScanCodeFromNative(e->nativeScanCode());
+        if (raw.scan == 0) {
+            raw.scan = ScanCodeOf(vk);
+        }
+        raw.extended = ExtendedKey(vk);
+        raw.topHint = m_hwnd;
+        if (!up) {
+            const QString text = e->text();
+            raw.text.assign(reinterpret_cast<const char16_t*>(text.utf16()),
+                            static_cast<size_t>(text.size()));
+        }
+        InjectRaw(raw);
+        e->accept();
+    }
+
+    // The desktop moved or sized the surface (the user dragged its frame): the layer's window
+    // follows, with its messages, on the window's thread.
+    void GeometryFromDesktop() {
+        if (syncing || !isVisible()) {
+            return;
+        }
+        const QRect g = geometry();
+        HWND hwnd = m_hwnd;
+        RECT target{};
+        std::shared_ptr<ThreadQueue> q;
+        {
+            TableGuard lock(TableLock());
+            Window* w = Find(hwnd);
+            if (w == nullptr) {
+                return;
+            }
+            const RECT cur = SurfaceRectOnScreen(w);
+            if (cur.left == g.x() && cur.top == g.y() && cur.right - cur.left == g.width() &&
+                cur.bottom - cur.top == g.height()) {
+                return;
+            }
+            const RECT m = DesktopFrameMargins(w->style, w->exStyle, true);
+            target = RECT{g.x() - m.left, g.y() - m.top, g.x() + g.width() + m.right,
+                          g.y() + g.height() + m.bottom};
+            q = w->queue;
+        }
+        if (q) {
+            AddTask(*q, [hwnd, target] {
+                SetWindowPos(hwnd, nullptr, target.left, target.top, target.right - target.left,
+                             target.bottom - target.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            });
+        }
+    }
+
+    HWND m_hwnd;
+};
+
+void SurfaceDataDeleter::operator()(SurfaceData* p) const {
+    if (p != nullptr) {
+        if (p->widget != nullptr) {
+            p->widget->hide();
+            delete p->widget;
+        }
+        delete p;
+    }
+}
+
+void DropSurfaceImage(Window* w) {
+    if (w->surface) {
+        w->surface->image.reset();
+        w->surface->generation = NextGeneration();
+    }
+}
+
+void SyncSurface(HWND hwnd) {
+    RECT rect{};
+    bool visible = false;
+    bool popup = false;
+    bool topmost = false;
+    bool tool = false;
+    CString title;
+    {
+        TableGuard g(TableLock());
+        Window* w = Find(hwnd);
+        if (w == nullptr) {
+            return;
+        }
+        if (!w->IsTopLevel()) {
+            // No longer top-level: its Qt surface goes, its image stays.
+            if (w->surface && w->surface->widget != nullptr) {
+                delete w->surface->widget;
+                w->surface->widget = nullptr;
+            }
+            return;
+        }
+        visible = (w->style & WS_VISIBLE) != 0;
+        if (!visible && (!w->surface || w->surface->widget == nullptr)) {
+            return; // never shown: no Qt surface needed yet
+        }
+        rect = SurfaceRectOnScreen(w);
+        popup = IsPopupSurface(w);
+        topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
+        tool = (w->exStyle & WS_EX_TOOLWINDOW) != 0;
+        title = w->text;
+    }
+    if (!IsUiThread() || !platform::EnsureGuiApplication() || !IsQtThread()) {
+        return;
+    }
+    SurfaceWidget* widget = nullptr;
+    {
+        TableGuard g(TableLock());
+        Window* w = Find(hwnd);
+        if (w == nullptr) {
+            return;
+        }
+        SurfaceData& d = DataOf(w);
+        if (d.widget == nullptr) {
+            Qt::WindowFlags flags;
+            if (popup) {
+                flags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+            } else {
+                flags = tool ? Qt::Tool : Qt::Window;
+            }
+            if (topmost) {
+                flags |= Qt::WindowStaysOnTopHint;
+            }
+            d.widget = new SurfaceWidget(hwnd, flags);
+            if (popup) {
+                d.widget->setAttribute(Qt::WA_ShowWithoutActivating);
+                d.widget->setFocusPolicy(Qt::NoFocus);
+            }
+        }
+        widget = d.widget;
+    }
+    widget->syncing = true;
+    const QRect target(rect.left, rect.top, std::max<LONG>(rect.right - rect.left, 1),
+                       std::max<LONG>(rect.bottom - rect.top, 1));
+    if (widget->geometry() != target) {
+        widget->setGeometry(target);
+    }
+    const QString qtitle = QString::fromUtf16(title.GetString(), title.GetLength());
+    if (widget->windowTitle() != qtitle) {
+        widget->setWindowTitle(qtitle);
+    }
+    if (visible && !widget->isVisible()) {
+        widget->show();
+    } else if (!visible && widget->isVisible()) {
+        widget->hide();
+    }
+    widget->update();
+    widget->syncing = false;
+}
+
+void RaiseSurface(HWND hwnd, bool activate) {
+    if (!IsQtThread()) {
+        return;
+    }
+    SurfaceWidget* widget = nullptr;
+    bool popup = false;
+    {
+        TableGuard g(TableLock());
+        Window* w = Find(hwnd);
+        if (w == nullptr || !w->surface || w->surface->widget == nullptr) {
+            return;
+        }
+        widget = w->surface->widget;
+        popup = IsPopupSurface(w);
+    }
+    if (!widget->isVisible()) {
+        return;
+    }
+    widget->raise();
+    if (activate && !popup && !platform::test::IsTestMode()) {
+        widget->activateWindow();
+    }
+}
+
+void RepaintSurfaceOf(HWND hwnd) {
+    if (!IsQtThread()) {
+        return;
+    }
+    SurfaceWidget* widget = nullptr;
+    {
+        TableGuard g(TableLock());
+        Window* w = Find(hwnd);
+        Window* top = w != nullptr ? TopLevelOf(w) : nullptr;
+        if (top == nullptr || top->IsDesktop() || !top->surface || top->surface->widget == nullptr) {
+            return;
+        }
+        widget = top->surface->widget;
+    }
+    widget->update();
+}
+
+void ShowCursorOnSurfaces(HCURSOR cursor) {
+    if (!IsQtThread() || !HasGuiApplication()) {
+        return;
+    }
+    QCursor qc(Qt::BlankCursor);
+    if (cursor != nullptr) {
+        const int shape = platform::CursorShapeOf(cursor);
+        POINT hot{0, 0};
+        if (shape >= 0) {
+            qc = QCursor(static_cast<Qt::CursorShape>(shape));
+        } else if (const QImage* img = platform::gdi::IconImage(cursor, &hot)) {
+            qc = QCursor(QPixmap::fromImage(*img), hot.x, hot.y);
+        } else {
+            qc = QCursor(Qt::ArrowCursor);
+        }
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* s = dynamic_cast<SurfaceWidget*>(w)) {
+            s->setCursor(qc);
+        }
+    }
+}
+
+} // namespace platform::wnd
+
+using namespace platform::wnd;
+
+namespace platform {
+
+QImage* WindowSurfaceImage(HWND hwnd) {
+    TableGuard g(TableLock());
+    Window* w = Find(hwnd);
+    if (w == nullptr || w->IsDesktop()) {
+        return nullptr;
+    }
+    SurfaceData& d = DataOf(w);
+    const QSize size(std::max(w->Width(), 1), std::max(w->Height(), 1));
+    if (!d.image || d.image->size() != size) {
+        d.image = std::make_shared<QImage>(size, QImage::Format_RGB32);
+        d.image->fill(Qt::white);
+        d.generation = NextGeneration();
+    }
+    return d.image.get();
+}
+
+ULONGLONG WindowSurfaceGeneration(HWND hwnd) {
+    TableGuard g(TableLock());
+    Window* w = Find(hwnd);
+    return w != nullptr && w->surface ? w->surface->generation : 0;
+}
+
+POINT WindowClientOrigin(HWND hwnd) {
+    TableGuard g(TableLock());
+    Window* w = Find(hwnd);
+    if (w == nullptr) {
+        return POINT{0, 0};
+    }
+    return POINT{w->client.left - w->window.left, w->client.top - w->window.top};
+}
+
+RECT WindowClientRectInSurface(HWND hwnd) {
+    TableGuard g(TableLock());
+    Window* w = Find(hwnd);
+    if (w == nullptr) {
+        return RECT{0, 0, 0, 0};
+    }
+    const LONG x = w->client.left - w->window.left;
+    const LONG y = w->client.top - w->window.top;
+    return RECT{x, y, x + (w->client.right - w->client.left), y + (w->client.bottom - w->client.top)};
+}
+
+void WindowSurfaceChanged(HWND hwnd, const RECT*) {
+    RepaintSurfaceOf(hwnd);
+}
+
+bool GrabTopLevelWindow(HWND hwnd, QImage& out) {
+    TableGuard g(TableLock());
+    Window* w = Find(hwnd);
+    if (w == nullptr || !w->IsTopLevel()) {
+        return false;
+    }
+    const RECT s = SurfaceRectOnScreen(w);
+    out = QImage(std::max<LONG>(s.right - s.left, 1), std::max<LONG>(s.bottom - s.top, 1),
+                 QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    const RECT m = DesktopFrameMargins(w->style, w->exStyle, true);
+    Compose(p, w, QPoint(-m.left, -m.top), out.rect());
+    return true;
+}
+
+bool GrabTopLevelWindowPixels(HWND hwnd, std::vector<COLORREF>& pixels, SIZE& size) {
+    QImage img;
+    if (!GrabTopLevelWindow(hwnd, img)) {
+        return false;
+    }
+    size = SIZE{img.width(), img.height()};
+    pixels.resize(static_cast<size_t>(img.width()) * static_cast<size_t>(img.height()));
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width()) + static_cast<size_t>(x)] =
+                RGB(qRed(c), qGreen(c), qBlue(c));
+        }
+    }
+    return true;
+}
+
+bool SaveTopLevelWindowPng(HWND hwnd, const char* path) {
+    QImage img;
+    return path != nullptr && GrabTopLevelWindow(hwnd, img) && img.save(QString::fromUtf8(path), "PNG");
+}
+
+bool GetSurfaceState(HWND hwnd, SurfaceState& state) {
+    state = SurfaceState{};
+    TableGuard g(TableLock());
+    Window* w = Find(hwnd);
+    if (w == nullptr) {
+        return false;
+    }
+    if (w->surface && w->surface->widget != nullptr) {
+        QWidget* widget = w->surface->widget;
+        state.exists = true;
+        state.visible = widget->isVisible();
+        state.qtActive = widget->isActiveWindow();
+        const QRect r = widget->geometry();
+        state.geometry = RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+    }
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+// The retained surface of each window, for the drawing layer. Every window has its own image the
+// size of its window rectangle (non-client area included), made by the layer when first asked for and
+// replaced when the window's size changes; the layer composes a top-level window's Qt surface from
+// its image and its visible children's images in z-order, each clipped to its parent's client area,
+// so drawing needs no clipping against siblings or children. Layer and drawing-layer use only.
+
+#include <vector>
+
+#include "platform/win/Handles.h"
+
+class QImage;
+
+namespace platform {
+
+// Null for a stale handle (and for the desktop). Valid until the window's size changes or it is
+// destroyed: take it afresh for each drawing (WindowSurfaceGeneration tells when it was replaced).
+QImage* WindowSurfaceImage(HWND hwnd);
+// Changes each time the window's image is replaced.
+ULONGLONG WindowSurfaceGeneration(HWND hwnd);
+// The client area's (0, 0) in the image, and the client area in image coordinates.
+POINT WindowClientOrigin(HWND hwnd);
+RECT WindowClientRectInSurface(HWND hwnd);
+// After drawing into the image: the top-level Qt surface shows the change (null: the whole image).
+void WindowSurfaceChanged(HWND hwnd, const RECT* rcInImage);
+
+// A picture of a top-level window as the layer composes it (its surface part, without the desktop's
+// frame), for screenshots in tests. Returns false for a window that is not top-level.
+bool GrabTopLevelWindow(HWND hwnd, QImage& out);
+// The same without Qt types: pixels row by row as COLORREF; and saved as a PNG file.
+bool GrabTopLevelWindowPixels(HWND hwnd, std::vector<COLORREF>& pixels, SIZE& size);
+bool SaveTopLevelWindowPng(HWND hwnd, const char* path);
+
+// What Qt shows of a top-level window (for tests): whether it has a Qt surface, whether that is
+// visible and Qt's active window, and its geometry in screen coordinates.
+struct SurfaceState {
+    bool exists = false;
+    bool visible = false;
+    bool qtActive = false;
+    RECT geometry{};
+};
+bool GetSurfaceState(HWND hwnd, SurfaceState& state);
+
+} // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+// Layer-private: Qt follows the layer. After the layer changes a top-level window (shown, hidden,
+// moved, sized, raised, activated) it calls these so the window's Qt surface matches; nothing here
+// calls a window procedure.
+
+#include "platform/win/Handles.h"
+
+namespace platform::wnd {
+
+struct Window;
+
+// Creates, shows, hides and places the Qt surface of a top-level window after its state changed.
+void SyncSurface(HWND hwnd);
+// Brings the surface to the front (and gives it Qt's focus, unless it is a pop-up).
+void RaiseSurface(HWND hwnd, bool activate);
+// The window's image is stale (its size changed). Lock held.
+void DropSurfaceImage(Window* w);
+// The top-level surface that shows the window must repaint.
+void RepaintSurfaceOf(HWND hwnd);
+// The cursor over every surface (null: none shown).
+void ShowCursorOnSurfaces(HCURSOR cursor);
+void ResetCursorState();
+
+} // namespace platform::wnd

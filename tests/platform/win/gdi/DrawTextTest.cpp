@@ -1,0 +1,212 @@
+#include "platform/win/gdi/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win/gdi/Dc.h"
+#include "platform/win/gdi/GdiObject.h"
+#include "tests/platform/win/gdi/GdiTestSupport.h"
+
+using gditest::Canvas;
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// A canvas with the dialog font (DEFAULT_GUI_FONT) selected, transparent background.
+class TextBox : public Canvas {
+public:
+    TextBox(int w = 300, int h = 120) : Canvas(w, h) {
+        m_old = SelectObject(dc(), GetStockObject(DEFAULT_GUI_FONT));
+        SetBkMode(dc(), TRANSPARENT);
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc(), &tm);
+        lineHeight = tm.tmHeight;
+    }
+    ~TextBox() { SelectObject(dc(), m_old); }
+
+    RECT Calc(const std::u16string& text, RECT r, UINT format) {
+        DrawTextW(dc(), text.c_str(), int(text.size()), &r, format | DT_CALCRECT);
+        return r;
+    }
+    LONG Width(const std::u16string& text) {
+        SIZE s{};
+        GetTextExtentPoint32W(dc(), text.c_str(), int(text.size()), &s);
+        return s.cx;
+    }
+    int lineHeight = 0;
+
+private:
+    HGDIOBJ m_old;
+};
+
+const std::u16string kSentence = u"Сведения о клиенте записаны в карту пункта";
+
+} // namespace
+
+TEST(DrawTextTest, CalcRectOfOneLineBoundsTheText) {
+    TextBox box;
+    RECT r = box.Calc(u"Клиенты", RECT{10, 20, 11, 21}, DT_SINGLELINE);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 10 + box.Width(u"Клиенты"));
+    EXPECT_EQ(r.bottom, 20 + box.lineHeight);
+    // Centring and right alignment leave the left edge where it was.
+    RECT c = box.Calc(u"Клиенты", RECT{10, 20, 200, 21}, DT_SINGLELINE | DT_CENTER);
+    EXPECT_EQ(c.left, 10);
+    EXPECT_EQ(c.right, r.right);
+}
+
+TEST(DrawTextTest, WordBreakGivesStableRectangles) {
+    TextBox box;
+    RECT r = box.Calc(kSentence, RECT{0, 0, 120, 0}, DT_WORDBREAK);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    // "Сведения о клиенте" fills the 120 pixels exactly; "записаны в карту", "пункта" follow.
+    EXPECT_EQ(r.right, 120);
+    EXPECT_EQ(r.right, box.Width(u"Сведения о клиенте"));
+    EXPECT_EQ(r.bottom, 3 * box.lineHeight);
+    EXPECT_EQ(r.bottom, 39);
+    // Wider, fewer lines; the width shrinks to the widest line.
+    RECT wide = box.Calc(kSentence, RECT{0, 0, 200, 0}, DT_WORDBREAK);
+    EXPECT_EQ(wide.bottom, 2 * box.lineHeight);
+    EXPECT_EQ(wide.right, 190);
+    EXPECT_EQ(wide.right, box.Width(u"Сведения о клиенте записаны в"));
+    // Line breaks in the text start new lines; a trailing one adds none.
+    RECT lines = box.Calc(u"a\r\nb\nc\n", RECT{0, 0, 200, 0}, DT_WORDBREAK);
+    EXPECT_EQ(lines.bottom, 3 * box.lineHeight);
+}
+
+TEST(DrawTextTest, LongWordsWidenTheRectangleUnlessEditControlBreaksThem) {
+    TextBox box;
+    std::u16string word = u"Превышениедопустимогоразмера";
+    RECT r = box.Calc(word + u" да", RECT{0, 0, 60, 0}, DT_WORDBREAK);
+    EXPECT_EQ(r.right, box.Width(word));
+    EXPECT_EQ(r.bottom, 2 * box.lineHeight);
+    RECT e = box.Calc(word, RECT{0, 0, 60, 0}, DT_WORDBREAK | DT_EDITCONTROL);
+    EXPECT_LE(e.right, 60);
+    EXPECT_GE(e.bottom, 3 * box.lineHeight);
+}
+
+TEST(DrawTextTest, PrefixesAreRemovedAndUnderlined) {
+    TextBox box;
+    RECT file = box.Calc(u"&Файл", RECT{0, 0, 100, 0}, DT_SINGLELINE);
+    EXPECT_EQ(file.right, box.Width(u"Файл"));
+    RECT amp = box.Calc(u"A&&B", RECT{0, 0, 100, 0}, DT_SINGLELINE);
+    EXPECT_EQ(amp.right, box.Width(u"A&B"));
+    RECT raw = box.Calc(u"&Файл", RECT{0, 0, 100, 0}, DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(raw.right, box.Width(u"&Файл"));
+
+    // The underline runs under the first letter only, below the baseline.
+    RECT r{0, 0, 100, 30};
+    DrawTextW(box.dc(), u"&ШШ", -1, &r, DT_SINGLELINE | DT_PREFIXONLY);
+    RECT line = box.BoundsNot(kWhite);
+    EXPECT_EQ(line.left, 0);
+    EXPECT_EQ(line.right, box.Width(u"Ш"));
+    EXPECT_EQ(line.bottom - line.top, 1);
+    EXPECT_GE(line.top, 10);
+    box.Fill(kWhite);
+    DrawTextW(box.dc(), u"&ШШ", -1, &r, DT_SINGLELINE | DT_PREFIXONLY | DT_HIDEPREFIX);
+    EXPECT_EQ(box.CountOf(kWhite), box.width() * box.height());
+}
+
+TEST(DrawTextTest, EllipsesShortenWhatDoesNotFit) {
+    TextBox box;
+    std::u16string text = u"Отчёт по пунктам обслуживания";
+    RECT r{0, 0, 80, 20};
+    DrawTextW(box.dc(), text.c_str(), -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS);
+    EXPECT_LE(box.BoundsNot(kWhite).right, 80);
+
+    std::u16string buffer = text;
+    RECT m{0, 0, 80, 20};
+    DrawTextW(box.dc(), buffer.data(), -1, &m,
+              DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT);
+    std::u16string shown(buffer.c_str());
+    EXPECT_EQ(shown, u"Отчёт по п...");
+    EXPECT_EQ(m.right, box.Width(shown));
+    EXPECT_LE(m.right, 80);
+
+    // A path keeps its file name.
+    std::u16string path = u"C:\\Program Files\\Tandor\\Data\\report.xml";
+    std::u16string kept = path;
+    RECT p{0, 0, 150, 20};
+    DrawTextW(box.dc(), kept.data(), -1, &p,
+              DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT);
+    std::u16string shortened(kept.c_str());
+    EXPECT_EQ(shortened.substr(shortened.size() - 11), u"\\report.xml");
+    EXPECT_NE(shortened.find(u"..."), std::u16string::npos);
+    EXPECT_EQ(shortened.substr(0, 3), u"C:\\");
+    EXPECT_LE(box.Width(shortened), 150);
+    // Text that fits is left alone.
+    std::u16string fits = u"Да";
+    RECT f{0, 0, 150, 20};
+    DrawTextW(box.dc(), fits.data(), -1, &f, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+    EXPECT_EQ(fits, u"Да");
+}
+
+TEST(DrawTextTest, AlignmentAndVerticalCentring) {
+    TextBox box(200, 40);
+    LONG w = box.Width(u"II");
+    struct Case {
+        UINT format;
+        LONG left;
+    };
+    const Case cases[] = {{DT_LEFT, 10}, {DT_CENTER, 10 + (180 - w) / 2}, {DT_RIGHT, 190 - w}};
+    for (const Case& k : cases) {
+        box.Fill(kWhite);
+        RECT r{10, 0, 190, 40};
+        int h = DrawTextW(box.dc(), u"II", 2, &r, DT_SINGLELINE | DT_VCENTER | k.format);
+        EXPECT_EQ(h, (40 - box.lineHeight) / 2 + box.lineHeight);
+        RECT ink = box.BoundsNot(kWhite);
+        EXPECT_GE(ink.left, k.left) << k.format;
+        EXPECT_LE(ink.left, k.left + 2) << k.format;
+        EXPECT_GE(ink.top, (40 - box.lineHeight) / 2) << k.format;
+        EXPECT_LE(ink.bottom, (40 - box.lineHeight) / 2 + box.lineHeight) << k.format;
+    }
+}
+
+TEST(DrawTextTest, TabsExpandToStopsOfEightAverageCharacters) {
+    TextBox box;
+    TEXTMETRICW tm{};
+    GetTextMetricsW(box.dc(), &tm);
+    RECT r = box.Calc(u"a\tb", RECT{0, 0, 300, 0}, DT_SINGLELINE | DT_EXPANDTABS);
+    EXPECT_EQ(r.right, 8 * tm.tmAveCharWidth + box.Width(u"b"));
+    // DT_TABSTOP takes bits 8..15 for the stop, so it only draws; DrawTextEx measures with it.
+    RECT r4{0, 0, 300, 40};
+    DrawTextW(box.dc(), u"\tI", -1, &r4, DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | (4 << 8));
+    RECT ink = box.BoundsNot(kWhite);
+    EXPECT_GE(ink.left, 4 * tm.tmAveCharWidth);
+    EXPECT_LE(ink.left, 4 * tm.tmAveCharWidth + 2);
+    DRAWTEXTPARAMS params{sizeof(DRAWTEXTPARAMS), 4, 0, 0, 0};
+    std::u16string text = u"a\tb";
+    RECT ex{0, 0, 300, 0};
+    DrawTextExW(box.dc(), text.data(), -1, &ex, DT_SINGLELINE | DT_EXPANDTABS | DT_CALCRECT, &params);
+    EXPECT_EQ(ex.right, 4 * tm.tmAveCharWidth + box.Width(u"b"));
+}
+
+TEST(DrawTextTest, ClipsToTheRectangleUnlessNoClip) {
+    TextBox box(200, 40);
+    RECT r{0, 0, 20, 40};
+    DrawTextW(box.dc(), u"WWWWWWWW", -1, &r, DT_SINGLELINE);
+    EXPECT_LE(box.BoundsNot(kWhite).right, 20);
+    box.Fill(kWhite);
+    DrawTextW(box.dc(), u"WWWWWWWW", -1, &r, DT_SINGLELINE | DT_NOCLIP);
+    EXPECT_GT(box.BoundsNot(kWhite).right, 40);
+}
+
+TEST(DrawTextTest, EmptyTextAndMarginsOfDrawTextEx) {
+    TextBox box;
+    RECT r{5, 5, 100, 100};
+    EXPECT_EQ(DrawTextW(box.dc(), u"", -1, &r, DT_CALCRECT | DT_WORDBREAK), 0);
+    EXPECT_EQ(r.right, 5);
+    EXPECT_EQ(r.bottom, 5);
+
+    DRAWTEXTPARAMS params{sizeof(DRAWTEXTPARAMS), 0, 3, 4, 0};
+    std::u16string text = u"Поле";
+    RECT m{0, 0, 100, 20};
+    int h = DrawTextExW(box.dc(), text.data(), -1, &m, DT_SINGLELINE | DT_CALCRECT, &params);
+    EXPECT_EQ(h, box.lineHeight);
+    EXPECT_EQ(m.right, 3 + box.Width(text) + 4);
+    EXPECT_EQ(params.uiLengthDrawn, 4u);
+}

@@ -1,0 +1,204 @@
+#include "tests/platform/win/test/WinTestFixture.h"
+
+using wintest::WinTest;
+namespace drv = platform::test;
+
+namespace {
+
+class InputTest : public WinTest {
+protected:
+    void SetUp() override {
+        WinTest::SetUp();
+        top = Top(WS_POPUP | WS_CAPTION | WS_VISIBLE, {100, 100, 400, 400});
+        left = Child(top, 1, {10, 10, 110, 60});
+        right = Child(top, 2, {150, 10, 250, 60}, WS_CHILD | WS_VISIBLE, kDblClass);
+        drv::RunUntilIdle();
+        log.clear();
+    }
+    HWND top = nullptr;
+    HWND left = nullptr;
+    HWND right = nullptr;
+};
+
+TEST_F(InputTest, ClicksReachTheChildUnderThePointInClientCoordinates) {
+    POINT p{};
+    ClientToScreen(right, &p);
+    p.x += 5;
+    p.y += 7;
+    drv::Click(p);
+    drv::RunUntilIdle();
+    auto down = Find(WM_LBUTTONDOWN);
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_EQ(down[0].hwnd, right);
+    EXPECT_EQ(GET_X_LPARAM(down[0].lParam), 5);
+    EXPECT_EQ(GET_Y_LPARAM(down[0].lParam), 7);
+    EXPECT_NE(down[0].wParam & MK_LBUTTON, 0u);
+    EXPECT_EQ(Find(WM_LBUTTONUP, right).size(), 1u);
+    // The hit test asked the windows on the way.
+    EXPECT_FALSE(Find(WM_NCHITTEST, right).empty());
+    EXPECT_FALSE(Find(WM_SETCURSOR, right).empty());
+}
+
+TEST_F(InputTest, DoubleClicksOnlyForClassesWithDblClks) {
+    const POINT inLeft = drv::ClientCenter(left);
+    const POINT inRight = drv::ClientCenter(right);
+    drv::Click(inLeft);
+    drv::Click(inLeft);
+    drv::Click(inRight);
+    drv::Click(inRight);
+    drv::RunUntilIdle();
+    EXPECT_EQ(Seq(left, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
+    EXPECT_EQ(Seq(right, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}));
+    // Too late for a double click.
+    log.clear();
+    drv::Click(inRight);
+    platform::AdvanceClock(600);
+    drv::Click(inRight);
+    drv::RunUntilIdle();
+    EXPECT_EQ(Seq(right, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
+}
+
+TEST_F(InputTest, CaptureTakesTheMouseAnywhere) {
+    SetCapture(left);
+    const POINT inRight = drv::ClientCenter(right);
+    drv::MouseMove(inRight);
+    drv::RunUntilIdle();
+    auto moves = Find(WM_MOUSEMOVE);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].hwnd, left);
+    POINT expected = inRight;
+    ScreenToClient(left, &expected);
+    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), expected.x);
+}
+
+TEST_F(InputTest, KeysGoToTheFocusAndTranslateMakesCharFromTheKeysText) {
+    SetFocus(left);
+    log.clear();
+    drv::PressKey('A', u"ф");
+    drv::RunUntilIdle();
+    EXPECT_EQ(Seq(left, {WM_KEYDOWN, WM_CHAR, WM_KEYUP}), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+    auto ch = Find(WM_CHAR, left);
+    ASSERT_EQ(ch.size(), 1u);
+    EXPECT_EQ(ch[0].wParam, static_cast<WPARAM>(u'ф'));
+    auto down = Find(WM_KEYDOWN, left);
+    EXPECT_EQ(down[0].wParam, static_cast<WPARAM>('A'));
+    EXPECT_EQ((down[0].lParam >> 16) & 0xFF, 0x1E); // the scan code
+    EXPECT_EQ(Find(WM_KEYUP, left)[0].lParam & (1LL << 31), 1LL << 31);
+}
+
+TEST_F(InputTest, AltMakesSystemKeysAndSysChar) {
+    SetFocus(left);
+    log.clear();
+    drv::KeyDown(VK_MENU);
+    drv::PressKey('F', u"f");
+    drv::KeyUp(VK_MENU);
+    drv::RunUntilIdle();
+    EXPECT_EQ(Seq(left, {WM_KEYDOWN, WM_SYSKEYDOWN, WM_SYSCHAR, WM_CHAR}),
+              (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCHAR}));
+    auto sys = Find(WM_SYSKEYDOWN, left);
+    EXPECT_NE(sys[1].lParam & (1 << 29), 0); // context code: Alt held
+}
+
+TEST_F(InputTest, KeyStateFollowsMessagesAsTheyLeaveTheQueue) {
+    SetFocus(left);
+    SHORT duringKeyDown = 0;
+    handlers[left] = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_KEYDOWN) {
+            duringKeyDown = GetKeyState(VK_SHIFT);
+        }
+        return std::nullopt;
+    };
+    drv::KeyDown(VK_SHIFT);
+    drv::PressKey('B');
+    // Queued but not retrieved: the thread's key state has not changed yet; the async one has.
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    EXPECT_LT(GetAsyncKeyState(VK_SHIFT), 0);
+    drv::RunUntilIdle();
+    EXPECT_LT(duringKeyDown, 0);
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    auto ch = Find(WM_CHAR, left);
+    ASSERT_EQ(ch.size(), 1u);
+    EXPECT_EQ(ch[0].wParam, static_cast<WPARAM>(u'B')); // the US layout with Shift
+    drv::KeyUp(VK_SHIFT);
+    drv::RunUntilIdle();
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+}
+
+TEST_F(InputTest, TypedTextArrivesAsChar) {
+    SetFocus(right);
+    log.clear();
+    drv::TypeText(u"Да");
+    drv::RunUntilIdle();
+    auto ch = Find(WM_CHAR, right);
+    ASSERT_EQ(ch.size(), 2u);
+    EXPECT_EQ(ch[0].wParam, static_cast<WPARAM>(u'Д'));
+    EXPECT_EQ(ch[1].wParam, static_cast<WPARAM>(u'а'));
+}
+
+TEST_F(InputTest, AClickActivatesAnInactiveTopLevelWindow) {
+    HWND other = Top(WS_POPUP | WS_CAPTION | WS_VISIBLE, {500, 100, 700, 300});
+    ASSERT_EQ(GetActiveWindow(), other);
+    log.clear();
+    drv::Click(drv::ClientCenter(left));
+    drv::RunUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), top);
+    auto ma = Find(WM_MOUSEACTIVATE, left);
+    ASSERT_EQ(ma.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<HWND>(ma[0].wParam), top);
+    auto act = Find(WM_ACTIVATE, top);
+    ASSERT_FALSE(act.empty());
+    EXPECT_EQ(LOWORD(act[0].wParam), WA_CLICKACTIVE);
+    EXPECT_EQ(Find(WM_LBUTTONDOWN, left).size(), 1u);
+}
+
+TEST_F(InputTest, ADisabledTopLevelTakesNoClicks) {
+    EnableWindow(top, FALSE);
+    log.clear();
+    drv::Click(drv::ClientCenter(left));
+    drv::RunUntilIdle();
+    EXPECT_TRUE(Find(WM_LBUTTONDOWN).empty());
+}
+
+TEST_F(InputTest, SendInputMovesTheCursorAndClicks) {
+    const POINT p = drv::ClientCenter(left);
+    INPUT in[3] = {};
+    in[0].type = INPUT_MOUSE;
+    const RECT screen = platform::PrimaryMonitorRect();
+    in[0].mi.dx = static_cast<LONG>(((p.x - screen.left) * 65536 + 65535) / (screen.right - screen.left));
+    in[0].mi.dy = static_cast<LONG>(((p.y - screen.top) * 65536 + 65535) / (screen.bottom - screen.top));
+    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in[1].type = INPUT_MOUSE;
+    in[1].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    in[2].type = INPUT_MOUSE;
+    in[2].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    EXPECT_EQ(SendInput(3, in, sizeof(INPUT)), 3u);
+    POINT cur{};
+    GetCursorPos(&cur);
+    EXPECT_EQ(cur.x, p.x);
+    EXPECT_EQ(cur.y, p.y);
+    drv::RunUntilIdle();
+    EXPECT_EQ(Find(WM_RBUTTONDOWN, left).size(), 1u);
+    // The default right-button-up handling asks for a context menu at the screen point.
+    auto cm = Find(WM_CONTEXTMENU, left);
+    ASSERT_FALSE(cm.empty());
+    EXPECT_EQ(GET_X_LPARAM(cm[0].lParam), p.x);
+}
+
+TEST_F(InputTest, MessageTimeAndPositionAreThoseOfTheInput) {
+    const POINT p = drv::ClientCenter(right);
+    drv::MouseMove(p);
+    const DWORD t = GetTickCount();
+    platform::AdvanceClock(50);
+    MSG m{};
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE));
+    EXPECT_EQ(m.time, t);
+    EXPECT_EQ(GetMessageTime(), static_cast<LONG>(t));
+    const DWORD pos = GetMessagePos();
+    EXPECT_EQ(GET_X_LPARAM(pos), p.x);
+    EXPECT_EQ(GET_Y_LPARAM(pos), p.y);
+}
+
+} // namespace
