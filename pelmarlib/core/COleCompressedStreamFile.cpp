@@ -1,0 +1,401 @@
+#include "pelmarlib/core/COleCompressedStreamFile.h"
+
+#include "pelmarlib/core/Crc32.h"
+#include "platform/base/except/Exception.h"
+#include "platform/base/storage/StorageError.h"
+#include "platform/base/storage/StructuredStorage.h"
+#include "platform/base/sys/LastError.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr UINT kHeaderSize = 8;
+
+UINT LoadLE32(const BYTE* p) {
+    return UINT(p[0]) | (UINT(p[1]) << 8) | (UINT(p[2]) << 16) | (UINT(p[3]) << 24);
+}
+
+void StoreLE32(BYTE* p, UINT value) {
+    p[0] = BYTE(value);
+    p[1] = BYTE(value >> 8);
+    p[2] = BYTE(value >> 16);
+    p[3] = BYTE(value >> 24);
+}
+
+UINT CompressedBound(UINT nRaw) {
+    return UINT(compressBound(uLong(nRaw)));
+}
+
+std::unique_ptr<BYTE[]> AllocateBytes(size_t nSize) {
+    BYTE* p = new (std::nothrow) BYTE[nSize];
+    if (p == nullptr)
+        AfxThrowMemoryException();
+    return std::unique_ptr<BYTE[]>(p);
+}
+
+} // namespace
+
+COleCompressedStreamFile::COleCompressedStreamFile() : m_pBlock(AllocateBytes(kBlockSize)) {}
+
+COleCompressedStreamFile::~COleCompressedStreamFile() = default;
+
+void COleCompressedStreamFile::Attach(LPSTREAM lpStream) {
+    Abort();
+    COleStreamFile::Attach(lpStream);
+}
+
+LPSTREAM COleCompressedStreamFile::Detach() {
+    Abort();
+    return COleStreamFile::Detach();
+}
+
+void COleCompressedStreamFile::Abort() {
+    m_mode = Mode::None;
+    ResetWriting();
+    m_nBlockLength = 0;
+    m_nStreamStart = 0;
+    m_nBlockStart = 0;
+    m_bHaveBlock = false;
+    m_bBlockLoaded = false;
+    m_bEnded = false;
+    m_nLength = ~ULONGLONG(0);
+    m_nFailCause = 0;
+    m_dwFailError = 0;
+}
+
+void COleCompressedStreamFile::ResetWriting() {
+    m_nPosition = 0;
+    m_nCrc = 0xFFFFFFFF;
+    m_bNothingWritten = TRUE;
+    m_nWritten = 0;
+}
+
+// ---- failures
+
+void COleCompressedStreamFile::Fail(int nCause, DWORD dwError) const {
+    m_nFailCause = nCause;
+    m_dwFailError = dwError != 0 ? dwError : ERROR_GEN_FAILURE;
+    SetLastError(m_dwFailError);
+    AfxThrowFileException(m_nFailCause, LONG(m_dwFailError), m_strFileName);
+}
+
+void COleCompressedStreamFile::CheckFailed() const {
+    if (m_dwFailError != 0)
+        AfxThrowFileException(m_nFailCause, LONG(m_dwFailError), m_strFileName);
+    if (m_lpStream == nullptr)
+        AfxThrowFileException(CFileException::invalidFile, LONG(ERROR_INVALID_HANDLE), m_strFileName);
+}
+
+// ---- the attached stream
+
+UINT COleCompressedStreamFile::StreamRead(void* lpBuf, UINT nCount) const {
+    BYTE* p = static_cast<BYTE*>(lpBuf);
+    UINT nTotal = 0;
+    while (nTotal < nCount) {
+        ULONG nRead = 0;
+        const HRESULT hr = m_lpStream->Read(p + nTotal, nCount - nTotal, &nRead);
+        if (FAILED(hr)) {
+            const DWORD dwError = platform::Win32ErrorFromStorageError(hr);
+            Fail(CFileException::OsErrorToException(LONG(dwError)), dwError);
+        }
+        if (nRead == 0)
+            break;
+        if (nRead > nCount - nTotal)
+            Fail(CFileException::hardIO, ERROR_READ_FAULT);
+        nTotal += nRead;
+    }
+    return nTotal;
+}
+
+void COleCompressedStreamFile::StreamWrite(const void* lpBuf, UINT nCount) const {
+    ULONG nWritten = 0;
+    const HRESULT hr = m_lpStream->Write(lpBuf, nCount, &nWritten);
+    if (FAILED(hr)) {
+        const DWORD dwError = platform::Win32ErrorFromStorageError(hr);
+        Fail(CFileException::OsErrorToException(LONG(dwError)), dwError);
+    }
+    if (nWritten != nCount)
+        Fail(CFileException::hardIO, ERROR_WRITE_FAULT);
+}
+
+ULONGLONG COleCompressedStreamFile::StreamSeek(LONGLONG lOff, DWORD dwOrigin) const {
+    LARGE_INTEGER move;
+    move.QuadPart = lOff;
+    ULARGE_INTEGER position;
+    position.QuadPart = 0;
+    const HRESULT hr = m_lpStream->Seek(move, dwOrigin, &position);
+    if (FAILED(hr)) {
+        const DWORD dwError = platform::Win32ErrorFromStorageError(hr);
+        Fail(CFileException::OsErrorToException(LONG(dwError)), dwError);
+    }
+    return position.QuadPart;
+}
+
+// ---- writing
+
+void COleCompressedStreamFile::BeginWriting() {
+    if (m_mode == Mode::Reading)
+        AfxThrowNotSupportedException();
+    if (m_mode == Mode::None) {
+        ResetWriting();
+        m_mode = Mode::Writing;
+    }
+}
+
+void COleCompressedStreamFile::Write(const void* lpBuf, UINT nCount) {
+    CheckFailed();
+    if (lpBuf == nullptr && nCount != 0)
+        AfxThrowInvalidArgException();
+    BeginWriting();
+    m_bNothingWritten = FALSE;
+    // Folded over the calls as they come: the trailer depends on how the data was split.
+    m_nCrc = CalcCrc(lpBuf, nCount, m_nCrc);
+    const BYTE* p = static_cast<const BYTE*>(lpBuf);
+    UINT nLeft = nCount;
+    while (nLeft > 0) {
+        // A full block waits for more data, so a stream of exactly one block gets one block.
+        if (m_nPosition == kBlockSize)
+            CompressBlock();
+        const UINT nCopy = std::min(nLeft, kBlockSize - m_nPosition);
+        std::memcpy(m_pBlock.get() + m_nPosition, p, nCopy);
+        m_nPosition += nCopy;
+        p += nCopy;
+        nLeft -= nCopy;
+    }
+    m_nWritten += nCount;
+}
+
+void COleCompressedStreamFile::CompressBlock() {
+    if (!m_pCompressed)
+        m_pCompressed = AllocateBytes(kHeaderSize + CompressedBound(kBlockSize));
+    uLongf nCompressed = CompressedBound(m_nPosition);
+    const int rc =
+        compress2(m_pCompressed.get() + kHeaderSize, &nCompressed, m_pBlock.get(), m_nPosition, m_nLevel);
+    if (rc != Z_OK) {
+        Fail(CFileException::genericException, rc == Z_MEM_ERROR      ? ERROR_NOT_ENOUGH_MEMORY
+                                               : rc == Z_STREAM_ERROR ? ERROR_INVALID_PARAMETER
+                                                                      : ERROR_GEN_FAILURE);
+    }
+    StoreLE32(m_pCompressed.get(), UINT(nCompressed));
+    StoreLE32(m_pCompressed.get() + 4, m_nPosition);
+    StreamWrite(m_pCompressed.get(), kHeaderSize + UINT(nCompressed));
+    m_nPosition = 0;
+}
+
+void COleCompressedStreamFile::Close() {
+    if (m_mode != Mode::Writing) {
+        Abort();
+        return;
+    }
+    CheckFailed();
+    if (!m_bNothingWritten && m_nPosition != 0) {
+        CompressBlock();
+        BYTE marker[kHeaderSize];
+        StoreLE32(marker, 0);
+        StoreLE32(marker + 4, m_nCrc);
+        StreamWrite(marker, kHeaderSize);
+    }
+    m_mode = Mode::None;
+    ResetWriting();
+}
+
+// ---- reading
+
+void COleCompressedStreamFile::BeginReading() {
+    if (m_mode == Mode::Writing)
+        AfxThrowNotSupportedException();
+    if (m_mode == Mode::None) {
+        m_nStreamStart = StreamSeek(0, STREAM_SEEK_CUR);
+        m_mode = Mode::Reading;
+    }
+}
+
+bool COleCompressedStreamFile::ReadHeader(Header& header, UINT nPreviousRaw) const {
+    BYTE bytes[kHeaderSize];
+    const UINT nRead = StreamRead(bytes, kHeaderSize);
+    // An empty stream is whole; after a block the end marker must follow.
+    if (nRead == 0 && nPreviousRaw == 0)
+        return false;
+    if (nRead < kHeaderSize)
+        Fail(CFileException::endOfFile, ERROR_HANDLE_EOF);
+    header.compressed = LoadLE32(bytes);
+    header.raw = LoadLE32(bytes + 4);
+    if (header.compressed == 0) {
+        // Writers put the end marker only after a block. Its CRC is not compared: it depends on how
+        // the writer split its data into Write calls, which the stream does not record.
+        if (nPreviousRaw == 0)
+            Fail(CFileException::invalidFile, ERROR_FILE_CORRUPT);
+        return false;
+    }
+    if (header.raw == 0 || header.raw > kBlockSize || header.compressed > CompressedBound(header.raw) ||
+        (nPreviousRaw != 0 && nPreviousRaw != kBlockSize))
+        Fail(CFileException::invalidFile, ERROR_FILE_CORRUPT);
+    return true;
+}
+
+void COleCompressedStreamFile::DecodeBlock(const Header& header) {
+    if (!m_pCompressed)
+        m_pCompressed = AllocateBytes(kHeaderSize + CompressedBound(kBlockSize));
+    if (StreamRead(m_pCompressed.get(), header.compressed) != header.compressed)
+        Fail(CFileException::endOfFile, ERROR_HANDLE_EOF);
+    uLongf nRaw = header.raw;
+    uLong nSource = header.compressed;
+    const int rc = uncompress2(m_pBlock.get(), &nRaw, m_pCompressed.get(), &nSource);
+    if (rc != Z_OK || nRaw != header.raw || nSource != header.compressed)
+        Fail(CFileException::invalidFile, ERROR_FILE_CORRUPT);
+    m_nBlockStart += m_nBlockLength;
+    m_nBlockLength = header.raw;
+    m_nPosition = 0;
+    m_bHaveBlock = true;
+    m_bBlockLoaded = true;
+}
+
+void COleCompressedStreamFile::SkipBlock(const Header& header) {
+    StreamSeek(LONGLONG(header.compressed), STREAM_SEEK_CUR);
+    m_nBlockStart += m_nBlockLength;
+    m_nBlockLength = header.raw;
+    m_nPosition = header.raw;
+    m_bHaveBlock = true;
+    m_bBlockLoaded = false;
+}
+
+bool COleCompressedStreamFile::NextBlock() {
+    if (m_bEnded)
+        return false;
+    Header header;
+    if (!ReadHeader(header, m_bHaveBlock ? m_nBlockLength : 0)) {
+        m_bEnded = true;
+        m_nBlockStart += m_nBlockLength;
+        m_nBlockLength = 0;
+        m_nPosition = 0;
+        m_bBlockLoaded = false;
+        return false;
+    }
+    DecodeBlock(header);
+    return true;
+}
+
+UINT COleCompressedStreamFile::Read(void* lpBuf, UINT nCount) {
+    CheckFailed();
+    if (lpBuf == nullptr && nCount != 0)
+        AfxThrowInvalidArgException();
+    BeginReading();
+    BYTE* p = static_cast<BYTE*>(lpBuf);
+    UINT nDone = 0;
+    while (nDone < nCount) {
+        if (m_nPosition == m_nBlockLength) {
+            if (!NextBlock())
+                break;
+            continue;
+        }
+        const UINT nCopy = std::min(nCount - nDone, m_nBlockLength - m_nPosition);
+        std::memcpy(p + nDone, m_pBlock.get() + m_nPosition, nCopy);
+        m_nPosition += nCopy;
+        nDone += nCopy;
+    }
+    return nDone;
+}
+
+void COleCompressedStreamFile::SeekRaw(ULONGLONG nTarget) {
+    const ULONGLONG nCovered = m_nBlockStart + m_nBlockLength;
+    if (nTarget < nCovered && !(m_bBlockLoaded && nTarget >= m_nBlockStart)) {
+        // Behind the current block: start again from the first header.
+        StreamSeek(LONGLONG(m_nStreamStart), STREAM_SEEK_SET);
+        m_nBlockStart = 0;
+        m_nBlockLength = 0;
+        m_nPosition = 0;
+        m_bHaveBlock = false;
+        m_bBlockLoaded = false;
+        m_bEnded = false;
+    }
+    for (;;) {
+        const ULONGLONG nEnd = m_nBlockStart + m_nBlockLength;
+        if (nTarget == nEnd) {
+            m_nPosition = m_nBlockLength;
+            return;
+        }
+        if (m_bBlockLoaded && nTarget >= m_nBlockStart && nTarget < nEnd) {
+            m_nPosition = UINT(nTarget - m_nBlockStart);
+            return;
+        }
+        if (m_bEnded)
+            AfxThrowFileException(CFileException::badSeek, LONG(ERROR_SEEK), m_strFileName);
+        Header header;
+        if (!ReadHeader(header, m_bHaveBlock ? m_nBlockLength : 0)) {
+            m_bEnded = true;
+            m_nBlockStart = nEnd;
+            m_nBlockLength = 0;
+            m_nPosition = 0;
+            m_bBlockLoaded = false;
+            continue;
+        }
+        // Blocks wholly before the target are passed by their headers, without expanding them.
+        if (nTarget < nEnd + header.raw)
+            DecodeBlock(header);
+        else
+            SkipBlock(header);
+    }
+}
+
+ULONGLONG COleCompressedStreamFile::Seek(LONGLONG lOff, UINT nFrom) {
+    CheckFailed();
+    if (nFrom > end)
+        AfxThrowInvalidArgException();
+    if (m_mode != Mode::Reading) {
+        // A writing stream (or one not used yet) only tells where it stands.
+        const ULONGLONG nHere = GetPosition();
+        const bool bStays = nFrom == begin ? lOff >= 0 && ULONGLONG(lOff) == nHere
+                                           : lOff == 0 && (nFrom == current || m_mode == Mode::Writing);
+        if (bStays)
+            return nHere;
+        if (m_mode == Mode::Writing)
+            AfxThrowNotSupportedException();
+    }
+    BeginReading();
+    const ULONGLONG nBase = nFrom == begin ? 0 : nFrom == current ? GetPosition() : GetLength();
+    if (lOff < 0 && ULONGLONG(-(lOff + 1)) >= nBase)
+        AfxThrowFileException(CFileException::badSeek, LONG(ERROR_NEGATIVE_SEEK), m_strFileName);
+    SeekRaw(nBase + ULONGLONG(lOff));
+    return GetPosition();
+}
+
+ULONGLONG COleCompressedStreamFile::GetPosition() const {
+    if (m_mode == Mode::Writing)
+        return m_nWritten;
+    if (m_mode == Mode::Reading)
+        return m_nBlockStart + m_nPosition;
+    return 0;
+}
+
+ULONGLONG COleCompressedStreamFile::GetLength() const {
+    if (m_mode == Mode::Writing)
+        return m_nWritten;
+    CheckFailed();
+    if (m_mode == Mode::Reading && m_nLength != ~ULONGLONG(0))
+        return m_nLength;
+    // The sum of the raw lengths, from the headers alone; the stream is put back where it stood.
+    const ULONGLONG nHere = StreamSeek(0, STREAM_SEEK_CUR);
+    if (m_mode == Mode::Reading)
+        StreamSeek(LONGLONG(m_nStreamStart), STREAM_SEEK_SET);
+    ULONGLONG nLength = 0;
+    UINT nPreviousRaw = 0;
+    Header header;
+    while (ReadHeader(header, nPreviousRaw)) {
+        nLength += header.raw;
+        nPreviousRaw = header.raw;
+        StreamSeek(LONGLONG(header.compressed), STREAM_SEEK_CUR);
+    }
+    StreamSeek(LONGLONG(nHere), STREAM_SEEK_SET);
+    if (m_mode == Mode::Reading)
+        m_nLength = nLength;
+    return nLength;
+}
+
+void COleCompressedStreamFile::SetLength(ULONGLONG) {
+    AfxThrowNotSupportedException();
+}

@@ -1,0 +1,123 @@
+#include "pelmarlib/core/InternalErrorLog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/FolderMacros.h"
+#include "platform/base/crt/Locale.h"
+#include "platform/base/fs/PathMap.h"
+#include "platform/base/fs/ShellFolders.h"
+#include "platform/base/sys/Clock.h"
+
+namespace {
+
+class LogApp : public CPelmarApp {
+public:
+    CString GetAppString(UINT nIndex) override {
+        switch (nIndex) {
+        case 4:
+            return u"Тандор 2";
+        case 6:
+            return u"12";
+        case 7:
+            return u"2.0.5";
+        default:
+            return CString();
+        }
+    }
+};
+
+class LogFolders : public CFolderMacroSource {
+public:
+    CString appData;
+    CString GetShellFolder(int nFolder) override { return nFolder == CSIDL_APPDATA ? appData : CString(); }
+    CString GetAppString(UINT nIndex) override { return nIndex == 0 ? u"Pelmar" : (nIndex == 2 ? u"Tandor2" : u""); }
+};
+
+int g_boxes = 0;
+void CountBox(LPCWSTR) {
+    ++g_boxes;
+}
+
+class InternalErrorLog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/errlogXXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        folders.appData = CString(platform::FromNativePath(root));
+        pelmar_detail::SetFolderMacroSource(&folders);
+        pelmar_detail::SetInternalErrorBox(&CountBox);
+        pelmar_detail::ResetInternalErrorReports();
+        g_boxes = 0;
+        SYSTEMTIME st{2013, 5, 2, 21, 23, 59, 58, 0};
+        platform::UseManualClock(st);
+    }
+    void TearDown() override {
+        platform::UseSystemClock();
+        pelmar_detail::SetInternalErrorBox(nullptr);
+        pelmar_detail::SetFolderMacroSource(nullptr);
+        pelmar_detail::ResetInternalErrorReports();
+        std::filesystem::remove_all(root);
+        platform::ResetCrtLocale();
+    }
+    std::string Logs() const { return root + "/Pelmar/Tandor2/ErrorLogs"; }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(Logs() + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    LogApp app;
+    LogFolders folders;
+    std::string root;
+};
+
+std::string Record(const std::string& time, const std::string& message) {
+    return "Time:\t" + time +
+           "\r\n\t\t\t OS:\r\n\t\t\t \tBuildNumber:\t7601\r\n\t\t\t \tMajorVersion:\t6\r\n\t\t\t \tMinorVersion:\t1"
+           "\r\n\t\t\t \tPlatformId:\t2\r\n\t\t\t Application:\t\xD2\xE0\xED\xE4\xEE\xF0 2\r\n\t\t\t Version:\t2.0.5"
+           "\r\n\t\t\t CfgVersion:\t12\r\n\t\t\t ErrorID: 19255\r\n\r\n\t\t\t " +
+           message + "\r\n\r\n\r\n" + std::string(103, '-') + "\r\n\r\n";
+}
+
+} // namespace
+
+TEST_F(InternalErrorLog, RecordsAndOneBoxPerNumber) {
+    const CString text = _InternalError(19255, u"HtmlDraw.cpp\nDrawTable", 1);
+    EXPECT_NE(text.Find(u"(код: 19255)"), -1) << text;
+    EXPECT_NE(text.Find(u"HtmlDraw.cpp\nDrawTable"), -1);
+    EXPECT_NE(text.Find(CString(platform::FromNativePath(Logs())).GetString()), -1) << text;
+    _InternalError(19255, u"{time} stays", 1);
+    EXPECT_EQ(g_boxes, 1);
+    EXPECT_EQ(Read("Err.20130521.err"),
+              Record("23:59:58", "HtmlDraw.cpp\r\nDrawTable") + Record("23:59:58", "{time} stays"));
+
+    // After midnight the records go to the new day's file.
+    platform::AdvanceClock(3000);
+    _InternalError(19255, u"x", 1);
+    EXPECT_EQ(Read("Err.20130522.err"), Record("00:00:01", "x"));
+    EXPECT_EQ(g_boxes, 1);
+}
+
+TEST_F(InternalErrorLog, WithoutShowTheFolderIsStillMade) {
+    _InternalError(19000, u"quiet", 0);
+    EXPECT_EQ(g_boxes, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(Logs()));
+}
+
+TEST_F(InternalErrorLog, KeepsABoundedHistory) {
+    std::filesystem::create_directories(Logs());
+    for (const char* name : {"Err.20130301.err", "Err.20130321.err", "Err.20130401.err", "notes.txt"}) {
+        std::ofstream(Logs() + "/" + name) << "old";
+    }
+    _InternalError(19255, u"x", 0);
+    EXPECT_FALSE(std::filesystem::exists(Logs() + "/Err.20130301.err")); // 81 days old
+    EXPECT_FALSE(std::filesystem::exists(Logs() + "/Err.20130321.err")); // 61 days old
+    EXPECT_TRUE(std::filesystem::exists(Logs() + "/Err.20130401.err"));
+    EXPECT_TRUE(std::filesystem::exists(Logs() + "/notes.txt"));
+    EXPECT_TRUE(std::filesystem::exists(Logs() + "/Err.20130521.err"));
+}
