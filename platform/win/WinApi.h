@@ -42,6 +42,7 @@
 #include "platform/win/sys/VisualStyles.h"
 #include "platform/win/window/Paint.h"
 #include "platform/win/window/Rect.h"
+#include "platform/win/window/ScrollBar.h"
 #include "platform/win/window/Window.h"
 #include "platform/win/window/WindowClass.h"
 #include "platform/win/window/WindowPos.h"

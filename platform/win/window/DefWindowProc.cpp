@@ -5,14 +5,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win/gdi/Brush.h"
+#include "platform/win/gdi/Dc.h"
+#include "platform/win/gdi/Draw.h"
 #include "platform/win/input/Cursor.h"
 #include "platform/win/input/Focus.h"
 #include "platform/win/input/Keyboard.h"
 #include "platform/win/msg/Messages.h"
 #include "platform/win/sys/SystemColors.h"
+#include "platform/win/sys/SystemMetrics.h"
 #include "platform/win/window/NonClient.h"
 #include "platform/win/window/Paint.h"
 #include "platform/win/window/Rect.h"
+#include "platform/win/window/ScrollBar.h"
 #include "platform/win/window/WindowHooks.h"
 #include "platform/win/window/WindowObject.h"
 #include "platform/win/window/WindowPos.h"
@@ -78,16 +83,25 @@ LRESULT HitTest(HWND hwnd, LPARAM lParam) {
     if (!PtInRect(&win, pt)) {
         return HTNOWHERE;
     }
+    if (w->windowRgn && !w->windowRgn->Contains(POINT{pt.x - wo.x, pt.y - wo.y})) {
+        return HTNOWHERE;
+    }
     const POINT co = ClientOriginOnScreen(w);
     const RECT client{co.x, co.y, co.x + (w->client.right - w->client.left),
                       co.y + (w->client.bottom - w->client.top)};
     if (PtInRect(&client, pt)) {
         return HTCLIENT;
     }
-    if ((w->style & WS_VSCROLL) != 0 && pt.y >= client.top && pt.y < client.bottom && pt.x >= client.right) {
-        return HTVSCROLL;
+    if ((w->style & WS_VSCROLL) != 0 && pt.y >= client.top && pt.y < client.bottom) {
+        const int cx = GetSystemMetrics(SM_CXVSCROLL);
+        const bool left = (w->exStyle & WS_EX_LEFTSCROLLBAR) != 0;
+        if (left ? (pt.x < client.left && pt.x >= client.left - cx)
+                 : (pt.x >= client.right && pt.x < client.right + cx)) {
+            return HTVSCROLL;
+        }
     }
-    if ((w->style & WS_HSCROLL) != 0 && pt.x >= client.left && pt.x < client.right && pt.y >= client.bottom) {
+    if ((w->style & WS_HSCROLL) != 0 && pt.x >= client.left && pt.x < client.right && pt.y >= client.bottom &&
+        pt.y < client.bottom + GetSystemMetrics(SM_CYHSCROLL)) {
         return HTHSCROLL;
     }
     if (pt.y < client.top && pt.x >= client.left && pt.x < client.right) {
@@ -136,6 +150,31 @@ LRESULT HitTest(HWND hwnd, LPARAM lParam) {
         return HTBOTTOM;
     }
     return HTBORDER;
+}
+
+// Fills the DC's reach (the update region in BeginPaint) with the class brush; a brush value of
+// COLOR_xxx + 1 stands for that system colour.
+LRESULT EraseBackground(HWND hwnd, HDC hdc) {
+    HBRUSH brush = nullptr;
+    RECT client{};
+    {
+        TableGuard g(TableLock());
+        Window* w = Find(hwnd);
+        if (w == nullptr || hdc == nullptr) {
+            return 0;
+        }
+        brush = w->cls->wc.hbrBackground;
+        client = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+    }
+    if (brush == nullptr) {
+        return 0;
+    }
+    const auto value = reinterpret_cast<UINT_PTR>(brush);
+    if (value >= 1 && value <= static_cast<UINT_PTR>(platform::SYSTEM_COLOR_COUNT)) {
+        brush = GetSysColorBrush(static_cast<int>(value) - 1);
+    }
+    FillRect(hdc, &client, brush);
+    return 1;
 }
 
 HWND ParentOfChild(HWND hwnd) {
@@ -398,14 +437,25 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             ReleaseCapture();
         }
         return 0;
-    case WM_PAINT:
-        ValidateRect(hWnd, nullptr);
+    case WM_PAINT: {
+        PAINTSTRUCT ps{};
+        if (BeginPaint(hWnd, &ps) != nullptr) {
+            EndPaint(hWnd, &ps);
+        }
         return 0;
-    case WM_ERASEBKGND: {
-        TableGuard g(TableLock());
-        Window* w = Find(hWnd);
-        return w != nullptr && w->cls->wc.hbrBackground != nullptr ? 1 : 0;
     }
+    case WM_ERASEBKGND:
+        return EraseBackground(hWnd, reinterpret_cast<HDC>(wParam));
+    case WM_NCPAINT:
+        PaintNonClient(hWnd);
+        return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
+            TrackWindowScrollBar(hWnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ,
+                                 POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        }
+        return 0;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:

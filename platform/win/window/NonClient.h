@@ -4,7 +4,7 @@
 // decorations, which the layer sizes with the same metrics so that window and client rectangles
 // agree with GetSystemMetrics and AdjustWindowRectEx.
 
-#include "platform/base/Types.h"
+#include "platform/win/Handles.h"
 
 namespace platform::wnd {
 
@@ -15,5 +15,8 @@ RECT NonClientMargins(DWORD style, DWORD exStyle, bool topLevel, bool menu);
 RECT DesktopFrameMargins(DWORD style, DWORD exStyle, bool topLevel);
 // Whether a top-level window gets the desktop's frame.
 bool HasDesktopFrame(DWORD style, bool topLevel);
+// The default WM_NCPAINT: the frame, an MDI child's caption, the edges and the scroll bars, in a flat
+// look from the system colours. The desktop's part of a top-level window is left to the desktop.
+void PaintNonClient(HWND hwnd);
 
 } // namespace platform::wnd

@@ -568,6 +568,9 @@ HWND WindowFromPointBelow(HWND from, POINT screen, int* hitOut) {
                 if ((c->style & WS_VISIBLE) == 0 || !PtInRect(&r, screen)) {
                     continue;
                 }
+                if (c->windowRgn && !c->windowRgn->Contains(POINT{screen.x - r.left, screen.y - r.top})) {
+                    continue; // outside the window's shape
+                }
                 if (c->IsChild() && (c->style & WS_DISABLED) != 0) {
                     continue;
                 }

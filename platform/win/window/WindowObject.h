@@ -13,6 +13,7 @@
 
 #include "platform/base/string/CString.h"
 #include "platform/base/sys/LastError.h"
+#include "platform/win/gdi/Region.h"
 #include "platform/win/window/WindowClass.h"
 
 namespace platform::wnd {
@@ -34,13 +35,24 @@ struct ClassRecord {
     int windows = 0;
 };
 
-// The area waiting for WM_PAINT, in client coordinates. Kept as a bounding rectangle; the painting
-// round replaces it with a region.
+// The area waiting for WM_PAINT, in client coordinates; `nonClient` asks for WM_NCPAINT first.
 struct UpdateArea {
     bool pending = false;
     bool erase = false;
     bool nonClient = false;
-    RECT rect{};
+    bool internal = false; // RDW_INTERNALPAINT: WM_PAINT with nothing to paint
+    platform::Region region;
+};
+
+// A window's own scroll bar (WS_HSCROLL / WS_VSCROLL).
+struct ScrollBarState {
+    int min = 0;
+    int max = 100;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+    UINT arrows = 0; // ESB_DISABLE_* bits
+    bool tracking = false;
 };
 
 struct Window {
@@ -70,6 +82,8 @@ struct Window {
     RECT normalRect{}; // the restored rectangle while maximised or minimised
     HWND lastActivePopup = nullptr;
     UpdateArea update;
+    ScrollBarState scroll[2];                    // SB_HORZ, SB_VERT
+    std::unique_ptr<platform::Region> windowRgn; // SetWindowRgn, window coordinates
     std::unique_ptr<SurfaceData, SurfaceDataDeleter> surface;
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }

@@ -12,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -66,7 +67,11 @@ void Compose(QPainter& p, Window* w, QPoint origin, const QRect& clip) {
     // origin: where w's window rectangle starts, in surface coordinates.
     if (w->surface && w->surface->image) {
         p.save();
-        p.setClipRect(clip);
+        if (w->windowRgn) {
+            p.setClipRegion(QRegion(clip) & w->windowRgn->Qt().translated(origin));
+        } else {
+            p.setClipRect(clip);
+        }
         p.drawImage(origin, *w->surface->image);
         p.restore();
     }
