@@ -210,11 +210,12 @@ SIZE DialogBaseUnitsOfFont(HFONT font);
 // keepRunning answers false.
 struct ModalLoop {
     HWND hwnd = nullptr;
-    HWND idleNotify = nullptr; // WM_ENTERIDLE (MSGF_DIALOGBOX, hwnd) goes here; null for none
+    HWND idleNotify = nullptr;  // WM_ENTERIDLE (MSGF_DIALOGBOX, hwnd) goes here; null for none
     const char* kind = nullptr; // the script kind; kModalDialog when null
     std::function<bool()> keepRunning;
     std::function<bool(LONG idleCount)> onIdle; // more idle work wanted; may be empty
-    std::function<void()> showOnIdle;          // called once, the first time the loop is idle
+    std::function<void()> showOnIdle;           // called once, the first time the loop is idle
+    std::function<void(MSG&)> dispatch;         // how a message is handled; TranslateAndDispatch when empty
 };
 enum class ModalLoopEnd {
     Ended,      // keepRunning answered false
