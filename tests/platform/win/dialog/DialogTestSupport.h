@@ -151,7 +151,8 @@ protected:
 
     void AltKey(char16_t letter) {
         platform::test::KeyDown(VK_MENU);
-        platform::test::PressKey(letter, nullptr);
+        const char16_t text[2] = {static_cast<char16_t>(letter - u'A' + u'a'), 0};
+        platform::test::PressKey(letter, text);
         platform::test::KeyUp(VK_MENU);
         platform::test::RunUntilIdle();
     }
