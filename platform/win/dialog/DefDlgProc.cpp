@@ -56,7 +56,7 @@ void SaveFocus(HWND hDlg, DialogState& st) {
 }
 
 void SetDefId(HWND hDlg, DialogState& st, int id) {
-    HWND oldButton = st.defId != 0 ? GetDlgItem(hDlg, st.defId) : nullptr;
+    HWND oldButton = st.defId != 0 ? ControlById(hDlg, st.defId) : nullptr;
     if (oldButton == nullptr) {
         // A button made default by its template style loses the look too.
         for (HWND c : FlatControls(hDlg)) {
@@ -67,7 +67,7 @@ void SetDefId(HWND hDlg, DialogState& st, int id) {
         }
     }
     st.defId = id;
-    HWND newButton = GetDlgItem(hDlg, id);
+    HWND newButton = ControlById(hDlg, id);
     if (oldButton != nullptr && oldButton != newButton && (DlgCode(oldButton) & DLGC_DEFPUSHBUTTON)) {
         SendMessage(oldButton, kBmSetStyle, kBsPushButton, TRUE);
     }
@@ -213,6 +213,18 @@ void BindState(HWND hDlg, std::shared_ptr<DialogState> state) {
     SetWindowLongPtr(hDlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(state->proc));
     States& s = TheStates();
     std::lock_guard<std::mutex> g(s.lock);
+    // Records of windows that went without WM_NCDESTROY (a test reset) are dropped here.
+    for (auto it = s.byWindow.begin(); it != s.byWindow.end();) {
+        if (!IsWindow(it->first)) {
+            if (it->second->ownsFont) {
+                DeleteObject(it->second->font);
+                it->second->ownsFont = false;
+            }
+            it = s.byWindow.erase(it);
+        } else {
+            ++it;
+        }
+    }
     s.byWindow[hDlg] = std::move(state);
 }
 
