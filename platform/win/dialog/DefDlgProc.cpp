@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -92,6 +93,23 @@ void NextDlgCtl(HWND hDlg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// Moves a top-level dialog back inside the work area (a part that is off the screen comes back).
+void Reposition(HWND hDlg) {
+    if (GetWindowLong(hDlg, GWL_STYLE) & WS_CHILD) {
+        return;
+    }
+    RECT r{};
+    GetWindowRect(hDlg, &r);
+    const RECT area = platform::PrimaryWorkArea();
+    int x = r.left;
+    int y = r.top;
+    x = std::max(std::min(x, static_cast<int>(area.right - (r.right - r.left))), static_cast<int>(area.left));
+    y = std::max(std::min(y, static_cast<int>(area.bottom - (r.bottom - r.top))), static_cast<int>(area.top));
+    if (x != r.left || y != r.top) {
+        SetWindowPos(hDlg, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 LRESULT DefaultDialogWork(HWND hDlg, DialogState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG:
@@ -136,6 +154,9 @@ LRESULT DefaultDialogWork(HWND hDlg, DialogState* st, UINT msg, WPARAM wParam, L
             SetDefId(hDlg, *st, static_cast<int>(wParam));
         }
         return TRUE;
+    case DM_REPOSITION:
+        Reposition(hDlg);
+        return 0;
     case WM_NEXTDLGCTL:
         NextDlgCtl(hDlg, wParam, lParam);
         return 0;

@@ -151,6 +151,34 @@ TEST_F(DefDlgProcTest, CloseIsCancelUnlessCancelIsDisabled) {
     EXPECT_TRUE(Commands().empty());
 }
 
+TEST_F(DefDlgProcTest, RepositionBringsTheDialogBackOnTheScreen) {
+    Tmpl t = Buttons();
+    HWND dlg = Open(t);
+    const RECT area = platform::PrimaryWorkArea();
+    RECT before{};
+    GetWindowRect(dlg, &before);
+    const int w = before.right - before.left;
+    const int h = before.bottom - before.top;
+    struct Case {
+        POINT at;
+        POINT expected;
+    };
+    const Case cases[] = {
+        {{area.right - 10, area.bottom - 10}, {area.right - w, area.bottom - h}},
+        {{area.left - 50, area.top - 70}, {area.left, area.top}},
+        {{area.left + 5, area.top + 6}, {area.left + 5, area.top + 6}},
+    };
+    for (const Case& c : cases) {
+        SetWindowPos(dlg, nullptr, c.at.x, c.at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        SendMessage(dlg, DM_REPOSITION, 0, 0);
+        RECT r{};
+        GetWindowRect(dlg, &r);
+        EXPECT_EQ(r.left, c.expected.x);
+        EXPECT_EQ(r.top, c.expected.y);
+        EXPECT_EQ(r.right - r.left, w);
+    }
+}
+
 TEST_F(DefDlgProcTest, EndDialogHidesAModelessDialog) {
     Tmpl t = Buttons();
     HWND dlg = Open(t);
