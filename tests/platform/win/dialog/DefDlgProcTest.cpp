@@ -10,15 +10,6 @@ namespace {
 
 class DefDlgProcTest : public DialogTest {
 protected:
-    HWND Open(Tmpl& t) {
-        t.dlg.style |= WS_VISIBLE;
-        HWND dlg = CreateDialogIndirectParam(nullptr, t.Get(), nullptr, &DlgProc, 0);
-        EXPECT_NE(dlg, nullptr);
-        PumpThrough(dlg);
-        platform::test::RunUntilIdle();
-        return dlg;
-    }
-
     static DWORD ButtonType(HWND dlg, int id) {
         return static_cast<DWORD>(GetWindowLong(GetDlgItem(dlg, id), GWL_STYLE)) & 0xF;
     }
