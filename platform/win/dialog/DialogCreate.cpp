@@ -65,7 +65,6 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const DLGTEMPLATE* t, HWND hWndPare
     }
     auto st = std::make_shared<DialogState>();
     st->proc = proc;
-    st->modal = modal;
     st->font = TemplateFont(*t, st->ownsFont);
     st->baseUnits = platform::DialogBaseUnitsOfFont(st->font);
 

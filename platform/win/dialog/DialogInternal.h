@@ -34,7 +34,6 @@ struct DialogState {
     SIZE baseUnits{8, 16};
     int defId = 0; // DM_SETDEFID; 0 when none was set
     HWND savedFocus = nullptr;
-    bool modal = false;
     bool ended = false;
     INT_PTR result = 0;
     HWND disabledOwner = nullptr; // enabled again by EndDialog

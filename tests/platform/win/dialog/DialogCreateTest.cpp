@@ -240,6 +240,31 @@ TEST_F(DialogCreateTest, ModalEndsByItsButtonsThroughTheQueue) {
     EXPECT_EQ(platform::test::PendingModalScripts(), 0);
 }
 
+TEST_F(DialogCreateTest, NestedModalDialogsTakeTheirScriptsInTurn) {
+    HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    Tmpl t = ThreeControls();
+    INT_PTR inner = 0;
+    HWND outerDlg = nullptr;
+    bool outerDisabledInside = false;
+    ScriptModal(platform::test::kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        outerDlg = ctx.hwnd;
+        inner = DialogBoxIndirectParam(nullptr, t.Get(), ctx.hwnd, &DlgProc, 0);
+        EndDialog(ctx.hwnd, 1);
+        return 0;
+    });
+    ScriptModal(platform::test::kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        EXPECT_NE(ctx.hwnd, outerDlg);
+        outerDisabledInside = !IsWindowEnabled(outerDlg);
+        EndDialog(ctx.hwnd, 2);
+        return 0;
+    });
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, t.Get(), owner, &DlgProc, 0), 1);
+    EXPECT_EQ(inner, 2);
+    EXPECT_TRUE(outerDisabledInside);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
 TEST_F(DialogCreateTest, EndDialogInInitDialogNeverShowsIt) {
     HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     Tmpl t = ThreeControls(WS_POPUP | WS_CAPTION | WS_VISIBLE);
