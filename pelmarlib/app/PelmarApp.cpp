@@ -3,6 +3,7 @@
 #include "pelmarlib/app/CxAppQuery_WinApp.h"
 
 #include "pelmarlib/core/CAccStringT.h"
+#include "pelmarlib/core/CvBaseClass.h"
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/Escaping.h"
 #include "platform/base/crt/Locale.h"
@@ -78,6 +79,7 @@ CPelmarApp::~CPelmarApp() {
         cxstring::SetAppHooks(nullptr, nullptr);
         pelmar_detail::SetAppErrorSink(nullptr);
         g_pThisAPP = nullptr;
+        CvSR_Registrator::ClearRegistrator();
     }
 }
 

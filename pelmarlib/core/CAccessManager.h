@@ -23,6 +23,8 @@ public:
 
     // The switches: allow-all until the user's rights are known; registration open or closed.
     void SetAllowAll(BOOL bAllowAll) { m_bAllowAll = bAllowAll; }
+    // From now on IsAllowed consults the table.
+    void DisableAllowAll() { m_bAllowAll = FALSE; }
     BOOL IsAllowAll() const { return m_bAllowAll; }
     void SetRegistrationOpen(BOOL bOpen) { m_bRegistrationOpen = bOpen; }
     BOOL IsRegistrationOpen() const { return m_bRegistrationOpen; }

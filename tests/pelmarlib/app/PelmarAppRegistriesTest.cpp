@@ -1,5 +1,6 @@
 #include "pelmarlib/app/PelmarApp.h"
 
+#include "pelmarlib/core/CvBaseClass.h"
 #include "platform/base/object/CObject.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,15 @@ TEST_F(PelmarAppRegistriesTest, FrameworkObjectsMapToTheirInterfaceObject) {
     EXPECT_EQ(App().GetBaseClass(pObject), &base);
     App().UnmapObj2Base(pObject);
     EXPECT_EQ(App().GetBaseClass(pObject), nullptr);
+}
+
+TEST_F(PelmarAppRegistriesTest, TheServiceRegistryGoesWithTheApplication) {
+    CvSR_Object service;
+    ASSERT_NE(CvSR_Registrator::FindSRGroup(vsrgObjects), nullptr);
+    m_app.reset();
+    EXPECT_EQ(g_pThisAPP, nullptr);
+    EXPECT_EQ(CvSR_Registrator::FindSRGroup(vsrgObjects), nullptr);
+    EXPECT_FALSE(g_bSR_RegistratorExists);
 }
 
 } // namespace
