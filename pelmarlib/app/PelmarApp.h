@@ -4,10 +4,11 @@
 // constructor sets and the destructor clears.
 //
 // The class carries the application's services, grouped as below. What is here now is the
-// translation dictionary and the error collection; the splash screen, start-up, idle and shut-down,
-// queries, links, documents, registries, notifications, configuration, profiles, the object store,
-// fonts and temporary files join the class in their own files (PelmarApp<Service>.cpp) as their
-// groups are built.
+// translation dictionary, the error collection, the in-memory state, the registries of objects,
+// co-windows and dynamic menu items, the passes over the self-registered objects and the
+// application queries; the splash screen, start-up, idle and shut-down, links, documents,
+// notifications, configuration, profiles, the object store, fonts and temporary files join the
+// class in their own files (PelmarApp<Service>.cpp) as their groups are built.
 
 #include "pelmarlib/core/CBaseClass.h"
 #include "pelmarlib/core/CCriticalSectionX.h"

@@ -19,7 +19,11 @@ TEST_F(CDynMenuItemTest, IdsBelongToOneObjectAndName) {
     const UINT nOther = tabs.RegisterDynMenuItem(u"Width", 8, pOwner);
     EXPECT_NE(nOther, nWidth);
     const UINT nNumber = columns.RegisterDynMenuItem(7u, 4, nullptr);
-    EXPECT_EQ(App().FindDymMenuItem(nNumber).Right(2), u":7");
+    // The key names the object by its address and then the name.
+    const CString sKey = App().FindDymMenuItem(nNumber);
+    EXPECT_EQ(sKey.Left(8), u"DYNMENU:");
+    EXPECT_EQ(sKey.Right(2), u":7");
+    EXPECT_NE(App().FindDymMenuItem(nWidth), App().FindDymMenuItem(nOther));
 
     EXPECT_TRUE(columns.IsDynMenuItem(nWidth));
     EXPECT_FALSE(columns.IsDynMenuItem(nOther));
