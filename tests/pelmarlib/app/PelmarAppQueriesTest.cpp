@@ -74,6 +74,22 @@ TEST_F(PelmarAppQueriesTest, PrioritiesThenEveryVerbProcessors) {
     EXPECT_EQ(log, u"P0(11,a)");
 }
 
+TEST_F(PelmarAppQueriesTest, RegistrationNumbersAreNeverReused) {
+    CString log;
+    const UINT nVerb = App().RegisterToken(u"w");
+    Processor p(log, u"P", nVerb, 0, CxAppQuery::aqrHandled);
+    CxAppQuery* pProcessor = &p;
+    const UINT nFirst = p.GetAppQueryHandle();
+    // The same processor, token and priority again: one entry, with the new number.
+    const UINT nSecond = App().RegisterAppQueryProcessor(pProcessor, nVerb, 0);
+    EXPECT_GT(nSecond, nFirst);
+    EXPECT_EQ(App().OnAppQuery(u"w:"), 1);
+    EXPECT_EQ(log, u"P(11,)");
+    p.Leave();
+    EXPECT_EQ(App().RegisterAppQueryProcessor(pProcessor, nVerb, 0), nSecond + 1);
+    App().UnregisterAppQueryProcessor(pProcessor, 0);
+}
+
 TEST_F(PelmarAppQueriesTest, AProcessorRemovedDuringAQueryIsNotAsked) {
     CString log;
     const UINT nVerb = App().RegisterToken(u"v");
