@@ -40,6 +40,8 @@ BOOL CvMessageQuery::UnregisterQueryProcessor(CvMessageQueryProcessor* pProcesso
                 bResult = FALSE;
             return bThis;
         });
+        if (first != entries.end())
+            ++m_nRemovals;
         entries.erase(first, entries.end());
         it = entries.empty() ? m_messages.erase(it) : std::next(it);
     }
@@ -62,10 +64,11 @@ CvMessageQueryProcessor::RESULT CvMessageQuery::vSendMessage(UINT nMessage, CvBa
     if (it == m_messages.end())
         return CvMessageQueryProcessor::rNotProcessed;
     const std::vector<Entry> snapshot = it->second;
+    const unsigned nRemovals = m_nRemovals;
     CvMessageQueryProcessor::RESULT result = CvMessageQueryProcessor::rNotProcessed;
     for (const Entry& e : snapshot) {
         // A processor taken off (or destroyed) by an earlier one of this send is not called.
-        if (!IsRegisteredFor(e.pProcessor, nMessage))
+        if (m_nRemovals != nRemovals && !IsRegisteredFor(e.pProcessor, nMessage))
             continue;
         result = e.pProcessor->vProcessMessage(nMessage, pData);
         if (result == CvMessageQueryProcessor::rHandled || result == CvMessageQueryProcessor::rStop)

@@ -63,6 +63,8 @@ private:
     bool IsRegisteredFor(CvMessageQueryProcessor* pProcessor, UINT nMessage) const;
 
     std::map<UINT, std::vector<Entry>> m_messages;
+    // Counts removals, so a send checks its snapshot only after one happened.
+    unsigned m_nRemovals = 0;
     CCriticalSectionX m_lock;
 };
 
