@@ -3,8 +3,7 @@
 // ("dd.MM.yyyy", "H:mm:ss"), day and month names and the AM/PM designators. The OLE date texts read
 // them by locale id, the C run-time's strftime by its LC_TIME locale.
 //
-// This is the dates' share of the per-language locale data; it moves into the layer's full locale
-// table (by Windows language id) when that table comes, and the look-ups below stay as they are.
+// This is the dates' share of the layer's locale table (platform/base/locale/LocaleData.h).
 
 #include "platform/base/Types.h"
 
