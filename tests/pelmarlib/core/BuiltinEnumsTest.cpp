@@ -145,3 +145,83 @@ TEST(BuiltinEnums, HtmlColours) {
 }
 
 } // namespace
+
+#include "pelmarlib/core/CxString.h"
+
+#include <map>
+#include <regex>
+#include <string>
+
+namespace {
+
+struct Described {
+    std::string mode;
+    std::string prefix;
+    std::vector<std::smatch> items;
+};
+
+std::string Unescape(std::string text) {
+    const std::pair<const char*, const char*> codes[] = {{"#1", "<"}, {"#2", ">"}, {"#9", "'"}, {"#6", "\n"}};
+    for (const auto& [code, ch] : codes)
+        for (size_t at = text.find(code); at != std::string::npos; at = text.find(code, at + 1))
+            text.replace(at, 2, ch);
+    return text;
+}
+
+// The library carries the description the tables were written from; it must say what they hold.
+TEST(BuiltinEnums, DescriptionResourceMatchesTheTables) {
+    const std::string xml = CString(CxString().LoadHTML(5639, 1)).ToUtf8();
+    ASSERT_NE(xml.find("<DLLExport Name=\"LE\">"), std::string::npos);
+
+    struct Table {
+        CEnum2* table;
+        ENUMMODE mode;
+        const char* prefix;
+    };
+#define PELMAR_TEST_TABLE(N, P, mode, rows) {#N, {g_p##N.Get(), mode, #P}},
+    std::map<std::string, Table> tables = {PELMAR_BUILTIN_ENUMS(PELMAR_TEST_TABLE)};
+#undef PELMAR_TEST_TABLE
+    const std::map<std::string, LONG> commands = {
+        {"ID_INSERT", 5616}, {"ID_CHANGE", 5615},  {"ID_REMOVE", 5617}, {"ID_VIEW", 5618},
+        {"ID_SELECT", 5619}, {"ID_REPLACE", 5566}, {"ID_COPY", 5970}};
+
+    const std::regex tableRe("<Enum2 Mode=\"(\\w+)\" Name=\"(\\w+)\" Prefix=\"(\\w*)\"[^>]*>([^]*?)</Enum2>");
+    const std::regex itemRe("(?:<!--)?<Item Name=\"(\\w+)\" id=\"([^\"]+)\"(?: Title=\"([^\"]*)\")?/>");
+    int seen = 0;
+    for (std::sregex_iterator t(xml.begin(), xml.end(), tableRe), end; t != end; ++t, ++seen) {
+        const std::string name = (*t)[2];
+        ASSERT_TRUE(tables.count(name)) << name;
+        const Table& table = tables.at(name);
+        EXPECT_EQ((*t)[1] == "emBit" ? emBit : emNumber, table.mode) << name;
+        EXPECT_EQ((*t)[3].str(), std::string(table.prefix)) << name;
+        const std::string body = (*t)[4];
+        int items = 0;
+        for (std::sregex_iterator i(body.begin(), body.end(), itemRe); i != end; ++i) {
+            if ((*i)[0].str().rfind("<!--", 0) == 0)
+                continue; // left out of the table
+            ++items;
+            const std::string itemName = (*i)[1], idText = (*i)[2];
+            LONG id = 0;
+            if (commands.count(idText)) {
+                id = commands.at(idText);
+            } else if (const size_t bar = idText.find(" | "); bar != std::string::npos) {
+                const std::string base = idText.substr(bar + 3 + std::string(table.prefix).size());
+                id = static_cast<LONG>(std::stoul(idText.substr(0, bar), nullptr, 0)) |
+                     g_pFieldType->NameToID(CString::FromUtf8(base));
+            } else {
+                id = static_cast<LONG>(std::stoul(idText, nullptr, 0));
+            }
+            const std::string title = (*i)[3].matched ? Unescape((*i)[3]) : itemName;
+            int found = 0;
+            const sEnum2* item = table.table->Lookup_sEnum2(id);
+            ASSERT_NE(item, nullptr) << name << "." << itemName;
+            EXPECT_EQ(item->Name.ToUtf8(), itemName) << name;
+            EXPECT_EQ(CString(table.table->IDToString(static_cast<int>(id), nullptr, &found)).ToUtf8(), title)
+                << name << "." << itemName;
+        }
+        EXPECT_EQ(items, table.table->GetCount_sEnum2()) << name;
+    }
+    EXPECT_EQ(seen, 15);
+}
+
+} // namespace
