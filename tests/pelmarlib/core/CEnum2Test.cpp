@@ -114,6 +114,8 @@ TEST_P(BothFamilies, SqlGoldenStrings) {
     table->Add(99, u"Нет данных");
     EXPECT_EQ(table->SQL(u"c", u""), CString(u"IF(c=0, 'Нет', IF(c=1, 'Да', IF(c=99, 'Нет данных', '')))"));
     EXPECT_EQ(table->SQL(nullptr, u""), CString(u"''"));
+    EXPECT_EQ(table->SQL(u"c) OR (1", u""), CString(u"''")); // never text into the statement
+    EXPECT_EQ(table->SQL(u"`t`.c", u"").Left(11), CString(u"IF(`t`.c=0,"));
 
     table->SetMode(emBit);
     EXPECT_EQ(
