@@ -12,6 +12,8 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 
+class CStringVars;
+
 // Enumeration flag keys (the ids of xEnum2Flags).
 constexpr int ENUMFLAG_NAME = 18777;
 constexpr int ENUMFLAG_DESC = 18778;
@@ -80,8 +82,9 @@ public:
     // Merges the source's items (title, description, group, flags) and takes its mode.
     void CopyFromEnum(CEnum* pSource);
 
-    BOOL Load(void*) { return TRUE; }
-    BOOL Save(void*) { return TRUE; }
+    // Nothing of an enumeration is kept in a bag.
+    BOOL Load(CStringVars*) { return TRUE; }
+    BOOL Save(CStringVars*) { return TRUE; }
 
 private:
     int m_nCaseMode = 1;
