@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -63,6 +64,13 @@ const char* RootName(platform::ProfileRoot root) {
     return "INI";
 }
 
+std::u16string UpperName(std::u16string_view name) {
+    std::u16string upper(name);
+    for (char16_t& c : upper)
+        c = platform::UpcaseNameChar(c);
+    return upper;
+}
+
 bool SameName(std::u16string_view a, std::u16string_view b) {
     return a.size() == b.size() && platform::CompareNamesNoCase(a, b) == 0;
 }
@@ -70,10 +78,7 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
 // The folder name of a key: its upper-cased name, escaped for the file system. Long names are cut
 // and made unique with a hash; the key's file keeps the real name.
 std::string FolderName(std::u16string_view name) {
-    std::u16string upper(name);
-    for (char16_t& c : upper)
-        c = platform::UpcaseNameChar(c);
-    const std::string text = platform::profile_detail::EscapeText(upper);
+    const std::string text = platform::profile_detail::EscapeText(UpperName(name));
     std::string out;
     static const char hex[] = "0123456789ABCDEF";
     for (size_t i = 0; i < text.size(); ++i) {
@@ -159,10 +164,11 @@ Load LoadKey(const std::string& folder, std::u16string_view fallbackName, KeyRec
     KeyRecord read;
     if (!platform::profile_detail::ReadKeyRecord(bytes, read))
         return Load::Damaged;
-    for (size_t i = 0; i < read.values.size(); ++i)
-        for (size_t j = 0; j < i; ++j)
-            if (SameName(read.values[i].name, read.values[j].name))
-                return Load::Damaged;
+    std::unordered_set<std::u16string> seen;
+    for (const StoredValue& v : read.values)
+        if (!seen.insert(UpperName(v.name)).second)
+            return Load::Damaged; // the writer never makes one name twice
+
     key = std::move(read);
     return Load::Read;
 }
