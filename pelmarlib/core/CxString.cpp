@@ -5,6 +5,7 @@
 #include "pelmarlib/core/Decimal.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/InternalErrorLog.h"
+#include "pelmarlib/core/NumberFormat.h"
 #include "platform/afx/collections/CMap.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/base/crt/WideCType.h"
@@ -180,16 +181,10 @@ LONG CxString::ToLong(int* ok) const {
 }
 
 double CxString::ToDouble(int* ok) const {
-    // Both separators stand for the one wcstod reads.
-    std::u16string copy = Str();
-    const char16_t point = platform::GetCrtDecimalPoint();
-    for (char16_t& c : copy)
-        if (c == u',' || c == u'.')
-            c = point;
-    char16_t* end = nullptr;
-    const double value = wcstod(copy.c_str(), &end);
+    size_t used = 0;
+    const double value = pelmar_detail::ReadEitherSeparator(GetString(), used);
     if (ok)
-        *ok = end != nullptr && *end == 0;
+        *ok = GetString()[used] == 0; // the whole text (an empty one too) was read
     return value;
 }
 

@@ -282,6 +282,33 @@ std::u16string LastPart(const std::vector<std::u16string>& parts) {
     return parts.empty() ? std::u16string() : parts.back();
 }
 
+// The folder of an existing key (a root always exists, even before its folder); false with the last
+// error set.
+bool FindKey(const std::string& store, platform::ProfileRoot root, std::u16string_view path,
+             std::vector<std::u16string>& parts, std::string& folder) {
+    if (!SplitPath(path, parts))
+        return false;
+    folder = KeyFolder(store, root, parts, parts.size());
+    if (!parts.empty() && !IsFolder(folder)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    return true;
+}
+
+// An existing key's name and values; false with ERROR_FILE_NOT_FOUND or ERROR_FILE_CORRUPT.
+bool ReadKey(platform::ProfileRoot root, std::u16string_view path, KeyRecord& key) {
+    std::vector<std::u16string> parts;
+    std::string folder;
+    if (!FindKey(StoreFolder(), root, path, parts, folder))
+        return false;
+    if (LoadKey(folder, LastPart(parts), key) == Load::Damaged) {
+        SetLastError(ERROR_FILE_CORRUPT);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace platform {
@@ -340,9 +367,8 @@ bool ProfileValue::GetText(std::u16string& text) const {
 
 bool ProfileKeyExists(ProfileRoot root, std::u16string_view path) {
     std::vector<std::u16string> parts;
-    if (!SplitPath(path, parts))
-        return false;
-    return parts.empty() || IsFolder(KeyFolder(StoreFolder(), root, parts, parts.size()));
+    std::string folder;
+    return FindKey(StoreFolder(), root, path, parts, folder);
 }
 
 bool CreateProfileKey(ProfileRoot root, std::u16string_view path) {
@@ -356,19 +382,9 @@ bool CreateProfileKey(ProfileRoot root, std::u16string_view path) {
 
 bool ReadProfileValue(ProfileRoot root, std::u16string_view path, std::u16string_view name,
                       ProfileValue& value) {
-    std::vector<std::u16string> parts;
-    if (!SplitPath(path, parts))
-        return false;
-    const std::string folder = KeyFolder(StoreFolder(), root, parts, parts.size());
     KeyRecord key;
-    if (!parts.empty() && !IsFolder(folder)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
+    if (!ReadKey(root, path, key))
         return false;
-    }
-    if (LoadKey(folder, LastPart(parts), key) == Load::Damaged) {
-        SetLastError(ERROR_FILE_CORRUPT);
-        return false;
-    }
     for (const StoredValue& v : key.values) {
         if (SameName(v.name, name)) {
             value.type = v.type;
@@ -463,15 +479,11 @@ bool DeleteProfileKey(ProfileRoot root, std::u16string_view path) {
 bool ListProfileSubKeys(ProfileRoot root, std::u16string_view path, std::vector<std::u16string>& names) {
     names.clear();
     std::vector<std::u16string> parts;
-    if (!SplitPath(path, parts))
+    std::string folder;
+    if (!FindKey(StoreFolder(), root, path, parts, folder))
         return false;
-    const std::string folder = KeyFolder(StoreFolder(), root, parts, parts.size());
-    if (!IsFolder(folder)) {
-        if (parts.empty())
-            return true;
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return false;
-    }
+    if (!IsFolder(folder))
+        return true; // a root nothing was written to yet
     std::vector<DirEntry> entries;
     if (!ListDirectory(folder, entries))
         return false;
@@ -490,19 +502,9 @@ bool ListProfileSubKeys(ProfileRoot root, std::u16string_view path, std::vector<
 
 bool ListProfileValues(ProfileRoot root, std::u16string_view path, std::vector<std::u16string>& names) {
     names.clear();
-    std::vector<std::u16string> parts;
-    if (!SplitPath(path, parts))
-        return false;
-    const std::string folder = KeyFolder(StoreFolder(), root, parts, parts.size());
-    if (!parts.empty() && !IsFolder(folder)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return false;
-    }
     KeyRecord key;
-    if (LoadKey(folder, LastPart(parts), key) == Load::Damaged) {
-        SetLastError(ERROR_FILE_CORRUPT);
+    if (!ReadKey(root, path, key))
         return false;
-    }
     for (const StoredValue& v : key.values)
         names.push_back(v.name);
     return true;
