@@ -169,20 +169,26 @@ void PaintCheck(HWND h, const ButtonState& s, HDC dc, const RECT& rc, DWORD styl
     }
 }
 
-void PaintGroupBox(HWND h, const ButtonState& s, HDC dc, const RECT& rc, DWORD style) {
-    HBRUSH brush = ControlColors(h, WM_CTLCOLORSTATIC, dc);
+// The group box's frame and caption, from its text and font (the caption may be empty).
+struct GroupBoxLayout {
+    RECT frame{};
+    RECT caption{}; // the caption's background, a little wider than its text
+    RECT text{};
+};
+
+GroupBoxLayout LayOutGroupBox(HWND h, HDC dc, const RECT& rc, DWORD style) {
+    GroupBoxLayout out;
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
-    RECT frame = rc;
-    frame.top += tm.tmHeight / 2;
-    FrameWith(dc, frame, COLOR_3DSHADOW);
+    out.frame = rc;
+    out.frame.top += tm.tmHeight / 2;
     const std::u16string text = TextOf(h);
     if (text.empty()) {
-        return;
+        return out;
     }
     RECT calc{0, 0, rc.right - rc.left, 0};
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &calc, DT_SINGLELINE | DT_CALCRECT);
-    const LONG width = std::min<LONG>(calc.right, rc.right - rc.left - 16);
+    const LONG width = std::max<LONG>(0, std::min<LONG>(calc.right, rc.right - rc.left - 16));
     LONG left = rc.left + 8;
     const int hAlign = HAlignOf(style, 0);
     if (hAlign == 1) {
@@ -190,15 +196,41 @@ void PaintGroupBox(HWND h, const ButtonState& s, HDC dc, const RECT& rc, DWORD s
     } else if (hAlign == 2) {
         left = rc.right - 8 - width;
     }
-    RECT textRect{left - 2, rc.top, left + width + 2, rc.top + tm.tmHeight};
-    FillRect(dc, &textRect, brush);
-    RECT draw{left, rc.top, left + width, rc.top + tm.tmHeight};
+    out.caption = RECT{left - 2, rc.top, left + width + 2, rc.top + tm.tmHeight};
+    out.text = RECT{left, rc.top, left + width, rc.top + tm.tmHeight};
+    return out;
+}
+
+void PaintGroupBox(HWND h, HDC dc, const RECT& rc, DWORD style) {
+    HBRUSH brush = ControlColors(h, WM_CTLCOLORSTATIC, dc);
+    const GroupBoxLayout layout = LayOutGroupBox(h, dc, rc, style);
+    FrameWith(dc, layout.frame, COLOR_3DSHADOW);
+    if (IsRectEmpty(&layout.caption)) {
+        return;
+    }
+    FillRect(dc, &layout.caption, brush);
     SetBkMode(dc, TRANSPARENT);
     if (!IsWindowEnabled(h)) {
         SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     }
+    const std::u16string text = TextOf(h);
+    RECT draw = layout.text;
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &draw, DT_SINGLELINE | DT_LEFT);
-    (void)s;
+}
+
+// A group box shows only its frame and caption: the controls inside it stay visible.
+void ShapeGroupBox(HWND h, HFONT font) {
+    RECT rc{};
+    GetClientRect(h, &rc);
+    HDC dc = GetDC(h);
+    if (dc == nullptr) {
+        return;
+    }
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(ControlFont(font)));
+    const GroupBoxLayout layout = LayOutGroupBox(h, dc, rc, StyleOf(h));
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    ShapeToFrame(h, layout.frame, 1, &layout.caption);
 }
 
 void PaintOwnerDraw(HWND h, const ButtonState& s, HDC dc, const RECT& rc, UINT action) {
@@ -228,7 +260,7 @@ void Paint(HWND h, const ButtonState& s, HDC dc, UINT action = ODA_DRAWENTIRE) {
     if (type == BS_OWNERDRAW) {
         PaintOwnerDraw(h, s, dc, rc, action);
     } else if (type == BS_GROUPBOX) {
-        PaintGroupBox(h, s, dc, rc, style);
+        PaintGroupBox(h, dc, rc, style);
     } else if (IsCheckType(type) || IsRadioType(type)) {
         if ((style & BS_PUSHLIKE) != 0) {
             PaintPushLike(h, s, dc, rc, style, s.check != BST_UNCHECKED || (s.state & BST_PUSHED) != 0);
@@ -376,13 +408,25 @@ LRESULT CALLBACK ButtonWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PRINTCLIENT:
         Paint(h, *s, reinterpret_cast<HDC>(wParam));
         return 0;
+    case WM_CREATE:
+    case WM_SIZE:
+        if (type == BS_GROUPBOX) {
+            ShapeGroupBox(h, s->font);
+        }
+        return 0;
     case WM_SETTEXT: {
         const LRESULT r = DefWindowProc(h, msg, wParam, lParam);
+        if (type == BS_GROUPBOX) {
+            ShapeGroupBox(h, s->font);
+        }
         InvalidateRect(h, nullptr, TRUE);
         return r;
     }
     case WM_SETFONT:
         s->font = reinterpret_cast<HFONT>(wParam);
+        if (type == BS_GROUPBOX) {
+            ShapeGroupBox(h, s->font);
+        }
         if (LOWORD(lParam) != 0) {
             InvalidateRect(h, nullptr, TRUE);
         }

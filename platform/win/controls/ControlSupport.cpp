@@ -77,6 +77,20 @@ void DrawImage(HDC dc, UINT type, HANDLE image, int x, int y) {
     }
 }
 
+void ShapeToFrame(HWND h, const RECT& frame, int thickness, const RECT* caption) {
+    HRGN shape = CreateRectRgn(frame.left, frame.top, frame.right, frame.bottom);
+    HRGN inside = CreateRectRgn(frame.left + thickness, frame.top + thickness, frame.right - thickness,
+                                frame.bottom - thickness);
+    CombineRgn(shape, shape, inside, RGN_DIFF);
+    DeleteObject(inside);
+    if (caption != nullptr && !IsRectEmpty(caption)) {
+        HRGN text = CreateRectRgn(caption->left, caption->top, caption->right, caption->bottom);
+        CombineRgn(shape, shape, text, RGN_OR);
+        DeleteObject(text);
+    }
+    SetWindowRgn(h, shape, TRUE);
+}
+
 POINT AlignIn(const RECT& r, SIZE size, int hAlign, int vAlign) {
     auto place = [](LONG lo, LONG hi, LONG extent, int align) {
         return align == 0 ? lo : align == 2 ? hi - extent : lo + (hi - lo - extent) / 2;

@@ -52,6 +52,10 @@ DWORD StyleOf(HWND h);
 // that size with its top-left corner at x, y. A stale handle has no size and draws nothing.
 SIZE ImageSize(UINT type, HANDLE image);
 void DrawImage(HDC dc, UINT type, HANDLE image, int x, int y);
+// Shapes a control that only draws a frame (group boxes, frame statics) to that frame, plus an
+// optional caption rectangle, so the controls inside it, which may lie below it, stay visible:
+// every window's picture is opaque where its shape lets it show.
+void ShapeToFrame(HWND h, const RECT& frame, int thickness, const RECT* caption);
 // Where a box of the given size goes inside r: hAlign/vAlign 0 start, 1 centre, 2 end.
 POINT AlignIn(const RECT& r, SIZE size, int hAlign, int vAlign);
 

@@ -180,6 +180,23 @@ void LoadTemplateIcon(StaticState& s, const CREATESTRUCT* cs) {
     }
 }
 
+// Frames show only their edge, so what lies inside stays visible.
+void ShapeFrame(HWND h, DWORD style) {
+    const DWORD type = style & SS_TYPEMASK;
+    int thickness = 0;
+    if (type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME) {
+        thickness = 1;
+    } else if (type == SS_ETCHEDFRAME) {
+        thickness = 2;
+    }
+    if (thickness == 0) {
+        return;
+    }
+    RECT rc{};
+    GetClientRect(h, &rc);
+    ShapeToFrame(h, rc, thickness + ((style & SS_SUNKEN) != 0 ? 1 : 0), nullptr);
+}
+
 } // namespace
 
 LRESULT CALLBACK StaticWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -199,6 +216,10 @@ LRESULT CALLBACK StaticWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY:
         States().Erase(h);
         return DefWindowProc(h, msg, wParam, lParam);
+    case WM_CREATE:
+    case WM_SIZE:
+        ShapeFrame(h, style);
+        return 0;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     case WM_NCHITTEST:
