@@ -27,6 +27,8 @@ struct Paragraph {
     int length = 0;   // without the line break
     int breakLen = 0; // 2 for "\r\n", 1 for "\n", 0 for the last one
     int firstLine = 0;
+    int width = 0;                          // of its widest line
+    std::vector<std::pair<int, int>> spans; // each visual line: start in the paragraph, length
     std::unique_ptr<QTextLayout> layout;
 };
 
@@ -134,7 +136,7 @@ public:
         m_typing = typing;
         m_modified = true;
         SyncRecord();
-        Relayout();
+        RelayoutChange(selMin, selMax - selMin, static_cast<int>(insert.size()));
         ScrollCaretIntoView();
         Changed(true);
         return true;
@@ -690,7 +692,7 @@ public:
                         sel.append(fr);
                     }
                 }
-                const QPointF at(OriginX(), kTop - m_firstLine * m_lineHeight);
+                const QPointF at(OriginX(), kTop + (para.firstLine - m_firstLine) * m_lineHeight);
                 para.layout->draw(&p, at, sel);
             }
         });
@@ -877,67 +879,124 @@ private:
         return probe.LineCount() <= VisibleLines();
     }
 
-    void Relayout() {
-        const QFont font = gdi::QtFont(ControlFont(m_font));
-        const QFontMetrics fm(font);
+    // The font, line height and text options every paragraph is laid out with.
+    void PrepareLayout() {
+        m_qfont = gdi::QtFont(ControlFont(m_font));
+        const QFontMetrics fm(m_qfont);
         m_lineHeight = std::max(1, fm.height());
         m_avgCharWidth = std::max(1, fm.averageCharWidth());
         const RECT fmt = FormatRect();
-        const qreal width = std::max<LONG>(1, fmt.right - fmt.left);
+        m_layoutWidth = std::max<LONG>(1, fmt.right - fmt.left);
         const DWORD st = Style();
-        QTextOption option;
-        option.setWrapMode(Wraps() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-        option.setTabStopDistance(8.0 * m_avgCharWidth);
-        option.setAlignment((st & ES_RIGHT) != 0    ? Qt::AlignRight
-                            : (st & ES_CENTER) != 0 ? Qt::AlignHCenter
-                                                    : Qt::AlignLeft);
-        const std::u16string shown = m_password != 0 ? std::u16string(m_text.size(), m_password) : m_text;
-        m_paras.clear();
-        m_lines.clear();
-        m_maxWidth = 0;
-        const bool multi = (st & ES_MULTILINE) != 0;
-        size_t start = 0;
+        m_option = QTextOption();
+        m_option.setWrapMode(Wraps() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        m_option.setTabStopDistance(8.0 * m_avgCharWidth);
+        m_option.setAlignment((st & ES_RIGHT) != 0    ? Qt::AlignRight
+                              : (st & ES_CENTER) != 0 ? Qt::AlignHCenter
+                                                      : Qt::AlignLeft);
+    }
+
+    std::u16string Shown() const {
+        return m_password != 0 ? std::u16string(m_text.size(), m_password) : m_text;
+    }
+
+    // The paragraphs of shown[from, to); the last one ends with lastBreak line-break characters.
+    std::vector<Paragraph> Split(const std::u16string& shown, size_t from, size_t to, int lastBreak) const {
+        std::vector<Paragraph> out;
+        const bool multi = Multi();
+        size_t start = from;
         for (;;) {
             size_t end = multi ? shown.find(u'\n', start) : std::u16string::npos;
+            if (end != std::u16string::npos && end >= to) {
+                end = std::u16string::npos;
+            }
             Paragraph para;
             para.start = static_cast<int>(start);
             if (end == std::u16string::npos) {
-                para.length = static_cast<int>(shown.size() - start);
+                para.length = static_cast<int>(to - start);
+                para.breakLen = lastBreak;
             } else {
                 const bool crlf = end > start && shown[end - 1] == u'\r';
                 para.length = static_cast<int>(end - start) - (crlf ? 1 : 0);
                 para.breakLen = crlf ? 2 : 1;
             }
-            para.firstLine = static_cast<int>(m_lines.size());
-            para.layout = std::make_unique<QTextLayout>(
-                QString::fromUtf16(shown.data() + start, static_cast<qsizetype>(para.length)), font);
-            para.layout->setTextOption(option);
-            para.layout->setCacheEnabled(true);
-            para.layout->beginLayout();
-            int index = 0;
-            for (;;) {
-                QTextLine line = para.layout->createLine();
-                if (!line.isValid()) {
-                    break;
-                }
-                line.setLineWidth(width);
-                line.setPosition(QPointF(0, static_cast<qreal>(para.firstLine + index) * m_lineHeight));
-                m_lines.push_back(VisualLine{static_cast<int>(m_paras.size()), index,
-                                             para.start + line.textStart(), line.textLength()});
-                m_maxWidth = std::max(m_maxWidth, static_cast<int>(line.naturalTextWidth() + 0.5));
-                ++index;
-            }
-            para.layout->endLayout();
-            if (index == 0) {
-                m_lines.push_back(VisualLine{static_cast<int>(m_paras.size()), 0, para.start, 0});
-            }
-            m_paras.push_back(std::move(para));
+            LayOut(para, shown);
+            out.push_back(std::move(para));
             if (end == std::u16string::npos) {
-                break;
+                return out;
             }
             start = end + 1;
         }
+    }
+
+    void LayOut(Paragraph& para, const std::u16string& shown) const {
+        para.layout = std::make_unique<QTextLayout>(
+            QString::fromUtf16(shown.data() + para.start, static_cast<qsizetype>(para.length)), m_qfont);
+        para.layout->setTextOption(m_option);
+        para.layout->setCacheEnabled(true);
+        para.layout->beginLayout();
+        para.spans.clear();
+        para.width = 0;
+        for (int index = 0;; ++index) {
+            QTextLine line = para.layout->createLine();
+            if (!line.isValid()) {
+                break;
+            }
+            line.setLineWidth(m_layoutWidth);
+            line.setPosition(QPointF(0, static_cast<qreal>(index) * m_lineHeight));
+            para.spans.emplace_back(line.textStart(), line.textLength());
+            para.width = std::max(para.width, static_cast<int>(line.naturalTextWidth() + 0.5));
+        }
+        para.layout->endLayout();
+        if (para.spans.empty()) {
+            para.spans.emplace_back(0, 0);
+        }
+    }
+
+    // Numbers the visual lines of all paragraphs again (no layout work).
+    void RebuildLines() {
+        m_lines.clear();
+        m_maxWidth = 0;
+        for (size_t p = 0; p < m_paras.size(); ++p) {
+            Paragraph& para = m_paras[p];
+            para.firstLine = static_cast<int>(m_lines.size());
+            for (size_t i = 0; i < para.spans.size(); ++i) {
+                m_lines.push_back(VisualLine{static_cast<int>(p), static_cast<int>(i),
+                                             para.start + para.spans[i].first, para.spans[i].second});
+            }
+            m_maxWidth = std::max(m_maxWidth, para.width);
+        }
         m_firstLine = std::clamp(m_firstLine, 0, std::max(0, LineCount() - 1));
+    }
+
+    void Relayout() {
+        PrepareLayout();
+        const std::u16string shown = Shown();
+        m_paras = Split(shown, 0, shown.size(), 0);
+        RebuildLines();
+    }
+
+    // After m_text[at, at + removed) was replaced by inserted characters: lays out again only the
+    // paragraphs the change touched, with one more on each side for line breaks cut or joined.
+    void RelayoutChange(int at, int removed, int inserted) {
+        if (m_paras.empty() || m_password != 0) {
+            Relayout();
+            return;
+        }
+        const int first = std::max(0, ParaOf(at) - 1);
+        const int last = std::min(static_cast<int>(m_paras.size()) - 1, ParaOf(at + removed) + 1);
+        const int delta = inserted - removed;
+        const Paragraph& lastPara = m_paras[static_cast<size_t>(last)];
+        const size_t from = static_cast<size_t>(m_paras[static_cast<size_t>(first)].start);
+        const size_t to = static_cast<size_t>(lastPara.start + lastPara.length + delta);
+        std::vector<Paragraph> fresh = Split(m_text, from, to, lastPara.breakLen);
+        for (size_t p = static_cast<size_t>(last) + 1; p < m_paras.size(); ++p) {
+            m_paras[p].start += delta;
+        }
+        m_paras.erase(m_paras.begin() + first, m_paras.begin() + last + 1);
+        m_paras.insert(m_paras.begin() + first, std::make_move_iterator(fresh.begin()),
+                       std::make_move_iterator(fresh.end()));
+        RebuildLines();
     }
 
     void PlaceCaret() {
@@ -1004,6 +1063,9 @@ private:
     int m_lineHeight = 13;
     int m_avgCharWidth = 6;
     int m_maxWidth = 0;
+    QFont m_qfont;
+    QTextOption m_option;
+    qreal m_layoutWidth = 1;
     UndoRecord m_undo;
     std::vector<Paragraph> m_paras;
     std::vector<VisualLine> m_lines;

@@ -331,6 +331,45 @@ TEST_F(EditTest, MultiLineWrapsAndCountsLines) {
     EXPECT_LT(SendMessage(wrapped, EM_GETLINECOUNT, 0, 0), lines);
 }
 
+// Edits lay out again only the paragraphs they touch; the lines must come out as a fresh edit
+// with the same text has them, also where line breaks are cut, joined or made.
+TEST_F(EditTest, LinesAfterAnEditMatchAFreshLayout) {
+    struct Case {
+        int start;
+        int end;
+        const char16_t* insert;
+    } cases[] = {
+        {5, 5, u"\r\n"},             // a break in the middle of a paragraph
+        {9, 11, u""},                // a break removed: two paragraphs join
+        {9, 10, u""},                // only the "\r" of a break
+        {10, 10, u"x"},              // between "\r" and "\n"
+        {2, 30, u"new\r\ntext\r\n"}, // across several paragraphs
+        {0, 0, u"\n"},               // a bare line feed at the start
+        {40, 40, u"wrapping words go on and on past the edge"},
+        {0, -1, u""}, // everything
+    };
+    const char16_t* text = u"first line\r\nsecond\r\n\r\nfourth paragraph here\r\nlast";
+    auto lines = [](HWND h) {
+        std::vector<std::pair<LRESULT, LRESULT>> out;
+        const LRESULT n = SendMessage(h, EM_GETLINECOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            const LRESULT start = SendMessage(h, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
+            out.emplace_back(start, SendMessage(h, EM_LINELENGTH, static_cast<WPARAM>(start), 0));
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        HWND e = Edit(ES_MULTILINE | ES_AUTOVSCROLL, text, {10, 10, 160, 200});
+        SendMessage(e, EM_SETSEL, static_cast<WPARAM>(c.start), c.end);
+        SendMessage(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(c.insert));
+        const std::u16string result = TextOf(e);
+        HWND fresh = Edit(ES_MULTILINE | ES_AUTOVSCROLL, result.c_str(), {170, 10, 320, 200});
+        EXPECT_EQ(lines(e), lines(fresh)) << c.start << ".." << c.end;
+        DestroyWindow(e);
+        DestroyWindow(fresh);
+    }
+}
+
 TEST_F(EditTest, HardLineBreaksAndEnter) {
     HWND e = Edit(ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, u"ab\r\n\r\ncd", {10, 10, 210, 110});
     EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 3);
