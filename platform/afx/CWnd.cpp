@@ -7,6 +7,7 @@
 
 #include "platform/afx/AfxHandleMap.h"
 #include "platform/base/except/Exception.h"
+#include "platform/win/dialog/Dialog.h"
 #include "platform/win/window/WindowHooks.h"
 #include "platform/win/window/WndProcBoundary.h"
 
@@ -549,6 +550,40 @@ BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
         }
     }
     return FALSE;
+}
+
+int CWnd::RunModalLoop(DWORD dwFlags) {
+    m_nFlags |= WF_MODALLOOP | WF_CONTINUEMODAL;
+    HWND hWnd = m_hWnd;
+    platform::ModalLoop loop;
+    loop.hwnd = hWnd;
+    loop.idleNotify = (dwFlags & MLF_NOIDLEMSG) != 0 ? nullptr : ::GetParent(hWnd);
+    // A window destroyed under the loop ends it too, or it would never return.
+    loop.keepRunning = [this, hWnd] { return ::IsWindow(hWnd) && ContinueModal(); };
+    if ((dwFlags & MLF_NOKICKIDLE) == 0) {
+        loop.onIdle = [hWnd](LONG count) {
+            return ::SendMessage(hWnd, WM_KICKIDLE, MSGF_DIALOGBOX, static_cast<LPARAM>(count)) != 0;
+        };
+    }
+    if ((dwFlags & MLF_SHOWONIDLE) != 0 && (GetStyle() & WS_VISIBLE) == 0) {
+        loop.showOnIdle = [hWnd] {
+            ::ShowWindow(hWnd, SW_SHOWNORMAL);
+            ::UpdateWindow(hWnd);
+        };
+    }
+    switch (platform::RunModalLoop(loop)) {
+    case platform::ModalLoopEnd::Ended:
+        break;
+    case platform::ModalLoopEnd::Quit:
+        m_nModalResult = -1; // WM_QUIT was posted again for the outer loop
+        break;
+    case platform::ModalLoopEnd::Unscripted:
+    case platform::ModalLoopEnd::Stuck:
+        m_nModalResult = IDCANCEL; // reported by the loop; ended as cancelled
+        break;
+    }
+    m_nFlags &= ~(WF_MODALLOOP | WF_CONTINUEMODAL);
+    return m_nModalResult;
 }
 
 BOOL CWnd::ContinueModal() {
