@@ -19,6 +19,9 @@ void OnMainWindowGone(CWnd* pWnd);
 LRESULT ProcessBoundaryException(const MSG& msg, CException* e);
 } // namespace afx_detail
 
+// The object the next created window is attached to (Create, CreateEx, CreateDlgIndirect).
+thread_local CWnd* t_pAfxWndInit = nullptr;
+
 namespace {
 
 afx_detail::HandleMap<HWND, CWnd>& WndMap() {
@@ -32,7 +35,6 @@ constexpr UINT kBmSetCheck = 0x00F1;
 constexpr WPARAM kIconSmall = 0;
 constexpr WPARAM kIconBig = 1;
 
-thread_local CWnd* t_pWndInit = nullptr;
 thread_local const MSG* t_pCurrentMsg = nullptr;
 platform::WndProcExceptionHandler g_layerHandler = nullptr;
 
@@ -89,11 +91,11 @@ void AfterNcDestroy(CWnd* pWnd, HWND hWnd) {
 
 void AfxFrameworkCreateHook(HWND hWnd, CREATESTRUCTW* cs) {
     (void)cs;
-    CWnd* pWnd = t_pWndInit;
+    CWnd* pWnd = t_pAfxWndInit;
     if (pWnd == nullptr) {
         return;
     }
-    t_pWndInit = nullptr;
+    t_pAfxWndInit = nullptr;
     pWnd->Attach(hWnd);
     pWnd->PreSubclassWindow();
     const auto old = reinterpret_cast<WNDPROC>(
@@ -122,7 +124,7 @@ void ResetHandleMaps() {
         },
         [](CWnd* p) { p->m_hWnd = nullptr; });
     PruneGdiMaps();
-    t_pWndInit = nullptr;
+    t_pAfxWndInit = nullptr;
 }
 
 } // namespace afx_detail
@@ -302,12 +304,12 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
         PostNcDestroy();
         return FALSE;
     }
-    CWnd* saved = t_pWndInit;
-    t_pWndInit = this;
+    CWnd* saved = t_pAfxWndInit;
+    t_pAfxWndInit = this;
     HWND hWnd = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x,
                                  cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-    const bool neverAttached = t_pWndInit == this;
-    t_pWndInit = saved;
+    const bool neverAttached = t_pAfxWndInit == this;
+    t_pAfxWndInit = saved;
     if (neverAttached) {
         PostNcDestroy(); // failed before the window existed
     }
@@ -450,6 +452,9 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
         }
         nCode = CN_COMMAND;
     } else {
+        if (afx_detail::LockoutNotifyWindow() == m_hWnd) {
+            return TRUE; // UpdateData is moving values: the controls' echoes are not commands
+        }
         if (ReflectLastMsg(hWndCtrl)) {
             return TRUE; // the control handled its own notification
         }

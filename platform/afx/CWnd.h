@@ -11,7 +11,9 @@
 #include "platform/afx/AfxTypes.h"
 #include "platform/afx/CCmdTarget.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/dialog/Dialog.h"
 
+class CDataExchange;
 class CMenu;
 class CScrollBar;
 struct CCreateContext;
@@ -108,6 +110,18 @@ public:
     // The default processing of the message being handled.
     LRESULT Default();
     WNDPROC* GetSuperWndProcAddr() { return &m_pfnSuper; }
+
+    // Dialogs: creation from a template (the object attached before the first message), the dialog
+    // manager's keyboard interface and navigation.
+    BOOL CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd, HINSTANCE hInst = nullptr);
+    BOOL IsDialogMessage(LPMSG lpMsg);
+    // Keyboard and mouse messages through IsDialogMessage.
+    BOOL PreTranslateInput(LPMSG lpMsg);
+    CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
+    CWnd* GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
+    void MapDialogRect(LPRECT lpRect) const;
+    // Dialog data exchange: DoDataExchange in both directions; FALSE when validation failed.
+    virtual BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
     // Modal loops (dialogs, modal frames).
     virtual int RunModalLoop(DWORD dwFlags = 0);
@@ -284,6 +298,8 @@ protected:
     void OnStyleChanged(int nStyleType, LPSTYLESTRUCT lpStyleStruct);
     void OnStyleChanging(int nStyleType, LPSTYLESTRUCT lpStyleStruct);
 
+    virtual void DoDataExchange(CDataExchange* pDX);
+
     WNDPROC m_pfnSuper = nullptr; // the procedure the window had before AfxWndProc
 
     DECLARE_MESSAGE_MAP()
@@ -303,6 +319,8 @@ BOOL AfxPumpMessage();
 BOOL AfxIsIdleMessage(MSG* pMsg);
 
 namespace afx_detail {
+// The window whose control notifications are held back while UpdateData runs.
+HWND& LockoutNotifyWindow();
 // Ties the framework into the layer: the creation hook, the exception handler of the window-procedure
 // boundary and the framework's window class. Idempotent; every entry point calls it.
 void InstallFramework();
