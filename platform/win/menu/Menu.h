@@ -138,7 +138,7 @@ constexpr WORD MNC_EXECUTE = 2;
 constexpr WORD MNC_SELECT = 3;
 
 // WM_ENTERIDLE's wParam while a menu is open.
-constexpr UINT MSGF_DIALOGBOX = 0;
+// (MSGF_DIALOGBOX, the dialogs' value, is in platform/win/dialog/Dialog.h.)
 constexpr UINT MSGF_MENU = 2;
 
 // Menu tables: the resource form of a menu. Items are listed in order; an MF_POPUP item is followed by
