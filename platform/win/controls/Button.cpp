@@ -15,7 +15,6 @@ struct ButtonState {
     HANDLE image = nullptr;
     UINT imageType = IMAGE_BITMAP;
     bool tracking = false;
-    bool mouseFocus = false; // the focus comes with a press of the mouse
 };
 
 StateTable<ButtonState>& States() {
@@ -443,10 +442,6 @@ LRESULT CALLBACK ButtonWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if ((style & BS_NOTIFY) != 0) {
             NotifyParent(h, BN_SETFOCUS);
         }
-        // Moving onto an unchecked radio button by keyboard chooses it; a press chooses it on release.
-        if (IsRadioType(type) && !s->mouseFocus && s->check == BST_UNCHECKED) {
-            Clicked(h);
-        }
         return 0;
     case WM_KILLFOCUS:
         s->state &= ~BST_FOCUS;
@@ -474,9 +469,7 @@ LRESULT CALLBACK ButtonWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         if (GetFocus() != h) {
-            s->mouseFocus = true;
             SetFocus(h);
-            s->mouseFocus = false;
         }
         s->tracking = true;
         SetCapture(h);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/win/test/ModalScript.h"
 #include "tests/platform/win/controls/ControlTestSupport.h"
 
 namespace {
@@ -23,6 +24,26 @@ TEST_F(StandardControlsTest, ClassesAreSystemClasses) {
     platform::test::ResetWindowSystem();
     WNDCLASS wc{};
     EXPECT_TRUE(GetClassInfo(nullptr, u"EDIT", &wc));
+}
+
+// Dialogs make their controls while hidden: the controls paint when the dialog is shown.
+TEST_F(StandardControlsTest, ControlsMadeInAHiddenParentShowWithIt) {
+    HWND hidden = Top(WS_POPUP, {0, 0, 200, 100});
+    HWND label = CreateWindowEx(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 10, 10, 50, 20,
+                                hidden, nullptr, nullptr, nullptr);
+    HWND button = CreateWindowEx(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE, 70, 10, 60, 24, hidden, nullptr,
+                                 nullptr, nullptr);
+    RunUntilIdle();
+    ShowWindow(hidden, SW_SHOW);
+    RunUntilIdle();
+    std::vector<COLORREF> px;
+    SIZE size{};
+    ASSERT_TRUE(platform::GrabTopLevelWindowPixels(hidden, px, size));
+    EXPECT_EQ(px[static_cast<size_t>(15 * size.cx + 20)], GetSysColor(COLOR_WINDOWFRAME));
+    EXPECT_EQ(px[static_cast<size_t>(10 * size.cx + 70)], GetSysColor(COLOR_3DSHADOW)); // the button's frame
+    EXPECT_EQ(px[static_cast<size_t>(30 * size.cx + 73)], GetSysColor(COLOR_BTNFACE));
+    (void)label;
+    (void)button;
 }
 
 // A picture of the controls side by side for a person to look at.
@@ -82,6 +103,98 @@ TEST_F(StandardControlsTest, Screenshot) {
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(parent, (out / "StandardControls.png").string().c_str()));
     // The focused edit shows its selection in the highlight colour.
     EXPECT_GT(CountColor(name, GetSysColor(COLOR_HIGHLIGHT)), 20);
+}
+
+// A dialog from a template with the real controls, driven by the keyboard as a person would: the
+// text typed, the check box and radio group chosen by keys, Enter for OK; the dialog procedure sees
+// the notifications and reads the values before the dialog ends.
+struct ScenarioRecord {
+    std::vector<std::pair<int, int>> commands;
+    std::u16string name;
+    UINT anonymous = 0;
+    UINT female = 0;
+    UINT male = 0;
+};
+ScenarioRecord g_scenario;
+
+INT_PTR CALLBACK ScenarioProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        CheckRadioButton(dlg, 103, 104, 103);
+        return TRUE;
+    }
+    if (msg != WM_COMMAND) {
+        return FALSE;
+    }
+    g_scenario.commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
+    if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        char16_t buf[64]{};
+        GetDlgItemText(dlg, 101, buf, 64);
+        g_scenario.name = buf;
+        g_scenario.anonymous = IsDlgButtonChecked(dlg, 102);
+        g_scenario.male = IsDlgButtonChecked(dlg, 103);
+        g_scenario.female = IsDlgButtonChecked(dlg, 104);
+        EndDialog(dlg, LOWORD(wParam));
+    }
+    return TRUE;
+}
+
+TEST_F(StandardControlsTest, DialogDrivenByTheKeyboard) {
+    g_scenario = ScenarioRecord{};
+    static const DLGITEMTEMPLATE kItems[] = {
+        {u"STATIC", u"&Имя:", 100, WS_VISIBLE | SS_RIGHT, 0, 7, 9, 30, 8},
+        {u"EDIT", u"", 101, WS_VISIBLE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 40, 7, 100, 12},
+        {u"BUTTON", u"&Анонимно", 102, WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 40, 24, 100, 10},
+        {u"BUTTON", u"&Мужской", 103, WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, 40, 38, 50,
+         10},
+        {u"BUTTON", u"&Женский", 104, WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 92, 38, 50, 10},
+        {u"BUTTON", u"OK", IDOK, WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 40, 56, 50, 14},
+        {u"BUTTON", u"Отмена", IDCANCEL, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0, 92, 56, 50, 14},
+    };
+    static const DLGTEMPLATE kDialog{.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION,
+                                     .exStyle = 0,
+                                     .x = 0,
+                                     .y = 0,
+                                     .cx = 160,
+                                     .cy = 80,
+                                     .caption = u"Клиент",
+                                     .fontName = u"MS Shell Dlg",
+                                     .items = kItems,
+                                     .itemCount = std::size(kItems)};
+    const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+    std::filesystem::create_directories(out);
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            platform::test::TypeText(u"Иванов");
+            platform::test::PressKey(VK_TAB);   // to the check box
+            platform::test::PressKey(VK_SPACE); // checks it
+            platform::test::PressKey(VK_TAB);   // to the checked radio button of the group
+            platform::test::PressKey(VK_RIGHT); // the next one in the group: chosen
+            // Handled as the dialog's loop handles them, so that the picture shows the result.
+            MSG msg{};
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (!IsDialogMessage(ctx.hwnd, &msg)) {
+                    TranslateMessage(&msg);
+                    DispatchMessage(&msg);
+                }
+            }
+            platform::SaveTopLevelWindowPng(ctx.hwnd, (out / "ControlsDialog.png").string().c_str());
+            platform::test::PressKey(VK_RETURN);
+            return 0;
+        });
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, &kDialog, parent, &ScenarioProc, 0), IDOK);
+    EXPECT_EQ(g_scenario.name, u"Иванов");
+    EXPECT_EQ(g_scenario.anonymous, BST_CHECKED);
+    EXPECT_EQ(g_scenario.male, BST_UNCHECKED);
+    EXPECT_EQ(g_scenario.female, BST_CHECKED);
+    auto count = [&](int id, int code) {
+        return std::count(g_scenario.commands.begin(), g_scenario.commands.end(), std::make_pair(id, code));
+    };
+    EXPECT_EQ(count(101, EN_CHANGE), 6);
+    EXPECT_EQ(count(102, BN_CLICKED), 1);
+    EXPECT_EQ(count(104, BN_CLICKED), 1);
+    EXPECT_EQ(g_scenario.commands.back(),
+              std::make_pair(static_cast<int>(IDOK), static_cast<int>(BN_CLICKED)));
 }
 
 } // namespace
