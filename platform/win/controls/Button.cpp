@@ -12,8 +12,7 @@ struct ButtonState {
     UINT check = BST_UNCHECKED;
     UINT state = 0; // BST_PUSHED | BST_FOCUS
     HFONT font = nullptr;
-    HANDLE image = nullptr;
-    UINT imageType = IMAGE_BITMAP;
+    ControlImage image;
     bool tracking = false;
 };
 
@@ -39,14 +38,6 @@ bool IsRadioType(DWORD type) {
 
 bool IsThreeState(DWORD type) {
     return type == BS_3STATE || type == BS_AUTO3STATE;
-}
-
-std::u16string TextOf(HWND h) {
-    const int n = GetWindowTextLength(h);
-    std::u16string s(static_cast<size_t>(n) + 1, u'\0');
-    const int got = GetWindowText(h, s.data(), n + 1);
-    s.resize(static_cast<size_t>(got > 0 ? got : 0));
-    return s;
 }
 
 int HAlignOf(DWORD style, int fallback) {
@@ -77,13 +68,13 @@ int VAlignOf(DWORD style) {
 RECT DrawContent(HWND h, const ButtonState& s, HDC dc, RECT r, DWORD style, int defaultHAlign) {
     const int hAlign = HAlignOf(style, defaultHAlign);
     const int vAlign = VAlignOf(style);
-    if ((style & (BS_ICON | BS_BITMAP)) != 0 && s.image != nullptr) {
-        const SIZE size = ImageSize(s.imageType, s.image);
+    if ((style & (BS_ICON | BS_BITMAP)) != 0 && s.image.image != nullptr) {
+        const SIZE size = ImageSize(s.image.type, s.image.image);
         const POINT at = AlignIn(r, size, hAlign, vAlign);
-        DrawImage(dc, s.imageType, s.image, at.x, at.y);
+        DrawImage(dc, s.image.type, s.image.image, at.x, at.y);
         return RECT{at.x, at.y, at.x + size.cx, at.y + size.cy};
     }
-    const std::u16string text = TextOf(h);
+    const std::u16string text = WindowTextOf(h);
     if (text.empty()) {
         return RECT{r.left, r.top, r.left, r.top};
     }
@@ -182,7 +173,7 @@ GroupBoxLayout LayOutGroupBox(HWND h, HDC dc, const RECT& rc, DWORD style) {
     GetTextMetrics(dc, &tm);
     out.frame = rc;
     out.frame.top += tm.tmHeight / 2;
-    const std::u16string text = TextOf(h);
+    const std::u16string text = WindowTextOf(h);
     if (text.empty()) {
         return out;
     }
@@ -213,7 +204,7 @@ void PaintGroupBox(HWND h, HDC dc, const RECT& rc, DWORD style) {
     if (!IsWindowEnabled(h)) {
         SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     }
-    const std::u16string text = TextOf(h);
+    const std::u16string text = WindowTextOf(h);
     RECT draw = layout.text;
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &draw, DT_SINGLELINE | DT_LEFT);
 }
@@ -236,18 +227,9 @@ void ShapeGroupBox(HWND h, HFONT font) {
 void PaintOwnerDraw(HWND h, const ButtonState& s, HDC dc, const RECT& rc, UINT action) {
     HBRUSH brush = ControlColors(h, WM_CTLCOLORBTN, dc);
     FillRect(dc, &rc, brush);
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = ODT_BUTTON;
-    dis.CtlID = static_cast<UINT>(GetDlgCtrlID(h));
-    dis.itemAction = action;
-    dis.itemState = ((s.state & BST_PUSHED) != 0 ? ODS_SELECTED : 0) |
-                    ((s.state & BST_FOCUS) != 0 ? ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
-    dis.hwndItem = h;
-    dis.hDC = dc;
-    dis.rcItem = rc;
-    if (HWND parent = GetParent(h)) {
-        SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
-    }
+    SendDrawItem(h, dc, rc, ODT_BUTTON, action,
+                 ((s.state & BST_PUSHED) != 0 ? ODS_SELECTED : 0) |
+                     ((s.state & BST_FOCUS) != 0 ? ODS_FOCUS : 0));
 }
 
 void Paint(HWND h, const ButtonState& s, HDC dc, UINT action = ODA_DRAWENTIRE) {
@@ -394,19 +376,9 @@ LRESULT CALLBACK ButtonWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DefWindowProc(h, msg, wParam, lParam);
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps{};
-        HDC dc = wParam != 0 ? reinterpret_cast<HDC>(wParam) : BeginPaint(h, &ps);
-        if (dc != nullptr) {
-            Paint(h, *s, dc);
-        }
-        if (wParam == 0) {
-            EndPaint(h, &ps);
-        }
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(h, *s, reinterpret_cast<HDC>(wParam));
+        PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, *s, dc); });
         return 0;
     case WM_CREATE:
     case WM_SIZE:
@@ -556,16 +528,14 @@ LRESULT CALLBACK ButtonWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         SendMessage(h, WM_LBUTTONUP, 0, 0);
         return 0;
     case BM_GETIMAGE:
-        return static_cast<UINT>(wParam) == s->imageType ? reinterpret_cast<LRESULT>(s->image) : 0;
+        return s->image.Get(wParam);
     case BM_SETIMAGE: {
         if (wParam != IMAGE_BITMAP && wParam != IMAGE_ICON) {
             return 0;
         }
-        HANDLE old = static_cast<UINT>(wParam) == s->imageType ? s->image : nullptr;
-        s->image = reinterpret_cast<HANDLE>(lParam);
-        s->imageType = static_cast<UINT>(wParam);
+        const LRESULT old = s->image.Set(wParam, lParam);
         InvalidateRect(h, nullptr, TRUE);
-        return reinterpret_cast<LRESULT>(old);
+        return old;
     }
     default:
         return DefWindowProc(h, msg, wParam, lParam);

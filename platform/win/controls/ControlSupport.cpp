@@ -46,6 +46,54 @@ DWORD StyleOf(HWND h) {
     return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
 }
 
+std::u16string WindowTextOf(HWND h) {
+    const int n = GetWindowTextLength(h);
+    std::u16string s(static_cast<size_t>(n) + 1, u'\0');
+    const int got = GetWindowText(h, s.data(), n + 1);
+    s.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return s;
+}
+
+void PaintMessage(HWND h, UINT msg, WPARAM wParam, const std::function<void(HDC)>& paint) {
+    if (msg == WM_PRINTCLIENT || wParam != 0) {
+        paint(reinterpret_cast<HDC>(wParam));
+        return;
+    }
+    PAINTSTRUCT ps{};
+    if (HDC dc = BeginPaint(h, &ps)) {
+        paint(dc);
+    }
+    EndPaint(h, &ps);
+}
+
+void SendDrawItem(HWND h, HDC dc, const RECT& rc, UINT ctlType, UINT action, UINT state) {
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ctlType;
+    dis.CtlID = static_cast<UINT>(GetDlgCtrlID(h));
+    dis.itemAction = action;
+    dis.itemState = state | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
+    dis.hwndItem = h;
+    dis.hDC = dc;
+    dis.rcItem = rc;
+    if (HWND parent = GetParent(h)) {
+        SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    }
+}
+
+LRESULT ControlImage::Set(WPARAM newType, LPARAM handle) {
+    if (newType != IMAGE_BITMAP && newType != IMAGE_ICON && newType != IMAGE_CURSOR) {
+        return 0;
+    }
+    HANDLE old = static_cast<UINT>(newType) == type ? image : nullptr;
+    image = reinterpret_cast<HANDLE>(handle);
+    type = static_cast<UINT>(newType);
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT ControlImage::Get(WPARAM ofType) const {
+    return static_cast<UINT>(ofType) == type ? reinterpret_cast<LRESULT>(image) : 0;
+}
+
 SIZE ImageSize(UINT type, HANDLE image) {
     if (type == IMAGE_ICON || type == IMAGE_CURSOR) {
         if (const QImage* img = gdi::IconImage(reinterpret_cast<HICON>(image), nullptr)) {

@@ -2,8 +2,10 @@
 // What the standard controls share (layer-private): their per-window state, notifications to the
 // parent, the colours the parent chooses (WM_CTLCOLOR*) and the font a control draws with.
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/win/Handles.h"
 
@@ -47,6 +49,24 @@ HBRUSH ControlColors(HWND h, UINT msg, HDC dc);
 // The font set with WM_SETFONT, else the dialog font of the layer.
 HFONT ControlFont(HFONT set);
 DWORD StyleOf(HWND h);
+
+std::u16string WindowTextOf(HWND h);
+
+// WM_PAINT (with a DC in wParam, or through BeginPaint) and WM_PRINTCLIENT: paint draws the client
+// area into the DC.
+void PaintMessage(HWND h, UINT msg, WPARAM wParam, const std::function<void(HDC)>& paint);
+
+// WM_DRAWITEM to the parent for an owner-drawn control.
+void SendDrawItem(HWND h, HDC dc, const RECT& rc, UINT ctlType, UINT action, UINT state);
+
+// The picture a button or static shows (BM_SETIMAGE / STM_SETIMAGE and their getters): one handle
+// of one type; setting returns the handle it replaces when it was of the same type.
+struct ControlImage {
+    HANDLE image = nullptr;
+    UINT type = 0;
+    LRESULT Set(WPARAM newType, LPARAM handle);
+    LRESULT Get(WPARAM ofType) const;
+};
 
 // An icon (IMAGE_ICON) or bitmap (IMAGE_BITMAP) of a button or static: its own size, and drawn at
 // that size with its top-left corner at x, y. A stale handle has no size and draws nothing.

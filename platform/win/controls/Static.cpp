@@ -10,21 +10,12 @@ namespace {
 
 struct StaticState {
     HFONT font = nullptr;
-    HANDLE image = nullptr;
-    UINT imageType = IMAGE_ICON;
+    ControlImage image;
 };
 
 StateTable<StaticState>& States() {
     static StateTable<StaticState> t;
     return t;
-}
-
-std::u16string TextOf(HWND h) {
-    const int n = GetWindowTextLength(h);
-    std::u16string s(static_cast<size_t>(n) + 1, u'\0');
-    const int got = GetWindowText(h, s.data(), n + 1);
-    s.resize(static_cast<size_t>(got > 0 ? got : 0));
-    return s;
 }
 
 UINT TextFlags(DWORD style) {
@@ -71,7 +62,7 @@ UINT TextFlags(DWORD style) {
 void PaintText(HWND h, const StaticState& s, HDC dc, RECT rc, DWORD style) {
     HBRUSH brush = ControlColors(h, WM_CTLCOLORSTATIC, dc);
     FillRect(dc, &rc, brush);
-    const std::u16string text = TextOf(h);
+    const std::u16string text = WindowTextOf(h);
     if (text.empty()) {
         return;
     }
@@ -86,27 +77,13 @@ void PaintText(HWND h, const StaticState& s, HDC dc, RECT rc, DWORD style) {
 void PaintImage(HWND h, const StaticState& s, HDC dc, const RECT& rc, DWORD style) {
     HBRUSH brush = ControlColors(h, WM_CTLCOLORSTATIC, dc);
     FillRect(dc, &rc, brush);
-    if (s.image == nullptr) {
+    if (s.image.image == nullptr) {
         return;
     }
-    const SIZE size = ImageSize(s.imageType, s.image);
+    const SIZE size = ImageSize(s.image.type, s.image.image);
     const bool centre = (style & SS_CENTERIMAGE) != 0;
     const POINT at = centre ? AlignIn(rc, size, 1, 1) : POINT{rc.left, rc.top};
-    DrawImage(dc, s.imageType, s.image, at.x, at.y);
-}
-
-void PaintOwnerDraw(HWND h, HDC dc, const RECT& rc) {
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = ODT_STATIC;
-    dis.CtlID = static_cast<UINT>(GetDlgCtrlID(h));
-    dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = IsWindowEnabled(h) ? 0 : ODS_DISABLED;
-    dis.hwndItem = h;
-    dis.hDC = dc;
-    dis.rcItem = rc;
-    if (HWND parent = GetParent(h)) {
-        SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
-    }
+    DrawImage(dc, s.image.type, s.image.image, at.x, at.y);
 }
 
 void Paint(HWND h, const StaticState& s, HDC dc) {
@@ -152,7 +129,7 @@ void Paint(HWND h, const StaticState& s, HDC dc) {
         DrawEdge(dc, &rc, EDGE_ETCHED, BF_RECT);
         break;
     case SS_OWNERDRAW:
-        PaintOwnerDraw(h, dc, rc);
+        SendDrawItem(h, dc, rc, ODT_STATIC, ODA_DRAWENTIRE, 0);
         break;
     case SS_USERITEM:
     case SS_ENHMETAFILE:
@@ -175,8 +152,7 @@ void LoadTemplateIcon(StaticState& s, const CREATESTRUCT* cs) {
     }
     HINSTANCE inst = cs->hInstance;
     if (HICON icon = LoadIcon(inst, name)) {
-        s.image = icon;
-        s.imageType = IMAGE_ICON;
+        s.image.Set(IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
     }
 }
 
@@ -229,19 +205,9 @@ LRESULT CALLBACK StaticWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DefWindowProc(h, msg, wParam, lParam);
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps{};
-        HDC dc = wParam != 0 ? reinterpret_cast<HDC>(wParam) : BeginPaint(h, &ps);
-        if (dc != nullptr) {
-            Paint(h, *s, dc);
-        }
-        if (wParam == 0) {
-            EndPaint(h, &ps);
-        }
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(h, *s, reinterpret_cast<HDC>(wParam));
+        PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, *s, dc); });
         return 0;
     case WM_SETTEXT: {
         const LRESULT r = DefWindowProc(h, msg, wParam, lParam);
@@ -273,20 +239,15 @@ LRESULT CALLBACK StaticWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case STM_GETICON:
-        return s->imageType == IMAGE_ICON ? reinterpret_cast<LRESULT>(s->image) : 0;
+        return s->image.Get(IMAGE_ICON);
     case STM_SETICON:
         return StaticWndProc(h, STM_SETIMAGE, IMAGE_ICON, static_cast<LPARAM>(wParam));
     case STM_GETIMAGE:
-        return static_cast<UINT>(wParam) == s->imageType ? reinterpret_cast<LRESULT>(s->image) : 0;
+        return s->image.Get(wParam);
     case STM_SETIMAGE: {
-        if (wParam != IMAGE_BITMAP && wParam != IMAGE_ICON && wParam != IMAGE_CURSOR) {
-            return 0;
-        }
-        HANDLE old = static_cast<UINT>(wParam) == s->imageType ? s->image : nullptr;
-        s->image = reinterpret_cast<HANDLE>(lParam);
-        s->imageType = static_cast<UINT>(wParam);
+        const LRESULT old = s->image.Set(wParam, lParam);
         InvalidateRect(h, nullptr, TRUE);
-        return reinterpret_cast<LRESULT>(old);
+        return old;
     }
     default:
         return DefWindowProc(h, msg, wParam, lParam);
