@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/platform/afx/controls/AfxControlTest.h"
 
 namespace {
 
-class CButtonTest : public afxtest::AfxTest {};
+class CButtonTest : public afxtest::AfxControlTest {};
 
 // A button class that draws itself, as the library's buttons do, reached through the parent's
 // reflection of WM_DRAWITEM.
@@ -22,7 +22,7 @@ public:
 
 TEST_F(CButtonTest, CheckStateAndClicksGoThroughTheControl) {
     CWnd parent;
-    MakePopup(parent);
+    MakeParent(parent);
     CButton box;
     ASSERT_TRUE(
         box.Create(u"&Check", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(10, 10, 110, 30), &parent, 7));
@@ -39,7 +39,7 @@ TEST_F(CButtonTest, CheckStateAndClicksGoThroughTheControl) {
 
 TEST_F(CButtonTest, OwnerDrawnButtonDrawsInDrawItemWhenReflected) {
     CWnd parent;
-    MakePopup(parent);
+    MakeParent(parent);
     // The parent reflects WM_DRAWITEM to the button's object, as a framework parent does.
     handlers[parent.m_hWnd] = [&](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
         if (m == WM_DRAWITEM) {
@@ -49,7 +49,6 @@ TEST_F(CButtonTest, OwnerDrawnButtonDrawsInDrawItemWhenReflected) {
         }
         return std::nullopt;
     };
-    parent.ShowWindow(SW_SHOW);
     OwnDrawn b;
     ASSERT_TRUE(b.Create(u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 110, 40), &parent, 8));
     platform::test::RunUntilIdle();

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/platform/afx/controls/AfxControlTest.h"
 
 namespace {
 
-class CEditTest : public afxtest::AfxTest {};
+class CEditTest : public afxtest::AfxControlTest {};
 
 TEST_F(CEditTest, MembersReachTheControl) {
     CWnd parent;
-    MakePopup(parent);
+    MakeParent(parent);
     CEdit e;
     ASSERT_TRUE(
         e.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, CRect(10, 10, 200, 100), &parent, 5));

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/platform/afx/controls/AfxControlTest.h"
 
 namespace {
 
-class CStaticTest : public afxtest::AfxTest {};
+class CStaticTest : public afxtest::AfxControlTest {};
 
 TEST_F(CStaticTest, IconsGoThroughTheControl) {
     CWnd parent;
-    MakePopup(parent);
+    MakeParent(parent);
     CStatic s;
     ASSERT_TRUE(s.Create(u"", WS_CHILD | WS_VISIBLE | SS_ICON, CRect(10, 10, 50, 50), &parent));
     HICON icon = LoadIcon(nullptr, IDI_APPLICATION);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <initializer_list>
+#include <vector>
 
 #include "platform/win/controls/Caret.h"
 #include "tests/platform/win/controls/ControlTestSupport.h"
@@ -24,7 +24,7 @@ protected:
         return {static_cast<int>(s), static_cast<int>(e)};
     }
     // A key with modifiers held, through the queue as the keyboard gives it.
-    static void Press(int vk, std::initializer_list<int> mods = {}) {
+    static void Press(int vk, const std::vector<int>& mods = {}) {
         for (int m : mods) {
             platform::test::KeyDown(m);
         }
@@ -120,7 +120,7 @@ TEST_F(EditTest, SubclassThatDropsKeys) {
 TEST_F(EditTest, CaretAndSelectionByKeys) {
     struct Step {
         int vk;
-        std::initializer_list<int> mods;
+        std::vector<int> mods;
     };
     struct Case {
         const char* name;
