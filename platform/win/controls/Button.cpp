@@ -162,6 +162,7 @@ void PaintCheck(HWND h, const ButtonState& s, HDC dc, const RECT& rc, DWORD styl
 
 // The group box's frame and caption, from its text and font (the caption may be empty).
 struct GroupBoxLayout {
+    RECT band{}; // the caption's height across the top: controls placed on the caption line sit there
     RECT frame{};
     RECT caption{}; // the caption's background, a little wider than its text
     RECT text{};
@@ -171,6 +172,7 @@ GroupBoxLayout LayOutGroupBox(HWND h, HDC dc, const RECT& rc, DWORD style) {
     GroupBoxLayout out;
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
+    out.band = RECT{rc.left, rc.top, rc.right, std::min<LONG>(rc.bottom, rc.top + tm.tmHeight)};
     out.frame = rc;
     out.frame.top += tm.tmHeight / 2;
     const std::u16string text = WindowTextOf(h);
@@ -195,6 +197,7 @@ GroupBoxLayout LayOutGroupBox(HWND h, HDC dc, const RECT& rc, DWORD style) {
 void PaintGroupBox(HWND h, HDC dc, const RECT& rc, DWORD style) {
     HBRUSH brush = ControlColors(h, WM_CTLCOLORSTATIC, dc);
     const GroupBoxLayout layout = LayOutGroupBox(h, dc, rc, style);
+    FillRect(dc, &layout.band, brush);
     FrameWith(dc, layout.frame, COLOR_3DSHADOW);
     if (IsRectEmpty(&layout.caption)) {
         return;
@@ -209,7 +212,7 @@ void PaintGroupBox(HWND h, HDC dc, const RECT& rc, DWORD style) {
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &draw, DT_SINGLELINE | DT_LEFT);
 }
 
-// A group box shows only its frame and caption: the controls inside it stay visible.
+// A group box shows only its frame and caption band: the controls inside it stay visible.
 void ShapeGroupBox(HWND h, HFONT font) {
     RECT rc{};
     GetClientRect(h, &rc);
@@ -221,7 +224,7 @@ void ShapeGroupBox(HWND h, HFONT font) {
     const GroupBoxLayout layout = LayOutGroupBox(h, dc, rc, StyleOf(h));
     SelectObject(dc, old);
     ReleaseDC(h, dc);
-    ShapeToFrame(h, layout.frame, 1, &layout.caption);
+    ShapeToFrame(h, layout.frame, 1, &layout.band);
 }
 
 void PaintOwnerDraw(HWND h, const ButtonState& s, HDC dc, const RECT& rc, UINT action) {
@@ -333,6 +336,16 @@ void EndPress(HWND h, bool inside) {
     }
 }
 
+bool OverOwnChild(HWND h, POINT screen) {
+    for (HWND c = GetWindow(h, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r{};
+        if (IsWindowVisible(c) && GetWindowRect(c, &r) && PtInRect(&r, screen)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 LRESULT DlgCode(DWORD style) {
     switch (TypeOf(style)) {
     case BS_DEFPUSHBUTTON:
@@ -370,7 +383,9 @@ LRESULT CALLBACK ButtonWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE:
         return DlgCode(style);
     case WM_NCHITTEST:
-        if (type == BS_GROUPBOX) {
+        // The mouse goes through a group box to what lies below it, except to its own children
+        // (a check box on its caption line).
+        if (type == BS_GROUPBOX && !OverOwnChild(h, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
             return HTTRANSPARENT;
         }
         return DefWindowProc(h, msg, wParam, lParam);

@@ -279,6 +279,25 @@ TEST_F(ButtonTest, GroupBoxLetsTheMouseThroughAndNeverClicks) {
     EXPECT_EQ(CountNotes(BN_CLICKED), 0);
 }
 
+// A check box made on a group box's caption line, as a child of the group box, takes clicks; the
+// group box's inside shows and passes clicks to the window below.
+TEST_F(ButtonTest, CheckBoxOnAGroupBoxCaptionTakesClicks) {
+    HWND g = Button(BS_GROUPBOX, 9, u"Group caption", {10, 10, 200, 120});
+    HWND inner =
+        CreateWindowEx(0, u"BUTTON", u"Group caption", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 9, 1, 150, 16,
+                       g, reinterpret_cast<HMENU>(static_cast<INT_PTR>(5484)), nullptr, nullptr);
+    HWND below = Child(parent, 3, {30, 50, 100, 90});
+    SetWindowPos(below, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    POINT onCheck{120, 8};
+    ClientToScreen(inner, &onCheck);
+    platform::test::Click(onCheck);
+    RunUntilIdle();
+    EXPECT_EQ(Check(inner), BST_CHECKED);
+    platform::test::Click(ClientCenter(below));
+    RunUntilIdle();
+    EXPECT_FALSE(Find(WM_LBUTTONDOWN, below).empty());
+}
+
 TEST_F(ButtonTest, SetImageReturnsThePreviousImageOfThatType) {
     HWND b = Button(BS_PUSHBUTTON | BS_ICON);
     HICON icon = LoadIcon(nullptr, IDI_APPLICATION);
