@@ -114,8 +114,19 @@ public:
             insert.resize(static_cast<size_t>(room));
             cut = true;
         }
-        while (!insert.empty() && !Fits(selMin, selMax, insert)) {
-            insert.pop_back();
+        if (!insert.empty() && !Fits(selMin, selMax, insert)) {
+            // The longest start of the text that still fits (more text never fits better).
+            size_t lo = 0;
+            size_t hi = insert.size() - 1;
+            while (lo < hi) {
+                const size_t mid = (lo + hi + 1) / 2;
+                if (Fits(selMin, selMax, insert.substr(0, mid))) {
+                    lo = mid;
+                } else {
+                    hi = mid - 1;
+                }
+            }
+            insert.resize(lo);
             cut = true;
         }
         if (cut) {

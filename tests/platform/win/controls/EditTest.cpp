@@ -300,6 +300,20 @@ TEST_F(EditTest, FieldWithoutAutoScrollTakesOnlyWhatItShows) {
     EXPECT_GT(shown.size(), 0u);
     EXPECT_LT(shown.size(), 16u);
     EXPECT_GT(CountNotes(EN_MAXTEXT), 0);
+
+    // A long paste is cut to what fits, in one step, in a line and in a box without scrolling.
+    HWND box = Edit(ES_MULTILINE, u"", {10, 40, 110, 80});
+    const std::u16string longText(20000, u'x');
+    SetClipboardText(longText.c_str());
+    SendMessage(e, EM_SETSEL, 0, -1);
+    SendMessage(e, WM_PASTE, 0, 0);
+    SendMessage(box, WM_PASTE, 0, 0);
+    const size_t inLine = TextOf(e).size();
+    EXPECT_GT(inLine, 0u);
+    EXPECT_GE(inLine, shown.size()); // at least as many x as W fit
+    EXPECT_GT(TextOf(box).size(), 0u);
+    EXPECT_LT(TextOf(box).size(), 200u);
+    EXPECT_GT(SendMessage(box, EM_GETLINECOUNT, 0, 0), 0);
 }
 
 TEST_F(EditTest, MultiLineWrapsAndCountsLines) {
