@@ -525,6 +525,28 @@ TEST_F(EditTest, PositionsAndMarginsRoundTrip) {
     EXPECT_EQ(SendMessage(e, EM_POSFROMCHAR, 21, 0), -1); // past the last character
 }
 
+// Centred and right-aligned text: positions and hits agree wherever the line is placed.
+TEST_F(EditTest, AlignedTextPositionsAndHitsAgree) {
+    struct Case {
+        DWORD style;
+        int minX; // where the first character may start, in a 200-pixel field
+        int maxX;
+    } cases[] = {{ES_LEFT, 0, 5}, {ES_CENTER, 60, 100}, {ES_RIGHT, 120, 200}};
+    for (const Case& c : cases) {
+        HWND e = Edit(c.style | ES_AUTOHSCROLL, u"abc абв");
+        const int x0 = static_cast<short>(LOWORD(SendMessage(e, EM_POSFROMCHAR, 0, 0)));
+        EXPECT_GE(x0, c.minX) << c.style;
+        EXPECT_LE(x0, c.maxX) << c.style;
+        for (int i = 0; i < 7; ++i) {
+            const LRESULT pos = SendMessage(e, EM_POSFROMCHAR, static_cast<WPARAM>(i), 0);
+            const int x = static_cast<short>(LOWORD(pos));
+            EXPECT_EQ(LOWORD(SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(x + 1, 5))), i)
+                << c.style << " " << i;
+        }
+        DestroyWindow(e);
+    }
+}
+
 TEST_F(EditTest, FocusCreatesTheCaretAndNotifies) {
     HWND a = Edit(ES_AUTOHSCROLL, u"a");
     HWND b = Edit(ES_AUTOHSCROLL, u"b", {10, 40, 210, 64});
