@@ -1,5 +1,7 @@
 #include "platform/afx/controls/CButton.h"
 
+#include "platform/afx/controls/OwnerDrawReflection.h"
+
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 
 BOOL CButton::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
@@ -56,11 +58,7 @@ void CButton::DrawItem(LPDRAWITEMSTRUCT) {
 }
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        if (pResult != nullptr) {
-            *pResult = TRUE;
-        }
+    if (DrawReflectedItem(*this, message, lParam, pResult)) {
         return TRUE;
     }
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);

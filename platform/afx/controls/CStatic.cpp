@@ -1,5 +1,7 @@
 #include "platform/afx/controls/CStatic.h"
 
+#include "platform/afx/controls/OwnerDrawReflection.h"
+
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 
 BOOL CStatic::Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
@@ -28,11 +30,7 @@ void CStatic::DrawItem(LPDRAWITEMSTRUCT) {
 }
 
 BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        if (pResult != nullptr) {
-            *pResult = TRUE;
-        }
+    if (DrawReflectedItem(*this, message, lParam, pResult)) {
         return TRUE;
     }
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
