@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/afx/AfxHandleMap.h"
+#include "platform/afx/CMenu.h"
 #include "platform/base/except/Exception.h"
 #include "platform/win/dialog/Dialog.h"
 #include "platform/win/window/WindowHooks.h"
@@ -123,6 +124,7 @@ void ResetHandleMaps() {
             delete p;
         },
         [](CWnd* p) { p->m_hWnd = nullptr; });
+    ResetMenuMap();
     PruneGdiMaps();
     t_pAfxWndInit = nullptr;
 }
@@ -197,6 +199,8 @@ ON_WM_CTLCOLOR()
 ON_WM_HSCROLL()
 ON_WM_VSCROLL()
 ON_WM_PARENTNOTIFY()
+ON_WM_DRAWITEM()
+ON_WM_MEASUREITEM()
 END_MESSAGE_MAP()
 
 CWnd::CWnd() = default;
@@ -230,6 +234,7 @@ void CWnd::DeleteTempMap() {
                        p->m_hWnd = nullptr;
                        delete p;
                    });
+    CMenu::DeleteTempMap();
     afx_detail::PruneGdiMaps();
 }
 
@@ -1196,12 +1201,6 @@ void CWnd::OnMenuSelect(UINT, UINT, HMENU) {
 }
 LRESULT CWnd::OnMenuChar(UINT, UINT, CMenu*) {
     return Default();
-}
-void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT) {
-    Default();
-}
-void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT) {
-    Default();
 }
 void CWnd::OnVScroll(UINT, UINT, CScrollBar* pScrollBar) {
     // A scroll-bar control handles its own scrolling first.

@@ -17,10 +17,6 @@ class CDataExchange;
 class CMenu;
 class CScrollBar;
 struct CCreateContext;
-struct DRAWITEMSTRUCT;
-struct MEASUREITEMSTRUCT;
-typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
-typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;
 
 // The header of every WM_NOTIFY record.
 struct NMHDR {
@@ -226,6 +222,12 @@ public:
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
 
+    // The menu bar and the system menu.
+    CMenu* GetMenu() const;
+    BOOL SetMenu(CMenu* pMenu);
+    CMenu* GetSystemMenu(BOOL bRevert) const;
+    void DrawMenuBar();
+
     // Fonts and icons.
     void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
     CFont* GetFont() const;
@@ -324,8 +326,9 @@ HWND& LockoutNotifyWindow();
 // Ties the framework into the layer: the creation hook, the exception handler of the window-procedure
 // boundary and the framework's window class. Idempotent; every entry point calls it.
 void InstallFramework();
-// Forgets the framework objects of windows that the window system reset removed (tests).
+// Forgets the framework objects of windows and menus that the window system reset removed (tests).
 void ResetHandleMaps();
+void ResetMenuMap();
 } // namespace afx_detail
 
 #include "platform/afx/AfxWndMsg.h"
