@@ -19,8 +19,7 @@ afx_detail::HandleMap<HDC, CDC>& DcMap() {
     return *m;
 }
 
-template <class T>
-T* GdiFromHandle(HGDIOBJ h) {
+template <class T> T* GdiFromHandle(HGDIOBJ h) {
     if (h == nullptr) {
         return nullptr;
     }

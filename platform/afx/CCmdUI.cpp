@@ -30,7 +30,7 @@ void CCmdUI::SetCheck(int nCheck) {
             m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck != 0 ? MF_CHECKED : MF_UNCHECKED));
         }
     } else if (m_pOther != nullptr && m_pOther->m_hWnd != nullptr &&
-        (m_pOther->SendMessage(WM_GETDLGCODE) & kDlgcButton) != 0) {
+               (m_pOther->SendMessage(WM_GETDLGCODE) & kDlgcButton) != 0) {
         m_pOther->SendMessage(kBmSetCheck, static_cast<WPARAM>(nCheck));
     }
 }

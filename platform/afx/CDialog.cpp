@@ -40,7 +40,8 @@ BOOL CWnd::CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd, 
     // The hook attaches this object to the first window made: the dialog, before its controls.
     CWnd* saved = t_pAfxWndInit;
     t_pAfxWndInit = this;
-    HWND hWnd = ::CreateDialogIndirectParam(hInst, lpDialogTemplate, pParentWnd->GetSafeHwnd(), &AfxDlgProc, 0);
+    HWND hWnd =
+        ::CreateDialogIndirectParam(hInst, lpDialogTemplate, pParentWnd->GetSafeHwnd(), &AfxDlgProc, 0);
     const bool neverAttached = t_pAfxWndInit == this;
     t_pAfxWndInit = saved;
     if (neverAttached) {
@@ -114,7 +115,8 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
 
 CDialog::CDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd)
     : m_pParentWnd(pParentWnd), m_strTemplateName(lpszTemplateName) {
-    m_lpszTemplateName = IS_INTRESOURCE(lpszTemplateName) ? lpszTemplateName : static_cast<LPCTSTR>(m_strTemplateName);
+    m_lpszTemplateName =
+        IS_INTRESOURCE(lpszTemplateName) ? lpszTemplateName : static_cast<LPCTSTR>(m_strTemplateName);
 }
 
 CDialog::~CDialog() = default;
@@ -386,8 +388,7 @@ bool ReadNumber(const CString& text, bool isSigned, long long& out) {
     return true;
 }
 
-template <class T>
-void ExchangeNumber(CDataExchange* pDX, int nIDC, T& value, bool isSigned) {
+template <class T> void ExchangeNumber(CDataExchange* pDX, int nIDC, T& value, bool isSigned) {
     HWND hWndCtrl = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
         CString text;

@@ -161,8 +161,8 @@ LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackgro
     static std::mutex lock;
     static std::vector<std::unique_ptr<char16_t[]>> names;
     char name[96];
-    std::snprintf(name, sizeof name, "Afx:%x:%x:%x:%x", nClassStyle, HandleValue(hCursor), HandleValue(hbrBackground),
-                  HandleValue(hIcon));
+    std::snprintf(name, sizeof name, "Afx:%x:%x:%x:%x", nClassStyle, HandleValue(hCursor),
+                  HandleValue(hbrBackground), HandleValue(hIcon));
     const CString wide(name);
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
@@ -311,8 +311,9 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     }
     CWnd* saved = t_pAfxWndInit;
     t_pAfxWndInit = this;
-    HWND hWnd = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x,
-                                 cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+    HWND hWnd =
+        ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
+                         cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
     const bool neverAttached = t_pAfxWndInit == this;
     t_pAfxWndInit = saved;
     if (neverAttached) {
@@ -434,8 +435,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         if (DispatchMapped(this, message, wParam, lParam, 0, pResult)) {
             return TRUE;
         }
-        return DispatchMapped(this, WM_CTLCOLOR, wParam, lParam, static_cast<int>(message - WM_CTLCOLORMSGBOX),
-                              pResult);
+        return DispatchMapped(this, WM_CTLCOLOR, wParam, lParam,
+                              static_cast<int>(message - WM_CTLCOLORMSGBOX), pResult);
     }
     return DispatchMapped(this, message, wParam, lParam, 0, pResult);
 }
@@ -510,8 +511,9 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         return DispatchMapped(this, WM_REFLECT_BASE + message, wParam, lParam, 0, pResult);
     case WM_COMMAND: {
         const int nCode = HIWORD(wParam);
-        if (CCmdTarget::OnCmdMsg(0, static_cast<int>(MAKELONG(static_cast<WORD>(nCode), WM_REFLECT_BASE + WM_COMMAND)),
-                                 nullptr, nullptr)) {
+        if (CCmdTarget::OnCmdMsg(
+                0, static_cast<int>(MAKELONG(static_cast<WORD>(nCode), WM_REFLECT_BASE + WM_COMMAND)),
+                nullptr, nullptr)) {
             if (pResult != nullptr) {
                 *pResult = 1;
             }
@@ -523,8 +525,8 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         NMHDR* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
         AFX_NOTIFY notify{pResult, pNMHDR};
         return CCmdTarget::OnCmdMsg(
-            0, static_cast<int>(MAKELONG(static_cast<WORD>(pNMHDR->code), WM_REFLECT_BASE + WM_NOTIFY)), &notify,
-            nullptr);
+            0, static_cast<int>(MAKELONG(static_cast<WORD>(pNMHDR->code), WM_REFLECT_BASE + WM_NOTIFY)),
+            &notify, nullptr);
     }
     default:
         break;
@@ -739,7 +741,8 @@ BOOL ModifyLong(HWND hWnd, int nIndex, DWORD dwRemove, DWORD dwAdd, UINT nFlags)
     }
     ::SetWindowLong(hWnd, nIndex, static_cast<LONG>(dwNewStyle));
     if (nFlags != 0) {
-        ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
+        ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
     }
     return TRUE;
 }
@@ -878,16 +881,25 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
 }
 
 void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint) {
-    ::MoveWindow(m_hWnd, lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top,
-                 bRepaint);
+    ::MoveWindow(m_hWnd, lpRect->left, lpRect->top, lpRect->right - lpRect->left,
+                 lpRect->bottom - lpRect->top, bRepaint);
 }
 
+const CWnd CWnd::wndTop(HWND_TOP);
+const CWnd CWnd::wndBottom(HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
+
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
-    // The special z-order values (wndTop, wndBottom, ...) travel as handle values.
-    HWND after = reinterpret_cast<uintptr_t>(pWndInsertAfter) <= 2 || reinterpret_cast<intptr_t>(pWndInsertAfter) < 0
-                     ? reinterpret_cast<HWND>(const_cast<CWnd*>(pWndInsertAfter))
-                     : pWndInsertAfter->m_hWnd;
-    return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, nFlags);
+    return ::SetWindowPos(m_hWnd, pWndInsertAfter->GetSafeHwnd(), x, y, cx, cy, nFlags);
+}
+
+int CWnd::SetWindowRgn(HRGN hRgn, BOOL bRedraw) {
+    return ::SetWindowRgn(m_hWnd, hRgn, bRedraw);
+}
+
+int CWnd::GetWindowRgn(HRGN hRgn) const {
+    return ::GetWindowRgn(m_hWnd, hRgn);
 }
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner) {

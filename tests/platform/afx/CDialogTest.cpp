@@ -14,9 +14,9 @@
 namespace {
 
 using afxtest::AfxTest;
+using platform::test::kModalDialog;
 using platform::test::ModalContext;
 using platform::test::ScriptModal;
-using platform::test::kModalDialog;
 
 constexpr WORD kEditA = 101;
 constexpr WORD kEditB = 102;
@@ -94,8 +94,8 @@ protected:
     CWnd owner;
     void SetUp() override {
         AfxTest::SetUp();
-        ASSERT_TRUE(owner.CreateEx(0, kClass, u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 400),
-                                   nullptr, 0));
+        ASSERT_TRUE(owner.CreateEx(0, kClass, u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                   CRect(0, 0, 600, 400), nullptr, 0));
         app.m_pMainWnd = &owner;
     }
     void TearDown() override {

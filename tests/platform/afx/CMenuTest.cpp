@@ -12,9 +12,9 @@
 namespace {
 
 using afxtest::AfxTest;
+using platform::test::kModalPopupMenu;
 using platform::test::ModalContext;
 using platform::test::ScriptModal;
-using platform::test::kModalPopupMenu;
 
 class CMenuTest : public AfxTest {};
 

@@ -104,3 +104,40 @@ TEST_F(CWinAppTest, ModalLoopFlagsLeaveOutIdleMessages) {
 }
 
 } // namespace
+
+#include "tests/platform/base/profile/ProfileTestFolder.h"
+
+namespace {
+
+class CWinAppProfileTest : public ProfileTestFolder {};
+
+TEST_F(CWinAppProfileTest, ProfileValuesGoUnderTheRegistryKeyAndTheAppName) {
+    CWinApp app(u"Tandor2");
+    app.SetRegistryKey(u"Pelmar");
+    EXPECT_EQ(CString(app.m_pszProfileName), u"Tandor2");
+    EXPECT_TRUE(app.WriteProfileInt(u"MainWindow", u"IsMaximized", 1));
+    EXPECT_TRUE(app.WriteProfileString(u"State", u"LastAPPVersion", u"2.0.1"));
+    BYTE bytes[] = {1, 2, 0, 255};
+    EXPECT_TRUE(app.WriteProfileBinary(u"State\\Bar", u"Data", bytes, sizeof bytes));
+
+    EXPECT_EQ(app.GetProfileInt(u"MainWindow", u"IsMaximized", 0), 1u);
+    EXPECT_EQ(app.GetProfileInt(u"MainWindow", u"Missing", -3), static_cast<UINT>(-3));
+    EXPECT_EQ(app.GetProfileString(u"State", u"LastAPPVersion"), u"2.0.1");
+    EXPECT_EQ(app.GetProfileString(u"State", u"Missing", u"none"), u"none");
+    LPBYTE data = nullptr;
+    UINT n = 0;
+    ASSERT_TRUE(app.GetProfileBinary(u"State\\Bar", u"Data", &data, &n));
+    EXPECT_EQ(std::vector<BYTE>(data, data + n), std::vector<BYTE>(bytes, bytes + sizeof bytes));
+    delete[] data;
+    // Where the values are: the maker's key, the application, the section.
+    platform::ProfileValue v;
+    EXPECT_TRUE(platform::ReadProfileValue(platform::ProfileRoot::CurrentUser,
+                                           u"Software\\Pelmar\\Tandor2\\State", u"LastAPPVersion", v));
+    // A null value deletes the entry, a null entry the section.
+    EXPECT_TRUE(app.WriteProfileString(u"State", u"LastAPPVersion", nullptr));
+    EXPECT_EQ(app.GetProfileString(u"State", u"LastAPPVersion", u"gone"), u"gone");
+    EXPECT_TRUE(app.WriteProfileString(u"MainWindow", nullptr, nullptr));
+    EXPECT_EQ(app.GetProfileInt(u"MainWindow", u"IsMaximized", 0), 0u);
+}
+
+} // namespace
