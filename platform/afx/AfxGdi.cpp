@@ -60,21 +60,11 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ h) {
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ h) {
-    if (h == nullptr) {
-        return FALSE;
-    }
-    m_hObject = h;
-    GdiMap().SetPermanent(h, this);
-    return TRUE;
+    return GdiMap().Attach(m_hObject, h, this);
 }
 
 HGDIOBJ CGdiObject::Detach() {
-    HGDIOBJ h = m_hObject;
-    if (h != nullptr) {
-        GdiMap().RemovePermanent(h, this);
-    }
-    m_hObject = nullptr;
-    return h;
+    return GdiMap().Detach(m_hObject, this);
 }
 
 BOOL CGdiObject::DeleteObject() {
@@ -138,21 +128,16 @@ CDC* CDC::FromHandle(HDC h) {
 }
 
 BOOL CDC::Attach(HDC h) {
-    if (h == nullptr) {
+    if (!DcMap().Attach(m_hDC, h, this)) {
         return FALSE;
     }
-    m_hDC = m_hAttribDC = h;
-    DcMap().SetPermanent(h, this);
+    m_hAttribDC = h;
     return TRUE;
 }
 
 HDC CDC::Detach() {
-    HDC h = m_hDC;
-    if (h != nullptr) {
-        DcMap().RemovePermanent(h, this);
-    }
-    m_hDC = m_hAttribDC = nullptr;
-    return h;
+    m_hAttribDC = nullptr;
+    return DcMap().Detach(m_hDC, this);
 }
 
 BOOL CDC::DeleteDC() {

@@ -39,6 +39,29 @@ public:
         std::lock_guard<std::recursive_mutex> g(m_lock);
         m_permanent[h] = p;
     }
+    // Binds p, whose handle member is slot, to h: refused for a null handle, an object that has one
+    // already, and a handle another object holds.
+    bool Attach(H& slot, H h, T* p) {
+        std::lock_guard<std::recursive_mutex> g(m_lock);
+        if (h == nullptr || slot != nullptr) {
+            return false;
+        }
+        T* other = LookupPermanent(h);
+        if (other != nullptr && other != p) {
+            return false;
+        }
+        slot = h;
+        m_permanent[h] = p;
+        return true;
+    }
+    H Detach(H& slot, T* p) {
+        H h = slot;
+        if (h != nullptr) {
+            RemovePermanent(h, p);
+        }
+        slot = nullptr;
+        return h;
+    }
     void RemovePermanent(H h, T* p) {
         std::lock_guard<std::recursive_mutex> g(m_lock);
         auto it = m_permanent.find(h);

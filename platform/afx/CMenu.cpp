@@ -71,25 +71,11 @@ void CMenu::DeleteTempMap() {
 }
 
 BOOL CMenu::Attach(HMENU hMenu) {
-    if (hMenu == nullptr || m_hMenu != nullptr) {
-        return FALSE;
-    }
-    CMenu* other = FromHandlePermanent(hMenu);
-    if (other != nullptr && other != this) {
-        return FALSE;
-    }
-    m_hMenu = hMenu;
-    MenuMap().SetPermanent(hMenu, this);
-    return TRUE;
+    return MenuMap().Attach(m_hMenu, hMenu, this);
 }
 
 HMENU CMenu::Detach() {
-    HMENU h = m_hMenu;
-    if (h != nullptr) {
-        MenuMap().RemovePermanent(h, this);
-    }
-    m_hMenu = nullptr;
-    return h;
+    return MenuMap().Detach(m_hMenu, this);
 }
 
 BOOL CMenu::CreateMenu() {

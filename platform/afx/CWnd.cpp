@@ -239,26 +239,12 @@ void CWnd::DeleteTempMap() {
 }
 
 BOOL CWnd::Attach(HWND hWndNew) {
-    if (hWndNew == nullptr || m_hWnd != nullptr) {
-        return FALSE;
-    }
-    CWnd* other = FromHandlePermanent(hWndNew);
-    if (other != nullptr && other != this) {
-        return FALSE; // one object per window
-    }
     afx_detail::InstallFramework();
-    m_hWnd = hWndNew;
-    WndMap().SetPermanent(hWndNew, this);
-    return TRUE;
+    return WndMap().Attach(m_hWnd, hWndNew, this); // one object per window
 }
 
 HWND CWnd::Detach() {
-    HWND h = m_hWnd;
-    if (h != nullptr) {
-        WndMap().RemovePermanent(h, this);
-    }
-    m_hWnd = nullptr;
-    return h;
+    return WndMap().Detach(m_hWnd, this);
 }
 
 BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs) {
