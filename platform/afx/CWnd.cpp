@@ -1324,3 +1324,6 @@ void CWnd::OnStyleChanged(int, LPSTYLESTRUCT) {
 void CWnd::OnStyleChanging(int, LPSTYLESTRUCT) {
     Default();
 }
+void CWnd::OnMDIActivate(BOOL, CWnd*, CWnd*) {
+    Default();
+}

@@ -306,6 +306,7 @@ protected:
     void OnParentNotify(UINT message, LPARAM lParam);
     void OnStyleChanged(int nStyleType, LPSTYLESTRUCT lpStyleStruct);
     void OnStyleChanging(int nStyleType, LPSTYLESTRUCT lpStyleStruct);
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
 
     virtual void DoDataExchange(CDataExchange* pDX);
 
