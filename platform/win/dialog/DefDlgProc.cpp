@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -56,7 +57,7 @@ void SaveFocus(HWND hDlg, DialogState& st) {
 }
 
 void SetDefId(HWND hDlg, DialogState& st, int id) {
-    HWND oldButton = st.defId != 0 ? GetDlgItem(hDlg, st.defId) : nullptr;
+    HWND oldButton = st.defId != 0 ? ControlById(hDlg, st.defId) : nullptr;
     if (oldButton == nullptr) {
         // A button made default by its template style loses the look too.
         for (HWND c : FlatControls(hDlg)) {
@@ -67,7 +68,7 @@ void SetDefId(HWND hDlg, DialogState& st, int id) {
         }
     }
     st.defId = id;
-    HWND newButton = GetDlgItem(hDlg, id);
+    HWND newButton = ControlById(hDlg, id);
     if (oldButton != nullptr && oldButton != newButton && (DlgCode(oldButton) & DLGC_DEFPUSHBUTTON)) {
         SendMessage(oldButton, kBmSetStyle, kBsPushButton, TRUE);
     }
@@ -89,6 +90,23 @@ void NextDlgCtl(HWND hDlg, WPARAM wParam, LPARAM lParam) {
     }
     if (target != nullptr && IsWindow(target)) {
         DlgSetFocus(hDlg, target, true);
+    }
+}
+
+// Moves a top-level dialog back inside the work area (a part that is off the screen comes back).
+void Reposition(HWND hDlg) {
+    if (GetWindowLong(hDlg, GWL_STYLE) & WS_CHILD) {
+        return;
+    }
+    RECT r{};
+    GetWindowRect(hDlg, &r);
+    const RECT area = platform::PrimaryWorkArea();
+    int x = r.left;
+    int y = r.top;
+    x = std::max(std::min(x, static_cast<int>(area.right - (r.right - r.left))), static_cast<int>(area.left));
+    y = std::max(std::min(y, static_cast<int>(area.bottom - (r.bottom - r.top))), static_cast<int>(area.top));
+    if (x != r.left || y != r.top) {
+        SetWindowPos(hDlg, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -136,6 +154,9 @@ LRESULT DefaultDialogWork(HWND hDlg, DialogState* st, UINT msg, WPARAM wParam, L
             SetDefId(hDlg, *st, static_cast<int>(wParam));
         }
         return TRUE;
+    case DM_REPOSITION:
+        Reposition(hDlg);
+        return 0;
     case WM_NEXTDLGCTL:
         NextDlgCtl(hDlg, wParam, lParam);
         return 0;
@@ -213,6 +234,18 @@ void BindState(HWND hDlg, std::shared_ptr<DialogState> state) {
     SetWindowLongPtr(hDlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(state->proc));
     States& s = TheStates();
     std::lock_guard<std::mutex> g(s.lock);
+    // Records of windows that went without WM_NCDESTROY (a test reset) are dropped here.
+    for (auto it = s.byWindow.begin(); it != s.byWindow.end();) {
+        if (!IsWindow(it->first)) {
+            if (it->second->ownsFont) {
+                DeleteObject(it->second->font);
+                it->second->ownsFont = false;
+            }
+            it = s.byWindow.erase(it);
+        } else {
+            ++it;
+        }
+    }
     s.byWindow[hDlg] = std::move(state);
 }
 

@@ -115,8 +115,7 @@ struct DLGTEMPLATE {
     const DLGITEMTEMPLATE* items = nullptr;
     size_t itemCount = 0;
     LPCTSTR className = nullptr;
-    LPCTSTR menu = nullptr; // a menu resource name or MAKEINTRESOURCE id; loaded when the layer has menus
-    WORD fontWeight = 0;    // FW_NORMAL when 0
+    WORD fontWeight = 0; // FW_NORMAL when 0
     BOOL fontItalic = FALSE;
 };
 typedef DLGTEMPLATE* LPDLGTEMPLATE;

@@ -11,12 +11,6 @@ using namespace platform::dlg;
 
 namespace {
 
-int MulDivRound(int a, int b, int c) {
-    const int64_t p = static_cast<int64_t>(a) * b;
-    const int64_t half = c / 2;
-    return static_cast<int>(p >= 0 ? (p + half) / c : (p - half) / c);
-}
-
 // The predefined classes a template may name by atom.
 LPCTSTR ItemClassName(LPCTSTR cls) {
     if (cls == nullptr || !IS_INTRESOURCE(cls)) {
@@ -71,7 +65,6 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const DLGTEMPLATE* t, HWND hWndPare
     }
     auto st = std::make_shared<DialogState>();
     st->proc = proc;
-    st->modal = modal;
     st->font = TemplateFont(*t, st->ownsFont);
     st->baseUnits = platform::DialogBaseUnitsOfFont(st->font);
 
@@ -130,6 +123,7 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const DLGTEMPLATE* t, HWND hWndPare
     if (hDlg == nullptr) {
         if (keep->ownsFont) {
             DeleteObject(keep->font);
+            keep->ownsFont = false;
         }
         return nullptr;
     }
@@ -165,6 +159,15 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const DLGTEMPLATE* t, HWND hWndPare
         SendMessage(ctl, WM_SETFONT, reinterpret_cast<WPARAM>(keep->font), FALSE);
     }
 
+    // The template's default button stays the default while the focus visits other push buttons.
+    if (keep->defId == 0) {
+        for (HWND c : FlatControls(hDlg)) {
+            if (DlgCode(c) & DLGC_DEFPUSHBUTTON) {
+                keep->defId = GetDlgCtrlID(c);
+                break;
+            }
+        }
+    }
     HWND first = GetNextDlgTabItem(hDlg, nullptr, FALSE);
     const LRESULT wantFocus = SendMessage(hDlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
     if (!IsWindow(hDlg)) {
@@ -189,7 +192,8 @@ INT_PTR RunDialogBox(HINSTANCE hInstance, const DLGTEMPLATE* t, HWND hWndParent,
     std::shared_ptr<DialogState> st;
     HWND hDlg = CreateFromTemplate(hInstance, t, hWndParent, proc, param, true, &st);
     if (hDlg == nullptr) {
-        return st != nullptr ? st->result : -1;
+        // Ended in WM_INITDIALOG and destroyed there: its result stands; any other failure is -1.
+        return st != nullptr && st->ended ? st->result : -1;
     }
     // The window that the dialog keeps disabled: the parent of a child dialog, else the owner.
     HWND disable = nullptr;

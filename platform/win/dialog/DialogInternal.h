@@ -20,6 +20,13 @@ constexpr DWORD kBsTypeMask = 0x000F;
 constexpr UINT kEmSetSel = 0x00B1;
 constexpr DWORD kSsNoPrefix = 0x0080;
 
+// a * b / c rounded to the nearest, as Win32's MulDiv.
+inline int MulDivRound(int a, int b, int c) {
+    const long long p = static_cast<long long>(a) * b;
+    const long long half = c / 2;
+    return static_cast<int>(p >= 0 ? (p + half) / c : (p - half) / c);
+}
+
 struct DialogState {
     DLGPROC proc = nullptr;
     HFONT font = nullptr;
@@ -27,7 +34,6 @@ struct DialogState {
     SIZE baseUnits{8, 16};
     int defId = 0; // DM_SETDEFID; 0 when none was set
     HWND savedFocus = nullptr;
-    bool modal = false;
     bool ended = false;
     INT_PTR result = 0;
     HWND disabledOwner = nullptr; // enabled again by EndDialog
@@ -55,5 +61,7 @@ void DlgSetFocus(HWND hDlg, HWND hCtl, bool selectText);
 // Gives BS_DEFPUSHBUTTON to the push button that Enter would press with the focus on hFocus.
 void UpdateDefaultButtonLook(HWND hDlg, HWND hFocus);
 int DefaultId(HWND hDlg);
+// A control by id among the dialog's own and its embedded dialogs' controls.
+HWND ControlById(HWND hDlg, int id);
 
 } // namespace platform::dlg

@@ -125,11 +125,10 @@ BOOL MapDialogRect(HWND hDlg, LPRECT lpRect) {
         return FALSE;
     }
     const SIZE b = st->baseUnits;
-    auto mul = [](LONG v, LONG m, LONG d) { return static_cast<LONG>((static_cast<int64_t>(v) * m) / d); };
-    lpRect->left = mul(lpRect->left, b.cx, 4);
-    lpRect->right = mul(lpRect->right, b.cx, 4);
-    lpRect->top = mul(lpRect->top, b.cy, 8);
-    lpRect->bottom = mul(lpRect->bottom, b.cy, 8);
+    lpRect->left = MulDivRound(lpRect->left, b.cx, 4);
+    lpRect->right = MulDivRound(lpRect->right, b.cx, 4);
+    lpRect->top = MulDivRound(lpRect->top, b.cy, 8);
+    lpRect->bottom = MulDivRound(lpRect->bottom, b.cy, 8);
     return TRUE;
 }
 

@@ -68,16 +68,7 @@ HWND FocusWithin(HWND root) {
 }
 
 void PressButton(HWND hDlg, int id) {
-    HWND button = GetDlgItem(hDlg, id);
-    if (button == nullptr) {
-        // The button may sit in an embedded dialog.
-        for (HWND c : FlatControls(hDlg)) {
-            if (GetDlgCtrlID(c) == id) {
-                button = c;
-                break;
-            }
-        }
-    }
+    HWND button = ControlById(hDlg, id);
     if (button != nullptr && !IsWindowEnabled(button)) {
         return; // a disabled default button does nothing
     }
@@ -185,6 +176,18 @@ std::vector<HWND> FlatControls(HWND hDlg) {
     return out;
 }
 
+HWND ControlById(HWND hDlg, int id) {
+    if (HWND h = GetDlgItem(hDlg, id)) {
+        return h;
+    }
+    for (HWND c : FlatControls(hDlg)) {
+        if (GetDlgCtrlID(c) == id) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
 bool Usable(HWND hwnd) {
     const DWORD s = StyleOf(hwnd);
     return (s & WS_VISIBLE) != 0 && (s & WS_DISABLED) == 0;
@@ -210,9 +213,7 @@ void UpdateDefaultButtonLook(HWND hDlg, HWND hFocus) {
     if (IsPushButton(focusCode)) {
         target = hFocus;
     } else if (auto st = StateOf(hDlg); st != nullptr && st->defId != 0) {
-        target = GetDlgItem(hDlg, st->defId);
-    } else {
-        return; // nothing to restore: the template's default keeps its look
+        target = ControlById(hDlg, st->defId);
     }
     for (HWND c : FlatControls(hDlg)) {
         if (c != target && (DlgCode(c) & DLGC_DEFPUSHBUTTON)) {

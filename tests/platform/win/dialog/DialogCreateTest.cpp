@@ -111,6 +111,35 @@ TEST_F(DialogCreateTest, EmbeddedDialogBecomesAControlParent) {
     EXPECT_TRUE(IsWindowVisible(dlg));
 }
 
+TEST_F(DialogCreateTest, PopupPositionFollowsTheOwnerOrCentres) {
+    HWND owner = Top(WS_POPUP | WS_VISIBLE, RECT{100, 100, 500, 400});
+    struct Case {
+        DWORD style;
+        POINT topLeft; // of the dialog's window, on the screen
+    };
+    // The 100 x 50 unit dialog of the 8 point shell font is 175 x 81 pixels; (10, 20) units are (18, 33).
+    const Case cases[] = {
+        {WS_POPUP, {118, 133}},
+        {WS_POPUP | DS_ABSALIGN, {18, 33}},
+        {WS_POPUP | DS_CENTER, {100 + (400 - 175) / 2, 100 + (300 - 81) / 2}},
+    };
+    for (const Case& c : cases) {
+        Tmpl t(c.style);
+        t.dlg.x = 10;
+        t.dlg.y = 20;
+        t.dlg.cx = 100;
+        t.dlg.cy = 50;
+        HWND dlg = CreateDialogIndirectParam(nullptr, t.Get(), owner, &DlgProc, 0);
+        ASSERT_NE(dlg, nullptr);
+        RECT r{};
+        GetWindowRect(dlg, &r);
+        EXPECT_EQ(r.left, c.topLeft.x) << c.style;
+        EXPECT_EQ(r.top, c.topLeft.y) << c.style;
+        EXPECT_EQ(GetWindow(dlg, GW_OWNER), owner);
+        DestroyWindow(dlg);
+    }
+}
+
 TEST_F(DialogCreateTest, BadTemplatesFailCleanly) {
     Tmpl unknown;
     unknown.Add(u"NoSuchClass", u"", 5, 0);
@@ -208,6 +237,31 @@ TEST_F(DialogCreateTest, ModalEndsByItsButtonsThroughTheQueue) {
         return 0;
     });
     EXPECT_EQ(DialogBoxIndirectParam(nullptr, t.Get(), owner, &DlgProc, 0), IDCANCEL);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
+TEST_F(DialogCreateTest, NestedModalDialogsTakeTheirScriptsInTurn) {
+    HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    Tmpl t = ThreeControls();
+    INT_PTR inner = 0;
+    HWND outerDlg = nullptr;
+    bool outerDisabledInside = false;
+    ScriptModal(platform::test::kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        outerDlg = ctx.hwnd;
+        inner = DialogBoxIndirectParam(nullptr, t.Get(), ctx.hwnd, &DlgProc, 0);
+        EndDialog(ctx.hwnd, 1);
+        return 0;
+    });
+    ScriptModal(platform::test::kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        EXPECT_NE(ctx.hwnd, outerDlg);
+        outerDisabledInside = !IsWindowEnabled(outerDlg);
+        EndDialog(ctx.hwnd, 2);
+        return 0;
+    });
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, t.Get(), owner, &DlgProc, 0), 1);
+    EXPECT_EQ(inner, 2);
+    EXPECT_TRUE(outerDisabledInside);
+    EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(platform::test::PendingModalScripts(), 0);
 }
 

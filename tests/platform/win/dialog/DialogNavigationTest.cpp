@@ -10,16 +10,6 @@ namespace {
 
 class DialogNavigationTest : public DialogTest {
 protected:
-    // A visible modeless dialog, active, with the pump going through IsDialogMessage.
-    HWND Open(Tmpl& t) {
-        t.dlg.style |= WS_VISIBLE;
-        HWND dlg = CreateDialogIndirectParam(nullptr, t.Get(), nullptr, &DlgProc, 0);
-        EXPECT_NE(dlg, nullptr);
-        PumpThrough(dlg);
-        platform::test::RunUntilIdle();
-        return dlg;
-    }
-
     int FocusId() const { return GetDlgCtrlID(GetFocus()); }
 };
 

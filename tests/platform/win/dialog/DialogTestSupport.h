@@ -36,6 +36,33 @@ struct Rec {
     LPARAM lParam;
 };
 
+// A dialog template with its items kept together.
+struct Tmpl {
+    std::vector<DLGITEMTEMPLATE> items;
+    DLGTEMPLATE dlg{};
+
+    explicit Tmpl(DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, DWORD exStyle = 0) {
+        dlg.style = style;
+        dlg.exStyle = exStyle;
+        dlg.x = 10;
+        dlg.y = 10;
+        dlg.cx = 200;
+        dlg.cy = 120;
+        dlg.caption = u"Test";
+        dlg.fontName = u"MS Shell Dlg";
+        dlg.pointSize = 8;
+    }
+    Tmpl& Add(const char16_t* cls, const char16_t* text, WORD id, DWORD style, short y = 0) {
+        items.push_back(DLGITEMTEMPLATE{cls, text, id, style | WS_VISIBLE, 0, 7, y, 50, 12});
+        return *this;
+    }
+    const DLGTEMPLATE* Get() {
+        dlg.items = items.data();
+        dlg.itemCount = items.size();
+        return &dlg;
+    }
+};
+
 class DialogTest : public wintest::WinTest {
 protected:
     void SetUp() override {
@@ -137,6 +164,16 @@ protected:
         platform::SetPumpFilter([](MSG* msg) { return IsDialogMessage(s_pumpDialog, msg) != FALSE; });
     }
 
+    // A visible modeless dialog, active, with the pump going through IsDialogMessage.
+    HWND Open(Tmpl& t) {
+        t.dlg.style |= WS_VISIBLE;
+        HWND dlg = CreateDialogIndirectParam(nullptr, t.Get(), nullptr, &DlgProc, 0);
+        EXPECT_NE(dlg, nullptr);
+        PumpThrough(dlg);
+        platform::test::RunUntilIdle();
+        return dlg;
+    }
+
     void Press(int vk, const char16_t* text = nullptr) {
         platform::test::PressKey(vk, text);
         platform::test::RunUntilIdle();
@@ -174,33 +211,6 @@ protected:
 
     static inline DialogTest* s_self = nullptr;
     static inline HWND s_pumpDialog = nullptr;
-};
-
-// A dialog template with its items kept together.
-struct Tmpl {
-    std::vector<DLGITEMTEMPLATE> items;
-    DLGTEMPLATE dlg{};
-
-    explicit Tmpl(DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, DWORD exStyle = 0) {
-        dlg.style = style;
-        dlg.exStyle = exStyle;
-        dlg.x = 10;
-        dlg.y = 10;
-        dlg.cx = 200;
-        dlg.cy = 120;
-        dlg.caption = u"Test";
-        dlg.fontName = u"MS Shell Dlg";
-        dlg.pointSize = 8;
-    }
-    Tmpl& Add(const char16_t* cls, const char16_t* text, WORD id, DWORD style, short y = 0) {
-        items.push_back(DLGITEMTEMPLATE{cls, text, id, style | WS_VISIBLE, 0, 7, y, 50, 12});
-        return *this;
-    }
-    const DLGTEMPLATE* Get() {
-        dlg.items = items.data();
-        dlg.itemCount = items.size();
-        return &dlg;
-    }
 };
 
 } // namespace dlgtest
