@@ -294,7 +294,8 @@ void Execute(Tracker& t, int level, int pos) {
     }
 }
 
-void OnKey(Tracker& t, WPARAM vk) {
+// The menu's own keys; false for the others, which may type a mnemonic.
+bool OnKey(Tracker& t, WPARAM vk) {
     const int level = static_cast<int>(t.popups.size()) - 1;
     switch (vk) {
     case VK_ESCAPE:
@@ -303,20 +304,20 @@ void OnKey(Tracker& t, WPARAM vk) {
         } else {
             t.done = true;
         }
-        return;
+        return true;
     case VK_MENU:
     case VK_F10:
         t.done = true;
-        return;
+        return true;
     case VK_UP:
     case VK_DOWN: {
         if (level < 0) {
             OpenBarPopup(t, true);
-            return;
+            return true;
         }
         Popup& p = t.popups[static_cast<size_t>(level)];
         SelectIn(t, static_cast<size_t>(level), Step(p.items, p.selected, vk == VK_DOWN ? 1 : -1), false);
-        return;
+        return true;
     }
     case VK_RIGHT:
         if (level >= 0) {
@@ -325,21 +326,21 @@ void OnKey(Tracker& t, WPARAM vk) {
                 const Item& item = p.items[static_cast<size_t>(p.selected)];
                 if (item.sub != nullptr && !item.Disabled()) {
                     OpenSub(t, static_cast<size_t>(level), true);
-                    return;
+                    return true;
                 }
             }
         }
         if (t.barMode) {
             MoveBar(t, 1);
         }
-        return;
+        return true;
     case VK_LEFT:
         if (t.popups.size() > 1) {
             CloseFrom(t, t.popups.size() - 1);
         } else if (t.barMode) {
             MoveBar(t, -1);
         }
-        return;
+        return true;
     case VK_RETURN:
         if (level < 0) {
             if (t.barSel >= 0) {
@@ -348,9 +349,9 @@ void OnKey(Tracker& t, WPARAM vk) {
         } else if (t.popups[static_cast<size_t>(level)].selected >= 0) {
             Execute(t, level, t.popups[static_cast<size_t>(level)].selected);
         }
-        return;
+        return true;
     default:
-        return;
+        return false;
     }
 }
 
@@ -635,8 +636,10 @@ void RunLoop(Tracker& t) {
         }
         if (KeyMessage(msg.message)) {
             if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
-                TranslateMessage(&msg);
-                OnKey(t, msg.wParam);
+                // Only other keys become characters: Enter or Escape must leave no WM_CHAR behind.
+                if (!OnKey(t, msg.wParam)) {
+                    TranslateMessage(&msg);
+                }
             } else if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {
                 OnChar(t, static_cast<char16_t>(msg.wParam));
             }

@@ -157,6 +157,9 @@ TEST_F(MenuLoopTest, KeyboardNavigation) {
     }
     platform::test::RunUntilIdle();
     EXPECT_TRUE(Commands().empty());
+    // The menu's keys leave no characters behind, and the menu's own mnemonics ask the owner nothing.
+    EXPECT_TRUE(Find(WM_CHAR, owner).empty());
+    EXPECT_TRUE(Find(WM_MENUCHAR, owner).empty());
 }
 
 TEST_F(MenuLoopTest, MouseClicksChooseAndAClickOutsideDismisses) {
