@@ -501,6 +501,14 @@ void OnMouse(Tracker& t, const MSG& msg) {
         return; // the pop-up's frame
     }
     if (h.bar >= 0) {
+        if (up && h.bar == t.barSel && t.popups.empty()) {
+            // A command on the bar itself runs when the button comes up over it.
+            const Item& item = t.barItems[static_cast<size_t>(h.bar)];
+            if (item.sub == nullptr && item.Choosable()) {
+                Choose(t, t.bar, item);
+            }
+            return;
+        }
         if (down && h.bar == t.barSel && !t.popups.empty()) {
             t.done = true; // a second click on the open item closes it
             return;
@@ -768,6 +776,9 @@ UINT Track(HMENU menu, UINT flags, POINT pt, HWND owner, const RECT* exclude, bo
         RunLoop(t);
     }
     Finish(t);
+    if (!IsWindow(owner)) {
+        t.hasChoice = false; // nobody is left to act on a choice
+    }
     if ((flags & TPM_RETURNCMD) != 0) {
         return t.hasChoice ? t.chosen : 0;
     }

@@ -278,6 +278,31 @@ TEST_F(MenuBarTest, SystemMenuByAltSpacePostsASysCommand) {
     EXPECT_EQ(HIWORD(Find(WM_INITMENUPOPUP, frame).at(0).lParam), 1); // the system menu
 }
 
+TEST_F(MenuBarTest, RightJustifiedBitmapItemsAndCommandsOnTheBar) {
+    // The buttons of a maximised document window sit at the bar's right end.
+    AppendMenu(bar, MF_BITMAP | MF_HELP, SC_MINIMIZE, reinterpret_cast<LPCTSTR>(HBMMENU_MBAR_MINIMIZE));
+    AppendMenu(bar, MF_BITMAP, SC_CLOSE, reinterpret_cast<LPCTSTR>(HBMMENU_MBAR_CLOSE));
+    SetMenu(frame, bar);
+    RECT client{};
+    GetClientRect(frame, &client);
+    POINT origin{0, 0};
+    ClientToScreen(frame, &origin);
+    const RECT close = ItemRect(4);
+    const RECT minimize = ItemRect(3);
+    EXPECT_EQ(close.right, origin.x + client.right);
+    EXPECT_EQ(close.right - close.left, GetSystemMetrics(SM_CXMENUSIZE));
+    EXPECT_EQ(minimize.right, close.left);
+    EXPECT_EQ(minimize.top, ItemRect(0).top);
+
+    // A click on a command of the bar chooses it at once, with no script needed.
+    pt::Click(Centre(ItemRect(2)));
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{300});
+    pt::Click(Centre(close));
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(Commands(), (std::vector<WPARAM>{300, SC_CLOSE}));
+}
+
 TEST_F(MenuBarTest, DestroyingTheWindowDestroysItsMenu) {
     SetMenu(frame, bar);
     DestroyWindow(frame);

@@ -310,6 +310,48 @@ TEST_F(MenuLoopTest, AlignmentFlagsPlaceThePopupAroundThePoint) {
     }
 }
 
+TEST_F(MenuLoopTest, EndMenuAndAVanishingOwnerEndTheLoop) {
+    // EndMenu from inside the loop (a timer, a message the owner handles).
+    pt::ScriptModal(pt::kModalPopupMenu, [this](pt::ModalContext&) -> INT_PTR {
+        EXPECT_TRUE(EndMenu());
+        // A second loop cannot start while this one runs.
+        EXPECT_FALSE(TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, owner, nullptr));
+        EXPECT_EQ(GetLastError(), ERROR_POPUP_ALREADY_ACTIVE);
+        return 0;
+    });
+    EXPECT_EQ(Track(), 0u);
+    EXPECT_FALSE(EndMenu()); // no loop now
+
+    // The owner destroyed while its menu is open: the loop ends and its pop-ups go.
+    HWND popup = nullptr;
+    pt::ScriptModal(pt::kModalPopupMenu, [this, &popup](pt::ModalContext& ctx) -> INT_PTR {
+        popup = pt::MenuDetails(ctx)->popup;
+        DestroyWindow(owner);
+        return 4;
+    });
+    EXPECT_EQ(Track(), 0u);
+    EXPECT_FALSE(IsWindow(popup));
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    EXPECT_FALSE(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, owner, nullptr));
+    EXPECT_FALSE(TrackPopupMenu(HandleFromValue<HMENU>(0x12345), 0, 0, 0, 0, Top(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_MENU_HANDLE);
+}
+
+TEST_F(MenuLoopTest, AControlAsOwnerGetsTheCommand) {
+    HWND control = Child(owner, 7);
+    pt::ScriptModal(pt::kModalPopupMenu, [control](pt::ModalContext& ctx) -> INT_PTR {
+        EXPECT_EQ(ctx.hwnd, control);
+        return 1;
+    });
+    EXPECT_TRUE(TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, 150, 150, 0, control, nullptr));
+    platform::test::RunUntilIdle();
+    const auto cmds = Find(WM_COMMAND, control);
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].wParam, 1u);
+    EXPECT_TRUE(Commands().empty());
+}
+
 class OwnerDrawnMenuTest : public MenuLoopTest {
 protected:
     void SetUp() override {
