@@ -710,8 +710,8 @@ void PostChoice(const Tracker& t) {
 }
 
 const Popup* PopupOf(HWND hwnd) {
-    for (Tracker* t = t_tracker; t != nullptr; t = nullptr) {
-        for (const Popup& p : t->popups) {
+    if (t_tracker != nullptr) {
+        for (const Popup& p : t_tracker->popups) {
             if (p.hwnd == hwnd) {
                 return &p;
             }
