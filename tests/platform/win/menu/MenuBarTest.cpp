@@ -145,6 +145,16 @@ TEST_F(MenuBarTest, AltWithAMnemonicOpensThatPopup) {
         EXPECT_TRUE(d != nullptr && d->menuBar);
         EXPECT_EQ(d != nullptr ? d->menu : nullptr, bar);
         EXPECT_EQ(Opened(), std::vector<HMENU>{edit});
+        // The open item is shown selected on the bar.
+        std::vector<COLORREF> px;
+        SIZE size{};
+        EXPECT_TRUE(platform::GrabTopLevelWindowPixels(frame, px, size));
+        const RECT r = ItemRect(1);
+        POINT client{0, 0};
+        ClientToScreen(frame, &client);
+        const int x = r.left + 1 - client.x;
+        const int y = r.top + 1 - (client.y - GetSystemMetrics(SM_CYMENU));
+        EXPECT_EQ(px.at(static_cast<size_t>(y * size.cx + x)), GetSysColor(COLOR_HIGHLIGHT));
         // Its first item is selected: Enter chooses it.
         pt::PressKey(VK_RETURN);
         return 0;
