@@ -243,6 +243,11 @@ public:
         : MenuRegistration(module, kind, id, items, N) {}
 };
 
+// Called after a menu handle went stale (DestroyMenu, DeleteMenu, ModifyMenu, a window's destruction),
+// once per handle, sub-menus included; the wrappers of handles drop theirs here.
+typedef void (*MenuDestroyedListener)(HMENU menu);
+void AddMenuDestroyedListener(MenuDestroyedListener listener);
+
 // The window of the menu loop's top pop-up (class "#32768"), null when no menu is open.
 HWND OpenPopupMenuWindow();
 // Drops every menu without messages (test reset).

@@ -59,7 +59,29 @@ HMENU NewMenu(bool popup) {
     return HandleFromValue<HMENU>(h);
 }
 
-void DestroyRec(HMENU h, std::set<DWORD>& seen) {
+std::vector<platform::MenuDestroyedListener>& Listeners() {
+    static auto* v = new std::vector<platform::MenuDestroyedListener>;
+    return *v;
+}
+
+// Tells the listeners about menus destroyed under the lock, once it is released.
+void Notify(const std::vector<HMENU>& gone) {
+    if (gone.empty()) {
+        return;
+    }
+    std::vector<platform::MenuDestroyedListener> listeners;
+    {
+        Guard g(TheTable().lock);
+        listeners = Listeners();
+    }
+    for (HMENU h : gone) {
+        for (auto l : listeners) {
+            l(h);
+        }
+    }
+}
+
+void DestroyRec(HMENU h, std::set<DWORD>& seen, std::vector<HMENU>& gone) {
     if (!seen.insert(HandleValue(h)).second) {
         return; // a menu listed twice (or within itself) goes once
     }
@@ -74,14 +96,15 @@ void DestroyRec(HMENU h, std::set<DWORD>& seen) {
         }
     }
     TheTable().menus.erase(HandleValue(h));
+    gone.push_back(h);
     for (HMENU s : subs) {
-        DestroyRec(s, seen);
+        DestroyRec(s, seen, gone);
     }
 }
 
-void DestroyTree(HMENU h) {
+void DestroyTree(HMENU h, std::vector<HMENU>& gone) {
     std::set<DWORD> seen;
-    DestroyRec(h, seen);
+    DestroyRec(h, seen, gone);
 }
 
 // Where an item lives: its menu and position. By command the search goes into sub-menus, depth-first.
@@ -273,12 +296,16 @@ HMENU CreatePopupMenu() {
 }
 
 BOOL DestroyMenu(HMENU hMenu) {
-    auto& t = TheTable();
-    Guard g(t.lock);
-    if (FindOrFail(hMenu) == nullptr) {
-        return FALSE;
+    std::vector<HMENU> gone;
+    {
+        auto& t = TheTable();
+        Guard g(t.lock);
+        if (FindOrFail(hMenu) == nullptr) {
+            return FALSE;
+        }
+        DestroyTree(hMenu, gone);
     }
-    DestroyTree(hMenu);
+    Notify(gone);
     return TRUE;
 }
 
@@ -297,7 +324,10 @@ BOOL InsertMenu(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, L
                     FromFlags(uFlags, uIDNewItem, lpNewItem));
 }
 
-BOOL ModifyMenu(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCTSTR lpNewItem) {
+namespace {
+
+BOOL ModifyItem(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCTSTR lpNewItem,
+                std::vector<HMENU>& gone) {
     auto& t = TheTable();
     Guard g(t.lock);
     Where w;
@@ -317,9 +347,18 @@ BOOL ModifyMenu(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LP
     old = std::move(next);
     // A replaced sub-menu belonged to the item.
     if (oldSub != nullptr && oldSub != old.sub) {
-        DestroyTree(oldSub);
+        DestroyTree(oldSub, gone);
     }
     return TRUE;
+}
+
+} // namespace
+
+BOOL ModifyMenu(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCTSTR lpNewItem) {
+    std::vector<HMENU> gone;
+    const BOOL r = ModifyItem(hMnu, uPosition, uFlags, uIDNewItem, lpNewItem, gone);
+    Notify(gone);
+    return r;
 }
 
 BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
@@ -334,17 +373,21 @@ BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
 }
 
 BOOL DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
-    auto& t = TheTable();
-    Guard g(t.lock);
-    Where w;
-    if (!Locate(hMenu, uPosition, (uFlags & MF_BYPOSITION) != 0, w)) {
-        return FALSE;
+    std::vector<HMENU> gone;
+    {
+        auto& t = TheTable();
+        Guard g(t.lock);
+        Where w;
+        if (!Locate(hMenu, uPosition, (uFlags & MF_BYPOSITION) != 0, w)) {
+            return FALSE;
+        }
+        const HMENU sub = w.menu->items[w.pos].sub;
+        w.menu->items.erase(w.menu->items.begin() + static_cast<std::ptrdiff_t>(w.pos));
+        if (sub != nullptr) {
+            DestroyTree(sub, gone);
+        }
     }
-    const HMENU sub = w.menu->items[w.pos].sub;
-    w.menu->items.erase(w.menu->items.begin() + static_cast<std::ptrdiff_t>(w.pos));
-    if (sub != nullptr) {
-        DestroyTree(sub);
-    }
+    Notify(gone);
     return TRUE;
 }
 
@@ -665,6 +708,13 @@ HMENU MakeSystemMenu() {
 } // namespace platform::menu
 
 namespace platform {
+
+void AddMenuDestroyedListener(MenuDestroyedListener listener) {
+    if (listener != nullptr) {
+        Guard g(TheTable().lock);
+        Listeners().push_back(listener);
+    }
+}
 
 void ResetMenus() {
     menu::ResetSystemMenus();

@@ -294,7 +294,8 @@ void Execute(Tracker& t, int level, int pos) {
     }
 }
 
-void OnKey(Tracker& t, WPARAM vk) {
+// The menu's own keys; false for the others, which may type a mnemonic.
+bool OnKey(Tracker& t, WPARAM vk) {
     const int level = static_cast<int>(t.popups.size()) - 1;
     switch (vk) {
     case VK_ESCAPE:
@@ -303,20 +304,20 @@ void OnKey(Tracker& t, WPARAM vk) {
         } else {
             t.done = true;
         }
-        return;
+        return true;
     case VK_MENU:
     case VK_F10:
         t.done = true;
-        return;
+        return true;
     case VK_UP:
     case VK_DOWN: {
         if (level < 0) {
             OpenBarPopup(t, true);
-            return;
+            return true;
         }
         Popup& p = t.popups[static_cast<size_t>(level)];
         SelectIn(t, static_cast<size_t>(level), Step(p.items, p.selected, vk == VK_DOWN ? 1 : -1), false);
-        return;
+        return true;
     }
     case VK_RIGHT:
         if (level >= 0) {
@@ -325,21 +326,21 @@ void OnKey(Tracker& t, WPARAM vk) {
                 const Item& item = p.items[static_cast<size_t>(p.selected)];
                 if (item.sub != nullptr && !item.Disabled()) {
                     OpenSub(t, static_cast<size_t>(level), true);
-                    return;
+                    return true;
                 }
             }
         }
         if (t.barMode) {
             MoveBar(t, 1);
         }
-        return;
+        return true;
     case VK_LEFT:
         if (t.popups.size() > 1) {
             CloseFrom(t, t.popups.size() - 1);
         } else if (t.barMode) {
             MoveBar(t, -1);
         }
-        return;
+        return true;
     case VK_RETURN:
         if (level < 0) {
             if (t.barSel >= 0) {
@@ -348,9 +349,9 @@ void OnKey(Tracker& t, WPARAM vk) {
         } else if (t.popups[static_cast<size_t>(level)].selected >= 0) {
             Execute(t, level, t.popups[static_cast<size_t>(level)].selected);
         }
-        return;
+        return true;
     default:
-        return;
+        return false;
     }
 }
 
@@ -500,6 +501,14 @@ void OnMouse(Tracker& t, const MSG& msg) {
         return; // the pop-up's frame
     }
     if (h.bar >= 0) {
+        if (up && h.bar == t.barSel && t.popups.empty()) {
+            // A command on the bar itself runs when the button comes up over it.
+            const Item& item = t.barItems[static_cast<size_t>(h.bar)];
+            if (item.sub == nullptr && item.Choosable()) {
+                Choose(t, t.bar, item);
+            }
+            return;
+        }
         if (down && h.bar == t.barSel && !t.popups.empty()) {
             t.done = true; // a second click on the open item closes it
             return;
@@ -635,8 +644,10 @@ void RunLoop(Tracker& t) {
         }
         if (KeyMessage(msg.message)) {
             if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
-                TranslateMessage(&msg);
-                OnKey(t, msg.wParam);
+                // Only other keys become characters: Enter or Escape must leave no WM_CHAR behind.
+                if (!OnKey(t, msg.wParam)) {
+                    TranslateMessage(&msg);
+                }
             } else if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {
                 OnChar(t, static_cast<char16_t>(msg.wParam));
             }
@@ -699,8 +710,8 @@ void PostChoice(const Tracker& t) {
 }
 
 const Popup* PopupOf(HWND hwnd) {
-    for (Tracker* t = t_tracker; t != nullptr; t = nullptr) {
-        for (const Popup& p : t->popups) {
+    if (t_tracker != nullptr) {
+        for (const Popup& p : t_tracker->popups) {
             if (p.hwnd == hwnd) {
                 return &p;
             }
@@ -765,6 +776,9 @@ UINT Track(HMENU menu, UINT flags, POINT pt, HWND owner, const RECT* exclude, bo
         RunLoop(t);
     }
     Finish(t);
+    if (!IsWindow(owner)) {
+        t.hasChoice = false; // nobody is left to act on a choice
+    }
     if ((flags & TPM_RETURNCMD) != 0) {
         return t.hasChoice ? t.chosen : 0;
     }
