@@ -111,8 +111,9 @@ protected:
 private:
     void Store(CArchive& ar) const;
     void Load(CArchive& ar, int nDepth);
-    void LoadVariables(CArchive& ar, BOOL bNumeric);
-    void LoadObjects(CArchive& ar, BOOL bNumeric, int nDepth);
+    // nCount already checked against the bytes left.
+    void LoadVariables(CArchive& ar, LONG nCount, BOOL bNumeric);
+    void LoadObjects(CArchive& ar, LONG nCount, BOOL bNumeric, int nDepth);
     // Versions 1 to 3: a name and a string list whose first string is the value.
     void LoadListEntries(CArchive& ar);
     CStringVars* LoadChild(CArchive& ar, const CString& name, int nDepth);
