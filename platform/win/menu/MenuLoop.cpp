@@ -10,12 +10,15 @@
 
 #include "platform/base/crt/WideCType.h"
 #include "platform/base/sys/LastError.h"
+#include "platform/win/gdi/Brush.h"
+#include "platform/win/gdi/Draw.h"
 #include "platform/win/input/Focus.h"
 #include "platform/win/input/Keyboard.h"
 #include "platform/win/menu/MenuPaint.h"
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/msg/Messages.h"
 #include "platform/win/sys/Monitors.h"
+#include "platform/win/sys/SystemColors.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/Paint.h"
@@ -739,6 +742,12 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 for (size_t i = 0; i < copy.items.size() && i < copy.rects.size(); ++i) {
                     DrawPopupItem(owner, copy.menu, hdc, copy.items[i], copy.rects[i],
                                   static_cast<int>(i) == copy.selected);
+                    if (i > 0 && (copy.items[i].type & MFT_MENUBARBREAK) != 0) {
+                        // A bar break: a line between the columns.
+                        const RECT line{copy.rects[i].left - 1, kPopupBorder, copy.rects[i].left,
+                                        client.bottom - kPopupBorder};
+                        FillRect(hdc, &line, GetSysColorBrush(COLOR_3DSHADOW));
+                    }
                 }
             }
             EndPaint(hwnd, &ps);

@@ -223,32 +223,51 @@ PopupLayout LayOutPopup(HWND owner, HMENU, const std::vector<Item>& items) {
     PopupLayout out;
     MeasureDc dc;
     const int textItem = std::max(TextHeight(dc.Get()) + 4, GetSystemMetrics(SM_CYMENU) - 1);
-    int captionWidth = 0;
-    int accelWidth = 0;
-    int ownerWidth = 0;
+    // Items run down in columns; MFT_MENUBREAK and MFT_MENUBARBREAK start a new one.
+    struct Column {
+        size_t first = 0;
+        int caption = 0;
+        int accel = 0;
+        int ownerDrawn = 0;
+        int width = 0;
+    };
+    std::vector<Column> columns(1);
     std::vector<int> heights;
-    for (const Item& i : items) {
+    for (size_t k = 0; k < items.size(); ++k) {
+        const Item& i = items[k];
+        if (k > 0 && (i.type & (MFT_MENUBREAK | MFT_MENUBARBREAK)) != 0) {
+            columns.push_back(Column{k});
+        }
+        Column& c = columns.back();
         if (i.Separator()) {
             heights.push_back(kSeparatorHeight);
         } else if (i.OwnerDraw()) {
             const SIZE s = MeasureOwnerDrawn(owner, i, textItem);
-            ownerWidth = std::max<int>(ownerWidth, s.cx);
+            c.ownerDrawn = std::max<int>(c.ownerDrawn, s.cx);
             heights.push_back(std::max<int>(s.cy, 1));
         } else {
-            captionWidth = std::max<int>(captionWidth, TextSize(dc.Get(), Caption(i.text)).cx);
-            accelWidth = std::max<int>(accelWidth, TextSize(dc.Get(), Accelerator(i.text)).cx);
+            c.caption = std::max<int>(c.caption, TextSize(dc.Get(), Caption(i.text)).cx);
+            c.accel = std::max<int>(c.accel, TextSize(dc.Get(), Accelerator(i.text)).cx);
             heights.push_back(textItem);
         }
     }
-    const int textWidth =
-        CheckColumn() + captionWidth + (accelWidth > 0 ? kAccelGap + accelWidth : 0) + ArrowColumn();
-    const int width = std::max({textWidth, ownerWidth, 40});
-    int y = kPopupBorder;
-    for (int h : heights) {
-        out.rects.push_back(RECT{kPopupBorder, y, kPopupBorder + width, y + h});
-        y += h;
+    int x = kPopupBorder;
+    int bottom = kPopupBorder;
+    out.rects.resize(items.size());
+    for (size_t n = 0; n < columns.size(); ++n) {
+        Column& c = columns[n];
+        const int text = CheckColumn() + c.caption + (c.accel > 0 ? kAccelGap + c.accel : 0) + ArrowColumn();
+        c.width = std::max({text, c.ownerDrawn, 40});
+        const size_t end = n + 1 < columns.size() ? columns[n + 1].first : items.size();
+        int y = kPopupBorder;
+        for (size_t k = c.first; k < end; ++k) {
+            out.rects[k] = RECT{x, y, x + c.width, y + heights[k]};
+            y += heights[k];
+        }
+        bottom = std::max(bottom, y);
+        x += c.width;
     }
-    out.size = SIZE{width + 2 * kPopupBorder, y + kPopupBorder};
+    out.size = SIZE{x + kPopupBorder, bottom + kPopupBorder};
     return out;
 }
 

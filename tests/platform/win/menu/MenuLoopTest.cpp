@@ -352,6 +352,27 @@ TEST_F(MenuLoopTest, AControlAsOwnerGetsTheCommand) {
     EXPECT_TRUE(Commands().empty());
 }
 
+TEST_F(MenuLoopTest, MenuBreaksStartNewColumns) {
+    HMENU cols = CreatePopupMenu();
+    AppendMenu(cols, MF_STRING, 1, u"a");
+    AppendMenu(cols, MF_STRING, 2, u"b");
+    AppendMenu(cols, MF_STRING | MF_MENUBREAK, 3, u"c");
+    AppendMenu(cols, MF_STRING, 4, u"d");
+    std::vector<RECT> r(4);
+    pt::ScriptModal(pt::kModalPopupMenu, [&](pt::ModalContext&) -> INT_PTR {
+        for (UINT i = 0; i < 4; ++i) {
+            EXPECT_TRUE(GetMenuItemRect(owner, cols, i, &r[i]));
+        }
+        return 0;
+    });
+    TrackPopupMenu(cols, TPM_RETURNCMD, 150, 150, 0, owner, nullptr);
+    EXPECT_EQ(r[1].top, r[0].bottom);
+    EXPECT_EQ(r[2].top, r[0].top);
+    EXPECT_GE(r[2].left, r[0].right);
+    EXPECT_EQ(r[3].top, r[2].bottom);
+    EXPECT_EQ(r[3].left, r[2].left);
+}
+
 class OwnerDrawnMenuTest : public MenuLoopTest {
 protected:
     void SetUp() override {
