@@ -101,8 +101,8 @@ SIZE MeasureOwnerDrawn(HWND owner, const Item& item, int defaultHeight) {
     return SIZE{static_cast<LONG>(mis.itemWidth), static_cast<LONG>(mis.itemHeight)};
 }
 
-UINT OwnerDrawState(const Item& item, bool selected) {
-    UINT s = 0;
+UINT OwnerDrawState(const Item& item, bool selected, bool noAccel) {
+    UINT s = noAccel ? ODS_NOACCEL : 0;
     if (selected) {
         s |= ODS_SELECTED;
     }
@@ -121,12 +121,13 @@ UINT OwnerDrawState(const Item& item, bool selected) {
     return s;
 }
 
-void SendDrawItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& rc, bool selected) {
+void SendDrawItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& rc, bool selected,
+                  bool noAccel) {
     DRAWITEMSTRUCT dis{};
     dis.CtlType = ODT_MENU;
     dis.itemID = item.id;
     dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = OwnerDrawState(item, selected);
+    dis.itemState = OwnerDrawState(item, selected, noAccel);
     dis.hwndItem = reinterpret_cast<HWND>(menu);
     dis.hDC = hdc;
     dis.rcItem = rc;
@@ -330,10 +331,16 @@ void DrawPopupFrame(HDC hdc, const RECT& client) {
     FrameRect(hdc, &client, GetSysColorBrush(COLOR_3DSHADOW));
 }
 
-void DrawPopupItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& rc, bool selected) {
+bool KeyboardCuesShown() {
+    BOOL on = FALSE;
+    return SystemParametersInfo(SPI_GETKEYBOARDCUES, 0, &on, 0) && on;
+}
+
+void DrawPopupItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& rc, bool selected,
+                   bool noAccel) {
     if (item.OwnerDraw()) {
         Fill(hdc, rc, COLOR_MENU);
-        SendDrawItem(owner, menu, hdc, item, rc, selected);
+        SendDrawItem(owner, menu, hdc, item, rc, selected, noAccel);
         return;
     }
     if (item.Separator()) {
@@ -375,7 +382,7 @@ void DrawPopupItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT
         oldFont = SelectObject(hdc, reinterpret_cast<HGDIOBJ>(bold));
     }
     DrawText(hdc, caption.c_str(), static_cast<int>(caption.size()), &r,
-             DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+             DT_SINGLELINE | DT_VCENTER | DT_LEFT | (noAccel ? DT_HIDEPREFIX : 0));
     if (!accel.empty()) {
         DrawText(hdc, accel.c_str(), static_cast<int>(accel.size()), &r,
                  DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
@@ -390,10 +397,11 @@ void DrawPopupItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT
     }
 }
 
-void DrawBarItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& rc, bool selected) {
+void DrawBarItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& rc, bool selected,
+                 bool noAccel) {
     if (item.OwnerDraw()) {
         Fill(hdc, rc, COLOR_MENU);
-        SendDrawItem(owner, menu, hdc, item, rc, selected);
+        SendDrawItem(owner, menu, hdc, item, rc, selected, noAccel);
         return;
     }
     Fill(hdc, rc, selected ? COLOR_HIGHLIGHT : COLOR_MENU);
@@ -412,7 +420,7 @@ void DrawBarItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& 
     RECT r = rc;
     const std::u16string caption = Caption(item.text);
     DrawText(hdc, caption.c_str(), static_cast<int>(caption.size()), &r,
-             DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+             DT_SINGLELINE | DT_VCENTER | DT_CENTER | (noAccel ? DT_HIDEPREFIX : 0));
 }
 
 } // namespace platform::menu

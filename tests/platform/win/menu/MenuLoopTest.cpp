@@ -426,6 +426,8 @@ TEST_F(OwnerDrawnMenuTest, ItemsAreMeasuredAndDrawnByTheOwnerWithTheirData) {
         EXPECT_EQ(d.rcItem.bottom - d.rcItem.top, 24);
         EXPECT_GE(d.rcItem.right - d.rcItem.left, 120);
         EXPECT_EQ(d.itemState & ODS_SELECTED, 0u);
+        // Opened without the keyboard, with the keyboard cues off: no underlines yet.
+        EXPECT_EQ(d.itemState & ODS_NOACCEL, ODS_NOACCEL);
     }
     // Selecting by key redraws the item selected (the pop-up repaints once the keys are handled).
     drawnItems.clear();
@@ -436,6 +438,16 @@ TEST_F(OwnerDrawnMenuTest, ItemsAreMeasuredAndDrawnByTheOwnerWithTheirData) {
         selectedSecond |= drawnItems[i].itemID == 21 && (drawnItems[i].itemState & ODS_SELECTED) != 0;
     }
     EXPECT_TRUE(selectedSecond);
+    // Once a key was used the items are drawn with their underlines.
+    EXPECT_EQ(drawnItems.back().itemState & ODS_NOACCEL, 0u);
+
+    // With the cues always on, the underlines always show.
+    platform::SetSystemParameter(SPI_GETKEYBOARDCUES, TRUE);
+    drawnItems.clear();
+    pt::ScriptModal(pt::kModalPopupMenu, pt::DismissMenu());
+    TrackPopupMenu(drawn, TPM_RETURNCMD, 150, 150, 0, owner, nullptr);
+    ASSERT_FALSE(drawnItems.empty());
+    EXPECT_EQ(drawnItems[0].itemState & ODS_NOACCEL, 0u);
 }
 
 TEST_F(OwnerDrawnMenuTest, MnemonicsOfOwnerDrawnItemsComeFromTheOwner) {
