@@ -433,17 +433,26 @@ int GetMenuString(HMENU hMenu, UINT uIDItem, LPTSTR lpString, int cchMax, UINT f
     return CopyText(w.menu->items[w.pos].text, lpString, cchMax);
 }
 
-BOOL GetMenuItemInfo(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITEMINFO lpmii) {
-    if (!ValidInfo(lpmii)) {
-        return FALSE;
-    }
-    auto& t = TheTable();
-    Guard g(t.lock);
+namespace {
+
+// The item an item-info call names, lock held; null (the last error set) for a bad record or item.
+Item* InfoTarget(HMENU hmenu, UINT item, BOOL byPosition, LPCMENUITEMINFO mii) {
     Where w;
-    if (!Locate(hmenu, item, fByPosition != FALSE, w)) {
+    if (!ValidInfo(mii) || !Locate(hmenu, item, byPosition != FALSE, w)) {
+        return nullptr;
+    }
+    return &w.menu->items[w.pos];
+}
+
+} // namespace
+
+BOOL GetMenuItemInfo(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITEMINFO lpmii) {
+    Guard g(TheTable().lock);
+    const Item* target = InfoTarget(hmenu, item, fByPosition, lpmii);
+    if (target == nullptr) {
         return FALSE;
     }
-    const Item& i = w.menu->items[w.pos];
+    const Item& i = *target;
     const UINT mask = lpmii->fMask;
     if (mask & (MIIM_TYPE | MIIM_FTYPE)) {
         lpmii->fType = i.type;
@@ -481,19 +490,12 @@ BOOL GetMenuItemInfo(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITEMINFO lp
 }
 
 BOOL SetMenuItemInfo(HMENU hmenu, UINT item, BOOL fByPositon, LPCMENUITEMINFO lpmii) {
-    if (!ValidInfo(lpmii)) {
+    Guard g(TheTable().lock);
+    Item* target = InfoTarget(hmenu, item, fByPositon, lpmii);
+    if (target == nullptr || ((lpmii->fMask & MIIM_SUBMENU) && !ValidSub(lpmii->hSubMenu, hmenu))) {
         return FALSE;
     }
-    auto& t = TheTable();
-    Guard g(t.lock);
-    Where w;
-    if (!Locate(hmenu, item, fByPositon != FALSE, w)) {
-        return FALSE;
-    }
-    if ((lpmii->fMask & MIIM_SUBMENU) && !ValidSub(lpmii->hSubMenu, hmenu)) {
-        return FALSE;
-    }
-    ApplyInfo(w.menu->items[w.pos], *lpmii);
+    ApplyInfo(*target, *lpmii);
     return TRUE;
 }
 

@@ -10,12 +10,15 @@
 
 #include "platform/base/crt/WideCType.h"
 #include "platform/base/sys/LastError.h"
+#include "platform/win/gdi/Brush.h"
+#include "platform/win/gdi/Draw.h"
 #include "platform/win/input/Focus.h"
 #include "platform/win/input/Keyboard.h"
 #include "platform/win/menu/MenuPaint.h"
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/msg/Messages.h"
 #include "platform/win/sys/Monitors.h"
+#include "platform/win/sys/SystemColors.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/Paint.h"
@@ -52,9 +55,29 @@ struct Tracker {
     UINT chosen = 0;
     bool chosenSys = false;
     bool hasChoice = false;
+    bool keyboard = false; // the keyboard has been used: the mnemonics show
 };
 
 thread_local Tracker* t_tracker = nullptr;
+
+bool NoAccel(const Tracker& t) {
+    return !t.keyboard && !KeyboardCuesShown();
+}
+
+void UseKeyboard(Tracker& t) {
+    if (t.keyboard) {
+        return;
+    }
+    t.keyboard = true;
+    if (!KeyboardCuesShown()) {
+        for (const Popup& p : t.popups) {
+            InvalidateRect(p.hwnd, nullptr, FALSE);
+        }
+        if (t.barMode) {
+            PaintBar(t.owner, t.barSel);
+        }
+    }
+}
 
 bool MouseMessage(UINT m) {
     return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
@@ -643,6 +666,7 @@ void RunLoop(Tracker& t) {
             break;
         }
         if (KeyMessage(msg.message)) {
+            UseKeyboard(t);
             if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
                 // Only other keys become characters: Enter or Escape must leave no WM_CHAR behind.
                 if (!OnKey(t, msg.wParam)) {
@@ -736,9 +760,16 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (const Popup* p = PopupOf(hwnd)) {
                 const Popup copy = *p; // the owner's WM_DRAWITEM may change the loop
                 const HWND owner = t_tracker->owner;
+                const bool noAccel = NoAccel(*t_tracker);
                 for (size_t i = 0; i < copy.items.size() && i < copy.rects.size(); ++i) {
                     DrawPopupItem(owner, copy.menu, hdc, copy.items[i], copy.rects[i],
-                                  static_cast<int>(i) == copy.selected);
+                                  static_cast<int>(i) == copy.selected, noAccel);
+                    if (i > 0 && (copy.items[i].type & MFT_MENUBARBREAK) != 0) {
+                        // A bar break: a line between the columns.
+                        const RECT line{copy.rects[i].left - 1, kPopupBorder, copy.rects[i].left,
+                                        client.bottom - kPopupBorder};
+                        FillRect(hdc, &line, GetSysColorBrush(COLOR_3DSHADOW));
+                    }
                 }
             }
             EndPaint(hwnd, &ps);
@@ -799,6 +830,7 @@ void TrackMenuBar(HWND hwnd, int pos, bool open, bool selectFirst) {
     Tracker t;
     t.owner = hwnd;
     t.barMode = true;
+    t.keyboard = selectFirst || !open;
     if (!BarItems(hwnd, t.bar, t.barRects)) {
         return;
     }
@@ -833,6 +865,13 @@ void TrackSystemMenu(HWND hwnd, POINT pt) {
     }
     bool shown = false;
     Track(sys, 0, pt, hwnd, nullptr, false, &shown);
+}
+
+bool BarNoAccel(HWND hwnd) {
+    if (t_tracker != nullptr && t_tracker->barMode && t_tracker->owner == hwnd) {
+        return NoAccel(*t_tracker);
+    }
+    return !KeyboardCuesShown();
 }
 
 int CurrentBarSelection(HWND hwnd) {

@@ -352,6 +352,27 @@ TEST_F(MenuLoopTest, AControlAsOwnerGetsTheCommand) {
     EXPECT_TRUE(Commands().empty());
 }
 
+TEST_F(MenuLoopTest, MenuBreaksStartNewColumns) {
+    HMENU cols = CreatePopupMenu();
+    AppendMenu(cols, MF_STRING, 1, u"a");
+    AppendMenu(cols, MF_STRING, 2, u"b");
+    AppendMenu(cols, MF_STRING | MF_MENUBREAK, 3, u"c");
+    AppendMenu(cols, MF_STRING, 4, u"d");
+    std::vector<RECT> r(4);
+    pt::ScriptModal(pt::kModalPopupMenu, [&](pt::ModalContext&) -> INT_PTR {
+        for (UINT i = 0; i < 4; ++i) {
+            EXPECT_TRUE(GetMenuItemRect(owner, cols, i, &r[i]));
+        }
+        return 0;
+    });
+    TrackPopupMenu(cols, TPM_RETURNCMD, 150, 150, 0, owner, nullptr);
+    EXPECT_EQ(r[1].top, r[0].bottom);
+    EXPECT_EQ(r[2].top, r[0].top);
+    EXPECT_GE(r[2].left, r[0].right);
+    EXPECT_EQ(r[3].top, r[2].bottom);
+    EXPECT_EQ(r[3].left, r[2].left);
+}
+
 class OwnerDrawnMenuTest : public MenuLoopTest {
 protected:
     void SetUp() override {
@@ -405,6 +426,8 @@ TEST_F(OwnerDrawnMenuTest, ItemsAreMeasuredAndDrawnByTheOwnerWithTheirData) {
         EXPECT_EQ(d.rcItem.bottom - d.rcItem.top, 24);
         EXPECT_GE(d.rcItem.right - d.rcItem.left, 120);
         EXPECT_EQ(d.itemState & ODS_SELECTED, 0u);
+        // Opened without the keyboard, with the keyboard cues off: no underlines yet.
+        EXPECT_EQ(d.itemState & ODS_NOACCEL, ODS_NOACCEL);
     }
     // Selecting by key redraws the item selected (the pop-up repaints once the keys are handled).
     drawnItems.clear();
@@ -415,6 +438,16 @@ TEST_F(OwnerDrawnMenuTest, ItemsAreMeasuredAndDrawnByTheOwnerWithTheirData) {
         selectedSecond |= drawnItems[i].itemID == 21 && (drawnItems[i].itemState & ODS_SELECTED) != 0;
     }
     EXPECT_TRUE(selectedSecond);
+    // Once a key was used the items are drawn with their underlines.
+    EXPECT_EQ(drawnItems.back().itemState & ODS_NOACCEL, 0u);
+
+    // With the cues always on, the underlines always show.
+    platform::SetSystemParameter(SPI_GETKEYBOARDCUES, TRUE);
+    drawnItems.clear();
+    pt::ScriptModal(pt::kModalPopupMenu, pt::DismissMenu());
+    TrackPopupMenu(drawn, TPM_RETURNCMD, 150, 150, 0, owner, nullptr);
+    ASSERT_FALSE(drawnItems.empty());
+    EXPECT_EQ(drawnItems[0].itemState & ODS_NOACCEL, 0u);
 }
 
 TEST_F(OwnerDrawnMenuTest, MnemonicsOfOwnerDrawnItemsComeFromTheOwner) {
