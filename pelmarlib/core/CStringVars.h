@@ -81,9 +81,6 @@ public:
     // children of the same names, to any depth. The source's strings are always appended.
     virtual void Merge(const CStringVars* pSource, DWORD dwFlags);
 
-    // The platform's name for GetObjectW.
-    CStringVars* GetObject(LONG nName) { return GetObjectW(nName); }
-    CStringVars* GetObject(LPCTSTR pszName) { return GetObjectW(pszName); }
     void RemoveObject(LONG nName) { DeleteObject(nName); }
     void RemoveObject(LPCTSTR pszName) { DeleteObject(pszName); }
     CStringArray* GetArray() { return &m_strings; }

@@ -830,7 +830,7 @@ struct EvalError {
 };
 
 // A part of an expression once its brackets are evaluated: text still to read, or a bracket's value.
-struct EvalPiece {
+struct EvalItem {
     std::u16string text;
     bool isValue = false;
     decimal value;
@@ -872,13 +872,13 @@ decimal CxString::_GetNum(LPCTSTR& pszPosition) {
 
 decimal CxString::EvalValue(LPCTSTR pszExpression) {
     // 1. Brackets, innermost first: each becomes one value.
-    std::vector<EvalPiece> pieces;
+    std::vector<EvalItem> items;
     for (LPCTSTR p = pszExpression ? pszExpression : u""; *p;) {
         LPCTSTR open = p;
         while (*open && *open != u'(')
             ++open;
         if (open != p)
-            pieces.push_back({std::u16string(p, static_cast<size_t>(open - p)), false, decimal()});
+            items.push_back({std::u16string(p, static_cast<size_t>(open - p)), false, decimal()});
         if (!*open)
             break;
         int depth = 1;
@@ -895,10 +895,10 @@ decimal CxString::EvalValue(LPCTSTR pszExpression) {
         inner.Trim();
         if (inner.IsEmpty())
             EvalFail(u"msgEmptyExpression", u"Пустое выражение");
-        EvalPiece piece;
-        piece.isValue = true;
-        piece.value = EvalValue(inner);
-        pieces.push_back(std::move(piece));
+        EvalItem item;
+        item.isValue = true;
+        item.value = EvalValue(inner);
+        items.push_back(std::move(item));
         p = close + 1;
     }
 
@@ -917,12 +917,12 @@ decimal CxString::EvalValue(LPCTSTR pszExpression) {
         pending = 0;
         minus = false;
     };
-    for (const EvalPiece& piece : pieces) {
-        if (piece.isValue) {
-            addOperand(piece.value);
+    for (const EvalItem& item : items) {
+        if (item.isValue) {
+            addOperand(item.value);
             continue;
         }
-        for (LPCTSTR p = piece.text.c_str(); *p;) {
+        for (LPCTSTR p = item.text.c_str(); *p;) {
             const TCHAR ch = *p;
             if (ch == u' ' || ch == u'\t') {
                 ++p;
