@@ -19,8 +19,7 @@ afx_detail::HandleMap<HDC, CDC>& DcMap() {
     return *m;
 }
 
-template <class T>
-T* GdiFromHandle(HGDIOBJ h) {
+template <class T> T* GdiFromHandle(HGDIOBJ h) {
     if (h == nullptr) {
         return nullptr;
     }
@@ -61,21 +60,11 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ h) {
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ h) {
-    if (h == nullptr) {
-        return FALSE;
-    }
-    m_hObject = h;
-    GdiMap().SetPermanent(h, this);
-    return TRUE;
+    return GdiMap().Attach(m_hObject, h, this);
 }
 
 HGDIOBJ CGdiObject::Detach() {
-    HGDIOBJ h = m_hObject;
-    if (h != nullptr) {
-        GdiMap().RemovePermanent(h, this);
-    }
-    m_hObject = nullptr;
-    return h;
+    return GdiMap().Detach(m_hObject, this);
 }
 
 BOOL CGdiObject::DeleteObject() {
@@ -139,21 +128,16 @@ CDC* CDC::FromHandle(HDC h) {
 }
 
 BOOL CDC::Attach(HDC h) {
-    if (h == nullptr) {
+    if (!DcMap().Attach(m_hDC, h, this)) {
         return FALSE;
     }
-    m_hDC = m_hAttribDC = h;
-    DcMap().SetPermanent(h, this);
+    m_hAttribDC = h;
     return TRUE;
 }
 
 HDC CDC::Detach() {
-    HDC h = m_hDC;
-    if (h != nullptr) {
-        DcMap().RemovePermanent(h, this);
-    }
-    m_hDC = m_hAttribDC = nullptr;
-    return h;
+    m_hAttribDC = nullptr;
+    return DcMap().Detach(m_hDC, this);
 }
 
 BOOL CDC::DeleteDC() {
@@ -201,7 +185,7 @@ CSize CDC::GetTextExtent(const CString& s) const {
     return CSize(size);
 }
 
-CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd()) {
+CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(AfxHwndOf(pWnd)) {
     Attach(::BeginPaint(m_hWnd, &m_ps));
 }
 
@@ -210,7 +194,7 @@ CPaintDC::~CPaintDC() {
     ::EndPaint(m_hWnd, &m_ps);
 }
 
-CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd()) {
+CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(AfxHwndOf(pWnd)) {
     Attach(::GetDC(m_hWnd));
 }
 
@@ -218,7 +202,7 @@ CClientDC::~CClientDC() {
     ::ReleaseDC(m_hWnd, Detach());
 }
 
-CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd()) {
+CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(AfxHwndOf(pWnd)) {
     Attach(::GetWindowDC(m_hWnd));
 }
 

@@ -84,7 +84,9 @@ public:
     BOOL RestoreDC(int n) { return ::RestoreDC(m_hDC, n); }
     int GetClipBox(LPRECT r) const { return ::GetClipBox(m_hDC, r); }
     int ExcludeClipRect(LPCRECT r) { return ::ExcludeClipRect(m_hDC, r->left, r->top, r->right, r->bottom); }
-    void FillRect(LPCRECT r, CBrush* pBrush) { ::FillRect(m_hDC, r, pBrush != nullptr ? HBRUSH(*pBrush) : nullptr); }
+    void FillRect(LPCRECT r, CBrush* pBrush) {
+        ::FillRect(m_hDC, r, pBrush != nullptr ? HBRUSH(*pBrush) : nullptr);
+    }
     void FillSolidRect(LPCRECT r, COLORREF c);
     BOOL TextOut(int x, int y, const CString& s) { return ::TextOutW(m_hDC, x, y, s, s.GetLength()); }
     int DrawText(const CString& s, LPRECT r, UINT nFormat);

@@ -10,8 +10,7 @@
 
 namespace afx_detail {
 
-template <class H, class T>
-class HandleMap {
+template <class H, class T> class HandleMap {
 public:
     T* LookupPermanent(H h) {
         std::lock_guard<std::recursive_mutex> g(m_lock);
@@ -24,8 +23,7 @@ public:
         return it != m_temporary.end() ? it->second : nullptr;
     }
     // The permanent object, else the temporary one, made by make(h) when there is none.
-    template <class Make>
-    T* FromHandle(H h, Make make) {
+    template <class Make> T* FromHandle(H h, Make make) {
         std::lock_guard<std::recursive_mutex> g(m_lock);
         if (T* p = LookupPermanent(h)) {
             return p;
@@ -41,6 +39,29 @@ public:
         std::lock_guard<std::recursive_mutex> g(m_lock);
         m_permanent[h] = p;
     }
+    // Binds p, whose handle member is slot, to h: refused for a null handle, an object that has one
+    // already, and a handle another object holds.
+    bool Attach(H& slot, H h, T* p) {
+        std::lock_guard<std::recursive_mutex> g(m_lock);
+        if (h == nullptr || slot != nullptr) {
+            return false;
+        }
+        T* other = LookupPermanent(h);
+        if (other != nullptr && other != p) {
+            return false;
+        }
+        slot = h;
+        m_permanent[h] = p;
+        return true;
+    }
+    H Detach(H& slot, T* p) {
+        H h = slot;
+        if (h != nullptr) {
+            RemovePermanent(h, p);
+        }
+        slot = nullptr;
+        return h;
+    }
     void RemovePermanent(H h, T* p) {
         std::lock_guard<std::recursive_mutex> g(m_lock);
         auto it = m_permanent.find(h);
@@ -54,8 +75,7 @@ public:
         return it != m_temporary.end() && it->second == p;
     }
     // Deletes the wrappers whose handle no longer lives (alive(h) false); destroy(p) lets go of one.
-    template <class Alive, class Destroy>
-    void Prune(Alive alive, Destroy destroy) {
+    template <class Alive, class Destroy> void Prune(Alive alive, Destroy destroy) {
         std::vector<T*> dead;
         {
             std::lock_guard<std::recursive_mutex> g(m_lock);
@@ -74,8 +94,7 @@ public:
     }
     // Forgets everything (the window system was reset under it): temporary wrappers are deleted,
     // permanent objects belong to their owners and are only unlinked by unlink(p).
-    template <class Destroy, class Unlink>
-    void Clear(Destroy destroy, Unlink unlink) {
+    template <class Destroy, class Unlink> void Clear(Destroy destroy, Unlink unlink) {
         std::unordered_map<H, T*> perm;
         std::unordered_map<H, T*> temp;
         {

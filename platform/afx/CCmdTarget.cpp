@@ -73,4 +73,3 @@ BOOL UpdateContinues(CCmdUI* ui) {
     return ui->m_bContinueRouting;
 }
 } // namespace afx_detail
-

@@ -106,10 +106,10 @@ public:
 
     UINT m_nID = 0;
     UINT m_nIndex = 0;
-    CMenu* m_pMenu = nullptr;      // the menu of the item, when it is one
-    CMenu* m_pSubMenu = nullptr;   // the pop-up the item opens
+    CMenu* m_pMenu = nullptr;    // the menu of the item, when it is one
+    CMenu* m_pSubMenu = nullptr; // the pop-up the item opens
     CMenu* m_pParentMenu = nullptr;
-    CWnd* m_pOther = nullptr;      // a control, when it is one
+    CWnd* m_pOther = nullptr; // a control, when it is one
     BOOL m_bEnableChanged = FALSE;
     BOOL m_bContinueRouting = FALSE;
     UINT m_nIndexMax = 0;
@@ -129,65 +129,54 @@ namespace afx_detail {
 
 // The declaring class from the target handed to the thunk: static_cast where the language allows
 // it, dynamic_cast through a virtual base.
-template <class T>
-T* Down(CCmdTarget* p) {
-    if constexpr (requires(CCmdTarget* q) { static_cast<T*>(q); }) {
+template <class T> T* Down(CCmdTarget* p) {
+    if constexpr (requires(CCmdTarget * q) { static_cast<T*>(q); }) {
         return static_cast<T*>(p);
     } else {
         return dynamic_cast<T*>(p);
     }
 }
 
-template <class T, auto F>
-BOOL CmdThunk(CCmdTarget* t, AFX_MSGCALL&) {
+template <class T, auto F> BOOL CmdThunk(CCmdTarget* t, AFX_MSGCALL&) {
     (Down<T>(t)->*F)();
     return TRUE;
 }
-template <class T, auto F>
-BOOL CmdExThunk(CCmdTarget* t, AFX_MSGCALL& c) {
+template <class T, auto F> BOOL CmdExThunk(CCmdTarget* t, AFX_MSGCALL& c) {
     return (Down<T>(t)->*F)(c.nID) ? TRUE : FALSE;
 }
-template <class T, auto F>
-BOOL CmdRangeThunk(CCmdTarget* t, AFX_MSGCALL& c) {
+template <class T, auto F> BOOL CmdRangeThunk(CCmdTarget* t, AFX_MSGCALL& c) {
     (Down<T>(t)->*F)(c.nID);
     return TRUE;
 }
 BOOL UpdateContinues(CCmdUI* ui);
-template <class T, auto F>
-BOOL UpdateThunk(CCmdTarget* t, AFX_MSGCALL& c) {
+template <class T, auto F> BOOL UpdateThunk(CCmdTarget* t, AFX_MSGCALL& c) {
     CCmdUI* ui = static_cast<CCmdUI*>(c.pExtra);
     ui->m_bContinueRouting = FALSE;
     (Down<T>(t)->*F)(ui);
     return UpdateContinues(ui) ? FALSE : TRUE;
 }
-template <class T, auto F>
-BOOL NotifyThunk(CCmdTarget* t, AFX_MSGCALL& c) {
+template <class T, auto F> BOOL NotifyThunk(CCmdTarget* t, AFX_MSGCALL& c) {
     AFX_NOTIFY* n = static_cast<AFX_NOTIFY*>(c.pExtra);
     (Down<T>(t)->*F)(n->pNMHDR, n->pResult);
     return TRUE;
 }
-template <class T, auto F>
-BOOL NotifyExThunk(CCmdTarget* t, AFX_MSGCALL& c) {
+template <class T, auto F> BOOL NotifyExThunk(CCmdTarget* t, AFX_MSGCALL& c) {
     AFX_NOTIFY* n = static_cast<AFX_NOTIFY*>(c.pExtra);
     return (Down<T>(t)->*F)(n->pNMHDR, n->pResult) ? TRUE : FALSE;
 }
-template <class T, auto F>
-BOOL NotifyRangeThunk(CCmdTarget* t, AFX_MSGCALL& c) {
+template <class T, auto F> BOOL NotifyRangeThunk(CCmdTarget* t, AFX_MSGCALL& c) {
     AFX_NOTIFY* n = static_cast<AFX_NOTIFY*>(c.pExtra);
     (Down<T>(t)->*F)(c.nID, n->pNMHDR, n->pResult);
     return TRUE;
 }
-template <class T, auto F>
-BOOL NotifyReflectExThunk(CCmdTarget* t, AFX_MSGCALL& c) {
+template <class T, auto F> BOOL NotifyReflectExThunk(CCmdTarget* t, AFX_MSGCALL& c) {
     AFX_NOTIFY* n = static_cast<AFX_NOTIFY*>(c.pExtra);
     return (Down<T>(t)->*F)(n->pNMHDR, n->pResult) ? TRUE : FALSE;
 }
-template <class T, auto F>
-BOOL ControlReflectExThunk(CCmdTarget* t, AFX_MSGCALL&) {
+template <class T, auto F> BOOL ControlReflectExThunk(CCmdTarget* t, AFX_MSGCALL&) {
     return (Down<T>(t)->*F)() ? TRUE : FALSE;
 }
-template <class T, auto F>
-BOOL MessageThunk(CCmdTarget* t, AFX_MSGCALL& c) {
+template <class T, auto F> BOOL MessageThunk(CCmdTarget* t, AFX_MSGCALL& c) {
     c.result = (Down<T>(t)->*F)(c.wParam, c.lParam);
     return TRUE;
 }
@@ -204,12 +193,10 @@ public:                                                                         
 private:
 
 #define BEGIN_TEMPLATE_MESSAGE_MAP(theClass, type_name, baseClass)                                           \
-    template <typename type_name>                                                                            \
-    const AFX_MSGMAP* theClass<type_name>::GetMessageMap() const {                                           \
+    template <typename type_name> const AFX_MSGMAP* theClass<type_name>::GetMessageMap() const {             \
         return GetThisMessageMap();                                                                          \
     }                                                                                                        \
-    template <typename type_name>                                                                            \
-    const AFX_MSGMAP* theClass<type_name>::GetThisMessageMap() {                                             \
+    template <typename type_name> const AFX_MSGMAP* theClass<type_name>::GetThisMessageMap() {               \
         typedef theClass<type_name> ThisClass;                                                               \
         typedef baseClass TheBaseClass;                                                                      \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
@@ -224,7 +211,7 @@ private:
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
 #define END_MESSAGE_MAP()                                                                                    \
-    {0, 0, 0, 0, nullptr, nullptr}                                                                           \
+    { 0, 0, 0, 0, nullptr, nullptr }                                                                         \
     }                                                                                                        \
     ;                                                                                                        \
     static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]};            \
@@ -238,7 +225,7 @@ constexpr UINT WM_NOTIFY_ = 0x004E;
 // CN_UPDATE_COMMAND_UI keeps its full value.
 #define AFX_CODE(code) static_cast<UINT>(static_cast<WORD>(static_cast<int>(code)))
 #define AFX_ENTRY(msg, code, id, last, thunk)                                                                \
-    {(msg), (code), static_cast<UINT>(static_cast<WORD>(id)), static_cast<UINT>(static_cast<WORD>(last)),    \
+    {(msg),   (code), static_cast<UINT>(static_cast<WORD>(id)), static_cast<UINT>(static_cast<WORD>(last)),  \
      nullptr, (thunk)},
 
 // Commands and their user-interface updates.
@@ -247,38 +234,45 @@ constexpr UINT WM_NOTIFY_ = 0x004E;
 #define ON_COMMAND_EX(id, memberFxn)                                                                         \
     AFX_ENTRY(WM_COMMAND_, AFX_CODE(CN_COMMAND), (id), (id), (&afx_detail::CmdExThunk<ThisClass, memberFxn>))
 #define ON_COMMAND_RANGE(id, idLast, memberFxn)                                                              \
-    AFX_ENTRY(WM_COMMAND_, AFX_CODE(CN_COMMAND), (id), (idLast), (&afx_detail::CmdRangeThunk<ThisClass, memberFxn>))
+    AFX_ENTRY(WM_COMMAND_, AFX_CODE(CN_COMMAND), (id), (idLast),                                             \
+              (&afx_detail::CmdRangeThunk<ThisClass, memberFxn>))
 #define ON_COMMAND_EX_RANGE(id, idLast, memberFxn)                                                           \
-    AFX_ENTRY(WM_COMMAND_, AFX_CODE(CN_COMMAND), (id), (idLast), (&afx_detail::CmdExThunk<ThisClass, memberFxn>))
+    AFX_ENTRY(WM_COMMAND_, AFX_CODE(CN_COMMAND), (id), (idLast),                                             \
+              (&afx_detail::CmdExThunk<ThisClass, memberFxn>))
 #define ON_UPDATE_COMMAND_UI(id, memberFxn)                                                                  \
-    AFX_ENTRY(WM_COMMAND_, static_cast<UINT>(CN_UPDATE_COMMAND_UI), (id), (id), (&afx_detail::UpdateThunk<ThisClass, memberFxn>))
+    AFX_ENTRY(WM_COMMAND_, static_cast<UINT>(CN_UPDATE_COMMAND_UI), (id), (id),                              \
+              (&afx_detail::UpdateThunk<ThisClass, memberFxn>))
 #define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn)                                                    \
-    AFX_ENTRY(WM_COMMAND_, static_cast<UINT>(CN_UPDATE_COMMAND_UI), (id), (idLast),                                             \
+    AFX_ENTRY(WM_COMMAND_, static_cast<UINT>(CN_UPDATE_COMMAND_UI), (id), (idLast),                          \
               (&afx_detail::UpdateThunk<ThisClass, memberFxn>))
 
 // Control notifications in WM_COMMAND: the handler takes no arguments (the _RANGE form the id).
 #define ON_CONTROL(wNotifyCode, id, memberFxn)                                                               \
     AFX_ENTRY(WM_COMMAND_, AFX_CODE(wNotifyCode), (id), (id), (&afx_detail::CmdThunk<ThisClass, memberFxn>))
 #define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn)                                                 \
-    AFX_ENTRY(WM_COMMAND_, AFX_CODE(wNotifyCode), (id), (idLast), (&afx_detail::CmdRangeThunk<ThisClass, memberFxn>))
+    AFX_ENTRY(WM_COMMAND_, AFX_CODE(wNotifyCode), (id), (idLast),                                            \
+              (&afx_detail::CmdRangeThunk<ThisClass, memberFxn>))
 #define ON_CONTROL_REFLECT(wNotifyCode, memberFxn)                                                           \
-    AFX_ENTRY(WM_REFLECT_BASE + WM_COMMAND_, AFX_CODE(wNotifyCode), 0, 0,                                            \
+    AFX_ENTRY(WM_REFLECT_BASE + WM_COMMAND_, AFX_CODE(wNotifyCode), 0, 0,                                    \
               (&afx_detail::CmdThunk<ThisClass, memberFxn>))
 #define ON_CONTROL_REFLECT_EX(wNotifyCode, memberFxn)                                                        \
-    AFX_ENTRY(WM_REFLECT_BASE + WM_COMMAND_, AFX_CODE(wNotifyCode), 0, 0,                                            \
+    AFX_ENTRY(WM_REFLECT_BASE + WM_COMMAND_, AFX_CODE(wNotifyCode), 0, 0,                                    \
               (&afx_detail::ControlReflectExThunk<ThisClass, memberFxn>))
 
 // WM_NOTIFY records: handlers take (NMHDR*, LRESULT*) (the _RANGE form the id first).
 #define ON_NOTIFY(wNotifyCode, id, memberFxn)                                                                \
     AFX_ENTRY(WM_NOTIFY_, AFX_CODE(wNotifyCode), (id), (id), (&afx_detail::NotifyThunk<ThisClass, memberFxn>))
 #define ON_NOTIFY_RANGE(wNotifyCode, id, idLast, memberFxn)                                                  \
-    AFX_ENTRY(WM_NOTIFY_, AFX_CODE(wNotifyCode), (id), (idLast), (&afx_detail::NotifyRangeThunk<ThisClass, memberFxn>))
+    AFX_ENTRY(WM_NOTIFY_, AFX_CODE(wNotifyCode), (id), (idLast),                                             \
+              (&afx_detail::NotifyRangeThunk<ThisClass, memberFxn>))
 #define ON_NOTIFY_EX(wNotifyCode, id, memberFxn)                                                             \
-    AFX_ENTRY(WM_NOTIFY_, AFX_CODE(wNotifyCode), (id), (id), (&afx_detail::NotifyExThunk<ThisClass, memberFxn>))
+    AFX_ENTRY(WM_NOTIFY_, AFX_CODE(wNotifyCode), (id), (id),                                                 \
+              (&afx_detail::NotifyExThunk<ThisClass, memberFxn>))
 #define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn)                                                            \
-    AFX_ENTRY(WM_REFLECT_BASE + WM_NOTIFY_, AFX_CODE(wNotifyCode), 0, 0, (&afx_detail::NotifyThunk<ThisClass, memberFxn>))
+    AFX_ENTRY(WM_REFLECT_BASE + WM_NOTIFY_, AFX_CODE(wNotifyCode), 0, 0,                                     \
+              (&afx_detail::NotifyThunk<ThisClass, memberFxn>))
 #define ON_NOTIFY_REFLECT_EX(wNotifyCode, memberFxn)                                                         \
-    AFX_ENTRY(WM_REFLECT_BASE + WM_NOTIFY_, AFX_CODE(wNotifyCode), 0, 0,                                             \
+    AFX_ENTRY(WM_REFLECT_BASE + WM_NOTIFY_, AFX_CODE(wNotifyCode), 0, 0,                                     \
               (&afx_detail::NotifyReflectExThunk<ThisClass, memberFxn>))
 
 // Any message: LRESULT handler(WPARAM, LPARAM).

@@ -8,6 +8,7 @@
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+IMPLEMENT_DYNAMIC(CWinAppEx, CWinApp)
 
 namespace {
 
@@ -185,7 +186,7 @@ BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {
         return TRUE;
     }
     CWnd* pMainWnd = AfxGetMainWnd();
-    if (CWnd::WalkPreTranslateTree(pMainWnd->GetSafeHwnd(), pMsg)) {
+    if (CWnd::WalkPreTranslateTree(AfxHwndOf(pMainWnd), pMsg)) {
         return TRUE;
     }
     // A modeless window outside the main window: the main window (its accelerators) gets a last chance.
@@ -216,6 +217,60 @@ CWinApp::~CWinApp() {
     if (g_pApp == this) {
         g_pApp = nullptr;
     }
+}
+
+void CWinApp::SyncProfile() {
+    // A program may have set the profile name itself; else it is the application's name.
+    if (m_pszProfileName == nullptr) {
+        m_strProfileName = m_pszAppName != nullptr   ? m_pszAppName
+                           : m_pszExeName != nullptr ? m_pszExeName
+                                                     : u"";
+        m_pszProfileName = m_strProfileName;
+    }
+    m_profile.SetProfileName(m_pszProfileName);
+}
+
+void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey) {
+    m_strRegistryKey = lpszRegistryKey;
+    m_pszRegistryKey = m_strRegistryKey;
+    m_profile.SetRegistryKey(lpszRegistryKey);
+    SyncProfile();
+}
+
+void CWinApp::SetRegistryKey(UINT nIDRegistryKey) {
+    TCHAR key[256] = {};
+    ::LoadString(nullptr, nIDRegistryKey, key, 256);
+    SetRegistryKey(key);
+}
+
+UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault) {
+    SyncProfile();
+    return m_profile.GetProfileInt(lpszSection, lpszEntry, nDefault);
+}
+
+BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue) {
+    SyncProfile();
+    return m_profile.WriteProfileInt(lpszSection, lpszEntry, nValue);
+}
+
+CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault) {
+    SyncProfile();
+    return m_profile.GetProfileString(lpszSection, lpszEntry, lpszDefault);
+}
+
+BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue) {
+    SyncProfile();
+    return m_profile.WriteProfileString(lpszSection, lpszEntry, lpszValue);
+}
+
+BOOL CWinApp::GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* ppData, UINT* pBytes) {
+    SyncProfile();
+    return m_profile.GetProfileBinary(lpszSection, lpszEntry, ppData, pBytes);
+}
+
+BOOL CWinApp::WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE pData, UINT nBytes) {
+    SyncProfile();
+    return m_profile.WriteProfileBinary(lpszSection, lpszEntry, pData, nBytes);
 }
 
 BOOL CWinApp::InitApplication() {

@@ -5,6 +5,7 @@
 // and the answer to exceptions caught at the window-procedure boundary.
 
 #include "platform/afx/CWnd.h"
+#include "platform/base/profile/AppProfile.h"
 
 class CException;
 
@@ -56,6 +57,19 @@ public:
     HINSTANCE m_hInstance = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
 
+    // The profile: with a registry key, "Software\<key>\<profile name>\<section>" of the current
+    // user in the layer's profile store; without one, the initialisation-file form under the profile
+    // name. The profile name is the application's name unless set before.
+    void SetRegistryKey(LPCTSTR lpszRegistryKey);
+    void SetRegistryKey(UINT nIDRegistryKey);
+    virtual UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
+    virtual BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
+    virtual CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
+    virtual BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
+    // *ppData is allocated with new[] and freed by the caller with delete[].
+    virtual BOOL GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* ppData, UINT* pBytes);
+    virtual BOOL WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE pData, UINT nBytes);
+
     virtual BOOL InitApplication();
     BOOL InitInstance() override;
     int Run() override;
@@ -64,6 +78,31 @@ public:
 
 protected:
     CString m_strAppName;
+    CString m_strRegistryKey;
+    CString m_strProfileName;
+    platform::AppProfile m_profile;
+
+private:
+    void SyncProfile();
+};
+
+// The extended application class: the classic one with the settings the extended framework adds.
+// The layer has no task bar of its own, so the task-bar interaction is a setting only.
+class CWinAppEx : public CWinApp {
+    DECLARE_DYNAMIC(CWinAppEx)
+public:
+    explicit CWinAppEx(BOOL bResourceSmartUpdate = FALSE) : m_bResourceSmartUpdate(bResourceSmartUpdate) {}
+
+    BOOL m_bResourceSmartUpdate;
+
+    BOOL EnableTaskbarInteraction(BOOL bEnable = TRUE) {
+        m_bTaskbarInteraction = bEnable;
+        return TRUE;
+    }
+    BOOL IsTaskbarInteractionEnabled() const { return m_bTaskbarInteraction; }
+
+private:
+    BOOL m_bTaskbarInteraction = FALSE;
 };
 
 CWinApp* AfxGetApp();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/afx/AfxHandleMap.h"
+#include "platform/afx/CMenu.h"
 #include "platform/base/except/Exception.h"
 #include "platform/win/dialog/Dialog.h"
 #include "platform/win/window/WindowHooks.h"
@@ -123,6 +124,7 @@ void ResetHandleMaps() {
             delete p;
         },
         [](CWnd* p) { p->m_hWnd = nullptr; });
+    ResetMenuMap();
     PruneGdiMaps();
     t_pAfxWndInit = nullptr;
 }
@@ -144,10 +146,18 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM l
         ~Restore() { t_pCurrentMsg = saved; }
     } restore;
     t_pCurrentMsg = &msg;
-    const LRESULT result = pWnd->WindowProc(nMsg, wParam, lParam);
-    if (nMsg == WM_NCDESTROY) {
-        AfterNcDestroy(pWnd, hWnd);
+    if (nMsg != WM_NCDESTROY) {
+        return pWnd->WindowProc(nMsg, wParam, lParam);
     }
+    // The window goes whatever its handler does: the object must let go of it even on a throw.
+    LRESULT result = 0;
+    try {
+        result = pWnd->WindowProc(nMsg, wParam, lParam);
+    } catch (...) {
+        AfterNcDestroy(pWnd, hWnd);
+        throw;
+    }
+    AfterNcDestroy(pWnd, hWnd);
     return result;
 }
 
@@ -159,8 +169,8 @@ LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackgro
     static std::mutex lock;
     static std::vector<std::unique_ptr<char16_t[]>> names;
     char name[96];
-    std::snprintf(name, sizeof name, "Afx:%x:%x:%x:%x", nClassStyle, HandleValue(hCursor), HandleValue(hbrBackground),
-                  HandleValue(hIcon));
+    std::snprintf(name, sizeof name, "Afx:%x:%x:%x:%x", nClassStyle, HandleValue(hCursor),
+                  HandleValue(hbrBackground), HandleValue(hIcon));
     const CString wide(name);
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
@@ -197,6 +207,8 @@ ON_WM_CTLCOLOR()
 ON_WM_HSCROLL()
 ON_WM_VSCROLL()
 ON_WM_PARENTNOTIFY()
+ON_WM_DRAWITEM()
+ON_WM_MEASUREITEM()
 END_MESSAGE_MAP()
 
 CWnd::CWnd() = default;
@@ -230,30 +242,17 @@ void CWnd::DeleteTempMap() {
                        p->m_hWnd = nullptr;
                        delete p;
                    });
+    CMenu::DeleteTempMap();
     afx_detail::PruneGdiMaps();
 }
 
 BOOL CWnd::Attach(HWND hWndNew) {
-    if (hWndNew == nullptr || m_hWnd != nullptr) {
-        return FALSE;
-    }
-    CWnd* other = FromHandlePermanent(hWndNew);
-    if (other != nullptr && other != this) {
-        return FALSE; // one object per window
-    }
     afx_detail::InstallFramework();
-    m_hWnd = hWndNew;
-    WndMap().SetPermanent(hWndNew, this);
-    return TRUE;
+    return WndMap().Attach(m_hWnd, hWndNew, this); // one object per window
 }
 
 HWND CWnd::Detach() {
-    HWND h = m_hWnd;
-    if (h != nullptr) {
-        WndMap().RemovePermanent(h, this);
-    }
-    m_hWnd = nullptr;
-    return h;
+    return WndMap().Detach(m_hWnd, this);
 }
 
 BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs) {
@@ -271,14 +270,14 @@ void CWnd::PostNcDestroy() {}
 BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                   CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
     return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top,
-                    rect.right - rect.left, rect.bottom - rect.top, pParentWnd->GetSafeHwnd(),
+                    rect.right - rect.left, rect.bottom - rect.top, AfxHwndOf(pParentWnd),
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), pContext);
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
                     const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
     return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
-                    rect.right - rect.left, rect.bottom - rect.top, pParentWnd->GetSafeHwnd(),
+                    rect.right - rect.left, rect.bottom - rect.top, AfxHwndOf(pParentWnd),
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), lpParam);
 }
 
@@ -306,8 +305,9 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     }
     CWnd* saved = t_pAfxWndInit;
     t_pAfxWndInit = this;
-    HWND hWnd = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x,
-                                 cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+    HWND hWnd =
+        ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
+                         cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
     const bool neverAttached = t_pAfxWndInit == this;
     t_pAfxWndInit = saved;
     if (neverAttached) {
@@ -343,7 +343,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd) {
 }
 
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
-    HWND hWndControl = ::GetDlgItem(pParent->GetSafeHwnd(), static_cast<int>(nID));
+    HWND hWndControl = ::GetDlgItem(AfxHwndOf(pParent), static_cast<int>(nID));
     return hWndControl != nullptr && SubclassWindow(hWndControl);
 }
 
@@ -429,8 +429,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         if (DispatchMapped(this, message, wParam, lParam, 0, pResult)) {
             return TRUE;
         }
-        return DispatchMapped(this, WM_CTLCOLOR, wParam, lParam, static_cast<int>(message - WM_CTLCOLORMSGBOX),
-                              pResult);
+        return DispatchMapped(this, WM_CTLCOLOR, wParam, lParam,
+                              static_cast<int>(message - WM_CTLCOLORMSGBOX), pResult);
     }
     return DispatchMapped(this, message, wParam, lParam, 0, pResult);
 }
@@ -505,8 +505,9 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         return DispatchMapped(this, WM_REFLECT_BASE + message, wParam, lParam, 0, pResult);
     case WM_COMMAND: {
         const int nCode = HIWORD(wParam);
-        if (CCmdTarget::OnCmdMsg(0, static_cast<int>(MAKELONG(static_cast<WORD>(nCode), WM_REFLECT_BASE + WM_COMMAND)),
-                                 nullptr, nullptr)) {
+        if (CCmdTarget::OnCmdMsg(
+                0, static_cast<int>(MAKELONG(static_cast<WORD>(nCode), WM_REFLECT_BASE + WM_COMMAND)),
+                nullptr, nullptr)) {
             if (pResult != nullptr) {
                 *pResult = 1;
             }
@@ -518,8 +519,8 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         NMHDR* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
         AFX_NOTIFY notify{pResult, pNMHDR};
         return CCmdTarget::OnCmdMsg(
-            0, static_cast<int>(MAKELONG(static_cast<WORD>(pNMHDR->code), WM_REFLECT_BASE + WM_NOTIFY)), &notify,
-            nullptr);
+            0, static_cast<int>(MAKELONG(static_cast<WORD>(pNMHDR->code), WM_REFLECT_BASE + WM_NOTIFY)),
+            &notify, nullptr);
     }
     default:
         break;
@@ -610,7 +611,7 @@ CWnd* CWnd::GetParent() const {
 }
 
 CWnd* CWnd::SetParent(CWnd* pWndNewParent) {
-    return FromHandle(::SetParent(m_hWnd, pWndNewParent->GetSafeHwnd()));
+    return FromHandle(::SetParent(m_hWnd, AfxHwndOf(pWndNewParent)));
 }
 
 CWnd* CWnd::GetOwner() const {
@@ -618,7 +619,7 @@ CWnd* CWnd::GetOwner() const {
 }
 
 void CWnd::SetOwner(CWnd* pOwnerWnd) {
-    ::SetWindowLongPtr(m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(pOwnerWnd->GetSafeHwnd()));
+    ::SetWindowLongPtr(m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(AfxHwndOf(pOwnerWnd)));
 }
 
 CWnd* CWnd::GetTopLevelParent() const {
@@ -692,7 +693,7 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
 }
 
 BOOL CWnd::IsChild(const CWnd* pWnd) const {
-    return ::IsChild(m_hWnd, pWnd->GetSafeHwnd());
+    return ::IsChild(m_hWnd, AfxHwndOf(pWnd));
 }
 
 CWnd* CWnd::GetDlgItem(int nID) const {
@@ -734,7 +735,8 @@ BOOL ModifyLong(HWND hWnd, int nIndex, DWORD dwRemove, DWORD dwAdd, UINT nFlags)
     }
     ::SetWindowLong(hWnd, nIndex, static_cast<LONG>(dwNewStyle));
     if (nFlags != 0) {
-        ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
+        ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
     }
     return TRUE;
 }
@@ -873,16 +875,25 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
 }
 
 void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint) {
-    ::MoveWindow(m_hWnd, lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top,
-                 bRepaint);
+    ::MoveWindow(m_hWnd, lpRect->left, lpRect->top, lpRect->right - lpRect->left,
+                 lpRect->bottom - lpRect->top, bRepaint);
 }
 
+const CWnd CWnd::wndTop(HWND_TOP);
+const CWnd CWnd::wndBottom(HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
+
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
-    // The special z-order values (wndTop, wndBottom, ...) travel as handle values.
-    HWND after = reinterpret_cast<uintptr_t>(pWndInsertAfter) <= 2 || reinterpret_cast<intptr_t>(pWndInsertAfter) < 0
-                     ? reinterpret_cast<HWND>(const_cast<CWnd*>(pWndInsertAfter))
-                     : pWndInsertAfter->m_hWnd;
-    return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, nFlags);
+    return ::SetWindowPos(m_hWnd, AfxHwndOf(pWndInsertAfter), x, y, cx, cy, nFlags);
+}
+
+int CWnd::SetWindowRgn(HRGN hRgn, BOOL bRedraw) {
+    return ::SetWindowRgn(m_hWnd, hRgn, bRedraw);
+}
+
+int CWnd::GetWindowRgn(HRGN hRgn) const {
+    return ::GetWindowRgn(m_hWnd, hRgn);
 }
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner) {
@@ -891,7 +902,7 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     const bool child = (GetStyle() & WS_CHILD) != 0;
     RECT rcArea{};
     RECT rcCenter{};
-    HWND hWndCenter = pAlternateOwner->GetSafeHwnd();
+    HWND hWndCenter = AfxHwndOf(pAlternateOwner);
     if (child) {
         HWND parent = ::GetParent(m_hWnd);
         ::GetClientRect(parent, &rcArea);
@@ -1042,7 +1053,7 @@ CDC* CWnd::GetWindowDC() {
 }
 
 int CWnd::ReleaseDC(CDC* pDC) {
-    return ::ReleaseDC(m_hWnd, pDC->GetSafeHdc());
+    return ::ReleaseDC(m_hWnd, (pDC != nullptr ? pDC->m_hDC : nullptr));
 }
 
 void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT lpClipRect) {
@@ -1106,7 +1117,8 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
 // Fonts and icons.
 
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
-    ::SendMessage(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(pFont->GetSafeHandle()), bRedraw);
+    ::SendMessage(m_hWnd, WM_SETFONT,
+                  reinterpret_cast<WPARAM>((pFont != nullptr ? pFont->m_hObject : nullptr)), bRedraw);
 }
 
 CFont* CWnd::GetFont() const {
@@ -1196,12 +1208,6 @@ void CWnd::OnMenuSelect(UINT, UINT, HMENU) {
 }
 LRESULT CWnd::OnMenuChar(UINT, UINT, CMenu*) {
     return Default();
-}
-void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT) {
-    Default();
-}
-void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT) {
-    Default();
 }
 void CWnd::OnVScroll(UINT, UINT, CScrollBar* pScrollBar) {
     // A scroll-bar control handles its own scrolling first.
@@ -1325,5 +1331,8 @@ void CWnd::OnStyleChanged(int, LPSTYLESTRUCT) {
     Default();
 }
 void CWnd::OnStyleChanging(int, LPSTYLESTRUCT) {
+    Default();
+}
+void CWnd::OnMDIActivate(BOOL, CWnd*, CWnd*) {
     Default();
 }

@@ -17,10 +17,6 @@ class CDataExchange;
 class CMenu;
 class CScrollBar;
 struct CCreateContext;
-struct DRAWITEMSTRUCT;
-struct MEASUREITEMSTRUCT;
-typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
-typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;
 
 // The header of every WM_NOTIFY record.
 struct NMHDR {
@@ -80,8 +76,8 @@ public:
     // the first message reaches the window. A null class is the framework's own.
     virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                         CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
-    virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x,
-                          int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
+    virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
+                          int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
                           LPVOID lpParam = nullptr);
     virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
                           const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
@@ -177,7 +173,14 @@ public:
     void ScreenToClient(LPRECT lpRect) const;
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
+    // pWndInsertAfter may be one of the z-order places below (null is &wndTop).
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
+    int SetWindowRgn(HRGN hRgn, BOOL bRedraw);
+    int GetWindowRgn(HRGN hRgn) const;
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
     BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
     BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
@@ -225,6 +228,12 @@ public:
     // Messages.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+
+    // The menu bar and the system menu.
+    CMenu* GetMenu() const;
+    BOOL SetMenu(CMenu* pMenu);
+    CMenu* GetSystemMenu(BOOL bRevert) const;
+    void DrawMenuBar();
 
     // Fonts and icons.
     void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
@@ -297,6 +306,7 @@ protected:
     void OnParentNotify(UINT message, LPARAM lParam);
     void OnStyleChanged(int nStyleType, LPSTYLESTRUCT lpStyleStruct);
     void OnStyleChanging(int nStyleType, LPSTYLESTRUCT lpStyleStruct);
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
 
     virtual void DoDataExchange(CDataExchange* pDX);
 
@@ -305,7 +315,13 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    friend LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+    friend // The handle of a window object that may be null, without calling a member on a null pointer.
+        inline HWND
+        AfxHwndOf(const CWnd* pWnd) {
+        return pWnd != nullptr ? pWnd->m_hWnd : nullptr;
+    }
+
+    LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
     friend void AfxFrameworkCreateHook(HWND hWnd, CREATESTRUCTW* cs);
 };
 
@@ -324,8 +340,9 @@ HWND& LockoutNotifyWindow();
 // Ties the framework into the layer: the creation hook, the exception handler of the window-procedure
 // boundary and the framework's window class. Idempotent; every entry point calls it.
 void InstallFramework();
-// Forgets the framework objects of windows that the window system reset removed (tests).
+// Forgets the framework objects of windows and menus that the window system reset removed (tests).
 void ResetHandleMaps();
+void ResetMenuMap();
 } // namespace afx_detail
 
 #include "platform/afx/AfxWndMsg.h"

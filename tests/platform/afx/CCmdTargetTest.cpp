@@ -40,15 +40,19 @@ public:
         return CWnd::OnCreate(cs);
     }
     void OnSize(UINT type, int cx, int cy) {
-        calls.push_back(Tag() + "size " + std::to_string(type) + " " + std::to_string(cx) + "x" + std::to_string(cy));
+        calls.push_back(Tag() + "size " + std::to_string(type) + " " + std::to_string(cx) + "x" +
+                        std::to_string(cy));
     }
-    void OnMove(int x, int y) { calls.push_back(Tag() + "move " + std::to_string(x) + "," + std::to_string(y)); }
+    void OnMove(int x, int y) {
+        calls.push_back(Tag() + "move " + std::to_string(x) + "," + std::to_string(y));
+    }
     void OnLButtonDown(UINT flags, CPoint pt) {
         calls.push_back(Tag() + "ldown " + std::to_string(flags) + " " + std::to_string(pt.x) + "," +
                         std::to_string(pt.y));
     }
     void OnKeyDown(UINT ch, UINT rep, UINT flags) {
-        calls.push_back(Tag() + "key " + std::to_string(ch) + " " + std::to_string(rep) + " " + std::to_string(flags));
+        calls.push_back(Tag() + "key " + std::to_string(ch) + " " + std::to_string(rep) + " " +
+                        std::to_string(flags));
     }
     void OnTimer(UINT_PTR id) { calls.push_back(Tag() + "timer " + std::to_string(id)); }
     BOOL OnMouseWheel(UINT flags, short delta, CPoint pt) {
@@ -57,11 +61,15 @@ public:
         return TRUE;
     }
     void OnActivate(UINT state, CWnd* other, BOOL minimized) {
-        calls.push_back(Tag() + "activate " + std::to_string(state) + " " + (other == nullptr ? "null" : "wnd") +
-                        " " + std::to_string(minimized));
+        calls.push_back(Tag() + "activate " + std::to_string(state) + " " +
+                        (other == nullptr ? "null" : "wnd") + " " + std::to_string(minimized));
     }
     void OnSysCommand(UINT id, LPARAM l) {
         calls.push_back(Tag() + "syscommand " + std::to_string(id) + " " + std::to_string(l));
+    }
+    void OnMDIActivate(BOOL activate, CWnd* on, CWnd* off) {
+        calls.push_back(Tag() + "mdiactivate " + std::to_string(activate) + " " +
+                        (on == this ? "me" : "other") + " " + (off == nullptr ? "null" : "wnd"));
     }
     void OnCmd100() { calls.push_back(Tag() + "cmd 100"); }
     void OnCmdRange(UINT id) { calls.push_back(Tag() + "range " + std::to_string(id)); }
@@ -86,6 +94,7 @@ ON_WM_TIMER()
 ON_WM_MOUSEWHEEL()
 ON_WM_ACTIVATE()
 ON_WM_SYSCOMMAND()
+ON_WM_MDIACTIVATE()
 ON_COMMAND(100, &CMixWnd::OnCmd100)
 ON_COMMAND_RANGE(200, 205, &CMixWnd::OnCmdRange)
 ON_MESSAGE(WM_TESTMSG, &CMixWnd::OnTestMsg)
@@ -147,9 +156,11 @@ TEST_F(CCmdTargetTest, EntriesCrackTheirArgumentsThroughMixedBases) {
         {WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(static_cast<WORD>(-3), 9), "ldown 5 -3,9", 0},
         {WM_KEYDOWN, 'A', MAKELPARAM(3, 0x1E), "key 65 3 30", 0},
         {WM_TIMER, 77, 0, "timer 77", 0},
-        {WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-120)), MAKELPARAM(5, 6), "wheel 8 -120 5,6", 1},
+        {WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-120)), MAKELPARAM(5, 6), "wheel 8 -120 5,6",
+         1},
         {WM_ACTIVATE, MAKEWPARAM(WA_CLICKACTIVE, 1), 0, "activate 2 null 1", 0},
         {WM_SYSCOMMAND, SC_CLOSE, 99, "syscommand 61536 99", 0},
+        {WM_MDIACTIVATE, 0, 0, "mdiactivate 0 other null", 0},
         {WM_COMMAND, 100, 0, "cmd 100", 1},
         {WM_COMMAND, 203, 0, "range 203", 1},
         {WM_TESTMSG, 11, 12, "message 11 12", 42},
@@ -162,6 +173,9 @@ TEST_F(CCmdTargetTest, EntriesCrackTheirArgumentsThroughMixedBases) {
         EXPECT_EQ(w.calls[0], c.expected);
         EXPECT_EQ(r, c.result) << c.expected;
     }
+    w.calls.clear();
+    SendMessage(w.m_hWnd, WM_MDIACTIVATE, 0, reinterpret_cast<LPARAM>(w.m_hWnd));
+    EXPECT_EQ(w.calls, (std::vector<std::string>{"mdiactivate 1 me null"}));
     // Outside the ranges nothing runs and the command is not handled.
     w.calls.clear();
     SendMessage(w.m_hWnd, WM_COMMAND, 206, 0);
@@ -177,8 +191,8 @@ TEST_F(CCmdTargetTest, DerivedMapOverridesAndFallsBack) {
     SendMessage(w.m_hWnd, WM_MOVE, 0, MAKELPARAM(1, 2)); // only the base's map has it
     SendMessage(w.m_hWnd, WM_CLOSE, 0, 0);
     SendMessage(w.m_hWnd, WM_COMMAND, 100, 0); // the derived _EX entry declines
-    EXPECT_EQ(w.calls, (std::vector<std::string>{"derived size 50", "move 1,2", "close", "derived cmd 100 declined",
-                                                 "cmd 100"}));
+    EXPECT_EQ(w.calls, (std::vector<std::string>{"derived size 50", "move 1,2", "close",
+                                                 "derived cmd 100 declined", "cmd 100"}));
     EXPECT_TRUE(IsWindow(w.m_hWnd)); // WM_CLOSE was handled: the default would have destroyed it
     w.DestroyWindow();
 }
@@ -267,7 +281,8 @@ TEST_F(CCmdTargetTest, ReflectedNotificationsReachTheChildFirst) {
 
     // WM_CTLCOLORSTATIC from the child: the parent's default handler reflects it.
     g_order.clear();
-    const LRESULT brush = SendMessage(parent.m_hWnd, WM_CTLCOLORSTATIC, 0, reinterpret_cast<LPARAM>(child.m_hWnd));
+    const LRESULT brush =
+        SendMessage(parent.m_hWnd, WM_CTLCOLORSTATIC, 0, reinterpret_cast<LPARAM>(child.m_hWnd));
     EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetStockObject(GRAY_BRUSH)));
     EXPECT_EQ(g_order, (std::vector<std::string>{"child ctlcolor 6"}));
     parent.DestroyWindow();
@@ -321,10 +336,10 @@ TEST_F(CCmdTargetTest, CommandsRouteToTheChildThenTheFrameElseDefault) {
         bool reachesDefault;
     };
     const std::vector<RouteCase> cases = {
-        {1001, 1, {"child 1"}, false},  // the child's map wins
-        {1002, 1, {"frame 2"}, false},  // only the frame has it
-        {1004, 0, {}, true},            // nobody: the window procedure's default
-        {1003, 1, {}, false},           // disabled by its update handler: dropped, not run
+        {1001, 1, {"child 1"}, false}, // the child's map wins
+        {1002, 1, {"frame 2"}, false}, // only the frame has it
+        {1004, 0, {}, true},           // nobody: the window procedure's default
+        {1003, 1, {}, false},          // disabled by its update handler: dropped, not run
     };
     for (const RouteCase& c : cases) {
         g_order.clear();

@@ -8,15 +8,16 @@
 
 #include "platform/afx/CDialog.h"
 #include "platform/base/except/Exception.h"
+#include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/test/ModalScript.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
 namespace {
 
 using afxtest::AfxTest;
+using platform::test::kModalDialog;
 using platform::test::ModalContext;
 using platform::test::ScriptModal;
-using platform::test::kModalDialog;
 
 constexpr WORD kEditA = 101;
 constexpr WORD kEditB = 102;
@@ -94,8 +95,8 @@ protected:
     CWnd owner;
     void SetUp() override {
         AfxTest::SetUp();
-        ASSERT_TRUE(owner.CreateEx(0, kClass, u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 400),
-                                   nullptr, 0));
+        ASSERT_TRUE(owner.CreateEx(0, kClass, u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                   CRect(0, 0, 600, 400), nullptr, 0));
         app.m_pMainWnd = &owner;
     }
     void TearDown() override {
@@ -241,6 +242,26 @@ TEST_F(CDialogTest, ModelessDialogBindsItsControlsAndStaysUntilDestroyed) {
     dlg.DestroyWindow();
     EXPECT_EQ(dlg.m_hWnd, nullptr);
     EXPECT_EQ(dlg.ctl.m_hWnd, nullptr);
+}
+
+const platform::DialogRegistration s_dialog(u"platform_tests", platform::ResourceModuleKind::Program, 7200,
+                                            kTemplate);
+
+class CCaptionDlg : public CDialog {
+public:
+    CCaptionDlg() : CDialog(7200) {}
+    CString caption;
+    BOOL OnInitDialog() override {
+        GetWindowText(caption);
+        EndDialog(IDOK);
+        return TRUE;
+    }
+};
+
+TEST_F(CDialogTest, TemplateResourceByIdMakesTheDialog) {
+    CCaptionDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.caption, u"Test dialog");
 }
 
 TEST_F(CDialogTest, MissingTemplateFailsTheRun) {

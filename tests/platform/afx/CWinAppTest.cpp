@@ -46,6 +46,35 @@ TEST_F(CWinAppTest, IdleCountRestartsAfterInputOnly) {
     EXPECT_EQ(app.counts, (std::vector<LONG>{0, 1, 0, 1, 0, 1, 2}));
 }
 
+class CMappedApp : public CWinAppEx {
+public:
+    CMappedApp() : CWinAppEx(TRUE) {}
+    std::vector<std::string> calls;
+    void OnSettings() { calls.push_back("settings"); }
+    LRESULT OnThreadNote(WPARAM w, LPARAM) {
+        calls.push_back("thread " + std::to_string(w));
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMappedApp, CWinAppEx)
+ON_COMMAND(5172, &CMappedApp::OnSettings)
+ON_THREAD_MESSAGE(WM_APP + 3, &CMappedApp::OnThreadNote)
+END_MESSAGE_MAP()
+
+TEST_F(CWinAppTest, ApplicationMapTakesCommandsAndThreadMessages) {
+    CMappedApp app;
+    EXPECT_TRUE(app.m_bResourceSmartUpdate);
+    EXPECT_EQ(AfxGetApp(), &app);
+    EXPECT_TRUE(app.OnCmdMsg(5172, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FALSE(app.OnCmdMsg(5175, CN_COMMAND, nullptr, nullptr));
+    PostThreadMessage(GetCurrentThreadId(), WM_APP + 3, 9, 0);
+    PostThreadMessage(GetCurrentThreadId(), WM_APP + 4, 9, 0); // nobody's: dropped quietly
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"settings", "thread 9"}));
+}
+
 TEST_F(CWinAppTest, DefaultIdleWantsOneMorePassThenStops) {
     CWinApp app;
     EXPECT_TRUE(app.OnIdle(0));
@@ -101,6 +130,43 @@ TEST_F(CWinAppTest, ModalLoopFlagsLeaveOutIdleMessages) {
     EXPECT_TRUE(w.kicks.empty());
     EXPECT_TRUE(Find(WM_ENTERIDLE, owner).empty());
     w.DestroyWindow();
+}
+
+} // namespace
+
+#include "tests/platform/base/profile/ProfileTestFolder.h"
+
+namespace {
+
+class CWinAppProfileTest : public ProfileTestFolder {};
+
+TEST_F(CWinAppProfileTest, ProfileValuesGoUnderTheRegistryKeyAndTheAppName) {
+    CWinApp app(u"Tandor2");
+    app.SetRegistryKey(u"Pelmar");
+    EXPECT_EQ(CString(app.m_pszProfileName), u"Tandor2");
+    EXPECT_TRUE(app.WriteProfileInt(u"MainWindow", u"IsMaximized", 1));
+    EXPECT_TRUE(app.WriteProfileString(u"State", u"LastAPPVersion", u"2.0.1"));
+    BYTE bytes[] = {1, 2, 0, 255};
+    EXPECT_TRUE(app.WriteProfileBinary(u"State\\Bar", u"Data", bytes, sizeof bytes));
+
+    EXPECT_EQ(app.GetProfileInt(u"MainWindow", u"IsMaximized", 0), 1u);
+    EXPECT_EQ(app.GetProfileInt(u"MainWindow", u"Missing", -3), static_cast<UINT>(-3));
+    EXPECT_EQ(app.GetProfileString(u"State", u"LastAPPVersion"), u"2.0.1");
+    EXPECT_EQ(app.GetProfileString(u"State", u"Missing", u"none"), u"none");
+    LPBYTE data = nullptr;
+    UINT n = 0;
+    ASSERT_TRUE(app.GetProfileBinary(u"State\\Bar", u"Data", &data, &n));
+    EXPECT_EQ(std::vector<BYTE>(data, data + n), std::vector<BYTE>(bytes, bytes + sizeof bytes));
+    delete[] data;
+    // Where the values are: the maker's key, the application, the section.
+    platform::ProfileValue v;
+    EXPECT_TRUE(platform::ReadProfileValue(platform::ProfileRoot::CurrentUser,
+                                           u"Software\\Pelmar\\Tandor2\\State", u"LastAPPVersion", v));
+    // A null value deletes the entry, a null entry the section.
+    EXPECT_TRUE(app.WriteProfileString(u"State", u"LastAPPVersion", nullptr));
+    EXPECT_EQ(app.GetProfileString(u"State", u"LastAPPVersion", u"gone"), u"gone");
+    EXPECT_TRUE(app.WriteProfileString(u"MainWindow", nullptr, nullptr));
+    EXPECT_EQ(app.GetProfileInt(u"MainWindow", u"IsMaximized", 0), 0u);
 }
 
 } // namespace

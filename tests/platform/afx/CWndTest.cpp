@@ -170,7 +170,8 @@ class CRecordingApp : public CWinApp {
 public:
     std::vector<std::string> caught;
     LRESULT ProcessWndProcException(CException* e, const MSG* pMsg) override {
-        caught.push_back(std::string(e->GetRuntimeClass()->m_lpszClassName) + " " + std::to_string(pMsg->message));
+        caught.push_back(std::string(e->GetRuntimeClass()->m_lpszClassName) + " " +
+                         std::to_string(pMsg->message));
         return CWinApp::ProcessWndProcException(e, pMsg);
     }
 };
@@ -275,6 +276,16 @@ TEST_F(CWndTest, DestroyingTheMainWindowEndsTheApplication) {
     EXPECT_EQ(code, 0);
 }
 
+TEST_F(CWndTest, ZOrderPlacesGoThroughSetWindowPos) {
+    CWnd w;
+    ASSERT_NE(MakePopup(w), nullptr);
+    w.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_NE(w.GetExStyle() & WS_EX_TOPMOST, 0u);
+    w.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(w.GetExStyle() & WS_EX_TOPMOST, 0u);
+    w.DestroyWindow();
+}
+
 TEST_F(CWndTest, DialogItemTextAndNumbers) {
     CWnd parent;
     ASSERT_NE(MakePopup(parent), nullptr);
@@ -289,10 +300,10 @@ TEST_F(CWndTest, DialogItemTextAndNumbers) {
         UINT value;
     };
     const std::vector<IntCase> cases = {
-        {u" 42 ", TRUE, TRUE, 42},      {u"-17", TRUE, TRUE, static_cast<UINT>(-17)},
-        {u"-17", FALSE, FALSE, 0},      {u"4294967295", FALSE, TRUE, 4294967295u},
+        {u" 42 ", TRUE, TRUE, 42},        {u"-17", TRUE, TRUE, static_cast<UINT>(-17)},
+        {u"-17", FALSE, FALSE, 0},        {u"4294967295", FALSE, TRUE, 4294967295u},
         {u"4294967296", FALSE, FALSE, 0}, {u"2147483648", TRUE, FALSE, 0},
-        {u"12a", TRUE, FALSE, 0},       {u"", TRUE, FALSE, 0},
+        {u"12a", TRUE, FALSE, 0},         {u"", TRUE, FALSE, 0},
     };
     for (const IntCase& c : cases) {
         parent.SetDlgItemText(7, c.text);
@@ -305,6 +316,33 @@ TEST_F(CWndTest, DialogItemTextAndNumbers) {
     EXPECT_EQ(parent.GetDlgItemText(7, s), 2);
     EXPECT_EQ(s, u"-5");
     parent.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+class CThrowOnNcDestroy : public CWnd {
+public:
+    int post = 0;
+    void OnNcDestroy() { throw new CUserException; }
+    void PostNcDestroy() override { ++post; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CThrowOnNcDestroy, CWnd)
+ON_WM_NCDESTROY()
+END_MESSAGE_MAP()
+
+TEST_F(CWndTest, AThrowingNcDestroyStillDetachesTheObject) {
+    CWinApp app;
+    CThrowOnNcDestroy w;
+    ASSERT_NE(MakePopup(w), nullptr);
+    HWND h = w.m_hWnd;
+    ::DestroyWindow(h);
+    EXPECT_EQ(w.m_hWnd, nullptr);
+    EXPECT_EQ(w.post, 1);
+    EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
 }
 
 } // namespace
