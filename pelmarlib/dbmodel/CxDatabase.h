@@ -17,6 +17,8 @@
 #include <vector>
 
 class CEnum2;
+class CFile;
+class CStringArray;
 class CxExecuter;
 class CxSQL;
 class CxTable;
@@ -229,6 +231,13 @@ public:
     int GetLinkedTables(const CxField* pField, std::vector<CxField*>& linked) const;
     int GetLinkedTables(LPCTSTR pszQualifiedName, std::vector<CxField*>& linked) const;
     const std::vector<SxLink>& GetLinks() const { return m_links; }
+
+    // Whether no row refers to the record through a declared join (its own table's rows included;
+    // a join with flag 1 is no reference). Referring rows and detail tables holding rows are
+    // appended to the messages, or with a file written to it as an HTML report. A null connection is
+    // the application connection.
+    int IsSafeToDelete(CxSQL* pSQL, CxTable* pTable, LONG nRowID, CStringArray& messages,
+                       CFile* pFile = nullptr);
 
     // -2, -3, -4, ...
     int GetNextVirtualID() { return --m_nVirtualID - 1; }
