@@ -257,6 +257,11 @@ private:
 // The schema object; table definitions register with it, so it is filled before they are made.
 extern CxObj<CxDatabase*> g_pDatabase;
 
+// ASCII letters, digits and the underscore: what a declared name is made of.
+inline bool IsSQLNameChar(TCHAR c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
 // "db.table.column" gives "table"; empty without a dot.
 CString TableNameFromFull(LPCTSTR pszText);
 // The part after the last dot, or the whole text.

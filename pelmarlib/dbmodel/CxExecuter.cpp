@@ -25,7 +25,7 @@ CString JoinAliasName(const CxTable* pTable, size_t nIndex) {
     CString clean;
     for (int i = 0; i < name.GetLength(); ++i) {
         const TCHAR c = name[i];
-        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_')
+        if (IsSQLNameChar(c))
             clean += c;
     }
     CString result;
@@ -280,6 +280,14 @@ CString CxExecuter::ReplacePlaceholders(const CString& text) const {
     return result;
 }
 
+CString CxExecuter::Finish(CString sql) const {
+    if (!m_sOrder.IsEmpty())
+        sql += u" ORDER BY " + m_sOrder;
+    if (!m_sLimit.IsEmpty())
+        sql += u" LIMIT " + m_sLimit;
+    return ReplacePlaceholders(sql);
+}
+
 CString CxExecuter::GetSelectSQL(LPCTSTR pszExtra) {
     AddWhereCondition();
     CString sql(u"SELECT ");
@@ -314,11 +322,7 @@ CString CxExecuter::GetSelectSQL(LPCTSTR pszExtra) {
         sql += u" GROUP BY " + m_sGroup;
     if (!m_sHaving.IsEmpty())
         sql += u" HAVING " + m_sHaving;
-    if (!m_sOrder.IsEmpty())
-        sql += u" ORDER BY " + m_sOrder;
-    if (!m_sLimit.IsEmpty())
-        sql += u" LIMIT " + m_sLimit;
-    return ReplacePlaceholders(sql);
+    return Finish(sql);
 }
 
 CString CxExecuter::GetDeleteSQL() {
@@ -327,46 +331,35 @@ CString CxExecuter::GetDeleteSQL() {
     sql += m_sWhere;
     if (!m_sGroup.IsEmpty())
         sql += u" GROUP BY" + m_sGroup;
-    if (!m_sOrder.IsEmpty())
-        sql += u" ORDER BY " + m_sOrder;
-    if (!m_sLimit.IsEmpty())
-        sql += u" LIMIT " + m_sLimit;
-    return ReplacePlaceholders(sql);
+    return Finish(sql);
 }
 
-int CxExecuter::ExecSelect(CxSQL* pSQL) {
+CxResult CxExecuter::Run(CxSQL* pSQL, bool bDelete, bool bPreStatements) {
     pSQL = CxSQL::Resolve(pSQL);
     CxResult result;
     if (pSQL == nullptr) {
         result.SetError();
-    } else {
-        for (int i = 0; i < m_preStatements.GetSize() && result.isValid(); ++i)
-            result = pSQL->Query(m_preStatements[i]);
-        if (result.isValid())
-            result = pSQL->Query(GetSelectSQL());
+        return result;
     }
-    CxResult::operator=(result);
+    for (int i = 0; bPreStatements && i < m_preStatements.GetSize() && result.isValid(); ++i)
+        result = pSQL->Query(m_preStatements[i]);
+    if (result.isValid())
+        result = pSQL->Query(bDelete ? GetDeleteSQL() : GetSelectSQL());
+    return result;
+}
+
+int CxExecuter::ExecSelect(CxSQL* pSQL) {
+    CxResult::operator=(Run(pSQL, false, true));
     return isValid();
 }
 
 int CxExecuter::ExecDelete(CxSQL* pSQL) {
-    pSQL = CxSQL::Resolve(pSQL);
-    CxResult result;
-    if (pSQL == nullptr)
-        result.SetError();
-    else
-        result = pSQL->Query(GetDeleteSQL());
-    CxResult::operator=(result);
+    CxResult::operator=(Run(pSQL, true, false));
     return isValid();
 }
 
 CxResult CxExecuter::GetResult(CxSQL* pSQL) {
-    pSQL = CxSQL::Resolve(pSQL);
-    CxResult result;
-    if (pSQL == nullptr)
-        result.SetError();
-    else
-        result = pSQL->Query(GetSelectSQL());
+    CxResult result = Run(pSQL, false, false);
     delete this;
     return result;
 }

@@ -98,6 +98,10 @@ private:
     void AddJoin(std::unique_ptr<CxField::SxJ> pJoin);
     void AddWhereCondition();
     CString ReplacePlaceholders(const CString& text) const;
+    // ORDER BY and LIMIT, then the placeholders.
+    CString Finish(CString sql) const;
+    // The pre-statements when asked, then the statement; a failed handle without a connection.
+    CxResult Run(CxSQL* pSQL, bool bDelete, bool bPreStatements);
 
     CxTable* m_pTable;
     std::vector<std::unique_ptr<CxField::SxJ>> m_joins;

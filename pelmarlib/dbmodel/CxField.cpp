@@ -74,8 +74,7 @@ int CxField::IsRealField() const {
         if (c == u'.') {
             if (++dots > 1)
                 return 0;
-        } else if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                     c == u'_')) {
+        } else if (!IsSQLNameChar(c)) {
             return 0;
         }
     }

@@ -41,7 +41,7 @@ void SplitSQLScript(LPCTSTR pszScript, CStringArray& statements) {
     const int n = script.GetLength();
     int i = 0;
     while (i < n) {
-        CString piece;
+        CString statement;
         TCHAR quote = 0;
         for (; i < n; ++i) {
             const TCHAR c = script[i];
@@ -49,9 +49,9 @@ void SplitSQLScript(LPCTSTR pszScript, CStringArray& statements) {
                 ++i;
                 break;
             }
-            piece += c;
+            statement += c;
             if (c == u'\\' && i + 1 < n) {
-                piece += script[++i];
+                statement += script[++i];
                 continue;
             }
             if (quote == 0 && (c == u'\'' || c == u'"'))
@@ -59,10 +59,10 @@ void SplitSQLScript(LPCTSTR pszScript, CStringArray& statements) {
             else if (c == quote)
                 quote = 0;
         }
-        piece.Trim();
-        if (piece.IsEmpty() || piece.Left(2) == u"--" || piece.Left(3) == u"/*!")
+        statement.Trim();
+        if (statement.IsEmpty() || statement.Left(2) == u"--" || statement.Left(3) == u"/*!")
             continue;
-        statements.Add(piece);
+        statements.Add(statement);
     }
 }
 

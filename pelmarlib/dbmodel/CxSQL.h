@@ -132,7 +132,7 @@ private:
     CxSQL* m_pSQL = nullptr;
 };
 
-// The pieces MultiQuery runs: split at semicolons outside quotes, trimmed; empty pieces and those
+// The statements MultiQuery runs: split at semicolons outside quotes, trimmed; empty ones and those
 // that begin with "--" or "/*!" left out.
 void SplitSQLScript(LPCTSTR pszScript, CStringArray& statements);
 

@@ -7,15 +7,11 @@
 
 namespace {
 
-bool IsIdentChar(TCHAR c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
-}
-
 bool IsPlainIdentifier(const CString& text) {
     if (text.IsEmpty() || (text[0] >= u'0' && text[0] <= u'9'))
         return false;
     for (int i = 0; i < text.GetLength(); ++i) {
-        if (!IsIdentChar(text[i]))
+        if (!IsSQLNameChar(text[i]))
             return false;
     }
     return true;

@@ -204,3 +204,17 @@ TEST_F(CxDatabaseTest, TablesAnswerTheirClassIds) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CxTableWithoutSchema, CannotBeMade) {
+    ASSERT_EQ(static_cast<CxDatabase*>(g_pDatabase), nullptr);
+    try {
+        TestTable t(u"orphan", u"", u"");
+        ADD_FAILURE() << "a table was made without a schema object";
+    } catch (CException* e) {
+        e->Delete();
+    }
+}
+
+} // namespace

@@ -23,7 +23,7 @@ TEST(CxSQLMultiQuery, SplitsAtSemicolonsOutsideQuotesAndSkipsComments) {
         {u"SELECT `a;b`", {"SELECT `a", "b`"}}, // back quotes do not quote
         {u";;; ;", {}},
         {u"-- only a comment", {}},
-        {u"-- comment\nSELECT 9; SELECT 10", {"SELECT 10"}}, // the comment takes its piece along
+        {u"-- comment\nSELECT 9; SELECT 10", {"SELECT 10"}}, // the comment takes its statement along
         {u"/*!40101 SET NAMES utf8 */; SELECT 4", {"SELECT 4"}},
         {u"/* plain */ SELECT 5", {"/* plain */ SELECT 5"}},
         {u"", {}},
