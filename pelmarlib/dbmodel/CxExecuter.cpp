@@ -180,7 +180,9 @@ void CxExecuter::ExtJoin(LPCTSTR pszText, int bLeft) {
 void CxExecuter::ExtJoin(CxTable* pTable, LPCTSTR pszAlias, LPCTSTR pszOn, int bLeft) {
     auto join = std::make_unique<CxField::SxJ>();
     join->pTable = pTable;
-    join->sAlias = CString(u"{") + pszAlias + u"}";
+    join->sAlias = pszAlias;
+    if (join->sAlias.Left(1) != u"{")
+        join->sAlias = u"{" + join->sAlias + u"}";
     join->sOn = pszOn;
     join->bLeft = bLeft ? 1 : 0;
     AddJoin(std::move(join));

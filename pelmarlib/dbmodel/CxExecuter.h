@@ -69,7 +69,7 @@ public:
 
     // Raw join text after the declared joins.
     void ExtJoin(LPCTSTR pszText, int bLeft);
-    // A join descriptor (the alias is given without braces), unless the same one is there.
+    // A join descriptor (the alias gets its braces when given without), unless the same one is there.
     void ExtJoin(CxTable* pTable, LPCTSTR pszAlias, LPCTSTR pszOn, int bLeft);
 
     // The field's expression here, adding the joins it needs.

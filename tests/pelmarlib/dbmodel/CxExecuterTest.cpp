@@ -100,7 +100,7 @@ TEST_F(CxExecuterText, SubTableFieldsShareTheDetailJoinAndNestTheirOwnJoins) {
 TEST_F(CxExecuterText, AFieldOfAJoinedTableTakesTheJoinsAlias) {
     CxExecuter e(clients);
     e.ExtJoin(workers, u"W", u"{W}.ROWID={TABLE}.nWorker", 0);
-    e.ExtJoin(workers, u"W", u"{W}.ROWID={TABLE}.nWorker", 0); // the same join is kept once
+    e.ExtJoin(workers, u"{W}", u"{W}.ROWID={TABLE}.nWorker", 0); // the same join is kept once
     e.ASel(workerName);
     EXPECT_EQ(Utf8(e.GetSelectSQL()), "SELECT workers_0.cName AS i21406_0 FROM clientdata"
                                       " JOIN workers AS workers_0 ON workers_0.ROWID=clientdata.nWorker");
