@@ -10,6 +10,11 @@ void CxFlagSet::SetFlagList(int nFirst, va_list args) {
         m_flags.insert(flag);
 }
 
+CxDatabase::~CxDatabase() {
+    if (g_pDatabase.m_pObj == this)
+        g_pDatabase.m_pObj = nullptr;
+}
+
 CxDatabase& CxDatabase::operator=(const CxDatabase& other) {
     if (this != &other) {
         m_nVirtualID = other.m_nVirtualID;

@@ -209,7 +209,9 @@ public:
     };
 
     CxDatabase() = default;
-    virtual ~CxDatabase() = default;
+    // Leaves g_pDatabase empty when it held this object, so tables that outlive it at the end of
+    // the program do not reach a deleted schema.
+    virtual ~CxDatabase();
     CxDatabase(const CxDatabase&) = delete;
     // Copies the virtual-id counter, the tables and the fields index; not the links.
     CxDatabase& operator=(const CxDatabase& other);

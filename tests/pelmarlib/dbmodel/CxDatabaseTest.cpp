@@ -207,6 +207,14 @@ TEST_F(CxDatabaseTest, TablesAnswerTheirClassIds) {
 
 namespace {
 
+TEST(CxTableWithoutSchema, OutlivesItsSchemaObject) {
+    g_pDatabase = new CxDatabase;
+    auto table = std::make_unique<TestTable>(u"late", u"", u"");
+    delete static_cast<CxDatabase*>(g_pDatabase); // as the holder does at the end of the program
+    EXPECT_EQ(static_cast<CxDatabase*>(g_pDatabase), nullptr);
+    table.reset(); // finds no schema to leave
+}
+
 TEST(CxTableWithoutSchema, CannotBeMade) {
     ASSERT_EQ(static_cast<CxDatabase*>(g_pDatabase), nullptr);
     try {
