@@ -4,7 +4,8 @@
 
 namespace {
 
-// A column as the code declares it: a name, a qualified name or a quoted one. Anything else would
+// A column as the code declares it: a name, a qualified name or a quoted one, possibly with the
+// schema's placeholders in braces ("{TABLE}.nType"), which become names. Anything else would
 // put outside text into the statement.
 bool IsColumnName(const CString& column) {
     if (column.IsEmpty())
@@ -12,7 +13,7 @@ bool IsColumnName(const CString& column) {
     for (int i = 0; i < column.GetLength(); ++i) {
         const TCHAR c = column[i];
         const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                        c == u'_' || c == u'.' || c == u'`' || c == u'$';
+                        c == u'_' || c == u'.' || c == u'`' || c == u'$' || c == u'{' || c == u'}';
         if (!ok)
             return false;
     }

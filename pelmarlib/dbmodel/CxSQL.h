@@ -1,0 +1,140 @@
+#pragma once
+// The abstract database connection: the only road to the server. The program supplies the
+// implementation (its MySQL connection); the library adds formatted queries, scripts, the statement
+// lock and the update-disable counter on top of the pure operations. Failures come back as handles
+// marked failed; the implementation has already told the user.
+
+#include "pelmarlib/core/CBaseClass.h"
+#include "pelmarlib/core/CCriticalSectionX.h"
+#include "pelmarlib/dbmodel/CxResult.h"
+#include "platform/base/Types.h"
+#include "platform/base/object/CObject.h"
+#include "platform/base/string/CString.h"
+
+class CStringArray;
+class xmlTagRootCfg;
+
+enum : UINT { idCxSQL = 19203 };
+
+// Kinds of server errors answered by GetSqlError; -1 is any other error.
+enum SQLErrors : int {
+    sqleKeyDuplicate = 1,
+    sqleServerNotFound = 2,
+    sqleDatabaseNotFound = 3,
+    sqleUnknown = 4,
+    sqleConnectionCreateError = 5,
+    sqleUknownHost = 6,
+    sqleServerGone = 7,
+    sqleVersionError = 8,
+    sqleOutOfMemory = 9,
+};
+
+class CxSQL : public CObject, public CBaseClass {
+    DECLARE_DYNAMIC(CxSQL)
+public:
+    // Holds the statement lock for a scope.
+    class CLockSQL {
+    public:
+        explicit CLockSQL(CxSQL* pSQL) : m_pSQL(pSQL) { m_pSQL->LockSQL(); }
+        ~CLockSQL() { m_pSQL->UnlockSQL(); }
+        CLockSQL(const CLockSQL&) = delete;
+        CLockSQL& operator=(const CLockSQL&) = delete;
+
+    private:
+        CxSQL* m_pSQL;
+    };
+
+    CxSQL() = default;
+    ~CxSQL() override = default;
+
+    // idCxSQL gives the connection, idBaseClass its CBaseClass part.
+    void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override;
+
+    virtual int Connect(xmlTagRootCfg* pConfig) = 0;
+    virtual xmlTagRootCfg* GetConnectConfig() = 0;
+    virtual int IsConnected() = 0;
+    // A new connection of the same kind (null config: this one's); null when it cannot connect.
+    virtual CxSQL* CloneConnection(xmlTagRootCfg* pConfig) = 0;
+    virtual int SelectDatabase(LPCTSTR pszDatabase) = 0;
+    virtual int Close() = 0;
+    virtual int GetSqlError() = 0;
+    virtual CString GetSqlErrorString() = 0;
+    // Runs one statement inside the statement lock. On failure the handle is marked failed and
+    // *pInsertID gets -1.
+    virtual CxResult Query(LPCTSTR pszSQL, LONGLONG* pInsertID = nullptr) = 0;
+    virtual CxResult QueryA(LPCSTR pszSQL) = 0;
+    virtual int Reserved1() = 0;
+    virtual int Reserved2(int nValue) = 0;
+    virtual int Shutdown() = 0;
+    virtual int LockDatabase(int nTimeout) = 0;
+    virtual void UnlockDatabase() = 0;
+    virtual int LockTable(LPCTSTR pszTable, int nTimeout) = 0;
+    virtual void UnlockTable(LPCTSTR pszTable) = 0;
+    virtual int StartTransaction() = 0;
+    virtual int Commit() = 0;
+    virtual int Rollback() = 0;
+    // Changed tables are announced on the notification bus as "SQL" with the table name.
+    virtual int StartWatch() = 0;
+    virtual void WatchTable(LPCTSTR pszTable) = 0;
+    virtual int SetWatchEnabled(int bEnable) = 0;
+    // While the counter is not 0 the implementation holds back its change announcements.
+    virtual void DisableUpdates();
+    // 1 when the counter is (or has just become) 0.
+    virtual int EnableUpdates();
+    virtual int IsUpdateEnabled();
+    virtual int GetTables(CStringArray& tables) = 0;
+    virtual int RenameTable(LPCTSTR pszOld, LPCTSTR pszNew) = 0;
+
+    // printf-style; string arguments are wide in both forms (the 8-bit format is read in the
+    // thread's ANSI code page).
+    template <typename... Args> CxResult QueryEx(LPCTSTR pszFormat, const Args&... args) {
+        CString sql;
+        sql.Format(pszFormat, args...);
+        return Query(sql);
+    }
+    template <typename... Args> CxResult QueryEx(LPCSTR pszFormat, const Args&... args) {
+        CString sql;
+        sql.Format(AnsiFormat(pszFormat), args...);
+        return Query(sql);
+    }
+
+    // Runs the statements of a script one by one under the statement lock; 0 at the first failure
+    // (nothing after it runs), 1 when all succeeded.
+    int MultiQuery(LPCTSTR pszScript);
+
+    void LockSQL() { m_csLock.Lock(); }
+    void UnlockSQL() { m_csLock.Unlock(); }
+
+    // The application connection used where a null connection is passed. The program installs its
+    // connection here.
+    static void SetAppConnection(CxSQL* pSQL);
+    static CxSQL* GetAppConnection();
+    // pSQL, or the application connection when it is null.
+    static CxSQL* Resolve(CxSQL* pSQL) { return pSQL != nullptr ? pSQL : GetAppConnection(); }
+
+private:
+    static CString AnsiFormat(LPCSTR pszFormat);
+
+    CCriticalSectionX m_csLock;
+    int m_nUpdateDisabled = 0;
+};
+
+// A private clone of the application connection for a scope; null when the clone failed.
+class CLocalSQL {
+public:
+    CLocalSQL();
+    ~CLocalSQL();
+    CLocalSQL(const CLocalSQL&) = delete;
+    CLocalSQL& operator=(const CLocalSQL&) = delete;
+    operator CxSQL*() const { return m_pSQL; }
+
+private:
+    CxSQL* m_pSQL = nullptr;
+};
+
+// The statements MultiQuery runs: split at semicolons outside quotes, trimmed; empty ones and those
+// that begin with "--" or "/*!" left out.
+void SplitSQLScript(LPCTSTR pszScript, CStringArray& statements);
+
+// Whether a table matching the name (a LIKE pattern, so "_" matches any character) exists.
+int isTableExists(CxSQL* pSQL, LPCTSTR pszTable);
