@@ -56,17 +56,25 @@ BOOL CDXRecord::SetField(LPCWSTR pszName, const CString& value, ValuesType type)
     return TRUE;
 }
 
-BOOL CDXRecord::SetFieldValue(LPCWSTR pszName, double dValue) {
+CString CDXRecord::LongText(LONG nValue) {
+    CString text;
+    text.Format(u"%d", nValue);
+    return text;
+}
+
+CString CDXRecord::DoubleText(double dValue) {
     CString text;
     text.Format(u"%f", dValue);
     text.Replace(u',', u'.');
-    return SetField(pszName, text, vtDouble);
+    return text;
+}
+
+BOOL CDXRecord::SetFieldValue(LPCWSTR pszName, double dValue) {
+    return SetField(pszName, DoubleText(dValue), vtDouble);
 }
 
 BOOL CDXRecord::SetFieldValue(LPCWSTR pszName, LONG nValue) {
-    CString text;
-    text.Format(u"%d", nValue);
-    return SetField(pszName, text, vtLong);
+    return SetField(pszName, LongText(nValue), vtLong);
 }
 
 BOOL CDXRecord::SetFieldValue(LPCWSTR pszName, LPCWSTR pszValue) {

@@ -101,6 +101,9 @@ public:
 
     // The part of a field name after its last dot.
     static CString FieldNameFromFull(LPCWSTR pszName);
+    // The stored text forms of numbers: "%d", and "%f" with a point whatever the locale.
+    static CString LongText(LONG nValue);
+    static CString DoubleText(double dValue);
 
 protected:
     ELSTR* FindField(LPCWSTR pszName) const;
