@@ -141,7 +141,7 @@ private:
                 pChild = p->CreateTagObject(el.upper, el.attr);
             if (pChild == nullptr)
                 return xml_errors::_ERR_XML_UNSUPPORTED_TAG;
-            if (pChild != &m_root && pChild->GetParent() == nullptr)
+            if (pChild != &m_root && pChild->GetParent() == nullptr && !IsInChain(pChild, pCurrent))
                 pChild->SetParent(pCurrent);
             el.pObject = el.pInner = pChild;
             return pChild->OnOpenTag(el.upper, el.attr) ? 0 : xml_errors::_ERR_XML_TAG_RETURN_ERROR;
@@ -158,6 +158,15 @@ private:
         }
 
     private:
+        // An element that answers for itself or for an ancestor must not become its own ancestor.
+        static bool IsInChain(const xmlTag<T>* pChild, xmlTag<T>* pCurrent) {
+            for (xmlTag<T>* p = pCurrent; p != nullptr; p = p->GetParent()) {
+                if (p == pChild)
+                    return true;
+            }
+            return false;
+        }
+
         xmlTagRoot& m_root;
     };
 
