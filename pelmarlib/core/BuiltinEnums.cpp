@@ -1,0 +1,174 @@
+#include "pelmarlib/core/BuiltinEnums.h"
+
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/Crc32.h"
+#include "platform/base/crt/WideCType.h"
+#include "platform/base/string/CodePage.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+LPCTSTR TranslateTitle(LPCTSTR pszTitle) {
+    if (g_pThisAPP == nullptr)
+        return pszTitle;
+    const CString key = GenerateMessageKey(pszTitle);
+    return g_pThisAPP->TranslateString(pszTitle, key, TRUE);
+}
+
+LPCTSTR Latin(char16_t c) {
+    switch (c) {
+    case u'а':
+        return u"a";
+    case u'б':
+        return u"b";
+    case u'в':
+        return u"v";
+    case u'г':
+        return u"g";
+    case u'д':
+        return u"d";
+    case u'е':
+        return u"e";
+    case u'ж':
+        return u"j";
+    case u'з':
+        return u"z";
+    case u'и':
+        return u"i";
+    case u'й':
+        return u"yi";
+    case u'к':
+        return u"k";
+    case u'л':
+        return u"l";
+    case u'м':
+        return u"m";
+    case u'н':
+        return u"n";
+    case u'о':
+        return u"o";
+    case u'п':
+        return u"p";
+    case u'р':
+        return u"r";
+    case u'с':
+        return u"s";
+    case u'т':
+        return u"t";
+    case u'у':
+        return u"u";
+    case u'ф':
+        return u"f";
+    case u'х':
+        return u"h";
+    case u'ц':
+        return u"c";
+    case u'ч':
+        return u"ch";
+    case u'ш':
+        return u"sh";
+    case u'щ':
+        return u"shch";
+    case u'ы':
+        return u"y";
+    case u'ь':
+        return u"_";
+    case u'э':
+        return u"e";
+    case u'ю':
+        return u"yu";
+    case u'я':
+        return u"ya";
+    default:
+        return nullptr;
+    }
+}
+
+int HexValue(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+// A pair of hexadecimal digits read as far as it goes: "f" of "fz" is 15, "zz" is 0.
+int HexPair(const CString& text, int at) {
+    int value = 0;
+    for (int i = at; i < at + 2; ++i) {
+        const int digit = HexValue(text[i]);
+        if (digit < 0)
+            break;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+} // namespace
+
+#define PELMAR_ENUM_ADD_ROW(P, name, id, title)                                                              \
+    AddElement(static_cast<LONG>(id), u"" #name, TranslateTitle(title));
+
+#define PELMAR_DEFINE_BUILTIN_ENUM(N, P, mode, rows)                                                         \
+    CxObjAutoAlloc<x##N> g_p##N;                                                                             \
+    void x##N::OnCreateInit() {                                                                              \
+        rows(PELMAR_ENUM_ADD_ROW, P)                                                                         \
+    }
+
+PELMAR_BUILTIN_ENUMS(PELMAR_DEFINE_BUILTIN_ENUM)
+
+#undef PELMAR_DEFINE_BUILTIN_ENUM
+#undef PELMAR_ENUM_ADD_ROW
+
+CString GenerateMessageKey(LPCTSTR pszText) {
+    const std::u16string text(pszText ? pszText : u"");
+    std::u16string part;
+    for (char16_t c : text.substr(0, 10)) {
+        const char16_t lower = towlower(c);
+        if (LPCTSTR latin = Latin(lower))
+            part += latin;
+        else if ((lower >= u'a' && lower <= u'z') || (lower >= u'0' && lower <= u'9'))
+            part += lower;
+        else
+            part += u'_';
+    }
+    std::u16string merged;
+    for (char16_t c : part)
+        if (c != u'_' || merged.empty() || merged.back() != u'_')
+            merged += c;
+    while (!merged.empty() && merged.back() == u'_')
+        merged.pop_back();
+
+    const std::string bytes = EncodeCodePage(1251, text);
+    const UINT crc = CalcCrc(bytes.data(), static_cast<DWORD>(bytes.size()), 0xFFFFFFFFu);
+    const LONGLONG number = std::llabs(static_cast<LONGLONG>(static_cast<int32_t>(crc)));
+    CString key;
+    key.Format(u"msgGen_%s_%I64d", CString(merged).GetString(), number);
+    return key;
+}
+
+CString HTMLColor(DWORD colour) {
+    CString text;
+    text.Format(u"%02x%02x%02x", static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                static_cast<int>((colour >> 16) & 0xFF));
+    return text;
+}
+
+DWORD ColorFromHTML(LPCTSTR pszText) {
+    CString text(pszText ? pszText : u"");
+    text.Trim();
+    text.MakeLower();
+    if (text == u"transparent")
+        return 0xFFFFFFFF;
+    if (text.Left(1) == u"#") {
+        if (text.GetLength() < 7)
+            return 0xFFFFFFFF;
+        const DWORD red = static_cast<DWORD>(HexPair(text, 1));
+        const DWORD green = static_cast<DWORD>(HexPair(text, 3));
+        const DWORD blue = static_cast<DWORD>(HexPair(text, 5));
+        return red + green * 256 + blue * 65536;
+    }
+    return static_cast<DWORD>(g_pColors.Get()->FindString(text, 1));
+}
