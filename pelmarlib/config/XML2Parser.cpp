@@ -3,6 +3,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/SafeXMLData.h"
 #include "pelmarlib/core/CAccStringT.h"
+#include "pelmarlib/core/NumberFormat.h"
 #include "platform/base/crt/WideNumber.h"
 
 _XML2Tag* _XML2Tag::CreateTagObject(LPCTSTR, _XMLData*) {
@@ -107,7 +108,7 @@ public:
         _XML2Tag* pChild = pAsked != nullptr ? pAsked->CreateTagObject(el.upper, &el.ctx) : nullptr;
         if (pChild == nullptr) {
             if (upper != u"XML")
-                return xml_errors::_ERR_XML_UNSUPPORTED_TAG;
+                return _ERR_XML_UNSUPPORTED_TAG;
             el.bTransparent = true;
             return 0;
         }
@@ -116,7 +117,7 @@ public:
         if (pCurrent != nullptr)
             pCurrent->OnData(pChild, &el.ctx);
         el.pObject = el.pInner = pChild;
-        return pChild->OnOpenTag(el.upper, &el.ctx) ? 0 : xml_errors::_ERR_XML_TAG_RETURN_ERROR;
+        return pChild->OnOpenTag(el.upper, &el.ctx) ? 0 : _ERR_XML_TAG_RETURN_ERROR;
     }
 
     bool Text(Element& el, const CString& text) {
@@ -165,11 +166,11 @@ BXMLResult _xmlIDItem::BuildXML(CAccStringT& acc) {
 }
 
 BOOL CXML2RecordExt::SetFieldValue(LPCWSTR pszName, double dValue) {
-    return SetFieldValue(pszName, DoubleText(dValue).GetString());
+    return SetFieldValue(pszName, DoubleToString(dValue, u"%f", 0, u"").GetString());
 }
 
 BOOL CXML2RecordExt::SetFieldValue(LPCWSTR pszName, LONG nValue) {
-    return SetFieldValue(pszName, LongText(nValue).GetString());
+    return SetFieldValue(pszName, LongToString(nValue).GetString());
 }
 
 BOOL CXML2RecordExt::SetFieldNull(LPCWSTR pszName) {

@@ -104,7 +104,7 @@ public:
     // One document: at most one element, then only blanks and processing instructions.
     bool Document(LPCTSTR pszText, Object* pCurrent) {
         if (wcslen(pszText) > m_limits.nMaxLength) {
-            m_map.Error(xml_errors::_ERR_XML, CString(u"Документ XML слишком велик"));
+            m_map.Error(_ERR_XML, CString(u"Документ XML слишком велик"));
             return false;
         }
         LPCTSTR p = Skip(pszText);
@@ -113,7 +113,7 @@ public:
         for (p = Skip(p); p[0] == u'<' && p[1] == u'?'; p = Skip(p))
             p = SkipInstruction(p + 2);
         if (*p) {
-            m_map.Error(xml_errors::_ERR_XML, CString(p, static_cast<int>(wcsnlen(p, 64))));
+            m_map.Error(_ERR_XML, CString(p, static_cast<int>(wcsnlen(p, 64))));
             return false;
         }
         return true;
@@ -132,7 +132,6 @@ private:
     }
 
     bool ReadElement(LPCTSTR& p, int nDepth, Object* pCurrent) {
-        using namespace xml_errors;
         for (;;) {
             p = Skip(p);
             if (*p == 0)

@@ -36,7 +36,7 @@ public:
         if (m_map.Lookup(pszName, value))
             return value;
         if (pElement != nullptr)
-            pElement->RecordError(xml_errors::_ERR_XML_REQUIRED_ATTR_MISSED, pszName);
+            pElement->RecordError(_ERR_XML_REQUIRED_ATTR_MISSED, pszName);
         return CString();
     }
     CMapStringToString& GetMap() { return m_map; }
@@ -78,7 +78,7 @@ protected:
 };
 
 template <class T> bool xmlTag<T>::OnData(LPCTSTR pszText, Attr&) {
-    RecordError(xml_errors::_ERR_XML_DATA_NOT_PROCESSED, pszText);
+    RecordError(_ERR_XML_DATA_NOT_PROCESSED, pszText);
     return false;
 }
 
@@ -140,11 +140,11 @@ private:
             for (xmlTag<T>* p = pCurrent; p != nullptr && pChild == nullptr; p = p->GetParent())
                 pChild = p->CreateTagObject(el.upper, el.attr);
             if (pChild == nullptr)
-                return xml_errors::_ERR_XML_UNSUPPORTED_TAG;
+                return _ERR_XML_UNSUPPORTED_TAG;
             if (pChild != &m_root && pChild->GetParent() == nullptr && !IsInChain(pChild, pCurrent))
                 pChild->SetParent(pCurrent);
             el.pObject = el.pInner = pChild;
-            return pChild->OnOpenTag(el.upper, el.attr) ? 0 : xml_errors::_ERR_XML_TAG_RETURN_ERROR;
+            return pChild->OnOpenTag(el.upper, el.attr) ? 0 : _ERR_XML_TAG_RETURN_ERROR;
         }
 
         bool Text(Element& el, const CString& text) { return el.pObject->OnData(text.GetString(), el.attr); }

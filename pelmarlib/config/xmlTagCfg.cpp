@@ -2,6 +2,7 @@
 
 #include "pelmarlib/config/SafeXMLData.h"
 #include "pelmarlib/core/CAccStringT.h"
+#include "pelmarlib/core/NumberFormat.h"
 #include "pelmarlib/core/TextFile.h"
 #include "platform/base/except/Exception.h"
 #include "platform/base/fs/FileApi.h"
@@ -10,11 +11,11 @@
 // ---- xmlTagCfgData
 
 BOOL xmlTagCfgData::SetFieldValue(LPCWSTR pszName, double dValue) {
-    return SetFieldValue(pszName, DoubleText(dValue).GetString());
+    return SetFieldValue(pszName, DoubleToString(dValue, u"%f", 0, u"").GetString());
 }
 
 BOOL xmlTagCfgData::SetFieldValue(LPCWSTR pszName, LONG nValue) {
-    return SetFieldValue(pszName, LongText(nValue).GetString());
+    return SetFieldValue(pszName, LongToString(nValue).GetString());
 }
 
 BOOL xmlTagCfgData::SetFieldValue(LPCWSTR, LPCWSTR) {

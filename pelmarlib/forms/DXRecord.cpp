@@ -56,25 +56,17 @@ BOOL CDXRecord::SetField(LPCWSTR pszName, const CString& value, ValuesType type)
     return TRUE;
 }
 
-CString CDXRecord::LongText(LONG nValue) {
-    CString text;
-    text.Format(u"%d", nValue);
-    return text;
-}
-
-CString CDXRecord::DoubleText(double dValue) {
+BOOL CDXRecord::SetFieldValue(LPCWSTR pszName, double dValue) {
     CString text;
     text.Format(u"%f", dValue);
     text.Replace(u',', u'.');
-    return text;
-}
-
-BOOL CDXRecord::SetFieldValue(LPCWSTR pszName, double dValue) {
-    return SetField(pszName, DoubleText(dValue), vtDouble);
+    return SetField(pszName, text, vtDouble);
 }
 
 BOOL CDXRecord::SetFieldValue(LPCWSTR pszName, LONG nValue) {
-    return SetField(pszName, LongText(nValue), vtLong);
+    CString text;
+    text.Format(u"%d", nValue);
+    return SetField(pszName, text, vtLong);
 }
 
 BOOL CDXRecord::SetFieldValue(LPCWSTR pszName, LPCWSTR pszValue) {
