@@ -16,10 +16,6 @@ void AddAttr(CxString& line, LPCTSTR pszName, int nValue) {
     line << u" " << pszName << u"='" << number << u"'";
 }
 
-int IntAttr(const xmlTagCfgAttr& attr, LPCTSTR pszName) {
-    return _wtoi(attr.GetAttr(pszName, u"").GetString());
-}
-
 void OpenElement(CAccStringT& acc, LPCTSTR pszName, xmlTagCfgData& element, const CString& text) {
     acc.AppendChar(u'<');
     acc.Append(pszName);
@@ -41,6 +37,7 @@ namespace {
 // One attribute of a bound class: its written name and its member (text or number).
 template <class C> struct Field {
     LPCTSTR written;
+    LPCTSTR upper; // the name read
     CxString C::*text;
     int C::*number;
 };
@@ -55,10 +52,12 @@ template <class C, size_t N> const Field<C>* FindBound(const Field<C> (&fields)[
 
 template <class C, size_t N> void ReadBound(C& obj, const Field<C> (&fields)[N], const xmlTagCfgAttr& attr) {
     for (const Field<C>& f : fields) {
+        CString value;
+        attr.GetMap().Lookup(f.upper, value);
         if (f.text != nullptr)
-            obj.*f.text = attr.GetAttr(f.written, u"");
+            obj.*f.text = value;
         else
-            obj.*f.number = xml_bound::IntAttr(attr, f.written);
+            obj.*f.number = _wtoi(value.GetString());
     }
 }
 
@@ -108,20 +107,23 @@ LPCTSTR NameOr(LPCTSTR pszTagName, LPCTSTR pszDefault) {
 }
 
 const Field<_baseConfiguration> kConfigurationFields[] = {
-    {u"AppName", &_baseConfiguration::m_AppName, nullptr},
-    {u"Version", nullptr, &_baseConfiguration::m_Version},
+    {u"AppName", _baseConfiguration::field_AppName(), &_baseConfiguration::m_AppName, nullptr},
+    {u"Version", _baseConfiguration::field_Version(), nullptr, &_baseConfiguration::m_Version},
 };
 
 const Field<_DicData> kDicDataFields[] = {
-    {u"I", &_DicData::m_I, nullptr},
-    {u"O", &_DicData::m_O, nullptr},
-    {u"S", &_DicData::m_S, nullptr},
+    {u"I", _DicData::field_I(), &_DicData::m_I, nullptr},
+    {u"O", _DicData::field_O(), &_DicData::m_O, nullptr},
+    {u"S", _DicData::field_S(), &_DicData::m_S, nullptr},
 };
 
 const Field<_baseLanguage> kLanguageFields[] = {
-    {u"Name", &_baseLanguage::m_Name, nullptr},     {u"Title", &_baseLanguage::m_Title, nullptr},
-    {u"CodePage", nullptr, &_baseLanguage::m_CodePage}, {u"Author", &_baseLanguage::m_Author, nullptr},
-    {u"Desc", &_baseLanguage::m_Desc, nullptr},     {u"BuildID", nullptr, &_baseLanguage::m_BuildID},
+    {u"Name", _baseLanguage::field_Name(), &_baseLanguage::m_Name, nullptr},
+    {u"Title", _baseLanguage::field_Title(), &_baseLanguage::m_Title, nullptr},
+    {u"CodePage", _baseLanguage::field_CodePage(), nullptr, &_baseLanguage::m_CodePage},
+    {u"Author", _baseLanguage::field_Author(), &_baseLanguage::m_Author, nullptr},
+    {u"Desc", _baseLanguage::field_Desc(), &_baseLanguage::m_Desc, nullptr},
+    {u"BuildID", _baseLanguage::field_BuildID(), nullptr, &_baseLanguage::m_BuildID},
 };
 
 } // namespace

@@ -11,8 +11,6 @@ namespace xml_bound {
 // " name='value'" with the value escaped, or the number in decimal.
 void AddAttr(CxString& line, LPCTSTR pszName, const CString& value);
 void AddAttr(CxString& line, LPCTSTR pszName, int nValue);
-// The attribute's value read as a decimal integer (0 when missing or not a number).
-int IntAttr(const xmlTagCfgAttr& attr, LPCTSTR pszName);
 // "<name", the element's attributes, ">", its text escaped; the caller writes the members and the
 // end tag with CloseElement.
 void OpenElement(CAccStringT& acc, LPCTSTR pszName, xmlTagCfgData& element, const CString& text);

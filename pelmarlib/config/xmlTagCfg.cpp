@@ -175,14 +175,6 @@ bool xmlTagMapCfg::BuildXML(CAccStringT& acc) {
     return true;
 }
 
-int xmlTagMapCfg::IndexOf(LPCTSTR pszName) const {
-    for (INT_PTR i = 0; i < m_entries.GetSize(); ++i) {
-        if (m_entries.GetAt(i)->m_sName == pszName)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
 xmlTagCfg* xmlTagMapCfg::Add(LPCTSTR pszName, xmlTagCfg* pElement, LPCTSTR pszOldName) {
     const CString name(pszName != nullptr ? pszName : u"");
     xmlData* pEntry = nullptr;
@@ -205,6 +197,7 @@ xmlTagCfg* xmlTagMapCfg::Add(LPCTSTR pszName, xmlTagCfg* pElement, LPCTSTR pszOl
     pEntry = new xmlData;
     pEntry->m_sName = name;
     pEntry->m_pElement = pElement;
+    xml_detail::GrowGeometric(m_entries);
     m_entries.Add(pEntry);
     m_byName.SetAt(name, pEntry);
     return pElement;

@@ -15,6 +15,15 @@
 
 class CAccStringT;
 
+namespace xml_detail {
+// Documents may hold hundreds of thousands of children: arrays grow by their size, not by the
+// framework's fixed step, so appending stays linear.
+template <class A> void GrowGeometric(A& array) {
+    if (array.GetSize() >= 1024)
+        array.SetSize(array.GetSize(), array.GetSize());
+}
+} // namespace xml_detail
+
 // A record without fields of its own: derived classes map field names to their members.
 class xmlTagCfgData : public CDXRecord {
 public:
@@ -114,8 +123,6 @@ protected:
     xmlTagCfgBase* AddItem(xmlTagCfg* pChild, xmlTagCfgAttr& attr);
 
 private:
-    int IndexOf(LPCTSTR pszName) const;
-
     // While a document is read, an element that a control element or a repeated name drops may be
     // open further down; it is kept here until the map itself goes or is emptied.
     void Retire(xmlData* pEntry);
@@ -149,7 +156,10 @@ public:
         return true;
     }
 
-    C* AddNew() { return m_items.AddAndReturnValue(new C); }
+    C* AddNew() {
+        xml_detail::GrowGeometric(m_items);
+        return m_items.AddAndReturnValue(new C);
+    }
     int GetCount() const { return static_cast<int>(m_items.GetSize()); }
     C* GetAt(int i) const { return m_items.GetAt(i); }
 
