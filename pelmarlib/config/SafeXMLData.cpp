@@ -21,34 +21,27 @@ const Code kCodes[] = {
 // Only at the ends of a value.
 const Code kEndCodes[] = {{u' ', u'4'}, {u'\t', u'8'}};
 
-char16_t CodeOf(char16_t ch) {
-    switch (ch) {
-    case u'<': return u'1';
-    case u'>': return u'2';
-    case u'#': return u'3';
-    case u'\n': return u'6';
-    case u'\r': return u'7';
-    case u'\'': return u'9';
-    case u'"': return u'0';
-    case u'&': return u'A';
-    default: return 0;
+// Both directions by table: the code after "#" for a character, and the character for a code.
+struct CodeTables {
+    char16_t code[128] = {};
+    char16_t plain[128] = {};
+    CodeTables() {
+        for (const Code& c : kCodes) {
+            code[c.ch] = c.code;
+            plain[c.code] = c.ch;
+        }
+        for (const Code& c : kEndCodes)
+            plain[c.code] = c.ch;
     }
+};
+const CodeTables kTables;
+
+char16_t CodeOf(char16_t ch) {
+    return ch < 128 ? kTables.code[ch] : 0;
 }
 
 char16_t CharOf(char16_t code) {
-    switch (code) {
-    case u'1': return u'<';
-    case u'2': return u'>';
-    case u'3': return u'#';
-    case u'4': return u' ';
-    case u'6': return u'\n';
-    case u'7': return u'\r';
-    case u'8': return u'\t';
-    case u'9': return u'\'';
-    case u'0': return u'"';
-    case u'A': return u'&';
-    default: return 0;
-    }
+    return code < 128 ? kTables.plain[code] : 0;
 }
 
 bool IsInvisible(char16_t ch) {
