@@ -13,15 +13,16 @@ namespace {
 
 const CString& Document() {
     static const CString text = [] {
-        std::u16string s = u"<?xml version='1.0' encoding='utf-8'?>\n<_baseLanguage Name='ru' Title='Русский' "
-                           u"CodePage='1251' BuildID='7'>\n<Dic>\n";
+        std::u16string s =
+            u"<?xml version='1.0' encoding='utf-8'?>\n<_baseLanguage Name='ru' Title='Русский' "
+            u"CodePage='1251' BuildID='7'>\n<Dic>\n";
         size_t bytes = s.size();
         for (int i = 0; bytes < 20u * 1024u * 1024u; ++i) {
             std::u16string n;
             for (int v = i; v > 0 || n.empty(); v /= 10)
                 n.insert(n.begin(), static_cast<char16_t>(u'0' + v % 10));
-            const std::u16string line = u"  <T I=\"msg" + n + u"\" O='Сообщение номер " + n + u" #1важное#2' S='Message " +
-                                        n + u" #9quoted#9'>комментарий</T>\n";
+            const std::u16string line = u"  <T I=\"msg" + n + u"\" O='Сообщение номер " + n +
+                                        u" #1важное#2' S='Message " + n + u" #9quoted#9'>комментарий</T>\n";
             s += line;
             bytes += line.size() + 20; // Cyrillic letters take two bytes in UTF-8
         }

@@ -95,7 +95,8 @@ bool CXMLSign::OnOpenTag(LPCTSTR pszName, xmlTagCfgAttr& attr) {
         attr.GetMap().GetNextAssoc(pos, a.first, a.second);
         attrs.push_back(std::move(a));
     }
-    std::sort(attrs.begin(), attrs.end(), [](const auto& a, const auto& b) { return a.first.Compare(b.first) < 0; });
+    std::sort(attrs.begin(), attrs.end(),
+              [](const auto& a, const auto& b) { return a.first.Compare(b.first) < 0; });
     m_canonical.AppendChar(u'<');
     m_canonical.Append(pszName);
     for (const auto& [name, value] : attrs) {

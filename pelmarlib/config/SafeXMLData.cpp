@@ -15,7 +15,7 @@ struct Code {
 
 // Order matters only for the escape table's StrTr form: each character is one pair.
 const Code kCodes[] = {
-    {u'<', u'1'}, {u'>', u'2'}, {u'#', u'3'}, {u'\n', u'6'},
+    {u'<', u'1'},  {u'>', u'2'},  {u'#', u'3'}, {u'\n', u'6'},
     {u'\r', u'7'}, {u'\'', u'9'}, {u'"', u'0'}, {u'&', u'A'},
 };
 // Only at the ends of a value.

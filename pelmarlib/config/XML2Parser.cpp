@@ -92,7 +92,8 @@ public:
     };
     static constexpr bool kUpperCloseDetail = false;
 
-    XML2Mapping(_XML2Processor* pProcessor, CXmlErrorList& errors) : m_pProcessor(pProcessor), m_errors(errors) {}
+    XML2Mapping(_XML2Processor* pProcessor, CXmlErrorList& errors)
+        : m_pProcessor(pProcessor), m_errors(errors) {}
 
     void SetAttr(Element& el, const CString& upperName, const CString& value) {
         el.ctx.Attr().GetMap().SetAt(upperName, value);

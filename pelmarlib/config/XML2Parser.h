@@ -76,9 +76,9 @@ struct _XMLData {
     xml2Attr& Attr() const { return *m_pAttr.m_pObj; }
 
     CxObj<xml2Attr*> m_pAttr;
-    _XML2Tag* m_pParent = nullptr;         // the object given as enclosing one (null at top level)
+    _XML2Tag* m_pParent = nullptr; // the object given as enclosing one (null at top level)
     _XML2Processor* m_pProcessor = nullptr;
-    LPCTSTR m_pszTagName = nullptr;      // as written
+    LPCTSTR m_pszTagName = nullptr; // as written
     LPCTSTR m_pszTagNameUpper = nullptr;
 };
 

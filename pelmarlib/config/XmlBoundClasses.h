@@ -122,7 +122,9 @@ public:
 
     static LPCTSTR field_AppName() { return u"APPNAME"; }
     static LPCTSTR field_Version() { return u"VERSION"; }
-    CString get_AppName(LPCTSTR pszDefault = nullptr) const { return xml_bound::TextOr(m_AppName, pszDefault); }
+    CString get_AppName(LPCTSTR pszDefault = nullptr) const {
+        return xml_bound::TextOr(m_AppName, pszDefault);
+    }
     void set_AppName(LPCTSTR pszValue) { m_AppName = pszValue; }
     int get_Version() const { return m_Version; }
     void set_Version(int nValue) { m_Version = nValue; }

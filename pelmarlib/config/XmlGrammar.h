@@ -224,7 +224,8 @@ private:
             ++p;
             const CString closeUpper = UpperOf(acc.closeTag);
             if (closeUpper != upper)
-                return Fail(_ERR_XML_UNEXPECTED_CLOSE_TAG, M::kUpperCloseDetail ? closeUpper : ToCString(acc.closeTag));
+                return Fail(_ERR_XML_UNEXPECTED_CLOSE_TAG,
+                            M::kUpperCloseDetail ? closeUpper : ToCString(acc.closeTag));
             if (el.bTransparent)
                 return true;
             return m_map.Close(el) || Fail(_ERR_XML_TAG_RETURN_ERROR, upper);

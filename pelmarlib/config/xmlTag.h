@@ -152,9 +152,9 @@ private:
         void Error(LONG nCode, const CString& detail) { m_root.AddErrorInfo(nCode, detail); }
         CString QuoteMessage() {
             const char16_t* text = u"Ожидается символ ' или \"";
-            return g_pThisAPP != nullptr
-                       ? CString(g_pThisAPP->TranslateString(text, u"xmlTagRoot<class xmlTagCfgData>::_ParseXML"))
-                       : CString(text);
+            return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(
+                                               text, u"xmlTagRoot<class xmlTagCfgData>::_ParseXML"))
+                                         : CString(text);
         }
 
     private:

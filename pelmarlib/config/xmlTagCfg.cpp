@@ -126,7 +126,8 @@ bool xmlTagRootCfg::Save(LPCTSTR pszPath) {
     TCHAR temp[MAX_PATH];
     if (GetTempFileName(folder, u"xml", 0, temp) == 0)
         return false;
-    bool bSaved = file_put_contents(temp, acc.GetString(), TRUE) && MoveFileEx(temp, full, MOVEFILE_REPLACE_EXISTING);
+    bool bSaved =
+        file_put_contents(temp, acc.GetString(), TRUE) && MoveFileEx(temp, full, MOVEFILE_REPLACE_EXISTING);
     if (!bSaved) {
         const DWORD dwError = GetLastError();
         DeleteFile(temp);

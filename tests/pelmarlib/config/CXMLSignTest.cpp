@@ -40,12 +40,12 @@ TEST(CXMLSign, DigestDiffersWhenContentDiffers) {
     CXMLSign sign;
     const CString base = sign.CalcSign(u"<A B='1'><C/>t</A>", u"k");
     const char16_t* different[] = {
-        u"<A B='1'><C/>u</A>",          // text
-        u"<A B='1'>t<C/></A>",          // order
-        u"<A B='2'><C/>t</A>",          // value
-        u"<A B='1' D=''><C/>t</A>",     // an attribute more
-        u"<A B='1'><D/>t</A>",          // a name
-        u"<A B='1'><C/>t</A><?pi?>",    // (same: an instruction after the root is not content)
+        u"<A B='1'><C/>u</A>",       // text
+        u"<A B='1'>t<C/></A>",       // order
+        u"<A B='2'><C/>t</A>",       // value
+        u"<A B='1' D=''><C/>t</A>",  // an attribute more
+        u"<A B='1'><D/>t</A>",       // a name
+        u"<A B='1'><C/>t</A><?pi?>", // (same: an instruction after the root is not content)
     };
     for (int i = 0; i < 5; ++i)
         EXPECT_NE(sign.CalcSign(different[i], u"k"), base) << CString(different[i]).ToUtf8();
@@ -69,7 +69,8 @@ class CXMLSignApp : public PelmarAppFixture {};
 TEST_F(CXMLSignApp, SignAndCheck) {
     CXMLSign sign;
     const CString signedXml = sign.SignXML(u"<cfg  b='2' a='1'> text </cfg>", u"test-key");
-    ASSERT_TRUE(signedXml.Find(u"<XML><CFG A='1' B='2'>text</CFG><XMLSIGN SignDate='") == 0) << signedXml.ToUtf8();
+    ASSERT_TRUE(signedXml.Find(u"<XML><CFG A='1' B='2'>text</CFG><XMLSIGN SignDate='") == 0)
+        << signedXml.ToUtf8();
 
     CXMLSign check;
     EXPECT_FALSE(check.CheckSign(signedXml, u"test-key"));

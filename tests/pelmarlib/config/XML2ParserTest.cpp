@@ -54,9 +54,9 @@ TEST(XML2Parser, CallbackOrderAndParents) {
     LogTag root(log, "root");
     XML2Parser parser(&root);
     ASSERT_TRUE(parser.ParseXML(u"<a>t<b/></a>", &root, FALSE));
-    EXPECT_EQ(log, (std::vector<std::string>{"root.create A (parent me)", "root.child A", "A.open a", "A.text t",
-                                             "A.create B (parent me)", "A.child B", "B.open b", "B.close", "A.text ",
-                                             "A.close"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"root.create A (parent me)", "root.child A", "A.open a",
+                                             "A.text t", "A.create B (parent me)", "A.child B", "B.open b",
+                                             "B.close", "A.text ", "A.close"}));
     ASSERT_EQ(root.children.size(), 1u);
     LogTag* a = root.children[0].get();
     EXPECT_EQ(a->m_pParent, &root);
@@ -77,12 +77,9 @@ TEST(XML2Parser, RefusingCallbacks) {
         const char* detail;
     };
     const Case cases[] = {
-        {u"<a refuse='open'>x</a>", {18913}, "A"},
-        {u"<a refuse='text'>x</a>", {18913}, "A"},
-        {u"<a refuse='close'>x</a>", {18913}, "A"},
-        {u"<a refuse='close'/>", {18913}, "A"},
-        {u"<a><b refuse='open'/></a>", {18913}, "B"},
-        {u"<a><X/></a>", {18912}, "X"},
+        {u"<a refuse='open'>x</a>", {18913}, "A"},    {u"<a refuse='text'>x</a>", {18913}, "A"},
+        {u"<a refuse='close'>x</a>", {18913}, "A"},   {u"<a refuse='close'/>", {18913}, "A"},
+        {u"<a><b refuse='open'/></a>", {18913}, "B"}, {u"<a><X/></a>", {18912}, "X"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.xml).ToUtf8());

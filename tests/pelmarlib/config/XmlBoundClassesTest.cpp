@@ -48,8 +48,9 @@ TEST(XmlBoundClasses, FieldsByName) {
 }
 
 TEST(XmlBoundClasses, LanguageWithDictionary) {
-    const CString text = u"<_baseLanguage Name='ru' Title='Русский' CODEPAGE='1251' Author='a' Desc='d' BUILDID='9'>"
-                         u"<Dic><T I='1' O='Файл' S='File'/><T I='2' O=' x ' S='y'>note</T></Dic></_baseLanguage>";
+    const CString text =
+        u"<_baseLanguage Name='ru' Title='Русский' CODEPAGE='1251' Author='a' Desc='d' BUILDID='9'>"
+        u"<Dic><T I='1' O='Файл' S='File'/><T I='2' O=' x ' S='y'>note</T></Dic></_baseLanguage>";
     _baseLanguage lang;
     ASSERT_TRUE(lang.ParseXML(text));
     EXPECT_EQ(lang.get_Title(), u"Русский");
@@ -64,9 +65,10 @@ TEST(XmlBoundClasses, LanguageWithDictionary) {
     ASSERT_TRUE(lang.ParseXML(text));
     EXPECT_EQ(lang.m_Dic.GetCount(), 2);
 
-    EXPECT_EQ(Built(lang), u"<_baseLanguage  Name='ru' Title='Русский' CodePage='1251' Author='a' Desc='d' BuildID='9'>"
-                           u"<Dic><T  I='1' O='Файл' S='File'></T><T  I='2' O='#4x#4' S='y'>note</T></Dic>"
-                           u"</_baseLanguage>");
+    EXPECT_EQ(Built(lang),
+              u"<_baseLanguage  Name='ru' Title='Русский' CodePage='1251' Author='a' Desc='d' BuildID='9'>"
+              u"<Dic><T  I='1' O='Файл' S='File'></T><T  I='2' O='#4x#4' S='y'>note</T></Dic>"
+              u"</_baseLanguage>");
     // What is written reads back to the same document, blanks at the ends of values included.
     _baseLanguage back;
     ASSERT_TRUE(back.ParseXML(Built(lang)));
@@ -83,7 +85,8 @@ TEST(XmlBoundClasses, DicReopenedInsideAnEntry) {
     // An entry's unknown child DIC is answered by the language: the Dic starts again while the entry
     // being read is still open; the reader must go on safely.
     _baseLanguage lang;
-    ASSERT_TRUE(lang.ParseXML(u"<_baseLanguage><Dic><T I='1'><Dic><T I='2'/></Dic></T></Dic></_baseLanguage>"));
+    ASSERT_TRUE(
+        lang.ParseXML(u"<_baseLanguage><Dic><T I='1'><Dic><T I='2'/></Dic></T></Dic></_baseLanguage>"));
     ASSERT_EQ(lang.m_Dic.GetCount(), 1);
     EXPECT_EQ(lang.m_Dic.GetAt(0)->get_I(), u"2");
 }

@@ -44,7 +44,8 @@ struct Trace {
 
 class Xml2Element : public _XML2Tag {
 public:
-    Xml2Element(Trace& trace, std::vector<std::unique_ptr<Xml2Element>>& pool) : m_trace(trace), m_pool(pool) {}
+    Xml2Element(Trace& trace, std::vector<std::unique_ptr<Xml2Element>>& pool)
+        : m_trace(trace), m_pool(pool) {}
 
     _XML2Tag* CreateTagObject(LPCTSTR pszName, _XMLData*) override { return Make(m_trace, m_pool, pszName); }
     bool OnOpenTag(LPCTSTR pszName, _XMLData* pData) override {
@@ -75,7 +76,9 @@ private:
 
 class Xml2Processor : public _XML2Processor {
 public:
-    _XML2Tag* CreateTagObject(LPCTSTR pszName, _XMLData*) override { return Xml2Element::Make(trace, pool, pszName); }
+    _XML2Tag* CreateTagObject(LPCTSTR pszName, _XMLData*) override {
+        return Xml2Element::Make(trace, pool, pszName);
+    }
     Trace trace;
     std::vector<std::unique_ptr<Xml2Element>> pool;
 };
@@ -86,7 +89,9 @@ class TagElement : public xmlTagCfg {
 public:
     TagElement(Trace& trace, std::vector<std::unique_ptr<TagElement>>& pool) : m_trace(trace), m_pool(pool) {}
 
-    xmlTagCfgBase* CreateTagObject(LPCTSTR pszName, xmlTagCfgAttr&) override { return Make(m_trace, m_pool, pszName); }
+    xmlTagCfgBase* CreateTagObject(LPCTSTR pszName, xmlTagCfgAttr&) override {
+        return Make(m_trace, m_pool, pszName);
+    }
     bool OnOpenTag(LPCTSTR pszName, xmlTagCfgAttr& attr) override {
         m_trace.events.push_back("open " + CString(pszName).ToUtf8() + AttrText(attr.GetMap()));
         return true;
@@ -100,7 +105,8 @@ public:
         return true;
     }
 
-    static xmlTagCfgBase* Make(Trace& trace, std::vector<std::unique_ptr<TagElement>>& pool, LPCTSTR pszName) {
+    static xmlTagCfgBase* Make(Trace& trace, std::vector<std::unique_ptr<TagElement>>& pool,
+                               LPCTSTR pszName) {
         if (CString(pszName) == u"X")
             return nullptr;
         pool.push_back(std::make_unique<TagElement>(trace, pool));
@@ -174,8 +180,9 @@ const GrammarCase kGrammar[] = {
     {"<?xml version='1.0'?>\n<A/>", 0, "open A|close A"},
     // attributes: both quotes, bare names, repeats, escapes, the other quote inside
     {"<a b='1' c=\"2\" d>x</a>", 0, "open A{B=1,C=2,D=}|text x|close A"},
-    {"<A b='1' B='2'/>", 0, "open A{B=2}"
-                             "|close A"},
+    {"<A b='1' B='2'/>", 0,
+     "open A{B=2}"
+     "|close A"},
     {"<A b='#1#9#8' c=\"it's <>\" d='say \"x\"'/>", 0, "open A{B=<'\t,C=it's <>,D=say \"x\"}|close A"},
     {"<A b = ' 1 ' />", 0, "open A{B= 1 }|close A"},
     {"<A/ b='1'>", 0, "open A{B=1}|close A"},
@@ -188,7 +195,8 @@ const GrammarCase kGrammar[] = {
     {"<A>#1#3#8#Z</A>", 0, "open A|text <#\t#Z|close A"},
     {"<A>\n <B/></A>", 0, "open A|text \n |open B|close B|text |close A"},
     // processing instructions between children are skipped, quotes and backslashes guard ">"
-    {"<A><B/><?pi x='>' y=\\> ?><C/></A>", 0, "open A|text |open B|close B|text |open C|close C|text |close A"},
+    {"<A><B/><?pi x='>' y=\\> ?><C/></A>", 0,
+     "open A|text |open B|close B|text |open C|close C|text |close A"},
     {"<A/>  <?pi?> ", 0, "open A|close A"},
     // failures
     {"x", 18907, ""},

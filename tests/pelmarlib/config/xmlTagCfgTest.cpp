@@ -58,7 +58,9 @@ public:
     }
     using xmlTagRootCfg::SetFieldValue;
     CString SFieldValue(LPCWSTR pszName, LPCWSTR pszDefault, BOOL bFlag) override {
-        return CString(pszName).CompareNoCase(u"V") == 0 ? value : xmlTagRootCfg::SFieldValue(pszName, pszDefault, bFlag);
+        return CString(pszName).CompareNoCase(u"V") == 0
+                   ? value
+                   : xmlTagRootCfg::SFieldValue(pszName, pszDefault, bFlag);
     }
     bool BuildXMLAttr(CAccStringT& acc) override {
         acc.Append(u" V='");
@@ -187,7 +189,8 @@ public:
 
 TEST(xmlTagMapCfg, ChangeAndRemoveSequences) {
     MapDoc doc;
-    ASSERT_TRUE(doc.ParseXML(u"<Map><Item Name='A' V='1'/><Item Name='B' V='2'/><Item Name='C' V='3'/></Map>"));
+    ASSERT_TRUE(
+        doc.ParseXML(u"<Map><Item Name='A' V='1'/><Item Name='B' V='2'/><Item Name='C' V='3'/></Map>"));
     EXPECT_EQ(doc.map.Names(), "A=1 B=2 C=3 ");
 
     // A change followed by an item replaces the entry in place under the item's name.

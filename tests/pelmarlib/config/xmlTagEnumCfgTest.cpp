@@ -23,11 +23,12 @@ CString Written(xmlTagEnumCfg& e) {
 
 TEST(xmlTagEnumCfg, ItemsReadAndWrittenBackWhole) {
     EnumDoc doc;
-    ASSERT_TRUE(doc.ParseXML(u"<Enum>"
-                             u"<item ID='7' title='Seven' desc='d' group='2' linkid='3' periodgroup='4' req='0' nosqlmap/>"
-                             u"<Item id='5' Title='x &amp;'>t</Item>"
-                             u"<Item Desc='only desc'/>"
-                             u"</Enum>"));
+    ASSERT_TRUE(doc.ParseXML(
+        u"<Enum>"
+        u"<item ID='7' title='Seven' desc='d' group='2' linkid='3' periodgroup='4' req='0' nosqlmap/>"
+        u"<Item id='5' Title='x &amp;'>t</Item>"
+        u"<Item Desc='only desc'/>"
+        u"</Enum>"));
     CEnum& e = doc.items;
     ASSERT_EQ(e.GetCount(), 3);
     CEnum::ELSTR* seven = e.Find(7);
@@ -45,11 +46,12 @@ TEST(xmlTagEnumCfg, ItemsReadAndWrittenBackWhole) {
     // Item texts go to the enumeration's text.
     EXPECT_EQ(doc.items.m_sText, u"t");
 
-    EXPECT_EQ(Written(doc.items),
-              u"<Item id=\"-1\" Title=\"only desc\" Desc=\"only desc\"/>"
-              u"<Item id=\"5\" Title=\"x #Aamp;\"/>"
-              u"<Item id=\"7\" Title=\"Seven\" Group=\"2\" Desc=\"d\" LinkID=\"3\" PeriodGroup=\"4\" Req=\"1\" "
-              u"NoSQLMap=\"1\"/>");
+    EXPECT_EQ(
+        Written(doc.items),
+        u"<Item id=\"-1\" Title=\"only desc\" Desc=\"only desc\"/>"
+        u"<Item id=\"5\" Title=\"x #Aamp;\"/>"
+        u"<Item id=\"7\" Title=\"Seven\" Group=\"2\" Desc=\"d\" LinkID=\"3\" PeriodGroup=\"4\" Req=\"1\" "
+        u"NoSQLMap=\"1\"/>");
 
     // What was written reads back into the same items.
     EnumDoc back;

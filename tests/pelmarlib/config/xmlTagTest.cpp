@@ -59,10 +59,10 @@ TEST(xmlTagRoot, AncestorsAnswerUnknownChildren) {
     Root root;
     ASSERT_TRUE(root.ParseXML(u"<a k='1'>x<b><c k='2'>y</c></b></a>", nullptr, FALSE));
     // C is unknown to B and A, so the root answers it; its parent is B, where it is nested.
-    EXPECT_EQ(root.log, (std::vector<std::string>{"root.create A", "A.open", "A.text x 1", "A.create B", "B.open",
-                                                  "B.text  ", "B.create C", "A.create C", "root.create C", "C.open",
-                                                  "C.text y 2", "C.close", "B.text  ", "B.close", "A.text  1",
-                                                  "A.close"}));
+    EXPECT_EQ(root.log, (std::vector<std::string>{"root.create A", "A.open", "A.text x 1", "A.create B",
+                                                  "B.open", "B.text  ", "B.create C", "A.create C",
+                                                  "root.create C", "C.open", "C.text y 2", "C.close",
+                                                  "B.text  ", "B.close", "A.text  1", "A.close"}));
     Node* a = root.tree.children[0].get();
     Node* b = a->children[0].get();
     Node* c = root.tree.children[1].get();
@@ -109,7 +109,8 @@ public:
 TEST(xmlTagRoot, RefusedTextAndMissingAttributes) {
     Strict root;
     EXPECT_FALSE(root.ParseXML(u"<strict>x</strict>", nullptr, FALSE));
-    EXPECT_EQ(root.GetErrorString(TRUE), u"(18903) XML: Данные не обработаны\nx\n(18913) XML: Тег вернул ошибку\nSTRICT");
+    EXPECT_EQ(root.GetErrorString(TRUE),
+              u"(18903) XML: Данные не обработаны\nx\n(18913) XML: Тег вернул ошибку\nSTRICT");
 
     // A missing required attribute is recorded and read as empty; reading goes on.
     EXPECT_TRUE(root.ParseXML(u"<need/>", nullptr, FALSE));
