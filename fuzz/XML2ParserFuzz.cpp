@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     parser.ParseXML(text, size % 2 ? &root : nullptr, FALSE);
     parser.GetErrorString(TRUE);
 
-    if (UnsafeXMLData(SafeXMLData(text.GetString()).GetString()) != text)
+    // The escapers take C texts: up to the first zero.
+    const CString ctext(text.GetString());
+    if (UnsafeXMLData(SafeXMLData(ctext.GetString()).GetString()) != ctext)
         std::abort();
     return 0;
 }

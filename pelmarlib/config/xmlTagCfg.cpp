@@ -267,7 +267,7 @@ bool xmlTagCfgMapStringString::OnCloseTag(LPCTSTR, xmlTagCfgAttr&) {
     return true;
 }
 
-CString xmlTagCfgMapStringString::SFieldValue(LPCWSTR, LPCWSTR) {
+CString xmlTagCfgMapStringString::SFieldValue(LPCWSTR, LPCWSTR, BOOL) {
     return CString();
 }
 

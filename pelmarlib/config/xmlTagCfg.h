@@ -177,7 +177,7 @@ public:
     bool OnData(LPCTSTR pszText, xmlTagCfgAttr& attr) override;
     bool OnCloseTag(LPCTSTR pszName, xmlTagCfgAttr& attr) override;
     // The pairs are reached through m_map; this record has no fields.
-    virtual CString SFieldValue(LPCWSTR pszKey, LPCWSTR pszDefault);
+    CString SFieldValue(LPCWSTR pszKey, LPCWSTR pszDefault = nullptr, BOOL bFlag = FALSE) override;
     // The pairs in the map's order; the element around them is the owner's.
     virtual bool BuildXML(CAccStringT& acc);
     using xmlTagCfg::BuildXML;
