@@ -14,6 +14,8 @@ function(pelmar_add_test_suite name dir)
     add_executable(${name} ${found})
     target_link_libraries(${name} PRIVATE pelmar_options pelmar_testsupport ${ARGN}
         GTest::gtest GTest::gmock)
+    # Test data beside the sources, found without __FILE__ (which ccache may make relative).
+    target_compile_definitions(${name} PRIVATE PELMAR_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
     # Offscreen Qt, the project's pinned fonts, and a folder for pictures a person may look at.
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60

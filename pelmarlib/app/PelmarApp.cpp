@@ -1,11 +1,16 @@
 #include "pelmarlib/app/PelmarApp.h"
 
+#include "pelmarlib/app/CxAppQuery_WinApp.h"
+
 #include "pelmarlib/core/CAccStringT.h"
+#include "pelmarlib/core/CvBaseClass.h"
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/Escaping.h"
 #include "platform/base/crt/Locale.h"
+#include "platform/base/crt/WideNumber.h"
 #include "platform/base/fs/FileApi.h"
 
+#include <chrono>
 #include <string>
 
 CPelmarApp* g_pThisAPP = nullptr;
@@ -62,14 +67,26 @@ CPelmarApp::CPelmarApp() : m_sExeName(ExeNameOfProgram()), m_pErrors(std::make_u
     _tsetlocale(LC_ALL, u"");
     cxstring::SetAppHooks(&TranslateForCore, &CollectForCore);
     pelmar_detail::SetAppErrorSink(&TranslateAndCollectForCore);
+    // GetID starts at a clock reading, so numbers differ between runs.
+    m_nNextID = static_cast<UINT>(std::chrono::steady_clock::now().time_since_epoch().count());
+    // Last: the own processor registers its verbs and itself.
+    m_pAppQuery = std::make_unique<CxAppQuery_WinApp>();
 }
 
 CPelmarApp::~CPelmarApp() {
+    m_pAppQuery.reset();
     if (g_pThisAPP == this) {
         cxstring::SetAppHooks(nullptr, nullptr);
         pelmar_detail::SetAppErrorSink(nullptr);
         g_pThisAPP = nullptr;
+        CvSR_Registrator::ClearRegistrator();
     }
+}
+
+void* CPelmarApp::GetBaseClass(UINT nID, LPCWSTR pszName) {
+    if (nID == 20014 || nID == 20015)
+        return this;
+    return CBaseClass::GetBaseClass(nID, pszName);
 }
 
 CString CPelmarApp::GetAppString(UINT nIndex) {
@@ -105,12 +122,40 @@ CString RegistryName(LPCTSTR pszSection, LPCTSTR pszEntry) {
 } // namespace
 
 UINT CPelmarApp::RegistryGetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault) {
-    int nValue = nDefault;
-    m_registryStandIn.Lookup(RegistryName(pszSection, pszEntry), nValue);
-    return static_cast<UINT>(nValue);
+    CString sValue;
+    if (!m_registryStandIn.Lookup(RegistryName(pszSection, pszEntry), sValue))
+        return static_cast<UINT>(nDefault);
+    return static_cast<UINT>(_wtol(sValue.GetString()));
 }
 
 BOOL CPelmarApp::RegistryWriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue) {
-    m_registryStandIn.SetAt(RegistryName(pszSection, pszEntry), nValue);
+    CString sValue;
+    sValue.Format(u"%d", nValue);
+    m_registryStandIn.SetAt(RegistryName(pszSection, pszEntry), sValue);
+    return TRUE;
+}
+
+UINT CPelmarApp::GetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault) {
+    return RegistryGetProfileInt(pszSection, pszEntry, nDefault);
+}
+
+BOOL CPelmarApp::WriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue) {
+    return RegistryWriteProfileInt(pszSection, pszEntry, nValue);
+}
+
+CString CPelmarApp::GetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault) {
+    CString sValue;
+    if (!m_registryStandIn.Lookup(RegistryName(pszSection, pszEntry), sValue))
+        return CString(pszDefault);
+    return sValue;
+}
+
+BOOL CPelmarApp::WriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue) {
+    // As the framework's: a null value deletes the entry.
+    if (pszValue == nullptr) {
+        m_registryStandIn.RemoveKey(RegistryName(pszSection, pszEntry));
+        return TRUE;
+    }
+    m_registryStandIn.SetAt(RegistryName(pszSection, pszEntry), CString(pszValue));
     return TRUE;
 }

@@ -4,28 +4,40 @@
 // constructor sets and the destructor clears.
 //
 // The class carries the application's services, grouped as below. What is here now is the
-// translation dictionary and the error collection; the splash screen, start-up, idle and shut-down,
-// queries, links, documents, registries, notifications, configuration, profiles, the object store,
-// fonts and temporary files join the class in their own files (PelmarApp<Service>.cpp) as their
-// groups are built.
+// translation dictionary, the error collection, the in-memory state, the registries of objects,
+// co-windows and dynamic menu items, the passes over the self-registered objects and the
+// application queries; the splash screen, start-up, idle and shut-down, links, documents,
+// notifications, configuration, profiles, the object store, fonts and temporary files join the
+// class in their own files (PelmarApp<Service>.cpp) as their groups are built.
 
+#include "pelmarlib/core/CBaseClass.h"
+#include "pelmarlib/core/CCriticalSectionX.h"
+#include "pelmarlib/core/CxAppQuery.h"
 #include "pelmarlib/core/CxString.h"
 #include "platform/afx/collections/CMap.h"
+#include "platform/afx/collections/Position.h"
 #include "platform/afx/collections/CMapStringToString.h"
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class CAccStringT;
 class CCoWnd;
+class CObject;
+class CSelfRegisterObjectBase;
 class CWnd;
 
-// The bases come with the framework: class CPelmarApp : public CWinAppEx, public CBaseClass, with
-// the run-time class CPelmarApp and the message map of the settings and configuration commands.
-class CPelmarApp {
+// The framework base comes with the framework: class CPelmarApp : public CWinAppEx, public
+// CBaseClass, with the run-time class CPelmarApp and the message map of the settings and
+// configuration commands.
+class CPelmarApp : public CBaseClass {
 public:
     CPelmarApp();
     virtual ~CPelmarApp();
@@ -39,6 +51,9 @@ public:
     virtual CString GetAppString(UINT nIndex);
     // Texts of information tips; the main program supplies them.
     virtual CString GetToolTipText(LPCTSTR pszFirst, LPCTSTR pszSecond);
+
+    // idBaseClass gives the CBaseClass part, 20014 and 20015 the application object.
+    void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override;
 
     // The program's file name without folder and extension (the framework's m_pszExeName once
     // CWinApp is the base).
@@ -105,7 +120,104 @@ public:
     // until then the messages stay collected.
     void ShowErrorIfHas(CCoWnd* pForm = nullptr, CWnd* pControl = nullptr, LPCTSTR pszTitle = nullptr);
 
+    // ---- profile: the framework's profile functions, which the profile manager routes to the store
+    // of the moment. Until it exists they share the registry stand-in below.
+
+    UINT GetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault);
+    BOOL WriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue);
+    CString GetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault = nullptr);
+    BOOL WriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue);
+
+    // ---- in-memory state: never written anywhere, gone with the application object
+
+    int SesSaveState(LPCWSTR pszKey, int nValue);
+    LPCWSTR SesSaveState(LPCWSTR pszKey, LPCWSTR pszValue);
+    CString SesLoadState(LPCWSTR pszKey, LPCWSTR pszDefault);
+    BOOL SesLookupState(LPCWSTR pszKey, CString& sValue);
+
+    // ---- objects with ids
+
+    // Records the object with its kind; with bWantID also under a new id (never -1, never one in
+    // use), which is returned; else -1.
+    LONG RegisterObject(CBaseClass* pObject, LPCWSTR pszKind, BOOL bWantID);
+    // Removes the object and, unless nID is -1, the id. The kind is not used.
+    void UnregisterObject(CBaseClass* pObject, LPCWSTR pszKind, LONG nID);
+    CBaseClass* FindObject(LONG nID);
+    BOOL IsObjectExists(CBaseClass* pObject, LPCWSTR pszKind);
+    // Which interface object stands for a framework object.
+    void MapObj2Base(CObject* pObject, CBaseClass* pBase);
+    void UnmapObj2Base(CObject* pObject);
+    using CBaseClass::GetBaseClass;
+    CBaseClass* GetBaseClass(CObject* pObject);
+    // A process-unique number.
+    UINT GetID();
+
+    // ---- co-windows
+
+    void CoWndRegisterSelf(CWnd* pWnd, CCoWnd* pCoWnd);
+    // Gives back the co-window's dynamic menu ids first; FALSE when the window was not registered.
+    BOOL CoWndUnregisterSelf(CWnd* pWnd);
+    CCoWnd* GetCoWnd(CWnd* pWnd);
+
+    // ---- dynamic menu items
+
+    // A known key gets its id back (its owner unchanged); else the oldest freed id, else a new one.
+    UINT RegisterDynMenuItem(LPCWSTR pszKey, CCoWnd* pOwner);
+    // The key of an id; empty for an unknown id.
+    CString FindDymMenuItem(UINT nID);
+    CCoWnd* GetDynMenuItemCoWnd(UINT nID);
+    void UnregisterDynMenuItem(UINT nID);
+    void UnregisterDynMenuCoWnd(CCoWnd* pOwner);
+
+    // ---- static (self-registered) objects
+
+    // Init on every member of the group in registration order: 1 for srgAll (also meant by 0 and
+    // -1), 0 for any other group.
+    void InitStaticObjects(UINT nGroup);
+    // SelfRegExec on the members in order until one returns FALSE.
+    void ExecStaticObjects(UINT nGroup, LONG nParam);
+    POSITION StaticObjects_InitScan() { return nullptr; }
+    // Moves to the next entry of the group (0: any); FALSE at the end.
+    BOOL StaticObjects_ScanNext(POSITION& pos, UINT nGroup);
+    // The object at a position ScanNext gave; any other position throws the invalid-argument
+    // exception.
+    CSelfRegisterObjectBase* StaticObjects_GetObject(POSITION pos);
+    // The exit pass: PreDestroy on every entry in registration order (an object in two groups is
+    // called twice).
+    void PreDestroyStaticObjects();
+
+    // ---- application queries
+
+    // Tokens run 1, 2, 3, ... in the order verbs are first seen.
+    UINT RegisterToken(LPCWSTR pszVerb);
+    // (UINT)-1 for an unknown verb.
+    UINT GetToken(LPCWSTR pszVerb);
+    // Returns the registration number (never reused).
+    UINT RegisterAppQueryProcessor(CxAppQuery* pProcessor, UINT nToken, int nPriority);
+    // Takes the processor off every token; the number is not used.
+    void UnregisterAppQueryProcessor(CxAppQuery* pProcessor, UINT nHandle);
+    // Countdown 0 runs the query at once and returns OnAppQuery's result; else it is queued for that
+    // many idle passes (without the extra data) and 0 is returned.
+    int AddAppQuery(LPCWSTR pszQuery, int nCountdown = 0, CxAppQuery::AQED* pExtra = nullptr);
+    // 1 when some processor handled the query, else 0.
+    int OnAppQuery(LPCWSTR pszQuery, CxAppQuery::AQED* pExtra = nullptr);
+    // The idle pass over the queue: every countdown goes down by one and the queries that reach 0
+    // run, in queue order; one queued meanwhile is counted in the same pass.
+    void RunQueuedAppQueries();
+
+    // The application's own processor of its verbs.
+    class CxAppQuery_WinApp;
+
 private:
+    struct QueryProcessor {
+        CxAppQuery* pProcessor;
+        UINT nNumber;
+    };
+    // The processor with the registration number among those of the token, other than the
+    // application's own; null when none.
+    CxAppQuery* FindQueryProcessor(UINT nToken, UINT nNumber);
+    bool IsQueryProcessorOf(UINT nToken, CxAppQuery* pProcessor);
+
     // The framework's map with a look-up that hands out the stored value itself, so a translation
     // is returned without a copy.
     class CDictionary : public CMapStringToString {
@@ -134,7 +246,34 @@ private:
     std::unordered_set<UINT> m_errorCrcs;
 
     // ---- stand-in for the registry until the framework's profile functions exist
-    CMap<CString, LPCTSTR, int, int> m_registryStandIn;
+    CMapStringToString m_registryStandIn;
+
+    // ---- registries
+    CMapStringToString m_sessionState;
+    std::unordered_map<CBaseClass*, CString> m_objects;
+    std::unordered_map<LONG, CBaseClass*> m_objectIds;
+    LONG m_nLastObjectID = 0;
+    std::unordered_map<CObject*, CBaseClass*> m_obj2Base;
+    UINT m_nNextID = 0;
+    std::unordered_map<CWnd*, CCoWnd*> m_coWnds;
+    UINT m_nNextDynMenuID = 40000;
+    std::deque<UINT> m_freedDynMenuIDs;
+    std::map<CString, UINT> m_dynMenuByKey;
+    std::unordered_map<UINT, CString> m_dynMenuKeys;
+    std::unordered_map<UINT, CCoWnd*> m_dynMenuOwners;
+
+    // ---- queries
+    std::map<CString, UINT> m_tokens;
+    // token -> priority (ascending) -> processors in registration order
+    std::map<UINT, std::map<int, std::vector<QueryProcessor>>> m_queryProcessors;
+    UINT m_nLastQueryNumber = 0;
+    struct QueuedQuery {
+        CString sQuery;
+        int nCountdown;
+    };
+    std::vector<QueuedQuery> m_queryQueue;
+    CCriticalSectionX m_queryLock;
+    std::unique_ptr<CxAppQuery_WinApp> m_pAppQuery;
 
     // ---- the application lock
     std::recursive_mutex m_lock;

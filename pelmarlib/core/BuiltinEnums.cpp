@@ -17,73 +17,14 @@ LPCTSTR TranslateTitle(LPCTSTR pszTitle) {
     return g_pThisAPP->TranslateString(pszTitle, key, TRUE);
 }
 
+// The key's own transliteration of а..я (not CxString::CyrToEng's: щ is "shch" here); ъ, ё and
+// every other character become "_".
 LPCTSTR Latin(char16_t c) {
-    switch (c) {
-    case u'а':
-        return u"a";
-    case u'б':
-        return u"b";
-    case u'в':
-        return u"v";
-    case u'г':
-        return u"g";
-    case u'д':
-        return u"d";
-    case u'е':
-        return u"e";
-    case u'ж':
-        return u"j";
-    case u'з':
-        return u"z";
-    case u'и':
-        return u"i";
-    case u'й':
-        return u"yi";
-    case u'к':
-        return u"k";
-    case u'л':
-        return u"l";
-    case u'м':
-        return u"m";
-    case u'н':
-        return u"n";
-    case u'о':
-        return u"o";
-    case u'п':
-        return u"p";
-    case u'р':
-        return u"r";
-    case u'с':
-        return u"s";
-    case u'т':
-        return u"t";
-    case u'у':
-        return u"u";
-    case u'ф':
-        return u"f";
-    case u'х':
-        return u"h";
-    case u'ц':
-        return u"c";
-    case u'ч':
-        return u"ch";
-    case u'ш':
-        return u"sh";
-    case u'щ':
-        return u"shch";
-    case u'ы':
-        return u"y";
-    case u'ь':
-        return u"_";
-    case u'э':
-        return u"e";
-    case u'ю':
-        return u"yu";
-    case u'я':
-        return u"ya";
-    default:
-        return nullptr;
-    }
+    static const char16_t* const kSmalls[32] = {u"a",  u"b",    u"v", u"g", u"d", u"e", u"j",  u"z",
+                                                u"i",  u"yi",   u"k", u"l", u"m", u"n", u"o",  u"p",
+                                                u"r",  u"s",    u"t", u"u", u"f", u"h", u"c",  u"ch",
+                                                u"sh", u"shch", u"_", u"y", u"_", u"e", u"yu", u"ya"};
+    return c >= 0x0430 && c <= 0x044F ? kSmalls[c - 0x0430] : nullptr;
 }
 
 int HexValue(char16_t c) {

@@ -1,20 +1,10 @@
 #include "pelmarlib/core/CEnum.h"
 
+#include "pelmarlib/app/PelmarApp.h"
 #include "platform/base/crt/WideNumber.h"
 
 #include <algorithm>
 #include <vector>
-
-namespace {
-
-// The registry of enumerations in registration order. It stands in for the application's
-// self-registration group of enumerations.
-std::vector<CEnum*>& Registry() {
-    static std::vector<CEnum*> registry;
-    return registry;
-}
-
-} // namespace
 
 CEnum::ELSTR* CEnum::ELSTR::SetFlag(int key, LPCTSTR pszText) {
     if (pFlags == nullptr)
@@ -25,24 +15,20 @@ CEnum::ELSTR* CEnum::ELSTR::SetFlag(int key, LPCTSTR pszText) {
 
 CEnum::CEnum() = default;
 
-CEnum::~CEnum() {
-    auto& registry = Registry();
-    registry.erase(std::remove(registry.begin(), registry.end(), this), registry.end());
-}
+CEnum::~CEnum() = default; // the base leaves every group
 
 void CEnum::Init(int nPass) {
-    if (nPass == 0)
-        return;
-    auto& registry = Registry();
-    if (std::find(registry.begin(), registry.end(), this) == registry.end())
-        registry.push_back(this);
+    if (nPass != 0)
+        CGlobalRegisterObject::RegisterObject(this, srgEnums, 0);
 }
 
 CEnum* CEnum::FromName(LPCTSTR pszName) {
-    if (pszName == nullptr)
+    if (pszName == nullptr || g_pThisAPP == nullptr)
         return nullptr;
-    for (CEnum* e : Registry()) {
-        LPCTSTR name = e->GetEnumName();
+    for (POSITION pos = g_pThisAPP->StaticObjects_InitScan();
+         g_pThisAPP->StaticObjects_ScanNext(pos, srgEnums);) {
+        auto* e = dynamic_cast<CEnum*>(g_pThisAPP->StaticObjects_GetObject(pos));
+        LPCTSTR name = e != nullptr ? e->GetEnumName() : nullptr;
         if (name != nullptr && CString(name) == pszName)
             return e;
     }

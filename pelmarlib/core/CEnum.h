@@ -3,6 +3,7 @@
 // library's tables): items by id with a title, description, name and flags; found by name through
 // the registry of enumerations.
 
+#include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/CStringReformater.h"
 #include "pelmarlib/core/CxMap.h"
 #include "pelmarlib/core/CxObj.h"
@@ -11,11 +12,15 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 
+class CStringVars;
+
 // Enumeration flag keys (the ids of xEnum2Flags).
 constexpr int ENUMFLAG_NAME = 18777;
 constexpr int ENUMFLAG_DESC = 18778;
 
-class CEnum {
+// Every CEnum registers itself as a self-registering object; the start-up pass (Init(1)) makes it
+// an enumeration that FromName finds.
+class CEnum : public CSelfRegisterObject {
 public:
     struct ELSTR {
         CString Title;
@@ -39,10 +44,10 @@ public:
     CEnum();
     CEnum(const CEnum&) = delete;
     CEnum& operator=(const CEnum&) = delete;
-    virtual ~CEnum();
+    ~CEnum() override;
 
-    // Joins the registry of enumerations when nPass is not 0 (the application's start-up pass).
-    virtual void Init(int nPass);
+    // Joins the group of enumerations when nPass is not 0 (the application's start-up pass).
+    void Init(int nPass) override;
     // Replaces a numeric text by its rendering; the direction is ignored.
     virtual BOOL ReformateString(CxString& text, REFPARAM form);
 
@@ -77,8 +82,9 @@ public:
     // Merges the source's items (title, description, group, flags) and takes its mode.
     void CopyFromEnum(CEnum* pSource);
 
-    BOOL Load(void*) { return TRUE; }
-    BOOL Save(void*) { return TRUE; }
+    // Nothing of an enumeration is kept in a bag.
+    BOOL Load(CStringVars*) { return TRUE; }
+    BOOL Save(CStringVars*) { return TRUE; }
 
 private:
     int m_nCaseMode = 1;

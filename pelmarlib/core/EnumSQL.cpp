@@ -2,12 +2,31 @@
 
 #include "pelmarlib/dbmodel/SafeSQL.h"
 
+namespace {
+
+// A column as the code declares it: a name, a qualified name or a quoted one. Anything else would
+// put outside text into the statement.
+bool IsColumnName(const CString& column) {
+    if (column.IsEmpty())
+        return false;
+    for (int i = 0; i < column.GetLength(); ++i) {
+        const TCHAR c = column[i];
+        const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                        c == u'_' || c == u'.' || c == u'`' || c == u'$';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 namespace enum_detail {
 
 CString BuildSQL(ENUMMODE mode, LPCTSTR pszColumn, LPCTSTR pszDefault, const std::vector<SqlItem>& items,
                  bool bEmptyTable) {
     const CString column(pszColumn ? pszColumn : u"");
-    if (bEmptyTable || column.IsEmpty())
+    if (bEmptyTable || !IsColumnName(column))
         return CString(u"''");
     CString sql;
     if (mode == emNumber) {

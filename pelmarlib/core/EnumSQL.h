@@ -21,7 +21,8 @@ struct SqlItem {
 
 // The items in ascending signed id order, those kept out of SQL already left out; bEmptyTable when
 // the table has no items at all. The column is an identifier the code declares (never typed text).
-// The result always parses: an empty table, no column, or a bit set with nothing to render gives ''.
+// The result always parses: an empty table, a column that is not a plain (qualified, quoted) name, or
+// a bit set with nothing to render gives ''.
 CString BuildSQL(ENUMMODE mode, LPCTSTR pszColumn, LPCTSTR pszDefault, const std::vector<SqlItem>& items,
                  bool bEmptyTable);
 

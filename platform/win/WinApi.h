@@ -22,6 +22,7 @@
 #include "platform/win/gdi/ImageList.h"
 #include "platform/win/gdi/Pen.h"
 #include "platform/win/gdi/Region.h"
+#include "platform/win/dialog/Dialog.h"
 #include "platform/win/gdi/Text.h"
 #include "platform/win/input/Cursor.h"
 #include "platform/win/input/Focus.h"

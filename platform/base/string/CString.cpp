@@ -1,6 +1,7 @@
 #include "platform/base/string/CString.h"
 
 #include "platform/base/crt/WideCType.h"
+#include "platform/base/res/StringTable.h"
 #include "platform/base/string/CodePage.h"
 
 #include <QChar>
@@ -636,4 +637,10 @@ CStringA operator+(const CStringA& a, char b) {
     CStringA r(a);
     r += b;
     return r;
+}
+
+BOOL CString::LoadString(UINT nID) {
+    const std::u16string_view text = platform::FindStringResource(nullptr, nID);
+    m_s.assign(text.data(), text.size());
+    return text.empty() ? FALSE : TRUE;
 }

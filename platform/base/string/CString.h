@@ -128,6 +128,9 @@ public:
     }
     // For callers that forward their own argument lists.
     void FormatV(LPCTSTR pszFormat, platform::FormatArgs args);
+
+    // The string-table text of nID from the resource search order; FALSE (and empty) when none.
+    BOOL LoadString(UINT nID);
     void AppendFormatV(LPCTSTR pszFormat, platform::FormatArgs args);
 
     // The buffer holds at least nMinBufLength units plus the terminator. ReleaseBuffer(-1) keeps the

@@ -1,5 +1,6 @@
 #include "platform/base/sys/Clock.h"
 
+#include <climits>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -336,8 +337,18 @@ BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, FILETIME* lpLocalFileTi
         return FALSE;
     }
     const ULONGLONG v = platform::FileTimeValue(*lpFileTime);
+    // File times are signed 64-bit counts: 2^63 and above name no instant.
+    if (v > static_cast<ULONGLONG>(LLONG_MAX)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     const LONGLONG offset = platform::ClockUtcOffsetMinutes(platform::FileTimeValueToUnixTimeMs(v));
-    platform::SetFileTimeValue(*lpLocalFileTime, v + static_cast<ULONGLONG>(offset * 600000000LL));
+    LONGLONG local = 0;
+    if (__builtin_add_overflow(static_cast<LONGLONG>(v), offset * 600000000LL, &local) || local < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    platform::SetFileTimeValue(*lpLocalFileTime, static_cast<ULONGLONG>(local));
     return TRUE;
 }
 
@@ -347,10 +358,19 @@ BOOL LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, FILETIME* lpFileTi
         return FALSE;
     }
     const ULONGLONG v = platform::FileTimeValue(*lpLocalFileTime);
+    if (v > static_cast<ULONGLONG>(LLONG_MAX)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     // The offset that applies at the instant the local time names.
     LONGLONG offset = platform::ClockUtcOffsetMinutes(platform::FileTimeValueToUnixTimeMs(v));
     offset = platform::ClockUtcOffsetMinutes(platform::FileTimeValueToUnixTimeMs(v) - offset * 60000);
-    platform::SetFileTimeValue(*lpFileTime, v - static_cast<ULONGLONG>(offset * 600000000LL));
+    LONGLONG utc = 0;
+    if (__builtin_sub_overflow(static_cast<LONGLONG>(v), offset * 600000000LL, &utc) || utc < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    platform::SetFileTimeValue(*lpFileTime, static_cast<ULONGLONG>(utc));
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pelmarlib/core/CEnum.h"
+#include "tests/pelmarlib/app/PelmarAppFixture.h"
 #include "tests/support/TestDatabase.h"
 
 #include <memory>
@@ -113,6 +114,8 @@ TEST_P(BothFamilies, SqlGoldenStrings) {
     table->Add(99, u"Нет данных");
     EXPECT_EQ(table->SQL(u"c", u""), CString(u"IF(c=0, 'Нет', IF(c=1, 'Да', IF(c=99, 'Нет данных', '')))"));
     EXPECT_EQ(table->SQL(nullptr, u""), CString(u"''"));
+    EXPECT_EQ(table->SQL(u"c) OR (1", u""), CString(u"''")); // never text into the statement
+    EXPECT_EQ(table->SQL(u"`t`.c", u"").Left(11), CString(u"IF(`t`.c=0,"));
 
     table->SetMode(emBit);
     EXPECT_EQ(
@@ -299,14 +302,21 @@ TEST(CEnum, ReformatsNumericTexts) {
     EXPECT_EQ(CString(text), CString(u"Да, Нет"));
 }
 
-TEST(CEnum, FoundByExactNameOnceRegistered) {
+class CEnumRegistry : public PelmarAppFixture {};
+
+TEST_F(CEnumRegistry, FoundByExactNameAfterTheStartUpPass) {
     auto access = std::make_unique<CEnum>();
     access->SetEnumName(u"Access", u"Права доступа");
     EXPECT_EQ(CEnum::FromName(u"Access"), nullptr); // not yet through the start-up pass
-    access->Init(1);
+    App().InitStaticObjects(srgAll);
     EXPECT_EQ(CEnum::FromName(u"Access"), access.get());
     EXPECT_EQ(CEnum::FromName(u"access"), nullptr);
     EXPECT_EQ(CString(access->GetEnumDesc()), CString(u"Права доступа"));
+    CEnum late; // made after the pass: an enumeration once its owner says so
+    late.SetEnumName(u"Late", u"");
+    EXPECT_EQ(CEnum::FromName(u"Late"), nullptr);
+    late.Init(1);
+    EXPECT_EQ(CEnum::FromName(u"Late"), &late);
     CEnum unnamed;
     unnamed.Init(1);
     EXPECT_EQ(unnamed.GetEnumName(), nullptr);

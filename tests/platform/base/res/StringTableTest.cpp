@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/res/ResourceRegistry.h"
+#include "platform/base/string/CString.h"
 
 namespace {
 
@@ -72,6 +73,13 @@ TEST_F(StringTableTest, ChainTakesTheFirstNonEmptyText) {
     EXPECT_EQ(found, lib);
     TCHAR buf[32];
     EXPECT_EQ(LoadString(nullptr, 100, buf, 32), 6);
+
+    // CString reads the same search order, and a missing id empties it.
+    CString s(u"old");
+    EXPECT_TRUE(s.LoadString(101));
+    EXPECT_EQ(s, u"программа");
+    EXPECT_FALSE(s.LoadString(103));
+    EXPECT_TRUE(s.IsEmpty());
 }
 
 TEST_F(StringTableTest, BlocksHaveWin32Layout) {

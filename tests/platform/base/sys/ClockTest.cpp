@@ -184,3 +184,29 @@ TEST_F(ManualClock, ListenersHearEveryMoveUntilRemoved) {
     AdvanceClock(1);
     EXPECT_EQ(heard, (std::vector<ULONGLONG>{15, 35}));
 }
+
+TEST_F(ManualClock, LocalFileTimeConversionsRefuseTimesOutOfRange) {
+    UseManualClock(MakeTime(2024, 1, 1, 12, 0, 0, 0), 0, 180);
+    struct Case {
+        ULONGLONG value;
+        bool toLocal;
+        bool toUtc;
+    } cases[] = {
+        {0x8000000000000000ull, false, false}, // 2^63: not a signed file time
+        {0xFFFFFFFFFFFFFFFFull, false, false},
+        {0x7FFFFFFFFFFFFFFFull, false, true},  // the last instant has no later local time
+        {0, true, false},                      // 1601 has no earlier universal time
+        {116444736000000000ull, true, true},
+    };
+    for (const Case& c : cases) {
+        FILETIME in, out;
+        in.dwLowDateTime = static_cast<DWORD>(c.value);
+        in.dwHighDateTime = static_cast<DWORD>(c.value >> 32);
+        SetLastError(0);
+        EXPECT_EQ(FileTimeToLocalFileTime(&in, &out) != FALSE, c.toLocal) << c.value;
+        if (!c.toLocal) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        }
+        EXPECT_EQ(LocalFileTimeToFileTime(&in, &out) != FALSE, c.toUtc) << c.value;
+    }
+}

@@ -1,0 +1,191 @@
+// Application queries: the token table, the processor registry, running and queueing.
+#include "pelmarlib/app/CxAppQuery_WinApp.h"
+#include "pelmarlib/app/PelmarApp.h"
+
+#include "platform/base/crt/WideNumber.h"
+
+#include <algorithm>
+
+UINT CPelmarApp::RegisterToken(LPCWSTR pszVerb) {
+    const CString sVerb(pszVerb);
+    auto it = m_tokens.find(sVerb);
+    if (it != m_tokens.end())
+        return it->second;
+    const UINT nToken = static_cast<UINT>(m_tokens.size()) + 1;
+    m_tokens.emplace(sVerb, nToken);
+    return nToken;
+}
+
+UINT CPelmarApp::GetToken(LPCWSTR pszVerb) {
+    auto it = m_tokens.find(CString(pszVerb));
+    return it == m_tokens.end() ? static_cast<UINT>(-1) : it->second;
+}
+
+UINT CPelmarApp::RegisterAppQueryProcessor(CxAppQuery* pProcessor, UINT nToken, int nPriority) {
+    CCriticalSectionXLock lock(m_queryLock);
+    const UINT nNumber = ++m_nLastQueryNumber;
+    std::vector<QueryProcessor>& set = m_queryProcessors[nToken][nPriority];
+    auto it = std::find_if(set.begin(), set.end(),
+                           [pProcessor](const QueryProcessor& q) { return q.pProcessor == pProcessor; });
+    if (it != set.end())
+        it->nNumber = nNumber;
+    else
+        set.push_back(QueryProcessor{pProcessor, nNumber});
+    return nNumber;
+}
+
+void CPelmarApp::UnregisterAppQueryProcessor(CxAppQuery* pProcessor, UINT nHandle) {
+    (void)nHandle;
+    CCriticalSectionXLock lock(m_queryLock);
+    for (auto tokenIt = m_queryProcessors.begin(); tokenIt != m_queryProcessors.end();) {
+        auto& priorities = tokenIt->second;
+        for (auto prioIt = priorities.begin(); prioIt != priorities.end();) {
+            auto& set = prioIt->second;
+            std::erase_if(set, [pProcessor](const QueryProcessor& q) { return q.pProcessor == pProcessor; });
+            prioIt = set.empty() ? priorities.erase(prioIt) : std::next(prioIt);
+        }
+        tokenIt = priorities.empty() ? m_queryProcessors.erase(tokenIt) : std::next(tokenIt);
+    }
+}
+
+bool CPelmarApp::IsQueryProcessorOf(UINT nToken, CxAppQuery* pProcessor) {
+    auto tokenIt = m_queryProcessors.find(nToken);
+    if (tokenIt == m_queryProcessors.end())
+        return false;
+    for (const auto& [nPriority, set] : tokenIt->second)
+        for (const QueryProcessor& q : set)
+            if (q.pProcessor == pProcessor)
+                return true;
+    return false;
+}
+
+CxAppQuery* CPelmarApp::FindQueryProcessor(UINT nToken, UINT nNumber) {
+    auto tokenIt = m_queryProcessors.find(nToken);
+    if (tokenIt == m_queryProcessors.end())
+        return nullptr;
+    for (const auto& [nPriority, set] : tokenIt->second)
+        for (const QueryProcessor& q : set)
+            if (q.nNumber == nNumber && q.pProcessor != m_pAppQuery.get())
+                return q.pProcessor;
+    return nullptr;
+}
+
+int CPelmarApp::AddAppQuery(LPCWSTR pszQuery, int nCountdown, CxAppQuery::AQED* pExtra) {
+    if (nCountdown == 0)
+        return OnAppQuery(pszQuery, pExtra);
+    CCriticalSectionXLock lock(m_queryLock);
+    m_queryQueue.push_back(QueuedQuery{CString(pszQuery), nCountdown});
+    return 0;
+}
+
+int CPelmarApp::OnAppQuery(LPCWSTR pszQuery, CxAppQuery::AQED* pExtra) {
+    CString sVerb;
+    UINT nToken = 0;
+    LPCWSTR pszArguments = CxAppQuery::GetCommand(pszQuery, sVerb, &nToken);
+
+    CCriticalSectionXLock lock(m_queryLock);
+    // A snapshot, so processors may register and unregister while the query runs; one taken off
+    // meanwhile is not asked any more.
+    std::vector<std::pair<UINT, CxAppQuery*>> asked;
+    auto collect = [&](UINT nListToken) {
+        auto tokenIt = m_queryProcessors.find(nListToken);
+        if (tokenIt == m_queryProcessors.end())
+            return;
+        for (const auto& [nPriority, set] : tokenIt->second)
+            for (const QueryProcessor& q : set)
+                asked.emplace_back(nListToken, q.pProcessor);
+    };
+    collect(nToken);
+    if (nToken != tokenAnyEvent)
+        collect(tokenAnyEvent);
+
+    int nResult = 0;
+    for (const auto& [nListToken, pProcessor] : asked) {
+        if (!IsQueryProcessorOf(nListToken, pProcessor))
+            continue;
+        const CxAppQuery::AQR r =
+            pProcessor->ProcessAppQuery(nToken, sVerb.GetString(), pszArguments, pExtra);
+        if (r == CxAppQuery::aqrStop)
+            return 1;
+        if (r == CxAppQuery::aqrHandled)
+            nResult = 1;
+    }
+    return nResult;
+}
+
+void CPelmarApp::RunQueuedAppQueries() {
+    m_queryLock.Lock();
+    for (size_t i = 0; i < m_queryQueue.size();) {
+        if (--m_queryQueue[i].nCountdown > 0) {
+            ++i;
+            continue;
+        }
+        const CString sQuery = m_queryQueue[i].sQuery;
+        m_queryQueue.erase(m_queryQueue.begin() + static_cast<std::ptrdiff_t>(i));
+        m_queryLock.Unlock();
+        OnAppQuery(sQuery.GetString(), nullptr);
+        m_queryLock.Lock();
+    }
+    m_queryLock.Unlock();
+}
+
+// ---- the application's own processor
+
+CPelmarApp::CxAppQuery_WinApp::CxAppQuery_WinApp() {
+    CPelmarApp* pApp = g_pThisAPP;
+    tokenOpendoc = pApp->RegisterToken(u"opendoc");
+    tokenOpendocEx = pApp->RegisterToken(u"opendocex");
+    tokenHTTP = pApp->RegisterToken(u"http");
+    tokenAppSendMessage = pApp->RegisterToken(u"appsendmessage");
+    tokenMessageBox = pApp->RegisterToken(u"messagebox");
+    tokenReqAnswer = pApp->RegisterToken(u"reqAnswer");
+    tokenInfoMessage = pApp->RegisterToken(u"infomessage");
+    tokenGetTip = pApp->RegisterToken(u"gettip");
+    tokenSQLNotify = pApp->RegisterToken(u"sqlnotify");
+    tokenOpenFile = pApp->RegisterToken(u"openfile");
+    tokenAnyEvent = static_cast<UINT>(-1);
+    RegisterAppQueryProcessor(tokenAnyEvent, 1);
+}
+
+CxAppQuery::AQR CPelmarApp::CxAppQuery_WinApp::HandOn(UINT nToken, UINT nDirectToken, bool bAlsoAnyVerb,
+                                                      LPCWSTR pszVerb, LPCWSTR& pszArguments, AQED* pExtra) {
+    CString sNumber;
+    pszArguments = GetCommand(pszArguments, sNumber, nullptr);
+    const UINT nNumber = static_cast<UINT>(_wtol(sNumber.GetString()));
+    CPelmarApp* pApp = g_pThisAPP;
+    CxAppQuery* pTarget = pApp->FindQueryProcessor(nToken, nNumber);
+    if (pTarget == nullptr && bAlsoAnyVerb)
+        pTarget = pApp->FindQueryProcessor(tokenAnyEvent, nNumber);
+    if (pTarget == nullptr)
+        return aqrNotHandled;
+    return pTarget->ProcessAppQuery(nDirectToken, pszVerb, pszArguments, pExtra);
+}
+
+CxAppQuery::AQR CPelmarApp::CxAppQuery_WinApp::ProcessAppQuery(UINT nToken, LPCWSTR pszVerb,
+                                                               LPCWSTR& pszArguments, AQED* pExtra) {
+    CPelmarApp* pApp = g_pThisAPP;
+    if (nToken == tokenReqAnswer)
+        return HandOn(tokenReqAnswer, tokenDirect, true, pszVerb, pszArguments, pExtra);
+    if (nToken == tokenGetTip)
+        return HandOn(tokenGetTip, tokenGetTip, false, pszVerb, pszArguments, pExtra);
+    if (nToken == tokenInfoMessage) {
+        // The text goes onto the splash window while it exists; without one the query is accepted.
+        return aqrHandled;
+    }
+    if (nToken == tokenOpenFile) {
+        CString sFile;
+        CString sParameters;
+        pszArguments = GetCommand(pszArguments, sFile, nullptr);
+        pszArguments = GetCommand(pszArguments, sParameters, nullptr);
+        if (sFile.IsEmpty())
+            pApp->AddErrorMessage(pApp->TranslateString(u"Обработка очереди задач: пропущено имя файла",
+                                                        u"CPelmarApp::CxAppQuery_WinApp::ProcessAppQuery",
+                                                        TRUE));
+        else
+            pApp->RunFile(sFile.GetString(), sParameters.GetString(), u"open");
+        return aqrStop;
+    }
+    // opendoc, opendocex, http, appsendmessage and messagebox need the documents and the main window;
+    // sqlnotify and every other verb are not the application's.
+    return aqrNotHandled;
+}
