@@ -123,6 +123,16 @@ void MaxRect(HWND hwnd, RECT& out) {
                mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
 }
 
+// A window that becomes visible and its visible descendants. Lock held.
+void InvalidateShownTree(Window* w) {
+    InvalidateWholeWindow(w);
+    for (Window* c : w->children) {
+        if ((c->style & WS_VISIBLE) != 0) {
+            InvalidateShownTree(c);
+        }
+    }
+}
+
 RECT MinimizedRect() {
     return RECT{-32000, -32000, -32000 + 160, -32000 + 28};
 }
@@ -217,7 +227,10 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         w->sizeSent = true;
         topLevel = w->IsTopLevel();
         visibleNow = Visible(w);
-        if (visibleNow && (shown || !SameSize(oldClient, newClient) || (wp.flags & SWP_FRAMECHANGED) != 0)) {
+        if (visibleNow && shown) {
+            // Children painted while this window was hidden drew nowhere: they show now, as it does.
+            InvalidateShownTree(w);
+        } else if (visibleNow && (!SameSize(oldClient, newClient) || (wp.flags & SWP_FRAMECHANGED) != 0)) {
             InvalidateWholeWindow(w);
         }
         if (wasVisible && !visibleNow) {
