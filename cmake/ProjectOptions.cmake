@@ -4,6 +4,7 @@ option(PELMAR_BUILD_TESTS "Build the test suites" ON)
 option(PELMAR_BUILD_BENCH "Build the benchmarks" ON)
 option(PELMAR_WERROR "Treat warnings as errors" OFF)
 option(PELMAR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(PELMAR_FUZZ "Build the libFuzzer targets in fuzz/ (clang)" OFF)
 
 if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "")
     set(PELMAR_WERROR ON CACHE BOOL "" FORCE)
@@ -26,6 +27,12 @@ if(PELMAR_SANITIZE)
     target_compile_options(pelmar_options INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(pelmar_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+if(PELMAR_FUZZ)
+    # Everything is instrumented for coverage; only the fuzz targets link libFuzzer's main.
+    target_compile_options(pelmar_options INTERFACE -fsanitize=fuzzer-no-link)
+    target_link_options(pelmar_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 # Shared libraries find each other beside the executables of the build tree.

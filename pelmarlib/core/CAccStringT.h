@@ -22,6 +22,8 @@ public:
     // field after a filled one keeps its place (CSV).
     LPCTSTR AppendField(LPCTSTR pszText, LPCTSTR pszSeparator);
     LPCTSTR AppendChar(TCHAR ch);
+    // The first nLength characters of a longer text (readers copy runs out of a document).
+    LPCTSTR AppendN(LPCTSTR pszText, int nLength) { return AppendRaw(pszText, nLength); }
     LPCTSTR Add(TCHAR ch) { return AppendChar(ch); }
     // wchar_t is 32-bit here: it must not be cut to a UTF-16 unit silently.
     template <platform::WrongWidthChar W> LPCTSTR AppendChar(W) = delete;

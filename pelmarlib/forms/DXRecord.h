@@ -3,6 +3,7 @@
 // keepers (the top one is current), and the list side that hands out records by key. Storage back
 // ends derive from CDXRecord and implement its pure operations.
 
+#include "pelmarlib/core/BuiltinEnums.h"
 #include "pelmarlib/core/CxArray.h"
 #include "pelmarlib/core/CxMap.h"
 #include "platform/base/Types.h"
@@ -12,27 +13,8 @@
 class CArchive;
 class CDXList;
 
-// The value type kept with each field value.
-enum ValuesType : int {
-    vtUndef = 1,
-    vtLong = 2,
-    vtDouble = 3,
-    vtString = 4,
-    vtBool = 5,
-    vtNULL = 6,
-};
-
-// The action a form edits a record with; also the command ids of the list commands.
-enum EditActions : int {
-    eaNoAction = 0,
-    eaReplaceRecord = 5566,
-    eaChangeRecord = 5615,
-    eaAddRecord = 5616,
-    eaRemoveRecord = 5617,
-    eaViewRecord = 5618,
-    eaSelectRecord = 5619,
-    eaCopyRecord = 5970,
-};
+// The value types (ValuesType, vt...) and edit actions (EditActions, ea..., also the list commands
+// ids) are the built-in tables'.
 
 class CDXRecord : public CObject {
 public:
