@@ -102,6 +102,26 @@ typedef WORD ATOM;
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
 
+// The common HRESULTs; the storage, conversion and shell units all return them.
+#define E_NOTIMPL ((HRESULT)0x80004001L)
+#define E_NOINTERFACE ((HRESULT)0x80004002L)
+#define E_POINTER ((HRESULT)0x80004003L)
+#define E_ABORT ((HRESULT)0x80004004L)
+#define E_FAIL ((HRESULT)0x80004005L)
+#define E_UNEXPECTED ((HRESULT)0x8000FFFFL)
+#define E_ACCESSDENIED ((HRESULT)0x80070005L)
+#define E_OUTOFMEMORY ((HRESULT)0x8007000EL)
+#define E_INVALIDARG ((HRESULT)0x80070057L)
+#define DISP_E_TYPEMISMATCH ((HRESULT)0x80020005L)
+#define DISP_E_OVERFLOW ((HRESULT)0x8002000AL)
+#define DISP_E_DIVBYZERO ((HRESULT)0x80020012L)
+
+// Locale ids: a language id in the low word, the sort id above it.
+constexpr LCID LOCALE_NEUTRAL = 0x0000;
+constexpr LCID LOCALE_INVARIANT = 0x007F;
+constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
+constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
+
 #define _countof(a) (sizeof(a) / sizeof((a)[0]))
 #define UNUSED_ALWAYS(x) (void)(x)
 

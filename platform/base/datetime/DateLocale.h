@@ -10,10 +10,6 @@
 // Locale ids: a language id in the low word, the sort id above it.
 constexpr WORD LANG_USER_DEFAULT = 0x0400;
 constexpr WORD LANG_SYSTEM_DEFAULT = 0x0800;
-#ifndef LOCALE_USER_DEFAULT // the decimal header may have defined them as macros
-constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
-constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
-#endif
 constexpr DWORD LOCALE_NOUSEROVERRIDE = 0x80000000;
 #ifndef MAKELCID
 #define MAKELCID(lgid, srtid) ((DWORD)((((DWORD)((WORD)(srtid))) << 16) | ((DWORD)((WORD)(lgid)))))

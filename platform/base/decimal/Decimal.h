@@ -32,20 +32,6 @@ static_assert(sizeof(DECIMAL) == 16 && alignof(DECIMAL) == 8);
         (dec).sign = 0;                                                                                      \
     } while (0)
 
-// The HRESULTs and locale ids of the conversions; other COM headers of the layer may define them too.
-#ifndef E_INVALIDARG
-#define E_INVALIDARG ((HRESULT)0x80070057L)
-#endif
-#ifndef DISP_E_TYPEMISMATCH
-#define DISP_E_TYPEMISMATCH ((HRESULT)0x80020005L)
-#endif
-#ifndef DISP_E_OVERFLOW
-#define DISP_E_OVERFLOW ((HRESULT)0x8002000AL)
-#endif
-#ifndef DISP_E_DIVBYZERO
-#define DISP_E_DIVBYZERO ((HRESULT)0x80020012L)
-#endif
-
 #ifndef VARCMP_LT
 #define VARCMP_LT 0
 #define VARCMP_EQ 1
@@ -53,12 +39,6 @@ static_assert(sizeof(DECIMAL) == 16 && alignof(DECIMAL) == 8);
 #define VARCMP_NULL 3
 #endif
 
-#ifndef LOCALE_USER_DEFAULT
-#define LOCALE_NEUTRAL 0x0000
-#define LOCALE_INVARIANT 0x007F
-#define LOCALE_USER_DEFAULT 0x0400
-#define LOCALE_SYSTEM_DEFAULT 0x0800
-#endif
 
 // Arithmetic. The result may be one of the operands. Operands with a scale above 28 or a sign byte
 // other than 0 and 0x80 give E_INVALIDARG.

@@ -33,12 +33,6 @@
 struct HWND__;
 typedef HWND__* HWND;
 
-#ifndef E_FAIL
-#define E_FAIL ((HRESULT)0x80004005L)
-#endif
-#ifndef E_INVALIDARG
-#define E_INVALIDARG ((HRESULT)0x80070057L)
-#endif
 
 constexpr int CSIDL_DESKTOP = 0x0000;
 constexpr int CSIDL_PROGRAMS = 0x0002;

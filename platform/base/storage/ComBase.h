@@ -49,33 +49,6 @@ inline HRESULT HRESULT_FROM_WIN32(DWORD x) {
     return HRESULT(x) <= 0 ? HRESULT(x) : HRESULT((x & 0x0000FFFF) | (FACILITY_WIN32 << 16) | 0x80000000);
 }
 
-#ifndef E_NOTIMPL
-#define E_NOTIMPL ((HRESULT)0x80004001L)
-#endif
-#ifndef E_NOINTERFACE
-#define E_NOINTERFACE ((HRESULT)0x80004002L)
-#endif
-#ifndef E_POINTER
-#define E_POINTER ((HRESULT)0x80004003L)
-#endif
-#ifndef E_ABORT
-#define E_ABORT ((HRESULT)0x80004004L)
-#endif
-#ifndef E_FAIL
-#define E_FAIL ((HRESULT)0x80004005L)
-#endif
-#ifndef E_UNEXPECTED
-#define E_UNEXPECTED ((HRESULT)0x8000FFFFL)
-#endif
-#ifndef E_ACCESSDENIED
-#define E_ACCESSDENIED ((HRESULT)0x80070005L)
-#endif
-#ifndef E_OUTOFMEMORY
-#define E_OUTOFMEMORY ((HRESULT)0x8007000EL)
-#endif
-#ifndef E_INVALIDARG
-#define E_INVALIDARG ((HRESULT)0x80070057L)
-#endif
 
 // Objects are released, never deleted through the interface.
 struct IUnknown {

@@ -6,6 +6,7 @@
 #include "platform/base/sys/LastError.h"
 #include "platform/win/input/Focus.h"
 #include "platform/win/input/InputInternal.h"
+#include "platform/win/menu/Menu.h"
 #include "platform/win/msg/ThreadQueue.h"
 #include "platform/win/sys/Monitors.h"
 #include "platform/win/window/WindowHooks.h"
@@ -173,6 +174,17 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
     }
     if (hWndParent == kMessageParent) {
         hWndParent = nullptr;
+    }
+    // A top-level window's hMenu is its menu bar: a given one must be a menu, and without one the
+    // class's menu is loaded. A child's hMenu is its control id.
+    if (!child) {
+        if (hMenu != nullptr && !IsMenu(hMenu)) {
+            SetLastError(ERROR_INVALID_MENU_HANDLE);
+            return nullptr;
+        }
+        if (hMenu == nullptr && cls->wc.lpszMenuName != nullptr) {
+            hMenu = LoadMenu(cls->wc.hInstance, cls->wc.lpszMenuName);
+        }
     }
     HWND hwnd = nullptr;
     CREATESTRUCT cs{};

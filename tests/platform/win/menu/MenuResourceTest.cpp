@@ -5,6 +5,7 @@
 
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
+#include "tests/platform/win/test/WinTestFixture.h"
 
 namespace {
 
@@ -70,6 +71,49 @@ TEST(MenuResourceTest, MissingAndMalformedTablesLoadNothing) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
     EXPECT_EQ(platform::LoadMenuTable(kMain, 3), nullptr); // cut inside "&Recent"
     EXPECT_EQ(LoadMenuIndirect(nullptr), nullptr);
+}
+
+class MenuResourceWindowTest : public WinTest {};
+
+TEST_F(MenuResourceWindowTest, TopLevelWindowsTakeTheirClassMenuAndRefuseAForeignHandle) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = u"MenuResourceFrame";
+    wc.lpszMenuName = MAKEINTRESOURCE(7200);
+    ASSERT_NE(RegisterClass(&wc), 0);
+
+    HWND frame = CreateWindowEx(0, u"MenuResourceFrame", u"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    HMENU bar = GetMenu(frame);
+    ASSERT_TRUE(IsMenu(bar));
+    EXPECT_EQ(Text(bar, 0), u"&File");
+
+    // A menu given at creation wins over the class's.
+    HMENU own = CreateMenu();
+    AppendMenu(own, MF_STRING, 1, u"Own");
+    HWND second = CreateWindowEx(0, u"MenuResourceFrame", u"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                                 own, nullptr, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetMenu(second), own);
+
+    // A handle that is no menu is refused for a top-level window; for a child it is the control id.
+    SetLastError(0);
+    EXPECT_EQ(CreateWindowEx(0, u"MenuResourceFrame", u"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(4242)), nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_MENU_HANDLE);
+    HWND child = CreateWindowEx(0, u"MenuResourceFrame", u"", WS_CHILD, 0, 0, 10, 10, frame,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(4242)), nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(child), 4242);
+    EXPECT_EQ(GetMenu(child), nullptr);
+
+    DestroyWindow(second);
+    DestroyWindow(frame);
+    EXPECT_FALSE(IsMenu(bar)); // the window's menu goes with it
+    EXPECT_FALSE(IsMenu(own));
+    UnregisterClass(u"MenuResourceFrame", nullptr);
 }
 
 } // namespace
