@@ -73,7 +73,7 @@ TEST(MenuResourceTest, MissingAndMalformedTablesLoadNothing) {
     EXPECT_EQ(LoadMenuIndirect(nullptr), nullptr);
 }
 
-class MenuResourceWindowTest : public WinTest {};
+class MenuResourceWindowTest : public wintest::WinTest {};
 
 TEST_F(MenuResourceWindowTest, TopLevelWindowsTakeTheirClassMenuAndRefuseAForeignHandle) {
     WNDCLASS wc{};
