@@ -4,53 +4,8 @@
 // numbers: templates, stored styles and subclassing code use them.
 
 #include "platform/win/Handles.h"
-
-// WM_GETDLGCODE
-constexpr UINT DLGC_WANTARROWS = 0x0001;
-constexpr UINT DLGC_WANTTAB = 0x0002;
-constexpr UINT DLGC_WANTALLKEYS = 0x0004;
-constexpr UINT DLGC_WANTMESSAGE = 0x0004;
-constexpr UINT DLGC_HASSETSEL = 0x0008;
-constexpr UINT DLGC_DEFPUSHBUTTON = 0x0010;
-constexpr UINT DLGC_UNDEFPUSHBUTTON = 0x0020;
-constexpr UINT DLGC_RADIOBUTTON = 0x0040;
-constexpr UINT DLGC_WANTCHARS = 0x0080;
-constexpr UINT DLGC_STATIC = 0x0100;
-constexpr UINT DLGC_BUTTON = 0x2000;
-
-// Owner drawing (WM_DRAWITEM)
-constexpr UINT ODT_MENU = 1;
-constexpr UINT ODT_LISTBOX = 2;
-constexpr UINT ODT_COMBOBOX = 3;
-constexpr UINT ODT_BUTTON = 4;
-constexpr UINT ODT_STATIC = 5;
-constexpr UINT ODA_DRAWENTIRE = 0x0001;
-constexpr UINT ODA_SELECT = 0x0002;
-constexpr UINT ODA_FOCUS = 0x0004;
-constexpr UINT ODS_SELECTED = 0x0001;
-constexpr UINT ODS_GRAYED = 0x0002;
-constexpr UINT ODS_DISABLED = 0x0004;
-constexpr UINT ODS_CHECKED = 0x0008;
-constexpr UINT ODS_FOCUS = 0x0010;
-constexpr UINT ODS_DEFAULT = 0x0020;
-constexpr UINT ODS_COMBOBOXEDIT = 0x1000;
-constexpr UINT ODS_HOTLIGHT = 0x0040;
-constexpr UINT ODS_INACTIVE = 0x0080;
-constexpr UINT ODS_NOACCEL = 0x0100;
-constexpr UINT ODS_NOFOCUSRECT = 0x0200;
-
-struct DRAWITEMSTRUCT {
-    UINT CtlType;
-    UINT CtlID;
-    UINT itemID;
-    UINT itemAction;
-    UINT itemState;
-    HWND hwndItem;
-    HDC hDC;
-    RECT rcItem;
-    ULONG_PTR itemData;
-};
-typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
+#include "platform/win/dialog/Dialog.h"
+#include "platform/win/menu/OwnerDraw.h"
 
 // Button styles
 constexpr DWORD BS_PUSHBUTTON = 0x00000000;

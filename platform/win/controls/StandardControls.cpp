@@ -2,7 +2,9 @@
 
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/Button.h"
+#include "platform/win/controls/ComboBox.h"
 #include "platform/win/controls/Edit.h"
+#include "platform/win/controls/ListBox.h"
 #include "platform/win/controls/Static.h"
 
 namespace platform::controls {
@@ -22,6 +24,9 @@ void RegisterStandardControls() {
     Register(u"BUTTON", &ButtonWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(u"STATIC", &StaticWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(u"EDIT", &EditWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM);
+    Register(u"LISTBOX", &ListBoxWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
+    Register(u"COMBOBOX", &ComboBoxWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
+    Register(u"ComboLBox", &ListBoxWndProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW);
 }
 
 const bool g_registered = [] {
