@@ -22,6 +22,7 @@ struct ComboState {
     bool extendedUI = false;
     bool settingText = false; // the combo itself changes the edit's text
     bool sizing = false;
+    bool listScrollBar = false;
     int dropHeight = 0; // the whole height asked for at creation: field and open list
     int droppedWidth = 0;
     int fieldHeight = 16;
@@ -397,7 +398,7 @@ bool OnCreate(HWND h, ComboState& s, const CREATESTRUCT* cs) {
     s.dropHeight = cs != nullptr ? cs->cy : 0;
     s.fieldHeight = MeasureField(h, s);
     HINSTANCE inst = cs != nullptr ? cs->hInstance : nullptr;
-    DWORD listStyle = WS_BORDER | WS_VSCROLL | LBS_COMBOBOX | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+    DWORD listStyle = WS_BORDER | (s.listScrollBar ? WS_VSCROLL : 0) | LBS_COMBOBOX | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
                       (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE));
     listStyle |= (style & CBS_SORT) != 0 ? LBS_SORT : 0;
     listStyle |= (style & CBS_HASSTRINGS) != 0 ? LBS_HASSTRINGS : 0;
@@ -443,7 +444,8 @@ void PaintField(HWND h, const ComboState& s, HDC dc) {
     if (s.edit == nullptr) {
         RECT field = FieldRect(h, s);
         InflateRect(&field, -1, -1);
-        const int i = CurSel(s);
+        // While the list is open the mouse only points at items; the field keeps the selection.
+        const int i = s.dropped ? s.selAtDrop : CurSel(s);
         const bool highlight = s.focused && !s.dropped;
         if (IsOwnerDraw(style)) {
             DRAWITEMSTRUCT dis{};
@@ -565,6 +567,12 @@ LRESULT CALLBACK ComboBoxWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
             return DefWindowProc(h, msg, wParam, lParam);
         }
         sp = States().Create(h);
+        // The scroll bars asked for belong to the list, not to the combo's own window.
+        const DWORD asked = StyleOf(h);
+        sp->listScrollBar = (asked & WS_VSCROLL) != 0;
+        if ((asked & (WS_VSCROLL | WS_HSCROLL)) != 0) {
+            SetWindowLong(h, GWL_STYLE, static_cast<LONG>(asked & ~(WS_VSCROLL | WS_HSCROLL)));
+        }
     }
     ComboState& s = *sp;
     const DWORD style = StyleOf(h);

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/win/controls/CommonControls.h"
 #include "tests/platform/win/controls/ControlTestSupport.h"
 
 namespace {
@@ -337,6 +343,71 @@ TEST_F(ComboBoxTest, OwnerDrawnItemsAndField) {
         }
     }
     EXPECT_EQ(listRows, 2);
+}
+
+// A picture for a person to look at: a list box with a selection, a combo with its list open over the
+// controls below it, and a progress bar. The open list is a window of its own, drawn onto the picture
+// where it lies on the screen.
+TEST_F(ComboBoxTest, Screenshot) {
+    HFONT font = reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    auto withFont = [&](HWND w) {
+        SendMessage(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        return w;
+    };
+    HWND list = withFont(Make(u"LISTBOX", LBS_NOTIFY | LBS_EXTENDEDSEL | WS_VSCROLL, u"", 1,
+                              {10, 10, 170, 150}, WS_EX_CLIENTEDGE));
+    for (const char16_t* item : {u"Пункт выдачи 1", u"Пункт выдачи 2", u"Мобильный пункт", u"Аутрич", u"Офис",
+                                 u"Склад", u"Архив", u"Резерв", u"Ещё один", u"Последний"}) {
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
+    SendMessage(list, LB_SETSEL, TRUE, 1);
+    SendMessage(list, LB_SETSEL, TRUE, 2);
+    HWND combo = withFont(Make(u"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, u"", 2, {190, 10, 380, 160}));
+    for (const char16_t* item : {u"Январь", u"Февраль", u"Март", u"Апрель", u"Май", u"Июнь"}) {
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
+    SendMessage(combo, CB_SETCURSEL, 2, 0);
+    withFont(Make(u"EDIT", ES_AUTOHSCROLL, u"под списком", 3, {190, 60, 380, 82}, WS_EX_CLIENTEDGE));
+    HWND progress = Make(u"msctls_progress32", 0, u"", 4, {10, 170, 380, 190});
+    SendMessage(progress, PBM_SETPOS, 65, 0);
+    HWND bar = Make(u"SCROLLBAR", SBS_HORZ, u"", 5, {10, 200, 380, 217});
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 20, 30, 0};
+    SetScrollInfo(bar, SB_CTL, &si, TRUE);
+    HWND edit = withFont(Make(u"EDIT", ES_AUTOHSCROLL, u"", 6, {10, 230, 90, 252}, WS_EX_CLIENTEDGE));
+    HWND spin = Make(u"msctls_updown32", UDS_SETBUDDYINT | UDS_ALIGNRIGHT, u"", 7, {0, 0, 16, 22});
+    SendMessage(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+    SendMessage(spin, UDM_SETRANGE32, 0, 100);
+    SendMessage(spin, UDM_SETPOS32, 0, 42);
+    SetFocus(combo);
+    SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    MouseMove(ListItemPoint(Info(combo).hwndList, 4));
+    RunUntilIdle();
+
+    QImage picture;
+    QImage popup;
+    ASSERT_TRUE(platform::GrabTopLevelWindow(parent, picture));
+    HWND dropped = Info(combo).hwndList;
+    ASSERT_TRUE(IsWindowVisible(dropped));
+    ASSERT_TRUE(platform::GrabTopLevelWindow(dropped, popup));
+    RECT pr{};
+    RECT lr{};
+    GetWindowRect(parent, &pr);
+    GetWindowRect(dropped, &lr);
+    {
+        QPainter p(&picture);
+        p.drawImage(lr.left - pr.left, lr.top - pr.top, popup);
+    }
+    const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(picture.save(QString::fromStdString((out / "ListControls.png").string()), "PNG"));
+    // The item under the mouse in the open list is highlighted.
+    RECT item{};
+    SendMessage(dropped, LB_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&item));
+    POINT at{item.right - 4, (item.top + item.bottom) / 2};
+    ClientToScreen(dropped, &at);
+    const QRgb px = popup.pixel(at.x - lr.left, at.y - lr.top);
+    EXPECT_EQ(RGB(qRed(px), qGreen(px), qBlue(px)), GetSysColor(COLOR_HIGHLIGHT));
 }
 
 } // namespace
