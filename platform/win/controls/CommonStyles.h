@@ -93,3 +93,68 @@ struct NMUPDOWN {
     int iDelta;
 };
 typedef NMUPDOWN* LPNMUPDOWN;
+
+// Tooltips
+constexpr DWORD TTS_ALWAYSTIP = 0x01;
+constexpr DWORD TTS_NOPREFIX = 0x02;
+constexpr DWORD TTS_NOANIMATE = 0x10;
+constexpr DWORD TTS_NOFADE = 0x20;
+constexpr DWORD TTS_BALLOON = 0x40;
+constexpr UINT TTF_IDISHWND = 0x0001;
+constexpr UINT TTF_CENTERTIP = 0x0002;
+constexpr UINT TTF_RTLREADING = 0x0004;
+constexpr UINT TTF_SUBCLASS = 0x0010;
+constexpr UINT TTF_TRACK = 0x0020;
+constexpr UINT TTF_ABSOLUTE = 0x0080;
+constexpr UINT TTF_TRANSPARENT = 0x0100;
+constexpr UINT TTF_DI_SETITEM = 0x8000;
+#define LPSTR_TEXTCALLBACK ((LPTSTR)-1)
+constexpr UINT TTM_ACTIVATE = 0x0401;
+constexpr UINT TTM_SETDELAYTIME = 0x0403;
+constexpr UINT TTM_RELAYEVENT = 0x0407;
+constexpr UINT TTM_GETTOOLCOUNT = 0x040D;
+constexpr UINT TTM_TRACKACTIVATE = 0x0411;
+constexpr UINT TTM_TRACKPOSITION = 0x0412;
+constexpr UINT TTM_SETMAXTIPWIDTH = 0x0418;
+constexpr UINT TTM_GETMAXTIPWIDTH = 0x0419;
+constexpr UINT TTM_POP = 0x041C;
+constexpr UINT TTM_UPDATE = 0x041D;
+constexpr UINT TTM_POPUP = 0x0422;
+constexpr UINT TTM_ADDTOOL = 0x0432;
+constexpr UINT TTM_DELTOOL = 0x0433;
+constexpr UINT TTM_NEWTOOLRECT = 0x0434;
+constexpr UINT TTM_GETTOOLINFO = 0x0435;
+constexpr UINT TTM_SETTOOLINFO = 0x0436;
+constexpr UINT TTM_GETTEXT = 0x0438;
+constexpr UINT TTM_UPDATETIPTEXT = 0x0439;
+constexpr WPARAM TTDT_AUTOMATIC = 0;
+constexpr WPARAM TTDT_RESHOW = 1;
+constexpr WPARAM TTDT_AUTOPOP = 2;
+constexpr WPARAM TTDT_INITIAL = 3;
+constexpr UINT TTN_GETDISPINFO = TTN_FIRST - 10;
+constexpr UINT TTN_NEEDTEXT = TTN_GETDISPINFO;
+constexpr UINT TTN_SHOW = TTN_FIRST - 1;
+constexpr UINT TTN_POP = TTN_FIRST - 2;
+struct TOOLINFO {
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;    // the window the tool lies in; notifications go to it
+    UINT_PTR uId; // the tool's id, or its window with TTF_IDISHWND
+    RECT rect;    // in hwnd's client coordinates
+    HINSTANCE hinst;
+    LPTSTR lpszText; // a text, LPSTR_TEXTCALLBACK, or a string id with hinst
+    LPARAM lParam;
+    void* lpReserved;
+};
+typedef TOOLINFO* LPTOOLINFO;
+typedef TOOLINFO TTTOOLINFO;
+struct NMTTDISPINFO {
+    NMHDR hdr;
+    LPTSTR lpszText;
+    TCHAR szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
+};
+typedef NMTTDISPINFO* LPNMTTDISPINFO;
+typedef NMTTDISPINFO TOOLTIPTEXT;

@@ -30,6 +30,7 @@ void RegisterStandardControls() {
     Register(u"SCROLLBAR", &ScrollBarCtlWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(u"msctls_progress32", &ProgressWndProc, CS_PARENTDC, IDC_ARROW);
     Register(u"msctls_updown32", &UpDownWndProc, CS_PARENTDC, IDC_ARROW);
+    Register(u"tooltips_class32", &ToolTipWndProc, CS_SAVEBITS, IDC_ARROW);
     Register(u"ComboLBox", &ListBoxWndProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW);
 }
 
