@@ -6,6 +6,7 @@
 #include "platform/win/controls/CommonControls.h"
 #include "platform/win/controls/Edit.h"
 #include "platform/win/controls/ListBox.h"
+#include "platform/win/controls/RichEdit.h"
 #include "platform/win/controls/Static.h"
 
 namespace platform::controls {
@@ -31,6 +32,7 @@ void RegisterStandardControls() {
     Register(u"msctls_progress32", &ProgressWndProc, CS_PARENTDC, IDC_ARROW);
     Register(u"msctls_updown32", &UpDownWndProc, CS_PARENTDC, IDC_ARROW);
     Register(u"tooltips_class32", &ToolTipWndProc, CS_SAVEBITS, IDC_ARROW);
+    Register(RICHEDIT_CLASS, &RichEditWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM);
     Register(u"ComboLBox", &ListBoxWndProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW);
 }
 

@@ -8,3 +8,4 @@
 #include "platform/win/controls/CommonStyles.h"
 #include "platform/win/controls/ControlStyles.h"
 #include "platform/win/controls/ListStyles.h"
+#include "platform/win/controls/RichEdit.h"
