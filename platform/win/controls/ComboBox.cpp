@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/win/WinApi.h"
+#include "platform/win/controls/ControlPaint.h"
 #include "platform/win/controls/ControlSupport.h"
 #include "platform/win/controls/ListBox.h"
 
@@ -398,8 +399,8 @@ bool OnCreate(HWND h, ComboState& s, const CREATESTRUCT* cs) {
     s.dropHeight = cs != nullptr ? cs->cy : 0;
     s.fieldHeight = MeasureField(h, s);
     HINSTANCE inst = cs != nullptr ? cs->hInstance : nullptr;
-    DWORD listStyle = WS_BORDER | (s.listScrollBar ? WS_VSCROLL : 0) | LBS_COMBOBOX | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
-                      (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE));
+    DWORD listStyle = WS_BORDER | (s.listScrollBar ? WS_VSCROLL : 0) | LBS_COMBOBOX | LBS_NOTIFY |
+                      LBS_NOINTEGRALHEIGHT | (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE));
     listStyle |= (style & CBS_SORT) != 0 ? LBS_SORT : 0;
     listStyle |= (style & CBS_HASSTRINGS) != 0 ? LBS_HASSTRINGS : 0;
     listStyle |= (style & CBS_DISABLENOSCROLL) != 0 ? LBS_DISABLENOSCROLL : 0;
@@ -597,20 +598,9 @@ LRESULT CALLBACK ComboBoxWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps{};
-        HDC dc = wParam != 0 ? reinterpret_cast<HDC>(wParam) : BeginPaint(h, &ps);
-        if (dc != nullptr) {
-            PaintField(h, s, dc);
-        }
-        if (wParam == 0) {
-            EndPaint(h, &ps);
-        }
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        PaintField(h, s, reinterpret_cast<HDC>(wParam));
-        return 0;
+        return PaintMessage(h, msg, wParam, [&](HDC dc) { PaintField(h, s, dc); });
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS | (s.dropped ? DLGC_WANTALLKEYS : 0);
     case WM_SETFONT:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win/WinApi.h"
+#include "platform/win/controls/ControlPaint.h"
 #include "platform/win/controls/ControlSupport.h"
 
 namespace platform::controls {
@@ -784,20 +785,9 @@ LRESULT CALLBACK ListBoxWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) 
         return DefWindowProc(h, msg, wParam, lParam);
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps{};
-        HDC dc = wParam != 0 ? reinterpret_cast<HDC>(wParam) : BeginPaint(h, &ps);
-        if (dc != nullptr) {
-            Paint(h, s, dc);
-        }
-        if (wParam == 0) {
-            EndPaint(h, &ps);
-        }
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(h, s, reinterpret_cast<HDC>(wParam));
-        return 0;
+        return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, s, dc); });
     case WM_SETFONT:
         s.font = reinterpret_cast<HFONT>(wParam);
         if (!IsOwnerDraw(style)) {

@@ -2,6 +2,7 @@
 
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/CommonControls.h"
+#include "platform/win/controls/ControlPaint.h"
 #include "platform/win/controls/ControlSupport.h"
 
 namespace platform::controls {
@@ -87,20 +88,9 @@ LRESULT CALLBACK ProgressWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         return DefWindowProc(h, msg, wParam, lParam);
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps{};
-        HDC dc = wParam != 0 ? reinterpret_cast<HDC>(wParam) : BeginPaint(h, &ps);
-        if (dc != nullptr) {
-            Paint(h, s, dc);
-        }
-        if (wParam == 0) {
-            EndPaint(h, &ps);
-        }
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(h, s, reinterpret_cast<HDC>(wParam));
-        return 0;
+        return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, s, dc); });
     case PBM_SETRANGE: {
         const LRESULT old = MAKELONG(s.low, s.high);
         SetRange(h, s, LOWORD(lParam), HIWORD(lParam));

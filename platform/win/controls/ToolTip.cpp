@@ -4,6 +4,7 @@
 
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/CommonControls.h"
+#include "platform/win/controls/ControlPaint.h"
 #include "platform/win/controls/ControlSupport.h"
 
 namespace platform::controls {
@@ -269,15 +270,9 @@ LRESULT CALLBACK ToolTipWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) 
         return HTTRANSPARENT;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(h, &ps);
-        if (dc != nullptr) {
-            Paint(h, s, dc);
-        }
-        EndPaint(h, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, s, dc); });
     case WM_SETFONT:
         s.font = reinterpret_cast<HFONT>(wParam);
         return 0;

@@ -7,6 +7,7 @@
 
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/CommonControls.h"
+#include "platform/win/controls/ControlPaint.h"
 #include "platform/win/controls/ControlSupport.h"
 
 namespace platform::controls {
@@ -270,17 +271,9 @@ LRESULT CALLBACK UpDownWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps{};
-        HDC dc = wParam != 0 ? reinterpret_cast<HDC>(wParam) : BeginPaint(h, &ps);
-        if (dc != nullptr) {
-            Paint(h, s, dc);
-        }
-        if (wParam == 0) {
-            EndPaint(h, &ps);
-        }
-        return 0;
-    }
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, s, dc); });
     case WM_ENABLE:
         InvalidateRect(h, nullptr, FALSE);
         return 0;
