@@ -18,13 +18,7 @@ class CMenu;
 class CScrollBar;
 struct CCreateContext;
 
-// The header of every WM_NOTIFY record.
-struct NMHDR {
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
-};
-typedef NMHDR* LPNMHDR;
+// NMHDR, the header of every WM_NOTIFY record, is the window layer's (controls/CommonStyles.h).
 
 // CWnd::m_nFlags
 constexpr UINT WF_TOOLTIPS = 0x0001;

@@ -10,6 +10,7 @@
 #include "platform/base/sys/LastError.h"
 #include "platform/base/sys/ThreadId.h"
 #include "platform/win/Handles.h"
+#include "platform/win/controls/MessageBox.h"
 #include "platform/win/controls/StandardControls.h"
 #include "platform/win/gdi/Bitmap.h"
 #include "platform/win/gdi/Blit.h"

@@ -2,7 +2,11 @@
 
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/Button.h"
+#include "platform/win/controls/ComboBox.h"
+#include "platform/win/controls/CommonControls.h"
 #include "platform/win/controls/Edit.h"
+#include "platform/win/controls/ListBox.h"
+#include "platform/win/controls/RichEdit.h"
 #include "platform/win/controls/Static.h"
 
 namespace platform::controls {
@@ -22,6 +26,14 @@ void RegisterStandardControls() {
     Register(u"BUTTON", &ButtonWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(u"STATIC", &StaticWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(u"EDIT", &EditWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM);
+    Register(u"LISTBOX", &ListBoxWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
+    Register(u"COMBOBOX", &ComboBoxWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
+    Register(u"SCROLLBAR", &ScrollBarCtlWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
+    Register(u"msctls_progress32", &ProgressWndProc, CS_PARENTDC, IDC_ARROW);
+    Register(u"msctls_updown32", &UpDownWndProc, CS_PARENTDC, IDC_ARROW);
+    Register(u"tooltips_class32", &ToolTipWndProc, CS_SAVEBITS, IDC_ARROW);
+    Register(RICHEDIT_CLASS, &RichEditWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM);
+    Register(u"ComboLBox", &ListBoxWndProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW);
 }
 
 const bool g_registered = [] {

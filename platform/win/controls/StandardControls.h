@@ -1,7 +1,11 @@
 #pragma once
-// The standard controls of the window system: "BUTTON", "STATIC" and "EDIT" are registered as
-// system classes the first time any class is looked up; their styles, messages and notifications
-// are in ControlStyles.h, the caret they use in Caret.h.
+// The standard controls of the window system: "BUTTON", "STATIC", "EDIT", "LISTBOX", "COMBOBOX" and
+// the others are registered as system classes the first time any class is looked up; their styles,
+// messages and notifications are in ControlStyles.h, ListStyles.h and CommonStyles.h, the caret they
+// use in Caret.h.
 
 #include "platform/win/controls/Caret.h"
+#include "platform/win/controls/CommonStyles.h"
 #include "platform/win/controls/ControlStyles.h"
+#include "platform/win/controls/ListStyles.h"
+#include "platform/win/controls/RichEdit.h"
