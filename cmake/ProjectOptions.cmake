@@ -4,6 +4,7 @@ option(PELMAR_BUILD_TESTS "Build the test suites" ON)
 option(PELMAR_BUILD_BENCH "Build the benchmarks" ON)
 option(PELMAR_WERROR "Treat warnings as errors" OFF)
 option(PELMAR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(PELMAR_TSAN "Build with ThreadSanitizer" OFF)
 
 if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "")
     set(PELMAR_WERROR ON CACHE BOOL "" FORCE)
@@ -26,6 +27,11 @@ if(PELMAR_SANITIZE)
     target_compile_options(pelmar_options INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(pelmar_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+if(PELMAR_TSAN)
+    target_compile_options(pelmar_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(pelmar_options INTERFACE -fsanitize=thread)
 endif()
 
 # Shared libraries find each other beside the executables of the build tree.

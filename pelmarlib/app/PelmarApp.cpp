@@ -108,6 +108,21 @@ void CPelmarApp::Unlock() {
     m_lock.unlock();
 }
 
+void CPelmarApp::RegisterBgThread(CObject* pThread) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_bgThreads.insert(pThread);
+}
+
+void CPelmarApp::UnregisterBgThread(CObject* pThread) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_bgThreads.erase(pThread);
+}
+
+int CPelmarApp::GetBgThreadCount() {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return static_cast<int>(m_bgThreads.size());
+}
+
 namespace {
 
 // Registry names are compared without regard to case.
