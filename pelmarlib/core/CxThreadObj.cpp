@@ -22,7 +22,9 @@ constexpr int kPollsBeforeWindow = 500;
 
 CxThreadObj::CxThreadObj() = default;
 
-CxThreadObj::~CxThreadObj() { TerminateThread(); }
+CxThreadObj::~CxThreadObj() {
+    TerminateThread();
+}
 
 BOOL CxThreadObj::CreateThread(CRuntimeClass* pWorkerClass) {
     // A second worker would set this owner's flags when the first one ends.
@@ -105,7 +107,8 @@ void CxThreadObj::SetFinished() {
 
 bool CxThreadObj::WaitFinished() {
     std::unique_lock<std::mutex> lock(m_finishLock);
-    return m_finishCv.wait_for(lock, std::chrono::milliseconds(1), [this] { return m_bFinished.load() != 0; });
+    return m_finishCv.wait_for(lock, std::chrono::milliseconds(1),
+                               [this] { return m_bFinished.load() != 0; });
 }
 
 void CxThreadObj::ClearRequest() {
@@ -139,7 +142,9 @@ CxWinThread::~CxWinThread() {
     }
 }
 
-BOOL CxWinThread::IsTerminating() const { return m_pOwner == nullptr || m_pOwner->m_bTerminate.load() != 0; }
+BOOL CxWinThread::IsTerminating() const {
+    return m_pOwner == nullptr || m_pOwner->m_bTerminate.load() != 0;
+}
 
 void CxWinThread::WaitEvent() {
     if (m_pOwner != nullptr) {

@@ -11,7 +11,9 @@ HWND GetAppMainWindow() {
     return h != nullptr && IsWindow(h) ? h : nullptr;
 }
 
-void SetAppMainWindow(HWND hWnd) { s_mainWindow.store(hWnd); }
+void SetAppMainWindow(HWND hWnd) {
+    s_mainWindow.store(hWnd);
+}
 
 void CenterWindowOver(HWND hWnd, HWND over) {
     RECT self{};
@@ -29,13 +31,16 @@ void CenterWindowOver(HWND hWnd, HWND over) {
     SetWindowPos(hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-HWND ShowInfoWindow(int templateId, HWND parent) {
+HWND ShowInfoWindow(int templateId, HWND parent, int textId, LPCWSTR pszText) {
     if (parent == nullptr) {
         parent = GetAppMainWindow();
     }
     HWND h = CreateDialogParam(nullptr, MAKEINTRESOURCE(templateId), parent, nullptr, 0);
     if (h == nullptr) {
         return nullptr;
+    }
+    if (textId != 0) {
+        SetDlgItemText(h, textId, pszText);
     }
     CenterWindowOver(h, parent);
     ShowWindow(h, SW_SHOWNOACTIVATE);

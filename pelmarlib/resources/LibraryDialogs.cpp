@@ -16,14 +16,14 @@ constexpr DWORD kStaticIcon = 0x0003;
 constexpr DWORD kInfoStyle = WS_POPUP | WS_BORDER | DS_MODALFRAME | DS_SETFONT | DS_NOFAILCREATE;
 
 const DLGITEMTEMPLATE kThreadTermItems[] = {
-    {MAKEINTATOM(0x0082), u"Ожидание завершения вычислительного потока...", 0xFFFF, WS_VISIBLE | kStaticLeft, 0,
-     6, 6, 189, 8},
+    {MAKEINTATOM(0x0082), u"Ожидание завершения вычислительного потока...", 0xFFFF, WS_VISIBLE | kStaticLeft,
+     0, 6, 6, 189, 8},
 };
-const DLGTEMPLATE kThreadTerm{kInfoStyle, 0, 0, 0, 240, 22, nullptr, u"MS Shell Dlg", 8,
-                              kThreadTermItems, 1};
+const DLGTEMPLATE kThreadTerm{kInfoStyle, 0, 0, 0, 240, 22, nullptr, u"MS Shell Dlg", 8, kThreadTermItems, 1};
 
 const DLGITEMTEMPLATE kNoCancelItems[] = {
-    {MAKEINTATOM(0x0082), MAKEINTRESOURCE(IDD_NOCANCEL_ICON), 0xFFFF, WS_VISIBLE | kStaticIcon, 0, 6, 6, 21, 20},
+    {MAKEINTATOM(0x0082), MAKEINTRESOURCE(IDD_NOCANCEL_ICON), 0xFFFF, WS_VISIBLE | kStaticIcon, 0, 6, 6, 21,
+     20},
     {MAKEINTATOM(0x0082), u"Выполняется обработка...", 0xFFFF, WS_VISIBLE | kStaticLeft, 0, 33, 12, 222, 8},
 };
 const DLGTEMPLATE kNoCancel{kInfoStyle, 0, 0, 0, 304, 34, nullptr, u"MS Shell Dlg", 8, kNoCancelItems, 2};
@@ -45,8 +45,8 @@ const DLGTEMPLATE kWait{WS_POPUP | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_
 
 const platform::DialogRegistration s_threadTerm(u"pelmarlib", platform::ResourceModuleKind::Library,
                                                 IDD_THREADTERM, kThreadTerm);
-const platform::DialogRegistration s_noCancel(u"pelmarlib", platform::ResourceModuleKind::Library, IDD_NOCANCEL,
-                                              kNoCancel);
+const platform::DialogRegistration s_noCancel(u"pelmarlib", platform::ResourceModuleKind::Library,
+                                              IDD_NOCANCEL, kNoCancel);
 const platform::DialogRegistration s_wait(u"pelmarlib", platform::ResourceModuleKind::Library, IDD_WAITDIALOG,
                                           kWait);
 

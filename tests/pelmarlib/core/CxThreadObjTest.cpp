@@ -107,8 +107,7 @@ protected:
     }
 
     // Pumps until the condition holds (the worker runs on the system's clock).
-    template <class F>
-    bool PumpUntil(F done) {
+    template <class F> bool PumpUntil(F done) {
         for (int i = 0; i < 5000 && !done(); ++i) {
             platform::test::RunUntilIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
