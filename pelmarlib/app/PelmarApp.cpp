@@ -6,6 +6,7 @@
 #include "pelmarlib/core/CvBaseClass.h"
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/Escaping.h"
+#include "pelmarlib/core/WindowFunctions.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/base/crt/WideNumber.h"
 #include "platform/base/fs/FileApi.h"
@@ -67,6 +68,7 @@ CPelmarApp::CPelmarApp() : m_sExeName(ExeNameOfProgram()), m_pErrors(std::make_u
     _tsetlocale(LC_ALL, u"");
     cxstring::SetAppHooks(&TranslateForCore, &CollectForCore);
     pelmar_detail::SetAppErrorSink(&TranslateAndCollectForCore);
+    ResetCompatibilityFlags();
     // GetID starts at a clock reading, so numbers differ between runs.
     m_nNextID = static_cast<UINT>(std::chrono::steady_clock::now().time_since_epoch().count());
     // Last: the own processor registers its verbs and itself.
