@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 
 #include "pelmarlib/core/CAccessManager.h"
 #include "platform/base/crt/WideString.h"
 #include "platform/base/except/Exception.h"
 #include "platform/base/res/Resource.h"
+#include "platform/base/res/ResourceRegistry.h"
 
 namespace {
 
@@ -162,6 +164,28 @@ BOOL IsChildEx(HWND hAncestor, HWND hWnd) {
         }
     }
     return FALSE;
+}
+
+CxImageA* CreateImageFromResource(LPCWSTR pszName, imageTypes nType, HINSTANCE hModule) {
+    if (hModule == nullptr) {
+        hModule = AfxFindResourceHandle(pszName, RT_PELMAR_IMAGE);
+        if (hModule == nullptr) {
+            return nullptr;
+        }
+    }
+    platform::ResourceData res{};
+    if (!platform::FindResourceData(hModule, RT_PELMAR_IMAGE, pszName, res)) {
+        return nullptr;
+    }
+    auto image = std::make_unique<CxImageA>();
+    if (!image->Decode(static_cast<const BYTE*>(res.data), res.size, nType)) {
+        return nullptr;
+    }
+    return image.release();
+}
+
+CxImageA* CreateImageFromResource(UINT nID, imageTypes nType, HINSTANCE hModule) {
+    return CreateImageFromResource(MAKEINTRESOURCE(nID), nType, hModule);
 }
 
 HICON AfxLoadIcon(UINT nIconID) {

@@ -4,6 +4,7 @@
 // computer's name and the library's compatibility flags.
 
 #include "platform/base/string/CString.h"
+#include "platform/kits/ximage/CxImageA.h"
 #include "platform/win/WinApi.h"
 
 // Moves the rectangle inside the bounds; one larger than the bounds is cut with bShrink, otherwise
@@ -30,6 +31,14 @@ LPCWSTR PelmarRegisterWndClass(LPCWSTR pszClassName, UINT nStyle, HCURSOR hCurso
 BOOL PelmarAfxCompareClassName(HWND hWnd, LPCWSTR pszClassName);
 // Whether the window is the ancestor or lies below it in the parent chain.
 BOOL IsChildEx(HWND hAncestor, HWND hWnd);
+
+// The resource type of pictures.
+#define RT_PELMAR_IMAGE MAKEINTRESOURCE(2110)
+// A new image (the caller's) of the picture resource of type 2110 with that name or id, searched in
+// the module or, without one, in the application's modules; null when it is missing or does not
+// decode as the type (0 JPEG, 1 PNG, 2 GIF, 3 BMP, any other: recognised from the bytes).
+CxImageA* CreateImageFromResource(LPCWSTR pszName, imageTypes nType, HINSTANCE hModule = nullptr);
+CxImageA* CreateImageFromResource(UINT nID, imageTypes nType, HINSTANCE hModule = nullptr);
 
 // The icon from the module that holds an icon resource with that id.
 HICON AfxLoadIcon(UINT nIconID);

@@ -3,11 +3,16 @@
 #include "pelmarlib/core/WindowFunctions.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
 #include <future>
 #include <thread>
 
 #include "pelmarlib/core/CAccessManager.h"
 #include "platform/base/except/Exception.h"
+#include "platform/base/res/ResourceRegistry.h"
 #include "tests/platform/win/test/WinTestFixture.h"
 
 namespace {
@@ -213,6 +218,50 @@ TEST_F(WindowFunctionsTest, ClipboardEmptyUnlessItHoldsText) {
     done.set_value();
     holder.join();
     EXPECT_FALSE(IsClipboardEmpty(h));
+}
+
+TEST(CreateImageFromResourceTest, DecodesEachTypeAndRefusesWhatDoesNot) {
+    HINSTANCE module =
+        platform::RegisterResourceModule(u"pelmarlib_tests_images", platform::ResourceModuleKind::Library);
+    std::vector<std::vector<char>> keep;
+    auto add = [&](UINT id, const char* file) {
+        std::ifstream in(std::filesystem::path(PELMAR_TEST_SOURCE_DIR) / "pelmarlib/core/data" / file,
+                         std::ios::binary);
+        keep.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(keep.back().empty()) << file;
+        platform::RegisterResourceCopy(module, RT_PELMAR_IMAGE, MAKEINTRESOURCE(id), keep.back().data(),
+                                       static_cast<DWORD>(keep.back().size()), true);
+    };
+    add(9101, "pic.png");
+    add(9102, "pic.gif");
+    add(9103, "pic.bmp");
+    static const char junk[] = "not a picture";
+    platform::RegisterResourceCopy(module, RT_PELMAR_IMAGE, u"JUNK", junk, sizeof junk, true);
+
+    struct Case {
+        UINT id;
+        imageTypes type;
+        HINSTANCE module;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {9101, CXIMAGE_FORMAT_PNG, nullptr, true},  {9102, CXIMAGE_FORMAT_GIF, nullptr, true},
+        {9103, CXIMAGE_FORMAT_BMP, module, true},   {9101, CXIMAGE_FORMAT_UNKNOWN, nullptr, true},
+        {9103, CXIMAGE_FORMAT_PNG, nullptr, false}, {9199, CXIMAGE_FORMAT_PNG, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " as " << c.type);
+        std::unique_ptr<CxImageA> image(CreateImageFromResource(c.id, c.type, c.module));
+        ASSERT_EQ(image != nullptr, c.decodes);
+        if (image) {
+            EXPECT_EQ(image->GetWidth(), 4u);
+            EXPECT_EQ(image->GetHeight(), 2u);
+            EXPECT_EQ(image->GetPixelColor(0, 0), RGB(0, 0, 255));
+            EXPECT_EQ(image->GetPixelColor(3, 1), RGB(255, 0, 0));
+        }
+    }
+    EXPECT_EQ(CreateImageFromResource(u"JUNK", CXIMAGE_FORMAT_UNKNOWN), nullptr);
+    platform::UnregisterResourceModule(module);
 }
 
 TEST(ComputerNameTest, AtMostFifteenCharacters) {
