@@ -215,6 +215,12 @@ struct ModalLoop {
     std::function<bool(LONG idleCount)> onIdle; // more idle work wanted; may be empty
     std::function<void()> showOnIdle;           // called once, the first time the loop is idle
     std::function<void(MSG&)> dispatch;         // how a message is handled; TranslateAndDispatch when empty
+    // What the script is told (a message box's text, caption and MB_* flags), and what its responder
+    // returned once it has run.
+    LPCTSTR scriptText = nullptr;
+    LPCTSTR scriptCaption = nullptr;
+    UINT scriptFlags = 0;
+    std::function<void(INT_PTR)> onScripted;
 };
 enum class ModalLoopEnd {
     Ended,      // keepRunning answered false

@@ -340,11 +340,17 @@ ModalLoopEnd RunModalLoop(const ModalLoop& loop) {
             test::ModalContext ctx;
             ctx.kind = loop.kind != nullptr ? loop.kind : test::kModalDialog;
             ctx.hwnd = loop.hwnd;
-            INT_PTR ignored = 0;
-            switch (test::RunModalScript(ctx, ignored)) {
+            ctx.text = loop.scriptText;
+            ctx.caption = loop.scriptCaption;
+            ctx.flags = loop.scriptFlags;
+            INT_PTR answer = 0;
+            switch (test::RunModalScript(ctx, answer)) {
             case test::ModalOutcome::Unscripted:
                 return ModalLoopEnd::Unscripted;
             case test::ModalOutcome::Scripted:
+                if (loop.onScripted) {
+                    loop.onScripted(answer);
+                }
                 continue;
             case test::ModalOutcome::RunForReal:
                 break;

@@ -1,0 +1,62 @@
+#pragma once
+// What the standard controls share (layer-private): their per-window state, notifications to the
+// parent, the colours the parent chooses (WM_CTLCOLOR*) and the font a control draws with.
+
+#include <map>
+#include <memory>
+
+#include "platform/win/Handles.h"
+
+namespace platform::controls {
+
+// Per-window state of one control class, owned here. Handlers hold a shared_ptr while they run, so
+// a window destroyed by its parent during a notification leaves them a valid record.
+template <class T> class StateTable {
+public:
+    std::shared_ptr<T> Get(HWND h) const {
+        auto it = m_states.find(h);
+        return it != m_states.end() ? it->second : nullptr;
+    }
+    std::shared_ptr<T> Create(HWND h) {
+        Prune();
+        auto s = std::make_shared<T>();
+        m_states[h] = s;
+        return s;
+    }
+    void Erase(HWND h) { m_states.erase(h); }
+
+private:
+    // Windows taken away by a reset never get WM_NCDESTROY; their handles are never reused.
+    void Prune();
+    std::map<HWND, std::shared_ptr<T>> m_states;
+};
+
+bool IsLiveWindow(HWND h);
+
+template <class T> void StateTable<T>::Prune() {
+    for (auto it = m_states.begin(); it != m_states.end();) {
+        it = IsLiveWindow(it->first) ? std::next(it) : m_states.erase(it);
+    }
+}
+
+// WM_COMMAND with the control's id and the code, to its parent.
+void NotifyParent(HWND h, UINT code);
+// Sets the default colours in dc, asks the parent with msg (WM_CTLCOLORBTN, ...), and returns the
+// brush to fill with: the parent's, or the default one when the parent gives none.
+HBRUSH ControlColors(HWND h, UINT msg, HDC dc);
+// The font set with WM_SETFONT, else the dialog font of the layer.
+HFONT ControlFont(HFONT set);
+DWORD StyleOf(HWND h);
+
+// An icon (IMAGE_ICON) or bitmap (IMAGE_BITMAP) of a button or static: its own size, and drawn at
+// that size with its top-left corner at x, y. A stale handle has no size and draws nothing.
+SIZE ImageSize(UINT type, HANDLE image);
+void DrawImage(HDC dc, UINT type, HANDLE image, int x, int y);
+// Shapes a control that only draws a frame (group boxes, frame statics) to that frame, plus an
+// optional caption rectangle, so the controls inside it, which may lie below it, stay visible:
+// every window's picture is opaque where its shape lets it show.
+void ShapeToFrame(HWND h, const RECT& frame, int thickness, const RECT* caption);
+// Where a box of the given size goes inside r: hAlign/vAlign 0 start, 1 centre, 2 end.
+POINT AlignIn(const RECT& r, SIZE size, int hAlign, int vAlign);
+
+} // namespace platform::controls
