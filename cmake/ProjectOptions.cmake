@@ -5,6 +5,7 @@ option(PELMAR_BUILD_BENCH "Build the benchmarks" ON)
 option(PELMAR_WERROR "Treat warnings as errors" OFF)
 option(PELMAR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(PELMAR_FUZZ "Build the libFuzzer targets in fuzz/ (clang)" OFF)
+option(PELMAR_TSAN "Build with ThreadSanitizer" OFF)
 
 if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "")
     set(PELMAR_WERROR ON CACHE BOOL "" FORCE)
@@ -33,6 +34,11 @@ if(PELMAR_FUZZ)
     # Everything is instrumented for coverage; only the fuzz targets link libFuzzer's main.
     target_compile_options(pelmar_options INTERFACE -fsanitize=fuzzer-no-link)
     target_link_options(pelmar_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
+if(PELMAR_TSAN)
+    target_compile_options(pelmar_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(pelmar_options INTERFACE -fsanitize=thread)
 endif()
 
 # Shared libraries find each other beside the executables of the build tree.

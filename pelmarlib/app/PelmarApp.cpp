@@ -6,6 +6,7 @@
 #include "pelmarlib/core/CvBaseClass.h"
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/Escaping.h"
+#include "pelmarlib/core/WindowFunctions.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/base/crt/WideNumber.h"
 #include "platform/base/fs/FileApi.h"
@@ -67,6 +68,7 @@ CPelmarApp::CPelmarApp() : m_sExeName(ExeNameOfProgram()), m_pErrors(std::make_u
     _tsetlocale(LC_ALL, u"");
     cxstring::SetAppHooks(&TranslateForCore, &CollectForCore);
     pelmar_detail::SetAppErrorSink(&TranslateAndCollectForCore);
+    ResetCompatibilityFlags();
     // GetID starts at a clock reading, so numbers differ between runs.
     m_nNextID = static_cast<UINT>(std::chrono::steady_clock::now().time_since_epoch().count());
     // Last: the own processor registers its verbs and itself.
@@ -106,6 +108,21 @@ void CPelmarApp::Lock() {
 
 void CPelmarApp::Unlock() {
     m_lock.unlock();
+}
+
+void CPelmarApp::RegisterBgThread(CObject* pThread) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_bgThreads.insert(pThread);
+}
+
+void CPelmarApp::UnregisterBgThread(CObject* pThread) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_bgThreads.erase(pThread);
+}
+
+int CPelmarApp::GetBgThreadCount() {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return static_cast<int>(m_bgThreads.size());
 }
 
 namespace {

@@ -64,6 +64,12 @@ public:
     void Lock();
     void Unlock();
 
+    // ---- live worker threads, kept under the application lock
+
+    void RegisterBgThread(CObject* pThread);
+    void UnregisterBgThread(CObject* pThread);
+    int GetBgThreadCount();
+
     // ---- translation dictionary
 
     // The shown text for a source text; the key names the caller and takes no part in the lookup.
@@ -277,6 +283,7 @@ private:
 
     // ---- the application lock
     std::recursive_mutex m_lock;
+    std::unordered_set<CObject*> m_bgThreads;
 };
 
 // The one application object, null before its construction and after its destruction.

@@ -8,6 +8,7 @@ IMPLEMENT_DYNAMIC(CUserException, CSimpleException)
 IMPLEMENT_DYNAMIC(CMemoryException, CSimpleException)
 IMPLEMENT_DYNAMIC(CNotSupportedException, CSimpleException)
 IMPLEMENT_DYNAMIC(CInvalidArgException, CSimpleException)
+IMPLEMENT_DYNAMIC(CResourceException, CSimpleException)
 IMPLEMENT_DYNAMIC(CFileException, CException)
 IMPLEMENT_DYNAMIC(CArchiveException, CException)
 
@@ -56,6 +57,10 @@ LPCTSTR CMemoryException::GetMessageText() const {
 
 LPCTSTR CNotSupportedException::GetMessageText() const {
     return _T("An unsupported operation was attempted.");
+}
+
+LPCTSTR CResourceException::GetMessageText() const {
+    return _T("A required resource was unavailable.");
 }
 
 LPCTSTR CInvalidArgException::GetMessageText() const {
@@ -274,6 +279,10 @@ void AfxThrowNotSupportedException() {
 
 void AfxThrowInvalidArgException() {
     throw new CInvalidArgException;
+}
+
+void AfxThrowResourceException() {
+    throw new CResourceException;
 }
 
 void AfxThrowFileException(int cause, LONG lOsError, LPCTSTR lpszFileName) {

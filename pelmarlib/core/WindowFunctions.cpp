@@ -1,0 +1,226 @@
+#include "pelmarlib/core/WindowFunctions.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+
+#include "pelmarlib/core/CAccessManager.h"
+#include "platform/base/crt/WideString.h"
+#include "platform/base/except/Exception.h"
+#include "platform/base/res/Resource.h"
+#include "platform/base/res/ResourceRegistry.h"
+
+namespace {
+
+std::atomic<DWORD> s_compatibilityFlags{0};
+
+// One axis of PutRectToRect: lo/hi of the rectangle against the bounds' lo/hi.
+void FitAxis(LONG& lo, LONG& hi, LONG boundLo, LONG boundHi, bool shrink) {
+    if (hi > boundHi) {
+        const LONG up = boundHi - hi;
+        lo += up;
+        hi += up;
+        if (lo < boundLo) {
+            if (shrink) {
+                lo = boundLo;
+            } else {
+                hi += boundLo - lo;
+                lo = boundLo;
+            }
+        }
+    } else if (lo < boundLo) {
+        hi += boundLo - lo;
+        lo = boundLo;
+        if (shrink && hi > boundHi) {
+            hi = boundHi;
+        }
+    }
+}
+
+constexpr LONG kDownward = -900;
+constexpr LONG kUpward = 900;
+constexpr DWORD kCentre = 1;
+constexpr DWORD kRight = 2;
+
+} // namespace
+
+RECT PutRectToRect(RECT rect, RECT bounds, int bShrink) {
+    FitAxis(rect.top, rect.bottom, bounds.top, bounds.bottom, bShrink != 0);
+    FitAxis(rect.left, rect.right, bounds.left, bounds.right, bShrink != 0);
+    return rect;
+}
+
+void MakeRect(int x1, int x2, int y1, int y2, RECT& out) {
+    out.left = std::min(x1, x2);
+    out.right = std::max(x1, x2);
+    out.top = std::min(y1, y2);
+    out.bottom = std::max(y1, y2);
+}
+
+RECT GetNearestMonitorRect(RECT rect) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (!GetMonitorInfo(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &mi)) {
+        return platform::PrimaryWorkArea();
+    }
+    return mi.rcWork;
+}
+
+void DrawTextRect(HDC hDC, RECT& rect, LPCWSTR pszText, int nLength, DWORD dwFlags) {
+    LOGFONTW lf{};
+    HGDIOBJ font = GetCurrentObject(hDC, OBJ_FONT);
+    if (font == nullptr || GetObject(font, sizeof lf, &lf) != static_cast<int>(sizeof lf)) {
+        return;
+    }
+    LONG escapement = lf.lfEscapement % 3600;
+    if (escapement == 2700 || escapement == -2700) {
+        escapement = escapement > 0 ? kDownward : kUpward;
+    }
+    if (escapement == 0) {
+        DrawText(hDC, pszText, nLength, &rect,
+                 DT_SINGLELINE | DT_END_ELLIPSIS | ((dwFlags & kCentre) ? DT_VCENTER : 0));
+        return;
+    }
+    if (escapement != kDownward && escapement != kUpward) {
+        return;
+    }
+    TEXTMETRICW tm{};
+    GetTextMetrics(hDC, &tm);
+    const LONG h = tm.tmHeight;
+    // The line's extent measured as if it ran across a box turned by a quarter.
+    RECT box{0, 0, rect.bottom - rect.top, rect.right - rect.left};
+    DrawText(hDC, pszText, nLength, &box, DT_SINGLELINE | DT_CALCRECT);
+    const LONG width = std::min<LONG>(box.right - box.left, rect.bottom - rect.top);
+    const LONG height = box.bottom - box.top;
+    LONG x = 0;
+    LONG y = rect.top;
+    if (escapement == kDownward) {
+        x = (dwFlags & kRight)    ? rect.right
+            : (dwFlags & kCentre) ? (rect.right + h - rect.left) / 2 + rect.left
+                                  : rect.left + h;
+    } else {
+        x = (dwFlags & kRight)    ? rect.right - h
+            : (dwFlags & kCentre) ? (rect.right - rect.left - h) / 2 + rect.left
+                                  : rect.left;
+        y = rect.top + width;
+    }
+    RECT place{x, y, x + width, y + height};
+    DrawText(hDC, pszText, nLength, &place, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP);
+}
+
+BOOL IsClipboardEmpty(HWND hWnd) {
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(hWnd)) {
+        return TRUE;
+    }
+    BOOL empty = TRUE;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        HGLOBAL mem = reinterpret_cast<HGLOBAL>(data);
+        if (const auto* text = static_cast<const char16_t*>(GlobalLock(mem))) {
+            empty = text[0] == 0 ? TRUE : FALSE;
+            GlobalUnlock(mem);
+        }
+    }
+    CloseClipboard();
+    return empty;
+}
+
+LPCWSTR PelmarRegisterWndClass(LPCWSTR pszClassName, UINT nStyle, HCURSOR hCursor, HBRUSH hBackground,
+                               HICON hIcon) {
+    HINSTANCE instance = AfxGetInstanceHandle();
+    WNDCLASS wc{};
+    if (GetClassInfo(instance, pszClassName, &wc)) {
+        return pszClassName;
+    }
+    wc = WNDCLASS{};
+    wc.style = nStyle;
+    wc.lpfnWndProc = &DefWindowProc;
+    wc.hInstance = instance;
+    wc.hIcon = hIcon;
+    wc.hCursor = hCursor;
+    wc.hbrBackground = hBackground;
+    wc.lpszClassName = pszClassName;
+    if (RegisterClass(&wc) == 0) {
+        AfxThrowResourceException();
+    }
+    return pszClassName;
+}
+
+BOOL PelmarAfxCompareClassName(HWND hWnd, LPCWSTR pszClassName) {
+    char16_t name[32] = {};
+    if (pszClassName == nullptr || GetClassName(hWnd, name, 32) == 0) {
+        return FALSE;
+    }
+    return _wcsicmp(name, pszClassName) == 0 ? TRUE : FALSE;
+}
+
+BOOL IsChildEx(HWND hAncestor, HWND hWnd) {
+    if (hAncestor == nullptr) {
+        return FALSE;
+    }
+    for (HWND h = hWnd; h != nullptr; h = GetParent(h)) {
+        if (h == hAncestor) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+CxImageA* CreateImageFromResource(LPCWSTR pszName, imageTypes nType, HINSTANCE hModule) {
+    if (hModule == nullptr) {
+        hModule = AfxFindResourceHandle(pszName, RT_PELMAR_IMAGE);
+        if (hModule == nullptr) {
+            return nullptr;
+        }
+    }
+    platform::ResourceData res{};
+    if (!platform::FindResourceData(hModule, RT_PELMAR_IMAGE, pszName, res)) {
+        return nullptr;
+    }
+    auto image = std::make_unique<CxImageA>();
+    if (!image->Decode(static_cast<const BYTE*>(res.data), res.size, nType)) {
+        return nullptr;
+    }
+    return image.release();
+}
+
+CxImageA* CreateImageFromResource(UINT nID, imageTypes nType, HINSTANCE hModule) {
+    return CreateImageFromResource(MAKEINTRESOURCE(nID), nType, hModule);
+}
+
+HICON AfxLoadIcon(UINT nIconID) {
+    LPCTSTR name = MAKEINTRESOURCE(nIconID);
+    return LoadIcon(AfxFindResourceHandle(name, RT_GROUP_ICON), name);
+}
+
+BOOL IsTerminalServerSession() {
+    return FALSE;
+}
+
+CString GetComputerNameW() {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) {
+        return CString();
+    }
+    CString name;
+    for (int i = 0; i < 15 && host[i] != 0; ++i) {
+        name += static_cast<char16_t>(static_cast<unsigned char>(host[i]));
+    }
+    return name;
+}
+
+void FIX_MEKT41_PROBLEMS(DWORD dwBits) {
+    s_compatibilityFlags.fetch_or(dwBits);
+}
+
+BOOL IS_FIX_MEKT41(DWORD dwBits) {
+    return (s_compatibilityFlags.load() & dwBits) != 0 ? TRUE : FALSE;
+}
+
+void ResetCompatibilityFlags() {
+    s_compatibilityFlags.store(0);
+}
+
+BOOL IsAllowed(int nObject, int nRight) {
+    return GetAccessManager()->IsAllowed(nObject, nRight);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Window and drawing helpers that the window code of every deliverable shares: rectangle fitting,
+// monitor work areas, rotated text, window-class registration, the clipboard test, icons, the
+// computer's name and the library's compatibility flags.
+
+#include "platform/base/string/CString.h"
+#include "platform/kits/ximage/CxImageA.h"
+#include "platform/win/WinApi.h"
+
+// Moves the rectangle inside the bounds; one larger than the bounds is cut with bShrink, otherwise
+// aligned to the top and left edges.
+RECT PutRectToRect(RECT rect, RECT bounds, int bShrink);
+// The rectangle with the corners in either order.
+void MakeRect(int x1, int x2, int y1, int y2, RECT& out);
+// The work area (the screen without task bars) of the monitor nearest to the rectangle.
+RECT GetNearestMonitorRect(RECT rect);
+
+// One line of text in the rectangle, drawn as the selected font's escapement asks: 0 across (with an
+// ellipsis; flag 1 centres vertically), -900 downward and 900 upward (flag 1 centres across the
+// rectangle, flag 2 puts the line at its right). Any other escapement draws nothing.
+void DrawTextRect(HDC hDC, RECT& rect, LPCWSTR pszText, int nLength, DWORD dwFlags);
+
+// TRUE unless the clipboard holds a non-empty Unicode text that the window can read.
+BOOL IsClipboardEmpty(HWND hWnd);
+
+// Registers the class for the application's module with DefWindowProc once; later calls with the same
+// name only return it. A refused registration throws CResourceException.
+LPCWSTR PelmarRegisterWndClass(LPCWSTR pszClassName, UINT nStyle, HCURSOR hCursor = nullptr,
+                               HBRUSH hBackground = nullptr, HICON hIcon = nullptr);
+// Whether the window's class name (at most 31 characters) is the name, ignoring case.
+BOOL PelmarAfxCompareClassName(HWND hWnd, LPCWSTR pszClassName);
+// Whether the window is the ancestor or lies below it in the parent chain.
+BOOL IsChildEx(HWND hAncestor, HWND hWnd);
+
+// The resource type of pictures.
+#define RT_PELMAR_IMAGE MAKEINTRESOURCE(2110)
+// A new image (the caller's) of the picture resource of type 2110 with that name or id, searched in
+// the module or, without one, in the application's modules; null when it is missing or does not
+// decode as the type (0 JPEG, 1 PNG, 2 GIF, 3 BMP, any other: recognised from the bytes).
+CxImageA* CreateImageFromResource(LPCWSTR pszName, imageTypes nType, HINSTANCE hModule = nullptr);
+CxImageA* CreateImageFromResource(UINT nID, imageTypes nType, HINSTANCE hModule = nullptr);
+
+// The icon from the module that holds an icon resource with that id.
+HICON AfxLoadIcon(UINT nIconID);
+
+// The platform knows no remote log-on apart from the local one: always FALSE.
+BOOL IsTerminalServerSession();
+// The computer's name, at most 15 characters; empty when the platform cannot give it.
+CString GetComputerNameW();
+
+// The library's word of compatibility flags (0 at start; the application object clears it).
+void FIX_MEKT41_PROBLEMS(DWORD dwBits);
+BOOL IS_FIX_MEKT41(DWORD dwBits);
+void ResetCompatibilityFlags();
+
+// The access manager's answer for a right of a protected class.
+BOOL IsAllowed(int nObject, int nRight);
