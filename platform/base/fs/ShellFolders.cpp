@@ -303,6 +303,12 @@ bool GetShellFolderNative(int csidl, std::string& native) {
     return Lookup(t, csidl & ~CSIDL_FLAG_MASK, native);
 }
 
+std::string GetUserConfigFolderNative() {
+    ShellFolderTable& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    return Environment(t).configHome;
+}
+
 void UseShellFolderEnvironment(const ShellFolderEnvironment& environment) {
     ShellFolderTable& t = Table();
     std::lock_guard<std::mutex> hold(t.lock);

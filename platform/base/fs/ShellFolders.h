@@ -96,6 +96,9 @@ void InitShellFolders();
 // The folder need not exist.
 bool GetShellFolderNative(int csidl, std::string& native);
 
+// The user's configuration folder ($XDG_CONFIG_HOME, else home/.config), native; it need not exist.
+std::string GetUserConfigFolderNative();
+
 // Tests: replaces the table's environment (the next use settles it again) ...
 void UseShellFolderEnvironment(const ShellFolderEnvironment& environment);
 // ... or points the whole table below one native folder: root/home, root/home/.local/share,

@@ -5,6 +5,7 @@
 
 #include "platform/base/sys/Clock.h"
 #include "platform/win/input/InputInternal.h"
+#include "platform/win/menu/Menu.h"
 #include "platform/win/msg/ThreadQueue.h"
 #include "platform/win/sys/SystemTables.h"
 #include "platform/win/test/ModalScript.h"
@@ -48,6 +49,7 @@ bool IsTestMode() {
 void ResetWindowSystem() {
     ClearModalScripts();
     ClearWindows();
+    platform::ResetMenus();
     ResetClasses();
     ResetQueues();
     ResetInputState();

@@ -5,6 +5,8 @@
 
 #include "platform/win/Handles.h"
 
+struct CREATESTRUCTW;
+
 namespace platform {
 
 // The height of the menu bar of a top-level window whose menu (GWL_ID) is hMenu, laid out in the
@@ -17,5 +19,11 @@ int MenuBarHeight(HWND hwnd, HMENU hMenu, int width);
 // handles the message sets *handled and returns the result.
 typedef LRESULT (*DefWindowProcExtension)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);
 void AddDefWindowProcExtension(DefWindowProcExtension extension);
+
+// Called by CreateWindowEx on the creating thread once the window exists and before its first
+// message (WM_GETMINMAXINFO, WM_NCCREATE): the framework attaches its window object and installs its
+// procedure here. One hook per process; null removes it.
+typedef void (*CreateWindowHook)(HWND hwnd, CREATESTRUCTW* cs);
+void SetCreateWindowHook(CreateWindowHook hook);
 
 } // namespace platform

@@ -1,12 +1,14 @@
 // CreateWindowEx and DestroyWindow with their messages in Win32's order.
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/base/sys/LastError.h"
 #include "platform/win/input/Focus.h"
 #include "platform/win/input/InputInternal.h"
 #include "platform/win/msg/ThreadQueue.h"
 #include "platform/win/sys/Monitors.h"
+#include "platform/win/window/WindowHooks.h"
 #include "platform/win/window/WindowObject.h"
 #include "platform/win/window/Rect.h"
 #include "platform/win/window/WindowPos.h"
@@ -15,6 +17,8 @@
 using namespace platform::wnd;
 
 namespace {
+
+std::atomic<platform::CreateWindowHook> g_createHook{nullptr};
 
 const HWND kMessageParent = reinterpret_cast<HWND>(-3); // HWND_MESSAGE
 
@@ -149,6 +153,10 @@ void FreeWindow(HWND hwnd) {
 
 } // namespace
 
+void platform::SetCreateWindowHook(CreateWindowHook hook) {
+    g_createHook = hook;
+}
+
 HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle, int X, int Y,
                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                     LPVOID lpParam) {
@@ -243,6 +251,9 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
         cs.lpszName = lpWindowName;
         cs.lpszClass = lpClassName;
         cs.dwExStyle = dwExStyle;
+    }
+    if (platform::CreateWindowHook hook = g_createHook.load()) {
+        hook(hwnd, &cs);
     }
 
     if (!child || (dwStyle & WS_THICKFRAME) != 0) {
