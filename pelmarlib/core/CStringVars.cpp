@@ -374,12 +374,12 @@ void CStringVars::Load(CArchive& ar, int nDepth) {
         break;
     case 3:
         LoadListEntries(ar);
-        LoadObjects(ar, FALSE, nDepth);
+        LoadObjects(ar, ReadCount(ar, NameSize(FALSE) + 4), FALSE, nDepth);
         break;
     case 4:
     case 5:
-        LoadVariables(ar, FALSE);
-        LoadObjects(ar, FALSE, nDepth);
+        LoadVariables(ar, ReadCount(ar, NameSize(FALSE) + 1), FALSE);
+        LoadObjects(ar, ReadCount(ar, NameSize(FALSE) + 4), FALSE, nDepth);
         if (nVersion == 5)
             m_strings.Serialize(ar);
         break;
@@ -387,15 +387,9 @@ void CStringVars::Load(CArchive& ar, int nDepth) {
         LONG nCount = 0;
         BYTE bNumeric = 0;
         ar >> nCount >> bNumeric;
-        CheckCount(ar, nCount, NameSize(bNumeric) + 1);
-        for (LONG i = 0; i < nCount; ++i) {
-            const CString name = ReadName(ar, bNumeric);
-            ar >> Slot(m_vars, name);
-        }
+        LoadVariables(ar, CheckCount(ar, nCount, NameSize(bNumeric) + 1), bNumeric);
         ar >> nCount >> bNumeric;
-        CheckCount(ar, nCount, NameSize(bNumeric) + 4);
-        for (LONG i = 0; i < nCount; ++i)
-            LoadChild(ar, ReadName(ar, bNumeric), nDepth);
+        LoadObjects(ar, CheckCount(ar, nCount, NameSize(bNumeric) + 4), bNumeric, nDepth);
         m_strings.Serialize(ar);
         break;
     }
@@ -404,16 +398,14 @@ void CStringVars::Load(CArchive& ar, int nDepth) {
     }
 }
 
-void CStringVars::LoadVariables(CArchive& ar, BOOL bNumeric) {
-    const LONG nCount = ReadCount(ar, NameSize(bNumeric) + 1);
+void CStringVars::LoadVariables(CArchive& ar, LONG nCount, BOOL bNumeric) {
     for (LONG i = 0; i < nCount; ++i) {
         const CString name = ReadName(ar, bNumeric);
         ar >> Slot(m_vars, name);
     }
 }
 
-void CStringVars::LoadObjects(CArchive& ar, BOOL bNumeric, int nDepth) {
-    const LONG nCount = ReadCount(ar, NameSize(bNumeric) + 4);
+void CStringVars::LoadObjects(CArchive& ar, LONG nCount, BOOL bNumeric, int nDepth) {
     for (LONG i = 0; i < nCount; ++i)
         LoadChild(ar, ReadName(ar, bNumeric), nDepth);
 }

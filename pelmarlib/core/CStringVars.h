@@ -81,9 +81,6 @@ public:
     // children of the same names, to any depth. The source's strings are always appended.
     virtual void Merge(const CStringVars* pSource, DWORD dwFlags);
 
-    // The platform's name for GetObjectW.
-    CStringVars* GetObject(LONG nName) { return GetObjectW(nName); }
-    CStringVars* GetObject(LPCTSTR pszName) { return GetObjectW(pszName); }
     void RemoveObject(LONG nName) { DeleteObject(nName); }
     void RemoveObject(LPCTSTR pszName) { DeleteObject(pszName); }
     CStringArray* GetArray() { return &m_strings; }
@@ -111,8 +108,9 @@ protected:
 private:
     void Store(CArchive& ar) const;
     void Load(CArchive& ar, int nDepth);
-    void LoadVariables(CArchive& ar, BOOL bNumeric);
-    void LoadObjects(CArchive& ar, BOOL bNumeric, int nDepth);
+    // nCount already checked against the bytes left.
+    void LoadVariables(CArchive& ar, LONG nCount, BOOL bNumeric);
+    void LoadObjects(CArchive& ar, LONG nCount, BOOL bNumeric, int nDepth);
     // Versions 1 to 3: a name and a string list whose first string is the value.
     void LoadListEntries(CArchive& ar);
     CStringVars* LoadChild(CArchive& ar, const CString& name, int nDepth);

@@ -2,12 +2,16 @@
 
 #include "pelmarlib/core/CAccStringT.h"
 #include "pelmarlib/core/CxStringTrHelper.h"
+#include "pelmarlib/core/Decimal.h"
 #include "pelmarlib/core/Escaping.h"
+#include "pelmarlib/core/InternalErrorLog.h"
+#include "pelmarlib/core/NumberFormat.h"
 #include "platform/afx/collections/CMap.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/base/crt/WideCType.h"
 #include "platform/base/crt/WideNumber.h"
 #include "platform/base/crt/WideString.h"
+#include "platform/base/except/Exception.h"
 #include "platform/base/res/Resource.h"
 #include "platform/base/res/StringTable.h"
 #include "platform/base/string/CodePage.h"
@@ -15,6 +19,7 @@
 #include <atomic>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -176,16 +181,10 @@ LONG CxString::ToLong(int* ok) const {
 }
 
 double CxString::ToDouble(int* ok) const {
-    // Both separators stand for the one wcstod reads.
-    std::u16string copy = Str();
-    const char16_t point = platform::GetCrtDecimalPoint();
-    for (char16_t& c : copy)
-        if (c == u',' || c == u'.')
-            c = point;
-    char16_t* end = nullptr;
-    const double value = wcstod(copy.c_str(), &end);
+    size_t used = 0;
+    const double value = pelmar_detail::ReadEitherSeparator(GetString(), used);
     if (ok)
-        *ok = end != nullptr && *end == 0;
+        *ok = GetString()[used] == 0; // the whole text (an empty one too) was read
     return value;
 }
 
@@ -819,4 +818,183 @@ int CxString::SplitToMap(LPCTSTR pszStops, CMap<CString, LPCTSTR, int, int>& map
         map[token.GetString()] = count;
     }
     return count;
+}
+
+// ---- the expression evaluator
+
+namespace {
+
+// What the evaluator raises; the string already holds the message.
+struct EvalError {
+    CString text;
+};
+
+// A part of an expression once its brackets are evaluated: text still to read, or a bracket's value.
+struct EvalItem {
+    std::u16string text;
+    bool isValue = false;
+    decimal value;
+};
+
+constexpr TCHAR kStartMarker = u' ';
+
+bool IsEvalOperator(TCHAR ch) {
+    return ch == u'*' || ch == u'/' || ch == u'+' || ch == u'-';
+}
+
+} // namespace
+
+void CxString::EvalFail(LPCTSTR pszKey, LPCTSTR pszText) {
+    *this = AppTranslateString(pszText, pszKey, TRUE);
+    throw EvalError{*this};
+}
+
+decimal CxString::_GetNum(LPCTSTR& pszPosition) {
+    std::u16string number;
+    bool separator = false, digit = false;
+    for (;; ++pszPosition) {
+        const TCHAR ch = *pszPosition;
+        if (ch >= u'0' && ch <= u'9') {
+            digit = true;
+        } else if ((ch == u'.' || ch == u',') && !separator) {
+            separator = true;
+        } else {
+            break;
+        }
+        number += ch;
+    }
+    decimal value(number.c_str());
+    // Without a digit, or too long for a decimal.
+    if (!digit || !value.IsValid())
+        EvalFail(u"msgInvalidNumber", u"Ошибка в числе");
+    return value;
+}
+
+decimal CxString::EvalValue(LPCTSTR pszExpression) {
+    // 1. Brackets, innermost first: each becomes one value.
+    std::vector<EvalItem> items;
+    for (LPCTSTR p = pszExpression ? pszExpression : u""; *p;) {
+        LPCTSTR open = p;
+        while (*open && *open != u'(')
+            ++open;
+        if (open != p)
+            items.push_back({std::u16string(p, static_cast<size_t>(open - p)), false, decimal()});
+        if (!*open)
+            break;
+        int depth = 1;
+        LPCTSTR close = open + 1;
+        for (; *close; ++close) {
+            if (*close == u'(')
+                ++depth;
+            else if (*close == u')' && --depth == 0)
+                break;
+        }
+        if (!*close)
+            EvalFail(u"msgCloseSQNotFound", u"Не найдена закрывающая скобка ')'");
+        CString inner(open + 1, static_cast<int>(close - open - 1));
+        inner.Trim();
+        if (inner.IsEmpty())
+            EvalFail(u"msgEmptyExpression", u"Пустое выражение");
+        EvalItem item;
+        item.isValue = true;
+        item.value = EvalValue(inner);
+        items.push_back(std::move(item));
+        p = close + 1;
+    }
+
+    // 2. Operands and operators.
+    struct Entry {
+        TCHAR op;
+        decimal value;
+    };
+    std::vector<Entry> entries;
+    TCHAR pending = kStartMarker; // 0: none, right after an operand
+    bool minus = false;
+    auto addOperand = [&](const decimal& value) {
+        if (pending == 0)
+            EvalFail(u"msgOpMissed", u"Пропущена операция");
+        entries.push_back({pending, minus ? -value : value});
+        pending = 0;
+        minus = false;
+    };
+    for (const EvalItem& item : items) {
+        if (item.isValue) {
+            addOperand(item.value);
+            continue;
+        }
+        for (LPCTSTR p = item.text.c_str(); *p;) {
+            const TCHAR ch = *p;
+            if (ch == u' ' || ch == u'\t') {
+                ++p;
+            } else if ((ch >= u'0' && ch <= u'9') || ch == u'.') {
+                if (pending == 0) // checked before the number is read
+                    EvalFail(u"msgOpMissed", u"Пропущена операция");
+                addOperand(_GetNum(p));
+            } else if (IsEvalOperator(ch)) {
+                if (pending == 0)
+                    pending = ch;
+                else if (ch == u'-')
+                    minus = !minus;
+                else
+                    EvalFail(u"msgNoOperands", u"Несколько действий без операндов");
+                ++p;
+            } else {
+                EvalFail(u"msgUnknowChar", u"Неизвестный символ");
+            }
+        }
+    }
+    // An operator (or a minus) with nothing after it is a mistake, not a silent "2+" = 2.
+    if ((pending != 0 && !entries.empty()) || minus)
+        EvalFail(u"msgNoOperands", u"Несколько действий без операндов");
+
+    // 3. "*" and "/" first, then "+" and "-", each from left to right.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!entries.empty() && entries.front().op != kStartMarker) {
+            *this = _InternalError(pass == 0 ? 17935 : 17936, u"", 1);
+            throw EvalError{*this};
+        }
+        for (size_t i = 1; i < entries.size();) {
+            const TCHAR op = entries[i].op;
+            decimal& previous = entries[i - 1].value;
+            const decimal& value = entries[i].value;
+            if (pass == 0 && (op == u'*' || op == u'/')) {
+                if (op == u'/' && value == decimal(static_cast<LONG>(0)))
+                    EvalFail(u"msgDivZerro", u"Деление на 0");
+                previous = op == u'*' ? previous * value : previous / value;
+            } else if (pass == 1 && (op == u'+' || op == u'-')) {
+                previous = op == u'+' ? previous + value : previous - value;
+            } else {
+                ++i;
+                continue;
+            }
+            if (!previous.IsValid()) // beyond the decimal's range
+                EvalFail(u"msgUnknowError", u"Неизвестная ошибка");
+            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    return entries.empty() ? decimal(static_cast<LONG>(0)) : entries.front().value;
+}
+
+CString CxString::_Eval(LPCTSTR pszExpression) {
+    return EvalValue(pszExpression).ToString(-1);
+}
+
+decimal CxString::Eval() {
+    const CString expression(*this);
+    CString message;
+    try {
+        const decimal value = EvalValue(expression);
+        *this = value.ToString(-1);
+        return value;
+    } catch (EvalError& error) {
+        message = error.text;
+    } catch (CException* e) {
+        e->Delete();
+        message = AppTranslateString(u"Неизвестная ошибка", u"msgUnknowError", TRUE);
+    } catch (...) {
+        message = AppTranslateString(u"Неизвестная ошибка", u"msgUnknowError", TRUE);
+    }
+    AppAddErrorMessage(message);
+    Empty();
+    return decimal(static_cast<LONG>(-1));
 }

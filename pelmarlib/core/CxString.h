@@ -23,6 +23,7 @@
 
 class CAccStringT;
 class CxStringTrHelper;
+class decimal;
 template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE> class CMap;
 
 class CxString : public CString {
@@ -138,8 +139,22 @@ public:
     CxString& TranslateHTML(LPCTSTR pszSource = nullptr);
     int SplitToMap(LPCTSTR pszStops, CMap<CString, LPCTSTR, int, int>& map, DWORD dwOptions = 0) const;
 
+    // Evaluates the string as an arithmetic expression over decimals ("+", "-", "*", "/", brackets,
+    // unary minus, "," or "." in numbers) and replaces it with the result text. On an error the
+    // translated message is collected as a user message, the string is emptied and -1 comes back.
+    // A bracket is one operand ("5(1-3)" misses an operator) and an operator at the end is an error.
+    decimal Eval();
+
+protected:
+    // The result text of an expression; raises the error text (also stored in this string).
+    CString _Eval(LPCTSTR pszExpression);
+    // Digits with at most one "." or ","; moves the position past them.
+    decimal _GetNum(LPCTSTR& pszPosition);
+
 private:
     static CString LoadResourceString(UINT nID);
+    decimal EvalValue(LPCTSTR pszExpression);
+    [[noreturn]] void EvalFail(LPCTSTR pszKey, LPCTSTR pszText);
 
     TCHAR m_cFoundChar = 0;
 };

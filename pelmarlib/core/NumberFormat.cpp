@@ -35,9 +35,8 @@ CString DoubleToString(double value, LPCTSTR pszFormat, DWORD flags, LPCTSTR psz
     return CString(text.c_str());
 }
 
-double ExtStrToD(LPCTSTR pszText, TCHAR** ppEnd) {
-    if (ppEnd)
-        *ppEnd = const_cast<TCHAR*>(pszText);
+double pelmar_detail::ReadEitherSeparator(LPCTSTR pszText, size_t& nUsed) {
+    nUsed = 0;
     if (!pszText)
         return 0.0;
     // Both separators become the one the run-time's reader expects; the copy keeps every offset.
@@ -48,10 +47,18 @@ double ExtStrToD(LPCTSTR pszText, TCHAR** ppEnd) {
             c = point;
     char16_t* end = nullptr;
     const double value = wcstod(copy.c_str(), &end);
-    const size_t used = end ? static_cast<size_t>(end - copy.c_str()) : 0;
+    nUsed = end ? static_cast<size_t>(end - copy.c_str()) : 0;
+    return value;
+}
+
+double ExtStrToD(LPCTSTR pszText, TCHAR** ppEnd) {
+    if (ppEnd)
+        *ppEnd = const_cast<TCHAR*>(pszText);
+    size_t used = 0;
+    const double value = pelmar_detail::ReadEitherSeparator(pszText, used);
     // A second separator right after the number ("1,234.5", "1.2.3") means the text has a form
     // this reader does not know; taking its first part would silently misread it.
-    if (used == 0 || copy[used] == point)
+    if (used == 0 || pszText[used] == u',' || pszText[used] == u'.')
         return 0.0;
     if (ppEnd)
         *ppEnd = const_cast<TCHAR*>(pszText) + used;

@@ -29,6 +29,12 @@ CString DoubleToString(double value, LPCTSTR pszFormat = u"%f", DWORD flags = 0,
 // position in pszText where the number ends.
 double ExtStrToD(LPCTSTR pszText, TCHAR** ppEnd = nullptr);
 
+namespace pelmar_detail {
+// The run-time's wcstod over a copy in which "," and "." both stand for the locale's separator;
+// nUsed is the number of characters it took (0: no number).
+double ReadEitherSeparator(LPCTSTR pszText, size_t& nUsed);
+} // namespace pelmar_detail
+
 // Rounds to the given number of decimals (a negative count rounds to tens, hundreds, ...), halves
 // away from zero: 2.5 -> 3, -2.5 -> -3. The scaled value is first nudged away from zero by 16 machine
 // epsilons of its size (a few units in the last place), so a half that the binary form holds just

@@ -3,6 +3,7 @@
 // where an LPRECT is asked for and back.
 
 #include "platform/base/Types.h"
+#include "platform/win/window/Rect.h"
 
 class CSize : public SIZE {
 public:
@@ -92,8 +93,8 @@ public:
         }
     }
     // Empty results become (0, 0, 0, 0) and give FALSE.
-    BOOL IntersectRect(const RECT* a, const RECT* b);
-    BOOL UnionRect(const RECT* a, const RECT* b);
+    BOOL IntersectRect(const RECT* a, const RECT* b) { return ::IntersectRect(this, a, b); }
+    BOOL UnionRect(const RECT* a, const RECT* b) { return ::UnionRect(this, a, b); }
 
     bool operator==(const RECT& o) const {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;

@@ -204,6 +204,13 @@ CMenu* MenuFromHandle(HMENU hMenu);
     AFX_WM_ENTRY(WM_STYLECHANGING,                                                                           \
                  OnStyleChanging(static_cast<int>(c_.wParam), reinterpret_cast<LPSTYLESTRUCT>(c_.lParam)),   \
                  AFX_RESULT_NONE)
+// An MDI child: activated when lParam names it; lParam the child activated, wParam the one left.
+#define ON_WM_MDIACTIVATE()                                                                                  \
+    AFX_WM_ENTRY(WM_MDIACTIVATE,                                                                             \
+                 OnMDIActivate(p_->m_hWnd == reinterpret_cast<HWND>(c_.lParam),                              \
+                               CWnd::FromHandle(reinterpret_cast<HWND>(c_.lParam)),                          \
+                               CWnd::FromHandle(reinterpret_cast<HWND>(c_.wParam))),                         \
+                 AFX_RESULT_NONE)
 #define ON_WM_CTLCOLOR_REFLECT()                                                                             \
     AFX_WM_ENTRY(WM_REFLECT_BASE + WM_CTLCOLOR,                                                              \
                  CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(c_.wParam)), static_cast<UINT>(c_.nCode)),   \

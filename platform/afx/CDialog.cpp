@@ -40,8 +40,7 @@ BOOL CWnd::CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd, 
     // The hook attaches this object to the first window made: the dialog, before its controls.
     CWnd* saved = t_pAfxWndInit;
     t_pAfxWndInit = this;
-    HWND hWnd =
-        ::CreateDialogIndirectParam(hInst, lpDialogTemplate, pParentWnd->GetSafeHwnd(), &AfxDlgProc, 0);
+    HWND hWnd = ::CreateDialogIndirectParam(hInst, lpDialogTemplate, AfxHwndOf(pParentWnd), &AfxDlgProc, 0);
     const bool neverAttached = t_pAfxWndInit == this;
     t_pAfxWndInit = saved;
     if (neverAttached) {
@@ -63,11 +62,11 @@ BOOL CWnd::PreTranslateInput(LPMSG lpMsg) {
 }
 
 CWnd* CWnd::GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious) const {
-    return FromHandle(::GetNextDlgTabItem(m_hWnd, pWndCtl->GetSafeHwnd(), bPrevious));
+    return FromHandle(::GetNextDlgTabItem(m_hWnd, AfxHwndOf(pWndCtl), bPrevious));
 }
 
 CWnd* CWnd::GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious) const {
-    return FromHandle(::GetNextDlgGroupItem(m_hWnd, pWndCtl->GetSafeHwnd(), bPrevious));
+    return FromHandle(::GetNextDlgGroupItem(m_hWnd, AfxHwndOf(pWndCtl), bPrevious));
 }
 
 void CWnd::MapDialogRect(LPRECT lpRect) const {
@@ -160,7 +159,7 @@ namespace {
 HWND SafeOwner(HWND hParent, HWND* pWndTop) {
     HWND hWnd = hParent;
     if (hWnd == nullptr) {
-        hWnd = AfxGetMainWnd()->GetSafeHwnd();
+        hWnd = AfxHwndOf(AfxGetMainWnd());
     }
     while (hWnd != nullptr && (::GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD) != 0) {
         hWnd = ::GetParent(hWnd);
@@ -185,11 +184,11 @@ HWND SafeOwner(HWND hParent, HWND* pWndTop) {
 } // namespace
 
 CWnd* CWnd::GetSafeOwner(CWnd* pParent, HWND* pWndTop) {
-    return FromHandle(SafeOwner(pParent->GetSafeHwnd(), pWndTop));
+    return FromHandle(SafeOwner(AfxHwndOf(pParent), pWndTop));
 }
 
 HWND CDialog::PreModal() {
-    return SafeOwner(m_pParentWnd->GetSafeHwnd(), &m_hWndTop);
+    return SafeOwner(AfxHwndOf(m_pParentWnd), &m_hWndTop);
 }
 
 void CDialog::PostModal() {
@@ -306,7 +305,7 @@ void CDialog::PrevDlgCtrl() const {
 }
 
 void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
-    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(pWndCtrl->GetSafeHwnd()), 1);
+    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(AfxHwndOf(pWndCtrl)), 1);
 }
 
 CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)

@@ -182,11 +182,11 @@ CMenu* CMenu::GetSubMenu(int nPos) const {
 }
 
 BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect) {
-    return ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, pWnd->GetSafeHwnd(), lpRect);
+    return ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, AfxHwndOf(pWnd), lpRect);
 }
 
 BOOL CMenu::TrackPopupMenuEx(UINT fuFlags, int x, int y, CWnd* pWnd, LPTPMPARAMS lptpm) {
-    return ::TrackPopupMenuEx(m_hMenu, fuFlags, x, y, pWnd->GetSafeHwnd(), lptpm);
+    return ::TrackPopupMenuEx(m_hMenu, fuFlags, x, y, AfxHwndOf(pWnd), lptpm);
 }
 
 void CMenu::DrawItem(LPDRAWITEMSTRUCT) {}
@@ -200,7 +200,7 @@ CMenu* CWnd::GetMenu() const {
 }
 
 BOOL CWnd::SetMenu(CMenu* pMenu) {
-    return ::SetMenu(m_hWnd, pMenu->GetSafeHmenu());
+    return ::SetMenu(m_hWnd, (pMenu != nullptr ? pMenu->m_hMenu : nullptr));
 }
 
 CMenu* CWnd::GetSystemMenu(BOOL bRevert) const {

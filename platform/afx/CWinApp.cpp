@@ -8,6 +8,7 @@
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+IMPLEMENT_DYNAMIC(CWinAppEx, CWinApp)
 
 namespace {
 
@@ -185,7 +186,7 @@ BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {
         return TRUE;
     }
     CWnd* pMainWnd = AfxGetMainWnd();
-    if (CWnd::WalkPreTranslateTree(pMainWnd->GetSafeHwnd(), pMsg)) {
+    if (CWnd::WalkPreTranslateTree(AfxHwndOf(pMainWnd), pMsg)) {
         return TRUE;
     }
     // A modeless window outside the main window: the main window (its accelerators) gets a last chance.

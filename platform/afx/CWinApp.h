@@ -106,6 +106,25 @@ namespace afx_detail {
 void DeleteDocManager(CDocManager* pDocManager);
 } // namespace afx_detail
 
+// The extended application class: the classic one with the settings the extended framework adds.
+// The layer has no task bar of its own, so the task-bar interaction is a setting only.
+class CWinAppEx : public CWinApp {
+    DECLARE_DYNAMIC(CWinAppEx)
+public:
+    explicit CWinAppEx(BOOL bResourceSmartUpdate = FALSE) : m_bResourceSmartUpdate(bResourceSmartUpdate) {}
+
+    BOOL m_bResourceSmartUpdate;
+
+    BOOL EnableTaskbarInteraction(BOOL bEnable = TRUE) {
+        m_bTaskbarInteraction = bEnable;
+        return TRUE;
+    }
+    BOOL IsTaskbarInteractionEnabled() const { return m_bTaskbarInteraction; }
+
+private:
+    BOOL m_bTaskbarInteraction = FALSE;
+};
+
 CWinApp* AfxGetApp();
 CWinThread* AfxGetThread();
 CWnd* AfxGetMainWnd();

@@ -146,10 +146,18 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM l
         ~Restore() { t_pCurrentMsg = saved; }
     } restore;
     t_pCurrentMsg = &msg;
-    const LRESULT result = pWnd->WindowProc(nMsg, wParam, lParam);
-    if (nMsg == WM_NCDESTROY) {
-        AfterNcDestroy(pWnd, hWnd);
+    if (nMsg != WM_NCDESTROY) {
+        return pWnd->WindowProc(nMsg, wParam, lParam);
     }
+    // The window goes whatever its handler does: the object must let go of it even on a throw.
+    LRESULT result = 0;
+    try {
+        result = pWnd->WindowProc(nMsg, wParam, lParam);
+    } catch (...) {
+        AfterNcDestroy(pWnd, hWnd);
+        throw;
+    }
+    AfterNcDestroy(pWnd, hWnd);
     return result;
 }
 
@@ -262,14 +270,14 @@ void CWnd::PostNcDestroy() {}
 BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                   CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
     return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top,
-                    rect.right - rect.left, rect.bottom - rect.top, pParentWnd->GetSafeHwnd(),
+                    rect.right - rect.left, rect.bottom - rect.top, AfxHwndOf(pParentWnd),
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), pContext);
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
                     const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
     return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
-                    rect.right - rect.left, rect.bottom - rect.top, pParentWnd->GetSafeHwnd(),
+                    rect.right - rect.left, rect.bottom - rect.top, AfxHwndOf(pParentWnd),
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), lpParam);
 }
 
@@ -335,7 +343,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd) {
 }
 
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
-    HWND hWndControl = ::GetDlgItem(pParent->GetSafeHwnd(), static_cast<int>(nID));
+    HWND hWndControl = ::GetDlgItem(AfxHwndOf(pParent), static_cast<int>(nID));
     return hWndControl != nullptr && SubclassWindow(hWndControl);
 }
 
@@ -603,7 +611,7 @@ CWnd* CWnd::GetParent() const {
 }
 
 CWnd* CWnd::SetParent(CWnd* pWndNewParent) {
-    return FromHandle(::SetParent(m_hWnd, pWndNewParent->GetSafeHwnd()));
+    return FromHandle(::SetParent(m_hWnd, AfxHwndOf(pWndNewParent)));
 }
 
 CWnd* CWnd::GetOwner() const {
@@ -611,7 +619,7 @@ CWnd* CWnd::GetOwner() const {
 }
 
 void CWnd::SetOwner(CWnd* pOwnerWnd) {
-    ::SetWindowLongPtr(m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(pOwnerWnd->GetSafeHwnd()));
+    ::SetWindowLongPtr(m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(AfxHwndOf(pOwnerWnd)));
 }
 
 CWnd* CWnd::GetTopLevelParent() const {
@@ -685,7 +693,7 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
 }
 
 BOOL CWnd::IsChild(const CWnd* pWnd) const {
-    return ::IsChild(m_hWnd, pWnd->GetSafeHwnd());
+    return ::IsChild(m_hWnd, AfxHwndOf(pWnd));
 }
 
 CWnd* CWnd::GetDlgItem(int nID) const {
@@ -877,7 +885,7 @@ const CWnd CWnd::wndTopMost(HWND_TOPMOST);
 const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
 
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
-    return ::SetWindowPos(m_hWnd, pWndInsertAfter->GetSafeHwnd(), x, y, cx, cy, nFlags);
+    return ::SetWindowPos(m_hWnd, AfxHwndOf(pWndInsertAfter), x, y, cx, cy, nFlags);
 }
 
 int CWnd::SetWindowRgn(HRGN hRgn, BOOL bRedraw) {
@@ -894,7 +902,7 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     const bool child = (GetStyle() & WS_CHILD) != 0;
     RECT rcArea{};
     RECT rcCenter{};
-    HWND hWndCenter = pAlternateOwner->GetSafeHwnd();
+    HWND hWndCenter = AfxHwndOf(pAlternateOwner);
     if (child) {
         HWND parent = ::GetParent(m_hWnd);
         ::GetClientRect(parent, &rcArea);
@@ -1045,7 +1053,7 @@ CDC* CWnd::GetWindowDC() {
 }
 
 int CWnd::ReleaseDC(CDC* pDC) {
-    return ::ReleaseDC(m_hWnd, pDC->GetSafeHdc());
+    return ::ReleaseDC(m_hWnd, (pDC != nullptr ? pDC->m_hDC : nullptr));
 }
 
 void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT lpClipRect) {
@@ -1109,7 +1117,8 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
 // Fonts and icons.
 
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
-    ::SendMessage(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(pFont->GetSafeHandle()), bRedraw);
+    ::SendMessage(m_hWnd, WM_SETFONT,
+                  reinterpret_cast<WPARAM>((pFont != nullptr ? pFont->m_hObject : nullptr)), bRedraw);
 }
 
 CFont* CWnd::GetFont() const {
@@ -1322,5 +1331,8 @@ void CWnd::OnStyleChanged(int, LPSTYLESTRUCT) {
     Default();
 }
 void CWnd::OnStyleChanging(int, LPSTYLESTRUCT) {
+    Default();
+}
+void CWnd::OnMDIActivate(BOOL, CWnd*, CWnd*) {
     Default();
 }

@@ -306,6 +306,7 @@ protected:
     void OnParentNotify(UINT message, LPARAM lParam);
     void OnStyleChanged(int nStyleType, LPSTYLESTRUCT lpStyleStruct);
     void OnStyleChanging(int nStyleType, LPSTYLESTRUCT lpStyleStruct);
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
 
     virtual void DoDataExchange(CDataExchange* pDX);
 
@@ -314,7 +315,13 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    friend LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+    friend // The handle of a window object that may be null, without calling a member on a null pointer.
+        inline HWND
+        AfxHwndOf(const CWnd* pWnd) {
+        return pWnd != nullptr ? pWnd->m_hWnd : nullptr;
+    }
+
+    LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
     friend void AfxFrameworkCreateHook(HWND hWnd, CREATESTRUCTW* cs);
 };
 

@@ -1,6 +1,7 @@
 #include "platform/base/crt/Locale.h"
 
 #include "platform/base/crt/WideCType.h"
+#include "platform/base/locale/LocaleData.h"
 
 #include <array>
 #include <mutex>
@@ -9,21 +10,8 @@
 
 namespace {
 
-struct Language {
-    const char16_t* name;
-    const char16_t* country;
-    const char16_t* abbreviation; // Windows' three-letter language code
-    const char16_t* tag;          // BCP 47
-    UINT ansiCodePage;
-    platform::CrtNumberForm numbers;
-};
+using Language = platform::LocaleData;
 
-// The number forms the C run-time gives these locales; the full per-language table is the
-// locale data's.
-constexpr Language kLanguages[] = {
-    {u"Russian", u"Russia", u"RUS", u"ru-RU", 1251, {u',', u'\u00A0', 3}},
-    {u"English", u"United States", u"ENU", u"en-US", 1252, {u'.', u',', 3}},
-};
 constexpr platform::CrtNumberForm kCNumbers = {u'.', 0, 0};
 
 struct Category {
@@ -65,9 +53,9 @@ bool equalNoCase(std::u16string_view a, std::u16string_view b) {
 }
 
 const Language* findLanguage(std::u16string_view name) {
-    for (const Language& l : kLanguages) {
+    for (const Language& l : platform::AllLocaleData()) {
         const std::u16string_view tag(l.tag);
-        if (equalNoCase(name, l.name) || equalNoCase(name, l.abbreviation) || equalNoCase(name, tag) ||
+        if (equalNoCase(name, l.dates.name) || equalNoCase(name, l.abbreviation) || equalNoCase(name, tag) ||
             equalNoCase(name, tag.substr(0, 2)))
             return &l;
     }
@@ -132,7 +120,7 @@ std::optional<Setting> parse(std::u16string_view text, const std::u16string& use
     }
     Setting s;
     s.language = lang;
-    s.name = std::u16string(lang->name) + u"_" + lang->country + u"." + toText(cp);
+    s.name = std::u16string(lang->dates.name) + u"_" + lang->country + u"." + toText(cp);
     return s;
 }
 
@@ -188,7 +176,7 @@ CrtNumberForm GetCrtNumberForm() {
     State& st = state();
     std::lock_guard<std::mutex> lock(st.mutex);
     const Language* lang = st.settings[static_cast<size_t>(indexOf(LC_NUMERIC))].language;
-    return lang ? lang->numbers : kCNumbers;
+    return lang ? CrtNumberForm{lang->decimalPoint, lang->thousandsSeparator, lang->grouping} : kCNumbers;
 }
 
 char16_t GetCrtDecimalPoint() {

@@ -1,6 +1,7 @@
 #include "platform/base/datetime/DateLocale.h"
 
 #include "platform/base/crt/Locale.h"
+#include "platform/base/locale/LocaleData.h"
 #include "platform/base/sys/LastError.h"
 
 #include <algorithm>
@@ -10,37 +11,6 @@
 namespace platform {
 
 namespace {
-
-constexpr DateLocale kLocales[] = {
-    {MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA),
-     u"Russian",
-     u"dd.MM.yyyy",
-     u"d MMMM yyyy 'г.'",
-     u"H:mm:ss",
-     u"",
-     u"",
-     {u"Январь", u"Февраль", u"Март", u"Апрель", u"Май", u"Июнь", u"Июль", u"Август", u"Сентябрь", u"Октябрь",
-      u"Ноябрь", u"Декабрь"},
-     {u"января", u"февраля", u"марта", u"апреля", u"мая", u"июня", u"июля", u"августа", u"сентября",
-      u"октября", u"ноября", u"декабря"},
-     {u"янв", u"фев", u"мар", u"апр", u"май", u"июн", u"июл", u"авг", u"сен", u"окт", u"ноя", u"дек"},
-     {u"воскресенье", u"понедельник", u"вторник", u"среда", u"четверг", u"пятница", u"суббота"},
-     {u"Вс", u"Пн", u"Вт", u"Ср", u"Чт", u"Пт", u"Сб"}},
-    {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-     u"English",
-     u"M/d/yyyy",
-     u"dddd, MMMM dd, yyyy",
-     u"h:mm:ss tt",
-     u"AM",
-     u"PM",
-     {u"January", u"February", u"March", u"April", u"May", u"June", u"July", u"August", u"September",
-      u"October", u"November", u"December"},
-     {u"January", u"February", u"March", u"April", u"May", u"June", u"July", u"August", u"September",
-      u"October", u"November", u"December"},
-     {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"},
-     {u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"},
-     {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"}},
-};
 
 std::atomic<LCID> g_userDefault{MAKELCID(MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA), 0)};
 
@@ -60,16 +30,8 @@ bool SameNameNoCase(std::u16string_view a, std::u16string_view b) {
 } // namespace
 
 const DateLocale* FindDateLocale(LCID lcid) {
-    LANGID lang = LANGIDFROMLCID(lcid);
-    if (lang == LANG_USER_DEFAULT || lang == LANG_SYSTEM_DEFAULT || lang == 0)
-        lang = LANGIDFROMLCID(UserDefaultDateLcid());
-    for (const DateLocale& l : kLocales)
-        if (l.language == lang)
-            return &l;
-    for (const DateLocale& l : kLocales)
-        if (PRIMARYLANGID(l.language) == PRIMARYLANGID(lang))
-            return &l;
-    return nullptr;
+    const LocaleData* data = FindLocaleData(lcid);
+    return data ? &data->dates : nullptr;
 }
 
 const DateLocale* CrtTimeLocale() {
@@ -78,9 +40,9 @@ const DateLocale* CrtTimeLocale() {
         return nullptr;
     std::u16string name(current);
     name.resize(std::min(name.size(), name.find_first_of(u"_.")));
-    for (const DateLocale& l : kLocales)
-        if (SameNameNoCase(name, l.name))
-            return &l;
+    for (const LocaleData& l : AllLocaleData())
+        if (SameNameNoCase(name, l.dates.name))
+            return &l.dates;
     return nullptr;
 }
 

@@ -3,16 +3,17 @@
 // ("dd.MM.yyyy", "H:mm:ss"), day and month names and the AM/PM designators. The OLE date texts read
 // them by locale id, the C run-time's strftime by its LC_TIME locale.
 //
-// This is the dates' share of the per-language locale data; it moves into the layer's full locale
-// table (by Windows language id) when that table comes, and the look-ups below stay as they are.
+// This is the dates' share of the layer's locale table (platform/base/locale/LocaleData.h).
 
 #include "platform/base/Types.h"
 
 // Locale ids: a language id in the low word, the sort id above it.
 constexpr WORD LANG_USER_DEFAULT = 0x0400;
 constexpr WORD LANG_SYSTEM_DEFAULT = 0x0800;
+#ifndef LOCALE_USER_DEFAULT // the decimal header may have defined them as macros
 constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
+#endif
 constexpr DWORD LOCALE_NOUSEROVERRIDE = 0x80000000;
 #ifndef MAKELCID
 #define MAKELCID(lgid, srtid) ((DWORD)((((DWORD)((WORD)(srtid))) << 16) | ((DWORD)((WORD)(lgid)))))

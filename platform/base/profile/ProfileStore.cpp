@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -63,6 +64,13 @@ const char* RootName(platform::ProfileRoot root) {
     return "INI";
 }
 
+std::u16string UpperName(std::u16string_view name) {
+    std::u16string upper(name);
+    for (char16_t& c : upper)
+        c = platform::UpcaseNameChar(c);
+    return upper;
+}
+
 bool SameName(std::u16string_view a, std::u16string_view b) {
     return a.size() == b.size() && platform::CompareNamesNoCase(a, b) == 0;
 }
@@ -70,10 +78,7 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
 // The folder name of a key: its upper-cased name, escaped for the file system. Long names are cut
 // and made unique with a hash; the key's file keeps the real name.
 std::string FolderName(std::u16string_view name) {
-    std::u16string upper(name);
-    for (char16_t& c : upper)
-        c = platform::UpcaseNameChar(c);
-    const std::string text = platform::profile_detail::EscapeText(upper);
+    const std::string text = platform::profile_detail::EscapeText(UpperName(name));
     std::string out;
     static const char hex[] = "0123456789ABCDEF";
     for (size_t i = 0; i < text.size(); ++i) {
@@ -159,10 +164,11 @@ Load LoadKey(const std::string& folder, std::u16string_view fallbackName, KeyRec
     KeyRecord read;
     if (!platform::profile_detail::ReadKeyRecord(bytes, read))
         return Load::Damaged;
-    for (size_t i = 0; i < read.values.size(); ++i)
-        for (size_t j = 0; j < i; ++j)
-            if (SameName(read.values[i].name, read.values[j].name))
-                return Load::Damaged;
+    std::unordered_set<std::u16string> seen;
+    for (const StoredValue& v : read.values)
+        if (!seen.insert(UpperName(v.name)).second)
+            return Load::Damaged; // the writer never makes one name twice
+
     key = std::move(read);
     return Load::Read;
 }
@@ -276,6 +282,33 @@ std::u16string LastPart(const std::vector<std::u16string>& parts) {
     return parts.empty() ? std::u16string() : parts.back();
 }
 
+// The folder of an existing key (a root always exists, even before its folder); false with the last
+// error set.
+bool FindKey(const std::string& store, platform::ProfileRoot root, std::u16string_view path,
+             std::vector<std::u16string>& parts, std::string& folder) {
+    if (!SplitPath(path, parts))
+        return false;
+    folder = KeyFolder(store, root, parts, parts.size());
+    if (!parts.empty() && !IsFolder(folder)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    return true;
+}
+
+// An existing key's name and values; false with ERROR_FILE_NOT_FOUND or ERROR_FILE_CORRUPT.
+bool ReadKey(platform::ProfileRoot root, std::u16string_view path, KeyRecord& key) {
+    std::vector<std::u16string> parts;
+    std::string folder;
+    if (!FindKey(StoreFolder(), root, path, parts, folder))
+        return false;
+    if (LoadKey(folder, LastPart(parts), key) == Load::Damaged) {
+        SetLastError(ERROR_FILE_CORRUPT);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace platform {
@@ -334,9 +367,8 @@ bool ProfileValue::GetText(std::u16string& text) const {
 
 bool ProfileKeyExists(ProfileRoot root, std::u16string_view path) {
     std::vector<std::u16string> parts;
-    if (!SplitPath(path, parts))
-        return false;
-    return parts.empty() || IsFolder(KeyFolder(StoreFolder(), root, parts, parts.size()));
+    std::string folder;
+    return FindKey(StoreFolder(), root, path, parts, folder);
 }
 
 bool CreateProfileKey(ProfileRoot root, std::u16string_view path) {
@@ -350,19 +382,9 @@ bool CreateProfileKey(ProfileRoot root, std::u16string_view path) {
 
 bool ReadProfileValue(ProfileRoot root, std::u16string_view path, std::u16string_view name,
                       ProfileValue& value) {
-    std::vector<std::u16string> parts;
-    if (!SplitPath(path, parts))
-        return false;
-    const std::string folder = KeyFolder(StoreFolder(), root, parts, parts.size());
     KeyRecord key;
-    if (!parts.empty() && !IsFolder(folder)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
+    if (!ReadKey(root, path, key))
         return false;
-    }
-    if (LoadKey(folder, LastPart(parts), key) == Load::Damaged) {
-        SetLastError(ERROR_FILE_CORRUPT);
-        return false;
-    }
     for (const StoredValue& v : key.values) {
         if (SameName(v.name, name)) {
             value.type = v.type;
@@ -457,15 +479,11 @@ bool DeleteProfileKey(ProfileRoot root, std::u16string_view path) {
 bool ListProfileSubKeys(ProfileRoot root, std::u16string_view path, std::vector<std::u16string>& names) {
     names.clear();
     std::vector<std::u16string> parts;
-    if (!SplitPath(path, parts))
+    std::string folder;
+    if (!FindKey(StoreFolder(), root, path, parts, folder))
         return false;
-    const std::string folder = KeyFolder(StoreFolder(), root, parts, parts.size());
-    if (!IsFolder(folder)) {
-        if (parts.empty())
-            return true;
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return false;
-    }
+    if (!IsFolder(folder))
+        return true; // a root nothing was written to yet
     std::vector<DirEntry> entries;
     if (!ListDirectory(folder, entries))
         return false;
@@ -484,19 +502,9 @@ bool ListProfileSubKeys(ProfileRoot root, std::u16string_view path, std::vector<
 
 bool ListProfileValues(ProfileRoot root, std::u16string_view path, std::vector<std::u16string>& names) {
     names.clear();
-    std::vector<std::u16string> parts;
-    if (!SplitPath(path, parts))
-        return false;
-    const std::string folder = KeyFolder(StoreFolder(), root, parts, parts.size());
-    if (!parts.empty() && !IsFolder(folder)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return false;
-    }
     KeyRecord key;
-    if (LoadKey(folder, LastPart(parts), key) == Load::Damaged) {
-        SetLastError(ERROR_FILE_CORRUPT);
+    if (!ReadKey(root, path, key))
         return false;
-    }
     for (const StoredValue& v : key.values)
         names.push_back(v.name);
     return true;

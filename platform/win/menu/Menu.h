@@ -138,8 +138,7 @@ constexpr WORD MNC_EXECUTE = 2;
 constexpr WORD MNC_SELECT = 3;
 
 // WM_ENTERIDLE's wParam while a menu is open.
-// (MSGF_DIALOGBOX, the dialogs' value, is in platform/win/dialog/Dialog.h.)
-constexpr UINT MSGF_MENU = 2;
+constexpr WPARAM MSGF_MENU = 2; // MSGF_DIALOGBOX is the dialog manager's
 
 // Menu tables: the resource form of a menu. Items are listed in order; an MF_POPUP item is followed by
 // its own items; MF_END marks the last item of each level (the last top-level item ends the table).
@@ -242,6 +241,11 @@ public:
                      const MENUTABLEITEM (&items)[N])
         : MenuRegistration(module, kind, id, items, N) {}
 };
+
+// Called after a menu handle went stale (DestroyMenu, DeleteMenu, ModifyMenu, a window's destruction),
+// once per handle, sub-menus included; the wrappers of handles drop theirs here.
+typedef void (*MenuDestroyedListener)(HMENU menu);
+void AddMenuDestroyedListener(MenuDestroyedListener listener);
 
 // The window of the menu loop's top pop-up (class "#32768"), null when no menu is open.
 HWND OpenPopupMenuWindow();

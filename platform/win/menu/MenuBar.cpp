@@ -241,6 +241,7 @@ void PaintBar(HWND hwnd, int selected) {
         return;
     }
     const BarLayout layout = LayOutBar(hwnd, place.menu, items, place.width);
+    const bool noAccel = BarNoAccel(hwnd);
     const int height = items.empty() ? GetSystemMetrics(SM_CYMENU) : layout.height;
     HDC hdc = GetWindowDC(hwnd);
     if (hdc == nullptr) {
@@ -252,7 +253,7 @@ void PaintBar(HWND hwnd, int selected) {
         RECT r = layout.rects[i];
         OffsetRect(&r, place.origin.x, place.origin.y);
         const bool on = static_cast<int>(i) == selected || (items[i].state & MFS_HILITE) != 0;
-        DrawBarItem(hwnd, place.menu, hdc, items[i], r, on);
+        DrawBarItem(hwnd, place.menu, hdc, items[i], r, on, noAccel);
     }
     ReleaseDC(hwnd, hdc);
 }

@@ -59,7 +59,29 @@ HMENU NewMenu(bool popup) {
     return HandleFromValue<HMENU>(h);
 }
 
-void DestroyRec(HMENU h, std::set<DWORD>& seen) {
+std::vector<platform::MenuDestroyedListener>& Listeners() {
+    static auto* v = new std::vector<platform::MenuDestroyedListener>;
+    return *v;
+}
+
+// Tells the listeners about menus destroyed under the lock, once it is released.
+void Notify(const std::vector<HMENU>& gone) {
+    if (gone.empty()) {
+        return;
+    }
+    std::vector<platform::MenuDestroyedListener> listeners;
+    {
+        Guard g(TheTable().lock);
+        listeners = Listeners();
+    }
+    for (HMENU h : gone) {
+        for (auto l : listeners) {
+            l(h);
+        }
+    }
+}
+
+void DestroyRec(HMENU h, std::set<DWORD>& seen, std::vector<HMENU>& gone) {
     if (!seen.insert(HandleValue(h)).second) {
         return; // a menu listed twice (or within itself) goes once
     }
@@ -74,14 +96,15 @@ void DestroyRec(HMENU h, std::set<DWORD>& seen) {
         }
     }
     TheTable().menus.erase(HandleValue(h));
+    gone.push_back(h);
     for (HMENU s : subs) {
-        DestroyRec(s, seen);
+        DestroyRec(s, seen, gone);
     }
 }
 
-void DestroyTree(HMENU h) {
+void DestroyTree(HMENU h, std::vector<HMENU>& gone) {
     std::set<DWORD> seen;
-    DestroyRec(h, seen);
+    DestroyRec(h, seen, gone);
 }
 
 // Where an item lives: its menu and position. By command the search goes into sub-menus, depth-first.
@@ -273,12 +296,16 @@ HMENU CreatePopupMenu() {
 }
 
 BOOL DestroyMenu(HMENU hMenu) {
-    auto& t = TheTable();
-    Guard g(t.lock);
-    if (FindOrFail(hMenu) == nullptr) {
-        return FALSE;
+    std::vector<HMENU> gone;
+    {
+        auto& t = TheTable();
+        Guard g(t.lock);
+        if (FindOrFail(hMenu) == nullptr) {
+            return FALSE;
+        }
+        DestroyTree(hMenu, gone);
     }
-    DestroyTree(hMenu);
+    Notify(gone);
     return TRUE;
 }
 
@@ -297,7 +324,10 @@ BOOL InsertMenu(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, L
                     FromFlags(uFlags, uIDNewItem, lpNewItem));
 }
 
-BOOL ModifyMenu(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCTSTR lpNewItem) {
+namespace {
+
+BOOL ModifyItem(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCTSTR lpNewItem,
+                std::vector<HMENU>& gone) {
     auto& t = TheTable();
     Guard g(t.lock);
     Where w;
@@ -317,9 +347,18 @@ BOOL ModifyMenu(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LP
     old = std::move(next);
     // A replaced sub-menu belonged to the item.
     if (oldSub != nullptr && oldSub != old.sub) {
-        DestroyTree(oldSub);
+        DestroyTree(oldSub, gone);
     }
     return TRUE;
+}
+
+} // namespace
+
+BOOL ModifyMenu(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCTSTR lpNewItem) {
+    std::vector<HMENU> gone;
+    const BOOL r = ModifyItem(hMnu, uPosition, uFlags, uIDNewItem, lpNewItem, gone);
+    Notify(gone);
+    return r;
 }
 
 BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
@@ -334,17 +373,21 @@ BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
 }
 
 BOOL DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
-    auto& t = TheTable();
-    Guard g(t.lock);
-    Where w;
-    if (!Locate(hMenu, uPosition, (uFlags & MF_BYPOSITION) != 0, w)) {
-        return FALSE;
+    std::vector<HMENU> gone;
+    {
+        auto& t = TheTable();
+        Guard g(t.lock);
+        Where w;
+        if (!Locate(hMenu, uPosition, (uFlags & MF_BYPOSITION) != 0, w)) {
+            return FALSE;
+        }
+        const HMENU sub = w.menu->items[w.pos].sub;
+        w.menu->items.erase(w.menu->items.begin() + static_cast<std::ptrdiff_t>(w.pos));
+        if (sub != nullptr) {
+            DestroyTree(sub, gone);
+        }
     }
-    const HMENU sub = w.menu->items[w.pos].sub;
-    w.menu->items.erase(w.menu->items.begin() + static_cast<std::ptrdiff_t>(w.pos));
-    if (sub != nullptr) {
-        DestroyTree(sub);
-    }
+    Notify(gone);
     return TRUE;
 }
 
@@ -390,17 +433,26 @@ int GetMenuString(HMENU hMenu, UINT uIDItem, LPTSTR lpString, int cchMax, UINT f
     return CopyText(w.menu->items[w.pos].text, lpString, cchMax);
 }
 
-BOOL GetMenuItemInfo(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITEMINFO lpmii) {
-    if (!ValidInfo(lpmii)) {
-        return FALSE;
-    }
-    auto& t = TheTable();
-    Guard g(t.lock);
+namespace {
+
+// The item an item-info call names, lock held; null (the last error set) for a bad record or item.
+Item* InfoTarget(HMENU hmenu, UINT item, BOOL byPosition, LPCMENUITEMINFO mii) {
     Where w;
-    if (!Locate(hmenu, item, fByPosition != FALSE, w)) {
+    if (!ValidInfo(mii) || !Locate(hmenu, item, byPosition != FALSE, w)) {
+        return nullptr;
+    }
+    return &w.menu->items[w.pos];
+}
+
+} // namespace
+
+BOOL GetMenuItemInfo(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITEMINFO lpmii) {
+    Guard g(TheTable().lock);
+    const Item* target = InfoTarget(hmenu, item, fByPosition, lpmii);
+    if (target == nullptr) {
         return FALSE;
     }
-    const Item& i = w.menu->items[w.pos];
+    const Item& i = *target;
     const UINT mask = lpmii->fMask;
     if (mask & (MIIM_TYPE | MIIM_FTYPE)) {
         lpmii->fType = i.type;
@@ -438,19 +490,12 @@ BOOL GetMenuItemInfo(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITEMINFO lp
 }
 
 BOOL SetMenuItemInfo(HMENU hmenu, UINT item, BOOL fByPositon, LPCMENUITEMINFO lpmii) {
-    if (!ValidInfo(lpmii)) {
+    Guard g(TheTable().lock);
+    Item* target = InfoTarget(hmenu, item, fByPositon, lpmii);
+    if (target == nullptr || ((lpmii->fMask & MIIM_SUBMENU) && !ValidSub(lpmii->hSubMenu, hmenu))) {
         return FALSE;
     }
-    auto& t = TheTable();
-    Guard g(t.lock);
-    Where w;
-    if (!Locate(hmenu, item, fByPositon != FALSE, w)) {
-        return FALSE;
-    }
-    if ((lpmii->fMask & MIIM_SUBMENU) && !ValidSub(lpmii->hSubMenu, hmenu)) {
-        return FALSE;
-    }
-    ApplyInfo(w.menu->items[w.pos], *lpmii);
+    ApplyInfo(*target, *lpmii);
     return TRUE;
 }
 
@@ -665,6 +710,13 @@ HMENU MakeSystemMenu() {
 } // namespace platform::menu
 
 namespace platform {
+
+void AddMenuDestroyedListener(MenuDestroyedListener listener) {
+    if (listener != nullptr) {
+        Guard g(TheTable().lock);
+        Listeners().push_back(listener);
+    }
+}
 
 void ResetMenus() {
     menu::ResetSystemMenus();

@@ -10,12 +10,15 @@
 
 #include "platform/base/crt/WideCType.h"
 #include "platform/base/sys/LastError.h"
+#include "platform/win/gdi/Brush.h"
+#include "platform/win/gdi/Draw.h"
 #include "platform/win/input/Focus.h"
 #include "platform/win/input/Keyboard.h"
 #include "platform/win/menu/MenuPaint.h"
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/msg/Messages.h"
 #include "platform/win/sys/Monitors.h"
+#include "platform/win/sys/SystemColors.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/Paint.h"
@@ -52,9 +55,29 @@ struct Tracker {
     UINT chosen = 0;
     bool chosenSys = false;
     bool hasChoice = false;
+    bool keyboard = false; // the keyboard has been used: the mnemonics show
 };
 
 thread_local Tracker* t_tracker = nullptr;
+
+bool NoAccel(const Tracker& t) {
+    return !t.keyboard && !KeyboardCuesShown();
+}
+
+void UseKeyboard(Tracker& t) {
+    if (t.keyboard) {
+        return;
+    }
+    t.keyboard = true;
+    if (!KeyboardCuesShown()) {
+        for (const Popup& p : t.popups) {
+            InvalidateRect(p.hwnd, nullptr, FALSE);
+        }
+        if (t.barMode) {
+            PaintBar(t.owner, t.barSel);
+        }
+    }
+}
 
 bool MouseMessage(UINT m) {
     return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
@@ -294,7 +317,8 @@ void Execute(Tracker& t, int level, int pos) {
     }
 }
 
-void OnKey(Tracker& t, WPARAM vk) {
+// The menu's own keys; false for the others, which may type a mnemonic.
+bool OnKey(Tracker& t, WPARAM vk) {
     const int level = static_cast<int>(t.popups.size()) - 1;
     switch (vk) {
     case VK_ESCAPE:
@@ -303,20 +327,20 @@ void OnKey(Tracker& t, WPARAM vk) {
         } else {
             t.done = true;
         }
-        return;
+        return true;
     case VK_MENU:
     case VK_F10:
         t.done = true;
-        return;
+        return true;
     case VK_UP:
     case VK_DOWN: {
         if (level < 0) {
             OpenBarPopup(t, true);
-            return;
+            return true;
         }
         Popup& p = t.popups[static_cast<size_t>(level)];
         SelectIn(t, static_cast<size_t>(level), Step(p.items, p.selected, vk == VK_DOWN ? 1 : -1), false);
-        return;
+        return true;
     }
     case VK_RIGHT:
         if (level >= 0) {
@@ -325,21 +349,21 @@ void OnKey(Tracker& t, WPARAM vk) {
                 const Item& item = p.items[static_cast<size_t>(p.selected)];
                 if (item.sub != nullptr && !item.Disabled()) {
                     OpenSub(t, static_cast<size_t>(level), true);
-                    return;
+                    return true;
                 }
             }
         }
         if (t.barMode) {
             MoveBar(t, 1);
         }
-        return;
+        return true;
     case VK_LEFT:
         if (t.popups.size() > 1) {
             CloseFrom(t, t.popups.size() - 1);
         } else if (t.barMode) {
             MoveBar(t, -1);
         }
-        return;
+        return true;
     case VK_RETURN:
         if (level < 0) {
             if (t.barSel >= 0) {
@@ -348,9 +372,9 @@ void OnKey(Tracker& t, WPARAM vk) {
         } else if (t.popups[static_cast<size_t>(level)].selected >= 0) {
             Execute(t, level, t.popups[static_cast<size_t>(level)].selected);
         }
-        return;
+        return true;
     default:
-        return;
+        return false;
     }
 }
 
@@ -500,6 +524,14 @@ void OnMouse(Tracker& t, const MSG& msg) {
         return; // the pop-up's frame
     }
     if (h.bar >= 0) {
+        if (up && h.bar == t.barSel && t.popups.empty()) {
+            // A command on the bar itself runs when the button comes up over it.
+            const Item& item = t.barItems[static_cast<size_t>(h.bar)];
+            if (item.sub == nullptr && item.Choosable()) {
+                Choose(t, t.bar, item);
+            }
+            return;
+        }
         if (down && h.bar == t.barSel && !t.popups.empty()) {
             t.done = true; // a second click on the open item closes it
             return;
@@ -634,9 +666,12 @@ void RunLoop(Tracker& t) {
             break;
         }
         if (KeyMessage(msg.message)) {
+            UseKeyboard(t);
             if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
-                TranslateMessage(&msg);
-                OnKey(t, msg.wParam);
+                // Only other keys become characters: Enter or Escape must leave no WM_CHAR behind.
+                if (!OnKey(t, msg.wParam)) {
+                    TranslateMessage(&msg);
+                }
             } else if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {
                 OnChar(t, static_cast<char16_t>(msg.wParam));
             }
@@ -699,8 +734,8 @@ void PostChoice(const Tracker& t) {
 }
 
 const Popup* PopupOf(HWND hwnd) {
-    for (Tracker* t = t_tracker; t != nullptr; t = nullptr) {
-        for (const Popup& p : t->popups) {
+    if (t_tracker != nullptr) {
+        for (const Popup& p : t_tracker->popups) {
             if (p.hwnd == hwnd) {
                 return &p;
             }
@@ -725,9 +760,16 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (const Popup* p = PopupOf(hwnd)) {
                 const Popup copy = *p; // the owner's WM_DRAWITEM may change the loop
                 const HWND owner = t_tracker->owner;
+                const bool noAccel = NoAccel(*t_tracker);
                 for (size_t i = 0; i < copy.items.size() && i < copy.rects.size(); ++i) {
                     DrawPopupItem(owner, copy.menu, hdc, copy.items[i], copy.rects[i],
-                                  static_cast<int>(i) == copy.selected);
+                                  static_cast<int>(i) == copy.selected, noAccel);
+                    if (i > 0 && (copy.items[i].type & MFT_MENUBARBREAK) != 0) {
+                        // A bar break: a line between the columns.
+                        const RECT line{copy.rects[i].left - 1, kPopupBorder, copy.rects[i].left,
+                                        client.bottom - kPopupBorder};
+                        FillRect(hdc, &line, GetSysColorBrush(COLOR_3DSHADOW));
+                    }
                 }
             }
             EndPaint(hwnd, &ps);
@@ -765,6 +807,9 @@ UINT Track(HMENU menu, UINT flags, POINT pt, HWND owner, const RECT* exclude, bo
         RunLoop(t);
     }
     Finish(t);
+    if (!IsWindow(owner)) {
+        t.hasChoice = false; // nobody is left to act on a choice
+    }
     if ((flags & TPM_RETURNCMD) != 0) {
         return t.hasChoice ? t.chosen : 0;
     }
@@ -785,6 +830,7 @@ void TrackMenuBar(HWND hwnd, int pos, bool open, bool selectFirst) {
     Tracker t;
     t.owner = hwnd;
     t.barMode = true;
+    t.keyboard = selectFirst || !open;
     if (!BarItems(hwnd, t.bar, t.barRects)) {
         return;
     }
@@ -819,6 +865,13 @@ void TrackSystemMenu(HWND hwnd, POINT pt) {
     }
     bool shown = false;
     Track(sys, 0, pt, hwnd, nullptr, false, &shown);
+}
+
+bool BarNoAccel(HWND hwnd) {
+    if (t_tracker != nullptr && t_tracker->barMode && t_tracker->owner == hwnd) {
+        return NoAccel(*t_tracker);
+    }
+    return !KeyboardCuesShown();
 }
 
 int CurrentBarSelection(HWND hwnd) {

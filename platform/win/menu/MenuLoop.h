@@ -16,6 +16,8 @@ void TrackSystemMenu(HWND hwnd, POINT pt);
 bool InMenuLoop();
 // The selected bar item of the window while its bar is tracked, else -1.
 int CurrentBarSelection(HWND hwnd);
+// Whether the window's bar hides its mnemonics now (keyboard cues off and no key used in its loop).
+bool BarNoAccel(HWND hwnd);
 // The screen rectangle of an item of a pop-up the loop shows.
 bool OpenItemRect(HMENU menu, UINT pos, RECT& screen);
 

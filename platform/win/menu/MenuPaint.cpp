@@ -101,8 +101,8 @@ SIZE MeasureOwnerDrawn(HWND owner, const Item& item, int defaultHeight) {
     return SIZE{static_cast<LONG>(mis.itemWidth), static_cast<LONG>(mis.itemHeight)};
 }
 
-UINT OwnerDrawState(const Item& item, bool selected) {
-    UINT s = 0;
+UINT OwnerDrawState(const Item& item, bool selected, bool noAccel) {
+    UINT s = noAccel ? ODS_NOACCEL : 0;
     if (selected) {
         s |= ODS_SELECTED;
     }
@@ -121,12 +121,13 @@ UINT OwnerDrawState(const Item& item, bool selected) {
     return s;
 }
 
-void SendDrawItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& rc, bool selected) {
+void SendDrawItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& rc, bool selected,
+                  bool noAccel) {
     DRAWITEMSTRUCT dis{};
     dis.CtlType = ODT_MENU;
     dis.itemID = item.id;
     dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = OwnerDrawState(item, selected);
+    dis.itemState = OwnerDrawState(item, selected, noAccel);
     dis.hwndItem = reinterpret_cast<HWND>(menu);
     dis.hDC = hdc;
     dis.rcItem = rc;
@@ -223,32 +224,51 @@ PopupLayout LayOutPopup(HWND owner, HMENU, const std::vector<Item>& items) {
     PopupLayout out;
     MeasureDc dc;
     const int textItem = std::max(TextHeight(dc.Get()) + 4, GetSystemMetrics(SM_CYMENU) - 1);
-    int captionWidth = 0;
-    int accelWidth = 0;
-    int ownerWidth = 0;
+    // Items run down in columns; MFT_MENUBREAK and MFT_MENUBARBREAK start a new one.
+    struct Column {
+        size_t first = 0;
+        int caption = 0;
+        int accel = 0;
+        int ownerDrawn = 0;
+        int width = 0;
+    };
+    std::vector<Column> columns(1);
     std::vector<int> heights;
-    for (const Item& i : items) {
+    for (size_t k = 0; k < items.size(); ++k) {
+        const Item& i = items[k];
+        if (k > 0 && (i.type & (MFT_MENUBREAK | MFT_MENUBARBREAK)) != 0) {
+            columns.push_back(Column{k});
+        }
+        Column& c = columns.back();
         if (i.Separator()) {
             heights.push_back(kSeparatorHeight);
         } else if (i.OwnerDraw()) {
             const SIZE s = MeasureOwnerDrawn(owner, i, textItem);
-            ownerWidth = std::max<int>(ownerWidth, s.cx);
+            c.ownerDrawn = std::max<int>(c.ownerDrawn, s.cx);
             heights.push_back(std::max<int>(s.cy, 1));
         } else {
-            captionWidth = std::max<int>(captionWidth, TextSize(dc.Get(), Caption(i.text)).cx);
-            accelWidth = std::max<int>(accelWidth, TextSize(dc.Get(), Accelerator(i.text)).cx);
+            c.caption = std::max<int>(c.caption, TextSize(dc.Get(), Caption(i.text)).cx);
+            c.accel = std::max<int>(c.accel, TextSize(dc.Get(), Accelerator(i.text)).cx);
             heights.push_back(textItem);
         }
     }
-    const int textWidth =
-        CheckColumn() + captionWidth + (accelWidth > 0 ? kAccelGap + accelWidth : 0) + ArrowColumn();
-    const int width = std::max({textWidth, ownerWidth, 40});
-    int y = kPopupBorder;
-    for (int h : heights) {
-        out.rects.push_back(RECT{kPopupBorder, y, kPopupBorder + width, y + h});
-        y += h;
+    int x = kPopupBorder;
+    int bottom = kPopupBorder;
+    out.rects.resize(items.size());
+    for (size_t n = 0; n < columns.size(); ++n) {
+        Column& c = columns[n];
+        const int text = CheckColumn() + c.caption + (c.accel > 0 ? kAccelGap + c.accel : 0) + ArrowColumn();
+        c.width = std::max({text, c.ownerDrawn, 40});
+        const size_t end = n + 1 < columns.size() ? columns[n + 1].first : items.size();
+        int y = kPopupBorder;
+        for (size_t k = c.first; k < end; ++k) {
+            out.rects[k] = RECT{x, y, x + c.width, y + heights[k]};
+            y += heights[k];
+        }
+        bottom = std::max(bottom, y);
+        x += c.width;
     }
-    out.size = SIZE{width + 2 * kPopupBorder, y + kPopupBorder};
+    out.size = SIZE{x + kPopupBorder, bottom + kPopupBorder};
     return out;
 }
 
@@ -311,10 +331,16 @@ void DrawPopupFrame(HDC hdc, const RECT& client) {
     FrameRect(hdc, &client, GetSysColorBrush(COLOR_3DSHADOW));
 }
 
-void DrawPopupItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& rc, bool selected) {
+bool KeyboardCuesShown() {
+    BOOL on = FALSE;
+    return SystemParametersInfo(SPI_GETKEYBOARDCUES, 0, &on, 0) && on;
+}
+
+void DrawPopupItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& rc, bool selected,
+                   bool noAccel) {
     if (item.OwnerDraw()) {
         Fill(hdc, rc, COLOR_MENU);
-        SendDrawItem(owner, menu, hdc, item, rc, selected);
+        SendDrawItem(owner, menu, hdc, item, rc, selected, noAccel);
         return;
     }
     if (item.Separator()) {
@@ -356,7 +382,7 @@ void DrawPopupItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT
         oldFont = SelectObject(hdc, reinterpret_cast<HGDIOBJ>(bold));
     }
     DrawText(hdc, caption.c_str(), static_cast<int>(caption.size()), &r,
-             DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+             DT_SINGLELINE | DT_VCENTER | DT_LEFT | (noAccel ? DT_HIDEPREFIX : 0));
     if (!accel.empty()) {
         DrawText(hdc, accel.c_str(), static_cast<int>(accel.size()), &r,
                  DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
@@ -371,10 +397,11 @@ void DrawPopupItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT
     }
 }
 
-void DrawBarItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& rc, bool selected) {
+void DrawBarItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& rc, bool selected,
+                 bool noAccel) {
     if (item.OwnerDraw()) {
         Fill(hdc, rc, COLOR_MENU);
-        SendDrawItem(owner, menu, hdc, item, rc, selected);
+        SendDrawItem(owner, menu, hdc, item, rc, selected, noAccel);
         return;
     }
     Fill(hdc, rc, selected ? COLOR_HIGHLIGHT : COLOR_MENU);
@@ -393,7 +420,7 @@ void DrawBarItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& 
     RECT r = rc;
     const std::u16string caption = Caption(item.text);
     DrawText(hdc, caption.c_str(), static_cast<int>(caption.size()), &r,
-             DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+             DT_SINGLELINE | DT_VCENTER | DT_CENTER | (noAccel ? DT_HIDEPREFIX : 0));
 }
 
 } // namespace platform::menu

@@ -27,9 +27,14 @@ struct BarLayout {
 };
 BarLayout LayOutBar(HWND owner, HMENU menu, const std::vector<Item>& items, int width);
 
-// Draws one item. `rc` is in the DC's coordinates; `selected` shows the hot item.
-void DrawPopupItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& rc, bool selected);
-void DrawBarItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& rc, bool selected);
+// Draws one item. `rc` is in the DC's coordinates; `selected` shows the hot item; `noAccel` hides the
+// mnemonics' underlines (a menu opened by the mouse while the keyboard cues are off).
+void DrawPopupItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& rc, bool selected,
+                   bool noAccel);
+void DrawBarItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& rc, bool selected,
+                 bool noAccel);
+// Whether the system shows the keyboard cues at all times (SPI_GETKEYBOARDCUES).
+bool KeyboardCuesShown();
 // The frame and background of a pop-up window whose client area is `client`.
 void DrawPopupFrame(HDC hdc, const RECT& client);
 

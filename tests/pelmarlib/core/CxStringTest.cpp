@@ -1,6 +1,7 @@
 #include "pelmarlib/core/CxString.h"
 
 #include "pelmarlib/core/CAccStringT.h"
+#include "pelmarlib/core/Decimal.h"
 #include "platform/afx/collections/CMap.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/base/crt/WideString.h"
@@ -677,6 +678,116 @@ TEST(CxStringConstruct, FromAccumulatorAndAssignments) {
     EXPECT_EQ(s[1], u'+');
     LPCTSTR p = s;
     EXPECT_EQ(CString(p), u"a+b");
+}
+
+} // namespace
+
+// ---- the expression evaluator
+
+namespace {
+
+std::vector<CString> g_evalKeys;   // keys the evaluator translated
+std::vector<CString> g_evalErrors; // messages it collected
+
+CString EvalTranslate(LPCTSTR pszText, LPCTSTR pszKey, BOOL) {
+    g_evalKeys.push_back(pszKey);
+    return CString(u"[") + pszKey + u"] " + pszText;
+}
+
+void EvalCollect(LPCTSTR pszText) {
+    g_evalErrors.push_back(pszText);
+}
+
+class CxStringEval : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_evalKeys.clear();
+        g_evalErrors.clear();
+        cxstring::SetAppHooks(&EvalTranslate, &EvalCollect);
+    }
+    void TearDown() override { cxstring::SetAppHooks(nullptr, nullptr); }
+};
+
+TEST_F(CxStringEval, Results) {
+    const struct {
+        const char16_t* expression;
+        const char16_t* result;
+    } cases[] = {
+        {u"2+3*4", u"14"},
+        {u"(2+3)*4", u"20"},
+        {u"10/4", u"2.5"},
+        {u"8/2/2", u"2"},
+        {u"8-2-2", u"4"},
+        {u"-5+2", u"-3"},
+        {u"2*-3", u"-6"},
+        {u"2--3", u"5"},
+        {u"--2", u"2"},
+        {u"-(2+3)", u"-5"},
+        {u"5-(1-3)", u"7"},
+        {u"0,5*4", u"2"},
+        {u".5+1", u"1.5"},
+        {u"", u"0"},
+        {u"  \t ", u"0"},
+        {u"((1+2)*(3+4))", u"21"},
+        {u"1/3*3", u"0.9999999999999999999999999999"},
+        {u"2*(1-3)", u"-4"},
+        {u" 7 ", u"7"},
+        {u"1.10+2.20", u"3.3"},
+        {u"5.", u"5"},
+        {u"(-2)", u"-2"},
+        {u"0.1+0.2", u"0.3"}, // exact, unlike double
+    };
+    for (const auto& c : cases) {
+        CxString s(c.expression);
+        const decimal value = s.Eval();
+        EXPECT_EQ(s, CString(c.result)) << CString(c.expression);
+        EXPECT_EQ(value, decimal(c.result)) << CString(c.expression);
+    }
+    EXPECT_TRUE(g_evalErrors.empty());
+}
+
+TEST_F(CxStringEval, Errors) {
+    const struct {
+        const char16_t* expression;
+        const char16_t* key;
+    } cases[] = {
+        {u"+2", u"msgNoOperands"},
+        {u"2**3", u"msgNoOperands"},
+        {u"2 3", u"msgOpMissed"},
+        {u"2(3)", u"msgOpMissed"},
+        {u"1.2.3", u"msgOpMissed"},
+        {u"5(1-3)", u"msgOpMissed"}, // a bracket is one operand
+        {u"(2)3", u"msgOpMissed"},
+        {u"2+", u"msgNoOperands"}, // an operator at the end is not dropped
+        {u"2*-", u"msgNoOperands"},
+        {u"-", u"msgNoOperands"},
+        {u".", u"msgInvalidNumber"},
+        {u"1+.", u"msgInvalidNumber"},
+        {u"99999999999999999999999999999999", u"msgInvalidNumber"},
+        {u",5", u"msgUnknowChar"},
+        {u"2)", u"msgUnknowChar"},
+        {u"2x", u"msgUnknowChar"},
+        {u"()", u"msgEmptyExpression"},
+        {u"( )", u"msgEmptyExpression"},
+        {u"1+(2*())", u"msgEmptyExpression"}, // the innermost error ends it
+        {u"(2", u"msgCloseSQNotFound"},
+        {u"2 3 (", u"msgCloseSQNotFound"}, // brackets are read first
+        {u"1/0", u"msgDivZerro"},
+        {u"1/(2-2)", u"msgDivZerro"},
+        {u"79228162514264337593543950335*10", u"msgUnknowError"},
+    };
+    for (const auto& c : cases) {
+        g_evalKeys.clear();
+        g_evalErrors.clear();
+        CxString s(c.expression);
+        const decimal value = s.Eval();
+        EXPECT_TRUE(s.IsEmpty()) << CString(c.expression);
+        EXPECT_EQ(value, decimal(static_cast<LONG>(-1))) << CString(c.expression);
+        ASSERT_EQ(g_evalErrors.size(), 1u) << CString(c.expression);
+        ASSERT_FALSE(g_evalKeys.empty());
+        EXPECT_EQ(g_evalKeys.back(), CString(c.key)) << CString(c.expression);
+        EXPECT_EQ(g_evalErrors[0].Left(g_evalKeys.back().GetLength() + 2), u"[" + g_evalKeys.back() + u"]");
+    }
 }
 
 } // namespace

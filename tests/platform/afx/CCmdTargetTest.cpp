@@ -67,6 +67,10 @@ public:
     void OnSysCommand(UINT id, LPARAM l) {
         calls.push_back(Tag() + "syscommand " + std::to_string(id) + " " + std::to_string(l));
     }
+    void OnMDIActivate(BOOL activate, CWnd* on, CWnd* off) {
+        calls.push_back(Tag() + "mdiactivate " + std::to_string(activate) + " " +
+                        (on == this ? "me" : "other") + " " + (off == nullptr ? "null" : "wnd"));
+    }
     void OnCmd100() { calls.push_back(Tag() + "cmd 100"); }
     void OnCmdRange(UINT id) { calls.push_back(Tag() + "range " + std::to_string(id)); }
     LRESULT OnTestMsg(WPARAM w, LPARAM l) {
@@ -90,6 +94,7 @@ ON_WM_TIMER()
 ON_WM_MOUSEWHEEL()
 ON_WM_ACTIVATE()
 ON_WM_SYSCOMMAND()
+ON_WM_MDIACTIVATE()
 ON_COMMAND(100, &CMixWnd::OnCmd100)
 ON_COMMAND_RANGE(200, 205, &CMixWnd::OnCmdRange)
 ON_MESSAGE(WM_TESTMSG, &CMixWnd::OnTestMsg)
@@ -155,6 +160,7 @@ TEST_F(CCmdTargetTest, EntriesCrackTheirArgumentsThroughMixedBases) {
          1},
         {WM_ACTIVATE, MAKEWPARAM(WA_CLICKACTIVE, 1), 0, "activate 2 null 1", 0},
         {WM_SYSCOMMAND, SC_CLOSE, 99, "syscommand 61536 99", 0},
+        {WM_MDIACTIVATE, 0, 0, "mdiactivate 0 other null", 0},
         {WM_COMMAND, 100, 0, "cmd 100", 1},
         {WM_COMMAND, 203, 0, "range 203", 1},
         {WM_TESTMSG, 11, 12, "message 11 12", 42},
@@ -167,6 +173,9 @@ TEST_F(CCmdTargetTest, EntriesCrackTheirArgumentsThroughMixedBases) {
         EXPECT_EQ(w.calls[0], c.expected);
         EXPECT_EQ(r, c.result) << c.expected;
     }
+    w.calls.clear();
+    SendMessage(w.m_hWnd, WM_MDIACTIVATE, 0, reinterpret_cast<LPARAM>(w.m_hWnd));
+    EXPECT_EQ(w.calls, (std::vector<std::string>{"mdiactivate 1 me null"}));
     // Outside the ranges nothing runs and the command is not handled.
     w.calls.clear();
     SendMessage(w.m_hWnd, WM_COMMAND, 206, 0);

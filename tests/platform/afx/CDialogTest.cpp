@@ -8,6 +8,7 @@
 
 #include "platform/afx/CDialog.h"
 #include "platform/base/except/Exception.h"
+#include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/test/ModalScript.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
@@ -241,6 +242,26 @@ TEST_F(CDialogTest, ModelessDialogBindsItsControlsAndStaysUntilDestroyed) {
     dlg.DestroyWindow();
     EXPECT_EQ(dlg.m_hWnd, nullptr);
     EXPECT_EQ(dlg.ctl.m_hWnd, nullptr);
+}
+
+const platform::DialogRegistration s_dialog(u"platform_tests", platform::ResourceModuleKind::Program, 7200,
+                                            kTemplate);
+
+class CCaptionDlg : public CDialog {
+public:
+    CCaptionDlg() : CDialog(7200) {}
+    CString caption;
+    BOOL OnInitDialog() override {
+        GetWindowText(caption);
+        EndDialog(IDOK);
+        return TRUE;
+    }
+};
+
+TEST_F(CDialogTest, TemplateResourceByIdMakesTheDialog) {
+    CCaptionDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.caption, u"Test dialog");
 }
 
 TEST_F(CDialogTest, MissingTemplateFailsTheRun) {

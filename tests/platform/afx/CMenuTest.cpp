@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/afx/CMenu.h"
+#include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/menu/MenuScript.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
@@ -17,6 +18,29 @@ using platform::test::ModalContext;
 using platform::test::ScriptModal;
 
 class CMenuTest : public AfxTest {};
+
+const MENUTABLEITEM kMenuTable[] = {
+    {MF_POPUP, 0, u"&File"},          {0, 57601, u"&Open"},       {MF_END, 57665, u"E&xit"},
+    {MF_POPUP | MF_END, 0, u"&Help"}, {MF_END, 57664, u"&About"},
+};
+const platform::MenuRegistration s_menu(u"platform_tests", platform::ResourceModuleKind::Program, 7300,
+                                        kMenuTable);
+
+TEST_F(CMenuTest, LoadsTheMenuTableResourceAndSetsItOnAWindow) {
+    CMenu bar;
+    ASSERT_TRUE(bar.LoadMenu(7300));
+    EXPECT_FALSE(CMenu().LoadMenu(7301)); // no such resource
+    EXPECT_EQ(bar.GetMenuItemCount(), 2);
+    CMenu* file = bar.GetSubMenu(0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetMenuItemID(1), 57665u);
+    CWnd w;
+    ASSERT_TRUE(w.CreateEx(0, kClass, u"frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), nullptr, 0));
+    ASSERT_TRUE(w.SetMenu(&bar));
+    EXPECT_EQ(w.GetMenu(), &bar);
+    w.SetMenu(nullptr);
+    w.DestroyWindow();
+}
 
 TEST_F(CMenuTest, WrappersStayThePerMenuAndGoWithIt) {
     HMENU a = ::CreatePopupMenu();

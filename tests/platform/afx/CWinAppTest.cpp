@@ -46,6 +46,35 @@ TEST_F(CWinAppTest, IdleCountRestartsAfterInputOnly) {
     EXPECT_EQ(app.counts, (std::vector<LONG>{0, 1, 0, 1, 0, 1, 2}));
 }
 
+class CMappedApp : public CWinAppEx {
+public:
+    CMappedApp() : CWinAppEx(TRUE) {}
+    std::vector<std::string> calls;
+    void OnSettings() { calls.push_back("settings"); }
+    LRESULT OnThreadNote(WPARAM w, LPARAM) {
+        calls.push_back("thread " + std::to_string(w));
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMappedApp, CWinAppEx)
+ON_COMMAND(5172, &CMappedApp::OnSettings)
+ON_THREAD_MESSAGE(WM_APP + 3, &CMappedApp::OnThreadNote)
+END_MESSAGE_MAP()
+
+TEST_F(CWinAppTest, ApplicationMapTakesCommandsAndThreadMessages) {
+    CMappedApp app;
+    EXPECT_TRUE(app.m_bResourceSmartUpdate);
+    EXPECT_EQ(AfxGetApp(), &app);
+    EXPECT_TRUE(app.OnCmdMsg(5172, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FALSE(app.OnCmdMsg(5175, CN_COMMAND, nullptr, nullptr));
+    PostThreadMessage(GetCurrentThreadId(), WM_APP + 3, 9, 0);
+    PostThreadMessage(GetCurrentThreadId(), WM_APP + 4, 9, 0); // nobody's: dropped quietly
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"settings", "thread 9"}));
+}
+
 TEST_F(CWinAppTest, DefaultIdleWantsOneMorePassThenStops) {
     CWinApp app;
     EXPECT_TRUE(app.OnIdle(0));

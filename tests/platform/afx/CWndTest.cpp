@@ -319,3 +319,30 @@ TEST_F(CWndTest, DialogItemTextAndNumbers) {
 }
 
 } // namespace
+
+namespace {
+
+class CThrowOnNcDestroy : public CWnd {
+public:
+    int post = 0;
+    void OnNcDestroy() { throw new CUserException; }
+    void PostNcDestroy() override { ++post; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CThrowOnNcDestroy, CWnd)
+ON_WM_NCDESTROY()
+END_MESSAGE_MAP()
+
+TEST_F(CWndTest, AThrowingNcDestroyStillDetachesTheObject) {
+    CWinApp app;
+    CThrowOnNcDestroy w;
+    ASSERT_NE(MakePopup(w), nullptr);
+    HWND h = w.m_hWnd;
+    ::DestroyWindow(h);
+    EXPECT_EQ(w.m_hWnd, nullptr);
+    EXPECT_EQ(w.post, 1);
+    EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+}
+
+} // namespace

@@ -117,7 +117,8 @@ TEST_F(ProfileStore, LongAndOddKeyNames) {
     ASSERT_TRUE(platform::WriteProfileValue(kUser, longA, u"v", ProfileValue::Text(u"a")));
     ASSERT_TRUE(platform::WriteProfileValue(kUser, longB, u"v", ProfileValue::Text(u"b")));
     for (const char16_t* odd : {u".", u"..", u"%41", u"a/b", u".hidden", u"tab\tkey"})
-        ASSERT_TRUE(platform::WriteProfileValue(kUser, odd, u"v", ProfileValue::Text(odd))) << platform::ToNativeText(odd);
+        ASSERT_TRUE(platform::WriteProfileValue(kUser, odd, u"v", ProfileValue::Text(odd)))
+            << platform::ToNativeText(odd);
 
     EXPECT_EQ(Text(longA, u"v"), u"a");
     EXPECT_EQ(Text(longB, u"v"), u"b");
@@ -144,6 +145,12 @@ TEST_F(ProfileStore, ADamagedKeyIsKeptAsideOnTheNextChange) {
     EXPECT_EQ(Values(u"K"), std::vector<std::u16string>{u"b"});
     std::ifstream kept(keyFile + ".damaged");
     EXPECT_TRUE(kept.good());
+
+    // One name twice (in any case) is not a file the store wrote.
+    std::ofstream(keyFile, std::ios::trunc)
+        << "profile-key 1\nname\tK\nvalue\t4\ta\td\t1\nvalue\t4\tA\td\t2\n";
+    EXPECT_FALSE(platform::ReadProfileValue(kUser, u"K", u"a", v));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_CORRUPT);
 }
 
 TEST_F(ProfileStore, ResetEmptiesTheStore) {

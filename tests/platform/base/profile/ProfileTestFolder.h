@@ -8,13 +8,15 @@ class ProfileTestFolder : public TempFolderTest {
 protected:
     void SetUp() override {
         TempFolderTest::SetUp();
+        saved = platform::GetProfileStoreFolder();
         store = Native("store");
         platform::UseProfileStoreFolder(store);
     }
     void TearDown() override {
-        platform::UseProfileStoreFolder("");
+        platform::UseProfileStoreFolder(saved);
         TempFolderTest::TearDown();
     }
 
     std::string store;
+    std::string saved;
 };

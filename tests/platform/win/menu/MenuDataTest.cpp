@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/win/WinApi.h"
 #include "tests/platform/win/test/WinTestFixture.h"
@@ -195,6 +196,32 @@ TEST_F(MenuDataTest, RadioItemsAndTheDefaultItem) {
     ASSERT_TRUE(SetMenuDefaultItem(m, static_cast<UINT>(-1), TRUE));
     EXPECT_EQ(GetMenuDefaultItem(m, TRUE, GMDI_USEDISABLED), static_cast<UINT>(-1));
     EXPECT_FALSE(SetMenuDefaultItem(m, 77, FALSE));
+}
+
+std::vector<HMENU> g_destroyed;
+
+TEST_F(MenuDataTest, ListenersHearOfEveryHandleThatGoesStale) {
+    static bool added = false;
+    if (!added) {
+        platform::AddMenuDestroyedListener([](HMENU h) { g_destroyed.push_back(h); });
+        added = true;
+    }
+    g_destroyed.clear();
+    HMENU top = CreateMenu();
+    HMENU a = CreatePopupMenu();
+    HMENU b = CreatePopupMenu();
+    HMENU c = CreatePopupMenu();
+    AppendMenu(a, MF_POPUP, reinterpret_cast<UINT_PTR>(b), u"b");
+    AppendMenu(top, MF_POPUP, reinterpret_cast<UINT_PTR>(a), u"a");
+    AppendMenu(top, MF_POPUP, reinterpret_cast<UINT_PTR>(c), u"c");
+    DeleteMenu(top, 1, MF_BYPOSITION);
+    EXPECT_EQ(g_destroyed, std::vector<HMENU>{c});
+    g_destroyed.clear();
+    DestroyMenu(top);
+    EXPECT_EQ(g_destroyed, (std::vector<HMENU>{top, a, b}));
+    g_destroyed.clear();
+    EXPECT_FALSE(DestroyMenu(top));
+    EXPECT_TRUE(g_destroyed.empty());
 }
 
 TEST_F(MenuDataTest, SystemMenuIsAPerWindowCopyThatGoesWithTheWindow) {

@@ -1,0 +1,18 @@
+#pragma once
+// Texts made safe as MySQL string literals. Every value that reaches a statement as text goes
+// through here; the session runs without NO_BACKSLASH_ESCAPES, so backslash escapes hold.
+
+#include "platform/base/Types.h"
+#include "platform/base/string/CString.h"
+
+class CxOleDateTime;
+
+constexpr UINT SAFESQL_NO_QUOTES = 1;      // leave the apostrophes off
+constexpr UINT SAFESQL_ESCAPE_PERCENT = 2; // "%" becomes "\%" (LIKE patterns)
+
+// Backslash, double quote and apostrophe get a backslash in front (the backslash first, so the
+// added escapes are not doubled); the result is wrapped in apostrophes unless SAFESQL_NO_QUOTES.
+// Underscores are never escaped. A null text reads as empty.
+CString SafeSQL(LPCTSTR pszText, UINT nOptions = 0);
+// The date as "%Y-%m-%d", passed on as above.
+CString SafeSQL(const CxOleDateTime& date, UINT nOptions = 0);

@@ -1,0 +1,192 @@
+#include "platform/base/locale/LocaleData.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char16_t kNbsp = u'\u00A0';
+
+const LocaleData kLocales[] = {
+    {{MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA),
+      u"Russian",
+      u"dd.MM.yyyy",
+      u"d MMMM yyyy 'г.'",
+      u"H:mm:ss",
+      u"",
+      u"",
+      {u"Январь", u"Февраль", u"Март", u"Апрель", u"Май", u"Июнь", u"Июль", u"Август", u"Сентябрь",
+       u"Октябрь", u"Ноябрь", u"Декабрь"},
+      {u"января", u"февраля", u"марта", u"апреля", u"мая", u"июня", u"июля", u"августа", u"сентября",
+       u"октября", u"ноября", u"декабря"},
+      {u"янв", u"фев", u"мар", u"апр", u"май", u"июн", u"июл", u"авг", u"сен", u"окт", u"ноя", u"дек"},
+      {u"воскресенье", u"понедельник", u"вторник", u"среда", u"четверг", u"пятница", u"суббота"},
+      {u"Вс", u"Пн", u"Вт", u"Ср", u"Чт", u"Пт", u"Сб"}},
+     u"Russia",
+     u"RUS",
+     u"ru-RU",
+     u"русский",
+     u"Россия",
+     u"Russian",
+     u"Russia",
+     u"Русский",
+     u"Россия",
+     1251,
+     866,
+     u',',
+     kNbsp,
+     3,
+     true,
+     0,
+     u";"},
+    {{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+      u"English",
+      u"M/d/yyyy",
+      u"dddd, MMMM dd, yyyy",
+      u"h:mm:ss tt",
+      u"AM",
+      u"PM",
+      {u"January", u"February", u"March", u"April", u"May", u"June", u"July", u"August", u"September",
+       u"October", u"November", u"December"},
+      {u"January", u"February", u"March", u"April", u"May", u"June", u"July", u"August", u"September",
+       u"October", u"November", u"December"},
+      {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"},
+      {u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"},
+      {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"}},
+     u"United States",
+     u"ENU",
+     u"en-US",
+     u"English",
+     u"United States",
+     u"English",
+     u"United States",
+     u"Английский",
+     u"США",
+     1252,
+     437,
+     u'.',
+     u',',
+     3,
+     true,
+     6,
+     u","},
+    {{MAKELANGID(LANG_UKRAINIAN, SUBLANG_UKRAINIAN_UKRAINE),
+      u"Ukrainian",
+      u"dd.MM.yyyy",
+      u"d MMMM yyyy' р.'",
+      u"H:mm:ss",
+      u"",
+      u"",
+      {u"Січень", u"Лютий", u"Березень", u"Квітень", u"Травень", u"Червень", u"Липень", u"Серпень",
+       u"Вересень", u"Жовтень", u"Листопад", u"Грудень"},
+      {u"січня", u"лютого", u"березня", u"квітня", u"травня", u"червня", u"липня", u"серпня", u"вересня",
+       u"жовтня", u"листопада", u"грудня"},
+      {u"Січ", u"Лют", u"Бер", u"Кві", u"Тра", u"Чер", u"Лип", u"Сер", u"Вер", u"Жов", u"Лис", u"Гру"},
+      {u"неділя", u"понеділок", u"вівторок", u"середа", u"четвер", u"п'ятниця", u"субота"},
+      {u"Нд", u"Пн", u"Вт", u"Ср", u"Чт", u"Пт", u"Сб"}},
+     u"Ukraine",
+     u"UKR",
+     u"uk-UA",
+     u"українська",
+     u"Україна",
+     u"Ukrainian",
+     u"Ukraine",
+     u"Украинский",
+     u"Украина",
+     1251,
+     866,
+     u',',
+     kNbsp,
+     3,
+     true,
+     0,
+     u";"},
+    {{MAKELANGID(LANG_BELARUSIAN, SUBLANG_BELARUSIAN_BELARUS),
+      u"Belarusian",
+      u"dd.MM.yyyy",
+      u"d MMMM yyyy",
+      u"H:mm:ss",
+      u"",
+      u"",
+      {u"Студзень", u"Люты", u"Сакавік", u"Красавік", u"Май", u"Чэрвень", u"Ліпень", u"Жнівень", u"Верасень",
+       u"Кастрычнік", u"Лістапад", u"Снежань"},
+      {u"студзеня", u"лютага", u"сакавіка", u"красавіка", u"мая", u"чэрвеня", u"ліпеня", u"жніўня",
+       u"верасня", u"кастрычніка", u"лістапада", u"снежня"},
+      {u"студз", u"лют", u"сак", u"крас", u"май", u"чэрв", u"ліп", u"жн", u"вер", u"кастр", u"ліст", u"снеж"},
+      {u"нядзеля", u"панядзелак", u"аўторак", u"серада", u"чацвер", u"пятніца", u"субота"},
+      {u"Нд", u"Пн", u"Аў", u"Ср", u"Чц", u"Пт", u"Сб"}},
+     u"Belarus",
+     u"BEL",
+     u"be-BY",
+     u"беларуская",
+     u"Беларусь",
+     u"Belarusian",
+     u"Belarus",
+     u"Белорусский",
+     u"Беларусь",
+     1251,
+     866,
+     u',',
+     kNbsp,
+     3,
+     true,
+     0,
+     u";"},
+    {{MAKELANGID(LANG_KAZAKH, SUBLANG_KAZAKH_KAZAKHSTAN),
+      u"Kazakh",
+      u"dd.MM.yyyy",
+      u"d MMMM yyyy 'ж.'",
+      u"H:mm:ss",
+      u"",
+      u"",
+      {u"Қаңтар", u"Ақпан", u"Наурыз", u"Сәуір", u"Мамыр", u"Маусым", u"Шілде", u"Тамыз", u"Қыркүйек",
+       u"Қазан", u"Қараша", u"Желтоқсан"},
+      {u"қаңтар", u"ақпан", u"наурыз", u"сәуір", u"мамыр", u"маусым", u"шілде", u"тамыз", u"қыркүйек",
+       u"қазан", u"қараша", u"желтоқсан"},
+      {u"қаң", u"ақп", u"нау", u"сәу", u"мам", u"мау", u"шіл", u"там", u"қыр", u"қаз", u"қар", u"жел"},
+      {u"жексенбі", u"дүйсенбі", u"сейсенбі", u"сәрсенбі", u"бейсенбі", u"жұма", u"сенбі"},
+      {u"Жс", u"Дс", u"Сс", u"Ср", u"Бс", u"Жм", u"Сб"}},
+     u"Kazakhstan",
+     u"KKZ",
+     u"kk-KZ",
+     u"қазақ тілі",
+     u"Қазақстан",
+     u"Kazakh",
+     u"Kazakhstan",
+     u"Казахский",
+     u"Казахстан",
+     1251,
+     866,
+     u',',
+     kNbsp,
+     3,
+     true,
+     0,
+     u";"},
+};
+
+} // namespace
+
+std::span<const LocaleData> AllLocaleData() {
+    return kLocales;
+}
+
+const LocaleData* FindLocaleDataExact(LANGID language) {
+    for (const LocaleData& l : kLocales)
+        if (l.dates.language == language)
+            return &l;
+    return nullptr;
+}
+
+const LocaleData* FindLocaleData(LCID lcid) {
+    LANGID lang = LANGIDFROMLCID(lcid);
+    if (lang == LANG_USER_DEFAULT || lang == LANG_SYSTEM_DEFAULT || lang == 0)
+        lang = LANGIDFROMLCID(UserDefaultDateLcid());
+    if (const LocaleData* exact = FindLocaleDataExact(lang))
+        return exact;
+    for (const LocaleData& l : kLocales)
+        if (PRIMARYLANGID(l.dates.language) == PRIMARYLANGID(lang))
+            return &l;
+    return nullptr;
+}
+
+} // namespace platform

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/win/WinApi.h"
+#include "platform/win/menu/MenuScript.h"
+#include "platform/win/test/ModalScript.h"
+#include "platform/win/window/WindowSurface.h"
+#include "tests/platform/win/test/WinTestFixture.h"
+
+using wintest::Logged;
+using wintest::WinTest;
+namespace pt = platform::test;
+
+namespace {
+
+// A frame with the bar "&File" (New 100, Exit 101), "&Edit" (Copy 200, Paste 201), "&Go" (a command).
+class MenuBarTest : public WinTest {
+protected:
+    void SetUp() override {
+        WinTest::SetUp();
+        frame = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 500, 400});
+        bar = CreateMenu();
+        file = CreatePopupMenu();
+        edit = CreatePopupMenu();
+        AppendMenu(file, MF_STRING, 100, u"&New");
+        AppendMenu(file, MF_STRING, 101, u"E&xit");
+        AppendMenu(edit, MF_STRING, 200, u"&Copy");
+        AppendMenu(edit, MF_STRING, 201, u"&Paste");
+        AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), u"&File");
+        AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), u"&Edit");
+        AppendMenu(bar, MF_STRING, 300, u"&Go");
+        platform::test::RunUntilIdle();
+        log.clear();
+    }
+
+    RECT ItemRect(int pos) {
+        RECT r{};
+        EXPECT_TRUE(GetMenuItemRect(frame, bar, static_cast<UINT>(pos), &r));
+        return r;
+    }
+
+    static POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+    std::vector<WPARAM> Commands() const {
+        std::vector<WPARAM> out;
+        for (const Logged& l : Find(WM_COMMAND, frame)) {
+            out.push_back(l.wParam);
+        }
+        return out;
+    }
+
+    // The menus WM_INITMENUPOPUP opened, in order.
+    std::vector<HMENU> Opened() const {
+        std::vector<HMENU> out;
+        for (const Logged& l : Find(WM_INITMENUPOPUP, frame)) {
+            out.push_back(reinterpret_cast<HMENU>(l.wParam));
+        }
+        return out;
+    }
+
+    HWND frame = nullptr;
+    HMENU bar = nullptr;
+    HMENU file = nullptr;
+    HMENU edit = nullptr;
+};
+
+TEST_F(MenuBarTest, TheBarTakesItsRowFromTheClientAreaAndHitTestsAsMenu) {
+    RECT before{};
+    GetClientRect(frame, &before);
+    ASSERT_TRUE(SetMenu(frame, bar));
+    EXPECT_EQ(GetMenu(frame), bar);
+    RECT after{};
+    GetClientRect(frame, &after);
+    EXPECT_EQ(before.bottom - after.bottom, GetSystemMetrics(SM_CYMENU));
+    EXPECT_EQ(after.right, before.right);
+
+    // The bar lies between the caption and the client area.
+    POINT client{0, 0};
+    ClientToScreen(frame, &client);
+    const RECT first = ItemRect(0);
+    EXPECT_EQ(first.bottom, client.y);
+    EXPECT_EQ(first.left, client.x);
+    const RECT second = ItemRect(1);
+    EXPECT_EQ(second.left, first.right);
+    EXPECT_EQ(SendMessage(frame, WM_NCHITTEST, 0, MAKELPARAM(Centre(first).x, Centre(first).y)), HTMENU);
+    EXPECT_EQ(SendMessage(frame, WM_NCHITTEST, 0, MAKELPARAM(client.x + 5, client.y + 5)), HTCLIENT);
+    EXPECT_EQ(MenuItemFromPoint(frame, bar, Centre(second)), 1);
+
+    // A bar too narrow for its items wraps into a second row.
+    SetWindowPos(frame, nullptr, 0, 0, 80, 300, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_GT(ItemRect(2).top, ItemRect(0).top);
+    SetWindowPos(frame, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+
+    // Child windows have no bar.
+    HWND child = Child(frame, 5);
+    HMENU other = CreateMenu();
+    EXPECT_FALSE(SetMenu(child, other));
+    EXPECT_EQ(GetLastError(), ERROR_CHILD_WINDOW_MENU);
+
+    ASSERT_TRUE(SetMenu(frame, nullptr));
+    GetClientRect(frame, &after);
+    EXPECT_EQ(after.bottom, before.bottom);
+    EXPECT_TRUE(IsMenu(bar)); // taking the menu off does not destroy it
+}
+
+TEST_F(MenuBarTest, TheBarIsPaintedInTheMenuColours) {
+    SetMenu(frame, bar);
+    platform::test::RunUntilIdle();
+    std::vector<COLORREF> px;
+    SIZE size{};
+    ASSERT_TRUE(platform::GrabTopLevelWindowPixels(frame, px, size));
+    // The surface begins below the desktop's caption: the bar is its first row, from its left edge.
+    POINT client{0, 0};
+    ClientToScreen(frame, &client);
+    auto at = [&](POINT screen) {
+        const int x = screen.x - client.x;
+        const int y = screen.y - (client.y - GetSystemMetrics(SM_CYMENU));
+        return px[static_cast<size_t>(y * size.cx + x)];
+    };
+    const RECT go = ItemRect(2);
+    EXPECT_EQ(at(POINT{go.right + 20, go.top + 2}), GetSysColor(COLOR_MENU));
+    // Some pixel of each caption is text.
+    for (int i = 0; i < 3; ++i) {
+        const RECT r = ItemRect(i);
+        bool text = false;
+        for (LONG x = r.left; x < r.right; ++x) {
+            text |= at(POINT{x, (r.top + r.bottom) / 2}) != GetSysColor(COLOR_MENU);
+        }
+        EXPECT_TRUE(text) << i;
+    }
+    const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(frame, (out / "MenuBar.png").string().c_str()));
+}
+
+TEST_F(MenuBarTest, AltWithAMnemonicOpensThatPopup) {
+    SetMenu(frame, bar);
+    pt::ScriptModal(pt::kModalPopupMenu, [this](pt::ModalContext& ctx) -> INT_PTR {
+        const pt::MenuLoopDetails* d = pt::MenuDetails(ctx);
+        EXPECT_TRUE(d != nullptr && d->menuBar);
+        EXPECT_EQ(d != nullptr ? d->menu : nullptr, bar);
+        EXPECT_EQ(Opened(), std::vector<HMENU>{edit});
+        // The open item is shown selected on the bar.
+        std::vector<COLORREF> px;
+        SIZE size{};
+        EXPECT_TRUE(platform::GrabTopLevelWindowPixels(frame, px, size));
+        const RECT r = ItemRect(1);
+        POINT client{0, 0};
+        ClientToScreen(frame, &client);
+        const int x = r.left + 1 - client.x;
+        const int y = r.top + 1 - (client.y - GetSystemMetrics(SM_CYMENU));
+        EXPECT_EQ(px.at(static_cast<size_t>(y * size.cx + x)), GetSysColor(COLOR_HIGHLIGHT));
+        // Its first item is selected: Enter chooses it.
+        pt::PressKey(VK_RETURN);
+        return 0;
+    });
+    pt::KeyDown(VK_MENU);
+    pt::PressKey('E');
+    pt::KeyUp(VK_MENU);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{200});
+    EXPECT_EQ(pt::PendingModalScripts(), 0);
+    const auto enter = Find(WM_ENTERMENULOOP, frame);
+    ASSERT_EQ(enter.size(), 1u);
+    EXPECT_EQ(enter[0].wParam, static_cast<WPARAM>(FALSE)); // not TrackPopupMenu's
+    EXPECT_EQ(Find(WM_INITMENU, frame).at(0).wParam, reinterpret_cast<WPARAM>(bar));
+}
+
+TEST_F(MenuBarTest, KeysMoveAlongTheBarAndIntoThePopups) {
+    SetMenu(frame, bar);
+    struct Case {
+        std::vector<int> keys; // after the bar is entered
+        bool byAlt;            // Alt alone, else F10
+        std::vector<WPARAM> commands;
+        std::vector<HMENU> opened;
+    };
+    const std::vector<Case> cases = {
+        {{VK_DOWN, VK_RETURN}, true, {100}, {file}},
+        {{VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN}, false, {201}, {edit}},
+        {{VK_DOWN, VK_RIGHT, VK_RETURN}, true, {200}, {file, edit}}, // Right in a pop-up moves along the bar
+        {{VK_LEFT, VK_RETURN}, false, {300}, {}},                    // wraps to "Go", a command on the bar
+        {{'E', 'P'}, true, {201}, {edit}},
+        {{VK_DOWN, VK_ESCAPE, VK_ESCAPE}, true, {}, {file}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        pt::ScriptModal(pt::kModalPopupMenu, [&c](pt::ModalContext&) -> INT_PTR {
+            for (int vk : c.keys) {
+                pt::PressKey(vk);
+            }
+            return 0;
+        });
+        if (c.byAlt) {
+            pt::PressKey(VK_MENU);
+        } else {
+            pt::PressKey(VK_F10);
+        }
+        platform::test::RunUntilIdle();
+        EXPECT_EQ(Commands(), c.commands) << c.keys.size() << " keys, first " << c.keys[0];
+        EXPECT_EQ(Opened(), c.opened) << c.keys.size() << " keys, first " << c.keys[0];
+        EXPECT_EQ(pt::PendingModalScripts(), 0);
+    }
+}
+
+TEST_F(MenuBarTest, BarMnemonicsOfOwnerDrawnItemsComeFromWmMenuChar) {
+    ModifyMenu(bar, 1, MF_BYPOSITION | MF_OWNERDRAW | MF_POPUP, reinterpret_cast<UINT_PTR>(edit),
+               reinterpret_cast<LPCTSTR>(0x77));
+    std::vector<ULONG_PTR> drawnData;
+    handlers[frame] = [&drawnData](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_DRAWITEM) {
+            drawnData.push_back(reinterpret_cast<const DRAWITEMSTRUCT*>(l)->itemData);
+            return TRUE;
+        }
+        if (m == WM_MEASUREITEM) {
+            reinterpret_cast<MEASUREITEMSTRUCT*>(l)->itemWidth = 50;
+            return TRUE;
+        }
+        if (m == WM_MENUCHAR && LOWORD(w) == u'e') {
+            return MAKELRESULT(1, MNC_EXECUTE);
+        }
+        return std::nullopt;
+    };
+    SetMenu(frame, bar);
+    EXPECT_EQ(ItemRect(1).right - ItemRect(1).left, 50);
+    pt::ScriptModal(pt::kModalPopupMenu, pt::PressMenuKeys({VK_RETURN}));
+    pt::KeyDown(VK_MENU);
+    pt::PressKey('E');
+    pt::KeyUp(VK_MENU);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{200});
+    const auto chars = Find(WM_MENUCHAR, frame);
+    ASSERT_EQ(chars.size(), 1u);
+    EXPECT_EQ(chars[0].lParam, reinterpret_cast<LPARAM>(bar));
+    // The owner draws the bar item, with its data.
+    ASSERT_FALSE(drawnData.empty());
+    EXPECT_EQ(drawnData[0], 0x77u);
+}
+
+TEST_F(MenuBarTest, AClickOnTheBarOpensThatPopupAndAClickInItChooses) {
+    SetMenu(frame, bar);
+    pt::ScriptModal(pt::kModalPopupMenu, [this](pt::ModalContext&) -> INT_PTR {
+        EXPECT_EQ(Opened(), std::vector<HMENU>{edit});
+        RECT r{};
+        EXPECT_TRUE(GetMenuItemRect(frame, edit, 1, &r));
+        pt::Click(Centre(r));
+        return 0;
+    });
+    pt::Click(Centre(ItemRect(1)));
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{201});
+
+    // Moving over another bar item while a pop-up is open opens that one instead; a click outside
+    // closes the menu.
+    log.clear();
+    pt::ScriptModal(pt::kModalPopupMenu, [this](pt::ModalContext&) -> INT_PTR {
+        pt::MouseMove(Centre(ItemRect(0)));
+        pt::Click(POINT{900, 700});
+        return 0;
+    });
+    pt::Click(Centre(ItemRect(1)));
+    platform::test::RunUntilIdle();
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_EQ(Opened(), (std::vector<HMENU>{edit, file}));
+}
+
+TEST_F(MenuBarTest, SystemMenuByAltSpacePostsASysCommand) {
+    pt::ScriptModal(pt::kModalPopupMenu, [this](pt::ModalContext& ctx) -> INT_PTR {
+        const pt::MenuLoopDetails* d = pt::MenuDetails(ctx);
+        EXPECT_EQ(d != nullptr ? d->menu : nullptr, GetSystemMenu(frame, FALSE));
+        // The states follow the window: a restored window cannot be restored.
+        EXPECT_EQ(GetMenuState(GetSystemMenu(frame, FALSE), SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+        EXPECT_EQ(GetMenuState(GetSystemMenu(frame, FALSE), SC_MAXIMIZE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+        return static_cast<INT_PTR>(SC_MAXIMIZE);
+    });
+    pt::KeyDown(VK_MENU);
+    pt::PressKey(VK_SPACE);
+    pt::KeyUp(VK_MENU);
+    platform::test::RunUntilIdle();
+    const auto sys = Find(WM_SYSCOMMAND, frame);
+    ASSERT_FALSE(sys.empty());
+    EXPECT_EQ(sys.back().wParam, SC_MAXIMIZE);
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_EQ(HIWORD(Find(WM_INITMENUPOPUP, frame).at(0).lParam), 1); // the system menu
+}
+
+TEST_F(MenuBarTest, RightJustifiedBitmapItemsAndCommandsOnTheBar) {
+    // The buttons of a maximised document window sit at the bar's right end.
+    AppendMenu(bar, MF_BITMAP | MF_HELP, SC_MINIMIZE, reinterpret_cast<LPCTSTR>(HBMMENU_MBAR_MINIMIZE));
+    AppendMenu(bar, MF_BITMAP, SC_CLOSE, reinterpret_cast<LPCTSTR>(HBMMENU_MBAR_CLOSE));
+    SetMenu(frame, bar);
+    RECT client{};
+    GetClientRect(frame, &client);
+    POINT origin{0, 0};
+    ClientToScreen(frame, &origin);
+    const RECT close = ItemRect(4);
+    const RECT minimize = ItemRect(3);
+    EXPECT_EQ(close.right, origin.x + client.right);
+    EXPECT_EQ(close.right - close.left, GetSystemMetrics(SM_CXMENUSIZE));
+    EXPECT_EQ(minimize.right, close.left);
+    EXPECT_EQ(minimize.top, ItemRect(0).top);
+
+    // A click on a command of the bar chooses it at once, with no script needed.
+    pt::Click(Centre(ItemRect(2)));
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{300});
+    pt::Click(Centre(close));
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(Commands(), (std::vector<WPARAM>{300, SC_CLOSE}));
+}
+
+TEST_F(MenuBarTest, DestroyingTheWindowDestroysItsMenu) {
+    SetMenu(frame, bar);
+    DestroyWindow(frame);
+    EXPECT_FALSE(IsMenu(bar));
+    EXPECT_FALSE(IsMenu(file));
+}
+
+} // namespace
