@@ -26,18 +26,7 @@ void CDocTemplate::LoadTemplate() {
 }
 
 BOOL CDocTemplate::GetDocString(CString& rString, DocStringIndex index) const {
-    CString rest = m_strDocStrings;
-    for (int i = 0; i < static_cast<int>(index); ++i) {
-        const int nl = rest.Find(u'\n');
-        if (nl < 0) {
-            rString.Empty();
-            return FALSE;
-        }
-        rest = rest.Mid(nl + 1);
-    }
-    const int nl = rest.Find(u'\n');
-    rString = nl < 0 ? rest : rest.Left(nl);
-    return TRUE;
+    return AfxExtractSubString(rString, m_strDocStrings, static_cast<int>(index));
 }
 
 void CDocTemplate::AddDocument(CDocument* pDoc) {

@@ -28,6 +28,24 @@ int AfxDocumentPrompt(LPCTSTR lpszText, UINT nType) {
     return IDCANCEL;
 }
 
+BOOL AfxExtractSubString(CString& rString, LPCTSTR lpszFullString, int iSubString, TCHAR chSep) {
+    rString.Empty();
+    if (lpszFullString == nullptr || iSubString < 0) {
+        return FALSE;
+    }
+    CString rest(lpszFullString);
+    for (int i = 0; i < iSubString; ++i) {
+        const int at = rest.Find(chSep);
+        if (at < 0) {
+            return FALSE;
+        }
+        rest = rest.Mid(at + 1);
+    }
+    const int at = rest.Find(chSep);
+    rString = at < 0 ? rest : rest.Left(at);
+    return TRUE;
+}
+
 BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
 ON_COMMAND(ID_FILE_CLOSE, &CDocument::OnFileClose)
 ON_COMMAND(ID_FILE_SAVE, &CDocument::OnFileSave)

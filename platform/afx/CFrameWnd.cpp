@@ -11,25 +11,25 @@ extern thread_local CWnd* t_pAfxWndInit;
 
 namespace {
 
-// The resource string's first line-feed separated field, or all of it.
+// Field n of the string resource nID (fields are separated by line feeds).
 CString LoadField(UINT nID, int field) {
     TCHAR buf[512]{};
-    if (::LoadString(nullptr, nID, buf, 512) <= 0) {
-        return CString();
+    CString s;
+    if (::LoadString(nullptr, nID, buf, 512) > 0) {
+        AfxExtractSubString(s, buf, field);
     }
-    CString s(buf);
-    for (int i = 0; i < field; ++i) {
-        const int nl = s.Find(u'\n');
-        if (nl < 0) {
-            return CString();
-        }
-        s = s.Mid(nl + 1);
-    }
-    const int nl = s.Find(u'\n');
-    return nl < 0 ? s : s.Left(nl);
+    return s;
 }
 
 } // namespace
+
+void afx_detail::KeepFrameStyle(HWND hWnd, DWORD dwStyle) {
+    // The window keeps the frame's own style bits, so GetStyle answers them.
+    const DWORD bits = dwStyle & (FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS);
+    if (hWnd != nullptr && bits != 0) {
+        ::SetWindowLong(hWnd, GWL_STYLE, static_cast<LONG>(::GetWindowLong(hWnd, GWL_STYLE) | bits));
+    }
+}
 
 const RECT CFrameWnd::rectDefault = {CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
 
@@ -77,8 +77,6 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
         }
     }
     m_hMenuDefault = hMenu;
-    // The frame style bits stay readable through GetStyle: the window keeps them.
-    const DWORD frameBits = dwStyle & (FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS);
     const int x = rect.left;
     const int y = rect.top;
     const int cx = rect.left == CW_USEDEFAULT ? CW_USEDEFAULT : rect.right - rect.left;
@@ -87,9 +85,7 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
                   hMenu, pContext)) {
         return FALSE;
     }
-    if (frameBits != 0) {
-        ::SetWindowLong(m_hWnd, GWL_STYLE, static_cast<LONG>(::GetWindowLong(m_hWnd, GWL_STYLE) | frameBits));
-    }
+    afx_detail::KeepFrameStyle(m_hWnd, dwStyle);
     return TRUE;
 }
 
@@ -100,15 +96,12 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     HMENU hMenu = ::LoadMenu(nullptr, MAKEINTRESOURCE(nIDResource));
     m_hAccelTable = ::LoadAccelerators(nullptr, MAKEINTRESOURCE(nIDResource));
     m_strTitle = title;
-    const DWORD frameBits = dwDefaultStyle & (FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS);
     m_hMenuDefault = hMenu;
     if (!CreateEx(0, nullptr, title, dwDefaultStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                   CW_USEDEFAULT, pParentWnd->GetSafeHwnd(), hMenu, pContext)) {
         return FALSE;
     }
-    if (frameBits != 0) {
-        ::SetWindowLong(m_hWnd, GWL_STYLE, static_cast<LONG>(::GetWindowLong(m_hWnd, GWL_STYLE) | frameBits));
-    }
+    afx_detail::KeepFrameStyle(m_hWnd, dwDefaultStyle);
     if (pContext == nullptr) {
         SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, TRUE);
     }

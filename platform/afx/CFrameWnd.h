@@ -32,6 +32,11 @@ constexpr UINT reposDefault = 0;
 constexpr UINT reposQuery = 1;
 constexpr UINT reposExtra = 2;
 
+namespace afx_detail {
+// Gives the window the FWS_* bits of dwStyle (creation strips them from the window's style).
+void KeepFrameStyle(HWND hWnd, DWORD dwStyle);
+} // namespace afx_detail
+
 class CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)
 public:

@@ -307,7 +307,6 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
         PostNcDestroy();
         return FALSE;
     }
-    const DWORD frameBits = dwStyle & (FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS);
     // Shown by ActivateFrame once the view is ready.
     MDICREATESTRUCT mcs{cs.lpszClass,
                         cs.lpszName,
@@ -331,9 +330,7 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
     if (hWnd == nullptr) {
         return FALSE; // the window went, and the object with it
     }
-    if (frameBits != 0) {
-        ::SetWindowLong(m_hWnd, GWL_STYLE, static_cast<LONG>(::GetWindowLong(m_hWnd, GWL_STYLE) | frameBits));
-    }
+    afx_detail::KeepFrameStyle(m_hWnd, dwStyle);
     return TRUE;
 }
 
@@ -352,10 +349,8 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
     }
     TCHAR buf[256]{};
     ::LoadString(nullptr, nIDResource, buf, 256);
-    CString title(buf);
-    if (const int nl = title.Find(u'\n'); nl >= 0) {
-        title = title.Left(nl);
-    }
+    CString title;
+    AfxExtractSubString(title, buf, 0);
     CMDIFrameWnd* pMDI = pParentWnd != nullptr && pParentWnd->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd))
                              ? static_cast<CMDIFrameWnd*>(pParentWnd)
                              : nullptr;

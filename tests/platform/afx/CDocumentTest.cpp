@@ -69,6 +69,25 @@ TEST_F(CDocumentTest, UnmodifiedOrStillShownElsewhereClosesWithoutAsking) {
     EXPECT_EQ(DocumentsAlive(), 0);
 }
 
+TEST_F(CDocumentTest, ClosingTheMainFrameAsksForEveryModifiedDocument) {
+    CTextDoc* a = NewDoc();
+    NewDoc();
+    a->SetModifiedFlag();
+    Answer(IDCANCEL);
+    main->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(::IsWindow(main->m_hWnd));
+    EXPECT_EQ(DocumentsAlive(), 2);
+    HWND hMain = main->m_hWnd;
+    Answer(IDNO);
+    main->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(::IsWindow(hMain));
+    EXPECT_EQ(DocumentsAlive(), 0);
+    EXPECT_EQ(app->m_pMainWnd, nullptr);
+    EXPECT_TRUE(platform::test::QuitPending());
+    EXPECT_EQ(prompts.size(), 2u);
+    main = nullptr;
+}
+
 TEST_F(CDocumentTest, SavesOnYesAndReadsBack) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "afx-doc-test";
     std::filesystem::create_directories(dir);

@@ -218,3 +218,38 @@ TEST_F(MdiClientTest, SetMenuMovesTheListAndKeepsTheMerge) {
 }
 
 } // namespace
+
+namespace {
+
+class MdiKeysTest : public MdiClientTest {
+protected:
+    BOOL Key(WPARAM vk, bool ctrl, bool shift = false, bool alt = false) {
+        BYTE keys[256]{};
+        keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        keys[VK_MENU] = alt ? 0x80 : 0;
+        SetKeyboardState(keys);
+        MSG m{Active(), alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 0, 0, {}, 0};
+        const BOOL r = TranslateMDISysAccel(client, &m);
+        BYTE none[256]{};
+        SetKeyboardState(none);
+        return r;
+    }
+};
+
+TEST_F(MdiKeysTest, ControlKeysCycleAndClose) {
+    HWND a = NewChild(u"A");
+    HWND b = NewChild(u"B");
+    EXPECT_FALSE(Key(VK_F6, false));             // plain keys are the child's
+    EXPECT_FALSE(Key(VK_F4, true, false, true)); // Alt+Ctrl+F4 is not Ctrl+F4
+    EXPECT_TRUE(IsWindow(b));
+    EXPECT_TRUE(Key(VK_F6, true));
+    EXPECT_EQ(Active(), a);
+    EXPECT_TRUE(Key(VK_TAB, true, true));
+    EXPECT_EQ(Active(), b);
+    EXPECT_TRUE(Key(VK_F4, true));
+    EXPECT_FALSE(IsWindow(b));
+    EXPECT_EQ(Active(), a);
+}
+
+} // namespace
