@@ -325,11 +325,9 @@ void Forget(HWND client, HWND child) {
         if (idx < s.children.size()) {
             SetWindowLongPtr(s.children[idx], GWLP_ID, static_cast<LONG_PTR>(s.idFirst + idx));
         }
+        // The going child stays the active one until its successor takes over, so it is told.
         wasActive = s.active == child;
         wasMax = s.maximized == child;
-        if (wasActive) {
-            s.active = nullptr;
-        }
         return 0;
     });
     if (!found) {
@@ -354,6 +352,10 @@ void Forget(HWND client, HWND child) {
     if (wasActive && next != nullptr) {
         Activate(client, next);
     } else if (wasActive) {
+        WithState(client, [&](ClientState& s) {
+            s.active = nullptr;
+            return 0;
+        });
         SendMessage(child, WM_NCACTIVATE, FALSE, 0);
         SendMessage(child, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
     }

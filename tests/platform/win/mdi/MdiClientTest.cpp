@@ -96,6 +96,28 @@ TEST_F(MdiClientTest, CreatingActivatesInWin32Order) {
     EXPECT_EQ(GetWindow(client, GW_CHILD), two);
 }
 
+TEST_F(MdiClientTest, DestroyingTheActiveChildActivatesTheNextInWin32Order) {
+    HWND one = NewChild(u"One");
+    HWND two = NewChild(u"Two");
+    log.clear();
+    SendMessage(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(two), 0);
+    // The next one is active before the old one receives WM_DESTROY.
+    const std::vector<std::pair<HWND, UINT>> want = {
+        {one, WM_CHILDACTIVATE}, {two, WM_NCACTIVATE}, {two, WM_MDIACTIVATE}, {one, WM_NCACTIVATE},
+        {one, WM_MDIACTIVATE},   {one, WM_SETFOCUS},   {two, WM_DESTROY},
+    };
+    EXPECT_EQ(Pairs({WM_CHILDACTIVATE, WM_NCACTIVATE, WM_MDIACTIVATE, WM_SETFOCUS, WM_DESTROY}), want);
+    EXPECT_EQ(Active(), one);
+    // The last one leaves no active child; it is told it lost the activation.
+    log.clear();
+    DestroyWindow(one);
+    EXPECT_EQ(Active(), nullptr);
+    const auto acts = Find(WM_MDIACTIVATE, one);
+    ASSERT_EQ(acts.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<HWND>(acts[0].wParam), one);
+    EXPECT_EQ(acts[0].lParam, 0);
+}
+
 TEST_F(MdiClientTest, WindowMenuListsChildrenAndFollowsDestruction) {
     HWND one = NewChild(u"One");
     HWND two = NewChild(u"Two");
