@@ -81,8 +81,8 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
     const int y = rect.top;
     const int cx = rect.left == CW_USEDEFAULT ? CW_USEDEFAULT : rect.right - rect.left;
     const int cy = rect.left == CW_USEDEFAULT ? CW_USEDEFAULT : rect.bottom - rect.top;
-    if (!CreateEx(dwExStyle, lpszClassName, m_strTitle, dwStyle, x, y, cx, cy, pParentWnd->GetSafeHwnd(),
-                  hMenu, pContext)) {
+    if (!CreateEx(dwExStyle, lpszClassName, m_strTitle, dwStyle, x, y, cx, cy,
+                  (pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr), hMenu, pContext)) {
         return FALSE;
     }
     afx_detail::KeepFrameStyle(m_hWnd, dwStyle);
@@ -98,7 +98,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     m_strTitle = title;
     m_hMenuDefault = hMenu;
     if (!CreateEx(0, nullptr, title, dwDefaultStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                  CW_USEDEFAULT, pParentWnd->GetSafeHwnd(), hMenu, pContext)) {
+                  CW_USEDEFAULT, (pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr), hMenu, pContext)) {
         return FALSE;
     }
     afx_detail::KeepFrameStyle(m_hWnd, dwDefaultStyle);

@@ -163,7 +163,8 @@ void CMDIFrameWnd::OnUpdateFrameMenu(HMENU hMenuAlt) {
 }
 
 void CMDIFrameWnd::MDIActivate(CWnd* pWndActivate) {
-    ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(pWndActivate->GetSafeHwnd()), 0);
+    ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE,
+                  reinterpret_cast<WPARAM>(pWndActivate != nullptr ? pWndActivate->m_hWnd : nullptr), 0);
 }
 
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const {
@@ -184,7 +185,8 @@ void CMDIFrameWnd::MDIIconArrange() {
 }
 
 void CMDIFrameWnd::MDIMaximize(CWnd* pWnd) {
-    ::SendMessage(m_hWndMDIClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(pWnd->GetSafeHwnd()), 0);
+    ::SendMessage(m_hWndMDIClient, WM_MDIMAXIMIZE,
+                  reinterpret_cast<WPARAM>(pWnd != nullptr ? pWnd->m_hWnd : nullptr), 0);
 }
 
 void CMDIFrameWnd::MDINext() {
@@ -196,7 +198,8 @@ void CMDIFrameWnd::MDIPrev() {
 }
 
 void CMDIFrameWnd::MDIRestore(CWnd* pWnd) {
-    ::SendMessage(m_hWndMDIClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(pWnd->GetSafeHwnd()), 0);
+    ::SendMessage(m_hWndMDIClient, WM_MDIRESTORE,
+                  reinterpret_cast<WPARAM>(pWnd != nullptr ? pWnd->m_hWnd : nullptr), 0);
 }
 
 HMENU CMDIFrameWnd::MDISetMenu(HMENU hFrameMenu, HMENU hWindowMenu) {
