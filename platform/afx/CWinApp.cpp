@@ -214,6 +214,7 @@ CWinApp::CWinApp(LPCTSTR lpszAppName) {
 }
 
 CWinApp::~CWinApp() {
+    afx_detail::DeleteDocManager(m_pDocManager);
     if (g_pApp == this) {
         g_pApp = nullptr;
     }

@@ -5,8 +5,12 @@
 // and the answer to exceptions caught at the window-procedure boundary.
 
 #include "platform/afx/CWnd.h"
+#include "platform/afx/collections/Position.h"
 #include "platform/base/profile/AppProfile.h"
 
+class CDocManager;
+class CDocTemplate;
+class CDocument;
 class CException;
 
 class CWinThread : public CCmdTarget {
@@ -70,6 +74,18 @@ public:
     virtual BOOL GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* ppData, UINT* pBytes);
     virtual BOOL WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE pData, UINT nBytes);
 
+    // Documents: the templates (owned by the document manager) and what the application does with
+    // all of them.
+    CDocManager* m_pDocManager = nullptr;
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+    virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
+    virtual BOOL SaveAllModified();
+    void CloseAllDocuments(BOOL bEndSession);
+    int GetOpenDocumentCount();
+    void OnFileNew();
+
     virtual BOOL InitApplication();
     BOOL InitInstance() override;
     int Run() override;
@@ -85,6 +101,10 @@ protected:
 private:
     void SyncProfile();
 };
+
+namespace afx_detail {
+void DeleteDocManager(CDocManager* pDocManager);
+} // namespace afx_detail
 
 // The extended application class: the classic one with the settings the extended framework adds.
 // The layer has no task bar of its own, so the task-bar interaction is a setting only.

@@ -30,6 +30,7 @@
 #include "platform/win/input/Focus.h"
 #include "platform/win/input/Keyboard.h"
 #include "platform/win/input/SendInput.h"
+#include "platform/win/mdi/Mdi.h"
 #include "platform/win/menu/Menu.h"
 #include "platform/win/msg/MessageIds.h"
 #include "platform/win/msg/Messages.h"

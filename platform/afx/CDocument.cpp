@@ -1,0 +1,298 @@
+#include "platform/afx/CDocument.h"
+
+#include "platform/afx/CDocTemplate.h"
+#include "platform/afx/CFrameWnd.h"
+#include "platform/afx/CView.h"
+#include "platform/base/archive/CArchive.h"
+#include "platform/base/except/Exception.h"
+#include "platform/base/file/CFile.h"
+#include "platform/base/fs/FileApi.h"
+#include "platform/win/test/ModalScript.h"
+#include "platform/win/test/TestDriver.h"
+
+IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
+
+namespace {
+constexpr UINT kYesNoCancelExclamation = 0x00000003 | 0x00000030;
+} // namespace
+
+int AfxDocumentPrompt(LPCTSTR lpszText, UINT nType) {
+    platform::test::ModalContext ctx;
+    ctx.kind = platform::test::kModalMessageBox;
+    ctx.text = lpszText;
+    ctx.flags = nType;
+    INT_PTR result = IDCANCEL;
+    if (platform::test::RunModalScript(ctx, result) == platform::test::ModalOutcome::Scripted) {
+        return static_cast<int>(result);
+    }
+    return IDCANCEL;
+}
+
+BOOL AfxExtractSubString(CString& rString, LPCTSTR lpszFullString, int iSubString, TCHAR chSep) {
+    rString.Empty();
+    if (lpszFullString == nullptr || iSubString < 0) {
+        return FALSE;
+    }
+    CString rest(lpszFullString);
+    for (int i = 0; i < iSubString; ++i) {
+        const int at = rest.Find(chSep);
+        if (at < 0) {
+            return FALSE;
+        }
+        rest = rest.Mid(at + 1);
+    }
+    const int at = rest.Find(chSep);
+    rString = at < 0 ? rest : rest.Left(at);
+    return TRUE;
+}
+
+BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
+ON_COMMAND(ID_FILE_CLOSE, &CDocument::OnFileClose)
+ON_COMMAND(ID_FILE_SAVE, &CDocument::OnFileSave)
+ON_COMMAND(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs)
+END_MESSAGE_MAP()
+
+CDocument::CDocument() = default;
+
+CDocument::~CDocument() {
+    // Views still attached forget their document; the template forgets the document.
+    for (POSITION pos = m_viewList.GetHeadPosition(); pos != nullptr;) {
+        m_viewList.GetNext(pos)->m_pDocument = nullptr;
+    }
+    m_viewList.RemoveAll();
+    if (m_pDocTemplate != nullptr) {
+        m_pDocTemplate->RemoveDocument(this);
+    }
+}
+
+void CDocument::SetTitle(LPCTSTR lpszTitle) {
+    m_strTitle = lpszTitle != nullptr ? lpszTitle : u"";
+    UpdateFrameCounts();
+}
+
+void CDocument::SetPathName(LPCTSTR lpszPathName, BOOL) {
+    m_strPathName = lpszPathName != nullptr ? lpszPathName : u"";
+    int cut = -1;
+    for (int i = 0; i < m_strPathName.GetLength(); ++i) {
+        const TCHAR c = m_strPathName[i];
+        if (c == u'\\' || c == u'/' || c == u':') {
+            cut = i;
+        }
+    }
+    SetTitle(m_strPathName.Mid(cut + 1));
+}
+
+void CDocument::AddView(CView* pView) {
+    if (pView == nullptr || pView->m_pDocument == this) {
+        return;
+    }
+    if (pView->m_pDocument != nullptr) {
+        pView->m_pDocument->RemoveView(pView);
+    }
+    m_viewList.AddTail(pView);
+    pView->m_pDocument = this;
+    OnChangedViewList();
+}
+
+void CDocument::RemoveView(CView* pView) {
+    for (POSITION pos = m_viewList.GetHeadPosition(); pos != nullptr;) {
+        const POSITION at = pos;
+        if (m_viewList.GetNext(pos) == pView) {
+            m_viewList.RemoveAt(at);
+            pView->m_pDocument = nullptr;
+            OnChangedViewList(); // may delete this
+            return;
+        }
+    }
+}
+
+void CDocument::OnChangedViewList() {
+    if (m_viewList.IsEmpty() && m_bAutoDelete) {
+        OnCloseDocument();
+        return;
+    }
+    UpdateFrameCounts();
+}
+
+void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint) {
+    for (POSITION pos = m_viewList.GetHeadPosition(); pos != nullptr;) {
+        CView* pView = m_viewList.GetNext(pos);
+        if (pView != pSender) {
+            pView->OnUpdate(pSender, lHint, pHint);
+        }
+    }
+}
+
+void CDocument::UpdateFrameCounts() {
+    // The distinct frames of the views, in view order.
+    CList<CFrameWnd*, CFrameWnd*> frames;
+    for (POSITION pos = m_viewList.GetHeadPosition(); pos != nullptr;) {
+        CView* pView = m_viewList.GetNext(pos);
+        CFrameWnd* pFrame = pView->GetParentFrame();
+        if (pFrame != nullptr && frames.Find(pFrame) == nullptr) {
+            frames.AddTail(pFrame);
+        }
+    }
+    const bool numbered = frames.GetCount() > 1;
+    int n = 1;
+    for (POSITION pos = frames.GetHeadPosition(); pos != nullptr; ++n) {
+        CFrameWnd* pFrame = frames.GetNext(pos);
+        pFrame->m_nWindow = numbered ? n : 0;
+        pFrame->OnUpdateFrameTitle(TRUE);
+    }
+}
+
+void CDocument::DeleteContents() {}
+
+BOOL CDocument::OnNewDocument() {
+    DeleteContents();
+    m_strPathName.Empty();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName) {
+    CFile file;
+    if (lpszPathName == nullptr || !file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyWrite)) {
+        return FALSE;
+    }
+    DeleteContents();
+    SetModifiedFlag(TRUE); // dirty while it loads
+    try {
+        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
+        Serialize(ar);
+        ar.Close();
+    } catch (CException* e) {
+        e->Delete();
+        DeleteContents(); // no half-loaded document
+        SetModifiedFlag(FALSE);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
+    if (lpszPathName == nullptr || *lpszPathName == 0) {
+        return FALSE;
+    }
+    // Written beside the file first, so a failed save leaves the old file whole.
+    const CString temp = CString(lpszPathName) + u".tmp";
+    {
+        CFile file;
+        if (!file.Open(temp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
+            return FALSE;
+        }
+        try {
+            CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
+            Serialize(ar);
+            ar.Close();
+            file.Close();
+        } catch (CException* e) {
+            e->Delete();
+            file.Abort();
+            ::DeleteFile(temp);
+            return FALSE;
+        }
+    }
+    if (!::MoveFileEx(temp, lpszPathName, MOVEFILE_REPLACE_EXISTING)) {
+        ::DeleteFile(temp);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CDocument::OnCloseDocument() {
+    // The frames go first; while they go, the document must not delete itself under us.
+    const BOOL bAutoDelete = m_bAutoDelete;
+    m_bAutoDelete = FALSE;
+    while (!m_viewList.IsEmpty()) {
+        CView* pView = m_viewList.GetHead();
+        CFrameWnd* pFrame = pView->GetParentFrame();
+        if (pFrame != nullptr) {
+            PreCloseFrame(pFrame);
+            pFrame->DestroyWindow();
+        } else {
+            pView->DestroyWindow();
+        }
+        if (!m_viewList.IsEmpty() && m_viewList.GetHead() == pView) {
+            RemoveView(pView); // a view that outlived its window
+        }
+    }
+    m_bAutoDelete = bAutoDelete;
+    DeleteContents();
+    if (m_bAutoDelete) {
+        delete this;
+    }
+}
+
+BOOL CDocument::SaveModified() {
+    if (!IsModified()) {
+        return TRUE;
+    }
+    CString name = m_strPathName.IsEmpty() ? m_strTitle : m_strPathName;
+    CString prompt;
+    prompt.Format(u"Save changes to %s?", name.GetString());
+    switch (AfxDocumentPrompt(prompt, kYesNoCancelExclamation)) {
+    case IDYES:
+        return DoFileSave();
+    case IDNO:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CDocument::CanCloseFrame(CFrameWnd* pFrameArg) {
+    // Another frame still shows the document: nothing to ask.
+    for (POSITION pos = m_viewList.GetHeadPosition(); pos != nullptr;) {
+        CFrameWnd* pFrame = m_viewList.GetNext(pos)->GetParentFrame();
+        if (pFrame != nullptr && pFrame != pFrameArg) {
+            return TRUE;
+        }
+    }
+    return SaveModified();
+}
+
+void CDocument::PreCloseFrame(CFrameWnd*) {}
+
+BOOL CDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace) {
+    // Without a name there is nothing to save to until the file picker asks for one.
+    if (lpszPathName == nullptr || *lpszPathName == 0) {
+        return FALSE;
+    }
+    if (!OnSaveDocument(lpszPathName)) {
+        return FALSE;
+    }
+    if (bReplace) {
+        SetPathName(lpszPathName);
+    }
+    return TRUE;
+}
+
+BOOL CDocument::DoFileSave() {
+    return DoSave(m_strPathName.IsEmpty() ? nullptr : static_cast<LPCTSTR>(m_strPathName));
+}
+
+void CDocument::OnFileClose() {
+    if (!SaveModified()) {
+        return;
+    }
+    OnCloseDocument();
+}
+
+void CDocument::OnFileSave() {
+    DoFileSave();
+}
+
+void CDocument::OnFileSaveAs() {
+    DoSave(nullptr);
+}
+
+BOOL CDocument::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) {
+        return TRUE;
+    }
+    return m_pDocTemplate != nullptr && m_pDocTemplate->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}

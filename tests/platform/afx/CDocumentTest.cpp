@@ -1,0 +1,122 @@
+#include "platform/afx/CDocument.h"
+
+#include <filesystem>
+
+#include "platform/base/fs/FileApi.h"
+#include "platform/win/test/ModalScript.h"
+#include "tests/platform/afx/DocViewFixture.h"
+
+using namespace docviewtest;
+
+namespace {
+
+class CDocumentTest : public DocViewTest {
+protected:
+    void Answer(int button) {
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [this, button](platform::test::ModalContext& c) {
+                                        prompts.push_back(CString(c.text));
+                                        return static_cast<INT_PTR>(button);
+                                    });
+    }
+    std::vector<CString> prompts;
+};
+
+TEST_F(CDocumentTest, UpdateAllViewsSkipsTheSender) {
+    CTextDoc* doc = NewDoc();
+    main->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+    CTextView* a = ViewOf(doc, 0);
+    CTextView* b = ViewOf(doc, 1);
+    ASSERT_NE(b, nullptr);
+    a->hints.clear();
+    b->hints.clear();
+    doc->UpdateAllViews(a, 7);
+    EXPECT_TRUE(a->hints.empty());
+    EXPECT_EQ(b->hints, std::vector<LPARAM>{7});
+    doc->UpdateAllViews(nullptr, 8);
+    EXPECT_EQ(a->hints, std::vector<LPARAM>{8});
+    EXPECT_EQ(b->hints, (std::vector<LPARAM>{7, 8}));
+}
+
+TEST_F(CDocumentTest, ClosingAModifiedDocumentAsksFirst) {
+    CTextDoc* doc = NewDoc();
+    doc->SetModifiedFlag();
+    // Cancel keeps everything.
+    Answer(IDCANCEL);
+    FrameOf(doc)->SendMessage(WM_CLOSE);
+    ASSERT_EQ(DocumentsAlive(), 1);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_NE(prompts[0].Find(u"Doc1"), -1);
+    // Yes without a file name cannot save: the document stays.
+    Answer(IDYES);
+    FrameOf(doc)->SendMessage(WM_CLOSE);
+    EXPECT_EQ(DocumentsAlive(), 1);
+    // No discards the changes.
+    Answer(IDNO);
+    FrameOf(doc)->SendMessage(WM_CLOSE);
+    EXPECT_EQ(DocumentsAlive(), 0);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
+TEST_F(CDocumentTest, UnmodifiedOrStillShownElsewhereClosesWithoutAsking) {
+    CTextDoc* doc = NewDoc();
+    doc->SetModifiedFlag();
+    main->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+    FrameOf(doc, 1)->SendMessage(WM_CLOSE); // the other frame still shows it
+    EXPECT_EQ(DocumentsAlive(), 1);
+    doc->SetModifiedFlag(FALSE);
+    FrameOf(doc)->SendMessage(WM_CLOSE);
+    EXPECT_EQ(DocumentsAlive(), 0);
+}
+
+TEST_F(CDocumentTest, ClosingTheMainFrameAsksForEveryModifiedDocument) {
+    CTextDoc* a = NewDoc();
+    NewDoc();
+    a->SetModifiedFlag();
+    Answer(IDCANCEL);
+    main->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(::IsWindow(main->m_hWnd));
+    EXPECT_EQ(DocumentsAlive(), 2);
+    HWND hMain = main->m_hWnd;
+    Answer(IDNO);
+    main->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(::IsWindow(hMain));
+    EXPECT_EQ(DocumentsAlive(), 0);
+    EXPECT_EQ(app->m_pMainWnd, nullptr);
+    EXPECT_TRUE(platform::test::QuitPending());
+    EXPECT_EQ(prompts.size(), 2u);
+    main = nullptr;
+}
+
+TEST_F(CDocumentTest, SavesOnYesAndReadsBack) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "afx-doc-test";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "saved.txd";
+    std::filesystem::remove(file);
+    CString path = CString(u"Z:") + CString(file.u16string().c_str());
+    path.Replace(u'/', u'\\');
+    CTextDoc* doc = NewDoc();
+    doc->text = u"written";
+    doc->SetPathName(path);
+    EXPECT_EQ(doc->GetTitle(), CString(u"saved.txd"));
+    doc->SetModifiedFlag();
+    Answer(IDYES);
+    FrameOf(doc)->SendMessage(WM_CLOSE);
+    EXPECT_EQ(DocumentsAlive(), 0);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(dir / "saved.txd.tmp"));
+    // Opening the file reads it; opening it again finds the open document.
+    auto* again = static_cast<CTextDoc*>(app->OpenDocumentFile(path));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->text, CString(u"written"));
+    EXPECT_FALSE(again->IsModified());
+    EXPECT_EQ(app->OpenDocumentFile(path), again);
+    EXPECT_EQ(DocumentsAlive(), 1);
+    // A file that does not read leaves nothing behind.
+    EXPECT_EQ(app->OpenDocumentFile(path + u".missing"), nullptr);
+    EXPECT_EQ(DocumentsAlive(), 1);
+    EXPECT_EQ(app->GetOpenDocumentCount(), 1);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

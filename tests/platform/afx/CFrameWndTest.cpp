@@ -1,0 +1,79 @@
+#include "platform/afx/CFrameWnd.h"
+
+#include "tests/platform/afx/DocViewFixture.h"
+
+using namespace docviewtest;
+
+namespace {
+
+// A bar that takes the top 20 pixels of what the frame has left.
+class CTopBar : public CWnd {
+public:
+    LRESULT OnSizeParent(WPARAM, LPARAM lParam) {
+        auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
+        MoveWindow(layout->rect.left, layout->rect.top, layout->rect.right - layout->rect.left, 20);
+        layout->rect.top += 20;
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CTopBar, CWnd)
+ON_MESSAGE(WM_SIZEPARENT, &CTopBar::OnSizeParent)
+END_MESSAGE_MAP()
+
+class CFrameWndTest : public DocViewTest {};
+
+TEST_F(CFrameWndTest, TitleFollowsTheDocumentAndTheFrameStyle) {
+    struct Case {
+        DWORD prefix;
+        int window;
+        const char16_t* doc;
+        const char16_t* want;
+    };
+    const Case cases[] = {
+        {0, 0, u"Report", u"Main - Report"},
+        {FWS_PREFIXTITLE, 0, u"Report", u"Report - Main"},
+        {0, 2, u"Report", u"Main - Report:2"},
+        {0, 0, nullptr, u"Main"},
+    };
+    for (const Case& c : cases) {
+        main->ModifyStyle(FWS_PREFIXTITLE, c.prefix);
+        main->m_nWindow = c.window;
+        main->UpdateFrameTitleForDocument(c.doc);
+        EXPECT_EQ(Text(main), CString(c.want));
+    }
+    main->ModifyStyle(FWS_PREFIXTITLE, 0);
+    main->m_nWindow = 0;
+    CTextDoc* doc = NewDoc();
+    doc->SetTitle(u"Renamed"); // every frame of the document follows
+    EXPECT_EQ(Text(FrameOf(doc)), CString(u"Renamed"));
+    EXPECT_EQ(Text(main), CString(u"Main - Renamed"));
+}
+
+TEST_F(CFrameWndTest, LayoutGivesBarsTheirPlaceAndThePaneTheRest) {
+    CTopBar bar;
+    bar.Create(kClass, u"bar", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), main, 0xE810);
+    main->RecalcLayout();
+    CRect client;
+    main->GetClientRect(&client);
+    CRect mdi;
+    ::GetWindowRect(main->m_hWndMDIClient, &mdi);
+    main->ScreenToClient(&mdi);
+    EXPECT_EQ(mdi.top, 20);
+    EXPECT_EQ(mdi.bottom, client.bottom);
+    EXPECT_EQ(mdi.Width(), client.Width());
+    bar.DestroyWindow();
+}
+
+TEST_F(CFrameWndTest, MessageStringsComeFromTheCommandsStrings) {
+    main->SetMessageText(kCmdAll);
+    EXPECT_EQ(main->GetLastMessageText(), CString(u"Does everything"));
+    main->SetMessageText(AFX_IDS_IDLEMESSAGE);
+    EXPECT_EQ(main->GetLastMessageText(), CString(u"Ready"));
+    main->SendMessage(WM_MENUSELECT, MAKEWPARAM(kCmdAll, 0), 0);
+    EXPECT_EQ(main->GetLastMessageText(), CString(u"Does everything"));
+    main->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0); // the menu closed
+    EXPECT_EQ(main->GetLastMessageText(), CString(u"Ready"));
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+#include "platform/afx/CMDIFrameWnd.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/win/window/WindowSurface.h"
+#include "tests/platform/afx/DocViewFixture.h"
+
+using namespace docviewtest;
+
+namespace {
+
+class CMDIFrameWndTest : public DocViewTest {
+protected:
+    std::vector<CString> WindowList() {
+        std::vector<CString> out;
+        HMENU window = main->GetWindowMenuPopup(::GetMenu(main->m_hWnd));
+        for (int i = 0; window != nullptr && i < ::GetMenuItemCount(window); ++i) {
+            if (::GetMenuItemID(window, i) >= AFX_IDM_FIRST_MDICHILD) {
+                TCHAR buf[64]{};
+                ::GetMenuString(window, static_cast<UINT>(i), buf, 64, MF_BYPOSITION);
+                const bool checked =
+                    (::GetMenuState(window, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0;
+                out.push_back(CString(buf) + (checked ? u" *" : u""));
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(CMDIFrameWndTest, OpeningDocumentsMakesActiveChildrenWithSharedMenu) {
+    ASSERT_NE(main->m_hWndMDIClient, nullptr);
+    HMENU mainMenu = ::GetMenu(main->m_hWnd);
+    CTextDoc* one = NewDoc();
+    ASSERT_NE(one, nullptr);
+    CTextDoc* two = NewDoc();
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(one->GetTitle(), CString(u"Doc1"));
+    EXPECT_EQ(two->GetTitle(), CString(u"Doc2"));
+    EXPECT_EQ(ViewOf(two)->initialUpdates, 1);
+    EXPECT_EQ(main->MDIGetActive(), FrameOf(two));
+    EXPECT_EQ(main->GetActiveFrame(), FrameOf(two));
+    EXPECT_EQ(FrameOf(two)->GetActiveView(), ViewOf(two));
+    EXPECT_EQ(::GetFocus(), ViewOf(two)->m_hWnd);
+    EXPECT_EQ(Text(FrameOf(one)), CString(u"Doc1"));
+    EXPECT_EQ(Text(main), CString(u"Main - Doc2"));
+    // The document's menu replaces the frame's while a document is active, with the window list.
+    EXPECT_EQ(::GetMenu(main->m_hWnd), tmpl->m_hMenuShared);
+    EXPECT_EQ(WindowList(), (std::vector<CString>{u"&1 Doc1", u"&2 Doc2 *"}));
+
+    main->MDIActivate(FrameOf(one));
+    EXPECT_EQ(main->MDIGetActive(), FrameOf(one));
+    EXPECT_EQ(::GetFocus(), ViewOf(one)->m_hWnd);
+    EXPECT_EQ(Text(main), CString(u"Main - Doc1"));
+    main->MDINext();
+    EXPECT_EQ(main->MDIGetActive(), FrameOf(two));
+
+    // Closing the documents' frames deletes the documents; the frame's own menu comes back.
+    FrameOf(two)->SendMessage(WM_CLOSE);
+    EXPECT_EQ(DocumentsAlive(), 1);
+    EXPECT_EQ(main->MDIGetActive(), FrameOf(one));
+    EXPECT_EQ(WindowList(), (std::vector<CString>{u"&1 Doc1 *"}));
+    FrameOf(one)->SendMessage(WM_CLOSE);
+    EXPECT_EQ(DocumentsAlive(), 0);
+    EXPECT_EQ(main->MDIGetActive(), nullptr);
+    EXPECT_EQ(::GetMenu(main->m_hWnd), mainMenu);
+    EXPECT_EQ(Text(main), CString(u"Main"));
+    EXPECT_EQ(app->GetOpenDocumentCount(), 0);
+}
+
+TEST_F(CMDIFrameWndTest, MaximisedChildMovesToTheNextAndShowsInTheCaption) {
+    CTextDoc* one = NewDoc();
+    CTextDoc* two = NewDoc();
+    FrameOf(two)->MDIMaximize();
+    BOOL maxed = FALSE;
+    EXPECT_EQ(main->MDIGetActive(&maxed), FrameOf(two));
+    EXPECT_TRUE(maxed);
+    EXPECT_EQ(Text(main), CString(u"Main - [Doc2]"));
+    // A document opened now opens maximised.
+    CTextDoc* three = NewDoc();
+    EXPECT_TRUE(FrameOf(three)->IsZoomed());
+    EXPECT_FALSE(FrameOf(two)->IsZoomed());
+    EXPECT_EQ(Text(main), CString(u"Main - [Doc3]"));
+    FrameOf(three)->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(FrameOf(two)->IsZoomed());
+    FrameOf(two)->MDIRestore();
+    EXPECT_EQ(Text(main), CString(u"Main - Doc2"));
+    (void)one;
+}
+
+TEST_F(CMDIFrameWndTest, CommandsGoViewDocumentChildMainApplication) {
+    NewDoc();
+    struct Case {
+        UINT id;
+        const char* first;
+    };
+    const Case cases[] = {{kCmdAll, "view"},
+                          {kCmdDocFrames, "doc"},
+                          {kCmdFrames, "child"},
+                          {kCmdMainApp, "main"},
+                          {kCmdApp, "app"}};
+    for (const Case& c : cases) {
+        Trail().clear();
+        main->SendMessage(WM_COMMAND, c.id, 0);
+        EXPECT_EQ(Trail(), std::vector<std::string>{c.first}) << c.id;
+    }
+    Trail().clear();
+    main->SendMessage(WM_COMMAND, kCmdNobody, 0);
+    EXPECT_TRUE(Trail().empty());
+    // Without a document the main frame and the application still get theirs.
+    app->CloseAllDocuments(FALSE);
+    Trail().clear();
+    main->SendMessage(WM_COMMAND, kCmdAll, 0);
+    EXPECT_EQ(Trail(), std::vector<std::string>{"main"});
+}
+
+TEST_F(CMDIFrameWndTest, WindowNewGivesTheDocumentASecondNumberedFrame) {
+    CTextDoc* doc = NewDoc();
+    main->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+    ASSERT_NE(ViewOf(doc, 1), nullptr);
+    EXPECT_EQ(Text(FrameOf(doc, 0)), CString(u"Doc1:1"));
+    EXPECT_EQ(Text(FrameOf(doc, 1)), CString(u"Doc1:2"));
+    EXPECT_EQ(main->MDIGetActive(), FrameOf(doc, 1));
+    FrameOf(doc, 1)->SendMessage(WM_CLOSE); // another frame remains: the document stays
+    EXPECT_EQ(DocumentsAlive(), 1);
+    EXPECT_EQ(Text(FrameOf(doc, 0)), CString(u"Doc1"));
+}
+
+TEST_F(CMDIFrameWndTest, Screenshot) {
+    CTextDoc* one = NewDoc();
+    one->text = u"restored, behind";
+    CTextDoc* two = NewDoc();
+    two->text = u"maximised";
+    FrameOf(two)->MDIMaximize();
+    platform::test::RunUntilIdle();
+    const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(
+        platform::SaveTopLevelWindowPng(main->m_hWnd, (out / "MDIFrameScreenshot.png").string().c_str()));
+}
+
+} // namespace

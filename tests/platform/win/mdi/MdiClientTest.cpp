@@ -1,0 +1,277 @@
+#include "platform/win/mdi/Mdi.h"
+
+#include "platform/base/string/CString.h"
+#include "platform/win/WinApi.h"
+#include "tests/platform/win/test/WinTestFixture.h"
+
+using wintest::WinTest;
+
+namespace {
+
+constexpr UINT kFirst = 100;
+
+class MdiClientTest : public WinTest {
+protected:
+    void SetUp() override {
+        WinTest::SetUp();
+        bar = CreateMenu();
+        windowMenu = CreatePopupMenu();
+        AppendMenu(windowMenu, MF_STRING, 7, u"&Cascade");
+        AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(windowMenu), u"&Window");
+        frame = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 600, 400});
+        SetMenu(frame, bar);
+        SetWindowText(frame, u"Frame");
+        CLIENTCREATESTRUCT ccs{windowMenu, kFirst};
+        RECT rc{};
+        GetClientRect(frame, &rc);
+        client = CreateWindowEx(0, WC_MDICLIENT, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                rc.right, rc.bottom, frame, nullptr, nullptr, &ccs);
+        ASSERT_NE(client, nullptr);
+        // Children and the frame pass what they do not handle to the default MDI procedures.
+        anyHandler = [this](HWND h, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+            if (h == frame) {
+                return DefFrameProc(h, client, m, w, l);
+            }
+            if (GetParent(h) == client) {
+                return DefMDIChildProc(h, m, w, l);
+            }
+            return std::nullopt;
+        };
+    }
+
+    HWND NewChild(const char16_t* title, DWORD style = WS_VISIBLE) {
+        return CreateMDIWindow(kClass, title, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, client, nullptr, 0);
+    }
+    HWND Active(BOOL* maxed = nullptr) {
+        return reinterpret_cast<HWND>(
+            SendMessage(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(maxed)));
+    }
+    std::vector<CString> WindowItems() {
+        std::vector<CString> out;
+        for (int i = 0; i < GetMenuItemCount(windowMenu); ++i) {
+            TCHAR buf[64]{};
+            GetMenuString(windowMenu, static_cast<UINT>(i), buf, 64, MF_BYPOSITION);
+            const bool checked =
+                (GetMenuState(windowMenu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0;
+            const bool sep =
+                (GetMenuState(windowMenu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) != 0;
+            out.push_back(sep ? CString(u"-") : CString(buf) + (checked ? u" *" : u""));
+        }
+        return out;
+    }
+    CString Text(HWND h) {
+        TCHAR buf[128]{};
+        GetWindowText(h, buf, 128);
+        return CString(buf);
+    }
+
+    HMENU bar = nullptr;
+    HMENU windowMenu = nullptr;
+    HWND frame = nullptr;
+    HWND client = nullptr;
+};
+
+TEST_F(MdiClientTest, CreatingActivatesInWin32Order) {
+    HWND one = NewChild(u"One");
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(GetWindowLong(one, GWL_EXSTYLE) & WS_EX_MDICHILD, WS_EX_MDICHILD);
+    EXPECT_EQ(GetDlgCtrlID(one), static_cast<int>(kFirst));
+    log.clear();
+    HWND two = NewChild(u"Two");
+    EXPECT_EQ(GetDlgCtrlID(two), static_cast<int>(kFirst + 1));
+    const std::vector<std::pair<HWND, UINT>> want = {
+        {two, WM_CREATE},     {two, WM_CHILDACTIVATE}, {one, WM_NCACTIVATE}, {one, WM_MDIACTIVATE},
+        {two, WM_NCACTIVATE}, {two, WM_MDIACTIVATE},   {two, WM_SETFOCUS},
+    };
+    EXPECT_EQ(Pairs({WM_CREATE, WM_CHILDACTIVATE, WM_NCACTIVATE, WM_MDIACTIVATE, WM_SETFOCUS}), want);
+    const auto acts = Find(WM_MDIACTIVATE);
+    ASSERT_EQ(acts.size(), 2u);
+    for (const auto& a : acts) { // both sides learn who loses and who gains
+        EXPECT_EQ(reinterpret_cast<HWND>(a.wParam), one);
+        EXPECT_EQ(reinterpret_cast<HWND>(a.lParam), two);
+    }
+    EXPECT_EQ(Active(), two);
+    EXPECT_EQ(GetFocus(), two);
+    EXPECT_EQ(GetWindow(client, GW_CHILD), two);
+}
+
+TEST_F(MdiClientTest, DestroyingTheActiveChildActivatesTheNextInWin32Order) {
+    HWND one = NewChild(u"One");
+    HWND two = NewChild(u"Two");
+    log.clear();
+    SendMessage(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(two), 0);
+    // The next one is active before the old one receives WM_DESTROY.
+    const std::vector<std::pair<HWND, UINT>> want = {
+        {one, WM_CHILDACTIVATE}, {two, WM_NCACTIVATE}, {two, WM_MDIACTIVATE}, {one, WM_NCACTIVATE},
+        {one, WM_MDIACTIVATE},   {one, WM_SETFOCUS},   {two, WM_DESTROY},
+    };
+    EXPECT_EQ(Pairs({WM_CHILDACTIVATE, WM_NCACTIVATE, WM_MDIACTIVATE, WM_SETFOCUS, WM_DESTROY}), want);
+    EXPECT_EQ(Active(), one);
+    // The last one leaves no active child; it is told it lost the activation.
+    log.clear();
+    DestroyWindow(one);
+    EXPECT_EQ(Active(), nullptr);
+    const auto acts = Find(WM_MDIACTIVATE, one);
+    ASSERT_EQ(acts.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<HWND>(acts[0].wParam), one);
+    EXPECT_EQ(acts[0].lParam, 0);
+}
+
+TEST_F(MdiClientTest, WindowMenuListsChildrenAndFollowsDestruction) {
+    HWND one = NewChild(u"One");
+    HWND two = NewChild(u"Two");
+    NewChild(u"Three");
+    EXPECT_EQ(WindowItems(), (std::vector<CString>{u"&Cascade", u"-", u"&1 One", u"&2 Two", u"&3 Three *"}));
+    SetWindowText(one, u"First");
+    EXPECT_EQ(WindowItems()[2], CString(u"&1 First"));
+    // The menu's command of a listed window activates it.
+    SendMessage(frame, WM_COMMAND, kFirst + 1, 0);
+    EXPECT_EQ(Active(), two);
+    // Destroying the first child gives its id to the last one.
+    SendMessage(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(one), 0);
+    EXPECT_FALSE(IsWindow(one));
+    EXPECT_EQ(WindowItems(), (std::vector<CString>{u"&Cascade", u"-", u"&1 Three", u"&2 Two *"}));
+    SendMessage(two, WM_CLOSE, 0, 0);
+    HWND three = Active();
+    EXPECT_EQ(Text(three), CString(u"Three"));
+    DestroyWindow(three);
+    EXPECT_EQ(Active(), nullptr);
+    EXPECT_EQ(WindowItems(), (std::vector<CString>{u"&Cascade"}));
+}
+
+TEST_F(MdiClientTest, MaximisedChildMergesIntoMenuBarAndCaption) {
+    HWND one = NewChild(u"One");
+    HWND two = NewChild(u"Two");
+    const int items = GetMenuItemCount(bar);
+    SendMessage(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(one), 0);
+    BOOL maxed = FALSE;
+    EXPECT_EQ(Active(&maxed), one);
+    EXPECT_TRUE(maxed);
+    EXPECT_TRUE(IsZoomed(one));
+    EXPECT_EQ(GetMenuItemCount(bar), items + 4); // system menu first, three buttons last
+    EXPECT_EQ(GetMenuItemID(bar, items + 3), static_cast<UINT>(SC_CLOSE));
+    EXPECT_EQ(Text(frame), CString(u"Frame - [One]"));
+    // The client rectangle of the maximised child is the client's whole area.
+    RECT cr{};
+    RECT kid{};
+    GetClientRect(client, &cr);
+    GetClientRect(one, &kid);
+    EXPECT_EQ(kid.right, cr.right);
+    EXPECT_EQ(kid.bottom, cr.bottom);
+    // Activating another child passes the maximised state on.
+    SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(two), 0);
+    EXPECT_TRUE(IsZoomed(two));
+    EXPECT_FALSE(IsZoomed(one));
+    EXPECT_EQ(GetMenuItemCount(bar), items + 4);
+    EXPECT_EQ(Text(frame), CString(u"Frame - [Two]"));
+    // A new child opens maximised while another one is.
+    HWND three = NewChild(u"Three");
+    EXPECT_TRUE(IsZoomed(three));
+    EXPECT_FALSE(IsZoomed(two));
+    // The merged close button reaches the maximised child.
+    SendMessage(frame, WM_COMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(IsWindow(three));
+    EXPECT_TRUE(IsZoomed(Active()));
+    SendMessage(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(Active()), 0);
+    EXPECT_FALSE(IsZoomed(Active()));
+    EXPECT_EQ(GetMenuItemCount(bar), items);
+    EXPECT_EQ(Text(frame), CString(u"Frame"));
+}
+
+TEST_F(MdiClientTest, NextCyclesThroughChildren) {
+    HWND a = NewChild(u"A");
+    HWND b = NewChild(u"B");
+    HWND c = NewChild(u"C");
+    ASSERT_EQ(Active(), c);
+    SendMessage(client, WM_MDINEXT, 0, 0);
+    EXPECT_EQ(Active(), b);
+    SendMessage(client, WM_MDINEXT, 0, 0);
+    EXPECT_EQ(Active(), a);
+    SendMessage(client, WM_MDINEXT, 0, 0);
+    EXPECT_EQ(Active(), c); // the ones passed went to the bottom in turn
+    SendMessage(client, WM_MDINEXT, 0, 1);
+    EXPECT_EQ(Active(), a); // backwards: the bottom one
+}
+
+TEST_F(MdiClientTest, TileAndCascadeArrangeVisibleChildren) {
+    HWND a = NewChild(u"A");
+    HWND b = NewChild(u"B");
+    HWND hidden = NewChild(u"Hidden", 0);
+    RECT before{};
+    GetWindowRect(hidden, &before);
+    EXPECT_TRUE(SendMessage(client, WM_MDITILE, MDITILE_VERTICAL, 0));
+    RECT cr{};
+    GetClientRect(client, &cr);
+    RECT ra{};
+    RECT rb{};
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    EXPECT_EQ(ra.right - ra.left + rb.right - rb.left, cr.right);
+    EXPECT_EQ(ra.bottom - ra.top, cr.bottom);
+    EXPECT_NE(ra.left, rb.left);
+    RECT after{};
+    GetWindowRect(hidden, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_TRUE(SendMessage(client, WM_MDICASCADE, 0, 0));
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    EXPECT_LT(ra.left, rb.left); // the active one ends on top and last in the cascade
+    EXPECT_EQ(GetWindow(client, GW_CHILD), Active());
+}
+
+TEST_F(MdiClientTest, SetMenuMovesTheListAndKeepsTheMerge) {
+    HWND one = NewChild(u"One");
+    SendMessage(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(one), 0);
+    HMENU bar2 = CreateMenu();
+    HMENU window2 = CreatePopupMenu();
+    AppendMenu(bar2, MF_STRING, 1, u"&File");
+    AppendMenu(bar2, MF_POPUP, reinterpret_cast<UINT_PTR>(window2), u"&Window");
+    const auto old = reinterpret_cast<HMENU>(SendMessage(
+        client, WM_MDISETMENU, reinterpret_cast<WPARAM>(bar2), reinterpret_cast<LPARAM>(window2)));
+    EXPECT_EQ(old, bar);
+    EXPECT_EQ(GetMenu(frame), bar2);
+    EXPECT_EQ(GetMenuItemCount(bar), 1);      // unmerged
+    EXPECT_EQ(GetMenuItemCount(bar2), 2 + 4); // merged
+    EXPECT_EQ(GetMenuItemCount(windowMenu), 1);
+    EXPECT_EQ(GetMenuItemCount(window2), 2);
+    EXPECT_EQ(reinterpret_cast<HMENU>(SendMessage(client, WM_MDIREFRESHMENU, 0, 0)), bar2);
+    DestroyMenu(bar);
+}
+
+} // namespace
+
+namespace {
+
+class MdiKeysTest : public MdiClientTest {
+protected:
+    BOOL Key(WPARAM vk, bool ctrl, bool shift = false, bool alt = false) {
+        BYTE keys[256]{};
+        keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        keys[VK_MENU] = alt ? 0x80 : 0;
+        SetKeyboardState(keys);
+        MSG m{Active(), alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 0, 0, {}, 0};
+        const BOOL r = TranslateMDISysAccel(client, &m);
+        BYTE none[256]{};
+        SetKeyboardState(none);
+        return r;
+    }
+};
+
+TEST_F(MdiKeysTest, ControlKeysCycleAndClose) {
+    HWND a = NewChild(u"A");
+    HWND b = NewChild(u"B");
+    EXPECT_FALSE(Key(VK_F6, false));             // plain keys are the child's
+    EXPECT_FALSE(Key(VK_F4, true, false, true)); // Alt+Ctrl+F4 is not Ctrl+F4
+    EXPECT_TRUE(IsWindow(b));
+    EXPECT_TRUE(Key(VK_F6, true));
+    EXPECT_EQ(Active(), a);
+    EXPECT_TRUE(Key(VK_TAB, true, true));
+    EXPECT_EQ(Active(), b);
+    EXPECT_TRUE(Key(VK_F4, true));
+    EXPECT_FALSE(IsWindow(b));
+    EXPECT_EQ(Active(), a);
+}
+
+} // namespace
