@@ -261,8 +261,8 @@ LRESULT SysCommand(HWND hwnd, WPARAM wParam) {
 
 namespace platform {
 
-void SetMenuBarHeightHook(MenuBarHeightHook hook) {
-    g_menuBarHeight = hook;
+MenuBarHeightHook SetMenuBarHeightHook(MenuBarHeightHook hook) {
+    return g_menuBarHeight.exchange(hook);
 }
 
 int MenuBarHeight(HWND hwnd, HMENU hMenu, int width) {

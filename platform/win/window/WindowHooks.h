@@ -12,7 +12,8 @@ namespace platform {
 // The height of the menu bar of a top-level window whose menu (GWL_ID) is hMenu, laid out in the
 // given width; 0 for none. The default WM_NCCALCSIZE subtracts it.
 typedef int (*MenuBarHeightHook)(HWND hwnd, HMENU hMenu, int width);
-void SetMenuBarHeightHook(MenuBarHeightHook hook);
+// Returns the hook it replaces.
+MenuBarHeightHook SetMenuBarHeightHook(MenuBarHeightHook hook);
 int MenuBarHeight(HWND hwnd, HMENU hMenu, int width);
 
 // Extensions of DefWindowProc: tried in the order added, before the core's handling; one that

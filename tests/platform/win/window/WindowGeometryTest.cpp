@@ -202,16 +202,17 @@ int MenuBar(HWND, HMENU, int) {
 class NonClientHitTest : public wintest::WinTest {
 protected:
     void TearDown() override {
-        platform::SetMenuBarHeightHook(nullptr);
+        platform::SetMenuBarHeightHook(m_previous);
         WinTest::TearDown();
     }
+    platform::MenuBarHeightHook m_previous = nullptr;
 };
 
 TEST_F(NonClientHitTest, MenuBarCaptionBordersAndScrollBars) {
-    platform::SetMenuBarHeightHook(&MenuBar);
-    const HMENU fakeMenu = reinterpret_cast<HMENU>(0x10);
-    HWND frame = CreateWindowEx(0, kClass, u"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, fakeMenu,
+    m_previous = platform::SetMenuBarHeightHook(&MenuBar);
+    HWND frame = CreateWindowEx(0, kClass, u"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, CreateMenu(),
                                 nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
     RECT wr{};
     GetWindowRect(frame, &wr);
     POINT client{0, 0};
