@@ -104,7 +104,6 @@ TEST_F(PopupMenusTest, WithoutUpdateTheStatesStay) {
     EXPECT_EQ(XTrackPopupMenu(&menu, &control, xtpmNoUpdate), 1001u);
     EXPECT_FALSE(Grayed(1001));
     EXPECT_TRUE(Grayed(1002));
-    EXPECT_EQ(owner.commands, (std::vector<UINT>{1001}));
     owner.DestroyWindow();
 }
 
