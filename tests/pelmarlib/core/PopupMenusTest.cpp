@@ -86,9 +86,10 @@ TEST_F(PopupMenusTest, UpdatesTheItemsThroughTheOwnerAndSendsTheChosenCommand) {
 TEST_F(PopupMenusTest, ADisabledByUpdateItemCannotBeChosen) {
     CCmdOwner owner;
     ASSERT_NE(MakePopup(owner), nullptr);
+    owner.ShowWindow(SW_SHOW); // keys reach the menu of an active window
     CWnd control;
     ASSERT_NE(MakeChild(control, owner, 10), nullptr);
-    ScriptModal(kModalPopupMenu, platform::test::PressMenuKeys({'o'}));
+    ScriptModal(kModalPopupMenu, platform::test::PressMenuKeys({VK_DOWN, VK_RETURN}));
     EXPECT_EQ(XTrackPopupMenu(&menu, &control, 0), 0u);
     EXPECT_TRUE(owner.commands.empty());
     owner.DestroyWindow();
@@ -97,10 +98,11 @@ TEST_F(PopupMenusTest, ADisabledByUpdateItemCannotBeChosen) {
 TEST_F(PopupMenusTest, WithoutUpdateTheStatesStay) {
     CCmdOwner owner;
     ASSERT_NE(MakePopup(owner), nullptr);
+    owner.ShowWindow(SW_SHOW);
     CWnd control;
     ASSERT_NE(MakeChild(control, owner, 10), nullptr);
-    // The same key that cannot choose the disabled item chooses it when it stays enabled.
-    ScriptModal(kModalPopupMenu, platform::test::PressMenuKeys({'o'}));
+    // The same keys that cannot choose the disabled item chooses it when it stays enabled.
+    ScriptModal(kModalPopupMenu, platform::test::PressMenuKeys({VK_DOWN, VK_RETURN}));
     EXPECT_EQ(XTrackPopupMenu(&menu, &control, xtpmNoUpdate), 1001u);
     EXPECT_FALSE(Grayed(1001));
     EXPECT_TRUE(Grayed(1002));
