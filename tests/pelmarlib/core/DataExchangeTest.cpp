@@ -4,9 +4,13 @@
 #include "pelmarlib/core/DataExchange.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/CBaseClass.h"
 #include "pelmarlib/core/CoWndLink.h"
+#include "platform/base/crt/Locale.h"
 #include "platform/win/test/TestDriver.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
@@ -159,6 +163,62 @@ TEST_F(DataExchangeTest, TheClassVariantReturnsTheItemsObjectWithoutCreatingOne)
     EXPECT_EQ(found, &plain);
     EXPECT_EQ(created, 0);
     EXPECT_EQ(refused, nullptr);
+}
+
+// The state part of a co-window: counts what it was asked.
+class CStateRecorder : public CBaseClass {
+public:
+    int stored = 0;
+    int restored = 0;
+    int StoreState() override { return ++stored; }
+    int RestoreState() override { return ++restored; }
+};
+
+// Co-windows are state recorders; the co-parents given are kept.
+class StateLink : public BalloonLink {
+public:
+    std::vector<std::pair<CCoWnd*, CCoWnd*>> coParents;
+    void SetCoParent(CCoWnd* pCoWnd, CCoWnd* pParent) override { coParents.emplace_back(pCoWnd, pParent); }
+    CBaseClass* GetBaseClass(CCoWnd* pCoWnd) override { return reinterpret_cast<CStateRecorder*>(pCoWnd); }
+};
+
+TEST_F(DataExchangeTest, TheControlsCoWindowJoinsTheFormsAndKeepsItsState) {
+    StateLink states;
+    SetCoWndLink(&states);
+    {
+        CPelmarApp app;
+        CStateRecorder controlCo;
+        CStateRecorder formCo;
+        auto* co = reinterpret_cast<CCoWnd*>(&controlCo);
+        HWND hItem = ::CreateWindowEx(0, kClass, u"", WS_CHILD, 0, 0, 10, 10, form.m_hWnd,
+                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(300)), nullptr, nullptr);
+        ASSERT_NE(hItem, nullptr);
+        CDataExchangeTestCtrl control;
+        app.CoWndRegisterSelf(&control, co);
+        app.CoWndRegisterSelf(&form, reinterpret_cast<CCoWnd*>(&formCo));
+        int result = -1;
+        CCoWnd* returned = nullptr;
+        form.exchange = [&](CDataExchange* pDX) {
+            result = DDX(pDX, 300, control, u"Columns");
+            returned = DDXEx(pDX, 300, control);
+        };
+        ASSERT_TRUE(form.UpdateData(FALSE));
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(returned, co);
+        EXPECT_EQ(controlCo.restored, 1);
+        EXPECT_EQ(controlCo.stored, 0);
+        EXPECT_EQ(CString(controlCo.GetStateVariableName()), u"Columns");
+        ASSERT_FALSE(states.coParents.empty());
+        EXPECT_EQ(states.coParents[0], std::make_pair(co, reinterpret_cast<CCoWnd*>(&formCo)));
+        ASSERT_TRUE(form.UpdateData(TRUE));
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(controlCo.stored, 1);
+        EXPECT_EQ(controlCo.restored, 1);
+        app.CoWndUnregisterSelf(&control);
+        app.CoWndUnregisterSelf(&form);
+        control.DestroyWindow();
+    }
+    platform::ResetCrtLocale();
 }
 
 class CCommandSink : public CWnd {

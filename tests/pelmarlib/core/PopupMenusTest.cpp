@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CoWndLink.h"
+#include "platform/base/crt/Locale.h"
 #include "platform/afx/CDialog.h"
 #include "platform/win/menu/MenuScript.h"
 #include "tests/platform/afx/AfxTestFixture.h"
@@ -186,6 +188,34 @@ TEST_F(PopupMenusTest, TheModalSearchTakesTheStatesFromTheModalDialogsCoWindow) 
     EXPECT_FALSE(Grayed(1002));
     SetCoWndLink(before);
     dlg.DestroyWindow();
+}
+
+// Co-windows handle the dynamic ids only, every one of them ticked.
+class DynamicLink : public FakeLink {
+public:
+    BOOL CanProcessCommand(CCoWnd*, UINT nID) override { return nID >= 40000; }
+    DWORD GetCoCommandState(CCoWnd*, UINT) override { return 2; }
+};
+
+TEST_F(PopupMenusTest, ADynamicItemTakesItsStateFromItsCoWindow) {
+    DynamicLink link;
+    ICoWndLink* before = SetCoWndLink(&link);
+    {
+        CPelmarApp app;
+        const UINT dynamic = app.RegisterDynMenuItem(u"Report", reinterpret_cast<CCoWnd*>(&link));
+        ASSERT_GE(dynamic, 40000u);
+        menu.GetSubMenu(2)->AppendMenu(MF_STRING | MF_GRAYED, dynamic, u"Report");
+        CCmdOwner owner;
+        ASSERT_NE(MakePopup(owner), nullptr);
+        UpdateMenuItemStates(&menu, &owner, FALSE);
+        EXPECT_FALSE(Grayed(dynamic)); // the owner knows nothing of it
+        EXPECT_TRUE(Checked(dynamic));
+        EXPECT_TRUE(Grayed(1001)); // the others still follow the owner
+        EXPECT_FALSE(Grayed(1002));
+        owner.DestroyWindow();
+    }
+    platform::ResetCrtLocale();
+    SetCoWndLink(before);
 }
 
 } // namespace
