@@ -1,0 +1,221 @@
+// Context menus: item states from the owner's routing (or a co-window) before the menu opens, the
+// chosen command returned and, unless asked otherwise, sent to the owner.
+
+#include "pelmarlib/core/PopupMenus.h"
+
+#include <vector>
+
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/CoWndLink.h"
+#include "platform/base/crt/Locale.h"
+#include "platform/afx/CDialog.h"
+#include "platform/win/menu/MenuScript.h"
+#include "tests/platform/afx/AfxTestFixture.h"
+
+namespace {
+
+using platform::test::ChooseMenuCommand;
+using platform::test::kModalPopupMenu;
+using platform::test::ModalContext;
+using platform::test::ScriptModal;
+
+// Handles 1001 to 1003; its update handler disables 1001.
+class CCmdOwner : public CWnd {
+public:
+    std::vector<UINT> commands;
+    void OnUpdateOff(CCmdUI* ui) { ui->Enable(FALSE); }
+    void OnCommand(UINT id) { commands.push_back(id); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCmdOwner, CWnd)
+ON_UPDATE_COMMAND_UI(1001, &CCmdOwner::OnUpdateOff)
+ON_COMMAND_RANGE(1001, 1003, &CCmdOwner::OnCommand)
+END_MESSAGE_MAP()
+
+class CCmdDialog : public CDialog {
+public:
+    std::vector<UINT> commands;
+    void OnCommand(UINT id) { commands.push_back(id); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCmdDialog, CDialog)
+ON_COMMAND_RANGE(1001, 1004, &CCmdDialog::OnCommand)
+END_MESSAGE_MAP()
+
+class PopupMenusTest : public afxtest::AfxTest {
+protected:
+    void SetUp() override {
+        AfxTest::SetUp();
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        menu.AppendMenu(MF_STRING, 1001, u"&Off");
+        menu.AppendMenu(MF_STRING | MF_GRAYED, 1002, u"&Two");
+        ASSERT_TRUE(sub.CreatePopupMenu());
+        sub.AppendMenu(MF_STRING | MF_GRAYED, 1003, u"Three");
+        sub.AppendMenu(MF_STRING, 1004, u"Nobody");
+        menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), u"More");
+    }
+    void TearDown() override {
+        menu.DestroyMenu();
+        AfxTest::TearDown();
+    }
+    bool Grayed(UINT id) { return (menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
+    bool Checked(UINT id) { return (menu.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
+
+    CMenu menu;
+    CMenu sub;
+};
+
+TEST_F(PopupMenusTest, UpdatesTheItemsThroughTheOwnerAndSendsTheChosenCommand) {
+    CCmdOwner owner;
+    ASSERT_NE(MakePopup(owner), nullptr);
+    CWnd control;
+    ASSERT_NE(MakeChild(control, owner, 10), nullptr);
+    std::vector<bool> grayed;
+    ScriptModal(kModalPopupMenu, [&](ModalContext&) -> INT_PTR {
+        for (UINT id = 1001; id <= 1004; ++id) {
+            grayed.push_back(Grayed(id));
+        }
+        return 1003; // inside the sub-menu
+    });
+    EXPECT_EQ(XTrackPopupMenu(&menu, &control, 0), 1003u);
+    EXPECT_EQ(grayed, (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(owner.commands, (std::vector<UINT>{1003}));
+    owner.DestroyWindow();
+}
+
+TEST_F(PopupMenusTest, ADisabledByUpdateItemCannotBeChosen) {
+    CCmdOwner owner;
+    ASSERT_NE(MakePopup(owner), nullptr);
+    owner.ShowWindow(SW_SHOW); // keys reach the menu of an active window
+    CWnd control;
+    ASSERT_NE(MakeChild(control, owner, 10), nullptr);
+    ScriptModal(kModalPopupMenu, platform::test::PressMenuKeys({VK_DOWN, VK_RETURN}));
+    EXPECT_EQ(XTrackPopupMenu(&menu, &control, 0), 0u);
+    EXPECT_TRUE(owner.commands.empty());
+    owner.DestroyWindow();
+}
+
+TEST_F(PopupMenusTest, WithoutUpdateTheStatesStay) {
+    CCmdOwner owner;
+    ASSERT_NE(MakePopup(owner), nullptr);
+    owner.ShowWindow(SW_SHOW);
+    CWnd control;
+    ASSERT_NE(MakeChild(control, owner, 10), nullptr);
+    // The same keys that cannot choose the disabled item chooses it when it stays enabled.
+    ScriptModal(kModalPopupMenu, platform::test::PressMenuKeys({VK_DOWN, VK_RETURN}));
+    EXPECT_EQ(XTrackPopupMenu(&menu, &control, xtpmNoUpdate), 1001u);
+    EXPECT_FALSE(Grayed(1001));
+    EXPECT_TRUE(Grayed(1002));
+    owner.DestroyWindow();
+}
+
+TEST_F(PopupMenusTest, ReturnOnlyFindsTheDialogAboveAndSendsNothing) {
+    CCmdDialog dlg;
+    ASSERT_TRUE(dlg.CreateEx(0, kClass, u"dlg", WS_POPUP, CRect(100, 100, 400, 300), nullptr, 0));
+    CCmdOwner group; // between the control and the dialog; it would disable 1001
+    ASSERT_NE(MakeChild(group, dlg, 5), nullptr);
+    CWnd control;
+    ASSERT_NE(MakeChild(control, group, 10), nullptr);
+    bool offGrayed = true;
+    ScriptModal(kModalPopupMenu, [&](ModalContext&) -> INT_PTR {
+        offGrayed = Grayed(1001);
+        return 1001;
+    });
+    EXPECT_EQ(XTrackPopupMenu(&menu, &control, xtpmReturnOnly), 1001u);
+    EXPECT_FALSE(offGrayed); // the dialog, not the group, was asked
+    platform::test::RunUntilIdle();
+    EXPECT_TRUE(dlg.commands.empty());
+    EXPECT_TRUE(group.commands.empty());
+    dlg.DestroyWindow();
+}
+
+TEST_F(PopupMenusTest, AtAPositionTheCommandIsOnlyReturned) {
+    CCmdOwner owner;
+    ASSERT_NE(MakePopup(owner), nullptr);
+    for (const int update : {0, 1}) {
+        SCOPED_TRACE(update);
+        bool offGrayed = false;
+        ScriptModal(kModalPopupMenu, [&](ModalContext&) -> INT_PTR {
+            offGrayed = Grayed(1001);
+            return 1002; // greyed before an update, which enables it
+        });
+        menu.EnableMenuItem(1001, MF_ENABLED);
+        menu.EnableMenuItem(1002, update ? MF_GRAYED : MF_ENABLED);
+        EXPECT_EQ(XTrackPopupMenu(&menu, &owner, CPoint(150, 150), update), 1002u);
+        EXPECT_EQ(offGrayed, update == 1);
+    }
+    platform::test::RunUntilIdle();
+    EXPECT_TRUE(owner.commands.empty());
+    owner.DestroyWindow();
+}
+
+// A modal dialog's co-window that handles 1001 (ticked) and 1003.
+class FakeLink : public ICoWndLink {
+public:
+    HWND modal = nullptr;
+    CCoWnd* GetModalDialogCoWnd(CWnd* pWnd) override {
+        return pWnd->m_hWnd == modal ? reinterpret_cast<CCoWnd*>(this) : nullptr;
+    }
+    BOOL CanProcessCommand(CCoWnd*, UINT nID) override { return nID == 1001 || nID == 1003; }
+    DWORD GetCoCommandState(CCoWnd*, UINT nID) override { return nID == 1001 ? 2 : 0; }
+    void SetCoParent(CCoWnd*, CCoWnd*) override {}
+    CBaseClass* GetBaseClass(CCoWnd*) override { return nullptr; }
+    void Activate(CCoWnd*) override {}
+    void AddWindowAttachedObject(CCoWnd*, CObject*) override {}
+    void ShowErrorTip(CWnd*, LPCWSTR) override {}
+};
+
+TEST_F(PopupMenusTest, TheModalSearchTakesTheStatesFromTheModalDialogsCoWindow) {
+    FakeLink link;
+    ICoWndLink* before = SetCoWndLink(&link);
+    CCmdOwner dlg;
+    ASSERT_NE(MakePopup(dlg), nullptr);
+    CCmdOwner control;
+    ASSERT_NE(MakeChild(control, dlg, 10), nullptr);
+    link.modal = dlg.m_hWnd;
+    UpdateMenuItemStates(&menu, &control, TRUE);
+    EXPECT_FALSE(Grayed(1001));
+    EXPECT_TRUE(Checked(1001));
+    EXPECT_TRUE(Grayed(1002));
+    EXPECT_FALSE(Grayed(1003));
+    EXPECT_FALSE(Checked(1003));
+    EXPECT_TRUE(Grayed(1004));
+    // Without the search the owner's routing decides.
+    UpdateMenuItemStates(&menu, &control, FALSE);
+    EXPECT_TRUE(Grayed(1001));
+    EXPECT_FALSE(Grayed(1002));
+    SetCoWndLink(before);
+    dlg.DestroyWindow();
+}
+
+// Co-windows handle the dynamic ids only, every one of them ticked.
+class DynamicLink : public FakeLink {
+public:
+    BOOL CanProcessCommand(CCoWnd*, UINT nID) override { return nID >= 40000; }
+    DWORD GetCoCommandState(CCoWnd*, UINT) override { return 2; }
+};
+
+TEST_F(PopupMenusTest, ADynamicItemTakesItsStateFromItsCoWindow) {
+    DynamicLink link;
+    ICoWndLink* before = SetCoWndLink(&link);
+    {
+        CPelmarApp app;
+        const UINT dynamic = app.RegisterDynMenuItem(u"Report", reinterpret_cast<CCoWnd*>(&link));
+        ASSERT_GE(dynamic, 40000u);
+        menu.GetSubMenu(2)->AppendMenu(MF_STRING | MF_GRAYED, dynamic, u"Report");
+        CCmdOwner owner;
+        ASSERT_NE(MakePopup(owner), nullptr);
+        UpdateMenuItemStates(&menu, &owner, FALSE);
+        EXPECT_FALSE(Grayed(dynamic)); // the owner knows nothing of it
+        EXPECT_TRUE(Checked(dynamic));
+        EXPECT_TRUE(Grayed(1001)); // the others still follow the owner
+        EXPECT_FALSE(Grayed(1002));
+        owner.DestroyWindow();
+    }
+    platform::ResetCrtLocale();
+    SetCoWndLink(before);
+}
+
+} // namespace
