@@ -16,6 +16,7 @@ namespace {
 
 using afxtest::AfxTest;
 using platform::test::kModalDialog;
+using platform::test::kModalMessageBox;
 using platform::test::ModalContext;
 using platform::test::ScriptModal;
 
@@ -161,6 +162,16 @@ TEST_F(CDialogTest, FailedValidationKeepsTheDialogOpenAtTheFailingField) {
     const std::vector<Step> steps = {{u"abc", false}, {u"500", false}, {u"12", true}};
     std::vector<bool> openAfter;
     std::vector<int> focusId;
+    // Each refusal tells the user why, in a box over the dialog.
+    std::vector<std::u16string> told;
+    std::vector<bool> overDialog;
+    for (int i = 0; i < 2; ++i) {
+        ScriptModal(kModalMessageBox, [&](ModalContext& ctx) -> INT_PTR {
+            told.emplace_back(ctx.text);
+            overDialog.push_back(::GetWindow(ctx.hwnd, GW_OWNER) == dlg.m_hWnd);
+            return IDOK;
+        });
+    }
     ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
         for (const Step& s : steps) {
             ::SetDlgItemText(ctx.hwnd, kEditB, s.number);
@@ -175,6 +186,9 @@ TEST_F(CDialogTest, FailedValidationKeepsTheDialogOpenAtTheFailingField) {
     EXPECT_EQ(focusId[0], kEditB);
     EXPECT_EQ(focusId[1], kEditB);
     EXPECT_EQ(dlg.number, 12);
+    EXPECT_EQ(told,
+              (std::vector<std::u16string>{u"Введите целое число.", u"Введите целое число от 0 до 100."}));
+    EXPECT_EQ(overDialog, (std::vector<bool>{true, true}));
 }
 
 TEST_F(CDialogTest, ExceptionInAHandlerIsCaughtAndTheDialogGoesOn) {
