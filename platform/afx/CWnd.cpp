@@ -848,6 +848,19 @@ UINT CWnd::IsDlgButtonChecked(int nIDButton) const {
     return h != nullptr ? static_cast<UINT>(::SendMessage(h, kBmGetCheck, 0, 0)) : 0;
 }
 
+void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
+    ::CheckRadioButton(m_hWnd, nIDFirstButton, nIDLastButton, nIDCheckButton);
+}
+
+int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const {
+    for (int id = nIDFirstButton; id <= nIDLastButton; ++id) {
+        if (IsDlgButtonChecked(id) != 0) {
+            return id;
+        }
+    }
+    return 0;
+}
+
 LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND h = ::GetDlgItem(m_hWnd, nID);
     return h != nullptr ? ::SendMessage(h, message, wParam, lParam) : 0;
