@@ -90,22 +90,7 @@ ON_COMMAND(300, &CTestDlg::OnThrow)
 ON_MESSAGE(WM_KICKIDLE, &CTestDlg::OnKickIdle)
 END_MESSAGE_MAP()
 
-class CDialogTest : public AfxTest {
-protected:
-    CWinApp app;
-    CWnd owner;
-    void SetUp() override {
-        AfxTest::SetUp();
-        ASSERT_TRUE(owner.CreateEx(0, kClass, u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                   CRect(0, 0, 600, 400), nullptr, 0));
-        app.m_pMainWnd = &owner;
-    }
-    void TearDown() override {
-        app.m_pMainWnd = nullptr;
-        owner.DestroyWindow();
-        AfxTest::TearDown();
-    }
-};
+class CDialogTest : public afxtest::AfxOwnerTest {};
 
 TEST_F(CDialogTest, InitDialogComesAfterTheControlsTheFontAndTheFirstSize) {
     CTestDlg dlg;

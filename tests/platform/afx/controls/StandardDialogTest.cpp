@@ -108,21 +108,8 @@ public:
     }
 };
 
-class StandardDialogTest : public afxtest::AfxTest {
+class StandardDialogTest : public afxtest::AfxOwnerTest {
 protected:
-    CWinApp app;
-    CWnd owner;
-    void SetUp() override {
-        AfxTest::SetUp();
-        ASSERT_TRUE(owner.CreateEx(0, kClass, u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                   CRect(0, 0, 640, 480), nullptr, 0));
-        app.m_pMainWnd = &owner;
-    }
-    void TearDown() override {
-        app.m_pMainWnd = nullptr;
-        owner.DestroyWindow();
-        AfxTest::TearDown();
-    }
     static void ClickItem(HWND dlg, int id) {
         Click(ClientCenter(::GetDlgItem(dlg, id)));
         RunUntilIdle();
