@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/afx/AfxMessageBox.h"
 #include "platform/afx/CWinApp.h"
 #include "platform/base/except/Exception.h"
 
@@ -394,6 +395,11 @@ template <class T> void ExchangeNumber(CDataExchange* pDX, int nIDC, T& value, b
         CWnd::FromHandle(hWndCtrl)->GetWindowText(text);
         long long v = 0;
         if (!ReadNumber(text, isSigned, v)) {
+            AfxMessageBox(
+                isSigned ? afx_detail::FrameworkText(u"Введите целое число.", u"Please enter an integer.")
+                         : afx_detail::FrameworkText(u"Введите целое неотрицательное число.",
+                                                     u"Please enter a positive integer."),
+                MB_OK | MB_ICONEXCLAMATION);
             pDX->Fail();
         }
         value = static_cast<T>(v);
@@ -419,12 +425,22 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
     if (pDX->m_bSaveAndValidate && value.GetLength() > nChars) {
+        CString text;
+        text.Format(afx_detail::FrameworkText(u"Введите не более %d знаков.",
+                                              u"Please enter no more than %d characters."),
+                    nChars);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         pDX->Fail();
     }
 }
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
     if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal)) {
+        CString text;
+        text.Format(afx_detail::FrameworkText(u"Введите целое число от %d до %d.",
+                                              u"Please enter an integer between %d and %d."),
+                    minVal, maxVal);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         pDX->Fail();
     }
 }

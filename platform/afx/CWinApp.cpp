@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/afx/AfxMessageBox.h"
 #include "platform/base/except/Exception.h"
+#include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
@@ -39,10 +41,20 @@ LRESULT DefaultWndProcException(CException* e, const MSG* pMsg) {
         char line[512];
         std::snprintf(line, sizeof line, "exception in the handler of message 0x%04X: %s", pMsg->message,
                       what.c_str());
-        if (platform::test::IsTestMode()) {
-            platform::test::ReportFailure(line);
+        if (platform::test::IsTestMode() &&
+            platform::test::PendingModalScripts(platform::test::kModalMessageBox) == 0) {
+            platform::test::ReportFailure(line); // the failing test names the exception
         } else {
-            std::fprintf(stderr, "%s\n", line);
+            if (!platform::test::IsTestMode()) {
+                std::fprintf(stderr, "%s\n", line);
+            }
+            CString shown(text);
+            if (shown.IsEmpty()) {
+                shown.Format(afx_detail::FrameworkText(u"Внутренняя ошибка программы (%s).",
+                                                       u"An internal error occurred (%s)."),
+                             CString(e->GetRuntimeClass()->m_lpszClassName).GetString());
+            }
+            AfxMessageBox(shown, MB_OK | MB_ICONEXCLAMATION);
         }
     }
     return pMsg->message == WM_CREATE ? -1 : pMsg->message == WM_NCCREATE ? FALSE : 0;

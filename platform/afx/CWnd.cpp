@@ -8,6 +8,7 @@
 #include "platform/afx/AfxHandleMap.h"
 #include "platform/afx/CMenu.h"
 #include "platform/base/except/Exception.h"
+#include "platform/win/controls/ListStyles.h"
 #include "platform/win/dialog/Dialog.h"
 #include "platform/win/window/WindowHooks.h"
 #include "platform/win/window/WndProcBoundary.h"
@@ -432,7 +433,17 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         return DispatchMapped(this, WM_CTLCOLOR, wParam, lParam,
                               static_cast<int>(message - WM_CTLCOLORMSGBOX), pResult);
     }
-    return DispatchMapped(this, message, wParam, lParam, 0, pResult);
+    if (DispatchMapped(this, message, wParam, lParam, 0, pResult)) {
+        return TRUE;
+    }
+    // A sorted owner-drawn list asks its own object for the order, and lets go of its items there.
+    if (message == WM_COMPAREITEM) {
+        return ReflectLastMsg(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam)->hwndItem, pResult);
+    }
+    if (message == WM_DELETEITEM) {
+        return ReflectLastMsg(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)->hwndItem, pResult);
+    }
+    return FALSE;
 }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -835,6 +846,19 @@ void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) {
 UINT CWnd::IsDlgButtonChecked(int nIDButton) const {
     HWND h = ::GetDlgItem(m_hWnd, nIDButton);
     return h != nullptr ? static_cast<UINT>(::SendMessage(h, kBmGetCheck, 0, 0)) : 0;
+}
+
+void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
+    ::CheckRadioButton(m_hWnd, nIDFirstButton, nIDLastButton, nIDCheckButton);
+}
+
+int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const {
+    for (int id = nIDFirstButton; id <= nIDLastButton; ++id) {
+        if (IsDlgButtonChecked(id) != 0) {
+            return id;
+        }
+    }
+    return 0;
 }
 
 LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -121,7 +121,8 @@ LRESULT DefaultDialogWork(HWND hDlg, DialogState* st, UINT msg, WPARAM wParam, L
         if (LOWORD(wParam) == WA_INACTIVE) {
             SaveFocus(hDlg, *st);
         } else if (HWND to = FirstFocusable(hDlg, *st)) {
-            DlgSetFocus(hDlg, to, false);
+            // A modal dialog is created hidden: its first focus comes with its first activation.
+            DlgSetFocus(hDlg, to, !st->focusGiven);
         } else {
             SetFocus(hDlg);
         }

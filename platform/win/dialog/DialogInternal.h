@@ -34,6 +34,7 @@ struct DialogState {
     SIZE baseUnits{8, 16};
     int defId = 0; // DM_SETDEFID; 0 when none was set
     HWND savedFocus = nullptr;
+    bool focusGiven = false; // the first focus (an edit's text selected) has been given
     bool ended = false;
     INT_PTR result = 0;
     HWND disabledOwner = nullptr; // enabled again by EndDialog

@@ -202,6 +202,7 @@ void DlgSetFocus(HWND hDlg, HWND hCtl, bool selectText) {
     }
     if (auto st = StateOf(hDlg)) {
         st->savedFocus = hCtl;
+        st->focusGiven = true;
     }
     SetFocus(hCtl);
     UpdateDefaultButtonLook(NavigationRoot(hDlg), hCtl);

@@ -25,4 +25,22 @@ protected:
     }
 };
 
+// Dialog tests: an application whose main window is a visible top-level owner for the dialogs.
+class AfxOwnerTest : public AfxTest {
+protected:
+    CWinApp app;
+    CWnd owner;
+    void SetUp() override {
+        AfxTest::SetUp();
+        ASSERT_TRUE(owner.CreateEx(0, kClass, u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                   CRect(0, 0, 640, 480), nullptr, 0));
+        app.m_pMainWnd = &owner;
+    }
+    void TearDown() override {
+        app.m_pMainWnd = nullptr;
+        owner.DestroyWindow();
+        AfxTest::TearDown();
+    }
+};
+
 } // namespace afxtest

@@ -16,6 +16,7 @@ namespace {
 
 using afxtest::AfxTest;
 using platform::test::kModalDialog;
+using platform::test::kModalMessageBox;
 using platform::test::ModalContext;
 using platform::test::ScriptModal;
 
@@ -89,22 +90,7 @@ ON_COMMAND(300, &CTestDlg::OnThrow)
 ON_MESSAGE(WM_KICKIDLE, &CTestDlg::OnKickIdle)
 END_MESSAGE_MAP()
 
-class CDialogTest : public AfxTest {
-protected:
-    CWinApp app;
-    CWnd owner;
-    void SetUp() override {
-        AfxTest::SetUp();
-        ASSERT_TRUE(owner.CreateEx(0, kClass, u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                   CRect(0, 0, 600, 400), nullptr, 0));
-        app.m_pMainWnd = &owner;
-    }
-    void TearDown() override {
-        app.m_pMainWnd = nullptr;
-        owner.DestroyWindow();
-        AfxTest::TearDown();
-    }
-};
+class CDialogTest : public afxtest::AfxOwnerTest {};
 
 TEST_F(CDialogTest, InitDialogComesAfterTheControlsTheFontAndTheFirstSize) {
     CTestDlg dlg;
@@ -161,6 +147,16 @@ TEST_F(CDialogTest, FailedValidationKeepsTheDialogOpenAtTheFailingField) {
     const std::vector<Step> steps = {{u"abc", false}, {u"500", false}, {u"12", true}};
     std::vector<bool> openAfter;
     std::vector<int> focusId;
+    // Each refusal tells the user why, in a box over the dialog.
+    std::vector<std::u16string> told;
+    std::vector<bool> overDialog;
+    for (int i = 0; i < 2; ++i) {
+        ScriptModal(kModalMessageBox, [&](ModalContext& ctx) -> INT_PTR {
+            told.emplace_back(ctx.text);
+            overDialog.push_back(::GetWindow(ctx.hwnd, GW_OWNER) == dlg.m_hWnd);
+            return IDOK;
+        });
+    }
     ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
         for (const Step& s : steps) {
             ::SetDlgItemText(ctx.hwnd, kEditB, s.number);
@@ -175,6 +171,9 @@ TEST_F(CDialogTest, FailedValidationKeepsTheDialogOpenAtTheFailingField) {
     EXPECT_EQ(focusId[0], kEditB);
     EXPECT_EQ(focusId[1], kEditB);
     EXPECT_EQ(dlg.number, 12);
+    EXPECT_EQ(told,
+              (std::vector<std::u16string>{u"Введите целое число.", u"Введите целое число от 0 до 100."}));
+    EXPECT_EQ(overDialog, (std::vector<bool>{true, true}));
 }
 
 TEST_F(CDialogTest, ExceptionInAHandlerIsCaughtAndTheDialogGoesOn) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/base/except/Exception.h"
+#include "platform/win/controls/MessageBox.h"
+#include "platform/win/test/ModalScript.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
 namespace {
@@ -204,6 +206,29 @@ TEST_F(CWndTest, OtherExceptionsAreReportedThroughTheThread) {
     EXPECT_EQ(app.caught, (std::vector<std::string>{"CFileException 275"}));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("CFileException"), std::string::npos) << reports[0];
+    w.DestroyWindow();
+}
+
+TEST_F(CWndTest, OtherExceptionsAreShownToTheUserInAMessageBox) {
+    CWinApp app(u"Тандор");
+    CThrowingWnd w;
+    ASSERT_NE(MakePopup(w), nullptr);
+    std::u16string text;
+    std::u16string caption;
+    UINT flags = 0;
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                    text = ctx.text;
+                                    caption = ctx.caption;
+                                    flags = ctx.flags;
+                                    return IDOK;
+                                });
+    EXPECT_EQ(SendMessage(w.m_hWnd, WM_TIMER, 2, 0), 0);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+    EXPECT_NE(text.find(u"missing.txt"), std::u16string::npos);
+    EXPECT_EQ(caption, u"Тандор");
+    EXPECT_EQ(flags & MB_ICONMASK, MB_ICONEXCLAMATION);
+    EXPECT_TRUE(::IsWindow(w.m_hWnd));
     w.DestroyWindow();
 }
 

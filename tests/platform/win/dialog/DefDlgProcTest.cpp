@@ -104,6 +104,34 @@ TEST_F(DefDlgProcTest, NextDlgCtlMovesTheFocus) {
     EXPECT_TRUE(selected);
 }
 
+TEST_F(DefDlgProcTest, HiddenDialogSelectsTheEditsTextAtItsFirstActivationOnly) {
+    // A modal dialog is created hidden and gets its first focus when it is shown and activated.
+    Tmpl t = Buttons();
+    HWND dlg = CreateDialogIndirectParam(nullptr, t.Get(), nullptr, &DlgProc, 0);
+    ASSERT_NE(dlg, nullptr);
+    HWND edit = GetDlgItem(dlg, 101);
+    auto selections = [&] {
+        int n = 0;
+        for (const Rec& r : recs) {
+            n += r.msg == EM_SETSEL_ && r.hwnd == edit ? 1 : 0;
+        }
+        return n;
+    };
+    recs.clear();
+    ShowWindow(dlg, SW_SHOW);
+    SetActiveWindow(dlg);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(selections(), 1);
+    // Coming back to the dialog later keeps whatever the user had selected.
+    HWND other = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetActiveWindow(other);
+    recs.clear();
+    SetActiveWindow(dlg);
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(selections(), 0);
+}
+
 TEST_F(DefDlgProcTest, HandledMessagesAnswerWithTheMessageResult) {
     Tmpl t = Buttons();
     HWND dlg = Open(t);
