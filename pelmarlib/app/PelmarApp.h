@@ -32,6 +32,7 @@ class CAccStringT;
 class CCoWnd;
 class CObject;
 class CSelfRegisterObjectBase;
+class CxNotifyProcessor;
 class CWnd;
 
 // The framework base comes with the framework: class CPelmarApp : public CWinAppEx, public
@@ -213,6 +214,13 @@ public:
 
     // The application's own processor of its verbs.
     class CxAppQuery_WinApp;
+
+    // ---- notification bus (PelmarAppNotify.cpp): keys are "first::second", upper-cased
+
+    void RequestForNotify(CxNotifyProcessor* pProcessor, LPCWSTR pszFirst, LPCWSTR pszSecond);
+    // A null second name makes the key the first name alone.
+    void UnrequestForNotify(CxNotifyProcessor* pProcessor, LPCWSTR pszFirst, LPCWSTR pszSecond);
+    void SendForNotify(LPCWSTR pszFirst, LPCWSTR pszSecond);
 
 private:
     struct QueryProcessor {
