@@ -1,11 +1,13 @@
 #include "pelmarlib/core/PopupMenus.h"
 
+#include "pelmarlib/app/CXMenu.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CoWndLink.h"
 #include "platform/afx/CDialog.h"
 #include "platform/afx/CFrameWnd.h"
 #include "platform/afx/CView.h"
 #include "platform/afx/CWinApp.h"
+#include "platform/win/window/WindowHooks.h"
 
 namespace {
 
@@ -69,7 +71,52 @@ bool IsDialogViewOrFrame(CWnd* pWnd) {
     return pWnd->IsKindOf(RUNTIME_CLASS(CDialog)) || pWnd->IsKindOf(RUNTIME_CLASS(CView)) || IsFrame(pWnd);
 }
 
+// The window a context menu is tracked for. The look makes every item owner-drawn; an owner that
+// does not host the look itself leaves WM_MEASUREITEM, WM_DRAWITEM and WM_MENUCHAR to the default
+// window procedure, which hands them to CXMenu for that window while its menu is open.
+thread_local HWND t_hLookOwner = nullptr;
+
+LRESULT LookDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
+    if (hwnd == nullptr || hwnd != t_hLookOwner) {
+        return 0;
+    }
+    switch (msg) {
+    case WM_MEASUREITEM:
+        *handled = CXMenu::OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)) != FALSE;
+        return *handled ? TRUE : 0;
+    case WM_DRAWITEM:
+        *handled = CXMenu::OnDrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam), hwnd) != FALSE;
+        return *handled ? TRUE : 0;
+    case WM_MENUCHAR: {
+        const HMENU menu = reinterpret_cast<HMENU>(lParam);
+        if (!CXMenu::IsOwnerDrawn(menu)) {
+            return 0;
+        }
+        *handled = true;
+        return CXMenu::OnMenuChar(menu, LOWORD(wParam), HIWORD(wParam));
+    }
+    default:
+        return 0;
+    }
+}
+
+struct LookDefaultInstaller {
+    LookDefaultInstaller() { platform::AddDefWindowProcExtension(&LookDefault); }
+} s_lookDefault;
+
+class CLookOwnerScope {
+public:
+    explicit CLookOwnerScope(HWND hwnd) : m_hPrev(t_hLookOwner) { t_hLookOwner = hwnd; }
+    ~CLookOwnerScope() { t_hLookOwner = m_hPrev; }
+    CLookOwnerScope(const CLookOwnerScope&) = delete;
+    CLookOwnerScope& operator=(const CLookOwnerScope&) = delete;
+
+private:
+    HWND m_hPrev;
+};
+
 UINT Track(CMenu* pMenu, CWnd* pOwner, int x, int y) {
+    CLookOwnerScope scope(pOwner->GetSafeHwnd());
     return static_cast<UINT>(
         pMenu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY | TPM_RETURNCMD, x, y, pOwner));
 }
@@ -108,6 +155,7 @@ UINT XTrackPopupMenu(CMenu* pMenu, CWnd* pAnchor, DWORD dwFlags) {
             owner = owner->GetParent();
         }
     }
+    CXMenu::SetXPLookNFeel(owner, pMenu->m_hMenu, TRUE);
     if (!(dwFlags & xtpmNoUpdate)) {
         UpdateMenuItemStates(pMenu, owner, (dwFlags & xtpmModalSearch) != 0);
     }
@@ -125,6 +173,7 @@ UINT XTrackPopupMenu(CMenu* pMenu, CWnd* pOwner, CPoint point, int bUpdateStates
     if (pMenu == nullptr || pOwner == nullptr) {
         return 0;
     }
+    CXMenu::SetXPLookNFeel(pOwner, pMenu->m_hMenu, TRUE);
     if (bUpdateStates) {
         UpdateMenuItemStates(pMenu, pOwner, TRUE);
     }
