@@ -1,5 +1,7 @@
 #include "pelmarlib/core/PopupMenus.h"
 
+#include <unordered_map>
+
 #include "pelmarlib/app/CXMenu.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CoWndLink.h"
@@ -7,7 +9,6 @@
 #include "platform/afx/CFrameWnd.h"
 #include "platform/afx/CView.h"
 #include "platform/afx/CWinApp.h"
-#include "platform/win/window/WindowHooks.h"
 
 namespace {
 
@@ -71,52 +72,125 @@ bool IsDialogViewOrFrame(CWnd* pWnd) {
     return pWnd->IsKindOf(RUNTIME_CLASS(CDialog)) || pWnd->IsKindOf(RUNTIME_CLASS(CView)) || IsFrame(pWnd);
 }
 
-// The window a context menu is tracked for. The look makes every item owner-drawn; an owner that
-// does not host the look itself leaves WM_MEASUREITEM, WM_DRAWITEM and WM_MENUCHAR to the default
-// window procedure, which hands them to CXMenu for that window while its menu is open.
-thread_local HWND t_hLookOwner = nullptr;
-
-LRESULT LookDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
-    if (hwnd == nullptr || hwnd != t_hLookOwner) {
-        return 0;
-    }
-    switch (msg) {
-    case WM_MEASUREITEM:
-        *handled = CXMenu::OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)) != FALSE;
-        return *handled ? TRUE : 0;
-    case WM_DRAWITEM:
-        *handled = CXMenu::OnDrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam), hwnd) != FALSE;
-        return *handled ? TRUE : 0;
-    case WM_MENUCHAR: {
-        const HMENU menu = reinterpret_cast<HMENU>(lParam);
-        if (!CXMenu::IsOwnerDrawn(menu)) {
-            return 0;
-        }
-        *handled = true;
-        return CXMenu::OnMenuChar(menu, LOWORD(wParam), HIWORD(wParam));
-    }
-    default:
-        return 0;
-    }
-}
-
-struct LookDefaultInstaller {
-    LookDefaultInstaller() { platform::AddDefWindowProcExtension(&LookDefault); }
-} s_lookDefault;
-
+// The look makes every item of a context menu owner-drawn, so its owner must hand the item
+// messages to CXMenu. Not every owner hosts the look (and the framework gives a permanent menu
+// object's items to that object), so while the menu is tracked the owner is subclassed and the item
+// messages of the tracked menu go to CXMenu first; for an owner that hosts the look this changes
+// nothing.
 class CLookOwnerScope {
 public:
-    explicit CLookOwnerScope(HWND hwnd) : m_hPrev(t_hLookOwner) { t_hLookOwner = hwnd; }
-    ~CLookOwnerScope() { t_hLookOwner = m_hPrev; }
+    CLookOwnerScope(HWND hOwner, HMENU hMenu) : m_hOwner(hOwner), m_hMenu(hMenu), m_pPrev(t_pScope) {
+        if (hOwner == nullptr) {
+            return;
+        }
+        m_pfnOld = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtr(hOwner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LookProc)));
+        t_pScope = this;
+    }
+    ~CLookOwnerScope() {
+        if (m_pfnOld == nullptr) {
+            return;
+        }
+        t_pScope = m_pPrev;
+        if (!::IsWindow(m_hOwner)) {
+            return;
+        }
+        if (reinterpret_cast<WNDPROC>(::GetWindowLongPtr(m_hOwner, GWLP_WNDPROC)) == &LookProc) {
+            ::SetWindowLongPtr(m_hOwner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnOld));
+        } else {
+            // Someone subclassed the owner meanwhile: stay in its chain and only pass on.
+            PassThrough()[m_hOwner] = m_pfnOld;
+        }
+    }
     CLookOwnerScope(const CLookOwnerScope&) = delete;
     CLookOwnerScope& operator=(const CLookOwnerScope&) = delete;
 
 private:
-    HWND m_hPrev;
+    static std::unordered_map<HWND, WNDPROC>& PassThrough() {
+        static std::unordered_map<HWND, WNDPROC> map;
+        return map;
+    }
+
+    static bool InTree(HMENU hRoot, HMENU hMenu, int nDepth = 0) {
+        if (hRoot == hMenu) {
+            return true;
+        }
+        const int count = ::GetMenuItemCount(hRoot);
+        for (int i = 0; i < count && nDepth < 32; ++i) {
+            if (HMENU sub = ::GetSubMenu(hRoot, i); sub != nullptr && InTree(sub, hMenu, nDepth + 1)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The tracked menu's own item messages; false for anything else.
+    bool Handle(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) const {
+        switch (msg) {
+        case WM_MEASUREITEM: {
+            auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            if (mis == nullptr || mis->CtlType != ODT_MENU ||
+                ::GetMenuState(m_hMenu, mis->itemID, MF_BYCOMMAND) == static_cast<UINT>(-1)) {
+                return false;
+            }
+            result = CXMenu::OnMeasureItem(mis);
+            return true;
+        }
+        case WM_DRAWITEM: {
+            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+            if (dis == nullptr || dis->CtlType != ODT_MENU ||
+                !InTree(m_hMenu, reinterpret_cast<HMENU>(dis->hwndItem))) {
+                return false;
+            }
+            result = CXMenu::OnDrawItem(dis, m_hOwner);
+            return true;
+        }
+        case WM_MENUCHAR: {
+            const HMENU menu = reinterpret_cast<HMENU>(lParam);
+            if (!InTree(m_hMenu, menu) || !CXMenu::IsOwnerDrawn(menu)) {
+                return false;
+            }
+            result = CXMenu::OnMenuChar(menu, LOWORD(wParam), HIWORD(wParam));
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    static LRESULT CALLBACK LookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        for (const CLookOwnerScope* s = t_pScope; s != nullptr; s = s->m_pPrev) {
+            if (s->m_hOwner != hwnd) {
+                continue;
+            }
+            LRESULT result = 0;
+            if (s == t_pScope && s->Handle(msg, wParam, lParam, result)) {
+                return result;
+            }
+            return ::CallWindowProc(s->m_pfnOld, hwnd, msg, wParam, lParam);
+        }
+        if (auto it = PassThrough().find(hwnd); it != PassThrough().end()) {
+            const WNDPROC old = it->second;
+            if (msg == WM_NCDESTROY) {
+                PassThrough().erase(it);
+            }
+            return ::CallWindowProc(old, hwnd, msg, wParam, lParam);
+        }
+        return ::DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+
+    static thread_local CLookOwnerScope* t_pScope;
+
+    HWND m_hOwner;
+    HMENU m_hMenu;
+    CLookOwnerScope* m_pPrev;
+    WNDPROC m_pfnOld = nullptr;
 };
 
+thread_local CLookOwnerScope* CLookOwnerScope::t_pScope = nullptr;
+
 UINT Track(CMenu* pMenu, CWnd* pOwner, int x, int y) {
-    CLookOwnerScope scope(pOwner->GetSafeHwnd());
+    CLookOwnerScope scope(pOwner->GetSafeHwnd(), pMenu->m_hMenu);
     return static_cast<UINT>(
         pMenu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY | TPM_RETURNCMD, x, y, pOwner));
 }

@@ -1,15 +1,21 @@
-// Context menus: item states from the owner's routing (or a co-window) before the menu opens, the
-// chosen command returned and, unless asked otherwise, sent to the owner.
+// Context menus: the library's menu look, item states from the owner's routing (or a co-window)
+// before the menu opens, the chosen command returned and, unless asked otherwise, sent to the owner.
 
 #include "pelmarlib/core/PopupMenus.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
+#include "pelmarlib/app/CXMenu.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/controls/HLSAdjust.h"
 #include "pelmarlib/core/CoWndLink.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/afx/CDialog.h"
 #include "platform/win/menu/MenuScript.h"
+#include "platform/win/window/WindowSurface.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
 namespace {
@@ -216,6 +222,49 @@ TEST_F(PopupMenusTest, ADynamicItemTakesItsStateFromItsCoWindow) {
     }
     platform::ResetCrtLocale();
     SetCoWndLink(before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PopupMenusTest, AContextMenuTakesTheLookAndAMnemonicChoosesItsCommand) {
+    std::unique_ptr<CPelmarApp> app = std::make_unique<CPelmarApp>();
+    CXMenu::ResetRegistries();
+    app->MapString(u"&Two", u"&Twice");
+    CCmdOwner owner; // it does not host the look itself
+    ASSERT_NE(MakePopup(owner), nullptr);
+    owner.ShowWindow(SW_SHOW);
+    CXMenu::SetXPLookNFeel(&owner);
+    CWnd control;
+    ASSERT_NE(MakeChild(control, owner, 10), nullptr);
+    bool drawn = false;
+    ScriptModal(kModalPopupMenu, [&](ModalContext& ctx) -> INT_PTR {
+        const platform::test::MenuLoopDetails* d = platform::test::MenuDetails(ctx);
+        EXPECT_NE(d, nullptr);
+        if (d == nullptr || d->popup == nullptr) {
+            return 0;
+        }
+        // The first item is drawn in the look: the pale icon column at its left.
+        HDC dc = GetWindowDC(d->popup);
+        drawn = GetPixel(dc, 5, 8) == HLS_Adjust(GetSysColor(COLOR_BTNFACE), 0, 0.2, 0);
+        ReleaseDC(d->popup, dc);
+        const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+        const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+        std::filesystem::create_directories(out);
+        EXPECT_TRUE(platform::SaveTopLevelWindowPng(d->popup, (out / "OwnerDrawnMenu.png").string().c_str()));
+        return platform::test::PressMenuKeys({'T'})(ctx); // "&Twice", owner-drawn: WM_MENUCHAR
+    });
+    EXPECT_EQ(XTrackPopupMenu(&menu, &control, 0), 1002u);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(owner.commands, (std::vector<UINT>{1002}));
+    EXPECT_TRUE(CXMenu::IsOwnerDrawn(menu.m_hMenu));
+    EXPECT_EQ(menu.GetMenuItemID(0), 1001u);
+    EXPECT_EQ(CXMenu::ms_sCaptions[1002], CString(u"&Two"));
+    owner.DestroyWindow();
+    CXMenu::ResetRegistries();
+    app.reset();
+    platform::ResetCrtLocale();
 }
 
 } // namespace
