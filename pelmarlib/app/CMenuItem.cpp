@@ -186,8 +186,8 @@ int CMenuItem::GetHeight(HDC hDC) const {
     return GetSeparator() ? h / 2 + 2 : h + 4;
 }
 
-void CMenuItem::DarkenPixel(HDC hDC, int x, int y, int nPercent) {
-    const COLORREF c = GetPixel(hDC, x, y);
+void CMenuItem::DarkenPixel(HDC hDC, int x, int y, int nPercent, HDC hSource) {
+    const COLORREF c = GetPixel(hSource != nullptr ? hSource : hDC, x, y);
     if (c == CLR_INVALID) {
         return;
     }

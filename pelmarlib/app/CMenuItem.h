@@ -48,8 +48,8 @@ public:
     // Counts the items drawn; wraps at 256.
     static BYTE ms_nCheck;
 
-    // Darkens one pixel to p percent.
-    static void DarkenPixel(HDC hDC, int x, int y, int nPercent);
+    // Darkens one pixel to p percent of the same pixel of hSource (of hDC itself when null).
+    static void DarkenPixel(HDC hDC, int x, int y, int nPercent, HDC hSource = nullptr);
     // The shadow level of a pixel at depth d (0 the outer edge) and position k along a strip.
     static int ShadowPercent(int d, int k);
     // Where depth d of a strip starts (the diagonal cut at its start).

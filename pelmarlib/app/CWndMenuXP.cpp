@@ -26,30 +26,19 @@ WNDPROC StoredProc(HWND hWnd) {
     return reinterpret_cast<WNDPROC>(::GetProp(hWnd, XPWNDPROP_OLDPROC));
 }
 
-// Darkens a pixel of dst to p percent of the same pixel in src.
-void Shade(HDC hDst, HDC hSrc, int x, int y, int nPercent) {
-    const COLORREF c = ::GetPixel(hSrc, x, y);
-    if (c == CLR_INVALID) {
-        return;
-    }
-    ::SetPixel(
-        hDst, x, y,
-        RGB(GetRValue(c) * nPercent / 100, GetGValue(c) * nPercent / 100, GetBValue(c) * nPercent / 100));
-}
-
 // The shadow along the right and bottom edges of a window of size w x h.
 void ShadeWindow(HDC hDst, HDC hSrc, int w, int h) {
     for (int d = 0; d < kShadow; ++d) {
         const int x = w - 1 - d;
         for (int k = CMenuItem::ShadowStart(d); k < h - 5 - std::max(d, 1); ++k) {
-            Shade(hDst, hSrc, x, 4 + k, CMenuItem::ShadowPercent(d, k));
+            CMenuItem::DarkenPixel(hDst, x, 4 + k, CMenuItem::ShadowPercent(d, k), hSrc);
         }
     }
     for (int k = 0; k < w - 1; ++k) {
         const int from = k < 2 ? 2 - k : k > w - 7 ? k - w + 7 : 0;
         const int to = k > w - 8 ? w - 4 - k : 4;
         for (int d = from; d < to; ++d) {
-            Shade(hDst, hSrc, k + 4, h - 1 - d, CMenuItem::ShadowPercent(d, k));
+            CMenuItem::DarkenPixel(hDst, k + 4, h - 1 - d, CMenuItem::ShadowPercent(d, k), hSrc);
         }
     }
 }

@@ -4,8 +4,13 @@
 
 #include "pelmarlib/app/CMenuItem.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "pelmarlib/core/CoWndLink.h"
+#include "platform/base/res/ResourceRegistry.h"
 
 #include "tests/pelmarlib/app/MenuTestSupport.h"
 
@@ -240,6 +245,66 @@ TEST_F(CMenuItemTest, TheImageSitsInTheIconColumnAndDisabledItemsShowItsSilhouet
     EXPECT_EQ(disabled.Count(red), 0);
     EXPECT_EQ(disabled.Count(Hls(COLOR_BTNFACE, -0.27, 0), 6, 6, 16, 16), 100);
     ImageList_Destroy(list);
+}
+
+// The co-window side answering one command icon: 7990 for command 1.
+class IconLink : public ICoWndLink {
+public:
+    CCoWnd* GetModalDialogCoWnd(CWnd*) override { return nullptr; }
+    BOOL CanProcessCommand(CCoWnd*, UINT) override { return TRUE; }
+    DWORD GetCoCommandState(CCoWnd*, UINT) override { return 0; }
+    void SetCoParent(CCoWnd*, CCoWnd*) override {}
+    CBaseClass* GetBaseClass(CCoWnd*) override { return nullptr; }
+    void Activate(CCoWnd*) override {}
+    void AddWindowAttachedObject(CCoWnd*, CObject*) override {}
+    void ShowErrorTip(CWnd*, LPCWSTR) override {}
+    UINT GetCommandIcon(CCoWnd*, UINT nID) override { return nID == 1 ? 7990 : 0; }
+};
+
+int GreenPixels(const Canvas& c) {
+    int n = 0;
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            const COLORREF p = c.At(x, y);
+            n += GetGValue(p) > 150 && GetRValue(p) < 80 && GetBValue(p) < 80 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+TEST_F(CMenuItemTest, TheOwnersCommandIconWinsOverTheToolBarImage) {
+    std::ifstream in(std::string(PELMAR_TEST_SOURCE_DIR) + "/platform/base/res/resources/two.ico",
+                     std::ios::binary);
+    const std::vector<char> ico((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(ico.empty());
+    HINSTANCE module =
+        platform::RegisterResourceModule(u"menuitemtest", platform::ResourceModuleKind::Program);
+    ASSERT_TRUE(platform::RegisterResourceCopy(module, RT_GROUP_ICON, MAKEINTRESOURCE(7990), ico.data(),
+                                               static_cast<DWORD>(ico.size()), true));
+    IconLink link;
+    ICoWndLink* before = SetCoWndLink(&link);
+    HIMAGELIST list = RedSquareList();
+    Add(1, u"Save");
+    Add(2, u"Save as");
+    CXMenu::SetMenuItemImage(1, list, 0);
+    CXMenu::SetMenuItemImage(2, list, 0);
+    CCoWnd* owner = reinterpret_cast<CCoWnd*>(&link);
+    const CRect rc(0, 0, 200, 24);
+    Canvas withIcon(200, 24);
+    CMenuItem(owner, menu, 0, TRUE).Draw(withIcon.dc(), rc, false, false, false, false, false);
+    EXPECT_EQ(withIcon.Count(RGB(255, 0, 0)), 0);
+    EXPECT_GT(GreenPixels(withIcon), 100);
+    Canvas imageOnly(200, 24);
+    CMenuItem(owner, menu, 1, TRUE).Draw(imageOnly.dc(), rc, false, false, false, false, false);
+    EXPECT_EQ(imageOnly.Count(RGB(255, 0, 0)), 100);
+    EXPECT_EQ(GreenPixels(imageOnly), 0);
+    // Without an owner nobody is asked for icons.
+    Canvas noOwner(200, 24);
+    Item(0).Draw(noOwner.dc(), rc, false, false, false, false, false);
+    EXPECT_EQ(noOwner.Count(RGB(255, 0, 0)), 100);
+    SetCoWndLink(before);
+    ImageList_Destroy(list);
+    platform::UnregisterResourceModule(module);
 }
 
 TEST_F(CMenuItemTest, AnOpenMenuBarItemRemembersItsRectangleAndCastsAShadow) {

@@ -155,6 +155,42 @@ TEST_F(CWndMenuXPTest, PositionChangesMoveUpAndMakeRoomForTheShadowOnlyBeforeXP)
     }
 }
 
+TEST_F(CWndMenuXPTest, PrintingPaintsTheFrameAndBeforeXPTheShadow) {
+    HWND w = CreateWindowEx(0, kClass, u"", WS_POPUP, 10, 10, 60, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    const COLORREF dark = GetSysColor(COLOR_3DDKSHADOW);
+    const COLORREF pale = menutest::Hls(COLOR_BTNFACE, 0.75, 0);
+    auto shaded = [](int percent) {
+        return RGB(255 * percent / 100, 255 * percent / 100, 255 * percent / 100);
+    };
+    {
+        CWndMenuXP xp(w);
+        menutest::Canvas c(60, 50);
+        xp.OnPrint(c.dc(), FALSE);
+        EXPECT_EQ(c.At(59, 20), dark); // no room kept for a shadow
+        EXPECT_EQ(c.At(58, 20), pale);
+        EXPECT_EQ(c.At(57, 20), pale);
+        EXPECT_EQ(c.At(56, 20), RGB(255, 255, 255)); // the frame is hollow
+    }
+    OSVERSIONINFOEX v{};
+    v.dwMajorVersion = 5;
+    v.dwPlatformId = VER_PLATFORM_WIN32_NT;
+    platform::SetVersionInfo(v);
+    {
+        CWndMenuXP xp(w);
+        menutest::Canvas c(60, 50);
+        xp.OnPrint(c.dc(), FALSE);
+        EXPECT_EQ(c.At(55, 20), dark);
+        EXPECT_EQ(c.At(59, 4), RGB(255, 255, 255)); // the cut at the strip's start
+        EXPECT_EQ(c.At(59, 6), shaded(93));
+        EXPECT_EQ(c.At(56, 10), shaded(78));
+        EXPECT_EQ(c.At(20, 49), shaded(93));
+        EXPECT_EQ(c.At(20, 46), shaded(78));
+        EXPECT_EQ(c.At(4, 49), RGB(255, 255, 255)); // the bottom strip's cut
+    }
+    DestroyWindow(w);
+}
+
 TEST(CWndMenuXPOsKind, VersionsMapToTheApplicationsKinds) {
     struct Case {
         DWORD platformId;

@@ -3,10 +3,17 @@
 
 #include "pelmarlib/app/CXMenu.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "platform/afx/CFrameWnd.h"
+#include "platform/afx/CMDIFrameWnd.h"
+#include "platform/afx/CMenu.h"
+#include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/controls/ToolbarStyles.h"
+#include "platform/win/menu/MenuScript.h"
+#include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/app/MenuTestSupport.h"
 
 namespace {
@@ -227,6 +234,30 @@ TEST_F(CXMenuTest, DrawingAnItemCountsAndIgnoresOtherControls) {
     w.DestroyWindow();
 }
 
+TEST_F(CXMenuTest, AnOpenMenuBarItemIsRememberedOnTheScreen) {
+    CWnd w;
+    ASSERT_NE(MakePopup(w, RECT{100, 100, 400, 300}), nullptr);
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_STRING, 301, u"&File");
+    CXMenu::SetXPLookNFeel(nullptr, bar, TRUE, TRUE);
+    Canvas c(80, 20);
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_MENU;
+    dis.itemID = 301;
+    dis.itemState = ODS_SELECTED;
+    dis.hwndItem = reinterpret_cast<HWND>(bar);
+    dis.hDC = c.dc();
+    dis.rcItem = RECT{10, 0, 60, 20};
+    dis.itemData = ItemData(bar, 0);
+    ASSERT_EQ(dis.itemData & 0xFF, 0u); // a menu-bar item
+    EXPECT_TRUE(CXMenu::OnDrawItem(&dis, w.m_hWnd));
+    POINT origin{0, 0};
+    ClientToScreen(w.m_hWnd, &origin);
+    EXPECT_EQ(CMenuItem::ms_rcMRUMenuBarItem, CRect(10 + origin.x, origin.y, 56 + origin.x, 20 + origin.y));
+    w.DestroyWindow();
+    DestroyMenu(bar);
+}
+
 // A stand-in tool bar: buttons 101 (image 4) and 102 (no image).
 LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == TB_GETBUTTONINFO) {
@@ -265,6 +296,116 @@ TEST_F(CXMenuTest, CommandsTakeTheImagesOfTheFrameToolBar) {
     // A button without an image gives none; an image the application set stays.
     EXPECT_EQ(CXMenu::ms_Images[102].m_hImageList, reinterpret_cast<HIMAGELIST>(0x77));
     EXPECT_EQ(CMenuItem(nullptr, menu, 0, TRUE).GetImage().m_nIndex, 4);
+    frame->DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+// A window that hosts the look the way the library's windows do.
+class CHostWnd : public CWnd {
+public:
+    void OnInitMenuPopup(CMenu* pPopup, UINT nIndex, BOOL bSysMenu) {
+        CWnd::OnInitMenuPopup(pPopup, nIndex, bSysMenu);
+        CXMenu::SetXPLookNFeel(this, pPopup->m_hMenu, CXMenu::GetXPLookNFeel(this));
+    }
+    void OnMeasureItem(int nID, LPMEASUREITEMSTRUCT pMeasure) {
+        if (!CXMenu::OnMeasureItem(pMeasure)) {
+            CWnd::OnMeasureItem(nID, pMeasure);
+        }
+    }
+    void OnDrawItem(int nID, LPDRAWITEMSTRUCT pDraw) {
+        if (!CXMenu::OnDrawItem(pDraw, m_hWnd)) {
+            CWnd::OnDrawItem(nID, pDraw);
+        }
+    }
+    LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu) {
+        if (pMenu != nullptr && CXMenu::IsOwnerDrawn(pMenu->m_hMenu)) {
+            return CXMenu::OnMenuChar(pMenu->m_hMenu, nChar, nFlags);
+        }
+        return CWnd::OnMenuChar(nChar, nFlags, pMenu);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CHostWnd, CWnd)
+ON_WM_INITMENUPOPUP()
+ON_WM_MEASUREITEM()
+ON_WM_DRAWITEM()
+ON_WM_MENUCHAR()
+END_MESSAGE_MAP()
+
+TEST_F(CXMenuTest, AHostingWindowShowsItsMenusInTheLookAndMnemonicsChoose) {
+    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
+    {
+        Canvas square(16, 16, RGB(0, 128, 0));
+        ImageList_Add(list, reinterpret_cast<HBITMAP>(GetCurrentObject(square.dc(), OBJ_BITMAP)), nullptr);
+    }
+    CXMenu::SetMenuItemImage(101, list, 0);
+    CheckMenuItem(sub, 201, MF_CHECKED);
+    AppendMenu(sub, MF_STRING, 202, u"&Word wrap\tCtrl+W");
+    CheckMenuRadioItem(sub, 202, 202, 202, MF_BYCOMMAND);
+    EnableMenuItem(menu, 102, MF_GRAYED);
+    SetMenuDefaultItem(menu, 101, FALSE);
+    app->MapString(u"E&xit", u"E&xit (translated)");
+    CHostWnd host;
+    ASSERT_NE(MakePopup(host), nullptr);
+    host.ShowWindow(SW_SHOW);
+    CXMenu::SetXPLookNFeel(&host);
+    bool ownerDrawnWhenShown = false;
+    platform::test::ScriptModal(
+        platform::test::kModalPopupMenu, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            ownerDrawnWhenShown = CXMenu::IsOwnerDrawn(menu);
+            const platform::test::MenuLoopDetails* d = platform::test::MenuDetails(ctx);
+            if (d != nullptr && d->popup != nullptr) {
+                const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+                const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+                std::filesystem::create_directories(out);
+                platform::SaveTopLevelWindowPng(d->popup, (out / "OwnerDrawnPopupMenu.png").string().c_str());
+            }
+            // Open the sub-menu by its mnemonic, then choose by the sub-menu's.
+            return platform::test::PressMenuKeys({'M', 'W'})(ctx);
+        });
+    const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 150, 150, 0, host.m_hWnd, nullptr);
+    EXPECT_EQ(chosen, 202);
+    EXPECT_TRUE(ownerDrawnWhenShown);
+    EXPECT_TRUE(CXMenu::IsOwnerDrawn(sub));
+    host.DestroyWindow();
+    ImageList_Destroy(list);
+}
+
+} // namespace
+
+namespace {
+
+const MENUTABLEITEM kMdiMenu[] = {
+    {MF_POPUP, 0, u"&Window"},
+    {MF_END, 57650, u"&Cascade"},
+    {MF_POPUP | MF_END, 0, u"&Help"},
+    {MF_END, 57664, u"&About"},
+};
+const platform::MenuRegistration s_mdiMenu(u"xmenutest", platform::ResourceModuleKind::Library, 9310,
+                                           kMdiMenu);
+
+TEST_F(CXMenuTest, TheActiveMdiChildsSystemMenuKeepsTheSystemLook) {
+    auto* frame = new CMDIFrameWnd;
+    ASSERT_TRUE(frame->LoadFrame(9310));
+    frame->ShowWindow(SW_SHOW);
+    auto* child = new CMDIChildWnd;
+    ASSERT_TRUE(child->Create(nullptr, u"doc", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                              CFrameWnd::rectDefault, frame));
+    frame->MDIActivate(child);
+    ASSERT_EQ(frame->MDIGetActive(), child);
+    HMENU system = ::GetSystemMenu(child->m_hWnd, FALSE);
+    ASSERT_NE(system, nullptr);
+    CXMenu::SetMRUMenuBarItem(CRect(1, 2, 30, 20));
+    CXMenu::SetXPLookNFeel(frame, system, TRUE);
+    EXPECT_FALSE(CXMenu::IsOwnerDrawn(system));
+    EXPECT_TRUE(CMenuItem::ms_rcMRUMenuBarItem.IsRectEmpty());
+    // Any other pop-up of the frame takes the look.
+    CXMenu::SetXPLookNFeel(frame, ::GetSubMenu(::GetMenu(frame->m_hWnd), 1), TRUE);
+    EXPECT_TRUE(CXMenu::IsOwnerDrawn(::GetSubMenu(::GetMenu(frame->m_hWnd), 1)));
     frame->DestroyWindow();
 }
 
