@@ -410,3 +410,39 @@ TEST_F(CXMenuTest, TheActiveMdiChildsSystemMenuKeepsTheSystemLook) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CXMenuTest, AFrameWithTheLookShowsItsMenuBarOwnerDrawn) {
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), u"&Файл");
+    AppendMenu(bar, MF_STRING, 401, u"&Help");
+    app->MapString(u"&Файл", u"&File");
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateEx(0, kClass, u"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 450, 350),
+                              nullptr, 0));
+    ::SetMenu(host.m_hWnd, bar);
+    CXMenu::UpdateMenuBar(&host); // no look yet: nothing changes
+    EXPECT_FALSE(CXMenu::IsOwnerDrawn(bar));
+    CXMenu::SetXPLookNFeel(&host);
+    CXMenu::UpdateMenuBar(&host);
+    EXPECT_TRUE(CXMenu::IsOwnerDrawn(bar));
+    EXPECT_TRUE(CXMenu::IsOwnerDrawn(menu)); // the drop-downs too
+    platform::test::RunUntilIdle();
+    // The bar lays its items out at the widths the look measured: the translated caption + 4.
+    RECT item{};
+    ASSERT_TRUE(GetMenuItemRect(host.m_hWnd, bar, 0, &item));
+    Canvas c(1, 1);
+    RECT text{0, 0, 1000, 100};
+    DrawText(c.dc(), u"&File", -1, &text, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_EQ(item.right - item.left, text.right + 4);
+    const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(
+        platform::SaveTopLevelWindowPng(host.m_hWnd, (out / "OwnerDrawnMenuBar.png").string().c_str()));
+    host.DestroyWindow(); // destroys its menu bar, the pop-up with it
+    menu = nullptr;
+}
+
+} // namespace
