@@ -83,16 +83,21 @@ public:
         if (hOwner == nullptr) {
             return;
         }
-        m_pfnOld = reinterpret_cast<WNDPROC>(
-            ::SetWindowLongPtr(hOwner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LookProc)));
+        m_bActive = true;
         t_pScope = this;
+        // A menu tracked inside another one's loop for the same owner finds it subclassed already.
+        if (reinterpret_cast<WNDPROC>(::GetWindowLongPtr(hOwner, GWLP_WNDPROC)) != &LookProc &&
+            PassThrough().count(hOwner) == 0) {
+            m_pfnOld = reinterpret_cast<WNDPROC>(
+                ::SetWindowLongPtr(hOwner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LookProc)));
+        }
     }
     ~CLookOwnerScope() {
-        if (m_pfnOld == nullptr) {
+        if (!m_bActive) {
             return;
         }
         t_pScope = m_pPrev;
-        if (!::IsWindow(m_hOwner)) {
+        if (m_pfnOld == nullptr || !::IsWindow(m_hOwner)) {
             return;
         }
         if (reinterpret_cast<WNDPROC>(::GetWindowLongPtr(m_hOwner, GWLP_WNDPROC)) == &LookProc) {
@@ -159,18 +164,24 @@ private:
     }
 
     static LRESULT CALLBACK LookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        for (const CLookOwnerScope* s = t_pScope; s != nullptr; s = s->m_pPrev) {
-            if (s->m_hOwner != hwnd) {
-                continue;
+        // The innermost scope of the window answers; the one that subclassed it passes on.
+        const CLookOwnerScope* answering = nullptr;
+        WNDPROC old = nullptr;
+        for (const CLookOwnerScope* s = t_pScope; s != nullptr && old == nullptr; s = s->m_pPrev) {
+            if (s->m_hOwner == hwnd) {
+                answering = answering != nullptr ? answering : s;
+                old = s->m_pfnOld;
             }
-            LRESULT result = 0;
-            if (s == t_pScope && s->Handle(msg, wParam, lParam, result)) {
-                return result;
-            }
-            return ::CallWindowProc(s->m_pfnOld, hwnd, msg, wParam, lParam);
+        }
+        LRESULT result = 0;
+        if (answering != nullptr && answering->Handle(msg, wParam, lParam, result)) {
+            return result;
+        }
+        if (old != nullptr) {
+            return ::CallWindowProc(old, hwnd, msg, wParam, lParam);
         }
         if (auto it = PassThrough().find(hwnd); it != PassThrough().end()) {
-            const WNDPROC old = it->second;
+            old = it->second;
             if (msg == WM_NCDESTROY) {
                 PassThrough().erase(it);
             }
@@ -184,6 +195,7 @@ private:
     HWND m_hOwner;
     HMENU m_hMenu;
     CLookOwnerScope* m_pPrev;
+    bool m_bActive = false;
     WNDPROC m_pfnOld = nullptr;
 };
 

@@ -268,3 +268,31 @@ TEST_F(PopupMenusTest, AContextMenuTakesTheLookAndAMnemonicChoosesItsCommand) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PopupMenusTest, TheOwnersProcedureComesBackAfterTheMenuEvenWhenMenusNest) {
+    CCmdOwner owner;
+    ASSERT_NE(MakePopup(owner), nullptr);
+    owner.ShowWindow(SW_SHOW);
+    const LONG_PTR original = GetWindowLongPtr(owner.m_hWnd, GWLP_WNDPROC);
+    CMenu other;
+    ASSERT_TRUE(other.CreatePopupMenu());
+    other.AppendMenu(MF_STRING, 1003, u"&Three");
+    UINT nested = 99;
+    ScriptModal(kModalPopupMenu, [&](ModalContext& ctx) -> INT_PTR {
+        // A second menu for the same owner while the first is open cannot open.
+        nested = XTrackPopupMenu(&other, &owner, CPoint(10, 10), FALSE);
+        // The owner still gets what is sent to it.
+        owner.SendMessage(WM_COMMAND, 1003, 0);
+        return platform::test::PressMenuKeys({'T'})(ctx);
+    });
+    EXPECT_EQ(XTrackPopupMenu(&menu, &owner, CPoint(150, 150), FALSE), 0u); // "&Two" is greyed
+    EXPECT_EQ(nested, 0u);
+    EXPECT_EQ(owner.commands, (std::vector<UINT>{1003}));
+    EXPECT_EQ(GetWindowLongPtr(owner.m_hWnd, GWLP_WNDPROC), original);
+    other.DestroyMenu();
+    owner.DestroyWindow();
+}
+
+} // namespace
