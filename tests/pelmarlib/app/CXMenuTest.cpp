@@ -36,6 +36,19 @@ UINT ItemType(HMENU menu, UINT pos) {
     return mii.fType;
 }
 
+// What the menu loop sends for the selected item at a position of the menu.
+DRAWITEMSTRUCT SelectedItem(HMENU menu, UINT pos, HDC dc, RECT rc) {
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_MENU;
+    dis.itemID = GetMenuItemID(menu, static_cast<int>(pos));
+    dis.itemState = ODS_SELECTED;
+    dis.hwndItem = reinterpret_cast<HWND>(menu);
+    dis.hDC = dc;
+    dis.rcItem = rc;
+    dis.itemData = ItemData(menu, pos);
+    return dis;
+}
+
 int TextWidth(const char16_t* text) {
     Canvas c(1, 1);
     RECT r{0, 0, 1000, 100};
@@ -211,14 +224,7 @@ TEST_F(CXMenuTest, DrawingAnItemCountsAndIgnoresOtherControls) {
     ASSERT_NE(MakePopup(w), nullptr);
     CXMenu::SetXPLookNFeel(nullptr, menu, TRUE);
     Canvas c(200, 30);
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = ODT_MENU;
-    dis.itemID = 101;
-    dis.itemState = ODS_SELECTED;
-    dis.hwndItem = reinterpret_cast<HWND>(menu);
-    dis.hDC = c.dc();
-    dis.rcItem = RECT{0, 3, 200, 27};
-    dis.itemData = ItemData(menu, 0);
+    DRAWITEMSTRUCT dis = SelectedItem(menu, 0, c.dc(), RECT{0, 3, 200, 27});
     EXPECT_TRUE(CXMenu::OnDrawItem(&dis, w.m_hWnd));
     EXPECT_EQ(CMenuItem::ms_nCheck, 1);
     EXPECT_EQ(c.At(100, 1), RGB(255, 255, 255)); // only the item's rectangle
@@ -241,14 +247,7 @@ TEST_F(CXMenuTest, AnOpenMenuBarItemIsRememberedOnTheScreen) {
     AppendMenu(bar, MF_STRING, 301, u"&File");
     CXMenu::SetXPLookNFeel(nullptr, bar, TRUE, TRUE);
     Canvas c(80, 20);
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = ODT_MENU;
-    dis.itemID = 301;
-    dis.itemState = ODS_SELECTED;
-    dis.hwndItem = reinterpret_cast<HWND>(bar);
-    dis.hDC = c.dc();
-    dis.rcItem = RECT{10, 0, 60, 20};
-    dis.itemData = ItemData(bar, 0);
+    DRAWITEMSTRUCT dis = SelectedItem(bar, 0, c.dc(), RECT{10, 0, 60, 20});
     ASSERT_EQ(dis.itemData & 0xFF, 0u); // a menu-bar item
     EXPECT_TRUE(CXMenu::OnDrawItem(&dis, w.m_hWnd));
     POINT origin{0, 0};
