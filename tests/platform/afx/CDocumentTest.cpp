@@ -5,6 +5,7 @@
 #include "platform/base/fs/FileApi.h"
 #include "platform/win/test/ModalScript.h"
 #include "tests/platform/afx/DocViewFixture.h"
+#include "tests/support/TempFolder.h"
 
 using namespace docviewtest;
 
@@ -89,12 +90,11 @@ TEST_F(CDocumentTest, ClosingTheMainFrameAsksForEveryModifiedDocument) {
 }
 
 TEST_F(CDocumentTest, SavesOnYesAndReadsBack) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "afx-doc-test";
-    std::filesystem::create_directories(dir);
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.Make());
+    const std::filesystem::path dir = folder.Native();
     const std::filesystem::path file = dir / "saved.txd";
-    std::filesystem::remove(file);
-    CString path = CString(u"Z:") + CString(file.u16string().c_str());
-    path.Replace(u'/', u'\\');
+    const CString path = folder.Path(u"saved.txd");
     CTextDoc* doc = NewDoc();
     doc->text = u"written";
     doc->SetPathName(path);
@@ -116,7 +116,6 @@ TEST_F(CDocumentTest, SavesOnYesAndReadsBack) {
     EXPECT_EQ(app->OpenDocumentFile(path + u".missing"), nullptr);
     EXPECT_EQ(DocumentsAlive(), 1);
     EXPECT_EQ(app->GetOpenDocumentCount(), 1);
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace
