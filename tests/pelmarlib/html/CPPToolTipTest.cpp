@@ -107,6 +107,7 @@ TEST_F(CPPToolTipTest, HelpTipStaysUntilAClickOrAKeyAnywhere) {
              platform::test::Click(POINT{300, 250}, 1);
          }},
         {"key", [&] { platform::test::PressKey(VK_ESCAPE); }},
+        {"the program loses activation", [&] { ::SendMessage(m_tip.m_hWnd, WM_ACTIVATEAPP, FALSE, 0); }},
         {"key with the focus elsewhere",
          [&] {
              other.SetFocus();
