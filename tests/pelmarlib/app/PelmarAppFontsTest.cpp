@@ -140,6 +140,27 @@ TEST_F(PelmarAppFontsTest, RegisteredFontsAreCountedAndUnknownIdsGiveFontZero) {
     EXPECT_NE(pFive->m_hObject, nullptr);
 }
 
+// The destruction's clearing, reached as the application's own code reaches it.
+class ClearingApp : public CPelmarApp {
+public:
+    using CPelmarApp::ClearFontsList;
+};
+
+TEST(PelmarAppFontsClearTest, ClearingDeletesRegisteredAndBuiltinFonts) {
+    auto pApp = std::make_unique<ClearingApp>();
+    LOGFONT lf = GuiRecord();
+    lf.lfHeight = -30;
+    const UINT nID = pApp->RegisterFont(&lf);
+    pApp->UseFont(nID);
+    const HGDIOBJ hBuiltin = pApp->GetFont(7)->m_hObject;
+    pApp->ClearFontsList();
+    EXPECT_EQ(pApp->GetFont(nID), pApp->GetFont(0)); // gone with the table
+    EXPECT_EQ(GetObjectType(hBuiltin), 0u);          // its handle was deleted
+    EXPECT_NE(pApp->GetFont(7), nullptr);            // built again on request
+    pApp.reset();
+    platform::ResetCrtLocale();
+}
+
 class CountedObject : public CObject {
 public:
     explicit CountedObject(int* pDeleted) : m_pDeleted(pDeleted) {}
