@@ -9,7 +9,10 @@ CCoWndEx::~CCoWndEx() {
 
 CPPToolTip* CCoWndEx::GetToolTip() {
     CWnd* form = GetWnd();
-    if (m_toolTip.m_hWnd == nullptr && form != nullptr && form->m_hWnd != nullptr) {
+    // Made once per form window, even when making it gave no window.
+    if (m_toolTip.m_hWnd == nullptr && form != nullptr && form->m_hWnd != nullptr &&
+        m_hToolTipForm != form->m_hWnd) {
+        m_hToolTipForm = form->m_hWnd;
         CRect client;
         form->GetClientRect(&client);
         const int width = std::max(client.Width(), 200);

@@ -29,4 +29,5 @@ public:
 
 private:
     CPPToolTip m_toolTip;
+    HWND m_hToolTipForm = nullptr; // the form window the tooltip was made for
 };
