@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/CStringArrayX.h"
 #include "platform/base/crt/Locale.h"
+#include "platform/base/res/ResourceRegistry.h"
+#include "platform/win/res/Accelerators.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
@@ -413,6 +416,93 @@ TEST_F(CoWndTest, TheStatePathFollowsTheCoParents) {
     list.SetStateVariableName(u"List");
     list.SetCoParent(&form);
     EXPECT_EQ(list.GetBaseName(), u"Diary_ListList");
+}
+
+TEST_F(CoWndTest, TheStatePathOfAWindowObjectFollowsTheCoWindowOfAWindowAbove) {
+    // An object that answers for its window but is no co-window itself.
+    class CPanelState : public CBaseClass {
+    public:
+        CWnd* pWnd = nullptr;
+        void* GetBaseClass(UINT nID, LPCWSTR pszName) override {
+            return nID == idOwnWindow ? pWnd : CBaseClass::GetBaseClass(nID, pszName);
+        }
+    };
+    CCoTestForm form;
+    ASSERT_NE(MakePopup(form), nullptr);
+    CWnd panel;
+    ASSERT_NE(MakeChild(panel, form, 1), nullptr);
+    CWnd own;
+    ASSERT_NE(MakeChild(own, panel, 2), nullptr);
+    form.SetStateVariableName(u"Diary");
+    CPanelState state;
+    state.pWnd = &own;
+    state.SetStateVariableName(u"Grid");
+    EXPECT_EQ(state.GetBaseName(), u"Diary_GridGrid");
+    form.DestroyWindow();
+}
+
+// A co-window that stops the link parts, or passes them on.
+class CLinkCoWnd : public CCoWnd {
+public:
+    int refuse = 0;
+    int seen = 0;
+    using CCoWnd::OnProcessURL;
+    int OnProcessURL(CStringArrayX&) override {
+        ++seen;
+        return refuse ? 0 : 1;
+    }
+};
+
+TEST_F(CoWndTest, LinkPartsGoToTheChildrenUntilOneRefusesThem) {
+    CCoTestWnd form(kCoWndDialog);
+    CLinkCoWnd a, b;
+    a.SetCoParent(&form);
+    b.SetCoParent(&form);
+    CStringArrayX parts;
+    parts.Add(u"command:5615");
+    EXPECT_EQ(form.OnProcessURL(parts), 1);
+    EXPECT_EQ(a.seen + b.seen, 2);
+    CLinkCoWnd& first = reinterpret_cast<uintptr_t>(&a) < reinterpret_cast<uintptr_t>(&b) ? a : b;
+    CLinkCoWnd& second = &first == &a ? b : a;
+    first.refuse = 1;
+    EXPECT_EQ(form.OnProcessURL(parts), 0);
+    EXPECT_EQ(first.seen, 2);
+    EXPECT_EQ(second.seen, 1); // not asked after the refusal
+    EXPECT_EQ(form.OnProcessURL(u"command:1"), 0);
+}
+
+const ACCEL kCoWndKeys[] = {{0, '?', 9001}};
+[[maybe_unused]] const platform::AcceleratorRegistration
+    s_coWndKeys(u"pelmarlib_tests", platform::ResourceModuleKind::Program, 7210, kCoWndKeys);
+
+// Loads the tables it is given.
+class CKeysCoWnd : public CCoTestWnd {
+public:
+    using CCoWnd::CoLoadAccelerators;
+    std::vector<UINT> commands;
+    BOOL OnCommand(WPARAM wParam, LPARAM) override {
+        commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+};
+
+TEST_F(CoWndTest, AcceleratorsOfTheChildrenTranslateForTheForm) {
+    CKeysCoWnd form;
+    ASSERT_NE(MakePopup(form), nullptr);
+    CKeysCoWnd child;
+    child.SetCoParent(&form);
+    child.CoLoadAccelerators(7299); // no such table: skipped
+    MSG msg{};
+    msg.hwnd = form.m_hWnd;
+    msg.message = WM_CHAR;
+    msg.wParam = u'?';
+    EXPECT_EQ(form.CoTranslateAccelerator(form.m_hWnd, &msg), 0);
+    child.CoLoadAccelerators(7210);
+    EXPECT_EQ(form.CoTranslateAccelerator(form.m_hWnd, &msg), 1);
+    EXPECT_EQ(form.commands, std::vector<UINT>{9001});
+    msg.wParam = u'!';
+    EXPECT_EQ(form.CoTranslateAccelerator(form.m_hWnd, &msg), 0);
+    form.DestroyWindow();
 }
 
 } // namespace
