@@ -14,8 +14,9 @@ namespace {
 // Every co-window whose destructor has not run. Routing entries and registrations may name a
 // co-window that died first; they are only followed while it lives.
 std::unordered_set<const CCoWnd*>& LiveCoWnds() {
-    static std::unordered_set<const CCoWnd*> live;
-    return live;
+    // Never destroyed: static co-windows may die after it would have been.
+    static auto* live = new std::unordered_set<const CCoWnd*>;
+    return *live;
 }
 
 std::vector<CWnd*> ExclusionsUpToNull(std::initializer_list<CWnd*> exclusions) {
@@ -470,25 +471,24 @@ LPCWSTR CCoWnd::GetCoWndName() const {
     return m_bHasCoWndName ? m_sCoWndName.GetString() : nullptr;
 }
 
-void CCoWnd::ClientToWindow(CRect& rect) const {
+CSize CCoWnd::ClientOffset() const {
     if (!WindowExists(m_pWnd))
-        return;
+        return CSize(0, 0);
     CRect window;
     m_pWnd->GetWindowRect(&window);
     CPoint origin(0, 0);
     m_pWnd->ClientToScreen(&origin);
-    rect.OffsetRect(origin.x - window.left, origin.y - window.top);
+    return CSize(origin.x - window.left, origin.y - window.top);
+}
+
+void CCoWnd::ClientToWindow(CRect& rect) const {
+    rect.OffsetRect(ClientOffset());
 }
 
 void CCoWnd::WindowToClient(CRect& rect) const {
     // The exact inverse of ClientToWindow.
-    if (!WindowExists(m_pWnd))
-        return;
-    CRect window;
-    m_pWnd->GetWindowRect(&window);
-    CPoint origin(0, 0);
-    m_pWnd->ClientToScreen(&origin);
-    rect.OffsetRect(window.left - origin.x, window.top - origin.y);
+    const CSize offset = ClientOffset();
+    rect.OffsetRect(-offset.cx, -offset.cy);
 }
 
 void CCoWnd::CoLoadAccelerators(UINT nResourceID) {

@@ -191,6 +191,8 @@ protected:
 
 private:
     bool IsRegisteredOwner(CCoWnd* pOwner) const;
+    // Where the client area's origin lies from the window rectangle's corner.
+    CSize ClientOffset() const;
     void EnableChildren(int bEnable, DWORD dwMask, const std::vector<CWnd*>& exclusions, HWND hFocus);
     void DisableEnableChildren(int bDisable, CoWndEnabledMap* pSaved, DWORD dwMask,
                                const std::vector<CWnd*>& exclusions, HWND hFocus);
