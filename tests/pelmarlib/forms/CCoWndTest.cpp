@@ -104,13 +104,21 @@ TEST_F(CoWndTest, ACoParentThatDiesFirstLeavesItsChildrenWithoutOne) {
     EXPECT_EQ(child.SetModify(1), 0); // nothing above to reach
 }
 
-TEST_F(CoWndTest, SettingTheFlagRisesAndClearingItFallsChildrenFirst) {
+// A control inside a page inside a form.
+class CoWndModifyTest : public CoWndTest {
+protected:
+    void SetUp() override {
+        CoWndTest::SetUp();
+        page.SetCoParent(&form);
+        control.SetCoParent(&page);
+    }
     std::vector<std::string> log;
-    CLogCoWnd form(log, "form");
-    CLogCoWnd page(log, "page");
-    CLogCoWnd control(log, "control", kCoWndEditControl | kCoWndControl);
-    page.SetCoParent(&form);
-    control.SetCoParent(&page);
+    CLogCoWnd form{log, "form"};
+    CLogCoWnd page{log, "page"};
+    CLogCoWnd control{log, "control", kCoWndEditControl | kCoWndControl};
+};
+
+TEST_F(CoWndModifyTest, SettingTheFlagRisesAndClearingItFallsChildrenFirst) {
 
     EXPECT_EQ(control.SetModify(1), 0);
     EXPECT_TRUE(form.IsModified() && page.IsModified() && control.IsModified());
@@ -128,13 +136,7 @@ TEST_F(CoWndTest, SettingTheFlagRisesAndClearingItFallsChildrenFirst) {
                                              "page title", "page-", "form title", "form-"}));
 }
 
-TEST_F(CoWndTest, ASuspendedCoWindowKeepsItsFlagButTellsItsCoParent) {
-    std::vector<std::string> log;
-    CLogCoWnd form(log, "form");
-    CLogCoWnd page(log, "page");
-    CLogCoWnd control(log, "control", kCoWndEditControl | kCoWndControl);
-    page.SetCoParent(&form);
-    control.SetCoParent(&page);
+TEST_F(CoWndModifyTest, ASuspendedCoWindowKeepsItsFlagButTellsItsCoParent) {
     page.DisableModify();
     page.DisableModify();
     EXPECT_FALSE(page.IsModifyEnabled());
