@@ -5,7 +5,7 @@
 #include "pelmarlib/app/CXMenu.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/controls/HLSAdjust.h"
-#include "pelmarlib/core/CoWndLink.h"
+#include "pelmarlib/forms/CCoWnd.h"
 #include "pelmarlib/core/DrawingScopes.h"
 
 CRect CMenuItem::ms_rcMRUMenuBarItem;
@@ -209,11 +209,10 @@ int CMenuItem::ShadowPercent(int d, int k) {
 }
 
 UINT CMenuItem::CommandIcon() const {
-    ICoWndLink* link = GetCoWndLink();
-    if (m_pOwner == nullptr || link == nullptr || GetPopup() != nullptr) {
+    if (m_pOwner == nullptr || GetPopup() != nullptr) {
         return 0;
     }
-    return link->GetCommandIcon(m_pOwner, GetID());
+    return m_pOwner->GetCommandIcon(GetID());
 }
 
 void CMenuItem::DrawMarks(HDC hDC, const CRect& rc, bool bSelected) const {

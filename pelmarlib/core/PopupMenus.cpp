@@ -4,7 +4,7 @@
 
 #include "pelmarlib/app/CXMenu.h"
 #include "pelmarlib/app/PelmarApp.h"
-#include "pelmarlib/core/CoWndLink.h"
+#include "pelmarlib/forms/CCoWnd.h"
 #include "platform/afx/CDialog.h"
 #include "platform/afx/CFrameWnd.h"
 #include "platform/afx/CView.h"
@@ -14,29 +14,29 @@ namespace {
 
 constexpr DWORD kCoStateChecked = 2;
 
-void SetByCoWnd(ICoWndLink& link, CCoWnd* pCoWnd, HMENU hMenu, int nPos, UINT nID) {
-    const BOOL enabled = link.CanProcessCommand(pCoWnd, nID);
-    ::EnableMenuItem(hMenu, static_cast<UINT>(nPos), MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
-    const BOOL checked = enabled && (link.GetCoCommandState(pCoWnd, nID) & kCoStateChecked) != 0;
+void SetByCoWnd(CCoWnd* pCoWnd, HMENU hMenu, int nPos, UINT nID) {
+    CCoWnd* handler = pCoWnd->CanProcessCommand(nID);
+    ::EnableMenuItem(hMenu, static_cast<UINT>(nPos),
+                     MF_BYPOSITION | (handler != nullptr ? MF_ENABLED : MF_GRAYED));
+    const BOOL checked = handler != nullptr && (handler->GetCoCommandState(nID) & kCoStateChecked) != 0;
     ::CheckMenuItem(hMenu, static_cast<UINT>(nPos), MF_BYPOSITION | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void UpdateAllByCoWnd(ICoWndLink& link, CCoWnd* pCoWnd, CMenu* pMenu) {
+void UpdateAllByCoWnd(CCoWnd* pCoWnd, CMenu* pMenu) {
     const int count = pMenu->GetMenuItemCount();
     for (int i = 0; i < count; ++i) {
         if (CMenu* sub = pMenu->GetSubMenu(i)) {
-            UpdateAllByCoWnd(link, pCoWnd, sub);
+            UpdateAllByCoWnd(pCoWnd, sub);
             continue;
         }
         const UINT id = pMenu->GetMenuItemID(i);
         if (id != 0) {
-            SetByCoWnd(link, pCoWnd, pMenu->m_hMenu, i, id);
+            SetByCoWnd(pCoWnd, pMenu->m_hMenu, i, id);
         }
     }
 }
 
 void UpdateByRouting(CMenu* pMenu, CWnd* pOwner) {
-    ICoWndLink* link = GetCoWndLink();
     CCmdUI state;
     state.m_pMenu = pMenu;
     state.m_nIndexMax = static_cast<UINT>(pMenu->GetMenuItemCount());
@@ -50,11 +50,9 @@ void UpdateByRouting(CMenu* pMenu, CWnd* pOwner) {
         if (state.m_nID == 0) {
             continue; // a separator
         }
-        CCoWnd* dyn = (link != nullptr && g_pThisAPP != nullptr)
-                          ? g_pThisAPP->GetDynMenuItemCoWnd(state.m_nID)
-                          : nullptr;
+        CCoWnd* dyn = g_pThisAPP != nullptr ? g_pThisAPP->GetDynMenuItemCoWnd(state.m_nID) : nullptr;
         if (dyn != nullptr) {
-            SetByCoWnd(*link, dyn, pMenu->m_hMenu, pos, state.m_nID);
+            SetByCoWnd(dyn, pMenu->m_hMenu, pos, state.m_nID);
         } else if (pOwner != nullptr) {
             state.m_pSubMenu = nullptr;
             state.DoUpdate(pOwner, state.m_nID < 0xF000);
@@ -207,6 +205,14 @@ UINT Track(CMenu* pMenu, CWnd* pOwner, int x, int y) {
         pMenu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY | TPM_RETURNCMD, x, y, pOwner));
 }
 
+// The co-window of a dialog whose co-window says it runs modally.
+CCoWnd* ModalDialogCoWnd(CWnd* pWnd) {
+    if (!pWnd->IsKindOf(RUNTIME_CLASS(CDialog)))
+        return nullptr;
+    CCoWnd* co = CoWndOf(pWnd);
+    return co != nullptr && co->IsModal() ? co : nullptr;
+}
+
 } // namespace
 
 void UpdateMenuItemStates(CMenu* pMenu, CWnd* pOwner, BOOL bModalSearch) {
@@ -214,12 +220,10 @@ void UpdateMenuItemStates(CMenu* pMenu, CWnd* pOwner, BOOL bModalSearch) {
         return;
     }
     if (bModalSearch) {
-        if (ICoWndLink* link = GetCoWndLink()) {
-            for (CWnd* w = pOwner; w != nullptr && !IsFrame(w); w = w->GetParent()) {
-                if (CCoWnd* co = link->GetModalDialogCoWnd(w)) {
-                    UpdateAllByCoWnd(*link, co, pMenu);
-                    return;
-                }
+        for (CWnd* w = pOwner; w != nullptr && !IsFrame(w); w = w->GetParent()) {
+            if (CCoWnd* co = ModalDialogCoWnd(w)) {
+                UpdateAllByCoWnd(co, pMenu);
+                return;
             }
         }
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pelmarlib/core/CoWndLink.h"
+#include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "platform/base/res/ResourceRegistry.h"
 
 #include "tests/pelmarlib/app/MenuTestSupport.h"
@@ -247,18 +247,10 @@ TEST_F(CMenuItemTest, TheImageSitsInTheIconColumnAndDisabledItemsShowItsSilhouet
     ImageList_Destroy(list);
 }
 
-// The co-window side answering one command icon: 7990 for command 1.
-class IconLink : public ICoWndLink {
+// A co-window answering one command icon: 7990 for command 1.
+class IconOwner : public cowndtest::CCoTestWnd {
 public:
-    CCoWnd* GetModalDialogCoWnd(CWnd*) override { return nullptr; }
-    BOOL CanProcessCommand(CCoWnd*, UINT) override { return TRUE; }
-    DWORD GetCoCommandState(CCoWnd*, UINT) override { return 0; }
-    void SetCoParent(CCoWnd*, CCoWnd*) override {}
-    CBaseClass* GetBaseClass(CCoWnd*) override { return nullptr; }
-    void Activate(CCoWnd*) override {}
-    void AddWindowAttachedObject(CCoWnd*, CObject*) override {}
-    void ShowErrorTip(CWnd*, LPCWSTR) override {}
-    UINT GetCommandIcon(CCoWnd*, UINT nID) override { return nID == 1 ? 7990 : 0; }
+    UINT GetCommandIcon(UINT nID) override { return nID == 1 ? 7990 : 0; }
 };
 
 int GreenPixels(const Canvas& c) {
@@ -281,14 +273,13 @@ TEST_F(CMenuItemTest, TheOwnersCommandIconWinsOverTheToolBarImage) {
         platform::RegisterResourceModule(u"menuitemtest", platform::ResourceModuleKind::Program);
     ASSERT_TRUE(platform::RegisterResourceCopy(module, RT_GROUP_ICON, MAKEINTRESOURCE(7990), ico.data(),
                                                static_cast<DWORD>(ico.size()), true));
-    IconLink link;
-    ICoWndLink* before = SetCoWndLink(&link);
+    IconOwner iconOwner;
     HIMAGELIST list = RedSquareList();
     Add(1, u"Save");
     Add(2, u"Save as");
     CXMenu::SetMenuItemImage(1, list, 0);
     CXMenu::SetMenuItemImage(2, list, 0);
-    CCoWnd* owner = reinterpret_cast<CCoWnd*>(&link);
+    CCoWnd* owner = &iconOwner;
     const CRect rc(0, 0, 200, 24);
     Canvas withIcon(200, 24);
     CMenuItem(owner, menu, 0, TRUE).Draw(withIcon.dc(), rc, false, false, false, false, false);
@@ -302,7 +293,6 @@ TEST_F(CMenuItemTest, TheOwnersCommandIconWinsOverTheToolBarImage) {
     Canvas noOwner(200, 24);
     Item(0).Draw(noOwner.dc(), rc, false, false, false, false, false);
     EXPECT_EQ(noOwner.Count(RGB(255, 0, 0)), 100);
-    SetCoWndLink(before);
     ImageList_Destroy(list);
     platform::UnregisterResourceModule(module);
 }
