@@ -33,6 +33,7 @@ class CCoWnd;
 class CObject;
 class CSelfRegisterObjectBase;
 class CxNotifyProcessor;
+class xCfgBase2;
 class CWnd;
 
 // The framework base comes with the framework: class CPelmarApp : public CWinAppEx, public
@@ -221,6 +222,25 @@ public:
     // A null second name makes the key the first name alone.
     void UnrequestForNotify(CxNotifyProcessor* pProcessor, LPCWSTR pszFirst, LPCWSTR pszSecond);
     void SendForNotify(LPCWSTR pszFirst, LPCWSTR pszSecond);
+
+    // ---- configuration (PelmarAppConfig.cpp)
+
+    // Parses the signed configuration of the profile ("appSharedSettings"/"Configuration") into a
+    // new object from OnCreateConfigObject, installs the dictionary of the interface language
+    // (read from "Lng.<id>"), rebuilds that language's compiled file and sends mqConfigLoaded. The
+    // object becomes the application's configuration when it verified; otherwise there is none and
+    // the errors are collected.
+    BOOL LoadConfig();
+    // A new configuration object of the program's class, owned by the caller; the base has none.
+    virtual xCfgBase2* OnCreateConfigObject();
+    xCfgBase2* GetConfig() const { return m_pConfig.get(); }
+
+private:
+    struct ConfigDeleter {
+        void operator()(xCfgBase2* pConfig) const;
+    };
+    std::unique_ptr<xCfgBase2, ConfigDeleter> m_pConfig;
+    // ---- end of configuration
 
 private:
     struct QueryProcessor {
