@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "pelmarlib/core/CSSFile.h"
 #include "pelmarlib/core/CxNdxFile.h"
+#include "platform/base/file/CFile.h"
+#include "platform/base/storage/COleStreamFile.h"
 #include "platform/base/archive/CArchive.h"
 #include "tests/pelmarlib/config/ConfigTestSupport.h"
 
@@ -134,26 +137,56 @@ TEST_F(CLangCacheTest, DamagedFilesAreRefused) {
         EXPECT_FALSE(CLangCache().LoadLanguage(1049, FALSE));
         EXPECT_EQ(CLangCache().GetLangID(CLangCache::FileName(UserLngs() + u"\\", 1049)), -1);
     }
+}
 
-    // A dictionary stream whose count claims more entries than it holds.
+// A file with a good header whose dictionary stream holds the given bytes (after its flag byte).
+void WriteWithData(const CString& path, const std::string& data) {
+    CSSFile file;
+    ASSERT_TRUE(file.CreateSSFile(path, CFile::modeReadWrite | CFile::shareExclusive | CFile::modeCreate));
+    const DWORD kCreate = CFile::modeReadWrite | CFile::shareExclusive | CFile::modeCreate;
+    COleStreamFile version;
+    ASSERT_TRUE(file.CreateStream(u"iData", version, kCreate));
+    const LONG nVersion = 2;
+    version.Write(&nVersion, sizeof nVersion);
+    version.Close();
+    COleStreamFile stream;
+    ASSERT_TRUE(file.CreateStream(u"Data", stream, kCreate));
+    stream.Write(data.data(), static_cast<UINT>(data.size()));
+    stream.Close();
+    COleStreamFile header;
+    ASSERT_TRUE(file.CreateStream(u"Header", header, kCreate));
     {
-        CxNdxFile file;
-        ASSERT_TRUE(file.Open(CLangCache::FileName(UserLngs() + u"\\", 1049), FALSE, FALSE));
-        CArchive* pData = file.OpenArchive(u"Data", FALSE, TRUE, 5);
-        ASSERT_NE(pData, nullptr);
-        pData->WriteCount(100000);
-        *pData << CString(u"a") << CString(u"b");
-        ASSERT_TRUE(file.CloseArchive());
-        CArchive* pHeader = file.OpenArchive(u"Header", FALSE, FALSE);
-        ASSERT_NE(pHeader, nullptr);
-        *pHeader << LONG(2) << COleDateTime(2026, 12, 1, 0, 0, 0) << LONG(1049);
-        ASSERT_TRUE(file.CloseArchive());
+        CArchive ar(&header, CArchive::store);
+        ar << BYTE(0) << LONG(2) << COleDateTime(2026, 12, 1, 0, 0, 0) << LONG(1049);
+        ar.Close();
     }
-    App().MapString(u"Клиент", u"before");
-    EXPECT_FALSE(CLangCache().LoadLanguage(1049, FALSE));
-    EXPECT_FALSE(std::filesystem::exists(UserFile(1049)));
-    // The dictionary in use stays as it was.
-    EXPECT_EQ(Translated(u"Клиент"), u"before");
+    header.Close();
+}
+
+// Dictionaries that cannot be read whole: the file is deleted and the dictionary in use stays.
+TEST_F(CLangCacheTest, DamagedDictionaryDeletesTheFile) {
+    std::filesystem::create_directories(UserLngsNative());
+    const std::string packedGarbage = std::string("\x01\x10\0\0\0\x20\0\0\0", 9) + std::string(16, '\x5A');
+    struct Case {
+        const char* name;
+        std::string data;
+        bool deleted;
+    } cases[] = {
+        {"count beyond the data", std::string("\0\x10\x27\xFF\xFE\xFF\x01\x61\0", 9), true},
+        {"nothing after the flag", std::string("\x01", 1), true},
+        {"a compressed block that does not expand", packedGarbage, true},
+        {"a flag of no known kind", std::string("\x07\0\0", 3), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWithData(CLangCache::FileName(UserLngs() + u"\\", 1049), c.data);
+        ASSERT_EQ(CLangCache().GetLangID(CLangCache::FileName(UserLngs() + u"\\", 1049)), 1049);
+        App().MapString(u"Клиент", u"before");
+        EXPECT_FALSE(CLangCache().LoadLanguage(1049, FALSE));
+        EXPECT_EQ(std::filesystem::exists(UserFile(1049)), !c.deleted);
+        EXPECT_EQ(Translated(u"Клиент"), u"before");
+        std::filesystem::remove(UserFile(1049));
+    }
 }
 
 TEST_F(CLangCacheTest, HeaderOfAnotherVersionIsNotRead) {
