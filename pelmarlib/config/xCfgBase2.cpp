@@ -61,7 +61,10 @@ void xCfgBase2::BuildXMLAttr(CAccStringT& acc) {
     version.Format(u"%d", m_Version);
     cfg_detail::AppendAttr(acc, u"AppName", m_AppName);
     cfg_detail::AppendAttr(acc, u"Version", version);
-    cfg_detail::AppendAttr(acc, u"SignDate", m_SignDate.Format(u"%Y-%m-%d"));
+    // An unreadable date is written empty rather than as the date's "invalid" text.
+    const CString signDate =
+        m_SignDate.GetStatus() == COleDateTime::valid ? m_SignDate.Format(u"%Y-%m-%d") : CString();
+    cfg_detail::AppendAttr(acc, u"SignDate", signDate);
     cfg_detail::AppendAttr(acc, u"SCOwner", m_SCOwner);
 }
 

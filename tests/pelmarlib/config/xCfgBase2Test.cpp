@@ -204,6 +204,30 @@ TEST_F(xCfgBase2Test, CurrentLanguageFollowsTheApplication) {
     EXPECT_EQ(CString(App().TranslateString(u"Клиент", nullptr, FALSE)), u"Client");
 }
 
+TEST_F(xCfgBase2Test, RootAttributesReadAndWritten) {
+    ::unsetenv("TANDOR2_SIGN_KEY");
+    struct Case {
+        const char* name;
+        LPCTSTR signDate; // as written in the document
+        LPCTSTR written;  // SignDate as built again
+    } cases[] = {
+        {"a date", u" SignDate='2026-01-31'", u"SignDate='2026-01-31'"},
+        {"missing", u"", u"SignDate='1900-01-01'"},
+        {"not a date", u" SignDate='soon'", u"SignDate=''"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestConfig cfg;
+        const CString text = CString(u"<testcfg appname='Tandor2' version='100' scowner='S'") + c.signDate +
+                             u"><xmlsign sign=''/></testcfg>";
+        ASSERT_TRUE(cfg.ParseConfig(text, nullptr)) << cfg.GetErrorString().ToUtf8();
+        const CString built = cfg.BuildText();
+        EXPECT_NE(built.Find(c.written), -1) << built.ToUtf8();
+        EXPECT_NE(built.Find(u"<TESTCFG AppName='Tandor2' Version='100'"), -1) << built.ToUtf8();
+        EXPECT_NE(built.Find(u"SCOwner='S'><XMLSIGN Sign=''></XMLSIGN></TESTCFG>"), -1) << built.ToUtf8();
+    }
+}
+
 TEST_F(xCfgBase2Test, CopyTakesTheHeader) {
     TestConfig from;
     Fill(from);
