@@ -10,9 +10,10 @@ CAboutModule_pelmarlib s_aboutModule;
 
 CString CAboutModule_pelmarlib::GetAboutString() {
     LPCWSTR pszText = u"Библиотека pelmarlib.dll";
-    CString sText = g_pThisAPP != nullptr
-                        ? CString(g_pThisAPP->TranslateString(pszText, u"CAboutModule_pelmarlib::GetAboutString"))
-                        : CString(pszText);
+    CString sText =
+        g_pThisAPP != nullptr
+            ? CString(g_pThisAPP->TranslateString(pszText, u"CAboutModule_pelmarlib::GetAboutString"))
+            : CString(pszText);
     return sText + u" 1.0.0.17066 Release";
 }
 

@@ -4,8 +4,8 @@
 
 IMPLEMENT_DYNAMIC(CSelfRegDocBase, CSelfRegisterObject)
 
-CSelfRegDocBase::CSelfRegDocBase(CRuntimeClass* pViewClass, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
-                                 UINT nVarIcon, UINT nCommand)
+CSelfRegDocBase::CSelfRegDocBase(CRuntimeClass* pViewClass, CRuntimeClass* pDocClass,
+                                 CRuntimeClass* pFrameClass, UINT nVarIcon, UINT nCommand)
     : m_pViewClass(pViewClass), m_pDocClass(pDocClass), m_pFrameClass(pFrameClass), m_nVarIcon(nVarIcon),
       m_nCommand(nCommand) {}
 

@@ -31,7 +31,7 @@ private:
     class CSelfRegDoc_clssDoc_##view : public CSelfRegDocBase {                                              \
     public:                                                                                                  \
         CSelfRegDoc_clssDoc_##view()                                                                         \
-            : CSelfRegDocBase(RUNTIME_CLASS(view), RUNTIME_CLASS(doc), RUNTIME_CLASS(frame), varIcon,      \
+            : CSelfRegDocBase(RUNTIME_CLASS(view), RUNTIME_CLASS(doc), RUNTIME_CLASS(frame), varIcon,        \
                               command) {}                                                                    \
     };                                                                                                       \
     static CSelfRegDoc_clssDoc_##view s_selfRegDoc_##view
