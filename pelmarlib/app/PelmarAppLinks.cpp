@@ -28,6 +28,14 @@ CString AsText(const CString& sText) {
     return SafeHTML(sText, SAFEHTML_KEEPSPACE);
 }
 
+// A link naming a view class the program does not have.
+void CollectClassNotFound(LPCWSTR pszPlace, LPCWSTR pszKey, const CString& sClass) {
+    CPelmarApp* pApp = g_pThisAPP;
+    CString sMessage;
+    sMessage.Format(pApp->TranslateString(u"Класс %s не найден", pszKey), AsText(sClass).GetString());
+    pApp->AddErrorMessage((pszPlace + sMessage).GetString());
+}
+
 bool ShellAccepted(HINSTANCE hResult) {
     return reinterpret_cast<INT_PTR>(hResult) > 32;
 }
@@ -115,10 +123,7 @@ BOOL CPelmarApp::ProcessOpenDocLink(const CString& sLink, const CString& sRest) 
     const CString sClass = parts[0];
     CRuntimeClass* pClass = CRuntimeClass::FromName(sClass.GetString());
     if (pClass == nullptr) {
-        CString sMessage;
-        sMessage.Format(TranslateString(u"Класс %s не найден", u"CPelmarApp::ProcessURL"),
-                        AsText(sClass).GetString());
-        AddErrorMessage((u"17859, " + sMessage).GetString());
+        CollectClassNotFound(u"17859, ", u"CPelmarApp::ProcessURL", sClass);
         return TRUE;
     }
     // Tabbed and list form views open at a tab or in select mode once those views exist; every view
@@ -167,10 +172,7 @@ BOOL CPelmarApp::OnProcessURLEx(CStringArrayX& parts) {
         const CString sClass = pieces[1];
         CRuntimeClass* pClass = CRuntimeClass::FromName(sClass.GetString());
         if (pClass == nullptr) {
-            CString sMessage;
-            sMessage.Format(TranslateString(u"Класс %s не найден", u"CPelmarApp::OnProcessURLEx"),
-                            AsText(sClass).GetString());
-            AddErrorMessage((u"18442, " + sMessage).GetString());
+            CollectClassNotFound(u"18442, ", u"CPelmarApp::OnProcessURLEx", sClass);
             return TRUE;
         }
         OpenDocumentData_ request;

@@ -14,7 +14,8 @@ namespace {
 using ErrorConsoleTest = PelmarAppWindowTest;
 
 TEST_F(ErrorConsoleTest, TheQueryOpensAnEmptyEditableTextWindow) {
-    // The document types register when the main window is made.
+    // The start-up pass, then the document types' pass when the main window is made.
+    m_app->InitStaticObjects(srgAll);
     m_app->InitStaticObjects(srgDocTypes);
     CxMultiDocTemplate* pTemplate = m_app->FindTemplate(RUNTIME_CLASS(CErrorConsole));
     ASSERT_NE(pTemplate, nullptr);
