@@ -14,6 +14,7 @@
 #include "platform/afx/CMDIFrameWnd.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/base/file/CFile.h"
+#include "platform/win/sys/Version.h"
 #include "platform/base/crt/WideNumber.h"
 #include "platform/base/fs/FileApi.h"
 
@@ -85,6 +86,18 @@ CPelmarApp::CPelmarApp()
     cxstring::SetAppHooks(&TranslateForCore, &CollectForCore);
     pelmar_detail::SetAppErrorSink(&TranslateAndCollectForCore);
     ResetCompatibilityFlags();
+    // The system's kind, once.
+    OSVERSIONINFO version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (::GetVersionEx(&version)) {
+        const DWORD nMajor = version.dwMajorVersion;
+        const DWORD nMinor = version.dwMinorVersion;
+        m_bNT = version.dwPlatformId == 2;
+        if (version.dwPlatformId == 1)
+            m_eOs = nMajor == 4 && nMinor == 0 ? osOlderConsumer : osLaterConsumer;
+        else if (version.dwPlatformId == 2)
+            m_eOs = nMajor <= 4 ? osNT4 : nMajor == 5 ? (nMinor == 0 ? osWin2000 : osWinXP) : osVista;
+    }
     // GetID starts at a clock reading, so numbers differ between runs.
     m_nNextID = static_cast<UINT>(std::chrono::steady_clock::now().time_since_epoch().count());
     // Last: the own processor registers its verbs and itself.
@@ -229,6 +242,7 @@ BOOL CPelmarApp::InitInstance() {
     m_nFullEditLevel = ReadFullEditLevel();
     EnableTaskbarInteraction(TRUE);
     RegisterCommandIcon(5668, 5530);
+    ReadSystemSettings();
 
     CreatePath(ReplaceFolderNames(u"%AppData%"));
     SetRegistryKey(GetAppString(0).GetString());
@@ -239,10 +253,7 @@ BOOL CPelmarApp::InitInstance() {
         AfxMessageBox(u"Startup error 20930", MB_OK);
         return FALSE;
     }
-    AddAppQuery((u"infomessage:" +
-                 CxAppQuery::SafeString(TranslateString(u"Инициализация программы", u"msgProgramInit")))
-                    .GetString(),
-                0);
+    DisplaySplashScreenMessage(TranslateString(u"Инициализация программы", u"msgProgramInit"));
 
     InitStaticObjects(srgAll);
     // The icon variables come from the object store once it is there; until then they start empty.
@@ -278,6 +289,27 @@ BOOL CPelmarApp::InitInstance() {
         AddAppQuery(sQuery.GetString(), 10);
     }
     return bMainWindow;
+}
+
+void CPelmarApp::ReadSystemSettings() {
+    // The 500-byte record older systems know.
+    m_ncm = NONCLIENTMETRICS{};
+    m_ncm.cbSize = NONCLIENTMETRICS_V1_SIZE;
+    ::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, NONCLIENTMETRICS_V1_SIZE, &m_ncm, 0);
+    m_bMenuAnimation = m_bKeyboardCues = m_bUIEffects = m_bMenuFade = m_bFlatMenu = FALSE;
+    if (m_eOs == osLaterConsumer || m_eOs == osWin2000 || m_eOs == osWinXP)
+        ::SystemParametersInfo(SPI_GETMENUANIMATION, 0, &m_bMenuAnimation, 0);
+    if (m_eOs == osWin2000 || m_eOs == osWinXP) {
+        ::SystemParametersInfo(SPI_GETKEYBOARDCUES, 0, &m_bKeyboardCues, 0);
+        ::SystemParametersInfo(SPI_GETUIEFFECTS, 0, &m_bUIEffects, 0);
+        ::SystemParametersInfo(SPI_GETMENUFADE, 0, &m_bMenuFade, 0);
+    }
+    if (m_eOs == osWinXP)
+        ::SystemParametersInfo(SPI_GETFLATMENU, 0, &m_bFlatMenu, 0);
+}
+
+void CPelmarApp::DisplaySplashScreenMessage(LPCWSTR pszText) {
+    AddAppQuery((u"infomessage:" + CxAppQuery::SafeString(pszText)).GetString(), 0);
 }
 
 int CPelmarApp::ExitInstance() {

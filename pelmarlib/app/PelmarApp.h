@@ -20,6 +20,7 @@
 #include "platform/afx/collections/CMapStringToString.h"
 #include "platform/base/Types.h"
 #include "platform/base/profile/Registry.h"
+#include "platform/win/sys/SystemParameters.h"
 #include "platform/base/string/CString.h"
 
 #include <deque>
@@ -306,6 +307,40 @@ public:
     // recorded); else the id itself.
     UINT GetVarIcon(UINT nID);
     CStringVars* GetIconVars() { return m_pIconVars.get(); }
+    // The accelerator table from the module chain, kept in load order; FALSE when there is none.
+    BOOL LoadAcceleratorsW(UINT nIDResource);
+    const std::vector<HACCEL>& GetAcceleratorTables() const { return m_accelerators; }
+    // Descriptions kept under "first~second" (a form and its control).
+    void AddControlDescription(LPCWSTR pszFirst, LPCWSTR pszSecond, LPCWSTR pszDescription);
+    CString GetControlDescription(LPCWSTR pszFirst, LPCWSTR pszSecond);
+    // FALSE when the window is no co-window; else the co-window activates itself.
+    BOOL ActivateWindow(CWnd* pWnd);
+    BOOL ActivateWindow(HWND hWnd);
+    // The text goes to the splash window through the query "infomessage:".
+    void DisplaySplashScreenMessage(LPCWSTR pszText);
+
+    // ---- operating system, set once in the constructor from the system version
+    enum EOs {
+        osOlderConsumer = 0, // platform 1, version 4.0
+        osLaterConsumer = 1, // platform 1, above 4.0
+        osNT4 = 2,           // NT family up to version 4
+        osWin2000 = 3,       // 5.0
+        osWinXP = 4,         // 5.1 and 5.2
+        osVista = 5,         // 6 or later
+        osOther = 6,
+    };
+    EOs GetOs() const { return m_eOs; }
+    BOOL IsWin50() const { return m_eOs == osLaterConsumer || m_eOs == osWin2000 || m_eOs == osWinXP; }
+    BOOL IsWin2K() const { return m_eOs == osWin2000 || m_eOs == osWinXP; }
+    BOOL IsWinXP() const { return m_eOs == osWinXP; }
+    BOOL IsWinVista() const { return m_eOs == osVista; }
+    // The menu and effect settings read at start-up (menu animation, keyboard cues, interface
+    // effects, menu fade, flat menus); FALSE unless the system kind has them.
+    BOOL m_bMenuAnimation = FALSE;
+    BOOL m_bKeyboardCues = FALSE;
+    BOOL m_bUIEffects = FALSE;
+    BOOL m_bMenuFade = FALSE;
+    BOOL m_bFlatMenu = FALSE;
     // ==== end appcore
 
     // ---- notification bus (PelmarAppNotify.cpp): keys are "first::second", upper-cased
@@ -414,6 +449,13 @@ private:
     };
     std::vector<POSTARRDATA> m_postedCommands;
     UINT m_nFullEditLevel = 0;
+    EOs m_eOs = osOther;
+    BOOL m_bNT = FALSE;
+    NONCLIENTMETRICS m_ncm{};
+    std::vector<HACCEL> m_accelerators;
+    std::unordered_map<CString, CString> m_controlDescriptions;
+    // Reads the non-client metrics and the flags the system kind offers.
+    void ReadSystemSettings();
     std::unordered_map<UINT, UINT> m_commandIcons;
     std::unordered_map<UINT, CString> m_commandQueries;
     std::unique_ptr<CStringVars> m_pIconVars;
