@@ -10,6 +10,7 @@
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/WindowFunctions.h"
+#include "platform/afx/AfxGdi.h"
 #include "platform/afx/AfxMessageBox.h"
 #include "platform/afx/CMDIFrameWnd.h"
 #include "platform/base/crt/Locale.h"
@@ -106,6 +107,7 @@ CPelmarApp::CPelmarApp()
 
 CPelmarApp::~CPelmarApp() {
     m_pAppQuery.reset();
+    ClearFontsList();
     // Owned pointers the exit pass did not reach (an application that never ran) go with the object.
     DeleteOwnedAppPointers();
     if (g_pThisAPP == this) {
@@ -236,9 +238,37 @@ void CPelmarApp::SaveAutoCompleteDictionaries() {}
 // No temporary file is recorded yet.
 void CPelmarApp::DeleteTemporaryFiles() {}
 
+void CPelmarApp::MakeInfoBarFonts() {
+    // The information bar's big and small fonts, turned 90 degrees, from the application's font 0.
+    struct InfoBarFont {
+        int nFont;
+        int nColor;
+        LPCWSTR pszFace;
+    } const fonts[] = {{2, 4, u"Arial black"}, {3, 5, u"Arial narrow"}};
+    for (const InfoBarFont& f : fonts) {
+        LOGFONT lf{};
+        GetFont(0)->GetLogFont(&lf);
+        std::char_traits<char16_t>::copy(lf.lfFaceName, f.pszFace,
+                                         std::char_traits<char16_t>::length(f.pszFace) + 1);
+        if (f.nFont == 2) {
+            lf.lfHeight = static_cast<LONG>(lf.lfHeight * 1.6);
+            lf.lfWidth = static_cast<LONG>(lf.lfWidth * 1.6);
+        } else {
+            lf.lfHeight = -10;
+            lf.lfWidth = 0;
+        }
+        lf.lfEscapement = 900;
+        lf.lfQuality = 5;
+        auto* pFont = new CFont;
+        pFont->CreateFontIndirect(&lf);
+        SetAppStyleObject(f.nFont, pFont, TRUE);
+        SetAppStyleObject(f.nColor, static_cast<DWORD>(0xFFFFFF));
+    }
+}
+
 BOOL CPelmarApp::InitInstance() {
-    // The style fonts, the system's menu and effect flags, the drawer and the splash window join
-    // the start-up with their classes.
+    // The drawer and the splash window join the start-up with their classes.
+    MakeInfoBarFonts();
     m_nFullEditLevel = ReadFullEditLevel();
     EnableTaskbarInteraction(TRUE);
     RegisterCommandIcon(5668, 5530);

@@ -43,6 +43,8 @@ class CStringArrayX;
 class CStringVars;
 class CxMultiDocTemplate;
 struct OpenDocumentData_;
+class CFont;
+struct LOGFONTW;
 
 // The framework's extended application first, the interface-query mix-in second.
 class CPelmarApp : public CWinAppEx, public CBaseClass {
@@ -350,6 +352,51 @@ public:
     void UnrequestForNotify(CxNotifyProcessor* pProcessor, LPCWSTR pszFirst, LPCWSTR pszSecond);
     void SendForNotify(LPCWSTR pszFirst, LPCWSTR pszSecond);
 
+    // ---- fonts, colours and style objects (PelmarAppFonts.cpp)
+
+    // Ids 0 to 16 are the built-in fonts, made from the default GUI font on first request (11 to 14
+    // follow the "FontSize" options at every call); registered fonts have ids from RegisterFont.
+    // Any other id gives font 0. Never null.
+    virtual CFont* GetFont(UINT nID);
+    // The colour of an xAppColors id, from the theme drawer.
+    virtual COLORREF GetColor(UINT nColorID);
+    // The id of the font for the whole record (all 92 bytes); an equal record gets the same id and
+    // creates nothing. Ids are never below 17 and never 0xFFFFFFFF.
+    UINT RegisterFont(LOGFONTW* pLogFont);
+    // Uses of registered fonts; built-in, 0xFFFFFFFF and unknown ids are ignored. The release that
+    // takes the count from 1 to 0 deletes the font.
+    void UseFont(UINT nID);
+    void ReleaseFont(UINT nID);
+
+    // Style objects, indexed by AppStyleObjects. An entry holds a number, a text of its own or an
+    // object (deleted by the entry when it owns it).
+    struct ASO_STR {
+        ASO_STR() = default;
+        ASO_STR(const ASO_STR&) = delete;
+        ASO_STR& operator=(const ASO_STR&) = delete;
+        ~ASO_STR();
+        void* pPayload = nullptr;
+        int bOwnsObject = 0;
+        int bIsText = 0;
+    };
+    void SetAppStyleObject(int nIndex, DWORD nValue);
+    void SetAppStyleObject(int nIndex, LPCWSTR pszText);
+    void SetAppStyleObject(int nIndex, CObject* pObject, BOOL bOwns);
+    // Null at or beyond the end of the table and for an empty slot; a number comes back cast as
+    // the pointer, a text as the pointer to its characters.
+    CObject* GetAppStyleObject(int nIndex);
+
+    // Where the theme drawer plugs in until it is a member: null gives the plain theme colours.
+    typedef COLORREF (*ColorSource)(UINT nColorID);
+    static void SetColorSource(ColorSource pSource);
+
+protected:
+    // Deletes every font of the table; the application's destruction calls it.
+    void ClearFontsList();
+
+public:
+    // ---- end of fonts, colours and style objects
+
 private:
     struct QueryProcessor {
         CxAppQuery* pProcessor;
@@ -456,6 +503,8 @@ private:
     std::unordered_map<CString, CString> m_controlDescriptions;
     // Reads the non-client metrics and the flags the system kind offers.
     void ReadSystemSettings();
+    // Style objects 2 to 5: the information bar's fonts and their colour.
+    void MakeInfoBarFonts();
     std::unordered_map<UINT, UINT> m_commandIcons;
     std::unordered_map<UINT, CString> m_commandQueries;
     std::unique_ptr<CStringVars> m_pIconVars;
@@ -468,6 +517,14 @@ private:
     // Class name (document, view or frame) to template; the framework's list owns the templates.
     std::map<CString, CxMultiDocTemplate*> m_templatesByName;
     // ==== end appcore
+    // ---- fonts, colours and style objects (made on first use; PelmarAppFonts.cpp)
+    struct DrawingTables;
+    struct DrawingTablesDeleter {
+        void operator()(DrawingTables* p) const;
+    };
+    DrawingTables& Drawing();
+    std::unique_ptr<DrawingTables, DrawingTablesDeleter> m_pDrawing;
+    // ---- end of fonts, colours and style objects
 
     // ---- the application lock
     std::recursive_mutex m_lock;

@@ -352,3 +352,34 @@ TEST_F(PelmarAppStartTest, ControlDescriptionsAndAcceleratorTables) {
 }
 
 } // namespace
+
+#include "platform/afx/AfxGdi.h"
+
+namespace {
+
+TEST_F(PelmarAppStartTest, StartUpMakesTheInformationBarsTurnedFonts) {
+    CStepApp app;
+    app.InitInstance();
+    LOGFONT base{};
+    app.GetFont(0)->GetLogFont(&base);
+    auto* pBig = dynamic_cast<CFont*>(app.GetAppStyleObject(2));
+    auto* pSmall = dynamic_cast<CFont*>(app.GetAppStyleObject(3));
+    ASSERT_NE(pBig, nullptr);
+    ASSERT_NE(pSmall, nullptr);
+    LOGFONT big{};
+    LOGFONT small{};
+    pBig->GetLogFont(&big);
+    pSmall->GetLogFont(&small);
+    EXPECT_EQ(CString(big.lfFaceName), u"Arial black");
+    EXPECT_EQ(big.lfHeight, static_cast<LONG>(base.lfHeight * 1.6));
+    EXPECT_EQ(big.lfEscapement, 900);
+    EXPECT_EQ(big.lfQuality, 5);
+    EXPECT_EQ(CString(small.lfFaceName), u"Arial narrow");
+    EXPECT_EQ(small.lfHeight, -10);
+    EXPECT_EQ(small.lfWidth, 0);
+    EXPECT_EQ(small.lfEscapement, 900);
+    EXPECT_EQ(reinterpret_cast<UINT_PTR>(app.GetAppStyleObject(4)), 0xFFFFFFu);
+    EXPECT_EQ(reinterpret_cast<UINT_PTR>(app.GetAppStyleObject(5)), 0xFFFFFFu);
+}
+
+} // namespace
