@@ -3,14 +3,23 @@
 #include "pelmarlib/app/CxAppQuery_WinApp.h"
 
 #include "pelmarlib/core/CAccStringT.h"
+#include "pelmarlib/core/CSelfRegisterObject.h"
+#include "pelmarlib/core/CStringVars.h"
+#include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/core/CvBaseClass.h"
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/WindowFunctions.h"
+#include "platform/afx/AfxGdi.h"
+#include "platform/afx/AfxMessageBox.h"
+#include "platform/afx/CMDIFrameWnd.h"
 #include "platform/base/crt/Locale.h"
+#include "platform/base/file/CFile.h"
+#include "platform/win/sys/Version.h"
 #include "platform/base/crt/WideNumber.h"
 #include "platform/base/fs/FileApi.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -59,7 +68,16 @@ CString ExeNameOfProgram() {
 
 } // namespace
 
-CPelmarApp::CPelmarApp() : m_sExeName(ExeNameOfProgram()), m_pErrors(std::make_unique<CAccStringT>()) {
+IMPLEMENT_DYNAMIC(CPelmarApp, CWinAppEx)
+
+BEGIN_MESSAGE_MAP(CPelmarApp, CWinAppEx)
+ON_COMMAND(5172, &CPelmarApp::OnSettings)
+ON_COMMAND(5175, &CPelmarApp::OnLoadConfig)
+END_MESSAGE_MAP()
+
+CPelmarApp::CPelmarApp()
+    : CWinAppEx(TRUE), m_sExeName(ExeNameOfProgram()), m_pErrors(std::make_unique<CAccStringT>()) {
+    m_pszExeName = m_sExeName.GetString();
     g_pThisAPP = this;
     // The run-time library's locale of the user's default: its English language and country names
     // and its ANSI code page ("Russian_Russia.1251"). Case mapping, number formatting and the date
@@ -69,6 +87,18 @@ CPelmarApp::CPelmarApp() : m_sExeName(ExeNameOfProgram()), m_pErrors(std::make_u
     cxstring::SetAppHooks(&TranslateForCore, &CollectForCore);
     pelmar_detail::SetAppErrorSink(&TranslateAndCollectForCore);
     ResetCompatibilityFlags();
+    // The system's kind, once.
+    OSVERSIONINFO version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (::GetVersionEx(&version)) {
+        const DWORD nMajor = version.dwMajorVersion;
+        const DWORD nMinor = version.dwMinorVersion;
+        m_bNT = version.dwPlatformId == 2;
+        if (version.dwPlatformId == 1)
+            m_eOs = nMajor == 4 && nMinor == 0 ? osOlderConsumer : osLaterConsumer;
+        else if (version.dwPlatformId == 2)
+            m_eOs = nMajor <= 4 ? osNT4 : nMajor == 5 ? (nMinor == 0 ? osWin2000 : osWinXP) : osVista;
+    }
     // GetID starts at a clock reading, so numbers differ between runs.
     m_nNextID = static_cast<UINT>(std::chrono::steady_clock::now().time_since_epoch().count());
     // Last: the own processor registers its verbs and itself.
@@ -77,6 +107,9 @@ CPelmarApp::CPelmarApp() : m_sExeName(ExeNameOfProgram()), m_pErrors(std::make_u
 
 CPelmarApp::~CPelmarApp() {
     m_pAppQuery.reset();
+    ClearFontsList();
+    // Owned pointers the exit pass did not reach (an application that never ran) go with the object.
+    DeleteOwnedAppPointers();
     if (g_pThisAPP == this) {
         cxstring::SetAppHooks(nullptr, nullptr);
         pelmar_detail::SetAppErrorSink(nullptr);
@@ -125,54 +158,226 @@ int CPelmarApp::GetBgThreadCount() {
     return static_cast<int>(m_bgThreads.size());
 }
 
+UINT CPelmarApp::GetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault) {
+    return CWinAppEx::GetProfileInt(pszSection, pszEntry, nDefault);
+}
+
+BOOL CPelmarApp::WriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue) {
+    return CWinAppEx::WriteProfileInt(pszSection, pszEntry, nValue);
+}
+
+CString CPelmarApp::GetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault) {
+    return CWinAppEx::GetProfileString(pszSection, pszEntry, pszDefault);
+}
+
+BOOL CPelmarApp::WriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue) {
+    return CWinAppEx::WriteProfileString(pszSection, pszEntry, pszValue);
+}
+
+// ---- start-up, idle and shut-down
+
 namespace {
 
-// Registry names are compared without regard to case.
-CString RegistryName(LPCTSTR pszSection, LPCTSTR pszEntry) {
-    CString name(pszSection);
-    name += u'\\';
-    name += pszEntry;
-    name.MakeUpper();
-    return name;
+constexpr UINT kMsgSettingsChanged = 32773;
+
+// The decimal number at the start of the file, as atol reads it; 0 without the file or a number.
+UINT ReadFullEditLevel() {
+    CFile file;
+    const CString path = ReplaceFolderNames(u"%ModulePath%\\fulleditlevel.cfg");
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
+        return 0;
+    char buffer[257] = {};
+    const UINT n = file.Read(buffer, 256);
+    file.Close();
+    const char* p = buffer;
+    const char* end = buffer + n;
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    long long value = 0;
+    while (p < end && *p >= '0' && *p <= '9' && value < 0x80000000LL)
+        value = value * 10 + (*p++ - '0');
+    value = std::min(value, 0x7FFFFFFFLL);
+    return static_cast<UINT>(static_cast<int>(negative ? -value : value));
 }
 
 } // namespace
 
-UINT CPelmarApp::RegistryGetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault) {
-    CString sValue;
-    if (!m_registryStandIn.Lookup(RegistryName(pszSection, pszEntry), sValue))
-        return static_cast<UINT>(nDefault);
-    return static_cast<UINT>(_wtol(sValue.GetString()));
-}
-
-BOOL CPelmarApp::RegistryWriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue) {
-    CString sValue;
-    sValue.Format(u"%d", nValue);
-    m_registryStandIn.SetAt(RegistryName(pszSection, pszEntry), sValue);
+BOOL CPelmarApp::OnLoadLanguage() {
     return TRUE;
 }
 
-UINT CPelmarApp::GetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault) {
-    return RegistryGetProfileInt(pszSection, pszEntry, nDefault);
+BOOL CPelmarApp::OnApplicationInit() {
+    return TRUE;
 }
 
-BOOL CPelmarApp::WriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue) {
-    return RegistryWriteProfileInt(pszSection, pszEntry, nValue);
+BOOL CPelmarApp::CreateMainWindow() {
+    return FALSE;
 }
 
-CString CPelmarApp::GetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault) {
-    CString sValue;
-    if (!m_registryStandIn.Lookup(RegistryName(pszSection, pszEntry), sValue))
-        return CString(pszDefault);
-    return sValue;
+void CPelmarApp::OnSettingsChanged() {}
+
+UINT CPelmarApp::GetWindowIcon() {
+    return 0;
 }
 
-BOOL CPelmarApp::WriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue) {
-    // As the framework's: a null value deletes the entry.
-    if (pszValue == nullptr) {
-        m_registryStandIn.RemoveKey(RegistryName(pszSection, pszEntry));
-        return TRUE;
+void CPelmarApp::InitHelpSystem(LPCWSTR pszText) {
+    (void)pszText;
+}
+
+// The settings dialog and the configuration loader are not part of the library yet; the commands
+// are the application's so that their menu items route here.
+void CPelmarApp::OnSettings() {}
+void CPelmarApp::OnLoadConfig() {}
+
+// The auto-complete loader does not exist yet; nothing is kept that would need saving.
+void CPelmarApp::SaveAutoCompleteDictionaries() {}
+
+// No temporary file is recorded yet.
+void CPelmarApp::DeleteTemporaryFiles() {}
+
+void CPelmarApp::MakeInfoBarFonts() {
+    // The information bar's big and small fonts, turned 90 degrees, from the application's font 0.
+    struct InfoBarFont {
+        int nFont;
+        int nColor;
+        LPCWSTR pszFace;
+    } const fonts[] = {{2, 4, u"Arial black"}, {3, 5, u"Arial narrow"}};
+    for (const InfoBarFont& f : fonts) {
+        LOGFONT lf{};
+        GetFont(0)->GetLogFont(&lf);
+        std::char_traits<char16_t>::copy(lf.lfFaceName, f.pszFace,
+                                         std::char_traits<char16_t>::length(f.pszFace) + 1);
+        if (f.nFont == 2) {
+            lf.lfHeight = static_cast<LONG>(lf.lfHeight * 1.6);
+            lf.lfWidth = static_cast<LONG>(lf.lfWidth * 1.6);
+        } else {
+            lf.lfHeight = -10;
+            lf.lfWidth = 0;
+        }
+        lf.lfEscapement = 900;
+        lf.lfQuality = 5;
+        auto* pFont = new CFont;
+        pFont->CreateFontIndirect(&lf);
+        SetAppStyleObject(f.nFont, pFont, TRUE);
+        SetAppStyleObject(f.nColor, static_cast<DWORD>(0xFFFFFF));
     }
-    m_registryStandIn.SetAt(RegistryName(pszSection, pszEntry), CString(pszValue));
-    return TRUE;
+}
+
+BOOL CPelmarApp::InitInstance() {
+    // The drawer and the splash window join the start-up with their classes.
+    MakeInfoBarFonts();
+    m_nFullEditLevel = ReadFullEditLevel();
+    EnableTaskbarInteraction(TRUE);
+    RegisterCommandIcon(5668, 5530);
+    ReadSystemSettings();
+
+    CreatePath(ReplaceFolderNames(u"%AppData%"));
+    SetRegistryKey(GetAppString(0).GetString());
+
+    // The language cache is built with the configuration; the hook decides whether a language is
+    // there.
+    if (!OnLoadLanguage()) {
+        AfxMessageBox(u"Startup error 20930", MB_OK);
+        return FALSE;
+    }
+    DisplaySplashScreenMessage(TranslateString(u"Инициализация программы", u"msgProgramInit"));
+
+    InitStaticObjects(srgAll);
+    // The icon variables come from the object store once it is there; until then they start empty.
+    if (!m_pIconVars)
+        m_pIconVars = std::make_unique<CStringVars>();
+    InitHelpSystem(nullptr);
+
+    if (!OnApplicationInit())
+        return FALSE;
+
+    const BOOL bMainWindow = CreateMainWindow();
+    if (bMainWindow) {
+        if (auto* pFrame = dynamic_cast<CMDIFrameWnd*>(m_pMainWnd)) {
+            CFrameWnd* pActive = pFrame->GetActiveFrame();
+            if (pActive != nullptr && pActive->m_hWnd != nullptr)
+                pActive->ShowWindow(SW_SHOWMAXIMIZED);
+        }
+    }
+    InitStaticObjects(srgAccessClasses);
+
+    PostToAll(kMsgSettingsChanged, 0, 0);
+    CString sMessage;
+    sMessage.Format(u"WM_%d", static_cast<int>(kMsgSettingsChanged));
+    SendForNotify(sMessage.GetString(), u"");
+
+    // Kept by the framework's own registry functions, so it stays in the registry after the
+    // database has taken the profile over.
+    const CString sVersion = GetAppString(3);
+    if (RegistryGetProfileString(u"State", u"LastAPPVersion", u"") != sVersion) {
+        RegistryWriteProfileString(u"State", u"LastAPPVersion", sVersion.GetString());
+        CString sQuery;
+        sQuery.Format(u"appsendmessage:%d:%d:%d", 273, 57664, 0);
+        AddAppQuery(sQuery.GetString(), 10);
+    }
+    return bMainWindow;
+}
+
+void CPelmarApp::ReadSystemSettings() {
+    // The 500-byte record older systems know.
+    m_ncm = NONCLIENTMETRICS{};
+    m_ncm.cbSize = NONCLIENTMETRICS_V1_SIZE;
+    ::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, NONCLIENTMETRICS_V1_SIZE, &m_ncm, 0);
+    m_bMenuAnimation = m_bKeyboardCues = m_bUIEffects = m_bMenuFade = m_bFlatMenu = FALSE;
+    if (m_eOs == osLaterConsumer || m_eOs == osWin2000 || m_eOs == osWinXP)
+        ::SystemParametersInfo(SPI_GETMENUANIMATION, 0, &m_bMenuAnimation, 0);
+    if (m_eOs == osWin2000 || m_eOs == osWinXP) {
+        ::SystemParametersInfo(SPI_GETKEYBOARDCUES, 0, &m_bKeyboardCues, 0);
+        ::SystemParametersInfo(SPI_GETUIEFFECTS, 0, &m_bUIEffects, 0);
+        ::SystemParametersInfo(SPI_GETMENUFADE, 0, &m_bMenuFade, 0);
+    }
+    if (m_eOs == osWinXP)
+        ::SystemParametersInfo(SPI_GETFLATMENU, 0, &m_bFlatMenu, 0);
+}
+
+void CPelmarApp::DisplaySplashScreenMessage(LPCWSTR pszText) {
+    AddAppQuery((u"infomessage:" + CxAppQuery::SafeString(pszText)).GetString(), 0);
+}
+
+int CPelmarApp::ExitInstance() {
+    SaveAutoCompleteDictionaries();
+    SendForNotify(u"SHUTDOWN", u"");
+    const int nResult = CWinAppEx::ExitInstance();
+    DeleteTemporaryFiles();
+    DeleteOwnedAppPointers();
+    PreDestroyStaticObjects();
+    return nResult;
+}
+
+BOOL CPelmarApp::OnIdle(LONG lCount) {
+    ShowErrorIfHas(nullptr, nullptr, nullptr);
+    while (!m_postedCommands.empty()) {
+        const POSTARRDATA command = m_postedCommands.front();
+        m_postedCommands.erase(m_postedCommands.begin());
+        if (m_pMainWnd != nullptr && m_pMainWnd->m_hWnd != nullptr)
+            ::PostMessage(m_pMainWnd->m_hWnd, WM_COMMAND, LOWORD(command.nID), command.lParam);
+    }
+    RunQueuedAppQueries();
+    return CWinAppEx::OnIdle(lCount);
+}
+
+BOOL CPelmarApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (OnMapCmdToURL(nID, nCode, pHandlerInfo))
+        return TRUE;
+    return CWinAppEx::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CPelmarApp::PostAppCommand(UINT nID, LONG lParam) {
+    m_postedCommands.push_back(POSTARRDATA{nID, lParam});
+}
+
+void CPelmarApp::PostToAll(UINT nMessage, WPARAM wParam, LPARAM lParam) {
+    if (nMessage == kMsgSettingsChanged)
+        OnSettingsChanged();
+    for (const auto& [pWnd, pCoWnd] : m_coWnds)
+        if (pWnd != nullptr && pWnd->m_hWnd != nullptr)
+            ::PostMessage(pWnd->m_hWnd, nMessage, wParam, lParam);
 }

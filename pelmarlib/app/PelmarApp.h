@@ -14,10 +14,13 @@
 #include "pelmarlib/core/CCriticalSectionX.h"
 #include "pelmarlib/core/CxAppQuery.h"
 #include "pelmarlib/core/CxString.h"
+#include "platform/afx/CWinApp.h"
 #include "platform/afx/collections/CMap.h"
 #include "platform/afx/collections/Position.h"
 #include "platform/afx/collections/CMapStringToString.h"
 #include "platform/base/Types.h"
+#include "platform/base/profile/Registry.h"
+#include "platform/win/sys/SystemParameters.h"
 #include "platform/base/string/CString.h"
 
 #include <deque>
@@ -35,13 +38,18 @@ class CSelfRegisterObjectBase;
 class CxNotifyProcessor;
 class xCfgBase2;
 class CWnd;
+class CFrameWnd;
+class CDocument;
+class CStringArrayX;
+class CStringVars;
+class CxMultiDocTemplate;
+struct OpenDocumentData_;
 class CFont;
 struct LOGFONTW;
 
-// The framework base comes with the framework: class CPelmarApp : public CWinAppEx, public
-// CBaseClass, with the run-time class CPelmarApp and the message map of the settings and
-// configuration commands.
-class CPelmarApp : public CBaseClass {
+// The framework's extended application first, the interface-query mix-in second.
+class CPelmarApp : public CWinAppEx, public CBaseClass {
+    DECLARE_DYNAMIC(CPelmarApp)
 public:
     CPelmarApp();
     virtual ~CPelmarApp();
@@ -50,18 +58,47 @@ public:
 
     // ---- own virtual operations, in slot order (the rest of the table joins with its services)
 
+    // ==== appcore: start-up hooks
+    // The language the start-up needs; FALSE ends the start-up with "Startup error 20930".
+    virtual BOOL OnLoadLanguage();
+    // The program's own initialisation; FALSE ends the start-up (the hook reports its failure).
+    virtual BOOL OnApplicationInit();
+    // Creates and shows the main window. The base has none to make (the main program's class
+    // replaces it), so the start-up of the base class alone ends FALSE.
+    virtual BOOL CreateMainWindow();
+    // ==== end appcore
+
     // The application's texts by number (0 the registry key, 2 the short name, 3 the running
     // version, 4 the title, ...); the base has none, the main program answers them.
     virtual CString GetAppString(UINT nIndex);
     // Texts of information tips; the main program supplies them.
     virtual CString GetToolTipText(LPCTSTR pszFirst, LPCTSTR pszSecond);
 
+    // ==== appcore: registries, links and documents
+    virtual void OnSettingsChanged();
+    // "CDrawer", "CThemeHelperST" and "CPPDrawManager" are the application's own; else a registered
+    // name's pointer, else null.
+    virtual void* GetAppPointer(LPCWSTR pszName);
+    virtual UINT GetWindowIcon();
+    // The icon registered for the command; 0 when none.
+    virtual UINT GetCommandIcon(UINT nCommand);
+    // The parts of an "x:" link; TRUE when handled (also when handling ended in a collected error).
+    virtual BOOL OnProcessURLEx(CStringArrayX& parts);
+    // The last resort for a link: the active document, else the "not handled" error.
+    virtual BOOL OnProcessURL(LPCWSTR pszLink);
+    // Lets the program open special documents itself; the base does not.
+    virtual BOOL OnProcessOpenDoc(CRuntimeClass* pViewClass, CStringArrayX& parts);
+    // A chosen command mapped to a query runs it; with pHandlerInfo only tells that it would.
+    virtual BOOL OnMapCmdToURL(UINT nID, int nCode, AFX_CMDHANDLERINFO* pHandlerInfo);
+    // Where the program starts its help; the base has none.
+    virtual void InitHelpSystem(LPCWSTR pszText);
+    // ==== end appcore
+
     // idBaseClass gives the CBaseClass part, 20014 and 20015 the application object.
     void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override;
 
-    // The program's file name without folder and extension (the framework's m_pszExeName once
-    // CWinApp is the base).
-    LPCTSTR GetExeName() const { return m_sExeName.GetString(); }
+    // The program's file name without folder and extension (the framework's m_pszExeName).
+    LPCTSTR GetExeName() const { return m_pszExeName != nullptr ? m_pszExeName : u""; }
 
     // ---- the application lock: guards the error collection; reentrant on one thread
 
@@ -131,12 +168,12 @@ public:
     void ShowErrorIfHas(CCoWnd* pForm = nullptr, CWnd* pControl = nullptr, LPCTSTR pszTitle = nullptr);
 
     // ---- profile: the framework's profile functions, which the profile manager routes to the store
-    // of the moment. Until it exists they share the registry stand-in below.
+    // of the moment. Until it exists they are the framework's registry profile.
 
-    UINT GetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault);
-    BOOL WriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue);
-    CString GetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault = nullptr);
-    BOOL WriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue);
+    UINT GetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault) override;
+    BOOL WriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue) override;
+    CString GetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault = nullptr) override;
+    BOOL WriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue) override;
 
     // ---- in-memory state: never written anywhere, gone with the application object
 
@@ -217,6 +254,97 @@ public:
 
     // The application's own processor of its verbs.
     class CxAppQuery_WinApp;
+
+    // ==== appcore: start-up, idle, shut-down, commands
+    // Start-up: the passes over the static objects around the main window, the settings-changed
+    // broadcast and the About box on the first run of a new version.
+    BOOL InitInstance() override;
+    // Shut-down: dictionaries saved, "SHUTDOWN" sent, the framework's exit, temporary files and owned
+    // application pointers gone, then PreDestroy on every static object.
+    int ExitInstance() override;
+    // Collected errors shown, posted commands sent to the main window, queued queries counted down.
+    BOOL OnIdle(LONG lCount) override;
+    // A command mapped to a query first, then the framework's routing.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // The next idle pass posts the command to the main window as WM_COMMAND.
+    void PostAppCommand(UINT nID, LONG lParam);
+    // The full-edit level from "%ModulePath%\fulleditlevel.cfg" (0 without the file).
+    UINT IsFullEditMode() const { return m_nFullEditLevel; }
+    // For message 32773 OnSettingsChanged first; then posted to every co-window's window.
+    void PostToAll(UINT nMessage, WPARAM wParam, LPARAM lParam);
+
+    // ---- links (PelmarAppLinks.cpp)
+    // TRUE when the link was handled (also when handling ended in a collected error).
+    BOOL ProcessURL(LPCWSTR pszLink);
+    // An "http:" link through the desktop's handler; FALSE when it could not be started.
+    BOOL ProcessHttpLink(const CString& sLink);
+    // Maps a menu command to the query it runs; (UINT)-1 maps nothing.
+    void RegisterCmdToURL(UINT nID, LPCWSTR pszQuery);
+    // The default value of a registry key (at most 260 bytes); returns the result of opening it.
+    LONG GetRegKey(HKEY hRoot, LPCWSTR pszSubKey, CString& sValue);
+
+    // ---- documents (PelmarAppDocuments.cpp)
+    // A multiple-document template for the view class, found later by the name of any of its three
+    // classes; the framework's template list owns it.
+    void RegisterDocTemplate(UINT nIDResource, CRuntimeClass* pViewClass, CRuntimeClass* pDocClass,
+                             CRuntimeClass* pFrameClass);
+    // Null (with a collected message) when the view class has no template.
+    CxMultiDocTemplate* FindTemplate(CRuntimeClass* pViewClass);
+    // The first step: an open document with the document string, or a new one in a new frame.
+    CDocument* PreOpenDocument(LPCWSTR pszDocString, CRuntimeClass* pViewClass, OpenDocumentData_& request);
+    // The second step: a new document initialised and shown, a found one activated.
+    CDocument* OpenDocument(OpenDocumentData_& request);
+    // Both steps; *pCreated tells whether the document is new.
+    CDocument* OpenDocument(LPCWSTR pszDocString, CRuntimeClass* pViewClass, int* pCreated = nullptr);
+    // A further frame for an open document; null when the view class has no template or it fails.
+    CFrameWnd* CreateNewDocumentFrame(CDocument* pDoc, CFrameWnd* pOther, CRuntimeClass* pViewClass);
+
+    // ---- named pointers, command icons, icon variables
+    CBaseClass* RegisterAppPointer(LPCWSTR pszName, CBaseClass* pObject, BOOL bOwned);
+    void* RegisterAppPointer(LPCWSTR pszName, void* pPointer);
+    // FALSE when the name is not registered; an owned object is deleted.
+    BOOL UnregisterAppPointer(LPCWSTR pszName);
+    void RegisterCommandIcon(UINT nCommand, UINT nIcon);
+    void ResetIconMap();
+    // The icon recorded for a variable icon id; else the first icon provider's answer (then
+    // recorded); else the id itself.
+    UINT GetVarIcon(UINT nID);
+    CStringVars* GetIconVars() { return m_pIconVars.get(); }
+    // The accelerator table from the module chain, kept in load order; FALSE when there is none.
+    BOOL LoadAcceleratorsW(UINT nIDResource);
+    const std::vector<HACCEL>& GetAcceleratorTables() const { return m_accelerators; }
+    // Descriptions kept under "first~second" (a form and its control).
+    void AddControlDescription(LPCWSTR pszFirst, LPCWSTR pszSecond, LPCWSTR pszDescription);
+    CString GetControlDescription(LPCWSTR pszFirst, LPCWSTR pszSecond);
+    // FALSE when the window is no co-window; else the co-window activates itself.
+    BOOL ActivateWindow(CWnd* pWnd);
+    BOOL ActivateWindow(HWND hWnd);
+    // The text goes to the splash window through the query "infomessage:".
+    void DisplaySplashScreenMessage(LPCWSTR pszText);
+
+    // ---- operating system, set once in the constructor from the system version
+    enum EOs {
+        osOlderConsumer = 0, // platform 1, version 4.0
+        osLaterConsumer = 1, // platform 1, above 4.0
+        osNT4 = 2,           // NT family up to version 4
+        osWin2000 = 3,       // 5.0
+        osWinXP = 4,         // 5.1 and 5.2
+        osVista = 5,         // 6 or later
+        osOther = 6,
+    };
+    EOs GetOs() const { return m_eOs; }
+    BOOL IsWin50() const { return m_eOs == osLaterConsumer || m_eOs == osWin2000 || m_eOs == osWinXP; }
+    BOOL IsWin2K() const { return m_eOs == osWin2000 || m_eOs == osWinXP; }
+    BOOL IsWinXP() const { return m_eOs == osWinXP; }
+    BOOL IsWinVista() const { return m_eOs == osVista; }
+    // The menu and effect settings read at start-up (menu animation, keyboard cues, interface
+    // effects, menu fade, flat menus); FALSE unless the system kind has them.
+    BOOL m_bMenuAnimation = FALSE;
+    BOOL m_bKeyboardCues = FALSE;
+    BOOL m_bUIEffects = FALSE;
+    BOOL m_bMenuFade = FALSE;
+    BOOL m_bFlatMenu = FALSE;
+    // ==== end appcore
 
     // ---- notification bus (PelmarAppNotify.cpp): keys are "first::second", upper-cased
 
@@ -308,11 +436,22 @@ private:
 
     const CString& AddEntry(LPCWSTR pszText);
 
-    // The framework's own registry profile functions (CWinApp::GetProfileInt/WriteProfileInt, not
-    // the profile manager's). Until CWinApp is the base they keep the values for this object only.
-    UINT RegistryGetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault);
-    BOOL RegistryWriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue);
+    // The framework's own registry profile functions, never the profile manager's: what they keep
+    // stays in the registry also after the database has taken the profile over.
+    UINT RegistryGetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault) {
+        return CWinApp::GetProfileInt(pszSection, pszEntry, nDefault);
+    }
+    BOOL RegistryWriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue) {
+        return CWinApp::WriteProfileInt(pszSection, pszEntry, nValue);
+    }
+    CString RegistryGetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault) {
+        return CWinApp::GetProfileString(pszSection, pszEntry, pszDefault);
+    }
+    BOOL RegistryWriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue) {
+        return CWinApp::WriteProfileString(pszSection, pszEntry, pszValue);
+    }
 
+    // Storage of m_pszExeName.
     CString m_sExeName;
 
     // ---- language
@@ -325,9 +464,6 @@ private:
     // ---- errors
     std::unique_ptr<CAccStringT> m_pErrors;
     std::unordered_set<UINT> m_errorCrcs;
-
-    // ---- stand-in for the registry until the framework's profile functions exist
-    CMapStringToString m_registryStandIn;
 
     // ---- registries
     CMapStringToString m_sessionState;
@@ -356,6 +492,51 @@ private:
     CCriticalSectionX m_queryLock;
     std::unique_ptr<CxAppQuery_WinApp> m_pAppQuery;
 
+    // ==== appcore
+    DECLARE_MESSAGE_MAP()
+    // Commands 5172 and 5175: the settings dialog and loading the configuration.
+    void OnSettings();
+    void OnLoadConfig();
+    // Where the auto-complete dictionaries are saved at exit, once their loader exists.
+    void SaveAutoCompleteDictionaries();
+    // Where the temporary files are deleted at exit, once they are kept.
+    void DeleteTemporaryFiles();
+    // Every named pointer registered as owned is deleted; the entries stay.
+    void DeleteOwnedAppPointers();
+    // The part-wise form of a link, with the parsers as the last resort.
+    BOOL ProcessOpenDocLink(const CString& sLink, const CString& sRest);
+    BOOL ProcessIdLink(const CString& sNumber);
+    BOOL ProcessOpenFolderLink(const CString& sFolder);
+    BOOL AskParsers(CString& sLink);
+    BOOL AskParsersEx(CStringArrayX& parts);
+
+    struct POSTARRDATA {
+        UINT nID;
+        LONG lParam;
+    };
+    std::vector<POSTARRDATA> m_postedCommands;
+    UINT m_nFullEditLevel = 0;
+    EOs m_eOs = osOther;
+    BOOL m_bNT = FALSE;
+    NONCLIENTMETRICS m_ncm{};
+    std::vector<HACCEL> m_accelerators;
+    std::unordered_map<CString, CString> m_controlDescriptions;
+    // Reads the non-client metrics and the flags the system kind offers.
+    void ReadSystemSettings();
+    // Style objects 2 to 5: the information bar's fonts and their colour.
+    void MakeInfoBarFonts();
+    std::unordered_map<UINT, UINT> m_commandIcons;
+    std::unordered_map<UINT, CString> m_commandQueries;
+    std::unique_ptr<CStringVars> m_pIconVars;
+    struct AppPointer {
+        BOOL bOwned = FALSE;
+        CBaseClass* pObject = nullptr; // set when owned may be deleted
+        void* pPointer = nullptr;
+    };
+    std::map<CString, AppPointer> m_appPointers;
+    // Class name (document, view or frame) to template; the framework's list owns the templates.
+    std::map<CString, CxMultiDocTemplate*> m_templatesByName;
+    // ==== end appcore
     // ---- fonts, colours and style objects (made on first use; PelmarAppFonts.cpp)
     struct DrawingTables;
     struct DrawingTablesDeleter {

@@ -51,7 +51,13 @@ TEST_F(AppProfileTest, DefaultsForMissingOrOtherTypes) {
     EXPECT_EQ(app.GetProfileString(u"S", u"missing"), CString());
     EXPECT_EQ(app.GetProfileString(u"Missing", u"x", u"dflt"), CString(u"dflt"));
     EXPECT_EQ(app.GetProfileInt(nullptr, u"x", 9), 9u);
-    EXPECT_FALSE(app.WriteProfileInt(u"", u"x", 1));
+    // The empty section is the application's own key; it cannot be deleted as a section.
+    EXPECT_TRUE(app.WriteProfileInt(u"", u"x", 1));
+    EXPECT_EQ(app.GetProfileInt(u"", u"x", 0), 1u);
+    EXPECT_EQ(app.GetProfileInt(u"S", u"x", 0), 0u);
+    EXPECT_FALSE(app.WriteProfileString(u"", nullptr, nullptr));
+    EXPECT_EQ(app.GetProfileString(u"S", u"text"), CString(u"12"));
+    EXPECT_EQ(app.GetProfileInt(u"", u"x", 0), 1u);
 }
 
 TEST_F(AppProfileTest, NullEntryDeletesTheSectionNullValueTheEntry) {
