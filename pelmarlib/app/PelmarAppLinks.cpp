@@ -5,7 +5,7 @@
 #include "pelmarlib/app/CxMultiDocTemplate.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/CStringArrayX.h"
-#include "pelmarlib/core/CoWndLink.h"
+#include "pelmarlib/forms/CCoWnd.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/core/MessageBoxes.h"
@@ -78,17 +78,16 @@ BOOL CPelmarApp::ProcessHttpLink(const CString& sLink) {
 BOOL CPelmarApp::ProcessIdLink(const CString& sNumber) {
     const UINT nID = static_cast<UINT>(_wtol(sNumber.GetString()));
     // A modal library dialog decides alone, so a command never reaches the windows it blocks.
-    if (ICoWndLink* pLink = GetCoWndLink()) {
-        for (CWnd* pWnd = CWnd::FromHandle(::GetActiveWindow()); pWnd != nullptr && pWnd->m_hWnd != nullptr;
-             pWnd = pWnd->GetParent()) {
-            CCoWnd* pModal = pLink->GetModalDialogCoWnd(pWnd);
-            if (pModal == nullptr)
-                continue;
-            if (GetCoWnd(pWnd) == nullptr || !pLink->CanProcessCommand(pModal, nID))
-                return FALSE;
-            pWnd->SendMessage(WM_COMMAND, nID, 0);
-            return TRUE;
-        }
+    for (CWnd* pWnd = CWnd::FromHandle(::GetActiveWindow()); pWnd != nullptr && pWnd->m_hWnd != nullptr;
+         pWnd = pWnd->GetParent()) {
+        CCoWnd* pModal = ModalDialogCoWnd(pWnd);
+        if (pModal == nullptr)
+            continue;
+        CCoWnd* pHandler = pModal->CanProcessCommand(nID);
+        if (pHandler == nullptr)
+            return FALSE;
+        pHandler->ProcessCommand(nID);
+        return TRUE;
     }
     auto* pMain = dynamic_cast<CFrameWnd*>(m_pMainWnd);
     CWnd* pTarget = pMain != nullptr ? pMain->GetActiveFrame() : m_pMainWnd;

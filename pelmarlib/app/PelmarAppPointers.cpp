@@ -3,7 +3,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 
 #include "pelmarlib/core/CStringVars.h"
-#include "pelmarlib/core/CoWndLink.h"
+#include "pelmarlib/forms/CCoWnd.h"
 #include "platform/win/WinApi.h"
 
 IMPLEMENT_DYNAMIC(CIconSelfRegister, CSelfRegisterObject)
@@ -134,10 +134,9 @@ CString CPelmarApp::GetControlDescription(LPCWSTR pszFirst, LPCWSTR pszSecond) {
 
 BOOL CPelmarApp::ActivateWindow(CWnd* pWnd) {
     CCoWnd* pCoWnd = GetCoWnd(pWnd);
-    ICoWndLink* pLink = GetCoWndLink();
-    if (pCoWnd == nullptr || pLink == nullptr)
+    if (pCoWnd == nullptr)
         return FALSE;
-    pLink->Activate(pCoWnd);
+    pCoWnd->CoActivateWindow(nullptr);
     return TRUE;
 }
 

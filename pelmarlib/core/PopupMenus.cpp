@@ -205,14 +205,6 @@ UINT Track(CMenu* pMenu, CWnd* pOwner, int x, int y) {
         pMenu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY | TPM_RETURNCMD, x, y, pOwner));
 }
 
-// The co-window of a dialog whose co-window says it runs modally.
-CCoWnd* ModalDialogCoWnd(CWnd* pWnd) {
-    if (!pWnd->IsKindOf(RUNTIME_CLASS(CDialog)))
-        return nullptr;
-    CCoWnd* co = CoWndOf(pWnd);
-    return co != nullptr && co->IsModal() ? co : nullptr;
-}
-
 } // namespace
 
 void UpdateMenuItemStates(CMenu* pMenu, CWnd* pOwner, BOOL bModalSearch) {

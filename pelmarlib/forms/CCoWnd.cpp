@@ -508,3 +508,10 @@ CCoWnd* CoWndOf(CWnd* pWnd) {
     CWnd* permanent = pWnd->m_hWnd != nullptr ? CWnd::FromHandlePermanent(pWnd->m_hWnd) : nullptr;
     return permanent != nullptr && permanent != pWnd ? g_pThisAPP->GetCoWnd(permanent) : nullptr;
 }
+
+CCoWnd* ModalDialogCoWnd(CWnd* pWnd) {
+    if (pWnd == nullptr || !pWnd->IsKindOf(RUNTIME_CLASS(CDialog)))
+        return nullptr;
+    CCoWnd* co = CoWndOf(pWnd);
+    return co != nullptr && co->IsModal() ? co : nullptr;
+}

@@ -218,3 +218,5 @@ private:
 // The co-window the application registered for the window (a temporary wrapper stands for its
 // window's object); null without one or without the application.
 CCoWnd* CoWndOf(CWnd* pWnd);
+// The co-window of a library dialog whose co-window says it runs modally; null for any other window.
+CCoWnd* ModalDialogCoWnd(CWnd* pWnd);
