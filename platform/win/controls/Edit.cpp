@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/Caret.h"
 #include "platform/win/controls/ControlSupport.h"
+#include "platform/win/controls/EditSupport.h"
 #include "platform/win/gdi/GdiQt.h"
 
 namespace platform::controls {
@@ -184,19 +186,7 @@ public:
         }
         const std::u16string part =
             m_text.substr(static_cast<size_t>(SelMin()), static_cast<size_t>(SelMax() - SelMin()));
-        if (!OpenClipboard(m_h)) {
-            return;
-        }
-        EmptyClipboard();
-        HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (part.size() + 1) * sizeof(char16_t));
-        if (auto* p = static_cast<char16_t*>(GlobalLock(mem))) {
-            std::memcpy(p, part.c_str(), (part.size() + 1) * sizeof(char16_t));
-            GlobalUnlock(mem);
-            if (SetClipboardData(CF_UNICODETEXT, mem) == nullptr) {
-                GlobalFree(mem);
-            }
-        }
-        CloseClipboard();
+        PutClipboardText(m_h, part);
     }
 
     void Cut() {
@@ -208,22 +198,14 @@ public:
     }
 
     void Paste() {
-        if (ReadOnly() || !OpenClipboard(m_h)) {
+        if (ReadOnly()) {
             return;
         }
-        std::u16string text;
-        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-            if (const auto* p = static_cast<const char16_t*>(GlobalLock(data))) {
-                const size_t max = GlobalSize(data) / sizeof(char16_t);
-                size_t n = 0;
-                while (n < max && p[n] != 0) {
-                    ++n;
-                }
-                text.assign(p, n);
-                GlobalUnlock(data);
-            }
+        std::optional<std::u16string> pasted = ClipboardText(m_h);
+        if (!pasted) {
+            return;
         }
-        CloseClipboard();
+        std::u16string text = std::move(*pasted);
         if (!Multi()) {
             // A single line takes the first line of what was copied.
             const size_t stop = text.find_first_of(u"\r\n");
@@ -231,7 +213,7 @@ public:
                 text.resize(stop);
             }
         }
-        ConvertCase(text);
+        ConvertEditCase(Style(), text);
         ReplaceSelection(std::move(text), true, false);
     }
 
@@ -361,7 +343,7 @@ public:
                 return;
             }
             insert.assign(1, c);
-            ConvertCase(insert);
+            ConvertEditCase(Style(), insert);
         }
         ReplaceSelection(std::move(insert), true, true);
     }
@@ -458,8 +440,7 @@ public:
             return;
         }
         m_password = c;
-        LONG st = GetWindowLong(m_h, GWL_STYLE);
-        SetWindowLong(m_h, GWL_STYLE, c != 0 ? (st | ES_PASSWORD) : (st & ~static_cast<LONG>(ES_PASSWORD)));
+        SetStyleBits(m_h, ES_PASSWORD, c != 0);
         Relayout();
         Invalidate();
     }
@@ -725,19 +706,7 @@ public:
         }
     }
 
-    LRESULT DlgCode(const MSG* msg) const {
-        LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (Multi()) {
-            code |= DLGC_WANTALLKEYS;
-            if (msg != nullptr && msg->message == WM_KEYDOWN) {
-                const bool enterGoesOn = msg->wParam == VK_RETURN && (Style() & ES_WANTRETURN) == 0;
-                if (enterGoesOn || msg->wParam == VK_ESCAPE || msg->wParam == VK_TAB) {
-                    code &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS);
-                }
-            }
-        }
-        return code;
-    }
+    LRESULT DlgCode(const MSG* msg) const { return EditDlgCode(Style(), msg); }
 
 private:
     struct UndoRecord {
@@ -849,16 +818,6 @@ private:
     void MoveTo(int to, bool extend) {
         Select(extend ? m_anchor : to, to);
         ScrollCaretIntoView();
-    }
-
-    void ConvertCase(std::u16string& s) const {
-        const DWORD st = Style();
-        if ((st & (ES_UPPERCASE | ES_LOWERCASE)) == 0) {
-            return;
-        }
-        QString q = QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-        q = (st & ES_UPPERCASE) != 0 ? q.toUpper() : q.toLower();
-        s.assign(reinterpret_cast<const char16_t*>(q.utf16()), static_cast<size_t>(q.size()));
     }
 
     // A field that does not scroll takes only the text that it can show.
@@ -1294,13 +1253,10 @@ LRESULT CALLBACK EditWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_SETMODIFY:
         e.SetModified(wParam != 0);
         return 0;
-    case EM_SETREADONLY: {
-        const LONG st = GetWindowLong(h, GWL_STYLE);
-        SetWindowLong(h, GWL_STYLE,
-                      wParam != 0 ? (st | ES_READONLY) : (st & ~static_cast<LONG>(ES_READONLY)));
+    case EM_SETREADONLY:
+        SetStyleBits(h, ES_READONLY, wParam != 0);
         InvalidateRect(h, nullptr, FALSE);
         return TRUE;
-    }
     case EM_SETPASSWORDCHAR:
         e.SetPasswordChar(static_cast<char16_t>(wParam));
         return 0;
