@@ -266,7 +266,20 @@ public:
         }
         return out;
     }
-    std::u16string Text() const { return TextOf(0, DocLength()); }
+    std::u16string Text() const {
+        // One pass over the raw text: this runs after every change, for the window record.
+        const QString raw = m_doc->toRawText();
+        std::u16string out;
+        out.reserve(static_cast<size_t>(raw.size() + m_doc->blockCount()));
+        for (const QChar c : raw) {
+            if (c == QChar::ParagraphSeparator) {
+                out += u"\r\n";
+            } else {
+                out.push_back(c.unicode());
+            }
+        }
+        return out;
+    }
     std::u16string SelText() const { return TextOf(SelMinDoc(), SelMaxDoc()); }
 
     // --- creation and whole text -------------------------------------------------------------------
