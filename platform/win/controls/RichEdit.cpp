@@ -1655,8 +1655,15 @@ private:
             fill(m_cur);
             m_cur.endEditBlock();
         } else {
+            // Clearing may reset the document's settings: they are put back.
+            const QFont font = m_doc->defaultFont();
+            const QTextOption option = m_doc->defaultTextOption();
+            const qreal width = m_doc->textWidth();
             m_doc->setUndoRedoEnabled(false);
             m_doc->clear();
+            m_doc->setDefaultFont(font);
+            m_doc->setDefaultTextOption(option);
+            m_doc->setTextWidth(width);
             m_cur = QTextCursor(m_doc.get());
             fill(m_cur);
             m_doc->setUndoRedoEnabled(true);
@@ -2198,6 +2205,12 @@ LRESULT CopyOut(const std::u16string& s, LPTSTR out) {
     return static_cast<LRESULT>(s.size());
 }
 
+// EM_POSFROMCHAR and EM_CHARFROMPOS come in two forms: a user-space address (above any 32-bit value)
+// is the rich edit's record pointer; anything else is the edit's packed value or index.
+bool LooksLikePointer(WPARAM v) {
+    return static_cast<uint64_t>(v) > 0xFFFFFFFFULL && static_cast<uint64_t>(v) < 0x0000800000000000ULL;
+}
+
 bool IsMouseMessage(UINT msg) {
     return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST;
 }
@@ -2448,7 +2461,7 @@ LRESULT Dispatch(RichEditControl& e, HWND h, UINT msg, WPARAM wParam, LPARAM lPa
     case EM_POSFROMCHAR: {
         // The rich edit's form passes a POINT to fill in wParam and the index in lParam; the edit's
         // passes the index in wParam and gets the point packed.
-        if (wParam > static_cast<WPARAM>(e.Length())) {
+        if (LooksLikePointer(wParam)) {
             *reinterpret_cast<POINT*>(wParam) = e.PosOfWin(static_cast<int>(lParam));
             return 0;
         }
@@ -2458,7 +2471,7 @@ LRESULT Dispatch(RichEditControl& e, HWND h, UINT msg, WPARAM wParam, LPARAM lPa
     }
     case EM_CHARFROMPOS: {
         // A POINT pointer (the rich edit's form) gives the index; packed coordinates give index and line.
-        if (static_cast<uint64_t>(lParam) > 0xFFFFFFFFULL) {
+        if (LooksLikePointer(static_cast<WPARAM>(lParam))) {
             const POINT pt = *reinterpret_cast<const POINT*>(lParam);
             return e.DocToWin(e.HitTest(pt, false));
         }

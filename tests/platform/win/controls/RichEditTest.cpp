@@ -668,6 +668,23 @@ TEST_F(RichEditTest, LinksAreToldUnderTheLinkMask) {
     EXPECT_TRUE(links.empty());
 }
 
+TEST_F(RichEditTest, SelectionShowsAsFocusAndOptionsAsk) {
+    HWND h = MakeRich(u"выделенный текст");
+    HWND other = Make(u"EDIT", 0, u"", 4, {10, 200, 100, 220});
+    const COLORREF hl = GetSysColor(COLOR_HIGHLIGHT);
+    SetFocus(h);
+    SendMessage(h, EM_SETSEL, 0, 10);
+    EXPECT_GT(CountColor(h, hl), 20);
+    SendMessage(h, EM_HIDESELECTION, TRUE, 0);
+    EXPECT_EQ(CountColor(h, hl), 0);
+    SendMessage(h, EM_HIDESELECTION, FALSE, 0);
+    EXPECT_GT(CountColor(h, hl), 20);
+    SetFocus(other);
+    EXPECT_EQ(CountColor(h, hl), 0);
+    SendMessage(h, EM_SETOPTIONS, ECOOP_OR, ECO_NOHIDESEL);
+    EXPECT_GT(CountColor(h, hl), 20);
+}
+
 // A picture of formatted text for a person to look at.
 TEST_F(RichEditTest, Screenshot) {
     HWND h = Make(RICHEDIT_CLASS, ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, u"", 3, {10, 10, 390, 290},
