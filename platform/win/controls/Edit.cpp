@@ -12,6 +12,7 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/Caret.h"
 #include "platform/win/controls/ControlSupport.h"
+#include "platform/win/controls/EditMessages.h"
 #include "platform/win/controls/EditSupport.h"
 #include "platform/win/gdi/GdiQt.h"
 
@@ -1050,10 +1051,6 @@ StateTable<EditSlot>& States() {
     return t;
 }
 
-POINT PointOf(LPARAM lParam) {
-    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-}
-
 LRESULT GetLine(const EditControl& e, int line, LPARAM lParam) {
     auto* buf = reinterpret_cast<char16_t*>(lParam);
     if (buf == nullptr) {
@@ -1114,79 +1111,14 @@ LRESULT CALLBACK EditWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DefWindowProc(h, msg, wParam, lParam);
     case WM_GETDLGCODE:
         return e.DlgCode(reinterpret_cast<const MSG*>(lParam));
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-        if (wParam != 0) {
-            e.Paint(reinterpret_cast<HDC>(wParam));
-        } else {
-            e.PaintWindow();
-        }
-        return 0;
-    case WM_PRINTCLIENT:
-        e.Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
     case WM_SETTEXT:
         e.SetText(reinterpret_cast<const char16_t*>(lParam));
         return TRUE;
-    case WM_GETTEXT: {
-        auto* buf = reinterpret_cast<char16_t*>(lParam);
-        const int size = static_cast<int>(wParam);
-        if (buf == nullptr || size <= 0) {
-            return 0;
-        }
-        const int n = std::min(e.Length(), size - 1);
-        std::memcpy(buf, e.Text().data(), static_cast<size_t>(n) * sizeof(char16_t));
-        buf[n] = 0;
-        return n;
-    }
-    case WM_GETTEXTLENGTH:
-        return e.Length();
-    case WM_SETFONT:
-        e.SetFont(reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(e.Font());
     case WM_SIZE:
         e.Resized();
         return 0;
     case WM_STYLECHANGED:
         e.StyleChanged();
-        return 0;
-    case WM_ENABLE:
-        InvalidateRect(h, nullptr, FALSE);
-        return 0;
-    case WM_SETFOCUS:
-        e.FocusGained();
-        return 0;
-    case WM_KILLFOCUS:
-        e.FocusLost();
-        return 0;
-    case WM_KEYDOWN:
-        if (e.KeyDown(static_cast<int>(wParam))) {
-            return 0;
-        }
-        return DefWindowProc(h, msg, wParam, lParam);
-    case WM_CHAR:
-    case WM_IME_CHAR:
-        e.Char(static_cast<char16_t>(wParam));
-        return 0;
-    case WM_LBUTTONDOWN:
-        e.MouseDown(PointOf(lParam), (wParam & MK_SHIFT) != 0);
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        e.SelectWordAt(PointOf(lParam));
-        return 0;
-    case WM_MOUSEMOVE:
-        e.MouseMove(PointOf(lParam));
-        return 0;
-    case WM_LBUTTONUP:
-        e.MouseUp();
-        return 0;
-    case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != h) {
-            e.CaptureLost();
-        }
         return 0;
     case WM_MOUSEWHEEL:
         if (e.Multi()) {
@@ -1198,43 +1130,6 @@ LRESULT CALLBACK EditWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         return DefWindowProc(h, msg, wParam, lParam);
-    case WM_VSCROLL:
-        e.VScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
-        return 0;
-    case WM_HSCROLL:
-        e.HScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
-        return 0;
-    case WM_CUT:
-        e.Cut();
-        return 0;
-    case WM_COPY:
-        e.Copy();
-        return 0;
-    case WM_PASTE:
-        e.Paste();
-        return 0;
-    case WM_CLEAR:
-        e.Clear();
-        return 0;
-    case WM_UNDO:
-    case EM_UNDO:
-        return e.Undo() ? TRUE : FALSE;
-    case EM_CANUNDO:
-        return e.CanUndo() ? TRUE : FALSE;
-    case EM_EMPTYUNDOBUFFER:
-        e.EmptyUndo();
-        return 0;
-    case EM_GETSEL: {
-        const DWORD start = static_cast<DWORD>(e.SelMin());
-        const DWORD end = static_cast<DWORD>(e.SelMax());
-        if (wParam != 0) {
-            *reinterpret_cast<DWORD*>(wParam) = start;
-        }
-        if (lParam != 0) {
-            *reinterpret_cast<DWORD*>(lParam) = end;
-        }
-        return start > 0xFFFF || end > 0xFFFF ? -1 : MAKELRESULT(start, end);
-    }
     case EM_SETSEL:
         e.SetSel(static_cast<int>(static_cast<INT_PTR>(wParam)), static_cast<int>(lParam));
         return 0;
@@ -1246,27 +1141,11 @@ LRESULT CALLBACK EditWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_LIMITTEXT:
         e.SetLimit(static_cast<int>(std::min<WPARAM>(wParam, static_cast<WPARAM>(kUnlimited))));
         return 0;
-    case EM_GETLIMITTEXT:
-        return e.Limit();
-    case EM_GETMODIFY:
-        return e.Modified() ? TRUE : FALSE;
-    case EM_SETMODIFY:
-        e.SetModified(wParam != 0);
-        return 0;
-    case EM_SETREADONLY:
-        SetStyleBits(h, ES_READONLY, wParam != 0);
-        InvalidateRect(h, nullptr, FALSE);
-        return TRUE;
     case EM_SETPASSWORDCHAR:
         e.SetPasswordChar(static_cast<char16_t>(wParam));
         return 0;
     case EM_GETPASSWORDCHAR:
         return e.PasswordChar();
-    case EM_SETMARGINS:
-        e.SetMargins(wParam, lParam);
-        return 0;
-    case EM_GETMARGINS:
-        return e.Margins();
     case EM_GETLINECOUNT:
         return e.Multi() ? e.LineCount() : 1;
     case EM_LINEINDEX: {
@@ -1290,25 +1169,6 @@ LRESULT CALLBACK EditWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return e.Multi() ? e.LineOf(index) : 0;
     }
-    case EM_GETFIRSTVISIBLELINE:
-        return e.FirstVisibleLine();
-    case EM_LINESCROLL:
-        if (!e.Multi()) {
-            return FALSE;
-        }
-        e.LineScroll(static_cast<int>(static_cast<INT_PTR>(wParam)), static_cast<int>(lParam));
-        return TRUE;
-    case EM_SCROLL: {
-        if (!e.Multi()) {
-            return FALSE;
-        }
-        const int before = e.FirstVisibleLine();
-        e.VScroll(static_cast<int>(wParam), 0);
-        return MAKELRESULT(static_cast<WORD>(e.FirstVisibleLine() - before), TRUE);
-    }
-    case EM_SCROLLCARET:
-        e.ScrollCaretIntoView();
-        return TRUE;
     case EM_POSFROMCHAR: {
         const int index = static_cast<int>(wParam);
         if (index < 0 || index >= e.Length()) {
@@ -1319,18 +1179,14 @@ LRESULT CALLBACK EditWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
                            static_cast<WORD>(static_cast<short>(pt.y)));
     }
     case EM_CHARFROMPOS: {
-        const POINT pt = PointOf(lParam);
+        const POINT pt = PointOfLParam(lParam);
         const int index = e.IndexAt(pt);
         return MAKELRESULT(static_cast<WORD>(index), static_cast<WORD>(e.Multi() ? e.LineOf(index) : 0));
     }
-    case EM_GETRECT:
-        if (lParam != 0) {
-            *reinterpret_cast<RECT*>(lParam) = e.FormatRect();
-        }
-        return 0;
-    case EM_SETTABSTOPS:
-        return TRUE;
     default:
+        if (const std::optional<LRESULT> r = CommonEditMessage(e, h, msg, wParam, lParam)) {
+            return *r;
+        }
         return DefWindowProc(h, msg, wParam, lParam);
     }
 }

@@ -19,6 +19,7 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/Caret.h"
 #include "platform/win/controls/ControlSupport.h"
+#include "platform/win/controls/EditMessages.h"
 #include "platform/win/controls/EditSupport.h"
 #include "platform/win/controls/RichEditRtf.h"
 #include "platform/win/gdi/FontEngine.h"
@@ -367,7 +368,7 @@ public:
         rtf::Document doc = d;
         if (limited) {
             const int room = std::max(0, m_limit - (Length() - (selection ? SelMax() - SelMin() : Length())));
-            if (Cut(doc, static_cast<size_t>(room))) {
+            if (CutDocument(doc, static_cast<size_t>(room))) {
                 NotifyParent(m_h, EN_MAXTEXT);
             }
         }
@@ -410,7 +411,7 @@ public:
         }
     }
 
-    void CutSel() {
+    void Cut() {
         if (!ReadOnly() && m_cur.hasSelection()) {
             Copy();
             ReplaceSelection(u"", true, false);
@@ -481,7 +482,7 @@ public:
             return true;
         case VK_DELETE:
             if (shift) {
-                CutSel();
+                Cut();
             } else if (!ReadOnly()) {
                 if (!m_cur.hasSelection()) {
                     const int at = m_cur.position();
@@ -519,7 +520,7 @@ public:
             Paste();
             return;
         case 0x18: // Ctrl+X
-            CutSel();
+            Cut();
             return;
         case 0x1A: // Ctrl+Z
             Undo();
@@ -1588,7 +1589,7 @@ private:
     }
 
     // Cuts the document to room characters (breaks count two); whether it had to.
-    static bool Cut(rtf::Document& doc, size_t room) {
+    static bool CutDocument(rtf::Document& doc, size_t room) {
         size_t used = 0;
         for (size_t p = 0; p < doc.paragraphs.size(); ++p) {
             if (p > 0) {
@@ -2192,10 +2193,6 @@ StateTable<RichSlot>& States() {
     return t;
 }
 
-POINT PointOf(LPARAM lParam) {
-    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-}
-
 LRESULT CopyOut(const std::u16string& s, LPTSTR out) {
     if (out == nullptr) {
         return 0;
@@ -2226,78 +2223,12 @@ LRESULT Dispatch(RichEditControl& e, HWND h, UINT msg, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_GETDLGCODE:
         return EditDlgCode(e.Style(), reinterpret_cast<const MSG*>(lParam));
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-        if (wParam != 0) {
-            e.Paint(reinterpret_cast<HDC>(wParam));
-        } else {
-            e.PaintWindow();
-        }
-        return 0;
-    case WM_PRINTCLIENT:
-        e.Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
     case WM_SETTEXT:
         e.SetAll(lParam != 0 ? std::u16string_view(reinterpret_cast<const char16_t*>(lParam)) : u"", false);
         return TRUE;
-    case WM_GETTEXT: {
-        auto* buf = reinterpret_cast<char16_t*>(lParam);
-        const int size = static_cast<int>(wParam);
-        if (buf == nullptr || size <= 0) {
-            return 0;
-        }
-        const std::u16string text = e.Text();
-        const int n = std::min(static_cast<int>(text.size()), size - 1);
-        std::memcpy(buf, text.data(), static_cast<size_t>(n) * sizeof(char16_t));
-        buf[n] = 0;
-        return n;
-    }
-    case WM_GETTEXTLENGTH:
-        return e.Length();
-    case WM_SETFONT:
-        e.SetFont(reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(e.Font());
     case WM_SIZE:
     case WM_STYLECHANGED:
         e.Resized();
-        return 0;
-    case WM_ENABLE:
-        e.Invalidate();
-        return 0;
-    case WM_SETFOCUS:
-        e.FocusGained();
-        return 0;
-    case WM_KILLFOCUS:
-        e.FocusLost();
-        return 0;
-    case WM_KEYDOWN:
-        if (e.KeyDown(static_cast<int>(wParam))) {
-            return 0;
-        }
-        return DefWindowProc(h, msg, wParam, lParam);
-    case WM_CHAR:
-    case WM_IME_CHAR:
-        e.Char(static_cast<char16_t>(wParam));
-        return 0;
-    case WM_LBUTTONDOWN:
-        e.MouseDown(PointOf(lParam), (wParam & MK_SHIFT) != 0);
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        e.SelectWordAt(PointOf(lParam));
-        return 0;
-    case WM_MOUSEMOVE:
-        e.MouseMove(PointOf(lParam));
-        return 0;
-    case WM_LBUTTONUP:
-        e.MouseUp();
-        return 0;
-    case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != h) {
-            e.CaptureLost();
-        }
         return 0;
     case WM_MOUSEWHEEL:
         if (e.Multi()) {
@@ -2309,49 +2240,12 @@ LRESULT Dispatch(RichEditControl& e, HWND h, UINT msg, WPARAM wParam, LPARAM lPa
             return 0;
         }
         return DefWindowProc(h, msg, wParam, lParam);
-    case WM_VSCROLL:
-        e.VScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
-        return 0;
-    case WM_HSCROLL:
-        e.HScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
-        return 0;
-    case WM_CUT:
-        e.CutSel();
-        return 0;
-    case WM_COPY:
-        e.Copy();
-        return 0;
-    case WM_PASTE:
-        e.Paste();
-        return 0;
-    case WM_CLEAR:
-        e.Clear();
-        return 0;
-    case WM_UNDO:
-    case EM_UNDO:
-        return e.Undo() ? TRUE : FALSE;
     case EM_REDO:
         return e.Redo() ? TRUE : FALSE;
-    case EM_CANUNDO:
-        return e.CanUndo() ? TRUE : FALSE;
     case EM_CANREDO:
         return e.CanRedo() ? TRUE : FALSE;
-    case EM_EMPTYUNDOBUFFER:
-        e.EmptyUndo();
-        return 0;
     case EM_CANPASTE:
         return !e.ReadOnly() && IsClipboardFormatAvailable(CF_UNICODETEXT) ? TRUE : FALSE;
-    case EM_GETSEL: {
-        const DWORD start = static_cast<DWORD>(e.SelMin());
-        const DWORD end = static_cast<DWORD>(e.SelMax());
-        if (wParam != 0) {
-            *reinterpret_cast<DWORD*>(wParam) = start;
-        }
-        if (lParam != 0) {
-            *reinterpret_cast<DWORD*>(lParam) = end;
-        }
-        return start > 0xFFFF || end > 0xFFFF ? -1 : MAKELRESULT(start, end);
-    }
     case EM_SETSEL:
         e.SetSelWin(static_cast<int>(static_cast<INT_PTR>(wParam)), static_cast<int>(lParam));
         return 0;
@@ -2402,22 +2296,6 @@ LRESULT Dispatch(RichEditControl& e, HWND h, UINT msg, WPARAM wParam, LPARAM lPa
     case EM_EXLIMITTEXT:
         e.SetLimit(static_cast<int>(std::clamp<LPARAM>(lParam, 0, 0x7FFFFFFE)));
         return 0;
-    case EM_GETLIMITTEXT:
-        return e.Limit();
-    case EM_GETMODIFY:
-        return e.Modified() ? TRUE : FALSE;
-    case EM_SETMODIFY:
-        e.SetModified(wParam != 0);
-        return 0;
-    case EM_SETREADONLY:
-        SetStyleBits(h, ES_READONLY, wParam != 0);
-        e.Invalidate();
-        return TRUE;
-    case EM_SETMARGINS:
-        e.SetMargins(wParam, lParam);
-        return 0;
-    case EM_GETMARGINS:
-        return e.Margins();
     case EM_GETLINECOUNT:
         return e.LineCount();
     case EM_LINEINDEX: {
@@ -2439,25 +2317,6 @@ LRESULT Dispatch(RichEditControl& e, HWND h, UINT msg, WPARAM wParam, LPARAM lPa
         }
         return e.LineOfWin(index);
     }
-    case EM_GETFIRSTVISIBLELINE:
-        return e.FirstVisibleLine();
-    case EM_LINESCROLL:
-        if (!e.Multi()) {
-            return FALSE;
-        }
-        e.LineScroll(static_cast<int>(static_cast<INT_PTR>(wParam)), static_cast<int>(lParam));
-        return TRUE;
-    case EM_SCROLL: {
-        if (!e.Multi()) {
-            return FALSE;
-        }
-        const int before = e.FirstVisibleLine();
-        e.VScroll(static_cast<int>(wParam), 0);
-        return MAKELRESULT(static_cast<WORD>(e.FirstVisibleLine() - before), TRUE);
-    }
-    case EM_SCROLLCARET:
-        e.ScrollCaretIntoView();
-        return TRUE;
     case EM_POSFROMCHAR: {
         // The rich edit's form passes a POINT to fill in wParam and the index in lParam; the edit's
         // passes the index in wParam and gets the point packed.
@@ -2475,14 +2334,9 @@ LRESULT Dispatch(RichEditControl& e, HWND h, UINT msg, WPARAM wParam, LPARAM lPa
             const POINT pt = *reinterpret_cast<const POINT*>(lParam);
             return e.DocToWin(e.HitTest(pt, false));
         }
-        const int index = e.DocToWin(e.HitTest(PointOf(lParam), false));
+        const int index = e.DocToWin(e.HitTest(PointOfLParam(lParam), false));
         return MAKELRESULT(static_cast<WORD>(index), static_cast<WORD>(e.LineOfWin(index)));
     }
-    case EM_GETRECT:
-        if (lParam != 0) {
-            *reinterpret_cast<RECT*>(lParam) = e.FormatRect();
-        }
-        return 0;
     case EM_SETCHARFORMAT:
         return e.SetCharFormat(wParam, reinterpret_cast<const void*>(lParam)) ? TRUE : FALSE;
     case EM_GETCHARFORMAT:
@@ -2524,9 +2378,10 @@ LRESULT Dispatch(RichEditControl& e, HWND h, UINT msg, WPARAM wParam, LPARAM lPa
     case EM_AUTOURLDETECT:
         e.SetAutoUrl(wParam != 0);
         return 0;
-    case EM_SETTABSTOPS:
-        return TRUE;
     default:
+        if (const std::optional<LRESULT> r = CommonEditMessage(e, h, msg, wParam, lParam)) {
+            return *r;
+        }
         return DefWindowProc(h, msg, wParam, lParam);
     }
 }
@@ -2563,7 +2418,7 @@ LRESULT CALLBACK RichEditWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         lParam = mf.lParam;
     }
     if (IsMouseMessage(msg) && msg != WM_MOUSEWHEEL && (e.EventMask() & ENM_LINK) != 0) {
-        if (const auto range = e.LinkAt(PointOf(lParam))) {
+        if (const auto range = e.LinkAt(PointOfLParam(lParam))) {
             ENLINK link{e.Header(EN_LINK), msg, wParam, lParam, *range};
             if (e.SendNotify(&link.nmhdr) != 0 || !IsWindow(h)) {
                 return 0;
