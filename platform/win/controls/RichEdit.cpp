@@ -2188,9 +2188,10 @@ struct RichSlot {
     std::unique_ptr<RichEditControl> edit;
 };
 
+// Never destroyed: controls a reset took away still hold documents at exit, when Qt is gone.
 StateTable<RichSlot>& States() {
-    static StateTable<RichSlot> t;
-    return t;
+    static auto* t = new StateTable<RichSlot>;
+    return *t;
 }
 
 LRESULT CopyOut(const std::u16string& s, LPTSTR out) {
