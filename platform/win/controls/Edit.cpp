@@ -293,23 +293,24 @@ public:
     }
 
     void Char(char16_t c) {
-        switch (c) {
-        case 0x01: // Ctrl+A
+        std::u16string insert;
+        switch (ClassifyEditChar(c, Style(), insert)) {
+        case EditChar::SelectAll:
             Select(0, Length());
             return;
-        case 0x03: // Ctrl+C
+        case EditChar::Copy:
             Copy();
             return;
-        case 0x16: // Ctrl+V
+        case EditChar::Paste:
             Paste();
             return;
-        case 0x18: // Ctrl+X
+        case EditChar::Cut:
             Cut();
             return;
-        case 0x1A: // Ctrl+Z
+        case EditChar::Undo:
             Undo();
             return;
-        case 0x08: // Backspace
+        case EditChar::Backspace:
             if (!ReadOnly()) {
                 if (SelMin() == SelMax()) {
                     if (m_caret == 0) {
@@ -320,33 +321,14 @@ public:
                 ReplaceSelection(std::u16string(), true, false);
             }
             return;
+        case EditChar::Insert:
+            if (!ReadOnly()) {
+                ReplaceSelection(std::move(insert), true, true);
+            }
+            return;
         default:
-            break;
-        }
-        if (ReadOnly()) {
             return;
         }
-        std::u16string insert;
-        if (c == u'\r' || c == u'\n') {
-            if (!Multi()) {
-                return;
-            }
-            insert = u"\r\n";
-        } else if (c == u'\t') {
-            if (!Multi()) {
-                return;
-            }
-            insert = u"\t";
-        } else if (c < 0x20 || c == 0x7F) {
-            return;
-        } else {
-            if ((Style() & ES_NUMBER) != 0 && !(c >= u'0' && c <= u'9')) {
-                return;
-            }
-            insert.assign(1, c);
-            ConvertEditCase(Style(), insert);
-        }
-        ReplaceSelection(std::move(insert), true, true);
     }
 
     // --- mouse -------------------------------------------------------------------------------

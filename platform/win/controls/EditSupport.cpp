@@ -70,6 +70,44 @@ void ConvertEditCase(DWORD style, std::u16string& text) {
     text.assign(reinterpret_cast<const char16_t*>(q.utf16()), static_cast<size_t>(q.size()));
 }
 
+EditChar ClassifyEditChar(char16_t c, DWORD style, std::u16string& text) {
+    text.clear();
+    const bool multi = (style & ES_MULTILINE) != 0;
+    switch (c) {
+    case 0x01: // Ctrl+A
+        return EditChar::SelectAll;
+    case 0x03: // Ctrl+C
+        return EditChar::Copy;
+    case 0x16: // Ctrl+V
+        return EditChar::Paste;
+    case 0x18: // Ctrl+X
+        return EditChar::Cut;
+    case 0x1A: // Ctrl+Z
+        return EditChar::Undo;
+    case 0x19: // Ctrl+Y
+        return EditChar::Redo;
+    case 0x08:
+        return EditChar::Backspace;
+    case 0x7F: // Ctrl+Backspace
+        return EditChar::WordBackspace;
+    case u'\r':
+    case u'\n':
+        text = u"\r\n";
+        return multi ? EditChar::Insert : EditChar::Ignore;
+    case u'\t':
+        text = u"\t";
+        return multi ? EditChar::Insert : EditChar::Ignore;
+    default:
+        break;
+    }
+    if (c < 0x20 || ((style & ES_NUMBER) != 0 && !(c >= u'0' && c <= u'9'))) {
+        return EditChar::Ignore;
+    }
+    text.assign(1, c);
+    ConvertEditCase(style, text);
+    return EditChar::Insert;
+}
+
 void SetStyleBits(HWND h, DWORD bits, bool on) {
     const LONG st = GetWindowLong(h, GWL_STYLE);
     SetWindowLong(h, GWL_STYLE, on ? (st | static_cast<LONG>(bits)) : (st & ~static_cast<LONG>(bits)));

@@ -22,6 +22,11 @@ LRESULT EditDlgCode(DWORD style, const MSG* msg);
 // ES_UPPERCASE / ES_LOWERCASE applied to typed or pasted text.
 void ConvertEditCase(DWORD style, std::u16string& text);
 
+// What a typed character (WM_CHAR) asks of a text field. For Insert, text is what goes in: a line
+// break as "\r\n" and a tab only in multi-line fields, ES_NUMBER and the case styles applied.
+enum class EditChar { Ignore, SelectAll, Copy, Paste, Cut, Undo, Redo, Backspace, WordBackspace, Insert };
+EditChar ClassifyEditChar(char16_t c, DWORD style, std::u16string& text);
+
 // Sets or clears style bits of the window.
 void SetStyleBits(HWND h, DWORD bits, bool on);
 

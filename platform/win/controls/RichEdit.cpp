@@ -509,32 +509,35 @@ public:
     }
 
     void Char(char16_t c) {
-        switch (c) {
-        case 0x01: // Ctrl+A
+        std::u16string insert;
+        const EditChar what = ClassifyEditChar(c, Style(), insert);
+        switch (what) {
+        case EditChar::SelectAll:
             Select(0, DocLength());
             return;
-        case 0x03: // Ctrl+C
+        case EditChar::Copy:
             Copy();
             return;
-        case 0x16: // Ctrl+V
+        case EditChar::Paste:
             Paste();
             return;
-        case 0x18: // Ctrl+X
+        case EditChar::Cut:
             Cut();
             return;
-        case 0x1A: // Ctrl+Z
+        case EditChar::Undo:
             Undo();
             return;
-        case 0x19: // Ctrl+Y
+        case EditChar::Redo:
             Redo();
             return;
-        case 0x08: // Backspace
-        case 0x7F: // Ctrl+Backspace
+        case EditChar::Backspace:
+        case EditChar::WordBackspace:
             if (!ReadOnly()) {
                 if (!m_cur.hasSelection()) {
                     const int at = m_cur.position();
                     QTextCursor t = m_cur;
-                    t.movePosition(c == 0x7F ? QTextCursor::PreviousWord : QTextCursor::PreviousCharacter);
+                    t.movePosition(what == EditChar::WordBackspace ? QTextCursor::PreviousWord
+                                                                   : QTextCursor::PreviousCharacter);
                     if (t.position() == at) {
                         return;
                     }
@@ -543,33 +546,14 @@ public:
                 ReplaceSelection(u"", true, false);
             }
             return;
-        default:
-            break;
-        }
-        if (ReadOnly()) {
+        case EditChar::Insert:
+            if (!ReadOnly()) {
+                ReplaceSelection(insert, true, true);
+            }
+            return;
+        case EditChar::Ignore:
             return;
         }
-        std::u16string insert;
-        if (c == u'\r' || c == u'\n') {
-            if (!Multi()) {
-                return;
-            }
-            insert = u"\r\n";
-        } else if (c == u'\t') {
-            if (!Multi()) {
-                return;
-            }
-            insert = u"\t";
-        } else if (c < 0x20) {
-            return;
-        } else {
-            if ((Style() & ES_NUMBER) != 0 && !(c >= u'0' && c <= u'9')) {
-                return;
-            }
-            insert.assign(1, c);
-            ConvertEditCase(Style(), insert);
-        }
-        ReplaceSelection(insert, true, true);
     }
 
     // --- mouse -------------------------------------------------------------------------------------
