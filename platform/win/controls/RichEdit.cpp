@@ -2215,6 +2215,24 @@ LRESULT Dispatch(RichEditControl& e, HWND h, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_STYLECHANGED:
         e.Resized();
         return 0;
+    case WM_SETCURSOR:
+        // Over a link: the parent hears of it under ENM_LINK, and the pointer is a hand.
+        if (LOWORD(lParam) == HTCLIENT && reinterpret_cast<HWND>(wParam) == h) {
+            POINT pt{};
+            GetCursorPos(&pt);
+            ScreenToClient(h, &pt);
+            if (const auto range = e.LinkAt(pt)) {
+                if ((e.EventMask() & ENM_LINK) != 0) {
+                    ENLINK link{e.Header(EN_LINK), msg, wParam, lParam, *range};
+                    if (e.SendNotify(&link.nmhdr) != 0) {
+                        return TRUE;
+                    }
+                }
+                SetCursor(LoadCursor(nullptr, IDC_HAND));
+                return TRUE;
+            }
+        }
+        return DefWindowProc(h, msg, wParam, lParam);
     case WM_MOUSEWHEEL:
         if (e.Multi()) {
             const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;

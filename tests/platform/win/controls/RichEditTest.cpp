@@ -470,6 +470,72 @@ TEST_F(RichEditTest, MessageFilterCanDropAKey) {
     RunUntilIdle();
     EXPECT_EQ(TextOf(h), u"ab");
     EXPECT_GT(filtered, 0);
+
+    // Mouse messages are asked about only under ENM_MOUSEEVENTS; a dropped click moves nothing.
+    filtered = 0;
+    SendMessage(h, EM_SETSEL, 0, 0);
+    handlers[parent] = [&](HWND, UINT msg, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == EN_MSGFILTER) {
+            ++filtered;
+            return reinterpret_cast<const MSGFILTER*>(lParam)->msg == WM_LBUTTONDOWN ? 1 : 0;
+        }
+        return std::nullopt;
+    };
+    const POINT end = PosOf(h, 2);
+    POINT screen{end.x + 1, end.y + 3};
+    ClientToScreen(h, &screen);
+    platform::test::Click(screen);
+    RunUntilIdle();
+    EXPECT_EQ(filtered, 0);
+    DWORD from = 0;
+    SendMessage(h, EM_GETSEL, reinterpret_cast<WPARAM>(&from), 0);
+    EXPECT_EQ(from, 2u);
+    SendMessage(h, EM_SETSEL, 0, 0);
+    SendMessage(h, EM_SETEVENTMASK, 0, ENM_MOUSEEVENTS);
+    platform::test::Click(screen);
+    RunUntilIdle();
+    EXPECT_GT(filtered, 0);
+    SendMessage(h, EM_GETSEL, reinterpret_cast<WPARAM>(&from), 0);
+    EXPECT_EQ(from, 0u);
+}
+
+TEST_F(RichEditTest, ScrollNotificationsAndVerticalKeys) {
+    std::u16string text;
+    for (int i = 0; i < 30; ++i) {
+        text += u"строка\r\n";
+    }
+    HWND h = MakeRich(text.c_str(), ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | ES_CENTER);
+    SendMessage(h, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(CountNotes(EN_VSCROLL), 0);
+    SendMessage(h, EM_SETEVENTMASK, 0, ENM_SCROLL);
+    SendMessage(h, WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(CountNotes(EN_VSCROLL), 1);
+    EXPECT_GT(SendMessage(h, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+    // ES_CENTER is the paragraphs' alignment until they get their own.
+    EXPECT_EQ(Para(h).wAlignment, PFA_CENTER);
+
+    SetFocus(h);
+    SendMessage(h, EM_SETSEL, 0, 0);
+    platform::test::PressKey(VK_DOWN);
+    platform::test::PressKey(VK_DOWN);
+    RunUntilIdle();
+    EXPECT_EQ(SendMessage(h, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), 2);
+    platform::test::PressKey(VK_NEXT);
+    RunUntilIdle();
+    const LRESULT paged = SendMessage(h, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0);
+    EXPECT_GT(paged, 6);
+    const LRESULT first = SendMessage(h, EM_GETFIRSTVISIBLELINE, 0, 0);
+    EXPECT_LE(first, paged);
+    platform::test::PressKey(VK_UP);
+    RunUntilIdle();
+    EXPECT_EQ(SendMessage(h, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), paged - 1);
+    platform::test::KeyDown(VK_CONTROL);
+    platform::test::PressKey(VK_END);
+    platform::test::KeyUp(VK_CONTROL);
+    RunUntilIdle();
+    DWORD at = 0;
+    SendMessage(h, EM_GETSEL, reinterpret_cast<WPARAM>(&at), 0);
+    EXPECT_EQ(static_cast<int>(at), GetWindowTextLength(h));
 }
 
 TEST_F(RichEditTest, FindTextForwardBackwardAndWholeWord) {
@@ -649,12 +715,15 @@ TEST_F(RichEditTest, LinksAreToldUnderTheLinkMask) {
     platform::test::Click(screen);
     RunUntilIdle();
     bool down = false;
+    bool cursor = false;
     for (const ENLINK& l : links) {
         down = down || l.msg == WM_LBUTTONDOWN;
+        cursor = cursor || l.msg == WM_SETCURSOR;
         EXPECT_EQ(l.chrg.cpMin, 4);
         EXPECT_EQ(l.chrg.cpMax, 28);
     }
     EXPECT_TRUE(down);
+    EXPECT_TRUE(cursor);
     DWORD from = 99;
     SendMessage(h, EM_GETSEL, reinterpret_cast<WPARAM>(&from), 0);
     EXPECT_EQ(from, 0u);
