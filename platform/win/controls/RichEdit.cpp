@@ -285,6 +285,9 @@ public:
 
     // --- creation and whole text -------------------------------------------------------------------
     void Create(const CREATESTRUCT* cs) {
+        if ((Style() & (ES_PASSWORD | ES_MULTILINE)) == ES_PASSWORD) {
+            SetPasswordChar(u'*');
+        }
         Relayout();
         if (cs != nullptr && cs->lpszName != nullptr && !IS_INTRESOURCE(cs->lpszName) &&
             cs->lpszName[0] != 0) {
@@ -406,13 +409,13 @@ public:
 
     // --- clipboard ---------------------------------------------------------------------------------
     void Copy() {
-        if (m_cur.hasSelection()) {
+        if (m_cur.hasSelection() && m_password == 0) {
             PutClipboardText(m_h, SelText());
         }
     }
 
     void Cut() {
-        if (!ReadOnly() && m_cur.hasSelection()) {
+        if (!ReadOnly() && m_cur.hasSelection() && m_password == 0) {
             Copy();
             ReplaceSelection(u"", true, false);
         }
@@ -1232,11 +1235,11 @@ public:
     // Client coordinates of the top of the caret before document position pos, and its height.
     QRect CaretRect(int pos) const {
         pos = std::clamp(pos, 0, DocLength());
-        QTextBlock b = m_doc->findBlock(pos);
+        QTextBlock b = View().findBlock(pos);
         if (!b.isValid()) {
-            b = m_doc->lastBlock();
+            b = View().lastBlock();
         }
-        const QRectF br = m_doc->documentLayout()->blockBoundingRect(b);
+        const QRectF br = View().documentLayout()->blockBoundingRect(b);
         const QTextLayout* l = b.layout();
         const RECT fmt = FormatRect();
         const int ox = fmt.left - m_xOffset;
@@ -1265,13 +1268,13 @@ public:
     // The document position at a client point; exact asks for a point on a character (-1 if none).
     int HitTest(POINT pt, bool exact) const {
         const RECT fmt = FormatRect();
-        const QSizeF size = m_doc->documentLayout()->documentSize();
+        const QSizeF size = View().documentLayout()->documentSize();
         qreal x = pt.x - fmt.left + m_xOffset;
         qreal y = pt.y - fmt.top + m_yOffset;
         if (!exact) {
             y = std::clamp<qreal>(y, 0, std::max<qreal>(0, size.height() - 1));
         }
-        const int at = m_doc->documentLayout()->hitTest(QPointF(x, y), exact ? Qt::ExactHit : Qt::FuzzyHit);
+        const int at = View().documentLayout()->hitTest(QPointF(x, y), exact ? Qt::ExactHit : Qt::FuzzyHit);
         if (exact) {
             return at;
         }
@@ -1321,7 +1324,7 @@ public:
     void SetYOffset(int y) {
         const RECT fmt = FormatRect();
         const int height = fmt.bottom - fmt.top;
-        const int docHeight = static_cast<int>(std::ceil(m_doc->documentLayout()->documentSize().height()));
+        const int docHeight = static_cast<int>(std::ceil(View().documentLayout()->documentSize().height()));
         m_yOffset = std::clamp(y, 0, std::max(0, docHeight - height));
         PlaceCaret();
         UpdateScrollBars();
@@ -1332,7 +1335,7 @@ public:
         if (Wraps()) {
             return;
         }
-        const int docWidth = static_cast<int>(std::ceil(m_doc->documentLayout()->documentSize().width()));
+        const int docWidth = static_cast<int>(std::ceil(View().documentLayout()->documentSize().width()));
         m_xOffset = std::clamp(x, 0, std::max(0, docWidth));
         PlaceCaret();
         UpdateScrollBars();
@@ -1453,7 +1456,7 @@ public:
                 sel.format.setForeground(ToQColor(GetSysColor(COLOR_HIGHLIGHTTEXT)));
                 ctx.selections.append(sel);
             }
-            m_doc->documentLayout()->draw(&p, ctx);
+            View().documentLayout()->draw(&p, ctx);
         });
     }
 
@@ -1495,10 +1498,52 @@ public:
             m_doc->setTextWidth(width);
         }
         m_linesDirty = true;
+        SyncShown();
     }
+
+    // --- password --------------------------------------------------------------------------------
+    // A single-line field shows its characters as the password character: a second document, laid out
+    // and drawn in place of the text, with the same positions.
+    void SetPasswordChar(char16_t c) {
+        if (Multi()) {
+            return;
+        }
+        m_password = c;
+        SetStyleBits(m_h, ES_PASSWORD, c != 0);
+        if (c != 0 && !m_shown) {
+            m_shown = std::make_unique<QTextDocument>();
+            m_shown->setDocumentMargin(0);
+            m_shown->setUndoRedoEnabled(false);
+        }
+        m_linesDirty = true;
+        SyncShown();
+        ScrollCaretIntoView();
+    }
+    char16_t PasswordChar() const { return m_password; }
 
 private:
     static constexpr int kMaxDocChars = 0x7FFFFFFE;
+
+    // The document that is laid out and drawn.
+    const QTextDocument& View() const { return m_password != 0 && m_shown ? *m_shown : *m_doc; }
+
+    void SyncShown() {
+        if (m_password == 0 || !m_shown) {
+            return;
+        }
+        m_shown->setDefaultFont(m_doc->defaultFont());
+        m_shown->setDefaultTextOption(m_doc->defaultTextOption());
+        m_shown->setTextWidth(m_doc->textWidth());
+        QString masked = m_doc->toRawText();
+        for (QChar& c : masked) {
+            if (c != QChar::ParagraphSeparator) {
+                c = QChar(m_password);
+            }
+        }
+        m_shown->clear();
+        QTextCursor(m_shown.get()).insertText(masked);
+        m_linesDirty = true;
+    }
 
     static bool LooksLikeRtfText(std::u16string_view text) {
         size_t i = 0;
@@ -1665,6 +1710,7 @@ private:
         m_modified = true;
         m_linesDirty = true;
         SyncRecord();
+        SyncShown();
         ScrollCaretIntoView();
         if (!changed) {
             return;
@@ -1722,7 +1768,7 @@ private:
     void UpdateScrollBars() {
         const DWORD st = Style();
         const RECT fmt = FormatRect();
-        const QSizeF size = m_doc->documentLayout()->documentSize();
+        const QSizeF size = View().documentLayout()->documentSize();
         if ((st & WS_VSCROLL) != 0 && Multi()) {
             SCROLLINFO si{sizeof si,
                           SIF_ALL | SIF_DISABLENOSCROLL,
@@ -1768,9 +1814,9 @@ private:
 
     void BuildLines() {
         m_lines.clear();
-        QAbstractTextDocumentLayout* lay = m_doc->documentLayout();
+        QAbstractTextDocumentLayout* lay = View().documentLayout();
         lay->documentSize();
-        for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        for (QTextBlock b = View().begin(); b.isValid(); b = b.next()) {
             const QRectF br = lay->blockBoundingRect(b);
             const QTextLayout* l = b.layout();
             const int winBase = b.position() + b.blockNumber();
@@ -1819,6 +1865,7 @@ private:
         f.setUnderline(m_default.underline);
         f.setStrikeOut(m_default.strike);
         m_doc->setDefaultFont(f);
+        SyncShown();
         m_caretHeight = 0;
         m_linesDirty = true;
         if (m_focused) {
@@ -2144,6 +2191,8 @@ private:
     std::unique_ptr<QTextDocument> m_doc;
     QTextCursor m_cur;
     std::unique_ptr<LinkHighlighter> m_links;
+    std::unique_ptr<QTextDocument> m_shown;
+    char16_t m_password = 0;
     Effective m_default;
     DWORD m_eventMask = ENM_NONE;
     DWORD m_options = 0;
@@ -2381,6 +2430,11 @@ LRESULT Dispatch(RichEditControl& e, HWND h, UINT msg, WPARAM wParam, LPARAM lPa
     case EM_AUTOURLDETECT:
         e.SetAutoUrl(wParam != 0);
         return 0;
+    case EM_SETPASSWORDCHAR:
+        e.SetPasswordChar(static_cast<char16_t>(wParam));
+        return 0;
+    case EM_GETPASSWORDCHAR:
+        return e.PasswordChar();
     default:
         if (const std::optional<LRESULT> r = CommonEditMessage(e, h, msg, wParam, lParam)) {
             return *r;

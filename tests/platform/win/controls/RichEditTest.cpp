@@ -754,6 +754,22 @@ TEST_F(RichEditTest, SelectionShowsAsFocusAndOptionsAsk) {
     EXPECT_GT(CountColor(h, hl), 20);
 }
 
+TEST_F(RichEditTest, PasswordFieldShowsTheMaskAndKeepsTheClipboard) {
+    HWND h = MakeRich(u"iiii", ES_PASSWORD | ES_AUTOHSCROLL, {10, 10, 200, 34});
+    EXPECT_EQ(SendMessage(h, EM_GETPASSWORDCHAR, 0, 0), u'*');
+    const LONG star = PosOf(h, 4).x;
+    SendMessage(h, EM_SETPASSWORDCHAR, u'W', 0);
+    EXPECT_GT(PosOf(h, 4).x, star); // laid out as the mask, not the text
+    EXPECT_EQ(TextOf(h), u"iiii");
+    SendMessage(h, EM_SETSEL, 0, -1);
+    SendMessage(h, WM_COPY, 0, 0);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    SendMessage(h, EM_SETPASSWORDCHAR, 0, 0);
+    EXPECT_EQ(GetWindowLong(h, GWL_STYLE) & ES_PASSWORD, 0);
+    SendMessage(h, WM_COPY, 0, 0);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+}
+
 // A picture of formatted text for a person to look at.
 TEST_F(RichEditTest, Screenshot) {
     HWND h = Make(RICHEDIT_CLASS, ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, u"", 3, {10, 10, 390, 290},
