@@ -14,6 +14,15 @@ BOOL CRichEditCtrl::CanUndo() const {
 BOOL CRichEditCtrl::Undo() {
     return static_cast<BOOL>(SendMessage(EM_UNDO));
 }
+BOOL CRichEditCtrl::CanRedo() const {
+    return static_cast<BOOL>(SendMessage(EM_CANREDO));
+}
+BOOL CRichEditCtrl::Redo() {
+    return static_cast<BOOL>(SendMessage(EM_REDO));
+}
+BOOL CRichEditCtrl::CanPaste(UINT nFormat) const {
+    return static_cast<BOOL>(SendMessage(EM_CANPASTE, static_cast<WPARAM>(nFormat)));
+}
 void CRichEditCtrl::EmptyUndoBuffer() {
     SendMessage(EM_EMPTYUNDOBUFFER);
 }
@@ -61,6 +70,104 @@ void CRichEditCtrl::ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo) {
 }
 void CRichEditCtrl::HideSelection(BOOL bHide, BOOL bPerm) {
     SendMessage(EM_HIDESELECTION, static_cast<WPARAM>(bHide), static_cast<LPARAM>(bPerm));
+}
+
+WORD CRichEditCtrl::GetSelectionType() const {
+    return static_cast<WORD>(SendMessage(EM_SELECTIONTYPE));
+}
+
+namespace {
+
+template <class F> BOOL SetFormat(const CRichEditCtrl& c, WPARAM scope, F& cf) {
+    cf.cbSize = sizeof(F);
+    return static_cast<BOOL>(c.SendMessage(EM_SETCHARFORMAT, scope, reinterpret_cast<LPARAM>(&cf)));
+}
+template <class F> DWORD GetFormat(const CRichEditCtrl& c, WPARAM scope, F& cf) {
+    cf.cbSize = sizeof(F);
+    return static_cast<DWORD>(c.SendMessage(EM_GETCHARFORMAT, scope, reinterpret_cast<LPARAM>(&cf)));
+}
+
+} // namespace
+
+BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT& cf) {
+    return SetFormat(*this, SCF_SELECTION, cf);
+}
+BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT2& cf) {
+    return SetFormat(*this, SCF_SELECTION, cf);
+}
+BOOL CRichEditCtrl::SetWordCharFormat(CHARFORMAT& cf) {
+    return SetFormat(*this, SCF_SELECTION | SCF_WORD, cf);
+}
+BOOL CRichEditCtrl::SetWordCharFormat(CHARFORMAT2& cf) {
+    return SetFormat(*this, SCF_SELECTION | SCF_WORD, cf);
+}
+BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT& cf) {
+    return SetFormat(*this, SCF_DEFAULT, cf);
+}
+BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT2& cf) {
+    return SetFormat(*this, SCF_DEFAULT, cf);
+}
+DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT& cf) const {
+    return GetFormat(*this, SCF_SELECTION, cf);
+}
+DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT2& cf) const {
+    return GetFormat(*this, SCF_SELECTION, cf);
+}
+DWORD CRichEditCtrl::GetDefaultCharFormat(CHARFORMAT& cf) const {
+    return GetFormat(*this, SCF_DEFAULT, cf);
+}
+DWORD CRichEditCtrl::GetDefaultCharFormat(CHARFORMAT2& cf) const {
+    return GetFormat(*this, SCF_DEFAULT, cf);
+}
+BOOL CRichEditCtrl::SetParaFormat(PARAFORMAT& pf) {
+    pf.cbSize = sizeof pf;
+    return static_cast<BOOL>(SendMessage(EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf)));
+}
+BOOL CRichEditCtrl::SetParaFormat(PARAFORMAT2& pf) {
+    pf.cbSize = sizeof pf;
+    return static_cast<BOOL>(SendMessage(EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf)));
+}
+DWORD CRichEditCtrl::GetParaFormat(PARAFORMAT& pf) const {
+    pf.cbSize = sizeof pf;
+    return static_cast<DWORD>(SendMessage(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf)));
+}
+DWORD CRichEditCtrl::GetParaFormat(PARAFORMAT2& pf) const {
+    pf.cbSize = sizeof pf;
+    return static_cast<DWORD>(SendMessage(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf)));
+}
+COLORREF CRichEditCtrl::SetBackgroundColor(BOOL bSysColor, COLORREF cr) {
+    return static_cast<COLORREF>(
+        SendMessage(EM_SETBKGNDCOLOR, static_cast<WPARAM>(bSysColor), static_cast<LPARAM>(cr)));
+}
+
+long CRichEditCtrl::StreamIn(int nFormat, EDITSTREAM& es) {
+    return static_cast<long>(
+        SendMessage(EM_STREAMIN, static_cast<WPARAM>(nFormat), reinterpret_cast<LPARAM>(&es)));
+}
+long CRichEditCtrl::StreamOut(int nFormat, EDITSTREAM& es) {
+    return static_cast<long>(
+        SendMessage(EM_STREAMOUT, static_cast<WPARAM>(nFormat), reinterpret_cast<LPARAM>(&es)));
+}
+long CRichEditCtrl::FindText(DWORD dwFlags, FINDTEXTEX* pFindText) const {
+    return static_cast<long>(
+        SendMessage(EM_FINDTEXTEX, static_cast<WPARAM>(dwFlags), reinterpret_cast<LPARAM>(pFindText)));
+}
+
+BOOL CRichEditCtrl::SetTargetDevice(HDC hDC, long lLineWidth) {
+    return static_cast<BOOL>(
+        SendMessage(EM_SETTARGETDEVICE, reinterpret_cast<WPARAM>(hDC), static_cast<LPARAM>(lLineWidth)));
+}
+BOOL CRichEditCtrl::SetTargetDevice(CDC& dc, long lLineWidth) {
+    return SetTargetDevice(dc.GetSafeHdc(), lLineWidth);
+}
+void CRichEditCtrl::SetOptions(WORD wOp, DWORD dwFlags) {
+    SendMessage(EM_SETOPTIONS, static_cast<WPARAM>(wOp), static_cast<LPARAM>(dwFlags));
+}
+UINT CRichEditCtrl::GetOptions() const {
+    return static_cast<UINT>(SendMessage(EM_GETOPTIONS));
+}
+BOOL CRichEditCtrl::SetAutoURLDetect(BOOL bEnable) {
+    return SendMessage(EM_AUTOURLDETECT, static_cast<WPARAM>(bEnable)) == 0;
 }
 
 void CRichEditCtrl::LimitText(long nChars) {
@@ -126,4 +233,26 @@ int CRichEditCtrl::GetFirstVisibleLine() const {
 }
 void CRichEditCtrl::LineScroll(int nLines, int nChars) {
     SendMessage(EM_LINESCROLL, static_cast<WPARAM>(nChars), static_cast<LPARAM>(nLines));
+}
+int CRichEditCtrl::GetLine(int nIndex, LPTSTR lpszBuffer, int nMaxLength) const {
+    if (lpszBuffer == nullptr || nMaxLength <= 0) {
+        return 0;
+    }
+    // The first word of the buffer tells its size; one character always fits.
+    *reinterpret_cast<WORD*>(lpszBuffer) = static_cast<WORD>(std::min(nMaxLength, 0xFFFF));
+    return static_cast<int>(
+        SendMessage(EM_GETLINE, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszBuffer)));
+}
+CPoint CRichEditCtrl::GetCharPos(long lChar) const {
+    CPoint pt;
+    SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(static_cast<POINT*>(&pt)),
+                static_cast<LPARAM>(lChar));
+    return pt;
+}
+int CRichEditCtrl::CharFromPos(CPoint pt) const {
+    POINT p{pt.x, pt.y};
+    return static_cast<int>(SendMessage(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&p)));
+}
+void CRichEditCtrl::GetRect(LPRECT lpRect) const {
+    SendMessage(EM_GETRECT, 0, reinterpret_cast<LPARAM>(lpRect));
 }

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/Caret.h"
 #include "platform/win/controls/ControlSupport.h"
+#include "platform/win/controls/EditMessages.h"
+#include "platform/win/controls/EditSupport.h"
 #include "platform/win/gdi/GdiQt.h"
 
 namespace platform::controls {
@@ -184,19 +187,7 @@ public:
         }
         const std::u16string part =
             m_text.substr(static_cast<size_t>(SelMin()), static_cast<size_t>(SelMax() - SelMin()));
-        if (!OpenClipboard(m_h)) {
-            return;
-        }
-        EmptyClipboard();
-        HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (part.size() + 1) * sizeof(char16_t));
-        if (auto* p = static_cast<char16_t*>(GlobalLock(mem))) {
-            std::memcpy(p, part.c_str(), (part.size() + 1) * sizeof(char16_t));
-            GlobalUnlock(mem);
-            if (SetClipboardData(CF_UNICODETEXT, mem) == nullptr) {
-                GlobalFree(mem);
-            }
-        }
-        CloseClipboard();
+        PutClipboardText(m_h, part);
     }
 
     void Cut() {
@@ -208,22 +199,14 @@ public:
     }
 
     void Paste() {
-        if (ReadOnly() || !OpenClipboard(m_h)) {
+        if (ReadOnly()) {
             return;
         }
-        std::u16string text;
-        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-            if (const auto* p = static_cast<const char16_t*>(GlobalLock(data))) {
-                const size_t max = GlobalSize(data) / sizeof(char16_t);
-                size_t n = 0;
-                while (n < max && p[n] != 0) {
-                    ++n;
-                }
-                text.assign(p, n);
-                GlobalUnlock(data);
-            }
+        std::optional<std::u16string> pasted = ClipboardText(m_h);
+        if (!pasted) {
+            return;
         }
-        CloseClipboard();
+        std::u16string text = std::move(*pasted);
         if (!Multi()) {
             // A single line takes the first line of what was copied.
             const size_t stop = text.find_first_of(u"\r\n");
@@ -231,7 +214,7 @@ public:
                 text.resize(stop);
             }
         }
-        ConvertCase(text);
+        ConvertEditCase(Style(), text);
         ReplaceSelection(std::move(text), true, false);
     }
 
@@ -310,23 +293,24 @@ public:
     }
 
     void Char(char16_t c) {
-        switch (c) {
-        case 0x01: // Ctrl+A
+        std::u16string insert;
+        switch (ClassifyEditChar(c, Style(), insert)) {
+        case EditChar::SelectAll:
             Select(0, Length());
             return;
-        case 0x03: // Ctrl+C
+        case EditChar::Copy:
             Copy();
             return;
-        case 0x16: // Ctrl+V
+        case EditChar::Paste:
             Paste();
             return;
-        case 0x18: // Ctrl+X
+        case EditChar::Cut:
             Cut();
             return;
-        case 0x1A: // Ctrl+Z
+        case EditChar::Undo:
             Undo();
             return;
-        case 0x08: // Backspace
+        case EditChar::Backspace:
             if (!ReadOnly()) {
                 if (SelMin() == SelMax()) {
                     if (m_caret == 0) {
@@ -337,33 +321,14 @@ public:
                 ReplaceSelection(std::u16string(), true, false);
             }
             return;
+        case EditChar::Insert:
+            if (!ReadOnly()) {
+                ReplaceSelection(std::move(insert), true, true);
+            }
+            return;
         default:
-            break;
-        }
-        if (ReadOnly()) {
             return;
         }
-        std::u16string insert;
-        if (c == u'\r' || c == u'\n') {
-            if (!Multi()) {
-                return;
-            }
-            insert = u"\r\n";
-        } else if (c == u'\t') {
-            if (!Multi()) {
-                return;
-            }
-            insert = u"\t";
-        } else if (c < 0x20 || c == 0x7F) {
-            return;
-        } else {
-            if ((Style() & ES_NUMBER) != 0 && !(c >= u'0' && c <= u'9')) {
-                return;
-            }
-            insert.assign(1, c);
-            ConvertCase(insert);
-        }
-        ReplaceSelection(std::move(insert), true, true);
     }
 
     // --- mouse -------------------------------------------------------------------------------
@@ -458,8 +423,7 @@ public:
             return;
         }
         m_password = c;
-        LONG st = GetWindowLong(m_h, GWL_STYLE);
-        SetWindowLong(m_h, GWL_STYLE, c != 0 ? (st | ES_PASSWORD) : (st & ~static_cast<LONG>(ES_PASSWORD)));
+        SetStyleBits(m_h, ES_PASSWORD, c != 0);
         Relayout();
         Invalidate();
     }
@@ -725,19 +689,7 @@ public:
         }
     }
 
-    LRESULT DlgCode(const MSG* msg) const {
-        LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (Multi()) {
-            code |= DLGC_WANTALLKEYS;
-            if (msg != nullptr && msg->message == WM_KEYDOWN) {
-                const bool enterGoesOn = msg->wParam == VK_RETURN && (Style() & ES_WANTRETURN) == 0;
-                if (enterGoesOn || msg->wParam == VK_ESCAPE || msg->wParam == VK_TAB) {
-                    code &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS);
-                }
-            }
-        }
-        return code;
-    }
+    LRESULT DlgCode(const MSG* msg) const { return EditDlgCode(Style(), msg); }
 
 private:
     struct UndoRecord {
@@ -849,16 +801,6 @@ private:
     void MoveTo(int to, bool extend) {
         Select(extend ? m_anchor : to, to);
         ScrollCaretIntoView();
-    }
-
-    void ConvertCase(std::u16string& s) const {
-        const DWORD st = Style();
-        if ((st & (ES_UPPERCASE | ES_LOWERCASE)) == 0) {
-            return;
-        }
-        QString q = QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-        q = (st & ES_UPPERCASE) != 0 ? q.toUpper() : q.toLower();
-        s.assign(reinterpret_cast<const char16_t*>(q.utf16()), static_cast<size_t>(q.size()));
     }
 
     // A field that does not scroll takes only the text that it can show.
@@ -1091,10 +1033,6 @@ StateTable<EditSlot>& States() {
     return t;
 }
 
-POINT PointOf(LPARAM lParam) {
-    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-}
-
 LRESULT GetLine(const EditControl& e, int line, LPARAM lParam) {
     auto* buf = reinterpret_cast<char16_t*>(lParam);
     if (buf == nullptr) {
@@ -1155,79 +1093,14 @@ LRESULT CALLBACK EditWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DefWindowProc(h, msg, wParam, lParam);
     case WM_GETDLGCODE:
         return e.DlgCode(reinterpret_cast<const MSG*>(lParam));
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-        if (wParam != 0) {
-            e.Paint(reinterpret_cast<HDC>(wParam));
-        } else {
-            e.PaintWindow();
-        }
-        return 0;
-    case WM_PRINTCLIENT:
-        e.Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
     case WM_SETTEXT:
         e.SetText(reinterpret_cast<const char16_t*>(lParam));
         return TRUE;
-    case WM_GETTEXT: {
-        auto* buf = reinterpret_cast<char16_t*>(lParam);
-        const int size = static_cast<int>(wParam);
-        if (buf == nullptr || size <= 0) {
-            return 0;
-        }
-        const int n = std::min(e.Length(), size - 1);
-        std::memcpy(buf, e.Text().data(), static_cast<size_t>(n) * sizeof(char16_t));
-        buf[n] = 0;
-        return n;
-    }
-    case WM_GETTEXTLENGTH:
-        return e.Length();
-    case WM_SETFONT:
-        e.SetFont(reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(e.Font());
     case WM_SIZE:
         e.Resized();
         return 0;
     case WM_STYLECHANGED:
         e.StyleChanged();
-        return 0;
-    case WM_ENABLE:
-        InvalidateRect(h, nullptr, FALSE);
-        return 0;
-    case WM_SETFOCUS:
-        e.FocusGained();
-        return 0;
-    case WM_KILLFOCUS:
-        e.FocusLost();
-        return 0;
-    case WM_KEYDOWN:
-        if (e.KeyDown(static_cast<int>(wParam))) {
-            return 0;
-        }
-        return DefWindowProc(h, msg, wParam, lParam);
-    case WM_CHAR:
-    case WM_IME_CHAR:
-        e.Char(static_cast<char16_t>(wParam));
-        return 0;
-    case WM_LBUTTONDOWN:
-        e.MouseDown(PointOf(lParam), (wParam & MK_SHIFT) != 0);
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        e.SelectWordAt(PointOf(lParam));
-        return 0;
-    case WM_MOUSEMOVE:
-        e.MouseMove(PointOf(lParam));
-        return 0;
-    case WM_LBUTTONUP:
-        e.MouseUp();
-        return 0;
-    case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != h) {
-            e.CaptureLost();
-        }
         return 0;
     case WM_MOUSEWHEEL:
         if (e.Multi()) {
@@ -1239,43 +1112,6 @@ LRESULT CALLBACK EditWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         return DefWindowProc(h, msg, wParam, lParam);
-    case WM_VSCROLL:
-        e.VScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
-        return 0;
-    case WM_HSCROLL:
-        e.HScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
-        return 0;
-    case WM_CUT:
-        e.Cut();
-        return 0;
-    case WM_COPY:
-        e.Copy();
-        return 0;
-    case WM_PASTE:
-        e.Paste();
-        return 0;
-    case WM_CLEAR:
-        e.Clear();
-        return 0;
-    case WM_UNDO:
-    case EM_UNDO:
-        return e.Undo() ? TRUE : FALSE;
-    case EM_CANUNDO:
-        return e.CanUndo() ? TRUE : FALSE;
-    case EM_EMPTYUNDOBUFFER:
-        e.EmptyUndo();
-        return 0;
-    case EM_GETSEL: {
-        const DWORD start = static_cast<DWORD>(e.SelMin());
-        const DWORD end = static_cast<DWORD>(e.SelMax());
-        if (wParam != 0) {
-            *reinterpret_cast<DWORD*>(wParam) = start;
-        }
-        if (lParam != 0) {
-            *reinterpret_cast<DWORD*>(lParam) = end;
-        }
-        return start > 0xFFFF || end > 0xFFFF ? -1 : MAKELRESULT(start, end);
-    }
     case EM_SETSEL:
         e.SetSel(static_cast<int>(static_cast<INT_PTR>(wParam)), static_cast<int>(lParam));
         return 0;
@@ -1287,30 +1123,11 @@ LRESULT CALLBACK EditWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_LIMITTEXT:
         e.SetLimit(static_cast<int>(std::min<WPARAM>(wParam, static_cast<WPARAM>(kUnlimited))));
         return 0;
-    case EM_GETLIMITTEXT:
-        return e.Limit();
-    case EM_GETMODIFY:
-        return e.Modified() ? TRUE : FALSE;
-    case EM_SETMODIFY:
-        e.SetModified(wParam != 0);
-        return 0;
-    case EM_SETREADONLY: {
-        const LONG st = GetWindowLong(h, GWL_STYLE);
-        SetWindowLong(h, GWL_STYLE,
-                      wParam != 0 ? (st | ES_READONLY) : (st & ~static_cast<LONG>(ES_READONLY)));
-        InvalidateRect(h, nullptr, FALSE);
-        return TRUE;
-    }
     case EM_SETPASSWORDCHAR:
         e.SetPasswordChar(static_cast<char16_t>(wParam));
         return 0;
     case EM_GETPASSWORDCHAR:
         return e.PasswordChar();
-    case EM_SETMARGINS:
-        e.SetMargins(wParam, lParam);
-        return 0;
-    case EM_GETMARGINS:
-        return e.Margins();
     case EM_GETLINECOUNT:
         return e.Multi() ? e.LineCount() : 1;
     case EM_LINEINDEX: {
@@ -1334,25 +1151,6 @@ LRESULT CALLBACK EditWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return e.Multi() ? e.LineOf(index) : 0;
     }
-    case EM_GETFIRSTVISIBLELINE:
-        return e.FirstVisibleLine();
-    case EM_LINESCROLL:
-        if (!e.Multi()) {
-            return FALSE;
-        }
-        e.LineScroll(static_cast<int>(static_cast<INT_PTR>(wParam)), static_cast<int>(lParam));
-        return TRUE;
-    case EM_SCROLL: {
-        if (!e.Multi()) {
-            return FALSE;
-        }
-        const int before = e.FirstVisibleLine();
-        e.VScroll(static_cast<int>(wParam), 0);
-        return MAKELRESULT(static_cast<WORD>(e.FirstVisibleLine() - before), TRUE);
-    }
-    case EM_SCROLLCARET:
-        e.ScrollCaretIntoView();
-        return TRUE;
     case EM_POSFROMCHAR: {
         const int index = static_cast<int>(wParam);
         if (index < 0 || index >= e.Length()) {
@@ -1363,18 +1161,14 @@ LRESULT CALLBACK EditWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
                            static_cast<WORD>(static_cast<short>(pt.y)));
     }
     case EM_CHARFROMPOS: {
-        const POINT pt = PointOf(lParam);
+        const POINT pt = PointOfLParam(lParam);
         const int index = e.IndexAt(pt);
         return MAKELRESULT(static_cast<WORD>(index), static_cast<WORD>(e.Multi() ? e.LineOf(index) : 0));
     }
-    case EM_GETRECT:
-        if (lParam != 0) {
-            *reinterpret_cast<RECT*>(lParam) = e.FormatRect();
-        }
-        return 0;
-    case EM_SETTABSTOPS:
-        return TRUE;
     default:
+        if (const std::optional<LRESULT> r = CommonEditMessage(e, h, msg, wParam, lParam)) {
+            return *r;
+        }
         return DefWindowProc(h, msg, wParam, lParam);
     }
 }
