@@ -1,6 +1,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 
 #include "pelmarlib/html/CPPToolTip.h"
+#include "platform/afx/CView.h"
 #include "platform/afx/CWinApp.h"
 #include "platform/base/sys/LastError.h"
 
@@ -242,28 +243,44 @@ TEST_F(PelmarAppTipsTest, WithoutAFormTheMainWindowShowsIt) {
     EXPECT_AT(ShownAt(), (POINT{r.left + 5, r.top}));
 }
 
-TEST_F(PelmarAppTipsTest, ADialogPointsAtItsOKButtonElseAtTheFocus) {
-    CCoTestDialog dialog;
-    ASSERT_NE(MakePopup(dialog, {150, 150, 450, 400}), nullptr);
-    dialog.ShowWindow(SW_SHOW);
-    CWnd field;
-    ASSERT_NE(MakeChild(field, dialog, 20, {10, 10, 100, 30}), nullptr);
-    CWnd ok;
-    ASSERT_NE(MakeChild(ok, dialog, IDOK, {150, 200, 250, 220}), nullptr);
-    focused.SetFocus();
-    App().AddErrorMessage(u"Не сохранено", 0);
-    // The control passed gives way to the OK button.
-    App().ShowErrorIfHas(&dialog, &field, nullptr);
-    EXPECT_AT(ShownAt(), CentreOf(ok));
-    EXPECT_FALSE(App().HasErrors());
+// A form view with its co-window, made as a plain window (no template needed here).
+class CCoTestFormView : public CFormView, public CCoWndEx {
+public:
+    CCoTestFormView() : CFormView(0u) { InitCoWnd(this, kCoWndView); }
+};
 
-    // Without an OK button the focused window, whatever control was passed.
-    ok.DestroyWindow();
-    App().AddErrorMessage(u"Не сохранено", 0);
-    App().ShowErrorIfHas(&dialog, &field, nullptr);
-    EXPECT_EQ(Shown(), PrepareToolTipText(u"Ошибка\nНе сохранено", FALSE));
-    EXPECT_AT(ShownAt(), CentreOf(focused));
-    dialog.DestroyWindow();
+TEST_F(PelmarAppTipsTest, ADialogOrFormViewPointsAtItsOKButtonElseAtTheFocus) {
+    CCoTestDialog dialog;
+    auto* view = new CCoTestFormView; // a view deletes itself with its window
+    const std::pair<const char*, std::pair<CWnd*, CCoWnd*>> windows[] = {
+        {"dialog", {&dialog, &dialog}},
+        {"form view", {view, view}},
+    };
+    for (const auto& [what, pair] : windows) {
+        SCOPED_TRACE(what);
+        CWnd& wnd = *pair.first;
+        ASSERT_NE(MakePopup(wnd, {150, 150, 450, 400}), nullptr);
+        wnd.ShowWindow(SW_SHOW);
+        CWnd field;
+        ASSERT_NE(MakeChild(field, wnd, 20, {10, 10, 100, 30}), nullptr);
+        CWnd ok;
+        ASSERT_NE(MakeChild(ok, wnd, IDOK, {150, 200, 250, 220}), nullptr);
+        focused.SetFocus();
+        App().AddErrorMessage(u"Не сохранено", 0);
+        // The control passed gives way to the OK button.
+        App().ShowErrorIfHas(pair.second, &field, nullptr);
+        EXPECT_AT(ShownAt(), CentreOf(ok));
+        EXPECT_FALSE(App().HasErrors());
+
+        // Without an OK button the focused window, whatever control was passed.
+        ok.DestroyWindow();
+        focused.SetFocus();
+        App().AddErrorMessage(u"Не сохранено", 0);
+        App().ShowErrorIfHas(pair.second, &field, nullptr);
+        EXPECT_EQ(Shown(), PrepareToolTipText(u"Ошибка\nНе сохранено", FALSE));
+        EXPECT_AT(ShownAt(), CentreOf(focused));
+        wnd.DestroyWindow();
+    }
 }
 
 TEST_F(PelmarAppTipsTest, NothingCollectedShowsNothingAndMakesNoToolTip) {
