@@ -99,8 +99,7 @@ void CPelmarApp::ShowErrorIfHas(CCoWnd* pForm, CWnd* pControl, LPCTSTR pszTitle)
         pt = CPoint(r.left + 5, r.top);
     }
     // The text is taken only when there is a balloon to show it in, so nothing collected is lost.
-    CPPToolTip* pTip = GetToolTip();
-    if (pTip == nullptr || !IsLiveWindow(pTip))
+    if (!IsLiveWindow(GetToolTip()))
         return;
     ShowErrorTip(pWnd, GetErrorMessage(TRUE), &pt, pszTitle);
 }
