@@ -33,6 +33,9 @@
 
 class CAccStringT;
 class CCoWnd;
+class CPPToolTip;
+class CPoint;
+struct MSG;
 class CObject;
 class CSelfRegisterObjectBase;
 class CxNotifyProcessor;
@@ -162,10 +165,32 @@ public:
     // With bClear the collection is emptied under the same hold of the lock as the copy.
     CString GetErrorMessage(BOOL bClear = FALSE);
     void ClearErrors();
-    // Shows what was collected as a balloon at the form (or the main window) and clears it. The
-    // balloon needs the window side (tool tip, CxDialog, CxFormView), which the framework brings;
-    // until then the messages stay collected.
+    // Shows what was collected as one balloon and clears it: at the control (a dialog's or form
+    // view's OK button, else the focused window) of the form's window, or of the main window without
+    // a form. With no window or no balloon to show it the messages stay collected.
     void ShowErrorIfHas(CCoWnd* pForm = nullptr, CWnd* pControl = nullptr, LPCTSTR pszTitle = nullptr);
+
+    // ---- balloon tips (PelmarAppErrors.cpp); user-interface thread only
+
+    // The title (translated "Ошибка" when null) over the text, at the point or the window's centre.
+    void ShowErrorTip(CWnd* pWnd, LPCTSTR pszText, CPoint* pPoint = nullptr, LPCTSTR pszTitle = nullptr);
+    // The text alone at the window's centre.
+    void ShowInfoTip(CWnd* pWnd, LPCTSTR pszText);
+    // Made on first use; its window is (re)made under the main window whenever it does not exist.
+    CPPToolTip* GetToolTip();
+    // PreTranslateMessage hands every message here; nothing happens until the tool tip exists.
+    BOOL RelayToolTipEvent(MSG* pMsg);
+
+private:
+    // Shows the prepared HTML at the point; FALSE when the tool tip has no window to show it in.
+    BOOL ShowHelpTip(const CString& sText, POINT pt);
+    struct ToolTipDeleter {
+        void operator()(CPPToolTip* p) const;
+    };
+    std::unique_ptr<CPPToolTip, ToolTipDeleter> m_pToolTip;
+
+public:
+    // ---- end of balloon tips
 
     // ---- profile: the framework's profile functions, which the profile manager routes to the store
     // of the moment. Until it exists they are the framework's registry profile.

@@ -6,6 +6,11 @@
 #include "pelmarlib/core/CAccStringT.h"
 #include "pelmarlib/core/Crc32.h"
 #include "pelmarlib/core/NumberFormat.h"
+#include "pelmarlib/forms/CCoWnd.h"
+#include "pelmarlib/html/CPPToolTip.h"
+#include "platform/afx/CDialog.h"
+#include "platform/afx/CView.h"
+#include "platform/afx/CWinApp.h"
 
 namespace {
 
@@ -23,6 +28,17 @@ public:
 private:
     CPelmarApp& m_app;
 };
+
+bool IsLiveWindow(const CWnd* pWnd) {
+    return pWnd != nullptr && pWnd->m_hWnd != nullptr && ::IsWindow(pWnd->m_hWnd);
+}
+
+// The centre of the window's screen rectangle.
+CPoint CentreOf(const CWnd* pWnd) {
+    CRect r;
+    pWnd->GetWindowRect(&r);
+    return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
 
 } // namespace
 
@@ -64,11 +80,68 @@ void CPelmarApp::ClearErrors() {
 }
 
 void CPelmarApp::ShowErrorIfHas(CCoWnd* pForm, CWnd* pControl, LPCTSTR pszTitle) {
-    (void)pForm;
-    (void)pControl;
-    (void)pszTitle;
     if (!HasErrors())
         return;
-    // The balloon (the form's or the main window, its OK button or the focused control, the tool
-    // tip) comes with the window side; the messages stay collected until it can show them.
+    CWnd* pWnd = pForm != nullptr ? pForm->GetWnd() : AfxGetMainWnd();
+    if (!IsLiveWindow(pWnd))
+        return;
+    // A dialog or form view points at its OK button.
+    if (pWnd->IsKindOf(RUNTIME_CLASS(CDialog)) || pWnd->IsKindOf(RUNTIME_CLASS(CFormView)))
+        pControl = pWnd->GetDlgItem(IDOK);
+    if (pControl == nullptr)
+        pControl = CWnd::GetFocus();
+    CPoint pt;
+    if (IsLiveWindow(pControl)) {
+        pt = CentreOf(pControl);
+    } else {
+        CRect r;
+        pWnd->GetWindowRect(&r);
+        pt = CPoint(r.left + 5, r.top);
+    }
+    // The text is taken only when there is a balloon to show it in, so nothing collected is lost.
+    if (!IsLiveWindow(GetToolTip()))
+        return;
+    ShowErrorTip(pWnd, GetErrorMessage(TRUE), &pt, pszTitle);
+}
+
+void CPelmarApp::ShowErrorTip(CWnd* pWnd, LPCTSTR pszText, CPoint* pPoint, LPCTSTR pszTitle) {
+    if (pPoint == nullptr && !IsLiveWindow(pWnd))
+        return;
+    const CPoint pt = pPoint != nullptr ? *pPoint : CentreOf(pWnd);
+    CString tip(pszTitle != nullptr ? pszTitle
+                                    : TranslateString(u"Ошибка", u"CPelmarApp::ShowErrorTip", TRUE));
+    tip += u'\n';
+    tip += pszText;
+    ShowHelpTip(PrepareToolTipText(tip, FALSE), pt);
+}
+
+void CPelmarApp::ShowInfoTip(CWnd* pWnd, LPCTSTR pszText) {
+    if (!IsLiveWindow(pWnd))
+        return;
+    ShowHelpTip(PrepareToolTipText(pszText, FALSE), CentreOf(pWnd));
+}
+
+CPPToolTip* CPelmarApp::GetToolTip() {
+    if (!m_pToolTip)
+        m_pToolTip.reset(new CPPToolTip);
+    // The main window may come later than the first request, or be made anew.
+    if (!IsLiveWindow(m_pToolTip.get()))
+        m_pToolTip->Create(AfxGetMainWnd(), TRUE);
+    return m_pToolTip.get();
+}
+
+BOOL CPelmarApp::RelayToolTipEvent(MSG* pMsg) {
+    return m_pToolTip ? m_pToolTip->RelayEvent(pMsg) : FALSE;
+}
+
+BOOL CPelmarApp::ShowHelpTip(const CString& sText, POINT pt) {
+    CPPToolTip* pTip = GetToolTip();
+    if (!IsLiveWindow(pTip))
+        return FALSE;
+    pTip->ShowHelpTooltip(&pt, sText.GetString(), nullptr);
+    return TRUE;
+}
+
+void CPelmarApp::ToolTipDeleter::operator()(CPPToolTip* p) const {
+    delete p;
 }

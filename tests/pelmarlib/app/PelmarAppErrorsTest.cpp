@@ -1,13 +1,19 @@
 #include "pelmarlib/app/PelmarApp.h"
 
+#include "pelmarlib/html/CPPToolTip.h"
+#include "platform/afx/CView.h"
+#include "platform/afx/CWinApp.h"
 #include "platform/base/sys/LastError.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
 #include "tests/pelmarlib/app/PelmarAppFixture.h"
+#include "tests/pelmarlib/forms/CoWndTestSupport.h"
+#include "tests/platform/afx/AfxTestFixture.h"
 
 namespace {
 
@@ -123,3 +129,283 @@ TEST_F(PelmarAppErrorsTest, ShowingWithoutWindowsKeepsTheMessages) {
     App().ShowErrorIfHas();
     EXPECT_EQ(App().GetErrorMessage(), u"Ошибка");
 }
+
+namespace {
+
+using cowndtest::CCoTestDialog;
+using cowndtest::CCoTestForm;
+
+// Balloons: a visible main window, a form with three controls (the middle one focused) and a dialog
+// with its OK button, all away from the screen's edges so the tip's corner sits at the point.
+class PelmarAppTipsTest : public afxtest::AfxTest {
+protected:
+    void SetUp() override {
+        AfxTest::SetUp();
+        m_app = std::make_unique<CPelmarApp>();
+        // The application object is the framework's once it derives from it; until then a stand-in.
+        if (AfxGetApp() == nullptr)
+            m_winApp = std::make_unique<CWinApp>();
+        ASSERT_NE(MakePopup(mainWnd, {200, 200, 700, 560}), nullptr);
+        mainWnd.ShowWindow(SW_SHOW);
+        AfxGetApp()->m_pMainWnd = &mainWnd;
+        form = std::make_unique<CCoTestForm>();
+        ASSERT_NE(MakePopup(*form, {100, 100, 400, 300}), nullptr);
+        form->ShowWindow(SW_SHOW);
+        ASSERT_NE(MakeChild(control, *form, 10, {10, 10, 100, 30}), nullptr);
+        ASSERT_NE(MakeChild(focused, *form, 11, {10, 40, 110, 60}), nullptr);
+        ASSERT_NE(MakeChild(okLike, *form, IDOK, {150, 150, 250, 170}), nullptr);
+        focused.SetFocus();
+    }
+    void TearDown() override {
+        AfxGetApp()->m_pMainWnd = nullptr;
+        form->DestroyWindow();
+        form.reset();
+        mainWnd.DestroyWindow();
+        m_app.reset();
+        m_winApp.reset();
+        AfxTest::TearDown();
+        platform::ResetCrtLocale();
+    }
+
+    CPelmarApp& App() { return *m_app; }
+    static bool ToolTipWindowExists() { return ::FindWindow(u"CPPToolTip", nullptr) != nullptr; }
+    CString Shown() { return App().GetToolTip()->GetShownText(); }
+    // The balloon opens right of and above its point away from the screen's edges.
+    POINT ShownAt() {
+        RECT r{};
+        ::GetWindowRect(App().GetToolTip()->m_hWnd, &r);
+        return POINT{r.left, r.bottom};
+    }
+    static POINT CentreOf(CWnd& w) {
+        RECT r{};
+        w.GetWindowRect(&r);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    std::unique_ptr<CPelmarApp> m_app;
+    std::unique_ptr<CWinApp> m_winApp;
+    CWnd mainWnd;
+    std::unique_ptr<CCoTestForm> form;
+    CWnd control;
+    CWnd focused;
+    CWnd okLike;
+};
+
+#define EXPECT_AT(pt, expected)                                                                              \
+    do {                                                                                                     \
+        const POINT at_ = (pt);                                                                              \
+        const POINT want_ = (expected);                                                                      \
+        EXPECT_EQ(at_.x, want_.x);                                                                           \
+        EXPECT_EQ(at_.y, want_.y);                                                                           \
+    } while (0)
+
+TEST_F(PelmarAppTipsTest, TheCollectionIsShownAtTheFormsControlAndCleared) {
+    struct Case {
+        const char* what;
+        CWnd* pControl;
+        const char16_t* pszTitle;
+        CWnd* pAt; // the window whose centre the balloon points at
+        const char16_t* shownTitle;
+    };
+    const Case cases[] = {
+        {"the control passed", &control, nullptr, &control, u"Ошибка"},
+        {"the focused window without one", nullptr, nullptr, &focused, u"Ошибка"},
+        {"a title of the caller's", &control, u"Сохранение", &control, u"Сохранение"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        focused.SetFocus();
+        App().AddErrorMessage(u"Первая", 0);
+        App().AddErrorMessage(u"Вторая", 0);
+        App().ShowErrorIfHas(form.get(), c.pControl, c.pszTitle);
+        CString expected(c.shownTitle);
+        expected += u"\nПервая\nВторая";
+        EXPECT_EQ(Shown(), PrepareToolTipText(expected, FALSE));
+        EXPECT_AT(ShownAt(), CentreOf(*c.pAt));
+        EXPECT_FALSE(App().HasErrors());
+        App().GetToolTip()->HideTooltip();
+    }
+}
+
+TEST_F(PelmarAppTipsTest, WithoutAFormTheMainWindowShowsIt) {
+    App().AddErrorMessage(u"Сбой", 0);
+    App().ShowErrorIfHas();
+    EXPECT_EQ(Shown(), PrepareToolTipText(u"Ошибка\nСбой", FALSE));
+    EXPECT_AT(ShownAt(), CentreOf(focused));
+
+    // Nothing focused: 5 pixels into the window at its top edge.
+    ::SetFocus(nullptr);
+    App().AddErrorMessage(u"Ещё", 0);
+    App().ShowErrorIfHas();
+    EXPECT_EQ(Shown(), PrepareToolTipText(u"Ошибка\nЕщё", FALSE));
+    RECT r{};
+    mainWnd.GetWindowRect(&r);
+    EXPECT_AT(ShownAt(), (POINT{r.left + 5, r.top}));
+}
+
+// A form view with its co-window, made as a plain window (no template needed here).
+class CCoTestFormView : public CFormView, public CCoWndEx {
+public:
+    CCoTestFormView() : CFormView(0u) { InitCoWnd(this, kCoWndView); }
+};
+
+TEST_F(PelmarAppTipsTest, ADialogOrFormViewPointsAtItsOKButtonElseAtTheFocus) {
+    CCoTestDialog dialog;
+    auto* view = new CCoTestFormView; // a view deletes itself with its window
+    const std::pair<const char*, std::pair<CWnd*, CCoWnd*>> windows[] = {
+        {"dialog", {&dialog, &dialog}},
+        {"form view", {view, view}},
+    };
+    for (const auto& [what, pair] : windows) {
+        SCOPED_TRACE(what);
+        CWnd& wnd = *pair.first;
+        ASSERT_NE(MakePopup(wnd, {150, 150, 450, 400}), nullptr);
+        wnd.ShowWindow(SW_SHOW);
+        CWnd field;
+        ASSERT_NE(MakeChild(field, wnd, 20, {10, 10, 100, 30}), nullptr);
+        CWnd ok;
+        ASSERT_NE(MakeChild(ok, wnd, IDOK, {150, 200, 250, 220}), nullptr);
+        focused.SetFocus();
+        App().AddErrorMessage(u"Не сохранено", 0);
+        // The control passed gives way to the OK button.
+        App().ShowErrorIfHas(pair.second, &field, nullptr);
+        EXPECT_AT(ShownAt(), CentreOf(ok));
+        EXPECT_FALSE(App().HasErrors());
+
+        // Without an OK button the focused window, whatever control was passed.
+        ok.DestroyWindow();
+        focused.SetFocus();
+        App().AddErrorMessage(u"Не сохранено", 0);
+        App().ShowErrorIfHas(pair.second, &field, nullptr);
+        EXPECT_EQ(Shown(), PrepareToolTipText(u"Ошибка\nНе сохранено", FALSE));
+        EXPECT_AT(ShownAt(), CentreOf(focused));
+        wnd.DestroyWindow();
+    }
+}
+
+TEST_F(PelmarAppTipsTest, NothingCollectedShowsNothingAndMakesNoToolTip) {
+    App().ShowErrorIfHas(form.get(), &control, nullptr);
+    App().ShowErrorIfHas();
+    EXPECT_FALSE(ToolTipWindowExists());
+    MSG msg{};
+    msg.message = WM_LBUTTONDOWN;
+    EXPECT_FALSE(App().RelayToolTipEvent(&msg));
+    EXPECT_FALSE(ToolTipWindowExists());
+}
+
+TEST_F(PelmarAppTipsTest, WithNothingToShowItWithTheMessagesStay) {
+    App().AddErrorMessage(u"Сбой", 0);
+    // A form whose window is not made yet.
+    CCoTestForm unmade;
+    App().ShowErrorIfHas(&unmade, nullptr, nullptr);
+    EXPECT_EQ(App().GetErrorMessage(), u"Сбой");
+    EXPECT_FALSE(ToolTipWindowExists());
+
+    // No main window: neither the idle pass nor a form can make the balloon's window.
+    AfxGetApp()->m_pMainWnd = nullptr;
+    App().ShowErrorIfHas();
+    App().ShowErrorIfHas(form.get(), &control, nullptr);
+    EXPECT_EQ(App().GetErrorMessage(), u"Сбой");
+    EXPECT_FALSE(ToolTipWindowExists());
+
+    // Once there is one, the same messages are shown.
+    AfxGetApp()->m_pMainWnd = &mainWnd;
+    App().ShowErrorIfHas(form.get(), &control, nullptr);
+    EXPECT_EQ(Shown(), PrepareToolTipText(u"Ошибка\nСбой", FALSE));
+    EXPECT_FALSE(App().HasErrors());
+}
+
+TEST_F(PelmarAppTipsTest, ErrorAndInformationTips) {
+    App().MapString(u"Ошибка", u"Error");
+    App().ShowErrorTip(&control, u"Нет связи");
+    EXPECT_EQ(Shown(), PrepareToolTipText(u"Error\nНет связи", FALSE));
+    EXPECT_AT(ShownAt(), CentreOf(control));
+    CPoint pt(300, 250);
+    App().ShowErrorTip(&control, u"Нет связи", &pt, u"Связь");
+    EXPECT_EQ(Shown(), PrepareToolTipText(u"Связь\nНет связи", FALSE));
+    EXPECT_AT(ShownAt(), (POINT{300, 250}));
+
+    // An information tip has no title; its first line is a title only when it has more.
+    App().ShowInfoTip(&okLike, u"Подсказка");
+    EXPECT_EQ(Shown(), CString(u"Подсказка"));
+    EXPECT_AT(ShownAt(), CentreOf(okLike));
+    App().ShowInfoTip(&okLike, u"Заголовок\nтекст");
+    EXPECT_EQ(Shown(), PrepareToolTipText(u"Заголовок\nтекст", FALSE));
+    // Without a window or a point nothing is shown.
+    App().GetToolTip()->HideTooltip();
+    App().ShowInfoTip(nullptr, u"x");
+    App().ShowErrorTip(nullptr, u"x");
+    EXPECT_FALSE(App().GetToolTip()->IsShown());
+}
+
+TEST_F(PelmarAppTipsTest, TheToolTipIsMadeOnceAndItsWindowAgainUnderANewMainWindow) {
+    CPPToolTip* tip = App().GetToolTip();
+    ASSERT_NE(tip->m_hWnd, nullptr);
+    EXPECT_EQ(App().GetToolTip(), tip);
+    const HWND first = tip->m_hWnd;
+    EXPECT_EQ(App().GetToolTip()->m_hWnd, first);
+
+    tip->DestroyWindow();
+    CWnd newMain;
+    ASSERT_NE(MakePopup(newMain, {30, 30, 600, 500}), nullptr);
+    AfxGetApp()->m_pMainWnd = &newMain;
+    EXPECT_EQ(App().GetToolTip(), tip);
+    EXPECT_TRUE(::IsWindow(tip->m_hWnd));
+    EXPECT_EQ(::GetWindow(tip->m_hWnd, GW_OWNER), newMain.m_hWnd);
+    AfxGetApp()->m_pMainWnd = &mainWnd;
+    tip->DestroyWindow();
+    newMain.DestroyWindow();
+}
+
+TEST_F(PelmarAppTipsTest, ThreadsAddWhileTheUserInterfaceShows) {
+    constexpr int kMessages = 2000;
+    std::atomic<bool> go{false};
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
+    for (const char16_t* prefix : {u"a", u"b"}) {
+        threads.emplace_back([this, prefix, &go, &finished] {
+            while (!go)
+                std::this_thread::yield();
+            for (int i = 0; i < kMessages; ++i) {
+                // Well under the collection's cap, so every message is taken however the threads run.
+                while (App().GetErrorMessage().GetLength() > 500)
+                    std::this_thread::yield();
+                CString text;
+                text.Format(u"%s%d.", prefix, i);
+                App().AddErrorMessage(text, 0);
+            }
+            ++finished;
+        });
+    }
+    CString shown;
+    int shows = 0;
+    auto showOnce = [&] {
+        App().ShowErrorIfHas(form.get(), &control, nullptr);
+        if (App().GetToolTip()->IsShown()) {
+            ++shows;
+            shown += Shown();
+            shown += u'|';
+            App().GetToolTip()->HideTooltip();
+        }
+    };
+    go = true;
+    while (finished < 2)
+        showOnce();
+    for (std::thread& th : threads)
+        th.join();
+    showOnce();
+    EXPECT_FALSE(App().HasErrors());
+    // Every message shown exactly once: none lost between the copy and the clearing.
+    for (const char16_t* prefix : {u"a", u"b"}) {
+        for (int i = 0; i < kMessages; ++i) {
+            CString text;
+            text.Format(u"%s%d.", prefix, i);
+            const int first = shown.Find(text);
+            ASSERT_GE(first, 0) << i;
+            EXPECT_EQ(shown.Find(text, first + 1), -1) << i;
+        }
+    }
+    EXPECT_GE(shows, 1);
+}
+
+} // namespace
