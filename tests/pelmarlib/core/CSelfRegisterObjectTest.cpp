@@ -10,18 +10,25 @@
 
 namespace {
 
-// Loads the library of static registration objects for the test's lifetime.
+// Loads the library of static registration objects for the test's lifetime. The base library's
+// own objects (option pages, access rights) are set aside meanwhile with their registry.
 class CSelfRegisterObjectTest : public PelmarAppFixture {
 protected:
     void SetUp() override {
         PelmarAppFixture::SetUp();
-        ASSERT_EQ(s_pGlobalRegisterObject, nullptr) << "nothing else may be registered";
+        m_pLibraryRegistry = s_pGlobalRegisterObject;
+        s_pGlobalRegisterObject = nullptr;
+        s_bGlobalRegisterObjectExists = FALSE;
         Load();
     }
     void TearDown() override {
         Unload();
+        EXPECT_EQ(s_pGlobalRegisterObject, nullptr) << "the test library left entries behind";
+        s_pGlobalRegisterObject = m_pLibraryRegistry;
+        s_bGlobalRegisterObjectExists = m_pLibraryRegistry != nullptr;
         PelmarAppFixture::TearDown();
     }
+    CGlobalRegisterObject* m_pLibraryRegistry = nullptr;
     void Load() {
         m_lib = dlopen(PELMAR_SELFREG_TESTLIB, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_lib, nullptr) << dlerror();
