@@ -1,7 +1,15 @@
 #include "pelmarlib/config/LibraryOptionPages.h"
 
+#include "pelmarlib/config/CAccess_Enum.h"
+
+#include "platform/base/res/Resource.h"
+#include "platform/base/string/CodePage.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <regex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -176,6 +184,75 @@ TEST_F(LibraryOptionPagesTest, TheExitPassLeavesNoGroupToRead) {
     // Readers then get the defaults, e.g. the fonts.
     App().WriteProfileInt(u"Interface\\FontSize", u"BigListFont", 0);
     EXPECT_EQ(App().GetFont(11), App().GetFont(1));
+}
+
+bool NothingStarted() {
+    for (const OptionRow& row : kOptions)
+        if (row.pGroup() != nullptr)
+            return false;
+    return g_pAccess == nullptr;
+}
+
+// The child runs this test alone in a fresh process, before any start-up pass.
+TEST(LibraryOptionPagesBeforeStartUp, NoGroupAndNoAccessEnumerationIsReachable) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(NothingStarted() ? 0 : 1), testing::ExitedWithCode(0), "");
+}
+
+// The library carries the description its pages were written from; it must say what they hold.
+TEST_F(LibraryOptionPagesTest, DescriptionResourceMatchesThePages) {
+    HRSRC hInfo = FindResource(nullptr, MAKEINTRESOURCE(6490), RT_HTML);
+    ASSERT_NE(hInfo, nullptr);
+    const auto* bytes = static_cast<const char*>(LockResource(LoadResource(nullptr, hInfo)));
+    const std::string xml =
+        Utf16ToUtf8(DecodeCodePage(1251, std::string_view(bytes, SizeofResource(nullptr, hInfo))));
+    ASSERT_NE(xml.find("<Options Name=\"pelmarlibSettings\">"), std::string::npos);
+
+    const std::regex pageRe("<Page Name=\"(\\w+)\" Title=\"([^\"]*)\">([^]*?)</Page>");
+    const std::regex groupRe("<Group Name=\"(\\w+)\" Title=\"([^\"]*)\">([^]*?)</Group>");
+    const std::regex optionRe(
+        "<(Check|Integer) Name=\"(\\w+)\" Default=\"(\\w+)\" Title=\"([^\"]*)\"(?:/>|>([^<]*)</\\1>)");
+    int nPages = 0, nOptions = 0;
+    const std::sregex_iterator end;
+    for (std::sregex_iterator p(xml.begin(), xml.end(), pageRe); p != end; ++p, ++nPages) {
+        COptionsPage* pPage = nPages == 0 ? static_cast<COptionsPage*>(&cfgpelmarlibSettings_Interface)
+                                          : static_cast<COptionsPage*>(&cfgpelmarlibSettings_Debug);
+        ASSERT_LT(nPages, 2);
+        EXPECT_EQ(CString(pPage->GetName()).ToUtf8(), (*p)[1].str());
+        EXPECT_EQ(pPage->GetTitle().ToUtf8(), (*p)[2].str());
+        const std::string pageBody = (*p)[3];
+        int nGroups = 0;
+        for (std::sregex_iterator g(pageBody.begin(), pageBody.end(), groupRe); g != end; ++g, ++nGroups) {
+            COptionsGroup* pGroup = pPage->GetGroup(nGroups);
+            ASSERT_NE(pGroup, nullptr) << (*g)[1].str();
+            EXPECT_EQ(CString(pGroup->GetName()).ToUtf8(), (*g)[1].str());
+            EXPECT_EQ(pGroup->GetTitle().ToUtf8(), (*g)[2].str());
+            const std::string groupBody = (*g)[3];
+            int nIndex = 0;
+            for (std::sregex_iterator o(groupBody.begin(), groupBody.end(), optionRe); o != end;
+                 ++o, ++nIndex, ++nOptions) {
+                COption* pOption = pGroup->GetOption(nIndex);
+                ASSERT_NE(pOption, nullptr) << (*o)[2].str();
+                SCOPED_TRACE((*o)[2].str());
+                EXPECT_EQ(pOption->GetName().ToUtf8(), (*o)[2].str());
+                EXPECT_EQ(pOption->GetTitle().ToUtf8(), (*o)[4].str());
+                EXPECT_EQ(pOption->GetComment().ToUtf8(), (*o)[5].str());
+                if ((*o)[1] == "Check") {
+                    auto* pBool = dynamic_cast<CBoolOption*>(pOption);
+                    ASSERT_NE(pBool, nullptr);
+                    EXPECT_EQ(pBool->GetDefault() ? "Yes" : "No", (*o)[3].str());
+                } else {
+                    auto* pInt = dynamic_cast<CIntOption*>(pOption);
+                    ASSERT_NE(pInt, nullptr);
+                    EXPECT_EQ(std::to_string(pInt->GetDefault()), (*o)[3].str());
+                }
+            }
+            EXPECT_EQ(nIndex, pGroup->GetOptionsCount()) << (*g)[1].str();
+        }
+        EXPECT_EQ(nGroups, pPage->GetGroupsCount());
+    }
+    EXPECT_EQ(nPages, 2);
+    EXPECT_EQ(nOptions, static_cast<int>(std::size(kOptions)));
 }
 
 } // namespace
