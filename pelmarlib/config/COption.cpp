@@ -24,36 +24,16 @@ bool COption::HasPlace() const {
     return g_pThisAPP != nullptr && m_pGroup != nullptr && !m_sName.IsEmpty();
 }
 
-namespace {
-
-int ReadInt(const COption& option, bool bPlace, int nDefault) {
-    if (!bPlace)
-        return nDefault;
-    return static_cast<int>(g_pThisAPP->GetProfileInt(option.GetPath(), option.GetName(), nDefault));
+int CNumberOption::Get() const {
+    if (!HasPlace())
+        return m_nDefault;
+    return static_cast<int>(g_pThisAPP->GetProfileInt(GetPath(), m_sName, m_nDefault));
 }
 
-int WriteInt(const COption& option, bool bPlace, int nValue) {
-    if (bPlace)
-        g_pThisAPP->WriteProfileInt(option.GetPath(), option.GetName(), nValue);
+int CNumberOption::Set(int nValue) {
+    if (HasPlace())
+        g_pThisAPP->WriteProfileInt(GetPath(), m_sName, nValue);
     return nValue;
-}
-
-} // namespace
-
-int CBoolOption::Get() const {
-    return ReadInt(*this, HasPlace(), m_nDefault);
-}
-
-int CBoolOption::Set(int nValue) {
-    return WriteInt(*this, HasPlace(), nValue);
-}
-
-int CIntOption::Get() const {
-    return ReadInt(*this, HasPlace(), m_nDefault);
-}
-
-int CIntOption::Set(int nValue) {
-    return WriteInt(*this, HasPlace(), nValue);
 }
 
 CString CStringOption::Get() const {

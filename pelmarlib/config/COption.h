@@ -40,29 +40,32 @@ protected:
     COptionsGroup* m_pGroup = nullptr; // not owned
 };
 
-// A yes/no option: any non-zero stored value means yes.
-class CBoolOption : public COption {
+// The stored number of a yes/no or integer option.
+class CNumberOption : public COption {
 public:
-    explicit CBoolOption(int nDefault) : m_nDefault(nDefault) {}
-    OT GetOptionType() const override { return otBool; }
     int GetDefault() const { return m_nDefault; }
     int Get() const;
+    // Returns the value given, whether or not the profile took it.
     int Set(int nValue);
+
+protected:
+    explicit CNumberOption(int nDefault) : m_nDefault(nDefault) {}
 
 private:
     int m_nDefault;
 };
 
-class CIntOption : public COption {
+// A yes/no option: any non-zero stored value means yes.
+class CBoolOption : public CNumberOption {
 public:
-    explicit CIntOption(int nDefault) : m_nDefault(nDefault) {}
-    OT GetOptionType() const override { return otInt; }
-    int GetDefault() const { return m_nDefault; }
-    int Get() const;
-    int Set(int nValue);
+    explicit CBoolOption(int nDefault) : CNumberOption(nDefault) {}
+    OT GetOptionType() const override { return otBool; }
+};
 
-private:
-    int m_nDefault;
+class CIntOption : public CNumberOption {
+public:
+    explicit CIntOption(int nDefault) : CNumberOption(nDefault) {}
+    OT GetOptionType() const override { return otInt; }
 };
 
 class CStringOption : public COption {

@@ -49,3 +49,21 @@ private:
     CString m_sName;             // never translated
     CxArray<COption*> m_options; // members of the derived class, not owned
 };
+
+// The members every group class declares: the constructor from its page, the texts of its options
+// (vProcessMessage) and its title.
+#define DECLARE_OPTIONS_GROUP(cls)                                                                           \
+public:                                                                                                      \
+    explicit cls(COptionsPage* pPage);                                                                       \
+    RESULT vProcessMessage(UINT nMessage, CvBaseClass* pSender) override;                                    \
+    CString GetTitle() override;
+
+// The constructor (the option members are made first, with their defaults) and the title, translated
+// under "<class>::GetTitle".
+#define IMPLEMENT_OPTIONS_GROUP(cls, name, title)                                                            \
+    cls::cls(COptionsPage* pPage) : COptionsGroup(pPage, name) {                                             \
+        Declare();                                                                                           \
+    }                                                                                                        \
+    CString cls::GetTitle() {                                                                                \
+        return TranslateOptionText(title, u"" #cls "::GetTitle");                                            \
+    }

@@ -13,10 +13,7 @@ COption_ExportImport* cfgExportImport = nullptr;
 
 // ---- groups
 
-COption_AutoCompleteParam::COption_AutoCompleteParam(COptionsPage* pPage)
-    : COptionsGroup(pPage, u"AutoCompleteParam") {
-    Declare();
-}
+IMPLEMENT_OPTIONS_GROUP(COption_AutoCompleteParam, u"AutoCompleteParam", u"Параметры автозавершения")
 
 CvMessageQueryProcessor::RESULT COption_AutoCompleteParam::vProcessMessage(UINT nMessage,
                                                                            CvBaseClass* pSender) {
@@ -31,13 +28,7 @@ CvMessageQueryProcessor::RESULT COption_AutoCompleteParam::vProcessMessage(UINT 
           u"регистра (большие/маленькие буквы)."}});
 }
 
-CString COption_AutoCompleteParam::GetTitle() {
-    return TranslateOptionText(u"Параметры автозавершения", u"COption_AutoCompleteParam::GetTitle");
-}
-
-COption_PopupLists::COption_PopupLists(COptionsPage* pPage) : COptionsGroup(pPage, u"PopupLists") {
-    Declare();
-}
+IMPLEMENT_OPTIONS_GROUP(COption_PopupLists, u"PopupLists", u"Выпадающие списки")
 
 CvMessageQueryProcessor::RESULT COption_PopupLists::vProcessMessage(UINT nMessage, CvBaseClass* pSender) {
     return DescribeOptions(
@@ -48,14 +39,7 @@ CvMessageQueryProcessor::RESULT COption_PopupLists::vProcessMessage(UINT nMessag
           u"выбран автоматически."}});
 }
 
-CString COption_PopupLists::GetTitle() {
-    return TranslateOptionText(u"Выпадающие списки", u"COption_PopupLists::GetTitle");
-}
-
-COption_DocumentsPanel::COption_DocumentsPanel(COptionsPage* pPage)
-    : COptionsGroup(pPage, u"DocumentsPanel") {
-    Declare();
-}
+IMPLEMENT_OPTIONS_GROUP(COption_DocumentsPanel, u"DocumentsPanel", u"Параметры панели документов")
 
 CvMessageQueryProcessor::RESULT COption_DocumentsPanel::vProcessMessage(UINT nMessage, CvBaseClass* pSender) {
     return DescribeOptions(
@@ -68,13 +52,7 @@ CvMessageQueryProcessor::RESULT COption_DocumentsPanel::vProcessMessage(UINT nMe
          {&PlaceBottom, u"PlaceBottom", u"Панель документов внизу окна", u""}});
 }
 
-CString COption_DocumentsPanel::GetTitle() {
-    return TranslateOptionText(u"Параметры панели документов", u"COption_DocumentsPanel::GetTitle");
-}
-
-COption_FontSize::COption_FontSize(COptionsPage* pPage) : COptionsGroup(pPage, u"FontSize") {
-    Declare();
-}
+IMPLEMENT_OPTIONS_GROUP(COption_FontSize, u"FontSize", u"Размер шрифта")
 
 CvMessageQueryProcessor::RESULT COption_FontSize::vProcessMessage(UINT nMessage, CvBaseClass* pSender) {
     return DescribeOptions(
@@ -83,13 +61,7 @@ CvMessageQueryProcessor::RESULT COption_FontSize::vProcessMessage(UINT nMessage,
          {&BigListFont, u"BigListFont", u"Использовать увеличенный шрифт в списках и таблицах ввода", u""}});
 }
 
-CString COption_FontSize::GetTitle() {
-    return TranslateOptionText(u"Размер шрифта", u"COption_FontSize::GetTitle");
-}
-
-COption_Grid::COption_Grid(COptionsPage* pPage) : COptionsGroup(pPage, u"Grid") {
-    Declare();
-}
+IMPLEMENT_OPTIONS_GROUP(COption_Grid, u"Grid", u"Таблицы ввода")
 
 CvMessageQueryProcessor::RESULT COption_Grid::vProcessMessage(UINT nMessage, CvBaseClass* pSender) {
     return DescribeOptions(
@@ -102,13 +74,7 @@ CvMessageQueryProcessor::RESULT COption_Grid::vProcessMessage(UINT nMessage, CvB
           u""}});
 }
 
-CString COption_Grid::GetTitle() {
-    return TranslateOptionText(u"Таблицы ввода", u"COption_Grid::GetTitle");
-}
-
-COption_Lists::COption_Lists(COptionsPage* pPage) : COptionsGroup(pPage, u"Lists") {
-    Declare();
-}
+IMPLEMENT_OPTIONS_GROUP(COption_Lists, u"Lists", u"Параметры списков")
 
 CvMessageQueryProcessor::RESULT COption_Lists::vProcessMessage(UINT nMessage, CvBaseClass* pSender) {
     return DescribeOptions(nMessage, pSender, u"COption_Lists::vProcessMessage",
@@ -117,13 +83,7 @@ CvMessageQueryProcessor::RESULT COption_Lists::vProcessMessage(UINT nMessage, Cv
                              u"Отключить обратную сортировку для больших списков", u""}});
 }
 
-CString COption_Lists::GetTitle() {
-    return TranslateOptionText(u"Параметры списков", u"COption_Lists::GetTitle");
-}
-
-COption_Debug::COption_Debug(COptionsPage* pPage) : COptionsGroup(pPage, u"Debug") {
-    Declare();
-}
+IMPLEMENT_OPTIONS_GROUP(COption_Debug, u"Debug", u"Отладка (только для разработчиков)")
 
 CvMessageQueryProcessor::RESULT COption_Debug::vProcessMessage(UINT nMessage, CvBaseClass* pSender) {
     return DescribeOptions(nMessage, pSender, u"COption_Debug::vProcessMessage",
@@ -131,21 +91,11 @@ CvMessageQueryProcessor::RESULT COption_Debug::vProcessMessage(UINT nMessage, Cv
                             {&ROWID, u"ROWID", u"Отображать код записи", u""}});
 }
 
-CString COption_Debug::GetTitle() {
-    return TranslateOptionText(u"Отладка (только для разработчиков)", u"COption_Debug::GetTitle");
-}
-
-COption_ExportImport::COption_ExportImport(COptionsPage* pPage) : COptionsGroup(pPage, u"ExportImport") {
-    Declare();
-}
+IMPLEMENT_OPTIONS_GROUP(COption_ExportImport, u"ExportImport", u"Если не уверены, то лучше не менять!")
 
 CvMessageQueryProcessor::RESULT COption_ExportImport::vProcessMessage(UINT nMessage, CvBaseClass* pSender) {
     return DescribeOptions(nMessage, pSender, u"COption_ExportImport::vProcessMessage",
                            {{&DebugFull, u"DebugFull", u"Выгрузка всей базы для объединения", u""}});
-}
-
-CString COption_ExportImport::GetTitle() {
-    return TranslateOptionText(u"Если не уверены, то лучше не менять!", u"COption_ExportImport::GetTitle");
 }
 
 // ---- pages

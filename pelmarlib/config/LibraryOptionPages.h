@@ -7,9 +7,7 @@
 
 class COption_AutoCompleteParam : public COptionsGroup {
 public:
-    explicit COption_AutoCompleteParam(COptionsPage* pPage);
-    RESULT vProcessMessage(UINT nMessage, CvBaseClass* pSender) override;
-    CString GetTitle() override;
+    DECLARE_OPTIONS_GROUP(COption_AutoCompleteParam)
 
     CBoolOption EnablePopupMenu{1};
     CBoolOption IgnoreCase{1};
@@ -17,18 +15,14 @@ public:
 
 class COption_PopupLists : public COptionsGroup {
 public:
-    explicit COption_PopupLists(COptionsPage* pPage);
-    RESULT vProcessMessage(UINT nMessage, CvBaseClass* pSender) override;
-    CString GetTitle() override;
+    DECLARE_OPTIONS_GROUP(COption_PopupLists)
 
     CBoolOption ShowCode{0};
 };
 
 class COption_DocumentsPanel : public COptionsGroup {
 public:
-    explicit COption_DocumentsPanel(COptionsPage* pPage);
-    RESULT vProcessMessage(UINT nMessage, CvBaseClass* pSender) override;
-    CString GetTitle() override;
+    DECLARE_OPTIONS_GROUP(COption_DocumentsPanel)
 
     CBoolOption AutoHide{1};
     CBoolOption CloseTabOnDblClick{1};
@@ -38,9 +32,7 @@ public:
 
 class COption_FontSize : public COptionsGroup {
 public:
-    explicit COption_FontSize(COptionsPage* pPage);
-    RESULT vProcessMessage(UINT nMessage, CvBaseClass* pSender) override;
-    CString GetTitle() override;
+    DECLARE_OPTIONS_GROUP(COption_FontSize)
 
     CBoolOption BigEditFont{1};
     CBoolOption BigListFont{1};
@@ -48,9 +40,7 @@ public:
 
 class COption_Grid : public COptionsGroup {
 public:
-    explicit COption_Grid(COptionsPage* pPage);
-    RESULT vProcessMessage(UINT nMessage, CvBaseClass* pSender) override;
-    CString GetTitle() override;
+    DECLARE_OPTIONS_GROUP(COption_Grid)
 
     CBoolOption EnterMoveDown{0};
     CBoolOption HookTab{0};
@@ -58,9 +48,7 @@ public:
 
 class COption_Lists : public COptionsGroup {
 public:
-    explicit COption_Lists(COptionsPage* pPage);
-    RESULT vProcessMessage(UINT nMessage, CvBaseClass* pSender) override;
-    CString GetTitle() override;
+    DECLARE_OPTIONS_GROUP(COption_Lists)
 
     CBoolOption DrawGrid{1};
     CBoolOption DisableReverseSort{1};
@@ -68,9 +56,7 @@ public:
 
 class COption_Debug : public COptionsGroup {
 public:
-    explicit COption_Debug(COptionsPage* pPage);
-    RESULT vProcessMessage(UINT nMessage, CvBaseClass* pSender) override;
-    CString GetTitle() override;
+    DECLARE_OPTIONS_GROUP(COption_Debug)
 
     CBoolOption Enabled{0};
     CBoolOption ROWID{0};
@@ -78,9 +64,7 @@ public:
 
 class COption_ExportImport : public COptionsGroup {
 public:
-    explicit COption_ExportImport(COptionsPage* pPage);
-    RESULT vProcessMessage(UINT nMessage, CvBaseClass* pSender) override;
-    CString GetTitle() override;
+    DECLARE_OPTIONS_GROUP(COption_ExportImport)
 
     CBoolOption DebugFull{0};
 };
