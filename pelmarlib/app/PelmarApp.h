@@ -33,6 +33,7 @@ class CCoWnd;
 class CObject;
 class CSelfRegisterObjectBase;
 class CxNotifyProcessor;
+class xCfgBase2;
 class CWnd;
 class CFont;
 struct LOGFONTW;
@@ -268,6 +269,25 @@ protected:
 
 public:
     // ---- end of fonts, colours and style objects
+
+    // ---- configuration (PelmarAppConfig.cpp)
+
+    // Parses the signed configuration of the profile ("appSharedSettings"/"Configuration") into a
+    // new object from OnCreateConfigObject, installs the dictionary of the interface language
+    // (read from "Lng.<id>"), rebuilds that language's compiled file and sends mqConfigLoaded. The
+    // object becomes the application's configuration when it verified; otherwise there is none and
+    // the errors are collected.
+    BOOL LoadConfig();
+    // A new configuration object of the program's class, owned by the caller; the base has none.
+    virtual xCfgBase2* OnCreateConfigObject();
+    xCfgBase2* GetConfig() const { return m_pConfig.get(); }
+
+private:
+    struct ConfigDeleter {
+        void operator()(xCfgBase2* pConfig) const;
+    };
+    std::unique_ptr<xCfgBase2, ConfigDeleter> m_pConfig;
+    // ---- end of configuration
 
 private:
     struct QueryProcessor {

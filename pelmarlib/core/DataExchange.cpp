@@ -4,17 +4,13 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CBaseClass.h"
-#include "pelmarlib/core/CoWndLink.h"
+#include "pelmarlib/core/Tips.h"
 #include "pelmarlib/core/Yell.h"
+#include "pelmarlib/forms/CCoWnd.h"
 
 namespace {
 
 std::atomic<DateEditFactory> s_dateEditFactory{nullptr};
-
-CBaseClass* StateOf(CCoWnd* pCoWnd) {
-    ICoWndLink* link = GetCoWndLink();
-    return link != nullptr && pCoWnd != nullptr ? link->GetBaseClass(pCoWnd) : nullptr;
-}
 
 // The state of the control's own CBaseClass part under the name: stored saving, restored loading.
 void ExchangeState(CWnd* pControl, LPCWSTR pszStateName, BOOL bSave) {
@@ -36,13 +32,10 @@ CString InvalidDateText() {
 } // namespace
 
 int DDX(CDataExchange* pDX, UINT nIDC, CWnd& rControl, LPCWSTR pszStateName) {
-    ICoWndLink* link = GetCoWndLink();
-    if (link != nullptr) {
-        CCoWnd* co = CoWndOf(&rControl);
-        CCoWnd* formCo = CoWndOf(pDX->m_pDlgWnd);
-        if (co != nullptr && formCo != nullptr) {
-            link->SetCoParent(co, formCo);
-        }
+    CCoWnd* co = CoWndOf(&rControl);
+    CCoWnd* formCo = CoWndOf(pDX->m_pDlgWnd);
+    if (co != nullptr && formCo != nullptr && co != formCo) {
+        co->SetCoParent(formCo);
     }
     DDX_Control(pDX, static_cast<int>(nIDC), rControl);
     if (!pDX->m_bSaveAndValidate) {
@@ -50,7 +43,7 @@ int DDX(CDataExchange* pDX, UINT nIDC, CWnd& rControl, LPCWSTR pszStateName) {
     }
     Yell(rControl.m_hWnd, 1);
     if (pszStateName != nullptr) {
-        CBaseClass* state = StateOf(CoWndOf(&rControl));
+        CBaseClass* state = CoWndOf(&rControl);
         if (state == nullptr) {
             return 0;
         }
@@ -85,25 +78,22 @@ int DDX(CDataExchange* pDX, UINT nIDC, CxOleDateTime& date, LPCWSTR pszStateName
             return 0;
         }
         date.SetStatus(COleDateTime::invalid);
-        if (ICoWndLink* link = GetCoWndLink()) {
-            if (CCoWnd* co = CoWndOf(CWnd::FromHandlePermanent(hItem))) {
-                link->Activate(co);
-            }
-            link->ShowErrorTip(item, InvalidDateText());
+        if (CCoWnd* co = CoWndOf(item)) {
+            co->CoActivateWindow(nullptr);
         }
+        ShowErrorTip(item, u"%s", InvalidDateText(), nullptr);
         pDX->Fail();
     }
     DateEditFactory factory = s_dateEditFactory.load();
-    ICoWndLink* link = GetCoWndLink();
     CCoWnd* formCo = CoWndOf(pDX->m_pDlgWnd);
-    if (factory == nullptr || link == nullptr || formCo == nullptr) {
+    if (factory == nullptr || formCo == nullptr) {
         return 1; // no date control to bind (or no one to own it): the item stays as it is
     }
     CWnd* control = factory(nPeriodFlags);
     if (control == nullptr) {
         return 1;
     }
-    link->AddWindowAttachedObject(formCo, control);
+    formCo->AddWindowAttachedObject(control);
     DDX(pDX, nIDC, *control, nullptr);
     ExchangeState(control, pszStateName, FALSE);
     return 1;
@@ -130,16 +120,15 @@ CWnd* DDX(CDataExchange* pDX, UINT nIDC, int* pCreated, CRuntimeClass* pClass) {
     if (pClass == nullptr) {
         return CWnd::FromHandle(hItem);
     }
-    ICoWndLink* link = GetCoWndLink();
     CCoWnd* formCo = CoWndOf(pDX->m_pDlgWnd);
-    if (link == nullptr || formCo == nullptr || !pClass->IsDerivedFrom(RUNTIME_CLASS(CWnd))) {
+    if (formCo == nullptr || !pClass->IsDerivedFrom(RUNTIME_CLASS(CWnd))) {
         return nullptr;
     }
     auto* control = static_cast<CWnd*>(pClass->CreateObject());
     if (control == nullptr) {
         return nullptr;
     }
-    link->AddWindowAttachedObject(formCo, control);
+    formCo->AddWindowAttachedObject(control);
     DDX(pDX, nIDC, *control, nullptr);
     return control;
 }

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <memory>
+#include <unordered_set>
 
 #include "pelmarlib/core/CAccessManager.h"
+#include "pelmarlib/forms/CCoWnd.h"
 #include "platform/base/crt/WideString.h"
 #include "platform/base/except/Exception.h"
 #include "platform/base/res/Resource.h"
@@ -223,4 +225,122 @@ void ResetCompatibilityFlags() {
 
 BOOL IsAllowed(int nObject, int nRight) {
     return GetAccessManager()->IsAllowed(nObject, nRight);
+}
+
+// ---- the window tree
+
+namespace {
+
+CWnd* ObjectOf(HWND hWnd) {
+    if (hWnd == nullptr)
+        return nullptr;
+    CWnd* permanent = CWnd::FromHandlePermanent(hWnd);
+    return permanent != nullptr ? permanent : CWnd::FromHandle(hWnd);
+}
+
+bool IsOfClass(CWnd* pWnd, CRuntimeClass* pClass) {
+    return pWnd != nullptr && pClass != nullptr && pWnd->IsKindOf(pClass);
+}
+
+} // namespace
+
+CWnd* GetParentWindow(CWnd* pWnd, CRuntimeClass* pClass) {
+    for (HWND h = pWnd != nullptr ? pWnd->m_hWnd : nullptr; h != nullptr; h = ::GetParent(h)) {
+        CWnd* w = ObjectOf(h);
+        if (IsOfClass(w, pClass))
+            return w;
+    }
+    return nullptr;
+}
+
+CWnd* GetParentWindowUsingCoWnd(CWnd* pWnd, CRuntimeClass* pClass) {
+    std::unordered_set<HWND> seen; // a co-parent pointing back down must not loop
+    HWND h = pWnd != nullptr ? pWnd->m_hWnd : nullptr;
+    while (h != nullptr && seen.insert(h).second) {
+        CWnd* w = ObjectOf(h);
+        if (IsOfClass(w, pClass))
+            return w;
+        HWND next = ::GetParent(h);
+        if (CCoWnd* co = CoWndOf(w)) {
+            CWnd* owner = co->GetCoParent() != nullptr ? co->GetCoParent()->GetWnd() : nullptr;
+            if (owner != nullptr && owner->m_hWnd != nullptr)
+                next = owner->m_hWnd;
+        }
+        h = next;
+    }
+    return nullptr;
+}
+
+// ---- notifications
+
+LRESULT SendNotify(CWnd* pTarget, CWnd* pSender, UINT nCode) {
+    if (pTarget == nullptr || pTarget->m_hWnd == nullptr)
+        return 0;
+    NMHDR hdr{};
+    hdr.hwndFrom = pSender != nullptr ? pSender->m_hWnd : nullptr;
+    hdr.idFrom = hdr.hwndFrom != nullptr ? static_cast<UINT_PTR>(::GetDlgCtrlID(hdr.hwndFrom)) : 0;
+    hdr.code = nCode;
+    return pTarget->SendMessage(WM_NOTIFY, static_cast<WPARAM>(hdr.idFrom), reinterpret_cast<LPARAM>(&hdr));
+}
+
+NMHDREX::NMHDREX(CCoWnd* pSender, UINT nCode) : NMHDR{}, pCoWnd(pSender) {
+    CWnd* w = pSender != nullptr ? pSender->GetWnd() : nullptr;
+    hwndFrom = w != nullptr ? w->m_hWnd : nullptr;
+    idFrom = hwndFrom != nullptr ? static_cast<UINT_PTR>(::GetDlgCtrlID(hwndFrom)) : 0;
+    code = nCode;
+}
+
+LRESULT NMHDREX::SendNotify(CWnd* pTarget) {
+    HWND hTarget = pTarget != nullptr ? pTarget->m_hWnd : nullptr;
+    if (hTarget == nullptr && pCoWnd != nullptr) {
+        if (CCoWnd* handler = pCoWnd->GetNotifyHandler(); handler != nullptr && handler->GetWnd() != nullptr)
+            hTarget = handler->GetWnd()->m_hWnd;
+    }
+    if (hTarget == nullptr && hwndFrom != nullptr)
+        hTarget = ::GetParent(hwndFrom);
+    if (hTarget == nullptr)
+        return 0;
+    return ::SendMessage(hTarget, WM_NOTIFY, static_cast<WPARAM>(idFrom), reinterpret_cast<LPARAM>(this));
+}
+
+// ---- controls inside a frame
+
+int GetInsideWindows(HWND hWnd, InsideWindowsMap& map, int bPartial, int bCollect, int bChildren) {
+    if (hWnd == nullptr)
+        return 0;
+    HWND hParent = bChildren ? hWnd : ::GetParent(hWnd);
+    if (hParent == nullptr)
+        return 0;
+    InsideWindowsMap dependents;
+    if (bCollect) {
+        RECT frame{};
+        ::GetWindowRect(hWnd, &frame);
+        auto inside = [&frame](POINT pt) {
+            return pt.x >= frame.left && pt.x < frame.right && pt.y >= frame.top && pt.y < frame.bottom;
+        };
+        char value = 0;
+        for (HWND h = ::GetWindow(hParent, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
+            if (h == hWnd || dependents.Lookup(h, value))
+                continue;
+            RECT r{};
+            ::GetWindowRect(h, &r);
+            const bool topLeft = inside(POINT{r.left, r.top});
+            // The bottom-right corner is the last pixel inside the rectangle.
+            const bool bottomRight = inside(POINT{r.right - 1, r.bottom - 1});
+            if (!(bPartial ? (topLeft || bottomRight) : (topLeft && bottomRight)))
+                continue;
+            char zero = 0;
+            map.SetAt(h, zero);
+            if (auto* owner = dynamic_cast<IDependentWindowsOwner*>(CWnd::FromHandlePermanent(h)))
+                owner->ExportDependetWindows(dependents, 1, 1);
+        }
+    }
+    for (POSITION pos = dependents.GetStartPosition(); pos != nullptr;) {
+        HWND h = nullptr;
+        char v = 0;
+        dependents.GetNextAssoc(pos, h, v);
+        char zero = 0;
+        map.SetAt(h, zero);
+    }
+    return static_cast<int>(map.GetCount());
 }

@@ -3,9 +3,14 @@
 // monitor work areas, rotated text, window-class registration, the clipboard test, icons, the
 // computer's name and the library's compatibility flags.
 
+#include "platform/afx/CWnd.h"
+#include "platform/afx/collections/CMap.h"
 #include "platform/base/string/CString.h"
 #include "platform/kits/ximage/CxImageA.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/controls/CommonStyles.h"
+
+class CCoWnd;
 
 // Moves the rectangle inside the bounds; one larger than the bounds is cut with bShrink, otherwise
 // aligned to the top and left edges.
@@ -55,3 +60,39 @@ void ResetCompatibilityFlags();
 
 // The access manager's answer for a right of a protected class.
 BOOL IsAllowed(int nObject, int nRight);
+
+// The window itself or the nearest of its parents whose framework object is of the class (or
+// derived from it); null when none.
+CWnd* GetParentWindow(CWnd* pWnd, CRuntimeClass* pClass);
+// The same, but from a window whose co-window has a co-parent with a window the walk goes on at that
+// window: from in-place editors and floating controls to their logical owners.
+CWnd* GetParentWindowUsingCoWnd(CWnd* pWnd, CRuntimeClass* pClass);
+
+// WM_NOTIFY to the target from the sender's window (null: none) with its control id; the answer.
+LRESULT SendNotify(CWnd* pTarget, CWnd* pSender, UINT nCode);
+
+// A notification header that also carries the sending co-window.
+struct NMHDREX : NMHDR {
+    CCoWnd* pCoWnd;
+
+    // The window handle and control id of the co-window's window (0 without one).
+    NMHDREX(CCoWnd* pSender, UINT nCode);
+    // To the target, else the window of the sender's notify handler, else its window's parent; 0
+    // when there is nobody to tell.
+    LRESULT SendNotify(CWnd* pTarget = nullptr);
+};
+
+// The windows GetInsideWindows collects, each with 0.
+using InsideWindowsMap = CMap<HWND, HWND, char, char&>;
+
+// A library button names the windows enabled and disabled with it.
+class IDependentWindowsOwner {
+public:
+    virtual ~IDependentWindowsOwner() = default;
+    virtual void ExportDependetWindows(InsideWindowsMap& map, int bEnabled, int bAll) = 0;
+};
+
+// Collects into the map the children of the window's parent (of the window itself with bChildren)
+// that lie inside the window's rectangle: both corners, or one with bPartial. The windows that depend
+// on a library button lying inside join them. Returns the number of windows in the map.
+int GetInsideWindows(HWND hWnd, InsideWindowsMap& map, int bPartial, int bCollect, int bChildren);

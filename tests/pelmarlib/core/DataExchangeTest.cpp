@@ -9,9 +9,10 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CBaseClass.h"
-#include "pelmarlib/core/CoWndLink.h"
+#include "pelmarlib/html/CPPToolTip.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/win/test/TestDriver.h"
+#include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
 // A control that counts its set-up messages.
@@ -38,46 +39,30 @@ public:
     void DoDataExchange(CDataExchange* pDX) override { exchange(pDX); }
 };
 
-// Records the balloons; no window has a co-window.
-class BalloonLink : public ICoWndLink {
-public:
-    std::vector<HWND> tipWindows;
-    std::vector<CString> tips;
-    CCoWnd* GetModalDialogCoWnd(CWnd*) override { return nullptr; }
-    BOOL CanProcessCommand(CCoWnd*, UINT) override { return FALSE; }
-    DWORD GetCoCommandState(CCoWnd*, UINT) override { return 0; }
-    void SetCoParent(CCoWnd*, CCoWnd*) override {}
-    CBaseClass* GetBaseClass(CCoWnd*) override { return nullptr; }
-    void Activate(CCoWnd*) override {}
-    void AddWindowAttachedObject(CCoWnd*, CObject*) override {}
-    void ShowErrorTip(CWnd* pWnd, LPCWSTR pszText) override {
-        tipWindows.push_back(pWnd->m_hWnd);
-        tips.emplace_back(pszText);
-    }
-};
-
 class DataExchangeTest : public afxtest::AfxTest {
 protected:
     void SetUp() override {
         AfxTest::SetUp();
         ASSERT_NE(MakePopup(form), nullptr);
         ASSERT_NE(MakeChild(plain, form, 100), nullptr);
-        ASSERT_NE(MakeChild(dateItem, form, 200), nullptr);
-        before = SetCoWndLink(&link);
+        ASSERT_NE(MakePopup(coForm), nullptr);
+        coForm.ShowWindow(SW_SHOW);
+        ASSERT_NE(MakeChild(dateItem, coForm, 200), nullptr);
     }
     void TearDown() override {
-        SetCoWndLink(before);
         plain.DestroyWindow();
         dateItem.DestroyWindow();
         form.DestroyWindow();
+        coForm.DestroyWindow();
         AfxTest::TearDown();
+        platform::ResetCrtLocale();
     }
 
-    CForm form;
-    CWnd plain; // a window object of its own at 100
-    CWnd dateItem;
-    BalloonLink link;
-    ICoWndLink* before = nullptr;
+    CPelmarApp app; // before the co-windows, which register with it
+    CForm form;     // without a co-window
+    CWnd plain;     // a window object of its own at 100
+    cowndtest::CCoTestForm coForm;
+    CWnd dateItem; // on the co-form, whose tooltip shows the balloons
 };
 
 TEST_F(DataExchangeTest, BindsTheControlAndSetsItUpOnlyWhenLoading) {
@@ -125,23 +110,23 @@ TEST_F(DataExchangeTest, SavingADateReadsValidTextsAndRefusesImpossibleOnes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(&c - cases);
-        link.tips.clear();
-        link.tipWindows.clear();
+        coForm.GetToolTip()->HideTooltip();
+        plain.SetFocus();
         dateItem.SetWindowText(c.text);
         dateItem.EnableWindow(c.enabled);
         CxOleDateTime date(2000, 1, 1, 0, 0, 0);
         int result = -1;
-        form.exchange = [&](CDataExchange* pDX) { result = DDX(pDX, 200, date, nullptr, 0); };
-        EXPECT_EQ(form.UpdateData(TRUE), c.exchangeOk);
+        coForm.exchange = [&](CDataExchange* pDX) { result = DDX(pDX, 200, date, nullptr, 0); };
+        EXPECT_EQ(coForm.UpdateData(TRUE), c.exchangeOk);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(date.GetStatus(), c.status);
         if (c.status == COleDateTime::valid) {
             EXPECT_EQ(date.GetYear(), c.year);
-            EXPECT_TRUE(link.tips.empty());
+            EXPECT_FALSE(coForm.GetToolTip()->IsShown());
         } else {
-            ASSERT_EQ(link.tips.size(), 1u);
-            EXPECT_EQ(link.tips[0], u"Поле содержит неверную дату");
-            EXPECT_EQ(link.tipWindows[0], dateItem.m_hWnd);
+            EXPECT_EQ(coForm.GetToolTip()->GetShownText(),
+                      PrepareToolTipText(u"Ошибка\nПоле содержит неверную дату", FALSE));
+            EXPECT_EQ(::GetFocus(), dateItem.m_hWnd);
         }
     }
 }
@@ -165,60 +150,75 @@ TEST_F(DataExchangeTest, TheClassVariantReturnsTheItemsObjectWithoutCreatingOne)
     EXPECT_EQ(refused, nullptr);
 }
 
-// The state part of a co-window: counts what it was asked.
-class CStateRecorder : public CBaseClass {
+// A control with a co-window whose state part counts what it was asked.
+class CStateCtrl : public CDataExchangeTestCtrl, public CCoWnd {
 public:
+    CStateCtrl() { InitCoWnd(this, kCoWndEditControl | kCoWndControl); }
     int stored = 0;
     int restored = 0;
     int StoreState() override { return ++stored; }
     int RestoreState() override { return ++restored; }
 };
 
-// Co-windows are state recorders; the co-parents given are kept.
-class StateLink : public BalloonLink {
-public:
-    std::vector<std::pair<CCoWnd*, CCoWnd*>> coParents;
-    void SetCoParent(CCoWnd* pCoWnd, CCoWnd* pParent) override { coParents.emplace_back(pCoWnd, pParent); }
-    CBaseClass* GetBaseClass(CCoWnd* pCoWnd) override { return reinterpret_cast<CStateRecorder*>(pCoWnd); }
-};
-
 TEST_F(DataExchangeTest, TheControlsCoWindowJoinsTheFormsAndKeepsItsState) {
-    StateLink states;
-    SetCoWndLink(&states);
-    {
-        CPelmarApp app;
-        CStateRecorder controlCo;
-        CStateRecorder formCo;
-        auto* co = reinterpret_cast<CCoWnd*>(&controlCo);
-        HWND hItem = ::CreateWindowEx(0, kClass, u"", WS_CHILD, 0, 0, 10, 10, form.m_hWnd,
-                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(300)), nullptr, nullptr);
-        ASSERT_NE(hItem, nullptr);
-        CDataExchangeTestCtrl control;
-        app.CoWndRegisterSelf(&control, co);
-        app.CoWndRegisterSelf(&form, reinterpret_cast<CCoWnd*>(&formCo));
-        int result = -1;
-        CCoWnd* returned = nullptr;
-        form.exchange = [&](CDataExchange* pDX) {
-            result = DDX(pDX, 300, control, u"Columns");
-            returned = DDXEx(pDX, 300, control);
-        };
-        ASSERT_TRUE(form.UpdateData(FALSE));
-        EXPECT_EQ(result, 1);
-        EXPECT_EQ(returned, co);
-        EXPECT_EQ(controlCo.restored, 1);
-        EXPECT_EQ(controlCo.stored, 0);
-        EXPECT_EQ(CString(controlCo.GetStateVariableName()), u"Columns");
-        ASSERT_FALSE(states.coParents.empty());
-        EXPECT_EQ(states.coParents[0], std::make_pair(co, reinterpret_cast<CCoWnd*>(&formCo)));
-        ASSERT_TRUE(form.UpdateData(TRUE));
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(controlCo.stored, 1);
-        EXPECT_EQ(controlCo.restored, 1);
-        app.CoWndUnregisterSelf(&control);
-        app.CoWndUnregisterSelf(&form);
-        control.DestroyWindow();
-    }
-    platform::ResetCrtLocale();
+    HWND hItem = ::CreateWindowEx(0, kClass, u"", WS_CHILD, 0, 0, 10, 10, coForm.m_hWnd,
+                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(300)), nullptr, nullptr);
+    ASSERT_NE(hItem, nullptr);
+    CStateCtrl control;
+    int result = -1;
+    CCoWnd* returned = nullptr;
+    coForm.exchange = [&](CDataExchange* pDX) {
+        result = DDX(pDX, 300, control, u"Columns");
+        returned = DDXEx(pDX, 300, control);
+    };
+    ASSERT_TRUE(coForm.UpdateData(FALSE));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(returned, static_cast<CCoWnd*>(&control));
+    EXPECT_EQ(control.GetCoParent(), static_cast<CCoWnd*>(&coForm));
+    EXPECT_EQ(control.restored, 1);
+    EXPECT_EQ(control.stored, 0);
+    EXPECT_EQ(CString(control.GetStateVariableName()), u"Columns");
+    ASSERT_TRUE(coForm.UpdateData(TRUE));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(control.stored, 1);
+    EXPECT_EQ(control.restored, 1);
+    control.DestroyWindow();
+}
+
+int g_madeDateControls = 0;
+
+CWnd* MakeDateControl(UINT) {
+    ++g_madeDateControls;
+    return new CDataExchangeTestCtrl;
+}
+
+TEST_F(DataExchangeTest, ControlsMadeByTheExchangeBelongToTheFormsCoWindow) {
+    ::CreateWindowEx(0, kClass, u"", WS_CHILD, 0, 0, 10, 10, coForm.m_hWnd,
+                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(400)), nullptr, nullptr);
+    HWND hDate = ::CreateWindowEx(0, kClass, u"", WS_CHILD, 0, 0, 10, 10, coForm.m_hWnd,
+                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(500)), nullptr, nullptr);
+    DateEditFactory before = SetDateEditFactory(&MakeDateControl);
+    g_madeDateControls = 0;
+    int created = -1;
+    CWnd* made = nullptr;
+    CxOleDateTime date;
+    coForm.exchange = [&](CDataExchange* pDX) {
+        made = DDX(pDX, 400, &created, RUNTIME_CLASS(CDataExchangeTestCtrl));
+        DDX(pDX, 500, date, nullptr, 0);
+    };
+    ASSERT_TRUE(coForm.UpdateData(FALSE));
+    SetDateEditFactory(before);
+    EXPECT_EQ(created, 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(coForm.GetDlgItem(400)->m_hWnd), made);
+    EXPECT_EQ(g_madeDateControls, 1);
+    // Both are the form's: the class variant's first, then the date control bound to its item.
+    EXPECT_EQ(coForm.FindWindowAttachedObject(RUNTIME_CLASS(CDataExchangeTestCtrl), 1), made);
+    CWnd* dateControl = CWnd::FromHandlePermanent(hDate);
+    ASSERT_NE(dateControl, nullptr);
+    EXPECT_NE(dateControl, made);
+    coForm.RemoveWindowAttachedObject(dateControl);
+    EXPECT_EQ(CWnd::FromHandlePermanent(hDate), nullptr);
 }
 
 class CCommandSink : public CWnd {

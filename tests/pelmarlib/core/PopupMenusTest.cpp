@@ -1,15 +1,21 @@
-// Context menus: item states from the owner's routing (or a co-window) before the menu opens, the
-// chosen command returned and, unless asked otherwise, sent to the owner.
+// Context menus: the library's menu look, item states from the owner's routing (or a co-window)
+// before the menu opens, the chosen command returned and, unless asked otherwise, sent to the owner.
 
 #include "pelmarlib/core/PopupMenus.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
+#include "pelmarlib/app/CXMenu.h"
 #include "pelmarlib/app/PelmarApp.h"
-#include "pelmarlib/core/CoWndLink.h"
+#include "pelmarlib/controls/HLSAdjust.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/afx/CDialog.h"
 #include "platform/win/menu/MenuScript.h"
+#include "platform/win/window/WindowSurface.h"
+#include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
 namespace {
@@ -151,71 +157,146 @@ TEST_F(PopupMenusTest, AtAPositionTheCommandIsOnlyReturned) {
     owner.DestroyWindow();
 }
 
-// A modal dialog's co-window that handles 1001 (ticked) and 1003.
-class FakeLink : public ICoWndLink {
-public:
-    HWND modal = nullptr;
-    CCoWnd* GetModalDialogCoWnd(CWnd* pWnd) override {
-        return pWnd->m_hWnd == modal ? reinterpret_cast<CCoWnd*>(this) : nullptr;
-    }
-    BOOL CanProcessCommand(CCoWnd*, UINT nID) override { return nID == 1001 || nID == 1003; }
-    DWORD GetCoCommandState(CCoWnd*, UINT nID) override { return nID == 1001 ? 2 : 0; }
-    void SetCoParent(CCoWnd*, CCoWnd*) override {}
-    CBaseClass* GetBaseClass(CCoWnd*) override { return nullptr; }
-    void Activate(CCoWnd*) override {}
-    void AddWindowAttachedObject(CCoWnd*, CObject*) override {}
-    void ShowErrorTip(CWnd*, LPCWSTR) override {}
-};
-
 TEST_F(PopupMenusTest, TheModalSearchTakesTheStatesFromTheModalDialogsCoWindow) {
-    FakeLink link;
-    ICoWndLink* before = SetCoWndLink(&link);
-    CCmdOwner dlg;
-    ASSERT_NE(MakePopup(dlg), nullptr);
-    CCmdOwner control;
-    ASSERT_NE(MakeChild(control, dlg, 10), nullptr);
-    link.modal = dlg.m_hWnd;
-    UpdateMenuItemStates(&menu, &control, TRUE);
-    EXPECT_FALSE(Grayed(1001));
-    EXPECT_TRUE(Checked(1001));
-    EXPECT_TRUE(Grayed(1002));
-    EXPECT_FALSE(Grayed(1003));
-    EXPECT_FALSE(Checked(1003));
-    EXPECT_TRUE(Grayed(1004));
-    // Without the search the owner's routing decides.
-    UpdateMenuItemStates(&menu, &control, FALSE);
-    EXPECT_TRUE(Grayed(1001));
-    EXPECT_FALSE(Grayed(1002));
-    SetCoWndLink(before);
-    dlg.DestroyWindow();
+    CPelmarApp app;
+    {
+        // Handles 1001 (ticked) and 1003.
+        cowndtest::CCoTestDialog dlg;
+        dlg.handles = {1001, 1003};
+        dlg.checked = {1001, 1003};
+        ASSERT_TRUE(dlg.CreateEx(0, kClass, u"dlg", WS_POPUP, CRect(100, 100, 400, 300), nullptr, 0));
+        CCmdOwner control;
+        ASSERT_NE(MakeChild(control, dlg, 10), nullptr);
+        UpdateMenuItemStates(&menu, &control, TRUE);
+        EXPECT_FALSE(Grayed(1001));
+        EXPECT_TRUE(Checked(1001));
+        EXPECT_TRUE(Grayed(1002));
+        EXPECT_FALSE(Grayed(1003));
+        EXPECT_TRUE(Checked(1003));
+        EXPECT_TRUE(Grayed(1004));
+        // Without the search the owner's routing decides.
+        UpdateMenuItemStates(&menu, &control, FALSE);
+        EXPECT_TRUE(Grayed(1001));
+        EXPECT_FALSE(Grayed(1002));
+        dlg.DestroyWindow();
+    }
+    platform::ResetCrtLocale();
 }
 
-// Co-windows handle the dynamic ids only, every one of them ticked.
-class DynamicLink : public FakeLink {
+TEST_F(PopupMenusTest, AModelessDialogsCoWindowIsNotAsked) {
+    CPelmarApp app;
+    {
+        class CModeless : public cowndtest::CCoTestDialog {
+        public:
+            int IsModal() override { return 0; }
+        } dlg;
+        dlg.handles = {1002};
+        ASSERT_TRUE(dlg.CreateEx(0, kClass, u"dlg", WS_POPUP, CRect(100, 100, 400, 300), nullptr, 0));
+        CCmdOwner control;
+        ASSERT_NE(MakeChild(control, dlg, 10), nullptr);
+        UpdateMenuItemStates(&menu, &control, TRUE);
+        EXPECT_TRUE(Grayed(1001)); // the control's routing
+        EXPECT_FALSE(Grayed(1002));
+        dlg.DestroyWindow();
+    }
+    platform::ResetCrtLocale();
+}
+
+// Handles the dynamic ids only, every one of them ticked.
+class CDynamicOwner : public CCoWnd {
 public:
-    BOOL CanProcessCommand(CCoWnd*, UINT nID) override { return nID >= 40000; }
-    DWORD GetCoCommandState(CCoWnd*, UINT) override { return 2; }
+    CCoWnd* CanProcessCommand(UINT nID) override { return nID >= 40000 ? this : nullptr; }
+    DWORD GetCoCommandState(UINT) override { return 2; }
 };
 
 TEST_F(PopupMenusTest, ADynamicItemTakesItsStateFromItsCoWindow) {
-    DynamicLink link;
-    ICoWndLink* before = SetCoWndLink(&link);
     {
         CPelmarApp app;
-        const UINT dynamic = app.RegisterDynMenuItem(u"Report", reinterpret_cast<CCoWnd*>(&link));
+        CDynamicOwner owner;
+        const UINT dynamic = owner.RegisterDynCommand(u"Report");
         ASSERT_GE(dynamic, 40000u);
         menu.GetSubMenu(2)->AppendMenu(MF_STRING | MF_GRAYED, dynamic, u"Report");
-        CCmdOwner owner;
-        ASSERT_NE(MakePopup(owner), nullptr);
-        UpdateMenuItemStates(&menu, &owner, FALSE);
-        EXPECT_FALSE(Grayed(dynamic)); // the owner knows nothing of it
+        CCmdOwner window;
+        ASSERT_NE(MakePopup(window), nullptr);
+        UpdateMenuItemStates(&menu, &window, FALSE);
+        EXPECT_FALSE(Grayed(dynamic)); // the window knows nothing of it
         EXPECT_TRUE(Checked(dynamic));
-        EXPECT_TRUE(Grayed(1001)); // the others still follow the owner
+        EXPECT_TRUE(Grayed(1001)); // the others still follow the window
         EXPECT_FALSE(Grayed(1002));
-        owner.DestroyWindow();
+        window.DestroyWindow();
     }
     platform::ResetCrtLocale();
-    SetCoWndLink(before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PopupMenusTest, AContextMenuTakesTheLookAndAMnemonicChoosesItsCommand) {
+    std::unique_ptr<CPelmarApp> app = std::make_unique<CPelmarApp>();
+    CXMenu::ResetRegistries();
+    app->MapString(u"&Two", u"&Twice");
+    CCmdOwner owner; // it does not host the look itself
+    ASSERT_NE(MakePopup(owner), nullptr);
+    owner.ShowWindow(SW_SHOW);
+    CXMenu::SetXPLookNFeel(&owner);
+    CWnd control;
+    ASSERT_NE(MakeChild(control, owner, 10), nullptr);
+    bool drawn = false;
+    ScriptModal(kModalPopupMenu, [&](ModalContext& ctx) -> INT_PTR {
+        const platform::test::MenuLoopDetails* d = platform::test::MenuDetails(ctx);
+        EXPECT_NE(d, nullptr);
+        if (d == nullptr || d->popup == nullptr) {
+            return 0;
+        }
+        // The first item is drawn in the look: the pale icon column at its left.
+        HDC dc = GetWindowDC(d->popup);
+        drawn = GetPixel(dc, 5, 8) == HLS_Adjust(GetSysColor(COLOR_BTNFACE), 0, 0.2, 0);
+        ReleaseDC(d->popup, dc);
+        const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+        const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+        std::filesystem::create_directories(out);
+        EXPECT_TRUE(platform::SaveTopLevelWindowPng(d->popup, (out / "OwnerDrawnMenu.png").string().c_str()));
+        return platform::test::PressMenuKeys({'T'})(ctx); // "&Twice", owner-drawn: WM_MENUCHAR
+    });
+    EXPECT_EQ(XTrackPopupMenu(&menu, &control, 0), 1002u);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(owner.commands, (std::vector<UINT>{1002}));
+    EXPECT_TRUE(CXMenu::IsOwnerDrawn(menu.m_hMenu));
+    EXPECT_EQ(menu.GetMenuItemID(0), 1001u);
+    EXPECT_EQ(CXMenu::ms_sCaptions[1002], CString(u"&Two"));
+    owner.DestroyWindow();
+    CXMenu::ResetRegistries();
+    app.reset();
+    platform::ResetCrtLocale();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PopupMenusTest, TheOwnersProcedureComesBackAfterTheMenuEvenWhenMenusNest) {
+    CCmdOwner owner;
+    ASSERT_NE(MakePopup(owner), nullptr);
+    owner.ShowWindow(SW_SHOW);
+    const LONG_PTR original = GetWindowLongPtr(owner.m_hWnd, GWLP_WNDPROC);
+    CMenu other;
+    ASSERT_TRUE(other.CreatePopupMenu());
+    other.AppendMenu(MF_STRING, 1003, u"&Three");
+    UINT nested = 99;
+    ScriptModal(kModalPopupMenu, [&](ModalContext& ctx) -> INT_PTR {
+        // A second menu for the same owner while the first is open cannot open.
+        nested = XTrackPopupMenu(&other, &owner, CPoint(10, 10), FALSE);
+        // The owner still gets what is sent to it.
+        owner.SendMessage(WM_COMMAND, 1003, 0);
+        return platform::test::PressMenuKeys({'T'})(ctx);
+    });
+    EXPECT_EQ(XTrackPopupMenu(&menu, &owner, CPoint(150, 150), FALSE), 0u); // "&Two" is greyed
+    EXPECT_EQ(nested, 0u);
+    EXPECT_EQ(owner.commands, (std::vector<UINT>{1003}));
+    EXPECT_EQ(GetWindowLongPtr(owner.m_hWnd, GWLP_WNDPROC), original);
+    other.DestroyMenu();
+    owner.DestroyWindow();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// Rectangle fitting, rotated text, class registration, the clipboard test and the flag word.
+// Rectangle fitting, rotated text, class registration, the clipboard test, the flag word, searches up
+// the windows and co-windows, notifications with their headers and the windows inside a frame.
 
 #include "pelmarlib/core/WindowFunctions.h"
 
@@ -6,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <vector>
 #include <future>
 #include <thread>
@@ -13,6 +15,11 @@
 #include "pelmarlib/core/CAccessManager.h"
 #include "platform/base/except/Exception.h"
 #include "platform/base/res/ResourceRegistry.h"
+#include "pelmarlib/app/PelmarApp.h"
+#include "platform/afx/CView.h"
+#include "platform/base/crt/Locale.h"
+#include "tests/pelmarlib/forms/CoWndTestSupport.h"
+#include "tests/platform/afx/AfxTestFixture.h"
 #include "tests/platform/win/test/WinTestFixture.h"
 
 namespace {
@@ -268,6 +275,169 @@ TEST(ComputerNameTest, AtMostFifteenCharacters) {
     const CString name = GetComputerNameW();
     EXPECT_LE(name.GetLength(), 15);
     EXPECT_FALSE(name.IsEmpty());
+}
+
+class WindowTreeTest : public afxtest::AfxTest {
+protected:
+    void TearDown() override {
+        AfxTest::TearDown();
+        platform::ResetCrtLocale();
+    }
+    CPelmarApp app;
+};
+
+TEST_F(WindowTreeTest, TheCoWindowWalkCrossesFromAnInPlaceEditorToItsOwner) {
+    cowndtest::CCoTestDialog dlg;
+    ASSERT_TRUE(dlg.CreateEx(0, kClass, u"dlg", WS_POPUP, CRect(100, 100, 400, 300), nullptr, 0));
+    cowndtest::CCoTestWnd cell;
+    ASSERT_NE(MakeChild(cell, dlg, 10), nullptr);
+    // The editor floats as a pop-up of its own; only its co-parent knows where it belongs.
+    cowndtest::CCoTestWnd editor;
+    ASSERT_NE(MakePopup(editor, {150, 150, 250, 170}), nullptr);
+    CWnd inner; // a plain window inside the editor
+    ASSERT_NE(MakeChild(inner, editor, 11), nullptr);
+    cell.SetCoParent(&dlg);
+    editor.SetCoParent(&cell);
+
+    EXPECT_EQ(GetParentWindow(&inner, RUNTIME_CLASS(CDialog)), nullptr);
+    EXPECT_EQ(GetParentWindowUsingCoWnd(&inner, RUNTIME_CLASS(CDialog)), &dlg);
+    EXPECT_EQ(GetParentWindowUsingCoWnd(&editor, RUNTIME_CLASS(CDialog)), &dlg);
+    EXPECT_EQ(GetParentWindow(&cell, RUNTIME_CLASS(CDialog)), &dlg);
+    EXPECT_EQ(GetParentWindow(&dlg, RUNTIME_CLASS(CDialog)), &dlg); // the window itself counts
+    EXPECT_EQ(GetParentWindow(&cell, RUNTIME_CLASS(CWnd)), &cell);
+    EXPECT_EQ(GetParentWindowUsingCoWnd(&inner, RUNTIME_CLASS(CView)), nullptr);
+    EXPECT_EQ(GetParentWindowUsingCoWnd(nullptr, RUNTIME_CLASS(CDialog)), nullptr);
+    // A co-parent that points back down does not make the walk go round.
+    dlg.SetCoParent(&editor);
+    EXPECT_EQ(GetParentWindowUsingCoWnd(&inner, RUNTIME_CLASS(CView)), nullptr);
+    editor.DestroyWindow();
+    dlg.DestroyWindow();
+}
+
+// Keeps every WM_NOTIFY header as it arrived and answers 5.
+class CNotifySink : public CWnd {
+public:
+    struct Received {
+        WPARAM wParam;
+        NMHDR hdr;
+        CCoWnd* pCoWnd;
+    };
+    std::vector<Received> received;
+    bool extended = false;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_NOTIFY) {
+            const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+            CCoWnd* co = extended ? static_cast<const NMHDREX*>(hdr)->pCoWnd : nullptr;
+            received.push_back({wParam, *hdr, co});
+            return 5;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(WindowTreeTest, NotificationsArriveWithTheSendersHeader) {
+    CNotifySink parent;
+    ASSERT_NE(MakePopup(parent), nullptr);
+    CNotifySink handler;
+    ASSERT_NE(MakePopup(handler, {400, 100, 500, 200}), nullptr);
+    cowndtest::CCoTestWnd handlerCo;
+    handlerCo.InitCoWnd(&handler, kCoWndDialog);
+    cowndtest::CCoTestWnd sender;
+    ASSERT_NE(MakeChild(sender, parent, 42), nullptr);
+
+    EXPECT_EQ(SendNotify(&parent, &sender, 77), 5);
+    EXPECT_EQ(SendNotify(&parent, nullptr, 78), 5);
+    EXPECT_EQ(SendNotify(nullptr, &sender, 79), 0);
+    ASSERT_EQ(parent.received.size(), 2u);
+    EXPECT_EQ(parent.received[0].wParam, 42u);
+    EXPECT_EQ(parent.received[0].hdr.hwndFrom, sender.m_hWnd);
+    EXPECT_EQ(parent.received[0].hdr.idFrom, 42u);
+    EXPECT_EQ(parent.received[0].hdr.code, 77u);
+    EXPECT_EQ(parent.received[1].hdr.hwndFrom, nullptr);
+    EXPECT_EQ(parent.received[1].hdr.idFrom, 0u);
+    parent.received.clear();
+
+    parent.extended = handler.extended = true;
+    // No handler and no co-parent: the sender's parent window.
+    EXPECT_EQ(NMHDREX(&sender, 80).SendNotify(), 5);
+    // The notify handler's window.
+    sender.SetNotifyHandler(&handlerCo);
+    EXPECT_EQ(NMHDREX(&sender, 81).SendNotify(), 5);
+    // A target given goes first.
+    EXPECT_EQ(NMHDREX(&sender, 82).SendNotify(&parent), 5);
+    ASSERT_EQ(parent.received.size(), 2u);
+    ASSERT_EQ(handler.received.size(), 1u);
+    EXPECT_EQ(parent.received[0].hdr.code, 80u);
+    EXPECT_EQ(handler.received[0].hdr.code, 81u);
+    EXPECT_EQ(parent.received[1].hdr.code, 82u);
+    for (const auto& r : {parent.received[0], handler.received[0], parent.received[1]}) {
+        EXPECT_EQ(r.wParam, 42u);
+        EXPECT_EQ(r.hdr.hwndFrom, sender.m_hWnd);
+        EXPECT_EQ(r.hdr.idFrom, 42u);
+        EXPECT_EQ(r.pCoWnd, static_cast<CCoWnd*>(&sender));
+    }
+    // A co-window without a window has nobody to tell.
+    cowndtest::CCoTestWnd windowless;
+    NMHDREX lonely(&windowless, 83);
+    EXPECT_EQ(lonely.hwndFrom, nullptr);
+    EXPECT_EQ(lonely.idFrom, 0u);
+    EXPECT_EQ(lonely.SendNotify(), 0);
+    handler.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+// A library button whose dependent window lies elsewhere.
+class CDependentsButton : public CWnd, public IDependentWindowsOwner {
+public:
+    HWND dependent = nullptr;
+    void ExportDependetWindows(InsideWindowsMap& map, int, int) override {
+        char zero = 0;
+        map.SetAt(dependent, zero);
+    }
+};
+
+TEST_F(WindowTreeTest, InsideWindowsTakeBothCornersOrOneAndTheButtonsDependents) {
+    CWnd parent;
+    ASSERT_NE(MakePopup(parent, {0, 0, 600, 600}), nullptr);
+    CWnd frame, inside, across, outside, dependent, lowerInside;
+    CDependentsButton button, outsideButton;
+    ASSERT_NE(MakeChild(frame, parent, 1, {10, 10, 200, 200}), nullptr);
+    ASSERT_NE(MakeChild(inside, parent, 2, {20, 20, 60, 40}), nullptr);
+    ASSERT_NE(MakeChild(across, parent, 3, {150, 150, 260, 260}), nullptr);
+    ASSERT_NE(MakeChild(outside, parent, 4, {300, 300, 350, 350}), nullptr);
+    ASSERT_NE(MakeChild(button, parent, 5, {20, 60, 80, 80}), nullptr);
+    ASSERT_NE(MakeChild(dependent, parent, 6, {400, 20, 450, 40}), nullptr);
+    ASSERT_NE(MakeChild(outsideButton, parent, 7, {400, 400, 450, 420}), nullptr);
+    ASSERT_NE(MakeChild(lowerInside, parent, 8, {20, 100, 40, 120}), nullptr);
+    button.dependent = dependent.m_hWnd;
+    outsideButton.dependent = outside.m_hWnd; // a button outside the frame exports nothing
+
+    auto collect = [&](int partial) {
+        InsideWindowsMap map;
+        const int n = GetInsideWindows(frame.m_hWnd, map, partial, 1, 0);
+        std::set<HWND> got;
+        for (POSITION pos = map.GetStartPosition(); pos != nullptr;) {
+            HWND h = nullptr;
+            char v = 1;
+            map.GetNextAssoc(pos, h, v);
+            EXPECT_EQ(v, 0);
+            got.insert(h);
+        }
+        EXPECT_EQ(n, static_cast<int>(got.size()));
+        return got;
+    };
+    EXPECT_EQ(collect(0),
+              (std::set<HWND>{inside.m_hWnd, button.m_hWnd, dependent.m_hWnd, lowerInside.m_hWnd}));
+    EXPECT_EQ(collect(1), (std::set<HWND>{inside.m_hWnd, across.m_hWnd, button.m_hWnd, dependent.m_hWnd,
+                                          lowerInside.m_hWnd}));
+
+    // The window's own children, and nothing without a window or without collecting.
+    InsideWindowsMap own;
+    EXPECT_EQ(GetInsideWindows(parent.m_hWnd, own, 0, 1, 1), 8); // all of its children lie inside it
+    EXPECT_EQ(GetInsideWindows(nullptr, own, 0, 1, 0), 0);
+    InsideWindowsMap none;
+    EXPECT_EQ(GetInsideWindows(frame.m_hWnd, none, 0, 0, 0), 0);
+    parent.DestroyWindow();
 }
 
 } // namespace

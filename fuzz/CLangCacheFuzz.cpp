@@ -1,0 +1,39 @@
+// A compiled language file of any bytes: the header and the dictionary are read or refused, never
+// a crash; a dictionary that reads once reads the same again.
+#include "pelmarlib/config/CLangCache.h"
+#include "platform/base/fs/PathMap.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string NativeFile() {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/langcache-fuzz-" +
+           std::to_string(::getpid()) + ".xlng";
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string native = NativeFile();
+    static const CString path(platform::FromNativePath(native));
+    std::ofstream(native, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+
+    CLangCache cache;
+    cache.LoadLangHeader(path);
+    CMapStringToString map;
+    if (CLangCache::ReadDictionary(path, map)) {
+        CMapStringToString back;
+        if (!CLangCache::ReadDictionary(path, back) || back.GetCount() != map.GetCount())
+            std::abort();
+    }
+    std::remove(native.c_str());
+    return 0;
+}

@@ -1,0 +1,59 @@
+// Loading the signed configuration and installing its language.
+
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/config/CLangCache.h"
+#include "pelmarlib/config/xCfgBase2.h"
+#include "pelmarlib/config/xLanguageBase.h"
+#include "pelmarlib/core/CvMessageQuery.h"
+
+namespace {
+
+constexpr LPCTSTR kSection = u"appSharedSettings";
+
+} // namespace
+
+void CPelmarApp::ConfigDeleter::operator()(xCfgBase2* pConfig) const {
+    delete pConfig;
+}
+
+xCfgBase2* CPelmarApp::OnCreateConfigObject() {
+    return nullptr;
+}
+
+BOOL CPelmarApp::LoadConfig() {
+    std::unique_ptr<xCfgBase2, ConfigDeleter> pConfig(OnCreateConfigObject());
+    if (!pConfig) {
+        m_pConfig.reset();
+        return FALSE;
+    }
+    const CString text = GetProfileString(kSection, u"Configuration", u"<");
+    if (!pConfig->ParseConfig(text, xCfgBase2::GetSigningKey())) {
+        AddErrorMessage(pConfig->GetErrorString());
+        m_pConfig.reset();
+        return FALSE;
+    }
+
+    CxArray<int> ids;
+    pConfig->GetLanguageIDs(ids);
+    if (ids.GetSize() > 0) {
+        bool bKnown = false;
+        for (INT_PTR i = 0; i < ids.GetSize() && !bKnown; ++i)
+            bKnown = ids[i] == static_cast<int>(GetLangID());
+        if (!bKnown)
+            SetLangID(static_cast<UINT>(ids[0]));
+        if (xLanguageBase* pLanguage = pConfig->GetCurrentLanguage(); pLanguage != nullptr) {
+            CString entry;
+            entry.Format(u"Lng.%d", pLanguage->m_Codepage);
+            const CString dictionary = GetProfileString(kSection, entry, u"");
+            XML2Parser parser(&pLanguage->m_Dic);
+            // A damaged dictionary leaves the language with what it read; the texts stay untranslated.
+            parser.ParseXML(CString(u"<XML>") + dictionary + u"</XML>", nullptr, TRUE);
+            pConfig->SetDictionary();
+            CLangCache cache;
+            cache.BuildCache(GetDictionary(), pLanguage->m_Codepage, pConfig->m_SignDate, FALSE);
+        }
+    }
+    m_pConfig = std::move(pConfig);
+    g_MQ.vSendMessage(mqConfigLoaded, nullptr);
+    return TRUE;
+}

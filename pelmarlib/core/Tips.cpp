@@ -1,0 +1,104 @@
+#include "pelmarlib/core/Tips.h"
+
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/CxString.h"
+#include "pelmarlib/forms/CCoWndEx.h"
+#include "pelmarlib/html/CPPToolTip.h"
+
+namespace {
+
+// The width at which tip texts wrap.
+constexpr int kTipTextWidth = 300;
+
+LPCWSTR Translate(LPCWSTR pszText, LPCWSTR pszKey) {
+    return g_pThisAPP != nullptr ? g_pThisAPP->TranslateString(pszText, pszKey) : pszText;
+}
+
+bool Exists(CWnd* pWnd) {
+    return pWnd != nullptr && pWnd->m_hWnd != nullptr && ::IsWindow(pWnd->m_hWnd);
+}
+
+CPoint TipPoint(CWnd* pControl, CPoint* pPoint) {
+    if (pPoint != nullptr)
+        return *pPoint;
+    CRect r;
+    pControl->GetWindowRect(&r);
+    return r.TopLeft();
+}
+
+void ShowAt(CPPToolTip* pToolTip, CWnd* pControl, LPCWSTR pszText, CPoint* pPoint) {
+    CPoint pt = TipPoint(pControl, pPoint);
+    pToolTip->SetMaxTipWidth(kTipTextWidth);
+    const CString html = PrepareToolTipText(pszText, FALSE);
+    POINT at{pt.x, pt.y};
+    pToolTip->ShowHelpTooltip(&at, html.GetString(), nullptr);
+}
+
+} // namespace
+
+CPPToolTip* FindFormToolTip(CWnd* pControl) {
+    if (!Exists(pControl))
+        return nullptr;
+    HWND hParent = ::GetParent(pControl->m_hWnd);
+    if (hParent == nullptr)
+        return nullptr;
+    for (CCoWnd* co = CoWndOf(CWnd::FromHandle(hParent)); co != nullptr; co = co->GetCoParent()) {
+        if (co->IsCoWndStyle(kCoWndStyleTips)) {
+            auto* ex = static_cast<CCoWndEx*>(co->GetBaseClass(idCoWndEx, nullptr));
+            return ex != nullptr ? ex->GetToolTip() : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void SetCtrlFocus(CWnd* pControl) {
+    if (!Exists(pControl))
+        return;
+    if (CCoWnd* co = CoWndOf(pControl))
+        co->CoActivateWindow(nullptr);
+    else
+        pControl->SetFocus();
+}
+
+void ShowErrorTip(CPPToolTip* pToolTip, CWnd* pControl, LPCWSTR pszFormat, LPCWSTR pszText, CPoint* pPoint) {
+    if (pToolTip == nullptr || !Exists(pControl))
+        return;
+    SetCtrlFocus(pControl);
+    CString name(pszText);
+    name.Trim();
+    if (!name.IsEmpty() && name[name.GetLength() - 1] == u':')
+        name.Delete(name.GetLength() - 1);
+    // The format comes from the caller; a specifier that does not fit the text is printed as text.
+    CString message;
+    message.Format(pszFormat != nullptr ? pszFormat : u"%s", name.GetString());
+    CString tip(Translate(u"Ошибка", u"ShowErrorTip"));
+    tip += u'\n';
+    tip += message;
+    ShowAt(pToolTip, pControl, tip, pPoint);
+}
+
+void ShowErrorTip(CWnd* pControl, LPCWSTR pszFormat, LPCWSTR pszText, CPoint* pPoint) {
+    if (CPPToolTip* tip = FindFormToolTip(pControl))
+        ShowErrorTip(tip, pControl, pszFormat, pszText, pPoint);
+}
+
+void ShowTip(CWnd* pControl, LPCWSTR pszText, CPoint* pPoint) {
+    if (CPPToolTip* tip = FindFormToolTip(pControl))
+        ShowAt(tip, pControl, pszText, pPoint);
+}
+
+void ShowRequiredTip(CWnd* pControl, LPCWSTR pszFieldTitle) {
+    SetCtrlFocus(pControl);
+    CxString text(Translate(u"Обязательное поле <b>'{field}'</b> не заполнено или содержит ошибочное "
+                            u"значение.\nПроверьте его значение и попробуйте сохранить данные еще раз.",
+                            u"msgGen_obyazatel_n_577060158"));
+    text.ReplaceEx(u"{field}", pszFieldTitle != nullptr ? pszFieldTitle : u"");
+    // The message goes in as the text, so a '%' in the title stays as it is.
+    ShowErrorTip(pControl, u"%s", text.GetString(), nullptr);
+}
+
+void DXFail(CDataExchange* pDX, CWnd* pControl, LPCWSTR pszMessage) {
+    SetCtrlFocus(pControl);
+    ShowErrorTip(pControl, u"%s", pszMessage, nullptr);
+    pDX->Fail();
+}
