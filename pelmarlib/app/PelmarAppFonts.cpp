@@ -1,6 +1,7 @@
 // Fonts handed out by number, theme colours and the style objects of the information bars.
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/config/LibraryOptionPages.h"
 
 #include "pelmarlib/core/BuiltinEnums.h"
 #include "pelmarlib/core/Crc32.h"
@@ -142,17 +143,17 @@ CFont* CPelmarApp::GetFont(UINT nID) {
     if (auto it = d.fonts.find(nID); it != d.fonts.end()) {
         return it->second.pFont.get();
     }
-    // The font-size options are read at every call, so switching them needs no restart.
-    // The options' group does not exist yet: its values are read from the profile directly.
+    // The font-size options are read at every call, so switching them needs no restart; before the
+    // start-up pass made their group they are at their default (on).
     switch (nID) {
     case 11:
     case 14: {
-        const bool bBig = GetProfileInt(u"Interface\\FontSize", u"BigListFont", 1) != 0;
+        const bool bBig = cfgFontSize == nullptr || cfgFontSize->BigListFont.Get() != 0;
         return nID == 11 ? GetFont(bBig ? 1 : 0) : GetFont(bBig ? 7 : 15);
     }
     case 12:
     case 13: {
-        const bool bBig = GetProfileInt(u"Interface\\FontSize", u"BigEditFont", 1) != 0;
+        const bool bBig = cfgFontSize == nullptr || cfgFontSize->BigEditFont.Get() != 0;
         return nID == 12 ? GetFont(bBig ? 1 : 0) : GetFont(bBig ? 7 : 15);
     }
     default:

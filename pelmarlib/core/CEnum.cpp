@@ -19,7 +19,7 @@ CEnum::~CEnum() = default; // the base leaves every group
 
 void CEnum::Init(int nPass) {
     if (nPass != 0)
-        CGlobalRegisterObject::RegisterObject(this, srgEnums, 0);
+        JoinGroup(srgEnums);
 }
 
 CEnum* CEnum::FromName(LPCTSTR pszName) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/pelmarlib/app/PelmarAppFixture.h"
+#include "tests/pelmarlib/config/OptionsFixture.h"
 
 namespace {
 
@@ -70,7 +71,10 @@ TEST_F(PelmarAppFontsTest, BuiltinFontsFollowTheirTable) {
     }
 }
 
-TEST_F(PelmarAppFontsTest, FontSizeOptionsChooseTheBigFontsAtEveryCall) {
+// The font-size options are read through their group, which the start-up pass makes.
+using PelmarAppFontOptionsTest = OptionsFixture;
+
+TEST_F(PelmarAppFontOptionsTest, FontSizeOptionsChooseTheBigFontsAtEveryCall) {
     // Both options are on when nothing was stored.
     EXPECT_EQ(App().GetFont(11), App().GetFont(1));
     EXPECT_EQ(App().GetFont(12), App().GetFont(1));

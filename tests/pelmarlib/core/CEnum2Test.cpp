@@ -305,12 +305,13 @@ TEST(CEnum, ReformatsNumericTexts) {
 class CEnumRegistry : public PelmarAppFixture {};
 
 TEST_F(CEnumRegistry, FoundByExactNameAfterTheStartUpPass) {
+    // The library's own "Access" enumeration is registered too: a name of the test's own.
     auto access = std::make_unique<CEnum>();
-    access->SetEnumName(u"Access", u"Права доступа");
-    EXPECT_EQ(CEnum::FromName(u"Access"), nullptr); // not yet through the start-up pass
+    access->SetEnumName(u"Rights", u"Права доступа");
+    EXPECT_EQ(CEnum::FromName(u"Rights"), nullptr); // not yet through the start-up pass
     App().InitStaticObjects(srgAll);
-    EXPECT_EQ(CEnum::FromName(u"Access"), access.get());
-    EXPECT_EQ(CEnum::FromName(u"access"), nullptr);
+    EXPECT_EQ(CEnum::FromName(u"Rights"), access.get());
+    EXPECT_EQ(CEnum::FromName(u"rights"), nullptr);
     EXPECT_EQ(CString(access->GetEnumDesc()), CString(u"Права доступа"));
     CEnum late; // made after the pass: an enumeration once its owner says so
     late.SetEnumName(u"Late", u"");
@@ -321,7 +322,7 @@ TEST_F(CEnumRegistry, FoundByExactNameAfterTheStartUpPass) {
     unnamed.Init(1);
     EXPECT_EQ(unnamed.GetEnumName(), nullptr);
     access.reset();
-    EXPECT_EQ(CEnum::FromName(u"Access"), nullptr);
+    EXPECT_EQ(CEnum::FromName(u"Rights"), nullptr);
 }
 
 // The expressions run on the server: what they show for stored values.

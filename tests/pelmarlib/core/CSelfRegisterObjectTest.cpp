@@ -14,10 +14,6 @@
 namespace {
 
 // The base library's own static objects.
-bool IsLibraryObject(const CString& sName) {
-    return sName == u"CAboutModule_pelmarlib" || sName == u"CSelfRegDoc_clssDoc_CErrorConsole";
-}
-
 // The registered objects of srgAll, by name.
 std::vector<CSelfRegisterObjectBase*> RegisteredObjects() {
     std::vector<CSelfRegisterObjectBase*> objects;
@@ -53,30 +49,25 @@ TEST(CSelfRegisterObjectLibraryTest, TheBaseLibraryRegistersItsOwnObjectsOnly) {
     platform::ResetCrtLocale();
 }
 
-// Loads the library of static registration objects for the test's lifetime. The base library's own
-// objects are set aside meanwhile, so the registry holds the test library's alone.
+// Loads the library of static registration objects for the test's lifetime. The base library's
+// own objects (option pages, access rights) are set aside meanwhile with their registry.
 class CSelfRegisterObjectTest : public PelmarAppFixture {
 protected:
     void SetUp() override {
         PelmarAppFixture::SetUp();
-        for (CSelfRegisterObjectBase* pObject : RegisteredObjects()) {
-            ASSERT_TRUE(IsLibraryObject(pObject->GetObjectName())) << "nothing else may be registered";
-            m_library.push_back(pObject);
-        }
-        for (CSelfRegisterObjectBase* pObject : m_library)
-            CGlobalRegisterObject::UnregisterObject(pObject);
-        ASSERT_EQ(s_pGlobalRegisterObject, nullptr);
+        m_pLibraryRegistry = s_pGlobalRegisterObject;
+        s_pGlobalRegisterObject = nullptr;
+        s_bGlobalRegisterObjectExists = FALSE;
         Load();
     }
     void TearDown() override {
         Unload();
-        for (CSelfRegisterObjectBase* pObject : m_library) {
-            CGlobalRegisterObject::RegisterObject(pObject, srgAll, 0);
-            pObject->Init(1);
-        }
+        EXPECT_EQ(s_pGlobalRegisterObject, nullptr) << "the test library left entries behind";
+        s_pGlobalRegisterObject = m_pLibraryRegistry;
+        s_bGlobalRegisterObjectExists = m_pLibraryRegistry != nullptr;
         PelmarAppFixture::TearDown();
     }
-    std::vector<CSelfRegisterObjectBase*> m_library;
+    CGlobalRegisterObject* m_pLibraryRegistry = nullptr;
     void Load() {
         m_lib = dlopen(PELMAR_SELFREG_TESTLIB, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_lib, nullptr) << dlerror();
