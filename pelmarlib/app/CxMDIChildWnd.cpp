@@ -12,8 +12,6 @@
 
 namespace {
 
-// The group of the main-menu extensions among the static objects.
-constexpr UINT kMainMenuExtGroup = 18796;
 // The longest prompt read from a command's string.
 constexpr int kPromptBuffer = 256;
 
@@ -90,7 +88,7 @@ void __CxMDIChildWnd::OnUpdateFrameMenu(BOOL bActivate, CWnd* pActivateWnd, HMEN
         m_hLastMainMenu = hMain;
         CMenu* menu = CMenu::FromHandle(hMain);
         POSITION pos = g_pThisAPP->StaticObjects_InitScan();
-        while (g_pThisAPP->StaticObjects_ScanNext(pos, kMainMenuExtGroup)) {
+        while (g_pThisAPP->StaticObjects_ScanNext(pos, srgMainMenuExt)) {
             if (auto* ext = dynamic_cast<CMainMenuExt*>(g_pThisAPP->StaticObjects_GetObject(pos)))
                 ext->ExtendMainMenu(menu);
         }
