@@ -121,6 +121,22 @@ TEST_F(MainFrameTest, ADynamicMenuItemGoesToTheCoWindowThatRegisteredIt) {
     owner.DestroyWindow();
 }
 
+TEST_F(MainFrameTest, KeysOfTheActiveDocumentsViewTranslateForTheMainFrame) {
+    MSG msg{};
+    msg.hwnd = main->m_hWnd;
+    msg.message = WM_CHAR;
+    msg.wParam = u'?';
+    EXPECT_EQ(main->CoTranslateAccelerator(main->m_hWnd, &msg), 0) << "no document window";
+    mditest::CNoteDoc* doc = NewDoc();
+    POSITION pos = doc->GetFirstViewPosition();
+    auto* view = static_cast<mditest::CNoteView*>(doc->GetNextView(pos));
+    EXPECT_EQ(main->CoTranslateAccelerator(main->m_hWnd, &msg), 0);
+    view->CoLoadAccelerators(mditest::kNoteKeys);
+    EXPECT_EQ(main->CoTranslateAccelerator(main->m_hWnd, &msg), 1);
+    msg.wParam = u'!';
+    EXPECT_EQ(main->CoTranslateAccelerator(main->m_hWnd, &msg), 0);
+}
+
 TEST_F(MainFrameTest, FullScreenTwiceComesBackWithCaptionAndBorders) {
     ASSERT_NE(main->GetStyle() & WS_CAPTION, 0u);
     EXPECT_TRUE(main->ToggleFullScreen(CxMDIFrameWnd::fsToggle));

@@ -2,6 +2,7 @@
 
 #include "platform/base/crt/Locale.h"
 #include "platform/base/res/ResourceRegistry.h"
+#include "platform/win/res/Accelerators.h"
 
 namespace mditest {
 
@@ -28,6 +29,8 @@ const StringResource kStrings[] = {
 };
 platform::MenuRegistration s_mainMenu(u"pelmarmdi", ResourceModuleKind::Library, kMainRes, kMainMenu);
 platform::MenuRegistration s_docMenu(u"pelmarmdi", ResourceModuleKind::Library, kDocRes, kDocMenu);
+const ACCEL kKeys[] = {{0, '?', kCmdNoteKey}};
+platform::AcceleratorRegistration s_keys(u"pelmarmdi", ResourceModuleKind::Library, kNoteKeys, kKeys);
 platform::StringTableRegistration s_strings(u"pelmarmdi", ResourceModuleKind::Library, kStrings);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "pelmarlib/app/CxMDIFrameWnd.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/forms/CCoWnd.h"
 #include "platform/afx/CDocTemplate.h"
 #include "platform/afx/CDocument.h"
 #include "platform/afx/CView.h"
@@ -22,6 +23,8 @@ namespace mditest {
 constexpr UINT kMainRes = 9300;
 constexpr UINT kDocRes = 9301;
 constexpr UINT kCmdWithPrompt = 9310;
+constexpr UINT kNoteKeys = 9320; // '?' gives the command 9321
+constexpr UINT kCmdNoteKey = 9321;
 
 // A note whose frame refuses to close when `refuse` is set.
 class CNoteDoc : public CDocument {
@@ -32,10 +35,13 @@ public:
     BOOL CanCloseFrame(CFrameWnd* pFrame) override;
 };
 
-class CNoteView : public CView {
+// A view with a co-window that can load the key table kNoteKeys.
+class CNoteView : public CView, public CCoWnd {
     DECLARE_DYNCREATE(CNoteView)
 public:
+    CNoteView() { InitCoWnd(this, kCoWndView); }
     void OnDraw(CDC*) override {}
+    using CCoWnd::CoLoadAccelerators;
 };
 
 class CTestMainFrame : public CxMDIFrameWnd {
