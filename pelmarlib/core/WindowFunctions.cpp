@@ -6,7 +6,10 @@
 #include <memory>
 #include <unordered_set>
 
+#include "pelmarlib/app/CxMDIFrameWnd.h"
+#include "platform/afx/CWinApp.h"
 #include "pelmarlib/core/CAccessManager.h"
+#include "pelmarlib/core/Yell.h"
 #include "pelmarlib/forms/CCoWnd.h"
 #include "platform/base/crt/WideString.h"
 #include "platform/base/except/Exception.h"
@@ -343,4 +346,26 @@ int GetInsideWindows(HWND hWnd, InsideWindowsMap& map, int bPartial, int bCollec
         map.SetAt(h, zero);
     }
     return static_cast<int>(map.GetCount());
+}
+
+BOOL CloseAllWindows() {
+    CWnd* main = AfxGetMainWnd();
+    CCoWnd* co = CoWndOf(main);
+    auto* frame = co != nullptr && co->GetBaseClass(idCxMDIFrameWnd) != nullptr
+                      ? dynamic_cast<CMDIFrameWnd*>(main)
+                      : nullptr;
+    if (frame == nullptr || frame->m_hWnd == nullptr)
+        return TRUE;
+    HWND hAsked = nullptr;
+    for (;;) {
+        CMDIChildWnd* child = frame->MDIGetActive();
+        if (child == nullptr)
+            return TRUE;
+        // Still active after its close request: it refused.
+        if (child->m_hWnd == hAsked)
+            return FALSE;
+        hAsked = child->m_hWnd;
+        child->SendMessage(WM_CLOSE, 0, 0);
+        Yell(nullptr, 1);
+    }
 }

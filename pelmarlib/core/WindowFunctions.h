@@ -96,3 +96,7 @@ public:
 // that lie inside the window's rectangle: both corners, or one with bPartial. The windows that depend
 // on a library button lying inside join them. Returns the number of windows in the map.
 int GetInsideWindows(HWND hWnd, InsideWindowsMap& map, int bPartial, int bCollect, int bChildren);
+
+// Asks the document windows of the library's main frame to close, one at a time, the active first;
+// FALSE when one refuses (it stays active), TRUE when none is left or the main window is no such frame.
+BOOL CloseAllWindows();

@@ -195,11 +195,22 @@ void CCoWnd::CoActivateWindow(CCoWnd* pChild) {
         m_pWnd->SetFocus();
 }
 
-int CCoWnd::CoTranslateAccelerator(HWND hWnd, MSG* pMsg) {
+CCoWnd* CCoWnd::GetCommandProcessor(UINT nID) const {
+    auto it = m_commandProcessors.find(nID);
+    return it != m_commandProcessors.end() && IsLiveCoWnd(it->second) ? it->second : nullptr;
+}
+
+int CCoWnd::TranslateOwnAccelerators(HWND hWnd, MSG* pMsg) {
     for (HACCEL hAccel : m_accelerators) {
         if (::TranslateAccelerator(hWnd, hAccel, pMsg))
             return 1;
     }
+    return 0;
+}
+
+int CCoWnd::CoTranslateAccelerator(HWND hWnd, MSG* pMsg) {
+    if (TranslateOwnAccelerators(hWnd, pMsg))
+        return 1;
     for (POSITION pos = nullptr; m_children.ScanNext(pos);) {
         if (m_children.Current(pos)->key->CoTranslateAccelerator(hWnd, pMsg))
             return 1;

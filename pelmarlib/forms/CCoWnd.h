@@ -184,7 +184,12 @@ public:
     // Whether the co-window object still lives (its destructor has not run).
     static bool IsLiveCoWnd(const CCoWnd* pCoWnd);
 
+    // The processor registered for the id (kAnyCommand: for all commands), or null.
+    CCoWnd* GetCommandProcessor(UINT nID) const;
+
 protected:
+    // The co-window's own accelerator tables only, in order; 1 when one translated the message.
+    int TranslateOwnAccelerators(HWND hWnd, MSG* pMsg);
     // Appends the accelerator table resource found in the application's modules; one that does not
     // load is skipped.
     void CoLoadAccelerators(UINT nResourceID);

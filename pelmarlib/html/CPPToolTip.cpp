@@ -374,6 +374,18 @@ void CPPToolTip::AddTool(CWnd* pWnd, LPCWSTR pszText, const RECT* pRect, DWORD d
     list.push_back(tool);
 }
 
+CString CPPToolTip::GetToolText(CWnd* pWnd) const {
+    const auto it = m_pImpl->tools.find(pWnd != nullptr ? pWnd->GetSafeHwnd() : nullptr);
+    if (it != m_pImpl->tools.end()) {
+        for (const Impl::Tool& t : it->second) {
+            if (::IsRectEmpty(&t.rect)) {
+                return t.sText;
+            }
+        }
+    }
+    return CString();
+}
+
 void CPPToolTip::RemoveTool(CWnd* pWnd) {
     const HWND h = pWnd != nullptr ? pWnd->GetSafeHwnd() : nullptr;
     m_pImpl->tools.erase(h);

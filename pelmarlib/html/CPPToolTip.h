@@ -31,6 +31,8 @@ public:
     void RemoveTool(CWnd* pWnd, const RECT* pRect);
     // The tool of the window with the id.
     void DelTool(CWnd* pWnd, DWORD dwID = 0);
+    // The text of the window's whole-window tool; empty without one.
+    CString GetToolText(CWnd* pWnd) const;
     // The owner passes its windows' messages; always FALSE.
     BOOL RelayEvent(MSG* pMsg);
     BOOL PreTranslateMessage(MSG* pMsg) override;

@@ -18,6 +18,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "platform/afx/CView.h"
 #include "platform/base/crt/Locale.h"
+#include "tests/pelmarlib/app/MDIFrameFixture.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 #include "tests/platform/win/test/WinTestFixture.h"
@@ -438,6 +439,46 @@ TEST_F(WindowTreeTest, InsideWindowsTakeBothCornersOrOneAndTheButtonsDependents)
     InsideWindowsMap none;
     EXPECT_EQ(GetInsideWindows(frame.m_hWnd, none, 0, 0, 0), 0);
     parent.DestroyWindow();
+}
+
+class CloseAllWindowsTest : public mditest::MDIFrameTest {
+protected:
+    void SetUp() override {
+        MDIFrameTest::SetUp();
+        ASSERT_NE(MakeMain(), nullptr);
+        main->ShowWindow(SW_SHOW);
+    }
+};
+
+TEST_F(CloseAllWindowsTest, EveryDocumentWindowClosesWhenNoneRefuses) {
+    NewDoc();
+    NewDoc();
+    NewDoc();
+    EXPECT_TRUE(CloseAllWindows());
+    EXPECT_EQ(main->MDIGetActive(), nullptr);
+    EXPECT_EQ(tmpl->GetFirstDocPosition(), nullptr);
+    // Nothing left: nothing to ask.
+    EXPECT_TRUE(CloseAllWindows());
+}
+
+TEST_F(CloseAllWindowsTest, AWindowThatRefusesStopsAfterOneRequest) {
+    mditest::CNoteDoc* kept = NewDoc();
+    kept->refuse = true;
+    EXPECT_FALSE(CloseAllWindows());
+    EXPECT_EQ(kept->closeRequests, 1);
+    EXPECT_EQ(main->MDIGetActive(), FrameOf(kept));
+}
+
+TEST_F(CloseAllWindowsTest, AMainWindowThatIsNoLibraryFrameHasNothingToClose) {
+    mditest::CNoteDoc* doc = NewDoc();
+    // A framework MDI frame without the library's co-window.
+    auto* plain = new CMDIFrameWnd;
+    ASSERT_TRUE(plain->LoadFrame(mditest::kMainRes));
+    winApp.m_pMainWnd = plain;
+    EXPECT_TRUE(CloseAllWindows());
+    EXPECT_EQ(doc->closeRequests, 0);
+    winApp.m_pMainWnd = main;
+    plain->DestroyWindow();
 }
 
 } // namespace

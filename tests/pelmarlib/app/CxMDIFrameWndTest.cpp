@@ -1,0 +1,213 @@
+// The main frame: command routing to the co-windows, the maximised state across runs, full screen,
+// the deferred status text, the class query and the command manager's knowledge of the frame.
+
+#include "pelmarlib/app/CxMDIFrameWnd.h"
+
+#include "pelmarlib/forms/CCoWndEx.h"
+#include "platform/afx/CCmdTarget.h"
+#include "platform/win/test/TestDriver.h"
+#include "tests/pelmarlib/app/MDIFrameFixture.h"
+#include "tests/pelmarlib/forms/CoWndTestSupport.h"
+
+namespace {
+
+using mditest::MDIFrameTest;
+
+// Records what a command update sets.
+class RecordingCmdUI : public CCmdUI {
+public:
+    int enabled = -1;
+    int checked = -1;
+    void Enable(BOOL bOn) override { enabled = bOn ? 1 : 0; }
+    void SetCheck(int nCheck) override { checked = nCheck; }
+};
+
+class MainFrameTest : public MDIFrameTest {
+protected:
+    void SetUp() override {
+        MDIFrameTest::SetUp();
+        ASSERT_NE(MakeMain(), nullptr);
+        main->ShowWindow(SW_SHOW);
+    }
+    // A control with a co-window that has the focus inside the frame.
+    cowndtest::CCoTestWnd& FocusedControl() {
+        focused = std::make_unique<cowndtest::CCoTestWnd>();
+        focused->Create(kClass, u"control", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 20), main, 4000);
+        focused->SetFocus();
+        return *focused;
+    }
+    BOOL Command(UINT nID) { return main->OnCmdMsg(nID, CN_COMMAND, nullptr, nullptr); }
+    void TearDown() override {
+        if (focused)
+            focused->DestroyWindow();
+        focused.reset();
+        MDIFrameTest::TearDown();
+    }
+    std::unique_ptr<cowndtest::CCoTestWnd> focused;
+};
+
+TEST_F(MainFrameTest, OkSelectsOrWithCtrlChangesAndIsAlwaysTaken) {
+    struct Case {
+        std::set<UINT> handles;
+        bool ctrl;
+        std::vector<UINT> processed;
+    };
+    const Case cases[] = {
+        {{kCmdEditSelect, kCmdEditChange}, false, {kCmdEditSelect}},
+        {{kCmdEditSelect, kCmdEditChange}, true, {kCmdEditChange}},
+        {{kCmdEditChange}, false, {kCmdEditChange}},
+        {{}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ctrl);
+        cowndtest::CCoTestWnd& form = FocusedControl();
+        form.handles = c.handles;
+        main->ctrlHeld = c.ctrl;
+        EXPECT_TRUE(Command(IDOK));
+        EXPECT_EQ(form.processed, c.processed);
+    }
+}
+
+TEST_F(MainFrameTest, SelectFallsBackToChangeThenAdd) {
+    struct Case {
+        std::set<UINT> handles;
+        BOOL result;
+        std::vector<UINT> processed;
+    };
+    const Case cases[] = {
+        {{kCmdEditSelect, kCmdEditChange, kCmdEditAdd}, TRUE, {kCmdEditSelect}},
+        {{kCmdEditChange, kCmdEditAdd}, TRUE, {kCmdEditChange}},
+        {{kCmdEditAdd}, TRUE, {kCmdEditAdd}},
+        {{}, FALSE, {}},
+    };
+    for (const Case& c : cases) {
+        cowndtest::CCoTestWnd& form = FocusedControl();
+        form.handles = c.handles;
+        EXPECT_EQ(Command(kCmdEditSelect), c.result);
+        EXPECT_EQ(form.processed, c.processed);
+    }
+}
+
+TEST_F(MainFrameTest, ACommandOnlyTheFocusedCoWindowHandlesIsRoutedThere) {
+    cowndtest::CCoTestWnd& form = FocusedControl();
+    form.handles = {4711};
+    form.checked = {4711};
+    EXPECT_TRUE(Command(4711));
+    EXPECT_EQ(form.processed, std::vector<UINT>{4711});
+
+    RecordingCmdUI ui;
+    ui.m_nID = 4711;
+    EXPECT_TRUE(main->OnCmdMsg(4711, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+    EXPECT_EQ(ui.enabled, 1);
+    EXPECT_EQ(ui.checked, 1);
+
+    // Nobody handles it: the framework's routing decides (and finds no handler).
+    EXPECT_FALSE(Command(4712));
+    // The frame's own processor comes first.
+    main->handles = {4711};
+    EXPECT_TRUE(Command(4711));
+    EXPECT_EQ(main->processed, std::vector<UINT>{4711});
+    EXPECT_EQ(form.processed.size(), 1u);
+}
+
+TEST_F(MainFrameTest, ADynamicMenuItemGoesToTheCoWindowThatRegisteredIt) {
+    cowndtest::CCoTestWnd owner(kCoWndDefault);
+    owner.CreateEx(0, kClass, u"owner", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
+    const UINT id = owner.RegisterDynCommand(u"Extra report");
+    owner.handles = {id};
+    FocusedControl(); // has the focus but does not handle it
+    EXPECT_TRUE(Command(id));
+    EXPECT_EQ(owner.processed, std::vector<UINT>{id});
+    owner.DestroyWindow();
+}
+
+TEST_F(MainFrameTest, KeysOfTheActiveDocumentsViewTranslateForTheMainFrame) {
+    MSG msg{};
+    msg.hwnd = main->m_hWnd;
+    msg.message = WM_CHAR;
+    msg.wParam = u'?';
+    EXPECT_EQ(main->CoTranslateAccelerator(main->m_hWnd, &msg), 0) << "no document window";
+    mditest::CNoteDoc* doc = NewDoc();
+    POSITION pos = doc->GetFirstViewPosition();
+    auto* view = static_cast<mditest::CNoteView*>(doc->GetNextView(pos));
+    EXPECT_EQ(main->CoTranslateAccelerator(main->m_hWnd, &msg), 0);
+    view->CoLoadAccelerators(mditest::kNoteKeys);
+    EXPECT_EQ(main->CoTranslateAccelerator(main->m_hWnd, &msg), 1);
+    msg.wParam = u'!';
+    EXPECT_EQ(main->CoTranslateAccelerator(main->m_hWnd, &msg), 0);
+}
+
+TEST_F(MainFrameTest, FullScreenTwiceComesBackWithCaptionAndBorders) {
+    ASSERT_NE(main->GetStyle() & WS_CAPTION, 0u);
+    EXPECT_TRUE(main->ToggleFullScreen(CxMDIFrameWnd::fsToggle));
+    EXPECT_TRUE(main->IsFullScreen());
+    EXPECT_EQ(main->GetStyle() & 0x00CF0000, 0u);
+    EXPECT_FALSE(main->ToggleFullScreen(CxMDIFrameWnd::fsToggle));
+    EXPECT_FALSE(main->IsFullScreen());
+    EXPECT_EQ(main->GetStyle() & 0x00CF0000, 0x00CF0000u);
+    // Leaving when not in full screen still answers FALSE.
+    EXPECT_FALSE(main->ToggleFullScreen(CxMDIFrameWnd::fsOff));
+}
+
+TEST_F(MainFrameTest, ThreeQuickStatusTextsShowOnlyTheLast) {
+    CWnd bar;
+    ASSERT_TRUE(bar.Create(kClass, u"", WS_CHILD | WS_VISIBLE, CRect(0, 380, 640, 400), main,
+                           static_cast<UINT>(kStatusTextTimer)));
+    CString text;
+    // Each text restarts the 100 ms wait.
+    for (LPCWSTR each : {u"one", u"two", u"three"}) {
+        main->WriteStatusBar(each);
+        platform::test::AdvanceClock(60);
+        Pump();
+        bar.GetWindowText(text);
+        EXPECT_TRUE(text.IsEmpty());
+    }
+    platform::test::AdvanceClock(40);
+    Pump();
+    bar.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"three"));
+    EXPECT_TRUE(main->GetPendingStatusText().IsEmpty());
+    bar.DestroyWindow();
+
+    // Without a status bar the text waits.
+    main->WriteStatusBar(u"later");
+    platform::test::AdvanceClock(100);
+    Pump();
+    EXPECT_EQ(main->GetPendingStatusText(), CString(u"later"));
+}
+
+TEST_F(MainFrameTest, TheFrameAnswersItsClassIdAndTheTwinItsOwn) {
+    EXPECT_EQ(main->GetBaseClass(idCxMDIFrameWnd), static_cast<void*>(static_cast<CxMDIFrameWnd*>(main)));
+    EXPECT_NE(main->GetBaseClass(idCoWndEx), nullptr);
+    EXPECT_EQ(main->GetBaseClass(idCxMDIFrameWnd2), nullptr);
+    CxMDIFrameWnd2 twin;
+    EXPECT_EQ(twin.GetBaseClass(idCxMDIFrameWnd), nullptr);
+    EXPECT_NE(twin.GetBaseClass(idCxMDIFrameWnd2), nullptr);
+    EXPECT_TRUE(main->IsMainFrame());
+    EXPECT_EQ(main->GetBarStorePath(), CString(u"State\\Bar\\"));
+}
+
+TEST_F(MainFrameTest, TheCommandManagerKnowsTheFrameWhileItsWindowExists) {
+    const HWND hWnd = main->m_hWnd;
+    EXPECT_NE(FrameProfileOf(hWnd), nullptr);
+    main->DestroyWindow();
+    EXPECT_EQ(FrameProfileOf(hWnd), nullptr);
+}
+
+TEST_F(MainFrameTest, TheFirstRunOpensMaximisedAndAFrameClosedRestoredOpensRestored) {
+    main->SetActiveWindow();
+    Pump();
+    EXPECT_TRUE(main->IsZoomed());
+    main->ShowWindow(SW_RESTORE);
+    main->SendMessage(WM_CLOSE);
+    Pump();
+    ASSERT_EQ(AfxGetMainWnd(), nullptr);
+
+    ASSERT_NE(MakeMain(), nullptr);
+    main->ShowWindow(SW_SHOW);
+    main->SetActiveWindow();
+    Pump();
+    EXPECT_FALSE(main->IsZoomed());
+}
+
+} // namespace
