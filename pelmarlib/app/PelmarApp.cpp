@@ -10,6 +10,7 @@
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/WindowFunctions.h"
+#include "pelmarlib/forms/CCoWnd.h"
 #include "platform/afx/AfxGdi.h"
 #include "platform/afx/AfxMessageBox.h"
 #include "platform/afx/CMDIFrameWnd.h"
@@ -362,6 +363,17 @@ BOOL CPelmarApp::OnIdle(LONG lCount) {
     }
     RunQueuedAppQueries();
     return CWinAppEx::OnIdle(lCount);
+}
+
+BOOL CPelmarApp::PreTranslateMessage(MSG* pMsg) {
+    RelayToolTipEvent(pMsg);
+    if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) {
+        HWND hTop = pMsg->hwnd != nullptr ? ::GetAncestor(pMsg->hwnd, GA_ROOT) : nullptr;
+        CCoWnd* pCoWnd = hTop != nullptr ? GetCoWnd(CWnd::FromHandlePermanent(hTop)) : nullptr;
+        if (pCoWnd != nullptr && pCoWnd->CoTranslateAccelerator(hTop, pMsg))
+            return TRUE;
+    }
+    return CWinThread::PreTranslateMessage(pMsg);
 }
 
 BOOL CPelmarApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {

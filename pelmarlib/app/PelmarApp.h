@@ -289,6 +289,9 @@ public:
     int ExitInstance() override;
     // Collected errors shown, posted commands sent to the main window, queued queries counted down.
     BOOL OnIdle(LONG lCount) override;
+    // The balloon tool tip sees every message first; key presses go to the accelerators of the
+    // top-level co-window before the framework's.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     // A command mapped to a query first, then the framework's routing.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // The next idle pass posts the command to the main window as WM_COMMAND.

@@ -1,6 +1,6 @@
 #pragma once
-// A small program over the library's MDI frames: a main frame (resource 9300) whose co-window
-// processes the commands a test names, and one document template (9301) of a note shown in a plain
+// A small program over the library's MDI frames: a main frame (resource 9340) whose co-window
+// processes the commands a test names, and one document template (9341) of a note shown in a plain
 // view inside the library's child frame. The application objects (framework and library) live as
 // long as the test.
 
@@ -20,8 +20,8 @@
 
 namespace mditest {
 
-constexpr UINT kMainRes = 9300;
-constexpr UINT kDocRes = 9301;
+constexpr UINT kMainRes = 9340;
+constexpr UINT kDocRes = 9341;
 constexpr UINT kCmdWithPrompt = 9310;
 constexpr UINT kNoteKeys = 9320; // '?' gives the command 9321
 constexpr UINT kCmdNoteKey = 9321;

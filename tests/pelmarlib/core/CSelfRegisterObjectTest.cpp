@@ -30,10 +30,14 @@ std::vector<CSelfRegisterObjectBase*> RegisteredObjects() {
 TEST(CSelfRegisterObjectLibraryTest, TheBaseLibraryRegistersItsOwnObjectsOnly) {
     CPelmarApp app;
     std::vector<CString> names;
-    for (CSelfRegisterObjectBase* pObject : RegisteredObjects())
-        names.push_back(pObject->GetObjectName());
+    for (CSelfRegisterObjectBase* pObject : RegisteredObjects()) {
+        auto* pCls = dynamic_cast<CObject*>(pObject) != nullptr ? dynamic_cast<CObject*>(pObject)->GetRuntimeClass()
+                                                                : nullptr;
+        names.push_back(pCls != nullptr ? CString(pCls->m_lpszClassName) : pObject->GetObjectName());
+    }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<CString>{u"CAboutModule_pelmarlib", u"CSelfRegDoc_clssDoc_CErrorConsole"}));
+    EXPECT_EQ(names, (std::vector<CString>{u"CAboutModule_pelmarlib", u"CAccess_Enum", u"COptionsPage_Debug",
+                                           u"COptionsPage_Interface", u"CSelfRegDoc_clssDoc_CErrorConsole"}));
     // Their start-up pass puts them into their groups once, however often it runs.
     app.InitStaticObjects(srgAll);
     app.InitStaticObjects(srgAll);

@@ -1,4 +1,5 @@
 #include "pelmarlib/core/ErrorConsole.h"
+#include "pelmarlib/app/CxMDIChildWnd.h"
 
 #include "pelmarlib/app/CxMultiDocTemplate.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
@@ -20,7 +21,7 @@ TEST_F(ErrorConsoleTest, TheQueryOpensAnEmptyEditableTextWindow) {
     CxMultiDocTemplate* pTemplate = m_app->FindTemplate(RUNTIME_CLASS(CErrorConsole));
     ASSERT_NE(pTemplate, nullptr);
     EXPECT_EQ(pTemplate->GetDocumentClass(), RUNTIME_CLASS(CErrorConsoleDoc));
-    EXPECT_EQ(pTemplate->m_pFrameClass, RUNTIME_CLASS(CMDIChildWnd));
+    EXPECT_EQ(pTemplate->m_pFrameClass, RUNTIME_CLASS(__CxMDIChildWnd));
     EXPECT_EQ(pTemplate->GetResourceID(), 5523u); // no icon configured for the variable id
 
     EXPECT_EQ(m_app->AddAppQuery(u"opendoc:CErrorConsole"), 1);
