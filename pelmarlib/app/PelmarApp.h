@@ -292,6 +292,14 @@ private:
     // ---- the application lock
     std::recursive_mutex m_lock;
     std::unordered_set<CObject*> m_bgThreads;
+
+    // ---- notification bus (PelmarAppNotify.cpp)
+    // key -> processor -> removed mark; marked entries go when the outermost send ends.
+    std::map<CString, std::map<CxNotifyProcessor*, BOOL>> m_notifyMap;
+    int m_nNotifyDepth = 0;
+    BOOL m_bNotifyRemovalPending = FALSE;
+    std::recursive_mutex m_notifyLock;
+    // ---- end of notification bus
 };
 
 // The one application object, null before its construction and after its destruction.
