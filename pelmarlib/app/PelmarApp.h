@@ -10,6 +10,7 @@
 // notifications, configuration, profiles, the object store, fonts and temporary files join the
 // class in their own files (PelmarApp<Service>.cpp) as their groups are built.
 
+#include "pelmarlib/app/CxProfileManager.h"
 #include "pelmarlib/core/CBaseClass.h"
 #include "pelmarlib/core/CCriticalSectionX.h"
 #include "pelmarlib/core/CxAppQuery.h"
@@ -18,6 +19,7 @@
 #include "platform/afx/collections/Position.h"
 #include "platform/afx/collections/CMapStringToString.h"
 #include "platform/base/Types.h"
+#include "platform/base/profile/AppProfile.h"
 #include "platform/base/string/CString.h"
 
 #include <deque>
@@ -30,9 +32,13 @@
 
 class CAccStringT;
 class CCoWnd;
+class CFile;
 class CObject;
 class CSelfRegisterObjectBase;
+class CxNdxFile;
 class CxNotifyProcessor;
+class CStringVars;
+struct CRuntimeClass;
 class CWnd;
 
 // The framework base comes with the framework: class CPelmarApp : public CWinAppEx, public
@@ -105,11 +111,26 @@ public:
     UINT GetLangID();
     void SetLangID(UINT nID);
 
-    // ---- running files
+    // ---- temporary files and running files (PelmarAppFiles.cpp)
 
-    // Opens the file through the shell with the verb; "explore" on a file shows it selected in the
-    // file manager. TRUE when the shell accepted it.
+    // "t", the running number of GetID (at least four hexadecimal digits) and the processor clock in
+    // hexadecimal; no folder, no extension.
+    CString GetTempName();
+    // Creates <folder>\<prefix>(<temp name>).<extension> (without a prefix <temp name>.<extension or
+    // "tmp">) in the folder, the system's temporary folder for null, the current folder for "". The
+    // path is remembered and deleted at program end. Null when the file cannot be made.
+    virtual CFile* OpenTempFile(LPCTSTR pszPrefix = nullptr, LPCTSTR pszExtension = nullptr,
+                                LPCTSTR pszFolder = nullptr);
+    // Closes and deletes the file object. Without bDelete returns the file's full path; with it the
+    // file is deleted (and forgotten once deleted) and the result is empty.
+    virtual CString CloseTempFile(CFile* pFile, BOOL bDelete);
+    // Opens the file through the shell with the verb, maximised, owned by the main window; "explore"
+    // on a file shows it selected in the file manager. TRUE when the shell accepted it.
     BOOL RunFile(LPCTSTR pszFile, LPCTSTR pszParameters, LPCTSTR pszVerb);
+    // Deletes every file OpenTempFile made that is still listed, whether or not it still exists; the
+    // program's exit calls it.
+    void DeleteTempFiles();
+    // ---- end of temporary files and running files
 
     // ---- error collection
 
@@ -127,13 +148,54 @@ public:
     // until then the messages stay collected.
     void ShowErrorIfHas(CCoWnd* pForm = nullptr, CWnd* pControl = nullptr, LPCTSTR pszTitle = nullptr);
 
-    // ---- profile: the framework's profile functions, which the profile manager routes to the store
-    // of the moment. Until it exists they share the registry stand-in below.
+    // ---- profile back end (PelmarAppProfile.cpp)
+    // The framework's profile operations, each passed unchanged to the installed profile manager;
+    // framework code that asks the application for its profile reaches the manager too.
 
-    UINT GetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault);
-    BOOL WriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue);
-    CString GetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault = nullptr);
-    BOOL WriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue);
+    virtual UINT GetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault);
+    virtual BOOL WriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue);
+    virtual CString GetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault = nullptr);
+    virtual BOOL WriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue);
+    // *ppData is allocated with new[]; the caller frees it with delete[].
+    virtual BOOL GetProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE* ppData, UINT* pBytes);
+    virtual BOOL WriteProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE pData, UINT nBytes);
+    // Values that every user of the installation sees.
+    virtual BOOL WriteAllUsersString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue);
+    virtual CString GetAllUsersString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault);
+    // Takes ownership of a newly made manager and deletes the one installed before (never pass the
+    // installed one). Until a manager is installed the default one (the registry) serves.
+    void SetProfileManager(CxProfileManager* pManager);
+
+    // Session state beside the core's text and number forms below: "1" or "" for a flag; a number
+    // read as a C decimal; the default only for an absent key.
+    BOOL SesSaveStateBool(LPCWSTR pszKey, BOOL bValue);
+    int SesLoadState(LPCWSTR pszKey, int nDefault);
+    BOOL SesLoadStateBool(LPCWSTR pszKey, BOOL bDefault);
+    void SesClearState(LPCWSTR pszKey);
+    // ---- end of profile back end
+
+    // ---- object store (PelmarAppObjects.cpp)
+    // Object files are block containers (CxNdxFile) holding "dbxVersion" (the format, 2), "dbxName",
+    // "dbxHeader" (a CStringVars, when given) and "dbxData" (the object, compressed).
+
+    // Saves under %AppData%\data\<name>, or at the path itself with bFullPath (folder macros
+    // expanded either way); an existing file becomes <path>.bak, replacing an older one.
+    BOOL SaveObject(LPCTSTR pszName, CObject* pObject, BOOL bFullPath = FALSE, CStringVars* pHeader = nullptr);
+    // Finds <name> in %AppData% itself, then in %ModulePath%\data (the installed copies), or takes the
+    // path as given with bFullPath; null without a message when there is no such file. With ppHeader
+    // the header of a format-2 file is handed to the caller (who owns it); with bHeaderOnly too the
+    // result is *ppHeader and the object is not read. Null on any failure, reported to the collected
+    // errors.
+    CObject* LoadObject(LPCTSTR pszName, CRuntimeClass* pClass, BOOL bFullPath = FALSE,
+                        CStringVars** ppHeader = nullptr, BOOL bHeaderOnly = FALSE);
+    // The descriptive blocks of a container the caller opened. A stored name other than pszName is
+    // reported but accepted; with pVars the header must be there and pVars gets a copy of it.
+    BOOL LoadHeader(CxNdxFile* pFile, LPCTSTR pszName, CStringVars* pVars);
+    BOOL SaveHeader(CxNdxFile* pFile, LPCTSTR pszName, LONG nVersion, CStringVars* pVars);
+    // Maps each lower-cased file name matching the mask in %ModulePath%\data, then %AppData%\data
+    // (which wins), to its full path; entries already in the map stay. Returns the map's count.
+    int FindObjects(CMapStringToString& map, LPCTSTR pszMask);
+    // ---- end of object store
 
     // ---- in-memory state: never written anywhere, gone with the application object
 
@@ -241,10 +303,21 @@ private:
 
     const CString& AddEntry(LPCWSTR pszText);
 
-    // The framework's own registry profile functions (CWinApp::GetProfileInt/WriteProfileInt, not
-    // the profile manager's). Until CWinApp is the base they keep the values for this object only.
+    // ---- profile back end: the framework's own profile functions (CWinApp's, not the overrides
+    // above), which the default manager and the language setting use. Until CWinApp is the base
+    // they run the same profile store through m_registry.
+    friend class CxProfileManager;
     UINT RegistryGetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault);
     BOOL RegistryWriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue);
+    CString RegistryGetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault);
+    BOOL RegistryWriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue);
+    BOOL RegistryGetProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE* ppData, UINT* pBytes);
+    BOOL RegistryWriteProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE pData, UINT nBytes);
+    platform::AppProfile& Registry();
+    CxProfileManager& ProfileManager();
+    std::unique_ptr<CxProfileManager> m_pProfileManager;
+    platform::AppProfile m_registry;
+    // ---- end of profile back end
 
     CString m_sExeName;
 
@@ -258,9 +331,6 @@ private:
     // ---- errors
     std::unique_ptr<CAccStringT> m_pErrors;
     std::unordered_set<UINT> m_errorCrcs;
-
-    // ---- stand-in for the registry until the framework's profile functions exist
-    CMapStringToString m_registryStandIn;
 
     // ---- registries
     CMapStringToString m_sessionState;
@@ -292,6 +362,10 @@ private:
     // ---- the application lock
     std::recursive_mutex m_lock;
     std::unordered_set<CObject*> m_bgThreads;
+
+    // ---- temporary files (PelmarAppFiles.cpp)
+    std::vector<CString> m_tempFiles;
+    // ---- end of temporary files
 
     // ---- notification bus (PelmarAppNotify.cpp)
     // key -> processor -> removed mark; marked entries go when the outermost send ends.

@@ -19,7 +19,7 @@ ProfileRoot AppProfile::StoreRoot() const {
 }
 
 bool AppProfile::SectionPath(LPCTSTR pszSection, std::u16string& path) const {
-    if (!pszSection || !*pszSection || m_profileName.IsEmpty()) {
+    if (!pszSection || m_profileName.IsEmpty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
@@ -30,8 +30,11 @@ bool AppProfile::SectionPath(LPCTSTR pszSection, std::u16string& path) const {
         path += u'\\';
     }
     path += m_profileName.GetString();
-    path += u'\\';
-    path += pszSection;
+    // An empty section is the application's key itself, as the registry opens an empty subkey.
+    if (*pszSection) {
+        path += u'\\';
+        path += pszSection;
+    }
     return true;
 }
 
@@ -65,6 +68,11 @@ BOOL AppProfile::WriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTST
     std::u16string path;
     if (!SectionPath(pszSection, path))
         return FALSE;
+    // Deleting the empty section would take every section with it.
+    if (!pszEntry && !*pszSection) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     // What is asked to be gone counts as done when it was never there.
     if (!pszEntry)
         return DeleteProfileKey(StoreRoot(), path) || GetLastError() == ERROR_FILE_NOT_FOUND;

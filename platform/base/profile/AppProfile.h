@@ -32,7 +32,8 @@ public:
     BOOL WriteProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE pData, UINT nBytes);
 
 private:
-    // The key path of a section; false for a null or empty section.
+    // The key path of a section; false for a null section. An empty section is the application's
+    // key (values only: WriteProfileString refuses to delete it).
     bool SectionPath(LPCTSTR pszSection, std::u16string& path) const;
     ProfileRoot StoreRoot() const;
 

@@ -51,7 +51,19 @@ TEST_F(AppProfileTest, DefaultsForMissingOrOtherTypes) {
     EXPECT_EQ(app.GetProfileString(u"S", u"missing"), CString());
     EXPECT_EQ(app.GetProfileString(u"Missing", u"x", u"dflt"), CString(u"dflt"));
     EXPECT_EQ(app.GetProfileInt(nullptr, u"x", 9), 9u);
-    EXPECT_FALSE(app.WriteProfileInt(u"", u"x", 1));
+}
+
+TEST_F(AppProfileTest, AnEmptySectionIsTheApplicationsKey) {
+    ASSERT_TRUE(app.WriteProfileInt(u"", u"x", 1));
+    ProfileValue v;
+    ASSERT_TRUE(platform::ReadProfileValue(ProfileRoot::CurrentUser, u"Software\\Maker\\Tandor2", u"x", v));
+    EXPECT_EQ(app.GetProfileInt(u"", u"X", 0), 1u);
+    ASSERT_TRUE(app.WriteProfileString(u"Kept", u"a", u"1"));
+    // Deleting it would take every section along: refused.
+    EXPECT_FALSE(app.WriteProfileString(u"", nullptr, nullptr));
+    EXPECT_EQ(app.GetProfileString(u"Kept", u"a"), CString(u"1"));
+    ASSERT_TRUE(app.WriteProfileString(u"", u"x", nullptr));
+    EXPECT_EQ(app.GetProfileInt(u"", u"x", 7), 7u);
 }
 
 TEST_F(AppProfileTest, NullEntryDeletesTheSectionNullValueTheEntry) {
