@@ -14,4 +14,6 @@ private:
     // reqAnswer and gettip: the query goes to the one processor with the registration number.
     AQR HandOn(UINT nToken, UINT nDirectToken, bool bAlsoAnyVerb, LPCWSTR pszVerb, LPCWSTR& pszArguments,
                AQED* pExtra);
+    // opendoc and opendocex: the document string is the class name, with "$" and the object key.
+    AQR OpenDocumentQuery(bool bWithKey, LPCWSTR& pszArguments);
 };

@@ -3,14 +3,21 @@
 #include "pelmarlib/app/CxAppQuery_WinApp.h"
 
 #include "pelmarlib/core/CAccStringT.h"
+#include "pelmarlib/core/CSelfRegisterObject.h"
+#include "pelmarlib/core/CStringVars.h"
+#include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/core/CvBaseClass.h"
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/WindowFunctions.h"
+#include "platform/afx/AfxMessageBox.h"
+#include "platform/afx/CMDIFrameWnd.h"
 #include "platform/base/crt/Locale.h"
+#include "platform/base/file/CFile.h"
 #include "platform/base/crt/WideNumber.h"
 #include "platform/base/fs/FileApi.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -59,7 +66,16 @@ CString ExeNameOfProgram() {
 
 } // namespace
 
-CPelmarApp::CPelmarApp() : m_sExeName(ExeNameOfProgram()), m_pErrors(std::make_unique<CAccStringT>()) {
+IMPLEMENT_DYNAMIC(CPelmarApp, CWinAppEx)
+
+BEGIN_MESSAGE_MAP(CPelmarApp, CWinAppEx)
+ON_COMMAND(5172, &CPelmarApp::OnSettings)
+ON_COMMAND(5175, &CPelmarApp::OnLoadConfig)
+END_MESSAGE_MAP()
+
+CPelmarApp::CPelmarApp()
+    : CWinAppEx(TRUE), m_sExeName(ExeNameOfProgram()), m_pErrors(std::make_unique<CAccStringT>()) {
+    m_pszExeName = m_sExeName.GetString();
     g_pThisAPP = this;
     // The run-time library's locale of the user's default: its English language and country names
     // and its ANSI code page ("Russian_Russia.1251"). Case mapping, number formatting and the date
@@ -77,6 +93,8 @@ CPelmarApp::CPelmarApp() : m_sExeName(ExeNameOfProgram()), m_pErrors(std::make_u
 
 CPelmarApp::~CPelmarApp() {
     m_pAppQuery.reset();
+    // Owned pointers the exit pass did not reach (an application that never ran) go with the object.
+    DeleteOwnedAppPointers();
     if (g_pThisAPP == this) {
         cxstring::SetAppHooks(nullptr, nullptr);
         pelmar_detail::SetAppErrorSink(nullptr);
@@ -123,4 +141,162 @@ void CPelmarApp::UnregisterBgThread(CObject* pThread) {
 int CPelmarApp::GetBgThreadCount() {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     return static_cast<int>(m_bgThreads.size());
+}
+
+// ---- start-up, idle and shut-down
+
+namespace {
+
+constexpr UINT kMsgSettingsChanged = 32773;
+
+// The decimal number at the start of the file, as atol reads it; 0 without the file or a number.
+UINT ReadFullEditLevel() {
+    CFile file;
+    const CString path = ReplaceFolderNames(u"%ModulePath%\\fulleditlevel.cfg");
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
+        return 0;
+    char buffer[257] = {};
+    const UINT n = file.Read(buffer, 256);
+    file.Close();
+    const char* p = buffer;
+    const char* end = buffer + n;
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    long long value = 0;
+    while (p < end && *p >= '0' && *p <= '9' && value < 0x80000000LL)
+        value = value * 10 + (*p++ - '0');
+    value = std::min(value, 0x7FFFFFFFLL);
+    return static_cast<UINT>(static_cast<int>(negative ? -value : value));
+}
+
+} // namespace
+
+BOOL CPelmarApp::OnLoadLanguage() {
+    return TRUE;
+}
+
+BOOL CPelmarApp::OnApplicationInit() {
+    return TRUE;
+}
+
+BOOL CPelmarApp::CreateMainWindow() {
+    return FALSE;
+}
+
+void CPelmarApp::OnSettingsChanged() {}
+
+UINT CPelmarApp::GetWindowIcon() {
+    return 0;
+}
+
+void CPelmarApp::InitHelpSystem(LPCWSTR pszText) {
+    (void)pszText;
+}
+
+// The settings dialog and the configuration loader are not part of the library yet; the commands
+// are the application's so that their menu items route here.
+void CPelmarApp::OnSettings() {}
+void CPelmarApp::OnLoadConfig() {}
+
+// The auto-complete loader does not exist yet; nothing is kept that would need saving.
+void CPelmarApp::SaveAutoCompleteDictionaries() {}
+
+BOOL CPelmarApp::InitInstance() {
+    // The style fonts, the system's menu and effect flags, the drawer and the splash window join
+    // the start-up with their classes.
+    m_nFullEditLevel = ReadFullEditLevel();
+    EnableTaskbarInteraction(TRUE);
+    RegisterCommandIcon(5668, 5530);
+
+    CreatePath(ReplaceFolderNames(u"%AppData%"));
+    SetRegistryKey(GetAppString(0).GetString());
+
+    // The language cache is built with the configuration; the hook decides whether a language is
+    // there.
+    if (!OnLoadLanguage()) {
+        AfxMessageBox(u"Startup error 20930", MB_OK);
+        return FALSE;
+    }
+    AddAppQuery((u"infomessage:" +
+                 CxAppQuery::SafeString(TranslateString(u"Инициализация программы", u"msgProgramInit")))
+                    .GetString(),
+                0);
+
+    InitStaticObjects(srgAll);
+    // The icon variables come from the object store once it is there; until then they start empty.
+    if (!m_pIconVars)
+        m_pIconVars = std::make_unique<CStringVars>();
+    InitHelpSystem(nullptr);
+
+    if (!OnApplicationInit())
+        return FALSE;
+
+    const BOOL bMainWindow = CreateMainWindow();
+    if (bMainWindow) {
+        if (auto* pFrame = dynamic_cast<CMDIFrameWnd*>(m_pMainWnd)) {
+            CFrameWnd* pActive = pFrame->GetActiveFrame();
+            if (pActive != nullptr && pActive->m_hWnd != nullptr)
+                pActive->ShowWindow(SW_SHOWMAXIMIZED);
+        }
+    }
+    InitStaticObjects(srgAccessClasses);
+
+    PostToAll(kMsgSettingsChanged, 0, 0);
+    CString sMessage;
+    sMessage.Format(u"WM_%d", static_cast<int>(kMsgSettingsChanged));
+    SendForNotify(sMessage.GetString(), u"");
+
+    // Kept by the framework's own registry functions, so it stays in the registry after the
+    // database has taken the profile over.
+    const CString sVersion = GetAppString(3);
+    if (RegistryGetProfileString(u"State", u"LastAPPVersion", u"") != sVersion) {
+        RegistryWriteProfileString(u"State", u"LastAPPVersion", sVersion.GetString());
+        CString sQuery;
+        sQuery.Format(u"appsendmessage:%d:%d:%d", 273, 57664, 0);
+        AddAppQuery(sQuery.GetString(), 10);
+    }
+    return bMainWindow;
+}
+
+int CPelmarApp::ExitInstance() {
+    SaveAutoCompleteDictionaries();
+    SendForNotify(u"SHUTDOWN", u"");
+    const int nResult = CWinAppEx::ExitInstance();
+    DeleteTemporaryFiles();
+    DeleteOwnedAppPointers();
+    PreDestroyStaticObjects();
+    return nResult;
+}
+
+BOOL CPelmarApp::OnIdle(LONG lCount) {
+    ShowErrorIfHas(nullptr, nullptr, nullptr);
+    while (!m_postedCommands.empty()) {
+        const POSTARRDATA command = m_postedCommands.front();
+        m_postedCommands.erase(m_postedCommands.begin());
+        if (m_pMainWnd != nullptr && m_pMainWnd->m_hWnd != nullptr)
+            ::PostMessage(m_pMainWnd->m_hWnd, WM_COMMAND, LOWORD(command.nID), command.lParam);
+    }
+    RunQueuedAppQueries();
+    return CWinAppEx::OnIdle(lCount);
+}
+
+BOOL CPelmarApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (OnMapCmdToURL(nID, nCode, pHandlerInfo))
+        return TRUE;
+    return CWinAppEx::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CPelmarApp::PostAppCommand(UINT nID, LONG lParam) {
+    m_postedCommands.push_back(POSTARRDATA{nID, lParam});
+}
+
+void CPelmarApp::PostToAll(UINT nMessage, WPARAM wParam, LPARAM lParam) {
+    if (nMessage == kMsgSettingsChanged)
+        OnSettingsChanged();
+    for (const auto& [pWnd, pCoWnd] : m_coWnds)
+        if (pWnd != nullptr && pWnd->m_hWnd != nullptr)
+            ::PostMessage(pWnd->m_hWnd, nMessage, wParam, lParam);
 }

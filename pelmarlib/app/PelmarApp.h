@@ -15,11 +15,12 @@
 #include "pelmarlib/core/CCriticalSectionX.h"
 #include "pelmarlib/core/CxAppQuery.h"
 #include "pelmarlib/core/CxString.h"
+#include "platform/afx/CWinApp.h"
 #include "platform/afx/collections/CMap.h"
 #include "platform/afx/collections/Position.h"
 #include "platform/afx/collections/CMapStringToString.h"
 #include "platform/base/Types.h"
-#include "platform/base/profile/AppProfile.h"
+#include "platform/base/profile/Registry.h"
 #include "platform/base/string/CString.h"
 
 #include <deque>
@@ -40,11 +41,16 @@ class CxNotifyProcessor;
 class CStringVars;
 struct CRuntimeClass;
 class CWnd;
+class CFrameWnd;
+class CDocument;
+class CStringArrayX;
+class CStringVars;
+class CxMultiDocTemplate;
+struct OpenDocumentData_;
 
-// The framework base comes with the framework: class CPelmarApp : public CWinAppEx, public
-// CBaseClass, with the run-time class CPelmarApp and the message map of the settings and
-// configuration commands.
-class CPelmarApp : public CBaseClass {
+// The framework's extended application first, the interface-query mix-in second.
+class CPelmarApp : public CWinAppEx, public CBaseClass {
+    DECLARE_DYNAMIC(CPelmarApp)
 public:
     CPelmarApp();
     virtual ~CPelmarApp();
@@ -53,18 +59,47 @@ public:
 
     // ---- own virtual operations, in slot order (the rest of the table joins with its services)
 
+    // ==== appcore: start-up hooks
+    // The language the start-up needs; FALSE ends the start-up with "Startup error 20930".
+    virtual BOOL OnLoadLanguage();
+    // The program's own initialisation; FALSE ends the start-up (the hook reports its failure).
+    virtual BOOL OnApplicationInit();
+    // Creates and shows the main window. The base has none to make (the main program's class
+    // replaces it), so the start-up of the base class alone ends FALSE.
+    virtual BOOL CreateMainWindow();
+    // ==== end appcore
+
     // The application's texts by number (0 the registry key, 2 the short name, 3 the running
     // version, 4 the title, ...); the base has none, the main program answers them.
     virtual CString GetAppString(UINT nIndex);
     // Texts of information tips; the main program supplies them.
     virtual CString GetToolTipText(LPCTSTR pszFirst, LPCTSTR pszSecond);
 
+    // ==== appcore: registries, links and documents
+    virtual void OnSettingsChanged();
+    // "CDrawer", "CThemeHelperST" and "CPPDrawManager" are the application's own; else a registered
+    // name's pointer, else null.
+    virtual void* GetAppPointer(LPCWSTR pszName);
+    virtual UINT GetWindowIcon();
+    // The icon registered for the command; 0 when none.
+    virtual UINT GetCommandIcon(UINT nCommand);
+    // The parts of an "x:" link; TRUE when handled (also when handling ended in a collected error).
+    virtual BOOL OnProcessURLEx(CStringArrayX& parts);
+    // The last resort for a link: the active document, else the "not handled" error.
+    virtual BOOL OnProcessURL(LPCWSTR pszLink);
+    // Lets the program open special documents itself; the base does not.
+    virtual BOOL OnProcessOpenDoc(CRuntimeClass* pViewClass, CStringArrayX& parts);
+    // A chosen command mapped to a query runs it; with pHandlerInfo only tells that it would.
+    virtual BOOL OnMapCmdToURL(UINT nID, int nCode, AFX_CMDHANDLERINFO* pHandlerInfo);
+    // Where the program starts its help; the base has none.
+    virtual void InitHelpSystem(LPCWSTR pszText);
+    // ==== end appcore
+
     // idBaseClass gives the CBaseClass part, 20014 and 20015 the application object.
     void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override;
 
-    // The program's file name without folder and extension (the framework's m_pszExeName once
-    // CWinApp is the base).
-    LPCTSTR GetExeName() const { return m_sExeName.GetString(); }
+    // The program's file name without folder and extension (the framework's m_pszExeName).
+    LPCTSTR GetExeName() const { return m_pszExeName != nullptr ? m_pszExeName : u""; }
 
     // ---- the application lock: guards the error collection; reentrant on one thread
 
@@ -127,9 +162,6 @@ public:
     // Opens the file through the shell with the verb, maximised, owned by the main window; "explore"
     // on a file shows it selected in the file manager. TRUE when the shell accepted it.
     BOOL RunFile(LPCTSTR pszFile, LPCTSTR pszParameters, LPCTSTR pszVerb);
-    // Deletes every file OpenTempFile made that is still listed, whether or not it still exists; the
-    // program's exit calls it.
-    void DeleteTempFiles();
     // ---- end of temporary files and running files
 
     // ---- error collection
@@ -152,13 +184,13 @@ public:
     // The framework's profile operations, each passed unchanged to the installed profile manager;
     // framework code that asks the application for its profile reaches the manager too.
 
-    virtual UINT GetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault);
-    virtual BOOL WriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue);
-    virtual CString GetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault = nullptr);
-    virtual BOOL WriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue);
+    UINT GetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault) override;
+    BOOL WriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue) override;
+    CString GetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault = nullptr) override;
+    BOOL WriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue) override;
     // *ppData is allocated with new[]; the caller frees it with delete[].
-    virtual BOOL GetProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE* ppData, UINT* pBytes);
-    virtual BOOL WriteProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE pData, UINT nBytes);
+    BOOL GetProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE* ppData, UINT* pBytes) override;
+    BOOL WriteProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE pData, UINT nBytes) override;
     // Values that every user of the installation sees.
     virtual BOOL WriteAllUsersString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue);
     virtual CString GetAllUsersString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault);
@@ -277,6 +309,63 @@ public:
     // The application's own processor of its verbs.
     class CxAppQuery_WinApp;
 
+    // ==== appcore: start-up, idle, shut-down, commands
+    // Start-up: the passes over the static objects around the main window, the settings-changed
+    // broadcast and the About box on the first run of a new version.
+    BOOL InitInstance() override;
+    // Shut-down: dictionaries saved, "SHUTDOWN" sent, the framework's exit, temporary files and owned
+    // application pointers gone, then PreDestroy on every static object.
+    int ExitInstance() override;
+    // Collected errors shown, posted commands sent to the main window, queued queries counted down.
+    BOOL OnIdle(LONG lCount) override;
+    // A command mapped to a query first, then the framework's routing.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // The next idle pass posts the command to the main window as WM_COMMAND.
+    void PostAppCommand(UINT nID, LONG lParam);
+    // The full-edit level from "%ModulePath%\fulleditlevel.cfg" (0 without the file).
+    UINT IsFullEditMode() const { return m_nFullEditLevel; }
+    // For message 32773 OnSettingsChanged first; then posted to every co-window's window.
+    void PostToAll(UINT nMessage, WPARAM wParam, LPARAM lParam);
+
+    // ---- links (PelmarAppLinks.cpp)
+    // TRUE when the link was handled (also when handling ended in a collected error).
+    BOOL ProcessURL(LPCWSTR pszLink);
+    // An "http:" link through the desktop's handler; FALSE when it could not be started.
+    BOOL ProcessHttpLink(const CString& sLink);
+    // Maps a menu command to the query it runs; (UINT)-1 maps nothing.
+    void RegisterCmdToURL(UINT nID, LPCWSTR pszQuery);
+    // The default value of a registry key (at most 260 bytes); returns the result of opening it.
+    LONG GetRegKey(HKEY hRoot, LPCWSTR pszSubKey, CString& sValue);
+
+    // ---- documents (PelmarAppDocuments.cpp)
+    // A multiple-document template for the view class, found later by the name of any of its three
+    // classes; the framework's template list owns it.
+    void RegisterDocTemplate(UINT nIDResource, CRuntimeClass* pViewClass, CRuntimeClass* pDocClass,
+                             CRuntimeClass* pFrameClass);
+    // Null (with a collected message) when the view class has no template.
+    CxMultiDocTemplate* FindTemplate(CRuntimeClass* pViewClass);
+    // The first step: an open document with the document string, or a new one in a new frame.
+    CDocument* PreOpenDocument(LPCWSTR pszDocString, CRuntimeClass* pViewClass, OpenDocumentData_& request);
+    // The second step: a new document initialised and shown, a found one activated.
+    CDocument* OpenDocument(OpenDocumentData_& request);
+    // Both steps; *pCreated tells whether the document is new.
+    CDocument* OpenDocument(LPCWSTR pszDocString, CRuntimeClass* pViewClass, int* pCreated = nullptr);
+    // A further frame for an open document; null when the view class has no template or it fails.
+    CFrameWnd* CreateNewDocumentFrame(CDocument* pDoc, CFrameWnd* pOther, CRuntimeClass* pViewClass);
+
+    // ---- named pointers, command icons, icon variables
+    CBaseClass* RegisterAppPointer(LPCWSTR pszName, CBaseClass* pObject, BOOL bOwned);
+    void* RegisterAppPointer(LPCWSTR pszName, void* pPointer);
+    // FALSE when the name is not registered; an owned object is deleted.
+    BOOL UnregisterAppPointer(LPCWSTR pszName);
+    void RegisterCommandIcon(UINT nCommand, UINT nIcon);
+    void ResetIconMap();
+    // The icon recorded for a variable icon id; else the first icon provider's answer (then
+    // recorded); else the id itself.
+    UINT GetVarIcon(UINT nID);
+    CStringVars* GetIconVars() { return m_pIconVars.get(); }
+    // ==== end appcore
+
     // ---- notification bus (PelmarAppNotify.cpp): keys are "first::second", upper-cased
 
     void RequestForNotify(CxNotifyProcessor* pProcessor, LPCWSTR pszFirst, LPCWSTR pszSecond);
@@ -303,22 +392,34 @@ private:
 
     const CString& AddEntry(LPCWSTR pszText);
 
-    // ---- profile back end: the framework's own profile functions (CWinApp's, not the overrides
-    // above), which the default manager and the language setting use. Until CWinApp is the base
-    // they run the same profile store through m_registry.
+    // ---- profile back end: the framework's own profile functions (CWinApp's, never the overrides
+    // above, which go to the manager): the default manager keeps per-user values through them, and
+    // what the application keeps through them itself ("Interface"/"DefaultLanguage") stays in the
+    // registry also after the database has taken the profile over.
     friend class CxProfileManager;
-    UINT RegistryGetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault);
-    BOOL RegistryWriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue);
-    CString RegistryGetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault);
-    BOOL RegistryWriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue);
-    BOOL RegistryGetProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE* ppData, UINT* pBytes);
-    BOOL RegistryWriteProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE pData, UINT nBytes);
-    platform::AppProfile& Registry();
+    UINT RegistryGetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault) {
+        return CWinApp::GetProfileInt(pszSection, pszEntry, nDefault);
+    }
+    BOOL RegistryWriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue) {
+        return CWinApp::WriteProfileInt(pszSection, pszEntry, nValue);
+    }
+    CString RegistryGetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault) {
+        return CWinApp::GetProfileString(pszSection, pszEntry, pszDefault);
+    }
+    BOOL RegistryWriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue) {
+        return CWinApp::WriteProfileString(pszSection, pszEntry, pszValue);
+    }
+    BOOL RegistryGetProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE* ppData, UINT* pBytes) {
+        return CWinApp::GetProfileBinary(pszSection, pszEntry, ppData, pBytes);
+    }
+    BOOL RegistryWriteProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE pData, UINT nBytes) {
+        return CWinApp::WriteProfileBinary(pszSection, pszEntry, pData, nBytes);
+    }
     CxProfileManager& ProfileManager();
     std::unique_ptr<CxProfileManager> m_pProfileManager;
-    platform::AppProfile m_registry;
     // ---- end of profile back end
 
+    // Storage of m_pszExeName.
     CString m_sExeName;
 
     // ---- language
@@ -358,6 +459,44 @@ private:
     std::vector<QueuedQuery> m_queryQueue;
     CCriticalSectionX m_queryLock;
     std::unique_ptr<CxAppQuery_WinApp> m_pAppQuery;
+
+    // ==== appcore
+    DECLARE_MESSAGE_MAP()
+    // Commands 5172 and 5175: the settings dialog and loading the configuration.
+    void OnSettings();
+    void OnLoadConfig();
+    // Where the auto-complete dictionaries are saved at exit, once their loader exists.
+    void SaveAutoCompleteDictionaries();
+    // Every file OpenTempFile made that is still listed, whether or not it still exists
+    // (PelmarAppFiles.cpp).
+    void DeleteTemporaryFiles();
+    // Every named pointer registered as owned is deleted; the entries stay.
+    void DeleteOwnedAppPointers();
+    // The part-wise form of a link, with the parsers as the last resort.
+    BOOL ProcessOpenDocLink(const CString& sLink, const CString& sRest);
+    BOOL ProcessIdLink(const CString& sNumber);
+    BOOL ProcessOpenFolderLink(const CString& sFolder);
+    BOOL AskParsers(CString& sLink);
+    BOOL AskParsersEx(CStringArrayX& parts);
+
+    struct POSTARRDATA {
+        UINT nID;
+        LONG lParam;
+    };
+    std::vector<POSTARRDATA> m_postedCommands;
+    UINT m_nFullEditLevel = 0;
+    std::unordered_map<UINT, UINT> m_commandIcons;
+    std::unordered_map<UINT, CString> m_commandQueries;
+    std::unique_ptr<CStringVars> m_pIconVars;
+    struct AppPointer {
+        BOOL bOwned = FALSE;
+        CBaseClass* pObject = nullptr; // set when owned may be deleted
+        void* pPointer = nullptr;
+    };
+    std::map<CString, AppPointer> m_appPointers;
+    // Class name (document, view or frame) to template; the framework's list owns the templates.
+    std::map<CString, CxMultiDocTemplate*> m_templatesByName;
+    // ==== end appcore
 
     // ---- the application lock
     std::recursive_mutex m_lock;

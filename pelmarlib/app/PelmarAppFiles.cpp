@@ -3,7 +3,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 
 #include "pelmarlib/core/FolderMacros.h"
-#include "pelmarlib/core/InfoWindow.h"
+#include "platform/afx/CWnd.h"
 #include "platform/base/except/Exception.h"
 #include "platform/base/file/CFile.h"
 #include "platform/base/fs/FileApi.h"
@@ -57,14 +57,14 @@ CString CPelmarApp::CloseTempFile(CFile* pFile, BOOL bDelete) {
     return CString();
 }
 
-void CPelmarApp::DeleteTempFiles() {
+void CPelmarApp::DeleteTemporaryFiles() {
     for (const CString& path : m_tempFiles)
         DeleteFile(path);
     m_tempFiles.clear();
 }
 
 BOOL CPelmarApp::RunFile(LPCTSTR pszFile, LPCTSTR pszParameters, LPCTSTR pszVerb) {
-    const HWND hOwner = GetAppMainWindow();
+    const HWND hOwner = m_pMainWnd != nullptr ? m_pMainWnd->m_hWnd : nullptr;
     HINSTANCE hResult = nullptr;
     if (pszVerb != nullptr && CString(pszVerb).CompareNoCase(u"explore") == 0 && isFile(pszFile)) {
         CString parameters;

@@ -5,40 +5,6 @@
 #include "pelmarlib/app/CxProfileManager.h"
 #include "platform/base/crt/WideNumber.h"
 
-// ---- the framework's own profile functions
-
-platform::AppProfile& CPelmarApp::Registry() {
-    // As the framework: the profile name is the program's name unless a program set one.
-    if (m_registry.GetProfileName().IsEmpty())
-        m_registry.SetProfileName(GetExeName());
-    return m_registry;
-}
-
-UINT CPelmarApp::RegistryGetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault) {
-    return Registry().GetProfileInt(pszSection, pszEntry, nDefault);
-}
-
-BOOL CPelmarApp::RegistryWriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue) {
-    return Registry().WriteProfileInt(pszSection, pszEntry, nValue);
-}
-
-CString CPelmarApp::RegistryGetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault) {
-    return Registry().GetProfileString(pszSection, pszEntry, pszDefault);
-}
-
-BOOL CPelmarApp::RegistryWriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue) {
-    return Registry().WriteProfileString(pszSection, pszEntry, pszValue);
-}
-
-BOOL CPelmarApp::RegistryGetProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE* ppData,
-                                          UINT* pBytes) {
-    return Registry().GetProfileBinary(pszSection, pszEntry, ppData, pBytes);
-}
-
-BOOL CPelmarApp::RegistryWriteProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE pData, UINT nBytes) {
-    return Registry().WriteProfileBinary(pszSection, pszEntry, pData, nBytes);
-}
-
 // ---- the manager
 
 CxProfileManager& CPelmarApp::ProfileManager() {

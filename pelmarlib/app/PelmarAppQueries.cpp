@@ -2,6 +2,9 @@
 #include "pelmarlib/app/CxAppQuery_WinApp.h"
 #include "pelmarlib/app/PelmarApp.h"
 
+#include "pelmarlib/app/CxMultiDocTemplate.h"
+#include "pelmarlib/core/Escaping.h"
+#include "platform/afx/AfxMessageBox.h"
 #include "platform/base/crt/WideNumber.h"
 
 #include <algorithm>
@@ -185,7 +188,73 @@ CxAppQuery::AQR CPelmarApp::CxAppQuery_WinApp::ProcessAppQuery(UINT nToken, LPCW
             pApp->RunFile(sFile.GetString(), sParameters.GetString(), u"open");
         return aqrStop;
     }
-    // opendoc, opendocex, http, appsendmessage and messagebox need the documents and the main window;
+    if (nToken == tokenOpendoc || nToken == tokenOpendocEx)
+        return OpenDocumentQuery(nToken == tokenOpendocEx, pszArguments);
+    if (nToken == tokenHTTP) {
+        const CString sLink = u"http:" + CString(pszArguments);
+        pszArguments += std::char_traits<char16_t>::length(pszArguments);
+        return pApp->ProcessHttpLink(sLink) ? aqrStop : aqrNotHandled;
+    }
+    if (nToken == tokenAppSendMessage) {
+        CString sMessage;
+        CString sWParam;
+        CString sLParam;
+        pszArguments = GetCommand(pszArguments, sMessage, nullptr);
+        pszArguments = GetCommand(pszArguments, sWParam, nullptr);
+        pszArguments = GetCommand(pszArguments, sLParam, nullptr);
+        CWnd* pMain = pApp->m_pMainWnd;
+        if (pMain != nullptr && pMain->m_hWnd != nullptr)
+            pMain->SendMessage(static_cast<UINT>(_wtol(sMessage.GetString())),
+                               static_cast<WPARAM>(static_cast<UINT>(_wtol(sWParam.GetString()))),
+                               static_cast<LPARAM>(_wtol(sLParam.GetString())));
+        // What follows the three numbers is a query of its own, run from the next idle pass.
+        if (pszArguments != nullptr && *pszArguments != 0) {
+            pApp->AddAppQuery(pszArguments, 1);
+            pszArguments += std::char_traits<char16_t>::length(pszArguments);
+        }
+        return aqrStop;
+    }
+    if (nToken == tokenMessageBox) {
+        CString sType;
+        CString sText;
+        pszArguments = GetCommand(pszArguments, sType, nullptr);
+        pszArguments = GetCommand(pszArguments, sText, nullptr);
+        AfxMessageBox(sText.GetString(), static_cast<UINT>(_wtol(sType.GetString())));
+        return aqrStop;
+    }
     // sqlnotify and every other verb are not the application's.
     return aqrNotHandled;
+}
+
+CxAppQuery::AQR CPelmarApp::CxAppQuery_WinApp::OpenDocumentQuery(bool bWithKey, LPCWSTR& pszArguments) {
+    CPelmarApp* pApp = g_pThisAPP;
+    LPCWSTR pszKey = u"CPelmarApp::CxAppQuery_WinApp::ProcessAppQuery";
+    CString sClass;
+    pszArguments = GetCommand(pszArguments, sClass, nullptr);
+    CString sDocString = sClass;
+    if (bWithKey) {
+        CString sObjectKey;
+        pszArguments = GetCommand(pszArguments, sObjectKey, nullptr);
+        sDocString += u'$';
+        sDocString += sObjectKey;
+    }
+    CRuntimeClass* pClass = CRuntimeClass::FromName(sClass.GetString());
+    if (pClass == nullptr) {
+        CxString sMessage = pApp->TranslateStringEx(u"Класс {classname} не найден", pszKey);
+        sMessage.Replace(u"{classname}", SafeHTML(sClass, SAFEHTML_KEEPSPACE));
+        pApp->AddErrorMessage((u"17859," + sMessage).GetString());
+        return aqrNotHandled;
+    }
+    // The rest of the arguments is the document's direct query once documents take queries.
+    OpenDocumentData_ request;
+    CDocument* pDoc = pApp->PreOpenDocument(sDocString.GetString(), pClass, request);
+    if (pDoc != nullptr)
+        pDoc = pApp->OpenDocument(request);
+    if (pDoc == nullptr) {
+        CString sMessage(pApp->TranslateString(u"Ошибка открытия документа, класс {classname}", pszKey));
+        sMessage.Replace(u"{classname}", SafeHTML(sClass, SAFEHTML_KEEPSPACE));
+        pApp->AddErrorMessage(sMessage.GetString());
+        return aqrNotHandled;
+    }
+    return aqrStop;
 }

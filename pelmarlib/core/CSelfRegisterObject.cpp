@@ -73,6 +73,16 @@ BOOL CSelfRegisterObjectBase::SelfRegExec(LONG nParam) {
 
 void CSelfRegisterObjectBase::PreDestroy() {}
 
+void CSelfRegisterObjectBase::JoinGroup(UINT nGroup) {
+    if (s_pGlobalRegisterObject != nullptr) {
+        POSITION pos = nullptr;
+        while (CGlobalRegisterObject::ELSTR* pEntry = s_pGlobalRegisterObject->GetNext(pos, nGroup))
+            if (pEntry->m_pObject == this)
+                return;
+    }
+    CGlobalRegisterObject::RegisterObject(this, nGroup, 0);
+}
+
 void* CSelfRegisterObjectBase::GetBaseClass(UINT nID, LPCWSTR pszName) {
     if (nID == idSelfRegisterBase || nID == idSelfRegisterAny)
         return this;

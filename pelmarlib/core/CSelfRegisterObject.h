@@ -85,8 +85,9 @@ public:
 
 protected:
     CSelfRegisterObjectBase() = default;
-    // Joins a group of its own (from Init(1)).
-    void JoinGroup(UINT nGroup) { CGlobalRegisterObject::RegisterObject(this, nGroup, 0); }
+    // Joins a group of its own (from Init(1)); an object already in the group is not entered twice,
+    // so a repeated start-up pass does not double the group's members.
+    void JoinGroup(UINT nGroup);
 };
 
 class CSelfRegisterObject : public CSelfRegisterObjectBase {

@@ -1,14 +1,14 @@
 #include "pelmarlib/dbmodel/CxSQL.h"
 
+#include "pelmarlib/app/PelmarApp.h"
+
 #include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/afx/collections/CStringArray.h"
 #include "platform/base/string/CodePage.h"
 
 IMPLEMENT_DYNAMIC(CxSQL, CObject)
 
-namespace {
-CxSQL* g_pAppConnection = nullptr;
-}
+namespace {}
 
 void* CxSQL::GetBaseClass(UINT nID, LPCWSTR pszName) {
     if (nID == idCxSQL)
@@ -78,11 +78,22 @@ int CxSQL::MultiQuery(LPCTSTR pszScript) {
 }
 
 void CxSQL::SetAppConnection(CxSQL* pSQL) {
-    g_pAppConnection = pSQL;
+    CPelmarApp* pApp = g_pThisAPP;
+    if (pApp == nullptr)
+        return;
+    if (pSQL == nullptr)
+        pApp->UnregisterAppPointer(u"CxSQL");
+    else
+        pApp->RegisterAppPointer(u"CxSQL", static_cast<CBaseClass*>(pSQL), FALSE);
 }
 
 CxSQL* CxSQL::GetAppConnection() {
-    return g_pAppConnection;
+    CPelmarApp* pApp = g_pThisAPP;
+    if (pApp == nullptr)
+        return nullptr;
+    // The registry holds the connection's CBaseClass part; the connection is reached by its class id.
+    auto* pBase = static_cast<CBaseClass*>(pApp->GetAppPointer(u"CxSQL"));
+    return pBase != nullptr ? static_cast<CxSQL*>(pBase->GetBaseClass(idCxSQL)) : nullptr;
 }
 
 CLocalSQL::CLocalSQL() {

@@ -105,8 +105,8 @@ public:
     void LockSQL() { m_csLock.Lock(); }
     void UnlockSQL() { m_csLock.Unlock(); }
 
-    // The application connection used where a null connection is passed. The program installs its
-    // connection here.
+    // The application connection used where a null connection is passed: the application pointer
+    // "CxSQL" (not owned), null without the application.
     static void SetAppConnection(CxSQL* pSQL);
     static CxSQL* GetAppConnection();
     // pSQL, or the application connection when it is null.

@@ -19,6 +19,7 @@ ProfileRoot AppProfile::StoreRoot() const {
 }
 
 bool AppProfile::SectionPath(LPCTSTR pszSection, std::u16string& path) const {
+    // An empty section is the application's own key, as the framework's registry form has it.
     if (!pszSection || m_profileName.IsEmpty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -30,7 +31,6 @@ bool AppProfile::SectionPath(LPCTSTR pszSection, std::u16string& path) const {
         path += u'\\';
     }
     path += m_profileName.GetString();
-    // An empty section is the application's key itself, as the registry opens an empty subkey.
     if (*pszSection) {
         path += u'\\';
         path += pszSection;
@@ -68,12 +68,12 @@ BOOL AppProfile::WriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTST
     std::u16string path;
     if (!SectionPath(pszSection, path))
         return FALSE;
-    // Deleting the empty section would take every section with it.
+    // What is asked to be gone counts as done when it was never there. The empty section is the
+    // whole application's key: it is never deleted as a section.
     if (!pszEntry && !*pszSection) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    // What is asked to be gone counts as done when it was never there.
     if (!pszEntry)
         return DeleteProfileKey(StoreRoot(), path) || GetLastError() == ERROR_FILE_NOT_FOUND;
     if (!pszValue)

@@ -1,8 +1,9 @@
 #pragma once
 // The framework application's profile functions over the profile store. With a registry key set
 // (SetRegistryKey) a section is the key "HKEY_CURRENT_USER\Software\<registry key>\<profile
-// name>\<section>"; without one the values stand where the framework's initialisation file would keep
-// them, the store's INI root under the profile name. A section with backslashes names nested keys.
+// name>\<section>" (an empty section: the application's key itself); without one the values stand where the
+// framework's initialisation file would keep them, the store's INI root under the profile name. A section
+// with backslashes names nested keys.
 //
 // The framework's rules: WriteProfileString with a null entry deletes the whole section, with a null
 // value deletes the entry. A value of another type than the one asked for reads as the default.
@@ -32,8 +33,7 @@ public:
     BOOL WriteProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE pData, UINT nBytes);
 
 private:
-    // The key path of a section; false for a null section. An empty section is the application's
-    // key (values only: WriteProfileString refuses to delete it).
+    // The key path of a section (an empty one is the application's key); false for a null one.
     bool SectionPath(LPCTSTR pszSection, std::u16string& path) const;
     ProfileRoot StoreRoot() const;
 

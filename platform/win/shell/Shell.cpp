@@ -10,30 +10,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/base/crt/WideString.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/win/test/TestDriver.h"
 
 namespace {
 
-std::mutex g_handlerLock;
-platform::ShellHandler& Handler() {
-    static platform::ShellHandler handler;
-    return handler;
-}
+std::mutex g_shellLock;
+platform::ShellHandler g_handler;
+
+constexpr INT_PTR kAccepted = 42;
 
 QString ToQt(const CString& text) {
     return QString::fromUtf16(text.GetString(), text.GetLength());
 }
 
-HINSTANCE Result(INT_PTR value) {
-    return reinterpret_cast<HINSTANCE>(value);
-}
-
-bool IsUrl(const CString& file) {
+// A link has a scheme of two or more letters before its colon; "C:" is a drive.
+bool IsLink(const CString& file) {
     const int colon = file.Find(u':');
-    // "Z:\..." is a drive; a scheme has at least two letters.
-    return colon > 1 && (file.Find(u"://") == colon || file.Left(colon).CompareNoCase(u"mailto") == 0);
+    if (colon < 2)
+        return false;
+    for (int i = 0; i < colon; ++i) {
+        const char16_t c = file[i];
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        if (!letter && !(i > 0 && ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.')))
+            return false;
+    }
+    return true;
 }
 
 // Program names of Windows that stand for the desktop's handler of the file they are given.
@@ -47,7 +49,7 @@ bool IsDesktopProgram(const CString& file) {
 }
 
 INT_PTR OpenWithDesktop(const std::string& native) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(native))) ? 42
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(native))) ? kAccepted
                                                                                           : SE_ERR_NOASSOC;
 }
 
@@ -68,22 +70,22 @@ CString ExplorerTarget(const CString& parameters, bool& bSelect) {
     return rest;
 }
 
-INT_PTR RunOnDesktop(const platform::ShellRequest& request) {
-    const CString verb = request.verb;
+INT_PTR RunOnDesktop(const CString& verb, const CString& file, const CString& parameters,
+                     const CString& directory) {
     const bool bOpen = verb.IsEmpty() || verb.CompareNoCase(u"open") == 0;
     const bool bExplore = verb.CompareNoCase(u"explore") == 0;
     if (!bOpen && !bExplore)
         return SE_ERR_NOASSOC;
 
-    if (bOpen && IsUrl(request.file))
-        return QDesktopServices::openUrl(QUrl(ToQt(request.file))) ? 42 : SE_ERR_NOASSOC;
+    if (bOpen && IsLink(file))
+        return QDesktopServices::openUrl(QUrl(ToQt(file))) ? kAccepted : SE_ERR_NOASSOC;
 
-    if (bOpen && IsDesktopProgram(request.file)) {
+    if (bOpen && IsDesktopProgram(file)) {
         // The file manager with a file selected shows its folder; the others open the file.
         bool bSelect = false;
-        CString target = ExplorerTarget(request.parameters, bSelect);
-        if (request.file.Left(8).CompareNoCase(u"explorer") != 0) {
-            const std::vector<CString> args = platform::SplitCommandLine(request.parameters);
+        CString target = ExplorerTarget(parameters, bSelect);
+        if (file.Left(8).CompareNoCase(u"explorer") != 0) {
+            const std::vector<CString> args = platform::SplitCommandLine(parameters);
             target = args.empty() ? CString() : args.front();
             bSelect = false;
         }
@@ -98,7 +100,7 @@ INT_PTR RunOnDesktop(const platform::ShellRequest& request) {
     }
 
     platform::NativePath native;
-    if (!platform::ToNativePath(request.file.GetString(), native) || !native.exists)
+    if (!platform::ToNativePath(file.GetString(), native) || !native.exists)
         return SE_ERR_FNF;
     struct stat st {};
     if (::stat(native.path.c_str(), &st) != 0)
@@ -109,14 +111,14 @@ INT_PTR RunOnDesktop(const platform::ShellRequest& request) {
         return SE_ERR_NOASSOC; // "explore" is a verb of folders
     if (::access(native.path.c_str(), X_OK) == 0) {
         QStringList args;
-        for (const CString& arg : platform::SplitCommandLine(request.parameters))
+        for (const CString& arg : platform::SplitCommandLine(parameters))
             args << ToQt(arg);
         QString workDir;
         std::string nativeDir;
-        if (!request.directory.IsEmpty() && platform::ToNativePath(request.directory.GetString(), nativeDir))
+        if (!directory.IsEmpty() && platform::ToNativePath(directory.GetString(), nativeDir))
             workDir = QString::fromStdString(nativeDir);
         return QProcess::startDetached(QString::fromStdString(native.path), args, workDir)
-                   ? 42
+                   ? kAccepted
                    : SE_ERR_ACCESSDENIED;
     }
     return OpenWithDesktop(native.path);
@@ -124,11 +126,34 @@ INT_PTR RunOnDesktop(const platform::ShellRequest& request) {
 
 } // namespace
 
+HINSTANCE ShellExecute(HWND, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpParameters, LPCTSTR lpDirectory,
+                       int) {
+    const CString verb(lpOperation != nullptr ? lpOperation : u"");
+    const CString file(lpFile != nullptr ? lpFile : u"");
+    const CString parameters(lpParameters != nullptr ? lpParameters : u"");
+    const CString directory(lpDirectory != nullptr ? lpDirectory : u"");
+    platform::ShellHandler handler;
+    {
+        std::lock_guard<std::mutex> guard(g_shellLock);
+        handler = g_handler;
+    }
+    INT_PTR result = SE_ERR_NOASSOC;
+    if (file.IsEmpty())
+        result = SE_ERR_FNF;
+    else if (handler)
+        result = handler(verb, file, parameters) ? kAccepted : SE_ERR_NOASSOC;
+    else if (!platform::test::IsTestMode())
+        result = RunOnDesktop(verb, file, parameters, directory);
+    return reinterpret_cast<HINSTANCE>(result);
+}
+
 namespace platform {
 
-void SetShellHandler(ShellHandler handler) {
-    std::lock_guard<std::mutex> guard(g_handlerLock);
-    Handler() = std::move(handler);
+ShellHandler SetShellHandler(ShellHandler handler) {
+    std::lock_guard<std::mutex> guard(g_shellLock);
+    ShellHandler before = std::move(g_handler);
+    g_handler = std::move(handler);
+    return before;
 }
 
 std::vector<CString> SplitCommandLine(LPCTSTR pszParameters) {
@@ -179,26 +204,3 @@ std::vector<CString> SplitCommandLine(LPCTSTR pszParameters) {
 }
 
 } // namespace platform
-
-HINSTANCE ShellExecute(HWND hwnd, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpParameters,
-                       LPCTSTR lpDirectory, INT nShowCmd) {
-    platform::ShellRequest request;
-    request.hwnd = hwnd;
-    request.verb = lpOperation ? lpOperation : u"";
-    request.file = lpFile ? lpFile : u"";
-    request.parameters = lpParameters ? lpParameters : u"";
-    request.directory = lpDirectory ? lpDirectory : u"";
-    request.nShowCmd = nShowCmd;
-    platform::ShellHandler handler;
-    {
-        std::lock_guard<std::mutex> guard(g_handlerLock);
-        handler = Handler();
-    }
-    if (handler)
-        return Result(handler(request));
-    if (platform::test::IsTestMode())
-        return Result(SE_ERR_ACCESSDENIED);
-    if (request.file.IsEmpty())
-        return Result(SE_ERR_FNF);
-    return Result(RunOnDesktop(request));
-}

@@ -1,45 +1,33 @@
 #pragma once
-// ShellExecute over the desktop: "open" (or no verb) on a document, folder or URL goes to the
-// desktop's handler for it, "explore" on a folder opens it in the file manager, and a program is
-// started with an argument vector made from the parameters by the Windows command-line rules, never
-// through a command interpreter. "explorer.exe" with "/e,"<path>",/select" shows the file's folder.
-// Other verbs have no handler on the desktop and fail with SE_ERR_NOASSOC.
-//
-// Results follow Win32: a value above 32 is success, else one of the SE_ERR_ codes.
+// The shell's verbs over the desktop's handlers: "open" of a link goes to the desktop's handler of its
+// scheme, "open" and "explore" of a file or folder to the handler of its type (the file manager for a
+// folder). A program is started with an argument vector made from the parameters by the Windows
+// command-line rules; nothing goes through a command interpreter. Program names of Windows stand
+// for the desktop's handler of the file they are given ("explorer.exe" with "/e,"<path>",/select"
+// shows the file's folder; "excel" opens its file). Other verbs fail with SE_ERR_NOASSOC. Results
+// follow Win32: above 32 when the handler accepted the request, an error number (32 or less) when
+// not.
 
 #include <functional>
 #include <vector>
 
-#include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 #include "platform/win/Handles.h"
 
 constexpr int SE_ERR_FNF = 2;
-constexpr int SE_ERR_PNF = 3;
 constexpr int SE_ERR_ACCESSDENIED = 5;
-constexpr int SE_ERR_OOM = 8;
 constexpr int SE_ERR_NOASSOC = 31;
 
 HINSTANCE ShellExecute(HWND hwnd, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpParameters,
-                       LPCTSTR lpDirectory, INT nShowCmd);
+                       LPCTSTR lpDirectory, int nShowCmd);
+#define ShellExecuteW ShellExecute
 
 namespace platform {
 
-// What reached the shell, as the caller gave it.
-struct ShellRequest {
-    HWND hwnd = nullptr;
-    CString verb;
-    CString file;
-    CString parameters;
-    CString directory;
-    INT nShowCmd = 0;
-};
-
-// Tests observe requests instead of starting programs: the handler's answer is ShellExecute's
-// result. An empty handler puts the desktop back. In test mode without a handler nothing is started
-// and the request fails with SE_ERR_ACCESSDENIED.
-using ShellHandler = std::function<INT_PTR(const ShellRequest&)>;
-void SetShellHandler(ShellHandler handler);
+// Tests answer the shell's requests themselves (true: accepted); null restores the desktop. In test
+// mode without a handler every request is refused, so no test starts a program.
+using ShellHandler = std::function<bool(const CString& verb, const CString& file, const CString& parameters)>;
+ShellHandler SetShellHandler(ShellHandler handler);
 
 // The Windows command-line rules: blanks separate arguments, double quotes group, backslashes
 // escape a quote only before one ("\"" a quote, "\\\"" a backslash and a quote).

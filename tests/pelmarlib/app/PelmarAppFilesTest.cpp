@@ -21,14 +21,18 @@ protected:
         SetAppMainWindow(nullptr);
         AppFoldersFixture::TearDown();
     }
-    // Records what reaches the shell and answers with the given result.
-    void ObserveShell(INT_PTR result) {
-        platform::SetShellHandler([this, result](const platform::ShellRequest& r) -> INT_PTR {
-            requests.push_back(r);
-            return result;
-        });
+    // Records what reaches the shell and answers as told.
+    struct Request {
+        CString verb, file, parameters;
+    };
+    void ObserveShell(bool bAccept) {
+        platform::SetShellHandler(
+            [this, bAccept](const CString& verb, const CString& file, const CString& parameters) {
+                requests.push_back({verb, file, parameters});
+                return bAccept;
+            });
     }
-    std::vector<platform::ShellRequest> requests;
+    std::vector<Request> requests;
 };
 
 } // namespace
@@ -74,7 +78,7 @@ TEST_F(PelmarAppFilesTest, AnEmptyFolderIsTheCurrentOne) {
     EXPECT_EQ(path.Left(path.ReverseFind(u'\\')), CString(Win("cwd")));
 }
 
-TEST_F(PelmarAppFilesTest, ClosingWithDeleteRemovesTheFileAndEndDeletesTheRest) {
+TEST_F(PelmarAppFilesTest, ClosingWithDeleteRemovesTheFileAndTheExitDeletesTheRest) {
     CFile* pKept = App().OpenTempFile(u"kept", u"txt", CString(Win("temp")));
     CFile* pGone = App().OpenTempFile(u"gone", u"txt", CString(Win("temp")));
     ASSERT_NE(pKept, nullptr);
@@ -84,7 +88,7 @@ TEST_F(PelmarAppFilesTest, ClosingWithDeleteRemovesTheFileAndEndDeletesTheRest) 
     EXPECT_EQ(GetFileAttributes(gonePath), INVALID_FILE_ATTRIBUTES);
     const CString keptPath = App().CloseTempFile(pKept, FALSE);
     EXPECT_NE(GetFileAttributes(keptPath), INVALID_FILE_ATTRIBUTES);
-    App().DeleteTempFiles();
+    App().ExitInstance();
     EXPECT_EQ(GetFileAttributes(keptPath), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -95,7 +99,7 @@ TEST_F(PelmarAppFilesTest, AFileThatCannotBeMadeGivesNull) {
 TEST_F(PelmarAppFilesTest, ExploreOnAFileSelectsItInTheFileManager) {
     MakeFile("docs/a b.xls");
     MakeDir("docs/sub");
-    ObserveShell(42);
+    ObserveShell(true);
     const CString file = CString(Win("docs\\a b.xls"));
     EXPECT_TRUE(App().RunFile(file, u"ignored", u"EXPLORE"));
     EXPECT_TRUE(App().RunFile(CString(Win("docs\\sub")), nullptr, u"explore"));
@@ -108,15 +112,11 @@ TEST_F(PelmarAppFilesTest, ExploreOnAFileSelectsItInTheFileManager) {
     EXPECT_EQ(requests[1].file, CString(Win("docs\\sub")));
     EXPECT_EQ(requests[2].verb, u"open");
     EXPECT_EQ(requests[2].parameters, u"/p");
-    for (const auto& r : requests) {
-        EXPECT_EQ(r.nShowCmd, 3); // maximised
-        EXPECT_EQ(r.directory, u"");
-    }
 }
 
 TEST_F(PelmarAppFilesTest, AShellRefusalIsFalse) {
-    ObserveShell(SE_ERR_NOASSOC);
+    ObserveShell(false);
     EXPECT_FALSE(App().RunFile(u"Z:\\x.doc", nullptr, u"print"));
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].hwnd, nullptr);
+    EXPECT_EQ(requests[0].verb, u"print");
 }

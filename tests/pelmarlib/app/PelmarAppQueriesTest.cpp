@@ -166,3 +166,78 @@ TEST_F(PelmarAppQueriesTest, OpenFileWithoutANameIsReported) {
 }
 
 } // namespace
+
+// ---- the verbs that open documents and talk to the main window
+
+#include "platform/win/test/ModalScript.h"
+#include "tests/pelmarlib/app/PelmarAppWindowFixture.h"
+
+namespace appwin {
+namespace {
+
+using PelmarAppVerbsTest = PelmarAppWindowTest;
+
+TEST_F(PelmarAppVerbsTest, OpendocAndOpendocexKeepOneDocumentPerString) {
+    EXPECT_EQ(m_app->AddAppQuery(u"opendoc:CNoteView:rest"), 1);
+    EXPECT_EQ(m_app->AddAppQuery(u"opendoc:CNoteView"), 1);
+    EXPECT_EQ(NoteDocuments(), 1);
+    EXPECT_EQ(m_app->AddAppQuery(u"opendocex:CNoteView:17"), 1);
+    EXPECT_EQ(m_app->AddAppQuery(u"opendocex:CNoteView:18"), 1);
+    EXPECT_EQ(m_app->AddAppQuery(u"opendocex:CNoteView:17"), 1);
+    EXPECT_EQ(NoteDocuments(), 3);
+    EXPECT_FALSE(m_app->HasErrors());
+}
+
+TEST_F(PelmarAppVerbsTest, OpendocFailuresAreCollected) {
+    EXPECT_EQ(m_app->AddAppQuery(u"opendoc:CNoSuchView"), 0);
+    EXPECT_EQ(m_app->GetErrorMessage(TRUE), u"17859,Класс CNoSuchView не найден");
+    // A class without a template.
+    EXPECT_EQ(m_app->AddAppQuery(u"opendoc:CView"), 0);
+    EXPECT_EQ(m_app->GetErrorMessage(TRUE),
+              u"Трафарет 'CView' документа не найден\nОшибка открытия документа, класс CView");
+}
+
+TEST_F(PelmarAppVerbsTest, AppsendmessageSendsAndQueuesWhatFollows) {
+    CString log;
+    class Echo : public CxAppQuery {
+    public:
+        explicit Echo(CString& log) : m_log(log) {
+            RegisterAppQueryProcessor(g_pThisAPP->RegisterToken(u"echo"), 0);
+        }
+        AQR ProcessAppQuery(UINT, LPCWSTR, LPCWSTR& pszArguments, AQED*) override {
+            m_log += pszArguments;
+            return aqrStop;
+        }
+        CString& m_log;
+    } echo(log);
+    EXPECT_EQ(m_app->AddAppQuery(u"appsendmessage:273:57600:0:echo:after"), 1);
+    ASSERT_EQ(m_main->commands.size(), 1u);
+    EXPECT_EQ(m_main->commands[0].first, 57600u);
+    EXPECT_EQ(log, u"");
+    m_app->OnIdle(0);
+    EXPECT_EQ(log, u"after");
+
+    // Run from the queue itself, the follower runs in the same idle pass.
+    log.Empty();
+    m_app->AddAppQuery(u"appsendmessage:273:57601:0:echo:same", 1);
+    m_app->OnIdle(0);
+    EXPECT_EQ(m_main->commands.size(), 2u);
+    EXPECT_EQ(log, u"same");
+}
+
+TEST_F(PelmarAppVerbsTest, MessageboxShowsItsTextWithTheGivenType) {
+    CString text;
+    UINT flags = 0;
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                    text = ctx.text;
+                                    flags = ctx.flags;
+                                    return IDOK;
+                                });
+    EXPECT_EQ(m_app->AddAppQuery((u"messagebox:64:" + CxAppQuery::SafeString(u"Done: 3, 4")).GetString()), 1);
+    EXPECT_EQ(text, u"Done: 3, 4");
+    EXPECT_EQ(flags & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+}
+
+} // namespace
+} // namespace appwin

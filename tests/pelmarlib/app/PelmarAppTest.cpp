@@ -64,3 +64,224 @@ TEST_F(PelmarAppSeamTest, TheExecutableNameHasNoFolderOrExtension) {
     EXPECT_EQ(CString(App().GetExeName()), u"pelmarlib_tests");
     EXPECT_EQ(App().GetAppString(0), u"");
 }
+
+// ---- start-up, idle and shut-down
+
+#include "pelmarlib/core/CSelfRegisterObject.h"
+#include "pelmarlib/core/CxAppQuery.h"
+#include "pelmarlib/core/FolderMacros.h"
+#include "platform/base/file/CFile.h"
+#include "platform/base/fs/FileApi.h"
+#include "platform/win/test/ModalScript.h"
+#include "tests/platform/afx/AfxTestFixture.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<CString>& Steps() {
+    static std::vector<CString> steps;
+    return steps;
+}
+
+// A program's application: its hooks record that they ran.
+class CStepApp : public CPelmarApp {
+public:
+    BOOL OnLoadLanguage() override {
+        Steps().push_back(u"language");
+        return bLanguage;
+    }
+    BOOL OnApplicationInit() override {
+        Steps().push_back(u"application");
+        return TRUE;
+    }
+    BOOL CreateMainWindow() override {
+        Steps().push_back(u"main window");
+        return bMainWindow;
+    }
+    void OnSettingsChanged() override { Steps().push_back(u"settings changed"); }
+    CString GetAppString(UINT nIndex) override {
+        return nIndex == 0 ? CString(u"Pelmar") : nIndex == 3 ? sVersion : CString();
+    }
+    BOOL bLanguage = TRUE;
+    BOOL bMainWindow = TRUE;
+    CString sVersion = u"2.0.1";
+};
+
+// A static object of a program part: joins the pass after the main window, and records its calls.
+class CStepObject : public CSelfRegisterObject {
+public:
+    void Init(int bFirstPass) override {
+        Steps().push_back(bFirstPass ? u"init 1" : u"init 0");
+        if (bFirstPass)
+            JoinGroup(srgAccessClasses);
+    }
+    void PreDestroy() override { Steps().push_back(u"pre-destroy"); }
+};
+
+class COwned : public CBaseClass {
+public:
+    ~COwned() override { Steps().push_back(u"owned deleted"); }
+};
+
+// Logs every query verb it sees.
+class CVerbLog : public CxAppQuery {
+public:
+    CVerbLog() { RegisterAppQueryProcessor(tokenAnyEvent, 0); }
+    AQR ProcessAppQuery(UINT, LPCWSTR pszVerb, LPCWSTR& pszArguments, AQED*) override {
+        Steps().push_back(CString(pszVerb) + u":" + pszArguments);
+        return aqrNotHandled;
+    }
+};
+
+class PelmarAppStartTest : public afxtest::AfxTest {
+protected:
+    void SetUp() override {
+        AfxTest::SetUp();
+        Steps().clear();
+    }
+    void TearDown() override {
+        AfxTest::TearDown();
+        platform::ResetCrtLocale();
+    }
+    static int Count(const CString& step) {
+        int n = 0;
+        for (const CString& s : Steps())
+            n += s == step ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(PelmarAppStartTest, StartUpRunsThePassesAroundTheMainWindow) {
+    CStepApp app;
+    CStepObject object;
+    CVerbLog verbs;
+    EXPECT_TRUE(app.InitInstance());
+    const std::vector<CString> expected{u"language",        u"infomessage:Инициализация программы",
+                                        u"init 1",          u"application",
+                                        u"main window",     u"init 0",
+                                        u"settings changed"};
+    EXPECT_EQ(Steps(), expected);
+    EXPECT_EQ(app.GetCommandIcon(5668), 5530u);
+    EXPECT_TRUE(app.IsTaskbarInteractionEnabled());
+    EXPECT_EQ(app.IsFullEditMode(), 0u);
+    // The version is kept under the application's registry key.
+    EXPECT_EQ(CString(app.m_pszRegistryKey), u"Pelmar");
+    EXPECT_EQ(app.GetProfileString(u"State", u"LastAPPVersion", u""), u"2.0.1");
+}
+
+TEST_F(PelmarAppStartTest, ANewVersionShowsTheAboutBoxOnceAfterTenIdlePasses) {
+    {
+        CStepApp app;
+        CVerbLog verbs;
+        app.bMainWindow = FALSE;
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_EQ(Count(u"init 0"), 0); // no static object took part
+        Steps().clear();
+        for (int i = 0; i < 9; ++i)
+            app.OnIdle(i);
+        EXPECT_TRUE(Steps().empty());
+        app.OnIdle(9);
+        EXPECT_EQ(Steps(), std::vector<CString>{u"appsendmessage:273:57664:0"});
+    }
+    // The same version again: nothing queued.
+    CStepApp app;
+    CVerbLog verbs;
+    Steps().clear();
+    app.InitInstance();
+    for (int i = 0; i < 12; ++i)
+        app.OnIdle(i);
+    EXPECT_EQ(Count(u"appsendmessage:273:57664:0"), 0);
+}
+
+TEST_F(PelmarAppStartTest, ARefusedLanguageEndsTheStartUpWithItsMessage) {
+    CStepApp app;
+    CStepObject object;
+    app.bLanguage = FALSE;
+    CString shown;
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                    shown = ctx.text;
+                                    return IDOK;
+                                });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(shown, u"Startup error 20930");
+    EXPECT_EQ(Steps(), std::vector<CString>{u"language"});
+}
+
+TEST_F(PelmarAppStartTest, TheFullEditLevelIsTheNumberAtTheStartOfItsFile) {
+    struct Case {
+        const char* content;
+        UINT level;
+    } const cases[] = {{"2", 2}, {"  12\r\n", 12}, {"x3", 0}, {"", 0}, {nullptr, 0}};
+    const CString path = ReplaceFolderNames(u"%ModulePath%\\fulleditlevel.cfg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content != nullptr ? c.content : "(no file)");
+        ::DeleteFile(path);
+        if (c.content != nullptr) {
+            CFile file;
+            ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite));
+            file.Write(c.content, static_cast<UINT>(std::char_traits<char>::length(c.content)));
+            file.Close();
+        }
+        CStepApp app;
+        app.InitInstance();
+        EXPECT_EQ(app.IsFullEditMode(), c.level);
+    }
+    ::DeleteFile(path);
+}
+
+TEST_F(PelmarAppStartTest, ExitDeletesOwnedPointersBeforeTheLastPass) {
+    CStepApp app;
+    CStepObject object;
+    app.RegisterAppPointer(u"owned", new COwned, TRUE);
+    COwned kept;
+    app.RegisterAppPointer(u"kept", &kept, FALSE);
+    app.RegisterAppPointer(u"plain", static_cast<void*>(&kept));
+    app.ExitInstance();
+    EXPECT_EQ(Steps(), (std::vector<CString>{u"owned deleted", u"pre-destroy"}));
+    // The entries stay, without the deleted object.
+    EXPECT_EQ(app.GetAppPointer(u"owned"), nullptr);
+    EXPECT_EQ(app.GetAppPointer(u"kept"), &kept);
+    EXPECT_FALSE(app.UnregisterAppPointer(u"missing"));
+    EXPECT_TRUE(app.UnregisterAppPointer(u"owned"));
+    EXPECT_TRUE(app.UnregisterAppPointer(u"kept"));
+    EXPECT_EQ(Count(u"owned deleted"), 1);
+}
+
+TEST_F(PelmarAppStartTest, IdlePassesRunQueuedQueriesAndPostCommands) {
+    CStepApp app;
+    CWnd main;
+    ASSERT_NE(MakePopup(main), nullptr);
+    app.m_pMainWnd = &main;
+    CVerbLog verbs;
+    app.AddAppQuery(u"later:3", 3);
+    app.AddAppQuery(u"next:1", 1);
+    app.PostAppCommand(0x10000 | 4711, 9);
+    app.OnIdle(0);
+    EXPECT_EQ(Steps(), std::vector<CString>{u"next:1"});
+    wintest::Logged posted{};
+    bool found = false;
+    MSG msg{};
+    while (::PeekMessage(&msg, main.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+        posted = {msg.hwnd, msg.message, msg.wParam, msg.lParam};
+        found = true;
+    }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(posted.wParam, 4711u); // the low 16 bits of the id
+    EXPECT_EQ(posted.lParam, 9);
+    app.OnIdle(1);
+    app.OnIdle(2);
+    EXPECT_EQ(Steps(), (std::vector<CString>{u"next:1", u"later:3"}));
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+}
+
+TEST_F(PelmarAppStartTest, TheSettingsChangedBroadcastCallsTheHookEvenWithoutCoWindows) {
+    CStepApp app;
+    app.PostToAll(32773, 0, 0);
+    app.PostToAll(32774, 0, 0);
+    EXPECT_EQ(Steps(), std::vector<CString>{u"settings changed"});
+}
+
+} // namespace

@@ -6,22 +6,77 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "tests/pelmarlib/app/PelmarAppFixture.h"
 
 namespace {
 
-// Loads the library of static registration objects for the test's lifetime.
+// The base library's own static objects.
+bool IsLibraryObject(const CString& sName) {
+    return sName == u"CAboutModule_pelmarlib" || sName == u"CSelfRegDoc_clssDoc_CErrorConsole";
+}
+
+// The registered objects of srgAll, by name.
+std::vector<CSelfRegisterObjectBase*> RegisteredObjects() {
+    std::vector<CSelfRegisterObjectBase*> objects;
+    POSITION pos = nullptr;
+    while (s_pGlobalRegisterObject != nullptr) {
+        CGlobalRegisterObject::ELSTR* pEntry = s_pGlobalRegisterObject->GetNext(pos, srgAll);
+        if (pEntry == nullptr)
+            break;
+        objects.push_back(dynamic_cast<CSelfRegisterObjectBase*>(pEntry->m_pObject));
+    }
+    return objects;
+}
+
+TEST(CSelfRegisterObjectLibraryTest, TheBaseLibraryRegistersItsOwnObjectsOnly) {
+    CPelmarApp app;
+    std::vector<CString> names;
+    for (CSelfRegisterObjectBase* pObject : RegisteredObjects())
+        names.push_back(pObject->GetObjectName());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<CString>{u"CAboutModule_pelmarlib", u"CSelfRegDoc_clssDoc_CErrorConsole"}));
+    // Their start-up pass puts them into their groups once, however often it runs.
+    app.InitStaticObjects(srgAll);
+    app.InitStaticObjects(srgAll);
+    auto count = [&](UINT nGroup) {
+        int n = 0;
+        POSITION pos = app.StaticObjects_InitScan();
+        while (app.StaticObjects_ScanNext(pos, nGroup))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(srgAboutModules), 1);
+    EXPECT_EQ(count(srgDocTypes), 1);
+    platform::ResetCrtLocale();
+}
+
+// Loads the library of static registration objects for the test's lifetime. The base library's own
+// objects are set aside meanwhile, so the registry holds the test library's alone.
 class CSelfRegisterObjectTest : public PelmarAppFixture {
 protected:
     void SetUp() override {
         PelmarAppFixture::SetUp();
-        ASSERT_EQ(s_pGlobalRegisterObject, nullptr) << "nothing else may be registered";
+        for (CSelfRegisterObjectBase* pObject : RegisteredObjects()) {
+            ASSERT_TRUE(IsLibraryObject(pObject->GetObjectName())) << "nothing else may be registered";
+            m_library.push_back(pObject);
+        }
+        for (CSelfRegisterObjectBase* pObject : m_library)
+            CGlobalRegisterObject::UnregisterObject(pObject);
+        ASSERT_EQ(s_pGlobalRegisterObject, nullptr);
         Load();
     }
     void TearDown() override {
         Unload();
+        for (CSelfRegisterObjectBase* pObject : m_library) {
+            CGlobalRegisterObject::RegisterObject(pObject, srgAll, 0);
+            pObject->Init(1);
+        }
         PelmarAppFixture::TearDown();
     }
+    std::vector<CSelfRegisterObjectBase*> m_library;
     void Load() {
         m_lib = dlopen(PELMAR_SELFREG_TESTLIB, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_lib, nullptr) << dlerror();

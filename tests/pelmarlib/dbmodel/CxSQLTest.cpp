@@ -1,5 +1,8 @@
 #include "pelmarlib/dbmodel/CxSQL.h"
 
+#include "pelmarlib/app/PelmarApp.h"
+#include "platform/base/crt/Locale.h"
+
 #include "tests/pelmarlib/dbmodel/SQLDouble.h"
 #include "tests/support/TestDatabase.h"
 
@@ -79,8 +82,10 @@ TEST(CxSQLIdentity, AnswersItsClassIdsAndRuntimeClass) {
 }
 
 TEST(CxSQLLocal, HoldsTheCloneOrNull) {
+    CPelmarApp application;
     SQLDouble app;
     CxSQL::SetAppConnection(&app);
+    EXPECT_EQ(application.GetAppPointer(u"CxSQL"), static_cast<CBaseClass*>(&app));
     {
         CLocalSQL failed; // the double's clone fails by default
         EXPECT_EQ(static_cast<CxSQL*>(failed), nullptr);
@@ -94,6 +99,7 @@ TEST(CxSQLLocal, HoldsTheCloneOrNull) {
     CxSQL::SetAppConnection(nullptr);
     CLocalSQL none;
     EXPECT_EQ(static_cast<CxSQL*>(none), nullptr);
+    platform::ResetCrtLocale();
 }
 
 TEST(CxSQLQueryEx, FormatsWideAndAnsiFormats) {

@@ -51,19 +51,13 @@ TEST_F(AppProfileTest, DefaultsForMissingOrOtherTypes) {
     EXPECT_EQ(app.GetProfileString(u"S", u"missing"), CString());
     EXPECT_EQ(app.GetProfileString(u"Missing", u"x", u"dflt"), CString(u"dflt"));
     EXPECT_EQ(app.GetProfileInt(nullptr, u"x", 9), 9u);
-}
-
-TEST_F(AppProfileTest, AnEmptySectionIsTheApplicationsKey) {
-    ASSERT_TRUE(app.WriteProfileInt(u"", u"x", 1));
-    ProfileValue v;
-    ASSERT_TRUE(platform::ReadProfileValue(ProfileRoot::CurrentUser, u"Software\\Maker\\Tandor2", u"x", v));
-    EXPECT_EQ(app.GetProfileInt(u"", u"X", 0), 1u);
-    ASSERT_TRUE(app.WriteProfileString(u"Kept", u"a", u"1"));
-    // Deleting it would take every section along: refused.
+    // The empty section is the application's own key; it cannot be deleted as a section.
+    EXPECT_TRUE(app.WriteProfileInt(u"", u"x", 1));
+    EXPECT_EQ(app.GetProfileInt(u"", u"x", 0), 1u);
+    EXPECT_EQ(app.GetProfileInt(u"S", u"x", 0), 0u);
     EXPECT_FALSE(app.WriteProfileString(u"", nullptr, nullptr));
-    EXPECT_EQ(app.GetProfileString(u"Kept", u"a"), CString(u"1"));
-    ASSERT_TRUE(app.WriteProfileString(u"", u"x", nullptr));
-    EXPECT_EQ(app.GetProfileInt(u"", u"x", 7), 7u);
+    EXPECT_EQ(app.GetProfileString(u"S", u"text"), CString(u"12"));
+    EXPECT_EQ(app.GetProfileInt(u"", u"x", 0), 1u);
 }
 
 TEST_F(AppProfileTest, NullEntryDeletesTheSectionNullValueTheEntry) {

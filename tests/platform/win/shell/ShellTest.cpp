@@ -2,11 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
-#include "platform/win/test/TestDriver.h"
+#include "tests/platform/win/test/WinTestFixture.h"
 
 namespace {
+
+using ShellTest = wintest::WinTest;
+
+INT_PTR Result(HINSTANCE h) {
+    return reinterpret_cast<INT_PTR>(h);
+}
+
+TEST_F(ShellTest, RequestsGoToTheHandlerAndTheResultFollowsWin32) {
+    std::vector<CString> seen;
+    bool accept = true;
+    platform::SetShellHandler([&](const CString& verb, const CString& file, const CString& parameters) {
+        seen.push_back(verb + u"|" + file + u"|" + parameters);
+        return accept;
+    });
+    EXPECT_GT(Result(ShellExecute(nullptr, u"open", u"http://example.org/", nullptr, nullptr, SW_SHOWNORMAL)),
+              32);
+    accept = false;
+    EXPECT_EQ(Result(ShellExecute(nullptr, u"explore", u"Z:\\tmp", u"/e", nullptr, SW_SHOWNORMAL)),
+              SE_ERR_NOASSOC);
+    // Nothing to open is refused before any handler.
+    EXPECT_LE(Result(ShellExecute(nullptr, u"open", u"", nullptr, nullptr, SW_SHOWNORMAL)), 32);
+    EXPECT_EQ(seen, (std::vector<CString>{u"open|http://example.org/|", u"explore|Z:\\tmp|/e"}));
+    platform::SetShellHandler(nullptr);
+    // In test mode without a handler nothing is started.
+    EXPECT_LE(Result(ShellExecute(nullptr, u"open", u"http://example.org/", nullptr, nullptr, SW_SHOWNORMAL)),
+              32);
+}
 
 std::vector<std::string> Split(LPCTSTR text) {
     std::vector<std::string> out;
@@ -15,7 +43,7 @@ std::vector<std::string> Split(LPCTSTR text) {
     return out;
 }
 
-TEST(ShellTest, ParametersSplitByTheWindowsRules) {
+TEST(ShellCommandLine, ParametersSplitByTheWindowsRules) {
     const struct {
         const char16_t* text;
         std::vector<std::string> args;
@@ -37,36 +65,7 @@ TEST(ShellTest, ParametersSplitByTheWindowsRules) {
     EXPECT_TRUE(Split(nullptr).empty());
 }
 
-TEST(ShellTest, TheHandlerSeesTheRequestAndGivesTheResult) {
-    std::vector<platform::ShellRequest> seen;
-    platform::SetShellHandler([&](const platform::ShellRequest& r) -> INT_PTR {
-        seen.push_back(r);
-        return r.verb == u"print" ? SE_ERR_NOASSOC : 42;
-    });
-    const HWND owner = reinterpret_cast<HWND>(7);
-    EXPECT_EQ(
-        reinterpret_cast<INT_PTR>(ShellExecute(owner, u"open", u"Z:\\tmp\\a.xls", u"/r", u"Z:\\tmp", 3)), 42);
-    EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecute(nullptr, u"print", u"x", nullptr, nullptr, 1)),
-              SE_ERR_NOASSOC);
-    platform::SetShellHandler(nullptr);
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].hwnd, owner);
-    EXPECT_EQ(seen[0].file, u"Z:\\tmp\\a.xls");
-    EXPECT_EQ(seen[0].parameters, u"/r");
-    EXPECT_EQ(seen[0].directory, u"Z:\\tmp");
-    EXPECT_EQ(seen[0].nShowCmd, 3);
-    EXPECT_EQ(seen[1].parameters, u"");
-}
-
-TEST(ShellTest, NothingStartsInTestModeWithoutAHandler) {
-    platform::test::SetTestMode(true);
-    EXPECT_EQ(
-        reinterpret_cast<INT_PTR>(ShellExecute(nullptr, u"open", u"Z:\\bin\\true", nullptr, nullptr, 1)),
-        SE_ERR_ACCESSDENIED);
-    platform::test::SetTestMode(false);
-}
-
-TEST(ShellTest, RefusalsOfTheDesktopStartNothing) {
+TEST(ShellDesktop, RefusalsStartNothing) {
     // Verbs the desktop has no handler for, missing files and programs: failures, nothing started.
     const struct {
         const char16_t* verb;

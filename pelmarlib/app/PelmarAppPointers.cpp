@@ -1,0 +1,104 @@
+// Named application pointers, command icons and the icon variables.
+#include "pelmarlib/app/CIconSelfRegister.h"
+#include "pelmarlib/app/PelmarApp.h"
+
+#include "pelmarlib/core/CStringVars.h"
+
+IMPLEMENT_DYNAMIC(CIconSelfRegister, CSelfRegisterObject)
+
+void CIconSelfRegister::Init(int bFirstPass) {
+    if (bFirstPass)
+        JoinGroup(srgIconProviders);
+}
+
+namespace {
+
+// The application's embedded drawing objects answer these names; no registration replaces them.
+bool IsBuiltInPointerName(const CString& sName) {
+    return sName == u"CDrawer" || sName == u"CThemeHelperST" || sName == u"CPPDrawManager";
+}
+
+} // namespace
+
+void* CPelmarApp::GetAppPointer(LPCWSTR pszName) {
+    const CString sName(pszName);
+    // The drawing objects are not embedded yet, so their names give null until they are.
+    if (IsBuiltInPointerName(sName))
+        return nullptr;
+    auto it = m_appPointers.find(sName);
+    return it == m_appPointers.end() ? nullptr : it->second.pPointer;
+}
+
+CBaseClass* CPelmarApp::RegisterAppPointer(LPCWSTR pszName, CBaseClass* pObject, BOOL bOwned) {
+    AppPointer& entry = m_appPointers[CString(pszName)];
+    // The entry is overwritten; an owned object it held is the caller's business no more than the
+    // framework's, so it is deleted rather than leaked.
+    if (entry.bOwned && entry.pObject != nullptr && entry.pObject != pObject)
+        delete entry.pObject;
+    entry.bOwned = bOwned;
+    entry.pObject = pObject;
+    entry.pPointer = pObject;
+    return pObject;
+}
+
+void* CPelmarApp::RegisterAppPointer(LPCWSTR pszName, void* pPointer) {
+    AppPointer& entry = m_appPointers[CString(pszName)];
+    if (entry.bOwned && entry.pObject != nullptr)
+        delete entry.pObject;
+    entry = AppPointer{FALSE, nullptr, pPointer};
+    return pPointer;
+}
+
+BOOL CPelmarApp::UnregisterAppPointer(LPCWSTR pszName) {
+    auto it = m_appPointers.find(CString(pszName));
+    if (it == m_appPointers.end())
+        return FALSE;
+    const AppPointer entry = it->second;
+    m_appPointers.erase(it);
+    if (entry.bOwned)
+        delete entry.pObject;
+    return TRUE;
+}
+
+void CPelmarApp::DeleteOwnedAppPointers() {
+    for (auto& [sName, entry] : m_appPointers) {
+        if (!entry.bOwned || entry.pObject == nullptr)
+            continue;
+        CBaseClass* pObject = entry.pObject;
+        // The entry stays but no longer hands out the deleted object.
+        entry.pObject = nullptr;
+        entry.pPointer = nullptr;
+        delete pObject;
+    }
+}
+
+void CPelmarApp::RegisterCommandIcon(UINT nCommand, UINT nIcon) {
+    m_commandIcons[nCommand] = nIcon;
+}
+
+UINT CPelmarApp::GetCommandIcon(UINT nCommand) {
+    auto it = m_commandIcons.find(nCommand);
+    return it == m_commandIcons.end() ? 0 : it->second;
+}
+
+void CPelmarApp::ResetIconMap() {
+    m_commandIcons.clear();
+}
+
+UINT CPelmarApp::GetVarIcon(UINT nID) {
+    if (!m_pIconVars)
+        m_pIconVars = std::make_unique<CStringVars>();
+    const CString sRecorded = m_pIconVars->GetVar(static_cast<LONG>(nID), u"");
+    if (!sRecorded.IsEmpty())
+        return static_cast<UINT>(m_pIconVars->GetVar(static_cast<LONG>(nID), static_cast<LONG>(0)));
+    POSITION pos = StaticObjects_InitScan();
+    while (StaticObjects_ScanNext(pos, srgIconProviders)) {
+        auto* pProvider = dynamic_cast<CIconSelfRegister*>(StaticObjects_GetObject(pos));
+        if (pProvider == nullptr || pProvider->GetVarIconID() != nID)
+            continue;
+        const UINT nIcon = pProvider->GetIconID();
+        m_pIconVars->SetVar(static_cast<LONG>(nID), static_cast<LONG>(nIcon));
+        return nIcon;
+    }
+    return nID;
+}
