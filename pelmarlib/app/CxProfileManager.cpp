@@ -49,16 +49,24 @@ BOOL CxProfileManager::WriteProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, 
 }
 
 CString CxProfileManager::GetName(LPCTSTR pszSection, LPCTSTR pszEntry) {
-    CreatePath(ReplaceFolderNames(u"%CommonAppData%"));
+    // Without the folder the name would land in whatever folder is current.
+    BOOL bResolved = TRUE;
+    const CString folder = ReplaceFolderNames(u"%CommonAppData%", &bResolved);
+    if (!bResolved)
+        return CString();
+    CreatePath(folder);
     CString name;
     name.Format(u"%%CommonAppData%%\\%d.%d.dba",
                 static_cast<int>(CalcCrc(pszSection ? pszSection : u"", 0xFFFFFFFF)),
                 static_cast<int>(CalcCrc(pszEntry ? pszEntry : u"", 0xFFFFFFFF)));
-    return ReplaceFolderNames(name);
+    const CString path = ReplaceFolderNames(name, &bResolved);
+    return bResolved ? path : CString();
 }
 
 BOOL CxProfileManager::WriteAllUsersString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue) {
     const CString path = GetName(pszSection, pszEntry);
+    if (path.IsEmpty())
+        return FALSE;
     const CString value(pszValue ? pszValue : u"");
     std::vector<BYTE> bytes;
     bytes.reserve(static_cast<size_t>(value.GetLength()) * 2);
@@ -85,7 +93,7 @@ BOOL CxProfileManager::WriteAllUsersString(LPCTSTR pszSection, LPCTSTR pszEntry,
 CString CxProfileManager::GetAllUsersString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault) {
     const CString path = GetName(pszSection, pszEntry);
     CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
+    if (path.IsEmpty() || !file.Open(path, CFile::modeRead | CFile::shareDenyNone))
         return CString(pszDefault ? pszDefault : u"");
     try {
         const ULONGLONG nLength = file.GetLength();

@@ -33,6 +33,7 @@ public:
 
 protected:
     // "%CommonAppData%\A.B.dba" expanded, A and B the CRC-32 of the section's and the entry's
-    // UTF-16LE units as signed decimals; the folder is created when missing.
+    // UTF-16LE units as signed decimals; the folder is created when missing. Empty when the folder
+    // cannot be had (the application's names are not known).
     CString GetName(LPCTSTR pszSection, LPCTSTR pszEntry);
 };

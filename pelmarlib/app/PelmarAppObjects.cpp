@@ -17,10 +17,10 @@ namespace {
 constexpr LONG kObjectFormat = 2;
 constexpr int kLevel = 5;
 
-CString ExpandedPath(LPCWSTR pszFormat, LPCTSTR pszName) {
+CString ExpandedPath(LPCWSTR pszFormat, LPCTSTR pszName, BOOL* pbResolved = nullptr) {
     CString path;
     path.Format(pszFormat, pszName ? pszName : u"");
-    return ReplaceFolderNames(path);
+    return ReplaceFolderNames(path, pbResolved);
 }
 
 } // namespace
@@ -58,8 +58,12 @@ BOOL CPelmarApp::SaveHeader(CxNdxFile* pFile, LPCTSTR pszName, LONG nVersion, CS
 }
 
 BOOL CPelmarApp::SaveObject(LPCTSTR pszName, CObject* pObject, BOOL bFullPath, CStringVars* pHeader) {
-    const CString path =
-        bFullPath ? ReplaceFolderNames(pszName) : ExpandedPath(u"%%AppData%%\\data\\%s", pszName);
+    BOOL bResolved = TRUE;
+    const CString path = bFullPath ? ReplaceFolderNames(pszName, &bResolved)
+                                   : ExpandedPath(u"%%AppData%%\\data\\%s", pszName, &bResolved);
+    // A folder that cannot be had would put the file (and its folders) into the current folder.
+    if (!bResolved)
+        return FALSE;
     CreatePath(GetFolderPath(path));
     // A new container cannot be made over an existing file, and the old one is kept as the backup.
     if (isFile(path)) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,6 +201,21 @@ TEST_F(PelmarAppObjectsTest, AnObjectThatCannotBeWrittenIsNotSaved) {
     CStoredList list(u"x", 1);
     list.bFailWrite = TRUE;
     EXPECT_FALSE(App().SaveObject(u"fail.dbx", &list));
+}
+
+TEST_F(PelmarAppObjectsTest, WithoutItsFolderNothingIsSaved) {
+    class NoNames : public AppFolders {
+    public:
+        CString GetAppString(UINT) override { return CString(); }
+    } noNames;
+    noNames.root = folders.root;
+    pelmar_detail::SetFolderMacroSource(&noNames);
+    ASSERT_TRUE(SetCurrentDirectory(CString(Win("temp"))));
+    CStoredList list(u"x", 1);
+    EXPECT_FALSE(App().SaveObject(u"x.dbx", &list));
+    EXPECT_FALSE(App().SaveObject(u"%AppData%\\x.dbx", &list, TRUE));
+    EXPECT_TRUE(std::filesystem::is_empty(Native("temp")));
+    pelmar_detail::SetFolderMacroSource(&folders);
 }
 
 TEST_F(PelmarAppObjectsTest, HeadersOfAContainerTheCallerOpened) {

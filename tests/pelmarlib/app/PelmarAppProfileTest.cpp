@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -150,6 +151,21 @@ TEST_F(PelmarAppProfileTest, AllUsersWriteFailsWhenTheFileCannotBeMade) {
     MakeDir(Common("-702418473.-258507611.dba"));
     EXPECT_FALSE(App().WriteAllUsersString(u"Backup", u"dLastBackup", u"x"));
     EXPECT_EQ(App().GetAllUsersString(u"Backup", u"dLastBackup", u"never"), u"never");
+}
+
+TEST_F(PelmarAppProfileTest, AllUsersValuesNeedTheirFolder) {
+    // Without the program's names %CommonAppData% cannot be had: nothing is written elsewhere.
+    class NoNames : public AppFolders {
+    public:
+        CString GetAppString(UINT) override { return CString(); }
+    } noNames;
+    noNames.root = folders.root;
+    pelmar_detail::SetFolderMacroSource(&noNames);
+    ASSERT_TRUE(SetCurrentDirectory(CString(Win("temp"))));
+    EXPECT_FALSE(App().WriteAllUsersString(u"Backup", u"dLastBackup", u"x"));
+    EXPECT_EQ(App().GetAllUsersString(u"Backup", u"dLastBackup", u"never"), u"never");
+    EXPECT_TRUE(std::filesystem::is_empty(Native("temp")));
+    pelmar_detail::SetFolderMacroSource(&folders);
 }
 
 TEST_F(PelmarAppProfileTest, SessionStateFlagsAndNumbers) {
