@@ -10,10 +10,12 @@
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/WindowFunctions.h"
+#include "platform/afx/AfxGdi.h"
 #include "platform/afx/AfxMessageBox.h"
 #include "platform/afx/CMDIFrameWnd.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/base/file/CFile.h"
+#include "platform/win/sys/Version.h"
 #include "platform/base/crt/WideNumber.h"
 #include "platform/base/fs/FileApi.h"
 
@@ -85,6 +87,18 @@ CPelmarApp::CPelmarApp()
     cxstring::SetAppHooks(&TranslateForCore, &CollectForCore);
     pelmar_detail::SetAppErrorSink(&TranslateAndCollectForCore);
     ResetCompatibilityFlags();
+    // The system's kind, once.
+    OSVERSIONINFO version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (::GetVersionEx(&version)) {
+        const DWORD nMajor = version.dwMajorVersion;
+        const DWORD nMinor = version.dwMinorVersion;
+        m_bNT = version.dwPlatformId == 2;
+        if (version.dwPlatformId == 1)
+            m_eOs = nMajor == 4 && nMinor == 0 ? osOlderConsumer : osLaterConsumer;
+        else if (version.dwPlatformId == 2)
+            m_eOs = nMajor <= 4 ? osNT4 : nMajor == 5 ? (nMinor == 0 ? osWin2000 : osWinXP) : osVista;
+    }
     // GetID starts at a clock reading, so numbers differ between runs.
     m_nNextID = static_cast<UINT>(std::chrono::steady_clock::now().time_since_epoch().count());
     // Last: the own processor registers its verbs and itself.
@@ -93,6 +107,7 @@ CPelmarApp::CPelmarApp()
 
 CPelmarApp::~CPelmarApp() {
     m_pAppQuery.reset();
+    ClearFontsList();
     // Owned pointers the exit pass did not reach (an application that never ran) go with the object.
     DeleteOwnedAppPointers();
     if (g_pThisAPP == this) {
@@ -204,12 +219,41 @@ void CPelmarApp::OnLoadConfig() {}
 // The auto-complete loader does not exist yet; nothing is kept that would need saving.
 void CPelmarApp::SaveAutoCompleteDictionaries() {}
 
+void CPelmarApp::MakeInfoBarFonts() {
+    // The information bar's big and small fonts, turned 90 degrees, from the application's font 0.
+    struct InfoBarFont {
+        int nFont;
+        int nColor;
+        LPCWSTR pszFace;
+    } const fonts[] = {{2, 4, u"Arial black"}, {3, 5, u"Arial narrow"}};
+    for (const InfoBarFont& f : fonts) {
+        LOGFONT lf{};
+        GetFont(0)->GetLogFont(&lf);
+        std::char_traits<char16_t>::copy(lf.lfFaceName, f.pszFace,
+                                         std::char_traits<char16_t>::length(f.pszFace) + 1);
+        if (f.nFont == 2) {
+            lf.lfHeight = static_cast<LONG>(lf.lfHeight * 1.6);
+            lf.lfWidth = static_cast<LONG>(lf.lfWidth * 1.6);
+        } else {
+            lf.lfHeight = -10;
+            lf.lfWidth = 0;
+        }
+        lf.lfEscapement = 900;
+        lf.lfQuality = 5;
+        auto* pFont = new CFont;
+        pFont->CreateFontIndirect(&lf);
+        SetAppStyleObject(f.nFont, pFont, TRUE);
+        SetAppStyleObject(f.nColor, static_cast<DWORD>(0xFFFFFF));
+    }
+}
+
 BOOL CPelmarApp::InitInstance() {
-    // The style fonts, the system's menu and effect flags, the drawer and the splash window join
-    // the start-up with their classes.
+    // The drawer and the splash window join the start-up with their classes.
+    MakeInfoBarFonts();
     m_nFullEditLevel = ReadFullEditLevel();
     EnableTaskbarInteraction(TRUE);
     RegisterCommandIcon(5668, 5530);
+    ReadSystemSettings();
 
     CreatePath(ReplaceFolderNames(u"%AppData%"));
     SetRegistryKey(GetAppString(0).GetString());
@@ -220,10 +264,7 @@ BOOL CPelmarApp::InitInstance() {
         AfxMessageBox(u"Startup error 20930", MB_OK);
         return FALSE;
     }
-    AddAppQuery((u"infomessage:" +
-                 CxAppQuery::SafeString(TranslateString(u"Инициализация программы", u"msgProgramInit")))
-                    .GetString(),
-                0);
+    DisplaySplashScreenMessage(TranslateString(u"Инициализация программы", u"msgProgramInit"));
 
     InitStaticObjects(srgAll);
     // The icon variables come from the object store once it is there; until then they start empty.
@@ -259,6 +300,27 @@ BOOL CPelmarApp::InitInstance() {
         AddAppQuery(sQuery.GetString(), 10);
     }
     return bMainWindow;
+}
+
+void CPelmarApp::ReadSystemSettings() {
+    // The 500-byte record older systems know.
+    m_ncm = NONCLIENTMETRICS{};
+    m_ncm.cbSize = NONCLIENTMETRICS_V1_SIZE;
+    ::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, NONCLIENTMETRICS_V1_SIZE, &m_ncm, 0);
+    m_bMenuAnimation = m_bKeyboardCues = m_bUIEffects = m_bMenuFade = m_bFlatMenu = FALSE;
+    if (m_eOs == osLaterConsumer || m_eOs == osWin2000 || m_eOs == osWinXP)
+        ::SystemParametersInfo(SPI_GETMENUANIMATION, 0, &m_bMenuAnimation, 0);
+    if (m_eOs == osWin2000 || m_eOs == osWinXP) {
+        ::SystemParametersInfo(SPI_GETKEYBOARDCUES, 0, &m_bKeyboardCues, 0);
+        ::SystemParametersInfo(SPI_GETUIEFFECTS, 0, &m_bUIEffects, 0);
+        ::SystemParametersInfo(SPI_GETMENUFADE, 0, &m_bMenuFade, 0);
+    }
+    if (m_eOs == osWinXP)
+        ::SystemParametersInfo(SPI_GETFLATMENU, 0, &m_bFlatMenu, 0);
+}
+
+void CPelmarApp::DisplaySplashScreenMessage(LPCWSTR pszText) {
+    AddAppQuery((u"infomessage:" + CxAppQuery::SafeString(pszText)).GetString(), 0);
 }
 
 int CPelmarApp::ExitInstance() {

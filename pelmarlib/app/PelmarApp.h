@@ -21,6 +21,7 @@
 #include "platform/afx/collections/CMapStringToString.h"
 #include "platform/base/Types.h"
 #include "platform/base/profile/Registry.h"
+#include "platform/win/sys/SystemParameters.h"
 #include "platform/base/string/CString.h"
 
 #include <deque>
@@ -47,6 +48,8 @@ class CStringArrayX;
 class CStringVars;
 class CxMultiDocTemplate;
 struct OpenDocumentData_;
+class CFont;
+struct LOGFONTW;
 
 // The framework's extended application first, the interface-query mix-in second.
 class CPelmarApp : public CWinAppEx, public CBaseClass {
@@ -364,6 +367,40 @@ public:
     // recorded); else the id itself.
     UINT GetVarIcon(UINT nID);
     CStringVars* GetIconVars() { return m_pIconVars.get(); }
+    // The accelerator table from the module chain, kept in load order; FALSE when there is none.
+    BOOL LoadAcceleratorsW(UINT nIDResource);
+    const std::vector<HACCEL>& GetAcceleratorTables() const { return m_accelerators; }
+    // Descriptions kept under "first~second" (a form and its control).
+    void AddControlDescription(LPCWSTR pszFirst, LPCWSTR pszSecond, LPCWSTR pszDescription);
+    CString GetControlDescription(LPCWSTR pszFirst, LPCWSTR pszSecond);
+    // FALSE when the window is no co-window; else the co-window activates itself.
+    BOOL ActivateWindow(CWnd* pWnd);
+    BOOL ActivateWindow(HWND hWnd);
+    // The text goes to the splash window through the query "infomessage:".
+    void DisplaySplashScreenMessage(LPCWSTR pszText);
+
+    // ---- operating system, set once in the constructor from the system version
+    enum EOs {
+        osOlderConsumer = 0, // platform 1, version 4.0
+        osLaterConsumer = 1, // platform 1, above 4.0
+        osNT4 = 2,           // NT family up to version 4
+        osWin2000 = 3,       // 5.0
+        osWinXP = 4,         // 5.1 and 5.2
+        osVista = 5,         // 6 or later
+        osOther = 6,
+    };
+    EOs GetOs() const { return m_eOs; }
+    BOOL IsWin50() const { return m_eOs == osLaterConsumer || m_eOs == osWin2000 || m_eOs == osWinXP; }
+    BOOL IsWin2K() const { return m_eOs == osWin2000 || m_eOs == osWinXP; }
+    BOOL IsWinXP() const { return m_eOs == osWinXP; }
+    BOOL IsWinVista() const { return m_eOs == osVista; }
+    // The menu and effect settings read at start-up (menu animation, keyboard cues, interface
+    // effects, menu fade, flat menus); FALSE unless the system kind has them.
+    BOOL m_bMenuAnimation = FALSE;
+    BOOL m_bKeyboardCues = FALSE;
+    BOOL m_bUIEffects = FALSE;
+    BOOL m_bMenuFade = FALSE;
+    BOOL m_bFlatMenu = FALSE;
     // ==== end appcore
 
     // ---- notification bus (PelmarAppNotify.cpp): keys are "first::second", upper-cased
@@ -372,6 +409,51 @@ public:
     // A null second name makes the key the first name alone.
     void UnrequestForNotify(CxNotifyProcessor* pProcessor, LPCWSTR pszFirst, LPCWSTR pszSecond);
     void SendForNotify(LPCWSTR pszFirst, LPCWSTR pszSecond);
+
+    // ---- fonts, colours and style objects (PelmarAppFonts.cpp)
+
+    // Ids 0 to 16 are the built-in fonts, made from the default GUI font on first request (11 to 14
+    // follow the "FontSize" options at every call); registered fonts have ids from RegisterFont.
+    // Any other id gives font 0. Never null.
+    virtual CFont* GetFont(UINT nID);
+    // The colour of an xAppColors id, from the theme drawer.
+    virtual COLORREF GetColor(UINT nColorID);
+    // The id of the font for the whole record (all 92 bytes); an equal record gets the same id and
+    // creates nothing. Ids are never below 17 and never 0xFFFFFFFF.
+    UINT RegisterFont(LOGFONTW* pLogFont);
+    // Uses of registered fonts; built-in, 0xFFFFFFFF and unknown ids are ignored. The release that
+    // takes the count from 1 to 0 deletes the font.
+    void UseFont(UINT nID);
+    void ReleaseFont(UINT nID);
+
+    // Style objects, indexed by AppStyleObjects. An entry holds a number, a text of its own or an
+    // object (deleted by the entry when it owns it).
+    struct ASO_STR {
+        ASO_STR() = default;
+        ASO_STR(const ASO_STR&) = delete;
+        ASO_STR& operator=(const ASO_STR&) = delete;
+        ~ASO_STR();
+        void* pPayload = nullptr;
+        int bOwnsObject = 0;
+        int bIsText = 0;
+    };
+    void SetAppStyleObject(int nIndex, DWORD nValue);
+    void SetAppStyleObject(int nIndex, LPCWSTR pszText);
+    void SetAppStyleObject(int nIndex, CObject* pObject, BOOL bOwns);
+    // Null at or beyond the end of the table and for an empty slot; a number comes back cast as
+    // the pointer, a text as the pointer to its characters.
+    CObject* GetAppStyleObject(int nIndex);
+
+    // Where the theme drawer plugs in until it is a member: null gives the plain theme colours.
+    typedef COLORREF (*ColorSource)(UINT nColorID);
+    static void SetColorSource(ColorSource pSource);
+
+protected:
+    // Deletes every font of the table; the application's destruction calls it.
+    void ClearFontsList();
+
+public:
+    // ---- end of fonts, colours and style objects
 
 private:
     struct QueryProcessor {
@@ -485,6 +567,15 @@ private:
     };
     std::vector<POSTARRDATA> m_postedCommands;
     UINT m_nFullEditLevel = 0;
+    EOs m_eOs = osOther;
+    BOOL m_bNT = FALSE;
+    NONCLIENTMETRICS m_ncm{};
+    std::vector<HACCEL> m_accelerators;
+    std::unordered_map<CString, CString> m_controlDescriptions;
+    // Reads the non-client metrics and the flags the system kind offers.
+    void ReadSystemSettings();
+    // Style objects 2 to 5: the information bar's fonts and their colour.
+    void MakeInfoBarFonts();
     std::unordered_map<UINT, UINT> m_commandIcons;
     std::unordered_map<UINT, CString> m_commandQueries;
     std::unique_ptr<CStringVars> m_pIconVars;
@@ -497,6 +588,14 @@ private:
     // Class name (document, view or frame) to template; the framework's list owns the templates.
     std::map<CString, CxMultiDocTemplate*> m_templatesByName;
     // ==== end appcore
+    // ---- fonts, colours and style objects (made on first use; PelmarAppFonts.cpp)
+    struct DrawingTables;
+    struct DrawingTablesDeleter {
+        void operator()(DrawingTables* p) const;
+    };
+    DrawingTables& Drawing();
+    std::unique_ptr<DrawingTables, DrawingTablesDeleter> m_pDrawing;
+    // ---- end of fonts, colours and style objects
 
     // ---- the application lock
     std::recursive_mutex m_lock;

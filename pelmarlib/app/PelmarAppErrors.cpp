@@ -5,7 +5,7 @@
 
 #include "pelmarlib/core/CAccStringT.h"
 #include "pelmarlib/core/Crc32.h"
-#include "platform/base/sys/LastError.h"
+#include "pelmarlib/core/NumberFormat.h"
 
 namespace {
 
@@ -24,21 +24,6 @@ private:
     CPelmarApp& m_app;
 };
 
-// The system's message text for the code in the user's default language, as the system gives it;
-// empty when it has none.
-CString SystemErrorText(DWORD dwCode) {
-    LPTSTR pszBuffer = nullptr;
-    const DWORD nLength = FormatMessage(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, dwCode, 0, reinterpret_cast<LPTSTR>(&pszBuffer), 0, nullptr);
-    CString text;
-    if (nLength != 0 && pszBuffer != nullptr)
-        text = CString(pszBuffer, static_cast<int>(nLength));
-    if (pszBuffer != nullptr)
-        LocalFree(pszBuffer);
-    return text;
-}
-
 } // namespace
 
 CString CPelmarApp::AddErrorMessage(LPCWSTR pszText, DWORD dwSysError) {
@@ -47,7 +32,7 @@ CString CPelmarApp::AddErrorMessage(LPCWSTR pszText, DWORD dwSysError) {
     if (dwSysError != 0) {
         CString line;
         line.Format(TranslateString(u"\tКод ошибки: <b>%d</b>\n\t%s", u"CPelmarApp::AddErrorMessage", TRUE),
-                    dwSysError, SystemErrorText(dwSysError).GetString());
+                    dwSysError, SysErrorToString(dwSysError).GetString());
         message += u'\n';
         message += line;
     }

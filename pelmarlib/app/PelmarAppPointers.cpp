@@ -3,6 +3,8 @@
 #include "pelmarlib/app/PelmarApp.h"
 
 #include "pelmarlib/core/CStringVars.h"
+#include "pelmarlib/core/CoWndLink.h"
+#include "platform/win/WinApi.h"
 
 IMPLEMENT_DYNAMIC(CIconSelfRegister, CSelfRegisterObject)
 
@@ -101,4 +103,44 @@ UINT CPelmarApp::GetVarIcon(UINT nID) {
         return nIcon;
     }
     return nID;
+}
+
+BOOL CPelmarApp::LoadAcceleratorsW(UINT nIDResource) {
+    HACCEL hAccel = ::LoadAccelerators(nullptr, MAKEINTRESOURCE(nIDResource));
+    if (hAccel == nullptr)
+        return FALSE;
+    m_accelerators.push_back(hAccel);
+    return TRUE;
+}
+
+namespace {
+
+CString DescriptionKey(LPCWSTR pszFirst, LPCWSTR pszSecond) {
+    CString sKey;
+    sKey.Format(u"%s~%s", pszFirst != nullptr ? pszFirst : u"", pszSecond != nullptr ? pszSecond : u"");
+    return sKey;
+}
+
+} // namespace
+
+void CPelmarApp::AddControlDescription(LPCWSTR pszFirst, LPCWSTR pszSecond, LPCWSTR pszDescription) {
+    m_controlDescriptions[DescriptionKey(pszFirst, pszSecond)] = CString(pszDescription);
+}
+
+CString CPelmarApp::GetControlDescription(LPCWSTR pszFirst, LPCWSTR pszSecond) {
+    auto it = m_controlDescriptions.find(DescriptionKey(pszFirst, pszSecond));
+    return it == m_controlDescriptions.end() ? CString() : it->second;
+}
+
+BOOL CPelmarApp::ActivateWindow(CWnd* pWnd) {
+    CCoWnd* pCoWnd = GetCoWnd(pWnd);
+    ICoWndLink* pLink = GetCoWndLink();
+    if (pCoWnd == nullptr || pLink == nullptr)
+        return FALSE;
+    pLink->Activate(pCoWnd);
+    return TRUE;
+}
+
+BOOL CPelmarApp::ActivateWindow(HWND hWnd) {
+    return hWnd != nullptr ? ActivateWindow(CWnd::FromHandle(hWnd)) : FALSE;
 }

@@ -2,6 +2,7 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/FileErrors.h"
+#include "pelmarlib/core/NumberFormat.h"
 #include "platform/base/sys/LastError.h"
 
 #include <string>
@@ -10,20 +11,6 @@ namespace {
 
 // Units read ahead per call; what lies past the line end is given back by a seek.
 constexpr UINT kChunkUnits = 256;
-
-// The system's text for the code as FormatMessage gives it (with its line break); empty for none.
-CString SystemErrorText(DWORD dwCode) {
-    LPTSTR pszBuffer = nullptr;
-    const DWORD nLength = FormatMessage(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, dwCode, 0, reinterpret_cast<LPTSTR>(&pszBuffer), 0, nullptr);
-    CString text;
-    if (nLength != 0 && pszBuffer != nullptr)
-        text = CString(pszBuffer, int(nLength));
-    if (pszBuffer != nullptr)
-        LocalFree(pszBuffer);
-    return text;
-}
 
 } // namespace
 
@@ -42,7 +29,7 @@ CString CFile2::GetError() {
     text += u' ';
     text += GetFilePath();
     text += u"\r\n";
-    text += SystemErrorText(dwError);
+    text += SysErrorToString(dwError);
     return text;
 }
 

@@ -25,6 +25,13 @@ public:
     virtual void AddWindowAttachedObject(CCoWnd* pCoWnd, CObject* pObject) = 0;
     // The error balloon at the window.
     virtual void ShowErrorTip(CWnd* pWnd, LPCWSTR pszText) = 0;
+    // The icon resource the co-window (or, without one of its own, its co-parent or the
+    // application) shows for the command; 0 for none. Owner-drawn menus draw it.
+    virtual UINT GetCommandIcon(CCoWnd* pCoWnd, UINT nCommandID) {
+        (void)pCoWnd;
+        (void)nCommandID;
+        return 0;
+    }
 };
 
 // Installs the co-window side (null removes it); returns the one it replaces.

@@ -83,7 +83,16 @@ double Round(double value, int decimals) {
 }
 
 CString SysErrorToString(DWORD code) {
-    return platform::FormatSystemMessage(code, 0);
+    LPTSTR pszBuffer = nullptr;
+    const DWORD nLength = FormatMessage(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, reinterpret_cast<LPTSTR>(&pszBuffer), 0, nullptr);
+    CString text;
+    if (nLength != 0 && pszBuffer != nullptr)
+        text = CString(pszBuffer, static_cast<int>(nLength));
+    if (pszBuffer != nullptr)
+        LocalFree(pszBuffer);
+    return text;
 }
 
 CString GetLastErrorString() {

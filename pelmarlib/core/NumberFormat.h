@@ -41,7 +41,8 @@ double ReadEitherSeparator(LPCTSTR pszText, size_t& nUsed);
 // below its decimal text still goes up (1.005 -> 1.01, 2.675 -> 2.68); exact amounts use `decimal`.
 double Round(double value, int decimals);
 
-// The system's text for the error code in the user's language; empty when it has none.
+// The system's text for the error code in the user's language, as the system gives it (with its
+// line break); empty when it has none.
 CString SysErrorToString(DWORD code);
 // "(code) text" for the calling thread's last error, trimmed of blanks and line breaks.
 CString GetLastErrorString();

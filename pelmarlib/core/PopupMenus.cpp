@@ -1,5 +1,8 @@
 #include "pelmarlib/core/PopupMenus.h"
 
+#include <unordered_map>
+
+#include "pelmarlib/app/CXMenu.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CoWndLink.h"
 #include "platform/afx/CDialog.h"
@@ -69,7 +72,137 @@ bool IsDialogViewOrFrame(CWnd* pWnd) {
     return pWnd->IsKindOf(RUNTIME_CLASS(CDialog)) || pWnd->IsKindOf(RUNTIME_CLASS(CView)) || IsFrame(pWnd);
 }
 
+// The look makes every item of a context menu owner-drawn, so its owner must hand the item
+// messages to CXMenu. Not every owner hosts the look (and the framework gives a permanent menu
+// object's items to that object), so while the menu is tracked the owner is subclassed and the item
+// messages of the tracked menu go to CXMenu first; for an owner that hosts the look this changes
+// nothing.
+class CLookOwnerScope {
+public:
+    CLookOwnerScope(HWND hOwner, HMENU hMenu) : m_hOwner(hOwner), m_hMenu(hMenu), m_pPrev(t_pScope) {
+        if (hOwner == nullptr) {
+            return;
+        }
+        m_bActive = true;
+        t_pScope = this;
+        // A menu tracked inside another one's loop for the same owner finds it subclassed already.
+        if (reinterpret_cast<WNDPROC>(::GetWindowLongPtr(hOwner, GWLP_WNDPROC)) != &LookProc &&
+            PassThrough().count(hOwner) == 0) {
+            m_pfnOld = reinterpret_cast<WNDPROC>(
+                ::SetWindowLongPtr(hOwner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LookProc)));
+        }
+    }
+    ~CLookOwnerScope() {
+        if (!m_bActive) {
+            return;
+        }
+        t_pScope = m_pPrev;
+        if (m_pfnOld == nullptr || !::IsWindow(m_hOwner)) {
+            return;
+        }
+        if (reinterpret_cast<WNDPROC>(::GetWindowLongPtr(m_hOwner, GWLP_WNDPROC)) == &LookProc) {
+            ::SetWindowLongPtr(m_hOwner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnOld));
+        } else {
+            // Someone subclassed the owner meanwhile: stay in its chain and only pass on.
+            PassThrough()[m_hOwner] = m_pfnOld;
+        }
+    }
+    CLookOwnerScope(const CLookOwnerScope&) = delete;
+    CLookOwnerScope& operator=(const CLookOwnerScope&) = delete;
+
+private:
+    static std::unordered_map<HWND, WNDPROC>& PassThrough() {
+        static std::unordered_map<HWND, WNDPROC> map;
+        return map;
+    }
+
+    static bool InTree(HMENU hRoot, HMENU hMenu, int nDepth = 0) {
+        if (hRoot == hMenu) {
+            return true;
+        }
+        const int count = ::GetMenuItemCount(hRoot);
+        for (int i = 0; i < count && nDepth < 32; ++i) {
+            if (HMENU sub = ::GetSubMenu(hRoot, i); sub != nullptr && InTree(sub, hMenu, nDepth + 1)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The tracked menu's own item messages; false for anything else.
+    bool Handle(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) const {
+        switch (msg) {
+        case WM_MEASUREITEM: {
+            auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            if (mis == nullptr || mis->CtlType != ODT_MENU ||
+                ::GetMenuState(m_hMenu, mis->itemID, MF_BYCOMMAND) == static_cast<UINT>(-1)) {
+                return false;
+            }
+            result = CXMenu::OnMeasureItem(mis);
+            return true;
+        }
+        case WM_DRAWITEM: {
+            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+            if (dis == nullptr || dis->CtlType != ODT_MENU ||
+                !InTree(m_hMenu, reinterpret_cast<HMENU>(dis->hwndItem))) {
+                return false;
+            }
+            result = CXMenu::OnDrawItem(dis, m_hOwner);
+            return true;
+        }
+        case WM_MENUCHAR: {
+            const HMENU menu = reinterpret_cast<HMENU>(lParam);
+            if (!InTree(m_hMenu, menu) || !CXMenu::IsOwnerDrawn(menu)) {
+                return false;
+            }
+            result = CXMenu::OnMenuChar(menu, LOWORD(wParam), HIWORD(wParam));
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    static LRESULT CALLBACK LookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        // The innermost scope of the window answers; the one that subclassed it passes on.
+        const CLookOwnerScope* answering = nullptr;
+        WNDPROC old = nullptr;
+        for (const CLookOwnerScope* s = t_pScope; s != nullptr && old == nullptr; s = s->m_pPrev) {
+            if (s->m_hOwner == hwnd) {
+                answering = answering != nullptr ? answering : s;
+                old = s->m_pfnOld;
+            }
+        }
+        LRESULT result = 0;
+        if (answering != nullptr && answering->Handle(msg, wParam, lParam, result)) {
+            return result;
+        }
+        if (old != nullptr) {
+            return ::CallWindowProc(old, hwnd, msg, wParam, lParam);
+        }
+        if (auto it = PassThrough().find(hwnd); it != PassThrough().end()) {
+            old = it->second;
+            if (msg == WM_NCDESTROY) {
+                PassThrough().erase(it);
+            }
+            return ::CallWindowProc(old, hwnd, msg, wParam, lParam);
+        }
+        return ::DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+
+    static thread_local CLookOwnerScope* t_pScope;
+
+    HWND m_hOwner;
+    HMENU m_hMenu;
+    CLookOwnerScope* m_pPrev;
+    bool m_bActive = false;
+    WNDPROC m_pfnOld = nullptr;
+};
+
+thread_local CLookOwnerScope* CLookOwnerScope::t_pScope = nullptr;
+
 UINT Track(CMenu* pMenu, CWnd* pOwner, int x, int y) {
+    CLookOwnerScope scope(pOwner->GetSafeHwnd(), pMenu->m_hMenu);
     return static_cast<UINT>(
         pMenu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY | TPM_RETURNCMD, x, y, pOwner));
 }
@@ -108,6 +241,7 @@ UINT XTrackPopupMenu(CMenu* pMenu, CWnd* pAnchor, DWORD dwFlags) {
             owner = owner->GetParent();
         }
     }
+    CXMenu::SetXPLookNFeel(owner, pMenu->m_hMenu, TRUE);
     if (!(dwFlags & xtpmNoUpdate)) {
         UpdateMenuItemStates(pMenu, owner, (dwFlags & xtpmModalSearch) != 0);
     }
@@ -125,6 +259,7 @@ UINT XTrackPopupMenu(CMenu* pMenu, CWnd* pOwner, CPoint point, int bUpdateStates
     if (pMenu == nullptr || pOwner == nullptr) {
         return 0;
     }
+    CXMenu::SetXPLookNFeel(pOwner, pMenu->m_hMenu, TRUE);
     if (bUpdateStates) {
         UpdateMenuItemStates(pMenu, pOwner, TRUE);
     }

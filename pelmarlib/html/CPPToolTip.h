@@ -27,12 +27,25 @@ public:
     // Tools: a whole window (null rectangle) or a rectangle in its client area, with a text.
     void AddTool(CWnd* pWnd, LPCWSTR pszText, const RECT* pRect = nullptr, DWORD dwID = 0);
     void RemoveTool(CWnd* pWnd);
+    // With a rectangle only the tool of the window with that rectangle goes.
+    void RemoveTool(CWnd* pWnd, const RECT* pRect);
+    // The tool of the window with the id.
+    void DelTool(CWnd* pWnd, DWORD dwID = 0);
     // The owner passes its windows' messages; always FALSE.
     BOOL RelayEvent(MSG* pMsg);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    // Delays by the system tooltip's kinds: 2 auto-pop, 3 initial (milliseconds); others are ignored
+    // and read as 0.
+    void SetDelayTime(DWORD dwKind, DWORD dwMs);
+    DWORD GetDelayTime(DWORD dwKind) const;
 
     // The text of the tip being shown (empty when hidden).
     CString GetShownText() const;
     BOOL IsShown() const;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     struct Impl;

@@ -1,11 +1,7 @@
 #include "platform/afx/CCmdTarget.h"
 #include "platform/afx/CMenu.h"
 #include "platform/afx/CWnd.h"
-
-namespace {
-constexpr UINT kBmSetCheck = 0x00F1;
-constexpr UINT kDlgcButton = 0x2000;
-} // namespace
+#include "platform/win/controls/ControlStyles.h"
 
 void CCmdUI::Enable(BOOL bOn) {
     if (m_pMenu != nullptr) {
@@ -30,8 +26,8 @@ void CCmdUI::SetCheck(int nCheck) {
             m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck != 0 ? MF_CHECKED : MF_UNCHECKED));
         }
     } else if (m_pOther != nullptr && m_pOther->m_hWnd != nullptr &&
-               (m_pOther->SendMessage(WM_GETDLGCODE) & kDlgcButton) != 0) {
-        m_pOther->SendMessage(kBmSetCheck, static_cast<WPARAM>(nCheck));
+               (m_pOther->SendMessage(WM_GETDLGCODE) & DLGC_BUTTON) != 0) {
+        m_pOther->SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck));
     }
 }
 

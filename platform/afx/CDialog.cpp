@@ -6,11 +6,11 @@
 #include "platform/afx/AfxMessageBox.h"
 #include "platform/afx/CWinApp.h"
 #include "platform/base/except/Exception.h"
+#include "platform/win/controls/ControlStyles.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 namespace {
-constexpr UINT kEmSetSel = 0x00B1;
 thread_local HWND t_lockout = nullptr;
 } // namespace
 
@@ -336,7 +336,7 @@ void CDataExchange::Fail() {
         m_pDlgWnd->GetDlgItem(static_cast<int>(m_idLastControl), &hWndLastControl);
         ::SetFocus(hWndLastControl);
         if (m_bEditLastControl) {
-            ::SendMessage(hWndLastControl, kEmSetSel, 0, -1);
+            ::SendMessage(hWndLastControl, EM_SETSEL, 0, -1);
         }
     }
     AfxThrowUserException();

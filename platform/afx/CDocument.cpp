@@ -1,5 +1,6 @@
 #include "platform/afx/CDocument.h"
 
+#include "platform/afx/AfxMessageBox.h"
 #include "platform/afx/CDocTemplate.h"
 #include "platform/afx/CFrameWnd.h"
 #include "platform/afx/CView.h"
@@ -7,26 +8,8 @@
 #include "platform/base/except/Exception.h"
 #include "platform/base/file/CFile.h"
 #include "platform/base/fs/FileApi.h"
-#include "platform/win/test/ModalScript.h"
-#include "platform/win/test/TestDriver.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
-
-namespace {
-constexpr UINT kYesNoCancelExclamation = 0x00000003 | 0x00000030;
-} // namespace
-
-int AfxDocumentPrompt(LPCTSTR lpszText, UINT nType) {
-    platform::test::ModalContext ctx;
-    ctx.kind = platform::test::kModalMessageBox;
-    ctx.text = lpszText;
-    ctx.flags = nType;
-    INT_PTR result = IDCANCEL;
-    if (platform::test::RunModalScript(ctx, result) == platform::test::ModalOutcome::Scripted) {
-        return static_cast<int>(result);
-    }
-    return IDCANCEL;
-}
 
 BOOL AfxExtractSubString(CString& rString, LPCTSTR lpszFullString, int iSubString, TCHAR chSep) {
     rString.Empty();
@@ -233,8 +216,10 @@ BOOL CDocument::SaveModified() {
     }
     CString name = m_strPathName.IsEmpty() ? m_strTitle : m_strPathName;
     CString prompt;
-    prompt.Format(u"Save changes to %s?", name.GetString());
-    switch (AfxDocumentPrompt(prompt, kYesNoCancelExclamation)) {
+    prompt.Format(afx_detail::FrameworkText(u"Сохранить изменения в %s?", u"Save changes to %s?"),
+                  name.GetString());
+    // A box that could not be shown answers 0, which keeps the document as Cancel does.
+    switch (AfxMessageBox(prompt, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDYES:
         return DoFileSave();
     case IDNO:

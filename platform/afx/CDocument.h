@@ -91,8 +91,3 @@ protected:
 // Field iSubString of lpszFullString, fields separated by chSep; FALSE (and empty) when there are
 // fewer fields.
 BOOL AfxExtractSubString(CString& rString, LPCTSTR lpszFullString, int iSubString, TCHAR chSep = u'\n');
-
-// Asks the user a question with the buttons of nType (MB_*); the answer is the button's id. Until the
-// layer shows message boxes the question goes to the scripted "MessageBox" loop in test mode and is
-// answered IDCANCEL otherwise, so nothing is lost unasked.
-int AfxDocumentPrompt(LPCTSTR lpszText, UINT nType);

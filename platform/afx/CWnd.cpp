@@ -8,6 +8,7 @@
 #include "platform/afx/AfxHandleMap.h"
 #include "platform/afx/CMenu.h"
 #include "platform/base/except/Exception.h"
+#include "platform/win/controls/ControlStyles.h"
 #include "platform/win/controls/ListStyles.h"
 #include "platform/win/dialog/Dialog.h"
 #include "platform/win/window/WindowHooks.h"
@@ -31,9 +32,7 @@ afx_detail::HandleMap<HWND, CWnd>& WndMap() {
     return *m;
 }
 
-// Button and icon messages the framework sends without the controls' headers.
-constexpr UINT kBmGetCheck = 0x00F0;
-constexpr UINT kBmSetCheck = 0x00F1;
+// Icon kinds of WM_GETICON and WM_SETICON.
 constexpr WPARAM kIconSmall = 0;
 constexpr WPARAM kIconBig = 1;
 
@@ -840,12 +839,12 @@ UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const {
 }
 
 void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) {
-    SendDlgItemMessage(nIDButton, kBmSetCheck, nCheck, 0);
+    SendDlgItemMessage(nIDButton, BM_SETCHECK, nCheck, 0);
 }
 
 UINT CWnd::IsDlgButtonChecked(int nIDButton) const {
     HWND h = ::GetDlgItem(m_hWnd, nIDButton);
-    return h != nullptr ? static_cast<UINT>(::SendMessage(h, kBmGetCheck, 0, 0)) : 0;
+    return h != nullptr ? static_cast<UINT>(::SendMessage(h, BM_GETCHECK, 0, 0)) : 0;
 }
 
 void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {

@@ -35,6 +35,7 @@
 #include "platform/win/msg/MessageIds.h"
 #include "platform/win/msg/Messages.h"
 #include "platform/win/msg/Timers.h"
+#include "platform/win/msg/WindowsHooks.h"
 #include "platform/win/res/Accelerators.h"
 #include "platform/win/res/Icons.h"
 #include "platform/win/shell/Shell.h"

@@ -70,10 +70,10 @@ void SetDefId(HWND hDlg, DialogState& st, int id) {
     st.defId = id;
     HWND newButton = ControlById(hDlg, id);
     if (oldButton != nullptr && oldButton != newButton && (DlgCode(oldButton) & DLGC_DEFPUSHBUTTON)) {
-        SendMessage(oldButton, kBmSetStyle, kBsPushButton, TRUE);
+        SendMessage(oldButton, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
     }
     if (newButton != nullptr && (DlgCode(newButton) & DLGC_UNDEFPUSHBUTTON)) {
-        SendMessage(newButton, kBmSetStyle, kBsDefPushButton, TRUE);
+        SendMessage(newButton, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
     }
 }
 
@@ -142,7 +142,7 @@ LRESULT DefaultDialogWork(HWND hDlg, DialogState* st, UINT msg, WPARAM wParam, L
     case WM_CLOSE: {
         HWND cancel = GetDlgItem(hDlg, IDCANCEL);
         if (cancel == nullptr || IsWindowEnabled(cancel)) {
-            PostMessage(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, kBnClicked), reinterpret_cast<LPARAM>(cancel));
+            PostMessage(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
         }
         return 0;
     }

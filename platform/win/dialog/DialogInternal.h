@@ -4,21 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/win/controls/ControlStyles.h"
 #include "platform/win/dialog/Dialog.h"
 
 namespace platform::dlg {
-
-// Button and edit numbers the dialog manager sends; the controls' own headers publish them.
-constexpr UINT kBmGetCheck = 0x00F0;
-constexpr UINT kBmSetCheck = 0x00F1;
-constexpr UINT kBmSetStyle = 0x00F4;
-constexpr UINT kBmClick = 0x00F5;
-constexpr WORD kBnClicked = 0;
-constexpr DWORD kBsPushButton = 0x0000;
-constexpr DWORD kBsDefPushButton = 0x0001;
-constexpr DWORD kBsTypeMask = 0x000F;
-constexpr UINT kEmSetSel = 0x00B1;
-constexpr DWORD kSsNoPrefix = 0x0080;
 
 // a * b / c rounded to the nearest, as Win32's MulDiv.
 inline int MulDivRound(int a, int b, int c) {

@@ -214,13 +214,13 @@ BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck) {
     if (h == nullptr) {
         return FALSE;
     }
-    SendMessage(h, kBmSetCheck, uCheck, 0);
+    SendMessage(h, BM_SETCHECK, uCheck, 0);
     return TRUE;
 }
 
 UINT IsDlgButtonChecked(HWND hDlg, int nIDButton) {
     HWND h = ItemOrFail(hDlg, nIDButton);
-    return h != nullptr ? static_cast<UINT>(SendMessage(h, kBmGetCheck, 0, 0)) : 0;
+    return h != nullptr ? static_cast<UINT>(SendMessage(h, BM_GETCHECK, 0, 0)) : 0;
 }
 
 BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
@@ -230,7 +230,7 @@ BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDC
     }
     for (int id = nIDFirstButton; id <= nIDLastButton; ++id) {
         if (HWND h = GetDlgItem(hDlg, id)) {
-            SendMessage(h, kBmSetCheck, id == nIDCheckButton ? 1 : 0, 0);
+            SendMessage(h, BM_SETCHECK, id == nIDCheckButton ? 1 : 0, 0);
         }
     }
     return TRUE;

@@ -72,7 +72,7 @@ void PressButton(HWND hDlg, int id) {
     if (button != nullptr && !IsWindowEnabled(button)) {
         return; // a disabled default button does nothing
     }
-    SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(id, kBnClicked), reinterpret_cast<LPARAM>(button));
+    SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
 void PressEnter(HWND hDlg, HWND focus) {
@@ -104,7 +104,7 @@ bool HandleMnemonic(HWND hDlg, char16_t c) {
             continue;
         }
         const UINT code = DlgCode(h);
-        if ((code & DLGC_STATIC) && (StyleOf(h) & kSsNoPrefix)) {
+        if ((code & DLGC_STATIC) && (StyleOf(h) & SS_NOPREFIX)) {
             continue;
         }
         if (MnemonicOf(h) != key) {
@@ -128,10 +128,10 @@ bool HandleMnemonic(HWND hDlg, char16_t c) {
             }
         }
         if (IsPushButton(targetCode)) {
-            SendMessage(target, kBmClick, 0, 0);
+            SendMessage(target, BM_CLICK, 0, 0);
         } else if (targetCode & (DLGC_BUTTON | DLGC_RADIOBUTTON)) {
             DlgSetFocus(hDlg, target, false);
-            SendMessage(target, kBmClick, 0, 0);
+            SendMessage(target, BM_CLICK, 0, 0);
         } else {
             DlgSetFocus(hDlg, target, true);
         }
@@ -198,7 +198,7 @@ void DlgSetFocus(HWND hDlg, HWND hCtl, bool selectText) {
         return;
     }
     if (selectText && (DlgCode(hCtl) & DLGC_HASSETSEL)) {
-        SendMessage(hCtl, kEmSetSel, 0, -1);
+        SendMessage(hCtl, EM_SETSEL, 0, -1);
     }
     if (auto st = StateOf(hDlg)) {
         st->savedFocus = hCtl;
@@ -218,11 +218,11 @@ void UpdateDefaultButtonLook(HWND hDlg, HWND hFocus) {
     }
     for (HWND c : FlatControls(hDlg)) {
         if (c != target && (DlgCode(c) & DLGC_DEFPUSHBUTTON)) {
-            SendMessage(c, kBmSetStyle, kBsPushButton, TRUE);
+            SendMessage(c, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
         }
     }
     if (target != nullptr && (DlgCode(target) & DLGC_UNDEFPUSHBUTTON)) {
-        SendMessage(target, kBmSetStyle, kBsDefPushButton, TRUE);
+        SendMessage(target, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
     }
 }
 
@@ -324,7 +324,7 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg) {
             if (next != nullptr && next != focus) {
                 DlgSetFocus(root, next, true);
                 if (DlgCode(next) & DLGC_RADIOBUTTON) {
-                    SendMessage(next, kBmClick, 0, 0);
+                    SendMessage(next, BM_CLICK, 0, 0);
                 }
             }
             return TRUE;

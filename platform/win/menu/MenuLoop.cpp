@@ -744,34 +744,75 @@ const Popup* PopupOf(HWND hwnd) {
     return nullptr;
 }
 
+// The items of an open pop-up into a DC over its client area.
+void PaintPopupItems(HWND hwnd, HDC hdc, const RECT& client) {
+    const Popup* p = PopupOf(hwnd);
+    if (p == nullptr) {
+        return;
+    }
+    const Popup copy = *p; // the owner's WM_DRAWITEM may change the loop
+    const HWND owner = t_tracker->owner;
+    const bool noAccel = NoAccel(*t_tracker);
+    for (size_t i = 0; i < copy.items.size() && i < copy.rects.size(); ++i) {
+        DrawPopupItem(owner, copy.menu, hdc, copy.items[i], copy.rects[i],
+                      static_cast<int>(i) == copy.selected, noAccel);
+        if (i > 0 && (copy.items[i].type & MFT_MENUBARBREAK) != 0) {
+            // A bar break: a line between the columns.
+            const RECT line{copy.rects[i].left - 1, kPopupBorder, copy.rects[i].left,
+                            client.bottom - kPopupBorder};
+            FillRect(hdc, &line, GetSysColorBrush(COLOR_3DSHADOW));
+        }
+    }
+}
+
+RECT InsideFrame(const RECT& client) {
+    RECT inside = client;
+    InflateRect(&inside, -kPopupBorder, -kPopupBorder);
+    return inside;
+}
+
+// The frame is the pop-up's non-client part: it is painted on WM_NCPAINT (which subclassing code
+// may paint instead) and WM_PAINT leaves it alone.
 LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
     case WM_ERASEBKGND:
         return 1;
+    case WM_NCPAINT: {
+        HDC hdc = GetWindowDC(hwnd);
+        if (hdc != nullptr) {
+            RECT client{};
+            GetClientRect(hwnd, &client);
+            DrawPopupFrame(hdc, client);
+            ReleaseDC(hwnd, hdc);
+        }
+        return 0;
+    }
+    case WM_PRINT:
+    case WM_PRINTCLIENT: {
+        HDC hdc = reinterpret_cast<HDC>(wParam);
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        if (msg == WM_PRINT && (lParam & PRF_NONCLIENT) != 0) {
+            DrawPopupFrame(hdc, client);
+        }
+        if (msg == WM_PRINTCLIENT || (lParam & PRF_CLIENT) != 0) {
+            const RECT inside = InsideFrame(client);
+            FillRect(hdc, &inside, GetSysColorBrush(COLOR_MENU));
+            PaintPopupItems(hwnd, hdc, client);
+        }
+        return 0;
+    }
     case WM_PAINT: {
         PAINTSTRUCT ps{};
         HDC hdc = BeginPaint(hwnd, &ps);
         if (hdc != nullptr) {
             RECT client{};
             GetClientRect(hwnd, &client);
-            DrawPopupFrame(hdc, client);
-            if (const Popup* p = PopupOf(hwnd)) {
-                const Popup copy = *p; // the owner's WM_DRAWITEM may change the loop
-                const HWND owner = t_tracker->owner;
-                const bool noAccel = NoAccel(*t_tracker);
-                for (size_t i = 0; i < copy.items.size() && i < copy.rects.size(); ++i) {
-                    DrawPopupItem(owner, copy.menu, hdc, copy.items[i], copy.rects[i],
-                                  static_cast<int>(i) == copy.selected, noAccel);
-                    if (i > 0 && (copy.items[i].type & MFT_MENUBARBREAK) != 0) {
-                        // A bar break: a line between the columns.
-                        const RECT line{copy.rects[i].left - 1, kPopupBorder, copy.rects[i].left,
-                                        client.bottom - kPopupBorder};
-                        FillRect(hdc, &line, GetSysColorBrush(COLOR_3DSHADOW));
-                    }
-                }
-            }
+            const RECT inside = InsideFrame(client);
+            FillRect(hdc, &inside, GetSysColorBrush(COLOR_MENU));
+            PaintPopupItems(hwnd, hdc, client);
             EndPaint(hwnd, &ps);
         }
         return 0;

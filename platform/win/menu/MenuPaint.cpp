@@ -341,6 +341,11 @@ void DrawPopupItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT
     if (item.OwnerDraw()) {
         Fill(hdc, rc, COLOR_MENU);
         SendDrawItem(owner, menu, hdc, item, rc, selected, noAccel);
+        if (item.sub != nullptr) {
+            // The system draws the arrow of an owner-drawn item that opens a sub-menu.
+            const RECT column{rc.right - ArrowColumn(), rc.top, rc.right, rc.bottom};
+            DrawArrow(hdc, column, GetSysColor(item.Grayed() ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+        }
         return;
     }
     if (item.Separator()) {

@@ -7,6 +7,7 @@
 #include "platform/win/input/InputInternal.h"
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/msg/ThreadQueue.h"
+#include "platform/win/msg/WindowsHooks.h"
 #include "platform/win/window/PaintInternal.h"
 #include "platform/win/window/WindowObject.h"
 #include "platform/win/window/WndProcBoundary.h"
@@ -270,6 +271,13 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         q = w->queue;
     }
     if (q == CurrentQueue()) {
+        if (platform::RunCallWndProcHooks(hWnd, Msg, wParam, lParam, true)) {
+            // A hook may have subclassed the window.
+            TableGuard g(TableLock());
+            if (Window* w = Find(hWnd)) {
+                proc = w->proc;
+            }
+        }
         return platform::CallWindowProcGuarded(proc, hWnd, Msg, wParam, lParam);
     }
     return SendToOtherThread(*q, hWnd, Msg, wParam, lParam, true);

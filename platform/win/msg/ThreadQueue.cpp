@@ -8,6 +8,7 @@
 #include "platform/base/sys/Clock.h"
 #include "platform/base/sys/ThreadId.h"
 #include "platform/win/msg/EventLoop.h"
+#include "platform/win/msg/WindowsHooks.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WndProcBoundary.h"
 #include "platform/win/window/WindowObject.h"
@@ -179,6 +180,14 @@ void ProcessIncoming(ThreadQueue& q) {
             continue;
         }
         WNDPROC proc = nullptr;
+        bool alive = false;
+        {
+            TableGuard g(TableLock());
+            alive = Find(sent->hwnd) != nullptr;
+        }
+        if (alive) {
+            platform::RunCallWndProcHooks(sent->hwnd, sent->message, sent->wParam, sent->lParam, false);
+        }
         {
             TableGuard g(TableLock());
             if (Window* w = Find(sent->hwnd); w != nullptr && w->queue.get() == &q) {

@@ -7,6 +7,7 @@
 #include "platform/win/input/InputInternal.h"
 #include "platform/win/menu/Menu.h"
 #include "platform/win/msg/ThreadQueue.h"
+#include "platform/win/msg/WindowsHooks.h"
 #include "platform/win/sys/SystemTables.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/window/WindowObject.h"
@@ -48,6 +49,7 @@ bool IsTestMode() {
 
 void ResetWindowSystem() {
     ClearModalScripts();
+    platform::ResetWindowsHooks();
     ClearWindows();
     platform::ResetMenus();
     ResetClasses();

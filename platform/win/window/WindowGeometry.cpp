@@ -558,54 +558,68 @@ int HitTestWindow(HWND hwnd, POINT screen) {
     return PtInRect(&r, screen) ? HTCLIENT : HTNOWHERE;
 }
 
-// The deepest window under a screen point below `from` (a top-level window or the desktop), and its
-// hit-test code. Disabled children pass the point to their parent, as Windows does.
-HWND WindowFromPointBelow(HWND from, POINT screen, int* hitOut) {
-    HWND result = nullptr;
-    int hit = HTNOWHERE;
-    HWND current = from;
-    for (;;) {
-        std::vector<HWND> candidates;
-        {
-            TableGuard g(TableLock());
-            Window* w = Find(current);
-            if (w == nullptr) {
-                break;
-            }
-            const RECT clientRect = ScreenClientRect(w);
-            if (!w->IsDesktop() && !PtInRect(&clientRect, screen)) {
-                break; // children are clipped to the client area
-            }
-            for (Window* c : w->children) {
-                const RECT r = ScreenWindowRect(c);
-                if ((c->style & WS_VISIBLE) == 0 || !PtInRect(&r, screen)) {
-                    continue;
-                }
-                if (c->windowRgn && !c->windowRgn->Contains(POINT{screen.x - r.left, screen.y - r.top})) {
-                    continue; // outside the window's shape
-                }
-                if (c->IsChild() && (c->style & WS_DISABLED) != 0) {
-                    continue;
-                }
-                candidates.push_back(c->hwnd);
-            }
+namespace {
+
+// The deepest window under a screen point among the descendants of `parent`. A window's children are
+// looked at before the window itself is asked, so a child of a window that answers HTTRANSPARENT (a
+// control inside a group box) still gets the mouse. Children show outside their parent's shape, so the
+// shape only decides the window's own answer. Disabled children pass the point to their parent.
+HWND HitAmongChildren(HWND parent, POINT screen, int* hitOut) {
+    struct Candidate {
+        HWND hwnd;
+        bool inClient;
+        bool inShape;
+    };
+    std::vector<Candidate> candidates;
+    {
+        TableGuard g(TableLock());
+        Window* w = Find(parent);
+        if (w == nullptr) {
+            return nullptr;
         }
-        HWND next = nullptr;
-        for (HWND c : candidates) {
-            const int h = HitTestWindow(c, screen);
-            if (h == HTTRANSPARENT) {
+        const RECT clientRect = ScreenClientRect(w);
+        if (!w->IsDesktop() && !PtInRect(&clientRect, screen)) {
+            return nullptr; // children are clipped to the client area
+        }
+        for (Window* c : w->children) {
+            const RECT r = ScreenWindowRect(c);
+            if ((c->style & WS_VISIBLE) == 0 || !PtInRect(&r, screen)) {
                 continue;
             }
-            next = c;
-            hit = h;
-            break;
+            if (c->IsChild() && (c->style & WS_DISABLED) != 0) {
+                continue;
+            }
+            const RECT cr = ScreenClientRect(c);
+            const bool inShape =
+                !c->windowRgn || c->windowRgn->Contains(POINT{screen.x - r.left, screen.y - r.top});
+            candidates.push_back({c->hwnd, PtInRect(&cr, screen) != FALSE, inShape});
         }
-        if (next == nullptr) {
-            break;
-        }
-        result = next;
-        current = next;
     }
+    for (const Candidate& c : candidates) {
+        if (c.inClient) {
+            if (HWND deeper = HitAmongChildren(c.hwnd, screen, hitOut)) {
+                return deeper;
+            }
+        }
+        if (!c.inShape) {
+            continue;
+        }
+        const int h = HitTestWindow(c.hwnd, screen);
+        if (h != HTTRANSPARENT) {
+            *hitOut = h;
+            return c.hwnd;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The deepest window under a screen point below `from` (a top-level window or the desktop), and its
+// hit-test code.
+HWND WindowFromPointBelow(HWND from, POINT screen, int* hitOut) {
+    int hit = HTNOWHERE;
+    HWND result = HitAmongChildren(from, screen, &hit);
     if (hitOut != nullptr) {
         *hitOut = hit;
     }

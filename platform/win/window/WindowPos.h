@@ -116,7 +116,7 @@ BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint);
 int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
 
 // The deepest visible, enabled window under a screen point, by WM_NCHITTEST (HTTRANSPARENT passes
-// the point on to the window below).
+// the point on to the window below; the children of such a window are looked at before it).
 HWND WindowFromPoint(POINT Point);
 // A direct child (or the parent itself) under a point in the parent's client coordinates.
 HWND ChildWindowFromPoint(HWND hWndParent, POINT Point);

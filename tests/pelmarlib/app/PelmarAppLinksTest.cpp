@@ -217,3 +217,57 @@ TEST_F(PelmarAppLinksTest, AMappedMenuCommandRunsItsQuery) {
 
 } // namespace
 } // namespace appwin
+
+#include "pelmarlib/core/CoWndLink.h"
+
+namespace appwin {
+namespace {
+
+// A co-window side where one window is a modal library dialog that takes only the commands it is told.
+class CModalLink : public ICoWndLink {
+public:
+    CWnd* pModal = nullptr;
+    UINT nAccepted = 0;
+    CCoWnd* Co() { return reinterpret_cast<CCoWnd*>(this); }
+    CCoWnd* GetModalDialogCoWnd(CWnd* pWnd) override { return pWnd == pModal ? Co() : nullptr; }
+    BOOL CanProcessCommand(CCoWnd*, UINT nID) override { return nID == nAccepted; }
+    DWORD GetCoCommandState(CCoWnd*, UINT) override { return 0; }
+    void SetCoParent(CCoWnd*, CCoWnd*) override {}
+    CBaseClass* GetBaseClass(CCoWnd*) override { return nullptr; }
+    void Activate(CCoWnd*) override {}
+    void AddWindowAttachedObject(CCoWnd*, CObject*) override {}
+    void ShowErrorTip(CWnd*, LPCWSTR) override {}
+};
+
+class CRecordingDialog : public CWnd {
+public:
+    std::vector<WPARAM> commands;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        commands.push_back(wParam);
+        return CWnd::OnCommand(wParam, lParam);
+    }
+};
+
+TEST_F(PelmarAppLinksTest, ACommandLinkGoesOnlyToTheActiveModalDialog) {
+    CModalLink link;
+    ICoWndLink* before = SetCoWndLink(&link);
+    CRecordingDialog dialog;
+    ASSERT_NE(MakePopup(dialog), nullptr);
+    dialog.ShowWindow(SW_SHOW);
+    ::SetActiveWindow(dialog.m_hWnd);
+    link.pModal = &dialog;
+    link.nAccepted = 5001;
+    m_app->CoWndRegisterSelf(&dialog, link.Co());
+
+    EXPECT_FALSE(m_app->ProcessURL(u"id:5002"));
+    EXPECT_TRUE(m_app->ProcessURL(u"id:5001"));
+    EXPECT_EQ(dialog.commands, std::vector<WPARAM>{5001});
+    EXPECT_TRUE(m_main->commands.empty()); // the main frame gets nothing
+
+    m_app->CoWndUnregisterSelf(&dialog);
+    dialog.DestroyWindow();
+    SetCoWndLink(before);
+}
+
+} // namespace
+} // namespace appwin

@@ -285,3 +285,101 @@ TEST_F(PelmarAppStartTest, TheSettingsChangedBroadcastCallsTheHookEvenWithoutCoW
 }
 
 } // namespace
+
+#include "platform/win/sys/SystemParameters.h"
+#include "platform/win/sys/SystemTables.h"
+#include "platform/win/sys/Version.h"
+
+namespace {
+
+struct OsCase {
+    DWORD platform;
+    DWORD major;
+    DWORD minor;
+    CPelmarApp::EOs kind;
+    BOOL animation; // the flags read with every setting switched on
+    BOOL cues;
+    BOOL flat;
+};
+
+const OsCase kOsCases[] = {
+    {1, 4, 0, CPelmarApp::osOlderConsumer, FALSE, FALSE, FALSE},
+    {1, 4, 10, CPelmarApp::osLaterConsumer, TRUE, FALSE, FALSE},
+    {2, 4, 0, CPelmarApp::osNT4, FALSE, FALSE, FALSE},
+    {2, 5, 0, CPelmarApp::osWin2000, TRUE, TRUE, FALSE},
+    {2, 5, 1, CPelmarApp::osWinXP, TRUE, TRUE, TRUE},
+    {2, 5, 2, CPelmarApp::osWinXP, TRUE, TRUE, TRUE},
+    {2, 6, 1, CPelmarApp::osVista, FALSE, FALSE, FALSE},
+    {3, 6, 1, CPelmarApp::osOther, FALSE, FALSE, FALSE},
+};
+
+TEST_F(PelmarAppStartTest, TheSystemKindDecidesWhichMenuSettingsAreRead) {
+    for (const OsCase& c : kOsCases) {
+        SCOPED_TRACE(testing::Message() << c.platform << " " << c.major << "." << c.minor);
+        OSVERSIONINFOEX info{};
+        info.dwPlatformId = c.platform;
+        info.dwMajorVersion = c.major;
+        info.dwMinorVersion = c.minor;
+        platform::SetVersionInfo(info);
+        for (UINT action :
+             {SPI_GETMENUANIMATION, SPI_GETKEYBOARDCUES, SPI_GETUIEFFECTS, SPI_GETMENUFADE, SPI_GETFLATMENU})
+            platform::SetSystemParameter(action, TRUE);
+        CStepApp app;
+        EXPECT_EQ(app.GetOs(), c.kind);
+        app.InitInstance();
+        EXPECT_EQ(app.m_bMenuAnimation, c.animation);
+        EXPECT_EQ(app.m_bKeyboardCues, c.cues);
+        EXPECT_EQ(app.m_bUIEffects, c.cues);
+        EXPECT_EQ(app.m_bMenuFade, c.cues);
+        EXPECT_EQ(app.m_bFlatMenu, c.flat);
+        EXPECT_EQ(app.IsWin2K(), c.kind == CPelmarApp::osWin2000 || c.kind == CPelmarApp::osWinXP);
+        EXPECT_EQ(app.IsWinVista(), c.kind == CPelmarApp::osVista);
+        platform::ResetVersion();
+        platform::ResetSystemTables();
+    }
+}
+
+TEST_F(PelmarAppStartTest, ControlDescriptionsAndAcceleratorTables) {
+    CStepApp app;
+    app.AddControlDescription(u"CClientForm", u"Name", u"The client's name");
+    EXPECT_EQ(app.GetControlDescription(u"CClientForm", u"Name"), u"The client's name");
+    EXPECT_EQ(app.GetControlDescription(u"CClientForm~Name", u""), u"");
+    EXPECT_EQ(app.GetControlDescription(u"CClientForm", u"Age"), u"");
+    EXPECT_FALSE(app.LoadAcceleratorsW(64999));
+    EXPECT_TRUE(app.GetAcceleratorTables().empty());
+    // Nothing is a co-window here.
+    EXPECT_FALSE(app.ActivateWindow(static_cast<HWND>(nullptr)));
+}
+
+} // namespace
+
+#include "platform/afx/AfxGdi.h"
+
+namespace {
+
+TEST_F(PelmarAppStartTest, StartUpMakesTheInformationBarsTurnedFonts) {
+    CStepApp app;
+    app.InitInstance();
+    LOGFONT base{};
+    app.GetFont(0)->GetLogFont(&base);
+    auto* pBig = dynamic_cast<CFont*>(app.GetAppStyleObject(2));
+    auto* pSmall = dynamic_cast<CFont*>(app.GetAppStyleObject(3));
+    ASSERT_NE(pBig, nullptr);
+    ASSERT_NE(pSmall, nullptr);
+    LOGFONT big{};
+    LOGFONT small{};
+    pBig->GetLogFont(&big);
+    pSmall->GetLogFont(&small);
+    EXPECT_EQ(CString(big.lfFaceName), u"Arial black");
+    EXPECT_EQ(big.lfHeight, static_cast<LONG>(base.lfHeight * 1.6));
+    EXPECT_EQ(big.lfEscapement, 900);
+    EXPECT_EQ(big.lfQuality, 5);
+    EXPECT_EQ(CString(small.lfFaceName), u"Arial narrow");
+    EXPECT_EQ(small.lfHeight, -10);
+    EXPECT_EQ(small.lfWidth, 0);
+    EXPECT_EQ(small.lfEscapement, 900);
+    EXPECT_EQ(reinterpret_cast<UINT_PTR>(app.GetAppStyleObject(4)), 0xFFFFFFu);
+    EXPECT_EQ(reinterpret_cast<UINT_PTR>(app.GetAppStyleObject(5)), 0xFFFFFFu);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,6 +226,32 @@ const GrammarCase kGrammar[] = {
     {"<A/>tail", 18900, "tail"},
 };
 
+void PrintTo(const GrammarCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(std::string(c.xml)) << " -> "
+        << (c.code == 0 ? std::string("ok") : "error " + std::to_string(c.code));
+}
+
+// "Reads_<letters and digits of the text>_<row>" or "Fails18908_..._<row>"; the row keeps names unique.
+std::string CaseName(const ::testing::TestParamInfo<GrammarCase>& info) {
+    const GrammarCase& c = info.param;
+    std::string name = c.code == 0 ? "Reads" : "Fails" + std::to_string(c.code);
+    std::string words;
+    bool gap = true;
+    for (const char* p = c.xml; *p != 0 && words.size() < 24; ++p) {
+        const unsigned char ch = static_cast<unsigned char>(*p);
+        if (ch < 0x80 && std::isalnum(ch) != 0) {
+            if (gap) {
+                words += '_';
+            }
+            words += static_cast<char>(ch);
+            gap = false;
+        } else {
+            gap = true;
+        }
+    }
+    return name + words + "_" + std::to_string(info.index);
+}
+
 class GrammarTest : public ::testing::TestWithParam<GrammarCase> {};
 
 void Check(const GrammarCase& c, const Outcome& o, const char* reader) {
@@ -248,7 +275,7 @@ TEST_P(GrammarTest, BothReaders) {
     Check(c, ReadTag(text), "xmlTag");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, GrammarTest, ::testing::ValuesIn(kGrammar));
+INSTANTIATE_TEST_SUITE_P(Table, GrammarTest, ::testing::ValuesIn(kGrammar), CaseName);
 
 TEST(GrammarLimits, DeepNestingAndNullText) {
     std::string deep;

@@ -1,43 +1,17 @@
 #include "pelmarlib/config/xmlTagCfg.h"
 
 #include "pelmarlib/core/CAccStringT.h"
-#include "platform/base/fs/PathMap.h"
 #include "tests/pelmarlib/app/PelmarAppFixture.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
 
-class XmlFiles : public PelmarAppFixture {
-protected:
-    void SetUp() override {
-        PelmarAppFixture::SetUp();
-        char pattern[] = "/tmp/xmltagcfgtest-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_native = pattern;
-        m_dir = CString(std::u16string_view(platform::FromNativePath(m_native)));
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(m_native);
-        PelmarAppFixture::TearDown();
-    }
-    CString Path(LPCTSTR name) const { return m_dir + u"\\" + name; }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(m_native + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(m_native + "/" + name, std::ios::binary) << bytes;
-    }
-
-    std::string m_native;
-    CString m_dir;
-};
+using XmlFiles = testsupport::TempFolderFixture<PelmarAppFixture>;
 
 // A root whose default element name is X.
 class XRoot : public xmlTagRootCfg {

@@ -2,43 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "platform/base/fs/PathMap.h"
 #include "platform/base/sys/LastError.h"
 #include "tests/pelmarlib/app/PelmarAppFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-class CExtFileTest : public PelmarAppFixture {
-protected:
-    void SetUp() override {
-        PelmarAppFixture::SetUp();
-        char pattern[] = "/tmp/extfiletest-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_native = pattern;
-        m_dir = CString(std::u16string_view(platform::FromNativePath(m_native)));
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(m_native);
-        PelmarAppFixture::TearDown();
-    }
-
-    CString Path(LPCTSTR name) const { return m_dir + _T("\\") + name; }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(m_native + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(m_native + "/" + name, std::ios::binary) << bytes;
-    }
-
-    std::string m_native;
-    CString m_dir;
-};
+using CExtFileTest = testsupport::TempFolderFixture<PelmarAppFixture>;
 
 } // namespace
 

@@ -2,42 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/base/fs/PathMap.h"
 #include "platform/base/sys/LastError.h"
 #include "tests/pelmarlib/app/PelmarAppFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 using Lines = std::vector<std::pair<std::u16string, UINT>>;
 
-class CFile2Test : public PelmarAppFixture {
+class CFile2Test : public testsupport::TempFolderFixture<PelmarAppFixture> {
 protected:
-    void SetUp() override {
-        PelmarAppFixture::SetUp();
-        char pattern[] = "/tmp/file2test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_native = pattern;
-        m_dir = CString(std::u16string_view(platform::FromNativePath(m_native)));
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(m_native);
-        PelmarAppFixture::TearDown();
-    }
-
-    CString Path(LPCTSTR name) const { return m_dir + _T("\\") + name; }
     void WriteUnits(const std::u16string& units) const {
         std::string bytes;
         for (char16_t u : units) {
             bytes += char(u & 0xFF);
             bytes += char(u >> 8);
         }
-        std::ofstream(m_native + "/f.txt", std::ios::binary) << bytes;
+        Write("f.txt", bytes);
     }
     // Every line with its result, up to the result 0.
     Lines ReadLines() const {
@@ -49,9 +33,6 @@ protected:
             lines.emplace_back(std::u16string(line.GetString(), size_t(line.GetLength())), n);
         return lines;
     }
-
-    std::string m_native;
-    CString m_dir;
 };
 
 } // namespace

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,9 +10,9 @@
 #include "pelmarlib/core/Crc32.h"
 #include "platform/base/archive/CArchive.h"
 #include "platform/base/except/Exception.h"
-#include "platform/base/fs/PathMap.h"
 #include "platform/base/storage/StructuredStorage.h"
 #include "platform/base/sys/LastError.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -465,10 +463,9 @@ TEST(COleCompressedStreamFileTest, CarriesAnArchiveAcrossBlocks) {
 }
 
 TEST(COleCompressedStreamFileTest, WorksOnACompoundFileStreamAfterAPrefix) {
-    char pattern[] = "/tmp/compressedstream-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string native = pattern;
-    const CString path = CString(std::u16string_view(platform::FromNativePath(native + "/store.dbx")));
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.Make());
+    const CString path = folder.Path(u"store.dbx");
     const Bytes data = Random(kBlock + 4097, 11, true);
     {
         IStorage* storage = nullptr;
@@ -513,7 +510,6 @@ TEST(COleCompressedStreamFileTest, WorksOnACompoundFileStreamAfterAPrefix) {
     file.Detach();
     stream->Release();
     storage->Release();
-    std::filesystem::remove_all(native);
 }
 
 TEST(COleCompressedStreamFileTest, ReadingAndWritingDoNotMix) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "platform/base/fs/PathMap.h"
 #include "platform/base/sys/LastError.h"
 #include "tests/pelmarlib/app/PelmarAppFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -231,12 +231,11 @@ class StringTableFiles : public StringTable {
 protected:
     void SetUp() override {
         StringTable::SetUp();
-        char tmpl[] = "/tmp/cfgtestXXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root = tmpl;
+        ASSERT_TRUE(tempFolder.Make());
+        root = tempFolder.Native();
     }
     void TearDown() override {
-        std::filesystem::remove_all(root);
+        tempFolder.Remove();
         StringTable::TearDown();
     }
     CString Win(const std::string& name) const { return CString(platform::FromNativePath(root + "/" + name)); }
@@ -248,11 +247,9 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(root + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string Read(const std::string& name) const { return tempFolder.Read(name); }
 
+    testsupport::TempFolder tempFolder;
     std::string root;
 };
 

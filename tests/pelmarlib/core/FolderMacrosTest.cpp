@@ -10,6 +10,7 @@
 #include "platform/base/fs/PathMap.h"
 #include "platform/base/fs/ShellFolders.h"
 #include "tests/platform/base/fs/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -168,9 +169,9 @@ using FolderMacrosDefault = PelmarAppFixture;
 
 TEST_F(FolderMacrosDefault, ShellFoldersComeFromTheLayer) {
     // The application object's base has no application strings.
-    char tmpl[] = "/tmp/fmtestXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const std::string root = tmpl;
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.Make());
+    const std::string root = folder.Native();
     platform::UseShellFolderRoot(root);
     const CString home(platform::FromNativePath(root + "/home"));
 
@@ -186,7 +187,6 @@ TEST_F(FolderMacrosDefault, ShellFoldersComeFromTheLayer) {
     EXPECT_FALSE(resolved);
 
     platform::UseSystemShellFolders();
-    std::filesystem::remove_all(root);
 }
 
 using PathHelpers = TempFolderTest;

@@ -12,6 +12,7 @@
 #include "platform/base/fs/PathMap.h"
 #include "platform/base/fs/ShellFolders.h"
 #include "platform/base/sys/Clock.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -46,9 +47,8 @@ void CountBox(LPCWSTR) {
 class InternalErrorLog : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/errlogXXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root = tmpl;
+        ASSERT_TRUE(tempFolder.Make());
+        root = tempFolder.Native();
         folders.appData = CString(platform::FromNativePath(root));
         pelmar_detail::SetFolderMacroSource(&folders);
         pelmar_detail::SetInternalErrorBox(&CountBox);
@@ -62,7 +62,7 @@ protected:
         pelmar_detail::SetInternalErrorBox(nullptr);
         pelmar_detail::SetFolderMacroSource(nullptr);
         pelmar_detail::ResetInternalErrorReports();
-        std::filesystem::remove_all(root);
+        tempFolder.Remove();
         platform::ResetCrtLocale();
     }
     std::string Logs() const { return root + "/Pelmar/Tandor2/ErrorLogs"; }
@@ -73,6 +73,7 @@ protected:
 
     LogApp app;
     LogFolders folders;
+    testsupport::TempFolder tempFolder;
     std::string root;
 };
 

@@ -106,4 +106,18 @@ TEST(NumberFormatErrors, LastErrorText) {
     EXPECT_EQ(SysErrorToString(0xDEAD), CString());
 }
 
+// The text is the system's own, line break included, in the user's language; a language without
+// texts of its own falls back to English.
+TEST(NumberFormatErrors, SystemTextAsTheSystemGivesIt) {
+    const LANGID saved = platform::GetDefaultMessageLanguage();
+    platform::SetDefaultMessageLanguage(MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT));
+    EXPECT_EQ(SysErrorToString(ERROR_ACCESS_DENIED), CString(u"Отказано в доступе.\r\n"));
+    platform::SetDefaultMessageLanguage(MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT));
+    EXPECT_EQ(SysErrorToString(ERROR_ACCESS_DENIED), CString(u"Access is denied.\r\n"));
+    constexpr WORD kGerman = 0x07;
+    platform::SetDefaultMessageLanguage(MAKELANGID(kGerman, SUBLANG_DEFAULT));
+    EXPECT_EQ(SysErrorToString(ERROR_ACCESS_DENIED), CString(u"Access is denied.\r\n"));
+    platform::SetDefaultMessageLanguage(saved);
+}
+
 } // namespace

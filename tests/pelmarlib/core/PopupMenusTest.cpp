@@ -1,15 +1,21 @@
-// Context menus: item states from the owner's routing (or a co-window) before the menu opens, the
-// chosen command returned and, unless asked otherwise, sent to the owner.
+// Context menus: the library's menu look, item states from the owner's routing (or a co-window)
+// before the menu opens, the chosen command returned and, unless asked otherwise, sent to the owner.
 
 #include "pelmarlib/core/PopupMenus.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
+#include "pelmarlib/app/CXMenu.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/controls/HLSAdjust.h"
 #include "pelmarlib/core/CoWndLink.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/afx/CDialog.h"
 #include "platform/win/menu/MenuScript.h"
+#include "platform/win/window/WindowSurface.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
 namespace {
@@ -216,6 +222,77 @@ TEST_F(PopupMenusTest, ADynamicItemTakesItsStateFromItsCoWindow) {
     }
     platform::ResetCrtLocale();
     SetCoWndLink(before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PopupMenusTest, AContextMenuTakesTheLookAndAMnemonicChoosesItsCommand) {
+    std::unique_ptr<CPelmarApp> app = std::make_unique<CPelmarApp>();
+    CXMenu::ResetRegistries();
+    app->MapString(u"&Two", u"&Twice");
+    CCmdOwner owner; // it does not host the look itself
+    ASSERT_NE(MakePopup(owner), nullptr);
+    owner.ShowWindow(SW_SHOW);
+    CXMenu::SetXPLookNFeel(&owner);
+    CWnd control;
+    ASSERT_NE(MakeChild(control, owner, 10), nullptr);
+    bool drawn = false;
+    ScriptModal(kModalPopupMenu, [&](ModalContext& ctx) -> INT_PTR {
+        const platform::test::MenuLoopDetails* d = platform::test::MenuDetails(ctx);
+        EXPECT_NE(d, nullptr);
+        if (d == nullptr || d->popup == nullptr) {
+            return 0;
+        }
+        // The first item is drawn in the look: the pale icon column at its left.
+        HDC dc = GetWindowDC(d->popup);
+        drawn = GetPixel(dc, 5, 8) == HLS_Adjust(GetSysColor(COLOR_BTNFACE), 0, 0.2, 0);
+        ReleaseDC(d->popup, dc);
+        const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+        const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+        std::filesystem::create_directories(out);
+        EXPECT_TRUE(platform::SaveTopLevelWindowPng(d->popup, (out / "OwnerDrawnMenu.png").string().c_str()));
+        return platform::test::PressMenuKeys({'T'})(ctx); // "&Twice", owner-drawn: WM_MENUCHAR
+    });
+    EXPECT_EQ(XTrackPopupMenu(&menu, &control, 0), 1002u);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(owner.commands, (std::vector<UINT>{1002}));
+    EXPECT_TRUE(CXMenu::IsOwnerDrawn(menu.m_hMenu));
+    EXPECT_EQ(menu.GetMenuItemID(0), 1001u);
+    EXPECT_EQ(CXMenu::ms_sCaptions[1002], CString(u"&Two"));
+    owner.DestroyWindow();
+    CXMenu::ResetRegistries();
+    app.reset();
+    platform::ResetCrtLocale();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PopupMenusTest, TheOwnersProcedureComesBackAfterTheMenuEvenWhenMenusNest) {
+    CCmdOwner owner;
+    ASSERT_NE(MakePopup(owner), nullptr);
+    owner.ShowWindow(SW_SHOW);
+    const LONG_PTR original = GetWindowLongPtr(owner.m_hWnd, GWLP_WNDPROC);
+    CMenu other;
+    ASSERT_TRUE(other.CreatePopupMenu());
+    other.AppendMenu(MF_STRING, 1003, u"&Three");
+    UINT nested = 99;
+    ScriptModal(kModalPopupMenu, [&](ModalContext& ctx) -> INT_PTR {
+        // A second menu for the same owner while the first is open cannot open.
+        nested = XTrackPopupMenu(&other, &owner, CPoint(10, 10), FALSE);
+        // The owner still gets what is sent to it.
+        owner.SendMessage(WM_COMMAND, 1003, 0);
+        return platform::test::PressMenuKeys({'T'})(ctx);
+    });
+    EXPECT_EQ(XTrackPopupMenu(&menu, &owner, CPoint(150, 150), FALSE), 0u); // "&Two" is greyed
+    EXPECT_EQ(nested, 0u);
+    EXPECT_EQ(owner.commands, (std::vector<UINT>{1003}));
+    EXPECT_EQ(GetWindowLongPtr(owner.m_hWnd, GWLP_WNDPROC), original);
+    other.DestroyMenu();
+    owner.DestroyWindow();
 }
 
 } // namespace

@@ -2,39 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/base/except/Exception.h"
 #include "platform/base/file/CMemFile.h"
 #include "platform/base/fs/PathMap.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-class TextFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/textfiletest-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_native = pattern;
-        m_dir = CString(std::u16string_view(platform::FromNativePath(m_native)));
-    }
-    void TearDown() override { std::filesystem::remove_all(m_native); }
-
-    CString Path(LPCTSTR name) const { return m_dir + _T("\\") + name; }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(m_native + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(m_native + "/" + name, std::ios::binary) << bytes;
-    }
-
-    std::string m_native;
-    CString m_dir;
-};
+using TextFileTest = testsupport::TempFolderFixture<>;
 
 // A file device that fails once it holds nLimit bytes, or at its close.
 class FailingFile : public CMemFile {

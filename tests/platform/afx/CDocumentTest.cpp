@@ -5,6 +5,7 @@
 #include "platform/base/fs/FileApi.h"
 #include "platform/win/test/ModalScript.h"
 #include "tests/platform/afx/DocViewFixture.h"
+#include "tests/support/TempFolder.h"
 
 using namespace docviewtest;
 
@@ -12,14 +13,25 @@ namespace {
 
 class CDocumentTest : public DocViewTest {
 protected:
+    struct Box {
+        UINT flags = 0;
+        bool yesNoCancel = false; // a shown box with exactly these buttons
+    };
     void Answer(int button) {
-        platform::test::ScriptModal(platform::test::kModalMessageBox,
-                                    [this, button](platform::test::ModalContext& c) {
-                                        prompts.push_back(CString(c.text));
-                                        return static_cast<INT_PTR>(button);
-                                    });
+        platform::test::ScriptModal(
+            platform::test::kModalMessageBox, [this, button](platform::test::ModalContext& c) {
+                prompts.push_back(CString(c.text));
+                Box box{c.flags, false};
+                box.yesNoCancel = c.hwnd != nullptr && ::GetDlgItem(c.hwnd, IDYES) != nullptr &&
+                                  ::GetDlgItem(c.hwnd, IDNO) != nullptr &&
+                                  ::GetDlgItem(c.hwnd, IDCANCEL) != nullptr &&
+                                  ::GetDlgItem(c.hwnd, IDOK) == nullptr;
+                boxes.push_back(box);
+                return static_cast<INT_PTR>(button);
+            });
     }
     std::vector<CString> prompts;
+    std::vector<Box> boxes;
 };
 
 TEST_F(CDocumentTest, UpdateAllViewsSkipsTheSender) {
@@ -47,6 +59,9 @@ TEST_F(CDocumentTest, ClosingAModifiedDocumentAsksFirst) {
     ASSERT_EQ(DocumentsAlive(), 1);
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_NE(prompts[0].Find(u"Doc1"), -1);
+    // The question is a message box the user sees.
+    EXPECT_TRUE(boxes[0].yesNoCancel);
+    EXPECT_EQ(boxes[0].flags, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
     // Yes without a file name cannot save: the document stays.
     Answer(IDYES);
     FrameOf(doc)->SendMessage(WM_CLOSE);
@@ -89,12 +104,11 @@ TEST_F(CDocumentTest, ClosingTheMainFrameAsksForEveryModifiedDocument) {
 }
 
 TEST_F(CDocumentTest, SavesOnYesAndReadsBack) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "afx-doc-test";
-    std::filesystem::create_directories(dir);
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.Make());
+    const std::filesystem::path dir = folder.Native();
     const std::filesystem::path file = dir / "saved.txd";
-    std::filesystem::remove(file);
-    CString path = CString(u"Z:") + CString(file.u16string().c_str());
-    path.Replace(u'/', u'\\');
+    const CString path = folder.Path(u"saved.txd");
     CTextDoc* doc = NewDoc();
     doc->text = u"written";
     doc->SetPathName(path);
@@ -116,7 +130,6 @@ TEST_F(CDocumentTest, SavesOnYesAndReadsBack) {
     EXPECT_EQ(app->OpenDocumentFile(path + u".missing"), nullptr);
     EXPECT_EQ(DocumentsAlive(), 1);
     EXPECT_EQ(app->GetOpenDocumentCount(), 1);
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

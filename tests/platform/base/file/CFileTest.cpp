@@ -2,40 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/base/except/Exception.h"
-#include "platform/base/fs/PathMap.h"
 #include "platform/base/sys/LastError.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-class CFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/cfiletest-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_native = pattern;
-        m_dir = CString(std::u16string_view(platform::FromNativePath(m_native)));
-    }
-    void TearDown() override { std::filesystem::remove_all(m_native); }
-
-    // The Windows form of a name inside the test folder.
-    CString Path(LPCTSTR name) const { return m_dir + _T("\\") + name; }
-    std::string NativeBytes(const std::string& name) const {
-        std::ifstream in(m_native + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void WriteNative(const std::string& name, const std::string& bytes) const {
-        std::ofstream(m_native + "/" + name, std::ios::binary) << bytes;
-    }
-
-    std::string m_native;
-    CString m_dir;
-};
+using CFileTest = testsupport::TempFolderFixture<>;
 
 std::string ReadAll(CFile& file) {
     std::string bytes(size_t(file.GetLength()), '\0');
@@ -97,14 +73,14 @@ TEST_F(CFileTest, ConstructorThrowsTheOpenFailure) {
 }
 
 TEST_F(CFileTest, CreateTruncatesUnlessNoTruncate) {
-    WriteNative("data.bin", "old contents");
+    Write("data.bin", "old contents");
     {
         CFile file(Path(_T("data.bin")), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite);
         EXPECT_EQ(ReadAll(file), "old contents");
         file.SeekToEnd();
         file.Write("+", 1);
     }
-    EXPECT_EQ(NativeBytes("data.bin"), "old contents+");
+    EXPECT_EQ(Read("data.bin"), "old contents+");
     {
         CFile file(Path(_T("data.bin")), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
         EXPECT_EQ(file.GetLength(), 0u);
@@ -112,7 +88,7 @@ TEST_F(CFileTest, CreateTruncatesUnlessNoTruncate) {
         file.Close();
         EXPECT_FALSE(file.IsOpen());
     }
-    EXPECT_EQ(NativeBytes("data.bin"), "new");
+    EXPECT_EQ(Read("data.bin"), "new");
 }
 
 TEST_F(CFileTest, ReadWriteSeekAndLength) {
@@ -145,7 +121,7 @@ TEST_F(CFileTest, ReadWriteSeekAndLength) {
 }
 
 TEST_F(CFileTest, NamesResolveCaseInsensitivelyAndReportTheFullPath) {
-    WriteNative("Report.Final.TXT", "x");
+    Write("Report.Final.TXT", "x");
     CFile file;
     ASSERT_TRUE(file.Open(Path(_T("report.final.txt")), CFile::modeRead));
     EXPECT_EQ(file.GetFileName(), _T("Report.Final.TXT"));
@@ -155,7 +131,7 @@ TEST_F(CFileTest, NamesResolveCaseInsensitivelyAndReportTheFullPath) {
 }
 
 TEST_F(CFileTest, OperationsOnTheWrongModeOrAClosedFileThrow) {
-    WriteNative("w.bin", "abc");
+    Write("w.bin", "abc");
     auto causeOf = [](auto f) {
         try {
             f();

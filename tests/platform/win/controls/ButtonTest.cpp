@@ -298,6 +298,17 @@ TEST_F(ButtonTest, CheckBoxOnAGroupBoxCaptionTakesClicks) {
     EXPECT_FALSE(Find(WM_LBUTTONDOWN, below).empty());
 }
 
+// A control made inside a group box, as its child, takes clicks although the group box's shape is only
+// its frame.
+TEST_F(ButtonTest, ControlInsideAGroupBoxTakesClicks) {
+    HWND g = Button(BS_GROUPBOX, 9, u"Group", {10, 10, 200, 120});
+    HWND inner = CreateWindowEx(0, u"BUTTON", u"Inside", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 20, 40, 120,
+                                16, g, reinterpret_cast<HMENU>(static_cast<INT_PTR>(7)), nullptr, nullptr);
+    platform::test::Click(ClientCenter(inner));
+    RunUntilIdle();
+    EXPECT_EQ(Check(inner), BST_CHECKED);
+}
+
 TEST_F(ButtonTest, SetImageReturnsThePreviousImageOfThatType) {
     HWND b = Button(BS_PUSHBUTTON | BS_ICON);
     HICON icon = LoadIcon(nullptr, IDI_APPLICATION);

@@ -39,6 +39,45 @@ TEST_F(InputTest, ClicksReachTheChildUnderThePointInClientCoordinates) {
     EXPECT_FALSE(Find(WM_SETCURSOR, right).empty());
 }
 
+// A window that answers HTTRANSPARENT passes the point on, but its children are looked at first.
+TEST_F(InputTest, ChildrenOfATransparentWindowStillTakeClicks) {
+    HWND below = Child(top, 3, {20, 100, 120, 200});
+    HWND frame = Child(top, 4, {10, 90, 250, 250});
+    HWND inner = Child(frame, 5, {150, 20, 200, 60});
+    SetWindowPos(below, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    handlers[frame] = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_NCHITTEST) {
+            return HTTRANSPARENT;
+        }
+        return std::nullopt;
+    };
+    struct Case {
+        HWND clickIn;
+        HWND receiver;
+    } cases[] = {
+        {inner, inner}, // the control inside the transparent window
+        {below, below}, // the transparent window's own area over a window below it
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        drv::Click(drv::ClientCenter(c.clickIn));
+        drv::RunUntilIdle();
+        auto down = Find(WM_LBUTTONDOWN);
+        ASSERT_EQ(down.size(), 1u);
+        EXPECT_EQ(down[0].hwnd, c.receiver);
+    }
+    // Over nothing but the transparent window, the parent below takes the click.
+    log.clear();
+    POINT bare{200, 130};
+    ClientToScreen(frame, &bare);
+    drv::Click(bare);
+    drv::RunUntilIdle();
+    auto down = Find(WM_LBUTTONDOWN);
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_EQ(down[0].hwnd, top);
+    EXPECT_EQ(WindowFromPoint(bare), top);
+}
+
 TEST_F(InputTest, DoubleClicksOnlyForClassesWithDblClks) {
     const POINT inLeft = drv::ClientCenter(left);
     const POINT inRight = drv::ClientCenter(right);
