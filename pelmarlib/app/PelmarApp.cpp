@@ -159,22 +159,6 @@ int CPelmarApp::GetBgThreadCount() {
     return static_cast<int>(m_bgThreads.size());
 }
 
-UINT CPelmarApp::GetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault) {
-    return CWinAppEx::GetProfileInt(pszSection, pszEntry, nDefault);
-}
-
-BOOL CPelmarApp::WriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue) {
-    return CWinAppEx::WriteProfileInt(pszSection, pszEntry, nValue);
-}
-
-CString CPelmarApp::GetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault) {
-    return CWinAppEx::GetProfileString(pszSection, pszEntry, pszDefault);
-}
-
-BOOL CPelmarApp::WriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue) {
-    return CWinAppEx::WriteProfileString(pszSection, pszEntry, pszValue);
-}
-
 // ---- start-up, idle and shut-down
 
 namespace {
@@ -235,9 +219,6 @@ void CPelmarApp::OnLoadConfig() {}
 
 // The auto-complete loader does not exist yet; nothing is kept that would need saving.
 void CPelmarApp::SaveAutoCompleteDictionaries() {}
-
-// No temporary file is recorded yet.
-void CPelmarApp::DeleteTemporaryFiles() {}
 
 void CPelmarApp::MakeInfoBarFonts() {
     // The information bar's big and small fonts, turned 90 degrees, from the application's font 0.

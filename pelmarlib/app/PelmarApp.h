@@ -10,6 +10,7 @@
 // notifications, configuration, profiles, the object store, fonts and temporary files join the
 // class in their own files (PelmarApp<Service>.cpp) as their groups are built.
 
+#include "pelmarlib/app/CxProfileManager.h"
 #include "pelmarlib/core/CBaseClass.h"
 #include "pelmarlib/core/CCriticalSectionX.h"
 #include "pelmarlib/core/CxAppQuery.h"
@@ -36,10 +37,14 @@ class CCoWnd;
 class CPPToolTip;
 class CPoint;
 struct MSG;
+class CFile;
 class CObject;
 class CSelfRegisterObjectBase;
+class CxNdxFile;
 class CxNotifyProcessor;
 class xCfgBase2;
+class CStringVars;
+struct CRuntimeClass;
 class CWnd;
 class CFrameWnd;
 class CDocument;
@@ -148,11 +153,23 @@ public:
     UINT GetLangID();
     void SetLangID(UINT nID);
 
-    // ---- running files
+    // ---- temporary files and running files (PelmarAppFiles.cpp)
 
-    // Opens the file through the shell with the verb; "explore" on a file shows it selected in the
-    // file manager. TRUE when the shell accepted it.
+    // "t", the running number of GetID (at least four hexadecimal digits) and the processor clock in
+    // hexadecimal; no folder, no extension.
+    CString GetTempName();
+    // Creates <folder>\<prefix>(<temp name>).<extension> (without a prefix <temp name>.<extension or
+    // "tmp">) in the folder, the system's temporary folder for null, the current folder for "". The
+    // path is remembered and deleted at program end. Null when the file cannot be made.
+    virtual CFile* OpenTempFile(LPCTSTR pszPrefix = nullptr, LPCTSTR pszExtension = nullptr,
+                                LPCTSTR pszFolder = nullptr);
+    // Closes and deletes the file object. Without bDelete returns the file's full path; with it the
+    // file is deleted (and forgotten once deleted) and the result is empty.
+    virtual CString CloseTempFile(CFile* pFile, BOOL bDelete);
+    // Opens the file through the shell with the verb, maximised, owned by the main window; "explore"
+    // on a file shows it selected in the file manager. TRUE when the shell accepted it.
     BOOL RunFile(LPCTSTR pszFile, LPCTSTR pszParameters, LPCTSTR pszVerb);
+    // ---- end of temporary files and running files
 
     // ---- error collection
 
@@ -192,13 +209,54 @@ private:
 public:
     // ---- end of balloon tips
 
-    // ---- profile: the framework's profile functions, which the profile manager routes to the store
-    // of the moment. Until it exists they are the framework's registry profile.
+    // ---- profile back end (PelmarAppProfile.cpp)
+    // The framework's profile operations, each passed unchanged to the installed profile manager;
+    // framework code that asks the application for its profile reaches the manager too.
 
     UINT GetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault) override;
     BOOL WriteProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nValue) override;
     CString GetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault = nullptr) override;
     BOOL WriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue) override;
+    // *ppData is allocated with new[]; the caller frees it with delete[].
+    BOOL GetProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE* ppData, UINT* pBytes) override;
+    BOOL WriteProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE pData, UINT nBytes) override;
+    // Values that every user of the installation sees.
+    virtual BOOL WriteAllUsersString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue);
+    virtual CString GetAllUsersString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault);
+    // Takes ownership of a newly made manager and deletes the one installed before (never pass the
+    // installed one). Until a manager is installed the default one (the registry) serves.
+    void SetProfileManager(CxProfileManager* pManager);
+
+    // Session state beside the core's text and number forms below: "1" or "" for a flag; a number
+    // read as a C decimal; the default only for an absent key.
+    BOOL SesSaveStateBool(LPCWSTR pszKey, BOOL bValue);
+    int SesLoadState(LPCWSTR pszKey, int nDefault);
+    BOOL SesLoadStateBool(LPCWSTR pszKey, BOOL bDefault);
+    void SesClearState(LPCWSTR pszKey);
+    // ---- end of profile back end
+
+    // ---- object store (PelmarAppObjects.cpp)
+    // Object files are block containers (CxNdxFile) holding "dbxVersion" (the format, 2), "dbxName",
+    // "dbxHeader" (a CStringVars, when given) and "dbxData" (the object, compressed).
+
+    // Saves under %AppData%\data\<name>, or at the path itself with bFullPath (folder macros
+    // expanded either way); an existing file becomes <path>.bak, replacing an older one.
+    BOOL SaveObject(LPCTSTR pszName, CObject* pObject, BOOL bFullPath = FALSE, CStringVars* pHeader = nullptr);
+    // Finds <name> in %AppData% itself, then in %ModulePath%\data (the installed copies), or takes the
+    // path as given with bFullPath; null without a message when there is no such file. With ppHeader
+    // the header of a format-2 file is handed to the caller (who owns it); with bHeaderOnly too the
+    // result is *ppHeader and the object is not read. Null on any failure, reported to the collected
+    // errors.
+    CObject* LoadObject(LPCTSTR pszName, CRuntimeClass* pClass, BOOL bFullPath = FALSE,
+                        CStringVars** ppHeader = nullptr, BOOL bHeaderOnly = FALSE);
+    // The descriptive blocks of a container the caller opened. A stored name other than pszName is
+    // reported but accepted; with pVars the header must be there and pVars gets a copy of it.
+    BOOL LoadHeader(CxNdxFile* pFile, LPCTSTR pszName, CStringVars* pVars);
+    BOOL SaveHeader(CxNdxFile* pFile, LPCTSTR pszName, LONG nVersion, CStringVars* pVars);
+    // Maps each lower-cased file name matching the mask in %ModulePath%\data, then %AppData%\data
+    // (which wins), to its full path; entries already in the map stay. Returns the map's count.
+    int FindObjects(CMapStringToString& map, LPCTSTR pszMask);
+    // ---- end of object store
 
     // ---- in-memory state: never written anywhere, gone with the application object
 
@@ -464,8 +522,11 @@ private:
 
     const CString& AddEntry(LPCWSTR pszText);
 
-    // The framework's own registry profile functions, never the profile manager's: what they keep
-    // stays in the registry also after the database has taken the profile over.
+    // ---- profile back end: the framework's own profile functions (CWinApp's, never the overrides
+    // above, which go to the manager): the default manager keeps per-user values through them, and
+    // what the application keeps through them itself ("Interface"/"DefaultLanguage") stays in the
+    // registry also after the database has taken the profile over.
+    friend class CxProfileManager;
     UINT RegistryGetProfileInt(LPCTSTR pszSection, LPCTSTR pszEntry, int nDefault) {
         return CWinApp::GetProfileInt(pszSection, pszEntry, nDefault);
     }
@@ -478,6 +539,15 @@ private:
     BOOL RegistryWriteProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszValue) {
         return CWinApp::WriteProfileString(pszSection, pszEntry, pszValue);
     }
+    BOOL RegistryGetProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE* ppData, UINT* pBytes) {
+        return CWinApp::GetProfileBinary(pszSection, pszEntry, ppData, pBytes);
+    }
+    BOOL RegistryWriteProfileBinary(LPCTSTR pszSection, LPCTSTR pszEntry, LPBYTE pData, UINT nBytes) {
+        return CWinApp::WriteProfileBinary(pszSection, pszEntry, pData, nBytes);
+    }
+    CxProfileManager& ProfileManager();
+    std::unique_ptr<CxProfileManager> m_pProfileManager;
+    // ---- end of profile back end
 
     // Storage of m_pszExeName.
     CString m_sExeName;
@@ -527,7 +597,8 @@ private:
     void OnLoadConfig();
     // Where the auto-complete dictionaries are saved at exit, once their loader exists.
     void SaveAutoCompleteDictionaries();
-    // Where the temporary files are deleted at exit, once they are kept.
+    // Every file OpenTempFile made that is still listed, whether or not it still exists
+    // (PelmarAppFiles.cpp).
     void DeleteTemporaryFiles();
     // Every named pointer registered as owned is deleted; the entries stay.
     void DeleteOwnedAppPointers();
@@ -577,6 +648,18 @@ private:
     // ---- the application lock
     std::recursive_mutex m_lock;
     std::unordered_set<CObject*> m_bgThreads;
+
+    // ---- temporary files (PelmarAppFiles.cpp)
+    std::vector<CString> m_tempFiles;
+    // ---- end of temporary files
+
+    // ---- notification bus (PelmarAppNotify.cpp)
+    // key -> processor -> removed mark; marked entries go when the outermost send ends.
+    std::map<CString, std::map<CxNotifyProcessor*, BOOL>> m_notifyMap;
+    int m_nNotifyDepth = 0;
+    BOOL m_bNotifyRemovalPending = FALSE;
+    std::recursive_mutex m_notifyLock;
+    // ---- end of notification bus
 };
 
 // The one application object, null before its construction and after its destruction.

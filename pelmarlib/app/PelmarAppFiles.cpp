@@ -2,11 +2,76 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 
+#include "pelmarlib/core/FolderMacros.h"
+#include "platform/afx/CWnd.h"
+#include "platform/base/except/Exception.h"
+#include "platform/base/file/CFile.h"
+#include "platform/base/fs/FileApi.h"
+#include "platform/win/shell/Shell.h"
+#include "platform/win/window/WindowPos.h"
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+
+CString CPelmarApp::GetTempName() {
+    CString name;
+    name.Format(u"t%04x%x", GetID(), static_cast<UINT>(std::clock()));
+    return name;
+}
+
+CFile* CPelmarApp::OpenTempFile(LPCTSTR pszPrefix, LPCTSTR pszExtension, LPCTSTR pszFolder) {
+    CString path;
+    // The system's temporary folder, with its backslash, through the folder macros tests point.
+    if (pszFolder == nullptr)
+        path = ReplaceFolderNames(u"%temp%");
+    else if (*pszFolder != 0)
+        path = CString(pszFolder) + u"\\";
+    if (pszPrefix != nullptr) {
+        path += pszPrefix;
+        path += u"(" + GetTempName() + u")";
+        if (pszExtension != nullptr)
+            path += CString(u".") + pszExtension;
+    } else {
+        path += GetTempName() + u"." + (pszExtension != nullptr ? CString(pszExtension) : CString(u"tmp"));
+    }
+    auto pFile = std::make_unique<CFile>();
+    if (!pFile->Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
+        return nullptr;
+    m_tempFiles.push_back(pFile->GetFilePath());
+    return pFile.release();
+}
+
+CString CPelmarApp::CloseTempFile(CFile* pFile, BOOL bDelete) {
+    if (pFile == nullptr)
+        return CString();
+    const CString path = pFile->GetFilePath();
+    pFile->Abort(); // closes without throwing: the caller is done with it either way
+    delete pFile;
+    if (!bDelete)
+        return path;
+    const auto entry = std::find(m_tempFiles.begin(), m_tempFiles.end(), path);
+    // A file that could not be deleted stays listed for another try at program end.
+    if (DeleteFile(path) && entry != m_tempFiles.end())
+        m_tempFiles.erase(entry);
+    return CString();
+}
+
+void CPelmarApp::DeleteTemporaryFiles() {
+    for (const CString& path : m_tempFiles)
+        DeleteFile(path);
+    m_tempFiles.clear();
+}
+
 BOOL CPelmarApp::RunFile(LPCTSTR pszFile, LPCTSTR pszParameters, LPCTSTR pszVerb) {
-    (void)pszFile;
-    (void)pszParameters;
-    (void)pszVerb;
-    // The shell (the desktop's handlers, the file manager with a file selected) comes with the
-    // window side; until then nothing can be started and the call fails, as a refused verb does.
-    return FALSE;
+    const HWND hOwner = m_pMainWnd != nullptr ? m_pMainWnd->m_hWnd : nullptr;
+    HINSTANCE hResult = nullptr;
+    if (pszVerb != nullptr && CString(pszVerb).CompareNoCase(u"explore") == 0 && isFile(pszFile)) {
+        CString parameters;
+        parameters.Format(u"/e,\"%s\",/select", pszFile);
+        hResult = ShellExecute(hOwner, u"open", u"explorer.exe", parameters, nullptr, SW_SHOWMAXIMIZED);
+    } else {
+        hResult = ShellExecute(hOwner, pszVerb, pszFile, pszParameters, nullptr, SW_SHOWMAXIMIZED);
+    }
+    return reinterpret_cast<INT_PTR>(hResult) > 32 ? TRUE : FALSE;
 }

@@ -1,7 +1,7 @@
 #include "pelmarlib/config/CLangCache.h"
 
 #include "pelmarlib/app/PelmarApp.h"
-#include "pelmarlib/core/CxNdxFile.h"
+#include "pelmarlib/app/CxNdxFile.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "platform/base/archive/CArchive.h"
 #include "platform/base/except/Exception.h"
@@ -22,7 +22,7 @@ ReadResult ReadDictionaryFrom(LPCTSTR pszPath, CMapStringToString& map) {
     CxNdxFile file;
     if (!file.Open(pszPath, TRUE, FALSE))
         return ReadResult::unopened;
-    CArchive* pArchive = file.OpenArchive(kDataStream, TRUE);
+    CArchive* pArchive = file.OpenArchive(kDataStream, TRUE, TRUE, 0);
     if (pArchive == nullptr)
         return ReadResult::unopened;
     try {
@@ -77,7 +77,7 @@ BOOL CLangCache::LoadLangHeader(LPCTSTR pszPath) {
     CxNdxFile file;
     if (!file.Open(pszPath, TRUE, FALSE))
         return FALSE;
-    CArchive* pArchive = file.OpenArchive(kHeaderStream, TRUE, FALSE);
+    CArchive* pArchive = file.OpenArchive(kHeaderStream, TRUE, FALSE, 0);
     if (pArchive == nullptr)
         return FALSE;
     try {
@@ -166,6 +166,8 @@ BOOL CLangCache::BuildCache(const CMapStringToString* pDictionary, int nLangID, 
     const CString temp = path + u".tmp";
     bool bOk = false;
     {
+        // A temporary file left by an interrupted build would make the creation fail.
+        DeleteFile(temp);
         CxNdxFile file;
         if (!file.Open(temp, FALSE, TRUE))
             return FALSE;
@@ -176,7 +178,7 @@ BOOL CLangCache::BuildCache(const CMapStringToString* pDictionary, int nLangID, 
                 const_cast<CMapStringToString*>(pDictionary != nullptr ? pDictionary : &empty)
                     ->Serialize(*pData);
                 if (file.CloseArchive()) {
-                    CArchive* pHeader = file.OpenArchive(kHeaderStream, FALSE, FALSE);
+                    CArchive* pHeader = file.OpenArchive(kHeaderStream, FALSE, FALSE, 0);
                     if (pHeader != nullptr) {
                         *pHeader << static_cast<LONG>(kHeaderVersion);
                         *pHeader << date;

@@ -3,6 +3,7 @@
 // are unchanged: the watcher drops all of them when the connection announces a change ("SQL" and the
 // table name in upper case) of any table not on its skip list.
 
+#include "pelmarlib/app/CxNotifyProcessor.h"
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 
@@ -11,11 +12,11 @@
 
 class CxSQL;
 
-class CCacheTablesClear {
+class CCacheTablesClear : public CxNotifyProcessor {
 public:
     // Skips "dbsettings", "profiles", "syslog", "strtoid" and "watchdog"; does not listen yet.
     explicit CCacheTablesClear(CxSQL* pSQL);
-    virtual ~CCacheTablesClear() = default;
+    ~CCacheTablesClear() override = default;
     CCacheTablesClear(const CCacheTablesClear&) = delete;
     CCacheTablesClear& operator=(const CCacheTablesClear&) = delete;
 
@@ -24,11 +25,7 @@ public:
     // the skip list included; they are filtered on arrival). Tables made later are not heard of.
     void StartWatch();
     // Any name not on the skip list (compared with its upper-case keys) drops the cache tables.
-    virtual void OnForNotify(LPCTSTR pszKind, LPCTSTR pszName);
-
-protected:
-    // The subscription on the notification bus.
-    virtual void RequestForNotify(LPCTSTR pszKind, LPCTSTR pszName) = 0;
+    void OnForNotify(LPCTSTR pszKind, LPCTSTR pszName) override;
 
 private:
     CxSQL* m_pSQL;

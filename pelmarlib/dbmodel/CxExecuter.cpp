@@ -1,5 +1,6 @@
 #include "pelmarlib/dbmodel/CxExecuter.h"
 
+#include "pelmarlib/app/CxNotifyProcessor.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/BuiltinEnums.h"
 #include "pelmarlib/core/CxString.h"
@@ -195,6 +196,14 @@ void CxExecuter::AddJoin(std::unique_ptr<CxField::SxJ> pJoin) {
             return;
     }
     m_joins.push_back(std::move(pJoin));
+}
+
+void CxExecuter::UsedTables_RequestForNotify(LPCTSTR pszKind, CxNotifyProcessor* pReceiver) const {
+    if (pReceiver == nullptr)
+        return;
+    pReceiver->RequestForNotify(pszKind, m_pTable->GetTableName());
+    for (const auto& join : m_joins)
+        pReceiver->RequestForNotify(pszKind, join->pTable->GetTableName());
 }
 
 CxField* CxExecuter::GetRowIDField() const {

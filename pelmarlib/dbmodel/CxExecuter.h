@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+class CxNotifyProcessor;
 class CxSQL;
 class CxExecuter;
 
@@ -80,6 +81,9 @@ public:
     CxField* FindField(DWORD type) const { return m_pTable->FindField(type); }
     CxField* GetRowIDField() const;
     const std::vector<std::unique_ptr<CxField::SxJ>>& GetJoins() const { return m_joins; }
+    // Asks the receiver to hear of the kind for the main table and every joined table, so a list
+    // refreshes when a table it reads changes.
+    void UsedTables_RequestForNotify(LPCTSTR pszKind, CxNotifyProcessor* pReceiver) const;
 
     void AddSQLString(LPCTSTR pszStatement) { m_preStatements.Add(pszStatement); }
     // The table's fixed condition is added to the conditions on every call.

@@ -38,6 +38,7 @@
 #include "platform/win/msg/WindowsHooks.h"
 #include "platform/win/res/Accelerators.h"
 #include "platform/win/res/Icons.h"
+#include "platform/win/shell/Shell.h"
 #include "platform/win/sys/Clipboard.h"
 #include "platform/win/sys/GlobalMemory.h"
 #include "platform/win/sys/Monitors.h"

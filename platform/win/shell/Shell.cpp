@@ -1,10 +1,14 @@
 #include "platform/win/shell/Shell.h"
 
 #include <QDesktopServices>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/base/fs/PathMap.h"
 #include "platform/win/test/TestDriver.h"
@@ -15,6 +19,10 @@ std::mutex g_shellLock;
 platform::ShellHandler g_handler;
 
 constexpr INT_PTR kAccepted = 42;
+
+QString ToQt(const CString& text) {
+    return QString::fromUtf16(text.GetString(), text.GetLength());
+}
 
 // A link has a scheme of two or more letters before its colon; "C:" is a drive.
 bool IsLink(const CString& file) {
@@ -30,36 +38,113 @@ bool IsLink(const CString& file) {
     return true;
 }
 
-bool OpenWithDesktop(const CString& verb, const CString& file) {
-    if (!verb.IsEmpty() && verb.CompareNoCase(u"open") != 0 && verb.CompareNoCase(u"explore") != 0)
-        return false;
-    if (IsLink(file))
-        return QDesktopServices::openUrl(QUrl(QString::fromStdU16String(std::u16string(file.GetString()))));
-    std::string native;
-    if (!platform::ToNativePath(file.GetString(), native))
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(native)));
+// Program names of Windows that stand for the desktop's handler of the file they are given.
+bool IsDesktopProgram(const CString& file) {
+    for (const char16_t* name :
+         {u"explorer", u"explorer.exe", u"excel", u"excel.exe", u"iexplore", u"iexplore.exe"}) {
+        if (file.CompareNoCase(name) == 0)
+            return true;
+    }
+    return false;
+}
+
+INT_PTR OpenWithDesktop(const std::string& native) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(native))) ? kAccepted
+                                                                                          : SE_ERR_NOASSOC;
+}
+
+// "/e,"<path>",/select" or "/e,<path>": the path part.
+CString ExplorerTarget(const CString& parameters, bool& bSelect) {
+    CString rest = parameters;
+    rest.Trim();
+    bSelect = false;
+    if (rest.Left(3).CompareNoCase(u"/e,") == 0)
+        rest = rest.Mid(3);
+    if (rest.Right(8).CompareNoCase(u",/select") == 0) {
+        bSelect = true;
+        rest = rest.Left(rest.GetLength() - 8);
+    }
+    rest.Trim();
+    if (rest.GetLength() >= 2 && rest[0] == u'"' && rest[rest.GetLength() - 1] == u'"')
+        rest = rest.Mid(1, rest.GetLength() - 2);
+    return rest;
+}
+
+INT_PTR RunOnDesktop(const CString& verb, const CString& file, const CString& parameters,
+                     const CString& directory) {
+    const bool bOpen = verb.IsEmpty() || verb.CompareNoCase(u"open") == 0;
+    const bool bExplore = verb.CompareNoCase(u"explore") == 0;
+    if (!bOpen && !bExplore)
+        return SE_ERR_NOASSOC;
+
+    if (bOpen && IsLink(file))
+        return QDesktopServices::openUrl(QUrl(ToQt(file))) ? kAccepted : SE_ERR_NOASSOC;
+
+    if (bOpen && IsDesktopProgram(file)) {
+        // The file manager with a file selected shows its folder; the others open the file.
+        bool bSelect = false;
+        CString target = ExplorerTarget(parameters, bSelect);
+        if (file.Left(8).CompareNoCase(u"explorer") != 0) {
+            const std::vector<CString> args = platform::SplitCommandLine(parameters);
+            target = args.empty() ? CString() : args.front();
+            bSelect = false;
+        }
+        std::string native;
+        if (target.IsEmpty() || !platform::ToNativePath(target.GetString(), native))
+            return SE_ERR_FNF;
+        if (bSelect) {
+            const size_t slash = native.find_last_of('/');
+            native = slash == std::string::npos || slash == 0 ? std::string("/") : native.substr(0, slash);
+        }
+        return OpenWithDesktop(native);
+    }
+
+    platform::NativePath native;
+    if (!platform::ToNativePath(file.GetString(), native) || !native.exists)
+        return SE_ERR_FNF;
+    struct stat st {};
+    if (::stat(native.path.c_str(), &st) != 0)
+        return SE_ERR_FNF;
+    if (S_ISDIR(st.st_mode))
+        return OpenWithDesktop(native.path);
+    if (bExplore)
+        return SE_ERR_NOASSOC; // "explore" is a verb of folders
+    if (::access(native.path.c_str(), X_OK) == 0) {
+        QStringList args;
+        for (const CString& arg : platform::SplitCommandLine(parameters))
+            args << ToQt(arg);
+        QString workDir;
+        std::string nativeDir;
+        if (!directory.IsEmpty() && platform::ToNativePath(directory.GetString(), nativeDir))
+            workDir = QString::fromStdString(nativeDir);
+        return QProcess::startDetached(QString::fromStdString(native.path), args, workDir)
+                   ? kAccepted
+                   : SE_ERR_ACCESSDENIED;
+    }
+    return OpenWithDesktop(native.path);
 }
 
 } // namespace
 
-HINSTANCE ShellExecute(HWND, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpParameters, LPCTSTR, int) {
+HINSTANCE ShellExecute(HWND, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpParameters, LPCTSTR lpDirectory,
+                       int) {
     const CString verb(lpOperation != nullptr ? lpOperation : u"");
     const CString file(lpFile != nullptr ? lpFile : u"");
     const CString parameters(lpParameters != nullptr ? lpParameters : u"");
+    const CString directory(lpDirectory != nullptr ? lpDirectory : u"");
     platform::ShellHandler handler;
     {
         std::lock_guard<std::mutex> guard(g_shellLock);
         handler = g_handler;
     }
-    bool accepted = false;
+    INT_PTR result = SE_ERR_NOASSOC;
     if (file.IsEmpty())
-        accepted = false;
+        result = SE_ERR_FNF;
     else if (handler)
-        accepted = handler(verb, file, parameters);
+        result = handler(verb, file, parameters) ? kAccepted : SE_ERR_NOASSOC;
     else if (!platform::test::IsTestMode())
-        accepted = OpenWithDesktop(verb, file);
-    return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(accepted ? kAccepted : SE_ERR_NOASSOC));
+        result = RunOnDesktop(verb, file, parameters, directory);
+    return reinterpret_cast<HINSTANCE>(result);
 }
 
 namespace platform {
@@ -69,6 +154,53 @@ ShellHandler SetShellHandler(ShellHandler handler) {
     ShellHandler before = std::move(g_handler);
     g_handler = std::move(handler);
     return before;
+}
+
+std::vector<CString> SplitCommandLine(LPCTSTR pszParameters) {
+    std::vector<CString> args;
+    if (pszParameters == nullptr)
+        return args;
+    const std::u16string_view text(pszParameters);
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+            ++i;
+        if (i >= text.size())
+            break;
+        std::u16string arg;
+        bool bQuoted = false;
+        while (i < text.size() && (bQuoted || (text[i] != u' ' && text[i] != u'\t'))) {
+            if (text[i] == u'\\') {
+                size_t n = 0;
+                while (i < text.size() && text[i] == u'\\') {
+                    ++n;
+                    ++i;
+                }
+                if (i < text.size() && text[i] == u'"') {
+                    arg.append(n / 2, u'\\');
+                    if (n % 2 == 1) {
+                        arg.push_back(u'"');
+                        ++i;
+                    }
+                } else {
+                    arg.append(n, u'\\');
+                }
+            } else if (text[i] == u'"') {
+                // A doubled quote inside quotes is a quote.
+                if (bQuoted && i + 1 < text.size() && text[i + 1] == u'"') {
+                    arg.push_back(u'"');
+                    i += 2;
+                } else {
+                    bQuoted = !bQuoted;
+                    ++i;
+                }
+            } else {
+                arg.push_back(text[i++]);
+            }
+        }
+        args.emplace_back(std::u16string_view(arg));
+    }
+    return args;
 }
 
 } // namespace platform

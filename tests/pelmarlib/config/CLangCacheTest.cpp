@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "pelmarlib/core/CSSFile.h"
-#include "pelmarlib/core/CxNdxFile.h"
+#include "pelmarlib/app/CxNdxFile.h"
 #include "platform/base/file/CFile.h"
 #include "platform/base/storage/COleStreamFile.h"
 #include "platform/base/archive/CArchive.h"
@@ -175,7 +175,7 @@ TEST_F(CLangCacheTest, DamagedDictionaryDeletesTheFile) {
         {"count beyond the data", std::string("\0\x10\x27\xFF\xFE\xFF\x01\x61\0", 9), true},
         {"nothing after the flag", std::string("\x01", 1), true},
         {"a compressed block that does not expand", packedGarbage, true},
-        {"a flag of no known kind", std::string("\x07\0\0", 3), false},
+        {"any other flag is read as compressed", std::string("\x07\0\0", 3), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +194,7 @@ TEST_F(CLangCacheTest, HeaderOfAnotherVersionIsNotRead) {
     {
         CxNdxFile file;
         ASSERT_TRUE(file.Open(CLangCache::FileName(UserLngs() + u"\\", 1049), FALSE, FALSE));
-        CArchive* pHeader = file.OpenArchive(u"Header", FALSE, FALSE);
+        CArchive* pHeader = file.OpenArchive(u"Header", FALSE, FALSE, 0);
         ASSERT_NE(pHeader, nullptr);
         *pHeader << LONG(3) << COleDateTime(2026, 12, 1, 0, 0, 0) << LONG(1049);
         ASSERT_TRUE(file.CloseArchive());

@@ -1,6 +1,10 @@
 #include "pelmarlib/core/CSelfRegisterObject.h"
 
+#include "pelmarlib/app/AboutModule.h"
+#include "pelmarlib/app/CSelfRegDoc.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/config/COptionsPage.h"
+#include "pelmarlib/core/CEnum.h"
 
 #include <gtest/gtest.h>
 
@@ -30,17 +34,26 @@ std::vector<CSelfRegisterObjectBase*> RegisteredObjects() {
 TEST(CSelfRegisterObjectLibraryTest, TheBaseLibraryRegistersItsOwnObjectsOnly) {
     CPelmarApp app;
     std::vector<CString> names;
-    for (CSelfRegisterObjectBase* pObject : RegisteredObjects()) {
-        auto* pCls = dynamic_cast<CObject*>(pObject) != nullptr ? dynamic_cast<CObject*>(pObject)->GetRuntimeClass()
-                                                                : nullptr;
-        names.push_back(pCls != nullptr ? CString(pCls->m_lpszClassName) : pObject->GetObjectName());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<CString>{u"CAboutModule_pelmarlib", u"CAccess_Enum", u"COptionsPage_Debug",
-                                           u"COptionsPage_Interface", u"CSelfRegDoc_clssDoc_CErrorConsole"}));
     // Their start-up pass puts them into their groups once, however often it runs.
     app.InitStaticObjects(srgAll);
     app.InitStaticObjects(srgAll);
+    // Each object named by its kind (names are given by the start-up pass): the About row, the document type, the option pages, the
+    // access-rights enumeration.
+    for (CSelfRegisterObjectBase* pObject : RegisteredObjects()) {
+        if (dynamic_cast<CAboutModule_pelmarlib*>(pObject) != nullptr)
+            names.push_back(u"about");
+        else if (dynamic_cast<CSelfRegDocBase*>(pObject) != nullptr)
+            names.push_back(pObject->GetObjectName());
+        else if (auto* pPage = dynamic_cast<COptionsPage*>(pObject))
+            names.push_back(CString(u"page ") + pPage->GetName());
+        else if (auto* pEnum = dynamic_cast<CEnum*>(pObject))
+            names.push_back(CString(u"enum ") + pEnum->GetEnumName());
+        else
+            names.push_back(u"unknown");
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<CString>{u"CSelfRegDoc_clssDoc_CErrorConsole", u"about", u"enum Access",
+                                           u"page Debug", u"page Interface"}));
     auto count = [&](UINT nGroup) {
         int n = 0;
         POSITION pos = app.StaticObjects_InitScan();

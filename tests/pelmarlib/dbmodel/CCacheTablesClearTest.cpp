@@ -1,5 +1,8 @@
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
 
+#include "pelmarlib/app/PelmarApp.h"
+#include "platform/base/crt/Locale.h"
+
 #include "tests/pelmarlib/dbmodel/SQLDouble.h"
 #include "tests/support/TestDatabase.h"
 
@@ -9,14 +12,15 @@
 
 namespace {
 
+// Records what reaches it through the bus before doing what the watcher does.
 class Watcher : public CCacheTablesClear {
 public:
     using CCacheTablesClear::CCacheTablesClear;
-    std::vector<std::string> subscribed;
+    std::vector<std::string> heard;
 
-protected:
-    void RequestForNotify(LPCTSTR pszKind, LPCTSTR pszName) override {
-        subscribed.push_back(CString(pszKind).ToUtf8() + ":" + CString(pszName).ToUtf8());
+    void OnForNotify(LPCTSTR pszKind, LPCTSTR pszName) override {
+        heard.push_back(CString(pszKind).ToUtf8() + ":" + CString(pszName).ToUtf8());
+        CCacheTablesClear::OnForNotify(pszKind, pszName);
     }
 };
 
@@ -58,18 +62,31 @@ protected:
 TEST_F(CacheTablesServer, ChangesOfTablesOffTheSkipListDropTheCache) {
     for (const char* table : {"_cache_a", "_cache_b", "clients", "dbsettings"})
         ASSERT_TRUE(Exec(std::string("CREATE TABLE ") + table + " (id INT)"));
+    CPelmarApp app;
     SQLDouble sql(Handle());
-    Watcher watcher(&sql);
-    watcher.AddSkipTable(u"temptablesdata");
-    watcher.StartWatch();
-    std::sort(watcher.subscribed.begin(), watcher.subscribed.end());
-    EXPECT_EQ(watcher.subscribed, (std::vector<std::string>{"SQL:clients", "SQL:dbsettings"}));
+    {
+        Watcher watcher(&sql);
+        watcher.AddSkipTable(u"temptablesdata");
+        watcher.StartWatch();
+        // Only the tables that were there and are not cache tables are heard of.
+        for (const char16_t* table : {u"_CACHE_A", u"TEMPTABLESDATA", u"LATER"})
+            app.SendForNotify(u"SQL", table);
+        EXPECT_TRUE(watcher.heard.empty());
 
-    watcher.OnForNotify(u"SQL", u"DBSETTINGS");
-    watcher.OnForNotify(u"SQL", u"TEMPTABLESDATA");
-    EXPECT_EQ(Tables().size(), 4u);
-    watcher.OnForNotify(u"SQL", u"CLIENTS");
-    EXPECT_EQ(Tables(), (std::vector<std::string>{"clients", "dbsettings"}));
+        app.SendForNotify(u"SQL", u"DBSETTINGS");
+        EXPECT_EQ(Tables().size(), 4u);
+        app.SendForNotify(u"SQL", u"CLIENTS");
+        EXPECT_EQ(watcher.heard, (std::vector<std::string>{"SQL:DBSETTINGS", "SQL:CLIENTS"}));
+        EXPECT_EQ(Tables(), (std::vector<std::string>{"clients", "dbsettings"}));
+        // A skipped name compared in upper case, as the connection announces it.
+        ASSERT_TRUE(Exec("CREATE TABLE _cache_c (id INT)"));
+        watcher.OnForNotify(u"SQL", u"TEMPTABLESDATA");
+        EXPECT_EQ(Tables().size(), 3u);
+    }
+    // A destroyed watcher has withdrawn: nothing is dropped any more.
+    app.SendForNotify(u"SQL", u"CLIENTS");
+    EXPECT_EQ(Tables().size(), 3u);
+    platform::ResetCrtLocale();
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "pelmarlib/dbmodel/CxExecuter.h"
 
+#include "pelmarlib/app/CxNotifyProcessor.h"
+#include "pelmarlib/app/PelmarApp.h"
+#include "platform/base/crt/Locale.h"
+
 #include "pelmarlib/core/BuiltinEnums.h"
 #include "pelmarlib/core/CEnum2.h"
 #include "tests/pelmarlib/dbmodel/SQLDouble.h"
@@ -95,6 +99,31 @@ TEST_F(CxExecuterText, SubTableFieldsShareTheDetailJoinAndNestTheirOwnJoins) {
               "SELECT visits_0.dDate AS i21406_0,workers_1.cName AS i21406_1,visits_0.ROWID AS i21406_2"
               " FROM clientdata LEFT JOIN visits AS visits_0 ON visits_0.nClient=clientdata.ROWID"
               " LEFT JOIN workers AS workers_1 ON workers_1.ROWID=visits_0.nWorker");
+}
+
+class TableListener : public CxNotifyProcessor {
+public:
+    std::vector<std::string> heard;
+    void OnForNotify(LPCTSTR pszKind, LPCTSTR pszName) override {
+        heard.push_back(Utf8(CString(pszKind)) + ":" + Utf8(CString(pszName)));
+    }
+};
+
+TEST_F(CxExecuterText, AListHearsOfEveryTableItReads) {
+    CPelmarApp app;
+    TableListener list;
+    {
+        CxExecuter e(clients);
+        e.ASel(typeTitle);
+        e.ASel(visitWorker);
+        e.UsedTables_RequestForNotify(u"SQL", &list);
+    }
+    for (const char16_t* table : {u"CLIENTDATA", u"CLITYPES", u"VISITS", u"WORKERS", u"OTHER"})
+        app.SendForNotify(u"SQL", table);
+    app.SendForNotify(u"Other", u"CLIENTDATA");
+    EXPECT_EQ(list.heard,
+              (std::vector<std::string>{"SQL:CLIENTDATA", "SQL:CLITYPES", "SQL:VISITS", "SQL:WORKERS"}));
+    platform::ResetCrtLocale();
 }
 
 TEST_F(CxExecuterText, AFieldOfAJoinedTableTakesTheJoinsAlias) {

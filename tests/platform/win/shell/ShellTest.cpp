@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "tests/platform/win/test/WinTestFixture.h"
@@ -33,6 +34,54 @@ TEST_F(ShellTest, RequestsGoToTheHandlerAndTheResultFollowsWin32) {
     // In test mode without a handler nothing is started.
     EXPECT_LE(Result(ShellExecute(nullptr, u"open", u"http://example.org/", nullptr, nullptr, SW_SHOWNORMAL)),
               32);
+}
+
+std::vector<std::string> Split(LPCTSTR text) {
+    std::vector<std::string> out;
+    for (const CString& arg : platform::SplitCommandLine(text))
+        out.push_back(arg.ToUtf8());
+    return out;
+}
+
+TEST(ShellCommandLine, ParametersSplitByTheWindowsRules) {
+    const struct {
+        const char16_t* text;
+        std::vector<std::string> args;
+    } cases[] = {
+        {u"", {}},
+        {u"  a  b\tc ", {"a", "b", "c"}},
+        {u"\"Z:\\My Files\\a b.xls\" /x", {"Z:\\My Files\\a b.xls", "/x"}},
+        {u"a\"b c\"d", {"ab cd"}},
+        {u"\\\"quoted\\\"", {"\"quoted\""}},
+        {u"back\\\\\"slash x\"", {"back\\slash x"}},
+        {u"C:\\dir\\ next", {"C:\\dir\\", "next"}},
+        {u"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+        {u"\"\"", {""}},
+        // A shell's operators are plain text in an argument vector.
+        {u"a;rm -rf x|y", {"a;rm", "-rf", "x|y"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Split(c.text), c.args) << CString(c.text).ToUtf8();
+    EXPECT_TRUE(Split(nullptr).empty());
+}
+
+TEST(ShellDesktop, RefusalsStartNothing) {
+    // Verbs the desktop has no handler for, missing files and programs: failures, nothing started.
+    const struct {
+        const char16_t* verb;
+        const char16_t* file;
+        INT_PTR result;
+    } cases[] = {
+        {u"print", u"Z:\\tmp", SE_ERR_NOASSOC},
+        {u"open", u"Z:\\no\\such\\file.xls", SE_ERR_FNF},
+        {u"open", u"", SE_ERR_FNF},
+        {u"open", u"notepad.exe", SE_ERR_FNF},
+        {u"explore", u"Z:\\no\\such", SE_ERR_FNF},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecute(nullptr, c.verb, c.file, nullptr, nullptr, 1)),
+                  c.result)
+            << CString(c.verb).ToUtf8() << " " << CString(c.file).ToUtf8();
 }
 
 } // namespace
