@@ -383,3 +383,43 @@ TEST_F(PelmarAppStartTest, StartUpMakesTheInformationBarsTurnedFonts) {
 }
 
 } // namespace
+
+#include "tests/pelmarlib/forms/CoWndTestSupport.h"
+
+namespace {
+
+// A top-level window whose co-window takes F5 as its accelerator.
+class CKeyedWnd : public cowndtest::CCoTestWnd {
+public:
+    std::vector<HWND> asked;
+    int CoTranslateAccelerator(HWND hWnd, MSG* pMsg) override {
+        asked.push_back(hWnd);
+        return pMsg->wParam == VK_F5 ? 1 : 0;
+    }
+};
+
+TEST_F(PelmarAppStartTest, KeysGoToTheTopLevelCoWindowsAcceleratorsFirst) {
+    CPelmarApp app;
+    CKeyedWnd top;
+    ASSERT_NE(MakePopup(top), nullptr);
+    CWnd child;
+    ASSERT_NE(MakeChild(child, top, 10), nullptr);
+    auto message = [&](UINT nMsg, WPARAM wParam) {
+        MSG msg{};
+        msg.hwnd = child.m_hWnd;
+        msg.message = nMsg;
+        msg.wParam = wParam;
+        return msg;
+    };
+    MSG f5 = message(WM_KEYDOWN, VK_F5);
+    MSG f6 = message(WM_KEYDOWN, VK_F6);
+    MSG chr = message(WM_CHAR, u'a');
+    EXPECT_TRUE(app.PreTranslateMessage(&f5));
+    EXPECT_FALSE(app.PreTranslateMessage(&f6));
+    EXPECT_FALSE(app.PreTranslateMessage(&chr)); // only key presses are offered
+    EXPECT_EQ(top.asked, (std::vector<HWND>{top.m_hWnd, top.m_hWnd}));
+    child.DestroyWindow();
+    top.DestroyWindow();
+}
+
+} // namespace
