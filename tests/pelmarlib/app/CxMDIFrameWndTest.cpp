@@ -190,7 +190,8 @@ TEST_F(MainFrameTest, TheFrameAnswersItsClassIdAndTheTwinItsOwn) {
 TEST_F(MainFrameTest, TheCommandManagerKnowsTheFrameWhileItsWindowExists) {
     const HWND hWnd = main->m_hWnd;
     EXPECT_NE(FrameProfileOf(hWnd), nullptr);
-    main->DestroyWindow();
+    main->DestroyWindow(); // the frame deletes itself with its window
+    main = nullptr;
     EXPECT_EQ(FrameProfileOf(hWnd), nullptr);
 }
 
