@@ -1,3 +1,8 @@
+    # Offscreen Qt; the test main sets the pinned fonts, the pictures folder and the leak
+    # suppressions itself (the discovered tests' ENVIRONMENT keeps only one entry).
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 # Each deliverable takes every source below its folder, so adding a file needs no CMake edit.
 function(pelmar_collect_sources out dir)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS

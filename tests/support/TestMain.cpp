@@ -16,8 +16,17 @@ class ProfileStoreReset : public ::testing::EmptyTestEventListener {
 
 } // namespace
 
+// fontconfig keeps caches of its own for the life of the process; the leak checker of the
+// sanitizer builds reads this before main.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // The project's pinned fonts and the folder for pictures, unless the caller chose others.
+    ::setenv("FONTCONFIG_FILE", PELMAR_TEST_FONTS_CONF, 0);
+    ::setenv("PELMAR_TEST_OUTPUT", PELMAR_TEST_OUTPUT_DIR, 0);
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/pelmar-profile-XXXXXX";
     const bool own = ::mkdtemp(folder.data()) != nullptr;
