@@ -1,8 +1,3 @@
-    # Offscreen Qt; the test main sets the pinned fonts, the pictures folder and the leak
-    # suppressions itself (the discovered tests' ENVIRONMENT keeps only one entry).
-    gtest_discover_tests(${name}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 # Each deliverable takes every source below its folder, so adding a file needs no CMake edit.
 function(pelmar_collect_sources out dir)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -21,9 +16,9 @@ function(pelmar_add_test_suite name dir)
         GTest::gtest GTest::gmock)
     # Test data beside the sources, found without __FILE__ (which ccache may make relative).
     target_compile_definitions(${name} PRIVATE PELMAR_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
-    # Offscreen Qt, the project's pinned fonts, and a folder for pictures a person may look at.
+    # Offscreen Qt; the test main sets the pinned fonts, the pictures folder and the leak
+    # suppressions itself (the discovered tests' ENVIRONMENT keeps only one entry).
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT
-            "QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/fonts/fonts.conf;PELMAR_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
