@@ -225,7 +225,11 @@ Outcome Choose(PickerRequest& r, HWND owner, LPCWSTR defExt) {
         std::vector<std::u16string> full;
         bool again = false;
         for (const std::u16string& name : r.chosen) {
-            std::u16string path = IsAbsolute(name) ? name : r.initialFolder + u"\\" + name;
+            std::u16string path = name;
+            if (!IsAbsolute(name)) {
+                path = r.initialFolder.ends_with(u'\\') ? r.initialFolder + name
+                                                        : r.initialFolder + u"\\" + name;
+            }
             std::u16string resolved;
             if (!platform::GetFullWindowsPath(path, resolved)) {
                 Warn(owner, name, Text(u"Недопустимое имя файла.", u"The file name is not valid."), caption,

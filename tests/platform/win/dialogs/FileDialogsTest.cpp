@@ -355,4 +355,19 @@ TEST_F(FileDialogsTest, FolderBrowserReturnsAnExistingFolder) {
     EXPECT_EQ(platform::test::PendingModalScripts(), 0);
 }
 
+TEST_F(FileDialogsTest, NamesStartAtADrivesRoot) {
+    platform::SetCurrentFolder(u"Z:\\");
+    ScriptModal(kModalFolderPicker, [](ModalContext& ctx) -> INT_PTR {
+        static_cast<PickerRequest*>(ctx.details)->chosen = {u"tmp"};
+        return IDOK;
+    });
+    BROWSEINFOW bi{owner, nullptr, nullptr, BIF_RETURNONLYFSDIRS};
+    PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
+    ASSERT_NE(pidl, nullptr);
+    char16_t path[MAX_PATH] = u"";
+    EXPECT_TRUE(SHGetPathFromIDListW(pidl, path));
+    CoTaskMemFree(pidl);
+    EXPECT_EQ(std::u16string(path), u"Z:\\tmp");
+}
+
 } // namespace
