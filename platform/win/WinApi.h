@@ -25,6 +25,7 @@
 #include "platform/win/gdi/Pen.h"
 #include "platform/win/gdi/Region.h"
 #include "platform/win/dialog/Dialog.h"
+#include "platform/win/dialogs/FileDialogs.h"
 #include "platform/win/gdi/Text.h"
 #include "platform/win/input/Cursor.h"
 #include "platform/win/input/Focus.h"

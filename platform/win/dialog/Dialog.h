@@ -220,6 +220,7 @@ struct ModalLoop {
     LPCTSTR scriptText = nullptr;
     LPCTSTR scriptCaption = nullptr;
     UINT scriptFlags = 0;
+    void* scriptDetails = nullptr; // ModalContext::details
     std::function<void(INT_PTR)> onScripted;
 };
 enum class ModalLoopEnd {

@@ -343,6 +343,7 @@ ModalLoopEnd RunModalLoop(const ModalLoop& loop) {
             ctx.text = loop.scriptText;
             ctx.caption = loop.scriptCaption;
             ctx.flags = loop.scriptFlags;
+            ctx.details = loop.scriptDetails;
             INT_PTR answer = 0;
             switch (test::RunModalScript(ctx, answer)) {
             case test::ModalOutcome::Unscripted:

@@ -1,0 +1,460 @@
+#include "platform/win/dialogs/FileDialogs.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/base/fs/PathMap.h"
+#include "platform/base/sys/LastError.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/controls/MessageBox.h"
+#include "platform/win/test/ModalScript.h"
+
+namespace {
+
+using platform::PickerRequest;
+
+thread_local DWORD t_lastError = 0;
+
+constexpr int kPathEdit = 1152;
+constexpr int kPathLabel = 1090;
+
+bool Russian() {
+    return PRIMARYLANGID(platform::GetDefaultMessageLanguage()) != LANG_ENGLISH;
+}
+std::u16string Text(const char16_t* russian, const char16_t* english) {
+    return Russian() ? russian : english;
+}
+
+std::u16string DefaultTitle(PickerRequest::Kind kind) {
+    switch (kind) {
+    case PickerRequest::Kind::Open:
+        return Text(u"Открытие", u"Open");
+    case PickerRequest::Kind::Save:
+        return Text(u"Сохранение", u"Save As");
+    default:
+        return Text(u"Обзор папок", u"Browse For Folder");
+    }
+}
+
+// Names in the edit: one path, or several in double quotes ("a.txt" "b.txt").
+std::vector<std::u16string> SplitTyped(const std::u16string& text, bool multiple) {
+    std::vector<std::u16string> names;
+    if (multiple && text.find(u'"') != std::u16string::npos) {
+        size_t pos = 0;
+        while ((pos = text.find(u'"', pos)) != std::u16string::npos) {
+            const size_t end = text.find(u'"', pos + 1);
+            if (end == std::u16string::npos) {
+                break;
+            }
+            if (end > pos + 1) {
+                names.push_back(text.substr(pos + 1, end - pos - 1));
+            }
+            pos = end + 1;
+        }
+        return names;
+    }
+    const size_t first = text.find_first_not_of(u' ');
+    if (first != std::u16string::npos) {
+        names.push_back(text.substr(first, text.find_last_not_of(u' ') - first + 1));
+    }
+    return names;
+}
+
+struct PickerData {
+    PickerRequest* request = nullptr;
+    bool ended = false;
+    bool accepted = false;
+};
+
+INT_PTR CALLBACK PickerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* d = reinterpret_cast<PickerData*>(GetWindowLongPtr(dlg, DWLP_USER));
+    switch (msg) {
+    case WM_INITDIALOG: {
+        d = reinterpret_cast<PickerData*>(lParam);
+        SetWindowLongPtr(dlg, DWLP_USER, lParam);
+        const PickerRequest& r = *d->request;
+        SetDlgItemText(dlg, kPathEdit,
+                       r.kind == PickerRequest::Kind::Folder ? r.initialFolder.c_str() : r.fileName.c_str());
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (d == nullptr || d->ended || (id != IDOK && id != IDCANCEL)) {
+            return FALSE;
+        }
+        if (id == IDOK) {
+            HWND edit = GetDlgItem(dlg, kPathEdit);
+            std::u16string text(static_cast<size_t>(GetWindowTextLength(edit)) + 1, u'\0');
+            text.resize(static_cast<size_t>(GetWindowText(edit, text.data(), static_cast<int>(text.size()))));
+            d->request->chosen = SplitTyped(text, (d->request->flags & OFN_ALLOWMULTISELECT) != 0 &&
+                                                      d->request->kind != PickerRequest::Kind::Folder);
+            if (d->request->chosen.empty()) {
+                return TRUE; // nothing typed: the picker stays
+            }
+        }
+        d->ended = true;
+        d->accepted = id == IDOK;
+        EndDialog(dlg, id);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+// One run of the picker's window; false on cancel (a failure to create it included).
+bool RunPickerWindow(PickerRequest& r, HWND owner) {
+    static const DLGITEMTEMPLATE kItems[] = {
+        {u"STATIC", nullptr, kPathLabel, SS_LEFT, 0, 7, 9, 226, 8},
+        {u"EDIT", u"", kPathEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 7, 20, 226, 12},
+        {u"BUTTON", nullptr, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 129, 40, 50, 14},
+        {u"BUTTON", nullptr, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0, 183, 40, 50, 14},
+    };
+    const std::u16string title = r.title.empty() ? DefaultTitle(r.kind) : r.title;
+    const DLGTEMPLATE tmpl{.style =
+                               WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER,
+                           .exStyle = WS_EX_DLGMODALFRAME,
+                           .x = 0,
+                           .y = 0,
+                           .cx = 240,
+                           .cy = 61,
+                           .caption = title.c_str(),
+                           .fontName = u"MS Shell Dlg",
+                           .pointSize = 8,
+                           .items = kItems,
+                           .itemCount = std::size(kItems)};
+    PickerData d;
+    d.request = &r;
+    r.chosen.clear();
+    HWND focusBefore = GetFocus();
+    HWND dlg = CreateDialogIndirectParam(nullptr, &tmpl, owner, &PickerProc, reinterpret_cast<LPARAM>(&d));
+    if (dlg == nullptr) {
+        return false;
+    }
+    const bool folder = r.kind == PickerRequest::Kind::Folder;
+    SetDlgItemText(dlg, kPathLabel,
+                   folder ? Text(u"Папка:", u"Folder:").c_str() : Text(u"Имя файла:", u"File name:").c_str());
+    SetDlgItemText(dlg, IDOK,
+                   folder ? u"OK"
+                          : (r.kind == PickerRequest::Kind::Open ? Text(u"Открыть", u"Open")
+                                                                 : Text(u"Сохранить", u"Save"))
+                                .c_str());
+    SetDlgItemText(dlg, IDCANCEL, Text(u"Отмена", u"Cancel").c_str());
+    const bool disableOwner = owner != nullptr && IsWindowEnabled(owner);
+    if (disableOwner) {
+        EnableWindow(owner, FALSE);
+    }
+    ShowWindow(dlg, SW_SHOW);
+    SetFocus(GetDlgItem(dlg, kPathEdit));
+
+    platform::ModalLoop loop;
+    loop.hwnd = dlg;
+    loop.idleNotify = owner;
+    loop.kind = folder ? platform::test::kModalFolderPicker : platform::test::kModalFilePicker;
+    loop.keepRunning = [&] { return !d.ended && IsWindow(dlg); };
+    loop.dispatch = [&](MSG& m) {
+        if (!IsDialogMessage(dlg, &m)) {
+            platform::TranslateAndDispatch(m);
+        }
+    };
+    loop.scriptText = title.c_str();
+    loop.scriptCaption = r.initialFolder.c_str();
+    loop.scriptFlags = r.flags;
+    loop.scriptDetails = &r;
+    loop.onScripted = [&](INT_PTR answer) {
+        if (!d.ended) {
+            d.ended = true;
+            d.accepted = answer == IDOK && !r.chosen.empty();
+        }
+    };
+    const bool accepted = platform::RunModalLoop(loop) == platform::ModalLoopEnd::Ended && d.accepted;
+
+    if (disableOwner) {
+        EnableWindow(owner, TRUE);
+    }
+    if (IsWindow(dlg)) {
+        DestroyWindow(dlg);
+    }
+    if (owner != nullptr && IsWindow(owner)) {
+        SetActiveWindow(owner);
+    }
+    if (focusBefore != nullptr && IsWindow(focusBefore)) {
+        SetFocus(focusBefore);
+    }
+    return accepted;
+}
+
+bool IsAbsolute(const std::u16string& p) {
+    return (p.size() >= 2 && p[1] == u':') || (!p.empty() && (p[0] == u'\\' || p[0] == u'/'));
+}
+
+std::u16string WithoutTrailingSeparator(std::u16string p) {
+    while (p.size() > 3 && p.back() == u'\\') {
+        p.pop_back();
+    }
+    return p;
+}
+
+size_t NameStart(const std::u16string& full) {
+    const size_t slash = full.find_last_of(u'\\');
+    return slash == std::u16string::npos ? 0 : slash + 1;
+}
+
+// "<path>\n<text>" in a warning box over the owner.
+int Warn(HWND owner, const std::u16string& path, const std::u16string& text, const std::u16string& caption,
+         UINT buttons) {
+    const std::u16string message = path + u"\n" + text;
+    return MessageBox(owner, message.c_str(), caption.c_str(), buttons | MB_ICONWARNING);
+}
+
+enum class Outcome { Accepted, Cancelled, Failed };
+
+// Runs the picker until a choice passes the rules or it is cancelled; r.chosen then holds full paths.
+Outcome Choose(PickerRequest& r, HWND owner, LPCWSTR defExt) {
+    const std::u16string caption = r.title.empty() ? DefaultTitle(r.kind) : r.title;
+    const bool folder = r.kind == PickerRequest::Kind::Folder;
+    const bool mustExist = folder || (r.flags & OFN_FILEMUSTEXIST) != 0;
+    const bool pathMustExist = mustExist || (r.flags & OFN_PATHMUSTEXIST) != 0;
+    for (;;) {
+        if (!RunPickerWindow(r, owner)) {
+            return Outcome::Cancelled;
+        }
+        if (r.chosen.size() > 1 && (folder || (r.flags & OFN_ALLOWMULTISELECT) == 0)) {
+            return Outcome::Failed;
+        }
+        std::vector<std::u16string> full;
+        bool again = false;
+        for (const std::u16string& name : r.chosen) {
+            std::u16string path = name;
+            if (!IsAbsolute(name)) {
+                path = r.initialFolder.ends_with(u'\\') ? r.initialFolder + name
+                                                        : r.initialFolder + u"\\" + name;
+            }
+            std::u16string resolved;
+            if (!platform::GetFullWindowsPath(path, resolved)) {
+                Warn(owner, name, Text(u"Недопустимое имя файла.", u"The file name is not valid."), caption,
+                     MB_OK);
+                again = true;
+                break;
+            }
+            platform::NativePath native;
+            if (!folder && platform::ToNativePath(resolved, native) && native.isDirectory) {
+                // A folder chosen in a file picker is opened.
+                r.initialFolder = WithoutTrailingSeparator(resolved);
+                r.fileName.clear();
+                again = true;
+                break;
+            }
+            resolved = WithoutTrailingSeparator(resolved);
+            if (!folder && defExt != nullptr && *defExt != u'\0' &&
+                resolved.find(u'.', NameStart(resolved)) == std::u16string::npos) {
+                resolved += u".";
+                resolved += defExt;
+            }
+            native = {};
+            platform::ToNativePath(resolved, native);
+            if (folder && !native.isDirectory) {
+                Warn(owner, resolved, Text(u"Папка не найдена.", u"The folder does not exist."), caption,
+                     MB_OK);
+                again = true;
+                break;
+            }
+            if (pathMustExist && !native.parentExists) {
+                Warn(owner, resolved,
+                     Text(u"Путь не существует.\nПроверьте правильность пути.",
+                          u"The path does not exist.\nCheck the path and try again."),
+                     caption, MB_OK);
+                again = true;
+                break;
+            }
+            if (!folder && mustExist && !native.exists) {
+                Warn(owner, resolved,
+                     Text(u"Файл не найден.\nПроверьте правильность имени файла.",
+                          u"File not found.\nCheck the file name and try again."),
+                     caption, MB_OK);
+                again = true;
+                break;
+            }
+            if (r.kind == PickerRequest::Kind::Save && (r.flags & OFN_OVERWRITEPROMPT) != 0 &&
+                native.exists &&
+                Warn(owner, resolved,
+                     Text(u"Этот файл уже существует.\nЗаменить его?",
+                          u"This file already exists.\nDo you want to replace it?"),
+                     caption, MB_YESNO) != IDYES) {
+                again = true;
+                break;
+            }
+            full.push_back(resolved);
+        }
+        if (again) {
+            continue;
+        }
+        for (const std::u16string& p : full) {
+            if (p.compare(0, NameStart(p), full.front(), 0, NameStart(full.front())) != 0) {
+                return Outcome::Failed; // several names come from one folder
+            }
+        }
+        r.chosen = std::move(full);
+        return Outcome::Accepted;
+    }
+}
+
+void ReadFilters(LPCWSTR filter, PickerRequest& r) {
+    if (filter == nullptr) {
+        return;
+    }
+    for (LPCWSTR p = filter; *p != u'\0';) {
+        std::u16string description = p;
+        p += description.size() + 1;
+        if (*p == u'\0') {
+            break; // a description without a mask
+        }
+        std::u16string mask = p;
+        p += mask.size() + 1;
+        r.filters.emplace_back(std::move(description), std::move(mask));
+    }
+}
+
+BOOL RunFilePicker(LPOPENFILENAMEW ofn, PickerRequest::Kind kind) {
+    t_lastError = 0;
+    if (ofn == nullptr || ofn->lStructSize != sizeof(OPENFILENAMEW)) {
+        t_lastError = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    if (ofn->lpstrFile == nullptr || ofn->nMaxFile == 0) {
+        t_lastError = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    PickerRequest r;
+    r.kind = kind;
+    r.title = ofn->lpstrTitle != nullptr ? ofn->lpstrTitle : u"";
+    r.flags = ofn->Flags;
+    r.filterIndex = ofn->nFilterIndex;
+    ReadFilters(ofn->lpstrFilter, r);
+    std::u16string initial;
+    if (ofn->lpstrInitialDir == nullptr || *ofn->lpstrInitialDir == u'\0' ||
+        !platform::GetFullWindowsPath(ofn->lpstrInitialDir, initial)) {
+        initial = platform::GetCurrentFolder();
+    }
+    r.initialFolder = WithoutTrailingSeparator(initial);
+    const size_t initialLength = std::char_traits<char16_t>::length(ofn->lpstrFile);
+    r.fileName.assign(ofn->lpstrFile, std::min<size_t>(initialLength, ofn->nMaxFile));
+
+    HWND owner = ofn->hwndOwner != nullptr && IsWindow(ofn->hwndOwner) ? GetAncestor(ofn->hwndOwner, GA_ROOT)
+                                                                       : nullptr;
+    const DWORD lastError = GetLastError();
+    const Outcome outcome = Choose(r, owner, ofn->lpstrDefExt);
+    SetLastError(lastError);
+    if (outcome != Outcome::Accepted) {
+        t_lastError = outcome == Outcome::Failed ? CDERR_DIALOGFAILURE : 0;
+        return FALSE;
+    }
+
+    const bool multiple = (ofn->Flags & OFN_ALLOWMULTISELECT) != 0;
+    std::u16string out;
+    WORD fileOffset = 0;
+    WORD extension = 0;
+    const std::u16string& first = r.chosen.front();
+    const size_t nameStart = NameStart(first);
+    std::u16string folder = first.substr(0, nameStart > 3 ? nameStart - 1 : nameStart);
+    if (r.chosen.size() == 1) {
+        out = first;
+        fileOffset = static_cast<WORD>(nameStart);
+        const size_t dot = first.find_last_of(u'.');
+        extension =
+            static_cast<WORD>(dot == std::u16string::npos || dot < nameStart ? first.size() : dot + 1);
+    } else {
+        out = folder;
+        fileOffset = static_cast<WORD>(folder.size() + 1);
+        for (const std::u16string& p : r.chosen) {
+            out.push_back(u'\0');
+            out += p.substr(NameStart(p));
+        }
+    }
+    out.push_back(u'\0');
+    if (multiple) {
+        out.push_back(u'\0');
+    }
+    if (out.size() > ofn->nMaxFile) {
+        const WORD needed = static_cast<WORD>(std::min<size_t>(out.size(), 0xFFFF));
+        std::memcpy(ofn->lpstrFile, &needed, sizeof(needed));
+        t_lastError = FNERR_BUFFERTOOSMALL;
+        return FALSE;
+    }
+    std::copy(out.begin(), out.end(), ofn->lpstrFile);
+    ofn->nFileOffset = fileOffset;
+    ofn->nFileExtension = extension;
+    ofn->nFilterIndex = r.filterIndex;
+    if ((ofn->Flags & OFN_NOCHANGEDIR) == 0) {
+        platform::SetCurrentFolder(folder);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+BOOL GetOpenFileNameW(LPOPENFILENAMEW lpofn) {
+    return RunFilePicker(lpofn, PickerRequest::Kind::Open);
+}
+
+BOOL GetSaveFileNameW(LPOPENFILENAMEW lpofn) {
+    return RunFilePicker(lpofn, PickerRequest::Kind::Save);
+}
+
+DWORD CommDlgExtendedError() {
+    return t_lastError;
+}
+
+// An ID list is a block of CoTaskMemAlloc holding the folder's full path, NUL-terminated.
+PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi) {
+    if (lpbi == nullptr) {
+        return nullptr;
+    }
+    PickerRequest r;
+    r.kind = PickerRequest::Kind::Folder;
+    r.title = lpbi->lpszTitle != nullptr ? lpbi->lpszTitle : u"";
+    r.flags = lpbi->ulFlags;
+    r.initialFolder = WithoutTrailingSeparator(platform::GetCurrentFolder());
+    HWND owner = lpbi->hwndOwner != nullptr && IsWindow(lpbi->hwndOwner)
+                     ? GetAncestor(lpbi->hwndOwner, GA_ROOT)
+                     : nullptr;
+    const DWORD lastError = GetLastError();
+    const Outcome outcome = Choose(r, owner, nullptr);
+    SetLastError(lastError);
+    if (outcome != Outcome::Accepted) {
+        return nullptr;
+    }
+    const std::u16string& path = r.chosen.front();
+    auto* block = static_cast<char16_t*>(CoTaskMemAlloc((path.size() + 1) * sizeof(char16_t)));
+    if (block == nullptr) {
+        return nullptr;
+    }
+    std::copy(path.begin(), path.end(), block);
+    block[path.size()] = u'\0';
+    if (lpbi->pszDisplayName != nullptr) {
+        const size_t start = NameStart(path);
+        std::u16string name = start < path.size() ? path.substr(start) : path;
+        name.resize(std::min<size_t>(name.size(), MAX_PATH - 1));
+        std::copy(name.begin(), name.end(), lpbi->pszDisplayName);
+        lpbi->pszDisplayName[name.size()] = u'\0';
+    }
+    return reinterpret_cast<PIDLIST_ABSOLUTE>(block);
+}
+
+BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR pszPath) {
+    if (pszPath == nullptr) {
+        return FALSE;
+    }
+    if (pidl == nullptr) {
+        pszPath[0] = u'\0';
+        return FALSE;
+    }
+    const auto* path = reinterpret_cast<const char16_t*>(pidl);
+    const size_t length = std::char_traits<char16_t>::length(path);
+    if (length >= MAX_PATH) {
+        pszPath[0] = u'\0';
+        return FALSE;
+    }
+    std::copy(path, path + length + 1, pszPath);
+    return TRUE;
+}

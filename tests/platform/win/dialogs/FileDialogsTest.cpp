@@ -1,0 +1,373 @@
+#include "platform/win/dialogs/FileDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/fs/PathMap.h"
+#include "platform/win/test/ModalScript.h"
+#include "tests/platform/win/test/WinTestFixture.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using platform::PickerRequest;
+using platform::test::kModalFilePicker;
+using platform::test::kModalFolderPicker;
+using platform::test::kModalMessageBox;
+using platform::test::ModalContext;
+using platform::test::ScriptModal;
+
+class FileDialogsTest : public wintest::WinTest {
+protected:
+    void SetUp() override {
+        WinTest::SetUp();
+        ASSERT_TRUE(temp.Make());
+        folder = platform::FromNativePath(temp.Native());
+        savedCurrent = platform::GetCurrentFolder();
+        owner = Top(WS_POPUP | WS_VISIBLE);
+        buffer.fill(u'\0');
+    }
+    void TearDown() override {
+        platform::SetCurrentFolder(savedCurrent);
+        temp.Remove();
+        WinTest::TearDown();
+    }
+
+    void MakeFile(const std::string& name) { std::ofstream(temp.Native(name)) << "x"; }
+    std::u16string Win(const std::u16string& name) const { return folder + u"\\" + name; }
+
+    OPENFILENAMEW Ofn(DWORD flags, LPCWSTR defExt = nullptr) {
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = owner;
+        ofn.lpstrFile = buffer.data();
+        ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+        ofn.lpstrInitialDir = folder.c_str();
+        ofn.Flags = flags;
+        ofn.lpstrDefExt = defExt;
+        return ofn;
+    }
+
+    // A picker script answering the names (an empty list cancels).
+    static void Answer(std::vector<std::u16string> names) {
+        ScriptModal(kModalFilePicker, [names](ModalContext& ctx) -> INT_PTR {
+            auto* r = static_cast<PickerRequest*>(ctx.details);
+            r->chosen = names;
+            return names.empty() ? IDCANCEL : IDOK;
+        });
+    }
+    // A message-box script answering the button; the box's text is kept.
+    void Reply(int button) {
+        ScriptModal(kModalMessageBox, [this, button](ModalContext& ctx) -> INT_PTR {
+            boxes.emplace_back(ctx.text);
+            boxFlags.push_back(ctx.flags);
+            return button;
+        });
+    }
+
+    testsupport::TempFolder temp;
+    std::u16string folder;
+    std::u16string savedCurrent;
+    HWND owner = nullptr;
+    std::array<char16_t, 512> buffer{};
+    std::vector<std::u16string> boxes;
+    std::vector<UINT> boxFlags;
+};
+
+TEST_F(FileDialogsTest, OpenTellsTheScriptAndRefusesAMissingFile) {
+    MakeFile("a.txt");
+    std::u16string title;
+    std::u16string initial;
+    PickerRequest seen;
+    bool ownerEnabled = true;
+    ScriptModal(kModalFilePicker, [&](ModalContext& ctx) -> INT_PTR {
+        title = ctx.text;
+        initial = ctx.caption;
+        seen = *static_cast<PickerRequest*>(ctx.details);
+        ownerEnabled = IsWindowEnabled(owner) != FALSE;
+        static_cast<PickerRequest*>(ctx.details)->chosen = {u"missing.txt"};
+        return IDOK;
+    });
+    Reply(IDOK);
+    Answer({u"a.txt"});
+
+    OPENFILENAMEW ofn = Ofn(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR);
+    const char16_t filter[] = u"Тексты (*.txt)\0*.txt;*.log\0Все файлы (*.*)\0*.*\0";
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = 2;
+    ofn.lpstrTitle = u"Загрузить список";
+    std::u16string start = u"start.txt";
+    std::copy(start.begin(), start.end(), buffer.begin());
+
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_EQ(std::u16string(buffer.data()), Win(u"a.txt"));
+    EXPECT_EQ(ofn.nFileOffset, folder.size() + 1);
+    EXPECT_EQ(ofn.nFileExtension, folder.size() + 3);
+    EXPECT_EQ(title, u"Загрузить список");
+    EXPECT_EQ(initial, folder);
+    EXPECT_EQ(seen.kind, PickerRequest::Kind::Open);
+    EXPECT_EQ(seen.fileName, u"start.txt");
+    EXPECT_EQ(seen.filterIndex, 2u);
+    ASSERT_EQ(seen.filters.size(), 2u);
+    EXPECT_EQ(seen.filters[0].first, u"Тексты (*.txt)");
+    EXPECT_EQ(seen.filters[0].second, u"*.txt;*.log");
+    EXPECT_EQ(seen.filters[1].second, u"*.*");
+    EXPECT_FALSE(ownerEnabled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(Win(u"missing.txt")), std::u16string::npos);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
+TEST_F(FileDialogsTest, MissingFolderIsRefusedWhenThePathMustExist) {
+    Answer({u"nowhere\\new.txt"});
+    Reply(IDOK);
+    Answer({u"new.txt"});
+    OPENFILENAMEW ofn = Ofn(OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR);
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_EQ(std::u16string(buffer.data()), Win(u"new.txt"));
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(FileDialogsTest, SaveAsksBeforeOverwritingAndAddsTheDefaultExtension) {
+    MakeFile("report.csv");
+    Answer({u"report"});
+    Reply(IDNO);
+    Answer({u"report"});
+    Reply(IDYES);
+    OPENFILENAMEW ofn = Ofn(OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR, u"csv");
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_EQ(std::u16string(buffer.data()), Win(u"report.csv"));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxFlags[0] & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
+TEST_F(FileDialogsTest, DefaultExtensionAndOffsets) {
+    struct Case {
+        const char16_t* typed;
+        const char16_t* defExt;
+        const char16_t* want; // the name in the folder
+        size_t extension;     // nFileExtension, counted from the name
+    } cases[] = {
+        {u"data", u"txt", u"data.txt", 5},
+        {u"data.csv", u"txt", u"data.csv", 5},
+        {u"data", nullptr, u"data", 4}, // no extension: the terminator
+        {u"архив.2024", u"zip", u"архив.2024", 6},
+        {u"new file", u"", u"new file", 8},
+    };
+    for (const Case& c : cases) {
+        Answer({c.typed});
+        OPENFILENAMEW ofn = Ofn(OFN_NOCHANGEDIR, c.defExt);
+        ASSERT_TRUE(GetSaveFileNameW(&ofn)) << platform::ToNativeText(c.typed);
+        EXPECT_EQ(std::u16string(buffer.data()), Win(c.want));
+        EXPECT_EQ(ofn.nFileOffset, folder.size() + 1);
+        EXPECT_EQ(ofn.nFileExtension, folder.size() + 1 + c.extension) << platform::ToNativeText(c.typed);
+    }
+}
+
+TEST_F(FileDialogsTest, MultipleSelectionLayout) {
+    MakeFile("a.txt");
+    MakeFile("b.txt");
+    Answer({u"a.txt", Win(u"b.txt")});
+    OPENFILENAMEW ofn = Ofn(OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_NOCHANGEDIR);
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    const std::u16string want = folder + std::u16string(u"\0a.txt\0b.txt\0\0", 14);
+    EXPECT_EQ(std::u16string(buffer.data(), want.size()), want);
+    EXPECT_EQ(ofn.nFileOffset, folder.size() + 1);
+    EXPECT_EQ(ofn.nFileExtension, 0u);
+
+    // One name with multiple selection allowed: the full path, ended by two NULs.
+    buffer.fill(u'x');
+    buffer[0] = u'\0';
+    Answer({u"b.txt"});
+    ofn = Ofn(OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_NOCHANGEDIR);
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    const std::u16string one = Win(u"b.txt") + std::u16string(2, u'\0');
+    EXPECT_EQ(std::u16string(buffer.data(), one.size()), one);
+    EXPECT_EQ(ofn.nFileOffset, folder.size() + 1);
+}
+
+TEST_F(FileDialogsTest, SeveralNamesNeedMultipleSelection) {
+    MakeFile("a.txt");
+    MakeFile("b.txt");
+    Answer({u"a.txt", u"b.txt"});
+    OPENFILENAMEW ofn = Ofn(OFN_NOCHANGEDIR);
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), CDERR_DIALOGFAILURE);
+}
+
+TEST_F(FileDialogsTest, TooSmallBufferReceivesTheSizeNeeded) {
+    MakeFile("a.txt");
+    MakeFile("b.txt");
+    struct Case {
+        DWORD flags;
+        std::vector<std::u16string> names;
+        size_t needed;
+    } cases[] = {
+        {OFN_NOCHANGEDIR, {u"a.txt"}, folder.size() + 7},
+        {OFN_NOCHANGEDIR | OFN_ALLOWMULTISELECT, {u"a.txt", u"b.txt"}, folder.size() + 14},
+    };
+    for (const Case& c : cases) {
+        Answer(c.names);
+        OPENFILENAMEW ofn = Ofn(c.flags);
+        ofn.nMaxFile = static_cast<DWORD>(c.needed - 1);
+        EXPECT_FALSE(GetOpenFileNameW(&ofn));
+        EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
+        WORD needed = 0;
+        std::memcpy(&needed, buffer.data(), sizeof needed);
+        EXPECT_EQ(needed, c.needed);
+
+        Answer(c.names); // exactly the size needed is enough
+        ofn.nMaxFile = static_cast<DWORD>(c.needed);
+        EXPECT_TRUE(GetOpenFileNameW(&ofn));
+    }
+}
+
+TEST_F(FileDialogsTest, CancelAndBadCallsGiveFalse) {
+    const std::u16string start = u"keep.txt";
+    std::copy(start.begin(), start.end(), buffer.begin());
+    Answer({});
+    OPENFILENAMEW ofn = Ofn(0);
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_EQ(std::u16string(buffer.data()), start);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+
+    ofn.lStructSize = sizeof ofn - 4;
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), CDERR_STRUCTSIZE);
+    ofn = Ofn(0);
+    ofn.lpstrFile = nullptr;
+    EXPECT_FALSE(GetSaveFileNameW(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), CDERR_INITIALIZATION);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
+TEST_F(FileDialogsTest, TheDialogItselfTakesATypedPath) {
+    MakeFile("one.txt");
+    MakeFile("two.txt");
+    struct Case {
+        const char16_t* typed;
+        int button;
+        DWORD flags;
+        bool ok;
+        std::u16string want;
+    } cases[] = {
+        {u"one.txt", IDOK, 0, true, Win(u"one.txt")},
+        {u"one.txt", IDCANCEL, 0, false, u""},
+        {u"\"one.txt\" \"two.txt\"", IDOK, OFN_ALLOWMULTISELECT, true,
+         folder + std::u16string(u"\0one.txt\0two.txt\0\0", 18)},
+    };
+    for (const Case& c : cases) {
+        buffer.fill(u'\0');
+        ScriptModal(kModalFilePicker, [&](ModalContext& ctx) -> INT_PTR {
+            SetDlgItemText(ctx.hwnd, 1152, c.typed);
+            SendMessage(GetDlgItem(ctx.hwnd, c.button), BM_CLICK, 0, 0);
+            return 0;
+        });
+        OPENFILENAMEW ofn = Ofn(c.flags | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR);
+        EXPECT_EQ(GetOpenFileNameW(&ofn) != FALSE, c.ok);
+        EXPECT_EQ(std::u16string(buffer.data(), c.want.size()), c.want);
+    }
+}
+
+TEST_F(FileDialogsTest, ChosenFolderBecomesCurrentUnlessAskedNotTo) {
+    std::filesystem::create_directories(temp.Native("sub"));
+    const std::u16string sub = Win(u"sub");
+    for (const DWORD flags : {OFN_NOCHANGEDIR, DWORD{0}}) {
+        platform::SetCurrentFolder(folder);
+        Answer({sub + u"\\out.txt"});
+        OPENFILENAMEW ofn = Ofn(flags);
+        ASSERT_TRUE(GetSaveFileNameW(&ofn));
+        EXPECT_EQ(platform::GetCurrentFolder(), flags != 0 ? folder : sub);
+    }
+}
+
+TEST_F(FileDialogsTest, ChoosingAFolderOpensIt) {
+    std::filesystem::create_directories(temp.Native("sub"));
+    std::ofstream(temp.Native("sub/in.txt")) << "x";
+    std::u16string second;
+    Answer({u"sub"});
+    ScriptModal(kModalFilePicker, [&](ModalContext& ctx) -> INT_PTR {
+        second = ctx.caption;
+        static_cast<PickerRequest*>(ctx.details)->chosen = {u"in.txt"};
+        return IDOK;
+    });
+    OPENFILENAMEW ofn = Ofn(OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR);
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(second, Win(u"sub"));
+    EXPECT_EQ(std::u16string(buffer.data()), Win(u"sub\\in.txt"));
+}
+
+TEST_F(FileDialogsTest, UnscriptedPickerFailsTheTest) {
+    static std::vector<std::string> failures;
+    failures.clear();
+    platform::test::SetFailureHook([](const char* m) { failures.emplace_back(m); });
+    OPENFILENAMEW ofn = Ofn(0);
+    const BOOL ok = GetOpenFileNameW(&ofn);
+    platform::test::SetFailureHook(&Fail);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(FileDialogsTest, FolderBrowserReturnsAnExistingFolder) {
+    std::filesystem::create_directories(temp.Native("Выгрузка"));
+    platform::SetCurrentFolder(folder);
+    std::u16string initial;
+    UINT flags = 0;
+    ScriptModal(kModalFolderPicker, [&](ModalContext& ctx) -> INT_PTR {
+        initial = ctx.caption;
+        flags = ctx.flags;
+        static_cast<PickerRequest*>(ctx.details)->chosen = {u"missing"};
+        return IDOK;
+    });
+    Reply(IDOK);
+    ScriptModal(kModalFolderPicker, [&](ModalContext& ctx) -> INT_PTR {
+        static_cast<PickerRequest*>(ctx.details)->chosen = {u"Выгрузка\\"};
+        return IDOK;
+    });
+    char16_t display[MAX_PATH] = u"";
+    BROWSEINFOW bi{owner, display, u"Папка для выгрузки", BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE};
+    PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
+    ASSERT_NE(pidl, nullptr);
+    char16_t path[MAX_PATH] = u"";
+    EXPECT_TRUE(SHGetPathFromIDListW(pidl, path));
+    CoTaskMemFree(pidl);
+    EXPECT_EQ(std::u16string(path), Win(u"Выгрузка"));
+    EXPECT_EQ(std::u16string(display), u"Выгрузка");
+    EXPECT_EQ(initial, folder);
+    EXPECT_EQ(flags, BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE);
+    EXPECT_EQ(boxes.size(), 1u);
+
+    ScriptModal(kModalFolderPicker, [](ModalContext&) -> INT_PTR { return IDCANCEL; });
+    EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);
+    EXPECT_FALSE(SHGetPathFromIDListW(nullptr, path));
+    EXPECT_EQ(path[0], u'\0');
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
+TEST_F(FileDialogsTest, NamesStartAtADrivesRoot) {
+    platform::SetCurrentFolder(u"Z:\\");
+    ScriptModal(kModalFolderPicker, [](ModalContext& ctx) -> INT_PTR {
+        static_cast<PickerRequest*>(ctx.details)->chosen = {u"tmp"};
+        return IDOK;
+    });
+    BROWSEINFOW bi{owner, nullptr, nullptr, BIF_RETURNONLYFSDIRS};
+    PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
+    ASSERT_NE(pidl, nullptr);
+    char16_t path[MAX_PATH] = u"";
+    EXPECT_TRUE(SHGetPathFromIDListW(pidl, path));
+    CoTaskMemFree(pidl);
+    EXPECT_EQ(std::u16string(path), u"Z:\\tmp");
+}
+
+} // namespace
