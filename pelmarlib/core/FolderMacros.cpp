@@ -1,5 +1,8 @@
 #include "pelmarlib/core/FolderMacros.h"
 
+#include "platform/afx/CFileDialog.h"
+#include "platform/win/dialogs/FileDialogs.h"
+
 #include <atomic>
 #include <string>
 
@@ -324,6 +327,43 @@ BOOL CreatePath(LPCTSTR pszPath) {
     return IsFolder(done.IsEmpty() ? path : done) ? TRUE : FALSE;
 }
 
+namespace {
+
+// The layer's pickers, unless a runner was installed.
+BOOL RunFilePicker(const CFileDialogRequest& request, CString& strChosen) {
+    const DWORD flags = OFN_HIDEREADONLY | (request.bOpen ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
+    CFileDialog dialog(request.bOpen, nullptr, request.strFileName, flags, request.strFilter, nullptr);
+    if (!request.strFolder.IsEmpty())
+        dialog.m_ofn.lpstrInitialDir = request.strFolder.GetString();
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    strChosen = dialog.GetPathName();
+    return TRUE;
+}
+
+BOOL RunFolderPicker(CWnd* pOwner, CString& strChosen) {
+    const HWND hFocus = ::GetFocus();
+    char16_t display[MAX_PATH] = {};
+    BROWSEINFOW info{};
+    info.hwndOwner = pOwner != nullptr ? pOwner->m_hWnd : nullptr;
+    info.pszDisplayName = display;
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&info);
+    BOOL bChosen = FALSE;
+    if (pidl != nullptr) {
+        char16_t path[MAX_PATH] = {};
+        bChosen = SHGetPathFromIDListW(pidl, path);
+        CoTaskMemFree(pidl);
+        if (bChosen)
+            strChosen = path;
+    }
+    if (hFocus != nullptr && ::IsWindow(hFocus))
+        ::SetFocus(hFocus);
+    return bChosen;
+}
+
+} // namespace
+
 BOOL SelectFileTo(BOOL bOpen, CString& strPath, LPCTSTR pszFilter) {
     const CString filter(pszFilter != nullptr ? pszFilter : u"");
     const int bar = filter.Find(u'|');
@@ -341,7 +381,7 @@ BOOL SelectFileTo(BOOL bOpen, CString& strPath, LPCTSTR pszFilter) {
 
     const pelmar_detail::FileDialogRunner run = g_pfnFileDialog.load();
     CString chosen;
-    if (run == nullptr || !run(request, chosen)) {
+    if (!(run != nullptr ? run : &RunFilePicker)(request, chosen)) {
         return FALSE;
     }
     strPath = chosen;
@@ -351,7 +391,7 @@ BOOL SelectFileTo(BOOL bOpen, CString& strPath, LPCTSTR pszFilter) {
 BOOL OpenFolderDialog(CWnd* pOwner, CString& strPath) {
     const pelmar_detail::FolderDialogRunner run = g_pfnFolderDialog.load();
     CString chosen;
-    if (run == nullptr || !run(pOwner, chosen) || chosen.IsEmpty()) {
+    if (!(run != nullptr ? run : &RunFolderPicker)(pOwner, chosen) || chosen.IsEmpty()) {
         return FALSE;
     }
     if (chosen[chosen.GetLength() - 1] != u'\\') {

@@ -75,9 +75,8 @@ namespace pelmar_detail {
 // Tests: null puts the default source back. Returns the previous one (null for the default).
 CFolderMacroSource* SetFolderMacroSource(CFolderMacroSource* pSource);
 
-// The pickers' windows come with the window framework, which installs them here (and tests
-// script them); without one the pickers answer FALSE. The folder runner gives the focus back to
-// the window that had it.
+// Replaces the layer's pickers (null puts them back); the folder picker gives the focus back to the
+// window that had it.
 using FileDialogRunner = BOOL (*)(const CFileDialogRequest& request, CString& strChosen);
 using FolderDialogRunner = BOOL (*)(CWnd* pOwner, CString& strChosen);
 FileDialogRunner SetFileDialogRunner(FileDialogRunner pfnRunner);

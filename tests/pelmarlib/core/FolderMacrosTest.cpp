@@ -11,6 +11,11 @@
 #include "platform/base/fs/ShellFolders.h"
 #include "tests/platform/base/fs/TempFolder.h"
 #include "tests/support/TempFolder.h"
+#include "tests/platform/win/test/WinTestFixture.h"
+#include "platform/win/dialogs/FileDialogs.h"
+#include "platform/win/test/ModalScript.h"
+
+#include <vector>
 
 namespace {
 
@@ -262,8 +267,6 @@ BOOL FakeFolderDialog(CWnd*, CString& chosen) {
 
 TEST(FolderPickers, RequestsAndResults) {
     CString path = u"Z:\\data\\list.xml";
-    EXPECT_FALSE(SelectFileTo(TRUE, path, u"Списки|*.xml")); // no picker: nothing happens
-    EXPECT_EQ(path, u"Z:\\data\\list.xml");
 
     pelmar_detail::SetFileDialogRunner(&FakeFileDialog);
     EXPECT_TRUE(SelectFileTo(FALSE, path, u"Списки|*.xml"));
@@ -279,10 +282,48 @@ TEST(FolderPickers, RequestsAndResults) {
     pelmar_detail::SetFileDialogRunner(nullptr);
 
     CString folder = u"keep";
-    EXPECT_FALSE(OpenFolderDialog(nullptr, folder));
-    EXPECT_EQ(folder, u"keep");
     pelmar_detail::SetFolderDialogRunner(&FakeFolderDialog);
     EXPECT_TRUE(OpenFolderDialog(nullptr, folder));
     EXPECT_EQ(folder, u"Z:\\chosen\\");
     pelmar_detail::SetFolderDialogRunner(nullptr);
 }
+
+namespace {
+
+class FolderPickersDefault : public wintest::WinTest {};
+
+TEST_F(FolderPickersDefault, WithoutARunnerTheLayersPickersAsk) {
+    testsupport::TempFolder temp;
+    const CString dir = temp.Dir();
+    std::vector<platform::PickerRequest> asked;
+    platform::test::ScriptModal(platform::test::kModalFilePicker, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+        auto* r = static_cast<platform::PickerRequest*>(ctx.details);
+        asked.push_back(*r);
+        r->chosen = {u"new.xml"};
+        return IDOK;
+    });
+    CString path = dir + u"\\list.xml";
+    EXPECT_TRUE(SelectFileTo(FALSE, path, u"Lists|*.xml"));
+    EXPECT_EQ(path, dir + u"\\new.xml");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, platform::PickerRequest::Kind::Save);
+    EXPECT_EQ(CString(asked[0].initialFolder.c_str()).CompareNoCase(dir), 0);
+    ASSERT_FALSE(asked[0].filters.empty());
+    EXPECT_EQ(asked[0].filters[0].second, u"*.xml");
+
+    platform::test::ScriptModal(platform::test::kModalFilePicker, [](platform::test::ModalContext&) -> INT_PTR {
+        return IDCANCEL;
+    });
+    EXPECT_FALSE(SelectFileTo(TRUE, path, u"Lists|*.xml"));
+    EXPECT_EQ(path, dir + u"\\new.xml");
+
+    platform::test::ScriptModal(platform::test::kModalFolderPicker, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+        static_cast<platform::PickerRequest*>(ctx.details)->chosen = {std::u16string(dir.GetString())};
+        return IDOK;
+    });
+    CString folder = u"keep";
+    EXPECT_TRUE(OpenFolderDialog(nullptr, folder));
+    EXPECT_EQ(folder, dir + u"\\");
+}
+
+} // namespace
