@@ -231,23 +231,9 @@ int MessageBoxEx(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType, WORD 
     if (box == nullptr) {
         return 0;
     }
-    const bool disableOwner = owner != nullptr && IsWindowEnabled(owner);
-    if (disableOwner) {
-        EnableWindow(owner, FALSE);
-    }
-    ShowWindow(box, SW_SHOW);
-    SetFocus(GetDlgItem(box, d.defaultButton));
-
     platform::ModalLoop loop;
-    loop.hwnd = box;
-    loop.idleNotify = owner;
     loop.kind = platform::test::kModalMessageBox;
     loop.keepRunning = [&] { return !d.ended && IsWindow(box); };
-    loop.dispatch = [&](MSG& m) {
-        if (!IsDialogMessage(box, &m)) {
-            platform::TranslateAndDispatch(m);
-        }
-    };
     loop.scriptText = d.text.c_str();
     loop.scriptCaption = caption.c_str();
     loop.scriptFlags = uType;
@@ -257,21 +243,9 @@ int MessageBoxEx(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType, WORD 
             d.result = static_cast<int>(answer);
         }
     };
-    const platform::ModalLoopEnd end = platform::RunModalLoop(loop);
+    const platform::ModalLoopEnd end =
+        platform::RunOwnedDialog(box, owner, focusBefore, GetDlgItem(box, d.defaultButton), loop);
     const int result = end == platform::ModalLoopEnd::Ended ? d.result : 0;
-
-    if (disableOwner) {
-        EnableWindow(owner, TRUE);
-    }
-    if (IsWindow(box)) {
-        DestroyWindow(box);
-    }
-    if (owner != nullptr && IsWindow(owner)) {
-        SetActiveWindow(owner);
-    }
-    if (focusBefore != nullptr && IsWindow(focusBefore)) {
-        SetFocus(focusBefore);
-    }
     return result;
 }
 

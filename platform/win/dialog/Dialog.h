@@ -230,6 +230,11 @@ enum class ModalLoopEnd {
     Stuck,      // test mode: still running after its script and idle (reported)
 };
 ModalLoopEnd RunModalLoop(const ModalLoop& loop);
+// Runs a dialog the layer made for itself (message boxes, pickers) modally over its owner: the owner
+// is disabled while it runs, the dialog's keys go through IsDialogMessage, and afterwards the dialog
+// is destroyed and the owner and the window that had the focus get them back. The caller sets the
+// loop's kind, keepRunning and script fields; hwnd, idleNotify and dispatch are set here.
+ModalLoopEnd RunOwnedDialog(HWND hDlg, HWND hOwner, HWND hFocusBefore, HWND hFirstFocus, ModalLoop loop);
 
 // Registers a static dialog template as RT_DIALOG resource id (or name) when constructed:
 //   static const DLGITEMTEMPLATE kItems[] = {{u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0,

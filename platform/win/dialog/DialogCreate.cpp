@@ -364,4 +364,36 @@ ModalLoopEnd RunModalLoop(const ModalLoop& loop) {
     }
 }
 
+ModalLoopEnd RunOwnedDialog(HWND hDlg, HWND hOwner, HWND hFocusBefore, HWND hFirstFocus, ModalLoop loop) {
+    const bool disableOwner = hOwner != nullptr && IsWindowEnabled(hOwner);
+    if (disableOwner) {
+        EnableWindow(hOwner, FALSE);
+    }
+    ShowWindow(hDlg, SW_SHOW);
+    SetFocus(hFirstFocus);
+
+    loop.hwnd = hDlg;
+    loop.idleNotify = hOwner;
+    loop.dispatch = [hDlg](MSG& m) {
+        if (!IsDialogMessage(hDlg, &m)) {
+            TranslateAndDispatch(m);
+        }
+    };
+    const ModalLoopEnd end = RunModalLoop(loop);
+
+    if (disableOwner) {
+        EnableWindow(hOwner, TRUE);
+    }
+    if (IsWindow(hDlg)) {
+        DestroyWindow(hDlg);
+    }
+    if (hOwner != nullptr && IsWindow(hOwner)) {
+        SetActiveWindow(hOwner);
+    }
+    if (hFocusBefore != nullptr && IsWindow(hFocusBefore)) {
+        SetFocus(hFocusBefore);
+    }
+    return end;
+}
+
 } // namespace platform

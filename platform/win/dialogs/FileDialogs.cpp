@@ -140,23 +140,9 @@ bool RunPickerWindow(PickerRequest& r, HWND owner) {
                                                                  : Text(u"Сохранить", u"Save"))
                                 .c_str());
     SetDlgItemText(dlg, IDCANCEL, Text(u"Отмена", u"Cancel").c_str());
-    const bool disableOwner = owner != nullptr && IsWindowEnabled(owner);
-    if (disableOwner) {
-        EnableWindow(owner, FALSE);
-    }
-    ShowWindow(dlg, SW_SHOW);
-    SetFocus(GetDlgItem(dlg, kPathEdit));
-
     platform::ModalLoop loop;
-    loop.hwnd = dlg;
-    loop.idleNotify = owner;
     loop.kind = folder ? platform::test::kModalFolderPicker : platform::test::kModalFilePicker;
     loop.keepRunning = [&] { return !d.ended && IsWindow(dlg); };
-    loop.dispatch = [&](MSG& m) {
-        if (!IsDialogMessage(dlg, &m)) {
-            platform::TranslateAndDispatch(m);
-        }
-    };
     loop.scriptText = title.c_str();
     loop.scriptCaption = r.initialFolder.c_str();
     loop.scriptFlags = r.flags;
@@ -167,20 +153,10 @@ bool RunPickerWindow(PickerRequest& r, HWND owner) {
             d.accepted = answer == IDOK && !r.chosen.empty();
         }
     };
-    const bool accepted = platform::RunModalLoop(loop) == platform::ModalLoopEnd::Ended && d.accepted;
-
-    if (disableOwner) {
-        EnableWindow(owner, TRUE);
-    }
-    if (IsWindow(dlg)) {
-        DestroyWindow(dlg);
-    }
-    if (owner != nullptr && IsWindow(owner)) {
-        SetActiveWindow(owner);
-    }
-    if (focusBefore != nullptr && IsWindow(focusBefore)) {
-        SetFocus(focusBefore);
-    }
+    const bool accepted =
+        platform::RunOwnedDialog(dlg, owner, focusBefore, GetDlgItem(dlg, kPathEdit), loop) ==
+            platform::ModalLoopEnd::Ended &&
+        d.accepted;
     return accepted;
 }
 
