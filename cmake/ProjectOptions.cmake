@@ -21,6 +21,8 @@ add_library(pelmar_options INTERFACE)
 target_compile_options(pelmar_options INTERFACE
     -Wall -Wextra -Wpedantic -Wno-unused-parameter
     $<$<BOOL:${PELMAR_WERROR}>:-Werror>)
+# The framework's classes hide their bases' Create overloads on purpose, as callers expect.
+target_compile_options(pelmar_options INTERFACE $<$<CXX_COMPILER_ID:Clang>:-Wno-overloaded-virtual>)
 # Sources include each other from the project root: "platform/base/Types.h".
 target_include_directories(pelmar_options INTERFACE ${PROJECT_SOURCE_DIR})
 

@@ -11,6 +11,8 @@ public:
     CSize(int x, int y) : SIZE{x, y} {}
     CSize(SIZE s) : SIZE(s) {}
     bool operator==(const SIZE& o) const { return cx == o.cx && cy == o.cy; }
+    // Exact for two CSizes, so C++20's reversed candidates do not compete with it.
+    bool operator==(const CSize& o) const { return cx == o.cx && cy == o.cy; }
     CSize operator+(SIZE o) const { return CSize(cx + o.cx, cy + o.cy); }
     CSize operator-(SIZE o) const { return CSize(cx - o.cx, cy - o.cy); }
 };
@@ -28,6 +30,7 @@ public:
         y += dy;
     }
     bool operator==(const POINT& o) const { return x == o.x && y == o.y; }
+    bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
     CPoint operator+(SIZE s) const { return CPoint(x + s.cx, y + s.cy); }
     CPoint operator-(SIZE s) const { return CPoint(x - s.cx, y - s.cy); }
     CSize operator-(POINT p) const { return CSize(x - p.x, y - p.y); }
@@ -100,4 +103,6 @@ public:
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
     }
     bool operator!=(const RECT& o) const { return !(*this == o); }
+    bool operator==(const CRect& o) const { return *this == static_cast<const RECT&>(o); }
+    bool operator!=(const CRect& o) const { return !(*this == o); }
 };
