@@ -87,6 +87,7 @@ protected:
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnLButtonDown(UINT nFlags, CPoint point);
+    LRESULT OnImeChar(WPARAM wParam, LPARAM lParam);
     void OnKillFocus(CWnd* pNewWnd);
     LRESULT OnCut(WPARAM wParam, LPARAM lParam);
     LRESULT OnPaste(WPARAM wParam, LPARAM lParam);

@@ -98,19 +98,61 @@ TEST_F(MaskedEditTest, EmptyMaskBehavesAsThePlainEdit) {
     const std::vector<Step> steps = {
         {"typing", [](CEdit&) { Type(u"ab1.2 c"); }},
         {"backspace", [](CEdit&) { Press(VK_BACK); }},
-        {"home and delete", [](CEdit&) { Press(VK_HOME); Press(VK_DELETE); }},
-        {"arrows", [](CEdit&) { Press(VK_RIGHT); Press(VK_RIGHT); Press(VK_LEFT); }},
-        {"insert key types nothing", [](CEdit&) { Press(VK_INSERT); Type(u"x"); }},
-        {"select and cut", [](CEdit& e) { e.SetSel(0, 2); Press('X', {VK_CONTROL}); }},
-        {"paste", [](CEdit&) { Press(VK_END); Press('V', {VK_CONTROL}); }},
-        {"paste message", [](CEdit& e) { SetClipboardText(u"Q\r\nR"); e.SetSel(1, 1); e.Paste(); }},
-        {"replace selection", [](CEdit& e) { e.SetSel(0, 1); e.ReplaceSel(u"##", TRUE); }},
+        {"home and delete",
+         [](CEdit&) {
+             Press(VK_HOME);
+             Press(VK_DELETE);
+         }},
+        {"arrows",
+         [](CEdit&) {
+             Press(VK_RIGHT);
+             Press(VK_RIGHT);
+             Press(VK_LEFT);
+         }},
+        {"insert key types nothing",
+         [](CEdit&) {
+             Press(VK_INSERT);
+             Type(u"x");
+         }},
+        {"select and cut",
+         [](CEdit& e) {
+             e.SetSel(0, 2);
+             Press('X', {VK_CONTROL});
+         }},
+        {"paste",
+         [](CEdit&) {
+             Press(VK_END);
+             Press('V', {VK_CONTROL});
+         }},
+        {"paste message",
+         [](CEdit& e) {
+             SetClipboardText(u"Q\r\nR");
+             e.SetSel(1, 1);
+             e.Paste();
+         }},
+        {"replace selection",
+         [](CEdit& e) {
+             e.SetSel(0, 1);
+             e.ReplaceSel(u"##", TRUE);
+         }},
         {"undo", [](CEdit& e) { e.Undo(); }},
-        {"clear", [](CEdit& e) { e.SetSel(2, 4); e.Clear(); }},
+        {"clear",
+         [](CEdit& e) {
+             e.SetSel(2, 4);
+             e.Clear();
+         }},
         {"set text", [](CEdit& e) { e.SetWindowText(u"12.34"); }},
-        {"shift+delete cuts", [](CEdit& e) { e.SetSel(0, 3); Press(VK_DELETE, {VK_SHIFT}); }},
+        {"shift+delete cuts",
+         [](CEdit& e) {
+             e.SetSel(0, 3);
+             Press(VK_DELETE, {VK_SHIFT});
+         }},
         {"shift+insert pastes", [](CEdit&) { Press(VK_INSERT, {VK_SHIFT}); }},
-        {"empty text", [](CEdit& e) { e.SetWindowText(u""); Type(u"   "); }},
+        {"empty text",
+         [](CEdit& e) {
+             e.SetWindowText(u"");
+             Type(u"   ");
+         }},
     };
     CEdit plain;
     COXMaskedEdit kit;
@@ -210,6 +252,16 @@ TEST_F(MaskedEditTest, UpperCaseStyleAppliesToTypedLetters) {
     Make(e, ES_AUTOHSCROLL | ES_UPPERCASE);
     Type(u"ab");
     EXPECT_EQ(Text(e), u"AB");
+}
+
+TEST_F(MaskedEditTest, InputMethodCharactersGoThroughTheMask) {
+    COXMaskedEdit e(u"#-#");
+    Make(e);
+    e.SendMessage(WM_IME_CHAR, u'x');
+    e.SendMessage(WM_IME_CHAR, u'4');
+    e.SendMessage(WM_IME_CHAR, u'\r');
+    e.SendMessage(WM_IME_CHAR, u'2');
+    EXPECT_EQ(Text(e), u"4-2");
 }
 
 TEST_F(MaskedEditTest, InsertKeyTogglesInsertMode) {
@@ -501,8 +553,8 @@ TEST_F(MaskedEditTest, ChangingTheMaskRefitsTheText) {
     EXPECT_EQ(early.GetInputData(), CString(u"    "));
     Type(u"1234");
     EXPECT_EQ(Text(early), u"12.34");
-    const HWND h = ::CreateWindowEx(0, u"EDIT", u"9876", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, parent.m_hWnd,
-                                    nullptr, nullptr, nullptr);
+    const HWND h = ::CreateWindowEx(0, u"EDIT", u"9876", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20,
+                                    parent.m_hWnd, nullptr, nullptr, nullptr);
     COXMaskedEdit attached(u"##-##");
     ASSERT_TRUE(attached.SubclassWindow(h));
     EXPECT_EQ(Text(attached), u"98-76");
