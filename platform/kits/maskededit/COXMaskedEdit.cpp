@@ -701,6 +701,13 @@ void COXMaskedEdit::TypeChar(char16_t c) {
             return;
         }
     }
+    // The literal just skipped after the previous place: typing it as well keeps the caret
+    // (so "15." in a date lands in the month, not past it).
+    if (start > 0 && !IsInput(start - 1) && m_positions[static_cast<size_t>(start - 1)].literal == c &&
+        IsInput(start) && chars[static_cast<size_t>(PositionOf(start))] == 0) {
+        Commit(chars, start);
+        return;
+    }
     // Typing the literal that comes next moves past it.
     int lit = start;
     while (IsInput(lit)) {

@@ -194,6 +194,11 @@ TEST_F(MaskedEditTest, TypingFillsInputPositionsAndSkipsLiterals) {
     const Case cases[] = {
         {"date", kDateMask, u"", 0, TRUE, u"15032024", u"15.03.2024", 10},
         {"typed separator moves past the literal", kDateMask, u"", 0, TRUE, u"5.3.2024", u"5 .3 .2024", 10},
+        {"separator after a full group is taken as the skipped literal", kDateMask, u"", 0, TRUE,
+         u"15.03.2024", u"15.03.2024", 10},
+        {"separators after full and short groups", kDateMask, u"", 0, TRUE, u"15.3.24", u"15.3 .24  ", 8},
+        {"separator before a filled place moves on", kDateMask, u"15.03.2024", 3, TRUE, u".", u"15.03.2024",
+         6},
         {"phone", u"(###) ###-####", u"", 0, TRUE, u"5551234567", u"(555) 123-4567", 14},
         {"refused letter in a digit place", u"###", u"", 0, TRUE, u"1a2", u"12 ", 2},
         {"refused digit in a letter place", u"LL-##", u"", 0, TRUE, u"a1b12", u"ab-12", 5},
