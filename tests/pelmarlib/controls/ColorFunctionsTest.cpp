@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "pelmarlib/core/CEnum.h"
 
 namespace {
 
@@ -108,6 +112,49 @@ TEST(ColorFunctions, ChangeBrightMovesTheLightnessOnly) {
     EXPECT_NEAR(h1, h0, 0.01);
     EXPECT_NEAR(s1, s0, 0.01);
     EXPECT_NEAR(l1, l0 + 0.5 * (1 - l0), 0.01);
+}
+
+TEST(ColorFunctions, ColourListsPickNamedColoursByLightness) {
+    struct Case {
+        COLORLIST kind;
+        std::set<CString> some;
+        std::set<CString> never;
+        double low; // every pick's lightness lies strictly between
+        double high;
+    };
+    const Case cases[] = {
+        {clNearlyWhite, {u"White", u"Snow", u"GhostWhite"}, {u"Black", u"Red", u"Silver"}, 0.95, 1.01},
+        {clLight, {u"White", u"Silver", u"LightBlue"}, {u"Black", u"Navy", u"Red"}, 0.6, 1.01},
+        {clDark, {u"Black", u"Navy", u"Maroon"}, {u"White", u"Red", u"Silver"}, -0.01, 0.4},
+    };
+    for (const Case& c : cases) {
+        CEnum list;
+        list.Add(1, u"kept"); // the list is not emptied first
+        GetColorList(c.kind, &list);
+        ASSERT_NE(list.Find(1), nullptr);
+        std::set<CString> names;
+        int last = -1;
+        for (POSITION pos = list.InitScan(); list.ScanNext(pos);) {
+            const CEnum::ELSTR& item = list.Current(pos)->value;
+            if (item.ID == 1)
+                continue;
+            names.insert(item.Name);
+            EXPECT_GT(item.ID, last); // ascending colour values
+            last = item.ID;
+            EXPECT_FALSE(item.Title.IsEmpty()) << item.Name;
+            double h = 0, s = 0, l = 0;
+            RGB_to_HSL(static_cast<COLORREF>(item.ID), h, s, l);
+            EXPECT_GT(l, c.low) << item.Name;
+            EXPECT_LT(l, c.high) << item.Name;
+        }
+        for (const CString& name : c.some)
+            EXPECT_EQ(names.count(name), 1u) << c.kind << " " << name;
+        for (const CString& name : c.never)
+            EXPECT_EQ(names.count(name), 0u) << c.kind << " " << name;
+    }
+    CEnum none;
+    GetColorList(static_cast<COLORLIST>(3), &none);
+    EXPECT_EQ(none.GetCount(), 0);
 }
 
 } // namespace
