@@ -163,8 +163,8 @@ void CDrawer::DrawBackgroundInt(CDC* pDC, CRect& rect, CImage* pPicture, COLORRE
         if (hPicture == nullptr)
             return; // an empty picture paints nothing
         const int nOldMode = ::SetStretchBltMode(hDC, HALFTONE);
-        ::StretchBlt(hDC, rect.left, rect.top, rect.Width(), rect.Height(), hPicture, 0, 0, pPicture->GetWidth(),
-                     pPicture->GetHeight(), SRCCOPY);
+        ::StretchBlt(hDC, rect.left, rect.top, rect.Width(), rect.Height(), hPicture, 0, 0,
+                     pPicture->GetWidth(), pPicture->GetHeight(), SRCCOPY);
         ::SetStretchBltMode(hDC, nOldMode);
         pPicture->ReleaseDC();
         return;
@@ -251,7 +251,9 @@ void CDrawer::DrawMenuButton(CDC* pDC, CRect& rect, MOSTATUS nState) {
     rect.DeflateRect((rect.Width() - w) / 2, (rect.Height() - h) / 2);
     rect.right = rect.left + w;
     rect.bottom = rect.top + h;
-    const CImage& picture = nState == msOver ? m_menuButtonOver : nState == msPressed ? m_menuButtonPressed : m_menuButton;
+    const CImage& picture = nState == msOver      ? m_menuButtonOver
+                            : nState == msPressed ? m_menuButtonPressed
+                                                  : m_menuButton;
     if (!picture.IsNull())
         picture.BitBlt(hDC, rect.left, rect.top, SRCCOPY);
 }

@@ -19,7 +19,9 @@ public:
     void Destroy();
     // Loads a bitmap resource of the module; on failure the picture stays empty.
     void LoadFromResource(HINSTANCE hInstance, LPCTSTR pszName);
-    void LoadFromResource(HINSTANCE hInstance, UINT nID) { LoadFromResource(hInstance, MAKEINTRESOURCE(nID)); }
+    void LoadFromResource(HINSTANCE hInstance, UINT nID) {
+        LoadFromResource(hInstance, MAKEINTRESOURCE(nID));
+    }
 
     bool IsNull() const { return m_hBitmap == nullptr; }
     int GetWidth() const { return m_nWidth; }

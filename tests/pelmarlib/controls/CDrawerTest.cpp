@@ -262,7 +262,7 @@ TEST_F(CDrawerDrawTest, ABackgroundPictureIsStretchedOverTheRectangle) {
     EXPECT_EQ(s.At(5, 2), RGB(255, 0, 0));
     EXPECT_EQ(s.At(24, 7), RGB(0, 0, 255));
     EXPECT_EQ(::GetStretchBltMode(s.hdc()), BLACKONWHITE); // the DC's mode is given back
-    EXPECT_EQ(picture.GetDC(), picture.GetDC()); // the picture's DC was released: lent out afresh
+    EXPECT_EQ(picture.GetDC(), picture.GetDC());           // the picture's DC was released: lent out afresh
     picture.ReleaseDC();
     picture.ReleaseDC();
 
@@ -335,7 +335,8 @@ TEST_F(CDrawerDrawTest, AnArrowUnderTheMouseOrPressedSitsOnACursor) {
         bool cursor;
         int dx; // the arrow's shift
     };
-    const Case cases[] = {{msNowhere, false, 0}, {msDisabled, false, 0}, {msOver, true, -1}, {msPressed, true, 0}};
+    const Case cases[] = {
+        {msNowhere, false, 0}, {msDisabled, false, 0}, {msOver, true, -1}, {msPressed, true, 0}};
     for (const Case& c : cases) {
         Surface s(40, 30);
         ::SelectObject(s.hdc(), ::GetStockObject(NULL_PEN));
@@ -355,7 +356,7 @@ TEST_F(CDrawerDrawTest, TheMenuButtonIsCentredAtItsOwnSize) {
         RECT out;
     };
     const Case cases[] = {
-        {{10, 10, 20, 20}, {6, 6, 24, 24}},   // smaller: grown around the same centre
+        {{10, 10, 20, 20}, {6, 6, 24, 24}}, // smaller: grown around the same centre
         {{0, 0, 30, 40}, {6, 11, 24, 29}},
         {{3, 4, 21, 22}, {3, 4, 21, 22}},
         {{0, 0, 31, 31}, {6, 6, 24, 24}},
