@@ -123,9 +123,11 @@ BOOL CAutoCompleteControl::ACCIsEndOfAutoADD(LPCWSTR pszText, int nPos) const {
     const CString add(m_pManager->GetAutoAddString());
     if (add.IsEmpty())
         return FALSE;
+    // Only a whole auto-add text before the position counts: near the start of the text a part of
+    // it would otherwise match the text's first characters.
     const CString text(pszText);
-    const int nStart = std::max(0, nPos - add.GetLength());
-    if (nStart + add.GetLength() > text.GetLength())
+    const int nStart = nPos - add.GetLength();
+    if (nStart < 0 || nPos > text.GetLength())
         return FALSE;
     return text.Mid(nStart, add.GetLength()) == add;
 }
@@ -283,7 +285,9 @@ BOOL CAutoCompleteControl::ACCOnWndMsg(UINT message, WPARAM wParam, LPARAM lPara
                 return TRUE;
             }
         }
-        ACCOnUpdateAutoCompleteList();
+        // Making the popup list moves the focus for a moment; that is no leaving of the edit.
+        if (m_nBusy == 0)
+            ACCOnUpdateAutoCompleteList();
         return FALSE;
     }
     case WM_KEYDOWN:
