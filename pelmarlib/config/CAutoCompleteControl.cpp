@@ -14,7 +14,8 @@
 namespace {
 
 constexpr UINT kListFont = 11;
-constexpr DWORD kListExStyle = 0x10188; // WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST
+constexpr DWORD kListExStyle =
+    0x10188; // WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST
 constexpr DWORD kListStyle = 0x90A00001; // WS_POPUP | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY
 
 CFont* ListFont() {
@@ -49,8 +50,7 @@ void CAutoCompleteListBox::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
 
 // ---- CAutoCompleteControl
 
-CAutoCompleteControl::CAutoCompleteControl()
-    : m_sDelimiters(u" .,=+*()!@#$%^&*\"'\n\r") {}
+CAutoCompleteControl::CAutoCompleteControl() : m_sDelimiters(u" .,=+*()!@#$%^&*\"'\n\r") {}
 
 CAutoCompleteControl::CAutoCompleteControl(const CAutoCompleteControl& src)
     : CBaseClass(src), m_pManager(src.m_pManager), m_nMaxVisibleRows(src.m_nMaxVisibleRows),
@@ -163,7 +163,8 @@ void CAutoCompleteControl::ACCAddWord(LPCWSTR pszWord) {
         ++m_nBusy;
         const HWND hFocus = ::GetFocus();
         auto* pList = new CAutoCompleteListBox(this);
-        if (!pList->CreateEx(kListExStyle, u"ListBox", u"", kListStyle, CRect(0, 0, 0, 0), pEdit->GetParent(), 0)) {
+        if (!pList->CreateEx(kListExStyle, u"ListBox", u"", kListStyle, CRect(0, 0, 0, 0), pEdit->GetParent(),
+                             0)) {
             delete pList;
             --m_nBusy;
             return;

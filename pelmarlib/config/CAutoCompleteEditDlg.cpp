@@ -32,7 +32,8 @@ const DLGITEMTEMPLATE kItems[] = {
     {kEdit, u"", IDC_ACE_VERSION, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 68, 62, 250, 12},
     {kStatic, u"Каждое слово или фраза должно начинаться с новой строки:", 0xFFFF, kChild, 0, 68, 80, 250, 8},
     {kEdit, u"", IDC_ACE_WORDS, kWordsStyle, 0, 68, 91, 250, 130},
-    {kButton, u"Загрузить текущий", IDC_ACE_LOADCURRENT, kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 68, 229, 80, 14},
+    {kButton, u"Загрузить текущий", IDC_ACE_LOADCURRENT, kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 68, 229, 80,
+     14},
     {kButton, u"Ок", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 184, 229, 64, 14},
     {kButton, u"Отмена", IDCANCEL, kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 254, 229, 64, 14},
 };
@@ -90,7 +91,8 @@ void CAutoCompleteEditDlg::InitControls() {
         if (CWnd* pOk = GetDlgItem(IDOK))
             pOk->EnableWindow(FALSE);
         if (g_pThisAPP != nullptr)
-            g_pThisAPP->AddErrorMessage(Translate(u"В данной версии программы эта функция недоступна", kExchangeKey));
+            g_pThisAPP->AddErrorMessage(
+                Translate(u"В данной версии программы эта функция недоступна", kExchangeKey));
     }
     for (int i = 0; i < nCount; ++i) {
         CAutoCompleteManager* pManager = g_pThisAPP->GetAccAt(i);

@@ -279,9 +279,9 @@ TEST_F(AutoCompleteControlTest, TheListClaimsItsKeysOnlyWhileItExists) {
     struct Case {
         int vk;
         bool claimed;
-    } const cases[] = {{0, true},        {VK_RETURN, true}, {VK_ESCAPE, true}, {VK_PRIOR, true},
-                       {VK_NEXT, true},  {VK_UP, true},     {VK_DOWN, true},   {VK_LEFT, false},
-                       {'A', false},     {VK_TAB, false}};
+    } const cases[] = {{0, true},       {VK_RETURN, true}, {VK_ESCAPE, true}, {VK_PRIOR, true},
+                       {VK_NEXT, true}, {VK_UP, true},     {VK_DOWN, true},   {VK_LEFT, false},
+                       {'A', false},    {VK_TAB, false}};
     LRESULT result = 0;
     for (const Case& c : cases)
         EXPECT_FALSE(edit->ACCOnWndMsg(WM_WANTKEY, c.vk, 0, &result)) << c.vk;
@@ -396,9 +396,8 @@ TEST_F(AutoCompleteControlTest, TheAutoAddTextEndingBeforeAPosition) {
         int pos;
         bool expected;
     } const cases[] = {
-        {u"abc, x", 5, true},  {u"abc, x", 4, false}, {u"abc, x", 6, false},
-        {u", x", 2, true},     {u", x", 1, false},    {u", x", 0, false},
-        {u"abc, ", 9, false},
+        {u"abc, x", 5, true}, {u"abc, x", 4, false}, {u"abc, x", 6, false}, {u", x", 2, true},
+        {u", x", 1, false},   {u", x", 0, false},    {u"abc, ", 9, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(edit->ACCIsEndOfAutoADD(c.text, c.pos) != FALSE, c.expected) << U8(c.text) << " " << c.pos;

@@ -63,7 +63,13 @@ TEST_F(AutoCompleteWordsTest, TrimmingDropsTheLeastUsedFirstInKeyOrder) {
     EXPECT_EQ(Dump(m), "abd:1 abe:1");
 
     CInMemoryAutoCompleteManager eight;
-    Teach(eight, {{u"aaa", 2}, {u"bbb", 1}, {u"ccc", 3}, {u"ddd", 1}, {u"eee", 2}, {u"fff", 1}, {u"ggg", 4},
+    Teach(eight, {{u"aaa", 2},
+                  {u"bbb", 1},
+                  {u"ccc", 3},
+                  {u"ddd", 1},
+                  {u"eee", 2},
+                  {u"fff", 1},
+                  {u"ggg", 4},
                   {u"hhh", 1}});
     EXPECT_EQ(eight.SetMaxWordsCount(5), 8);
     // Of the four words used once, the three first in key order went.
@@ -245,7 +251,9 @@ protected:
     CString UserFile(LPCWSTR pszName) const {
         return CString(winRoot) + u"\\appdata\\Pelmar\\Tandor2\\data\\" + pszName + u".dic";
     }
-    CString ModuleFile(LPCWSTR pszName) const { return CString(winRoot) + u"\\module\\data\\" + pszName + u".dic"; }
+    CString ModuleFile(LPCWSTR pszName) const {
+        return CString(winRoot) + u"\\module\\data\\" + pszName + u".dic";
+    }
 
     // A dictionary file written by hand: DicInfo (format, name, version), DicData (the words).
     static void WriteFile(const CString& path, LONG nFormat, const std::vector<CString>& words) {
@@ -422,7 +430,8 @@ TEST_F(AutoCompleteFileTest, NamesThatLeaveTheDataFolderAreRefused) {
 class AutoCompleteRegistryTest : public AutoCompleteFileTest {};
 
 TEST_F(AutoCompleteRegistryTest, AllocateFindsOrCreatesByExactName) {
-    CAutoCompleteManager* p = App().AllocateACC(u"firms", RUNTIME_CLASS(CInMemoryAutoCompleteManager), u"Фирмы");
+    CAutoCompleteManager* p =
+        App().AllocateACC(u"firms", RUNTIME_CLASS(CInMemoryAutoCompleteManager), u"Фирмы");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(U8(p->GetDescription()), "Фирмы");
     EXPECT_EQ(App().AllocateACC(u"firms", RUNTIME_CLASS(CEnumAutoComplete), u"other"), p);
