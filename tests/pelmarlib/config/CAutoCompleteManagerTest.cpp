@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "tests/pelmarlib/app/AppFoldersFixture.h"
@@ -79,6 +80,18 @@ TEST_F(AutoCompleteWordsTest, TrimmingDropsTheLeastUsedFirstInKeyOrder) {
     EXPECT_EQ(eight.GetWordsCount(), 5);
     EXPECT_EQ(eight.SetMaxWordsCount(0), 5);
     EXPECT_EQ(eight.GetWordsCount(), 0);
+
+    // A dictionary made from its class holds 1000 words.
+    std::unique_ptr<CObject> made(RUNTIME_CLASS(CInMemoryAutoCompleteManager)->CreateObject());
+    auto* p = dynamic_cast<CInMemoryAutoCompleteManager*>(made.get());
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 1001; ++i) {
+        CString word;
+        word.Format(u"w%04d", i);
+        p->OnAddAutoCompleteWord(word);
+    }
+    EXPECT_EQ(p->GetWordsCount(), 1000);
+    EXPECT_EQ(U8(p->GetWords().GetFirst()->key), "w0001");
 }
 
 TEST_F(AutoCompleteWordsTest, LoadToStringEndsEveryKeyWithALineBreak) {
@@ -469,7 +482,8 @@ TEST_F(AutoCompleteRegistryTest, TheLoaderLoadsEachNameOnceAndSavesThemAllAtExit
     q->OnAddAutoCompleteWord(u"Рога и копыта");
     EXPECT_EQ(App().GetAccLoader()->GetNames().GetSize(), 2);
 
-    App().GetAccLoader()->SaveAll();
+    // The application's exit saves every dictionary the loader loaded.
+    App().ExitInstance();
     CInMemoryAutoCompleteManager mine;
     ASSERT_TRUE(mine.LoadDictionary(u"mycompletes"));
     EXPECT_EQ(Dump(mine), "stored:1 typed:1");
