@@ -4,12 +4,15 @@
 
 #include "pelmarlib/controls/CFlatEdit.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/controls/CConnectedField.h"
 #include "platform/win/menu/MenuScript.h"
+#include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
@@ -609,6 +612,44 @@ TEST_F(FlatEditTest, TheParentsBackgroundLeavesTheFieldOut) {
     EXPECT_EQ(::GetClipBox(dc.m_hDC, box), COMPLEXREGION);
     EXPECT_FALSE(::PtVisible(dc.m_hDC, 20, 20));
     EXPECT_TRUE(::PtVisible(dc.m_hDC, 300, 200));
+}
+
+} // namespace
+
+namespace {
+
+COLORREF SurfacePixel(HWND top, int x, int y) {
+    std::vector<COLORREF> pixels;
+    SIZE size{};
+    if (!platform::GrabTopLevelWindowPixels(top, pixels, size) || x >= size.cx || y >= size.cy)
+        return CLR_INVALID;
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)];
+}
+
+TEST_F(FlatEditTest, TheFrameIsOneLineInTheFrameColourAroundTheBackground) {
+    // The field lies at (10, 10)-(210, 34) of the pop-up, which has no frame of its own.
+    Show(u"Flat");
+    edit.SetDrawFlags(kDrawError, kDrawError);
+    edit.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+    RunUntilIdle();
+    const COLORREF frame = app.GetColor(0xB0000);
+    const COLORREF back = app.GetColor(0x10003);
+    const HWND top = form.m_hWnd;
+    for (POINT pt : {POINT{10, 10}, POINT{110, 10}, POINT{209, 33}, POINT{10, 20}, POINT{209, 20}})
+        EXPECT_EQ(SurfacePixel(top, pt.x, pt.y), frame) << pt.x << "," << pt.y;
+    for (POINT pt : {POINT{11, 11}, POINT{12, 12}, POINT{110, 11}, POINT{11, 32}, POINT{150, 25}})
+        EXPECT_EQ(SurfacePixel(top, pt.x, pt.y), back) << pt.x << "," << pt.y;
+    const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(top, (out / "FlatEdit.png").string().c_str()));
+
+    // Without the client edge the line takes the background's colour.
+    edit.ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
+    edit.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+    RunUntilIdle();
+    EXPECT_EQ(SurfacePixel(top, 10, 10), back);
+    EXPECT_EQ(SurfacePixel(top, 110, 33), back);
 }
 
 } // namespace
