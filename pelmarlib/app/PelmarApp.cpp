@@ -1,6 +1,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 
 #include "pelmarlib/app/CxAppQuery_WinApp.h"
+#include "pelmarlib/controls/CDrawer.h"
 
 #include "pelmarlib/core/CAccStringT.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
@@ -77,7 +78,8 @@ ON_COMMAND(5175, &CPelmarApp::OnLoadConfig)
 END_MESSAGE_MAP()
 
 CPelmarApp::CPelmarApp()
-    : CWinAppEx(TRUE), m_sExeName(ExeNameOfProgram()), m_pErrors(std::make_unique<CAccStringT>()) {
+    : CWinAppEx(TRUE), m_sExeName(ExeNameOfProgram()), m_pErrors(std::make_unique<CAccStringT>()),
+      m_pDrawer(std::make_unique<CDrawer>()) {
     m_pszExeName = m_sExeName.GetString();
     g_pThisAPP = this;
     // The run-time library's locale of the user's default: its English language and country names

@@ -34,6 +34,7 @@
 
 class CAccStringT;
 class CCoWnd;
+class CDrawer;
 class CPPToolTip;
 class CPoint;
 struct MSG;
@@ -473,9 +474,8 @@ public:
     // the pointer, a text as the pointer to its characters.
     CObject* GetAppStyleObject(int nIndex);
 
-    // Where the theme drawer plugs in until it is a member: null gives the plain theme colours.
-    typedef COLORREF (*ColorSource)(UINT nColorID);
-    static void SetColorSource(ColorSource pSource);
+    // The application's one theme drawer, also its pointer "CDrawer"; never null.
+    CDrawer* GetDrawer() const { return m_pDrawer.get(); }
 
 protected:
     // Deletes every font of the table; the application's destruction calls it.
@@ -643,6 +643,7 @@ private:
     };
     DrawingTables& Drawing();
     std::unique_ptr<DrawingTables, DrawingTablesDeleter> m_pDrawing;
+    std::unique_ptr<CDrawer> m_pDrawer;
     // ---- end of fonts, colours and style objects
 
     // ---- the application lock
