@@ -1,6 +1,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 
 #include "pelmarlib/app/CxAppQuery_WinApp.h"
+#include "pelmarlib/config/CAutoCompleteManager.h"
 #include "pelmarlib/controls/CDrawer.h"
 
 #include "pelmarlib/core/CAccStringT.h"
@@ -109,6 +110,8 @@ CPelmarApp::CPelmarApp()
 }
 
 CPelmarApp::~CPelmarApp() {
+    // The dictionaries go while the application they report to still exists.
+    m_pAcc.reset();
     m_pAppQuery.reset();
     ClearFontsList();
     // Owned pointers the exit pass did not reach (an application that never ran) go with the object.
@@ -219,9 +222,6 @@ void CPelmarApp::InitHelpSystem(LPCWSTR pszText) {
 void CPelmarApp::OnSettings() {}
 void CPelmarApp::OnLoadConfig() {}
 
-// The auto-complete loader does not exist yet; nothing is kept that would need saving.
-void CPelmarApp::SaveAutoCompleteDictionaries() {}
-
 void CPelmarApp::MakeInfoBarFonts() {
     // The information bar's big and small fonts, turned 90 degrees, from the application's font 0.
     struct InfoBarFont {
@@ -327,7 +327,8 @@ void CPelmarApp::DisplaySplashScreenMessage(LPCWSTR pszText) {
 }
 
 int CPelmarApp::ExitInstance() {
-    SaveAutoCompleteDictionaries();
+    // Words learned during the run reach the files only here.
+    GetAccLoader()->SaveAll();
     SendForNotify(u"SHUTDOWN", u"");
     const int nResult = CWinAppEx::ExitInstance();
     DeleteTemporaryFiles();
