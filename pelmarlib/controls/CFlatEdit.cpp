@@ -64,10 +64,6 @@ void* LoadLayout(LPCWSTR pszName) {
 void Beep() {}
 void PlayResourceSound(LPCWSTR, HINSTANCE) {}
 
-COLORREF ThemeColor(UINT nID) {
-    return g_pThisAPP != nullptr ? g_pThisAPP->GetColor(nID) : 0xFFFFFF;
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CFlatEdit, COXMaskedEdit)
@@ -204,7 +200,7 @@ UINT CFlatEdit::GetBackgroundColorID() const {
 }
 
 HBRUSH CFlatEdit::CtlColor(CDC* pDC, UINT) {
-    const COLORREF crBack = ThemeColor(GetBackgroundColorID());
+    const COLORREF crBack = GetColor(GetBackgroundColorID());
     if (m_pBrush == nullptr) {
         m_pBrush = new CBrush(crBack);
         // The frame is painted in the brush's colour too.
@@ -240,7 +236,7 @@ LRESULT CFlatEdit::PaintFrame(WPARAM wParam, LPARAM lParam) {
     const HGDIOBJ hOldBrush = dc.SelectObject(reinterpret_cast<HGDIOBJ>(hBrush));
     COLORREF crPen = 0;
     if ((GetExStyle() & WS_EX_CLIENTEDGE) != 0) {
-        crPen = ThemeColor(kColorFrame);
+        crPen = GetColor(kColorFrame);
     } else {
         LOGBRUSH lb{};
         ::GetObject(hBrush, sizeof lb, &lb);
