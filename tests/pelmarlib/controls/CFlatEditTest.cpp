@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/config/CAutoCompleteManager.h"
 #include "pelmarlib/controls/CConnectedField.h"
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/window/WindowSurface.h"
@@ -529,6 +530,34 @@ TEST_F(FlatEditTest, TheDictionaryGetsEachChangedTextOnce) {
     Show(u"blue");
     edit.ACCOnUpdateAutoCompleteList();
     EXPECT_EQ(edit.saved, (std::vector<CString>{u"red cotton", u"blue"}));
+}
+
+TEST_F(FlatEditTest, WithADictionaryTypingShowsItsWordsAndEnterTakesOne) {
+    CInMemoryAutoCompleteManager dictionary;
+    dictionary.SaveAutoCompleteString(u"cotton tea", u" ");
+    CFlatEdit field;
+    ASSERT_TRUE(field.Create(WS_CHILD | WS_VISIBLE, CRect(10, 100, 210, 124), &form, 102));
+    field.ACCSetAutoCompleteManager(&dictionary);
+    field.SetFocus();
+    platform::test::TypeText(u"big co");
+    RunUntilIdle();
+    AdvanceClock(kFlatEditLookupDelay);
+    ASSERT_TRUE(field.ACCIsListShown());
+    ASSERT_NE(field.ACCGetListBox(), nullptr);
+    EXPECT_EQ(field.ACCGetListBox()->GetCount(), 1);
+    platform::test::PressKey(VK_RETURN);
+    RunUntilIdle();
+    EXPECT_EQ(field.GetText(), CString(u"big cotton"));
+    EXPECT_FALSE(field.ACCIsListShown());
+    EXPECT_EQ(::GetFocus(), field.m_hWnd);
+
+    // Leaving the field teaches the dictionary its words.
+    other.SetFocus();
+    RunUntilIdle();
+    CString words;
+    dictionary.LoadToString(words);
+    EXPECT_GE(words.Find(u"big"), 0);
+    field.ACCSetAutoCompleteManager(nullptr);
 }
 
 // ---- focus, the bound value, the co-window
