@@ -8,6 +8,7 @@
 #include "pelmarlib/controls/CFlatEdit.h"
 #include "pelmarlib/controls/CxButton.h"
 #include "pelmarlib/core/CxString.h"
+#include "pelmarlib/core/DataExchange.h"
 #include "pelmarlib/forms/CxDialog.h"
 #include "platform/afx/controls/CEdit.h"
 #include "platform/base/res/ResourceRegistry.h"
@@ -68,6 +69,39 @@ public:
     int OnParentEraseBG(CDC*, CWnd*) override { return m_bCut; }
     int m_bCut;
 };
+
+// A date control as the date edit's factory would make it; it counts its set-up messages.
+class CTestDate : public CWnd, public CCoWnd {
+public:
+    CTestDate() { InitCoWnd(this, kCoWndEditControl | kCoWndControl); }
+    int setups = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_PELMAR_SETUP_CONTROL)
+            ++setups;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+CWnd* MakeTestDate(UINT) {
+    return new CTestDate;
+}
+
+constexpr UINT kDateDlg = 9465;
+const DLGITEMTEMPLATE kDateItems[] = {
+    {u"SysDateTimePick32", u"", 110, WS_VISIBLE | WS_TABSTOP, 0, 10, 10, 80, 12},
+};
+const DLGTEMPLATE kDate{.style = WS_POPUP | WS_VISIBLE,
+                        .exStyle = 0,
+                        .x = 0,
+                        .y = 0,
+                        .cx = 100,
+                        .cy = 40,
+                        .caption = u"",
+                        .fontName = u"MS Shell Dlg",
+                        .pointSize = 8,
+                        .items = kDateItems,
+                        .itemCount = std::size(kDateItems)};
+const platform::DialogRegistration s_date(u"pelmarlib_tests", platform::ResourceModuleKind::Program, kDateDlg,
+                                          kDate);
 
 class SubclassWndTest : public formtest::FormDialogTest {
 protected:
@@ -161,6 +195,32 @@ TEST_F(SubclassWndTest, AnInstalledStaticMakerConvertsStaticsAndShapesThemToThei
     }
     EXPECT_EQ(CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, 103)), nullptr); // lines stay
     dlg.DestroyWindow();
+}
+
+TEST_F(SubclassWndTest, ADatePickerBecomesTheDateEditOfTheFactoryAndIsSetUp) {
+    // The picker's class as far as this test needs it: a plain window.
+    WNDCLASSEX wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &::DefWindowProc;
+    wc.lpszClassName = u"SysDateTimePick32";
+    ASSERT_NE(::RegisterClassEx(&wc), 0);
+    {
+        // Without a factory the picker stays.
+        DateEditFactory before = SetDateEditFactory(nullptr);
+        CxDialog dlg(kDateDlg, &owner);
+        ASSERT_TRUE(dlg.Create(kDateDlg, &owner));
+        EXPECT_EQ(CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, 110)), nullptr);
+        SetDateEditFactory(before);
+    }
+    DateEditFactory before = SetDateEditFactory(&MakeTestDate);
+    CxDialog dlg(kDateDlg, &owner);
+    ASSERT_TRUE(dlg.Create(kDateDlg, &owner));
+    SetDateEditFactory(before);
+    auto* date = dynamic_cast<CTestDate*>(CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, 110)));
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->setups, 1);
+    EXPECT_EQ(date->GetCoParent(), static_cast<CCoWnd*>(&dlg));
+    EXPECT_EQ(date->GetCoWndFlags(), kCoWndEditControl | kCoWndControl); // no button bit for dates
 }
 
 TEST_F(SubclassWndTest, CaptionsOfStaticsButtonsAndTheTitleAreTrimmedAndTranslated) {

@@ -459,6 +459,33 @@ TEST_F(DialogTest, IdsAnswerTheDialogAndItsParts) {
     EXPECT_EQ(dlg.GetCoWnd(), static_cast<CCoWnd*>(&dlg));
 }
 
+// A framework dialog with a co-window that says it is modal: not a library dialog.
+class CForeignDialog : public CDialog, public CCoWndEx {
+public:
+    CForeignDialog() { InitCoWnd(this, kCoWndDialog); }
+    int IsModal() override { return 1; }
+};
+
+TEST_F(DialogTest, OnlyARunningLibraryDialogCountsAsTheModalForm) {
+    CForeignDialog foreign;
+    ASSERT_NE(MakePopup(foreign), nullptr);
+    EXPECT_EQ(ModalDialogCoWnd(&foreign), nullptr);
+    foreign.DestroyWindow();
+
+    CTestDialog dlg;
+    CCoWnd* during = nullptr;
+    ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        during = ModalDialogCoWnd(CWnd::FromHandle(ctx.hwnd));
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    });
+    CTestDialog modeless;
+    ASSERT_TRUE(modeless.Create(kFormDlg, &owner));
+    EXPECT_EQ(ModalDialogCoWnd(&modeless), nullptr);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(during, static_cast<CCoWnd*>(&dlg));
+}
+
 TEST_F(DialogTest, SettingsAreReadBeforeCreationAndOnEveryChange) {
     CTestDialog dlg;
     ASSERT_TRUE(dlg.Create(kFormDlg, &owner));
