@@ -304,6 +304,14 @@ LRESULT CFlatEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CFlatEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    if (message == WM_KEYDOWN) {
+        m_bDropChar = 0;
+    } else if (message == WM_CHAR && m_bDropChar) {
+        m_bDropChar = 0;
+        if (pResult != nullptr)
+            *pResult = 0;
+        return TRUE;
+    }
     LRESULT lResult = 0;
     if (ACCOnWndMsg(message, wParam, lParam, &lResult)) {
         if (pResult != nullptr)
@@ -409,6 +417,7 @@ void CFlatEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
         // A layout that cannot be loaded must not make the field untypeable.
         if (m_hLayout != nullptr) {
             Beep();
+            m_bDropChar = 1;
             return;
         }
     }

@@ -152,4 +152,6 @@ private:
     void* m_hLayout = reinterpret_cast<void*>(static_cast<INT_PTR>(-1)); // the HKL last activated
     DWORD m_dwLangID = kFlatEditNoLanguage;
     int m_bLangTipShown = 0;
+    // The character the pump made of a key that only switched the layout.
+    int m_bDropChar = 0;
 };

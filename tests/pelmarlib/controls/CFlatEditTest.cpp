@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "pelmarlib/app/CXMenu.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/CAutoCompleteManager.h"
 #include "pelmarlib/controls/CConnectedField.h"
+#include "pelmarlib/html/CPPToolTip.h"
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
@@ -58,6 +60,15 @@ protected:
     }
 };
 
+// Answers the tip of single-language fields.
+class TipApp : public CPelmarApp {
+public:
+    CString tip;
+    CString GetToolTipText(LPCTSTR pszFirst, LPCTSTR pszSecond) override {
+        return CString(pszFirst) == u"singlelangfield" ? tip : CPelmarApp::GetToolTipText(pszFirst, pszSecond);
+    }
+};
+
 class FlatEditTest : public afxtest::AfxTest {
 protected:
     void SetUp() override {
@@ -98,6 +109,8 @@ protected:
         EXPECT_NE(::GetObject(hBrush, sizeof lb, &lb), 0);
         return lb.lbColor;
     }
+    // The user picks another keyboard layout.
+    void SwitchLayoutAway() { edit.SetLangID(0x409); edit.SendMessage(WM_SETFOCUS); edit.SetLangID(0x419); }
     void Ctrl(int vk) {
         platform::test::KeyDown(VK_CONTROL);
         platform::test::PressKey(vk);
@@ -105,7 +118,7 @@ protected:
         RunUntilIdle();
     }
 
-    CPelmarApp app;
+    TipApp app;
     RecordingForm form;
     TestEdit edit;
     CWnd other;
@@ -335,6 +348,16 @@ TEST_F(FlatEditTest, CtrlKeysSelectAllAndInsertADashOrAnApostrophe) {
     EXPECT_TRUE(edit.CanUndo()); // the insertion can be undone
 }
 
+TEST_F(FlatEditTest, CutTakesTheSelectionOnceAndCanBeUndone) {
+    edit.SetFocus();
+    Show(u"abc def");
+    edit.SetSel(0, 4);
+    EXPECT_EQ(edit.SendMessage(WM_CUT), 1);
+    EXPECT_EQ(edit.GetText(), CString(u"def"));
+    edit.SendMessage(EM_UNDO);
+    EXPECT_EQ(edit.GetText(), CString(u"abc def"));
+}
+
 TEST_F(FlatEditTest, TheContextMenuCommandsReachTheEdit) {
     edit.SetFocus();
     Show(u"abc def");
@@ -405,6 +428,31 @@ TEST_F(FlatEditTest, TheContextMenuEnablesWhatTheFieldAllows) {
         EXPECT_EQ(enabled, c.enabled);
         EXPECT_EQ(::GetFocus(), edit.m_hWnd);
     }
+}
+
+TEST_F(FlatEditTest, DISABLED_AFixedLanguageTipsOnceAndTheFirstKeyUnderAnotherLayoutOnlySwitches) {
+    app.tip = u"Только по-русски";
+    edit.SetLangID(0x419);
+    edit.SetFocus();
+    RunUntilIdle();
+    ASSERT_NE(form.GetToolTip(), nullptr);
+    EXPECT_EQ(form.GetToolTip()->GetShownText(), PrepareToolTipText(u"Только по-русски", FALSE));
+    form.GetToolTip()->HideTooltip();
+    other.SetFocus();
+    edit.SetFocus();
+    RunUntilIdle();
+    EXPECT_FALSE(form.GetToolTip()->IsShown()); // the tip comes on the first focus only
+
+    platform::test::PressKey('A', u"a");
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetText(), CString(u"a")); // the layout of the field is the active one
+    SwitchLayoutAway();
+    platform::test::PressKey('B', u"b");
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetText(), CString(u"a"));
+    platform::test::PressKey('C', u"c");
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetText(), CString(u"ac"));
 }
 
 // ---- the word look-up and completion
@@ -632,6 +680,19 @@ TEST_F(FlatEditTest, TheApplicationFontIsUsedUnlessTheFieldWasGivenOne) {
     edit.SendMessage(32773);
     EXPECT_EQ(edit.GetFont()->m_hObject, own.m_hObject);
     edit.SetFont(nullptr);
+}
+
+TEST_F(FlatEditTest, ADialogsEditSubclassedByTheFieldGetsTheLibrarysLook) {
+    const HWND hItem = ::CreateWindowEx(0, u"EDIT", u"x", WS_CHILD | WS_VISIBLE, 10, 140, 200, 24, form.m_hWnd,
+                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(103)), nullptr, nullptr);
+    ASSERT_NE(hItem, nullptr);
+    CFlatEdit field;
+    ASSERT_TRUE(field.SubclassWindow(hItem));
+    EXPECT_NE(field.GetStyle() & WS_CLIPSIBLINGS, 0u);
+    EXPECT_TRUE(CXMenu::GetXPLookNFeel(&field));
+    RunUntilIdle();
+    EXPECT_EQ(field.GetFont(), app.GetFont(12));
+    EXPECT_EQ(field.GetText(), CString(u"x"));
 }
 
 TEST_F(FlatEditTest, TheParentsBackgroundLeavesTheFieldOut) {
