@@ -14,6 +14,7 @@
 #include "pelmarlib/config/CAutoCompleteManager.h"
 #include "pelmarlib/controls/CConnectedField.h"
 #include "pelmarlib/html/CPPToolTip.h"
+#include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
@@ -693,6 +694,31 @@ TEST_F(FlatEditTest, ADialogsEditSubclassedByTheFieldGetsTheLibrarysLook) {
     RunUntilIdle();
     EXPECT_EQ(field.GetFont(), app.GetFont(12));
     EXPECT_EQ(field.GetText(), CString(u"x"));
+}
+
+TEST_F(FlatEditTest, SoundsAreLookedUpInTheSoundModule) {
+    static const char kWave[] = "RIFF";
+    const HINSTANCE module = platform::RegisterResourceModule(u"flatedit_sounds", platform::ResourceModuleKind::Library);
+    platform::RegisterResource(module, u"WAVE", u"TICK", kWave, sizeof kWave);
+    platform::RegisterResource(module, u"WAVE", u"TOCK", kWave, sizeof kWave);
+    EXPECT_TRUE(edit.SetResourceHandle(module));
+    struct Case {
+        const char16_t* first;
+        const char16_t* vertical;
+        const char16_t* horizontal;
+        BOOL result;
+    } cases[] = {
+        {u"TICK", u"TOCK", u"TICK", TRUE},  {u"TICK", nullptr, nullptr, TRUE},
+        {nullptr, u"TOCK", u"TICK", FALSE}, {u"TICK", u"NONE", nullptr, FALSE},
+        {u"TICK", u"TOCK", u"NONE", FALSE}, {u"NONE", nullptr, nullptr, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << CString(c.first) << " " << CString(c.vertical) << " "
+                                        << CString(c.horizontal));
+        EXPECT_EQ(edit.SetSounds(c.first, c.vertical, c.horizontal), c.result);
+    }
+    edit.SetResourceHandle(AfxGetInstanceHandle());
+    platform::UnregisterResourceModule(module);
 }
 
 TEST_F(FlatEditTest, TheParentsBackgroundLeavesTheFieldOut) {
