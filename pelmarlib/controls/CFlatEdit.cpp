@@ -488,7 +488,8 @@ void CFlatEdit::OnContextMenu(CWnd* pWnd, CPoint point) {
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(state(!bSelection || bReadOnly), WM_CUT,
                     Translate(u"Вырезать~Редактор,контекстное меню", kMenuKey));
-    menu.AppendMenu(state(!bSelection), WM_COPY, Translate(u"Копировать~Редактор,контекстное меню", kMenuKey));
+    menu.AppendMenu(state(!bSelection), WM_COPY,
+                    Translate(u"Копировать~Редактор,контекстное меню", kMenuKey));
     menu.AppendMenu(state(!::IsClipboardFormatAvailable(CF_TEXT) || bReadOnly), WM_PASTE,
                     Translate(u"Вставить~Редактор,контекстное меню", kMenuKey));
     menu.AppendMenu(state(!bSelection || bReadOnly), WM_CLEAR,
@@ -654,7 +655,8 @@ DX_RESULT CFlatEdit::SaveValue(CxString& sValue) {
             } else if ((f & dxRequired) != 0 && n == nEmpty) {
                 result = SISSetLastErrorRequiredField();
             } else if ((f & (dxNotNegative | dxYear)) != 0 && n < 0) {
-                result = SISSetLastError(Translate(u"Поле не может быть отрицательным.", u"msgFieldCantBeNegative"));
+                result = SISSetLastError(
+                    Translate(u"Поле не может быть отрицательным.", u"msgFieldCantBeNegative"));
             } else if ((f & dxYear) != 0) {
                 n = ExpandYear(n);
             }

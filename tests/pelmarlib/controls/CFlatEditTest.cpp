@@ -66,7 +66,8 @@ class TipApp : public CPelmarApp {
 public:
     CString tip;
     CString GetToolTipText(LPCTSTR pszFirst, LPCTSTR pszSecond) override {
-        return CString(pszFirst) == u"singlelangfield" ? tip : CPelmarApp::GetToolTipText(pszFirst, pszSecond);
+        return CString(pszFirst) == u"singlelangfield" ? tip
+                                                       : CPelmarApp::GetToolTipText(pszFirst, pszSecond);
     }
 };
 
@@ -104,14 +105,18 @@ protected:
     // The colour of the brush the form's painting gets for the edit.
     COLORREF BrushColor() {
         CClientDC dc(&edit);
-        const auto hBrush = reinterpret_cast<HBRUSH>(
-            form.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(edit.m_hWnd)));
+        const auto hBrush = reinterpret_cast<HBRUSH>(form.SendMessage(
+            WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(edit.m_hWnd)));
         LOGBRUSH lb{};
         EXPECT_NE(::GetObject(hBrush, sizeof lb, &lb), 0);
         return lb.lbColor;
     }
     // The user picks another keyboard layout.
-    void SwitchLayoutAway() { edit.SetLangID(0x409); edit.SendMessage(WM_SETFOCUS); edit.SetLangID(0x419); }
+    void SwitchLayoutAway() {
+        edit.SetLangID(0x409);
+        edit.SendMessage(WM_SETFOCUS);
+        edit.SetLangID(0x419);
+    }
     void Ctrl(int vk) {
         platform::test::KeyDown(VK_CONTROL);
         platform::test::PressKey(vk);
@@ -166,7 +171,8 @@ TEST_F(FlatEditTest, SavingChecksAndNormalisesTheValueByTheExchangeFlags) {
         {0, u"", 2, u"", nullptr},
     };
     for (const SaveCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "flags " << std::hex << c.flags << " text '" << CString(c.text) << "'");
+        SCOPED_TRACE(testing::Message()
+                     << "flags " << std::hex << c.flags << " text '" << CString(c.text) << "'");
         edit.SetDXFlags(c.flags);
         Show(c.text);
         CxString value;
@@ -188,11 +194,8 @@ TEST_F(FlatEditTest, AnInactiveFieldStoresNothingWithFlag0x100AndSkipsTheRequire
         DX_RESULT result;
         const char16_t* value;
     } cases[] = {
-        {true, false, 0x100, 2, u""},
-        {false, true, 0x100, 2, u""},
-        {true, false, 0x1, 2, u""},
-        {true, false, 0x1 | 0x100, 2, u""},
-        {true, false, 0x4, 1, u"abc"},
+        {true, false, 0x100, 2, u""},       {false, true, 0x100, 2, u""},  {true, false, 0x1, 2, u""},
+        {true, false, 0x1 | 0x100, 2, u""}, {true, false, 0x4, 1, u"abc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "flags " << std::hex << c.flags << " disabled " << c.disable);
@@ -248,7 +251,7 @@ TEST_F(FlatEditTest, LoadingShowsTheTextWithoutMarkingTheFormAndAYearOfZeroIsEmp
         const char16_t* text;
         const char16_t* shown;
     } cases[] = {
-        {0, u"abc", u"abc"}, {0, nullptr, u""},   {0x8, u"0", u"0"},         {0x20000, u"0", u""},
+        {0, u"abc", u"abc"},     {0, nullptr, u""},    {0x8, u"0", u"0"},           {0x20000, u"0", u""},
         {0x20000, nullptr, u""}, {0x20000, u"x", u""}, {0x20000, u"1999", u"1999"},
     };
     for (const Case& c : cases) {
@@ -539,7 +542,7 @@ TEST_F(FlatEditTest, CompletingReplacesTheFragmentBeforeTheCaret) {
         {u"co more", 2, u"Cotton", u"Cotton more", 6},
         {u"big co", 6, u"cotton", u"big cotton", 10},
         {u"a,Co", 4, u"cotton", u"a,cotton", 8},
-        {u"co", 2, u"Tea", u"co", 2},      // another word
+        {u"co", 2, u"Tea", u"co", 2},        // another word
         {u"coat", 2, u"Cotton", u"coat", 2}, // inside a word
         {u"co ", 3, u"Cotton", u"co ", 3},   // after a delimiter
         {u"", 0, u"Cotton", u"", 0},
@@ -684,8 +687,9 @@ TEST_F(FlatEditTest, TheApplicationFontIsUsedUnlessTheFieldWasGivenOne) {
 }
 
 TEST_F(FlatEditTest, ADialogsEditSubclassedByTheFieldGetsTheLibrarysLook) {
-    const HWND hItem = ::CreateWindowEx(0, u"EDIT", u"x", WS_CHILD | WS_VISIBLE, 10, 140, 200, 24, form.m_hWnd,
-                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(103)), nullptr, nullptr);
+    const HWND hItem =
+        ::CreateWindowEx(0, u"EDIT", u"x", WS_CHILD | WS_VISIBLE, 10, 140, 200, 24, form.m_hWnd,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(103)), nullptr, nullptr);
     ASSERT_NE(hItem, nullptr);
     CFlatEdit field;
     ASSERT_TRUE(field.SubclassWindow(hItem));
@@ -698,7 +702,8 @@ TEST_F(FlatEditTest, ADialogsEditSubclassedByTheFieldGetsTheLibrarysLook) {
 
 TEST_F(FlatEditTest, SoundsAreLookedUpInTheSoundModule) {
     static const char kWave[] = "RIFF";
-    const HINSTANCE module = platform::RegisterResourceModule(u"flatedit_sounds", platform::ResourceModuleKind::Library);
+    const HINSTANCE module =
+        platform::RegisterResourceModule(u"flatedit_sounds", platform::ResourceModuleKind::Library);
     platform::RegisterResource(module, u"WAVE", u"TICK", kWave, sizeof kWave);
     platform::RegisterResource(module, u"WAVE", u"TOCK", kWave, sizeof kWave);
     EXPECT_TRUE(edit.SetResourceHandle(module));
@@ -713,8 +718,8 @@ TEST_F(FlatEditTest, SoundsAreLookedUpInTheSoundModule) {
         {u"TICK", u"TOCK", u"NONE", FALSE}, {u"NONE", nullptr, nullptr, FALSE},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << CString(c.first) << " " << CString(c.vertical) << " "
-                                        << CString(c.horizontal));
+        SCOPED_TRACE(testing::Message()
+                     << CString(c.first) << " " << CString(c.vertical) << " " << CString(c.horizontal));
         EXPECT_EQ(edit.SetSounds(c.first, c.vertical, c.horizontal), c.result);
     }
     edit.SetResourceHandle(AfxGetInstanceHandle());
