@@ -393,13 +393,22 @@ TEST_F(FlatEditTest, TheContextMenuEnablesWhatTheFieldAllows) {
         std::pair<int, int> sel;
         bool readOnly;
         const char16_t* clipboard; // null: an empty clipboard
+        const char16_t* typed;     // typed by the user first, so that it can be undone
         std::vector<UINT> enabled;
     } cases[] = {
-        {u"read-only with a selection", u"abc", {0, 2}, true, u"x", {WM_COPY, ID_FLATEDIT_SELECTALL}},
-        {u"empty and editable", u"", {0, 0}, false, u"x", {WM_PASTE}},
-        {u"empty clipboard", u"", {0, 0}, false, nullptr, {}},
-        {u"all selected", u"abc", {0, 3}, false, nullptr, {WM_CUT, WM_COPY, WM_CLEAR}},
-        {u"caret only", u"abc", {1, 1}, false, u"x", {WM_PASTE, ID_FLATEDIT_SELECTALL}},
+        {u"read-only with a selection",
+         u"abc",
+         {0, 2},
+         true,
+         u"x",
+         nullptr,
+         {WM_COPY, ID_FLATEDIT_SELECTALL}},
+        {u"empty and editable", u"", {0, 0}, false, u"x", nullptr, {WM_PASTE}},
+        {u"empty clipboard", u"", {0, 0}, false, nullptr, nullptr, {}},
+        {u"all selected", u"abc", {0, 3}, false, nullptr, nullptr, {WM_CUT, WM_COPY, WM_CLEAR}},
+        {u"caret only", u"abc", {1, 1}, false, u"x", nullptr, {WM_PASTE, ID_FLATEDIT_SELECTALL}},
+        {u"after typing", u"", {2, 2}, false, nullptr, u"ab", {EM_UNDO, ID_FLATEDIT_SELECTALL}},
+        {u"read-only after typing", u"", {2, 2}, true, nullptr, u"ab", {ID_FLATEDIT_SELECTALL}},
     };
     edit.SetFocus();
     for (const Case& c : cases) {
@@ -411,9 +420,14 @@ TEST_F(FlatEditTest, TheContextMenuEnablesWhatTheFieldAllows) {
             ::SetClipboardData(CF_UNICODETEXT, platform::GlobalAllocCopy(c.clipboard, bytes));
         }
         ::CloseClipboard();
-        edit.SetReadOnly(c.readOnly ? TRUE : FALSE);
+        edit.SetReadOnly(FALSE);
         Show(c.text);
         edit.SendMessage(EM_EMPTYUNDOBUFFER);
+        if (c.typed != nullptr) {
+            platform::test::TypeText(c.typed);
+            RunUntilIdle();
+        }
+        edit.SetReadOnly(c.readOnly ? TRUE : FALSE);
         edit.SetSel(c.sel.first, c.sel.second);
         std::vector<UINT> enabled;
         int items = 0;
@@ -755,6 +769,8 @@ TEST_F(FlatEditTest, TheFrameIsOneLineInTheFrameColourAroundTheBackground) {
     RunUntilIdle();
     const COLORREF frame = app.GetColor(0xB0000);
     const COLORREF back = app.GetColor(0x10003);
+    ASSERT_NE(frame, back);
+    ASSERT_NE(back, app.GetColor(0x10000)); // the error is seen
     const HWND top = form.m_hWnd;
     for (POINT pt : {POINT{10, 10}, POINT{110, 10}, POINT{209, 33}, POINT{10, 20}, POINT{209, 20}})
         EXPECT_EQ(SurfacePixel(top, pt.x, pt.y), frame) << pt.x << "," << pt.y;
