@@ -108,9 +108,12 @@ BOOL COXMaskedEdit::SetPromptSymbol(TCHAR chNewPromptSymbol) {
     int start = 0;
     int end = 0;
     Selection(start, end);
+    // Only the look changes: the field is not modified by it.
+    const LRESULT modified = EditProc(EM_GETMODIFY, 0, 0);
     m_prompt = chNewPromptSymbol;
     Commit(chars, start);
     EditProc(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
+    EditProc(EM_SETMODIFY, static_cast<WPARAM>(modified), 0);
     return TRUE;
 }
 

@@ -531,8 +531,11 @@ TEST_F(MaskedEditTest, PromptSymbolShowsInEmptyPlaces) {
     EXPECT_EQ(e.GetPromptSymbol(), u' ');
     e.SetInputData(u"0503");
     EXPECT_EQ(Text(e), u"05.03.    ");
+    e.SetSel(1, 4);
     EXPECT_TRUE(e.SetPromptSymbol(u'_'));
     EXPECT_EQ(Text(e), u"05.03.____");
+    EXPECT_EQ(Sel(e), std::make_pair(1, 4));
+    EXPECT_FALSE(e.GetModify());
     EXPECT_EQ(e.GetInputData(), CString(u"0503    "));
     EXPECT_FALSE(e.SetPromptSymbol(u'\n'));
     EXPECT_EQ(e.GetPromptSymbol(), u'_');
