@@ -7,6 +7,7 @@
 #include "platform/win/gdi/Icon.h"
 #include "platform/win/res/Icons.h"
 
+#include <algorithm>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CxButton, CButton)
@@ -65,6 +66,12 @@ void CxButton::UpdateDependetWindows() {
 void CxButton::ExportDependetWindows(DependentWindowsMap& map, int bAppend, int bRecursive) {
     if (!bAppend)
         map.RemoveAll();
+    std::vector<const CxButton*> visited;
+    ExportInto(map, bRecursive != 0, visited);
+}
+
+void CxButton::ExportInto(DependentWindowsMap& map, bool bRecursive, std::vector<const CxButton*>& visited) const {
+    visited.push_back(this);
     std::vector<HWND> handles;
     for (POSITION pos = m_dependents.GetStartPosition(); pos != nullptr;) {
         HWND h = nullptr;
@@ -77,9 +84,12 @@ void CxButton::ExportDependetWindows(DependentWindowsMap& map, int bAppend, int 
         return;
     for (HWND h : handles) {
         CWnd* wnd = CWnd::FromHandlePermanent(h);
-        if (wnd == nullptr || wnd == this || !wnd->IsKindOf(RUNTIME_CLASS(CxButton)))
+        if (wnd == nullptr || !wnd->IsKindOf(RUNTIME_CLASS(CxButton)))
             continue;
-        static_cast<CxButton*>(wnd)->ExportDependetWindows(map, 1, 1);
+        const auto* button = static_cast<const CxButton*>(wnd);
+        // Buttons depending on each other would export forever.
+        if (std::find(visited.begin(), visited.end(), button) == visited.end())
+            button->ExportInto(map, true, visited);
     }
 }
 

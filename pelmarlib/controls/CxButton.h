@@ -9,6 +9,8 @@
 #include "pelmarlib/forms/CCoWnd.h"
 #include "platform/afx/controls/CButton.h"
 
+#include <vector>
+
 enum : UINT {
     idCxButton = 19184,
     idCxButtonWnd = 19185,
@@ -69,6 +71,7 @@ protected:
 private:
     // Enabled when the button is and its check state (indeterminate counting as checked) agrees.
     static BOOL DependentEnabled(BOOL bButtonEnabled, int nCheck, char inverse);
+    void ExportInto(DependentWindowsMap& map, bool bRecursive, std::vector<const CxButton*>& visited) const;
 
     DependentWindowsMap m_dependents{10};
 };

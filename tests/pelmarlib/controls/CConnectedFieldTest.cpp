@@ -208,13 +208,27 @@ TEST(ConnectedFieldTest, NoDanglingEntriesFromDoubleConnectionsOrCopies) {
     EXPECT_EQ(field.GetItemCount(), 0);
     field.Set(u"2", nullptr, 0, 1); // would touch a dead item otherwise
 
+    // Moving an item to another field takes it off the first one.
+    CConnectedField second;
+    {
+        RecordingItem moved;
+        field.ConnectedField_ConnectCtrl(&moved);
+        second.ConnectedField_ConnectCtrl(&moved);
+        EXPECT_EQ(moved.ConnectedItem_GetField(), &second);
+        EXPECT_EQ(field.GetItemCount(), 0);
+        EXPECT_EQ(second.GetItemCount(), 1);
+        field.Set(u"3", nullptr, 0, 1);
+        EXPECT_TRUE(moved.loads.empty());
+    }
+    EXPECT_EQ(second.GetItemCount(), 0);
+
     // A copied field going does not unbind the original's items.
     RecordingItem item;
     field.ConnectedField_ConnectCtrl(&item);
     {
         CConnectedField copy;
         copy = field;
-        EXPECT_EQ(Opt(copy.Get()), Opt(u"2"));
+        EXPECT_EQ(Opt(copy.Get()), Opt(u"3"));
         EXPECT_EQ(copy.IsModified(), 1);
         EXPECT_EQ(copy.GetItemCount(), 1);
         EXPECT_TRUE(item.loads.empty()); // the items are not told of the copy

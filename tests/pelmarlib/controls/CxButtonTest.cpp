@@ -228,6 +228,12 @@ TEST_F(CxButtonTest, ExportingCopiesTheMapAndWithRecursionTheNestedButtons) {
     target.SetAt(stale.m_hWnd, one);
     inner.ExportDependetWindows(target, 1, 0);
     EXPECT_EQ(target.GetCount(), 4);
+
+    // Buttons that depend on each other still end.
+    inner.AddDependetWindow(outer.m_hWnd, 1);
+    outer.ExportDependetWindows(target, 0, 1);
+    EXPECT_EQ(keys(target), (std::set<std::pair<HWND, char>>{
+                                {inner.m_hWnd, 0}, {a.m_hWnd, 1}, {b.m_hWnd, 0}, {outer.m_hWnd, 1}}));
 }
 
 TEST_F(CxButtonTest, InsideWindowsOfAFrameBecomeDependentsExceptThoseOfNestedButtons) {
