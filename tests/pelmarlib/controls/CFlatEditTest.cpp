@@ -13,6 +13,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/CAutoCompleteManager.h"
 #include "pelmarlib/controls/CConnectedField.h"
+#include "pelmarlib/core/DataExchange.h"
 #include "pelmarlib/html/CPPToolTip.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/menu/MenuScript.h"
@@ -700,13 +701,17 @@ TEST_F(FlatEditTest, TheApplicationFontIsUsedUnlessTheFieldWasGivenOne) {
     edit.SetFont(nullptr);
 }
 
-TEST_F(FlatEditTest, ADialogsEditSubclassedByTheFieldGetsTheLibrarysLook) {
+TEST_F(FlatEditTest, AFormsEditBoundThroughTheExchangeJoinsTheFormWithTheLibrarysLook) {
     const HWND hItem =
         ::CreateWindowEx(0, u"EDIT", u"x", WS_CHILD | WS_VISIBLE, 10, 140, 200, 24, form.m_hWnd,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(103)), nullptr, nullptr);
     ASSERT_NE(hItem, nullptr);
     CFlatEdit field;
-    ASSERT_TRUE(field.SubclassWindow(hItem));
+    form.exchange = [&](CDataExchange* pDX) { DDX(pDX, 103, field); };
+    ASSERT_TRUE(form.UpdateData(FALSE));
+    form.exchange = nullptr;
+    EXPECT_EQ(field.m_hWnd, hItem);
+    EXPECT_EQ(field.GetCoParent(), static_cast<CCoWnd*>(&form));
     EXPECT_NE(field.GetStyle() & WS_CLIPSIBLINGS, 0u);
     EXPECT_TRUE(CXMenu::GetXPLookNFeel(&field));
     RunUntilIdle();
