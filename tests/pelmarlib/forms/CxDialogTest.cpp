@@ -10,6 +10,7 @@
 
 #include "pelmarlib/controls/CxButton.h"
 #include "platform/afx/CMenu.h"
+#include "platform/afx/CView.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/controls/ControlStyles.h"
 #include "platform/win/menu/MenuScript.h"
@@ -322,6 +323,45 @@ TEST_F(DialogTest, AnEmbeddedDialogHandsOkAndCancelToItsHost) {
     CxDialog byName(u"unknown");
     EXPECT_EQ(byName.CreateInplaceWindow(&host, nullptr), 0);
     EXPECT_EQ(byName.m_hWnd, nullptr);
+}
+
+// A form view that counts the OK commands it receives; it deletes itself with its window.
+class CHostView : public CFormView, public CCoWndEx {
+public:
+    CHostView() : CFormView(0u) { InitCoWnd(this, kCoWndView); }
+    int* oks = nullptr;
+    int* cancels = nullptr;
+    void OnOkCommand() { ++*oks; }
+    void OnCancelCommand() { ++*cancels; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CHostView, CFormView)
+ON_COMMAND(IDOK, &CHostView::OnOkCommand)
+ON_COMMAND(IDCANCEL, &CHostView::OnCancelCommand)
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, ADialogEmbeddedInAFormViewLetsTheViewDecide) {
+    int oks = 0;
+    int cancels = 0;
+    auto* view = new CHostView;
+    view->oks = &oks;
+    view->cancels = &cancels;
+    ASSERT_NE(MakePopup(*view, {50, 50, 450, 350}), nullptr);
+    {
+        CTestDialog inner;
+        ASSERT_EQ(inner.CreateInplaceWindow(view, nullptr), 1);
+        const int exchangesBefore = inner.exchanges;
+        inner.SendMessage(WM_COMMAND, IDOK, 0);
+        inner.SetModify(1);
+        inner.SendMessage(WM_COMMAND, IDCANCEL, 0); // no question: the view asks
+        platform::test::RunUntilIdle();
+        EXPECT_EQ(oks, 1);
+        EXPECT_EQ(cancels, 1);
+        EXPECT_EQ(inner.exchanges, exchangesBefore);
+        EXPECT_TRUE(::IsWindow(inner.m_hWnd));
+    }
+    view->DestroyWindow();
 }
 
 TEST_F(DialogTest, AnOwnedModelessDialogDecidesItsOkItself) {
