@@ -526,6 +526,28 @@ TEST_F(DialogTest, OnlyARunningLibraryDialogCountsAsTheModalForm) {
     EXPECT_EQ(during, static_cast<CCoWnd*>(&dlg));
 }
 
+TEST_F(DialogTest, MessagesCollectedBeforeTheDialogAppearsAreShownAtIt) {
+    CTestDialog dlg;
+    app->AddErrorMessage(u"Запись занята другим пользователем", 0);
+    CString shown;
+    bool collected = true;
+    ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        shown = Shown();
+        collected = app->HasErrors() != FALSE;
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_NE(shown.Find(u"Запись занята другим пользователем"), -1);
+    EXPECT_FALSE(collected);
+}
+
+TEST_F(DialogTest, TheFirstEnabledTabStopTakesTheFocus) {
+    CTestDialog dlg(kPlainDlg);
+    ASSERT_TRUE(dlg.Create(kPlainDlg, &owner));
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(dlg.m_hWnd, kEdit));
+}
+
 TEST_F(DialogTest, SettingsAreReadBeforeCreationAndOnEveryChange) {
     CTestDialog dlg;
     ASSERT_TRUE(dlg.Create(kFormDlg, &owner));
