@@ -52,18 +52,6 @@ LONG ExpandYear(LONG nYear) {
     return nYear < 30 ? 2000 + nYear : 1900 + nYear;
 }
 
-// Stand-ins for the layer's sounds and keyboard layouts until it has them.
-void* s_pLayout = nullptr;
-void* CurrentLayout() {
-    return s_pLayout;
-}
-void* LoadLayout(LPCWSTR pszName) {
-    s_pLayout = reinterpret_cast<void*>(static_cast<INT_PTR>(wcstol(pszName, nullptr, 16)));
-    return s_pLayout;
-}
-void Beep() {}
-void PlayResourceSound(LPCWSTR, HINSTANCE) {}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CFlatEdit, COXMaskedEdit)
@@ -153,6 +141,7 @@ void CFlatEdit::AutoComplete(LPCWSTR pszText) {
 }
 
 BOOL CFlatEdit::SetSounds(LPCWSTR pszFirst, LPCWSTR pszVertical, LPCWSTR pszHorizontal) {
+    // PlaySound reads its resources under this type.
     const CString sType = m_sSoundType.IsEmpty() ? CString(u"WAVE") : m_sSoundType;
     auto found = [&](LPCWSTR pszName) { return ::FindResource(m_hSoundModule, pszName, sType) != nullptr; };
     BOOL bResult = FALSE;
@@ -372,7 +361,7 @@ void CFlatEdit::PlayScrollSound(const CString& sName, int bSet, int& bToggle) {
     if (!bSet)
         return;
     if (bToggle) {
-        PlayResourceSound(sName, m_hSoundModule);
+        ::PlaySoundW(sName, m_hSoundModule, SND_RESOURCE | SND_ASYNC);
         bToggle = 0;
     } else {
         bToggle = 1;
@@ -408,15 +397,15 @@ BOOL CFlatEdit::OnUpdate() {
 void CFlatEdit::ActivateFixedLayout() {
     CString sName;
     sName.Format(u"%08x", m_dwLangID);
-    m_hLayout = LoadLayout(sName);
+    m_hLayout = ::LoadKeyboardLayoutW(sName, KLF_ACTIVATE | KLF_SETFORPROCESS);
 }
 
 void CFlatEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
-    if (m_dwLangID != kFlatEditNoLanguage && CurrentLayout() != m_hLayout) {
+    if (m_dwLangID != kFlatEditNoLanguage && ::GetKeyboardLayout(0) != m_hLayout) {
         ActivateFixedLayout();
         // A layout that cannot be loaded must not make the field untypeable.
         if (m_hLayout != nullptr) {
-            Beep();
+            ::MessageBeep(0xFFFFFFFF);
             m_bDropChar = 1;
             return;
         }

@@ -112,12 +112,6 @@ protected:
         EXPECT_NE(::GetObject(hBrush, sizeof lb, &lb), 0);
         return lb.lbColor;
     }
-    // The user picks another keyboard layout.
-    void SwitchLayoutAway() {
-        edit.SetLangID(0x409);
-        edit.SendMessage(WM_SETFOCUS);
-        edit.SetLangID(0x419);
-    }
     void Ctrl(int vk) {
         platform::test::KeyDown(VK_CONTROL);
         platform::test::PressKey(vk);
@@ -449,11 +443,15 @@ TEST_F(FlatEditTest, TheContextMenuEnablesWhatTheFieldAllows) {
     }
 }
 
-TEST_F(FlatEditTest, DISABLED_AFixedLanguageTipsOnceAndTheFirstKeyUnderAnotherLayoutOnlySwitches) {
+TEST_F(FlatEditTest, AFixedLanguageTipsOnceAndTheFirstKeyUnderAnotherLayoutOnlySwitches) {
+    std::vector<platform::SoundEvent> sounds;
+    platform::SetSoundSink([&](const platform::SoundEvent& e) { sounds.push_back(e); });
+    ASSERT_NE(::LoadKeyboardLayoutW(u"00000409", KLF_ACTIVATE), nullptr);
     app.tip = u"Только по-русски";
     edit.SetLangID(0x419);
     edit.SetFocus();
     RunUntilIdle();
+    EXPECT_EQ(LOWORD(reinterpret_cast<UINT_PTR>(::GetKeyboardLayout(0))), 0x419);
     ASSERT_NE(form.GetToolTip(), nullptr);
     EXPECT_EQ(form.GetToolTip()->GetShownText(), PrepareToolTipText(u"Только по-русски", FALSE));
     form.GetToolTip()->HideTooltip();
@@ -464,14 +462,28 @@ TEST_F(FlatEditTest, DISABLED_AFixedLanguageTipsOnceAndTheFirstKeyUnderAnotherLa
 
     platform::test::PressKey('A', u"a");
     RunUntilIdle();
-    EXPECT_EQ(edit.GetText(), CString(u"a")); // the layout of the field is the active one
-    SwitchLayoutAway();
+    EXPECT_EQ(edit.GetText(), CString(u"a")); // the field's layout is the current one
+    EXPECT_TRUE(sounds.empty());
+    ::LoadKeyboardLayoutW(u"00000409", KLF_ACTIVATE); // the user switches
     platform::test::PressKey('B', u"b");
     RunUntilIdle();
     EXPECT_EQ(edit.GetText(), CString(u"a"));
+    EXPECT_EQ(LOWORD(reinterpret_cast<UINT_PTR>(::GetKeyboardLayout(0))), 0x419);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].kind, platform::SoundEvent::Kind::Beep);
+    EXPECT_EQ(sounds[0].beepType, 0xFFFFFFFFu);
     platform::test::PressKey('C', u"c");
     RunUntilIdle();
     EXPECT_EQ(edit.GetText(), CString(u"ac"));
+
+    // Without a fixed language the layout stays the user's.
+    edit.SetLangID(kFlatEditNoLanguage);
+    ::LoadKeyboardLayoutW(u"00000409", KLF_ACTIVATE);
+    platform::test::PressKey('D', u"d");
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetText(), CString(u"acd"));
+    EXPECT_EQ(LOWORD(reinterpret_cast<UINT_PTR>(::GetKeyboardLayout(0))), 0x409);
+    platform::SetSoundSink(nullptr);
 }
 
 // ---- the word look-up and completion
@@ -720,7 +732,7 @@ TEST_F(FlatEditTest, AFormsEditBoundThroughTheExchangeJoinsTheFormWithTheLibrary
 }
 
 TEST_F(FlatEditTest, SoundsAreLookedUpInTheSoundModule) {
-    static const char kWave[] = "RIFF";
+    static const char kWave[] = "RIFF\x04\0\0\0WAVE";
     const HINSTANCE module =
         platform::RegisterResourceModule(u"flatedit_sounds", platform::ResourceModuleKind::Library);
     platform::RegisterResource(module, u"WAVE", u"TICK", kWave, sizeof kWave);
@@ -741,6 +753,21 @@ TEST_F(FlatEditTest, SoundsAreLookedUpInTheSoundModule) {
                      << CString(c.first) << " " << CString(c.vertical) << " " << CString(c.horizontal));
         EXPECT_EQ(edit.SetSounds(c.first, c.vertical, c.horizontal), c.result);
     }
+
+    // The scroll sounds play on every other scroll message.
+    ASSERT_TRUE(edit.SetSounds(u"TICK", u"TOCK", u"TICK"));
+    std::vector<platform::SoundEvent> sounds;
+    platform::SetSoundSink([&](const platform::SoundEvent& e) { sounds.push_back(e); });
+    for (int i = 0; i < 3; ++i)
+        edit.SendMessage(WM_VSCROLL, SB_LINEDOWN);
+    edit.SendMessage(WM_HSCROLL, SB_LINERIGHT);
+    platform::SetSoundSink(nullptr);
+    std::vector<CString> names;
+    for (const platform::SoundEvent& e : sounds) {
+        EXPECT_TRUE(e.async);
+        names.emplace_back(e.name.c_str());
+    }
+    EXPECT_EQ(names, (std::vector<CString>{u"TOCK", u"TOCK", u"TICK"}));
     edit.SetResourceHandle(AfxGetInstanceHandle());
     platform::UnregisterResourceModule(module);
 }
