@@ -476,12 +476,19 @@ TEST_F(FlatEditTest, AFixedLanguageTipsOnceAndTheFirstKeyUnderAnotherLayoutOnlyS
     RunUntilIdle();
     EXPECT_EQ(edit.GetText(), CString(u"ac"));
 
+    // A language the system has no layout for leaves the field typeable.
+    edit.SetLangID(0x7F7F);
+    platform::test::PressKey('E', u"e");
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetText(), CString(u"ace"));
+    EXPECT_EQ(sounds.size(), 1u);
+
     // Without a fixed language the layout stays the user's.
     edit.SetLangID(kFlatEditNoLanguage);
     ::LoadKeyboardLayoutW(u"00000409", KLF_ACTIVATE);
     platform::test::PressKey('D', u"d");
     RunUntilIdle();
-    EXPECT_EQ(edit.GetText(), CString(u"acd"));
+    EXPECT_EQ(edit.GetText(), CString(u"aced"));
     EXPECT_EQ(LOWORD(reinterpret_cast<UINT_PTR>(::GetKeyboardLayout(0))), 0x409);
     platform::SetSoundSink(nullptr);
 }
