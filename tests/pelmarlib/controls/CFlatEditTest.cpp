@@ -380,6 +380,24 @@ TEST_F(FlatEditTest, TheContextMenuCommandsReachTheEdit) {
     EXPECT_EQ(edit.GetText(), CString(u" def"));
 }
 
+TEST_F(FlatEditTest, TheContextMenuIsTranslatedAndDrawnInTheLibrarysLook) {
+    CXMenu::ResetRegistries();
+    app.MapString(u"Выделить все~Редактор,контекстное меню", u"Select all");
+    edit.SetFocus();
+    BOOL bOwnerDrawn = FALSE;
+    platform::test::ScriptModal(platform::test::kModalPopupMenu, [&](platform::test::ModalContext& ctx) {
+        bOwnerDrawn = CXMenu::IsOwnerDrawn(platform::test::MenuDetails(ctx)->menu);
+        return INT_PTR(0);
+    });
+    edit.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit.m_hWnd), MAKELPARAM(150, 120));
+    RunUntilIdle();
+    EXPECT_TRUE(bOwnerDrawn);
+    EXPECT_EQ(CXMenu::ms_sCaptions[ID_FLATEDIT_SELECTALL], CString(u"Select all"));
+    EXPECT_EQ(CXMenu::ms_sCaptions[WM_COPY], CString(u"Копировать")); // the context is not shown
+    EXPECT_EQ(CXMenu::ms_sCaptions[EM_UNDO], CString(u"Отменить"));
+    CXMenu::ResetRegistries();
+}
+
 TEST_F(FlatEditTest, TheContextMenuEnablesWhatTheFieldAllows) {
     const UINT ids[] = {EM_UNDO, WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR, ID_FLATEDIT_SELECTALL};
     struct Case {
