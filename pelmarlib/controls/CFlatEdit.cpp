@@ -36,11 +36,6 @@ constexpr DWORD dxMinusOneIsEmpty = 0x200;
 constexpr DWORD dxNotInFuture = 0x400;
 constexpr DWORD dxYear = 0x20000;
 
-// Draw flags.
-constexpr DWORD dfReadOnly = 0x1;
-constexpr DWORD dfError = 0x2;
-constexpr DWORD dfRequired = 0x8;
-
 LPCWSTR Translate(LPCWSTR pszText, LPCWSTR pszKey) {
     return g_pThisAPP != nullptr ? g_pThisAPP->TranslateString(pszText, pszKey, TRUE) : pszText;
 }
@@ -181,9 +176,9 @@ UINT CFlatEdit::GetBackgroundColorID() const {
         return kColorGrayed;
     if ((GetStyle() & ES_READONLY) != 0)
         return kColorReadonly;
-    if ((GetDrawFlagsValue() & dfError) != 0)
+    if ((GetDrawFlagsValue() & kDrawError) != 0)
         return kColorError;
-    if ((GetDrawFlagsValue() & dfRequired) != 0)
+    if ((GetDrawFlagsValue() & kDrawRequired) != 0)
         return kColorRequired;
     return kColorControlWindow;
 }
@@ -257,6 +252,8 @@ void CFlatEdit::PreSubclassWindow() {
 
 BOOL CFlatEdit::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT nID = LOWORD(wParam);
+    if (lParam != 0) // a child's notification, not the menu's
+        return COXMaskedEdit::OnCommand(wParam, lParam);
     if (nID == EM_UNDO || (nID >= WM_CUT && nID <= WM_CLEAR)) {
         SendMessage(nID, 0, 0);
         return TRUE;
@@ -293,6 +290,8 @@ LRESULT CFlatEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CFlatEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    // The pump makes the character of a key before the key is handled, so the character of a key
+    // OnKeyDown dropped is dropped here.
     if (message == WM_KEYDOWN) {
         m_bDropChar = 0;
     } else if (message == WM_CHAR && m_bDropChar) {
@@ -379,8 +378,8 @@ void CFlatEdit::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
 }
 
 BOOL CFlatEdit::OnUpdate() {
-    if (GetDrawFlags(dfError)) {
-        SetDrawFlags(0, dfError);
+    if (GetDrawFlags(kDrawError)) {
+        SetDrawFlags(0, kDrawError);
         Invalidate(FALSE);
     }
     if (!m_bCompleting) {
@@ -612,8 +611,8 @@ int CFlatEdit::OnParentEraseBG(CDC* pDC, CWnd* pWnd) {
 }
 
 void CFlatEdit::SetDrawFlags(DWORD dwValue, DWORD dwMask) {
-    if ((dwMask & dfReadOnly) != 0 && m_hWnd != nullptr)
-        SendMessage(EM_SETREADONLY, (dwValue & dfReadOnly) != 0 ? TRUE : FALSE);
+    if ((dwMask & kDrawReadOnly) != 0 && m_hWnd != nullptr)
+        SendMessage(EM_SETREADONLY, (dwValue & kDrawReadOnly) != 0 ? TRUE : FALSE);
     CxEditControl::SetDrawFlags(dwValue, dwMask);
     DeleteBrush();
     if (m_hWnd != nullptr)
@@ -675,7 +674,7 @@ DX_RESULT CFlatEdit::SaveValue(CxString& sValue) {
 
 DX_RESULT CFlatEdit::SISSaveState(CxString& sValue) {
     const DX_RESULT result = SaveValue(sValue);
-    SetDrawFlags(result == 4 ? dfError : 0, dfError);
+    SetDrawFlags(result == 4 ? kDrawError : 0, kDrawError);
     return result;
 }
 
@@ -692,9 +691,9 @@ BOOL CFlatEdit::SISLoadState(LPCWSTR pszText) {
 void CFlatEdit::SetDXFlags(DWORD dwFlags) {
     DWORD dwDraw = 0;
     if ((dwFlags & dxRequired) != 0)
-        dwDraw |= dfRequired;
+        dwDraw |= kDrawRequired;
     if ((dwFlags & dxReadOnly) != 0)
-        dwDraw |= dfReadOnly;
+        dwDraw |= kDrawReadOnly;
     SetDrawFlags(dwDraw, dwDraw);
     if ((dwFlags & (dxInteger | dxYear)) != 0 && m_hWnd != nullptr)
         ModifyStyle(ES_CENTER | ES_RIGHT, ES_RIGHT); // numbers are right-aligned
