@@ -7,8 +7,8 @@
 #include "pelmarlib/core/Crc32.h"
 #include "pelmarlib/core/NumberFormat.h"
 #include "pelmarlib/forms/CCoWnd.h"
+#include "pelmarlib/forms/CxDialog.h"
 #include "pelmarlib/html/CPPToolTip.h"
-#include "platform/afx/CDialog.h"
 #include "platform/afx/CView.h"
 #include "platform/afx/CWinApp.h"
 
@@ -86,7 +86,7 @@ void CPelmarApp::ShowErrorIfHas(CCoWnd* pForm, CWnd* pControl, LPCTSTR pszTitle)
     if (!IsLiveWindow(pWnd))
         return;
     // A dialog or form view points at its OK button.
-    if (pWnd->IsKindOf(RUNTIME_CLASS(CDialog)) || pWnd->IsKindOf(RUNTIME_CLASS(CFormView)))
+    if (pWnd->IsKindOf(RUNTIME_CLASS(CxDialog)) || pWnd->IsKindOf(RUNTIME_CLASS(CFormView)))
         pControl = pWnd->GetDlgItem(IDOK);
     if (pControl == nullptr)
         pControl = CWnd::GetFocus();

@@ -6,7 +6,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/controls/CDrawer.h"
 #include "pelmarlib/core/CStringArrayX.h"
-#include "platform/afx/CDialog.h"
+#include "pelmarlib/forms/CxDialog.h"
 #include "platform/base/res/Resource.h"
 #include "platform/win/res/Accelerators.h"
 
@@ -337,7 +337,7 @@ bool CCoWnd::IsRegisteredOwner(CCoWnd* pOwner) const {
     if (g_pThisAPP != nullptr && g_pThisAPP->IsObjectExists(static_cast<CBaseClass*>(pOwner), nullptr))
         return true;
     CWnd* w = pOwner->GetWnd();
-    return w != nullptr && w->IsKindOf(RUNTIME_CLASS(CDialog));
+    return w != nullptr && w->IsKindOf(RUNTIME_CLASS(CxDialog));
 }
 
 void CCoWnd::RegisterCommandProcessor(UINT nID, CCoWnd* pOwner) {
@@ -539,7 +539,7 @@ CCoWnd* CoWndOf(CWnd* pWnd) {
 }
 
 CCoWnd* ModalDialogCoWnd(CWnd* pWnd) {
-    if (pWnd == nullptr || !pWnd->IsKindOf(RUNTIME_CLASS(CDialog)))
+    if (pWnd == nullptr || !pWnd->IsKindOf(RUNTIME_CLASS(CxDialog)))
         return nullptr;
     CCoWnd* co = CoWndOf(pWnd);
     return co != nullptr && co->IsModal() ? co : nullptr;

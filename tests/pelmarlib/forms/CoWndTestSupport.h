@@ -9,6 +9,7 @@
 
 #include "pelmarlib/forms/CCoWnd.h"
 #include "pelmarlib/forms/CCoWndEx.h"
+#include "pelmarlib/forms/CxDialog.h"
 #include "platform/afx/CDialog.h"
 
 namespace cowndtest {
@@ -56,15 +57,15 @@ public:
     }
 };
 
-// A dialog whose co-window runs modally and processes the commands in `handles`.
-class CCoTestDialog : public CDialog, public CCoWndEx {
+// A library dialog whose co-window runs modally and processes the commands in `handles`.
+class CCoTestDialog : public CxDialog {
 public:
-    CCoTestDialog() { InitCoWnd(this, kCoWndDialog); }
+    CCoTestDialog() : CxDialog(0u) {}
     std::set<UINT> handles;
     std::set<UINT> checked;
     int IsModal() override { return 1; }
     CCoWnd* CanProcessCommand(UINT nID) override {
-        return handles.count(nID) != 0 ? this : CCoWndEx::CanProcessCommand(nID);
+        return handles.count(nID) != 0 ? this : CxDialog::CanProcessCommand(nID);
     }
     DWORD GetCoCommandState(UINT nID) override { return checked.count(nID) != 0 ? 2 : 0; }
 };
