@@ -212,13 +212,14 @@ void CSizer::Init() {
     CWnd* pParent = Parent();
     for (INT_PTR i = 0; i < m_blocks.GetSize(); ++i)
         m_blocks[i]->Init(pParent);
+    m_bInitialized = 1;
     if (m_hWnd != nullptr)
         ShowWindow(SW_HIDE);
 }
 
 void CSizer::UpdateSize() {
     CWnd* pParent = Parent();
-    if (m_hWnd == nullptr || pParent == nullptr)
+    if (!m_bInitialized || m_hWnd == nullptr || pParent == nullptr)
         return;
     const int nGap = GetMetrics(gmHalfTextHeight);
     CRect rcFrame = CWindowRect(this);

@@ -93,8 +93,10 @@ public:
     CSizer* AddBlock(CSizerBlock* pBlock, int nKind = 0);
     // Measures every block and hides the frame.
     void Init();
-    // Lays the blocks out in the frame's width and sets the frame's height to the rows'.
+    // Lays the blocks out in the frame's width and sets the frame's height to the rows'. Nothing
+    // happens before Init: unmeasured blocks would squeeze their windows to nothing.
     void UpdateSize();
+    int IsInitialized() const { return m_bInitialized; }
 
     const CxObjArray<CSizerBlock*>& GetBlocks() const { return m_blocks; }
 
@@ -113,5 +115,6 @@ private:
 
     CxObjArray<CSizerBlock*> m_blocks;
     int m_bInLayout = 0;
+    int m_bInitialized = 0;
     CWnd* m_pParent = nullptr;
 };

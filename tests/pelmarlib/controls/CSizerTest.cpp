@@ -64,7 +64,7 @@ protected:
     std::vector<std::unique_ptr<CSizer>> sizers; // destroyed first: they own nothing of the windows
 };
 
-struct BlockSpec {
+struct BlockShape {
     int width;
     DWORD flags;
     double limit = 0;
@@ -81,7 +81,7 @@ struct Expected {
 
 struct LayoutCase {
     const char* name;
-    std::vector<BlockSpec> blocks;
+    std::vector<BlockShape> blocks;
     std::function<int(int)> frameWidth;                   // of the gap
     std::function<std::vector<Expected>(int)> expected;   // each block's window, form coordinates
     std::function<int(int)> frameHeight;
@@ -163,7 +163,7 @@ TEST_F(CSizerTest, RowsShareTheirWidthInProportion) {
         CSizer& sizer = Frame(CRect(kFrameLeft, kFrameTop, kFrameLeft + frameWidth, kFrameTop + 40));
         std::vector<CWnd*> ctls;
         for (size_t i = 0; i < c.blocks.size(); ++i) {
-            const BlockSpec& b = c.blocks[i];
+            const BlockShape& b = c.blocks[i];
             const UINT id = 100 + static_cast<UINT>(i);
             ctls.push_back(&Ctl(id, CRect(kWindowLeft, WindowTop(i), kWindowLeft + b.width, WindowTop(i) + b.height),
                                 !b.hidden));
@@ -196,6 +196,21 @@ TEST_F(CSizerTest, RowsShareTheirWidthInProportion) {
         for (CWnd* w : ctls)
             w->DestroyWindow();
     }
+}
+
+TEST_F(CSizerTest, BeforeInitNothingIsLaidOut) {
+    CSizer& sizer = Frame(CRect(5, 5, 305, 45));
+    Ctl(101, CRect(10, 300, 60, 320));
+    sizer.AddBlock(&(new CSizerBlock())->AddWindow(101, LR));
+    // Unmeasured, the block would squeeze its window to nothing.
+    sizer.SetWindowPos(nullptr, 0, 0, 400, 40, SWP_NOZORDER);
+    sizer.SendMessage(WM_SIZERRESIZE, 0, 0);
+    sizer.UpdateSize();
+    EXPECT_EQ(RectOf(101), CRect(10, 300, 60, 320));
+    EXPECT_EQ(RectOf(sizer.m_hWnd).Height(), 40);
+    // Init measures, hides the frame and lays out from then on.
+    sizer.Init();
+    EXPECT_EQ(RectOf(101), CRect(0, 300, 400, 320));
 }
 
 TEST_F(CSizerTest, NothingVisibleGivesHeightZero) {
