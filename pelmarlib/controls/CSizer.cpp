@@ -61,8 +61,10 @@ CSizerBlock& CSizerBlock::AddWindow(UINT nID, DWORD dwFlags, double dMaxWidth) {
 }
 
 CSizerBlock& CSizerBlock::AddWindow(CWnd* pWnd, DWORD dwFlags, double dMaxWidth) {
-    const UINT nID = pWnd != nullptr && pWnd->m_hWnd != nullptr ? static_cast<UINT>(pWnd->GetDlgCtrlID()) : 0;
-    return AddWindow(nID, dwFlags, dMaxWidth);
+    // No window, no id: an entry with id 0 would stand for whichever child has it.
+    if (pWnd == nullptr || pWnd->m_hWnd == nullptr)
+        return *this;
+    return AddWindow(static_cast<UINT>(pWnd->GetDlgCtrlID()), dwFlags, dMaxWidth);
 }
 
 CSizerBlock& CSizerBlock::AddInsideWindows(HWND hContainer, int bIncludeContainer, DWORD dwFlags) {

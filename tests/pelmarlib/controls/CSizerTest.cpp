@@ -320,6 +320,11 @@ TEST_F(CSizerTest, InsideWindowsOfAContainerJoinABlock) {
         }
         EXPECT_EQ(ids, c.ids);
     }
+    // A window object without a window adds nothing.
+    CSizerBlock block;
+    CWnd none;
+    block.AddWindow(&none, LR).AddWindow(static_cast<CWnd*>(nullptr), LR);
+    EXPECT_EQ(block.GetEntries().GetSize(), 0);
 }
 
 TEST_F(CSizerTest, RectanglesOfAWindow) {
