@@ -19,13 +19,14 @@ bool HasControlId(HWND hWnd) {
 }
 
 CWnd* EntryWindow(CWnd* pParent, UINT nID) {
-    return pParent != nullptr && pParent->m_hWnd != nullptr ? pParent->GetDlgItem(static_cast<int>(nID)) : nullptr;
+    return pParent != nullptr && pParent->m_hWnd != nullptr ? pParent->GetDlgItem(static_cast<int>(nID))
+                                                            : nullptr;
 }
 
 // One axis of a window placed in its block: both anchors stretch it (up to the limit), one keeps its
 // size at that edge, none leaves it where it is.
-void PlaceAxis(LONG& lo, LONG& hi, LONG blockLo, LONG blockHi, int offLo, int offHi, DWORD flags, DWORD loFlag,
-               DWORD hiFlag, double dMax, int nNatural) {
+void PlaceAxis(LONG& lo, LONG& hi, LONG blockLo, LONG blockHi, int offLo, int offHi, DWORD flags,
+               DWORD loFlag, DWORD hiFlag, double dMax, int nNatural) {
     const LONG size = hi - lo;
     const bool bLo = (flags & loFlag) != 0;
     const bool bHi = (flags & hiFlag) != 0;

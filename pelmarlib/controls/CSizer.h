@@ -110,7 +110,8 @@ protected:
 private:
     // Lays out blocks [nFirst, nEnd) as one row at height y of the frame rectangle; returns the row's
     // height with the gap below it (0 for an empty row).
-    int ResizeBlocks(int y, int nRowWidth, int nAvailable, int nFirst, int nEnd, const CRect& rcFrame, int nGap);
+    int ResizeBlocks(int y, int nRowWidth, int nAvailable, int nFirst, int nEnd, const CRect& rcFrame,
+                     int nGap);
     CWnd* Parent();
 
     CxObjArray<CSizerBlock*> m_blocks;

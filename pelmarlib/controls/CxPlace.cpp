@@ -236,7 +236,8 @@ void CxPlace::AnimationPass() {
         if (!bMoved)
             continue;
         const double p = r.dPosition;
-        CRect rc(static_cast<int>((1 - p) * B.left + p * A.left), static_cast<int>((1 - p) * B.top + p * A.top),
+        CRect rc(static_cast<int>((1 - p) * B.left + p * A.left),
+                 static_cast<int>((1 - p) * B.top + p * A.top),
                  static_cast<int>((1 - p) * B.right + p * A.right),
                  static_cast<int>((1 - p) * B.bottom + p * A.bottom));
         pParent->ScreenToClient(&rc);

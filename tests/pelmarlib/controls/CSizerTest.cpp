@@ -26,7 +26,8 @@ class CSizerTest : public afxtest::AfxTest {
 protected:
     void SetUp() override {
         AfxTest::SetUp();
-        ASSERT_TRUE(form.CreateEx(0, kClass, u"form", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1200, 800), nullptr, 0));
+        ASSERT_TRUE(
+            form.CreateEx(0, kClass, u"form", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1200, 800), nullptr, 0));
         gap = GetMetrics(gmHalfTextHeight);
         ASSERT_GT(gap, 0);
     }
@@ -40,7 +41,8 @@ protected:
     }
     CWnd& Ctl(UINT id, CRect r, bool visible = true) {
         windows.push_back(std::make_unique<CWnd>());
-        EXPECT_TRUE(windows.back()->Create(kClass, u"ctl", WS_CHILD | (visible ? WS_VISIBLE : 0), r, &form, id));
+        EXPECT_TRUE(
+            windows.back()->Create(kClass, u"ctl", WS_CHILD | (visible ? WS_VISIBLE : 0), r, &form, id));
         return *windows.back();
     }
     // A sizer over a frame child of the form.
@@ -82,8 +84,8 @@ struct Expected {
 struct LayoutCase {
     const char* name;
     std::vector<BlockShape> blocks;
-    std::function<int(int)> frameWidth;                   // of the gap
-    std::function<std::vector<Expected>(int)> expected;   // each block's window, form coordinates
+    std::function<int(int)> frameWidth;                 // of the gap
+    std::function<std::vector<Expected>(int)> expected; // each block's window, form coordinates
     std::function<int(int)> frameHeight;
 };
 
@@ -100,7 +102,9 @@ TEST_F(CSizerTest, RowsShareTheirWidthInProportion) {
         {"one row doubles both blocks",
          {{100, LR}, {50, LR}},
          [](int g) { return 2 * (150 + g); },
-         [](int g) { return std::vector<Expected>{{5, 200, WindowTop(0)}, {5 + 200 + g, 100, WindowTop(1)}}; },
+         [](int g) {
+             return std::vector<Expected>{{5, 200, WindowTop(0)}, {5 + 200 + g, 100, WindowTop(1)}};
+         },
          [](int g) { return 20 + g; }},
         {"a wrapped row counts the gap before the wrapped block",
          {{60, LRT}, {60, LRT}},
@@ -113,12 +117,16 @@ TEST_F(CSizerTest, RowsShareTheirWidthInProportion) {
         {"a block without a stretching window keeps its natural width",
          {{80, kSizerLeft}, {80, LR}},
          [](int g) { return 2 * (160 + g); },
-         [](int g) { return std::vector<Expected>{{5, 80, WindowTop(0)}, {5 + 80 + g, 160, WindowTop(1)}}; },
+         [](int g) {
+             return std::vector<Expected>{{5, 80, WindowTop(0)}, {5 + 80 + g, 160, WindowTop(1)}};
+         },
          [](int g) { return 20 + g; }},
         {"a limited window stops its block; the rest is not given away",
          {{80, LR, 1.5}, {80, LR}},
          [](int g) { return 2 * (160 + g); },
-         [](int g) { return std::vector<Expected>{{5, 120, WindowTop(0)}, {5 + 120 + g, 160, WindowTop(1)}}; },
+         [](int g) {
+             return std::vector<Expected>{{5, 120, WindowTop(0)}, {5 + 120 + g, 160, WindowTop(1)}};
+         },
          [](int g) { return 20 + g; }},
         {"a new-row block starts a row although it fits",
          {{50, LRT}, {50, LRT, 0, kSizerNewRow}},
@@ -139,12 +147,16 @@ TEST_F(CSizerTest, RowsShareTheirWidthInProportion) {
         {"a block wider than the frame stands alone at its natural width",
          {{300, LRT}, {50, LRT}},
          [](int) { return 200; },
-         [](int g) { return std::vector<Expected>{{5, 300, kFrameTop}, {5, 200, kFrameTop + 20 + g}}; },
+         [](int g) {
+             return std::vector<Expected>{{5, 300, kFrameTop}, {5, 200, kFrameTop + 20 + g}};
+         },
          [](int g) { return 2 * (20 + g); }},
         {"a window anchored neither left nor right stays where it is",
          {{100, kSizerTop}},
          [](int) { return 400; },
-         [](int) { return std::vector<Expected>{{kWindowLeft, 100, kFrameTop}}; },
+         [](int) {
+             return std::vector<Expected>{{kWindowLeft, 100, kFrameTop}};
+         },
          [](int g) { return 20 + g; }},
         {"lower blocks are centred in their row",
          {{100, LRT, 0, 0, false, 20}, {100, LRT, 0, 0, false, 40}, {100, LRT, 0, kSizerNewRow, false, 20}},
@@ -165,8 +177,9 @@ TEST_F(CSizerTest, RowsShareTheirWidthInProportion) {
         for (size_t i = 0; i < c.blocks.size(); ++i) {
             const BlockShape& b = c.blocks[i];
             const UINT id = 100 + static_cast<UINT>(i);
-            ctls.push_back(&Ctl(id, CRect(kWindowLeft, WindowTop(i), kWindowLeft + b.width, WindowTop(i) + b.height),
-                                !b.hidden));
+            ctls.push_back(
+                &Ctl(id, CRect(kWindowLeft, WindowTop(i), kWindowLeft + b.width, WindowTop(i) + b.height),
+                     !b.hidden));
             auto* block = new CSizerBlock(b.hidden ? 1 : 0);
             block->AddWindow(id, b.flags, b.limit);
             sizer.AddBlock(block, b.kind);
@@ -223,7 +236,8 @@ TEST_F(CSizerTest, NothingVisibleGivesHeightZero) {
     CSizer& hidden = Frame(CRect(5, 50, 305, 90), 501);
     Ctl(101, CRect(10, 300, 60, 320), false);
     Ctl(102, CRect(10, 350, 60, 370), false);
-    hidden.AddBlock(&(new CSizerBlock(1))->AddWindow(101, LR), 0)->AddBlock(&(new CSizerBlock(1))->AddWindow(102, LR));
+    hidden.AddBlock(&(new CSizerBlock(1))->AddWindow(101, LR), 0)
+        ->AddBlock(&(new CSizerBlock(1))->AddWindow(102, LR));
     hidden.Init();
     hidden.UpdateSize();
     EXPECT_EQ(RectOf(hidden.m_hWnd).Height(), 0);
@@ -240,11 +254,13 @@ TEST_F(CSizerTest, NothingVisibleGivesHeightZero) {
 TEST_F(CSizerTest, WindowsKeepTheirPlaceInsideTheirBlock) {
     // One block of three windows: a label at the left, a field that stretches, a button at the right.
     CSizer& sizer = Frame(CRect(0, 0, 400, 40));
-    Ctl(101, CRect(10, 300, 40, 320));  // label, left
-    Ctl(102, CRect(45, 300, 150, 320)); // field, left and right
+    Ctl(101, CRect(10, 300, 40, 320));   // label, left
+    Ctl(102, CRect(45, 300, 150, 320));  // field, left and right
     Ctl(103, CRect(155, 305, 170, 315)); // button, right, and top and bottom
     auto* block = new CSizerBlock();
-    block->AddWindow(101, kSizerLeft).AddWindow(102, LR).AddWindow(103, kSizerRight | kSizerTop | kSizerBottom);
+    block->AddWindow(101, kSizerLeft)
+        .AddWindow(102, LR)
+        .AddWindow(103, kSizerRight | kSizerTop | kSizerBottom);
     sizer.AddBlock(block);
     sizer.Init();
     EXPECT_EQ(block->GetNaturalWidth(), 160);
@@ -279,7 +295,8 @@ TEST_F(CSizerTest, ASubSizerLaysOutInsideTheBlockItGetsAndTheBlockOwnsIt) {
     ASSERT_TRUE(inner->SubclassWindow(Child(form.m_hWnd, 501, CRect(10, 400, 110, 420))));
     Ctl(102, CRect(10, 400, 60, 420));
     Ctl(103, CRect(10, 430, 60, 450));
-    inner->AddBlock(&(new CSizerBlock())->AddWindow(102, LR))->AddBlock(&(new CSizerBlock())->AddWindow(103, LR));
+    inner->AddBlock(&(new CSizerBlock())->AddWindow(102, LR))
+        ->AddBlock(&(new CSizerBlock())->AddWindow(103, LR));
     inner->Init();
     CSizer* pInner = inner.release();
     outer.AddBlock(&(new CSizerBlock())->AddWindow(101, LR))

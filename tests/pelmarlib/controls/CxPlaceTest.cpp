@@ -25,7 +25,8 @@ class CxPlaceTest : public afxtest::AfxTest {
 protected:
     void SetUp() override {
         AfxTest::SetUp();
-        ASSERT_TRUE(form.CreateEx(0, kClass, u"form", WS_POPUP | WS_VISIBLE, CRect(0, 0, 600, 400), nullptr, 0));
+        ASSERT_TRUE(
+            form.CreateEx(0, kClass, u"form", WS_POPUP | WS_VISIBLE, CRect(0, 0, 600, 400), nullptr, 0));
     }
     void TearDown() override {
         if (place.m_hWnd != nullptr)
