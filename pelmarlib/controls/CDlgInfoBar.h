@@ -37,9 +37,10 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnSize(UINT nType, int cx, int cy);
 
-    DECLARE_MESSAGE_MAP()
-
+    // From the session at construction: a remote session shows no picture.
     int m_bRemoteSession = 0;
+
+    DECLARE_MESSAGE_MAP()
 
 private:
     // Draws one of the two texts upward at the right edge; the edge then moves left of it.
