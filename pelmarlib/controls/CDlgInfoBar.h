@@ -7,7 +7,8 @@
 #include "pelmarlib/controls/CxStatic.h"
 #include "platform/afx/CImage.h"
 
-// Posted by a template bar to itself to be re-created in its own class.
+// Posted by a template bar to itself to be re-created in its own class; the same number as the set-up
+// message a form's data exchange sends its controls, so a bar bound that way is re-created at once.
 constexpr UINT WM_INFOBAR_RECREATE = WM_APP + 1;
 
 class CDlgInfoBar : public CxStatic {
