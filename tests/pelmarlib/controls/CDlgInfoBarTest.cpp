@@ -37,7 +37,8 @@ protected:
     void SetUp() override {
         AfxTest::SetUp();
         MakeStartupFonts();
-        ASSERT_TRUE(form.CreateEx(0, kClass, u"form", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+        ASSERT_TRUE(
+            form.CreateEx(0, kClass, u"form", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
         pictures.Icon(kRedIcon, 32, kRed);
         // The bar's picture is taken from the current resource module.
         ::AfxSetResourceHandle(pictures.Module());
@@ -55,11 +56,13 @@ protected:
             int index;
             LPCWSTR face;
             double scale;
-        } const fonts[] = {{asoInfobarBigFont, u"Arial black", 1.6}, {asoInfobarSmallFont, u"Arial narrow", 0}};
+        } const fonts[] = {{asoInfobarBigFont, u"Arial black", 1.6},
+                           {asoInfobarSmallFont, u"Arial narrow", 0}};
         for (const Font& f : fonts) {
             LOGFONT lf{};
             app.GetFont(0)->GetLogFont(&lf);
-            std::char_traits<char16_t>::copy(lf.lfFaceName, f.face, std::char_traits<char16_t>::length(f.face) + 1);
+            std::char_traits<char16_t>::copy(lf.lfFaceName, f.face,
+                                             std::char_traits<char16_t>::length(f.face) + 1);
             lf.lfHeight = f.scale != 0 ? static_cast<LONG>(lf.lfHeight * f.scale) : -10;
             lf.lfWidth = 0;
             lf.lfEscapement = 900;
@@ -190,10 +193,10 @@ TEST_F(CDlgInfoBarTest, TheFrameIsLightAtTheTopLeftAndDarkAtTheBottomRight) {
         COLORREF color;
     };
     const Case cases[] = {
-        {0, 0, white},          {0, 100, white},       {20, 0, white},         {w - 2, 100, white},
-        {20, h - 2, white},     {w - 1, 0, dialog},    {w - 1, 1, dialog},     {0, h - 1, dialog},
-        {1, h - 1, dialog},     {w - 1, 2, black},     {w - 1, 100, black},    {w - 1, h - 1, black},
-        {2, h - 1, black},      {20, h - 1, black},    {20, 100, kNavy},       {w - 3, h - 3, kNavy},
+        {0, 0, white},      {0, 100, white},    {20, 0, white},      {w - 2, 100, white},
+        {20, h - 2, white}, {w - 1, 0, dialog}, {w - 1, 1, dialog},  {0, h - 1, dialog},
+        {1, h - 1, dialog}, {w - 1, 2, black},  {w - 1, 100, black}, {w - 1, h - 1, black},
+        {2, h - 1, black},  {20, h - 1, black}, {20, 100, kNavy},    {w - 3, h - 3, kNavy},
     };
     for (const Case& c : cases)
         EXPECT_EQ(p.At(c.x, c.y), c.color) << c.x << ", " << c.y;
@@ -273,7 +276,8 @@ TEST_F(CDlgInfoBarTest, ATextLongerThanTheBarStartsAtTheBottomAndIsCutAtTheTop) 
         for (int y = band.top; y < band.bottom; ++y)
             for (int x = band.left; x < band.right; ++x)
                 if (Light(p.At(x, y))) {
-                    box = any ? RECT{std::min(box.left, static_cast<LONG>(x)), std::min(box.top, static_cast<LONG>(y)),
+                    box = any ? RECT{std::min(box.left, static_cast<LONG>(x)),
+                                     std::min(box.top, static_cast<LONG>(y)),
                                      std::max(box.right, static_cast<LONG>(x + 1)),
                                      std::max(box.bottom, static_cast<LONG>(y + 1))}
                               : RECT{x, y, x + 1, y + 1};
@@ -281,8 +285,8 @@ TEST_F(CDlgInfoBarTest, ATextLongerThanTheBarStartsAtTheBottomAndIsCutAtTheTop) 
                 }
         return box;
     }();
-    EXPECT_LE(ink.top, 3);      // runs on past the top
-    EXPECT_GE(ink.bottom, 85);  // begins near the bottom edge of the client area
+    EXPECT_LE(ink.top, 3);     // runs on past the top
+    EXPECT_GE(ink.bottom, 85); // begins near the bottom edge of the client area
 }
 
 TEST_F(CDlgInfoBarTest, InARemoteSessionTheDarkDialogColourReplacesThePicture) {
@@ -325,8 +329,8 @@ TEST_F(CDlgInfoBarTest, ATemplateBarIsRecreatedInItsOwnClassInItsPlace) {
         SCOPED_TRACE(c.first);
         auto make = [&](LPCWSTR cls, LPCWSTR text, RECT r, UINT id) {
             return ::CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
-                                    r.bottom - r.top, form.m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                    nullptr, nullptr);
+                                    r.bottom - r.top, form.m_hWnd,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
         };
         HWND before = c.first ? nullptr : make(u"STATIC", u"before", {100, 10, 200, 30}, 101);
         HWND old = make(u"STATIC", u"Тренинг", {5, 6, 45, 206}, kBarID);
@@ -371,9 +375,7 @@ TEST_F(CDlgInfoBarTest, ATemplateBarIsRecreatedInItsOwnClassInItsPlace) {
 
 TEST_F(CDlgInfoBarTest, PictureOfABarBesideAForm) {
     form.MoveWindow(0, 0, 360, 240);
-    pictures.Bitmap(kPicture, 80, 400, [](int x, int y) {
-        return RGB(10 + x / 4, 40 + y / 8, 120 + y / 4);
-    });
+    pictures.Bitmap(kPicture, 80, 400, [](int x, int y) { return RGB(10 + x / 4, 40 + y / 8, 120 + y / 4); });
     pictures.Icon(kRedIcon, 32, RGB(230, 120, 30));
     CDlgInfoBar& bar = MakeBar(CRect(0, 0, 64, 240));
     bar.SetString(u"Тренинг\nРедактирование отчета по тренингу");

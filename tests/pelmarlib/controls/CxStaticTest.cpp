@@ -45,12 +45,14 @@ class CxStaticTest : public afxtest::AfxTest {
 protected:
     void SetUp() override {
         AfxTest::SetUp();
-        ASSERT_TRUE(form.CreateEx(0, kClass, u"form", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+        ASSERT_TRUE(
+            form.CreateEx(0, kClass, u"form", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
         pictures.Icon(kRedIcon, 16, kRed);
         pictures.Bitmap(kBlueBitmap, 4, 4, [](int, int) { return kBlue; });
         static const char junk[] = "not a bitmap at all, not even close";
         pictures.Add(RT_BITMAP, kBrokenBitmap, std::vector<char>(junk, junk + sizeof junk));
         pictures.Add(RT_PELMAR_IMAGE, kGreenImage, statictest::Dib(4, 4, [](int, int) { return kGreen; }));
+        pictures.Add(RT_PELMAR_IMAGE, u"GREEN", statictest::Dib(4, 4, [](int, int) { return kGreen; }));
     }
     void TearDown() override {
         statics.clear();
@@ -99,11 +101,11 @@ TEST_F(CxStaticTest, TextThatDoesNotFitEndsWithDotsAndBecomesTheTip) {
         {longText.GetString(), {10, 10, 110, 30}, true},
         {longText.GetString(), {10, 10, 390, 200}, false},
         {u"Ж", {10, 10, 12, 12}, false}, // one character is shown even when it does not fit
-        {u"ЖЖ", {10, 10, 12, 12}, true},  // nothing fits: only the dots
+        {u"ЖЖ", {10, 10, 12, 12}, true}, // nothing fits: only the dots
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << CString(c.text).GetLength() << " characters in "
-                                        << c.rect.right - c.rect.left);
+        SCOPED_TRACE(testing::Message()
+                     << CString(c.text).GetLength() << " characters in " << c.rect.right - c.rect.left);
         CxStatic& s = Static(c.text, 0, c.rect);
         Picture(s);
         ASSERT_NE(s.GetDisplayText(), nullptr);
@@ -162,9 +164,11 @@ TEST_F(CxStaticTest, GrowingTheControlShowsTheWholeTextAndDropsTheTip) {
 
 TEST_F(CxStaticTest, OnlyFormsWithTipsGetTheFullText) {
     // A window without a co-window, and one whose co-window has no tips.
-    ASSERT_TRUE(plain.CreateEx(0, kClass, u"plain", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    ASSERT_TRUE(
+        plain.CreateEx(0, kClass, u"plain", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
     cowndtest::CCoTestWnd noTips(kCoWndControl);
-    ASSERT_TRUE(noTips.CreateEx(0, kClass, u"no tips", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    ASSERT_TRUE(
+        noTips.CreateEx(0, kClass, u"no tips", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
     for (CWnd* parent : {&plain, static_cast<CWnd*>(&noTips)}) {
         CxStatic& s = Static(u"Дата последнего визита клиента в учреждение", 0, {10, 10, 80, 24}, *parent);
         platform::test::RunUntilIdle();
@@ -209,6 +213,9 @@ TEST_F(CxStaticTest, APictureWinsOverAnIconAndAnIconOverTheText) {
     EXPECT_EQ(shows(), "image");
     EXPECT_TRUE(s.LoadIcon(kRedIcon, 16, 16));
     EXPECT_EQ(shows(), "icon");
+    EXPECT_TRUE(s.LoadImage(u"GREEN", CXIMAGE_FORMAT_BMP));
+    EXPECT_EQ(shows(), "image");
+    EXPECT_TRUE(s.LoadIcon(kRedIcon, 16, 16));
     // Failed loads leave neither behind: the text shows.
     EXPECT_FALSE(s.LoadImage(65002, CXIMAGE_FORMAT_PNG));
     EXPECT_EQ(shows(), "text");

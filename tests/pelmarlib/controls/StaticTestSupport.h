@@ -41,7 +41,8 @@ inline void PutInfoHeader(std::vector<char>& b, int width, int height) {
     PutDword(b, 0);
 }
 
-inline void PutPixels(std::vector<char>& b, int width, int height, const std::function<COLORREF(int, int)>& at) {
+inline void PutPixels(std::vector<char>& b, int width, int height,
+                      const std::function<COLORREF(int, int)>& at) {
     for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
             const COLORREF c = at(x, y);
@@ -98,6 +99,10 @@ public:
         platform::RegisterResourceCopy(m_module, type, MAKEINTRESOURCE(id), bytes.data(),
                                        static_cast<DWORD>(bytes.size()), true);
     }
+    void Add(LPCTSTR type, LPCTSTR name, const std::vector<char>& bytes) {
+        platform::RegisterResourceCopy(m_module, type, name, bytes.data(), static_cast<DWORD>(bytes.size()),
+                                       true);
+    }
     void Icon(UINT id, int size, COLORREF color) { Add(RT_GROUP_ICON, id, IconFile(size, color)); }
     void Bitmap(UINT id, int width, int height, const std::function<COLORREF(int, int)>& at) {
         Add(RT_BITMAP, id, Dib(width, height, at));
@@ -129,8 +134,8 @@ public:
                 const int sx = origin.x - topOrigin.x + x;
                 const int sy = origin.y - topOrigin.y + y;
                 if (sx >= 0 && sy >= 0 && sx < size.cx && sy < size.cy)
-                    m_pixels[Index(x, y)] = px[static_cast<size_t>(sy) * static_cast<size_t>(size.cx) +
-                                               static_cast<size_t>(sx)];
+                    m_pixels[Index(x, y)] =
+                        px[static_cast<size_t>(sy) * static_cast<size_t>(size.cx) + static_cast<size_t>(sx)];
             }
         }
     }
@@ -143,8 +148,10 @@ public:
     // Pixels of the rectangle (the whole area by default) that pass the test.
     int Count(const std::function<bool(COLORREF)>& test, RECT r = {0, 0, 1 << 20, 1 << 20}) const {
         int n = 0;
-        for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(m_height, static_cast<int>(r.bottom)); ++y)
-            for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(m_width, static_cast<int>(r.right)); ++x)
+        for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(m_height, static_cast<int>(r.bottom));
+             ++y)
+            for (int x = std::max(0, static_cast<int>(r.left));
+                 x < std::min(m_width, static_cast<int>(r.right)); ++x)
                 n += test(m_pixels[Index(x, y)]) ? 1 : 0;
         return n;
     }
@@ -177,7 +184,8 @@ private:
 // A memory DC over a colour bitmap.
 class Canvas {
 public:
-    Canvas(int width, int height) : m_dc(::CreateCompatibleDC(nullptr)), m_bitmap(::CreateBitmap(width, height, 1, 32, nullptr)) {
+    Canvas(int width, int height)
+        : m_dc(::CreateCompatibleDC(nullptr)), m_bitmap(::CreateBitmap(width, height, 1, 32, nullptr)) {
         m_old = ::SelectObject(m_dc, reinterpret_cast<HGDIOBJ>(m_bitmap));
     }
     ~Canvas() {
@@ -198,9 +206,9 @@ private:
 // Where tests leave pictures for a person to look at (made when missing).
 inline std::filesystem::path PictureFolder() {
     const char* configured = std::getenv("PELMAR_TEST_OUTPUT");
-    std::filesystem::path folder =
-        configured != nullptr && *configured != 0 ? std::filesystem::path(configured)
-                                                  : std::filesystem::temp_directory_path() / "pelmar-test-output";
+    std::filesystem::path folder = configured != nullptr && *configured != 0
+                                       ? std::filesystem::path(configured)
+                                       : std::filesystem::temp_directory_path() / "pelmar-test-output";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     return folder;
