@@ -10,6 +10,14 @@
 
 IMPLEMENT_DYNCREATE(CDlgInfoBar, CxStatic)
 
+namespace {
+// Every library dialog with a static 5117 gets this bar once the library is loaded.
+const bool s_bInfoBarMakerInstalled = [] {
+    SetInfoBarMaker(+[]() -> IDlgInfoBar* { return new CDlgInfoBar; });
+    return true;
+}();
+} // namespace
+
 BEGIN_MESSAGE_MAP(CDlgInfoBar, CxStatic)
 ON_MESSAGE(WM_INFOBAR_RECREATE, &CDlgInfoBar::OnRecreateWindow)
 ON_WM_PAINT()

@@ -5,13 +5,15 @@
 // The fonts and colours are the application's style objects 2 to 5.
 
 #include "pelmarlib/controls/CxStatic.h"
+#include "pelmarlib/forms/CxDialog.h"
 #include "platform/afx/CImage.h"
 
 // Posted by a template bar to itself to be re-created in its own class; the same number as the set-up
 // message a form's data exchange sends its controls, so a bar bound that way is re-created at once.
 constexpr UINT WM_INFOBAR_RECREATE = WM_APP + 1;
 
-class CDlgInfoBar : public CxStatic {
+// Library dialogs make one for their static 5117 (installed as the dialogs' info-bar maker).
+class CDlgInfoBar : public CxStatic, public IDlgInfoBar {
     DECLARE_DYNCREATE(CDlgInfoBar)
 public:
     CDlgInfoBar();
@@ -20,10 +22,11 @@ public:
     // A visible child in the bar's own window class, with the application's font 0.
     BOOL Create(CWnd* pParent, LPCWSTR pszText, CRect rect, UINT nID);
     // The bitmap resource of the current resource module as the background; 0 when it does not load.
-    BOOL LoadImageW(UINT nID);
+    BOOL LoadImageW(UINT nID) override;
     // "Title\nDetails"; a text without a line feed is both.
-    void SetString(LPCWSTR pszText);
-    void SetIcon(UINT nID);
+    void SetString(LPCWSTR pszText) override;
+    void SetIcon(UINT nID) override;
+    CWnd* GetInfoBarWnd() override { return this; }
 
     const CString& GetTitle() const { return m_sTitle; }
     const CString& GetDetails() const { return m_sDetails; }

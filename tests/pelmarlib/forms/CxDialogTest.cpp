@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "pelmarlib/controls/CDlgInfoBar.h"
 #include "pelmarlib/controls/CxButton.h"
 #include "platform/afx/CMenu.h"
 #include "platform/afx/CView.h"
@@ -743,6 +744,7 @@ IDlgInfoBar* MakeTestInfoBar() {
 
 TEST_F(DialogTest, TheInformationBarTakesControl5117WhenItsMakerIsInstalled) {
     CTestInfoBar::s_last = nullptr;
+    InfoBarMaker before = SetInfoBarMaker(nullptr);
     {
         // Without a maker the static stays and the texts go nowhere.
         CxDialog dlg(kInfoDlg, &owner);
@@ -750,7 +752,7 @@ TEST_F(DialogTest, TheInformationBarTakesControl5117WhenItsMakerIsInstalled) {
         EXPECT_EQ(CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, kIdInfoBar)), nullptr);
         dlg.SetInfobarString(u"ничего");
     }
-    InfoBarMaker before = SetInfoBarMaker(&MakeTestInfoBar);
+    SetInfoBarMaker(&MakeTestInfoBar);
     app->SetAppStyleObject(asoInfobarBackgroundImage, static_cast<DWORD>(4242));
     {
         // A template without the control makes no bar.
@@ -772,6 +774,17 @@ TEST_F(DialogTest, TheInformationBarTakesControl5117WhenItsMakerIsInstalled) {
     EXPECT_EQ(bar->icon, 77u);
     dlg.SetInfobarString(u"Одна");
     EXPECT_EQ(bar->text, u"Одна");
+}
+
+TEST_F(DialogTest, TheLibraryInfoBarIsTheDefaultBarOfControl5117) {
+    CxDialog dlg(kInfoDlg, &owner);
+    ASSERT_TRUE(dlg.Create(kInfoDlg, &owner));
+    auto* bar = dynamic_cast<CDlgInfoBar*>(CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, kIdInfoBar)));
+    ASSERT_NE(bar, nullptr);
+    dlg.SetInfobarStringIcon(u"Карточка\nданные клиента", 77);
+    EXPECT_EQ(bar->GetTitle(), u"Карточка");
+    EXPECT_EQ(bar->GetDetails(), u"данные клиента");
+    EXPECT_EQ(bar->GetIconID(), 77u);
 }
 
 TEST_F(DialogTest, TheContextMenuCarriesTheHooksItemsAndRunsTheChosenCommand) {
