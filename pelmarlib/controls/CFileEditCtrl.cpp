@@ -14,6 +14,7 @@
 #include "platform/base/fs/FindFile.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/shell/ShellLink.h"
 
 namespace fileedit {
 
@@ -100,8 +101,27 @@ bool IsShortcutPath(LPCWSTR path) {
     return ext.CompareNoCase(u".lnk") == 0 || ext.CompareNoCase(u".pif") == 0;
 }
 
-BOOL ResolveShortcut(CString&) {
-    return FALSE;
+BOOL ResolveShortcut(CString& path) {
+    const HRESULT init = ::CoInitialize(nullptr);
+    BOOL resolved = FALSE;
+    IShellLinkW* link = nullptr;
+    if (SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                     reinterpret_cast<LPVOID*>(&link)))) {
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<LPVOID*>(&file)))) {
+            TCHAR target[MAX_PATH] = {};
+            if (SUCCEEDED(file->Load(path, 0)) && link->GetPath(target, MAX_PATH, nullptr, 0) == S_OK) {
+                path = target;
+                resolved = TRUE;
+            }
+            file->Release();
+        }
+        link->Release();
+    }
+    if (SUCCEEDED(init)) {
+        ::CoUninitialize();
+    }
+    return resolved;
 }
 
 CString JoinChosenPaths(const std::vector<CString>& paths) {
@@ -679,7 +699,10 @@ void CFileEditCtrl::OnKillFocus(CWnd* pNewWnd) {
         ReleasePress();
     }
     CFlatEdit::OnKillFocus(pNewWnd);
+    // The layer moves the focus only after this message, so the flat look is told it is gone.
+    m_bLosingFocus = 1;
     FlatLook(1);
+    m_bLosingFocus = 0;
 }
 
 void CFileEditCtrl::OnSetFocus(CWnd* pOldWnd) {
@@ -941,7 +964,7 @@ void CFileEditCtrl::FlatLook(int bFlat) {
 
 void CFileEditCtrl::SetFlatNow(int bFlat) {
     if (bFlat) {
-        if (::GetFocus() == m_hWnd) {
+        if (::GetFocus() == m_hWnd && !m_bLosingFocus) {
             return;
         }
         m_nButtonState |= kStateFlat;

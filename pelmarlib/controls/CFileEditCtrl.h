@@ -215,6 +215,7 @@ private:
     CString m_sPrefix;
     CToolTipCtrl m_toolTip;
     int m_bInSize = 0;
+    int m_bLosingFocus = 0;
     int m_bMouseCaptured = 0; // the flat look holds the mouse to see it leave
 };
 
