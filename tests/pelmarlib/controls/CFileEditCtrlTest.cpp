@@ -584,6 +584,73 @@ TEST_F(FileEditCtrlTest, FocusSelectsTheTextAndTheFlatLookFollowsIt) {
     EXPECT_EQ(edit.GetButtonState() & CFileEditCtrl::kStateFlat, 0);
 }
 
+TEST_F(FileEditCtrlTest, TipsAnswerOnlyWithTheirFlags) {
+    struct Case {
+        DWORD flags;
+        const char16_t* button; // null: no text given
+        const char16_t* client;
+    } cases[] = {
+        {FEC_FILEOPEN | FEC_BUTTONTIP | FEC_CLIENTTIP, u"Browse", u"Файл выгрузки"},
+        {FEC_FILEOPEN | FEC_BUTTONTIP, u"Browse", nullptr},
+        {FEC_FILEOPEN | FEC_CLIENTTIP, nullptr, u"Файл выгрузки"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Make(c.flags));
+        edit.SetClientTipText(u"Файл выгрузки");
+        for (UINT_PTR tool : {UINT_PTR{1}, UINT_PTR{2}}) {
+            NMTTDISPINFO info{};
+            info.hdr.code = TTN_NEEDTEXT;
+            info.hdr.idFrom = tool;
+            info.hdr.hwndFrom = form.m_hWnd; // as the tip window sends it
+            edit.SendMessage(WM_NOTIFY, tool, reinterpret_cast<LPARAM>(&info));
+            const char16_t* want = tool == 1 ? c.button : c.client;
+            if (want == nullptr) {
+                EXPECT_EQ(info.lpszText, nullptr) << tool;
+            } else {
+                ASSERT_NE(info.lpszText, nullptr) << tool;
+                EXPECT_EQ(CString(info.lpszText), CString(want));
+            }
+        }
+        edit.DestroyWindow();
+    }
+}
+
+TEST_F(FileEditCtrlTest, ButtonDrawsItsDotsByState) {
+    ASSERT_TRUE(Make(FEC_FILEOPEN));
+    RunUntilIdle();
+    const RECT button = edit.GetButtonRect();
+    // 16 x 20: single-pixel dots at 3, 7 and 11, on row 10; pressed ones one pixel right and down.
+    auto dotsAt = [&](int dx, COLORREF color) {
+        HDC hdc = ::GetWindowDC(edit.m_hWnd);
+        int found = 0;
+        for (int x : {3, 7, 11}) {
+            found += ::GetPixel(hdc, button.left + x + dx, button.top + 10 + dx) == color ? 1 : 0;
+        }
+        ::ReleaseDC(edit.m_hWnd, hdc);
+        return found;
+    };
+    EXPECT_EQ(dotsAt(0, ::GetSysColor(COLOR_BTNTEXT)), 3);
+    CRect window;
+    edit.GetWindowRect(window);
+    const POINT center{window.left + button.left + 8, window.top + button.top + 10};
+    Pick(kModalFilePicker, {});
+    platform::test::MouseMove(center);
+    platform::test::MouseDown(center);
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetButtonState(), CFileEditCtrl::kStatePressed);
+    EXPECT_EQ(dotsAt(1, ::GetSysColor(COLOR_BTNTEXT)), 3);
+    // Released outside the button: up again and no dialog.
+    platform::test::MouseMove(POINT{window.left + 2, window.top + 2});
+    platform::test::MouseUp(POINT{window.left + 2, window.top + 2});
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetButtonState(), CFileEditCtrl::kStateUp);
+    EXPECT_EQ(PendingModalScripts(kModalFilePicker), 1);
+    EXPECT_EQ(dotsAt(0, ::GetSysColor(COLOR_BTNTEXT)), 3);
+    edit.EnableWindow(FALSE);
+    RunUntilIdle();
+    EXPECT_EQ(dotsAt(0, ::GetSysColor(COLOR_BTNSHADOW)), 3);
+}
+
 TEST_F(FileEditCtrlTest, IsValidWantsAnExistingEntry) {
     ASSERT_TRUE(Make(FEC_FOLDER));
     struct Case {
