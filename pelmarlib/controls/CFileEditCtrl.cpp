@@ -767,7 +767,9 @@ void CFileEditCtrl::OnMouseMove(UINT nFlags, CPoint point) {
             SetCapture();
             m_bMouseCaptured = 1;
         }
-        FlatLook(0);
+        if ((m_nButtonState & kStateFlat) != 0) {
+            FlatLook(0);
+        }
         CRect client;
         GetClientRect(client);
         ::SetCursor(::LoadCursor(nullptr, PointInRect(client, point) ? IDC_IBEAM : IDC_ARROW));
@@ -776,7 +778,9 @@ void CFileEditCtrl::OnMouseMove(UINT nFlags, CPoint point) {
             ::ReleaseCapture();
         }
         m_bMouseCaptured = 0;
-        FlatLook(1);
+        if ((m_nButtonState & kStateFlat) == 0) {
+            FlatLook(1);
+        }
     }
 }
 
@@ -834,7 +838,9 @@ LRESULT CFileEditCtrl::OnNcMouseMove(WPARAM, LPARAM) {
             SetCapture();
             m_bMouseCaptured = 1;
         }
-        FlatLook(0);
+        if ((m_nButtonState & kStateFlat) != 0) {
+            FlatLook(0);
+        }
     }
     return result;
 }

@@ -579,6 +579,17 @@ TEST_F(FileEditCtrlTest, FocusSelectsTheTextAndTheFlatLookFollowsIt) {
     form.SetFocus();
     RunUntilIdle();
     EXPECT_NE(edit.GetButtonState() & CFileEditCtrl::kStateFlat, 0);
+    // The mouse over the control makes it normal until it leaves.
+    CRect window;
+    edit.GetWindowRect(window);
+    platform::test::MouseMove(window.CenterPoint());
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetButtonState() & CFileEditCtrl::kStateFlat, 0);
+    EXPECT_EQ(::GetCapture(), edit.m_hWnd);
+    platform::test::MouseMove(POINT{window.left - 5, window.bottom + 5});
+    RunUntilIdle();
+    EXPECT_NE(edit.GetButtonState() & CFileEditCtrl::kStateFlat, 0);
+    EXPECT_EQ(::GetCapture(), nullptr);
     // Without the flag the look never turns flat.
     ASSERT_TRUE(edit.ModifyFlags(FEC_FLAT, 0));
     EXPECT_EQ(edit.GetButtonState() & CFileEditCtrl::kStateFlat, 0);
