@@ -371,3 +371,138 @@ TEST_F(FileDialogsTest, NamesStartAtADrivesRoot) {
 }
 
 } // namespace
+
+namespace {
+
+// What a hook saw: the messages in order, and the picker's answers during the notifications.
+struct HookLog {
+    std::vector<std::string> events;
+    LPARAM initParam = 0;
+    HWND picker = nullptr;
+    bool parentIsPicker = false;
+    LRESULT specNeeded = 0;
+    std::u16string spec;
+    std::u16string folderPath;
+    std::u16string filePath;
+    std::u16string okText;
+};
+HookLog* g_log = nullptr;
+
+std::u16string Ask(HWND picker, UINT msg) {
+    char16_t buf[512] = u"untouched";
+    SendMessage(picker, msg, std::size(buf), reinterpret_cast<LPARAM>(buf));
+    return buf;
+}
+
+UINT_PTR CALLBACK RecordingHook(HWND hdlg, UINT msg, WPARAM, LPARAM lParam) {
+    if (g_log == nullptr) {
+        return 0;
+    }
+    if (msg == WM_INITDIALOG) {
+        g_log->events.emplace_back("init");
+        g_log->initParam = lParam;
+        return TRUE;
+    }
+    if (msg != WM_NOTIFY) {
+        return 0;
+    }
+    const auto* n = reinterpret_cast<const OFNOTIFYW*>(lParam);
+    g_log->picker = n->hdr.hwndFrom;
+    g_log->parentIsPicker = GetParent(hdlg) == n->hdr.hwndFrom;
+    switch (n->hdr.code) {
+    case CDN_FOLDERCHANGE:
+        g_log->events.emplace_back("folder");
+        g_log->folderPath = Ask(n->hdr.hwndFrom, CDM_GETFOLDERPATH);
+        break;
+    case CDN_INITDONE: {
+        g_log->events.emplace_back("initdone");
+        SendMessage(n->hdr.hwndFrom, CDM_SETCONTROLTEXT, IDOK, reinterpret_cast<LPARAM>(u"OK"));
+        char16_t ok[16] = u"";
+        GetDlgItemText(n->hdr.hwndFrom, IDOK, ok, 16);
+        g_log->okText = ok;
+        break;
+    }
+    case CDN_SELCHANGE: {
+        g_log->events.emplace_back("sel");
+        char16_t one[1] = {u'x'};
+        g_log->specNeeded = SendMessage(n->hdr.hwndFrom, CDM_GETSPEC, 1, reinterpret_cast<LPARAM>(one));
+        EXPECT_EQ(one[0], u'x'); // too small: untouched
+        g_log->spec = Ask(n->hdr.hwndFrom, CDM_GETSPEC);
+        g_log->filePath = Ask(n->hdr.hwndFrom, CDM_GETFILEPATH);
+        break;
+    }
+    default:
+        g_log->events.emplace_back("other");
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(FileDialogsTest, HookSeesTheRunAndQueriesThePicker) {
+    MakeFile("a.txt");
+    MakeFile("b.txt");
+    struct Case {
+        std::vector<std::u16string> chosen;
+        DWORD flags;
+        std::u16string spec;
+        std::u16string filePath;
+    } cases[] = {
+        {{u"a.txt"}, 0, u"a.txt", Win(u"a.txt")},
+        {{u"a.txt", Win(u"b.txt")}, OFN_ALLOWMULTISELECT, u"\"a.txt\" \"b.txt\"", Win(u"\"a.txt\" \"b.txt\"")},
+    };
+    for (const Case& c : cases) {
+        HookLog log;
+        g_log = &log;
+        Answer(c.chosen);
+        OPENFILENAMEW ofn = Ofn(c.flags | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER | OFN_ENABLEHOOK);
+        ofn.lpfnHook = &RecordingHook;
+        ofn.lCustData = 77;
+        EXPECT_TRUE(GetOpenFileNameW(&ofn));
+        g_log = nullptr;
+        EXPECT_EQ(log.events, (std::vector<std::string>{"init", "folder", "initdone", "sel"}));
+        ASSERT_EQ(log.initParam, reinterpret_cast<LPARAM>(&ofn));
+        EXPECT_EQ(reinterpret_cast<LPOPENFILENAMEW>(log.initParam)->lCustData, 77);
+        EXPECT_TRUE(log.parentIsPicker);
+        EXPECT_EQ(log.folderPath, folder);
+        EXPECT_EQ(log.okText, u"OK");
+        EXPECT_EQ(log.spec, c.spec);
+        EXPECT_EQ(log.specNeeded, static_cast<LRESULT>(c.spec.size() + 1));
+        EXPECT_EQ(log.filePath, c.filePath);
+        EXPECT_FALSE(IsWindow(log.picker));
+    }
+}
+
+TEST_F(FileDialogsTest, HookSeesTypedNamesAndEveryRun) {
+    std::filesystem::create_directories(temp.Native("sub"));
+    std::ofstream(temp.Native("sub/in.txt")) << "x";
+    HookLog log;
+    g_log = &log;
+    Answer({u"sub"}); // opens the folder: a second run
+    ScriptModal(kModalFilePicker, [&](ModalContext& ctx) -> INT_PTR {
+        SetDlgItemText(ctx.hwnd, edt1, u"in.txt");
+        SendMessage(GetDlgItem(ctx.hwnd, IDOK), BM_CLICK, 0, 0);
+        return 0;
+    });
+    OPENFILENAMEW ofn = Ofn(OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER | OFN_ENABLEHOOK);
+    ofn.lpfnHook = &RecordingHook;
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    g_log = nullptr;
+    EXPECT_EQ(log.events, (std::vector<std::string>{"init", "folder", "initdone", "sel", "init", "folder",
+                                                    "initdone", "sel"}));
+    EXPECT_EQ(log.folderPath, Win(u"sub"));
+    EXPECT_EQ(log.spec, u"in.txt");
+    EXPECT_EQ(log.filePath, Win(u"sub\\in.txt"));
+    EXPECT_EQ(std::u16string(buffer.data()), Win(u"sub\\in.txt"));
+
+    // Without OFN_ENABLEHOOK the hook is not called.
+    HookLog none;
+    g_log = &none;
+    Answer({u"sub\\in.txt"});
+    ofn = Ofn(OFN_NOCHANGEDIR);
+    ofn.lpfnHook = &RecordingHook;
+    EXPECT_TRUE(GetOpenFileNameW(&ofn));
+    g_log = nullptr;
+    EXPECT_TRUE(none.events.empty());
+}
