@@ -1,5 +1,7 @@
 #include "pelmarlib/controls/CFECFileDialog.h"
 
+#include "platform/win/WinApi.h"
+
 IMPLEMENT_DYNAMIC(CFECFileDialog, CFileDialog)
 
 std::u16string SplitQuotedSelection(std::u16string_view spec) {
@@ -52,7 +54,40 @@ void CFECFileDialog::KeepSelection(std::u16string_view spec, std::u16string_view
     m_folder.assign(folder);
 }
 
-void CFECFileDialog::OnFileNameChange() {}
+void CFECFileDialog::OnFileNameChange() {
+    const HWND picker = m_hWnd != nullptr ? ::GetParent(m_hWnd) : nullptr;
+    if (picker != nullptr) {
+        // A one-character buffer gets the sizes the texts need.
+        TCHAR probe[1] = {};
+        const auto specSize = static_cast<int>(
+            ::SendMessage(picker, CDM_GETSPEC, 1, reinterpret_cast<LPARAM>(probe)));
+        const auto folderSize = static_cast<int>(
+            ::SendMessage(picker, CDM_GETFOLDERPATH, 1, reinterpret_cast<LPARAM>(probe)));
+        if (specSize > 0 && folderSize > 0) {
+            std::u16string spec(static_cast<size_t>(specSize) + 1, u'\0');
+            std::u16string folder(static_cast<size_t>(folderSize) + 1, u'\0');
+            ::SendMessage(picker, CDM_GETSPEC, spec.size(), reinterpret_cast<LPARAM>(spec.data()));
+            ::SendMessage(picker, CDM_GETFOLDERPATH, folder.size(), reinterpret_cast<LPARAM>(folder.data()));
+            KeepSelection(spec.c_str(), folder.c_str());
+        } else {
+            FreeSelection();
+        }
+    }
+    CFileDialog::OnFileNameChange();
+}
+
+BOOL CFECFileDialog::OnInitDialog() {
+    const BOOL result = CFileDialog::OnInitDialog();
+    if ((m_ofn.Flags & OFN_EXPLORER) == 0 && m_hWnd != nullptr) {
+        ::SetDlgItemText(m_hWnd, IDOK, u"OK");
+    }
+    return result;
+}
+
+void CFECFileDialog::OnInitDone() {
+    SetControlText(IDOK, u"OK");
+    CFileDialog::OnInitDone();
+}
 
 INT_PTR CFECFileDialog::DoModal() {
     FreeSelection();

@@ -31,7 +31,10 @@ public:
 
 protected:
     // Keeps the current selection when it does not fit the file buffer, else frees the copies.
-    virtual void OnFileNameChange();
+    void OnFileNameChange() override;
+    // The OK button says "OK" whatever the dialog's kind.
+    BOOL OnInitDialog() override;
+    void OnInitDone() override;
 
     // The selection text ("\"a\" \"b\"" for several names) and its folder, as the dialog reports them;
     // kept when folder and text together outgrow the file buffer.

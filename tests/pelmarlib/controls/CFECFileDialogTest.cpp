@@ -71,3 +71,72 @@ TEST(CFECFileDialogTest, OpenAndSaveSwitch) {
 }
 
 } // namespace
+
+// ---- with the layer's picker
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/base/fs/PathMap.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/test/ModalScript.h"
+#include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using platform::PickerRequest;
+using platform::test::kModalFilePicker;
+using platform::test::ModalContext;
+using platform::test::ScriptModal;
+
+class CFECFileDialogPickerTest : public testsupport::TempFolderFixture<afxtest::AfxOwnerTest> {};
+
+TEST_F(CFECFileDialogPickerTest, SelectionBeyondTheBufferStillComesBack) {
+    std::vector<std::u16string> names;
+    std::vector<CString> want;
+    for (int i = 0; i < 12; ++i) { // well over the dialog's 260 characters
+        CString name;
+        name.Format(u"довольно длинное имя файла %d.txt", i);
+        Write(name.ToUtf8(), "x");
+        names.push_back(name.Str());
+        want.push_back(m_dir + u"\\" + name);
+    }
+    CString okText;
+    ScriptModal(kModalFilePicker, [&](ModalContext& ctx) -> INT_PTR {
+        TCHAR text[32] = {};
+        ::GetDlgItemText(ctx.hwnd, IDOK, text, 32);
+        okText = text;
+        auto* request = static_cast<PickerRequest*>(ctx.details);
+        request->chosen = names;
+        return IDOK;
+    });
+    CFECFileDialog dlg(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST);
+    dlg.m_ofn.lpstrInitialDir = m_dir;
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(okText, CString(u"OK"));
+    ASSERT_TRUE(dlg.HoldsLongSelection());
+    std::vector<CString> got;
+    for (POSITION pos = dlg.GetStartPosition(); pos != nullptr;) {
+        got.push_back(dlg.GetNextPathName(pos));
+    }
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(CFECFileDialogPickerTest, SelectionThatFitsUsesTheDialogsBuffer) {
+    Write("a.txt", "a");
+    ScriptModal(kModalFilePicker, [&](ModalContext& ctx) -> INT_PTR {
+        static_cast<PickerRequest*>(ctx.details)->chosen = {u"a.txt"};
+        return IDOK;
+    });
+    CFECFileDialog dlg(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST);
+    dlg.m_ofn.lpstrInitialDir = m_dir;
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_FALSE(dlg.HoldsLongSelection());
+    POSITION pos = dlg.GetStartPosition();
+    ASSERT_NE(pos, nullptr);
+    EXPECT_EQ(dlg.GetNextPathName(pos), m_dir + u"\\a.txt");
+    EXPECT_EQ(pos, nullptr);
+}
+
+} // namespace
