@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/storage/ComBase.h" // CoTaskMemFree frees the ID lists
+#include "platform/base/storage/ComRuntime.h" // CoTaskMemFree and IMalloc free the ID lists
 #include "platform/win/Handles.h"
 #include "platform/win/controls/CommonStyles.h" // NMHDR
 #include "platform/win/msg/MessageIds.h"
@@ -138,26 +138,59 @@ constexpr int edt1 = 0x480;
 constexpr int stc3 = 0x442;
 
 constexpr UINT BIF_RETURNONLYFSDIRS = 0x00000001;
+constexpr UINT BIF_DONTGOBELOWDOMAIN = 0x00000002;
+constexpr UINT BIF_STATUSTEXT = 0x00000004;
+constexpr UINT BIF_RETURNFSANCESTORS = 0x00000008;
+constexpr UINT BIF_EDITBOX = 0x00000010;
+constexpr UINT BIF_VALIDATE = 0x00000020;
 constexpr UINT BIF_NEWDIALOGSTYLE = 0x00000040;
+constexpr UINT BIF_USENEWUI = BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
+constexpr UINT BIF_NONEWFOLDERBUTTON = 0x00000200;
 
-// An opaque folder identifier, freed with CoTaskMemFree.
+// An opaque folder identifier, freed with CoTaskMemFree (or the shell's allocator, SHGetMalloc).
 struct ITEMIDLIST;
 typedef ITEMIDLIST* LPITEMIDLIST;
 typedef const ITEMIDLIST* LPCITEMIDLIST;
 typedef ITEMIDLIST* PIDLIST_ABSOLUTE;
 typedef const ITEMIDLIST* PCIDLIST_ABSOLUTE;
 
+// The browser's callback: hwnd is the browser's window, lpData the record's lParam.
+typedef int(CALLBACK* BFFCALLBACK)(HWND hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
+
+// Win32's field order.
 struct BROWSEINFOW {
     HWND hwndOwner;
-    LPWSTR pszDisplayName; // MAX_PATH characters; receives the chosen folder's name
+    PCIDLIST_ABSOLUTE pidlRoot; // the folder the browser starts in when given (else the current one)
+    LPWSTR pszDisplayName;      // MAX_PATH characters; receives the chosen folder's name
     LPCWSTR lpszTitle;
     UINT ulFlags;
+    BFFCALLBACK lpfn;
+    LPARAM lParam;
+    int iImage; // 0 for every folder
 };
 typedef BROWSEINFOW BROWSEINFO;
 typedef BROWSEINFOW* LPBROWSEINFOW;
 typedef BROWSEINFOW* LPBROWSEINFO;
 
-// The chosen existing folder (the browser starts in the current folder), or null on cancel.
+// The callback's messages: BFFM_INITIALIZED once the browser's window exists (lParam 0), then
+// BFFM_SELCHANGED (lParam: the selected folder's ID list, valid during the call) for the selection
+// it starts with and after every change: BFFM_SETSELECTION, a typed existing folder, and, in test
+// mode, the responder's choice before it is taken.
+constexpr UINT BFFM_INITIALIZED = 1;
+constexpr UINT BFFM_SELCHANGED = 2;
+// Sent to the browser's window. BFFM_SETSELECTIONW: wParam TRUE with a path, FALSE with an ID list
+// in lParam; a folder that does not exist is not selected. BFFM_ENABLEOK: lParam enables or
+// disables OK. BFFM_SETOKTEXT: lParam the text. The browser has no status line
+// (BFFM_SETSTATUSTEXTW is accepted and shown nowhere).
+constexpr UINT BFFM_SETSTATUSTEXTW = WM_USER + 104;
+constexpr UINT BFFM_ENABLEOK = WM_USER + 101;
+constexpr UINT BFFM_SETSELECTIONW = WM_USER + 103;
+constexpr UINT BFFM_SETOKTEXT = WM_USER + 105;
+constexpr UINT BFFM_SETEXPANDED = WM_USER + 106;
+#define BFFM_SETSELECTION BFFM_SETSELECTIONW
+#define BFFM_SETSTATUSTEXT BFFM_SETSTATUSTEXTW
+
+// The chosen existing folder, or null on cancel.
 PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi);
 inline PIDLIST_ABSOLUTE SHBrowseForFolder(LPBROWSEINFOW lpbi) {
     return SHBrowseForFolderW(lpbi);
@@ -167,6 +200,11 @@ BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR pszPath);
 inline BOOL SHGetPathFromIDList(PCIDLIST_ABSOLUTE pidl, LPWSTR pszPath) {
     return SHGetPathFromIDListW(pidl, pszPath);
 }
+// The ID list of an existing file or folder (free it as above); E_INVALIDARG for a null path,
+// HRESULT_FROM_WIN32 of the error for a path that does not exist.
+HRESULT SHParseDisplayName(LPCWSTR pszName, void* pbc, PIDLIST_ABSOLUTE* ppidl, ULONG sfgaoIn, ULONG* psfgaoOut);
+// The shell's allocator: the task allocator, whose Free frees ID lists.
+HRESULT SHGetMalloc(LPMALLOC* ppMalloc);
 
 namespace platform {
 

@@ -336,7 +336,7 @@ TEST_F(FileDialogsTest, FolderBrowserReturnsAnExistingFolder) {
         return IDOK;
     });
     char16_t display[MAX_PATH] = u"";
-    BROWSEINFOW bi{owner, display, u"Папка для выгрузки", BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE};
+    BROWSEINFOW bi{owner, nullptr, display, u"Папка для выгрузки", BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE, nullptr, 0, 0};
     PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
     ASSERT_NE(pidl, nullptr);
     char16_t path[MAX_PATH] = u"";
@@ -361,7 +361,7 @@ TEST_F(FileDialogsTest, NamesStartAtADrivesRoot) {
         static_cast<PickerRequest*>(ctx.details)->chosen = {u"tmp"};
         return IDOK;
     });
-    BROWSEINFOW bi{owner, nullptr, nullptr, BIF_RETURNONLYFSDIRS};
+    BROWSEINFOW bi{owner, nullptr, nullptr, nullptr, BIF_RETURNONLYFSDIRS, nullptr, 0, 0};
     PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
     ASSERT_NE(pidl, nullptr);
     char16_t path[MAX_PATH] = u"";
@@ -505,4 +505,122 @@ TEST_F(FileDialogsTest, HookSeesTypedNamesAndEveryRun) {
     EXPECT_TRUE(GetOpenFileNameW(&ofn));
     g_log = nullptr;
     EXPECT_TRUE(none.events.empty());
+}
+
+namespace {
+
+// A browser callback that logs what it is told and acts as the record's settings ask.
+struct BrowseScript {
+    std::vector<std::u16string> events; // "init", or the selected folder
+    std::u16string preselect;           // by path on BFFM_INITIALIZED
+    PIDLIST_ABSOLUTE preselectList = nullptr;
+    std::u16string refused;             // OK is disabled while this folder is selected
+    HWND browser = nullptr;
+};
+
+int CALLBACK BrowseCallback(HWND hwnd, UINT msg, LPARAM lParam, LPARAM lpData) {
+    auto* s = reinterpret_cast<BrowseScript*>(lpData);
+    s->browser = hwnd;
+    if (msg == BFFM_INITIALIZED) {
+        s->events.emplace_back(u"init");
+        SendMessage(hwnd, BFFM_SETOKTEXT, 0, reinterpret_cast<LPARAM>(u"Выбрать"));
+        if (!s->preselect.empty()) {
+            SendMessage(hwnd, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(s->preselect.c_str()));
+        }
+        if (s->preselectList != nullptr) {
+            SendMessage(hwnd, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(s->preselectList));
+        }
+    } else if (msg == BFFM_SELCHANGED) {
+        char16_t path[MAX_PATH] = u"";
+        SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(lParam), path);
+        s->events.emplace_back(path);
+        SendMessage(hwnd, BFFM_ENABLEOK, 0, s->refused != path);
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(FileDialogsTest, BrowserCallbackPreselectsAndFollowsTheSelection) {
+    std::filesystem::create_directories(temp.Native("sub/inner"));
+    std::filesystem::create_directories(temp.Native("locked"));
+    platform::SetCurrentFolder(folder);
+    PIDLIST_ABSOLUTE subList = nullptr;
+    ASSERT_EQ(SHParseDisplayName(Win(u"sub").c_str(), nullptr, &subList, 0, nullptr), S_OK);
+    struct Case {
+        const char* name;
+        std::u16string preselect;
+        PIDLIST_ABSOLUTE preselectList;
+        std::u16string chosen;
+        bool accepted;
+        std::vector<std::u16string> events;
+    } cases[] = {
+        {"by path", Win(u"sub"), nullptr, u"inner", true, {u"init", Win(u"sub"), Win(u"sub\\inner")}},
+        {"by ID list", u"", subList, u"inner", true, {u"init", Win(u"sub"), Win(u"sub\\inner")}},
+        {"missing folder", Win(u"nothing"), nullptr, Win(u"sub"), true, {u"init", folder, Win(u"sub")}},
+        {"OK refused", u"", nullptr, u"locked", false, {u"init", folder, Win(u"locked")}},
+    };
+    for (const Case& c : cases) {
+        BrowseScript script;
+        script.preselect = c.preselect;
+        script.preselectList = c.preselectList;
+        script.refused = Win(u"locked");
+        std::u16string caption;
+        std::u16string okText;
+        ScriptModal(kModalFolderPicker, [&](ModalContext& ctx) -> INT_PTR {
+            caption = ctx.caption;
+            char16_t text[32] = u"";
+            GetDlgItemText(ctx.hwnd, IDOK, text, 32);
+            okText = text;
+            static_cast<PickerRequest*>(ctx.details)->chosen = {c.chosen};
+            return IDOK;
+        });
+        BROWSEINFOW bi{};
+        bi.hwndOwner = owner;
+        bi.ulFlags = BIF_RETURNONLYFSDIRS;
+        bi.lpfn = &BrowseCallback;
+        bi.lParam = reinterpret_cast<LPARAM>(&script);
+        bi.iImage = 5;
+        PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
+        EXPECT_EQ(pidl != nullptr, c.accepted) << c.name;
+        EXPECT_EQ(script.events, c.events) << c.name;
+        EXPECT_EQ(okText, u"Выбрать") << c.name;
+        EXPECT_EQ(caption, c.events[1]) << c.name; // the responder sees the preselected folder
+        EXPECT_FALSE(IsWindow(script.browser));
+        if (pidl != nullptr) {
+            char16_t path[MAX_PATH] = u"";
+            EXPECT_TRUE(SHGetPathFromIDListW(pidl, path));
+            EXPECT_EQ(std::u16string(path), c.events.back()) << c.name;
+            EXPECT_EQ(bi.iImage, 0);
+            LPMALLOC malloc = nullptr;
+            ASSERT_EQ(SHGetMalloc(&malloc), S_OK);
+            malloc->Free(pidl);
+            malloc->Release();
+        }
+    }
+    CoTaskMemFree(subList);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
+TEST_F(FileDialogsTest, BrowserStartsAtItsRootAndParsesNames) {
+    std::filesystem::create_directories(temp.Native("root"));
+    PIDLIST_ABSOLUTE root = nullptr;
+    ASSERT_EQ(SHParseDisplayName((Win(u"ROOT") + u"\\").c_str(), nullptr, &root, 0, nullptr), S_OK);
+    std::u16string caption;
+    ScriptModal(kModalFolderPicker, [&](ModalContext& ctx) -> INT_PTR {
+        caption = ctx.caption;
+        return IDCANCEL;
+    });
+    BROWSEINFOW bi{};
+    bi.hwndOwner = owner;
+    bi.pidlRoot = root;
+    EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);
+    EXPECT_EQ(caption, Win(u"root")); // the name as it is on disk
+    CoTaskMemFree(root);
+
+    PIDLIST_ABSOLUTE none = reinterpret_cast<PIDLIST_ABSOLUTE>(1);
+    EXPECT_EQ(SHParseDisplayName(Win(u"missing").c_str(), nullptr, &none, 0, nullptr),
+              HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(SHParseDisplayName(nullptr, nullptr, &none, 0, nullptr), E_INVALIDARG);
 }
