@@ -308,6 +308,36 @@ CString AllFilesText() {
                                  : CString(text);
 }
 
+// Preselects the control's first path when the browser opens; network paths are left alone.
+int CALLBACK BrowseCallback(HWND hwnd, UINT uMsg, LPARAM, LPARAM lpData) {
+    auto* control = reinterpret_cast<CFileEditCtrl*>(lpData);
+    if (uMsg != BFFM_INITIALIZED || control == nullptr) {
+        return 0;
+    }
+    POSITION pos = control->GetStartPosition();
+    if (pos == nullptr) {
+        return 0;
+    }
+    CString path = control->GetNextPathName(pos);
+    if (path.GetLength() != 3 && !path.IsEmpty() && path[path.GetLength() - 1] == u'\\') {
+        path = path.Left(path.GetLength() - 1);
+    }
+    if (path.Left(2) != u"\\\\") {
+        ::SendMessage(hwnd, BFFM_SETSELECTION, TRUE, reinterpret_cast<LPARAM>(path.GetString()));
+    }
+    return 0;
+}
+
+void FreeIdList(PIDLIST_ABSOLUTE pidl) {
+    LPMALLOC malloc = nullptr;
+    if (SUCCEEDED(::SHGetMalloc(&malloc)) && malloc != nullptr) {
+        malloc->Free(pidl);
+        malloc->Release();
+    } else {
+        ::CoTaskMemFree(pidl);
+    }
+}
+
 bool PointInRect(const RECT& r, POINT p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
@@ -356,6 +386,8 @@ BOOL CFileEditCtrl::SetFlags(DWORD dwFlags) {
             m_pFileDialog = nullptr;
             m_pBrowseInfo = new BROWSEINFOW{};
             m_pBrowseInfo->hwndOwner = m_hWnd;
+            m_pBrowseInfo->lParam = reinterpret_cast<LPARAM>(this);
+            m_pBrowseInfo->lpfn = &BrowseCallback;
             m_pBrowseInfo->ulFlags = BIF_RETURNONLYFSDIRS;
         }
     } else {
@@ -556,7 +588,7 @@ void CFileEditCtrl::BrowseForFolder() {
     if (pidl != nullptr) {
         TCHAR chosen[MAX_PATH] = {};
         const BOOL ok = ::SHGetPathFromIDList(pidl, chosen);
-        ::CoTaskMemFree(pidl);
+        FreeIdList(pidl);
         if (ok) {
             CString path(chosen);
             if ((m_dwFlags & FEC_TRAILINGSLASH) != 0 && (path.IsEmpty() || path[path.GetLength() - 1] != u'\\')) {

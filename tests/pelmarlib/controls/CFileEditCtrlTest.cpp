@@ -422,13 +422,25 @@ TEST_F(FileEditCtrlTest, FolderBrowserWritesTheFolderWithOrWithoutTheBackslash) 
         {FEC_FOLDER, m_dir + u"\\Data"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(Make(c.flags));
-        Pick(kModalFolderPicker, {(m_dir + u"\\Data").Str()});
+        ASSERT_TRUE(Make(c.flags, in + u"\\"));
+        PickerRequest asked;
+        Pick(kModalFolderPicker, {(m_dir + u"\\Data").Str()}, &asked);
         edit.ButtonClicked();
+        // The browser opened at the control's folder.
+        EXPECT_EQ(CString(asked.initialFolder), in);
         EXPECT_EQ(Text(), c.text);
         EXPECT_EQ(PathsOf(), std::vector<CString>{c.text});
+        EXPECT_EQ(::GetFocus(), edit.m_hWnd);
         edit.DestroyWindow();
     }
+    // Cancelled: the text stays, the parent hears of it without a text.
+    ASSERT_TRUE(Make(FEC_FOLDER, in));
+    Pick(kModalFolderPicker, {});
+    edit.ButtonClicked();
+    EXPECT_EQ(Text(), in);
+    ASSERT_FALSE(form.seen.empty());
+    EXPECT_EQ(form.seen.back().code, FEC_NM_POSTBROWSE);
+    EXPECT_FALSE(form.seen.back().hasText);
 }
 
 TEST_F(FileEditCtrlTest, ParentRepliesVetoTheBrowseAndTheNewText) {
