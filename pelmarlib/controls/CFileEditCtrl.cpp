@@ -606,9 +606,10 @@ void CFileEditCtrl::BrowseForFolder() {
 
 void CFileEditCtrl::BrowseForFile() {
     // A fresh dialog each time, from the current flags and filter.
+    const DWORD flags = GetFlags();
     delete m_pFileDialog;
     m_pFileDialog = nullptr;
-    SetFlags(m_dwFlags);
+    SetFlags(flags);
     if (m_pFileDialog == nullptr) {
         return;
     }
