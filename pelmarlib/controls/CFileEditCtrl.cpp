@@ -680,7 +680,19 @@ void CFileEditCtrl::TakeDroppedFiles(std::vector<CString> files) {
     }
 }
 
-LRESULT CFileEditCtrl::OnDropFiles(WPARAM, LPARAM) {
+LRESULT CFileEditCtrl::OnDropFiles(WPARAM wParam, LPARAM) {
+    const auto hDrop = reinterpret_cast<HDROP>(wParam);
+    const UINT count = ::DragQueryFile(hDrop, 0xFFFFFFFF, nullptr, 0);
+    const bool firstOnly =
+        (m_dwFlags & FEC_FOLDER) != 0 || ((m_dwFlags & FEC_FILEOPEN) != 0 && (m_dwFlags & FEC_MULTIPLE) == 0);
+    std::vector<CString> files;
+    for (UINT i = 0; i < count && !(firstOnly && i > 0); ++i) {
+        TCHAR file[MAX_PATH] = {};
+        ::DragQueryFile(hDrop, i, file, MAX_PATH);
+        files.emplace_back(file);
+    }
+    ::DragFinish(hDrop);
+    TakeDroppedFiles(std::move(files));
     return 0;
 }
 

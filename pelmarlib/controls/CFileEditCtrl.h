@@ -155,9 +155,6 @@ protected:
     void PostNcDestroy() override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
-    // The files dropped on the control, as the shell gave them.
-    void TakeDroppedFiles(std::vector<CString> files);
-
     BOOL OnChange();
     LRESULT OnSetReadOnly(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetTextMsg(WPARAM wParam, LPARAM lParam);
@@ -179,6 +176,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The files dropped on the control, as the shell gave them.
+    void TakeDroppedFiles(std::vector<CString> files);
     // The reply of the parent to a notification; 0 without a parent.
     LRESULT Notify(UINT nCode, CString* pText);
     void BrowseForFolder();

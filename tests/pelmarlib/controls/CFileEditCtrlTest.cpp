@@ -263,11 +263,6 @@ protected:
     }
 };
 
-class DropEdit : public CFileEditCtrl {
-public:
-    using CFileEditCtrl::TakeDroppedFiles;
-};
-
 class FileEditCtrlTest : public testsupport::TempFolderFixture<afxtest::AfxTest> {
 protected:
     void SetUp() override {
@@ -288,8 +283,19 @@ protected:
     }
     // A control whose client area is 200 x 20 pixels (no border; the flat frame takes the top pixel).
     bool Make(DWORD flags, LPCWSTR text = u"") {
-        return edit.Create(flags, 0, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 226, 31), &form, 100) !=
-               FALSE;
+        return edit.Create(flags, WS_EX_ACCEPTFILES, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 226, 31),
+                           &form, 100) != FALSE;
+    }
+    // Drops the files on the middle of the control, as the shell would.
+    void Drop(const std::vector<CString>& files) {
+        std::vector<std::u16string> paths;
+        for (const CString& f : files) {
+            paths.push_back(f.Str());
+        }
+        CRect window;
+        edit.GetWindowRect(window);
+        ASSERT_TRUE(platform::test::DropFiles(window.CenterPoint(), paths));
+        RunUntilIdle();
     }
     std::vector<CString> PathsOf() {
         std::vector<CString> out;
@@ -317,7 +323,7 @@ protected:
 
     CPelmarApp app;
     NotifyForm form;
-    DropEdit edit;
+    CFileEditCtrl edit;
     CString in;
 };
 
@@ -456,7 +462,7 @@ TEST_F(FileEditCtrlTest, ParentRepliesVetoTheBrowseAndTheNewText) {
     EXPECT_EQ(form.seen.back().text, in + u"\\b.txt");
     EXPECT_EQ(Text(), in + u"\\a.txt");
     form.replies[FEC_NM_DROP] = 1;
-    edit.TakeDroppedFiles({in + u"\\b.txt"});
+    Drop({in + u"\\b.txt"});
     EXPECT_EQ(form.seen.back().code, FEC_NM_DROP);
     EXPECT_EQ(Text(), in + u"\\a.txt");
 }
@@ -514,7 +520,7 @@ TEST_F(FileEditCtrlTest, DroppedFilesAreTakenByTheMode) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Make(c.flags));
-        edit.TakeDroppedFiles(three);
+        Drop(three);
         EXPECT_EQ(Text(), c.text) << c.flags;
         ASSERT_FALSE(form.seen.empty());
         EXPECT_EQ(form.seen.back().code, FEC_NM_DROP);
@@ -548,7 +554,7 @@ TEST_F(FileEditCtrlTest, ShortcutsBecomeTheirTargetsInOpenModeOnly) {
     for (const Case& c : cases) {
         ASSERT_TRUE(Make(c.flags, in + u"\\to b.lnk"));
         EXPECT_EQ(PathsOf(), std::vector<CString>{c.path}) << c.flags;
-        edit.TakeDroppedFiles({in + u"\\to b.lnk"});
+        Drop({in + u"\\to b.lnk"});
         EXPECT_EQ(Text(), c.path) << c.flags;
         edit.DestroyWindow();
     }
