@@ -4,8 +4,8 @@
 
 IMPLEMENT_DYNAMIC(CFECFileDialog, CFileDialog)
 
-std::u16string SplitQuotedSelection(std::u16string_view spec) {
-    std::u16string names(spec);
+std::u16string SplitQuotedSelection(std::u16string_view selection) {
+    std::u16string names(selection);
     if (names.size() < 2 || names.front() != u'"' || names.back() != u'"') {
         // One name as typed: the quotes are only the dialog's way of listing several.
         names.push_back(u'\0');
@@ -26,7 +26,8 @@ std::u16string SplitQuotedSelection(std::u16string_view spec) {
 
 CFECFileDialog::CFECFileDialog(BOOL bOpenFileDialog, LPCWSTR lpszDefExt, LPCWSTR lpszFileName, DWORD dwFlags,
                                LPCWSTR lpszFilter, CWnd* pParentWnd)
-    : CFileDialog(bOpenFileDialog, lpszDefExt, lpszFileName, dwFlags | OFN_EXPLORER, lpszFilter, pParentWnd) {}
+    : CFileDialog(bOpenFileDialog, lpszDefExt, lpszFileName, dwFlags | OFN_EXPLORER, lpszFilter, pParentWnd) {
+}
 
 BOOL CFECFileDialog::SetOpenSave(BOOL bOpen) {
     const BOOL previous = m_bOpenFileDialog;
@@ -41,16 +42,16 @@ void CFECFileDialog::FreeSelection() {
     m_bParsed = 0;
 }
 
-void CFECFileDialog::KeepSelection(std::u16string_view spec, std::u16string_view folder) {
+void CFECFileDialog::KeepSelection(std::u16string_view selection, std::u16string_view folder) {
     // The sizes the dialog reports count the closing NUL of each text.
-    const size_t needed = spec.size() + 1 + folder.size() + 1;
+    const size_t needed = selection.size() + 1 + folder.size() + 1;
     if (m_ofn.nMaxFile >= needed) {
         FreeSelection();
         return;
     }
     m_bParsed = 0;
     m_bLong = true;
-    m_names.assign(spec);
+    m_names.assign(selection);
     m_folder.assign(folder);
 }
 
@@ -59,16 +60,16 @@ void CFECFileDialog::OnFileNameChange() {
     if (picker != nullptr) {
         // A one-character buffer gets the sizes the texts need.
         TCHAR probe[1] = {};
-        const auto specSize = static_cast<int>(
-            ::SendMessage(picker, CDM_GETSPEC, 1, reinterpret_cast<LPARAM>(probe)));
-        const auto folderSize = static_cast<int>(
-            ::SendMessage(picker, CDM_GETFOLDERPATH, 1, reinterpret_cast<LPARAM>(probe)));
-        if (specSize > 0 && folderSize > 0) {
-            std::u16string spec(static_cast<size_t>(specSize) + 1, u'\0');
+        const auto nameSize =
+            static_cast<int>(::SendMessage(picker, CDM_GETSPEC, 1, reinterpret_cast<LPARAM>(probe)));
+        const auto folderSize =
+            static_cast<int>(::SendMessage(picker, CDM_GETFOLDERPATH, 1, reinterpret_cast<LPARAM>(probe)));
+        if (nameSize > 0 && folderSize > 0) {
+            std::u16string names(static_cast<size_t>(nameSize) + 1, u'\0');
             std::u16string folder(static_cast<size_t>(folderSize) + 1, u'\0');
-            ::SendMessage(picker, CDM_GETSPEC, spec.size(), reinterpret_cast<LPARAM>(spec.data()));
+            ::SendMessage(picker, CDM_GETSPEC, names.size(), reinterpret_cast<LPARAM>(names.data()));
             ::SendMessage(picker, CDM_GETFOLDERPATH, folder.size(), reinterpret_cast<LPARAM>(folder.data()));
-            KeepSelection(spec.c_str(), folder.c_str());
+            KeepSelection(names.c_str(), folder.c_str());
         } else {
             FreeSelection();
         }

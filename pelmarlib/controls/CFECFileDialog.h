@@ -38,16 +38,16 @@ protected:
 
     // The selection text ("\"a\" \"b\"" for several names) and its folder, as the dialog reports them;
     // kept when folder and text together outgrow the file buffer.
-    void KeepSelection(std::u16string_view spec, std::u16string_view folder);
+    void KeepSelection(std::u16string_view selection, std::u16string_view folder);
     void FreeSelection();
 
 private:
-    bool m_bLong = false;      // m_names and m_folder hold the selection
-    std::u16string m_folder;   // the folder of the selection
-    std::u16string m_names;    // the selection text; once parsed, the names each ended by a NUL
-    int m_bParsed = 0;         // m_names has been turned into the names
+    bool m_bLong = false;    // m_names and m_folder hold the selection
+    std::u16string m_folder; // the folder of the selection
+    std::u16string m_names;  // the selection text; once parsed, the names each ended by a NUL
+    int m_bParsed = 0;       // m_names has been turned into the names
 };
 
 // The names of a selection text: "\"a.txt\" \"b.txt\"" gives a.txt and b.txt, one after the other,
 // each ended by a NUL. A text that is not quoted is one name.
-std::u16string SplitQuotedSelection(std::u16string_view spec);
+std::u16string SplitQuotedSelection(std::u16string_view selection);

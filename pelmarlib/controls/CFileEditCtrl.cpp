@@ -198,7 +198,8 @@ void ExpandName(const CString& name, DWORD flags, const CString& prefix, CList<C
         AddPath(name, flags, prefix, paths);
         return;
     }
-    const bool absolute = (name.GetLength() > 0 && name[0] == u'\\') || (name.GetLength() > 1 && name[1] == u':');
+    const bool absolute =
+        (name.GetLength() > 0 && name[0] == u'\\') || (name.GetLength() > 1 && name[1] == u':');
     const CString pattern = FullPath(absolute ? CString(name) : prefix + name);
     CString drive;
     CString dir;
@@ -261,7 +262,8 @@ void ParsePaths(LPCWSTR text, DWORD flags, CString& prefix, CList<CString>& path
 
 CString CompletePath(const CString& prefix, const CString& path, DWORD flags) {
     // A path outside the prefix (an absolute pattern's match) already names its folder.
-    const bool absolute = (path.GetLength() > 0 && path[0] == u'\\') || (path.GetLength() > 1 && path[1] == u':');
+    const bool absolute =
+        (path.GetLength() > 0 && path[0] == u'\\') || (path.GetLength() > 1 && path[1] == u':');
     CString full = FullPath(absolute ? path : prefix + path);
     if ((flags & FEC_FILEOPEN) != 0 && (flags & FEC_NODEREFERENCELINKS) == 0 && IsShortcutPath(full)) {
         ResolveShortcut(full);
@@ -304,8 +306,9 @@ constexpr UINT_PTR kToolClient = 2;
 
 CString AllFilesText() {
     constexpr LPCWSTR text = u"Все файлы";
-    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(text, u"CFileEditCtrl::SetFilter", TRUE))
-                                 : CString(text);
+    return g_pThisAPP != nullptr
+               ? CString(g_pThisAPP->TranslateString(text, u"CFileEditCtrl::SetFilter", TRUE))
+               : CString(text);
 }
 
 // Preselects the control's first path when the browser opens; network paths are left alone.
@@ -562,7 +565,8 @@ LRESULT CFileEditCtrl::Notify(UINT nCode, CString* pText) {
     notify.hdr.code = nCode;
     notify.pFEC = this;
     notify.pNewText = pText;
-    return pParent->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&notify));
+    return pParent->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()),
+                                reinterpret_cast<LPARAM>(&notify));
 }
 
 void CFileEditCtrl::ButtonClicked() {
@@ -591,7 +595,8 @@ void CFileEditCtrl::BrowseForFolder() {
         FreeIdList(pidl);
         if (ok) {
             CString path(chosen);
-            if ((m_dwFlags & FEC_TRAILINGSLASH) != 0 && (path.IsEmpty() || path[path.GetLength() - 1] != u'\\')) {
+            if ((m_dwFlags & FEC_TRAILINGSLASH) != 0 &&
+                (path.IsEmpty() || path[path.GetLength() - 1] != u'\\')) {
                 path += u"\\";
             }
             if (Notify(FEC_NM_POSTBROWSE, &path) == 0) {
@@ -626,7 +631,8 @@ void CFileEditCtrl::BrowseForFile() {
         }
         CString name;
         const bool save = (ofn.Flags & OFN_FILEMUSTEXIST) == 0;
-        if (fileedit::IsExistingFile(first) || (save && ::GetFileAttributes(first) == INVALID_FILE_ATTRIBUTES)) {
+        if (fileedit::IsExistingFile(first) ||
+            (save && ::GetFileAttributes(first) == INVALID_FILE_ATTRIBUTES)) {
             CString title;
             CString ext;
             fileedit::SplitPath(first, nullptr, nullptr, &title, &ext);
@@ -833,7 +839,8 @@ void CFileEditCtrl::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp
     const RECT window = lpncsp->rgrc[0];
     CFlatEdit::OnNcCalcSize(bCalcValidRects, lpncsp);
     RECT& client = lpncsp->rgrc[0];
-    const int width = m_nButtonWidth >= 0 ? m_nButtonWidth : fileedit::AutoButtonWidth(client.bottom - client.top);
+    const int width =
+        m_nButtonWidth >= 0 ? m_nButtonWidth : fileedit::AutoButtonWidth(client.bottom - client.top);
     RECT button = client;
     if (m_dwButtonSide != 0) {
         button.right = client.left + width;
@@ -992,7 +999,8 @@ void CFileEditCtrl::DrawButton(int nState) {
         } else {
             COLORREF color = ::GetSysColor(COLOR_BTNTEXT);
             if (flat && (m_dwFlags & FEC_GRAYSCALE) != 0) {
-                const int grey = (GetRValue(color) * 30 + GetGValue(color) * 59 + GetBValue(color) * 11) / 100;
+                const int grey =
+                    (GetRValue(color) * 30 + GetGValue(color) * 59 + GetBValue(color) * 11) / 100;
                 color = RGB(grey, grey, grey);
             }
             DrawDots(hdc, width, height, color, 0);

@@ -35,9 +35,9 @@ constexpr DWORD FEC_GRAYSCALE = 0x0800;          // grey dots in the flat look
 constexpr DWORD FEC_FILESAVEAS = 0x1000;         // file mode, save dialog
 
 // Notification codes the parent gets (WM_NOTIFY with FEC_NOTIFY); a non-zero reply vetoes.
-constexpr UINT FEC_NM_PREBROWSE = 1; // the button was pressed, no dialog yet
+constexpr UINT FEC_NM_PREBROWSE = 1;  // the button was pressed, no dialog yet
 constexpr UINT FEC_NM_POSTBROWSE = 2; // a dialog closed; the proposed text, null when cancelled
-constexpr UINT FEC_NM_DROP = 3;      // files were dropped; the proposed text
+constexpr UINT FEC_NM_DROP = 3;       // files were dropped; the proposed text
 
 // The path work of the control, apart from its window.
 namespace fileedit {

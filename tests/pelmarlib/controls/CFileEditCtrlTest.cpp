@@ -126,10 +126,8 @@ TEST_F(FileEditPathsTest, FolderModeTakesTheFirstEntryWithOrWithoutTheBackslash)
         DWORD flags;
         CString path;
     } cases[] = {
-        {in, FEC_FOLDER | FEC_TRAILINGSLASH, in + u"\\"},
-        {in + u"\\", FEC_FOLDER, in},
-        {u" ;" + in + u"  ; " + m_dir, FEC_FOLDER, in},
-        {u"Z:\\", FEC_FOLDER, u"Z:\\"},
+        {in, FEC_FOLDER | FEC_TRAILINGSLASH, in + u"\\"},   {in + u"\\", FEC_FOLDER, in},
+        {u" ;" + in + u"  ; " + m_dir, FEC_FOLDER, in},     {u"Z:\\", FEC_FOLDER, u"Z:\\"},
         {u"Z:\\", FEC_FOLDER | FEC_TRAILINGSLASH, u"Z:\\"},
     };
     for (const Case& c : cases) {
@@ -169,9 +167,12 @@ TEST_F(FileEditPathsTest, WildcardsBecomeTheMatchingFilesOnlyWithTheFlag) {
         {in + u"\\*.txt", FEC_FILEOPEN | FEC_WILDCARDS | FEC_MULTIPLE, {in + u"\\a.txt", in + u"\\b.txt"}},
         {in + u"\\*.txt", FEC_FILEOPEN | FEC_WILDCARDS, {in + u"\\a.txt"}},
         {in + u"\\*.txt", FEC_FILEOPEN | FEC_MULTIPLE, {in + u"\\*.txt"}},
-        {in + u"\\a.txt; *.csv", FEC_FILEOPEN | FEC_WILDCARDS | FEC_MULTIPLE, {in + u"\\a.txt", in + u"\\c.csv"}},
+        {in + u"\\a.txt; *.csv",
+         FEC_FILEOPEN | FEC_WILDCARDS | FEC_MULTIPLE,
+         {in + u"\\a.txt", in + u"\\c.csv"}},
         // An absolute pattern in a later entry keeps its own folder.
-        {m_dir + u"\\x; " + in + u"\\*.csv", FEC_FILEOPEN | FEC_WILDCARDS | FEC_MULTIPLE,
+        {m_dir + u"\\x; " + in + u"\\*.csv",
+         FEC_FILEOPEN | FEC_WILDCARDS | FEC_MULTIPLE,
          {m_dir + u"\\x", in + u"\\c.csv"}},
         {in + u"\\*.none", FEC_FILEOPEN | FEC_WILDCARDS | FEC_MULTIPLE, {}},
     };
@@ -253,8 +254,8 @@ protected:
         if (message == WM_NOTIFY) {
             const auto* n = reinterpret_cast<const FEC_NOTIFY*>(lParam);
             if (n->hdr.code >= FEC_NM_PREBROWSE && n->hdr.code <= FEC_NM_DROP) {
-                seen.push_back({n->hdr.code, n->pNewText != nullptr,
-                                n->pNewText != nullptr ? *n->pNewText : CString()});
+                seen.push_back(
+                    {n->hdr.code, n->pNewText != nullptr, n->pNewText != nullptr ? *n->pNewText : CString()});
                 const auto reply = replies.find(n->hdr.code);
                 return reply != replies.end() ? reply->second : 0;
             }
@@ -283,8 +284,8 @@ protected:
     }
     // A control whose client area is 200 x 20 pixels (no border; the flat frame takes the top pixel).
     bool Make(DWORD flags, LPCWSTR text = u"") {
-        return edit.Create(flags, WS_EX_ACCEPTFILES, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 226, 31),
-                           &form, 100) != FALSE;
+        return edit.Create(flags, WS_EX_ACCEPTFILES, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                           CRect(10, 10, 226, 31), &form, 100) != FALSE;
     }
     // Drops the files on the middle of the control, as the shell would.
     void Drop(const std::vector<CString>& files) {
@@ -493,7 +494,8 @@ TEST_F(FileEditCtrlTest, ClickOnTheButtonBrowses) {
     CRect window;
     edit.GetWindowRect(window);
     const RECT& button = edit.GetButtonRect();
-    const POINT center{window.left + (button.left + button.right) / 2, window.top + (button.top + button.bottom) / 2};
+    const POINT center{window.left + (button.left + button.right) / 2,
+                       window.top + (button.top + button.bottom) / 2};
     EXPECT_EQ(edit.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(center.x, center.y)), HTBORDER);
     Pick(kModalFilePicker, {u"b.txt"});
     platform::test::Click(center);
@@ -686,12 +688,8 @@ TEST_F(FileEditCtrlTest, IsValidWantsAnExistingEntry) {
         CString text;
         BOOL valid;
     } cases[] = {
-        {u"  ", FALSE},
-        {in + u"\\", TRUE},
-        {u" " + in + u"\\a.txt ", TRUE},
-        {in + u"\\*.txt", TRUE},
-        {in + u"\\*.none", FALSE},
-        {in + u"\\missing", FALSE},
+        {u"  ", FALSE},          {in + u"\\", TRUE},        {u" " + in + u"\\a.txt ", TRUE},
+        {in + u"\\*.txt", TRUE}, {in + u"\\*.none", FALSE}, {in + u"\\missing", FALSE},
     };
     for (const Case& c : cases) {
         edit.SetWindowText(c.text);
@@ -720,7 +718,9 @@ protected:
 };
 
 TEST_F(FileEditExchangeTest, ControlIsBoundOnceAndJoinsTheForm) {
-    form.exchange = [&](CDataExchange* pDX) { DDX_FileEditCtrl(pDX, 200, edit, FEC_FOLDER | FEC_TRAILINGSLASH); };
+    form.exchange = [&](CDataExchange* pDX) {
+        DDX_FileEditCtrl(pDX, 200, edit, FEC_FOLDER | FEC_TRAILINGSLASH);
+    };
     ASSERT_TRUE(form.UpdateData(FALSE));
     ASSERT_NE(edit.m_hWnd, nullptr);
     EXPECT_EQ(edit.GetDlgCtrlID(), 200);
@@ -747,7 +747,8 @@ TEST_F(FileEditExchangeTest, MisuseIsAProgrammingError) {
     CDataExchange load(&form, FALSE);
     CDataExchange save(&form, TRUE);
     CFileEditCtrl badMode;
-    EXPECT_TRUE(ThrowsNotSupported([&] { DDX_FileEditCtrl(&load, 200, badMode, FEC_FOLDER | FEC_FILEOPEN); }));
+    EXPECT_TRUE(
+        ThrowsNotSupported([&] { DDX_FileEditCtrl(&load, 200, badMode, FEC_FOLDER | FEC_FILEOPEN); }));
     badMode.UnsubclassWindow();
     // Not a path edit.
     EXPECT_TRUE(ThrowsNotSupported([&] { DDV_FileEditCtrl(&save, 200); }));
@@ -762,7 +763,9 @@ TEST_F(FileEditExchangeTest, MisuseIsAProgrammingError) {
 
 TEST_F(FileEditExchangeTest, TextExchangeMakesItsOwnControl) {
     CString value = in + u"\\a.txt; b.txt";
-    form.exchange = [&](CDataExchange* pDX) { DDX_FileEditCtrl(pDX, 200, value, FEC_FILEOPEN | FEC_MULTIPLE); };
+    form.exchange = [&](CDataExchange* pDX) {
+        DDX_FileEditCtrl(pDX, 200, value, FEC_FILEOPEN | FEC_MULTIPLE);
+    };
     ASSERT_TRUE(form.UpdateData(FALSE));
     auto* made = dynamic_cast<CFileEditCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(form.m_hWnd, 200)));
     ASSERT_NE(made, nullptr);
@@ -847,7 +850,9 @@ TEST_F(FileEditExchangeTest, StateNameKeepsTheText) {
 TEST_F(FileEditExchangeTest, LibraryDdxBindsAFlatOpenFileEdit) {
     int loaded = -1;
     int saved = -1;
-    form.exchange = [&](CDataExchange* pDX) { (pDX->m_bSaveAndValidate ? saved : loaded) = DDX(pDX, 200, edit); };
+    form.exchange = [&](CDataExchange* pDX) {
+        (pDX->m_bSaveAndValidate ? saved : loaded) = DDX(pDX, 200, edit);
+    };
     ASSERT_TRUE(form.UpdateData(FALSE));
     ASSERT_TRUE(form.UpdateData(TRUE));
     EXPECT_EQ(loaded, 1);
