@@ -400,6 +400,10 @@ BOOL CFileEditCtrl::SetFlags(DWORD dwFlags) {
                                                u"All Files (*.*)|*.*||", this);
             delete m_pBrowseInfo;
             m_pBrowseInfo = nullptr;
+            // A filter given before (or in folder mode) belongs to the new dialog too.
+            if (m_bFilterSet) {
+                ApplyFilter(m_bFilterAllFiles);
+            }
         }
         m_pFileDialog->SetOpenSave(bOpen);
         OPENFILENAMEW& ofn = m_pFileDialog->m_ofn;
@@ -617,9 +621,6 @@ void CFileEditCtrl::BrowseForFile() {
     SetFlags(flags);
     if (m_pFileDialog == nullptr) {
         return;
-    }
-    if (m_bFilterSet) {
-        ApplyFilter(m_bFilterAllFiles);
     }
     OPENFILENAMEW& ofn = m_pFileDialog->m_ofn;
     CString initialFolder;

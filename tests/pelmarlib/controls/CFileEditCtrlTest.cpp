@@ -582,6 +582,11 @@ TEST_F(FileEditCtrlTest, FilterKeepsItsAllFilesEntryAcrossBrowses) {
     edit.ButtonClicked();
     ASSERT_EQ(asked.filters.size(), 1u);
     EXPECT_EQ(asked.filters[0].second, u"*.csv");
+    // A filter given in folder mode waits for the file mode.
+    ASSERT_TRUE(edit.SetFlags(FEC_FOLDER));
+    edit.SetFilter(u"XML|*.xml", FALSE);
+    ASSERT_TRUE(edit.SetFlags(FEC_FILESAVEAS));
+    EXPECT_EQ(std::u16string(edit.GetOpenFileName()->lpstrFilter, 10), std::u16string(u"XML\0*.xml\0\0", 10));
 }
 
 TEST_F(FileEditCtrlTest, FocusSelectsTheTextAndTheFlatLookFollowsIt) {
