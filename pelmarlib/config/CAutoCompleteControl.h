@@ -22,9 +22,6 @@ enum : UINT {
     idAutoCompleteEditWnd = 19170, // the edit window (ACCGetWnd)
 };
 
-// Asks a control whether it wants a key (wParam: the virtual key) before the dialog manager uses it.
-enum : UINT { WM_ACC_WANTKEY = 32775 };
-
 class CAutoCompleteControl;
 
 // The popup list of suggestions; a click on a row completes that row's word.
@@ -38,6 +35,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The default handling, then the owner's completion; the owner destroys the list meanwhile.
     void OnLButtonDown(WPARAM wParam, LPARAM lParam);
 
     CAutoCompleteControl* m_pOwner; // not owned

@@ -107,7 +107,7 @@ void CConnectedField::Set(LPCWSTR pszValue, CConnectedItem* pSender, DWORD dwFla
         bChanged = 1;
     else if (m_sValue.Compare(pszValue) != 0)
         bChanged = 1;
-    m_bModified = m_bModified || bChanged ? 1 : 0;
+    m_bModified = (m_bModified || bChanged) ? 1 : 0;
     // Copied first: the new text may be the stored one.
     const bool bHasValue = pszValue != nullptr;
     CString sNew = bHasValue ? CString(pszValue) : CString();
@@ -161,6 +161,13 @@ void CConnectedItem::ConnectedItem_OnFieldDestroy() {
 }
 
 void CConnectedItem::ConnectedItem_OnConnectField(CConnectedField* pField) {
+    // An item shows one field: moving to another takes it off the old one's list, which would
+    // otherwise keep a pointer to it after the item goes.
+    CConnectedField* old = m_pField;
+    if (old != nullptr && old != pField && CConnectedField::IsLiveField(old)) {
+        for (int n = old->GetItemCount(); n > 0 && old->ConnectedField_IsConnected(this); --n)
+            old->ConnectedField_DisconnectCtrl(this);
+    }
     m_pField = pField;
 }
 

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/controls/CDrawer.h"
 #include "pelmarlib/core/CStringArrayX.h"
 #include "platform/afx/CDialog.h"
 #include "platform/base/res/Resource.h"
@@ -61,12 +62,29 @@ struct StateTreeInstaller {
 
 } // namespace
 
+COLORREF CCoWnd::GetColor(DWORD nColorID) const {
+    return m_pDrawer != nullptr ? m_pDrawer->GetColor(nColorID) : PlainThemeColor(nColorID);
+}
+
+void CCoWnd::DrawBackground(CDC* pDC, CRect& rect, CImage* pPicture) {
+    // Without a picture the drawer would paint a gradient from black to black.
+    if (m_pDrawer != nullptr && pPicture != nullptr)
+        m_pDrawer->DrawBackgroundInt(pDC, rect, pPicture, 0, 0);
+}
+
+void CCoWnd::DrawBackground(CDC* pDC, CRect& rect, UINT nID) {
+    if (m_pDrawer != nullptr)
+        m_pDrawer->DrawBackground(pDC, rect, nID);
+}
+
 bool CCoWnd::IsLiveCoWnd(const CCoWnd* pCoWnd) {
     return pCoWnd != nullptr && LiveCoWnds().count(pCoWnd) != 0;
 }
 
 CCoWnd::CCoWnd() {
     LiveCoWnds().insert(this);
+    if (g_pThisAPP != nullptr)
+        m_pDrawer = static_cast<CDrawer*>(g_pThisAPP->GetAppPointer(u"CDrawer"));
 }
 
 CCoWnd::~CCoWnd() {

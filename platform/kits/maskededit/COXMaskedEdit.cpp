@@ -37,6 +37,7 @@ ON_WM_CREATE()
 ON_WM_KEYDOWN()
 ON_WM_CHAR()
 ON_WM_LBUTTONDOWN()
+ON_MESSAGE(WM_IME_CHAR, &COXMaskedEdit::OnImeChar)
 ON_WM_KILLFOCUS()
 ON_MESSAGE(WM_CUT, &COXMaskedEdit::OnCut)
 ON_MESSAGE(WM_PASTE, &COXMaskedEdit::OnPaste)
@@ -107,9 +108,12 @@ BOOL COXMaskedEdit::SetPromptSymbol(TCHAR chNewPromptSymbol) {
     int start = 0;
     int end = 0;
     Selection(start, end);
+    // Only the look changes: the field is not modified by it.
+    const LRESULT modified = EditProc(EM_GETMODIFY, 0, 0);
     m_prompt = chNewPromptSymbol;
     Commit(chars, start);
     EditProc(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
+    EditProc(EM_SETMODIFY, static_cast<WPARAM>(modified), 0);
     return TRUE;
 }
 
@@ -310,6 +314,18 @@ void COXMaskedEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
     TypeChar(static_cast<char16_t>(nChar));
 }
 
+LRESULT COXMaskedEdit::OnImeChar(WPARAM wParam, LPARAM lParam) {
+    if (!Masked()) {
+        return Default();
+    }
+    // The edit takes input-method characters as typed ones; so does the mask.
+    if (wParam >= 0x20 && wParam <= 0xFFFF && wParam != 0x7F) {
+        TypeChar(static_cast<char16_t>(wParam));
+    }
+    (void)lParam;
+    return 0;
+}
+
 void COXMaskedEdit::OnLButtonDown(UINT nFlags, CPoint point) {
     DefWindowProc(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
     if (!Masked() || m_hWnd == nullptr || !::IsWindow(m_hWnd)) {
@@ -422,8 +438,8 @@ LRESULT COXMaskedEdit::EditProc(UINT message, WPARAM wParam, LPARAM lParam) cons
 std::u16string COXMaskedEdit::Shown() const {
     const auto n = static_cast<int>(EditProc(WM_GETTEXTLENGTH, 0, 0));
     std::u16string text(static_cast<size_t>(std::max(n, 0)) + 1, u'\0');
-    const auto got =
-        static_cast<int>(EditProc(WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data())));
+    const auto got = static_cast<int>(
+        EditProc(WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data())));
     text.resize(static_cast<size_t>(std::clamp(got, 0, n)));
     return text;
 }
@@ -687,6 +703,13 @@ void COXMaskedEdit::TypeChar(char16_t c) {
             Commit(chars, Settle(at + 1, Way::On));
             return;
         }
+    }
+    // The literal just skipped after the previous place: typing it as well keeps the caret
+    // (so "15." in a date lands in the month, not past it).
+    if (start > 0 && !IsInput(start - 1) && m_positions[static_cast<size_t>(start - 1)].literal == c &&
+        IsInput(start) && chars[static_cast<size_t>(PositionOf(start))] == 0) {
+        Commit(chars, start);
+        return;
     }
     // Typing the literal that comes next moves past it.
     int lit = start;

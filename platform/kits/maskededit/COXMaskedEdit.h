@@ -15,16 +15,18 @@
 //   \  makes the next mask character a literal ("\#" shows "#")
 // Every other character is a literal: shown as it is, never typed over.
 //
-// An empty position shows the prompt symbol (a blank unless set). Typing skips literals (typing a
-// literal itself moves past it), refuses characters that do not fit, and in insert mode pushes the
-// characters after the caret one position on when they fit there (else it types over). Backspace
-// and Delete put the prompt back; cut, paste and replacing the selection go through the mask too.
-// The caret is never left on a literal by keys or the mouse.
+// An empty position shows the prompt symbol (a blank unless set). Typing skips literals and refuses
+// characters that do not fit; typing the literal that comes next moves past it (the one just
+// skipped is taken as typed). In insert mode (the Insert key switches it) a character pushes the
+// ones after it on when each fits its new place, else it types over. Backspace and Delete put the
+// prompt back; cut, paste and replacing the selection go through the mask too. Keys and the mouse
+// never leave the caret on a literal.
 //
 // The window text is the shown text, literals and prompts included, except that a field with no
 // position filled reads as an empty text. Setting the text fills the positions from the start:
 // characters matching the literal at their place are taken as that literal, blanks and prompt
-// symbols leave a position empty, other characters that do not fit are dropped.
+// symbols leave a position empty, a literal met early ("5.3.2024" for "##.##.####") leaves the rest
+// of its group empty, other characters that do not fit are dropped.
 
 #include <string>
 #include <string_view>
@@ -87,6 +89,7 @@ protected:
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnLButtonDown(UINT nFlags, CPoint point);
+    LRESULT OnImeChar(WPARAM wParam, LPARAM lParam);
     void OnKillFocus(CWnd* pNewWnd);
     LRESULT OnCut(WPARAM wParam, LPARAM lParam);
     LRESULT OnPaste(WPARAM wParam, LPARAM lParam);

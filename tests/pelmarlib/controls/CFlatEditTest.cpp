@@ -4,12 +4,20 @@
 
 #include "pelmarlib/controls/CFlatEdit.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
+#include "pelmarlib/app/CXMenu.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/config/CAutoCompleteManager.h"
 #include "pelmarlib/controls/CConnectedField.h"
+#include "pelmarlib/core/DataExchange.h"
+#include "pelmarlib/html/CPPToolTip.h"
+#include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/menu/MenuScript.h"
+#include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
@@ -54,6 +62,16 @@ protected:
     }
 };
 
+// Answers the tip of single-language fields.
+class TipApp : public CPelmarApp {
+public:
+    CString tip;
+    CString GetToolTipText(LPCTSTR pszFirst, LPCTSTR pszSecond) override {
+        return CString(pszFirst) == u"singlelangfield" ? tip
+                                                       : CPelmarApp::GetToolTipText(pszFirst, pszSecond);
+    }
+};
+
 class FlatEditTest : public afxtest::AfxTest {
 protected:
     void SetUp() override {
@@ -88,8 +106,8 @@ protected:
     // The colour of the brush the form's painting gets for the edit.
     COLORREF BrushColor() {
         CClientDC dc(&edit);
-        const auto hBrush = reinterpret_cast<HBRUSH>(
-            form.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(edit.m_hWnd)));
+        const auto hBrush = reinterpret_cast<HBRUSH>(form.SendMessage(
+            WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(edit.m_hWnd)));
         LOGBRUSH lb{};
         EXPECT_NE(::GetObject(hBrush, sizeof lb, &lb), 0);
         return lb.lbColor;
@@ -101,7 +119,7 @@ protected:
         RunUntilIdle();
     }
 
-    CPelmarApp app;
+    TipApp app;
     RecordingForm form;
     TestEdit edit;
     CWnd other;
@@ -148,7 +166,8 @@ TEST_F(FlatEditTest, SavingChecksAndNormalisesTheValueByTheExchangeFlags) {
         {0, u"", 2, u"", nullptr},
     };
     for (const SaveCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "flags " << std::hex << c.flags << " text '" << CString(c.text) << "'");
+        SCOPED_TRACE(testing::Message()
+                     << "flags " << std::hex << c.flags << " text '" << CString(c.text) << "'");
         edit.SetDXFlags(c.flags);
         Show(c.text);
         CxString value;
@@ -170,11 +189,8 @@ TEST_F(FlatEditTest, AnInactiveFieldStoresNothingWithFlag0x100AndSkipsTheRequire
         DX_RESULT result;
         const char16_t* value;
     } cases[] = {
-        {true, false, 0x100, 2, u""},
-        {false, true, 0x100, 2, u""},
-        {true, false, 0x1, 2, u""},
-        {true, false, 0x1 | 0x100, 2, u""},
-        {true, false, 0x4, 1, u"abc"},
+        {true, false, 0x100, 2, u""},       {false, true, 0x100, 2, u""},  {true, false, 0x1, 2, u""},
+        {true, false, 0x1 | 0x100, 2, u""}, {true, false, 0x4, 1, u"abc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "flags " << std::hex << c.flags << " disabled " << c.disable);
@@ -230,7 +246,7 @@ TEST_F(FlatEditTest, LoadingShowsTheTextWithoutMarkingTheFormAndAYearOfZeroIsEmp
         const char16_t* text;
         const char16_t* shown;
     } cases[] = {
-        {0, u"abc", u"abc"}, {0, nullptr, u""},   {0x8, u"0", u"0"},         {0x20000, u"0", u""},
+        {0, u"abc", u"abc"},     {0, nullptr, u""},    {0x8, u"0", u"0"},           {0x20000, u"0", u""},
         {0x20000, nullptr, u""}, {0x20000, u"x", u""}, {0x20000, u"1999", u"1999"},
     };
     for (const Case& c : cases) {
@@ -331,6 +347,16 @@ TEST_F(FlatEditTest, CtrlKeysSelectAllAndInsertADashOrAnApostrophe) {
     EXPECT_TRUE(edit.CanUndo()); // the insertion can be undone
 }
 
+TEST_F(FlatEditTest, CutTakesTheSelectionOnceAndCanBeUndone) {
+    edit.SetFocus();
+    Show(u"abc def");
+    edit.SetSel(0, 4);
+    EXPECT_EQ(edit.SendMessage(WM_CUT), 1);
+    EXPECT_EQ(edit.GetText(), CString(u"def"));
+    edit.SendMessage(EM_UNDO);
+    EXPECT_EQ(edit.GetText(), CString(u"abc def"));
+}
+
 TEST_F(FlatEditTest, TheContextMenuCommandsReachTheEdit) {
     edit.SetFocus();
     Show(u"abc def");
@@ -354,6 +380,24 @@ TEST_F(FlatEditTest, TheContextMenuCommandsReachTheEdit) {
     EXPECT_EQ(edit.GetText(), CString(u" def"));
 }
 
+TEST_F(FlatEditTest, TheContextMenuIsTranslatedAndDrawnInTheLibrarysLook) {
+    CXMenu::ResetRegistries();
+    app.MapString(u"Выделить все~Редактор,контекстное меню", u"Select all");
+    edit.SetFocus();
+    BOOL bOwnerDrawn = FALSE;
+    platform::test::ScriptModal(platform::test::kModalPopupMenu, [&](platform::test::ModalContext& ctx) {
+        bOwnerDrawn = CXMenu::IsOwnerDrawn(platform::test::MenuDetails(ctx)->menu);
+        return INT_PTR(0);
+    });
+    edit.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit.m_hWnd), MAKELPARAM(150, 120));
+    RunUntilIdle();
+    EXPECT_TRUE(bOwnerDrawn);
+    EXPECT_EQ(CXMenu::ms_sCaptions[ID_FLATEDIT_SELECTALL], CString(u"Select all"));
+    EXPECT_EQ(CXMenu::ms_sCaptions[WM_COPY], CString(u"Копировать")); // the context is not shown
+    EXPECT_EQ(CXMenu::ms_sCaptions[EM_UNDO], CString(u"Отменить"));
+    CXMenu::ResetRegistries();
+}
+
 TEST_F(FlatEditTest, TheContextMenuEnablesWhatTheFieldAllows) {
     const UINT ids[] = {EM_UNDO, WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR, ID_FLATEDIT_SELECTALL};
     struct Case {
@@ -362,13 +406,22 @@ TEST_F(FlatEditTest, TheContextMenuEnablesWhatTheFieldAllows) {
         std::pair<int, int> sel;
         bool readOnly;
         const char16_t* clipboard; // null: an empty clipboard
+        const char16_t* typed;     // typed by the user first, so that it can be undone
         std::vector<UINT> enabled;
     } cases[] = {
-        {u"read-only with a selection", u"abc", {0, 2}, true, u"x", {WM_COPY, ID_FLATEDIT_SELECTALL}},
-        {u"empty and editable", u"", {0, 0}, false, u"x", {WM_PASTE}},
-        {u"empty clipboard", u"", {0, 0}, false, nullptr, {}},
-        {u"all selected", u"abc", {0, 3}, false, nullptr, {WM_CUT, WM_COPY, WM_CLEAR}},
-        {u"caret only", u"abc", {1, 1}, false, u"x", {WM_PASTE, ID_FLATEDIT_SELECTALL}},
+        {u"read-only with a selection",
+         u"abc",
+         {0, 2},
+         true,
+         u"x",
+         nullptr,
+         {WM_COPY, ID_FLATEDIT_SELECTALL}},
+        {u"empty and editable", u"", {0, 0}, false, u"x", nullptr, {WM_PASTE}},
+        {u"empty clipboard", u"", {0, 0}, false, nullptr, nullptr, {}},
+        {u"all selected", u"abc", {0, 3}, false, nullptr, nullptr, {WM_CUT, WM_COPY, WM_CLEAR}},
+        {u"caret only", u"abc", {1, 1}, false, u"x", nullptr, {WM_PASTE, ID_FLATEDIT_SELECTALL}},
+        {u"after typing", u"", {2, 2}, false, nullptr, u"ab", {EM_UNDO, ID_FLATEDIT_SELECTALL}},
+        {u"read-only after typing", u"", {2, 2}, true, nullptr, u"ab", {ID_FLATEDIT_SELECTALL}},
     };
     edit.SetFocus();
     for (const Case& c : cases) {
@@ -380,9 +433,14 @@ TEST_F(FlatEditTest, TheContextMenuEnablesWhatTheFieldAllows) {
             ::SetClipboardData(CF_UNICODETEXT, platform::GlobalAllocCopy(c.clipboard, bytes));
         }
         ::CloseClipboard();
-        edit.SetReadOnly(c.readOnly ? TRUE : FALSE);
+        edit.SetReadOnly(FALSE);
         Show(c.text);
         edit.SendMessage(EM_EMPTYUNDOBUFFER);
+        if (c.typed != nullptr) {
+            platform::test::TypeText(c.typed);
+            RunUntilIdle();
+        }
+        edit.SetReadOnly(c.readOnly ? TRUE : FALSE);
         edit.SetSel(c.sel.first, c.sel.second);
         std::vector<UINT> enabled;
         int items = 0;
@@ -401,6 +459,56 @@ TEST_F(FlatEditTest, TheContextMenuEnablesWhatTheFieldAllows) {
         EXPECT_EQ(enabled, c.enabled);
         EXPECT_EQ(::GetFocus(), edit.m_hWnd);
     }
+}
+
+TEST_F(FlatEditTest, AFixedLanguageTipsOnceAndTheFirstKeyUnderAnotherLayoutOnlySwitches) {
+    std::vector<platform::SoundEvent> sounds;
+    platform::SetSoundSink([&](const platform::SoundEvent& e) { sounds.push_back(e); });
+    ASSERT_NE(::LoadKeyboardLayoutW(u"00000409", KLF_ACTIVATE), nullptr);
+    app.tip = u"Только по-русски";
+    edit.SetLangID(0x419);
+    edit.SetFocus();
+    RunUntilIdle();
+    EXPECT_EQ(LOWORD(reinterpret_cast<UINT_PTR>(::GetKeyboardLayout(0))), 0x419);
+    ASSERT_NE(form.GetToolTip(), nullptr);
+    EXPECT_EQ(form.GetToolTip()->GetShownText(), PrepareToolTipText(u"Только по-русски", FALSE));
+    form.GetToolTip()->HideTooltip();
+    other.SetFocus();
+    edit.SetFocus();
+    RunUntilIdle();
+    EXPECT_FALSE(form.GetToolTip()->IsShown()); // the tip comes on the first focus only
+
+    platform::test::PressKey('A', u"a");
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetText(), CString(u"a")); // the field's layout is the current one
+    EXPECT_TRUE(sounds.empty());
+    ::LoadKeyboardLayoutW(u"00000409", KLF_ACTIVATE); // the user switches
+    platform::test::PressKey('B', u"b");
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetText(), CString(u"a"));
+    EXPECT_EQ(LOWORD(reinterpret_cast<UINT_PTR>(::GetKeyboardLayout(0))), 0x419);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].kind, platform::SoundEvent::Kind::Beep);
+    EXPECT_EQ(sounds[0].beepType, 0xFFFFFFFFu);
+    platform::test::PressKey('C', u"c");
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetText(), CString(u"ac"));
+
+    // A language the system has no layout for leaves the field typeable.
+    edit.SetLangID(0x7F7F);
+    platform::test::PressKey('E', u"e");
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetText(), CString(u"ace"));
+    EXPECT_EQ(sounds.size(), 1u);
+
+    // Without a fixed language the layout stays the user's.
+    edit.SetLangID(kFlatEditNoLanguage);
+    ::LoadKeyboardLayoutW(u"00000409", KLF_ACTIVATE);
+    platform::test::PressKey('D', u"d");
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetText(), CString(u"aced"));
+    EXPECT_EQ(LOWORD(reinterpret_cast<UINT_PTR>(::GetKeyboardLayout(0))), 0x409);
+    platform::SetSoundSink(nullptr);
 }
 
 // ---- the word look-up and completion
@@ -486,7 +594,7 @@ TEST_F(FlatEditTest, CompletingReplacesTheFragmentBeforeTheCaret) {
         {u"co more", 2, u"Cotton", u"Cotton more", 6},
         {u"big co", 6, u"cotton", u"big cotton", 10},
         {u"a,Co", 4, u"cotton", u"a,cotton", 8},
-        {u"co", 2, u"Tea", u"co", 2},      // another word
+        {u"co", 2, u"Tea", u"co", 2},        // another word
         {u"coat", 2, u"Cotton", u"coat", 2}, // inside a word
         {u"co ", 3, u"Cotton", u"co ", 3},   // after a delimiter
         {u"", 0, u"Cotton", u"", 0},
@@ -526,6 +634,34 @@ TEST_F(FlatEditTest, TheDictionaryGetsEachChangedTextOnce) {
     Show(u"blue");
     edit.ACCOnUpdateAutoCompleteList();
     EXPECT_EQ(edit.saved, (std::vector<CString>{u"red cotton", u"blue"}));
+}
+
+TEST_F(FlatEditTest, WithADictionaryTypingShowsItsWordsAndEnterTakesOne) {
+    CInMemoryAutoCompleteManager dictionary;
+    dictionary.SaveAutoCompleteString(u"cotton tea", u" ");
+    CFlatEdit field;
+    ASSERT_TRUE(field.Create(WS_CHILD | WS_VISIBLE, CRect(10, 100, 210, 124), &form, 102));
+    field.ACCSetAutoCompleteManager(&dictionary);
+    field.SetFocus();
+    platform::test::TypeText(u"big co");
+    RunUntilIdle();
+    AdvanceClock(kFlatEditLookupDelay);
+    ASSERT_TRUE(field.ACCIsListShown());
+    ASSERT_NE(field.ACCGetListBox(), nullptr);
+    EXPECT_EQ(field.ACCGetListBox()->GetCount(), 1);
+    platform::test::PressKey(VK_RETURN);
+    RunUntilIdle();
+    EXPECT_EQ(field.GetText(), CString(u"big cotton"));
+    EXPECT_FALSE(field.ACCIsListShown());
+    EXPECT_EQ(::GetFocus(), field.m_hWnd);
+
+    // Leaving the field teaches the dictionary its words.
+    other.SetFocus();
+    RunUntilIdle();
+    CString words;
+    dictionary.LoadToString(words);
+    EXPECT_GE(words.Find(u"big"), 0);
+    field.ACCSetAutoCompleteManager(nullptr);
 }
 
 // ---- focus, the bound value, the co-window
@@ -602,6 +738,65 @@ TEST_F(FlatEditTest, TheApplicationFontIsUsedUnlessTheFieldWasGivenOne) {
     edit.SetFont(nullptr);
 }
 
+TEST_F(FlatEditTest, AFormsEditBoundThroughTheExchangeJoinsTheFormWithTheLibrarysLook) {
+    const HWND hItem =
+        ::CreateWindowEx(0, u"EDIT", u"x", WS_CHILD | WS_VISIBLE, 10, 140, 200, 24, form.m_hWnd,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(103)), nullptr, nullptr);
+    ASSERT_NE(hItem, nullptr);
+    CFlatEdit field;
+    form.exchange = [&](CDataExchange* pDX) { DDX(pDX, 103, field); };
+    ASSERT_TRUE(form.UpdateData(FALSE));
+    form.exchange = nullptr;
+    EXPECT_EQ(field.m_hWnd, hItem);
+    EXPECT_EQ(field.GetCoParent(), static_cast<CCoWnd*>(&form));
+    EXPECT_NE(field.GetStyle() & WS_CLIPSIBLINGS, 0u);
+    EXPECT_TRUE(CXMenu::GetXPLookNFeel(&field));
+    RunUntilIdle();
+    EXPECT_EQ(field.GetFont(), app.GetFont(12));
+    EXPECT_EQ(field.GetText(), CString(u"x"));
+}
+
+TEST_F(FlatEditTest, SoundsAreLookedUpInTheSoundModule) {
+    static const char kWave[] = "RIFF\x04\0\0\0WAVE";
+    const HINSTANCE module =
+        platform::RegisterResourceModule(u"flatedit_sounds", platform::ResourceModuleKind::Library);
+    platform::RegisterResource(module, u"WAVE", u"TICK", kWave, sizeof kWave);
+    platform::RegisterResource(module, u"WAVE", u"TOCK", kWave, sizeof kWave);
+    EXPECT_TRUE(edit.SetResourceHandle(module));
+    struct Case {
+        const char16_t* first;
+        const char16_t* vertical;
+        const char16_t* horizontal;
+        BOOL result;
+    } cases[] = {
+        {u"TICK", u"TOCK", u"TICK", TRUE},  {u"TICK", nullptr, nullptr, TRUE},
+        {nullptr, u"TOCK", u"TICK", FALSE}, {u"TICK", u"NONE", nullptr, FALSE},
+        {u"TICK", u"TOCK", u"NONE", FALSE}, {u"NONE", nullptr, nullptr, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << CString(c.first) << " " << CString(c.vertical) << " " << CString(c.horizontal));
+        EXPECT_EQ(edit.SetSounds(c.first, c.vertical, c.horizontal), c.result);
+    }
+
+    // The scroll sounds play on every other scroll message.
+    ASSERT_TRUE(edit.SetSounds(u"TICK", u"TOCK", u"TICK"));
+    std::vector<platform::SoundEvent> sounds;
+    platform::SetSoundSink([&](const platform::SoundEvent& e) { sounds.push_back(e); });
+    for (int i = 0; i < 3; ++i)
+        edit.SendMessage(WM_VSCROLL, SB_LINEDOWN);
+    edit.SendMessage(WM_HSCROLL, SB_LINERIGHT);
+    platform::SetSoundSink(nullptr);
+    std::vector<CString> names;
+    for (const platform::SoundEvent& e : sounds) {
+        EXPECT_TRUE(e.async);
+        names.emplace_back(e.name.c_str());
+    }
+    EXPECT_EQ(names, (std::vector<CString>{u"TOCK", u"TOCK", u"TICK"}));
+    edit.SetResourceHandle(AfxGetInstanceHandle());
+    platform::UnregisterResourceModule(module);
+}
+
 TEST_F(FlatEditTest, TheParentsBackgroundLeavesTheFieldOut) {
     CClientDC dc(&form);
     EXPECT_EQ(edit.OnParentEraseBG(&dc, &form), 0);
@@ -609,6 +804,46 @@ TEST_F(FlatEditTest, TheParentsBackgroundLeavesTheFieldOut) {
     EXPECT_EQ(::GetClipBox(dc.m_hDC, box), COMPLEXREGION);
     EXPECT_FALSE(::PtVisible(dc.m_hDC, 20, 20));
     EXPECT_TRUE(::PtVisible(dc.m_hDC, 300, 200));
+}
+
+} // namespace
+
+namespace {
+
+COLORREF SurfacePixel(HWND top, int x, int y) {
+    std::vector<COLORREF> pixels;
+    SIZE size{};
+    if (!platform::GrabTopLevelWindowPixels(top, pixels, size) || x >= size.cx || y >= size.cy)
+        return CLR_INVALID;
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)];
+}
+
+TEST_F(FlatEditTest, TheFrameIsOneLineInTheFrameColourAroundTheBackground) {
+    // The field lies at (10, 10)-(210, 34) of the pop-up, which has no frame of its own.
+    Show(u"Flat");
+    edit.SetDrawFlags(kDrawError, kDrawError);
+    edit.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+    RunUntilIdle();
+    const COLORREF frame = app.GetColor(0xB0000);
+    const COLORREF back = app.GetColor(0x10003);
+    ASSERT_NE(frame, back);
+    ASSERT_NE(back, app.GetColor(0x10000)); // the error is seen
+    const HWND top = form.m_hWnd;
+    for (POINT pt : {POINT{10, 10}, POINT{110, 10}, POINT{209, 33}, POINT{10, 20}, POINT{209, 20}})
+        EXPECT_EQ(SurfacePixel(top, pt.x, pt.y), frame) << pt.x << "," << pt.y;
+    for (POINT pt : {POINT{11, 11}, POINT{12, 12}, POINT{110, 11}, POINT{11, 32}, POINT{150, 25}})
+        EXPECT_EQ(SurfacePixel(top, pt.x, pt.y), back) << pt.x << "," << pt.y;
+    const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(top, (out / "FlatEdit.png").string().c_str()));
+
+    // Without the client edge the line takes the background's colour.
+    edit.ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
+    edit.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+    RunUntilIdle();
+    EXPECT_EQ(SurfacePixel(top, 10, 10), back);
+    EXPECT_EQ(SurfacePixel(top, 110, 33), back);
 }
 
 } // namespace
