@@ -26,8 +26,8 @@ std::u16string SplitQuotedSelection(std::u16string_view selection) {
 
 CFECFileDialog::CFECFileDialog(BOOL bOpenFileDialog, LPCWSTR lpszDefExt, LPCWSTR lpszFileName, DWORD dwFlags,
                                LPCWSTR lpszFilter, CWnd* pParentWnd)
-    : CFileDialog(bOpenFileDialog, lpszDefExt, lpszFileName, dwFlags | OFN_EXPLORER, lpszFilter, pParentWnd) {
-}
+    : CFileDialog(bOpenFileDialog, lpszDefExt, lpszFileName, dwFlags | OFN_EXPLORER, lpszFilter, pParentWnd,
+                  0, TRUE) {}
 
 BOOL CFECFileDialog::SetOpenSave(BOOL bOpen) {
     const BOOL previous = m_bOpenFileDialog;

@@ -281,7 +281,7 @@ BEGIN_MESSAGE_MAP(CFileEditCtrl, CFlatEdit)
 ON_CONTROL_REFLECT_EX(EN_CHANGE, &CFileEditCtrl::OnChange)
 ON_MESSAGE(EM_SETREADONLY, &CFileEditCtrl::OnSetReadOnly)
 ON_MESSAGE(WM_SETTEXT, &CFileEditCtrl::OnSetTextMsg)
-ON_MESSAGE(WM_DROPFILES, &CFileEditCtrl::OnDropFiles)
+ON_WM_DROPFILES()
 ON_WM_ENABLE()
 ON_WM_KEYDOWN()
 ON_WM_KILLFOCUS()
@@ -687,8 +687,7 @@ void CFileEditCtrl::TakeDroppedFiles(std::vector<CString> files) {
     }
 }
 
-LRESULT CFileEditCtrl::OnDropFiles(WPARAM wParam, LPARAM) {
-    const auto hDrop = reinterpret_cast<HDROP>(wParam);
+void CFileEditCtrl::OnDropFiles(HDROP hDrop) {
     const UINT count = ::DragQueryFile(hDrop, 0xFFFFFFFF, nullptr, 0);
     const bool firstOnly =
         (m_dwFlags & FEC_FOLDER) != 0 || ((m_dwFlags & FEC_FILEOPEN) != 0 && (m_dwFlags & FEC_MULTIPLE) == 0);
@@ -700,7 +699,6 @@ LRESULT CFileEditCtrl::OnDropFiles(WPARAM wParam, LPARAM) {
     }
     ::DragFinish(hDrop);
     TakeDroppedFiles(std::move(files));
-    return 0;
 }
 
 // ---- messages

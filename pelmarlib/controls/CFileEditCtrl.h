@@ -158,7 +158,7 @@ protected:
     BOOL OnChange();
     LRESULT OnSetReadOnly(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetTextMsg(WPARAM wParam, LPARAM lParam);
-    LRESULT OnDropFiles(WPARAM wParam, LPARAM lParam);
+    void OnDropFiles(HDROP hDropInfo);
     void OnEnable(BOOL bEnable);
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnKillFocus(CWnd* pNewWnd);
