@@ -19,7 +19,7 @@ std::vector<std::u16string> Names(const std::u16string& split) {
 
 TEST(CFECFileDialogTest, QuotedSelectionSplitsIntoNames) {
     struct Case {
-        const char16_t* spec;
+        const char16_t* selection;
         std::vector<std::u16string> names;
     } cases[] = {
         {u"\"a.txt\" \"b c.txt\" \"д.txt\"", {u"a.txt", u"b c.txt", u"д.txt"}},
@@ -29,7 +29,7 @@ TEST(CFECFileDialogTest, QuotedSelectionSplitsIntoNames) {
         {u"", {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Names(SplitQuotedSelection(c.spec)), c.names);
+        EXPECT_EQ(Names(SplitQuotedSelection(c.selection)), c.names);
     }
 }
 
