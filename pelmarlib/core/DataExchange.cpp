@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/controls/CFileEditCtrl.h"
 #include "pelmarlib/core/CBaseClass.h"
 #include "pelmarlib/core/Tips.h"
 #include "pelmarlib/core/Yell.h"
@@ -56,6 +57,11 @@ int DDX(CDataExchange* pDX, UINT nIDC, CWnd& rControl, LPCWSTR pszStateName) {
 CCoWnd* DDXEx(CDataExchange* pDX, UINT nIDC, CWnd& rControl, LPCWSTR pszStateName) {
     DDX(pDX, nIDC, rControl, pszStateName);
     return CoWndOf(&rControl);
+}
+
+int DDX(CDataExchange* pDX, UINT nIDC, CFileEditCtrl& rControl) {
+    DDX_FileEditCtrl(pDX, static_cast<int>(nIDC), rControl, FEC_FILEOPEN | FEC_FLAT);
+    return pDX->m_bSaveAndValidate ? 0 : 1;
 }
 
 DateEditFactory SetDateEditFactory(DateEditFactory factory) {

@@ -7,6 +7,7 @@
 #include "platform/afx/CDialog.h"
 
 class CCoWnd;
+class CFileEditCtrl;
 
 // Sent to a control with both parameters 0 when a form loads it; the library's controls set
 // themselves up.
@@ -20,6 +21,10 @@ constexpr UINT ID_CREATE_FOLDER = 5592;
 int DDX(CDataExchange* pDX, UINT nIDC, CWnd& rControl, LPCWSTR pszStateName = nullptr);
 // The same; the control's co-window, or null.
 CCoWnd* DDXEx(CDataExchange* pDX, UINT nIDC, CWnd& rControl, LPCWSTR pszStateName = nullptr);
+
+// A path edit for one existing file, drawn flat (DDX_FileEditCtrl with FEC_FILEOPEN | FEC_FLAT).
+// 1 loading, 0 saving.
+int DDX(CDataExchange* pDX, UINT nIDC, CFileEditCtrl& rControl);
 
 // Saving: a disabled item leaves the date alone (1); a valid date text is read into it (0); any
 // other text makes the date invalid, shows the error balloon at the item and fails the exchange.
