@@ -34,6 +34,7 @@ TEST_F(SoundTest, SoundsAreFoundAndHandedToTheSink) {
     Write("ding.wav", Wave());
     Write("text.wav", "just text, not a wave file");
     const std::u16string ding(Path(u"DING.WAV"));
+    const std::u16string text(Path(u"text.wav"));
     const struct {
         const char* what;
         LPCWSTR sound;
@@ -49,7 +50,7 @@ TEST_F(SoundTest, SoundsAreFoundAndHandedToTheSink) {
         {"missing, no default", u"nothing", SND_RESOURCE | SND_NODEFAULT, FALSE, u"", 0, false},
         {"file", ding.c_str(), SND_FILENAME | SND_ASYNC, TRUE, std::u16string(Path(u"ding.wav")), Wave().size(),
          true},
-        {"not a wave", std::u16string(Path(u"text.wav")).c_str(), SND_FILENAME | SND_NODEFAULT, FALSE, u"", 0,
+        {"not a wave", text.c_str(), SND_FILENAME | SND_NODEFAULT, FALSE, u"", 0,
          false},
         {"alias", u"systemasterisk", SND_ALIAS, TRUE, u"SystemAsterisk", 0, false},
         {"unknown alias", u"NoSuchSound", SND_ALIAS, FALSE, u"SystemDefault", 0, false},
