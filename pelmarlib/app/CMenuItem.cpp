@@ -4,7 +4,7 @@
 
 #include "pelmarlib/app/CXMenu.h"
 #include "pelmarlib/app/PelmarApp.h"
-#include "pelmarlib/controls/HLSAdjust.h"
+#include "pelmarlib/controls/ColorFunctions.h"
 #include "pelmarlib/forms/CCoWnd.h"
 #include "pelmarlib/core/DrawingScopes.h"
 

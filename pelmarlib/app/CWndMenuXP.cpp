@@ -4,7 +4,7 @@
 
 #include "pelmarlib/app/CMenuItem.h"
 #include "pelmarlib/app/CXMenu.h"
-#include "pelmarlib/controls/HLSAdjust.h"
+#include "pelmarlib/controls/ColorFunctions.h"
 #include "pelmarlib/core/DrawingScopes.h"
 #include "pelmarlib/core/WindowFunctions.h"
 

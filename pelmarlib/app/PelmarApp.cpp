@@ -1,6 +1,8 @@
 #include "pelmarlib/app/PelmarApp.h"
 
 #include "pelmarlib/app/CxAppQuery_WinApp.h"
+#include "pelmarlib/config/CAutoCompleteManager.h"
+#include "pelmarlib/controls/CDrawer.h"
 
 #include "pelmarlib/core/CAccStringT.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
@@ -77,7 +79,8 @@ ON_COMMAND(5175, &CPelmarApp::OnLoadConfig)
 END_MESSAGE_MAP()
 
 CPelmarApp::CPelmarApp()
-    : CWinAppEx(TRUE), m_sExeName(ExeNameOfProgram()), m_pErrors(std::make_unique<CAccStringT>()) {
+    : CWinAppEx(TRUE), m_sExeName(ExeNameOfProgram()), m_pErrors(std::make_unique<CAccStringT>()),
+      m_pDrawer(std::make_unique<CDrawer>()) {
     m_pszExeName = m_sExeName.GetString();
     g_pThisAPP = this;
     // The run-time library's locale of the user's default: its English language and country names
@@ -107,6 +110,8 @@ CPelmarApp::CPelmarApp()
 }
 
 CPelmarApp::~CPelmarApp() {
+    // The dictionaries go while the application they report to still exists.
+    m_pAcc.reset();
     m_pAppQuery.reset();
     ClearFontsList();
     // Owned pointers the exit pass did not reach (an application that never ran) go with the object.
@@ -217,9 +222,6 @@ void CPelmarApp::InitHelpSystem(LPCWSTR pszText) {
 void CPelmarApp::OnSettings() {}
 void CPelmarApp::OnLoadConfig() {}
 
-// The auto-complete loader does not exist yet; nothing is kept that would need saving.
-void CPelmarApp::SaveAutoCompleteDictionaries() {}
-
 void CPelmarApp::MakeInfoBarFonts() {
     // The information bar's big and small fonts, turned 90 degrees, from the application's font 0.
     struct InfoBarFont {
@@ -325,7 +327,8 @@ void CPelmarApp::DisplaySplashScreenMessage(LPCWSTR pszText) {
 }
 
 int CPelmarApp::ExitInstance() {
-    SaveAutoCompleteDictionaries();
+    // Words learned during the run reach the files only here.
+    GetAccLoader()->SaveAll();
     SendForNotify(u"SHUTDOWN", u"");
     const int nResult = CWinAppEx::ExitInstance();
     DeleteTemporaryFiles();

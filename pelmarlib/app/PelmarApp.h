@@ -34,6 +34,7 @@
 
 class CAccStringT;
 class CCoWnd;
+class CDrawer;
 class CPPToolTip;
 class CPoint;
 struct MSG;
@@ -54,6 +55,8 @@ class CxMultiDocTemplate;
 struct OpenDocumentData_;
 class CFont;
 struct LOGFONTW;
+class CAutoCompleteManager;
+class CInMemoryAutoCompleteManagerLoader;
 
 // The framework's extended application first, the interface-query mix-in second.
 class CPelmarApp : public CWinAppEx, public CBaseClass {
@@ -473,9 +476,8 @@ public:
     // the pointer, a text as the pointer to its characters.
     CObject* GetAppStyleObject(int nIndex);
 
-    // Where the theme drawer plugs in until it is a member: null gives the plain theme colours.
-    typedef COLORREF (*ColorSource)(UINT nColorID);
-    static void SetColorSource(ColorSource pSource);
+    // The application's one theme drawer, also its pointer "CDrawer"; never null.
+    CDrawer* GetDrawer() const { return m_pDrawer.get(); }
 
 protected:
     // Deletes every font of the table; the application's destruction calls it.
@@ -502,6 +504,32 @@ private:
     };
     std::unique_ptr<xCfgBase2, ConfigDeleter> m_pConfig;
     // ---- end of configuration
+
+public:
+    // ---- auto-complete dictionaries (PelmarAppAutoComplete.cpp)
+
+    // The dictionary registered under the name (exact comparison). A name not registered yet is
+    // entered with a manager made from the class (which must derive from CAutoCompleteManager),
+    // given the description and Init(1); with a null class, or a class that is no manager, null.
+    // The application owns the managers until it is destroyed.
+    CAutoCompleteManager* AllocateACC(LPCWSTR pszName, CRuntimeClass* pClass = nullptr,
+                                      LPCWSTR pszDescription = nullptr);
+    // Loads the named dictionary once through the application's loader (flags 0).
+    void LoadAccDic(LPCWSTR pszName, LPCWSTR pszDescription);
+    // The loader whose dictionaries ExitInstance saves.
+    CInMemoryAutoCompleteManagerLoader* GetAccLoader();
+    // The registry in registration order: the name and the manager of entry i (null past the end).
+    int GetAccCount() const;
+    CAutoCompleteManager* GetAccAt(int i, CString* pName = nullptr) const;
+
+private:
+    struct AccRegistry;
+    struct AccRegistryDeleter {
+        void operator()(AccRegistry* p) const;
+    };
+    AccRegistry& Acc();
+    std::unique_ptr<AccRegistry, AccRegistryDeleter> m_pAcc;
+    // ---- end of auto-complete dictionaries
 
 private:
     struct QueryProcessor {
@@ -595,8 +623,6 @@ private:
     // Commands 5172 and 5175: the settings dialog and loading the configuration.
     void OnSettings();
     void OnLoadConfig();
-    // Where the auto-complete dictionaries are saved at exit, once their loader exists.
-    void SaveAutoCompleteDictionaries();
     // Every file OpenTempFile made that is still listed, whether or not it still exists
     // (PelmarAppFiles.cpp).
     void DeleteTemporaryFiles();
@@ -643,6 +669,7 @@ private:
     };
     DrawingTables& Drawing();
     std::unique_ptr<DrawingTables, DrawingTablesDeleter> m_pDrawing;
+    std::unique_ptr<CDrawer> m_pDrawer;
     // ---- end of fonts, colours and style objects
 
     // ---- the application lock

@@ -2,6 +2,7 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/LibraryOptionPages.h"
+#include "pelmarlib/controls/CDrawer.h"
 
 #include "pelmarlib/core/BuiltinEnums.h"
 #include "pelmarlib/core/Crc32.h"
@@ -69,42 +70,6 @@ LOGFONT BuiltinRecord(const BuiltinRow& row) {
         lf.lfCharSet = SYMBOL_CHARSET;
     }
     return lf;
-}
-
-// The theme drawer's seam.
-CPelmarApp::ColorSource g_pColorSource = nullptr;
-
-// The theme's colours without its tints and mixes, for as long as no drawer is plugged in.
-COLORREF PlainThemeColor(UINT nColorID) {
-    const bool bGrayed = (nColorID & 0x2) != 0;
-    switch (nColorID & 0xFFFF0000) {
-    case clrControlWindow:
-    case clrWindow:
-        return GetSysColor(COLOR_WINDOW);
-    case clrControlText:
-        return GetSysColor(bGrayed ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
-    case clrDialog:
-    case clrButton:
-    case clrHeader:
-        return GetSysColor(COLOR_BTNFACE);
-    case clrCursorWindow:
-        return GetSysColor(COLOR_HIGHLIGHT);
-    case clrCursorText:
-    case clrWindowText:
-        return GetSysColor(COLOR_WINDOWTEXT);
-    case clrCursorFrame:
-    case clrFrame:
-        return GetSysColor(COLOR_BTNSHADOW);
-    case clrInfo:
-    case clrChanged:
-        return RGB(0, 0, 255);
-    case clrMenuBG:
-        return GetSysColor(bGrayed ? COLOR_BTNFACE : COLOR_HIGHLIGHT);
-    case clrMenuText:
-        return GetSysColor(bGrayed ? COLOR_GRAYTEXT : COLOR_HIGHLIGHTTEXT);
-    default:
-        return RGB(128, 128, 128);
-    }
 }
 
 } // namespace
@@ -216,11 +181,7 @@ void CPelmarApp::ClearFontsList() {
 }
 
 COLORREF CPelmarApp::GetColor(UINT nColorID) {
-    return g_pColorSource != nullptr ? g_pColorSource(nColorID) : PlainThemeColor(nColorID);
-}
-
-void CPelmarApp::SetColorSource(ColorSource pSource) {
-    g_pColorSource = pSource;
+    return m_pDrawer->GetColor(nColorID);
 }
 
 CPelmarApp::ASO_STR::~ASO_STR() {

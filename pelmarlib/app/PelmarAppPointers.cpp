@@ -2,6 +2,7 @@
 #include "pelmarlib/app/CIconSelfRegister.h"
 #include "pelmarlib/app/PelmarApp.h"
 
+#include "pelmarlib/controls/CDrawer.h"
 #include "pelmarlib/core/CStringVars.h"
 #include "pelmarlib/forms/CCoWnd.h"
 #include "platform/win/WinApi.h"
@@ -24,7 +25,9 @@ bool IsBuiltInPointerName(const CString& sName) {
 
 void* CPelmarApp::GetAppPointer(LPCWSTR pszName) {
     const CString sName(pszName);
-    // The drawing objects are not embedded yet, so their names give null until they are.
+    // The theme drawer is embedded; the other drawing objects are not yet, so they give null.
+    if (sName == u"CDrawer")
+        return m_pDrawer.get();
     if (IsBuiltInPointerName(sName))
         return nullptr;
     auto it = m_appPointers.find(sName);

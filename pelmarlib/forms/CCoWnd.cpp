@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/controls/CDrawer.h"
 #include "pelmarlib/core/CStringArrayX.h"
 #include "platform/afx/CDialog.h"
 #include "platform/base/res/Resource.h"
@@ -61,12 +62,18 @@ struct StateTreeInstaller {
 
 } // namespace
 
+COLORREF CCoWnd::GetColor(DWORD nColorID) const {
+    return m_pDrawer != nullptr ? m_pDrawer->GetColor(nColorID) : PlainThemeColor(nColorID);
+}
+
 bool CCoWnd::IsLiveCoWnd(const CCoWnd* pCoWnd) {
     return pCoWnd != nullptr && LiveCoWnds().count(pCoWnd) != 0;
 }
 
 CCoWnd::CCoWnd() {
     LiveCoWnds().insert(this);
+    if (g_pThisAPP != nullptr)
+        m_pDrawer = static_cast<CDrawer*>(g_pThisAPP->GetAppPointer(u"CDrawer"));
 }
 
 CCoWnd::~CCoWnd() {

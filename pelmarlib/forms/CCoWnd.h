@@ -16,6 +16,7 @@
 #include "platform/afx/CWnd.h"
 #include "platform/afx/collections/CMap.h"
 
+class CDrawer;
 class CMenu;
 class CStringArrayX;
 
@@ -181,6 +182,13 @@ public:
     void ClientToWindow(CRect& rect) const;
     void WindowToClient(CRect& rect) const;
 
+    // ---- the theme drawer's colours and backgrounds
+
+    // The drawer's colour of the id; without a drawer the plain system colour.
+    COLORREF GetColor(DWORD nColorID) const;
+    // The drawer taken from the application when the co-window was made; null without one.
+    CDrawer* GetDrawer() const { return m_pDrawer; }
+
     // Whether the co-window object still lives (its destructor has not run).
     static bool IsLiveCoWnd(const CCoWnd* pCoWnd);
 
@@ -214,6 +222,7 @@ private:
     std::unordered_map<UINT, CCoWnd*> m_registrations;
     int m_bTouched = 0;
     CxObjArray<CObject*> m_attachedObjects;
+    CDrawer* m_pDrawer = nullptr;
     CCoWnd* m_pNotifyHandler = nullptr;
     std::vector<HACCEL> m_accelerators;
     CString m_sCoWndName;

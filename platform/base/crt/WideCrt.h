@@ -5,6 +5,7 @@
 #include "platform/base/crt/Locale.h"
 #include "platform/base/crt/WideCType.h"
 #include "platform/base/crt/WideNumber.h"
+#include "platform/base/crt/WidePath.h"
 #include "platform/base/crt/WideString.h"
 
 #define _tcslen wcslen

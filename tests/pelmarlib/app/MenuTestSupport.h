@@ -9,7 +9,7 @@
 #include "pelmarlib/app/CMenuItem.h"
 #include "pelmarlib/app/CXMenu.h"
 #include "pelmarlib/app/PelmarApp.h"
-#include "pelmarlib/controls/HLSAdjust.h"
+#include "pelmarlib/controls/ColorFunctions.h"
 #include "platform/base/crt/Locale.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 

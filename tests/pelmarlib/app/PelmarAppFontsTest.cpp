@@ -1,4 +1,5 @@
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/controls/CDrawer.h"
 
 #include "platform/afx/AfxGdi.h"
 #include "platform/base/object/CObject.h"
@@ -201,19 +202,16 @@ TEST_F(PelmarAppFontsTest, StyleObjectsHoldNumbersTextsAndObjects) {
     EXPECT_EQ(deleted, 2); // the owned one only
 }
 
-COLORREF FixedColor(UINT nColorID) {
-    return nColorID == 0x30000 ? RGB(1, 2, 3) : RGB(4, 5, 6);
-}
-
 TEST_F(PelmarAppFontsTest, ColoursComeFromTheThemeDrawer) {
     EXPECT_EQ(App().GetColor(0x30000), GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(App().GetColor(0x20002), GetSysColor(COLOR_GRAYTEXT));
     EXPECT_EQ(App().GetColor(0xA0000), RGB(128, 128, 128)); // error kind, no colour of its own
     EXPECT_EQ(App().GetColor(0), RGB(128, 128, 128));
-    CPelmarApp::SetColorSource(&FixedColor);
-    EXPECT_EQ(App().GetColor(0x30000), RGB(1, 2, 3));
-    EXPECT_EQ(App().GetColor(0x40000), RGB(4, 5, 6));
-    CPelmarApp::SetColorSource(nullptr);
+    // The tints are the drawer's: a read-only field is not the plain window colour.
+    auto* pDrawer = static_cast<CDrawer*>(App().GetAppPointer(u"CDrawer"));
+    ASSERT_NE(pDrawer, nullptr);
+    EXPECT_EQ(App().GetColor(0x10001), pDrawer->GetColor(0x10001));
+    EXPECT_NE(App().GetColor(0x10001), GetSysColor(COLOR_WINDOW));
 }
 
 } // namespace

@@ -30,9 +30,13 @@ TEST_F(PelmarAppPointersTest, AnOwnedPointerIsDeletedOnceWhenUnregistered) {
     EXPECT_EQ(App().GetAppPointer(u"report"), nullptr);
 
     // The drawing objects' names are the application's own; a registration does not change them.
+    void* pDrawer = App().GetAppPointer(u"CDrawer");
+    EXPECT_NE(pDrawer, nullptr);
     int plain = 0;
     App().RegisterAppPointer(u"CDrawer", static_cast<void*>(&plain));
-    EXPECT_EQ(App().GetAppPointer(u"CDrawer"), nullptr);
+    EXPECT_EQ(App().GetAppPointer(u"CDrawer"), pDrawer);
+    App().RegisterAppPointer(u"CPPDrawManager", static_cast<void*>(&plain));
+    EXPECT_EQ(App().GetAppPointer(u"CPPDrawManager"), nullptr);
 }
 
 TEST_F(PelmarAppPointersTest, OwnedPointersLeftAtTheEndGoWithTheApplication) {

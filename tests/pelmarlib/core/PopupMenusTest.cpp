@@ -10,7 +10,7 @@
 
 #include "pelmarlib/app/CXMenu.h"
 #include "pelmarlib/app/PelmarApp.h"
-#include "pelmarlib/controls/HLSAdjust.h"
+#include "pelmarlib/controls/ColorFunctions.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/afx/CDialog.h"
 #include "platform/win/menu/MenuScript.h"

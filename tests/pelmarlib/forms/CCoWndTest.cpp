@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/controls/CDrawer.h"
 #include "pelmarlib/core/CStringArrayX.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/base/res/ResourceRegistry.h"
@@ -505,6 +506,30 @@ TEST_F(CoWndTest, AcceleratorsOfTheChildrenTranslateForTheForm) {
     msg.wParam = u'!';
     EXPECT_EQ(form.CoTranslateAccelerator(form.m_hWnd, &msg), 0);
     form.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CoWndTest, ColoursComeFromTheApplicationsDrawerFetchedAtConstruction) {
+    CCoWnd coWnd;
+    auto* pDrawer = static_cast<CDrawer*>(app.GetAppPointer(u"CDrawer"));
+    ASSERT_NE(pDrawer, nullptr);
+    EXPECT_EQ(coWnd.GetDrawer(), pDrawer);
+    for (DWORD id : {0x10000u, 0x10001u, 0x10003u, 0x10004u, 0xB0000u, 0xB0400u, 0x40000u | 0x8000u})
+        EXPECT_EQ(coWnd.GetColor(id), pDrawer->GetColor(id)) << std::hex << id;
+}
+
+class CoWndWithoutApplicationTest : public afxtest::AfxTest {};
+
+TEST_F(CoWndWithoutApplicationTest, WithoutADrawerTheColoursArePlainSystemColours) {
+    ASSERT_EQ(g_pThisAPP, nullptr);
+    CCoWnd coWnd;
+    EXPECT_EQ(coWnd.GetDrawer(), nullptr);
+    EXPECT_EQ(coWnd.GetColor(0x10001), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(coWnd.GetColor(0x20002), GetSysColor(COLOR_GRAYTEXT));
+    EXPECT_EQ(coWnd.GetColor(0xB0000), GetSysColor(COLOR_BTNSHADOW));
 }
 
 } // namespace
