@@ -130,7 +130,7 @@ int CDateTimeEditCtrl::CDateTimeEditCtrlCalendarWnd::OnCreatePopup() {
     m_pMonthCal = new CDateTimeEditCtrlMonthCalCtrl();
     if (!m_pMonthCal->Create(WS_CHILD | m_dwCalendarStyle, CRect(0, 0, 10, 10), this, kDateEditCalendarID))
         return -1;
-    m_pMonthCal->SetOwner(m_pOwner);
+    m_pMonthCal->m_hOwner = m_pOwner->m_hWnd;
     m_pMonthCal->SizeMinReq(FALSE);
     CRect rcCal;
     m_pMonthCal->GetWindowRect(&rcCal);
@@ -206,8 +206,8 @@ LRESULT CDateTimeEditCtrl::CDateTimeEditCtrlMonthCalCtrl::WindowProc(UINT messag
         const CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         if (!rc.PtInRect(pt)) {
             ::ReleaseCapture();
-            if (CWnd* pOwner = GetOwner())
-                pOwner->PostMessage(WM_DATEEDIT_CLOSECALENDAR, 0, 0);
+            if (::IsWindow(m_hOwner))
+                ::PostMessage(m_hOwner, WM_DATEEDIT_CLOSECALENDAR, 0, 0);
             return 0;
         }
         return CMonthCalCtrl::WindowProc(message, wParam, lParam);

@@ -589,7 +589,9 @@ int CDateTimeEditCtrl::OnCreateControl(LPCREATESTRUCT) {
     m_pButton->SetCoParent(this);
 
     const DWORD dwBase = GetStyle();
-    if (!m_pEdit->Create((dwBase & 0x18003DFF) | 0x44000000, CRect(0, 0, 0, 0), this, kDateEditPartID))
+    // Scrolling text: a narrow field must still take the whole date.
+    if (!m_pEdit->Create((dwBase & 0x18003DFF) | 0x44000000 | ES_AUTOHSCROLL, CRect(0, 0, 0, 0), this,
+                         kDateEditPartID))
         return -1;
     m_pEdit->ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
     int nYearDigits = 4;
@@ -1055,7 +1057,9 @@ LRESULT CDateTimeEditCtrl::CDateTimeEditCtrlEditCtrl::WindowProc(UINT message, W
             }
         }
         const LRESULT r = CFlatEdit::WindowProc(message, wParam, lParam);
-        m_pOwner->ReportChange();
+        // Enter and Escape make characters too; they change nothing.
+        if (c != u'\r' && c != 0x1B)
+            m_pOwner->ReportChange();
         return r;
     }
     case WM_KEYDOWN:

@@ -221,6 +221,7 @@ private:
 class CDateTimeEditCtrl::CDateTimeEditCtrlMonthCalCtrl : public CMonthCalCtrl {
 public:
     UINT m_nPassButtonDown = 0; // the button-down message let through once after a menu
+    HWND m_hOwner = nullptr;    // the date control, told when a click lands outside
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
