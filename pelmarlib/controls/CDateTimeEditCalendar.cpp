@@ -19,7 +19,8 @@ CxOleDateTime Day(int nYear, int nMonth, int nDay) {
 }
 
 bool IsButtonDown(UINT message) {
-    return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+    return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
+           message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
 }
 
 bool IsButtonUp(UINT message) {
@@ -197,7 +198,7 @@ LRESULT CDateTimeEditCtrl::CDateTimeEditCtrlCalendarWnd::WindowProc(UINT message
 
 LRESULT CDateTimeEditCtrl::CDateTimeEditCtrlMonthCalCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (IsButtonDown(message)) {
-        if (m_nPassButtonDown == message) {
+        if (m_nPassButtonDown != 0 && (m_nPassButtonDown == message || m_nPassButtonDown + 2 == message)) {
             m_nPassButtonDown = 0;
             return CMonthCalCtrl::WindowProc(message, wParam, lParam);
         }

@@ -265,7 +265,8 @@ LRESULT CALLBACK MonthCalWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(s->font);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: { // a quick second click on an arrow moves on again
         const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         RECT client{};
         GetClientRect(h, &client);
