@@ -175,7 +175,8 @@ BOOL CDateTimeEditCtrl::ConnectedItem_OnFieldChanged(LPCWSTR pszValue, CConnecte
         SetDate(date, 0);
         return 1;
     }
-    return 0;
+    // An emptied value is shown as such; answering 0 would keep it from the value's other controls.
+    return pszValue == nullptr || *pszValue == 0 ? 1 : 0;
 }
 
 void CDateTimeEditCtrl::SetDate(const CxOleDateTime& date, int bNotify) {
@@ -575,12 +576,13 @@ LRESULT CDateTimeEditCtrl::Recreate() {
     return 0;
 }
 
-int CDateTimeEditCtrl::OnCreateControl(LPCREATESTRUCT) {
+int CDateTimeEditCtrl::OnCreateControl(LPCREATESTRUCT lpcs) {
     m_bCreated = 1;
-    const DWORD dwStyle = GetStyle();
+    // The style asked for: the window takes WS_VISIBLE only after its creation.
+    const DWORD dwStyle = lpcs != nullptr ? static_cast<DWORD>(lpcs->style) : GetStyle();
     const DWORD dwLow = dwStyle & 0xFF;
     const BOOL bReadOnlyWish = (dwStyle & kStyleReadOnly) != 0;
-    ::SetWindowLong(m_hWnd, GWL_STYLE, static_cast<LONG>(dwStyle & ~0xFFu & ~kStyleReadOnly));
+    ::SetWindowLong(m_hWnd, GWL_STYLE, static_cast<LONG>(GetStyle() & ~0xFFu & ~kStyleReadOnly));
     m_bRightAlign = (dwLow & kStyleRightAlign) != 0;
 
     m_pEdit = new CDateTimeEditCtrlEditCtrl(this);
@@ -588,7 +590,7 @@ int CDateTimeEditCtrl::OnCreateControl(LPCREATESTRUCT) {
     m_pEdit->SetCoParent(this);
     m_pButton->SetCoParent(this);
 
-    const DWORD dwBase = GetStyle();
+    const DWORD dwBase = dwStyle & ~0xFFu & ~kStyleReadOnly;
     // Scrolling text: a narrow field must still take the whole date.
     if (!m_pEdit->Create((dwBase & 0x18003DFF) | 0x44000000 | ES_AUTOHSCROLL, CRect(0, 0, 0, 0), this,
                          kDateEditPartID))

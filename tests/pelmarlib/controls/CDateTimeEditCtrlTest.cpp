@@ -7,12 +7,15 @@
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <vector>
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/DataExchange.h"
 #include "platform/win/menu/MenuScript.h"
+#include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
@@ -613,6 +616,176 @@ TEST_F(DateEditTest, TheFormsDateExchangeReplacesItsItemWithTheDateField) {
     field->SetDate(CxOleDateTime(2021, 7, 9, 0, 0, 0), 0);
     EXPECT_TRUE(form.UpdateData(TRUE));
     EXPECT_EQ(value, CxOleDateTime(2021, 7, 9, 0, 0, 0));
+}
+
+} // namespace
+
+namespace {
+
+// ---- the control's other faces
+
+TEST_F(DateEditTest, ItAnswersItsInterfaceIds) {
+    Make();
+    EXPECT_EQ(date.GetBaseClass(19160), static_cast<void*>(&date));
+    EXPECT_EQ(date.GetBaseClass(19161), static_cast<void*>(&date));
+    EXPECT_EQ(date.GetBaseClass(19230), static_cast<void*>(static_cast<CWnd*>(&date)));
+    EXPECT_EQ(date.GetBaseClass(19151), static_cast<void*>(static_cast<CCoWnd*>(&date)));
+    EXPECT_EQ(date.GetBaseClass(19166), static_cast<void*>(static_cast<CxStateInString*>(&date)));
+    EXPECT_EQ(date.GetBaseClass(19187), static_cast<void*>(static_cast<CxEditControl*>(&date)));
+    EXPECT_EQ(date.GetBaseClass(19186), static_cast<void*>(static_cast<CxControl*>(&date)));
+    EXPECT_NE(date.GetBaseClass(19147), nullptr);
+    EXPECT_EQ(date.GetBaseClass(12345), nullptr);
+    EXPECT_EQ(date.ConnectedItem_GetWnd(), static_cast<CWnd*>(date.GetEditControl()));
+}
+
+TEST_F(DateEditTest, ABoundValueShowsItsDateInTheField) {
+    Make();
+    EXPECT_EQ(date.ConnectedItem_OnFieldChanged(u"2024-03-15", nullptr), 1);
+    EXPECT_EQ(Text(date), CString(u"15.03.2024"));
+    EXPECT_EQ(date.ConnectedItem_OnFieldChanged(u"no date", nullptr), 0);
+    // An emptied value empties the field and lets the value go on to its other controls.
+    EXPECT_EQ(date.ConnectedItem_OnFieldChanged(nullptr, nullptr), 1);
+    EXPECT_TRUE(Text(date).IsEmpty());
+}
+
+TEST_F(DateEditTest, DisablingTakesTheWholeFieldAndEnablingKeepsReadOnly) {
+    Make();
+    date.EnableWindow(FALSE);
+    EXPECT_FALSE(Edit().IsWindowEnabled());
+    EXPECT_FALSE(date.GetDlgItem(kDateEditDropButtonID)->IsWindowEnabled());
+    date.EnableWindow(TRUE);
+    EXPECT_TRUE(Edit().IsWindowEnabled());
+    EXPECT_TRUE(date.GetDlgItem(kDateEditDropButtonID)->IsWindowEnabled());
+
+    date.SetReadOnly(TRUE);
+    date.EnableWindow(FALSE);
+    date.EnableWindow(TRUE);
+    EXPECT_TRUE(Edit().IsWindowEnabled());
+    EXPECT_NE(Edit().GetStyle() & ES_READONLY, 0u);
+    EXPECT_FALSE(date.GetDlgItem(kDateEditDropButtonID)->IsWindowEnabled());
+}
+
+TEST_F(DateEditTest, TheFocusGoesToTheEditOrToTheButtonWhenNonEditable) {
+    Make();
+    date.SetDate(CxOleDateTime(2024, 3, 15, 0, 0, 0), 0);
+    date.SetFocus();
+    RunUntilIdle();
+    EXPECT_EQ(::GetFocus(), Edit().m_hWnd);
+    int nStart = -1;
+    int nEnd = -1;
+    Edit().GetSel(nStart, nEnd);
+    EXPECT_EQ(nStart, 0);
+    EXPECT_EQ(nEnd, 10);
+
+    other.SetFocus();
+    date.SetNonEditable(TRUE);
+    date.SetFocus();
+    RunUntilIdle();
+    EXPECT_EQ(::GetFocus(), date.GetDlgItem(kDateEditDropButtonID)->m_hWnd);
+    EXPECT_EQ(Edit().SendMessage(WM_GETDLGCODE), static_cast<LRESULT>(DLGC_STATIC));
+}
+
+TEST_F(DateEditTest, InACellItIsMadeForItsOwnerAndGivesTheDateAsText) {
+    CDateTimeEditCtrl cell;
+    EXPECT_EQ(cell.IOCreate(&form), 0);
+    ASSERT_NE(cell.m_hWnd, nullptr);
+    EXPECT_EQ(cell.GetDlgCtrlID(), -1);
+    EXPECT_EQ(cell.GetCoParent(), static_cast<CCoWnd*>(&form));
+    cell.IOSetObjectRect(CRect(20, 30, 140, 50));
+    CRect rc;
+    cell.IOGetNowRect(rc);
+    EXPECT_EQ(rc, CRect(20, 30, 140, 50));
+    cell.SetDate(CxOleDateTime(2024, 3, 15, 0, 0, 0), 0);
+    CString sText;
+    cell.IOGetText(sText);
+    EXPECT_EQ(sText, CString(u"15.03.2024"));
+    cell.IODestroy();
+    EXPECT_EQ(cell.m_hWnd, nullptr);
+}
+
+TEST_F(CalendarTest, TheDropButtonOpensItAndEnterClosesItKeepingTheChoice) {
+    Make();
+    EXPECT_TRUE(date.GetDlgItem(kDateEditDropButtonID)->IsWindowVisible());
+    EXPECT_TRUE(Edit().IsWindowVisible());
+    platform::test::Click(platform::test::ClientCenter(date.GetDlgItem(kDateEditDropButtonID)->m_hWnd));
+    RunUntilIdle();
+    ASSERT_TRUE(date.IsCalendarOpen());
+    EXPECT_EQ(::GetFocus(), Edit().m_hWnd);
+    platform::test::PressKey(VK_NEXT); // the calendar keeps the keys it is given
+    MonthCal()->SendMessage(WM_KEYDOWN, VK_RIGHT);
+    RunUntilIdle();
+    EXPECT_EQ(Text(date), CString(u"16.01.2024"));
+    platform::test::PressKey(VK_RETURN);
+    RunUntilIdle();
+    EXPECT_FALSE(date.IsCalendarOpen());
+    EXPECT_EQ(Text(date), CString(u"16.01.2024"));
+}
+
+TEST_F(CalendarTest, LosingTheApplicationOrModeClosesIt) {
+    Make();
+    date.SetDate(CxOleDateTime(2024, 1, 3, 0, 0, 0), 0);
+    OpenWithF4();
+    MonthCal()->SendMessage(WM_KEYDOWN, VK_RIGHT);
+    EXPECT_EQ(Text(date), CString(u"04.01.2024"));
+    ::SendMessage(::GetParent(MonthCal()->m_hWnd), WM_ACTIVATEAPP, FALSE, 0);
+    RunUntilIdle();
+    EXPECT_FALSE(date.IsCalendarOpen());
+    EXPECT_EQ(Text(date), CString(u"03.01.2024")) << "deactivation restores the text";
+
+    OpenWithF4();
+    date.SendMessage(WM_CANCELMODE);
+    EXPECT_FALSE(date.IsCalendarOpen());
+}
+
+TEST_F(DateEditTest, ThePeriodButtonRunsTheMenu) {
+    ASSERT_TRUE(partner.Create(WS_CHILD | WS_VISIBLE, CRect(10, 50, 110, 70), &form, 102));
+    date.EnablePeriod(102);
+    Make(0, CRect(120, 50, 220, 70));
+    platform::test::ScriptModal(platform::test::kModalPopupMenu,
+                                platform::test::ChooseMenuItemByText(u"За этот квартал"));
+    platform::test::Click(platform::test::ClientCenter(date.GetDlgItem(kDateEditPeriodButtonID)->m_hWnd));
+    RunUntilIdle();
+    EXPECT_EQ(partner.GetDate(), CxOleDateTime(2024, 1, 1, 0, 0, 0));
+    EXPECT_EQ(date.GetDate(), CxOleDateTime(2024, 3, 31, 0, 0, 0));
+}
+
+} // namespace
+
+namespace {
+
+COLORREF SurfacePixel(HWND top, int x, int y) {
+    std::vector<COLORREF> pixels;
+    SIZE size{};
+    if (!platform::GrabTopLevelWindowPixels(top, pixels, size) || x >= size.cx || y >= size.cy)
+        return CLR_INVALID;
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)];
+}
+
+std::filesystem::path OutputFolder() {
+    const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+    std::filesystem::create_directories(out);
+    return out;
+}
+
+TEST_F(CalendarTest, TheFieldShowsItsPartsAndTheGapInTheDialogColour) {
+    ASSERT_TRUE(partner.Create(WS_CHILD | WS_VISIBLE, CRect(10, 50, 110, 70), &form, 102));
+    date.EnablePeriod(102);
+    Make();
+    date.SetDate(CxOleDateTime(2024, 3, 15, 0, 0, 0), 0);
+    date.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RunUntilIdle();
+    // The field lies at (10, 10) of the pop-up: the edit up to x 58, the drop button from 59, and the
+    // one-pixel gap between them is the control's own background.
+    EXPECT_EQ(SurfacePixel(form.m_hWnd, 10 + 58, 20), app.GetColor(0x40000));
+    EXPECT_EQ(SurfacePixel(form.m_hWnd, 10 + 79, 20), app.GetColor(0x40000));
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(form.m_hWnd, (OutputFolder() / "DateEdit.png").string().c_str()));
+
+    OpenWithF4();
+    const HWND popup = ::GetParent(MonthCal()->m_hWnd);
+    RunUntilIdle();
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(popup, (OutputFolder() / "DateEditCalendar.png").string().c_str()));
+    date.DestroyCalendar(FALSE);
 }
 
 } // namespace
