@@ -251,7 +251,8 @@ void CPelmarApp::MakeInfoBarFonts() {
 }
 
 BOOL CPelmarApp::InitInstance() {
-    // The drawer and the splash window join the start-up with their classes.
+    // The drawer's pictures before any window paints; the splash window joins with its class.
+    m_pDrawer->Init();
     MakeInfoBarFonts();
     m_nFullEditLevel = ReadFullEditLevel();
     EnableTaskbarInteraction(TRUE);

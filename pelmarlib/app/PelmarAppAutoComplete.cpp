@@ -28,7 +28,8 @@ CPelmarApp::AccRegistry& CPelmarApp::Acc() {
     return *m_pAcc;
 }
 
-CAutoCompleteManager* CPelmarApp::AllocateACC(LPCWSTR pszName, CRuntimeClass* pClass, LPCWSTR pszDescription) {
+CAutoCompleteManager* CPelmarApp::AllocateACC(LPCWSTR pszName, CRuntimeClass* pClass,
+                                              LPCWSTR pszDescription) {
     const CString name(pszName != nullptr ? pszName : u"");
     AccRegistry& acc = Acc();
     for (const AccRegistry::Entry& e : acc.entries)

@@ -14,7 +14,8 @@
 namespace {
 
 constexpr UINT kListFont = 11;
-constexpr DWORD kListExStyle = 0x10188; // WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST
+constexpr DWORD kListExStyle =
+    0x10188; // WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST
 constexpr DWORD kListStyle = 0x90A00001; // WS_POPUP | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY
 
 CFont* ListFont() {
@@ -49,8 +50,7 @@ void CAutoCompleteListBox::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
 
 // ---- CAutoCompleteControl
 
-CAutoCompleteControl::CAutoCompleteControl()
-    : m_sDelimiters(u" .,=+*()!@#$%^&*\"'\n\r") {}
+CAutoCompleteControl::CAutoCompleteControl() : m_sDelimiters(u" .,=+*()!@#$%^&*\"'\n\r") {}
 
 CAutoCompleteControl::CAutoCompleteControl(const CAutoCompleteControl& src)
     : CBaseClass(src), m_pManager(src.m_pManager), m_nMaxVisibleRows(src.m_nMaxVisibleRows),
@@ -123,9 +123,11 @@ BOOL CAutoCompleteControl::ACCIsEndOfAutoADD(LPCWSTR pszText, int nPos) const {
     const CString add(m_pManager->GetAutoAddString());
     if (add.IsEmpty())
         return FALSE;
+    // Only a whole auto-add text before the position counts: near the start of the text a part of
+    // it would otherwise match the text's first characters.
     const CString text(pszText);
-    const int nStart = std::max(0, nPos - add.GetLength());
-    if (nStart + add.GetLength() > text.GetLength())
+    const int nStart = nPos - add.GetLength();
+    if (nStart < 0 || nPos > text.GetLength())
         return FALSE;
     return text.Mid(nStart, add.GetLength()) == add;
 }
@@ -161,7 +163,8 @@ void CAutoCompleteControl::ACCAddWord(LPCWSTR pszWord) {
         ++m_nBusy;
         const HWND hFocus = ::GetFocus();
         auto* pList = new CAutoCompleteListBox(this);
-        if (!pList->CreateEx(kListExStyle, u"ListBox", u"", kListStyle, CRect(0, 0, 0, 0), pEdit->GetParent(), 0)) {
+        if (!pList->CreateEx(kListExStyle, u"ListBox", u"", kListStyle, CRect(0, 0, 0, 0), pEdit->GetParent(),
+                             0)) {
             delete pList;
             --m_nBusy;
             return;
@@ -283,7 +286,9 @@ BOOL CAutoCompleteControl::ACCOnWndMsg(UINT message, WPARAM wParam, LPARAM lPara
                 return TRUE;
             }
         }
-        ACCOnUpdateAutoCompleteList();
+        // Making the popup list moves the focus for a moment; that is no leaving of the edit.
+        if (m_nBusy == 0)
+            ACCOnUpdateAutoCompleteList();
         return FALSE;
     }
     case WM_KEYDOWN:

@@ -101,8 +101,9 @@ BOOL CAutoCompleteManager::SelfRegExec(LONG nParam) {
 
 CString CAutoCompleteManager::GetAboutString() {
     CString text;
-    text.Format(Translate(u"Словарь автозаполнения \"%s\", версия %s", u"CAutoCompleteManager::GetAboutString"),
-                m_sDescription.GetString(), m_sVersion.GetString());
+    text.Format(
+        Translate(u"Словарь автозаполнения \"%s\", версия %s", u"CAutoCompleteManager::GetAboutString"),
+        m_sDescription.GetString(), m_sVersion.GetString());
     return text;
 }
 
@@ -172,7 +173,8 @@ BOOL CInMemoryAutoCompleteManager::OnApplyAutoCompleteAdd() {
     return TRUE;
 }
 
-BOOL CInMemoryAutoCompleteManager::OnEditBoxChange(CAutoCompleteControl* pControl, LPCWSTR pszText, CPoint pt) {
+BOOL CInMemoryAutoCompleteManager::OnEditBoxChange(CAutoCompleteControl* pControl, LPCWSTR pszText,
+                                                   CPoint pt) {
     if (!PopupEnabled() || pControl == nullptr)
         return FALSE;
     const CString text(pszText != nullptr ? pszText : u"");
@@ -298,7 +300,8 @@ BOOL CInMemoryAutoCompleteManager::SaveDictionary(LPCWSTR pszName) {
 
     CSSFile file;
     if (!file.CreateSSFile(path, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE)) {
-        Report(u"Ошибка создания файла словаря", u"CInMemoryAutoCompleteManager::SaveDictionary", GetLastError());
+        Report(u"Ошибка создания файла словаря", u"CInMemoryAutoCompleteManager::SaveDictionary",
+               GetLastError());
         return FALSE;
     }
     bool bWritten = false;

@@ -304,6 +304,14 @@ LRESULT CFlatEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CFlatEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    if (message == WM_KEYDOWN) {
+        m_bDropChar = 0;
+    } else if (message == WM_CHAR && m_bDropChar) {
+        m_bDropChar = 0;
+        if (pResult != nullptr)
+            *pResult = 0;
+        return TRUE;
+    }
     LRESULT lResult = 0;
     if (ACCOnWndMsg(message, wParam, lParam, &lResult)) {
         if (pResult != nullptr)
@@ -409,6 +417,7 @@ void CFlatEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
         // A layout that cannot be loaded must not make the field untypeable.
         if (m_hLayout != nullptr) {
             Beep();
+            m_bDropChar = 1;
             return;
         }
     }
@@ -479,7 +488,8 @@ void CFlatEdit::OnContextMenu(CWnd* pWnd, CPoint point) {
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(state(!bSelection || bReadOnly), WM_CUT,
                     Translate(u"Вырезать~Редактор,контекстное меню", kMenuKey));
-    menu.AppendMenu(state(!bSelection), WM_COPY, Translate(u"Копировать~Редактор,контекстное меню", kMenuKey));
+    menu.AppendMenu(state(!bSelection), WM_COPY,
+                    Translate(u"Копировать~Редактор,контекстное меню", kMenuKey));
     menu.AppendMenu(state(!::IsClipboardFormatAvailable(CF_TEXT) || bReadOnly), WM_PASTE,
                     Translate(u"Вставить~Редактор,контекстное меню", kMenuKey));
     menu.AppendMenu(state(!bSelection || bReadOnly), WM_CLEAR,
@@ -645,7 +655,8 @@ DX_RESULT CFlatEdit::SaveValue(CxString& sValue) {
             } else if ((f & dxRequired) != 0 && n == nEmpty) {
                 result = SISSetLastErrorRequiredField();
             } else if ((f & (dxNotNegative | dxYear)) != 0 && n < 0) {
-                result = SISSetLastError(Translate(u"Поле не может быть отрицательным.", u"msgFieldCantBeNegative"));
+                result = SISSetLastError(
+                    Translate(u"Поле не может быть отрицательным.", u"msgFieldCantBeNegative"));
             } else if ((f & dxYear) != 0) {
                 n = ExpandYear(n);
             }

@@ -63,11 +63,10 @@ public:
     void DisableAutoComplete(BOOL bActive);
     // Replaces the text with the completion and selects what was added after the selection start.
     void AutoComplete(LPCWSTR pszText);
-    // Looks the sounds up in the sound module; see the source for which failures count.
+    // Looks the sounds up in the sound module (type "WAVE"). TRUE when the first sound was found and
+    // no vertical or horizontal sound given was missing; only the scroll sounds are ever played.
     BOOL SetSounds(LPCWSTR pszFirst, LPCWSTR pszVertical, LPCWSTR pszHorizontal);
     BOOL SetResourceHandle(HINSTANCE hInstance);
-    // The type under which sounds are looked up; empty means "WAVE".
-    void SetSoundResourceType(LPCWSTR pszType) { m_sSoundType = pszType; }
 
     // ---- handlers that derived edits chain to
 
@@ -123,8 +122,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The end of the word before the caret (its index), or -1 when the caret does not stand right
-    // after a word's last character (end of text or a delimiter after it).
+    // The index of the character before the caret: -1 when there is none, -2 when the caret stands
+    // inside a word (the character after it is no delimiter).
     int WordEndBeforeCaret(const CString& sText);
     void LookUpWord();
     void ActivateFixedLayout();
@@ -152,4 +151,6 @@ private:
     void* m_hLayout = reinterpret_cast<void*>(static_cast<INT_PTR>(-1)); // the HKL last activated
     DWORD m_dwLangID = kFlatEditNoLanguage;
     int m_bLangTipShown = 0;
+    // The character the pump made of a key that only switched the layout.
+    int m_bDropChar = 0;
 };

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pelmarlib/core/BuiltinEnums.h"
+#include "pelmarlib/core/CEnum.h"
+
 namespace {
 
 BYTE MixChannel(int a, int b, double t) {
@@ -92,4 +95,33 @@ COLORREF HLS_Adjust(COLORREF c, double fHue, double fLight, double fSat) {
 
 COLORREF ChangeBright(COLORREF c, double fLight) {
     return HLS_Adjust(c, 0, fLight, 0);
+}
+
+void GetColorList(COLORLIST kind, CEnum* pList) {
+    if (pList == nullptr)
+        return;
+    xColors* pColors = g_pColors.Get();
+    for (POSITION pos = pColors->InitScan(); pColors->ScanNext(pos);) {
+        const sColors* pColor = pColors->Current(pos);
+        double h = 0;
+        double s = 0;
+        double l = 0;
+        RGB_to_HSL(static_cast<COLORREF>(pColor->ID), h, s, l);
+        bool bTaken = false;
+        switch (kind) {
+        case clLight:
+            bTaken = l > 0.6;
+            break;
+        case clDark:
+            bTaken = l < 0.4;
+            break;
+        case clNearlyWhite:
+            bTaken = l > 0.95;
+            break;
+        default:
+            break;
+        }
+        if (bTaken)
+            pList->Add(static_cast<int>(pColor->ID), pColor->Title, u"", pColor->Name);
+    }
 }

@@ -66,6 +66,17 @@ COLORREF CCoWnd::GetColor(DWORD nColorID) const {
     return m_pDrawer != nullptr ? m_pDrawer->GetColor(nColorID) : PlainThemeColor(nColorID);
 }
 
+void CCoWnd::DrawBackground(CDC* pDC, CRect& rect, CImage* pPicture) {
+    // Without a picture the drawer would paint a gradient from black to black.
+    if (m_pDrawer != nullptr && pPicture != nullptr)
+        m_pDrawer->DrawBackgroundInt(pDC, rect, pPicture, 0, 0);
+}
+
+void CCoWnd::DrawBackground(CDC* pDC, CRect& rect, UINT nID) {
+    if (m_pDrawer != nullptr)
+        m_pDrawer->DrawBackground(pDC, rect, nID);
+}
+
 bool CCoWnd::IsLiveCoWnd(const CCoWnd* pCoWnd) {
     return pCoWnd != nullptr && LiveCoWnds().count(pCoWnd) != 0;
 }

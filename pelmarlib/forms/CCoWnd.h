@@ -16,7 +16,13 @@
 #include "platform/afx/CWnd.h"
 #include "platform/afx/collections/CMap.h"
 
+class CDC;
 class CDrawer;
+class CRect;
+namespace ATL {
+class CImage;
+}
+using ATL::CImage;
 class CMenu;
 class CStringArrayX;
 
@@ -186,6 +192,11 @@ public:
 
     // The drawer's colour of the id; without a drawer the plain system colour.
     COLORREF GetColor(DWORD nColorID) const;
+    // The picture stretched over the rectangle (an empty one paints nothing); nothing without a
+    // picture or a drawer.
+    void DrawBackground(CDC* pDC, CRect& rect, CImage* pPicture);
+    // A themed background of an xDrawBackground id; nothing without a drawer.
+    void DrawBackground(CDC* pDC, CRect& rect, UINT nID);
     // The drawer taken from the application when the co-window was made; null without one.
     CDrawer* GetDrawer() const { return m_pDrawer; }
 

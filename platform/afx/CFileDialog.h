@@ -3,6 +3,11 @@
 // framework's form ("Texts (*.txt)|*.txt|All files (*.*)|*.*||") and handed on as NUL-separated
 // pairs. For several files (OFN_ALLOWMULTISELECT) point m_ofn.lpstrFile at a larger buffer and walk
 // the choice with GetStartPosition / GetNextPathName.
+//
+// While the picker runs, the dialog object is the picker's hook window (the picker's window is its
+// parent): OnInitDialog, then OnFolderChange and OnInitDone, and OnFileNameChange whenever the
+// chosen name changes. There GetPathName, GetFileName and GetFolderPath ask the picker, and
+// SetControlText and HideControl change its controls.
 
 #include <string>
 
@@ -27,13 +32,28 @@ public:
     CString GetFileExt() const;
     CString GetFolderPath() const;
     // Null when nothing was chosen.
+    // (While the picker runs: the picker's current name and folder.)
     POSITION GetStartPosition() const;
     // The full path at pos; pos moves to the next one, null after the last.
     CString GetNextPathName(POSITION& pos) const;
 
+    // Changes the picker's control (IDOK, IDCANCEL, edt1, stc3) while it runs.
+    void SetControlText(int nID, LPCTSTR lpsz);
+    void HideControl(int nID);
+
+    OPENFILENAMEW& GetOFN() { return m_ofn; }
+    const OPENFILENAMEW& GetOFN() const { return m_ofn; }
+
     OPENFILENAMEW m_ofn{};
 
 protected:
+    // The picker's notifications.
+    virtual void OnInitDone();
+    virtual void OnFileNameChange();
+    virtual void OnFolderChange();
+    virtual void OnTypeChange();
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
     BOOL m_bOpenFileDialog;
     TCHAR m_szFileName[MAX_PATH]{};
 
@@ -42,4 +62,7 @@ private:
     std::u16string m_strFilter; // NUL pairs, two NULs at the end
     // Whether the buffer holds "folder\0name\0name\0\0" rather than one path.
     bool HoldsSeveral() const;
+    // The text a CDM_ query of the running picker answers.
+    CString AskPicker(UINT message) const;
+    friend UINT_PTR CALLBACK AfxFileDialogHook(HWND, UINT, WPARAM, LPARAM);
 };

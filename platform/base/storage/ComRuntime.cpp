@@ -26,7 +26,45 @@ std::vector<ClassEntry>& Classes() {
     return classes;
 }
 
+class TaskAllocator final : public IMalloc {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (ppv == nullptr) {
+            return E_POINTER;
+        }
+        if (riid == IID_IUnknown || riid == IID_IMalloc) {
+            *ppv = static_cast<IMalloc*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    void* Alloc(SIZE_T cb) override { return CoTaskMemAlloc(cb); }
+    void* Realloc(void* pv, SIZE_T cb) override { return CoTaskMemRealloc(pv, cb); }
+    void Free(void* pv) override { CoTaskMemFree(pv); }
+    SIZE_T GetSize(void*) override { return static_cast<SIZE_T>(-1); }
+    int DidAlloc(void*) override { return -1; }
+    void HeapMinimize() override {}
+};
+
 } // namespace
+
+const IID IID_IMalloc = {0x00000002, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+HRESULT CoGetMalloc(DWORD dwMemContext, LPMALLOC* ppMalloc) {
+    if (ppMalloc == nullptr) {
+        return E_POINTER;
+    }
+    static TaskAllocator allocator;
+    if (dwMemContext != 1) {
+        *ppMalloc = nullptr;
+        return E_INVALIDARG;
+    }
+    *ppMalloc = &allocator;
+    return S_OK;
+}
 
 HRESULT CoInitializeEx(LPVOID /*pvReserved*/, DWORD dwCoInit) {
     const DWORD model = dwCoInit & COINIT_APARTMENTTHREADED;

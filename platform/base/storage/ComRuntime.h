@@ -35,6 +35,25 @@ void CoUninitialize();
 // object lacks riid. *ppv is null on every failure.
 HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
 
+// The task allocator as an object (CoTaskMemAlloc, CoTaskMemRealloc and CoTaskMemFree). One
+// shared object; AddRef and Release do nothing that matters. GetSize is not known: (SIZE_T)-1.
+struct IMalloc : public IUnknown {
+    virtual void* Alloc(SIZE_T cb) = 0;
+    virtual void* Realloc(void* pv, SIZE_T cb) = 0;
+    virtual void Free(void* pv) = 0;
+    virtual SIZE_T GetSize(void* pv) = 0;
+    virtual int DidAlloc(void* pv) = 0; // -1: cannot tell
+    virtual void HeapMinimize() = 0;
+
+protected:
+    ~IMalloc() = default;
+};
+typedef IMalloc* LPMALLOC;
+extern const IID IID_IMalloc;
+
+// dwMemContext must be 1 (MEMCTX_TASK); E_INVALIDARG otherwise.
+HRESULT CoGetMalloc(DWORD dwMemContext, LPMALLOC* ppMalloc);
+
 namespace platform {
 
 // Makes a new object and hands out riid of it (with QueryInterface's result and rules).

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/win/WinApi.h"
 #include "platform/win/res/ImageDecode.h"
 
 namespace {
@@ -17,6 +18,7 @@ bool HasSignature(const BYTE* p, DWORD n, const char* magic, DWORD len) {
 
 struct CxImageA::Data {
     QImage image;
+    bool bAlpha = false;
 };
 
 CxImageA::CxImageA() : m_data(std::make_unique<Data>()) {}
@@ -50,6 +52,7 @@ bool CxImageA::Decode(const BYTE* pData, DWORD nSize, int nType) {
     if (!ok || image.isNull()) {
         return false;
     }
+    m_data->bAlpha = image.hasAlphaChannel();
     m_data->image = image.convertToFormat(QImage::Format_ARGB32);
     return true;
 }
@@ -73,4 +76,28 @@ COLORREF CxImageA::GetPixelColor(int x, int y) const {
     }
     const QRgb p = im.pixel(x, y);
     return static_cast<COLORREF>(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16));
+}
+
+bool CxImageA::Draw(HDC hDC, const RECT& rc) const {
+    const QImage& im = m_data->image;
+    if (hDC == nullptr || im.isNull())
+        return false;
+    HBITMAP hBitmap = platform::gdi::CreateBitmapFromImage(im);
+    if (hBitmap == nullptr)
+        return false;
+    HDC hMem = ::CreateCompatibleDC(hDC);
+    HGDIOBJ hOld = ::SelectObject(hMem, reinterpret_cast<HGDIOBJ>(hBitmap));
+    const int cx = rc.right - rc.left;
+    const int cy = rc.bottom - rc.top;
+    BOOL ok = FALSE;
+    if (m_data->bAlpha) {
+        const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        ok = ::AlphaBlend(hDC, rc.left, rc.top, cx, cy, hMem, 0, 0, im.width(), im.height(), blend);
+    } else {
+        ok = ::StretchBlt(hDC, rc.left, rc.top, cx, cy, hMem, 0, 0, im.width(), im.height(), SRCCOPY);
+    }
+    ::SelectObject(hMem, hOld);
+    ::DeleteDC(hMem);
+    ::DeleteObject(hBitmap);
+    return ok != FALSE;
 }

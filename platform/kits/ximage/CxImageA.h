@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/base/Types.h"
+#include "platform/win/Handles.h"
 
 // The component's format numbers.
 enum imageTypes {
@@ -30,6 +31,9 @@ public:
     DWORD GetHeight() const;
     // The pixel's colour; 0 outside the picture.
     COLORREF GetPixelColor(int x, int y) const;
+    // Draws the whole picture stretched over the rectangle (in the DC's stretch mode), blended
+    // where the picture is transparent; false without a picture or a DC.
+    bool Draw(HDC hDC, const RECT& rc) const;
 
 private:
     struct Data;

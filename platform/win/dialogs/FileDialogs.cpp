@@ -64,21 +64,238 @@ struct PickerData {
     PickerRequest* request = nullptr;
     bool ended = false;
     bool accepted = false;
+    LPOPENFILENAMEW ofn = nullptr; // the caller's record of a file picker
+    LPBROWSEINFOW bi = nullptr;    // the caller's record of the folder browser
+    HWND hookDlg = nullptr;        // the hook's child dialog
+    bool settingName = false;      // the picker itself is writing the name text
+    bool selectionSent = false;    // BFFM_SELCHANGED went out during this run
 };
+
+// An ID list is a block of CoTaskMemAlloc holding the folder's full path, NUL-terminated.
+PIDLIST_ABSOLUTE MakeIdList(const std::u16string& path) {
+    auto* block = static_cast<char16_t*>(CoTaskMemAlloc((path.size() + 1) * sizeof(char16_t)));
+    if (block != nullptr) {
+        std::copy(path.begin(), path.end(), block);
+        block[path.size()] = u'\0';
+    }
+    return reinterpret_cast<PIDLIST_ABSOLUTE>(block);
+}
+
+void CallBrowser(HWND dlg, PickerData& d, UINT msg, const std::u16string* selection) {
+    if (d.bi == nullptr || d.bi->lpfn == nullptr) {
+        return;
+    }
+    PIDLIST_ABSOLUTE pidl = selection != nullptr ? MakeIdList(*selection) : nullptr;
+    if (msg == BFFM_SELCHANGED) {
+        d.selectionSent = true;
+    }
+    d.bi->lpfn(dlg, msg, reinterpret_cast<LPARAM>(pidl), d.bi->lParam);
+    CoTaskMemFree(pidl);
+}
+
+std::u16string WithoutTrailingSeparator(std::u16string p);
+
+// The existing folder a text names (relative names start at the browser's folder); empty if none.
+std::u16string ExistingFolder(const PickerData& d, const std::u16string& text) {
+    if (text.empty()) {
+        return std::u16string();
+    }
+    std::u16string path = text;
+    if (!(text.size() >= 2 && text[1] == u':') && text[0] != u'\\') {
+        const std::u16string& base = d.request->initialFolder;
+        path = base.ends_with(u'\\') ? base + text : base + u"\\" + text;
+    }
+    std::u16string full;
+    platform::NativePath native;
+    const DWORD lastError = GetLastError();
+    const bool ok = platform::GetFullWindowsPath(path, full) && platform::ToNativePath(full, native) &&
+                    native.isDirectory;
+    SetLastError(lastError);
+    return ok ? WithoutTrailingSeparator(full) : std::u16string();
+}
+
+// BFFM_SETSELECTION: an existing folder becomes the browser's folder and its text.
+void SelectFolder(HWND dlg, PickerData& d, const std::u16string& text) {
+    const std::u16string folder = ExistingFolder(d, text);
+    if (folder.empty()) {
+        return;
+    }
+    d.request->initialFolder = folder;
+    d.settingName = true;
+    SetDlgItemText(dlg, kPathEdit, folder.c_str());
+    d.settingName = false;
+    CallBrowser(dlg, d, BFFM_SELCHANGED, &folder);
+}
+
+// The browser's answers to the BFFM_ messages; false for other messages.
+bool AnswerBrowserMessage(HWND dlg, PickerData& d, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case BFFM_SETSELECTIONW:
+        if (lParam != 0) {
+            SelectFolder(dlg, d, reinterpret_cast<const char16_t*>(lParam)); // a path, or our ID list's
+        }
+        (void)wParam;
+        return true;
+    case BFFM_ENABLEOK:
+        EnableWindow(GetDlgItem(dlg, IDOK), lParam != 0);
+        return true;
+    case BFFM_SETOKTEXT:
+        if (lParam != 0) {
+            SetDlgItemText(dlg, IDOK, reinterpret_cast<LPCWSTR>(lParam));
+        }
+        return true;
+    case BFFM_SETSTATUSTEXTW:
+    case BFFM_SETEXPANDED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The hooks of the child dialogs alive on this thread; a child is bound on its first message.
+thread_local std::vector<std::pair<HWND, LPOFNHOOKPROC>> t_hooks;
+thread_local LPOFNHOOKPROC t_pendingHook = nullptr;
+
+INT_PTR CALLBACK HookThunk(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto it = std::find_if(t_hooks.begin(), t_hooks.end(), [dlg](const auto& e) { return e.first == dlg; });
+    LPOFNHOOKPROC hook = nullptr;
+    if (it != t_hooks.end()) {
+        hook = it->second;
+    } else if (t_pendingHook != nullptr) {
+        hook = t_pendingHook;
+        t_pendingHook = nullptr;
+        t_hooks.emplace_back(dlg, hook);
+    }
+    if (hook == nullptr) {
+        return FALSE;
+    }
+    const INT_PTR result = static_cast<INT_PTR>(hook(dlg, msg, wParam, lParam));
+    if (msg == WM_NCDESTROY) {
+        std::erase_if(t_hooks, [dlg](const auto& e) { return e.first == dlg; });
+    }
+    return result;
+}
+
+void NotifyHook(HWND picker, PickerData& d, UINT code) {
+    if (d.hookDlg == nullptr || !IsWindow(d.hookDlg)) {
+        return;
+    }
+    OFNOTIFYW n{};
+    n.hdr.hwndFrom = picker;
+    n.hdr.idFrom = 0;
+    n.hdr.code = code;
+    n.lpOFN = d.ofn;
+    SendMessage(d.hookDlg, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+}
+
+std::u16string NameText(HWND picker) {
+    HWND edit = GetDlgItem(picker, kPathEdit);
+    std::u16string text(static_cast<size_t>(GetWindowTextLength(edit)) + 1, u'\0');
+    text.resize(static_cast<size_t>(GetWindowText(edit, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// A text query's answer: the size needed with the terminator; copied only when it fits.
+LRESULT AnswerText(const std::u16string& text, WPARAM size, LPARAM buffer) {
+    auto* out = reinterpret_cast<char16_t*>(buffer);
+    if (out != nullptr && text.size() < size) {
+        std::copy(text.begin(), text.end(), out);
+        out[text.size()] = u'\0';
+    }
+    return static_cast<LRESULT>(text.size() + 1);
+}
+
+bool IsAbsolute(const std::u16string& p);
+
+// The picker's answers to the CDM_ messages; false for other messages.
+bool AnswerPickerQuery(HWND dlg, const PickerData& d, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    const std::u16string& folder = d.request->initialFolder;
+    switch (msg) {
+    case CDM_GETSPEC:
+        result = AnswerText(NameText(dlg), wParam, lParam);
+        return true;
+    case CDM_GETFOLDERPATH:
+        result = AnswerText(folder, wParam, lParam);
+        return true;
+    case CDM_GETFILEPATH: {
+        const std::u16string name = NameText(dlg);
+        std::u16string path = name;
+        if (!IsAbsolute(name)) {
+            path = folder.ends_with(u'\\') ? folder + name : folder + u"\\" + name;
+        }
+        result = AnswerText(path, wParam, lParam);
+        return true;
+    }
+    case CDM_SETCONTROLTEXT:
+        result = SetDlgItemText(dlg, static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam));
+        return true;
+    case CDM_HIDECONTROL:
+        if (HWND item = GetDlgItem(dlg, static_cast<int>(wParam))) {
+            ShowWindow(item, SW_HIDE);
+        }
+        result = 0;
+        return true;
+    case CDM_GETFOLDERIDLIST:
+    case CDM_SETDEFEXT:
+        result = -1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The name text for a choice: one name as given, several as "a" "b" (names only).
+std::u16string ChoiceText(const std::vector<std::u16string>& chosen) {
+    if (chosen.size() == 1) {
+        return chosen.front();
+    }
+    std::u16string text;
+    for (const std::u16string& p : chosen) {
+        const size_t slash = p.find_last_of(u'\\');
+        if (!text.empty()) {
+            text += u' ';
+        }
+        text += u'"';
+        text += slash == std::u16string::npos ? p : p.substr(slash + 1);
+        text += u'"';
+    }
+    return text;
+}
 
 INT_PTR CALLBACK PickerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* d = reinterpret_cast<PickerData*>(GetWindowLongPtr(dlg, DWLP_USER));
+    LRESULT answer = 0;
+    if (d != nullptr && d->ofn != nullptr && AnswerPickerQuery(dlg, *d, msg, wParam, lParam, answer)) {
+        SetWindowLongPtr(dlg, DWLP_MSGRESULT, answer);
+        return TRUE;
+    }
+    if (d != nullptr && d->bi != nullptr && AnswerBrowserMessage(dlg, *d, msg, wParam, lParam)) {
+        SetWindowLongPtr(dlg, DWLP_MSGRESULT, 0);
+        return TRUE;
+    }
     switch (msg) {
     case WM_INITDIALOG: {
         d = reinterpret_cast<PickerData*>(lParam);
         SetWindowLongPtr(dlg, DWLP_USER, lParam);
         const PickerRequest& r = *d->request;
+        d->settingName = true;
         SetDlgItemText(dlg, kPathEdit,
                        r.kind == PickerRequest::Kind::Folder ? r.initialFolder.c_str() : r.fileName.c_str());
+        d->settingName = false;
         return TRUE;
     }
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
+        if (d != nullptr && id == kPathEdit && HIWORD(wParam) == EN_CHANGE && !d->settingName) {
+            NotifyHook(dlg, *d, CDN_SELCHANGE);
+            if (d->bi != nullptr) {
+                const std::u16string typed = ExistingFolder(*d, NameText(dlg));
+                if (!typed.empty()) {
+                    CallBrowser(dlg, *d, BFFM_SELCHANGED, &typed);
+                }
+            }
+            return TRUE;
+        }
         if (d == nullptr || d->ended || (id != IDOK && id != IDCANCEL)) {
             return FALSE;
         }
@@ -102,8 +319,26 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// The hook's empty child dialog, made the explorer way; null without a hook.
+HWND MakeHookDialog(HWND picker, LPOPENFILENAMEW ofn) {
+    if (ofn == nullptr || (ofn->Flags & OFN_ENABLEHOOK) == 0 || ofn->lpfnHook == nullptr) {
+        return nullptr;
+    }
+    const DLGTEMPLATE child{.style = WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_3DLOOK,
+                            .exStyle = WS_EX_CONTROLPARENT,
+                            .x = 0,
+                            .y = 0,
+                            .cx = 0,
+                            .cy = 0};
+    t_pendingHook = ofn->lpfnHook;
+    // WM_INITDIALOG carries the caller's record, as the hook expects.
+    HWND hook = CreateDialogIndirectParam(nullptr, &child, picker, &HookThunk, reinterpret_cast<LPARAM>(ofn));
+    t_pendingHook = nullptr;
+    return hook;
+}
+
 // One run of the picker's window; false on cancel (a failure to create it included).
-bool RunPickerWindow(PickerRequest& r, HWND owner) {
+bool RunPickerWindow(PickerRequest& r, HWND owner, LPOPENFILENAMEW ofn, LPBROWSEINFOW bi) {
     static const DLGITEMTEMPLATE kItems[] = {
         {u"STATIC", nullptr, kPathLabel, SS_LEFT, 0, 7, 9, 226, 8},
         {u"EDIT", u"", kPathEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 7, 20, 226, 12},
@@ -125,6 +360,8 @@ bool RunPickerWindow(PickerRequest& r, HWND owner) {
                            .itemCount = std::size(kItems)};
     PickerData d;
     d.request = &r;
+    d.ofn = ofn;
+    d.bi = bi;
     r.chosen.clear();
     HWND focusBefore = GetFocus();
     HWND dlg = CreateDialogIndirectParam(nullptr, &tmpl, owner, &PickerProc, reinterpret_cast<LPARAM>(&d));
@@ -140,17 +377,44 @@ bool RunPickerWindow(PickerRequest& r, HWND owner) {
                                                                  : Text(u"Сохранить", u"Save"))
                                 .c_str());
     SetDlgItemText(dlg, IDCANCEL, Text(u"Отмена", u"Cancel").c_str());
+    d.hookDlg = MakeHookDialog(dlg, ofn);
+    NotifyHook(dlg, d, CDN_FOLDERCHANGE);
+    NotifyHook(dlg, d, CDN_INITDONE);
+    CallBrowser(dlg, d, BFFM_INITIALIZED, nullptr);
+    if (d.bi != nullptr && !d.selectionSent) {
+        const std::u16string start = r.initialFolder;
+        CallBrowser(dlg, d, BFFM_SELCHANGED, &start);
+    }
+    if (!IsWindow(dlg)) {
+        return false;
+    }
+    const std::u16string scriptCaption = r.initialFolder; // the callbacks may move the folder later
     platform::ModalLoop loop;
     loop.kind = folder ? platform::test::kModalFolderPicker : platform::test::kModalFilePicker;
     loop.keepRunning = [&] { return !d.ended && IsWindow(dlg); };
     loop.scriptText = title.c_str();
-    loop.scriptCaption = r.initialFolder.c_str();
+    loop.scriptCaption = scriptCaption.c_str();
     loop.scriptFlags = r.flags;
     loop.scriptDetails = &r;
     loop.onScripted = [&](INT_PTR answer) {
         if (!d.ended) {
             d.ended = true;
             d.accepted = answer == IDOK && !r.chosen.empty();
+            if (d.accepted && d.hookDlg != nullptr && IsWindow(dlg)) {
+                // The responder's choice is the selection the hook sees before it is taken.
+                d.settingName = true;
+                SetDlgItemText(dlg, kPathEdit, ChoiceText(r.chosen).c_str());
+                d.settingName = false;
+                NotifyHook(dlg, d, CDN_SELCHANGE);
+            }
+            if (d.accepted && d.bi != nullptr && IsWindow(dlg)) {
+                const std::u16string chosen = ExistingFolder(d, r.chosen.front());
+                if (!chosen.empty()) {
+                    CallBrowser(dlg, d, BFFM_SELCHANGED, &chosen);
+                }
+                // The callback may have disabled OK for this folder: then it cannot be taken.
+                d.accepted = IsWindow(dlg) && IsWindowEnabled(GetDlgItem(dlg, IDOK));
+            }
         }
     };
     const bool accepted =
@@ -186,13 +450,14 @@ int Warn(HWND owner, const std::u16string& path, const std::u16string& text, con
 enum class Outcome { Accepted, Cancelled, Failed };
 
 // Runs the picker until a choice passes the rules or it is cancelled; r.chosen then holds full paths.
-Outcome Choose(PickerRequest& r, HWND owner, LPCWSTR defExt) {
+Outcome Choose(PickerRequest& r, HWND owner, LPCWSTR defExt, LPOPENFILENAMEW ofn = nullptr,
+               LPBROWSEINFOW bi = nullptr) {
     const std::u16string caption = r.title.empty() ? DefaultTitle(r.kind) : r.title;
     const bool folder = r.kind == PickerRequest::Kind::Folder;
     const bool mustExist = folder || (r.flags & OFN_FILEMUSTEXIST) != 0;
     const bool pathMustExist = mustExist || (r.flags & OFN_PATHMUSTEXIST) != 0;
     for (;;) {
-        if (!RunPickerWindow(r, owner)) {
+        if (!RunPickerWindow(r, owner, ofn, bi)) {
             return Outcome::Cancelled;
         }
         if (r.chosen.size() > 1 && (folder || (r.flags & OFN_ALLOWMULTISELECT) == 0)) {
@@ -319,7 +584,7 @@ BOOL RunFilePicker(LPOPENFILENAMEW ofn, PickerRequest::Kind kind) {
     HWND owner = ofn->hwndOwner != nullptr && IsWindow(ofn->hwndOwner) ? GetAncestor(ofn->hwndOwner, GA_ROOT)
                                                                        : nullptr;
     const DWORD lastError = GetLastError();
-    const Outcome outcome = Choose(r, owner, ofn->lpstrDefExt);
+    const Outcome outcome = Choose(r, owner, ofn->lpstrDefExt, ofn);
     SetLastError(lastError);
     if (outcome != Outcome::Accepted) {
         t_lastError = outcome == Outcome::Failed ? CDERR_DIALOGFAILURE : 0;
@@ -381,7 +646,6 @@ DWORD CommDlgExtendedError() {
     return t_lastError;
 }
 
-// An ID list is a block of CoTaskMemAlloc holding the folder's full path, NUL-terminated.
 PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi) {
     if (lpbi == nullptr) {
         return nullptr;
@@ -391,22 +655,24 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi) {
     r.title = lpbi->lpszTitle != nullptr ? lpbi->lpszTitle : u"";
     r.flags = lpbi->ulFlags;
     r.initialFolder = WithoutTrailingSeparator(platform::GetCurrentFolder());
+    if (lpbi->pidlRoot != nullptr) {
+        r.initialFolder = WithoutTrailingSeparator(reinterpret_cast<const char16_t*>(lpbi->pidlRoot));
+    }
     HWND owner = lpbi->hwndOwner != nullptr && IsWindow(lpbi->hwndOwner)
                      ? GetAncestor(lpbi->hwndOwner, GA_ROOT)
                      : nullptr;
     const DWORD lastError = GetLastError();
-    const Outcome outcome = Choose(r, owner, nullptr);
+    const Outcome outcome = Choose(r, owner, nullptr, nullptr, lpbi);
     SetLastError(lastError);
     if (outcome != Outcome::Accepted) {
         return nullptr;
     }
     const std::u16string& path = r.chosen.front();
-    auto* block = static_cast<char16_t*>(CoTaskMemAlloc((path.size() + 1) * sizeof(char16_t)));
+    PIDLIST_ABSOLUTE block = MakeIdList(path);
     if (block == nullptr) {
         return nullptr;
     }
-    std::copy(path.begin(), path.end(), block);
-    block[path.size()] = u'\0';
+    lpbi->iImage = 0;
     if (lpbi->pszDisplayName != nullptr) {
         const size_t start = NameStart(path);
         std::u16string name = start < path.size() ? path.substr(start) : path;
@@ -414,7 +680,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi) {
         std::copy(name.begin(), name.end(), lpbi->pszDisplayName);
         lpbi->pszDisplayName[name.size()] = u'\0';
     }
-    return reinterpret_cast<PIDLIST_ABSOLUTE>(block);
+    return block;
 }
 
 BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR pszPath) {
@@ -433,4 +699,36 @@ BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR pszPath) {
     }
     std::copy(path, path + length + 1, pszPath);
     return TRUE;
+}
+
+HRESULT SHParseDisplayName(LPCWSTR pszName, void* /*pbc*/, PIDLIST_ABSOLUTE* ppidl, ULONG /*sfgaoIn*/,
+                           ULONG* psfgaoOut) {
+    if (ppidl == nullptr) {
+        return E_POINTER;
+    }
+    *ppidl = nullptr;
+    if (psfgaoOut != nullptr) {
+        *psfgaoOut = 0;
+    }
+    if (pszName == nullptr) {
+        return E_INVALIDARG;
+    }
+    const DWORD lastError = GetLastError();
+    platform::NativePath native;
+    HRESULT hr = S_OK;
+    if (!platform::ToNativePath(pszName, native)) {
+        hr = HRESULT_FROM_WIN32(GetLastError());
+    } else if (!native.exists) {
+        hr = HRESULT_FROM_WIN32(native.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    }
+    SetLastError(lastError);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    *ppidl = MakeIdList(WithoutTrailingSeparator(platform::FromNativePath(native.path))); // names as on disk
+    return *ppidl != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT SHGetMalloc(LPMALLOC* ppMalloc) {
+    return CoGetMalloc(1, ppMalloc);
 }

@@ -8,6 +8,8 @@
 #include "platform/win/menu/Menu.h"
 #include "platform/win/msg/ThreadQueue.h"
 #include "platform/win/msg/WindowsHooks.h"
+#include "platform/win/input/KeyboardLayout.h"
+#include "platform/win/shell/DropFiles.h"
 #include "platform/win/sys/SystemTables.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/window/WindowObject.h"
@@ -57,6 +59,7 @@ void ResetWindowSystem() {
     ResetInputState();
     ResetFocusGlobals();
     ResetCursorState();
+    platform::ResetKeyboardLayouts();
     platform::ResetSystemTables();
 }
 
@@ -178,6 +181,10 @@ void MouseUp(POINT screen, int button) {
 void Click(POINT screen, int button) {
     MouseDown(screen, button);
     MouseUp(screen, button);
+}
+
+bool DropFiles(POINT screen, const std::vector<std::u16string>& paths) {
+    return platform::DropFilesAt(screen, paths);
 }
 
 void Wheel(POINT screen, int delta) {

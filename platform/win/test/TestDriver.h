@@ -3,6 +3,9 @@
 // (DispatchOne, RunUntilIdle), the manual clock that drives timers (AdvanceClock) and input injected
 // through the queue as the desktop would deliver it. Scripts for modal loops are in ModalScript.h.
 
+#include <string>
+#include <vector>
+
 #include "platform/win/Handles.h"
 
 namespace platform::test {
@@ -54,6 +57,10 @@ void MouseDown(POINT screen, int button = 0);
 void MouseUp(POINT screen, int button = 0);
 void Click(POINT screen, int button = 0);
 void Wheel(POINT screen, int delta);
+// Files dropped at a screen point as the desktop drops them (paths in Windows form): WM_DROPFILES is
+// posted to the window that accepts them there (see platform/win/shell/DropFiles.h); false when none
+// does.
+bool DropFiles(POINT screen, const std::vector<std::u16string>& paths);
 // The centre of a window's client area in screen coordinates.
 POINT ClientCenter(HWND hwnd);
 

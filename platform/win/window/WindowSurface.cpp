@@ -7,6 +7,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QPixmap>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -22,6 +27,8 @@
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/msg/ThreadQueue.h"
 #include "platform/win/res/Icons.h"
+#include "platform/base/fs/PathMap.h"
+#include "platform/win/shell/DropFiles.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/NonClient.h"
 #include "platform/win/window/WindowObject.h"
@@ -102,6 +109,7 @@ public:
         setAttribute(Qt::WA_InputMethodEnabled);
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
+        setAcceptDrops(true);
     }
 
     HWND hwnd() const { return m_hwnd; }
@@ -153,6 +161,30 @@ protected:
 
     bool focusNextPrevChild(bool) override { return false; } // Tab is the dialog manager's
 
+    // Local files may be dropped; which window takes them (if any) is found on the window's thread,
+    // since hit testing runs window procedures.
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (!LocalFiles(e->mimeData()).empty()) {
+            e->acceptProposedAction();
+        }
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        if (!LocalFiles(e->mimeData()).empty()) {
+            e->acceptProposedAction();
+        }
+    }
+    void dropEvent(QDropEvent* e) override {
+        std::vector<std::u16string> paths = LocalFiles(e->mimeData());
+        if (paths.empty()) {
+            return;
+        }
+        const POINT pt = ToScreen(e->position().toPoint());
+        if (auto q = QueueOfWindow(m_hwnd)) {
+            AddTask(*q, [pt, paths = std::move(paths)] { platform::DropFilesAt(pt, paths); });
+        }
+        e->acceptProposedAction();
+    }
+
     void closeEvent(QCloseEvent* e) override {
         // The desktop's close button: the window decides (WM_SYSCOMMAND SC_CLOSE).
         e->ignore();
@@ -182,6 +214,19 @@ protected:
     void resizeEvent(QResizeEvent*) override { GeometryFromDesktop(); }
 
 private:
+    static std::vector<std::u16string> LocalFiles(const QMimeData* data) {
+        std::vector<std::u16string> paths;
+        if (data == nullptr || !data->hasUrls()) {
+            return paths;
+        }
+        for (const QUrl& url : data->urls()) {
+            if (url.isLocalFile()) {
+                paths.push_back(platform::FromNativePath(url.toLocalFile().toStdString()));
+            }
+        }
+        return paths;
+    }
+
     POINT ToScreen(QPoint local) {
         TableGuard g(TableLock());
         Window* w = Find(m_hwnd);

@@ -1,4 +1,6 @@
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/controls/CDrawer.h"
+#include "platform/afx/AfxGdi.h"
 
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/Escaping.h"
@@ -168,6 +170,37 @@ TEST_F(PelmarAppStartTest, StartUpRunsThePassesAroundTheMainWindow) {
     // The version is kept under the application's registry key.
     EXPECT_EQ(CString(app.m_pszRegistryKey), u"Pelmar");
     EXPECT_EQ(app.GetProfileString(u"State", u"LastAPPVersion", u""), u"2.0.1");
+}
+
+// Whether the drawer paints its menu button, which it can only once its pictures are loaded.
+bool DrawsMenuButton(CPelmarApp& app) {
+    HDC hdc = ::CreateCompatibleDC(nullptr);
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 20, 20);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(hdc, reinterpret_cast<HGDIOBJ>(bitmap));
+    const RECT all{0, 0, 20, 20};
+    HBRUSH green = ::CreateSolidBrush(RGB(0, 255, 0));
+    ::FillRect(hdc, &all, green);
+    ::DeleteObject(green);
+    CDC dc;
+    dc.Attach(hdc);
+    CRect rc(0, 0, 20, 20);
+    static_cast<CDrawer*>(app.GetAppPointer(u"CDrawer"))->DrawMenuButton(&dc, rc, msNowhere);
+    dc.Detach();
+    const bool bDrawn = ::GetPixel(hdc, 10, 10) != RGB(0, 255, 0);
+    ::SelectObject(hdc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(hdc);
+    return bDrawn;
+}
+
+TEST_F(PelmarAppStartTest, TheStartUpLoadsTheDrawersPictures) {
+    CStepApp app;
+    EXPECT_FALSE(DrawsMenuButton(app));
+    app.bMainWindow = FALSE;
+    app.InitInstance();
+    EXPECT_TRUE(DrawsMenuButton(app));
 }
 
 TEST_F(PelmarAppStartTest, ANewVersionShowsTheAboutBoxOnceAfterTenIdlePasses) {

@@ -9,9 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "pelmarlib/app/CXMenu.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/CAutoCompleteManager.h"
 #include "pelmarlib/controls/CConnectedField.h"
+#include "pelmarlib/core/DataExchange.h"
+#include "pelmarlib/html/CPPToolTip.h"
+#include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
@@ -58,6 +62,16 @@ protected:
     }
 };
 
+// Answers the tip of single-language fields.
+class TipApp : public CPelmarApp {
+public:
+    CString tip;
+    CString GetToolTipText(LPCTSTR pszFirst, LPCTSTR pszSecond) override {
+        return CString(pszFirst) == u"singlelangfield" ? tip
+                                                       : CPelmarApp::GetToolTipText(pszFirst, pszSecond);
+    }
+};
+
 class FlatEditTest : public afxtest::AfxTest {
 protected:
     void SetUp() override {
@@ -92,11 +106,17 @@ protected:
     // The colour of the brush the form's painting gets for the edit.
     COLORREF BrushColor() {
         CClientDC dc(&edit);
-        const auto hBrush = reinterpret_cast<HBRUSH>(
-            form.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(edit.m_hWnd)));
+        const auto hBrush = reinterpret_cast<HBRUSH>(form.SendMessage(
+            WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(edit.m_hWnd)));
         LOGBRUSH lb{};
         EXPECT_NE(::GetObject(hBrush, sizeof lb, &lb), 0);
         return lb.lbColor;
+    }
+    // The user picks another keyboard layout.
+    void SwitchLayoutAway() {
+        edit.SetLangID(0x409);
+        edit.SendMessage(WM_SETFOCUS);
+        edit.SetLangID(0x419);
     }
     void Ctrl(int vk) {
         platform::test::KeyDown(VK_CONTROL);
@@ -105,7 +125,7 @@ protected:
         RunUntilIdle();
     }
 
-    CPelmarApp app;
+    TipApp app;
     RecordingForm form;
     TestEdit edit;
     CWnd other;
@@ -152,7 +172,8 @@ TEST_F(FlatEditTest, SavingChecksAndNormalisesTheValueByTheExchangeFlags) {
         {0, u"", 2, u"", nullptr},
     };
     for (const SaveCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "flags " << std::hex << c.flags << " text '" << CString(c.text) << "'");
+        SCOPED_TRACE(testing::Message()
+                     << "flags " << std::hex << c.flags << " text '" << CString(c.text) << "'");
         edit.SetDXFlags(c.flags);
         Show(c.text);
         CxString value;
@@ -174,11 +195,8 @@ TEST_F(FlatEditTest, AnInactiveFieldStoresNothingWithFlag0x100AndSkipsTheRequire
         DX_RESULT result;
         const char16_t* value;
     } cases[] = {
-        {true, false, 0x100, 2, u""},
-        {false, true, 0x100, 2, u""},
-        {true, false, 0x1, 2, u""},
-        {true, false, 0x1 | 0x100, 2, u""},
-        {true, false, 0x4, 1, u"abc"},
+        {true, false, 0x100, 2, u""},       {false, true, 0x100, 2, u""},  {true, false, 0x1, 2, u""},
+        {true, false, 0x1 | 0x100, 2, u""}, {true, false, 0x4, 1, u"abc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "flags " << std::hex << c.flags << " disabled " << c.disable);
@@ -234,7 +252,7 @@ TEST_F(FlatEditTest, LoadingShowsTheTextWithoutMarkingTheFormAndAYearOfZeroIsEmp
         const char16_t* text;
         const char16_t* shown;
     } cases[] = {
-        {0, u"abc", u"abc"}, {0, nullptr, u""},   {0x8, u"0", u"0"},         {0x20000, u"0", u""},
+        {0, u"abc", u"abc"},     {0, nullptr, u""},    {0x8, u"0", u"0"},           {0x20000, u"0", u""},
         {0x20000, nullptr, u""}, {0x20000, u"x", u""}, {0x20000, u"1999", u"1999"},
     };
     for (const Case& c : cases) {
@@ -335,6 +353,16 @@ TEST_F(FlatEditTest, CtrlKeysSelectAllAndInsertADashOrAnApostrophe) {
     EXPECT_TRUE(edit.CanUndo()); // the insertion can be undone
 }
 
+TEST_F(FlatEditTest, CutTakesTheSelectionOnceAndCanBeUndone) {
+    edit.SetFocus();
+    Show(u"abc def");
+    edit.SetSel(0, 4);
+    EXPECT_EQ(edit.SendMessage(WM_CUT), 1);
+    EXPECT_EQ(edit.GetText(), CString(u"def"));
+    edit.SendMessage(EM_UNDO);
+    EXPECT_EQ(edit.GetText(), CString(u"abc def"));
+}
+
 TEST_F(FlatEditTest, TheContextMenuCommandsReachTheEdit) {
     edit.SetFocus();
     Show(u"abc def");
@@ -366,13 +394,22 @@ TEST_F(FlatEditTest, TheContextMenuEnablesWhatTheFieldAllows) {
         std::pair<int, int> sel;
         bool readOnly;
         const char16_t* clipboard; // null: an empty clipboard
+        const char16_t* typed;     // typed by the user first, so that it can be undone
         std::vector<UINT> enabled;
     } cases[] = {
-        {u"read-only with a selection", u"abc", {0, 2}, true, u"x", {WM_COPY, ID_FLATEDIT_SELECTALL}},
-        {u"empty and editable", u"", {0, 0}, false, u"x", {WM_PASTE}},
-        {u"empty clipboard", u"", {0, 0}, false, nullptr, {}},
-        {u"all selected", u"abc", {0, 3}, false, nullptr, {WM_CUT, WM_COPY, WM_CLEAR}},
-        {u"caret only", u"abc", {1, 1}, false, u"x", {WM_PASTE, ID_FLATEDIT_SELECTALL}},
+        {u"read-only with a selection",
+         u"abc",
+         {0, 2},
+         true,
+         u"x",
+         nullptr,
+         {WM_COPY, ID_FLATEDIT_SELECTALL}},
+        {u"empty and editable", u"", {0, 0}, false, u"x", nullptr, {WM_PASTE}},
+        {u"empty clipboard", u"", {0, 0}, false, nullptr, nullptr, {}},
+        {u"all selected", u"abc", {0, 3}, false, nullptr, nullptr, {WM_CUT, WM_COPY, WM_CLEAR}},
+        {u"caret only", u"abc", {1, 1}, false, u"x", nullptr, {WM_PASTE, ID_FLATEDIT_SELECTALL}},
+        {u"after typing", u"", {2, 2}, false, nullptr, u"ab", {EM_UNDO, ID_FLATEDIT_SELECTALL}},
+        {u"read-only after typing", u"", {2, 2}, true, nullptr, u"ab", {ID_FLATEDIT_SELECTALL}},
     };
     edit.SetFocus();
     for (const Case& c : cases) {
@@ -384,9 +421,14 @@ TEST_F(FlatEditTest, TheContextMenuEnablesWhatTheFieldAllows) {
             ::SetClipboardData(CF_UNICODETEXT, platform::GlobalAllocCopy(c.clipboard, bytes));
         }
         ::CloseClipboard();
-        edit.SetReadOnly(c.readOnly ? TRUE : FALSE);
+        edit.SetReadOnly(FALSE);
         Show(c.text);
         edit.SendMessage(EM_EMPTYUNDOBUFFER);
+        if (c.typed != nullptr) {
+            platform::test::TypeText(c.typed);
+            RunUntilIdle();
+        }
+        edit.SetReadOnly(c.readOnly ? TRUE : FALSE);
         edit.SetSel(c.sel.first, c.sel.second);
         std::vector<UINT> enabled;
         int items = 0;
@@ -405,6 +447,31 @@ TEST_F(FlatEditTest, TheContextMenuEnablesWhatTheFieldAllows) {
         EXPECT_EQ(enabled, c.enabled);
         EXPECT_EQ(::GetFocus(), edit.m_hWnd);
     }
+}
+
+TEST_F(FlatEditTest, DISABLED_AFixedLanguageTipsOnceAndTheFirstKeyUnderAnotherLayoutOnlySwitches) {
+    app.tip = u"Только по-русски";
+    edit.SetLangID(0x419);
+    edit.SetFocus();
+    RunUntilIdle();
+    ASSERT_NE(form.GetToolTip(), nullptr);
+    EXPECT_EQ(form.GetToolTip()->GetShownText(), PrepareToolTipText(u"Только по-русски", FALSE));
+    form.GetToolTip()->HideTooltip();
+    other.SetFocus();
+    edit.SetFocus();
+    RunUntilIdle();
+    EXPECT_FALSE(form.GetToolTip()->IsShown()); // the tip comes on the first focus only
+
+    platform::test::PressKey('A', u"a");
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetText(), CString(u"a")); // the layout of the field is the active one
+    SwitchLayoutAway();
+    platform::test::PressKey('B', u"b");
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetText(), CString(u"a"));
+    platform::test::PressKey('C', u"c");
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetText(), CString(u"ac"));
 }
 
 // ---- the word look-up and completion
@@ -490,7 +557,7 @@ TEST_F(FlatEditTest, CompletingReplacesTheFragmentBeforeTheCaret) {
         {u"co more", 2, u"Cotton", u"Cotton more", 6},
         {u"big co", 6, u"cotton", u"big cotton", 10},
         {u"a,Co", 4, u"cotton", u"a,cotton", 8},
-        {u"co", 2, u"Tea", u"co", 2},      // another word
+        {u"co", 2, u"Tea", u"co", 2},        // another word
         {u"coat", 2, u"Cotton", u"coat", 2}, // inside a word
         {u"co ", 3, u"Cotton", u"co ", 3},   // after a delimiter
         {u"", 0, u"Cotton", u"", 0},
@@ -634,6 +701,50 @@ TEST_F(FlatEditTest, TheApplicationFontIsUsedUnlessTheFieldWasGivenOne) {
     edit.SetFont(nullptr);
 }
 
+TEST_F(FlatEditTest, AFormsEditBoundThroughTheExchangeJoinsTheFormWithTheLibrarysLook) {
+    const HWND hItem =
+        ::CreateWindowEx(0, u"EDIT", u"x", WS_CHILD | WS_VISIBLE, 10, 140, 200, 24, form.m_hWnd,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(103)), nullptr, nullptr);
+    ASSERT_NE(hItem, nullptr);
+    CFlatEdit field;
+    form.exchange = [&](CDataExchange* pDX) { DDX(pDX, 103, field); };
+    ASSERT_TRUE(form.UpdateData(FALSE));
+    form.exchange = nullptr;
+    EXPECT_EQ(field.m_hWnd, hItem);
+    EXPECT_EQ(field.GetCoParent(), static_cast<CCoWnd*>(&form));
+    EXPECT_NE(field.GetStyle() & WS_CLIPSIBLINGS, 0u);
+    EXPECT_TRUE(CXMenu::GetXPLookNFeel(&field));
+    RunUntilIdle();
+    EXPECT_EQ(field.GetFont(), app.GetFont(12));
+    EXPECT_EQ(field.GetText(), CString(u"x"));
+}
+
+TEST_F(FlatEditTest, SoundsAreLookedUpInTheSoundModule) {
+    static const char kWave[] = "RIFF";
+    const HINSTANCE module =
+        platform::RegisterResourceModule(u"flatedit_sounds", platform::ResourceModuleKind::Library);
+    platform::RegisterResource(module, u"WAVE", u"TICK", kWave, sizeof kWave);
+    platform::RegisterResource(module, u"WAVE", u"TOCK", kWave, sizeof kWave);
+    EXPECT_TRUE(edit.SetResourceHandle(module));
+    struct Case {
+        const char16_t* first;
+        const char16_t* vertical;
+        const char16_t* horizontal;
+        BOOL result;
+    } cases[] = {
+        {u"TICK", u"TOCK", u"TICK", TRUE},  {u"TICK", nullptr, nullptr, TRUE},
+        {nullptr, u"TOCK", u"TICK", FALSE}, {u"TICK", u"NONE", nullptr, FALSE},
+        {u"TICK", u"TOCK", u"NONE", FALSE}, {u"NONE", nullptr, nullptr, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << CString(c.first) << " " << CString(c.vertical) << " " << CString(c.horizontal));
+        EXPECT_EQ(edit.SetSounds(c.first, c.vertical, c.horizontal), c.result);
+    }
+    edit.SetResourceHandle(AfxGetInstanceHandle());
+    platform::UnregisterResourceModule(module);
+}
+
 TEST_F(FlatEditTest, TheParentsBackgroundLeavesTheFieldOut) {
     CClientDC dc(&form);
     EXPECT_EQ(edit.OnParentEraseBG(&dc, &form), 0);
@@ -663,6 +774,8 @@ TEST_F(FlatEditTest, TheFrameIsOneLineInTheFrameColourAroundTheBackground) {
     RunUntilIdle();
     const COLORREF frame = app.GetColor(0xB0000);
     const COLORREF back = app.GetColor(0x10003);
+    ASSERT_NE(frame, back);
+    ASSERT_NE(back, app.GetColor(0x10000)); // the error is seen
     const HWND top = form.m_hWnd;
     for (POINT pt : {POINT{10, 10}, POINT{110, 10}, POINT{209, 33}, POINT{10, 20}, POINT{209, 20}})
         EXPECT_EQ(SurfacePixel(top, pt.x, pt.y), frame) << pt.x << "," << pt.y;

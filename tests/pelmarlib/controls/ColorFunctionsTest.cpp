@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "pelmarlib/core/CEnum.h"
 
 namespace {
 
@@ -22,12 +26,12 @@ TEST(ColorFunctions, MixWeighsEachChannelAndLimitsOnlyAbove) {
         COLORREF out;
     };
     const Case cases[] = {
-        {0x000000, 0xFFFFFF, 0.5, 0x7F7F7F},                   // 127.5 truncated
-        {0x000000, 0x808080, 2.0, 0xFFFFFF},                   // 256 limited to 255
+        {0x000000, 0xFFFFFF, 0.5, 0x7F7F7F}, // 127.5 truncated
+        {0x000000, 0x808080, 2.0, 0xFFFFFF}, // 256 limited to 255
         {RGB(10, 20, 30), RGB(200, 100, 50), 0, RGB(10, 20, 30)},
         {RGB(10, 20, 30), RGB(200, 100, 50), 1, RGB(200, 100, 50)},
         {RGB(255, 255, 255), RGB(0, 0, 255), 0.1, RGB(229, 229, 255)}, // channels kept apart
-        {RGB(0, 0, 0), RGB(10, 0, 0), -1.0, RGB(246, 0, 0)},   // no lower limit: the low byte of -10
+        {RGB(0, 0, 0), RGB(10, 0, 0), -1.0, RGB(246, 0, 0)},           // no lower limit: the low byte of -10
     };
     for (const Case& c : cases)
         EXPECT_EQ(ColorMix(c.a, c.b, c.t), c.out) << std::hex << c.a << " " << c.b << " " << c.t;
@@ -62,7 +66,7 @@ TEST(ColorFunctions, ConversionsBetweenRgbAndHsl) {
     // A lighter, less saturated colour keeps its hue.
     EXPECT_TRUE(Near(HLS_to_RGB(2.0 / 3, 0.75, 0.5), RGB(159, 159, 223)));
     EXPECT_NEAR(Hue_to_RGB(0.2, 0.8, -0.9), 0.2 + 0.6 * 6 * 0.1, 1e-12); // below 0 a turn is added
-    EXPECT_DOUBLE_EQ(Hue_to_RGB(0.2, 0.8, 1.4), 0.8);                  // above 1 one is taken off
+    EXPECT_DOUBLE_EQ(Hue_to_RGB(0.2, 0.8, 1.4), 0.8);                    // above 1 one is taken off
 }
 
 TEST(ColorFunctions, AdjustMovesTowardsTheEnds) {
@@ -80,10 +84,10 @@ TEST(ColorFunctions, AdjustMovesTowardsTheEnds) {
         {RGB(255, 255, 255), 0, -0.5, 0, RGB(128, 128, 128)}, // half of white
         {RGB(200, 100, 50), 0, 1.0, 0, RGB(255, 255, 255)},   // all the way
         {RGB(200, 100, 50), 0, -1.0, 0, RGB(0, 0, 0)},
-        {RGB(255, 0, 0), 0, 0, -1.0, RGB(128, 128, 128)},     // no saturation left: grey
-        {RGB(255, 0, 0), 1.0 / 3, 0, 0, RGB(0, 255, 0)},      // the hue is pulled towards 1
-        {RGB(0, 0, 255), -0.5, 0, 0, RGB(0, 255, 0)},         // and scaled towards 0
-        {RGB(0, 0, 255), 1.0, 0, 0, RGB(255, 0, 0)},          // pulled all the way: a full turn
+        {RGB(255, 0, 0), 0, 0, -1.0, RGB(128, 128, 128)}, // no saturation left: grey
+        {RGB(255, 0, 0), 1.0 / 3, 0, 0, RGB(0, 255, 0)},  // the hue is pulled towards 1
+        {RGB(0, 0, 255), -0.5, 0, 0, RGB(0, 255, 0)},     // and scaled towards 0
+        {RGB(0, 0, 255), 1.0, 0, 0, RGB(255, 0, 0)},      // pulled all the way: a full turn
     };
     for (const Case& c : cases) {
         const COLORREF got = HLS_Adjust(c.in, c.hue, c.light, c.sat);
@@ -108,6 +112,49 @@ TEST(ColorFunctions, ChangeBrightMovesTheLightnessOnly) {
     EXPECT_NEAR(h1, h0, 0.01);
     EXPECT_NEAR(s1, s0, 0.01);
     EXPECT_NEAR(l1, l0 + 0.5 * (1 - l0), 0.01);
+}
+
+TEST(ColorFunctions, ColourListsPickNamedColoursByLightness) {
+    struct Case {
+        COLORLIST kind;
+        std::set<CString> some;
+        std::set<CString> never;
+        double low; // every pick's lightness lies strictly between
+        double high;
+    };
+    const Case cases[] = {
+        {clNearlyWhite, {u"White", u"Snow", u"GhostWhite"}, {u"Black", u"Red", u"Silver"}, 0.95, 1.01},
+        {clLight, {u"White", u"Silver", u"LightBlue"}, {u"Black", u"Navy", u"Red"}, 0.6, 1.01},
+        {clDark, {u"Black", u"Navy", u"Maroon"}, {u"White", u"Red", u"Silver"}, -0.01, 0.4},
+    };
+    for (const Case& c : cases) {
+        CEnum list;
+        list.Add(1, u"kept"); // the list is not emptied first
+        GetColorList(c.kind, &list);
+        ASSERT_NE(list.Find(1), nullptr);
+        std::set<CString> names;
+        int last = -1;
+        for (POSITION pos = list.InitScan(); list.ScanNext(pos);) {
+            const CEnum::ELSTR& item = list.Current(pos)->value;
+            if (item.ID == 1)
+                continue;
+            names.insert(item.Name);
+            EXPECT_GT(item.ID, last); // ascending colour values
+            last = item.ID;
+            EXPECT_FALSE(item.Title.IsEmpty()) << item.Name;
+            double h = 0, s = 0, l = 0;
+            RGB_to_HSL(static_cast<COLORREF>(item.ID), h, s, l);
+            EXPECT_GT(l, c.low) << item.Name;
+            EXPECT_LT(l, c.high) << item.Name;
+        }
+        for (const CString& name : c.some)
+            EXPECT_EQ(names.count(name), 1u) << c.kind << " " << name;
+        for (const CString& name : c.never)
+            EXPECT_EQ(names.count(name), 0u) << c.kind << " " << name;
+    }
+    CEnum none;
+    GetColorList(static_cast<COLORLIST>(3), &none);
+    EXPECT_EQ(none.GetCount(), 0);
 }
 
 } // namespace

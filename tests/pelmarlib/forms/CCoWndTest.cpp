@@ -9,6 +9,8 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/controls/CDrawer.h"
+#include "platform/afx/AfxGdi.h"
+#include "platform/afx/CImage.h"
 #include "pelmarlib/core/CStringArrayX.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/base/res/ResourceRegistry.h"
@@ -521,6 +523,58 @@ TEST_F(CoWndTest, ColoursComeFromTheApplicationsDrawerFetchedAtConstruction) {
         EXPECT_EQ(coWnd.GetColor(id), pDrawer->GetColor(id)) << std::hex << id;
 }
 
+// A memory DC of one colour for the background calls.
+struct BackgroundCanvas {
+    BackgroundCanvas() {
+        hdc = ::CreateCompatibleDC(nullptr);
+        HDC screen = ::GetDC(nullptr);
+        bitmap = ::CreateCompatibleBitmap(screen, 20, 10);
+        ::ReleaseDC(nullptr, screen);
+        old = ::SelectObject(hdc, reinterpret_cast<HGDIOBJ>(bitmap));
+        RECT all{0, 0, 20, 10};
+        HBRUSH green = ::CreateSolidBrush(RGB(0, 255, 0));
+        ::FillRect(hdc, &all, green);
+        ::DeleteObject(green);
+        dc.Attach(hdc);
+    }
+    ~BackgroundCanvas() {
+        dc.Detach();
+        ::SelectObject(hdc, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(hdc);
+    }
+    HDC hdc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+    CDC dc;
+};
+
+TEST_F(CoWndTest, BackgroundsArePaintedByTheDrawer) {
+    CCoWnd coWnd;
+    {
+        BackgroundCanvas canvas;
+        CRect rc(0, 0, 20, 10);
+        coWnd.DrawBackground(&canvas.dc, rc, static_cast<UINT>(dbDialog | dbsError));
+        EXPECT_EQ(::GetPixel(canvas.hdc, 0, 5), coWnd.GetColor(0x40003));
+    }
+    {
+        BackgroundCanvas canvas;
+        const BYTE bits[] = {255, 0, 0, 255};
+        CImage picture;
+        picture.Attach(::CreateBitmap(1, 1, 1, 32, bits));
+        CRect rc(0, 0, 20, 10);
+        coWnd.DrawBackground(&canvas.dc, rc, &picture);
+        EXPECT_EQ(::GetPixel(canvas.hdc, 19, 9), RGB(0, 0, 255));
+    }
+    {
+        // No picture: the window's background is left as it is rather than painted black.
+        BackgroundCanvas canvas;
+        CRect rc(0, 0, 20, 10);
+        coWnd.DrawBackground(&canvas.dc, rc, static_cast<CImage*>(nullptr));
+        EXPECT_EQ(::GetPixel(canvas.hdc, 10, 5), RGB(0, 255, 0));
+    }
+}
+
 class CoWndWithoutApplicationTest : public afxtest::AfxTest {};
 
 TEST_F(CoWndWithoutApplicationTest, WithoutADrawerTheColoursArePlainSystemColours) {
@@ -530,6 +584,10 @@ TEST_F(CoWndWithoutApplicationTest, WithoutADrawerTheColoursArePlainSystemColour
     EXPECT_EQ(coWnd.GetColor(0x10001), GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(coWnd.GetColor(0x20002), GetSysColor(COLOR_GRAYTEXT));
     EXPECT_EQ(coWnd.GetColor(0xB0000), GetSysColor(COLOR_BTNSHADOW));
+    BackgroundCanvas canvas;
+    CRect rc(0, 0, 20, 10);
+    coWnd.DrawBackground(&canvas.dc, rc, static_cast<UINT>(dbDialog));
+    EXPECT_EQ(::GetPixel(canvas.hdc, 0, 0), RGB(0, 255, 0));
 }
 
 } // namespace

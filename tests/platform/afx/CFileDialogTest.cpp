@@ -138,3 +138,71 @@ TEST_F(CFileDialogTest, CancelGivesIdCancelAndNothingToWalk) {
 }
 
 } // namespace
+
+namespace {
+
+// A dialog that keeps what its notifications saw, as a subclass for long selections would.
+class WatchingDialog : public CFileDialog {
+public:
+    using CFileDialog::CFileDialog;
+    std::vector<std::string> calls;
+    std::u16string name, folderPath, path, okText;
+    bool initDialog = false;
+
+protected:
+    BOOL OnInitDialog() override {
+        initDialog = GetParent() != nullptr;
+        calls.emplace_back("initdialog");
+        return CFileDialog::OnInitDialog();
+    }
+    void OnInitDone() override {
+        calls.emplace_back("initdone");
+        SetControlText(IDOK, u"OK");
+        char16_t text[16] = u"";
+        ::GetDlgItemText(GetParent()->m_hWnd, IDOK, text, 16);
+        okText = text;
+    }
+    void OnFolderChange() override {
+        calls.emplace_back("folder");
+        folderPath = GetFolderPath();
+    }
+    void OnFileNameChange() override {
+        calls.emplace_back("sel");
+        name = GetFileName();
+        path = GetPathName();
+    }
+};
+
+} // namespace
+
+TEST_F(CFileDialogTest, NotificationsReachTheVirtuals) {
+    MakeFile("a.txt");
+    MakeFile("b.txt");
+    Answer({u"a.txt", u"b.txt"});
+    WatchingDialog dlg(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR);
+    EXPECT_EQ(dlg.GetOFN().Flags & OFN_ENABLEHOOK, OFN_ENABLEHOOK);
+    EXPECT_NE(dlg.m_ofn.lpfnHook, nullptr);
+    // The choice does not fit: the picker fails, but the notification saw the whole selection.
+    TCHAR small[8] = u"";
+    dlg.m_ofn.lpstrFile = small;
+    dlg.m_ofn.nMaxFile = 8;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
+    EXPECT_EQ(dlg.calls, (std::vector<std::string>{"initdialog", "folder", "initdone", "sel"}));
+    EXPECT_TRUE(dlg.initDialog);
+    EXPECT_EQ(dlg.okText, u"OK");
+    EXPECT_EQ(dlg.folderPath, folder);
+    EXPECT_EQ(dlg.name, u"\"a.txt\" \"b.txt\"");
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+
+    // The object can run again.
+    Answer({u"a.txt"});
+    std::vector<TCHAR> big(1024, u'\0');
+    dlg.m_ofn.lpstrFile = big.data();
+    dlg.m_ofn.nMaxFile = 1024;
+    dlg.calls.clear();
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.calls.size(), 4u);
+    EXPECT_EQ(dlg.path, folder + u"\\a.txt");
+    EXPECT_EQ(std::u16string(dlg.GetPathName()), folder + u"\\a.txt");
+}

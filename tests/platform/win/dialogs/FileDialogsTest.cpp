@@ -336,7 +336,7 @@ TEST_F(FileDialogsTest, FolderBrowserReturnsAnExistingFolder) {
         return IDOK;
     });
     char16_t display[MAX_PATH] = u"";
-    BROWSEINFOW bi{owner, display, u"Папка для выгрузки", BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE};
+    BROWSEINFOW bi{owner, nullptr, display, u"Папка для выгрузки", BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE, nullptr, 0, 0};
     PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
     ASSERT_NE(pidl, nullptr);
     char16_t path[MAX_PATH] = u"";
@@ -361,7 +361,7 @@ TEST_F(FileDialogsTest, NamesStartAtADrivesRoot) {
         static_cast<PickerRequest*>(ctx.details)->chosen = {u"tmp"};
         return IDOK;
     });
-    BROWSEINFOW bi{owner, nullptr, nullptr, BIF_RETURNONLYFSDIRS};
+    BROWSEINFOW bi{owner, nullptr, nullptr, nullptr, BIF_RETURNONLYFSDIRS, nullptr, 0, 0};
     PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
     ASSERT_NE(pidl, nullptr);
     char16_t path[MAX_PATH] = u"";
@@ -371,3 +371,256 @@ TEST_F(FileDialogsTest, NamesStartAtADrivesRoot) {
 }
 
 } // namespace
+
+namespace {
+
+// What a hook saw: the messages in order, and the picker's answers during the notifications.
+struct HookLog {
+    std::vector<std::string> events;
+    LPARAM initParam = 0;
+    HWND picker = nullptr;
+    bool parentIsPicker = false;
+    LRESULT specNeeded = 0;
+    std::u16string spec;
+    std::u16string folderPath;
+    std::u16string filePath;
+    std::u16string okText;
+};
+HookLog* g_log = nullptr;
+
+std::u16string Ask(HWND picker, UINT msg) {
+    char16_t buf[512] = u"untouched";
+    SendMessage(picker, msg, std::size(buf), reinterpret_cast<LPARAM>(buf));
+    return buf;
+}
+
+UINT_PTR CALLBACK RecordingHook(HWND hdlg, UINT msg, WPARAM, LPARAM lParam) {
+    if (g_log == nullptr) {
+        return 0;
+    }
+    if (msg == WM_INITDIALOG) {
+        g_log->events.emplace_back("init");
+        g_log->initParam = lParam;
+        return TRUE;
+    }
+    if (msg != WM_NOTIFY) {
+        return 0;
+    }
+    const auto* n = reinterpret_cast<const OFNOTIFYW*>(lParam);
+    g_log->picker = n->hdr.hwndFrom;
+    g_log->parentIsPicker = GetParent(hdlg) == n->hdr.hwndFrom;
+    switch (n->hdr.code) {
+    case CDN_FOLDERCHANGE:
+        g_log->events.emplace_back("folder");
+        g_log->folderPath = Ask(n->hdr.hwndFrom, CDM_GETFOLDERPATH);
+        break;
+    case CDN_INITDONE: {
+        g_log->events.emplace_back("initdone");
+        SendMessage(n->hdr.hwndFrom, CDM_SETCONTROLTEXT, IDOK, reinterpret_cast<LPARAM>(u"OK"));
+        char16_t ok[16] = u"";
+        GetDlgItemText(n->hdr.hwndFrom, IDOK, ok, 16);
+        g_log->okText = ok;
+        break;
+    }
+    case CDN_SELCHANGE: {
+        g_log->events.emplace_back("sel");
+        char16_t one[1] = {u'x'};
+        g_log->specNeeded = SendMessage(n->hdr.hwndFrom, CDM_GETSPEC, 1, reinterpret_cast<LPARAM>(one));
+        EXPECT_EQ(one[0], u'x'); // too small: untouched
+        g_log->spec = Ask(n->hdr.hwndFrom, CDM_GETSPEC);
+        g_log->filePath = Ask(n->hdr.hwndFrom, CDM_GETFILEPATH);
+        break;
+    }
+    default:
+        g_log->events.emplace_back("other");
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(FileDialogsTest, HookSeesTheRunAndQueriesThePicker) {
+    MakeFile("a.txt");
+    MakeFile("b.txt");
+    struct Case {
+        std::vector<std::u16string> chosen;
+        DWORD flags;
+        std::u16string spec;
+        std::u16string filePath;
+    } cases[] = {
+        {{u"a.txt"}, 0, u"a.txt", Win(u"a.txt")},
+        {{u"a.txt", Win(u"b.txt")}, OFN_ALLOWMULTISELECT, u"\"a.txt\" \"b.txt\"", Win(u"\"a.txt\" \"b.txt\"")},
+    };
+    for (const Case& c : cases) {
+        HookLog log;
+        g_log = &log;
+        Answer(c.chosen);
+        OPENFILENAMEW ofn = Ofn(c.flags | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER | OFN_ENABLEHOOK);
+        ofn.lpfnHook = &RecordingHook;
+        ofn.lCustData = 77;
+        EXPECT_TRUE(GetOpenFileNameW(&ofn));
+        g_log = nullptr;
+        EXPECT_EQ(log.events, (std::vector<std::string>{"init", "folder", "initdone", "sel"}));
+        ASSERT_EQ(log.initParam, reinterpret_cast<LPARAM>(&ofn));
+        EXPECT_EQ(reinterpret_cast<LPOPENFILENAMEW>(log.initParam)->lCustData, 77);
+        EXPECT_TRUE(log.parentIsPicker);
+        EXPECT_EQ(log.folderPath, folder);
+        EXPECT_EQ(log.okText, u"OK");
+        EXPECT_EQ(log.spec, c.spec);
+        EXPECT_EQ(log.specNeeded, static_cast<LRESULT>(c.spec.size() + 1));
+        EXPECT_EQ(log.filePath, c.filePath);
+        EXPECT_FALSE(IsWindow(log.picker));
+    }
+}
+
+TEST_F(FileDialogsTest, HookSeesTypedNamesAndEveryRun) {
+    std::filesystem::create_directories(temp.Native("sub"));
+    std::ofstream(temp.Native("sub/in.txt")) << "x";
+    HookLog log;
+    g_log = &log;
+    Answer({u"sub"}); // opens the folder: a second run
+    ScriptModal(kModalFilePicker, [&](ModalContext& ctx) -> INT_PTR {
+        SetDlgItemText(ctx.hwnd, edt1, u"in.txt");
+        SendMessage(GetDlgItem(ctx.hwnd, IDOK), BM_CLICK, 0, 0);
+        return 0;
+    });
+    OPENFILENAMEW ofn = Ofn(OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER | OFN_ENABLEHOOK);
+    ofn.lpfnHook = &RecordingHook;
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    g_log = nullptr;
+    EXPECT_EQ(log.events, (std::vector<std::string>{"init", "folder", "initdone", "sel", "init", "folder",
+                                                    "initdone", "sel"}));
+    EXPECT_EQ(log.folderPath, Win(u"sub"));
+    EXPECT_EQ(log.spec, u"in.txt");
+    EXPECT_EQ(log.filePath, Win(u"sub\\in.txt"));
+    EXPECT_EQ(std::u16string(buffer.data()), Win(u"sub\\in.txt"));
+
+    // Without OFN_ENABLEHOOK the hook is not called.
+    HookLog none;
+    g_log = &none;
+    Answer({u"sub\\in.txt"});
+    ofn = Ofn(OFN_NOCHANGEDIR);
+    ofn.lpfnHook = &RecordingHook;
+    EXPECT_TRUE(GetOpenFileNameW(&ofn));
+    g_log = nullptr;
+    EXPECT_TRUE(none.events.empty());
+}
+
+namespace {
+
+// A browser callback that logs what it is told and acts as the record's settings ask.
+struct BrowseScript {
+    std::vector<std::u16string> events; // "init", or the selected folder
+    std::u16string preselect;           // by path on BFFM_INITIALIZED
+    PIDLIST_ABSOLUTE preselectList = nullptr;
+    std::u16string refused;             // OK is disabled while this folder is selected
+    HWND browser = nullptr;
+};
+
+int CALLBACK BrowseCallback(HWND hwnd, UINT msg, LPARAM lParam, LPARAM lpData) {
+    auto* s = reinterpret_cast<BrowseScript*>(lpData);
+    s->browser = hwnd;
+    if (msg == BFFM_INITIALIZED) {
+        s->events.emplace_back(u"init");
+        SendMessage(hwnd, BFFM_SETOKTEXT, 0, reinterpret_cast<LPARAM>(u"Выбрать"));
+        if (!s->preselect.empty()) {
+            SendMessage(hwnd, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(s->preselect.c_str()));
+        }
+        if (s->preselectList != nullptr) {
+            SendMessage(hwnd, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(s->preselectList));
+        }
+    } else if (msg == BFFM_SELCHANGED) {
+        char16_t path[MAX_PATH] = u"";
+        SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(lParam), path);
+        s->events.emplace_back(path);
+        SendMessage(hwnd, BFFM_ENABLEOK, 0, s->refused != path);
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(FileDialogsTest, BrowserCallbackPreselectsAndFollowsTheSelection) {
+    std::filesystem::create_directories(temp.Native("sub/inner"));
+    std::filesystem::create_directories(temp.Native("locked"));
+    platform::SetCurrentFolder(folder);
+    PIDLIST_ABSOLUTE subList = nullptr;
+    ASSERT_EQ(SHParseDisplayName(Win(u"sub").c_str(), nullptr, &subList, 0, nullptr), S_OK);
+    struct Case {
+        const char* name;
+        std::u16string preselect;
+        PIDLIST_ABSOLUTE preselectList;
+        std::u16string chosen;
+        bool accepted;
+        std::vector<std::u16string> events;
+    } cases[] = {
+        {"by path", Win(u"sub"), nullptr, u"inner", true, {u"init", Win(u"sub"), Win(u"sub\\inner")}},
+        {"by ID list", u"", subList, u"inner", true, {u"init", Win(u"sub"), Win(u"sub\\inner")}},
+        {"missing folder", Win(u"nothing"), nullptr, Win(u"sub"), true, {u"init", folder, Win(u"sub")}},
+        {"OK refused", u"", nullptr, u"locked", false, {u"init", folder, Win(u"locked")}},
+    };
+    for (const Case& c : cases) {
+        BrowseScript script;
+        script.preselect = c.preselect;
+        script.preselectList = c.preselectList;
+        script.refused = Win(u"locked");
+        std::u16string caption;
+        std::u16string okText;
+        ScriptModal(kModalFolderPicker, [&](ModalContext& ctx) -> INT_PTR {
+            caption = ctx.caption;
+            char16_t text[32] = u"";
+            GetDlgItemText(ctx.hwnd, IDOK, text, 32);
+            okText = text;
+            static_cast<PickerRequest*>(ctx.details)->chosen = {c.chosen};
+            return IDOK;
+        });
+        BROWSEINFOW bi{};
+        bi.hwndOwner = owner;
+        bi.ulFlags = BIF_RETURNONLYFSDIRS;
+        bi.lpfn = &BrowseCallback;
+        bi.lParam = reinterpret_cast<LPARAM>(&script);
+        bi.iImage = 5;
+        PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
+        EXPECT_EQ(pidl != nullptr, c.accepted) << c.name;
+        EXPECT_EQ(script.events, c.events) << c.name;
+        EXPECT_EQ(okText, u"Выбрать") << c.name;
+        EXPECT_EQ(caption, c.events[1]) << c.name; // the responder sees the preselected folder
+        EXPECT_FALSE(IsWindow(script.browser));
+        if (pidl != nullptr) {
+            char16_t path[MAX_PATH] = u"";
+            EXPECT_TRUE(SHGetPathFromIDListW(pidl, path));
+            EXPECT_EQ(std::u16string(path), c.events.back()) << c.name;
+            EXPECT_EQ(bi.iImage, 0);
+            LPMALLOC malloc = nullptr;
+            ASSERT_EQ(SHGetMalloc(&malloc), S_OK);
+            malloc->Free(pidl);
+            malloc->Release();
+        }
+    }
+    CoTaskMemFree(subList);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
+TEST_F(FileDialogsTest, BrowserStartsAtItsRootAndParsesNames) {
+    std::filesystem::create_directories(temp.Native("root"));
+    PIDLIST_ABSOLUTE root = nullptr;
+    ASSERT_EQ(SHParseDisplayName((Win(u"ROOT") + u"\\").c_str(), nullptr, &root, 0, nullptr), S_OK);
+    std::u16string caption;
+    ScriptModal(kModalFolderPicker, [&](ModalContext& ctx) -> INT_PTR {
+        caption = ctx.caption;
+        return IDCANCEL;
+    });
+    BROWSEINFOW bi{};
+    bi.hwndOwner = owner;
+    bi.pidlRoot = root;
+    EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);
+    EXPECT_EQ(caption, Win(u"root")); // the name as it is on disk
+    CoTaskMemFree(root);
+
+    PIDLIST_ABSOLUTE none = reinterpret_cast<PIDLIST_ABSOLUTE>(1);
+    EXPECT_EQ(SHParseDisplayName(Win(u"missing").c_str(), nullptr, &none, 0, nullptr),
+              HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(SHParseDisplayName(nullptr, nullptr, &none, 0, nullptr), E_INVALIDARG);
+}
