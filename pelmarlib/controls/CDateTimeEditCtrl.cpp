@@ -25,8 +25,6 @@ constexpr int kThemedButtonWidth = 16;
 constexpr DWORD kButtonTypeMask = 0x0F;
 constexpr UINT kMsgThemeChanged = 0x031A;
 
-// The layer has no sounds yet: a refused character is only dropped.
-void Beep() {}
 
 LPCWSTR Translate(LPCWSTR pszText, LPCWSTR pszKey) {
     return g_pThisAPP != nullptr ? g_pThisAPP->TranslateString(pszText, pszKey, TRUE) : pszText;
@@ -1054,7 +1052,7 @@ LRESULT CDateTimeEditCtrl::CDateTimeEditCtrlEditCtrl::WindowProc(UINT message, W
                                        ? m_sValidChars.Find(c) >= 0
                                        : IsDigit(c) || (!s_sDateSeparator.IsEmpty() && c == s_sDateSeparator[0]);
             if (!bAccepted) {
-                Beep();
+                ::MessageBeep(MB_ICONEXCLAMATION);
                 return 0;
             }
         }

@@ -336,10 +336,17 @@ TEST_F(DateEditTest, OnlyValidCharactersAreTakenWhenAsked) {
     Make();
     date.SetValidCharsOnly(TRUE);
     date.SetValidChars(u"0123");
+    std::vector<UINT> beeps;
+    platform::SoundSink before = platform::SetSoundSink([&](const platform::SoundEvent& e) {
+        if (e.kind == platform::SoundEvent::Kind::Beep)
+            beeps.push_back(e.beepType);
+    });
     Edit().SetFocus();
     platform::test::TypeText(u"1425");
     RunUntilIdle();
+    platform::SetSoundSink(before);
     EXPECT_EQ(Edit().GetInputData().Left(2), CString(u"12"));
+    EXPECT_EQ(beeps, (std::vector<UINT>{MB_ICONEXCLAMATION, MB_ICONEXCLAMATION}));
     EXPECT_EQ(date.GetValidChars(), CString(u"0123"));
 }
 
