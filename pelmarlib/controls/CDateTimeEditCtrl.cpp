@@ -568,7 +568,8 @@ LRESULT CDateTimeEditCtrl::Recreate() {
         SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(g_pThisAPP->GetFont(12)->GetSafeHandle()), 0);
     if (bFocus)
         OnFocus();
-    ::SetWindowPos(m_hWnd, hBefore != nullptr ? hBefore : HWND_BOTTOM, 0, 0, 0, 0,
+    // The item's place in the z-order is its place in the tab order: a first item stays first.
+    ::SetWindowPos(m_hWnd, hBefore != nullptr ? hBefore : HWND_TOP, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetDate(GetDate(), 0);
     return 0;
@@ -787,10 +788,6 @@ LRESULT CDateTimeEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
             Recreate();
             if (m_hWnd == hOld || m_hWnd == nullptr)
                 return 0;
-        }
-        if (message == WM_SHOWWINDOW) {
-            const LRESULT r = CDateTimeCtrl::WindowProc(message, wParam, lParam);
-            return r;
         }
     }
     switch (message) {

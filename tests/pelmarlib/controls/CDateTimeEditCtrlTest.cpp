@@ -796,3 +796,38 @@ TEST_F(CalendarTest, TheFieldShowsItsPartsAndTheGapInTheDialogColour) {
 }
 
 } // namespace
+
+namespace {
+
+HWND MakeItem(CWnd& form, UINT nID, int y) {
+    return ::CreateWindowEx(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 30, y, 120, 22, form.m_hWnd,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), nullptr, nullptr);
+}
+
+std::vector<int> ChildIds(CWnd& form) {
+    std::vector<int> ids;
+    for (HWND h = ::GetWindow(form.m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
+        ids.push_back(::GetDlgCtrlID(h));
+    return ids;
+}
+
+TEST_F(DateEditTest, TheReplacedItemKeepsItsPlaceInTheTabOrder) {
+    ASSERT_NE(MakeItem(form, 301, 10), nullptr);
+    ASSERT_NE(MakeItem(form, 302, 40), nullptr);
+    ASSERT_NE(MakeItem(form, 303, 70), nullptr);
+    CxOleDateTime first;
+    CxOleDateTime middle;
+    form.exchange = [&](CDataExchange* pDX) {
+        DDX(pDX, 301, first, nullptr, 0);
+        DDX(pDX, 302, middle, nullptr, 303);
+    };
+    form.UpdateData(FALSE);
+    RunUntilIdle();
+    EXPECT_EQ(ChildIds(form), (std::vector<int>{301, 302, 303}));
+    auto* withPeriod = dynamic_cast<CDateTimeEditCtrl*>(CWnd::FromHandlePermanent(form.GetDlgItem(302)->m_hWnd));
+    ASSERT_NE(withPeriod, nullptr);
+    EXPECT_EQ(withPeriod->GetPartnerID(), 303u);
+    EXPECT_NE(withPeriod->GetDlgItem(kDateEditPeriodButtonID), nullptr);
+}
+
+} // namespace
