@@ -316,6 +316,9 @@ void CDateTimeEditCtrl::RunPeriodMenu() {
     CWnd* pAnchor = m_pPeriodButton != nullptr && m_pPeriodButton->m_hWnd != nullptr
                         ? static_cast<CWnd*>(m_pPeriodButton)
                         : static_cast<CWnd*>(this);
+    // Without a partner nothing can be chosen, so no empty pop-up is shown.
+    if (menu.GetMenuItemCount() <= 0)
+        return;
     const UINT nChosen = XTrackPopupMenu(&menu, pAnchor, xtpmReturnOnly | xtpmNoUpdate);
     const CDateTimeEditCtrl_CMenu::ODA* pPeriod = nChosen != 0 ? menu.Find(nChosen) : nullptr;
     if (pPeriod == nullptr)

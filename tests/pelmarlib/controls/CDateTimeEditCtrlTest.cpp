@@ -754,6 +754,16 @@ TEST_F(DateEditTest, ThePeriodButtonRunsTheMenu) {
     RunUntilIdle();
     EXPECT_EQ(partner.GetDate(), CxOleDateTime(2024, 1, 1, 0, 0, 0));
     EXPECT_EQ(date.GetDate(), CxOleDateTime(2024, 3, 31, 0, 0, 0));
+
+    // Without a partner there is nothing to choose: no menu opens (an unscripted one fails the test)
+    // and the field stays as it is.
+    CDateTimeEditCtrl lonely;
+    lonely.EnablePeriod(0);
+    ASSERT_TRUE(lonely.Create(WS_CHILD | WS_VISIBLE, CRect(10, 90, 110, 110), &form, 104));
+    lonely.SetDate(CxOleDateTime(2020, 2, 2, 0, 0, 0), 0);
+    platform::test::Click(platform::test::ClientCenter(lonely.GetDlgItem(kDateEditPeriodButtonID)->m_hWnd));
+    RunUntilIdle();
+    EXPECT_EQ(lonely.GetDate(), CxOleDateTime(2020, 2, 2, 0, 0, 0));
 }
 
 } // namespace
