@@ -36,11 +36,6 @@ constexpr DWORD dxMinusOneIsEmpty = 0x200;
 constexpr DWORD dxNotInFuture = 0x400;
 constexpr DWORD dxYear = 0x20000;
 
-// Draw flags.
-constexpr DWORD dfReadOnly = 0x1;
-constexpr DWORD dfError = 0x2;
-constexpr DWORD dfRequired = 0x8;
-
 LPCWSTR Translate(LPCWSTR pszText, LPCWSTR pszKey) {
     return g_pThisAPP != nullptr ? g_pThisAPP->TranslateString(pszText, pszKey, TRUE) : pszText;
 }
@@ -51,18 +46,6 @@ LONG ExpandYear(LONG nYear) {
         return nYear;
     return nYear < 30 ? 2000 + nYear : 1900 + nYear;
 }
-
-// Stand-ins for the layer's sounds and keyboard layouts until it has them.
-void* s_pLayout = nullptr;
-void* CurrentLayout() {
-    return s_pLayout;
-}
-void* LoadLayout(LPCWSTR pszName) {
-    s_pLayout = reinterpret_cast<void*>(static_cast<INT_PTR>(wcstol(pszName, nullptr, 16)));
-    return s_pLayout;
-}
-void Beep() {}
-void PlayResourceSound(LPCWSTR, HINSTANCE) {}
 
 } // namespace
 
@@ -153,6 +136,7 @@ void CFlatEdit::AutoComplete(LPCWSTR pszText) {
 }
 
 BOOL CFlatEdit::SetSounds(LPCWSTR pszFirst, LPCWSTR pszVertical, LPCWSTR pszHorizontal) {
+    // PlaySound reads its resources under this type.
     const CString sType = m_sSoundType.IsEmpty() ? CString(u"WAVE") : m_sSoundType;
     auto found = [&](LPCWSTR pszName) { return ::FindResource(m_hSoundModule, pszName, sType) != nullptr; };
     BOOL bResult = FALSE;
@@ -192,9 +176,9 @@ UINT CFlatEdit::GetBackgroundColorID() const {
         return kColorGrayed;
     if ((GetStyle() & ES_READONLY) != 0)
         return kColorReadonly;
-    if ((GetDrawFlagsValue() & dfError) != 0)
+    if ((GetDrawFlagsValue() & kDrawError) != 0)
         return kColorError;
-    if ((GetDrawFlagsValue() & dfRequired) != 0)
+    if ((GetDrawFlagsValue() & kDrawRequired) != 0)
         return kColorRequired;
     return kColorControlWindow;
 }
@@ -268,6 +252,8 @@ void CFlatEdit::PreSubclassWindow() {
 
 BOOL CFlatEdit::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT nID = LOWORD(wParam);
+    if (lParam != 0) // a child's notification, not the menu's
+        return COXMaskedEdit::OnCommand(wParam, lParam);
     if (nID == EM_UNDO || (nID >= WM_CUT && nID <= WM_CLEAR)) {
         SendMessage(nID, 0, 0);
         return TRUE;
@@ -304,6 +290,8 @@ LRESULT CFlatEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CFlatEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    // The pump makes the character of a key before the key is handled, so the character of a key
+    // OnKeyDown dropped is dropped here.
     if (message == WM_KEYDOWN) {
         m_bDropChar = 0;
     } else if (message == WM_CHAR && m_bDropChar) {
@@ -372,7 +360,7 @@ void CFlatEdit::PlayScrollSound(const CString& sName, int bSet, int& bToggle) {
     if (!bSet)
         return;
     if (bToggle) {
-        PlayResourceSound(sName, m_hSoundModule);
+        ::PlaySoundW(sName, m_hSoundModule, SND_RESOURCE | SND_ASYNC);
         bToggle = 0;
     } else {
         bToggle = 1;
@@ -390,8 +378,8 @@ void CFlatEdit::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
 }
 
 BOOL CFlatEdit::OnUpdate() {
-    if (GetDrawFlags(dfError)) {
-        SetDrawFlags(0, dfError);
+    if (GetDrawFlags(kDrawError)) {
+        SetDrawFlags(0, kDrawError);
         Invalidate(FALSE);
     }
     if (!m_bCompleting) {
@@ -408,15 +396,15 @@ BOOL CFlatEdit::OnUpdate() {
 void CFlatEdit::ActivateFixedLayout() {
     CString sName;
     sName.Format(u"%08x", m_dwLangID);
-    m_hLayout = LoadLayout(sName);
+    m_hLayout = ::LoadKeyboardLayoutW(sName, KLF_ACTIVATE | KLF_SETFORPROCESS);
 }
 
 void CFlatEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
-    if (m_dwLangID != kFlatEditNoLanguage && CurrentLayout() != m_hLayout) {
+    if (m_dwLangID != kFlatEditNoLanguage && ::GetKeyboardLayout(0) != m_hLayout) {
         ActivateFixedLayout();
         // A layout that cannot be loaded must not make the field untypeable.
         if (m_hLayout != nullptr) {
-            Beep();
+            ::MessageBeep(0xFFFFFFFF);
             m_bDropChar = 1;
             return;
         }
@@ -623,8 +611,8 @@ int CFlatEdit::OnParentEraseBG(CDC* pDC, CWnd* pWnd) {
 }
 
 void CFlatEdit::SetDrawFlags(DWORD dwValue, DWORD dwMask) {
-    if ((dwMask & dfReadOnly) != 0 && m_hWnd != nullptr)
-        SendMessage(EM_SETREADONLY, (dwValue & dfReadOnly) != 0 ? TRUE : FALSE);
+    if ((dwMask & kDrawReadOnly) != 0 && m_hWnd != nullptr)
+        SendMessage(EM_SETREADONLY, (dwValue & kDrawReadOnly) != 0 ? TRUE : FALSE);
     CxEditControl::SetDrawFlags(dwValue, dwMask);
     DeleteBrush();
     if (m_hWnd != nullptr)
@@ -686,7 +674,7 @@ DX_RESULT CFlatEdit::SaveValue(CxString& sValue) {
 
 DX_RESULT CFlatEdit::SISSaveState(CxString& sValue) {
     const DX_RESULT result = SaveValue(sValue);
-    SetDrawFlags(result == 4 ? dfError : 0, dfError);
+    SetDrawFlags(result == 4 ? kDrawError : 0, kDrawError);
     return result;
 }
 
@@ -703,9 +691,9 @@ BOOL CFlatEdit::SISLoadState(LPCWSTR pszText) {
 void CFlatEdit::SetDXFlags(DWORD dwFlags) {
     DWORD dwDraw = 0;
     if ((dwFlags & dxRequired) != 0)
-        dwDraw |= dfRequired;
+        dwDraw |= kDrawRequired;
     if ((dwFlags & dxReadOnly) != 0)
-        dwDraw |= dfReadOnly;
+        dwDraw |= kDrawReadOnly;
     SetDrawFlags(dwDraw, dwDraw);
     if ((dwFlags & (dxInteger | dxYear)) != 0 && m_hWnd != nullptr)
         ModifyStyle(ES_CENTER | ES_RIGHT, ES_RIGHT); // numbers are right-aligned

@@ -148,7 +148,7 @@ private:
     int m_bHToggle = 1;
     int m_bVToggle = 1;
     CString m_sSoundType;
-    void* m_hLayout = reinterpret_cast<void*>(static_cast<INT_PTR>(-1)); // the HKL last activated
+    HKL m_hLayout = reinterpret_cast<HKL>(static_cast<INT_PTR>(-1));
     DWORD m_dwLangID = kFlatEditNoLanguage;
     int m_bLangTipShown = 0;
     // The character the pump made of a key that only switched the layout.

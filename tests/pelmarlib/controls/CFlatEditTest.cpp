@@ -112,12 +112,6 @@ protected:
         EXPECT_NE(::GetObject(hBrush, sizeof lb, &lb), 0);
         return lb.lbColor;
     }
-    // The user picks another keyboard layout.
-    void SwitchLayoutAway() {
-        edit.SetLangID(0x409);
-        edit.SendMessage(WM_SETFOCUS);
-        edit.SetLangID(0x419);
-    }
     void Ctrl(int vk) {
         platform::test::KeyDown(VK_CONTROL);
         platform::test::PressKey(vk);
@@ -386,6 +380,24 @@ TEST_F(FlatEditTest, TheContextMenuCommandsReachTheEdit) {
     EXPECT_EQ(edit.GetText(), CString(u" def"));
 }
 
+TEST_F(FlatEditTest, TheContextMenuIsTranslatedAndDrawnInTheLibrarysLook) {
+    CXMenu::ResetRegistries();
+    app.MapString(u"Выделить все~Редактор,контекстное меню", u"Select all");
+    edit.SetFocus();
+    BOOL bOwnerDrawn = FALSE;
+    platform::test::ScriptModal(platform::test::kModalPopupMenu, [&](platform::test::ModalContext& ctx) {
+        bOwnerDrawn = CXMenu::IsOwnerDrawn(platform::test::MenuDetails(ctx)->menu);
+        return INT_PTR(0);
+    });
+    edit.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit.m_hWnd), MAKELPARAM(150, 120));
+    RunUntilIdle();
+    EXPECT_TRUE(bOwnerDrawn);
+    EXPECT_EQ(CXMenu::ms_sCaptions[ID_FLATEDIT_SELECTALL], CString(u"Select all"));
+    EXPECT_EQ(CXMenu::ms_sCaptions[WM_COPY], CString(u"Копировать")); // the context is not shown
+    EXPECT_EQ(CXMenu::ms_sCaptions[EM_UNDO], CString(u"Отменить"));
+    CXMenu::ResetRegistries();
+}
+
 TEST_F(FlatEditTest, TheContextMenuEnablesWhatTheFieldAllows) {
     const UINT ids[] = {EM_UNDO, WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR, ID_FLATEDIT_SELECTALL};
     struct Case {
@@ -449,11 +461,15 @@ TEST_F(FlatEditTest, TheContextMenuEnablesWhatTheFieldAllows) {
     }
 }
 
-TEST_F(FlatEditTest, DISABLED_AFixedLanguageTipsOnceAndTheFirstKeyUnderAnotherLayoutOnlySwitches) {
+TEST_F(FlatEditTest, AFixedLanguageTipsOnceAndTheFirstKeyUnderAnotherLayoutOnlySwitches) {
+    std::vector<platform::SoundEvent> sounds;
+    platform::SetSoundSink([&](const platform::SoundEvent& e) { sounds.push_back(e); });
+    ASSERT_NE(::LoadKeyboardLayoutW(u"00000409", KLF_ACTIVATE), nullptr);
     app.tip = u"Только по-русски";
     edit.SetLangID(0x419);
     edit.SetFocus();
     RunUntilIdle();
+    EXPECT_EQ(LOWORD(reinterpret_cast<UINT_PTR>(::GetKeyboardLayout(0))), 0x419);
     ASSERT_NE(form.GetToolTip(), nullptr);
     EXPECT_EQ(form.GetToolTip()->GetShownText(), PrepareToolTipText(u"Только по-русски", FALSE));
     form.GetToolTip()->HideTooltip();
@@ -464,14 +480,35 @@ TEST_F(FlatEditTest, DISABLED_AFixedLanguageTipsOnceAndTheFirstKeyUnderAnotherLa
 
     platform::test::PressKey('A', u"a");
     RunUntilIdle();
-    EXPECT_EQ(edit.GetText(), CString(u"a")); // the layout of the field is the active one
-    SwitchLayoutAway();
+    EXPECT_EQ(edit.GetText(), CString(u"a")); // the field's layout is the current one
+    EXPECT_TRUE(sounds.empty());
+    ::LoadKeyboardLayoutW(u"00000409", KLF_ACTIVATE); // the user switches
     platform::test::PressKey('B', u"b");
     RunUntilIdle();
     EXPECT_EQ(edit.GetText(), CString(u"a"));
+    EXPECT_EQ(LOWORD(reinterpret_cast<UINT_PTR>(::GetKeyboardLayout(0))), 0x419);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].kind, platform::SoundEvent::Kind::Beep);
+    EXPECT_EQ(sounds[0].beepType, 0xFFFFFFFFu);
     platform::test::PressKey('C', u"c");
     RunUntilIdle();
     EXPECT_EQ(edit.GetText(), CString(u"ac"));
+
+    // A language the system has no layout for leaves the field typeable.
+    edit.SetLangID(0x7F7F);
+    platform::test::PressKey('E', u"e");
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetText(), CString(u"ace"));
+    EXPECT_EQ(sounds.size(), 1u);
+
+    // Without a fixed language the layout stays the user's.
+    edit.SetLangID(kFlatEditNoLanguage);
+    ::LoadKeyboardLayoutW(u"00000409", KLF_ACTIVATE);
+    platform::test::PressKey('D', u"d");
+    RunUntilIdle();
+    EXPECT_EQ(edit.GetText(), CString(u"aced"));
+    EXPECT_EQ(LOWORD(reinterpret_cast<UINT_PTR>(::GetKeyboardLayout(0))), 0x409);
+    platform::SetSoundSink(nullptr);
 }
 
 // ---- the word look-up and completion
@@ -720,7 +757,7 @@ TEST_F(FlatEditTest, AFormsEditBoundThroughTheExchangeJoinsTheFormWithTheLibrary
 }
 
 TEST_F(FlatEditTest, SoundsAreLookedUpInTheSoundModule) {
-    static const char kWave[] = "RIFF";
+    static const char kWave[] = "RIFF\x04\0\0\0WAVE";
     const HINSTANCE module =
         platform::RegisterResourceModule(u"flatedit_sounds", platform::ResourceModuleKind::Library);
     platform::RegisterResource(module, u"WAVE", u"TICK", kWave, sizeof kWave);
@@ -741,6 +778,21 @@ TEST_F(FlatEditTest, SoundsAreLookedUpInTheSoundModule) {
                      << CString(c.first) << " " << CString(c.vertical) << " " << CString(c.horizontal));
         EXPECT_EQ(edit.SetSounds(c.first, c.vertical, c.horizontal), c.result);
     }
+
+    // The scroll sounds play on every other scroll message.
+    ASSERT_TRUE(edit.SetSounds(u"TICK", u"TOCK", u"TICK"));
+    std::vector<platform::SoundEvent> sounds;
+    platform::SetSoundSink([&](const platform::SoundEvent& e) { sounds.push_back(e); });
+    for (int i = 0; i < 3; ++i)
+        edit.SendMessage(WM_VSCROLL, SB_LINEDOWN);
+    edit.SendMessage(WM_HSCROLL, SB_LINERIGHT);
+    platform::SetSoundSink(nullptr);
+    std::vector<CString> names;
+    for (const platform::SoundEvent& e : sounds) {
+        EXPECT_TRUE(e.async);
+        names.emplace_back(e.name.c_str());
+    }
+    EXPECT_EQ(names, (std::vector<CString>{u"TOCK", u"TOCK", u"TICK"}));
     edit.SetResourceHandle(AfxGetInstanceHandle());
     platform::UnregisterResourceModule(module);
 }
