@@ -294,6 +294,16 @@ TEST_F(DateEditTest, TypingReportsEachChangeAndMarksTheForm) {
     EXPECT_EQ(last->st.wDay, 5);
     EXPECT_TRUE(form.IsModified());
     EXPECT_NE(std::find(form.commands.begin(), form.commands.end(), static_cast<WORD>(EN_CHANGE)), form.commands.end());
+
+    // Delete is reported too; an emptied field reads as no date, so the record holds none.
+    form.notices.clear();
+    Edit().SetSel(0, -1);
+    platform::test::PressKey(VK_DELETE);
+    RunUntilIdle();
+    EXPECT_TRUE(Text(date).IsEmpty());
+    last = form.Last(DTN_DATETIMECHANGE);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->st.wYear, 0);
 }
 
 struct LeaveCase {
@@ -524,6 +534,20 @@ TEST_F(CalendarTest, AClickOutsideClosesItKeepingTheChoice) {
     EXPECT_FALSE(date.IsCalendarOpen());
     EXPECT_EQ(Text(date), CString(u"03.01.2024"));
     EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+TEST_F(CalendarTest, ARightAlignedFieldEndsItAtTheEditsRightEdge) {
+    Make(DTS_RIGHTALIGN, CRect(200, 10, 300, 30));
+    OpenWithF4();
+    CRect rcPopup;
+    ::GetWindowRect(::GetParent(MonthCal()->m_hWnd), &rcPopup);
+    CRect rcEdit;
+    Edit().GetWindowRect(&rcEdit);
+    EXPECT_EQ(rcPopup.right, rcEdit.right);
+    CRect rcField;
+    date.GetWindowRect(&rcField);
+    EXPECT_EQ(rcPopup.top, rcField.bottom);
+    date.DestroyCalendar(FALSE);
 }
 
 TEST_F(CalendarTest, NearTheBottomItOpensAboveTheField) {
