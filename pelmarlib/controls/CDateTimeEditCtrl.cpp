@@ -608,7 +608,7 @@ int CDateTimeEditCtrl::OnCreateControl(LPCREATESTRUCT lpcs) {
             return -1;
     }
     UpdateButtonStyles();
-    if (bReadOnlyWish)
+    if (bReadOnlyWish || m_bReadOnly)
         SetReadOnly(TRUE);
     if (GetParent() != nullptr && g_pThisAPP != nullptr)
         SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(g_pThisAPP->GetFont(12)->GetSafeHandle()), 0);
@@ -798,6 +798,15 @@ LRESULT CDateTimeEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_DATEEDIT_RECREATE:
         return Recreate();
+    case WM_DESTROY:
+        // A field that goes takes its open calendar along, without the closing's notifications.
+        if (m_pCalendar != nullptr) {
+            CDateTimeEditCtrlCalendarWnd* pCalendar = m_pCalendar;
+            m_pCalendar = nullptr;
+            pCalendar->DestroyWindow();
+            delete pCalendar;
+        }
+        break;
     case DTM_GETSYSTEMTIME:
         return GetSystemTime(reinterpret_cast<SYSTEMTIME*>(lParam));
     case DTM_SETSYSTEMTIME:

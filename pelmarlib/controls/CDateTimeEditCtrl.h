@@ -173,7 +173,6 @@ private:
     UINT m_nPartnerID = 0;
     int m_nYearDigits = 4;
     int m_nThemed = -1; // -1 until asked
-    CFont* m_pButtonFont = nullptr;
 };
 
 // The edit part.

@@ -766,6 +766,21 @@ TEST_F(CalendarTest, LosingTheApplicationOrModeClosesIt) {
     OpenWithF4();
     date.SendMessage(WM_CANCELMODE);
     EXPECT_FALSE(date.IsCalendarOpen());
+
+    // A field that goes while its calendar is open takes the calendar along.
+    OpenWithF4();
+    const HWND popup = ::GetParent(MonthCal()->m_hWnd);
+    date.DestroyWindow();
+    RunUntilIdle();
+    EXPECT_FALSE(::IsWindow(popup));
+    EXPECT_FALSE(date.IsCalendarOpen());
+}
+
+TEST_F(DateEditTest, ReadOnlyAskedBeforeTheWindowIsMadeHolds) {
+    date.SetReadOnly(TRUE);
+    Make();
+    EXPECT_NE(Edit().GetStyle() & ES_READONLY, 0u);
+    EXPECT_FALSE(date.GetDlgItem(kDateEditDropButtonID)->IsWindowEnabled());
 }
 
 TEST_F(DateEditTest, ThePeriodButtonRunsTheMenu) {
