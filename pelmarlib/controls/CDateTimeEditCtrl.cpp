@@ -745,6 +745,10 @@ LRESULT CDateTimeEditCtrl::OnStyleChanging(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDateTimeEditCtrl::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT nID = LOWORD(wParam);
+    const bool bOwnPart = nID == kDateEditPartID || nID == kDateEditDropButtonID || nID == kDateEditPeriodButtonID;
+    // The part's own reflected handling first (the edit clears its error colour on a change).
+    if (lParam != 0 && bOwnPart)
+        CDateTimeCtrl::OnCommand(wParam, lParam);
     if (lParam != 0 && nID == kDateEditPartID) {
         SendChangeNotify(HIWORD(wParam));
         return TRUE;

@@ -236,6 +236,13 @@ TEST_F(DateEditTest, AnUnreadableTextIsNeverADate) {
     EXPECT_EQ(CString(date.SISGetLastError()), CString(u"Ошибка в дате"));
     EXPECT_TRUE(date.GetDrawFlags(kDrawError));
     EXPECT_TRUE(static_cast<CxEditControl&>(Edit()).GetDrawFlags(kDrawError));
+
+    // The next change of the text takes the error colour away.
+    Edit().SetFocus();
+    Edit().SetSel(0, 2);
+    platform::test::TypeText(u"1");
+    RunUntilIdle();
+    EXPECT_FALSE(static_cast<CxEditControl&>(Edit()).GetDrawFlags(kDrawError));
 }
 
 struct LoadCase {
