@@ -604,7 +604,8 @@ int CDateTimeEditCtrl::OnCreateControl(LPCREATESTRUCT lpcs) {
         return -1;
     if (m_pPeriodButton != nullptr) {
         m_pPeriodButton->SetCoParent(this);
-        if (!m_pPeriodButton->Create(u"6", dwButton, CRect(0, 0, 0, 0), this, kDateEditPeriodButtonID))
+        // Two pages for a period, beside the drop arrow.
+        if (!m_pPeriodButton->Create(u"2", dwButton, CRect(0, 0, 0, 0), this, kDateEditPeriodButtonID))
             return -1;
     }
     UpdateButtonStyles();
