@@ -23,7 +23,7 @@ UINT_PTR CALLBACK AfxFileDialogHook(HWND hDlg, UINT message, WPARAM, LPARAM) {
 }
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
-                         LPCTSTR lpszFilter, CWnd* pParentWnd)
+                         LPCTSTR lpszFilter, CWnd* pParentWnd, DWORD /*dwSize*/, BOOL /*bVistaStyle*/)
     : m_bOpenFileDialog(bOpenFileDialog) {
     m_pParentWnd = pParentWnd;
     m_ofn.lStructSize = sizeof(m_ofn);

@@ -15,12 +15,13 @@
 #include "platform/afx/collections/Position.h"
 #include "platform/win/dialogs/FileDialogs.h"
 
+// dwSize and bVistaStyle are taken and ignored: the layer's picker has one size and one look.
 class CFileDialog : public CDialog {
     DECLARE_DYNAMIC(CFileDialog)
 public:
     explicit CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt = nullptr, LPCTSTR lpszFileName = nullptr,
                          DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR lpszFilter = nullptr,
-                         CWnd* pParentWnd = nullptr);
+                         CWnd* pParentWnd = nullptr, DWORD dwSize = 0, BOOL bVistaStyle = TRUE);
 
     // IDOK with the choice in m_ofn.lpstrFile, IDCANCEL on cancel or failure (CommDlgExtendedError).
     INT_PTR DoModal() override;

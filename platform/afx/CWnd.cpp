@@ -1223,6 +1223,15 @@ void CWnd::OnKillFocus(CWnd*) {
 void CWnd::OnEnable(BOOL) {
     Default();
 }
+void CWnd::OnDropFiles(HDROP) {
+    Default();
+}
+void CWnd::OnInputLangChange(UINT, UINT) {
+    Default();
+}
+void CWnd::DragAcceptFiles(BOOL bAccept) {
+    ::DragAcceptFiles(m_hWnd, bAccept);
+}
 void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) {
     Default();
 }

@@ -185,6 +185,8 @@ public:
     BOOL IsWindowVisible() const;
     BOOL IsWindowEnabled() const;
     BOOL EnableWindow(BOOL bEnable = TRUE);
+    // WS_EX_ACCEPTFILES on or off: the window then gets WM_DROPFILES (OnDropFiles).
+    void DragAcceptFiles(BOOL bAccept = TRUE);
     BOOL IsIconic() const;
     BOOL IsZoomed() const;
     void BringWindowToTop();
@@ -262,6 +264,8 @@ protected:
     void OnSetFocus(CWnd* pOldWnd);
     void OnKillFocus(CWnd* pNewWnd);
     void OnEnable(BOOL bEnable);
+    void OnDropFiles(HDROP hDropInfo);
+    void OnInputLangChange(UINT nCharSet, UINT nLocaleId);
     void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
     LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);

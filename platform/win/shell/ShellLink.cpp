@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -516,15 +517,26 @@ public:
         HRESULT hr = S_OK;
         if (!ToNativePath(path, native)) {
             hr = HRESULT_FROM_WIN32(GetLastError());
-        } else if (std::FILE* f = std::fopen(native.path.c_str(), "wb")) {
-            const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-            const int err = errno;
-            if (std::fclose(f) != 0 || !written) {
-                hr = FromErrno(written ? errno : err);
-                ::unlink(native.path.c_str());
-            }
+        } else if (native.isDirectory) {
+            hr = HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
         } else {
-            hr = HRESULT_FROM_WIN32(SetLastErrorForPath(errno, native));
+            // Written beside the link and renamed over it: a symbolic link in its place is replaced,
+            // never the file it points to, and a failed write leaves the old link whole.
+            const std::string temp = native.path + ".~" + std::to_string(::getpid());
+            if (std::FILE* f = std::fopen(temp.c_str(), "wb")) {
+                const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+                const int err = errno;
+                if (std::fclose(f) != 0 || !written) {
+                    hr = FromErrno(written ? errno : err);
+                } else if (::rename(temp.c_str(), native.path.c_str()) != 0) {
+                    hr = FromErrno(errno);
+                }
+                if (FAILED(hr)) {
+                    ::unlink(temp.c_str());
+                }
+            } else {
+                hr = HRESULT_FROM_WIN32(SetLastErrorForPath(errno, native));
+            }
         }
         SetLastError(lastError);
         if (SUCCEEDED(hr) && (fRemember || pszFileName == nullptr)) {

@@ -641,6 +641,13 @@ TEST_F(FlatEditTest, WithADictionaryTypingShowsItsWordsAndEnterTakesOne) {
     dictionary.SaveAutoCompleteString(u"cotton tea", u" ");
     CFlatEdit field;
     ASSERT_TRUE(field.Create(WS_CHILD | WS_VISIBLE, CRect(10, 100, 210, 124), &form, 102));
+    field.SetFocus();
+    platform::test::TypeText(u"big co"); // no dictionary yet: nothing to offer
+    RunUntilIdle();
+    AdvanceClock(kFlatEditLookupDelay);
+    EXPECT_FALSE(field.ACCIsListShown());
+    other.SetFocus();
+    field.SetWindowText(u"");
     field.ACCSetAutoCompleteManager(&dictionary);
     field.SetFocus();
     platform::test::TypeText(u"big co");

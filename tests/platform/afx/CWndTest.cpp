@@ -371,3 +371,56 @@ TEST_F(CWndTest, AThrowingNcDestroyStillDetachesTheObject) {
 }
 
 } // namespace
+
+namespace {
+
+class CDropWnd : public CWnd {
+public:
+    std::vector<std::u16string> files;
+    UINT charset = 0xFFFF;
+    UINT layout = 0;
+    void OnDropFiles(HDROP hDrop) {
+        char16_t name[MAX_PATH];
+        for (UINT i = 0; i < DragQueryFile(hDrop, 0xFFFFFFFF, nullptr, 0); ++i) {
+            DragQueryFile(hDrop, i, name, MAX_PATH);
+            files.emplace_back(name);
+        }
+        DragFinish(hDrop);
+    }
+    void OnInputLangChange(UINT nCharSet, UINT nLocaleId) {
+        charset = nCharSet;
+        layout = nLocaleId;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDropWnd, CWnd)
+ON_WM_DROPFILES()
+ON_WM_INPUTLANGCHANGE()
+END_MESSAGE_MAP()
+
+} // namespace
+
+TEST_F(CWndTest, DroppedFilesAndLanguageChangesReachTheMap) {
+    CWnd top;
+    MakePopup(top);
+    top.ShowWindow(SW_SHOW);
+    CDropWnd w;
+    ASSERT_NE(MakeChild(w, top, 5), nullptr);
+    const POINT at = platform::test::ClientCenter(w.m_hWnd);
+    EXPECT_FALSE(platform::test::DropFiles(at, {u"Z:\\a.txt"}));
+    w.DragAcceptFiles();
+    ASSERT_TRUE(platform::test::DropFiles(at, {u"Z:\\a.txt", u"Z:\\b.txt"}));
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(w.files, (std::vector<std::u16string>{u"Z:\\a.txt", u"Z:\\b.txt"}));
+    w.DragAcceptFiles(FALSE);
+    EXPECT_FALSE(platform::test::DropFiles(at, {u"Z:\\a.txt"}));
+
+    w.SetFocus();
+    LoadKeyboardLayout(u"00000409", KLF_ACTIVATE);
+    LoadKeyboardLayout(u"00000419", KLF_ACTIVATE);
+    EXPECT_EQ(w.charset, static_cast<UINT>(RUSSIAN_CHARSET));
+    EXPECT_EQ(w.layout, 0x04190419u);
+    w.DestroyWindow();
+    top.DestroyWindow();
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/base/fs/PathMap.h"
@@ -291,6 +292,25 @@ TEST_F(ShellLinkTest, SavedLinksLoadBack) {
     EXPECT_EQ(show, 3);
     loaded->Release();
     again->Release();
+}
+
+TEST_F(ShellLinkTest, SavingOverASymbolicLinkReplacesTheLinkNotItsTarget) {
+    Write("document.txt", "precious");
+    ASSERT_EQ(::symlink("document.txt", (m_native + "/doc.lnk").c_str()), 0);
+    IShellLinkW* link = NewLink();
+    IPersistFile* persist = Persist(link);
+    ASSERT_EQ(persist->Load(Path(u"doc.lnk"), 0), S_OK);
+    link->SetDescription(u"changed");
+    EXPECT_EQ(persist->Save(nullptr, FALSE), S_OK);
+    persist->Release();
+    link->Release();
+    EXPECT_EQ(Read("document.txt"), "precious");
+    std::u16string target;
+    ASSERT_EQ(Resolve(Path(u"doc.lnk"), target), S_OK); // now a link file of the format
+    EXPECT_EQ(target, std::u16string(Path(u"document.txt")));
+    struct stat st;
+    ASSERT_EQ(::lstat((m_native + "/doc.lnk").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
 TEST_F(ShellLinkTest, LoadFailuresComeBackAsResults) {
