@@ -112,6 +112,17 @@ bool lookUp(const LocaleData& l, LCTYPE type, std::u16string& text, DWORD& value
     case LOCALE_SSHORTDATE:
         text = d.shortDate;
         return true;
+    case LOCALE_SDATE: {
+        // The first character of the short date picture that is not part of a field.
+        text.clear();
+        for (const char16_t* p = d.shortDate; *p != 0; ++p) {
+            if (*p != u'd' && *p != u'M' && *p != u'y' && *p != u'g' && *p != u'\'') {
+                text.assign(1, *p);
+                break;
+            }
+        }
+        return true;
+    }
     case LOCALE_SLONGDATE:
         text = d.longDate;
         return true;

@@ -21,6 +21,7 @@ constexpr LCTYPE LOCALE_SDECIMAL = 0x000E;
 constexpr LCTYPE LOCALE_STHOUSAND = 0x000F;
 constexpr LCTYPE LOCALE_SGROUPING = 0x0010;
 constexpr LCTYPE LOCALE_ILZERO = 0x0012;
+constexpr LCTYPE LOCALE_SDATE = 0x001D; // the date separator, read from the short date picture
 constexpr LCTYPE LOCALE_SSHORTDATE = 0x001F;
 constexpr LCTYPE LOCALE_SLONGDATE = 0x0020;
 constexpr LCTYPE LOCALE_S1159 = 0x0028;

@@ -44,6 +44,8 @@ TEST_F(LocaleApi, ItemsOfTheTable) {
         {kRussian, LOCALE_IFIRSTDAYOFWEEK, u"0"},
         {kRussian, LOCALE_ILZERO, u"1"},
         {kRussian, LOCALE_SSHORTDATE, u"dd.MM.yyyy"},
+        {kRussian, LOCALE_SDATE, u"."},
+        {kEnglish, LOCALE_SDATE, u"/"},
         {kRussian, LOCALE_STIMEFORMAT, u"H:mm:ss"},
         {kRussian, LOCALE_SDAYNAME1, u"понедельник"},
         {kRussian, LOCALE_SDAYNAME1 + 6, u"воскресенье"},
