@@ -168,7 +168,6 @@ int CPelmarApp::GetBgThreadCount() {
 
 namespace {
 
-constexpr UINT kMsgSettingsChanged = 32773;
 
 // The decimal number at the start of the file, as atol reads it; 0 without the file or a number.
 UINT ReadFullEditLevel() {
@@ -289,9 +288,9 @@ BOOL CPelmarApp::InitInstance() {
     }
     InitStaticObjects(srgAccessClasses);
 
-    PostToAll(kMsgSettingsChanged, 0, 0);
+    PostToAll(WM_SETTINGSCHANGED, 0, 0);
     CString sMessage;
-    sMessage.Format(u"WM_%d", static_cast<int>(kMsgSettingsChanged));
+    sMessage.Format(u"WM_%d", static_cast<int>(WM_SETTINGSCHANGED));
     SendForNotify(sMessage.GetString(), u"");
 
     // Kept by the framework's own registry functions, so it stays in the registry after the
@@ -372,7 +371,7 @@ void CPelmarApp::PostAppCommand(UINT nID, LONG lParam) {
 }
 
 void CPelmarApp::PostToAll(UINT nMessage, WPARAM wParam, LPARAM lParam) {
-    if (nMessage == kMsgSettingsChanged)
+    if (nMessage == WM_SETTINGSCHANGED)
         OnSettingsChanged();
     for (const auto& [pWnd, pCoWnd] : m_coWnds)
         if (pWnd != nullptr && pWnd->m_hWnd != nullptr)

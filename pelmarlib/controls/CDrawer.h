@@ -19,7 +19,7 @@ class CxImageA;
 
 class CDrawer {
 public:
-    enum DRAW_ARROW { daLeft = 0, daRight = 1, daUp = 2, daDown = 3 };
+    enum DRAW_ARROW : int { daLeft = 0, daRight = 1, daUp = 2, daDown = 3 };
 
     CDrawer();
     ~CDrawer();

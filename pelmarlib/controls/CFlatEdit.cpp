@@ -14,7 +14,6 @@ IMPLEMENT_DYNAMIC(CFlatEdit, COXMaskedEdit)
 
 namespace {
 
-constexpr UINT kMsgSettingsChanged = 32773;
 constexpr LPCWSTR kMenuKey = u"CFlatEdit::OnContextMenu";
 
 // Theme colour ids of the field's states and of the frame.
@@ -67,7 +66,7 @@ ON_WM_DESTROY()
 ON_WM_TIMER()
 ON_WM_NCCALCSIZE()
 ON_WM_CTLCOLOR_REFLECT()
-ON_MESSAGE(kMsgSettingsChanged, &CFlatEdit::OnSettingsChanged)
+ON_MESSAGE(WM_SETTINGSCHANGED, &CFlatEdit::OnSettingsChanged)
 END_MESSAGE_MAP()
 
 CFlatEdit::CFlatEdit() {
@@ -246,7 +245,7 @@ void CFlatEdit::PreSubclassWindow() {
     CXMenu::SetXPLookNFeel(this, TRUE);
     COXMaskedEdit::PreSubclassWindow();
     // The application font once the window runs.
-    PostMessage(kMsgSettingsChanged);
+    PostMessage(WM_SETTINGSCHANGED);
     ModifyStyle(0, WS_CLIPSIBLINGS);
 }
 

@@ -28,6 +28,7 @@ class CStringArrayX;
 
 // Messages of the co-window protocol.
 constexpr UINT WM_CHILDFOCUS = 32772;    // wParam the control's window, lParam 1 gained or 0 lost the focus
+constexpr UINT WM_SETTINGSCHANGED = 32773; // posted by the application to every co-window's window
 constexpr UINT WM_ENSUREVISIBLE = 32771; // wParam a child to scroll into view
 constexpr UINT WM_WANTKEY = 32775;       // wParam the virtual key; non-zero claims it
 constexpr UINT WM_XCOMMAND = 32780;      // wParam (code << 16) | id, code 1 an item was chosen

@@ -21,9 +21,6 @@ constexpr UINT idWindowObject = 19230;
 constexpr UINT_PTR kBlinkTimer = 6497;
 constexpr UINT kBlinkPeriod = 500;
 
-// Posted by the application to every window when its settings change.
-constexpr UINT WM_SETTINGSCHANGED = 32773;
-
 // The information bar of control 5117. The bar is a later control; until it installs its maker the
 // dialogs leave the static as it is.
 class IDlgInfoBar {

@@ -198,12 +198,7 @@ TEST_F(SubclassWndTest, AnInstalledStaticMakerConvertsStaticsAndShapesThemToThei
 }
 
 TEST_F(SubclassWndTest, ADatePickerBecomesTheDateEditOfTheFactoryAndIsSetUp) {
-    // The picker's class as far as this test needs it: a plain window.
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &::DefWindowProc;
-    wc.lpszClassName = u"SysDateTimePick32";
-    ASSERT_NE(::RegisterClassEx(&wc), 0);
+    // The template's picker is the layer's "SysDateTimePick32".
     {
         // Without a factory the picker stays.
         DateEditFactory before = SetDateEditFactory(nullptr);
