@@ -62,10 +62,12 @@ CMenu* MenuFromHandle(HMENU hMenu);
     AFX_WM_ENTRY(WM_KILLFOCUS, OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(c_.wParam))),             \
                  AFX_RESULT_NONE)
 #define ON_WM_ENABLE() AFX_WM_ENTRY(WM_ENABLE, OnEnable(static_cast<BOOL>(c_.wParam)), AFX_RESULT_NONE)
-#define ON_WM_DROPFILES() AFX_WM_ENTRY(WM_DROPFILES, OnDropFiles(reinterpret_cast<HDROP>(c_.wParam)), AFX_RESULT_NONE)
+#define ON_WM_DROPFILES()                                                                                    \
+    AFX_WM_ENTRY(WM_DROPFILES, OnDropFiles(reinterpret_cast<HDROP>(c_.wParam)), AFX_RESULT_NONE)
 #define ON_WM_INPUTLANGCHANGE()                                                                              \
     AFX_WM_ENTRY(WM_INPUTLANGCHANGE,                                                                         \
-                 OnInputLangChange(static_cast<UINT>(c_.wParam), static_cast<UINT>(c_.lParam)), AFX_RESULT_NONE)
+                 OnInputLangChange(static_cast<UINT>(c_.wParam), static_cast<UINT>(c_.lParam)),              \
+                 AFX_RESULT_NONE)
 #define ON_WM_INITMENUPOPUP()                                                                                \
     AFX_WM_ENTRY(WM_INITMENUPOPUP,                                                                           \
                  OnInitMenuPopup(afx_detail::MenuFromHandle(reinterpret_cast<HMENU>(c_.wParam)),             \

@@ -66,7 +66,8 @@ bool FullForm(std::u16string_view path, std::u16string& out) {
         SplitAbsolute(path, root, names);
     } else if (path.size() >= 2 && path[1] == u':' && IsDriveLetter(path[0])) {
         rest = path.substr(2);
-        const bool sameDrive = platform::CompareNamesNoCase(path.substr(0, 1), std::u16string_view(current).substr(0, 1)) == 0;
+        const bool sameDrive =
+            platform::CompareNamesNoCase(path.substr(0, 1), std::u16string_view(current).substr(0, 1)) == 0;
         if (rest.empty() || !IsSeparator(rest[0])) {
             // Drive-relative: the current folder when it is on that drive, else the drive's root.
             if (sameDrive) {

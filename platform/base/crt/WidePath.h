@@ -27,8 +27,8 @@ char16_t* _wfullpath(char16_t* absPath, const char16_t* relPath, size_t maxLengt
 // disagree, and with ERANGE for a part that does not fit, emptying every destination then.
 void _wsplitpath(const char16_t* path, char16_t* drive, char16_t* dir, char16_t* fname, char16_t* ext);
 errno_t _wsplitpath_s(const char16_t* path, char16_t* drive, size_t driveNumberOfElements, char16_t* dir,
-                      size_t dirNumberOfElements, char16_t* fname, size_t nameNumberOfElements,
-                      char16_t* ext, size_t extNumberOfElements);
+                      size_t dirNumberOfElements, char16_t* fname, size_t nameNumberOfElements, char16_t* ext,
+                      size_t extNumberOfElements);
 
 // The reverse: the drive letter with ":", the folder with a backslash added when it has none at
 // its end, the name, and the extension with a dot added when it has none at its start. Null or

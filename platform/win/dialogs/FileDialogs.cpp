@@ -208,7 +208,8 @@ LRESULT AnswerText(const std::u16string& text, WPARAM size, LPARAM buffer) {
 bool IsAbsolute(const std::u16string& p);
 
 // The picker's answers to the CDM_ messages; false for other messages.
-bool AnswerPickerQuery(HWND dlg, const PickerData& d, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+bool AnswerPickerQuery(HWND dlg, const PickerData& d, UINT msg, WPARAM wParam, LPARAM lParam,
+                       LRESULT& result) {
     const std::u16string& folder = d.request->initialFolder;
     switch (msg) {
     case CDM_GETSPEC:

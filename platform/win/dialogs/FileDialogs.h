@@ -202,7 +202,8 @@ inline BOOL SHGetPathFromIDList(PCIDLIST_ABSOLUTE pidl, LPWSTR pszPath) {
 }
 // The ID list of an existing file or folder (free it as above); E_INVALIDARG for a null path,
 // HRESULT_FROM_WIN32 of the error for a path that does not exist.
-HRESULT SHParseDisplayName(LPCWSTR pszName, void* pbc, PIDLIST_ABSOLUTE* ppidl, ULONG sfgaoIn, ULONG* psfgaoOut);
+HRESULT SHParseDisplayName(LPCWSTR pszName, void* pbc, PIDLIST_ABSOLUTE* ppidl, ULONG sfgaoIn,
+                           ULONG* psfgaoOut);
 // The shell's allocator: the task allocator, whose Free frees ID lists.
 HRESULT SHGetMalloc(LPMALLOC* ppMalloc);
 

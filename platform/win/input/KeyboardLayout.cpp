@@ -45,23 +45,37 @@ ULONG_PTR FromHkl(HKL h) {
 
 BYTE CharsetOf(WORD lang) {
     DWORD codePage = 0;
-    GetLocaleInfoW(lang, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&codePage),
-                   sizeof(codePage) / sizeof(WCHAR));
+    GetLocaleInfoW(lang, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                   reinterpret_cast<LPWSTR>(&codePage), sizeof(codePage) / sizeof(WCHAR));
     switch (codePage) {
-    case 1250: return EASTEUROPE_CHARSET;
-    case 1251: return RUSSIAN_CHARSET;
-    case 1253: return 161; // GREEK_CHARSET
-    case 1254: return 162; // TURKISH_CHARSET
-    case 1255: return 177; // HEBREW_CHARSET
-    case 1256: return 178; // ARABIC_CHARSET
-    case 1257: return 186; // BALTIC_CHARSET
-    case 1258: return 163; // VIETNAMESE_CHARSET
-    case 874: return 222;  // THAI_CHARSET
-    case 932: return 128;  // SHIFTJIS_CHARSET
-    case 936: return 134;  // GB2312_CHARSET
-    case 949: return 129;  // HANGUL_CHARSET
-    case 950: return 136;  // CHINESEBIG5_CHARSET
-    default: return ANSI_CHARSET;
+    case 1250:
+        return EASTEUROPE_CHARSET;
+    case 1251:
+        return RUSSIAN_CHARSET;
+    case 1253:
+        return 161; // GREEK_CHARSET
+    case 1254:
+        return 162; // TURKISH_CHARSET
+    case 1255:
+        return 177; // HEBREW_CHARSET
+    case 1256:
+        return 178; // ARABIC_CHARSET
+    case 1257:
+        return 186; // BALTIC_CHARSET
+    case 1258:
+        return 163; // VIETNAMESE_CHARSET
+    case 874:
+        return 222; // THAI_CHARSET
+    case 932:
+        return 128; // SHIFTJIS_CHARSET
+    case 936:
+        return 134; // GB2312_CHARSET
+    case 949:
+        return 129; // HANGUL_CHARSET
+    case 950:
+        return 136; // CHINESEBIG5_CHARSET
+    default:
+        return ANSI_CHARSET;
     }
 }
 

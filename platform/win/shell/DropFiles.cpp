@@ -58,7 +58,8 @@ void DragAcceptFiles(HWND hWnd, BOOL fAccept) {
         return;
     }
     const LONG_PTR ex = GetWindowLongPtr(hWnd, GWL_EXSTYLE);
-    const LONG_PTR want = fAccept ? (ex | WS_EX_ACCEPTFILES) : (ex & ~static_cast<LONG_PTR>(WS_EX_ACCEPTFILES));
+    const LONG_PTR want =
+        fAccept ? (ex | WS_EX_ACCEPTFILES) : (ex & ~static_cast<LONG_PTR>(WS_EX_ACCEPTFILES));
     if (want != ex) {
         SetWindowLongPtr(hWnd, GWL_EXSTYLE, want);
     }

@@ -64,7 +64,8 @@ public:
         }
         std::make_unsigned_t<T> v = 0;
         for (size_t i = 0; i < sizeof(T); ++i) {
-            v |= static_cast<std::make_unsigned_t<T>>(static_cast<unsigned char>(m_bytes[m_pos + i])) << (8 * i);
+            v |= static_cast<std::make_unsigned_t<T>>(static_cast<unsigned char>(m_bytes[m_pos + i]))
+                 << (8 * i);
         }
         value = static_cast<T>(v);
         m_pos += sizeof(T);
@@ -118,8 +119,9 @@ HRESULT ReadLinkInfo(std::string_view info, ShellLinkData& link) {
     Reader r(info);
     DWORD size = 0, headerSize = 0, flags = 0, volumeOffset = 0, localOffset = 0, networkOffset = 0,
           suffixOffset = 0, localOffsetW = 0, suffixOffsetW = 0;
-    if (!r.Read(size) || !r.Read(headerSize) || !r.Read(flags) || !r.Read(volumeOffset) || !r.Read(localOffset) ||
-        !r.Read(networkOffset) || !r.Read(suffixOffset) || headerSize < 0x1C || headerSize > info.size()) {
+    if (!r.Read(size) || !r.Read(headerSize) || !r.Read(flags) || !r.Read(volumeOffset) ||
+        !r.Read(localOffset) || !r.Read(networkOffset) || !r.Read(suffixOffset) || headerSize < 0x1C ||
+        headerSize > info.size()) {
         return kInvalidData;
     }
     if (headerSize >= 0x24 && (!r.Read(localOffsetW) || !r.Read(suffixOffsetW))) {
@@ -229,8 +231,8 @@ HRESULT ReadShellLink(std::string_view bytes, ShellLinkData& link) {
             return kInvalidData;
         }
     }
-    if (clsid != CLSID_ShellLink || !r.Read(flags) || !r.Read(attributes) || !r.Skip(24) || !r.Read(fileSize) ||
-        !r.Read(iconIndex) || !r.Read(showCmd) || !r.Read(hotkey) || !r.Skip(10)) {
+    if (clsid != CLSID_ShellLink || !r.Read(flags) || !r.Read(attributes) || !r.Skip(24) ||
+        !r.Read(fileSize) || !r.Read(iconIndex) || !r.Read(showCmd) || !r.Read(hotkey) || !r.Skip(10)) {
         return kInvalidData;
     }
     link.attributes = attributes;
@@ -424,11 +426,17 @@ public:
         }
         return m_target.empty() ? S_FALSE : S_OK;
     }
-    HRESULT GetDescription(LPWSTR pszName, int cch) override { return CopyText(m_data.description, pszName, cch); }
+    HRESULT GetDescription(LPWSTR pszName, int cch) override {
+        return CopyText(m_data.description, pszName, cch);
+    }
     HRESULT SetDescription(LPCWSTR pszName) override { return Set(m_data.description, pszName); }
-    HRESULT GetWorkingDirectory(LPWSTR pszDir, int cch) override { return CopyText(m_data.workingDir, pszDir, cch); }
+    HRESULT GetWorkingDirectory(LPWSTR pszDir, int cch) override {
+        return CopyText(m_data.workingDir, pszDir, cch);
+    }
     HRESULT SetWorkingDirectory(LPCWSTR pszDir) override { return Set(m_data.workingDir, pszDir); }
-    HRESULT GetArguments(LPWSTR pszArgs, int cch) override { return CopyText(m_data.arguments, pszArgs, cch); }
+    HRESULT GetArguments(LPWSTR pszArgs, int cch) override {
+        return CopyText(m_data.arguments, pszArgs, cch);
+    }
     HRESULT SetArguments(LPCWSTR pszArgs) override { return Set(m_data.arguments, pszArgs); }
     HRESULT GetHotkey(WORD* pwHotkey) override {
         if (pwHotkey == nullptr) {
@@ -599,7 +607,8 @@ private:
             target = FullPath(FromNativePath(to));
             struct stat targetStat;
             if (::stat(native.path.c_str(), &targetStat) == 0) {
-                data.attributes = S_ISDIR(targetStat.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+                data.attributes =
+                    S_ISDIR(targetStat.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
             }
         } else {
             if (S_ISDIR(st.st_mode)) {

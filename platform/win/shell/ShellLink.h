@@ -88,9 +88,9 @@ namespace platform {
 
 // What a link file says, for the reader and the writer of the format.
 struct ShellLinkData {
-    std::u16string localPath;    // link information: local base path + common suffix
-    std::u16string networkPath;  // link information: share name + common suffix
-    std::u16string description;  // the strings, each present only with its flag
+    std::u16string localPath;   // link information: local base path + common suffix
+    std::u16string networkPath; // link information: share name + common suffix
+    std::u16string description; // the strings, each present only with its flag
     std::u16string relativePath;
     std::u16string workingDir;
     std::u16string arguments;

@@ -131,10 +131,8 @@ TEST(WideMakePathTest, JoinsPartsWithSeparators) {
     const struct {
         const char16_t *drive, *dir, *fname, *ext, *out;
     } cases[] = {
-        {u"C", u"\\In", u"a", u"txt", u"C:\\In\\a.txt"},
-        {u"C:", u"\\In\\", u"a", u".txt", u"C:\\In\\a.txt"},
-        {nullptr, u"rel/", u"a", nullptr, u"rel/a"},
-        {u"", u"", u"a", u"", u"a"},
+        {u"C", u"\\In", u"a", u"txt", u"C:\\In\\a.txt"}, {u"C:", u"\\In\\", u"a", u".txt", u"C:\\In\\a.txt"},
+        {nullptr, u"rel/", u"a", nullptr, u"rel/a"},     {u"", u"", u"a", u"", u"a"},
         {u"D:", nullptr, nullptr, nullptr, u"D:"},
     };
     for (const auto& c : cases) {

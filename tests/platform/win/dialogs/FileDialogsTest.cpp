@@ -336,7 +336,9 @@ TEST_F(FileDialogsTest, FolderBrowserReturnsAnExistingFolder) {
         return IDOK;
     });
     char16_t display[MAX_PATH] = u"";
-    BROWSEINFOW bi{owner, nullptr, display, u"Папка для выгрузки", BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE, nullptr, 0, 0};
+    BROWSEINFOW bi{
+        owner,   nullptr, display, u"Папка для выгрузки", BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE,
+        nullptr, 0,       0};
     PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
     ASSERT_NE(pidl, nullptr);
     char16_t path[MAX_PATH] = u"";
@@ -450,13 +452,17 @@ TEST_F(FileDialogsTest, HookSeesTheRunAndQueriesThePicker) {
         std::u16string filePath;
     } cases[] = {
         {{u"a.txt"}, 0, u"a.txt", Win(u"a.txt")},
-        {{u"a.txt", Win(u"b.txt")}, OFN_ALLOWMULTISELECT, u"\"a.txt\" \"b.txt\"", Win(u"\"a.txt\" \"b.txt\"")},
+        {{u"a.txt", Win(u"b.txt")},
+         OFN_ALLOWMULTISELECT,
+         u"\"a.txt\" \"b.txt\"",
+         Win(u"\"a.txt\" \"b.txt\"")},
     };
     for (const Case& c : cases) {
         HookLog log;
         g_log = &log;
         Answer(c.chosen);
-        OPENFILENAMEW ofn = Ofn(c.flags | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER | OFN_ENABLEHOOK);
+        OPENFILENAMEW ofn =
+            Ofn(c.flags | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER | OFN_ENABLEHOOK);
         ofn.lpfnHook = &RecordingHook;
         ofn.lCustData = 77;
         EXPECT_TRUE(GetOpenFileNameW(&ofn));
@@ -514,7 +520,7 @@ struct BrowseScript {
     std::vector<std::u16string> events; // "init", or the selected folder
     std::u16string preselect;           // by path on BFFM_INITIALIZED
     PIDLIST_ABSOLUTE preselectList = nullptr;
-    std::u16string refused;             // OK is disabled while this folder is selected
+    std::u16string refused; // OK is disabled while this folder is selected
     HWND browser = nullptr;
 };
 

@@ -39,12 +39,12 @@ std::string Header(DWORD flags) {
                                      0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
     s.append(reinterpret_cast<const char*>(clsid), 16);
     Dword(s, flags);
-    Dword(s, 0x20);        // attributes: archive
-    s.append(24, '\x11');  // times
-    Dword(s, 1234);        // size
-    Dword(s, 0);           // icon index
-    Dword(s, 1);           // show normal
-    Word(s, 0);            // hot key
+    Dword(s, 0x20);       // attributes: archive
+    s.append(24, '\x11'); // times
+    Dword(s, 1234);       // size
+    Dword(s, 0);          // icon index
+    Dword(s, 1);          // show normal
+    Word(s, 0);           // hot key
     s.append(10, '\0');
     return s;
 }
@@ -170,7 +170,8 @@ TEST_F(ShellLinkTest, ReadsTheTargetOfLinksMadeOnWindows) {
         {"local.lnk", WindowsLink(), u"C:\\Data\\report.txt"},
         {"nosuffix.lnk", Header(0x2) + LocalInfo("D:\\Work\\plan.doc", "") + std::string(4, '\0'),
          u"D:\\Work\\plan.doc"},
-        {"net.lnk", Header(0x2) + NetworkInfo("\\\\srv\\share", "docs\\a.txt"), u"\\\\srv\\share\\docs\\a.txt"},
+        {"net.lnk", Header(0x2) + NetworkInfo("\\\\srv\\share", "docs\\a.txt"),
+         u"\\\\srv\\share\\docs\\a.txt"},
         {"ansi.lnk", Header(0x2) + LocalInfo(EncodeCodePage(1251, u"C:\\Папка\\"), "x.txt"),
          u"C:\\Папка\\x.txt"},
     };
@@ -394,7 +395,8 @@ TEST(ComRuntimeTest, InitialisationAndCreationResults) {
     for (const auto& c : cases) {
         IUnknown* object = nullptr;
         IUnknown* outer = c.outer ? reinterpret_cast<IUnknown*>(&p) : nullptr;
-        EXPECT_EQ(CoCreateInstance(*c.clsid, outer, c.context, *c.iid, reinterpret_cast<void**>(&object)), c.hr);
+        EXPECT_EQ(CoCreateInstance(*c.clsid, outer, c.context, *c.iid, reinterpret_cast<void**>(&object)),
+                  c.hr);
         EXPECT_EQ(object != nullptr, SUCCEEDED(c.hr));
         if (object != nullptr) {
             object->Release();
