@@ -19,6 +19,10 @@ constexpr UINT kCmdSelect = 5619;
 constexpr UINT kCmdChange = 5615;
 constexpr int kQueryRank = 10;
 
+bool IsCtrlHeld() {
+    return (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CxFormView, CFormView)
@@ -70,10 +74,6 @@ void* CxFormView::GetBaseClass(UINT nID, LPCWSTR pszName) {
 CxDocument* CxFormView::GetXDocument() const {
     CDocument* doc = GetDocument();
     return doc != nullptr && doc->IsKindOf(RUNTIME_CLASS(CxDocument)) ? static_cast<CxDocument*>(doc) : nullptr;
-}
-
-BOOL CxFormView::IsCtrlHeld() {
-    return (::GetKeyState(VK_CONTROL) & 0x8000) != 0 ? TRUE : FALSE;
 }
 
 // ---- creation
@@ -164,7 +164,7 @@ void CxFormView::OnNewUse(int) {
     CStringArrayX* parts = doc->m_pURLParts;
     if (parts == nullptr || parts->GetSize() == 0 || g_pThisAPP == nullptr)
         return;
-    const int handled = CCoWndEx::OnProcessURL(*parts);
+    const int handled = GetCoWnd()->OnProcessURL(*parts);
     LPCWSTR pszKey = u"CxFormView::OnNewUse";
     if (handled == 0)
         g_pThisAPP->AddErrorMessage(g_pThisAPP->TranslateString(u"Произошла ошибка при обработке ссылки", pszKey, TRUE), 0);

@@ -101,8 +101,6 @@ protected:
     [[noreturn]] void Fail(CDataExchange* pDX, UINT nControlID, LPCWSTR pszText);
     // The view's document when it is a library document.
     CxDocument* GetXDocument() const;
-    // The state of the Ctrl key; tests answer it themselves.
-    virtual BOOL IsCtrlHeld();
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
