@@ -194,7 +194,14 @@ BOOL CPelmarApp::OnProcessURLEx(CStringArrayX& parts) {
 }
 
 BOOL CPelmarApp::OnProcessURL(LPCWSTR pszLink) {
-    // The active document answers links once documents take them; until then none is handled here.
+    // The active document of the main frame's active frame answers first.
+    if (m_pMainWnd != nullptr && m_pMainWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
+        CFrameWnd* pActive = static_cast<CFrameWnd*>(m_pMainWnd)->GetActiveFrame();
+        CDocument* pDoc = pActive != nullptr ? pActive->GetActiveDocument() : nullptr;
+        if (pDoc != nullptr && pDoc->IsKindOf(RUNTIME_CLASS(CxDocument)) &&
+            static_cast<CxDocument*>(pDoc)->OnProcessURL(pszLink) != 0)
+            return TRUE;
+    }
     CString sMessage;
     sMessage.Format(TranslateString(u"Не обрабатываемая ссылка: %s", u"CPelmarApp::OnProcessURL"),
                     AsText(CString(pszLink != nullptr ? pszLink : u"")).GetString());

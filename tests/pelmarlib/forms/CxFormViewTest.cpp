@@ -11,6 +11,7 @@
 
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "pelmarlib/app/CxMultiDocTemplate.h"
+#include "pelmarlib/controls/CDlgInfoBar.h"
 #include "pelmarlib/core/CStringArrayX.h"
 #include "pelmarlib/forms/CxDocument.h"
 #include "platform/afx/CFrameWnd.h"
@@ -36,6 +37,7 @@ const DLGITEMTEMPLATE kFormItems[] = {
     {u"EDIT", u"", kEdit, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 10, 10, 100, 12},
     {u"BUTTON", u"ОК", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 10, 60, 50, 14},
     {u"BUTTON", u"Отмена", IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 70, 60, 50, 14},
+    {u"STATIC", u"", kIdInfoBar, WS_VISIBLE | SS_LEFT, 0, 125, 0, 30, 80},
 };
 const DLGTEMPLATE kForm{.style = WS_CHILD,
                         .exStyle = 0,
@@ -73,6 +75,8 @@ struct Log {
     int okToSelect = 0;
     int take = 0;
     int linkResult = 1;
+    bool requireText = false;
+    std::vector<std::u16string> urls;
     const char16_t* format = u"%s";
 };
 Log& TheLog() {
@@ -104,7 +108,15 @@ public:
     CString text;
     using CxFormView::OnProcessURL;
 
-    void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, kEdit, text); }
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Text(pDX, kEdit, text);
+        if (pDX->m_bSaveAndValidate && TheLog().requireText && text.IsEmpty())
+            Fail(pDX, kEdit, u"Заполните фамилию");
+    }
+    int OnProcessURL(LPCWSTR pszURL) override {
+        TheLog().urls.emplace_back(pszURL);
+        return TheLog().linkResult;
+    }
     void OnNewUse(int bCreated) override {
         TheLog().uses.push_back(bCreated);
         CxFormView::OnNewUse(bCreated);
@@ -490,6 +502,89 @@ TEST_F(FormViewTest, FirstTipsComeOnceASecondAfterTheFormOpened) {
     EXPECT_EQ(TheLog().tips, 1);
     platform::test::AdvanceClock(5 * kInitTipsDelay);
     EXPECT_EQ(TheLog().tips, 1);
+}
+
+TEST_F(FormViewTest, TheFormOpensWithItsSizeItsFirstTabStopFocusedAndItsInfoBar) {
+    CTestFormView* view = View(Open(u"Card"));
+    const CRect content = view->GetContentRect();
+    EXPECT_GT(content.Width(), 0);
+    EXPECT_GT(content.Height(), 0);
+    EXPECT_EQ(view->GetTotalSize(), content.Size()); // what scrolls is the template's content
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(view->m_hWnd, kEdit));
+
+    auto* bar = dynamic_cast<CDlgInfoBar*>(CWnd::FromHandlePermanent(::GetDlgItem(view->m_hWnd, kIdInfoBar)));
+    ASSERT_NE(bar, nullptr);
+    view->SetInfobarStringIcon(u"Карточка\nНовая запись", 131);
+    view->SetInfobarString(u"Карточка\nНовая запись");
+    EXPECT_EQ(bar->GetTitle(), u"Карточка");
+    EXPECT_EQ(bar->GetDetails(), u"Новая запись");
+    EXPECT_EQ(bar->GetIconID(), 131u);
+}
+
+// A control that claims Enter and Escape for itself, with an inner window that has the focus.
+class CClaimer : public CWnd {
+public:
+    HWND seen = nullptr;
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        seen = pMsg->hwnd;
+        return TRUE;
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_WANTKEY)
+            return wParam == VK_RETURN || wParam == VK_ESCAPE ? 1 : 0;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(FormViewTest, AControlThatClaimsAKeyGetsTheMessageAsItsOwn) {
+    CTestFormView* view = View(Open(u"Card"));
+    CClaimer claimer;
+    ASSERT_NE(afxtest::AfxTest::MakeChild(claimer, *view, 310), nullptr);
+    CWnd inner;
+    ASSERT_NE(afxtest::AfxTest::MakeChild(inner, claimer, 311), nullptr);
+    struct Case {
+        WPARAM key;
+        bool claimed;
+    };
+    for (const Case& c : {Case{VK_RETURN, true}, Case{VK_ESCAPE, true}, Case{VK_TAB, false}}) {
+        SCOPED_TRACE(c.key);
+        claimer.seen = nullptr;
+        MSG m{inner.m_hWnd, WM_KEYDOWN, c.key, 0, 0, {}, 0};
+        const BOOL result = view->PreTranslateMessage(&m);
+        EXPECT_EQ(claimer.seen, c.claimed ? claimer.m_hWnd : nullptr);
+        if (c.claimed) {
+            EXPECT_TRUE(result);
+        }
+    }
+    inner.DestroyWindow();
+    claimer.DestroyWindow();
+}
+
+TEST_F(FormViewTest, AFailedExchangeKeepsTheFormOpen) {
+    TheLog().requireText = true;
+    CTestFormDoc* doc = Open(u"Card");
+    const HWND hFrame = Frame(doc)->m_hWnd;
+    View(doc)->SendMessage(WM_COMMAND, IDOK, 0);
+    platform::test::RunUntilIdle();
+    EXPECT_TRUE(::IsWindow(hFrame));
+    View(doc)->SetDlgItemText(kEdit, u"Петров");
+    View(doc)->SendMessage(WM_COMMAND, IDOK, 0);
+    platform::test::RunUntilIdle();
+    EXPECT_FALSE(::IsWindow(hFrame));
+}
+
+TEST_F(FormViewTest, ALinkNobodyParsedGoesToTheActiveDocument) {
+    Open(u"Card");
+    for (int answer : {1, 0}) {
+        SCOPED_TRACE(answer);
+        TheLog().linkResult = answer;
+        m_app->ClearErrors();
+        EXPECT_EQ(m_app->OnProcessURL(u"card:5"), answer != 0 ? TRUE : FALSE);
+        EXPECT_EQ(m_app->HasErrors(), answer == 0 ? TRUE : FALSE);
+    }
+    EXPECT_EQ(TheLog().urls, (std::vector<std::u16string>{u"card:5", u"card:5"}));
 }
 
 TEST_F(FormViewTest, SettingsReachTheViewBeforeCreationAndOnEveryChange) {
