@@ -180,7 +180,8 @@ BOOL CPelmarApp::OnProcessURLEx(CStringArrayX& parts) {
             // The remaining parts are the document's; its view takes them over while it opens, and
             // the document must not keep a pointer to an array that ends with this call.
             parts.RemoveAt(0);
-            auto* pXDoc = pDoc->IsKindOf(RUNTIME_CLASS(CxDocument)) ? static_cast<CxDocument*>(pDoc) : nullptr;
+            auto* pXDoc =
+                pDoc->IsKindOf(RUNTIME_CLASS(CxDocument)) ? static_cast<CxDocument*>(pDoc) : nullptr;
             if (pXDoc != nullptr)
                 pXDoc->SetURLArray(&parts);
             CDocument* pOpened = OpenDocument(request);

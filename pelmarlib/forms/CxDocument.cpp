@@ -56,7 +56,8 @@ void CxDocument::SetAppQuery(UINT nToken, LPCWSTR pszVerb, LPCWSTR pszArguments)
     m_sQueryArguments = pszArguments != nullptr ? pszArguments : u"";
 }
 
-CxAppQuery::AQR CxDocument::ProcessAppQuery(UINT nToken, LPCWSTR pszVerb, LPCWSTR& pszArguments, AQED* pExtra) {
+CxAppQuery::AQR CxDocument::ProcessAppQuery(UINT nToken, LPCWSTR pszVerb, LPCWSTR& pszArguments,
+                                            AQED* pExtra) {
     if (CCoWnd* co = CoWndOf(GetView())) {
         if (auto* query = static_cast<CxAppQuery*>(co->GetBaseClass(idAppQuery)))
             return query->ProcessAppQuery(nToken, pszVerb, pszArguments, pExtra);

@@ -73,7 +73,8 @@ void* CxFormView::GetBaseClass(UINT nID, LPCWSTR pszName) {
 
 CxDocument* CxFormView::GetXDocument() const {
     CDocument* doc = GetDocument();
-    return doc != nullptr && doc->IsKindOf(RUNTIME_CLASS(CxDocument)) ? static_cast<CxDocument*>(doc) : nullptr;
+    return doc != nullptr && doc->IsKindOf(RUNTIME_CLASS(CxDocument)) ? static_cast<CxDocument*>(doc)
+                                                                      : nullptr;
 }
 
 // ---- creation
@@ -116,7 +117,8 @@ LRESULT CxFormView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 CRect CxFormView::LayoutArea() {
     CRect client;
     GetClientRect(&client);
-    return CRect(0, 0, std::max(m_rcContent.Width(), client.Width()), std::max(m_rcContent.Height(), client.Height()));
+    return CRect(0, 0, std::max(m_rcContent.Width(), client.Width()),
+                 std::max(m_rcContent.Height(), client.Height()));
 }
 
 void CxFormView::OnInitialUpdate() {
@@ -167,9 +169,11 @@ void CxFormView::OnNewUse(int) {
     const int handled = GetCoWnd()->OnProcessURL(*parts);
     LPCWSTR pszKey = u"CxFormView::OnNewUse";
     if (handled == 0)
-        g_pThisAPP->AddErrorMessage(g_pThisAPP->TranslateString(u"Произошла ошибка при обработке ссылки", pszKey, TRUE), 0);
+        g_pThisAPP->AddErrorMessage(
+            g_pThisAPP->TranslateString(u"Произошла ошибка при обработке ссылки", pszKey, TRUE), 0);
     else if (parts->GetSize() > 0)
-        g_pThisAPP->AddErrorMessage(g_pThisAPP->TranslateString(u"Ссылка обработа не полностью", pszKey, TRUE), 0);
+        g_pThisAPP->AddErrorMessage(
+            g_pThisAPP->TranslateString(u"Ссылка обработа не полностью", pszKey, TRUE), 0);
 }
 
 // ---- title, read-only, information bar

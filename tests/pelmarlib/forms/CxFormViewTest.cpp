@@ -59,7 +59,8 @@ const MENUTABLEITEM kFormMenu[] = {
     {MF_END, ID_WINDOW_CASCADE, u"&Cascade"},
 };
 const StringResource kFormStrings[] = {{kFormRes, u"\nForm\nForm\n\n\n"}};
-platform::MenuRegistration s_formMenu(u"pelmarformview", platform::ResourceModuleKind::Library, kFormRes, kFormMenu);
+platform::MenuRegistration s_formMenu(u"pelmarformview", platform::ResourceModuleKind::Library, kFormRes,
+                                      kFormMenu);
 platform::StringTableRegistration s_formStrings(u"pelmarformview", platform::ResourceModuleKind::Library,
                                                 kFormStrings);
 
@@ -194,8 +195,8 @@ protected:
 
     // Documents of the program name themselves; the framework's default title is not given here.
     CTestFormDoc* Open(LPCWSTR pszString, int* pCreated = nullptr) {
-        auto* doc =
-            static_cast<CTestFormDoc*>(m_app->OpenDocument(pszString, RUNTIME_CLASS(CTestFormView), pCreated));
+        auto* doc = static_cast<CTestFormDoc*>(
+            m_app->OpenDocument(pszString, RUNTIME_CLASS(CTestFormView), pCreated));
         if (doc != nullptr && doc->GetTitle().IsEmpty())
             doc->SetTitle(u"Form1");
         return doc;
@@ -264,7 +265,8 @@ TEST_F(FormViewTest, ADocumentKeepsOnlyDirectQueriesUntilItHasAView) {
         SCOPED_TRACE(c.direct);
         CTestFormDoc doc;
         LPCWSTR args = u"a:b";
-        EXPECT_EQ(doc.ProcessAppQuery(c.direct ? tokenDirect : tokenOpendoc, u"direct", args, nullptr), c.result);
+        EXPECT_EQ(doc.ProcessAppQuery(c.direct ? tokenDirect : tokenOpendoc, u"direct", args, nullptr),
+                  c.result);
         EXPECT_EQ(doc.GetStoredQueryVerb(), c.stored);
         EXPECT_EQ(doc.OnProcessURL(u"x:1"), 0); // no view to hand the link to
     }
@@ -413,10 +415,8 @@ TEST_F(FormViewTest, EnterSelectsInAListFormAndCtrlEnterChanges) {
         BOOL result;
     };
     const Case cases[] = {
-        {1, false, {5619, 5615}, IDOK, {5619}, TRUE},
-        {1, true, {5619, 5615}, IDOK, {5615}, TRUE},
-        {1, false, {5615}, IDOK, {5615}, TRUE},
-        {1, false, {}, IDOK, {}, TRUE}, // swallowed
+        {1, false, {5619, 5615}, IDOK, {5619}, TRUE}, {1, true, {5619, 5615}, IDOK, {5615}, TRUE},
+        {1, false, {5615}, IDOK, {5615}, TRUE},       {1, false, {}, IDOK, {}, TRUE}, // swallowed
         {0, false, {5615, 5616}, 5619, {}, FALSE}, // no falling back as dialogs do
         {0, false, {700}, 700, {700}, TRUE},
     };
@@ -488,7 +488,8 @@ TEST_F(FormViewTest, TheFrameShowsTheViewsTitleAndAViewWithoutDocumentIsNoname) 
 
     TheLog().format = u"%s";
     auto* lone = new CTestFormView; // deletes itself with its window
-    ASSERT_TRUE(lone->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), m_main, 1, nullptr));
+    ASSERT_TRUE(
+        lone->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), m_main, 1, nullptr));
     EXPECT_EQ(lone->GetTitle(), u"Noname");
     lone->DestroyWindow();
 }
