@@ -61,6 +61,7 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
+protected:
     CString m_sDocumentString;
     // Save and Save As run only when a derived document allows them.
     int m_bSaveEnabled = 0;

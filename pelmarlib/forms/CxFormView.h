@@ -119,6 +119,7 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
+protected:
     IDlgInfoBar* m_pInfoBar = nullptr; // owned by the co-window's attached objects
     int m_bFirstSize = 1;
     CRect m_rcContent;

@@ -71,6 +71,8 @@ struct Log {
     std::vector<std::vector<std::u16string>> links;
     int activations = 0;
     int tips = 0;
+    int restores = 0;
+    int stores = 0;
     int settings = 0;
     // How the view answers: OK means select, link parts it takes, its link result, its title format.
     int okToSelect = 0;
@@ -96,6 +98,12 @@ public:
         ++TheLog().activations;
         return CxFormDocument::OnNewActivate();
     }
+    void AllowSave() { m_bSaveEnabled = 1; }
+    BOOL OnSaveDocument(LPCTSTR) override {
+        ++saves;
+        return TRUE;
+    }
+    int saves = 0;
 
 protected:
     void OnShowInitTips() override { ++TheLog().tips; }
@@ -118,6 +126,8 @@ public:
         TheLog().urls.emplace_back(pszURL);
         return TheLog().linkResult;
     }
+    int RestoreState() override { return ++TheLog().restores; }
+    int StoreState() override { return ++TheLog().stores; }
     void OnNewUse(int bCreated) override {
         TheLog().uses.push_back(bCreated);
         CxFormView::OnNewUse(bCreated);
@@ -346,9 +356,11 @@ TEST_F(FormViewTest, ClosingAModifiedFormAsksAndContinuingKeepsTheFrame) {
                 return c.answer;
             });
         }
+        const int storesBefore = TheLog().stores;
         ::SendMessage(hFrame, WM_CLOSE, 0, 0);
         platform::test::RunUntilIdle();
         EXPECT_EQ(::IsWindow(hFrame) == FALSE, c.closes);
+        EXPECT_EQ(TheLog().stores, storesBefore + 1); // the view keeps its state when asked to close
         if (c.answer != 0) {
             EXPECT_EQ(caption, u"Form1");
         }
@@ -361,15 +373,34 @@ TEST_F(FormViewTest, ClosingAModifiedFormAsksAndContinuingKeepsTheFrame) {
 }
 
 TEST_F(FormViewTest, APageThatClosesFirstKeepsTheFrameOpenWithoutAQuestion) {
-    CTestFormDoc* doc = Open(u"Card");
-    CTestFormView* view = View(doc);
-    cowndtest::CCoTestWnd page;
-    page.SetCoParent(view);
-    page.handles.insert(5668);
-    page.RegisterCommandCtrl(5668);
-    view->SetModify(1);
-    EXPECT_FALSE(doc->CanCloseFrame(Frame(doc)));
-    EXPECT_EQ(page.processed, (std::vector<UINT>{5668}));
+    // A page that closes its tab, or a dialog over the form that takes Cancel, decides instead.
+    for (UINT command : {5668u, static_cast<UINT>(IDCANCEL)}) {
+        SCOPED_TRACE(command);
+        CTestFormDoc* doc = Open(u"Card");
+        CTestFormView* view = View(doc);
+        cowndtest::CCoTestWnd page;
+        page.SetCoParent(view);
+        page.handles.insert(command);
+        page.RegisterCommandCtrl(command);
+        view->SetModify(1);
+        EXPECT_FALSE(doc->CanCloseFrame(Frame(doc)));
+        EXPECT_EQ(page.processed, (std::vector<UINT>{command}));
+        view->SetModify(0);
+    }
+}
+
+TEST_F(FormViewTest, SaveRunsOnlyForDocumentsThatAllowIt) {
+    for (bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        CTestFormDoc doc;
+        doc.SetPathName(u"/tmp/card.form", FALSE);
+        if (allowed)
+            doc.AllowSave();
+        doc.OnCmdMsg(ID_FILE_SAVE, CN_COMMAND, nullptr, nullptr);
+        EXPECT_EQ(doc.saves, allowed ? 1 : 0);
+    }
+    Open(u"Card");
+    EXPECT_EQ(TheLog().restores, 1); // the view restored its state once, when it opened
 }
 
 TEST_F(FormViewTest, OkAppliesAndClosesTheFrameButARefusalKeepsItOpenAndModified) {
