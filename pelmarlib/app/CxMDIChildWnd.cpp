@@ -4,6 +4,7 @@
 #include "pelmarlib/app/CxMDIFrameWnd.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
+#include "pelmarlib/forms/CxFormView.h"
 #include "platform/afx/AfxWndMsg.h"
 #include "platform/afx/CDocument.h"
 #include "platform/afx/CMenu.h"
@@ -48,8 +49,11 @@ void __CxMDIChildWnd::GetMessageString(UINT nID, CString& rMessage) const {
         rMessage = rMessage.Left(lineFeed);
 }
 
-BOOL __CxMDIChildWnd::GetViewTitle(CView*, CString&) {
-    return FALSE;
+BOOL __CxMDIChildWnd::GetViewTitle(CView* pView, CString& rTitle) {
+    if (pView == nullptr || !pView->IsKindOf(RUNTIME_CLASS(CxFormView)))
+        return FALSE;
+    rTitle = static_cast<CxFormView*>(pView)->GetTitle();
+    return TRUE;
 }
 
 void __CxMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {

@@ -27,7 +27,7 @@ public:
     int CoTranslateAccelerator(HWND hWnd, MSG* pMsg) override;
 
 protected:
-    // The title a form view gives; FALSE for other views (form views do not exist yet).
+    // The title a form view gives; FALSE for other views.
     virtual BOOL GetViewTitle(CView* pView, CString& rTitle);
 
     int OnCreate(LPCREATESTRUCT lpcs);

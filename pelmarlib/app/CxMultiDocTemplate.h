@@ -15,11 +15,11 @@ public:
 
     CRuntimeClass* GetDocumentClass() const { return m_pDocClass; }
     CRuntimeClass* GetViewClass() const { return m_pViewClass; }
-    // The first open document, in the template's order, whose document string is the text (exact,
-    // case-sensitive); null when none.
+    // The first open document, in the template's order, that accepts the text as its document string
+    // (a library document decides itself; others compare exactly); null when none.
     CDocument* FindDocument(LPCWSTR pszDocString) const;
-    // The document strings are kept here while documents are framework documents; they go with the
-    // document when it leaves the template.
+    // A library document keeps its string; for plain framework documents the template keeps it until
+    // the document leaves the template.
     void SetDocumentString(CDocument* pDoc, LPCWSTR pszDocString);
     void RemoveDocument(CDocument* pDoc) override;
 

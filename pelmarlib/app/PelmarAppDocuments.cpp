@@ -2,6 +2,8 @@
 #include "pelmarlib/app/CxMultiDocTemplate.h"
 #include "pelmarlib/app/PelmarApp.h"
 
+#include "pelmarlib/forms/CxDocument.h"
+#include "pelmarlib/forms/CxFormView.h"
 #include "platform/afx/CFrameWnd.h"
 #include "platform/afx/CView.h"
 #include "platform/base/sys/LastError.h"
@@ -100,11 +102,17 @@ CDocument* CPelmarApp::OpenDocument(OpenDocumentData_& request) {
         if (pFrame != nullptr)
             pTemplate->InitialUpdateFrame(pFrame, pDoc, TRUE);
     } else {
+        if (pDoc->IsKindOf(RUNTIME_CLASS(CxDocument)))
+            static_cast<CxDocument*>(pDoc)->OnNewActivate();
         POSITION pos = pDoc->GetFirstViewPosition();
         CView* pView = pos != nullptr ? pDoc->GetNextView(pos) : nullptr;
         if (CFrameWnd* pFrame = pView != nullptr ? pView->GetParentFrame() : nullptr)
             pFrame->ActivateFrame(-1);
     }
+    POSITION pos = pDoc->GetFirstViewPosition();
+    CView* pView = pos != nullptr ? pDoc->GetNextView(pos) : nullptr;
+    if (pView != nullptr && pView->IsKindOf(RUNTIME_CLASS(CxFormView)))
+        static_cast<CxFormView*>(pView)->OnNewUse(request.m_bCreated ? 1 : 0);
     return pDoc;
 }
 

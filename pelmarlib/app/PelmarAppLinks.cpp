@@ -3,6 +3,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 
 #include "pelmarlib/app/CxMultiDocTemplate.h"
+#include "pelmarlib/forms/CxDocument.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/CStringArrayX.h"
 #include "pelmarlib/forms/CCoWnd.h"
@@ -175,10 +176,18 @@ BOOL CPelmarApp::OnProcessURLEx(CStringArrayX& parts) {
             return TRUE;
         }
         OpenDocumentData_ request;
-        if (PreOpenDocument(sClass.GetString(), pClass, request) != nullptr) {
-            // The remaining parts are the document's once documents take them over.
+        if (CDocument* pDoc = PreOpenDocument(sClass.GetString(), pClass, request)) {
+            // The remaining parts are the document's; its view takes them over while it opens, and
+            // the document must not keep a pointer to an array that ends with this call.
             parts.RemoveAt(0);
-            if (OpenDocument(request) != nullptr)
+            auto* pXDoc =
+                pDoc->IsKindOf(RUNTIME_CLASS(CxDocument)) ? static_cast<CxDocument*>(pDoc) : nullptr;
+            if (pXDoc != nullptr)
+                pXDoc->SetURLArray(&parts);
+            CDocument* pOpened = OpenDocument(request);
+            if (pXDoc != nullptr && pOpened != nullptr)
+                pXDoc->SetURLArray(nullptr);
+            if (pOpened != nullptr)
                 return TRUE;
         }
     }
@@ -186,7 +195,14 @@ BOOL CPelmarApp::OnProcessURLEx(CStringArrayX& parts) {
 }
 
 BOOL CPelmarApp::OnProcessURL(LPCWSTR pszLink) {
-    // The active document answers links once documents take them; until then none is handled here.
+    // The active document of the main frame's active frame answers first.
+    if (m_pMainWnd != nullptr && m_pMainWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
+        CFrameWnd* pActive = static_cast<CFrameWnd*>(m_pMainWnd)->GetActiveFrame();
+        CDocument* pDoc = pActive != nullptr ? pActive->GetActiveDocument() : nullptr;
+        if (pDoc != nullptr && pDoc->IsKindOf(RUNTIME_CLASS(CxDocument)) &&
+            static_cast<CxDocument*>(pDoc)->OnProcessURL(pszLink) != 0)
+            return TRUE;
+    }
     CString sMessage;
     sMessage.Format(TranslateString(u"Не обрабатываемая ссылка: %s", u"CPelmarApp::OnProcessURL"),
                     AsText(CString(pszLink != nullptr ? pszLink : u"")).GetString());

@@ -3,6 +3,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 
 #include "pelmarlib/app/CxMultiDocTemplate.h"
+#include "pelmarlib/forms/CxDocument.h"
 #include "pelmarlib/core/Escaping.h"
 #include "platform/afx/AfxMessageBox.h"
 #include "platform/base/crt/WideNumber.h"
@@ -245,9 +246,14 @@ CxAppQuery::AQR CPelmarApp::CxAppQuery_WinApp::OpenDocumentQuery(bool bWithKey, 
         pApp->AddErrorMessage((u"17859," + sMessage).GetString());
         return aqrNotHandled;
     }
-    // The rest of the arguments is the document's direct query once documents take queries.
+    // The rest of the arguments is the document's direct query; its view runs it when it is used.
     OpenDocumentData_ request;
     CDocument* pDoc = pApp->PreOpenDocument(sDocString.GetString(), pClass, request);
+    if (pDoc != nullptr && pDoc->IsKindOf(RUNTIME_CLASS(CxDocument))) {
+        static_cast<CxDocument*>(pDoc)->SetAppQuery(tokenDirect, u"direct", pszArguments);
+        while (*pszArguments != 0)
+            ++pszArguments;
+    }
     if (pDoc != nullptr)
         pDoc = pApp->OpenDocument(request);
     if (pDoc == nullptr) {

@@ -45,6 +45,71 @@ InfoBarMaker SetInfoBarMaker(InfoBarMaker maker) {
     return previous;
 }
 
+namespace formwnd {
+
+IDlgInfoBar* CreateInfoBar(CWnd* pForm, CCoWnd* pFormCoWnd) {
+    CWnd* pStatic = pForm->GetDlgItem(static_cast<int>(kIdInfoBar));
+    if (pStatic == nullptr || s_infoBarMaker == nullptr)
+        return nullptr;
+    IDlgInfoBar* bar = s_infoBarMaker();
+    CWnd* w = bar != nullptr ? bar->GetInfoBarWnd() : nullptr;
+    if (w == nullptr) {
+        delete bar;
+        return nullptr;
+    }
+    pFormCoWnd->AddWindowAttachedObject(w);
+    if (!w->SubclassWindow(pStatic->m_hWnd)) {
+        pFormCoWnd->RemoveWindowAttachedObject(w);
+        return nullptr;
+    }
+    if (CCoWnd* co = CoWndOf(w))
+        co->SetCoParent(pFormCoWnd);
+    if (g_pThisAPP != nullptr) {
+        const auto nImage = static_cast<UINT>(
+            reinterpret_cast<uintptr_t>(g_pThisAPP->GetAppStyleObject(asoInfobarBackgroundImage)));
+        if (nImage != 0)
+            bar->LoadImageW(nImage);
+    }
+    return bar;
+}
+
+UINT FirstTabStop(HWND hForm) {
+    for (HWND h = ::GetWindow(hForm, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        if ((::GetWindowLong(h, GWL_STYLE) & WS_TABSTOP) != 0 && ::IsWindowEnabled(h))
+            return static_cast<UINT>(::GetDlgCtrlID(h));
+    }
+    return 0;
+}
+
+HWND FocusTabStop(HWND hForm, UINT nID) {
+    if (nID == 0 || !IsWindowHandle(hForm))
+        return nullptr;
+    HWND hControl = ::GetDlgItem(hForm, static_cast<int>(nID));
+    const HWND hFocus = ::GetFocus();
+    if (!IsWindowHandle(hControl) || !(hFocus == hForm || IsChildEx(hForm, hControl)) ||
+        !::IsWindowEnabled(hControl))
+        return nullptr;
+    if (CCoWnd* co = CoWndOf(CWnd::FromHandle(hControl)))
+        co->CoActivateWindow(nullptr);
+    ::SetFocus(hControl);
+    return hControl;
+}
+
+CWnd* KeyClaimer(HWND hForm, MSG* pMsg) {
+    if (pMsg->message != WM_KEYDOWN ||
+        (pMsg->wParam != VK_ESCAPE && pMsg->wParam != VK_RETURN && pMsg->wParam != 3))
+        return nullptr;
+    for (HWND h = pMsg->hwnd; h != nullptr && h != hForm && IsChildEx(hForm, h); h = ::GetParent(h)) {
+        if (::SendMessage(h, WM_WANTKEY, pMsg->wParam, 0) == 0)
+            continue;
+        if (CWnd* w = CWnd::FromHandlePermanent(h))
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace formwnd
+
 BEGIN_MESSAGE_MAP(CxDialog, CDialog)
 ON_WM_INITMENUPOPUP()
 ON_WM_MEASUREITEM()
@@ -150,27 +215,13 @@ LRESULT CxDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             SetIcon(hIcon, FALSE);
         }
     }
-    m_nFirstTabStop = 0;
-    for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
-        if ((::GetWindowLong(h, GWL_STYLE) & WS_TABSTOP) != 0 && ::IsWindowEnabled(h)) {
-            m_nFirstTabStop = static_cast<UINT>(::GetDlgCtrlID(h));
-            break;
-        }
-    }
+    m_nFirstTabStop = formwnd::FirstTabStop(m_hWnd);
 
     LRESULT result = CDialog::WindowProc(message, wParam, lParam);
 
-    if (m_nFirstTabStop != 0 && HasWindow()) {
-        HWND hControl = ::GetDlgItem(m_hWnd, static_cast<int>(m_nFirstTabStop));
-        const HWND hFocus = ::GetFocus();
-        if (IsWindowHandle(hControl) && (hFocus == m_hWnd || IsChildEx(m_hWnd, hControl)) &&
-            ::IsWindowEnabled(hControl)) {
-            CWnd* control = CWnd::FromHandle(hControl);
-            if (CCoWnd* co = CoWndOf(control))
-                co->CoActivateWindow(nullptr);
-            ::SetFocus(hControl);
+    if (HasWindow()) {
+        if (HWND hControl = formwnd::FocusTabStop(m_hWnd, m_nFirstTabStop))
             result = IsClass(hControl, u"Edit") || IsClass(hControl, u"Button") ? 1 : 0;
-        }
     }
     return result;
 }
@@ -198,29 +249,8 @@ LRESULT CxDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CxDialog::CreateInfoBar() {
-    CWnd* pStatic = GetDlgItem(static_cast<int>(kIdInfoBar));
-    if (pStatic == nullptr || s_infoBarMaker == nullptr || m_pInfoBar != nullptr)
-        return;
-    IDlgInfoBar* bar = s_infoBarMaker();
-    CWnd* w = bar != nullptr ? bar->GetInfoBarWnd() : nullptr;
-    if (w == nullptr) {
-        delete bar;
-        return;
-    }
-    AddWindowAttachedObject(w);
-    if (!w->SubclassWindow(pStatic->m_hWnd)) {
-        RemoveWindowAttachedObject(w);
-        return;
-    }
-    m_pInfoBar = bar;
-    if (CCoWnd* co = CoWndOf(w))
-        co->SetCoParent(this);
-    if (g_pThisAPP != nullptr) {
-        const auto nImage = static_cast<UINT>(
-            reinterpret_cast<uintptr_t>(g_pThisAPP->GetAppStyleObject(asoInfobarBackgroundImage)));
-        if (nImage != 0)
-            bar->LoadImageW(nImage);
-    }
+    if (m_pInfoBar == nullptr)
+        m_pInfoBar = formwnd::CreateInfoBar(this, this);
 }
 
 BOOL CxDialog::OnInitDialog() {
@@ -391,14 +421,8 @@ BOOL CxDialog::PreTranslateMessage(MSG* pMsg) {
         tip->RelayEvent(pMsg);
     if (CWnd::PreTranslateMessage(pMsg))
         return TRUE;
-    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN || pMsg->wParam == 3)) {
-        for (HWND h = pMsg->hwnd; h != nullptr && h != m_hWnd && IsChildEx(m_hWnd, h); h = ::GetParent(h)) {
-            if (::SendMessage(h, WM_WANTKEY, pMsg->wParam, 0) == 0)
-                continue;
-            if (CWnd* w = CWnd::FromHandlePermanent(h))
-                return w->PreTranslateMessage(pMsg);
-        }
-    }
+    if (CWnd* claimer = formwnd::KeyClaimer(m_hWnd, pMsg))
+        return claimer->PreTranslateMessage(pMsg);
     return PreTranslateInput(pMsg);
 }
 

@@ -37,6 +37,21 @@ using InfoBarMaker = IDlgInfoBar* (*)();
 // Returns the maker it replaces.
 InfoBarMaker SetInfoBarMaker(InfoBarMaker maker);
 
+// What dialogs and form views do alike while their template opens and while keys reach them.
+namespace formwnd {
+// Puts the information bar over the form's control 5117 with the application's background picture;
+// the bar joins the form's co-window. Null without the control or a maker.
+IDlgInfoBar* CreateInfoBar(CWnd* pForm, CCoWnd* pFormCoWnd);
+// The id of the first child in z-order that is an enabled tab stop; 0 when none.
+UINT FirstTabStop(HWND hForm);
+// Gives the noted control the focus (through its co-window) when it still lies in the form and is
+// enabled while the focus is on the form or inside it; returns the control, or null.
+HWND FocusTabStop(HWND hForm, UINT nID);
+// The window between the message's window and the form that claims Escape, Enter or key 3 through
+// WM_WANTKEY; null for any other message or when nobody claims it.
+CWnd* KeyClaimer(HWND hForm, MSG* pMsg);
+} // namespace formwnd
+
 class CxDialog : public CDialog, public CCoWndEx, public CSubclassWnd {
     DECLARE_DYNAMIC(CxDialog)
 public:
