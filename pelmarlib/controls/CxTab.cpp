@@ -822,7 +822,8 @@ void CxTab::OnContextMenu(CWnd* pWnd, CPoint point) {
     OnCreateContextMenuAfter(&menu, nCount, pWnd);
     if (pPageCo != nullptr)
         pPageCo->OnCreateContextMenuAfter(&menu, nCount, pWnd);
-    const UINT nCommand = XTrackPopupMenu(&menu, this, point, TRUE);
+    UpdateMenuStates(&menu);
+    const UINT nCommand = XTrackPopupMenu(&menu, this, point, FALSE);
     ResetIconMap();
     if (nCommand != 0) {
         // The page may have gone while the menu was open; look it up again.
@@ -835,6 +836,25 @@ void CxTab::OnContextMenu(CWnd* pWnd, CPoint point) {
     if (placement.m_hMenu != nullptr)
         placement.DestroyMenu();
     menu.DestroyMenu();
+}
+
+void CxTab::UpdateMenuStates(CMenu* pMenu) {
+    // The control routes its menu itself: its own commands, the tabs and the current page's.
+    const int nCount = pMenu->GetMenuItemCount();
+    for (int i = 0; i < nCount; ++i) {
+        if (CMenu* pSub = pMenu->GetSubMenu(i)) {
+            UpdateMenuStates(pSub);
+            continue;
+        }
+        const UINT nID = pMenu->GetMenuItemID(i);
+        if (nID == 0)
+            continue;
+        CCoWnd* pHandler = CanProcessCommand(nID);
+        pMenu->EnableMenuItem(static_cast<UINT>(i), MF_BYPOSITION | (pHandler != nullptr ? MF_ENABLED : MF_GRAYED));
+        // The current tab (state 1) and the current placement (state 2) both show ticked.
+        const DWORD dwState = pHandler != nullptr ? pHandler->GetCoCommandState(nID) : 0;
+        pMenu->CheckMenuItem(static_cast<UINT>(i), MF_BYPOSITION | (dwState != 0 ? MF_CHECKED : MF_UNCHECKED));
+    }
 }
 
 void CxTab::CloseCurrentTab() {
@@ -859,6 +879,9 @@ CCoWnd* CxTab::CanProcessCommand(UINT nID) {
         return this;
     if (nID == idTabPlaceLeft || nID == idTabPlaceRight || nID == idTabPlaceTop || nID == idTabPlaceBottom)
         return HasWindow() && IsWindowEnabled() ? this : nullptr;
+    // Taken here, or the menu's state update would grey the close item out for good.
+    if (nID == idTabCloseCurrent && (m_dwStyle & tcsCloseCommand) != 0 && m_nCurrent != -1)
+        return HasWindow() && IsWindowEnabled() ? this : nullptr;
     if (nID >= idTabPlaceLeft && nID <= idTabPlaceBottom && !(HasWindow() && IsWindowEnabled()))
         return nullptr;
     if (m_nCurrent == -1 || m_tabs[m_nCurrent]->m_pCoWnd == nullptr)
@@ -882,6 +905,10 @@ void CxTab::ProcessCommand(UINT nID) {
         return;
     default:
         break;
+    }
+    if (nID == idTabCloseCurrent) {
+        CloseCurrentTab();
+        return;
     }
     if (m_dynMenu.IsDynMenuItem(nID)) {
         const int n = static_cast<int>(m_dynMenu.GetDynMenuItem(nID));
@@ -1023,15 +1050,16 @@ void CxTab::OnScrollTab(int n) {
     if (n < 0) {
         a = -std::min(m_pData->m_nOffset + 6, -n);
     } else {
-        const bool bHorz = IsHorizontal() || (m_dwStyle & tcsHorzText) != 0;
         int nEnd = INT32_MIN;
         for (int i = 0; i < m_pData->m_items.GetSize(); ++i) {
             const CRect& r = m_pData->m_items[i].rect;
             if (!r.IsRectEmpty())
-                nEnd = bHorz && IsHorizontal() ? r.right : (IsHorizontal() ? r.right : r.bottom);
+                nEnd = IsHorizontal() ? r.right : r.bottom;
         }
         if (nEnd == INT32_MIN)
             return;
+        // Scrolls since the last layout have not moved the rectangles yet.
+        nEnd -= m_pData->m_nOffset - m_pData->m_nItemsOffset;
         const CRect& rcButtons = m_pData->m_buttons[tabHitButtons];
         const int nButtons = IsHorizontal() ? rcButtons.left : rcButtons.top;
         a = std::min(std::max(0, nEnd - nButtons + 6), n);
@@ -1309,6 +1337,7 @@ void CxTab::BuildLayout(HDC hDC, const CRect& rcClient, int nCurrent, const CRec
         }
         d.m_nOffset += off;
     }
+    d.m_nItemsOffset = d.m_nOffset;
 
     ::SubtractRect(&d.m_rcFrame, &C, &strip);
     d.m_rcPage = d.m_rcFrame;
@@ -1343,8 +1372,8 @@ void CxTab::ApplyRegions() {
         pPage = nullptr;
     CWnd* pParent = GetParent();
     if (pPage != nullptr) {
-        CRect rcPage;
-        pPage->GetClientRect(&rcPage);
+        // The page is moved over the area only below; its region is made for the size it gets there.
+        CRect rcPage(0, 0, rcArea.Width(), rcArea.Height());
         HRGN hPage = ::CreateRectRgnIndirect(&rcPage);
         for (INT_PTR i = 0; i < m_excluded.GetSize(); ++i) {
             CWnd* pControl = pParent != nullptr ? pParent->GetDlgItem(static_cast<int>(m_excluded[i].nID)) : nullptr;
@@ -1353,7 +1382,8 @@ void CxTab::ApplyRegions() {
             CRect rc;
             pControl->GetWindowRect(&rc);
             CRect inPage = rc;
-            pPage->ScreenToClient(&inPage);
+            ScreenToClient(&inPage);
+            inPage.OffsetRect(-rcArea.left, -rcArea.top);
             HRGN hCut = ::CreateRectRgnIndirect(&inPage);
             ::CombineRgn(hPage, hPage, hCut, RGN_DIFF);
             ::DeleteObject(hCut);

@@ -137,6 +137,8 @@ public:
         int m_nStrip = 0;
         int m_nTab = 0;
         int m_nOffset = 0;
+        // The scroll offset the item rectangles were laid out for.
+        int m_nItemsOffset = 0;
         int m_nPlace = 0;
         int m_bValid = 0;
         UINT m_nLastHit = tabHitNothing;
@@ -264,6 +266,7 @@ private:
     void OnHoverTick();
     void OnStateTick();
     void CloseCurrentTab();
+    void UpdateMenuStates(CMenu* pMenu);
 
     int m_bRegionsReset = 0;
     int m_nCreating = 0;
