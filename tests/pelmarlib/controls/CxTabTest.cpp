@@ -32,11 +32,14 @@ struct Note {
     bool operator==(const Note&) const = default;
 };
 std::vector<Note>* g_notes = nullptr;
+// The hover ticks, kept apart: they come with every tick of the hover timer.
+std::vector<Note>* g_hovers = nullptr;
 
 void Record(const std::string& who, LPARAM lParam) {
     const auto* nm = reinterpret_cast<const TABNMHDR*>(lParam);
-    if (g_notes != nullptr && nm->hdr.code != tcnHover)
-        g_notes->push_back({who, nm->hdr.code, nm->nFirst, nm->nSecond});
+    std::vector<Note>* to = nm->hdr.code == tcnHover ? g_hovers : g_notes;
+    if (to != nullptr)
+        to->push_back({who, nm->hdr.code, nm->nFirst, nm->nSecond});
 }
 
 const COLORREF kPageColor = RGB(200, 30, 30);
@@ -117,6 +120,7 @@ protected:
     void SetUp() override {
         AfxTest::SetUp();
         g_notes = &notes;
+        g_hovers = &hovers;
         TabTestPage::s_created = 0;
         ASSERT_TRUE(
             form.CreateEx(0, kClass, u"form", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
@@ -125,6 +129,7 @@ protected:
         tab.reset();
         form.DestroyWindow();
         g_notes = nullptr;
+        g_hovers = nullptr;
         AfxTest::TearDown();
     }
 
@@ -154,6 +159,7 @@ protected:
     TabTestForm form;
     std::unique_ptr<CxTab> tab;
     std::vector<Note> notes;
+    std::vector<Note> hovers;
 };
 
 TEST_F(CxTabTest, ThereIsNoCurrentTabBeforeTheWindowAndTheFirstAfterCreate) {
@@ -692,6 +698,82 @@ TEST_F(CxTabTest, RemovingOwnedPagesDestroysThemAndOthersAreLeftToTheirOwners) {
     EXPECT_FALSE(::IsWindow(hOwn));
     tab.reset();
     EXPECT_TRUE(::IsWindow(kept.m_hWnd));
+}
+
+TEST_F(CxTabTest, TheHoverTimerTellsTheParentWhatIsUnderTheMouse) {
+    Make({u"Карта", u"Визиты"});
+    const CRect second = tab->GetLayout()->m_items[1].rect;
+    platform::test::MouseMove(Screen(second.CenterPoint()));
+    platform::test::RunUntilIdle();
+    platform::test::AdvanceClock(10); // the system's shortest timer period
+    ASSERT_FALSE(hovers.empty());
+    EXPECT_EQ(hovers.back(), (Note{"parent", tcnHover, static_cast<int>(tabHitTab), 1}));
+    EXPECT_EQ(tab->GetLayout()->m_rcHot, second);
+    // Away from the control the timer stops after telling "nothing".
+    platform::test::MouseMove(CPoint(390, 290));
+    tab->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(1000, 1000));
+    platform::test::AdvanceClock(60);
+    ASSERT_FALSE(hovers.empty());
+    EXPECT_EQ(hovers.back().first, static_cast<int>(tabHitNothing));
+    const size_t n = hovers.size();
+    platform::test::AdvanceClock(200);
+    EXPECT_EQ(hovers.size(), n);
+}
+
+TEST_F(CxTabTest, HoldingAScrollButtonMovesTheStripTenPixelsATick) {
+    std::vector<CString> names;
+    for (int i = 0; i < 12; ++i)
+        names.push_back(CString(u"Закладка номер ") + CString(std::to_string(i).c_str()));
+    tab = std::make_unique<CxTab>();
+    for (const CString& n : names)
+        tab->AddTab(n, RUNTIME_CLASS(TabTestPage));
+    ASSERT_TRUE(tab->Create(&form, CRect(10, 10, 310, 210), 77, WS_CHILD | WS_VISIBLE));
+    platform::test::RunUntilIdle();
+    const CRect forward = tab->GetLayout()->m_buttons.at(tabHitForward);
+    const int start = tab->GetLayout()->m_items[0].rect.left;
+    platform::test::MouseMove(Screen(forward.CenterPoint()));
+    platform::test::MouseDown(Screen(forward.CenterPoint()));
+    platform::test::RunUntilIdle();
+    platform::test::AdvanceClock(1);
+    for (int i = 0; i < 3; ++i)
+        platform::test::AdvanceClock(10);
+    const int moved = start - tab->GetLayout()->m_items[0].rect.left;
+    EXPECT_GE(moved, 30);
+    EXPECT_EQ(moved % 10, 0);
+    EXPECT_EQ(tab->GetCurSel(), 0); // scrolling does not select
+    platform::test::MouseUp(Screen(forward.CenterPoint()));
+    platform::test::RunUntilIdle();
+    const int after = tab->GetLayout()->m_items[0].rect.left;
+    platform::test::AdvanceClock(100);
+    EXPECT_EQ(tab->GetLayout()->m_items[0].rect.left, after);
+}
+
+TEST_F(CxTabTest, ActivatingAPageSelectsItsTabAndShowingFollowsTheControl) {
+    TabTestPage kept;
+    ASSERT_TRUE(kept.CreateEx(0, kClass, u"kept", WS_CHILD, CRect(0, 0, 10, 10), &form, 0));
+    Make({u"Карта"});
+    tab->AddTab(u"Чужая", &kept, 0);
+    kept.CoActivateWindow(nullptr);
+    EXPECT_EQ(tab->GetCurSel(), 1);
+    EXPECT_TRUE(kept.IsWindowVisible());
+    tab->ShowWindow(SW_HIDE);
+    EXPECT_FALSE(kept.IsWindowVisible());
+    tab->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(kept.IsWindowVisible());
+    tab.reset();
+}
+
+TEST_F(CxTabTest, ChangingOwnStyleBitsLaysTheControlOutAgain) {
+    Make({u"Карта"});
+    EXPECT_TRUE(tab->ModifyStyle(0, tcsNoFrame));
+    EXPECT_EQ(tab->GetOwnStyle(), static_cast<DWORD>(tcsNoFrame));
+    platform::test::RunUntilIdle();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back(), (Note{"parent", tcnReloaded, 0, 0}));
+    // Window style bits go to the window and leave the own style alone.
+    tab->ModifyStyle(0, WS_DISABLED);
+    EXPECT_FALSE(tab->IsWindowEnabled());
+    EXPECT_EQ(tab->GetOwnStyle(), static_cast<DWORD>(tcsNoFrame));
 }
 
 } // namespace
