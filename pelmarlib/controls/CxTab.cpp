@@ -147,7 +147,8 @@ BOOL CxTab::Create(CWnd* pParent, CRect rect, UINT nID, DWORD dwStyle) {
             return FALSE;
         SetCoParent(pCo);
     }
-    if (!CWnd::Create(pszClass, u"xTabCtrl", (dwStyle & ~tcsOwnStyleMask) | WS_CLIPCHILDREN, rect, pParent, nID))
+    if (!CWnd::Create(pszClass, u"xTabCtrl", (dwStyle & ~tcsOwnStyleMask) | WS_CLIPCHILDREN, rect, pParent,
+                      nID))
         return FALSE;
     if (g_pThisAPP != nullptr)
         SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(g_pThisAPP->GetFont(0)->GetSafeHandle()), TRUE);
@@ -240,15 +241,16 @@ LRESULT CxTab::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         const int nSize = static_cast<int>(wParam);
         if (pBuffer == nullptr || nSize <= 0)
             return 1;
-        const CString s = m_nCurrent >= 0 && m_nCurrent < GetItemCount() ? m_tabs[m_nCurrent]->m_sCaption
-                                                                           : CString();
+        const CString s =
+            m_nCurrent >= 0 && m_nCurrent < GetItemCount() ? m_tabs[m_nCurrent]->m_sCaption : CString();
         const int n = std::min(s.GetLength(), nSize - 1);
         std::copy(s.GetString(), s.GetString() + n, pBuffer);
         pBuffer[n] = 0;
         return 1;
     }
     if (message == WM_GETTEXTLENGTH)
-        return m_nCurrent >= 0 && m_nCurrent < GetItemCount() ? m_tabs[m_nCurrent]->m_sCaption.GetLength() : 0;
+        return m_nCurrent >= 0 && m_nCurrent < GetItemCount() ? m_tabs[m_nCurrent]->m_sCaption.GetLength()
+                                                              : 0;
     return CTabCtrl::WindowProc(message, wParam, lParam);
 }
 
@@ -494,7 +496,8 @@ CCoWnd* CxTab::CreateTabObject(int nIndex) {
         }
         if (pObject != nullptr) {
             pTab->m_pWnd = static_cast<CWnd*>(pObject);
-            pTab->m_pCoWnd = g_pThisAPP != nullptr ? g_pThisAPP->GetCoWnd(pTab->m_pWnd) : CoWndOf(pTab->m_pWnd);
+            pTab->m_pCoWnd =
+                g_pThisAPP != nullptr ? g_pThisAPP->GetCoWnd(pTab->m_pWnd) : CoWndOf(pTab->m_pWnd);
             if (pTab->m_pCoWnd != nullptr)
                 pTab->m_pCoWnd->SetCoParent(this);
         }
@@ -511,7 +514,8 @@ CWnd* CxTab::CreateTabWindow(int nIndex) {
         HWND hFocus = ::GetFocus();
         pTab->m_pCoWnd->CreateInplaceWindow(this, GetParent());
         if (HasHandle(pTab->m_pWnd))
-            ::SetWindowPos(pTab->m_pWnd->m_hWnd, m_hWnd, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+            ::SetWindowPos(pTab->m_pWnd->m_hWnd, m_hWnd, 0, 0, 0, 0,
+                           SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
         if (hFocus != nullptr && ::IsWindow(hFocus))
             ::SetFocus(hFocus);
     }
@@ -558,7 +562,8 @@ void CxTab::SetCurSel(int nIndex) {
     const bool bNoRedraw = bOldExists && bParentVisible;
     if (bNoRedraw)
         pParent->SendMessage(WM_SETREDRAW, FALSE);
-    if (m_tabs[nIndex]->m_pClass != nullptr && m_tabs[nIndex]->m_pClass->IsDerivedFrom(RUNTIME_CLASS(CxTab_AddTab))) {
+    if (m_tabs[nIndex]->m_pClass != nullptr &&
+        m_tabs[nIndex]->m_pClass->IsDerivedFrom(RUNTIME_CLASS(CxTab_AddTab))) {
         m_nCurrent = -1; // the new tab goes in before the pseudo tab and becomes current
         InsertTab(nIndex, m_sAddTabCaption, m_pAddTabClass, 0);
         m_nCurrent = nIndex;
@@ -604,7 +609,8 @@ void CxTab::OnClientAreaChanged() {
     CRect rc;
     GetClientArea(rc);
     CWnd* pParent = GetParent();
-    ::MapWindowPoints(m_hWnd, pParent != nullptr ? pParent->m_hWnd : nullptr, reinterpret_cast<LPPOINT>(&rc), 2);
+    ::MapWindowPoints(m_hWnd, pParent != nullptr ? pParent->m_hWnd : nullptr, reinterpret_cast<LPPOINT>(&rc),
+                      2);
     if (rc.IsRectEmpty())
         rc.SetRect(0, 0, 0, 0);
     pPage->MoveWindow(&rc, TRUE);
@@ -828,8 +834,9 @@ void CxTab::OnContextMenu(CWnd* pWnd, CPoint point) {
     if (nCommand != 0) {
         // The page may have gone while the menu was open; look it up again.
         pPageCo = m_nCurrent != -1 ? m_tabs[m_nCurrent]->m_pCoWnd : nullptr;
-        const bool bTaken = (pPageCo != nullptr && pPageCo->OnProcessContextMenuCommand(nCommand, pWnd) != 0) ||
-                            OnProcessContextMenuCommand(nCommand, pWnd) != 0;
+        const bool bTaken =
+            (pPageCo != nullptr && pPageCo->OnProcessContextMenuCommand(nCommand, pWnd) != 0) ||
+            OnProcessContextMenuCommand(nCommand, pWnd) != 0;
         if (!bTaken && nCommand == idTabCloseCurrent)
             CloseCurrentTab();
     }
@@ -850,10 +857,12 @@ void CxTab::UpdateMenuStates(CMenu* pMenu) {
         if (nID == 0)
             continue;
         CCoWnd* pHandler = CanProcessCommand(nID);
-        pMenu->EnableMenuItem(static_cast<UINT>(i), MF_BYPOSITION | (pHandler != nullptr ? MF_ENABLED : MF_GRAYED));
+        pMenu->EnableMenuItem(static_cast<UINT>(i),
+                              MF_BYPOSITION | (pHandler != nullptr ? MF_ENABLED : MF_GRAYED));
         // The current tab (state 1) and the current placement (state 2) both show ticked.
         const DWORD dwState = pHandler != nullptr ? pHandler->GetCoCommandState(nID) : 0;
-        pMenu->CheckMenuItem(static_cast<UINT>(i), MF_BYPOSITION | (dwState != 0 ? MF_CHECKED : MF_UNCHECKED));
+        pMenu->CheckMenuItem(static_cast<UINT>(i),
+                             MF_BYPOSITION | (dwState != 0 ? MF_CHECKED : MF_UNCHECKED));
     }
 }
 
@@ -975,7 +984,8 @@ int CxTab::OnProcessURL(CStringArrayX& parts) {
             }
         }
         if (g_pThisAPP != nullptr) {
-            CString sMessage = g_pThisAPP->TranslateStringEx(u"Закладка {name} не найдена", u"CxTab::OnProcessURL");
+            CString sMessage =
+                g_pThisAPP->TranslateStringEx(u"Закладка {name} не найдена", u"CxTab::OnProcessURL");
             sMessage.Replace(u"{name}", sPage);
             g_pThisAPP->AddErrorMessage(sMessage);
         }
@@ -1019,8 +1029,15 @@ int CxTab::StoreState() {
 
 int CxTab::RestoreState() {
     const int n = LoadBaseState(u"Alignment", -1);
-    if (n != -1)
+    if (n != -1) {
+        const DWORD dwOld = m_dwStyle;
         m_dwStyle = (m_dwStyle & ~tcsPlaceMask) | (static_cast<DWORD>(n) & tcsPlaceMask);
+        // A control laid out already would go on drawing the old placement.
+        if (m_dwStyle != dwOld && HasWindow()) {
+            m_bRegionsDirty = 1;
+            CheckUpdateWindowRgn();
+        }
+    }
     return 1;
 }
 
@@ -1376,7 +1393,8 @@ void CxTab::ApplyRegions() {
         CRect rcPage(0, 0, rcArea.Width(), rcArea.Height());
         HRGN hPage = ::CreateRectRgnIndirect(&rcPage);
         for (INT_PTR i = 0; i < m_excluded.GetSize(); ++i) {
-            CWnd* pControl = pParent != nullptr ? pParent->GetDlgItem(static_cast<int>(m_excluded[i].nID)) : nullptr;
+            CWnd* pControl =
+                pParent != nullptr ? pParent->GetDlgItem(static_cast<int>(m_excluded[i].nID)) : nullptr;
             if (pControl == nullptr)
                 continue;
             CRect rc;

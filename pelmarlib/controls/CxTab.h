@@ -24,27 +24,27 @@ class CxMemDC;
 
 // Own style bits (the low 12 bits of a style given to the control).
 enum : DWORD {
-    tcsPlaceMask = 0x3,     // 0 top, 1 left, 2 right, 3 bottom
-    tcsCloseCommand = 0x4,  // the context menu offers to close the current tab
-    tcsHorzText = 0x8,      // left and right strips: captions across, the strip as wide as the widest tab
-    tcsLargeIcons = 0x10,   // 32 x 32 icons, tabs at least 38 pixels thick
-    tcsNoCurrent = 0x20,    // no tab is drawn as current; no placement submenu
-    tcsNoFrame = 0x40,      // no frame around the page area
-    tcsNoPages = 0x80,      // selection changes only notify; pages are never shown or hidden
-    tcsKeepWidest = 0x100,  // with tcsHorzText: the strip never becomes narrower than before
+    tcsPlaceMask = 0x3,    // 0 top, 1 left, 2 right, 3 bottom
+    tcsCloseCommand = 0x4, // the context menu offers to close the current tab
+    tcsHorzText = 0x8,     // left and right strips: captions across, the strip as wide as the widest tab
+    tcsLargeIcons = 0x10,  // 32 x 32 icons, tabs at least 38 pixels thick
+    tcsNoCurrent = 0x20,   // no tab is drawn as current; no placement submenu
+    tcsNoFrame = 0x40,     // no frame around the page area
+    tcsNoPages = 0x80,     // selection changes only notify; pages are never shown or hidden
+    tcsKeepWidest = 0x100, // with tcsHorzText: the strip never becomes narrower than before
     tcsOwnStyleMask = 0xFFF,
 };
 
 // Notification codes of the control (WM_NOTIFY with a TABNMHDR).
 enum : UINT {
-    tcnSelChanging = 1,   // to the parent, before a change; non-zero cancels
-    tcnSelChanged = 2,    // to the parent, after a change
-    tcnPageShowing = 5,   // to the new page before it is shown
-    tcnPageLeaving = 6,   // to the old page before a change; non-zero cancels
-    tcnReloaded = 7,      // to the parent when the control lays itself out again
-    tcnTabClicked = 8,    // to the parent, left button down on a tab
-    tcnHover = 9,         // to the parent on every tick of the hover timer
-    tcnPageShown = 10,    // to the new page after it is shown and painted
+    tcnSelChanging = 1, // to the parent, before a change; non-zero cancels
+    tcnSelChanged = 2,  // to the parent, after a change
+    tcnPageShowing = 5, // to the new page before it is shown
+    tcnPageLeaving = 6, // to the old page before a change; non-zero cancels
+    tcnReloaded = 7,    // to the parent when the control lays itself out again
+    tcnTabClicked = 8,  // to the parent, left button down on a tab
+    tcnHover = 9,       // to the parent on every tick of the hover timer
+    tcnPageShown = 10,  // to the new page after it is shown and painted
 };
 
 // Commands of the context menu.
@@ -218,7 +218,9 @@ public:
     int CreateInplaceWindow(CCoWnd*, CWnd*) override { return 0; }
     int RestoreState() override;
     int StoreState() override;
-    void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override { return CCoWndEx::GetBaseClass(nID, pszName); }
+    void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override {
+        return CCoWndEx::GetBaseClass(nID, pszName);
+    }
 
 protected:
     void PreSubclassWindow() override;

@@ -109,12 +109,6 @@ protected:
     }
 };
 
-// An application that keeps the error messages it is given.
-class TabTestApp : public CPelmarApp {
-public:
-    std::vector<CString> errors;
-};
-
 class CxTabTest : public afxtest::AfxTest {
 protected:
     void SetUp() override {
@@ -134,7 +128,8 @@ protected:
     }
 
     // A control with the captions as page tabs, created over (10, 10, 310, 210) of the form.
-    CxTab& Make(std::initializer_list<const char16_t*> captions, DWORD style = 0, CRect rc = {10, 10, 310, 210}) {
+    CxTab& Make(std::initializer_list<const char16_t*> captions, DWORD style = 0,
+                CRect rc = {10, 10, 310, 210}) {
         tab = std::make_unique<CxTab>();
         for (const char16_t* c : captions)
             tab->AddTab(c, RUNTIME_CLASS(TabTestPage));
@@ -144,7 +139,9 @@ protected:
         return *tab;
     }
     TabTestPage* Page(int i) { return static_cast<TabTestPage*>(tab->GetTabData(i)->m_pWnd); }
-    bool Shown(int i) { return Page(i) != nullptr && Page(i)->m_hWnd != nullptr && Page(i)->IsWindowVisible(); }
+    bool Shown(int i) {
+        return Page(i) != nullptr && Page(i)->m_hWnd != nullptr && Page(i)->IsWindowVisible();
+    }
     void Key(int vk) {
         tab->SetFocus();
         platform::test::PressKey(vk);
@@ -155,7 +152,7 @@ protected:
         return client;
     }
 
-    TabTestApp app;
+    CPelmarApp app;
     TabTestForm form;
     std::unique_ptr<CxTab> tab;
     std::vector<Note> notes;
@@ -199,7 +196,6 @@ TEST_F(CxTabTest, ATemplateWindowIsReplacedInPlaceWithItsStateRestored) {
     tab = std::make_unique<CxTab>();
     tab->SetStateVariableName(u"TemplateTab");
     tab->PreSetStyle(0x40);
-    tab->AddTab(u"Первая", RUNTIME_CLASS(TabTestPage));
     ASSERT_TRUE(tab->SubclassWindow(h));
     EXPECT_FALSE(::IsWindowVisible(h));
     EXPECT_EQ(tab->GetCurSel(), -1);
@@ -214,7 +210,10 @@ TEST_F(CxTabTest, ATemplateWindowIsReplacedInPlaceWithItsStateRestored) {
     EXPECT_EQ(rc, CRect(20, 30, 220, 130));
     EXPECT_TRUE(tab->IsWindowVisible());
     EXPECT_EQ(tab->GetOwnStyle(), 0x40u | 2u); // own style given before, placement from the state
-    EXPECT_EQ(tab->GetCurSel(), 0);
+    // The layout follows the restored placement: the strip along the right side.
+    ASSERT_NE(tab->GetLayout(), nullptr);
+    EXPECT_EQ(tab->GetLayout()->m_nPlace, 2);
+    EXPECT_EQ(tab->GetLayout()->m_rcStrip.right, 200);
 }
 
 TEST_F(CxTabTest, SelectingShowsTheNewPageOverThePageAreaAndHidesTheOld) {
@@ -233,7 +232,7 @@ TEST_F(CxTabTest, SelectingShowsTheNewPageOverThePageAreaAndHidesTheOld) {
     EXPECT_FALSE(area.IsRectEmpty());
 
     const std::vector<Note> expected = {
-        {"parent", tcnSelChanging, 0, 2}, {"page", tcnPageLeaving, 0, 2}, {"page", tcnPageShowing, 0, 2},
+        {"parent", tcnSelChanging, 0, 2}, {"page", tcnPageLeaving, 0, 2},  {"page", tcnPageShowing, 0, 2},
         {"page", tcnPageShown, 0, 2},     {"parent", tcnSelChanged, 0, 2},
     };
     EXPECT_EQ(notes, expected);
@@ -407,7 +406,8 @@ TEST_F(CxTabTest, TheWindowTextIsTheCurrentCaption) {
     const Case cases[] = {{64, u"Визиты"}, {4, u"Виз"}, {1, u""}};
     for (const Case& c : cases) {
         char16_t buffer[64] = {u'x', u'x', u'x', u'x'};
-        EXPECT_EQ(tab->SendMessage(WM_GETTEXT, static_cast<WPARAM>(c.size), reinterpret_cast<LPARAM>(buffer)), 1);
+        EXPECT_EQ(tab->SendMessage(WM_GETTEXT, static_cast<WPARAM>(c.size), reinterpret_cast<LPARAM>(buffer)),
+                  1);
         EXPECT_EQ(CString(buffer), CString(c.text));
     }
     EXPECT_EQ(tab->SendMessage(WM_GETTEXTLENGTH), 6);
@@ -454,7 +454,8 @@ TEST_F(CxTabTest, PlacementCommandsMoveTheStripAndTabItemsSelect) {
         UINT id;
         int place;
     };
-    const Case cases[] = {{idTabPlaceLeft, 1}, {idTabPlaceRight, 2}, {idTabPlaceBottom, 3}, {idTabPlaceTop, 0}};
+    const Case cases[] = {
+        {idTabPlaceLeft, 1}, {idTabPlaceRight, 2}, {idTabPlaceBottom, 3}, {idTabPlaceTop, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(tab->CanProcessCommand(c.id), static_cast<CCoWnd*>(tab.get()));
         tab->ProcessCommand(c.id);
@@ -474,39 +475,42 @@ TEST_F(CxTabTest, TheContextMenuListsTheTabsAndItsChoiceSelects) {
     tab->EnableTab(2, FALSE);
     std::vector<CString> items;
     UINT second = 0;
-    platform::test::ScriptModal(platform::test::kModalPopupMenu, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-        const platform::test::MenuLoopDetails* d = platform::test::MenuDetails(ctx);
-        if (d == nullptr)
-            return 0;
-        for (int i = 0; i < ::GetMenuItemCount(d->menu); ++i) {
-            char16_t text[64] = {};
-            ::GetMenuString(d->menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
-            items.emplace_back(text);
-            const UINT state = ::GetMenuState(d->menu, static_cast<UINT>(i), MF_BYPOSITION);
-            if (i < 2) {
-                EXPECT_EQ((state & MF_CHECKED) != 0, i == 0) << i; // the current tab is ticked
+    platform::test::ScriptModal(
+        platform::test::kModalPopupMenu, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            const platform::test::MenuLoopDetails* d = platform::test::MenuDetails(ctx);
+            if (d == nullptr)
+                return 0;
+            for (int i = 0; i < ::GetMenuItemCount(d->menu); ++i) {
+                char16_t text[64] = {};
+                ::GetMenuString(d->menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+                items.emplace_back(text);
+                const UINT state = ::GetMenuState(d->menu, static_cast<UINT>(i), MF_BYPOSITION);
+                if (i < 2) {
+                    EXPECT_EQ((state & MF_CHECKED) != 0, i == 0) << i; // the current tab is ticked
+                }
+                if (i == 3) {
+                    EXPECT_EQ(state & MF_GRAYED, 0u);
+                }
+                if (HMENU sub = ::GetSubMenu(d->menu, i)) {
+                    EXPECT_EQ(::GetMenuState(sub, 0, MF_BYPOSITION) & (MF_CHECKED | MF_GRAYED),
+                              static_cast<UINT>(MF_CHECKED));
+                    EXPECT_EQ(::GetMenuState(sub, 1, MF_BYPOSITION) & (MF_CHECKED | MF_GRAYED), 0u);
+                }
+                if (i == 1)
+                    second = ::GetMenuItemID(d->menu, i);
             }
-            if (i == 3) {
-                EXPECT_EQ(state & MF_GRAYED, 0u);
-            }
-            if (HMENU sub = ::GetSubMenu(d->menu, i)) {
-                EXPECT_EQ(::GetMenuState(sub, 0, MF_BYPOSITION) & (MF_CHECKED | MF_GRAYED), static_cast<UINT>(MF_CHECKED));
-                EXPECT_EQ(::GetMenuState(sub, 1, MF_BYPOSITION) & (MF_CHECKED | MF_GRAYED), 0u);
-            }
-            if (i == 1)
-                second = ::GetMenuItemID(d->menu, i);
-        }
-        return static_cast<INT_PTR>(second);
-    });
+            return static_cast<INT_PTR>(second);
+        });
     tab->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tab->m_hWnd), MAKELPARAM(50, 50));
     platform::test::RunUntilIdle();
-    const std::vector<CString> expected = {u"Карта", u"Визиты", u"", u"Закрыть текущую закладку", u"",
-                                           u"Расположение закладок"};
+    const std::vector<CString> expected = {
+        u"Карта", u"Визиты", u"", u"Закрыть текущую закладку", u"", u"Расположение закладок"};
     EXPECT_EQ(items, expected);
     EXPECT_EQ(tab->GetCurSel(), 1);
 
     // Closing the current tab cancels its form and removes it.
-    platform::test::ScriptModal(platform::test::kModalPopupMenu, platform::test::ChooseMenuCommand(idTabCloseCurrent));
+    platform::test::ScriptModal(platform::test::kModalPopupMenu,
+                                platform::test::ChooseMenuCommand(idTabCloseCurrent));
     tab->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tab->m_hWnd), MAKELPARAM(50, 50));
     platform::test::RunUntilIdle();
     EXPECT_EQ(tab->GetItemCount(), 2);
@@ -544,7 +548,8 @@ TEST_F(CxTabTest, CalcOffsetBringsARangeIntoView) {
         {6, 200, -40, 10, -46},  // before the start: back
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CxTab::CalcOffset(c.a, c.b, c.c, c.d), c.offset) << c.a << " " << c.b << " " << c.c << " " << c.d;
+        EXPECT_EQ(CxTab::CalcOffset(c.a, c.b, c.c, c.d), c.offset)
+            << c.a << " " << c.b << " " << c.c << " " << c.d;
 }
 
 TEST_F(CxTabTest, TheStripLiesAlongItsSideAndThePageFillsTheRest) {
@@ -661,7 +666,8 @@ TEST_F(CxTabTest, ThePageShowsThroughTheControlAndExcludedControlsStayAbove) {
     over.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     platform::test::RunUntilIdle();
     const statictest::ClientPicture p(form.m_hWnd, tab->m_hWnd);
-    EXPECT_TRUE(platform::SaveTopLevelWindowPng(form.m_hWnd, (statictest::PictureFolder() / "CxTab.png").string().c_str()));
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+        form.m_hWnd, (statictest::PictureFolder() / "CxTab.png").string().c_str()));
     CRect area;
     tab->GetClientArea(area);
     // The page's own colour inside the page area, except where the excluded control lies.
@@ -673,7 +679,8 @@ TEST_F(CxTabTest, ThePageShowsThroughTheControlAndExcludedControlsStayAbove) {
     const CRect page = tab->GetLayout()->m_rcFrame;
     EXPECT_EQ(p.At(page.left, page.CenterPoint().y), frame);
     const CRect menu = tab->GetLayout()->m_buttons.at(tabHitButtons);
-    EXPECT_EQ(p.At(menu.left + 1, 1), app.GetColor(static_cast<DWORD>(clrDialog) | static_cast<DWORD>(clrmeLight)));
+    EXPECT_EQ(p.At(menu.left + 1, 1),
+              app.GetColor(static_cast<DWORD>(clrDialog) | static_cast<DWORD>(clrmeLight)));
     // A current tab with a background colour: a band of its tint on the page side.
     const CRect first = tab->GetLayout()->m_items[0].rect;
     const COLORREF dialog = app.GetColor(clrDialog);
