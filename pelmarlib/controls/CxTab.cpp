@@ -77,10 +77,14 @@ CString ShortCaption(const CString& s) {
 // ---- records
 
 TAB_WINDOWS::~TAB_WINDOWS() {
-    if (m_bOwnsPage == 0 || m_pWnd == nullptr)
+    // A view deletes itself when its window goes, also when its parent took it along earlier.
+    if (m_bOwnsPage == 0 || m_pWnd == nullptr || (m_pCoWnd != nullptr && !CCoWnd::IsLiveCoWnd(m_pCoWnd)))
         return;
-    if (m_pWnd->m_hWnd != nullptr && ::IsWindow(m_pWnd->m_hWnd))
+    if (m_pWnd->m_hWnd != nullptr && ::IsWindow(m_pWnd->m_hWnd)) {
         m_pWnd->DestroyWindow();
+        if (m_pCoWnd != nullptr && !CCoWnd::IsLiveCoWnd(m_pCoWnd))
+            return;
+    }
     delete m_pWnd;
 }
 

@@ -88,6 +88,19 @@ int TabTestPage::s_created = 0;
 
 IMPLEMENT_DYNCREATE(TabTestPage, CWnd)
 
+// A page that deletes itself when its window goes, as views do.
+class TabViewPage : public TabTestPage {
+    DECLARE_DYNCREATE(TabViewPage)
+public:
+    static int s_deleted;
+    ~TabViewPage() override { ++s_deleted; }
+
+protected:
+    void PostNcDestroy() override { delete this; }
+};
+int TabViewPage::s_deleted = 0;
+IMPLEMENT_DYNCREATE(TabViewPage, TabTestPage)
+
 } // namespace tabtest
 
 namespace {
@@ -781,6 +794,28 @@ TEST_F(CxTabTest, ChangingOwnStyleBitsLaysTheControlOutAgain) {
     tab->ModifyStyle(0, WS_DISABLED);
     EXPECT_FALSE(tab->IsWindowEnabled());
     EXPECT_EQ(tab->GetOwnStyle(), static_cast<DWORD>(tcsNoFrame));
+}
+
+TEST_F(CxTabTest, AnOwnedPageThatDeletesItselfIsDeletedOnce) {
+    TabViewPage::s_deleted = 0;
+    tab = std::make_unique<CxTab>();
+    tab->AddTab(u"Вид", RUNTIME_CLASS(TabViewPage));
+    tab->AddTab(u"Вид 2", RUNTIME_CLASS(TabViewPage));
+    ASSERT_TRUE(tab->Create(&form, CRect(10, 10, 310, 210), 77, WS_CHILD | WS_VISIBLE));
+    tab->SetCurSel(1);
+    tab->RemoveTab(0);
+    EXPECT_EQ(TabViewPage::s_deleted, 1);
+    tab.reset();
+    EXPECT_EQ(TabViewPage::s_deleted, 2);
+
+    // The form's window goes first and takes the page along.
+    tab = std::make_unique<CxTab>();
+    tab->AddTab(u"Вид", RUNTIME_CLASS(TabViewPage));
+    ASSERT_TRUE(tab->Create(&form, CRect(10, 10, 310, 210), 77, WS_CHILD | WS_VISIBLE));
+    form.DestroyWindow();
+    EXPECT_EQ(TabViewPage::s_deleted, 3);
+    tab.reset();
+    EXPECT_EQ(TabViewPage::s_deleted, 3);
 }
 
 } // namespace
