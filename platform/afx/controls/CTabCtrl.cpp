@@ -1,0 +1,3 @@
+#include "platform/afx/controls/CTabCtrl.h"
+
+IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
