@@ -10,7 +10,6 @@
 namespace {
 
 constexpr DWORD kSizerHorz = kSizerLeft | kSizerRight;
-constexpr DWORD kSizerVert = kSizerTop | kSizerBottom;
 
 // Static controls of a template carry -1, stored in 16 bits.
 bool HasControlId(HWND hWnd) {
