@@ -13,6 +13,7 @@
 #include "pelmarlib/core/PopupMenus.h"
 #include "pelmarlib/core/WindowFunctions.h"
 #include "pelmarlib/forms/CxDialog.h"
+#include "pelmarlib/forms/CxFormView.h"
 #include "platform/afx/CMenu.h"
 
 IMPLEMENT_DYNAMIC(CxTab_AddTab, CWnd)
@@ -480,6 +481,8 @@ void CxTab::UpdateTab() {
         CString sTitle;
         if (auto* pDialog = static_cast<CxDialog*>(pTab->m_pCoWnd->GetBaseClass(idCxDialog)))
             sTitle = pDialog->GetTitle();
+        else if (auto* pView = static_cast<CxFormView*>(pTab->m_pCoWnd->GetBaseClass(idCxFormView)))
+            sTitle = pView->GetTitle();
         if (!sTitle.IsEmpty() && sTitle != pTab->m_sCaption)
             pTab->m_sCaption = sTitle;
     }

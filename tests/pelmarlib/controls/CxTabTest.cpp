@@ -14,6 +14,9 @@
 #include "pelmarlib/controls/CxMemDC.h"
 #include "pelmarlib/core/CStringArrayX.h"
 #include "pelmarlib/core/WindowFunctions.h"
+#include "pelmarlib/forms/CxDialog.h"
+#include "pelmarlib/forms/CxFormView.h"
+#include "platform/win/dialog/Dialog.h"
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/window/WindowSurface.h"
@@ -819,3 +822,53 @@ TEST_F(CxTabTest, AnOwnedPageThatDeletesItselfIsDeletedOnce) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr UINT kTitledPageDlg = 9479;
+const DLGTEMPLATE kTitledPage{.style = WS_CHILD,
+                              .exStyle = 0,
+                              .x = 0,
+                              .y = 0,
+                              .cx = 100,
+                              .cy = 60,
+                              .caption = u"",
+                              .fontName = u"MS Shell Dlg",
+                              .pointSize = 8,
+                              .items = nullptr,
+                              .itemCount = 0};
+const platform::DialogRegistration s_titledPage(u"pelmarlib_tests", platform::ResourceModuleKind::Program,
+                                                kTitledPageDlg, kTitledPage);
+
+class CTitledView : public CxFormView {
+public:
+    CTitledView() : CxFormView(kTitledPageDlg) {}
+    int IsUseOkToSelect() override { return 0; }
+    CString GetTitle() override { return title; }
+    CString title;
+    void PostNcDestroy() override {} // a member of the test, not deleted with its window
+};
+
+} // namespace
+
+TEST_F(CxTabTest, CaptionsFollowTheTitlesOfDialogAndFormViewPages) {
+    CxDialog dialog(kTitledPageDlg, &form);
+    ASSERT_TRUE(dialog.Create(kTitledPageDlg, &form));
+    CTitledView view;
+    ASSERT_TRUE(view.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 100, 60), &form, 1, nullptr));
+    Make({});
+    tab->AddTab(u"Диалог", &dialog, 0);
+    tab->AddTab(u"Форма", &view, 0);
+    dialog.SetTitle(u"Карточка клиента");
+    view.title = u"Визиты";
+    tab->UpdateTab();
+    EXPECT_EQ(CString(tab->GetItemText(0)), u"Карточка клиента");
+    EXPECT_EQ(CString(tab->GetItemText(1)), u"Визиты");
+    // An empty title leaves the caption as it is.
+    view.title.Empty();
+    tab->UpdateTab();
+    EXPECT_EQ(CString(tab->GetItemText(1)), u"Визиты");
+    tab.reset();
+    view.DestroyWindow();
+    dialog.DestroyWindow();
+}
