@@ -154,6 +154,28 @@ TEST_F(CheckBoxTest, TheFocusGoesToTheCaption) {
     EXPECT_EQ(::GetFocus(), box.GetCaptionCheckBox().m_hWnd);
 }
 
+TEST_F(CheckBoxTest, TabbingIntoTheGroupLandsOnTheCaption) {
+    CWnd& before = Field({300, 50, 380, 70}, 400);
+    before.ModifyStyle(0, WS_TABSTOP);
+    Attach(box);
+    const HWND next = ::GetNextDlgTabItem(form.m_hWnd, before.m_hWnd, FALSE);
+    ASSERT_EQ(next, box.m_hWnd);
+    ::SetFocus(next);
+    EXPECT_EQ(::GetFocus(), box.GetCaptionCheckBox().m_hWnd);
+}
+
+TEST_F(CheckBoxTest, TheKeptStateIsTheCaptionsCheck) {
+    CWnd& inside = Field({40, 50, 140, 70}, 400);
+    Attach(box);
+    box.SetStateVariableName(u"Cx_CheckBoxGroup", 1);
+    box.SendMessage(BM_SETCHECK, BST_CHECKED);
+    EXPECT_EQ(box.StoreState(), 1);
+    box.SendMessage(BM_SETCHECK, BST_UNCHECKED);
+    EXPECT_EQ(box.RestoreState(), 1);
+    EXPECT_EQ(box.GetCaptionCheckBox().GetCheck(), BST_CHECKED);
+    EXPECT_TRUE(Enabled(inside));
+}
+
 TEST_F(CheckBoxTest, DisablingTheGroupDisablesItsCaptionAndFields) {
     CWnd& inside = Field({40, 50, 140, 70}, 400);
     Attach(box);
@@ -311,7 +333,14 @@ TEST_F(CheckBoxDateExchangeTest, SavingACheckedBoxWithoutADateFailsAtTheDate) {
     dated.SendMessage(WM_ENABLE, TRUE); // shows the date without filling it
     ASSERT_TRUE(Visible(dated.GetDateField()));
     record.SetFieldValue(u"DATE_END", u"2000-01-01");
+    // A field exchanged before the group is not where the user is sent.
+    CWnd& before = Field({300, 50, 380, 70}, 400);
+    form.exchange = [&](CDataExchange* pDX) {
+        pDX->PrepareCtrl(400);
+        lastResult = dated.DX(pDX, kGroupID, &record, u"DATE_END");
+    };
     EXPECT_FALSE(form.UpdateData(TRUE));
+    EXPECT_NE(::GetFocus(), before.m_hWnd);
     // The record keeps its value and the user is sent to the date.
     EXPECT_EQ(record.SFieldValue(u"DATE_END"), CString(u"2000-01-01"));
     const HWND focus = ::GetFocus();
