@@ -239,7 +239,7 @@ void COXMaskedEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
         if (shift) {
             CutSel();
         } else {
-            EraseOn();
+            Erase(true);
         }
         return;
     case VK_INSERT:
@@ -291,7 +291,7 @@ void COXMaskedEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
     switch (nChar) {
     case 0x08: // Backspace
     case 0x7F: // Ctrl+Backspace
-        EraseBack();
+        Erase(false);
         return;
     case 0x16: // Ctrl+V
         PasteClipboard();
@@ -723,7 +723,7 @@ void COXMaskedEdit::TypeChar(char16_t c) {
     ValidationError();
 }
 
-void COXMaskedEdit::EraseBack() {
+void COXMaskedEdit::Erase(bool bForward) {
     if (ReadOnly()) {
         return;
     }
@@ -736,33 +736,13 @@ void COXMaskedEdit::EraseBack() {
         Commit(chars, Settle(start, Way::On));
         return;
     }
-    const int at = PrevInput(start);
+    const int at = bForward ? NextInput(start) : PrevInput(start);
     if (at < 0) {
         return;
     }
     chars[static_cast<size_t>(PositionOf(at))] = 0;
-    Commit(chars, at);
-}
-
-void COXMaskedEdit::EraseOn() {
-    if (ReadOnly()) {
-        return;
-    }
-    std::u16string chars = Current();
-    int start = 0;
-    int end = 0;
-    Selection(start, end);
-    if (start != end) {
-        ClearRange(chars, start, end);
-        Commit(chars, Settle(start, Way::On));
-        return;
-    }
-    const int at = NextInput(start);
-    if (at < 0) {
-        return;
-    }
-    chars[static_cast<size_t>(PositionOf(at))] = 0;
-    Commit(chars, Settle(at + 1, Way::On));
+    // Backspace leaves the caret where the erased place was; Delete moves past it.
+    Commit(chars, bForward ? Settle(at + 1, Way::On) : at);
 }
 
 void COXMaskedEdit::CutSel() {

@@ -139,8 +139,8 @@ private:
     // character taken, or -1 when none was.
     int FillFrom(std::u16string& chars, int index, std::u16string_view text, bool& dropped) const;
     void TypeChar(char16_t c);
-    void EraseBack();
-    void EraseOn();
+    // Backspace (false) or Delete (true): the selection, or the input place before or after the caret.
+    void Erase(bool bForward);
     void CutSel();
     void PasteClipboard();
     void PasteText(std::u16string_view text);
