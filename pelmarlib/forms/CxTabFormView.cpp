@@ -82,10 +82,25 @@ BOOL CxTabFormView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     return CxFormView::OnNotify(wParam, lParam, pResult);
 }
 
+CString CxTabFormView::TabWindowText() {
+    if (m_tab.m_hWnd == nullptr)
+        return CString();
+    // Read up to the terminator: the tab control does not answer WM_GETTEXT with the length copied.
+    const int nLength = static_cast<int>(m_tab.SendMessage(WM_GETTEXTLENGTH, 0, 0));
+    if (nLength <= 0)
+        return CString();
+    CString sText;
+    LPWSTR pBuffer = sText.GetBuffer(nLength + 1);
+    pBuffer[0] = 0;
+    m_tab.SendMessage(WM_GETTEXT, static_cast<WPARAM>(nLength + 1), reinterpret_cast<LPARAM>(pBuffer));
+    sText.ReleaseBuffer();
+    return sText;
+}
+
 CString CxTabFormView::GetTitle() {
     CString sText;
     if (CanProcessCommand(kCmdTabTitle) != nullptr) {
-        m_tab.GetWindowText(sText);
+        sText = TabWindowText();
     } else {
         const int nCurrent = CurrentIndex();
         if (nCurrent != -1)

@@ -59,6 +59,7 @@ protected:
 private:
     // The current tab's index when the tab control has a window; -1 otherwise.
     int CurrentIndex();
+    CString TabWindowText();
 };
 
 // The document of tabbed form views.

@@ -56,6 +56,10 @@ std::vector<std::u16string>& PageQueries() {
     static std::vector<std::u16string> queries;
     return queries;
 }
+// The page the next view shows when no page class is named; whether the query page lends the title
+// the tab control's text.
+int s_preferredTab = -1;
+bool s_lendTitle = false;
 
 } // namespace
 
@@ -87,7 +91,9 @@ public:
         return aqrHandled;
     }
     CCoWnd* CanProcessCommand(UINT nID) override {
-        return nID == kPageCmd ? this : CTabFormPlainPage::CanProcessCommand(nID);
+        if (nID == kPageCmd || (nID == kCmdTabTitle && s_lendTitle))
+            return this;
+        return CTabFormPlainPage::CanProcessCommand(nID);
     }
     void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override {
         if (nID == idAppQuery)
@@ -100,7 +106,7 @@ IMPLEMENT_DYNCREATE(CTabFormQueryPage, CTabFormPlainPage)
 class CTabTestView : public CxTabFormView {
     DECLARE_DYNCREATE(CTabTestView)
 public:
-    CTabTestView() : CxTabFormView(kTabFormDlg) {}
+    CTabTestView() : CxTabFormView(kTabFormDlg) { m_nPreferredTab = s_preferredTab; }
     using CxTabFormView::AddTab;
     using CxTabFormView::FindTab;
 
@@ -135,6 +141,8 @@ protected:
     void SetUp() override {
         PelmarAppWindowTest::SetUp();
         PageQueries().clear();
+        s_preferredTab = -1;
+        s_lendTitle = false;
         m_app->RegisterDocTemplate(kTabFormRes, RUNTIME_CLASS(CTabTestView), RUNTIME_CLASS(CxTabFormDoc),
                                    RUNTIME_CLASS(CxMDIChildWnd));
     }
@@ -245,6 +253,24 @@ TEST_F(TabFormViewTest, OpeningAgainAtAnotherPageKeepsOneWindowAndItsTitleFollow
     EXPECT_EQ(view->GetTabCtrl().GetCurSel(), 1);
     EXPECT_EQ(TextOf(frame), u"Визиты");
     EXPECT_EQ(Documents(), 1);
+}
+
+TEST_F(TabFormViewTest, WithoutAPageClassTheViewOpensAtItsPreferredPage) {
+    s_preferredTab = 1;
+    CTabTestView* view = View(Open(nullptr));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetTabCtrl().GetCurSel(), 1);
+    EXPECT_EQ(view->GetTitle(), u"Визиты");
+}
+
+TEST_F(TabFormViewTest, APageThatTakesTheTitleCommandLendsTheTitleTheTabControlsText) {
+    s_lendTitle = true;
+    CTabTestView* view = View(Open(RUNTIME_CLASS(CTabFormQueryPage)));
+    ASSERT_NE(view, nullptr);
+    // The tab control's text is its current caption, read whole.
+    EXPECT_EQ(view->GetTitle(), u"История");
+    view->GetTabCtrl().SetCurSel(1);
+    EXPECT_EQ(view->GetTitle(), u"Визиты");
 }
 
 TEST_F(TabFormViewTest, CommandsGoToTheCurrentPageAndTheTabControlsOwnToIt) {
