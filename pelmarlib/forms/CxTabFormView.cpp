@@ -120,7 +120,8 @@ void CxTabFormView::OnNewUse(int bCreated) {
         m_tab.SetCurSel(nTab);
 }
 
-CxAppQuery::AQR CxTabFormView::ProcessAppQuery(UINT nToken, LPCWSTR pszVerb, LPCWSTR& pszArguments, AQED* pExtra) {
+CxAppQuery::AQR CxTabFormView::ProcessAppQuery(UINT nToken, LPCWSTR pszVerb, LPCWSTR& pszArguments,
+                                               AQED* pExtra) {
     (void)pszVerb;
     if (nToken != tokenDirect)
         return aqrNotHandled;
@@ -129,7 +130,8 @@ CxAppQuery::AQR CxTabFormView::ProcessAppQuery(UINT nToken, LPCWSTR pszVerb, LPC
     CRuntimeClass* pClass = sName.IsEmpty() ? nullptr : CRuntimeClass::FromName(sName.GetString());
     if (!sName.IsEmpty() && pClass == nullptr) {
         if (CPelmarApp* pApp = g_pThisAPP) {
-            CxString sMessage = pApp->TranslateStringEx(u"Класс {classname} не найден", u"CxTabFormView::ProcessAppQuery");
+            CxString sMessage =
+                pApp->TranslateStringEx(u"Класс {classname} не найден", u"CxTabFormView::ProcessAppQuery");
             // The collection is shown as HTML; the name comes from outside.
             sMessage.Replace(u"{classname}", SafeHTML(sName, SAFEHTML_KEEPSPACE));
             pApp->AddErrorMessage((u"18659," + sMessage).GetString(), 0);

@@ -30,8 +30,8 @@ const DLGTEMPLATE kTabDialog{.style = WS_POPUP | WS_CAPTION,
                              .pointSize = 8,
                              .items = kTabDlgItems,
                              .itemCount = std::size(kTabDlgItems)};
-const platform::DialogRegistration s_tabDialog(u"pelmarlib_tests", platform::ResourceModuleKind::Program, kTabDlg,
-                                               kTabDialog);
+const platform::DialogRegistration s_tabDialog(u"pelmarlib_tests", platform::ResourceModuleKind::Program,
+                                               kTabDlg, kTabDialog);
 
 } // namespace
 
