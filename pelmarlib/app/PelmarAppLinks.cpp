@@ -4,6 +4,7 @@
 
 #include "pelmarlib/app/CxMultiDocTemplate.h"
 #include "pelmarlib/forms/CxDocument.h"
+#include "pelmarlib/forms/CxTabFormView.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/CStringArrayX.h"
 #include "pelmarlib/forms/CCoWnd.h"
@@ -126,8 +127,13 @@ BOOL CPelmarApp::ProcessOpenDocLink(const CString& sLink, const CString& sRest) 
         CollectClassNotFound(u"17859, ", u"CPelmarApp::ProcessURL", sClass);
         return TRUE;
     }
-    // Tabbed and list form views open at a tab or in select mode once those views exist; every view
-    // class takes the general way for now.
+    // A tabbed view opens at the named tab; list views open in select mode once they exist.
+    if (pClass->IsDerivedFrom(RUNTIME_CLASS(CxTabFormView)) && parts.GetSize() >= 2) {
+        CRuntimeClass* pTabClass = CRuntimeClass::FromName(parts[1].GetString());
+        if (pTabClass != nullptr &&
+            CxTabFormView::OpenDocument(sClass.GetString(), pClass, pTabClass) != nullptr)
+            return TRUE;
+    }
     parts.RemoveAt(0);
     if (OnProcessOpenDoc(pClass, parts))
         return TRUE;
