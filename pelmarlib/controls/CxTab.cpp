@@ -245,13 +245,14 @@ LRESULT CxTab::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         auto* pBuffer = reinterpret_cast<LPWSTR>(lParam);
         const int nSize = static_cast<int>(wParam);
         if (pBuffer == nullptr || nSize <= 0)
-            return 1;
+            return 0;
         const CString s =
             m_nCurrent >= 0 && m_nCurrent < GetItemCount() ? m_tabs[m_nCurrent]->m_sCaption : CString();
         const int n = std::min(s.GetLength(), nSize - 1);
         std::copy(s.GetString(), s.GetString() + n, pBuffer);
         pBuffer[n] = 0;
-        return 1;
+        // The count copied, as every window answers: callers size their strings by it.
+        return n;
     }
     if (message == WM_GETTEXTLENGTH)
         return m_nCurrent >= 0 && m_nCurrent < GetItemCount() ? m_tabs[m_nCurrent]->m_sCaption.GetLength()

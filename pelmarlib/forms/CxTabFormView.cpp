@@ -83,17 +83,9 @@ BOOL CxTabFormView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
 }
 
 CString CxTabFormView::TabWindowText() {
-    if (m_tab.m_hWnd == nullptr)
-        return CString();
-    // Read up to the terminator: the tab control does not answer WM_GETTEXT with the length copied.
-    const int nLength = static_cast<int>(m_tab.SendMessage(WM_GETTEXTLENGTH, 0, 0));
-    if (nLength <= 0)
-        return CString();
     CString sText;
-    LPWSTR pBuffer = sText.GetBuffer(nLength + 1);
-    pBuffer[0] = 0;
-    m_tab.SendMessage(WM_GETTEXT, static_cast<WPARAM>(nLength + 1), reinterpret_cast<LPARAM>(pBuffer));
-    sText.ReleaseBuffer();
+    if (m_tab.m_hWnd != nullptr)
+        m_tab.GetWindowText(sText);
     return sText;
 }
 

@@ -422,16 +422,20 @@ TEST_F(CxTabTest, TheWindowTextIsTheCurrentCaption) {
     const Case cases[] = {{64, u"Визиты"}, {4, u"Виз"}, {1, u""}};
     for (const Case& c : cases) {
         char16_t buffer[64] = {u'x', u'x', u'x', u'x'};
+        // The answer is the count copied.
         EXPECT_EQ(tab->SendMessage(WM_GETTEXT, static_cast<WPARAM>(c.size), reinterpret_cast<LPARAM>(buffer)),
-                  1);
+                  CString(c.text).GetLength());
         EXPECT_EQ(CString(buffer), CString(c.text));
     }
     EXPECT_EQ(tab->SendMessage(WM_GETTEXTLENGTH), 6);
+    CString sText;
+    tab->GetWindowText(sText);
+    EXPECT_EQ(sText, u"Визиты");
 
     CxTab empty;
     ASSERT_TRUE(empty.Create(&form, CRect(0, 0, 50, 50), 78, WS_CHILD));
     char16_t buffer[8] = {u'x'};
-    EXPECT_EQ(empty.SendMessage(WM_GETTEXT, 8, reinterpret_cast<LPARAM>(buffer)), 1);
+    EXPECT_EQ(empty.SendMessage(WM_GETTEXT, 8, reinterpret_cast<LPARAM>(buffer)), 0);
     EXPECT_EQ(CString(buffer), CString());
     EXPECT_EQ(empty.SendMessage(WM_GETTEXTLENGTH), 0);
 }
