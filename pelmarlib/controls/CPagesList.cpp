@@ -11,6 +11,7 @@ IMPLEMENT_DYNAMIC(CPagesList, CListBox)
 
 BEGIN_MESSAGE_MAP(CPagesList, CListBox)
 ON_WM_ERASEBKGND()
+ON_WM_CTLCOLOR_REFLECT()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_KEYDOWN()
@@ -38,6 +39,8 @@ CPagesList::~CPagesList() {
     // The rows' records go with the window's items.
     if (m_hWnd != nullptr && ::IsWindow(m_hWnd))
         DestroyWindow();
+    if (m_hBackBrush != nullptr)
+        ::DeleteObject(m_hBackBrush);
 }
 
 void* CPagesList::GetBaseClass(UINT nID, LPCWSTR pszName) {
@@ -127,6 +130,14 @@ BOOL CPagesList::OnEraseBkgnd(CDC* pDC) {
     ::FillRect(pDC->GetSafeHdc(), &rc, hBrush);
     ::DeleteObject(hBrush);
     return TRUE;
+}
+
+HBRUSH CPagesList::CtlColor(CDC* pDC, UINT nCtlColor) {
+    (void)pDC;
+    (void)nCtlColor;
+    if (m_hBackBrush == nullptr)
+        m_hBackBrush = ::CreateSolidBrush(m_crBack);
+    return m_hBackBrush;
 }
 
 void CPagesList::OnLButtonDown(UINT nFlags, CPoint point) {
@@ -219,6 +230,9 @@ void CPagesList::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
         return;
 
     HDC hDC = lpDIS->hDC;
+    // A title taller than its row is cut at the row.
+    const int nSaved = ::SaveDC(hDC);
+    ::IntersectClipRect(hDC, lpDIS->rcItem.left, lpDIS->rcItem.top, lpDIS->rcItem.right, lpDIS->rcItem.bottom);
     const COLORREF crBack = bSelected ? m_crCurBack : m_crBack;
     const COLORREF crText = bSelected ? m_crCurText : (pPage->nState != 0 ? m_crText : m_crGrayText);
 
@@ -258,6 +272,7 @@ void CPagesList::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
         ::SelectObject(hDC, hOldFont);
         ::DeleteObject(hBold);
     }
+    ::RestoreDC(hDC, nSaved);
 }
 
 void CPagesList::DeleteItem(LPDELETEITEMSTRUCT lpDIS) {

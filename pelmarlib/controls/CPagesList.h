@@ -40,6 +40,8 @@ protected:
     void PreSubclassWindow() override;
 
     BOOL OnEraseBkgnd(CDC* pDC);
+    // The list box paints its empty parts with this brush.
+    HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -61,6 +63,7 @@ private:
     COLORREF m_crText;
     COLORREF m_crCurText;
     COLORREF m_crGrayText;
+    HBRUSH m_hBackBrush = nullptr;
     int m_nTextHeight = 0;
     int m_nCurPage = -1;
     int m_bRedirecting = 0;
