@@ -215,8 +215,8 @@ void CPagesList::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
         } else {
             // The list box chose a row that cannot be current: the nearest enterable page on that
             // side of the current one takes the selection instead.
-            int nPage = nRow <= m_nCurPage + 1 ? FindEnterable(m_nCurPage - 1, -1)
-                                               : FindEnterable(m_nCurPage + 1, 1);
+            int nPage =
+                nRow <= m_nCurPage + 1 ? FindEnterable(m_nCurPage - 1, -1) : FindEnterable(m_nCurPage + 1, 1);
             m_bRedirecting = 1;
             if (nPage < 0 && m_nCurPage < 0)
                 SetCurSel(-1);
@@ -232,7 +232,8 @@ void CPagesList::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     HDC hDC = lpDIS->hDC;
     // A title taller than its row is cut at the row.
     const int nSaved = ::SaveDC(hDC);
-    ::IntersectClipRect(hDC, lpDIS->rcItem.left, lpDIS->rcItem.top, lpDIS->rcItem.right, lpDIS->rcItem.bottom);
+    ::IntersectClipRect(hDC, lpDIS->rcItem.left, lpDIS->rcItem.top, lpDIS->rcItem.right,
+                        lpDIS->rcItem.bottom);
     const COLORREF crBack = bSelected ? m_crCurBack : m_crBack;
     const COLORREF crText = bSelected ? m_crCurText : (pPage->nState != 0 ? m_crText : m_crGrayText);
 

@@ -45,7 +45,8 @@ class CPagesListTest : public afxtest::AfxTest {
 protected:
     void SetUp() override {
         AfxTest::SetUp();
-        ASSERT_TRUE(host.CreateEx(0, kClass, u"wizard", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 420), nullptr, 0));
+        ASSERT_TRUE(
+            host.CreateEx(0, kClass, u"wizard", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 420), nullptr, 0));
         ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWVARIABLE, CRect(10, 10, 210, 410), &host,
                                 kListID));
         list.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(*app.GetFont(0))), 0);
@@ -159,9 +160,9 @@ TEST_F(CPagesListTest, KeysMoveBetweenEnterablePages) {
     };
     // Pages 1 and 4 cannot be entered.
     const Case cases[] = {
-        {VK_DOWN, 0, 2}, {VK_UP, 2, 0},    {VK_DOWN, 3, -1}, {VK_UP, 0, -1},  {VK_HOME, 3, 0},
-        {VK_PRIOR, 2, 0}, {VK_END, 0, 3},  {VK_NEXT, 2, 3},  {VK_END, 3, -1}, {'A', 0, -1},
-        {VK_RIGHT, 0, -1},
+        {VK_DOWN, 0, 2}, {VK_UP, 2, 0},    {VK_DOWN, 3, -1},  {VK_UP, 0, -1},
+        {VK_HOME, 3, 0}, {VK_PRIOR, 2, 0}, {VK_END, 0, 3},    {VK_NEXT, 2, 3},
+        {VK_END, 3, -1}, {'A', 0, -1},     {VK_RIGHT, 0, -1},
     };
     AddPages({1, 0, 1, 1, 0});
     for (const Case& c : cases) {
@@ -234,6 +235,24 @@ TEST_F(CPagesListTest, ARowTheListBoxChoseThatCannotBeCurrentGivesWay) {
     }
 }
 
+TEST_F(CPagesListTest, BeforeAnyPageIsCurrentTheHeaderRowIsNotKeptSelected) {
+    AddPages({0, 1});
+    // Nothing enterable before "no page": the selection goes instead of bouncing onto the header.
+    list.SetCurSel(0);
+    list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(list.GetCurPage(), -1);
+    EXPECT_EQ(list.GetCurSel(), -1);
+    EXPECT_TRUE(host.asked.empty());
+    // A grey page below: the first enterable page after it, offered to the wizard.
+    list.SetCurSel(1);
+    list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(list.GetCurPage(), 1);
+    EXPECT_EQ(list.GetCurSel(), 2);
+    EXPECT_EQ(host.asked, std::vector<int>{1});
+}
+
 TEST_F(CPagesListTest, RowsShowTheCurrentAndTheGreyPages) {
     AddPages({1, 0, 1});
     list.SetPageState(2, 1);
@@ -291,11 +310,12 @@ TEST(CParametersContainerTest, ParametersFallBackToTheirDefaults) {
         long number;
     };
     const Case cases[] = {
-        {u"Mode", u"edit", 0}, {u"Count", u"42", 42}, {u"Bad", u"x1", 0}, {u"Missing", u"def", -7},
-        {u"mode", u"def", -7}, // names are compared exactly
+        {u"Mode", u"edit", 0},    {u"Count", u"42", 42}, {u"Bad", u"x1", 0},
+        {u"Missing", u"def", -7}, {u"mode", u"def", -7}, // names are compared exactly
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CString(params.GetParameter(c.name, u"def")), CString(c.text)) << CString(c.name).GetLength();
+        EXPECT_EQ(CString(params.GetParameter(c.name, u"def")), CString(c.text))
+            << CString(c.name).GetLength();
         EXPECT_EQ(params.GetParameterLong(c.name, -7), c.number);
     }
     EXPECT_EQ(params.GetParameter(u"Missing", nullptr), nullptr);

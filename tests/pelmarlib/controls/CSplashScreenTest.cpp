@@ -181,7 +181,8 @@ TEST_F(CSplashScreenTest, ToFrontPutsTheSplashAboveOtherWindows) {
     CSplashScreen splash;
     ASSERT_TRUE(splash.Create(AfxGetInstanceHandle(), kPicture, CRect(10, 100, 200, 120)));
     CWnd other;
-    ASSERT_TRUE(other.CreateEx(0, kClass, u"other", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+    ASSERT_TRUE(
+        other.CreateEx(0, kClass, u"other", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
     CRect rcBefore;
     splash.GetWindowRect(&rcBefore);
     splash.ToFront();
