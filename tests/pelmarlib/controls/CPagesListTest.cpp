@@ -58,7 +58,7 @@ protected:
         AfxTest::TearDown();
     }
 
-    // Pages "Page 0" .. with the given states.
+    // Pages "Шаг 0" .. with the given states.
     void AddPages(const std::vector<int>& states) {
         for (size_t i = 0; i < states.size(); ++i) {
             CString sTitle;
