@@ -3,6 +3,7 @@
 #include "pelmarlib/app/CxAppQuery_WinApp.h"
 #include "pelmarlib/config/CAutoCompleteManager.h"
 #include "pelmarlib/controls/CDrawer.h"
+#include "pelmarlib/controls/CSplashScreen.h"
 
 #include "pelmarlib/core/CAccStringT.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
@@ -257,6 +258,7 @@ BOOL CPelmarApp::InitInstance() {
     EnableTaskbarInteraction(TRUE);
     RegisterCommandIcon(5668, 5530);
     ReadSystemSettings();
+    ShowStartupSplash();
 
     CreatePath(ReplaceFolderNames(u"%AppData%"));
     SetRegistryKey(GetAppString(0).GetString());
@@ -264,6 +266,7 @@ BOOL CPelmarApp::InitInstance() {
     // The language cache is built with the configuration; the hook decides whether a language is
     // there.
     if (!OnLoadLanguage()) {
+        m_pSplash.reset();
         AfxMessageBox(u"Startup error 20930", MB_OK);
         return FALSE;
     }
@@ -275,8 +278,10 @@ BOOL CPelmarApp::InitInstance() {
         m_pIconVars = std::make_unique<CStringVars>();
     InitHelpSystem(nullptr);
 
-    if (!OnApplicationInit())
+    if (!OnApplicationInit()) {
+        m_pSplash.reset();
         return FALSE;
+    }
 
     const BOOL bMainWindow = CreateMainWindow();
     if (bMainWindow) {
@@ -287,6 +292,8 @@ BOOL CPelmarApp::InitInstance() {
         }
     }
     InitStaticObjects(srgAccessClasses);
+    HideSplashScreen();
+    m_pSplash.reset();
 
     PostToAll(WM_SETTINGSCHANGED, 0, 0);
     CString sMessage;
@@ -320,6 +327,41 @@ void CPelmarApp::ReadSystemSettings() {
     }
     if (m_eOs == osWinXP)
         ::SystemParametersInfo(SPI_GETFLATMENU, 0, &m_bFlatMenu, 0);
+}
+
+HINSTANCE CPelmarApp::GetSplashScreenInfo(UINT& nBitmapID, CRect& rcText, LOGFONTW& lf, CRect& rcMargins,
+                                          DWORD& crText) {
+    (void)nBitmapID;
+    (void)rcText;
+    (void)lf;
+    (void)rcMargins;
+    (void)crText;
+    return AfxGetResourceHandle();
+}
+
+void CPelmarApp::ShowStartupSplash() {
+    if (!m_bSplashEnabled)
+        return;
+    UINT nBitmapID = CSplashScreen::kTerminalBitmap;
+    CRect rcText(10, 100, 200, 120);
+    LOGFONTW lf{};
+    if (auto* pFont = static_cast<CFont*>(GetAppStyleObject(asoInfobarSmallFont)))
+        pFont->GetLogFont(&lf);
+    CRect rcMargins(1, 1, 1, 1);
+    DWORD crText = 0;
+    HINSTANCE hInstance = GetSplashScreenInfo(nBitmapID, rcText, lf, rcMargins, crText);
+    m_nSplashHidden = 0;
+    m_pSplash = std::make_unique<CSplashScreen>();
+    if (!m_pSplash->Create(hInstance, nBitmapID, rcText)) {
+        m_pSplash.reset();
+        return;
+    }
+    m_pSplash->SetTextColor(crText);
+}
+
+void CPelmarApp::HideSplashScreen() {
+    if (m_nSplashHidden++ == 0 && m_pSplash != nullptr && m_pSplash->m_hWnd != nullptr)
+        m_pSplash->ShowWindow(SW_HIDE);
 }
 
 void CPelmarApp::DisplaySplashScreenMessage(LPCWSTR pszText) {

@@ -48,6 +48,8 @@ class CStringVars;
 struct CRuntimeClass;
 class CWnd;
 class CFrameWnd;
+class CRect;
+class CSplashScreen;
 class CDocument;
 class CStringArrayX;
 class CStringVars;
@@ -410,6 +412,17 @@ public:
     BOOL ActivateWindow(HWND hWnd);
     // The text goes to the splash window through the query "infomessage:".
     void DisplaySplashScreenMessage(LPCWSTR pszText);
+    // What the start-up's splash window shows: the module holding the picture, the picture, the
+    // progress line's rectangle, its font, margins and colour. The base gives the resource module
+    // and changes none of the values.
+    virtual HINSTANCE GetSplashScreenInfo(UINT& nBitmapID, CRect& rcText, LOGFONTW& lf, CRect& rcMargins,
+                                          DWORD& crText);
+    // Whether the start-up shows a splash window (it does unless turned off before).
+    void EnableSpashScreen(BOOL bEnable) { m_bSplashEnabled = bEnable; }
+    // Nested: the first call hides the splash window, later ones are only counted.
+    void HideSplashScreen();
+    // The splash window while the start-up runs; null otherwise.
+    CSplashScreen* GetSplashScreen() const { return m_pSplash.get(); }
 
     // ---- operating system, set once in the constructor from the system version
     enum EOs {
@@ -648,6 +661,8 @@ private:
     std::unordered_map<CString, CString> m_controlDescriptions;
     // Reads the non-client metrics and the flags the system kind offers.
     void ReadSystemSettings();
+    // The splash window of the start-up from what GetSplashScreenInfo gives, when it is enabled.
+    void ShowStartupSplash();
     // Style objects 2 to 5: the information bar's fonts and their colour.
     void MakeInfoBarFonts();
     std::unordered_map<UINT, UINT> m_commandIcons;
@@ -675,6 +690,11 @@ private:
     // ---- the application lock
     std::recursive_mutex m_lock;
     std::unordered_set<CObject*> m_bgThreads;
+
+    // ---- splash window of the start-up
+    std::unique_ptr<CSplashScreen> m_pSplash;
+    BOOL m_bSplashEnabled = TRUE;
+    int m_nSplashHidden = 0;
 
     // ---- temporary files (PelmarAppFiles.cpp)
     std::vector<CString> m_tempFiles;

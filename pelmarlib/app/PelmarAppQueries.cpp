@@ -3,6 +3,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 
 #include "pelmarlib/app/CxMultiDocTemplate.h"
+#include "pelmarlib/controls/CSplashScreen.h"
 #include "pelmarlib/forms/CxDocument.h"
 #include "pelmarlib/core/Escaping.h"
 #include "platform/afx/AfxMessageBox.h"
@@ -174,6 +175,10 @@ CxAppQuery::AQR CPelmarApp::CxAppQuery_WinApp::ProcessAppQuery(UINT nToken, LPCW
         return HandOn(tokenGetTip, tokenGetTip, false, pszVerb, pszArguments, pExtra);
     if (nToken == tokenInfoMessage) {
         // The text goes onto the splash window while it exists; without one the query is accepted.
+        CString sText;
+        pszArguments = GetCommand(pszArguments, sText, nullptr);
+        if (CSplashScreen* pSplash = pApp->GetSplashScreen())
+            pSplash->SetText(sText.GetString());
         return aqrHandled;
     }
     if (nToken == tokenOpenFile) {
