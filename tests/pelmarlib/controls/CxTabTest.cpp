@@ -175,6 +175,18 @@ protected:
     std::vector<Note> hovers;
 };
 
+// Whether the call throws the framework's invalid-argument exception, which is deleted.
+template <class F>
+bool ThrowsInvalidArg(F&& call) {
+    try {
+        call();
+    } catch (CInvalidArgException* e) {
+        e->Delete();
+        return true;
+    }
+    return false;
+}
+
 TEST_F(CxTabTest, ThereIsNoCurrentTabBeforeTheWindowAndTheFirstAfterCreate) {
     tab = std::make_unique<CxTab>();
     tab->AddTab(u"Первая", RUNTIME_CLASS(TabTestPage));
@@ -323,17 +335,17 @@ TEST_F(CxTabTest, RemovingATabSelectsItsNeighbour) {
             EXPECT_TRUE(Shown(c.selected));
         }
     }
-    EXPECT_THROW(tab->RemoveTab(5), CInvalidArgException*);
+    EXPECT_TRUE(ThrowsInvalidArg([&] { tab->RemoveTab(5); }));
 }
 
 TEST_F(CxTabTest, IndexesOutsideTheListAreRefused) {
     Make({u"Первая"});
-    EXPECT_THROW(tab->GetTab(1), CInvalidArgException*);
-    EXPECT_THROW(tab->GetItemText(-1), CInvalidArgException*);
-    EXPECT_THROW(tab->EnableTab(2, FALSE), CInvalidArgException*);
-    EXPECT_THROW(tab->SetTabBgColor(1, 0), CInvalidArgException*);
-    EXPECT_THROW(tab->CreateTabWindow(1), CInvalidArgException*);
-    EXPECT_THROW(tab->SetItemText(static_cast<CCoWnd*>(&form), u"x"), CInvalidArgException*);
+    EXPECT_TRUE(ThrowsInvalidArg([&] { tab->GetTab(1); }));
+    EXPECT_TRUE(ThrowsInvalidArg([&] { tab->GetItemText(-1); }));
+    EXPECT_TRUE(ThrowsInvalidArg([&] { tab->EnableTab(2, FALSE); }));
+    EXPECT_TRUE(ThrowsInvalidArg([&] { tab->SetTabBgColor(1, 0); }));
+    EXPECT_TRUE(ThrowsInvalidArg([&] { tab->CreateTabWindow(1); }));
+    EXPECT_TRUE(ThrowsInvalidArg([&] { tab->SetItemText(static_cast<CCoWnd*>(&form), u"x"); }));
 }
 
 TEST_F(CxTabTest, ArrowKeysGoRoundAndPassOverHiddenTabs) {
