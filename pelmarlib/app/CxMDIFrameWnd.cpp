@@ -62,7 +62,12 @@ CxMDIFrameWnd::CxMDIFrameWnd() {
 }
 
 void CxMDIFrameWnd::EnableMDITabs() {
-    // The tab strip (style 2 with images, plus 1 on top) is made here once it exists.
+    m_wndMDITabs.Create(this, (m_bTabImages != 0 ? 2 : 0) | (m_bTabsOnTop != 0 ? 1 : 0));
+}
+
+void CxMDIFrameWnd::UpdateMDITabs() {
+    if (::IsWindow(m_wndMDITabs.m_hWnd))
+        m_wndMDITabs.Update();
 }
 
 int CxMDIFrameWnd::WriteStatusBar(LPCWSTR pszText) {
