@@ -282,9 +282,10 @@ void CMDITabs::OnLButtonDblClk(UINT, CPoint) {
     auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(TabWindow(nTab)));
     if (frame == nullptr)
         return;
-    // The view gets the request, so the document's own closing runs.
-    if (CView* view = frame->GetActiveView())
-        view->PostMessage(WM_CLOSE);
+    // The frame takes the request, not the view: a view closed alone leaves its frame behind empty,
+    // while the frame asks the document whether it may close and goes with its view.
+    if (frame->GetActiveView() != nullptr)
+        frame->PostMessage(WM_CLOSE);
 }
 
 LRESULT CMDITabs::OnSettingsChanged(WPARAM, LPARAM) {

@@ -37,7 +37,9 @@ public:
     // The caption of a window text under the limit "MaxWidth".
     static CString ShortCaption(const CString& sText, UINT nMaxWidth);
 
-    void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override { return CCoWnd::GetBaseClass(nID, pszName); }
+    void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override {
+        return CCoWnd::GetBaseClass(nID, pszName);
+    }
 
 protected:
     void OnSelChange(NMHDR* pNMHDR, LRESULT* pResult);

@@ -44,8 +44,8 @@ BOOL CTabCtrl::SetItem(int nItem, TCITEM* pTabCtrlItem) {
 }
 
 BOOL CTabCtrl::GetItemRect(int nItem, LPRECT lpRect) const {
-    return static_cast<BOOL>(::SendMessage(m_hWnd, TCM_GETITEMRECT, static_cast<WPARAM>(nItem),
-                                           reinterpret_cast<LPARAM>(lpRect)));
+    return static_cast<BOOL>(
+        ::SendMessage(m_hWnd, TCM_GETITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(lpRect)));
 }
 
 int CTabCtrl::GetCurSel() const {
@@ -62,7 +62,8 @@ int CTabCtrl::HitTest(TCHITTESTINFO* pHitTestInfo) const {
 
 HIMAGELIST CTabCtrl::SetImageList(CImageList* pImageList) {
     HIMAGELIST h = pImageList != nullptr ? pImageList->GetSafeHandle() : nullptr;
-    return reinterpret_cast<HIMAGELIST>(::SendMessage(m_hWnd, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(h)));
+    return reinterpret_cast<HIMAGELIST>(
+        ::SendMessage(m_hWnd, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(h)));
 }
 
 HIMAGELIST CTabCtrl::GetImageList() const {

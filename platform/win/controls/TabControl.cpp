@@ -93,7 +93,8 @@ void Paint(HWND h, const TabState& s, HDC dc) {
 void SendNotify(HWND h, UINT code, LRESULT* result = nullptr) {
     NMHDR hdr{h, static_cast<UINT_PTR>(GetDlgCtrlID(h)), code};
     HWND parent = GetParent(h);
-    LRESULT r = parent != nullptr ? SendMessage(parent, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr)) : 0;
+    LRESULT r =
+        parent != nullptr ? SendMessage(parent, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr)) : 0;
     if (result != nullptr)
         *result = r;
 }

@@ -19,8 +19,8 @@ protected:
         item.pszText = const_cast<LPWSTR>(text);
         item.iImage = image;
         item.lParam = param;
-        return static_cast<int>(SendMessage(h, TCM_INSERTITEMW, static_cast<WPARAM>(at),
-                                             reinterpret_cast<LPARAM>(&item)));
+        return static_cast<int>(
+            SendMessage(h, TCM_INSERTITEMW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&item)));
     }
     static std::u16string Text(HWND h, int i) {
         char16_t buffer[64] = {};
