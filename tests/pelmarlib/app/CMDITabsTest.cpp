@@ -259,16 +259,26 @@ TEST_F(MDITabsTest, ADoubleClickClosesTheSelectedDocumentWithItsWindowOnlyWhenAl
 TEST_F(MDITabsTest, SwitchingPlaceBottomOffMovesTheStripAboveTheClientAtOnce) {
     Open(u"One");
     Open(u"Two");
-    const CRect full(0, 0, ClientArea().right, ClientArea().bottom + 27);
+    const int fullBottom = ClientArea().bottom + 27;
     cfgDocumentsPanel->PlaceBottom.Set(0);
-    Tabs().SendMessage(WM_SETTINGSCHANGED);
+    app->PostToAll(WM_SETTINGSCHANGED, 0, 0);
+    Pump();
     EXPECT_TRUE(Tabs().IsOnTop());
     EXPECT_EQ(Tabs().GetStyle() & TCS_BOTTOM, 0U);
     // Made again, the tabs follow the windows' z-order.
     EXPECT_EQ(AllTabs(), u"Two|One");
     EXPECT_EQ(ClientArea().top, 27);
     EXPECT_EQ(StripArea().top, 0);
-    EXPECT_EQ(ClientArea().bottom, full.bottom);
+    EXPECT_EQ(ClientArea().bottom, fullBottom);
+
+    // The strip made again still hears the next broadcast.
+    cfgDocumentsPanel->PlaceBottom.Set(1);
+    app->PostToAll(WM_SETTINGSCHANGED, 0, 0);
+    Pump();
+    EXPECT_FALSE(Tabs().IsOnTop());
+    EXPECT_EQ(ClientArea().top, 0);
+    EXPECT_EQ(ClientArea().bottom, fullBottom - 27);
+    EXPECT_EQ(Tabs().GetItemCount(), 2);
 }
 
 } // namespace
