@@ -8,6 +8,7 @@
 #include "platform/afx/CCmdTarget.h"
 #include "platform/afx/CDocument.h"
 #include "platform/afx/CMenu.h"
+#include "platform/afx/CStatusBar.h"
 #include "platform/afx/CWinApp.h"
 #include "platform/win/input/Keyboard.h"
 
@@ -62,7 +63,12 @@ CxMDIFrameWnd::CxMDIFrameWnd() {
 }
 
 void CxMDIFrameWnd::EnableMDITabs() {
-    // The tab strip (style 2 with images, plus 1 on top) is made here once it exists.
+    m_wndMDITabs.Create(this, (m_bTabImages != 0 ? 2 : 0) | (m_bTabsOnTop != 0 ? 1 : 0));
+}
+
+void CxMDIFrameWnd::UpdateMDITabs() {
+    if (::IsWindow(m_wndMDITabs.m_hWnd))
+        m_wndMDITabs.Update();
 }
 
 int CxMDIFrameWnd::WriteStatusBar(LPCWSTR pszText) {
@@ -245,9 +251,11 @@ void CxMDIFrameWnd::OnTimer(UINT_PTR nIDEvent) {
     }
     KillTimer(kStatusTextTimer);
     // The status bar is the child with its id; without one the text stays pending.
-    if (CWnd* bar = GetDlgItem(static_cast<int>(kStatusTextTimer))) {
-        bar->SetWindowText(m_sPendingStatus);
-        bar->UpdateWindow();
+    CWnd* child = GetDlgItem(static_cast<int>(kStatusTextTimer));
+    auto* bar =
+        child != nullptr ? dynamic_cast<CStatusBar*>(CWnd::FromHandlePermanent(child->m_hWnd)) : nullptr;
+    if (bar != nullptr) {
+        bar->SetPaneText(0, m_sPendingStatus, TRUE);
         m_sPendingStatus.Empty();
     }
 }

@@ -5,6 +5,7 @@
 // maximised, switches full-screen mode, shows status-bar texts a moment later (only the last of a
 // quick series) and keeps the owner-drawn menu look on its menus.
 
+#include "pelmarlib/app/CMDITabs.h"
 #include "pelmarlib/forms/CCoWndEx.h"
 #include "platform/afx/CMDIFrameWnd.h"
 
@@ -33,8 +34,9 @@ public:
 
     CxMDIFrameWnd();
 
-    // Makes the tab strip of open documents; nothing until the tab strip exists.
+    // Makes the tab strip of open documents, with icons when tab images is set, on top when tabs on top is.
     void EnableMDITabs();
+    CMDITabs& GetMDITabs() { return m_wndMDITabs; }
     // Shown at the next tick of a 100 ms timer: calls within that time show only the last text.
     int WriteStatusBar(LPCWSTR pszText);
     const CString& GetPendingStatusText() const { return m_sPendingStatus; }
@@ -61,8 +63,8 @@ public:
 protected:
     // The co-window that owns a command: the one that registered it as a dynamic menu item, else this.
     CCoWnd* CommandOwner(UINT nID);
-    // Refreshes the tabs after a title change; nothing until the tab strip exists.
-    virtual void UpdateMDITabs() {}
+    // Refreshes the tabs after a title change; nothing until the tab strip's window exists.
+    virtual void UpdateMDITabs();
     // Whether the key is held (Ctrl turns OK into "change"); the keyboard state by default.
     virtual BOOL IsKeyHeld(int nVirtKey);
     virtual UINT FrameClassId() const { return idCxMDIFrameWnd; }
@@ -80,6 +82,7 @@ protected:
     CString m_sPendingStatus;
     int m_bTabsOnTop = 0;
     int m_bTabImages = 1;
+    CMDITabs m_wndMDITabs;
 
     DECLARE_MESSAGE_MAP()
 };

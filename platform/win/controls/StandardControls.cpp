@@ -8,6 +8,8 @@
 #include "platform/win/controls/ListBox.h"
 #include "platform/win/controls/RichEdit.h"
 #include "platform/win/controls/Static.h"
+#include "platform/win/controls/StatusStyles.h"
+#include "platform/win/controls/TabStyles.h"
 
 namespace platform::controls {
 namespace {
@@ -33,6 +35,8 @@ void RegisterStandardControls() {
     Register(u"msctls_updown32", &UpDownWndProc, CS_PARENTDC, IDC_ARROW);
     Register(u"tooltips_class32", &ToolTipWndProc, CS_SAVEBITS, IDC_ARROW);
     Register(RICHEDIT_CLASS, &RichEditWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM);
+    Register(u"SysTabControl32", &TabWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
+    Register(u"msctls_statusbar32", &StatusBarWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(u"ComboLBox", &ListBoxWndProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW);
 }
 

@@ -127,6 +127,13 @@ constexpr BYTE TMPF_VECTOR = 0x02;
 constexpr BYTE TMPF_DEVICE = 0x08;
 constexpr BYTE TMPF_TRUETYPE = 0x04;
 
+// One call per installed font family (the face in lfFaceName, lfCharSet DEFAULT_CHARSET), or only
+// for the face asked in the LOGFONT's lfFaceName; the enumeration stops when the callback returns 0,
+// and that value is the result (1 when it ran to the end, or for a face that is not installed).
+typedef int(CALLBACK* FONTENUMPROCW)(const LOGFONTW* lpelfe, const TEXTMETRICW* lpntme, DWORD FontType,
+                                     LPARAM lParam);
+constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
+int EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam, DWORD dwFlags);
 HFONT CreateFontIndirectW(const LOGFONTW* lplf);
 inline HFONT CreateFontIndirect(const LOGFONTW* lplf) {
     return CreateFontIndirectW(lplf);

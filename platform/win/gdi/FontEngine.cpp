@@ -237,3 +237,29 @@ char32_t NextChar(std::u16string_view text, size_t& i) {
 }
 
 } // namespace platform::gdi
+
+int EnumFontFamiliesExW(HDC, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam, DWORD) {
+    if (lpProc == nullptr)
+        return 0;
+    platform::EnsureGuiApplication();
+    std::u16string wanted;
+    if (lpLogfont != nullptr)
+        wanted = std::u16string(lpLogfont->lfFaceName,
+                                std::find(lpLogfont->lfFaceName, lpLogfont->lfFaceName + LF_FACESIZE, u'\0'));
+    for (const QString& family : QFontDatabase::families()) {
+        const std::u16string name(reinterpret_cast<const char16_t*>(family.utf16()),
+                                  static_cast<size_t>(family.size()));
+        if (!wanted.empty() && QString::fromStdU16String(name).compare(QString::fromStdU16String(wanted),
+                                                                       Qt::CaseInsensitive) != 0)
+            continue;
+        LOGFONTW lf{};
+        const size_t n = std::min(name.size(), static_cast<size_t>(LF_FACESIZE - 1));
+        std::copy_n(name.begin(), n, lf.lfFaceName);
+        lf.lfCharSet = DEFAULT_CHARSET;
+        TEXTMETRICW tm{};
+        const int go = lpProc(&lf, &tm, TRUETYPE_FONTTYPE, lParam);
+        if (go == 0)
+            return 0;
+    }
+    return 1;
+}

@@ -2,6 +2,7 @@
 // the deferred status text, the class query and the command manager's knowledge of the frame.
 
 #include "pelmarlib/app/CxMDIFrameWnd.h"
+#include "pelmarlib/app/CxStatusBar.h"
 
 #include "pelmarlib/forms/CCoWndEx.h"
 #include "platform/afx/CCmdTarget.h"
@@ -150,30 +151,58 @@ TEST_F(MainFrameTest, FullScreenTwiceComesBackWithCaptionAndBorders) {
 }
 
 TEST_F(MainFrameTest, ThreeQuickStatusTextsShowOnlyTheLast) {
-    CWnd bar;
-    ASSERT_TRUE(bar.Create(kClass, u"", WS_CHILD | WS_VISIBLE, CRect(0, 380, 640, 400), main,
-                           static_cast<UINT>(kStatusTextTimer)));
-    CString text;
+    CxStatusBar bar;
+    ASSERT_TRUE(bar.Create(main, WS_CHILD | WS_VISIBLE, static_cast<UINT>(kStatusTextTimer)));
+    const UINT ids[] = {ID_SEPARATOR, ID_SEPARATOR};
+    bar.SetIndicators(ids, 2);
+    bar.SetPaneText(1, u"second");
     // Each text restarts the 100 ms wait.
     for (LPCWSTR each : {u"one", u"two", u"three"}) {
         main->WriteStatusBar(each);
         platform::test::AdvanceClock(60);
         Pump();
-        bar.GetWindowText(text);
-        EXPECT_TRUE(text.IsEmpty());
+        EXPECT_TRUE(bar.GetPaneText(0).IsEmpty());
     }
     platform::test::AdvanceClock(40);
     Pump();
-    bar.GetWindowText(text);
-    EXPECT_EQ(text, CString(u"three"));
+    EXPECT_EQ(bar.GetPaneText(0), CString(u"three"));
+    EXPECT_EQ(bar.GetPaneText(1), CString(u"second")); // only the first pane
     EXPECT_TRUE(main->GetPendingStatusText().IsEmpty());
     bar.DestroyWindow();
 
-    // Without a status bar the text waits.
+    // Without a status bar the text waits; a child with the id that is no status bar is not one.
+    CWnd other;
+    ASSERT_TRUE(other.Create(kClass, u"", WS_CHILD | WS_VISIBLE, CRect(0, 380, 640, 400), main,
+                             static_cast<UINT>(kStatusTextTimer)));
     main->WriteStatusBar(u"later");
     platform::test::AdvanceClock(100);
     Pump();
     EXPECT_EQ(main->GetPendingStatusText(), CString(u"later"));
+    CString text;
+    other.GetWindowText(text);
+    EXPECT_TRUE(text.IsEmpty());
+    other.DestroyWindow();
+}
+
+TEST_F(MainFrameTest, TheStatusBarAnswersItsClassIdsAndItsCoWindow) {
+    CxStatusBar bar;
+    struct Case {
+        UINT id;
+        void* answer;
+    } cases[] = {
+        {idCxStatusBar, static_cast<void*>(&bar)},
+        {idCxStatusBar2, static_cast<void*>(&bar)},
+        {idCoWnd, static_cast<void*>(static_cast<CCoWnd*>(&bar))},
+        {idBaseClass, static_cast<void*>(static_cast<CBaseClass*>(&bar))},
+        {idCxMDIFrameWnd, nullptr},
+        {idCoWndEx, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(bar.GetBaseClass(c.id), c.answer);
+    }
+    EXPECT_EQ(bar.GetCoWndFlags() & kCoWndDefault, kCoWndDefault);
+    EXPECT_EQ(bar.IsControl(), 0);
 }
 
 TEST_F(MainFrameTest, TheFrameAnswersItsClassIdAndTheTwinItsOwn) {
