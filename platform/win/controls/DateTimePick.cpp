@@ -203,22 +203,4 @@ LRESULT CALLBACK DateTimePickWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lPa
     return DefWindowProc(h, msg, wParam, lParam);
 }
 
-namespace {
-
-void RegisterDateTimePick() {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS | CS_PARENTDC;
-    wc.lpfnWndProc = &DateTimePickWndProc;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = DATETIMEPICK_CLASS;
-    RegisterSystemClass(wc);
-}
-
-const bool g_registered = [] {
-    AddSystemClassRegistrar(&RegisterDateTimePick);
-    return true;
-}();
-
-} // namespace
 } // namespace platform::controls

@@ -89,3 +89,9 @@ struct NMDATETIMECHANGE {
     SYSTEMTIME st;
 };
 typedef NMDATETIMECHANGE* LPNMDATETIMECHANGE;
+
+namespace platform::controls {
+// The month calendar and the least date picker, registered with the standard controls.
+LRESULT CALLBACK MonthCalWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK DateTimePickWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+} // namespace platform::controls

@@ -363,22 +363,4 @@ LRESULT CALLBACK MonthCalWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(h, msg, wParam, lParam);
 }
 
-namespace {
-
-void RegisterMonthCal() {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS | CS_PARENTDC;
-    wc.lpfnWndProc = &MonthCalWndProc;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = MONTHCAL_CLASS;
-    RegisterSystemClass(wc);
-}
-
-const bool g_registered = [] {
-    AddSystemClassRegistrar(&RegisterMonthCal);
-    return true;
-}();
-
-} // namespace
 } // namespace platform::controls

@@ -4,6 +4,7 @@
 #include "platform/win/controls/Button.h"
 #include "platform/win/controls/ComboBox.h"
 #include "platform/win/controls/CommonControls.h"
+#include "platform/win/controls/DateTimeStyles.h"
 #include "platform/win/controls/Edit.h"
 #include "platform/win/controls/ListBox.h"
 #include "platform/win/controls/RichEdit.h"
@@ -37,6 +38,8 @@ void RegisterStandardControls() {
     Register(RICHEDIT_CLASS, &RichEditWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM);
     Register(u"SysTabControl32", &TabWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(u"msctls_statusbar32", &StatusBarWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
+    Register(MONTHCAL_CLASS, &MonthCalWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
+    Register(DATETIMEPICK_CLASS, &DateTimePickWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(u"ComboLBox", &ListBoxWndProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW);
 }
 
