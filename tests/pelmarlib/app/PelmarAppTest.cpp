@@ -75,8 +75,10 @@ TEST_F(PelmarAppSeamTest, TheExecutableNameHasNoFolderOrExtension) {
 #include "platform/base/file/CFile.h"
 #include "platform/base/fs/FileApi.h"
 #include "platform/win/test/ModalScript.h"
+#include "tests/pelmarlib/app/AppFoldersFixture.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -247,6 +249,16 @@ TEST_F(PelmarAppStartTest, TheFullEditLevelIsTheNumberAtTheStartOfItsFile) {
         const char* content;
         UINT level;
     } const cases[] = {{"2", 2}, {"  12\r\n", 12}, {"x3", 0}, {"", 0}, {nullptr, 0}};
+    // The program's folder of this test alone: other test programs start applications meanwhile.
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.Make());
+    std::filesystem::create_directories(folder.Native() + "/module");
+    AppFolders folders;
+    folders.root = CString(platform::FromNativePath(folder.Native()));
+    pelmar_detail::SetFolderMacroSource(&folders);
+    struct Restore {
+        ~Restore() { pelmar_detail::SetFolderMacroSource(nullptr); }
+    } restore;
     const CString path = ReplaceFolderNames(u"%ModulePath%\\fulleditlevel.cfg");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content != nullptr ? c.content : "(no file)");
@@ -261,7 +273,6 @@ TEST_F(PelmarAppStartTest, TheFullEditLevelIsTheNumberAtTheStartOfItsFile) {
         app.InitInstance();
         EXPECT_EQ(app.IsFullEditMode(), c.level);
     }
-    ::DeleteFile(path);
 }
 
 TEST_F(PelmarAppStartTest, ExitDeletesOwnedPointersBeforeTheLastPass) {
