@@ -11,10 +11,20 @@ if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "")
     set(PELMAR_WERROR ON CACHE BOOL "" FORCE)
 endif()
 
+option(PELMAR_CCACHE "Compile through ccache when it is installed" ON)
 find_program(CCACHE_PROGRAM ccache)
-if(CCACHE_PROGRAM)
-    set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
-    set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+if(CCACHE_PROGRAM AND PELMAR_CCACHE)
+    # Hits across checkouts of the same commit (CI builds a fresh clone in another folder): paths
+    # below the source root are hashed relative to it, the working folder that the debug
+    # information names is left out of the hash, and precompiled headers are accepted.
+    set(PELMAR_CCACHE_LAUNCHER env
+        CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+        CCACHE_NOHASHDIR=1
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        CCACHE_MAXSIZE=15G
+        ${CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${PELMAR_CCACHE_LAUNCHER})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${PELMAR_CCACHE_LAUNCHER})
 endif()
 
 add_library(pelmar_options INTERFACE)

@@ -14,8 +14,6 @@ function(pelmar_add_test_suite name dir)
     add_executable(${name} ${found})
     target_link_libraries(${name} PRIVATE pelmar_options pelmar_testsupport ${ARGN}
         GTest::gtest GTest::gmock)
-    # Test data beside the sources, found without __FILE__ (which ccache may make relative).
-    target_compile_definitions(${name} PRIVATE PELMAR_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
     # Offscreen Qt; the test main sets the pinned fonts, the pictures folder and the leak
     # suppressions itself (the discovered tests' ENVIRONMENT keeps only one entry).
     gtest_discover_tests(${name}

@@ -13,6 +13,7 @@
 #include "platform/base/res/ResourceRegistry.h"
 
 #include "tests/pelmarlib/app/MenuTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ int GreenPixels(const Canvas& c) {
 }
 
 TEST_F(CMenuItemTest, TheOwnersCommandIconWinsOverTheToolBarImage) {
-    std::ifstream in(std::string(PELMAR_TEST_SOURCE_DIR) + "/platform/base/res/resources/two.ico",
+    std::ifstream in(testsupport::SourceDir() + "/platform/base/res/resources/two.ico",
                      std::ios::binary);
     const std::vector<char> ico((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(ico.empty());

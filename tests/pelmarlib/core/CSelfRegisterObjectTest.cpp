@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/pelmarlib/app/PelmarAppFixture.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ protected:
     }
     CGlobalRegisterObject* m_pLibraryRegistry = nullptr;
     void Load() {
-        m_lib = dlopen(PELMAR_SELFREG_TESTLIB, RTLD_NOW | RTLD_LOCAL);
+        m_lib = dlopen((testsupport::ProgramDir() + "/libselfreg_testlib.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_lib, nullptr) << dlerror();
         auto log = reinterpret_cast<CString* (*)()>(dlsym(m_lib, "SelfRegTestLog"));
         ASSERT_NE(log, nullptr);

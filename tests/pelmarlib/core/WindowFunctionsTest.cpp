@@ -22,6 +22,7 @@
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 #include "tests/platform/win/test/WinTestFixture.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ TEST(CreateImageFromResourceTest, DecodesEachTypeAndRefusesWhatDoesNot) {
         platform::RegisterResourceModule(u"pelmarlib_tests_images", platform::ResourceModuleKind::Library);
     std::vector<std::vector<char>> keep;
     auto add = [&](UINT id, const char* file) {
-        std::ifstream in(std::filesystem::path(PELMAR_TEST_SOURCE_DIR) / "pelmarlib/core/data" / file,
+        std::ifstream in(std::filesystem::path(testsupport::SourceDir()) / "pelmarlib/core/data" / file,
                          std::ios::binary);
         keep.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         ASSERT_FALSE(keep.back().empty()) << file;

@@ -10,13 +10,14 @@
 #include "platform/win/gdi/Dc.h"
 #include "platform/win/gdi/Draw.h"
 #include "platform/win/gdi/GdiObject.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
 // Tests measure text in the pinned fonts: fontconfig reads this file when Qt first asks for fonts,
 // which is after static initialisation.
 [[maybe_unused]] const bool g_fontsPinned = [] {
-    std::filesystem::path conf = std::filesystem::path(PELMAR_TEST_SOURCE_DIR) / "fonts" / "fonts.conf";
+    std::filesystem::path conf = std::filesystem::path(testsupport::SourceDir()) / "fonts" / "fonts.conf";
     setenv("FONTCONFIG_FILE", conf.c_str(), 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     return true;
