@@ -14,6 +14,9 @@ function(pelmar_add_test_suite name dir)
     add_executable(${name} ${found})
     target_link_libraries(${name} PRIVATE pelmar_options pelmar_testsupport ${ARGN}
         GTest::gtest GTest::gmock)
+    # The test framework's header alone is about as long as most tests' own code and headers.
+    pelmar_precompile(${name} <gtest/gtest.h> [["platform/base/Types.h"]]
+        [["platform/base/string/CString.h"]])
     # Offscreen Qt; the test main sets the pinned fonts, the pictures folder and the leak
     # suppressions itself (the discovered tests' ENVIRONMENT keeps only one entry).
     gtest_discover_tests(${name}
