@@ -14,5 +14,12 @@ set(PELMAR_PCH_STD
 function(pelmar_precompile target)
     if(PELMAR_PCH)
         target_precompile_headers(${target} PRIVATE ${PELMAR_PCH_STD} ${ARGN})
+        # g++ 12 loses the system-header mark of code that comes from a precompiled header, so its
+        # known false positives inside the standard library's inlined string copies surface in
+        # callers. The nopch preset still reports these warnings.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE
+                -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
+        endif()
     endif()
 endfunction()
