@@ -280,10 +280,11 @@ BOOL CPelmarApp::InitInstance() {
     InitStaticObjects(srgAll);
     CObject* pIcons = LoadObject(u"iconsmap", RUNTIME_CLASS(CStringVars));
     m_pIconVars.reset(dynamic_cast<CStringVars*>(pIcons));
-    if (!m_pIconVars)
+    if (!m_pIconVars) {
+        // Nothing stored (or not the variables): they start empty.
         delete pIcons;
-    if (!m_pIconVars)
         m_pIconVars = std::make_unique<CStringVars>();
+    }
     InitHelpSystem(nullptr);
 
     if (!OnApplicationInit()) {
