@@ -162,6 +162,10 @@ TEST_F(WindowSurfaceTest, WhatAChildLeavesUnpaintedShowsItsParent) {
         for (int x = 10; x < 30 && !text; ++x)
             text = At(px, size, x, y) != RGB(0, 160, 0);
     EXPECT_TRUE(text);
+    const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(top, (out / "TransparentStatic.png").string().c_str()));
     handlers.erase(top);
 }
 
