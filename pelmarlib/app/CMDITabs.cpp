@@ -236,7 +236,7 @@ void CMDITabs::BringToTop(HWND hChild) {
         return;
     ::SendMessage(m_hMDIClient, WM_SETREDRAW, FALSE, 0);
     ::BringWindowToTop(hChild);
-    // The layer's z-order move does not activate a document window on its own.
+    // Brought to the top a shown child activates itself; a hidden one is activated here.
     ::SendMessage(m_hMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hChild), 0);
     ::SendMessage(m_hMDIClient, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(hChild, nullptr, TRUE);

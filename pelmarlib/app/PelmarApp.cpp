@@ -2,6 +2,7 @@
 
 #include "pelmarlib/app/CxAppQuery_WinApp.h"
 #include "pelmarlib/config/CAutoCompleteManager.h"
+#include "pelmarlib/config/CLangCache.h"
 #include "pelmarlib/controls/CDrawer.h"
 #include "pelmarlib/controls/CSplashScreen.h"
 
@@ -169,7 +170,6 @@ int CPelmarApp::GetBgThreadCount() {
 
 namespace {
 
-
 // The decimal number at the start of the file, as atol reads it; 0 without the file or a number.
 UINT ReadFullEditLevel() {
     CFile file;
@@ -263,8 +263,13 @@ BOOL CPelmarApp::InitInstance() {
     CreatePath(ReplaceFolderNames(u"%AppData%"));
     SetRegistryKey(GetAppString(0).GetString());
 
-    // The language cache is built with the configuration; the hook decides whether a language is
-    // there.
+    // The compiled dictionary, so the first windows speak the user's language before the
+    // configuration is reached; any language there is when the chosen one has no file.
+    {
+        CLangCache cache;
+        if (!cache.LoadLanguage(static_cast<int>(GetLangID()), FALSE))
+            cache.LoadLanguage(-1, FALSE);
+    }
     if (!OnLoadLanguage()) {
         m_pSplash.reset();
         AfxMessageBox(u"Startup error 20930", MB_OK);
@@ -273,9 +278,13 @@ BOOL CPelmarApp::InitInstance() {
     DisplaySplashScreenMessage(TranslateString(u"Инициализация программы", u"msgProgramInit"));
 
     InitStaticObjects(srgAll);
-    // The icon variables come from the object store once it is there; until then they start empty.
-    if (!m_pIconVars)
+    CObject* pIcons = LoadObject(u"iconsmap", RUNTIME_CLASS(CStringVars));
+    m_pIconVars.reset(dynamic_cast<CStringVars*>(pIcons));
+    if (!m_pIconVars) {
+        // Nothing stored (or not the variables): they start empty.
+        delete pIcons;
         m_pIconVars = std::make_unique<CStringVars>();
+    }
     InitHelpSystem(nullptr);
 
     if (!OnApplicationInit()) {
@@ -362,6 +371,16 @@ void CPelmarApp::ShowStartupSplash() {
 void CPelmarApp::HideSplashScreen() {
     if (m_nSplashHidden++ == 0 && m_pSplash != nullptr && m_pSplash->m_hWnd != nullptr)
         m_pSplash->ShowWindow(SW_HIDE);
+}
+
+void CPelmarApp::ShowSplashScreen() {
+    if (m_nSplashHidden == 0)
+        return;
+    if (--m_nSplashHidden == 0 && m_pSplash != nullptr && m_pSplash->m_hWnd != nullptr) {
+        m_pSplash->ShowWindow(SW_SHOW);
+        m_pSplash->RedrawWindow(nullptr, nullptr,
+                                RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
 }
 
 void CPelmarApp::DisplaySplashScreenMessage(LPCWSTR pszText) {

@@ -14,6 +14,7 @@
 #include "pelmarlib/core/CBaseClass.h"
 #include "pelmarlib/core/CCriticalSectionX.h"
 #include "pelmarlib/core/CxAppQuery.h"
+#include "pelmarlib/core/CxArray.h"
 #include "pelmarlib/core/CxString.h"
 #include "platform/afx/CWinApp.h"
 #include "platform/afx/collections/CMap.h"
@@ -157,6 +158,8 @@ public:
     // profile manager, so it is known before the database is reached), read once and cached.
     UINT GetLangID();
     void SetLangID(UINT nID);
+    // The configuration's languages once one is loaded, else those with a compiled language file.
+    void GetLangList(CxArray<int>& ids);
 
     // ---- temporary files and running files (PelmarAppFiles.cpp)
 
@@ -247,11 +250,11 @@ public:
     // Saves under %AppData%\data\<name>, or at the path itself with bFullPath (folder macros
     // expanded either way); an existing file becomes <path>.bak, replacing an older one.
     BOOL SaveObject(LPCTSTR pszName, CObject* pObject, BOOL bFullPath = FALSE, CStringVars* pHeader = nullptr);
-    // Finds <name> in %AppData% itself, then in %ModulePath%\data (the installed copies), or takes the
-    // path as given with bFullPath; null without a message when there is no such file. With ppHeader
-    // the header of a format-2 file is handed to the caller (who owns it); with bHeaderOnly too the
-    // result is *ppHeader and the object is not read. Null on any failure, reported to the collected
-    // errors.
+    // Finds <name> in %AppData%\data (where SaveObject writes), then in %AppData% itself, then in
+    // %ModulePath%\data (the installed copies), or takes the path as given with bFullPath; null without a
+    // message when there is no such file. With ppHeader the header of a format-2 file is handed to the caller
+    // (who owns it); with bHeaderOnly too the result is *ppHeader and the object is not read. Null on any
+    // failure, reported to the collected errors.
     CObject* LoadObject(LPCTSTR pszName, CRuntimeClass* pClass, BOOL bFullPath = FALSE,
                         CStringVars** ppHeader = nullptr, BOOL bHeaderOnly = FALSE);
     // The descriptive blocks of a container the caller opened. A stored name other than pszName is
@@ -407,6 +410,8 @@ public:
     // Descriptions kept under "first~second" (a form and its control).
     void AddControlDescription(LPCWSTR pszFirst, LPCWSTR pszSecond, LPCWSTR pszDescription);
     CString GetControlDescription(LPCWSTR pszFirst, LPCWSTR pszSecond);
+    // The main frame (21099) writes the text into its status bar; FALSE without one.
+    BOOL WriteStatusBar(LPCWSTR pszText);
     // FALSE when the window is no co-window; else the co-window activates itself.
     BOOL ActivateWindow(CWnd* pWnd);
     BOOL ActivateWindow(HWND hWnd);
@@ -421,6 +426,8 @@ public:
     void EnableSpashScreen(BOOL bEnable) { m_bSplashEnabled = bEnable; }
     // Nested: the first call hides the splash window, later ones are only counted.
     void HideSplashScreen();
+    // Undoes one HideSplashScreen; the last one shows the splash window again, repainted at once.
+    void ShowSplashScreen();
     // The splash window while the start-up runs; null otherwise.
     CSplashScreen* GetSplashScreen() const { return m_pSplash.get(); }
 
@@ -509,6 +516,8 @@ public:
     BOOL LoadConfig();
     // A new configuration object of the program's class, owned by the caller; the base has none.
     virtual xCfgBase2* OnCreateConfigObject();
+    // A configuration has become the application's; the base does nothing.
+    virtual void OnConfigChanged();
     xCfgBase2* GetConfig() const { return m_pConfig.get(); }
 
 private:
@@ -527,6 +536,11 @@ public:
     // The application owns the managers until it is destroyed.
     CAutoCompleteManager* AllocateACC(LPCWSTR pszName, CRuntimeClass* pClass = nullptr,
                                       LPCWSTR pszDescription = nullptr);
+    // The name's manager in use: a registered one is kept (pManager, when not the same, is deleted);
+    // otherwise pManager is registered and owned.
+    CAutoCompleteManager* RegisterACC(LPCWSTR pszName, CAutoCompleteManager* pManager);
+    // The registered managers by name.
+    std::map<CString, CAutoCompleteManager*> GetACCMap() const;
     // Loads the named dictionary once through the application's loader (flags 0).
     void LoadAccDic(LPCWSTR pszName, LPCWSTR pszDescription);
     // The loader whose dictionaries ExitInstance saves.

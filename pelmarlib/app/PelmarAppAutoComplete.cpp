@@ -48,6 +48,29 @@ CAutoCompleteManager* CPelmarApp::AllocateACC(LPCWSTR pszName, CRuntimeClass* pC
     return pManager;
 }
 
+CAutoCompleteManager* CPelmarApp::RegisterACC(LPCWSTR pszName, CAutoCompleteManager* pManager) {
+    const CString name(pszName != nullptr ? pszName : u"");
+    AccRegistry& acc = Acc();
+    for (const AccRegistry::Entry& e : acc.entries) {
+        if (e.sName == name) {
+            if (pManager != e.pManager.get())
+                delete pManager;
+            return e.pManager.get();
+        }
+    }
+    if (pManager != nullptr)
+        acc.entries.push_back({name, std::unique_ptr<CAutoCompleteManager>(pManager)});
+    return pManager;
+}
+
+std::map<CString, CAutoCompleteManager*> CPelmarApp::GetACCMap() const {
+    std::map<CString, CAutoCompleteManager*> map;
+    if (m_pAcc)
+        for (const AccRegistry::Entry& e : m_pAcc->entries)
+            map.emplace(e.sName, e.pManager.get());
+    return map;
+}
+
 void CPelmarApp::LoadAccDic(LPCWSTR pszName, LPCWSTR pszDescription) {
     GetAccLoader()->Load(pszName, pszDescription, 0);
 }

@@ -20,6 +20,8 @@ xCfgBase2* CPelmarApp::OnCreateConfigObject() {
     return nullptr;
 }
 
+void CPelmarApp::OnConfigChanged() {}
+
 BOOL CPelmarApp::LoadConfig() {
     std::unique_ptr<xCfgBase2, ConfigDeleter> pConfig(OnCreateConfigObject());
     if (!pConfig) {
@@ -54,6 +56,7 @@ BOOL CPelmarApp::LoadConfig() {
         }
     }
     m_pConfig = std::move(pConfig);
+    OnConfigChanged();
     g_MQ.vSendMessage(mqConfigLoaded, nullptr);
     return TRUE;
 }

@@ -72,9 +72,16 @@ BOOL CPelmarApp::ProcessURL(LPCWSTR pszLink) {
 }
 
 BOOL CPelmarApp::ProcessHttpLink(const CString& sLink) {
-    // The desktop's handler of the scheme is the browser; there is no other to fall back on.
+    if (ShellAccepted(::ShellExecute(nullptr, u"open", sLink.GetString(), nullptr, nullptr, SW_SHOWNORMAL)))
+        return TRUE;
+    // The browser itself with the link as one quoted argument; the desktop's default browser stands
+    // for the one the system's registration of ".htm" would name.
+    // A quote inside the link would end the argument: it goes percent-encoded, as in any URL.
+    CString sQuoted = sLink;
+    sQuoted.Replace(u"\"", u"%22");
+    const CString sArgument = u"\"" + sQuoted + u"\"";
     return ShellAccepted(
-        ::ShellExecute(nullptr, u"open", sLink.GetString(), nullptr, nullptr, SW_SHOWNORMAL));
+        ::ShellExecute(nullptr, u"open", u"iexplore.exe", sArgument.GetString(), nullptr, SW_SHOWNORMAL));
 }
 
 BOOL CPelmarApp::ProcessIdLink(const CString& sNumber) {

@@ -138,9 +138,13 @@ CObject* CPelmarApp::LoadObject(LPCTSTR pszName, CRuntimeClass* pClass, BOOL bFu
     if (bFullPath) {
         path = pszName ? pszName : u"";
     } else {
-        path = ExpandedPath(u"%%AppData%%\\%s", pszName);
-        if (!isFileExist(path))
-            path = ExpandedPath(u"%%ModulePath%%\\data\\%s", pszName);
+        // What SaveObject wrote first, then where installed and hand-placed files lie.
+        for (LPCWSTR pszFolder :
+             {u"%%AppData%%\\data\\%s", u"%%AppData%%\\%s", u"%%ModulePath%%\\data\\%s"}) {
+            path = ExpandedPath(pszFolder, pszName);
+            if (isFileExist(path))
+                break;
+        }
     }
     // A missing object file is no error: the caller makes the object anew.
     if (!isFile(path))

@@ -1,5 +1,6 @@
 // Named application pointers, command icons and the icon variables.
 #include "pelmarlib/app/CIconSelfRegister.h"
+#include "pelmarlib/app/CxMDIFrameWnd.h"
 #include "pelmarlib/app/PelmarApp.h"
 
 #include "pelmarlib/controls/CDrawer.h"
@@ -140,6 +141,18 @@ BOOL CPelmarApp::ActivateWindow(CWnd* pWnd) {
     if (pCoWnd == nullptr)
         return FALSE;
     pCoWnd->CoActivateWindow(nullptr);
+    return TRUE;
+}
+
+BOOL CPelmarApp::WriteStatusBar(LPCWSTR pszText) {
+    CCoWnd* pCoWnd = GetCoWnd(m_pMainWnd);
+    auto* pFrame =
+        pCoWnd != nullptr ? static_cast<CxMDIFrameWnd*>(pCoWnd->GetBaseClass(idCxMDIFrameWnd)) : nullptr;
+    if (pFrame == nullptr)
+        return FALSE;
+    // The frame shows the text on its timer and always answers 0; the caller learns that a frame
+    // took it.
+    pFrame->WriteStatusBar(pszText);
     return TRUE;
 }
 

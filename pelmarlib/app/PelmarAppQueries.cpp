@@ -177,9 +177,11 @@ CxAppQuery::AQR CPelmarApp::CxAppQuery_WinApp::ProcessAppQuery(UINT nToken, LPCW
         // The text goes onto the splash window while it exists; without one the query is accepted.
         CString sText;
         pszArguments = GetCommand(pszArguments, sText, nullptr);
-        if (CSplashScreen* pSplash = pApp->GetSplashScreen())
-            pSplash->SetText(sText.GetString());
-        return aqrHandled;
+        CSplashScreen* pSplash = pApp->GetSplashScreen();
+        if (pSplash == nullptr)
+            return aqrHandled;
+        pSplash->SetText(sText.GetString());
+        return aqrStop;
     }
     if (nToken == tokenOpenFile) {
         CString sFile;

@@ -1,6 +1,8 @@
 // The translation dictionary of the application object.
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/config/CLangCache.h"
+#include "pelmarlib/config/xCfgBase2.h"
 
 #include "pelmarlib/core/Escaping.h"
 #include "platform/base/res/StringTable.h"
@@ -192,6 +194,14 @@ UINT CPelmarApp::GetLangID() {
         m_nLangID =
             RegistryGetProfileInt(u"Interface", u"DefaultLanguage", static_cast<int>(UserDefaultLangID()));
     return m_nLangID;
+}
+
+void CPelmarApp::GetLangList(CxArray<int>& ids) {
+    ids.RemoveAll();
+    if (xCfgBase2* pConfig = GetConfig())
+        pConfig->GetLanguageIDs(ids);
+    else
+        CLangCache().GetLangList(ids);
 }
 
 void CPelmarApp::SetLangID(UINT nID) {

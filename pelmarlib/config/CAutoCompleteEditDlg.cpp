@@ -63,10 +63,10 @@ void ErrorTip(CWnd* pAt, LPCWSTR pszText, LPCWSTR pszKey) {
 
 } // namespace
 
-CAutoCompleteEditDlg::CAutoCompleteEditDlg(CWnd* pParent) : CDialog(IDD_AUTOCOMPLETE_EDIT, pParent) {}
+CAutoCompleteEditDlg::CAutoCompleteEditDlg(CWnd* pParent) : CxDialog(IDD_AUTOCOMPLETE_EDIT, pParent) {}
 
 void CAutoCompleteEditDlg::DoDataExchange(CDataExchange* pDX) {
-    CDialog::DoDataExchange(pDX);
+    CxDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_ACE_DICTIONARY, m_cbDictionary);
     DDX_Control(pDX, IDC_ACE_VERSION, m_edVersion);
     DDX_Control(pDX, IDC_ACE_WORDS, m_edWords);
@@ -81,8 +81,8 @@ void CAutoCompleteEditDlg::DoDataExchange(CDataExchange* pDX) {
 
 void CAutoCompleteEditDlg::InitControls() {
     m_edWords.SetLimitText(kMaxWordsText);
-    SetDlgItemText(IDC_ACE_INFOBAR,
-                   Translate(u"Словарь автозаполнения\nГенератор Словарь автозаполнения", kExchangeKey));
+    SetInfobarStringIcon(Translate(u"Словарь автозаполнения\nГенератор Словарь автозаполнения", kExchangeKey),
+                         IDI_ACE_INFOBAR);
 
     const int nCount = g_pThisAPP != nullptr ? g_pThisAPP->GetAccCount() : 0;
     if (nCount == 0) {
@@ -146,7 +146,7 @@ BOOL CAutoCompleteEditDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         OnBnClickedLoadcurrent();
         return TRUE;
     }
-    return CDialog::OnCommand(wParam, lParam);
+    return CxDialog::OnCommand(wParam, lParam);
 }
 
 void CAutoCompleteEditDlg::OnBnClickedLoadcurrent() {

@@ -3,7 +3,7 @@
 // words one per line, gives a version and saves the dictionary. Lines are added to the words the
 // dictionary holds; none is removed.
 
-#include "platform/afx/CDialog.h"
+#include "pelmarlib/forms/CxDialog.h"
 #include "platform/afx/controls/CComboBox.h"
 #include "platform/afx/controls/CEdit.h"
 #include "platform/base/string/CString.h"
@@ -21,7 +21,8 @@ enum : UINT {
     IDI_ACE_INFOBAR = 5547,
 };
 
-class CAutoCompleteEditDlg : public CDialog {
+// A library dialog: its information bar (control 5117) shows the title and icon 5547.
+class CAutoCompleteEditDlg : public CxDialog {
 public:
     explicit CAutoCompleteEditDlg(CWnd* pParent = nullptr);
 

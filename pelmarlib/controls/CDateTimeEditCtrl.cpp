@@ -1116,6 +1116,10 @@ LRESULT CDateTimeEditCtrl::CDateTimeEditCtrlEditCtrl::WindowProc(UINT message, W
         break;
     case WM_KILLFOCUS: {
         const LRESULT r = CFlatEdit::WindowProc(message, wParam, lParam);
+        // Focus given to the field itself comes straight back here: the field is not left, so its
+        // text is not judged (a failed exchange focuses the field after showing its own message).
+        if (reinterpret_cast<HWND>(wParam) == m_pOwner->m_hWnd)
+            return r;
         if (CWnd* pParent = m_pOwner->GetParent()) {
             NMHDR nm{};
             nm.hwndFrom = m_pOwner->m_hWnd;

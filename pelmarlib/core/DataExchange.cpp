@@ -3,11 +3,13 @@
 #include <atomic>
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/controls/CDateTimeEditCtrl.h"
 #include "pelmarlib/controls/CFileEditCtrl.h"
 #include "pelmarlib/core/CBaseClass.h"
 #include "pelmarlib/core/Tips.h"
 #include "pelmarlib/core/Yell.h"
 #include "pelmarlib/forms/CCoWnd.h"
+#include "pelmarlib/forms/CSubclassWnd.h"
 
 namespace {
 
@@ -75,10 +77,13 @@ int DDX(CDataExchange* pDX, UINT nIDC, CxOleDateTime& date, LPCWSTR pszStateName
             return 1;
         }
         CWnd* item = CWnd::FromHandle(hItem);
-        CString text;
-        item->GetWindowText(text);
-        CxOleDateTime read;
-        if (read.ParseDateTime(text, VAR_DATEVALUEONLY)) {
+        // The date control judges its own text and hands its date over; an item that is no date
+        // control has no date to give.
+        auto* pPicker = dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(hItem));
+        auto* pEdit = dynamic_cast<CDateTimeEditCtrl*>(pPicker);
+        COleDateTime read;
+        if (pPicker != nullptr && (pEdit == nullptr || pEdit->IsValidDate(nullptr)) &&
+            pPicker->GetTime(read)) {
             date = read;
             ExchangeState(CWnd::FromHandlePermanent(hItem), pszStateName, TRUE);
             return 0;
@@ -123,10 +128,14 @@ CWnd* DDX(CDataExchange* pDX, UINT nIDC, int* pCreated, CRuntimeClass* pClass) {
     if (pCreated != nullptr) {
         *pCreated = 1;
     }
+    CCoWnd* formCo = CoWndOf(pDX->m_pDlgWnd);
     if (pClass == nullptr) {
+        // The library's control for the item's kind, as the form's own subclassing makes it.
+        if (formCo != nullptr) {
+            CSubclassWnd::SubclassEnumChildWindowsProc(hItem, reinterpret_cast<LPARAM>(formCo));
+        }
         return CWnd::FromHandle(hItem);
     }
-    CCoWnd* formCo = CoWndOf(pDX->m_pDlgWnd);
     if (formCo == nullptr || !pClass->IsDerivedFrom(RUNTIME_CLASS(CWnd))) {
         return nullptr;
     }

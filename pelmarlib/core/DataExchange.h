@@ -26,8 +26,9 @@ CCoWnd* DDXEx(CDataExchange* pDX, UINT nIDC, CWnd& rControl, LPCWSTR pszStateNam
 // 1 loading, 0 saving.
 int DDX(CDataExchange* pDX, UINT nIDC, CFileEditCtrl& rControl);
 
-// Saving: a disabled item leaves the date alone (1); a valid date text is read into it (0); any
-// other text makes the date invalid, shows the error balloon at the item and fails the exchange.
+// Saving: a disabled item leaves the date alone (1); a date control whose text is a valid date
+// hands its date over (0); anything else makes the date invalid, shows the error balloon at the item
+// and fails the exchange.
 // Loading: the date control made by the installed factory is bound to the item, owned by the form's
 // co-window, and restores its state (1). The form then sets the control's date itself.
 int DDX(CDataExchange* pDX, UINT nIDC, CxOleDateTime& date, LPCWSTR pszStateName, UINT nPeriodFlags);
@@ -41,8 +42,9 @@ DateEditFactory SetDateEditFactory(DateEditFactory factory);
 
 // The window object of the item. When it has one already, *pCreated is 0. Otherwise *pCreated is 1
 // and, with a class, a new object of it (owned by the form's co-window) is bound to the item; without
-// a class the item's window object is returned as it is. Null when the item is missing, the class is
-// not a window or the form has no co-window to own the object.
+// a class the item becomes the library's control for its kind, as the form's subclassing makes it
+// (a kind the library leaves alone comes back as a plain wrapper). Null when the item is missing, the
+// class is not a window or the form has no co-window to own the object.
 CWnd* DDX(CDataExchange* pDX, UINT nIDC, int* pCreated, CRuntimeClass* pClass);
 
 // Posts the edit command of the key to the target: Enter change (select with nSelectMode), Insert add

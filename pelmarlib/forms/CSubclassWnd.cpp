@@ -136,38 +136,47 @@ void CSubclassWnd::SubclassCtrls() {
     if (form == nullptr || g_pThisAPP == nullptr)
         return;
     for (HWND h : Descendants(form->m_hWnd)) {
-        if (!::IsWindow(h) || CWnd::FromHandlePermanent(h) != nullptr || ::GetParent(h) != form->m_hWnd)
-            continue;
-        CString sClass;
-        if (!ClassOf(h, sClass))
-            continue;
-        const DWORD dwStyle = static_cast<DWORD>(::GetWindowLong(h, GWL_STYLE));
-        SubclassKind kind{};
-        if (!KindOf(sClass, dwStyle, kind))
-            continue;
-        CWnd* control = MakeControl(kind);
-        if (control == nullptr)
-            continue;
-        CCoWnd* co = g_pThisAPP->GetCoWnd(control);
-        if (co != nullptr && (kind == SubclassKind::OptionButton || kind == SubclassKind::PushButton))
-            co->SetCoWndFlags(co->GetCoWndFlags() | kCoWndEditControl);
-        formCo->AddWindowAttachedObject(control);
-        if (!control->SubclassWindow(h)) {
-            formCo->RemoveWindowAttachedObject(control);
-            continue;
-        }
-        if (co != nullptr)
-            co->SetCoParent(formCo);
-        if (kind == SubclassKind::OptionButton && (dwStyle & BS_TYPEMASK) == BS_GROUPBOX)
-            form->Invalidate(TRUE);
-        if (kind == SubclassKind::Static || kind == SubclassKind::SimpleStatic) {
-            CRect r;
-            control->GetWindowRect(&r);
-            control->SetWindowRgn(::CreateRectRgn(0, 0, r.Width(), r.Height()), TRUE);
-        }
-        if (kind == SubclassKind::DatePicker)
-            control->SendMessage(WM_PELMAR_SETUP_CONTROL, 0, 0);
+        if (::IsWindow(h) && ::GetParent(h) == form->m_hWnd)
+            SubclassEnumChildWindowsProc(h, reinterpret_cast<LPARAM>(formCo));
     }
+}
+
+BOOL CALLBACK CSubclassWnd::SubclassEnumChildWindowsProc(HWND h, LPARAM lParam) {
+    auto* formCo = reinterpret_cast<CCoWnd*>(lParam);
+    CWnd* form = formCo != nullptr ? formCo->GetWnd() : nullptr;
+    if (form == nullptr || g_pThisAPP == nullptr || !::IsWindow(h) || CWnd::FromHandlePermanent(h) != nullptr)
+        return TRUE;
+    CString sClass;
+    if (!ClassOf(h, sClass))
+        return TRUE;
+    const DWORD dwStyle = static_cast<DWORD>(::GetWindowLong(h, GWL_STYLE));
+    SubclassKind kind{};
+    if (!KindOf(sClass, dwStyle, kind))
+        return TRUE;
+    CWnd* control = MakeControl(kind);
+    if (control == nullptr)
+        return TRUE;
+    CCoWnd* co = g_pThisAPP->GetCoWnd(control);
+    if (co != nullptr && (kind == SubclassKind::OptionButton || kind == SubclassKind::PushButton))
+        co->SetCoWndFlags(co->GetCoWndFlags() | kCoWndEditControl);
+    formCo->AddWindowAttachedObject(control);
+    if (!control->SubclassWindow(h)) {
+        formCo->RemoveWindowAttachedObject(control);
+        return TRUE;
+    }
+    if (co != nullptr)
+        co->SetCoParent(formCo);
+    if (kind == SubclassKind::OptionButton && (dwStyle & BS_TYPEMASK) == BS_GROUPBOX &&
+        form->m_hWnd != nullptr)
+        form->Invalidate(TRUE);
+    if (kind == SubclassKind::Static || kind == SubclassKind::SimpleStatic) {
+        CRect r;
+        control->GetWindowRect(&r);
+        control->SetWindowRgn(::CreateRectRgn(0, 0, r.Width(), r.Height()), TRUE);
+    }
+    if (kind == SubclassKind::DatePicker)
+        control->SendMessage(WM_PELMAR_SETUP_CONTROL, 0, 0);
+    return TRUE;
 }
 
 void CSubclassWnd::TranslateWindow() {
@@ -176,7 +185,8 @@ void CSubclassWnd::TranslateWindow() {
         return;
     for (HWND h : Descendants(form->m_hWnd)) {
         CString sClass;
-        if (!::IsWindow(h) || !ClassOf(h, sClass) || !(SameName(sClass, u"STATIC") || SameName(sClass, u"BUTTON")))
+        if (!::IsWindow(h) || !ClassOf(h, sClass) ||
+            !(SameName(sClass, u"STATIC") || SameName(sClass, u"BUTTON")))
             continue;
         CWnd* w = CWnd::FromHandle(h);
         CString sText;

@@ -43,6 +43,10 @@ public:
 
     // Converts the direct children that have no window object yet.
     void SubclassCtrls();
+    // Converts one control of the form whose co-window lParam is (a CCoWnd*), unless it has a window
+    // object already; the converted control is owned by that co-window. Always TRUE, so it serves as
+    // a child enumeration's callback.
+    static BOOL CALLBACK SubclassEnumChildWindowsProc(HWND hWnd, LPARAM lParam);
     // The captions of the statics and buttons below the form, then the form's own title.
     void TranslateWindow();
     // Each %name% becomes the value of the control whose co-window is named name.

@@ -2,6 +2,8 @@
 
 #include "platform/afx/AfxMessageBox.h"
 #include "platform/afx/CDocTemplate.h"
+#include "platform/afx/CFileDialog.h"
+#include "platform/afx/CWinApp.h"
 #include "platform/afx/CFrameWnd.h"
 #include "platform/afx/CView.h"
 #include "platform/base/archive/CArchive.h"
@@ -242,16 +244,59 @@ BOOL CDocument::CanCloseFrame(CFrameWnd* pFrameArg) {
 
 void CDocument::PreCloseFrame(CFrameWnd*) {}
 
-BOOL CDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace) {
-    // Without a name there is nothing to save to until the file picker asks for one.
-    if (lpszPathName == nullptr || *lpszPathName == 0) {
-        return FALSE;
+namespace {
+
+// The save picker, proposing the document's file or its title with the template's extension; empty
+// when the user cancels.
+CString AskSaveName(const CString& sProposed, const CDocTemplate* pTemplate) {
+    CString sExt;
+    CString sFilterName;
+    if (pTemplate != nullptr) {
+        pTemplate->GetDocString(sExt, CDocTemplate::filterExt);
+        pTemplate->GetDocString(sFilterName, CDocTemplate::filterName);
     }
-    if (!OnSaveDocument(lpszPathName)) {
+    CString sName = sProposed;
+    // A title may hold characters no file name can.
+    const int nBad = sName.FindOneOf(u"\\/:*?\"<>|");
+    if (nBad >= 0) {
+        sName = sName.Left(nBad);
+    }
+    CString sFilter;
+    if (!sExt.IsEmpty()) {
+        if (sExt[0] != u'.') {
+            sExt = u"." + sExt;
+        }
+        if (sName.Find(u'.') < 0 && !sName.IsEmpty()) {
+            sName += sExt;
+        }
+        sFilter = (sFilterName.IsEmpty() ? CString(u"*") + sExt : sFilterName) + u"|*" + sExt + u"|";
+    }
+    CString sAllFiles(u"*.*|*.*||");
+    sFilter += sAllFiles;
+    CFileDialog dialog(FALSE, sExt.IsEmpty() ? nullptr : sExt.GetString() + 1, sName.GetString(),
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, sFilter.GetString(), AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK) {
+        return CString();
+    }
+    return dialog.GetPathName();
+}
+
+} // namespace
+
+BOOL CDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace) {
+    CString sPath(lpszPathName != nullptr ? lpszPathName : u"");
+    if (sPath.IsEmpty()) {
+        // No file yet (or "save as"): the user names one.
+        sPath = AskSaveName(m_strPathName.IsEmpty() ? m_strTitle : m_strPathName, m_pDocTemplate);
+        if (sPath.IsEmpty()) {
+            return FALSE;
+        }
+    }
+    if (!OnSaveDocument(sPath)) {
         return FALSE;
     }
     if (bReplace) {
-        SetPathName(lpszPathName);
+        SetPathName(sPath);
     }
     return TRUE;
 }

@@ -124,8 +124,11 @@ int CWinThread::ExitInstance() {
 }
 
 int CWinThread::Run() {
-    // The layer's other pumps may have been reset meanwhile (tests); the loop needs the filter.
-    platform::SetPumpFilter(&FrameworkPumpFilter);
+    // The layer's other pumps may have been reset meanwhile (tests): the loop needs a filter, but
+    // one the application installed stays.
+    if (platform::GetPumpFilter() == nullptr) {
+        platform::SetPumpFilter(&FrameworkPumpFilter);
+    }
     BOOL bIdle = TRUE;
     LONG lIdleCount = 0;
     for (;;) {

@@ -625,11 +625,21 @@ CWnd* CWnd::SetParent(CWnd* pWndNewParent) {
 }
 
 CWnd* CWnd::GetOwner() const {
+    if (m_hWndOwner != nullptr && ::IsWindow(m_hWndOwner)) {
+        return FromHandle(m_hWndOwner);
+    }
+    if (m_hWnd == nullptr) {
+        return nullptr;
+    }
+    if ((::GetWindowLong(m_hWnd, GWL_STYLE) & WS_CHILD) != 0) {
+        return FromHandle(::GetParent(m_hWnd));
+    }
     return FromHandle(::GetWindow(m_hWnd, GW_OWNER));
 }
 
 void CWnd::SetOwner(CWnd* pOwnerWnd) {
-    ::SetWindowLongPtr(m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(AfxHwndOf(pOwnerWnd)));
+    // GWLP_HWNDPARENT would re-parent a child window.
+    m_hWndOwner = AfxHwndOf(pOwnerWnd);
 }
 
 CWnd* CWnd::GetTopLevelParent() const {

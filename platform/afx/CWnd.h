@@ -52,6 +52,9 @@ public:
     HWND m_hWnd = nullptr;
     UINT m_nFlags = 0;
     int m_nModalResult = 0;
+    // The window that hears this one's notifications and commands in place of its parent; null
+    // means the parent (or the system owner of a top-level window).
+    HWND m_hWndOwner = nullptr;
 
     operator HWND() const { return m_hWnd; }
     HWND GetSafeHwnd() const { return AfxIsNullObject(this) ? nullptr : m_hWnd; }
@@ -121,7 +124,9 @@ public:
     // The tree.
     CWnd* GetParent() const;
     CWnd* SetParent(CWnd* pWndNewParent);
+    // The window set by SetOwner, else the parent (for a top-level window its system owner).
     CWnd* GetOwner() const;
+    // Only the framework's owner changes: the window stays where it is in the tree.
     void SetOwner(CWnd* pOwnerWnd);
     CWnd* GetTopLevelParent() const;
     CWnd* GetTopLevelOwner() const;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/crt/WidePath.h"
 #include "platform/base/fs/FileInfo.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/base/sys/Clock.h"
@@ -348,7 +349,16 @@ DWORD GetFullPathName(LPCTSTR lpFileName, DWORD nBufferLength, LPTSTR lpBuffer, 
         return 0;
     }
     std::u16string full;
-    if (!platform::GetFullWindowsPath(lpFileName, full, true)) {
+    // Win32 works the full path out from the text alone: another drive or a share has a full path
+    // too, even though no file there can be opened.
+    char16_t* textForm = _wfullpath(nullptr, lpFileName, 0);
+    const bool onMappedDrive =
+        textForm != nullptr && (textForm[0] == u'Z' || textForm[0] == u'z') && textForm[1] == u':';
+    if (textForm != nullptr && !onMappedDrive) {
+        full = textForm;
+    }
+    std::free(textForm);
+    if (full.empty() && !platform::GetFullWindowsPath(lpFileName, full, true)) {
         return 0;
     }
     const DWORD n = CopyOut(full, nBufferLength, lpBuffer);

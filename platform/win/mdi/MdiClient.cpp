@@ -249,7 +249,8 @@ void RefreshWindowList(HWND client) {
 
 // --- activation ------------------------------------------------------------------------------
 
-void Activate(HWND client, HWND child) {
+// bToldChild: the child is handling WM_CHILDACTIVATE already, so it is not sent again.
+void Activate(HWND client, HWND child, bool bToldChild = false) {
     HWND old = nullptr;
     HWND maxed = nullptr;
     bool known = false;
@@ -266,7 +267,7 @@ void Activate(HWND client, HWND child) {
     if (!known || old == child) {
         return;
     }
-    if (child != nullptr) {
+    if (child != nullptr && !bToldChild) {
         SendMessage(child, WM_CHILDACTIVATE, 0, 0);
     }
     if (old != nullptr && IsWindow(old)) {
@@ -829,7 +830,7 @@ LRESULT DefMDIChildProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
         return r;
     }
     case WM_CHILDACTIVATE:
-        Activate(client, hWnd);
+        Activate(client, hWnd, true);
         return 0;
     case WM_MOUSEACTIVATE: {
         Activate(client, hWnd);

@@ -88,6 +88,9 @@ INT_PTR RunOnDesktop(const CString& verb, const CString& file, const CString& pa
             const std::vector<CString> args = platform::SplitCommandLine(parameters);
             target = args.empty() ? CString() : args.front();
             bSelect = false;
+            // The browser given a link: the desktop's handler of the link.
+            if (IsLink(target))
+                return QDesktopServices::openUrl(QUrl(ToQt(target))) ? kAccepted : SE_ERR_NOASSOC;
         }
         std::string native;
         if (target.IsEmpty() || !platform::ToNativePath(target.GetString(), native))

@@ -196,6 +196,7 @@ bool SendNcPaintAndErase(HWND hwnd, bool* erasedAsked) {
     if (!erase || area.IsEmpty()) {
         return false;
     }
+    ShowThroughToChild(hwnd, area);
     HDC hdc = ClientDc(hwnd, &area);
     const bool erased =
         hdc != nullptr && SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) != 0;
@@ -450,6 +451,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     if (frame) {
         SendMessage(hWnd, WM_NCPAINT, 1, 0);
     }
+    ShowThroughToChild(hWnd, area);
     HDC hdc = ClientDc(hWnd, &area);
     if (hdc == nullptr) {
         return nullptr;

@@ -195,6 +195,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         OffsetRect(&newClient, newWindow.left - oldWindow.left, newWindow.top - oldWindow.top);
     }
     bool topLevel = false;
+    bool child = false;
     bool visibleNow = false;
     bool shown = false;
     {
@@ -226,6 +227,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         }
         w->sizeSent = true;
         topLevel = w->IsTopLevel();
+        child = (w->style & WS_CHILD) != 0;
         visibleNow = Visible(w);
         if (visibleNow && shown) {
             // Children painted while this window was hidden drew nowhere: they show now, as it does.
@@ -246,6 +248,11 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         ActivateInternal(*q, hWnd, WA_ACTIVE);
     }
     SendMessage(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+    // A child brought forward without SWP_NOACTIVATE is activated as a child (an MDI child becomes
+    // the active document).
+    if ((uFlags & (SWP_NOACTIVATE | SWP_NOZORDER)) == 0 && child && visibleNow && IsWindow(hWnd)) {
+        SendMessage(hWnd, WM_CHILDACTIVATE, 0, 0);
+    }
     return TRUE;
 }
 

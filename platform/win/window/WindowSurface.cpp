@@ -59,9 +59,26 @@ SurfaceData& DataOf(Window* w) {
     return *w->surface;
 }
 
+// The desktop's frame around a top-level window's surface. A window whose client area reaches into
+// that frame (WM_NCCALCSIZE left the whole window as client) draws its own frame, so the desktop
+// draws none and the surface is the whole window.
+RECT SurfaceMargins(const Window* w) {
+    const RECT m = DesktopFrameMargins(w->style, w->exStyle, true);
+    if (w->client.left - w->window.left < m.left || w->client.top - w->window.top < m.top ||
+        w->window.right - w->client.right < m.right || w->window.bottom - w->client.bottom < m.bottom) {
+        return RECT{0, 0, 0, 0};
+    }
+    return m;
+}
+
+bool IsSelfFramed(const Window* w) {
+    const RECT m = SurfaceMargins(w);
+    return HasDesktopFrame(w->style, true) && m.left == 0 && m.top == 0 && m.right == 0 && m.bottom == 0;
+}
+
 // The part of a top-level window's rectangle that its Qt surface covers, in screen coordinates.
 RECT SurfaceRectOnScreen(const Window* w) {
-    const RECT m = DesktopFrameMargins(w->style, w->exStyle, true);
+    const RECT m = SurfaceMargins(w);
     return RECT{w->window.left + m.left, w->window.top + m.top, w->window.right - m.right,
                 w->window.bottom - m.bottom};
 }
@@ -124,7 +141,7 @@ protected:
         if (w == nullptr) {
             return;
         }
-        const RECT m = DesktopFrameMargins(w->style, w->exStyle, true);
+        const RECT m = SurfaceMargins(w);
         Compose(p, w, QPoint(-m.left, -m.top), rect());
     }
 
@@ -309,7 +326,7 @@ private:
                 cur.bottom - cur.top == g.height()) {
                 return;
             }
-            const RECT m = DesktopFrameMargins(w->style, w->exStyle, true);
+            const RECT m = SurfaceMargins(w);
             target = RECT{g.x() - m.left, g.y() - m.top, g.x() + g.width() + m.right,
                           g.y() + g.height() + m.bottom};
             q = w->queue;
@@ -342,10 +359,50 @@ void DropSurfaceImage(Window* w) {
     }
 }
 
+void ShowThroughToChild(HWND hwnd, const platform::Region& area) {
+    if (area.IsEmpty()) {
+        return;
+    }
+    QImage* image = platform::WindowSurfaceImage(hwnd);
+    TableGuard g(TableLock());
+    Window* w = Find(hwnd);
+    if (image == nullptr || w == nullptr || !w->IsChild() || w->parent == nullptr || w->parent->IsDesktop()) {
+        return;
+    }
+    Window* p = w->parent;
+    if ((p->style & WS_CLIPCHILDREN) != 0) {
+        return; // the parent never paints under its children
+    }
+    QImage below(image->size(), image->format());
+    below.fill(Qt::white);
+    {
+        QPainter painter(&below);
+        // Where the parent's window rectangle starts in the child's window coordinates.
+        const QPoint parentOrigin(-(w->window.left + p->client.left - p->window.left),
+                                  -(w->window.top + p->client.top - p->window.top));
+        if (p->surface && p->surface->image) {
+            painter.drawImage(parentOrigin, *p->surface->image);
+        }
+        // The siblings behind the child, the lowest first.
+        for (auto it = p->children.rbegin(); it != p->children.rend() && *it != w; ++it) {
+            Window* c = *it;
+            if ((c->style & WS_VISIBLE) != 0) {
+                Compose(painter, c, QPoint(c->window.left - w->window.left, c->window.top - w->window.top),
+                        below.rect());
+            }
+        }
+    }
+    QPainter painter(image);
+    painter.setClipRegion(
+        area.Qt().translated(w->client.left - w->window.left, w->client.top - w->window.top));
+    painter.drawImage(QPoint(0, 0), below);
+}
+
 void SyncSurface(HWND hwnd) {
     RECT rect{};
     bool visible = false;
     bool popup = false;
+    bool selfFramed = false;
     bool topmost = false;
     bool tool = false;
     CString title;
@@ -369,6 +426,7 @@ void SyncSurface(HWND hwnd) {
         }
         rect = SurfaceRectOnScreen(w);
         popup = IsPopupSurface(w);
+        selfFramed = IsSelfFramed(w);
         topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
         tool = (w->exStyle & WS_EX_TOOLWINDOW) != 0;
         title = w->text;
@@ -390,6 +448,9 @@ void SyncSurface(HWND hwnd) {
                 flags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
             } else {
                 flags = tool ? Qt::Tool : Qt::Window;
+                if (selfFramed) {
+                    flags |= Qt::FramelessWindowHint;
+                }
             }
             if (topmost) {
                 flags |= Qt::WindowStaysOnTopHint;
@@ -548,7 +609,7 @@ bool GrabTopLevelWindow(HWND hwnd, QImage& out) {
                  QImage::Format_RGB32);
     out.fill(Qt::white);
     QPainter p(&out);
-    const RECT m = DesktopFrameMargins(w->style, w->exStyle, true);
+    const RECT m = SurfaceMargins(w);
     Compose(p, w, QPoint(-m.left, -m.top), out.rect());
     return true;
 }

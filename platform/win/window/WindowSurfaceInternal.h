@@ -4,6 +4,7 @@
 // calls a window procedure.
 
 #include "platform/win/Handles.h"
+#include "platform/win/gdi/Region.h"
 
 namespace platform::wnd {
 
@@ -17,6 +18,11 @@ void RaiseSurface(HWND hwnd, bool activate);
 void DropSurfaceImage(Window* w);
 // The top-level surface that shows the window must repaint.
 void RepaintSurfaceOf(HWND hwnd);
+// What lies under a child of a parent without WS_CLIPCHILDREN (the parent's pixels and the siblings
+// behind the child) is copied into the child's image within the area (client coordinates) before the
+// child paints there, so whatever the child leaves unpainted (a transparent static) shows it, as on
+// the shared screen of Win32.
+void ShowThroughToChild(HWND hwnd, const platform::Region& area);
 // The cursor over every surface (null: none shown).
 void ShowCursorOnSurfaces(HCURSOR cursor);
 void ResetCursorState();

@@ -184,6 +184,29 @@ TEST_F(MainFrameTest, ThreeQuickStatusTextsShowOnlyTheLast) {
     other.DestroyWindow();
 }
 
+TEST_F(MainFrameTest, TheApplicationWritesTheStatusBarThroughItsMainFrame) {
+    CxStatusBar bar;
+    ASSERT_TRUE(bar.Create(main, WS_CHILD | WS_VISIBLE, static_cast<UINT>(kStatusTextTimer)));
+    const UINT ids[] = {ID_SEPARATOR};
+    bar.SetIndicators(ids, 1);
+    CWnd* before = app->m_pMainWnd;
+    app->m_pMainWnd = nullptr;
+    EXPECT_FALSE(app->WriteStatusBar(u"nowhere"));
+    // A main window that is no library frame has no status bar to write.
+    cowndtest::CCoTestWnd plain;
+    ASSERT_TRUE(plain.CreateEx(0, kClass, u"plain", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+    app->m_pMainWnd = &plain;
+    EXPECT_FALSE(app->WriteStatusBar(u"nowhere"));
+    app->m_pMainWnd = main;
+    EXPECT_TRUE(app->WriteStatusBar(u"ready"));
+    platform::test::AdvanceClock(100);
+    Pump();
+    EXPECT_EQ(bar.GetPaneText(0), CString(u"ready"));
+    app->m_pMainWnd = before;
+    plain.DestroyWindow();
+    bar.DestroyWindow();
+}
+
 TEST_F(MainFrameTest, TheStatusBarAnswersItsClassIdsAndItsCoWindow) {
     CxStatusBar bar;
     struct Case {

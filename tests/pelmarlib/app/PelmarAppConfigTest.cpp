@@ -3,6 +3,9 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/CLangCache.h"
 #include "pelmarlib/core/CvMessageQuery.h"
+#include "platform/base/datetime/COleDateTime.h"
+
+#include <vector>
 #include "tests/pelmarlib/config/ConfigTestSupport.h"
 
 namespace {
@@ -100,6 +103,43 @@ TEST_F(PelmarAppConfig, FailuresLeaveNoConfiguration) {
     EXPECT_EQ(App().GetConfig(), nullptr);
     EXPECT_NE(App().GetErrorMessage().Find(u"(19288)"), -1);
     EXPECT_EQ(listener.nMessages, 1);
+}
+
+// Counts the configurations it was told of.
+class CChangeCountingApp : public cfgtest::TestApp {
+public:
+    void OnConfigChanged() override {
+        ++changes;
+        hadConfig = GetConfig() != nullptr;
+    }
+    int changes = 0;
+    bool hadConfig = false;
+};
+
+std::vector<int> LanguagesOf(CPelmarApp& app) {
+    CxArray<int> ids;
+    ids.Add(-5); // emptied first
+    app.GetLangList(ids);
+    return std::vector<int>(ids.GetData(), ids.GetData() + ids.GetSize());
+}
+
+TEST_F(PelmarAppConfig, TheLanguagesAreTheConfigurationsOnceOneIsLoaded) {
+    m_app.reset();
+    auto* app = new CChangeCountingApp;
+    m_app.reset(app);
+    // Before the configuration: the languages there are compiled files of.
+    CMapStringToString map;
+    map.SetAt(u"Клиент", u"Klient");
+    ASSERT_TRUE(CLangCache().BuildCache(&map, 1049, COleDateTime(2024, 1, 1, 0, 0, 0), FALSE));
+    EXPECT_EQ(LanguagesOf(App()), std::vector<int>{1049});
+
+    EXPECT_FALSE(App().LoadConfig()); // nothing stored
+    EXPECT_EQ(app->changes, 0);
+    StoreConfiguration();
+    ASSERT_TRUE(App().LoadConfig());
+    EXPECT_EQ(app->changes, 1);
+    EXPECT_TRUE(app->hadConfig);
+    EXPECT_EQ(LanguagesOf(App()), (std::vector<int>{1033, 1058}));
 }
 
 TEST(PelmarAppConfigBase, NoConfigurationClass) {

@@ -25,10 +25,11 @@ class PelmarAppLinksTest : public PelmarAppWindowTest {
 protected:
     void SetUp() override {
         PelmarAppWindowTest::SetUp();
-        platform::SetShellHandler([this](const CString& verb, const CString& file, const CString&) {
-            shell.push_back(verb + u" " + file);
-            return shellAccepts;
-        });
+        platform::SetShellHandler(
+            [this](const CString& verb, const CString& file, const CString& parameters) {
+                shell.push_back(verb + u" " + file + (parameters.IsEmpty() ? CString() : u" " + parameters));
+                return file == u"iexplore.exe" ? browserAccepts : shellAccepts;
+            });
     }
     void TearDown() override {
         platform::SetShellHandler(nullptr);
@@ -36,6 +37,7 @@ protected:
     }
     std::vector<CString> shell;
     bool shellAccepts = true;
+    bool browserAccepts = false; // the browser started by name
 };
 
 // A link parser that takes "note:" links whole and, in parts, the parts it is told to.
@@ -122,6 +124,20 @@ TEST_F(PelmarAppLinksTest, WebLinksGoToTheDesktopsHandler) {
     shellAccepts = true;
     EXPECT_EQ(m_app->AddAppQuery(u"http://example.org/q"), 1);
     EXPECT_EQ(shell.back(), u"open http://example.org/q");
+}
+
+TEST_F(PelmarAppLinksTest, AWebLinkTheShellRefusesGoesToTheBrowser) {
+    shellAccepts = false;
+    browserAccepts = true;
+    EXPECT_TRUE(m_app->ProcessURL(u"http://example.org/a b"));
+    // A quote in the link cannot end the browser's argument.
+    EXPECT_TRUE(m_app->ProcessURL(u"http://example.org/\" --x"));
+    EXPECT_EQ(shell, (std::vector<CString>{u"open http://example.org/a b",
+                                           u"open iexplore.exe \"http://example.org/a b\"",
+                                           u"open http://example.org/\" --x",
+                                           u"open iexplore.exe \"http://example.org/%22 --x\""}));
+    browserAccepts = false;
+    EXPECT_FALSE(m_app->ProcessURL(u"http://example.org/"));
 }
 
 TEST_F(PelmarAppLinksTest, QueryLinksRunAtOnce) {

@@ -128,24 +128,25 @@ TEST_F(PelmarAppObjectsTest, WithoutAHeaderAHeaderRequestFailsAndReadsNoData) {
     EXPECT_EQ(pHeld, &held);
 }
 
-TEST_F(PelmarAppObjectsTest, PlainNamesLoadFromAppDataThenTheInstalledData) {
-    CStoredList list(u"saved", 1);
-    ASSERT_TRUE(App().SaveObject(u"icons.dbx", &list));
-    // The saved copy is in the data subfolder, where a plain load does not look.
-    EXPECT_EQ(App().LoadObject(u"icons.dbx", RUNTIME_CLASS(CStoredList)), nullptr);
+TEST_F(PelmarAppObjectsTest, PlainNamesLoadWhatWasSavedThenAppDataThenTheInstalledData) {
+    auto loaded = [this] {
+        std::unique_ptr<CObject> found(App().LoadObject(u"icons.dbx", RUNTIME_CLASS(CStoredList)));
+        auto* list = dynamic_cast<CStoredList*>(found.get());
+        return list != nullptr ? list->sTitle : CString(u"(none)");
+    };
+    EXPECT_EQ(loaded(), u"(none)");
     EXPECT_FALSE(App().HasErrors());
-
+    // Each place found before the ones that were there already.
     CStoredList installed(u"installed", 2);
     ASSERT_TRUE(App().SaveObject(CString(Win("module\\data\\icons.dbx")), &installed, TRUE));
-    std::unique_ptr<CObject> found(App().LoadObject(u"icons.dbx", RUNTIME_CLASS(CStoredList)));
-    ASSERT_NE(dynamic_cast<CStoredList*>(found.get()), nullptr);
-    EXPECT_EQ(static_cast<CStoredList*>(found.get())->sTitle, u"installed");
-
+    EXPECT_EQ(loaded(), u"installed");
     CStoredList own(u"own", 3);
     ASSERT_TRUE(App().SaveObject(u"%AppData%\\icons.dbx", &own, TRUE));
-    found.reset(App().LoadObject(u"icons.dbx", RUNTIME_CLASS(CStoredList)));
-    ASSERT_NE(dynamic_cast<CStoredList*>(found.get()), nullptr);
-    EXPECT_EQ(static_cast<CStoredList*>(found.get())->sTitle, u"own");
+    EXPECT_EQ(loaded(), u"own");
+    CStoredList saved(u"saved", 1);
+    ASSERT_TRUE(App().SaveObject(u"icons.dbx", &saved));
+    EXPECT_EQ(loaded(), u"saved");
+    EXPECT_FALSE(App().HasErrors());
 }
 
 TEST_F(PelmarAppObjectsTest, SavingOverAFileKeepsItAsTheBackup) {

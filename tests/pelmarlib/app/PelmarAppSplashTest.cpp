@@ -2,10 +2,12 @@
 // texts while the start-up runs, hidden once however often it is asked to hide, and gone when the
 // start-up returns; a program can do without it.
 
+#include <functional>
 #include <vector>
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/controls/CSplashScreen.h"
+#include "pelmarlib/core/CxAppQuery.h"
 #include "platform/base/crt/Locale.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
@@ -40,6 +42,8 @@ public:
     BOOL OnApplicationInit() override {
         for (int i = 0; i < hides; ++i)
             HideSplashScreen();
+        if (onInit)
+            onInit(*this);
         if (CSplashScreen* p = GetSplashScreen()) {
             seen.splash = true;
             seen.visible = p->IsWindowVisible() != FALSE;
@@ -53,6 +57,7 @@ public:
     CString GetAppString(UINT nIndex) override { return nIndex == 0 ? CString(u"Pelmar") : CString(); }
 
     int hides = 0;
+    std::function<void(SplashApp&)> onInit;
     Seen seen;
     UINT givenID = 0;
     CRect givenRect;
@@ -105,6 +110,54 @@ TEST_F(PelmarAppSplashTest, HidingIsCountedAndTurnedOffSplashIsNotMade) {
         EXPECT_EQ(app.seen.visible, c.visible) << c.hides;
         EXPECT_EQ(app.GetSplashScreen(), nullptr);
     }
+}
+
+TEST_F(PelmarAppSplashTest, ShowingUndoesTheHidesOneByOne) {
+    SplashApp app;
+    std::vector<bool> visible;
+    app.onInit = [&visible](SplashApp& a) {
+        auto shown = [&a] { return a.GetSplashScreen()->IsWindowVisible() != FALSE; };
+        for (int i = 0; i < 3; ++i)
+            a.HideSplashScreen();
+        for (int i = 0; i < 4; ++i) {
+            a.ShowSplashScreen();
+            visible.push_back(shown());
+        }
+        // One hide after the counter went back to 0 hides again.
+        a.HideSplashScreen();
+        visible.push_back(shown());
+    };
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(visible, (std::vector<bool>{false, false, true, true, false}));
+}
+
+// Asked after the application's own processor, for every verb.
+class CLateListener : public CxAppQuery {
+public:
+    CLateListener() { RegisterAppQueryProcessor(tokenAnyEvent, 5); }
+    AQR ProcessAppQuery(UINT nToken, LPCWSTR, LPCWSTR&, AQED*) override {
+        if (nToken == tokenInfoMessage)
+            ++heard;
+        return aqrNotHandled;
+    }
+    int heard = 0;
+};
+
+TEST_F(PelmarAppSplashTest, AProgressMessageIsTheSplashsAloneWhileItExists) {
+    SplashApp app;
+    CLateListener listener;
+    int heardDuring = -1;
+    app.onInit = [&](SplashApp& a) {
+        listener.heard = 0;
+        EXPECT_EQ(a.AddAppQuery(u"infomessage:Загрузка", 0), 1);
+        heardDuring = listener.heard;
+    };
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(heardDuring, 0);
+    // Without the splash the message is accepted and goes on to the others.
+    listener.heard = 0;
+    EXPECT_EQ(app.AddAppQuery(u"infomessage:Позже", 0), 1);
+    EXPECT_EQ(listener.heard, 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/CAutoCompleteManager.h"
+#include "pelmarlib/controls/CDlgInfoBar.h"
 #include "pelmarlib/html/CPPToolTip.h"
 #include "platform/base/crt/Locale.h"
 
@@ -82,7 +83,13 @@ TEST_F(AutoCompleteEditDlgTest, OpeningListsTheDictionariesAndProposesTodaysVers
     EXPECT_EQ(dlg->m_cbDictionary.GetCurSel(), -1);
     // The test clock stands at 2024-01-15.
     EXPECT_EQ(Text(IDC_ACE_VERSION), "1.0.0.20240115");
-    EXPECT_EQ(Text(IDC_ACE_INFOBAR), "Словарь автозаполнения\nГенератор Словарь автозаполнения");
+    // The library's information bar, as in every library dialog, with the dictionary icon.
+    auto* bar =
+        dynamic_cast<CDlgInfoBar*>(CWnd::FromHandlePermanent(dlg->GetDlgItem(IDC_ACE_INFOBAR)->m_hWnd));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(U8(bar->GetTitle()), "Словарь автозаполнения");
+    EXPECT_EQ(U8(bar->GetDetails()), "Генератор Словарь автозаполнения");
+    EXPECT_EQ(bar->GetIconID(), static_cast<UINT>(IDI_ACE_INFOBAR));
     EXPECT_EQ(dlg->m_edWords.GetLimitText(), CAutoCompleteEditDlg::kMaxWordsText);
     EXPECT_TRUE(dlg->GetDlgItem(IDOK)->IsWindowEnabled());
     EXPECT_FALSE(m_app->HasErrors());

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <memory>
 #include <vector>
 
@@ -459,6 +461,34 @@ TEST_F(AutoCompleteRegistryTest, AllocateFindsOrCreatesByExactName) {
     EXPECT_EQ(App().GetAccAt(1, &name), e);
     EXPECT_EQ(U8(name), "titles");
     EXPECT_EQ(App().GetAccAt(2), nullptr);
+}
+
+// Tells when it goes.
+class CCountedManager : public CInMemoryAutoCompleteManager {
+public:
+    explicit CCountedManager(int& deleted) : m_deleted(deleted) {}
+    ~CCountedManager() override { ++m_deleted; }
+    int& m_deleted;
+};
+
+TEST_F(AutoCompleteRegistryTest, RegisteringANameTwiceKeepsTheFirstManager) {
+    int deleted = 0;
+    auto* first = new CCountedManager(deleted);
+    EXPECT_EQ(App().RegisterACC(u"firms", first), first);
+    // The same name again: the newcomer is deleted, the registered one answers.
+    EXPECT_EQ(App().RegisterACC(u"firms", new CCountedManager(deleted)), first);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(App().RegisterACC(u"firms", first), first); // itself: kept
+    EXPECT_EQ(App().RegisterACC(u"firms", nullptr), first);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(App().RegisterACC(u"none", nullptr), nullptr);
+    auto* cities = App().AllocateACC(u"cities", RUNTIME_CLASS(CInMemoryAutoCompleteManager), u"Города");
+    const std::map<CString, CAutoCompleteManager*> map = App().GetACCMap();
+    EXPECT_EQ(map, (std::map<CString, CAutoCompleteManager*>{{u"cities", cities}, {u"firms", first}}));
+    EXPECT_EQ(App().AllocateACC(u"firms"), first);
+    // The application owns it from registration on.
+    m_app.reset();
+    EXPECT_EQ(deleted, 2);
 }
 
 TEST_F(AutoCompleteRegistryTest, TheLoaderLoadsEachNameOnceAndSavesThemAllAtExit) {

@@ -38,11 +38,13 @@ TEST(CSelfRegisterObjectLibraryTest, TheBaseLibraryRegistersItsOwnObjectsOnly) {
     // Their start-up pass puts them into their groups once, however often it runs.
     app.InitStaticObjects(srgAll);
     app.InitStaticObjects(srgAll);
-    // Each object named by its kind (names are given by the start-up pass): the About row, the document type, the option pages, the
-    // access-rights enumeration.
+    // Each object named by its kind (names are given by the start-up pass): the About rows, the document
+    // type, the option pages, the access-rights enumeration.
     for (CSelfRegisterObjectBase* pObject : RegisteredObjects()) {
         if (dynamic_cast<CAboutModule_pelmarlib*>(pObject) != nullptr)
             names.push_back(u"about");
+        else if (auto* pModule = dynamic_cast<CModulesInfo*>(pObject))
+            names.push_back(u"about " + pModule->GetModuleName());
         else if (dynamic_cast<CSelfRegDocBase*>(pObject) != nullptr)
             names.push_back(pObject->GetObjectName());
         else if (auto* pPage = dynamic_cast<COptionsPage*>(pObject))
@@ -53,8 +55,9 @@ TEST(CSelfRegisterObjectLibraryTest, TheBaseLibraryRegistersItsOwnObjectsOnly) {
             names.push_back(u"unknown");
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<CString>{u"CSelfRegDoc_clssDoc_CErrorConsole", u"about", u"enum Access",
-                                           u"page Debug", u"page Interface"}));
+    EXPECT_EQ(names,
+              (std::vector<CString>{u"CSelfRegDoc_clssDoc_CErrorConsole", u"about", u"about Конфигурация",
+                                    u"enum Access", u"page Debug", u"page Interface"}));
     auto count = [&](UINT nGroup) {
         int n = 0;
         POSITION pos = app.StaticObjects_InitScan();
@@ -62,7 +65,7 @@ TEST(CSelfRegisterObjectLibraryTest, TheBaseLibraryRegistersItsOwnObjectsOnly) {
             ++n;
         return n;
     };
-    EXPECT_EQ(count(srgAboutModules), 1);
+    EXPECT_EQ(count(srgAboutModules), 2);
     EXPECT_EQ(count(srgDocTypes), 1);
     platform::ResetCrtLocale();
 }

@@ -1,5 +1,7 @@
 #include "pelmarlib/core/CvLog.h"
 
+#include "platform/base/sys/LastError.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,12 +32,22 @@ public:
 };
 
 TEST(CvLogTest, WithoutAProviderLoggingIsSilent) {
+    ::SetLastError(0);
     CvLog log(u"t", u"x");
+    // A provider registered after the log was opened is not written to: the log holds no group.
+    Provider late;
     log.Log(u"a", u"b", 1);
     CvLogRef ref(&log);
     ref.Log(u"a", u"b", 1);
     CvLogRef none(nullptr);
     none.Log(u"a", u"b", 1);
+    {
+        CvLog copy(log);
+        copy.Log(u"c", u"d", 2);
+    }
+    EXPECT_EQ(late.m_out, u"");
+    EXPECT_EQ(late.Get(), nullptr); // nothing made a log object
+    EXPECT_EQ(::GetLastError(), 0u);
 }
 
 TEST(CvLogTest, LogsGoThroughTheFirstProvider) {

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/controls/CDateTimeEditCtrl.h"
+#include "pelmarlib/controls/CFlatEdit.h"
+#include "pelmarlib/controls/CxButton.h"
 #include "pelmarlib/core/CBaseClass.h"
 #include "pelmarlib/html/CPPToolTip.h"
 #include "platform/base/crt/Locale.h"
@@ -93,7 +96,18 @@ TEST_F(DataExchangeTest, BindsTheControlAndSetsItUpOnlyWhenLoading) {
     control.DestroyWindow();
 }
 
-TEST_F(DataExchangeTest, SavingADateReadsValidTextsAndRefusesImpossibleOnes) {
+TEST_F(DataExchangeTest, SavingADateAsksTheDateControlAndRefusesWhatItRefuses) {
+    // The loading exchange binds the library's date control to a bare item.
+    ASSERT_NE(::CreateWindowEx(0, kClass, u"", WS_CHILD | WS_VISIBLE, 0, 30, 120, 20, coForm.m_hWnd,
+                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(600)), nullptr, nullptr),
+              nullptr);
+    CxOleDateTime unused;
+    coForm.exchange = [&](CDataExchange* pDX) { DDX(pDX, 600, unused, nullptr, 0); };
+    ASSERT_TRUE(coForm.UpdateData(FALSE));
+    auto* control =
+        dynamic_cast<CDateTimeEditCtrl*>(CWnd::FromHandlePermanent(coForm.GetDlgItem(600)->m_hWnd));
+    ASSERT_NE(control, nullptr);
+
     struct Case {
         const char16_t* text;
         bool enabled;
@@ -105,18 +119,20 @@ TEST_F(DataExchangeTest, SavingADateReadsValidTextsAndRefusesImpossibleOnes) {
     const Case cases[] = {
         {u"17.05.2012", true, TRUE, 0, COleDateTime::valid, 2012},
         {u"31.02.2011", true, FALSE, -1, COleDateTime::invalid, 0},
+        {u"17.05.1850", true, FALSE, -1, COleDateTime::invalid, 0}, // the control takes no date before 1900
         {u"31.02.2011", false, TRUE, 1, COleDateTime::valid, 2000}, // disabled: untouched
         {u"", true, FALSE, -1, COleDateTime::invalid, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(&c - cases);
-        coForm.GetToolTip()->HideTooltip();
+        // Leaving the field before may show its own tip on what it held; that one goes.
         plain.SetFocus();
-        dateItem.SetWindowText(c.text);
-        dateItem.EnableWindow(c.enabled);
+        coForm.GetToolTip()->HideTooltip();
+        control->SetWindowText(c.text);
+        control->EnableWindow(c.enabled);
         CxOleDateTime date(2000, 1, 1, 0, 0, 0);
         int result = -1;
-        coForm.exchange = [&](CDataExchange* pDX) { result = DDX(pDX, 200, date, nullptr, 0); };
+        coForm.exchange = [&](CDataExchange* pDX) { result = DDX(pDX, 600, date, nullptr, 0); };
         EXPECT_EQ(coForm.UpdateData(TRUE), c.exchangeOk);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(date.GetStatus(), c.status);
@@ -126,7 +142,69 @@ TEST_F(DataExchangeTest, SavingADateReadsValidTextsAndRefusesImpossibleOnes) {
         } else {
             EXPECT_EQ(coForm.GetToolTip()->GetShownText(),
                       PrepareToolTipText(u"Ошибка\nПоле содержит неверную дату", FALSE));
-            EXPECT_EQ(::GetFocus(), dateItem.m_hWnd);
+            const HWND focus = ::GetFocus();
+            EXPECT_TRUE(focus == control->m_hWnd || ::IsChild(control->m_hWnd, focus));
+        }
+    }
+    // The date is the control's: a valid date in its own right, read by its picker request.
+    control->EnableWindow(TRUE);
+    control->SetDate(CxOleDateTime(2024, 3, 5, 0, 0, 0));
+    CxOleDateTime date;
+    coForm.exchange = [&](CDataExchange* pDX) { DDX(pDX, 600, date, nullptr, 0); };
+    ASSERT_TRUE(coForm.UpdateData(TRUE));
+    EXPECT_EQ(date, CxOleDateTime(2024, 3, 5, 0, 0, 0));
+}
+
+TEST_F(DataExchangeTest, AnItemThatIsNoDateControlHasNoDate) {
+    // A date text in a plain window is no date the form can have.
+    dateItem.SetWindowText(u"17.05.2012");
+    CxOleDateTime date(2000, 1, 1, 0, 0, 0);
+    int result = -1;
+    coForm.exchange = [&](CDataExchange* pDX) { result = DDX(pDX, 200, date, nullptr, 0); };
+    EXPECT_FALSE(coForm.UpdateData(TRUE));
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(date.GetStatus(), COleDateTime::invalid);
+}
+
+TEST_F(DataExchangeTest, WithoutAClassTheItemBecomesTheLibrarysControlForItsKind) {
+    struct Case {
+        const char16_t* cls;
+        DWORD style;
+        bool library; // a library control the form owns
+    } const cases[] = {
+        {u"BUTTON", BS_PUSHBUTTON, true},
+        {u"BUTTON", BS_AUTOCHECKBOX, true},
+        {u"EDIT", ES_AUTOHSCROLL, true},
+        {u"SCROLLBAR", 0, false}, // a kind the library leaves alone
+    };
+    UINT nID = 700;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << CString(c.cls).ToUtf8() << " " << c.style);
+        ++nID;
+        HWND hItem =
+            ::CreateWindowEx(0, c.cls, u"", WS_CHILD | WS_VISIBLE | c.style, 0, 0, 60, 20, coForm.m_hWnd,
+                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), nullptr, nullptr);
+        ASSERT_NE(hItem, nullptr);
+        int created = -1;
+        CWnd* made = nullptr;
+        coForm.exchange = [&](CDataExchange* pDX) { made = DDX(pDX, nID, &created, nullptr); };
+        ASSERT_TRUE(coForm.UpdateData(FALSE));
+        EXPECT_EQ(created, 1);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->m_hWnd, hItem);
+        EXPECT_EQ(CWnd::FromHandlePermanent(hItem) == made, c.library);
+        if (c.library) {
+            EXPECT_TRUE(dynamic_cast<CFlatEdit*>(made) != nullptr ||
+                        dynamic_cast<CxButton*>(made) != nullptr);
+            CCoWnd* co = CoWndOf(made);
+            ASSERT_NE(co, nullptr);
+            EXPECT_EQ(co->GetCoParent(), static_cast<CCoWnd*>(&coForm));
+            // Asked again, the same object, nothing made.
+            CWnd* again = nullptr;
+            coForm.exchange = [&](CDataExchange* pDX) { again = DDX(pDX, nID, &created, nullptr); };
+            ASSERT_TRUE(coForm.UpdateData(FALSE));
+            EXPECT_EQ(again, made);
+            EXPECT_EQ(created, 0);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/base/fs/FileApi.h"
+#include "platform/win/dialogs/FileDialogs.h"
 #include "platform/win/test/ModalScript.h"
 #include "tests/platform/afx/DocViewFixture.h"
 #include "tests/support/TempFolder.h"
@@ -62,8 +63,10 @@ TEST_F(CDocumentTest, ClosingAModifiedDocumentAsksFirst) {
     // The question is a message box the user sees.
     EXPECT_TRUE(boxes[0].yesNoCancel);
     EXPECT_EQ(boxes[0].flags, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-    // Yes without a file name cannot save: the document stays.
+    // Yes without a file name asks for one; cancelled there, the document stays.
     Answer(IDYES);
+    platform::test::ScriptModal(platform::test::kModalFilePicker,
+                                [](platform::test::ModalContext&) -> INT_PTR { return IDCANCEL; });
     FrameOf(doc)->SendMessage(WM_CLOSE);
     EXPECT_EQ(DocumentsAlive(), 1);
     // No discards the changes.
@@ -130,6 +133,46 @@ TEST_F(CDocumentTest, SavesOnYesAndReadsBack) {
     EXPECT_EQ(app->OpenDocumentFile(path + u".missing"), nullptr);
     EXPECT_EQ(DocumentsAlive(), 1);
     EXPECT_EQ(app->GetOpenDocumentCount(), 1);
+}
+
+TEST_F(CDocumentTest, SavingWithoutAFileAsksForItsName) {
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.Make());
+    CTextDoc* doc = NewDoc();
+    doc->text = u"new";
+    ASSERT_TRUE(doc->GetPathName().IsEmpty());
+    const CString title = doc->GetTitle();
+    ASSERT_EQ(title.Find(u'.'), -1);
+    const CString chosen = folder.Path(u"named.txd");
+    platform::PickerRequest asked;
+    int pickers = 0;
+    auto answer = [&](std::vector<std::u16string> names) {
+        platform::test::ScriptModal(platform::test::kModalFilePicker,
+                                    [&asked, &pickers, names](platform::test::ModalContext& c) -> INT_PTR {
+                                        ++pickers;
+                                        auto* r = static_cast<platform::PickerRequest*>(c.details);
+                                        asked = *r;
+                                        r->chosen = names;
+                                        return names.empty() ? IDCANCEL : IDOK;
+                                    });
+    };
+    // Cancelled: nothing is written and the document keeps no name.
+    answer({});
+    EXPECT_FALSE(doc->DoFileSave());
+    EXPECT_EQ(pickers, 1);
+    EXPECT_TRUE(doc->GetPathName().IsEmpty());
+
+    answer({std::u16string(chosen.GetString())});
+    EXPECT_TRUE(doc->DoFileSave());
+    EXPECT_EQ(pickers, 2);
+    EXPECT_EQ(asked.kind, platform::PickerRequest::Kind::Save);
+    // The title with the template's extension is proposed.
+    EXPECT_EQ(asked.fileName, std::u16string((title + u".txd").GetString()));
+    EXPECT_TRUE(std::filesystem::exists(folder.Native("named.txd")));
+    EXPECT_EQ(doc->GetPathName(), chosen);
+    // With a file the next save asks nothing.
+    EXPECT_TRUE(doc->DoFileSave());
+    EXPECT_EQ(pickers, 2);
 }
 
 } // namespace

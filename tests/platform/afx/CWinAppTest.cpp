@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/msg/Messages.h"
 #include "platform/win/test/ModalScript.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
@@ -44,6 +45,39 @@ TEST_F(CWinAppTest, IdleCountRestartsAfterInputOnly) {
     };
     EXPECT_EQ(app.Run(), 7);
     EXPECT_EQ(app.counts, (std::vector<LONG>{0, 1, 0, 1, 0, 1, 2}));
+}
+
+std::vector<UINT>& Filtered() {
+    static std::vector<UINT> seen;
+    return seen;
+}
+
+// The application's own pre-translation; it takes the user messages.
+bool AppFilter(MSG* pMsg) {
+    Filtered().push_back(pMsg->message);
+    return pMsg->message == WM_USER + 5;
+}
+
+TEST_F(CWinAppTest, TheLoopKeepsTheFilterTheApplicationInstalled) {
+    CScriptedApp app;
+    HWND w = Top(WS_POPUP);
+    platform::SetPumpFilter(&AppFilter);
+    Filtered().clear();
+    app.steps = {
+        [w] { PostMessage(w, WM_USER + 5, 0, 0); },
+        [] { PostQuitMessage(3); },
+    };
+    EXPECT_EQ(app.Run(), 3);
+    EXPECT_EQ(platform::GetPumpFilter(), &AppFilter);
+    EXPECT_EQ(Filtered(), std::vector<UINT>{WM_USER + 5});
+    EXPECT_TRUE(Find(WM_USER + 5).empty()); // taken by the filter, never dispatched
+    platform::SetPumpFilter(nullptr);
+
+    // Without one the loop brings the framework's back.
+    CScriptedApp second;
+    second.steps = {[] { PostQuitMessage(4); }};
+    EXPECT_EQ(second.Run(), 4);
+    EXPECT_NE(platform::GetPumpFilter(), nullptr);
 }
 
 class CMappedApp : public CWinAppEx {

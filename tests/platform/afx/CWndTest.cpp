@@ -38,6 +38,30 @@ TEST_F(CWndTest, CreatedObjectSeesTheFirstMessages) {
     EXPECT_EQ(w.seen.back(), static_cast<UINT>(WM_NCDESTROY));
 }
 
+TEST_F(CWndTest, SetOwnerChangesTheOwnerAndLeavesTheWindowWhereItIs) {
+    CWnd top;
+    CWnd other;
+    CWnd child;
+    ASSERT_NE(MakePopup(top), nullptr);
+    ASSERT_NE(MakePopup(other), nullptr);
+    ASSERT_NE(MakeChild(child, top, 5), nullptr);
+    EXPECT_EQ(child.GetOwner(), &top); // unset: the parent
+    child.SetOwner(&other);
+    EXPECT_EQ(child.GetOwner(), &other);
+    EXPECT_EQ(child.GetParent(), &top);
+    EXPECT_EQ(::GetParent(child.m_hWnd), top.m_hWnd);
+    EXPECT_EQ(top.GetWindow(GW_CHILD), &child);
+    child.SetOwner(nullptr);
+    EXPECT_EQ(child.GetOwner(), &top);
+    // For a top-level window too only the framework's owner changes.
+    top.SetOwner(&other);
+    EXPECT_EQ(top.GetOwner(), &other);
+    EXPECT_EQ(::GetWindow(top.m_hWnd, GW_OWNER), nullptr);
+    child.DestroyWindow();
+    other.DestroyWindow();
+    top.DestroyWindow();
+}
+
 TEST_F(CWndTest, TemporaryWrappersStayThePerHandle) {
     HWND a = Top(WS_POPUP);
     HWND b = Top(WS_POPUP);

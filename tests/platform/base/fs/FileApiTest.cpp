@@ -204,9 +204,34 @@ TEST_F(FileApi, CurrentDirectoryAndFullPathNames) {
     EXPECT_EQ(filePart, nullptr);
     EXPECT_EQ(GetFullPathName(u"x", 2, buf, nullptr), current.size() + 3);
 
+    // Other drives and shares have full paths by their text, as in Win32; their files stay out of reach.
+    struct Case {
+        const char16_t* path;
+        const char16_t* full;
+        const char16_t* filePart;
+    } const cases[] = {
+        {u"D:\\x", u"D:\\x", u"x"},
+        {u"c:\\Program Files\\..\\Data\\.\\a.txt", u"c:\\Data\\a.txt", u"a.txt"},
+        {u"D:rel\\y", u"D:\\rel\\y", u"y"},
+        {u"\\\\srv\\share\\dir\\", u"\\\\srv\\share\\dir\\", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.path).ToUtf8());
+        filePart = reinterpret_cast<LPTSTR>(buf);
+        n = GetFullPathName(c.path, MAX_PATH, buf, &filePart);
+        EXPECT_EQ(n, std::char_traits<char16_t>::length(c.full));
+        EXPECT_EQ(std::u16string(buf), std::u16string(c.full));
+        if (c.filePart == nullptr)
+            EXPECT_EQ(filePart, nullptr);
+        else if (filePart != nullptr)
+            EXPECT_EQ(std::u16string(filePart), std::u16string(c.filePart));
+        else
+            ADD_FAILURE() << "no file part";
+    }
     SetLastError(0);
-    EXPECT_EQ(GetFullPathName(u"D:\\x", MAX_PATH, buf, nullptr), 0u);
-    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(GetFileAttributes(u"D:\\x"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetLastError(), 0u);
+    EXPECT_FALSE(CreateDirectory(u"D:\\made", nullptr));
     EXPECT_EQ(ErrorOf([&] { return SetCurrentDirectory(P(Win("nothing"))); }), ERROR_FILE_NOT_FOUND);
 }
 

@@ -96,6 +96,29 @@ TEST_F(MdiClientTest, CreatingActivatesInWin32Order) {
     EXPECT_EQ(GetWindow(client, GW_CHILD), two);
 }
 
+TEST_F(MdiClientTest, AChildBroughtToTheTopBecomesTheActiveOne) {
+    HWND one = NewChild(u"One");
+    HWND two = NewChild(u"Two");
+    ASSERT_EQ(Active(), two);
+    log.clear();
+    SetWindowPos(one, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(Find(WM_CHILDACTIVATE, one).size(), 1u);
+    EXPECT_EQ(Active(), one);
+    EXPECT_EQ(GetWindow(client, GW_CHILD), one);
+    EXPECT_EQ(GetFocus(), one);
+    // Without activation only the order changes; a move alone activates nothing.
+    log.clear();
+    SetWindowPos(two, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(two, nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_TRUE(Find(WM_CHILDACTIVATE).empty());
+    EXPECT_EQ(Active(), one);
+    EXPECT_EQ(GetWindow(client, GW_CHILD), two);
+    BringWindowToTop(one);
+    EXPECT_EQ(Active(), one);
+    BringWindowToTop(two);
+    EXPECT_EQ(Active(), two);
+}
+
 TEST_F(MdiClientTest, DestroyingTheActiveChildActivatesTheNextInWin32Order) {
     HWND one = NewChild(u"One");
     HWND two = NewChild(u"Two");

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/win/gdi/SurfaceDc.h"
+#include "platform/win/WinApi.h"
 #include "tests/platform/win/test/WinTestFixture.h"
 
 using wintest::WinTest;
@@ -99,6 +100,73 @@ TEST_F(WindowSurfaceTest, CompositionPutsChildrenOverTheirParentInZOrder) {
     std::filesystem::create_directories(out);
     EXPECT_TRUE(
         platform::SaveTopLevelWindowPng(top, (out / "WindowSurfaceComposition.png").string().c_str()));
+}
+
+TEST_F(WindowSurfaceTest, AWindowWhoseClientAreaIsItsWholeRectangleShowsItsChildrenThere) {
+    // WM_NCCALCSIZE answered 0 with the rectangle unchanged: no frame, no caption of the desktop's.
+    anyHandler = [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_NCCALCSIZE && GetParent(h) == nullptr)
+            return 0;
+        return std::nullopt;
+    };
+    HWND top = Top(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, {100, 100, 300, 200});
+    RECT client{};
+    GetClientRect(top, &client);
+    ASSERT_TRUE(SameRect(client, RECT{0, 0, 200, 100}));
+    HWND child = Child(top, 1, {0, 0, 20, 20});
+    Fill(top, RGB(255, 255, 255));
+    Fill(child, RGB(255, 0, 0));
+    platform::SurfaceState state;
+    ASSERT_TRUE(platform::GetSurfaceState(top, state));
+    EXPECT_TRUE(SameRect(state.geometry, RECT{100, 100, 300, 200}));
+    std::vector<COLORREF> px;
+    SIZE size{};
+    ASSERT_TRUE(platform::GrabTopLevelWindowPixels(top, px, size));
+    ASSERT_EQ(size.cx, 200);
+    ASSERT_EQ(size.cy, 100);
+    EXPECT_EQ(At(px, size, 2, 2), RGB(255, 0, 0));
+    EXPECT_EQ(At(px, size, 19, 19), RGB(255, 0, 0));
+    EXPECT_EQ(At(px, size, 20, 20), RGB(255, 255, 255));
+    // A point of the client area is where the window's surface shows it.
+    POINT pt{5, 5};
+    ClientToScreen(top, &pt);
+    EXPECT_EQ(pt.x, 105);
+    EXPECT_EQ(pt.y, 105);
+    anyHandler = nullptr;
+}
+
+TEST_F(WindowSurfaceTest, WhatAChildLeavesUnpaintedShowsItsParent) {
+    HWND top = Top(WS_POPUP | WS_VISIBLE, {0, 0, 120, 80});
+    HWND picture = Child(top, 2, {60, 10, 110, 70}); // a sibling behind the static
+    HWND label = CreateWindowEx(0, u"STATIC", u"x", WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 10, 80, 30, top,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(1)), nullptr, nullptr);
+    ASSERT_NE(label, nullptr);
+    SetWindowPos(label, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The parent asks its statics for a transparent background.
+    handlers[top] = [](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_CTLCOLORSTATIC)
+            return std::nullopt;
+        SetBkMode(reinterpret_cast<HDC>(w), TRANSPARENT);
+        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    };
+    Fill(top, RGB(0, 160, 0));
+    Fill(picture, RGB(0, 0, 200));
+    RedrawWindow(label, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    std::vector<COLORREF> px;
+    SIZE size{};
+    ASSERT_TRUE(platform::GrabTopLevelWindowPixels(top, px, size));
+    EXPECT_EQ(At(px, size, 40, 35), RGB(0, 160, 0)); // the parent under the static
+    EXPECT_EQ(At(px, size, 80, 35), RGB(0, 0, 200)); // the sibling under it
+    bool text = false;                               // and the static's own text over both
+    for (int y = 10; y < 40 && !text; ++y)
+        for (int x = 10; x < 30 && !text; ++x)
+            text = At(px, size, x, y) != RGB(0, 160, 0);
+    EXPECT_TRUE(text);
+    const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(top, (out / "TransparentStatic.png").string().c_str()));
+    handlers.erase(top);
 }
 
 TEST_F(WindowSurfaceTest, ImageIsReplacedWhenTheSizeChanges) {
