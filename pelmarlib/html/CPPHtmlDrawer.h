@@ -277,6 +277,7 @@ public:
 private:
     struct Impl;
 
+    LOGFONT StyleFont() const;
     void SelectFont();
     void ReleaseFont();
     void TextMetrics();
@@ -312,6 +313,7 @@ private:
     CString m_strCssStyles;
     LOGFONT m_lfDefault{};
     HFONT m_hFont = nullptr;
+    LOGFONT m_lfSelected{}; // what m_hFont was made from
     HFONT m_hOldFont = nullptr;
     TEXTMETRIC m_tm{};
 

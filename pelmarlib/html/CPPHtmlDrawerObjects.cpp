@@ -485,7 +485,7 @@ void CPPHtmlDrawer::Tag_String(CString& sProps, POINT& pt, SIZE&, const RECT&) {
 
 // ---- embedded controls
 
-void CPPHtmlDrawer::Tag_Control(int nTag, CString& sProps, POINT& pt, SIZE& sz, const RECT& rc) {
+void CPPHtmlDrawer::Tag_Control(int nTag, CString& sProps, POINT& pt, SIZE&, const RECT&) {
     if (m_pWnd == nullptr || m_pWnd->GetSafeHwnd() == nullptr || g_pThisAPP == nullptr) {
         return;
     }
@@ -579,7 +579,10 @@ void CPPHtmlDrawer::Tag_Control(int nTag, CString& sProps, POINT& pt, SIZE& sz, 
         cx = box + s.cx + 10;
         cy = box;
     }
-    const POINT at = PlaceObject(cx, cy, cy, pt, sz, rc);
+    // A control neither ends the line nor joins a link: it only takes its place on the line.
+    const POINT at{pt.x, VerticalAlignImage(pt.y, cy)};
+    pt.x += cx;
+    m_bLineUsed = TRUE;
     // The measuring pass lays out at the origin; only the drawing pass knows where the control goes.
     if (!m_bIsMeasuring) {
         UpdateCtrlPos(pCtrl, CRect(at.x, at.y, at.x + cx, at.y + cy));

@@ -246,7 +246,7 @@ BOOL CPPHtmlDrawer::StoreRestoreStyle(BOOL bRestore) {
     return ok;
 }
 
-void CPPHtmlDrawer::SelectFont() {
+LOGFONT CPPHtmlDrawer::StyleFont() const {
     LOGFONT lf = m_lfDefault;
     lf.lfHeight = m_defStyle.nSizeFont;
     lf.lfWeight = m_defStyle.nWeightFont;
@@ -256,6 +256,12 @@ void CPPHtmlDrawer::SelectFont() {
     const CString face = m_defStyle.sFaceFont.Left(LF_FACESIZE - 1);
     std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), 0);
     std::copy(face.GetString(), face.GetString() + face.GetLength(), lf.lfFaceName);
+    return lf;
+}
+
+void CPPHtmlDrawer::SelectFont() {
+    const LOGFONT lf = StyleFont();
+    m_lfSelected = lf;
     HFONT hFont = ::CreateFontIndirect(&lf);
     HGDIOBJ hPrev = ::SelectObject(m_hDC, reinterpret_cast<HGDIOBJ>(hFont));
     if (m_hOldFont == nullptr) {
@@ -281,6 +287,19 @@ void CPPHtmlDrawer::TextMetrics() {
 
 void CPPHtmlDrawer::UpdateContext() {
     if (m_hDC == nullptr) {
+        return;
+    }
+    // Most tags (tables, rows, cells, alignment) leave the font as it is: keep it then.
+    const LOGFONT lf = StyleFont();
+    const LOGFONT& was = m_lfSelected;
+    const bool same =
+        lf.lfHeight == was.lfHeight && lf.lfWeight == was.lfWeight && lf.lfItalic == was.lfItalic &&
+        lf.lfUnderline == was.lfUnderline && lf.lfStrikeOut == was.lfStrikeOut &&
+        std::equal(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), std::begin(was.lfFaceName));
+    if (m_hFont != nullptr && same) {
+        ::SetBkMode(m_hDC, m_defStyle.nBkMode);
+        ::SetTextColor(m_hDC, m_defStyle.crText);
+        ::SetBkColor(m_hDC, m_defStyle.crBkgnd);
         return;
     }
     if (m_hOldFont != nullptr) {

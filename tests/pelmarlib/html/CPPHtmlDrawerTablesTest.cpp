@@ -144,6 +144,20 @@ TEST_F(HtmlTableTest, ANestedTableIsMeasuredWithItsCellAndDrawnInside) {
     EXPECT_GT(size.cy, outer.height[0] + 2); // the text after the table
 }
 
+TEST_F(HtmlTableTest, AlignedTextStaysInsideItsCell) {
+    // Centred and right-aligned lines take the cell's content width, not the whole output's.
+    PrepareAndDraw(u"<table><tr><td width=200 align=center><a msg=m>ab</a></td>"
+                   u"<td width=100 align=right><a msg=n>cd</a></td></tr></table>",
+                   400);
+    RECT centred{};
+    RECT right{};
+    drawer.GetHyperlinkRect(0, &centred);
+    drawer.GetHyperlinkRect(1, &right);
+    const int ab = TextWidth(u"ab");
+    EXPECT_EQ(centred.left, 2 + (200 - ab) / 2);
+    EXPECT_EQ(right.right, 204 + 1 + 2 + 100);
+}
+
 TEST_F(HtmlTableTest, BackgroundsAndBordersWithOutputOff) {
     PrepareAndDraw(u"<table border=1><tr><td bgcolor=#FF0000>a</td></tr></table>");
     EXPECT_GT(canvas.CountLike(RGB(255, 0, 0)), 20); // bgcolor fills without bgeffect
