@@ -572,9 +572,12 @@ void CPPHtmlDrawer::Tag_Control(int nTag, CString& sProps, POINT& pt, SIZE&, con
         CString caption;
         pCtrl->GetWindowText(caption);
         SIZE s{};
-        HGDIOBJ hOld = ::SelectObject(m_hDC, g_pThisAPP->GetFont(0)->GetSafeHandle());
+        CFont* pFont = g_pThisAPP->GetFont(0);
+        HGDIOBJ hOld = pFont != nullptr ? ::SelectObject(m_hDC, pFont->GetSafeHandle()) : nullptr;
         ::GetTextExtentPoint32(m_hDC, caption.GetString(), caption.GetLength(), &s);
-        ::SelectObject(m_hDC, hOld);
+        if (hOld != nullptr) {
+            ::SelectObject(m_hDC, hOld);
+        }
         const int box = GetMetrics(5);
         cx = box + s.cx + 10;
         cy = box;

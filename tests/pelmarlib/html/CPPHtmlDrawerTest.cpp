@@ -329,6 +329,27 @@ TEST_F(HtmlDrawerTest, LengthsAt96DotsPerInch) {
     }
 }
 
+TEST_F(HtmlDrawerTest, FontRelativeLengthsFollowTheCurrentFont) {
+    // The body font (Tahoma, 13 pixels) is current when a tag's rule is applied.
+    LOGFONT lf{};
+    lf.lfHeight = 13;
+    std::u16string face(u"tahoma");
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    HFONT font = ::CreateFontIndirect(&lf);
+    HGDIOBJ old = ::SelectObject(canvas.dc(), reinterpret_cast<HGDIOBJ>(font));
+    TEXTMETRIC tm{};
+    ::GetTextMetrics(canvas.dc(), &tm);
+    SIZE x{};
+    ::GetTextExtentPoint32(canvas.dc(), u"x", 1, &x);
+    ::SelectObject(canvas.dc(), old);
+    ::DeleteObject(reinterpret_cast<HGDIOBJ>(font));
+    drawer.SetCssStyles(
+        u"body {font-size: 10pt; font-family: tahoma} big {font-size: 2em} small {font-size: 3ex}");
+    Size(u"<big>x</big>"); // a pass sets the body font first
+    EXPECT_EQ(StyleAfter(u"<big>x").nSizeFont, 2 * tm.tmHeight);
+    EXPECT_EQ(StyleAfter(u"<small>x").nSizeFont, 3 * x.cy);
+}
+
 TEST_F(HtmlDrawerTest, DefaultSheetRulesAndDeclarations) {
     drawer.SetDC(canvas.dc());
     struct Case {
