@@ -13,6 +13,7 @@
 #include "pelmarlib/controls/CDrawer.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/base/res/StringTable.h"
+#include "platform/win/gdi/ObjectTable.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/html/HtmlDrawerTestSupport.h"
@@ -312,6 +313,20 @@ TEST_F(HtmlDrawerPicturesTest, ImagesAreLoadedOnceAndStringsComeFromTheTables) {
     EXPECT_EQ(drawer.GetResCommandPrompt(kString, 1), CString(u"Open"));
     EXPECT_EQ(drawer.GetResCommandPrompt(kString, 2), CString());
     EXPECT_EQ(drawer.GetStringFromResource(0), CString());
+}
+
+TEST_F(HtmlDrawerPicturesTest, RepeatedPassesLeaveNoDrawingObjectsBehind) {
+    CString html;
+    html.Format(u"<b>a</b><i>b</i><font size=6>c</font><icon idres=%u width=16 height=16 style=s>"
+                u"<ilst idres=%u cx=16 index=1><img idres=%u><table border=1 background=\"idres:%u\">"
+                u"<tr><td bgcolor=red><u>x</u></td></tr></table><string idres=%u>",
+                kIcon, kStrip, kImage, kStrip, kString);
+    Show(html.GetString()); // the image cache and the application's fonts fill once
+    const size_t before = platform::gdi::ObjectTable::Instance().Count();
+    for (int i = 0; i < 20; ++i) {
+        Show(html.GetString());
+    }
+    EXPECT_EQ(platform::gdi::ObjectTable::Instance().Count(), before);
 }
 
 TEST_F(HtmlDrawerPicturesTest, PictureOfATooltipLikeTextWithImages) {
