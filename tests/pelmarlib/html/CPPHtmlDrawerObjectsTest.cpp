@@ -140,9 +140,28 @@ TEST_F(HtmlDrawerWindowTest, HoverRepaintsOnceAndClicksReachTheOwnerThenTheProce
     EXPECT_EQ(panel.m_messages, clicks);
     EXPECT_EQ(processor.m_urls, (std::vector<std::string>{"one", "two"}));
 
-    // The hovered link is drawn with "a:hover": the text underlined, so wider in ink below it.
+    // The hovered link is drawn with "a:hover": underlined, so its area's lowest rows get ink.
     drawer.SetCallbackRepaint(nullptr, kRepaintMsg);
+    auto inkBelow = [&](int link) {
+        RECT r{};
+        drawer.GetHyperlinkRect(link, &r);
+        HDC dc = ::GetDC(panel.m_hWnd);
+        const COLORREF bk = ::GetPixel(dc, 1, 1);
+        int n = 0;
+        for (int y = r.bottom - 4; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) {
+                n += ::GetPixel(dc, x, y) != bk ? 1 : 0;
+            }
+        }
+        ::ReleaseDC(panel.m_hWnd, dc);
+        return n;
+    };
+    drawer.OnSetCursor(&outside);
+    Repaint();
+    const int plain = inkBelow(0);
     drawer.OnSetCursor(&a);
+    Repaint();
+    EXPECT_GT(inkBelow(0), plain + 20);
     EXPECT_EQ(panel.m_messages.size(), 1u);
 }
 
