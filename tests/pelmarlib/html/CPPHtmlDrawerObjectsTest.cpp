@@ -11,11 +11,13 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/controls/CDrawer.h"
+#include "pelmarlib/html/CPPToolTip.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/base/res/StringTable.h"
 #include "platform/win/gdi/ObjectTable.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
+#include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/pelmarlib/html/HtmlDrawerTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
@@ -207,6 +209,29 @@ TEST_F(HtmlDrawerWindowTest, EmbeddedControlsAreMadeOnceWithStableIds) {
     std::filesystem::create_directories(out);
     EXPECT_TRUE(
         platform::SaveTopLevelWindowPng(panel.m_hWnd, (out / "HtmlDrawerControls.png").string().c_str()));
+}
+
+TEST_F(HtmlDrawerWindowTest, AControlsCommentBecomesItsTipInTheDialog) {
+    cowndtest::CCoTestDialog dialog;
+    ASSERT_TRUE(
+        dialog.CreateEx(0, kClass, u"dialog", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    HtmlPanel text;
+    ASSERT_TRUE(text.Create(kClass, u"text", WS_CHILD | WS_VISIBLE, CRect(10, 10, 290, 90), &dialog, 50));
+    CPPHtmlDrawer inner;
+    text.m_pDrawer = &inner;
+    inner.SetWindow(&text);
+    HDC dc = ::GetDC(text.m_hWnd);
+    SIZE size{};
+    inner.PrepareOutput(dc, u"<check id=7 title=Remember comment=\"Keeps the name\"><input id=8 comment=x>",
+                        &size);
+    ::ReleaseDC(text.m_hWnd, dc);
+    CWnd* check = inner.GetControl(7u);
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(dialog.GetToolTip()->GetToolText(check), CString(u"Remember\nKeeps the name"));
+    EXPECT_FALSE(dialog.GetToolTip()->GetToolText(inner.GetControl(8u)).IsEmpty());
+    text.m_pDrawer = nullptr;
+    text.DestroyWindow();
+    dialog.DestroyWindow();
 }
 
 TEST_F(HtmlDrawerWindowTest, ControlsNeedAnOwningWindowAndAreBounded) {
