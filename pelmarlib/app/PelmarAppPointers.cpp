@@ -6,6 +6,7 @@
 #include "pelmarlib/controls/CDrawer.h"
 #include "pelmarlib/core/CStringVars.h"
 #include "pelmarlib/forms/CCoWnd.h"
+#include "platform/kits/drawmanager/CPPDrawManager.h"
 #include "platform/win/WinApi.h"
 
 IMPLEMENT_DYNAMIC(CIconSelfRegister, CSelfRegisterObject)
@@ -26,9 +27,14 @@ bool IsBuiltInPointerName(const CString& sName) {
 
 void* CPelmarApp::GetAppPointer(LPCWSTR pszName) {
     const CString sName(pszName);
-    // The theme drawer is embedded; the other drawing objects are not yet, so they give null.
+    // The theme drawer and the drawing kit are embedded; the theme helper is not yet, so it gives null.
     if (sName == u"CDrawer")
         return m_pDrawer.get();
+    if (sName == u"CPPDrawManager") {
+        // The kit keeps no state, so one serves the whole process.
+        static CPPDrawManager s_drawManager;
+        return &s_drawManager;
+    }
     if (IsBuiltInPointerName(sName))
         return nullptr;
     auto it = m_appPointers.find(sName);

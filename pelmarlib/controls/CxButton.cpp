@@ -2,6 +2,7 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "platform/afx/AfxGdi.h"
+#include "platform/kits/drawmanager/CPPDrawManager.h"
 #include "platform/win/gdi/Bitmap.h"
 #include "platform/win/gdi/GdiObject.h"
 #include "platform/win/gdi/Icon.h"
@@ -273,8 +274,6 @@ void CxIcon::GetSize(CSize& size) const {
 void CxIcon::DrawIcon(CDC* pDC, CRect rect, int nType) {
     if (m_hIcon == nullptr || pDC == nullptr || pDC->m_hDC == nullptr)
         return;
-    // The layer's drawing has no image effects: the raised and the pressed look keep their offsets,
-    // the shadow and the grey look are left out.
     switch (nType) {
     case 1:
         rect.OffsetRect(-1, -1);
@@ -285,5 +284,17 @@ void CxIcon::DrawIcon(CDC* pDC, CRect rect, int nType) {
     default:
         break;
     }
-    ::DrawIconEx(pDC->m_hDC, rect.left, rect.top, m_hIcon, rect.Width(), rect.Height(), 0, nullptr, DI_NORMAL);
+    const auto* pKit = static_cast<const CPPDrawManager*>(m_pDrawManager);
+    if (pKit == nullptr || (nType != 1 && nType != 3)) {
+        ::DrawIconEx(pDC->m_hDC, rect.left, rect.top, m_hIcon, rect.Width(), rect.Height(), 0, nullptr, DI_NORMAL);
+        return;
+    }
+    if (nType == 1) {
+        // Raised: a soft grey shadow two pixels down and right.
+        pKit->DrawIcon(pDC->m_hDC, rect.left, rect.top, rect.Width(), rect.Height(), m_hIcon,
+                       CPPDrawManager::IMAGE_EFFECT_GRADIENT_SHADOW, TRUE, 2, 2, 3, 3, RGB(128, 128, 128));
+    } else {
+        pKit->DrawIcon(pDC->m_hDC, rect.left, rect.top, rect.Width(), rect.Height(), m_hIcon,
+                       CPPDrawManager::IMAGE_EFFECT_GRAYEN);
+    }
 }

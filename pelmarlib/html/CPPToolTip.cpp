@@ -6,7 +6,7 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/WindowFunctions.h"
-#include "pelmarlib/html/TipMarkup.h"
+#include "pelmarlib/html/CPPHtmlDrawer.h"
 #include "platform/win/msg/Messages.h"
 
 namespace {
@@ -84,12 +84,6 @@ bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-LOGFONT TipFont() {
-    LOGFONT lf{};
-    GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-    return lf;
-}
-
 } // namespace
 
 struct CPPToolTip::Impl {
@@ -116,7 +110,9 @@ struct CPPToolTip::Impl {
     bool bShown = false;
     Type shownType = Type::Tool;
     CString sShown;
-    tipmarkup::Layout layout;
+    // Draws the tip's HTML; the size of what it measured, without the drawer's extra pixel.
+    CPPHtmlDrawer drawer;
+    SIZE content{};
 
     // The tool whose tip was shown last; moving inside it does not bring the tip back.
     bool bDisplayed = false;
@@ -208,13 +204,14 @@ struct CPPToolTip::Impl {
             return;
         }
         {
-            const tipmarkup::Fonts fonts(TipFont());
             HDC dc = ::GetDC(Hwnd());
-            layout = tipmarkup::Measure(
-                dc, tipmarkup::Parse(sText.GetString(), ::GetSysColor(COLOR_INFOTEXT)), nMaxWidth, fonts);
+            drawer.SetMaxWidth(nMaxWidth);
+            SIZE size{};
+            drawer.PrepareOutput(dc, sText.GetString(), &size);
+            content = SIZE{std::max<LONG>(size.cx - 1, 0), std::max<LONG>(size.cy - 1, 0)};
             ::ReleaseDC(Hwnd(), dc);
         }
-        const RECT r = Place(pt, layout.size.cx + 2 * nMarginX, layout.size.cy + 2 * nMarginY);
+        const RECT r = Place(pt, content.cx + 2 * nMarginX, content.cy + 2 * nMarginY);
         sShown = sText;
         bShown = true;
         shownType = type;
@@ -235,8 +232,8 @@ struct CPPToolTip::Impl {
         ::FillRect(dc, &rc, ::GetSysColorBrush(COLOR_INFOBK));
         ::FrameRect(dc, &rc, ::GetSysColorBrush(COLOR_INFOTEXT));
         if (bShown) {
-            const tipmarkup::Fonts fonts(TipFont());
-            tipmarkup::Draw(dc, layout, POINT{nMarginX, nMarginY}, fonts);
+            const RECT text{nMarginX, nMarginY, nMarginX + content.cx + 1, nMarginY + content.cy + 1};
+            drawer.DrawPreparedOutput(dc, &text);
         }
     }
 

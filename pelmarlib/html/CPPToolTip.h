@@ -1,7 +1,6 @@
 #pragma once
 // The library's tooltip window: help balloons shown at a screen point (error and information tips)
-// and tips of registered tools. A simple window that draws the library's small HTML subset (bold,
-// underline, colour, centring, line breaks and rules) until the full HTML drawer exists.
+// and tips of registered tools. A simple window whose text the library's HTML drawer draws.
 
 #include "platform/afx/CWnd.h"
 

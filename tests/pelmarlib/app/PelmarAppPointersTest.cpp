@@ -35,8 +35,10 @@ TEST_F(PelmarAppPointersTest, AnOwnedPointerIsDeletedOnceWhenUnregistered) {
     int plain = 0;
     App().RegisterAppPointer(u"CDrawer", static_cast<void*>(&plain));
     EXPECT_EQ(App().GetAppPointer(u"CDrawer"), pDrawer);
+    void* pKit = App().GetAppPointer(u"CPPDrawManager");
+    EXPECT_NE(pKit, nullptr);
     App().RegisterAppPointer(u"CPPDrawManager", static_cast<void*>(&plain));
-    EXPECT_EQ(App().GetAppPointer(u"CPPDrawManager"), nullptr);
+    EXPECT_EQ(App().GetAppPointer(u"CPPDrawManager"), pKit);
 }
 
 TEST_F(PelmarAppPointersTest, OwnedPointersLeftAtTheEndGoWithTheApplication) {

@@ -8,6 +8,7 @@
 #include "platform/win/gdi/Bitmap.h"
 #include "platform/win/gdi/Dc.h"
 #include "platform/win/gdi/GdiObject.h"
+#include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
@@ -334,6 +335,44 @@ TEST_F(CxButtonTest, AMissingIconLoadsNothingAndDrawsNothing) {
     icon.DrawIcon(nullptr, CRect(0, 0, 16, 16), 1);
     ::SelectObject(hdc, old);
     ::DeleteObject(bmp);
+    ::DeleteDC(hdc);
+}
+
+TEST_F(CxButtonTest, TheRaisedAndTheGreyLookComeFromTheDrawingKit) {
+    statictest::PictureModule pictures;
+    pictures.Icon(39101, 16, RGB(220, 0, 0));
+    CxIcon icon;
+    ASSERT_TRUE(icon.LoadFromResource(39101, 16, 16));
+    HDC screen = ::GetDC(nullptr);
+    HDC hdc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 40, 40);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(hdc, reinterpret_cast<HGDIOBJ>(bmp));
+    auto clear = [&] {
+        RECT all{0, 0, 40, 40};
+        ::FillRect(hdc, &all, reinterpret_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    };
+    const CRect at(10, 10, 26, 26);
+    clear();
+    icon.DrawIcon(CDC::FromHandle(hdc), at, 0);
+    EXPECT_EQ(::GetPixel(hdc, 10, 10), RGB(220, 0, 0));
+    EXPECT_EQ(::GetPixel(hdc, 27, 27), RGB(255, 255, 255));
+
+    clear();
+    icon.DrawIcon(CDC::FromHandle(hdc), at, 3);
+    const COLORREF grey = ::GetPixel(hdc, 15, 15);
+    EXPECT_EQ(GetRValue(grey), GetGValue(grey));
+    EXPECT_EQ(GetGValue(grey), GetBValue(grey));
+    EXPECT_LT(GetRValue(grey), 200);
+
+    clear();
+    icon.DrawIcon(CDC::FromHandle(hdc), at, 1);
+    EXPECT_EQ(::GetPixel(hdc, 9, 9), RGB(220, 0, 0)); // raised by a pixel
+    const COLORREF shadow = ::GetPixel(hdc, 26, 26);  // below and right of the raised icon
+    EXPECT_LT(GetRValue(shadow), 250);
+    EXPECT_EQ(GetRValue(shadow), GetBValue(shadow));
+    ::SelectObject(hdc, old);
+    ::DeleteObject(reinterpret_cast<HGDIOBJ>(bmp));
     ::DeleteDC(hdc);
 }
 
