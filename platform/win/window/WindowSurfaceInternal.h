@@ -5,6 +5,8 @@
 
 #include "platform/win/Handles.h"
 
+class QWidget;
+
 namespace platform::wnd {
 
 struct Window;
@@ -20,5 +22,8 @@ void RepaintSurfaceOf(HWND hwnd);
 // The cursor over every surface (null: none shown).
 void ShowCursorOnSurfaces(HCURSOR cursor);
 void ResetCursorState();
+// The Qt surface that shows the window (its top-level window's), null while it has none. Foreign Qt
+// children (the HTML engine) are placed on it; it may go away when the window is hidden.
+QWidget* TopLevelSurfaceWidget(HWND hwnd);
 
 } // namespace platform::wnd
