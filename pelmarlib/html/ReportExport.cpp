@@ -1,12 +1,13 @@
 #include "pelmarlib/html/ReportExport.h"
 
 #include "pelmarlib/app/PelmarApp.h"
-#include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/core/TextFile.h"
 #include "platform/base/file/CFile.h"
 #include "platform/base/fs/CFileFind.h"
 #include "platform/base/fs/FileApi.h"
+
+#include <mutex>
 
 CString GetReportExportFolder() {
     CString folder = ReplaceFolderNames(u"%AppData%");
@@ -20,6 +21,9 @@ CString GetReportExportFolder() {
 CString WriteReportExportFile(LPCTSTR pszPrefix, LPCTSTR pszExtension, const CString& sText) {
     if (g_pThisAPP == nullptr)
         return CString();
+    // What an earlier run could not remove (it ended abnormally) goes before this run's first file.
+    static std::once_flag s_cleaned;
+    std::call_once(s_cleaned, RemoveReportExportLeftovers);
     CString folder = GetReportExportFolder();
     folder.TrimRight(u'\\');
     CFile* pFile = g_pThisAPP->OpenTempFile(pszPrefix, pszExtension, folder);
@@ -62,18 +66,3 @@ void RemoveReportExportLeftovers() {
             DeleteFile(find.GetFilePath());
     }
 }
-
-namespace {
-
-// At start-up (the registration pass) the files a previous run could not remove go.
-class CReportExportCleanup : public CSelfRegisterObject {
-public:
-    void Init(int bRegister) override {
-        if (bRegister != 0)
-            RemoveReportExportLeftovers();
-    }
-};
-
-CReportExportCleanup s_cleanup;
-
-} // namespace
