@@ -106,6 +106,9 @@ public:
     void OnInitialUpdate() override;
     void OnInitialSetTitle(CDocument* pDoc) override;
     int IsUseOkToSelect() override { return 1; }
+    // A report keeps no window state of its own.
+    int StoreState() override { return 1; }
+    int RestoreState() override { return 1; }
     void OnModify(int bModified, int bChanged) override;
     CCoWnd* CanProcessCommand(UINT nID) override;
     void ProcessCommand(UINT nID) override;

@@ -181,6 +181,46 @@ TEST_F(CHTMLCtrlTest, BodyHTMLComesFromTheLoadedDocument) {
     EXPECT_EQ(text, u"<p>a</p>");
 }
 
+// Records the keys its children hand up.
+class CKeyParent : public CWnd {
+public:
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        keys.push_back(static_cast<UINT>(pMsg->wParam));
+        return TRUE;
+    }
+    std::vector<UINT> keys;
+};
+
+TEST_F(CHTMLCtrlTest, FrameKeysGoToTheParent) {
+    CKeyParent parent;
+    ASSERT_TRUE(
+        parent.CreateEx(0, kClass, u"parent", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &owner, 1));
+    ASSERT_EQ(view.Create(&parent), 1);
+    struct Case {
+        UINT key;
+        bool ctrl;
+        bool toParent;
+    } cases[] = {
+        {VK_F4, false, true},   {VK_F5, false, true}, {VK_TAB, true, true},
+        {VK_TAB, false, false}, {'A', false, false},
+    };
+    for (const Case& c : cases) {
+        parent.keys.clear();
+        BYTE state[256] = {};
+        ::GetKeyboardState(state);
+        state[VK_CONTROL] = c.ctrl ? 0x80 : 0;
+        ::SetKeyboardState(state);
+        MSG msg{view.m_hWnd, WM_KEYDOWN, c.key, 0, 0, {}, 0};
+        const BOOL bTaken = view.PreTranslateMessage(&msg);
+        EXPECT_EQ(bTaken != FALSE && !parent.keys.empty(), c.toParent) << c.key;
+        EXPECT_EQ(parent.keys.size(), c.toParent ? 1u : 0u) << c.key;
+    }
+    BYTE state[256] = {};
+    ::SetKeyboardState(state);
+    view.DestroyWindow();
+    parent.DestroyWindow();
+}
+
 TEST(CxPathTest, CutsPaths) {
     struct Case {
         const char16_t* path;

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace repviewextest {
 
 using platform::test::kModalPopupMenu;
 using platform::test::ModalContext;
@@ -155,4 +155,4 @@ TEST(SafeSheetNameTest, ReplacesTheCharactersSheetNamesCannotHold) {
     EXPECT_EQ(SafeSheetName(std::u16string(40, u'x').c_str()), CString(std::u16string(40, u'x')));
 }
 
-} // namespace
+} // namespace repviewextest

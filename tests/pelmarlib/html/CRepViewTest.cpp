@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace repviewtest {
 
 constexpr UINT kRepForm = 9561;
 constexpr int kHtml = 201;
@@ -210,4 +210,4 @@ TEST_F(CRepViewTest, TheViewAnswersItsClassIds) {
               static_cast<void*>(static_cast<CProgressStateClass*>(view)));
 }
 
-} // namespace
+} // namespace repviewtest

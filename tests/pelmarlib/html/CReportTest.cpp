@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace reporttest_forms {
 
 constexpr UINT kParamDlg = 9562;
 constexpr int kCheck = 301;
@@ -202,4 +202,4 @@ TEST_F(CReportTest, ASecondWindowCopiesTheDialogAndStartsUnbuilt) {
     EXPECT_EQ(WindowText(copy->m_dialog.GetDlgItem(kEdit)), u"7");
 }
 
-} // namespace
+} // namespace reporttest_forms
