@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -30,7 +31,9 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <unistd.h>
@@ -68,6 +71,19 @@ QString ClickToken() {
 }
 
 class QtEngine;
+
+// Keys pressed inside a page that the frame acts on (switching windows, refreshing) go to the
+// layer's pre-translation as the host window's own keys; the page never sees them.
+class KeyRelay : public QObject {
+public:
+    KeyRelay(QtEngine* engine, QObject* parent) : QObject(parent), m_engine(engine) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QtEngine* m_engine;
+};
 
 // Pages by engine number; the handler answers "res:/page/<engine>/<serial>".
 std::map<int, QtEngine*>& Engines() {
@@ -143,6 +159,8 @@ public:
                 .arg(ClickToken()));
         m_page->scripts().insert(capture);
         m_view->setPage(m_page);
+        m_keyRelay = new KeyRelay(this, m_view);
+        m_view->installEventFilter(m_keyRelay);
         QObject::connect(m_page, &QWebEnginePage::loadFinished, [this](bool) { OnLoadFinished(); });
     }
 
@@ -275,6 +293,49 @@ public:
         return !m_events.beforeNavigate(url);
     }
 
+    void RelayKey(int vk, bool up, bool ctrl) {
+        PostToHost([this, vk, up, ctrl] {
+            MSG msg{m_host, static_cast<UINT>(up ? WM_KEYUP : WM_KEYDOWN), static_cast<WPARAM>(vk), 0, 0, {},
+                    0};
+            BYTE saved[256] = {};
+            ::GetKeyboardState(saved);
+            BYTE state[256];
+            std::copy(std::begin(saved), std::end(saved), std::begin(state));
+            state[VK_CONTROL] = ctrl ? 0x80 : 0;
+            ::SetKeyboardState(state);
+            if (platform::PumpFilter filter = platform::GetPumpFilter())
+                filter(&msg);
+            ::SetKeyboardState(saved);
+        });
+    }
+
+    bool SendKey(int vk, bool ctrl) {
+        int qtKey = 0;
+        switch (vk) {
+        case VK_F4:
+            qtKey = Qt::Key_F4;
+            break;
+        case VK_F5:
+            qtKey = Qt::Key_F5;
+            break;
+        case VK_TAB:
+            qtKey = Qt::Key_Tab;
+            break;
+        default:
+            if (vk >= 'A' && vk <= 'Z')
+                qtKey = Qt::Key_A + (vk - 'A');
+            break;
+        }
+        if (qtKey == 0)
+            return false;
+        QWidget* target = m_view->focusProxy() != nullptr ? m_view->focusProxy() : m_view.data();
+        QKeyEvent press(QEvent::KeyPress, qtKey, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        QCoreApplication::sendEvent(target, &release);
+        return true;
+    }
+
     void OnLinkClicked(const std::u16string& href) {
         // Not inside Qt's console callback: the view's handlers may pump and open windows.
         PostToHost([this, href] {
@@ -287,6 +348,11 @@ private:
     static QByteArray Utf8(const std::u16string& text) { return ToQt(text).toUtf8(); }
 
     void OnLoadFinished() {
+        // The engine's own input widget exists once a page is shown.
+        if (QWidget* proxy = m_view->focusProxy(); proxy != nullptr && proxy != m_filtered) {
+            proxy->installEventFilter(m_keyRelay);
+            m_filtered = proxy;
+        }
         m_bLoading = false;
         m_bHasDocument = true;
         PostToHost([this] {
@@ -330,6 +396,8 @@ private:
     int m_id = 0;
     QPointer<QWebEngineView> m_view;
     HostPage* m_page = nullptr;
+    KeyRelay* m_keyRelay = nullptr;
+    QPointer<QWidget> m_filtered;
     QPrinter m_printer;
     std::u16string m_stream;
     QByteArray m_page_text;
@@ -339,6 +407,24 @@ private:
     bool m_bLoading = false;
     bool m_bHasDocument = false;
 };
+
+bool KeyRelay::eventFilter(QObject*, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool ctrl = (key->modifiers() & Qt::ControlModifier) != 0;
+    int vk = 0;
+    if (key->key() == Qt::Key_F4)
+        vk = VK_F4;
+    else if (key->key() == Qt::Key_F5)
+        vk = VK_F5;
+    else if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && ctrl)
+        vk = VK_TAB;
+    if (vk == 0)
+        return false;
+    m_engine->RelayKey(vk, event->type() == QEvent::KeyRelease, ctrl);
+    return true;
+}
 
 void ResSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QStringList parts = job->requestUrl().path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -397,6 +483,11 @@ std::unique_ptr<Engine> CreateQtEngine(HWND host, EngineEvents events) {
 bool ClickEngineElement(Engine& engine, const char* elementId) {
     auto* qt = dynamic_cast<QtEngine*>(&engine);
     return qt != nullptr && qt->ClickElement(elementId);
+}
+
+bool SendEngineKey(Engine& engine, int vk, bool ctrl) {
+    auto* qt = dynamic_cast<QtEngine*>(&engine);
+    return qt != nullptr && qt->SendKey(vk, ctrl);
 }
 
 bool SaveEnginePicture(Engine& engine, const char* path) {

@@ -54,5 +54,7 @@ std::unique_ptr<Engine> CreateQtEngine(HWND host, EngineEvents events);
 // on the element with that id through the page's own click event, as a person's click arrives.
 bool SaveEnginePicture(Engine& engine, const char* path);
 bool ClickEngineElement(Engine& engine, const char* elementId);
+// A key pressed and released inside the page (F4, F5, Tab or a letter), with Ctrl held or not.
+bool SendEngineKey(Engine& engine, int vk, bool ctrl);
 
 } // namespace platform::web

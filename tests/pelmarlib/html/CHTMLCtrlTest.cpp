@@ -185,6 +185,8 @@ TEST_F(CHTMLCtrlTest, BodyHTMLComesFromTheLoadedDocument) {
 class CKeyParent : public CWnd {
 public:
     BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (pMsg->message != WM_KEYDOWN && pMsg->message != WM_KEYUP)
+            return FALSE;
         keys.push_back(static_cast<UINT>(pMsg->wParam));
         return TRUE;
     }

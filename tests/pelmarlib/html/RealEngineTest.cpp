@@ -101,6 +101,36 @@ TEST_F(RealEngineTest, PagesLargerThanOnePieceAndScriptsOff) {
     EXPECT_GE(Body().Find(u">before<"), 0); // the page's own script never ran
 }
 
+// Records the keys its children hand up.
+class CKeyParent : public CWnd {
+public:
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (pMsg->message != WM_KEYDOWN && pMsg->message != WM_KEYUP)
+            return FALSE;
+        if (pMsg->message == WM_KEYDOWN)
+            keys.push_back(static_cast<UINT>(pMsg->wParam));
+        return TRUE;
+    }
+    std::vector<UINT> keys;
+};
+
+TEST_F(RealEngineTest, FrameKeysPressedInThePageReachTheParent) {
+    CKeyParent parent;
+    ASSERT_TRUE(
+        parent.CreateEx(0, kClass, u"parent", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &owner, 1));
+    CHTMLCtrl inner;
+    ASSERT_EQ(inner.Create(&parent), 1);
+    inner.MoveWindow(0, 0, 300, 200);
+    ASSERT_TRUE(PumpUntil([&] { return inner.HasDocument() != FALSE; }));
+    for (UINT vk : {UINT(VK_F5), UINT('A'), UINT(VK_F4)})
+        ASSERT_TRUE(platform::web::SendEngineKey(*inner.GetEngine(), static_cast<int>(vk), false));
+    ASSERT_TRUE(platform::web::SendEngineKey(*inner.GetEngine(), VK_TAB, true));
+    ASSERT_TRUE(PumpUntil([&] { return parent.keys.size() >= 3; }));
+    EXPECT_EQ(parent.keys, (std::vector<UINT>{VK_F5, VK_F4, VK_TAB})); // the letter stays in the page
+    inner.DestroyWindow();
+    parent.DestroyWindow();
+}
+
 TEST_F(RealEngineTest, AReportPageAsAPersonSeesIt) {
     CHTMLTemplate frame(5558);
     CxString page = frame.GetTemplate(u"HTML");
