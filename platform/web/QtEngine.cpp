@@ -21,6 +21,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRandomGenerator>
+#include <QRegion>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -160,6 +162,11 @@ public:
         m_page->scripts().insert(capture);
         m_view->setPage(m_page);
         m_keyRelay = new KeyRelay(this, m_view);
+        // A parent hidden, moved or covered sends the view nothing: the engine looks itself.
+        m_follow = new QTimer(m_view);
+        m_follow->setInterval(100);
+        QObject::connect(m_follow, &QTimer::timeout, [this] { FollowHost(); });
+        m_follow->start();
         m_view->installEventFilter(m_keyRelay);
         QObject::connect(m_page, &QWebEnginePage::loadFinished, [this](bool) { OnLoadFinished(); });
     }
@@ -250,10 +257,46 @@ public:
         POINT origin{0, 0};
         ClientToScreen(m_host, &origin);
         const QPoint topLeft = surface->mapFromGlobal(QPoint(origin.x, origin.y));
-        m_view->setGeometry(topLeft.x(), topLeft.y(), rc.right - rc.left, rc.bottom - rc.top);
-        m_view->setVisible(IsWindowVisible(m_host) != FALSE);
-        if (m_view->isVisible())
+        const QRect geometry(topLeft.x(), topLeft.y(), rc.right - rc.left, rc.bottom - rc.top);
+        if (m_view->geometry() != geometry)
+            m_view->setGeometry(geometry);
+        // Only the part that no window above the host (or above one of its parents) covers.
+        QRegion visible(0, 0, geometry.width(), geometry.height());
+        for (HWND w = m_host; w != nullptr && (GetWindowLong(w, GWL_STYLE) & WS_CHILD) != 0;
+             w = GetParent(w)) {
+            for (HWND above = GetWindow(w, GW_HWNDPREV); above != nullptr;
+                 above = GetWindow(above, GW_HWNDPREV)) {
+                if (!IsWindowVisible(above))
+                    continue;
+                RECT r{};
+                GetWindowRect(above, &r);
+                visible -= QRegion(r.left - origin.x, r.top - origin.y, r.right - r.left, r.bottom - r.top);
+            }
+        }
+        if (visible != m_mask) {
+            m_mask = visible;
+            if (visible == QRegion(0, 0, geometry.width(), geometry.height()))
+                m_view->clearMask();
+            else
+                m_view->setMask(visible.isEmpty() ? QRegion(0, 0, 1, 1) : visible);
+        }
+        // IsWindowVisible sees hidden parents too (a tab page that was switched away).
+        const bool bShow = IsWindowVisible(m_host) != FALSE && !visible.isEmpty();
+        if (m_view->isVisible() != bShow)
+            m_view->setVisible(bShow);
+        if (bShow)
             m_view->raise();
+    }
+
+    bool IsShown(int* pVisiblePixels) const {
+        if (pVisiblePixels != nullptr) {
+            const QRegion region = m_view->mask().isEmpty() ? QRegion(m_view->rect()) : m_view->mask();
+            int n = 0;
+            for (const QRect& r : region)
+                n += r.width() * r.height();
+            *pVisiblePixels = m_view->isVisible() ? n : 0;
+        }
+        return m_view && m_view->isVisible();
     }
 
     bool SavePicture(const char* path) {
@@ -397,6 +440,8 @@ private:
     QPointer<QWebEngineView> m_view;
     HostPage* m_page = nullptr;
     KeyRelay* m_keyRelay = nullptr;
+    QTimer* m_follow = nullptr;
+    QRegion m_mask;
     QPointer<QWidget> m_filtered;
     QPrinter m_printer;
     std::u16string m_stream;
@@ -488,6 +533,11 @@ bool ClickEngineElement(Engine& engine, const char* elementId) {
 bool SendEngineKey(Engine& engine, int vk, bool ctrl) {
     auto* qt = dynamic_cast<QtEngine*>(&engine);
     return qt != nullptr && qt->SendKey(vk, ctrl);
+}
+
+bool IsEngineShown(Engine& engine, int* pVisiblePixels) {
+    auto* qt = dynamic_cast<QtEngine*>(&engine);
+    return qt != nullptr && qt->IsShown(pVisiblePixels);
 }
 
 bool SaveEnginePicture(Engine& engine, const char* path) {

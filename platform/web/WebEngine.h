@@ -56,5 +56,7 @@ bool SaveEnginePicture(Engine& engine, const char* path);
 bool ClickEngineElement(Engine& engine, const char* elementId);
 // A key pressed and released inside the page (F4, F5, Tab or a letter), with Ctrl held or not.
 bool SendEngineKey(Engine& engine, int vk, bool ctrl);
+// Whether the engine's view is on the screen, and how much of the host it shows (pixels).
+bool IsEngineShown(Engine& engine, int* pVisiblePixels = nullptr);
 
 } // namespace platform::web

@@ -131,6 +131,38 @@ TEST_F(RealEngineTest, FrameKeysPressedInThePageReachTheParent) {
     parent.DestroyWindow();
 }
 
+TEST_F(RealEngineTest, TheEngineFollowsHiddenParentsAndWindowsAboveIt) {
+    view.DestroyWindow(); // it would lie above the page
+    CWnd page;
+    ASSERT_TRUE(page.CreateEx(0, kClass, u"page", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &owner, 2));
+    CHTMLCtrl inner;
+    ASSERT_EQ(inner.Create(&page), 1);
+    inner.MoveWindow(0, 0, 200, 100);
+    ASSERT_TRUE(PumpUntil([&] { return inner.HasDocument() != FALSE; }));
+    int pixels = 0;
+    ASSERT_TRUE(PumpUntil([&] { return platform::web::IsEngineShown(*inner.GetEngine(), &pixels); }));
+    EXPECT_EQ(pixels, 200 * 100);
+
+    // A sibling of the page above it covers a quarter.
+    CWnd cover;
+    ASSERT_TRUE(
+        cover.CreateEx(0, kClass, u"cover", WS_CHILD | WS_VISIBLE, CRect(100, 50, 300, 150), &owner, 3));
+    ::SetWindowPos(cover.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_TRUE(PumpUntil([&] {
+        platform::web::IsEngineShown(*inner.GetEngine(), &pixels);
+        return pixels == 200 * 100 - 100 * 50;
+    }));
+    cover.DestroyWindow();
+
+    // The page is switched away: its child gets no message, the engine still hides.
+    page.ShowWindow(SW_HIDE);
+    ASSERT_TRUE(PumpUntil([&] { return !platform::web::IsEngineShown(*inner.GetEngine()); }));
+    page.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return platform::web::IsEngineShown(*inner.GetEngine()); }));
+    inner.DestroyWindow();
+    page.DestroyWindow();
+}
+
 TEST_F(RealEngineTest, AReportPageAsAPersonSeesIt) {
     CHTMLTemplate frame(5558);
     CxString page = frame.GetTemplate(u"HTML");
