@@ -145,6 +145,7 @@ public:
         settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
         settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
         settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
         QWebEngineScript capture;
         capture.setName(QStringLiteral("pelmar-click-capture"));
@@ -487,8 +488,11 @@ void ResSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
 }
 
 bool HostPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
-    if (m_engine->IsOwnPage(url) || !isMainFrame)
+    if (m_engine->IsOwnPage(url))
         return true;
+    // Frames inside a page load only our own pages; they start no application links.
+    if (!isMainFrame)
+        return url.scheme() == QLatin1String("res") || url.scheme() == QLatin1String("about");
     // A navigation the click capture did not see (a form, a refresh): the same rule, with the URL
     // as the engine has it.
     return m_engine->BeforeNavigate(ToU16(url.toString()));
