@@ -1,6 +1,8 @@
 #include "pelmarlib/html/CRepDoc.h"
 
 #include "pelmarlib/html/ReportExport.h"
+#include "platform/base/res/Resource.h"
+#include "platform/base/res/ResourceRegistry.h"
 #include "platform/base/fs/PathMap.h"
 #include "tests/pelmarlib/app/AppFoldersFixture.h"
 
@@ -65,6 +67,27 @@ TEST_F(CRepDocTest, RepCheckTrueAppendsAnEscapedErrorBox) {
     EXPECT_GE(box.Find(u"x&amp;y"), 0);
     EXPECT_GE(box.Find(u"Ошибка"), 0);
     EXPECT_LT(box.Find(u"%ERRTITLE%"), 0);
+}
+
+TEST_F(CRepDocTest, AProgramsPagesWithoutAnErrorSectionStillShowErrors) {
+    // The program's own 6492 replaces the library's, without "ERROR" (as the register's does).
+    const std::string program = "[BODY]<p>%BODY%</p>[][PROGRESS]%BODY%%PROGRESS%[]"
+                                "[PROGRESS.ITEM]<i></i>[][PROGRESS.ITEM.SEL]<b></b>[]";
+    HINSTANCE module =
+        platform::RegisterResourceModule(u"program-pages", platform::ResourceModuleKind::Program);
+    ASSERT_TRUE(platform::RegisterResourceCopy(module, RT_HTML, MAKEINTRESOURCE(6492), program.data(),
+                                               static_cast<DWORD>(program.size()), false));
+    CHTMLTemplate pages;
+    LoadReportPagesTemplate(pages);
+    EXPECT_EQ(pages.GetTemplate(u"BODY"), u"<p>%BODY%</p>");
+    EXPECT_GE(pages.GetTemplate(u"ERROR").Find(u"%ERRTITLE%"), 0); // the library's box
+
+    CCountingDoc doc;
+    EXPECT_EQ(doc.RepCheckTrue(0, u"нет данных", u"x"), 0);
+    const CString box = doc.m_html.GetString();
+    EXPECT_GE(box.Find(u"нет данных"), 0);
+    EXPECT_GE(box.Find(u"background-color:Orange"), 0);
+    platform::UnregisterResourceModule(module);
 }
 
 TEST_F(CRepDocTest, PreInitedDocumentsShowTheirOwnPage) {
