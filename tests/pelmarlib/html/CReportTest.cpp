@@ -4,9 +4,15 @@
 #include "pelmarlib/resources/ReportDialogs.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/res/Icons.h"
+#include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/html/ReportTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace reporttest_forms {
 
@@ -86,7 +92,26 @@ TEST_F(CReportTest, TheFormHasItsTabsAndTitle) {
     EXPECT_EQ(CString(report->m_tabs.GetItemText(0)), u"Параметры отчета");
     EXPECT_EQ(CString(report->m_tabs.GetItemText(1)), u"Отчет");
     EXPECT_EQ(report->GetDocument()->GetTitle(), u"Посещения <&>");
+    for (int i = 0; i < 2; ++i) {
+        const UINT nIcon = report->m_tabs.GetItemIcon(i);
+        EXPECT_EQ(nIcon, i == 0 ? 5532u : 6499u);
+        EXPECT_NE(
+            ::LoadIcon(AfxFindResourceHandle(MAKEINTRESOURCE(nIcon), RT_GROUP_ICON), MAKEINTRESOURCE(nIcon)),
+            nullptr);
+    }
     EXPECT_EQ(Button(report), u"Формировать");
+}
+
+TEST_F(CReportTest, PictureOfTheFormWithItsTabs) {
+    CTestReport* report = Open(u"a");
+    ASSERT_NE(report, nullptr);
+    report->GetParentFrame()->MoveWindow(0, 0, 600, 380);
+    platform::test::RunUntilIdle();
+    const char* out = std::getenv("PELMAR_TEST_OUTPUT");
+    ASSERT_NE(out, nullptr);
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(
+        platform::SaveTopLevelWindowPng(m_main->m_hWnd, (std::string(out) + "/report-form.png").c_str()));
 }
 
 TEST_F(CReportTest, BuildsShowBodiesInTheBodySectionAndWholePagesAsTheyAre) {
