@@ -471,3 +471,46 @@ DWORD GetModuleFileName(HANDLE hModule, LPTSTR lpFilename, DWORD nSize) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return nSize;
 }
+
+namespace platform {
+
+BOOL MakeFolderPrivate(LPCTSTR lpPathName) {
+    NativePath native;
+    if (lpPathName == nullptr || !Resolve(lpPathName, native)) {
+        return FALSE;
+    }
+    std::string path = native.path;
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = slash == std::string::npos ? path : path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return FALSE;
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+    }
+    if (::chmod(path.c_str(), 0700) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL MakeFilePrivate(LPCTSTR lpFileName) {
+    NativePath native;
+    if (lpFileName == nullptr || !Resolve(lpFileName, native) || !native.exists) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (::chmod(native.path.c_str(), 0600) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace platform

@@ -60,3 +60,10 @@ UINT GetTempFileName(LPCTSTR lpPathName, LPCTSTR lpPrefixString, UINT uUnique, L
 // buffer that is too small receives the truncated, terminated path, the result is nSize and the last error
 // ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileName(HANDLE hModule, LPTSTR lpFilename, DWORD nSize);
+
+namespace platform {
+// Only the user may use them: a folder (created with its missing parents) gets mode 0700, a file
+// 0600. FALSE with the last error set when the path cannot be resolved or changed.
+BOOL MakeFolderPrivate(LPCTSTR lpPathName);
+BOOL MakeFilePrivate(LPCTSTR lpFileName);
+} // namespace platform

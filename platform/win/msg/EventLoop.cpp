@@ -6,10 +6,16 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 std::atomic<QAbstractEventDispatcher*> g_dispatcher{nullptr};
+
+std::vector<void (*)()>& Preparers() {
+    static std::vector<void (*)()> preparers;
+    return preparers;
+}
 
 } // namespace
 
@@ -17,6 +23,10 @@ namespace platform {
 
 bool HasGuiApplication() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+void AddGuiApplicationPreparer(void (*prepare)()) {
+    Preparers().push_back(prepare);
 }
 
 bool EnsureGuiApplication() {
@@ -35,6 +45,9 @@ bool EnsureGuiApplication() {
     static int argc = 1;
     static char name[] = "pelmar";
     static char* argv[] = {name, nullptr};
+    for (void (*prepare)() : Preparers()) {
+        prepare();
+    }
     auto* app = new QApplication(argc, argv); // lives as long as the process
     app->setQuitOnLastWindowClosed(false);
     g_dispatcher = QAbstractEventDispatcher::instance(app->thread());

@@ -9,6 +9,9 @@ namespace platform {
 // Makes the application when there is none (on the calling thread); true when one exists after.
 bool EnsureGuiApplication();
 bool HasGuiApplication();
+// Runs just before the application is made (Qt WebEngine registers its URL schemes and sharing of
+// GL contexts there); a preparer added after that never runs.
+void AddGuiApplicationPreparer(void (*prepare)());
 
 } // namespace platform
 

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -45,6 +46,18 @@ bool IsDesktopProgram(const CString& file) {
         if (file.CompareNoCase(name) == 0)
             return true;
     }
+    return false;
+}
+
+// The spreadsheet program: LibreOffice Calc where installed (SpreadsheetML ".xml" files would go to
+// the desktop's XML viewer otherwise), started with an argument vector.
+bool OpenInSpreadsheet(const std::string& native) {
+    const QString calc = QStandardPaths::findExecutable(QStringLiteral("localc"));
+    if (!calc.isEmpty())
+        return QProcess::startDetached(calc, {QString::fromStdString(native)});
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (!office.isEmpty())
+        return QProcess::startDetached(office, {QStringLiteral("--calc"), QString::fromStdString(native)});
     return false;
 }
 
@@ -99,6 +112,8 @@ INT_PTR RunOnDesktop(const CString& verb, const CString& file, const CString& pa
             const size_t slash = native.find_last_of('/');
             native = slash == std::string::npos || slash == 0 ? std::string("/") : native.substr(0, slash);
         }
+        if (file.Left(5).CompareNoCase(u"excel") == 0 && OpenInSpreadsheet(native))
+            return kAccepted;
         return OpenWithDesktop(native);
     }
 

@@ -523,6 +523,19 @@ void RepaintSurfaceOf(HWND hwnd) {
     widget->update();
 }
 
+QWidget* TopLevelSurfaceWidget(HWND hwnd) {
+    if (!IsQtThread()) {
+        return nullptr;
+    }
+    TableGuard g(TableLock());
+    Window* w = Find(hwnd);
+    Window* top = w != nullptr ? TopLevelOf(w) : nullptr;
+    if (top == nullptr || top->IsDesktop() || !top->surface) {
+        return nullptr;
+    }
+    return top->surface->widget;
+}
+
 void ShowCursorOnSurfaces(HCURSOR cursor) {
     if (!IsQtThread() || !HasGuiApplication()) {
         return;

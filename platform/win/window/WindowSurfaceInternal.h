@@ -6,6 +6,8 @@
 #include "platform/win/Handles.h"
 #include "platform/win/gdi/Region.h"
 
+class QWidget;
+
 namespace platform::wnd {
 
 struct Window;
@@ -26,5 +28,8 @@ void ShowThroughToChild(HWND hwnd, const platform::Region& area);
 // The cursor over every surface (null: none shown).
 void ShowCursorOnSurfaces(HCURSOR cursor);
 void ResetCursorState();
+// The Qt surface that shows the window (its top-level window's), null while it has none. Foreign Qt
+// children (the HTML engine) are placed on it; it may go away when the window is hidden.
+QWidget* TopLevelSurfaceWidget(HWND hwnd);
 
 } // namespace platform::wnd

@@ -1,0 +1,552 @@
+// The HTML views' engine on Qt WebEngine. Pages are served by our "res" scheme handler with an
+// explicit UTF-8 charset (no size cap, unlike setHtml); main-world scripts are off, and one script
+// in an isolated world reports link clicks with their raw href through the console, tagged with a
+// per-process token, before the engine normalises the URL.
+
+#include "platform/web/WebEngine.h"
+
+#include "platform/win/WinApi.h"
+#include "platform/win/msg/EventLoop.h"
+#include "platform/win/msg/ThreadQueue.h"
+#include "platform/win/test/TestDriver.h"
+#include "platform/win/window/WindowSurfaceInternal.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QElapsedTimer>
+#include <QPageSetupDialog>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRandomGenerator>
+#include <QRegion>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+namespace platform::web {
+
+namespace {
+
+std::mutex g_factoryLock;
+EngineFactory g_factory;
+
+const QByteArray kScheme = "res";
+
+void PrepareWebEngine() {
+    QWebEngineUrlScheme scheme(kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |
+                    QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Chromium refuses its sandbox as root; without a display it has no GPU either.
+    if (::geteuid() == 0)
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    const char* qpa = std::getenv("QT_QPA_PLATFORM");
+    if (::geteuid() == 0 || (qpa != nullptr && QByteArray(qpa) == "offscreen"))
+        ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
+}
+
+const bool g_prepared = (platform::AddGuiApplicationPreparer(&PrepareWebEngine), true);
+
+QString ClickToken() {
+    static const QString token =
+        QStringLiteral("pelmar-link-%1:").arg(QRandomGenerator::system()->generate64(), 16, 16, QChar('0'));
+    return token;
+}
+
+class QtEngine;
+
+// Keys pressed inside a page that the frame acts on (switching windows, refreshing) go to the
+// layer's pre-translation as the host window's own keys; the page never sees them.
+class KeyRelay : public QObject {
+public:
+    KeyRelay(QtEngine* engine, QObject* parent) : QObject(parent), m_engine(engine) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QtEngine* m_engine;
+};
+
+// Pages by engine number; the handler answers "res:/page/<engine>/<serial>".
+std::map<int, QtEngine*>& Engines() {
+    static std::map<int, QtEngine*> engines;
+    return engines;
+}
+
+class ResSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override;
+};
+
+QWebEngineProfile* Profile() {
+    // Off the record: nothing of a page (client data) is cached on disk.
+    static QWebEngineProfile* profile = [] {
+        auto* p = new QWebEngineProfile(QCoreApplication::instance());
+        p->installUrlSchemeHandler(kScheme, new ResSchemeHandler(p));
+        p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        return p;
+    }();
+    return profile;
+}
+
+class HostPage : public QWebEnginePage {
+public:
+    HostPage(QtEngine* engine, QObject* parent) : QWebEnginePage(Profile(), parent), m_engine(engine) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
+                                  const QString&) override;
+
+private:
+    QtEngine* m_engine;
+};
+
+std::u16string ToU16(const QString& s) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+}
+
+QString ToQt(std::u16string_view s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+class QtEngine : public Engine {
+public:
+    QtEngine(HWND host, EngineEvents events) : m_host(host), m_events(std::move(events)) {
+        static int s_next = 0;
+        m_id = ++s_next;
+        Engines()[m_id] = this;
+        m_view = new QWebEngineView();
+        m_view->setAttribute(Qt::WA_DontShowOnScreen, false);
+        m_page = new HostPage(this, m_view);
+        QWebEngineSettings* settings = m_page->settings();
+        settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        QWebEngineScript capture;
+        capture.setName(QStringLiteral("pelmar-click-capture"));
+        capture.setWorldId(QWebEngineScript::ApplicationWorld);
+        capture.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        capture.setRunsOnSubFrames(true);
+        capture.setSourceCode(
+            QStringLiteral("document.addEventListener('click', function (e) {"
+                           "  var a = e.target && e.target.closest ? e.target.closest('a[href]') : null;"
+                           "  if (!a) return;"
+                           "  e.preventDefault(); e.stopPropagation();"
+                           "  console.log('%1' + a.getAttribute('href'));"
+                           "}, true);")
+                .arg(ClickToken()));
+        m_page->scripts().insert(capture);
+        m_view->setPage(m_page);
+        m_keyRelay = new KeyRelay(this, m_view);
+        // A parent hidden, moved or covered sends the view nothing: the engine looks itself.
+        m_follow = new QTimer(m_view);
+        m_follow->setInterval(100);
+        QObject::connect(m_follow, &QTimer::timeout, [this] { FollowHost(); });
+        m_follow->start();
+        m_view->installEventFilter(m_keyRelay);
+        QObject::connect(m_page, &QWebEnginePage::loadFinished, [this](bool) { OnLoadFinished(); });
+    }
+
+    ~QtEngine() override {
+        Engines().erase(m_id);
+        delete m_view.data();
+    }
+
+    void LoadStartPage(std::u16string_view html) override {
+        m_stream = html;
+        Close();
+    }
+    bool HasDocument() const override { return m_bHasDocument; }
+    void Write(std::u16string_view piece) override {
+        if (!m_bOpen) {
+            m_stream.clear();
+            m_bOpen = true;
+        }
+        m_stream += piece;
+    }
+    void Close() override {
+        m_bOpen = false;
+        m_page_text = Utf8(m_stream);
+        // The last page wins: a load still running is replaced by this one.
+        ++m_serial;
+        m_pendingUrl = QUrl(QStringLiteral("res:/page/%1/%2").arg(m_id).arg(m_serial));
+        m_bLoading = true;
+        FollowHost();
+        m_page->load(m_pendingUrl);
+    }
+    void Navigate(const std::u16string& url) override {
+        const QUrl target(ToQt(url));
+        if (target.scheme() == QLatin1String("res") && target.path().startsWith(QLatin1String("/page/")))
+            return; // our own pages are only shown through Close
+        m_pendingUrl = target;
+        m_bLoading = true;
+        m_page->load(target);
+    }
+    std::u16string BodyHTML() override {
+        WaitFor([this] { return !m_bLoading; });
+        bool bDone = false;
+        QString result;
+        m_page->runJavaScript(QStringLiteral("document.body ? document.body.innerHTML : ''"),
+                              QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+                                  result = v.toString();
+                                  bDone = true;
+                              });
+        WaitFor([&] { return bDone; });
+        return ToU16(result);
+    }
+    bool Exec(Command command) override {
+        // The system's dialogs are modal Qt dialogs; tests have no one to answer them.
+        if (platform::test::IsTestMode())
+            return false;
+        switch (command) {
+        case Command::Print: {
+            QPrintDialog dialog(&m_printer, m_view);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            return PrintTo(m_printer);
+        }
+        case Command::PrintPreview: {
+            QPrintPreviewDialog dialog(&m_printer, m_view);
+            QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+                             [this](QPrinter* printer) { PrintTo(*printer); });
+            dialog.exec();
+            return true;
+        }
+        case Command::PageSetup: {
+            QPageSetupDialog dialog(&m_printer, m_view);
+            return dialog.exec() == QDialog::Accepted;
+        }
+        }
+        return false;
+    }
+    void FollowHost() override {
+        QWidget* surface = platform::wnd::TopLevelSurfaceWidget(m_host);
+        if (surface == nullptr || !IsWindow(m_host)) {
+            if (m_view)
+                m_view->hide();
+            return;
+        }
+        if (m_view->parentWidget() != surface)
+            m_view->setParent(surface);
+        RECT rc{};
+        GetClientRect(m_host, &rc);
+        POINT origin{0, 0};
+        ClientToScreen(m_host, &origin);
+        const QPoint topLeft = surface->mapFromGlobal(QPoint(origin.x, origin.y));
+        const QRect geometry(topLeft.x(), topLeft.y(), rc.right - rc.left, rc.bottom - rc.top);
+        if (m_view->geometry() != geometry)
+            m_view->setGeometry(geometry);
+        // Only the part that no window above the host (or above one of its parents) covers.
+        QRegion visible(0, 0, geometry.width(), geometry.height());
+        for (HWND w = m_host; w != nullptr && (GetWindowLong(w, GWL_STYLE) & WS_CHILD) != 0;
+             w = GetParent(w)) {
+            for (HWND above = GetWindow(w, GW_HWNDPREV); above != nullptr;
+                 above = GetWindow(above, GW_HWNDPREV)) {
+                if (!IsWindowVisible(above))
+                    continue;
+                RECT r{};
+                GetWindowRect(above, &r);
+                visible -= QRegion(r.left - origin.x, r.top - origin.y, r.right - r.left, r.bottom - r.top);
+            }
+        }
+        if (visible != m_mask) {
+            m_mask = visible;
+            if (visible == QRegion(0, 0, geometry.width(), geometry.height()))
+                m_view->clearMask();
+            else
+                m_view->setMask(visible.isEmpty() ? QRegion(0, 0, 1, 1) : visible);
+        }
+        // IsWindowVisible sees hidden parents too (a tab page that was switched away).
+        const bool bShow = IsWindowVisible(m_host) != FALSE && !visible.isEmpty();
+        if (m_view->isVisible() != bShow)
+            m_view->setVisible(bShow);
+        if (bShow)
+            m_view->raise();
+    }
+
+    bool IsShown(int* pVisiblePixels) const {
+        if (pVisiblePixels != nullptr) {
+            const QRegion region = m_view->mask().isEmpty() ? QRegion(m_view->rect()) : m_view->mask();
+            int n = 0;
+            for (const QRect& r : region)
+                n += r.width() * r.height();
+            *pVisiblePixels = m_view->isVisible() ? n : 0;
+        }
+        return m_view && m_view->isVisible();
+    }
+
+    bool SavePicture(const char* path) {
+        WaitFor([this] { return !m_bLoading; });
+        // The engine paints asynchronously after loading; give it a moment to show the page.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return m_view->grab().toImage().save(QString::fromLocal8Bit(path), "PNG");
+    }
+
+    bool ClickElement(const char* elementId) {
+        WaitFor([this] { return !m_bLoading; });
+        bool bDone = false, bFound = false;
+        m_page->runJavaScript(
+            QStringLiteral("(function(){var e=document.getElementById('%1'); if(!e) return false; e.click(); "
+                           "return true;})()")
+                .arg(QString::fromUtf8(elementId)),
+            QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+                bFound = v.toBool();
+                bDone = true;
+            });
+        WaitFor([&] { return bDone; });
+        return bFound;
+    }
+
+    // ---- from the page and the scheme handler
+    QByteArray PageBytes(int serial) const { return serial == m_serial ? m_page_text : QByteArray(); }
+
+    bool IsOwnPage(const QUrl& url) const { return url == m_pendingUrl; }
+
+    // Answers whether the engine may go on; the system's code runs from the layer's queue.
+    bool BeforeNavigate(const std::u16string& url) {
+        if (!m_events.beforeNavigate)
+            return true;
+        return !m_events.beforeNavigate(url);
+    }
+
+    void RelayKey(int vk, bool up, bool ctrl) {
+        PostToHost([this, vk, up, ctrl] {
+            MSG msg{m_host, static_cast<UINT>(up ? WM_KEYUP : WM_KEYDOWN), static_cast<WPARAM>(vk), 0, 0, {},
+                    0};
+            BYTE saved[256] = {};
+            ::GetKeyboardState(saved);
+            BYTE state[256];
+            std::copy(std::begin(saved), std::end(saved), std::begin(state));
+            state[VK_CONTROL] = ctrl ? 0x80 : 0;
+            ::SetKeyboardState(state);
+            if (platform::PumpFilter filter = platform::GetPumpFilter())
+                filter(&msg);
+            ::SetKeyboardState(saved);
+        });
+    }
+
+    bool SendKey(int vk, bool ctrl) {
+        int qtKey = 0;
+        switch (vk) {
+        case VK_F4:
+            qtKey = Qt::Key_F4;
+            break;
+        case VK_F5:
+            qtKey = Qt::Key_F5;
+            break;
+        case VK_TAB:
+            qtKey = Qt::Key_Tab;
+            break;
+        default:
+            if (vk >= 'A' && vk <= 'Z')
+                qtKey = Qt::Key_A + (vk - 'A');
+            break;
+        }
+        if (qtKey == 0)
+            return false;
+        QWidget* target = m_view->focusProxy() != nullptr ? m_view->focusProxy() : m_view.data();
+        QKeyEvent press(QEvent::KeyPress, qtKey, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        QCoreApplication::sendEvent(target, &release);
+        return true;
+    }
+
+    void OnLinkClicked(const std::u16string& href) {
+        // Not inside Qt's console callback: the view's handlers may pump and open windows.
+        PostToHost([this, href] {
+            if (BeforeNavigate(href))
+                Navigate(href);
+        });
+    }
+
+private:
+    static QByteArray Utf8(const std::u16string& text) { return ToQt(text).toUtf8(); }
+
+    void OnLoadFinished() {
+        // The engine's own input widget exists once a page is shown.
+        if (QWidget* proxy = m_view->focusProxy(); proxy != nullptr && proxy != m_filtered) {
+            proxy->installEventFilter(m_keyRelay);
+            m_filtered = proxy;
+        }
+        m_bLoading = false;
+        m_bHasDocument = true;
+        PostToHost([this] {
+            if (m_events.documentComplete)
+                m_events.documentComplete();
+        });
+    }
+
+    void PostToHost(std::function<void()> task) {
+        auto queue = platform::wnd::QueueOfWindow(m_host);
+        if (!queue)
+            return;
+        const int id = m_id;
+        platform::wnd::AddTask(*queue, [id, task = std::move(task)] {
+            if (Engines().count(id) != 0)
+                task();
+        });
+    }
+
+    template <class Done> void WaitFor(Done done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+
+    bool PrintTo(QPrinter& printer) {
+        bool bDone = false, bOk = false;
+        QObject::connect(m_page, &QWebEnginePage::printRequested, [] {});
+        m_view->print(&printer);
+        QObject::connect(m_view, &QWebEngineView::printFinished, [&](bool ok) {
+            bOk = ok;
+            bDone = true;
+        });
+        WaitFor([&] { return bDone; });
+        return bOk;
+    }
+
+    HWND m_host;
+    EngineEvents m_events;
+    int m_id = 0;
+    QPointer<QWebEngineView> m_view;
+    HostPage* m_page = nullptr;
+    KeyRelay* m_keyRelay = nullptr;
+    QTimer* m_follow = nullptr;
+    QRegion m_mask;
+    QPointer<QWidget> m_filtered;
+    QPrinter m_printer;
+    std::u16string m_stream;
+    QByteArray m_page_text;
+    int m_serial = 0;
+    QUrl m_pendingUrl;
+    bool m_bOpen = false;
+    bool m_bLoading = false;
+    bool m_bHasDocument = false;
+};
+
+bool KeyRelay::eventFilter(QObject*, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool ctrl = (key->modifiers() & Qt::ControlModifier) != 0;
+    int vk = 0;
+    if (key->key() == Qt::Key_F4)
+        vk = VK_F4;
+    else if (key->key() == Qt::Key_F5)
+        vk = VK_F5;
+    else if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && ctrl)
+        vk = VK_TAB;
+    if (vk == 0)
+        return false;
+    m_engine->RelayKey(vk, event->type() == QEvent::KeyRelease, ctrl);
+    return true;
+}
+
+void ResSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    const QStringList parts = job->requestUrl().path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() == 3 && parts[0] == QLatin1String("page")) {
+        auto it = Engines().find(parts[1].toInt());
+        if (it != Engines().end()) {
+            auto* buffer = new QBuffer(job);
+            buffer->setData(it->second->PageBytes(parts[2].toInt()));
+            buffer->open(QIODevice::ReadOnly);
+            job->reply("text/html;charset=utf-8", buffer);
+            return;
+        }
+    }
+    job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+}
+
+bool HostPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
+    if (m_engine->IsOwnPage(url))
+        return true;
+    // Frames inside a page load only our own pages; they start no application links.
+    if (!isMainFrame)
+        return url.scheme() == QLatin1String("res") || url.scheme() == QLatin1String("about");
+    // A navigation the click capture did not see (a form, a refresh): the same rule, with the URL
+    // as the engine has it.
+    return m_engine->BeforeNavigate(ToU16(url.toString()));
+}
+
+void HostPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
+                                        const QString&) {
+    if (message.startsWith(ClickToken()))
+        m_engine->OnLinkClicked(ToU16(message.mid(ClickToken().size())));
+}
+
+} // namespace
+
+std::unique_ptr<Engine> CreateEngine(HWND host, EngineEvents events) {
+    EngineFactory factory;
+    {
+        std::lock_guard<std::mutex> guard(g_factoryLock);
+        factory = g_factory;
+    }
+    if (factory)
+        return factory(host, std::move(events));
+    return CreateQtEngine(host, std::move(events));
+}
+
+void SetEngineFactory(EngineFactory factory) {
+    std::lock_guard<std::mutex> guard(g_factoryLock);
+    g_factory = std::move(factory);
+}
+
+std::unique_ptr<Engine> CreateQtEngine(HWND host, EngineEvents events) {
+    (void)g_prepared;
+    if (!platform::EnsureGuiApplication())
+        return nullptr;
+    return std::make_unique<QtEngine>(host, std::move(events));
+}
+
+bool ClickEngineElement(Engine& engine, const char* elementId) {
+    auto* qt = dynamic_cast<QtEngine*>(&engine);
+    return qt != nullptr && qt->ClickElement(elementId);
+}
+
+bool SendEngineKey(Engine& engine, int vk, bool ctrl) {
+    auto* qt = dynamic_cast<QtEngine*>(&engine);
+    return qt != nullptr && qt->SendKey(vk, ctrl);
+}
+
+bool IsEngineShown(Engine& engine, int* pVisiblePixels) {
+    auto* qt = dynamic_cast<QtEngine*>(&engine);
+    return qt != nullptr && qt->IsShown(pVisiblePixels);
+}
+
+bool SaveEnginePicture(Engine& engine, const char* path) {
+    auto* qt = dynamic_cast<QtEngine*>(&engine);
+    return qt != nullptr && qt->SavePicture(path);
+}
+
+} // namespace platform::web

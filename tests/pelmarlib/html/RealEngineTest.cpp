@@ -1,0 +1,184 @@
+// Labelled tests of the real engine (Qt WebEngine, offscreen): a page written into it reads back,
+// a click on a link reaches the application with its raw href, and a report page is drawn as a
+// person sees it (a PNG in the test output folder).
+#include "pelmarlib/html/CHTMLCtrl.h"
+
+#include "pelmarlib/core/CSelfRegisterObject.h"
+#include "pelmarlib/core/CStringArrayX.h"
+#include "pelmarlib/html/CHTMLTemplate.h"
+#include "platform/win/msg/EventLoop.h"
+#include "platform/win/test/TestDriver.h"
+#include "platform/web/WebEngine.h"
+#include "tests/pelmarlib/forms/FormDialogFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<CString> g_links;
+
+class CLinkRecorder : public CURLParserSelfRegister {
+public:
+    CLinkRecorder() { Init(1); }
+    BOOL ParseURL(CString& sLink) override {
+        g_links.push_back(sLink);
+        return TRUE;
+    }
+    BOOL ParseURLEx(CStringArrayX&) override { return FALSE; }
+    void Init(int bFirstPass) override {
+        if (bFirstPass)
+            JoinGroup(srgURLParsers);
+    }
+};
+
+// Real time passes here: the engine works in its own processes.
+bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        platform::wnd::QtWaitForEvents(20);
+        platform::test::RunUntilIdle();
+    }
+    return true;
+}
+
+class RealEngineTest : public formtest::FormDialogTest {
+protected:
+    void SetUp() override {
+        FormDialogTest::SetUp();
+        g_links.clear();
+        ASSERT_EQ(view.Create(&owner), 1);
+        view.MoveWindow(0, 0, 620, 440);
+        ASSERT_TRUE(PumpUntil([this] { return view.HasDocument() != FALSE; }));
+    }
+    void TearDown() override {
+        if (view.m_hWnd != nullptr)
+            view.DestroyWindow();
+        FormDialogTest::TearDown();
+    }
+    CString Body() {
+        CString body;
+        view.GetBrowserHTML(body);
+        return body;
+    }
+
+    CHTMLCtrl view;
+};
+
+TEST_F(RealEngineTest, APageReadsBackAndALinkClickArrivesRaw) {
+    CLinkRecorder recorder;
+    view.SetHTML(
+        u"<html><body><p>Привет, мир</p><a id='l' href='local://17?a=b&amp;c'>карта</a></body></html>");
+    ASSERT_TRUE(PumpUntil([this] { return Body().Find(u"Привет, мир") >= 0; }));
+    EXPECT_GE(Body().Find(u"карта"), 0);
+
+    ASSERT_TRUE(platform::web::ClickEngineElement(*view.GetEngine(), "l"));
+    ASSERT_TRUE(PumpUntil([] { return !g_links.empty(); }));
+    EXPECT_EQ(g_links.front(), u"local://17?a=b&c"); // as the page wrote it, not normalised
+    // The view stays on its page.
+    EXPECT_GE(Body().Find(u"Привет, мир"), 0);
+}
+
+TEST_F(RealEngineTest, PagesLargerThanOnePieceAndScriptsOff) {
+    std::u16string rows;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(i);
+        rows += u"<tr><td>строка</td><td>" + std::u16string(n.begin(), n.end()) + u"</td></tr>";
+    }
+    view.SetHTML(
+        CString(u"<html><body><table>" + rows +
+                u"</table><p id='s'>before</p>"
+                u"<script>document.getElementById('s').textContent='after';</script></body></html>"));
+    ASSERT_TRUE(PumpUntil([this] { return Body().Find(u"2999") >= 0; }));
+    EXPECT_GE(Body().Find(u">before<"), 0); // the page's own script never ran
+}
+
+// Records the keys its children hand up.
+class CKeyParent : public CWnd {
+public:
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (pMsg->message != WM_KEYDOWN && pMsg->message != WM_KEYUP)
+            return FALSE;
+        if (pMsg->message == WM_KEYDOWN)
+            keys.push_back(static_cast<UINT>(pMsg->wParam));
+        return TRUE;
+    }
+    std::vector<UINT> keys;
+};
+
+TEST_F(RealEngineTest, FrameKeysPressedInThePageReachTheParent) {
+    CKeyParent parent;
+    ASSERT_TRUE(
+        parent.CreateEx(0, kClass, u"parent", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &owner, 1));
+    CHTMLCtrl inner;
+    ASSERT_EQ(inner.Create(&parent), 1);
+    inner.MoveWindow(0, 0, 300, 200);
+    ASSERT_TRUE(PumpUntil([&] { return inner.HasDocument() != FALSE; }));
+    for (UINT vk : {UINT(VK_F5), UINT('A'), UINT(VK_F4)})
+        ASSERT_TRUE(platform::web::SendEngineKey(*inner.GetEngine(), static_cast<int>(vk), false));
+    ASSERT_TRUE(platform::web::SendEngineKey(*inner.GetEngine(), VK_TAB, true));
+    ASSERT_TRUE(PumpUntil([&] { return parent.keys.size() >= 3; }));
+    EXPECT_EQ(parent.keys, (std::vector<UINT>{VK_F5, VK_F4, VK_TAB})); // the letter stays in the page
+    inner.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+TEST_F(RealEngineTest, TheEngineFollowsHiddenParentsAndWindowsAboveIt) {
+    view.DestroyWindow(); // it would lie above the page
+    CWnd page;
+    ASSERT_TRUE(page.CreateEx(0, kClass, u"page", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &owner, 2));
+    CHTMLCtrl inner;
+    ASSERT_EQ(inner.Create(&page), 1);
+    inner.MoveWindow(0, 0, 200, 100);
+    ASSERT_TRUE(PumpUntil([&] { return inner.HasDocument() != FALSE; }));
+    int pixels = 0;
+    ASSERT_TRUE(PumpUntil([&] { return platform::web::IsEngineShown(*inner.GetEngine(), &pixels); }));
+    EXPECT_EQ(pixels, 200 * 100);
+
+    // A sibling of the page above it covers a quarter.
+    CWnd cover;
+    ASSERT_TRUE(
+        cover.CreateEx(0, kClass, u"cover", WS_CHILD | WS_VISIBLE, CRect(100, 50, 300, 150), &owner, 3));
+    ::SetWindowPos(cover.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_TRUE(PumpUntil([&] {
+        platform::web::IsEngineShown(*inner.GetEngine(), &pixels);
+        return pixels == 200 * 100 - 100 * 50;
+    }));
+    cover.DestroyWindow();
+
+    // The page is switched away: its child gets no message, the engine still hides.
+    page.ShowWindow(SW_HIDE);
+    ASSERT_TRUE(PumpUntil([&] { return !platform::web::IsEngineShown(*inner.GetEngine()); }));
+    page.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return platform::web::IsEngineShown(*inner.GetEngine()); }));
+    inner.DestroyWindow();
+    page.DestroyWindow();
+}
+
+TEST_F(RealEngineTest, AReportPageAsAPersonSeesIt) {
+    CHTMLTemplate frame(5558);
+    CxString page = frame.GetTemplate(u"HTML");
+    const CString body =
+        u"<h1>Отчет по посещениям</h1><table><tr><td><b>Пункт</b></td><td><b>Визиты</b></td></tr>"
+        u"<tr><td>Центр</td><td>12</td></tr><tr><td>" +
+        MakeIDLink(u"Выезд <ночной>", 5, u"карта") + u"</td><td>7</td></tr></table>";
+    page.StrTr(u"%BODY%", body.GetString(), u"%TITLE%", u"Отчет", u"%STYLE%",
+               frame.GetTemplate(u"STYLE").GetString(), nullptr);
+    view.SetHTML(page);
+    ASSERT_TRUE(PumpUntil([this] { return Body().Find(u"Центр") >= 0; }));
+    const char* out = std::getenv("PELMAR_TEST_OUTPUT");
+    ASSERT_NE(out, nullptr);
+    std::filesystem::create_directories(out);
+    const std::string path = std::string(out) + "/html-report-view.png";
+    EXPECT_TRUE(platform::web::SaveEnginePicture(*view.GetEngine(), path.c_str()));
+}
+
+} // namespace
