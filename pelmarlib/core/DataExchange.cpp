@@ -8,6 +8,7 @@
 #include "pelmarlib/core/Tips.h"
 #include "pelmarlib/core/Yell.h"
 #include "pelmarlib/forms/CCoWnd.h"
+#include "pelmarlib/forms/CSubclassWnd.h"
 
 namespace {
 
@@ -123,10 +124,16 @@ CWnd* DDX(CDataExchange* pDX, UINT nIDC, int* pCreated, CRuntimeClass* pClass) {
     if (pCreated != nullptr) {
         *pCreated = 1;
     }
+    CCoWnd* formCo = CoWndOf(pDX->m_pDlgWnd);
     if (pClass == nullptr) {
+        // The form's own subclassing makes the library's control of the item's kind.
+        if (auto* subclass = formCo != nullptr
+                                 ? static_cast<CSubclassWnd*>(formCo->GetBaseClass(idSubclassWnd))
+                                 : nullptr) {
+            subclass->SubclassCtrls();
+        }
         return CWnd::FromHandle(hItem);
     }
-    CCoWnd* formCo = CoWndOf(pDX->m_pDlgWnd);
     if (formCo == nullptr || !pClass->IsDerivedFrom(RUNTIME_CLASS(CWnd))) {
         return nullptr;
     }

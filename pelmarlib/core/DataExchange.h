@@ -41,7 +41,8 @@ DateEditFactory SetDateEditFactory(DateEditFactory factory);
 
 // The window object of the item. When it has one already, *pCreated is 0. Otherwise *pCreated is 1
 // and, with a class, a new object of it (owned by the form's co-window) is bound to the item; without
-// a class the item's window object is returned as it is. Null when the item is missing, the class is
+// a class the form's subclassing turns the item into the library's control of its kind (a form
+// without it leaves the item as it is). Null when the item is missing, the class is
 // not a window or the form has no co-window to own the object.
 CWnd* DDX(CDataExchange* pDX, UINT nIDC, int* pCreated, CRuntimeClass* pClass);
 
