@@ -14,12 +14,15 @@
 #include "pelmarlib/controls/CxButton.h"
 #include "pelmarlib/controls/CxStatic.h"
 #include "pelmarlib/core/CStringReformater.h"
+#include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/forms/CxDialog.h"
 #include "pelmarlib/forms/DXForm.h"
 #include "platform/base/crt/WideNumber.h"
 #include "platform/base/res/ResourceRegistry.h"
+#include "platform/base/fs/ShellFolders.h"
 #include "platform/win/controls/ControlStyles.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -109,10 +112,23 @@ public:
     CString refuseField;
 };
 
+// Internal errors are logged under %AppData%, which points into a fresh folder here.
+class LogFolders : public CFolderMacroSource {
+public:
+    CString appData;
+    CString GetShellFolder(int nFolder) override { return nFolder == CSIDL_APPDATA ? appData : CString(); }
+    CString GetAppString(UINT nIndex) override {
+        return nIndex == 0 ? u"Pelmar" : (nIndex == 2 ? u"Tandor2" : u"");
+    }
+};
+
 class BinderTest : public formtest::FormDialogTest {
 protected:
     void SetUp() override {
         FormDialogTest::SetUp();
+        ASSERT_TRUE(logs.Make());
+        folders.appData = logs.Dir();
+        pelmar_detail::SetFolderMacroSource(&folders);
         dlg = std::make_unique<CBindDialog>();
         dlg->SetDXRecord(&record, eaChangeRecord, nullptr, TRUE);
         ASSERT_TRUE(dlg->Create(kBindDlg, &owner));
@@ -122,6 +138,7 @@ protected:
     void TearDown() override {
         dlg->DestroyWindow();
         dlg.reset();
+        pelmar_detail::SetFolderMacroSource(nullptr);
         FormDialogTest::TearDown();
     }
     CWnd* Item(int id) { return dlg->GetDlgItem(id); }
@@ -146,6 +163,8 @@ protected:
     MemRecord record;
     // Made after the application, which its co-window registers with.
     std::unique_ptr<CBindDialog> dlg;
+    testsupport::TempFolder logs;
+    LogFolders folders;
 };
 
 } // namespace
