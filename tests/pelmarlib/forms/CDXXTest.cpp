@@ -14,6 +14,7 @@
 #include "pelmarlib/controls/CxButton.h"
 #include "pelmarlib/controls/CxStatic.h"
 #include "pelmarlib/core/CStringReformater.h"
+#include "pelmarlib/core/DataExchange.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/forms/CxDialog.h"
 #include "pelmarlib/forms/DXForm.h"
@@ -631,4 +632,20 @@ TEST_F(BinderTest, DXCheckIsAOneBoxGroupAndTheDatedCheckBoxUsesTheBinder) {
     SetCheck(kCheck, BST_UNCHECKED);
     ASSERT_TRUE(dlg->UpdateData(TRUE));
     EXPECT_EQ(record.SFieldValue(u"done"), u"0");
+}
+
+TEST_F(BinderTest, AnItemAddedLaterBecomesALibraryControlWhenExchangedWithoutAClass) {
+    const HWND hLate =
+        ::CreateWindowEx(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 120, 100, 12, dlg->m_hWnd,
+                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(160)), nullptr, nullptr);
+    ASSERT_NE(hLate, nullptr);
+    ASSERT_EQ(CWnd::FromHandlePermanent(hLate), nullptr);
+    CWnd* made = nullptr;
+    int created = -1;
+    dlg->bind = [&](CDXX& dx) { made = DDX(dx.GetDataExchange(), 160, &created, nullptr); };
+    ASSERT_TRUE(dlg->UpdateData(FALSE));
+    EXPECT_EQ(created, 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(dynamic_cast<CFlatEdit*>(CWnd::FromHandlePermanent(hLate)), nullptr);
+    EXPECT_EQ(made, CWnd::FromHandlePermanent(hLate));
 }
