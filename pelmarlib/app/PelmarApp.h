@@ -52,6 +52,7 @@ class CFrameWnd;
 class CRect;
 class CSplashScreen;
 class CDocument;
+class CView;
 class CStringArrayX;
 class CStringVars;
 class CxMultiDocTemplate;
@@ -657,6 +658,11 @@ private:
     void DeleteOwnedAppPointers();
     // The part-wise form of a link, with the parsers as the last resort.
     BOOL ProcessOpenDocLink(const CString& sLink, const CString& sRest);
+    // The view's selection window (the current tab's, or the list's) starts select mode for the
+    // requester with that id; a requester that is gone is collected with the place's number.
+    void StartLinkSelectMode(CView* pView, const CString& sRequester, const CString& sValue, LPCWSTR pszPlace,
+                             bool bCurrentTab);
+    void CollectRequesterNotFound(LPCWSTR pszPlace);
     BOOL ProcessIdLink(const CString& sNumber);
     BOOL ProcessOpenFolderLink(const CString& sFolder);
     BOOL AskParsers(CString& sLink);

@@ -4,6 +4,8 @@
 
 #include "pelmarlib/app/CxMultiDocTemplate.h"
 #include "pelmarlib/forms/CxDocument.h"
+#include "pelmarlib/forms/CxFormViewList.h"
+#include "pelmarlib/forms/CxSelWindow.h"
 #include "pelmarlib/forms/CxTabFormView.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/CStringArrayX.h"
@@ -123,6 +125,34 @@ BOOL CPelmarApp::ProcessOpenFolderLink(const CString& sFolder) {
     return TRUE;
 }
 
+void CPelmarApp::CollectRequesterNotFound(LPCWSTR pszPlace) {
+    CString sMessage(pszPlace);
+    sMessage += TranslateString(u"Запрашиваемый объект не найден", u"CPelmarApp::ProcessURL");
+    AddErrorMessage(sMessage.GetString());
+}
+
+void CPelmarApp::StartLinkSelectMode(CView* pView, const CString& sRequester, const CString& sValue,
+                                     LPCWSTR pszPlace, bool bCurrentTab) {
+    CBaseClass* pRequester = FindObject(static_cast<LONG>(wcstol(sRequester.GetString(), nullptr, 10)));
+    if (pRequester == nullptr) {
+        CollectRequesterNotFound(pszPlace);
+        return;
+    }
+    CBaseClass* pWindow = nullptr;
+    if (bCurrentTab) {
+        auto* pTabView = pView != nullptr && pView->IsKindOf(RUNTIME_CLASS(CxTabFormView))
+                             ? static_cast<CxTabFormView*>(pView)
+                             : nullptr;
+        pWindow = pTabView != nullptr ? pTabView->GetCurrentTab() : nullptr;
+    } else if (pView != nullptr && pView->IsKindOf(RUNTIME_CLASS(CxFormViewList))) {
+        pWindow = static_cast<CxFormViewList*>(pView)->GetListSelWindow();
+    }
+    auto* pSelect =
+        pWindow != nullptr ? static_cast<CxSelWindow*>(pWindow->GetBaseClass(idSelWindow)) : nullptr;
+    if (pSelect != nullptr)
+        pSelect->StartSelectMode(pRequester, u"", static_cast<LONG>(wcstol(sValue.GetString(), nullptr, 10)));
+}
+
 BOOL CPelmarApp::ProcessOpenDocLink(const CString& sLink, const CString& sRest) {
     CStringArrayX parts;
     parts.Explode(u":", sRest.GetString());
@@ -134,12 +164,31 @@ BOOL CPelmarApp::ProcessOpenDocLink(const CString& sLink, const CString& sRest) 
         CollectClassNotFound(u"17859, ", u"CPelmarApp::ProcessURL", sClass);
         return TRUE;
     }
-    // A tabbed view opens at the named tab; list views open in select mode once they exist.
+    // A tabbed view opens at the named tab, in select mode for a requester named by its id; a list
+    // view opens in select mode for its requester.
     if (pClass->IsDerivedFrom(RUNTIME_CLASS(CxTabFormView)) && parts.GetSize() >= 2) {
         CRuntimeClass* pTabClass = CRuntimeClass::FromName(parts[1].GetString());
-        if (pTabClass != nullptr &&
-            CxTabFormView::OpenDocument(sClass.GetString(), pClass, pTabClass) != nullptr)
+        CxDocument* pDoc = pTabClass != nullptr
+                               ? CxTabFormView::OpenDocument(sClass.GetString(), pClass, pTabClass)
+                               : nullptr;
+        if (pDoc != nullptr) {
+            if (parts.GetSize() > 3)
+                StartLinkSelectMode(pDoc->GetView(), parts[2], parts[3], u"17297: ", true);
             return TRUE;
+        }
+    }
+    if (pClass->IsDerivedFrom(RUNTIME_CLASS(CxFormViewList)) && parts.GetSize() > 2) {
+        if (FindObject(static_cast<LONG>(wcstol(parts[1].GetString(), nullptr, 10))) == nullptr) {
+            CollectRequesterNotFound(u"17716: ");
+            return TRUE;
+        }
+        CDocument* pDoc = OpenDocument(sClass.GetString(), pClass);
+        if (pDoc != nullptr) {
+            POSITION pos = pDoc->GetFirstViewPosition();
+            StartLinkSelectMode(pos != nullptr ? pDoc->GetNextView(pos) : nullptr, parts[1], parts[2],
+                                u"17716: ", false);
+            return TRUE;
+        }
     }
     parts.RemoveAt(0);
     if (OnProcessOpenDoc(pClass, parts))

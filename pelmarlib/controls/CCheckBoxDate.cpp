@@ -3,7 +3,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/DataExchange.h"
 #include "pelmarlib/core/Tips.h"
-#include "pelmarlib/forms/DXRecord.h"
+#include "pelmarlib/forms/CDXX.h"
 #include "platform/afx/AfxGdi.h"
 #include "platform/afx/CDialog.h"
 
@@ -112,10 +112,10 @@ CxOleDateTime CCheckBoxDate::GetDate() {
     return m_date.GetDate();
 }
 
-BOOL CCheckBoxDate::DX(CDataExchange* pDX, UINT nIDC, CDXRecord* pRecord, LPCWSTR pszField) {
-    const bool bLoad = DDX(pDX, nIDC, *this, nullptr) != 0;
+BOOL CCheckBoxDate::DX(CDXX* pDXX, UINT nIDC, LPCWSTR pszField) {
+    const bool bLoad = DDX(pDXX->GetDataExchange(), nIDC, *this, nullptr) != 0;
     if (bLoad) {
-        const CString sValue = pRecord != nullptr ? pRecord->SFieldValue(pszField, u"") : CString();
+        const CString sValue = pDXX->SFieldValue(pszField, u"");
         CxOleDateTime date;
         if (!sValue.IsEmpty() && date.ParseDateTime(sValue, 0, LANG_USER_DEFAULT) &&
             date.GetStatus() == COleDateTime::valid) {
@@ -127,20 +127,13 @@ BOOL CCheckBoxDate::DX(CDataExchange* pDX, UINT nIDC, CDXRecord* pRecord, LPCWST
             m_date.SetDrawFlags(8, 8);
         return TRUE;
     }
-    if (pRecord == nullptr)
-        return FALSE;
     if (SendMessage(BM_GETCHECK) == BST_UNCHECKED) {
-        pRecord->SetFieldNull(pszField);
+        pDXX->SetField(pszField, static_cast<LPCWSTR>(nullptr));
         return FALSE;
     }
     const CxOleDateTime date = GetDate();
-    if (date.GetStatus() != COleDateTime::valid) {
-        m_date.SetFocus();
-        ShowErrorTip(&m_date, u"%s", EmptyFieldText(), nullptr);
-        // The focus stays on the date field, not on the group's item.
-        pDX->m_idLastControl = 0;
-        pDX->Fail();
-    }
-    pRecord->SetFieldValue(pszField, static_cast<LPCWSTR>(date.Format(u"%Y-%m-%d")));
+    if (date.GetStatus() != COleDateTime::valid)
+        pDXX->Fail(&m_date, EmptyFieldText().GetString());
+    pDXX->SetField(pszField, static_cast<LPCWSTR>(date.Format(u"%Y-%m-%d").GetString()));
     return FALSE;
 }

@@ -7,8 +7,7 @@
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
 #include "pelmarlib/core/CxOleDateTime.h"
 
-class CDataExchange;
-class CDXRecord;
+class CDXX;
 
 class CCheckBoxDate : public CCheckBox {
     DECLARE_DYNAMIC(CCheckBoxDate)
@@ -25,10 +24,10 @@ public:
     CxOleDateTime GetDate();
     CDateTimeEditCtrl& GetDateField() { return m_date; }
 
-    // Binds the control to the dialog item and exchanges it with the record's field: 1 when it
-    // loaded the control, 0 when it saved. Saving a checked box without a valid date fails the
-    // exchange at the date field.
-    BOOL DX(CDataExchange* pDX, UINT nIDC, CDXRecord* pRecord, LPCWSTR pszField);
+    // Binds the control to the dialog item and exchanges it with the field of the binder's form
+    // record: 1 when it loaded the control, 0 when it saved. Saving a checked box without a valid
+    // date fails the exchange at the date field.
+    BOOL DX(CDXX* pDXX, UINT nIDC, LPCWSTR pszField);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -180,7 +180,8 @@ void ParseCfgText(std::u16string_view s, CxStringString& table) {
 
 // ---- CxStringString
 
-CxStringString::CxStringString(const CxStringString& other) : CxMap<CString, CString>(), CDXList() {
+CxStringString::CxStringString(const CxStringString& other)
+    : CBaseClass(), CRemovebleParent(), CxMap<CString, CString>(), CDXList() {
     CopyFrom(other);
 }
 

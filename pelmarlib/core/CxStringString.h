@@ -53,6 +53,8 @@ public:
     CDXRecordStringString* UnpackDXRecord(LPCWSTR pszText, CDXRecordStringString* pRecord = nullptr);
     // 1 and the key remembered when the key exists, else 0.
     BOOL LocateDXRecord(LPCWSTR pszKey) override;
+    // A table has no window.
+    CCoWnd* GetDXCoWnd() override { return nullptr; }
     // classID: the table; CDXList::classID: its list part.
     void* GetBaseClass(UINT nClassID, LPCWSTR pszName = nullptr) override;
 

@@ -363,7 +363,7 @@ void CxDialog::OnCancel() {
     }
     switch (OnCoBeforeClose()) {
     case cdaSaveDocument:
-        OnOK();
+        OnSavedOnClose();
         break;
     case cdaDiscardChanges:
         CDialog::OnCancel();
@@ -373,6 +373,13 @@ void CxDialog::OnCancel() {
     default:
         break;
     }
+}
+
+void CxDialog::OnSavedOnClose() {
+    // The question's "Yes" has applied already: close without a second apply.
+    EndDialog(IDOK);
+    if (m_nModalType == 2)
+        DestroyWindow();
 }
 
 int CxDialog::OnApply() {

@@ -134,6 +134,8 @@ public:
 protected:
     void OnOK() override;
     void OnCancel() override;
+    // The close question was answered "Yes" and the form applied: ends the dialog with IDOK.
+    virtual void OnSavedOnClose();
     int OnApply() override;
     // The dialog's title.
     CString GetCloseCaption() override;

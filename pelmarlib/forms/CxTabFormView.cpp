@@ -17,7 +17,25 @@ CxTabFormView::~CxTabFormView() = default;
 void* CxTabFormView::GetBaseClass(UINT nID, LPCWSTR pszName) {
     if (nID == idCxTabFormView)
         return this;
-    return CxFormView::GetBaseClass(nID, pszName);
+    if (void* pPart = CxFormView::GetBaseClass(nID, pszName))
+        return pPart;
+    if (nID == idSelWindow)
+        return static_cast<CxSelWindow*>(this);
+    return nullptr;
+}
+
+void CxTabFormView::StartSelectMode(CBaseClass* pRequester, LPCWSTR pszClassName, LONG nValue) {
+    CxSelWindow::StartSelectMode(pRequester, pszClassName, nValue);
+    CRuntimeClass* pClass =
+        pszClassName != nullptr && *pszClassName != 0 ? CRuntimeClass::FromName(pszClassName) : nullptr;
+    const int nIndex = pClass != nullptr ? m_tab.FindTab(pClass, 0) : -1;
+    if (nIndex < 0 || nIndex >= m_tab.GetItemCount())
+        return;
+    m_tab.SetCurSel(nIndex);
+    CCoWnd* pPage = GetCurrentTab();
+    if (auto* pSelect =
+            pPage != nullptr ? static_cast<CxSelWindow*>(pPage->GetBaseClass(idSelWindow)) : nullptr)
+        pSelect->StartSelectMode(pRequester, pszClassName, nValue);
 }
 
 // ---- pages

@@ -8,13 +8,14 @@
 #include "pelmarlib/core/CxArray.h"
 #include "pelmarlib/forms/CxDocument.h"
 #include "pelmarlib/forms/CxFormView.h"
+#include "pelmarlib/forms/CxSelWindow.h"
 
 // The id a tabbed view answers in GetBaseClass with itself.
 constexpr UINT idCxTabFormView = 19208;
 // A page processing this command lends the title the tab control's text.
 constexpr UINT kCmdTabTitle = 5581;
 
-class CxTabFormView : public CxFormView {
+class CxTabFormView : public CxFormView, public virtual CxSelWindow {
     DECLARE_DYNAMIC(CxTabFormView)
 public:
     ~CxTabFormView() override;
@@ -35,7 +36,10 @@ public:
     // The pages keep their own states.
     int RestoreState() override { return 1; }
     int StoreState() override { return 1; }
-    // 19208 the view, then what the form view answers.
+    // The view's select mode, then the page of the class named by the text becomes current and
+    // starts its own select mode, so the record is picked on that page.
+    void StartSelectMode(CBaseClass* pRequester, LPCWSTR pszClassName, LONG nValue) override;
+    // 19208 the view, then what the form view answers, then 19201 the selection window.
     void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override;
 
 protected:

@@ -3,7 +3,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "pelmarlib/core/NumberFormat.h"
+#include "pelmarlib/dbmodel/CxDatabase.h"
+#include "pelmarlib/dbmodel/CxResult.h"
+#include "pelmarlib/forms/DXForm.h"
+#include "platform/afx/collections/CStringArray.h"
 #include "platform/base/archive/CArchive.h"
+#include "platform/base/datetime/COleDateTime.h"
 #include "platform/base/crt/WideNumber.h"
 #include "platform/base/except/Exception.h"
 
@@ -97,11 +103,8 @@ LONG CDXRecord::LFieldValue(LPCWSTR pszName) {
 }
 
 double CDXRecord::DFieldValue(LPCWSTR pszName) {
-    // Stored numbers use "." and typed ones may use ","; glibc's own locale stays "C".
-    CString text = SFieldValue(pszName);
-    text.Replace(u',', u'.');
-    const std::string bytes = text.ToUtf8();
-    return std::strtod(bytes.c_str(), nullptr);
+    const CString text = SFieldValue(pszName);
+    return ExtStrToD(text.GetString());
 }
 
 void CDXRecord::Push() {
@@ -144,7 +147,130 @@ BOOL CDXRecord::HasData() {
     return m_pCurrent != nullptr && m_pCurrent->entries.GetCount() > 0;
 }
 
+BOOL CDXRecord::SetFieldValue(LPCWSTR pszName, const COleDateTime& date) {
+    return SetFieldValue(pszName, static_cast<LPCWSTR>(date.Format(u"%Y-%m-%d").GetString()));
+}
+
+namespace {
+CString UpdateName(const CxField* pField) {
+    return pField != nullptr ? pField->GetUpdateSQLFieldName() : CString();
+}
+} // namespace
+
+BOOL CDXRecord::SetFieldValue(const CxField* pField, LPCWSTR pszValue) {
+    return SetFieldValue(UpdateName(pField).GetString(), pszValue);
+}
+
+BOOL CDXRecord::SetFieldValue(const CxField* pField, LONG nValue) {
+    return SetFieldValue(UpdateName(pField).GetString(), nValue);
+}
+
+BOOL CDXRecord::SetFieldValue(const CxField* pField, double dValue) {
+    return SetFieldValue(UpdateName(pField).GetString(), dValue);
+}
+
+BOOL CDXRecord::SetFieldValue(const CxField* pField, const COleDateTime& date) {
+    return SetFieldValue(UpdateName(pField).GetString(), date);
+}
+
+BOOL CDXRecord::SetFieldNull(const CxField* pField) {
+    return SetFieldNull(UpdateName(pField).GetString());
+}
+
+LONG CDXRecord::GetROWIDIndex() {
+    const CString index = GetDXIndex();
+    return wcstol(index.GetString(), nullptr, 10);
+}
+
+POSITION CDXRecord::InitScanFields() const {
+    return nullptr;
+}
+
+BOOL CDXRecord::ScanNextFields(POSITION& pos) const {
+    if (m_pCurrent == nullptr) {
+        pos = nullptr;
+        return FALSE;
+    }
+    return m_pCurrent->entries.ScanNext(pos);
+}
+
+LPCWSTR CDXRecord::CurrentFieldName(POSITION pos) const {
+    if (m_pCurrent == nullptr || pos == nullptr) {
+        return nullptr;
+    }
+    return m_pCurrent->entries.Current(pos)->key.GetString();
+}
+
+LPCWSTR CDXRecord::CurrentFieldValue(POSITION pos) const {
+    if (m_pCurrent == nullptr || pos == nullptr) {
+        return nullptr;
+    }
+    return m_pCurrent->entries.Current(pos)->value.value.GetString();
+}
+
+ValuesType CDXRecord::CurrentFieldType(POSITION pos) const {
+    if (m_pCurrent == nullptr || pos == nullptr) {
+        return vtUndef;
+    }
+    return m_pCurrent->entries.Current(pos)->value.type;
+}
+
+void CDXRecord::GetFields(CStringArray& names) const {
+    POSITION pos = InitScanFields();
+    while (ScanNextFields(pos)) {
+        names.Add(CString(CurrentFieldName(pos)));
+    }
+}
+
+void CDXRecord::Copy(CxResult* pResult) {
+    if (pResult == nullptr) {
+        return;
+    }
+    const LONG nCount = pResult->FieldsCount();
+    for (LONG i = 0; i < nCount; ++i) {
+        const LPCWSTR pszName = pResult->FieldName(i);
+        if (pszName == nullptr || CString(pszName).CompareNoCase(u"ROWID") == 0) {
+            continue;
+        }
+        // SFieldValue gives empty text without a fetched row or for SQL NULL.
+        SetFieldValue(pszName, static_cast<LPCWSTR>(pResult->SFieldValue(i).GetString()));
+    }
+    SetDXIndex(pResult->SFieldValue(pResult->FieldPos(u"ROWID", 1)).GetString());
+}
+
+void CDXRecord::Copy(CDXRecord* pOther) {
+    if (pOther == nullptr || pOther == this) {
+        return;
+    }
+    ClearKeeper();
+    for (INT_PTR i = 0; i < pOther->m_keepers.GetSize(); ++i) {
+        KV* pSource = pOther->m_keepers[i];
+        KV* pKeeper = new KV();
+        m_keepers.Add(pKeeper);
+        POSITION pos = nullptr;
+        while (pSource->entries.ScanNext(pos)) {
+            auto* pFrom = pSource->entries.Current(pos);
+            pKeeper->entries.AddElement(pFrom->key)->value = pFrom->value;
+        }
+        pKeeper->key = pSource->key;
+    }
+    SetDXIndex(pOther->GetDXIndex().GetString());
+    m_pCurrent = m_keepers.GetSize() > 0 ? m_keepers[0] : nullptr;
+}
+
+CDXForm* CDXList::CreateDXEditor(LPCWSTR pszKey) {
+    if (m_pEditorFactory == nullptr) {
+        return nullptr;
+    }
+    return m_pEditorFactory(GetDXCoWnd(), pszKey, nullptr);
+}
+
 void* CDXList::GetBaseClass(UINT nClassID, LPCWSTR pszName) {
-    (void)pszName;
-    return nClassID == classID ? this : nullptr;
+    if (nClassID == classID) {
+        return static_cast<CDXList*>(this);
+    }
+    if (nClassID == idBaseClass) {
+        return static_cast<CBaseClass*>(this);
+    }
+    return CRemovebleParent::GetBaseClass(nClassID, pszName);
 }

@@ -4,14 +4,22 @@
 // ends derive from CDXRecord and implement its pure operations.
 
 #include "pelmarlib/core/BuiltinEnums.h"
+#include "pelmarlib/core/CBaseClass.h"
 #include "pelmarlib/core/CxArray.h"
 #include "pelmarlib/core/CxMap.h"
+#include "platform/afx/collections/Position.h"
 #include "platform/base/Types.h"
 #include "platform/base/object/CObject.h"
 #include "platform/base/string/CString.h"
 
 class CArchive;
+class CCoWnd;
+class CDXForm;
 class CDXList;
+class COleDateTime;
+class CStringArray;
+class CxField;
+class CxResult;
 
 // The value types (ValuesType, vt...) and edit actions (EditActions, ea..., also the list commands
 // ids) are the built-in tables'.
@@ -47,6 +55,15 @@ public:
     // Push when there is no current keeper.
     void CheckInit();
 
+    // A date as "%Y-%m-%d" through the text setter; the schema-field forms use the field's update
+    // column name.
+    BOOL SetFieldValue(LPCWSTR pszName, const COleDateTime& date);
+    BOOL SetFieldValue(const CxField* pField, LPCWSTR pszValue);
+    BOOL SetFieldValue(const CxField* pField, LONG nValue);
+    BOOL SetFieldValue(const CxField* pField, double dValue);
+    BOOL SetFieldValue(const CxField* pField, const COleDateTime& date);
+    BOOL SetFieldNull(const CxField* pField);
+
     // ---- virtual operations, in slot order after CObject's
 
     // Setters reduce the name to the part after its last dot ("table.field" and "field" are one
@@ -80,6 +97,26 @@ public:
 
     int GetRecords() const { return static_cast<int>(m_keepers.GetSize()); }
     KV* GetCurrentKeeper() const { return m_pCurrent; }
+    const CxObjArray<KV*>& GetKeepers() const { return m_keepers; }
+
+    // GetDXIndex as a decimal number; 0 when it is none.
+    LONG GetROWIDIndex();
+
+    // A scan over the entries of the current keeper in the map's order; nothing without a keeper
+    // (the name and value are then null and the type vtUndef).
+    POSITION InitScanFields() const;
+    BOOL ScanNextFields(POSITION& pos) const;
+    LPCWSTR CurrentFieldName(POSITION pos) const;
+    LPCWSTR CurrentFieldValue(POSITION pos) const;
+    ValuesType CurrentFieldType(POSITION pos) const;
+    // Appends the names of the current keeper's entries in scan order.
+    void GetFields(CStringArray& names) const;
+
+    // The current row of the result as text fields (a ROWID column becomes the index, not a field;
+    // SQL NULL and a missing row give empty text).
+    void Copy(CxResult* pResult);
+    // Replaces every keeper by a copy of the other record's keepers; the bottom one becomes current.
+    void Copy(CDXRecord* pOther);
 
     // The part of a field name after its last dot.
     static CString FieldNameFromFull(LPCWSTR pszName);
@@ -92,20 +129,41 @@ protected:
     KV* m_pCurrent = nullptr;
 };
 
-// The list side of data exchange: creates records by key and finds them again.
-class CDXList {
+// The editor a list installs: a new form for the key over the parent co-window (cls: the class to
+// make; null the factory's own).
+using DXEditorFactory = CDXForm* (*)(CCoWnd* pParent, LPCWSTR pszKey, CRuntimeClass* pClass);
+
+// The list side of data exchange: creates records by key, finds them again and makes their editor.
+// It stays registered with the application while it lives, so an editor that outlives its list
+// never calls it.
+class CDXList : public virtual CBaseClass, public virtual CRemovebleParent {
 public:
     static constexpr UINT classID = 19162;
 
     CDXList() = default;
-    virtual ~CDXList() = default;
+    CDXList(const CDXList& other)
+        : CBaseClass(other), CRemovebleParent(), m_pEditorFactory(other.m_pEditorFactory) {}
+    CDXList& operator=(const CDXList& other) {
+        m_pEditorFactory = other.m_pEditorFactory;
+        return *this;
+    }
+    ~CDXList() override = default;
 
     // A new record for the key, owned by the caller; null when none can be made.
     virtual CDXRecord* AllocateDXRecord(LPCWSTR pszKey) = 0;
     // TRUE when the list holds the key.
     virtual BOOL LocateDXRecord(LPCWSTR pszKey) = 0;
+    virtual CCoWnd* GetDXCoWnd() = 0;
+    virtual BOOL isAllowDXEdit() { return HasEditorClass(); }
+    virtual void SetDXEditorClass(DXEditorFactory factory) { m_pEditorFactory = factory; }
+    // The factory's form for the key over the list's co-window; null without a factory.
+    virtual CDXForm* CreateDXEditor(LPCWSTR pszKey);
 
-    // The interface query by class id: the matching part of the object, or null. The list answers
-    // its own id; classes deriving from it answer theirs and pass the rest on.
-    virtual void* GetBaseClass(UINT nClassID, LPCWSTR pszName = nullptr);
+    BOOL HasEditorClass() const { return m_pEditorFactory != nullptr ? TRUE : FALSE; }
+
+    // classID gives the list, idBaseClass its CBaseClass part; the rest goes to CRemovebleParent.
+    void* GetBaseClass(UINT nClassID, LPCWSTR pszName = nullptr) override;
+
+private:
+    DXEditorFactory m_pEditorFactory = nullptr;
 };

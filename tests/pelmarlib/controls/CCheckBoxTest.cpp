@@ -7,6 +7,8 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CxStringString.h"
+#include "pelmarlib/forms/CDXX.h"
+#include "pelmarlib/forms/DXForm.h"
 #include "platform/afx/AfxGdi.h"
 #include "platform/afx/CDialog.h"
 #include "platform/win/window/WindowSurface.h"
@@ -274,12 +276,26 @@ TEST_F(CheckBoxTest, CheckingByClickFillsAnEmptyDateWithToday) {
     EXPECT_EQ(DayOf(dated.GetDate()), CxOleDateTime(2013, 5, 7, 0, 0, 0));
 }
 
+// The test form as the form side of the exchange, editing a record it does not own.
+class CRecordForm : public CDXForm {
+public:
+    explicit CRecordForm(CCoWndEx* pCo) : m_pCo(pCo) {}
+    CCoWndEx* GetDXCoWndEx() override { return m_pCo; }
+    int DoDXForm() override { return 0; }
+    void ReleaseDXForm() override {}
+
+private:
+    CCoWndEx* m_pCo;
+};
+
 class CheckBoxDateExchangeTest : public CheckBoxTest {
 protected:
     void SetUp() override {
         CheckBoxTest::SetUp();
+        dxForm.SetDXRecord(&record, eaChangeRecord, nullptr, TRUE);
         form.exchange = [this](CDataExchange* pDX) {
-            lastResult = dated.DX(pDX, kGroupID, &record, u"DATE_END");
+            CDXX dx(pDX, &dxForm);
+            lastResult = dated.DX(&dx, kGroupID, u"DATE_END");
         };
     }
     void Load(LPCWSTR value) {
@@ -290,6 +306,7 @@ protected:
         RunUntilIdle();
     }
     CDXRecordStringString record;
+    CRecordForm dxForm{&form};
     BOOL lastResult = -1;
 };
 
@@ -336,13 +353,14 @@ TEST_F(CheckBoxDateExchangeTest, SavingACheckedBoxWithoutADateFailsAtTheDate) {
     // A field exchanged before the group is not where the user is sent.
     CWnd& before = Field({300, 50, 380, 70}, 400);
     form.exchange = [&](CDataExchange* pDX) {
+        CDXX dx(pDX, &dxForm);
         pDX->PrepareCtrl(400);
-        lastResult = dated.DX(pDX, kGroupID, &record, u"DATE_END");
+        lastResult = dated.DX(&dx, kGroupID, u"DATE_END");
     };
     EXPECT_FALSE(form.UpdateData(TRUE));
     EXPECT_NE(::GetFocus(), before.m_hWnd);
-    // The record keeps its value and the user is sent to the date.
-    EXPECT_EQ(record.SFieldValue(u"DATE_END"), CString(u"2000-01-01"));
+    // The save started from an empty record and stored nothing; the user is sent to the date.
+    EXPECT_FALSE(record.HasData());
     const HWND focus = ::GetFocus();
     EXPECT_TRUE(focus == dated.GetDateField().m_hWnd || ::IsChild(dated.GetDateField().m_hWnd, focus));
 }

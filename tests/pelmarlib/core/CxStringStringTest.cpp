@@ -416,6 +416,7 @@ TEST_F(StringTable, EditActions) {
     struct OtherList : CDXList {
         CDXRecord* AllocateDXRecord(LPCWSTR) override { return nullptr; }
         BOOL LocateDXRecord(LPCWSTR) override { return FALSE; }
+        CCoWnd* GetDXCoWnd() override { return nullptr; }
     } other;
     EXPECT_FALSE(b->ApplyDXRecordAction(eaRemoveRecord, &other));
     EXPECT_FALSE(b->ApplyDXRecordAction(eaRemoveRecord, nullptr));
@@ -445,5 +446,6 @@ TEST_F(StringTable, CopiesAreIndependent) {
     EXPECT_EQ(EntriesOf(assigned), (Entries{{u"a", u"1"}}));
     EXPECT_EQ(table.GetBaseClass(19207), static_cast<void*>(&table));
     EXPECT_EQ(table.GetBaseClass(19162), static_cast<void*>(static_cast<CDXList*>(&table)));
-    EXPECT_EQ(table.GetBaseClass(19147), nullptr);
+    EXPECT_EQ(table.GetBaseClass(19147), static_cast<void*>(static_cast<CBaseClass*>(&table)));
+    EXPECT_EQ(table.GetBaseClass(19165), nullptr);
 }

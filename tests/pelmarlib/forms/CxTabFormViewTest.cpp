@@ -122,13 +122,41 @@ protected:
 };
 IMPLEMENT_DYNCREATE(CTabTestView, CxTabFormView)
 
+// A page that picks records, on a view that has it third.
+class CTabFormSelPage : public CTabFormPlainPage, public CxSelWindow {
+    DECLARE_DYNCREATE(CTabFormSelPage)
+public:
+    void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override {
+        if (nID == idSelWindow)
+            return static_cast<CxSelWindow*>(this);
+        return CTabFormPlainPage::GetBaseClass(nID, pszName);
+    }
+};
+IMPLEMENT_DYNCREATE(CTabFormSelPage, CTabFormPlainPage)
+
+class CTabSelView : public CTabTestView {
+    DECLARE_DYNCREATE(CTabSelView)
+public:
+    void OnInitialUpdate() override {
+        CTabTestView::OnInitialUpdate();
+        AddTab(u"Выбор", RUNTIME_CLASS(CTabFormSelPage));
+    }
+};
+IMPLEMENT_DYNCREATE(CTabSelView, CTabTestView)
+
 } // namespace tabformtest
 
 namespace {
 
 using tabformtest::CTabFormPlainPage;
 using tabformtest::CTabFormQueryPage;
+using tabformtest::CTabFormSelPage;
+using tabformtest::CTabSelView;
 using tabformtest::CTabTestView;
+
+struct CPickField : CxSelRequester {
+    void OnSelect(LONG, LPCWSTR) override {}
+};
 
 CString TextOf(CWnd* w) {
     CString s;
@@ -285,3 +313,44 @@ TEST_F(TabFormViewTest, CommandsGoToTheCurrentPageAndTheTabControlsOwnToIt) {
 }
 
 } // namespace
+
+TEST_F(TabFormViewTest, ALinkWithARequesterOpensThePageInSelectMode) {
+    m_app->RegisterDocTemplate(kTabFormRes, RUNTIME_CLASS(CTabSelView), RUNTIME_CLASS(CxTabFormDoc),
+                               RUNTIME_CLASS(CxMDIChildWnd));
+    CPickField field;
+    CString link;
+    link.Format(u"opendoc:CTabSelView:CTabFormSelPage:%d:31", field.GetObjectID());
+    EXPECT_TRUE(m_app->ProcessURL(link));
+    CxMultiDocTemplate* tmpl = m_app->FindTemplate(RUNTIME_CLASS(CTabSelView));
+    POSITION pos = tmpl->GetFirstDocPosition();
+    CTabTestView* view = View(pos != nullptr ? tmpl->GetNextDoc(pos) : nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetTabCtrl().GetCurSel(), 2);
+    auto* page = dynamic_cast<CTabFormSelPage*>(view->GetCurrentTab());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetSelectRequester(), &field);
+    EXPECT_EQ(page->GetSelectValue(), 31);
+    EXPECT_TRUE(m_app->GetErrorMessage(TRUE).IsEmpty());
+
+    // The view's own select mode names the page by its class.
+    page->ClearSelectRequester();
+    view->GetTabCtrl().SetCurSel(0);
+    view->StartSelectMode(&field, u"CTabFormSelPage", 5);
+    EXPECT_EQ(view->IsSelectMode(), 1);
+    EXPECT_EQ(view->GetTabCtrl().GetCurSel(), 2);
+    EXPECT_EQ(page->GetSelectValue(), 5);
+    EXPECT_EQ(page->IsSelectMode(), 1);
+    EXPECT_EQ(view->GetBaseClass(idSelWindow), static_cast<void*>(static_cast<CxSelWindow*>(view)));
+
+    LONG gone = 0;
+    {
+        CPickField dead;
+        gone = dead.GetObjectID();
+    }
+    page->ClearSelectRequester();
+    link.Format(u"opendoc:CTabSelView:CTabFormSelPage:%d:31", gone);
+    EXPECT_TRUE(m_app->ProcessURL(link));
+    EXPECT_EQ(page->IsSelectMode(), 0);
+    const CString errors = m_app->GetErrorMessage(TRUE);
+    EXPECT_GE(errors.Find(u"17297: Запрашиваемый объект не найден"), 0) << errors;
+}

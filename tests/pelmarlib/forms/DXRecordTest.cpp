@@ -112,6 +112,7 @@ TEST(DXList, AnswersItsOwnId) {
     struct List : CDXList {
         CDXRecord* AllocateDXRecord(LPCWSTR) override { return nullptr; }
         BOOL LocateDXRecord(LPCWSTR) override { return FALSE; }
+        CCoWnd* GetDXCoWnd() override { return nullptr; }
     } list;
     EXPECT_EQ(list.GetBaseClass(19162), static_cast<CDXList*>(&list));
     EXPECT_EQ(list.GetBaseClass(19207), nullptr);
