@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,12 +95,14 @@ void PrepareInserts(MYSQL* admin) {
 
 void BM_Insert_CApi(benchmark::State& state) {
     MYSQL* mysql = OpenBare();
+    std::vector<std::string> statements;
+    for (int i = 0; i < kInserts; ++i)
+        statements.push_back(InsertStatement(i));
     for (auto _ : state) {
         state.PauseTiming();
         PrepareInserts(mysql);
         state.ResumeTiming();
-        for (int i = 0; i < kInserts; ++i) {
-            const std::string sql = InsertStatement(i);
+        for (const std::string& sql : statements) {
             if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
                 std::exit(1);
             if (MYSQL_RES* res = mysql_store_result(mysql))
@@ -115,14 +118,17 @@ void BM_Insert_CApi(benchmark::State& state) {
 void BM_Insert_CxMySQL(benchmark::State& state) {
     MYSQL* admin = OpenBare();
     std::unique_ptr<CxMySQL> sql = OpenRegister();
+    // The program's statements are UTF-16 already.
     std::vector<CString> statements;
+    for (int i = 0; i < kInserts; ++i)
+        statements.push_back(CString::FromUtf8(InsertStatement(i)));
     for (auto _ : state) {
         state.PauseTiming();
         PrepareInserts(admin);
         state.ResumeTiming();
-        for (int i = 0; i < kInserts; ++i) {
+        for (const CString& statement : statements) {
             LONGLONG id = 0;
-            CxResult result = sql->Query(CString::FromUtf8(InsertStatement(i)), &id);
+            CxResult result = sql->Query(statement, &id);
             if (!result.isValid())
                 std::exit(1);
             benchmark::DoNotOptimize(id);

@@ -109,10 +109,11 @@ std::u16string AsciiUpper(std::u16string_view text) {
     return out;
 }
 
-std::vector<std::u16string_view> Words(std::u16string_view text) {
+// The first words of a text (a long multi-row statement is not split whole).
+std::vector<std::u16string_view> Words(std::u16string_view text, size_t nMax = 16) {
     std::vector<std::u16string_view> words;
     size_t i = 0;
-    while (i < text.size()) {
+    while (i < text.size() && words.size() < nMax) {
         while (i < text.size() && IsSpace(text[i]))
             ++i;
         const size_t start = i;
@@ -331,11 +332,22 @@ void MYSQLRES::Attach(MYSQL_RES* pRes) {
     FreeValues();
     m_row = nullptr;
     m_pRes = pRes;
+    m_pLengths = nullptr;
+    m_nFields = pRes != nullptr ? static_cast<LONG>(mysql_num_fields(pRes)) : -1;
+}
+
+const unsigned long* MYSQLRES::Lengths() {
+    if (m_pLengths == nullptr)
+        m_pLengths = mysql_fetch_lengths(m_pRes);
+    return m_pLengths;
 }
 
 void MYSQLRES::FreeValues() {
-    m_values.clear();
-    m_null.clear();
+    // The texts are dropped; the arrays keep their room for the next row.
+    if (m_bValues) {
+        for (CString& value : m_values)
+            value.Empty();
+    }
     m_bValues = false;
 }
 
@@ -344,7 +356,7 @@ LONG MYSQLRES::RowsCount() {
 }
 
 LONG MYSQLRES::FieldsCount() {
-    return m_pRes != nullptr ? static_cast<LONG>(mysql_num_fields(m_pRes)) : -1;
+    return m_nFields;
 }
 
 int MYSQLRES::FetchRow(LONG nRow) {
@@ -353,6 +365,7 @@ int MYSQLRES::FetchRow(LONG nRow) {
     if (nRow != -1)
         mysql_data_seek(m_pRes, static_cast<unsigned long long>(nRow));
     FreeValues();
+    m_pLengths = nullptr;
     m_row = mysql_fetch_row(m_pRes);
     return m_row != nullptr ? 1 : 0;
 }
@@ -390,21 +403,20 @@ LONG MYSQLRES::FieldPos(LPCTSTR pszName, int bQuiet) {
 }
 
 bool MYSQLRES::HasValue(LONG nIndex) const {
-    return m_row != nullptr && nIndex >= 0 && nIndex < static_cast<LONG>(mysql_num_fields(m_pRes));
+    return m_row != nullptr && nIndex >= 0 && nIndex < m_nFields;
 }
 
 LPCTSTR MYSQLRES::FieldValue(LONG nIndex) {
     if (!HasValue(nIndex))
         return nullptr;
     if (!m_bValues) {
-        const unsigned n = mysql_num_fields(m_pRes);
-        const unsigned long* lengths = mysql_fetch_lengths(m_pRes);
+        const unsigned n = static_cast<unsigned>(m_nFields);
+        const unsigned long* lengths = Lengths();
         m_values.resize(n);
-        m_null.assign(n, 0);
+        m_null.resize(n);
         for (unsigned i = 0; i < n; ++i) {
-            if (m_row[i] == nullptr)
-                m_null[i] = 1;
-            else
+            m_null[i] = m_row[i] == nullptr ? 1 : 0;
+            if (m_row[i] != nullptr)
                 m_values[i] = CString::FromUtf8(std::string_view(m_row[i], lengths[i]));
         }
         m_bValues = true;
@@ -433,7 +445,7 @@ LPCSTR MYSQLRES::FieldValue_String(LONG nIndex) {
 ULONG MYSQLRES::FieldDataLen(LONG nIndex) {
     if (!HasValue(nIndex))
         return 0;
-    return static_cast<ULONG>(mysql_fetch_lengths(m_pRes)[nIndex]);
+    return static_cast<ULONG>(Lengths()[nIndex]);
 }
 
 void* MYSQLRES::VoidFieldValue(LONG nIndex) {

@@ -72,8 +72,13 @@ private:
     bool HasValue(LONG nIndex) const;
     void FreeValues();
 
+    // The current row's byte lengths, read once per row.
+    const unsigned long* Lengths();
+
     MYSQL_RES* m_pRes = nullptr;
     MYSQL_ROW m_row = nullptr;
+    LONG m_nFields = -1;
+    const unsigned long* m_pLengths = nullptr;
     LONG m_nAffected = -1;
     std::vector<CString> m_names;
     std::vector<CString> m_values;

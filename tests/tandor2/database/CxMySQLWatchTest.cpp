@@ -4,6 +4,8 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "tandor2/database/CxMySQL.h"
 
+#include "platform/win/WinApi.h"
+#include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
 #include "tests/support/mysql/TestConnection.h"
 
@@ -275,6 +277,27 @@ TEST_F(WatchTest, ABurstOfChangesLosesNone) {
     heard = listener.Take();
     std::sort(heard.begin(), heard.end());
     EXPECT_EQ(heard, (std::vector<std::string>{"CLIENTS", "DAILYREPORT", "DAILYVISITS", "DIR", "TOWNS"}));
+}
+
+// Not a watch test, but the one fixture here in the window system's test mode: on the
+// user-interface thread a missing column is shown in a box.
+TEST_F(WatchTest, AMissingColumnIsShownOnTheUserInterfaceThread) {
+    CxResult result = SQL().Query(u"SELECT 1 AS a");
+    std::string text, caption;
+    UINT flags = 0;
+    platform::test::ScriptModal(platform::test::kModalMessageBox, [&](platform::test::ModalContext& context) {
+        text = CString(context.text).ToUtf8();
+        caption = CString(context.caption).ToUtf8();
+        flags = context.flags;
+        return INT_PTR(IDOK);
+    });
+    EXPECT_EQ(result.GetResult()->FieldPos(u"missing", 0), -1);
+    EXPECT_EQ(text, "missing");
+    EXPECT_EQ(caption, "Not found!");
+    EXPECT_EQ(flags & MB_ICONMASK, UINT(MB_ICONERROR));
+    // Quiet: nothing shown.
+    EXPECT_EQ(result.GetResult()->FieldPos(u"missing", 1), -1);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
 }
 
 } // namespace
