@@ -684,13 +684,18 @@ CxResult CxMySQL::QueryA(LPCSTR pszSQL) {
 std::vector<std::u16string> CxMySQL::TrackStatement(LPCTSTR pszSQL) {
     const std::u16string_view statement =
         pszSQL != nullptr ? std::u16string_view(pszSQL) : std::u16string_view();
-    for (std::u16string& name : ChangedTablesOf(statement))
-        m_changed.insert(std::move(name));
-
+    std::vector<std::u16string> names = ChangedTablesOf(statement);
     size_t first = 0;
     while (first < statement.size() && IsSpace(statement[first]))
         ++first;
     const std::u16string head = AsciiUpper(statement.substr(first, 17));
+    const bool transaction = StartsWith(head, u"COMMIT") || StartsWith(head, u"ROLLBACK") ||
+                             StartsWith(head, u"START TRANSACTION") || StartsWith(head, u"BEGIN");
+    // Outside a transaction the statement's tables go on at once.
+    if (!transaction && m_changed.empty() && IsUpdateEnabled())
+        return names;
+    for (std::u16string& name : names)
+        m_changed.insert(std::move(name));
     if (StartsWith(head, u"COMMIT"))
         EnableUpdates();
     if (StartsWith(head, u"ROLLBACK")) {
