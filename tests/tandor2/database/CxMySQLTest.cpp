@@ -3,6 +3,8 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "platform/afx/collections/CStringArray.h"
 
+#include "platform/win/test/TestDriver.h"
+#include "tests/pelmarlib/app/PelmarAppFixture.h"
 #include "tests/support/mysql/TestConnection.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +27,19 @@ std::string Hex(const std::string& bytes) {
 // A connection test with the application's error collection.
 class MySQLTest : public TestConnection {
 protected:
+    // In the window system's test mode, so this thread is the user-interface thread and a box
+    // shown without a script fails the test instead of waiting.
     void SetUp() override {
+        platform::test::BeginTest(&Fail);
         TestConnection::SetUp();
         app.ClearErrors();
     }
+    void TearDown() override {
+        TestConnection::TearDown();
+        platform::test::EndTest();
+        platform::ResetCrtLocale();
+    }
+    static void Fail(const char* message) { ADD_FAILURE() << "window system: " << message; }
     std::string Errors() { return app.GetErrorMessage(TRUE).ToUtf8(); }
 
     CPelmarApp app;
@@ -388,10 +399,20 @@ TEST(MySQLStatements, TheLaxModeKeepsTheServersOtherFlags) {
     EXPECT_EQ(LaxSqlMode(""), "");
 }
 
-TEST(MySQLAbout, TheDriverHasItsRow) {
-    CAboutModule_dbwire about;
-    EXPECT_EQ(about.GetAboutString(), u"Подключение с базе MySQL 1.0.0.2611 Release");
-    EXPECT_EQ(about.GetModuleName(), u"dbwire");
+using MySQLAbout = PelmarAppFixture;
+
+TEST_F(MySQLAbout, TheDriverHasItsTranslatedRow) {
+    CAboutModule_dbwire* pModule = nullptr;
+    App().InitStaticObjects(srgAll);
+    POSITION pos = App().StaticObjects_InitScan();
+    while (App().StaticObjects_ScanNext(pos, srgAboutModules))
+        if (auto* p = dynamic_cast<CAboutModule_dbwire*>(App().StaticObjects_GetObject(pos)))
+            pModule = p;
+    ASSERT_NE(pModule, nullptr);
+    EXPECT_EQ(pModule->GetModuleName(), u"dbwire");
+    EXPECT_EQ(pModule->GetAboutString(), u"Подключение с базе MySQL 1.0.0.2611 Release");
+    App().MapString(u"Подключение с базе MySQL", u"MySQL connection");
+    EXPECT_EQ(pModule->GetAboutString(), u"MySQL connection 1.0.0.2611 Release");
 }
 
 } // namespace

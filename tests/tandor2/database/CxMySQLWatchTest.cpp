@@ -4,6 +4,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "tandor2/database/CxMySQL.h"
 
+#include "platform/base/crt/Locale.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
@@ -75,6 +76,7 @@ protected:
         there.reset();
         TestConnection::TearDown();
         platform::test::EndTest();
+        platform::ResetCrtLocale();
     }
     static void Fail(const char* message) { ADD_FAILURE() << "window system: " << message; }
 
