@@ -136,6 +136,26 @@ std::u16string NameOfWord(std::u16string_view word) {
     return std::u16string(word.substr(i, end - i));
 }
 
+char16_t AsciiUpperChar(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
+
+// The upper-case verb in any case, followed by white space.
+bool ContainsVerb(std::u16string_view text, std::u16string_view verb) {
+    if (text.size() <= verb.size())
+        return false;
+    for (size_t at = 0; at + verb.size() < text.size(); ++at) {
+        if (AsciiUpperChar(text[at]) != verb[0])
+            continue;
+        size_t i = 1;
+        while (i < verb.size() && AsciiUpperChar(text[at + i]) == verb[i])
+            ++i;
+        if (i == verb.size() && IsSpace(text[at + i]))
+            return true;
+    }
+    return false;
+}
+
 bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -245,11 +265,18 @@ std::string LaxSqlMode(std::string_view mode) {
 }
 
 std::vector<std::u16string> ChangedTablesOf(std::u16string_view statement) {
-    const std::u16string upper = AsciiUpper(statement);
     std::vector<std::u16string> names;
-    const auto words = Words(upper);
+    // The words that name a table come first; a schema verb's list of tables is read whole.
+    constexpr size_t kHead = 512;
+    std::u16string upper = AsciiUpper(statement.substr(0, kHead));
+    auto words = Words(upper);
     if (words.empty())
         return names;
+    const std::u16string_view first = words[0];
+    if (statement.size() > kHead && (first == u"DROP" || first == u"RENAME")) {
+        upper = AsciiUpper(statement);
+        words = Words(upper);
+    }
 
     // Emptying and schema changes: the verb comes first.
     const std::u16string_view verb = words[0];
@@ -275,13 +302,10 @@ std::vector<std::u16string> ChangedTablesOf(std::u16string_view statement) {
         return names;
     }
 
-    // Each verb followed by white space of any kind.
+    // Each verb followed by white space of any kind, anywhere in the statement.
     bool changes = false;
-    for (std::u16string_view key : {u"UPDATE", u"DELETE", u"INSERT", u"REPLACE"}) {
-        for (size_t at = upper.find(key); !changes && at != std::u16string::npos;
-             at = upper.find(key, at + 1))
-            changes = at + key.size() < upper.size() && IsSpace(upper[at + key.size()]);
-    }
+    for (std::u16string_view key : {u"UPDATE", u"DELETE", u"INSERT", u"REPLACE"})
+        changes = changes || ContainsVerb(statement, key);
     if (!changes)
         return names;
     static const std::u16string_view kModifiers[] = {u"LOW_PRIORITY", u"QUICK",   u"FROM",

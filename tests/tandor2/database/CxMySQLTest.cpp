@@ -389,6 +389,25 @@ TEST(MySQLStatements, TheChangedTableIsFound) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ChangedTablesOf(c.statement), c.tables) << CString(c.statement).ToUtf8();
+
+    // Long statements: a multi-row insert, a verb far inside, a long list of tables.
+    std::u16string rows = u"insert into dailyvisits (n) values (1)";
+    while (rows.size() < 100000)
+        rows += u", (1)";
+    EXPECT_EQ(ChangedTablesOf(rows), std::vector<std::u16string>{u"DAILYVISITS"});
+    EXPECT_EQ(ChangedTablesOf(std::u16string(u"SELECT x") + std::u16string(5000, u' ') +
+                              u"FROM t WHERE 'delete\t'"),
+              std::vector<std::u16string>{u"X"});
+    std::u16string drop = u"DROP TABLE IF EXISTS ";
+    std::vector<std::u16string> dropped;
+    for (int i = 0; i < 300; ++i) {
+        dropped.push_back(u"_CACHE_" + CString(std::to_string(i).c_str()).Str());
+        drop += (i ? u", " : u"") + dropped.back();
+    }
+    // Leading signs are left off, as everywhere.
+    for (std::u16string& name : dropped)
+        name.erase(0, 1);
+    EXPECT_EQ(ChangedTablesOf(drop), dropped);
 }
 
 TEST(MySQLStatements, TheLaxModeKeepsTheServersOtherFlags) {
