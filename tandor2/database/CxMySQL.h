@@ -155,9 +155,9 @@ public:
 
 private:
     // Reports a failed statement: the error collection gets the statement cut before its first
-    // literal and the error; the internal error log gets it whole.
+    // literal and the error without what the server quotes; the internal error log gets both whole.
     void ReportStatementError(const std::string& sql);
-    // Handles the loss of the server connection; true when this failure is one.
+    // Notes a lost server connection; true only for the failure that finds it lost.
     bool NoteLostConnection();
     void Report(const CString& text);
     // Under the statement lock: the names to hand to the watch after this statement.
