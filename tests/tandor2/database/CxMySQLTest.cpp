@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <mysql.h>
 
+#include <unistd.h>
+
 #include <thread>
 
 namespace {
@@ -64,6 +66,36 @@ TEST_F(MySQLTest, ConnectsOverTheSocketWithTheSessionPinned) {
     EXPECT_EQ(session[0][3].value_or("").substr(0, 4), "utf8");
     EXPECT_EQ(session[0][3].value_or("").find("mb4"), std::string::npos);
     EXPECT_EQ(Errors(), "");
+}
+
+// The local server is reached over its socket by every name it goes by (the test server has no
+// port at all).
+TEST_F(MySQLTest, TheLocalServerIsReachedByEachOfItsNames) {
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    const struct {
+        CString server, port;
+    } cases[] = {{u"", u""},
+                 {u"localhost", u"0"},
+                 {u" LocalHost ", u""},
+                 {CString::FromUtf8(host), u"3306"},
+                 {u".", u""}};
+    for (const auto& c : cases) {
+        const auto settings = Settings();
+        settings->m_Server = c.server;
+        settings->m_Port = c.port;
+        CxMySQL sql;
+        EXPECT_TRUE(sql.Connect(settings.get())) << c.server << ": " << Errors();
+        EXPECT_EQ(Run(sql, u"SELECT DATABASE()"), (std::vector<Row>{{Name()}})) << c.server;
+    }
+    // Any other name is a host on the network, where no server listens here.
+    const auto settings = Settings();
+    settings->m_Server = u"127.0.0.1";
+    settings->m_Port = u"1";
+    CxMySQL remote;
+    EXPECT_FALSE(remote.Connect(settings.get()));
+    EXPECT_EQ(remote.GetSqlError(), sqleConnectionCreateError);
+    EXPECT_NE(Errors().find("Ошибка установки подключения"), std::string::npos);
 }
 
 TEST_F(MySQLTest, CyrillicTextTravelsAsUtf8Bytes) {
