@@ -1,0 +1,247 @@
+// The register's connection against the bare MySQL C API on the same server: 100 000 single-row
+// inserts, and a select of 1 000 000 rows fetched whole (every value read). The goal is CxMySQL
+// within 1.1 times the C API.
+//
+// It needs a server. Start the test server and point the benchmark at its socket:
+//   D=$(mktemp -d) && bash scripts/testdb start $D
+//   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/MySQLBench
+//   bash scripts/testdb stop $D
+// (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) The benchmark makes a database of
+// its own and drops it at the end.
+
+#include "tandor2/database/CxMySQL.h"
+#include "tandor2/database/CxMySQLWatch.h"
+
+#include <benchmark/benchmark.h>
+#include <mysql.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kInserts = 100000;
+constexpr int kRows = 1000000;
+
+const char* Socket() {
+    for (const char* name : {"PELMAR_BENCH_MYSQL_SOCKET", "PELMAR_TEST_MYSQL_SOCKET"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return value;
+    }
+    return nullptr;
+}
+
+std::string DatabaseName() {
+    static const std::string name = "pelmar_bench_" + std::to_string(getpid());
+    return name;
+}
+
+MYSQL* OpenBare() {
+    MYSQL* mysql = mysql_init(nullptr);
+    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (!mysql_real_connect(mysql, "localhost", "root", nullptr, DatabaseName().c_str(), 0, Socket(), 0)) {
+        std::fprintf(stderr, "cannot connect: %s\n", mysql_error(mysql));
+        std::exit(1);
+    }
+    return mysql;
+}
+
+void Bare(MYSQL* mysql, const std::string& sql) {
+    if (mysql_real_query(mysql, sql.data(), sql.size()) != 0) {
+        std::fprintf(stderr, "%s: %s\n", sql.c_str(), mysql_error(mysql));
+        std::exit(1);
+    }
+    if (MYSQL_RES* res = mysql_store_result(mysql))
+        mysql_free_result(res);
+}
+
+// A watch of the benchmark's own: the connection marks its tables as the program's does.
+CxMySQLWatch& Watch() {
+    static CxMySQLWatch watch;
+    return watch;
+}
+
+std::unique_ptr<CxMySQL> OpenRegister() {
+    auto sql = std::make_unique<CxMySQL>();
+    sql->SetWatch(&Watch());
+    CMySQLConnectSettings settings;
+    settings.m_Server = u"localhost";
+    settings.m_User = u"root";
+    settings.m_Database = CString::FromUtf8(DatabaseName());
+    settings.m_Socket = CString::FromUtf8(Socket());
+    if (!sql->Connect(&settings)) {
+        std::fprintf(stderr, "cannot connect: %s\n", sql->GetSqlErrorString().ToUtf8().c_str());
+        std::exit(1);
+    }
+    return sql;
+}
+
+// The statements of both sides are the same bytes.
+std::string InsertStatement(int i) {
+    return "INSERT INTO inserts (nGroupID, cName) VALUES (" + std::to_string(i) + ", 'Клиент " +
+           std::to_string(i) + "')";
+}
+
+void PrepareInserts(MYSQL* admin) {
+    Bare(admin, "DROP TABLE IF EXISTS inserts");
+    Bare(admin,
+         "CREATE TABLE inserts (ROWID INT AUTO_INCREMENT PRIMARY KEY, nGroupID INT, cName VARCHAR(40)) "
+         "ENGINE=InnoDB");
+}
+
+void BM_Insert_CApi(benchmark::State& state) {
+    MYSQL* mysql = OpenBare();
+    std::vector<std::string> statements;
+    for (int i = 0; i < kInserts; ++i)
+        statements.push_back(InsertStatement(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        PrepareInserts(mysql);
+        state.ResumeTiming();
+        for (const std::string& sql : statements) {
+            if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
+                std::exit(1);
+            if (MYSQL_RES* res = mysql_store_result(mysql))
+                mysql_free_result(res);
+            benchmark::DoNotOptimize(mysql_insert_id(mysql));
+            benchmark::DoNotOptimize(mysql_affected_rows(mysql));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kInserts);
+    mysql_close(mysql);
+}
+
+void BM_Insert_CxMySQL(benchmark::State& state) {
+    MYSQL* admin = OpenBare();
+    std::unique_ptr<CxMySQL> sql = OpenRegister();
+    // The program's statements are UTF-16 already.
+    std::vector<CString> statements;
+    for (int i = 0; i < kInserts; ++i)
+        statements.push_back(CString::FromUtf8(InsertStatement(i)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        PrepareInserts(admin);
+        state.ResumeTiming();
+        for (const CString& statement : statements) {
+            LONGLONG id = 0;
+            CxResult result = sql->Query(statement, &id);
+            if (!result.isValid())
+                std::exit(1);
+            benchmark::DoNotOptimize(id);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kInserts);
+    mysql_close(admin);
+}
+
+void PrepareRows() {
+    MYSQL* mysql = OpenBare();
+    Bare(mysql, "DROP TABLE IF EXISTS rows1m");
+    Bare(mysql, "CREATE TABLE rows1m (ROWID INT PRIMARY KEY, nGroupID INT, cName VARCHAR(40), dDate DATE) "
+                "ENGINE=InnoDB");
+    Bare(mysql, "INSERT INTO rows1m SELECT seq, seq % 100, CONCAT('Клиент ', seq), "
+                "DATE_ADD('2020-01-01', INTERVAL seq % 1000 DAY) FROM seq_1_to_" +
+                    std::to_string(kRows));
+    mysql_close(mysql);
+}
+
+void BM_Select_CApi(benchmark::State& state) {
+    MYSQL* mysql = OpenBare();
+    const std::string sql = "SELECT ROWID, nGroupID, cName, dDate FROM rows1m";
+    for (auto _ : state) {
+        size_t bytes = 0;
+        if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
+            std::exit(1);
+        MYSQL_RES* res = mysql_store_result(mysql);
+        const unsigned n = mysql_num_fields(res);
+        while (MYSQL_ROW row = mysql_fetch_row(res)) {
+            const unsigned long* lengths = mysql_fetch_lengths(res);
+            for (unsigned i = 0; i < n; ++i) {
+                benchmark::DoNotOptimize(row[i]);
+                bytes += lengths[i];
+            }
+        }
+        mysql_free_result(res);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+    mysql_close(mysql);
+}
+
+// Raw values (the 8-bit accessors), as the C API reads them.
+void BM_Select_CxMySQL(benchmark::State& state) {
+    std::unique_ptr<CxMySQL> sql = OpenRegister();
+    for (auto _ : state) {
+        size_t bytes = 0;
+        CxResult result = sql->Query(u"SELECT ROWID, nGroupID, cName, dDate FROM rows1m");
+        CxResultBase* set = result.GetResult();
+        const LONG n = set->FieldsCount();
+        while (set->FetchRow(-1)) {
+            for (LONG i = 0; i < n; ++i) {
+                benchmark::DoNotOptimize(set->FieldValue_String(i));
+                bytes += set->FieldDataLen(i);
+            }
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Every value converted to UTF-16, as the forms and lists read them.
+void BM_Select_CxMySQL_Wide(benchmark::State& state) {
+    std::unique_ptr<CxMySQL> sql = OpenRegister();
+    for (auto _ : state) {
+        size_t chars = 0;
+        CxResult result = sql->Query(u"SELECT ROWID, nGroupID, cName, dDate FROM rows1m");
+        CxResultBase* set = result.GetResult();
+        const LONG n = set->FieldsCount();
+        while (set->FetchRow(-1)) {
+            for (LONG i = 0; i < n; ++i) {
+                if (LPCTSTR value = set->FieldValue(i))
+                    chars += value[0] != 0;
+            }
+        }
+        benchmark::DoNotOptimize(chars);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Interleaved, so a drift of the server's speed touches both sides alike.
+BENCHMARK(BM_Insert_CApi)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Insert_CxMySQL)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Select_CApi)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_Select_CxMySQL)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_Select_CxMySQL_Wide)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (Socket() == nullptr) {
+        std::fprintf(
+            stderr,
+            "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of MySQLBench.cpp)\n");
+        return 2;
+    }
+    mysql_library_init(0, nullptr, nullptr);
+    {
+        MYSQL* mysql = mysql_init(nullptr);
+        if (!mysql_real_connect(mysql, "localhost", "root", nullptr, nullptr, 0, Socket(), 0)) {
+            std::fprintf(stderr, "cannot connect: %s\n", mysql_error(mysql));
+            return 1;
+        }
+        Bare(mysql, "CREATE DATABASE `" + DatabaseName() + "` CHARACTER SET utf8");
+        mysql_close(mysql);
+    }
+    PrepareRows();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    MYSQL* mysql = OpenBare();
+    Bare(mysql, "DROP DATABASE `" + DatabaseName() + "`");
+    mysql_close(mysql);
+    return 0;
+}

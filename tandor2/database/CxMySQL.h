@@ -1,0 +1,192 @@
+#pragma once
+// The register's database connection: CxSQL over the MySQL C API (MariaDB Connector/C), and its
+// result set MYSQLRES. Statements travel as UTF-8; every data-changing statement names its table to
+// the change watch (CxMySQLWatch). Failures go to the application's error collection and come back
+// as failed handles, never as exceptions.
+
+#include "pelmarlib/config/XmlBoundClasses.h"
+#include "pelmarlib/core/CSelfRegisterObject.h"
+#include "pelmarlib/dbmodel/CxResultBase.h"
+#include "pelmarlib/dbmodel/CxSQL.h"
+#include "platform/base/Types.h"
+#include "platform/base/string/CString.h"
+
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+typedef struct st_mysql MYSQL;
+typedef struct st_mysql_res MYSQL_RES;
+typedef char** MYSQL_ROW;
+
+class CxMySQLWatch;
+
+// The connection's copy of the configuration it was connected with. Beside the fields of a stored
+// connection configuration it reads "Socket" (the local server's socket, empty for the client's
+// default) and "TLS" (a true value asks for an encrypted connection with a verified server).
+class CMySQLConnectSettings : public xmlBoundRoot<CMySQLConnectSettings> {
+public:
+    CMySQLConnectSettings() { ReadNothing(); }
+    static std::span<const Field> Fields();
+
+    // Reads every field by name from any configuration record (missing ones empty).
+    void CopyFrom(xmlTagCfgData& config);
+    xmlTagCfgBase* CreateTagObject(LPCTSTR pszName, xmlTagCfgAttr& attr) override {
+        return AnswerOwnName(pszName, u"SQLCONNECT", attr);
+    }
+
+    CxString m_Name, m_Server, m_Database, m_User, m_Port, m_Pass, m_All, m_Socket, m_TLS;
+};
+
+// A result set kept whole on the client. Texts are converted to UTF-16 lazily: column names once,
+// a row's values together on the first FieldValue of that row.
+class MYSQLRES : public CxResultBase {
+public:
+    MYSQLRES() = default;
+    ~MYSQLRES() override;
+
+    // Takes the set (null for statements without rows), freeing any earlier one.
+    void Attach(MYSQL_RES* pRes);
+    void SetAffectedRows(LONG n) { m_nAffected = n; }
+
+    int FetchRow(LONG nRow) override;
+    LONG FieldsCount() override;
+    LONG RowsCount() override;
+    LPCTSTR FieldName(LONG nIndex) override;
+    // With bQuiet 0 a miss is told in a message box on the user-interface thread and collected as
+    // an error on any other.
+    LONG FieldPos(LPCTSTR pszName, int bQuiet) override;
+    int isDataFetched() override { return m_row != nullptr ? 1 : 0; }
+    LPCTSTR FieldValue(LONG nIndex) override;
+    LPCTSTR RFieldValue(LONG nIndex) override;
+    LONG FieldValue_Long(LONG nIndex) override;
+    LPCSTR FieldValue_String(LONG nIndex) override;
+    LONG AffectedRows() override { return m_nAffected; }
+    ULONG FieldDataLen(LONG nIndex) override;
+    void* VoidFieldValue(LONG nIndex) override;
+    int VoidFieldSize(LONG) override { return 1; }
+
+private:
+    bool HasValue(LONG nIndex) const;
+    void FreeValues();
+
+    // The current row's byte lengths, read once per row.
+    const unsigned long* Lengths();
+
+    MYSQL_RES* m_pRes = nullptr;
+    MYSQL_ROW m_row = nullptr;
+    LONG m_nFields = -1;
+    const unsigned long* m_pLengths = nullptr;
+    LONG m_nAffected = -1;
+    std::vector<CString> m_names;
+    std::vector<CString> m_values;
+    std::vector<char> m_null;
+    bool m_bValues = false;
+};
+
+class CxMySQL : public CxSQL {
+    DECLARE_DYNAMIC(CxMySQL)
+public:
+    CxMySQL();
+    ~CxMySQL() override;
+
+    // "localhost", an empty server and this machine's own name go over the local socket. The
+    // character set (utf8mb4 where the server has it, else utf8) and a connect time-out are set
+    // before connecting; afterwards the session's sql_mode is pinned (no strict modes,
+    // ONLY_FULL_GROUP_BY, NO_BACKSLASH_ESCAPES or ANSI_QUOTES), which SafeSQL relies on.
+    int Connect(xmlTagRootCfg* pConfig) override;
+    xmlTagRootCfg* GetConnectConfig() override { return &m_settings; }
+    // Follows the real state: a lost server connection clears it.
+    int IsConnected() override { return m_bConnected; }
+    CxSQL* CloneConnection(xmlTagRootCfg* pConfig) override;
+    int SelectDatabase(LPCTSTR pszDatabase) override;
+    int Close() override;
+    int GetSqlError() override;
+    CString GetSqlErrorString() override;
+    CxResult Query(LPCTSTR pszSQL, LONGLONG* pInsertID = nullptr) override;
+    CxResult QueryA(LPCSTR pszSQL) override;
+    int Reserved1() override { return 1; }
+    int Reserved2(int nValue) override {
+        m_nOption = nValue;
+        return 0;
+    }
+    int Shutdown() override;
+    // The server lock "dblock"; see GetNamedLock.
+    int LockDatabase(int nTimeout) override;
+    void UnlockDatabase() override;
+    // Every table shares the one lock "dblock".
+    int LockTable(LPCTSTR pszTable, int nTimeout) override;
+    void UnlockTable(LPCTSTR pszTable) override;
+    int StartTransaction() override;
+    int Commit() override;
+    int Rollback() override;
+    int StartWatch() override;
+    void WatchTable(LPCTSTR pszTable) override;
+    int SetWatchEnabled(int bEnable) override;
+    int GetTables(CStringArray& tables) override;
+    // Both names are quoted as identifiers.
+    int RenameTable(LPCTSTR pszOld, LPCTSTR pszNew) override;
+
+    // A named server lock, counted per name on this connection: the server is asked only by the
+    // outermost holder and released only when that holder lets go. False when the server refused
+    // it within the time-out (or failed); the count is then unchanged.
+    int GetNamedLock(LPCTSTR pszName, int nTimeout);
+    // Nothing when this connection does not hold the lock.
+    void ReleaseNamedLock(LPCTSTR pszName);
+    // How often this connection holds the lock (0 when not at all).
+    int NamedLockCount(LPCTSTR pszName) const;
+
+    // The text as a quoted SQL literal in the connection's own escaping (NUL and control characters
+    // included); SafeSQL's form before the first connect.
+    CString Quote(const CString& text);
+    // The text as a quoted identifier (backquotes, inner ones doubled).
+    static CString QuoteName(LPCTSTR pszName);
+
+    // The watch this connection marks its tables with (the program's own unless set).
+    void SetWatch(CxMySQLWatch* pWatch) { m_pWatch = pWatch; }
+    CxMySQLWatch& Watch();
+
+    // The client handle (null when closed); benchmarks and tests compare with the bare C API.
+    MYSQL* GetHandle() const { return m_pMySQL; }
+    // The upper-case names gathered while updates are disabled, in order.
+    std::vector<std::u16string> PendingTables();
+
+private:
+    // Reports a failed statement: the error collection gets the statement cut before its first
+    // literal and the error without what the server quotes; the internal error log gets both whole.
+    void ReportStatementError(const std::string& sql);
+    // Notes a lost server connection; true only for the failure that finds it lost.
+    bool NoteLostConnection();
+    void Report(const CString& text);
+    // Under the statement lock: the names to hand to the watch after this statement.
+    std::vector<std::u16string> TrackStatement(LPCTSTR pszSQL);
+    void MarkTables(std::vector<std::u16string>&& tables);
+    void ResetSession();
+
+    MYSQL* m_pMySQL = nullptr;
+    int m_bConnected = 0;
+    int m_nOption = 0;
+    CMySQLConnectSettings m_settings;
+    std::set<std::u16string> m_changed;
+    std::map<std::u16string, int> m_locks;
+    CxMySQLWatch* m_pWatch = nullptr;
+};
+
+// The driver's row in the About box.
+class CAboutModule_dbwire : public CModulesInfo {
+    DECLARE_DYNAMIC(CAboutModule_dbwire)
+public:
+    CString GetAboutString() override;
+    CString GetModuleName() override;
+    CString GetObjectName() override { return u"CAboutModule_dbwire"; }
+};
+
+// The tables a statement changes, in upper case: the target of INSERT, REPLACE, UPDATE and DELETE
+// (found as the system always found it: after the first word and the modifiers), and the tables of
+// TRUNCATE, ALTER TABLE, DROP TABLE and RENAME TABLE (both names). May hold an empty name.
+std::vector<std::u16string> ChangedTablesOf(std::u16string_view statement);
+
+// The session sql_mode with the modes the system cannot live with removed.
+std::string LaxSqlMode(std::string_view mode);

@@ -1,0 +1,71 @@
+#pragma once
+// The change watch: tells every workstation which tables changed. Connections mark the tables their
+// statements change; a 10 ms thread timer on the user-interface thread raises the tables' counters
+// in `watchdog` five ticks after the last mark and polls the counters every 200 ticks, announcing
+// each changed table on the notification bus as "SQL" with the table's upper-case name.
+
+#include "pelmarlib/core/CCriticalSectionX.h"
+#include "platform/base/Types.h"
+#include "platform/base/string/CString.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class CxMySQL;
+
+class CxMySQLWatch {
+public:
+    static constexpr int kWriteTicks = 5;
+    static constexpr int kPollTicks = 200;
+    static constexpr UINT kTickMs = 10;
+
+    // Starts the timer on the calling (user-interface) thread.
+    CxMySQLWatch();
+    ~CxMySQLWatch();
+    CxMySQLWatch(const CxMySQLWatch&) = delete;
+    CxMySQLWatch& operator=(const CxMySQLWatch&) = delete;
+
+    // The program's one watch, made on first use and kept to the end of the process.
+    static CxMySQLWatch& Process();
+
+    // The first connection given runs the watch's statements for the life of the watch; it must be
+    // used by the user-interface thread only. Later calls change nothing.
+    void Start(CxMySQL* pSQL);
+    void AddTable(LPCTSTR pszTable);
+    // 0 adds a suspension, anything else removes one; returns the flag. While suspended nothing is
+    // polled or written, and marks are kept.
+    int SetEnabled(int bEnable);
+    // Any thread. Waits for the watch's lock.
+    void MarkTables(const std::vector<std::u16string>& tables);
+
+    // One timer tick (the timer calls it; tests may too).
+    void Tick();
+
+    CxMySQL* GetConnection() const { return m_pSQL; }
+    bool IsWatched(const std::u16string& upperName) const;
+
+private:
+    void SetTimerLocked();
+    void KillTimerLocked();
+    // Reads every counter; fills `notify` with the tables whose counter moved.
+    void Poll(std::vector<std::u16string>& notify);
+    // Raises the counters of the watched tables among `tables`; fills `notify` with them.
+    void Write(const std::vector<std::u16string>& tables, std::vector<std::u16string>& notify);
+
+    CCriticalSectionX m_lock;
+    CxMySQL* m_pSQL = nullptr;
+    UINT_PTR m_nTimer = 0;
+    int m_nWrite = 0;
+    int m_nPoll = 0;
+    // Set only while the watch runs its own statements, so they mark nothing.
+    bool m_bBusy = false;
+    int m_nSuspended = 0;
+    // -1: no counter seen yet.
+    std::unordered_map<std::u16string, long long> m_seen;
+    std::set<std::u16string> m_pending;
+    std::unordered_set<std::u16string> m_watched;
+};

@@ -1,0 +1,469 @@
+#include "tandor2/database/CxMySQL.h"
+
+#include "pelmarlib/app/PelmarApp.h"
+#include "platform/afx/collections/CStringArray.h"
+
+#include "platform/win/test/TestDriver.h"
+#include "tests/pelmarlib/app/PelmarAppFixture.h"
+#include "tests/support/mysql/TestConnection.h"
+
+#include <gtest/gtest.h>
+#include <mysql.h>
+
+#include <unistd.h>
+
+#include <thread>
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// A connection test with the application's error collection.
+class MySQLTest : public TestConnection {
+protected:
+    // In the window system's test mode, so this thread is the user-interface thread and a box
+    // shown without a script fails the test instead of waiting.
+    void SetUp() override {
+        platform::test::BeginTest(&Fail);
+        TestConnection::SetUp();
+        app.ClearErrors();
+    }
+    void TearDown() override {
+        TestConnection::TearDown();
+        platform::test::EndTest();
+        platform::ResetCrtLocale();
+    }
+    static void Fail(const char* message) { ADD_FAILURE() << "window system: " << message; }
+    std::string Errors() { return app.GetErrorMessage(TRUE).ToUtf8(); }
+
+    CPelmarApp app;
+};
+
+TEST_F(MySQLTest, ConnectsOverTheSocketWithTheSessionPinned) {
+    ASSERT_TRUE(SQL().IsConnected());
+    // The settings' port is empty: the client's default, which the socket ignores.
+    EXPECT_EQ(SQL().GetConnectConfig()->SFieldValue(u"Port"), u"");
+    EXPECT_EQ(SQL().GetConnectConfig()->SFieldValue(u"database"), CString::FromUtf8(Name()));
+
+    const auto session = Run(u"SELECT @@SESSION.sql_mode, @@character_set_client, @@character_set_results, "
+                             u"@@character_set_server");
+    ASSERT_EQ(session.size(), 1u);
+    const std::string mode = session[0][0].value_or("");
+    for (const char* cleared : {"STRICT_TRANS_TABLES", "STRICT_ALL_TABLES", "ONLY_FULL_GROUP_BY",
+                                "ANSI_QUOTES", "NO_BACKSLASH_ESCAPES"})
+        EXPECT_EQ(mode.find(cleared), std::string::npos) << mode;
+    EXPECT_EQ(session[0][1], "utf8mb4");
+    EXPECT_EQ(session[0][2], "utf8mb4");
+    // New tables keep storing utf8.
+    EXPECT_EQ(session[0][3].value_or("").substr(0, 4), "utf8");
+    EXPECT_EQ(session[0][3].value_or("").find("mb4"), std::string::npos);
+    EXPECT_EQ(Errors(), "");
+}
+
+// The local server is reached over its socket by every name it goes by (the test server has no
+// port at all).
+TEST_F(MySQLTest, TheLocalServerIsReachedByEachOfItsNames) {
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    const struct {
+        CString server, port;
+    } cases[] = {{u"", u""},
+                 {u"localhost", u"0"},
+                 {u" LocalHost ", u""},
+                 {CString::FromUtf8(host), u"3306"},
+                 {u".", u""}};
+    for (const auto& c : cases) {
+        const auto settings = Settings();
+        settings->m_Server = c.server;
+        settings->m_Port = c.port;
+        CxMySQL sql;
+        EXPECT_TRUE(sql.Connect(settings.get())) << c.server << ": " << Errors();
+        EXPECT_EQ(Run(sql, u"SELECT DATABASE()"), (std::vector<Row>{{Name()}})) << c.server;
+    }
+    // Any other name is a host on the network, where no server listens here.
+    const auto settings = Settings();
+    settings->m_Server = u"127.0.0.1";
+    settings->m_Port = u"1";
+    CxMySQL remote;
+    EXPECT_FALSE(remote.Connect(settings.get()));
+    EXPECT_EQ(remote.GetSqlError(), sqleConnectionCreateError);
+    EXPECT_NE(Errors().find("Ошибка установки подключения"), std::string::npos);
+}
+
+TEST_F(MySQLTest, CyrillicTextTravelsAsUtf8Bytes) {
+    Run(u"CREATE TABLE towns (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(100))");
+    const CString title = u"Пункт №3 — Ёлкино";
+    ASSERT_TRUE(
+        SQL().Query(CString(u"INSERT INTO towns (cName) VALUES (") + SQL().Quote(title) + u")").isValid());
+
+    // The server holds exactly the UTF-8 bytes (seen through the bare C API).
+    EXPECT_EQ(Query("SELECT HEX(cName), CHAR_LENGTH(cName) FROM towns"),
+              (std::vector<Row>{{Hex(title.ToUtf8()), "17"}}));
+    CxResult result = SQL().Query(u"SELECT cName AS `Название` FROM towns");
+    ASSERT_TRUE(result.FetchRow(-1));
+    EXPECT_EQ(CString(result.GetResult()->FieldValue(0)), title);
+    EXPECT_EQ(result.FieldDataLen(LONG(0)), title.ToUtf8().size());
+    EXPECT_EQ(CString(result.FieldName(0)), u"Название");
+    EXPECT_EQ(result.FieldPos(u"Название"), 0);
+}
+
+TEST_F(MySQLTest, QuotingKeepsNulAndControlCharactersWhole) {
+    Run(u"CREATE TABLE notes (cText VARBINARY(100))");
+    const char16_t raw[] = u"a\0b'c\\d\"e\r\n\x1a%_f";
+    const CString text(std::u16string(raw, sizeof raw / sizeof raw[0] - 1).c_str(),
+                       static_cast<int>(sizeof raw / sizeof raw[0] - 1));
+    ASSERT_EQ(text.GetLength(), 15);
+    ASSERT_TRUE(SQL().Query(CString(u"INSERT INTO notes VALUES (") + SQL().Quote(text) + u")").isValid());
+    EXPECT_EQ(Query("SELECT HEX(cText) FROM notes"), (std::vector<Row>{{Hex(text.ToUtf8())}}));
+    EXPECT_EQ(CxMySQL::QuoteName(u"odd`name"), u"`odd``name`");
+}
+
+TEST_F(MySQLTest, NullIsToldFromEmpty) {
+    CxResult result = SQL().Query(u"SELECT NULL, '', 'x'");
+    ASSERT_TRUE(result.FetchRow(-1));
+    CxResultBase* set = result.GetResult();
+    EXPECT_EQ(set->FieldValue(0), nullptr);
+    EXPECT_EQ(set->RFieldValue(0), nullptr);
+    ASSERT_NE(set->FieldValue(1), nullptr);
+    EXPECT_EQ(CString(set->FieldValue(1)), u"");
+    ASSERT_NE(set->RFieldValue(1), nullptr);
+    EXPECT_EQ(set->VoidFieldValue(0), nullptr);
+    EXPECT_NE(set->VoidFieldValue(1), nullptr);
+    EXPECT_STREQ(set->FieldValue_String(0), "");
+    EXPECT_EQ(set->FieldValue_Long(0), 0);
+    EXPECT_EQ(set->FieldDataLen(1), 0u);
+    EXPECT_EQ(set->VoidFieldSize(2), 1);
+    EXPECT_EQ(TestConnection::RowsOf(result), std::vector<Row>{});
+}
+
+TEST_F(MySQLTest, AffectedRowsAndInsertIds) {
+    Run(u"CREATE TABLE dir (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(20), nGroupID INT)");
+    LONGLONG id = 0;
+    CxResult insert = SQL().Query(u"INSERT INTO dir (cName) VALUES ('a')", &id);
+    ASSERT_TRUE(insert.isValid());
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(insert.AffectedRows(), 1);
+    // The id of the first row of a multi-row insert.
+    ASSERT_TRUE(SQL().Query(u"INSERT INTO dir (cName) VALUES ('b'), ('c'), ('d')", &id).isValid());
+    EXPECT_EQ(id, 2);
+
+    CxResult update = SQL().Query(u"UPDATE dir SET nGroupID = 7 WHERE ROWID > 1");
+    ASSERT_TRUE(update.isValid());
+    EXPECT_EQ(update.AffectedRows(), 3);
+    EXPECT_EQ(update.GetResult()->RowsCount(), -1);
+    EXPECT_EQ(update.GetResult()->FieldsCount(), -1);
+    EXPECT_FALSE(update.FetchRow(-1));
+
+    // A failed statement: no rows, no id.
+    CxResult failed = SQL().Query(u"INSERT INTO nowhere VALUES (1)", &id);
+    EXPECT_FALSE(failed.isValid());
+    EXPECT_EQ(id, -1);
+    EXPECT_FALSE(failed.FetchRow(-1));
+    EXPECT_EQ(failed.GetResult()->RowsCount(), -1);
+
+    // The 8-bit form sends the bytes as they are and counts nothing.
+    CxResult raw = SQL().QueryA("UPDATE dir SET cName = 'ё' WHERE ROWID = 1");
+    ASSERT_TRUE(raw.isValid());
+    EXPECT_EQ(raw.GetResult()->AffectedRows(), -1);
+    EXPECT_EQ(Query("SELECT cName FROM dir WHERE ROWID = 1"), (std::vector<Row>{{"ё"}}));
+}
+
+TEST_F(MySQLTest, RowsAreReadByNumberAndByName) {
+    Run(u"CREATE TABLE t (ROWID INT PRIMARY KEY, nGroupID INT)");
+    Run(u"INSERT INTO t VALUES (10, 1), (20, 2), (30, 3)");
+    CxResult result = SQL().Query(u"SELECT ROWID, nGroupID FROM t ORDER BY ROWID");
+    CxResultBase* set = result.GetResult();
+    EXPECT_EQ(set->RowsCount(), 3);
+    EXPECT_FALSE(set->isDataFetched());
+    ASSERT_TRUE(result.FetchRow(-1));
+    ASSERT_TRUE(result.FetchRow(-1));
+    EXPECT_EQ(result.RowID(), 20);
+    // Beyond the end: false, the current row stays.
+    EXPECT_FALSE(result.FetchRow(3));
+    EXPECT_EQ(result.RowID(), 20);
+    ASSERT_TRUE(result.FetchRow(0));
+    EXPECT_EQ(result.RowID(), 10);
+    EXPECT_EQ(result.NGROUPID(), 1);
+    EXPECT_EQ(set->FieldPos(u"nGroupID", 1), 1);
+    // Names are compared exactly.
+    EXPECT_EQ(set->FieldPos(u"ngroupid", 1), -1);
+    EXPECT_EQ(set->FieldName(2), nullptr);
+    ASSERT_TRUE(result.FetchRow(2));
+    ASSERT_FALSE(result.FetchRow(-1));
+    EXPECT_FALSE(set->isDataFetched());
+}
+
+TEST_F(MySQLTest, AMissingColumnFromAWorkerIsCollectedNotShown) {
+    CxResult result = SQL().Query(u"SELECT 1 AS a");
+    std::thread worker([&] { EXPECT_EQ(result.GetResult()->FieldPos(u"b", 0), -1); });
+    worker.join();
+    EXPECT_NE(Errors().find("b: Not found!"), std::string::npos);
+}
+
+TEST_F(MySQLTest, ErrorKindsOfTheServer) {
+    Run(u"CREATE TABLE k (cCode VARCHAR(10), UNIQUE KEY (cCode))");
+    Run(u"INSERT INTO k VALUES ('A1')");
+    EXPECT_FALSE(SQL().Query(u"INSERT INTO k VALUES ('A1')").isValid());
+    EXPECT_EQ(SQL().GetSqlError(), sqleKeyDuplicate);
+    EXPECT_EQ(SQL().GetSqlErrorString().Find(u"Дублирование уникального ключа\n(Duplicate entry"), 0);
+
+    EXPECT_FALSE(SQL().SelectDatabase(u"no_such_database_here"));
+    EXPECT_EQ(SQL().GetSqlError(), sqleDatabaseNotFound);
+
+    // Any other number: the server's text and the code.
+    EXPECT_FALSE(SQL().Query(u"SELEC 1").isValid());
+    EXPECT_EQ(SQL().GetSqlError(), -1);
+    const std::string text = SQL().GetSqlErrorString().ToUtf8();
+    EXPECT_NE(text.find("\nКод ошибки MySQL: 1064"), std::string::npos) << text;
+
+    // Connecting to a missing database is kind 3, which the login offers to create.
+    const auto settings = Settings();
+    settings->m_Database = u"no_such_database_here";
+    CxMySQL other;
+    EXPECT_FALSE(other.Connect(settings.get()));
+    EXPECT_EQ(other.GetSqlError(), sqleDatabaseNotFound);
+    EXPECT_FALSE(other.IsConnected());
+    EXPECT_EQ(SQL().CloneConnection(settings.get()), nullptr);
+    const std::string errors = Errors();
+    EXPECT_NE(errors.find("База данных не существует"), std::string::npos) << errors;
+}
+
+TEST_F(MySQLTest, ALostConnectionIsReportedOnceAndClearsTheFlag) {
+    // Killed from another session, as a server restart or an administrator would.
+    ASSERT_TRUE(Exec("KILL CONNECTION " + std::to_string(mysql_thread_id(SQL().GetHandle()))));
+
+    EXPECT_FALSE(SQL().Query(u"SELECT 1").isValid());
+    EXPECT_EQ(SQL().GetSqlError(), sqleServerGone);
+    EXPECT_FALSE(SQL().IsConnected());
+    const std::string first = Errors();
+    EXPECT_NE(first.find("Потеряно соединение с сервером"), std::string::npos) << first;
+
+    // The statements after it fail quietly.
+    EXPECT_FALSE(SQL().Query(u"SELECT 2").isValid());
+    EXPECT_FALSE(SQL().LockDatabase(1));
+    EXPECT_EQ(Errors(), "");
+
+    // A new connect brings it back.
+    EXPECT_TRUE(SQL().Connect(nullptr));
+    EXPECT_TRUE(SQL().IsConnected());
+    EXPECT_TRUE(SQL().Query(u"SELECT 3").isValid());
+}
+
+TEST_F(MySQLTest, AFailedStatementTellsNoLiteralButLogsItWhole) {
+    Run(u"CREATE TABLE users (cName VARCHAR(20))");
+    EXPECT_FALSE(SQL().Query(u"UPDATE users SET cPass = 'тайный пароль' WHERE cName = 'admin'").isValid());
+    const std::string errors = Errors();
+    EXPECT_NE(errors.find("UPDATE users SET cPass = "), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("тайный"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("admin"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Unknown column"), std::string::npos) << errors;
+    // The maker's log gets the statement whole (in the user's code page).
+    const CString log = CString::FromAnsi(InternalErrorLog());
+    EXPECT_NE(log.Find(u"UPDATE users SET cPass = 'тайный пароль' WHERE cName = 'admin'"), -1) << log;
+
+    // Without a literal: at most 250 characters, escaped for the balloon's markup.
+    CString longStatement = u"SELECT <b> FROM users WHERE ";
+    while (longStatement.GetLength() < 400)
+        longStatement += u"cName IS NULL AND ";
+    longStatement += u"nope";
+    EXPECT_FALSE(SQL().Query(longStatement).isValid());
+    const CString shown = app.GetErrorMessage(TRUE);
+    // Neither the statement nor the server's echo of it is read as markup or shows a literal.
+    EXPECT_EQ(shown.Find(u"<b>"), -1) << shown;
+    EXPECT_NE(shown.Find(u"near &apos;...&apos;"), -1) << shown;
+    EXPECT_NE(shown.Find(u"SELECT &lt;b&gt; FROM users"), -1) << shown;
+    EXPECT_EQ(shown.Find(u"nope"), -1) << shown;
+}
+
+TEST_F(MySQLTest, NamedLocksNestAndAreRefusedToOthers) {
+    std::unique_ptr<CxMySQL> other = Connect();
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(SQL().LockDatabase(999999));
+    ASSERT_TRUE(SQL().LockTable(u"clients", 999999));
+    EXPECT_EQ(SQL().NamedLockCount(u"dblock"), 2);
+
+    // The inner holder lets go: the lock is still held.
+    SQL().UnlockTable(u"dailyreport");
+    EXPECT_EQ(SQL().NamedLockCount(u"dblock"), 1);
+    EXPECT_FALSE(other->LockDatabase(1));
+    EXPECT_EQ(other->NamedLockCount(u"dblock"), 0);
+
+    SQL().UnlockDatabase();
+    EXPECT_EQ(Query("SELECT IS_FREE_LOCK('dblock')"), (std::vector<Row>{{"1"}}));
+    EXPECT_TRUE(other->LockDatabase(1));
+    EXPECT_FALSE(SQL().LockDatabase(0));
+    // Letting go of what one does not hold changes nothing.
+    SQL().UnlockDatabase();
+    EXPECT_EQ(Query("SELECT IS_FREE_LOCK('dblock')"), (std::vector<Row>{{"0"}}));
+    other->UnlockDatabase();
+
+    // Other names are locks of their own.
+    ASSERT_TRUE(SQL().GetNamedLock(u"syslog'lock", 1));
+    EXPECT_TRUE(other->LockDatabase(1));
+    EXPECT_FALSE(other->GetNamedLock(u"syslog'lock", 0));
+    SQL().ReleaseNamedLock(u"syslog'lock");
+    EXPECT_TRUE(other->GetNamedLock(u"syslog'lock", 0));
+}
+
+TEST_F(MySQLTest, TransactionsCommitAndRollBack) {
+    Run(u"CREATE TABLE visits (n INT) ENGINE=InnoDB");
+    ASSERT_TRUE(SQL().StartTransaction());
+    Run(u"INSERT INTO visits VALUES (1)");
+    ASSERT_TRUE(SQL().Rollback());
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM visits"), (std::vector<Row>{{"0"}}));
+
+    ASSERT_TRUE(SQL().StartTransaction());
+    Run(u"INSERT INTO visits VALUES (2)");
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM visits"), (std::vector<Row>{{"0"}}));
+    ASSERT_TRUE(SQL().Commit());
+    EXPECT_EQ(Query("SELECT n FROM visits"), (std::vector<Row>{{"2"}}));
+}
+
+TEST_F(MySQLTest, TablesAreListedAndRenamed) {
+    CStringArray tables;
+    EXPECT_FALSE(SQL().GetTables(tables));
+    Run(u"CREATE TABLE b_old (n INT)");
+    Run(u"CREATE TABLE a (n INT)");
+    ASSERT_TRUE(SQL().RenameTable(u"b_old", u"b new"));
+    EXPECT_FALSE(SQL().RenameTable(u"missing", u"c"));
+    ASSERT_TRUE(SQL().GetTables(tables));
+    ASSERT_EQ(tables.GetSize(), 2);
+    EXPECT_EQ(tables[0], u"a");
+    EXPECT_EQ(tables[1], u"b new");
+}
+
+TEST_F(MySQLTest, AClonedConnectionReachesTheSameDatabase) {
+    Run(u"CREATE TABLE t (n INT)");
+    Run(u"INSERT INTO t VALUES (5)");
+    std::unique_ptr<CxSQL> clone(SQL().CloneConnection(nullptr));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_TRUE(clone->IsConnected());
+    CxResult result = clone->Query(u"SELECT n FROM t");
+    ASSERT_TRUE(result.FetchRow(-1));
+    EXPECT_EQ(result.LFieldValue(LONG(0)), 5);
+    EXPECT_NE(mysql_thread_id(static_cast<CxMySQL*>(clone.get())->GetHandle()),
+              mysql_thread_id(SQL().GetHandle()));
+}
+
+// Database names (like user names and passwords) travel as UTF-8, whatever the ANSI code page.
+TEST_F(MySQLTest, ADatabaseWithACyrillicNameIsSelected) {
+    const std::string name = "тест_" + Name().substr(Name().size() - 8);
+    ASSERT_TRUE(Exec("CREATE DATABASE `" + name + "` CHARACTER SET utf8"));
+    const bool selected = SQL().SelectDatabase(CString::FromUtf8(name));
+    const auto current = Run(u"SELECT DATABASE()");
+    Exec("DROP DATABASE `" + name + "`");
+    EXPECT_TRUE(selected);
+    EXPECT_EQ(current, (std::vector<Row>{{name}}));
+}
+
+TEST_F(MySQLTest, CloseLeavesAConnectionThatFailsCleanly) {
+    EXPECT_TRUE(SQL().Close());
+    EXPECT_FALSE(SQL().IsConnected());
+    EXPECT_EQ(SQL().GetHandle(), nullptr);
+    LONGLONG id = 0;
+    EXPECT_FALSE(SQL().Query(u"SELECT 1", &id).isValid());
+    EXPECT_EQ(id, -1);
+    EXPECT_FALSE(SQL().QueryA("SELECT 1").isValid());
+    EXPECT_FALSE(SQL().SelectDatabase(u"x"));
+    EXPECT_FALSE(SQL().Shutdown());
+    EXPECT_EQ(SQL().GetSqlError(), sqleServerGone);
+}
+
+TEST_F(MySQLTest, TlsAskedForIsNeverDroppedSilently) {
+    const auto settings = Settings();
+    settings->m_TLS = u"yes";
+    CxMySQL secure;
+    const int connected = secure.Connect(settings.get());
+    if (connected) {
+        // The server offers TLS: the session really is encrypted.
+        const auto cipher = Run(secure, u"SHOW SESSION STATUS LIKE 'Ssl_cipher'");
+        ASSERT_EQ(cipher.size(), 1u);
+        EXPECT_NE(cipher[0][1].value_or(""), "");
+    } else {
+        EXPECT_NE(Errors(), "");
+    }
+}
+
+TEST(MySQLStatements, TheChangedTableIsFound) {
+    const struct {
+        const char16_t* statement;
+        std::vector<std::u16string> tables;
+    } cases[] = {
+        {u"insert into `clients`(cCode, nSex) values ('a', 1)", {u"CLIENTS"}},
+        {u"DELETE QUICK FROM dailyvisits WHERE ROWID=1", {u"DAILYVISITS"}},
+        {u"UPDATE LOW_PRIORITY IGNORE dir, dailyreport SET a=1", {u"DIR"}},
+        {u"REPLACE INTO watchdog set nChangeID=0", {u"WATCHDOG"}},
+        {u"INSERT   INTO    towns VALUES (1)", {u"TOWNS"}},
+        // Line breaks and tabs separate words too.
+        {u"INSERT INTO\n\tclients (a) VALUES (1)", {u"CLIENTS"}},
+        {u"UPDATE\r\nclients SET a=1", {u"CLIENTS"}},
+        {u"INSERT INTO db.clients VALUES (1)", {u"DB"}},
+        // A literal that looks like a change names the second word.
+        {u"SELECT a FROM t WHERE b = 'UPDATE x'", {u"A"}},
+        {u"SELECT 1", {}},
+        {u"UPDATE ", {}},
+        {u"TRUNCATE TABLE Towns", {u"TOWNS"}},
+        {u"truncate dir", {u"DIR"}},
+        {u"ALTER TABLE clients ADD COLUMN x INT ON UPDATE CURRENT_TIMESTAMP", {u"CLIENTS"}},
+        {u"DROP TABLE IF EXISTS `a`, b,c", {u"A", u"B", u"C"}},
+        {u"DROP TEMPORARY TABLE tmp1", {u"TMP1"}},
+        {u"RENAME TABLE tmpTable_x TO clients, a TO b", {u"TMPTABLE_X", u"CLIENTS", u"A", u"B"}},
+        {u"DROP DATABASE x", {}},
+        {u"CREATE TABLE t (a INT)", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChangedTablesOf(c.statement), c.tables) << CString(c.statement).ToUtf8();
+
+    // Long statements: a multi-row insert, a verb far inside, a long list of tables.
+    std::u16string rows = u"insert into dailyvisits (n) values (1)";
+    while (rows.size() < 100000)
+        rows += u", (1)";
+    EXPECT_EQ(ChangedTablesOf(rows), std::vector<std::u16string>{u"DAILYVISITS"});
+    EXPECT_EQ(ChangedTablesOf(std::u16string(u"SELECT x") + std::u16string(5000, u' ') +
+                              u"FROM t WHERE 'delete\t'"),
+              std::vector<std::u16string>{u"X"});
+    std::u16string drop = u"DROP TABLE IF EXISTS ";
+    std::vector<std::u16string> dropped;
+    for (int i = 0; i < 300; ++i) {
+        dropped.push_back(u"_CACHE_" + CString(std::to_string(i).c_str()).Str());
+        drop += (i ? u", " : u"") + dropped.back();
+    }
+    // Leading signs are left off, as everywhere.
+    for (std::u16string& name : dropped)
+        name.erase(0, 1);
+    EXPECT_EQ(ChangedTablesOf(drop), dropped);
+}
+
+TEST(MySQLStatements, TheLaxModeKeepsTheServersOtherFlags) {
+    EXPECT_EQ(LaxSqlMode("STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,"
+                         "NO_ENGINE_SUBSTITUTION,ONLY_FULL_GROUP_BY,ANSI_QUOTES"),
+              "ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION");
+    EXPECT_EQ(LaxSqlMode("NO_BACKSLASH_ESCAPES,STRICT_ALL_TABLES"), "");
+    EXPECT_EQ(LaxSqlMode(""), "");
+}
+
+using MySQLAbout = PelmarAppFixture;
+
+TEST_F(MySQLAbout, TheDriverHasItsTranslatedRow) {
+    CAboutModule_dbwire* pModule = nullptr;
+    App().InitStaticObjects(srgAll);
+    POSITION pos = App().StaticObjects_InitScan();
+    while (App().StaticObjects_ScanNext(pos, srgAboutModules))
+        if (auto* p = dynamic_cast<CAboutModule_dbwire*>(App().StaticObjects_GetObject(pos)))
+            pModule = p;
+    ASSERT_NE(pModule, nullptr);
+    EXPECT_EQ(pModule->GetModuleName(), u"dbwire");
+    EXPECT_EQ(pModule->GetAboutString(), u"Подключение с базе MySQL 1.0.0.2611 Release");
+    App().MapString(u"Подключение с базе MySQL", u"MySQL connection");
+    EXPECT_EQ(pModule->GetAboutString(), u"MySQL connection 1.0.0.2611 Release");
+}
+
+} // namespace
