@@ -1,6 +1,8 @@
 #include "tandor2/database/DataDictionary.h"
 
+#include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/BuiltinEnums.h"
+#include "platform/afx/collections/CMapStringToString.h"
 #include "tests/tandor2/database/DictionaryFixture.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +348,23 @@ TEST(DataDictionaryLanguageTest, LanguageListsGiveTheirSQLAtRegistration) {
         EXPECT_EQ(U8(g_pTableClientData->m_pnEthnicityText->GetColumn()), "''");
     }
     SetLanguageListSource(nullptr);
+}
+
+TEST(DataDictionaryTranslationTest, CaptionsPassThroughTheDictionary) {
+    CPelmarApp app;
+    app.MapString(u"Клиенты", u"Clients");
+    app.MapString(u"Пол", u"Sex");
+    app.MapString(u"Справочники", u"Directories");
+    DictionarySchema schema;
+    EXPECT_EQ(U8(g_pTableClientData->GetTableDesc()), "Clients");
+    EXPECT_EQ(U8(g_pTableDir->GetTableDesc()), "Directories");
+    EXPECT_EQ(U8(g_pTableClientData->m_pnSex->GetTitle()), "Sex");
+    EXPECT_EQ(U8(g_pTableClientData->m_pnSexText->GetTitle()), "Sex");
+    // A caption the dictionary lacks stays Russian and is added for the translators.
+    EXPECT_EQ(U8(g_pTableClientData->m_pnBirthYear->GetTitle()), "Год рождения");
+    CString added;
+    EXPECT_TRUE(app.GetDictionary()->Lookup(u"Год рождения", added));
+    EXPECT_TRUE(app.GetDictionary()->Lookup(u"На АРТ~On ART", added));
 }
 
 } // namespace
