@@ -173,8 +173,9 @@ CxTable* DictionaryTable(Tb table) {
 CSelfTablesTandor g_SelfTablesTandor;
 
 void CSelfTablesTandor::Init(int flag) {
+    // Joined once, so a repeated start-up pass does not create the tables twice.
     if (flag)
-        CGlobalRegisterObject::RegisterObject(this, srgTables, 0);
+        JoinGroup(srgTables);
 }
 
 void CSelfTablesTandor::CreateTables() {

@@ -219,4 +219,26 @@ TEST_F(DictionaryServerTest, RemovalCheckFollowsTheDeclaredReferences) {
     EXPECT_TRUE(g_pDatabase->IsSafeToDelete(&SQL(), g_pTableWorkPlace, 2, none)) << none.GetSize();
 }
 
+TEST_F(DictionaryServerTest, AgeByBirthDateCountsFullYears) {
+    const CString age = g_pTableClientData->m_pAgeByBirthDate->GetColumn();
+    struct {
+        const char16_t* today;
+        const char16_t* born;
+        const char* age;
+    } const cases[] = {
+        {u"2027-02-28", u"2000-02-29", "26"}, // a common year: the birthday counts from 1 March
+        {u"2027-03-01", u"2000-02-29", "27"}, {u"2028-02-29", u"2000-02-29", "28"},
+        {u"2027-06-14", u"2000-06-15", "26"}, {u"2027-06-15", u"2000-06-15", "27"},
+    };
+    for (const auto& c : cases) {
+        CString sql = age;
+        sql.Replace(u"CURDATE()", CString(u"DATE('") + c.today + u"')");
+        sql.Replace(u"{TABLE}", u"t");
+        const auto rows =
+            Run(u"SELECT " + sql + u" FROM (SELECT DATE('" + CString(c.born) + u"') AS dBirthDate) t");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0].value_or("NULL"), c.age) << U8(CString(c.today));
+    }
+}
+
 } // namespace

@@ -367,4 +367,32 @@ TEST(DataDictionaryTranslationTest, CaptionsPassThroughTheDictionary) {
     EXPECT_TRUE(app.GetDictionary()->Lookup(u"На АРТ~On ART", added));
 }
 
+TEST(DataDictionaryRegistrationTest, TableGroupBuildsTheDictionary) {
+    g_SelfTablesTandor.Init(1);
+    g_SelfTablesTandor.Init(1);
+    int members = 0;
+    CxDatabase::SetPrefix(u"");
+    g_pDatabase = new CxDatabase;
+    // What the database library's table initialisation does with the group.
+    std::vector<CSelfTablesTandor*> group;
+    POSITION pos = nullptr;
+    while (CGlobalRegisterObject::ELSTR* entry = s_pGlobalRegisterObject->GetNext(pos, srgTables)) {
+        auto* tables = dynamic_cast<CSelfTablesTandor*>(entry->m_pObject);
+        ASSERT_NE(tables, nullptr);
+        group.push_back(tables);
+        ++members;
+    }
+    EXPECT_EQ(members, 1);
+    for (CSelfTablesTandor* tables : group)
+        tables->CreateTables();
+    for (CSelfTablesTandor* tables : group)
+        tables->LinkTables();
+    EXPECT_EQ(g_pDatabase->GetTables().size(), 25u);
+    EXPECT_EQ(g_pDatabase->GetLinks().size(), 46u);
+    g_SelfTablesTandor.DestroyTables();
+    EXPECT_TRUE(g_pDatabase->GetTables().empty());
+    EXPECT_EQ(g_pTableClientData.m_pObj, nullptr);
+    g_pDatabase = nullptr;
+}
+
 } // namespace
