@@ -207,18 +207,3 @@ void CSelfTablesTandor::LinkTables() {
     TANDOR_TABLE_LINKS(TANDOR_LINK)
 #undef TANDOR_LINK
 }
-
-void CSelfTablesTandor::DestroyTables() {
-    for (int i = static_cast<int>(Tb::Count) - 1; i >= 0; --i) {
-        switch (static_cast<Tb>(i)) {
-#define TANDOR_RELEASE_TABLE(N, ...)                                                                         \
-    case Tb::N:                                                                                              \
-        g_pTable##N = nullptr;                                                                               \
-        break;
-            TANDOR_TABLES(TANDOR_RELEASE_TABLE)
-#undef TANDOR_RELEASE_TABLE
-        case Tb::Count:
-            break;
-        }
-    }
-}

@@ -165,7 +165,5 @@ public:
     virtual void CreateTables();
     // Declares the links between tables.
     virtual void LinkTables();
-    // Empties the holders (their definitions leave the schema).
-    void DestroyTables();
 };
 extern CSelfTablesTandor g_SelfTablesTandor;

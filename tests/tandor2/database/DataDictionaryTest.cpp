@@ -389,7 +389,7 @@ TEST(DataDictionaryRegistrationTest, TableGroupBuildsTheDictionary) {
         tables->LinkTables();
     EXPECT_EQ(g_pDatabase->GetTables().size(), 25u);
     EXPECT_EQ(g_pDatabase->GetLinks().size(), 46u);
-    g_SelfTablesTandor.DestroyTables();
+    ReleaseDictionaryTables();
     EXPECT_TRUE(g_pDatabase->GetTables().empty());
     EXPECT_EQ(g_pTableClientData.m_pObj, nullptr);
     g_pDatabase = nullptr;

@@ -4,6 +4,14 @@
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "tandor2/database/DataDictionary.h"
 
+// Empties every holder; the definitions leave the schema.
+inline void ReleaseDictionaryTables() {
+#define TANDOR_RELEASE_TABLE(N, ...) g_pTable##N = nullptr;
+    TANDOR_TABLES(TANDOR_RELEASE_TABLE)
+#undef TANDOR_RELEASE_TABLE
+}
+
+// The schema goes with the tables, so no link of a deleted field outlives them.
 class DictionarySchema {
 public:
     DictionarySchema() {
@@ -13,7 +21,7 @@ public:
         g_SelfTablesTandor.LinkTables();
     }
     ~DictionarySchema() {
-        g_SelfTablesTandor.DestroyTables();
+        ReleaseDictionaryTables();
         g_pDatabase = nullptr;
     }
     DictionarySchema(const DictionarySchema&) = delete;
