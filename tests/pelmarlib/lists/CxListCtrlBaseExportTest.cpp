@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "pelmarlib/core/FolderMacros.h"
 #include "platform/win/shell/Shell.h"
@@ -96,6 +93,7 @@ class CxListCtrlBaseExportFileTest : public CxListCtrlBaseExportTest {
 protected:
     void SetUp() override {
         CxListCtrlBaseExportTest::SetUp();
+        ASSERT_TRUE(temp.Make());
         folders.root = temp.Dir();
         pelmar_detail::SetFolderMacroSource(&folders);
     }
@@ -138,25 +136,18 @@ TEST_F(CxListCtrlBaseExportFileTest, LibreOfficeReadsTheTextsAndNumbersBack) {
         GTEST_SKIP() << "LibreOffice is not installed";
     Declare();
     Rows({u"12,5", u"007"});
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "i29-export-check";
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path xml = dir / "list.xml";
-    {
-        std::ofstream out(xml, std::ios::binary);
-        out << list.BuildExportWorkbook().ToUtf8();
-    }
-    const std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() +
+    temp.Write("list.xml", list.BuildExportWorkbook().ToUtf8());
+    const std::string dir = temp.Native();
+    const std::string command = "cd '" + dir + "' && HOME='" + dir +
                                 "' soffice --headless --convert-to csv:\"Text - txt - csv "
                                 "(StarCalc)\":44,34,76 list.xml >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(dir / "list.csv");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string csv = ss.str();
+    const std::string csv = temp.Read("list.csv");
     EXPECT_NE(csv.find("Код"), std::string::npos);
-    EXPECT_NE(csv.find("12.5"), std::string::npos);
+    // Numbers come back as numbers (no quotes, no leading zeros); texts come back unescaped.
+    EXPECT_NE(csv.find("\n12.5,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\n7,"), std::string::npos) << csv;
     EXPECT_NE(csv.find("Иванов <И.> & Ко"), std::string::npos);
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace
