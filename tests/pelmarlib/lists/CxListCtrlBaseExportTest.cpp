@@ -47,7 +47,8 @@ TEST_F(CxListCtrlBaseExportTest, CellsAreNumbersOrEscapedTexts) {
     for (const char16_t* number : {u">12.5<", u">1.25<", u">7<"})
         EXPECT_EQ(Count(xml, CString(u"\"Number\"") + number), 1) << CString(number).ToUtf8();
     // Not numbers by the list's rule; the empty visits of every row and the empty code are texts too.
-    const std::pair<const char16_t*, int> texts[] = {{u">1,2,3<", 1}, {u">-5<", 1}, {u">12 300<", 1}, {u"><", 8}};
+    const std::pair<const char16_t*, int> texts[] = {
+        {u">1,2,3<", 1}, {u">-5<", 1}, {u">12 300<", 1}, {u"><", 8}};
     for (const auto& [text, count] : texts)
         EXPECT_EQ(Count(xml, CString(u"\"String\"") + text), count) << CString(text).ToUtf8();
     EXPECT_EQ(Count(xml, u"Иванов &lt;И.&gt; &amp; Ко"), 7);

@@ -16,7 +16,8 @@
 
 namespace listtest {
 
-// An in-place editor (outside the unnamed namespace: its runtime class is defined in full): an edit window that answers the in-place protocol.
+// An in-place editor: an edit window that answers the in-place protocol (outside the unnamed
+// namespace, so that its runtime class is used in full).
 class NoteEditor : public CEdit, public CxInplaceObject {
     DECLARE_DYNCREATE(NoteEditor)
 public:
