@@ -130,8 +130,11 @@ void CxListCtrlBase::OnExportToExcel() {
         return;
     const CString sXml = BuildExportWorkbook();
     // The user's own folder, not the shared temporary one: the list may hold clients' data.
-    const CString sFolder = ReplaceFolderNames(u"%AppData%\\Export");
-    CreatePath(sFolder);
+    BOOL bResolved = FALSE;
+    const CString sFolder = ReplaceFolderNames(u"%AppData%\\Export", &bResolved);
+    // Without the user's folder there is no private place for it: no file rather than a stray folder.
+    if (!bResolved || !CreatePath(sFolder))
+        return;
     CFile* pFile = g_pThisAPP->OpenTempFile(u"List", u"xml", sFolder);
     if (pFile == nullptr)
         return;

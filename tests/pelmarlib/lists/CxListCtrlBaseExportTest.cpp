@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "pelmarlib/core/FolderMacros.h"
 #include "platform/win/shell/Shell.h"
@@ -130,6 +134,37 @@ TEST_F(CxListCtrlBaseExportFileTest, TheFileIsWrittenInTheUsersFolderAndHandedTo
     in.Close();
     EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0U); // no byte-order mark
     EXPECT_NE(bytes.find(CString(u"Иванов &lt;И.&gt; &amp; Ко").ToUtf8()), std::string::npos);
+}
+
+// A source that knows no shell folders.
+class NoShellFolders : public AppFolders {
+public:
+    CString GetShellFolder(int) override { return CString(); }
+};
+
+TEST_F(CxListCtrlBaseExportFileTest, WithoutTheUsersFolderNothingIsWrittenOrOpened) {
+    NoShellFolders none;
+    none.root = temp.Dir();
+    pelmar_detail::SetFolderMacroSource(&none);
+    Declare();
+    Rows({u"42"});
+    bool opened = false;
+    platform::SetShellHandler([&](const CString&, const CString&, const CString&) {
+        opened = true;
+        return true;
+    });
+    const auto entries = [] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::current_path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> was = entries();
+    list.ProcessCommand(ID_LIST_EXPORT);
+    pelmar_detail::SetFolderMacroSource(&folders);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(entries(), was); // no "%AppData%" folder where the program runs
 }
 
 TEST_F(CxListCtrlBaseExportFileTest, LibreOfficeReadsTheTextsAndNumbersBack) {
