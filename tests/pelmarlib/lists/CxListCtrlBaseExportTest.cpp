@@ -64,6 +64,15 @@ TEST_F(CxListCtrlBaseExportTest, CellsAreNumbersOrEscapedTexts) {
     EXPECT_EQ(Count(xml, u"R1C1:R1C3\""), 2); // the filter covers the columns shown
 }
 
+TEST_F(CxListCtrlBaseExportTest, ATextNamingAPlaceholderStaysAsItIs) {
+    Declare();
+    Rows({u"%ROWS%", u"%BODY%", u"%COLUMNS%"});
+    const CString xml = list.BuildExportWorkbook();
+    for (const char16_t* text : {u">%ROWS%<", u">%BODY%<", u">%COLUMNS%<"})
+        EXPECT_EQ(Count(xml, text), 1) << CString(text).ToUtf8();
+    EXPECT_EQ(Count(xml, u"ss:ExpandedRowCount=\"4\""), 1);
+}
+
 TEST_F(CxListCtrlBaseExportTest, AnEmptyListHasTheHeaderRowOnly) {
     Declare();
     list.ShowColumn(2, 0);
