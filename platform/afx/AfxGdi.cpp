@@ -22,23 +22,47 @@ afx_detail::HandleMap<HDC, CDC>& DcMap() {
     return *m;
 }
 
+// Temporaries of one kind for handles whose shared wrapper is of another kind.
+template <class T> afx_detail::HandleMap<HGDIOBJ, T>& KindMap() {
+    static auto* m = new afx_detail::HandleMap<HGDIOBJ, T>;
+    return *m;
+}
+
 template <class T> T* GdiFromHandle(HGDIOBJ h) {
     if (h == nullptr) {
         return nullptr;
     }
-    CGdiObject* p = GdiMap().FromHandle(h, [](HGDIOBJ k) -> CGdiObject* {
+    const auto make = [](HGDIOBJ k) {
         auto* w = new T;
         w->m_hObject = k;
         return w;
-    });
-    // A handle first wrapped as another kind keeps its wrapper; the layout is the same.
-    return static_cast<T*>(p);
+    };
+    CGdiObject* p = GdiMap().FromHandle(h, make);
+    if (T* t = dynamic_cast<T*>(p)) {
+        return t;
+    }
+    // First wrapped as another kind (a stock pen seen as a plain object): handing that wrapper out
+    // as this kind would be a bad cast, so this kind gets a temporary of its own.
+    return KindMap<T>().FromHandle(h, make);
+}
+
+template <class T> void PruneKind() {
+    KindMap<T>().Prune([](HGDIOBJ h) { return GetObjectType(h) != 0; },
+                       [](T* p) {
+                           p->m_hObject = nullptr;
+                           delete p;
+                       });
 }
 
 } // namespace
 
 namespace afx_detail {
 void PruneGdiMaps() {
+    PruneKind<CFont>();
+    PruneKind<CBrush>();
+    PruneKind<CPen>();
+    PruneKind<CBitmap>();
+    PruneKind<CRgn>();
     GdiMap().Prune([](HGDIOBJ h) { return GetObjectType(h) != 0; },
                    [](CGdiObject* p) {
                        p->m_hObject = nullptr;
