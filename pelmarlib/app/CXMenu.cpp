@@ -317,7 +317,7 @@ BOOL CXMenu::OnDrawItem(DRAWITEMSTRUCT* pDraw, HWND hOwner) {
     const CRect rc(pDraw->rcItem);
     bool openBarItem = false;
     {
-        CxMemDC mem(pDraw->hDC, &pDraw->rcItem, RGB(255, 255, 255));
+        CxMemDC mem(CDC::FromHandle(pDraw->hDC), &rc, RGB(255, 255, 255));
         CFontDC font(mem, CreateMenuFont());
         openBarItem =
             item.Draw(mem, rc, (pDraw->itemState & ODS_SELECTED) != 0, (pDraw->itemData & 0xFF) == 0,

@@ -406,6 +406,8 @@ void* CDateTimeEditCtrl::GetBaseClass(UINT nID, LPCWSTR pszName) {
         return this;
     case 19166:
         return static_cast<CxStateInString*>(this);
+    case idInplaceObject:
+        return static_cast<CxInplaceObject*>(this);
     case 19151:
         return static_cast<CCoWnd*>(this);
     case 19230:
@@ -429,7 +431,15 @@ int CDateTimeEditCtrl::IOCreate(CWnd* pOwner) {
     return 0;
 }
 
-void CDateTimeEditCtrl::IOSetObjectRect(const CRect& rect) {
+int CDateTimeEditCtrl::IOGetObjectHeight(int, int, CDC*) {
+    return 0;
+}
+
+int CDateTimeEditCtrl::IOCreate(CxInplaceObject* pContainer) {
+    return pContainer != nullptr ? IOCreate(static_cast<CWnd*>(pContainer->GetBaseClass(idOwnWindow))) : 0;
+}
+
+void CDateTimeEditCtrl::IOSetObjectRect(CRect& rect) {
     MoveWindow(rect, TRUE);
     Invalidate();
 }

@@ -6,6 +6,7 @@
 // CDateTimeCtrl drives it unchanged; it saves and loads its value as "%Y-%m-%d" text, marks its form
 // modified and joins a bound value.
 
+#include "pelmarlib/lists/CxInplaceObject.h"
 #include "pelmarlib/controls/CxButton.h"
 #include "pelmarlib/controls/CFlatEdit.h"
 #include "pelmarlib/controls/CxControl.h"
@@ -41,7 +42,11 @@ CString DateEditMaskFromFormat(const CString& sShortDate, int* pYearDigits);
 // The strftime form of the shown date ("dd.MM.yyyy" gives "%d.%m.%Y").
 CString DateEditDisplayFormat(const CString& sShortDate, int nYearDigits);
 
-class CDateTimeEditCtrl : public CDateTimeCtrl, public CxStateInString, public CCoWnd, public CxEditControl {
+class CDateTimeEditCtrl : public CDateTimeCtrl,
+                          public CxInplaceObject,
+                          public CxStateInString,
+                          public CCoWnd,
+                          public CxEditControl {
     DECLARE_DYNCREATE(CDateTimeEditCtrl)
 public:
     class CDateTimeEditCtrlEditCtrl;
@@ -110,15 +115,17 @@ public:
     void SetDrawFlags(DWORD dwValue, DWORD dwMask) override;
     void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override;
 
-    // ---- use over a cell of a list or grid
-    int IOGetObjectHeight() { return 0; }
+    // ---- use over a cell of a list or grid (the in-place protocol)
+    int IOGetObjectHeight(int nWidth, int bCompact, CDC* pDC) override;
+    // In the container's window (its query 19230), with its co-window as co-parent; returns 0.
+    int IOCreate(CxInplaceObject* pContainer) override;
     int IOCreate(CWnd* pOwner);
-    void IOSetObjectRect(const CRect& rect);
-    void IOGetNowRect(CRect& rect);
-    void IODestroy();
-    CWnd* IOGetWnd() { return this; }
-    void IOGetText(CString& sText);
-    void IOSetFocus();
+    void IOSetObjectRect(CRect& rect) override;
+    void IOGetNowRect(CRect& rect) override;
+    void IODestroy() override;
+    CWnd* IOGetWnd() override { return this; }
+    void IOGetText(CString& sText) override;
+    void IOSetFocus() override;
 
     // The calendar's choice (the pop-up hands it on): the field shows it and the parent is told.
     void OnCalendarSelection(const SYSTEMTIME& st, BOOL bFinal);

@@ -128,7 +128,7 @@ void CDlgInfoBar::OnPaint() {
     CPaintDC paintDC(this);
     CRect rc;
     GetClientRect(&rc);
-    CxMemDC memDC(paintDC.m_hDC, &rc, RGB(255, 255, 255));
+    CxMemDC memDC(&paintDC, &rc, RGB(255, 255, 255));
     const HDC hDC = memDC;
     if (m_picture.IsNull())
         return;

@@ -189,8 +189,8 @@ void CPagesList::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
 void CPagesList::MeasureItem(LPMEASUREITEMSTRUCT lpMIS) {
     HDC hScreen = ::GetDC(nullptr);
     {
-        const RECT rcOne{0, 0, 1, 1};
-        CxMemDC dc(hScreen, &rcOne, 0);
+        const CRect rcOne(0, 0, 1, 1);
+        CxMemDC dc(CDC::FromHandle(hScreen), &rcOne, 0);
         HFONT hFont = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0));
         HFONT hOld = hFont != nullptr ? ::SelectObject(dc, hFont) : nullptr;
         SIZE size{};

@@ -1,46 +1,57 @@
 #include "pelmarlib/controls/CxMemDC.h"
 
-CxMemDC::CxMemDC(HDC hTarget, const RECT* pRect, COLORREF crBack) : m_hTarget(hTarget) {
+CxMemDC::CxMemDC(CDC* pTarget, const CRect* pRect, COLORREF crBack) : m_pTarget(pTarget) {
     if (pRect != nullptr) {
         m_rect = *pRect;
-    } else {
-        GetClipBox(hTarget, &m_rect);
+    } else if (pTarget != nullptr) {
+        pTarget->GetClipBox(&m_rect);
     }
-    const int cx = m_rect.right - m_rect.left;
-    const int cy = m_rect.bottom - m_rect.top;
-    if (cx <= 0 || cy <= 0) {
-        return; // nothing to buffer: drawing goes to the target itself
-    }
-    m_hDC = CreateCompatibleDC(hTarget);
-    m_hBitmap = CreateCompatibleBitmap(hTarget, cx, cy);
-    if (m_hDC == nullptr || m_hBitmap == nullptr) {
-        if (m_hDC != nullptr) {
-            DeleteDC(m_hDC);
+    m_bMemDC = pTarget != nullptr && !pTarget->IsPrinting();
+    if (m_bMemDC) {
+        // An empty rectangle or a failed bitmap leaves the DC without output: drawing goes nowhere.
+        if (m_rect.Width() > 0 && m_rect.Height() > 0 && CreateCompatibleDC(pTarget)) {
+            if (m_bitmap.CreateCompatibleBitmap(pTarget, m_rect.Width(), m_rect.Height())) {
+                m_pOldBitmap = SelectObject(&m_bitmap);
+                m_nSaved = SaveDC();
+                SetMapMode(pTarget->GetMapMode());
+                SetWindowOrg(m_rect.left, m_rect.top);
+            } else {
+                DeleteDC();
+            }
         }
-        if (m_hBitmap != nullptr) {
-            DeleteObject(m_hBitmap);
-        }
-        m_hDC = nullptr;
-        m_hBitmap = nullptr;
-        return;
+    } else if (pTarget != nullptr) {
+        m_hDC = pTarget->m_hDC;
+        m_hAttribDC = pTarget->m_hAttribDC;
+        m_bPrinting = pTarget->m_bPrinting;
     }
-    m_hOldBitmap = SelectObject(m_hDC, reinterpret_cast<HGDIOBJ>(m_hBitmap));
-    m_nSaved = SaveDC(m_hDC);
-    SetWindowOrgEx(m_hDC, m_rect.left, m_rect.top, nullptr);
-    HBRUSH brush = CreateSolidBrush(crBack);
-    FillRect(m_hDC, &m_rect, brush);
-    DeleteObject(brush);
+    if (m_hDC != nullptr) {
+        FillSolidRect(&m_rect, crBack);
+    }
 }
 
 CxMemDC::~CxMemDC() {
+    m_selected.RemoveAll();
+    if (!m_bMemDC) {
+        // Borrowed from the printer DC: not ours to delete.
+        m_hDC = m_hAttribDC = nullptr;
+        return;
+    }
     if (m_hDC == nullptr) {
         return;
     }
-    // What the drawing selected goes back before the copy.
-    RestoreDC(m_hDC, m_nSaved);
-    BitBlt(m_hTarget, m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, m_hDC,
-           0, 0, SRCCOPY);
-    SelectObject(m_hDC, m_hOldBitmap);
-    DeleteObject(m_hBitmap);
-    DeleteDC(m_hDC);
+    // What the drawing selected is dropped before the copy, so nothing stays selected in a dead DC.
+    RestoreDC(m_nSaved);
+    m_pTarget->BitBlt(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), this, 0, 0, SRCCOPY);
+    SelectObject(m_pOldBitmap);
+    DeleteDC();
+}
+
+CGdiObject* CxMemDC::Push(CGdiObject* pObject, BOOL bSelect) {
+    CGdiObject* pRecorded = bSelect ? SelectObject(pObject) : pObject;
+    m_selected.AddTail(pRecorded);
+    return pRecorded;
+}
+
+CGdiObject* CxMemDC::Pop() {
+    return m_selected.IsEmpty() ? nullptr : m_selected.RemoveTail();
 }

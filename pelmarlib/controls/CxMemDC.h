@@ -1,25 +1,37 @@
 #pragma once
-// A double buffer: drawing goes into a memory bitmap over a rectangle of the target, in the target's
-// coordinates, and lands on the target in one copy when the object goes.
+// The double buffer of the library's owner-drawn windows: drawing goes into an off-screen bitmap of
+// exactly the rectangle, in the target's coordinates, and reaches the target in one copy when the
+// object goes. Over a printer DC it draws straight through. Push/Pop keep a record of GDI objects
+// for callers that restore their selections themselves.
 
-#include "platform/win/WinApi.h"
+#include "platform/afx/AfxGdi.h"
+#include "platform/afx/AfxTypes.h"
+#include "platform/afx/collections/CList.h"
 
-class CxMemDC {
+class CxMemDC : public CDC {
 public:
-    // A null rectangle takes the target's clip box. The buffer starts filled with crBack.
-    CxMemDC(HDC hTarget, const RECT* pRect, COLORREF crBack);
-    ~CxMemDC();
+    // A null rectangle takes the target's clip box. The rectangle starts filled with crBack.
+    CxMemDC(CDC* pTarget, const CRect* pRect, COLORREF crBack);
+    ~CxMemDC() override;
     CxMemDC(const CxMemDC&) = delete;
     CxMemDC& operator=(const CxMemDC&) = delete;
 
-    operator HDC() const { return m_hDC != nullptr ? m_hDC : m_hTarget; }
-    const RECT& GetRect() const { return m_rect; }
+    // With bSelect the object is selected and the one it displaced is recorded, else the object
+    // itself; the recorded object is returned.
+    CGdiObject* Push(CGdiObject* pObject, BOOL bSelect);
+    // The last recorded object, taken off the record and not selected again; null when none.
+    CGdiObject* Pop();
+
+    const CRect& GetRect() const { return m_rect; }
+    CDC* GetTarget() const { return m_pTarget; }
+    BOOL IsMemoryMode() const { return m_bMemDC; }
 
 private:
-    HDC m_hTarget;
-    HDC m_hDC = nullptr;
-    HBITMAP m_hBitmap = nullptr;
-    HGDIOBJ m_hOldBitmap = nullptr;
+    CBitmap m_bitmap;
+    CGdiObject* m_pOldBitmap = nullptr;
+    CDC* m_pTarget;
+    CRect m_rect;
+    BOOL m_bMemDC = FALSE;
+    CList<CGdiObject*, CGdiObject*> m_selected{10};
     int m_nSaved = 0;
-    RECT m_rect{};
 };

@@ -162,7 +162,7 @@ BOOL CxTab::Create(CWnd* pParent, CRect rect, UINT nID, DWORD dwStyle) {
     CClientDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    CxMemDC mem(dc.m_hDC, &rc, RGB(255, 255, 255));
+    CxMemDC mem(&dc, &rc, RGB(255, 255, 255));
     OnBufferedPaint(&mem);
     return TRUE;
 }
@@ -1153,7 +1153,7 @@ COLORREF CxTab::TabColor(const TAB_WINDOWS* pTab) {
 
 void CxTab::OnPaint() {
     CPaintDC dc(this);
-    CxMemDC mem(dc.m_hDC, nullptr, RGB(255, 255, 255));
+    CxMemDC mem(&dc, nullptr, RGB(255, 255, 255));
     if (OnBufferedPaint(&mem))
         OnBufferedPaint(&mem);
 }

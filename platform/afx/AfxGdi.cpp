@@ -6,6 +6,9 @@
 IMPLEMENT_DYNAMIC(CGdiObject, CObject)
 IMPLEMENT_DYNAMIC(CFont, CGdiObject)
 IMPLEMENT_DYNAMIC(CBrush, CGdiObject)
+IMPLEMENT_DYNAMIC(CPen, CGdiObject)
+IMPLEMENT_DYNAMIC(CBitmap, CGdiObject)
+IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
 IMPLEMENT_DYNAMIC(CDC, CObject)
 
 namespace {
@@ -19,23 +22,47 @@ afx_detail::HandleMap<HDC, CDC>& DcMap() {
     return *m;
 }
 
+// Temporaries of one kind for handles whose shared wrapper is of another kind.
+template <class T> afx_detail::HandleMap<HGDIOBJ, T>& KindMap() {
+    static auto* m = new afx_detail::HandleMap<HGDIOBJ, T>;
+    return *m;
+}
+
 template <class T> T* GdiFromHandle(HGDIOBJ h) {
     if (h == nullptr) {
         return nullptr;
     }
-    CGdiObject* p = GdiMap().FromHandle(h, [](HGDIOBJ k) -> CGdiObject* {
+    const auto make = [](HGDIOBJ k) {
         auto* w = new T;
         w->m_hObject = k;
         return w;
-    });
-    // A handle first wrapped as another kind keeps its wrapper; the layout is the same.
-    return static_cast<T*>(p);
+    };
+    CGdiObject* p = GdiMap().FromHandle(h, make);
+    if (T* t = dynamic_cast<T*>(p)) {
+        return t;
+    }
+    // First wrapped as another kind (a stock pen seen as a plain object): handing that wrapper out
+    // as this kind would be a bad cast, so this kind gets a temporary of its own.
+    return KindMap<T>().FromHandle(h, make);
+}
+
+template <class T> void PruneKind() {
+    KindMap<T>().Prune([](HGDIOBJ h) { return GetObjectType(h) != 0; },
+                       [](T* p) {
+                           p->m_hObject = nullptr;
+                           delete p;
+                       });
 }
 
 } // namespace
 
 namespace afx_detail {
 void PruneGdiMaps() {
+    PruneKind<CFont>();
+    PruneKind<CBrush>();
+    PruneKind<CPen>();
+    PruneKind<CBitmap>();
+    PruneKind<CRgn>();
     GdiMap().Prune([](HGDIOBJ h) { return GetObjectType(h) != 0; },
                    [](CGdiObject* p) {
                        p->m_hObject = nullptr;
@@ -110,6 +137,31 @@ BOOL CBrush::CreateSolidBrush(COLORREF crColor) {
     return Attach(reinterpret_cast<HGDIOBJ>(::CreateSolidBrush(crColor)));
 }
 
+CPen* CPen::FromHandle(HPEN h) {
+    return GdiFromHandle<CPen>(reinterpret_cast<HGDIOBJ>(h));
+}
+
+BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor) {
+    return Attach(reinterpret_cast<HGDIOBJ>(::CreatePen(nPenStyle, nWidth, crColor)));
+}
+
+CBitmap* CBitmap::FromHandle(HBITMAP h) {
+    return GdiFromHandle<CBitmap>(reinterpret_cast<HGDIOBJ>(h));
+}
+
+BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight) {
+    return Attach(reinterpret_cast<HGDIOBJ>(
+        ::CreateCompatibleBitmap(pDC != nullptr ? pDC->m_hDC : nullptr, nWidth, nHeight)));
+}
+
+CRgn* CRgn::FromHandle(HRGN h) {
+    return GdiFromHandle<CRgn>(reinterpret_cast<HGDIOBJ>(h));
+}
+
+BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2) {
+    return Attach(reinterpret_cast<HGDIOBJ>(::CreateRectRgn(x1, y1, x2, y2)));
+}
+
 CDC::~CDC() {
     if (m_hDC != nullptr && !DcMap().IsTemporary(m_hDC, this)) {
         DeleteDC();
@@ -163,6 +215,16 @@ CFont* CDC::SelectObject(CFont* pFont) {
 CBrush* CDC::SelectObject(CBrush* pBrush) {
     return CBrush::FromHandle(
         reinterpret_cast<HBRUSH>(::SelectObject(m_hDC, pBrush != nullptr ? pBrush->m_hObject : nullptr)));
+}
+
+CPen* CDC::SelectObject(CPen* pPen) {
+    return CPen::FromHandle(
+        reinterpret_cast<HPEN>(::SelectObject(m_hDC, pPen != nullptr ? pPen->m_hObject : nullptr)));
+}
+
+CBitmap* CDC::SelectObject(CBitmap* pBitmap) {
+    return CBitmap::FromHandle(
+        reinterpret_cast<HBITMAP>(::SelectObject(m_hDC, pBitmap != nullptr ? pBitmap->m_hObject : nullptr)));
 }
 
 CGdiObject* CDC::SelectStockObject(int nIndex) {

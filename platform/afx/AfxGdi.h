@@ -55,6 +55,33 @@ public:
     BOOL CreateSolidBrush(COLORREF crColor);
 };
 
+class CPen : public CGdiObject {
+    DECLARE_DYNAMIC(CPen)
+public:
+    CPen() = default;
+    CPen(int nPenStyle, int nWidth, COLORREF crColor) { CreatePen(nPenStyle, nWidth, crColor); }
+    static CPen* FromHandle(HPEN h);
+    operator HPEN() const { return reinterpret_cast<HPEN>(m_hObject); }
+    BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
+};
+
+class CBitmap : public CGdiObject {
+    DECLARE_DYNAMIC(CBitmap)
+public:
+    static CBitmap* FromHandle(HBITMAP h);
+    operator HBITMAP() const { return reinterpret_cast<HBITMAP>(m_hObject); }
+    BOOL CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight);
+};
+
+class CRgn : public CGdiObject {
+    DECLARE_DYNAMIC(CRgn)
+public:
+    static CRgn* FromHandle(HRGN h);
+    operator HRGN() const { return reinterpret_cast<HRGN>(m_hObject); }
+    BOOL CreateRectRgn(int x1, int y1, int x2, int y2);
+    BOOL CreateRectRgnIndirect(LPCRECT r) { return CreateRectRgn(r->left, r->top, r->right, r->bottom); }
+};
+
 class CDC : public CObject {
     DECLARE_DYNAMIC(CDC)
 public:
@@ -63,8 +90,11 @@ public:
 
     HDC m_hDC = nullptr;
     HDC m_hAttribDC = nullptr;
+    // A printer DC: double buffers draw straight through it.
+    BOOL m_bPrinting = FALSE;
 
     static CDC* FromHandle(HDC h);
+    BOOL IsPrinting() const { return m_bPrinting; }
     HDC GetSafeHdc() const { return AfxIsNullObject(this) ? nullptr : m_hDC; }
     operator HDC() const { return m_hDC; }
     BOOL Attach(HDC h);
@@ -75,6 +105,8 @@ public:
     CGdiObject* SelectObject(CGdiObject* pObject);
     CFont* SelectObject(CFont* pFont);
     CBrush* SelectObject(CBrush* pBrush);
+    CPen* SelectObject(CPen* pPen);
+    CBitmap* SelectObject(CBitmap* pBitmap);
     HGDIOBJ SelectObject(HGDIOBJ h) { return ::SelectObject(m_hDC, h); }
     CGdiObject* SelectStockObject(int nIndex);
     COLORREF SetTextColor(COLORREF c) { return ::SetTextColor(m_hDC, c); }
@@ -83,6 +115,27 @@ public:
     int SaveDC() { return ::SaveDC(m_hDC); }
     BOOL RestoreDC(int n) { return ::RestoreDC(m_hDC, n); }
     int GetClipBox(LPRECT r) const { return ::GetClipBox(m_hDC, r); }
+    int IntersectClipRect(LPCRECT r) {
+        return ::IntersectClipRect(m_hDC, r->left, r->top, r->right, r->bottom);
+    }
+    int GetMapMode() const { return ::GetMapMode(m_hAttribDC); }
+    int SetMapMode(int nMode) { return ::SetMapMode(m_hDC, nMode); }
+    CPoint SetWindowOrg(int x, int y) {
+        POINT old{};
+        ::SetWindowOrgEx(m_hDC, x, y, &old);
+        return CPoint(old);
+    }
+    BOOL BitBlt(int x, int y, int cx, int cy, CDC* pSrc, int xSrc, int ySrc, DWORD rop) {
+        return ::BitBlt(m_hDC, x, y, cx, cy, pSrc != nullptr ? pSrc->m_hDC : nullptr, xSrc, ySrc, rop);
+    }
+    CPoint MoveTo(int x, int y) {
+        POINT old{};
+        ::MoveToEx(m_hDC, x, y, &old);
+        return CPoint(old);
+    }
+    BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
+    BOOL Rectangle(LPCRECT r) { return ::Rectangle(m_hDC, r->left, r->top, r->right, r->bottom); }
+    void DrawFocusRect(LPCRECT r) { ::DrawFocusRect(m_hDC, r); }
     int ExcludeClipRect(LPCRECT r) { return ::ExcludeClipRect(m_hDC, r->left, r->top, r->right, r->bottom); }
     void FillRect(LPCRECT r, CBrush* pBrush) {
         ::FillRect(m_hDC, r, pBrush != nullptr ? HBRUSH(*pBrush) : nullptr);

@@ -6,6 +6,7 @@
 #include "platform/win/controls/CommonControls.h"
 #include "platform/win/controls/DateTimeStyles.h"
 #include "platform/win/controls/Edit.h"
+#include "platform/win/controls/HeaderStyles.h"
 #include "platform/win/controls/ListBox.h"
 #include "platform/win/controls/RichEdit.h"
 #include "platform/win/controls/Static.h"
@@ -37,6 +38,7 @@ void RegisterStandardControls() {
     Register(u"tooltips_class32", &ToolTipWndProc, CS_SAVEBITS, IDC_ARROW);
     Register(RICHEDIT_CLASS, &RichEditWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM);
     Register(u"SysTabControl32", &TabWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
+    Register(WC_HEADERW, &HeaderWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(u"msctls_statusbar32", &StatusBarWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(MONTHCAL_CLASS, &MonthCalWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(DATETIMEPICK_CLASS, &DateTimePickWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);

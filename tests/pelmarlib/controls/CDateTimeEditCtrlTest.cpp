@@ -725,11 +725,14 @@ TEST_F(DateEditTest, TheFocusGoesToTheEditOrToTheButtonWhenNonEditable) {
 
 TEST_F(DateEditTest, InACellItIsMadeForItsOwnerAndGivesTheDateAsText) {
     CDateTimeEditCtrl cell;
+    // Containers reach it through the in-place interface.
+    EXPECT_EQ(cell.GetBaseClass(19196), static_cast<void*>(static_cast<CxInplaceObject*>(&cell)));
     EXPECT_EQ(cell.IOCreate(&form), 0);
     ASSERT_NE(cell.m_hWnd, nullptr);
     EXPECT_EQ(cell.GetDlgCtrlID(), -1);
     EXPECT_EQ(cell.GetCoParent(), static_cast<CCoWnd*>(&form));
-    cell.IOSetObjectRect(CRect(20, 30, 140, 50));
+    CRect place(20, 30, 140, 50);
+    cell.IOSetObjectRect(place);
     CRect rc;
     cell.IOGetNowRect(rc);
     EXPECT_EQ(rc, CRect(20, 30, 140, 50));
