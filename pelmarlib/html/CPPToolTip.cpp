@@ -1308,12 +1308,10 @@ BOOL CPPToolTip::FindTool(HWND hWnd, POINT ptScreen, PPTOOLTIP_INFO& ti) const {
 HWND CPPToolTip::GetWndFromPoint(POINT ptParentClient, PPTOOLTIP_INFO& ti, BOOL bNeedTool) const {
     POINT screen = ptParentClient;
     ::ClientToScreen(m_hParent, &screen);
+    // A top-level window counts too: a dialog without owner still has controls with tips.
     HWND hWnd = ::WindowFromPoint(screen);
-    if (hWnd == nullptr || ::GetParent(hWnd) == nullptr) {
-        // A top-level window can still carry tools of its own.
-        if (hWnd == nullptr || m_tools.count(hWnd) == 0) {
-            return nullptr;
-        }
+    if (hWnd == nullptr) {
+        return nullptr;
     }
     HWND hParentOfFound = ::GetParent(hWnd);
     HWND hFound = nullptr;

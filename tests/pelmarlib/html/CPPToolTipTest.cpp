@@ -631,6 +631,35 @@ TEST_F(CPPToolTipTest, DebugTableShowsTheWindowUnderTheCursorWithValuesCut) {
     m_tip.SetDebugMode(FALSE);
 }
 
+TEST_F(CPPToolTipTest, DisabledControlsShowATipOnlyWhenTheyAreEdits) {
+    m_tip.SetDelayTime(PPTOOLTIP_TIME_FADEIN, 0);
+    struct Case {
+        const char16_t* cls;
+        bool enabled;
+        bool shown;
+    };
+    const Case cases[] = {
+        {u"BUTTON", true, true},
+        {u"BUTTON", false, false},
+        {u"EDIT", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.cls).ToUtf8() + (c.enabled ? " enabled" : " disabled"));
+        HWND h = ::CreateWindowEx(0, c.cls, u"", WS_CHILD | WS_VISIBLE | (c.enabled ? 0 : WS_DISABLED), 200,
+                                  100, 80, 30, m_owner.m_hWnd, nullptr, nullptr, nullptr);
+        ASSERT_NE(h, nullptr);
+        CWnd* pWnd = CWnd::FromHandle(h);
+        m_tip.AddTool(pWnd, u"Подсказка");
+        Move(POINT{390, 290});
+        FinishFades();
+        Move(ClientCenter(h));
+        Wait(600);
+        EXPECT_EQ(m_tip.IsShown() != FALSE, c.shown);
+        m_tip.RemoveTool(pWnd);
+        ::DestroyWindow(h);
+    }
+}
+
 TEST_F(CPPToolTipTest, BalloonPicture) {
     m_tip.SetDelayTime(PPTOOLTIP_TIME_FADEIN, 0);
     m_tip.SetEffectBk(CPPDrawManager::EFFECT_VGRADIENT);
