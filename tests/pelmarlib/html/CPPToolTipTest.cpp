@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/WindowFunctions.h"
@@ -658,6 +659,35 @@ TEST_F(CPPToolTipTest, DisabledControlsShowATipOnlyWhenTheyAreEdits) {
         m_tip.RemoveTool(pWnd);
         ::DestroyWindow(h);
     }
+}
+
+// Records the addresses of clicked links.
+class RecordingUrls : public CPPHtmlDrawer_UrlProcessor {
+public:
+    BOOL ProcessUrl(LPCTSTR pszUrl) override {
+        m_urls.push_back(CString(pszUrl));
+        return TRUE;
+    }
+    std::vector<CString> m_urls;
+};
+
+TEST_F(CPPToolTipTest, AClickOnALinkOfTheTipReachesTheDrawerBeforeTheTipGoes) {
+    RecordingUrls urls;
+    m_tip.GetHtmlDrawer()->SetUrlProcessor(&urls);
+    m_tip.SetDelayTime(PPTOOLTIP_TIME_FADEIN, 0);
+    POINT at{200, 200};
+    m_tip.ShowHelpTooltip(&at, u"See <a href=details>details</a>");
+    RunUntilIdle();
+    ASSERT_TRUE(m_tip.IsShown());
+    RECT link{};
+    m_tip.GetHtmlDrawer()->GetHyperlinkRect(0, &link);
+    POINT click{(link.left + link.right) / 2, (link.top + link.bottom) / 2};
+    ::ClientToScreen(m_tip.m_hWnd, &click);
+    platform::test::Click(click);
+    RunUntilIdle();
+    EXPECT_EQ(urls.m_urls, std::vector<CString>{CString(u"details")});
+    EXPECT_FALSE(Visible());
+    m_tip.GetHtmlDrawer()->SetUrlProcessor(nullptr);
 }
 
 TEST_F(CPPToolTipTest, BalloonPicture) {
