@@ -19,6 +19,11 @@ public:
     struct AQED {
         virtual ~AQED() = default;
     };
+    // The extra data of a query that wants a text back (the tooltip's "~" tools): the handling
+    // processor fills the answer.
+    struct AQEDAnswer : AQED {
+        CString sAnswer;
+    };
 
     // With a non-zero token the processor registers at once.
     explicit CxAppQuery(UINT nToken = 0, int nRank = 100);

@@ -2,6 +2,7 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CxString.h"
+#include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/forms/CCoWndEx.h"
 #include "pelmarlib/html/CPPToolTip.h"
 
@@ -69,6 +70,10 @@ void ShowErrorTip(CPPToolTip* pToolTip, CWnd* pControl, LPCWSTR pszFormat, LPCWS
     if (!name.IsEmpty() && name[name.GetLength() - 1] == u':')
         name.Delete(name.GetLength() - 1);
     // The format comes from the caller; a specifier that does not fit the text is printed as text.
+    // A name filling the caller's format is text; a bare "%s" passes the caller's own message.
+    const bool bBare = pszFormat == nullptr || CString(pszFormat) == u"%s";
+    if (!bBare && !name.IsEmpty())
+        name = SafeHTML(name, SAFEHTML_KEEPSPACE);
     CString message;
     message.Format(pszFormat != nullptr ? pszFormat : u"%s", name.GetString());
     CString tip(Translate(u"Ошибка", u"ShowErrorTip"));
@@ -92,7 +97,9 @@ void ShowRequiredTip(CWnd* pControl, LPCWSTR pszFieldTitle) {
     CxString text(Translate(u"Обязательное поле <b>'{field}'</b> не заполнено или содержит ошибочное "
                             u"значение.\nПроверьте его значение и попробуйте сохранить данные еще раз.",
                             u"msgGen_obyazatel_n_577060158"));
-    text.ReplaceEx(u"{field}", pszFieldTitle != nullptr ? pszFieldTitle : u"");
+    // The title is the form's text, not markup.
+    const CString title(pszFieldTitle != nullptr ? pszFieldTitle : u"");
+    text.ReplaceEx(u"{field}", title.IsEmpty() ? title : SafeHTML(title, SAFEHTML_KEEPSPACE));
     // The message goes in as the text, so a '%' in the title stays as it is.
     ShowErrorTip(pControl, u"%s", text.GetString(), nullptr);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/MessageBoxes.h"
 #include "platform/afx/CDialog.h"
 #include "platform/afx/CDocument.h"
@@ -239,7 +240,8 @@ void CCoWndEx::AddControlTip(CWnd* pControl, LPCWSTR pszText, ControlType nType)
         CString caption;
         if (HasWindow(pControl))
             pControl->GetWindowText(caption);
-        full = caption + u"\n" + text;
+        // The caption is the button's window text, not markup.
+        full = (caption.IsEmpty() ? caption : SafeHTML(caption, SAFEHTML_KEEPSPACE)) + u"\n" + text;
         break;
     }
     case ctEdit:

@@ -404,3 +404,48 @@ void CPPDrawManager::MultipleCopy(HDC hDestDC, int nDestX, int nDestY, DWORD dwD
         }
     }
 }
+
+void CPPDrawManager::DrawShadow(HDC hDestDC, int nDestX, int nDestY, DWORD dwWidth, DWORD dwHeight,
+                                HBITMAP hMask, BOOL bGradient, DWORD dwDepthX, DWORD dwDepthY) const {
+    const int w = static_cast<int>(dwWidth);
+    const int h = static_cast<int>(dwHeight);
+    if (hDestDC == nullptr || hMask == nullptr || w <= 0 || h <= 0) {
+        return;
+    }
+    // The mask's darkness becomes the shadow's alpha.
+    QImage mask(w, h, QImage::Format_ARGB32);
+    HDC maskDC = ::CreateCompatibleDC(hDestDC);
+    HBITMAP old = ::SelectObject(maskDC, hMask);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(mask.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = ::GetPixel(maskDC, x, y);
+            const int grey = (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3;
+            line[x] = qRgba(0, 0, 0, 255 - grey);
+        }
+    }
+    ::SelectObject(maskDC, old);
+    ::DeleteDC(maskDC);
+    const QImage s =
+        bGradient ? Shadow(mask, RGB(0, 0, 0), true, static_cast<int>(dwDepthX), static_cast<int>(dwDepthY))
+                  : mask;
+    const int rx = (s.width() - w) / 2;
+    const int ry = (s.height() - h) / 2;
+    platform::gdi::PaintWithQt(hDestDC, [&](QPainter& p) { p.drawImage(nDestX - rx, nDestY - ry, s); });
+}
+
+void CPPDrawManager::AlphaBitBlt(HDC hDestDC, int nDestX, int nDestY, DWORD dwWidth, DWORD dwHeight,
+                                 HDC hSrcDC, int nSrcX, int nSrcY, int nPercent) const {
+    const int percent = std::clamp(nPercent, 0, 100);
+    if (percent == 0 || dwWidth == 0 || dwHeight == 0) {
+        return;
+    }
+    const int w = static_cast<int>(dwWidth);
+    const int h = static_cast<int>(dwHeight);
+    if (percent == 100) {
+        ::BitBlt(hDestDC, nDestX, nDestY, w, h, hSrcDC, nSrcX, nSrcY, SRCCOPY);
+        return;
+    }
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, static_cast<BYTE>(percent * 255 / 100), 0};
+    ::AlphaBlend(hDestDC, nDestX, nDestY, w, h, hSrcDC, nSrcX, nSrcY, w, h, bf);
+}

@@ -68,6 +68,15 @@ public:
     void GetSizeOfIcon(HICON hIcon, SIZE* pSize) const;
     void GetSizeOfBitmap(HBITMAP hBitmap, SIZE* pSize) const;
 
+    // A soft shadow of the mask's dark pixels (white casts none, black the darkest) darkening the
+    // target, cx by cy from (dx, dy); with bGradient its edge fades over the depths.
+    void DrawShadow(HDC hDestDC, int nDestX, int nDestY, DWORD dwWidth, DWORD dwHeight, HBITMAP hMask,
+                    BOOL bGradient = FALSE, DWORD dwDepthX = 0, DWORD dwDepthY = 0) const;
+    // Blends the source's part onto the target with the opacity in percent (100 copies it, 0 leaves
+    // the target), inside the target's clip.
+    void AlphaBitBlt(HDC hDestDC, int nDestX, int nDestY, DWORD dwWidth, DWORD dwHeight, HDC hSrcDC,
+                     int nSrcX, int nSrcY, int nPercent) const;
+
     // Tiles the source's part over the target rectangle from its top-left corner.
     void MultipleCopy(HDC hDestDC, int nDestX, int nDestY, DWORD dwDestWidth, DWORD dwDestHeight, HDC hSrcDC,
                       int nSrcX, int nSrcY, DWORD dwSrcWidth, DWORD dwSrcHeight) const;

@@ -8,6 +8,10 @@
 
 constexpr const char16_t* TOOLBARCLASSNAME = u"ToolbarWindow32";
 
+// TB_BUTTONCOUNT answers the number of buttons; TB_GETITEMRECT fills the RECT at lParam with the
+// rectangle of the button at index wParam and answers non-zero.
+constexpr UINT TB_BUTTONCOUNT = WM_USER + 24;
+constexpr UINT TB_GETITEMRECT = WM_USER + 29;
 constexpr UINT TB_GETIMAGELIST = WM_USER + 49;
 constexpr UINT TB_GETBUTTONINFOW = WM_USER + 63;
 constexpr UINT TB_GETBUTTONINFO = TB_GETBUTTONINFOW;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/pelmarlib/html/ToolTipTestSupport.h"
 #include "tests/pelmarlib/app/PelmarAppFixture.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
@@ -169,12 +170,18 @@ protected:
 
     CPelmarApp& App() { return *m_app; }
     static bool ToolTipWindowExists() { return ::FindWindow(u"CPPToolTip", nullptr) != nullptr; }
-    CString Shown() { return App().GetToolTip()->GetShownText(); }
-    // The balloon opens right of and above its point away from the screen's edges.
+    CString Shown() {
+        tooltiptest::FinishFades();
+        return App().GetToolTip()->GetShownText();
+    }
+    // The balloon opens right of and above its point away from the screen's edges: its anchor's tip
+    // is the anchor margin into the bottom edge, above the one-pixel shadow.
     POINT ShownAt() {
+        tooltiptest::FinishFades();
         RECT r{};
-        ::GetWindowRect(App().GetToolTip()->m_hWnd, &r);
-        return POINT{r.left, r.bottom};
+        CPPToolTip* tip = App().GetToolTip();
+        ::GetWindowRect(tip->m_hWnd, &r);
+        return POINT{r.left + tip->GetSize(PPTTSZ_MARGIN_ANCHOR), r.bottom - 1};
     }
     static POINT CentreOf(CWnd& w) {
         RECT r{};
@@ -381,6 +388,7 @@ TEST_F(PelmarAppTipsTest, ThreadsAddWhileTheUserInterfaceShows) {
     int shows = 0;
     auto showOnce = [&] {
         App().ShowErrorIfHas(form.get(), &control, nullptr);
+        tooltiptest::FinishFades();
         if (App().GetToolTip()->IsShown()) {
             ++shows;
             shown += Shown();

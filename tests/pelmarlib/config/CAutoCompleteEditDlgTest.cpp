@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/pelmarlib/html/ToolTipTestSupport.h"
 #include "tests/pelmarlib/app/AppFoldersFixture.h"
 #include "tests/pelmarlib/config/AutoCompleteTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
@@ -60,7 +61,10 @@ protected:
         dlg->GetDlgItemText(nID, s);
         return U8(s);
     }
-    std::string Tip() { return U8(m_app->GetToolTip()->GetShownText()); }
+    std::string Tip() {
+        tooltiptest::FinishFades();
+        return U8(m_app->GetToolTip()->GetShownText());
+    }
 
     AppFolders folders;
     std::unique_ptr<CPelmarApp> m_app;

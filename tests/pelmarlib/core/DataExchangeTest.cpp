@@ -15,6 +15,7 @@
 #include "pelmarlib/html/CPPToolTip.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/win/test/TestDriver.h"
+#include "tests/pelmarlib/html/ToolTipTestSupport.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
@@ -140,6 +141,7 @@ TEST_F(DataExchangeTest, SavingADateAsksTheDateControlAndRefusesWhatItRefuses) {
             EXPECT_EQ(date.GetYear(), c.year);
             EXPECT_FALSE(coForm.GetToolTip()->IsShown());
         } else {
+            tooltiptest::FinishFades();
             EXPECT_EQ(coForm.GetToolTip()->GetShownText(),
                       PrepareToolTipText(u"Ошибка\nПоле содержит неверную дату", FALSE));
             const HWND focus = ::GetFocus();

@@ -6,6 +6,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/html/CPPToolTip.h"
 #include "platform/base/crt/Locale.h"
+#include "tests/pelmarlib/html/ToolTipTestSupport.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
@@ -34,7 +35,10 @@ protected:
         AfxTest::TearDown();
         platform::ResetCrtLocale();
     }
-    CString Shown() { return form.GetToolTip()->GetShownText(); }
+    CString Shown() {
+        tooltiptest::FinishFades();
+        return form.GetToolTip()->GetShownText();
+    }
 
     CPelmarApp app;
     CCoTestForm form;
@@ -47,6 +51,11 @@ protected:
 TEST_F(TipsTest, TheErrorTipFillsTheFormatUnderTheTitleAndFocusesTheControl) {
     ShowErrorTip(&control, u"Field %s is wrong", u"  Name: ");
     EXPECT_EQ(Shown(), PrepareToolTipText(u"Ошибка\nField Name is wrong", FALSE));
+    // A name filling the format is text; a bare "%s" passes the caller's markup as it is.
+    ShowErrorTip(&control, u"Field <b>%s</b> is wrong", u"<i>Name");
+    EXPECT_EQ(Shown(), PrepareToolTipText(u"Ошибка\nField <b>&lt;i&gt;Name</b> is wrong", FALSE));
+    ShowErrorTip(&control, u"%s", u"Value <b>wrong</b>");
+    EXPECT_EQ(Shown(), PrepareToolTipText(u"Ошибка\nValue <b>wrong</b>", FALSE));
     EXPECT_EQ(form.GetToolTip()->GetMaxTipWidth(), 300);
     EXPECT_EQ(::GetFocus(), control.m_hWnd);
 }
@@ -95,12 +104,20 @@ TEST_F(TipsTest, APlainTipHasNoTitleAndLeavesTheFocus) {
 }
 
 TEST_F(TipsTest, TheRequiredTipNamesTheFieldAsItIs) {
-    for (const char16_t* title : {u"Фамилия", u"Доля 100%s:"}) {
+    struct Case {
+        const char16_t* title;
+        const char16_t* shown; // the title as text in the tip's HTML
+    };
+    const Case cases[] = {{u"Фамилия", u"Фамилия"},
+                          {u"Доля 100%s:", u"Доля 100%s:"},
+                          {u"<Код> & имя", u"&lt;Код&gt; &amp; имя"}};
+    for (const Case& c : cases) {
+        const char16_t* title = c.title;
         SCOPED_TRACE(CString(title));
         other.SetFocus();
         ShowRequiredTip(&control, title);
         CString expected(u"Ошибка\nОбязательное поле <b>'");
-        expected += title;
+        expected += c.shown;
         expected += u"'</b> не заполнено или содержит ошибочное значение.\nПроверьте его значение и "
                     u"попробуйте сохранить данные еще раз.";
         EXPECT_EQ(Shown(), PrepareToolTipText(expected, FALSE));

@@ -281,6 +281,11 @@ TEST_F(CoWndExTest, ControlTipsByTypeAndTheirRemoval) {
 
     form.AddControlTip(&ok, u"Saves", ctButton);
     EXPECT_EQ(tip->GetToolText(&ok), CString(u"ОК\nSaves"));
+    // The button's caption is text; the description stays the caller's markup.
+    ok.SetWindowText(u"<Сохранить & закрыть>");
+    form.AddControlTip(&ok, u"<b>Saves</b>", ctButton);
+    EXPECT_EQ(tip->GetToolText(&ok), CString(u"&lt;Сохранить &amp; закрыть&gt;\n<b>Saves</b>"));
+    ok.SetWindowText(u"ОК");
     form.AddControlTip(1002, u"name", ctEdit);
     EXPECT_EQ(tip->GetToolText(&edit), CString(u"Edit field: name"));
     form.AddControlTip(1002, u"plain", ctStatic);
