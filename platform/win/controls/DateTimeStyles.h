@@ -8,8 +8,6 @@
 constexpr const char16_t* MONTHCAL_CLASS = u"SysMonthCal32";
 constexpr const char16_t* DATETIMEPICK_CLASS = u"SysDateTimePick32";
 
-constexpr UINT NM_KILLFOCUS = NM_FIRST - 8U;
-
 // What a date request answers, and what the records' flags say.
 constexpr LRESULT GDT_ERROR = -1;
 constexpr LRESULT GDT_VALID = 0;

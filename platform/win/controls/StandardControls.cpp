@@ -12,6 +12,7 @@
 #include "platform/win/controls/Static.h"
 #include "platform/win/controls/StatusStyles.h"
 #include "platform/win/controls/TabStyles.h"
+#include "platform/win/controls/TreeStyles.h"
 
 namespace platform::controls {
 namespace {
@@ -42,6 +43,7 @@ void RegisterStandardControls() {
     Register(u"msctls_statusbar32", &StatusBarWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(MONTHCAL_CLASS, &MonthCalWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(DATETIMEPICK_CLASS, &DateTimePickWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
+    Register(u"SysTreeView32", &TreeViewWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(u"ComboLBox", &ListBoxWndProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW);
 }
 
