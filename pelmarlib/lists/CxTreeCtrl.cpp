@@ -9,6 +9,7 @@
 #include "pelmarlib/core/CBaseClass.h"
 #include "pelmarlib/core/PopupMenus.h"
 #include "pelmarlib/core/WindowFunctions.h"
+#include "pelmarlib/html/ReportClone.h"
 #include "pelmarlib/app/CXMenu.h"
 #include "platform/afx/AfxGdi.h"
 #include "platform/afx/CMenu.h"
@@ -25,6 +26,23 @@ constexpr UINT kCmdChange = 5615;
 constexpr DWORD kTreeCoWndFlags = 0x10000001;
 constexpr COLORREF kStateMask = RGB(255, 255, 0);
 constexpr int kStateSide = 15;
+
+// A report's second window takes the check states of its trees item by item, in whole-tree order,
+// without marking the new form modified.
+void CopyTreeChecks(CWnd* pSource, CWnd* pTarget) {
+    auto* source = dynamic_cast<CxTreeCtrl*>(pSource);
+    auto* target = dynamic_cast<CxTreeCtrl*>(pTarget);
+    if (source == nullptr || target == nullptr)
+        return;
+    target->DisableModify();
+    HTREEITEM from = source->FlatGetNextItem(nullptr);
+    HTREEITEM to = target->FlatGetNextItem(nullptr);
+    for (; from != nullptr && to != nullptr;
+         from = source->FlatGetNextItem(from), to = target->FlatGetNextItem(to))
+        target->SetCheck(to, source->GetCheck(from));
+    target->EnableModify();
+}
+const bool g_bTreeCopierInstalled = (SetReportTreeCheckCopier(&CopyTreeChecks), true);
 
 // Band weights of the dialog colour, level 1 to 7.
 constexpr double kBandWeights[] = {1.0, 0.8, 0.6, 0.4, 0.2, 0.5, 0.3};

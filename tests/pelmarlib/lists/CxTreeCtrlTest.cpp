@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/html/ReportClone.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
@@ -170,6 +171,37 @@ TEST_F(CxTreeCtrlTest, PictureOfOwnCheckBoxesAndBands) {
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(form.m_hWnd, (out / "CxTreeCtrl.png").string().c_str()));
+}
+
+TEST_F(CxTreeCtrlTest, AReportsSecondWindowTakesTheChecksItemByItemWithoutBeingModified) {
+    MakeTree(TVS_CHECKBOXES);
+    HTREEITEM top = tree.InsertItem(u"top");
+    tree.InsertItem(u"a", top);
+    HTREEITEM b = tree.InsertItem(u"b", top);
+    tree.InsertItem(u"last");
+    tree.SetCheck(b, 1);
+
+    cowndtest::CCoTestWnd copy{kCoWndDefault};
+    ASSERT_TRUE(
+        copy.CreateEx(0, kClass, u"copy", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 240), nullptr, 0));
+    CxTreeCtrl other;
+    ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_CHECKBOXES,
+                             CRect(10, 10, 250, 220), &copy, 31));
+    other.SetCoParent(&copy);
+    HTREEITEM otherTop = other.InsertItem(u"top");
+    other.InsertItem(u"a", otherTop);
+    HTREEITEM otherB = other.InsertItem(u"b", otherTop);
+    // One item fewer: the walk stops where either tree ends.
+    other.SetModify(0);
+
+    CloneReportWindow(&form, &copy);
+
+    EXPECT_EQ(other.GetCheck(otherB), 1);
+    EXPECT_EQ(other.GetCheck(other.FlatGetNextItem(otherTop)), 0);
+    EXPECT_EQ(other.IsModified(), 0);
+    EXPECT_EQ(other.IsModifyEnabled(), 1);
+    other.DestroyWindow();
+    copy.DestroyWindow();
 }
 
 } // namespace
