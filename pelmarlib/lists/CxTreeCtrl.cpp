@@ -517,9 +517,9 @@ void CxTreeCtrl::OnPaintTree() {
     CRect client;
     GetClientRect(&client);
     {
-        CxMemDC mem(screen, &client, RGB(255, 255, 255));
+        CxMemDC mem(CDC::FromHandle(screen), &client, RGB(255, 255, 255));
         CTreeCtrl::DefWindowProc(WM_PAINT, reinterpret_cast<WPARAM>(static_cast<HDC>(mem)), 0);
-        CDC* pDC = CDC::FromHandle(mem);
+        CDC* pDC = &mem;
         HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
         if (font == nullptr && GetParent() != nullptr)
             font = reinterpret_cast<HFONT>(GetParent()->SendMessage(WM_GETFONT));
