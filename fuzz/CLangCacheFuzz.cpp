@@ -1,12 +1,13 @@
-// A compiled language file of any bytes: the header and the dictionary are read or refused, never
-// a crash; a dictionary that reads once reads the same again.
+// A compiled language file from any bytes, laid out as a block container with its "Header" and
+// "Data" blocks (or, by the mode byte, as the whole file): the header and the dictionary are read or
+// refused, never a crash; a dictionary that reads once reads the same again.
+#include "fuzz/support/BlockContainerInput.h"
 #include "pelmarlib/config/CLangCache.h"
 #include "platform/base/fs/PathMap.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -23,8 +24,8 @@ std::string NativeFile() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string native = NativeFile();
     static const CString path(platform::FromNativePath(native));
-    std::ofstream(native, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!fuzz::WriteBlockContainer(native, path, data, size, {{u"Header", false}, {u"Data", true}}))
+        std::abort();
 
     CLangCache cache;
     cache.LoadLangHeader(path);
