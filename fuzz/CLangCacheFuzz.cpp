@@ -13,10 +13,15 @@
 
 namespace {
 
+// A folder of its own: the path mapping looks names up without case, so a crowded /tmp would be
+// listed on every open.
 std::string NativeFile() {
     const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/langcache-fuzz-" +
-           std::to_string(::getpid()) + ".xlng";
+    static std::string folder = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/langcache-fuzz-XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr)
+        std::abort();
+    std::atexit([] { ::rmdir(folder.c_str()); });
+    return folder + "/1049.xlng";
 }
 
 } // namespace
