@@ -4,10 +4,12 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/BuiltinEnums.h"
 #include "pelmarlib/core/CAccStringT.h"
+#include "pelmarlib/core/CAccessManager.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
+#include "platform/afx/collections/CStringArray.h"
 #include "platform/base/crt/WideNumber.h"
 #include "platform/base/except/Exception.h"
 
@@ -178,6 +180,30 @@ CDXRecordSQL* AllocateSQLDXRecord(LPCTSTR pszTable, ULONG nRowID, BOOL bQuiet) {
             pApp->AddErrorMessage(Translated(u"Ошибка загрузки записи", u"msgRecordLoadError"));
     }
     return nullptr;
+}
+
+BOOL IsSafeToDelete(CxTable* pTable, LONG nRowID, CStringArray& messages) {
+    if (g_pDatabase == nullptr || pTable == nullptr)
+        return TRUE;
+    return g_pDatabase->IsSafeToDelete(CurrentSQL(), pTable, nRowID, messages) ? TRUE : FALSE;
+}
+
+BOOL IsSafeToDelete(CxTable* pTable, LONG nRowID, BOOL) {
+    CStringArray messages;
+    if (IsSafeToDelete(pTable, nRowID, messages))
+        return TRUE;
+    if (CPelmarApp* pApp = g_pThisAPP) {
+        for (INT_PTR i = 0; i < messages.GetSize(); ++i)
+            pApp->AddErrorMessage(messages.GetAt(i));
+    }
+    return FALSE;
+}
+
+BOOL IsAllowed(UINT nObject, UINT nRight, CString*) {
+    CAccessManager* pManager = GetAccessManager();
+    return pManager != nullptr && pManager->IsAllowed(static_cast<int>(nObject), static_cast<int>(nRight))
+               ? TRUE
+               : FALSE;
 }
 
 LONG SQLStringToID(LPCTSTR pszText, CxSQL* pSQL) {

@@ -8,6 +8,7 @@
 #include "platform/base/string/CString.h"
 
 class CDXRecordSQL;
+class CStringArray;
 class CxSQL;
 class CxTable;
 
@@ -33,6 +34,16 @@ CString GetRecordFieldValue(LPCTSTR pszField, LONG nRowID, LPCTSTR pszExtra = nu
 // A new record on the current connection (the caller owns it): empty for -1, otherwise the row
 // loaded; null, and unless quiet a collected message, when the row is missing.
 CDXRecordSQL* AllocateSQLDXRecord(LPCTSTR pszTable, ULONG nRowID, BOOL bQuiet = FALSE);
+
+// Whether no row of any table refers to the row through a registered field link. Refused, the
+// referring rows are described in the application's collected messages (the cannot-delete dialog
+// takes their place once it exists); bRelease is accepted for the dialog, which is not shown, so no
+// lock of the caller is let go.
+BOOL IsSafeToDelete(CxTable* pTable, LONG nRowID, BOOL bRelease = FALSE);
+// The same without anything shown: the descriptions of the referring rows in messages.
+BOOL IsSafeToDelete(CxTable* pTable, LONG nRowID, CStringArray& messages);
+// The access manager's answer for the right of the protected class; the text is not used.
+BOOL IsAllowed(UINT nObject, UINT nRight, CString* pText);
 
 // The number of a text in strtoid, added when new; look-up and insert under the table's lock, so
 // two workstations get one number. 0 when the lock is refused or the insert fails. A null

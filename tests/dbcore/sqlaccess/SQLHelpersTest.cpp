@@ -2,6 +2,10 @@
 
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "tests/dbcore/SQLFixture.h"
+#include "tests/pelmarlib/dbmodel/SchemaFixture.h"
+
+#include "pelmarlib/core/CAccessManager.h"
+#include "platform/afx/collections/CStringArray.h"
 
 #include "platform/base/except/Exception.h"
 
@@ -189,6 +193,58 @@ TEST_F(FlatCodeTest, AFailureLeavesTheOldCodes) {
     EXPECT_EQ(Code(121), "old121");
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dir WHERE cFlatCode LIKE 'old%'"), "121");
     EXPECT_EQ(SQL().NamedLockCount(u"dblock"), 0);
+}
+
+} // namespace
+
+namespace {
+
+class SafeToDeleteTest : public SQLFixture {
+protected:
+    void SetUp() override {
+        SQLFixture::SetUp();
+        clients->RegisterField(1, u"ROWID", u"Code", ftROWID);
+        clients->RegisterField(2, u"cName", u"Name", ftString | ftSelect);
+        visits->RegisterField(10, u"ROWID", u"Code", ftROWID);
+        visits->RegisterField(11, u"{CLI}.cName", u"Client", ftString)
+            ->LeftJoin(clients, u"{CLI}", u"{CLI}.ROWID={TABLE}.nClient");
+        Run(u"CREATE TABLE clientdata (ROWID INT PRIMARY KEY, cName VARCHAR(20))");
+        Run(u"CREATE TABLE visits (ROWID INT PRIMARY KEY, nClient INT)");
+        Run(u"INSERT INTO clientdata VALUES (1,'Ivan'),(2,'Petr')");
+        Run(u"INSERT INTO visits VALUES (1,1)");
+    }
+
+    SchemaFixture schema;
+    TestTable* clients = schema.Table(u"clientdata", u"Clients");
+    TestTable* visits = schema.Table(u"visits", u"Visits");
+};
+
+TEST_F(SafeToDeleteTest, ReferredRowsAreReportedAndLocksKept) {
+    EXPECT_TRUE(IsSafeToDelete(clients, 2, TRUE));
+    EXPECT_EQ(Errors(), "");
+
+    CStringArray messages;
+    EXPECT_FALSE(IsSafeToDelete(clients, 1, messages));
+    ASSERT_GT(messages.GetSize(), 0);
+    EXPECT_NE(messages.GetAt(0).Find(u"Visits"), -1) << messages.GetAt(0).ToUtf8();
+
+    ASSERT_TRUE(SQL().LockDatabase(1));
+    EXPECT_FALSE(IsSafeToDelete(clients, 1, TRUE));
+    EXPECT_NE(Errors().find("Visits"), std::string::npos);
+    EXPECT_EQ(SQL().NamedLockCount(u"dblock"), 1); // the caller's lock is still its own
+    SQL().UnlockDatabase();
+}
+
+TEST_F(SafeToDeleteTest, IsAllowedAsksTheAccessManager) {
+    CAccessManager* pManager = GetAccessManager();
+    ASSERT_NE(pManager, nullptr);
+    pManager->RegisterObject(777, u"test");
+    pManager->RegisterRight(777, 1);
+    pManager->SetAllowAll(FALSE);
+    EXPECT_TRUE(IsAllowed(777, 1, nullptr));
+    EXPECT_FALSE(IsAllowed(777, 2, nullptr));
+    pManager->SetAllowAll(TRUE);
+    EXPECT_TRUE(IsAllowed(777, 2, nullptr));
 }
 
 } // namespace
