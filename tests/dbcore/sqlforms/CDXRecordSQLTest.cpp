@@ -3,6 +3,9 @@
 #include "tests/dbcore/SQLFixture.h"
 
 #include "platform/base/except/Exception.h"
+#include "tests/pelmarlib/dbmodel/SchemaFixture.h"
+
+#include <optional>
 
 namespace {
 
@@ -235,6 +238,90 @@ TEST_F(RecordSQLTest, KeysFollowPushAndPop) {
     EXPECT_TRUE(record.Pop());
     EXPECT_EQ(record.GetDXIndex(), CString(u"5"));
     EXPECT_EQ(record.GetROWIDIndex(), 5);
+}
+
+} // namespace
+
+namespace {
+
+class RecordSchemaTest : public SQLFixture {
+protected:
+    void SetUp() override {
+        SQLFixture::SetUp();
+        Run(u"CREATE TABLE dir (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(20), nGroupID INT NULL, "
+            u"bFolder INT NULL, nUpdateID INT NULL)");
+        dir->RegisterField(1, u"ROWID", u"Code", ftROWID);
+        dir->RegisterField(2, u"cName", u"Name", ftString);
+        nullParent = dir->RegisterField(3, u"{TABLE}.nGroupID", u"Folder", ftInteger);
+        nullParent->SetFlag(xtfNullField);
+        plainParent = other->RegisterField(4, u"{TABLE}.nGroupID", u"Folder", ftInteger);
+    }
+    SchemaFixture schema;
+    TestTable* dir = schema.Table(u"dir", u"Directory");
+    TestTable* other = schema.Table(u"otherdir", u"Other");
+    CxField* nullParent = nullptr;
+    CxField* plainParent = nullptr;
+};
+
+TEST_F(RecordSchemaTest, FolderPositionInEveryRow) {
+    struct Case {
+        CxField* parent;
+        LONG folder;
+        const char* expected;
+    };
+    for (const Case& c : {Case{nullParent, 0, "NULL"}, Case{plainParent, 0, "0"}, Case{nullParent, 7, "7"}}) {
+        Run(u"DELETE FROM dir");
+        CDXRecordSQL record(&SQL(), u"dir");
+        record.SetFolderData(c.folder, 1, u"bFolder", c.parent);
+        record.SetFieldValue(u"cName", u"x");
+        record.Push();
+        record.SetFieldValue(u"cName", u"y");
+        ASSERT_TRUE(record.ApplyDXRecordAction(eaAddRecord, nullptr));
+        EXPECT_EQ(
+            Run(u"SELECT nGroupID, bFolder FROM dir"),
+            (std::vector<Row>{{c.expected == std::string("NULL") ? std::optional<std::string>()
+                                                                 : std::optional<std::string>(c.expected),
+                               "1"},
+                              {c.expected == std::string("NULL") ? std::optional<std::string>()
+                                                                 : std::optional<std::string>(c.expected),
+                               "1"}}))
+            << c.expected;
+    }
+    // An update writes the position too.
+    CDXRecordSQL change(&SQL(), u"dir");
+    change.SetFolderData(3, 0, u"bFolder", nullParent);
+    const CString first = CString::FromUtf8(Value(u"SELECT MIN(ROWID) FROM dir"));
+    change.SetDXIndex(first.GetString());
+    change.SetFieldValue(u"cName", u"z");
+    ASSERT_TRUE(change.ApplyDXRecordAction(eaChangeRecord, nullptr));
+    EXPECT_EQ(Run(u"SELECT cName, nGroupID, bFolder FROM dir ORDER BY ROWID LIMIT 1"),
+              (std::vector<Row>{{"z", "3", "0"}}));
+}
+
+TEST_F(RecordSchemaTest, RowsAreNumberedWithTheNextChangeNumber) {
+    dir->RegisterField(5, u"{TABLE}.nUpdateID", u"Change", ftUpdateID);
+    Run(u"INSERT INTO dir (cName, nUpdateID) VALUES ('old', 41)");
+    CDXRecordSQL record(&SQL(), u"dir");
+    record.SetFieldValue(u"cName", u"a");
+    record.Push();
+    record.SetFieldValue(u"cName", u"b");
+    ASSERT_TRUE(record.ApplyDXRecordAction(eaAddRecord, nullptr));
+    EXPECT_EQ(Run(u"SELECT cName, nUpdateID FROM dir ORDER BY nUpdateID"),
+              (std::vector<Row>{{"old", "41"}, {"b", "42"}, {"a", "43"}}));
+    EXPECT_EQ(SQL().NamedLockCount(u"dblock"), 0); // the table lock went with the apply
+
+    // A row that writes the column itself keeps its own number.
+    CDXRecordSQL own(&SQL(), u"dir");
+    own.SetFieldValue(u"cName", u"c");
+    own.SetFieldValue(u"nUpdateID", LONG{5});
+    ASSERT_TRUE(own.ApplyDXRecordAction(eaAddRecord, nullptr));
+    EXPECT_EQ(Value(u"SELECT nUpdateID FROM dir WHERE cName='c'"), "5");
+
+    CDXRecordSQL change(&SQL(), u"dir");
+    change.SetDXIndex(u"1");
+    change.SetFieldValue(u"cName", u"renamed");
+    ASSERT_TRUE(change.ApplyDXRecordAction(eaChangeRecord, nullptr));
+    EXPECT_EQ(Value(u"SELECT nUpdateID FROM dir WHERE cName='renamed'"), "44");
 }
 
 } // namespace
