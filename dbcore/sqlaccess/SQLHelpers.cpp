@@ -7,6 +7,8 @@
 #include "pelmarlib/core/CAccessManager.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
+#include "pelmarlib/forms/CDXX.h"
+#include "platform/afx/CWnd.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/afx/collections/CStringArray.h"
@@ -196,6 +198,25 @@ BOOL IsSafeToDelete(CxTable* pTable, LONG nRowID, BOOL) {
         for (INT_PTR i = 0; i < messages.GetSize(); ++i)
             pApp->AddErrorMessage(messages.GetAt(i));
     }
+    return FALSE;
+}
+
+BOOL DX_Folder(CDXX* pDX, UINT nID, CxField* pField) {
+    CWnd* pControl = pDX->GetWnd() != nullptr ? pDX->GetWnd()->GetDlgItem(static_cast<int>(nID)) : nullptr;
+    if (pDX->IsLoad()) {
+        pDX->DX(nID, pField, 0);
+        if (pControl != nullptr)
+            pControl->EnableWindow(TRUE);
+        return TRUE;
+    }
+    const int nChecked = pControl != nullptr && pControl->SendMessage(BM_GETCHECK) == BST_CHECKED ? 1 : 0;
+    auto* pRecord = dynamic_cast<CDXRecordSQL*>(pDX->GetDXRecord());
+    // A folder that stops being one must not leave rows inside it.
+    if (!nChecked && pRecord != nullptr &&
+        !IsSafeToDelete(pField->GetTable(), _wtol(pRecord->GetDXIndex()), FALSE))
+        pDX->Fail(nullptr, nullptr);
+    if (pRecord != nullptr)
+        pRecord->SetFolderFlag(nChecked);
     return FALSE;
 }
 

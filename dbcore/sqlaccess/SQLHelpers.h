@@ -8,6 +8,8 @@
 #include "platform/base/string/CString.h"
 
 class CDXRecordSQL;
+class CDXX;
+class CxField;
 class CStringArray;
 class CxSQL;
 class CxTable;
@@ -44,6 +46,11 @@ BOOL IsSafeToDelete(CxTable* pTable, LONG nRowID, BOOL bRelease = FALSE);
 BOOL IsSafeToDelete(CxTable* pTable, LONG nRowID, CStringArray& messages);
 // The access manager's answer for the right of the protected class; the text is not used.
 BOOL IsAllowed(UINT nObject, UINT nRight, CString* pText);
+
+// The exchange of a folder check box. Loading binds the control to the field and enables it
+// (TRUE). Saving (FALSE): an unchecked box on a row that others still refer to fails the exchange;
+// otherwise the record's folder flag becomes the check state.
+BOOL DX_Folder(CDXX* pDX, UINT nID, CxField* pField);
 
 // The number of a text in strtoid, added when new; look-up and insert under the table's lock, so
 // two workstations get one number. 0 when the lock is refused or the insert fails. A null
