@@ -36,18 +36,27 @@ CCacheClear::~CCacheClear() {
 }
 
 void CCacheClear::Subscribe(const std::u16string& table) {
-    if (m_requested.empty())
+    bool bFirst = false;
+    bool bAdded = false;
+    {
+        CLock lock(m_cs);
+        bFirst = m_requested.empty();
+        bAdded = m_requested.insert(table).second;
+    }
+    // Outside the cache's lock: the bus holds its own lock while it calls OnForNotify, which
+    // takes the cache's.
+    if (bFirst)
         RequestForNotify(u"SHUTDOWN", u"");
-    if (m_requested.insert(table).second)
+    if (bAdded)
         RequestForNotify(u"SQL", table.c_str());
 }
 
 CxResult CCacheClear::GetRecord(const CString& table, LONG nRowID, LPCTSTR pszFormat) {
-    CLock lock(m_cs);
     const std::u16string name = Upper(table);
+    Subscribe(name);
+    CLock lock(m_cs);
     CString sql;
     sql.Format(pszFormat, name.c_str(), nRowID);
-    Subscribe(name);
     Rows& rows = m_rows[name][sql.Str()];
     if (auto it = rows.find(nRowID); it != rows.end())
         return it->second.MakeVirtualResult(); // a copy: fetching it moves no one else's row
@@ -60,9 +69,9 @@ CxResult CCacheClear::GetRecord(const CString& table, LONG nRowID, LPCTSTR pszFo
 }
 
 BOOL CCacheClear::CheckChanged(LPCTSTR pszTable, DWORD dwKey) {
-    CLock lock(m_cs);
     const std::u16string name = Upper(pszTable);
     Subscribe(name);
+    CLock lock(m_cs);
     return m_changed[name].insert(dwKey).second ? TRUE : FALSE;
 }
 
@@ -78,11 +87,13 @@ void CCacheClear::OnForNotify(LPCTSTR pszKind, LPCTSTR pszName) {
 }
 
 void CCacheClear::ClearAll() {
-    CLock lock(m_cs);
-    m_rows.clear();
-    m_changed.clear();
+    {
+        CLock lock(m_cs);
+        m_rows.clear();
+        m_changed.clear();
+        m_requested.clear();
+    }
     ClearForNotifyList();
-    m_requested.clear();
 }
 
 IMPLEMENT_DYNAMIC(CCacheClearDestroy, CSelfRegisterObject)

@@ -35,7 +35,7 @@ public:
     void ClearAll();
 
 private:
-    // Under the lock: asks for the table's change notification once per application.
+    // Asks for the table's change notification once per application, outside the lock.
     void Subscribe(const std::u16string& table);
 
     using Rows = std::unordered_map<LONG, CxResult>;
