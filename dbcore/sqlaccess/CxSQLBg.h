@@ -1,0 +1,106 @@
+#pragma once
+// Background queries for lists and trees: statements queued under request ids run one after
+// another on a worker thread over the library's background connection; each result is stored in
+// the owner's cache and handed to OnSQLBgData on the worker thread. Overrides store through the
+// base and post to their window: the worker never touches windows.
+
+#include "pelmarlib/dbmodel/CxResult.h"
+#include "platform/base/Types.h"
+#include "platform/base/string/CString.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class CxSQL;
+
+// The connection background queries run on (the clone the library opens at login); not owned.
+void SetBackgroundSQL(CxSQL* pSQL);
+CxSQL* GetBackgroundSQL();
+
+class CxSQLBg;
+
+// The worker of one CxSQLBg. Its state is shared with the thread, so a worker still finishing a
+// long statement after its owner stopped waiting touches nothing of the owner.
+class CxSQLThread {
+public:
+    struct Request {
+        CString sql;
+        UINT nID = 0;
+    };
+
+    CxSQLThread(CxSQLBg* pOwner, CxSQL* pSQL);
+    CxSQLThread(const CxSQLThread&) = delete;
+    CxSQLThread& operator=(const CxSQLThread&) = delete;
+
+    void Lock() { m_queueLock.lock(); }
+    void Unlock() { m_queueLock.unlock(); }
+    void ExecLock() { m_execLock.lock(); }
+    void ExecUnlock() { m_execLock.unlock(); }
+
+    // The worker's whole life; 0 when it leaves.
+    int InitInstance();
+
+private:
+    friend class CxSQLBg;
+
+    std::recursive_mutex m_queueLock;
+    std::recursive_mutex m_execLock;
+    std::condition_variable_any m_wake;
+    bool m_bWake = false;
+    CxSQLBg* m_pOwner; // null once the owner stopped waiting
+    CxSQL* m_pSQL;
+    std::deque<Request> m_queue;
+    std::atomic<bool> m_bDone{false};
+};
+
+class CxSQLBg {
+public:
+    struct RESDATA {
+        CxResult result;
+        BOOL bPending = FALSE;
+    };
+
+    CxSQLBg();
+    virtual ~CxSQLBg();
+    CxSQLBg(const CxSQLBg&) = delete;
+    CxSQLBg& operator=(const CxSQLBg&) = delete;
+
+    // Called on the worker thread, with the queue lock held, when a request finished.
+    virtual void OnSQLBgData(UINT nID, CxResult& result);
+
+    // FALSE once terminated. A result stored earlier under the id stays until replaced.
+    BOOL SQLBgExec(LPCTSTR pszSQL, UINT nID);
+    // At once on the caller's thread, on the worker's connection; empty once terminated.
+    CxResult SQLBgExecNow(LPCTSTR pszSQL);
+    // Null while pending (bNotFound FALSE) or for an unknown id (bNotFound TRUE). Callers hold Lock.
+    CxResult* SQLBgGetResult(UINT nID, BOOL& bNotFound);
+    // Empties the cache and the queue; a statement already running still calls back.
+    void SQLBgClearCache();
+    // The rows of the finished results in the cache.
+    LONG SQLBgGetCachedCount();
+    BOOL IsWorking() const { return m_bWorking.load() ? TRUE : FALSE; }
+
+    void Lock();
+    void Unlock();
+    void ExecLock();
+    void ExecUnlock();
+    // Stops the worker: queued requests never run. A running statement is waited for up to the
+    // stop time-out; after that the worker finishes it on its own and calls nobody back.
+    void TerminateThread();
+    void SetStopTimeout(int nMilliseconds) { m_nStopTimeout = nMilliseconds; }
+
+private:
+    friend class CxSQLThread;
+
+    std::shared_ptr<CxSQLThread> m_pWorker;
+    std::thread m_thread;
+    std::atomic<bool> m_bTerminated{false};
+    std::atomic<bool> m_bWorking{false};
+    std::map<UINT, RESDATA> m_cache;
+    int m_nStopTimeout = 2000;
+};
