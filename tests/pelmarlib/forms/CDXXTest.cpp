@@ -24,6 +24,7 @@
 #include "platform/win/controls/ControlStyles.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/pelmarlib/html/ToolTipTestSupport.h"
 
 namespace {
 
@@ -148,7 +149,11 @@ protected:
         Item(id)->GetWindowText(s);
         return s;
     }
-    CString Tip() { return dlg->GetToolTip()->IsShown() ? dlg->GetToolTip()->GetShownText() : CString(); }
+    // A tip asked for while the last one fades out follows the fade.
+    CString Tip() {
+        tooltiptest::FinishFades();
+        return dlg->GetToolTip()->IsShown() ? dlg->GetToolTip()->GetShownText() : CString();
+    }
     void HideTip() { dlg->GetToolTip()->HideTooltip(); }
     CFlatEdit& Edit(int id) { return *dynamic_cast<CFlatEdit*>(CWnd::FromHandlePermanent(Item(id)->m_hWnd)); }
     // Saves with the edit bound to the field with the flags.

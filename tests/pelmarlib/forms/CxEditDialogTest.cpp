@@ -16,6 +16,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
+#include "tests/pelmarlib/html/ToolTipTestSupport.h"
 
 namespace {
 
@@ -275,6 +276,7 @@ TEST_F(EditDialogTest, ARefusedStoreKeepsTheDialogOpenWithTheMessagesAtOk) {
         CString shown;
         auto act = [&](HWND h) {
             TypeAndOk(h);
+            tooltiptest::FinishFades();
             shown = app->GetToolTip()->GetShownText();
         };
         if (kind == 0) {
