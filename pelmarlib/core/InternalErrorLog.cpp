@@ -101,7 +101,8 @@ CString Number(DWORD n) {
 
 CString _InternalError(DWORD dwErrorID, LPCWSTR pszDescription, int bShow) {
     const CString description(pszDescription != nullptr ? pszDescription : u"");
-    const CString folder = ReplaceFolderNames(u"%AppData%\\ErrorLogs");
+    BOOL resolved = FALSE;
+    const CString folder = ReplaceFolderNames(u"%AppData%\\ErrorLogs", &resolved);
     const CString id = Number(dwErrorID);
 
     static const char16_t kExplanation[] =
@@ -118,17 +119,23 @@ CString _InternalError(DWORD dwErrorID, LPCWSTR pszDescription, int bShow) {
         first = State().numbers.insert(dwErrorID).second;
     }
     if (first) {
-        CreatePath(folder);
+        if (resolved) {
+            CreatePath(folder);
+        }
         if (bShow) {
             if (const pelmar_detail::InternalErrorBox box = g_pfnBox.load()) {
                 box(explanation);
             }
-            if (g_pThisAPP != nullptr) {
+            if (g_pThisAPP != nullptr && resolved) {
                 g_pThisAPP->RunFile(folder, nullptr, u"explore");
             }
         }
     }
 
+    // Without the user's folder the name is still relative: nothing is written into the current folder.
+    if (!resolved) {
+        return explanation;
+    }
     SYSTEMTIME st;
     GetLocalTime(&st);
     CString name;

@@ -110,6 +110,17 @@ TEST_F(InternalErrorLog, WithoutShowTheFolderIsStillMade) {
     EXPECT_TRUE(std::filesystem::is_directory(Logs()));
 }
 
+TEST_F(InternalErrorLog, WithoutTheUsersFolderNothingIsWrittenHere) {
+    folders.appData = CString();
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    const CString text = _InternalError(19001, u"no folder", 1);
+    std::filesystem::current_path(before);
+    EXPECT_EQ(g_boxes, 1);
+    EXPECT_NE(text.Find(u"19001"), -1);
+    EXPECT_TRUE(std::filesystem::is_empty(root));
+}
+
 TEST_F(InternalErrorLog, KeepsABoundedHistory) {
     std::filesystem::create_directories(Logs());
     for (const char* name : {"Err.20130301.err", "Err.20130321.err", "Err.20130401.err", "notes.txt"}) {
