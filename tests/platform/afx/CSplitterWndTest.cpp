@@ -1,5 +1,6 @@
 #include "platform/afx/CSplitterWnd.h"
 
+#include "platform/afx/CEditView.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
 namespace {
@@ -129,6 +130,22 @@ TEST_F(CSplitterWndTest, DraggingABarResizesLiveEscapeCancelsAndMinimumsHold) {
     splitter.SetRowInfo(0, 90, 20);
     splitter.StopTracking(TRUE);
     EXPECT_EQ(RowSize(0), 90);
+}
+
+// A view made in a pane gets the pane's id and its initial size; a taken pane or a class that is no
+// window makes nothing.
+TEST_F(CSplitterWndTest, ViewsAreMadeInFreePanes) {
+    ASSERT_TRUE(
+        parent.CreateEx(0, kClass, u"parent", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+    ASSERT_TRUE(splitter.CreateStatic(&parent, 2, 1));
+    ASSERT_TRUE(splitter.CreateView(0, 0, RUNTIME_CLASS(CEditView), CSize(100, 90), nullptr));
+    CWnd* pane = splitter.GetPane(0, 0);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->IsKindOf(RUNTIME_CLASS(CEditView)));
+    EXPECT_EQ(RowSize(0), 90);
+    EXPECT_FALSE(splitter.CreateView(0, 0, RUNTIME_CLASS(CEditView), CSize(10, 10), nullptr));
+    EXPECT_FALSE(splitter.CreateView(1, 0, RUNTIME_CLASS(CObject), CSize(10, 10), nullptr));
+    EXPECT_EQ(splitter.GetPane(1, 0), nullptr);
 }
 
 // The panes' commands and notifications go on to the splitter's parent.
