@@ -521,7 +521,13 @@ public:
     virtual void OnConfigChanged();
     xCfgBase2* GetConfig() const { return m_pConfig.get(); }
 
+    // The tips store: a tip text by name (help keys of form controls). An unknown name gives the
+    // default unchanged.
+    CString GetTip(LPCWSTR pszName, LPCWSTR pszDefault);
+    void SetTip(LPCWSTR pszName, LPCWSTR pszText);
+
 private:
+    CMapStringToString m_tips;
     struct ConfigDeleter {
         void operator()(xCfgBase2* pConfig) const;
     };

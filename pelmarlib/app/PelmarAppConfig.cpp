@@ -16,6 +16,18 @@ void CPelmarApp::ConfigDeleter::operator()(xCfgBase2* pConfig) const {
     delete pConfig;
 }
 
+CString CPelmarApp::GetTip(LPCWSTR pszName, LPCWSTR pszDefault) {
+    CString text;
+    if (pszName != nullptr && m_tips.Lookup(pszName, text))
+        return text;
+    return CString(pszDefault != nullptr ? pszDefault : u"");
+}
+
+void CPelmarApp::SetTip(LPCWSTR pszName, LPCWSTR pszText) {
+    if (pszName != nullptr)
+        m_tips.SetAt(pszName, pszText != nullptr ? pszText : u"");
+}
+
 xCfgBase2* CPelmarApp::OnCreateConfigObject() {
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/DXFlags.h"
 #include "pelmarlib/core/DataExchange.h"
 #include "pelmarlib/core/Tips.h"
 #include "pelmarlib/core/WindowFunctions.h"
@@ -16,8 +17,6 @@ namespace {
 
 constexpr DWORD kColorDialog = 0x40000;
 constexpr DWORD kColorFrame = 0xB0000;
-constexpr DWORD dxRequired = 0x1;
-constexpr DWORD dxReadOnly = 0x2;
 constexpr DWORD kStyleReadOnly = 0x800; // ES_READONLY, the picker's read-only wish
 constexpr DWORD kStyleRightAlign = 0x20; // DTS_RIGHTALIGN
 constexpr int kButtonGap = 1;           // the drawer's gap between buttons
@@ -361,7 +360,7 @@ void CDateTimeEditCtrl::SetDXFlags(DWORD dwFlags) {
     DWORD d = 0;
     if ((dwFlags & dxRequired) != 0)
         d |= kDrawRequired;
-    if ((dwFlags & dxReadOnly) != 0)
+    if ((dwFlags & dxDrawStyle) != 0)
         d |= kDrawReadOnly;
     if (d != 0)
         SetDrawFlags(d, d);

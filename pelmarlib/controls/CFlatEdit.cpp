@@ -2,6 +2,7 @@
 
 #include "pelmarlib/app/CXMenu.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/DXFlags.h"
 #include "pelmarlib/core/DrawingScopes.h"
 #include "pelmarlib/core/Tips.h"
 #include "platform/afx/CMenu.h"
@@ -23,17 +24,6 @@ constexpr UINT kColorGrayed = kColorControlWindow + 2;
 constexpr UINT kColorError = kColorControlWindow + 3;
 constexpr UINT kColorRequired = kColorControlWindow + 4;
 constexpr UINT kColorFrame = 0xB0000;
-
-// Data-exchange flags the control reads.
-constexpr DWORD dxRequired = 0x1;
-constexpr DWORD dxReadOnly = 0x2;
-constexpr DWORD dxTrim = 0x4;
-constexpr DWORD dxInteger = 0x8;
-constexpr DWORD dxNotNegative = 0x10;
-constexpr DWORD dxEmptyWhenInactive = 0x100;
-constexpr DWORD dxMinusOneIsEmpty = 0x200;
-constexpr DWORD dxNotInFuture = 0x400;
-constexpr DWORD dxYear = 0x20000;
 
 LPCWSTR Translate(LPCWSTR pszText, LPCWSTR pszKey) {
     return g_pThisAPP != nullptr ? g_pThisAPP->TranslateString(pszText, pszKey, TRUE) : pszText;
@@ -635,7 +625,7 @@ DX_RESULT CFlatEdit::SaveValue(CxString& sValue) {
             char16_t* pEnd = nullptr;
             const LPCWSTR pszText = sValue;
             LONG n = wcstol(pszText, &pEnd, 10);
-            const LONG nEmpty = (f & dxMinusOneIsEmpty) != 0 ? -1 : 0;
+            const LONG nEmpty = (f & dxMinusOneEmpty) != 0 ? -1 : 0;
             if (pEnd != nullptr && *pEnd != 0) {
                 result = SISSetLastError(
                     Translate(u"Это поле может содержать только целое число.", u"msgFieldMustBeInteger"));
@@ -649,7 +639,8 @@ DX_RESULT CFlatEdit::SaveValue(CxString& sValue) {
             }
             if (result != 4)
                 sValue.Format(u"%d", static_cast<int>(n));
-            if ((f & dxYear) != 0 && (f & dxNotInFuture) != 0 && n > COleDateTime::GetCurrentTime().GetYear())
+            if ((f & dxYear) != 0 && (f & dxYearNotInFuture) != 0 &&
+                n > COleDateTime::GetCurrentTime().GetYear())
                 result = SISSetLastError(Translate(u"Год не может быть в будущем", u"msgYearCantBeInFuture"));
         }
     } else if (f != 0) {
@@ -660,7 +651,7 @@ DX_RESULT CFlatEdit::SaveValue(CxString& sValue) {
         if (bActive) {
             if ((f & dxRequired) != 0 && sValue.IsEmpty())
                 result = SISSetLastErrorRequiredField();
-        } else if ((f & dxEmptyWhenInactive) != 0) {
+        } else if ((f & dxNullIfDisabled) != 0) {
             sValue.Empty();
         }
     }
@@ -691,7 +682,7 @@ void CFlatEdit::SetDXFlags(DWORD dwFlags) {
     DWORD dwDraw = 0;
     if ((dwFlags & dxRequired) != 0)
         dwDraw |= kDrawRequired;
-    if ((dwFlags & dxReadOnly) != 0)
+    if ((dwFlags & dxDrawStyle) != 0)
         dwDraw |= kDrawReadOnly;
     SetDrawFlags(dwDraw, dwDraw);
     if ((dwFlags & (dxInteger | dxYear)) != 0 && m_hWnd != nullptr)

@@ -6,6 +6,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/controls/CDrawer.h"
 #include "pelmarlib/core/CStringArrayX.h"
+#include "pelmarlib/forms/CCoWndEx.h"
 #include "pelmarlib/forms/CxDialog.h"
 #include "platform/base/res/Resource.h"
 #include "platform/win/res/Accelerators.h"
@@ -494,6 +495,21 @@ CCoWnd* CCoWnd::SetNotifyHandler(CCoWnd* pHandler) {
 void CCoWnd::SetCoWndName(LPCWSTR pszName) {
     m_bHasCoWndName = pszName != nullptr;
     m_sCoWndName = pszName;
+}
+
+void CCoWnd::SetHelpID(LPCWSTR pszKey) {
+    if (!WindowExists(m_pWnd) || g_pThisAPP == nullptr)
+        return;
+    CWnd* pParent = m_pWnd->GetParent();
+    CCoWnd* pParentCo = pParent != nullptr ? CoWndOf(pParent) : nullptr;
+    if (pParentCo == nullptr || pParentCo->IsCoWndStyle(1) == 0)
+        return;
+    auto* pForm = static_cast<CCoWndEx*>(pParentCo->GetBaseClass(idCoWndEx));
+    if (pForm == nullptr)
+        return;
+    const CString text = g_pThisAPP->GetTip(pszKey, u"");
+    if (!text.IsEmpty())
+        pForm->AddControlTip(m_pWnd, text.GetString(), ctNone);
 }
 
 LPCWSTR CCoWnd::GetCoWndName() const {

@@ -183,6 +183,9 @@ public:
     void SetControlName(LPCWSTR pszName) { m_sControlName = pszName; }
     LPCWSTR GetControlName() const { return m_sControlName.GetString(); }
     void SetCoWndName(LPCWSTR pszName);
+    // The application's tip of the key becomes this window's tip on its parent form; nothing without
+    // a window, a parent form that shows tips, or a tip text.
+    void SetHelpID(LPCWSTR pszKey);
     // Null when never set.
     LPCWSTR GetCoWndName() const;
     // Client coordinates of the window to coordinates from its window rectangle's corner, and back.

@@ -24,6 +24,7 @@
 #include "pelmarlib/forms/DXForm.h"
 #include "pelmarlib/html/CPPToolTip.h"
 #include "platform/afx/AfxGdi.h"
+#include "platform/afx/controls/CRichEditCtrl.h"
 #include "platform/win/controls/ControlStyles.h"
 
 namespace {
@@ -133,7 +134,9 @@ CDXXExt::CDXXExt(CDXX* pDXX, CCoWnd* pCoWnd, DWORD dwFlags, CWnd* pWnd)
       m_pWnd(pWnd != nullptr ? pWnd : (pCoWnd != nullptr ? pCoWnd->GetWnd() : nullptr)) {}
 
 CDXXExt* CDXXExt::SetHelpID(LPCWSTR pszKey) {
-    (void)pszKey;
+    if (m_pCoWnd != nullptr) {
+        m_pCoWnd->SetHelpID(pszKey);
+    }
     return this;
 }
 
@@ -603,6 +606,34 @@ CDXXEdit* CDXX::DX(CFlatEdit& edit, const CxField* pField, DWORD dwFlags, LPCWST
               pManager);
 }
 
+void CDXX::DX(CRichEditCtrl& edit, LPCWSTR pszField, DWORD dwFlags, LPCWSTR pszCaption) {
+    DropLast();
+    if (IsLoad()) {
+        CString text;
+        DXX(&edit, pszField, text, dwFlags, pszCaption);
+        if (HasWindow(&edit)) {
+            CModifyLock lock(CoWndOf(&edit));
+            edit.SetWindowText(text.GetString());
+            CFont* pFont = g_pThisAPP != nullptr ? g_pThisAPP->GetFont(0) : nullptr;
+            edit.SendMessage(WM_SETFONT,
+                             reinterpret_cast<WPARAM>(pFont != nullptr ? pFont->GetSafeHandle() : nullptr),
+                             TRUE);
+        }
+    } else if (!(dwFlags & dxNullIfDisabled) || EnabledAndVisible(&edit)) {
+        CString text;
+        if (HasWindow(&edit)) {
+            edit.GetWindowText(text);
+        }
+        if (!DXX(&edit, pszField, text, dwFlags, pszCaption)) {
+            FailQuiet();
+        }
+    } else if (!IsStoreless()) {
+        if (CDXRecord* pRecord = GetDXRecord()) {
+            pRecord->SetFieldNull(pszField);
+        }
+    }
+}
+
 CDXXButton* CDXX::DX(CxButton& button, LPCWSTR pszField, DWORD dwFlags, LPCWSTR pszCaption, LPCWSTR pszTip) {
     if (IsSave()) {
         CString text = HasWindow(&button) && button.SendMessage(BM_GETCHECK) != BST_UNCHECKED ? CString(u"1")
@@ -795,6 +826,10 @@ CDXXExt* CDXX::BindByClass(CWnd* pControl, LPCWSTR pszField, DWORD dwFlags, LPCW
     }
     if (auto* pStatic = dynamic_cast<CxStatic*>(pControl)) {
         return SetLast(new CDXXExt(this, static_cast<CCoWnd*>(pStatic), dwFlags, pStatic));
+    }
+    if (auto* pRich = dynamic_cast<CRichEditCtrl*>(pControl)) {
+        DX(*pRich, pszField, dwFlags, pszCaption);
+        return nullptr;
     }
     return nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include "pelmarlib/core/BuiltinEnums.h"
 #include "pelmarlib/core/CBaseClass.h"
+#include "pelmarlib/core/DXFlags.h"
 #include "platform/afx/CDialog.h"
 
 class CAutoCompleteManager;
@@ -18,6 +19,7 @@ class CDXForm;
 class CDXRecord;
 class CFlatEdit;
 class CFont;
+class CRichEditCtrl;
 class CStringReformater;
 class CxButton;
 class CxEditControl;
@@ -26,29 +28,6 @@ class CxField;
 constexpr UINT idDXXExt = 19167;
 constexpr UINT idDXXEdit = 19168;
 constexpr UINT idDXXButton = 19169;
-
-// Binding flags.
-enum : DWORD {
-    dxRequired = 0x1,
-    dxDrawStyle = 0x2, // the edit control's draw flag 1
-    dxTrim = 0x4,      // trim before saving; date edits show today for an empty date
-    dxInteger = 0x8,
-    dxNotNegative = 0x10,
-    dxReal = 0x20,           // stored as Double, shown with three decimals
-    dxTwoDecimals = 0x40,    // shown with two decimals (without dxReal)
-    dxRequiredAlways = 0x80, // with dxRequired: a disabled or hidden control stays required
-    dxNullIfDisabled = 0x100,
-    dxMinusOneEmpty = 0x200,
-    dxUpper = 0x400,
-    dxLower = 0x800,
-    dxUCFirst = 0xC00,
-    dxDisable = 0x1000,
-    dxSkipIfDisabled = 0x2000, // date edits: a disabled or hidden one is not exchanged
-    dxReformat = 0x4000,
-    dxNoAutoComplete = 0x8000,
-    dxEmptyNotNull = 0x10000, // with dxNullIfDisabled: empty text instead of NULL
-    dxYear = 0x20000,
-};
 
 // Rewrites values of flat edits on their way, for forms that show another unit than they store.
 class CDXX_Preprocessor {
@@ -68,7 +47,7 @@ class CDXXExt : public virtual CBaseClass {
 public:
     CDXXExt(CDXX* pDXX, CCoWnd* pCoWnd, DWORD dwFlags, CWnd* pWnd);
 
-    // A seam: the application's tip texts by key do not exist yet, so no help tip is added.
+    // The application's tip of the key becomes the control's tip on the form (CCoWnd::SetHelpID).
     CDXXExt* SetHelpID(LPCWSTR pszKey);
     // Loading, when the last state-text exchange was not empty: ticks the check box.
     CDXXExt* CheckNotEmpty(UINT nCheckBoxID);
@@ -214,6 +193,10 @@ public:
                  LPCWSTR pszTip = nullptr, CAutoCompleteManager* pManager = nullptr);
     CDXXEdit* DX(CFlatEdit& edit, const CxField* pField, DWORD dwFlags = 0, LPCWSTR pszCaption = nullptr,
                  LPCWSTR pszTip = nullptr, CAutoCompleteManager* pManager = nullptr);
+    // A rich edit (the library's one or any other): no draw flags, tip or auto-completion; loading
+    // gives it the application's font 0. A skipped one (0x100, disabled or hidden) stores NULL. No
+    // handle: the previous one is deleted.
+    void DX(CRichEditCtrl& edit, LPCWSTR pszField, DWORD dwFlags = 0, LPCWSTR pszCaption = nullptr);
     CDXXButton* DX(CxButton& button, LPCWSTR pszField, DWORD dwFlags = 0, LPCWSTR pszCaption = nullptr,
                    LPCWSTR pszTip = nullptr);
     CDXXButton* DX(CxButton& button, const CxField* pField, DWORD dwFlags = 0, LPCWSTR pszCaption = nullptr,

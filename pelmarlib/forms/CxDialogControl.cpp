@@ -5,6 +5,7 @@
 #include "pelmarlib/core/DataExchange.h"
 #include "pelmarlib/core/WindowFunctions.h"
 #include "pelmarlib/core/Yell.h"
+#include "pelmarlib/forms/RecordEditor.h"
 #include "platform/win/dialog/Dialog.h"
 
 IMPLEMENT_DYNAMIC(CxDialogControl, CxDialog)
@@ -324,16 +325,7 @@ CDXForm* CxDialogControlEdit::CreateDXForm_CxDialogControlEdit(CCoWnd* pParent, 
                                                                CRuntimeClass* pClass) {
     (void)pParent;
     (void)pszKey;
-    if (pClass == nullptr) {
-        return nullptr;
-    }
-    CObject* pObject = pClass->CreateObject();
-    auto* pDialog = pObject != nullptr ? dynamic_cast<CxDialogControlEdit*>(pObject) : nullptr;
-    if (pDialog == nullptr) {
-        delete pObject;
-        return nullptr;
-    }
-    return pDialog;
+    return record_editor::MakeEditor<CxDialogControlEdit>(pClass);
 }
 
 int CxDialogControlEdit::DoDXForm() {
@@ -345,16 +337,7 @@ void CxDialogControlEdit::ReleaseDXForm() {
 }
 
 void CxDialogControlEdit::UpdateWindowTitle() {
-    if (m_hWnd == nullptr || !::IsWindow(m_hWnd)) {
-        return;
-    }
-    CString sText = GetTitle();
-    sText += u": ";
-    sText += g_pEditActions->IDToString(static_cast<int>(GetDXEditMode()), u"");
-    if (IsModified() != 0) {
-        sText += u"*";
-    }
-    SetWindowText(sText);
+    record_editor::UpdateTitle(this, GetDXEditMode());
 }
 
 void* CxDialogControlEdit::GetBaseClass(UINT nID, LPCWSTR pszName) {
@@ -376,39 +359,17 @@ BOOL CxDialogControlEdit::OnInitDialog() {
         return TRUE;
     }
     const BOOL result = CxDialogControl::OnInitDialog();
-    if (CWnd* pOK = GetDlgItem(IDOK)) {
-        pOK->SetWindowText(GetOKKeyName(GetDXEditMode()));
-    }
+    record_editor::NameOKButton(this, GetDXEditMode());
     return result;
 }
 
 void CxDialogControlEdit::OnPostSubclass() {
-    const EditActions action = GetDXEditMode();
-    if (action != eaRemoveRecord && action != eaViewRecord) {
-        return;
-    }
-    CoEnableChildWindows(0, kCoWndEditControl, static_cast<CWnd*>(nullptr));
-    if (CWnd* pOK = GetDlgItem(IDOK)) {
-        pOK->EnableWindow(action == eaRemoveRecord ? TRUE : FALSE);
-    }
-    if (CWnd* pCancel = GetDlgItem(IDCANCEL)) {
-        pCancel->EnableWindow(TRUE);
-    }
+    record_editor::LockForViewOrRemove(this, GetDXEditMode());
 }
 
 void CxDialogControlEdit::OnSavedOnClose() {
     // The close question applied the form's controls; the record is stored once, here.
-    if (OnStore() != 0) {
-        const int nModalType = m_nModalType;
-        EndDialog(IDOK);
-        if (nModalType == 2 && m_hWnd != nullptr) {
-            DestroyWindow();
-        }
-        return;
-    }
-    if (g_pThisAPP != nullptr) {
-        g_pThisAPP->ShowErrorIfHas(this, GetDlgItem(IDOK), nullptr);
-    }
+    record_editor::CloseAfterStore(this, OnStore());
 }
 
 void CxDialogControlEdit::OnOK() {

@@ -4,6 +4,7 @@
 #include "pelmarlib/core/DataExchange.h"
 #include "pelmarlib/core/WindowFunctions.h"
 #include "pelmarlib/forms/CxFormView.h"
+#include "pelmarlib/forms/RecordEditor.h"
 
 IMPLEMENT_DYNAMIC(CxDialogEdit, CxDialog)
 IMPLEMENT_DYNAMIC(CxEditDialog, CxDialog)
@@ -18,19 +19,6 @@ LPCWSTR Tr(LPCWSTR pszText, LPCWSTR pszKey) {
 
 bool IsLive(const CWnd* pWnd) {
     return pWnd != nullptr && pWnd->m_hWnd != nullptr && ::IsWindow(pWnd->m_hWnd);
-}
-
-// Makes an object of the class and hands out its form part; null when it is none.
-template <class T> T* MakeEditor(CRuntimeClass* pClass) {
-    if (pClass == nullptr) {
-        return nullptr;
-    }
-    CObject* pObject = pClass->CreateObject();
-    auto* pEditor = pObject != nullptr ? dynamic_cast<T*>(pObject) : nullptr;
-    if (pEditor == nullptr) {
-        delete pObject;
-    }
-    return pEditor;
 }
 
 // The form part of the first co-window above the window that has one: its record's key.
@@ -54,8 +42,21 @@ void SetOKCaption(CWnd* pDialog, EditActions action, LPCWSTR pszKey) {
     }
 }
 
-// The title, ": ", the action's title and "*" while modified.
-void SetEditTitle(CxDialog* pDialog, EditActions action) {
+void* EditorBaseClass(CxDialog* pDialog, CDXForm* pForm, UINT nOwnID, UINT nID, LPCWSTR pszName) {
+    if (nID == nOwnID) {
+        return pDialog;
+    }
+    if (void* pPart = pDialog->CxDialog::GetBaseClass(nID, pszName)) {
+        return pPart;
+    }
+    return nID == idDXForm ? pForm : nullptr;
+}
+
+} // namespace
+
+namespace record_editor {
+
+void UpdateTitle(CxDialog* pDialog, EditActions action) {
     if (!IsLive(pDialog)) {
         return;
     }
@@ -68,17 +69,42 @@ void SetEditTitle(CxDialog* pDialog, EditActions action) {
     pDialog->SetWindowText(sText);
 }
 
-void* EditorBaseClass(CxDialog* pDialog, CDXForm* pForm, UINT nOwnID, UINT nID, LPCWSTR pszName) {
-    if (nID == nOwnID) {
-        return pDialog;
+void NameOKButton(CxDialog* pDialog, EditActions action) {
+    if (CWnd* pOK = pDialog->GetDlgItem(IDOK)) {
+        pOK->SetWindowText(GetOKKeyName(action));
     }
-    if (void* pPart = pDialog->CxDialog::GetBaseClass(nID, pszName)) {
-        return pPart;
-    }
-    return nID == idDXForm ? pForm : nullptr;
 }
 
-} // namespace
+void LockForViewOrRemove(CxDialog* pDialog, EditActions action) {
+    if (action != eaRemoveRecord && action != eaViewRecord) {
+        return;
+    }
+    pDialog->CoEnableChildWindows(0, kCoWndEditControl, static_cast<CWnd*>(nullptr));
+    if (CWnd* pOK = pDialog->GetDlgItem(IDOK)) {
+        pOK->EnableWindow(action == eaRemoveRecord ? TRUE : FALSE);
+    }
+    if (CWnd* pCancel = pDialog->GetDlgItem(IDCANCEL)) {
+        pCancel->EnableWindow(TRUE);
+    }
+}
+
+void CloseAfterStore(CxDialog* pDialog, int bStored) {
+    if (bStored != 0) {
+        const int nModalType = pDialog->GetModalType();
+        pDialog->EndDialog(IDOK);
+        if (nModalType == 2 && pDialog->m_hWnd != nullptr) {
+            pDialog->DestroyWindow(); // deletes the dialog
+        }
+        return;
+    }
+    if (g_pThisAPP != nullptr) {
+        g_pThisAPP->ShowErrorIfHas(pDialog, pDialog->GetDlgItem(IDOK), nullptr);
+    }
+}
+
+} // namespace record_editor
+
+using record_editor::MakeEditor;
 
 LPCWSTR EditActionOKCaption(EditActions action) {
     switch (EffectiveEditAction(action)) {
@@ -115,7 +141,7 @@ void CxDialogEdit::ReleaseDXForm() {
 }
 
 void CxDialogEdit::UpdateWindowTitle() {
-    SetEditTitle(this, GetDXEditMode());
+    record_editor::UpdateTitle(this, GetDXEditMode());
 }
 
 void* CxDialogEdit::GetBaseClass(UINT nID, LPCWSTR pszName) {
@@ -128,39 +154,17 @@ BOOL CxDialogEdit::OnInitDialog() {
         return TRUE;
     }
     const BOOL result = CxDialog::OnInitDialog();
-    if (CWnd* pOK = GetDlgItem(IDOK)) {
-        pOK->SetWindowText(GetOKKeyName(GetDXEditMode()));
-    }
+    record_editor::NameOKButton(this, GetDXEditMode());
     return result;
 }
 
 void CxDialogEdit::OnPostSubclass() {
-    const EditActions action = GetDXEditMode();
-    if (action != eaRemoveRecord && action != eaViewRecord) {
-        return;
-    }
-    CoEnableChildWindows(0, kCoWndEditControl, static_cast<CWnd*>(nullptr));
-    if (CWnd* pOK = GetDlgItem(IDOK)) {
-        pOK->EnableWindow(action == eaRemoveRecord ? TRUE : FALSE);
-    }
-    if (CWnd* pCancel = GetDlgItem(IDCANCEL)) {
-        pCancel->EnableWindow(TRUE);
-    }
+    record_editor::LockForViewOrRemove(this, GetDXEditMode());
 }
 
 void CxDialogEdit::OnSavedOnClose() {
     // The close question applied the form's controls; the record is stored once, here.
-    if (OnStore() != 0) {
-        const int nModalType = m_nModalType;
-        EndDialog(IDOK);
-        if (nModalType == 2 && m_hWnd != nullptr) {
-            DestroyWindow();
-        }
-        return;
-    }
-    if (g_pThisAPP != nullptr) {
-        g_pThisAPP->ShowErrorIfHas(this, GetDlgItem(IDOK), nullptr);
-    }
+    record_editor::CloseAfterStore(this, OnStore());
 }
 
 void CxDialogEdit::OnOK() {

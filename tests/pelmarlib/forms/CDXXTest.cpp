@@ -18,6 +18,7 @@
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/forms/CxDialog.h"
 #include "pelmarlib/forms/DXForm.h"
+#include "platform/afx/controls/CRichEditCtrl.h"
 #include "platform/base/crt/WideNumber.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/base/fs/ShellFolders.h"
@@ -466,6 +467,76 @@ TEST_F(BinderTest, AStaticGivesAHandleAndAMissingIdGivesNone) {
     label.UnsubclassWindow();
 }
 
+// The rich edit: text both ways through the conversions, the application's font on loading, NULL for
+// a skipped one whatever the flags, and no handle by object or by id.
+TEST_F(BinderTest, RichEditsExchangeTextAndGiveNoHandle) {
+    constexpr UINT kRich = 160;
+    CRichEditCtrl rich;
+    ASSERT_TRUE(
+        rich.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect(10, 100, 200, 140), dlg.get(), kRich));
+    record.SetFieldValue(u"note", u"Заметка\r\nвторая строка");
+    CDXXExt* byId = reinterpret_cast<CDXXExt*>(1);
+    dlg->bind = [&](CDXX& dx) {
+        dx.DX(rich, u"note");
+        byId = dx.DX(kRich, u"note");
+    };
+    ASSERT_TRUE(dlg->UpdateData(FALSE));
+    EXPECT_EQ(byId, nullptr);
+    CString shown;
+    rich.GetWindowText(shown);
+    EXPECT_NE(shown.Find(u"вторая строка"), -1);
+    CFont* pFont = app->GetFont(0);
+    ASSERT_NE(pFont, nullptr);
+    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(rich.SendMessage(WM_GETFONT)), pFont->GetSafeHandle());
+    EXPECT_EQ(dlg->IsModified(), 0);
+
+    struct Case {
+        const char16_t* text;
+        DWORD flags;
+        bool disabled;
+        bool ok;
+        ValuesType type;
+        const char16_t* stored;
+    };
+    const Case cases[] = {
+        {u"  заметка  ", dxTrim | dxUCFirst, false, true, vtString, u"Заметка"},
+        {u"   ", dxRequired, false, false, vtUndef, nullptr},
+        {u"текст", dxRequired | dxNullIfDisabled | dxEmptyNotNull, true, true, vtNULL, nullptr},
+        {u"текст", dxRequired, true, true, vtString, u"текст"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        HideTip();
+        rich.EnableWindow(c.disabled ? FALSE : TRUE);
+        rich.SetWindowText(c.text);
+        dlg->bind = [&](CDXX& dx) { dx.DX(rich, u"note", c.flags, u"Заметка"); };
+        EXPECT_EQ(dlg->UpdateData(TRUE) != FALSE, c.ok);
+        EXPECT_EQ(record.FieldType(u"note"), c.type);
+        if (c.stored != nullptr) {
+            EXPECT_EQ(record.SFieldValue(u"note"), c.stored);
+        }
+        if (!c.ok) {
+            EXPECT_NE(Tip().Find(u"Обязательное поле <b>'Заметка'</b>"), -1);
+        }
+    }
+    rich.DestroyWindow();
+}
+
+// A help key puts the application's tip of that key on the control; an unknown key adds nothing.
+TEST_F(BinderTest, HelpKeysAttachTheApplicationsTips) {
+    app->SetTip(u"DirDeleted", u"Запись скрыта из списков");
+    CxStatic label;
+    dlg->bind = [&](CDXX& dx) {
+        dx.DX(label, kLabel, u"ignored")->SetHelpID(u"DirDeleted");
+        dx.DX(kEdit, u"field")->SetHelpID(u"NoSuchKey");
+    };
+    ASSERT_TRUE(dlg->UpdateData(FALSE));
+    EXPECT_NE(dlg->GetToolTip()->GetToolText(&label).Find(u"Запись скрыта из списков"), -1);
+    EXPECT_TRUE(dlg->GetToolTip()->GetToolText(&Edit(kEdit)).IsEmpty());
+    EXPECT_EQ(app->GetTip(u"NoSuchKey", u"по умолчанию"), u"по умолчанию");
+    label.UnsubclassWindow();
+}
+
 TEST_F(BinderTest, StateTextControlsReportEmptinessAndTheirOwnRefusals) {
     // The flat edit as a state-text control; CheckNotEmpty ticks a box only after a value.
     record.SetFieldValue(u"s", u"значение");
@@ -499,6 +570,48 @@ TEST_F(BinderTest, StateTextControlsReportEmptinessAndTheirOwnRefusals) {
     };
     ASSERT_TRUE(dlg->UpdateData(TRUE));
     EXPECT_EQ(record.FieldType(u"s"), vtNULL);
+}
+
+// One flag word for the binder and the controls: 0x400 upper-cases a text the binder converts, the
+// flat edit reads it only with a year (no year in the future), and 0x2 is the read-only look of both.
+TEST_F(BinderTest, TheFlagWordMeansCaseForTextsAndTheFutureForYears) {
+    const int nextYear = COleDateTime::GetCurrentTime().GetYear() + 1;
+    CString future;
+    future.Format(u"%d", nextYear);
+    struct Case {
+        bool stateText; // bound as a state-text control, else as a flat edit
+        const char16_t* text;
+        DWORD flags;
+        bool ok;
+        const char16_t* stored;
+    };
+    const Case cases[] = {
+        {false, u"ab", dxUpper, true, u"AB"},
+        {true, u"ab", dxUpper, true, u"ab"}, // the control leaves case to the binder
+        {true, future.GetString(), dxYear | dxYearNotInFuture, false, nullptr},
+        {true, u"1999", dxYear | dxYearNotInFuture, true, u"1999"},
+        {true, future.GetString(), dxYear, true, future.GetString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        HideTip();
+        record.SetFieldNull(u"v");
+        Item(kEdit)->SetWindowText(c.text);
+        dlg->bind = [&](CDXX& dx) {
+            if (c.stateText)
+                dx.DX(static_cast<CxStateInString*>(&Edit(kEdit)), u"v", c.flags, u"Год");
+            else
+                dx.DX(Edit(kEdit), u"v", c.flags, u"Год");
+        };
+        EXPECT_EQ(dlg->UpdateData(TRUE) != FALSE, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(record.SFieldValue(u"v"), c.stored);
+        } else {
+            EXPECT_TRUE(Edit(kEdit).GetDrawFlags(kDrawError));
+        }
+    }
+    Edit(kEdit).SetDXFlags(dxDrawStyle);
+    EXPECT_TRUE(Edit(kEdit).GetDrawFlags(kDrawReadOnly));
 }
 
 TEST_F(BinderTest, RadioGroupsStoreTheChosenValueOrTheDefault) {

@@ -18,6 +18,7 @@
 #include "pelmarlib/forms/CxDocument.h"
 #include "pelmarlib/forms/CxFormViewList.h"
 #include "pelmarlib/forms/CxPopupMenu.h"
+#include "pelmarlib/lists/CxListCtrl.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/base/res/StringTable.h"
 #include "platform/win/menu/Menu.h"
@@ -124,10 +125,51 @@ public:
 };
 IMPLEMENT_DYNCREATE(CSelListView, CxFormViewList)
 
+// A directory list that is a selection window: its select command hands the row back in select mode.
+class CDirectoryList : public CxListCtrl, public CxSelWindow {
+public:
+    CCoWnd* CanProcessCommand(UINT nID) override {
+        if (nID == ID_LIST_SELECT && IsSelectMode() != 0)
+            return this;
+        return CxListCtrl::CanProcessCommand(nID);
+    }
+    void ProcessCommand(UINT nID) override {
+        if (nID == ID_LIST_SELECT && GetSelectedID() != -1)
+            ReturnSelect(GetSelectedID());
+        else
+            CxListCtrl::ProcessCommand(nID);
+    }
+    void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override {
+        if (nID == idSelWindow)
+            return static_cast<CxSelWindow*>(this);
+        return CxListCtrl::GetBaseClass(nID, pszName);
+    }
+};
+
+class CDirectoryView : public CxFormViewList {
+    DECLARE_DYNCREATE(CDirectoryView)
+public:
+    CDirectoryView() : CxFormViewList(kListDlg) {}
+    CBaseClass* GetListSelWindow() override { return static_cast<CxSelWindow*>(&list); }
+    void OnInitialUpdate() override {
+        CxFormViewList::OnInitialUpdate();
+        if (list.GetSafeHwnd() == nullptr && list.Create(this, CRect(0, 0, 240, 120), 301, 0x50310000)) {
+            list.Begin();
+            list.RegisterColumn(u"Название", 200, DT_LEFT, 1, 1);
+            list.End();
+            for (const char16_t* name : {u"Пункт на вокзале", u"Мобильный пункт"})
+                list.InsertItem(list.GetItemCount(), name);
+        }
+    }
+    CDirectoryList list;
+};
+IMPLEMENT_DYNCREATE(CDirectoryView, CxFormViewList)
+
 } // namespace selwindowtest
 
 namespace {
 
+using selwindowtest::CDirectoryView;
 using selwindowtest::CSelListView;
 
 class SelWindowTest : public appwin::PelmarAppWindowTest {
@@ -136,13 +178,15 @@ protected:
         PelmarAppWindowTest::SetUp();
         m_app->RegisterDocTemplate(kListRes, RUNTIME_CLASS(CSelListView), RUNTIME_CLASS(CxFormDocument),
                                    RUNTIME_CLASS(CxMDIChildWnd));
+        m_app->RegisterDocTemplate(kListRes, RUNTIME_CLASS(CDirectoryView), RUNTIME_CLASS(CxFormDocument),
+                                   RUNTIME_CLASS(CxMDIChildWnd));
     }
-    CSelListView* OpenList() {
-        CxMultiDocTemplate* tmpl = m_app->FindTemplate(RUNTIME_CLASS(CSelListView));
+    template <class View = CSelListView> View* OpenList(CRuntimeClass* pClass = RUNTIME_CLASS(CSelListView)) {
+        CxMultiDocTemplate* tmpl = m_app->FindTemplate(pClass);
         POSITION pos = tmpl->GetFirstDocPosition();
         CDocument* doc = pos != nullptr ? tmpl->GetNextDoc(pos) : nullptr;
         POSITION view = doc != nullptr ? doc->GetFirstViewPosition() : nullptr;
-        return view != nullptr ? static_cast<CSelListView*>(doc->GetNextView(view)) : nullptr;
+        return view != nullptr ? static_cast<View*>(doc->GetNextView(view)) : nullptr;
     }
 };
 
@@ -241,6 +285,35 @@ TEST_F(SelWindowTest, ALinkOpensTheListInSelectModeForALiveRequester) {
     EXPECT_EQ(view->IsUseOkToSelect(), 1);
     EXPECT_EQ(view->RestoreState(), 1);
     EXPECT_EQ(view->StoreState(), 1);
+}
+
+// A real list as the view's selection window: a double click on a row hands its id to the
+// requester once; a list left without a choice hands nothing.
+TEST_F(SelWindowTest, ADirectoryListReturnsTheRowItsUserChooses) {
+    for (const bool choose : {true, false}) {
+        SCOPED_TRACE(choose ? "chosen" : "left");
+        CRequester requester;
+        ASSERT_TRUE(m_app->ProcessURL(CString(u"opendoc:CDirectoryView:") + Id(requester) + u":-1"));
+        CDirectoryView* view = OpenList<CDirectoryView>(RUNTIME_CLASS(CDirectoryView));
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->list.GetSafeHwnd(), nullptr);
+        platform::test::AdvanceClock(60);
+        platform::test::RunUntilIdle();
+        EXPECT_EQ(view->list.IsSelectMode(), 1);
+        const LONG chosenId = view->list.IMGetItemID(1);
+        if (choose) {
+            view->list.SelectItemByPos(1);
+            const CRect row = view->list.GetItemRect(1, 0, gorItem);
+            view->list.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON,
+                                   MAKELPARAM(row.left + 5, row.CenterPoint().y));
+            ASSERT_EQ(requester.choices.size(), 1u);
+            EXPECT_EQ(requester.choices[0].id, chosenId);
+            EXPECT_EQ(view->list.IsSelectMode(), 0);
+        }
+        view->GetParentFrame()->SendMessage(WM_CLOSE);
+        platform::test::RunUntilIdle();
+        EXPECT_EQ(requester.choices.size(), choose ? 1u : 0u);
+    }
 }
 
 TEST_F(SelWindowTest, ALinkNamingNoLiveRequesterOpensNothingAndSaysSo) {
