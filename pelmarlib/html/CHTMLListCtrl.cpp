@@ -64,6 +64,10 @@ CHTMLListCtrl::CHTMLListCtrl() {
 
 CHTMLListCtrl::~CHTMLListCtrl() {
     m_pLinkDrawer.reset();
+    m_pMeasureDrawer.reset();
+    if (m_hMeasureDC != nullptr) {
+        ::DeleteDC(m_hMeasureDC);
+    }
     m_items.clear();
     if (m_hWnd != nullptr) {
         DestroyWindow();
@@ -183,9 +187,12 @@ int CHTMLListCtrl::CalculateItemHeight(CPPHtmlDrawer& drawer, HTMLLIST_ITEM* pIt
     if ((m_dwExtendedStyles & HTMLLIST_STYLE_CHECKBOX) != 0) {
         reserve += 19;
     }
-    HDC screen = ::GetDC(m_hWnd);
-    HDC dc = ::CreateCompatibleDC(screen);
-    ::ReleaseDC(m_hWnd, screen);
+    if (m_hMeasureDC == nullptr) {
+        HDC screen = ::GetDC(nullptr);
+        m_hMeasureDC = ::CreateCompatibleDC(screen);
+        ::ReleaseDC(nullptr, screen);
+    }
+    HDC dc = m_hMeasureDC;
     auto old = m_font.m_hObject != nullptr ? ::SelectObject(dc, m_font.m_hObject) : nullptr;
     int height = 0;
     const CString& text = pItem->sItemText;
@@ -216,7 +223,6 @@ int CHTMLListCtrl::CalculateItemHeight(CPPHtmlDrawer& drawer, HTMLLIST_ITEM* pIt
     if (old != nullptr) {
         ::SelectObject(dc, old);
     }
-    ::DeleteDC(dc);
     return height;
 }
 
@@ -225,8 +231,11 @@ int CHTMLListCtrl::NewItem(int nPos, std::unique_ptr<HTMLLIST_ITEM> pItem, int n
         pItem->nHeight = nHeight;
         pItem->bHeightSpecified = 1;
     } else {
-        CPPHtmlDrawer drawer;
-        pItem->nHeight = CalculateItemHeight(drawer, pItem.get(), m_nWndWidth);
+        // One drawer measures every new item: making one costs more than measuring a line.
+        if (m_pMeasureDrawer == nullptr) {
+            m_pMeasureDrawer = std::make_unique<CPPHtmlDrawer>();
+        }
+        pItem->nHeight = CalculateItemHeight(*m_pMeasureDrawer, pItem.get(), m_nWndWidth);
     }
     m_nTotalHeight += pItem->nHeight;
     ++m_nListItemCount;

@@ -168,6 +168,8 @@ private:
     CImageList* m_pImageList = nullptr;
     int m_nImageFileWidth = 50;
     std::unique_ptr<CPPHtmlDrawer> m_pLinkDrawer;
+    std::unique_ptr<CPPHtmlDrawer> m_pMeasureDrawer; // measures added items
+    HDC m_hMeasureDC = nullptr;                      // memory DC the items are measured in
     int m_nRedrawLock = 0;
 };
 
