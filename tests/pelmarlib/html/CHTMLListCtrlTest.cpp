@@ -327,3 +327,53 @@ TEST_F(CHTMLListCtrlTest, PicturesOfHtmlAndLongPathItems) {
 }
 
 } // namespace
+
+namespace {
+
+class CHTMLListScrollTest : public CHTMLListCtrlTest {};
+
+TEST_F(CHTMLListScrollTest, ScrollSteps) {
+    Fill(20); // 600 pixels in a view of about 218
+    CRect client;
+    list.GetClientRect(&client);
+    const int limit = 600 - client.Height();
+    struct Step {
+        UINT message;
+        WPARAM wParam;
+        int pos;
+    };
+    const short wheelDown = -120;
+    const short wheelUp = 120;
+    const Step steps[] = {
+        {WM_VSCROLL, SB_LINEUP, 0}, // nothing at the top
+        {WM_VSCROLL, SB_LINEDOWN, 50},
+        {WM_VSCROLL, SB_PAGEDOWN, 100},
+        {WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 300), 300},
+        {WM_VSCROLL, SB_PAGEUP, 250},
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(wheelDown)), 290},
+        {WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(limit - 10)), limit - 10},
+        {WM_VSCROLL, SB_LINEDOWN, limit}, // not past the end
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(wheelDown)), limit},
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(wheelUp)), limit - 40},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.wParam);
+        list.SendMessage(s.message, s.wParam, 0);
+        EXPECT_EQ(::GetScrollPos(list.m_hWnd, SB_VERT), s.pos);
+    }
+    // Painting follows the position: the first item starts above the view.
+    Paint();
+    list.SetSelectedItem(19);
+    list.EnsureVisible(19); // already in view: nothing moves
+    EXPECT_EQ(::GetScrollPos(list.m_hWnd, SB_VERT), limit);
+}
+
+TEST_F(CHTMLListScrollTest, AMissingImageFileLeavesTheItemWithoutImage) {
+    list.SetExtendedStyle(HTMLLIST_STYLE_IMAGES);
+    const int n = list.AddItem(u"Без картинки", u"Z:\\nowhere\\picture.png", NORMAL_TEXT, 30);
+    Paint();
+    EXPECT_EQ(list.GetImage(n), static_cast<UINT>(-1));
+    EXPECT_EQ(list.GetItemText(n), CString(u"Без картинки"));
+}
+
+} // namespace

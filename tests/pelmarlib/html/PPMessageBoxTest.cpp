@@ -357,4 +357,46 @@ TEST_F(PPMessageBoxTest, TheLibrarysBoxesAreThisBoxAndLeaveAPicture) {
     EXPECT_TRUE(saved);
 }
 
+TEST_F(PPMessageBoxTest, AHeaderSeparatorsAndOpenDetailsLeaveAPicture) {
+    PPMSGBOXPARAMS params;
+    params.nHeaderHeight = 40;
+    params.lpszHeaderText = u"<b>Резервная копия</b>";
+    params.pHeaderBk.nSepType = PPMSGBOX_SEP_ETCHED;
+    params.pHeaderBk.nEffectBk = 0;
+    params.pHeaderBk.crStartBk = RGB(255, 255, 255);
+    params.pHeaderBk.crMidBk = RGB(255, 255, 255);
+    params.pHeaderBk.crEndBk = RGB(255, 255, 255);
+    params.pControlBk.nSepType = PPMSGBOX_SEP_BLACK;
+    params.pControlBk.lpszSepText = u"Действия";
+    params.pControlBk.nSepAlign = PPMSGBOX_ALIGN_CENTER;
+    params.pMoreInfoBk.nSepType = PPMSGBOX_SEP_ETCHED;
+    params.lpszMoreInfo = u"Файл <i>backup.tnb</i> занят другой программой.";
+    params.dwAlignButtons = 1;
+    const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+    std::filesystem::create_directories(out);
+    bool saved = false;
+    int rightGap = -1;
+    ScriptModal(kModalMessageBox, [&](ModalContext& ctx) -> INT_PTR {
+        Press(ctx.hwnd, IDMOREINFO);
+        RunUntilIdle();
+        saved =
+            platform::SaveTopLevelWindowPng(ctx.hwnd, (out / "HtmlMessageBoxDetails.png").string().c_str());
+        // Right-aligned buttons end 11 pixels from the right edge.
+        RECT client{};
+        ::GetClientRect(ctx.hwnd, &client);
+        RECT more{};
+        ::GetWindowRect(::GetDlgItem(ctx.hwnd, IDMOREINFO), &more);
+        POINT pt{more.right, more.top};
+        ::ScreenToClient(ctx.hwnd, &pt);
+        rightGap = client.right - pt.x;
+        return IDRETRY;
+    });
+    EXPECT_EQ(PPMessageBox(nullptr, u"Не удалось записать резервную копию.", u"Копирование",
+                           MB_RETRYCANCEL | MB_ICONERROR | MB_CHECKBOX, &params),
+              IDRETRY);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(rightGap, 11);
+}
+
 } // namespace
