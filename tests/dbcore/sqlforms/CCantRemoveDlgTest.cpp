@@ -179,4 +179,15 @@ TEST_F(CantRemoveTest, AnEmptyListStillShowsTheDialog) {
     EXPECT_TRUE(shown.items.empty());
 }
 
+TEST_F(CantRemoveTest, AnExportThatCannotBeWrittenOpensNothingAndSaysSo) {
+    // A file where the export folder should be.
+    std::filesystem::create_directories(m_folder.Native() + "/appdata/Pelmar/Tandor2");
+    std::ofstream(m_folder.Native() + "/appdata/Pelmar/Tandor2/ReportExports") << "x";
+    Shown shown;
+    ScriptDialog(shown, 1);
+    EXPECT_FALSE(IsSafeToDelete(clients, 1, FALSE));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_NE(Errors().find("Ошибка создания временного файла"), std::string::npos);
+}
+
 } // namespace
