@@ -376,4 +376,47 @@ TEST_F(CHTMLListScrollTest, AMissingImageFileLeavesTheItemWithoutImage) {
     EXPECT_EQ(list.GetItemText(n), CString(u"Без картинки"));
 }
 
+// The first column, from the given one on, holding text ink in the item's row.
+int FirstInk(HWND list, int from, int top, int bottom) {
+    HDC dc = ::GetDC(list);
+    int found = -1;
+    for (int x = from; x < 80 && found < 0; ++x) {
+        for (int y = top; y < bottom; ++y) {
+            const COLORREF c = ::GetPixel(dc, x, y);
+            if (GetRValue(c) < 80 && GetGValue(c) < 80 && GetBValue(c) < 80) {
+                found = x;
+                break;
+            }
+        }
+    }
+    ::ReleaseDC(list, dc);
+    return found;
+}
+
+TEST_F(CHTMLListScrollTest, TextStartsAfterTheCheckBox) {
+    struct Case {
+        DWORD style;
+        int type;
+        int searchFrom; // past the check box
+        int low;
+        int high;
+    };
+    const Case cases[] = {
+        {0, NORMAL_TEXT, 0, 5, 8},
+        {HTMLLIST_STYLE_CHECKBOX, NORMAL_TEXT, 20, 21, 24},
+        {0, HTML_TEXT, 0, 10, 13}, // HTML is drawn 5 further in
+        {HTMLLIST_STYLE_CHECKBOX, HTML_TEXT, 20, 26, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style * 10 + c.type);
+        list.DeleteAllItems();
+        list.SetExtendedStyle(c.style);
+        list.AddItem(c.type == HTML_TEXT ? u"<b>Ш</b>" : u"Ш", 0U, c.type, 40);
+        Paint();
+        const int ink = FirstInk(list.m_hWnd, c.searchFrom, 2, 38);
+        EXPECT_GE(ink, c.low);
+        EXPECT_LE(ink, c.high);
+    }
+}
+
 } // namespace
