@@ -1,5 +1,6 @@
 #include "dbcore/sqlaccess/SQLHelpers.h"
 
+#include "dbcore/sqlforms/CCantRemoveDlg.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/BuiltinEnums.h"
@@ -190,14 +191,17 @@ BOOL IsSafeToDelete(CxTable* pTable, LONG nRowID, CStringArray& messages) {
     return g_pDatabase->IsSafeToDelete(CurrentSQL(), pTable, nRowID, messages) ? TRUE : FALSE;
 }
 
-BOOL IsSafeToDelete(CxTable* pTable, LONG nRowID, BOOL) {
+BOOL IsSafeToDelete(CxTable* pTable, LONG nRowID, BOOL bRelease) {
     CStringArray messages;
     if (IsSafeToDelete(pTable, nRowID, messages))
         return TRUE;
-    if (CPelmarApp* pApp = g_pThisAPP) {
-        for (INT_PTR i = 0; i < messages.GetSize(); ++i)
-            pApp->AddErrorMessage(messages.GetAt(i));
+    // Other workstations must not wait on the server lock while the user reads the dialog.
+    if (bRelease) {
+        if (CxSQL* pSQL = CurrentSQL())
+            pSQL->UnlockDatabase();
     }
+    CCantRemoveDlg dlg(&messages, pTable, nRowID);
+    dlg.DoModal();
     return FALSE;
 }
 

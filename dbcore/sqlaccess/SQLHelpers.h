@@ -42,9 +42,8 @@ CString GetRecordFieldValue(LPCTSTR pszField, LONG nRowID, LPCTSTR pszExtra = nu
 CDXRecordSQL* AllocateSQLDXRecord(LPCTSTR pszTable, ULONG nRowID, BOOL bQuiet = FALSE);
 
 // Whether no row of any table refers to the row through a registered field link. Refused, the
-// referring rows are described in the application's collected messages (the cannot-delete dialog
-// takes their place once it exists); bRelease is accepted for the dialog, which is not shown, so no
-// lock of the caller is let go.
+// referring rows are shown in the cannot-delete dialog (modal); with bRelease the database lock is
+// released before it is shown.
 BOOL IsSafeToDelete(CxTable* pTable, LONG nRowID, BOOL bRelease = FALSE);
 // The same without anything shown: the descriptions of the referring rows in messages.
 BOOL IsSafeToDelete(CxTable* pTable, LONG nRowID, CStringArray& messages);

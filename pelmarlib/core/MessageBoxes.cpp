@@ -1,6 +1,7 @@
 #include "pelmarlib/core/MessageBoxes.h"
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/html/PPMessageBox.h"
 #include "platform/afx/CWnd.h"
 #include "platform/base/crt/WideString.h"
 
@@ -52,7 +53,7 @@ int SafeMessageBox(LPCWSTR pszText, LPCWSTR pszCaption, DWORD dwKind) {
             break;
         }
     }
-    return MessageBox(owner, pszText, pszCaption, dwKind);
+    return PPMessageBox(owner, pszText, pszCaption, dwKind);
 }
 
 int YesNoCancel(LPCWSTR pszText, LPCWSTR pszCaption) {

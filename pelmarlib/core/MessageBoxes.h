@@ -1,6 +1,6 @@
 #pragma once
-// Question and message boxes with translated default captions. Texts are shown as given: callers
-// translate them first.
+// Question and message boxes with translated default captions, shown by the library's HTML message
+// box (PPMessageBox). Texts are shown as given: callers translate them first.
 
 #include "platform/win/WinApi.h"
 

@@ -6,6 +6,7 @@
 #include "pelmarlib/forms/DXForm.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/controls/ControlStyles.h"
+#include "platform/win/test/ModalScript.h"
 #include "tests/dbcore/SQLFixture.h"
 #include "tests/pelmarlib/dbmodel/SchemaFixture.h"
 
@@ -99,8 +100,16 @@ protected:
 };
 
 TEST_F(DXFolderTest, AFolderWithRowsStaysAFolder) {
+    // The rows inside it are shown in the cannot-delete dialog.
+    int shown = 0;
+    platform::test::ScriptModal(platform::test::kModalDialog,
+                                [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                    ++shown;
+                                    ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                                    return 0;
+                                });
     EXPECT_FALSE(Save(1, BST_UNCHECKED)); // row 2 is inside it
-    EXPECT_NE(Errors(), "");
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(DXFolderTest, TheCheckStateBecomesTheFolderFlag) {

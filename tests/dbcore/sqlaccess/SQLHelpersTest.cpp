@@ -8,6 +8,7 @@
 #include "platform/afx/collections/CStringArray.h"
 
 #include "platform/base/except/Exception.h"
+#include "platform/win/test/ModalScript.h"
 
 #include <memory>
 #include <thread>
@@ -228,10 +229,19 @@ TEST_F(SafeToDeleteTest, ReferredRowsAreReportedAndLocksKept) {
     ASSERT_GT(messages.GetSize(), 0);
     EXPECT_NE(messages.GetAt(0).Find(u"Visits"), -1) << messages.GetAt(0).ToUtf8();
 
+    // Shown in the cannot-delete dialog; without the release flag the caller's lock stays its own.
     ASSERT_TRUE(SQL().LockDatabase(1));
-    EXPECT_FALSE(IsSafeToDelete(clients, 1, TRUE));
-    EXPECT_NE(Errors().find("Visits"), std::string::npos);
-    EXPECT_EQ(SQL().NamedLockCount(u"dblock"), 1); // the caller's lock is still its own
+    int shown = 0;
+    platform::test::ScriptModal(platform::test::kModalDialog,
+                                [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                    ++shown;
+                                    ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                                    return 0;
+                                });
+    EXPECT_FALSE(IsSafeToDelete(clients, 1, FALSE));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(SQL().NamedLockCount(u"dblock"), 1);
     SQL().UnlockDatabase();
 }
 
