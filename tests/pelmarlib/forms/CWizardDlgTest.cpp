@@ -441,6 +441,18 @@ TEST_F(WizardTest, ASimpleWizardRunsModallyAndClosesWithOk) {
     EXPECT_NE(history.Find(u"\r\nработа"), -1);
 }
 
+TEST_F(WizardTest, PictureOfTheSummaryPage) {
+    auto* a = new CTestPane(u"Файл\nВыбор файла", u"<b>Файл:</b> statement-2024.xml");
+    auto* b = new CTestPane(u"Организация", u"<b>Организация:</b> Пункт №3<br><font color=red>Данные будут "
+                                            u"заменены!</font>");
+    CTestWizard& w = Make({a, b});
+    w.GetPagesList().SetCurPage(2);
+    platform::test::RunUntilIdle();
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+        w.m_hWnd, (statictest::PictureFolder() / "CWizardDlg-summary.png").string().c_str()));
+    EXPECT_EQ(ItemText(IDOK), u"Выполнить");
+}
+
 TEST_F(WizardTest, PictureOfARunInProgress) {
     bool saved = false;
     processor.work = [&](CTestProcessor& p) {
