@@ -18,6 +18,16 @@ constexpr UINT kPlaceId = 101;
 
 const DLGTEMPLATE kTreePage{
     WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 100, 80, nullptr, u"MS Shell Dlg", 8, nullptr, 0};
+constexpr UINT kTreeFormDlg = 9591;
+const DLGITEMTEMPLATE kTreeFormItems[] = {
+    {u"SysTreeView32", u"", kTreeId, WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS, 0, 5, 5, 80, 150},
+    {u"STATIC", u"", kPlaceId, WS_VISIBLE | SS_LEFT, 0, 90, 5, 150, 150},
+};
+const DLGTEMPLATE kTreeForm{
+    WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, 250, 160, u"Карта", u"MS Shell Dlg", 8, kTreeFormItems,
+    std::size(kTreeFormItems)};
+const platform::DialogRegistration s_treeForm(u"pelmarlib_tests", platform::ResourceModuleKind::Program,
+                                              kTreeFormDlg, kTreeForm);
 const platform::DialogRegistration s_treePage(u"pelmarlib_tests", platform::ResourceModuleKind::Program,
                                               kTreePageDlg, kTreePage);
 
@@ -205,6 +215,38 @@ TEST_F(TreeTabTest, ActivatingAPageSelectsItsItem) {
     tab->CoActivateWindow(ready);
     EXPECT_EQ(tab->GetSelectedItem(), item);
     EXPECT_TRUE(ready->IsWindowVisible());
+}
+
+// A form binding its tree tab through the exchange, as the forms of the program do.
+class CTreeForm : public CxDialog {
+public:
+    CTreeForm() : CxDialog(kTreeFormDlg) {}
+    void DoDataExchange(CDataExchange* pDX) override {
+        CxDialog::DoDataExchange(pDX);
+        loaded = tab.DX(pDX, kTreeId, kPlaceId);
+    }
+    CxTreeTab tab;
+    int loaded = -1;
+};
+
+TEST_F(TreeTabTest, TheExchangeBindsTheTreeJoinsTheFormAndHidesThePlace) {
+    CTreeForm form;
+    ASSERT_TRUE(form.Create(kTreeFormDlg, &owner));
+    EXPECT_EQ(form.loaded, 1);
+    EXPECT_EQ(form.tab.GetCoParent(), static_cast<CCoWnd*>(&form));
+    HWND hFormPlace = ::GetDlgItem(form.m_hWnd, kPlaceId);
+    ASSERT_EQ(form.tab.GetPlace(), hFormPlace);
+    EXPECT_FALSE(::IsWindowVisible(hFormPlace));
+    HTREEITEM item = form.tab.InsertItem(u"Общие", RUNTIME_CLASS(CTreePage));
+    CWnd* page = form.tab.GetRecord(item)->pWnd;
+    ASSERT_NE(page, nullptr);
+    CRect pageRect, placeRect;
+    page->GetWindowRect(&pageRect);
+    ::GetWindowRect(hFormPlace, &placeRect);
+    EXPECT_EQ(pageRect, placeRect);
+    EXPECT_EQ(form.UpdateData(TRUE), TRUE);
+    EXPECT_EQ(form.loaded, 0);
+    form.DestroyWindow();
 }
 
 TEST_F(TreeTabTest, DeletingAnItemDestroysOnlyThePagesTheTreeOwns) {
