@@ -27,8 +27,14 @@ public:
     }
     ~CKeyedTest() override { ++g_deleted; }
     CString GetTestName() override { return u"проверка"; }
-    int TestMode0() override { return 1; }
-    int TestMode1() override { return 1; }
+    int TestMode0() override {
+        g_trace.push_back("mode0");
+        return 1;
+    }
+    int TestMode1() override {
+        g_trace.push_back("mode1");
+        return 1;
+    }
     int FullTest() override {
         g_trace.push_back(std::to_string(m_key));
         return m_body ? m_body(*this) : 1;
@@ -87,7 +93,9 @@ TEST_F(DBTestTest, ChecksRunInKeyOrderAndACheckRepairsWhatItFinds) {
     Run(u"INSERT INTO visits (nClientID) VALUES (5), (NULL), (7)");
     CKeyedFactory third(3);
     CKeyedFactory first(1);
-    CKeyedFactory repair(2, [](CKeyedTest& t) {
+    bool logOffered = false;
+    CKeyedFactory repair(2, [&](CKeyedTest& t) {
+        logOffered = ::GetvBaseClass(t.GetOwner(), vidLog) != nullptr;
         CxResult found = t.Query(u"SELECT COUNT(*) FROM visits WHERE nClientID IS NULL");
         found.FetchRow(-1);
         const LONG n = found.LFieldValue(LONG(0));
@@ -148,6 +156,27 @@ TEST_F(DBTestTest, AFailingCheckStopsTheRunAndTheReportSaysSo) {
             << history.ToUtf8();
         wizard.DestroyWindow();
     }
+}
+
+TEST_F(DBTestTest, EachModeAsksItsOwnOperationOfEveryCheck) {
+    CKeyedFactory one(1);
+    CKeyedFactory two(2);
+    CSQLTestDB wizard;
+    ASSERT_TRUE(wizard.Create(IDD_WIZARD, nullptr));
+    struct Case {
+        int mode;
+        std::vector<std::string> trace;
+    };
+    const Case cases[] = {
+        {dbtMode0, {"mode0", "mode0"}}, {dbtMode1, {"mode1", "mode1"}}, {dbtFull, {"1", "2"}}, {7, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        g_trace.clear();
+        EXPECT_EQ(CSQLTestDB::Process(&wizard, c.mode), 1);
+        EXPECT_EQ(g_trace, c.trace);
+    }
+    EXPECT_EQ(CSQLTestDB::Process(nullptr, dbtFull), 0);
+    wizard.DestroyWindow();
 }
 
 TEST_F(DBTestTest, OptimisationReportsEveryTableAndATableThatFails) {

@@ -71,7 +71,12 @@ public:
     CCoWnd* CanProcessCommand(UINT nID) override {
         return nID == 7001 ? this : CxDialog::CanProcessCommand(nID);
     }
+    int OnApply() override {
+        ++applied;
+        return CxDialog::OnApply();
+    }
     int commands = 0;
+    int applied = 0;
     static int s_deleted;
     static int s_refuseLeave;
 };
@@ -244,7 +249,9 @@ TEST_F(TreeTabTest, TheExchangeBindsTheTreeJoinsTheFormAndHidesThePlace) {
     page->GetWindowRect(&pageRect);
     ::GetWindowRect(hFormPlace, &placeRect);
     EXPECT_EQ(pageRect, placeRect);
-    EXPECT_EQ(form.UpdateData(TRUE), TRUE);
+    // The form's apply reaches the pages through the tree tab.
+    EXPECT_EQ(form.Apply(), 1);
+    EXPECT_EQ(static_cast<CTreePage*>(page)->applied, 1);
     EXPECT_EQ(form.loaded, 0);
     form.DestroyWindow();
 }
