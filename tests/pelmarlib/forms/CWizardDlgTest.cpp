@@ -384,33 +384,44 @@ TEST_F(WizardTest, AFailedOrRefusedRunEndsWithClose) {
 }
 
 TEST_F(WizardTest, ACancelPressDuringALongRunStopsItAtTheNextStep) {
-    int steps = 0;
-    processor.work = [&](CTestProcessor& p) {
-        CWizardDlg& w = *p.GetWizard();
-        w.SetRange(50, nullptr);
-        for (int i = 0; i < 50; ++i) {
-            if (p.IsCancelled())
-                return 0;
-            if (i == 10) {
-                CRect rc;
-                w.GetDlgItem(IDCANCEL)->GetWindowRect(&rc);
-                platform::test::Click(rc.CenterPoint());
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        int steps = 0;
+        processor.work = [&](CTestProcessor& p) {
+            CWizardDlg& w = *p.GetWizard();
+            w.SetRange(50, nullptr);
+            for (int i = 0; i < 50; ++i) {
+                if (p.IsCancelled())
+                    return 0;
+                if (i == 10 && escape) {
+                    w.SetFocus();
+                    platform::test::PressKey(VK_ESCAPE);
+                } else if (i == 10) {
+                    CRect rc;
+                    w.GetDlgItem(IDCANCEL)->GetWindowRect(&rc);
+                    platform::test::Click(rc.CenterPoint());
+                }
+                ++steps;
+                w.Step(nullptr, 1);
             }
-            ++steps;
-            w.Step(nullptr, 1);
-        }
-        return 1;
-    };
-    CTestWizard& w = Make({new CTestPane(u"Первая")}, false);
-    Next();
-    EXPECT_EQ(steps, 11);
-    EXPECT_TRUE(w.IsCancelled());
-    EXPECT_EQ(w.GetResult(), 0);
-    // The press was not dispatched: the wizard is still open, finished with Close.
-    EXPECT_TRUE(::IsWindow(w.m_hWnd));
-    EXPECT_EQ(ItemText(IDOK), u"Закрыть");
-    const std::vector<std::string> lines = Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "(***) Выполнение прервано пользователем"), lines.end());
+            return 1;
+        };
+        CTestWizard& w = Make({new CTestPane(u"Первая")}, false);
+        Next();
+        EXPECT_EQ(steps, 11);
+        EXPECT_TRUE(w.IsCancelled());
+        EXPECT_EQ(w.GetResult(), 0);
+        // The press was not dispatched: the wizard is still open, finished with Close.
+        EXPECT_TRUE(::IsWindow(w.m_hWnd));
+        EXPECT_EQ(ItemText(IDOK), u"Закрыть");
+        const std::vector<std::string> lines = Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "(***) Выполнение прервано пользователем"),
+                  lines.end());
+        platform::test::RunUntilIdle();
+        wizard.reset();
+        if (processor.m_hWnd != nullptr)
+            processor.DestroyWindow();
+    }
 }
 
 TEST_F(WizardTest, ASimpleWizardRunsModallyAndClosesWithOk) {
