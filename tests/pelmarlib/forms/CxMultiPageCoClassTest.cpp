@@ -173,8 +173,10 @@ TEST_F(MultiPageTest, IdsAreNeverReusedAndPagesLieOnThePlace) {
     EXPECT_FALSE(page->IsWindowVisible()); // hidden before the look-up failed
 
     host.SelectPage(2L);
+    const HWND hRemoved = page->m_hWnd;
     Answer(IDYES);
     EXPECT_EQ(host.RemovePage(), 1);
+    EXPECT_FALSE(::IsWindow(hRemoved)); // the page's window went with its object
     EXPECT_EQ(host.removed, (std::vector<long>{2}));
     EXPECT_EQ(host.GetPage(2), nullptr);
     EXPECT_EQ(host.GetCurrentPage(), host.GetPage(1)); // the selector's row now
@@ -213,6 +215,25 @@ TEST_F(MultiPageTest, TheLastPageGoesOnlyWhenAllowedAndOnlyAfterYes) {
         // The place's own controls come back when no record is left.
         EXPECT_EQ(Visible(kOverPlace), c.removed == 1);
     }
+}
+
+TEST_F(MultiPageTest, ARefusingSelectorKeepsThePageAndResetEmptiesEverything) {
+    host.InitMultiPageCoClass(&selector, kPlace, RUNTIME_CLASS(CRecordPage), 1);
+    for (int i = 0; i < 3; ++i)
+        host.SelectPage(host.AddPage());
+    host.ShowHidePlaceControls(SW_HIDE);
+    EXPECT_FALSE(Visible(kOverPlace));
+    selector.refuseDelete = true;
+    Answer(IDYES);
+    EXPECT_EQ(host.RemovePage(), 0);
+    EXPECT_EQ(host.GetPageCount(), 3);
+    EXPECT_NE(host.GetCurrentPage(), nullptr);
+    selector.refuseDelete = false;
+    host.Reset();
+    EXPECT_EQ(host.GetPageCount(), 0);
+    EXPECT_EQ(host.GetCurrentPage(), nullptr);
+    EXPECT_TRUE(selector.rows.empty());
+    EXPECT_TRUE(Visible(kOverPlace));
 }
 
 TEST_F(MultiPageTest, TitlesGoToTheSelectorAndReadOnlyPagesOfferCorrection) {
