@@ -101,8 +101,12 @@ int CPagesList::SetCurPage(int nPage) {
             pParent->SendMessage(WM_XCOMMAND, MAKEWPARAM(nID, kSelectCode), static_cast<LPARAM>(nPage)) == 0)
             return 0;
         m_nCurPage = nPage;
+        // The parent may pump messages while it changes pages (a page's exchange does): a paint of
+        // the old selection meanwhile must not take the current page back.
+        ++m_nChanging;
         if (pParent != nullptr)
             pParent->SendMessage(WM_COMMAND, MAKEWPARAM(nID, kSelectCode), reinterpret_cast<LPARAM>(m_hWnd));
+        --m_nChanging;
     }
     return SetCurSel(nPage + 1);
 }
@@ -210,7 +214,7 @@ void CPagesList::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     const int nRow = static_cast<int>(lpDIS->itemID);
     const Page* pPage = reinterpret_cast<const Page*>(lpDIS->itemData);
     const bool bSelected = (lpDIS->itemState & ODS_SELECTED) != 0;
-    if (bSelected && GetPageCount() > 0) {
+    if (bSelected && GetPageCount() > 0 && m_nChanging == 0) {
         if (nRow > 0 && pPage->nState != 0) {
             m_nCurPage = nRow - 1;
         } else {

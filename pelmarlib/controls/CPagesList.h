@@ -67,6 +67,7 @@ private:
     int m_nTextHeight = 0;
     int m_nCurPage = -1;
     int m_bRedirecting = 0;
+    int m_nChanging = 0;
 };
 
 // Named text parameters.
