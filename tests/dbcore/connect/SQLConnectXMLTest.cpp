@@ -1,0 +1,238 @@
+#include "dbcore/connect/SQLConnectXML.h"
+
+#include "dbcore/connect/PasswordProtection.h"
+#include "pelmarlib/core/Base64.h"
+#include "pelmarlib/core/CAccStringT.h"
+#include "tests/pelmarlib/app/AppFoldersFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr const char* kUserFile = "appdata/Pelmar/Tandor2/connections.xml";
+constexpr const char* kCommonFile = "common/Pelmar/Tandor2/connections.xml";
+
+class ConnectionFiles : public AppFoldersFixture {
+protected:
+    SQLConnectXML* Add(SQLConnectDBListXML& list, LPCTSTR name, int all = 0, LPCTSTR pass = u"") {
+        auto* p = new SQLConnectXML;
+        p->set_Name(name);
+        p->set_Server(u"srv");
+        p->set_Database(u"db");
+        p->set_User(u"u");
+        p->set_Port(u"3306");
+        p->set_Pass(pass);
+        p->set_All(all);
+        return list.Append(p);
+    }
+    std::string Names(SQLConnectDBListXML& list) {
+        std::string out;
+        for (int i = 0; i < list.GetCount(); ++i)
+            out += (i ? "|" : "") + list.GetAt(i)->get_Name().ToUtf8();
+        return out;
+    }
+    static std::string Row(const char* name, const char* all, const std::string& pass = "") {
+        return std::string("<SQLCONNECTXML  Name='") + name +
+               "' Server='srv' Database='db' User='u' Port='3306' Pass='" + pass + "' All='" + all +
+               "'></SQLCONNECTXML>";
+    }
+    static std::string Doc(const std::string& rows) {
+        return "<SQLConnectDBListXML><Connections>" + rows + "</Connections></SQLConnectDBListXML>";
+    }
+};
+
+TEST_F(ConnectionFiles, SavedFilesHoldTheirConfigurationsByte_ForByte) {
+    SQLConnectDBListXML list;
+    Add(list, u"Local");
+    Add(list, u"Shared", 1);
+    Add(list, u"Второй");
+    ASSERT_TRUE(SaveConnectionList(list));
+    EXPECT_EQ(Read(kUserFile),
+              Doc(Row("Local", "No") + Row("\xD0\x92\xD1\x82\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB9", "No")));
+    EXPECT_EQ(Read(kCommonFile), Doc(Row("Shared", "Yes")));
+
+    // With nothing for all users that file holds the empty document.
+    list.RemoveAt(1);
+    ASSERT_TRUE(SaveConnectionList(list));
+    EXPECT_EQ(Read(kCommonFile), Doc(""));
+}
+
+TEST_F(ConnectionFiles, ReadingAcceptsCaseQuotesAndTruthValues) {
+    struct Case {
+        const char* all;
+        int expected;
+    };
+    const Case cases[] = {{"'Yes'", 1}, {"'yes'", 1}, {"\"TRUE\"", 1}, {"'on'", 1},
+                          {"'1'", 1},   {"'No'", 0},  {"''", 0},       {"'0'", 0}};
+    for (const Case& c : cases) {
+        MakeFile(kUserFile, std::string("\xEF\xBB\xBF<?xml version='1.0'?><sqlconnectdblistxml><connections>"
+                                        "<SqlConnectXml name=\"N\" SERVER='s' extra='x' all=") +
+                                c.all + "/></connections></sqlconnectdblistxml>");
+        SQLConnectDBListXML list;
+        LoadConnectionList(list, nullptr);
+        ASSERT_EQ(list.GetCount(), 1) << c.all;
+        EXPECT_EQ(list.GetAt(0)->get_All(), c.expected) << c.all;
+        EXPECT_EQ(list.GetAt(0)->get_Server(), u"s");
+        EXPECT_EQ(list.GetAt(0)->get_Database(u"dflt"), u"dflt"); // missing attribute: empty
+    }
+    // The unknown attribute is not written back.
+    SQLConnectDBListXML list;
+    LoadConnectionList(list, nullptr);
+    ASSERT_TRUE(SaveConnectionList(list));
+    EXPECT_EQ(Read(kUserFile).find("extra"), std::string::npos);
+}
+
+TEST_F(ConnectionFiles, AnUnknownElementStopsTheParseAndKeepsWhatCameBefore) {
+    MakeFile(kUserFile, Doc(Row("A", "No") + "<Other/>" + Row("B", "No")));
+    SQLConnectDBListXML list;
+    LoadConnectionList(list, nullptr);
+    EXPECT_EQ(Names(list), "A");
+}
+
+TEST_F(ConnectionFiles, ValuesAreTrimmedAndEscapedBothWays) {
+    SQLConnectDBListXML list;
+    Add(list, u" a<b>#c'd&e\"f\t");
+    Add(list, u"x#1y");
+    Add(list, u"in\tside");
+    ASSERT_TRUE(SaveConnectionList(list));
+    EXPECT_NE(Read(kUserFile).find("Name='a#1b#2#3c#9d#Ae#0f'"), std::string::npos);
+    SQLConnectDBListXML back;
+    LoadConnectionList(back, nullptr);
+    EXPECT_EQ(Names(back), "a<b>#c'd&e\"f|x#1y|in\tside");
+}
+
+TEST_F(ConnectionFiles, NameClashesGetCountersAndAreSavedUnderThem) {
+    MakeFile(kCommonFile, Doc(Row("Office", "Yes")));
+    MakeFile(kUserFile, Doc(Row("Office", "No") + Row("Office", "No") + Row("Home", "No")));
+    SQLConnectDBListXML list;
+    LoadConnectionList(list, nullptr);
+    EXPECT_EQ(Names(list), "Office|Office{1}|Office{2}|Home");
+    EXPECT_EQ(list.Find(u"Office{2}"), 2);
+    EXPECT_EQ(list.Find(u"office"), -1);
+    // The stored default named none of them: the first one becomes it.
+    EXPECT_EQ(GetDefaultConnectionName(), u"Office");
+    ASSERT_TRUE(SaveConnectionList(list));
+    EXPECT_EQ(Read(kUserFile), Doc(Row("Office{1}", "No") + Row("Office{2}", "No") + Row("Home", "No")));
+    EXPECT_EQ(Read(kCommonFile), Doc(Row("Office", "Yes")));
+}
+
+TEST_F(ConnectionFiles, FirstRunCreatesTheDefaultConfigurationAndItsFile) {
+    SQLConnectXML defaults;
+    defaults.set_Name(u"default");
+    defaults.set_Database(u"app_tandor");
+    defaults.set_User(u"root");
+    SQLConnectDBListXML list;
+    LoadConnectionList(list, &defaults);
+    EXPECT_EQ(Names(list), "default");
+    EXPECT_EQ(App().GetErrorMessage(TRUE).ToUtf8().find("создана конфигурация default") != std::string::npos,
+              true);
+    EXPECT_EQ(GetDefaultConnectionName(), u"default");
+    EXPECT_EQ(Read(kUserFile), "<SQLConnectDBListXML><Connections><SQLCONNECTXML  Name='default' Server='' "
+                               "Database='app_tandor' User='root' Port='' Pass='' All='No'></SQLCONNECTXML>"
+                               "</Connections></SQLConnectDBListXML>");
+    // A stored default that exists is kept.
+    SetDefaultConnectionName(u"default");
+    LoadConnectionList(list, &defaults);
+    EXPECT_FALSE(App().HasErrors());
+}
+
+TEST_F(ConnectionFiles, PasswordsNeverReachTheFilesInClear) {
+    SQLConnectDBListXML list;
+    Add(list, u"Mine", 0, u"s3cret-пароль");
+    Add(list, u"Ours", 1, u"shared-secret");
+    ASSERT_TRUE(SaveConnectionList(list));
+    const std::string user = Read(kUserFile);
+    const std::string common = Read(kCommonFile);
+    EXPECT_EQ(user.find("s3cret"), std::string::npos);
+    EXPECT_EQ(common.find("shared-secret"), std::string::npos);
+    EXPECT_NE(common.find("Pass=''"), std::string::npos); // the all-users file stores none
+    EXPECT_EQ(user.find("Pass=''"), std::string::npos);
+
+    // The key is the user's alone.
+    const auto perms =
+        std::filesystem::status(Native("appdata/Pelmar/Tandor2/connections.key")).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    SQLConnectDBListXML back;
+    LoadConnectionList(back, nullptr);
+    ASSERT_EQ(back.GetCount(), 2);
+    EXPECT_EQ(back.GetAt(1)->get_Pass(), u"s3cret-пароль"); // the per-user one comes second
+    EXPECT_EQ(back.GetAt(0)->get_Pass(), u"");
+
+    // A copy keeps the password.
+    SQLConnectXML copy;
+    ASSERT_TRUE(copy.Copy(*back.GetAt(1)));
+    EXPECT_EQ(copy.get_Pass(), u"s3cret-пароль");
+}
+
+TEST_F(ConnectionFiles, ClearAndForeignPasswordsAreTakenAsTextAndSavedProtected) {
+    // A value sealed with another computer's key looks protected but cannot be opened.
+    std::string foreign = "T2P1" + std::string(12 + 8 + 16, 'z');
+    const CString foreignValue =
+        Base64Encode(reinterpret_cast<const BYTE*>(foreign.data()), foreign.size(), BASE64_NOCRLF);
+    MakeFile(kUserFile, Doc(Row("Old", "No", "plain") + Row("Moved", "No", foreignValue.ToUtf8())));
+    SQLConnectDBListXML list;
+    LoadConnectionList(list, nullptr);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetAt(0)->get_Pass(), u"plain");
+    EXPECT_EQ(list.GetAt(1)->get_Pass(), foreignValue);
+    ASSERT_TRUE(SaveConnectionList(list));
+    EXPECT_EQ(Read(kUserFile).find("'plain'"), std::string::npos);
+    SQLConnectDBListXML back;
+    LoadConnectionList(back, nullptr);
+    EXPECT_EQ(back.GetAt(0)->get_Pass(), u"plain");
+    EXPECT_TRUE(IsProtectedPassword(ProtectPassword(u"x")));
+    EXPECT_FALSE(IsProtectedPassword(u"plain"));
+}
+
+TEST_F(ConnectionFiles, AFolderThatCannotBeWrittenIsReported) {
+    // A file where the all-users folder should be.
+    std::filesystem::remove_all(Native("common"));
+    MakeFile("common", "not a folder");
+    SQLConnectDBListXML list;
+    Add(list, u"Mine");
+    Add(list, u"Ours", 1);
+    EXPECT_FALSE(SaveConnectionList(list));
+    const std::string errors = App().GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_NE(errors.find("Не удалось записать список подключений"), std::string::npos) << errors;
+    EXPECT_EQ(Read(kUserFile), Doc(Row("Mine", "No"))); // the other file is still written
+}
+
+TEST_F(ConnectionFiles, FieldsByNameForTheDataExchange) {
+    SQLConnectXML c;
+    CDXRecord& dx = c;
+    for (LPCTSTR name : {u"NAME", u"Server", u"database", u"USER", u"Port", u"pass"})
+        EXPECT_TRUE(dx.SetFieldValue(name, CString(name) + u"!"));
+    EXPECT_TRUE(dx.SetFieldValue(u"ALL", u" TRUE "));
+    EXPECT_EQ(dx.SFieldValue(SQLConnectXML::field_All()), u"1");
+    EXPECT_EQ(c.get_Database(), u"database!");
+    EXPECT_EQ(dx.SFieldValue(u"Pass"), u"pass!");
+    EXPECT_FALSE(dx.SetFieldValue(u"Socket", u"x"));
+    EXPECT_EQ(dx.SFieldValue(u"Socket", u"none"), u"none");
+    EXPECT_TRUE(dx.SetFieldValue(u"all", u"no"));
+    EXPECT_EQ(c.get_All(), 0);
+}
+
+TEST_F(ConnectionFiles, TheOlderListFormatReadsAndWritesItsElements) {
+    SQLConnectConfig config;
+    ASSERT_TRUE(config.ParseXML(u"<SQLConnectConfig><DBList><DBList Title='T' DB='d' Port='3307' "
+                                u"DefaultUser='u' Server='s' Password='p'/><dblist Title='U'/></DBList>"
+                                u"</SQLConnectConfig>"));
+    ASSERT_EQ(config.m_DBList.GetCount(), 2);
+    EXPECT_EQ(config.m_DBList.GetAt(0)->get_Port(), 3307);
+    EXPECT_EQ(config.m_DBList.GetAt(0)->get_Password(), u"p");
+    EXPECT_EQ(config.m_DBList.GetAt(1)->get_Title(), u"U");
+    config.m_DBList.GetAt(0)->set_Password(u"");
+    CAccStringT acc;
+    ASSERT_TRUE(config.BuildXML(acc, u""));
+    EXPECT_EQ(CString(acc.GetString()).ToUtf8(),
+              "<SQLConnectConfig><DBList><DBLIST  Title='T' DB='d' Port='3307' DefaultUser='u' Server='s' "
+              "Password=''></DBLIST><DBLIST  Title='U' DB='' Port='0' DefaultUser='' Server='' Password=''>"
+              "</DBLIST></DBList></SQLConnectConfig>");
+}
+
+} // namespace
