@@ -4,12 +4,15 @@
 #include "pelmarlib/core/FolderMacros.h"
 #include "platform/base/fs/PathMap.h"
 
+#include <libsecret/secret.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +29,82 @@ constexpr char kUserMark[4] = {'T', '2', 'P', '1'};
 constexpr char kMemoryMark[4] = {'T', '2', 'M', '1'};
 
 thread_local PasswordScope t_scope = PasswordScope::kMemory;
+
+// The desktop's secret service, asked only with a session bus so that nothing starts one.
+class CLibSecretStore : public CSecretKeyStore {
+public:
+    // A service that failed once (none behind the bus, a locked collection) is not asked again in
+    // this process, so a missing service costs one time-out, not one per password.
+    std::optional<std::string> Lookup(const CString& keyPath) override {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const std::string path = keyPath.ToUtf8();
+        if (const auto known = m_known.find(path); known != m_known.end())
+            return known->second;
+        if (m_bBroken)
+            return std::nullopt;
+        GError* pError = nullptr;
+        gchar* pValue =
+            secret_password_lookup_sync(Schema(), nullptr, &pError, "key-file", path.c_str(), nullptr);
+        if (pError != nullptr) {
+            g_error_free(pError);
+            m_bBroken = true;
+        }
+        if (pValue == nullptr)
+            return std::nullopt;
+        std::string value(pValue);
+        secret_password_free(pValue);
+        m_known[path] = value;
+        return value;
+    }
+    bool Store(const CString& keyPath, const std::string& key) override {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_bBroken)
+            return false;
+        GError* pError = nullptr;
+        const std::string path = keyPath.ToUtf8();
+        const gboolean ok =
+            secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, "Tandor2 connections key",
+                                       key.c_str(), nullptr, &pError, "key-file", path.c_str(), nullptr);
+        if (pError != nullptr) {
+            g_error_free(pError);
+            m_bBroken = true;
+        }
+        if (ok == FALSE)
+            return false;
+        m_known[path] = key;
+        return true;
+    }
+
+private:
+    static const SecretSchema* Schema() {
+        static const SecretSchema schema = {
+            "org.pelmar.tandor2.ConnectionsKey",
+            SECRET_SCHEMA_NONE,
+            {{"key-file", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+            0,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr};
+        return &schema;
+    }
+
+    std::mutex m_lock;
+    bool m_bBroken = false;
+    std::map<std::string, std::string> m_known;
+};
+
+std::mutex s_storeLock;
+bool s_bStoreSet = false;
+CSecretKeyStore* s_pStore = nullptr;
+
+CSecretKeyStore* CurrentStore() {
+    std::lock_guard<std::mutex> guard(s_storeLock);
+    return s_bStoreSet ? s_pStore : DesktopSecretStore();
+}
 
 const Key& MemoryKey() {
     static const Key key = [] {
@@ -48,10 +127,26 @@ bool ReadAll(int fd, unsigned char* p, size_t n) {
     return true;
 }
 
-// The per-user key, made with mode 0600 when missing. With bCreate false a missing key is none.
+std::optional<Key> KeyFromText(const std::string& text) {
+    const std::vector<BYTE> bytes = Base64Decode(text.data(), text.size());
+    Key key{};
+    if (bytes.size() != key.size())
+        return std::nullopt;
+    std::memcpy(key.data(), bytes.data(), key.size());
+    return key;
+}
+
+// The per-user key: from the secret service, else from the key file. A missing key is made when
+// asked, in the secret service where one answers, else in the file with mode 0600.
 std::optional<Key> UserKey(bool bCreate) {
+    const CString keyPath = PasswordKeyPath();
+    CSecretKeyStore* pStore = CurrentStore();
+    if (pStore != nullptr) {
+        if (const std::optional<std::string> stored = pStore->Lookup(keyPath))
+            return KeyFromText(*stored);
+    }
     std::string native;
-    if (!platform::ToNativePath(PasswordKeyPath().GetString(), native))
+    if (!platform::ToNativePath(keyPath.GetString(), native))
         return std::nullopt;
     Key key{};
     int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
@@ -64,6 +159,8 @@ std::optional<Key> UserKey(bool bCreate) {
     }
     if (!bCreate || RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
         return std::nullopt;
+    if (pStore != nullptr && pStore->Store(keyPath, Base64EncodeA(key.data(), key.size(), BASE64_NOCRLF)))
+        return key;
     CreatePath(ReplaceFolderNames(u"%AppData%"));
     // Written under a temporary name and linked into place, so a reader never sees half a key and
     // two writers agree on the first one.
@@ -163,6 +260,22 @@ CPasswordScope::~CPasswordScope() {
 
 PasswordScope CPasswordScope::Current() {
     return t_scope;
+}
+
+CSecretKeyStore* DesktopSecretStore() {
+    const char* bus = getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus == nullptr || *bus == 0)
+        return nullptr;
+    static CLibSecretStore s_desktop;
+    return &s_desktop;
+}
+
+CSecretKeyStore* SetSecretKeyStore(CSecretKeyStore* pStore) {
+    std::lock_guard<std::mutex> guard(s_storeLock);
+    CSecretKeyStore* pPrevious = s_bStoreSet ? s_pStore : DesktopSecretStore();
+    s_pStore = pStore;
+    s_bStoreSet = true;
+    return pPrevious;
 }
 
 CString PasswordKeyPath() {

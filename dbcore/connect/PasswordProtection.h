@@ -1,11 +1,15 @@
 #pragma once
 // Passwords of stored connection configurations are never written in clear. A protected value is
-// base64 of a mark, a nonce, the AES-256-GCM cipher text and its tag. The per-user key lies in
-// "%AppData%\connections.key" (mode 0600, made on first use); copies made in memory use a key that
-// lives only in the process. Files for all users carry no password at all.
+// base64 of a mark, a nonce, the AES-256-GCM cipher text and its tag. The per-user key is kept by the
+// desktop's secret service where one runs, else in "%AppData%\connections.key" (mode 0600); either
+// is made on first use. Copies made in memory use a key that lives only in the process. Files for
+// all users carry no password at all.
 
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
+
+#include <optional>
+#include <string>
 
 enum class PasswordScope {
     kMemory,   // copies inside the process
@@ -37,3 +41,17 @@ bool IsProtectedPassword(LPCTSTR pszValue);
 
 // The key file; tests point it elsewhere through %AppData%.
 CString PasswordKeyPath();
+
+// A keeper of the per-user key outside the file system, asked before the key file.
+class CSecretKeyStore {
+public:
+    virtual ~CSecretKeyStore() = default;
+    // The key stored for the key file's path, or none.
+    virtual std::optional<std::string> Lookup(const CString& keyPath) = 0;
+    virtual bool Store(const CString& keyPath, const std::string& key) = 0;
+};
+// The desktop's secret service (libsecret) while a session bus is there, else null.
+CSecretKeyStore* DesktopSecretStore();
+// Replaces the store that is asked (null: none, the file only); returns the one before. Until
+// called, the desktop's is asked.
+CSecretKeyStore* SetSecretKeyStore(CSecretKeyStore* pStore);

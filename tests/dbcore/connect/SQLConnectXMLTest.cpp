@@ -169,6 +169,47 @@ TEST_F(ConnectionFiles, PasswordsNeverReachTheFilesInClear) {
     EXPECT_EQ(copy.get_Pass(), u"s3cret-пароль");
 }
 
+// A secret service that keeps keys in memory.
+class FakeSecretStore : public CSecretKeyStore {
+public:
+    std::optional<std::string> Lookup(const CString& keyPath) override {
+        ++lookups;
+        if (keyPath != path)
+            return std::nullopt;
+        return key;
+    }
+    bool Store(const CString& keyPath, const std::string& value) override {
+        path = keyPath;
+        key = value;
+        return true;
+    }
+    CString path;
+    std::optional<std::string> key;
+    int lookups = 0;
+};
+
+TEST_F(ConnectionFiles, TheSecretServiceKeepsTheKeyWhereOneRuns) {
+    FakeSecretStore store;
+    CSecretKeyStore* pBefore = SetSecretKeyStore(&store);
+    SQLConnectDBListXML list;
+    Add(list, u"Mine", 0, u"s3cret");
+    ASSERT_TRUE(SaveConnectionList(list));
+    EXPECT_TRUE(store.key.has_value());
+    EXPECT_EQ(store.path, PasswordKeyPath());
+    EXPECT_FALSE(Exists("appdata/Pelmar/Tandor2/connections.key")); // no key file beside it
+    EXPECT_EQ(Read(kUserFile).find("s3cret"), std::string::npos);
+    SQLConnectDBListXML back;
+    LoadConnectionList(back, nullptr);
+    EXPECT_EQ(back.GetAt(0)->get_Pass(), u"s3cret");
+
+    // Without the service the sealed value cannot be opened and stays what it is.
+    SetSecretKeyStore(nullptr);
+    LoadConnectionList(back, nullptr);
+    EXPECT_NE(back.GetAt(0)->get_Pass(), u"s3cret");
+    EXPECT_FALSE(back.GetAt(0)->get_Pass().IsEmpty());
+    SetSecretKeyStore(pBefore);
+}
+
 TEST_F(ConnectionFiles, ClearAndForeignPasswordsAreTakenAsTextAndSavedProtected) {
     // A value sealed with another computer's key looks protected but cannot be opened.
     std::string foreign = "T2P1" + std::string(12 + 8 + 16, 'z');
