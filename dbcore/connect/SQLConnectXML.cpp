@@ -98,7 +98,9 @@ bool SQLConnectXML::OnOpenTag(LPCTSTR, xmlTagCfgAttr& attr) {
     m_Database = attr.GetAttr(u"DATABASE");
     m_User = attr.GetAttr(u"USER");
     m_Port = attr.GetAttr(u"PORT");
-    m_Pass = UnprotectPassword(attr.GetAttr(u"PASS"));
+    const CString pass = attr.GetAttr(u"PASS");
+    m_bPassInClear = !pass.IsEmpty() && !IsProtectedPassword(pass);
+    m_Pass = UnprotectPassword(pass);
     m_All = IsTrue(attr.GetAttr(u"ALL")) ? 1 : 0;
     return true;
 }
@@ -204,6 +206,12 @@ void LoadConnectionList(SQLConnectDBListXML& list, SQLConnectXML* pDefaults) {
     allUsers.Load(AllUsersConnectionsPath());
     user.Load(UserConnectionsPath());
 
+    bool bClear = false;
+    for (SQLConnectDBListXML* pFile : {&allUsers, &user}) {
+        for (int i = 0; i < pFile->GetCount(); ++i)
+            bClear = bClear || pFile->GetAt(i)->IsPassReadInClear();
+    }
+
     list.RemoveAll();
     for (int i = 0; i < allUsers.GetCount(); ++i) {
         if (SQLConnectXML* pCopy = CopyOf(*allUsers.GetAt(i)))
@@ -232,6 +240,9 @@ void LoadConnectionList(SQLConnectDBListXML& list, SQLConnectXML* pDefaults) {
             SaveConnectionList(list);
         }
     }
+
+    if (bClear)
+        SaveConnectionList(list);
 
     if (list.GetCount() > 0 && list.Find(GetDefaultConnectionName()) < 0)
         SetDefaultConnectionName(list.GetAt(0)->get_Name());

@@ -29,6 +29,8 @@ public:
     void set_Port(LPCTSTR p) { m_Port = p != nullptr ? p : u""; }
     void set_Pass(LPCTSTR p) { m_Pass = p != nullptr ? p : u""; }
     void set_All(int bAll) { m_All = bAll != 0 ? 1 : 0; }
+    // The password was read as clear text (not in a protected form this process can open).
+    bool IsPassReadInClear() const { return m_bPassInClear; }
 
     static LPCTSTR field_Name() { return u"NAME"; }
     static LPCTSTR field_Server() { return u"SERVER"; }
@@ -56,6 +58,7 @@ private:
 
     CString m_Name, m_Server, m_Database, m_User, m_Port, m_Pass;
     int m_All = 0;
+    bool m_bPassInClear = false;
 };
 
 class SQLConnectDBListXML : public xmlTagRootCfg {
@@ -95,7 +98,8 @@ CString GetDefaultConnectionName();
 void SetDefaultConnectionName(LPCTSTR pszName);
 
 // Fills the working list from both files; with both empty the defaults become the first
-// configuration and the per-user file is written. Messages go to the application's error list.
+// configuration and the per-user file is written. A password found in clear is written back
+// protected at once (or left out of the all-users file). Messages go to the application's error list.
 void LoadConnectionList(SQLConnectDBListXML& list, SQLConnectXML* pDefaults);
 // Writes the per-user and the all-users file. A file that cannot be written keeps its old content
 // and is reported ("msgCantSaveConnections"); the result is false then.

@@ -221,13 +221,23 @@ TEST_F(ConnectionFiles, ClearAndForeignPasswordsAreTakenAsTextAndSavedProtected)
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.GetAt(0)->get_Pass(), u"plain");
     EXPECT_EQ(list.GetAt(1)->get_Pass(), foreignValue);
-    ASSERT_TRUE(SaveConnectionList(list));
+    // Loading wrote the file again with the clear password sealed.
     EXPECT_EQ(Read(kUserFile).find("'plain'"), std::string::npos);
+    EXPECT_NE(Read(kUserFile).find("Name='Old'"), std::string::npos);
     SQLConnectDBListXML back;
     LoadConnectionList(back, nullptr);
     EXPECT_EQ(back.GetAt(0)->get_Pass(), u"plain");
     EXPECT_TRUE(IsProtectedPassword(ProtectPassword(u"x")));
     EXPECT_FALSE(IsProtectedPassword(u"plain"));
+}
+
+TEST_F(ConnectionFiles, AClearPasswordInTheAllUsersFileIsUsedOnceAndNotKept) {
+    MakeFile(kCommonFile, Doc(Row("Shared", "Yes", "open-text")));
+    SQLConnectDBListXML list;
+    LoadConnectionList(list, nullptr);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetAt(0)->get_Pass(), u"open-text");
+    EXPECT_EQ(Read(kCommonFile), Doc(Row("Shared", "Yes")));
 }
 
 TEST_F(ConnectionFiles, AFolderThatCannotBeWrittenIsReported) {
