@@ -7,6 +7,7 @@
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/core/TextUtils.h"
 #include "platform/base/crt/WideNumber.h"
+#include "platform/base/file/CFile.h"
 #include "platform/base/fs/FileApi.h"
 
 namespace {
@@ -178,6 +179,51 @@ bool SQLConnectDBListXML::SaveFile(LPCTSTR pszPath, PasswordScope scope) {
     if (slash > 0)
         CreatePath(path.Left(slash));
     return Save(pszPath);
+}
+
+// ---- the edited record
+
+BOOL SQLConnectXMLEx::ApplyDXRecordAction(EditActions action, CDXList*) {
+    if (m_pList == nullptr)
+        return FALSE;
+    const int nSame = m_pList->Find(get_Name());
+    if (nSame >= 0 && nSame != m_nPosition) {
+        AddError(Translate(u"Подключение с таким именем уже есть",
+                           u"CSelDbDialog::SQLConnectXMLEx::ApplyDXRecordAction"));
+        return FALSE;
+    }
+    const bool bInList = m_nPosition >= 0 && m_nPosition < m_pList->GetCount();
+    switch (static_cast<int>(action)) {
+    case eaChangeRecord:
+        return bInList && m_pList->GetAt(m_nPosition)->Copy(*this) ? TRUE : FALSE;
+    case eaAddRecord: {
+        auto* pCopy = new SQLConnectXML;
+        if (!pCopy->Copy(*this)) {
+            delete pCopy;
+            return FALSE;
+        }
+        m_pList->Append(pCopy);
+        return TRUE;
+    }
+    case eaRemoveRecord:
+        if (!bInList)
+            return FALSE;
+        m_pList->RemoveAt(m_nPosition);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+bool IsAllUsersFolderWritable() {
+    const CString folder = ReplaceFolderNames(u"%CommonAppData%");
+    CreatePath(folder);
+    CFile file;
+    if (!file.Open(folder + u"\\dblist.ini",
+                   CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite | CFile::shareDenyNone))
+        return false;
+    file.Close();
+    return true;
 }
 
 // ---- the working list

@@ -89,6 +89,31 @@ public:
     Connections m_Connections;
 };
 
+// The record the connection-list dialog edits: a configuration with its working list and its
+// position there (-1 for one not yet in the list). The dialog class names it as its own
+// SQLConnectXMLEx.
+class SQLConnectXMLEx : public SQLConnectXML {
+public:
+    SQLConnectXMLEx(SQLConnectDBListXML* pList, int nPosition) : m_pList(pList), m_nPosition(nPosition) {}
+
+    // 5615 copies the record over its configuration, 5616 appends a copy, 5617 removes and deletes
+    // the configuration; a Name another configuration has is refused with a collected message.
+    // 1 when applied.
+    BOOL ApplyDXRecordAction(EditActions action, CDXList* pList) override;
+    using SQLConnectXML::ApplyDXRecordAction;
+
+    SQLConnectDBListXML* GetList() const { return m_pList; }
+    int GetPosition() const { return m_nPosition; }
+
+private:
+    SQLConnectDBListXML* m_pList; // not owned
+    int m_nPosition;
+};
+
+// Whether configurations for all users can be written: the all-users folder is made when missing
+// and "dblist.ini" in it is opened for writing (made when missing, never truncated, never read).
+bool IsAllUsersFolderWritable();
+
 // The two files (folder macros expanded).
 CString AllUsersConnectionsPath();
 CString UserConnectionsPath();

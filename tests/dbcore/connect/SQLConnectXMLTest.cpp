@@ -287,3 +287,53 @@ TEST_F(ConnectionFiles, TheOlderListFormatReadsAndWritesItsElements) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConnectionFiles, TheEditedRecordAddsChangesAndRemovesByName) {
+    SQLConnectDBListXML list;
+    Add(list, u"A");
+    Add(list, u"B");
+    struct Case {
+        const char16_t* name;
+        int position;
+        EditActions action;
+        BOOL result;
+        const char* names;
+    };
+    const Case cases[] = {
+        {u"C", -1, eaAddRecord, TRUE, "A|B|C"},
+        {u"A", -1, eaAddRecord, FALSE, "A|B|C"},   // the name is taken
+        {u"B", 0, eaChangeRecord, FALSE, "A|B|C"}, // renaming onto another
+        {u"A", 0, eaChangeRecord, TRUE, "A|B|C"},  // its own name is fine
+        {u"D", 1, eaChangeRecord, TRUE, "A|D|C"},
+        {u"C", 2, eaRemoveRecord, TRUE, "A|D"},
+        {u"X", 5, eaChangeRecord, FALSE, "A|D"},
+        {u"Y", 0, eaReplaceRecord, FALSE, "A|D"},
+    };
+    for (const Case& c : cases) {
+        SQLConnectXMLEx record(&list, c.position);
+        record.set_Name(c.name);
+        record.set_Server(u"changed");
+        EXPECT_EQ(record.ApplyDXRecordAction(c.action, nullptr), c.result) << CString(c.name).ToUtf8();
+        EXPECT_EQ(Names(list), c.names) << CString(c.name).ToUtf8();
+        App().ClearErrors();
+    }
+    EXPECT_EQ(list.GetAt(1)->get_Server(), u"changed");
+    SQLConnectXMLEx clash(&list, -1);
+    clash.set_Name(u"A");
+    clash.ApplyDXRecordAction(eaAddRecord, nullptr);
+    EXPECT_EQ(App().GetErrorMessage(TRUE).ToUtf8().find("Подключение с таким именем уже есть") !=
+                  std::string::npos,
+              true);
+}
+
+TEST_F(ConnectionFiles, TheAllUsersFolderIsWritableOnlyWhenItCanBeMade) {
+    EXPECT_TRUE(IsAllUsersFolderWritable());
+    EXPECT_TRUE(Exists("common/Pelmar/Tandor2/dblist.ini"));
+    std::filesystem::remove_all(Native("common"));
+    MakeFile("common", "not a folder");
+    EXPECT_FALSE(IsAllUsersFolderWritable());
+}
+
+} // namespace
