@@ -84,6 +84,7 @@ public:
     // The position of the first configuration with exactly that Name, or -1.
     int Find(LPCTSTR pszName) const;
     // Writes the document to a file through a temporary file, passwords protected for the scope.
+    // Files are written this way only: a plain Save seals passwords for the process alone.
     bool SaveFile(LPCTSTR pszPath, PasswordScope scope);
 
     Connections m_Connections;
