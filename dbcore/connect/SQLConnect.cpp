@@ -1,0 +1,357 @@
+#include "dbcore/connect/SQLConnect.h"
+
+#include "dbcore/connect/SQLConnectXML.h"
+#include "dbcore/sqlaccess/CxSQLBg.h"
+#include "dbcore/sqlaccess/CxSQLDBUpdater.h"
+#include "dbcore/sqlaccess/SQLHelpers.h"
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/CSelfRegisterObject.h"
+#include "pelmarlib/core/Escaping.h"
+#include "pelmarlib/core/MessageBoxes.h"
+#include "pelmarlib/core/WindowFunctions.h"
+#include "pelmarlib/dbmodel/CxDatabase.h"
+#include "pelmarlib/dbmodel/CxSQL.h"
+#include "platform/afx/collections/CStringArray.h"
+
+#include <utility>
+
+CxObj<CxSQL*> g_pBaseSQLConnection;
+CxObj<CxSQL*> g_pBaseBGSQL;
+
+namespace {
+
+constexpr int kLockSeconds = 999999;
+constexpr int kShowAgain = 5615;
+constexpr LPCTSTR kTemporaryPrefix = u"__temporary__";
+constexpr LPCTSTR kBackupPrefix = u"__backup__";
+
+LoginDialogFunction& LoginDialog() {
+    static LoginDialogFunction s_function;
+    return s_function;
+}
+
+CString Tr(CPelmarApp* pApp, LPCTSTR pszText, LPCTSTR pszKey) {
+    return pApp != nullptr ? CString(pApp->TranslateString(pszText, pszKey)) : CString(pszText);
+}
+
+bool HasPrefix(const CString& name, LPCTSTR pszPrefix) {
+    const CString prefix(pszPrefix);
+    return name.GetLength() >= prefix.GetLength() && name.Left(prefix.GetLength()).CompareNoCase(prefix) == 0;
+}
+
+// "{server}", "{port}" and "{dbname}" of the creation messages, in one pass.
+CString Placeholders(const CString& text, SQLConnectXML& config) {
+    CString out;
+    const CString server = config.get_Server(GetComputerNameW());
+    for (int i = 0; i < text.GetLength();) {
+        struct Pair {
+            LPCTSTR key;
+            CString value;
+        };
+        const Pair pairs[] = {
+            {u"{server}", server}, {u"{port}", config.get_Port()}, {u"{dbname}", config.get_Database()}};
+        bool replaced = false;
+        for (const Pair& p : pairs) {
+            const int n = static_cast<int>(std::char_traits<char16_t>::length(p.key));
+            if (text.Mid(i, n) == p.key) {
+                out += p.value;
+                i += n;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            out += text[i++];
+    }
+    return out;
+}
+
+// The creation script's statements: split at semicolons outside quotes and backquoted identifiers
+// (where a backslash is an ordinary character), trimmed; empty ones and comments left out.
+void SplitCreationScript(const CString& script, CStringArray& statements) {
+    const int n = script.GetLength();
+    int i = 0;
+    while (i < n) {
+        CString statement;
+        TCHAR quote = 0;
+        for (; i < n; ++i) {
+            const TCHAR c = script[i];
+            if (quote == 0 && c == u';') {
+                ++i;
+                break;
+            }
+            statement += c;
+            if (quote != u'`' && c == u'\\' && i + 1 < n) {
+                statement += script[++i];
+                continue;
+            }
+            if (quote == 0 && (c == u'\'' || c == u'"' || c == u'`'))
+                quote = c;
+            else if (c == quote)
+                quote = 0;
+        }
+        statement.Trim();
+        if (statement.IsEmpty() || statement.Left(2) == u"--" || statement.Left(3) == u"/*!")
+            continue;
+        statements.Add(statement);
+    }
+}
+
+// The inside of a backquoted identifier.
+CString IdentifierInside(const CString& name) {
+    CString inside(name);
+    inside.Replace(u"`", u"``");
+    return inside;
+}
+
+// Creates the configuration's database from the script. The connection is connected to the server
+// only for it and left so; the login connects again.
+void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTSTR pszScript) {
+    if (pApp != nullptr)
+        pApp->ClearErrors();
+    const CString database = pConfig->get_Database();
+    pConfig->set_Database(u"");
+    const int bConnected = pSQL->Connect(pConfig);
+    pConfig->set_Database(database);
+    if (!bConnected)
+        return;
+    if (!pSQL->LockDatabase(kLockSeconds)) {
+        if (pApp != nullptr)
+            pApp->AddErrorMessage(
+                Tr(pApp, u"Не удалось заблокировать базу данных для монопольного доступа", u"msgCantLockDB"));
+        return;
+    }
+    CString script(pszScript);
+    script.Replace(u"$$$DATABASENAME$$$", IdentifierInside(database));
+    CStringArray statements;
+    SplitCreationScript(script, statements);
+    bool ok = true;
+    for (int i = 0; i < statements.GetSize() && ok; ++i)
+        ok = pSQL->Query(statements[i]).isValid();
+    if (ok) {
+        Message(Tr(pApp, u"База данных успешно создана", u"msgDBCreated"),
+                Tr(pApp, u"Сообщение", u"msgMessage"));
+    } else {
+        // The account typed at login creates the database; when it lacks the right, the server's
+        // text says so.
+        if (pApp != nullptr) {
+            CString text = Tr(pApp, u"Пользователь {user} не смог создать базу данных: {error}",
+                              u"msgCreateDBUserFailed");
+            text.Replace(u"{user}", SafeXML(pConfig->get_User()));
+            text.Replace(u"{error}", SafeXML(pSQL->GetSqlErrorString()));
+            pApp->AddErrorMessage(text);
+        }
+        const CString question =
+            Placeholders(Tr(pApp,
+                            u"Не удалось создать базу данных {dbname} на сервере {server} порт {port}\n"
+                            u"Удалить то, что было создано?",
+                            u"msgCantCreateDB"),
+                         *pConfig);
+        if (YesNo(question, Tr(pApp, u"Внимание!", u"msgAttent")) == IDYES)
+            pSQL->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(database));
+    }
+    pSQL->UnlockDatabase();
+}
+
+} // namespace
+
+LoginDialogFunction SetLoginDialog(LoginDialogFunction function) {
+    return std::exchange(LoginDialog(), std::move(function));
+}
+
+bool IsValidDatabaseName(LPCTSTR pszName) {
+    const CString name(pszName != nullptr ? pszName : u"");
+    if (name.IsEmpty() || name.GetLength() > 64)
+        return false;
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const TCHAR c = name[i];
+        const bool letter =
+            IsSQLNameChar(c) || c == u'$' || c == u'-' || (c >= 0xC0 && c < 0xD800) || c >= 0xE000;
+        if (!letter)
+            return false;
+    }
+    return true;
+}
+
+CxSQL* DoSQLConnect(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, UINT nBannerID,
+                    LPCTSTR pszScript) {
+    if (pSQL == nullptr || pConfig == nullptr)
+        return nullptr;
+    const CString incomingServer = pConfig->get_Server();
+    const CString incomingDatabase = pConfig->get_Database();
+    if (pConfig->get_Name().IsEmpty())
+        pConfig->set_Name(u"default");
+    if (pConfig->get_Server().IsEmpty())
+        pConfig->set_Server(GetComputerNameW());
+
+    for (;;) {
+        if (pApp != nullptr)
+            pApp->HideSplashScreen();
+        const int nResult = LoginDialog() ? LoginDialog()(*pConfig, nBannerID) : IDCANCEL;
+        if (pApp != nullptr)
+            pApp->ShowSplashScreen();
+        if (nResult == kShowAgain)
+            continue;
+        if (nResult != IDOK) {
+            delete pSQL;
+            return nullptr;
+        }
+
+        if (pConfig->get_Server().IsEmpty())
+            pConfig->set_Server(incomingServer);
+        if (pConfig->get_Database().IsEmpty())
+            pConfig->set_Database(incomingDatabase);
+        if (!pConfig->get_Database().IsEmpty() && !IsValidDatabaseName(pConfig->get_Database())) {
+            if (pApp != nullptr) {
+                CString text = Tr(pApp, u"Недопустимое имя базы данных: {dbname}", u"msgInvalidDatabaseName");
+                text.Replace(u"{dbname}", SafeXML(pConfig->get_Database()));
+                pApp->AddErrorMessage(text);
+            }
+            continue;
+        }
+        if (pApp != nullptr) {
+            CString text =
+                Tr(pApp, u"Подключение к \"{config_name}\", сервер: {host}({db})...", u"DoSQLConnect");
+            text.Replace(u"{config_name}", pConfig->get_Name());
+            text.Replace(u"{host}", pConfig->get_Server());
+            text.Replace(u"{db}", pConfig->get_Database());
+            pApp->DisplaySplashScreenMessage(text);
+        }
+
+        if (pSQL->Connect(pConfig)) {
+            if (RemoveTemporaryTables(pSQL, 1, 0))
+                return pSQL;
+            continue;
+        }
+        if (pSQL->GetSqlError() != sqleDatabaseNotFound)
+            continue;
+
+        const CString question = Placeholders(
+            Tr(pApp,
+               u"По адресу {server} порт {port} установлен SQL-сервер, но база данных {dbname} не "
+               u"найдена, Вы можете создать пустую базу данных или изменить параметры подключения.\n\n"
+               u"Важно!\nДля успешного создания баз данных пользователь должен иметь право на эту "
+               u"операцию на этом сервере\n\nСоздать базу данных?",
+               u"msgCreateNewDatabaseSQL"),
+            *pConfig);
+        if (YesNo(question, Tr(pApp, u"Предупреждение", u"msgWarning")) != IDYES)
+            continue;
+        if (pszScript == nullptr) {
+            if (pApp != nullptr)
+                pApp->AddErrorMessage(
+                    Tr(pApp, u"Создание новой базы данных не предусмотрено в этой версии программы",
+                       u"msgNoCreateDataSQLDB"));
+            continue;
+        }
+        CreateDatabase(pSQL, pApp, pConfig, pszScript);
+    }
+}
+
+int InitSQL(CxSQL* pSQL, int bSkipUpdate) {
+    if (pSQL == nullptr)
+        return 0;
+    CPelmarApp* pApp = g_pThisAPP;
+    // Nothing may still reach the connections of an earlier attempt when they go.
+    SetBackgroundSQL(nullptr);
+    if (pApp != nullptr && pApp->GetAppPointer(u"CxSQL") != nullptr)
+        pApp->UnregisterAppPointer(u"CxSQL");
+    g_pBaseSQLConnection = pSQL;
+    g_pBaseBGSQL = pSQL->CloneConnection(nullptr);
+    SetBackgroundSQL(g_pBaseBGSQL);
+    CxSQL::SetAppConnection(pSQL);
+    if (!bSkipUpdate && !UpdateDatabase())
+        return 0;
+    if (pApp != nullptr)
+        pApp->InitStaticObjects(srgAfterDatabase);
+    return 1;
+}
+
+void ShutdownSQL() {
+    SetBackgroundSQL(nullptr);
+    if (g_pThisAPP != nullptr && g_pBaseSQLConnection != nullptr &&
+        CxSQL::GetAppConnection() == g_pBaseSQLConnection)
+        g_pThisAPP->UnregisterAppPointer(u"CxSQL");
+    g_pBaseBGSQL = nullptr;
+    g_pBaseSQLConnection = nullptr;
+}
+
+int RemoveTemporaryTables(CxSQL* pSQL, int bLock, int bQuiet) {
+    if (pSQL == nullptr)
+        return 0;
+    CPelmarApp* pApp = g_pThisAPP;
+    CStringArray tables;
+    pSQL->GetTables(tables);
+
+    bool bTemporary = false;
+    for (int i = 0; i < tables.GetSize() && !bTemporary; ++i)
+        bTemporary = HasPrefix(tables[i], kTemporaryPrefix);
+    if (bTemporary) {
+        if (bLock && !pSQL->LockDatabase(kLockSeconds))
+            return 0;
+        for (int i = 0; i < tables.GetSize(); ++i) {
+            if (HasPrefix(tables[i], kTemporaryPrefix))
+                pSQL->Query(u"DROP TABLE IF EXISTS " + QuoteSQLName(tables[i]));
+        }
+        if (bLock)
+            pSQL->UnlockDatabase();
+    }
+
+    const int nPrefix = CString(kBackupPrefix).GetLength();
+    bool bLocked = false;
+    for (int i = 0; i < tables.GetSize(); ++i) {
+        const CString saved = tables[i];
+        if (!HasPrefix(saved, kBackupPrefix))
+            continue;
+        if (!bLocked) {
+            if (!bQuiet &&
+                YesNo(Tr(pApp,
+                         u"Предыдущее восстановление базы данных завершилось с ошибкой. Отменить изменения?",
+                         u"RemoveTemporaryTables"),
+                      Tr(pApp, u"Восстановление базы", u"RemoveTemporaryTables")) != IDYES)
+                return 0;
+            if (!bQuiet && pApp != nullptr)
+                pApp->DisplaySplashScreenMessage(
+                    Tr(pApp, u"Восстановление базы данных", u"RemoveTemporaryTables"));
+            if (!pSQL->LockDatabase(kLockSeconds)) {
+                if (pApp != nullptr)
+                    pApp->AddErrorMessage(Tr(pApp, u"Ошибка блокировки базы", u"RemoveTemporaryTables"));
+                return 0;
+            }
+            bLocked = true;
+        }
+        const CString own = saved.Mid(nPrefix);
+        if (!bQuiet && pApp != nullptr) {
+            CString text;
+            text.Format(Tr(pApp, u"Восстановление таблицы %s", u"RemoveTemporaryTables").GetString(),
+                        own.GetString());
+            pApp->DisplaySplashScreenMessage(text);
+        }
+        pSQL->Query(u"DROP TABLE IF EXISTS " + QuoteSQLName(own));
+        if (!pSQL->RenameTable(saved, own)) {
+            pSQL->UnlockDatabase();
+            return 0;
+        }
+    }
+    if (bLocked)
+        pSQL->UnlockDatabase();
+    return 1;
+}
+
+CString SaveToTemporaryTables(CxSQL* pSQL) {
+    if (pSQL == nullptr)
+        return CString();
+    CStringArray tables;
+    pSQL->GetTables(tables);
+    for (int i = 0; i < tables.GetSize(); ++i) {
+        const CString name = tables[i];
+        if (name.CompareNoCase(u"watchdog") == 0 || name.CompareNoCase(u"syslog") == 0)
+            continue;
+        if (!pSQL->RenameTable(name, kBackupPrefix + name))
+            return name;
+    }
+    return CString();
+}
+
+CString GetUserNameW() {
+    return CString();
+}

@@ -1,0 +1,270 @@
+#include "dbcore/sqlaccess/CEnumSQL.h"
+
+#include "dbcore/sqlaccess/SQLHelpers.h"
+#include "dbcore/sqlforms/CDXRecordSQL.h"
+#include "dbcore/sqlforms/CxSQLFilter.h"
+#include "pelmarlib/config/CAutoCompleteControl.h"
+#include "pelmarlib/config/LibraryOptionPages.h"
+#include "pelmarlib/core/BuiltinEnums.h"
+#include "pelmarlib/core/Crc32.h"
+#include "pelmarlib/dbmodel/CxDatabase.h"
+#include "pelmarlib/dbmodel/CxExecuter.h"
+#include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Assignments = std::vector<std::pair<CString, CString>>;
+
+// "col=value,col=value": empty entries skipped, nothing trimmed.
+Assignments ParseAssignments(const CString& desc) {
+    Assignments out;
+    int start = 0;
+    while (start <= desc.GetLength()) {
+        int end = desc.Find(u',', start);
+        if (end < 0)
+            end = desc.GetLength();
+        const CString entry = desc.Mid(start, end - start);
+        const int eq = entry.Find(u'=');
+        if (!entry.IsEmpty() && eq >= 0)
+            out.emplace_back(entry.Left(eq), entry.Mid(eq + 1));
+        start = end + 1;
+    }
+    return out;
+}
+
+CString Decimal(int n) {
+    CString text;
+    text.Format(u"%d", n);
+    return text;
+}
+
+bool IsSingleBit(int id) {
+    if (id <= 0)
+        return false;
+    return (id & (id - 1)) == 0;
+}
+
+} // namespace
+
+// ---- CEnumSQL
+
+void CEnumSQL::CSelfRegisterObjectEnumSQL::Init(int bFirstPass) {
+    if (bFirstPass)
+        JoinGroup(srgAfterDatabase);
+    else if (m_pEnum != nullptr && m_pEnum->GetDirType() != -1)
+        m_pEnum->SQLLoad();
+}
+
+CEnumSQL::CEnumSQL() : m_pRegistration(std::make_unique<CSelfRegisterObjectEnumSQL>(this)) {
+    // Joined at once, so an enumeration made after the start-up pass still loads after login.
+    m_pRegistration->Init(1);
+}
+
+CEnumSQL::~CEnumSQL() = default;
+
+void CEnumSQL::SetMode(ENUMMODE mode, LPCTSTR pszTable, int nDirType) {
+    m_nDirType = nDirType;
+    m_sTable = pszTable != nullptr ? pszTable : u"";
+    CEnum::SetMode(mode);
+}
+
+bool CEnumSQL::SQLLoad() {
+    CxSQL* pSQL = CurrentSQL();
+    if (pSQL == nullptr)
+        return true;
+    CxResult rows = pSQL->Query(u"SELECT * FROM " + QuoteSQLName(m_sTable) + u" WHERE nDirType=" +
+                                Decimal(m_nDirType) + u" ORDER BY nID");
+    if (!rows.isValid())
+        return false; // a failed query is a failure, not an empty directory
+    bool bRejected = false;
+    for (LONG r = 0; rows.FetchRow(r); ++r) {
+        const int id = rows.LFieldValue(u"nID");
+        const CString name = rows.SFieldValue(u"cName");
+        const CString desc = rows.SFieldValue(u"cDesc");
+        if (GetMode() == emNumber) {
+            ELSTR* pItem = Find(id);
+            if (pItem == nullptr)
+                pItem = Add(id, name, desc, name);
+            pItem->Title = name;
+            pItem->Name = name;
+            pItem->Desc = desc;
+        } else if (GetMode() == emBit) {
+            if (id == 0) {
+                bRejected = true;
+                continue;
+            }
+            if (Find(id) != nullptr)
+                continue;
+            if (bRejected)
+                continue;
+            bool bClash = !IsSingleBit(id);
+            for (POSITION pos = InitScan(); !bClash && ScanNext(pos);)
+                bClash = (Current(pos)->key & id) != 0;
+            if (bClash) {
+                bRejected = true;
+                continue;
+            }
+            Add(id, name, desc, name);
+        }
+    }
+    return !bRejected;
+}
+
+bool CEnumSQL::SQLSave() {
+    CxSQL* pSQL = CurrentSQL();
+    if (pSQL == nullptr || !pSQL->StartTransaction())
+        return false;
+    if (!pSQL->Query(u"DELETE FROM " + QuoteSQLName(m_sTable) + u" WHERE nDirType=" + Decimal(m_nDirType))
+             .isValid()) {
+        pSQL->Rollback();
+        return false;
+    }
+    bool ok = true;
+    {
+        CDXRecordSQL record(pSQL, m_sTable, 0);
+        bool bAny = false;
+        for (POSITION pos = InitScan(); ScanNext(pos);) {
+            const auto* pEntry = Current(pos);
+            record.Push();
+            record.SetFieldValue(u"nID", static_cast<LONG>(pEntry->key));
+            record.SetFieldValue(u"cName", pEntry->value.Title.GetString());
+            record.SetFieldValue(u"cDesc", pEntry->value.Desc.GetString());
+            record.SetFieldValue(u"nDirType", static_cast<LONG>(m_nDirType));
+            bAny = true;
+        }
+        if (bAny)
+            ok = record.ApplyDXRecordAction(eaAddRecord, nullptr, DXSQL_MAX_STATEMENT) != FALSE;
+    }
+    if (ok && pSQL->Commit())
+        return true;
+    pSQL->Rollback();
+    return false;
+}
+
+bool CEnumSQL::SQLReplaceData(LPCTSTR pszKey, LPCTSTR pszName) {
+    CxSQL* pSQL = CurrentSQL();
+    if (pSQL == nullptr || GetCount() == 0)
+        return pSQL != nullptr;
+    const CString key(pszKey);
+    const CString nameColumn(pszName);
+
+    // Columns by lower-case name, keeping the letter case last met.
+    std::map<CString, CString> columns;
+    CString condition;
+    for (POSITION pos = InitScan(); ScanNext(pos);) {
+        const auto* pEntry = Current(pos);
+        for (const auto& [column, value] : ParseAssignments(pEntry->value.Desc)) {
+            CString lower(column);
+            lower.MakeLower();
+            columns[lower] = column;
+        }
+        if (!condition.IsEmpty())
+            condition += u" OR ";
+        condition += key + u"=" + Decimal(pEntry->key);
+    }
+    CString select;
+    for (const auto& [lower, column] : columns)
+        select += column + u",";
+    select += key + u"," + nameColumn;
+
+    auto write = [&](const ELSTR& item, int id) {
+        CDXRecordSQL record(pSQL, m_sTable, 0);
+        for (const auto& [column, value] : ParseAssignments(item.Desc))
+            record.SetFieldValue(column, value.GetString());
+        record.SetFieldValue(key, static_cast<LONG>(id));
+        record.SetFieldValue(nameColumn, item.Title.GetString());
+        return record.ApplyDXRecordAction(eaReplaceRecord, nullptr, DXSQL_MAX_STATEMENT) != FALSE;
+    };
+
+    bool ok = true;
+    std::set<int> seen;
+    CxResult rows =
+        pSQL->Query(u"SELECT " + select + u" FROM " + QuoteSQLName(m_sTable) + u" WHERE " + condition);
+    for (LONG r = 0; rows.isValid() && rows.FetchRow(r); ++r) {
+        const int id = rows.LFieldValue(key);
+        seen.insert(id);
+        ELSTR* pItem = Find(id);
+        if (pItem == nullptr)
+            continue;
+        // A NULL column never equals a value, so such a row is written again.
+        bool bCurrent =
+            rows.RSFieldValue(nameColumn) != nullptr && rows.SFieldValue(nameColumn) == pItem->Title;
+        for (const auto& [column, value] : ParseAssignments(pItem->Desc)) {
+            if (!bCurrent)
+                break;
+            bCurrent = rows.RSFieldValue(column) != nullptr && rows.SFieldValue(column) == value;
+        }
+        if (!bCurrent && !write(*pItem, id))
+            ok = false;
+    }
+    for (POSITION pos = InitScan(); ScanNext(pos);) {
+        const auto* pEntry = Current(pos);
+        if (!seen.count(pEntry->key) && !write(pEntry->value, pEntry->key))
+            ok = false;
+    }
+    return ok;
+}
+
+// ---- CSQLAutoComplete
+
+IMPLEMENT_DYNAMIC(CSQLAutoComplete, CAutoCompleteManager)
+
+CString enum_sql_detail::PrefixPattern(LPCTSTR pszTyped) {
+    CString pattern;
+    for (LPCTSTR p = pszTyped; p != nullptr && *p; ++p) {
+        if (*p == u'!' || *p == u'%' || *p == u'_')
+            pattern += u'!';
+        pattern += *p;
+    }
+    return pattern + u"%";
+}
+
+CxSQLFilter* CSQLAutoComplete::SetSQLFilter(CxSQLFilter* pFilter) {
+    return std::exchange(m_pFilter, pFilter);
+}
+
+BOOL CSQLAutoComplete::OnEditBoxChange(CAutoCompleteControl* pControl, LPCWSTR pszText, CPoint pt) {
+    if (m_pTable == nullptr ||
+        (cfgAutoCompleteParam != nullptr && !cfgAutoCompleteParam->EnablePopupMenu.Get()))
+        return 0;
+    CxExecuter executer(m_pTable);
+    if (m_pFilter != nullptr) {
+        const CString condition = m_pFilter->OnApplyFilter(&executer, 0);
+        if (!condition.IsEmpty())
+            executer.AWhere(condition, u"AND");
+    }
+    const DWORD kName = static_cast<DWORD>(ftSelect);
+    const DWORD kFolder = static_cast<DWORD>(ftFolder);
+    const CString name = executer.ASel(kName);
+    executer.AWhere(executer.RegisterField(kName) + u" LIKE " +
+                        SafeSQL(enum_sql_detail::PrefixPattern(pszText)) + u" ESCAPE '!'",
+                    u"AND");
+    if (m_pTable->FindField(kFolder) != nullptr)
+        executer.AWhere(u"NOT IFNULL(" + executer.RegisterField(kFolder) + u",0)", u"AND");
+    executer.SLimit(u"10");
+    executer.AOrder(kName, CxExecuter::orderAsc);
+
+    std::vector<CString> words;
+    if (executer.ExecSelect(CxSQL::GetAppConnection())) {
+        for (LONG r = 0; executer.FetchRow(r); ++r)
+            words.push_back(executer.SFieldValue(static_cast<LONG>(0)));
+    }
+    UINT signature = 0xFFFFFFFF;
+    for (const CString& word : words)
+        signature += CalcCrc(word.GetString(), signature);
+    if (pControl == nullptr)
+        return 0;
+    if (pControl->ACCAddBegin(pt, signature)) {
+        for (const CString& word : words)
+            pControl->ACCAddWord(word);
+    }
+    pControl->ACCAddDone();
+    return 0;
+}

@@ -1,0 +1,297 @@
+#include "dbcore/connect/SQLConnect.h"
+
+#include "dbcore/connect/SQLConnectXML.h"
+#include "dbcore/sqlaccess/CxSQLBg.h"
+#include "pelmarlib/core/CSelfRegisterObject.h"
+#include "pelmarlib/core/WindowFunctions.h"
+#include "platform/afx/collections/CStringArray.h"
+#include "platform/win/test/ModalScript.h"
+#include "tests/dbcore/SQLFixture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::test::kModalMessageBox;
+using platform::test::ModalContext;
+using platform::test::ScriptModal;
+
+// A configuration that also carries the test server's socket, as the program's own carries none.
+class TestConfig : public SQLConnectXML {
+public:
+    CString socket;
+    CString SFieldValue(LPCWSTR pszName, LPCWSTR pszDefault = nullptr, BOOL bFlag = FALSE) override {
+        if (CString(pszName).CompareNoCase(u"Socket") == 0)
+            return socket;
+        return SQLConnectXML::SFieldValue(pszName, pszDefault, bFlag);
+    }
+};
+
+// A connection that says when it goes.
+class TrackedMySQL : public CxMySQL {
+public:
+    explicit TrackedMySQL(bool& deleted) : m_deleted(deleted) { m_deleted = false; }
+    ~TrackedMySQL() override { m_deleted = true; }
+
+private:
+    bool& m_deleted;
+};
+
+class LoginLoop : public SQLFixture {
+protected:
+    void SetUp() override {
+        SQLFixture::SetUp();
+        const auto settings = Settings();
+        config.set_Server(settings->m_Server);
+        config.set_User(settings->m_User);
+        config.set_Database(settings->m_Database);
+        config.socket = settings->m_Socket;
+        SetLoginDialog([this](SQLConnectXML& c, UINT nBanner) {
+            shown.push_back(c.get_Database().ToUtf8());
+            banner = nBanner;
+            errorsAtDialog.push_back(Errors());
+            if (answers.empty())
+                return 2;
+            const std::function<int(SQLConnectXML&)> answer = answers.front();
+            answers.erase(answers.begin());
+            return answer(c);
+        });
+    }
+    void TearDown() override {
+        SetLoginDialog(nullptr);
+        platform::test::ClearModalScripts();
+        SQLFixture::TearDown();
+    }
+    // The next dialog logs in, after setting the database when one is given.
+    void LogIn(const char* database = nullptr) {
+        answers.push_back([database](SQLConnectXML& c) {
+            if (database != nullptr)
+                c.set_Database(CString::FromUtf8(database));
+            return 1;
+        });
+    }
+    void Answer(INT_PTR button, std::string* text = nullptr) {
+        ScriptModal(kModalMessageBox, [button, text](ModalContext& ctx) -> INT_PTR {
+            if (text != nullptr)
+                *text = CString(ctx.text).ToUtf8();
+            return button;
+        });
+    }
+    CxSQL* Login(LPCTSTR script = nullptr) {
+        return DoSQLConnect(new TrackedMySQL(deleted), &app, &config, 5003, script);
+    }
+    std::vector<std::string> Tables(CxSQL& sql) {
+        CStringArray names;
+        sql.GetTables(names);
+        std::vector<std::string> out;
+        for (int i = 0; i < names.GetSize(); ++i)
+            out.push_back(names[i].ToUtf8());
+        return out;
+    }
+
+    TestConfig config;
+    std::vector<std::function<int(SQLConnectXML&)>> answers;
+    std::vector<std::string> shown;
+    std::vector<std::string> errorsAtDialog;
+    UINT banner = 0;
+    bool deleted = false;
+};
+
+TEST_F(LoginLoop, CancelReturnsNullAndDeletesTheConnection) {
+    config.set_Name(u"");
+    config.set_Server(u"");
+    answers.push_back([](SQLConnectXML&) { return 5615; }); // the language changed: shown again
+    EXPECT_EQ(Login(), nullptr);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(banner, 5003u);
+    EXPECT_EQ(config.get_Name(), u"default");
+    EXPECT_EQ(config.get_Server(), GetComputerNameW());
+}
+
+TEST_F(LoginLoop, LogsInWithTheCallersDatabaseWhenTheChosenOneHasNone) {
+    LogIn("");
+    CxSQL* pSQL = Login();
+    ASSERT_NE(pSQL, nullptr);
+    EXPECT_FALSE(deleted);
+    EXPECT_TRUE(pSQL->IsConnected());
+    EXPECT_EQ(config.get_Database().ToUtf8(), Name());
+    delete pSQL;
+}
+
+TEST_F(LoginLoop, AConnectionFailureBringsTheDialogBackWithTheServersText) {
+    answers.push_back([](SQLConnectXML& c) {
+        c.set_User(u"nobody_here");
+        c.set_Pass(u"wrong");
+        return 1;
+    });
+    EXPECT_EQ(Login(), nullptr);
+    ASSERT_EQ(errorsAtDialog.size(), 2u);
+    EXPECT_NE(errorsAtDialog[1].find("nobody_here"), std::string::npos) << errorsAtDialog[1];
+}
+
+TEST_F(LoginLoop, AMissingDatabaseWithoutAScriptIsNotCreated) {
+    const std::string missing = Name() + "_missing";
+    LogIn(missing.c_str());
+    std::string question;
+    Answer(IDYES, &question);
+    EXPECT_EQ(Login(), nullptr);
+    EXPECT_NE(question.find("база данных " + missing + " не найдена"), std::string::npos) << question;
+    ASSERT_EQ(errorsAtDialog.size(), 2u);
+    EXPECT_NE(errorsAtDialog[1].find("не предусмотрено"), std::string::npos) << errorsAtDialog[1];
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME='" +
+                    CString::FromUtf8(missing) + u"'"),
+              "0");
+}
+
+TEST_F(LoginLoop, AMissingDatabaseIsCreatedFromTheScriptAndTheNextLoginReachesIt) {
+    const std::string created = Name() + "_new";
+    LogIn(created.c_str());
+    Answer(IDYES);
+    std::string done;
+    Answer(IDOK, &done);
+    LogIn();
+    CxSQL* pSQL = Login(u"CREATE DATABASE `$$$DATABASENAME$$$`;\n-- the tables;\n"
+                        u"CREATE TABLE `$$$DATABASENAME$$$`.`t;1` (a INT);");
+    ASSERT_NE(pSQL, nullptr);
+    EXPECT_EQ(done, "База данных успешно создана");
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(Tables(*pSQL), std::vector<std::string>{"t;1"});
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+    delete pSQL;
+    Run(u"DROP DATABASE `" + CString::FromUtf8(created) + u"`");
+}
+
+TEST_F(LoginLoop, AFailedScriptOffersToDropWhatWasCreated) {
+    const std::string created = Name() + "_half";
+    LogIn(created.c_str());
+    Answer(IDYES);
+    std::string question;
+    Answer(IDYES, &question);
+    EXPECT_EQ(
+        Login(u"CREATE DATABASE `$$$DATABASENAME$$$`; CREATE TABLE `$$$DATABASENAME$$$`.x (a NOSUCHTYPE)"),
+        nullptr);
+    EXPECT_NE(question.find("Не удалось создать базу данных " + created), std::string::npos) << question;
+    ASSERT_EQ(errorsAtDialog.size(), 2u);
+    EXPECT_NE(errorsAtDialog[1].find("Пользователь root не смог создать базу данных"), std::string::npos)
+        << errorsAtDialog[1];
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME='" +
+                    CString::FromUtf8(created) + u"'"),
+              "0");
+    // The lock was released: another workstation takes it at once.
+    auto other = Connect();
+    EXPECT_TRUE(other->LockDatabase(0));
+    other->UnlockDatabase();
+}
+
+TEST_F(LoginLoop, DatabaseNamesThatCouldChangeAStatementAreRefused) {
+    const char* names[] = {"x`; DROP DATABASE y; --", "it's", "a b", "a/b", "a.b", "x\\y"};
+    for (const char* bad : names) {
+        shown.clear();
+        errorsAtDialog.clear();
+        LogIn(bad);
+        EXPECT_EQ(Login(), nullptr) << bad;
+        ASSERT_EQ(errorsAtDialog.size(), 2u);
+        EXPECT_NE(errorsAtDialog[1].find("Недопустимое имя базы данных"), std::string::npos) << bad;
+    }
+    EXPECT_FALSE(IsValidDatabaseName(CString(u'a', 65)));
+    EXPECT_TRUE(IsValidDatabaseName(u"app_tandor"));
+    EXPECT_TRUE(IsValidDatabaseName(u"база_1"));
+}
+
+TEST_F(LoginLoop, WorkTablesAreDroppedByTheirPrefixOnly) {
+    Run(u"CREATE TABLE `__temporary__rep` (a INT)");
+    Run(u"CREATE TABLE `my__temporary__` (a INT)");
+    Run(u"CREATE TABLE `my__backup__x` (a INT)");
+    LogIn();
+    CxSQL* pSQL = Login();
+    ASSERT_NE(pSQL, nullptr);
+    EXPECT_EQ(Tables(*pSQL), (std::vector<std::string>{"my__backup__x", "my__temporary__"}));
+    delete pSQL;
+}
+
+TEST_F(LoginLoop, AnInterruptedRestoreIsUndoneOnlyWhenTheUserAgrees) {
+    Run(u"CREATE TABLE clientdata (v INT)");
+    Run(u"INSERT INTO clientdata VALUES (1)");
+    Run(u"CREATE TABLE `__backup__clientdata` (v INT)");
+    Run(u"INSERT INTO `__backup__clientdata` VALUES (2)");
+
+    LogIn();
+    std::string question;
+    Answer(IDNO, &question);
+    EXPECT_EQ(Login(), nullptr); // No: the dialog again, then cancel
+    EXPECT_NE(question.find("Отменить изменения?"), std::string::npos);
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(Value(u"SELECT v FROM clientdata"), "1");
+    EXPECT_EQ(Value(u"SELECT v FROM `__backup__clientdata`"), "2");
+
+    LogIn();
+    Answer(IDYES);
+    CxSQL* pSQL = Login();
+    ASSERT_NE(pSQL, nullptr);
+    EXPECT_EQ(Tables(*pSQL), std::vector<std::string>{"clientdata"});
+    EXPECT_EQ(Value(u"SELECT v FROM clientdata"), "2");
+    delete pSQL;
+}
+
+TEST_F(LoginLoop, SavingAllTablesLeavesTheWatchAndTheLogAndRestoresQuietly) {
+    for (LPCTSTR t : {u"a", u"WatchDog", u"SYSLOG", u"z"})
+        Run(u"CREATE TABLE `" + CString(t) + u"` (v INT)");
+    Run(u"INSERT INTO a VALUES (7)");
+    EXPECT_EQ(SaveToTemporaryTables(&SQL()), u"");
+    EXPECT_EQ(Tables(SQL()), (std::vector<std::string>{"__backup__a", "__backup__z", "syslog", "watchdog"}));
+    Run(u"CREATE TABLE a (v INT)"); // what a failed restore left
+    EXPECT_EQ(RemoveTemporaryTables(&SQL(), 1, 1), 1);
+    EXPECT_EQ(Tables(SQL()), (std::vector<std::string>{"a", "syslog", "watchdog", "z"}));
+    EXPECT_EQ(Value(u"SELECT v FROM a"), "7");
+}
+
+// An after-login object that counts its start-up calls.
+class AfterLogin : public CSelfRegisterObject {
+public:
+    void Init(int bFirstPass) override {
+        if (bFirstPass)
+            JoinGroup(srgAfterDatabase);
+        else
+            ++calls;
+    }
+    int calls = 0;
+};
+
+TEST_F(LoginLoop, InitSQLHandsTheConnectionOverAndShutdownSQLReleasesIt) {
+    EXPECT_EQ(InitSQL(nullptr, 1), 0);
+    AfterLogin after;
+    after.Init(1);
+
+    bool firstDeleted = false;
+    auto* pFirst = new TrackedMySQL(firstDeleted);
+    ASSERT_TRUE(pFirst->Connect(&config));
+    ASSERT_EQ(InitSQL(pFirst, 1), 1);
+    EXPECT_EQ(CxSQL::GetAppConnection(), pFirst);
+    EXPECT_EQ(g_pBaseSQLConnection.m_pObj, pFirst);
+    ASSERT_NE(g_pBaseBGSQL.m_pObj, nullptr);
+    EXPECT_NE(g_pBaseBGSQL.m_pObj, pFirst);
+    EXPECT_TRUE(g_pBaseBGSQL.m_pObj->IsConnected());
+    EXPECT_EQ(GetBackgroundSQL(), g_pBaseBGSQL.m_pObj);
+    EXPECT_EQ(after.calls, 1);
+
+    // A second attempt replaces the first and deletes it.
+    bool secondDeleted = false;
+    auto* pSecond = new TrackedMySQL(secondDeleted);
+    ASSERT_TRUE(pSecond->Connect(&config));
+    ASSERT_EQ(InitSQL(pSecond, 0), 1); // the update runs
+    EXPECT_TRUE(firstDeleted);
+    EXPECT_EQ(CxSQL::GetAppConnection(), pSecond);
+    EXPECT_EQ(after.calls, 2);
+
+    ShutdownSQL();
+    EXPECT_TRUE(secondDeleted);
+    EXPECT_EQ(CxSQL::GetAppConnection(), nullptr);
+    EXPECT_EQ(g_pBaseBGSQL.m_pObj, nullptr);
+    EXPECT_EQ(GetBackgroundSQL(), nullptr);
+    EXPECT_EQ(GetUserNameW(), u"");
+}
+
+} // namespace
