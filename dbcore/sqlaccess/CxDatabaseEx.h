@@ -3,6 +3,7 @@
 // server under a name made from their statement and registered in "temptablesdata" with the change
 // counters their source tables had, so the statement need not run again while they are unchanged.
 
+#include "dbcore/sqlaccess/SystemTables.h"
 #include "pelmarlib/config/xmlTagCfg.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "platform/base/Types.h"
@@ -14,9 +15,9 @@
 class CAccStringT;
 class CStringArray;
 
-// The registry and the change-counter table.
-constexpr LPCTSTR kVirtualTablesRegistry = u"temptablesdata";
-constexpr LPCTSTR kChangeCounters = u"watchdog";
+// The registry and the change-counter table, both system tables of the library.
+constexpr LPCTSTR kVirtualTablesRegistry = kTempTablesDataTable;
+constexpr LPCTSTR kChangeCounters = kWatchDogTable;
 constexpr LPCTSTR kVirtualTablePrefix = u"___virtual___";
 
 // The source tables of a virtual table and their counters when it was made:

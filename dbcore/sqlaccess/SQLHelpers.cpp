@@ -25,12 +25,6 @@ CString Decimal(LONG n) {
     return text;
 }
 
-CString Translated(LPCTSTR pszText, LPCTSTR pszKey) {
-    if (CPelmarApp* pApp = g_pThisAPP)
-        return pApp->TranslateString(pszText, pszKey, TRUE);
-    return pszText;
-}
-
 // The first column of the fetched row (empty for NULL), or the fallback without a row.
 CString FirstValue(CxResult& result, const CString& fallback) {
     if (!result.isValid() || !result.FetchRow(-1))
@@ -95,6 +89,12 @@ bool NumberLevel(CxSQL* pSQL, const CString& table, LONG nParent, const CString&
 }
 
 } // namespace
+
+CString SQLTranslate(LPCTSTR pszText, LPCTSTR pszKey) {
+    if (CPelmarApp* pApp = g_pThisAPP)
+        return pApp->TranslateString(pszText, pszKey, TRUE);
+    return pszText;
+}
 
 CxSQL* CurrentSQL() {
     return CxSQL::GetAppConnection();
@@ -161,7 +161,7 @@ CString GetRecordFieldValue(LPCTSTR pszField, LONG nRowID, LPCTSTR pszExtra, LPC
         sql += CString(u" AND ") + pszExtra;
     CxResult result = RunOnCurrent(sql);
     return FirstValue(result, pszError != nullptr ? CString(pszError)
-                                                  : Translated(u"Ошибка", u"GetRecordFieldValue"));
+                                                  : SQLTranslate(u"Ошибка", u"GetRecordFieldValue"));
 }
 
 CDXRecordSQL* AllocateSQLDXRecord(LPCTSTR pszTable, ULONG nRowID, BOOL bQuiet) {
@@ -179,7 +179,7 @@ CDXRecordSQL* AllocateSQLDXRecord(LPCTSTR pszTable, ULONG nRowID, BOOL bQuiet) {
     delete pRecord;
     if (!bQuiet) {
         if (CPelmarApp* pApp = g_pThisAPP)
-            pApp->AddErrorMessage(Translated(u"Ошибка загрузки записи", u"msgRecordLoadError"));
+            pApp->AddErrorMessage(SQLTranslate(u"Ошибка загрузки записи", u"msgRecordLoadError"));
     }
     return nullptr;
 }
@@ -255,7 +255,7 @@ CString SQLIDToString(LONG nID, CxSQL* pSQL) {
         result = pSQL->Query(u"SELECT cStr FROM strtoid WHERE ROWID=" + Decimal(nID));
     if (lock.Held() && result.isValid() && result.FetchRow(-1))
         return result.FieldsCount() > 0 ? result.SFieldValue(LONG{0}) : CString();
-    return Translated(u"Ошибка", u"SQLIDToString");
+    return SQLTranslate(u"Ошибка", u"SQLIDToString");
 }
 
 BOOL CheckFlatCode(LPCTSTR pszTable, BOOL bForce) {

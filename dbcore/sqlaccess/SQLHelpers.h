@@ -14,6 +14,10 @@ class CStringArray;
 class CxSQL;
 class CxTable;
 
+// The text in the interface language (the dictionary adds it under the key when missing); the text
+// itself without the application.
+CString SQLTranslate(LPCTSTR pszText, LPCTSTR pszKey);
+
 // The connection handed to the library at login (the application's "CxSQL"); null before.
 CxSQL* CurrentSQL();
 // The statement on the current connection; a failed handle without one.
