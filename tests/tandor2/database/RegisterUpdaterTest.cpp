@@ -8,7 +8,9 @@
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/win/test/TestDriver.h"
+#include "pelmarlib/dbmodel/CxExecuter.h"
 #include "tests/support/mysql/TestConnection.h"
+#include "tests/tandor2/database/DictionaryFixture.h"
 #include "tests/tandor2/database/DeclaredSchema.h"
 #include "tests/tandor2/database/SchemaReader.h"
 
@@ -187,6 +189,92 @@ TEST_F(RegisterUpdaterTest, FailedStepStopsThereAndTheDataSurvivesTheSteps) {
         EXPECT_EQ(table.columns, it->second.columns) << name;
         EXPECT_EQ(table.keys, it->second.keys) << name;
         EXPECT_EQ(table.charset, it->second.charset) << name;
+    }
+}
+
+// A current database runs no step, only the repairs of every start; a newer one is refused.
+TEST_F(RegisterUpdaterTest, AtTheCurrentVersionOnlyTheRepairsRun) {
+    ASSERT_NO_FATAL_FAILURE(CreateByScript(Name()));
+    ASSERT_TRUE(RunUpdate());
+    Run(u"CREATE TABLE oldengine (n INT) ENGINE=MyISAM");
+    Run(u"CREATE TABLE mekt3_work (n INT)");
+    Run(u"INSERT INTO dailyvisits (nReportID,nClientID) VALUES (-1,1),(5,1)");
+    Run(u"INSERT INTO clientprojectdata (nClientID) VALUES (-1),(4)");
+    Run(u"INSERT INTO clientpregdata (nClientID,nChildID) VALUES (1,0)");
+    Run(u"INSERT INTO socialstatus (nClientID,dDate) VALUES "
+        u"(7,'2020-01-01'),(7,'2021-01-01'),(8,'2019-05-05')");
+    Run(u"INSERT INTO riskbehavior (nClientID,dDate) VALUES (9,NULL),(9,NULL)");
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_EQ(Version(), "511");
+
+    EXPECT_EQ(ReadSchema(*this, Name()).at("oldengine").engine, "InnoDB");
+    EXPECT_EQ(Run(u"SHOW TABLES LIKE 'mekt3_%'").size(), 0u);
+    EXPECT_EQ(Run(u"SELECT nReportID FROM dailyvisits"), (std::vector<Row>{{"5"}}));
+    EXPECT_EQ(Run(u"SELECT nClientID FROM clientprojectdata"), (std::vector<Row>{{"4"}}));
+    EXPECT_EQ(Run(u"SELECT nChildID FROM clientpregdata"), (std::vector<Row>{{std::nullopt}}));
+    EXPECT_EQ(Run(u"SELECT nClientID,dDate,nLastLinkID FROM socialstatus ORDER BY nClientID,dDate"),
+              (std::vector<Row>{
+                  {"7", "2020-01-01", std::nullopt}, {"7", "2021-01-01", "7"}, {"8", "2019-05-05", "8"}}));
+    EXPECT_EQ(Run(u"SELECT dDate,nLastLinkID FROM riskbehavior ORDER BY dDate"),
+              (std::vector<Row>{{"1900-01-01", std::nullopt}, {"1900-01-02", "9"}}));
+
+    Run(u"UPDATE dbsettings SET cValue='512' WHERE cVariable='DatabaseVersion'");
+    std::string message;
+    EXPECT_FALSE(RunFailingUpdate(message));
+    EXPECT_NE(message.find("511"), std::string::npos) << message;
+    EXPECT_NE(message.find("512"), std::string::npos) << message;
+    EXPECT_EQ(Version(), "512");
+}
+
+// An import restricted to its tables runs the table steps of those tables only, the organisation
+// table and the work-table steps always.
+TEST_F(RegisterUpdaterTest, ARestrictedRunOnlyAdvancesTheOtherTables) {
+    ASSERT_NO_FATAL_FAILURE(CreateByScript(Name()));
+    ASSERT_TRUE(RunUpdate());
+    // Back before the work-table steps, without the organisation table.
+    Run(u"INSERT INTO orginfo (nRecordID,cValue,nRegionDataID) VALUES (1,'ORG7',7),(2,'Name7',7)");
+    Run(u"INSERT INTO clientdata (ROWID,cClientCode,cOClientCode) VALUES (1,'K1','old')");
+    Run(u"DROP TABLE orginf");
+    Run(u"UPDATE dbsettings SET cValue='420' WHERE cVariable='DatabaseVersion'");
+    auto* pData = new DBUPDDATA;
+    pData->m_bAllTables = 0;
+    pData->AddTable(u"orginfo");
+    g_pDBUpdateData = pData;
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_EQ(Version(), "511");
+    EXPECT_EQ(Run(u"SELECT nRecordID FROM orginfo ORDER BY nRecordID"), (std::vector<Row>{{"1"}, {"200"}}));
+    EXPECT_EQ(Run(u"SELECT ROWID,cOrgID,cOrgName FROM orginf"), (std::vector<Row>{{"7", "ORG7", "Name7"}}));
+    EXPECT_EQ(Run(u"SELECT cOClientCode FROM clientdata"), (std::vector<Row>{{"old"}}));
+    EXPECT_EQ(ReadSchema(*this, Name()).count("tmptable_t1"), 0u);
+}
+
+// The data dictionary against the schema it describes: every plain column of every table exists
+// there, and every table's select with all its fields and joins runs.
+TEST_F(RegisterUpdaterTest, TheDictionaryMatchesTheCurrentSchema) {
+    ASSERT_NO_FATAL_FAILURE(CreateByScript(Name()));
+    ASSERT_TRUE(RunUpdate());
+    const SchemaMap schema = ReadSchema(*this, Name());
+    DictionarySchema dictionary;
+    for (CxTable* table : g_pDatabase->GetTables()) {
+        const std::string name = table->GetTableName().ToUtf8();
+        SCOPED_TRACE(name);
+        auto it = schema.find(name);
+        if (name.rfind("{", 0) == 0 || name.find("___virtual___") != std::string::npos)
+            continue;
+        ASSERT_NE(it, schema.end());
+        std::set<std::string> columns;
+        for (const std::string& column : it->second.columns)
+            columns.insert(column.substr(0, column.find(' ')));
+        for (const auto& field : table->GetFields()) {
+            const std::string column = CString(field->GetColumn()).ToUtf8();
+            if (column.rfind("{TABLE}.", 0) == 0 && field->IsRealField())
+                EXPECT_EQ(columns.count(column.substr(8)), 1u) << column;
+        }
+        CxExecuter e(table);
+        for (const auto& field : table->GetFields())
+            e.ASel(field.get());
+        EXPECT_TRUE(e.ExecSelect(&SQL()))
+            << e.GetSelectSQL().ToUtf8() << ": " << SQL().GetSqlErrorString().ToUtf8();
     }
 }
 
