@@ -1,6 +1,7 @@
 #include "dbcore/sqlaccess/CCacheClear.h"
 
 #include "dbcore/sqlaccess/SQLHelpers.h"
+#include "pelmarlib/core/Crc32.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 
 namespace {
@@ -113,4 +114,8 @@ CxResult GetCachedRecord(CxTable* pTable, LONG nRowID, LPCTSTR pszFormat) {
 
 BOOL CheckSQLTableChanged(LPCTSTR pszTable, DWORD dwKey) {
     return CCacheClear::Instance().CheckChanged(pszTable, dwKey);
+}
+
+int SetCheckSQLTableChanged(LPCTSTR pszTable, LPCTSTR pszText) {
+    return CheckSQLTableChanged(pszTable, CalcCrc(pszText != nullptr ? pszText : u"", 0xFFFFFFFF)) ? 1 : 0;
 }

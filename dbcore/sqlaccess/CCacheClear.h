@@ -62,3 +62,6 @@ public:
 CxResult GetCachedRecord(CxTable* pTable, LONG nRowID, LPCTSTR pszFormat);
 // The changed-check: TRUE once per key until the table changes (the table is then watched).
 BOOL CheckSQLTableChanged(LPCTSTR pszTable, DWORD dwKey);
+// The changed-check keyed by the CRC-32 of a text: 1 the first time the text is asked about since
+// the table last changed, 0 after that.
+int SetCheckSQLTableChanged(LPCTSTR pszTable, LPCTSTR pszText);

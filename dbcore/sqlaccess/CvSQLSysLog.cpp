@@ -66,6 +66,9 @@ int CvSQLSysLog::Open(LPCWSTR pszTitle, LPCWSTR pszText) {
 }
 
 void CvSQLSysLog::Log(int nHandle, LPCWSTR pszTitle, LPCWSTR pszText, int nStatus) {
+    // A log that could not be opened has no number to file its lines under.
+    if (nHandle <= 0)
+        return;
     CString row;
     row.Format(u"(%d,%d,FROM_UNIXTIME(%I64d),%s,%s)", nHandle, nStatus, LocalSeconds() + m_nServerOffset,
                SafeSQL(Text(pszTitle)), SafeSQL(Text(pszText)));

@@ -25,6 +25,7 @@ public:
 
     // The new log's number; 0 (and a collected error) when the lock or the first row failed.
     int Open(LPCWSTR pszTitle, LPCWSTR pszText) override;
+    // Nothing for a log that was not opened (number 0).
     void Log(int nHandle, LPCWSTR pszTitle, LPCWSTR pszText, int nStatus) override;
     // Writes the pending lines now; TRUE when nothing is left pending.
     BOOL Flush();

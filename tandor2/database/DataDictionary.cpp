@@ -172,12 +172,6 @@ CxTable* DictionaryTable(Tb table) {
 
 CSelfTablesTandor g_SelfTablesTandor;
 
-void CSelfTablesTandor::Init(int flag) {
-    // Joined once, so a repeated start-up pass does not create the tables twice.
-    if (flag)
-        JoinGroup(srgTables);
-}
-
 void CSelfTablesTandor::CreateTables() {
     if (g_pDatabase == nullptr)
         g_pDatabase = new CxDatabase;

@@ -3,6 +3,7 @@
 // schema (g_pDatabase) by the one CSelfTablesTandor. Every part of the program reaches a table and
 // its fields through the holders g_pTable<Name>. The field lists are in DataDictionaryFields.h.
 
+#include "dbcore/sqlaccess/CxSQLDBUpdater.h"
 #include "pelmarlib/core/CEnum2.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/CxObj.h"
@@ -156,14 +157,13 @@ TANDOR_TABLES(TANDOR_DECLARE_TABLE)
 // The definition at a catalogue place; null before the creation pass.
 CxTable* DictionaryTable(Tb table);
 
-// The one object that puts the dictionary into the schema (self-registration group 18800).
-class CSelfTablesTandor : public CSelfRegisterObject {
+// The one object that puts the dictionary into the schema (a table registrar, group 18800).
+class CSelfTablesTandor : public CxTableSelfRegBase {
 public:
-    void Init(int flag) override;
     // Creates every definition into its holder, sets table flags and the client table's
     // sub-tables, then runs every Init(). Creates the schema object when there is none.
-    virtual void CreateTables();
+    void CreateTables() override;
     // Declares the links between tables.
-    virtual void LinkTables();
+    void LinkTables() override;
 };
 extern CSelfTablesTandor g_SelfTablesTandor;

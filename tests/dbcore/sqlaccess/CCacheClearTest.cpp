@@ -1,5 +1,6 @@
 #include "dbcore/sqlaccess/CCacheClear.h"
 
+#include "pelmarlib/core/Crc32.h"
 #include "tandor2/database/CxMySQLWatch.h"
 #include "tests/dbcore/SQLFixture.h"
 #include "tests/pelmarlib/dbmodel/SchemaFixture.h"
@@ -114,6 +115,18 @@ TEST_F(RowCacheTest, ChangedCheckAnswersOncePerKeyUntilTheTableChanges) {
     app.SendForNotify(u"SQL", u"H");
     EXPECT_TRUE(CheckSQLTableChanged(u"h", 7));
     EXPECT_FALSE(CheckSQLTableChanged(u"h", 7));
+}
+
+TEST_F(RowCacheTest, TheTextCheckKeysByTheTextsChecksum) {
+    EXPECT_EQ(SetCheckSQLTableChanged(u"h", u"SELECT 1"), 1);
+    EXPECT_EQ(SetCheckSQLTableChanged(u"H", u"SELECT 1"), 0);
+    EXPECT_EQ(SetCheckSQLTableChanged(u"h", u"SELECT 2"), 1);
+    EXPECT_EQ(SetCheckSQLTableChanged(u"other", u"SELECT 1"), 1);
+    // The key is the standard CRC-32 of the text's UTF-16LE units, so the check by key knows it.
+    EXPECT_FALSE(CheckSQLTableChanged(u"h", CalcCrc(u"SELECT 1", 0xFFFFFFFF)));
+    app.SendForNotify(u"SQL", u"H");
+    EXPECT_EQ(SetCheckSQLTableChanged(u"h", u"SELECT 1"), 1);
+    EXPECT_EQ(SetCheckSQLTableChanged(u"other", u"SELECT 1"), 0);
 }
 
 } // namespace

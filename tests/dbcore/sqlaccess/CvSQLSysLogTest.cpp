@@ -96,6 +96,8 @@ TEST_F(SysLogTest, ALockHeldElsewhereStopsOpen) {
     app.ClearErrors();
     EXPECT_EQ(log.Open(u"second", u""), 0);
     EXPECT_NE(Errors().find("блокировка журнала не получена"), std::string::npos);
+    log.Log(0, u"lost", u"", 0);
+    EXPECT_EQ(log.PendingLines(), 0u);
     Run(*other, u"SELECT RELEASE_LOCK('SYSLOG')");
     EXPECT_EQ(log.Open(u"third", u""), 2);
     EXPECT_EQ(Value(u"SELECT GROUP_CONCAT(cTitle ORDER BY ROWID) FROM syslog"), "first,third");

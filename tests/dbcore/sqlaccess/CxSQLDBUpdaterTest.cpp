@@ -1,5 +1,7 @@
 #include "dbcore/sqlaccess/CxSQLDBUpdater.h"
 
+#include "dbcore/sqlaccess/CvSQLSysLog.h"
+
 #include "tests/dbcore/SQLFixture.h"
 
 #include "platform/win/test/ModalScript.h"
@@ -15,7 +17,7 @@ namespace {
 // A module whose steps are given as a table: step number, statement, and how it is applied.
 class TableUpdater : public CxSQLDBUpdater {
 public:
-    enum Kind { kOld, kUpdate, kMulti };
+    enum Kind { kOld, kUpdate, kMulti, kIntToNull, kCheckAppName };
     struct Step {
         int nStep;
         CString sql;
@@ -32,6 +34,10 @@ public:
                 Update(step.nStep, step.sql);
             else if (step.kind == kMulti)
                 MultiUpdate(step.nStep, step.sql);
+            else if (step.kind == kIntToNull)
+                MakeFieldINT2NULL(step.nStep, u"counts", step.sql);
+            else if (step.kind == kCheckAppName)
+                OnCheckAppName();
             else
                 UpdateOld(step.nStep, step.sql);
         }
@@ -40,6 +46,7 @@ public:
 
     using CxSQLDBUpdater::DropForeignKeys;
     using CxSQLDBUpdater::FunctionCreate;
+    using CxSQLDBUpdater::MakeFieldINT2NULL;
 
     std::vector<Step> m_steps;
     std::vector<int> m_versions;
@@ -304,6 +311,81 @@ TEST_F(UpdaterTest, TheMainUpdaterIsWhatWasRegistered) {
     }
     // An updater that goes is no longer the main one.
     EXPECT_EQ(GetDBUpdater(), nullptr);
+}
+
+TEST_F(UpdaterTest, AnIntegerColumnBecomesNullableWithItsZerosNull) {
+    Run(u"CREATE TABLE counts (n INT NOT NULL DEFAULT 0, m INT NOT NULL DEFAULT 0)");
+    Run(u"INSERT INTO counts VALUES (0, 0), (5, 0)");
+    TableUpdater updater(u"t",
+                         {{0, u"n", TableUpdater::kIntToNull}, {1, u"missing", TableUpdater::kIntToNull}});
+    updater.Init(1);
+    std::string text;
+    ExpectBox(text);
+    EXPECT_EQ(UpdateDatabase(), 0);
+    EXPECT_NE(text.find("missing"), std::string::npos) << text;
+    EXPECT_EQ(Version("t"), "1");
+    EXPECT_EQ(Value(u"SELECT GROUP_CONCAT(IFNULL(n,'NULL') ORDER BY n) FROM counts"), "NULL,5");
+    EXPECT_EQ(Value(u"SELECT IS_NULLABLE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() AND "
+                    u"TABLE_NAME='counts' AND COLUMN_NAME='n'"),
+              "YES");
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM counts WHERE m=0"), "2");
+}
+
+TEST_F(UpdaterTest, ADatabaseOfAnotherApplicationIsRefused) {
+    for (const char16_t* stored : {u"OtherApp", static_cast<const char16_t*>(nullptr)}) {
+        SCOPED_TRACE(stored != nullptr ? "another name" : "no name");
+        Run(u"DELETE FROM dbsettings");
+        if (stored != nullptr)
+            Run(CString(u"INSERT INTO dbsettings VALUES ('AppName','") + stored + u"')");
+        TableUpdater updater(u"t",
+                             {{0, u"", TableUpdater::kCheckAppName}, {0, u"INSERT INTO ran VALUES (0)"}});
+        updater.Init(1);
+        std::string text;
+        ExpectBox(text);
+        EXPECT_EQ(UpdateDatabase(), 0);
+        const std::string dbapp = stored != nullptr ? "OtherApp" : "";
+        EXPECT_EQ(
+            text,
+            "Вы подключаетесь к базе данных созданной в другом приложение.\nИдентификатор приложения: «" +
+                dbapp + "»\n\n не поддерживает эту базу данных,\nтребуется база данных с идентификатором «»");
+        EXPECT_EQ(Steps(), "");
+    }
+}
+
+TEST_F(UpdaterTest, EveryAppliedStepIsLoggedWhenALogProviderExists) {
+    CvSQLSysLog_Container factory;
+    TableUpdater updater(u"t", {{0, u"INSERT INTO ran VALUES (0)"}, {1, u""}});
+    updater.Init(1);
+    EXPECT_EQ(UpdateDatabase(), 1);
+    EXPECT_EQ(Value(u"SELECT GROUP_CONCAT(CONCAT(nLogGroupID,'/',cTitle,'/',IFNULL(cText,'')) ORDER BY ROWID "
+                    u"SEPARATOR ' | ') FROM syslog"),
+              "1/Тестирование базы/ | 1/DBUpdate/0: INSERT INTO ran VALUES (0) | 1/DBUpdate/1: ");
+}
+
+TEST_F(UpdaterTest, AStepVersionThatCannotBeStoredWarnsAndTheTableLockEndsWithTheRun) {
+    Run(u"CREATE TABLE locked (n INT)");
+    struct LockingUpdater : TableUpdater {
+        LockingUpdater() : TableUpdater(u"l", {}) {}
+        void OnUpdate() override {
+            LockTable(u"locked");
+            UpdateOld(0, u"INSERT INTO `locked` VALUES (1)");
+        }
+    } updater;
+    updater.Init(1);
+    std::string warning, error;
+    ExpectBox(warning);
+    ExpectBox(error);
+    EXPECT_EQ(UpdateDatabase(), 0);
+    EXPECT_EQ(warning,
+              "ВНИМАНИЕ! В процессе обновления произошла серьезная ошибка, которая может привести к "
+              "нарушении структуры базы данных.\nРекомендуется восстановить базу данных из резервной копии");
+    // Only the locked table may be used under the lock, so dbsettings refused the version.
+    EXPECT_NE(error.find("dbsettings"), std::string::npos) << error;
+    app.ClearErrors();
+    // UNLOCK TABLES ran at the end: every table is usable again.
+    EXPECT_EQ(Version("l"), "0");
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM locked"), "1");
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
 }
 
 } // namespace

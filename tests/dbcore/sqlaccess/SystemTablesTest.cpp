@@ -198,6 +198,19 @@ TEST(SQLErrorsEnum, KindsReadInTheCurrentLanguage) {
     EXPECT_EQ(CString(g_pSQLErrors->IDToString(sqleDatabaseNotFound)), CString(u"База данных не существует"));
     EXPECT_EQ(CString(g_pSQLErrors->IDToDesc(sqleUknownHost)), CString(u"UknownHost"));
     EXPECT_EQ(CString(g_pSQLErrors->IDToString(42, u"other")), CString(u"other"));
+    // Refilled whenever the configuration (and its language) is loaded again.
+    g_pSQLErrors->RemoveAll();
+    g_MQ.vSendMessage(mqConfigLoaded, nullptr);
+    EXPECT_EQ(g_pSQLErrors->GetCount(), 9);
+}
+
+TEST(LibraryAboutRows, NameTheLibraryAndTheSchemaVersion) {
+    CAboutModule_dbcore library;
+    EXPECT_EQ(library.GetModuleName(), CString(u"dbcore"));
+    EXPECT_EQ(library.GetAboutString(), CString(u"Библиотека работы с базами данных SQL 1.0.0.7403 Release"));
+    CAboutModule_dbversion version;
+    EXPECT_EQ(version.GetModuleName(), CString(u"dbversion"));
+    EXPECT_EQ(version.GetAboutString(), CString(u"Версия базы данных: ") + GetDBSchemaVersionText());
 }
 
 } // namespace

@@ -377,10 +377,13 @@ TEST(DataDictionaryRegistrationTest, TableGroupBuildsTheDictionary) {
     std::vector<CSelfTablesTandor*> group;
     POSITION pos = nullptr;
     while (CGlobalRegisterObject::ELSTR* entry = s_pGlobalRegisterObject->GetNext(pos, srgTables)) {
-        auto* tables = dynamic_cast<CSelfTablesTandor*>(entry->m_pObject);
-        ASSERT_NE(tables, nullptr);
-        group.push_back(tables);
-        ++members;
+        // Every member is a table registrar; the database library's own joins when a start-up
+        // pass ran before this test.
+        ASSERT_NE(dynamic_cast<CxTableSelfRegBase*>(entry->m_pObject), nullptr);
+        if (auto* tables = dynamic_cast<CSelfTablesTandor*>(entry->m_pObject)) {
+            group.push_back(tables);
+            ++members;
+        }
     }
     EXPECT_EQ(members, 1);
     for (CSelfTablesTandor* tables : group)
