@@ -115,10 +115,9 @@ void CSQLDBUpdater::RunSteps(int nFirst, int nLast) {
 void CSQLDBUpdater::OnUpdate() {
     if (!CxSQLProfileManager::CheckProfileTable())
         Fail(u"Profile error");
-    // Steps 0 to 65 made the tables the creation script makes now; an older database is not
-    // brought up by this edition and fails with the unsupported-version message.
+    RunSteps(0, 23);
     CheckDirectoryOrder();
-    RunSteps(66, 176);
+    RunSteps(24, 176);
     CheckMultiRecord(u"drugusedata", u"nClientID", u"nLastLinkID", u"dDate");
     RunSteps(177, 178);
     CheckMultiRecord(u"riskbehavior", u"nClientID", u"nLastLinkID", u"dDate");

@@ -25,6 +25,132 @@ constexpr const char16_t kQuestions9[] =
     u"8',80.00,40.00),(9,'Вопрос 9',90.00,45.00);UNLOCK TABLES";
 
 constexpr SchemaStep kSteps[] = {
+    // The tables of the earliest editions, made from nothing; the creation script makes their
+    // state at 66 at once.
+    {0, K::Plain, u""},
+    {1, K::Plain,
+     u"CREATE TABLE clientdata (ROWID INT NOT NULL AUTO_INCREMENT,cClientCode VARCHAR(64),dEnterDate "
+     u"DATE,dUpdateDate DATE,nBirthYear INT,dStartInPrjDate DATE,nSex INT,cComment TEXT,nClientType "
+     u"INT,nRegionID INT DEFAULT 0,bSecondary TINYINT DEFAULT 0,bFromOther TINYINT DEFAULT 0,nCreaterID "
+     u"INT,nUpdateID INT DEFAULT -1,PRIMARY KEY (ROWID),UNIQUE KEY cClientCode (cClientCode)) ENGINE=InnoDB"},
+    {2, K::Plain, u"ALTER TABLE clientdata DROP nCreaterID, DROP nUpdateID"},
+    {3, K::Plain,
+     u"CREATE TABLE directories (ROWID INT NOT NULL AUTO_INCREMENT,nGroupID INT,bIsFolder TINYINT DEFAULT "
+     u"0,cString VARCHAR(40),cDescription TEXT,bVisible CHAR(1) DEFAULT '1',cOtherInfo TEXT,nMinValue "
+     u"INT,nMaxValue INT,nDefValue INT,nDirType INT,nType INT,nRegionID INT DEFAULT 0,nCircul INT,PRIMARY "
+     u"KEY (ROWID),UNIQUE KEY nGroupID_2 (nGroupID,cString),KEY nGroupID (nGroupID,bIsFolder)) "
+     u"ENGINE=InnoDB"},
+    {4, K::Plain, u"ALTER TABLE directories RENAME TO dir"},
+    {5, K::Plain,
+     u"CREATE TABLE socialstatus (ROWID INT NOT NULL AUTO_INCREMENT,nEploymentStatus INT,cOtherEployment "
+     u"VARCHAR(30),nPlaceOfLiving INT,nEducationLevel INT,nLegalProblem INT,nChildCount INT,dUpdateDate "
+     u"DATE,bRegPolice CHAR(1),bNarcoDisp CHAR(1),nRegionID INT DEFAULT 0,PRIMARY KEY (ROWID)) "
+     u"ENGINE=InnoDB"},
+    {6, K::Plain, u"ALTER TABLE socialstatus ADD bValid TINYINT"},
+    {7, K::Plain, u"ALTER TABLE socialstatus DROP bValid"},
+    {8, K::Plain,
+     u"CREATE TABLE riskbehavior (ROWID INT NOT NULL DEFAULT 0,nUseDirtySyr TINYINT,nDesinfectionWay "
+     u"TINYINT,nGivingUsed TINYINT,nLastInjectWith TINYINT,nUsingCondom TINYINT,nLastSexualPart "
+     u"TINYINT,dUpdateDate DATE,nRegionID INT DEFAULT 0) ENGINE=InnoDB"},
+    {9, K::Plain, u"ALTER TABLE dir ADD nProdType INT, ADD nUseType INT"},
+    {10, K::Plain, u"ALTER TABLE dir DROP INDEX nGroupID_2"},
+    {11, K::Plain, u"ALTER TABLE dir ADD UNIQUE KEY nDirTypeString (nDirType,cString)"},
+    {12, K::Plain,
+     u"CREATE TABLE drugusedata (ROWID INT NOT NULL AUTO_INCREMENT,dUpdateDate DATE,nBasicDrug "
+     u"INT,nMainRoute INT,nSecondaryDrug INT,nUseFrequency INT,nParticipation INT,nDrugStartDate "
+     u"INT,nRegionID INT DEFAULT 0,PRIMARY KEY (ROWID)) ENGINE=InnoDB"},
+    {13, K::Plain, u"ALTER TABLE dir ADD bDeleted TINYINT DEFAULT 0"},
+    {14, K::Plain, u"UPDATE dir set bDeleted=0"},
+    {15, K::Plain,
+     u"CREATE TABLE healthstatus (ROWID INT NOT NULL AUTO_INCREMENT,nClientID INT,nDisease INT,nStatus "
+     u"INT,nTreatmentStartDate DATE,nRegionID INT DEFAULT 0,dUpdateDate DATE,PRIMARY KEY (ROWID),UNIQUE KEY "
+     u"nClientID (nClientID,nDisease)) ENGINE=InnoDB"},
+    {16, K::Plain, u"ALTER TABLE healthstatus CHANGE nTreatmentStartDate nTreatmentStartDate INT DEFAULT 0"},
+    {17, K::Plain, u"ALTER TABLE dir ADD nPubType INT DEFAULT 0"},
+    {18, K::Plain, u"ALTER TABLE dir ADD nSource INT DEFAULT 0"},
+    {19, K::Plain, u"ALTER TABLE dir ADD nAuditory INT DEFAULT 0"},
+    {20, K::Plain,
+     u"CREATE TABLE traininglist (ROWID INT NOT NULL AUTO_INCREMENT,nTopicID INT,nNumberOfClients "
+     u"INT,nTimeInHours INT,dDate DATE,cTrainers TEXT,cComment TEXT,nForType INT,cName VARCHAR(50),nRegionID "
+     u"INT DEFAULT 0,PRIMARY KEY (ROWID),KEY nTopicID (nTopicID)) ENGINE=InnoDB"},
+    {21, K::Plain,
+     u"CREATE TABLE dailyreport (ROWID INT NOT NULL AUTO_INCREMENT,dDate DATE DEFAULT '1900-01-01',nWorker1 "
+     u"INT,nWorker2 INT,nWorker3 INT,nWorkPlace INT,cComment VARCHAR(50),nRegionID INT DEFAULT 0,PRIMARY KEY "
+     u"(ROWID)) ENGINE=InnoDB"},
+    {22, K::Plain,
+     u"CREATE TABLE dailyvisits (nReportID INT,nClientID INT,nItem INT,nCount INT,nRegionID INT DEFAULT "
+     u"0,NPP INT DEFAULT 0,UNIQUE KEY nReportID (nReportID,nClientID,nItem),UNIQUE KEY nClientID "
+     u"(nClientID,nReportID,nItem)) ENGINE=InnoDB"},
+    {23, K::Plain, u"ALTER TABLE dir ADD nOrder INT DEFAULT 0"},
+    {24, K::Plain,
+     u"CREATE TABLE dailyredirects (nReportID INT,nClientID INT,nItem INT,nCount INT,nRegionID INT DEFAULT "
+     u"0,NPP INT DEFAULT 0,UNIQUE KEY nReportID (nReportID,nClientID,nItem),UNIQUE KEY nClientID "
+     u"(nClientID,nReportID,nItem)) ENGINE=InnoDB"},
+    {25, K::Plain,
+     u"CREATE TABLE dailyredirmain (nReportID INT,nItem INT,nCount INT,nRegionID INT DEFAULT 0,NPP INT "
+     u"DEFAULT 0,UNIQUE KEY nReportID (nReportID,nItem),UNIQUE KEY nClientID (nReportID,nItem)) "
+     u"ENGINE=InnoDB"},
+    {26, K::Plain, u"ALTER TABLE clientdata ADD bIsFolder TINYINT DEFAULT 0, ADD nGroupID INT DEFAULT 0"},
+    {27, K::Plain,
+     u"CREATE TABLE orginfo (ROWID INT NOT NULL DEFAULT 0,cParameter TEXT,cValue TEXT,nRegionID INT DEFAULT "
+     u"0,nUpdateID INT DEFAULT -1,UNIQUE KEY ROWID (ROWID,nRegionID)) ENGINE=InnoDB"},
+    {28, K::Plain, u""},
+    {29, K::Plain, u"ALTER TABLE dailyreport ADD nGroupID INT, ADD bIsFolder TINYINT"},
+    {30, K::Plain, u"ALTER TABLE clientdata ADD KEY i1 (nGroupID,bIsFolder)"},
+    {31, K::Plain, u"ALTER TABLE riskbehavior ADD UNIQUE KEY i2 (ROWID)"},
+    {32, K::Plain, u"ALTER TABLE traininglist ADD nGroupID INT DEFAULT 0"},
+    {33, K::Plain, u"ALTER TABLE traininglist ADD bIsFolder TINYINT DEFAULT 0"},
+    {34, K::Plain, u"ALTER TABLE traininglist ADD nFCompany INT, ADD cFCompanyName VARCHAR(255)"},
+    {35, K::Plain, u"ALTER TABLE clientdata ADD dBirthDate DATE"},
+    {36, K::Plain, u"ALTER TABLE clientdata ADD cSurname VARCHAR(32)"},
+    {37, K::Plain, u"ALTER TABLE clientdata ADD cName VARCHAR(32)"},
+    {38, K::Plain,
+     u"ALTER TABLE clientdata ADD cPatname VARCHAR(32), ADD UNIQUE KEY clientdatacSurname "
+     u"(cSurname,cName,cPatname)"},
+    {39, K::Plain,
+     u"CREATE TABLE pdifirstcalldata (ROWID INT NOT NULL AUTO_INCREMENT,nFirstCouponNumber "
+     u"INT,nLastDayOfDrugInjection INT,nLastDayOfDrugUse INT,dUpdateDate DATE,PRIMARY KEY (ROWID)) "
+     u"ENGINE=InnoDB"},
+    {40, K::Plain, u"ALTER TABLE pdifirstcalldata ADD nClientFlags INT"},
+    {41, K::Plain,
+     u"CREATE TABLE couponsdata (nCouponID INT NOT NULL,nClientID INT NOT NULL,nRespondentID INT,PRIMARY KEY "
+     u"(nCouponID)) ENGINE=InnoDB"},
+    {42, K::Plain,
+     u"CREATE TABLE payinfo (nCouponID INT NOT NULL,fPaySum DECIMAL(30,2),dPayDate DATE,PRIMARY KEY "
+     u"(nCouponID)) ENGINE=InnoDB"},
+    {43, K::Plain,
+     u"CREATE TABLE qtest (nCouponID INT NOT NULL,nQuestionID INT NOT NULL,bValid TINYINT,fSum "
+     u"DECIMAL(30,2),UNIQUE KEY nCouponID (nCouponID,nQuestionID)) ENGINE=InnoDB"},
+    {44, K::Plain, u"ALTER TABLE couponsdata CHANGE nCouponID ROWID INT NOT NULL"},
+    {45, K::Plain, u"ALTER TABLE couponsdata ADD UNIQUE KEY nRespondentID (nRespondentID)"},
+    {46, K::Plain, u"ALTER TABLE pdifirstcalldata ADD dVisitDate DATE"},
+    {47, K::Plain, u"ALTER TABLE pdifirstcalldata ADD bBySoc TINYINT DEFAULT 0"},
+    {48, K::Plain, u"ALTER TABLE couponsdata ADD dDate DATE"},
+    {49, K::Plain, u"ALTER TABLE qtest ADD fBonusSum DECIMAL(30,2)"},
+    {50, K::Plain, u"ALTER TABLE pdifirstcalldata ADD UNIQUE KEY nFirstCouponNumber_i (nFirstCouponNumber)"},
+    {51, K::Plain,
+     u"CREATE TABLE questions (nQuestionID INT NOT NULL,cQuestion VARCHAR(255),PRIMARY KEY (nQuestionID)) "
+     u"ENGINE=InnoDB"},
+    {52, K::Plain, u"ALTER TABLE questions ADD fSum DECIMAL(30,2)"},
+    {53, K::Plain, u"ALTER TABLE qtest DROP fBonusSum"},
+    {54, K::Plain, u"ALTER TABLE qtest ADD dDate DATE"},
+    {55, K::Plain, u"ALTER TABLE pdifirstcalldata DROP nLastDayOfDrugUse"},
+    {56, K::Plain, u"ALTER TABLE questions ADD fSumSelf DECIMAL(30,2)"},
+    {57, K::Plain, u"ALTER TABLE qtest ADD fSumSelf DECIMAL(30,2)"},
+    {58, K::Plain, u""},
+    {59, K::Plain,
+     u"CREATE TABLE payment (ROWID INT NOT NULL AUTO_INCREMENT,nClientID INT,dDate DATE,fSum "
+     u"DECIMAL(30,2),PRIMARY KEY (ROWID),KEY nClientID (nClientID)) ENGINE=InnoDB"},
+    {60, K::Plain, u"ALTER TABLE payment ADD cComment VARCHAR(255)"},
+    {61, K::Plain,
+     u"CREATE TABLE pdiinterview (ROWID INT NOT NULL,fSum DECIMAL(30,2),dDate DATE,PRIMARY KEY (ROWID)) "
+     u"ENGINE=InnoDB"},
+    {62, K::Plain, u"DROP TABLE pdiinterview"},
+    {63, K::Plain,
+     u"CREATE TABLE pdiinterview (ROWID INT NOT NULL,fSum DECIMAL(30,2),fSumSelf DECIMAL(30,2),PRIMARY KEY "
+     u"(ROWID)) ENGINE=InnoDB"},
+    {64, K::Plain, u"ALTER TABLE pdiinterview ADD dDate DATE"},
+    {65, K::Plain, u""},
     {66, K::Multi, kQuestions8},
     {67, K::Multi, kQuestions8},
     {68, K::Multi, kQuestions9},

@@ -1,6 +1,6 @@
 #pragma once
-// The register's schema steps from version 66 (where the creation script leaves a new database) to
-// the current version, in the order the updater calls them.
+// The register's schema steps from version 0 to the current one, in the order the updater calls
+// them; the creation script leaves a new database at 66.
 
 #include "platform/base/Types.h"
 
@@ -19,7 +19,7 @@ struct SchemaStep {
     LPCTSTR pszSQL;
 };
 
-// Every step from 66 on, ascending; 423 and 424 come twice (the second time empty). 394 and 442,
+// Every step from 0 on, ascending; 423 and 424 come twice (the second time empty). 394 and 442,
 // whose actions are the updater's own, are not in the list.
 std::span<const SchemaStep> RegisterSchemaSteps();
 

@@ -192,6 +192,25 @@ TEST_F(RegisterUpdaterTest, FailedStepStopsThereAndTheDataSurvivesTheSteps) {
     }
 }
 
+// A database of the earliest edition, which holds only the library's settings and profiles, goes
+// through every step.
+TEST_F(RegisterUpdaterTest, ADatabaseOfTheEarliestEditionReachesTheCurrentSchema) {
+    const CString name = CxMySQL::QuoteName(CString::FromUtf8(Name()));
+    Run(u"DROP DATABASE " + name);
+    Run(u"CREATE DATABASE " + name + u" DEFAULT CHARACTER SET ucs2 COLLATE ucs2_unicode_ci");
+    Run(u"USE " + name);
+    Run(u"CREATE TABLE dbsettings (cVariable varchar(64) DEFAULT NULL, cValue mediumtext, UNIQUE KEY "
+        u"cVariable "
+        u"(cVariable)) ENGINE=InnoDB");
+    Run(u"INSERT INTO dbsettings VALUES ('DatabaseVersion','0')");
+    Run(u"CREATE TABLE profiles (cUser char(32) DEFAULT NULL, cPath varchar(255) DEFAULT NULL, cValue mediumtext, "
+        u"UNIQUE KEY cUser (cUser,cPath)) ENGINE=InnoDB");
+    std::string message;
+    ASSERT_TRUE(RunFailingUpdate(message)) << message;
+    EXPECT_EQ(Version(), std::to_string(kRegisterSchemaVersion));
+    ExpectDeclaredSchema(ReadSchema(*this, Name()));
+}
+
 // A current database runs no step, only the repairs of every start; a newer one is refused.
 TEST_F(RegisterUpdaterTest, AtTheCurrentVersionOnlyTheRepairsRun) {
     ASSERT_NO_FATAL_FAILURE(CreateByScript(Name()));
@@ -267,8 +286,9 @@ TEST_F(RegisterUpdaterTest, TheDictionaryMatchesTheCurrentSchema) {
             columns.insert(column.substr(0, column.find(' ')));
         for (const auto& field : table->GetFields()) {
             const std::string column = CString(field->GetColumn()).ToUtf8();
-            if (column.rfind("{TABLE}.", 0) == 0 && field->IsRealField())
+            if (column.rfind("{TABLE}.", 0) == 0 && field->IsRealField()) {
                 EXPECT_EQ(columns.count(column.substr(8)), 1u) << column;
+            }
         }
         CxExecuter e(table);
         for (const auto& field : table->GetFields())
@@ -287,10 +307,10 @@ TEST(RegisterUpdaterStatements, BuiltStatements) {
               CString(u"CHANGE NPP NPP INT NOT NULL DEFAULT 0"));
 }
 
-// Every step from 66 on is called once, in order (423 and 424 a second time, empty), with the kind
+// Every step from 0 on is called once, in order (423 and 424 a second time, empty), with the kind
 // its number asks for; every table step names its table first between backquotes.
 TEST(RegisterUpdaterStatements, StepList) {
-    int expected = 66;
+    int expected = 0;
     for (const SchemaStep& step : RegisterSchemaSteps()) {
         const CString sql(step.pszSQL);
         if (step.nStep == 423 && expected == 425) {
@@ -302,12 +322,13 @@ TEST(RegisterUpdaterStatements, StepList) {
         ASSERT_EQ(step.nStep, expected);
         ++expected;
         const int n = step.nStep;
-        const SchemaStepKind kind = n <= 69                                        ? SchemaStepKind::Multi
+        const SchemaStepKind kind = n >= 66 && n <= 69                             ? SchemaStepKind::Multi
                                     : n <= 251 || n == 478 || n == 480 || n == 481 ? SchemaStepKind::Plain
                                                                                    : SchemaStepKind::Table;
         EXPECT_EQ(step.kind, kind) << n;
-        if (kind == SchemaStepKind::Table && !sql.IsEmpty() && sql[0] != u'@')
+        if (kind == SchemaStepKind::Table && !sql.IsEmpty() && sql[0] != u'@') {
             EXPECT_NE(sql.Find(u'`'), -1) << n;
+        }
     }
     EXPECT_EQ(expected, kRegisterSchemaVersion);
 }
