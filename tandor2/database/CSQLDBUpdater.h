@@ -28,7 +28,8 @@ public:
     // "CHANGE n n INT NOT NULL DEFAULT 0" for each of the comma-separated names, joined by ",".
     static CString MakeIntNotNullChanges(LPCTSTR pszColumns);
 
-    // The statement that copies the organisations' parameters into one row each.
+    // The statement that copies the organisations' parameters into one row each, reading the
+    // parameter numbers as the earlier step multiplied them by 100.
     static CString OrganisationFillStatement();
 
 private:

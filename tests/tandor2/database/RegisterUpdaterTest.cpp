@@ -203,7 +203,8 @@ TEST_F(RegisterUpdaterTest, ADatabaseOfTheEarliestEditionReachesTheCurrentSchema
         u"cVariable "
         u"(cVariable)) ENGINE=InnoDB");
     Run(u"INSERT INTO dbsettings VALUES ('DatabaseVersion','0')");
-    Run(u"CREATE TABLE profiles (cUser char(32) DEFAULT NULL, cPath varchar(255) DEFAULT NULL, cValue mediumtext, "
+    Run(u"CREATE TABLE profiles (cUser char(32) DEFAULT NULL, cPath varchar(255) DEFAULT NULL, cValue "
+        u"mediumtext, "
         u"UNIQUE KEY cUser (cUser,cPath)) ENGINE=InnoDB");
     std::string message;
     ASSERT_TRUE(RunFailingUpdate(message)) << message;
@@ -236,6 +237,12 @@ TEST_F(RegisterUpdaterTest, AtTheCurrentVersionOnlyTheRepairsRun) {
                   {"7", "2020-01-01", std::nullopt}, {"7", "2021-01-01", "7"}, {"8", "2019-05-05", "8"}}));
     EXPECT_EQ(Run(u"SELECT dDate,nLastLinkID FROM riskbehavior ORDER BY dDate"),
               (std::vector<Row>{{"1900-01-01", std::nullopt}, {"1900-01-02", "9"}}));
+    // The run ends with the watcher that drops cache tables on a change of the register's tables.
+    Run(u"CREATE TABLE _cache_x (n INT)");
+    app.SendForNotify(u"SQL", u"TEMPTABLESDATA");
+    EXPECT_EQ(Run(u"SHOW TABLES LIKE '\\_cache\\_x'").size(), 1u);
+    app.SendForNotify(u"SQL", u"CLIENTDATA");
+    EXPECT_EQ(Run(u"SHOW TABLES LIKE '\\_cache\\_x'").size(), 0u);
 
     Run(u"UPDATE dbsettings SET cValue='512' WHERE cVariable='DatabaseVersion'");
     std::string message;
