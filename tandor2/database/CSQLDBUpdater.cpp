@@ -196,6 +196,8 @@ void CSQLDBUpdater::CheckMultiRecord(LPCTSTR pszTable, LPCTSTR pszOrigin, LPCTST
             Translate(u"Обнаружено {records} запись(и,ей) с неправильным значение поля дата", kCheckKey),
             {{u"{records}", count}}));
         SetWarning();
+        // One transaction for all the rows: a refused date only skips its row.
+        pSQL->StartTransaction();
         while (undated.FetchRow(-1)) {
             const CString client = undated.SFieldValue(LONG{0});
             const LONG row = undated.LFieldValue(LONG{1});
@@ -217,6 +219,7 @@ void CSQLDBUpdater::CheckMultiRecord(LPCTSTR pszTable, LPCTSTR pszOrigin, LPCTST
             if (!done)
                 SetInfoMessage(Translate(u"Неудалось обновить", kCheckKey));
         }
+        pSQL->Commit();
     }
     SetInfoMessage(Placed(Translate(u"Анализ признака последней записи в таблице {table}", kCheckKey),
                           {{u"{table}", table}}));
@@ -235,6 +238,7 @@ void CSQLDBUpdater::CheckMultiRecord(LPCTSTR pszTable, LPCTSTR pszOrigin, LPCTST
             Placed(Translate(u"Обнаружено {records} запись(и,ей) с неправильным признаком последней записи",
                              kCheckKey),
                    {{u"{records}", count}}));
+        pSQL->StartTransaction();
         while (unlinked.FetchRow(-1)) {
             const CString rowid = unlinked.SFieldValue(LONG{0});
             const CString client = unlinked.SFieldValue(LONG{1});
@@ -249,6 +253,7 @@ void CSQLDBUpdater::CheckMultiRecord(LPCTSTR pszTable, LPCTSTR pszOrigin, LPCTST
             if (!changed.isValid() || changed.AffectedRows() != 1)
                 SetInfoMessage(Translate(u"Неудалось обновить", kCheckKey));
         }
+        pSQL->Commit();
     }
     SetInfoMessage(Translate(u"Анализ структуры справочника", u"msgAnalizeDirStruct"));
     CxResult ungrouped = pSQL->Query(u"SELECT * FROM dir WHERE ISNULL(nGroupID) LIMIT 1");
