@@ -122,8 +122,16 @@ void CxComboListList::DestroyControl() {
 }
 
 void CxComboListList::OnExtMouseWheel(short nDelta) {
-    if (GetSafeHwnd() != nullptr)
-        SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(nDelta)), 0);
+    // The list never has the focus while the combo is open, so its own wheel handling (which waits
+    // for the focus) is not used: three rows a notch, away from the user scrolling up.
+    if (GetSafeHwnd() == nullptr || nDelta == 0)
+        return;
+    const int nRows = -3 * nDelta / WHEEL_DELTA;
+    m_nFirstVisible = -1;
+    ScrollVertTo(GetScrollPos(SB_VERT) + nRows * std::max(1, GetItemHeight()));
+    CRect rcList;
+    GetListRect(rcList);
+    InvalidateRect(&rcList, FALSE);
 }
 
 int CxComboListList::Select(long nID) {

@@ -277,6 +277,68 @@ TEST_F(ComboTest, WithShowCodeTheCodeStandsBeforeTheTitle) {
     cfgpelmarlibSettings_Debug.PreDestroy();
 }
 
+TEST_F(ComboTest, OnADialogTheChosenItemsDescriptionBecomesTheTip) {
+    cowndtest::CCoTestDialog dialog;
+    ASSERT_NE(MakePopup(dialog, {150, 150, 450, 400}), nullptr);
+    CEnum2Tpl<sEnum2> kinds;
+    kinds.AddElement(1, u"", u"Один", u"Первый вид");
+    kinds.AddElement(2, u"", u"Два", u"Второй вид");
+    kinds.AddElement(3, u"", u"Три", u"Третий вид");
+    CxComboList onDialog;
+    ASSERT_TRUE(onDialog.Create(&dialog, CRect(10, 10, 200, 30), 301));
+    onDialog.SetEnum(&kinds);
+    struct Case {
+        ENUMMODE mode;
+        long id;
+        const char* tip;
+    };
+    // In flag mode an odd id above 1 is no single flag: it gets no tip of its own.
+    const Case cases[] = {{emNumber, 1, "Первый вид"},
+                          {emNumber, 3, "Третий вид"},
+                          {emBit, 2, "Второй вид"},
+                          {emBit, 3, "Второй вид"},
+                          {emBit, 1, "Первый вид"}};
+    for (const Case& c : cases) {
+        kinds.SetEnumMode(c.mode);
+        onDialog.Select(c.id);
+        EXPECT_EQ(U8(dialog.GetToolTip()->GetToolText(&onDialog)), c.tip) << c.id;
+    }
+    // Not on a dialog or a form view: no tip.
+    combo.SetEnum(&kinds);
+    MakeCombo();
+    combo.Select(1L);
+    EXPECT_EQ(U8(form.GetToolTip()->GetToolText(&combo)), "");
+    onDialog.DestroyWindow();
+    dialog.DestroyWindow();
+}
+
+TEST_F(ComboTest, ASelectionWindowsChoiceBecomesTheValue) {
+    MakeCombo();
+    Fill({{4, u"Клиника"}});
+    combo.OnSelect(4, u"ignored");
+    EXPECT_EQ(Text(), "Клиника");
+}
+
+TEST_F(ComboTest, TheWheelScrollsAnOpenListInsteadOfStepping) {
+    MakeCombo();
+    for (long i = 1; i <= 40; ++i) {
+        CString s;
+        s.Format(u"Пункт %02ld", i);
+        combo.AddElement(i, s);
+    }
+    combo.Select(1L);
+    combo.OnComboPressed();
+    Settle();
+    auto* pList = static_cast<CxComboListList*>(combo.GetList());
+    ASSERT_NE(pList, nullptr);
+    const int nBefore = pList->GetFirstVisibleItem();
+    combo.GetEditCtrl()->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    Settle();
+    EXPECT_GT(pList->GetFirstVisibleItem(), nBefore);
+    EXPECT_EQ(Text(), "Пункт 01");
+    combo.HideList();
+}
+
 // ---- the binder
 
 class CRecordForm : public CDXForm {
