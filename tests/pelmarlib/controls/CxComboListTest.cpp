@@ -195,6 +195,26 @@ TEST_F(ComboTest, TheListDropDownPrefersAnEqualRow) {
     EXPECT_EQ(Text(), "ab"); // the typed text stays
 }
 
+TEST_F(ComboTest, TypingFindsARowInAnyCaseAndEnterCompletesTheText) {
+    MakeCombo();
+    Fill({{1, u"Аптека"}, {2, u"Больница"}, {3, u"Вокзал"}});
+    struct Case {
+        const char16_t* typed;
+        const char* completed;
+    };
+    const Case cases[] = {{u"бол", "Больница"}, {u"КЗА", "Вокзал"}, {u"аптека", "Аптека"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.completed);
+        combo.SetWindowText(u"");
+        Type(c.typed);
+        ASSERT_NE(combo.GetList(), nullptr);
+        EXPECT_EQ(Text(), U8(c.typed)); // typing alone leaves the text as typed
+        Key(VK_RETURN);
+        EXPECT_EQ(combo.GetList(), nullptr);
+        EXPECT_EQ(Text(), c.completed);
+    }
+}
+
 TEST_F(ComboTest, WithoutTheDropDownsOwnSearchAPrefixBeatsAnInnerMatch) {
     struct Case {
         std::vector<std::pair<long, const char16_t*>> elements;
