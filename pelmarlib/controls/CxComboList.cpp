@@ -217,7 +217,10 @@ CString CxComboList::SetItemText(long nID, LPCWSTR pszText, LPCWSTR pszFormat, i
 int CxComboList::Select(long nID) {
     OnSetTooltip(nID);
     if (nID == -1) {
+        // Clearing the value from code must not open the drop-down as typing would.
+        m_edit.DisablePopup();
         m_edit.SetText(u"");
+        m_edit.EnablePopup();
         return 0;
     }
     m_edit.DisablePopup();

@@ -165,6 +165,7 @@ TEST_F(ComboTest, TheValueIsFoundByTheText) {
     EXPECT_EQ(bNotFound, 0);
     EXPECT_EQ(combo.Select(-1L), 0);
     EXPECT_EQ(Text(), "");
+    EXPECT_EQ(combo.GetList(), nullptr); // clearing from code opens nothing
     EXPECT_EQ(combo.Select(u"аптека", 0), 1);
     EXPECT_EQ(combo.GetRowID(&bNotFound), -1);
     EXPECT_EQ(combo.GetRowID(nullptr), -1);
