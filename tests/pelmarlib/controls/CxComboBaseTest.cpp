@@ -156,6 +156,37 @@ TEST_F(ComboTest, FocusMovingToAnotherControlClosesTheDropDown) {
     other.DestroyWindow();
 }
 
+TEST_F(ComboTest, AClickOutsideThatTakesTheFocusClosesTheDropDown) {
+    MakeCombo();
+    Fill({{1, u"a"}});
+    // Beside the drop-down, which opens below the combo.
+    HWND hField =
+        ::CreateWindowEx(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 250, 250, 100, 21, form.m_hWnd,
+                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(301)), nullptr, nullptr);
+    CWnd other; // a window with a frame: a click activates it
+    ASSERT_TRUE(other.CreateEx(0, kClass, u"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               CRect(600, 100, 800, 300), nullptr, 0));
+    struct Case {
+        const char* name;
+        HWND hTarget;
+    };
+    const Case cases[] = {{"a field of the form", hField}, {"another window", other.m_hWnd}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.SetActiveWindow();
+        combo.OnComboPressed();
+        ASSERT_NE(combo.GetList(), nullptr);
+        ASSERT_EQ(::GetFocus(), combo.GetEditCtrl()->m_hWnd);
+        notes.clear();
+        platform::test::Click(platform::test::ClientCenter(c.hTarget));
+        RunUntilIdle();
+        EXPECT_EQ(combo.GetList(), nullptr);
+        EXPECT_EQ(notes, (std::vector<UINT>{CBN_SELCHANGE, CBN_CLOSEUP}));
+    }
+    other.DestroyWindow();
+    ::DestroyWindow(hField);
+}
+
 TEST_F(ComboTest, TheClearButtonEmptiesTheTextAndMarksTheForm) {
     MakeCombo();
     Fill({{1, u"a"}});
