@@ -187,6 +187,22 @@ TEST_F(ComboTest, AClickOutsideThatTakesTheFocusClosesTheDropDown) {
     ::DestroyWindow(hField);
 }
 
+TEST_F(ComboTest, DestroyingAnOpenComboTakesItsDropDownAndButtonsWithIt) {
+    MakeCombo();
+    Fill({{1, u"a"}});
+    combo.OnComboPressed();
+    const HWND hDrop = DropWnd()->m_hWnd;
+    const HWND hButton = combo.GetButton(kComboDropButtonID)->m_hWnd;
+    combo.DestroyWindow();
+    EXPECT_FALSE(::IsWindow(hDrop));
+    EXPECT_FALSE(::IsWindow(hButton));
+    EXPECT_EQ(combo.GetList(), nullptr);
+    EXPECT_EQ(combo.GetExtCount(), 0);
+    RunUntilIdle(); // nothing posted to the dead combo goes astray
+    MakeCombo();    // and it can be made again
+    EXPECT_EQ(combo.GetExtCount(), 2);
+}
+
 TEST_F(ComboTest, TheClearButtonEmptiesTheTextAndMarksTheForm) {
     MakeCombo();
     Fill({{1, u"a"}});
