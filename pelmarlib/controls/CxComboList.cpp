@@ -389,14 +389,12 @@ int CxComboList::SelectList(LPCWSTR pszText) {
     }
     CString sLower(sText);
     sLower.MakeLower();
-    if (sLower.IsEmpty())
-        return 0;
     int nBest = 0;
     Names::ELSTR* pBest = nullptr;
     for (Names::ELSTR* e = m_names.GetFirst(); e != nullptr; e = m_names.GetNext(e)) {
         CString sKey(e->key);
         sKey.MakeLower();
-        const int nPos = sKey.Find(sLower);
+        const int nPos = sLower.IsEmpty() ? 0 : sKey.Find(sLower);
         if (nPos == 0)
             return m_pList->Select(static_cast<long>(e->value)) != 0 ? 1 : 0;
         if (nPos > 0 && nPos < 1000 && 1000 - nPos > nBest) {

@@ -153,10 +153,11 @@ int CxComboListList::Select(LPCWSTR pszText, int nFlag) {
         if (rowText(i) == sText)
             return SelectItemByPos(i);
     }
-    if (!nFlag || sText.IsEmpty())
+    if (!nFlag)
         return 0;
     for (int i = 0; i < nCount; ++i) {
-        if (rowText(i).Find(sText) == 0)
+        // An empty text begins every row.
+        if (sText.IsEmpty() || rowText(i).Find(sText) == 0)
             return SelectItemByPos(i);
     }
     for (int i = 0; i < nCount; ++i) {

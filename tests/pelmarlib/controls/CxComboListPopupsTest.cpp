@@ -71,17 +71,21 @@ TEST_F(ComboTest, KeysPassOnlyNonZeroIdsAndEnterOnlyPositiveOnes) {
     Fill({{0, u"нет"}, {-5, u"минус"}, {1, u"a"}});
     struct Case {
         const char* name;
-        int nDowns;             // rows moved down from none
+        std::vector<UINT> keys; // from the first row, which opening an empty combo marks
         const char* afterArrow; // the text once the arrows moved there
         const char* afterEnter; // the text after clearing it and pressing Enter
     };
-    const Case cases[] = {{"positive", 1, "a", "a"}, {"negative", 2, "минус", ""}, {"zero", 3, "минус", ""}};
+    const Case cases[] = {{"positive", {VK_DOWN, VK_UP}, "a", "a"},
+                          {"negative", {VK_DOWN}, "минус", ""},
+                          {"zero", {VK_DOWN, VK_DOWN}, "минус", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         combo.SetWindowText(u"");
         combo.OnComboPressed();
-        for (int i = 0; i < c.nDowns; ++i)
-            Key(VK_DOWN);
+        ASSERT_NE(combo.GetList(), nullptr);
+        EXPECT_EQ(combo.GetList()->GetSelectedID(), 1);
+        for (UINT vk : c.keys)
+            Key(vk);
         EXPECT_EQ(Text(), c.afterArrow);
         combo.SetWindowText(u"");
         Key(VK_RETURN);

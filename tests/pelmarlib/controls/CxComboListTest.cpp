@@ -194,6 +194,9 @@ TEST_F(ComboTest, TheListDropDownPrefersAnEqualRow) {
         EXPECT_EQ(pList->GetSelectedID(), c.id);
     }
     EXPECT_EQ(Text(), "ab"); // the typed text stays
+    Type(u"");               // an empty text begins every row: the first one is marked
+    ASSERT_NE(combo.GetList(), nullptr);
+    EXPECT_EQ(combo.GetList()->GetSelectedID(), 2);
 }
 
 TEST_F(ComboTest, TypingFindsARowInAnyCaseAndEnterCompletesTheText) {
