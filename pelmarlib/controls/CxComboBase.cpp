@@ -203,10 +203,15 @@ BOOL CxComboBase_Edit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
 // ---- CxComboBase
 
 CxComboBase::CxComboBase() : CxAppQuery(tokenAnyEvent, 10) {
+    // Lists and grids find a created in-place object's interfaces through this map.
+    if (g_pThisAPP != nullptr)
+        g_pThisAPP->MapObj2Base(this, static_cast<CBaseClass*>(static_cast<CCoWnd*>(this)));
     InitCoWnd(this, 2);
 }
 
 CxComboBase::~CxComboBase() {
+    if (g_pThisAPP != nullptr)
+        g_pThisAPP->UnmapObj2Base(this);
     if (m_pList != nullptr) {
         CxComboBase_List* pList = m_pList;
         m_pList = nullptr;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/pelmarlib/controls/ComboTestSupport.h"
+#include "tests/pelmarlib/lists/ListTestSupport.h"
 
 namespace {
 
@@ -351,6 +352,33 @@ TEST_F(ComboTest, AsAnInPlaceEditorItHasNoBorderAndJoinsTheHost) {
     combo.IODestroy();
     EXPECT_EQ(combo.m_hWnd, nullptr);
     host.DestroyWindow();
+}
+
+class ComboInListTest : public listtest::ListFixture {};
+
+TEST_F(ComboInListTest, AnExpandedRowMakesTheComboAsItsInPlaceEditor) {
+    list.AddInplaceObject(-1, u"Пункт", RUNTIME_CLASS(CxComboList));
+    Declare();
+    Fill(3);
+    ASSERT_TRUE(list.ExpandItem(1, 1));
+    Settle();
+    Click(list.GetItemRect(1, 0, gorObjectTitle).CenterPoint());
+    Settle();
+    CxInplaceObject* pObject = list.GetInplaceObject(1, 0);
+    ASSERT_NE(pObject, nullptr);
+    auto* pCombo = dynamic_cast<CxComboList*>(pObject);
+    ASSERT_NE(pCombo, nullptr);
+    EXPECT_EQ(pCombo->GetParent(), &list);
+    EXPECT_EQ(pCombo->GetDlgCtrlID(), 0xFFFF);
+    pCombo->AddElement(1, u"Аптека");
+    pCombo->Select(1L);
+    CString sText;
+    pObject->IOGetText(sText);
+    EXPECT_EQ(U8(sText), "Аптека");
+    // Collapsing deletes it.
+    list.ExpandItem(1, 0);
+    Settle();
+    EXPECT_EQ(list.GetInplaceObject(1, 0), nullptr);
 }
 
 } // namespace
