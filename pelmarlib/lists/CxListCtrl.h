@@ -49,7 +49,8 @@ public:
     int IMGetSelectedItem() override;
     long IMGetSelectedID() override;
 
-private:
+protected:
+    // Derived lists may insert rows under ids of their own (the combo's drop-down list).
     ELEMENT* Element(int nPos, int nColumn);
 
     int32_t m_nLastID = 313;

@@ -651,6 +651,12 @@ void CxListCtrlBase::UpdateHeaderSize() {
     const CRect rcNew(-GetScrollPos(SB_HORZ), nTop, rcWindow.Width(), nTop + nHeight);
     if (rcNew != rcOld) {
         m_header.MoveWindow(&rcNew, TRUE);
+        // A hidden header takes no room: asking it to measure itself would make it tall again and
+        // bring the list back here without end.
+        if (!m_header.IsWindowVisible()) {
+            m_nHeaderBottom = nTop - 1;
+            return;
+        }
         m_nHeaderBottom = -1;
         m_header.SendMessage(WM_RELOADDATA, 0, 0);
         CRect rcNow;

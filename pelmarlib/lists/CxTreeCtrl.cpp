@@ -404,6 +404,14 @@ LRESULT CxTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         m_dwReloadFlags |= static_cast<DWORD>(wParam);
         OnReloadData();
         return 0;
+    case WM_TIMER:
+        // The deferred reload PostReloadData asked for.
+        if (wParam == kTreeReloadTimer) {
+            KillTimer(kTreeReloadTimer);
+            OnReloadData();
+            return 0;
+        }
+        break;
     case WM_DESTROY: {
         const LRESULT r = CTreeCtrl::WindowProc(message, wParam, lParam);
         DeleteAllItems();

@@ -61,6 +61,17 @@ class CxListCtrlBaseTest : public ListFixture {};
 
 // ---- reload cycle
 
+TEST_F(CxListCtrlBaseTest, AHiddenHeaderTakesNoRoomAndTheReloadEnds) {
+    list.HideHeader();
+    Declare();
+    Fill(3);
+    EXPECT_FALSE(list.GetHeaderCtrl()->IsWindowVisible());
+    CRect rcList;
+    list.GetClientRect(&rcList);
+    EXPECT_EQ(list.GetItemRect(0, 0, gorItem).top, rcList.top);
+    EXPECT_EQ(list.GetHeaderBottom(), rcList.top - 1);
+}
+
 TEST_F(CxListCtrlBaseTest, CallsWithinTheDelayEndInOneReloadWithTheirFlags) {
     Declare();
     list.reloads.clear();

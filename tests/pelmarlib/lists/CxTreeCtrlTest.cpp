@@ -9,6 +9,7 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/html/ReportClone.h"
+#include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
@@ -144,6 +145,21 @@ TEST_F(CxTreeCtrlTest, WalksFindsAndKeepsItemData) {
     EXPECT_EQ(tree.GetCount(), 0u);
 }
 
+TEST_F(CxTreeCtrlTest, APostedReloadRunsOnceAfterItsDelay) {
+    MakeTree(0);
+    tree.InsertItem(u"a");
+    tree.PostReloadData(4, 50);
+    tree.PostReloadData(2, 50);
+    platform::test::AdvanceClock(40);
+    EXPECT_EQ(tree.GetCount(), 1u); // not yet
+    platform::test::AdvanceClock(20);
+    EXPECT_EQ(tree.GetCount(), 0u); // the base reload empties the tree
+    EXPECT_EQ(tree.m_dwReloadFlags, 0u);
+    tree.InsertItem(u"b");
+    platform::test::AdvanceClock(100);
+    EXPECT_EQ(tree.GetCount(), 1u); // once only
+}
+
 TEST_F(CxTreeCtrlTest, ADoubleClickSelectsAndNeverExpands) {
     MakeTree(0);
     HTREEITEM a = tree.InsertItem(u"a");
@@ -182,8 +198,7 @@ TEST_F(CxTreeCtrlTest, AReportsSecondWindowTakesTheChecksItemByItemWithoutBeingM
     tree.SetCheck(b, 1);
 
     cowndtest::CCoTestWnd copy{kCoWndDefault};
-    ASSERT_TRUE(
-        copy.CreateEx(0, kClass, u"copy", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 240), nullptr, 0));
+    ASSERT_TRUE(copy.CreateEx(0, kClass, u"copy", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 240), nullptr, 0));
     CxTreeCtrl other;
     ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_CHECKBOXES,
                              CRect(10, 10, 250, 220), &copy, 31));
