@@ -6,6 +6,23 @@
 
 #include "tests/pelmarlib/lists/GridTestSupport.h"
 
+// A check box that refuses its value while `refuse` is set.
+class RefusingCheck : public CxInplacedCheck {
+    DECLARE_DYNCREATE(RefusingCheck)
+public:
+    static int refuse;
+    DX_RESULT SISSaveState(CxString& sOut) override {
+        if (refuse > 0) {
+            --refuse;
+            sOut.Empty();
+            return 4;
+        }
+        return CxInplacedCheck::SISSaveState(sOut);
+    }
+};
+int RefusingCheck::refuse = 0;
+IMPLEMENT_DYNCREATE(RefusingCheck, CxInplacedCheck)
+
 namespace {
 
 class CxInplacedCheckTest : public gridtest::GridFixture {
@@ -124,6 +141,28 @@ TEST_F(CxInplacedCheckTest, FocusMakesItsCellCurrent) {
     grid.GetCurSel(row, column);
     EXPECT_EQ(row, 2);
     EXPECT_EQ(column, 1);
+}
+
+TEST_F(CxInplacedCheckTest, ARefusedValueKeepsTheCellUnlessTheOwnerAsksToTryAgain) {
+    Declare(3, [&] { grid.GetColumnDef(1)->SetRuntimeClass(RUNTIME_CLASS(RefusingCheck)); });
+    grid.LoadCell(0, 1, u"1", nullptr);
+    grid.SelectItem(1, 0);
+    RefusingCheck::refuse = 1;
+    EXPECT_EQ(grid.SelectItem(2, 0), 0);
+    int row = -1, column = -1;
+    grid.GetCurSel(row, column);
+    EXPECT_EQ(column, 1);
+    ASSERT_FALSE(host.notes.empty());
+    EXPECT_EQ(host.notes.back().code, gnValueRefused);
+
+    // The owner answers the refusal with "try again"; the second save succeeds.
+    RefusingCheck::refuse = 1;
+    host.retryAnswers = 1;
+    EXPECT_EQ(grid.SelectItem(2, 0), 1);
+    grid.GetCurSel(row, column);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(grid.ItemsMapGetItemData(0, 1, 0)->GetState(), CString(u"1"));
+    RefusingCheck::refuse = 0;
 }
 
 } // namespace
