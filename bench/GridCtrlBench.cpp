@@ -4,6 +4,7 @@
 // one character typed into an open cell.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -21,8 +22,15 @@ constexpr int kColumns = 60;
 class CountingGrid : public CGridCtrl {
 public:
     long paints = 0;
+    double area = 0; // painted share of the client area, summed over the paints
     void OnDrawCtrl(CxMemDC* pDC, CPaintDC* pPaintDC) override {
         ++paints;
+        CRect rcClip;
+        CRect rcClient;
+        pPaintDC->GetClipBox(&rcClip);
+        GetClientRect(&rcClient);
+        area += static_cast<double>(rcClip.Width()) * rcClip.Height() /
+                std::max(1.0, static_cast<double>(rcClient.Width()) * rcClient.Height());
         CGridCtrl::OnDrawCtrl(pDC, pPaintDC);
     }
 };
@@ -96,6 +104,7 @@ void BM_EnterToNextCell(benchmark::State& state) {
     scene.grid->SelectItem(0, 0);
     scene.grid->SetFocus();
     scene.grid->paints = 0;
+    scene.grid->area = 0;
     long steps = 0;
     for (auto _ : state) {
         ++steps;
@@ -109,6 +118,7 @@ void BM_EnterToNextCell(benchmark::State& state) {
             scene.grid->SetFocus();
         }
     }
+    state.counters["paintedArea"] = steps > 0 ? scene.grid->area / static_cast<double>(steps) : 0;
     state.counters["paints"] =
         steps > 0 ? static_cast<double>(scene.grid->paints) / static_cast<double>(steps) : 0;
 }

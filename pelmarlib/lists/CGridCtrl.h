@@ -534,6 +534,11 @@ protected:
     int VisibleToDeclared(int nVisible);
     void RemoveObjectFromMap(CxInplaceObject* pObject) { m_objects.erase(pObject); }
     void EraseRowsFrom(int nCount);
+    // Repaints the row and the column of a cell, with the frame around it.
+    void InvalidateCross(int nRow, int nColumn);
+    // Whether a move from the old cell needs no more than its two crosses repainted: the selection
+    // is unchanged, or holds only the old or the current cell before and after.
+    bool SameSelection(const std::vector<CRect>& previous, int nOldRow, int nOldColumn) const;
 
     using CellRow = std::vector<std::unique_ptr<CItemData>>;
     int m_bSelChanging = 0;

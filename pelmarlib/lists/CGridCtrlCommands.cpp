@@ -1063,7 +1063,13 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         Invalidate(FALSE);
         break;
     case WM_SETFOCUS: {
-        const LRESULT r = CxListCtrlBase::WindowProc(message, wParam, lParam);
+        // As the list base does, but only the current cell's row and column change their look: the
+        // focus moves between the grid and its editor at every edit.
+        m_bFocus = 1;
+        InvalidateCross(m_nCurRow, m_nCurColumn);
+        OnUpdateStatusBarText();
+        SendNotify(lnSetFocus, IMGetSelectedItem());
+        const LRESULT r = CWnd::WindowProc(message, wParam, lParam);
         if (m_pEditor != nullptr && m_pEditor->GetSafeHwnd() != nullptr)
             m_pEditor->SetFocus();
         if (CWnd* pParent = GetParent())
@@ -1080,8 +1086,12 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (CWnd* pParent = GetParent())
                 pParent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), 0x200),
                                      reinterpret_cast<LPARAM>(m_hWnd));
+            break;
         }
-        break;
+        // The focus goes to the grid's own editor or in-place object.
+        m_bFocus = 0;
+        InvalidateCross(m_nCurRow, m_nCurColumn);
+        return CWnd::WindowProc(message, wParam, lParam);
     }
     case WM_COMMAND: {
         HWND hSender = reinterpret_cast<HWND>(lParam);

@@ -204,6 +204,7 @@ int CGridCtrl::OnCloseEdit(int bCancel) {
         SetRedraw(FALSE);
         const int nRow = m_nLastEditRow;
         const int nColumn = m_nLastEditColumn;
+        const int nHeightBefore = nRow >= 0 ? GetItemOffsetHeight(nRow).nHeight : -1;
         if (!bCancel && nRow >= 0 && nColumn >= 0) {
             CString sWindow;
             pEditor->GetWindowText(sWindow);
@@ -227,7 +228,11 @@ int CGridCtrl::OnCloseEdit(int bCancel) {
             pEditor->DestroyWindow();
         delete pEditor;
         SetRedraw(TRUE);
-        Invalidate(FALSE);
+        // A text that keeps the row's height repaints only its row and column.
+        if (nRow >= 0 && GetItemOffsetHeight(nRow).nHeight == nHeightBefore)
+            InvalidateCross(nRow, nColumn);
+        else
+            Invalidate(FALSE);
         m_bClosing = 0;
         m_bEditMode = 0;
         OnSendEndEditNotify();
@@ -605,22 +610,45 @@ int CGridCtrl::SelectItem(int nColumn, int nRow) {
     if (nColumn == m_nCurColumn && nRow == m_nCurRow)
         return 1;
     const int bPrevChanging = m_bSelChanging;
+    const std::vector<CRect> previousSelection = m_selection;
     m_bSelChanging = 1;
     if (!OnCellKillFocus(m_nCurRow, m_nCurColumn, nullptr)) {
         m_bSelChanging = bPrevChanging;
         return 0;
     }
     OnCellChangeFocus(CPoint(m_nCurColumn, m_nCurRow), CPoint(nColumn, nRow));
+    const int nOldRow = m_nCurRow;
+    const int nOldColumn = m_nCurColumn;
+    InvalidateCross(m_nCurRow, m_nCurColumn);
     m_nCurColumn = nColumn;
     m_nCurRow = nRow;
     if (nRow >= 0 && nRow < IMGetItemCount())
         OnCellFocus(nRow, nColumn, nullptr);
     if (nRow >= 0 && nColumn >= 0 && GetSafeHwnd() != nullptr)
         EnsureVisible(nRow, nColumn);
-    if (GetSafeHwnd() != nullptr)
+    // The old and new rows and columns change their tint; the selection may have changed too.
+    const bool bSelectionChanged = !SameSelection(previousSelection, nOldRow, nOldColumn);
+    InvalidateCross(m_nCurRow, m_nCurColumn);
+    if (bSelectionChanged)
         Invalidate(FALSE);
     m_bSelChanging = bPrevChanging;
     return 1;
+}
+
+bool CGridCtrl::SameSelection(const std::vector<CRect>& previous, int nOldRow, int nOldColumn) const {
+    if (previous == m_selection)
+        return true;
+    auto covered = [&](const std::vector<CRect>& rects) {
+        for (const CRect& rc : rects) {
+            const bool bOne = rc.Width() == 1 && rc.Height() == 1;
+            const bool bOld = rc.left == nOldColumn && rc.top == nOldRow;
+            const bool bNew = rc.left == m_nCurColumn && rc.top == m_nCurRow;
+            if (!bOne || !(bOld || bNew))
+                return false;
+        }
+        return true;
+    };
+    return covered(previous) && covered(m_selection);
 }
 
 int CGridCtrl::MoveNext() {

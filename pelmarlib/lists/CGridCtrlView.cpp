@@ -314,6 +314,12 @@ void CGridCtrl::OnDrawCtrl(CxMemDC* pDC, CPaintDC* pPaintDC) {
             }
             if (nCellRow == m_nCurRow && nCellColumn == m_nCurColumn)
                 rcCurCell = rcCell;
+            // Cells outside the area being painted keep what the window shows (a move repaints only
+            // the rows and columns it changes).
+            const bool bEditorHere =
+                m_pEditor != nullptr && nCellRow == m_nLastEditRow && nCellColumn == m_nLastEditColumn;
+            if (!bEditorHere && pPaintDC != nullptr && !::RectVisible(pPaintDC->m_hDC, &rcCell))
+                continue;
             // Colours.
             CItemDataBase* pColumnDef = m_columns[static_cast<size_t>(nCellColumn)].get();
             COLORREF crCellText = crText;
@@ -555,6 +561,28 @@ int CGridCtrl::GetMouseOver(CPoint point, int& nRow, int& nColumn) {
         }
     }
     return nHit == 3 ? 7 : nHit;
+}
+
+void CGridCtrl::InvalidateCross(int nRow, int nColumn) {
+    if (GetSafeHwnd() == nullptr)
+        return;
+    CRect rcList;
+    GetListRect(rcList);
+    // The current cell's frame reaches 2 pixels beyond the cell.
+    if (nRow >= 0) {
+        CRect rc = CxListCtrlBase::GetItemRect(nRow, -1, gorItem);
+        rc.left = rcList.left;
+        rc.right = rcList.right;
+        rc.InflateRect(0, 3);
+        InvalidateRect(&rc, FALSE);
+    }
+    if (nColumn >= 0) {
+        CRect rc = GetItemRect(std::max(nRow, 0), nColumn, gorItem);
+        rc.top = rcList.top;
+        rc.bottom = rcList.bottom;
+        rc.InflateRect(3, 0);
+        InvalidateRect(&rc, FALSE);
+    }
 }
 
 int CGridCtrl::EnsureVisibleCol(int nColumn) {

@@ -514,6 +514,33 @@ TEST_F(CGridCtrlTest, ATransparentCellMixesItsColourWithTheWindowColour) {
     EXPECT_NEAR(GetGValue(got), GetGValue(expected), 2);
 }
 
+TEST_F(CGridCtrlTest, AMoveRepaintsItsRowsAndColumnsAndLeavesTheRestAsShown) {
+    Declare();
+    Fill(6);
+    grid.SetItemColor(5, 2, RGB(255, 0, 0), static_cast<COLORREF>(-1), 0);
+    grid.SelectItem(0, 0);
+    Settle();
+    grid.UpdateWindow();
+    auto pixel = [&](int row, int column) {
+        const CRect rc = grid.GetCellRect(row, column);
+        HDC hDC = ::GetDC(grid.m_hWnd);
+        const COLORREF c = ::GetPixel(hDC, rc.left + 3, rc.bottom - 4);
+        ::ReleaseDC(grid.m_hWnd, hDC);
+        return c;
+    };
+    const COLORREF farBefore = pixel(5, 2);
+    const COLORREF plainBefore = pixel(4, 1);
+    grid.SetEnterMoveMode(CGridCtrl::emNextCell);
+    Focus();
+    Type(u"9");
+    Press(VK_RETURN);
+    grid.UpdateWindow();
+    EXPECT_EQ(pixel(5, 2), farBefore);
+    EXPECT_EQ(pixel(4, 1), ColorMix(plainBefore, grid.GetColor(clrCursorWindow), 0.2))
+        << "the new current column is tinted";
+    EXPECT_EQ(Text(0, 0), CString(u"9"));
+}
+
 TEST_F(CGridCtrlTest, TheLeftAreaWidensForThreeDigitRowNumbers) {
     Declare();
     grid.SetItemCount(5);
