@@ -529,6 +529,8 @@ protected:
     void OnSendEndEditNotify();
     LRESULT SendGridNotify(UINT nCode, int nRow, int nColumn, CItemData* pCell, int* pRetry = nullptr);
     void DestroyEditor();
+    void DropLeftEditor();
+    static UINT DropEditorMessage();
     void ForgetLookup() { m_nLookupRow = -1; }
     int DeclaredToVisible(int nColumn);
     int VisibleToDeclared(int nVisible);
@@ -581,6 +583,10 @@ protected:
     int m_nSizingRow = -1;
     int m_nSizingColumn = -1;
     int m_bClosing = 0;
+    // An editor closed while the focus was leaving it for another window: destroying it then would
+    // leave the focus nowhere, so it goes once the focus has arrived.
+    CFlatEdit* m_pLeftEditor = nullptr; // owned
+    int m_bFocusLeaving = 0;
 };
 
 using CItemData = CGridCtrl::CItemData;

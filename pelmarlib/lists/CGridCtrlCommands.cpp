@@ -1009,8 +1009,12 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
         OnGridChar(static_cast<UINT>(wParam));
         return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS | (m_pEditor == nullptr ? DLGC_WANTALLKEYS : 0);
+    case WM_GETDLGCODE: {
+        // Enter on the grid itself moves to the next cell; Tab and Escape stay the form's.
+        const auto* pMsg = reinterpret_cast<const MSG*>(lParam);
+        const bool bEnter = pMsg != nullptr && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN;
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | (m_pEditor == nullptr && bEnter ? DLGC_WANTMESSAGE : 0);
+    }
     case WM_WANTKEY:
         return wParam == VK_RETURN || m_pEditor != nullptr || ::GetFocus() != m_hWnd;
     case WM_XCOMMAND:
@@ -1023,8 +1027,11 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (lParam == 0 && m_pEditor != nullptr &&
             reinterpret_cast<HWND>(wParam) == m_pEditor->GetSafeHwnd()) {
             HWND hFocus = ::GetFocus();
-            if (hFocus != m_hWnd)
+            if (hFocus != m_hWnd) {
+                m_bFocusLeaving = 1;
                 OnCloseEdit(0);
+                m_bFocusLeaving = 0;
+            }
         }
         return 0;
     case WM_LBUTTONDOWN:
@@ -1111,6 +1118,7 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // Leaving the form must not lose what was typed into the open cell.
         if (m_pEditor != nullptr && !OnCloseEdit(0))
             OnCloseEdit(1);
+        DropLeftEditor();
         EndTracking();
         break;
     case WM_NOTIFY: {
@@ -1120,6 +1128,10 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     default:
+        if (message == DropEditorMessage()) {
+            DropLeftEditor();
+            return 0;
+        }
         break;
     }
     return CxListCtrlBase::WindowProc(message, wParam, lParam);

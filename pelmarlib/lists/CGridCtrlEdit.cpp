@@ -114,6 +114,22 @@ void CGridCtrl::DestroyEditor() {
     if (pEditor->GetSafeHwnd() != nullptr)
         pEditor->DestroyWindow();
     delete pEditor;
+    DropLeftEditor();
+}
+
+void CGridCtrl::DropLeftEditor() {
+    CFlatEdit* pEditor = m_pLeftEditor;
+    m_pLeftEditor = nullptr;
+    if (pEditor == nullptr)
+        return;
+    if (pEditor->GetSafeHwnd() != nullptr)
+        pEditor->DestroyWindow();
+    delete pEditor;
+}
+
+UINT CGridCtrl::DropEditorMessage() {
+    static const UINT nMessage = ::RegisterWindowMessage(u"CGridCtrl::DropLeftEditor");
+    return nMessage;
 }
 
 void CGridCtrl::OnBeforeEditFormat(int nRow, int nColumn, CItemData* pCell, CString& sText) {
@@ -221,12 +237,20 @@ int CGridCtrl::OnCloseEdit(int bCancel) {
                 return 0;
             }
         }
-        // The grid takes the focus before the editor goes, so the focus never falls to the desktop.
-        if (::GetFocus() == pEditor->GetSafeHwnd())
-            SetFocus();
-        if (pEditor->GetSafeHwnd() != nullptr)
-            pEditor->DestroyWindow();
-        delete pEditor;
+        const bool bFocused = ::GetFocus() == pEditor->GetSafeHwnd();
+        if (bFocused && m_bFocusLeaving) {
+            // The focus is on its way to another window and stays its own.
+            DropLeftEditor();
+            m_pLeftEditor = pEditor;
+            PostMessage(DropEditorMessage());
+        } else {
+            // The grid takes the focus before the editor goes, so the focus never falls to the desktop.
+            if (bFocused)
+                SetFocus();
+            if (pEditor->GetSafeHwnd() != nullptr)
+                pEditor->DestroyWindow();
+            delete pEditor;
+        }
         SetRedraw(TRUE);
         // A text that keeps the row's height repaints only its row and column.
         if (nRow >= 0 && GetItemOffsetHeight(nRow).nHeight == nHeightBefore)

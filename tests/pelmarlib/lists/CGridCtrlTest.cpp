@@ -286,6 +286,8 @@ TEST_F(CGridCtrlTest, LeavingTheGridOrTheFormSavesTheOpenCell) {
     platform::test::RunUntilIdle();
     EXPECT_FALSE(grid.isEditActive());
     EXPECT_EQ(Text(0, 0), CString(u"typed"));
+    EXPECT_EQ(::GetFocus(), other.m_hWnd) << "saving the cell does not take the focus back";
+    EXPECT_EQ(::GetDlgItem(grid.m_hWnd, kGridEditorID), nullptr) << "the closed editor is gone";
 
     grid.SelectItem(1, 0);
     Focus();
@@ -300,6 +302,40 @@ TEST_F(CGridCtrlTest, LeavingTheGridOrTheFormSavesTheOpenCell) {
     Type(u"gone?");
     grid.DestroyWindow();
     EXPECT_EQ(Text(0, 2), CString(u"gone?"));
+}
+
+TEST_F(CGridCtrlTest, InAFormTabLeavesTheGridWithTheTypedValueSavedWhileEnterStillMoves) {
+    Declare();
+    Fill(2);
+    host.dialogKeys = true;
+    for (CGridCtrl::ENTER_MOVE mode : {CGridCtrl::emNextRow, CGridCtrl::emNextCell}) {
+        grid.SetEnterMoveMode(mode);
+        for (bool bTyping : {true, false}) {
+            grid.SelectItem(1, 0);
+            Focus();
+            if (bTyping) {
+                Type(u"tab");
+                ASSERT_TRUE(grid.isEditActive());
+            }
+            Press(VK_TAB);
+            EXPECT_EQ(::GetFocus(), other.m_hWnd) << "mode " << mode << " typing " << bTyping;
+            EXPECT_FALSE(grid.isEditActive());
+            int row = -1, column = -1;
+            grid.GetCurSel(row, column);
+            EXPECT_EQ(row, 0);
+            EXPECT_EQ(column, 1) << "Tab leaves the current cell as it was";
+            EXPECT_EQ(Text(0, 1), CString(bTyping ? u"tab" : u"0.1")) << "mode " << mode;
+            grid.SetItemText(0, 1, u"0.1", 0);
+        }
+        // Enter on the grid itself, with no editor open, is the grid's, not the form's.
+        grid.SelectItem(1, 0);
+        Focus();
+        Press(VK_RETURN);
+        int row = -1, column = -1;
+        grid.GetCurSel(row, column);
+        EXPECT_EQ(::GetFocus(), grid.m_hWnd);
+        EXPECT_EQ(mode == CGridCtrl::emNextRow ? row : column, mode == CGridCtrl::emNextRow ? 1 : 2);
+    }
 }
 
 TEST_F(CGridCtrlTest, EnterOnTheLastRowAppendsARowOnlyWhenItHoldsText) {

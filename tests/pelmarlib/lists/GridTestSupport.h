@@ -29,7 +29,10 @@ struct GridNote {
 class GridHost : public CWnd {
 public:
     std::vector<GridNote> notes;
-    int retryAnswers = 0; // how many refusals to answer with "try again"
+    int retryAnswers = 0;    // how many refusals to answer with "try again"
+    bool dialogKeys = false; // Tab, Enter and Escape go through dialog navigation, as in a form
+
+    BOOL PreTranslateMessage(MSG* pMsg) override { return dialogKeys && PreTranslateInput(pMsg); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
