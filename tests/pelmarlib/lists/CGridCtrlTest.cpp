@@ -304,6 +304,36 @@ TEST_F(CGridCtrlTest, LeavingTheGridOrTheFormSavesTheOpenCell) {
     EXPECT_EQ(Text(0, 2), CString(u"gone?"));
 }
 
+TEST_F(CGridCtrlTest, LeavingTheOpenCellByArrowsOrAClickStoresWhatWasTyped) {
+    Declare();
+    Fill(3);
+    enum Way { kDown, kUp, kRight, kClick };
+    struct Case {
+        Way way;
+        int toRow, toColumn;
+    } cases[] = {{kDown, 2, 1}, {kUp, 0, 1}, {kRight, 1, 2}, {kClick, 2, 0}};
+    for (const Case& c : cases) {
+        grid.SelectItem(1, 1);
+        Focus();
+        Type(u"kept");
+        ASSERT_TRUE(grid.isEditActive());
+        if (c.way == kClick) {
+            CRect rc = grid.GetCellRect(2, 0);
+            grid.ClientToScreen(&rc);
+            platform::test::Click(rc.CenterPoint());
+            platform::test::RunUntilIdle();
+        } else {
+            Press(c.way == kDown ? VK_DOWN : c.way == kUp ? VK_UP : VK_RIGHT);
+        }
+        int row = -1, column = -1;
+        grid.GetCurSel(row, column);
+        EXPECT_EQ(Text(1, 1), CString(u"kept")) << "way " << c.way;
+        EXPECT_EQ(row, c.toRow) << "way " << c.way;
+        EXPECT_EQ(column, c.toColumn) << "way " << c.way;
+        grid.SetItemText(1, 1, u"1.1", 0);
+    }
+}
+
 TEST_F(CGridCtrlTest, InAFormTabLeavesTheGridWithTheTypedValueSavedWhileEnterStillMoves) {
     Declare();
     Fill(2);
