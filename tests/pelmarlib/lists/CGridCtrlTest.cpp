@@ -340,15 +340,24 @@ TEST_F(CGridCtrlTest, InAFormTabLeavesTheGridWithTheTypedValueSavedWhileEnterSti
     host.dialogKeys = true;
     for (CGridCtrl::ENTER_MOVE mode : {CGridCtrl::emNextRow, CGridCtrl::emNextCell}) {
         grid.SetEnterMoveMode(mode);
-        for (bool bTyping : {true, false}) {
+        for (int nCase = 0; nCase < 4; ++nCase) {
+            const bool bTyping = (nCase & 1) == 0;
+            const bool bBack = (nCase & 2) != 0; // the form's only other control is either way
             grid.SelectItem(1, 0);
             Focus();
             if (bTyping) {
                 Type(u"tab");
                 ASSERT_TRUE(grid.isEditActive());
             }
+            if (bBack)
+                platform::test::KeyDown(VK_SHIFT);
             Press(VK_TAB);
-            EXPECT_EQ(::GetFocus(), other.m_hWnd) << "mode " << mode << " typing " << bTyping;
+            if (bBack) {
+                platform::test::KeyUp(VK_SHIFT);
+                platform::test::RunUntilIdle();
+            }
+            EXPECT_EQ(::GetFocus(), other.m_hWnd)
+                << "mode " << mode << " typing " << bTyping << " back " << bBack;
             EXPECT_FALSE(grid.isEditActive());
             int row = -1, column = -1;
             grid.GetCurSel(row, column);
