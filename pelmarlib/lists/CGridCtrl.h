@@ -475,8 +475,8 @@ public:
     void RemoveSelection();
     int GetSelectedRectsCount() const { return static_cast<int>(m_selection.size()); }
     void GetSelectedRect(int nIndex, CRect& rect) const;
-    // Adds a rectangle (left and top inclusive, right and bottom exclusive).
-    void AddSelectedRect(const CRect& rect) { m_selection.push_back(rect); }
+    // Adds a rectangle (left and top inclusive, right and bottom exclusive) and shows it.
+    void AddSelectedRect(const CRect& rect);
     int IsItemSelected(int nRow, int nColumn) const;
     void Copy();
     void Paste();

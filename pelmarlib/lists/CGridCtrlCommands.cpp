@@ -188,6 +188,12 @@ void CGridCtrl::RemoveSelection() {
     m_nAnchorRow = m_nAnchorColumn = -1;
 }
 
+void CGridCtrl::AddSelectedRect(const CRect& rect) {
+    m_selection.push_back(rect);
+    if (GetSafeHwnd() != nullptr)
+        Invalidate(FALSE);
+}
+
 void CGridCtrl::GetSelectedRect(int nIndex, CRect& rect) const {
     if (nIndex < 0 || nIndex >= static_cast<int>(m_selection.size()))
         AfxThrowInvalidArgException();

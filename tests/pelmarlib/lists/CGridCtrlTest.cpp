@@ -614,6 +614,13 @@ TEST_F(CGridCtrlTest, AMoveRepaintsItsRowsAndColumnsAndLeavesTheRestAsShown) {
     EXPECT_EQ(pixel(4, 1), ColorMix(plainBefore, grid.GetColor(clrCursorWindow), 0.2))
         << "the new current column is tinted";
     EXPECT_EQ(Text(0, 0), CString(u"9"));
+    // A block selected afterwards shows in every one of its cells at once.
+    grid.AddSelectedRect(CRect(0, 3, 3, 5));
+    grid.UpdateWindow();
+    const COLORREF selected = ColorMix(plainBefore, grid.GetColor(clrCursorWindow | clrmeDark), 0.5);
+    for (int row : {3, 4})
+        for (int column : {0, 2})
+            EXPECT_EQ(pixel(row, column), selected) << "row " << row << " column " << column;
 }
 
 TEST_F(CGridCtrlTest, TheLeftAreaWidensForThreeDigitRowNumbers) {
