@@ -647,13 +647,16 @@ void CxListCtrlBase::UpdateHeaderSize() {
     CRect rcOld;
     m_header.GetWindowRect(&rcOld);
     ScreenToClient(&rcOld);
-    const int nHeight = m_header.IsWindowVisible() ? rcOld.Height() : 0;
+    // The header's own style, not its visibility on screen: a list inside a hidden form (or with
+    // redraw off) would otherwise shrink the header to nothing while the header grows it back.
+    const bool bHeaderShown = (m_header.GetStyle() & WS_VISIBLE) != 0;
+    const int nHeight = bHeaderShown ? rcOld.Height() : 0;
     const CRect rcNew(-GetScrollPos(SB_HORZ), nTop, rcWindow.Width(), nTop + nHeight);
     if (rcNew != rcOld) {
         m_header.MoveWindow(&rcNew, TRUE);
         // A hidden header takes no room: asking it to measure itself would make it tall again and
         // bring the list back here without end.
-        if (!m_header.IsWindowVisible()) {
+        if (!bHeaderShown) {
             m_nHeaderBottom = nTop - 1;
             return;
         }
@@ -662,7 +665,7 @@ void CxListCtrlBase::UpdateHeaderSize() {
         CRect rcNow;
         m_header.GetWindowRect(&rcNow);
         ScreenToClient(&rcNow);
-        m_nHeaderBottom = nTop + (m_header.IsWindowVisible() ? rcNow.Height() : 0) - 1;
+        m_nHeaderBottom = nTop + (bHeaderShown ? rcNow.Height() : 0) - 1;
         return;
     }
     m_nHeaderBottom = nTop + nHeight - 1;

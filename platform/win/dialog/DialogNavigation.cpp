@@ -57,9 +57,15 @@ char16_t MnemonicOf(HWND h) {
     return 0;
 }
 
+// A window inside a control (a list's in-place editor, a combo's edit) stands at its control's place.
 size_t IndexOf(const std::vector<HWND>& list, HWND h) {
-    auto it = std::find(list.begin(), list.end(), h);
-    return it != list.end() ? static_cast<size_t>(it - list.begin()) : list.size();
+    for (HWND w = h; w != nullptr; w = (StyleOf(w) & WS_CHILD) != 0 ? GetParent(w) : nullptr) {
+        auto it = std::find(list.begin(), list.end(), w);
+        if (it != list.end()) {
+            return static_cast<size_t>(it - list.begin());
+        }
+    }
+    return list.size();
 }
 
 HWND FocusWithin(HWND root) {

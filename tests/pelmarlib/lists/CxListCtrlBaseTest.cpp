@@ -607,3 +607,17 @@ TEST_F(CxListCtrlBaseInplaceTest, ThePictureShowsHeaderSortSelectionAndAnOpenEdi
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CxListCtrlBaseTest, AListInAHiddenFormKeepsItsHeaderAndSettles) {
+    host.ShowWindow(SW_HIDE);
+    Declare();
+    Fill(3);
+    EXPECT_GT(list.GetHeaderBottom(), 0);
+    host.ShowWindow(SW_SHOW);
+    Settle();
+    EXPECT_GT(list.GetHeaderBottom(), 0);
+}
+
+} // namespace

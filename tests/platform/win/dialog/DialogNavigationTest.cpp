@@ -181,6 +181,24 @@ TEST_F(DialogNavigationTest, EmbeddedDialogJoinsItsParentsTabOrder) {
     EXPECT_EQ(GetNextDlgTabItem(dlg, GetDlgItem(dlg, 101), FALSE), last);
 }
 
+TEST_F(DialogNavigationTest, AWindowInsideAControlTabsFromThatControlsPlace) {
+    Tmpl t;
+    t.Add(kEdit, u"", 101, WS_TABSTOP).Add(kEdit, u"", 102, WS_TABSTOP).Add(kEdit, u"", 103, WS_TABSTOP);
+    HWND dlg = Open(t);
+    // An in-place editor that control 102 opens over itself: not a control of the dialog.
+    HWND inner = CreateWindowEx(0, kEdit, u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, GetDlgItem(dlg, 102),
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(7)), nullptr, nullptr);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(GetNextDlgTabItem(dlg, inner, FALSE), GetDlgItem(dlg, 103));
+    EXPECT_EQ(GetNextDlgTabItem(dlg, inner, TRUE), GetDlgItem(dlg, 101));
+    SetFocus(inner);
+    Press(VK_TAB);
+    EXPECT_EQ(FocusId(), 103);
+    SetFocus(inner);
+    ShiftTab();
+    EXPECT_EQ(FocusId(), 101);
+}
+
 TEST_F(DialogNavigationTest, MnemonicsFindTheirControl) {
     Tmpl t;
     t.Add(kLabel, u"&Name", 40, 0)
