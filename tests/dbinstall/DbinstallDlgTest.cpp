@@ -269,3 +269,33 @@ TEST_F(DbinstallTest, TheDialogAsAPersonSeesIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DbinstallTest, SystemMenuOpensTheAboutBox) {
+    CDbinstallDlg dlg;
+    ASSERT_TRUE(dlg.Create(dbinstall::DialogId(IDD_DBINSTALL_DIALOG)));
+    HMENU menu = ::GetSystemMenu(dlg.m_hWnd, FALSE);
+    ASSERT_NE(menu, nullptr);
+    TCHAR text[64] = {};
+    ::GetMenuString(menu, IDM_ABOUTBOX, text, 64, MF_BYCOMMAND);
+    EXPECT_EQ(CString(text), CString(u"&About Dbinstall..."));
+    // Commands 16 to 31 open it, whatever their upper bits.
+    for (UINT command : {0x10u, 0x1Fu, 0x10010u}) {
+        CString caption;
+        platform::test::ScriptModal(platform::test::kModalDialog,
+                                    [&caption](platform::test::ModalContext& ctx) -> INT_PTR {
+                                        TCHAR buffer[64] = {};
+                                        ::GetWindowText(ctx.hwnd, buffer, 64);
+                                        caption = buffer;
+                                        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                                        return 0;
+                                    });
+        dlg.SendMessage(WM_SYSCOMMAND, command, 0);
+        EXPECT_EQ(caption, CString(u"About Dbinstall")) << command;
+    }
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+    dlg.DestroyWindow();
+}
+
+} // namespace

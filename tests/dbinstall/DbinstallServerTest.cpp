@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dbinstall/ServerSetup.h"
 #include "tests/dbinstall/DbinstallTestSupport.h"
 
 namespace {
@@ -80,6 +81,31 @@ TEST_F(DbinstallServerTest, InstallStartsAServerThatAnswersAndStopsAgain) {
     EXPECT_EQ(Shell(Tool() + " stop " + Quote(m_cnf)), 0);
     EXPECT_NE(Shell(Tool() + " status " + Quote(m_cnf)), 0);
     EXPECT_FALSE(std::filesystem::exists(server + "/mysqld.pid"));
+}
+
+} // namespace
+
+namespace {
+
+// Other tools fill the template through "dbserver fill": the same bytes as the dialog writes.
+TEST_F(DbinstallTest, ServerToolFillsTheTemplateAsTheDialogDoes) {
+    const std::string tool = Quote(dbinstalltest::Shipped("dbserver"));
+    const std::string tpl = Quote(dbinstalltest::Shipped("my.tpl"));
+    const dbinstall::InstallPaths paths =
+        dbinstall::MakeInstallPaths(Win(m_native + "/s & $x"), Win(m_native + "/d\\1"), u"3390");
+    const std::string expected = dbinstall::FillTemplate(
+        dbinstalltest::ReadNative(dbinstalltest::Shipped("my.tpl")), "64", paths, u"3390");
+    const std::string args = " 64 " + Quote(dbinstall::NativePath(paths.dataPath)) + " " +
+                             Quote(dbinstall::NativePath(paths.serverPath)) + " 3390";
+    ASSERT_EQ(Shell(tool + " fill " + tpl + " " + Quote(m_native + "/a.cnf") + args), 0);
+    EXPECT_EQ(Read("a.cnf"), expected);
+    EXPECT_EQ(ModeOf(m_native + "/a.cnf"), 0600);
+    // A server for one user only: no port opened.
+    ASSERT_EQ(Shell(tool + " fill " + tpl + " " + Quote(m_native + "/b.cnf") + args + " --socket-only"), 0);
+    EXPECT_EQ(Read("b.cnf"), expected + "skip-networking\n");
+    EXPECT_NE(Shell(tool + " fill " + Quote(m_native + "/none.tpl") + " " + Quote(m_native + "/c.cnf") +
+                    args + " 2>/dev/null"),
+              0);
 }
 
 } // namespace
