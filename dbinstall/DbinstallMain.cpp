@@ -18,8 +18,9 @@ bool Set(const char* name) {
 int main() {
     // Without a display the dialog would wait for a person nobody can see.
     if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM")) {
-        std::fputs("dbinstall: no display to show the set-up dialog on (DISPLAY and WAYLAND_DISPLAY are not set)\n",
-                   stderr);
+        std::fputs(
+            "dbinstall: no display to show the set-up dialog on (DISPLAY and WAYLAND_DISPLAY are not set)\n",
+            stderr);
         return 1;
     }
     platform::EnsureGuiApplication();

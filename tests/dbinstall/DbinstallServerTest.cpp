@@ -109,3 +109,25 @@ TEST_F(DbinstallTest, ServerToolFillsTheTemplateAsTheDialogDoes) {
 }
 
 } // namespace
+
+namespace {
+
+// systemd reads % and $ in a unit as its own; a folder may hold both, and spaces.
+TEST_F(DbinstallTest, ServerToolQuotesTheOptionFileInItsUnit) {
+    const std::string tool = Quote(dbinstalltest::Shipped("dbserver"));
+    const std::string folder = std::filesystem::canonical(m_native).string() + "/a b%c$d";
+    const std::string cnf = folder + "/my.cnf";
+    ASSERT_EQ(Shell(tool + " fill " + Quote(dbinstalltest::Shipped("my.tpl")) + " " + Quote(cnf) + " 16 " +
+                    Quote(folder + "/data") + " " + Quote(folder) + " 3391"),
+              0);
+    ASSERT_EQ(Shell(tool + " unit " + Quote(cnf) + " >" + Quote(m_native + "/unit")), 0);
+    std::string escaped;
+    for (char c : cnf) {
+        escaped += c == '%' ? std::string("%%") : c == '$' ? std::string("$$") : std::string(1, c);
+    }
+    const std::string unit = Read("unit");
+    EXPECT_NE(unit.find("mariadbd \"--defaults-file=" + escaped + "\""), std::string::npos) << unit;
+    EXPECT_NE(unit.find("\nWantedBy=default.target\n"), std::string::npos) << unit;
+}
+
+} // namespace
