@@ -124,8 +124,7 @@ ScriptRun RunSetupScript(const std::string& shell, const CString& script, const 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, nativeLog.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, nativeLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     const char* argv[] = {shell.c_str(), nativeScript.c_str(), nativeTool.c_str(), nativeOptions.c_str(),

@@ -47,6 +47,9 @@ TEST_F(DbinstallTest, DefaultsFillTheOptionFileAndRunTheSetUp) {
     // The generated script ran in the working folder and called the tool in order.
     EXPECT_EQ(ReadNative(Work() + "/initsql.sh"), dbinstall::MakeSetupScript());
     EXPECT_EQ(Calls(), "stop " + cnf + "\ninit " + cnf + "\nstart " + cnf + "\n");
+    // Both its output and its errors are kept in the log.
+    EXPECT_EQ(ReadNative(server + "/setup.log"),
+              "out stop\nerr stop\nout init\nerr init\nout start\nerr start\n");
 }
 
 TEST_F(DbinstallTest, MoreSettingsShowsTheHiddenValuesForGood) {

@@ -58,12 +58,12 @@ TEST_F(DbinstallServerTest, InstallStartsAServerThatAnswersAndStopsAgain) {
     const std::string server = Home() + "/.local/state/MySQL5/" + m_port;
     const std::string data = Home() + "/.local/share/DataBase/" + m_port;
     m_cnf = server + "/my.cnf";
-    const Run run = Install(
-        [this](CDbinstallDlg& dlg) {
-            const std::u16string port(m_port.begin(), m_port.end());
-            dlg.SetDlgItemText(IDC_PORT, CString(port.c_str()));
-        },
-        [this](CDbinstallDlg& dlg) { dlg.m_strServerTool = Win(m_native + "/dbserver"); });
+    const auto prepare = [this](CDbinstallDlg& dlg) {
+        const std::u16string port(m_port.begin(), m_port.end());
+        dlg.SetDlgItemText(IDC_PORT, CString(port.c_str()));
+    };
+    const auto tool = [this](CDbinstallDlg& dlg) { dlg.m_strServerTool = Win(m_native + "/dbserver"); };
+    const Run run = Install(prepare, tool);
     ASSERT_EQ(run.boxes, std::vector<std::u16string>{u"Done"})
         << dbinstalltest::ReadNative(server + "/setup.log");
     EXPECT_EQ(ModeOf(data), 0700);
@@ -77,6 +77,13 @@ TEST_F(DbinstallServerTest, InstallStartsAServerThatAnswersAndStopsAgain) {
                     "grep -qx 1"),
               0);
     EXPECT_EQ(Shell(Tool() + " status " + Quote(m_cnf)), 0);
+
+    // Installing again sets the same server up anew and keeps its databases.
+    ASSERT_EQ(Shell(client + "'CREATE DATABASE keepme'"), 0);
+    const Run again = Install(prepare, tool);
+    ASSERT_EQ(again.boxes, std::vector<std::u16string>{u"Done"})
+        << dbinstalltest::ReadNative(server + "/setup.log");
+    EXPECT_EQ(Shell(client + "'SHOW DATABASES' | grep -qx keepme"), 0);
 
     EXPECT_EQ(Shell(Tool() + " stop " + Quote(m_cnf)), 0);
     EXPECT_NE(Shell(Tool() + " status " + Quote(m_cnf)), 0);

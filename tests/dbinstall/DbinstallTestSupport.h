@@ -63,9 +63,11 @@ protected:
     std::string Home() const { return m_native + "/root/home"; }
     CString Win(const std::string& native) const { return CString(platform::FromNativePath(native).c_str()); }
 
-    // The stand-in for the server tool: records "command option-file" lines and exits with the code.
+    // The stand-in for the server tool: records "command option-file" lines, writes a line to its
+    // output and one to its errors, and exits with the code.
     void StubTool(int exitCode) {
-        Write("tool.sh", "#!/bin/sh\necho \"$1 $2\" >>\"" + m_native + "/calls\"\nexit " +
+        Write("tool.sh", "#!/bin/sh\necho \"$1 $2\" >>\"" + m_native +
+                             "/calls\"\necho \"out $1\"\necho \"err $1\" >&2\nexit " +
                              std::to_string(exitCode) + "\n");
         std::filesystem::permissions(m_native + "/tool.sh", std::filesystem::perms::owner_all);
     }
