@@ -187,13 +187,16 @@ void CDbinstallDlg::OnOK() {
     GetDlgItemText(IDC_SERVER_FOLDER, serverFolder);
     GetDlgItemText(IDC_PORT, port);
     // The values go into the option file and become folders: refuse what would not make a server.
-    const CString problem = CheckInstallValues(serverFolder, dataFolder, port);
+    const InstallPaths paths = MakeInstallPaths(serverFolder, dataFolder, port);
+    CString problem = CheckInstallValues(serverFolder, dataFolder, port);
+    if (problem.IsEmpty()) {
+        problem = CheckInstallPaths(paths);
+    }
     if (!problem.IsEmpty()) {
         m_outcome = Outcome::BadValues;
         AfxMessageBox(problem);
         return;
     }
-    const InstallPaths paths = MakeInstallPaths(serverFolder, dataFolder, port);
     text = FillTemplate(std::move(text), memsize, paths, port);
 
     if (!platform::MakeFolderPrivate(paths.serverPath) || !WritePrivateFile(paths.optionFile, text)) {

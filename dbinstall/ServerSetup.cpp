@@ -80,6 +80,15 @@ std::string NativePath(const CString& path) {
     return platform::ToNativePath(path.GetString(), native) ? native : std::string();
 }
 
+CString CheckInstallPaths(const InstallPaths& paths) {
+    for (const CString* path : {&paths.dataPath, &paths.serverPath}) {
+        if (NativePath(*path).empty()) {
+            return u"This path cannot be used on this computer: " + *path;
+        }
+    }
+    return CString();
+}
+
 std::string FillTemplate(std::string text, const CStringA& memsize, const InstallPaths& paths,
                          const CString& port) {
     ReplaceAll(text, "%MEMSIZE%", memsize.GetString());

@@ -39,6 +39,10 @@ InstallPaths MakeInstallPaths(const CString& serverFolder, const CString& dataFo
 // port must be a number from 1 to 65535.
 CString CheckInstallValues(const CString& serverFolder, const CString& dataFolder, const CString& port);
 
+// An empty text when both folders map to native paths (other drives than Z: do not), else the
+// message to show.
+CString CheckInstallPaths(const InstallPaths& paths);
+
 // The template with every placeholder replaced (the paths in their native form) and then every "\"
 // turned into "/".
 std::string FillTemplate(std::string text, const CStringA& memsize, const InstallPaths& paths,
