@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -68,12 +69,13 @@ TEST_F(DbinstallServerTest, InstallStartsAServerThatAnswersAndStopsAgain) {
         << dbinstalltest::ReadNative(server + "/setup.log");
     EXPECT_EQ(ModeOf(data), 0700);
 
-    // The root account is the user's through the socket, without a password.
+    // The administrator account is the user's, of the same name, through the socket without a password.
+    const std::string user = ::getpwuid(::geteuid())->pw_name;
     const std::string client = "mariadb --no-defaults --socket=" + Quote(server + "/mysqld.sock") +
-                               " --user=root --batch --skip-column-names -e ";
+                               " --user=" + Quote(user) + " --batch --skip-column-names -e ";
     EXPECT_EQ(Shell(client + "'SELECT 1' >/dev/null"), 0);
-    EXPECT_EQ(Shell(client +
-                    "\"SELECT 1 FROM mysql.global_priv WHERE User='root' AND Priv LIKE '%unix_socket%'\" | "
+    EXPECT_EQ(Shell(client + "\"SELECT 1 FROM mysql.global_priv WHERE User='" + user +
+                    "' AND Priv LIKE '%unix_socket%'\" | "
                     "grep -qx 1"),
               0);
     EXPECT_EQ(Shell(Tool() + " status " + Quote(m_cnf)), 0);
