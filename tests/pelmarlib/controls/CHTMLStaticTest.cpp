@@ -199,6 +199,54 @@ TEST_F(HTMLStaticTest, ALinkClickReachesTheUrlProcessorAndItsHoverGoesWhenTheMou
     EXPECT_TRUE(html.GetHotRect().IsRectEmpty());
 }
 
+// Records the focus notices the control passes on.
+class FocusForm : public cowndtest::CCoTestForm {
+public:
+    std::vector<LPARAM> notices;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_CHILDFOCUS)
+            notices.push_back(lParam);
+        return CCoTestForm::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(HTMLStaticTest, EmbeddedControlsAreFoundAndTheirFocusNoticesGoToTheForm) {
+    FocusForm host;
+    ASSERT_NE(MakePopup(host, {500, 50, 800, 250}), nullptr);
+    host.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(html.Create(&host, u"<check id=7 title=Анонимно><br><input name=code size=10 value=K-1>",
+                            CRect(10, 10, 250, 150), 300));
+    html.ShowWindow(SW_SHOW);
+    RunUntilIdle();
+    CWnd* check = html.GetHTMLCtrl(7u);
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(::GetParent(check->m_hWnd), html.m_hWnd);
+    CWnd* edit = html.GetHTMLCtrl(u"code");
+    ASSERT_NE(edit, nullptr);
+    CString text;
+    edit->GetWindowText(text);
+    EXPECT_EQ(text, CString(u"K-1"));
+    EXPECT_EQ(html.GetHTMLCtrl(99u), nullptr);
+    EXPECT_TRUE(html.GetDrawer().HasControls());
+
+    // A click on the embedded check box is the box's.
+    platform::test::Click(platform::test::ClientCenter(check->m_hWnd));
+    RunUntilIdle();
+    EXPECT_EQ(::SendMessage(check->m_hWnd, BM_GETCHECK, 0, 0), BST_CHECKED);
+
+    // The box took the focus: its notice reached the form through the control.
+    ASSERT_FALSE(host.notices.empty());
+    EXPECT_EQ(host.notices.back(), 1);
+    const size_t before = host.notices.size();
+    html.SendMessage(WM_CHILDFOCUS, reinterpret_cast<WPARAM>(edit->m_hWnd), 0);
+    ASSERT_EQ(host.notices.size(), before + 1);
+    EXPECT_EQ(host.notices.back(), 0);
+    html.DestroyWindow();
+    host.DestroyWindow();
+}
+
 TEST_F(HTMLStaticTest, HeightsFollowTheWidthAndTheLayoutComesBack) {
     Make(u"Анонимная карточка клиента с длинным описанием, которое переносится на несколько строк");
     const int atClient = html.GetMinHeight();
