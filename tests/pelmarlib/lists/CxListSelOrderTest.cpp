@@ -9,6 +9,8 @@
 
 #include "pelmarlib/core/CAccStringT.h"
 #include "platform/win/test/TestDriver.h"
+#include "platform/win/window/WindowSurface.h"
+#include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
 
@@ -331,6 +333,21 @@ TEST_F(ListSelOrderTest, TheFormsExchangeReplacesAPlaceholderAndSavesIntoTheArra
     EXPECT_EQ(items[1]->m_sTitle, CString(u"Пол"));
     EXPECT_EQ(items[1]->m_bChosen, 1);
     EXPECT_EQ(items[2]->m_bChosen, 0);
+}
+
+TEST_F(ListSelOrderTest, PictureOfTheList) {
+    host->MoveWindow(0, 0, 420, 420);
+    Make(kSelOrderSeparator);
+    list->MoveWindow(10, 10, 390, 380);
+    Choose({1});
+    list->AddSeparator();
+    Choose({2});
+    Select(list->GetChosenList(), {2});
+    Select(list->GetFreeList(), {0});
+    list->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SELORDER_CHOSEN, LBN_SELCHANGE), 0);
+    RunUntilIdle();
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+        host->m_hWnd, (statictest::PictureFolder() / "CxListSelOrder.png").string().c_str()));
 }
 
 TEST(ListSelOrderHelpers, RemapTurnsAMapAround) {
