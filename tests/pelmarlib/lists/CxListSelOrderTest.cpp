@@ -335,6 +335,31 @@ TEST_F(ListSelOrderTest, TheFormsExchangeReplacesAPlaceholderAndSavesIntoTheArra
     EXPECT_EQ(items[2]->m_bChosen, 0);
 }
 
+TEST_F(ListSelOrderTest, TheListsShareTheWidthAndTheButtonsKeepToTheMiddle) {
+    Make();
+    RunUntilIdle();
+    auto rectOf = [&](UINT id) {
+        CRect r;
+        list->GetDlgItem(static_cast<int>(id))->GetWindowRect(&r);
+        list->ScreenToClient(&r);
+        return r;
+    };
+    const CRect freeBefore = rectOf(IDC_SELORDER_FREE);
+    const CRect addBefore = rectOf(IDC_SELORDER_ADD);
+    CRect rc;
+    list->GetWindowRect(&rc);
+    list->SetWindowPos(nullptr, 0, 0, rc.Width() + 200, rc.Height() + 100, SWP_NOMOVE | SWP_NOZORDER);
+    RunUntilIdle();
+    const CRect freeAfter = rectOf(IDC_SELORDER_FREE);
+    const CRect chosenAfter = rectOf(IDC_SELORDER_CHOSEN);
+    const CRect addAfter = rectOf(IDC_SELORDER_ADD);
+    EXPECT_EQ(freeAfter.Width(), freeBefore.Width() + 100);
+    EXPECT_EQ(freeAfter.Height(), freeBefore.Height() + 100);
+    EXPECT_EQ(chosenAfter.Width(), freeAfter.Width());
+    EXPECT_EQ(addAfter.left, addBefore.left + 100);
+    EXPECT_EQ(addAfter.Size(), addBefore.Size());
+}
+
 TEST_F(ListSelOrderTest, PictureOfTheList) {
     host->MoveWindow(0, 0, 420, 420);
     Make(kSelOrderSeparator);
