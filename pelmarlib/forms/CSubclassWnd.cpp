@@ -4,6 +4,7 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/controls/CFlatEdit.h"
+#include "pelmarlib/controls/CHTMLStatic.h"
 #include "pelmarlib/controls/CxButton.h"
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/DataExchange.h"
@@ -21,15 +22,26 @@ CWnd* MakeEdit() {
     return new CFlatEdit;
 }
 
+// A simple static shows its text as HTML that never scrolls.
+CWnd* MakeSimpleStatic() {
+    auto* pStatic = new CHTMLStatic;
+    pStatic->DisableScroll(kHTMLScrollVert | kHTMLScrollHorz);
+    return pStatic;
+}
+
+CWnd* MakeStatic() {
+    return new CxStatic;
+}
+
 // Until the toolkit's button exists, push buttons become the library's button: it marks nothing
 // modified for push styles, so forms behave the same.
 SubclassControlMaker s_makers[] = {
-    &MakeButton, // OptionButton
-    &MakeButton, // PushButton
-    &MakeEdit,   // Edit
-    nullptr,     // SimpleStatic
-    nullptr,     // Static
-    nullptr,     // DatePicker: the data exchange's date edit factory
+    &MakeButton,       // OptionButton
+    &MakeButton,       // PushButton
+    &MakeEdit,         // Edit
+    &MakeSimpleStatic, // SimpleStatic
+    &MakeStatic,       // Static
+    nullptr,           // DatePicker: the data exchange's date edit factory
 };
 
 SubclassControlMaker& MakerOf(SubclassKind kind) {

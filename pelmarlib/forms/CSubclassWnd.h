@@ -27,9 +27,10 @@ enum class SubclassKind {
 // Makes the library object of a kind, not yet bound to a window; null leaves the control as the
 // template made it. A maker that needs its control set up does so before returning it.
 using SubclassControlMaker = CWnd* (*)();
-// Installs the maker of a kind (null: leave that kind alone); returns the one it replaces. Buttons
-// and edits have makers from the start; statics wait for the library's static controls, date pickers
-// use the date edit's factory of the data exchange unless one is installed here.
+// Installs the maker of a kind (null: leave that kind alone); returns the one it replaces. Buttons,
+// edits and statics have makers from the start (a simple static becomes an HTML static that never
+// scrolls, any other a CxStatic); date pickers use the date edit's factory of the data exchange
+// unless one is installed here.
 SubclassControlMaker SetSubclassControlMaker(SubclassKind kind, SubclassControlMaker maker);
 
 class CSubclassWnd : public virtual CBaseClass {

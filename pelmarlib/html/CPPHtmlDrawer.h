@@ -273,6 +273,8 @@ public:
     void UpdateCtrlPos(CWnd* pWnd, const CRect& rc);
     CWnd* GetControl(UINT nID) const;
     CWnd* GetControl(LPCTSTR lpszName) const;
+    // Whether the drawer has made an embedded control (its windows lie over the drawing).
+    bool HasControls() const { return !m_mapCtrls.empty(); }
 
 private:
     struct Impl;

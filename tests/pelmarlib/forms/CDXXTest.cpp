@@ -16,6 +16,7 @@
 #include "pelmarlib/core/CStringReformater.h"
 #include "pelmarlib/core/DataExchange.h"
 #include "pelmarlib/core/FolderMacros.h"
+#include "pelmarlib/forms/CSubclassWnd.h"
 #include "pelmarlib/forms/CxDialog.h"
 #include "pelmarlib/forms/DXForm.h"
 #include "platform/afx/controls/CRichEditCtrl.h"
@@ -134,7 +135,12 @@ protected:
         pelmar_detail::SetFolderMacroSource(&folders);
         dlg = std::make_unique<CBindDialog>();
         dlg->SetDXRecord(&record, eaChangeRecord, nullptr, TRUE);
-        ASSERT_TRUE(dlg->Create(kBindDlg, &owner));
+        // The binder's tests bind the template's static themselves, as a form's first exchange
+        // does before the form converts what is left.
+        SubclassControlMaker before = SetSubclassControlMaker(SubclassKind::Static, nullptr);
+        const BOOL created = dlg->Create(kBindDlg, &owner);
+        SetSubclassControlMaker(SubclassKind::Static, before);
+        ASSERT_TRUE(created);
         RunUntilIdle();
         dlg->SetModify(0); // creation's own notifications are not the binder's
     }

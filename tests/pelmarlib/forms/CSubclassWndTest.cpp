@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "pelmarlib/controls/CFlatEdit.h"
+#include "pelmarlib/controls/CHTMLStatic.h"
 #include "pelmarlib/controls/CxButton.h"
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/DataExchange.h"
@@ -15,6 +16,7 @@
 #include "platform/win/controls/ControlStyles.h"
 #include "platform/win/gdi/Dc.h"
 #include "platform/win/gdi/Region.h"
+#include "platform/win/test/TestDriver.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
 
@@ -30,6 +32,7 @@ const DLGITEMTEMPLATE kCardItems[] = {
     {u"STATIC", u"  Имя  ", 104, WS_VISIBLE | SS_LEFT, 0, 10, 50, 60, 10},
     {u"STATIC", u"Static", 105, WS_VISIBLE | SS_LEFT, 0, 80, 50, 60, 10},
     {u"BUTTON", u"Группа", 106, WS_VISIBLE | BS_GROUPBOX, 0, 100, 5, 90, 40},
+    {u"STATIC", u"<b>Итого</b>", 107, WS_VISIBLE | SS_SIMPLE, 0, 10, 64, 80, 10},
 };
 const DLGTEMPLATE kCard{.style = WS_POPUP | WS_CAPTION | WS_VISIBLE,
                         .exStyle = 0,
@@ -130,8 +133,10 @@ TEST_F(SubclassWndTest, TemplateControlsBecomeLibraryControlsByClassAndStyle) {
         {101, RUNTIME_CLASS(CxButton), kCoWndButtonFlags | kCoWndEditControl},
         {102, RUNTIME_CLASS(CFlatEdit), 0x10000002},
         {103, nullptr, 0}, // etched line
-        {104, nullptr, 0}, // statics wait for their maker
+        {104, RUNTIME_CLASS(CxStatic), kCoWndStaticFlags},
+        {105, RUNTIME_CLASS(CxStatic), kCoWndStaticFlags},
         {106, RUNTIME_CLASS(CxButton), kCoWndButtonFlags | kCoWndEditControl},
+        {107, RUNTIME_CLASS(CxStatic), kCoWndStaticFlags}, // an HTML static, checked below
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -145,7 +150,28 @@ TEST_F(SubclassWndTest, TemplateControlsBecomeLibraryControlsByClassAndStyle) {
         EXPECT_EQ(FlagsOf(w), c.flags);
         EXPECT_EQ(CoWndOf(w)->GetCoParent(), static_cast<CCoWnd*>(&dlg));
     }
-    EXPECT_EQ(ChildCount(dlg), 4);
+    EXPECT_EQ(ChildCount(dlg), 7);
+    EXPECT_EQ(dynamic_cast<CHTMLStatic*>(CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, 104))), nullptr);
+    dlg.DestroyWindow();
+}
+
+TEST_F(SubclassWndTest, ASimpleStaticBecomesAnHTMLStaticThatNeverScrolls) {
+    CxDialog dlg(kCardDlg, &owner);
+    ASSERT_TRUE(dlg.Create(kCardDlg, &owner));
+    HWND before = ::GetDlgItem(dlg.m_hWnd, 107);
+    auto* html = dynamic_cast<CHTMLStatic*>(CWnd::FromHandlePermanent(before));
+    ASSERT_NE(html, nullptr);
+    platform::test::RunUntilIdle();
+    // Re-created in its own class under the same id, with its text; too much text shows no bar.
+    EXPECT_EQ(CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, 107)), html);
+    EXPECT_NE(html->m_hWnd, before);
+    CString sLong;
+    for (int i = 0; i < 20; ++i)
+        sLong += u"строка<br>";
+    html->SetWindowText(sLong);
+    EXPECT_GT(html->GetMinHeight(), 100);
+    EXPECT_EQ(html->GetShownScrollBars(), 0u);
+    EXPECT_EQ(html->GetStyle() & (WS_VSCROLL | WS_HSCROLL), 0u);
     dlg.DestroyWindow();
 }
 
@@ -157,10 +183,10 @@ TEST_F(SubclassWndTest, ControlsWithAWindowObjectAndGrandchildrenAreLeftAlone) {
     // A panel of the form's own with a check box inside, and a new check box directly on the form.
     CWnd panel;
     ASSERT_NE(MakeChild(panel, dlg, 200, {10, 150, 200, 200}), nullptr);
-    HWND nested = ::CreateWindowEx(0, u"BUTTON", u"вложенный", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 5, 5, 80,
-                                   20, panel.m_hWnd, reinterpret_cast<HMENU>(201), nullptr, nullptr);
-    HWND direct = ::CreateWindowEx(0, u"BUTTON", u"прямой", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 5, 210, 80,
-                                   20, dlg.m_hWnd, reinterpret_cast<HMENU>(202), nullptr, nullptr);
+    HWND nested = ::CreateWindowEx(0, u"BUTTON", u"вложенный", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 5, 5,
+                                   80, 20, panel.m_hWnd, reinterpret_cast<HMENU>(201), nullptr, nullptr);
+    HWND direct = ::CreateWindowEx(0, u"BUTTON", u"прямой", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 5, 210,
+                                   80, 20, dlg.m_hWnd, reinterpret_cast<HMENU>(202), nullptr, nullptr);
     dlg.SubclassCtrls();
     EXPECT_EQ(CWnd::FromHandlePermanent(nested), nullptr);
     CWnd* converted = CWnd::FromHandlePermanent(direct);
@@ -301,7 +327,8 @@ TEST_F(SubclassWndTest, TheMixInAnswersItsOwnIdAndTheRoot) {
     CxDialog dlg(kCardDlg, &owner);
     CSubclassWnd& mixIn = dlg;
     EXPECT_EQ(mixIn.GetBaseClass(idSubclassWnd), static_cast<void*>(&mixIn));
-    EXPECT_EQ(mixIn.CSubclassWnd::GetBaseClass(idBaseClass), static_cast<void*>(static_cast<CBaseClass*>(&dlg)));
+    EXPECT_EQ(mixIn.CSubclassWnd::GetBaseClass(idBaseClass),
+              static_cast<void*>(static_cast<CBaseClass*>(&dlg)));
     EXPECT_EQ(mixIn.CSubclassWnd::GetBaseClass(idCoWnd), nullptr);
 }
 

@@ -746,10 +746,13 @@ TEST_F(DialogTest, TheInformationBarTakesControl5117WhenItsMakerIsInstalled) {
     CTestInfoBar::s_last = nullptr;
     InfoBarMaker before = SetInfoBarMaker(nullptr);
     {
-        // Without a maker the static stays and the texts go nowhere.
+        // Without a maker the static is an ordinary library static and the texts go nowhere.
         CxDialog dlg(kInfoDlg, &owner);
         ASSERT_TRUE(dlg.Create(kInfoDlg, &owner));
-        EXPECT_EQ(CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, kIdInfoBar)), nullptr);
+        CWnd* plainStatic = CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, kIdInfoBar));
+        ASSERT_NE(plainStatic, nullptr);
+        EXPECT_TRUE(plainStatic->IsKindOf(RUNTIME_CLASS(CxStatic)));
+        EXPECT_EQ(dynamic_cast<IDlgInfoBar*>(plainStatic), nullptr);
         dlg.SetInfobarString(u"ничего");
     }
     SetInfoBarMaker(&MakeTestInfoBar);
