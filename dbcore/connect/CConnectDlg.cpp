@@ -167,7 +167,8 @@ void CConnectDlg::ChooseLanguage() {
         menu.AppendMenu(nFlags, static_cast<UINT_PTR>(languages[i]),
                         CLocaleInfo::GetLocalName(static_cast<LCID>(languages[i])));
     }
-    const UINT nChosen = XTrackPopupMenu(&menu, &m_Language, xtpmReturnOnly);
+    // The items are commands nobody routes: their states must not be updated away.
+    const UINT nChosen = XTrackPopupMenu(&menu, &m_Language, xtpmReturnOnly | xtpmNoUpdate);
     if (nChosen != 0)
         SwitchLanguage(static_cast<int>(nChosen));
 }

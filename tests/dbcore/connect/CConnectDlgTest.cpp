@@ -14,10 +14,14 @@
 
 #include "dbcore/connect/SQLConnect.h"
 #include "dbcore/resources/DbcoreDialogs.h"
+#include "pelmarlib/config/CLangCache.h"
+#include "pelmarlib/core/CLocaleInfo.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/core/WindowFunctions.h"
+#include "platform/afx/collections/CMapStringToString.h"
 #include "platform/afx/collections/CStringArray.h"
 #include "platform/base/fs/ShellFolders.h"
+#include "platform/win/menu/MenuScript.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbcore/SQLFixture.h"
@@ -162,7 +166,8 @@ protected:
             for (int i = 0; i < dlg->m_list.GetCount(); ++i)
                 seen.choices.push_back(dlg->m_list.GetAt(i)->get_Name());
             if (!ok) {
-                ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+                if (dlg->ContinueModal() != FALSE) // not ended by what ran before
+                    ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
                 return 0;
             }
             if (choose != nullptr)
@@ -283,6 +288,52 @@ TEST_F(ConnectDialogs, ANameThatMatchesNoConfigurationKeepsTheDialogOpen) {
     ScriptLogin(seen, true, u"Nowhere", u"root");
     EXPECT_EQ(Login(), nullptr);
     EXPECT_TRUE(seen.openAfterOk);
+}
+
+TEST_F(ConnectDialogs, AFirstRunMakesTheDefaultConfigurationFromTheCallers) {
+    std::filesystem::remove(m_folder.Native("appdata/Pelmar/Tandor2/connections.xml"));
+    std::filesystem::remove(m_folder.Native("common/Pelmar/Tandor2/connections.xml"));
+    SetDefaultConnectionName(u"");
+    config.set_Database(Settings()->m_Database);
+    LoginSeen seen;
+    ScriptLogin(seen, false);
+    EXPECT_EQ(Login(), nullptr);
+    EXPECT_EQ(seen.choices, std::vector<CString>{u"default"});
+    EXPECT_EQ(seen.choice, u"default");
+    EXPECT_EQ(seen.title,
+              u"Подключение к " + GetComputerNameW() + u"(default/" + Settings()->m_Database + u")");
+    EXPECT_NE(ReadFile("appdata/Pelmar/Tandor2/connections.xml").find("Name='default'"), std::string::npos);
+}
+
+TEST_F(ConnectDialogs, TheLanguageIsOneWithADictionaryAndItsMenuOpensTheDialogAgain) {
+    const UINT nBefore = app.GetLangID();
+    CMapStringToString dictionary;
+    dictionary.SetAt(u"Отмена", u"Cancel");
+    ASSERT_TRUE(CLangCache().BuildCache(&dictionary, 1033, COleDateTime::GetCurrentTime(), FALSE));
+    app.SetLangID(1049);
+
+    // 1049 has no dictionary: the dialog closes at once and opens in 1033, whose menu is chosen.
+    LoginSeen first, second;
+    bool bEnabled = false;
+    UINT nMenuItems = 0;
+    ScriptLogin(first, false, nullptr, nullptr, u"", nullptr, [&](HWND hDlg) {
+        bEnabled = ::IsWindowEnabled(::GetDlgItem(hDlg, IDC_CONNECT_LANGUAGE)) != FALSE;
+        ScriptModal(platform::test::kModalPopupMenu, [&](ModalContext& ctx) -> INT_PTR {
+            if (const auto* details = platform::test::MenuDetails(ctx))
+                nMenuItems = static_cast<UINT>(::GetMenuItemCount(details->menu));
+            return 1033;
+        });
+        Click(hDlg, IDC_CONNECT_LANGUAGE);
+    });
+    ScriptLogin(second, false);
+    EXPECT_EQ(Login(), nullptr);
+    EXPECT_EQ(errorsAtDialog.size(), 3u);
+    EXPECT_EQ(app.GetLangID(), 1033u);
+    EXPECT_TRUE(bEnabled);
+    EXPECT_EQ(nMenuItems, 1u);
+    EXPECT_EQ(second.language, CLocaleInfo::GetLocalName(1033));
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+    app.SetLangID(nBefore);
 }
 
 // ---- the connection list
