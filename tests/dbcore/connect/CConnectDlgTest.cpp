@@ -408,6 +408,7 @@ TEST_F(ConnectDialogs, TheListAddsChangesAndRemovesAndWritesTheFilesAtOnce) {
         good{.name = u"Second", .server = u"srv<1>", .port = u"3307", .all = 1}, change{.port = u"3308"},
         remove;
     int nResult = 0;
+    std::string commonAfterAdd;
     ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
         RunUntilIdle();
         LookAtList(ctx.hwnd, opened);
@@ -417,6 +418,7 @@ TEST_F(ConnectDialogs, TheListAddsChangesAndRemovesAndWritesTheFilesAtOnce) {
             Click(ctx.hwnd, IDC_SELDB_ADD);
         }
         LookAtList(ctx.hwnd, added);
+        commonAfterAdd = ReadFile("common/Pelmar/Tandor2/connections.xml");
         ScriptEdit(change);
         Click(ctx.hwnd, IDC_SELDB_CHANGE);
         ScriptEdit(remove);
@@ -452,7 +454,9 @@ TEST_F(ConnectDialogs, TheListAddsChangesAndRemovesAndWritesTheFilesAtOnce) {
     EXPECT_FALSE(removed.changeEnabled || removed.removeEnabled || removed.okEnabled);
     EXPECT_EQ(GetDefaultConnectionName(), u"Test");
 
-    // Each step was written at once: the all-users file lost the removed configuration again.
+    // Each step was written at once: the all-users file got the new configuration and lost it again.
+    EXPECT_NE(commonAfterAdd.find("Name='Second'"), std::string::npos) << commonAfterAdd;
+    EXPECT_NE(commonAfterAdd.find("Port='3307'"), std::string::npos) << commonAfterAdd;
     const std::string common = ReadFile("common/Pelmar/Tandor2/connections.xml");
     EXPECT_NE(common.find("Shared"), std::string::npos);
     EXPECT_EQ(common.find("Second"), std::string::npos) << common;
@@ -488,6 +492,30 @@ TEST_F(ConnectDialogs, ActivatingFromTheLoginDialogChangesItsChoiceAndTitle) {
     EXPECT_EQ(seen.title, u"Подключение к localhost(Missing/" + Settings()->m_Database + u"_gone)");
     EXPECT_EQ(seen.choices.back(), u"Added");
     EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
+TEST_F(ConnectDialogs, WithoutAWritableAllUsersFolderANewConfigurationIsTheUsersOwn) {
+    SQLConnectDBListXML list;
+    LoadConnectionList(list, nullptr);
+    // The all-users folder cannot be made: a file stands in its place.
+    std::filesystem::remove_all(m_folder.Native("common"));
+    std::ofstream(m_folder.Native("common")) << "x";
+    CSelDbDialog dlg(nullptr, &list);
+    EditStep add{.name = u"Mine", .port = u"0"};
+    ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        RunUntilIdle();
+        ScriptEdit(add);
+        Click(ctx.hwnd, IDC_SELDB_ADD);
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    });
+    dlg.DoModal();
+    EXPECT_FALSE(add.allEnabled);
+    EXPECT_FALSE(add.stayedOpen);
+    ASSERT_EQ(list.GetCount(), 5);
+    EXPECT_EQ(list.GetAt(4)->get_Name(), u"Mine");
+    EXPECT_EQ(list.GetAt(4)->get_All(), 0);
+    EXPECT_NE(ReadFile("appdata/Pelmar/Tandor2/connections.xml").find("Name='Mine'"), std::string::npos);
 }
 
 } // namespace
