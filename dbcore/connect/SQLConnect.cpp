@@ -1,5 +1,6 @@
 #include "dbcore/connect/SQLConnect.h"
 
+#include "dbcore/connect/CConnectDlg.h"
 #include "dbcore/connect/SQLConnectXML.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "dbcore/sqlaccess/CxSQLDBUpdater.h"
@@ -26,7 +27,7 @@ constexpr LPCTSTR kTemporaryPrefix = u"__temporary__";
 constexpr LPCTSTR kBackupPrefix = u"__backup__";
 
 LoginDialogFunction& LoginDialog() {
-    static LoginDialogFunction s_function;
+    static LoginDialogFunction s_function = ShowLoginDialog;
     return s_function;
 }
 

@@ -25,8 +25,8 @@ extern CxObj<CxSQL*> g_pBaseBGSQL;
 // chosen configuration with the typed user name and password), 5615 to be shown again (the
 // interface language changed) and anything else for cancel.
 using LoginDialogFunction = std::function<int(SQLConnectXML& config, UINT nBannerID)>;
-// Installs the login dialog and returns the one installed before. Without one the login is
-// cancelled at once.
+// Installs the login dialog and returns the one installed before; CConnectDlg (ShowLoginDialog) is
+// installed from the start. Without one the login is cancelled at once.
 LoginDialogFunction SetLoginDialog(LoginDialogFunction function);
 
 // The login loop. The connection is a new, unconnected object made with new; on cancel it is

@@ -4,11 +4,13 @@
 
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/controls/ControlStyles.h"
 
 namespace {
 
 const LPCTSTR kButton = MAKEINTATOM(0x0080);
 const LPCTSTR kStatic = MAKEINTATOM(0x0082);
+const LPCTSTR kEdit = MAKEINTATOM(0x0081);
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 // The list's place holds a static that the HTML list replaces with itself when it is bound.
@@ -34,5 +36,104 @@ const DLGTEMPLATE kCantRemove{DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION
 
 const platform::DialogRegistration s_cantRemove(u"dbcore", platform::ResourceModuleKind::Library,
                                                 IDD_CANTREMOVE, kCantRemove);
+
+// The login dialog. The configuration choice is an edit the combo recreates itself over.
+const DLGITEMTEMPLATE kConnectItems[] = {
+    {kStatic, u"", IDC_CONNECT_BANNER, kChild, 0, 0, 0, 240, 36},
+    {kStatic, u"", IDC_DIALOG_INFOBAR, kChild, 0, 4, 38, 232, 22},
+    {kStatic, u"", 0xFFFF, kChild | SS_ETCHEDHORZ, 0, 4, 63, 232, 1},
+    {kStatic, u"База данных для подключения:", 0xFFFF, kChild, 0, 8, 68, 150, 8},
+    {kEdit, u"", IDC_CONNECT_CONFIG, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 8, 78, 156, 12},
+    {kButton, u"Настройка", IDC_CONNECT_SETTINGS, kChild | WS_TABSTOP, 0, 170, 77, 66, 14},
+    {kStatic, u"Имя пользователя:", 0xFFFF, kChild, 0, 8, 96, 150, 8},
+    {kEdit, u"", IDC_CONNECT_USER, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 8, 106, 156, 12},
+    {kButton, u"Русский", IDC_CONNECT_LANGUAGE, kChild | WS_TABSTOP | WS_DISABLED, 0, 170, 105, 66, 14},
+    {kStatic, u"Пароль:", 0xFFFF, kChild, 0, 8, 124, 150, 8},
+    {kEdit, u"", IDC_CONNECT_PASSWORD, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD, 0, 8,
+     134, 156, 12},
+    {kButton, u"..", IDC_CONNECT_RELOADCONFIG, WS_CHILD | WS_TABSTOP, 0, 170, 133, 14, 14},
+    {kStatic, u"", 0xFFFF, kChild | SS_ETCHEDHORZ, 0, 4, 153, 232, 1},
+    {kButton, u"Вход~Login", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 122, 159, 55, 14},
+    {kButton, u"Отмена", IDCANCEL, kChild | WS_TABSTOP, 0, 181, 159, 55, 14},
+};
+const DLGTEMPLATE kConnect{DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                           0,
+                           0,
+                           0,
+                           240,
+                           178,
+                           u"Подключение",
+                           u"MS Shell Dlg",
+                           8,
+                           kConnectItems,
+                           sizeof(kConnectItems) / sizeof(kConnectItems[0])};
+
+// The connection list; its place holds a static that the HTML list replaces with itself.
+const DLGITEMTEMPLATE kSelDbItems[] = {
+    {kStatic, u"", IDC_DIALOG_INFOBAR, kChild, 0, 6, 6, 48, 206},
+    {kStatic, u"Список информационных баз данных:", 0xFFFF, kChild, 0, 60, 6, 150, 8},
+    {kStatic, u"", IDC_SELDB_LIST, kChild | WS_TABSTOP | WS_BORDER, 0, 60, 16, 150, 172},
+    {kButton, u"Добавить", IDC_SELDB_ADD, kChild | WS_TABSTOP, 0, 215, 16, 55, 14},
+    {kButton, u"Изменить", IDC_SELDB_CHANGE, kChild | WS_TABSTOP, 0, 215, 34, 55, 14},
+    {kButton, u"Удалить", IDC_SELDB_REMOVE, kChild | WS_TABSTOP, 0, 215, 52, 55, 14},
+    {kStatic, u"*Выберите базу данных и нажмите активировать", 0xFFFF, kChild, 0, 60, 192, 210, 8},
+    {kStatic, u"", 0xFFFF, kChild | SS_ETCHEDHORZ, 0, 5, 204, 266, 1},
+    {kButton, u"Активировать", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 156, 210, 55, 14},
+    {kButton, u"Отмена", IDCANCEL, kChild | WS_TABSTOP, 0, 215, 210, 55, 14},
+};
+const DLGTEMPLATE kSelDb{DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                         0,
+                         0,
+                         0,
+                         276,
+                         230,
+                         u"Подключение к базе данных",
+                         u"MS Shell Dlg",
+                         8,
+                         kSelDbItems,
+                         sizeof(kSelDbItems) / sizeof(kSelDbItems[0])};
+
+// One configuration.
+const DLGITEMTEMPLATE kSelDbEditItems[] = {
+    {kStatic, u"", IDC_DIALOG_INFOBAR, kChild, 0, 6, 6, 48, 206},
+    {kStatic, u"Название конфигурации:", IDC_SELDB_NAME_LABEL, kChild, 0, 60, 6, 200, 8},
+    {kEdit, u"", IDC_SELDB_NAME, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 60, 16, 200, 12},
+    {kStatic, u"Имя сервера (оставьте это поле пустым, если вы хотите использовать встроенную базу данных)",
+     0xFFFF, kChild, 0, 60, 33, 200, 16},
+    {kEdit, u"", IDC_SELDB_SERVER, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 60, 51, 200, 12},
+    {kStatic, u"Имя базы данных (пусто если база данных по умолчанию):", 0xFFFF, kChild, 0, 60, 68, 200, 8},
+    {kEdit, u"", IDC_SELDB_DATABASE, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 60, 78, 200, 12},
+    {kStatic, u"Имя пользователя по умолчанию:", 0xFFFF, kChild, 0, 60, 95, 200, 8},
+    {kEdit, u"", IDC_SELDB_USER, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 60, 105, 200, 12},
+    {kStatic, u"Порт (0 - базовый):", 0xFFFF, kChild, 0, 60, 122, 200, 8},
+    {kEdit, u"", IDC_SELDB_PORT, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 60, 132, 60, 12},
+    {kButton, u"Для всех пользователей", IDC_SELDB_ALL, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 60, 150,
+     200, 10},
+    {kStatic,
+     u"*При подключении, если база данных по заданному адресу не будет найдена, программа предложит "
+     u"создать новую базу данных.",
+     0xFFFF, kChild, 0, 60, 168, 200, 24},
+    {kStatic, u"", 0xFFFF, kChild | SS_ETCHEDHORZ, 0, 5, 204, 260, 1},
+    {kButton, u"Записать", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 150, 210, 55, 14},
+    {kButton, u"Отменить", IDCANCEL, kChild | WS_TABSTOP, 0, 209, 210, 55, 14},
+};
+const DLGTEMPLATE kSelDbEdit{DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                             0,
+                             0,
+                             0,
+                             270,
+                             230,
+                             u"Конфигурация подключения",
+                             u"MS Shell Dlg",
+                             8,
+                             kSelDbEditItems,
+                             sizeof(kSelDbEditItems) / sizeof(kSelDbEditItems[0])};
+
+const platform::DialogRegistration s_connect(u"dbcore", platform::ResourceModuleKind::Library, IDD_CONNECT,
+                                             kConnect);
+const platform::DialogRegistration s_selDb(u"dbcore", platform::ResourceModuleKind::Library, IDD_SELDB,
+                                           kSelDb);
+const platform::DialogRegistration s_selDbEdit(u"dbcore", platform::ResourceModuleKind::Library,
+                                               IDD_SELDB_EDIT, kSelDbEdit);
 
 } // namespace
