@@ -154,6 +154,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
             user = pConfig->SFieldValue(u"User", u"");
         }
     }
+    // The framework builds the window text from this title and the active document's.
+    SetTitle(TitleFor(name, user));
     SetWindowText(TitleFor(name, user));
     if (!m_wndStatusBar.Create(this, 0x50008200, 59393) ||
         !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))

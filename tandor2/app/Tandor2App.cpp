@@ -16,6 +16,7 @@
 #include "platform/afx/AfxMessageBox.h"
 #include "platform/afx/AfxTypes.h"
 #include "tandor2/app/MainFrame.h"
+#include "tandor2/app/WelcomeView.h"
 #include "tandor2/database/CSQLDBUpdater.h"
 #include "tandor2/database/CxMySQL.h"
 #include "tandor2/database/RegisterSchema.h"
@@ -64,6 +65,7 @@ void StartupError(LPCWSTR pszText) {
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTandor2App, CPelmarApp)
+ON_COMMAND(6710, &CTandor2App::OnWelcomeView)
 ON_COMMAND(5194, &CTandor2App::OnOptimizeDB)
 ON_COMMAND(5198, &CTandor2App::OnTestDB)
 END_MESSAGE_MAP()
@@ -153,6 +155,7 @@ BOOL CTandor2App::CreateMainWindow() {
         StartupError(u"Startup error 20927");
         return FALSE;
     }
+    OnWelcomeView();
     return TRUE;
 }
 
@@ -245,6 +248,10 @@ void* CTandor2App::GetBaseClass(UINT nID, LPCWSTR pszName) {
     if (nID == 20013 || nID == 20136)
         return this;
     return m_tempTables.GetBaseClass(nID, pszName);
+}
+
+void CTandor2App::OnWelcomeView() {
+    OpenDocument(u"CTandor2View", RUNTIME_CLASS(CTandor2View));
 }
 
 void CTandor2App::OnOptimizeDB() {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -195,10 +196,20 @@ TEST_F(Tandor2StartupTest, ALoginCreatesTheDatabaseAndOpensTheMainFrame) {
     ASSERT_NE(app.m_pMainWnd, nullptr);
     CString title;
     app.m_pMainWnd->GetWindowText(title);
-    EXPECT_EQ(title, CString(u"Tandor2 (default/root)"));
+    // The welcome view is open, its greeting after the connection's title.
+    EXPECT_EQ(title.ToUtf8().rfind("Tandor2 (default/root)", 0), 0u) << title.ToUtf8();
+    EXPECT_NE(title.Find(u"Добро пожаловать в Tandor2"), -1) << title.ToUtf8();
     CMenu* menu = app.m_pMainWnd->GetMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->GetMenuItemCount(), 8);
+    std::vector<std::string> popups;
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+        CString text;
+        menu->GetMenuString(i, text, MF_BYPOSITION);
+        if (!text.IsEmpty())
+            popups.push_back(text.ToUtf8());
+    }
+    for (const char* expected : {"Файл", "Вид", "Справочники", "Журналы", "Отчеты", "Окно", "Помощь"})
+        EXPECT_NE(std::find(popups.begin(), popups.end(), expected), popups.end()) << expected;
     EXPECT_EQ(Query("SHOW DATABASES LIKE '" + database + "'").size(), 1u);
     EXPECT_FALSE(Query("SHOW TABLES FROM `" + database + "` LIKE 'dbsettings'").empty());
     app.m_pMainWnd->DestroyWindow();
