@@ -159,6 +159,15 @@ void CTandor2View::DoDataExchange(CDataExchange* pDX) {
 
 void CTandor2View::OnSize(UINT nType, int cx, int cy) {
     CxWelcomeForm::OnSize(nType, cx, cy);
-    if (m_wndInfo.m_hWnd != nullptr)
-        ShowPage();
+    if (m_wndInfo.m_hWnd == nullptr)
+        return;
+    // The page keeps its distance to all four edges: its left margin on the right and below.
+    CRect rc;
+    m_wndInfo.GetWindowRect(&rc);
+    ScreenToClient(&rc);
+    const int margin = rc.left > 0 ? rc.left : 0;
+    if (cx > rc.left + margin && cy > rc.top + margin)
+        m_wndInfo.SetWindowPos(nullptr, 0, 0, cx - rc.left - margin, cy - rc.top - margin,
+                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowPage();
 }
