@@ -3,6 +3,8 @@
 
 #include "tandor2/app/Tandor2App.h"
 
+#include "tandor2/app/AboutEntries.h"
+
 #include "dbcore/connect/SQLConnect.h"
 #include "dbcore/connect/SQLConnectXML.h"
 #include "pelmarlib/core/CxMap.h"
@@ -116,6 +118,20 @@ TEST_F(Tandor2AppTest, EveryLinkedCommandOpensItsDocumentOrIsClaimedWhenAsked) {
         EXPECT_EQ(CTandor2App::CommandLink(id), nullptr) << id;
         EXPECT_FALSE(app.OnMapCmdToURL(id, 0, &info)) << id;
     }
+}
+
+TEST_F(Tandor2AppTest, TheAboutRowsNameTheModulesAndListTheDevelopersByRole) {
+    CTandor2App app;
+    CAboutModule_tandor2 main;
+    CAboutModule_Kestrane kestrane;
+    EXPECT_EQ(main.GetAboutString(), CString(u"Основной модуль 2.0.1.18327 Release"));
+    EXPECT_EQ(main.GetModuleName(), CString(u"tandor2"));
+    EXPECT_EQ(kestrane.GetAboutString(), CString(u"Библиотека Kestrane.dll"));
+    EXPECT_EQ(kestrane.GetModuleName(), CString(u"Kestrane"));
+    const CString devs = CAboutDevelopers_devlist().GetAboutString();
+    EXPECT_EQ(devs.Find(u"<table><tr><td><b>"), 0) << devs.ToUtf8();
+    EXPECT_NE(devs.Find(u"</b></td><td>Тестирование</td></tr></table>"), -1) << devs.ToUtf8();
+    EXPECT_EQ(CSupporInfo_supinfo().GetAboutString().Right(1), CString(u"~"));
 }
 
 TEST(MainFrameTitle, NamesTheConnectionThenTheUser) {
