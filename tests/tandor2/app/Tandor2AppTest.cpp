@@ -246,4 +246,18 @@ TEST_F(Tandor2StartupTest, AFailedLoginGoesBackToTheDialog) {
     app.ExitInstance();
 }
 
+TEST_F(Tandor2StartupTest, APassThatFailsAfterTheLoginShowsTheDialogAgain) {
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    // A database of another program: no register tables, and a settings table that is not the
+    // register's.
+    ASSERT_TRUE(Exec("CREATE DATABASE `" + database + "`"));
+    ASSERT_TRUE(Exec("CREATE TABLE `" + database + "`.dbsettings (junk INT)"));
+    answers = {database};
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(app.LoginPasses(), 2);
+    app.ExitInstance();
+}
+
 } // namespace
