@@ -9,6 +9,7 @@
 #include "dbcore/sqlaccess/SystemTables.h"
 #include "pelmarlib/app/CxProfileManager.h"
 #include "pelmarlib/config/xCfgBase2.h"
+#include "pelmarlib/forms/CAppAboutDlg.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/MessageBoxes.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
@@ -65,6 +66,7 @@ void StartupError(LPCWSTR pszText) {
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTandor2App, CPelmarApp)
+ON_COMMAND(57664, &CTandor2App::OnAppAbout)
 ON_COMMAND(6710, &CTandor2App::OnWelcomeView)
 ON_COMMAND(5194, &CTandor2App::OnOptimizeDB)
 ON_COMMAND(5198, &CTandor2App::OnTestDB)
@@ -248,6 +250,16 @@ void* CTandor2App::GetBaseClass(UINT nID, LPCWSTR pszName) {
     if (nID == 20013 || nID == 20136)
         return this;
     return m_tempTables.GetBaseClass(nID, pszName);
+}
+
+void CTandor2App::OnAppAbout() {
+    CString info =
+        TranslateString(u"<p>Программа разработана в рамках программы снижения вреда при поддержке её "
+                        u"спонсоров. Права на программу принадлежат её правообладателям, 2006-{ENDYEAR}.</p>",
+                        u"msgAboutMainInfo", TRUE);
+    info.Replace(u"{ENDYEAR}", u"2012");
+    CAppAboutDlg dlg(GetAppString(7), GetAppString(4), info, u"", 128);
+    dlg.DoModal();
 }
 
 void CTandor2App::OnWelcomeView() {

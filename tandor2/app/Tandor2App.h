@@ -59,6 +59,7 @@ private:
     CxMap<LONG, CString> m_selectedPoints;
     int m_nLoginPasses = 0;
 
+    void OnAppAbout();
     void OnWelcomeView();
     void OnOptimizeDB();
     void OnTestDB();

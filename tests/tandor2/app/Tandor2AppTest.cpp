@@ -3,6 +3,7 @@
 
 #include "tandor2/app/Tandor2App.h"
 
+#include "pelmarlib/forms/CAppAboutDlg.h"
 #include "tandor2/app/AboutEntries.h"
 
 #include "dbcore/connect/SQLConnect.h"
@@ -132,6 +133,36 @@ TEST_F(Tandor2AppTest, TheAboutRowsNameTheModulesAndListTheDevelopersByRole) {
     EXPECT_EQ(devs.Find(u"<table><tr><td><b>"), 0) << devs.ToUtf8();
     EXPECT_NE(devs.Find(u"</b></td><td>Тестирование</td></tr></table>"), -1) << devs.ToUtf8();
     EXPECT_EQ(CSupporInfo_supinfo().GetAboutString().Right(1), CString(u"~"));
+}
+
+TEST_F(Tandor2AppTest, TheAboutCommandShowsTheBoxWithTheProgramsRowsAndRecordsTheVersion) {
+    CTandor2App app;
+    app.SetRegistryKey(u"Pelmar");
+    app.InitStaticObjects(srgAll); // the About rows join their groups
+    std::string caption, header;
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            CString text;
+            CWnd::FromHandle(ctx.hwnd)->GetWindowText(text);
+            caption = text.ToUtf8();
+            CString shown;
+            CWnd::FromHandle(::GetDlgItem(ctx.hwnd, CAppAboutDlg::kHeaderID))->GetWindowText(shown);
+            header = shown.ToUtf8();
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+            return 0;
+        });
+    app.OnCmdMsg(57664, 0, nullptr, nullptr);
+    EXPECT_EQ(caption, "О программе \"Tandor2: 2.0.1.18327 Release\"");
+    EXPECT_NE(header.find("<b>Tandor2</b><br>Сборка: <b>2.0.1.18327 Release</b><br><hr><br><p>"),
+              std::string::npos)
+        << header;
+    EXPECT_NE(header.find("2006-2012"), std::string::npos) << header;
+    EXPECT_NE(header.find("<icon idres=128>"), std::string::npos);
+    EXPECT_EQ(app.GetProfileString(u"State", u"LastAPPVersion", u""), CString(u"2.0.1.18327"));
+    // The information tab lists the program's rows among the registered ones.
+    EXPECT_NE(CAppAboutDlg::ModulesItem().Find(u"<td>Основной модуль 2.0.1.18327 Release</td>"), -1);
+    EXPECT_NE(CAppAboutDlg::SupportItem().Find(u"<tr><td><p>"), -1);
+    EXPECT_EQ(CAppAboutDlg::DevelopersItem().Find(u"<table><tr><td><b>Разработчики:</b></td></tr>"), 0);
 }
 
 TEST(MainFrameTitle, NamesTheConnectionThenTheUser) {
