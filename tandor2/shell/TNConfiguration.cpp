@@ -1,12 +1,15 @@
 #include "tandor2/shell/TNConfiguration.h"
 
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "dbcore/connect/SQLConnect.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CNoCancelInfo.h"
+#include "pelmarlib/core/CvMessageQuery.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "platform/base/except/Exception.h"
 #include "platform/win/input/Focus.h"
@@ -18,9 +21,59 @@ LPCTSTR Translate(LPCTSTR pszText, LPCTSTR pszKey) {
     return g_pThisAPP != nullptr ? g_pThisAPP->TranslateString(pszText, pszKey, TRUE) : pszText;
 }
 
-// The table's columns take the configuration's towns the moment the data dictionary asks for them.
+// The data dictionary keeps the lists it is given for the life of the program, while the
+// configuration object is replaced at every load (before and after the login). So it gets a list
+// of its own per tag, refilled from the current language whenever a configuration is loaded.
+class ConfigListMirrors : public CvMessageQueryProcessor {
+public:
+    CEnum2* Get(LPCTSTR pszTag) {
+        if (!IsRegistered())
+            g_MQ.RegisterQueryProcessor(this, mqConfigLoaded, 100);
+        std::unique_ptr<CEnum2Tpl<sEnum2>>& list = m_lists[std::u16string(pszTag != nullptr ? pszTag : u"")];
+        if (!list) {
+            list = std::make_unique<CEnum2Tpl<sEnum2>>(emNumber);
+            Refill(pszTag, *list);
+        }
+        return list.get();
+    }
+    RESULT vProcessMessage(UINT nMessage, CvBaseClass*) override {
+        if (nMessage == mqConfigLoaded) {
+            for (auto& [tag, list] : m_lists)
+                Refill(tag.c_str(), *list);
+        }
+        return rProcessed;
+    }
+
+private:
+    static void Refill(LPCTSTR pszTag, CEnum2Tpl<sEnum2>& mirror) {
+        mirror.RemoveAll();
+        CEnum2* source = CurrentConfigList(pszTag);
+        if (source == nullptr)
+            return;
+        for (POSITION pos = source->InitScan_sEnum2(); source->ScanNext_sEnum2(pos);) {
+            const sEnum2* item = source->Current_sEnum2(pos);
+            mirror
+                .AddElement(item->ID, item->Name, item->Title, item->Desc, item->Group,
+                            static_cast<int>(item->Order))
+                ->NoSQLMap = item->NoSQLMap;
+        }
+    }
+
+    std::map<std::u16string, std::unique_ptr<CEnum2Tpl<sEnum2>>> m_lists;
+};
+
+// Never destroyed: the message bus may be gone before the statics of this file.
+ConfigListMirrors& Mirrors() {
+    static auto* s_pMirrors = new ConfigListMirrors;
+    return *s_pMirrors;
+}
+
+CEnum2* DictionaryList(LPCTSTR pszTag) {
+    return Mirrors().Get(pszTag);
+}
+
 struct ListSourceInstaller {
-    ListSourceInstaller() { SetLanguageListSource(&CurrentConfigList); }
+    ListSourceInstaller() { SetLanguageListSource(&DictionaryList); }
 } s_listSource;
 
 } // namespace
@@ -33,6 +86,10 @@ CEnum2* CurrentConfigList(LPCTSTR pszTag) {
         return nullptr;
     xConfiguration::xLanguage* pLanguage = pConfig->GetCurrentConfigLanguage();
     return pLanguage != nullptr ? pLanguage->FindList(pszTag) : nullptr;
+}
+
+CEnum2* ConfigDictionaryList(LPCTSTR pszTag) {
+    return DictionaryList(pszTag);
 }
 
 void xTNConfiguration::GetLanguageIDs(CxArray<int>& ids) {

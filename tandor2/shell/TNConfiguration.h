@@ -36,3 +36,6 @@ public:
 
 // The list of the application's current configuration language by upper-case tag, or null.
 CEnum2* CurrentConfigList(LPCTSTR pszTag);
+// The list the data dictionary binds for the tag: it lives as long as the program and holds the
+// items of the current language's list, refilled at every configuration load.
+CEnum2* ConfigDictionaryList(LPCTSTR pszTag);

@@ -266,3 +266,50 @@ TEST_F(ConfigurationTest, ATownsFullNameFollowsItsParents) {
 }
 
 } // namespace
+
+namespace {
+
+// The application as the program has it: its configuration objects are the register's.
+class RegisterApp : public cfgtest::TestApp {
+public:
+    xCfgBase2* OnCreateConfigObject() override { return new xTNConfiguration; }
+};
+
+class ConfigurationLoadTest : public ConfigurationTest {
+protected:
+    void SetUp() override {
+        ConfigurationTest::SetUp();
+        m_app.reset();
+        m_app = std::make_unique<RegisterApp>();
+        // As the program installs it (other tests of the dictionary put in their own).
+        SetLanguageListSource(&ConfigDictionaryList);
+    }
+    // Stores a signed configuration with one risk group of the title and loads it as a start does.
+    bool Load(LPCTSTR pszTitle) {
+        xTNConfiguration cfg;
+        EXPECT_TRUE(Read(cfg, Root(Language(CString(u"<RiskGroup><Item ID='4' Title='") + pszTitle +
+                                            u"'/></RiskGroup><PrjList><Item ID='1' Title='P' NoSQLMap='yes'/>"
+                                            u"</PrjList>"))));
+        cfg.m_XMLSign.m_Sign = cfg.GetSign(cfg.BuildText());
+        App().WriteProfileString(u"appSharedSettings", u"Configuration", cfg.BuildText());
+        return App().LoadConfig() != FALSE;
+    }
+};
+
+TEST_F(ConfigurationLoadTest, TheDictionarysListsOutliveEveryLoad) {
+    ASSERT_TRUE(Load(u"first"));
+    CEnum2* bound = LanguageList(u"RISKGROUP");
+    ASSERT_NE(nullptr, bound);
+    EXPECT_EQ(CString(u"first"), CString(bound->IDToString(4)));
+    // A later load replaces the configuration object; the bound list stays and follows it.
+    ASSERT_TRUE(Load(u"second"));
+    EXPECT_EQ(bound, LanguageList(u"RISKGROUP"));
+    EXPECT_EQ(CString(u"second"), CString(bound->IDToString(4)));
+    EXPECT_EQ(1, LanguageList(u"PRJLIST")->Lookup_sEnum2(1)->NoSQLMap);
+    // The configuration's own typed list is reached through the current language.
+    auto* typed = dynamic_cast<xConfiguration::xLanguage::xRiskGroup*>(CurrentConfigList(u"RISKGROUP"));
+    ASSERT_NE(nullptr, typed);
+    EXPECT_EQ(CString(u"second"), typed->Lookup(4)->Title);
+}
+
+} // namespace
