@@ -250,4 +250,14 @@ TEST_F(CYearEditBindingTest, ARequiredEmptyFieldFailsTheExchange) {
     EXPECT_EQ(CString(u"1991"), record.SFieldValue(u"nBirthYear"));
 }
 
+TEST_F(CYearEditCtrlTest, TheModeIsKeptAsTheControlsState) {
+    year.SetStateVariableName(u"YearEditTestMode", 1);
+    year.SetMode(CYearEditCtrl::kModeStartComaAge);
+    EXPECT_EQ(1, year.StoreState());
+    year.SetMode(CYearEditCtrl::kModeLess100Age);
+    EXPECT_EQ(1, year.RestoreState());
+    EXPECT_EQ(CYearEditCtrl::kModeStartComaAge, year.GetMode());
+    EXPECT_EQ(CString(u"+"), Button());
+}
+
 } // namespace
