@@ -4,9 +4,12 @@
 #include "dbcore/connect/SQLConnect.h"
 #include "dbcore/connect/SQLConnectXML.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/FolderMacros.h"
+#include "platform/base/fs/ShellFolders.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/mysql/TestConnection.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +25,21 @@ using platform::test::kModalMessageBox;
 using platform::test::ModalContext;
 using platform::test::ScriptModal;
 
+// The all-users folder of the connection list in a folder of the test's own; the rest as before.
+class CommonFolder : public CFolderMacroSource {
+public:
+    CFolderMacroSource* previous = nullptr;
+    testsupport::TempFolder common;
+    CString GetShellFolder(int nFolder) override {
+        if (nFolder == CSIDL_COMMON_APPDATA)
+            return common.Dir();
+        return previous != nullptr ? previous->GetShellFolder(nFolder) : CString();
+    }
+    CString GetAppString(UINT nIndex) override {
+        return previous != nullptr ? previous->GetAppString(nIndex) : CString();
+    }
+};
+
 // A login of its own account on the test server, as the base connection, with its stored
 // configuration in the per-user connection list.
 class ChangePasswordTest : public TestConnection {
@@ -32,6 +50,8 @@ protected:
         if (!IsOpen())
             return;
         m_app = std::make_unique<CPelmarApp>();
+        ASSERT_TRUE(m_folders.common.Make());
+        m_folders.previous = pelmar_detail::SetFolderMacroSource(&m_folders);
         m_previousStore = SetSecretKeyStore(nullptr);
         m_user = "pw_" + Name();
         if (m_user.size() > 32)
@@ -55,6 +75,8 @@ protected:
             SetSecretKeyStore(m_previousStore);
         }
         m_app.reset();
+        if (m_folders.previous != nullptr)
+            pelmar_detail::SetFolderMacroSource(m_folders.previous);
         TestConnection::TearDown();
         platform::test::ClearModalScripts();
         platform::test::EndTest();
@@ -117,6 +139,7 @@ protected:
     }
 
     std::unique_ptr<CPelmarApp> m_app;
+    CommonFolder m_folders;
     CSecretKeyStore* m_previousStore = nullptr;
     std::string m_user;
 };
