@@ -1,0 +1,263 @@
+#include "tandor2/app/Tandor2App.h"
+
+#include "dbcore/connect/SQLConnect.h"
+#include "dbcore/connect/SQLConnectXML.h"
+#include "dbcore/connect/TableCheck.h"
+#include "dbcore/sqlaccess/CvDBTest.h"
+#include "dbcore/sqlaccess/CxSQLDBUpdater.h"
+#include "dbcore/sqlaccess/CxSQLProfileManager.h"
+#include "dbcore/sqlaccess/SystemTables.h"
+#include "pelmarlib/app/CxProfileManager.h"
+#include "pelmarlib/config/xCfgBase2.h"
+#include "pelmarlib/core/CSelfRegisterObject.h"
+#include "pelmarlib/core/MessageBoxes.h"
+#include "pelmarlib/dbmodel/CCacheTablesClear.h"
+#include "pelmarlib/dbmodel/CxSQL.h"
+#include "platform/afx/AfxMessageBox.h"
+#include "platform/afx/AfxTypes.h"
+#include "tandor2/app/MainFrame.h"
+#include "tandor2/app/WelcomeView.h"
+#include "tandor2/database/CSQLDBUpdater.h"
+#include "tandor2/database/CxMySQL.h"
+#include "tandor2/database/RegisterSchema.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The command-to-link table: the command and the application query that opens its window.
+struct CommandLinkRow {
+    UINT nID;
+    LPCWSTR pszLink;
+};
+constexpr CommandLinkRow kCommandLinks[] = {
+    {5180, u"opendoc:CJClients"},
+    {5179, u"opendoc:CJDiaryMain"},
+    {5093, u"opendoc:CJDirectories"},
+    {6740, u"opendoc:CJDirectories:CJDirectoriesTab_Mat"},
+    {6720, u"opendoc:CJDirectories:CJDirectoriesTab_Soc"},
+    {6717, u"opendoc:CJDirectories:CJDirectoriesTab_Posh"},
+    {6718, u"opendoc:CJDirectories:CJDirectoriesTab_Drug"},
+    {6940, u"opendoc:CJDirectories:CJDirectoriesTab_Training"},
+    {6723, u"opendoc:CJDirectories:CJDirectoriesTab_Donors"},
+    {6719, u"opendoc:CJDirectories:CJDirectoriesTab_MatPack"},
+    {6693, u"opendoc:CJTrainings"},
+    {6878, u"opendoc:CRep_SvodnyiPoGodam"},
+    {6941, u"opendoc:CRep_SvodnyeDannyDlyaKvart"},
+    {5202, u"opendoc:CRepCompareChanges"},
+    {6938, u"opendoc:CRep_Tandor_VisSummary"},
+    {6896, u"opendoc:CRepNewConsult"},
+    {6691, u"opendoc:CRep_OhvatZaPeriod"},
+    {7223, u"opendoc:CRepClientInfoDoc"},
+};
+
+// The signing key of the deployment's configurations: a setting, never a built-in constant.
+CString ConfigurationSigningKey() {
+    const char* key = std::getenv("TANDOR2_SIGN_KEY");
+    return key != nullptr ? CString::FromUtf8(key) : CString();
+}
+
+void StartupError(LPCWSTR pszText) {
+    AfxMessageBox(pszText, MB_OK);
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CTandor2App, CPelmarApp)
+ON_COMMAND(6710, &CTandor2App::OnWelcomeView)
+ON_COMMAND(5194, &CTandor2App::OnOptimizeDB)
+ON_COMMAND(5198, &CTandor2App::OnTestDB)
+END_MESSAGE_MAP()
+
+// The register's schema updater joins the updaters in the start-up pass, so it is made first.
+CTandor2App::CTandor2App() {
+    RegisterDBUpdaterInstance();
+}
+
+CTandor2App::~CTandor2App() = default;
+
+CTandor2App* GetTandor2App() {
+    return dynamic_cast<CTandor2App*>(g_pThisAPP);
+}
+
+HINSTANCE CTandor2App::GetSplashScreenInfo(UINT& nBitmapID, CRect& rcText, LOGFONTW& lf, CRect& rcMargins,
+                                           DWORD& crText) {
+    CPelmarApp::GetSplashScreenInfo(nBitmapID, rcText, lf, rcMargins, crText);
+    nBitmapID = 5159;
+    rcText = CRect(140, 230, 480, 310);
+    return m_hInstance;
+}
+
+BOOL CTandor2App::OnApplicationInit() {
+    SetAppStyleObject(1, static_cast<DWORD>(5217));
+    const LPCWSTR key = u"CTandor2App::OnApplicationInit";
+    LoadAccDic(u"mycompletes", TranslateString(u"Общий словарь", key, TRUE));
+    LoadAccDic(u"names", TranslateString(u"Имена и отчества", key, TRUE));
+    LoadAccDic(u"companynames", TranslateString(u"Названия компаний", key, TRUE));
+    if (!CPelmarApp::OnApplicationInit()) {
+        StartupError(u"Startup error 20929");
+        return FALSE;
+    }
+    LoadConfig(); // the registry's configuration before login; its result does not matter here
+
+    // One settings object for every pass, so the dialog starts from the user's last choice.
+    SQLConnectXML settings;
+    settings.set_Server(u"localhost");
+    settings.set_Database(u"app_tandor");
+    settings.set_User(u"root");
+    settings.set_Name(u"");
+    CxSQL* pConnected = nullptr;
+    for (;;) {
+        ++m_nLoginPasses;
+        CxSQL* pSQL = DoSQLConnect(new CxMySQL, this, &settings, 5003, RegisterCreationScript());
+        if (pSQL == nullptr)
+            break;
+        if (CompleteLogin(pSQL)) {
+            pConnected = pSQL;
+            break;
+        }
+        SetProfileManager(new CxProfileManager);
+    }
+    if (pConnected == nullptr)
+        return FALSE;
+    pConnected->StartWatch();
+    if (CCacheTablesClear* pClear = GetCacheTablesClear())
+        pClear->AddSkipTable(kTempTablesDataTable);
+    return TRUE;
+}
+
+bool CTandor2App::CompleteLogin(CxSQL* pSQL) {
+    SetProfileManager(new CxSQLProfileManager(pSQL, u"profiles", u"root"));
+    if (!InitSQL(pSQL, 0))
+        return false;
+    // Without the program's configuration class there is nothing to load; a configuration that is
+    // there but does not load sends the user back.
+    if (!LoadConfig() && std::unique_ptr<xCfgBase2>(OnCreateConfigObject()) != nullptr)
+        return false;
+    return InitTables(nullptr, 0) != 0;
+}
+
+BOOL CTandor2App::CreateMainWindow() {
+    auto* pFrame = new CMainFrame;
+    if (!pFrame->LoadFrame(CMainFrame::kResourceID, 0xCF8000)) {
+        delete pFrame;
+        StartupError(u"Startup error 20925");
+        return FALSE;
+    }
+    m_pMainWnd = pFrame;
+    // The program takes no documents on its command line: the shell command is the plain start.
+    pFrame->ShowWindow(m_nCmdShow);
+    pFrame->UpdateWindow();
+    pFrame->ActivateFrame();
+    InitStaticObjects(srgDocTypes);
+    if (m_pMainWnd == nullptr) {
+        StartupError(u"Startup error 20927");
+        return FALSE;
+    }
+    OnWelcomeView();
+    return TRUE;
+}
+
+int CTandor2App::ExitInstance() {
+    m_tempTables.RemoveTemporaryTables();
+    RegisterDBUpdater(nullptr);
+    ShutdownSQL();
+    return CPelmarApp::ExitInstance();
+}
+
+CString CTandor2App::GetAppString(UINT nIndex) {
+    switch (nIndex) {
+    case 0:
+        return u"Pelmar";
+    case 1:
+        return u"https://tandor.example.org";
+    case 2:
+        return u"tn2zembra";
+    case 3:
+        return u"2.0.1.18327";
+    case 4:
+        return TranslateString(u"Tandor2", u"CTandor2App::GetAppString", TRUE);
+    case 5:
+        return u"tandor2";
+    case 6:
+        return u"19298";
+    case 7:
+        return u"2.0.1.18327 Release";
+    case 8:
+        return ConfigurationSigningKey();
+    default:
+        return CPelmarApp::GetAppString(nIndex);
+    }
+}
+
+CString CTandor2App::GetToolTipText(LPCTSTR, LPCTSTR pszDefault) {
+    // The configuration's tool-tip list arrives with the configuration model; until then the
+    // default stands.
+    return pszDefault != nullptr ? CString(pszDefault) : CString();
+}
+
+void* CTandor2App::GetAppPointer(LPCWSTR pszName) {
+    if (pszName != nullptr && CString(pszName) == CString(u"CSelectedPOSH"))
+        return &m_selectedPoints;
+    return CPelmarApp::GetAppPointer(pszName);
+}
+
+LPCWSTR CTandor2App::CommandLink(UINT nID) {
+    for (const CommandLinkRow& row : kCommandLinks)
+        if (row.nID == nID)
+            return row.pszLink;
+    return nullptr;
+}
+
+std::vector<UINT> CTandor2App::LinkedCommands() {
+    std::vector<UINT> ids;
+    for (const CommandLinkRow& row : kCommandLinks)
+        ids.push_back(row.nID);
+    return ids;
+}
+
+BOOL CTandor2App::OnMapCmdToURL(UINT nID, int nCode, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    const LPCWSTR pszLink = nCode == 0 ? CommandLink(nID) : nullptr;
+    if (pszLink == nullptr)
+        return CPelmarApp::OnMapCmdToURL(nID, nCode, pHandlerInfo);
+    if (pHandlerInfo != nullptr) {
+        pHandlerInfo->pTarget = this;
+        return TRUE;
+    }
+    AddAppQuery(pszLink, 0);
+    return TRUE;
+}
+
+void CTandor2App::InitHelpSystem(LPCWSTR) {
+    CPelmarApp::InitHelpSystem(u"Tandor2App.cpp");
+}
+
+int CTandor2App::GetAboutTemplateID(int nKind) {
+    switch (nKind) {
+    case 0:
+        return 6848;
+    case 1:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+void* CTandor2App::GetBaseClass(UINT nID, LPCWSTR pszName) {
+    if (nID == 20013 || nID == 20136)
+        return this;
+    return m_tempTables.GetBaseClass(nID, pszName);
+}
+
+void CTandor2App::OnWelcomeView() {
+    OpenDocument(u"CTandor2View", RUNTIME_CLASS(CTandor2View));
+}
+
+void CTandor2App::OnOptimizeDB() {
+    OptimizeDB();
+}
+
+void CTandor2App::OnTestDB() {
+    TestDB();
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The register's application object. The base library's start-up (CPelmarApp::InitInstance)
+// drives it through its hooks: the dictionaries and the login loop (OnApplicationInit), the main
+// frame and the welcome view (CreateMainWindow), the application strings, the command-to-link
+// table, and the release of the database at exit. The one instance lives in Tandor2Main.cpp.
+
+#include "dbcore/sqlaccess/CxSQLTempTable.h"
+#include "pelmarlib/core/CxMap.h"
+#include "platform/base/Types.h"
+#include "platform/base/string/CString.h"
+#include "platform/kits/vorn/CVornApp.h"
+
+#include <vector>
+
+class CxSQL;
+class SQLConnectXML;
+
+// The temporary-table keeper (CSQLWinAppExt, class id 20012) is a part the application answers
+// for rather than a second base, which would give the object two interface roots.
+class CTandor2App : public CVornApp {
+public:
+    CTandor2App();
+    ~CTandor2App() override;
+
+    int ExitInstance() override;
+    HINSTANCE GetSplashScreenInfo(UINT& nBitmapID, CRect& rcText, LOGFONTW& lf, CRect& rcMargins,
+                                  DWORD& crText) override;
+    BOOL OnApplicationInit() override;
+    BOOL CreateMainWindow() override;
+    CString GetAppString(UINT nIndex) override;
+    CString GetToolTipText(LPCTSTR pszKey, LPCTSTR pszDefault) override;
+    void* GetAppPointer(LPCWSTR pszName) override;
+    BOOL OnMapCmdToURL(UINT nID, int nCode, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    void InitHelpSystem(LPCWSTR pszText) override;
+    // The HTML template of the About box: 6848 for kind 0, 0 for kind 1, -1 for any other.
+    virtual int GetAboutTemplateID(int nKind);
+
+    // 20013 and 20136 give the application object; the rest goes to the temporary-table part.
+    void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override;
+
+    // The application query a command opens, or null when the command is not in the table.
+    static LPCWSTR CommandLink(UINT nID);
+    // Every command of the table, in table order.
+    static std::vector<UINT> LinkedCommands();
+
+    // The service points chosen for the reports: id to the text shown for it ("CSelectedPOSH").
+    CxMap<LONG, CString>& SelectedServicePoints() { return m_selectedPoints; }
+
+    // The state the start-up reached, for the shell's own checks: the login passes made and
+    // whether a connection passed every step.
+    int LoginPasses() const { return m_nLoginPasses; }
+
+private:
+    // One login pass after the dialog gave a connection: profile, library initialisation, the
+    // configuration from the database, the material groups' titles, the table check.
+    bool CompleteLogin(CxSQL* pSQL);
+
+    CSQLWinAppExt m_tempTables;
+    CxMap<LONG, CString> m_selectedPoints;
+    int m_nLoginPasses = 0;
+
+    void OnWelcomeView();
+    void OnOptimizeDB();
+    void OnTestDB();
+
+    DECLARE_MESSAGE_MAP()
+};
+
+CTandor2App* GetTandor2App();

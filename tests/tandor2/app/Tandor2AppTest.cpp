@@ -1,0 +1,263 @@
+// The register's application object: its strings, pointers and command-to-link table, and the
+// start-up through the login loop on the test server, with the login dialog scripted.
+
+#include "tandor2/app/Tandor2App.h"
+
+#include "tandor2/app/AboutEntries.h"
+
+#include "dbcore/connect/SQLConnect.h"
+#include "dbcore/connect/SQLConnectXML.h"
+#include "pelmarlib/core/CxMap.h"
+#include "platform/afx/CCmdTarget.h"
+#include "platform/afx/CMenu.h"
+#include "platform/base/profile/ProfileStore.h"
+#include "platform/win/test/ModalScript.h"
+#include "platform/win/test/TestDriver.h"
+#include "tandor2/app/MainFrame.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/mysql/TestConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Fail(const char* message) {
+    ADD_FAILURE() << "window system: " << message;
+}
+
+class Tandor2AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::test::BeginTest(&Fail);
+        ASSERT_TRUE(profile.Make());
+        platform::UseProfileStoreFolder(profile.Native());
+    }
+    void TearDown() override {
+        platform::ResetProfileStore();
+        platform::test::ClearModalScripts();
+        platform::test::EndTest();
+    }
+    testsupport::TempFolder profile;
+};
+
+TEST_F(Tandor2AppTest, AnswersTheApplicationStringsTheAboutTemplateAndItsPointers) {
+    CTandor2App app;
+    const struct {
+        UINT index;
+        const char16_t* text;
+    } strings[] = {
+        {2, u"tn2zembra"}, {3, u"2.0.1.18327"},         {4, u"Tandor2"}, {5, u"tandor2"},
+        {6, u"19298"},     {7, u"2.0.1.18327 Release"}, {9, u""},
+    };
+    for (const auto& s : strings)
+        EXPECT_EQ(app.GetAppString(s.index), CString(s.text)) << s.index;
+    EXPECT_FALSE(app.GetAppString(0).IsEmpty());
+
+    EXPECT_EQ(app.GetAboutTemplateID(0), 6848);
+    EXPECT_EQ(app.GetAboutTemplateID(1), 0);
+    EXPECT_EQ(app.GetAboutTemplateID(2), -1);
+
+    void* points = app.GetAppPointer(u"CSelectedPOSH");
+    EXPECT_EQ(points, &app.SelectedServicePoints());
+    EXPECT_EQ(app.GetAppPointer(u"CSelectedPOSH"), points);
+    EXPECT_EQ(app.GetAppPointer(u"cselectedposh"), nullptr);
+
+    EXPECT_EQ(app.GetBaseClass(20013), static_cast<void*>(&app));
+    EXPECT_EQ(app.GetBaseClass(20136), static_cast<void*>(&app));
+    EXPECT_NE(app.GetBaseClass(20012), nullptr); // the temporary-table part
+    EXPECT_EQ(app.GetToolTipText(u"NoSuchTip", u"the default"), CString(u"the default"));
+}
+
+TEST_F(Tandor2AppTest, EveryLinkedCommandOpensItsDocumentOrIsClaimedWhenAsked) {
+    CTandor2App app;
+    const struct {
+        UINT id;
+        const char16_t* link;
+    } table[] = {
+        {5180, u"opendoc:CJClients"},
+        {5179, u"opendoc:CJDiaryMain"},
+        {5093, u"opendoc:CJDirectories"},
+        {6740, u"opendoc:CJDirectories:CJDirectoriesTab_Mat"},
+        {6720, u"opendoc:CJDirectories:CJDirectoriesTab_Soc"},
+        {6717, u"opendoc:CJDirectories:CJDirectoriesTab_Posh"},
+        {6718, u"opendoc:CJDirectories:CJDirectoriesTab_Drug"},
+        {6940, u"opendoc:CJDirectories:CJDirectoriesTab_Training"},
+        {6723, u"opendoc:CJDirectories:CJDirectoriesTab_Donors"},
+        {6719, u"opendoc:CJDirectories:CJDirectoriesTab_MatPack"},
+        {6693, u"opendoc:CJTrainings"},
+        {6878, u"opendoc:CRep_SvodnyiPoGodam"},
+        {6941, u"opendoc:CRep_SvodnyeDannyDlyaKvart"},
+        {5202, u"opendoc:CRepCompareChanges"},
+        {6938, u"opendoc:CRep_Tandor_VisSummary"},
+        {6896, u"opendoc:CRepNewConsult"},
+        {6691, u"opendoc:CRep_OhvatZaPeriod"},
+        {7223, u"opendoc:CRepClientInfoDoc"},
+    };
+    ASSERT_EQ(CTandor2App::LinkedCommands().size(), std::size(table));
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.id);
+        ASSERT_NE(CTandor2App::CommandLink(row.id), nullptr);
+        EXPECT_EQ(CString(CTandor2App::CommandLink(row.id)), CString(row.link));
+        AFX_CMDHANDLERINFO info;
+        EXPECT_TRUE(app.OnMapCmdToURL(row.id, 0, &info));
+        EXPECT_EQ(info.pTarget, static_cast<CCmdTarget*>(&app));
+        EXPECT_TRUE(app.OnMapCmdToURL(row.id, 0, nullptr));
+        // Not a command notification: not the table's.
+        AFX_CMDHANDLERINFO other;
+        app.OnMapCmdToURL(row.id, 1, &other);
+        EXPECT_NE(other.pTarget, static_cast<CCmdTarget*>(&app));
+    }
+    // Commands whose windows come later are not claimed, so their items stay greyed.
+    for (UINT id : {5191u, 5192u, 5177u, 6817u, 5197u, 6692u}) {
+        AFX_CMDHANDLERINFO info;
+        EXPECT_EQ(CTandor2App::CommandLink(id), nullptr) << id;
+        EXPECT_FALSE(app.OnMapCmdToURL(id, 0, &info)) << id;
+    }
+}
+
+TEST_F(Tandor2AppTest, TheAboutRowsNameTheModulesAndListTheDevelopersByRole) {
+    CTandor2App app;
+    CAboutModule_tandor2 main;
+    CAboutModule_Kestrane kestrane;
+    EXPECT_EQ(main.GetAboutString(), CString(u"Основной модуль 2.0.1.18327 Release"));
+    EXPECT_EQ(main.GetModuleName(), CString(u"tandor2"));
+    EXPECT_EQ(kestrane.GetAboutString(), CString(u"Библиотека Kestrane.dll"));
+    EXPECT_EQ(kestrane.GetModuleName(), CString(u"Kestrane"));
+    const CString devs = CAboutDevelopers_devlist().GetAboutString();
+    EXPECT_EQ(devs.Find(u"<table><tr><td><b>"), 0) << devs.ToUtf8();
+    EXPECT_NE(devs.Find(u"</b></td><td>Тестирование</td></tr></table>"), -1) << devs.ToUtf8();
+    EXPECT_EQ(CSupporInfo_supinfo().GetAboutString().Right(1), CString(u"~"));
+}
+
+TEST(MainFrameTitle, NamesTheConnectionThenTheUser) {
+    EXPECT_EQ(CMainFrame::TitleFor(u"Office", u"anna"), CString(u"Tandor2 (Office/anna)"));
+    EXPECT_EQ(CMainFrame::TitleFor(u"", u"anna"), CString(u"Tandor2 (/anna)"));
+    EXPECT_EQ(CMainFrame::TitleFor(u"", u""), CString(u"Tandor2 (/)"));
+}
+
+// The start-up on the test server. The program's settings name no socket, so the client library
+// finds the test server through its environment, set before its first connection.
+class Tandor2StartupTest : public TestConnection {
+protected:
+    void SetUp() override {
+        if (SocketPath() != nullptr)
+            setenv("MYSQL_UNIX_PORT", SocketPath(), 1);
+        TestConnection::SetUp();
+        if (IsSkipped())
+            return;
+        platform::test::BeginTest(&Fail);
+        ASSERT_TRUE(profile.Make());
+        platform::UseProfileStoreFolder(profile.Native());
+        database = Name() + "_new";
+        SetLoginDialog([this](SQLConnectXML& config, UINT) {
+            ++dialogs;
+            if (answers.empty())
+                return 2;
+            const std::string db = answers.front();
+            answers.erase(answers.begin());
+            config.set_Server(u"localhost");
+            config.set_User(u"root");
+            config.set_Database(CString::FromUtf8(db.c_str()));
+            return 1;
+        });
+    }
+    void TearDown() override {
+        SetLoginDialog(nullptr);
+        Exec("DROP DATABASE IF EXISTS `" + database + "`");
+        platform::ResetProfileStore();
+        platform::test::ClearModalScripts();
+        platform::test::EndTest();
+        TestConnection::TearDown();
+    }
+    void AnswerYes() {
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [](platform::test::ModalContext&) -> INT_PTR { return IDYES; });
+    }
+    testsupport::TempFolder profile;
+    std::string database;
+    std::vector<std::string> answers;
+    int dialogs = 0;
+};
+
+TEST_F(Tandor2StartupTest, CancellingTheLoginEndsTheStartUpWithoutAWindow) {
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    app.ExitInstance();
+}
+
+TEST_F(Tandor2StartupTest, ALoginCreatesTheDatabaseAndOpensTheMainFrame) {
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    // The dialog comes back once the database has been created, and logs in again.
+    answers = {database, database};
+    AnswerYes(); // create the missing database
+    std::string second;
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [&second](platform::test::ModalContext& c) -> INT_PTR {
+                                    second = CString(c.text).ToUtf8();
+                                    return IDOK;
+                                });
+    ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(second, "База данных успешно создана");
+    EXPECT_EQ(app.LoginPasses(), 1);
+    ASSERT_NE(app.m_pMainWnd, nullptr);
+    CString title;
+    app.m_pMainWnd->GetWindowText(title);
+    // The welcome view is open, its greeting after the connection's title.
+    EXPECT_EQ(title.ToUtf8().rfind("Tandor2 (default/root)", 0), 0u) << title.ToUtf8();
+    EXPECT_NE(title.Find(u"Добро пожаловать в Tandor2"), -1) << title.ToUtf8();
+    CMenu* menu = app.m_pMainWnd->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> popups;
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+        CString text;
+        menu->GetMenuString(i, text, MF_BYPOSITION);
+        if (!text.IsEmpty())
+            popups.push_back(text.ToUtf8());
+    }
+    for (const char* expected : {"Файл", "Вид", "Справочники", "Журналы", "Отчеты", "Окно", "Помощь"})
+        EXPECT_NE(std::find(popups.begin(), popups.end(), expected), popups.end()) << expected;
+    EXPECT_EQ(Query("SHOW DATABASES LIKE '" + database + "'").size(), 1u);
+    EXPECT_FALSE(Query("SHOW TABLES FROM `" + database + "` LIKE 'dbsettings'").empty());
+    app.m_pMainWnd->DestroyWindow();
+    platform::test::RunUntilIdle();
+    app.ExitInstance();
+}
+
+TEST_F(Tandor2StartupTest, AFailedLoginGoesBackToTheDialog) {
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    // A database that is not there, declined: the dialog comes back, and is cancelled.
+    answers = {database};
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [](platform::test::ModalContext&) -> INT_PTR { return IDNO; });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(Query("SHOW DATABASES LIKE '" + database + "'").empty());
+    app.ExitInstance();
+}
+
+TEST_F(Tandor2StartupTest, APassThatFailsAfterTheLoginShowsTheDialogAgain) {
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    // A database of another program: no register tables, and a settings table that is not the
+    // register's.
+    ASSERT_TRUE(Exec("CREATE DATABASE `" + database + "`"));
+    ASSERT_TRUE(Exec("CREATE TABLE `" + database + "`.dbsettings (junk INT)"));
+    answers = {database};
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(app.LoginPasses(), 2);
+    app.ExitInstance();
+}
+
+} // namespace
