@@ -20,7 +20,10 @@
 #include "tandor2/app/WelcomeView.h"
 #include "tandor2/database/CSQLDBUpdater.h"
 #include "tandor2/database/CxMySQL.h"
+#include "tandor2/database/RegisterEnums.h"
 #include "tandor2/database/RegisterSchema.h"
+#include "tandor2/shell/CChangePassword.h"
+#include "tandor2/shell/TNConfiguration.h"
 
 #include <cstring>
 #include <memory>
@@ -68,6 +71,7 @@ void StartupError(LPCWSTR pszText) {
 BEGIN_MESSAGE_MAP(CTandor2App, CPelmarApp)
 ON_COMMAND(57664, &CTandor2App::OnAppAbout)
 ON_COMMAND(6710, &CTandor2App::OnWelcomeView)
+ON_COMMAND(6817, &CTandor2App::OnChangePassword)
 ON_COMMAND(5194, &CTandor2App::OnOptimizeDB)
 ON_COMMAND(5198, &CTandor2App::OnTestDB)
 END_MESSAGE_MAP()
@@ -101,7 +105,7 @@ BOOL CTandor2App::OnApplicationInit() {
         StartupError(u"Startup error 20929");
         return FALSE;
     }
-    LoadConfig(); // the registry's configuration before login; its result does not matter here
+    LoadStoredConfig(); // the registry's configuration before login; its result does not matter here
 
     // One settings object for every pass, so the dialog starts from the user's last choice.
     SQLConnectXML settings;
@@ -133,11 +137,26 @@ bool CTandor2App::CompleteLogin(CxSQL* pSQL) {
     SetProfileManager(new CxSQLProfileManager(pSQL, u"profiles", u"root"));
     if (!InitSQL(pSQL, 0))
         return false;
-    // Without the program's configuration class there is nothing to load; a configuration that is
-    // there but does not load sends the user back.
-    if (!LoadConfig() && std::unique_ptr<xCfgBase2>(OnCreateConfigObject()) != nullptr)
+    // A configuration that is there but does not load sends the user back.
+    if (!LoadStoredConfig())
         return false;
+    RetitleMaterialGroups();
     return InitTables(nullptr, 0) != 0;
+}
+
+bool CTandor2App::LoadStoredConfig() {
+    if (GetProfileString(u"appSharedSettings", u"Configuration", u"").IsEmpty())
+        return true;
+    return LoadConfig() != FALSE;
+}
+
+xCfgBase2* CTandor2App::OnCreateConfigObject() {
+    return new xTNConfiguration;
+}
+
+void CTandor2App::OnChangePassword() {
+    CChangePassword dialog;
+    dialog.DoModal();
 }
 
 BOOL CTandor2App::CreateMainWindow() {

@@ -31,6 +31,8 @@ public:
     CString GetToolTipText(LPCTSTR pszKey, LPCTSTR pszDefault) override;
     void* GetAppPointer(LPCWSTR pszName) override;
     BOOL OnMapCmdToURL(UINT nID, int nCode, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // Every configuration the library loads is the register's.
+    xCfgBase2* OnCreateConfigObject() override;
     void InitHelpSystem(LPCWSTR pszText) override;
     // The HTML template of the About box: 6848 for kind 0, 0 for kind 1, -1 for any other.
     virtual int GetAboutTemplateID(int nKind);
@@ -59,8 +61,13 @@ private:
     CxMap<LONG, CString> m_selectedPoints;
     int m_nLoginPasses = 0;
 
+    // The configuration stored in the profile; a profile without one is no failure (a new database
+    // has none until a package is installed). False only when a stored one does not load.
+    bool LoadStoredConfig();
+
     void OnAppAbout();
     void OnWelcomeView();
+    void OnChangePassword();
     void OnOptimizeDB();
     void OnTestDB();
 

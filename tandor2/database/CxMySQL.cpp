@@ -644,7 +644,10 @@ void CxMySQL::ReportStatementError(const std::string& sql) {
     const bool lost = m_pMySQL == nullptr || KindOfErrno(mysql_errno(m_pMySQL)) == sqleServerGone;
     const bool firstLoss = NoteLostConnection();
     const CString error = GetSqlErrorString();
-    _InternalError(kStatementFault, CString::FromUtf8(sql) + u"\n" + error, 0);
+    if (m_nHideLiterals > 0)
+        _InternalError(kStatementFault, StatementForMessage(sql) + u"\n" + ServerTextForMessage(error), 0);
+    else
+        _InternalError(kStatementFault, CString::FromUtf8(sql) + u"\n" + error, 0);
     // A lost connection is told once, not with every statement that follows.
     if (lost && !firstLoss)
         return;

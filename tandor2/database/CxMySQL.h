@@ -148,6 +148,10 @@ public:
     void SetWatch(CxMySQLWatch* pWatch) { m_pWatch = pWatch; }
     CxMySQLWatch& Watch();
 
+    // While above 0, a failed statement is logged as it is shown: cut before its first literal and
+    // without what the server quotes, so a statement carrying a password never reaches the log.
+    void HideStatementLiterals(bool bHide) { m_nHideLiterals += bHide ? 1 : -1; }
+
     // The client handle (null when closed); benchmarks and tests compare with the bare C API.
     MYSQL* GetHandle() const { return m_pMySQL; }
     // The upper-case names gathered while updates are disabled, in order.
@@ -168,6 +172,7 @@ private:
     MYSQL* m_pMySQL = nullptr;
     int m_bConnected = 0;
     int m_nOption = 0;
+    int m_nHideLiterals = 0;
     CMySQLConnectSettings m_settings;
     std::set<std::u16string> m_changed;
     std::map<std::u16string, int> m_locks;

@@ -287,8 +287,8 @@
     F(m_pnAuditory, 17033, u"nAuditory", u"Целевая аудитория", ftEnumID, Enum(g_pBookAUID), 0) \
     F(m_pnAuditoryText, 17033, u"nAuditory", u"Целевая аудитория", ftEnum | ftString, Enum(g_pBookAUID), 0) \
     F(m_pnCircul, 17034, u"nCircul", u"Тираж", ftInteger, None(), 0) \
-    F(m_pnTypeGroup, 18110, u"{TABLE}.nType", u"Группа материалов", ftEnumID, Enum(g_pMaterialType), 0) \
-    F(m_pnTypeGroupText, 18110, u"{TABLE}.nType", u"Группа материалов", ftEnum | ftString, Enum(g_pMaterialType), 0) \
+    F(m_pnTypeGroup, 18110, u"{TABLE}.nType", u"Группа материалов", ftEnumID, Enum(g_pMaterialGroup), 0) \
+    F(m_pnTypeGroupText, 18110, u"{TABLE}.nType", u"Группа материалов", ftEnum | ftString, Enum(g_pMaterialGroup), 0) \
     F(m_pbIsFolder, 17309, u"bIsFolder", u"Признак папки", ftFolder, None(), 0) \
     F(m_pbByCode, 18014, u"bByCode", u"Учет по коду", ftEnumID, Enum(g_pYesNo), 0) \
     F(m_pbByCodeText, 18014, u"bByCode", u"Учет по коду", ftEnum | ftString, Enum(g_pYesNo), 0) \

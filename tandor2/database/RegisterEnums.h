@@ -234,6 +234,46 @@
     R(999, u"GroupByAud", u"по аудитории") \
     R(1000, u"GroupByTopic", u"по теме")
 
+#define TANDOR_ENUM_CONSANDDIR(R) \
+    R(1, u"ByCode", u"Учет по коду") \
+    R(2, u"Referrals", u"Направлен~couns") \
+    R(4, u"Counselling", u"Проконсультирован~couns") \
+    R(8, u"Testing", u"Протестирован~couns") \
+    R(16, u"Service", u"Получил услугу~couns") \
+    R(32, u"Treatment", u"Получил лечение~couns") \
+    R(64, u"ResultPos", u"Результат +") \
+    R(128, u"ResultNeg", u"Результат -") \
+    R(256, u"ResultNDisc", u"Не сказал") \
+    R(512, u"SimpleCount", u"Бит для количества - в Compact3 - для BITOR nBits")
+
+#define TANDOR_ENUM_TESTRESULTS(R) \
+    R(64, u"ResultPos", u"Результат +") \
+    R(128, u"ResultNeg", u"Результат -") \
+    R(256, u"ResultNDisc", u"Не сказал")
+
+// The year control's modes: R(id, key name, title, button text).
+#define TANDOR_ENUM_YEARENTERMODE(R) \
+    R(1, u"StartComaAge", u"Считать число начинающееся на «+», «.» или «,» возрастом, иначе – годом.", u"+") \
+    R(2, u"Less100Age", u"Считать число меньше 100 возрастом, если больше – годом", u"-")
+
+#define TANDOR_ENUM_ORGINFOFIELDS(R) \
+    R(1, u"cOrgID", u"Идентификатор организации.") \
+    R(200, u"cOrgName", u"Полное название организации") \
+    R(300, u"cPrjName", u"Название проекта") \
+    R(400, u"cSogName", u"Номер соглашения") \
+    R(500, u"cCity", u"Город") \
+    R(550, u"cRegion", u"Область") \
+    R(600, u"cAddress", u"Адрес организации") \
+    R(700, u"cPhone", u"Телефон") \
+    R(800, u"cEMail", u"Электронная почта") \
+    R(900, u"cWWW", u"Веб сайт") \
+    R(1000, u"cBoss", u"Руководитель организации") \
+    R(1100, u"cBossPhone", u"Мобильный телефон руководителя организации") \
+    R(1200, u"cProjRuk", u"Руководитель проекта") \
+    R(1300, u"cProjRukPhone", u"Мобильный телефон руководителя проекта") \
+    R(1400, u"cDonors", u"Донор(ы)") \
+    R(1500, u"cProjectDate", u"Дата начала и окончания проекта")
+
 // clang-format on
 
 // The lists with their modes: E(name, mode, rows). xMaterialType has rows of its own shape.
@@ -258,7 +298,9 @@
     E(SocOtherReg, emBit, TANDOR_ENUM_SOCOTHERREG)                                                           \
     E(Eployment, emNumber, TANDOR_ENUM_EPLOYMENT)                                                            \
     E(Diseases, emNumber, TANDOR_ENUM_DISEASES)                                                              \
-    E(TrainingFor, emNumber, TANDOR_ENUM_TRAININGFOR)
+    E(TrainingFor, emNumber, TANDOR_ENUM_TRAININGFOR)                                                        \
+    E(ConsAndDir, emBit, TANDOR_ENUM_CONSANDDIR)                                                             \
+    E(TestResults, emBit, TANDOR_ENUM_TESTRESULTS)
 
 #define TANDOR_DECLARE_REGISTER_ENUM(N, mode, rows)                                                          \
     struct s##N : public sEnum2 {};                                                                          \
@@ -286,6 +328,35 @@ public:
     void OnCreateInit();
 };
 extern CxObjAutoAlloc<xMaterialType> g_pMaterialType;
+// The same rows, each titled as its group once RetitleMaterialGroups has run: shows a stored type
+// code as the title of its group.
+extern CxObjAutoAlloc<xMaterialType> g_pMaterialGroup;
+// Gives every item of the material-group list the title of its group item (the mask keeps its own).
+// Run once the configuration is loaded after login; running it again changes nothing.
+void RetitleMaterialGroups();
+
+// The year control's modes; the description is the mode's button text.
+struct sYearEnterMode : public sEnum2 {};
+class xYearEnterMode : public CEnum2Tpl<sYearEnterMode> {
+public:
+    xYearEnterMode() : CEnum2Tpl<sYearEnterMode>(emNumber) {}
+    ~xYearEnterMode() override = default;
+    void OnCreateInit();
+};
+extern CxObjAutoAlloc<xYearEnterMode> g_pYearEnterMode;
+
+// The fields of the organisation information; the key names are the field names, the note of the
+// organisation's id marks the one field that is required.
+struct sOrgInfoFields : public sEnum2 {
+    CString note;
+};
+class xOrgInfoFields : public CEnum2Tpl<sOrgInfoFields> {
+public:
+    xOrgInfoFields() : CEnum2Tpl<sOrgInfoFields>(emNumber) {}
+    ~xOrgInfoFields() override = default;
+    void OnCreateInit();
+};
+extern CxObjAutoAlloc<xOrgInfoFields> g_pOrgInfoFields;
 
 // The mask of a material type's group, and the groups the dictionary's SQL tests.
 enum : LONG {

@@ -233,9 +233,11 @@ TEST_F(DataDictionaryTest, FormsOfOneIdAreFoundByType) {
     EXPECT_EQ(worker->FindByType(static_cast<DWORD>(ftFlatCode)), g_pTableClientData->m_pSocrabFlatCode);
     EXPECT_EQ(g_pTableClientData->m_pnSocRab->GetDirData(), g_pTableWorkers);
 
-    // The material's second type field is the same list over the same column.
-    EXPECT_EQ(U8(g_pTableMaterials->m_pnTypeGroupText->GetColumn()),
-              U8(g_pTableMaterials->m_pnTypeText->GetColumn()));
+    // The material's second type field is the material-group list over the same column, so a type
+    // code shows the title of its group once the groups are retitled at start-up.
+    EXPECT_EQ(g_pTableMaterials->m_pnTypeGroupText->GetDirData(), g_pMaterialGroup.Get());
+    EXPECT_EQ(g_pTableMaterials->m_pnTypeText->GetDirData(), g_pMaterialType.Get());
+    EXPECT_NE(U8(g_pTableMaterials->m_pnTypeGroupText->GetColumn()).find("nType"), std::string::npos);
 }
 
 TEST_F(DataDictionaryTest, VisitCountExpressionUsesTheReferralKinds) {

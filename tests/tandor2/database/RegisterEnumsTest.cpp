@@ -159,6 +159,37 @@ std::vector<EnumCase> Cases() {
          5,
          {{1, u"HIVAIDS", u"ВИЧ/СПИД", "msgGen_vich_spid_1976078051"},
           {5, u"HIPB", u"Гепатит B", "msgGen_gepatit_b_705297392"}}},
+        {"ConsAndDir",
+         [] { return Of(g_pConsAndDir); },
+         emBit,
+         10,
+         {{1, u"ByCode", u"Учет по коду", "msgGen_uchet_po_ko_2093831763"},
+          {64, u"ResultPos", u"Результат +", "msgGen_rezul_tat_1834716353"},
+          {256, u"ResultNDisc", u"Не сказал", "msgGen_ne_skazal_80918763"},
+          {512, u"SimpleCount", u"Бит для количества - в Compact3 - для BITOR nBits",
+           "msgGen_bit_dlya_ko_1283461840"}}},
+        {"TestResults",
+         [] { return Of(g_pTestResults); },
+         emBit,
+         3,
+         {{64, u"ResultPos", u"Результат +", "msgGen_rezul_tat_1834716353"},
+          {128, u"ResultNeg", u"Результат -", "msgGen_rezul_tat_2076694026"},
+          {256, u"ResultNDisc", u"Не сказал", "msgGen_ne_skazal_80918763"}}},
+        {"YearEnterMode",
+         [] { return Of(g_pYearEnterMode); },
+         emNumber,
+         2,
+         {{1, u"StartComaAge", u"Считать число начинающееся на «+», «.» или «,» возрастом, иначе – годом.",
+           "msgGen_schitat_chi_1116406191"},
+          {2, u"Less100Age", u"Считать число меньше 100 возрастом, если больше – годом",
+           "msgGen_schitat_chi_2010706015"}}},
+        {"OrgInfoFields",
+         [] { return Of(g_pOrgInfoFields); },
+         emNumber,
+         16,
+         {{1, u"cOrgID", u"Идентификатор организации.", "msgGen_identifika_289089990"},
+          {550, u"cRegion", u"Область", "msgGen_oblast_1940545686"},
+          {1500, u"cProjectDate", u"Дата начала и окончания проекта", "msgGen_data_nachal_1947756495"}}},
         {"TrainingFor",
          [] { return Of(g_pTrainingFor); },
          emNumber,
@@ -237,6 +268,50 @@ TEST(RegisterEnumsTest, MaterialTypesCarryTheirGroups) {
             EXPECT_EQ(item->ID & mtGroupMask, item->Group) << item->ID;
         }
     }
+}
+
+TEST(RegisterEnumsTest, SmallListsCarryTheirExtraTexts) {
+    // Texts with a dictionary context show the part before the tilde; the key is that of the whole.
+    const sEnum2* referred = g_pConsAndDir.Get()->Lookup_sEnum2(2);
+    ASSERT_NE(referred, nullptr);
+    EXPECT_EQ(referred->Name, CString(u"Referrals"));
+    EXPECT_EQ(referred->Title, CString(u"Направлен"));
+    EXPECT_EQ(GenerateMessageKey(u"Направлен~couns").ToUtf8(), "msgGen_napravlen_2066048532");
+    EXPECT_EQ(CString(g_pConsAndDir.Get()->IDToString(32)), CString(u"Получил лечение"));
+    // The year modes' descriptions are their button texts.
+    EXPECT_EQ(g_pYearEnterMode.Get()->Lookup(1)->Desc, CString(u"+"));
+    EXPECT_EQ(g_pYearEnterMode.Get()->Lookup(2)->Desc, CString(u"-"));
+    EXPECT_EQ(GenerateMessageKey(u"+").ToUtf8(), "msgGen__2126386893");
+    // Only the organisation's id is marked.
+    xOrgInfoFields* fields = g_pOrgInfoFields.Get();
+    EXPECT_EQ(fields->Lookup(1)->note, CString(u"Yes"));
+    for (POSITION pos = fields->InitScan(); fields->ScanNext(pos);) {
+        const sOrgInfoFields* item = fields->Current(pos);
+        if (item->ID != 1) {
+            EXPECT_TRUE(item->note.IsEmpty()) << item->ID;
+        }
+    }
+}
+
+TEST(RegisterEnumsTest, MaterialGroupsShowTheTitleOfTheirGroup) {
+    RetitleMaterialGroups();
+    RetitleMaterialGroups();
+    xMaterialType* groups = g_pMaterialGroup.Get();
+    const struct {
+        LONG code;
+        const char16_t* title;
+    } cases[] = {{0x10001, u"Шприцы"},    {0x10000, u"Шприцы"},       {0x30003, u"Медикаменты"},
+                 {0x30002, u"Прочее"},    {0x80002, u"Презервативы"}, {mtGroupMask, u"Маска"},
+                 {0xFF00000, u"Тренинги"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_NE(groups->Lookup(c.code), nullptr);
+        EXPECT_EQ(groups->Lookup(c.code)->Title, CString(c.title));
+    }
+    EXPECT_EQ(groups->GetCount_sEnum2(), g_pMaterialType.Get()->GetCount_sEnum2());
+    // The type list itself keeps its own titles.
+    EXPECT_EQ(g_pMaterialType.Get()->Lookup(0x30003)->Title, CString(u"Хлоргексидин"));
+    EXPECT_EQ(CString(groups->IDToString(0x30003)), CString(u"Медикаменты"));
 }
 
 TEST(RegisterEnumsTest, StoredValuesReadAsTitles) {
