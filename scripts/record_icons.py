@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+"""Draws the record navigation icons into pelmarlib/resources (run once; the files are committed):
+first (6142), previous (5580), next (6144) and last (6146), 16 x 16, 32-bit."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from report_icons import OUT, ico  # noqa: E402
+
+ARROW = (30, 90, 180, 255)
+BAR = (70, 70, 70, 255)
+NONE = (0, 0, 0, 0)
+
+
+def triangle(x, y, tip, base, left):
+    # A filled triangle pointing left (tip on the left) or right, 11 pixels high around row 7.
+    if not 2 <= y <= 12:
+        return False
+    half = 5 - abs(y - 7)
+    if left:
+        return tip <= x <= tip + half and x <= base
+    return tip - half <= x <= tip and x >= base
+
+
+def drawer(direction, bar):
+    def pixel(x, y):
+        left = direction == "left"
+        if bar and 2 <= y <= 12 and ((left and x in (3, 4)) or (not left and x in (11, 12))):
+            return BAR
+        tip = (5 if bar else 4) if left else (10 if bar else 11)
+        if triangle(x, y, tip, tip + 5 if left else tip - 5, left):
+            return ARROW
+        return NONE
+
+    return pixel
+
+
+if __name__ == "__main__":
+    ico(os.path.join(OUT, "RecordFirst.ico"), drawer("left", True))
+    ico(os.path.join(OUT, "RecordPrevious.ico"), drawer("left", False))
+    ico(os.path.join(OUT, "RecordNext.ico"), drawer("right", False))
+    ico(os.path.join(OUT, "RecordLast.ico"), drawer("right", True))
