@@ -99,7 +99,10 @@ TEST_F(ChecksTest, AMaskLoadsAsTheTextsOfEveryItemSharingABit) {
 }
 
 TEST_F(ChecksTest, ItIsACompleteControlThatIgnoresIds) {
-    std::unique_ptr<CObject> pObject(RUNTIME_CLASS(CComboChecksCtrl)->CreateObject());
+    // Made by name, as a list makes its in-place editors.
+    CRuntimeClass* pClass = CRuntimeClass::FromName(u"CComboChecksCtrl");
+    ASSERT_EQ(pClass, RUNTIME_CLASS(CComboChecksCtrl));
+    std::unique_ptr<CObject> pObject(pClass->CreateObject());
     auto* pMade = dynamic_cast<CComboChecksCtrl*>(pObject.get());
     ASSERT_NE(pMade, nullptr);
     EXPECT_STREQ(RUNTIME_CLASS(CComboChecksCtrl)->m_lpszClassName, "CComboChecksCtrl");
@@ -184,6 +187,10 @@ TEST_F(ChecksTest, SpaceAndTheMouseTickRowsAndTheTextFollowsInRowOrder) {
     // Typed text does not move the selection of the drop-down.
     Type(u"c");
     EXPECT_EQ(Drop()->GetSelectedItem(), 0);
+    // Enter closes, choosing no id: the text stays as typed.
+    Key(VK_RETURN);
+    EXPECT_EQ(combo.GetList(), nullptr);
+    EXPECT_EQ(Text(), "c");
 }
 
 TEST_F(ChecksTest, TypedTextSelectsTheFirstRowBeginningWithIt) {
