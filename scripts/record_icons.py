@@ -12,14 +12,15 @@ BAR = (70, 70, 70, 255)
 NONE = (0, 0, 0, 0)
 
 
-def triangle(x, y, tip, base, left):
-    # A filled triangle pointing left (tip on the left) or right, 11 pixels high around row 7.
+def triangle(x, y, tip, left):
+    # A filled triangle, 11 pixels high around row 7, its point at the tip column and its upright
+    # edge 5 columns behind it.
     if not 2 <= y <= 12:
         return False
     half = 5 - abs(y - 7)
     if left:
-        return tip <= x <= tip + half and x <= base
-    return tip - half <= x <= tip and x >= base
+        return tip + 5 - half <= x <= tip + 5
+    return tip - 5 <= x <= tip - 5 + half
 
 
 def drawer(direction, bar):
@@ -28,7 +29,7 @@ def drawer(direction, bar):
         if bar and 2 <= y <= 12 and ((left and x in (3, 4)) or (not left and x in (11, 12))):
             return BAR
         tip = (5 if bar else 4) if left else (10 if bar else 11)
-        if triangle(x, y, tip, tip + 5 if left else tip - 5, left):
+        if triangle(x, y, tip, left):
             return ARROW
         return NONE
 

@@ -30,7 +30,7 @@ struct ButtonSpec {
     const char16_t* tipKey;
 };
 
-// In the order they join the button row.
+// In the order they join the button row, each at its right end.
 const ButtonSpec kButtons[] = {
     {kComboDropButtonID, u"6", nullptr, 5, 1.0, 1.0, -1, 0, nullptr, nullptr},
     {ID_COMBO_FIRST, u"", nullptr, -1, 1.0, 1.0, 0, 6142, u"Первая запись", kButtonsKey},
@@ -59,7 +59,8 @@ void CxComboMultiPageCoClassSelector::OnCreateButtons() {
     for (const ButtonSpec& spec : kButtons) {
         const CString sCaption =
             spec.captionKey != nullptr ? CString(Tr(spec.caption, spec.captionKey)) : CString(spec.caption);
-        CComboButton* pButton = CreateButton(sCaption, spec.nID, 0);
+        // Each joins the right end of the row: left to right they stand in this order.
+        CComboButton* pButton = CreateButton(sCaption, spec.nID, 1);
         if (pButton == nullptr)
             return;
         pButton->SetMinMax(spec.dMin, spec.dMax);

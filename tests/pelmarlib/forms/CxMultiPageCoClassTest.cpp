@@ -13,7 +13,10 @@
 
 #include "pelmarlib/forms/CxDialog.h"
 #include "platform/base/res/ResourceRegistry.h"
+#include "platform/win/gdi/Bitmap.h"
+#include "platform/win/window/WindowSurface.h"
 #include "platform/win/test/ModalScript.h"
+#include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
 
 namespace {
@@ -296,9 +299,16 @@ protected:
 
 TEST_F(ComboSelectorTest, TheRecordButtonsComeInOrderAndFollowTheSelection) {
     const std::vector<int> order{5564, 5627, 5625, 5629, 5632, 5607, 5626, 5628};
+    // Left to right, after the edit part.
+    std::map<int, int> byLeft;
+    for (int i = 0; i < combo.GetExtCount(); ++i) {
+        CRect r;
+        combo.GetExt(i)->GetExtWnd()->GetWindowRect(&r);
+        byLeft[r.left] = combo.GetExt(i)->GetExtWnd()->GetDlgCtrlID();
+    }
     std::vector<int> made;
-    for (int i = 0; i < combo.GetExtCount(); ++i)
-        made.push_back(combo.GetExt(i)->GetExtWnd()->GetDlgCtrlID());
+    for (const auto& [left, id] : byLeft)
+        made.push_back(id);
     EXPECT_EQ(made, order);
     for (UINT nID : {5627U, 5625U, 5626U, 5628U})
         EXPECT_NE(combo.GetButton(nID)->GetIcon(), nullptr) << nID;
@@ -406,6 +416,34 @@ TEST_F(ComboSelectorTest, TheCorrectButtonUnlocksAReadOnlyPageAfterYes) {
         EXPECT_EQ(host.GetPage(a)->IsWindowEnabled() != FALSE, c.unlocked);
         EXPECT_EQ(Enabled(ID_MULTIPAGE_CORRECT), !c.unlocked);
     }
+}
+
+TEST_F(ComboSelectorTest, PictureOfTheSelectorOverItsPage) {
+    host.MoveWindow(100, 100, 460, 260);
+    combo.MoveWindow(4, 4, 440, 24);
+    host.InitMultiPageCoClass(&combo, kPlace, RUNTIME_CLASS(CRecordPage), 1);
+    AddTitled(u"01.03.2024");
+    AddTitled(u"15.03.2024");
+    host.SelectPage(1L);
+    host.UpdateWindow();
+    platform::test::RunUntilIdle();
+    std::vector<COLORREF> px;
+    SIZE size{};
+    ASSERT_TRUE(platform::GrabTopLevelWindowPixels(host.m_hWnd, px, size));
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, size.cx, size.cy);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP old = ::SelectObject(mem, bmp);
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x)
+            ::SetPixelV(mem, x, y,
+                        px[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)]);
+    ::SelectObject(mem, old);
+    EXPECT_TRUE(platform::gdi::SaveBitmapPng(
+        bmp, (statictest::PictureFolder() / "CxComboMultiPageCoClassSelector.png").string()));
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::ReleaseDC(nullptr, screen);
 }
 
 } // namespace
