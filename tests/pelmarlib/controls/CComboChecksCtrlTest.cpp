@@ -256,6 +256,11 @@ TEST_F(ChecksTest, TheOwnEditPartTicksWithSpaceAndStepsOn) {
     EXPECT_EQ(U8(sTyped), "");
     key(VK_RETURN);
     EXPECT_EQ(combo.GetList(), nullptr);
+    // Typing opens the drop-down, then moves its selection to a row beginning with the text.
+    edit.SetWindowText(u"b");
+    ASSERT_NE(Drop(), nullptr);
+    edit.SetWindowText(u"c");
+    EXPECT_EQ(Drop()->GetSelectedItem(), 2);
     edit.DestroyWindow();
 }
 
