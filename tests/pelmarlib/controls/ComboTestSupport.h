@@ -25,7 +25,8 @@ inline std::string U8(const CString& s) {
     return s.ToUtf8();
 }
 
-class ComboTest : public afxtest::AfxTest {
+// The fixture for any combo of the library; the data-bound combo by default.
+template <class Combo = CxComboList> class ComboTestT : public afxtest::AfxTest {
 protected:
     void SetUp() override {
         AfxTest::SetUp();
@@ -113,9 +114,11 @@ protected:
 
     CPelmarApp app;
     cowndtest::CCoTestForm form;
-    CxComboList combo;
+    Combo combo;
     std::vector<UINT> notes;
     std::vector<UINT> xcommands;
 };
+
+using ComboTest = ComboTestT<>;
 
 } // namespace combotest

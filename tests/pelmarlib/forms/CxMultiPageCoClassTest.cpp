@@ -1,8 +1,10 @@
 // The multi-record page editor: ids handed out once, pages made on first selection and shown on the
 // place, removal asked first and refused for the last page unless allowed, titles passed to the
-// selector with the duplicate pattern, read-only pages offering the correct button.
+// selector with the duplicate pattern, read-only pages offering the correct button; the combo
+// selector with its record buttons.
 
 #include "pelmarlib/forms/CxMultiPageCoClass.h"
+#include "pelmarlib/forms/CxComboMultiPageCoClassSelector.h"
 
 #include <iterator>
 #include <map>
@@ -11,7 +13,10 @@
 
 #include "pelmarlib/forms/CxDialog.h"
 #include "platform/base/res/ResourceRegistry.h"
+#include "platform/win/gdi/Bitmap.h"
+#include "platform/win/window/WindowSurface.h"
 #include "platform/win/test/ModalScript.h"
+#include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
 
 namespace {
@@ -255,6 +260,190 @@ TEST_F(MultiPageTest, TitlesGoToTheSelectorAndReadOnlyPagesOfferCorrection) {
     EXPECT_TRUE(host.GetPage(b)->IsWindowEnabled());
     host.SelectPage(b);
     EXPECT_EQ(selector.changeButton, (std::vector<int>{1, 0}));
+}
+
+// The combo selector on the host, above the place.
+class ComboSelectorTest : public MultiPageTest {
+protected:
+    void SetUp() override {
+        MultiPageTest::SetUp();
+        ASSERT_TRUE(combo.Create(&host, CRect(0, 0, 400, 21), 300));
+        // The host was made before the fixture's application, which a form normally finds waiting.
+        app->CoWndRegisterSelf(&host, &host);
+        ASSERT_EQ(combo.GetEditor(), static_cast<CxMultiPageCoClass*>(&host));
+    }
+    void TearDown() override {
+        host.Reset();
+        combo.DestroyWindow();
+        MultiPageTest::TearDown();
+    }
+    void Press(UINT nID) { combo.SendMessage(WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), 1); }
+    bool Enabled(UINT nID) {
+        CComboButton* pButton = combo.GetButton(nID);
+        return pButton != nullptr && pButton->IsWindowEnabled();
+    }
+    std::string Text() {
+        CString s;
+        combo.GetWindowText(s);
+        return s.ToUtf8();
+    }
+    long AddTitled(LPCWSTR pszTitle) {
+        const long nID = host.AddPage();
+        host.GetPage(nID)->SetTitle(pszTitle);
+        host.SelectPage(nID);
+        return nID;
+    }
+
+    CxComboMultiPageCoClassSelector combo;
+};
+
+TEST_F(ComboSelectorTest, TheRecordButtonsComeInOrderAndFollowTheSelection) {
+    const std::vector<int> order{5564, 5627, 5625, 5629, 5632, 5607, 5626, 5628};
+    // Left to right, after the edit part.
+    std::map<int, int> byLeft;
+    for (int i = 0; i < combo.GetExtCount(); ++i) {
+        CRect r;
+        combo.GetExt(i)->GetExtWnd()->GetWindowRect(&r);
+        byLeft[r.left] = combo.GetExt(i)->GetExtWnd()->GetDlgCtrlID();
+    }
+    std::vector<int> made;
+    for (const auto& [left, id] : byLeft)
+        made.push_back(id);
+    EXPECT_EQ(made, order);
+    for (UINT nID : {5627U, 5625U, 5626U, 5628U})
+        EXPECT_NE(combo.GetButton(nID)->GetIcon(), nullptr) << nID;
+    CString sCaption;
+    combo.GetButton(ID_MULTIPAGE_NEWDATA)->GetWindowText(sCaption);
+    EXPECT_EQ(sCaption.ToUtf8(), "Новые данные");
+    EXPECT_EQ(combo.GetButton(ID_MULTIPAGE_NEWDATA)->GetMax(), 6.0);
+
+    host.InitMultiPageCoClass(&combo, kPlace, RUNTIME_CLASS(CRecordPage), 1);
+    const long a = AddTitled(u"01.03.2024");
+    const long b = AddTitled(u"02.03.2024");
+    const long c = AddTitled(u"03.03.2024");
+    struct Case {
+        long selected;
+        bool first; // first and previous
+        bool last;  // next and last
+    };
+    const Case cases[] = {{a, false, true}, {b, true, true}, {c, true, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.selected);
+        host.SelectPage(k.selected);
+        EXPECT_EQ(combo.MultiPageCoClass_GetRowID(), k.selected);
+        EXPECT_TRUE(Enabled(kComboClearButtonID));
+        EXPECT_TRUE(Enabled(kComboDropButtonID));
+        EXPECT_EQ(Enabled(ID_COMBO_FIRST), k.first);
+        EXPECT_EQ(Enabled(ID_COMBO_PREV), k.first);
+        EXPECT_EQ(Enabled(ID_COMBO_NEXT), k.last);
+        EXPECT_EQ(Enabled(ID_COMBO_LAST), k.last);
+    }
+    // Moving in the combo shows the page of the row reached.
+    Press(ID_COMBO_PREV);
+    EXPECT_EQ(host.GetCurrentPage(), host.GetPage(b));
+    EXPECT_TRUE(host.GetPage(b)->IsWindowVisible());
+    EXPECT_FALSE(host.GetPage(c)->IsWindowVisible());
+    Press(ID_COMBO_FIRST);
+    EXPECT_EQ(host.GetCurrentPage(), host.GetPage(a));
+    EXPECT_EQ(Text(), "01.03.2024");
+    host.MoveLast();
+    EXPECT_EQ(host.GetCurrentPage(), host.GetPage(c));
+
+    host.Reset();
+    for (UINT nID : {kComboClearButtonID, kComboDropButtonID, ID_COMBO_FIRST, ID_COMBO_LAST})
+        EXPECT_FALSE(Enabled(nID)) << nID;
+}
+
+TEST_F(ComboSelectorTest, NewDataAddsAndShowsAPageAndTheCrossRemovesOneAfterYes) {
+    host.InitMultiPageCoClass(&combo, kPlace, RUNTIME_CLASS(CRecordPage), 0);
+    Press(ID_MULTIPAGE_NEWDATA);
+    ASSERT_EQ(host.GetPageCount(), 1);
+    EXPECT_EQ(combo.MultiPageCoClass_GetRowID(), 1);
+    EXPECT_TRUE(host.GetPage(1)->IsWindowVisible());
+    EXPECT_EQ(combo.GetList(), nullptr); // adding does not open the drop-down
+    host.GetPage(1)->SetTitle(u"01.03.2024");
+    host.UpdatePageTitle(nullptr);
+    // A second page's row before it has a title of its own.
+    EXPECT_EQ(host.AddPage(), 2);
+    EXPECT_EQ(CString(combo.ID2String(2)).ToUtf8(), "Новая запись (2)");
+    EXPECT_EQ(Text(), "01.03.2024");
+    host.SelectPage(2L);
+    host.GetPage(2)->SetTitle(u"01.03.2024");
+    host.UpdatePageTitle(nullptr);
+    EXPECT_EQ(Text(), "01.03.2024 (дубликат 1)");
+    EXPECT_EQ(combo.MultiPageCoClass_GetRowID(), 2);
+
+    // The cross removes the record (it does not clear the text), after the question.
+    Answer(IDNO);
+    Press(kComboClearButtonID);
+    EXPECT_EQ(host.GetPageCount(), 2);
+    EXPECT_EQ(Text(), "01.03.2024 (дубликат 1)");
+    Answer(IDYES);
+    combo.ProcessCommand(ID_MULTIPAGE_REMOVE);
+    EXPECT_EQ(host.GetPageCount(), 1);
+    EXPECT_EQ(combo.GetItemCount(), 1);
+    EXPECT_EQ(host.GetCurrentPage(), host.GetPage(1));
+    EXPECT_EQ(Text(), "01.03.2024");
+    // The last one stays: refused without a question.
+    app->ClearErrors();
+    Press(kComboClearButtonID);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+    EXPECT_EQ(host.GetPageCount(), 1);
+    EXPECT_TRUE(app->HasErrors());
+    app->ClearErrors();
+    // Ids are not reused.
+    Press(ID_MULTIPAGE_NEWDATA);
+    EXPECT_EQ(combo.MultiPageCoClass_GetRowID(), 3);
+}
+
+TEST_F(ComboSelectorTest, TheCorrectButtonUnlocksAReadOnlyPageAfterYes) {
+    host.InitMultiPageCoClass(&combo, kPlace, RUNTIME_CLASS(CRecordPage), 1);
+    const long a = AddTitled(u"01.03.2024");
+    EXPECT_FALSE(Enabled(ID_MULTIPAGE_CORRECT));
+    host.GetPage(a)->EnableWindow(FALSE);
+    host.SelectPage(a);
+    EXPECT_TRUE(Enabled(ID_MULTIPAGE_CORRECT));
+    struct Case {
+        int answer;
+        bool unlocked;
+    };
+    for (const Case& c : {Case{IDNO, false}, Case{IDYES, true}}) {
+        SCOPED_TRACE(c.answer);
+        CString question;
+        Answer(c.answer, &question);
+        Press(ID_MULTIPAGE_CORRECT);
+        EXPECT_NE(question.Find(u"Вы действительно желаете изменить эту запись?"), -1);
+        EXPECT_EQ(host.GetPage(a)->IsWindowEnabled() != FALSE, c.unlocked);
+        EXPECT_EQ(Enabled(ID_MULTIPAGE_CORRECT), !c.unlocked);
+    }
+}
+
+TEST_F(ComboSelectorTest, PictureOfTheSelectorOverItsPage) {
+    host.MoveWindow(100, 100, 460, 260);
+    combo.MoveWindow(4, 4, 440, 24);
+    host.InitMultiPageCoClass(&combo, kPlace, RUNTIME_CLASS(CRecordPage), 1);
+    AddTitled(u"01.03.2024");
+    AddTitled(u"15.03.2024");
+    host.SelectPage(1L);
+    host.UpdateWindow();
+    platform::test::RunUntilIdle();
+    std::vector<COLORREF> px;
+    SIZE size{};
+    ASSERT_TRUE(platform::GrabTopLevelWindowPixels(host.m_hWnd, px, size));
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, size.cx, size.cy);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP old = ::SelectObject(mem, bmp);
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x)
+            ::SetPixelV(mem, x, y,
+                        px[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)]);
+    ::SelectObject(mem, old);
+    EXPECT_TRUE(platform::gdi::SaveBitmapPng(
+        bmp, (statictest::PictureFolder() / "CxComboMultiPageCoClassSelector.png").string()));
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::ReleaseDC(nullptr, screen);
 }
 
 } // namespace
