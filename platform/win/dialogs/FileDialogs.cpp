@@ -7,6 +7,7 @@
 #include "platform/base/sys/LastError.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/MessageBox.h"
+#include "platform/win/dialogs/ColorFontDialogs.h"
 #include "platform/win/test/ModalScript.h"
 
 namespace {
@@ -641,6 +642,10 @@ BOOL GetOpenFileNameW(LPOPENFILENAMEW lpofn) {
 
 BOOL GetSaveFileNameW(LPOPENFILENAMEW lpofn) {
     return RunFilePicker(lpofn, PickerRequest::Kind::Save);
+}
+
+void platform::SetCommDlgExtendedError(DWORD error) {
+    t_lastError = error;
 }
 
 DWORD CommDlgExtendedError() {
