@@ -7,6 +7,7 @@
 #include "pelmarlib/core/DataExchange.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/controls/ListViewStyles.h"
 
 IMPLEMENT_DYNCREATE(CIconSettings, CxDialog)
 
@@ -14,9 +15,10 @@ namespace {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
-// The grid takes the place of the bordered placeholder and re-creates itself over it.
+// The grid takes the place of the bordered list view and re-creates itself over it.
 const DLGITEMTEMPLATE kItems[] = {
-    {MAKEINTATOM(0x0082), u"", IDC_ICON_SETTINGS_GRID, kChild | WS_BORDER | WS_TABSTOP, 0, 6, 6, 306, 228},
+    {WC_LISTVIEWW, u"", IDC_ICON_SETTINGS_GRID, kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT, 0, 6, 6, 306,
+     228},
     {MAKEINTATOM(0x0082), u"*Изменения вступят после перезапуска программы", IDC_ICON_SETTINGS_NOTE, kChild,
      0, 6, 240, 306, 8},
 };

@@ -485,6 +485,9 @@ public:
     int SetClipboard(LPCWSTR pszText);
     void ClearItem(int nRow, int nColumn);
     void MergeSelection();
+    // Commands 5578/5576 and 5574: a colour or a font chosen in the pickers, set on the selection.
+    void ChangeSelectionColor(bool bBackground);
+    void ChangeSelectionFont();
     void OpenSearchDialog();
     // The multi-line editor of the current cell.
     void OpenEditDialog();

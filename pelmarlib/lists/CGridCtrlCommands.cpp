@@ -8,6 +8,7 @@
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/lists/CGridCtrl.h"
 #include "pelmarlib/lists/CGridDialogs.h"
+#include "platform/afx/CColorDialog.h"
 #include "platform/afx/CMenu.h"
 #include "platform/base/except/Exception.h"
 
@@ -433,6 +434,51 @@ void CGridCtrl::MergeSelection() {
     Invalidate(FALSE);
 }
 
+// ---- colours and fonts
+
+void CGridCtrl::ChangeSelectionColor(bool bBackground) {
+    const CItemData* pCell =
+        m_nCurRow >= 0 && m_nCurColumn >= 0 ? ItemsMapGetItemData(m_nCurRow, m_nCurColumn, 0) : nullptr;
+    COLORREF crStart = static_cast<COLORREF>(-1);
+    if (pCell != nullptr)
+        crStart = bBackground ? pCell->GetBkColor() : pCell->GetTextColor();
+    if (crStart == static_cast<COLORREF>(-1))
+        crStart = GetColor(bBackground ? clrControlWindow : clrControlText);
+    CColorDialog dlg(crStart, CC_FULLOPEN | CC_RGBINIT, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    void* pParam = reinterpret_cast<void*>(static_cast<uintptr_t>(dlg.GetColor()));
+    ForSelected(bBackground ? &CGridCtrl::OnSetItemBkColor : &CGridCtrl::OnSetItemColor, pParam);
+    Invalidate(FALSE);
+}
+
+void CGridCtrl::ChangeSelectionFont() {
+    const CItemData* pCell =
+        m_nCurRow >= 0 && m_nCurColumn >= 0 ? ItemsMapGetItemData(m_nCurRow, m_nCurColumn, 0) : nullptr;
+    CFont* pFont = nullptr;
+    if (pCell != nullptr && pCell->GetFont() != static_cast<UINT>(-1) && g_pThisAPP != nullptr)
+        pFont = g_pThisAPP->GetFont(pCell->GetFont());
+    if (pFont == nullptr || pFont->GetSafeHandle() == nullptr)
+        pFont = &m_font;
+    LOGFONTW lf{};
+    const bool bHaveFont = pFont->GetSafeHandle() != nullptr && pFont->GetLogFont(&lf) != 0;
+    COLORREF crText = pCell != nullptr ? pCell->GetTextColor() : static_cast<COLORREF>(-1);
+    if (crText == static_cast<COLORREF>(-1))
+        crText = GetColor(clrControlText);
+    CFontDialog dlg(bHaveFont ? &lf : nullptr, CF_SCREENFONTS | CF_PRINTERFONTS | CF_EFFECTS, nullptr, this);
+    dlg.m_cf.rgbColors = crText;
+    if (dlg.DoModal() != IDOK || g_pThisAPP == nullptr)
+        return;
+    LOGFONTW chosen{};
+    dlg.GetCurrentFont(&chosen);
+    const UINT nFont = g_pThisAPP->RegisterFont(&chosen);
+    ForSelected(&CGridCtrl::OnSetItemFont, reinterpret_cast<void*>(static_cast<uintptr_t>(nFont)));
+    ForSelected(&CGridCtrl::OnSetItemColor, reinterpret_cast<void*>(static_cast<uintptr_t>(dlg.GetColor())));
+    ClearOffsetCache(-1);
+    Invalidate(FALSE);
+    PostReloadData(rlfInplace, 50);
+}
+
 // ---- search
 
 void CGridCtrl::OpenSearchDialog() {
@@ -598,6 +644,9 @@ CCoWnd* CGridCtrl::CanProcessCommand(UINT nID) {
     case ID_GRID_CLEAR:
     case ID_GRID_MERGE:
     case ID_GRID_EDIT_DIALOG:
+    case ID_GRID_BACK_COLOR:
+    case ID_GRID_TEXT_COLOR:
+    case ID_GRID_FONT:
         return IsCommandAvailable(nID) ? this : nullptr;
     default:
         return CxListCtrlBase::CanProcessCommand(nID);
@@ -641,6 +690,13 @@ void CGridCtrl::ProcessCommand(UINT nID) {
         break;
     case ID_GRID_EDIT_DIALOG:
         OpenEditDialog();
+        break;
+    case ID_GRID_BACK_COLOR:
+    case ID_GRID_TEXT_COLOR:
+        ChangeSelectionColor(nID == ID_GRID_BACK_COLOR);
+        break;
+    case ID_GRID_FONT:
+        ChangeSelectionFont();
         break;
     default:
         CxListCtrlBase::ProcessCommand(nID);

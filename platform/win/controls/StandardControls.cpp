@@ -8,6 +8,7 @@
 #include "platform/win/controls/Edit.h"
 #include "platform/win/controls/HeaderStyles.h"
 #include "platform/win/controls/ListBox.h"
+#include "platform/win/controls/ListViewStyles.h"
 #include "platform/win/controls/RichEdit.h"
 #include "platform/win/controls/Static.h"
 #include "platform/win/controls/StatusStyles.h"
@@ -44,6 +45,7 @@ void RegisterStandardControls() {
     Register(MONTHCAL_CLASS, &MonthCalWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(DATETIMEPICK_CLASS, &DateTimePickWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(u"SysTreeView32", &TreeViewWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
+    Register(WC_LISTVIEWW, &ListViewWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(u"ComboLBox", &ListBoxWndProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW);
 }
 

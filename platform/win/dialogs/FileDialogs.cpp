@@ -7,6 +7,7 @@
 #include "platform/base/sys/LastError.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/MessageBox.h"
+#include "platform/win/dialogs/ColorFontDialogs.h"
 #include "platform/win/test/ModalScript.h"
 
 namespace {
@@ -341,10 +342,10 @@ HWND MakeHookDialog(HWND picker, LPOPENFILENAMEW ofn) {
 // One run of the picker's window; false on cancel (a failure to create it included).
 bool RunPickerWindow(PickerRequest& r, HWND owner, LPOPENFILENAMEW ofn, LPBROWSEINFOW bi) {
     static const DLGITEMTEMPLATE kItems[] = {
-        {u"STATIC", nullptr, kPathLabel, SS_LEFT, 0, 7, 9, 226, 8},
-        {u"EDIT", u"", kPathEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 7, 20, 226, 12},
-        {u"BUTTON", nullptr, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 129, 40, 50, 14},
-        {u"BUTTON", nullptr, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0, 183, 40, 50, 14},
+        {u"STATIC", nullptr, kPathLabel, SS_LEFT | WS_VISIBLE, 0, 7, 9, 226, 8},
+        {u"EDIT", u"", kPathEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | WS_VISIBLE, 0, 7, 20, 226, 12},
+        {u"BUTTON", nullptr, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP | WS_VISIBLE, 0, 129, 40, 50, 14},
+        {u"BUTTON", nullptr, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 183, 40, 50, 14},
     };
     const std::u16string title = r.title.empty() ? DefaultTitle(r.kind) : r.title;
     const DLGTEMPLATE tmpl{.style =
@@ -641,6 +642,10 @@ BOOL GetOpenFileNameW(LPOPENFILENAMEW lpofn) {
 
 BOOL GetSaveFileNameW(LPOPENFILENAMEW lpofn) {
     return RunFilePicker(lpofn, PickerRequest::Kind::Save);
+}
+
+void platform::SetCommDlgExtendedError(DWORD error) {
+    t_lastError = error;
 }
 
 DWORD CommDlgExtendedError() {

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "pelmarlib/app/CIconSelfRegister.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "platform/win/controls/ListViewStyles.h"
+#include "platform/win/dialog/Dialog.h"
 #include "platform/win/test/TestDriver.h"
+#include "platform/win/window/WindowSurface.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
 namespace {
@@ -74,6 +79,40 @@ TEST_F(CIconSettingsTest, OneRowPerIconIdWithTheFirstTitleAndSixtyFourPixelsHigh
     EXPECT_EQ(grid.GetItemText(1, 0), CString(u"Экспорт"));
     EXPECT_EQ(grid.GetHeight(0), 64);
     EXPECT_EQ(grid.GetHeight(1), 64);
+}
+
+TEST_F(CIconSettingsTest, TheListViewOfTheTemplateGivesWayToTheGridInItsPlace) {
+    const DLGTEMPLATE* tmpl =
+        platform::FindDialogTemplate(GetModuleHandle(u"pelmarlib"), MAKEINTRESOURCE(IDD_ICON_SETTINGS));
+    ASSERT_NE(tmpl, nullptr);
+    ASSERT_GE(tmpl->itemCount, 1u);
+    EXPECT_EQ(std::u16string(tmpl->items[0].className), std::u16string(WC_LISTVIEWW));
+    TestProvider a(900, u"Печать");
+    TestProvider b(902, u"Экспорт в файл");
+    Open();
+    CGridCtrl& grid = dlg->GetGrid();
+    ASSERT_NE(grid.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(grid.GetDlgCtrlID(), IDC_ICON_SETTINGS_GRID);
+    WCHAR cls[64] = {};
+    GetClassName(grid.m_hWnd, cls, 64);
+    EXPECT_NE(std::u16string(cls), std::u16string(WC_LISTVIEWW)); // re-created as the grid
+    CRect rc;
+    grid.GetWindowRect(&rc);
+    dlg->ScreenToClient(&rc);
+    CRect units(6, 6, 306, 228); // position and size, each mapped as the dialog manager does
+    dlg->MapDialogRect(&units);
+    const CRect want(units.left, units.top, units.left + units.right, units.top + units.bottom);
+    EXPECT_EQ(rc.left, want.left);
+    EXPECT_EQ(rc.top, want.top);
+    EXPECT_EQ(rc.right, want.right);
+    EXPECT_EQ(rc.bottom, want.bottom);
+
+    dlg->SetWindowPos(nullptr, 0, 0, 480, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+    platform::test::RunUntilIdle();
+    const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(host.m_hWnd, (out / "icon_settings.png").string().c_str()));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/base/archive/CArchive.h"
 #include "pelmarlib/lists/CGridDialogs.h"
 #include "platform/win/controls/EditSupport.h"
+#include "platform/win/dialogs/ColorFontDialogs.h"
 #include "platform/win/test/ModalScript.h"
 #include "tests/pelmarlib/lists/GridTestSupport.h"
 #include "tests/pelmarlib/lists/ListTestSupport.h"
@@ -535,6 +536,92 @@ TEST_F(CGridCtrlTest, MergingABlockMakesItsTopLeftCellTheOwnerAndTheCommandAgain
     grid.ProcessCommand(ID_GRID_MERGE);
     EXPECT_FALSE(grid.ItemsMapGetItemData(0, 0, 0)->IsGroupOwner(span));
     EXPECT_EQ(grid.ItemsMapGetItemData(1, 2, 0)->IsGrouped(), -1LL);
+}
+
+TEST_F(CGridCtrlTest, ColourCommandsStartFromTheCurrentCellAndColourTheSelection) {
+    using platform::test::kModalColorPicker;
+    using platform::test::ModalContext;
+    Declare();
+    Fill(3);
+    EXPECT_EQ(grid.CanProcessCommand(ID_GRID_BACK_COLOR), nullptr); // only with the formatting style
+    grid.SetExtendedStyle(gsFormatting);
+    grid.SetItemColor(0, 1, RGB(10, 20, 30), RGB(40, 50, 60));
+    struct Case {
+        UINT command;
+        int currentColumn;  // the current cell is (0, column)
+        COLORREF wantStart; // what the picker starts with
+        INT_PTR answer;
+    } cases[] = {
+        {ID_GRID_BACK_COLOR, 1, RGB(10, 20, 30), IDOK},
+        {ID_GRID_TEXT_COLOR, 1, RGB(40, 50, 60), IDOK},
+        {ID_GRID_BACK_COLOR, 2, grid.GetColor(clrControlWindow), IDOK}, // a cell without colours
+        {ID_GRID_TEXT_COLOR, 2, grid.GetColor(clrControlText), IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        grid.SetItemColor(1, 0, RGB(1, 1, 1), RGB(2, 2, 2));
+        grid.SetItemColor(2, 2, RGB(3, 3, 3), RGB(4, 4, 4)); // outside the block: untouched
+        grid.SelectItem(c.currentColumn, 0);
+        SelectBlock(0, 0, 2, 2);
+        COLORREF start = 0;
+        platform::test::ScriptModal(kModalColorPicker, [&](ModalContext& ctx) -> INT_PTR {
+            auto* cc = static_cast<CHOOSECOLORW*>(ctx.details);
+            start = cc->rgbResult;
+            cc->rgbResult = RGB(200, 100, 0);
+            return c.answer;
+        });
+        ASSERT_NE(grid.CanProcessCommand(c.command), nullptr);
+        grid.ProcessCommand(c.command);
+        EXPECT_EQ(start, c.wantStart);
+        const bool back = c.command == ID_GRID_BACK_COLOR;
+        const COLORREF chosen = c.answer == IDOK ? RGB(200, 100, 0) : 0;
+        CItemData* p = grid.ItemsMapGetItemData(1, 0, 0);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetBkColor(), back && chosen != 0 ? chosen : RGB(1, 1, 1));
+        EXPECT_EQ(p->GetTextColor(), !back && chosen != 0 ? chosen : RGB(2, 2, 2));
+        EXPECT_EQ(grid.ItemsMapGetItemData(2, 2, 0)->GetBkColor(), RGB(3, 3, 3));
+    }
+}
+
+TEST_F(CGridCtrlTest, FontCommandRegistersTheChosenFontAndSetsItWithItsColourOnTheSelection) {
+    using platform::test::kModalFontPicker;
+    using platform::test::ModalContext;
+    Declare();
+    Fill(2);
+    grid.SetExtendedStyle(gsFormatting);
+    grid.SetItemColor(0, 0, static_cast<COLORREF>(-1), RGB(7, 8, 9));
+    grid.SelectItem(0, 0);
+    SelectBlock(0, 0, 2, 1);
+    LOGFONTW gridFont{};
+    ASSERT_TRUE(grid.GetFont()->GetLogFont(&gridFont));
+    std::u16string startFace;
+    COLORREF startColour = 0;
+    DWORD flags = 0;
+    LOGFONTW chosen{};
+    platform::test::ScriptModal(kModalFontPicker, [&](ModalContext& ctx) -> INT_PTR {
+        auto* cf = static_cast<CHOOSEFONTW*>(ctx.details);
+        startFace = cf->lpLogFont->lfFaceName;
+        startColour = cf->rgbColors;
+        flags = cf->Flags;
+        cf->lpLogFont->lfHeight = -20;
+        cf->lpLogFont->lfItalic = 1;
+        chosen = *cf->lpLogFont;
+        cf->rgbColors = RGB(0, 0, 255);
+        return IDOK;
+    });
+    grid.ProcessCommand(ID_GRID_FONT);
+    EXPECT_EQ(startFace, std::u16string(gridFont.lfFaceName)); // the cell has no font: the grid's
+    EXPECT_EQ(startColour, RGB(7, 8, 9));
+    EXPECT_EQ(flags & (CF_SCREENFONTS | CF_PRINTERFONTS | CF_EFFECTS), 0x103u);
+    const UINT id = app.RegisterFont(&chosen); // an equal record has the same id
+    for (int column : {0, 1}) {
+        CItemData* p = grid.ItemsMapGetItemData(0, column, 0);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetFont(), id);
+        EXPECT_EQ(p->GetTextColor(), RGB(0, 0, 255));
+    }
+    EXPECT_EQ(grid.ItemsMapGetItemData(1, 0, 0)->GetFont(), static_cast<UINT>(-1));
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
 }
 
 TEST_F(CGridCtrlTest, SearchFindsTextAnywhereIgnoringCaseAndReportsAMiss) {

@@ -268,7 +268,12 @@ TEST_F(FileDialogsTest, TheDialogItselfTakesATypedPath) {
     };
     for (const Case& c : cases) {
         buffer.fill(u'\0');
+        bool shown = true;
         ScriptModal(kModalFilePicker, [&](ModalContext& ctx) -> INT_PTR {
+            // A person sees the picker's name edit and buttons, and the edit has the focus.
+            for (const int id : {1152, IDOK, IDCANCEL})
+                shown = shown && IsWindowVisible(GetDlgItem(ctx.hwnd, id));
+            shown = shown && GetFocus() == GetDlgItem(ctx.hwnd, 1152);
             SetDlgItemText(ctx.hwnd, 1152, c.typed);
             SendMessage(GetDlgItem(ctx.hwnd, c.button), BM_CLICK, 0, 0);
             return 0;
@@ -276,6 +281,7 @@ TEST_F(FileDialogsTest, TheDialogItselfTakesATypedPath) {
         OPENFILENAMEW ofn = Ofn(c.flags | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR);
         EXPECT_EQ(GetOpenFileNameW(&ofn) != FALSE, c.ok);
         EXPECT_EQ(std::u16string(buffer.data(), c.want.size()), c.want);
+        EXPECT_TRUE(shown);
     }
 }
 
