@@ -215,8 +215,22 @@ BOOL SQLConnectXMLEx::ApplyDXRecordAction(EditActions action, CDXList*) {
     }
 }
 
+namespace {
+
+// A folder macro that cannot be resolved leaves a relative name, which would put the file into
+// whatever the current folder is: such a path is empty, so reading finds nothing and writing fails.
+CString ResolvedPath(LPCTSTR pszPath) {
+    BOOL bResolved = FALSE;
+    const CString path = ReplaceFolderNames(pszPath, &bResolved);
+    return bResolved ? path : CString();
+}
+
+} // namespace
+
 bool IsAllUsersFolderWritable() {
-    const CString folder = ReplaceFolderNames(u"%CommonAppData%");
+    const CString folder = ResolvedPath(u"%CommonAppData%");
+    if (folder.IsEmpty())
+        return false;
     CreatePath(folder);
     CFile file;
     if (!file.Open(folder + u"\\dblist.ini",
@@ -229,11 +243,11 @@ bool IsAllUsersFolderWritable() {
 // ---- the working list
 
 CString AllUsersConnectionsPath() {
-    return ReplaceFolderNames(u"%CommonAppData%\\connections.xml");
+    return ResolvedPath(u"%CommonAppData%\\connections.xml");
 }
 
 CString UserConnectionsPath() {
-    return ReplaceFolderNames(u"%AppData%\\connections.xml");
+    return ResolvedPath(u"%AppData%\\connections.xml");
 }
 
 CString GetDefaultConnectionName() {

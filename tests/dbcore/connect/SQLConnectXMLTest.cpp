@@ -253,6 +253,31 @@ TEST_F(ConnectionFiles, AFolderThatCannotBeWrittenIsReported) {
     EXPECT_EQ(Read(kUserFile), Doc(Row("Mine", "No"))); // the other file is still written
 }
 
+TEST_F(ConnectionFiles, AnUnknownAllUsersFolderIsNeverMadeInTheCurrentFolder) {
+    class NoCommonFolder : public AppFolders {
+    public:
+        CString GetShellFolder(int nFolder) override {
+            return nFolder == CSIDL_COMMON_APPDATA ? CString() : AppFolders::GetShellFolder(nFolder);
+        }
+    } noCommon;
+    noCommon.root = folders.root;
+    pelmar_detail::SetFolderMacroSource(&noCommon);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(Native("temp"));
+    SQLConnectDBListXML list;
+    Add(list, u"Mine");
+    Add(list, u"Ours", 1);
+    const bool writable = IsAllUsersFolderWritable();
+    const bool saved = SaveConnectionList(list);
+    std::filesystem::current_path(before);
+    pelmar_detail::SetFolderMacroSource(&folders);
+    EXPECT_FALSE(writable);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(std::filesystem::is_empty(Native("temp")));
+    EXPECT_EQ(Read(kUserFile), Doc(Row("Mine", "No")));
+    App().GetErrorMessage(TRUE);
+}
+
 TEST_F(ConnectionFiles, FieldsByNameForTheDataExchange) {
     SQLConnectXML c;
     CDXRecord& dx = c;
