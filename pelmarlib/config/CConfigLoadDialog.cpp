@@ -301,6 +301,9 @@ BOOL CConfigLoadDialog::Install() {
 }
 
 void CConfigLoadDialog::OnOK() {
+    // Ending for a reopening in another language: the reopened dialog installs.
+    if (m_bEnding)
+        return;
     if (Install())
         EndDialog(IDOK);
 }

@@ -6,6 +6,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/xCfgBase2.h"
 #include "platform/base/crt/Locale.h"
+#include "platform/win/test/ModalScript.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,11 @@
 namespace {
 
 using cfgtest::TestConfig;
+using platform::test::kModalDialog;
+using platform::test::kModalMessageBox;
+using platform::test::ModalContext;
+using platform::test::PendingModalScripts;
+using platform::test::ScriptModal;
 
 class PackageFolders : public cfgtest::Folders {
 public:
@@ -208,6 +214,63 @@ TEST_F(ConfigLoadDialogTest, APackageWithoutTheUsersLanguageSwitchesItOnceAndCan
     EXPECT_EQ(app->GetLangID(), 1058u);
     EXPECT_NE(Info().find("<b>"), std::string::npos);
     EXPECT_TRUE(Enabled(IDOK));
+}
+
+// The application's commands around the dialog: interactive loading offers it until a
+// configuration verifies or the user cancels.
+TEST_F(ConfigLoadDialogTest, InteractiveLoadingInstallsThePackageTheUserPicks) {
+    const CString path = WritePackage(u"moscow.xcfg");
+    EXPECT_FALSE(app->LoadConfig(FALSE));
+    EXPECT_EQ(app->GetConfig(), nullptr);
+    app->ClearErrors();
+
+    app->SetLangID(1049); // not in the package: the dialog opens again in English
+    int nOpenings = 0;
+    auto PickAndOk = [&](ModalContext& ctx) -> INT_PTR {
+        ++nOpenings;
+        ::SetDlgItemText(ctx.hwnd, IDC_CFGLOAD_PATH, path);
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+        return 0;
+    };
+    ScriptModal(kModalDialog, PickAndOk);
+    ScriptModal(kModalDialog, PickAndOk);
+    ASSERT_TRUE(app->LoadConfig(TRUE)) << app->GetErrorMessage().ToUtf8();
+    EXPECT_EQ(nOpenings, 2);
+    EXPECT_EQ(app->GetLangID(), 1033u);
+    ASSERT_NE(app->GetConfig(), nullptr);
+    EXPECT_EQ(CString(app->TranslateString(u"Клиент", nullptr, FALSE)), CString(u"Client"));
+    EXPECT_NE(StoredConfiguration().Find(u"<TESTCFG"), -1);
+}
+
+TEST_F(ConfigLoadDialogTest, CancellingTheDialogSaysSoAndKeepsTheConfiguration) {
+    app->EmptyConfig();
+    xCfgBase2* pEmpty = app->GetConfig();
+    ASSERT_NE(pEmpty, nullptr);
+    CString shown;
+    ScriptModal(kModalDialog, [](ModalContext& ctx) -> INT_PTR {
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    });
+    ScriptModal(kModalMessageBox, [&](ModalContext& ctx) -> INT_PTR {
+        shown = ctx.text;
+        return IDOK;
+    });
+    EXPECT_FALSE(app->LoadConfig(TRUE));
+    EXPECT_EQ(shown, CString(u"Конфигурация не загружена"));
+    EXPECT_EQ(app->GetConfig(), pEmpty);
+    EXPECT_EQ(PendingModalScripts(), 0);
+}
+
+TEST_F(ConfigLoadDialogTest, LoadingFromTheMenuDoesNothingWhenTheUserSaysNo) {
+    CString asked;
+    ScriptModal(kModalMessageBox, [&](ModalContext& ctx) -> INT_PTR {
+        asked = ctx.text;
+        return IDNO;
+    });
+    app->OnCmdMsg(5175, 0, nullptr, nullptr);
+    EXPECT_NE(asked.Find(u"программа будет перезапущена"), -1) << asked.ToUtf8();
+    EXPECT_EQ(PendingModalScripts(), 0);
+    EXPECT_EQ(StoredConfiguration(), CString(u"<none>"));
 }
 
 } // namespace
