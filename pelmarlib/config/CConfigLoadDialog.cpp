@@ -193,7 +193,8 @@ void CConfigLoadDialog::OnEnChangeSelFile() {
         xCfgBase2* pConfig = m_request.pConfig.m_pObj;
         if (pConfig != nullptr && pConfig->LoadConfig(path)) {
             pConfig->SetDictionary();
-            AddPiece(CString(u"<b>") + pConfig->GetDesc() + u"</b>");
+            // The description is the package's text, not markup of its own.
+            AddPiece(CString(u"<b>") + SafeTranslationHTML(pConfig->GetDesc()) + u"</b>");
         } else {
             bPresent = false;
             const CString error = pConfig != nullptr ? pConfig->GetErrorString() : CString();

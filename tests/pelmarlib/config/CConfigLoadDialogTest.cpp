@@ -7,6 +7,8 @@
 #include "pelmarlib/config/xCfgBase2.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/win/test/ModalScript.h"
+#include "platform/win/test/TestDriver.h"
+#include "platform/win/window/WindowSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "tests/pelmarlib/config/ConfigTestSupport.h"
+#include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -122,7 +125,8 @@ TEST_F(ConfigLoadDialogTest, ASignedPackageShowsItsDescriptionAndInstalls) {
     const CString path = WritePackage(u"moscow.xcfg");
     Open(path);
     const std::string info = Info();
-    EXPECT_NE(info.find("Иформация о конфигурации:\n\n<b>"), std::string::npos) << info;
+    EXPECT_NE(info.find("Иформация о конфигурации:\n\n<b>Moscow &lt;region&gt;</b>"), std::string::npos)
+        << info;
     EXPECT_NE(info.find("<a href='q:setconfig:0'>=&gt; Искать другие конфигурации в этой папке</a>"),
               std::string::npos)
         << info;
@@ -141,6 +145,14 @@ TEST_F(ConfigLoadDialogTest, ASignedPackageShowsItsDescriptionAndInstalls) {
     EXPECT_TRUE(Exists("common/Pelmar/Tandor2/Tandor2.xcfg"));
     TestConfig stored;
     EXPECT_TRUE(stored.ParseConfig(StoredConfiguration(), xCfgBase2::GetSigningKey()));
+}
+
+TEST_F(ConfigLoadDialogTest, PictureOfASignedPackage) {
+    Open(WritePackage(u"moscow.xcfg"));
+    dlg->ShowWindow(SW_SHOW);
+    platform::test::RunUntilIdle();
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+        dlg->m_hWnd, (statictest::PictureFolder() / "CConfigLoadDialog.png").string().c_str()));
 }
 
 TEST_F(ConfigLoadDialogTest, UnusablePackagesAreRefusedWithTheReason) {
