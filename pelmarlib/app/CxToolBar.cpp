@@ -7,6 +7,7 @@
 #include "platform/afx/CWinApp.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -54,7 +55,6 @@ void CxToolBarItemBase::EnableItem(BOOL bOn) {
             m_pToolBar->SetUpdateItemsRect();
         }
     }
-    m_bEnabled = on;
 }
 
 int CxToolBarItemBase::SetCheck(BOOL bOn) {
