@@ -1,6 +1,7 @@
 #include "tandor2/app/MainFrame.h"
 
 #include "dbcore/connect/SQLConnect.h"
+#include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "pelmarlib/config/xmlTagCfg.h"
 #include "platform/base/res/ResourceRegistry.h"
@@ -8,6 +9,7 @@
 #include "platform/win/menu/Menu.h"
 #include "platform/win/res/Accelerators.h"
 
+#include <initializer_list>
 #include <iterator>
 
 namespace {
@@ -132,10 +134,52 @@ platform::StringTableRegistration s_strings(u"tandor2", ResourceModuleKind::Prog
 
 const UINT kIndicators[] = {0, 59137, 59138, 59139};
 
+// The tool bar's groups: a caption row opens a group, its buttons follow. A negative image is the
+// library's variable icon of that number.
+struct ToolButton {
+    UINT nCommand;
+    const char16_t* pszCaption;
+    int nImage;
+    DWORD dwStyle;
+};
+struct ToolGroup {
+    const char16_t* pszCaption;
+    DWORD dwStyle;
+    std::initializer_list<ToolButton> buttons;
+};
+constexpr DWORD kGroupSparse = tbgHideDisabled | tbgSkipDisabled;
+const ToolGroup kToolGroups[] = {
+    {u"Редактирование",
+     0,
+     {{5616, u"Новая запись", 5535, 1},
+      {5615, u"Изменить", 5534, 7},
+      {5617, u"Удалить", 5533, 7},
+      {5592, u"Создать папку", -6136, 6},
+      {5595, u"Группировка", -6138, 6},
+      {5597, u"Переместить", -6140, 6}}},
+    {u"Справочники", kGroupSparse, {{5093, u"Справочники", 5543, 7}}},
+    {u"Журналы",
+     kGroupSparse,
+     {{5180, u"Клиенты проекта", 5218, 1},
+      {5179, u"Ежедневные формы", 5220, 7},
+      {6693, u"Тренинги", 7026, 7}}},
+    {u"Отчеты",
+     kGroupSparse,
+     {{57607, u"Печать", 5537, 7}, {5620, u"Передать в Excel", 6167, 7}, {57609, u"Просмотр", 5538, 7}}},
+    {u"Сервис~Панель инструментов",
+     0,
+     {{5177, u"Резервная копия", 6527, 1}, {5172, u"Настройки", 5532, 7}, {57664, u"Информация", 5536, 7}}},
+};
+
+constexpr DWORD kToolBarStyle = 0x50002812; // visible child, top, bottom border, tips, fixed size
+constexpr LPCWSTR kTranslateKey = u"CMainFrame::OnCreate";
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CMainFrame, CxMDIFrameWnd)
 ON_WM_CREATE()
+ON_COMMAND_RANGE(CMainFrame::kToolBarID, CMainFrame::kStatusBarID, &CMainFrame::OnBarCheck)
+ON_UPDATE_COMMAND_UI_RANGE(CMainFrame::kToolBarID, CMainFrame::kStatusBarID, &CMainFrame::OnUpdateBarCheck)
 END_MESSAGE_MAP()
 
 CString CMainFrame::TitleFor(const CString& name, const CString& user) {
@@ -147,6 +191,8 @@ CString CMainFrame::TitleFor(const CString& name, const CString& user) {
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     if (CxMDIFrameWnd::OnCreate(lpcs) == -1)
         return -1;
+    if (!m_wndToolBar.Create(this, kToolBarID, kToolBarStyle))
+        return -1;
     CString name, user;
     if (CxSQL* pSQL = g_pBaseSQLConnection; pSQL != nullptr) {
         if (xmlTagRootCfg* pConfig = pSQL->GetConnectConfig()) {
@@ -157,11 +203,47 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     // The framework builds the window text from this title and the active document's.
     SetTitle(TitleFor(name, user));
     SetWindowText(TitleFor(name, user));
-    if (!m_wndStatusBar.Create(this, 0x50008200, 59393) ||
+    BuildToolBarGroups();
+    if (!m_wndStatusBar.Create(this, 0x50008200, kStatusBarID) ||
         !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))
         return -1;
     RestoreSizingBars();
     RecalcLayout();
     EnableMDITabs();
     return 0;
+}
+
+void CMainFrame::BuildToolBarGroups() {
+    auto translate = [](const char16_t* text) -> CString {
+        return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(text, kTranslateKey, TRUE))
+                                     : CString(text);
+    };
+    for (const ToolGroup& group : kToolGroups) {
+        auto* pGroup = new CxToolBarGroup(translate(group.pszCaption));
+        pGroup->SetStyle(group.dwStyle);
+        for (const ToolButton& button : group.buttons) {
+            UINT nImage = static_cast<UINT>(button.nImage);
+            if (button.nImage < 0)
+                nImage =
+                    g_pThisAPP != nullptr ? g_pThisAPP->GetVarIcon(static_cast<UINT>(-button.nImage)) : 0;
+            pGroup->AddItem(
+                new CxToolBarItem(button.nCommand, translate(button.pszCaption), nImage, 0, button.dwStyle));
+        }
+        m_wndToolBar.AddToolGroup(pGroup);
+    }
+}
+
+void CMainFrame::OnBarCheck(UINT nID) {
+    CWnd* pBar = nID == kToolBarID ? static_cast<CWnd*>(&m_wndToolBar) : static_cast<CWnd*>(&m_wndStatusBar);
+    if (pBar->GetSafeHwnd() == nullptr)
+        return;
+    pBar->ShowWindow((pBar->GetStyle() & WS_VISIBLE) != 0 ? SW_HIDE : SW_SHOW);
+    RecalcLayout();
+}
+
+void CMainFrame::OnUpdateBarCheck(CCmdUI* pCmdUI) {
+    CWnd* pBar =
+        pCmdUI->m_nID == kToolBarID ? static_cast<CWnd*>(&m_wndToolBar) : static_cast<CWnd*>(&m_wndStatusBar);
+    pCmdUI->Enable(pBar->GetSafeHwnd() != nullptr);
+    pCmdUI->SetCheck(pBar->GetSafeHwnd() != nullptr && (pBar->GetStyle() & WS_VISIBLE) != 0 ? 1 : 0);
 }

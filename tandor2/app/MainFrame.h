@@ -1,14 +1,20 @@
 #pragma once
 // The register's main window: the library's MDI frame loaded from the frame resources 128 (menu,
-// accelerators, title), with the status bar and a title naming the connection and its user.
+// accelerators, title), with the grouped tool bar, the status bar and a title naming the connection
+// and its user.
 
 #include "pelmarlib/app/CxMDIFrameWnd.h"
 #include "pelmarlib/app/CxStatusBar.h"
+#include "pelmarlib/app/CxToolBar.h"
 #include "platform/base/string/CString.h"
 
 class CMainFrame : public CxMDIFrameWnd {
 public:
     static constexpr UINT kResourceID = 128;
+    static constexpr UINT kToolBarID = 59392;
+    static constexpr UINT kStatusBarID = 59393;
+
+    class CxToolBarThis : public CxToolBar {};
 
     CMainFrame() = default;
     ~CMainFrame() override = default;
@@ -17,10 +23,16 @@ public:
     static CString TitleFor(const CString& name, const CString& user);
 
     CxStatusBar& StatusBar() { return m_wndStatusBar; }
+    CxToolBar& ToolBar() { return m_wndToolBar; }
 
 protected:
     int OnCreate(LPCREATESTRUCT lpcs);
+    void BuildToolBarGroups();
+    // "Вид": the tool bar and the status bar are shown or hidden, their items checked while shown.
+    void OnBarCheck(UINT nID);
+    void OnUpdateBarCheck(CCmdUI* pCmdUI);
 
+    CxToolBarThis m_wndToolBar;
     CxStatusBar m_wndStatusBar;
 
     DECLARE_MESSAGE_MAP()

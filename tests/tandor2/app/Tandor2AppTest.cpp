@@ -257,6 +257,35 @@ TEST_F(Tandor2StartupTest, ALoginCreatesTheDatabaseAndOpensTheMainFrame) {
     }
     for (const char* expected : {"Файл", "Вид", "Справочники", "Журналы", "Отчеты", "Окно", "Помощь"})
         EXPECT_NE(std::find(popups.begin(), popups.end(), expected), popups.end()) << expected;
+    // The tool bar of five groups, with "Вид → Панель инструментов" hiding and showing it.
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    CxToolBar& bar = frame->ToolBar();
+    ASSERT_TRUE(::IsWindow(bar.m_hWnd));
+    EXPECT_EQ(bar.GetDlgCtrlID(), 59392);
+    std::vector<std::pair<std::string, std::vector<UINT>>> groups;
+    for (int g = 0; g < bar.GetGroupCount(); ++g) {
+        std::vector<UINT> ids;
+        for (int i = 0; i < bar.GetGroup(g)->GetItemCount(); ++i)
+            ids.push_back(bar.GetGroup(g)->GetItemID(i));
+        groups.emplace_back(bar.GetGroup(g)->GetCaption().ToUtf8(), ids);
+    }
+    const std::vector<std::pair<std::string, std::vector<UINT>>> expectedGroups = {
+        {"Редактирование", {5616, 5615, 5617, 5592, 5595, 5597}},
+        {"Справочники", {5093}},
+        {"Журналы", {5180, 5179, 6693}},
+        {"Отчеты", {57607, 5620, 57609}},
+        {"Сервис", {5177, 5172, 57664}},
+    };
+    EXPECT_EQ(groups, expectedGroups);
+    EXPECT_EQ(bar.GetGroup(1)->GetStyle(), 3u);
+    EXPECT_EQ(bar.GetGroup(4)->GetStyle(), 0u);
+    EXPECT_GT(bar.GetGroup(0)->GetGroupRect().Width(), 0);
+    EXPECT_TRUE(bar.IsWindowVisible());
+    frame->SendMessage(WM_COMMAND, 59392);
+    EXPECT_FALSE(bar.IsWindowVisible());
+    frame->SendMessage(WM_COMMAND, 59392);
+    EXPECT_TRUE(bar.IsWindowVisible());
     EXPECT_EQ(Query("SHOW DATABASES LIKE '" + database + "'").size(), 1u);
     EXPECT_FALSE(Query("SHOW TABLES FROM `" + database + "` LIKE 'dbsettings'").empty());
     app.m_pMainWnd->DestroyWindow();
