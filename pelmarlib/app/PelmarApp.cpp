@@ -275,7 +275,11 @@ BOOL CPelmarApp::InitInstance() {
     ReadSystemSettings();
     ShowStartupSplash();
 
-    CreatePath(ReplaceFolderNames(u"%AppData%"));
+    // The user's folder, when it is known: never a "%AppData%" folder where the program runs.
+    BOOL bUserFolder = FALSE;
+    const CString sUserFolder = ReplaceFolderNames(u"%AppData%", &bUserFolder);
+    if (bUserFolder)
+        CreatePath(sUserFolder);
     SetRegistryKey(GetAppString(0).GetString());
 
     // The compiled dictionary, so the first windows speak the user's language before the

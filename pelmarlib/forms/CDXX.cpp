@@ -488,6 +488,14 @@ BOOL CDXX::DXX(CWnd* pControl, LPCWSTR pszField, CString& sValue, DWORD dwFlags,
                 return FALSE;
             }
         }
+        // The flat edit's own rule, so a year bound to any edit is refused alike.
+        if ((dwFlags & dxYear) && (dwFlags & dxYearNotInFuture) &&
+            nValue > COleDateTime::GetCurrentTime().GetYear()) {
+            SetCtrlFocus(pControl);
+            ShowErrorTip(pControl, u"%s", Tr(u"Год не может быть в будущем", u"msgYearCantBeInFuture"),
+                         nullptr);
+            return FALSE;
+        }
         bStored = pRecord->SetFieldValue(pszField, nValue);
     } else if (dwFlags & dxReformat) {
         if (pReformater == nullptr || !pReformater->ReformateString(text, REFPARAM_STORED)) {

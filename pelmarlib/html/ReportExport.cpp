@@ -10,8 +10,12 @@
 #include <mutex>
 
 CString GetReportExportFolder() {
-    CString folder = ReplaceFolderNames(u"%AppData%");
-    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != u'\\')
+    BOOL bResolved = FALSE;
+    CString folder = ReplaceFolderNames(u"%AppData%", &bResolved);
+    // Without the user's folder there is no private place: no folder rather than a stray one here.
+    if (!bResolved || folder.IsEmpty())
+        return CString();
+    if (folder[folder.GetLength() - 1] != u'\\')
         folder += u"\\";
     folder += u"ReportExports\\";
     platform::MakeFolderPrivate(folder);
@@ -26,12 +30,12 @@ CString WriteReportExportFile(LPCTSTR pszPrefix, LPCTSTR pszExtension, const CSt
     std::call_once(s_cleaned, RemoveReportExportLeftovers);
     CString folder = GetReportExportFolder();
     folder.TrimRight(u'\\');
-    CFile* pFile = g_pThisAPP->OpenTempFile(pszPrefix, pszExtension, folder);
+    CFile* pFile = folder.IsEmpty() ? nullptr : g_pThisAPP->OpenTempFile(pszPrefix, pszExtension, folder);
     if (pFile == nullptr) {
         CString message;
         message.Format(g_pThisAPP->TranslateString(u"Ошибка создания временного файла отчета в папке '%s'",
                                                    u"msgReportExportFile"),
-                       folder.GetString());
+                       folder.IsEmpty() ? u"%AppData%" : folder.GetString());
         g_pThisAPP->AddErrorMessage(message);
         return CString();
     }
@@ -58,8 +62,11 @@ BOOL OpenReportExportFile(const CString& sPath, LPCTSTR pszProgram) {
 }
 
 void RemoveReportExportLeftovers() {
+    const CString folder = GetReportExportFolder();
+    if (folder.IsEmpty())
+        return; // never the current folder's files
     CFileFind find;
-    BOOL bMore = find.FindFile(GetReportExportFolder() + u"*");
+    BOOL bMore = find.FindFile(folder + u"*");
     while (bMore) {
         bMore = find.FindNextFile();
         if (!find.IsDirectory())

@@ -6,7 +6,8 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 
-// The folder, with its final backslash; made private when missing.
+// The folder, with its final backslash; made private when missing. Empty, and nothing made, when
+// the user's folder (%AppData%) is not known.
 CString GetReportExportFolder();
 // Writes the text as UTF-8 into "<prefix>(<unique>).<extension>" there. The path, or empty after
 // collecting the message that the file could not be made.

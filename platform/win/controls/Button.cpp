@@ -71,7 +71,7 @@ RECT DrawContent(HWND h, const ButtonState& s, HDC dc, RECT r, DWORD style, int 
     if ((style & (BS_ICON | BS_BITMAP)) != 0 && s.image.image != nullptr) {
         const SIZE size = ImageSize(s.image.type, s.image.image);
         const POINT at = AlignIn(r, size, hAlign, vAlign);
-        DrawImage(dc, s.image.type, s.image.image, at.x, at.y);
+        DrawImage(dc, s.image.type, s.image.image, at.x, at.y, !IsWindowEnabled(h));
         return RECT{at.x, at.y, at.x + size.cx, at.y + size.cy};
     }
     const std::u16string text = WindowTextOf(h);

@@ -3,6 +3,9 @@
 #include <QImage>
 
 #include "platform/win/WinApi.h"
+#include "platform/win/gdi/Bitmap.h"
+#include "platform/win/gdi/GdiQt.h"
+#include "platform/win/gdi/Icon.h"
 
 namespace platform::controls {
 
@@ -109,9 +112,29 @@ SIZE ImageSize(UINT type, HANDLE image) {
     return SIZE{0, 0};
 }
 
-void DrawImage(HDC dc, UINT type, HANDLE image, int x, int y) {
+void DrawImage(HDC dc, UINT type, HANDLE image, int x, int y, bool greyed) {
     const SIZE size = ImageSize(type, image);
     if (size.cx <= 0 || size.cy <= 0) {
+        return;
+    }
+    if (greyed) {
+        const QImage* source = type == IMAGE_BITMAP ? gdi::BitmapImage(reinterpret_cast<HBITMAP>(image))
+                                                    : gdi::IconImage(reinterpret_cast<HICON>(image), nullptr);
+        if (source == nullptr) {
+            return;
+        }
+        // A bitmap covers its rectangle as BitBlt would; an icon keeps its transparency.
+        QImage grey =
+            source->convertToFormat(type == IMAGE_BITMAP ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+        for (int row = 0; row < grey.height(); ++row) {
+            auto* line = reinterpret_cast<QRgb*>(grey.scanLine(row));
+            for (int col = 0; col < grey.width(); ++col) {
+                const QRgb px = line[col];
+                const int level = (qRed(px) * 30 + qGreen(px) * 59 + qBlue(px) * 11) / 100;
+                line[col] = qRgba(level, level, level, qAlpha(px));
+            }
+        }
+        gdi::PaintWithQt(dc, [&](QPainter& p) { p.drawImage(QPoint(x, y), grey); });
         return;
     }
     if (type == IMAGE_BITMAP) {

@@ -69,9 +69,10 @@ struct ControlImage {
 };
 
 // An icon (IMAGE_ICON) or bitmap (IMAGE_BITMAP) of a button or static: its own size, and drawn at
-// that size with its top-left corner at x, y. A stale handle has no size and draws nothing.
+// that size with its top-left corner at x, y. A stale handle has no size and draws nothing. Greyed
+// (a disabled control's look) each pixel becomes its brightness, as the drawing kit greys icons.
 SIZE ImageSize(UINT type, HANDLE image);
-void DrawImage(HDC dc, UINT type, HANDLE image, int x, int y);
+void DrawImage(HDC dc, UINT type, HANDLE image, int x, int y, bool greyed = false);
 // Shapes a control that only draws a frame (group boxes, frame statics) to that frame, plus an
 // optional caption rectangle, so the controls inside it, which may lie below it, stay visible:
 // every window's picture is opaque where its shape lets it show.

@@ -74,8 +74,10 @@ TEST_F(PelmarAppSeamTest, TheExecutableNameHasNoFolderOrExtension) {
 #include "pelmarlib/core/FolderMacros.h"
 #include "platform/base/file/CFile.h"
 #include "platform/base/fs/FileApi.h"
+#include "platform/base/fs/PathMap.h"
 #include "platform/win/test/ModalScript.h"
 #include "tests/pelmarlib/app/AppFoldersFixture.h"
+#include "tests/support/TempFolder.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
 #include <filesystem>
@@ -157,10 +159,17 @@ protected:
 };
 
 TEST_F(PelmarAppStartTest, StartUpRunsThePassesAroundTheMainWindow) {
+    // No user folder is known here: the start-up makes no "%AppData%" folder where it runs.
+    testsupport::TempFolder here;
+    ASSERT_TRUE(here.Make());
+    const std::u16string was = platform::GetCurrentFolder();
+    ASSERT_TRUE(platform::SetCurrentFolder(here.Dir().GetString()));
     CStepApp app;
     CStepObject object;
     CVerbLog verbs;
     EXPECT_TRUE(app.InitInstance());
+    platform::SetCurrentFolder(was);
+    EXPECT_TRUE(std::filesystem::is_empty(here.Native()));
     const std::vector<CString> expected{u"language",        u"infomessage:Инициализация программы",
                                         u"init 1",          u"application",
                                         u"main window",     u"init 0",

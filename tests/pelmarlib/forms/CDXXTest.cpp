@@ -183,6 +183,9 @@ protected:
 } // namespace
 
 TEST_F(BinderTest, SavingConvertsValidatesAndStoresEachKindOfValue) {
+    CString thisYear, nextYear;
+    thisYear.Format(u"%d", COleDateTime::GetCurrentTime().GetYear());
+    nextYear.Format(u"%d", COleDateTime::GetCurrentTime().GetYear() + 1);
     struct Case {
         const char16_t* text;
         DWORD flags;
@@ -218,6 +221,10 @@ TEST_F(BinderTest, SavingConvertsValidatesAndStoresEachKindOfValue) {
         {u"2012", dxYear, true, u"2012", vtLong, nullptr},
         {u"0", dxYear | dxRequired, false, nullptr, vtUndef, u"Обязательное поле"},
         {u"", dxYear | dxRequired | dxMinusOneEmpty, false, nullptr, vtUndef, u"Обязательное поле"},
+        {nextYear.GetString(), dxYear | dxYearNotInFuture, false, nullptr, vtUndef,
+         u"Год не может быть в будущем"},
+        {thisYear.GetString(), dxYear | dxYearNotInFuture, true, thisYear.GetString(), vtLong, nullptr},
+        {nextYear.GetString(), dxYear, true, nextYear.GetString(), vtLong, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.text).ToUtf8() + " flags " + std::to_string(c.flags));

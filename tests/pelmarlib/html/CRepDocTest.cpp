@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -121,6 +124,28 @@ TEST_F(CRepDocTest, ExportFilesArePrivateUtf8AndRemovedAsLeftovers) {
 
     RemoveReportExportLeftovers();
     EXPECT_NE(::stat(native.c_str(), &file), 0);
+}
+
+TEST_F(CRepDocTest, WithoutTheUsersFolderNothingIsWrittenOrRemovedHere) {
+    class NoShellFolders : public AppFolders {
+    public:
+        CString GetShellFolder(int) override { return CString(); }
+    } none;
+    none.root = folders.root;
+    // The current folder is one of the test's own, holding a file of the user's.
+    MakeFile("here/keep.txt");
+    ASSERT_TRUE(platform::SetCurrentFolder(Win("here")));
+    pelmar_detail::SetFolderMacroSource(&none);
+
+    EXPECT_TRUE(GetReportExportFolder().IsEmpty());
+    EXPECT_TRUE(WriteReportExportFile(u"rep", u"html", u"<p>x</p>").IsEmpty());
+    EXPECT_GE(App().GetErrorMessage().Find(u"Ошибка создания временного файла отчета"), 0);
+    RemoveReportExportLeftovers();
+    pelmar_detail::SetFolderMacroSource(&folders);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Native("here")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"keep.txt"});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "pelmarlib/html/CRepDoc.h"
 
 #include "pelmarlib/app/CxMDIChildWnd.h"
+#include "platform/base/fs/PathMap.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
 #include "tests/pelmarlib/html/ReportTestSupport.h"
@@ -132,6 +133,9 @@ TEST_F(CRepViewTest, ExportWritesTheReportOrTheSpreadsheetToAPrivateFile) {
         EXPECT_EQ(shell.back().file, u"excel");
         const CString path = LastExport();
         EXPECT_GE(path.Find(u"\\ReportExports\\rep("), 0) << path;
+        std::string native;
+        ASSERT_TRUE(platform::ToNativePath(path.GetString(), native)) << path;
+        EXPECT_EQ(native.rfind(m_folder.Native() + "/appdata/", 0), 0u) << native; // not the current folder
         EXPECT_EQ(path.Right(CString(c.extension).GetLength()), c.extension);
         EXPECT_EQ(FileBytes(path), c.bytes);
         EXPECT_EQ(view->GetBuildState(), bsBuilt);

@@ -40,6 +40,8 @@ protected:
     void SetUp() override {
         PelmarAppWindowTest::SetUp();
         platform::web::UseFakeEngines();
+        // Without a made folder the root is empty and exports land in the current folder.
+        ASSERT_TRUE(m_folder.Make());
         folders.root = m_folder.Dir();
         pelmar_detail::SetFolderMacroSource(&folders);
         platform::SetShellHandler([this](const CString& verb, const CString& file, const CString& params) {

@@ -182,6 +182,7 @@ protected:
         if (IsSkipped())
             return;
         platform::test::BeginTest(&Fail);
+        begun = true;
         ASSERT_TRUE(profile.Make());
         platform::UseProfileStoreFolder(profile.Native());
         database = Name() + "_new";
@@ -198,11 +199,14 @@ protected:
         });
     }
     void TearDown() override {
-        SetLoginDialog(nullptr);
-        Exec("DROP DATABASE IF EXISTS `" + database + "`");
-        platform::ResetProfileStore();
-        platform::test::ClearModalScripts();
-        platform::test::EndTest();
+        // Skipped without a test server: nothing was begun, and there is no database to drop.
+        if (begun) {
+            SetLoginDialog(nullptr);
+            Exec("DROP DATABASE IF EXISTS `" + database + "`");
+            platform::ResetProfileStore();
+            platform::test::ClearModalScripts();
+            platform::test::EndTest();
+        }
         TestConnection::TearDown();
     }
     void AnswerYes() {
@@ -213,6 +217,7 @@ protected:
     std::string database;
     std::vector<std::string> answers;
     int dialogs = 0;
+    bool begun = false;
 };
 
 TEST_F(Tandor2StartupTest, CancellingTheLoginEndsTheStartUpWithoutAWindow) {

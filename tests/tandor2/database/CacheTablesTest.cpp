@@ -21,6 +21,8 @@ class CacheTablesTest : public TestConnection {
 protected:
     void SetUp() override {
         TestConnection::SetUp();
+        if (!IsOpen() || HasFatalFailure())
+            return;
         Run(u"CREATE TABLE watchdog (cTable varchar(64) DEFAULT NULL, nChangeID int(11) DEFAULT '0', UNIQUE "
             u"KEY "
             u"cTable (cTable)) ENGINE=InnoDB");

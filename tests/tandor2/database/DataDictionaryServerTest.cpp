@@ -29,6 +29,8 @@ protected:
     void SetUp() override {
         platform::test::BeginTest(&Fail);
         TestConnection::SetUp();
+        if (!IsOpen() || HasFatalFailure())
+            return; // skipped without a test server
         schema = std::make_unique<DictionarySchema>();
         CreateTablesFromDictionary();
     }

@@ -319,4 +319,45 @@ TEST_F(ButtonTest, SetImageReturnsThePreviousImageOfThatType) {
     EXPECT_EQ(SendMessage(b, BM_SETIMAGE, IMAGE_ICON, 0), reinterpret_cast<LRESULT>(icon));
 }
 
+// A disabled button greys its icon or bitmap as it greys its text; an enabled one keeps the colours.
+TEST_F(ButtonTest, DisabledButtonsDrawTheirPicturesGrey) {
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HBITMAP red = CreateBitmap(16, 16, 1, 32, nullptr);
+    HBITMAP old = SelectObject(mem, red);
+    HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+    RECT all{0, 0, 16, 16};
+    FillRect(mem, &all, brush);
+    DeleteObject(brush);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
+    ICONINFO info{TRUE, 0, 0, mask, red};
+    HICON icon = CreateIconIndirect(&info);
+    ASSERT_NE(icon, nullptr);
+
+    struct Case {
+        DWORD style;
+        UINT type;
+        HANDLE image;
+    } cases[] = {{BS_ICON, IMAGE_ICON, icon}, {BS_BITMAP, IMAGE_BITMAP, red}};
+    const COLORREF grey = RGB(76, 76, 76); // the brightness of pure red
+    int id = 300;
+    for (const Case& c : cases) {
+        HWND b = Button(BS_PUSHBUTTON | c.style, ++id);
+        SendMessage(b, BM_SETIMAGE, c.type, reinterpret_cast<LPARAM>(c.image));
+        EXPECT_EQ(Pixel(b, 60, 12), RGB(255, 0, 0)) << "style " << c.style;
+        EnableWindow(b, FALSE);
+        EXPECT_EQ(Pixel(b, 60, 12), grey) << "style " << c.style;
+        EXPECT_EQ(CountColor(b, RGB(255, 0, 0)), 0) << "style " << c.style;
+        EnableWindow(b, TRUE);
+        EXPECT_EQ(Pixel(b, 60, 12), RGB(255, 0, 0)) << "style " << c.style;
+        DestroyWindow(b);
+    }
+    DestroyIcon(icon);
+    DeleteObject(red);
+    DeleteObject(mask);
+}
+
 } // namespace
