@@ -39,6 +39,28 @@ BOOL CExtButton::SetIcon(UINT nIconID) {
 
 void CExtButton::SetTooltipText(LPCTSTR pszText) {
     m_sTooltip = pszText != nullptr ? pszText : u"";
+    SyncTooltip();
+}
+
+void CExtButton::SyncTooltip() {
+    if (m_hWnd == nullptr)
+        return;
+    if (m_sTooltip.IsEmpty()) {
+        if (m_tip && m_tip->m_hWnd != nullptr && m_tip->GetToolCount() > 0)
+            m_tip->DelTool(this);
+        return;
+    }
+    if (!m_tip) {
+        auto tip = std::make_unique<CToolTipCtrl>();
+        if (!tip->Create(this))
+            return;
+        m_tip = std::move(tip);
+    }
+    if (m_tip->GetToolCount() == 0)
+        m_tip->AddTool(this, m_sTooltip);
+    else
+        m_tip->UpdateTipText(m_sTooltip, this);
+    m_tip->Activate(TRUE);
 }
 
 BOOL CExtButton::SupportsCheck() const {
@@ -94,6 +116,24 @@ BOOL CExtButton::OnExtClicked() {
 }
 
 LRESULT CExtButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && !m_sTooltip.IsEmpty()) {
+        // A text given before the window existed gets its tool tip at the first mouse message.
+        if (!m_tip)
+            SyncTooltip();
+        if (m_tip && m_tip->m_hWnd != nullptr) {
+            MSG msg{};
+            msg.hwnd = m_hWnd;
+            msg.message = message;
+            msg.wParam = wParam;
+            msg.lParam = lParam;
+            m_tip->RelayEvent(&msg);
+        }
+    }
+    if (message == WM_DESTROY && m_tip) {
+        if (m_tip->m_hWnd != nullptr)
+            m_tip->DestroyWindow();
+        m_tip.reset();
+    }
     const LRESULT result = CxButton::WindowProc(message, wParam, lParam);
     if ((message == WM_PAINT || message == BM_SETSTATE || message == WM_ENABLE) && m_hWnd != nullptr)
         PaintIcon();

@@ -8,6 +8,9 @@
 #include "pelmarlib/controls/CxButton.h"
 #include "pelmarlib/core/CxObj.h"
 #include "platform/afx/CMenu.h"
+#include "platform/afx/controls/CToolTipCtrl.h"
+
+#include <memory>
 
 class CExtButton : public CxButton {
     DECLARE_DYNAMIC(CExtButton)
@@ -20,8 +23,10 @@ public:
     BOOL SetIcon(UINT nIconID);
     using CxButton::SetIcon; // the framework's picture of a BS_ICON button
     BOOL HasIcon() const { return m_icon.GetIcon() != nullptr; }
+    // Shown by the button's own tool tip while the pointer rests on it; an empty text removes it.
     void SetTooltipText(LPCTSTR pszText);
     const CString& GetTooltipText() const { return m_sTooltip; }
+    CToolTipCtrl* GetToolTipCtrl() const { return m_tip.get(); }
 
     // Check boxes, radio buttons and three-state buttons.
     BOOL SupportsCheck() const;
@@ -43,12 +48,15 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnExtClicked();
     void PaintIcon();
+    // Makes, updates or empties the tool tip for the stored text once the window exists.
+    void SyncTooltip();
 
     DECLARE_MESSAGE_MAP()
 
 private:
     CxIcon m_icon;
     CString m_sTooltip;
+    std::unique_ptr<CToolTipCtrl> m_tip;
     CxObj<CMenu*> m_buttonMenu;
     UINT m_nMenuResult = 0;
     BOOL m_bTracking = FALSE;

@@ -134,6 +134,35 @@ TEST_F(CExtButtonTest, TheIconIsCentredAloneBesideACaptionAndGreyWhenDisabled) {
     EXPECT_NE(PixelOf(alone, 15, 14), RGB(220, 0, 0));
 }
 
+TEST_F(CExtButtonTest, TheToolTipFollowsItsText) {
+    CExtButton& b = Button(BS_PUSHBUTTON);
+    EXPECT_EQ(b.GetToolTipCtrl(), nullptr);
+    b.SetTooltipText(u"Следующая страница");
+    ASSERT_NE(b.GetToolTipCtrl(), nullptr);
+    EXPECT_EQ(b.GetToolTipCtrl()->GetToolCount(), 1);
+    CString text;
+    b.GetToolTipCtrl()->GetText(text, &b);
+    EXPECT_EQ(text, CString(u"Следующая страница"));
+    b.SetTooltipText(u"Назад");
+    b.GetToolTipCtrl()->GetText(text, &b);
+    EXPECT_EQ(text, CString(u"Назад"));
+    EXPECT_EQ(b.GetToolTipCtrl()->GetToolCount(), 1);
+    b.SetTooltipText(u"");
+    EXPECT_EQ(b.GetToolTipCtrl()->GetToolCount(), 0);
+
+    // Given before the window exists, the text gets its tip with the first mouse message.
+    CExtButton early;
+    early.SetTooltipText(u"Добавить");
+    ASSERT_TRUE(early.Create(u"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 50, 40, 78), &form, 104));
+    EXPECT_EQ(early.GetToolTipCtrl(), nullptr);
+    early.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    ASSERT_NE(early.GetToolTipCtrl(), nullptr);
+    early.GetToolTipCtrl()->GetText(text, &early);
+    EXPECT_EQ(text, CString(u"Добавить"));
+    early.DestroyWindow();
+    EXPECT_EQ(early.GetToolTipCtrl(), nullptr);
+}
+
 TEST_F(CExtButtonTest, PictureOfIconButtons) {
     form.MoveWindow(0, 0, 260, 60);
     CExtButton& back = Button(BS_PUSHBUTTON, u"Назад", {10, 14, 100, 40}, 101);
