@@ -562,8 +562,9 @@ BOOL CXPBarInner::Create(CXPBar* pBar) {
     if (pBar == nullptr)
         return FALSE;
     SetCoParent(pBar);
-    HBRUSH brush = ::CreateSolidBrush(GetColor(kColorBack));
-    LPCTSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), brush);
+    // No class brush: erasing fills with the theme colour 0x30000 (or the picture) itself, and a brush
+    // made here would outlive every container in the class.
+    LPCTSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW));
     if (!CreateEx(0, cls, u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), pBar,
                   kXPBarInnerID))
         return FALSE;
