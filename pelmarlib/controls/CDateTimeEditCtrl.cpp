@@ -1153,7 +1153,7 @@ LRESULT CDateTimeEditCtrl::CDateTimeEditCtrlButton::WindowProc(UINT message, WPA
             m_hFocusBefore = ::GetFocus();
         break;
     case WM_LBUTTONUP: {
-        const LRESULT r = CxButton::WindowProc(message, wParam, lParam);
+        const LRESULT r = CExtButton::WindowProc(message, wParam, lParam);
         if (m_hWnd == nullptr)
             return r;
         if ((GetStyle() & kButtonTypeMask) != BS_OWNERDRAW)
@@ -1177,7 +1177,7 @@ LRESULT CDateTimeEditCtrl::CDateTimeEditCtrlButton::WindowProc(UINT message, WPA
     default:
         break;
     }
-    return CxButton::WindowProc(message, wParam, lParam);
+    return CExtButton::WindowProc(message, wParam, lParam);
 }
 
 // ---- the form's date exchange binds this control

@@ -7,7 +7,7 @@
 // modified and joins a bound value.
 
 #include "pelmarlib/lists/CxInplaceObject.h"
-#include "pelmarlib/controls/CxButton.h"
+#include "pelmarlib/controls/CExtButton.h"
 #include "pelmarlib/controls/CFlatEdit.h"
 #include "pelmarlib/controls/CxControl.h"
 #include "pelmarlib/core/CxMap.h"
@@ -208,7 +208,7 @@ private:
 };
 
 // The drop and period buttons.
-class CDateTimeEditCtrl::CDateTimeEditCtrlButton : public CxButton {
+class CDateTimeEditCtrl::CDateTimeEditCtrlButton : public CExtButton {
 public:
     explicit CDateTimeEditCtrlButton(CDateTimeEditCtrl* pOwner) : m_pOwner(pOwner) {}
 

@@ -13,7 +13,7 @@
 #include "platform/base/crt/WideNumber.h"
 
 IMPLEMENT_DYNAMIC(CxComboBase_Edit, CFlatEdit)
-IMPLEMENT_DYNAMIC(CComboButton, CxButton)
+IMPLEMENT_DYNAMIC(CComboButton, CExtButton)
 IMPLEMENT_DYNAMIC(CxComboBase, CWnd)
 
 namespace {
@@ -75,7 +75,7 @@ void* CComboButton::GetBaseClass(UINT nID, LPCWSTR pszName) {
         return static_cast<CWnd*>(this);
     if (nID == idComboCtrlExt)
         return static_cast<CComboCtrlExt*>(this);
-    return CxButton::GetBaseClass(nID, pszName);
+    return CExtButton::GetBaseClass(nID, pszName);
 }
 
 // ---- CxComboBase_Edit

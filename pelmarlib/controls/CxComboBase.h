@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pelmarlib/controls/CFlatEdit.h"
-#include "pelmarlib/controls/CxButton.h"
+#include "pelmarlib/controls/CExtButton.h"
 #include "pelmarlib/controls/CxControl.h"
 #include "pelmarlib/core/CBaseClass.h"
 #include "pelmarlib/core/CxAppQuery.h"
@@ -94,7 +94,7 @@ private:
 };
 
 // A small push button of the combo.
-class CComboButton : public CxButton, public CComboCtrlExt {
+class CComboButton : public CExtButton, public CComboCtrlExt {
     DECLARE_DYNAMIC(CComboButton)
 public:
     CComboButton() : CComboCtrlExt(1.0, 1.0) {}

@@ -3,9 +3,9 @@
 #include "pelmarlib/core/PopupMenus.h"
 #include "platform/base/crt/WideString.h"
 
-IMPLEMENT_DYNAMIC(CxSelButton, CxButton)
+IMPLEMENT_DYNAMIC(CxSelButton, CExtButton)
 
-BEGIN_MESSAGE_MAP(CxSelButton, CxButton)
+BEGIN_MESSAGE_MAP(CxSelButton, CExtButton)
 ON_CONTROL_REFLECT(BN_CLICKED, &CxSelButton::OnClicked)
 END_MESSAGE_MAP()
 
@@ -93,5 +93,5 @@ void CxSelButton::OnClicked() {
 void* CxSelButton::GetBaseClass(UINT nID, LPCWSTR pszName) {
     if (nID == idCxSelButton)
         return this;
-    return CxButton::GetBaseClass(nID, pszName);
+    return CExtButton::GetBaseClass(nID, pszName);
 }

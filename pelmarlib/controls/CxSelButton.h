@@ -3,7 +3,7 @@
 // the chosen command goes to the button's parent as WM_COMMAND; the form then shows the choice on the
 // button by selecting the menu item by id or by text.
 
-#include "pelmarlib/controls/CxButton.h"
+#include "pelmarlib/controls/CExtButton.h"
 #include "pelmarlib/core/CxObj.h"
 #include "platform/afx/CMenu.h"
 
@@ -11,7 +11,7 @@ enum : UINT {
     idCxSelButton = 20025,
 };
 
-class CxSelButton : public CxButton {
+class CxSelButton : public CExtButton {
     DECLARE_DYNAMIC(CxSelButton)
 public:
     CxSelButton();

@@ -5,6 +5,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/controls/CFlatEdit.h"
 #include "pelmarlib/controls/CHTMLStatic.h"
+#include "pelmarlib/controls/CExtButton.h"
 #include "pelmarlib/controls/CxButton.h"
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/DataExchange.h"
@@ -16,6 +17,10 @@ namespace {
 
 CWnd* MakeButton() {
     return new CxButton;
+}
+
+CWnd* MakePushButton() {
+    return new CExtButton;
 }
 
 CWnd* MakeEdit() {
@@ -33,11 +38,10 @@ CWnd* MakeStatic() {
     return new CxStatic;
 }
 
-// Until the toolkit's button exists, push buttons become the library's button: it marks nothing
-// modified for push styles, so forms behave the same.
+// Push buttons become the toolkit's button (icons, tool tips); check boxes stay the library's button.
 SubclassControlMaker s_makers[] = {
     &MakeButton,       // OptionButton
-    &MakeButton,       // PushButton
+    &MakePushButton,   // PushButton
     &MakeEdit,         // Edit
     &MakeSimpleStatic, // SimpleStatic
     &MakeStatic,       // Static

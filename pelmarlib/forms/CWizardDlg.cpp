@@ -355,6 +355,7 @@ void CWizardDlg::UpdateList(int nIndex) {
             bAdvance = GetPage(i)->IsValid(pCurrent) != 0;
     }
     if (m_btnOK.m_hWnd != nullptr) {
+        m_btnOK.SetIcon(bLast ? 0U : static_cast<UINT>(IDI_WIZARD_NEXT));
         const LPCWSTR pszText = bLast ? u"Выполнить" : u"Далее";
         m_btnOK.SetWindowText(g_pThisAPP != nullptr
                                   ? g_pThisAPP->TranslateString(pszText, u"CWizardDlg::UpdateList", TRUE)
@@ -375,6 +376,10 @@ void CWizardDlg::DoDataExchange(CDataExchange* pDX) {
             m_pagesList.AddPage(!pieces.empty() ? pieces[0].GetString() : u"");
         }
         OnInitPages();
+    }
+    if (!pDX->m_bSaveAndValidate) {
+        m_btnOK.SetIcon(static_cast<UINT>(IDI_WIZARD_NEXT));
+        m_btnBack.SetIcon(static_cast<UINT>(IDI_WIZARD_BACK));
     }
 }
 

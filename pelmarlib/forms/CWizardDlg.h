@@ -10,7 +10,7 @@
 #include "pelmarlib/controls/CFlatEdit.h"
 #include "pelmarlib/controls/CHTMLStatic.h"
 #include "pelmarlib/controls/CPagesList.h"
-#include "pelmarlib/controls/CxButton.h"
+#include "pelmarlib/controls/CExtButton.h"
 #include "pelmarlib/core/CStringVars.h"
 #include "pelmarlib/core/CvLog.h"
 #include "pelmarlib/core/CxArray.h"
@@ -214,8 +214,8 @@ private:
     CStringVars m_vars;
     CWizardPaneProcessor* m_pProcessor = nullptr;
     int m_bOwnsProcessor = 1;
-    CxButton m_btnOK;
-    CxButton m_btnBack;
+    CExtButton m_btnOK;
+    CExtButton m_btnBack;
     int m_bRunning = 0;
     int m_nResult = 0;
     int m_bCancelled = 0;

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <vector>
 
+#include "pelmarlib/controls/CExtButton.h"
 #include "pelmarlib/core/CAccStringT.h"
 #include "pelmarlib/core/DataExchange.h"
 #include "platform/win/controls/ControlStyles.h"
@@ -16,6 +17,9 @@ constexpr UINT kButtons[] = {IDC_SELORDER_ADD,       IDC_SELORDER_ADDALL, IDC_SE
                              IDC_SELORDER_REMOVEALL, IDC_SELORDER_TOP,    IDC_SELORDER_UP,
                              IDC_SELORDER_DOWN,      IDC_SELORDER_BOTTOM, IDC_SELORDER_SEPARATOR,
                              IDC_SELORDER_DUPLICATE};
+// The icons of those buttons, in the same order.
+constexpr UINT kButtonIcons[] = {6144, 6146, 5580, 6142, 6154, 6150, 6148, 6152, 5648, 5651};
+static_assert(std::size(kButtonIcons) == std::size(kButtons));
 
 // The selected indexes of a multiple-selection list box, in index order.
 std::vector<int> SelectedIndexes(const CListBox& list) {
@@ -69,6 +73,16 @@ void RegisterLayout(CCoWndEx& form) {
         form.RegisterFloatCtrl(new Entry(id, 5, middle, nullptr, nullptr, nullptr));
 }
 
+void SetButtonIcons(CWnd& dialog) {
+    for (size_t i = 0; i < std::size(kButtons); ++i) {
+        auto* button = dynamic_cast<CExtButton*>(
+            CWnd::FromHandlePermanent(::GetDlgItem(dialog.m_hWnd, static_cast<int>(kButtons[i]))));
+        // A button whose icon is not among the resources keeps the template's mark.
+        if (button != nullptr && button->SetIcon(kButtonIcons[i]))
+            button->SetWindowText(u"");
+    }
+}
+
 void ApplyButtonStates(CWnd& dialog, const ButtonStates& states) {
     const bool on[] = {states.add, states.addAll, states.remove, states.removeAll, states.top,
                        states.up,  states.down,   states.bottom, states.separator, states.duplicate};
@@ -101,7 +115,7 @@ BOOL CxListSelOrder::Create(UINT nIDTemplate, CWnd* pParentWnd) {
     if (!CxDialogControl::Create(nIDTemplate, pParentWnd))
         return FALSE;
     ShowWindow(SW_SHOW);
-    // The buttons' icons wait for the toolkit's icon buttons; the template gives them marks.
+    selorder::SetButtonIcons(*this);
     UpdateButtons();
     return TRUE;
 }

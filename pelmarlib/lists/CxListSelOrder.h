@@ -69,6 +69,8 @@ struct ButtonStates {
     bool add, addAll, remove, removeAll, top, up, down, bottom, separator, duplicate;
 };
 void ApplyButtonStates(CWnd& dialog, const ButtonStates& states);
+// Gives the ten buttons their icons; a button whose icon does not load keeps its text mark.
+void SetButtonIcons(CWnd& dialog);
 } // namespace selorder
 
 // Every source value becomes a target key whose value is the source key.

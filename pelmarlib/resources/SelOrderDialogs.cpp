@@ -18,7 +18,8 @@ constexpr DWORD kTreeStyle = WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | 
                              TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_CHECKBOXES;
 constexpr DWORD kButtonStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
-// The buttons carry short marks until the toolkit's icon buttons exist.
+// The buttons carry short marks; once created they show their icons instead (a button whose icon does
+// not load keeps its mark).
 #define SELORDER_BUTTONS                                                                                     \
     {MAKEINTATOM(0x0080), u">", IDC_SELORDER_ADD, kButtonStyle, 0, 85, 10, 20, 17},                          \
         {MAKEINTATOM(0x0080), u">>", IDC_SELORDER_ADDALL, kButtonStyle, 0, 85, 30, 20, 17},                  \

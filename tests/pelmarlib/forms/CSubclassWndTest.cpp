@@ -7,6 +7,7 @@
 
 #include "pelmarlib/controls/CFlatEdit.h"
 #include "pelmarlib/controls/CHTMLStatic.h"
+#include "pelmarlib/controls/CExtButton.h"
 #include "pelmarlib/controls/CxButton.h"
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/DataExchange.h"
@@ -129,7 +130,7 @@ TEST_F(SubclassWndTest, TemplateControlsBecomeLibraryControlsByClassAndStyle) {
         DWORD flags;
     };
     const Case cases[] = {
-        {IDOK, RUNTIME_CLASS(CxButton), kCoWndButtonFlags | kCoWndEditControl},
+        {IDOK, RUNTIME_CLASS(CExtButton), kCoWndButtonFlags | kCoWndEditControl},
         {101, RUNTIME_CLASS(CxButton), kCoWndButtonFlags | kCoWndEditControl},
         {102, RUNTIME_CLASS(CFlatEdit), 0x10000002},
         {103, nullptr, 0}, // etched line
@@ -147,6 +148,8 @@ TEST_F(SubclassWndTest, TemplateControlsBecomeLibraryControlsByClassAndStyle) {
         }
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->IsKindOf(c.cls));
+        // Only push buttons become the toolkit's button.
+        EXPECT_EQ(w->IsKindOf(RUNTIME_CLASS(CExtButton)) != FALSE, c.cls == RUNTIME_CLASS(CExtButton));
         EXPECT_EQ(FlagsOf(w), c.flags);
         EXPECT_EQ(CoWndOf(w)->GetCoParent(), static_cast<CCoWnd*>(&dlg));
     }

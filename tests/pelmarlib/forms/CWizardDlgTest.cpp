@@ -3,6 +3,8 @@
 
 #include "pelmarlib/forms/CWizardDlg.h"
 
+#include "pelmarlib/controls/CExtButton.h"
+
 #include <algorithm>
 #include <functional>
 #include <iterator>
@@ -185,6 +187,13 @@ TEST_F(WizardTest, NextAndBackSkipDisabledPagesAndTheListFollows) {
     EXPECT_EQ(States(), (std::vector<int>{1, 0, 1, 1}));
     EXPECT_FALSE(Enabled(IDC_WIZARD_BACK));
     EXPECT_EQ(ItemText(IDOK), u"Далее");
+    // Next carries its icon except on the last page; Back always has its own.
+    auto* ok = dynamic_cast<CExtButton*>(w.GetDlgItem(IDOK));
+    auto* back = dynamic_cast<CExtButton*>(w.GetDlgItem(IDC_WIZARD_BACK));
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(ok->HasIcon());
+    EXPECT_TRUE(back->HasIcon());
 
     Next(); // skips the disabled page
     EXPECT_EQ(w.GetCurrentPage(), c);
@@ -201,7 +210,9 @@ TEST_F(WizardTest, NextAndBackSkipDisabledPagesAndTheListFollows) {
     Next();
     EXPECT_EQ(Cur(), 3);
     EXPECT_EQ(ItemText(IDOK), u"Выполнить");
+    EXPECT_FALSE(ok->HasIcon());
     Back();
+    EXPECT_TRUE(ok->HasIcon());
     Back();
     EXPECT_EQ(w.GetCurrentPage(), a);
     EXPECT_EQ(a->shown, 2);

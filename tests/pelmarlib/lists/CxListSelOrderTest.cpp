@@ -4,6 +4,8 @@
 
 #include "pelmarlib/lists/CxListSelOrder.h"
 
+#include "pelmarlib/controls/CExtButton.h"
+
 #include <initializer_list>
 #include <vector>
 
@@ -394,6 +396,25 @@ TEST(ListSelOrderHelpers, RemapTurnsAMapAround) {
     const CxListSelOrder_Struct copy(item);
     EXPECT_EQ(copy.m_nParentID, 4u);
     EXPECT_EQ(copy.m_bNotChoosable, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ListSelOrderTest, EveryButtonShowsItsIconInPlaceOfItsMark) {
+    Make();
+    for (UINT id : {IDC_SELORDER_ADD, IDC_SELORDER_ADDALL, IDC_SELORDER_REMOVE, IDC_SELORDER_REMOVEALL,
+                    IDC_SELORDER_TOP, IDC_SELORDER_UP, IDC_SELORDER_DOWN, IDC_SELORDER_BOTTOM,
+                    IDC_SELORDER_SEPARATOR, IDC_SELORDER_DUPLICATE}) {
+        SCOPED_TRACE(id);
+        auto* button = dynamic_cast<CExtButton*>(list->GetDlgItem(static_cast<int>(id)));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->HasIcon());
+        CString text;
+        button->GetWindowText(text);
+        EXPECT_TRUE(text.IsEmpty());
+    }
 }
 
 } // namespace
