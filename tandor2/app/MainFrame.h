@@ -18,10 +18,15 @@ public:
 
     CxStatusBar& StatusBar() { return m_wndStatusBar; }
 
+    // A warning the user must see for the whole run (an unverified configuration): it follows the
+    // connection in the title.
+    void SetWarning(const CString& text);
+
 protected:
     int OnCreate(LPCREATESTRUCT lpcs);
 
     CxStatusBar m_wndStatusBar;
+    CString m_sBaseTitle;
 
     DECLARE_MESSAGE_MAP()
 };
