@@ -188,6 +188,11 @@ CString CMainFrame::TitleFor(const CString& name, const CString& user) {
     return title;
 }
 
+void CMainFrame::SetWarning(const CString& text) {
+    SetTitle(text.IsEmpty() ? m_sBaseTitle : m_sBaseTitle + u" - " + text);
+    OnUpdateFrameTitle(TRUE);
+}
+
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     if (CxMDIFrameWnd::OnCreate(lpcs) == -1)
         return -1;
@@ -201,8 +206,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
         }
     }
     // The framework builds the window text from this title and the active document's.
-    SetTitle(TitleFor(name, user));
-    SetWindowText(TitleFor(name, user));
+    m_sBaseTitle = TitleFor(name, user);
+    SetTitle(m_sBaseTitle);
+    SetWindowText(m_sBaseTitle);
     BuildToolBarGroups();
     if (!m_wndStatusBar.Create(this, 0x50008200, kStatusBarID) ||
         !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))

@@ -25,6 +25,10 @@ public:
     CxStatusBar& StatusBar() { return m_wndStatusBar; }
     CxToolBar& ToolBar() { return m_wndToolBar; }
 
+    // A warning the user must see for the whole run (an unverified configuration): it follows the
+    // connection in the title.
+    void SetWarning(const CString& text);
+
 protected:
     int OnCreate(LPCREATESTRUCT lpcs);
     void BuildToolBarGroups();
@@ -34,6 +38,7 @@ protected:
 
     CxToolBarThis m_wndToolBar;
     CxStatusBar m_wndStatusBar;
+    CString m_sBaseTitle;
 
     DECLARE_MESSAGE_MAP()
 };

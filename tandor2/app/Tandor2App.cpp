@@ -9,6 +9,7 @@
 #include "dbcore/sqlaccess/SystemTables.h"
 #include "pelmarlib/app/CxProfileManager.h"
 #include "pelmarlib/config/xCfgBase2.h"
+#include "pelmarlib/core/CvLog.h"
 #include "pelmarlib/forms/CAppAboutDlg.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/MessageBoxes.h"
@@ -20,11 +21,14 @@
 #include "tandor2/app/WelcomeView.h"
 #include "tandor2/database/CSQLDBUpdater.h"
 #include "tandor2/database/CxMySQL.h"
+#include "tandor2/database/MatGroupTable.h"
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/database/RegisterSchema.h"
 #include "tandor2/shell/CChangePassword.h"
 #include "tandor2/shell/TNConfiguration.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -66,6 +70,12 @@ void StartupError(LPCWSTR pszText) {
     AfxMessageBox(pszText, MB_OK);
 }
 
+// The material group table goes through the application's temporary-table keeper.
+CString RegisterAppTemporaryTable(LPCTSTR pszScript) {
+    CTandor2App* pApp = GetTandor2App();
+    return pApp != nullptr ? pApp->TemporaryTables().RegisterTemporaryTable(pszScript) : CString();
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTandor2App, CPelmarApp)
@@ -79,9 +89,39 @@ END_MESSAGE_MAP()
 // The register's schema updater joins the updaters in the start-up pass, so it is made first.
 CTandor2App::CTandor2App() {
     RegisterDBUpdaterInstance();
+    SetTemporaryTableRegistrar(&RegisterAppTemporaryTable);
+    SetWelcomeConfigSource(&CTandor2App::WelcomeConfiguration);
 }
 
-CTandor2App::~CTandor2App() = default;
+CTandor2App::~CTandor2App() {
+    SetTemporaryTableRegistrar(nullptr);
+    SetWelcomeConfigSource(nullptr);
+}
+
+WelcomeConfig CTandor2App::WelcomeConfiguration() {
+    WelcomeConfig config;
+    if (g_pThisAPP == nullptr)
+        return config;
+    auto* pConfig = dynamic_cast<xConfiguration*>(g_pThisAPP->GetConfig());
+    if (pConfig == nullptr)
+        return config;
+    config.nBackupReminder = pConfig->m_Periods.BackupReminder;
+    if (xConfiguration::xLanguage* pLanguage = pConfig->GetCurrentConfigLanguage()) {
+        auto& orgs = pLanguage->m_InfoOrgList;
+        for (POSITION pos = orgs.InitScan(); orgs.ScanNext(pos);) {
+            const auto* item = orgs.Current(pos);
+            config.infoOrgs.push_back({item->Title, item->URL});
+        }
+    }
+    return config;
+}
+
+CString CTandor2App::DefaultLoginUser() {
+    if (const char* env = std::getenv("TANDOR2_LOGIN_USER"); env != nullptr && *env != 0)
+        return CString::FromUtf8(env);
+    const CString user = GetProfileString(u"Settings", u"LoginUser", u"");
+    return user.IsEmpty() ? CString(u"root") : user;
+}
 
 CTandor2App* GetTandor2App() {
     return dynamic_cast<CTandor2App*>(g_pThisAPP);
@@ -111,7 +151,7 @@ BOOL CTandor2App::OnApplicationInit() {
     SQLConnectXML settings;
     settings.set_Server(u"localhost");
     settings.set_Database(u"app_tandor");
-    settings.set_User(u"root");
+    settings.set_User(DefaultLoginUser());
     settings.set_Name(u"");
     CxSQL* pConnected = nullptr;
     for (;;) {
@@ -145,9 +185,25 @@ bool CTandor2App::CompleteLogin(CxSQL* pSQL) {
 }
 
 bool CTandor2App::LoadStoredConfig() {
+    m_bConfigUnverified = false;
     if (GetProfileString(u"appSharedSettings", u"Configuration", u"").IsEmpty())
         return true;
-    return LoadConfig() != FALSE;
+    if (!LoadConfig())
+        return false;
+    // With a key the library refuses a configuration whose signature does not match, so one that
+    // loaded without a key is the only kind that was not verified.
+    if (xCfgBase2::GetSigningKey().IsEmpty()) {
+        m_bConfigUnverified = true;
+        const CString text = ConfigurationWarning();
+        std::fprintf(stderr, "tandor2: %s\n", text.ToUtf8().c_str());
+        CvLog log(TranslateString(u"Конфигурация", u"CTandor2App::LoadStoredConfig", TRUE), text);
+    }
+    return true;
+}
+
+CString CTandor2App::ConfigurationWarning() {
+    return TranslateString(u"Конфигурация не проверена: ключ подписи не задан", u"msgConfigNotVerified",
+                           TRUE);
 }
 
 xCfgBase2* CTandor2App::OnCreateConfigObject() {
@@ -167,6 +223,8 @@ BOOL CTandor2App::CreateMainWindow() {
         return FALSE;
     }
     m_pMainWnd = pFrame;
+    if (m_bConfigUnverified)
+        pFrame->SetWarning(ConfigurationWarning());
     // The program takes no documents on its command line: the shell command is the plain start.
     pFrame->ShowWindow(m_nCmdShow);
     pFrame->UpdateWindow();
@@ -212,9 +270,19 @@ CString CTandor2App::GetAppString(UINT nIndex) {
     }
 }
 
-CString CTandor2App::GetToolTipText(LPCTSTR, LPCTSTR pszDefault) {
-    // The configuration's tool-tip list arrives with the configuration model; until then the
-    // default stands.
+CString CTandor2App::GetToolTipText(LPCTSTR pszKey, LPCTSTR pszDefault) {
+    if (pszKey != nullptr && *pszKey != 0) {
+        if (auto* pConfig = dynamic_cast<xConfiguration*>(GetConfig())) {
+            if (xConfiguration::xLanguage* pLanguage = pConfig->GetCurrentConfigLanguage()) {
+                auto& tips = pLanguage->m_ToolTips;
+                for (POSITION pos = tips.InitScan(); tips.ScanNext(pos);) {
+                    const auto* item = tips.Current(pos);
+                    if (item->Name == CString(pszKey))
+                        return item->Title;
+                }
+            }
+        }
+    }
     return pszDefault != nullptr ? CString(pszDefault) : CString();
 }
 

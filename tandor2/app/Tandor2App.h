@@ -9,6 +9,7 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 #include "platform/kits/vorn/CVornApp.h"
+#include "tandor2/app/WelcomeView.h"
 
 #include <vector>
 
@@ -48,9 +49,26 @@ public:
     // The service points chosen for the reports: id to the text shown for it ("CSelectedPOSH").
     CxMap<LONG, CString>& SelectedServicePoints() { return m_selectedPoints; }
 
+    // What the welcome view shows of the configuration: the backup reminder and the information
+    // organisations of the current language (empty without a configuration).
+    static WelcomeConfig WelcomeConfiguration();
+    // The configuration stored in the profile; a profile without one is no failure (a new database
+    // has none until a package is installed). False only when a stored one does not load.
+    bool LoadStoredConfig();
+
     // The state the start-up reached, for the shell's own checks: the login passes made and
     // whether a connection passed every step.
     int LoginPasses() const { return m_nLoginPasses; }
+
+    // The user name the login dialog starts with: TANDOR2_LOGIN_USER, else the profile value
+    // "Settings"/"LoginUser", else "root".
+    CString DefaultLoginUser();
+    // True when the loaded configuration's signature was not checked (no signing key is set); the
+    // main window then carries ConfigurationWarning().
+    bool ConfigurationUnverified() const { return m_bConfigUnverified; }
+    CString ConfigurationWarning();
+
+    CSQLWinAppExt& TemporaryTables() { return m_tempTables; }
 
 private:
     // One login pass after the dialog gave a connection: profile, library initialisation, the
@@ -60,10 +78,7 @@ private:
     CSQLWinAppExt m_tempTables;
     CxMap<LONG, CString> m_selectedPoints;
     int m_nLoginPasses = 0;
-
-    // The configuration stored in the profile; a profile without one is no failure (a new database
-    // has none until a package is installed). False only when a stored one does not load.
-    bool LoadStoredConfig();
+    bool m_bConfigUnverified = false;
 
     void OnAppAbout();
     void OnWelcomeView();

@@ -11,6 +11,11 @@ struct NMHDR {
     UINT code;
 };
 typedef NMHDR* LPNMHDR;
+// The state image index of a tree or list item, as its state bits hold it.
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) {
+    return i << 12;
+}
+
 constexpr UINT NM_FIRST = 0U;
 // Notifications the common controls share
 constexpr UINT NM_CLICK = NM_FIRST - 2;

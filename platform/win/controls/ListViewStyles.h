@@ -1,8 +1,9 @@
 #pragma once
-// Styles and messages of the list-view control "SysListView32", Windows' own numbers. The layer's list
-// view is the least one: an empty report area that keeps its item count, colours and extended style
-// and paints its background. The program's lists and grids are library controls of their own that
-// take a template list view's place.
+// Styles, messages, records and notifications of the list-view control "SysListView32", Windows' own
+// numbers. The layer's list view holds items with texts, small images, item data, states and the
+// texts of its columns; it lays them out one per line (in list mode in columns that wrap), selects and
+// checks them, and tells its parent of clicks, keys and state changes. The program's big lists and
+// grids are library controls of their own that take a template list view's place.
 
 #include "platform/win/Handles.h"
 #include "platform/win/controls/CommonStyles.h"
@@ -22,6 +23,23 @@ constexpr DWORD LVS_EX_CHECKBOXES = 0x00000004;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x00000020;
 
 constexpr UINT LVM_FIRST = 0x1000;
+constexpr UINT LVM_GETIMAGELIST = LVM_FIRST + 2;
+constexpr UINT LVM_SETIMAGELIST = LVM_FIRST + 3;
+constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
+constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
+constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;
+constexpr UINT LVM_HITTEST = LVM_FIRST + 18;
+constexpr UINT LVM_GETCOLUMNWIDTH = LVM_FIRST + 29;
+constexpr UINT LVM_SETCOLUMNWIDTH = LVM_FIRST + 30;
+constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;
+constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
+constexpr UINT LVM_GETSELECTEDCOUNT = LVM_FIRST + 50;
+constexpr UINT LVM_GETITEMW = LVM_FIRST + 75;
+constexpr UINT LVM_SETITEMW = LVM_FIRST + 76;
+constexpr UINT LVM_INSERTITEMW = LVM_FIRST + 77;
+constexpr UINT LVM_INSERTCOLUMNW = LVM_FIRST + 97;
+constexpr UINT LVM_GETITEMTEXTW = LVM_FIRST + 115;
+constexpr UINT LVM_SETITEMTEXTW = LVM_FIRST + 116;
 constexpr UINT LVM_GETBKCOLOR = LVM_FIRST + 0;
 constexpr UINT LVM_SETBKCOLOR = LVM_FIRST + 1;
 constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
@@ -34,10 +52,113 @@ constexpr UINT LVM_SETITEMCOUNT = LVM_FIRST + 47;
 constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;
 constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
 
+constexpr int LVSIL_NORMAL = 0;
+constexpr int LVSIL_SMALL = 1;
+constexpr int LVSIL_STATE = 2;
+
+constexpr UINT LVIF_TEXT = 0x0001;
+constexpr UINT LVIF_IMAGE = 0x0002;
+constexpr UINT LVIF_PARAM = 0x0004;
+constexpr UINT LVIF_STATE = 0x0008;
+
+constexpr UINT LVIS_FOCUSED = 0x0001;
+constexpr UINT LVIS_SELECTED = 0x0002;
+constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
+
+constexpr UINT LVNI_ALL = 0x0000;
+constexpr UINT LVNI_FOCUSED = 0x0001;
+constexpr UINT LVNI_SELECTED = 0x0002;
+
+constexpr UINT LVIR_BOUNDS = 0;
+constexpr UINT LVIR_ICON = 1;
+constexpr UINT LVIR_LABEL = 2;
+
+constexpr UINT LVHT_NOWHERE = 0x0001;
+constexpr UINT LVHT_ONITEMICON = 0x0002;
+constexpr UINT LVHT_ONITEMLABEL = 0x0004;
+constexpr UINT LVHT_ONITEMSTATEICON = 0x0008;
+constexpr UINT LVHT_ONITEM = LVHT_ONITEMICON | LVHT_ONITEMLABEL | LVHT_ONITEMSTATEICON;
+
+constexpr UINT LVCF_FMT = 0x0001;
+constexpr UINT LVCF_WIDTH = 0x0002;
+constexpr UINT LVCF_TEXT = 0x0004;
+constexpr int LVCFMT_LEFT = 0x0000;
+constexpr int LVCFMT_RIGHT = 0x0001;
+constexpr int LVCFMT_CENTER = 0x0002;
+
+constexpr UINT LVN_FIRST = 0U - 100U;
+constexpr UINT LVN_ITEMCHANGING = LVN_FIRST - 0;
+constexpr UINT LVN_ITEMCHANGED = LVN_FIRST - 1;
+constexpr UINT LVN_DELETEITEM = LVN_FIRST - 3;
+constexpr UINT LVN_KEYDOWN = LVN_FIRST - 55;
+
+struct LVITEMW {
+    UINT mask;
+    int iItem;
+    int iSubItem;
+    UINT state;
+    UINT stateMask;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+};
+
+struct LVCOLUMNW {
+    UINT mask;
+    int fmt;
+    int cx;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iSubItem;
+};
+
+struct LVHITTESTINFO {
+    POINT pt;
+    UINT flags;
+    int iItem;
+    int iSubItem;
+};
+
+// LVN_ITEMCHANGING, LVN_ITEMCHANGED, LVN_DELETEITEM.
+struct NMLISTVIEW {
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+};
+
+// NM_CLICK, NM_DBLCLK, NM_RCLICK: the item under the click, -1 beside the items.
+struct NMITEMACTIVATE {
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+    UINT uKeyFlags;
+};
+
+struct NMLVKEYDOWN {
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
+};
+
 inline constexpr const char16_t* WC_LISTVIEWW = u"SysListView32";
 
 namespace platform::controls {
 // Answers the messages above; LVM_SETBKCOLOR with CLR_NONE paints nothing under the parent's
-// picture. Focus changes are told to the parent as NM_SETFOCUS / NM_KILLFOCUS.
+// picture. Focus changes are told to the parent as NM_SETFOCUS / NM_KILLFOCUS. Without items of its
+// own (LVS_OWNERDATA, or none inserted) the count is the one LVM_SETITEMCOUNT set. With
+// LVS_EX_CHECKBOXES an item's state image 1 is the empty box and 2 the ticked one; a click on the box
+// or space toggles it. A state change is asked with LVN_ITEMCHANGING (non-zero refuses) and told
+// with LVN_ITEMCHANGED.
 LRESULT CALLBACK ListViewWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 } // namespace platform::controls

@@ -83,9 +83,6 @@ constexpr UINT TVIS_EXPANDEDONCE = 0x0040;
 constexpr UINT TVIS_EXPANDPARTIAL = 0x0080;
 constexpr UINT TVIS_OVERLAYMASK = 0x0F00;
 constexpr UINT TVIS_STATEIMAGEMASK = 0xF000;
-constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) {
-    return i << 12;
-}
 
 constexpr int TVSIL_NORMAL = 0;
 constexpr int TVSIL_STATE = 2;

@@ -15,6 +15,9 @@
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
 #include "tandor2/app/MainFrame.h"
+#include "pelmarlib/config/CXMLSign.h"
+#include "platform/win/window/WindowSurface.h"
+#include "tandor2/shell/TNConfiguration.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/mysql/TestConnection.h"
 
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -165,6 +169,122 @@ TEST_F(Tandor2AppTest, TheAboutCommandShowsTheBoxWithTheProgramsRowsAndRecordsTh
     EXPECT_EQ(CAppAboutDlg::DevelopersItem().Find(u"<table><tr><td><b>Разработчики:</b></td></tr>"), 0);
 }
 
+// The program's configuration stored in the profile as a package leaves it; signed with the key
+// when one is given.
+class Tandor2ConfigTest : public Tandor2AppTest {
+protected:
+    void TearDown() override {
+        unsetenv("TANDOR2_SIGN_KEY");
+        Tandor2AppTest::TearDown();
+    }
+    static CString Document() {
+        return u"<Configuration AppName='tn2zembra' Version='19298' SCOwner='Служба'>"
+               u"<Periods BackupReminder='14' ClosePeriod='2'/>"
+               u"<Language Name='ru' Codepage='1049'>"
+               u"<InfoOrgList><Item ID='2' Title='Фонд' URL='https://fond.example.org'/>"
+               u"<Item ID='1' Title='Центр' URL='https://centr.example.org'/></InfoOrgList>"
+               u"<ToolTips><Item Name='ClientCodeFormat' Title='Код: 2 буквы и 6 цифр'/></ToolTips>"
+               u"</Language></Configuration>";
+    }
+    // pszSignKey: the key the document is signed with (null: unsigned).
+    void Store(CTandor2App& app, LPCTSTR pszSignKey) {
+        xTNConfiguration cfg;
+        ASSERT_TRUE(cfg.ParseConfig(Document(), u"")) << cfg.GetErrorString().ToUtf8();
+        if (pszSignKey != nullptr) {
+            CXMLSign sign;
+            cfg.m_XMLSign.m_Sign = sign.CalcSign(cfg.BuildText(), pszSignKey);
+        }
+        app.WriteProfileString(u"appSharedSettings", u"Configuration", cfg.BuildText());
+    }
+};
+
+TEST_F(Tandor2ConfigTest, TheToolTipsAndTheWelcomePageComeFromTheLoadedConfiguration) {
+    CTandor2App app;
+    // Nothing loaded: the defaults and an empty page.
+    EXPECT_EQ(app.GetToolTipText(u"ClientCodeFormat", u"d"), CString(u"d"));
+    EXPECT_EQ(CTandor2App::WelcomeConfiguration().nBackupReminder, 0);
+    Store(app, nullptr);
+    ASSERT_TRUE(app.LoadStoredConfig()) << app.GetErrorMessage(TRUE).ToUtf8();
+    const struct {
+        LPCWSTR key;
+        LPCWSTR def;
+        LPCWSTR expected;
+    } tips[] = {
+        {u"ClientCodeFormat", u"d", u"Код: 2 буквы и 6 цифр"},
+        {u"clientcodeformat", u"d", u"d"}, // names are matched exactly
+        {u"NoSuchTip", u"d", u"d"},
+        {u"NoSuchTip", nullptr, u""},
+    };
+    for (const auto& t : tips)
+        EXPECT_EQ(app.GetToolTipText(t.key, t.def), CString(t.expected)) << CString(t.key).ToUtf8();
+
+    const WelcomeConfig welcome = CTandor2App::WelcomeConfiguration();
+    EXPECT_EQ(welcome.nBackupReminder, 14);
+    ASSERT_EQ(welcome.infoOrgs.size(), 2u);
+    EXPECT_EQ(welcome.infoOrgs[0].sTitle, CString(u"Центр"));
+    EXPECT_EQ(welcome.infoOrgs[0].sURL, CString(u"https://centr.example.org"));
+    EXPECT_EQ(welcome.infoOrgs[1].sTitle, CString(u"Фонд"));
+}
+
+TEST_F(Tandor2ConfigTest, OnlyAConfigurationCheckedWithTheKeyCountsAsVerified) {
+    const struct {
+        const char* envKey; // the deployment's key (null: none set)
+        LPCWSTR signedWith; // the key the document carries a signature of (null: unsigned)
+        bool loads;
+        bool unverified;
+    } cases[] = {
+        {nullptr, nullptr, true, true},  {nullptr, u"other", true, true}, {"k3y", u"k3y", true, false},
+        {"k3y", u"other", false, false}, {"k3y", nullptr, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.envKey ? c.envKey : "-") + "/" +
+                     (c.signedWith ? CString(c.signedWith).ToUtf8() : "-"));
+        if (c.envKey != nullptr)
+            setenv("TANDOR2_SIGN_KEY", c.envKey, 1);
+        else
+            unsetenv("TANDOR2_SIGN_KEY");
+        CTandor2App app;
+        Store(app, c.signedWith);
+        EXPECT_EQ(app.LoadStoredConfig(), c.loads);
+        EXPECT_EQ(app.ConfigurationUnverified(), c.unverified);
+        app.ClearErrors();
+    }
+}
+
+TEST_F(Tandor2ConfigTest, AnUnverifiedConfigurationIsNamedInTheMainWindowsTitle) {
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    Store(app, nullptr);
+    ASSERT_TRUE(app.LoadStoredConfig());
+    ASSERT_TRUE(app.CreateMainWindow());
+    CString title;
+    app.m_pMainWnd->GetWindowText(title);
+    EXPECT_NE(title.Find(app.ConfigurationWarning()), -1) << title.ToUtf8();
+    app.m_pMainWnd->MoveWindow(0, 0, 900, 600);
+    platform::test::RunUntilIdle();
+    const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(app.m_pMainWnd->m_hWnd,
+                                                (out / "tandor2-unverified-config.png").string().c_str()));
+    app.m_pMainWnd->DestroyWindow();
+    platform::test::RunUntilIdle();
+    app.m_pMainWnd = nullptr;
+}
+
+TEST_F(Tandor2AppTest, TheLoginUserIsASettingThatDefaultsToRoot) {
+    CTandor2App app;
+    unsetenv("TANDOR2_LOGIN_USER");
+    EXPECT_EQ(app.DefaultLoginUser(), CString(u"root"));
+    app.WriteProfileString(u"Settings", u"LoginUser", u"operator");
+    EXPECT_EQ(app.DefaultLoginUser(), CString(u"operator"));
+    setenv("TANDOR2_LOGIN_USER", "deploy", 1);
+    EXPECT_EQ(app.DefaultLoginUser(), CString(u"deploy"));
+    setenv("TANDOR2_LOGIN_USER", "", 1);
+    EXPECT_EQ(app.DefaultLoginUser(), CString(u"operator"));
+    unsetenv("TANDOR2_LOGIN_USER");
+}
+
 TEST(MainFrameTitle, NamesTheConnectionThenTheUser) {
     EXPECT_EQ(CMainFrame::TitleFor(u"Office", u"anna"), CString(u"Tandor2 (Office/anna)"));
     EXPECT_EQ(CMainFrame::TitleFor(u"", u"anna"), CString(u"Tandor2 (/anna)"));
@@ -188,6 +308,7 @@ protected:
         database = Name() + "_new";
         SetLoginDialog([this](SQLConnectXML& config, UINT) {
             ++dialogs;
+            users.push_back(config.get_User().ToUtf8());
             if (answers.empty())
                 return 2;
             const std::string db = answers.front();
@@ -218,6 +339,7 @@ protected:
     std::vector<std::string> answers;
     int dialogs = 0;
     bool begun = false;
+    std::vector<std::string> users; // the user name each dialog started with
 };
 
 TEST_F(Tandor2StartupTest, CancellingTheLoginEndsTheStartUpWithoutAWindow) {
@@ -227,6 +349,20 @@ TEST_F(Tandor2StartupTest, CancellingTheLoginEndsTheStartUpWithoutAWindow) {
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(app.m_pMainWnd, nullptr);
     app.ExitInstance();
+}
+
+TEST_F(Tandor2StartupTest, TheDialogStartsWithTheConfiguredLoginUser) {
+    for (const char* configured : {"", "clerk"}) {
+        setenv("TANDOR2_LOGIN_USER", configured, 1);
+        users.clear();
+        CTandor2App app;
+        app.EnableSpashScreen(FALSE);
+        EXPECT_FALSE(app.InitInstance());
+        ASSERT_EQ(users.size(), 1u);
+        EXPECT_EQ(users[0], *configured ? configured : "root");
+        app.ExitInstance();
+    }
+    unsetenv("TANDOR2_LOGIN_USER");
 }
 
 TEST_F(Tandor2StartupTest, ALoginCreatesTheDatabaseAndOpensTheMainFrame) {
