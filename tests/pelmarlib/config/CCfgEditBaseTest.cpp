@@ -74,7 +74,25 @@ public:
         GetDlgItemText(IDC_CFG_EDIT_AUTHOR, author);
         State().calls.push_back("loaded:" + std::string(CStringA(author).GetString()));
     }
-    void OnCfgShown() override { State().calls.push_back("shown"); }
+    // Shows the bag's other variables, one a row, as a program's editor would.
+    void OnCfgShown() override {
+        State().calls.push_back("shown");
+        m_grid.Begin();
+        m_grid.RegisterColumn(u"Параметр", 120, 0, 1, static_cast<UINT>(-1));
+        m_grid.RegisterColumn(u"Значение", 160, 0, 1, static_cast<UINT>(-1));
+        m_grid.End();
+        int nRow = 0;
+        auto list = State().vars.GetVarList();
+        while (list.ScanNext()) {
+            const auto* var = list.Current();
+            if (var->key == u"author" || var->key == u"comment")
+                continue;
+            m_grid.SetItemText(nRow, 0, var->key, 0);
+            m_grid.SetItemText(nRow, 1, var->value, 0);
+            ++nRow;
+        }
+        m_grid.SetItemCount(nRow);
+    }
     bool IsCfgSaveAllowed() override { return State().saveAllowed; }
     CString GetCfgFileName() override { return State().fileName; }
 };
@@ -197,16 +215,13 @@ TEST_F(CfgEditBaseTest, ApplyWritesNothingWhenSavingIsNotAllowedOrTheNameLeavesT
 TEST_F(CfgEditBaseTest, PictureOfTheEditor) {
     State().vars.SetVar(u"author", u"Ирина");
     State().vars.SetVar(u"comment", u"Пункт на вокзале");
+    State().vars.SetVar(u"server", u"10.0.0.5");
+    State().vars.SetVar(u"port", u"3306");
     Open();
     CGridCtrl& grid = view->GetGrid();
-    grid.Begin();
-    grid.RegisterColumn(u"Параметр", 120, 0, 1, static_cast<UINT>(-1));
-    grid.RegisterColumn(u"Значение", 160, 0, 1, static_cast<UINT>(-1));
-    grid.End();
-    grid.SetItemText(0, 0, u"server", 0);
-    grid.SetItemText(0, 1, u"10.0.0.5", 0);
-    grid.SetItemCount(1);
-    platform::test::RunUntilIdle();
+    ASSERT_EQ(grid.IMGetItemCount(), 2);
+    EXPECT_EQ(grid.GetItemText(0, 0), CString(u"port"));
+    EXPECT_EQ(grid.GetItemText(1, 1), CString(u"10.0.0.5"));
     const char* out = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path folder(out != nullptr ? out : "test-output");
     std::filesystem::create_directories(folder);
