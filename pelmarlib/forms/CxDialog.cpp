@@ -622,6 +622,12 @@ int CxDialog::EnsureVisible(CWnd* pControl) {
     const RECT moved = PutRectToRect(control, dialog, 0);
     int dx = control.left - moved.left;
     int dy = control.top - moved.top;
+    // Content that may not scroll along a bar stays where the layout put it: a page shown before
+    // its host sized it would otherwise stay scrolled away with no bar to bring it back.
+    if (!IsAllowedScrollBar(SB_HORZ))
+        dx = 0;
+    if (!IsAllowedScrollBar(SB_VERT))
+        dy = 0;
     if (std::abs(dx) > 1)
         dx /= 2;
     if (std::abs(dy) > 1)

@@ -676,6 +676,32 @@ TEST_F(ScrollTest, AControlThatReportsItsFocusIsScrolledIntoView) {
     EXPECT_EQ(dlg.GetVScrollOffset(), 300);
 }
 
+TEST_F(ScrollTest, ABarThatMayNotScrollLeavesTheContentWhereItIs) {
+    CWnd below;
+    CWnd right;
+    ASSERT_NE(MakeChild(below, dlg, 400, {10, 470, 60, 500}), nullptr);
+    ASSERT_NE(MakeChild(right, dlg, 401, {500, 10, 560, 30}), nullptr);
+    struct Case {
+        int bars;
+        CWnd* target;
+    };
+    const Case cases[] = {{0, &below}, {0, &right}, {1 << SB_VERT, &right}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bars);
+        dlg.scrollBars = c.bars;
+        RECT before{};
+        c.target->GetWindowRect(&before);
+        dlg.SendMessage(WM_CHILDFOCUS, reinterpret_cast<WPARAM>(c.target->m_hWnd), 1);
+        platform::test::RunUntilIdle();
+        RECT after{};
+        c.target->GetWindowRect(&after);
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(dlg.GetVScrollOffset(), 0);
+        EXPECT_EQ(dlg.GetHScrollOffset(), 0);
+    }
+}
+
 TEST_F(ScrollTest, GrowingPastTheEndOfTheContentScrollsBackButNeverPastItsStart) {
     dlg.SetClientSize(CSize(280, 400));
     const int top = TopOf(kEdit);
