@@ -10,6 +10,7 @@
 #include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/CStringVars.h"
 #include "pelmarlib/core/FolderMacros.h"
+#include "pelmarlib/core/MessageBoxes.h"
 #include "pelmarlib/core/CvBaseClass.h"
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/Escaping.h"
@@ -217,10 +218,24 @@ void CPelmarApp::InitHelpSystem(LPCWSTR pszText) {
     (void)pszText;
 }
 
-// The settings dialog and the configuration loader are not part of the library yet; the commands
-// are the application's so that their menu items route here.
+// The settings dialog is not part of the library yet; the command is the application's so that its
+// menu item routes here.
 void CPelmarApp::OnSettings() {}
-void CPelmarApp::OnLoadConfig() {}
+
+// A new configuration changes lists, languages and options everywhere: the program starts again.
+void CPelmarApp::OnLoadConfig() {
+    const CString question = TranslateString(
+        u"Для продолжения необходимо закрыть все окна. Вне зависимости от результатов загрузки "
+        u"конфигурации, программа будет перезапущена. Продолжить?",
+        u"CPelmarApp::OnLoadConfig");
+    if (YesNo(question, u"") != IDYES || !CloseAllWindows())
+        return;
+    OpenConfigLoadDialog();
+    Message(TranslateString(u"Программа будет перезапущена", u"msgProgramWillRestart"));
+    RunFile(ReplaceFolderNames(u"%ModulePath%\\%ModuleName%"), nullptr, u"open");
+    if (m_pMainWnd != nullptr && ::IsWindow(m_pMainWnd->GetSafeHwnd()))
+        m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
+}
 
 void CPelmarApp::MakeInfoBarFonts() {
     // The information bar's big and small fonts, turned 90 degrees, from the application's font 0.

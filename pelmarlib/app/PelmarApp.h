@@ -513,8 +513,15 @@ public:
     // new object from OnCreateConfigObject, installs the dictionary of the interface language
     // (read from "Lng.<id>"), rebuilds that language's compiled file and sends mqConfigLoaded. The
     // object becomes the application's configuration when it verified; otherwise there is none and
-    // the errors are collected.
-    BOOL LoadConfig();
+    // the errors are collected. Interactive: the splash shows the step, a failure keeps the
+    // application's configuration and offers the package dialog until a configuration verifies or
+    // the user cancels (FALSE).
+    BOOL LoadConfig(BOOL bInteractive = FALSE);
+    // A new empty configuration object of the program's class in place of the current one.
+    void EmptyConfig();
+    // The package dialog, opened again after each change of language; FALSE when cancelled (with
+    // the message "Конфигурация не загружена") or when it cannot be shown.
+    BOOL OpenConfigLoadDialog();
     // A new configuration object of the program's class, owned by the caller; the base has none.
     virtual xCfgBase2* OnCreateConfigObject();
     // A configuration has become the application's; the base does nothing.
@@ -527,6 +534,8 @@ public:
     void SetTip(LPCWSTR pszName, LPCWSTR pszText);
 
 private:
+    // 1 loaded, 0 not verified, -1 no configuration class.
+    int LoadStoredConfig(BOOL bInteractive);
     CMapStringToString m_tips;
     struct ConfigDeleter {
         void operator()(xCfgBase2* pConfig) const;

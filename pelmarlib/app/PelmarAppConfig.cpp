@@ -1,10 +1,12 @@
 // Loading the signed configuration and installing its language.
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/config/CConfigLoadDialog.h"
 #include "pelmarlib/config/CLangCache.h"
 #include "pelmarlib/config/xCfgBase2.h"
 #include "pelmarlib/config/xLanguageBase.h"
 #include "pelmarlib/core/CvMessageQuery.h"
+#include "pelmarlib/core/MessageBoxes.h"
 
 namespace {
 
@@ -34,17 +36,22 @@ xCfgBase2* CPelmarApp::OnCreateConfigObject() {
 
 void CPelmarApp::OnConfigChanged() {}
 
-BOOL CPelmarApp::LoadConfig() {
+int CPelmarApp::LoadStoredConfig(BOOL bInteractive) {
     std::unique_ptr<xCfgBase2, ConfigDeleter> pConfig(OnCreateConfigObject());
     if (!pConfig) {
-        m_pConfig.reset();
-        return FALSE;
+        if (!bInteractive)
+            m_pConfig.reset();
+        return -1;
     }
+    if (bInteractive)
+        DisplaySplashScreenMessage(TranslateString(u"Загрузка конфигурации", u"msgConfigLoading"));
     const CString text = GetProfileString(kSection, u"Configuration", u"<");
     if (!pConfig->ParseConfig(text, xCfgBase2::GetSigningKey())) {
         AddErrorMessage(pConfig->GetErrorString());
-        m_pConfig.reset();
-        return FALSE;
+        // Interactive loading keeps what the application has while the user picks a package.
+        if (!bInteractive)
+            m_pConfig.reset();
+        return 0;
     }
 
     CxArray<int> ids;
@@ -70,5 +77,41 @@ BOOL CPelmarApp::LoadConfig() {
     m_pConfig = std::move(pConfig);
     OnConfigChanged();
     g_MQ.vSendMessage(mqConfigLoaded, nullptr);
-    return TRUE;
+    return 1;
+}
+
+BOOL CPelmarApp::LoadConfig(BOOL bInteractive) {
+    for (;;) {
+        const int nLoaded = LoadStoredConfig(bInteractive);
+        if (nLoaded > 0)
+            return TRUE;
+        // Without a configuration class there is nothing a package could be loaded into.
+        if (nLoaded < 0 || !bInteractive || !OpenConfigLoadDialog())
+            return FALSE;
+    }
+}
+
+void CPelmarApp::EmptyConfig() {
+    m_pConfig.reset(OnCreateConfigObject());
+}
+
+BOOL CPelmarApp::OpenConfigLoadDialog() {
+    CConfigLoadDialog::REQUEST request;
+    for (;;) {
+        INT_PTR nResult = 0;
+        {
+            CConfigLoadDialog dialog(request);
+            nResult = dialog.DoModal();
+        }
+        if (nResult == IDR_CFGLOAD_LANGCHANGED)
+            continue;
+        if (nResult == IDCANCEL) {
+            SafeMessageBox(TranslateString(u"Конфигурация не загружена", u"msgConfigNotLoaded"), nullptr,
+                           MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+        // A dialog that could not be made stored nothing; counting it as installed would make
+        // interactive loading ask again for ever.
+        return nResult == -1 ? FALSE : TRUE;
+    }
 }
