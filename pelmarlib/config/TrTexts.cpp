@@ -4,6 +4,7 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CStringVars.h"
+#include "pelmarlib/core/FolderMacros.h"
 #include "platform/base/except/Exception.h"
 #include "platform/base/file/CFile.h"
 #include "platform/base/fs/FileApi.h"
@@ -194,6 +195,26 @@ int ReadMessageFiles(const CString& sFolder, CStringVars& base) {
     } while (FindNextFile(hFind, &data));
     FindClose(hFind);
     return nNames;
+}
+
+CStringVars* PreLoadMessages(LPCTSTR pszFolder, LPCTSTR pszBase) {
+    if (g_pThisAPP == nullptr)
+        return nullptr;
+    const CString sBase = ReplaceFolderNames(pszBase);
+    CStringVars fresh;
+    if (ReadMessageFiles(ReplaceFolderNames(pszFolder), fresh) > 0)
+        g_pThisAPP->SaveObject(sBase.GetString(), &fresh, TRUE);
+    auto* pBase = dynamic_cast<CStringVars*>(
+        g_pThisAPP->LoadObject(sBase.GetString(), RUNTIME_CLASS(CStringVars), TRUE));
+    if (pBase == nullptr) {
+        CString sError =
+            g_pThisAPP->TranslateString(u"(17257) Ошибка загрузки базы сообщений, обратитесь к разработчику",
+                                        u"CTrForm::PreLoadMessages");
+        sError += u"\n";
+        sError += g_pThisAPP->TranslateString(u"Подробнее читайте на сайте", u"CTrForm::PreLoadMessages");
+        g_pThisAPP->AddErrorMessage(sError.GetString());
+    }
+    return pBase;
 }
 
 std::vector<ROW> Rows(CStringVars& base, CStringVars& dictionary) {

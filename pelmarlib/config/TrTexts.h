@@ -34,6 +34,13 @@ std::vector<CString> MessageNames(const CString& sFileText);
 // of names read.
 int ReadMessageFiles(const CString& sFolder, CStringVars& base);
 
+// The message base: rebuilt from the message text files of the folder when it holds any (the new
+// base holds only their names; the old file is kept as ".bak"), then loaded from the file. Null
+// when it does not load, with error 17257 added to the application's errors. Folder macros are
+// resolved in both paths.
+CStringVars* PreLoadMessages(LPCTSTR pszFolder = u"%ModulePath%\\MSGIN\\",
+                             LPCTSTR pszBase = u"%ModulePath%\\data\\msgin.dbx");
+
 // One grid row: the message-base name, its translation in the grid's form, and whether it still
 // wants translating (no translation, or one equal to the source).
 struct ROW {

@@ -78,26 +78,56 @@ protected:
         m_page.PreDestroy();
         FormDialogTest::TearDown();
     }
-    // The dialog shown with its first page made.
+    // The dialog shown with this test's page selected.
     CSettingsMain* Open() {
         m_dlg = std::make_unique<CSettingsDialog>();
         EXPECT_TRUE(m_dlg->Create(IDD_SETTINGS, &owner));
         m_dlg->ShowWindow(SW_SHOW);
         platform::test::RunUntilIdle();
-        CxTab& tab = m_dlg->GetTabCtrl();
-        if (tab.m_hWnd == nullptr || tab.GetItemCount() == 0)
+        return ShowPage(*m_dlg, &m_page);
+    }
+    // Selects the tab of the page, so that its window is made; null when the dialog has none. Option
+    // pages of other tests may still be registered: the tab is looked for.
+    static CSettingsMain* ShowPage(CSettingsDialog& dlg, COptionsPage* pPage) {
+        CxTab& tab = dlg.GetTabCtrl();
+        if (tab.m_hWnd == nullptr)
             return nullptr;
-        const TAB_WINDOWS* pTab = tab.GetTabData(0);
-        return pTab != nullptr ? dynamic_cast<CSettingsMain*>(pTab->m_pCoWnd->GetWnd()) : nullptr;
+        for (int i = 0; i < tab.GetItemCount(); ++i) {
+            const TAB_WINDOWS* pTab = tab.GetTabData(i);
+            auto* pMain = pTab != nullptr && pTab->m_pCoWnd != nullptr
+                              ? dynamic_cast<CSettingsMain*>(pTab->m_pCoWnd->GetWnd())
+                              : nullptr;
+            if (pMain != nullptr && pMain->GetPage() == pPage) {
+                tab.SetCurSel(i);
+                platform::test::RunUntilIdle();
+                // The embedded controls are made when the page's text is first laid out.
+                if (pMain->GetHTML().m_hWnd != nullptr)
+                    pMain->GetHTML().PrepareControl();
+                return pMain;
+            }
+        }
+        return nullptr;
+    }
+    // The option pages registered now, this test's among them.
+    int RegisteredPages() {
+        int n = 0;
+        POSITION pos = app->StaticObjects_InitScan();
+        while (app->StaticObjects_ScanNext(pos, srgOptionPages))
+            ++n;
+        return n;
     }
     static CWnd* Control(CSettingsMain* pPage, UINT nID) { return pPage->GetHTML().GetHTMLCtrl(nID); }
     static void Type(CSettingsMain* pPage, UINT nID, LPCWSTR pszText) {
         // The edit's change notification marks the page modified, as typing does.
-        Control(pPage, nID)->SetWindowText(pszText);
+        CWnd* pControl = Control(pPage, nID);
+        ASSERT_NE(pControl, nullptr);
+        pControl->SetWindowText(pszText);
         EXPECT_EQ(pPage->IsModified(), 1);
     }
     static void Click(CSettingsMain* pPage, UINT nID) {
-        Control(pPage, nID)->SendMessage(BM_CLICK, 0, 0);
+        CWnd* pControl = Control(pPage, nID);
+        ASSERT_NE(pControl, nullptr);
+        pControl->SendMessage(BM_CLICK, 0, 0);
         EXPECT_EQ(pPage->IsModified(), 1);
     }
     UINT StoredCount() { return app->GetProfileInt(u"Pg\\Grp", u"Count", 999); }
@@ -113,8 +143,8 @@ TEST_F(CSettingsDialogTest, APageShowsItsGroupsOptionsWithTheirStoredValues) {
     g_pTestGroup->Flag.Set(0);
     CSettingsMain* pPage = Open();
     ASSERT_NE(pPage, nullptr);
-    EXPECT_EQ(m_dlg->GetTabCtrl().GetItemCount(), 1);
-    EXPECT_EQ(m_dlg->GetTabCtrl().GetTabData(0)->m_sCaption, u"Страница");
+    EXPECT_EQ(m_dlg->GetTabCtrl().GetItemCount(), RegisteredPages());
+    EXPECT_EQ(m_dlg->GetTabCtrl().GetTabData(m_dlg->GetTabCtrl().GetCurSel())->m_sCaption, u"Страница");
     EXPECT_EQ(pPage->GetControlOption(kFlagID), &g_pTestGroup->Flag);
     EXPECT_EQ(pPage->GetControlOption(kTextID), &g_pTestGroup->Text);
     EXPECT_EQ(pPage->GetControlOption(kTextID + 1), nullptr);
@@ -142,10 +172,11 @@ TEST_F(CSettingsDialogTest, OptionsPagesComeFirstAndShowOnlyKeepsTheTabsOfOneCla
     struct Case {
         CRuntimeClass* only;
         int tabs;
-        LPCWSTR first;
+        LPCWSTR last;
     };
-    const Case cases[] = {{nullptr, 2, u"Страница"},
-                          {RUNTIME_CLASS(CSettingsMain), 1, u"Страница"},
+    const int nPages = RegisteredPages();
+    const Case cases[] = {{nullptr, nPages + 1, u"Иконки"},
+                          {RUNTIME_CLASS(CSettingsMain), nPages, u"Страница"},
                           {RUNTIME_CLASS(CModuleTab), 1, u"Иконки"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tabs);
@@ -154,10 +185,9 @@ TEST_F(CSettingsDialogTest, OptionsPagesComeFirstAndShowOnlyKeepsTheTabsOfOneCla
         ASSERT_TRUE(dlg.Create(IDD_SETTINGS, &owner));
         platform::test::RunUntilIdle();
         ASSERT_EQ(dlg.GetTabCtrl().GetItemCount(), c.tabs);
-        EXPECT_EQ(dlg.GetTabCtrl().GetTabData(0)->m_sCaption, c.first);
-        if (c.tabs == 2) {
-            EXPECT_EQ(dlg.GetTabCtrl().GetTabData(1)->m_sCaption, u"Иконки");
-        }
+        // The module tabs follow the option pages; this test's page was registered last.
+        EXPECT_EQ(dlg.GetTabCtrl().GetTabData(c.tabs - 1)->m_sCaption, c.last);
+        EXPECT_EQ(ShowPage(dlg, &m_page) != nullptr, c.only != RUNTIME_CLASS(CModuleTab));
         dlg.DestroyWindow();
     }
 }
@@ -212,34 +242,35 @@ TEST_F(CSettingsDialogTest, AFieldThatIsNoWholeNumberKeepsTheDialogOpenAndAnnoun
     EXPECT_TRUE(pEdit->GetDrawFlags(2));
 }
 
-TEST_F(CSettingsDialogTest, TheSettingsCommandShowsTheDialogAndCancelKeepsTheStoredValues) {
-    g_pTestGroup->Count.Set(5);
-    struct Case {
-        UINT button;
-        UINT stored;
-    };
-    const Case cases[] = {{IDCANCEL, 5u}, {IDOK, 42u}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.button);
+TEST_F(CSettingsDialogTest, TheSettingsCommandShowsTheDialogModally) {
+    CNotifyCounter counter;
+    counter.RequestForNotify(u"WM_32773", u"");
+    for (const UINT button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button);
         CString sCaption;
         ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
-            auto* pDlg = dynamic_cast<CSettingsDialog*>(CWnd::FromHandlePermanent(ctx.hwnd));
-            platform::test::RunUntilIdle();
-            if (pDlg != nullptr)
+            if (auto* pDlg = dynamic_cast<CSettingsDialog*>(CWnd::FromHandlePermanent(ctx.hwnd)))
                 pDlg->GetWindowText(sCaption);
-            const TAB_WINDOWS* pTab = pDlg != nullptr ? pDlg->GetTabCtrl().GetTabData(0) : nullptr;
-            auto* pPage = pTab != nullptr ? dynamic_cast<CSettingsMain*>(pTab->m_pCoWnd->GetWnd()) : nullptr;
-            if (pPage != nullptr)
-                Type(pPage, kCountID, u"42");
-            // The close question: give the changes up.
-            ScriptModal(kModalMessageBox, [](ModalContext&) -> INT_PTR { return IDNO; });
-            ::SendMessage(ctx.hwnd, WM_COMMAND, c.button, 0);
+            ::SendMessage(ctx.hwnd, WM_COMMAND, button, 0);
             return 0;
         });
         app->OnCmdMsg(5172, CN_COMMAND, nullptr, nullptr);
         EXPECT_EQ(sCaption, u"Настройки");
-        EXPECT_EQ(StoredCount(), c.stored);
     }
+    // Only OK announces.
+    EXPECT_EQ(counter.m_nCount, 1);
+}
+
+TEST_F(CSettingsDialogTest, CancelKeepsTheStoredValues) {
+    g_pTestGroup->Count.Set(5);
+    CSettingsMain* pPage = Open();
+    ASSERT_NE(pPage, nullptr);
+    Type(pPage, kCountID, u"42");
+    // The close question: give the changes up.
+    ScriptModal(kModalMessageBox, [](ModalContext&) -> INT_PTR { return IDNO; });
+    m_dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(StoredCount(), 5u);
 }
 
 TEST_F(CSettingsDialogTest, PictureOfTheDialog) {
@@ -251,7 +282,8 @@ TEST_F(CSettingsDialogTest, PictureOfTheDialog) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
-    EXPECT_TRUE(platform::SaveTopLevelWindowPng(m_dlg->m_hWnd, (out / "SettingsDialog.png").string().c_str()));
+    EXPECT_TRUE(
+        platform::SaveTopLevelWindowPng(m_dlg->m_hWnd, (out / "SettingsDialog.png").string().c_str()));
 }
 
 TEST_F(CSettingsDialogTest, AnUntouchedFieldKeepsAStoredTextEvenWhenThePageCannotShowItExactly) {

@@ -9,8 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "pelmarlib/core/CStringVars.h"
+#include "tests/pelmarlib/app/PelmarAppFixture.h"
 
 namespace {
 
@@ -113,6 +115,45 @@ TEST(TrTextsTest, MessageFilesAreReadIntoTheBaseAndDeleted) {
     EXPECT_FALSE(std::filesystem::exists(dir / "a.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "b.txt"));
     EXPECT_TRUE(std::filesystem::exists(dir / "c.dat"));
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+class TrMessageBaseTest : public PelmarAppFixture {};
+
+TEST_F(TrMessageBaseTest, TheBaseIsRebuiltFromNewTextFilesAndLoadedOtherwise) {
+    char pattern[] = "/tmp/trbase-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir(pattern);
+    const CString sFolder = CString(pattern) + u"/";
+    const CString sBase = sFolder + u"msgin.dbx";
+
+    // No base and no texts: error 17257.
+    EXPECT_EQ(trtext::PreLoadMessages(sFolder.GetString(), sBase.GetString()), nullptr);
+    EXPECT_NE(App().GetErrorMessage(TRUE).Find(u"17257"), -1);
+
+    std::ofstream(dir / "a.txt", std::ios::binary) << "First\nSecond\n";
+    std::unique_ptr<CStringVars> pBase(trtext::PreLoadMessages(sFolder.GetString(), sBase.GetString()));
+    ASSERT_NE(pBase, nullptr);
+    EXPECT_TRUE(pBase->IsVarExists(u"First"));
+    EXPECT_TRUE(pBase->IsVarExists(u"Second"));
+
+    // Without new texts the stored base is loaded as it is.
+    pBase.reset(trtext::PreLoadMessages(sFolder.GetString(), sBase.GetString()));
+    ASSERT_NE(pBase, nullptr);
+    EXPECT_TRUE(pBase->IsVarExists(u"Second"));
+
+    // New texts replace the base; the old one stays beside it.
+    std::ofstream(dir / "b.txt", std::ios::binary) << "Third\n";
+    pBase.reset(trtext::PreLoadMessages(sFolder.GetString(), sBase.GetString()));
+    ASSERT_NE(pBase, nullptr);
+    EXPECT_TRUE(pBase->IsVarExists(u"Third"));
+    EXPECT_FALSE(pBase->IsVarExists(u"First"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "msgin.dbx.bak"));
+    EXPECT_FALSE(App().HasErrors());
     std::filesystem::remove_all(dir);
 }
 
