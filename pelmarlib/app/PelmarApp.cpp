@@ -3,6 +3,7 @@
 #include "pelmarlib/app/CxAppQuery_WinApp.h"
 #include "pelmarlib/config/CAutoCompleteManager.h"
 #include "pelmarlib/config/CLangCache.h"
+#include "pelmarlib/config/CSettingsDialog.h"
 #include "pelmarlib/controls/CDrawer.h"
 #include "pelmarlib/controls/CSplashScreen.h"
 
@@ -218,9 +219,10 @@ void CPelmarApp::InitHelpSystem(LPCWSTR pszText) {
     (void)pszText;
 }
 
-// The settings dialog is not part of the library yet; the command is the application's so that its
-// menu item routes here.
-void CPelmarApp::OnSettings() {}
+void CPelmarApp::OnSettings() {
+    CSettingsDialog dialog(m_pMainWnd);
+    dialog.DoModal();
+}
 
 // A new configuration changes lists, languages and options everywhere: the program starts again.
 void CPelmarApp::OnLoadConfig() {

@@ -530,6 +530,14 @@ void CxDialog::FitBar(int nBar, int& nOffset, int nClient, int nContent) {
 
 void CxDialog::OnSize(UINT nType, int cx, int cy) {
     CDialog::OnSize(nType, cx, cy);
+    SetClientSize(CSize(m_rcContent.Width(), m_rcContent.Height()));
+}
+
+// Lays out without OnSize: its default handling would hand on whatever message is being handled, so
+// a page sized from its WM_INITDIALOG would initialise itself again.
+void CxDialog::SetClientSize(CSize size) {
+    m_rcContent.right = m_rcContent.left + size.cx;
+    m_rcContent.bottom = m_rcContent.top + size.cy;
     if (!HasWindow() || m_bInitStarted == 0)
         return;
     CRect client;
@@ -542,12 +550,6 @@ void CxDialog::OnSize(UINT nType, int cx, int cy) {
         FitBar(SB_HORZ, m_nHScroll, client.Width(), m_rcContent.Width());
     }
     OnFloatingSize(nullptr);
-}
-
-void CxDialog::SetClientSize(CSize size) {
-    m_rcContent.right = m_rcContent.left + size.cx;
-    m_rcContent.bottom = m_rcContent.top + size.cy;
-    OnSize(0, 0, 0);
 }
 
 bool CxDialog::ScrollByCode(int nBar, UINT nSBCode) {
