@@ -6,6 +6,7 @@
 #include "pelmarlib/forms/CAppAboutDlg.h"
 #include "tandor2/app/AboutEntries.h"
 
+#include "dbcore/connect/CConnectDlg.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "dbcore/connect/SQLConnectXML.h"
 #include "pelmarlib/core/CxMap.h"
@@ -13,7 +14,10 @@
 #include "platform/afx/CMenu.h"
 #include "platform/base/profile/ProfileStore.h"
 #include "platform/win/test/ModalScript.h"
+#include "pelmarlib/core/FolderMacros.h"
+#include "platform/base/fs/ShellFolders.h"
 #include "platform/win/test/TestDriver.h"
+#include "platform/win/window/WindowSurface.h"
 #include "tandor2/app/MainFrame.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/mysql/TestConnection.h"
@@ -22,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -323,6 +328,88 @@ TEST_F(Tandor2StartupTest, APassThatFailsAfterTheLoginShowsTheDialogAgain) {
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(app.LoginPasses(), 2);
     app.ExitInstance();
+}
+
+// The user's and the machine's folders inside the test's own, so the real login dialog keeps its
+// connection list there.
+class LoginFolders : public CFolderMacroSource {
+public:
+    CString root;
+    CString GetShellFolder(int nFolder) override {
+        return nFolder == CSIDL_COMMON_APPDATA ? root + u"\\common" : root + u"\\user";
+    }
+    CString GetAppString(UINT nIndex) override {
+        return nIndex == 0 ? u"Pelmar" : (nIndex == 2 ? u"Tandor2" : u"");
+    }
+};
+
+// Pixels of a child's rectangle as the dialog shows them.
+struct Area {
+    std::vector<COLORREF> px;
+    SIZE size{};
+    RECT rc{};
+    int Count(bool (*test)(COLORREF)) const {
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                n += test(px[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)])
+                         ? 1
+                         : 0;
+        return n;
+    }
+    int Total() const { return (rc.right - rc.left) * (rc.bottom - rc.top); }
+};
+
+bool Brightness(COLORREF c, int below, int above) {
+    const int sum = GetRValue(c) + GetGValue(c) + GetBValue(c);
+    return sum > 3 * above && sum < 3 * below;
+}
+
+TEST_F(Tandor2StartupTest, TheLoginDialogShowsTheBannerAndAnInfoBarWithItsText) {
+    LoginFolders folders;
+    folders.root = profile.Dir();
+    CFolderMacroSource* previous = pelmar_detail::SetFolderMacroSource(&folders);
+    // The program's own login dialog on the program's own pictures.
+    SetLoginDialog([](SQLConnectXML& config, UINT nBanner) { return ShowLoginDialog(config, nBanner); });
+    Area banner, bar;
+    bool shown = false;
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& c) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            shown = platform::GrabTopLevelWindowPixels(c.hwnd, banner.px, banner.size);
+            bar.px = banner.px;
+            bar.size = banner.size;
+            POINT top{0, 0};
+            ::ClientToScreen(c.hwnd, &top);
+            for (auto [id, area] : {std::pair{6530, &banner}, std::pair{5117, &bar}}) {
+                RECT r{};
+                ::GetWindowRect(::GetDlgItem(c.hwnd, id), &r);
+                ::OffsetRect(&r, -top.x, -top.y);
+                area->rc = r;
+            }
+            const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+            const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+            std::filesystem::create_directories(out);
+            EXPECT_TRUE(platform::SaveTopLevelWindowPng(c.hwnd, (out / "Tandor2Login.png").string().c_str()));
+            ::SendMessage(c.hwnd, WM_COMMAND, IDCANCEL, 0);
+            return 0;
+        });
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    EXPECT_FALSE(app.InitInstance());
+    app.ExitInstance();
+    pelmar_detail::SetFolderMacroSource(previous);
+    ASSERT_TRUE(shown);
+    ASSERT_GT(banner.Total(), 0);
+    ASSERT_GT(bar.Total(), 0);
+    // The banner: a dark blue picture with the name written in white across it.
+    EXPECT_GT(
+        banner.Count([](COLORREF c) { return Brightness(c, 140, 0) && GetBValue(c) > GetRValue(c) + 40; }),
+        banner.Total() / 2);
+    EXPECT_GT(banner.Count([](COLORREF c) { return Brightness(c, 256, 240); }), banner.Total() / 50);
+    // The bar: no longer a white strip but a light background with dark writing on it.
+    EXPECT_GT(bar.Count([](COLORREF c) { return Brightness(c, 250, 190); }), bar.Total() / 2);
+    EXPECT_GT(bar.Count([](COLORREF c) { return Brightness(c, 100, -1); }), bar.Total() / 50);
 }
 
 } // namespace

@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Draws the program's pictures into tandor2/resources (run once; the files are committed): the
+background of the dialogs' info bar (5217) and the login dialog's banner with the program's name
+(5003), both 24-bit BMP."""
+import math
+import os
+import struct
+
+OUT = os.path.join(os.path.dirname(__file__), "..", "tandor2", "resources")
+
+
+def bmp(path, w, h, pixel):
+    stride = (w * 3 + 3) & ~3
+    rows = b""
+    for y in reversed(range(h)):  # bottom-up
+        line = b"".join(bytes((pb, pg, pr)) for pr, pg, pb in (pixel(x, y) for x in range(w)))
+        rows += line + b"\0" * (stride - len(line))
+    header = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    open(path, "wb").write(b"BM" + struct.pack("<IHHI", 14 + 40 + len(rows), 0, 0, 54) + header + rows)
+
+
+def mix(a, b, t):
+    t = min(max(t, 0.0), 1.0)
+    return tuple(round(p + (q - p) * t) for p, q in zip(a, b))
+
+
+def info_bar(x, y):
+    # A pale blue-grey that lightens downward and toward the right, where the texts are written;
+    # the bar copies its top-left part, so it looks the same on narrow and wide bars.
+    top, bottom = (206, 219, 235), (244, 247, 251)
+    base = mix(top, bottom, y / 599)
+    return mix(base, (250, 251, 253), x / 400)
+
+
+# The program's name in a simple geometric sans: each letter is a list of strokes in units of the
+# x-height, ("l", x0, y0, x1, y1) a line and ("a", cx, cy, r, from, to) an arc (degrees, y up).
+LETTERS = {
+    "T": (0.95, [("l", 0.0, 1.45, 0.95, 1.45), ("l", 0.475, 1.45, 0.475, 0.0)]),
+    "a": (0.95, [("a", 0.43, 0.5, 0.43, 0, 360), ("l", 0.86, 1.0, 0.86, 0.0)]),
+    "n": (0.9, [("l", 0.0, 1.0, 0.0, 0.0), ("a", 0.42, 0.55, 0.42, 0, 180), ("l", 0.84, 0.55, 0.84, 0.0)]),
+    "d": (0.95, [("a", 0.43, 0.5, 0.43, 0, 360), ("l", 0.86, 1.45, 0.86, 0.0)]),
+    "o": (0.9, [("a", 0.45, 0.5, 0.45, 0, 360)]),
+    "r": (0.6, [("l", 0.0, 1.0, 0.0, 0.0), ("a", 0.42, 0.55, 0.42, 90, 180)]),
+    "2": (0.9, [("a", 0.42, 1.05, 0.4, -40, 180), ("l", 0.727, 0.793, 0.0, 0.0), ("l", 0.0, 0.0, 0.86, 0.0)]),
+}
+
+
+def stroke_distance(stroke, px, py):
+    if stroke[0] == "l":
+        _, x0, y0, x1, y1 = stroke
+        dx, dy = x1 - x0, y1 - y0
+        t = max(0.0, min(1.0, ((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy)))
+        return math.hypot(px - x0 - t * dx, py - y0 - t * dy)
+    _, cx, cy, r, a0, a1 = stroke
+    angle = math.degrees(math.atan2(py - cy, px - cx))
+    span = (a1 - a0) % 360 or 360
+    if (angle - a0) % 360 <= span:
+        return abs(math.hypot(px - cx, py - cy) - r)
+    ends = [(cx + r * math.cos(math.radians(a)), cy + r * math.sin(math.radians(a))) for a in (a0, a1)]
+    return min(math.hypot(px - ex, py - ey) for ex, ey in ends)
+
+
+def text_strokes(text, gap):
+    strokes, x = [], 0.0
+    for ch in text:
+        width, parts = LETTERS[ch]
+        for s in parts:
+            if s[0] == "l":
+                strokes.append(("l", s[1] + x, s[2], s[3] + x, s[4]))
+            else:
+                strokes.append(("a", s[1] + x, s[2], s[3], s[4], s[5]))
+        x += width + gap
+    return strokes, x - gap
+
+
+BANNER_W, BANNER_H = 418, 58  # the banner static at the dialog font's units
+XH = 20.0  # x-height in pixels
+STROKES, TEXT_W = text_strokes("Tandor2", 0.3)
+HALF = 0.16  # half the stroke width, in x-heights
+LEFT, BASE = 18.0, 41.0  # where the name starts and its base line
+
+
+def banner(x, y):
+    # Deep blue, lighter to the right, with a thin light rule under the name.
+    back = mix((28, 64, 118), (72, 118, 176), x / (BANNER_W - 1))
+    back = mix(back, (18, 44, 86), (y - BANNER_H + 8) / 8) if y > BANNER_H - 8 else back
+    if y == BANNER_H - 9 and x >= LEFT:
+        back = mix(back, (170, 196, 228), 0.6 * (1 - (x - LEFT) / (BANNER_W - LEFT)))
+    px, py = (x + 0.5 - LEFT) / XH, (BASE - y - 0.5) / XH
+    if -0.5 <= px <= TEXT_W + 0.5 and -0.5 <= py <= 2.0:
+        d = min(stroke_distance(s, px, py) for s in STROKES) - HALF
+        back = mix(back, (255, 255, 255), 0.5 - d * XH)  # one pixel of soft edge
+    return back
+
+
+if __name__ == "__main__":
+    bmp(os.path.join(OUT, "InfoBar.bmp"), 128, 600, info_bar)
+    bmp(os.path.join(OUT, "LoginBanner.bmp"), BANNER_W, BANNER_H, banner)
