@@ -14,6 +14,7 @@
 #include "platform/afx/CMenu.h"
 #include "platform/base/profile/ProfileStore.h"
 #include "platform/win/test/ModalScript.h"
+#include "pelmarlib/controls/CxButton.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "platform/base/fs/ShellFolders.h"
 #include "platform/win/test/TestDriver.h"
@@ -276,8 +277,18 @@ TEST_F(Tandor2StartupTest, ALoginCreatesTheDatabaseAndOpensTheMainFrame) {
     std::vector<std::pair<std::string, std::vector<UINT>>> groups;
     for (int g = 0; g < bar.GetGroupCount(); ++g) {
         std::vector<UINT> ids;
-        for (int i = 0; i < bar.GetGroup(g)->GetItemCount(); ++i)
+        for (int i = 0; i < bar.GetGroup(g)->GetItemCount(); ++i) {
             ids.push_back(bar.GetGroup(g)->GetItemID(i));
+            // Every button, large or small, and its menu item show the program's icon.
+            auto* item = dynamic_cast<CxToolBarItem*>(bar.GetGroup(g)->GetItem(i));
+            ASSERT_NE(item, nullptr);
+            for (int size : {16, 32}) {
+                CxIcon icon;
+                EXPECT_TRUE(icon.LoadFromResource(item->GetImageID(), size, size))
+                    << item->GetID() << " at " << size;
+            }
+            EXPECT_EQ(app.GetCommandIcon(item->GetID()), item->GetImageID()) << item->GetID();
+        }
         groups.emplace_back(bar.GetGroup(g)->GetCaption().ToUtf8(), ids);
     }
     const std::vector<std::pair<std::string, std::vector<UINT>>> expectedGroups = {
