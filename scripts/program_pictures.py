@@ -1,12 +1,39 @@
 #!/usr/bin/env python3
 """Draws the program's pictures into tandor2/resources (run once; the files are committed): the
 background of the dialogs' info bar (5217) and the login dialog's banner with the program's name
-(5003), both 24-bit BMP."""
+(5003), both 24-bit BMP; the welcome page's background (5161, JPEG through netpbm's pnmtojpeg), its
+corner name (5214) and the two logos under the page (6743, 7949), PNG with alpha; and the library's
+separator line beside the welcome page's links (5550, PNG, into pelmarlib/resources)."""
 import math
 import os
 import struct
+import subprocess
+import tempfile
+import zlib
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "tandor2", "resources")
+LIBRARY = os.path.join(os.path.dirname(__file__), "..", "pelmarlib", "resources")
+
+
+def png(path, w, h, pixel):
+    # pixel answers (r, g, b, a).
+    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(w)) for y in range(h))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+    open(path, "wb").write(data)
+
+
+def jpeg(path, w, h, pixel):
+    ppm = b"P6 %d %d 255\n" % (w, h) + b"".join(bytes(pixel(x, y)) for y in range(h) for x in range(w))
+    with tempfile.NamedTemporaryFile(suffix=".ppm") as f:
+        f.write(ppm)
+        f.flush()
+        with open(path, "wb") as out:
+            subprocess.run(["pnmtojpeg", "--quality=92", f.name], stdout=out, check=True)
 
 
 def bmp(path, w, h, pixel):
@@ -93,6 +120,69 @@ def banner(x, y):
     return back
 
 
+def name_coverage(strokes, xh, half, left, base):
+    # How much of the pixel (x, y) the name written with these strokes covers, 0 to 1.
+    def cover(x, y):
+        px, py = (x + 0.5 - left) / xh, (base - y - 0.5) / xh
+        if not (-0.5 <= py <= 2.0):
+            return 0.0
+        d = min(stroke_distance(s, px, py) for s in strokes) - half
+        return min(max(0.5 - d * xh, 0.0), 1.0)
+
+    return cover
+
+
+def welcome_background(x, y):
+    # Almost white at the top left, a light blue-grey toward the bottom right, behind the page's text.
+    t = (x / 1023 * 0.4 + y / 767 * 0.6)
+    return mix((252, 253, 255), (214, 226, 240), t * t)
+
+
+CORNER = name_coverage(text_strokes("Tandor2", 0.3)[0], 16.0, 0.16, 4.0, 40.0)
+
+
+def corner(x, y):
+    # The program's name, faint, over the background's lower right corner.
+    return (120, 150, 190, round(110 * CORNER(x, y)))
+
+
+PRODUCT = name_coverage(text_strokes("Tandor2", 0.3)[0], 14.0, 0.16, 36.0, 36.0)
+
+
+def product_logo(x, y):
+    # The product: a blue tile with the lines of a register on it, and the name beside it.
+    if 4 <= x < 30 and 10 <= y < 36:
+        ruled = 9 <= x <= 24 and y in (16, 17, 22, 23, 28, 29) and not (x > 19 and y > 27)
+        return (255, 255, 255, 255) if ruled else (38, 102, 184, 255)
+    return (38, 102, 184, round(255 * PRODUCT(x, y)))
+
+
+def organisation_logo(x, y):
+    # The programme: a green disc with a white cross of care, inside a ring; 44 x 44.
+    cx = cy = 21.5
+    r = math.hypot(x - cx, y - cy)
+    edge = lambda d: min(max(d, 0.0), 1.0)
+    ring = edge(1.5 - abs(r - 19))
+    disc = edge(16 - r)
+    cross = (abs(x - cx) <= 3.5 and abs(y - cy) <= 10) or (abs(y - cy) <= 3.5 and abs(x - cx) <= 10)
+    if disc > 0 and cross:
+        return (255, 255, 255, 255)
+    if disc > 0:
+        return (40, 150, 110, round(255 * disc))
+    return (40, 150, 110, round(255 * ring))
+
+
+def separator(x, y):
+    # A thin grey line that fades out at both ends; the welcome page stretches it to the links' height.
+    t = min(y, 63 - y) / 16
+    return (150, 160, 176, round(255 * min(t, 1.0)))
+
+
 if __name__ == "__main__":
     bmp(os.path.join(OUT, "InfoBar.bmp"), 128, 600, info_bar)
     bmp(os.path.join(OUT, "LoginBanner.bmp"), BANNER_W, BANNER_H, banner)
+    jpeg(os.path.join(OUT, "WelcomeBackground.jpg"), 1024, 768, welcome_background)
+    png(os.path.join(OUT, "WelcomeCorner.png"), 150, 48, corner)
+    png(os.path.join(OUT, "OrganisationLogo.png"), 44, 44, organisation_logo)
+    png(os.path.join(OUT, "ProductLogo.png"), 150, 44, product_logo)
+    png(os.path.join(LIBRARY, "WelcomeSeparator.png"), 1, 64, separator)
