@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's pictures into tandor2/resources (run once; the files are committed): the
 background of the dialogs' info bar (5217) and the login dialog's banner with the program's name
-(5003), both 24-bit BMP; the welcome page's background (5161, JPEG through netpbm's pnmtojpeg), its
+(5003) and the start-up splash picture (5159), 24-bit BMP; the welcome page's background (5161, JPEG through netpbm's pnmtojpeg), its
 corner name (5214) and the two logos under the page (6743, 7949), PNG with alpha; and the library's
 separator line beside the welcome page's links (5550, PNG, into pelmarlib/resources)."""
 import math
@@ -172,6 +172,25 @@ def organisation_logo(x, y):
     return (40, 150, 110, round(255 * ring))
 
 
+SPLASH_W, SPLASH_H = 520, 330
+SPLASH_NAME = name_coverage(STROKES, 40.0, 0.15, 140.0, 180.0)
+
+
+def splash(x, y):
+    # The start-up picture: a deep blue band on the left, the program's name large on a calm light
+    # ground, and the start-up messages written below it (the program's rectangle 140-480 x 230-310).
+    if x < 110:
+        return mix((28, 64, 118), (52, 98, 160), y / (SPLASH_H - 1))
+    if x < 114:
+        return (170, 196, 228)
+    back = mix((248, 250, 253), (218, 229, 242), (y / (SPLASH_H - 1)) ** 1.5)
+    if x in (SPLASH_W - 1,) or y in (0, SPLASH_H - 1):
+        return (120, 140, 170)
+    if y == 205 and 140 <= x <= 480:
+        back = mix(back, (38, 102, 184), 0.7 * (1 - (x - 140) / 340))
+    return mix(back, (28, 64, 118), SPLASH_NAME(x, y))
+
+
 def separator(x, y):
     # A thin grey line that fades out at both ends; the welcome page stretches it to the links' height.
     t = min(y, 63 - y) / 16
@@ -181,6 +200,7 @@ def separator(x, y):
 if __name__ == "__main__":
     bmp(os.path.join(OUT, "InfoBar.bmp"), 128, 600, info_bar)
     bmp(os.path.join(OUT, "LoginBanner.bmp"), BANNER_W, BANNER_H, banner)
+    bmp(os.path.join(OUT, "Splash.bmp"), SPLASH_W, SPLASH_H, splash)
     jpeg(os.path.join(OUT, "WelcomeBackground.jpg"), 1024, 768, welcome_background)
     png(os.path.join(OUT, "WelcomeCorner.png"), 150, 48, corner)
     png(os.path.join(OUT, "OrganisationLogo.png"), 44, 44, organisation_logo)

@@ -171,6 +171,26 @@ TEST_F(Tandor2AppTest, TheAboutCommandShowsTheBoxWithTheProgramsRowsAndRecordsTh
     EXPECT_EQ(CAppAboutDlg::DevelopersItem().Find(u"<table><tr><td><b>Разработчики:</b></td></tr>"), 0);
 }
 
+TEST_F(Tandor2AppTest, TheSplashPictureIsThereAndHoldsTheStartUpMessages) {
+    CTandor2App app;
+    UINT nBitmap = 0;
+    CRect rcText;
+    LOGFONTW lf{};
+    CRect rcMargins;
+    DWORD crText = 0;
+    app.GetSplashScreenInfo(nBitmap, rcText, lf, rcMargins, crText);
+    // Found and loaded as the splash window does; without it the window is empty and unseen.
+    HINSTANCE hModule = AfxFindResourceHandle(MAKEINTRESOURCE(nBitmap), RT_BITMAP);
+    ASSERT_NE(hModule, nullptr) << nBitmap;
+    HBITMAP hBitmap = ::LoadBitmap(hModule, MAKEINTRESOURCE(nBitmap));
+    ASSERT_NE(hBitmap, nullptr);
+    BITMAP bm{};
+    ASSERT_NE(::GetObject(reinterpret_cast<HGDIOBJ>(hBitmap), sizeof bm, &bm), 0);
+    ::DeleteObject(reinterpret_cast<HGDIOBJ>(hBitmap));
+    EXPECT_GE(bm.bmWidth, rcText.right);
+    EXPECT_GE(bm.bmHeight, rcText.bottom);
+}
+
 TEST(MainFrameTitle, NamesTheConnectionThenTheUser) {
     EXPECT_EQ(CMainFrame::TitleFor(u"Office", u"anna"), CString(u"Tandor2 (Office/anna)"));
     EXPECT_EQ(CMainFrame::TitleFor(u"", u"anna"), CString(u"Tandor2 (/anna)"));
