@@ -6,6 +6,7 @@
 #include "pelmarlib/forms/CAppAboutDlg.h"
 #include "tandor2/app/AboutEntries.h"
 
+#include "dbcore/connect/CConnectDlg.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "dbcore/connect/SQLConnectXML.h"
 #include "pelmarlib/core/CxMap.h"
@@ -13,7 +14,11 @@
 #include "platform/afx/CMenu.h"
 #include "platform/base/profile/ProfileStore.h"
 #include "platform/win/test/ModalScript.h"
+#include "pelmarlib/controls/CxButton.h"
+#include "pelmarlib/core/FolderMacros.h"
+#include "platform/base/fs/ShellFolders.h"
 #include "platform/win/test/TestDriver.h"
+#include "platform/win/window/WindowSurface.h"
 #include "tandor2/app/MainFrame.h"
 #include "pelmarlib/config/CXMLSign.h"
 #include "platform/win/window/WindowSurface.h"
@@ -285,6 +290,26 @@ TEST_F(Tandor2AppTest, TheLoginUserIsASettingThatDefaultsToRoot) {
     unsetenv("TANDOR2_LOGIN_USER");
 }
 
+TEST_F(Tandor2AppTest, TheSplashPictureIsThereAndHoldsTheStartUpMessages) {
+    CTandor2App app;
+    UINT nBitmap = 0;
+    CRect rcText;
+    LOGFONTW lf{};
+    CRect rcMargins;
+    DWORD crText = 0;
+    app.GetSplashScreenInfo(nBitmap, rcText, lf, rcMargins, crText);
+    // Found and loaded as the splash window does; without it the window is empty and unseen.
+    HINSTANCE hModule = AfxFindResourceHandle(MAKEINTRESOURCE(nBitmap), RT_BITMAP);
+    ASSERT_NE(hModule, nullptr) << nBitmap;
+    HBITMAP hBitmap = ::LoadBitmap(hModule, MAKEINTRESOURCE(nBitmap));
+    ASSERT_NE(hBitmap, nullptr);
+    BITMAP bm{};
+    ASSERT_NE(::GetObject(reinterpret_cast<HGDIOBJ>(hBitmap), sizeof bm, &bm), 0);
+    ::DeleteObject(reinterpret_cast<HGDIOBJ>(hBitmap));
+    EXPECT_GE(bm.bmWidth, rcText.right);
+    EXPECT_GE(bm.bmHeight, rcText.bottom);
+}
+
 TEST(MainFrameTitle, NamesTheConnectionThenTheUser) {
     EXPECT_EQ(CMainFrame::TitleFor(u"Office", u"anna"), CString(u"Tandor2 (Office/anna)"));
     EXPECT_EQ(CMainFrame::TitleFor(u"", u"anna"), CString(u"Tandor2 (/anna)"));
@@ -407,8 +432,18 @@ TEST_F(Tandor2StartupTest, ALoginCreatesTheDatabaseAndOpensTheMainFrame) {
     std::vector<std::pair<std::string, std::vector<UINT>>> groups;
     for (int g = 0; g < bar.GetGroupCount(); ++g) {
         std::vector<UINT> ids;
-        for (int i = 0; i < bar.GetGroup(g)->GetItemCount(); ++i)
+        for (int i = 0; i < bar.GetGroup(g)->GetItemCount(); ++i) {
             ids.push_back(bar.GetGroup(g)->GetItemID(i));
+            // Every button, large or small, and its menu item show the program's icon.
+            auto* item = dynamic_cast<CxToolBarItem*>(bar.GetGroup(g)->GetItem(i));
+            ASSERT_NE(item, nullptr);
+            for (int size : {16, 32}) {
+                CxIcon icon;
+                EXPECT_TRUE(icon.LoadFromResource(item->GetImageID(), size, size))
+                    << item->GetID() << " at " << size;
+            }
+            EXPECT_EQ(app.GetCommandIcon(item->GetID()), item->GetImageID()) << item->GetID();
+        }
         groups.emplace_back(bar.GetGroup(g)->GetCaption().ToUtf8(), ids);
     }
     const std::vector<std::pair<std::string, std::vector<UINT>>> expectedGroups = {
@@ -459,6 +494,88 @@ TEST_F(Tandor2StartupTest, APassThatFailsAfterTheLoginShowsTheDialogAgain) {
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(app.LoginPasses(), 2);
     app.ExitInstance();
+}
+
+// The user's and the machine's folders inside the test's own, so the real login dialog keeps its
+// connection list there.
+class LoginFolders : public CFolderMacroSource {
+public:
+    CString root;
+    CString GetShellFolder(int nFolder) override {
+        return nFolder == CSIDL_COMMON_APPDATA ? root + u"\\common" : root + u"\\user";
+    }
+    CString GetAppString(UINT nIndex) override {
+        return nIndex == 0 ? u"Pelmar" : (nIndex == 2 ? u"Tandor2" : u"");
+    }
+};
+
+// Pixels of a child's rectangle as the dialog shows them.
+struct Area {
+    std::vector<COLORREF> px;
+    SIZE size{};
+    RECT rc{};
+    int Count(bool (*test)(COLORREF)) const {
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                n += test(px[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)])
+                         ? 1
+                         : 0;
+        return n;
+    }
+    int Total() const { return (rc.right - rc.left) * (rc.bottom - rc.top); }
+};
+
+bool Brightness(COLORREF c, int below, int above) {
+    const int sum = GetRValue(c) + GetGValue(c) + GetBValue(c);
+    return sum > 3 * above && sum < 3 * below;
+}
+
+TEST_F(Tandor2StartupTest, TheLoginDialogShowsTheBannerAndAnInfoBarWithItsText) {
+    LoginFolders folders;
+    folders.root = profile.Dir();
+    CFolderMacroSource* previous = pelmar_detail::SetFolderMacroSource(&folders);
+    // The program's own login dialog on the program's own pictures.
+    SetLoginDialog([](SQLConnectXML& config, UINT nBanner) { return ShowLoginDialog(config, nBanner); });
+    Area banner, bar;
+    bool shown = false;
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& c) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            shown = platform::GrabTopLevelWindowPixels(c.hwnd, banner.px, banner.size);
+            bar.px = banner.px;
+            bar.size = banner.size;
+            POINT top{0, 0};
+            ::ClientToScreen(c.hwnd, &top);
+            for (auto [id, area] : {std::pair{6530, &banner}, std::pair{5117, &bar}}) {
+                RECT r{};
+                ::GetWindowRect(::GetDlgItem(c.hwnd, id), &r);
+                ::OffsetRect(&r, -top.x, -top.y);
+                area->rc = r;
+            }
+            const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+            const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+            std::filesystem::create_directories(out);
+            EXPECT_TRUE(platform::SaveTopLevelWindowPng(c.hwnd, (out / "Tandor2Login.png").string().c_str()));
+            ::SendMessage(c.hwnd, WM_COMMAND, IDCANCEL, 0);
+            return 0;
+        });
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    EXPECT_FALSE(app.InitInstance());
+    app.ExitInstance();
+    pelmar_detail::SetFolderMacroSource(previous);
+    ASSERT_TRUE(shown);
+    ASSERT_GT(banner.Total(), 0);
+    ASSERT_GT(bar.Total(), 0);
+    // The banner: a dark blue picture with the name written in white across it.
+    EXPECT_GT(
+        banner.Count([](COLORREF c) { return Brightness(c, 140, 0) && GetBValue(c) > GetRValue(c) + 40; }),
+        banner.Total() / 2);
+    EXPECT_GT(banner.Count([](COLORREF c) { return Brightness(c, 256, 240); }), banner.Total() / 50);
+    // The bar: no longer a white strip but a light background with dark writing on it.
+    EXPECT_GT(bar.Count([](COLORREF c) { return Brightness(c, 250, 190); }), bar.Total() / 2);
+    EXPECT_GT(bar.Count([](COLORREF c) { return Brightness(c, 100, -1); }), bar.Total() / 50);
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/FolderMacros.h"
+#include "pelmarlib/core/CxObj.h"
+#include "pelmarlib/core/WindowFunctions.h"
+#include "platform/kits/ximage/CxImageA.h"
 #include "platform/base/fs/ShellFolders.h"
 #include "platform/base/profile/ProfileStore.h"
 #include "platform/win/test/TestDriver.h"
@@ -89,6 +92,29 @@ TEST_F(WelcomeViewTest, CountsADayOfUseOncePerDayAndRemindsPastTheLimit) {
     app.WriteAllUsersString(u"Backup", u"dLastBackup", u"not a date");
     app.WriteAllUsersString(u"Backup", u"nLastFromBackup", u"many");
     EXPECT_EQ(CTandor2View::CountDayOfUse(COleDateTime(2024, 3, 6, 11, 0, 0), 3, &remind), 1);
+}
+
+TEST_F(WelcomeViewTest, ThePagesPicturesLoadInTheirFormatsAndTheViewDrawsItsBackground) {
+    // The background is a JPEG, the rest PNG with transparency; the separator is the library's.
+    const struct {
+        UINT id;
+        imageTypes type;
+        DWORD minWidth, minHeight;
+    } pictures[] = {{5161, CXIMAGE_FORMAT_JPG, 640, 480},
+                    {5214, CXIMAGE_FORMAT_PNG, 16, 16},
+                    {6743, CXIMAGE_FORMAT_PNG, 16, 16},
+                    {7949, CXIMAGE_FORMAT_PNG, 16, 16},
+                    {5550, CXIMAGE_FORMAT_PNG, 1, 16}};
+    for (const auto& p : pictures) {
+        CxObj<CxImageA*> image;
+        image = CreateImageFromResource(p.id, p.type);
+        ASSERT_NE(image.m_pObj, nullptr) << p.id;
+        EXPECT_TRUE(image.m_pObj->IsValid()) << p.id;
+        EXPECT_GE(image.m_pObj->GetWidth(), p.minWidth) << p.id;
+        EXPECT_GE(image.m_pObj->GetHeight(), p.minHeight) << p.id;
+    }
+    CTandor2View view;
+    EXPECT_TRUE(view.HasBackground());
 }
 
 } // namespace
