@@ -78,6 +78,14 @@ void* CComboButton::GetBaseClass(UINT nID, LPCWSTR pszName) {
     return CExtButton::GetBaseClass(nID, pszName);
 }
 
+void* CComboStatic::GetBaseClass(UINT nID, LPCWSTR pszName) {
+    if (nID == idComboStatic || nID == idHTMLStatic)
+        return static_cast<CWnd*>(this);
+    if (nID == idComboCtrlExt)
+        return static_cast<CComboCtrlExt*>(this);
+    return CHTMLStatic::GetBaseClass(nID, pszName);
+}
+
 // ---- CxComboBase_Edit
 
 BOOL CxComboBase_Edit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
@@ -298,6 +306,23 @@ CComboButton* CxComboBase::CreateButton(LPCWSTR pszText, DWORD nID, int bInsertF
         m_ext.push_back(pExt);
     OnAfterCreateButton(nID);
     return pButton;
+}
+
+CComboStatic* CxComboBase::CreateStatic(LPCWSTR pszText, DWORD nID, int bInsertFirst) {
+    auto* pStatic = new CComboStatic;
+    pStatic->DisableScroll(3);
+    if (!pStatic->Create(this, pszText, CRect(0, 0, 1, 1), nID)) {
+        delete pStatic;
+        return nullptr;
+    }
+    // The HTML static is made hidden; beside the buttons it is shown like them.
+    pStatic->ShowWindow(SW_SHOWNA);
+    CComboCtrlExt* pExt = pStatic;
+    if (bInsertFirst)
+        m_ext.insert(m_ext.begin(), pExt);
+    else
+        m_ext.push_back(pExt);
+    return pStatic;
 }
 
 CComboButton* CxComboBase::GetButton(UINT nID) {

@@ -11,6 +11,7 @@
 
 #include "pelmarlib/controls/CFlatEdit.h"
 #include "pelmarlib/controls/CExtButton.h"
+#include "pelmarlib/controls/CHTMLStatic.h"
 #include "pelmarlib/controls/CxControl.h"
 #include "pelmarlib/core/CBaseClass.h"
 #include "pelmarlib/core/CxAppQuery.h"
@@ -104,6 +105,16 @@ public:
     void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override;
 };
 
+// A text beside the combo's buttons: an HTML static without scroll bars.
+class CComboStatic : public CHTMLStatic, public CComboCtrlExt {
+public:
+    CComboStatic() : CComboCtrlExt(5.0, 5.0) {}
+
+    CWnd* GetExtWnd() override { return this; }
+    // 20955 and 20958 the static, 20953 its CComboCtrlExt part; the rest as the static answers.
+    void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override;
+};
+
 // The interface of a drop-down (a list, a tree, a check list). The combo creates it in ShowList,
 // talks to it only through these operations and deletes it in HideList.
 class CxComboBase_List {
@@ -171,6 +182,8 @@ public:
 
     // ---- operations
     CComboButton* CreateButton(LPCWSTR pszText, DWORD nID, int bInsertFirst);
+    // An HTML static with the text, placed like CreateButton's buttons; null when it cannot be made.
+    CComboStatic* CreateStatic(LPCWSTR pszText, DWORD nID, int bInsertFirst);
     CComboButton* GetButton(UINT nID);
     CFlatEdit* GetEditCtrl() { return &m_edit; }
     CxComboBase_Edit* GetEditPart() { return &m_edit; }

@@ -51,6 +51,27 @@ TEST_F(ComboTest, TheButtonsShrinkToTheirShareOfTheWidth) {
     }
 }
 
+TEST_F(ComboTest, AStaticTextStandsBesideTheButtonsAndGoesWithTheCombo) {
+    MakeCombo(CRect(10, 10, 410, 30));
+    CComboStatic* pStatic = combo.CreateStatic(u"<b>12</b> шт.", 5999, 0);
+    ASSERT_NE(pStatic, nullptr);
+    combo.UpdateButtonSizes();
+    EXPECT_EQ(combo.GetExtCount(), 3);
+    EXPECT_TRUE(pStatic->IsWindowVisible());
+    EXPECT_EQ(pStatic->GetBaseClass(idComboStatic), static_cast<CWnd*>(pStatic));
+    EXPECT_EQ(pStatic->GetBaseClass(idComboCtrlExt), static_cast<CComboCtrlExt*>(pStatic));
+    EXPECT_EQ(combo.GetButton(5999), nullptr); // a static is no button
+    // Appended: the leftmost of the extension controls, right of the edit part.
+    const CRect rcStatic = InCombo(combo, pStatic);
+    EXPECT_GT(rcStatic.Width(), 0);
+    EXPECT_LE(InCombo(combo, combo.GetEditCtrl()).right, rcStatic.left);
+    EXPECT_LE(rcStatic.right, InCombo(combo, combo.GetButton(kComboDropButtonID)).left);
+    const HWND hStatic = pStatic->m_hWnd;
+    combo.DestroyWindow();
+    EXPECT_FALSE(::IsWindow(hStatic));
+    EXPECT_EQ(combo.GetExtCount(), 0);
+}
+
 TEST_F(ComboTest, TheWindowTextIsTheEditPartsAndSettingItMarksNothing) {
     MakeCombo();
     Fill({{1, u"Аптека"}});
