@@ -6,12 +6,14 @@
 #include "pelmarlib/controls/CDrawer.h"
 #include "pelmarlib/core/DataExchange.h"
 #include "pelmarlib/core/FolderMacros.h"
+#include "pelmarlib/core/CNoCancelInfo.h"
 #include "pelmarlib/core/MessageBoxes.h"
 #include "pelmarlib/core/PopupMenus.h"
 #include "pelmarlib/core/Tips.h"
 #include "platform/afx/CDialog.h"
 #include "platform/afx/CDocument.h"
 #include "platform/afx/CMenu.h"
+#include "platform/base/fs/FileApi.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/base/res/StringTable.h"
 #include "platform/win/WinApi.h"
@@ -98,7 +100,49 @@ CString Formatted(const CString& sFormat, const CString& sArg) {
 
 CTrForm::CTrForm() : CxFormView(IDD_TR_FORM), m_pTranslation(std::make_unique<CStringVars>()) {}
 
-CTrForm::~CTrForm() = default;
+CTrForm::~CTrForm() {
+    m_worker.TerminateThread();
+    RemoveLoadedFiles();
+}
+
+void CTrForm::RegisterLoadedFile(const CString& sPath) {
+    m_worker.Lock();
+    m_loadedFiles.Add(sPath);
+    m_worker.Unlock();
+}
+
+void CTrForm::RemoveLoadedFiles() {
+    m_worker.Lock();
+    for (INT_PTR i = 0; i < m_loadedFiles.GetSize(); ++i)
+        ::DeleteFile(m_loadedFiles.GetAt(i));
+    m_loadedFiles.RemoveAll();
+    m_worker.Unlock();
+}
+
+LRESULT CTrForm::OnXCommand(WPARAM wParam, LPARAM lParam) {
+    (void)lParam;
+    if (wParam != 1)
+        return 0; // the choice of the server's translations waits for the worker
+    m_worker.Lock();
+    {
+        CNoCancelInfo wait(GetSafeHwnd());
+        wait.Show();
+        for (INT_PTR i = 0; i < m_loadedFiles.GetSize(); ++i) {
+            LoadFile(m_loadedFiles.GetAt(i), true);
+            ::DeleteFile(m_loadedFiles.GetAt(i));
+        }
+    }
+    m_worker.Unlock();
+    return 1;
+}
+
+LRESULT CTrForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_XCOMMAND) {
+        if (const LRESULT result = OnXCommand(wParam, lParam))
+            return result;
+    }
+    return CxFormView::WindowProc(message, wParam, lParam);
+}
 
 void CTrForm::OnFloatingInit(UINT nFlag) {
     if (nFlag == 0) {

@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "pelmarlib/core/CStringVars.h"
+#include "pelmarlib/core/CxThreadObj.h"
 #include "pelmarlib/forms/CxFormView.h"
 #include "pelmarlib/lists/CGridCtrl.h"
+#include "platform/afx/collections/CStringArray.h"
 #include "platform/base/string/CString.h"
 
 enum : UINT {
@@ -62,6 +64,13 @@ public:
     void OnLoadFromServer();
     void OnApplyServer();
 
+    // Downloaded server translations: kept until loaded, deleted with the next batch or the form.
+    void RegisterLoadedFile(const CString& sPath);
+    void RemoveLoadedFiles();
+    // Message 32780 from the worker: 0 a list is ready, 1 the downloads are done (each registered
+    // file loaded as a server translation and deleted). 1 when handled.
+    LRESULT OnXCommand(WPARAM wParam, LPARAM lParam);
+
     CGridCtrl& GetGrid() { return m_grid; }
     CStringVars* GetTranslation() { return m_pTranslation.get(); }
     CStringVars* GetMessageBase() { return m_pBase.get(); }
@@ -69,6 +78,7 @@ public:
 protected:
     int IsUseOkToSelect() override { return 0; }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     // Runs the command; false for a command that is not the form's.
@@ -79,5 +89,9 @@ private:
     std::unique_ptr<CStringVars> m_pBase;
     std::unique_ptr<CStringVars> m_pTranslation;
     CGridCtrl m_grid;
+    // Its lock guards the server list and the downloaded files.
+    CxThreadObj m_worker;
+    CStringArray m_serverList;
+    CStringArray m_loadedFiles;
     bool m_bPrepared = false;
 };

@@ -229,6 +229,23 @@ TEST_F(TrFormTest, AServerTranslationFillsOnlyTheThirdColumnAndIsAppliedToEmptyT
     EXPECT_EQ(grid.GetItemText(RowOf(u"Save"), kTrColTranslation), CString(u"Записать"));
 }
 
+TEST_F(TrFormTest, DownloadedFilesAreLoadedIntoTheThirdColumnAndDeleted) {
+    WriteMessages(kMessages);
+    const CString first = WriteTranslation(u"dl1.lng", u"Один", {{u"Open", u"Открыть"}});
+    const CString second = WriteTranslation(u"dl2.lng", u"Два", {{u"Save", u"Записать"}});
+    Open();
+    view->RegisterLoadedFile(first);
+    view->RegisterLoadedFile(second);
+    EXPECT_EQ(view->SendMessage(WM_XCOMMAND, 1, 0), 1);
+    CGridCtrl& grid = view->GetGrid();
+    EXPECT_EQ(grid.GetItemText(RowOf(u"Open"), kTrColServer), CString(u"Открыть"));
+    EXPECT_EQ(grid.GetItemText(RowOf(u"Save"), kTrColServer), CString(u"Записать"));
+    EXPECT_EQ(grid.GetItemText(RowOf(u"Open"), kTrColTranslation), CString());
+    EXPECT_EQ(view->IsModified(), 1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.Native()) / "dl1.lng"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.Native()) / "dl2.lng"));
+}
+
 TEST_F(TrFormTest, WithoutAMessageBaseTheFormStaysDisabled) {
     Open();
     EXPECT_EQ(view->GetMessageBase(), nullptr);
