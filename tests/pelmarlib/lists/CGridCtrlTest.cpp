@@ -447,8 +447,9 @@ TEST_F(CGridCtrlTest, TheBestWidthIsTheWidestLineOfTheCellTextPlusTheMargins) {
         pCell->SetItemHeight(c.fixedHeight);
         EXPECT_EQ(pCell->GetBestWidth(&grid, 1), extent(c.widest) + 4)
             << CStringA(CString(c.text)).GetString();
-        if (c.fixedHeight != -1)
+        if (c.fixedHeight != -1) {
             EXPECT_EQ(pCell->GetItemHeight(&grid, 1), c.fixedHeight) << "measuring keeps the fixed height";
+        }
         pCell->SetItemHeight(-1);
     }
     grid.SetItemText(1, 1, u"x", 0);
