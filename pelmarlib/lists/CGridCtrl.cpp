@@ -185,6 +185,9 @@ int CGridCtrl::CItemData::GetItemHeight(CGridCtrl* pGrid, int nColumn) {
         CDC* pDC = pGrid->GetTempDC();
         if (pDC == nullptr)
             return pGrid->GetItemHeight();
+        // The temporary DC may be new or hold another cell's font: what the grid last selected
+        // into a DC says nothing about this one.
+        pGrid->m_nFontInDC = static_cast<UINT>(-2);
         pGrid->SetFont(pDC, m_nFont);
         const CString sText = m_sText.IsEmpty() ? CString(u"Ay") : m_sText;
         const int nVisible = pGrid->DeclaredToVisible(nColumn);
@@ -208,6 +211,7 @@ int CGridCtrl::CItemData::GetItemHeight(CGridCtrl* pGrid, int nColumn) {
             nMeasuredWidth = rc.Width();
         }
         m_nBestWidth = nMeasuredWidth + 2 * kSmallMargin;
+        pGrid->m_nFontInDC = static_cast<UINT>(-2);
         SetCellFlag(fSizeChanged, nMeasured != m_nPrevHeight);
         m_nPrevHeight = nMeasured;
         m_nHeight = nMeasured;

@@ -509,6 +509,8 @@ protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // Tab moves between cells (the user's option) instead of leaving the grid.
+    static int HookTab();
     void OnGridKeyDown(UINT nChar);
     void OnGridChar(UINT nChar);
     void OnEnterMove();

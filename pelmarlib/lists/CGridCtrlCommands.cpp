@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/config/LibraryOptionPages.h"
 #include "pelmarlib/controls/CFlatEdit.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/lists/CGridCtrl.h"
@@ -706,6 +707,10 @@ void CGridCtrl::ProcessCommand(UINT nID) {
 
 // ---- keyboard
 
+int CGridCtrl::HookTab() {
+    return cfgGrid != nullptr && cfgGrid->HookTab.Get() ? 1 : 0;
+}
+
 void CGridCtrl::OnGridKeyDown(UINT nChar) {
     const bool bCtrl = CtrlDown();
     const bool bShift = ShiftDown();
@@ -724,6 +729,11 @@ void CGridCtrl::OnGridKeyDown(UINT nChar) {
     }
     case VK_RETURN:
         OnEnterMove();
+        return;
+    case VK_TAB:
+        // Reaches the grid only when the option keeps Tab inside it.
+        if (HookTab())
+            MoveNextCell();
         return;
     case VK_INSERT:
         if (bShift)
@@ -1045,6 +1055,13 @@ BOOL CGridCtrl::PreTranslateMessage(MSG* pMsg) {
             OnEnterMove();
             return TRUE;
         }
+        if (bEditor && nKey == VK_TAB && HookTab()) {
+            if (OnCloseEdit(0)) {
+                SetFocus();
+                MoveNextCell();
+            }
+            return TRUE;
+        }
         if (bEditor && nKey == VK_ESCAPE) {
             OnCloseEdit(1);
             SetFocus();
@@ -1072,10 +1089,12 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnGridChar(static_cast<UINT>(wParam));
         return 0;
     case WM_GETDLGCODE: {
-        // Enter on the grid itself moves to the next cell; Tab and Escape stay the form's.
+        // Enter on the grid itself moves to the next cell; Escape stays the form's, and so does
+        // Tab unless the user's option keeps it inside the grid.
         const auto* pMsg = reinterpret_cast<const MSG*>(lParam);
         const bool bEnter = pMsg != nullptr && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN;
-        return DLGC_WANTARROWS | DLGC_WANTCHARS | (m_pEditor == nullptr && bEnter ? DLGC_WANTMESSAGE : 0);
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | (m_pEditor == nullptr && bEnter ? DLGC_WANTMESSAGE : 0) |
+               (HookTab() ? DLGC_WANTTAB : 0);
     }
     case WM_WANTKEY:
         return wParam == VK_RETURN || m_pEditor != nullptr || ::GetFocus() != m_hWnd;

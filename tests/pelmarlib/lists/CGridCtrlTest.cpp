@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "pelmarlib/config/LibraryOptionPages.h"
 #include "pelmarlib/controls/ColorFunctions.h"
+#include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/CxStringArchive.h"
 #include "platform/base/archive/CArchive.h"
 #include "pelmarlib/lists/CGridDialogs.h"
 #include "platform/win/controls/EditSupport.h"
+#include "platform/win/window/WindowSurface.h"
 #include "platform/win/dialogs/ColorFontDialogs.h"
 #include "platform/win/test/ModalScript.h"
 #include "tests/pelmarlib/lists/GridTestSupport.h"
@@ -376,6 +379,114 @@ TEST_F(CGridCtrlTest, InAFormTabLeavesTheGridWithTheTypedValueSavedWhileEnterSti
         EXPECT_EQ(::GetFocus(), grid.m_hWnd);
         EXPECT_EQ(mode == CGridCtrl::emNextRow ? row : column, mode == CGridCtrl::emNextRow ? 1 : 2);
     }
+}
+
+TEST_F(CGridCtrlTest, WithTheTabOptionSetTabMovesBetweenCellsAndKeepsTheFocusInTheGrid) {
+    app.InitStaticObjects(srgAll);
+    ASSERT_NE(cfgGrid, nullptr);
+    cfgGrid->HookTab.Set(1);
+    Declare();
+    Fill(2);
+    host.dialogKeys = true;
+    struct Case {
+        bool typing, back;
+        int toColumn;
+    } cases[] = {{false, false, 2}, {true, false, 2}, {false, true, 0}, {true, true, 0}};
+    for (const Case& c : cases) {
+        grid.SelectItem(1, 0);
+        Focus();
+        if (c.typing) {
+            Type(u"tab");
+            ASSERT_TRUE(grid.isEditActive());
+        }
+        if (c.back)
+            platform::test::KeyDown(VK_SHIFT);
+        Press(VK_TAB);
+        if (c.back) {
+            platform::test::KeyUp(VK_SHIFT);
+            platform::test::RunUntilIdle();
+        }
+        EXPECT_EQ(::GetFocus(), grid.m_hWnd) << "typing " << c.typing << " back " << c.back;
+        EXPECT_FALSE(grid.isEditActive());
+        int row = -1, column = -1;
+        grid.GetCurSel(row, column);
+        EXPECT_EQ(row, 0);
+        EXPECT_EQ(column, c.toColumn) << "typing " << c.typing << " back " << c.back;
+        EXPECT_EQ(Text(0, 1), CString(c.typing ? u"tab" : u"0.1"));
+        grid.SetItemText(0, 1, u"0.1", 0);
+    }
+    cfgGrid->HookTab.Set(0);
+    Focus();
+    Press(VK_TAB);
+    EXPECT_EQ(::GetFocus(), other.m_hWnd) << "the option is read each time";
+    cfgpelmarlibSettings_Interface.PreDestroy();
+    cfgpelmarlibSettings_Debug.PreDestroy();
+}
+
+TEST_F(CGridCtrlTest, TheBestWidthIsTheWidestLineOfTheCellTextPlusTheMargins) {
+    Declare();
+    CClientDC dc(&grid);
+    dc.SelectObject(grid.GetFont());
+    auto extent = [&](const char16_t* line) { return static_cast<int>(dc.GetTextExtent(CString(line)).cx); };
+    struct Case {
+        const char16_t* text;
+        const char16_t* widest;
+        int fixedHeight;
+    } cases[] = {
+        {u"x", u"x", -1},
+        {u"Клиент AB-1234", u"Клиент AB-1234", -1},
+        {u"ab\ncdefghijklmnop", u"cdefghijklmnop", -1},
+        {u"cdefghijklmnop\nab", u"cdefghijklmnop", -1},
+        {u"", u"Ay", -1},
+        {u"Клиент AB-1234", u"Клиент AB-1234", 7},
+    };
+    for (const Case& c : cases) {
+        grid.SetItemText(0, 1, c.text, 0);
+        CItemData* pCell = grid.ItemsMapGetItemData(0, 1, 0);
+        ASSERT_NE(pCell, nullptr);
+        pCell->SetItemHeight(c.fixedHeight);
+        EXPECT_EQ(pCell->GetBestWidth(&grid, 1), extent(c.widest) + 4)
+            << CStringA(CString(c.text)).GetString();
+        if (c.fixedHeight != -1) {
+            EXPECT_EQ(pCell->GetItemHeight(&grid, 1), c.fixedHeight) << "measuring keeps the fixed height";
+        }
+        pCell->SetItemHeight(-1);
+    }
+    grid.SetItemText(1, 1, u"x", 0);
+    grid.SetItemText(0, 1, u"a wider text", 0);
+    EXPECT_EQ(grid.GetBestColumnWidth(1), extent(u"a wider text") + 4);
+}
+
+TEST_F(CGridCtrlTest, AnHtmlCellIsDrawnAsMarkupWhileAPlainCellShowsTheTagsAsText) {
+    Declare();
+    const CString html = u"<font color=#FF0000><b>красный</b></font>";
+    grid.ItemsMapGetItemData(0, 1, 1)->HTMLMode();
+    grid.SetItemText(0, 1, html, 0);
+    grid.SetItemText(0, 2, html, 0);
+    Settle();
+    grid.Invalidate();
+    EXPECT_TRUE(SavePicture("CGridCtrl-html.png"));
+    std::vector<COLORREF> pixels;
+    SIZE size{};
+    ASSERT_TRUE(platform::GrabTopLevelWindowPixels(host.m_hWnd, pixels, size));
+    CRect rcHost;
+    host.GetWindowRect(&rcHost);
+    auto redIn = [&](int column) {
+        CRect rc = grid.GetCellRect(0, column);
+        grid.ClientToScreen(&rc);
+        rc.OffsetRect(-rcHost.left, -rcHost.top);
+        int n = 0;
+        for (int y = std::max(0L, static_cast<long>(rc.top)); y < std::min<long>(rc.bottom, size.cy); ++y)
+            for (int x = std::max(0L, static_cast<long>(rc.left)); x < std::min<long>(rc.right, size.cx);
+                 ++x) {
+                const COLORREF c =
+                    pixels[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)];
+                n += GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(redIn(1), 10) << "the markup's colour is drawn";
+    EXPECT_EQ(redIn(2), 0) << "a cell without a drawer shows its text as it is";
 }
 
 TEST_F(CGridCtrlTest, EnterOnTheLastRowAppendsARowOnlyWhenItHoldsText) {
