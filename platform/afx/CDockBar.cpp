@@ -65,8 +65,11 @@ void CDockBar::DockControlBar(CControlBar* pBar) {
         return;
     // Status texts and commands keep going to the frame, not to the dock bar.
     CWnd* pOwner = pBar->GetOwner();
-    if (pBar->GetParent() != this)
+    if (pBar->GetParent() != this) {
         pBar->SetParent(this);
+        // A new bar goes after those already docked on the side.
+        ::SetWindowPos(pBar->m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     pBar->SetOwner(pOwner);
     pBar->m_pDockBar = this;
 }

@@ -31,7 +31,7 @@ protected:
     }
     std::unique_ptr<CFixedBar> MakeBar(CSize size, DWORD dwDock) {
         auto bar = std::make_unique<CFixedBar>(size);
-        EXPECT_TRUE(bar->Create(kClass, u"bar", WS_CHILD | WS_VISIBLE, CRect(0, 0, 5, 5), main, 0xE900));
+        EXPECT_TRUE(bar->Create(kClass, u"bar", WS_CHILD | WS_VISIBLE, CRect(0, 0, 5, 5), main, 0xE880));
         bar->EnableDocking(dwDock);
         return bar;
     }
