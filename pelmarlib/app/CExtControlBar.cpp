@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-IMPLEMENT_DYNAMIC(CExtControlBar, CWnd)
+IMPLEMENT_DYNAMIC(CExtControlBar, CControlBar)
 
 CExtControlBar::CExtControlBar() {
     InitCoWnd(this, 0x1);
@@ -21,8 +21,13 @@ BOOL CExtControlBar::Create(LPCTSTR lpszTitle, CWnd* pParentWnd, UINT nID, DWORD
     return TRUE;
 }
 
-void CExtControlBar::EnableDocking(DWORD dwDockStyle) {
-    m_dwDockStyle = dwDockStyle & CBRS_ALIGN_ANY;
+bool CExtControlBar::FrameEnableDocking(CFrameWnd* pFrame, DWORD dwDockStyle, bool) {
+    return pFrame != nullptr && pFrame->GetSafeHwnd() != nullptr &&
+           pFrame->EnableDocking(dwDockStyle) != FALSE;
+}
+
+CSize CExtControlBar::CalcFixedLayout(BOOL, BOOL) {
+    return CSize(m_nDockedSize, m_nDockedSize);
 }
 
 void CExtControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
@@ -80,7 +85,7 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnSizeParent(reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam));
         return 0;
     case WM_IDLEUPDATECMDUI:
-        OnUpdateCmdUI(dynamic_cast<CFrameWnd*>(GetParent()), static_cast<BOOL>(wParam));
+        OnUpdateCmdUI(GetDockingFrame(), static_cast<BOOL>(wParam));
         return 0;
     case WM_RBUTTONUP: {
         CPoint pt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
@@ -99,6 +104,6 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     default:
-        return CWnd::WindowProc(message, wParam, lParam);
+        return CControlBar::WindowProc(message, wParam, lParam);
     }
 }

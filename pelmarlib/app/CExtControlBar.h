@@ -5,16 +5,9 @@
 // popup-menu function, sending the chosen command to the main window.
 
 #include "pelmarlib/forms/CCoWnd.h"
-#include "platform/afx/CFrameWnd.h"
+#include "platform/afx/CDockBar.h"
 
-// The sides a bar docks on (its style bits).
-constexpr DWORD CBRS_ALIGN_LEFT = 0x1000;
-constexpr DWORD CBRS_ALIGN_TOP = 0x2000;
-constexpr DWORD CBRS_ALIGN_RIGHT = 0x4000;
-constexpr DWORD CBRS_ALIGN_BOTTOM = 0x8000;
-constexpr DWORD CBRS_ALIGN_ANY = 0xF000;
-
-class CExtControlBar : public CWnd, public CCoWnd {
+class CExtControlBar : public CControlBar, public CCoWnd {
     DECLARE_DYNAMIC(CExtControlBar)
 public:
     CExtControlBar();
@@ -22,9 +15,11 @@ public:
     // A child of the frame with the title, id and style (one CBRS_ALIGN_* bit names its side).
     virtual BOOL Create(LPCTSTR lpszTitle, CWnd* pParentWnd, UINT nID,
                         DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_LEFT);
-    // The sides the bar may dock on.
-    virtual void EnableDocking(DWORD dwDockStyle);
-    DWORD GetEnabledDocking() const { return m_dwDockStyle; }
+    // The frame's dock bars on the sides of the mask (CBRS_ALIGN_* bits).
+    static bool FrameEnableDocking(CFrameWnd* pFrame, DWORD dwDockStyle = CBRS_ALIGN_ANY,
+                                   bool bReplaceFloatingWnd = true);
+    // Docked: (the docked size, the docked size).
+    CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     // Called at every idle update of the frame's command states.
     virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler);
     // The end of mouse tracking: the capture is given back.
@@ -47,6 +42,5 @@ protected:
     // Takes the bar's strip off the layout rectangle.
     void OnSizeParent(AFX_SIZEPARENTPARAMS* pLayout);
 
-    DWORD m_dwDockStyle = 0;
     int m_nDockedSize = 200;
 };

@@ -424,7 +424,7 @@ void CxToolBarGroup::OnMouseUp(CPoint pt) {
 
 // ---- CxToolBar ----
 
-IMPLEMENT_DYNAMIC(CxToolBar, CWnd)
+IMPLEMENT_DYNAMIC(CxToolBar, CExtControlBar)
 
 CxToolBar::CxToolBar() {
     InitCoWnd(this, kCoWndDefault);
@@ -477,7 +477,7 @@ void CxToolBar::RemoveAllToolGroups() {
 
 CSize CxToolBar::CalcFixedLayout(BOOL, BOOL) {
     int width = 0;
-    if (CWnd* pParent = GetParent(); pParent != nullptr && pParent->GetSafeHwnd() != nullptr) {
+    if (CWnd* pParent = GetDockingFrame(); pParent != nullptr && pParent->GetSafeHwnd() != nullptr) {
         CRect client;
         pParent->GetClientRect(&client);
         width = client.Width();
@@ -568,7 +568,7 @@ void CxToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
 BOOL CxToolBar::PreTranslateMessage(MSG* pMsg) {
     if (m_tooltip.GetSafeHwnd() != nullptr)
         m_tooltip.RelayEvent(pMsg);
-    return CWnd::PreTranslateMessage(pMsg);
+    return CExtControlBar::PreTranslateMessage(pMsg);
 }
 
 int CxToolBar::GetOverGroup(CPoint pt, int* pItem) const {
@@ -665,12 +665,12 @@ LRESULT CxToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_IDLEUPDATECMDUI:
         if ((GetStyle() & WS_VISIBLE) != 0)
-            OnUpdateCmdUI(dynamic_cast<CFrameWnd*>(GetParent()), static_cast<BOOL>(wParam));
+            OnUpdateCmdUI(GetDockingFrame(), static_cast<BOOL>(wParam));
         return 0;
     case WM_NCHITTEST:
         return HTCLIENT;
     case WM_SIZE: {
-        const LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        const LRESULT r = CExtControlBar::WindowProc(message, wParam, lParam);
         UpdateItemsRects();
         return r;
     }
@@ -680,7 +680,7 @@ LRESULT CxToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         return 1;
     case WM_RECALCPARENT:
-        if (CFrameWnd* pFrame = dynamic_cast<CFrameWnd*>(GetParent()))
+        if (CFrameWnd* pFrame = GetDockingFrame())
             pFrame->RecalcLayout();
         return 0;
     case WM_PAINT:
@@ -704,7 +704,7 @@ LRESULT CxToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return CExtControlBar::WindowProc(message, wParam, lParam);
 }
 
 // ---- CxToolBarCmdUI ----

@@ -6,6 +6,7 @@
 // all groups fit. Buttons follow the frame's command updates, show their second text line as a tip
 // and post their command to the frame when clicked.
 
+#include "pelmarlib/app/CExtControlBar.h"
 #include "pelmarlib/core/CxArray.h"
 #include "pelmarlib/forms/CCoWnd.h"
 #include "pelmarlib/html/CPPToolTip.h"
@@ -174,13 +175,15 @@ protected:
     CxObjArray<SZDATA*> m_variants; // from the narrowest to the widest
 };
 
-// The bar window. It docks at the top of its frame and takes the frame's whole width.
-class CxToolBar : public CWnd, public CCoWnd {
+// The bar window, a fixed-size control bar. Docked at the top of its frame (or, in a frame without
+// dock bars, a child of the frame that takes its top) it spans the frame's whole width.
+class CxToolBar : public CExtControlBar {
     DECLARE_DYNAMIC(CxToolBar)
 public:
     CxToolBar();
     ~CxToolBar() override;
 
+    using CExtControlBar::Create;
     virtual BOOL Create(CWnd* pParentWnd, UINT nID, DWORD dwStyle);
 
     void AddToolGroup(CxToolBarGroup* pGroup);
@@ -197,9 +200,9 @@ public:
     int GetHotGroup() const { return m_nHotGroup; }
 
     // (the width of the frame's client area, the bar's fixed height)
-    virtual CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz);
+    CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     virtual CSize CalcDynamicLayout(int nLength, DWORD dwMode);
-    virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler);
+    void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
     void UpdateItemsRects();
 
     BOOL PreTranslateMessage(MSG* pMsg) override;

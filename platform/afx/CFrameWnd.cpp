@@ -1,5 +1,7 @@
 #include "platform/afx/CFrameWnd.h"
 
+#include "platform/afx/CDockBar.h"
+
 #include "platform/afx/CDocTemplate.h"
 #include "platform/afx/CDocument.h"
 #include "platform/afx/CMenu.h"
@@ -393,6 +395,51 @@ void CFrameWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UI
                        layout.rect.right - layout.rect.left, layout.rect.bottom - layout.rect.top,
                        SWP_NOZORDER | SWP_NOACTIVATE);
     }
+}
+
+namespace {
+constexpr UINT kDockBarOrder[] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT,
+                                  AFX_IDW_DOCKBAR_RIGHT};
+} // namespace
+
+BOOL CFrameWnd::EnableDocking(DWORD dwDockStyle) {
+    for (UINT id : kDockBarOrder) {
+        if ((dwDockStyle & CDockBar::AlignOf(id)) == 0 || GetDockBar(id) != nullptr)
+            continue;
+        auto* pDock = new CDockBar;
+        m_dockBars.emplace_back(pDock);
+        if (!pDock->Create(this, id))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+CDockBar* CFrameWnd::GetDockBar(UINT nDockBarID) const {
+    for (const auto& pDock : m_dockBars) {
+        if (pDock->GetSafeHwnd() != nullptr && static_cast<UINT>(::GetDlgCtrlID(pDock->m_hWnd)) == nDockBarID)
+            return pDock.get();
+    }
+    return nullptr;
+}
+
+BOOL CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID) {
+    if (pBar == nullptr || pBar->GetSafeHwnd() == nullptr)
+        return FALSE;
+    CDockBar* pDock = nullptr;
+    if (nDockBarID != 0) {
+        pDock = GetDockBar(nDockBarID);
+    } else {
+        for (UINT id : kDockBarOrder) {
+            if ((pBar->GetEnabledDocking() & CDockBar::AlignOf(id)) != 0 &&
+                (pDock = GetDockBar(id)) != nullptr)
+                break;
+        }
+    }
+    if (pDock == nullptr)
+        return FALSE;
+    pDock->DockControlBar(pBar);
+    RecalcLayout();
+    return TRUE;
 }
 
 void CFrameWnd::RecalcLayout(BOOL) {

@@ -6,7 +6,12 @@
 
 #include "platform/afx/CView.h"
 
+#include <memory>
+#include <vector>
+
 class CDocument;
+class CControlBar;
+class CDockBar;
 
 // Frame styles beyond the window's.
 constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
@@ -70,6 +75,14 @@ public:
     virtual void ActivateFrame(int nCmdShow = -1);
 
     virtual void RecalcLayout(BOOL bNotify = TRUE);
+    // Creates the dock bars of the sides named by CBRS_ALIGN_* bits that the frame lacks (top, bottom,
+    // left, right: the top and bottom ones span the frame's width). FALSE when one cannot be created.
+    BOOL EnableDocking(DWORD dwDockStyle);
+    // The dock bar of an AFX_IDW_DOCKBAR_* id, or null.
+    CDockBar* GetDockBar(UINT nDockBarID) const;
+    // Docks the bar in that dock bar, or with 0 in the first dock bar of a side the bar allows (top,
+    // bottom, left, right), and lays the frame out. FALSE when there is no such dock bar.
+    BOOL DockControlBar(CControlBar* pBar, UINT nDockBarID = 0);
     // The bars with ids nIDFirst..nIDLast take their places from the client area; the window with
     // nIDLeftOver gets the rest.
     void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = reposDefault,
@@ -123,6 +136,7 @@ protected:
     CView* m_pViewActive = nullptr;
     CString m_strLastMessage;
     UINT m_nIDLastMessage = 0;
+    std::vector<std::unique_ptr<CDockBar>> m_dockBars;
 
     DECLARE_MESSAGE_MAP()
     friend class CView;

@@ -196,6 +196,8 @@ void CMainFrame::SetWarning(const CString& text) {
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     if (CxMDIFrameWnd::OnCreate(lpcs) == -1)
         return -1;
+    if (!CExtControlBar::FrameEnableDocking(this, CBRS_ALIGN_ANY))
+        return -1;
     if (!m_wndToolBar.Create(this, kToolBarID, kToolBarStyle))
         return -1;
     CString name, user;
@@ -210,11 +212,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     SetTitle(m_sBaseTitle);
     SetWindowText(m_sBaseTitle);
     BuildToolBarGroups();
+    m_wndToolBar.EnableDocking(CBRS_ALIGN_TOP);
+    DockControlBar(&m_wndToolBar, AFX_IDW_DOCKBAR_TOP);
     if (!m_wndStatusBar.Create(this, 0x50008200, kStatusBarID) ||
         !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))
         return -1;
     RestoreSizingBars();
     RecalcLayout();
+    EnableDocking(CBRS_ALIGN_ANY);
     EnableMDITabs();
     return 0;
 }

@@ -277,4 +277,37 @@ TEST_F(ToolBarTest, TheBarTakesTheTopOfItsFrameAndPassesStatusTextsOn) {
     EXPECT_EQ(CRect(layout.rect), CRect(0, 0, 300, 300));
 }
 
+TEST_F(ToolBarTest, DockedAtTheTopItSpansTheFrameAndStillFollowsItsCommands) {
+    ASSERT_TRUE(CExtControlBar::FrameEnableDocking(main, CBRS_ALIGN_ANY));
+    EXPECT_FALSE(CExtControlBar::FrameEnableDocking(nullptr));
+    bar.AddToolGroup(MakeGroup({{1, 7}, {2, 7}}));
+    bar.EnableDocking(CBRS_ALIGN_TOP);
+    ASSERT_TRUE(main->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP));
+    EXPECT_EQ(bar.GetParent(), main->GetDockBar(AFX_IDW_DOCKBAR_TOP));
+    EXPECT_EQ(bar.GetDockingFrame(), main);
+    CRect frameClient, barRect, pane;
+    main->GetClientRect(&frameClient);
+    bar.GetWindowRect(&barRect);
+    main->ScreenToClient(&barRect);
+    EXPECT_EQ(barRect, CRect(0, 0, frameClient.Width(), GetMetrics(gmToolFixedSize)));
+    ::GetWindowRect(main->m_hWndMDIClient, &pane);
+    main->ScreenToClient(&pane);
+    EXPECT_EQ(pane.top, GetMetrics(gmToolFixedSize));
+
+    // The frame's idle update reaches the docked bar and its handlers decide the buttons.
+    main->handles = {1};
+    main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    EXPECT_TRUE(bar.GetGroup(0)->GetItem(0)->IsItemEnabled());
+    EXPECT_FALSE(bar.GetGroup(0)->GetItem(1)->IsItemEnabled());
+
+    bar.SendMessage(WM_SETMESSAGESTRING, mditest::kCmdWithPrompt);
+    EXPECT_FALSE(main->GetLastMessageText().IsEmpty());
+
+    bar.ShowWindow(SW_HIDE);
+    main->RecalcLayout();
+    ::GetWindowRect(main->m_hWndMDIClient, &pane);
+    main->ScreenToClient(&pane);
+    EXPECT_EQ(pane.top, 0);
+}
+
 } // namespace

@@ -429,6 +429,12 @@ TEST_F(Tandor2StartupTest, ALoginCreatesTheDatabaseAndOpensTheMainFrame) {
     CxToolBar& bar = frame->ToolBar();
     ASSERT_TRUE(::IsWindow(bar.m_hWnd));
     EXPECT_EQ(bar.GetDlgCtrlID(), 59392);
+    // Docked at the top, and only there; the frame has a dock bar on every side.
+    for (UINT side :
+         {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT})
+        EXPECT_NE(frame->GetDockBar(side), nullptr) << side;
+    EXPECT_EQ(bar.GetDockBar(), frame->GetDockBar(AFX_IDW_DOCKBAR_TOP));
+    EXPECT_EQ(bar.GetEnabledDocking(), CBRS_ALIGN_TOP);
     std::vector<std::pair<std::string, std::vector<UINT>>> groups;
     for (int g = 0; g < bar.GetGroupCount(); ++g) {
         std::vector<UINT> ids;
