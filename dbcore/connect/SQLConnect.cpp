@@ -52,6 +52,21 @@ CString Placeholders(const CString& text, SQLConnectXML& config) {
         const Pair pairs[] = {
             {u"{server}", server}, {u"{port}", config.get_Port()}, {u"{dbname}", config.get_Database()}};
         bool replaced = false;
+        // The client's default port has no number to show: the word naming the port goes with it,
+        // so that "... localhost порт {port} ..." reads "... localhost ...".
+        const CString port = config.get_Port();
+        if ((port.IsEmpty() || port == u"0") && text.Mid(i, 6) == u"{port}") {
+            int end = out.GetLength();
+            while (end > 0 && out[end - 1] == u' ')
+                --end;
+            while (end > 0 && out[end - 1] != u' ' && out[end - 1] != u'\n')
+                --end;
+            while (end > 0 && out[end - 1] == u' ')
+                --end;
+            out = out.Left(end);
+            i += 6;
+            continue;
+        }
         for (const Pair& p : pairs) {
             const int n = static_cast<int>(std::char_traits<char16_t>::length(p.key));
             if (text.Mid(i, n) == p.key) {

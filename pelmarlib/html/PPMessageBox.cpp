@@ -29,6 +29,11 @@ constexpr int kCheckSize = 13;
 constexpr int kSpacing = 11;
 constexpr int kMinButtonWidth = 80;
 constexpr int kMinButtonHeight = 23;
+constexpr int kMinTextWrapWidth = 400;
+
+int MaxTextWidth() {
+    return std::max(kMinTextWrapWidth, ::GetSystemMetrics(SM_CXSCREEN) / 2);
+}
 
 struct BuiltInLabel {
     DWORD id;
@@ -380,10 +385,26 @@ void CPPMessageBoxTemplate::OnInitDialog() {
         m_sMessage.Format(u"<right>%s</right>", m_sMessage.GetString());
     }
     if (m_hIcon != nullptr) {
+        // A table cell wraps only at a width of its own: a text wider than the wrapping width gets
+        // a text cell of the width left beside the icon.
+        SIZE natural{0, 0};
+        if (HDC dc = ::GetDC(m_hWnd)) {
+            auto oldFont = m_hFont != nullptr ? ::SelectObject(dc, m_hFont) : nullptr;
+            m_drawMessage.SetMaxWidth(0);
+            m_drawMessage.PrepareOutput(dc, m_sMessage.GetString(), &natural);
+            if (oldFont != nullptr)
+                ::SelectObject(dc, oldFont);
+            ::ReleaseDC(m_hWnd, dc);
+        }
+        const int nIcon = ::GetSystemMetrics(SM_CXICON);
+        const int nTextCell = MaxTextWidth() - nIcon - 4 * kIconPadding;
+        CString cell = u"<td>";
+        if (natural.cx > nTextCell)
+            cell.Format(u"<td width=%d>", nTextCell);
         CString s;
-        s.Format(u"<table cellpadding=%d><tr><td width=%d><icon handle=0x%X></td><td>%s</td></tr></table>",
-                 kIconPadding, ::GetSystemMetrics(SM_CXICON),
-                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_hIcon)), m_sMessage.GetString());
+        s.Format(u"<table cellpadding=%d><tr><td width=%d><icon handle=0x%X></td>%s%s</td></tr></table>",
+                 kIconPadding, nIcon, static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_hIcon)),
+                 cell.GetString(), m_sMessage.GetString());
         m_sMessage = s;
     }
     m_sHeader = LoadText(m_params.lpszHeaderText);
@@ -448,7 +469,11 @@ void CPPMessageBoxTemplate::CreateControls(SIZE& szBox) {
     int W = 0;
     HDC dc = ::GetDC(m_hWnd);
     auto oldFont = m_hFont != nullptr ? ::SelectObject(dc, m_hFont) : nullptr;
+    // Long texts wrap: a line is at most half the screen wide, as a reader's eye follows it, but
+    // never narrower than the box a short text makes.
+    const int nMaxTextWidth = MaxTextWidth();
     auto measureHtml = [&](CPPHtmlDrawer& d, const CString& s) {
+        d.SetMaxWidth(nMaxTextWidth);
         SIZE sz{0, 0};
         d.PrepareOutput(dc, s.GetString(), &sz);
         return sz;

@@ -91,10 +91,17 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const DLGTEMPLATE* t, HWND hWndPare
         const int w = frame.right - frame.left;
         const int h = frame.bottom - frame.top;
         POINT at{rc.left, rc.top};
-        if (style & DS_CENTER) {
+        // A template placed at (0, 0) gives no position: it is centred like DS_CENTER, so a
+        // dialog never lands in the screen's corner.
+        const bool unplaced = t->x == 0 && t->y == 0 && (style & DS_ABSALIGN) == 0;
+        if ((style & DS_CENTER) || unplaced) {
             RECT area = platform::PrimaryWorkArea();
+            // Over the owner only while it is on screen: a hidden owner (the main frame during
+            // start-up) may stand anywhere, or nowhere.
             if (hWndParent != nullptr && IsWindow(hWndParent)) {
-                GetWindowRect(GetAncestor(hWndParent, GA_ROOT), &area);
+                HWND root = GetAncestor(hWndParent, GA_ROOT);
+                if (IsWindowVisible(root) && !IsIconic(root))
+                    GetWindowRect(root, &area);
             }
             at = POINT{area.left + (area.right - area.left - w) / 2,
                        area.top + (area.bottom - area.top - h) / 2};

@@ -22,6 +22,7 @@
 #include "platform/afx/collections/CStringArray.h"
 #include "platform/base/fs/ShellFolders.h"
 #include "platform/win/menu/MenuScript.h"
+#include "platform/win/sys/Monitors.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbcore/SQLFixture.h"
@@ -201,8 +202,28 @@ protected:
 
 TEST_F(ConnectDialogs, TheLoginDialogShowsTheDefaultAndCancelDeletesTheConnection) {
     LoginSeen seen;
-    ScriptLogin(seen, false, nullptr, nullptr, u"", "LoginDialog.png");
+    // The info bar writes upward: a column no control covers. Without a shown owner the dialog
+    // stands in the middle of the screen.
+    RECT bar{}, window{};
+    std::vector<int> covering;
+    ScriptLogin(seen, false, nullptr, nullptr, u"", "LoginDialog.png", [&](HWND hDlg) {
+        ::GetWindowRect(::GetDlgItem(hDlg, IDC_DIALOG_INFOBAR), &bar);
+        ::GetWindowRect(hDlg, &window);
+        for (HWND h = ::GetWindow(hDlg, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
+            RECT r{}, both{};
+            ::GetWindowRect(h, &r);
+            const int id = ::GetDlgCtrlID(h);
+            if (id != IDC_DIALOG_INFOBAR && id != IDC_CONNECT_BANNER && ::IsWindowVisible(h) &&
+                ::IntersectRect(&both, &r, &bar))
+                covering.push_back(id);
+        }
+    });
     EXPECT_EQ(Login(), nullptr);
+    EXPECT_GT(bar.bottom - bar.top, 2 * (bar.right - bar.left));
+    EXPECT_TRUE(covering.empty()) << covering.front();
+    const RECT work = platform::PrimaryWorkArea();
+    EXPECT_NEAR(window.left - work.left, work.right - window.right, 1);
+    EXPECT_NEAR(window.top - work.top, work.bottom - window.bottom, 1);
     EXPECT_TRUE(deleted);
     EXPECT_EQ(seen.title, u"Подключение к localhost(Test/" + Settings()->m_Database + u")");
     EXPECT_EQ(seen.choice, u"Test");

@@ -139,6 +139,10 @@ TEST_F(LoginLoop, AMissingDatabaseWithoutAScriptIsNotCreated) {
     Answer(IDYES, &question);
     EXPECT_EQ(Login(), nullptr);
     EXPECT_NE(question.find("база данных " + missing + " не найдена"), std::string::npos) << question;
+    // The test server is reached by its socket, with no port: the text names none.
+    EXPECT_NE(question.find("По адресу " + config.get_Server().ToUtf8() + " установлен SQL-сервер"),
+              std::string::npos)
+        << question;
     ASSERT_EQ(errorsAtDialog.size(), 2u);
     EXPECT_NE(errorsAtDialog[1].find("не предусмотрено"), std::string::npos) << errorsAtDialog[1];
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME='" +
@@ -173,7 +177,10 @@ TEST_F(LoginLoop, AFailedScriptOffersToDropWhatWasCreated) {
     EXPECT_EQ(
         Login(u"CREATE DATABASE `$$$DATABASENAME$$$`; CREATE TABLE `$$$DATABASENAME$$$`.x (a NOSUCHTYPE)"),
         nullptr);
-    EXPECT_NE(question.find("Не удалось создать базу данных " + created), std::string::npos) << question;
+    EXPECT_NE(question.find("Не удалось создать базу данных " + created + " на сервере " +
+                            config.get_Server().ToUtf8() + "\nУдалить"),
+              std::string::npos)
+        << question;
     ASSERT_EQ(errorsAtDialog.size(), 2u);
     EXPECT_NE(errorsAtDialog[1].find("Пользователь root не смог создать базу данных"), std::string::npos)
         << errorsAtDialog[1];

@@ -357,6 +357,38 @@ TEST_F(PPMessageBoxTest, TheLibrarysBoxesAreThisBoxAndLeaveAPicture) {
     EXPECT_TRUE(saved);
 }
 
+// A long text wraps at half the screen instead of making one line as wide as the screen; a short
+// one keeps its own width.
+TEST_F(PPMessageBoxTest, ALongMessageWrapsAtHalfTheScreen) {
+    const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+    std::filesystem::create_directories(out);
+    std::u16string longText;
+    for (int i = 0; i < 40; ++i)
+        longText += u"Перед экспортом данных необходимо заполнить поле. ";
+    const DWORD styles[] = {MB_OK, MB_OK | MB_ICONINFORMATION};
+    for (const DWORD style : styles) {
+        RECT small{}, big{};
+        for (RECT* box : {&small, &big}) {
+            ScriptModal(kModalMessageBox, [&, box](ModalContext& ctx) -> INT_PTR {
+                RunUntilIdle();
+                ::GetWindowRect(ctx.hwnd, box);
+                if (box == &big && style != MB_OK)
+                    platform::SaveTopLevelWindowPng(ctx.hwnd,
+                                                    (out / "HtmlMessageBoxLong.png").string().c_str());
+                return IDOK;
+            });
+            PPMessageBox(nullptr, box == &small ? u"Коротко." : longText.c_str(), u"Сообщение", style);
+        }
+        const int screen = ::GetSystemMetrics(SM_CXSCREEN);
+        EXPECT_LT(small.right - small.left, screen / 2) << style;
+        EXPECT_LE(big.right - big.left, screen / 2 + 2 * 14 + 2 * ::GetSystemMetrics(SM_CXICON) + 40)
+            << style;
+        // Many lines: the box grew in height instead.
+        EXPECT_GT(big.bottom - big.top, 2 * (small.bottom - small.top)) << style;
+    }
+}
+
 TEST_F(PPMessageBoxTest, AHeaderSeparatorsAndOpenDetailsLeaveAPicture) {
     PPMSGBOXPARAMS params;
     params.nHeaderHeight = 40;

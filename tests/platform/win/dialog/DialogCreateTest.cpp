@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/res/ResourceRegistry.h"
+#include "platform/win/sys/Monitors.h"
 #include "tests/platform/win/dialog/DialogTestSupport.h"
 
 using namespace dlgtest;
@@ -136,6 +137,41 @@ TEST_F(DialogCreateTest, PopupPositionFollowsTheOwnerOrCentres) {
         EXPECT_EQ(r.left, c.topLeft.x) << c.style;
         EXPECT_EQ(r.top, c.topLeft.y) << c.style;
         EXPECT_EQ(GetWindow(dlg, GW_OWNER), owner);
+        DestroyWindow(dlg);
+    }
+}
+
+// A template at (0, 0) names no place: it comes centred, over its owner only while the owner is
+// shown (a hidden main frame at start-up must not pull it into the screen's corner).
+TEST_F(DialogCreateTest, UnplacedAndCentredPopupsAvoidAHiddenOwner) {
+    const RECT work = platform::PrimaryWorkArea();
+    const POINT workCentre{work.left + (work.right - work.left - 175) / 2,
+                           work.top + (work.bottom - work.top - 81) / 2};
+    const POINT ownerCentre{100 + (400 - 175) / 2, 100 + (300 - 81) / 2};
+    HWND shown = Top(WS_POPUP | WS_VISIBLE, RECT{100, 100, 500, 400});
+    HWND hidden = Top(WS_POPUP, RECT{0, 0, 10, 10});
+    struct Case {
+        DWORD style;
+        HWND owner;
+        POINT topLeft;
+    };
+    const Case cases[] = {
+        {WS_POPUP, shown, ownerCentre},          {WS_POPUP, hidden, workCentre},
+        {WS_POPUP, nullptr, workCentre},         {WS_POPUP | DS_CENTER, hidden, workCentre},
+        {WS_POPUP | DS_ABSALIGN, shown, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        Tmpl t(c.style);
+        t.dlg.x = 0;
+        t.dlg.y = 0;
+        t.dlg.cx = 100;
+        t.dlg.cy = 50;
+        HWND dlg = CreateDialogIndirectParam(nullptr, t.Get(), c.owner, &DlgProc, 0);
+        ASSERT_NE(dlg, nullptr);
+        RECT r{};
+        GetWindowRect(dlg, &r);
+        EXPECT_EQ(r.left, c.topLeft.x) << c.style << " owner " << (c.owner == shown);
+        EXPECT_EQ(r.top, c.topLeft.y) << c.style << " owner " << (c.owner == shown);
         DestroyWindow(dlg);
     }
 }
