@@ -9,6 +9,7 @@
 // (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) The benchmark makes a database of
 // its own and drops it at the end.
 
+#include "bench/BenchServer.h"
 #include "tandor2/database/CxMySQL.h"
 #include "tandor2/database/CxMySQLWatch.h"
 
@@ -26,15 +27,6 @@ namespace {
 constexpr int kInserts = 100000;
 constexpr int kRows = 1000000;
 
-const char* Socket() {
-    for (const char* name : {"PELMAR_BENCH_MYSQL_SOCKET", "PELMAR_TEST_MYSQL_SOCKET"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0')
-            return value;
-    }
-    return nullptr;
-}
-
 std::string DatabaseName() {
     static const std::string name = "pelmar_bench_" + std::to_string(getpid());
     return name;
@@ -43,7 +35,8 @@ std::string DatabaseName() {
 MYSQL* OpenBare() {
     MYSQL* mysql = mysql_init(nullptr);
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!mysql_real_connect(mysql, "localhost", "root", nullptr, DatabaseName().c_str(), 0, Socket(), 0)) {
+    if (!mysql_real_connect(mysql, "localhost", "root", nullptr, DatabaseName().c_str(), 0,
+                            BenchServerSocket(), 0)) {
         std::fprintf(stderr, "cannot connect: %s\n", mysql_error(mysql));
         std::exit(1);
     }
@@ -72,7 +65,7 @@ std::unique_ptr<CxMySQL> OpenRegister() {
     settings.m_Server = u"localhost";
     settings.m_User = u"root";
     settings.m_Database = CString::FromUtf8(DatabaseName());
-    settings.m_Socket = CString::FromUtf8(Socket());
+    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
     if (!sql->Connect(&settings)) {
         std::fprintf(stderr, "cannot connect: %s\n", sql->GetSqlErrorString().ToUtf8().c_str());
         std::exit(1);
@@ -220,7 +213,7 @@ BENCHMARK(BM_Select_CxMySQL_Wide)->Unit(benchmark::kMillisecond)->Iterations(3)-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (Socket() == nullptr) {
+    if (BenchServerSocket() == nullptr) {
         std::fprintf(
             stderr,
             "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of MySQLBench.cpp)\n");
@@ -229,7 +222,7 @@ int main(int argc, char** argv) {
     mysql_library_init(0, nullptr, nullptr);
     {
         MYSQL* mysql = mysql_init(nullptr);
-        if (!mysql_real_connect(mysql, "localhost", "root", nullptr, nullptr, 0, Socket(), 0)) {
+        if (!mysql_real_connect(mysql, "localhost", "root", nullptr, nullptr, 0, BenchServerSocket(), 0)) {
             std::fprintf(stderr, "cannot connect: %s\n", mysql_error(mysql));
             return 1;
         }

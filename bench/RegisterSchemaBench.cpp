@@ -8,6 +8,7 @@
 //   bash scripts/testdb stop $D
 // (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) The benchmark makes a database of
 // its own and drops it at the end.
+#include "bench/BenchServer.h"
 #include "dbcore/sqlaccess/CxSQLDBUpdater.h"
 #include "dbcore/sqlaccess/SystemTables.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -28,15 +29,6 @@ namespace {
 constexpr int kClients = 10000;
 constexpr int kStatements = 1000;
 constexpr int kVisitsPerStatement = 20;
-
-const char* Socket() {
-    for (const char* name : {"PELMAR_BENCH_MYSQL_SOCKET", "PELMAR_TEST_MYSQL_SOCKET"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0')
-            return value;
-    }
-    return nullptr;
-}
 
 CString DatabaseName() {
     static const CString name = CString::FromUtf8("pelmar_schemabench_" + std::to_string(getpid()));
@@ -148,7 +140,7 @@ BENCHMARK(BM_Migrate66With10000Clients)->Unit(benchmark::kSecond)->Iterations(1)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (Socket() == nullptr) {
+    if (BenchServerSocket() == nullptr) {
         std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of "
                              "RegisterSchemaBench.cpp)\n");
         return 2;
@@ -158,7 +150,7 @@ int main(int argc, char** argv) {
     CMySQLConnectSettings settings;
     settings.m_Server = u"localhost";
     settings.m_User = u"root";
-    settings.m_Socket = CString::FromUtf8(Socket());
+    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
     if (!g_sql->Connect(&settings)) {
         std::fprintf(stderr, "cannot connect: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
         return 1;

@@ -8,6 +8,7 @@
 //   bash scripts/testdb stop $D
 // (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) The benchmark makes a database of
 // its own and drops it at the end.
+#include "bench/BenchServer.h"
 #include "dbcore/sqlaccess/CCacheClear.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "dbcore/sqlaccess/CxSQLTempTable.h"
@@ -31,15 +32,6 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kPage = 700;
 
-const char* Socket() {
-    for (const char* name : {"PELMAR_BENCH_MYSQL_SOCKET", "PELMAR_TEST_MYSQL_SOCKET"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0')
-            return value;
-    }
-    return nullptr;
-}
-
 std::string DatabaseName() {
     static const std::string name = "pelmar_sqlbench_" + std::to_string(getpid());
     return name;
@@ -51,7 +43,7 @@ std::unique_ptr<CxMySQL> Open(const char* database) {
     settings.m_Server = u"localhost";
     settings.m_User = u"root";
     settings.m_Database = CString::FromUtf8(database);
-    settings.m_Socket = CString::FromUtf8(Socket());
+    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
     if (!sql->Connect(&settings)) {
         std::fprintf(stderr, "cannot connect: %s\n", sql->GetSqlErrorString().ToUtf8().c_str());
         std::exit(1);
@@ -141,7 +133,7 @@ BENCHMARK(BM_Background_FirstPage)->Unit(benchmark::kMillisecond)->Iterations(50
 } // namespace
 
 int main(int argc, char** argv) {
-    if (Socket() == nullptr) {
+    if (BenchServerSocket() == nullptr) {
         std::fprintf(
             stderr,
             "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of SQLAccessBench.cpp)\n");
@@ -156,7 +148,8 @@ int main(int argc, char** argv) {
     auto background = Open(DatabaseName().c_str());
     g_main = main.get();
     g_background = background.get();
-    Must(*main, u"CREATE TABLE benchrows (ROWID INT AUTO_INCREMENT PRIMARY KEY, nGroupID INT, cName VARCHAR(40))");
+    Must(*main,
+         u"CREATE TABLE benchrows (ROWID INT AUTO_INCREMENT PRIMARY KEY, nGroupID INT, cName VARCHAR(40))");
     for (int start = 0; start < kRows; start += 1000) {
         CString insert = u"INSERT INTO benchrows (nGroupID, cName) VALUES ";
         for (int i = start; i < start + 1000; ++i) {

@@ -8,6 +8,7 @@
 //   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/Tandor2StartupBench
 //   bash scripts/testdb stop $D
 // (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.)
+#include "bench/BenchServer.h"
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,15 +24,6 @@
 extern char** environ;
 
 namespace {
-
-const char* Socket() {
-    for (const char* name : {"PELMAR_BENCH_MYSQL_SOCKET", "PELMAR_TEST_MYSQL_SOCKET"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0')
-            return value;
-    }
-    return nullptr;
-}
 
 // One run of the program; its exit status.
 int RunProgram(const std::string& program, const std::string& home, const char* socket) {
@@ -62,7 +54,7 @@ int RunProgram(const std::string& program, const std::string& home, const char* 
 }
 
 void BM_StartupToIdleMainWindow(benchmark::State& state) {
-    const char* socket = Socket();
+    const char* socket = BenchServerSocket();
     if (socket == nullptr) {
         state.SkipWithError("set PELMAR_BENCH_MYSQL_SOCKET to a server's socket");
         return;
