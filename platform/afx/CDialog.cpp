@@ -239,7 +239,10 @@ INT_PTR CDialog::DoModal() {
     if (bEnableParent) {
         ::EnableWindow(hWndParent, TRUE);
     }
-    if (hWndParent != nullptr && ::GetActiveWindow() == m_hWnd) {
+    // Hiding the dialog while its owner was disabled left nobody active: the owner takes it back.
+    const HWND hWndActive = ::GetActiveWindow();
+    if (hWndParent != nullptr && (hWndActive == m_hWnd || hWndActive == nullptr) &&
+        ::IsWindowVisible(hWndParent)) {
         ::SetActiveWindow(hWndParent);
     }
     DestroyWindow();

@@ -373,6 +373,7 @@ BOOL UpdateWindow(HWND hWnd) {
         return FALSE;
     }
     UpdateTree(hWnd);
+    platform::wnd::PresentSurfaceNow(hWnd);
     return TRUE;
 }
 
@@ -422,7 +423,11 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
             }
         }
     }
-    platform::wnd::RepaintSurfaceOf(hWnd);
+    if (flags & RDW_UPDATENOW) {
+        platform::wnd::PresentSurfaceNow(hWnd);
+    } else {
+        platform::wnd::RepaintSurfaceOf(hWnd);
+    }
     return TRUE;
 }
 

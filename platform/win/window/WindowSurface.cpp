@@ -131,9 +131,11 @@ public:
 
     HWND hwnd() const { return m_hwnd; }
     bool syncing = false;
+    unsigned paints = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        ++paints;
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
         TableGuard g(TableLock());
@@ -523,6 +525,24 @@ void RepaintSurfaceOf(HWND hwnd) {
     widget->update();
 }
 
+void PresentSurfaceNow(HWND hwnd) {
+    if (!IsQtThread()) {
+        return;
+    }
+    {
+        TableGuard g(TableLock());
+        Window* w = Find(hwnd);
+        Window* top = w != nullptr ? TopLevelOf(w) : nullptr;
+        if (top == nullptr || top->IsDesktop() || !top->surface || top->surface->widget == nullptr ||
+            !top->surface->widget->isVisible()) {
+            return;
+        }
+    }
+    RepaintSurfaceOf(hwnd);
+    // Qt paints and flushes on its own events (the expose of a window just shown, the update request).
+    QtProcessPending();
+}
+
 QWidget* TopLevelSurfaceWidget(HWND hwnd) {
     if (!IsQtThread()) {
         return nullptr;
@@ -657,8 +677,9 @@ bool GetSurfaceState(HWND hwnd, SurfaceState& state) {
         return false;
     }
     if (w->surface && w->surface->widget != nullptr) {
-        QWidget* widget = w->surface->widget;
+        SurfaceWidget* widget = w->surface->widget;
         state.exists = true;
+        state.paints = widget->paints;
         state.visible = widget->isVisible();
         state.qtActive = widget->isActiveWindow();
         const QRect r = widget->geometry();

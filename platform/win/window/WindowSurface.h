@@ -38,6 +38,7 @@ struct SurfaceState {
     bool visible = false;
     bool qtActive = false;
     RECT geometry{};
+    unsigned paints = 0; // paint events Qt has delivered to the surface
 };
 bool GetSurfaceState(HWND hwnd, SurfaceState& state);
 

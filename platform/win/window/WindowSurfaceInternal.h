@@ -20,6 +20,10 @@ void RaiseSurface(HWND hwnd, bool activate);
 void DropSurfaceImage(Window* w);
 // The top-level surface that shows the window must repaint.
 void RepaintSurfaceOf(HWND hwnd);
+// As RepaintSurfaceOf, and the pixels reach the screen before it returns (UpdateWindow, RDW_UPDATENOW):
+// a window painted during a long job on the user-interface thread (the splash screen's progress)
+// must show without waiting for the message loop.
+void PresentSurfaceNow(HWND hwnd);
 // What lies under a child of a parent without WS_CLIPCHILDREN (the parent's pixels and the siblings
 // behind the child) is copied into the child's image within the area (client coordinates) before the
 // child paints there, so whatever the child leaves unpainted (a transparent static) shows it, as on

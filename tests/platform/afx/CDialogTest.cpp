@@ -138,6 +138,21 @@ TEST_F(CDialogTest, ModalRunDisablesTheOwnerAndEnablesItAgain) {
     EXPECT_GE(dlg.kicks, 1); // WM_KICKIDLE while the loop was idle
 }
 
+TEST_F(CDialogTest, TheOwnerIsActiveAgainAfterTheModalRun) {
+    // The first click after a dialog closes must reach the owner's controls, not just activate it.
+    ::SetActiveWindow(owner.m_hWnd);
+    CTestDlg dlg;
+    HWND activeDuring = nullptr;
+    ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        activeDuring = ::GetActiveWindow();
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_NE(activeDuring, owner.m_hWnd);
+    EXPECT_EQ(::GetActiveWindow(), owner.m_hWnd);
+}
+
 TEST_F(CDialogTest, FailedValidationKeepsTheDialogOpenAtTheFailingField) {
     CTestDlg dlg;
     struct Step {

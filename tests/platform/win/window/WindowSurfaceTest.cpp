@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/win/gdi/SurfaceDc.h"
 #include "platform/win/WinApi.h"
@@ -179,6 +180,42 @@ TEST_F(WindowSurfaceTest, ImageIsReplacedWhenTheSizeChanges) {
     EXPECT_EQ(client.right, 70);
     DestroyWindow(top);
     EXPECT_EQ(platform::WindowSurfaceImage(top), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowSurfaceTest, UpdateNowPutsThePixelsOnTheScreenBeforeItReturns) {
+    // A long job on the user-interface thread (the schema update behind the splash screen) paints
+    // its progress with UpdateWindow or RDW_UPDATENOW and pumps no messages until it ends.
+    HWND splash = Top(WS_POPUP | WS_VISIBLE, {20, 20, 220, 120});
+    auto paints = [&] {
+        platform::SurfaceState s;
+        platform::GetSurfaceState(splash, s);
+        return s.paints;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> paint;
+    };
+    const Case cases[] = {
+        {"UpdateWindow",
+         [&] {
+             InvalidateRect(splash, nullptr, TRUE);
+             UpdateWindow(splash);
+         }},
+        {"RDW_UPDATENOW", [&] { RedrawWindow(splash, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }},
+    };
+    for (const Case& c : cases) {
+        const unsigned before = paints();
+        c.paint();
+        EXPECT_GT(paints(), before) << c.name;
+    }
+    // A plain invalidation still waits for the loop.
+    const unsigned before = paints();
+    InvalidateRect(splash, nullptr, TRUE);
+    EXPECT_EQ(paints(), before);
 }
 
 } // namespace
