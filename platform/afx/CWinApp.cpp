@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/afx/AfxMessageBox.h"
+#include "platform/afx/CDocument.h"
 #include "platform/base/except/Exception.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
@@ -11,6 +12,10 @@
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 IMPLEMENT_DYNAMIC(CWinAppEx, CWinApp)
+
+BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+ON_COMMAND(ID_APP_EXIT, &CWinApp::OnAppExit)
+END_MESSAGE_MAP()
 
 namespace {
 
@@ -360,4 +365,10 @@ BOOL AfxIsIdleMessage(MSG* pMsg) {
         return pThread->IsIdleMessage(pMsg);
     }
     return pMsg->message != WM_PAINT && pMsg->message != kSysTimer;
+}
+
+void CWinApp::OnAppExit() {
+    if (m_pMainWnd != nullptr && m_pMainWnd->GetSafeHwnd() != nullptr) {
+        m_pMainWnd->SendMessage(WM_CLOSE);
+    }
 }

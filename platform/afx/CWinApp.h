@@ -85,6 +85,8 @@ public:
     void CloseAllDocuments(BOOL bEndSession);
     int GetOpenDocumentCount();
     void OnFileNew();
+    // ID_APP_EXIT: the main window is asked to close, as its close box would.
+    void OnAppExit();
 
     virtual BOOL InitApplication();
     BOOL InitInstance() override;
@@ -100,6 +102,8 @@ protected:
 
 private:
     void SyncProfile();
+
+    DECLARE_MESSAGE_MAP()
 };
 
 namespace afx_detail {

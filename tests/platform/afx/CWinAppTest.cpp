@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/afx/CDocument.h"
 #include "platform/win/msg/Messages.h"
 #include "platform/win/test/ModalScript.h"
 #include "tests/platform/afx/AfxTestFixture.h"
@@ -107,6 +108,19 @@ TEST_F(CWinAppTest, ApplicationMapTakesCommandsAndThreadMessages) {
     PostThreadMessage(GetCurrentThreadId(), WM_APP + 4, 9, 0); // nobody's: dropped quietly
     platform::test::RunUntilIdle();
     EXPECT_EQ(app.calls, (std::vector<std::string>{"settings", "thread 9"}));
+}
+
+TEST_F(CWinAppTest, ExitCommandClosesTheMainWindowThroughADerivedMap) {
+    // The menu's "exit" is the framework's: no application maps it, and without it the item is grey.
+    CMappedApp app;
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, kClass, u"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 200, 100),
+                              nullptr, 0));
+    app.m_pMainWnd = &main;
+    const HWND hwnd = main.m_hWnd;
+    EXPECT_TRUE(app.OnCmdMsg(ID_APP_EXIT, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FALSE(::IsWindow(hwnd)); // WM_CLOSE reached the window, whose default destroys it
+    app.m_pMainWnd = nullptr;
 }
 
 TEST_F(CWinAppTest, DefaultIdleWantsOneMorePassThenStops) {
