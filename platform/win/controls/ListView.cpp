@@ -785,9 +785,13 @@ int ScrollCode(HWND h, int bar, WPARAM wParam, int pos, int line, int page, int 
         return pos + page;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
-        // The 16 bits of the message cannot hold the position of a long list; the bar's can.
+        // The 16 bits of the message cannot hold the position of a long list; the bar's can, when
+        // it is the bar's drag the message comes from.
+        const int sent = static_cast<int>(HIWORD(wParam));
         SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
-        return GetScrollInfo(h, bar, &si) ? si.nTrackPos : static_cast<int>(HIWORD(wParam));
+        if (GetScrollInfo(h, bar, &si) && (si.nTrackPos & 0xFFFF) == sent)
+            return si.nTrackPos;
+        return sent;
     }
     case SB_TOP:
         return 0;
@@ -850,6 +854,8 @@ bool OnKey(HWND h, ListViewState& s, WPARAM key) {
     if (count == 0)
         return false;
     const int focus = NextItem(s, -1, LVNI_FOCUSED);
+    // With nothing focused yet, an arrow goes to the first item.
+    const bool fresh = focus < 0 && !Valid(s, s.anchor);
     const int from = focus >= 0 ? focus : std::clamp(s.anchor, 0, count - 1);
     int to = from;
     const bool list = IsList(h);
@@ -886,6 +892,8 @@ bool OnKey(HWND h, ListViewState& s, WPARAM key) {
     default:
         return false;
     }
+    if (fresh && key != VK_HOME && key != VK_END && key != VK_NEXT && key != VK_PRIOR)
+        to = 0;
     to = std::clamp(to, 0, count - 1);
     const bool multi = (StyleOf(h) & LVS_SINGLESEL) == 0;
     if (multi && GetKeyState(VK_SHIFT) < 0) {
