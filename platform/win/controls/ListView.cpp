@@ -18,6 +18,7 @@ constexpr int kEditId = 1;         // the label edit's control id
 constexpr int kDispTextMax = 260;  // the buffer LVN_GETDISPINFO fills
 constexpr int kScrollStep = 16;    // pixels of one sideways line in report view
 constexpr UINT kWheelPageScroll = 0xFFFFFFFF; // the wheel's lines setting that means a page
+constexpr int kOwnerDataListWidth = 100;      // list mode's text width in an owner-data list
 
 struct Item {
     std::u16string text;
@@ -55,6 +56,7 @@ struct ListViewState {
     bool updatingScroll = false;
     int lineHeight = 0; // measured when first needed, 0 after a font or image list change
     int listWidth = 0;  // list mode's column width, likewise
+    int listSet = 0;    // list mode's column width as LVM_SETCOLUMNWIDTH set it, 0: the widest item's
     int hintFrom = -1;  // the last LVN_ODCACHEHINT range
     int hintTo = -1;
     // Label editing.
@@ -233,13 +235,23 @@ int ColumnsWidth(const ListViewState& s) {
 
 // The width of one column of a list-mode list: its widest item.
 int ListColumnWidth(HWND h, ListViewState& s) {
+    if (s.listSet > 0)
+        return s.listSet;
     if (s.listWidth > 0)
         return s.listWidth;
-    int widest = 0;
-    for (int i = 0; i < Rows(s); ++i)
-        widest = std::max(widest, TextWidth(h, s, ItemText(h, s, i, 0)));
+    // An owner-data list is not asked for all its texts: its columns have a set width.
+    int widest = s.ownerData ? kOwnerDataListWidth : 0;
+    for (int i = 0; i < Rows(s) && !s.ownerData; ++i)
+        widest = std::max(widest, TextWidth(h, s, s.items[static_cast<size_t>(i)].text));
     s.listWidth = StateWidth(s) + IconSize(s.images[LVSIL_SMALL]).cx + widest + 12;
     return s.listWidth;
+}
+
+// A new item widens list mode's columns when it is the widest, without measuring the others again.
+void Widen(HWND h, ListViewState& s, const std::u16string& text) {
+    if (s.listWidth > 0)
+        s.listWidth = std::max(s.listWidth, StateWidth(s) + IconSize(s.images[LVSIL_SMALL]).cx +
+                                                TextWidth(h, s, text) + 12);
 }
 
 // The rows that fit the client area whole (at least one).
@@ -472,7 +484,8 @@ void ApplyItem(HWND h, ListViewState& s, const LVITEMW& in, bool bNew) {
     Item& item = s.items[static_cast<size_t>(in.iItem)];
     if ((in.mask & LVIF_TEXT) != 0) {
         SetText(item, in.iSubItem, in.pszText);
-        s.listWidth = 0;
+        if (!bNew && in.iSubItem == 0)
+            s.listWidth = 0;
     }
     if (in.iSubItem != 0)
         return;
@@ -1074,12 +1087,18 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         UpdateScroll(h, s);
         InvalidateRect(h, nullptr, TRUE);
         return DefWindowProc(h, msg, wParam, lParam);
-    case WM_STYLECHANGED:
-        // Another view lays the items out anew.
-        s.top = 0;
-        s.scrollX = 0;
-        Changed(h, s);
+    case WM_STYLECHANGED: {
+        // Another view lays the items out anew; the scroll bars coming and going change nothing.
+        const auto* ss = reinterpret_cast<const STYLESTRUCT*>(lParam);
+        if (static_cast<int>(wParam) == GWL_STYLE && ss != nullptr &&
+            ((ss->styleOld ^ ss->styleNew) & (LVS_TYPEMASK | LVS_NOCOLUMNHEADER | LVS_NOSCROLL)) != 0) {
+            s.top = 0;
+            s.scrollX = 0;
+            s.listWidth = 0;
+            Changed(h, s);
+        }
         return 0;
+    }
     case WM_SETFONT:
         s.font = reinterpret_cast<HFONT>(wParam);
         InvalidateLayout(s);
@@ -1234,7 +1253,7 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
             added.state |= INDEXTOSTATEIMAGEMASK(1);
         for (int* index : {&s.anchor, &s.selAnchor, &s.editItem, &s.clickEdit})
             Shift(*index, at, 1);
-        s.listWidth = 0;
+        Widen(h, s, added.text);
         Changed(h, s);
         return at;
     }
@@ -1316,7 +1335,10 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         if (s.ownerData || in == nullptr || !Valid(s, i) || in->iSubItem < 0)
             return FALSE;
         SetText(s.items[static_cast<size_t>(i)], in->iSubItem, in->pszText);
-        s.listWidth = 0;
+        if (in->iSubItem == 0) {
+            s.listWidth = 0;
+            UpdateScroll(h, s);
+        }
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     }
@@ -1466,6 +1488,12 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case LVM_SETCOLUMNWIDTH: {
         const int c = static_cast<int>(wParam);
+        if (IsList(h)) {
+            // List mode has one width for all its columns; 0 or less goes back to the widest item's.
+            s.listSet = std::max(static_cast<int>(static_cast<short>(LOWORD(lParam))), 0);
+            Changed(h, s);
+            return TRUE;
+        }
         if (c < 0 || c >= static_cast<int>(s.columns.size()))
             return FALSE;
         s.columns[static_cast<size_t>(c)].width =

@@ -360,11 +360,62 @@ TEST_F(ListViewTest, KeysWheelAndScrollBarsMoveThroughALongReportList) {
     Send(h, LVM_SCROLL, static_cast<WPARAM>(-1000), 0);
     EXPECT_EQ(ItemRect(h, 2, LVIR_BOUNDS).left, 0);
 
+    // A bar that comes with a wider column leaves the rows where they were.
+    HWND narrow = MakeList();
+    AddColumn(narrow, u"Клиент", 100);
+    for (int i = 0; i < 50; ++i)
+        Insert(narrow, i, u"x");
+    Send(narrow, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 20));
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLong(narrow, GWL_STYLE)) & WS_HSCROLL, 0u);
+    AddColumn(narrow, u"Код", 300);
+    EXPECT_NE(static_cast<DWORD>(GetWindowLong(narrow, GWL_STYLE)) & WS_HSCROLL, 0u);
+    EXPECT_EQ(Top(narrow), 20);
+
     // Fewer items bring the position back and the bar goes.
     for (int i = 99; i >= 3; --i)
         Send(h, LVM_DELETEITEM, static_cast<WPARAM>(i));
     EXPECT_EQ(Top(h), 0);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & WS_VSCROLL, 0u);
+}
+
+TEST_F(ListViewTest, ListModeScrollsSidewaysByWholeColumns) {
+    HWND h = MakeList(LVS_LIST | WS_BORDER);
+    for (int i = 0; i < 40; ++i)
+        Insert(h, i, (u"Пункт " + Number(i)).c_str());
+    Send(h, LVM_SETCOLUMNWIDTH, 0, 60);
+    EXPECT_EQ(Send(h, LVM_GETCOLUMNWIDTH, 0), 60);
+    const RECT first = ItemRect(h, 0, LVIR_BOUNDS);
+    const int line = first.bottom - first.top;
+    RECT client{};
+    GetClientRect(h, &client);
+    const int rows = client.bottom / line;
+    const int shown = client.right / 60; // whole columns
+    ASSERT_GT(rows, 0);
+    ASSERT_LT(shown * rows, 40);
+    EXPECT_EQ(ItemRect(h, rows, LVIR_BOUNDS).left, 60); // the next column
+    EXPECT_EQ(Send(h, LVM_GETCOUNTPERPAGE), rows * shown);
+    const DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
+    EXPECT_NE(style & WS_HSCROLL, 0u);
+    EXPECT_EQ(style & WS_VSCROLL, 0u);
+
+    Send(h, WM_HSCROLL, SB_LINERIGHT);
+    EXPECT_EQ(Top(h), rows);
+    EXPECT_EQ(ItemRect(h, rows, LVIR_BOUNDS).left, 0);
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{65, line + 2};
+    EXPECT_EQ(Send(h, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 2 * rows + 1);
+    Send(h, WM_HSCROLL, SB_LINELEFT);
+    // Right moves a column on, and the focus stays in view.
+    Send(h, WM_KEYDOWN, VK_HOME);
+    for (int i = 0; i < shown; ++i)
+        Send(h, WM_KEYDOWN, VK_RIGHT);
+    EXPECT_EQ(Focused(h), shown * rows);
+    EXPECT_EQ(Top(h), rows);
+    Send(h, WM_KEYDOWN, VK_END);
+    EXPECT_EQ(Focused(h), 39);
+    EXPECT_EQ(Top(h), (39 / rows - shown + 1) * rows);
+    Send(h, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA));
+    EXPECT_EQ(Top(h), (39 / rows - shown) * rows);
 }
 
 TEST_F(ListViewTest, ShiftExtendsAndCtrlMovesOnlyTheFocusInAMultipleSelectionList) {
