@@ -274,12 +274,23 @@ void InvalidateLayout(ListViewState& s) {
     s.listWidth = 0;
 }
 
+// Sets a bar when it differs; true when it did.
+bool SetBar(HWND h, int bar, const SCROLLINFO& want) {
+    SCROLLINFO now{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+    if (GetScrollInfo(h, bar, &now) && now.nMin == want.nMin && now.nMax == want.nMax &&
+        now.nPage == want.nPage && now.nPos == want.nPos)
+        return false;
+    SetScrollInfo(h, bar, &want, FALSE);
+    return true;
+}
+
 // Sets the scroll bars from the items and columns and keeps the scroll positions within them.
 void UpdateScroll(HWND h, ListViewState& s) {
     if (s.updatingScroll)
         return;
     s.updatingScroll = true;
     const bool bars = (StyleOf(h) & LVS_NOSCROLL) == 0;
+    bool changed = false;
     // A bar that comes or goes changes the client area, so the second pass sizes with it.
     for (int pass = 0; pass < 2 && IsLiveWindow(h); ++pass) {
         SCROLLINFO vert{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
@@ -307,10 +318,13 @@ void UpdateScroll(HWND h, ListViewState& s) {
         }
         if (!bars)
             break;
-        SetScrollInfo(h, SB_VERT, &vert, TRUE);
-        SetScrollInfo(h, SB_HORZ, &horz, TRUE);
+        changed = SetBar(h, SB_VERT, vert) || changed;
+        changed = SetBar(h, SB_HORZ, horz) || changed;
     }
     s.updatingScroll = false;
+    // Drawn with the next paint, not once for every item a long fill adds.
+    if (changed && IsLiveWindow(h))
+        RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }
 
 void Changed(HWND h, ListViewState& s) {
@@ -414,9 +428,13 @@ bool ChangeState(HWND h, ListViewState& s, int i, UINT state, UINT mask) {
 
 // Takes the bits of the mask off every item but the one kept.
 void ClearOthers(HWND h, ListViewState& s, int keep, UINT mask) {
-    for (int j = 0; j < Rows(s) && IsLiveWindow(h); ++j)
-        if (j != keep && (StateOf(s, j) & mask) != 0)
-            ChangeState(h, s, j, 0, mask);
+    for (int j = 0; j < Rows(s); ++j) {
+        if (j == keep || (StateOf(s, j) & mask) == 0)
+            continue;
+        ChangeState(h, s, j, 0, mask);
+        if (!IsLiveWindow(h))
+            return;
+    }
 }
 
 // Selects and focuses the one item (-1: none); with several selection allowed, bExtend keeps the rest.
@@ -433,10 +451,12 @@ void SelectRange(HWND h, ListViewState& s, int i) {
     const int from = Valid(s, s.selAnchor) ? s.selAnchor : i;
     const int lo = std::min(from, i);
     const int hi = std::max(from, i);
-    for (int j = 0; j < Rows(s) && IsLiveWindow(h); ++j) {
+    for (int j = 0; j < Rows(s); ++j) {
         const bool in = j >= lo && j <= hi;
-        ChangeState(h, s, j, (in ? LVIS_SELECTED : 0) | (j == i ? LVIS_FOCUSED : 0),
-                    LVIS_SELECTED | LVIS_FOCUSED);
+        if (!ChangeState(h, s, j, (in ? LVIS_SELECTED : 0) | (j == i ? LVIS_FOCUSED : 0),
+                         LVIS_SELECTED | LVIS_FOCUSED) &&
+            !IsLiveWindow(h))
+            return;
     }
     s.anchor = i;
 }
@@ -1348,8 +1368,9 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
             return FALSE;
         const int i = static_cast<int>(wParam);
         if (i == -1) {
-            for (int j = 0; j < Rows(s) && IsLiveWindow(h); ++j)
-                ChangeState(h, s, j, in->state, in->stateMask);
+            for (int j = 0; j < Rows(s); ++j)
+                if (!ChangeState(h, s, j, in->state, in->stateMask) && !IsLiveWindow(h))
+                    break;
             return TRUE;
         }
         return ChangeState(h, s, i, in->state, in->stateMask) ? TRUE : FALSE;
