@@ -1420,17 +1420,17 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         EnsureVisible(h, s, static_cast<int>(wParam), lParam != 0);
         return TRUE;
     case LVM_SCROLL: {
-        // Pixels; report view scrolls whole rows down, list mode whole columns sideways.
-        const int dx = static_cast<int>(wParam);
+        // Pixels, rounded to the nearest whole row down (list mode: column sideways).
+        const int dx = static_cast<int>(static_cast<INT_PTR>(wParam));
         const int dy = static_cast<int>(lParam);
+        const auto nearest = [](int pixels, int unit) {
+            return (pixels + (pixels >= 0 ? unit / 2 : -(unit / 2))) / std::max(unit, 1);
+        };
         EndEdit(h, s, true);
-        if (IsList(h)) {
-            const int width = std::max(ListColumnWidth(h, s), 1);
-            ScrollTo(h, s, s.top + (dx + (dx >= 0 ? width - 1 : -(width - 1))) / width, 0);
-        } else {
-            const int height = LineHeight(h, s);
-            ScrollTo(h, s, s.top + (dy + (dy >= 0 ? height - 1 : -(height - 1))) / height, s.scrollX + dx);
-        }
+        if (IsList(h))
+            ScrollTo(h, s, s.top + nearest(dx, ListColumnWidth(h, s)), 0);
+        else
+            ScrollTo(h, s, s.top + nearest(dy, LineHeight(h, s)), s.scrollX + dx);
         return TRUE;
     }
     case LVM_GETTOPINDEX:
