@@ -323,7 +323,7 @@ TEST_F(ListViewTest, KeysWheelAndScrollBarsMoveThroughALongReportList) {
     EXPECT_EQ(Top(h), 100 - page);
     EXPECT_EQ(GetScrollPos(h, SB_VERT), 100 - page);
     Send(h, WM_VSCROLL, SB_TOP);
-    Send(h, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA));
+    Send(h, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)));
     EXPECT_EQ(Top(h), 3);
     Send(h, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA * 2));
     EXPECT_EQ(Top(h), 0);
@@ -575,8 +575,9 @@ TEST_F(ListViewTest, LabelEditsAreAcceptedCancelledAndRefused) {
         EXPECT_EQ(told[1].code, LVN_ENDLABELEDITW);
         EXPECT_EQ(told[1].item, 2);
         EXPECT_EQ(told[1].hasText, c.toldText);
-        if (c.toldText)
+        if (c.toldText) {
             EXPECT_EQ(told[1].text, u"новое");
+        }
     }
 
     // A refused start leaves no edit behind.
