@@ -498,11 +498,30 @@ TEST_F(ListViewTest, AVirtualListAsksOnlyForTheRowsItShows) {
     EXPECT_EQ(State(h, 99999, LVIS_SELECTED), LVIS_SELECTED);
     EXPECT_EQ(Send(h, LVM_GETSELECTEDCOUNT), 1);
 
+    // Dragging the thumb to the end reaches the last rows, past what the message's 16 bits hold.
+    Send(h, WM_KEYDOWN, VK_HOME);
+    platform::wnd::ScrollBarLayout bar;
+    ASSERT_TRUE(platform::wnd::GetScrollBarLayout(h, SB_VERT, bar));
+    RECT window{};
+    GetWindowRect(h, &window);
+    const POINT grip{window.left + (bar.thumb.left + bar.thumb.right) / 2,
+                     window.top + (bar.thumb.top + bar.thumb.bottom) / 2};
+    platform::test::MouseDown(grip);
+    platform::test::MouseMove(POINT{grip.x, window.bottom + 40});
+    platform::test::MouseUp(POINT{grip.x, window.bottom + 40});
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(Top(h), 100000 - page);
+    EXPECT_EQ(Focused(h), 0); // the bar scrolls, the focus stays
+
     // A smaller count drops the states past it and brings the rows back into view.
+    LVITEMW select{};
+    select.state = select.stateMask = LVIS_SELECTED;
+    Send(h, LVM_SETITEMSTATE, 70, reinterpret_cast<LPARAM>(&select));
     Send(h, LVM_SETITEMCOUNT, 50);
-    EXPECT_EQ(Focused(h), -1);
+    EXPECT_EQ(Focused(h), 0);
     EXPECT_EQ(Top(h), 50 - page);
-    EXPECT_EQ(State(h, 60, LVIS_SELECTED), 0u);
+    Send(h, LVM_SETITEMCOUNT, 100);
+    EXPECT_EQ(State(h, 70, LVIS_SELECTED), 0u);
 }
 
 TEST_F(ListViewTest, LabelEditsAreAcceptedCancelledAndRefused) {
