@@ -1,6 +1,7 @@
 #include "platform/afx/controls/CListCtrl.h"
 
 #include "platform/afx/CImageList.h"
+#include "platform/afx/controls/CEdit.h"
 
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
@@ -231,4 +232,51 @@ CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType) 
 
 CImageList* CListCtrl::GetImageList(int nImageListType) const {
     return nImageListType >= 0 && nImageListType <= 2 ? m_imageLists[nImageListType] : nullptr;
+}
+
+BOOL CListCtrl::EnsureVisible(int nItem, BOOL bPartialOK) {
+    return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_ENSUREVISIBLE, static_cast<WPARAM>(nItem),
+                                           static_cast<LPARAM>(bPartialOK)));
+}
+
+BOOL CListCtrl::Scroll(CSize size) {
+    return static_cast<BOOL>(
+        ::SendMessage(m_hWnd, LVM_SCROLL, static_cast<WPARAM>(size.cx), static_cast<LPARAM>(size.cy)));
+}
+
+int CListCtrl::GetTopIndex() const {
+    return static_cast<int>(::SendMessage(m_hWnd, LVM_GETTOPINDEX, 0, 0));
+}
+
+int CListCtrl::GetCountPerPage() const {
+    return static_cast<int>(::SendMessage(m_hWnd, LVM_GETCOUNTPERPAGE, 0, 0));
+}
+
+BOOL CListCtrl::RedrawItems(int nFirst, int nLast) {
+    return static_cast<BOOL>(
+        ::SendMessage(m_hWnd, LVM_REDRAWITEMS, static_cast<WPARAM>(nFirst), static_cast<LPARAM>(nLast)));
+}
+
+CEdit* CListCtrl::EditLabel(int nItem) {
+    HWND h = reinterpret_cast<HWND>(::SendMessage(m_hWnd, LVM_EDITLABELW, static_cast<WPARAM>(nItem), 0));
+    return h != nullptr ? static_cast<CEdit*>(CWnd::FromHandle(h)) : nullptr;
+}
+
+CEdit* CListCtrl::GetEditControl() const {
+    HWND h = reinterpret_cast<HWND>(::SendMessage(m_hWnd, LVM_GETEDITCONTROL, 0, 0));
+    return h != nullptr ? static_cast<CEdit*>(CWnd::FromHandle(h)) : nullptr;
+}
+
+void CListCtrl::CancelEditLabel() {
+    ::SendMessage(m_hWnd, LVM_CANCELEDITLABEL, 0, 0);
+}
+
+BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
+    return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_SORTITEMS, static_cast<WPARAM>(dwData),
+                                           reinterpret_cast<LPARAM>(pfnCompare)));
+}
+
+BOOL CListCtrl::SortItemsEx(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
+    return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_SORTITEMSEX, static_cast<WPARAM>(dwData),
+                                           reinterpret_cast<LPARAM>(pfnCompare)));
 }

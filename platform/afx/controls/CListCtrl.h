@@ -1,13 +1,14 @@
 #pragma once
 // The framework's list control over the layer's "SysListView32" (LVM_* messages): items with texts,
 // images, data and states, columns, the small and state image lists, selection and hit test, colours
-// and extended style.
+// and extended style, scrolling, label editing and sorting.
 
 #include "platform/afx/AfxTypes.h"
 #include "platform/afx/CWnd.h"
 #include "platform/afx/collections/Position.h"
 #include "platform/win/controls/ListViewStyles.h"
 
+class CEdit;
 class CImageList;
 
 class CListCtrl : public CWnd {
@@ -58,6 +59,20 @@ public:
     int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1);
     int GetColumnWidth(int nCol) const;
     BOOL SetColumnWidth(int nCol, int cx);
+    // Scrolls the item into view; bPartialOK: a part of it showing is enough.
+    BOOL EnsureVisible(int nItem, BOOL bPartialOK);
+    // By pixels: report view scrolls whole rows down and pixels sideways, list mode whole columns.
+    BOOL Scroll(CSize size);
+    int GetTopIndex() const;
+    int GetCountPerPage() const;
+    BOOL RedrawItems(int nFirst, int nLast);
+    // The label edit over the item, null when the parent refused it (LVN_BEGINLABELEDIT).
+    CEdit* EditLabel(int nItem);
+    CEdit* GetEditControl() const;
+    void CancelEditLabel();
+    // The callback gets the item data (SortItems) or the item indexes (SortItemsEx) and dwData.
+    BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
+    BOOL SortItemsEx(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
     // Returns the list set before through this object, or null.
     CImageList* SetImageList(CImageList* pImageList, int nImageListType);
     CImageList* GetImageList(int nImageListType) const;

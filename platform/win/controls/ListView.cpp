@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
+#include "platform/base/crt/WideString.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/ControlSupport.h"
 #include "platform/win/controls/ListViewStyles.h"
@@ -10,6 +12,13 @@
 
 namespace platform::controls {
 namespace {
+
+constexpr UINT_PTR kEditTimer = 1; // a second click on the focused label, waiting out a double click
+constexpr int kEditId = 1;         // the label edit's control id
+constexpr int kDispTextMax = 260;  // the buffer LVN_GETDISPINFO fills
+constexpr int kScrollStep = 16;    // pixels of one sideways line in report view
+constexpr UINT kWheelPageScroll = 0xFFFFFFFF; // the wheel's lines setting that means a page
+constexpr int kOwnerDataListWidth = 100;      // list mode's text width in an owner-data list
 
 struct Item {
     std::u16string text;
@@ -26,8 +35,10 @@ struct Column {
 };
 
 struct ListViewState {
+    bool ownerData = false;
     int count = 0; // the count of LVM_SETITEMCOUNT, for a list without items of its own
     std::vector<Item> items;
+    std::vector<UINT> odStates; // an owner-data list's item states, one per row
     std::vector<Column> columns;
     HIMAGELIST images[3] = {nullptr, nullptr, nullptr};
     COLORREF back = CLR_DEFAULT; // CLR_DEFAULT: the window colour
@@ -35,7 +46,25 @@ struct ListViewState {
     COLORREF textBack = CLR_DEFAULT;
     DWORD exStyle = 0;
     HFONT font = nullptr;
-    int anchor = -1; // the item a key moves from
+    int anchor = -1;    // the item a key moves from
+    int selAnchor = -1; // where a Shift range starts
+    // Scrolling: the first row shown (list mode: the first column), and the pixels scrolled sideways
+    // in report view.
+    int top = 0;
+    int scrollX = 0;
+    int wheelRest = 0;
+    bool updatingScroll = false;
+    int lineHeight = 0; // measured when first needed, 0 after a font or image list change
+    int listWidth = 0;  // list mode's column width, likewise
+    int listSet = 0;    // list mode's column width as LVM_SETCOLUMNWIDTH set it, 0: the widest item's
+    int hintFrom = -1;  // the last LVN_ODCACHEHINT range
+    int hintTo = -1;
+    // Label editing.
+    HWND edit = nullptr;
+    WNDPROC editProc = nullptr;
+    int editItem = -1;
+    bool ending = false;
+    int clickEdit = -1; // the item a second click will edit
 };
 
 StateTable<ListViewState>& States() {
@@ -61,11 +90,74 @@ void NotifyFocus(HWND h, UINT code) {
 }
 
 int ItemCount(const ListViewState& s) {
+    if (s.ownerData)
+        return s.count;
     return s.items.empty() ? s.count : static_cast<int>(s.items.size());
 }
 
+// The rows the list shows: an owner-data list's count, else its own items.
+int Rows(const ListViewState& s) {
+    return s.ownerData ? s.count : static_cast<int>(s.items.size());
+}
+
 bool Valid(const ListViewState& s, int i) {
-    return i >= 0 && i < static_cast<int>(s.items.size());
+    return i >= 0 && i < Rows(s);
+}
+
+UINT& StateRef(ListViewState& s, int i) {
+    return s.ownerData ? s.odStates[static_cast<size_t>(i)] : s.items[static_cast<size_t>(i)].state;
+}
+
+UINT StateOf(const ListViewState& s, int i) {
+    return s.ownerData ? s.odStates[static_cast<size_t>(i)] : s.items[static_cast<size_t>(i)].state;
+}
+
+LPARAM ParamOf(const ListViewState& s, int i) {
+    return s.ownerData ? 0 : s.items[static_cast<size_t>(i)].param;
+}
+
+struct Shown {
+    std::u16string text;
+    int image = -1;
+};
+
+// Asks the parent of an owner-data list for an item's text (and image).
+Shown AskParent(HWND h, int i, int sub, UINT mask) {
+    char16_t buffer[kDispTextMax] = {};
+    NMLVDISPINFOW nm{};
+    nm.item.mask = mask;
+    nm.item.iItem = i;
+    nm.item.iSubItem = sub;
+    nm.item.pszText = buffer;
+    nm.item.cchTextMax = kDispTextMax;
+    nm.item.iImage = -1;
+    Notify(h, nm.hdr, LVN_GETDISPINFOW);
+    Shown out;
+    out.image = nm.item.iImage;
+    if ((mask & LVIF_TEXT) == 0 || nm.item.pszText == nullptr || nm.item.pszText == LPSTR_TEXTCALLBACKW)
+        return out;
+    if (nm.item.pszText == buffer) {
+        buffer[kDispTextMax - 1] = 0;
+        out.text = buffer;
+    } else {
+        out.text = nm.item.pszText; // the parent's own text, as the message allows
+    }
+    return out;
+}
+
+const std::u16string* TextOf(const Item& item, int sub) {
+    if (sub == 0)
+        return &item.text;
+    if (sub > 0 && sub <= static_cast<int>(item.subItems.size()))
+        return &item.subItems[static_cast<size_t>(sub - 1)];
+    return nullptr;
+}
+
+std::u16string ItemText(HWND h, const ListViewState& s, int i, int sub) {
+    if (s.ownerData)
+        return AskParent(h, i, sub, LVIF_TEXT).text;
+    const std::u16string* text = TextOf(s.items[static_cast<size_t>(i)], sub);
+    return text != nullptr ? *text : std::u16string();
 }
 
 SIZE IconSize(HIMAGELIST list) {
@@ -87,7 +179,9 @@ int StateWidth(const ListViewState& s) {
     return HasCheckBoxes(s) ? 16 : 0;
 }
 
-int LineHeight(HWND h, const ListViewState& s) {
+int LineHeight(HWND h, ListViewState& s) {
+    if (s.lineHeight > 0)
+        return s.lineHeight;
     HDC dc = GetDC(h);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(ControlFont(s.font)));
     TEXTMETRICW tm{};
@@ -97,6 +191,7 @@ int LineHeight(HWND h, const ListViewState& s) {
     int height = std::max<int>(tm.tmHeight + 2, 16);
     height = std::max<int>(height, IconSize(s.images[LVSIL_SMALL]).cy);
     height = std::max<int>(height, IconSize(s.images[LVSIL_STATE]).cy);
+    s.lineHeight = height;
     return height;
 }
 
@@ -118,25 +213,123 @@ bool IsList(HWND h) {
     return (StyleOf(h) & LVS_TYPEMASK) == LVS_LIST;
 }
 
+RECT Client(HWND h) {
+    RECT rc{};
+    GetClientRect(h, &rc);
+    return rc;
+}
+
 // The header strip a report list shows its column titles in.
-int HeaderHeight(HWND h, const ListViewState& s) {
+int HeaderHeight(HWND h, ListViewState& s) {
     if (!IsReport(h) || (StyleOf(h) & LVS_NOCOLUMNHEADER) != 0 || s.columns.empty())
         return 0;
     return LineHeight(h, s) + 4;
 }
 
-// The width of one column of a list-mode list: its widest item.
-int ListColumnWidth(HWND h, const ListViewState& s) {
-    int widest = 0;
-    for (const Item& item : s.items)
-        widest = std::max(widest, TextWidth(h, s, item.text));
-    return StateWidth(s) + IconSize(s.images[LVSIL_SMALL]).cx + widest + 12;
+int ColumnsWidth(const ListViewState& s) {
+    int width = 0;
+    for (const Column& c : s.columns)
+        width += c.width;
+    return width;
 }
 
-int RowsPerColumn(HWND h, const ListViewState& s) {
-    RECT client{};
-    GetClientRect(h, &client);
-    return std::max<int>((client.bottom - HeaderHeight(h, s)) / LineHeight(h, s), 1);
+// The width of one column of a list-mode list: its widest item.
+int ListColumnWidth(HWND h, ListViewState& s) {
+    if (s.listSet > 0)
+        return s.listSet;
+    if (s.listWidth > 0)
+        return s.listWidth;
+    // An owner-data list is not asked for all its texts: its columns have a set width.
+    int widest = s.ownerData ? kOwnerDataListWidth : 0;
+    for (int i = 0; i < Rows(s) && !s.ownerData; ++i)
+        widest = std::max(widest, TextWidth(h, s, s.items[static_cast<size_t>(i)].text));
+    s.listWidth = StateWidth(s) + IconSize(s.images[LVSIL_SMALL]).cx + widest + 12;
+    return s.listWidth;
+}
+
+// A new item widens list mode's columns when it is the widest, without measuring the others again.
+void Widen(HWND h, ListViewState& s, const std::u16string& text) {
+    if (s.listWidth > 0)
+        s.listWidth = std::max(s.listWidth, StateWidth(s) + IconSize(s.images[LVSIL_SMALL]).cx +
+                                                TextWidth(h, s, text) + 12);
+}
+
+// The rows that fit the client area whole (at least one).
+int PageRows(HWND h, ListViewState& s) {
+    return std::max<int>((Client(h).bottom - HeaderHeight(h, s)) / LineHeight(h, s), 1);
+}
+
+// List mode: the columns that fit whole (at least one), and how many there are.
+int PageColumns(HWND h, ListViewState& s) {
+    return std::max<int>(Client(h).right / std::max(ListColumnWidth(h, s), 1), 1);
+}
+
+int ListColumns(HWND h, ListViewState& s) {
+    const int rows = PageRows(h, s);
+    return (Rows(s) + rows - 1) / rows;
+}
+
+void InvalidateLayout(ListViewState& s) {
+    s.lineHeight = 0;
+    s.listWidth = 0;
+}
+
+// Sets a bar when it differs; true when it did.
+bool SetBar(HWND h, int bar, const SCROLLINFO& want) {
+    SCROLLINFO now{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+    if (GetScrollInfo(h, bar, &now) && now.nMin == want.nMin && now.nMax == want.nMax &&
+        now.nPage == want.nPage && now.nPos == want.nPos)
+        return false;
+    SetScrollInfo(h, bar, &want, FALSE);
+    return true;
+}
+
+// Sets the scroll bars from the items and columns and keeps the scroll positions within them.
+void UpdateScroll(HWND h, ListViewState& s) {
+    if (s.updatingScroll)
+        return;
+    s.updatingScroll = true;
+    const bool bars = (StyleOf(h) & LVS_NOSCROLL) == 0;
+    bool changed = false;
+    // A bar that comes or goes changes the client area, so the second pass sizes with it.
+    for (int pass = 0; pass < 2 && IsLiveWindow(h); ++pass) {
+        SCROLLINFO vert{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+        SCROLLINFO horz = vert;
+        if (IsList(h)) {
+            const int columns = ListColumns(h, s);
+            const int page = PageColumns(h, s);
+            s.top = std::clamp(s.top, 0, std::max(columns - page, 0));
+            s.scrollX = 0;
+            horz.nMax = std::max(columns - 1, 0);
+            horz.nPage = static_cast<UINT>(page);
+            horz.nPos = s.top;
+        } else {
+            const int page = PageRows(h, s);
+            s.top = std::clamp(s.top, 0, std::max(Rows(s) - page, 0));
+            vert.nMax = std::max(Rows(s) - 1, 0);
+            vert.nPage = static_cast<UINT>(page);
+            vert.nPos = s.top;
+            const int width = std::max<int>(Client(h).right, 1);
+            const int total = IsReport(h) ? ColumnsWidth(s) : 0;
+            s.scrollX = std::clamp(s.scrollX, 0, std::max(total - width, 0));
+            horz.nMax = std::max(total - 1, 0);
+            horz.nPage = static_cast<UINT>(width);
+            horz.nPos = s.scrollX;
+        }
+        if (!bars)
+            break;
+        changed = SetBar(h, SB_VERT, vert) || changed;
+        changed = SetBar(h, SB_HORZ, horz) || changed;
+    }
+    s.updatingScroll = false;
+    // Drawn with the next paint, not once for every item a long fill adds.
+    if (changed && IsLiveWindow(h))
+        RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+}
+
+void Changed(HWND h, ListViewState& s) {
+    UpdateScroll(h, s);
+    InvalidateRect(h, nullptr, TRUE);
 }
 
 // The parts of one item's line, left to right.
@@ -147,53 +340,67 @@ struct ItemParts {
     RECT label{};
 };
 
-ItemParts PartsOf(HWND h, const ListViewState& s, int i) {
+ItemParts PartsOf(HWND h, ListViewState& s, int i) {
     ItemParts p;
-    RECT client{};
-    GetClientRect(h, &client);
     const int height = LineHeight(h, s);
-    int x = 0;
-    int y = HeaderHeight(h, s) + i * height;
-    int width = client.right;
+    const int header = HeaderHeight(h, s);
+    int x = -s.scrollX;
+    int y = header + (i - s.top) * height;
+    int width = Client(h).right;
     if (IsList(h)) {
-        const int rows = RowsPerColumn(h, s);
+        const int rows = PageRows(h, s);
         width = ListColumnWidth(h, s);
-        x = (i / rows) * width;
-        y = HeaderHeight(h, s) + (i % rows) * height;
+        x = (i / rows - s.top) * width;
+        y = header + (i % rows) * height;
     } else if (IsReport(h) && !s.columns.empty()) {
-        width = 0;
-        for (const Column& c : s.columns)
-            width += c.width;
+        width = ColumnsWidth(s);
     }
     p.bounds = RECT{x, y, x + width, y + height};
     p.stateIcon = RECT{x, y, x + StateWidth(s), y + height};
     p.icon = RECT{p.stateIcon.right, y, p.stateIcon.right + IconSize(s.images[LVSIL_SMALL]).cx, y + height};
-    int labelRight = p.icon.right + TextWidth(h, s, s.items[static_cast<size_t>(i)].text) + 6;
+    int labelRight = 0;
     if (IsReport(h) && !s.columns.empty())
         labelRight = x + s.columns[0].width;
+    else
+        labelRight = p.icon.right + TextWidth(h, s, ItemText(h, s, i, 0)) + 6;
     p.label = RECT{p.icon.right, y, labelRight, y + height};
     return p;
 }
 
-int HitTest(HWND h, const ListViewState& s, POINT pt, UINT* flags) {
-    for (int i = 0; i < static_cast<int>(s.items.size()); ++i) {
-        const ItemParts p = PartsOf(h, s, i);
-        if (pt.y < p.bounds.top || pt.y >= p.bounds.bottom || pt.x < p.bounds.left)
-            continue;
-        if (pt.x < p.stateIcon.right) {
-            *flags = LVHT_ONITEMSTATEICON;
-            return i;
-        }
-        if (pt.x < p.icon.right) {
-            *flags = LVHT_ONITEMICON;
-            return i;
-        }
-        if (pt.x < p.label.right || ((s.exStyle & LVS_EX_FULLROWSELECT) != 0 && pt.x < p.bounds.right)) {
-            *flags = LVHT_ONITEMLABEL;
-            return i;
-        }
-    }
+// The item whose line holds the point, found from the layout rather than by walking the items.
+int HitTest(HWND h, ListViewState& s, POINT pt, UINT* flags) {
     *flags = LVHT_NOWHERE;
+    const int header = HeaderHeight(h, s);
+    const int height = LineHeight(h, s);
+    if (pt.y < header || pt.x < 0)
+        return -1;
+    int i = -1;
+    if (IsList(h)) {
+        const int rows = PageRows(h, s);
+        const int row = (pt.y - header) / height;
+        if (row >= rows)
+            return -1;
+        i = (s.top + pt.x / std::max(ListColumnWidth(h, s), 1)) * rows + row;
+    } else {
+        i = s.top + (pt.y - header) / height;
+    }
+    if (!Valid(s, i))
+        return -1;
+    const ItemParts p = PartsOf(h, s, i);
+    if (pt.x < p.bounds.left)
+        return -1;
+    if (pt.x < p.stateIcon.right) {
+        *flags = LVHT_ONITEMSTATEICON;
+        return i;
+    }
+    if (pt.x < p.icon.right) {
+        *flags = LVHT_ONITEMICON;
+        return i;
+    }
+    if (pt.x < p.label.right || ((s.exStyle & LVS_EX_FULLROWSELECT) != 0 && pt.x < p.bounds.right)) {
+        *flags = LVHT_ONITEMLABEL;
+        return i;
+    }
     return -1;
 }
 
@@ -201,7 +408,7 @@ int HitTest(HWND h, const ListViewState& s, POINT pt, UINT* flags) {
 bool ChangeState(HWND h, ListViewState& s, int i, UINT state, UINT mask) {
     if (!Valid(s, i))
         return false;
-    const UINT old = s.items[static_cast<size_t>(i)].state;
+    const UINT old = StateOf(s, i);
     const UINT now = (old & ~mask) | (state & mask);
     if (now == old)
         return true;
@@ -210,39 +417,60 @@ bool ChangeState(HWND h, ListViewState& s, int i, UINT state, UINT mask) {
     nm.uNewState = now;
     nm.uOldState = old;
     nm.uChanged = LVIF_STATE;
-    nm.lParam = s.items[static_cast<size_t>(i)].param;
+    nm.lParam = ParamOf(s, i);
     if (Notify(h, nm.hdr, LVN_ITEMCHANGING) != 0 || !IsLiveWindow(h) || !Valid(s, i))
         return false;
-    s.items[static_cast<size_t>(i)].state = now;
+    StateRef(s, i) = now;
     InvalidateRect(h, nullptr, TRUE);
     Notify(h, nm.hdr, LVN_ITEMCHANGED);
     return true;
 }
 
+// Takes the bits of the mask off every item but the one kept.
+void ClearOthers(HWND h, ListViewState& s, int keep, UINT mask) {
+    for (int j = 0; j < Rows(s); ++j) {
+        if (j == keep || (StateOf(s, j) & mask) == 0)
+            continue;
+        ChangeState(h, s, j, 0, mask);
+        if (!IsLiveWindow(h))
+            return;
+    }
+}
+
 // Selects and focuses the one item (-1: none); with several selection allowed, bExtend keeps the rest.
 void SelectOnly(HWND h, ListViewState& s, int i, bool bExtend = false) {
-    for (int j = 0; j < static_cast<int>(s.items.size()) && IsLiveWindow(h); ++j) {
-        if (j == i)
-            continue;
-        const UINT mask = bExtend ? LVIS_FOCUSED : LVIS_SELECTED | LVIS_FOCUSED;
-        if ((s.items[static_cast<size_t>(j)].state & mask) != 0)
-            ChangeState(h, s, j, 0, mask);
-    }
+    ClearOthers(h, s, i, bExtend ? LVIS_FOCUSED : LVIS_SELECTED | LVIS_FOCUSED);
     if (Valid(s, i))
         ChangeState(h, s, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    s.anchor = i;
+    s.selAnchor = i;
+}
+
+// Shift: selects the items from the range's start to i, and only those, focusing i.
+void SelectRange(HWND h, ListViewState& s, int i) {
+    const int from = Valid(s, s.selAnchor) ? s.selAnchor : i;
+    const int lo = std::min(from, i);
+    const int hi = std::max(from, i);
+    for (int j = 0; j < Rows(s); ++j) {
+        const bool in = j >= lo && j <= hi;
+        if (!ChangeState(h, s, j, (in ? LVIS_SELECTED : 0) | (j == i ? LVIS_FOCUSED : 0),
+                         LVIS_SELECTED | LVIS_FOCUSED) &&
+            !IsLiveWindow(h))
+            return;
+    }
     s.anchor = i;
 }
 
 void ToggleCheck(HWND h, ListViewState& s, int i) {
     if (!Valid(s, i))
         return;
-    const UINT index = (s.items[static_cast<size_t>(i)].state & LVIS_STATEIMAGEMASK) >> 12;
+    const UINT index = (StateOf(s, i) & LVIS_STATEIMAGEMASK) >> 12;
     ChangeState(h, s, i, INDEXTOSTATEIMAGEMASK(index == 2 ? 1 : 2), LVIS_STATEIMAGEMASK);
 }
 
 int NextItem(const ListViewState& s, int start, UINT flags) {
-    for (int i = start + 1; i < static_cast<int>(s.items.size()); ++i) {
-        const UINT st = s.items[static_cast<size_t>(i)].state;
+    for (int i = std::max(start + 1, 0); i < Rows(s); ++i) {
+        const UINT st = StateOf(s, i);
         if ((flags & LVNI_SELECTED) != 0 && (st & LVIS_SELECTED) == 0)
             continue;
         if ((flags & LVNI_FOCUSED) != 0 && (st & LVIS_FOCUSED) == 0)
@@ -260,16 +488,9 @@ void CopyText(const std::u16string& text, LPWSTR buffer, int size) {
     buffer[n] = 0;
 }
 
-const std::u16string* TextOf(const Item& item, int sub) {
-    if (sub == 0)
-        return &item.text;
-    if (sub > 0 && sub <= static_cast<int>(item.subItems.size()))
-        return &item.subItems[static_cast<size_t>(sub - 1)];
-    return nullptr;
-}
-
 void SetText(Item& item, int sub, LPCWSTR text) {
-    const std::u16string value = text != nullptr ? std::u16string(text) : std::u16string();
+    const std::u16string value =
+        text != nullptr && text != LPSTR_TEXTCALLBACKW ? std::u16string(text) : std::u16string();
     if (sub == 0) {
         item.text = value;
         return;
@@ -281,8 +502,11 @@ void SetText(Item& item, int sub, LPCWSTR text) {
 
 void ApplyItem(HWND h, ListViewState& s, const LVITEMW& in, bool bNew) {
     Item& item = s.items[static_cast<size_t>(in.iItem)];
-    if ((in.mask & LVIF_TEXT) != 0)
+    if ((in.mask & LVIF_TEXT) != 0) {
         SetText(item, in.iSubItem, in.pszText);
+        if (!bNew && in.iSubItem == 0)
+            s.listWidth = 0;
+    }
     if (in.iSubItem != 0)
         return;
     if ((in.mask & LVIF_IMAGE) != 0)
@@ -297,21 +521,95 @@ void ApplyItem(HWND h, ListViewState& s, const LVITEMW& in, bool bNew) {
     }
 }
 
+// Keeps an index that follows its item when the item at `at` is inserted (+1) or deleted (-1).
+void Shift(int& index, int at, int delta) {
+    if (delta > 0 && index >= at)
+        ++index;
+    else if (delta < 0 && index == at)
+        index = -1;
+    else if (delta < 0 && index > at)
+        --index;
+}
+
+// Where a new item goes in a sorted list: after the items whose text sorts with it or before it.
+int SortedPlace(const ListViewState& s, const std::u16string& text, bool descending) {
+    const auto at = std::upper_bound(s.items.begin(), s.items.end(), text,
+                                     [descending](const std::u16string& t, const Item& item) {
+                                         const int c = _wcsicmp(t.c_str(), item.text.c_str());
+                                         return descending ? c > 0 : c < 0;
+                                     });
+    return static_cast<int>(at - s.items.begin());
+}
+
+// A merge sort of the indexes that stays within its arrays whatever the callback answers (the
+// standard sorts may run past their ends when a comparison is not consistent), and keeps the order
+// of items that compare equal.
+template <class Less> void MergeSort(std::vector<int>& order, Less less) {
+    std::vector<int> buffer(order.size());
+    for (size_t width = 1; width < order.size(); width *= 2) {
+        for (size_t lo = 0; lo < order.size(); lo += 2 * width) {
+            const size_t mid = std::min(lo + width, order.size());
+            const size_t hi = std::min(lo + 2 * width, order.size());
+            size_t a = lo;
+            size_t b = mid;
+            size_t out = lo;
+            while (a < mid && b < hi)
+                buffer[out++] = less(order[b], order[a]) ? order[b++] : order[a++];
+            while (a < mid)
+                buffer[out++] = order[a++];
+            while (b < hi)
+                buffer[out++] = order[b++];
+        }
+        order.swap(buffer);
+    }
+}
+
+bool SortItems(HWND h, ListViewState& s, PFNLVCOMPARE compare, LPARAM sortParam, bool byIndex) {
+    if (s.ownerData || compare == nullptr)
+        return false;
+    const size_t n = s.items.size();
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<LPARAM> params(n);
+    for (size_t i = 0; i < n; ++i)
+        params[i] = s.items[i].param;
+    // The items stay in place while the callback runs, so an index it is given still names its item.
+    MergeSort(order, [&](int a, int b) {
+        const LPARAM first = byIndex ? static_cast<LPARAM>(a) : params[static_cast<size_t>(a)];
+        const LPARAM second = byIndex ? static_cast<LPARAM>(b) : params[static_cast<size_t>(b)];
+        return compare(first, second, sortParam) < 0;
+    });
+    if (!IsLiveWindow(h) || s.items.size() != n)
+        return false; // the callback changed the list: nothing is moved
+    std::vector<Item> sorted;
+    sorted.reserve(n);
+    std::vector<int> placeOf(n);
+    for (size_t k = 0; k < n; ++k) {
+        sorted.push_back(std::move(s.items[static_cast<size_t>(order[k])]));
+        placeOf[static_cast<size_t>(order[k])] = static_cast<int>(k);
+    }
+    s.items.swap(sorted);
+    for (int* index : {&s.anchor, &s.selAnchor, &s.clickEdit})
+        if (*index >= 0 && *index < static_cast<int>(n))
+            *index = placeOf[static_cast<size_t>(*index)];
+    InvalidateRect(h, nullptr, TRUE);
+    return true;
+}
+
 void PaintBackground(HWND h, const ListViewState& s, HDC dc) {
     if (s.back == CLR_NONE)
         return;
-    RECT rc{};
-    GetClientRect(h, &rc);
+    RECT rc = Client(h);
     HBRUSH brush = CreateSolidBrush(Answer(s.back, COLOR_WINDOW));
     FillRect(dc, &rc, brush);
     DeleteObject(brush);
 }
 
-void PaintHeader(HWND h, const ListViewState& s, HDC dc) {
+void PaintHeader(HWND h, ListViewState& s, HDC dc) {
     const int height = HeaderHeight(h, s);
     if (height == 0)
         return;
-    int x = 0;
+    int x = -s.scrollX;
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     for (const Column& c : s.columns) {
         RECT cell{x, 0, x + c.width, height};
@@ -322,13 +620,31 @@ void PaintHeader(HWND h, const ListViewState& s, HDC dc) {
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
         x += c.width;
     }
+    // The strip goes on past the last column, as a header does.
+    const RECT client = Client(h);
+    if (x < client.right) {
+        RECT rest{x, 0, client.right, height};
+        FillRect(dc, &rest, GetSysColorBrush(COLOR_BTNFACE));
+        DrawEdge(dc, &rest, EDGE_RAISED, BF_RECT);
+    }
 }
 
-void PaintItem(HWND h, const ListViewState& s, HDC dc, int i, bool focused) {
-    const Item& item = s.items[static_cast<size_t>(i)];
+void PaintItem(HWND h, ListViewState& s, HDC dc, int i, bool focused) {
     const ItemParts p = PartsOf(h, s, i);
+    Shown first;
+    const Item* item = nullptr;
+    if (s.ownerData) {
+        first = AskParent(h, i, 0, LVIF_TEXT | LVIF_IMAGE);
+        if (!IsLiveWindow(h) || !Valid(s, i))
+            return;
+    } else {
+        item = &s.items[static_cast<size_t>(i)];
+        first.text = item->text;
+        first.image = item->image;
+    }
+    const UINT state = StateOf(s, i);
     const int mid = (p.bounds.top + p.bounds.bottom) / 2;
-    const UINT stateIndex = (item.state & LVIS_STATEIMAGEMASK) >> 12;
+    const UINT stateIndex = (state & LVIS_STATEIMAGEMASK) >> 12;
     if (p.stateIcon.right > p.stateIcon.left && stateIndex > 0) {
         if (s.images[LVSIL_STATE] != nullptr) {
             const SIZE sz = IconSize(s.images[LVSIL_STATE]);
@@ -339,11 +655,11 @@ void PaintItem(HWND h, const ListViewState& s, HDC dc, int i, bool focused) {
             DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | (stateIndex >= 2 ? DFCS_CHECKED : 0));
         }
     }
-    if (s.images[LVSIL_SMALL] != nullptr && item.image >= 0) {
+    if (s.images[LVSIL_SMALL] != nullptr && first.image >= 0) {
         const SIZE sz = IconSize(s.images[LVSIL_SMALL]);
-        ImageList_Draw(s.images[LVSIL_SMALL], item.image, dc, p.icon.left, mid - sz.cy / 2, ILD_TRANSPARENT);
+        ImageList_Draw(s.images[LVSIL_SMALL], first.image, dc, p.icon.left, mid - sz.cy / 2, ILD_TRANSPARENT);
     }
-    const bool selected = (item.state & LVIS_SELECTED) != 0;
+    const bool selected = (state & LVIS_SELECTED) != 0;
     const bool marked = selected && (focused || (StyleOf(h) & LVS_SHOWSELALWAYS) != 0);
     RECT label = p.label;
     if ((s.exStyle & LVS_EX_FULLROWSELECT) != 0)
@@ -359,39 +675,79 @@ void PaintItem(HWND h, const ListViewState& s, HDC dc, int i, bool focused) {
         DeleteObject(brush);
     }
     SetTextColor(dc, text);
-    RECT first = p.label;
-    first.left += 2;
-    DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &first,
+    RECT firstCell = p.label;
+    firstCell.left += 2;
+    DrawTextW(dc, first.text.c_str(), static_cast<int>(first.text.size()), &firstCell,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     if (IsReport(h)) {
-        int x = s.columns.empty() ? 0 : s.columns[0].width;
-        for (size_t c = 1; c < s.columns.size(); ++c) {
-            const std::u16string* sub = TextOf(item, static_cast<int>(c));
-            RECT cell{x + 4, p.bounds.top, x + s.columns[c].width - 4, p.bounds.bottom};
-            if (sub != nullptr) {
-                const UINT align = s.columns[c].fmt == LVCFMT_RIGHT    ? DT_RIGHT
-                                   : s.columns[c].fmt == LVCFMT_CENTER ? DT_CENTER
-                                                                       : DT_LEFT;
-                if (!marked || (s.exStyle & LVS_EX_FULLROWSELECT) == 0)
-                    SetTextColor(dc, Answer(s.text, COLOR_WINDOWTEXT));
-                DrawTextW(dc, sub->c_str(), static_cast<int>(sub->size()), &cell,
-                          align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        const RECT client = Client(h);
+        int x = p.bounds.left + (s.columns.empty() ? 0 : s.columns[0].width);
+        for (size_t c = 1; c < s.columns.size() && x < client.right; ++c) {
+            const int width = s.columns[c].width;
+            if (x + width > 0) {
+                std::u16string sub;
+                bool has = true;
+                if (s.ownerData) {
+                    sub = AskParent(h, i, static_cast<int>(c), LVIF_TEXT).text;
+                    if (!IsLiveWindow(h))
+                        return;
+                } else if (const std::u16string* t = TextOf(*item, static_cast<int>(c))) {
+                    sub = *t;
+                } else {
+                    has = false;
+                }
+                RECT cell{x + 4, p.bounds.top, x + width - 4, p.bounds.bottom};
+                if (has) {
+                    const UINT align = s.columns[c].fmt == LVCFMT_RIGHT    ? DT_RIGHT
+                                       : s.columns[c].fmt == LVCFMT_CENTER ? DT_CENTER
+                                                                           : DT_LEFT;
+                    if (!marked || (s.exStyle & LVS_EX_FULLROWSELECT) == 0)
+                        SetTextColor(dc, Answer(s.text, COLOR_WINDOWTEXT));
+                    DrawTextW(dc, sub.c_str(), static_cast<int>(sub.size()), &cell,
+                              align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+                }
             }
-            x += s.columns[c].width;
+            x += width;
         }
     }
-    if ((item.state & LVIS_FOCUSED) != 0 && focused)
+    if ((state & LVIS_FOCUSED) != 0 && focused)
         DrawFocusRect(dc, &label);
 }
 
-void Paint(HWND h, const ListViewState& s, HDC dc) {
+// The items whose lines the client area shows, whole or in part.
+void VisibleRange(HWND h, ListViewState& s, int& from, int& to) {
+    if (IsList(h)) {
+        const int rows = PageRows(h, s);
+        from = s.top * rows;
+        to = from + (PageColumns(h, s) + 1) * rows - 1;
+    } else {
+        from = s.top;
+        const int height = LineHeight(h, s);
+        to = from + (Client(h).bottom - HeaderHeight(h, s) + height - 1) / height - 1;
+    }
+    to = std::min(to, Rows(s) - 1);
+}
+
+void Paint(HWND h, ListViewState& s, HDC dc) {
     PaintBackground(h, s, dc);
     HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(ControlFont(s.font)));
     SetBkMode(dc, TRANSPARENT);
-    PaintHeader(h, s, dc);
-    const bool focused = GetFocus() == h;
-    for (int i = 0; i < static_cast<int>(s.items.size()); ++i)
+    int from = 0;
+    int to = -1;
+    VisibleRange(h, s, from, to);
+    if (s.ownerData && from <= to && (from != s.hintFrom || to != s.hintTo)) {
+        s.hintFrom = from;
+        s.hintTo = to;
+        NMLVCACHEHINT hint{};
+        hint.iFrom = from;
+        hint.iTo = to;
+        Notify(h, hint.hdr, LVN_ODCACHEHINT);
+    }
+    const bool focused = GetFocus() == h || (s.edit != nullptr && GetFocus() == s.edit);
+    for (int i = from; i <= to && IsLiveWindow(h) && i < Rows(s); ++i)
         PaintItem(h, s, dc, i, focused);
+    if (IsLiveWindow(h))
+        PaintHeader(h, s, dc); // over rows that reach under it
     SelectObject(dc, oldFont);
 }
 
@@ -402,19 +758,145 @@ LRESULT NotifyClick(HWND h, UINT code, int item, POINT pt) {
     return Notify(h, nm.hdr, code);
 }
 
+// Scrolls to the first row (list mode: column) and the sideways offset, repainting when they moved.
+void ScrollTo(HWND h, ListViewState& s, int top, int x) {
+    const int oldTop = s.top;
+    const int oldX = s.scrollX;
+    s.top = top;
+    s.scrollX = x;
+    UpdateScroll(h, s);
+    if (s.top != oldTop || s.scrollX != oldX) {
+        if (s.edit != nullptr) {
+            const ItemParts p = PartsOf(h, s, s.editItem);
+            SetWindowPos(s.edit, nullptr, p.label.left, p.label.top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        InvalidateRect(h, nullptr, TRUE);
+    }
+}
+
+void EnsureVisible(HWND h, ListViewState& s, int i, bool partialOk) {
+    if (!Valid(s, i))
+        return;
+    if (IsList(h)) {
+        const int column = i / PageRows(h, s);
+        const int page = PageColumns(h, s);
+        int top = s.top;
+        if (column < top)
+            top = column;
+        else if (column >= top + page)
+            top = column - page + 1;
+        ScrollTo(h, s, top, s.scrollX);
+        return;
+    }
+    const int page = PageRows(h, s);
+    int top = s.top;
+    if (partialOk) {
+        int from = 0;
+        int to = -1;
+        VisibleRange(h, s, from, to);
+        if (i >= from && i <= to)
+            return;
+    }
+    if (i < top)
+        top = i;
+    else if (i >= top + page)
+        top = i - page + 1;
+    ScrollTo(h, s, top, s.scrollX);
+}
+
+// A scroll-bar code as a new position, from the current one, a page and the last position.
+int ScrollCode(HWND h, int bar, WPARAM wParam, int pos, int line, int page, int last) {
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP:
+        return pos - line;
+    case SB_LINEDOWN:
+        return pos + line;
+    case SB_PAGEUP:
+        return pos - page;
+    case SB_PAGEDOWN:
+        return pos + page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        // The 16 bits of the message cannot hold the position of a long list; the bar's can, when
+        // it is the bar's drag the message comes from.
+        const int sent = static_cast<int>(HIWORD(wParam));
+        SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+        if (GetScrollInfo(h, bar, &si) && (si.nTrackPos & 0xFFFF) == sent)
+            return si.nTrackPos;
+        return sent;
+    }
+    case SB_TOP:
+        return 0;
+    case SB_BOTTOM:
+        return last;
+    default:
+        return pos;
+    }
+}
+
+void EndEdit(HWND h, ListViewState& s, bool accept);
+
+void OnVScroll(HWND h, ListViewState& s, WPARAM wParam) {
+    if (IsList(h))
+        return;
+    if (LOWORD(wParam) != SB_THUMBTRACK && LOWORD(wParam) != SB_ENDSCROLL)
+        EndEdit(h, s, true);
+    ScrollTo(h, s, ScrollCode(h, SB_VERT, wParam, s.top, 1, PageRows(h, s), Rows(s)), s.scrollX);
+}
+
+void OnHScroll(HWND h, ListViewState& s, WPARAM wParam) {
+    if (LOWORD(wParam) != SB_THUMBTRACK && LOWORD(wParam) != SB_ENDSCROLL)
+        EndEdit(h, s, true);
+    if (IsList(h)) {
+        ScrollTo(h, s, ScrollCode(h, SB_HORZ, wParam, s.top, 1, PageColumns(h, s), ListColumns(h, s)), 0);
+        return;
+    }
+    const int width = Client(h).right;
+    ScrollTo(h, s, s.top, ScrollCode(h, SB_HORZ, wParam, s.scrollX, kScrollStep, width, ColumnsWidth(s)));
+}
+
+void OnWheel(HWND h, ListViewState& s, WPARAM wParam) {
+    EndEdit(h, s, true);
+    UINT lines = 3;
+    SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    s.wheelRest += GET_WHEEL_DELTA_WPARAM(wParam);
+    const int notches = s.wheelRest / WHEEL_DELTA;
+    s.wheelRest -= notches * WHEEL_DELTA;
+    if (notches == 0)
+        return;
+    if (IsList(h))
+        ScrollTo(h, s, s.top - notches, 0);
+    else if (lines == kWheelPageScroll)
+        ScrollTo(h, s, s.top - notches * PageRows(h, s), s.scrollX);
+    else
+        ScrollTo(h, s, s.top - notches * static_cast<int>(lines), s.scrollX);
+}
+
 bool OnKey(HWND h, ListViewState& s, WPARAM key) {
     NMLVKEYDOWN nm{};
     nm.wVKey = static_cast<WORD>(key);
     Notify(h, nm.hdr, LVN_KEYDOWN);
     if (!IsLiveWindow(h))
         return true;
-    const int count = static_cast<int>(s.items.size());
+    if (IsReport(h) && (key == VK_LEFT || key == VK_RIGHT)) {
+        OnHScroll(h, s, key == VK_LEFT ? SB_LINELEFT : SB_LINERIGHT);
+        return true;
+    }
+    const int count = Rows(s);
     if (count == 0)
         return false;
     const int focus = NextItem(s, -1, LVNI_FOCUSED);
-    const int from = focus >= 0 ? focus : s.anchor;
+    // With nothing focused yet, an arrow goes to the first item.
+    const bool fresh = focus < 0 && !Valid(s, s.anchor);
+    const int from = focus >= 0 ? focus : std::clamp(s.anchor, 0, count - 1);
     int to = from;
-    const int step = IsList(h) ? RowsPerColumn(h, s) : 1;
+    const bool list = IsList(h);
+    const int rows = PageRows(h, s);
+    // A page: list mode's columns that show, else the rows that show whole.
+    const int page = list ? rows * PageColumns(h, s) : rows;
+    const int firstShown = list ? s.top * rows : s.top;
+    const int lastShown = std::min(firstShown + page - 1, count - 1);
     switch (key) {
     case VK_UP:
         to = from - 1;
@@ -423,10 +905,16 @@ bool OnKey(HWND h, ListViewState& s, WPARAM key) {
         to = from + 1;
         break;
     case VK_LEFT:
-        to = IsList(h) ? from - step : from;
+        to = list ? from - rows : from;
         break;
     case VK_RIGHT:
-        to = IsList(h) ? from + step : from;
+        to = list ? from + rows : from;
+        break;
+    case VK_PRIOR: // to the first item shown, or a page up from there
+        to = from > firstShown ? firstShown : from - (page - 1);
+        break;
+    case VK_NEXT: // to the last item shown, or a page down from there
+        to = from < lastShown ? lastShown : from + (page - 1);
         break;
     case VK_HOME:
         to = 0;
@@ -437,9 +925,156 @@ bool OnKey(HWND h, ListViewState& s, WPARAM key) {
     default:
         return false;
     }
+    if (fresh && key != VK_HOME && key != VK_END && key != VK_NEXT && key != VK_PRIOR)
+        to = 0;
     to = std::clamp(to, 0, count - 1);
-    SelectOnly(h, s, to);
+    const bool multi = (StyleOf(h) & LVS_SINGLESEL) == 0;
+    if (multi && GetKeyState(VK_SHIFT) < 0) {
+        SelectRange(h, s, to);
+    } else if (multi && GetKeyState(VK_CONTROL) < 0) {
+        // Ctrl moves the focus alone.
+        ClearOthers(h, s, to, LVIS_FOCUSED);
+        ChangeState(h, s, to, LVIS_FOCUSED, LVIS_FOCUSED);
+        s.anchor = to;
+    } else {
+        SelectOnly(h, s, to);
+    }
+    if (IsLiveWindow(h))
+        EnsureVisible(h, s, to, false);
     return true;
+}
+
+LRESULT CALLBACK LabelEditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Puts the item's label into an edit over it; null when the parent refused or there is no item.
+HWND BeginEdit(HWND h, ListViewState& s, int i) {
+    EndEdit(h, s, true);
+    if (!IsLiveWindow(h) || !Valid(s, i))
+        return nullptr;
+    if (GetFocus() != h)
+        SetFocus(h);
+    EnsureVisible(h, s, i, false);
+    std::u16string text = ItemText(h, s, i, 0);
+    const ItemParts p = PartsOf(h, s, i);
+    RECT r = p.label;
+    r.right = std::max<LONG>(r.right, r.left + TextWidth(h, s, text) + 16);
+    r.right = std::min<LONG>(r.right, std::max<LONG>(Client(h).right, r.left + 40));
+    // The edit exists before the parent is asked, so it may set it up (a text limit, say).
+    HWND e = CreateWindowEx(0, u"EDIT", text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | ES_LEFT, r.left,
+                            r.top, r.right - r.left, r.bottom - r.top, h,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), nullptr, nullptr);
+    if (e == nullptr)
+        return nullptr;
+    SendMessage(e, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont(s.font)), 0);
+    s.edit = e;
+    s.editItem = i;
+    s.editProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc)));
+    NMLVDISPINFOW nm{};
+    nm.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+    nm.item.iItem = i;
+    nm.item.pszText = text.data();
+    nm.item.cchTextMax = static_cast<int>(text.size()) + 1;
+    nm.item.state = StateOf(s, i);
+    nm.item.lParam = ParamOf(s, i);
+    const bool refused = Notify(h, nm.hdr, LVN_BEGINLABELEDITW) != 0;
+    if (!IsLiveWindow(h) || s.edit != e)
+        return nullptr;
+    if (refused || !IsLiveWindow(e) || !Valid(s, i)) {
+        s.edit = nullptr;
+        s.editItem = -1;
+        if (IsLiveWindow(e))
+            DestroyWindow(e);
+        return nullptr;
+    }
+    ShowWindow(e, SW_SHOW);
+    SendMessage(e, EM_SETSEL, 0, -1);
+    SetFocus(e);
+    InvalidateRect(h, nullptr, TRUE);
+    return e;
+}
+
+// Ends the edit: the parent is told the text (null when cancelled) and, answering non-zero, the
+// item takes it.
+void EndEdit(HWND h, ListViewState& s, bool accept) {
+    if (s.edit == nullptr || s.ending)
+        return;
+    s.ending = true;
+    HWND e = s.edit;
+    const int i = s.editItem;
+    std::u16string text = IsLiveWindow(e) ? WindowTextOf(e) : std::u16string();
+    // The focus comes back to the list before the edit goes, as the user was in the list.
+    if (GetFocus() == e && IsLiveWindow(h))
+        SetFocus(h);
+    NMLVDISPINFOW nm{};
+    nm.item.mask = LVIF_TEXT;
+    nm.item.iItem = i;
+    nm.item.pszText = accept ? text.data() : nullptr;
+    nm.item.cchTextMax = accept ? static_cast<int>(text.size()) + 1 : 0;
+    if (Valid(s, i)) {
+        nm.item.lParam = ParamOf(s, i);
+        nm.item.state = StateOf(s, i);
+        nm.item.mask |= LVIF_PARAM | LVIF_STATE;
+    }
+    const LRESULT taken = Notify(h, nm.hdr, LVN_ENDLABELEDITW);
+    if (IsLiveWindow(h)) {
+        if (accept && taken != 0 && Valid(s, i) && !s.ownerData) {
+            s.items[static_cast<size_t>(i)].text = text;
+            s.listWidth = 0;
+        }
+        InvalidateRect(h, nullptr, TRUE);
+    }
+    s.edit = nullptr;
+    s.editItem = -1;
+    s.ending = false;
+    if (IsLiveWindow(e))
+        DestroyWindow(e);
+}
+
+LRESULT CALLBACK LabelEditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND h = GetParent(e);
+    std::shared_ptr<ListViewState> sp = States().Get(h);
+    if (!sp || sp->editProc == nullptr)
+        return DefWindowProc(e, msg, wParam, lParam);
+    const WNDPROC base = sp->editProc;
+    switch (msg) {
+    case WM_GETDLGCODE:
+        // Enter and Escape end the edit rather than pressing the dialog's buttons.
+        return CallWindowProc(base, e, msg, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+            if (sp->edit == e)
+                EndEdit(h, *sp, wParam == VK_RETURN);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == u'\r' || wParam == 0x1B)
+            return 0;
+        break;
+    case WM_KILLFOCUS: {
+        const LRESULT r = CallWindowProc(base, e, msg, wParam, lParam);
+        if (sp->edit == e)
+            EndEdit(h, *sp, true);
+        return r;
+    }
+    default:
+        break;
+    }
+    return CallWindowProc(base, e, msg, wParam, lParam);
+}
+
+void Resize(ListViewState& s, int count) {
+    s.count = std::max(0, count);
+    if (!s.ownerData)
+        return;
+    s.odStates.resize(static_cast<size_t>(s.count), HasCheckBoxes(s) ? INDEXTOSTATEIMAGEMASK(1) : 0);
+    for (int* index : {&s.anchor, &s.selAnchor, &s.clickEdit})
+        if (*index >= s.count)
+            *index = -1;
+    s.hintFrom = -1;
+    s.hintTo = -1;
+    s.listWidth = 0;
 }
 
 } // namespace
@@ -450,9 +1085,14 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         if (msg != WM_NCCREATE)
             return DefWindowProc(h, msg, wParam, lParam);
         state = States().Create(h);
+        if (const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam))
+            state->ownerData = (cs->style & LVS_OWNERDATA) != 0;
     }
     ListViewState& s = *state;
     switch (msg) {
+    case WM_DESTROY:
+        EndEdit(h, s, false);
+        return DefWindowProc(h, msg, wParam, lParam);
     case WM_NCDESTROY:
         States().Erase(h);
         return DefWindowProc(h, msg, wParam, lParam);
@@ -463,8 +1103,26 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PRINTCLIENT:
         PaintMessage(h, msg, wParam, [&](HDC dc) { Paint(h, s, dc); });
         return 0;
+    case WM_SIZE:
+        UpdateScroll(h, s);
+        InvalidateRect(h, nullptr, TRUE);
+        return DefWindowProc(h, msg, wParam, lParam);
+    case WM_STYLECHANGED: {
+        // Another view lays the items out anew; the scroll bars coming and going change nothing.
+        const auto* ss = reinterpret_cast<const STYLESTRUCT*>(lParam);
+        if (static_cast<int>(wParam) == GWL_STYLE && ss != nullptr &&
+            ((ss->styleOld ^ ss->styleNew) & (LVS_TYPEMASK | LVS_NOCOLUMNHEADER | LVS_NOSCROLL)) != 0) {
+            s.top = 0;
+            s.scrollX = 0;
+            s.listWidth = 0;
+            Changed(h, s);
+        }
+        return 0;
+    }
     case WM_SETFONT:
         s.font = reinterpret_cast<HFONT>(wParam);
+        InvalidateLayout(s);
+        UpdateScroll(h, s);
         if (LOWORD(lParam) != 0)
             InvalidateRect(h, nullptr, TRUE);
         return 0;
@@ -480,6 +1138,8 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
+        const bool hadFocus = GetFocus() == h;
+        EndEdit(h, s, true);
         if (GetFocus() != h)
             SetFocus(h);
         const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -488,20 +1148,44 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         if (!IsLiveWindow(h))
             return 0;
         if (msg == WM_LBUTTONDBLCLK) {
+            KillTimer(h, kEditTimer);
+            s.clickEdit = -1;
             NotifyClick(h, NM_DBLCLK, i, pt);
             return 0;
         }
         if (i >= 0) {
-            const bool extend = (StyleOf(h) & LVS_SINGLESEL) == 0 && (wParam & MK_CONTROL) != 0;
-            if (extend && (s.items[static_cast<size_t>(i)].state & LVIS_SELECTED) != 0)
+            const UINT before = StateOf(s, i);
+            const bool multi = (StyleOf(h) & LVS_SINGLESEL) == 0;
+            const bool extend = multi && (wParam & MK_CONTROL) != 0;
+            if (multi && (wParam & MK_SHIFT) != 0)
+                SelectRange(h, s, i);
+            else if (extend && (before & LVIS_SELECTED) != 0)
                 ChangeState(h, s, i, 0, LVIS_SELECTED);
             else
                 SelectOnly(h, s, i, extend);
             if (msg == WM_LBUTTONDOWN && flags == LVHT_ONITEMSTATEICON && HasCheckBoxes(s))
                 ToggleCheck(h, s, i);
+            // A second click on the label of the focused item edits it, unless it becomes a double click.
+            const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
+            if (msg == WM_LBUTTONDOWN && IsLiveWindow(h) && (StyleOf(h) & LVS_EDITLABELS) != 0 && hadFocus &&
+                flags == LVHT_ONITEMLABEL && (before & both) == both &&
+                (wParam & (MK_CONTROL | MK_SHIFT)) == 0) {
+                s.clickEdit = i;
+                SetTimer(h, kEditTimer, GetDoubleClickTime(), nullptr);
+            }
         }
         return 0;
     }
+    case WM_TIMER:
+        if (wParam == kEditTimer) {
+            KillTimer(h, kEditTimer);
+            const int i = s.clickEdit;
+            s.clickEdit = -1;
+            if (Valid(s, i) && GetFocus() == h && (StateOf(s, i) & LVIS_FOCUSED) != 0)
+                BeginEdit(h, s, i);
+            return 0;
+        }
+        return DefWindowProc(h, msg, wParam, lParam);
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: {
         const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -528,13 +1212,27 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
                 ToggleCheck(h, s, i);
         }
         return 0;
+    case WM_VSCROLL:
+        OnVScroll(h, s, wParam);
+        return 0;
+    case WM_HSCROLL:
+        OnHScroll(h, s, wParam);
+        return 0;
+    case WM_MOUSEWHEEL:
+        OnWheel(h, s, wParam);
+        return 0;
+    case WM_COMMAND:
+        return 0; // the label edit's notifications: its ends are the edit procedure's
     case LVM_GETITEMCOUNT:
         return ItemCount(s);
     case LVM_SETITEMCOUNT:
-        s.count = std::max(0, static_cast<int>(wParam));
-        InvalidateRect(h, nullptr, TRUE);
+        Resize(s, static_cast<int>(wParam));
+        if (s.ownerData && !Valid(s, s.editItem))
+            EndEdit(h, s, false);
+        Changed(h, s);
         return TRUE;
     case LVM_DELETEALLITEMS: {
+        EndEdit(h, s, false);
         // Told item by item, as the parent may keep data for each.
         while (!s.items.empty() && IsLiveWindow(h)) {
             NMLISTVIEW nm{};
@@ -543,16 +1241,29 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
             s.items.erase(s.items.begin());
             Notify(h, nm.hdr, LVN_DELETEITEM);
         }
-        s.count = 0;
+        if (!IsLiveWindow(h))
+            return TRUE;
+        Resize(s, 0);
         s.anchor = -1;
-        InvalidateRect(h, nullptr, TRUE);
+        s.selAnchor = -1;
+        s.top = 0;
+        s.scrollX = 0;
+        s.listWidth = 0;
+        Changed(h, s);
         return TRUE;
     }
     case LVM_INSERTITEMW: {
         const auto* in = reinterpret_cast<const LVITEMW*>(lParam);
-        if (in == nullptr || in->iSubItem != 0 || in->iItem < 0)
+        if (s.ownerData || in == nullptr || in->iSubItem != 0 || in->iItem < 0)
             return -1;
-        const int at = std::min(in->iItem, static_cast<int>(s.items.size()));
+        int at = std::min(in->iItem, static_cast<int>(s.items.size()));
+        const DWORD sort = StyleOf(h) & (LVS_SORTASCENDING | LVS_SORTDESCENDING);
+        if (sort != 0) {
+            const bool hasText =
+                (in->mask & LVIF_TEXT) != 0 && in->pszText != nullptr && in->pszText != LPSTR_TEXTCALLBACKW;
+            at = SortedPlace(s, hasText ? std::u16string(in->pszText) : std::u16string(),
+                             (sort & LVS_SORTDESCENDING) != 0);
+        }
         s.items.insert(s.items.begin() + at, Item{});
         LVITEMW copy = *in;
         copy.iItem = at;
@@ -560,24 +1271,28 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         Item& added = s.items[static_cast<size_t>(at)];
         if (HasCheckBoxes(s) && (added.state & LVIS_STATEIMAGEMASK) == 0)
             added.state |= INDEXTOSTATEIMAGEMASK(1);
-        if (s.anchor >= at)
-            ++s.anchor;
-        InvalidateRect(h, nullptr, TRUE);
+        for (int* index : {&s.anchor, &s.selAnchor, &s.editItem, &s.clickEdit})
+            Shift(*index, at, 1);
+        Widen(h, s, added.text);
+        Changed(h, s);
         return at;
     }
     case LVM_DELETEITEM: {
         const int i = static_cast<int>(wParam);
-        if (!Valid(s, i))
+        if (s.ownerData || !Valid(s, i))
+            return FALSE;
+        if (s.editItem == i)
+            EndEdit(h, s, false);
+        if (!IsLiveWindow(h) || !Valid(s, i))
             return FALSE;
         NMLISTVIEW nm{};
         nm.iItem = i;
         nm.lParam = s.items[static_cast<size_t>(i)].param;
         s.items.erase(s.items.begin() + i);
-        if (s.anchor == i)
-            s.anchor = -1;
-        else if (s.anchor > i)
-            --s.anchor;
-        InvalidateRect(h, nullptr, TRUE);
+        for (int* index : {&s.anchor, &s.selAnchor, &s.editItem, &s.clickEdit})
+            Shift(*index, i, -1);
+        s.listWidth = 0;
+        Changed(h, s);
         Notify(h, nm.hdr, LVN_DELETEITEM);
         return TRUE;
     }
@@ -585,6 +1300,12 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         const auto* in = reinterpret_cast<const LVITEMW*>(lParam);
         if (in == nullptr || !Valid(s, in->iItem) || in->iSubItem < 0)
             return FALSE;
+        if (s.ownerData) {
+            // Only the states are the list's own.
+            if ((in->mask & LVIF_STATE) != 0 && in->iSubItem == 0)
+                ChangeState(h, s, in->iItem, in->state, in->stateMask);
+            return TRUE;
+        }
         ApplyItem(h, s, *in, false);
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
@@ -593,35 +1314,51 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         auto* out = reinterpret_cast<LVITEMW*>(lParam);
         if (out == nullptr || !Valid(s, out->iItem) || out->iSubItem < 0)
             return FALSE;
-        const Item& item = s.items[static_cast<size_t>(out->iItem)];
-        if ((out->mask & LVIF_TEXT) != 0) {
-            const std::u16string* text = TextOf(item, out->iSubItem);
-            CopyText(text != nullptr ? *text : std::u16string(), out->pszText, out->cchTextMax);
+        if (s.ownerData) {
+            const Shown shown = AskParent(h, out->iItem, out->iSubItem, out->mask & (LVIF_TEXT | LVIF_IMAGE));
+            if (!IsLiveWindow(h) || !Valid(s, out->iItem))
+                return FALSE;
+            if ((out->mask & LVIF_TEXT) != 0)
+                CopyText(shown.text, out->pszText, out->cchTextMax);
+            if ((out->mask & LVIF_IMAGE) != 0)
+                out->iImage = shown.image;
+            if ((out->mask & LVIF_PARAM) != 0)
+                out->lParam = 0;
+        } else {
+            const Item& item = s.items[static_cast<size_t>(out->iItem)];
+            if ((out->mask & LVIF_TEXT) != 0) {
+                const std::u16string* text = TextOf(item, out->iSubItem);
+                CopyText(text != nullptr ? *text : std::u16string(), out->pszText, out->cchTextMax);
+            }
+            if ((out->mask & LVIF_IMAGE) != 0)
+                out->iImage = item.image;
+            if ((out->mask & LVIF_PARAM) != 0)
+                out->lParam = item.param;
         }
-        if ((out->mask & LVIF_IMAGE) != 0)
-            out->iImage = item.image;
-        if ((out->mask & LVIF_PARAM) != 0)
-            out->lParam = item.param;
         if ((out->mask & LVIF_STATE) != 0)
-            out->state = item.state & out->stateMask;
+            out->state = StateOf(s, out->iItem) & out->stateMask;
         return TRUE;
     }
     case LVM_GETITEMTEXTW: {
         auto* out = reinterpret_cast<LVITEMW*>(lParam);
         const int i = static_cast<int>(wParam);
-        if (out == nullptr || !Valid(s, i) || out->pszText == nullptr || out->cchTextMax <= 0)
+        if (out == nullptr || !Valid(s, i) || out->pszText == nullptr || out->cchTextMax <= 0 ||
+            out->iSubItem < 0)
             return 0;
-        const std::u16string* text = TextOf(s.items[static_cast<size_t>(i)], out->iSubItem);
-        const std::u16string value = text != nullptr ? *text : std::u16string();
+        const std::u16string value = ItemText(h, s, i, out->iSubItem);
         CopyText(value, out->pszText, out->cchTextMax);
         return static_cast<LRESULT>(std::min(value.size(), static_cast<size_t>(out->cchTextMax - 1)));
     }
     case LVM_SETITEMTEXTW: {
         const auto* in = reinterpret_cast<const LVITEMW*>(lParam);
         const int i = static_cast<int>(wParam);
-        if (in == nullptr || !Valid(s, i) || in->iSubItem < 0)
+        if (s.ownerData || in == nullptr || !Valid(s, i) || in->iSubItem < 0)
             return FALSE;
         SetText(s.items[static_cast<size_t>(i)], in->iSubItem, in->pszText);
+        if (in->iSubItem == 0) {
+            s.listWidth = 0;
+            UpdateScroll(h, s);
+        }
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     }
@@ -631,21 +1368,25 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
             return FALSE;
         const int i = static_cast<int>(wParam);
         if (i == -1) {
-            for (int j = 0; j < static_cast<int>(s.items.size()) && IsLiveWindow(h); ++j)
-                ChangeState(h, s, j, in->state, in->stateMask);
+            for (int j = 0; j < Rows(s); ++j)
+                if (!ChangeState(h, s, j, in->state, in->stateMask) && !IsLiveWindow(h))
+                    break;
             return TRUE;
         }
         return ChangeState(h, s, i, in->state, in->stateMask) ? TRUE : FALSE;
     }
     case LVM_GETITEMSTATE: {
         const int i = static_cast<int>(wParam);
-        return Valid(s, i) ? static_cast<LRESULT>(s.items[static_cast<size_t>(i)].state & lParam) : 0;
+        return Valid(s, i) ? static_cast<LRESULT>(StateOf(s, i) & static_cast<UINT>(lParam)) : 0;
     }
     case LVM_GETNEXTITEM:
         return NextItem(s, static_cast<int>(wParam), static_cast<UINT>(LOWORD(lParam)));
-    case LVM_GETSELECTEDCOUNT:
-        return std::count_if(s.items.begin(), s.items.end(),
-                             [](const Item& item) { return (item.state & LVIS_SELECTED) != 0; });
+    case LVM_GETSELECTEDCOUNT: {
+        LRESULT n = 0;
+        for (int i = 0; i < Rows(s); ++i)
+            n += (StateOf(s, i) & LVIS_SELECTED) != 0 ? 1 : 0;
+        return n;
+    }
     case LVM_HITTEST: {
         auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
         if (info == nullptr)
@@ -673,13 +1414,71 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     }
+    case LVM_ENSUREVISIBLE:
+        if (!Valid(s, static_cast<int>(wParam)))
+            return FALSE;
+        EnsureVisible(h, s, static_cast<int>(wParam), lParam != 0);
+        return TRUE;
+    case LVM_SCROLL: {
+        // Pixels, rounded to the nearest whole row down (list mode: column sideways).
+        const int dx = static_cast<int>(static_cast<INT_PTR>(wParam));
+        const int dy = static_cast<int>(lParam);
+        const auto nearest = [](int pixels, int unit) {
+            return (pixels + (pixels >= 0 ? unit / 2 : -(unit / 2))) / std::max(unit, 1);
+        };
+        EndEdit(h, s, true);
+        if (IsList(h))
+            ScrollTo(h, s, s.top + nearest(dx, ListColumnWidth(h, s)), 0);
+        else
+            ScrollTo(h, s, s.top + nearest(dy, LineHeight(h, s)), s.scrollX + dx);
+        return TRUE;
+    }
+    case LVM_GETTOPINDEX:
+        if (IsList(h))
+            return Rows(s) == 0 ? 0 : s.top * PageRows(h, s);
+        return s.top;
+    case LVM_GETCOUNTPERPAGE:
+        return IsList(h) ? PageRows(h, s) * PageColumns(h, s) : PageRows(h, s);
+    case LVM_GETORIGIN: {
+        auto* pt = reinterpret_cast<POINT*>(lParam);
+        if (pt == nullptr)
+            return FALSE;
+        *pt = POINT{IsList(h) ? s.top * ListColumnWidth(h, s) : s.scrollX,
+                    IsList(h) ? 0 : s.top * LineHeight(h, s)};
+        return TRUE;
+    }
+    case LVM_REDRAWITEMS:
+    case LVM_UPDATE:
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    case LVM_EDITLABELW: {
+        const int i = static_cast<int>(wParam);
+        if (i == -1) {
+            EndEdit(h, s, false);
+            return 0;
+        }
+        return reinterpret_cast<LRESULT>(BeginEdit(h, s, i));
+    }
+    case LVM_GETEDITCONTROL:
+        return reinterpret_cast<LRESULT>(s.edit);
+    case LVM_CANCELEDITLABEL:
+        EndEdit(h, s, false);
+        return 0;
+    case LVM_SORTITEMS:
+    case LVM_SORTITEMSEX:
+        EndEdit(h, s, false);
+        return SortItems(h, s, reinterpret_cast<PFNLVCOMPARE>(lParam), static_cast<LPARAM>(wParam),
+                         msg == LVM_SORTITEMSEX)
+                   ? TRUE
+                   : FALSE;
     case LVM_SETIMAGELIST: {
         const int which = static_cast<int>(wParam);
         if (which < 0 || which > 2)
             return 0;
         HIMAGELIST old = s.images[which];
         s.images[which] = reinterpret_cast<HIMAGELIST>(lParam);
-        InvalidateRect(h, nullptr, TRUE);
+        InvalidateLayout(s);
+        Changed(h, s);
         return reinterpret_cast<LRESULT>(old);
     }
     case LVM_GETIMAGELIST: {
@@ -699,7 +1498,7 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
             c.fmt = in->fmt;
         const int at = std::min(static_cast<int>(wParam), static_cast<int>(s.columns.size()));
         s.columns.insert(s.columns.begin() + at, c);
-        InvalidateRect(h, nullptr, TRUE);
+        Changed(h, s);
         return at;
     }
     case LVM_GETCOLUMNWIDTH: {
@@ -710,11 +1509,17 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case LVM_SETCOLUMNWIDTH: {
         const int c = static_cast<int>(wParam);
+        if (IsList(h)) {
+            // List mode has one width for all its columns; 0 or less goes back to the widest item's.
+            s.listSet = std::max(static_cast<int>(static_cast<short>(LOWORD(lParam))), 0);
+            Changed(h, s);
+            return TRUE;
+        }
         if (c < 0 || c >= static_cast<int>(s.columns.size()))
             return FALSE;
         s.columns[static_cast<size_t>(c)].width =
             std::max(static_cast<int>(static_cast<short>(LOWORD(lParam))), 0);
-        InvalidateRect(h, nullptr, TRUE);
+        Changed(h, s);
         return TRUE;
     }
     case LVM_GETBKCOLOR:
@@ -741,11 +1546,16 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         const DWORD mask = wParam != 0 ? static_cast<DWORD>(wParam) : 0xFFFFFFFF;
         s.exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
         // Check boxes start every item with the empty box.
-        if ((s.exStyle & LVS_EX_CHECKBOXES) != 0 && (old & LVS_EX_CHECKBOXES) == 0)
+        if ((s.exStyle & LVS_EX_CHECKBOXES) != 0 && (old & LVS_EX_CHECKBOXES) == 0) {
             for (Item& item : s.items)
                 if ((item.state & LVIS_STATEIMAGEMASK) == 0)
                     item.state |= INDEXTOSTATEIMAGEMASK(1);
-        InvalidateRect(h, nullptr, TRUE);
+            for (UINT& st : s.odStates)
+                if ((st & LVIS_STATEIMAGEMASK) == 0)
+                    st |= INDEXTOSTATEIMAGEMASK(1);
+        }
+        InvalidateLayout(s);
+        Changed(h, s);
         return static_cast<LRESULT>(old);
     }
     default:

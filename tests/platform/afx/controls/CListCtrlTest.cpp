@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/afx/controls/CEdit.h"
+
 #include "tests/platform/afx/controls/AfxControlTest.h"
 
 namespace {
@@ -28,6 +30,46 @@ TEST_F(CListCtrlTest, CountColoursAndExtendedStyleGoThroughTheControl) {
     EXPECT_EQ(list.SetExtendedStyle(LVS_EX_FULLROWSELECT), 0u);
     EXPECT_EQ(list.SetExtendedStyle(LVS_EX_GRIDLINES), static_cast<DWORD>(LVS_EX_FULLROWSELECT));
     EXPECT_EQ(list.GetExtendedStyle(), static_cast<DWORD>(LVS_EX_GRIDLINES));
+}
+
+TEST_F(CListCtrlTest, ScrollsEditsAndSortsThroughTheControl) {
+    CWnd parent;
+    MakeParent(parent);
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_EDITLABELS,
+                            CRect(10, 10, 200, 150), &parent, 9));
+    list.InsertColumn(0, u"Имя", LVCFMT_LEFT, 120);
+    for (int i = 0; i < 30; ++i) {
+        CString text;
+        text.Format(u"%02d", 29 - i);
+        list.InsertItem(i, text);
+        list.SetItemData(i, static_cast<DWORD_PTR>(29 - i));
+    }
+    const int page = list.GetCountPerPage();
+    ASSERT_GT(page, 0);
+    ASSERT_LT(page, 30);
+    EXPECT_TRUE(list.EnsureVisible(29, FALSE));
+    EXPECT_EQ(list.GetTopIndex(), 30 - page);
+    CRect first;
+    list.GetItemRect(0, &first, LVIR_BOUNDS);
+    EXPECT_TRUE(list.Scroll(CSize(0, -first.Height() * 2)));
+    EXPECT_EQ(list.GetTopIndex(), 28 - page);
+
+    EXPECT_TRUE(list.SortItems([](LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(a - b); }, 0));
+    EXPECT_EQ(list.GetItemText(0, 0), CString(u"00"));
+    EXPECT_EQ(list.GetItemText(29, 0), CString(u"29"));
+    EXPECT_TRUE(list.SortItemsEx([](LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(b - a); }, 0));
+    EXPECT_EQ(list.GetItemText(0, 0), CString(u"29"));
+
+    CEdit* edit = list.EditLabel(3);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(list.GetEditControl(), edit);
+    CString text;
+    edit->GetWindowText(text);
+    EXPECT_EQ(text, CString(u"26"));
+    list.CancelEditLabel();
+    EXPECT_EQ(list.GetEditControl(), nullptr);
+    EXPECT_TRUE(list.RedrawItems(0, 5));
 }
 
 } // namespace
