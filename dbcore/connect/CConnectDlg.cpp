@@ -17,9 +17,6 @@ constexpr int kShowAgain = 5615;
 constexpr UINT kLoginInfoIcon = 6519;
 // The application's command that loads a new configuration package.
 constexpr UINT kLoadConfigCommand = 5175;
-// The combo recreates itself over its template place on this message; sent at once so the choice
-// can be filled while the dialog opens.
-constexpr UINT kRecreatePlace = 32769;
 
 CString Tr(LPCWSTR pszText, LPCWSTR pszKey) {
     return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey)) : CString(pszText);
@@ -49,7 +46,8 @@ void CConnectDlg::DoDataExchange(CDataExchange* pDX) {
     DDX(pDX, IDC_CONNECT_BANNER, m_Banner);
     DDX(pDX, IDC_CONNECT_CONFIG, m_Config);
     DDX(pDX, IDC_CONNECT_LANGUAGE, m_Language);
-    m_Config.SendMessage(kRecreatePlace);
+    // Sent, not posted: the choice is filled while the dialog opens.
+    m_Config.SendMessage(WM_RECREATEWINDOW);
     m_User.SetDrawFlags(8, 8);
     if (!pDX->m_bSaveAndValidate) {
         FillChoice();

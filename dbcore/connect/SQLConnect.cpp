@@ -82,37 +82,6 @@ CString Placeholders(const CString& text, SQLConnectXML& config) {
     return out;
 }
 
-// The creation script's statements: split at semicolons outside quotes and backquoted identifiers
-// (where a backslash is an ordinary character), trimmed; empty ones and comments left out.
-void SplitCreationScript(const CString& script, CStringArray& statements) {
-    const int n = script.GetLength();
-    int i = 0;
-    while (i < n) {
-        CString statement;
-        TCHAR quote = 0;
-        for (; i < n; ++i) {
-            const TCHAR c = script[i];
-            if (quote == 0 && c == u';') {
-                ++i;
-                break;
-            }
-            statement += c;
-            if (quote != u'`' && c == u'\\' && i + 1 < n) {
-                statement += script[++i];
-                continue;
-            }
-            if (quote == 0 && (c == u'\'' || c == u'"' || c == u'`'))
-                quote = c;
-            else if (c == quote)
-                quote = 0;
-        }
-        statement.Trim();
-        if (statement.IsEmpty() || statement.Left(2) == u"--" || statement.Left(3) == u"/*!")
-            continue;
-        statements.Add(statement);
-    }
-}
-
 // The inside of a backquoted identifier.
 CString IdentifierInside(const CString& name) {
     CString inside(name);
@@ -139,12 +108,8 @@ void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTS
     }
     CString script(pszScript);
     script.Replace(u"$$$DATABASENAME$$$", IdentifierInside(database));
-    CStringArray statements;
-    SplitCreationScript(script, statements);
-    bool ok = true;
-    for (int i = 0; i < statements.GetSize() && ok; ++i)
-        ok = pSQL->Query(statements[i]).isValid();
-    if (ok) {
+    // Split outside quotes and backquoted names, so the name can neither end a statement nor add one.
+    if (pSQL->MultiQuery(script)) {
         Message(Tr(pApp, u"База данных успешно создана", u"msgDBCreated"),
                 Tr(pApp, u"Сообщение", u"msgMessage"));
     } else {

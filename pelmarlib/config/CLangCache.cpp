@@ -36,6 +36,14 @@ ReadResult ReadDictionaryFrom(LPCTSTR pszPath, CMapStringToString& map) {
     return ReadResult::ok;
 }
 
+// The folder with its macro expanded; empty when the macro cannot be had, so that nothing is read,
+// deleted or made in a folder named after the unexpanded macro under the current one.
+CString ExpandedFolder(LPCTSTR pszFolder) {
+    BOOL bResolved = FALSE;
+    const CString folder = ReplaceFolderNames(pszFolder, &bResolved);
+    return bResolved ? folder : CString();
+}
+
 // The first file of the folder that matches the mask, in the order the folder lists them.
 CString FirstFile(const CString& folder, LPCTSTR pszMask) {
     WIN32_FIND_DATA data{};
@@ -103,7 +111,9 @@ int CLangCache::GetLangID(LPCTSTR pszPath) {
 
 BOOL CLangCache::GetLangList(CxArray<int>& ids) {
     ids.RemoveAll();
-    const CString folder = ReplaceFolderNames(kUserFolder);
+    const CString folder = ExpandedFolder(kUserFolder);
+    if (folder.IsEmpty())
+        return FALSE;
     WIN32_FIND_DATA data{};
     HANDLE hFind = FindFirstFile(folder + u"*.xlng", &data);
     if (hFind != INVALID_HANDLE_VALUE) {
@@ -125,9 +135,11 @@ BOOL CLangCache::ReadDictionary(LPCTSTR pszPath, CMapStringToString& map) {
 }
 
 BOOL CLangCache::LoadLanguage(int nLangID, BOOL bModuleFolder) {
-    const CString folder = ReplaceFolderNames(bModuleFolder ? kModuleFolder : kUserFolder);
+    const CString folder = ExpandedFolder(bModuleFolder ? kModuleFolder : kUserFolder);
     CString path;
-    if (nLangID == -1)
+    if (folder.IsEmpty())
+        path.Empty(); // an unknown user's folder: the program's one
+    else if (nLangID == -1)
         path = FirstFile(folder, u"*.xlng");
     else if (const CString named = FileName(folder, nLangID); isFile(named))
         path = named;
@@ -153,9 +165,11 @@ BOOL CLangCache::LoadLanguage(int nLangID, BOOL bModuleFolder) {
 
 BOOL CLangCache::BuildCache(const CMapStringToString* pDictionary, int nLangID, const COleDateTime& date,
                             BOOL bKeepExisting) {
-    const CString folder = ReplaceFolderNames(u"%AppData%") + u"\\Lngs";
+    const CString folder = ExpandedFolder(kUserFolder);
+    if (folder.IsEmpty())
+        return FALSE;
     CreatePath(folder);
-    const CString path = FileName(folder + u"\\", nLangID);
+    const CString path = FileName(folder, nLangID);
 
     if (LoadLangHeader(path) && date.GetStatus() == COleDateTime::valid) {
         const bool bUpToDate = m_date.GetStatus() == COleDateTime::valid && (date < m_date || date == m_date);

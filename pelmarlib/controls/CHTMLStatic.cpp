@@ -8,7 +8,7 @@
 #include "pelmarlib/forms/CCoWnd.h"
 
 BEGIN_MESSAGE_MAP(CHTMLStatic, CxStatic)
-ON_MESSAGE(WM_HTMLSTATIC_RECREATE, &CHTMLStatic::OnRecreateWindow)
+ON_MESSAGE(WM_RECREATEWINDOW, &CHTMLStatic::OnRecreateWindow)
 ON_MESSAGE(WM_HTMLSTATIC_REPAINT, &CHTMLStatic::OnRepaintRequest)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
@@ -77,7 +77,7 @@ BOOL CHTMLStatic::Create(CWnd* pParent, LPCWSTR pszText, CRect rect, UINT nID) {
 void CHTMLStatic::PreSubclassWindow() {
     CxStatic::PreSubclassWindow();
     if (!m_bCreated)
-        PostMessage(WM_HTMLSTATIC_RECREATE, 0, 0);
+        PostMessage(WM_RECREATEWINDOW, 0, 0);
 }
 
 LRESULT CHTMLStatic::OnRecreateWindow(WPARAM, LPARAM) {

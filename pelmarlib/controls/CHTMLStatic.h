@@ -3,16 +3,15 @@
 // pictures, links and embedded input controls. The text wraps at the control's width and scrolls
 // (50 pixels a step, 40 with the wheel) when it needs more room; links show the hand cursor and a
 // hover highlight, and a click hands them to the URL processor. A template static is replaced by a
-// window of the control's own class over message 32769, keeping its place, id, text and state; a
+// window of the control's own class over WM_RECREATEWINDOW, keeping its place, id, text and state; a
 // template with WS_EX_CLIENTEDGE becomes a white bordered box.
 
 #include "pelmarlib/controls/CxStatic.h"
+#include "pelmarlib/forms/CCoWnd.h"
 #include "pelmarlib/html/CPPHtmlDrawer.h"
 
 constexpr UINT idHTMLStatic = 20958;
 
-// Re-creates a subclassed template window in the control's own class.
-constexpr UINT WM_HTMLSTATIC_RECREATE = 32769;
 // The drawer's repaint request; wParam the hyperlink index.
 constexpr UINT WM_HTMLSTATIC_REPAINT = 1125;
 // Watches the mouse leaving a hot hyperlink.

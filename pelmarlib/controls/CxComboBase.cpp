@@ -18,7 +18,6 @@ IMPLEMENT_DYNAMIC(CxComboBase, CWnd)
 
 namespace {
 
-constexpr UINT kRecreateMessage = 32769;
 constexpr UINT kAppQueryID = 19155;
 constexpr UINT kStaticClassID = 20956;
 constexpr LPCWSTR kComboClassName = u"CxComboBase";
@@ -640,7 +639,7 @@ BOOL CxComboBase::PreTranslateMessage(MSG* pMsg) {
 void CxComboBase::PreSubclassWindow() {
     CWnd::PreSubclassWindow();
     if (!m_bCreating)
-        PostMessage(kRecreateMessage);
+        PostMessage(WM_RECREATEWINDOW);
 }
 
 LRESULT CxComboBase::OnRecreateWindow() {
@@ -668,7 +667,7 @@ LRESULT CxComboBase::OnRecreateWindow() {
 
 LRESULT CxComboBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case kRecreateMessage:
+    case WM_RECREATEWINDOW:
         return OnRecreateWindow();
     case WM_COMMAND:
         if (lParam != 0 && LOWORD(wParam) == kComboDropButtonID && HIWORD(wParam) == BN_CLICKED) {

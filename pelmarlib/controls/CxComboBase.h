@@ -5,7 +5,7 @@
 // typed text maps to one and which drop-down is shown is left to the derived combos. The keyboard
 // stays in the edit part the whole time; it forwards the arrow and page keys to the drop-down.
 // The combo works created by code, recreated over a placeholder of a dialog template (message
-// 32769) and as the in-place editor of a list or grid cell.
+// WM_RECREATEWINDOW) and as the in-place editor of a list or grid cell.
 
 #include <vector>
 
@@ -223,7 +223,7 @@ protected:
     void PreSubclassWindow() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // Message 32769: a combo that subclassed a template placeholder creates itself in its place.
+    // WM_RECREATEWINDOW: a combo that subclassed a template placeholder creates itself in its place.
     LRESULT OnRecreateWindow();
     // Sends WM_COMMAND with the notification code to the parent.
     void NotifyParent(UINT nCode);

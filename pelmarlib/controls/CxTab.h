@@ -71,7 +71,6 @@ enum : UINT {
 // Window timers and messages of the control.
 constexpr UINT_PTR kTabHoverTimer = 5482;
 constexpr UINT_PTR kTabStateTimer = 5484;
-constexpr UINT WM_RECREATEWINDOW = WM_APP + 1;
 constexpr UINT WM_TABRELOAD = WM_APP + 2;
 
 struct TABNMHDR {

@@ -8,8 +8,6 @@
 
 IMPLEMENT_DYNAMIC(CxSQL, CObject)
 
-namespace {}
-
 void* CxSQL::GetBaseClass(UINT nID, LPCWSTR pszName) {
     if (nID == idCxSQL)
         return this;
@@ -35,6 +33,35 @@ CString CxSQL::AnsiFormat(LPCSTR pszFormat) {
     return CString(wide.c_str());
 }
 
+namespace {
+
+bool IsSpace(TCHAR c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// Where a line comment starts: "#", or "--" at the start of a statement or before white space or
+// the end (elsewhere "--" is two minus signs).
+bool LineCommentAt(const CString& script, int i, bool bAtStart) {
+    const int n = script.GetLength();
+    if (script[i] == u'#')
+        return true;
+    if (script[i] != u'-' || i + 1 >= n || script[i + 1] != u'-')
+        return false;
+    return bAtStart || i + 2 >= n || IsSpace(script[i + 2]);
+}
+
+// The statement without the comment lines it begins with.
+CString WithoutLeadingLineComments(CString statement) {
+    while (!statement.IsEmpty() && LineCommentAt(statement, 0, true)) {
+        const int eol = statement.Find(u'\n');
+        statement = eol < 0 ? CString() : statement.Mid(eol + 1);
+        statement.TrimLeft();
+    }
+    return statement;
+}
+
+} // namespace
+
 void SplitSQLScript(LPCTSTR pszScript, CStringArray& statements) {
     statements.RemoveAll();
     const CString script(pszScript ? pszScript : u"");
@@ -43,24 +70,42 @@ void SplitSQLScript(LPCTSTR pszScript, CStringArray& statements) {
     while (i < n) {
         CString statement;
         TCHAR quote = 0;
+        bool bStarted = false; // past the white space and comments the statement begins with
         for (; i < n; ++i) {
             const TCHAR c = script[i];
             if (quote == 0 && c == u';') {
                 ++i;
                 break;
             }
+            if (quote == 0 && LineCommentAt(script, i, !bStarted)) {
+                // Quotes and semicolons in a comment are words of the comment.
+                const int eol = script.Find(u'\n', i);
+                const int stop = eol < 0 ? n : eol;
+                statement += script.Mid(i, stop - i);
+                i = stop - 1;
+                continue;
+            }
+            if (quote == 0 && c == u'/' && i + 1 < n && script[i + 1] == u'*') {
+                const int close = script.Find(u"*/", i + 2);
+                const int stop = close < 0 ? n : close + 2;
+                statement += script.Mid(i, stop - i);
+                i = stop - 1;
+                continue;
+            }
             statement += c;
-            if (c == u'\\' && i + 1 < n) {
+            bStarted = bStarted || !IsSpace(c);
+            // In a backquoted name a backslash is a character of the name.
+            if (quote != u'`' && c == u'\\' && i + 1 < n) {
                 statement += script[++i];
                 continue;
             }
-            if (quote == 0 && (c == u'\'' || c == u'"'))
+            if (quote == 0 && (c == u'\'' || c == u'"' || c == u'`'))
                 quote = c;
             else if (c == quote)
                 quote = 0;
         }
-        statement.Trim();
-        if (statement.IsEmpty() || statement.Left(2) == u"--" || statement.Left(3) == u"/*!")
+        statement = WithoutLeadingLineComments(statement.Trim());
+        if (statement.IsEmpty() || statement.Left(3) == u"/*!")
             continue;
         statements.Add(statement);
     }

@@ -132,8 +132,9 @@ private:
     CxSQL* m_pSQL = nullptr;
 };
 
-// The statements MultiQuery runs: split at semicolons outside quotes, trimmed; empty ones and those
-// that begin with "--" or "/*!" left out.
+// The statements MultiQuery runs: split at semicolons outside quotes ('', "" and backquoted names)
+// and comments ("-- " and "#" to the end of the line, /* */), trimmed, without the comment lines
+// they begin with; empty ones and those that begin with "/*!" left out.
 void SplitSQLScript(LPCTSTR pszScript, CStringArray& statements);
 
 // Whether a table matching the name (a LIKE pattern, so "_" matches any character) exists.

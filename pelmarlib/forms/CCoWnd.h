@@ -32,6 +32,9 @@ constexpr UINT WM_SETTINGSCHANGED = 32773; // posted by the application to every
 constexpr UINT WM_ENSUREVISIBLE = 32771; // wParam a child to scroll into view
 constexpr UINT WM_WANTKEY = 32775;       // wParam the virtual key; non-zero claims it
 constexpr UINT WM_XCOMMAND = 32780;      // wParam (code << 16) | id, code 1 an item was chosen
+// Sent or posted to a control that subclassed a template placeholder: it re-creates itself in its
+// own class in the placeholder's place (lists, trees, combos, tabs, HTML controls, dialog controls).
+constexpr UINT WM_RECREATEWINDOW = 32769;
 
 // The co-window bits (CoWndFlags of the built-in tables) as the flag word holds them.
 constexpr DWORD kCoWndDefault = static_cast<DWORD>(cwfDefault);

@@ -220,7 +220,7 @@ void CxDialogControl::ProcessCommand(UINT nID) {
 void CxDialogControl::PreSubclassWindow() {
     CxDialog::PreSubclassWindow();
     Yell(nullptr, 1, 0);
-    PostMessage(WM_DIALOGCONTROL_RECREATE, 0, 0);
+    PostMessage(WM_RECREATEWINDOW, 0, 0);
 }
 
 LRESULT CxDialogControl::OnRecreateWindow(WPARAM, LPARAM) {
@@ -279,7 +279,7 @@ void CxDialogControl::OnFollowFocus() {
 
 LRESULT CxDialogControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DIALOGCONTROL_RECREATE:
+    case WM_RECREATEWINDOW:
         return OnRecreateWindow(wParam, lParam);
     case WM_TIMER:
         if (wParam == kDialogControlModalTimer || wParam == kDialogControlOwnedTimer) {

@@ -10,8 +10,6 @@
 #include "pelmarlib/forms/DXForm.h"
 
 constexpr UINT idDialogControlEdit = 19156;
-// Sent (posted) to a placeholder to recreate it from the dialog's template.
-constexpr UINT WM_DIALOGCONTROL_RECREATE = 32769;
 // The focus-following timers of a run inside the parent and of a run over an owner.
 constexpr UINT_PTR kDialogControlModalTimer = 5570;
 constexpr UINT_PTR kDialogControlOwnedTimer = 6486;

@@ -12,7 +12,7 @@
 IMPLEMENT_DYNAMIC(CHTMLCtrl, CDHtmlDialog)
 
 BEGIN_MESSAGE_MAP(CHTMLCtrl, CDHtmlDialog)
-ON_MESSAGE(32769, &CHTMLCtrl::OnRecreate)
+ON_MESSAGE(WM_RECREATEWINDOW, &CHTMLCtrl::OnRecreate)
 ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
@@ -137,7 +137,7 @@ void CHTMLCtrl::PreSubclassWindow() {
     CDHtmlDialog::PreSubclassWindow();
     if (!m_bCreatedByCreate) {
         ::ShowWindow(m_hWnd, SW_HIDE);
-        PostMessage(32769);
+        PostMessage(WM_RECREATEWINDOW);
     }
 }
 

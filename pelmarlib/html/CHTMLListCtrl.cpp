@@ -121,7 +121,7 @@ void CHTMLListCtrl::PreSubclassWindow() {
     CWnd::PreSubclassWindow();
     if (!m_bCreated) {
         ShowWindow(SW_HIDE);
-        PostMessage(WM_HTMLLIST_RECREATE, 0, 0);
+        PostMessage(WM_RECREATEWINDOW, 0, 0);
     }
 }
 
@@ -857,7 +857,7 @@ LRESULT CHTMLListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU:
         OnContextMenu(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         return 0;
-    case WM_HTMLLIST_RECREATE:
+    case WM_RECREATEWINDOW:
         // Posted by the subclassing and sent by the binding: the first one re-creates the window.
         if (!m_bCreated) {
             OnRecreateWindow();

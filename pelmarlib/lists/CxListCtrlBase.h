@@ -30,7 +30,6 @@ class CxListCtrlBase;
 class CMenu;
 
 // Messages, timers, ids and commands of the list.
-constexpr UINT WM_RECREATEWINDOW = 32769;
 constexpr UINT WM_HEADERORDERCHANGED = 32774;
 constexpr UINT WM_LISTCREATED = 32789;
 constexpr UINT kListReloadTimer = 5546;

@@ -230,6 +230,9 @@ TEST_F(ConnectDialogs, TheLoginDialogShowsTheDefaultAndCancelDeletesTheConnectio
     EXPECT_EQ(seen.user, u"root");
     EXPECT_EQ(seen.choices, (std::vector<CString>{u"Shared <all>", u"Test", u"Missing", u"Bad"}));
     EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+    // The info bar's icon, at the size the bar draws it.
+    CxIcon icon;
+    EXPECT_TRUE(icon.LoadFromResource(6519, 32, 32));
 }
 
 TEST_F(ConnectDialogs, LoggingInThroughTheDialogReachesTheChosenDatabase) {

@@ -1,5 +1,6 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/controls/CDrawer.h"
+#include "pelmarlib/controls/CxButton.h"
 #include "platform/afx/AfxGdi.h"
 
 #include "pelmarlib/core/CxString.h"
@@ -176,6 +177,8 @@ TEST_F(PelmarAppStartTest, StartUpRunsThePassesAroundTheMainWindow) {
                                         u"settings changed"};
     EXPECT_EQ(Steps(), expected);
     EXPECT_EQ(app.GetCommandIcon(5668), 5530u);
+    CxIcon closeTab;
+    EXPECT_TRUE(closeTab.LoadFromResource(5530, 16, 16));
     EXPECT_TRUE(app.IsTaskbarInteractionEnabled());
     EXPECT_EQ(app.IsFullEditMode(), 0u);
     // The version is kept under the application's registry key.

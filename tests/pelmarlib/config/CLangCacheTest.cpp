@@ -10,6 +10,7 @@
 #include "platform/base/file/CFile.h"
 #include "platform/base/storage/COleStreamFile.h"
 #include "platform/base/archive/CArchive.h"
+#include "platform/base/fs/PathMap.h"
 #include "tests/pelmarlib/config/ConfigTestSupport.h"
 
 namespace {
@@ -98,6 +99,27 @@ TEST_F(CLangCacheTest, MissingUserFileFallsBackToTheProgramFolder) {
     EXPECT_TRUE(CLangCache().LoadLanguage(-1, FALSE));
     EXPECT_EQ(Translated(u"Клиент"), u"Клієнт");
     EXPECT_FALSE(CLangCache().LoadLanguage(1049, FALSE));
+}
+
+TEST_F(CLangCacheTest, WithoutTheUsersFolderNothingIsMadeUnderTheCurrentOne) {
+    Build(1058, u"Клієнт", COleDateTime(2026, 12, 1, 0, 0, 0));
+    std::filesystem::create_directories(m_native + "/prog/Lngs");
+    std::filesystem::rename(UserFile(1058), m_native + "/prog/Lngs/1058.xlng");
+    std::filesystem::create_directories(m_native + "/here");
+    const std::u16string saved = platform::GetCurrentFolder();
+    ASSERT_TRUE(platform::SetCurrentFolder((m_dir + u"\\here").GetString()));
+    m_folders.appData.Empty(); // %AppData% cannot be had
+
+    CMapStringToString map;
+    Dictionary(map, u"x");
+    EXPECT_FALSE(CLangCache().BuildCache(&map, 1049, COleDateTime(2026, 12, 1, 0, 0, 0), FALSE));
+    CxArray<int> ids;
+    EXPECT_FALSE(CLangCache().GetLangList(ids));
+    // Loading goes to the program's folder.
+    EXPECT_TRUE(CLangCache().LoadLanguage(1058, FALSE));
+    EXPECT_EQ(Translated(u"Клиент"), u"Клієнт");
+    platform::SetCurrentFolder(saved);
+    EXPECT_TRUE(std::filesystem::is_empty(m_native + "/here"));
 }
 
 TEST_F(CLangCacheTest, NothingToLoadInEitherFolder) {

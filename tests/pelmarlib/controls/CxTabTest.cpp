@@ -16,6 +16,7 @@
 #include "pelmarlib/core/WindowFunctions.h"
 #include "pelmarlib/forms/CxDialog.h"
 #include "pelmarlib/forms/CxFormView.h"
+#include "pelmarlib/lists/CxListCtrlBase.h"
 #include "platform/win/dialog/Dialog.h"
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/test/ModalScript.h"
@@ -25,6 +26,9 @@
 #include "tests/platform/afx/AfxTestFixture.h"
 
 namespace tabtest {
+
+// Tabs and lists sit together on forms: both headers in one unit, one placeholder message for both.
+static_assert(WM_RECREATEWINDOW == 32769);
 
 // Every notification any window got, in order: who, code, first, second.
 struct Note {

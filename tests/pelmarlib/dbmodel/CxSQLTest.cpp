@@ -23,10 +23,17 @@ TEST(CxSQLMultiQuery, SplitsAtSemicolonsOutsideQuotesAndSkipsComments) {
         {u"SELECT 1; SELECT 2", {"SELECT 1", "SELECT 2"}},
         {u"INSERT INTO t VALUES ('a;b');SELECT \"x;y\"", {"INSERT INTO t VALUES ('a;b')", "SELECT \"x;y\""}},
         {u"SELECT 'it\\'s;' ; SELECT 3;", {"SELECT 'it\\'s;'", "SELECT 3"}},
-        {u"SELECT `a;b`", {"SELECT `a", "b`"}}, // back quotes do not quote
+        {u"SELECT `a;b`, `it's`; SELECT 2", {"SELECT `a;b`, `it's`", "SELECT 2"}},
+        {u"SELECT `a\\`; SELECT `x``;y`", {"SELECT `a\\`", "SELECT `x``;y`"}}, // \\ is a name's character
         {u";;; ;", {}},
         {u"-- only a comment", {}},
-        {u"-- comment\nSELECT 9; SELECT 10", {"SELECT 10"}}, // the comment takes its statement along
+        {u"--", {}},
+        // A statement after comment lines runs; their quotes and semicolons are the comment's.
+        {u"-- comment\nSELECT 9; SELECT 10", {"SELECT 9", "SELECT 10"}},
+        {u"-- don't; stop\n# it's\nSELECT 11;", {"SELECT 11"}},
+        {u"SELECT 1 -- one; 'two\n; SELECT 2", {"SELECT 1 -- one; 'two", "SELECT 2"}},
+        {u"SELECT 5--3; SELECT 6", {"SELECT 5--3", "SELECT 6"}}, // no comment without the blank
+        {u"SELECT /* a;b ' */ 7; SELECT 8", {"SELECT /* a;b ' */ 7", "SELECT 8"}},
         {u"/*!40101 SET NAMES utf8 */; SELECT 4", {"SELECT 4"}},
         {u"/* plain */ SELECT 5", {"/* plain */ SELECT 5"}},
         {u"", {}},

@@ -3,6 +3,7 @@
 #include "pelmarlib/html/ReportExport.h"
 #include "platform/base/res/Resource.h"
 #include "platform/base/res/ResourceRegistry.h"
+#include "platform/base/fs/FileApi.h"
 #include "platform/base/fs/PathMap.h"
 #include "tests/pelmarlib/app/AppFoldersFixture.h"
 
@@ -124,6 +125,14 @@ TEST_F(CRepDocTest, ExportFilesArePrivateUtf8AndRemovedAsLeftovers) {
 
     RemoveReportExportLeftovers();
     EXPECT_NE(::stat(native.c_str(), &file), 0);
+}
+
+TEST_F(CRepDocTest, ExportFilesGoWhenTheProgramEnds) {
+    const CString path = WriteReportExportFile(u"rep", u"xml", u"<Workbook/>");
+    ASSERT_FALSE(path.IsEmpty()) << App().GetErrorMessage();
+    EXPECT_NE(GetFileAttributes(path), INVALID_FILE_ATTRIBUTES);
+    App().ExitInstance();
+    EXPECT_EQ(GetFileAttributes(path), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(CRepDocTest, WithoutTheUsersFolderNothingIsWrittenOrRemovedHere) {
