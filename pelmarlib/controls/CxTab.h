@@ -15,6 +15,7 @@
 #include "pelmarlib/core/CDynMenuItem.h"
 #include "pelmarlib/core/CxArray.h"
 #include "pelmarlib/core/CxObj.h"
+#include "pelmarlib/core/WindowMessages.h"
 #include "pelmarlib/forms/CCoWndEx.h"
 #include "platform/afx/AfxGdi.h"
 #include "platform/afx/controls/CTabCtrl.h"
@@ -71,7 +72,6 @@ enum : UINT {
 // Window timers and messages of the control.
 constexpr UINT_PTR kTabHoverTimer = 5482;
 constexpr UINT_PTR kTabStateTimer = 5484;
-constexpr UINT WM_RECREATEWINDOW = WM_APP + 1;
 constexpr UINT WM_TABRELOAD = WM_APP + 2;
 
 struct TABNMHDR {

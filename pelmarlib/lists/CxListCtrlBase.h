@@ -14,6 +14,7 @@
 #include "pelmarlib/core/BuiltinEnums.h"
 #include "pelmarlib/core/CDynMenuItem.h"
 #include "pelmarlib/core/WindowFunctions.h"
+#include "pelmarlib/core/WindowMessages.h"
 #include "pelmarlib/forms/CCoWnd.h"
 #include "pelmarlib/forms/CxDialog.h"
 #include "pelmarlib/html/CPPHtmlDrawer.h"
@@ -30,7 +31,6 @@ class CxListCtrlBase;
 class CMenu;
 
 // Messages, timers, ids and commands of the list.
-constexpr UINT WM_RECREATEWINDOW = 32769;
 constexpr UINT WM_HEADERORDERCHANGED = 32774;
 constexpr UINT WM_LISTCREATED = 32789;
 constexpr UINT kListReloadTimer = 5546;
