@@ -8,6 +8,7 @@
 #include "dbcore/sqlaccess/CxSQLProfileManager.h"
 #include "dbcore/sqlaccess/SystemTables.h"
 #include "pelmarlib/app/CxProfileManager.h"
+#include "pelmarlib/config/CTrForm.h"
 #include "pelmarlib/config/xCfgBase2.h"
 #include "pelmarlib/core/CvLog.h"
 #include "pelmarlib/forms/CAppAboutDlg.h"
@@ -17,6 +18,7 @@
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "platform/afx/AfxMessageBox.h"
 #include "platform/afx/AfxTypes.h"
+#include "tandor2/app/Configurator.h"
 #include "tandor2/app/MainFrame.h"
 #include "tandor2/app/WelcomeView.h"
 #include "tandor2/database/CSQLDBUpdater.h"
@@ -81,6 +83,9 @@ CString RegisterAppTemporaryTable(LPCTSTR pszScript) {
 BEGIN_MESSAGE_MAP(CTandor2App, CPelmarApp)
 ON_COMMAND(57664, &CTandor2App::OnAppAbout)
 ON_COMMAND(6710, &CTandor2App::OnWelcomeView)
+ON_COMMAND(7176, &CTandor2App::OnTranslationEditor)
+ON_UPDATE_COMMAND_UI(7176, &CTandor2App::OnUpdateTranslationEditor)
+ON_COMMAND(7219, &CTandor2App::OnConfigurator)
 ON_COMMAND(6817, &CTandor2App::OnChangePassword)
 ON_COMMAND(5194, &CTandor2App::OnOptimizeDB)
 ON_COMMAND(5198, &CTandor2App::OnTestDB)
@@ -351,6 +356,18 @@ void CTandor2App::OnAppAbout() {
 
 void CTandor2App::OnWelcomeView() {
     OpenDocument(u"CTandor2View", RUNTIME_CLASS(CTandor2View));
+}
+
+void CTandor2App::OnTranslationEditor() {
+    OpenDocument(u"Localization", RUNTIME_CLASS(CTrForm));
+}
+
+void CTandor2App::OnUpdateTranslationEditor(CCmdUI* pCmdUI) {
+    pCmdUI->Enable((m_dwAppFlags & kFlagTranslationEditor) != 0);
+}
+
+void CTandor2App::OnConfigurator() {
+    OpenDocument(u"CConfiguratorFormAPP", RUNTIME_CLASS(CConfiguratorFormAPP));
 }
 
 void CTandor2App::OnOptimizeDB() {

@@ -70,6 +70,12 @@ public:
 
     CSQLWinAppExt& TemporaryTables() { return m_tempTables; }
 
+    // The program's flags word. Bit 0 offers the translation editor (command 7176); nothing in the
+    // program sets it, so the editor's command stays greyed and refused.
+    static constexpr DWORD kFlagTranslationEditor = 0x1;
+    DWORD GetAppFlags() const { return m_dwAppFlags; }
+    void SetAppFlags(DWORD dwFlags) { m_dwAppFlags = dwFlags; }
+
 private:
     // One login pass after the dialog gave a connection: profile, library initialisation, the
     // configuration from the database, the material groups' titles, the table check.
@@ -79,9 +85,13 @@ private:
     CxMap<LONG, CString> m_selectedPoints;
     int m_nLoginPasses = 0;
     bool m_bConfigUnverified = false;
+    DWORD m_dwAppFlags = 0;
 
     void OnAppAbout();
     void OnWelcomeView();
+    void OnTranslationEditor();
+    void OnUpdateTranslationEditor(CCmdUI* pCmdUI);
+    void OnConfigurator();
     void OnChangePassword();
     void OnOptimizeDB();
     void OnTestDB();

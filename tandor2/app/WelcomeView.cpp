@@ -1,7 +1,6 @@
 #include "tandor2/app/WelcomeView.h"
 
 #include "pelmarlib/app/PelmarApp.h"
-#include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/CxAppQuery.h"
 #include "platform/afx/AfxWndMsg.h"
 #include "platform/afx/CDialog.h"
@@ -45,23 +44,6 @@ const std::pair<const char16_t*, UINT> kLogos[] = {
     {u"https://harmreduction.example.org", 6743},
     {u"https://tandor.example.org", 7949},
 };
-
-// The program's document types, registered when the main window exists.
-class CRegisterDocTemplatesCTandor2App : public CSelfRegisterObject {
-public:
-    void Init(int bFirstPass) override {
-        if (bFirstPass) {
-            JoinGroup(srgDocTypes);
-            return;
-        }
-        CPelmarApp* pApp = g_pThisAPP;
-        if (pApp == nullptr)
-            return;
-        pApp->RegisterDocTemplate(pApp->GetVarIcon(5523), RUNTIME_CLASS(CTandor2View),
-                                  RUNTIME_CLASS(CTandor2Doc), RUNTIME_CLASS(CChildFrame));
-    }
-};
-CRegisterDocTemplatesCTandor2App s_docTemplates;
 
 } // namespace
 

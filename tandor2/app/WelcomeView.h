@@ -1,8 +1,8 @@
 #pragma once
 // The welcome view: the start page in the main frame with the information organisations of the
 // configuration and the logos, which counts the days the program was used since the last backup
-// and reminds the user when the count passes the configuration's limit. Its document, its child
-// frame and the registration of the program's document types live here too.
+// and reminds the user when the count passes the configuration's limit. Its document and its child
+// frame live here too.
 
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "pelmarlib/controls/CHTMLStatic.h"

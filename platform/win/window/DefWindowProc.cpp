@@ -315,6 +315,7 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         return PosChanged(hWnd, reinterpret_cast<const WINDOWPOS*>(lParam));
     case WM_SETTEXT: {
         bool topLevel = false;
+        bool childCaption = false;
         {
             TableGuard g(TableLock());
             Window* w = Find(hWnd);
@@ -324,9 +325,12 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             const auto* text = reinterpret_cast<LPCTSTR>(lParam);
             w->text = CString(text != nullptr ? text : u"");
             topLevel = w->IsTopLevel();
+            childCaption = !topLevel && (w->style & WS_CAPTION) == WS_CAPTION;
         }
         if (topLevel) {
             SyncSurface(hWnd); // the desktop's caption shows the text
+        } else if (childCaption && IsWindowVisible(hWnd)) {
+            SendMessage(hWnd, WM_NCPAINT, 1, 0); // the layer draws a child's caption (MDI children)
         }
         return TRUE;
     }

@@ -81,6 +81,29 @@ TEST_F(NonClientTest, BorderAndClientEdgeArePaintedInTheSystemColours) {
     (void)h;
 }
 
+TEST_F(NonClientTest, AChildsCaptionShowsItsNewTextAtOnce) {
+    HWND top = Top(WS_POPUP | WS_VISIBLE, {0, 0, 240, 120});
+    HWND h = Framed(top, WS_CAPTION, 0, {10, 10, 230, 110});
+    platform::test::RunUntilIdle();
+    // The caption band's pixels, inside the one-pixel border.
+    auto band = [&] {
+        std::vector<COLORREF> px, out;
+        SIZE size{};
+        EXPECT_TRUE(platform::GrabTopLevelWindowPixels(top, px, size));
+        for (int y = 12; y < 10 + GetSystemMetrics(SM_CYCAPTION) && y < size.cy; ++y)
+            for (int x = 12; x < 228 && x < size.cx; ++x)
+                out.push_back(
+                    px[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)]);
+        return out;
+    };
+    const std::vector<COLORREF> shortTitle = band();
+    SetWindowText(h, u"A much longer caption");
+    // Painted at once, as the desktop's captions are: no invalidation waits for a later pass.
+    EXPECT_TRUE(band() != shortTitle);
+    SetWindowText(h, u"c");
+    EXPECT_TRUE(band() == shortTitle);
+}
+
 TEST_F(NonClientTest, DefaultHitTest) {
     HWND top = Top(WS_POPUP | WS_VISIBLE, {0, 0, 300, 200});
     HWND h = Framed(top, WS_BORDER | WS_VSCROLL | WS_HSCROLL, 0, {10, 10, 110, 90});

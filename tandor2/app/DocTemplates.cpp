@@ -1,0 +1,45 @@
+// The program's document types, registered when the main window exists, in the order their
+// windows were added to the register: a later template takes over a class name an earlier one
+// shares, so the order decides what a name finds.
+
+#include "pelmarlib/app/CxMDIChildWnd.h"
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/config/CTrForm.h"
+#include "pelmarlib/core/CSelfRegisterObject.h"
+#include "pelmarlib/forms/CxDocument.h"
+#include "tandor2/app/Configurator.h"
+#include "tandor2/app/WelcomeView.h"
+
+namespace {
+
+struct DocType {
+    UINT nVarIcon;
+    CRuntimeClass* pView;
+    CRuntimeClass* pDoc;
+    CRuntimeClass* pFrame;
+};
+
+class CRegisterDocTemplatesCTandor2App : public CSelfRegisterObject {
+public:
+    void Init(int bFirstPass) override {
+        if (bFirstPass) {
+            JoinGroup(srgDocTypes);
+            return;
+        }
+        CPelmarApp* pApp = g_pThisAPP;
+        if (pApp == nullptr)
+            return;
+        const DocType types[] = {
+            {5523, RUNTIME_CLASS(CTandor2View), RUNTIME_CLASS(CTandor2Doc), RUNTIME_CLASS(CChildFrame)},
+            // The translation editor runs on the form document until the SQL edit forms' one exists.
+            {7019, RUNTIME_CLASS(CTrForm), RUNTIME_CLASS(CxFormDocument), RUNTIME_CLASS(__CxMDIChildWnd)},
+            {5523, RUNTIME_CLASS(CConfiguratorFormAPP), RUNTIME_CLASS(CxDocument),
+             RUNTIME_CLASS(__CxMDIChildWnd)},
+        };
+        for (const DocType& type : types)
+            pApp->RegisterDocTemplate(pApp->GetVarIcon(type.nVarIcon), type.pView, type.pDoc, type.pFrame);
+    }
+};
+CRegisterDocTemplatesCTandor2App s_docTemplates;
+
+} // namespace
