@@ -15,7 +15,6 @@
 #include "pelmarlib/core/CDynMenuItem.h"
 #include "pelmarlib/core/CxArray.h"
 #include "pelmarlib/core/CxObj.h"
-#include "pelmarlib/core/WindowMessages.h"
 #include "pelmarlib/forms/CCoWndEx.h"
 #include "platform/afx/AfxGdi.h"
 #include "platform/afx/controls/CTabCtrl.h"

@@ -14,7 +14,6 @@
 #include "pelmarlib/core/BuiltinEnums.h"
 #include "pelmarlib/core/CDynMenuItem.h"
 #include "pelmarlib/core/WindowFunctions.h"
-#include "pelmarlib/core/WindowMessages.h"
 #include "pelmarlib/forms/CCoWnd.h"
 #include "pelmarlib/forms/CxDialog.h"
 #include "pelmarlib/html/CPPHtmlDrawer.h"
