@@ -28,7 +28,8 @@ struct Node {
     std::vector<Node*> kids;
 };
 
-constexpr UINT_PTR kEditTimer = 1;
+// Far from the small ids subclassing code gives its own timers.
+constexpr UINT_PTR kEditTimer = 0x7E01;
 constexpr int kEditId = 1;
 
 struct TreeState {
