@@ -57,7 +57,7 @@ struct TreeState {
     int indent = 19;
     int itemHeight = 0; // 0: from the font and images
     int top = 0;        // first visible line
-    int left = 0;       // pixels scrolled to the left (WS_HSCROLL)
+    int left = 0;       // pixels scrolled to the left
     bool focused = false;
     bool deleting = false;
     bool scrolling = false; // inside UpdateScroll: a scroll bar coming or going resizes the client
