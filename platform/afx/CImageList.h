@@ -1,6 +1,7 @@
 #pragma once
 // The framework's image list: owns one system image list and destroys it with itself.
 
+#include "platform/afx/CWnd.h"
 #include "platform/win/gdi/ImageList.h"
 
 class CImageList {
@@ -28,6 +29,32 @@ public:
     int Add(HICON hIcon) { return ImageList_AddIcon(m_hImageList, hIcon); }
     int Replace(int nImage, HICON hIcon) { return ImageList_ReplaceIcon(m_hImageList, nImage, hIcon); }
     BOOL Remove(int nImage) { return ImageList_Remove(m_hImageList, nImage); }
+    BOOL Attach(HIMAGELIST hImageList) {
+        if (m_hImageList != nullptr || hImageList == nullptr)
+            return FALSE;
+        m_hImageList = hImageList;
+        return TRUE;
+    }
+    HIMAGELIST Detach() {
+        HIMAGELIST h = m_hImageList;
+        m_hImageList = nullptr;
+        return h;
+    }
+
+    // Dragging one of the images (the image list's drag functions); positions are in the lock
+    // window's window coordinates.
+    BOOL BeginDrag(int nImage, CPoint ptHotSpot) {
+        return ImageList_BeginDrag(m_hImageList, nImage, ptHotSpot.x, ptHotSpot.y);
+    }
+    static void EndDrag() { ImageList_EndDrag(); }
+    static BOOL DragEnter(CWnd* pWndLock, CPoint point) {
+        return ImageList_DragEnter(pWndLock != nullptr ? pWndLock->GetSafeHwnd() : nullptr, point.x, point.y);
+    }
+    static BOOL DragLeave(CWnd* pWndLock) {
+        return ImageList_DragLeave(pWndLock != nullptr ? pWndLock->GetSafeHwnd() : nullptr);
+    }
+    static BOOL DragMove(CPoint pt) { return ImageList_DragMove(pt.x, pt.y); }
+    static BOOL DragShowNolock(BOOL bShow) { return ImageList_DragShowNolock(bShow); }
 
     HIMAGELIST m_hImageList = nullptr;
 };

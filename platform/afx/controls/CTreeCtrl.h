@@ -2,6 +2,7 @@
 // The framework's tree control over "SysTreeView32" (TVM_* messages).
 
 #include "platform/afx/CWnd.h"
+#include "platform/afx/controls/CEdit.h"
 #include "platform/win/controls/TreeStyles.h"
 
 class CImageList;
@@ -10,6 +11,7 @@ class CTreeCtrl : public CWnd {
     DECLARE_DYNAMIC(CTreeCtrl)
 public:
     CTreeCtrl() = default;
+    ~CTreeCtrl() override;
 
     virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
@@ -64,8 +66,18 @@ public:
     // The check box of a TVS_CHECKBOXES tree: state image 2 is checked.
     BOOL GetCheck(HTREEITEM hItem) const;
     BOOL SetCheck(HTREEITEM hItem, BOOL fCheck = TRUE);
+    // Label editing (TVS_EDITLABELS): the editor, null when there is none or it was refused.
+    CEdit* EditLabel(HTREEITEM hItem);
+    CEdit* GetEditControl() const;
+    BOOL EndEditLabelNow(BOOL fCancelWithoutSave);
+    // The item's icon and label as a new image list the caller deletes; null for an unknown item.
+    CImageList* CreateDragImage(HTREEITEM hItem);
 
 private:
+    CEdit* EditOf(HWND hEdit) const;
+
+    // Wraps the tree's editor when no framework object owns it; it never destroys the window.
+    mutable CEdit m_edit;
     CImageList* m_images = nullptr;
     CImageList* m_stateImages = nullptr;
 };

@@ -25,6 +25,7 @@ constexpr DWORD TVS_TRACKSELECT = 0x0200;
 constexpr DWORD TVS_SINGLEEXPAND = 0x0400;
 constexpr DWORD TVS_FULLROWSELECT = 0x1000;
 constexpr DWORD TVS_NOSCROLL = 0x2000;
+constexpr DWORD TVS_NOHSCROLL = 0x8000;
 
 constexpr UINT TV_FIRST = 0x1100;
 constexpr UINT TVM_DELETEITEM = TV_FIRST + 1;
@@ -37,15 +38,23 @@ constexpr UINT TVM_GETIMAGELIST = TV_FIRST + 8;
 constexpr UINT TVM_SETIMAGELIST = TV_FIRST + 9;
 constexpr UINT TVM_GETNEXTITEM = TV_FIRST + 10;
 constexpr UINT TVM_SELECTITEM = TV_FIRST + 11;
+constexpr UINT TVM_GETEDITCONTROL = TV_FIRST + 15;
 constexpr UINT TVM_GETVISIBLECOUNT = TV_FIRST + 16;
 constexpr UINT TVM_HITTEST = TV_FIRST + 17;
+// The item's icon and label as a one-image list the caller destroys.
+constexpr UINT TVM_CREATEDRAGIMAGE = TV_FIRST + 18;
 constexpr UINT TVM_ENSUREVISIBLE = TV_FIRST + 20;
+// wParam non-zero cancels the edit.
+constexpr UINT TVM_ENDEDITLABELNOW = TV_FIRST + 22;
 constexpr UINT TVM_SETITEMHEIGHT = TV_FIRST + 27;
 constexpr UINT TVM_GETITEMHEIGHT = TV_FIRST + 28;
 constexpr UINT TVM_GETITEMSTATE = TV_FIRST + 39;
 constexpr UINT TVM_INSERTITEMW = TV_FIRST + 50;
 constexpr UINT TVM_GETITEMW = TV_FIRST + 62;
 constexpr UINT TVM_SETITEMW = TV_FIRST + 63;
+// Starts editing the item's label (TVS_EDITLABELS): the edit control, or null when refused.
+constexpr UINT TVM_EDITLABELW = TV_FIRST + 65;
+constexpr UINT TVM_EDITLABEL = TVM_EDITLABELW;
 constexpr UINT TVM_INSERTITEM = TVM_INSERTITEMW;
 constexpr UINT TVM_GETITEM = TVM_GETITEMW;
 constexpr UINT TVM_SETITEM = TVM_SETITEMW;
@@ -95,8 +104,11 @@ constexpr UINT TVHT_ONITEMBUTTON = 0x0010;
 constexpr UINT TVHT_ONITEMRIGHT = 0x0020;
 constexpr UINT TVHT_ONITEMSTATEICON = 0x0040;
 constexpr UINT TVHT_ONITEM = TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON;
+// Outside the client area: these combine, and no item is hit.
 constexpr UINT TVHT_ABOVE = 0x0100;
 constexpr UINT TVHT_BELOW = 0x0200;
+constexpr UINT TVHT_TORIGHT = 0x0400;
+constexpr UINT TVHT_TOLEFT = 0x0800;
 
 constexpr UINT TVC_UNKNOWN = 0x0000;
 constexpr UINT TVC_BYMOUSE = 0x0001;
@@ -140,7 +152,18 @@ constexpr UINT TVN_SELCHANGEDW = TVN_FIRST - 51;
 // A non-zero answer stops the expansion or collapse.
 constexpr UINT TVN_ITEMEXPANDINGW = TVN_FIRST - 54;
 constexpr UINT TVN_ITEMEXPANDEDW = TVN_FIRST - 55;
+// A press on an item moved beyond the drag distance (left or right button); itemNew is the item.
+constexpr UINT TVN_BEGINDRAGW = TVN_FIRST - 56;
+constexpr UINT TVN_BEGINRDRAGW = TVN_FIRST - 57;
 constexpr UINT TVN_DELETEITEMW = TVN_FIRST - 58;
+// NMTVDISPINFOW. A non-zero answer to the first keeps the label from being edited; a non-zero
+// answer to the second takes the edited text (pszText null: the edit was cancelled).
+constexpr UINT TVN_BEGINLABELEDITW = TVN_FIRST - 59;
+constexpr UINT TVN_ENDLABELEDITW = TVN_FIRST - 60;
+constexpr UINT TVN_BEGINDRAG = TVN_BEGINDRAGW;
+constexpr UINT TVN_BEGINRDRAG = TVN_BEGINRDRAGW;
+constexpr UINT TVN_BEGINLABELEDIT = TVN_BEGINLABELEDITW;
+constexpr UINT TVN_ENDLABELEDIT = TVN_ENDLABELEDITW;
 constexpr UINT TVN_SELCHANGING = TVN_SELCHANGINGW;
 constexpr UINT TVN_SELCHANGED = TVN_SELCHANGEDW;
 constexpr UINT TVN_ITEMEXPANDING = TVN_ITEMEXPANDINGW;
@@ -156,6 +179,13 @@ struct NMTREEVIEWW {
 };
 typedef NMTREEVIEWW NMTREEVIEW;
 typedef NMTREEVIEWW* LPNMTREEVIEW;
+
+struct NMTVDISPINFOW {
+    NMHDR hdr;
+    TVITEMW item;
+};
+typedef NMTVDISPINFOW NMTVDISPINFO;
+typedef NMTVDISPINFOW* LPNMTVDISPINFO;
 
 struct NMTVKEYDOWN {
     NMHDR hdr;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -22,9 +23,14 @@ struct Node {
     int children = 0; // the cChildren the caller gave: a button before the children exist
     LPARAM param = 0;
     UINT state = 0;
+    mutable int width = -1; // the label text's width in its font, measured when first needed
     Node* parent = nullptr;
     std::vector<Node*> kids;
 };
+
+// Far from the small ids subclassing code gives its own timers.
+constexpr UINT_PTR kEditTimer = 0x7E01;
+constexpr int kEditId = 1;
 
 struct TreeState {
     Node root;
@@ -35,11 +41,26 @@ struct TreeState {
     HIMAGELIST images = nullptr;
     HIMAGELIST stateImages = nullptr;
     HFONT font = nullptr;
+    HFONT bold = nullptr; // made from boldFrom, the font bold items are drawn in
+    HFONT boldFrom = nullptr;
+    // The label editor: an "EDIT" child over the edited item's label.
+    HWND edit = nullptr;
+    Node* editNode = nullptr;
+    WNDPROC editProc = nullptr;  // the edit class's procedure, kept for the edit's last messages
+    bool ending = false;         // inside the end of an edit: focus changes do not end it again
+    Node* editPending = nullptr; // a click on the caret's label: its edit starts when the timer fires
+    // A button pressed on an item, until it is released or the mouse moves beyond the drag distance.
+    Node* press = nullptr;
+    POINT pressAt{};
+    int pressButton = 0;  // 1 left, 2 right
+    bool dragged = false; // the press became a drag: its release is no click
     int indent = 19;
     int itemHeight = 0; // 0: from the font and images
     int top = 0;        // first visible line
+    int left = 0;       // pixels scrolled to the left
     bool focused = false;
     bool deleting = false;
+    bool scrolling = false; // inside UpdateScroll: a scroll bar coming or going resizes the client
 };
 
 StateTable<TreeState>& States() {
@@ -98,6 +119,24 @@ SIZE IconSize(HIMAGELIST list) {
     return SIZE{cx, cy};
 }
 
+HFONT BoldFont(TreeState& s) {
+    const HFONT base = ControlFont(s.font);
+    if (s.bold == nullptr || s.boldFrom != base) {
+        if (s.bold != nullptr)
+            DeleteObject(reinterpret_cast<HGDIOBJ>(s.bold));
+        LOGFONTW lf{};
+        GetObjectW(reinterpret_cast<HGDIOBJ>(base), sizeof lf, &lf);
+        lf.lfWeight = FW_BOLD;
+        s.bold = CreateFontIndirectW(&lf);
+        s.boldFrom = base;
+    }
+    return s.bold != nullptr ? s.bold : base;
+}
+
+HFONT FontOf(TreeState& s, const Node* n) {
+    return (n->state & TVIS_BOLD) != 0 ? BoldFont(s) : ControlFont(s.font);
+}
+
 int LineHeight(HWND h, const TreeState& s) {
     if (s.itemHeight > 0)
         return s.itemHeight;
@@ -126,6 +165,7 @@ int StateCount(HWND h, const TreeState& s) {
 // The parts of one line, left to right.
 struct LineParts {
     int level = 0;
+    bool column = false; // the item has an indent column of its own (lines and button)
     RECT line{};
     RECT button{}; // the indent column of the item, where its button goes
     RECT stateIcon{};
@@ -133,34 +173,72 @@ struct LineParts {
     RECT label{};
 };
 
+int TextWidth(HWND h, TreeState& s, const Node* n) {
+    if (n->width < 0) {
+        HDC dc = GetDC(h);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(FontOf(s, n)));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, n->text.c_str(), static_cast<int>(n->text.size()), &size);
+        SelectObject(dc, old);
+        ReleaseDC(h, dc);
+        n->width = size.cx;
+    }
+    return n->width;
+}
+
+void ForgetWidths(TreeState& s) {
+    for (auto& [handle, node] : s.nodes)
+        node->width = -1;
+}
+
+bool StateShown(HWND h, const TreeState& s, const Node* n) {
+    return StateIndex(n) > 0 && (s.stateImages != nullptr || (StyleOf(h) & TVS_CHECKBOXES) != 0);
+}
+
+int StateWidth(const TreeState& s) {
+    return s.stateImages != nullptr ? IconSize(s.stateImages).cx : 16;
+}
+
+// Where the item's indent column ends, not scrolled.
+int IndentOf(HWND h, const TreeState& s, int level) {
+    const DWORD style = StyleOf(h);
+    int x = level * s.indent;
+    if ((style & TVS_LINESATROOT) != 0 && (style & (TVS_HASLINES | TVS_HASBUTTONS)) != 0)
+        x += s.indent;
+    return x;
+}
+
 LineParts PartsOf(HWND h, TreeState& s, const Node* n, int row) {
     LineParts p;
     RECT client{};
     GetClientRect(h, &client);
     const int height = LineHeight(h, s);
-    const DWORD style = StyleOf(h);
     p.level = LevelOf(n);
     const int y = (row - s.top) * height;
     p.line = RECT{0, y, std::max<LONG>(client.right, 0), y + height};
-    int x = p.level * s.indent;
-    if ((style & TVS_LINESATROOT) != 0 && (style & (TVS_HASLINES | TVS_HASBUTTONS)) != 0)
-        x += s.indent;
+    int x = IndentOf(h, s, p.level);
+    p.column = x - s.indent >= 0;
+    x -= s.left;
     p.button = RECT{x - s.indent, y, x, y + height};
-    const bool stateShown = StateIndex(n) > 0 && (s.stateImages != nullptr || (style & TVS_CHECKBOXES) != 0);
-    const int stateWidth = s.stateImages != nullptr ? IconSize(s.stateImages).cx : 16;
-    p.stateIcon = RECT{x, y, x + (stateShown ? stateWidth : 0), y + height};
+    p.stateIcon = RECT{x, y, x + (StateShown(h, s, n) ? StateWidth(s) : 0), y + height};
     x = p.stateIcon.right;
     const int iconWidth = IconSize(s.images).cx;
     p.icon = RECT{x, y, x + iconWidth, y + height};
     x = p.icon.right;
-    HDC dc = GetDC(h);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(ControlFont(s.font)));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, n->text.c_str(), static_cast<int>(n->text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(h, dc);
-    p.label = RECT{x, y, x + size.cx + 4, y + height};
+    p.label = RECT{x, y, x + TextWidth(h, s, n) + 4, y + height};
     return p;
+}
+
+// How wide the shown items are, not scrolled: the right end of the widest label.
+int ContentWidth(HWND h, TreeState& s, const std::vector<Node*>& shown) {
+    const int iconWidth = IconSize(s.images).cx;
+    int width = 0;
+    for (const Node* n : shown) {
+        const int right = IndentOf(h, s, LevelOf(n)) + (StateShown(h, s, n) ? StateWidth(s) : 0) + iconWidth +
+                          TextWidth(h, s, n) + 4;
+        width = std::max(width, right);
+    }
+    return width;
 }
 
 int VisibleCount(HWND h, TreeState& s) {
@@ -169,11 +247,29 @@ int VisibleCount(HWND h, TreeState& s) {
     return std::max<int>(client.bottom / LineHeight(h, s), 1);
 }
 
-void UpdateScroll(HWND h, TreeState& s) {
-    const int rows = static_cast<int>(Visible(s).size());
+// The scroll bars come and go as the items need them (none with TVS_NOSCROLL, no horizontal one
+// with TVS_NOHSCROLL), whatever the window's scroll styles were at its creation.
+void SetScrollBars(HWND h, TreeState& s, const std::vector<Node*>& shown) {
+    const DWORD style = StyleOf(h);
+    const int rows = static_cast<int>(shown.size());
     const int page = VisibleCount(h, s);
     s.top = std::clamp(s.top, 0, std::max(rows - page, 0));
-    if ((StyleOf(h) & WS_VSCROLL) == 0)
+    if ((style & (TVS_NOSCROLL | TVS_NOHSCROLL)) == 0) {
+        RECT client{};
+        GetClientRect(h, &client);
+        const int width = ContentWidth(h, s, shown);
+        s.left = std::clamp(s.left, 0, std::max<int>(width - client.right, 0));
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        si.nMax = std::max(width - 1, 0);
+        si.nPage = static_cast<UINT>(std::max<LONG>(client.right, 0));
+        si.nPos = s.left;
+        SetScrollInfo(h, SB_HORZ, &si, TRUE);
+    } else {
+        s.left = 0;
+    }
+    if ((style & TVS_NOSCROLL) != 0)
         return;
     SCROLLINFO si{};
     si.cbSize = sizeof si;
@@ -185,9 +281,55 @@ void UpdateScroll(HWND h, TreeState& s) {
     SetScrollInfo(h, SB_VERT, &si, TRUE);
 }
 
+void UpdateScroll(HWND h, TreeState& s) {
+    if (s.scrolling)
+        return;
+    s.scrolling = true;
+    const std::vector<Node*> shown = Visible(s);
+    // A bar that appears narrows the client, which may call for the other bar: settle in a few rounds.
+    for (int round = 0; round < 3; ++round) {
+        RECT before{};
+        GetClientRect(h, &before);
+        SetScrollBars(h, s, shown);
+        RECT after{};
+        GetClientRect(h, &after);
+        if (EqualRect(&before, &after))
+            break;
+    }
+    s.scrolling = false;
+}
+
+// The editor covers the label, as wide as its text needs, within the client area.
+void PlaceEdit(HWND h, TreeState& s) {
+    if (s.edit == nullptr || s.editNode == nullptr)
+        return;
+    const int row = IndexIn(Visible(s), s.editNode);
+    if (row < 0)
+        return;
+    const LineParts p = PartsOf(h, s, s.editNode, row);
+    const std::u16string text = WindowTextOf(s.edit);
+    HDC dc = GetDC(h);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(ControlFont(s.font)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    RECT client{};
+    GetClientRect(h, &client);
+    // Room for the caret and one more character, so typing does not scroll the text at once.
+    int width = std::max<int>(size.cx + tm.tmAveCharWidth * 2 + 6, p.label.right - p.label.left);
+    width = std::max<int>(std::min<int>(width, client.right - p.label.left), 20);
+    const int height = std::max<int>(p.line.bottom - p.line.top, tm.tmHeight + 4);
+    SetWindowPos(s.edit, nullptr, p.label.left, p.line.top + (p.line.bottom - p.line.top - height) / 2, width,
+                 height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Changed(HWND h, TreeState& s) {
     UpdateScroll(h, s);
     InvalidateRect(h, nullptr, TRUE);
+    PlaceEdit(h, s);
 }
 
 LRESULT Notify(HWND h, NMHDR& hdr, UINT code) {
@@ -220,6 +362,94 @@ LRESULT NotifyTree(HWND h, UINT code, UINT action, const Node* oldNode, const No
     Describe(newNode, nm.itemNew);
     nm.ptDrag = pt;
     return Notify(h, nm.hdr, code);
+}
+
+void FillDispInfo(NMTVDISPINFOW& nm, const Node* n, char16_t* text, int size) {
+    nm.item.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE | TVIF_TEXT;
+    nm.item.hItem = HandleOf(n);
+    nm.item.state = n->state;
+    nm.item.stateMask = 0xFFFF;
+    nm.item.lParam = n->param;
+    nm.item.pszText = text;
+    nm.item.cchTextMax = text != nullptr ? size : 0;
+}
+
+UINT DropEditorMessage() {
+    static const UINT id = RegisterWindowMessage(u"SysTreeView32.DropEditor");
+    return id;
+}
+
+// Ends the label edit: the parent is told (with no text when cancelled) and takes the text with a
+// non-zero answer. restoreFocus gives the focus back to the tree (Enter, Escape, the message);
+// when the edit ends because the focus left it, the focus stays where it went.
+BOOL EndEdit(HWND h, TreeState& s, bool cancel, bool restoreFocus) {
+    if (s.edit == nullptr || s.ending)
+        return FALSE;
+    s.ending = true;
+    HWND e = s.edit;
+    Node* n = s.editNode;
+    const HTREEITEM item = HandleOf(n);
+    const std::u16string typed = WindowTextOf(e);
+    if (restoreFocus && GetFocus() == e)
+        SetFocus(h);
+    // Hidden while the parent decides, unless it still has the focus: the focus is on its way
+    // elsewhere, and hiding would send it to the tree.
+    if (GetFocus() != e)
+        ShowWindow(e, SW_HIDE);
+    std::vector<char16_t> buffer(typed.begin(), typed.end());
+    buffer.push_back(u'\0');
+    NMTVDISPINFOW nm{};
+    FillDispInfo(nm, n, cancel ? nullptr : buffer.data(), static_cast<int>(buffer.size()));
+    const LRESULT taken = Notify(h, nm.hdr, TVN_ENDLABELEDITW);
+    const bool live = IsLiveWindow(h);
+    if (live && !cancel && taken != 0 && Find(s, item) == n) {
+        buffer.back() = u'\0'; // the parent may have changed the text, not its end
+        n->text = std::u16string(buffer.data());
+        n->width = -1;
+    }
+    s.edit = nullptr;
+    s.editNode = nullptr;
+    s.ending = false;
+    if (IsWindow(e)) {
+        if (GetFocus() == e && live) {
+            // Losing the focus: a focused child that dies hands the focus to its parent, which would
+            // take it from where it was going. The editor goes once the focus has moved on.
+            SetWindowPos(e, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+            PostMessage(h, DropEditorMessage(), reinterpret_cast<WPARAM>(e), 0);
+        } else {
+            DestroyWindow(e);
+        }
+    }
+    if (live)
+        Changed(h, s);
+    return TRUE;
+}
+
+LRESULT CALLBACK LabelEditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND h = GetParent(e);
+    auto sp = States().Get(h);
+    if (!sp || sp->editProc == nullptr)
+        return DefWindowProc(e, msg, wParam, lParam);
+    const WNDPROC base = sp->editProc;
+    const bool current = sp->edit == e;
+    switch (msg) {
+    case WM_GETDLGCODE:
+        // Enter and Escape end the edit instead of pressing the dialog's buttons.
+        return CallWindowProc(base, e, msg, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        if (current && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+            EndEdit(h, *sp, wParam == VK_ESCAPE, true);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == u'\n')
+            return 0;
+        break;
+    default:
+        break;
+    }
+    return CallWindowProc(base, e, msg, wParam, lParam);
 }
 
 void EnsureVisible(HWND h, TreeState& s, Node* n) {
@@ -275,6 +505,12 @@ BOOL Expand(HWND h, TreeState& s, Node* n, UINT code) {
     const UINT sent = open ? TVE_EXPAND : TVE_COLLAPSE;
     if (NotifyTree(h, TVN_ITEMEXPANDINGW, sent, nullptr, n) != 0 || !IsLiveWindow(h))
         return FALSE;
+    // A collapse that hides the edited label ends the edit first, keeping what was typed.
+    if (!open && IsBelow(s.editNode, n)) {
+        EndEdit(h, s, false, false);
+        if (!IsLiveWindow(h) || Find(s, HandleOf(n)) != n)
+            return FALSE;
+    }
     if (open)
         n->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
     else
@@ -297,6 +533,10 @@ void DeleteNode(HWND h, TreeState& s, Node* n) {
         s.caret = nullptr;
     if (s.drop == n)
         s.drop = nullptr;
+    if (s.editPending == n)
+        s.editPending = nullptr;
+    if (s.press == n)
+        s.press = nullptr;
     auto& sib = n->parent->kids;
     sib.erase(std::remove(sib.begin(), sib.end(), n), sib.end());
     s.nodes.erase(HandleOf(n));
@@ -365,8 +605,12 @@ void CopyOut(const Node* n, TVITEMW& out) {
 }
 
 void CopyIn(const TVITEMW& in, Node* n) {
-    if ((in.mask & TVIF_TEXT) != 0)
+    if ((in.mask & TVIF_TEXT) != 0) {
         n->text = in.pszText != nullptr ? std::u16string(in.pszText) : std::u16string();
+        n->width = -1;
+    }
+    if ((in.mask & TVIF_STATE) != 0 && (in.stateMask & TVIS_BOLD) != 0)
+        n->width = -1;
     if ((in.mask & TVIF_IMAGE) != 0)
         n->image = in.iImage;
     if ((in.mask & TVIF_SELECTEDIMAGE) != 0)
@@ -450,10 +694,10 @@ Node* HitTest(HWND h, TreeState& s, POINT pt, UINT* flags) {
     GetClientRect(h, &client);
     UINT f = TVHT_NOWHERE;
     Node* hit = nullptr;
-    if (pt.y < 0) {
-        f = TVHT_ABOVE;
-    } else if (pt.y >= client.bottom) {
-        f = TVHT_BELOW;
+    const UINT outside = (pt.y < 0 ? TVHT_ABOVE : 0) | (pt.y >= client.bottom ? TVHT_BELOW : 0) |
+                         (pt.x < 0 ? TVHT_TOLEFT : 0) | (pt.x >= client.right ? TVHT_TORIGHT : 0);
+    if (outside != 0) {
+        f = outside;
     } else {
         const std::vector<Node*> v = Visible(s);
         const int row = s.top + pt.y / LineHeight(h, s);
@@ -469,7 +713,7 @@ Node* HitTest(HWND h, TreeState& s, POINT pt, UINT* flags) {
             else if (pt.x >= p.stateIcon.left && p.stateIcon.right > p.stateIcon.left)
                 f = TVHT_ONITEMSTATEICON;
             else if (pt.x >= p.button.left && HasChildren(hit) && (StyleOf(h) & TVS_HASBUTTONS) != 0 &&
-                     p.button.left >= 0)
+                     p.column)
                 f = TVHT_ONITEMBUTTON;
             else
                 f = TVHT_ONITEMINDENT;
@@ -507,7 +751,7 @@ void PaintLine(HWND h, TreeState& s, HDC dc, Node* n, int row, const NMTVCUSTOMD
     const COLORREF lineColour = GetSysColor(COLOR_GRAYTEXT);
     const int mid = (p.line.top + p.line.bottom) / 2;
     const int col = (p.button.left + p.button.right) / 2;
-    if ((style & TVS_HASLINES) != 0 && p.button.left >= 0) {
+    if ((style & TVS_HASLINES) != 0 && p.column) {
         DrawDottedLine(dc, col, mid, p.button.right - 1, mid, lineColour);
         const bool first = n->parent == &s.root && Sibling(n, -1) == nullptr;
         DrawDottedLine(dc, col, first ? mid : p.line.top, col, Sibling(n, 1) != nullptr ? p.line.bottom : mid,
@@ -519,7 +763,7 @@ void PaintLine(HWND h, TreeState& s, HDC dc, Node* n, int row, const NMTVCUSTOMD
                 DrawDottedLine(dc, x, p.line.top, x, p.line.bottom, lineColour);
         }
     }
-    if ((style & TVS_HASBUTTONS) != 0 && HasChildren(n) && p.button.left >= 0) {
+    if ((style & TVS_HASBUTTONS) != 0 && HasChildren(n) && p.column) {
         RECT box{col - 4, mid - 4, col + 5, mid + 5};
         FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
         FrameRect(dc, &box, GetSysColorBrush(COLOR_GRAYTEXT));
@@ -602,6 +846,8 @@ void Paint(HWND h, TreeState& s, HDC dc) {
             item.clrText = GetSysColor(COLOR_WINDOWTEXT);
             item.clrTextBk = GetSysColor(COLOR_WINDOW);
             item.iLevel = p.level;
+            // Selected before the parent's turn, so a font it selects (CDRF_NEWFONT) stands.
+            SelectObject(dc, reinterpret_cast<HGDIOBJ>(FontOf(s, n)));
             LRESULT itemWants = CDRF_DODEFAULT;
             if ((wants & CDRF_NOTIFYITEMDRAW) != 0) {
                 item.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
@@ -626,8 +872,140 @@ void Scroll(HWND h, TreeState& s, int top) {
     const int old = s.top;
     s.top = top;
     UpdateScroll(h, s);
-    if (s.top != old)
+    if (s.top != old) {
         InvalidateRect(h, nullptr, TRUE);
+        PlaceEdit(h, s);
+    }
+}
+
+HWND BeginEdit(HWND h, TreeState& s, Node* n) {
+    if (n == nullptr || (StyleOf(h) & TVS_EDITLABELS) == 0)
+        return nullptr;
+    const HTREEITEM item = HandleOf(n);
+    KillTimer(h, kEditTimer);
+    s.editPending = nullptr;
+    EndEdit(h, s, false, false);
+    if (GetFocus() != h && IsLiveWindow(h))
+        SetFocus(h);
+    if (IsLiveWindow(h) && Find(s, item) == n)
+        Select(h, s, n, TVC_UNKNOWN);
+    if (!IsLiveWindow(h) || Find(s, item) != n || s.edit != nullptr)
+        return nullptr;
+    EnsureVisible(h, s, n);
+    HWND e =
+        CreateWindowEx(0, u"EDIT", n->text.c_str(), WS_CHILD | WS_BORDER | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 0,
+                       0, h, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), nullptr, nullptr);
+    if (e == nullptr)
+        return nullptr;
+    SendMessage(e, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont(s.font)), FALSE);
+    const auto proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc)));
+    if (proc != &LabelEditProc)
+        s.editProc = proc;
+    s.edit = e;
+    s.editNode = n;
+    PlaceEdit(h, s);
+    SendMessage(e, EM_SETSEL, 0, -1);
+    // The parent sees the editor already made, so it may limit or change its text, or refuse.
+    std::vector<char16_t> text(n->text.begin(), n->text.end());
+    text.push_back(u'\0');
+    NMTVDISPINFOW nm{};
+    FillDispInfo(nm, n, text.data(), static_cast<int>(text.size()));
+    const LRESULT refused = Notify(h, nm.hdr, TVN_BEGINLABELEDITW);
+    if (!IsLiveWindow(h))
+        return nullptr;
+    if (refused != 0 || s.edit != e || Find(s, item) != n) {
+        if (s.edit == e) {
+            s.edit = nullptr;
+            s.editNode = nullptr;
+        }
+        if (IsWindow(e))
+            DestroyWindow(e);
+        return nullptr;
+    }
+    PlaceEdit(h, s);
+    ShowWindow(e, SW_SHOW);
+    SetFocus(e);
+    return s.edit == e ? e : nullptr;
+}
+
+// The item's icon and label, for dragging.
+HIMAGELIST CreateDragImage(HWND h, TreeState& s, Node* n) {
+    const std::vector<Node*> v = Visible(s);
+    const int row = std::max(IndexIn(v, n), s.top);
+    const LineParts p = PartsOf(h, s, n, row);
+    const int iconWidth = p.icon.right - p.icon.left;
+    const int width = std::max<int>(iconWidth + (p.label.right - p.label.left), 1);
+    const int height = std::max<int>(p.line.bottom - p.line.top, 1);
+    HDC screen = GetDC(h);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(h, screen);
+    HGDIOBJ oldBitmap = SelectObject(dc, reinterpret_cast<HGDIOBJ>(bitmap));
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
+    if (s.images != nullptr) {
+        const SIZE sz = IconSize(s.images);
+        ImageList_Draw(s.images, n->image, dc, 0, (height - sz.cy) / 2, ILD_TRANSPARENT);
+    }
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(FontOf(s, n)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    RECT label{iconWidth + 2, 0, width, height};
+    DrawTextW(dc, n->text.c_str(), static_cast<int>(n->text.size()), &label,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteDC(dc);
+    // The window colour is the mask: only icon and text are dragged over the items.
+    HIMAGELIST list = ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 1, 0);
+    if (list != nullptr && ImageList_AddMasked(list, bitmap, GetSysColor(COLOR_WINDOW)) < 0) {
+        ImageList_Destroy(list);
+        list = nullptr;
+    }
+    DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap));
+    return list;
+}
+
+void StartPress(HWND h, TreeState& s, Node* n, POINT pt, int button) {
+    s.press = n;
+    s.pressAt = pt;
+    s.pressButton = button;
+    s.dragged = false;
+    SetCapture(h);
+}
+
+void EndPress(HWND h, TreeState& s) {
+    const bool held = s.pressButton != 0;
+    s.press = nullptr;
+    s.pressButton = 0;
+    if (held && GetCapture() == h)
+        ReleaseCapture();
+}
+
+// A press that moves beyond the system's drag distance becomes a drag: the parent is told and
+// takes the mouse (the tree lets go of it first).
+void PressMoved(HWND h, TreeState& s, POINT pt, WPARAM keys) {
+    if (s.pressButton == 0)
+        return;
+    const bool left = s.pressButton == 1;
+    if ((keys & (left ? MK_LBUTTON : MK_RBUTTON)) == 0) {
+        EndPress(h, s);
+        return;
+    }
+    if ((StyleOf(h) & TVS_DISABLEDRAGDROP) != 0)
+        return;
+    if (std::abs(pt.x - s.pressAt.x) <= GetSystemMetrics(SM_CXDRAG) / 2 &&
+        std::abs(pt.y - s.pressAt.y) <= GetSystemMetrics(SM_CYDRAG) / 2)
+        return;
+    Node* n = s.press;
+    const POINT at = s.pressAt;
+    EndPress(h, s);
+    s.dragged = true;
+    KillTimer(h, kEditTimer);
+    s.editPending = nullptr;
+    if (Find(s, HandleOf(n)) == n)
+        NotifyTree(h, left ? TVN_BEGINDRAGW : TVN_BEGINRDRAGW, 0, nullptr, n, at);
 }
 
 bool OnKey(HWND h, TreeState& s, WPARAM key) {
@@ -706,12 +1084,17 @@ LRESULT CALLBACK TreeViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     TreeState& s = *sp;
     switch (msg) {
     case WM_DESTROY:
+        KillTimer(h, kEditTimer);
+        EndEdit(h, s, true, false);
         if (!s.deleting) {
             s.deleting = true;
             DeleteNode(h, s, &s.root);
         }
         return DefWindowProc(h, msg, wParam, lParam);
     case WM_NCDESTROY:
+        if (s.bold != nullptr)
+            DeleteObject(reinterpret_cast<HGDIOBJ>(s.bold));
+        s.bold = nullptr;
         States().Erase(h);
         return DefWindowProc(h, msg, wParam, lParam);
     case WM_ERASEBKGND:
@@ -725,6 +1108,7 @@ LRESULT CALLBACK TreeViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         return DefWindowProc(h, msg, wParam, lParam);
     case WM_SETFONT:
         s.font = reinterpret_cast<HFONT>(wParam);
+        ForgetWidths(s);
         UpdateScroll(h, s);
         if (LOWORD(lParam) != 0)
             InvalidateRect(h, nullptr, TRUE);
@@ -740,28 +1124,88 @@ LRESULT CALLBACK TreeViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
-        if (GetFocus() != h)
-            SetFocus(h);
+        const bool hadFocus = GetFocus() == h;
+        KillTimer(h, kEditTimer);
+        s.editPending = nullptr;
+        s.dragged = false;
+        if (!hadFocus)
+            SetFocus(h); // ends a label edit, keeping its text
+        const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         UINT flags = 0;
-        Node* n = HitTest(h, s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &flags);
+        Node* n = IsLiveWindow(h) ? HitTest(h, s, pt, &flags) : nullptr;
         if (n == nullptr || !IsLiveWindow(h))
             return 0;
-        if (msg == WM_RBUTTONDOWN)
+        const bool onItem = (flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)) != 0 ||
+                            ((StyleOf(h) & TVS_FULLROWSELECT) != 0 && (flags & TVHT_ONITEMRIGHT) != 0);
+        if (msg == WM_RBUTTONDOWN) {
+            if (onItem || (flags & TVHT_ONITEMSTATEICON) != 0)
+                StartPress(h, s, n, pt, 2);
             return 0;
+        }
         if ((flags & TVHT_ONITEMBUTTON) != 0) {
             Expand(h, s, n, TVE_TOGGLE);
         } else if ((flags & TVHT_ONITEMSTATEICON) != 0 && (StyleOf(h) & TVS_CHECKBOXES) != 0) {
             CycleCheck(h, s, n);
-        } else if ((flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)) != 0 ||
-                   ((StyleOf(h) & TVS_FULLROWSELECT) != 0 && (flags & TVHT_ONITEMRIGHT) != 0)) {
+        } else if (onItem) {
+            // A click on the label of the item that was already the caret edits it, once the
+            // time of a double click has passed.
+            const bool wasCaret = n == s.caret;
             Select(h, s, n, TVC_BYMOUSE);
+            if (!IsLiveWindow(h) || Find(s, HandleOf(n)) != n)
+                return 0;
+            if (wasCaret && hadFocus && (flags & TVHT_ONITEMLABEL) != 0 && s.caret == n)
+                s.editPending = n;
+            StartPress(h, s, n, pt, 1);
         }
         return 0;
     }
-    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
+        PressMoved(h, s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, wParam);
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != h) {
+            s.press = nullptr;
+            s.pressButton = 0;
+        }
+        return 0;
+    case WM_LBUTTONUP: {
+        const bool dragged = s.dragged;
+        s.dragged = false;
+        if (s.pressButton == 1)
+            EndPress(h, s);
+        if (dragged)
+            return 0;
+        if (s.editPending != nullptr && (StyleOf(h) & TVS_EDITLABELS) != 0)
+            SetTimer(h, kEditTimer, GetDoubleClickTime(), nullptr);
         NotifySimple(h, NM_CLICK);
         return 0;
-    case WM_RBUTTONUP:
+    }
+    case WM_TIMER:
+        if (wParam != kEditTimer)
+            return DefWindowProc(h, msg, wParam, lParam);
+        KillTimer(h, kEditTimer);
+        if (Node* n = s.editPending; n != nullptr) {
+            s.editPending = nullptr;
+            if (n == s.caret && GetFocus() == h && s.pressButton == 0)
+                BeginEdit(h, s, n);
+        }
+        return 0;
+    case WM_COMMAND:
+        if (s.edit != nullptr && reinterpret_cast<HWND>(lParam) == s.edit) {
+            if (HIWORD(wParam) == EN_KILLFOCUS)
+                EndEdit(h, s, false, false);
+            else if (HIWORD(wParam) == EN_CHANGE)
+                PlaceEdit(h, s);
+            return 0;
+        }
+        return DefWindowProc(h, msg, wParam, lParam);
+    case WM_RBUTTONUP: {
+        const bool dragged = s.dragged;
+        s.dragged = false;
+        if (s.pressButton == 2)
+            EndPress(h, s);
+        if (dragged)
+            return 0;
         // Unless the parent takes the right click, it becomes a context menu.
         if (NotifySimple(h, NM_RCLICK) == 0 && IsLiveWindow(h)) {
             POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -769,7 +1213,10 @@ LRESULT CALLBACK TreeViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
             SendMessage(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(pt.x, pt.y));
         }
         return 0;
+    }
     case WM_LBUTTONDBLCLK: {
+        KillTimer(h, kEditTimer);
+        s.editPending = nullptr;
         if (NotifySimple(h, NM_DBLCLK) != 0 || !IsLiveWindow(h))
             return 0;
         UINT flags = 0;
@@ -779,8 +1226,13 @@ LRESULT CALLBACK TreeViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_KEYDOWN:
+        KillTimer(h, kEditTimer);
+        s.editPending = nullptr;
         return OnKey(h, s, wParam) ? 0 : DefWindowProc(h, msg, wParam, lParam);
     case WM_VSCROLL: {
+        EndEdit(h, s, false, false);
+        if (!IsLiveWindow(h))
+            return 0;
         const int page = VisibleCount(h, s);
         int top = s.top;
         switch (LOWORD(wParam)) {
@@ -812,7 +1264,52 @@ LRESULT CALLBACK TreeViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         Scroll(h, s, top);
         return 0;
     }
+    case WM_HSCROLL: {
+        EndEdit(h, s, false, false);
+        if (!IsLiveWindow(h))
+            return 0;
+        RECT client{};
+        GetClientRect(h, &client);
+        int left = s.left;
+        switch (LOWORD(wParam)) {
+        case SB_LINELEFT:
+            left -= 8;
+            break;
+        case SB_LINERIGHT:
+            left += 8;
+            break;
+        case SB_PAGELEFT:
+            left -= client.right;
+            break;
+        case SB_PAGERIGHT:
+            left += client.right;
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            left = static_cast<short>(HIWORD(wParam));
+            break;
+        case SB_LEFT:
+            left = 0;
+            break;
+        case SB_RIGHT:
+            left = 0x7FFF;
+            break;
+        default:
+            break;
+        }
+        const int old = s.left;
+        s.left = left;
+        UpdateScroll(h, s);
+        if (s.left != old) {
+            InvalidateRect(h, nullptr, TRUE);
+            PlaceEdit(h, s);
+        }
+        return 0;
+    }
     case WM_MOUSEWHEEL:
+        EndEdit(h, s, false, false);
+        if (!IsLiveWindow(h))
+            return 0;
         Scroll(h, s, s.top - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / 120);
         return 0;
     case TVM_INSERTITEMW: {
@@ -824,6 +1321,13 @@ LRESULT CALLBACK TreeViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         Node* n = item == TVI_ROOT || item == nullptr ? &s.root : Find(s, item);
         if (n == nullptr)
             return FALSE;
+        // The edit of a label that goes away is cancelled.
+        if (s.editNode != nullptr && (s.editNode == n || IsBelow(s.editNode, n))) {
+            EndEdit(h, s, true, true);
+            n = !IsLiveWindow(h) ? nullptr : item == TVI_ROOT || item == nullptr ? &s.root : Find(s, item);
+            if (n == nullptr)
+                return FALSE;
+        }
         DeleteNode(h, s, n);
         if (IsLiveWindow(h))
             Changed(h, s);
@@ -893,6 +1397,16 @@ LRESULT CALLBACK TreeViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case TVM_GETVISIBLECOUNT:
         return VisibleCount(h, s);
+    case TVM_EDITLABELW:
+        return reinterpret_cast<LRESULT>(BeginEdit(h, s, Find(s, reinterpret_cast<HTREEITEM>(lParam))));
+    case TVM_GETEDITCONTROL:
+        return reinterpret_cast<LRESULT>(s.edit);
+    case TVM_ENDEDITLABELNOW:
+        return EndEdit(h, s, wParam != 0, true);
+    case TVM_CREATEDRAGIMAGE: {
+        Node* n = Find(s, reinterpret_cast<HTREEITEM>(lParam));
+        return n != nullptr ? reinterpret_cast<LRESULT>(CreateDragImage(h, s, n)) : 0;
+    }
     case TVM_HITTEST: {
         auto* info = reinterpret_cast<TVHITTESTINFO*>(lParam);
         if (info == nullptr)
@@ -940,6 +1454,12 @@ LRESULT CALLBACK TreeViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     default:
+        if (msg == DropEditorMessage()) {
+            HWND e = reinterpret_cast<HWND>(wParam);
+            if (e != s.edit && IsWindow(e) && GetParent(e) == h)
+                DestroyWindow(e);
+            return 0;
+        }
         return DefWindowProc(h, msg, wParam, lParam);
     }
 }

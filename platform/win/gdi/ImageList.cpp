@@ -1,11 +1,13 @@
 #include "platform/win/gdi/ImageList.h"
 
 #include <QPainter>
+#include <mutex>
 #include <vector>
 
 #include "platform/win/gdi/DeviceContext.h"
 #include "platform/win/gdi/Icon.h"
 #include "platform/win/sys/SystemColors.h"
+#include "platform/win/window/WindowSurfaceInternal.h"
 
 using namespace platform::gdi;
 
@@ -107,6 +109,37 @@ QRgb Blend(QRgb pixel, QRgb with, int percent) {
     auto ch = [&](int p, int w) { return (p * (100 - percent) + (w * a / 255) * percent) / 100; };
     return qRgba(ch(qRed(pixel), qRed(with)), ch(qGreen(pixel), qGreen(with)), ch(qBlue(pixel), qBlue(with)),
                  a);
+}
+
+// The one drag of the process, as Win32 has.
+struct DragState {
+    HIMAGELIST list = nullptr; // a copy of the dragged image, owned by the drag
+    POINT hotspot{};
+    HWND lock = nullptr;
+    POINT pos{};
+    bool entered = false;
+    bool shown = false;
+};
+
+std::mutex& DragLock() {
+    static std::mutex m;
+    return m;
+}
+
+DragState& Drag() {
+    static DragState d;
+    return d;
+}
+
+// Tells the window layer what to draw; called with the drag lock released.
+void ShowDrag(const DragState& d) {
+    auto list = d.list != nullptr ? Find(d.list) : nullptr;
+    if (!d.entered || !d.shown || !list || list->images.empty()) {
+        platform::wnd::SetDragOverlay(nullptr, nullptr, POINT{});
+        return;
+    }
+    const QImage image = list->images.front();
+    platform::wnd::SetDragOverlay(d.lock, &image, POINT{d.pos.x - d.hotspot.x, d.pos.y - d.hotspot.y});
 }
 
 } // namespace
@@ -308,4 +341,115 @@ COLORREF ImageList_SetBkColor(HIMAGELIST himl, COLORREF clrBk) {
 COLORREF ImageList_GetBkColor(HIMAGELIST himl) {
     auto list = Find(himl);
     return list ? list->bk : CLR_NONE;
+}
+
+BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dyHotspot) {
+    auto source = Find(himlTrack);
+    if (!source || iTrack < 0 || iTrack >= int(source->images.size()))
+        return FALSE;
+    HIMAGELIST copy = ImageList_Create(source->cx, source->cy, source->flags | ILC_MASK, 1, 0);
+    auto list = Find(copy);
+    if (!list)
+        return FALSE;
+    list->images.push_back(source->images[size_t(iTrack)]);
+    HIMAGELIST old = nullptr;
+    DragState now;
+    {
+        std::lock_guard<std::mutex> g(DragLock());
+        DragState& d = Drag();
+        old = d.list;
+        d = DragState{};
+        d.list = copy;
+        d.hotspot = POINT{dxHotspot, dyHotspot};
+        now = d;
+    }
+    if (old != nullptr)
+        ImageList_Destroy(old);
+    ShowDrag(now);
+    return TRUE;
+}
+
+void ImageList_EndDrag() {
+    HIMAGELIST old = nullptr;
+    {
+        std::lock_guard<std::mutex> g(DragLock());
+        old = Drag().list;
+        Drag() = DragState{};
+    }
+    if (old != nullptr)
+        ImageList_Destroy(old);
+    ShowDrag(DragState{});
+}
+
+BOOL ImageList_DragEnter(HWND hwndLock, int x, int y) {
+    DragState now;
+    {
+        std::lock_guard<std::mutex> g(DragLock());
+        DragState& d = Drag();
+        if (d.list == nullptr)
+            return FALSE;
+        d.lock = hwndLock;
+        d.pos = POINT{x, y};
+        d.entered = true;
+        d.shown = true;
+        now = d;
+    }
+    ShowDrag(now);
+    return TRUE;
+}
+
+BOOL ImageList_DragLeave(HWND) {
+    DragState now;
+    {
+        std::lock_guard<std::mutex> g(DragLock());
+        DragState& d = Drag();
+        if (d.list == nullptr)
+            return FALSE;
+        d.entered = false;
+        d.shown = false;
+        d.lock = nullptr;
+        now = d;
+    }
+    ShowDrag(now);
+    return TRUE;
+}
+
+BOOL ImageList_DragMove(int x, int y) {
+    DragState now;
+    {
+        std::lock_guard<std::mutex> g(DragLock());
+        DragState& d = Drag();
+        if (d.list == nullptr)
+            return FALSE;
+        d.pos = POINT{x, y};
+        now = d;
+    }
+    ShowDrag(now);
+    return TRUE;
+}
+
+BOOL ImageList_DragShowNolock(BOOL fShow) {
+    DragState now;
+    {
+        std::lock_guard<std::mutex> g(DragLock());
+        DragState& d = Drag();
+        if (d.list == nullptr || !d.entered)
+            return FALSE;
+        d.shown = fShow != FALSE;
+        now = d;
+    }
+    ShowDrag(now);
+    return TRUE;
+}
+
+HIMAGELIST ImageList_GetDragImage(POINT* ppt, POINT* pptHotspot) {
+    std::lock_guard<std::mutex> g(DragLock());
+    const DragState& d = Drag();
+    if (d.list == nullptr)
+        return nullptr;
+    if (ppt != nullptr)
+        *ppt = d.pos;
+    if (pptHotspot != nullptr)
+        *pptHotspot = d.hotspot;
+    return d.list;
 }

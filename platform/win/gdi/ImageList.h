@@ -66,3 +66,17 @@ inline HICON ImageList_ExtractIcon(HINSTANCE, HIMAGELIST himl, int i) {
 }
 COLORREF ImageList_SetBkColor(HIMAGELIST himl, COLORREF clrBk);
 COLORREF ImageList_GetBkColor(HIMAGELIST himl);
+
+// Dragging an image over a window. BeginDrag copies image iTrack; its hot spot (dxHotspot,
+// dyHotspot) follows the drag position. DragEnter shows it over hwndLock (null: the desktop) at x, y
+// in the window's coordinates (its window rectangle, not its client area); DragMove moves it,
+// DragShowNolock hides and shows it, DragLeave takes it off the window, EndDrag forgets it. The
+// layer draws it over the composed windows, so the window's own painting never wipes it.
+BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dyHotspot);
+void ImageList_EndDrag();
+BOOL ImageList_DragEnter(HWND hwndLock, int x, int y);
+BOOL ImageList_DragLeave(HWND hwndLock);
+BOOL ImageList_DragMove(int x, int y);
+BOOL ImageList_DragShowNolock(BOOL fShow);
+// The list being dragged (owned by the drag), the drag position and the hot spot; null when none.
+HIMAGELIST ImageList_GetDragImage(POINT* ppt, POINT* pptHotspot);

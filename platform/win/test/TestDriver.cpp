@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/base/sys/Clock.h"
+#include "platform/win/gdi/ImageList.h"
 #include "platform/win/input/InputInternal.h"
 #include "platform/win/menu/Menu.h"
 #include "platform/win/msg/ThreadQueue.h"
@@ -52,6 +53,7 @@ bool IsTestMode() {
 void ResetWindowSystem() {
     ClearModalScripts();
     platform::ResetWindowsHooks();
+    ImageList_EndDrag(); // a drag left by a test would show over the next test's windows
     ClearWindows();
     platform::ResetMenus();
     ResetClasses();

@@ -116,6 +116,36 @@ void Compose(QPainter& p, Window* w, QPoint origin, const QRect& clip) {
     }
 }
 
+struct DragOverlay {
+    HWND lock = nullptr;
+    QImage image;
+    POINT pos{};
+};
+
+// Guarded by the table lock, as composition is.
+DragOverlay& Overlay() {
+    static DragOverlay o;
+    return o;
+}
+
+// top's window rectangle starts at origin in surface coordinates.
+void ComposeDragOverlay(QPainter& p, Window* top, QPoint origin) {
+    const DragOverlay& o = Overlay();
+    if (o.image.isNull())
+        return;
+    Window* lock = o.lock != nullptr ? Find(o.lock) : Desktop();
+    if (lock == nullptr || (!lock->IsDesktop() && TopLevelOf(lock) != top))
+        return;
+    const QPoint toSurface = origin - QPoint(top->window.left, top->window.top);
+    const POINT onScreen = WindowOriginOnScreen(lock);
+    const QPoint lockOrigin = QPoint(onScreen.x, onScreen.y) + toSurface;
+    p.save();
+    if (!lock->IsDesktop())
+        p.setClipRect(QRect(lockOrigin, QSize(lock->Width(), lock->Height())));
+    p.drawImage(lockOrigin + QPoint(o.pos.x, o.pos.y), o.image);
+    p.restore();
+}
+
 } // namespace
 
 class SurfaceWidget : public QWidget {
@@ -145,6 +175,7 @@ protected:
         }
         const RECT m = SurfaceMargins(w);
         Compose(p, w, QPoint(-m.left, -m.top), rect());
+        ComposeDragOverlay(p, w, QPoint(-m.left, -m.top));
     }
 
     void mousePressEvent(QMouseEvent* e) override { Mouse(e, RawInput::Kind::MouseButton, false); }
@@ -543,6 +574,34 @@ void PresentSurfaceNow(HWND hwnd) {
     QtProcessPending();
 }
 
+void SetDragOverlay(HWND lock, const QImage* image, POINT pos) {
+    std::vector<QWidget*> repaint;
+    {
+        TableGuard g(TableLock());
+        DragOverlay& o = Overlay();
+        // Both the old and the new place repaint.
+        for (HWND h : {o.lock, lock}) {
+            Window* w = h != nullptr ? Find(h) : nullptr;
+            Window* top = w != nullptr ? TopLevelOf(w) : nullptr;
+            if (h == nullptr || (w != nullptr && w->IsDesktop())) {
+                for (Window* t : Desktop()->children)
+                    if (t->surface && t->surface->widget != nullptr)
+                        repaint.push_back(t->surface->widget);
+            } else if (top != nullptr && !top->IsDesktop() && top->surface &&
+                       top->surface->widget != nullptr) {
+                repaint.push_back(top->surface->widget);
+            }
+        }
+        o.lock = lock;
+        o.image = image != nullptr ? *image : QImage();
+        o.pos = pos;
+    }
+    if (!IsQtThread())
+        return;
+    for (QWidget* w : repaint)
+        w->update();
+}
+
 QWidget* TopLevelSurfaceWidget(HWND hwnd) {
     if (!IsQtThread()) {
         return nullptr;
@@ -644,6 +703,7 @@ bool GrabTopLevelWindow(HWND hwnd, QImage& out) {
     QPainter p(&out);
     const RECT m = SurfaceMargins(w);
     Compose(p, w, QPoint(-m.left, -m.top), out.rect());
+    ComposeDragOverlay(p, w, QPoint(-m.left, -m.top));
     return true;
 }
 

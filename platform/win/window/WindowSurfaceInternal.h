@@ -6,6 +6,7 @@
 #include "platform/win/Handles.h"
 #include "platform/win/gdi/Region.h"
 
+class QImage;
 class QWidget;
 
 namespace platform::wnd {
@@ -32,6 +33,11 @@ void ShowThroughToChild(HWND hwnd, const platform::Region& area);
 // The cursor over every surface (null: none shown).
 void ShowCursorOnSurfaces(HCURSOR cursor);
 void ResetCursorState();
+// The image dragged with the image list's drag functions, drawn over everything the layer composes
+// (so no window's painting wipes it): its top-left corner at pos in the lock window's window
+// coordinates (screen coordinates for the desktop or a null lock), clipped to that window. A null
+// image takes it away.
+void SetDragOverlay(HWND lock, const QImage* image, POINT pos);
 // The Qt surface that shows the window (its top-level window's), null while it has none. Foreign Qt
 // children (the HTML engine) are placed on it; it may go away when the window is hidden.
 QWidget* TopLevelSurfaceWidget(HWND hwnd);
