@@ -1,6 +1,7 @@
 #include "platform/afx/CFrameWnd.h"
 
 #include "platform/afx/CDockBar.h"
+#include "platform/afx/CMiniDockFrameWnd.h"
 
 #include "platform/afx/CDocTemplate.h"
 #include "platform/afx/CDocument.h"
@@ -437,7 +438,11 @@ BOOL CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID) {
     }
     if (pDock == nullptr)
         return FALSE;
+    CMiniDockFrameWnd* pFloat = pBar->GetFloatingFrame();
     pDock->DockControlBar(pBar);
+    // A floating frame lives only as long as it holds a bar.
+    if (pFloat != nullptr && pFloat->GetControlBar() == nullptr)
+        pFloat->DestroyWindow();
     RecalcLayout();
     return TRUE;
 }
