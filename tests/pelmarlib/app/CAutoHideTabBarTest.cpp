@@ -293,6 +293,28 @@ TEST_F(AutoHideTest, ASecondBarStaysInUntilItsTabIsChosenByClickOrByHover) {
     EXPECT_FALSE(Left()->IsHoverPending());
 }
 
+TEST_F(AutoHideTest, ABarLeavingTheStripSlidesNoOtherBarOut) {
+    Dock(tasks);
+    Dock(notes);
+    tasks.AutoHideModeSet(true);
+    notes.AutoHideModeSet(true);
+    CxTab& strip = Left()->GetStrip();
+    strip.SetCurSel(1);
+    ASSERT_TRUE(IsOut(notes));
+    // The other one leaves: the one out stays out and selected.
+    ASSERT_TRUE(tasks.AutoHideModeSet(false));
+    EXPECT_EQ(strip.GetItemCount(), 1);
+    EXPECT_EQ(Left()->GetTabBar(strip.GetCurrentIndex()), &notes);
+    EXPECT_TRUE(IsOut(notes));
+    // The one out leaves: nothing is selected in its place.
+    ASSERT_FALSE(tasks.AutoHideModeSet(true)); // its tab comes after the other's now
+    strip.SetCurSel(0);
+    ASSERT_TRUE(IsOut(notes));
+    ASSERT_TRUE(notes.AutoHideModeSet(false));
+    EXPECT_EQ(strip.GetCurrentIndex(), -1);
+    EXPECT_FALSE(IsOut(tasks));
+}
+
 TEST_F(AutoHideTest, TheBarSlidesBackAfterThePointerLeavesUnlessFocusedOrResized) {
     Dock(tasks);
     tasks.AutoHideModeSet(true);
