@@ -262,7 +262,8 @@ void CFrameWnd::FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle) 
     pBar->SetFloatingPos(point);
     pFloat->SetWindowPos(nullptr, point.x, point.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     pFloat->RecalcLayout();
-    if (pOld != nullptr && !pOld->IsFloating())
+    // The side it left (a dock bar's, or its own as a direct child) gives its room back.
+    if (pOld == nullptr || !pOld->IsFloating())
         RecalcLayout();
     if ((pBar->GetStyle() & WS_VISIBLE) != 0)
         pFloat->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0,
