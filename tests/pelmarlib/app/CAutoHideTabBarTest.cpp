@@ -211,6 +211,22 @@ TEST_F(AutoHideTest, ALeftBarGoesOntoTheLeftStripAndDocksBackAtItsFormerSize) {
     EXPECT_EQ(Left()->RemoveBar(&tasks), nullptr);
 }
 
+TEST_F(AutoHideTest, TheBarOutFollowsTheStripWhenTheFrameIsResized) {
+    Dock(tasks);
+    tasks.AutoHideModeSet(true);
+    ASSERT_TRUE(IsOut(tasks));
+    int a = 0, b = 0, c = 0;
+    tasks.GetFloatingFrame()->GetNcMetrics(a, b, c);
+    frame->SetWindowPos(nullptr, 0, 0, 640, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    platform::test::RunUntilIdle();
+    const CRect s = WindowRect(&Left()->GetStrip());
+    frame->GetClientRect(&client);
+    EXPECT_EQ(s.Height(), client.Height());
+    EXPECT_EQ(tasks.GetFloatingSize(), CSize(150, s.Height() - c));
+    EXPECT_EQ(WindowRect(tasks.GetFloatingFrame()).Height(), s.Height() + b);
+    EXPECT_TRUE(IsOut(tasks));
+}
+
 TEST_F(AutoHideTest, EachSideSlidesItsBarOutOnTheContentSide) {
     struct Case {
         UINT dock;

@@ -103,6 +103,24 @@ TEST_F(MiniDockFrameTest, ShowingAndHidingAFloatingBarShowsAndHidesItsFrame) {
     EXPECT_FALSE(pFloat->IsWindowVisible());
     EXPECT_FALSE(frame->OnBarCheck(kBarID + 1));
 
+    // The command's check follows the bar; an unknown bar is left to the next handler.
+    struct CCheckUI : CCmdUI {
+        int check = -1;
+        void SetCheck(int nCheck) override { check = nCheck; }
+    };
+    for (BOOL shown : {TRUE, FALSE}) {
+        frame->ShowControlBar(&bar, shown, FALSE);
+        CCheckUI ui;
+        ui.m_nID = kBarID;
+        frame->OnUpdateControlBarMenu(&ui);
+        EXPECT_EQ(ui.check, shown ? 1 : 0);
+    }
+    CCheckUI other;
+    other.m_nID = kBarID + 1;
+    frame->OnUpdateControlBarMenu(&other);
+    EXPECT_EQ(other.check, -1);
+    EXPECT_TRUE(other.m_bContinueRouting);
+
     // A docked bar: hiding gives its side's room back.
     ASSERT_TRUE(frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT));
     frame->ShowControlBar(&bar, TRUE, FALSE);
