@@ -1,5 +1,6 @@
 #include "pelmarlib/app/CAutoHideTabBar.h"
 
+#include "platform/afx/CMDIFrameWnd.h"
 #include "platform/win/WinApi.h"
 
 #include <algorithm>
@@ -158,8 +159,12 @@ void CAutoHideTabBar::AddBar(CExtControlBar* pBar) {
     CRect rc;
     GetClientRect(&rc);
     PlaceStrip(rc.Width(), rc.Height());
-    if (pFrame != nullptr)
+    if (pFrame != nullptr) {
         pFrame->RecalcLayout();
+        // A child frame is laid out again at its next idle update as well.
+        if (pFrame->IsKindOf(RUNTIME_CLASS(CMDIChildWnd)))
+            pFrame->m_nIdleFlags |= CFrameWnd::idleLayout | CFrameWnd::idleNotify;
+    }
 
     if (m_wndTab.GetItemCount() == 1)
         m_wndTab.SetCurSel(0);

@@ -289,6 +289,11 @@ LRESULT CFrameWnd::HandleSetMessageString(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CFrameWnd::HandleIdleUpdateCmdUI(WPARAM, LPARAM) {
+    if ((m_nIdleFlags & idleLayout) != 0) {
+        const BOOL bNotify = (m_nIdleFlags & idleNotify) != 0;
+        m_nIdleFlags &= ~(idleLayout | idleNotify);
+        RecalcLayout(bNotify);
+    }
     // Control bars update their buttons from the frame's handlers.
     SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
     return 0;

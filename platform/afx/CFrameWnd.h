@@ -83,6 +83,12 @@ public:
     virtual void ActivateFrame(int nCmdShow = -1);
 
     virtual void RecalcLayout(BOOL bNotify = TRUE);
+    // The layout waits for the next idle update of the frame (m_nIdleFlags).
+    void DelayRecalcLayout(BOOL bNotify = TRUE) { m_nIdleFlags |= idleLayout | (bNotify ? idleNotify : 0u); }
+    // What the next idle update does: idleLayout lays the frame out (idleNotify: with notification).
+    static constexpr UINT idleNotify = 0x04;
+    static constexpr UINT idleLayout = 0x08;
+    UINT m_nIdleFlags = 0;
     // Creates the dock bars of the sides named by CBRS_ALIGN_* bits that the frame lacks (top, bottom,
     // left, right: the top and bottom ones span the frame's width). FALSE when one cannot be created.
     BOOL EnableDocking(DWORD dwDockStyle);

@@ -172,4 +172,22 @@ TEST_F(MiniDockFrameTest, TheBorderResizesTheFrameAndTheCaptionIsHitAsCaption) {
     EXPECT_EQ(::GetCapture(), nullptr);
 }
 
+TEST_F(MiniDockFrameTest, ADelayedLayoutWaitsForTheFramesIdleUpdate) {
+    auto paneLeft = [&] {
+        CRect r;
+        pane.GetWindowRect(&r);
+        frame->ScreenToClient(&r);
+        return r.left;
+    };
+    frame->RecalcLayout();
+    ASSERT_EQ(paneLeft(), 50);
+    bar.ShowWindow(SW_HIDE);
+    frame->DelayRecalcLayout();
+    EXPECT_EQ(frame->m_nIdleFlags, CFrameWnd::idleLayout | CFrameWnd::idleNotify);
+    EXPECT_EQ(paneLeft(), 50);
+    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_EQ(paneLeft(), 0);
+    EXPECT_EQ(frame->m_nIdleFlags, 0u);
+}
+
 } // namespace
