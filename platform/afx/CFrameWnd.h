@@ -101,7 +101,8 @@ public:
     // with the frame's top-left corner at the screen point; dwStyle is the CBRS_ALIGN_* request. The
     // frame is shown when the bar is visible; the side it left gives its room back.
     void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = CBRS_ALIGN_TOP);
-    // Shows or hides the bar (a floating one with its floating frame) and lays the frame out.
+    // Shows or hides the bar (a floating one with its floating frame) and lays the frame out, with
+    // bDelay at its next idle update.
     void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
     // The bar with the id among the frame's docked, undocked and floating bars, or null.
     CControlBar* GetControlBar(UINT nID);

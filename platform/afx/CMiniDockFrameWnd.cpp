@@ -270,7 +270,7 @@ void CFrameWnd::FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle) 
                              SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
-void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL) {
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay) {
     if (pBar == nullptr || pBar->GetSafeHwnd() == nullptr)
         return;
     pBar->ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
@@ -283,8 +283,12 @@ void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL) {
         }
         return;
     }
-    if (CFrameWnd* pFrame = pBar->GetDockingFrame())
-        pFrame->RecalcLayout();
+    if (CFrameWnd* pFrame = pBar->GetDockingFrame()) {
+        if (bDelay)
+            pFrame->DelayRecalcLayout();
+        else
+            pFrame->RecalcLayout();
+    }
 }
 
 CControlBar* CFrameWnd::GetControlBar(UINT nID) {

@@ -181,8 +181,7 @@ TEST_F(MiniDockFrameTest, ADelayedLayoutWaitsForTheFramesIdleUpdate) {
     };
     frame->RecalcLayout();
     ASSERT_EQ(paneLeft(), 50);
-    bar.ShowWindow(SW_HIDE);
-    frame->DelayRecalcLayout();
+    frame->ShowControlBar(&bar, FALSE, TRUE);
     EXPECT_EQ(frame->m_nIdleFlags, CFrameWnd::idleLayout | CFrameWnd::idleNotify);
     EXPECT_EQ(paneLeft(), 50);
     frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
