@@ -604,6 +604,19 @@ void CxTab::SetCurSel(int nIndex) {
     SendNotify(pParent, tcnSelChanged, nOld, nIndex);
 }
 
+void CxTab::ClearCurSel() {
+    if (m_nCurrent == -1)
+        return;
+    CWnd* pPage = (m_dwStyle & tcsNoPages) == 0 ? PageWnd(m_nCurrent) : nullptr;
+    m_nCurrent = -1;
+    if (HasHandle(pPage))
+        pPage->ShowWindow(SW_HIDE);
+    if (m_pData != nullptr)
+        m_pData->m_bValid = 0;
+    if (HasWindow())
+        Invalidate(FALSE);
+}
+
 void CxTab::OnClientAreaChanged() {
     if (m_nCurrent == -1)
         return;

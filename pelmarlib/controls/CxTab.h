@@ -172,8 +172,13 @@ public:
     void EnableTab(int nIndex, BOOL bEnabled);
     int GetItemCount() const { return static_cast<int>(m_tabs.GetSize()); }
     int GetCount() const { return GetItemCount(); }
+    // Selects the first tab when none is current.
     int GetCurSel();
     void SetCurSel(int nIndex);
+    // The current tab, -1 when none (nothing is selected by asking).
+    int GetCurrentIndex() const { return m_nCurrent; }
+    // No tab is current any more (the page is hidden); nothing is notified.
+    void ClearCurSel();
     int FindTab(CCoWnd* pPage) const;
     int FindTab(CRuntimeClass* pClass, int nStart = 0) const;
     CCoWnd* GetTab(int nIndex) const;

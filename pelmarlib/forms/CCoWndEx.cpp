@@ -415,6 +415,10 @@ CObject* CCoWndEx::GetAutoHideArea(UINT nDockBarID) {
     return it != m_objectsById.end() ? it->second.get() : nullptr;
 }
 
+void CCoWndEx::SetAutoHideArea(UINT nDockBarID, CObject* pArea) {
+    m_objectsById[nDockBarID].reset(pArea);
+}
+
 void* CCoWndEx::GetBaseClass(UINT nID, LPCWSTR pszName) {
     switch (nID) {
     case idCoWndEx:

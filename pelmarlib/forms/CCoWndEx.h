@@ -144,6 +144,8 @@ public:
 
     // The auto-hide tab bar of a dock-bar side as the frame stored it; only stored ids may be asked.
     CObject* GetAutoHideArea(UINT nDockBarID);
+    // Stores the tab bar of a side; the map owns it from now on (a former one is deleted).
+    void SetAutoHideArea(UINT nDockBarID, CObject* pArea);
 
     // idCoWndEx gives this object, idCoWnd its co-window, idCoForm the co-form, idBaseClass the CBaseClass
     // part.

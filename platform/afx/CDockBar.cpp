@@ -1,5 +1,7 @@
 #include "platform/afx/CDockBar.h"
 
+#include "platform/afx/CMiniDockFrameWnd.h"
+
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
@@ -12,7 +14,28 @@ CSize CControlBar::CalcFixedLayout(BOOL, BOOL) {
 }
 
 CFrameWnd* CControlBar::GetDockingFrame() const {
+    // A floating frame is a pop-up owned by the frame the bar belongs to.
+    if (CMiniDockFrameWnd* pFloat = GetFloatingFrame()) {
+        HWND hOwner = ::GetWindow(pFloat->m_hWnd, GW_OWNER);
+        return dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hOwner));
+    }
     return AfxGetParentFrame(this);
+}
+
+BOOL CControlBar::IsFloating() const {
+    return m_pDockBar != nullptr && m_pDockBar->GetSafeHwnd() != nullptr && m_pDockBar->IsFloating();
+}
+
+CMiniDockFrameWnd* CControlBar::GetFloatingFrame() const {
+    if (!IsFloating())
+        return nullptr;
+    return dynamic_cast<CMiniDockFrameWnd*>(CWnd::FromHandlePermanent(::GetParent(m_pDockBar->m_hWnd)));
+}
+
+CSize CControlBar::CalcDynamicLayout(int, DWORD) {
+    if (m_szFloat.cx > 0 && m_szFloat.cy > 0)
+        return m_szFloat;
+    return CalcFixedLayout(FALSE, TRUE);
 }
 
 DWORD CDockBar::AlignOf(UINT nDockBarID) {
@@ -31,7 +54,7 @@ DWORD CDockBar::AlignOf(UINT nDockBarID) {
 }
 
 BOOL CDockBar::Create(CFrameWnd* pFrame, UINT nID) {
-    if (pFrame == nullptr || AlignOf(nID) == 0)
+    if (pFrame == nullptr || (AlignOf(nID) == 0 && nID != AFX_IDW_DOCKBAR_FLOAT))
         return FALSE;
     LPCTSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), ::GetSysColorBrush(COLOR_BTNFACE));
     return CWnd::Create(cls, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
@@ -40,6 +63,10 @@ BOOL CDockBar::Create(CFrameWnd* pFrame, UINT nID) {
 
 DWORD CDockBar::GetAlign() const {
     return AlignOf(static_cast<UINT>(::GetDlgCtrlID(m_hWnd)));
+}
+
+BOOL CDockBar::IsFloating() const {
+    return m_hWnd != nullptr && static_cast<UINT>(::GetDlgCtrlID(m_hWnd)) == AFX_IDW_DOCKBAR_FLOAT;
 }
 
 int CDockBar::GetBarCount() const {

@@ -1,6 +1,7 @@
 #include "platform/afx/CFrameWnd.h"
 
 #include "platform/afx/CDockBar.h"
+#include "platform/afx/CMiniDockFrameWnd.h"
 
 #include "platform/afx/CDocTemplate.h"
 #include "platform/afx/CDocument.h"
@@ -288,6 +289,11 @@ LRESULT CFrameWnd::HandleSetMessageString(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CFrameWnd::HandleIdleUpdateCmdUI(WPARAM, LPARAM) {
+    if ((m_nIdleFlags & idleLayout) != 0) {
+        const BOOL bNotify = (m_nIdleFlags & idleNotify) != 0;
+        m_nIdleFlags &= ~(idleLayout | idleNotify);
+        RecalcLayout(bNotify);
+    }
     // Control bars update their buttons from the frame's handlers.
     SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
     return 0;
@@ -437,7 +443,11 @@ BOOL CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID) {
     }
     if (pDock == nullptr)
         return FALSE;
+    CMiniDockFrameWnd* pFloat = pBar->GetFloatingFrame();
     pDock->DockControlBar(pBar);
+    // A floating frame lives only as long as it holds a bar.
+    if (pFloat != nullptr && pFloat->GetControlBar() == nullptr)
+        pFloat->DestroyWindow();
     RecalcLayout();
     return TRUE;
 }

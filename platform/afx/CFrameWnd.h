@@ -12,11 +12,19 @@
 class CDocument;
 class CControlBar;
 class CDockBar;
+class CMiniDockFrameWnd;
 
 // Frame styles beyond the window's.
 constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
 constexpr DWORD FWS_PREFIXTITLE = 0x00004000;
 constexpr DWORD FWS_SNAPTOBARS = 0x00002000;
+
+// The sides a bar may dock on.
+constexpr DWORD CBRS_ALIGN_LEFT = 0x1000;
+constexpr DWORD CBRS_ALIGN_TOP = 0x2000;
+constexpr DWORD CBRS_ALIGN_RIGHT = 0x4000;
+constexpr DWORD CBRS_ALIGN_BOTTOM = 0x8000;
+constexpr DWORD CBRS_ALIGN_ANY = 0xF000;
 
 constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
 constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;
@@ -75,6 +83,12 @@ public:
     virtual void ActivateFrame(int nCmdShow = -1);
 
     virtual void RecalcLayout(BOOL bNotify = TRUE);
+    // The layout waits for the next idle update of the frame (m_nIdleFlags).
+    void DelayRecalcLayout(BOOL bNotify = TRUE) { m_nIdleFlags |= idleLayout | (bNotify ? idleNotify : 0u); }
+    // What the next idle update does: idleLayout lays the frame out (idleNotify: with notification).
+    static constexpr UINT idleNotify = 0x04;
+    static constexpr UINT idleLayout = 0x08;
+    UINT m_nIdleFlags = 0;
     // Creates the dock bars of the sides named by CBRS_ALIGN_* bits that the frame lacks (top, bottom,
     // left, right: the top and bottom ones span the frame's width). FALSE when one cannot be created.
     BOOL EnableDocking(DWORD dwDockStyle);
@@ -83,6 +97,23 @@ public:
     // Docks the bar in that dock bar, or with 0 in the first dock bar of a side the bar allows (top,
     // bottom, left, right), and lays the frame out. FALSE when there is no such dock bar.
     BOOL DockControlBar(CControlBar* pBar, UINT nDockBarID = 0);
+    // Floats the bar in a floating frame (made from m_pFloatingFrameClass, or the one the bar is in)
+    // with the frame's top-left corner at the screen point; dwStyle is the CBRS_ALIGN_* request. The
+    // frame is shown when the bar is visible; the side it left gives its room back.
+    void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = CBRS_ALIGN_TOP);
+    // Shows or hides the bar (a floating one with its floating frame) and lays the frame out, with
+    // bDelay at its next idle update.
+    void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+    // The bar with the id among the frame's docked, undocked and floating bars, or null.
+    CControlBar* GetControlBar(UINT nID);
+    // The bar-check command (ON_COMMAND_EX with the bar's id): shows a hidden bar, hides a shown one;
+    // FALSE when the frame has no such bar.
+    BOOL OnBarCheck(UINT nID);
+    // Its update handler: checked while the bar is visible.
+    void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
+    // The class of the frames FloatControlBar makes (a CMiniDockFrameWnd).
+    CRuntimeClass* m_pFloatingFrameClass = nullptr;
+
     // The bars with ids nIDFirst..nIDLast take their places from the client area; the window with
     // nIDLeftOver gets the rest.
     void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = reposDefault,
@@ -137,6 +168,9 @@ protected:
     CString m_strLastMessage;
     UINT m_nIDLastMessage = 0;
     std::vector<std::unique_ptr<CDockBar>> m_dockBars;
+    // The floating frames it made (they delete themselves when destroyed).
+    std::vector<HWND> m_floatingFrames;
+    virtual CMiniDockFrameWnd* CreateFloatingFrame(DWORD dwStyle);
 
     DECLARE_MESSAGE_MAP()
     friend class CView;

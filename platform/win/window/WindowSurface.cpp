@@ -729,6 +729,40 @@ bool SaveTopLevelWindowPng(HWND hwnd, const char* path) {
     return path != nullptr && GrabTopLevelWindow(hwnd, img) && img.save(QString::fromUtf8(path), "PNG");
 }
 
+bool SaveTopLevelWindowWithPopupsPng(HWND hwnd, const char* path) {
+    if (path == nullptr) {
+        return false;
+    }
+    QImage img;
+    {
+        TableGuard g(TableLock());
+        Window* w = Find(hwnd);
+        if (w == nullptr || !w->IsTopLevel()) {
+            return false;
+        }
+        const RECT s = SurfaceRectOnScreen(w);
+        img = QImage(std::max<LONG>(s.right - s.left, 1), std::max<LONG>(s.bottom - s.top, 1),
+                     QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        const RECT m = SurfaceMargins(w);
+        Compose(p, w, QPoint(-m.left, -m.top), img.rect());
+        // The desktop's children run from the top of the z-order down: paint the bottom one first.
+        const auto& tops = Desktop()->children;
+        for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+            Window* o = *it;
+            if (o == w || o->owner != hwnd || (o->style & WS_VISIBLE) == 0) {
+                continue;
+            }
+            const RECT os = SurfaceRectOnScreen(o);
+            const RECT om = SurfaceMargins(o);
+            const QPoint at(os.left - s.left - om.left, os.top - s.top - om.top);
+            Compose(p, o, at, img.rect());
+        }
+    }
+    return img.save(QString::fromUtf8(path), "PNG");
+}
+
 bool GetSurfaceState(HWND hwnd, SurfaceState& state) {
     state = SurfaceState{};
     TableGuard g(TableLock());

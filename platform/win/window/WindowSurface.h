@@ -30,6 +30,8 @@ bool GrabTopLevelWindow(HWND hwnd, QImage& out);
 // The same without Qt types: pixels row by row as COLORREF; and saved as a PNG file.
 bool GrabTopLevelWindowPixels(HWND hwnd, std::vector<COLORREF>& pixels, SIZE& size);
 bool SaveTopLevelWindowPng(HWND hwnd, const char* path);
+// The window with the visible pop-ups it owns painted over it at their places.
+bool SaveTopLevelWindowWithPopupsPng(HWND hwnd, const char* path);
 
 // What Qt shows of a top-level window (for tests): whether it has a Qt surface, whether that is
 // visible and Qt's active window, and its geometry in screen coordinates.
