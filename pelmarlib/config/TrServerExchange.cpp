@@ -69,7 +69,7 @@ bool ReadSigned(const CString& text, long long& value) {
 
 } // namespace
 
-RESULT Get(const CString& sURL, const LIMITS& limits, const Progress& onBlock) {
+RESULT Get(const CString& sURL, const LIMITS& limits, const Progress& onBlock, const Cancelled& isCancelled) {
     RESULT result;
     const QUrl url(ToQt(sURL), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
@@ -135,12 +135,21 @@ RESULT Get(const CString& sURL, const LIMITS& limits, const Progress& onBlock) {
         loop.quit();
     });
     QObject::connect(&stall, &QTimer::timeout, &loop, [&] { Finish(FETCH::stalled); });
+    QTimer poll;
+    if (isCancelled) {
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (isCancelled())
+                Finish(FETCH::cancelled);
+        });
+        poll.start(kCancelPollMs);
+    }
     stall.start(limits.nStallMs);
     if (!reply->isFinished())
         loop.exec();
     else
         ReadBlocks();
     stall.stop();
+    poll.stop();
     QObject::disconnect(reply.get(), nullptr, &loop, nullptr);
     if (!reply->isFinished())
         reply->abort();
