@@ -12,6 +12,7 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
@@ -85,6 +86,10 @@ RESULT Get(const CString& sURL, const LIMITS& limits, const Progress& onBlock, c
         return result;
     }
     QNetworkAccessManager manager;
+    // The system's access settings: the proxy its configuration names for this address, if any.
+    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
+    if (!proxies.isEmpty())
+        manager.setProxy(proxies.first());
     QNetworkRequest request(url);
     // A redirect could lead anywhere, including away from HTTPS; the server answers directly.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

@@ -21,6 +21,7 @@
 namespace {
 
 using platform::test::kModalDialog;
+using platform::test::kModalMessageBox;
 using platform::test::ModalContext;
 using platform::test::PendingModalScripts;
 using platform::test::ScriptModal;
@@ -214,6 +215,27 @@ TEST_F(TrFormBGTest, AFailedDownloadIsOneErrorEntryAndTheOtherFilesStillCome) {
               u"Ошибка загрузки файла " +
                   server.Address("/tr?a=1&amp;svc=download&amp;file=Russian.default.stall.lng") +
                   u": <b>Сервер не отвечает</b>");
+    EXPECT_EQ(TempFiles(), 0);
+}
+
+TEST_F(TrFormBGTest, ADownloadThatIsNoTranslationFileShowsTheEditorsErrorBoxAndIsDeleted) {
+    LocalServer server;
+    server.listBody = ListReply({"Russian.default.broken.lng"});
+    ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+        return 0;
+    });
+    CString box;
+    ScriptModal(kModalMessageBox, [&](ModalContext& ctx) -> INT_PTR {
+        box = ctx.text;
+        return IDOK;
+    });
+    view->GetWorker()->SetURL(server.Address("/tr?a=1"));
+    ASSERT_TRUE(WaitFor([&] { return PendingModalScripts(kModalMessageBox) == 0; }));
+    const CString expected = u"Ошибка загрузки файла ";
+    EXPECT_EQ(box.Left(expected.GetLength()), expected) << box.ToUtf8();
+    EXPECT_NE(box.Find(u"_Russian.default.broken.lng"), -1) << box.ToUtf8();
+    EXPECT_EQ(view->GetGrid().GetItemText(RowOf(u"Open"), kTrColServer), CString());
     EXPECT_EQ(TempFiles(), 0);
 }
 

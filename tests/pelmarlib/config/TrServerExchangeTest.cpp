@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,6 +134,21 @@ TEST(TrServerExchange, StallingFloodingAndBadAddressesEndWithAnError) {
     trserver::RESULT refused = GetOnWorker(u"http://127.0.0.1:1/tr?x=1", shortLimits);
     EXPECT_EQ(refused.status, trserver::FETCH::connectError);
     EXPECT_FALSE(refused.sError.IsEmpty());
+}
+
+TEST(TrServerExchange, TheSystemsProxyCarriesTheRequest) {
+    LocalServer proxy;
+    proxy.listBody = kValidList;
+    const std::string proxyAddress = CString(proxy.Address("")).ToUtf8();
+    ::setenv("http_proxy", proxyAddress.c_str(), 1);
+    trserver::RESULT list = GetOnWorker(trserver::ListRequest(u"http://translations.example.invalid/tr?x=1"),
+                                        trserver::kListLimits);
+    ::unsetenv("http_proxy");
+    ASSERT_EQ(list.status, trserver::FETCH::ok) << list.sError.ToUtf8();
+    EXPECT_EQ(list.body, kValidList);
+    const std::vector<std::string> requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], "GET http://translations.example.invalid/tr?x=1&svc=translate HTTP/1.1");
 }
 
 } // namespace
