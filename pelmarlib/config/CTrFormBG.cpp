@@ -203,14 +203,20 @@ void CTrFormBG::LoadFile(const CString& sLine) {
         return;
     }
 
+    const CString folder = ReplaceFolderNames(u"%temp%");
     const CString name = g_pThisAPP != nullptr ? g_pThisAPP->GetTempName() : CString(u"t");
-    const CString path = trserver::LocalDownloadPath(ReplaceFolderNames(u"%temp%"), name, sLine);
+    const CString path = trserver::LocalDownloadPath(folder, name, sLine);
     auto CreateError = [&](DWORD dwError) {
         CString error;
         error.Format(Tr(u"Ошибка создания локального файла\n<b>%s</b>", kFilesKey),
                      SafeHTML(path).GetString());
         AddError(error, dwError);
     };
+    // Without its folder the name would land in the working folder.
+    if (folder.IsEmpty()) {
+        CreateError(ERROR_PATH_NOT_FOUND);
+        return;
+    }
     // The temporary folder is shared: never write through a name someone else put there.
     if (::GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES) {
         CreateError(ERROR_FILE_EXISTS);

@@ -239,6 +239,23 @@ TEST_F(TrFormBGTest, ADownloadThatIsNoTranslationFileShowsTheEditorsErrorBoxAndI
     EXPECT_EQ(TempFiles(), 0);
 }
 
+TEST_F(TrFormBGTest, ALocalFileThatCannotBeCreatedIsOneErrorEntry) {
+    LocalServer server;
+    server.listBody = ListReply({"Russian.default.main.lng"});
+    std::filesystem::remove_all(std::filesystem::path(dir.Native()) / "tmp");
+    ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+        return 0;
+    });
+    view->GetWorker()->SetURL(server.Address("/tr?a=1"));
+    ASSERT_TRUE(WaitForError());
+    const CString errors = m_app->GetErrorMessage(TRUE);
+    const CString expected = u"Ошибка создания локального файла\n<b>" + dir.Path(u"tmp\\");
+    EXPECT_EQ(errors.Left(expected.GetLength()), expected) << errors.ToUtf8();
+    EXPECT_NE(errors.Find(u"_Russian.default.main.lng</b>\n"), -1) << errors.ToUtf8();
+    EXPECT_EQ(view->GetGrid().GetItemText(RowOf(u"Open"), kTrColServer), CString());
+}
+
 TEST_F(TrFormBGTest, ClosingTheEditorEndsAStalledTransferAndDeletesItsDownloads) {
     LocalServer server;
     const CString left = dir.Path(u"tmp\\t1_left.lng");
