@@ -411,7 +411,8 @@ public:
     // Descriptions kept under "first~second" (a form and its control).
     void AddControlDescription(LPCWSTR pszFirst, LPCWSTR pszSecond, LPCWSTR pszDescription);
     CString GetControlDescription(LPCWSTR pszFirst, LPCWSTR pszSecond);
-    // The main frame (21099) writes the text into its status bar; FALSE without one.
+    // The main frame (21099) writes the text into its status bar; FALSE without one. A worker
+    // thread's text is handed to the user-interface thread, which writes it on a timer (TRUE).
     BOOL WriteStatusBar(LPCWSTR pszText);
     // FALSE when the window is no co-window; else the co-window activates itself.
     BOOL ActivateWindow(CWnd* pWnd);

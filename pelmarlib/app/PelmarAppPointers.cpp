@@ -8,6 +8,9 @@
 #include "pelmarlib/forms/CCoWnd.h"
 #include "platform/kits/drawmanager/CPPDrawManager.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/msg/Messages.h"
+
+#include <mutex>
 
 IMPLEMENT_DYNAMIC(CIconSelfRegister, CSelfRegisterObject)
 
@@ -21,6 +24,23 @@ namespace {
 // The application's embedded drawing objects answer these names; no registration replaces them.
 bool IsBuiltInPointerName(const CString& sName) {
     return sName == u"CDrawer" || sName == u"CThemeHelperST" || sName == u"CPPDrawManager";
+}
+
+// A worker's status text waits here for the user-interface thread; only the last one counts.
+std::mutex g_workerStatusLock;
+CString g_workerStatus;
+UINT_PTR g_workerStatusTimer = 0;
+
+void CALLBACK ShowWorkerStatus(HWND, UINT, UINT_PTR nIDEvent, DWORD) {
+    CString text;
+    {
+        std::lock_guard<std::mutex> hold(g_workerStatusLock);
+        ::KillTimer(nullptr, nIDEvent);
+        g_workerStatusTimer = 0;
+        text = g_workerStatus;
+    }
+    if (g_pThisAPP != nullptr)
+        g_pThisAPP->WriteStatusBar(text);
 }
 
 } // namespace
@@ -151,6 +171,14 @@ BOOL CPelmarApp::ActivateWindow(CWnd* pWnd) {
 }
 
 BOOL CPelmarApp::WriteStatusBar(LPCWSTR pszText) {
+    if (!platform::IsUiThread()) {
+        // Windows and the co-window registry belong to the user-interface thread; a thread timer
+        // set by a worker fires there.
+        std::lock_guard<std::mutex> hold(g_workerStatusLock);
+        g_workerStatus = pszText != nullptr ? pszText : u"";
+        g_workerStatusTimer = ::SetTimer(nullptr, g_workerStatusTimer, USER_TIMER_MINIMUM, ShowWorkerStatus);
+        return TRUE;
+    }
     CCoWnd* pCoWnd = GetCoWnd(m_pMainWnd);
     auto* pFrame =
         pCoWnd != nullptr ? static_cast<CxMDIFrameWnd*>(pCoWnd->GetBaseClass(idCxMDIFrameWnd)) : nullptr;

@@ -4,6 +4,7 @@
 #include "platform/base/crt/WideNumber.h"
 
 #include <algorithm>
+#include <atomic>
 
 // ---- in-memory state
 
@@ -75,7 +76,8 @@ CBaseClass* CPelmarApp::GetBaseClass(CObject* pObject) {
 }
 
 UINT CPelmarApp::GetID() {
-    return m_nNextID++;
+    // Workers take ids too (the translation worker's temporary names).
+    return std::atomic_ref<UINT>(m_nNextID).fetch_add(1);
 }
 
 // ---- co-windows

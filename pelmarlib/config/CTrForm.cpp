@@ -1,7 +1,9 @@
 #include "pelmarlib/config/CTrForm.h"
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/config/CTrFormBG.h"
 #include "pelmarlib/config/CTrLoadFromServerDlg.h"
+#include "pelmarlib/config/CTrSelectTranslatesDlg.h"
 #include "pelmarlib/config/TrTexts.h"
 #include "pelmarlib/controls/CDrawer.h"
 #include "pelmarlib/core/DataExchange.h"
@@ -98,11 +100,25 @@ CString Formatted(const CString& sFormat, const CString& sArg) {
 
 } // namespace
 
-CTrForm::CTrForm() : CxFormView(IDD_TR_FORM), m_pTranslation(std::make_unique<CStringVars>()) {}
+CTrForm::CTrForm() : CxFormView(IDD_TR_FORM), m_pTranslation(std::make_unique<CStringVars>()) {
+    if (m_worker.CreateThread(RUNTIME_CLASS(CTrFormBG))) {
+        // Handed its form while it still waits at its start gate.
+        m_pWorker = static_cast<CTrFormBG*>(m_worker.GetThread());
+        m_pWorker->m_pForm = this;
+        m_worker.ResumeThread();
+    }
+}
 
 CTrForm::~CTrForm() {
+    // The worker uses the lists below until it has ended.
     m_worker.TerminateThread();
+    m_pWorker = nullptr;
     RemoveLoadedFiles();
+}
+
+void CTrForm::SetFilesList(const CStringArray& lines) {
+    if (m_pWorker != nullptr)
+        m_pWorker->LoadFiles(lines);
 }
 
 void CTrForm::RegisterLoadedFile(const CString& sPath) {
@@ -121,8 +137,19 @@ void CTrForm::RemoveLoadedFiles() {
 
 LRESULT CTrForm::OnXCommand(WPARAM wParam, LPARAM lParam) {
     (void)lParam;
+    if (wParam == 0) {
+        // The worker leaves the list alone while the user chooses; the lock is re-entrant, so the
+        // dialog's SetFilesList goes through.
+        m_worker.Lock();
+        {
+            CTrSelectTranslatesDlg dialog(this);
+            dialog.DoModal();
+        }
+        m_worker.Unlock();
+        return 1;
+    }
     if (wParam != 1)
-        return 0; // the choice of the server's translations waits for the worker
+        return 0;
     m_worker.Lock();
     {
         CNoCancelInfo wait(GetSafeHwnd());
@@ -356,7 +383,8 @@ void CTrForm::OnLoadFromServer() {
     CTrLoadFromServerDlg dialog(this);
     if (dialog.DoModal() != IDOK)
         return;
-    // The worker that fetches the list is not wired yet.
+    if (m_pWorker != nullptr)
+        m_pWorker->SetURL(dialog.m_sAddress);
 }
 
 void CTrForm::OnApplyServer() {

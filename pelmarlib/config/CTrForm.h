@@ -27,6 +27,8 @@ enum : UINT {
     ID_TR_APPLY_SERVER = 6485,
 };
 
+class CTrFormBG;
+
 // The grid's columns.
 enum : int {
     kTrColSource = 0,
@@ -64,12 +66,22 @@ public:
     void OnLoadFromServer();
     void OnApplyServer();
 
+    // The chosen lines of the server's list go to the worker, which downloads them.
+    void SetFilesList(const CStringArray& lines);
     // Downloaded server translations: kept until loaded, deleted with the next batch or the form.
     void RegisterLoadedFile(const CString& sPath);
     void RemoveLoadedFiles();
-    // Message 32780 from the worker: 0 a list is ready, 1 the downloads are done (each registered
-    // file loaded as a server translation and deleted). 1 when handled.
+    // Message 32780 from the worker: 0 a list is ready (the choice dialog, under the lock while it
+    // is open), 1 the downloads are done (each registered file loaded as a server translation and
+    // deleted). 1 when handled.
     LRESULT OnXCommand(WPARAM wParam, LPARAM lParam);
+
+    // The lines of the server's list; guarded by the worker's lock.
+    CStringArray& GetServerList() { return m_serverList; }
+    void Lock() { m_worker.Lock(); }
+    void Unlock() { m_worker.Unlock(); }
+    // Null when the system gave no thread.
+    CTrFormBG* GetWorker() { return m_pWorker; }
 
     CGridCtrl& GetGrid() { return m_grid; }
     CStringVars* GetTranslation() { return m_pTranslation.get(); }
@@ -91,6 +103,7 @@ private:
     CGridCtrl m_grid;
     // Its lock guards the server list and the downloaded files.
     CxThreadObj m_worker;
+    CTrFormBG* m_pWorker = nullptr;
     CStringArray m_serverList;
     CStringArray m_loadedFiles;
     bool m_bPrepared = false;

@@ -12,6 +12,7 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
@@ -69,7 +70,7 @@ bool ReadSigned(const CString& text, long long& value) {
 
 } // namespace
 
-RESULT Get(const CString& sURL, const LIMITS& limits, const Progress& onBlock) {
+RESULT Get(const CString& sURL, const LIMITS& limits, const Progress& onBlock, const Cancelled& isCancelled) {
     RESULT result;
     const QUrl url(ToQt(sURL), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
@@ -85,6 +86,10 @@ RESULT Get(const CString& sURL, const LIMITS& limits, const Progress& onBlock) {
         return result;
     }
     QNetworkAccessManager manager;
+    // The system's access settings: the proxy its configuration names for this address, if any.
+    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
+    if (!proxies.isEmpty())
+        manager.setProxy(proxies.first());
     QNetworkRequest request(url);
     // A redirect could lead anywhere, including away from HTTPS; the server answers directly.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -135,12 +140,21 @@ RESULT Get(const CString& sURL, const LIMITS& limits, const Progress& onBlock) {
         loop.quit();
     });
     QObject::connect(&stall, &QTimer::timeout, &loop, [&] { Finish(FETCH::stalled); });
+    QTimer poll;
+    if (isCancelled) {
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (isCancelled())
+                Finish(FETCH::cancelled);
+        });
+        poll.start(kCancelPollMs);
+    }
     stall.start(limits.nStallMs);
     if (!reply->isFinished())
         loop.exec();
     else
         ReadBlocks();
     stall.stop();
+    poll.stop();
     QObject::disconnect(reply.get(), nullptr, &loop, nullptr);
     if (!reply->isFinished())
         reply->abort();

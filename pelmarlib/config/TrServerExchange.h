@@ -38,9 +38,14 @@ struct RESULT {
 
 // Told the bytes received so far after every block; false cancels the transfer.
 using Progress = std::function<bool(long long nReceived)>;
+// Asked between blocks too (every kCancelPollMs), so a stalled transfer ends soon after its caller
+// no longer wants it; true cancels.
+using Cancelled = std::function<bool()>;
+inline constexpr int kCancelPollMs = 50;
 
 // A GET of the address. Blocks the calling thread (the translation worker) until the transfer ends.
-RESULT Get(const CString& sURL, const LIMITS& limits, const Progress& onBlock = nullptr);
+RESULT Get(const CString& sURL, const LIMITS& limits, const Progress& onBlock = nullptr,
+           const Cancelled& isCancelled = nullptr);
 
 // The list request: the address is used as typed and must carry a query part already.
 CString ListRequest(const CString& sAddress);

@@ -36,6 +36,9 @@ public:
     void Unlock() { m_lock.unlock(); }
 
     BOOL IsFinished() const { return m_bFinished.load(); }
+    // The worker CreateThread made, until TerminateThread: the owner hands it its data while it
+    // waits at its start gate, and its requests later.
+    CxWinThread* GetThread() const { return m_pThread; }
 
 private:
     friend class CxWinThread;

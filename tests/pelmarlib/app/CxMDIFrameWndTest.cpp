@@ -4,6 +4,8 @@
 #include "pelmarlib/app/CxMDIFrameWnd.h"
 #include "pelmarlib/app/CxStatusBar.h"
 
+#include <thread>
+
 #include "pelmarlib/forms/CCoWndEx.h"
 #include "platform/afx/CCmdTarget.h"
 #include "platform/win/test/TestDriver.h"
@@ -202,6 +204,17 @@ TEST_F(MainFrameTest, TheApplicationWritesTheStatusBarThroughItsMainFrame) {
     platform::test::AdvanceClock(100);
     Pump();
     EXPECT_EQ(bar.GetPaneText(0), CString(u"ready"));
+    // A worker's texts reach the bar through the user-interface thread; the last one counts.
+    std::thread([&] {
+        EXPECT_TRUE(app->WriteStatusBar(u"from a worker"));
+        EXPECT_TRUE(app->WriteStatusBar(u"from a worker, later"));
+    }).join();
+    EXPECT_TRUE(main->GetPendingStatusText().IsEmpty());
+    platform::test::AdvanceClock(10);
+    Pump();
+    platform::test::AdvanceClock(100);
+    Pump();
+    EXPECT_EQ(bar.GetPaneText(0), CString(u"from a worker, later"));
     app->m_pMainWnd = before;
     plain.DestroyWindow();
     bar.DestroyWindow();

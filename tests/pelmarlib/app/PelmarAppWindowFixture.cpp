@@ -70,7 +70,7 @@ void PelmarAppWindowTest::SetUp() {
     Trail().clear();
     CNoteDoc::s_alive = 0;
     CNoteDoc::s_refuseNew = false;
-    m_app = std::make_unique<CPelmarApp>();
+    m_app = MakeApp();
     m_main = new CNoteMain;
     ASSERT_TRUE(m_main->LoadFrame(kMainRes));
     m_main->MoveWindow(0, 0, 640, 420);

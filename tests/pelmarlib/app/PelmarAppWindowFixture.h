@@ -53,6 +53,8 @@ class PelmarAppWindowTest : public afxtest::AfxTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The application object of the test; a test that needs the main program's strings gives its own.
+    virtual std::unique_ptr<CPelmarApp> MakeApp() { return std::make_unique<CPelmarApp>(); }
 
     // The open documents of the note template.
     int NoteDocuments();

@@ -7,117 +7,26 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
-#include <mutex>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/pelmarlib/config/TrTestServer.h"
+
 namespace {
 
-// Answers each connection with the reply its request line asks for; "stall" sends nothing until
-// the server stops, "flood" sends without end.
-class LocalServer {
-public:
-    LocalServer() {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
-        ::listen(m_listen, 8);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~LocalServer() {
-        m_stop = true;
-        ::shutdown(m_listen, SHUT_RDWR);
-        ::close(m_listen);
-        m_thread.join();
-        for (std::thread& t : m_clients)
-            t.join();
-    }
-    CString Address(const char* path) const {
-        return CString::FromUtf8("http://127.0.0.1:" + std::to_string(m_port) + path);
-    }
-    std::vector<std::string> Requests() {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_requests;
-    }
-
-    std::string listBody;
-
-private:
-    void Serve() {
-        while (!m_stop) {
-            const int client = ::accept(m_listen, nullptr, nullptr);
-            if (client < 0)
-                return;
-            m_clients.emplace_back([this, client] { Answer(client); });
-        }
-    }
-    void Answer(int client) {
-        {
-            std::string request;
-            char buffer[2048];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                request.append(buffer, static_cast<size_t>(n));
-            }
-            const std::string line = request.substr(0, request.find("\r\n"));
-            {
-                std::lock_guard<std::mutex> hold(m_lock);
-                m_requests.push_back(line);
-            }
-            if (line.find("stall") != std::string::npos) {
-                while (!m_stop)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            } else if (line.find("flood") != std::string::npos) {
-                Send(client, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-                const std::string chunk(4096, 'x');
-                while (!m_stop && Send(client, chunk)) {
-                }
-            } else {
-                std::string body =
-                    line.find("svc=translate") != std::string::npos ? listBody : "file bytes\n";
-                Send(client, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                                 "\r\nConnection: close\r\n\r\n" + body);
-            }
-            ::close(client);
-        }
-    }
-    static bool Send(int client, const std::string& bytes) {
-        return ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    }
-
-    int m_listen = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-    std::vector<std::thread> m_clients;
-    std::mutex m_lock;
-    std::vector<std::string> m_requests;
-};
+using trtest::LocalServer;
 
 // The translation worker's side: every transfer runs on a thread of its own.
 trserver::RESULT GetOnWorker(const CString& url, const trserver::LIMITS& limits,
-                             const trserver::Progress& onBlock = nullptr) {
+                             const trserver::Progress& onBlock = nullptr,
+                             const trserver::Cancelled& isCancelled = nullptr) {
     EXPECT_TRUE(platform::EnsureGuiApplication());
     trserver::RESULT result;
-    std::thread worker([&] { result = trserver::Get(url, limits, onBlock); });
+    std::thread worker([&] { result = trserver::Get(url, limits, onBlock, isCancelled); });
     worker.join();
     return result;
 }
@@ -207,6 +116,13 @@ TEST(TrServerExchange, StallingFloodingAndBadAddressesEndWithAnError) {
     EXPECT_EQ(stalled.status, trserver::FETCH::stalled);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
 
+    // A caller that no longer wants the reply ends a stalled transfer long before its limit.
+    std::atomic<int> asked{0};
+    trserver::RESULT dropped = GetOnWorker(server.Address("/stall?x=2"), {64 * 1024, 600000, 600000}, nullptr,
+                                           [&] { return ++asked > 2; });
+    EXPECT_EQ(dropped.status, trserver::FETCH::cancelled);
+    EXPECT_EQ(asked.load(), 3);
+
     trserver::RESULT flooded = GetOnWorker(server.Address("/flood?x=1"), shortLimits);
     EXPECT_EQ(flooded.status, trserver::FETCH::tooLarge);
     EXPECT_TRUE(flooded.body.empty());
@@ -218,6 +134,21 @@ TEST(TrServerExchange, StallingFloodingAndBadAddressesEndWithAnError) {
     trserver::RESULT refused = GetOnWorker(u"http://127.0.0.1:1/tr?x=1", shortLimits);
     EXPECT_EQ(refused.status, trserver::FETCH::connectError);
     EXPECT_FALSE(refused.sError.IsEmpty());
+}
+
+TEST(TrServerExchange, TheSystemsProxyCarriesTheRequest) {
+    LocalServer proxy;
+    proxy.listBody = kValidList;
+    const std::string proxyAddress = CString(proxy.Address("")).ToUtf8();
+    ::setenv("http_proxy", proxyAddress.c_str(), 1);
+    trserver::RESULT list = GetOnWorker(trserver::ListRequest(u"http://translations.example.invalid/tr?x=1"),
+                                        trserver::kListLimits);
+    ::unsetenv("http_proxy");
+    ASSERT_EQ(list.status, trserver::FETCH::ok) << list.sError.ToUtf8();
+    EXPECT_EQ(list.body, kValidList);
+    const std::vector<std::string> requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], "GET http://translations.example.invalid/tr?x=1&svc=translate HTTP/1.1");
 }
 
 } // namespace
