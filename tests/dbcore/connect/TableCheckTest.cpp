@@ -33,6 +33,8 @@ class TableCheck : public SQLFixture {
 protected:
     void SetUp() override {
         SQLFixture::SetUp();
+        if (IsSkipped())
+            return; // no test server: the base skipped the test
         CxDatabase::SetPrefix(u"");
         Run(u"CREATE TABLE parent (ROWID INT NOT NULL PRIMARY KEY, cName VARCHAR(20)) ENGINE=InnoDB");
         Run(u"CREATE TABLE child (ROWID INT NOT NULL PRIMARY KEY, nParent INT, nOther INT, cNote "
