@@ -70,7 +70,7 @@ const DLGTEMPLATE kConnect{DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | 
 
 // The connection list; its place holds a static that the HTML list replaces with itself.
 const DLGITEMTEMPLATE kSelDbItems[] = {
-    {kStatic, u"", IDC_DIALOG_INFOBAR, kChild, 0, 6, 6, 48, 206},
+    {kStatic, u"", IDC_DIALOG_INFOBAR, kChild, 0, 6, 6, 48, 194},
     {kStatic, u"Список информационных баз данных:", 0xFFFF, kChild, 0, 60, 6, 150, 8},
     {kStatic, u"", IDC_SELDB_LIST, kChild | WS_TABSTOP | WS_BORDER, 0, 60, 16, 150, 172},
     {kButton, u"Добавить", IDC_SELDB_ADD, kChild | WS_TABSTOP, 0, 215, 16, 55, 14},
@@ -95,7 +95,7 @@ const DLGTEMPLATE kSelDb{DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS
 
 // One configuration.
 const DLGITEMTEMPLATE kSelDbEditItems[] = {
-    {kStatic, u"", IDC_DIALOG_INFOBAR, kChild, 0, 6, 6, 48, 206},
+    {kStatic, u"", IDC_DIALOG_INFOBAR, kChild, 0, 6, 6, 48, 194},
     {kStatic, u"Название конфигурации:", IDC_SELDB_NAME_LABEL, kChild, 0, 60, 6, 200, 8},
     {kEdit, u"", IDC_SELDB_NAME, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 60, 16, 200, 12},
     {kStatic, u"Имя сервера (оставьте это поле пустым, если вы хотите использовать встроенную базу данных)",

@@ -29,6 +29,8 @@ public:
     // Limits on what markup may ask for.
     static constexpr int kMaxStyleDepth = 512;
     static constexpr int kMaxTableDepth = 16;
+    // Tables nested deeper than this are not measured a second time to fit their place.
+    static constexpr int kMaxShrinkDepth = 4;
     static constexpr int kMaxTableCells = 16384;
     static constexpr int kMaxTableSide = 1024;
     static constexpr int kMaxCount = 64;    // line breaks and tab stops of one tag
@@ -84,6 +86,7 @@ public:
         int nFullWidth = 0;
         int nFullHeight = 0;
         BOOL bFixedWidth = FALSE;
+        int nLimit = 0; // the width its content wraps at when the table had to shrink, else 0
     };
 
     struct _STRUCT_TABLE {
@@ -91,6 +94,7 @@ public:
         std::vector<int> width;
         std::vector<int> height;
         std::vector<BOOL> fixed_width;
+        std::vector<int> limit; // per column, set when the natural widths did not fit
     };
 
     struct _STRUCT_IMAGE {

@@ -485,7 +485,7 @@ void CPPHtmlDrawer::Tag_String(CString& sProps, POINT& pt, SIZE&, const RECT&) {
 
 // ---- embedded controls
 
-void CPPHtmlDrawer::Tag_Control(int nTag, CString& sProps, POINT& pt, SIZE&, const RECT&) {
+void CPPHtmlDrawer::Tag_Control(int nTag, CString& sProps, POINT& pt, SIZE&, const RECT& rc) {
     if (m_pWnd == nullptr || m_pWnd->GetSafeHwnd() == nullptr || g_pThisAPP == nullptr) {
         return;
     }
@@ -575,12 +575,22 @@ void CPPHtmlDrawer::Tag_Control(int nTag, CString& sProps, POINT& pt, SIZE&, con
         CFont* pFont = g_pThisAPP->GetFont(0);
         HGDIOBJ hOld = pFont != nullptr ? ::SelectObject(m_hDC, pFont->GetSafeHandle()) : nullptr;
         ::GetTextExtentPoint32(m_hDC, caption.GetString(), caption.GetLength(), &s);
-        if (hOld != nullptr) {
-            ::SelectObject(m_hDC, hOld);
-        }
         const int box = GetMetrics(5);
         cx = box + s.cx + 10;
         cy = box;
+        // A caption longer than the rest of the line wraps inside the button (it is multi-line)
+        // rather than running past the right edge, where the window would cut it.
+        const int nAvail = rc.right - (pt.x - m_nLineShift);
+        if (m_nMaxWidth != 0 && rc.right > rc.left && cx > nAvail && nAvail > box + 10) {
+            RECT calc{0, 0, nAvail - box - 10, 0};
+            ::DrawText(m_hDC, caption.GetString(), caption.GetLength(), &calc,
+                       DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            cx = nAvail;
+            cy = std::max<int>(box, calc.bottom - calc.top);
+        }
+        if (hOld != nullptr) {
+            ::SelectObject(m_hDC, hOld);
+        }
     }
     // A control neither ends the line nor joins a link: it only takes its place on the line.
     const POINT at{pt.x, VerticalAlignImage(pt.y, cy)};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -42,6 +43,41 @@ int Sum(const std::vector<int>& v, int from, int count) {
         s += v[i];
     }
     return static_cast<int>(std::min<long long>(s, 0x3FFFFFFF));
+}
+
+// The widths the columns may take out of room pixels: fixed columns and those within an even share
+// keep theirs, the others share what is left evenly. Empty when no column can be narrowed.
+std::vector<int> FitColumns(const std::vector<int>& width, const std::vector<BOOL>& fixed, int room) {
+    std::vector<int> limit(width);
+    std::vector<size_t> flexible;
+    for (size_t c = 0; c < width.size(); ++c) {
+        if (fixed[c]) {
+            room -= width[c];
+        } else {
+            flexible.push_back(c);
+        }
+    }
+    if (flexible.empty() || room <= 0) {
+        return {};
+    }
+    std::stable_sort(flexible.begin(), flexible.end(),
+                     [&](size_t a, size_t b) { return width[a] < width[b]; });
+    size_t i = 0;
+    for (; i < flexible.size(); ++i) {
+        if (width[flexible[i]] > room / static_cast<int>(flexible.size() - i)) {
+            break;
+        }
+        room -= width[flexible[i]];
+    }
+    if (i == flexible.size()) {
+        return {};
+    }
+    for (size_t k = i; k < flexible.size(); ++k) {
+        const int share = room / static_cast<int>(flexible.size() - k);
+        limit[flexible[k]] = std::max(1, share);
+        room -= share;
+    }
+    return limit;
 }
 
 } // namespace
@@ -333,56 +369,107 @@ SIZE CPPHtmlDrawer::DrawHtmlTable(CString& sTable, LPCRECT lpRect) {
     RECT inner = rcTable;
     ::InflateRect(&inner, -nFrame, -nFrame);
 
-    int pos = nAfterTag;
-    for (int r = 0; r < rows; ++r) {
-        if (!SearchTag(sTable, pos, u"tr")) {
-            break;
+    auto layOutRows = [&] {
+        int pos = nAfterTag;
+        for (int r = 0; r < rows; ++r) {
+            if (!SearchTag(sTable, pos, u"tr")) {
+                break;
+            }
+            const int rowStart = pos;
+            SearchEndOfRow(sTable, pos);
+            CString row = sTable.Mid(rowStart, pos - rowStart);
+            DrawHtmlTableRow(row, &inner, st, r);
         }
-        const int rowStart = pos;
-        SearchEndOfRow(sTable, pos);
-        CString row = sTable.Mid(rowStart, pos - rowStart);
-        DrawHtmlTableRow(row, &inner, st, r);
-    }
+    };
+    // Spans in increasing order; a span past the edge counts only what exists.
+    auto spread = [&](bool bColumns) {
+        const int count = bColumns ? cols : rows;
+        std::vector<int>& sizes = bColumns ? st.width : st.height;
+        for (int s = 1; s <= count; ++s) {
+            for (int r = 0; r < rows; ++r) {
+                for (int c = 0; c < cols; ++c) {
+                    const _STRUCT_CELL& cell = st.cells[r][c];
+                    const int raw = bColumns ? cell.nColSpan : cell.nRowSpan;
+                    if (raw <= 0) {
+                        continue;
+                    }
+                    const int at = bColumns ? c : r;
+                    const int span = std::min(raw, count - at);
+                    if (span != s) {
+                        continue;
+                    }
+                    const int full = bColumns ? cell.nFullWidth : cell.nFullHeight;
+                    if (bColumns && cell.bFixedWidth) {
+                        for (int k = at; k < at + span; ++k) {
+                            st.fixed_width[k] = TRUE;
+                        }
+                    }
+                    const int have = Sum(sizes, at, span);
+                    if (have >= full) {
+                        continue;
+                    }
+                    const int shortfall = full - have;
+                    for (int k = at; k < at + span; ++k) {
+                        sizes[k] += shortfall / span;
+                    }
+                    sizes[bColumns ? at + span - 1 : at] += shortfall % span;
+                }
+            }
+        }
+    };
+
+    // What a second measuring of the rows must start from again.
+    const int nLineAtStart = m_nCurLine;
+    const size_t nLinesAtStart = m_arrHtmlLine.size();
+    const _STRUCT_HTMLLINE hlineAtStart = m_hline;
+    const BOOL bLineUsedAtStart = m_bLineUsed;
+    const size_t nAniAtStart = m_arrAni.size();
+    const int nAniIndexAtStart = m_nCurIndexAni;
+    const int nLinkIndexAtStart = m_nCurIndexLink;
+    const UINT nCtrlIDAtStart = m_nNextCtrlID;
+
+    layOutRows();
 
     if (m_bIsMeasuring) {
-        // Spans in increasing order; a span past the edge counts only what exists.
-        auto spread = [&](bool bColumns) {
-            const int count = bColumns ? cols : rows;
-            std::vector<int>& sizes = bColumns ? st.width : st.height;
-            for (int s = 1; s <= count; ++s) {
-                for (int r = 0; r < rows; ++r) {
-                    for (int c = 0; c < cols; ++c) {
-                        const _STRUCT_CELL& cell = st.cells[r][c];
-                        const int raw = bColumns ? cell.nColSpan : cell.nRowSpan;
-                        if (raw <= 0) {
-                            continue;
-                        }
-                        const int at = bColumns ? c : r;
-                        const int span = std::min(raw, count - at);
-                        if (span != s) {
-                            continue;
-                        }
-                        const int full = bColumns ? cell.nFullWidth : cell.nFullHeight;
-                        if (bColumns && cell.bFixedWidth) {
-                            for (int k = at; k < at + span; ++k) {
-                                st.fixed_width[k] = TRUE;
-                            }
-                        }
-                        const int have = Sum(sizes, at, span);
-                        if (have >= full) {
-                            continue;
-                        }
-                        const int shortfall = full - have;
-                        for (int k = at; k < at + span; ++k) {
-                            sizes[k] += shortfall / span;
-                        }
-                        sizes[bColumns ? at + span - 1 : at] += shortfall % span;
+        spread(true);
+        spread(false);
+        // Columns without a width of their own wrap their text when the table would be wider than
+        // its place; the rows are measured again with those columns narrowed.
+        const int avail = lpRect->right - lpRect->left;
+        if (m_nMaxWidth != 0 && avail > 0 && m_nTableDepth <= kMaxShrinkDepth && extent(st.width) > avail) {
+            const std::vector<int> natural = st.width;
+            const std::vector<int> limit =
+                FitColumns(natural, st.fixed_width, avail - extent(std::vector<int>(cols, 0)));
+            if (!limit.empty()) {
+                m_nCurLine = nLineAtStart;
+                m_arrHtmlLine.resize(std::min(m_arrHtmlLine.size(), nLinesAtStart));
+                m_hline = hlineAtStart;
+                m_bLineUsed = bLineUsedAtStart;
+                m_arrAni.resize(std::min(m_arrAni.size(), nAniAtStart));
+                m_nCurIndexAni = nAniIndexAtStart;
+                m_nCurIndexLink = nLinkIndexAtStart;
+                m_nNextCtrlID = nCtrlIDAtStart;
+                m_arrTables.resize(nTable + 1);
+                m_nCurTable = nTable;
+                const std::vector<BOOL> fixed = st.fixed_width;
+                st.cells.assign(rows, std::vector<_STRUCT_CELL>(cols));
+                st.width.assign(cols, 0);
+                st.height.assign(rows, 0);
+                st.fixed_width.assign(cols, FALSE);
+                st.limit = limit;
+                layOutRows();
+                spread(true);
+                spread(false);
+                // A narrowed column keeps the width its text was wrapped at, so the drawing pass
+                // breaks the lines where the measuring did.
+                for (int c = 0; c < cols; ++c) {
+                    if (!fixed[c] && limit[c] < natural[c]) {
+                        st.width[c] = std::max(st.width[c], limit[c]);
+                        st.fixed_width[c] = TRUE;
                     }
                 }
             }
-        };
-        spread(true);
-        spread(false);
+        }
         size.cx = extent(st.width);
         size.cy = extent(st.height);
         m_arrTables[nTable] = st;
@@ -426,6 +513,13 @@ void CPPHtmlDrawer::DrawHtmlTableRow(CString& sRow, LPCRECT lpRect, _STRUCT_TABL
         SearchEndOfCell(sRow, pos);
         CString cellText = sRow.Mid(cellStart, pos - cellStart);
         _STRUCT_CELL& cell = st.cells[nRow][col];
+        if (m_bIsMeasuring && !st.limit.empty()) {
+            int after = 0;
+            CString cellProps = OpeningTagProps(*this, cellText, after);
+            _STRUCT_CHANGESTYLE scratch = m_defStyle;
+            const int span = std::clamp<int>(AnalyseCellParam(cellProps, scratch, FALSE).cx, 1, cols - col);
+            cell.nLimit = Sum(st.limit, col, span) + (spacing + 1) * (span - 1);
+        }
         RECT rcCell{};
         if (!m_bIsMeasuring) {
             const int cs = std::clamp(cell.nColSpan, 1, cols - col);
@@ -486,7 +580,8 @@ void CPPHtmlDrawer::DrawHtmlTableCell(CString& sCell, LPCRECT lpRect, _STRUCT_CE
         sc.nRowSpan = span.cy;
         sc.nWidth = cs.nWidth;
         sc.bFixedWidth = cs.nWidth > 0;
-        content = RECT{0, 0, cs.nWidth, 0};
+        content =
+            RECT{0, 0, cs.nWidth > 0 || sc.nLimit <= 0 ? cs.nWidth : std::max(1, sc.nLimit - 2 * inset), 0};
     } else {
         const RECT rcCell = *lpRect;
         if (cs.nBkEffect != -1) {

@@ -1,5 +1,6 @@
 #include "platform/afx/CFrameWnd.h"
 
+#include "platform/afx/AfxMessageBox.h"
 #include "platform/afx/CDockBar.h"
 #include "platform/afx/CMiniDockFrameWnd.h"
 
@@ -274,7 +275,8 @@ LRESULT CFrameWnd::HandleSetMessageString(WPARAM wParam, LPARAM lParam) {
         if (nID == AFX_IDS_IDLEMESSAGE) {
             text = LoadField(nID, 0);
             if (text.IsEmpty()) {
-                text = u"Ready";
+                // A program without its own idle text gets the framework's, in the message language.
+                text = afx_detail::FrameworkText(u"Готово", u"Ready");
             }
         } else if (nID != 0) {
             GetMessageString(nID, text);

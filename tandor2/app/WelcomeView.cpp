@@ -124,6 +124,11 @@ void CTandor2View::DoDataExchange(CDataExchange* pDX) {
     if (pDX->m_bSaveAndValidate)
         return;
     m_wndInfo.DisableScroll(3);
+    // A view made at its final size had its size change before the static was bound: the static
+    // still has the template's size, which cuts off a page built for the view.
+    CRect client;
+    GetClientRect(&client);
+    FitInfo(client.Width(), client.Height());
     ShowPage();
     const WelcomeConfig config = CurrentConfig();
     bool remind = false;
@@ -143,7 +148,12 @@ void CTandor2View::OnSize(UINT nType, int cx, int cy) {
     CxWelcomeForm::OnSize(nType, cx, cy);
     if (m_wndInfo.m_hWnd == nullptr)
         return;
-    // The page keeps its distance to all four edges: its left margin on the right and below.
+    FitInfo(cx, cy);
+    ShowPage();
+}
+
+// The page keeps its distance to all four edges: its left margin on the right and below.
+void CTandor2View::FitInfo(int cx, int cy) {
     CRect rc;
     m_wndInfo.GetWindowRect(&rc);
     ScreenToClient(&rc);
@@ -151,5 +161,4 @@ void CTandor2View::OnSize(UINT nType, int cx, int cy) {
     if (cx > rc.left + margin && cy > rc.top + margin)
         m_wndInfo.SetWindowPos(nullptr, 0, 0, cx - rc.left - margin, cy - rc.top - margin,
                                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ShowPage();
 }

@@ -56,6 +56,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnSize(UINT nType, int cx, int cy);
+    void FitInfo(int cx, int cy);
     void ShowPage();
 
     CHTMLStatic m_wndInfo;

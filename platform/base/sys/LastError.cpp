@@ -123,6 +123,7 @@ const SystemMessage kMessages[] = {
     {ERROR_CLASS_DOES_NOT_EXIST, u"Class does not exist.", u"Класс не существует."},
     {ERROR_CLASS_HAS_WINDOWS, u"Class still has open windows.", u"Класс все еще имеет открытые окна."},
     {ERROR_INVALID_INDEX, u"Invalid index.", u"Неверный индекс."},
+    {ERROR_NO_SCROLLBARS, u"The window does not have scroll bars.", u"Окно не имеет полос прокрутки."},
     {ERROR_CLIPBOARD_NOT_OPEN, u"Thread does not have a clipboard open.", u"Буфер обмена не открыт потоком."},
     {ERROR_INVALID_GW_COMMAND, u"Invalid GW_* command.", u"Неверная команда GW_*."},
     {ERROR_INVALID_THREAD_ID, u"Invalid thread identifier.", u"Неверный идентификатор потока."},

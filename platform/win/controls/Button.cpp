@@ -4,6 +4,7 @@
 
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/ControlSupport.h"
+#include "platform/win/dialog/DialogInternal.h"
 
 namespace platform::controls {
 namespace {
@@ -120,6 +121,21 @@ void PaintPushLike(HWND h, const ButtonState& s, HDC dc, const RECT& rc, DWORD s
         InflateRect(&focus, -3, -3);
         DrawFocusRect(dc, &focus);
     }
+}
+
+// However the focus moved inside a dialog (a click too), the default look follows it as the dialog
+// manager's own moves make it: on a focused push button, else on the dialog's default. Focus that
+// leaves the dialog leaves the look where it is.
+void FollowFocusInDialog(HWND button, HWND focus) {
+    HWND parent = GetParent(button);
+    if (parent == nullptr || focus == nullptr || (GetWindowLong(button, GWL_STYLE) & WS_CHILD) == 0) {
+        return;
+    }
+    HWND root = platform::dlg::NavigationRoot(parent);
+    if (platform::dlg::StateOf(root) == nullptr || (focus != root && !IsChild(root, focus))) {
+        return;
+    }
+    platform::dlg::UpdateDefaultButtonLook(root, focus);
 }
 
 void PaintCheck(HWND h, const ButtonState& s, HDC dc, const RECT& rc, DWORD style) {
@@ -425,6 +441,7 @@ LRESULT CALLBACK ButtonWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SETFOCUS:
         s->state |= BST_FOCUS;
+        FollowFocusInDialog(h, h);
         Redraw(h, *s, ODA_FOCUS);
         if ((style & BS_NOTIFY) != 0) {
             NotifyParent(h, BN_SETFOCUS);
@@ -432,6 +449,7 @@ LRESULT CALLBACK ButtonWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_KILLFOCUS:
         s->state &= ~BST_FOCUS;
+        FollowFocusInDialog(h, reinterpret_cast<HWND>(wParam));
         if (s->tracking) {
             s->tracking = false;
             if (GetCapture() == h) {

@@ -243,8 +243,10 @@ PopupLayout LayOutPopup(HWND owner, HMENU, const std::vector<Item>& items) {
         if (i.Separator()) {
             heights.push_back(kSeparatorHeight);
         } else if (i.OwnerDraw()) {
+            // As Win32 does, the width of a check mark joins what the owner asked for: the room the
+            // layer draws a sub-menu's arrow in, clear of the owner's caption.
             const SIZE s = MeasureOwnerDrawn(owner, i, textItem);
-            c.ownerDrawn = std::max<int>(c.ownerDrawn, s.cx);
+            c.ownerDrawn = std::max<int>(c.ownerDrawn, s.cx + GetSystemMetrics(SM_CXMENUCHECK) - 1);
             heights.push_back(std::max<int>(s.cy, 1));
         } else {
             c.caption = std::max<int>(c.caption, TextSize(dc.Get(), Caption(i.text)).cx);

@@ -317,6 +317,14 @@ int SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw) {
             return 0;
         }
         ScrollBarState& s = w->scroll[nBar];
+        // As in Win32, a window without the bar has no position to set until it is given a range.
+        if ((lpsi->fMask & (SIF_RANGE | SIF_PAGE)) == 0 && !s.ranged && (w->style & StyleBit(nBar)) == 0) {
+            SetLastError(ERROR_NO_SCROLLBARS);
+            return 0;
+        }
+        if (lpsi->fMask & (SIF_RANGE | SIF_PAGE)) {
+            s.ranged = true;
+        }
         if (lpsi->fMask & SIF_RANGE) {
             s.min = lpsi->nMin;
             s.max = std::max(lpsi->nMax, lpsi->nMin);
@@ -365,6 +373,10 @@ BOOL GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi) {
         return FALSE;
     }
     const ScrollBarState& s = w->scroll[nBar];
+    if (!s.ranged && (w->style & StyleBit(nBar)) == 0) {
+        SetLastError(ERROR_NO_SCROLLBARS);
+        return FALSE;
+    }
     if (lpsi->fMask & SIF_RANGE) {
         lpsi->nMin = s.min;
         lpsi->nMax = s.max;

@@ -8,6 +8,7 @@
 #include "platform/win/msg/ThreadQueue.h"
 #include "platform/win/sys/Monitors.h"
 #include "platform/win/window/NonClient.h"
+#include "platform/win/window/Paint.h"
 #include "platform/win/window/PaintInternal.h"
 #include "platform/win/window/Rect.h"
 #include "platform/win/window/WindowObject.h"
@@ -198,6 +199,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     bool child = false;
     bool visibleNow = false;
     bool shown = false;
+    HWND uncoveredParent = nullptr; // the parent of a child that was hidden here
     {
         TableGuard g(TableLock());
         Window* w = Find(hWnd);
@@ -237,7 +239,15 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         }
         if (wasVisible && !visibleNow) {
             w->update = UpdateArea{};
+            if (child && !topLevel && (wp.flags & SWP_NOREDRAW) == 0 && w->parent != nullptr) {
+                uncoveredParent = w->parent->hwnd;
+            }
         }
+    }
+    // As in Win32 the parent paints what a hidden child covered: a parent that leaves its children
+    // out when it erases has nothing of its own there yet.
+    if (uncoveredParent != nullptr) {
+        InvalidateRect(uncoveredParent, &oldWindow, TRUE);
     }
     if (topLevel) {
         SyncSurface(hWnd);

@@ -53,6 +53,7 @@ struct ScrollBarState {
     int trackPos = 0;
     UINT arrows = 0; // ESB_DISABLE_* bits
     bool tracking = false;
+    bool ranged = false; // a range or page was set; without it only a window with the bar's style has one
 };
 
 struct Window {

@@ -518,6 +518,46 @@ TEST_F(ConnectDialogs, ActivatingFromTheLoginDialogChangesItsChoiceAndTitle) {
     EXPECT_EQ(platform::test::PendingModalScripts(), 0);
 }
 
+// The info bar stands above the line over the buttons, as in the login dialog.
+void ExpectInfoBarAboveTheLine(HWND hDlg) {
+    RECT bar{};
+    ASSERT_TRUE(::GetWindowRect(::GetDlgItem(hDlg, IDC_DIALOG_INFOBAR), &bar));
+    bool found = false;
+    for (HWND c = ::GetWindow(hDlg, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        if ((::GetWindowLong(c, GWL_STYLE) & SS_TYPEMASK) != SS_ETCHEDHORZ)
+            continue;
+        RECT line{};
+        ::GetWindowRect(c, &line);
+        EXPECT_LT(bar.bottom, line.top);
+        found = true;
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(ConnectDialogs, TheListAndItsEditorKeepTheirInfoBarsAboveTheButtonLine) {
+    SQLConnectDBListXML list;
+    LoadConnectionList(list, nullptr);
+    CSelDbDialog dlg(nullptr, &list);
+    bool editorSeen = false;
+    ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        RunUntilIdle();
+        ExpectInfoBarAboveTheLine(ctx.hwnd);
+        ScriptModal(kModalDialog, [&](ModalContext& edit) -> INT_PTR {
+            RunUntilIdle();
+            ExpectInfoBarAboveTheLine(edit.hwnd);
+            editorSeen = true;
+            ::SendMessage(edit.hwnd, WM_COMMAND, IDCANCEL, 0);
+            return 0;
+        });
+        Click(ctx.hwnd, IDC_SELDB_CHANGE);
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(editorSeen);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
 TEST_F(ConnectDialogs, WithoutAWritableAllUsersFolderANewConfigurationIsTheUsersOwn) {
     SQLConnectDBListXML list;
     LoadConnectionList(list, nullptr);

@@ -86,8 +86,8 @@ const DLGTEMPLATE kInfo{.style = WS_POPUP | WS_CAPTION,
 
 const platform::DialogRegistration s_form(u"pelmarlib_tests", platform::ResourceModuleKind::Program, kFormDlg,
                                           kForm);
-const platform::DialogRegistration s_plain(u"pelmarlib_tests", platform::ResourceModuleKind::Program, kPlainDlg,
-                                           kPlain);
+const platform::DialogRegistration s_plain(u"pelmarlib_tests", platform::ResourceModuleKind::Program,
+                                           kPlainDlg, kPlain);
 const platform::DialogRegistration s_info(u"pelmarlib_tests", platform::ResourceModuleKind::Program, kInfoDlg,
                                           kInfo);
 
@@ -393,10 +393,8 @@ TEST_F(DialogTest, CommandsGoToTheCoWindowsThatProcessThemAndSelectFallsBack) {
         std::vector<UINT> processed;
     };
     const Case cases[] = {
-        {{5616}, 5619, {5616}},
-        {{5615, 5616}, 5619, {5615}},
-        {{5619, 5616}, 5619, {5619}},
-        {{}, 5619, {}}, // nobody: not even the dialog's own handler gets it
+        {{5616}, 5619, {5616}},       {{5615, 5616}, 5619, {5615}},
+        {{5619, 5616}, 5619, {5619}}, {{}, 5619, {}}, // nobody: not even the dialog's own handler gets it
         {{700}, 700, {700}},
     };
     for (const Case& c : cases) {
@@ -592,8 +590,9 @@ TEST_F(ScrollTest, ScrollBarCodesMoveByFiftyWithinTheRangeAndTheContentFollows) 
         int expected;
     };
     const Case cases[] = {
-        {0, SB_LINEDOWN, 50},         {limit - 20, SB_PAGEDOWN, limit}, {limit, SB_LINEDOWN, limit},
-        {30, SB_LINEUP, 0},           {0, SB_PAGEUP, 0},                {100, SB_PAGEUP, 50},
+        {0, SB_LINEDOWN, 50},        {limit - 20, SB_PAGEDOWN, limit},
+        {limit, SB_LINEDOWN, limit}, {30, SB_LINEUP, 0},
+        {0, SB_PAGEUP, 0},           {100, SB_PAGEUP, 50},
         {100, SB_TOP, 100}, // codes past the thumb leave the position
     };
     for (const Case& c : cases) {
@@ -712,6 +711,24 @@ TEST_F(ScrollTest, GrowingPastTheEndOfTheContentScrollsBackButNeverPastItsStart)
     dlg.MoveWindow(0, 0, 300, 700);
     EXPECT_EQ(dlg.GetVScrollOffset(), 0);
     EXPECT_EQ(TopOf(kEdit), top);
+}
+
+TEST_F(DialogTest, TheWheelOverADialogWithoutBarsMovesNothing) {
+    // A tabbed dialog gets the wheel its scrolling page handed on: it has no bar, so it stays.
+    CTestDialog dlg(kPlainDlg);
+    ASSERT_TRUE(dlg.Create(kPlainDlg, &owner));
+    dlg.MoveWindow(0, 0, 300, 200);
+    dlg.SetClientSize(CSize(280, 1000));
+    platform::test::RunUntilIdle();
+    RECT before{};
+    dlg.GetDlgItem(kEdit)->GetWindowRect(&before);
+    dlg.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(50, 50));
+    dlg.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(50, 50));
+    RECT after{};
+    dlg.GetDlgItem(kEdit)->GetWindowRect(&after);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(dlg.GetVScrollOffset(), 0);
+    dlg.DestroyWindow();
 }
 
 TEST_F(DialogTest, BlinkingControlsShowAndHideInStepAndKeepTheirLastState) {

@@ -211,6 +211,39 @@ TEST_F(HtmlDrawerWindowTest, EmbeddedControlsAreMadeOnceWithStableIds) {
         platform::SaveTopLevelWindowPng(panel.m_hWnd, (out / "HtmlDrawerControls.png").string().c_str()));
 }
 
+TEST_F(HtmlDrawerWindowTest, ACheckBoxWithALongCaptionWrapsInsideItsCell) {
+    drawer.SetWindow(&panel);
+    drawer.SetMaxWidth(352);
+    const SIZE size =
+        Show(u"<table><tr><td width=150><check id=9 title='Move the cursor to the right inside the "
+             u"table when Tab is pressed'></td></tr><tr><td><check id=10 title=Short></td></tr>"
+             u"</table>");
+    CWnd* wrapped = drawer.GetControl(9u);
+    CWnd* shortOne = drawer.GetControl(10u);
+    ASSERT_NE(wrapped, nullptr);
+    ASSERT_NE(shortOne, nullptr);
+    CRect cell;
+    wrapped->GetWindowRect(&cell);
+    panel.ScreenToClient(&cell);
+    // Inside the cell's 150 pixels of content (the drawer's origin is 4, padding 2), on several lines.
+    EXPECT_LE(cell.right, 4 + 2 + 150);
+    EXPECT_GE(cell.Height(), 2 * GetMetrics(5));
+    EXPECT_NE(wrapped->GetStyle() & BS_MULTILINE, 0u);
+    EXPECT_GE(size.cy, cell.Height());
+    // The short caption keeps one line; its row comes below the wrapped one.
+    CRect below;
+    shortOne->GetWindowRect(&below);
+    panel.ScreenToClient(&below);
+    EXPECT_EQ(below.Height(), GetMetrics(5));
+    EXPECT_GE(below.top, cell.bottom);
+    platform::test::RunUntilIdle();
+    const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(
+        platform::SaveTopLevelWindowPng(panel.m_hWnd, (out / "HtmlDrawerLongCheck.png").string().c_str()));
+}
+
 TEST_F(HtmlDrawerWindowTest, AControlsCommentBecomesItsTipInTheDialog) {
     cowndtest::CCoTestDialog dialog;
     ASSERT_TRUE(

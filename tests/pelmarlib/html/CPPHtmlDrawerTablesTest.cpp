@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/pelmarlib/html/HtmlDrawerTestSupport.h"
 
@@ -142,6 +143,49 @@ TEST_F(HtmlTableTest, ANestedTableIsMeasuredWithItsCellAndDrawnInside) {
     EXPECT_GT(canvas.CountLike(RGB(0, 255, 0), outerBox), 20);
     EXPECT_EQ(canvas.CountLike(RGB(0, 255, 0)), canvas.CountLike(RGB(0, 255, 0), outerBox));
     EXPECT_GT(size.cy, outer.height[0] + 2); // the text after the table
+}
+
+TEST_F(HtmlTableTest, ATableWiderThanItsPlaceWrapsTheColumnsWithoutAWidth) {
+    const CString kLong = u"the quick brown fox jumps over the lazy dog and runs far away into the woods";
+    struct Case {
+        const char* name;
+        CString html;
+        int nMaxWidth;
+        int nKeptColumn; // a column that keeps its natural width, or -1
+    };
+    const Case cases[] = {
+        {"text beside a short cell", u"<table><tr><td>" + kLong + u"</td><td>x</td></tr></table>", 200, 1},
+        {"beside a fixed column", u"<table><tr><td width=60>a</td><td>" + kLong + u"</td></tr></table>", 220,
+         0},
+        {"under a heading across two columns",
+         u"<table><tr><td colspan=2><b>Heading</b></td></tr><tr><td>" + kLong + u"</td></tr></table>", 180,
+         -1},
+        {"in a nested table",
+         u"<table><tr><td><table><tr><td>" + kLong + u"</td></tr></table></td></tr></table>", 160, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawer.SetMaxWidth(0);
+        const SIZE natural = Prepare(c.html);
+        const std::vector<int> naturalWidths = Table().width;
+        ASSERT_GT(natural.cx, c.nMaxWidth);
+        drawer.SetMaxWidth(c.nMaxWidth);
+        canvas.Fill(RGB(255, 255, 255));
+        const SIZE size = PrepareAndDraw(c.html, c.nMaxWidth);
+        EXPECT_LE(size.cx, c.nMaxWidth + 1);
+        EXPECT_GT(size.cy, natural.cy + 25); // the long text takes two lines more at least
+        if (c.nKeptColumn >= 0) {
+            EXPECT_EQ(Table().width[c.nKeptColumn], naturalWidths[c.nKeptColumn]);
+        }
+        // All the text is drawn inside the place, none of it past the right edge.
+        EXPECT_EQ(canvas.CountLike(RGB(0, 0, 0), RECT{c.nMaxWidth, 0, 400, 300}), 0);
+        EXPECT_GT(canvas.CountLike(RGB(0, 0, 0), RECT{0, natural.cy, c.nMaxWidth, 300}), 20);
+    }
+    // Without a limit, or when it is wide enough, nothing changes.
+    drawer.SetMaxWidth(0);
+    const SIZE unlimited = Prepare(cases[0].html);
+    drawer.SetMaxWidth(unlimited.cx + 50);
+    EXPECT_EQ(Prepare(cases[0].html).cy, unlimited.cy);
 }
 
 TEST_F(HtmlTableTest, AlignedTextStaysInsideItsCell) {

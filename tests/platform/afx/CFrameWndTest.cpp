@@ -1,5 +1,6 @@
 #include "platform/afx/CFrameWnd.h"
 
+#include "platform/base/sys/LastError.h"
 #include "tests/platform/afx/DocViewFixture.h"
 
 using namespace docviewtest;
@@ -66,14 +67,26 @@ TEST_F(CFrameWndTest, LayoutGivesBarsTheirPlaceAndThePaneTheRest) {
 }
 
 TEST_F(CFrameWndTest, MessageStringsComeFromTheCommandsStrings) {
-    main->SetMessageText(kCmdAll);
-    EXPECT_EQ(main->GetLastMessageText(), CString(u"Does everything"));
-    main->SetMessageText(AFX_IDS_IDLEMESSAGE);
-    EXPECT_EQ(main->GetLastMessageText(), CString(u"Ready"));
-    main->SendMessage(WM_MENUSELECT, MAKEWPARAM(kCmdAll, 0), 0);
-    EXPECT_EQ(main->GetLastMessageText(), CString(u"Does everything"));
-    main->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0); // the menu closed
-    EXPECT_EQ(main->GetLastMessageText(), CString(u"Ready"));
+    // Without an idle string of the program's own, the framework's speaks the message language.
+    const struct {
+        LANGID language;
+        const char16_t* idle;
+    } cases[] = {{MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA), u"Готово"},
+                 {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), u"Ready"}};
+    const LANGID saved = platform::GetDefaultMessageLanguage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        platform::SetDefaultMessageLanguage(c.language);
+        main->SetMessageText(kCmdAll);
+        EXPECT_EQ(main->GetLastMessageText(), CString(u"Does everything"));
+        main->SetMessageText(AFX_IDS_IDLEMESSAGE);
+        EXPECT_EQ(main->GetLastMessageText(), CString(c.idle));
+        main->SendMessage(WM_MENUSELECT, MAKEWPARAM(kCmdAll, 0), 0);
+        EXPECT_EQ(main->GetLastMessageText(), CString(u"Does everything"));
+        main->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0); // the menu closed
+        EXPECT_EQ(main->GetLastMessageText(), CString(c.idle));
+    }
+    platform::SetDefaultMessageLanguage(saved);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ TEST_F(CStatusBarTest, IndicatorsNameThePanesAndTakeTheirTexts) {
     EXPECT_FALSE(bar.SetPaneText(3, u"none"));
     // The frame's prompts land in the first pane.
     main->SetMessageText(AFX_IDS_IDLEMESSAGE);
-    EXPECT_EQ(bar.GetPaneText(0), CString(u"Ready"));
+    EXPECT_EQ(bar.GetPaneText(0), CString(u"Готово"));
     bar.DestroyWindow();
 }
 

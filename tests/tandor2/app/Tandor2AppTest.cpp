@@ -20,6 +20,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/app/MainFrame.h"
+#include "tandor2/app/WelcomeView.h"
 #include "pelmarlib/config/CXMLSign.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/TNConfiguration.h"
@@ -470,6 +471,24 @@ TEST_F(Tandor2StartupTest, ALoginCreatesTheDatabaseAndOpensTheMainFrame) {
     EXPECT_TRUE(bar.IsWindowVisible());
     EXPECT_EQ(Query("SHOW DATABASES LIKE '" + database + "'").size(), 1u);
     EXPECT_FALSE(Query("SHOW TABLES FROM `" + database + "` LIKE 'dbsettings'").empty());
+    // The welcome view closed and opened again comes up at its own size at once: its page fills it,
+    // keeping the page's left margin on the right and below.
+    CMDIChildWnd* child = frame->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    child->SendMessage(WM_CLOSE);
+    platform::test::RunUntilIdle();
+    frame->SendMessage(WM_COMMAND, 6710);
+    platform::test::RunUntilIdle();
+    child = frame->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    auto* welcome = dynamic_cast<CTandor2View*>(child->GetActiveView());
+    ASSERT_NE(welcome, nullptr);
+    CRect client, info;
+    welcome->GetClientRect(&client);
+    welcome->InfoStatic().GetWindowRect(&info);
+    welcome->ScreenToClient(&info);
+    EXPECT_EQ(info.right, client.right - info.left);
+    EXPECT_EQ(info.bottom, client.bottom - info.left);
     app.m_pMainWnd->DestroyWindow();
     platform::test::RunUntilIdle();
     app.ExitInstance();

@@ -62,6 +62,33 @@ TEST_F(DefDlgProcTest, DefaultLookFollowsTheFocusAndComesBack) {
     EXPECT_EQ(Commands(), (std::vector<int>{IDOK}));
 }
 
+TEST_F(DefDlgProcTest, DefaultLookFollowsFocusGivenByClickOrCode) {
+    // The standard buttons follow the focus themselves; the test class above only answers codes.
+    Tmpl t;
+    t.Add(kEdit, u"", 101, WS_TABSTOP)
+        .Add(u"BUTTON", u"A", 21, BS_PUSHBUTTON | WS_TABSTOP)
+        .Add(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP)
+        .Add(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP);
+    HWND dlg = Open(t);
+    // A click on a button focuses it with SetFocus, not through the dialog manager.
+    SetFocus(GetDlgItem(dlg, 21));
+    EXPECT_EQ(ButtonType(dlg, 21), BS_DEFPUSH);
+    EXPECT_EQ(ButtonType(dlg, IDOK), BS_PUSH);
+    SetFocus(GetDlgItem(dlg, IDCANCEL));
+    EXPECT_EQ(ButtonType(dlg, 21), BS_PUSH);
+    EXPECT_EQ(ButtonType(dlg, IDCANCEL), BS_DEFPUSH);
+    EXPECT_EQ(ButtonType(dlg, IDOK), BS_PUSH);
+    SetFocus(GetDlgItem(dlg, 101)); // onto the edit: the dialog's default again
+    EXPECT_EQ(ButtonType(dlg, IDCANCEL), BS_PUSH);
+    EXPECT_EQ(ButtonType(dlg, IDOK), BS_DEFPUSH);
+    // Focus that leaves the dialog leaves the look with the button that had it.
+    SetFocus(GetDlgItem(dlg, 21));
+    HWND other = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetActiveWindow(other);
+    EXPECT_EQ(ButtonType(dlg, 21), BS_DEFPUSH);
+    EXPECT_EQ(ButtonType(dlg, IDOK), BS_PUSH);
+}
+
 TEST_F(DefDlgProcTest, FocusIsSavedOnDeactivationAndRestored) {
     Tmpl t = Buttons();
     HWND dlg = Open(t);

@@ -425,6 +425,8 @@ TEST_F(OwnerDrawnMenuTest, ItemsAreMeasuredAndDrawnByTheOwnerWithTheirData) {
         EXPECT_EQ(d.hwndItem, reinterpret_cast<HWND>(drawn));
         EXPECT_EQ(d.rcItem.bottom - d.rcItem.top, 24);
         EXPECT_GE(d.rcItem.right - d.rcItem.left, 120);
+        // What the owner asked for and a check mark's width, where a sub-menu's arrow goes.
+        EXPECT_EQ(d.rcItem.right - d.rcItem.left, 120 + GetSystemMetrics(SM_CXMENUCHECK) - 1);
         EXPECT_EQ(d.itemState & ODS_SELECTED, 0u);
         // Opened without the keyboard, with the keyboard cues off: no underlines yet.
         EXPECT_EQ(d.itemState & ODS_NOACCEL, ODS_NOACCEL);

@@ -181,6 +181,38 @@ TEST_F(PaintTest, HiddenWindowsAndRedrawOffCollectNothing) {
     EXPECT_EQ(Find(WM_PAINT, h).size(), 1u);
 }
 
+TEST_F(PaintTest, HidingAChildHasTheParentPaintWhatItCovered) {
+    HWND top = Shown({0, 0, 200, 150});
+    HWND child = Child(top, 1, {20, 30, 80, 60});
+    HWND quiet = Child(top, 2, {100, 30, 160, 60});
+    platform::test::RunUntilIdle();
+    ASSERT_FALSE(platform::WindowNeedsPaint(top));
+    struct Case {
+        HWND hwnd;
+        UINT extra;
+        bool paints;
+    } cases[] = {{child, 0, true}, {quiet, SWP_NOREDRAW, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paints);
+        log.clear();
+        SetWindowPos(c.hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | c.extra);
+        RECT update{};
+        EXPECT_EQ(GetUpdateRect(top, &update, FALSE) != FALSE, c.paints);
+        if (c.paints) {
+            RECT covered{};
+            GetWindowRect(c.hwnd, &covered);
+            MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&covered), 2);
+            EXPECT_TRUE(Same(update, covered));
+        }
+        platform::test::RunUntilIdle();
+        EXPECT_EQ(Find(WM_PAINT, top).size(), c.paints ? 1u : 0u);
+    }
+    // Hiding what is hidden already asks for nothing.
+    ShowWindow(child, SW_HIDE);
+    EXPECT_FALSE(platform::WindowNeedsPaint(top));
+}
+
 TEST_F(PaintTest, RedrawWindowFlags) {
     HWND top = Shown({0, 0, 200, 150}, kClass, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
     HWND child = Child(top, 1, {10, 10, 60, 60}, WS_CHILD | WS_VISIBLE | WS_BORDER);

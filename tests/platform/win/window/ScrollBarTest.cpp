@@ -68,6 +68,29 @@ TEST_F(ScrollBarTest, InfoIsClampedAndHidesOrDisablesTheBar) {
     EXPECT_TRUE(IsRectEmpty(&l.thumb));
 }
 
+TEST_F(ScrollBarTest, AWindowWithoutTheBarHasNoPositionUntilGivenARange) {
+    // A dialog that scrolls with the wheel asks its bar's limit: without a bar it must find none.
+    HWND plain = Child(top, 2, {120, 10, 220, 160}, WS_CHILD | WS_VISIBLE);
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    SetLastError(0);
+    EXPECT_FALSE(GetScrollInfo(plain, SB_VERT, &si));
+    EXPECT_EQ(GetLastError(), ERROR_NO_SCROLLBARS);
+    EXPECT_EQ(SetScrollPos(plain, SB_VERT, 40, TRUE), 0);
+    EXPECT_EQ(GetScrollPos(plain, SB_VERT), 0);
+    int lo = -1, hi = -1;
+    EXPECT_FALSE(GetScrollRange(plain, SB_VERT, &lo, &hi));
+    // A range gives it one; the bar appears as the range asks.
+    SetScrollRange(plain, SB_VERT, 0, 300, FALSE);
+    EXPECT_NE(GetWindowLong(plain, GWL_STYLE) & WS_VSCROLL, 0);
+    SetScrollPos(plain, SB_VERT, 40, TRUE);
+    EXPECT_EQ(GetScrollPos(plain, SB_VERT), 40);
+    // The style alone gives the default range, as before.
+    HWND styled = Child(top, 3, {230, 10, 290, 160}, WS_CHILD | WS_VISIBLE | WS_HSCROLL);
+    ASSERT_TRUE(GetScrollInfo(styled, SB_HORZ, &si));
+    EXPECT_EQ(si.nMax, 100);
+    EXPECT_FALSE(GetScrollInfo(styled, SB_VERT, &si));
+}
+
 TEST_F(ScrollBarTest, ClicksSendTheScrollCodes) {
     platform::wnd::ScrollBarLayout l;
     ASSERT_TRUE(platform::wnd::GetScrollBarLayout(h, SB_VERT, l));
