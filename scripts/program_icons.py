@@ -129,6 +129,10 @@ ICONS = {
     # Information: a blue disc with an "i".
     "Information": (5536, [(circle(0.5, 0.5, 0.44), (24, 70, 140)), (circle(0.5, 0.5, 0.38), BLUE),
                            (circle(0.5, 0.27, 0.08), PAPER), (rect(0.43, 0.42, 0.57, 0.78), PAPER)]),
+    # The program itself (its windows' and the About box's icon): the product's blue tile with the
+    # lines of a register.
+    "Program": (128, [(rect(0.06, 0.06, 0.94, 0.94), (24, 64, 120)), (rect(0.1, 0.1, 0.9, 0.9), (38, 102, 184))] +
+                [(rect(0.26, y, 0.74 if y < 0.6 else 0.58, y + 0.09), PAPER) for y in (0.26, 0.46, 0.66)]),
     # The list's folder commands: a new folder, grouping and moving into a folder.
     "NewFolder": (6136, folder() + [(circle(0.72, 0.72, 0.25), PAPER), (circle(0.72, 0.72, 0.21), GREEN),
                                     (rect(0.62, 0.68, 0.82, 0.76), PAPER), (rect(0.68, 0.62, 0.76, 0.82), PAPER)]),

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's pictures into tandor2/resources (run once; the files are committed): the
 background of the dialogs' info bar (5217) and the login dialog's banner with the program's name
-(5003) and the start-up splash picture (5159), 24-bit BMP; the welcome page's background (5161, JPEG through netpbm's pnmtojpeg), its
+(5003) the start-up splash picture (5159) and the About box's background (5524), 24-bit BMP; the welcome page's background (5161, JPEG through netpbm's pnmtojpeg), its
 corner name (5214) and the two logos under the page (6743, 7949), PNG with alpha; and the library's
 separator line beside the welcome page's links (5550, PNG, into pelmarlib/resources)."""
 import math
@@ -191,6 +191,13 @@ def splash(x, y):
     return mix(back, (28, 64, 118), SPLASH_NAME(x, y))
 
 
+def about_background(x, y):
+    # The About box's ground: the splash's light blue, calmer, lightening toward the top left where
+    # the texts are.
+    t = (x / 639 + y / 519) / 2
+    return mix((250, 251, 253), (222, 231, 243), t ** 1.4)
+
+
 def separator(x, y):
     # A thin grey line that fades out at both ends; the welcome page stretches it to the links' height.
     t = min(y, 63 - y) / 16
@@ -201,6 +208,7 @@ if __name__ == "__main__":
     bmp(os.path.join(OUT, "InfoBar.bmp"), 128, 600, info_bar)
     bmp(os.path.join(OUT, "LoginBanner.bmp"), BANNER_W, BANNER_H, banner)
     bmp(os.path.join(OUT, "Splash.bmp"), SPLASH_W, SPLASH_H, splash)
+    bmp(os.path.join(OUT, "AboutBackground.bmp"), 640, 520, about_background)
     jpeg(os.path.join(OUT, "WelcomeBackground.jpg"), 1024, 768, welcome_background)
     png(os.path.join(OUT, "WelcomeCorner.png"), 150, 48, corner)
     png(os.path.join(OUT, "OrganisationLogo.png"), 44, 44, organisation_logo)

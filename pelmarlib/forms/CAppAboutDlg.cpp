@@ -3,6 +3,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/DataExchange.h"
+#include "pelmarlib/core/WindowFunctions.h"
 #include "pelmarlib/html/CHTMLListCtrl.h"
 #include "platform/afx/CDialog.h"
 #include "platform/base/res/ResourceRegistry.h"
@@ -47,6 +48,10 @@ template <class F> void ForEachAbout(UINT nGroup, F f) {
 
 } // namespace
 
+BEGIN_MESSAGE_MAP(CAppAboutDlg, CxDialog)
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
 CAppAboutDlg::CAppAboutDlg(LPCWSTR pszBuild, LPCWSTR pszName, LPCWSTR pszInfo, LPCWSTR pszExtra, UINT nIconID)
     : CxDialog(kTemplateID, AfxGetMainWnd()) {
     const CString build(pszBuild != nullptr ? pszBuild : u""), name(pszName != nullptr ? pszName : u"");
@@ -61,9 +66,22 @@ CAppAboutDlg::CAppAboutDlg(LPCWSTR pszBuild, LPCWSTR pszName, LPCWSTR pszInfo, L
     else
         m_sHeader.Format(u"<b>%s</b><br>%s <b>%s</b><br><hr><br>%s<br>%s", label.GetString(),
                          name.GetString(), build.GetString(), info.GetString(), extra.GetString());
+
+    LPCTSTR pszPicture = MAKEINTRESOURCE(kBackgroundID);
+    if (HINSTANCE hModule = AfxFindResourceHandle(pszPicture, RT_BITMAP))
+        m_background.LoadFromResource(hModule, pszPicture);
 }
 
 CAppAboutDlg::~CAppAboutDlg() = default;
+
+BOOL CAppAboutDlg::OnEraseBkgnd(CDC* pDC) {
+    if (IsTerminalServerSession() || m_background.IsNull())
+        return CxDialog::OnEraseBkgnd(pDC);
+    CRect rect;
+    GetClientRect(&rect);
+    DrawBackground(pDC, rect, &m_background);
+    return TRUE;
+}
 
 CString CAppAboutDlg::DevelopersItem() {
     CString html = u"<table><tr><td><b>" + Tr(u"Разработчики", u"msgDev") + u":</b></td></tr>";

@@ -150,6 +150,7 @@ TEST_F(Tandor2AppTest, TheAboutCommandShowsTheBoxWithTheProgramsRowsAndRecordsTh
     app.SetRegistryKey(u"Pelmar");
     app.InitStaticObjects(srgAll); // the About rows join their groups
     std::string caption, header;
+    bool hasBackground = false;
     platform::test::ScriptModal(
         platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
             CString text;
@@ -158,6 +159,13 @@ TEST_F(Tandor2AppTest, TheAboutCommandShowsTheBoxWithTheProgramsRowsAndRecordsTh
             CString shown;
             CWnd::FromHandle(::GetDlgItem(ctx.hwnd, CAppAboutDlg::kHeaderID))->GetWindowText(shown);
             header = shown.ToUtf8();
+            const auto* box = dynamic_cast<CAppAboutDlg*>(CWnd::FromHandlePermanent(ctx.hwnd));
+            hasBackground = box != nullptr && box->GetBackground() != nullptr;
+            const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+            const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+            std::filesystem::create_directories(out);
+            EXPECT_TRUE(
+                platform::SaveTopLevelWindowPng(ctx.hwnd, (out / "Tandor2About.png").string().c_str()));
             ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
             return 0;
         });
@@ -168,6 +176,10 @@ TEST_F(Tandor2AppTest, TheAboutCommandShowsTheBoxWithTheProgramsRowsAndRecordsTh
         << header;
     EXPECT_NE(header.find("2006-2012"), std::string::npos) << header;
     EXPECT_NE(header.find("<icon idres=128>"), std::string::npos);
+    // The program supplies the box's background and the icon its header names.
+    EXPECT_TRUE(hasBackground);
+    CxIcon programIcon;
+    EXPECT_TRUE(programIcon.LoadFromResource(128, 32, 32));
     EXPECT_EQ(app.GetProfileString(u"State", u"LastAPPVersion", u""), CString(u"2.0.1.18327"));
     // The information tab lists the program's rows among the registered ones.
     EXPECT_NE(CAppAboutDlg::ModulesItem().Find(u"<td>Основной модуль 2.0.1.18327 Release</td>"), -1);
