@@ -73,9 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string once = Stored(*vars);
         if (!app.SaveObject(pathOut, vars, TRUE, header.get()))
             std::abort();
+        // A file saved without a header is read without asking for one: asked for, its missing
+        // block fails the load.
         CStringVars* pBackHeader = nullptr;
-        std::unique_ptr<CObject> back(
-            app.LoadObject(pathOut, RUNTIME_CLASS(CStringVars), TRUE, &pBackHeader));
+        std::unique_ptr<CObject> back(app.LoadObject(pathOut, RUNTIME_CLASS(CStringVars), TRUE,
+                                                     header != nullptr ? &pBackHeader : nullptr));
         std::unique_ptr<CStringVars> backHeader(pBackHeader);
         auto* backVars = dynamic_cast<CStringVars*>(back.get());
         if (backVars == nullptr || Stored(*backVars) != once)
