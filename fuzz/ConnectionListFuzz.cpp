@@ -1,6 +1,7 @@
 // A connection list ("connections.xml", per user or shared by all users of the computer) from any
 // bytes, read as the file it is: the configurations are read or the reading stops, never a crash;
-// what was read writes a list (passwords protected) that reads back to the same configurations.
+// what was read writes a list (passwords protected) that reads back to the same configurations,
+// their values trimmed.
 #include "dbcore/connect/PasswordProtection.h"
 #include "dbcore/connect/SQLConnectXML.h"
 #include "pelmarlib/core/CAccStringT.h"
@@ -43,10 +44,19 @@ void Setup() {
     std::atexit([] { std::system(("rm -rf '" + g_folder + "'").c_str()); });
 }
 
-bool Same(const SQLConnectXML& a, const SQLConnectXML& b) {
-    return a.get_Name() == b.get_Name() && a.get_Server() == b.get_Server() &&
-           a.get_Database() == b.get_Database() && a.get_User() == b.get_User() &&
-           a.get_Port() == b.get_Port() && a.get_Pass() == b.get_Pass() && a.get_All() == b.get_All();
+// The list writes its values without blanks, tabs and line breaks at either end; the password goes
+// protected, so whole.
+CString Trimmed(const CString& value) {
+    CString text = value;
+    text.Trim(u" \t\r\n");
+    return text;
+}
+
+bool Same(const SQLConnectXML& read, const SQLConnectXML& back) {
+    return Trimmed(read.get_Name()) == back.get_Name() && Trimmed(read.get_Server()) == back.get_Server() &&
+           Trimmed(read.get_Database()) == back.get_Database() &&
+           Trimmed(read.get_User()) == back.get_User() && Trimmed(read.get_Port()) == back.get_Port() &&
+           read.get_Pass() == back.get_Pass() && read.get_All() == back.get_All();
 }
 
 } // namespace
