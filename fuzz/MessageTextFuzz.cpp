@@ -38,14 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
         }
         base.SetVar(name.GetString(), u"");
-        const CString key = trtext::KeyOf(name);
+        // The bag takes names as C strings: a key that holds a NUL ("\000") is known by what stands
+        // before it.
+        const CString key(trtext::KeyOf(name).GetString());
         dictionary.SetVar(key.GetString(), (key + u"\t1").GetString());
     }
     const std::vector<trtext::ROW> rows = trtext::Rows(base, dictionary);
     CStringVars filled;
     trtext::FillDictionary(rows, filled);
     for (const trtext::ROW& row : rows) {
-        const CString key = trtext::KeyOf(row.sSource);
+        const CString key(trtext::KeyOf(row.sSource).GetString());
         if (row.bUntranslated || filled.GetVar(key.GetString(), u"-") != key + u"\t1")
             std::abort();
     }
