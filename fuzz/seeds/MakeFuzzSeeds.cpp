@@ -1,6 +1,13 @@
 // Writes the fuzz targets' seed corpora with the project's own writers: FuzzSeeds <corpus folder>
 // gives <corpus folder>/<target>/<seed>. Run again after a writer changes and commit what differs.
+#include "dbcore/connect/PasswordProtection.h"
+#include "dbcore/connect/SQLConnectXML.h"
 #include "pelmarlib/app/CxNdxFile.h"
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/config/CXMLSign.h"
+#include "pelmarlib/config/TrTexts.h"
+#include "pelmarlib/core/CStringVars.h"
+#include "pelmarlib/core/Crc32.h"
 #include "pelmarlib/config/XmlBoundClasses.h"
 #include "pelmarlib/core/CAccStringT.h"
 #include "pelmarlib/core/CSSFile.h"
@@ -10,16 +17,21 @@
 #include "platform/base/file/CMemFile.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/base/storage/COleStreamFile.h"
+#include "platform/base/string/CodePage.h"
 #include "platform/win/controls/RichEditRtf.h"
 #include "platform/win/shell/ShellLink.h"
+#include "tandor2/database/RegisterSchema.h"
+#include "tandor2/shell/TNConfiguration.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -209,6 +221,180 @@ void HtmlSeeds() {
               u"<span class='x' style='color: blue'>span</span><sub>2</sub><sup>3</sup>"));
 }
 
+std::string Ansi(const CString& text) {
+    if (text.IsEmpty())
+        return std::string();
+    const int n =
+        ::WideCharToMultiByte(CP_ACP, 0, text.GetString(), text.GetLength(), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text.GetString(), text.GetLength(), bytes.data(), n, nullptr, nullptr);
+    return bytes;
+}
+
+// The application name and configuration version ConfigPackageFuzz checks documents against.
+class SeedApp : public CPelmarApp {
+public:
+    CString GetAppString(UINT nIndex) override {
+        if (nIndex == 2)
+            return u"Tandor2";
+        if (nIndex == 6)
+            return u"100";
+        return CPelmarApp::GetAppString(nIndex);
+    }
+};
+
+void ObjectStoreSeeds(CPelmarApp& app) {
+    const std::string target = "ObjectStoreFuzz";
+    // A translation as the editor saves it, and the message base.
+    CStringVars translation;
+    translation.SetVar(u"filename", u"C:\\Tandor2\\data\\english.lng");
+    CStringVars* dictionary = translation.GetObjectW(u"dictionary");
+    dictionary->SetVar(u"Файл", u"File");
+    dictionary->SetVar(u"Строка\nперенос", u"Line\nbreak");
+    translation.GetArray()->Add(u"free string");
+    CStringVars header;
+    header.SetVar(u"Language", u"English");
+    header.SetVar(u"Comment", u"для проверки");
+    CStringVars messages;
+    for (const char16_t* name : {u"Open", u"Tab\\there", u"Клиент %s", u"12"})
+        messages.SetVar(name, u"");
+    messages.SetVar(LONG(7), u"seven");
+
+    const auto framed = [](const char* name, CStringVars* pHeader, CStringVars& vars) {
+        const std::string version = Archived([](CArchive& ar) { ar << LONG(2); });
+        const std::string stored = Archived([&](CArchive& ar) { ar << CString(name); });
+        const std::string head =
+            pHeader != nullptr ? Archived([&](CArchive& ar) { ar.WriteObject(pHeader); }) : "";
+        const std::string body = Archived([&](CArchive& ar) { ar.WriteObject(&vars); });
+        return std::string(1, '\0') + Length16(version) + Length16(stored) + Length16(head) + body;
+    };
+    Put(target, "translation", framed("english.lng", &header, translation));
+    Put(target, "messages", framed("msgin.dbx", nullptr, messages));
+
+    // A whole file as the store writes it, and its blocks as stored.
+    const fs::path file = fs::temp_directory_path() / ("fuzz-seed-" + std::to_string(::getpid()) + ".lng");
+    fs::remove(file);
+    const CString path(platform::FromNativePath(file.string()));
+    if (!app.SaveObject(path, &translation, TRUE, &header))
+        std::exit(1);
+    std::string stored(1, '\x02');
+    for (LPCTSTR block : {u"dbxVersion", u"dbxName", u"dbxHeader"})
+        stored += Length16(StoredStream(path, block));
+    Put(target, "stored", stored + StoredStream(path, u"dbxData"));
+    Put(target, "file", std::string(1, '\x80') + ReadFile(file));
+    fs::remove(file);
+    fs::remove(file.string() + ".bak");
+}
+
+void AutoCompleteSeeds() {
+    // The streams as the dictionary writes them: no format block, no flag bytes (mode 1).
+    const std::string info =
+        Archived([](CArchive& ar) { ar << LONG(1) << CString(u"towns") << CString(u"3"); });
+    const std::string words = Archived([](CArchive& ar) {
+        for (const char16_t* word : {u"Москва", u"Kyiv", u"Алма-Ата", u"a b c"})
+            ar << CString(word);
+        ar << CString();
+    });
+    const std::string none = Archived([](CArchive& ar) { ar << CString(); });
+    Put("AutoCompleteFuzz", "words", std::string(1, '\x01') + Length16(info) + words);
+    Put("AutoCompleteFuzz", "empty", std::string(1, '\x01') + Length16(info) + none);
+}
+
+void TrServerListSeeds() {
+    const auto reply = [](std::initializer_list<CString> lines) {
+        std::string joined;
+        std::string text = "@webtr.1.0\n";
+        for (const CString& line : lines) {
+            joined += Ansi(line);
+            text += Ansi(line) + "\n";
+        }
+        const UINT nCrc = ~CalcCrc(joined.data(), static_cast<DWORD>(joined.size()), 0xFFFFFFFFu);
+        return text + "@" + std::to_string(static_cast<int>(nCrc));
+    };
+    Put("TrServerListFuzz", "one", reply({u"english.lng|English|2026-12-01|1024"}));
+    Put("TrServerListFuzz", "several",
+        reply({u"english.lng|English|2026-12-01|1024", u"Русский перевод.lng|Русский",
+               u"../up one?x=1&y#z.lng"}));
+}
+
+void MessageTextSeeds() {
+    CString text;
+    for (const char16_t* plain :
+         {u"Open", u"Tab\there", u"Line\nbreak", u"Bell\a and \"quotes\"", u"Клиент %s"}) {
+        CString line = plain;
+        trtext::PackOut(line);
+        line.Replace(u"\"", u"\\\"");
+        text += line + u"\r\n";
+    }
+    text += u"   \n\nSave";
+    Put("MessageTextFuzz", "messages", Ansi(text));
+    Put("MessageTextFuzz", "escaped", Ansi(trtext::Escape(u"C:\\Data\n\tand\\n")));
+}
+
+void ConfigPackageSeeds() {
+    const CString document =
+        u"<Configuration AppName='Tandor2' Version='100' SCOwner='Служба' SignDate='2026-12-01'>"
+        u"<Periods BackupReminder='7' ClosePeriod='3' MinAge='14' MaxAge='99' ProjectStartDate='2020-01-01'/>"
+        u"<Language Name='ru' Title='Русский' Codepage='1049'>"
+        u"<RiskGroup><Item ID='3' Name='idu' Title='Первый &amp; #A' Second='2' Group='4'/>"
+        u"<Item ID='7' Title='Второй' ReportName='MSM' Main='1'/></RiskGroup>"
+        u"<ReferralTypes><Item ID='2' Title='ВИЧ' Testing='2' Result='1' Order='TST,RES'/></ReferralTypes>"
+        u"<Towns><Item ID='5' Title='A' Group='9'/><Item ID='9' Title='Region'/></Towns>"
+        u"<AgeGroup><Item ID='15' Name='%d-%d' StartAge='15'/></AgeGroup>"
+        u"<InfoOrgList><Item ID='1' Title='Сайт' URL='http://x'/></InfoOrgList>"
+        u"<TrainingCat><Item ID='1' ReportName='A,B' DefAudience='3'/></TrainingCat>"
+        u"<TrainingType><Item ID='4' ReportName='T'/></TrainingType>"
+        u"<ToolTips><Item ID='1' Name='tip' Title='A tip'/></ToolTips>"
+        u"</Language><Language Name='en' Title='English' Codepage='1033'/></Configuration>";
+    xTNConfiguration cfg;
+    if (!cfg.xConfiguration::ParseConfig(document, u"")) {
+        std::fprintf(stderr, "FuzzSeeds: the configuration does not read: %s\n",
+                     cfg.GetErrorString().ToUtf8().c_str());
+        std::exit(1);
+    }
+    // Signed with the key ConfigPackageFuzz checks with.
+    CXMLSign sign;
+    cfg.m_XMLSign.m_Sign = sign.CalcSign(cfg.BuildText(), u"fuzz-signing-key");
+    Put("ConfigPackageFuzz", "signed", Utf8(cfg.BuildText()));
+    xTNConfiguration bare;
+    bare.m_AppName = u"Tandor2";
+    bare.m_Version = 100;
+    bare.m_XMLSign.m_Sign = sign.CalcSign(bare.BuildText(), u"fuzz-signing-key");
+    Put("ConfigPackageFuzz", "bare", Utf8(bare.BuildText()));
+}
+
+void ConnectionListSeeds() {
+    SQLConnectDBListXML list;
+    for (const auto& [name, pass, all] :
+         {std::tuple{u"Local", u"", 0}, {u"Сервер офиса", u"секрет", 0}, {u"Shared <&'\">", u"", 1}}) {
+        auto* p = new SQLConnectXML;
+        p->set_Name(name);
+        p->set_Server(u"db.example");
+        p->set_Database(u"tandor2");
+        p->set_User(u"operator");
+        p->set_Port(u"3306");
+        p->set_Pass(pass);
+        p->set_All(all);
+        list.Append(p);
+    }
+    for (const auto& [seed, scope] :
+         {std::pair{"memory", PasswordScope::kMemory}, {"all-users", PasswordScope::kAllUsers}}) {
+        CPasswordScope guard(scope);
+        CAccStringT acc;
+        list.BuildXML(acc, u"");
+        Put("ConnectionListFuzz", seed, Utf8(CString(acc.GetString(), acc.GetLength())));
+    }
+}
+
+void SqlScriptSeeds() {
+    // The database name, a NUL, the script.
+    Put("SqlScriptFuzz", "register", std::string("tandor2") + '\0' + Utf8(RegisterCreationScript()));
+    Put("SqlScriptFuzz", "quotes",
+        std::string("a`b;c") + '\0' +
+            "-- leading comment; with a semicolon\nSELECT 'a;b', \"c\\\";d\", `e``;f` FROM t # tail;\n"
+            "/* block; */ INSERT INTO t VALUES (1);\n/*!40101 SET NAMES utf8 */;\nSELECT 1 --;\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -222,5 +408,14 @@ int main(int argc, char** argv) {
     RtfSeeds();
     XmlSeeds();
     HtmlSeeds();
+    SeedApp app;
+    SetSecretKeyStore(nullptr);
+    ObjectStoreSeeds(app);
+    AutoCompleteSeeds();
+    TrServerListSeeds();
+    MessageTextSeeds();
+    ConfigPackageSeeds();
+    ConnectionListSeeds();
+    SqlScriptSeeds();
     return 0;
 }

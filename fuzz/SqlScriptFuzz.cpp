@@ -1,0 +1,42 @@
+// The SQL script splitter on any text: statements come out trimmed and non-empty, never more of them
+// than semicolons allow. A database name of any text, put inside the backquotes of the creation
+// script as the connection dialog puts it, can neither end a statement nor add one.
+#include "pelmarlib/dbmodel/CxSQL.h"
+#include "platform/afx/collections/CStringArray.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The name up to the first NUL, the script after it.
+    const std::string_view all(reinterpret_cast<const char*>(data), size);
+    const size_t cut = all.find('\0');
+    const CString name = CString::FromUtf8(all.substr(0, cut));
+    const CString script = cut == std::string_view::npos ? CString() : CString::FromUtf8(all.substr(cut + 1));
+
+    CStringArray statements;
+    SplitSQLScript(script, statements);
+    int nSemicolons = 0;
+    for (int i = 0; i < script.GetLength(); ++i)
+        nSemicolons += script[i] == u';' ? 1 : 0;
+    if (statements.GetSize() > nSemicolons + 1)
+        std::abort();
+    for (INT_PTR i = 0; i < statements.GetSize(); ++i) {
+        CString trimmed = statements[i];
+        trimmed.Trim();
+        if (statements[i].IsEmpty() || trimmed != statements[i])
+            std::abort();
+    }
+
+    CString inside = name;
+    inside.Replace(u"`", u"``");
+    const CString creation = u"CREATE DATABASE `" + inside + u"` DEFAULT CHARACTER SET ucs2;\nUSE `" +
+                             inside + u"`;\n-- the tables\nCREATE TABLE `t` (`a` INT);\n";
+    SplitSQLScript(creation, statements);
+    if (statements.GetSize() != 3 || statements[0].Left(17) != u"CREATE DATABASE `" ||
+        statements[1].Left(5) != u"USE `" || statements[2] != u"CREATE TABLE `t` (`a` INT)")
+        std::abort();
+    return 0;
+}
