@@ -22,6 +22,7 @@ struct ClientState {
     CString frameText; // the frame's own caption, without the maximised child's text
     bool frameTextKnown = false;
     int cascadeNext = 0;
+    std::vector<HWND> iconic; // the minimised children in the order they were minimised
 };
 
 std::mutex& Lock() {
@@ -137,9 +138,10 @@ void Merge(HMENU menu, HWND child) {
     HMENU sys = GetSystemMenu(child, FALSE);
     MENUITEMINFO mii{};
     mii.cbSize = sizeof mii;
-    mii.fMask = MIIM_BITMAP | MIIM_ID | MIIM_FTYPE | (sys != nullptr ? MIIM_SUBMENU : 0);
+    mii.fMask = MIIM_BITMAP | MIIM_ID | MIIM_FTYPE | MIIM_DATA | (sys != nullptr ? MIIM_SUBMENU : 0);
     mii.fType = MFT_BITMAP;
     mii.hbmpItem = HBMMENU_SYSTEM;
+    mii.dwItemData = reinterpret_cast<ULONG_PTR>(child); // the bar draws the child's icon
     mii.hSubMenu = sys;
     mii.wID = sys != nullptr ? 0 : static_cast<UINT>(SC_CLOSE);
     InsertMenuItem(menu, 0, TRUE, &mii);
@@ -306,11 +308,14 @@ std::vector<HWND> ZOrder(HWND client) {
     return out;
 }
 
+void ArrangeIcons(HWND client);
+
 // Removes a child from the record: the last child takes over the freed id; another child becomes
 // active (and maximised, when this one was).
 void Forget(HWND client, HWND child) {
     bool wasActive = false;
     bool wasMax = false;
+    bool wasIconic = false;
     bool found = false;
     WithState(client, [&](ClientState& s) {
         auto it = std::find(s.children.begin(), s.children.end(), child);
@@ -323,6 +328,11 @@ void Forget(HWND client, HWND child) {
             s.children[idx] = s.children.back();
         }
         s.children.pop_back();
+        auto icon = std::find(s.iconic.begin(), s.iconic.end(), child);
+        wasIconic = icon != s.iconic.end();
+        if (wasIconic) {
+            s.iconic.erase(icon);
+        }
         if (idx < s.children.size()) {
             SetWindowLongPtr(s.children[idx], GWLP_ID, static_cast<LONG_PTR>(s.idFirst + idx));
         }
@@ -360,6 +370,9 @@ void Forget(HWND client, HWND child) {
         SendMessage(child, WM_NCACTIVATE, FALSE, 0);
         SendMessage(child, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
     }
+    if (wasIconic) {
+        ArrangeIcons(client);
+    }
     RefreshWindowList(client);
 }
 
@@ -390,13 +403,14 @@ void RestoreMaximized(HWND client) {
 RECT ArrangeArea(HWND client) {
     RECT rc{};
     GetClientRect(client, &rc);
-    // Minimised children keep the bottom row.
-    bool icons = false;
+    // Minimised children keep their rows at the bottom.
     for (HWND h : ZOrder(client)) {
-        icons = icons || (IsWindowVisible(h) && IsIconic(h));
-    }
-    if (icons) {
-        rc.bottom -= GetSystemMetrics(SM_CYMINIMIZED);
+        if (IsWindowVisible(h) && IsIconic(h)) {
+            RECT wr{};
+            GetWindowRect(h, &wr);
+            MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&wr), 2);
+            rc.bottom = std::min(rc.bottom, wr.top);
+        }
     }
     return rc;
 }
@@ -452,22 +466,40 @@ BOOL Tile(HWND client, UINT how) {
     return TRUE;
 }
 
+// Minimised children in a row along the bottom, in the order they were minimised (so that a slot
+// does not change when another child comes to the top), rows growing upwards.
 void ArrangeIcons(HWND client) {
     RECT rc{};
     GetClientRect(client, &rc);
-    const int w = GetSystemMetrics(SM_CXMINIMIZED);
-    const int h = GetSystemMetrics(SM_CYMINIMIZED);
+    std::vector<HWND> kids;
+    WithState(client, [&](ClientState& s) {
+        kids = s.iconic;
+        for (HWND h : s.children) {
+            if (std::find(kids.begin(), kids.end(), h) == kids.end()) {
+                kids.push_back(h); // minimised before the client knew it
+            }
+        }
+        return 0;
+    });
     int x = 0;
-    int y = rc.bottom - h;
-    for (HWND kid : ZOrder(client)) {
-        if (!IsIconic(kid)) {
+    int y = rc.bottom;
+    int row = 0;
+    for (HWND kid : kids) {
+        if (!IsWindow(kid) || !IsIconic(kid)) {
             continue;
+        }
+        RECT wr{};
+        GetWindowRect(kid, &wr);
+        const int w = wr.right - wr.left;
+        const int h = wr.bottom - wr.top;
+        if (row == 0) {
+            row = h;
         }
         if (x > 0 && x + w > rc.right) {
             x = 0;
-            y -= h;
+            y -= row;
         }
-        SetWindowPos(kid, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(kid, nullptr, x, y - h, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         x += w;
     }
 }
@@ -719,6 +751,7 @@ LRESULT CALLBACK MdiClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam
             ShowWindow(maxed, SW_RESTORE);
             ShowWindow(maxed, SW_SHOWMAXIMIZED);
         }
+        ArrangeIcons(hWnd); // minimised children keep to the bottom
         break;
     }
     case WM_ERASEBKGND: {
@@ -865,6 +898,20 @@ LRESULT DefMDIChildProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
             SetMaximized(client, hWnd);
         } else if (wParam != SIZE_MAXIMIZED && maxed == hWnd) {
             SetMaximized(client, nullptr);
+        }
+        // A child minimised takes its place in the row at the bottom; one restored leaves it.
+        const bool wasIconic = WithState(client, [&](ClientState& s) {
+            auto it = std::find(s.iconic.begin(), s.iconic.end(), hWnd);
+            const bool was = it != s.iconic.end();
+            if (wParam != SIZE_MINIMIZED && was) {
+                s.iconic.erase(it);
+            } else if (wParam == SIZE_MINIMIZED && !was) {
+                s.iconic.push_back(hWnd);
+            }
+            return was;
+        });
+        if (wParam == SIZE_MINIMIZED || wasIconic) {
+            ArrangeIcons(client);
         }
         break;
     }

@@ -8,13 +8,17 @@
 #include "platform/win/gdi/Draw.h"
 #include "platform/win/gdi/Font.h"
 #include "platform/win/gdi/GdiObject.h"
+#include "platform/win/gdi/Icon.h"
 #include "platform/win/gdi/Pen.h"
 #include "platform/win/gdi/Text.h"
 #include "platform/win/msg/Messages.h"
+#include "platform/win/res/Icons.h"
 #include "platform/win/sys/SystemColors.h"
 #include "platform/win/sys/SystemMetrics.h"
 #include "platform/win/sys/SystemParameters.h"
 #include "platform/win/window/Rect.h"
+#include "platform/win/window/Window.h"
+#include "platform/win/window/WindowClass.h"
 
 namespace platform::menu {
 
@@ -211,6 +215,30 @@ bool DrawSystemBitmap(HDC hdc, HBITMAP bitmap, const RECT& rc) {
     InflateRect(&r, -1, -2);
     DrawFrameControl(hdc, &r, DFC_CAPTION, state);
     return true;
+}
+
+// The small icon of the window a system-menu item stands for (a maximised MDI child), centred.
+void DrawWindowIcon(HDC hdc, HWND hwnd, const RECT& rc) {
+    if (hwnd == nullptr || !IsWindow(hwnd)) {
+        return;
+    }
+    auto icon = reinterpret_cast<HICON>(SendMessage(hwnd, WM_GETICON, 0 /* small */, 0));
+    if (icon == nullptr) {
+        icon = reinterpret_cast<HICON>(GetClassLongPtr(hwnd, GCLP_HICONSM));
+    }
+    if (icon == nullptr) {
+        icon = reinterpret_cast<HICON>(GetClassLongPtr(hwnd, GCLP_HICON));
+    }
+    if (icon == nullptr) {
+        icon = LoadIcon(nullptr, IDI_APPLICATION);
+    }
+    if (icon == nullptr) {
+        return;
+    }
+    const int cx = GetSystemMetrics(SM_CXSMICON);
+    const int cy = GetSystemMetrics(SM_CYSMICON);
+    DrawIconEx(hdc, rc.left + (rc.right - rc.left - cx) / 2, rc.top + (rc.bottom - rc.top - cy) / 2, icon, cx,
+               cy, 0, nullptr, DI_NORMAL);
 }
 
 bool IsSystemBitmap(const Item& item) {
@@ -413,7 +441,11 @@ void DrawBarItem(HWND owner, HMENU menu, HDC hdc, const Item& item, const RECT& 
     }
     Fill(hdc, rc, selected ? COLOR_HIGHLIGHT : COLOR_MENU);
     if (item.type & MFT_BITMAP) {
-        DrawSystemBitmap(hdc, item.bitmap, rc);
+        if (item.bitmap == HBMMENU_SYSTEM) {
+            DrawWindowIcon(hdc, reinterpret_cast<HWND>(item.data), rc);
+        } else {
+            DrawSystemBitmap(hdc, item.bitmap, rc);
+        }
         return;
     }
     if (item.Separator()) {

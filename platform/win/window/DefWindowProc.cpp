@@ -42,6 +42,7 @@ std::vector<platform::DefWindowProcExtension>& Extensions() {
 LRESULT CalcSize(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     RECT margins{};
     HMENU menu = nullptr;
+    bool iconicChild = false;
     {
         TableGuard g(TableLock());
         Window* w = Find(hwnd);
@@ -52,6 +53,7 @@ LRESULT CalcSize(HWND hwnd, WPARAM wParam, LPARAM lParam) {
             menu = reinterpret_cast<HMENU>(w->id);
         }
         margins = NonClientMargins(w->style, w->exStyle, w->IsTopLevel(), false);
+        iconicChild = w->IsChild() && (w->style & WS_MINIMIZE) != 0;
     }
     RECT* r =
         wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
@@ -68,6 +70,11 @@ LRESULT CalcSize(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     r->bottom -= margins.bottom;
     r->right = std::max(r->right, r->left);
     r->bottom = std::max(r->bottom, r->top);
+    if (iconicChild) {
+        // A minimised child is its caption alone.
+        r->right = r->left;
+        r->bottom = r->top;
+    }
     return 0;
 }
 
@@ -103,6 +110,29 @@ LRESULT HitTest(HWND hwnd, LPARAM lParam) {
     if ((w->style & WS_HSCROLL) != 0 && pt.x >= client.left && pt.x < client.right && pt.y >= client.bottom &&
         pt.y < client.bottom + GetSystemMetrics(SM_CYHSCROLL)) {
         return HTHSCROLL;
+    }
+    if (!HasDesktopFrame(w->style, w->IsTopLevel())) {
+        // The caption the layer draws, with its buttons.
+        const POINT in{pt.x - wo.x, pt.y - wo.y};
+        const RECT cap = ChildCaptionRect(w->style, w->exStyle, w->Width(), w->Height());
+        if (PtInRect(&cap, in)) {
+            CaptionButtons b;
+            if (GetCaptionButtons(w->style, w->exStyle, w->Width(), w->Height(), b)) {
+                if (PtInRect(&b.close, in)) {
+                    return HTCLOSE;
+                }
+                if (PtInRect(&b.max, in)) {
+                    return HTMAXBUTTON;
+                }
+                if (PtInRect(&b.min, in)) {
+                    return HTMINBUTTON;
+                }
+            }
+            return HTCAPTION;
+        }
+        if ((w->style & WS_MINIMIZE) != 0 && w->IsChild()) {
+            return HTCAPTION; // the frame of a minimised child is not for sizing
+        }
     }
     if (pt.y < client.top && pt.x >= client.left && pt.x < client.right) {
         // Below the frame: the caption, then the menu bar of a top-level window with a menu.
@@ -455,6 +485,19 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
+        if (wParam == HTMINBUTTON || wParam == HTMAXBUTTON || wParam == HTCLOSE) {
+            TrackCaptionButton(hWnd, static_cast<LRESULT>(wParam));
+            return 0;
+        }
+        if (Msg == WM_NCLBUTTONDBLCLK && wParam == HTCAPTION) {
+            const DWORD style = static_cast<DWORD>(GetWindowLong(hWnd, GWL_STYLE));
+            if ((style & (WS_MAXIMIZE | WS_MINIMIZE)) != 0) {
+                SendMessage(hWnd, WM_SYSCOMMAND, SC_RESTORE, lParam);
+            } else if ((style & WS_MAXIMIZEBOX) != 0) {
+                SendMessage(hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, lParam);
+            }
+            return 0;
+        }
         if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
             TrackWindowScrollBar(hWnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ,
                                  POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});

@@ -7,6 +7,7 @@
 #include "platform/win/input/InputInternal.h"
 #include "platform/win/msg/ThreadQueue.h"
 #include "platform/win/sys/Monitors.h"
+#include "platform/win/sys/SystemMetrics.h"
 #include "platform/win/window/NonClient.h"
 #include "platform/win/window/Paint.h"
 #include "platform/win/window/PaintInternal.h"
@@ -136,6 +137,21 @@ void InvalidateShownTree(Window* w) {
 
 RECT MinimizedRect() {
     return RECT{-32000, -32000, -32000 + 160, -32000 + 28};
+}
+
+// A minimised child is a short caption at the bottom left of its parent (the MDI client lines
+// its minimised children up from there).
+RECT MinimizedChildRect(HWND hwnd) {
+    TableGuard g(TableLock());
+    Window* w = Find(hwnd);
+    if (w == nullptr || w->parent == nullptr) {
+        return MinimizedRect();
+    }
+    const DWORD edges = WS_EX_CLIENTEDGE | WS_EX_STATICEDGE;
+    const RECT m = NonClientMargins(w->style & ~(WS_VSCROLL | WS_HSCROLL), w->exStyle & ~edges, false, false);
+    const int h = std::max<int>(GetSystemMetrics(SM_CYMINIMIZED), m.top + m.bottom);
+    const int bottom = w->parent->client.bottom - w->parent->client.top;
+    return RECT{0, bottom - h, GetSystemMetrics(SM_CXMINIMIZED), bottom};
 }
 
 } // namespace
@@ -368,7 +384,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     if (place && state == Max) {
         MaxRect(hWnd, target);
     } else if (place && state == Min) {
-        target = MinimizedRect();
+        target = child ? MinimizedChildRect(hWnd) : MinimizedRect();
     }
     if (!place) {
         flags |= SWP_NOMOVE | SWP_NOSIZE;

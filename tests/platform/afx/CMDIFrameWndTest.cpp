@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/win/test/TestDriver.h"
+#include "platform/win/window/NonClient.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/platform/afx/DocViewFixture.h"
 
@@ -85,6 +87,54 @@ TEST_F(CMDIFrameWndTest, MaximisedChildMovesToTheNextAndShowsInTheCaption) {
     EXPECT_TRUE(FrameOf(two)->IsZoomed());
     FrameOf(two)->MDIRestore();
     EXPECT_EQ(Text(main), CString(u"Main - Doc2"));
+    (void)one;
+}
+
+TEST_F(CMDIFrameWndTest, TheChildFramesCaptionButtonsAndTheBarsButtonsWork) {
+    CTextDoc* one = NewDoc();
+    CTextDoc* two = NewDoc();
+    HWND child = FrameOf(two)->m_hWnd;
+    auto at = [&](LRESULT which) {
+        RECT wr{};
+        ::GetWindowRect(child, &wr);
+        const auto style = static_cast<DWORD>(::GetWindowLong(child, GWL_STYLE));
+        const auto exStyle = static_cast<DWORD>(::GetWindowLong(child, GWL_EXSTYLE));
+        platform::wnd::CaptionButtons b;
+        EXPECT_TRUE(
+            platform::wnd::GetCaptionButtons(style, exStyle, wr.right - wr.left, wr.bottom - wr.top, b));
+        RECT r = which == HTMAXBUTTON ? b.max : which == HTMINBUTTON ? b.min : b.close;
+        if (which == HTCAPTION) {
+            r = platform::wnd::ChildCaptionRect(style, exStyle, wr.right - wr.left, wr.bottom - wr.top);
+            r.right = r.left + 20;
+        }
+        return POINT{wr.left + (r.left + r.right) / 2, wr.top + (r.top + r.bottom) / 2};
+    };
+    auto click = [](POINT pt, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            platform::test::Click(pt);
+        }
+        platform::test::RunUntilIdle();
+    };
+    // The framework's document frames carry the boxes, so the default procedures do the work.
+    main->MDICascade();
+    click(at(HTMAXBUTTON));
+    EXPECT_TRUE(::IsZoomed(child));
+    EXPECT_EQ(Text(main), CString(u"Main - [Doc2]"));
+    HMENU bar = ::GetMenu(main->m_hWnd);
+    const int n = ::GetMenuItemCount(bar);
+    RECT restore{};
+    ::GetMenuItemRect(main->m_hWnd, bar, static_cast<UINT>(n - 2), &restore); // minimise, restore, close
+    click(POINT{(restore.left + restore.right) / 2, (restore.top + restore.bottom) / 2});
+    EXPECT_FALSE(::IsZoomed(child));
+    click(at(HTCAPTION), 2);
+    EXPECT_TRUE(::IsZoomed(child));
+    FrameOf(two)->MDIRestore();
+    click(at(HTMINBUTTON));
+    EXPECT_TRUE(::IsIconic(child));
+    click(at(HTCAPTION), 2);
+    EXPECT_FALSE(::IsIconic(child));
+    click(at(HTCLOSE));
+    EXPECT_FALSE(::IsWindow(child));
     (void)one;
 }
 

@@ -2,6 +2,11 @@
 
 #include "platform/base/string/CString.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/window/NonClient.h"
+#include "platform/win/window/WindowSurface.h"
+
+#include <cstdlib>
+#include <filesystem>
 #include "tests/platform/win/test/WinTestFixture.h"
 
 using wintest::WinTest;
@@ -64,6 +69,51 @@ protected:
         TCHAR buf[128]{};
         GetWindowText(h, buf, 128);
         return CString(buf);
+    }
+
+    // The centre of one of a child's caption buttons (or of its caption) on the screen.
+    enum Part { MinButton, MaxButton, CloseButton, Caption };
+    static POINT At(HWND child, Part part) {
+        RECT wr{};
+        GetWindowRect(child, &wr);
+        const auto style = static_cast<DWORD>(GetWindowLong(child, GWL_STYLE));
+        const auto exStyle = static_cast<DWORD>(GetWindowLong(child, GWL_EXSTYLE));
+        platform::wnd::CaptionButtons b;
+        platform::wnd::GetCaptionButtons(style, exStyle, wr.right - wr.left, wr.bottom - wr.top, b);
+        RECT r = part == MinButton ? b.min : part == MaxButton ? b.max : b.close;
+        if (part == Caption) {
+            r = platform::wnd::ChildCaptionRect(style, exStyle, wr.right - wr.left, wr.bottom - wr.top);
+            r.right = r.left + 20;
+        }
+        return POINT{wr.left + (r.left + r.right) / 2, wr.top + (r.top + r.bottom) / 2};
+    }
+    // The centre of the menu-bar item with a system bitmap.
+    POINT BarButton(HBITMAP which) {
+        for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+            MENUITEMINFO mii{};
+            mii.cbSize = sizeof mii;
+            mii.fMask = MIIM_BITMAP;
+            GetMenuItemInfo(bar, static_cast<UINT>(i), TRUE, &mii);
+            if (mii.hbmpItem == which) {
+                RECT r{};
+                GetMenuItemRect(frame, bar, static_cast<UINT>(i), &r);
+                return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            }
+        }
+        ADD_FAILURE() << "no such button on the bar";
+        return POINT{0, 0};
+    }
+    static void Click(POINT pt, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            platform::test::Click(pt);
+        }
+        platform::test::RunUntilIdle();
+    }
+    static RECT InClient(HWND child, HWND client) {
+        RECT r{};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
+        return r;
     }
 
     HMENU bar = nullptr;
@@ -200,6 +250,128 @@ TEST_F(MdiClientTest, MaximisedChildMergesIntoMenuBarAndCaption) {
     EXPECT_FALSE(IsZoomed(Active()));
     EXPECT_EQ(GetMenuItemCount(bar), items);
     EXPECT_EQ(Text(frame), CString(u"Frame"));
+}
+
+TEST_F(MdiClientTest, CaptionButtonsAndTheBarsButtonsActOnTheChild) {
+    HWND one = NewChild(u"One");
+    HWND two = NewChild(u"Two");
+    const int items = GetMenuItemCount(bar);
+    // Arranged windows can be maximised again from their caption.
+    SendMessage(client, WM_MDICASCADE, 0, 0);
+    Click(At(two, MaxButton));
+    EXPECT_TRUE(IsZoomed(two));
+    EXPECT_EQ(GetMenuItemCount(bar), items + 4);
+    // The maximised child's buttons on the bar: restore, then maximise by a double click, minimise.
+    Click(BarButton(HBMMENU_MBAR_RESTORE));
+    EXPECT_FALSE(IsZoomed(two));
+    EXPECT_EQ(GetMenuItemCount(bar), items);
+    Click(At(two, Caption), 2);
+    EXPECT_TRUE(IsZoomed(two));
+    Click(BarButton(HBMMENU_MBAR_MINIMIZE));
+    EXPECT_TRUE(IsIconic(two));
+    EXPECT_EQ(GetMenuItemCount(bar), items);
+    Click(At(two, Caption), 2);
+    EXPECT_FALSE(IsIconic(two));
+    // The caption's own minimise and close buttons.
+    Click(At(one, MinButton));
+    EXPECT_TRUE(IsIconic(one));
+    Click(At(two, CloseButton));
+    EXPECT_FALSE(IsWindow(two));
+    // The bar's close button closes the active maximised child, not the frame.
+    SendMessage(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(one), 0);
+    ASSERT_TRUE(IsZoomed(one));
+    Click(BarButton(HBMMENU_MBAR_CLOSE));
+    EXPECT_FALSE(IsWindow(one));
+    EXPECT_TRUE(IsWindow(frame));
+    EXPECT_EQ(GetMenuItemCount(bar), items);
+}
+
+TEST_F(MdiClientTest, MinimisedChildrenLineUpAlongTheBottom) {
+    HWND a = NewChild(u"A");
+    HWND b = NewChild(u"B");
+    HWND c = NewChild(u"C");
+    RECT cr{};
+    GetClientRect(client, &cr);
+    ShowWindow(b, SW_MINIMIZE);
+    ShowWindow(a, SW_MINIMIZE);
+    const RECT ra = InClient(a, client);
+    const RECT rb = InClient(b, client);
+    // Captions only, side by side in the order they were minimised, on the client's bottom edge.
+    RECT kid{};
+    GetClientRect(a, &kid);
+    EXPECT_TRUE(IsRectEmpty(&kid));
+    EXPECT_EQ(rb.left, 0);
+    EXPECT_EQ(ra.left, rb.right);
+    EXPECT_EQ(ra.bottom, cr.bottom);
+    EXPECT_EQ(rb.bottom, cr.bottom);
+    EXPECT_GE(ra.bottom - ra.top, GetSystemMetrics(SM_CYCAPTION));
+    EXPECT_LT(ra.bottom - ra.top, 2 * GetSystemMetrics(SM_CYCAPTION));
+    EXPECT_EQ(SendMessage(a, WM_NCHITTEST, 0, MAKELPARAM(At(a, Caption).x, At(a, Caption).y)), HTCAPTION);
+    // Arranging leaves them alone and keeps the others above them.
+    SendMessage(client, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+    const RECT stays = InClient(a, client);
+    EXPECT_TRUE(EqualRect(&ra, &stays));
+    EXPECT_LE(InClient(c, client).bottom, ra.top);
+    // A double click restores one; the other moves into the first place.
+    Click(At(b, Caption), 2);
+    EXPECT_FALSE(IsIconic(b));
+    EXPECT_EQ(InClient(a, client).left, 0);
+    // Minimised again it goes last; closing a minimised child closes the gap as well.
+    ShowWindow(b, SW_MINIMIZE);
+    EXPECT_EQ(InClient(b, client).left, InClient(a, client).right);
+    DestroyWindow(a);
+    EXPECT_EQ(InClient(b, client).left, 0);
+    // The row follows the client's bottom when the frame grows.
+    SetWindowPos(frame, nullptr, 0, 0, 600, 500, SWP_NOMOVE | SWP_NOZORDER);
+    GetClientRect(client, &cr);
+    EXPECT_EQ(InClient(b, client).bottom, cr.bottom);
+}
+
+TEST_F(MdiClientTest, Screenshot) {
+    const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+    std::filesystem::create_directories(out);
+    HWND one = NewChild(u"Client card");
+    NewChild(u"Daily statement");
+    HWND icon = NewChild(u"Directory");
+    ShowWindow(icon, SW_MINIMIZE);
+    platform::test::RunUntilIdle();
+    // The surface holds the menu bar and the client area; the desktop draws caption and frame.
+    std::vector<COLORREF> px;
+    SIZE size{};
+    auto grab = [&] { EXPECT_TRUE(platform::GrabTopLevelWindowPixels(frame, px, size)); };
+    auto pixel = [&](POINT screen) {
+        RECT fc{};
+        GetClientRect(frame, &fc);
+        POINT o{0, 0};
+        ClientToScreen(frame, &o);
+        const int x = screen.x - o.x;
+        const int y = screen.y - o.y + (size.cy - fc.bottom);
+        return x >= 0 && y >= 0 && x < size.cx && y < size.cy
+                   ? px[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)]
+                   : CLR_INVALID;
+    };
+    // Each button shows a dark glyph on its light face (a thin line is drawn grey).
+    auto dark = [&](POINT centre) {
+        bool found = false;
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -6; dx <= 6; ++dx) {
+                const COLORREF c = pixel(POINT{centre.x + dx, centre.y + dy});
+                found |= c != CLR_INVALID && GetRValue(c) + GetGValue(c) + GetBValue(c) < 450;
+            }
+        return found;
+    };
+    grab();
+    bool glyph = dark(At(one, CloseButton)) && dark(At(one, MaxButton)) && dark(At(one, MinButton));
+    EXPECT_TRUE(glyph);
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(frame, (out / "MdiChildren.png").string().c_str()));
+    SendMessage(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(one), 0);
+    platform::test::RunUntilIdle();
+    grab();
+    glyph = dark(BarButton(HBMMENU_MBAR_CLOSE)) && dark(BarButton(HBMMENU_MBAR_RESTORE)) &&
+            dark(BarButton(HBMMENU_MBAR_MINIMIZE));
+    EXPECT_TRUE(glyph);
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(frame, (out / "MdiMaximised.png").string().c_str()));
 }
 
 TEST_F(MdiClientTest, NextCyclesThroughChildren) {

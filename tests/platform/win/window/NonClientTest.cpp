@@ -179,4 +179,182 @@ TEST_F(NonClientTest, Screenshot) {
     (void)framed;
 }
 
+// A child with a caption and its buttons, whose system commands are recorded and not carried out.
+class CaptionButtonTest : public NonClientTest {
+protected:
+    static constexpr DWORD kAll = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+    HWND Captioned(DWORD style) {
+        top = Top(WS_POPUP | WS_VISIBLE, {0, 0, 300, 200});
+        HWND h = Framed(top, style, 0, {20, 20, 220, 140});
+        handlers[h] = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m == WM_SYSCOMMAND) {
+                return 0;
+            }
+            return std::nullopt;
+        };
+        platform::test::RunUntilIdle();
+        return h;
+    }
+    static platform::wnd::CaptionButtons Buttons(HWND h) {
+        RECT wr{};
+        GetWindowRect(h, &wr);
+        platform::wnd::CaptionButtons b;
+        platform::wnd::GetCaptionButtons(static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)), 0,
+                                         wr.right - wr.left, wr.bottom - wr.top, b);
+        return b;
+    }
+    static POINT Screen(HWND h, const RECT& inWindow) {
+        RECT wr{};
+        GetWindowRect(h, &wr);
+        return POINT{wr.left + (inWindow.left + inWindow.right) / 2,
+                     wr.top + (inWindow.top + inWindow.bottom) / 2};
+    }
+    std::vector<WPARAM> Commands(HWND h) const {
+        std::vector<WPARAM> out;
+        for (const wintest::Logged& l : Find(WM_SYSCOMMAND, h)) {
+            out.push_back(l.wParam & 0xFFF0);
+        }
+        return out;
+    }
+    HWND top = nullptr;
+};
+
+TEST_F(CaptionButtonTest, EachButtonHitTestsAndSendsItsCommandOnAClick) {
+    enum Which { Min, Max, Close };
+    struct Case {
+        DWORD style;
+        Which button;
+        int hit;
+        WPARAM command; // 0: a disabled button sends nothing
+    };
+    const Case cases[] = {
+        {kAll, Min, HTMINBUTTON, SC_MINIMIZE},
+        {kAll, Max, HTMAXBUTTON, SC_MAXIMIZE},
+        {kAll, Close, HTCLOSE, SC_CLOSE},
+        {kAll | WS_MAXIMIZE, Max, HTMAXBUTTON, SC_RESTORE},
+        {kAll | WS_MINIMIZE, Min, HTMINBUTTON, SC_RESTORE},
+        {kAll & ~WS_MAXIMIZEBOX, Max, HTMAXBUTTON, 0},
+        {kAll & ~WS_MINIMIZEBOX, Min, HTMINBUTTON, 0},
+        {kAll & ~WS_MINIMIZEBOX, Max, HTMAXBUTTON, SC_MAXIMIZE},
+    };
+    for (const Case& c : cases) {
+        HWND h = Captioned(kAll);
+        // The state bits alone, so that the window stays where the test clicks.
+        SetWindowLong(h, GWL_STYLE, static_cast<LONG>(WS_CHILD | WS_VISIBLE | c.style));
+        const platform::wnd::CaptionButtons b = Buttons(h);
+        const RECT& r = c.button == Min ? b.min : c.button == Max ? b.max : b.close;
+        ASSERT_FALSE(IsRectEmpty(&r)) << std::hex << c.style;
+        EXPECT_EQ(Hit(h, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), c.hit)
+            << std::hex << c.style;
+        log.clear();
+        platform::test::Click(Screen(h, r));
+        platform::test::RunUntilIdle();
+        EXPECT_EQ(Commands(h), c.command != 0 ? std::vector<WPARAM>{c.command} : std::vector<WPARAM>{})
+            << std::hex << c.style << " button " << c.button;
+        DestroyWindow(top);
+    }
+}
+
+TEST_F(CaptionButtonTest, TheCaptionAroundTheButtonsAndAWindowWithoutThemHitTestAsCaption) {
+    HWND h = Captioned(kAll);
+    const platform::wnd::CaptionButtons b = Buttons(h);
+    // Left of the buttons, and in the gap between maximise and close.
+    EXPECT_EQ(Hit(h, POINT{20, b.close.top + 2}), HTCAPTION);
+    EXPECT_EQ(Hit(h, POINT{b.max.right, b.close.top + 2}), HTCAPTION);
+    DestroyWindow(top);
+    HWND plain = Captioned(WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    platform::wnd::CaptionButtons none;
+    EXPECT_FALSE(platform::wnd::GetCaptionButtons(static_cast<DWORD>(GetWindowLong(plain, GWL_STYLE)), 0, 200,
+                                                  120, none));
+    EXPECT_EQ(Hit(plain, POINT{b.close.left + 2, b.close.top + 2}), HTCAPTION);
+}
+
+TEST_F(CaptionButtonTest, AButtonActsOnlyWhenReleasedOverItAndLooksPushedWhileHeld) {
+    HWND h = Captioned(kAll);
+    const platform::wnd::CaptionButtons b = Buttons(h);
+    const POINT on = Screen(h, b.close);
+    const POINT off{on.x - 60, on.y + 50};
+    // While the button is tracked the window is hit-tested at each move: note its look then.
+    std::vector<std::pair<LRESULT, std::vector<COLORREF>>> seen;
+    handlers[h] = [&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_SYSCOMMAND) {
+            return 0;
+        }
+        if (m == WM_NCHITTEST && GetCapture() == w) {
+            std::vector<COLORREF> px, face;
+            SIZE size{};
+            platform::GrabTopLevelWindowPixels(top, px, size);
+            for (LONG y = b.close.top; y < b.close.bottom; ++y)
+                for (LONG x = b.close.left; x < b.close.right; ++x)
+                    face.push_back(px[static_cast<size_t>(20 + y) * static_cast<size_t>(size.cx) +
+                                      static_cast<size_t>(20 + x)]);
+            seen.emplace_back(platform::wnd::PushedCaptionButton(w), face);
+        }
+        return std::nullopt;
+    };
+    const std::vector<COLORREF> up = [&] {
+        std::vector<COLORREF> px, face;
+        SIZE size{};
+        platform::GrabTopLevelWindowPixels(top, px, size);
+        for (LONG y = b.close.top; y < b.close.bottom; ++y)
+            for (LONG x = b.close.left; x < b.close.right; ++x)
+                face.push_back(px[static_cast<size_t>(20 + y) * static_cast<size_t>(size.cx) +
+                                  static_cast<size_t>(20 + x)]);
+        return face;
+    }();
+
+    // Pressed, dragged off and released there: nothing.
+    platform::test::MouseDown(on);
+    platform::test::MouseMove(POINT{on.x, on.y});
+    platform::test::MouseMove(off);
+    platform::test::MouseUp(off);
+    platform::test::RunUntilIdle();
+    EXPECT_TRUE(Commands(h).empty());
+    bool pushedLook = false;
+    bool upLook = false;
+    for (const auto& [pushed, face] : seen) {
+        pushedLook |= pushed == HTCLOSE && face != up;
+        upLook |= pushed == HTNOWHERE && face == up;
+    }
+    EXPECT_TRUE(pushedLook);
+    EXPECT_TRUE(upLook);
+    EXPECT_EQ(platform::wnd::PushedCaptionButton(h), HTNOWHERE);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    // Pressed, dragged off and back, released over it: the command.
+    platform::test::MouseDown(on);
+    platform::test::MouseMove(off);
+    platform::test::MouseMove(on);
+    platform::test::MouseUp(on);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(Commands(h), std::vector<WPARAM>{SC_CLOSE});
+}
+
+TEST_F(CaptionButtonTest, ADoubleClickOnTheCaptionMaximisesOrRestores) {
+    struct Case {
+        DWORD style;
+        std::vector<WPARAM> commands;
+    };
+    const Case cases[] = {
+        {kAll, {SC_MAXIMIZE}},
+        {kAll | WS_MAXIMIZE, {SC_RESTORE}},
+        {kAll | WS_MINIMIZE, {SC_RESTORE}},
+        {kAll & ~WS_MAXIMIZEBOX, {}},
+    };
+    for (const Case& c : cases) {
+        HWND h = Captioned(kAll);
+        SetWindowLong(h, GWL_STYLE, static_cast<LONG>(WS_CHILD | WS_VISIBLE | c.style));
+        log.clear();
+        // Two clicks on the caption at the same moment make the double click.
+        const POINT caption = Screen(h, RECT{10, 6, 30, 12});
+        platform::test::Click(caption);
+        platform::test::Click(caption);
+        platform::test::RunUntilIdle();
+        EXPECT_EQ(Find(WM_NCLBUTTONDBLCLK, h).size(), 1u);
+        EXPECT_EQ(Commands(h), c.commands) << std::hex << c.style;
+        DestroyWindow(top);
+    }
+}
+
 } // namespace
