@@ -489,42 +489,8 @@ BOOL CxListSelOrder::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
     }
-    if (code == BN_CLICKED) {
-        switch (id) {
-        case IDC_SELORDER_ADD:
-            AddSelected();
-            return TRUE;
-        case IDC_SELORDER_ADDALL:
-            AddAll();
-            return TRUE;
-        case IDC_SELORDER_REMOVE:
-            RemoveSelected();
-            return TRUE;
-        case IDC_SELORDER_REMOVEALL:
-            RemoveAll();
-            return TRUE;
-        case IDC_SELORDER_TOP:
-            MoveTop();
-            return TRUE;
-        case IDC_SELORDER_UP:
-            MoveUpOne();
-            return TRUE;
-        case IDC_SELORDER_DOWN:
-            MoveDownOne();
-            return TRUE;
-        case IDC_SELORDER_BOTTOM:
-            MoveBottom();
-            return TRUE;
-        case IDC_SELORDER_SEPARATOR:
-            AddSeparator();
-            return TRUE;
-        case IDC_SELORDER_DUPLICATE:
-            Duplicate();
-            return TRUE;
-        default:
-            break;
-        }
-    }
+    if (code == BN_CLICKED && selorder::RunButton(*this, id))
+        return TRUE;
     return CxDialogControl::OnCommand(wParam, lParam);
 }
 

@@ -71,6 +71,43 @@ struct ButtonStates {
 void ApplyButtonStates(CWnd& dialog, const ButtonStates& states);
 // Gives the ten buttons their icons; a button whose icon does not load keeps its text mark.
 void SetButtonIcons(CWnd& dialog);
+// Runs the action of one of the ten buttons on either variant; false for any other id.
+template <class Control> bool RunButton(Control& control, UINT nID) {
+    switch (nID) {
+    case IDC_SELORDER_ADD:
+        control.AddSelected();
+        return true;
+    case IDC_SELORDER_ADDALL:
+        control.AddAll();
+        return true;
+    case IDC_SELORDER_REMOVE:
+        control.RemoveSelected();
+        return true;
+    case IDC_SELORDER_REMOVEALL:
+        control.RemoveAll();
+        return true;
+    case IDC_SELORDER_TOP:
+        control.MoveTop();
+        return true;
+    case IDC_SELORDER_UP:
+        control.MoveUpOne();
+        return true;
+    case IDC_SELORDER_DOWN:
+        control.MoveDownOne();
+        return true;
+    case IDC_SELORDER_BOTTOM:
+        control.MoveBottom();
+        return true;
+    case IDC_SELORDER_SEPARATOR:
+        control.AddSeparator();
+        return true;
+    case IDC_SELORDER_DUPLICATE:
+        control.Duplicate();
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace selorder
 
 // Every source value becomes a target key whose value is the source key.

@@ -391,42 +391,8 @@ BOOL CxListSelOrderTree::PreTranslateMessage(MSG* pMsg) {
 }
 
 BOOL CxListSelOrderTree::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (HIWORD(wParam) == BN_CLICKED) {
-        switch (LOWORD(wParam)) {
-        case IDC_SELORDER_ADD:
-            AddSelected();
-            return TRUE;
-        case IDC_SELORDER_ADDALL:
-            AddAll();
-            return TRUE;
-        case IDC_SELORDER_REMOVE:
-            RemoveSelected();
-            return TRUE;
-        case IDC_SELORDER_REMOVEALL:
-            RemoveAll();
-            return TRUE;
-        case IDC_SELORDER_TOP:
-            MoveTop();
-            return TRUE;
-        case IDC_SELORDER_UP:
-            MoveUpOne();
-            return TRUE;
-        case IDC_SELORDER_DOWN:
-            MoveDownOne();
-            return TRUE;
-        case IDC_SELORDER_BOTTOM:
-            MoveBottom();
-            return TRUE;
-        case IDC_SELORDER_SEPARATOR:
-            AddSeparator();
-            return TRUE;
-        case IDC_SELORDER_DUPLICATE:
-            Duplicate();
-            return TRUE;
-        default:
-            break;
-        }
-    }
+    if (HIWORD(wParam) == BN_CLICKED && selorder::RunButton(*this, LOWORD(wParam)))
+        return TRUE;
     return CxDialogControl::OnCommand(wParam, lParam);
 }
 
