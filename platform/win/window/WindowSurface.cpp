@@ -539,9 +539,9 @@ void RaiseSurface(HWND hwnd, bool activate) {
     }
 }
 
-void RepaintSurfaceOf(HWND hwnd) {
+bool RepaintSurfaceOf(HWND hwnd) {
     if (!IsQtThread()) {
-        return;
+        return false;
     }
     SurfaceWidget* widget = nullptr;
     {
@@ -549,29 +549,19 @@ void RepaintSurfaceOf(HWND hwnd) {
         Window* w = Find(hwnd);
         Window* top = w != nullptr ? TopLevelOf(w) : nullptr;
         if (top == nullptr || top->IsDesktop() || !top->surface || top->surface->widget == nullptr) {
-            return;
+            return false;
         }
         widget = top->surface->widget;
     }
     widget->update();
+    return widget->isVisible();
 }
 
 void PresentSurfaceNow(HWND hwnd) {
-    if (!IsQtThread()) {
-        return;
-    }
-    {
-        TableGuard g(TableLock());
-        Window* w = Find(hwnd);
-        Window* top = w != nullptr ? TopLevelOf(w) : nullptr;
-        if (top == nullptr || top->IsDesktop() || !top->surface || top->surface->widget == nullptr ||
-            !top->surface->widget->isVisible()) {
-            return;
-        }
-    }
-    RepaintSurfaceOf(hwnd);
     // Qt paints and flushes on its own events (the expose of a window just shown, the update request).
-    QtProcessPending();
+    if (RepaintSurfaceOf(hwnd)) {
+        QtProcessPending();
+    }
 }
 
 void SetDragOverlay(HWND lock, const QImage* image, POINT pos) {

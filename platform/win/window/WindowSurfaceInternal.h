@@ -19,8 +19,8 @@ void SyncSurface(HWND hwnd);
 void RaiseSurface(HWND hwnd, bool activate);
 // The window's image is stale (its size changed). Lock held.
 void DropSurfaceImage(Window* w);
-// The top-level surface that shows the window must repaint.
-void RepaintSurfaceOf(HWND hwnd);
+// The top-level surface that shows the window must repaint; true when that surface is shown.
+bool RepaintSurfaceOf(HWND hwnd);
 // As RepaintSurfaceOf, and the pixels reach the screen before it returns (UpdateWindow, RDW_UPDATENOW):
 // a window painted during a long job on the user-interface thread (the splash screen's progress)
 // must show without waiting for the message loop.
