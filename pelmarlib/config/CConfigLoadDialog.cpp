@@ -288,17 +288,14 @@ BOOL CConfigLoadDialog::Install() {
                          (g_pThisAPP != nullptr ? g_pThisAPP->GetAppString(2) : CString()) + u".xcfg";
     m_request.pConfig = NewConfig();
     xCfgBase2* pConfig = m_request.pConfig.m_pObj;
-    if (pConfig == nullptr || !pConfig->LoadConfig(m_request.sPath))
+    if (pConfig == nullptr)
         return FALSE;
     // Copied only once it verified, so the all-users folder never holds a package that does not.
-    ::CopyFile(m_request.sPath, copy, FALSE);
-    pConfig->BuildLangCache();
-    if (!pConfig->StoreConfig()) {
+    const xCfgBase2::InstallResult result = pConfig->InstallPackage(m_request.sPath, copy);
+    if (result == xCfgBase2::InstallResult::NotStored)
         SafeMessageBox(Translate(u"Ошибка записи конфигурации в базу данных", u"msgConfigStoreError"),
                        nullptr, MB_OK | MB_ICONEXCLAMATION);
-        return FALSE;
-    }
-    return TRUE;
+    return result == xCfgBase2::InstallResult::Installed ? TRUE : FALSE;
 }
 
 void CConfigLoadDialog::OnOK() {

@@ -9,6 +9,7 @@
 #include "pelmarlib/core/TextFile.h"
 #include "platform/base/crt/WideNumber.h"
 #include "platform/base/except/Exception.h"
+#include "platform/base/fs/FileApi.h"
 
 namespace {
 
@@ -174,17 +175,29 @@ BOOL xCfgBase2::StoreConfig() {
             g_pThisAPP->WriteProfileString(kSection, entry, CString(acc.GetString(), acc.GetLength()));
         pLanguage->GetDictionary().RemoveAll();
     }
+    const CString text = BuildSignedText();
+    // A document the signature's reader rejects cannot be signed; storing it would lose it.
+    if (text.IsEmpty())
+        return FALSE;
+    return g_pThisAPP != nullptr && g_pThisAPP->WriteProfileString(kSection, u"Configuration", text);
+}
+
+CString xCfgBase2::BuildSignedText() {
     m_XMLSign.m_Sign.Empty();
     const CString unsigned_ = BuildText();
-    const CString key = GetSigningKey();
-    if (!key.IsEmpty()) {
-        m_XMLSign.m_Sign = GetSign(unsigned_);
-        // A document the signature's reader rejects cannot be signed; storing it would lose it.
-        if (m_XMLSign.m_Sign.IsEmpty())
-            return FALSE;
-    }
-    const CString text = BuildText();
-    return g_pThisAPP != nullptr && g_pThisAPP->WriteProfileString(kSection, u"Configuration", text);
+    if (GetSigningKey().IsEmpty())
+        return unsigned_;
+    m_XMLSign.m_Sign = GetSign(unsigned_);
+    return m_XMLSign.m_Sign.IsEmpty() ? CString() : BuildText();
+}
+
+xCfgBase2::InstallResult xCfgBase2::InstallPackage(LPCTSTR pszPath, LPCTSTR pszCopy) {
+    if (!LoadConfig(pszPath))
+        return InstallResult::NotLoaded;
+    if (pszCopy != nullptr && *pszCopy != 0)
+        ::CopyFile(pszPath, pszCopy, FALSE);
+    BuildLangCache();
+    return StoreConfig() ? InstallResult::Installed : InstallResult::NotStored;
 }
 
 xLanguageBase* xCfgBase2::GetCurrentLanguage() {

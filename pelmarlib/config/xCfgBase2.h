@@ -52,6 +52,15 @@ public:
     // Stores each language's dictionary as "Lng.<id>" (emptying it), then the signed document
     // without dictionaries as "Configuration"; the result is that of the last write.
     BOOL StoreConfig();
+    // The document signed with the deployment's key (unsigned without a key), as it is stored and
+    // as a package carries it; empty when the signature's reader rejects the text.
+    CString BuildSignedText();
+
+    enum class InstallResult { Installed, NotLoaded, NotStored };
+    // Installs a package file: loads it with the deployment's key, copies it to pszCopy when one
+    // is given (only once it verified), writes the compiled language files and stores it. The
+    // reasons a package does not load are in GetErrorString.
+    InstallResult InstallPackage(LPCTSTR pszPath, LPCTSTR pszCopy = nullptr);
     xLanguageBase* GetCurrentLanguage();
     // Hands the current language's dictionary to the application.
     void SetDictionary();

@@ -19,6 +19,7 @@
 #include "platform/afx/AfxMessageBox.h"
 #include "platform/afx/AfxTypes.h"
 #include "tandor2/app/Configurator.h"
+#include "tandor2/app/FirstStartPackage.h"
 #include "tandor2/app/MainFrame.h"
 #include "tandor2/app/WelcomeView.h"
 #include "tandor2/database/CSQLDBUpdater.h"
@@ -182,6 +183,8 @@ bool CTandor2App::CompleteLogin(CxSQL* pSQL) {
     SetProfileManager(new CxSQLProfileManager(pSQL, u"profiles", u"root"));
     if (!InitSQL(pSQL, 0))
         return false;
+    // A database without a configuration takes the one the deployment hands its first start.
+    InstallFirstStartPackage();
     // A configuration that is there but does not load sends the user back.
     if (!LoadStoredConfig())
         return false;
