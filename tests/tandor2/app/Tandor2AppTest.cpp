@@ -24,7 +24,10 @@
 #include "pelmarlib/config/CXMLSign.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/TNConfiguration.h"
+#include "pelmarlib/core/TextFile.h"
+#include "platform/base/fs/PathMap.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/mysql/TestConnection.h"
 
 #include <gtest/gtest.h>
@@ -531,6 +534,60 @@ TEST_F(Tandor2StartupTest, APassThatFailsAfterTheLoginShowsTheDialogAgain) {
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(app.LoginPasses(), 2);
     app.ExitInstance();
+}
+
+// The deployment's package, signed with its key, goes into a new database at the first login; once
+// the database holds a configuration it is not put in again.
+TEST_F(Tandor2StartupTest, AFirstLoginInstallsTheDeploymentsPackageOnce) {
+    struct Settings {
+        ~Settings() {
+            unsetenv("TANDOR2_SIGN_KEY");
+            unsetenv("TANDOR2_CONFIG_PACKAGE");
+        }
+    } settings;
+    setenv("TANDOR2_SIGN_KEY", "ключ-развёртывания-2", 1);
+    CString sample;
+    ASSERT_TRUE(LoadXML(
+        CString(platform::FromNativePath(testsupport::SourceDir() + "/../deploy/sample-config.xml").c_str()),
+        sample));
+    xTNConfiguration source;
+    ASSERT_TRUE(source.GetParser()->ParseXML(sample, nullptr, FALSE)) << source.GetErrorString().ToUtf8();
+    const int towns = source.GetCurrentConfigLanguage()->m_Towns.GetCount();
+    const std::string package = profile.Native() + "/sample.xcfg";
+    ASSERT_TRUE(file_put_contents(CString(platform::FromNativePath(package).c_str()),
+                                  source.BuildSignedText(), TRUE));
+    setenv("TANDOR2_CONFIG_PACKAGE", package.c_str(), 1);
+    const std::string countTowns = "SELECT COUNT(*) FROM `" + database + "`.towns";
+
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first start" : "second start");
+        CTandor2App app;
+        app.EnableSpashScreen(FALSE);
+        if (first) {
+            answers = {database, database};
+            AnswerYes(); // create the missing database
+            platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                        [](platform::test::ModalContext&) -> INT_PTR { return IDOK; });
+        } else {
+            answers = {database};
+        }
+        ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+        EXPECT_FALSE(app.ConfigurationUnverified());
+        auto* config = dynamic_cast<xConfiguration*>(app.GetConfig());
+        ASSERT_NE(config, nullptr);
+        ASSERT_NE(config->GetCurrentConfigLanguage(), nullptr);
+        EXPECT_GT(config->GetCurrentConfigLanguage()->m_RiskGroup.GetCount(), 0);
+        if (first) {
+            EXPECT_EQ(Query(countTowns)[0][0].value(), std::to_string(towns));
+            // A town removed afterwards stays removed: the next start installs nothing.
+            ASSERT_TRUE(Exec("DELETE FROM `" + database + "`.towns ORDER BY ROWID DESC LIMIT 1"));
+        } else {
+            EXPECT_EQ(Query(countTowns)[0][0].value(), std::to_string(towns - 1));
+        }
+        app.m_pMainWnd->DestroyWindow();
+        platform::test::RunUntilIdle();
+        app.ExitInstance();
+    }
 }
 
 // The user's and the machine's folders inside the test's own, so the real login dialog keeps its
