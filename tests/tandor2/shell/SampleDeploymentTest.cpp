@@ -3,6 +3,7 @@
 
 #include "tandor2/shell/TNConfiguration.h"
 
+#include "pelmarlib/core/CStringArrayX.h"
 #include "pelmarlib/core/TextFile.h"
 #include "platform/base/datetime/COleDateTime.h"
 #include "platform/base/fs/PathMap.h"
@@ -50,20 +51,18 @@ protected:
         for (POSITION pos = list.InitScan(); list.ScanNext(pos);)
             f(*list.Current(pos));
     }
-    // The codes of a comma-separated ReportName, upper-cased.
-    static std::set<std::string> Codes(const CString& reportName) {
+    // The codes of a ReportName or an Order, upper-cased: the readers split them at these marks.
+    static std::set<std::string> Codes(const CString& text) {
+        CString upper = text;
+        upper.MakeUpper();
+        CStringArrayX parts;
+        parts.Explode(u",;. ", upper);
         std::set<std::string> codes;
-        CString rest = reportName;
-        rest.MakeUpper();
-        for (int start = 0; start <= rest.GetLength();) {
-            int comma = rest.Find(u',', start);
-            if (comma < 0)
-                comma = rest.GetLength();
-            CString code = rest.Mid(start, comma - start);
+        for (INT_PTR i = 0; i < parts.GetSize(); ++i) {
+            CString code = parts[i];
             code.Trim();
             if (!code.IsEmpty())
                 codes.insert(U8(code));
-            start = comma + 1;
         }
         return codes;
     }
