@@ -61,7 +61,7 @@ void Must(CxSQL& sql, const CString& statement) {
 class BenchTable : public CxTable {
 public:
     using CxTable::CxTable;
-    int Reserved() override { return 0; }
+    TableTypes GetTableType() override { return ttList; }
 };
 
 CxMySQL* g_main = nullptr;

@@ -28,7 +28,7 @@ constexpr LPCTSTR kSysLogTable = u"syslog";
 class CxSystemTable : public CxTable {
 public:
     CxSystemTable(LPCTSTR pszName, LPCTSTR pszTitle, LPCTSTR pszInternalName);
-    int Reserved() override { return 0; }
+    TableTypes GetTableType() override { return ttList; }
     // Registers the fields, each flagged Report and Exportable.
     virtual void Init() = 0;
     const std::vector<CxField*>& Fields() const { return m_registered; }

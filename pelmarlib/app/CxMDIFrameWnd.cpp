@@ -6,6 +6,8 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "platform/afx/AfxWndMsg.h"
 #include "platform/afx/CCmdTarget.h"
+#include "platform/afx/CDockBar.h"
+#include "platform/afx/CDockState.h"
 #include "platform/afx/CDocument.h"
 #include "platform/afx/CMenu.h"
 #include "platform/afx/CStatusBar.h"
@@ -100,7 +102,26 @@ BOOL CxMDIFrameWnd::ToggleFullScreen(FSSTATES nMode) {
     return TRUE;
 }
 
-BOOL CxMDIFrameWnd::VerifyBarState(LPCWSTR) {
+BOOL CxMDIFrameWnd::VerifyBarState(LPCWSTR pszProfileName) {
+    CDockState state;
+    if (!state.LoadState(pszProfileName))
+        return FALSE;
+    // Dock bars are entries of the state too, though not control bars of this layer.
+    auto exists = [this](UINT nID) { return GetControlBar(nID) != nullptr || GetDockBar(nID) != nullptr; };
+    for (const auto& info : state.m_arrBarInfo) {
+        for (INT_PTR i = 0; i < info->m_arrBarID.GetSize(); ++i) {
+            UINT nID = info->m_arrBarID[i];
+            if (nID == 0)
+                continue; // a row break
+            if (nID > 0xFFFF)
+                nID &= 0xFFFF; // a placeholder for a bar that is elsewhere now
+            if (!exists(nID))
+                return FALSE;
+        }
+        // A floating frame's dock bar is made again when its bar floats.
+        if (!info->m_bFloating && !exists(info->m_nBarID))
+            return FALSE;
+    }
     return TRUE;
 }
 

@@ -43,7 +43,8 @@ public:
     // TRUE when full screen was entered, FALSE when it was left.
     BOOL ToggleFullScreen(FSSTATES nMode);
     BOOL IsFullScreen() const;
-    // Saved docking state is not kept by this layer: there is never a missing bar.
+    // FALSE when the docking state saved under the section names a bar the frame no longer has, so
+    // the caller does not apply it; also for a damaged state. It changes nothing.
     BOOL VerifyBarState(LPCWSTR pszProfileName);
     BOOL RestoreSizingBars() { return TRUE; }
 

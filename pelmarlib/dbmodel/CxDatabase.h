@@ -26,6 +26,10 @@ class CxDatabase;
 
 enum : UINT { idCxTable = 19159 };
 
+// How a table's records are picked: from a flat list, or from a tree of its folders (the SQL
+// combo opens its tree drop-down for the latter).
+enum TableTypes { ttList = 0, ttTree = 1 };
+
 // Field types are the bits of the FieldType enumeration (BuiltinEnums.h), held as DWORD.
 // Link modes stored with LinkData: the program passes 0, the database library 1.
 using FKMODE = int;
@@ -137,7 +141,7 @@ public:
     CxTable& operator=(const CxTable&) = delete;
 
     void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override;
-    virtual int Reserved() = 0;
+    virtual TableTypes GetTableType() = 0;
 
     // The schema prefix followed by the name.
     CString GetTableName() const;

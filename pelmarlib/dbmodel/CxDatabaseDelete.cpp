@@ -1,15 +1,14 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/BuiltinEnums.h"
-#include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "pelmarlib/dbmodel/CxExecuter.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
+#include "pelmarlib/html/CHTMLTemplate.h"
 #include "platform/afx/collections/CStringArray.h"
 #include "platform/base/file/CFile.h"
 
-#include <map>
 #include <set>
 #include <string>
 
@@ -36,33 +35,6 @@ const CxField::SxJ* ReferenceTo(const CxField& field, const CxTable* pTable) {
     return nullptr;
 }
 
-// The sections of the report template: a line "[NAME]" starts the section NAME.
-std::map<std::u16string, CString> LoadReportTemplate() {
-    CxString html;
-    html.LoadHTML(5633);
-    html.TranslateHTML();
-    std::map<std::u16string, CString> sections;
-    CString* current = nullptr;
-    int start = 0;
-    const int n = html.GetLength();
-    while (start < n) {
-        int end = html.Find(u'\n', start);
-        if (end < 0)
-            end = n;
-        CString line = html.Mid(start, end - start);
-        start = end + 1;
-        CString trimmed(line);
-        trimmed.Trim();
-        if (trimmed.GetLength() > 2 && trimmed[0] == u'[' && trimmed[trimmed.GetLength() - 1] == u']') {
-            current = &sections[std::u16string(trimmed.Mid(1, trimmed.GetLength() - 2).GetString())];
-            continue;
-        }
-        if (current != nullptr)
-            *current += line + u"\n";
-    }
-    return sections;
-}
-
 } // namespace
 
 int CxDatabase::IsSafeToDelete(CxSQL* pSQL, CxTable* pTable, LONG nRowID, CStringArray& messages,
@@ -72,10 +44,10 @@ int CxDatabase::IsSafeToDelete(CxSQL* pSQL, CxTable* pTable, LONG nRowID, CStrin
     bool referenced = false;
     CString rowid;
     rowid.Format(u"%d", static_cast<int>(nRowID));
-    std::map<std::u16string, CString> report;
+    CHTMLTemplate report;
     CString body;
     if (pFile != nullptr)
-        report = LoadReportTemplate();
+        report.LoadTemplate(5633);
 
     for (CxTable* table : m_tables) {
         LONG counted = 0;
@@ -111,7 +83,7 @@ int CxDatabase::IsSafeToDelete(CxSQL* pSQL, CxTable* pTable, LONG nRowID, CStrin
                     continue;
                 const CString rowRowID = rowidColumn >= 0 ? e.SFieldValue(rowidColumn) : CString(u"-1");
                 if (pFile != nullptr) {
-                    CString row = report[u"RECORD"];
+                    CString row = report.GetTemplate(u"RECORD");
                     row.Replace(u"%TABLE%", SafeHTML(table->GetTableDesc()));
                     row.Replace(u"%FIELD%", SafeHTML(displayTitle));
                     row.Replace(u"%VALUE%", SafeHTML(e.SFieldValue(0)));
@@ -161,7 +133,7 @@ int CxDatabase::IsSafeToDelete(CxSQL* pSQL, CxTable* pTable, LONG nRowID, CStrin
             continue;
         reported.insert(sub->pTable);
         if (pFile != nullptr) {
-            CString row = report[u"TABLE"];
+            CString row = report.GetTemplate(u"TABLE");
             row.Replace(u"%TABLE%", SafeHTML(sub->pTable->GetTableDesc()));
             body += row;
             continue;
@@ -173,7 +145,7 @@ int CxDatabase::IsSafeToDelete(CxSQL* pSQL, CxTable* pTable, LONG nRowID, CStrin
     }
 
     if (pFile != nullptr) {
-        CString page = report[u"HTML"];
+        CString page = report.GetTemplate(u"HTML");
         CString title = Translated(u"Ошибки при удалении записи {title}");
         title.Replace(u"{title}", Translated(u"Не задано"));
         page.Replace(u"%BODY%", body);

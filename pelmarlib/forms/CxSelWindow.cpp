@@ -42,9 +42,11 @@ int CxSelWindow::ReturnSelect(LONG nID) {
         return 0;
     }
     CBaseClass* pBase = m_pRequester;
+    // The requester hears the choice while the window is still in select mode for it, so it can
+    // still read the text and value it passed; a copy of the text, as the answer may change it.
     const CString sText = m_sSelectText;
-    ClearSelectRequester();
     pRequester->OnSelect(nID, sText.GetString());
+    ClearSelectRequester();
     // The requester may have gone with its answer.
     if (g_pThisAPP == nullptr || !g_pThisAPP->IsObjectExists(pBase, u"CxSelRequester")) {
         return 1;

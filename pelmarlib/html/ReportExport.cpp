@@ -6,10 +6,20 @@
 #include "platform/base/file/CFile.h"
 #include "platform/base/fs/CFileFind.h"
 #include "platform/base/fs/FileApi.h"
+#include "platform/base/fs/FileLock.h"
+#include "platform/base/sys/ThreadId.h"
 
+#include <chrono>
 #include <mutex>
+#include <set>
+#include <string>
 
-CString GetReportExportFolder() {
+namespace {
+
+constexpr LPCTSTR kLockExtension = u".lock";
+
+// The exports folder of the user, with its final backslash; empty when %AppData% is not known.
+CString ExportsRoot() {
     BOOL bResolved = FALSE;
     CString folder = ReplaceFolderNames(u"%AppData%", &bResolved);
     // Without the user's folder there is no private place: no folder rather than a stray one here.
@@ -17,18 +27,98 @@ CString GetReportExportFolder() {
         return CString();
     if (folder[folder.GetLength() - 1] != u'\\')
         folder += u"\\";
-    folder += u"ReportExports\\";
+    return folder + u"ReportExports\\";
+}
+
+// This run: its name, the exports folder it belongs to and the lock that tells other copies it runs.
+struct ExportRun {
+    std::mutex lock;
+    CString root;
+    CString name;
+    platform::FileLock held;
+    bool cleaned = false;
+};
+
+ExportRun& Run() {
+    static ExportRun run;
+    return run;
+}
+
+// Unique across runs, also when a later run gets the same process id.
+CString NewRunName() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    CString name;
+    name.Format(
+        u"%lu-%I64x", static_cast<unsigned long>(::GetCurrentProcessId()),
+        static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    return name;
+}
+
+// The run's folder in the root, its lock taken first (so no copy sees the folder without a held
+// lock); a new run when the root changed.
+CString ClaimRunFolder(const CString& root, bool* pFirstExport = nullptr) {
+    ExportRun& run = Run();
+    std::lock_guard<std::mutex> hold(run.lock);
+    if (run.root != root || run.name.IsEmpty()) {
+        run.root = root;
+        run.name = NewRunName();
+        run.cleaned = false;
+        platform::MakeFolderPrivate(root);
+        // Without a lock (a file system without locks) the exports still work; another copy may
+        // then take them for leftovers.
+        run.held.TryAcquire(root + run.name + kLockExtension);
+    }
+    const CString folder = root + run.name + u"\\";
     platform::MakeFolderPrivate(folder);
+    if (pFirstExport != nullptr) {
+        *pFirstExport = !run.cleaned;
+        run.cleaned = true;
+    }
     return folder;
+}
+
+CString CurrentRunName() {
+    ExportRun& run = Run();
+    std::lock_guard<std::mutex> hold(run.lock);
+    return run.name;
+}
+
+void RemoveFilesOf(const CString& folder) {
+    CFileFind find;
+    BOOL bMore = find.FindFile(folder + u"*");
+    while (bMore) {
+        bMore = find.FindNextFile();
+        if (!find.IsDirectory())
+            DeleteFile(find.GetFilePath());
+    }
+}
+
+// A run whose lock can be taken has ended: its folder goes, then its lock file, while held.
+void RemoveEndedRun(const CString& root, const CString& name) {
+    platform::FileLock probe;
+    if (!probe.TryAcquire(root + name + kLockExtension))
+        return; // it still runs
+    RemoveFilesOf(root + name + u"\\");
+    RemoveDirectory(root + name);
+    DeleteFile(root + name + kLockExtension);
+}
+
+} // namespace
+
+CString GetReportExportFolder() {
+    const CString root = ExportsRoot();
+    return root.IsEmpty() ? CString() : ClaimRunFolder(root);
 }
 
 CString WriteReportExportFile(LPCTSTR pszPrefix, LPCTSTR pszExtension, const CString& sText) {
     if (g_pThisAPP == nullptr)
         return CString();
     // What an earlier run could not remove (it ended abnormally) goes before this run's first file.
-    static std::once_flag s_cleaned;
-    std::call_once(s_cleaned, RemoveReportExportLeftovers);
-    CString folder = GetReportExportFolder();
+    const CString root = ExportsRoot();
+    bool bFirstExport = false;
+    CString folder = root.IsEmpty() ? CString() : ClaimRunFolder(root, &bFirstExport);
+    if (bFirstExport)
+        RemoveReportExportLeftovers();
     folder.TrimRight(u'\\');
     CFile* pFile = folder.IsEmpty() ? nullptr : g_pThisAPP->OpenTempFile(pszPrefix, pszExtension, folder);
     if (pFile == nullptr) {
@@ -62,14 +152,38 @@ BOOL OpenReportExportFile(const CString& sPath, LPCTSTR pszProgram) {
 }
 
 void RemoveReportExportLeftovers() {
-    const CString folder = GetReportExportFolder();
-    if (folder.IsEmpty())
-        return; // never the current folder's files
+    const CString root = ExportsRoot();
+    if (root.IsEmpty())
+        return;           // never the current folder's files
+    ClaimRunFolder(root); // this run's lock is held before any other is looked at
+    const CString own = CurrentRunName();
+    std::set<std::u16string> runs;
     CFileFind find;
-    BOOL bMore = find.FindFile(folder + u"*");
+    BOOL bMore = find.FindFile(root + u"*");
     while (bMore) {
         bMore = find.FindNextFile();
-        if (!find.IsDirectory())
-            DeleteFile(find.GetFilePath());
+        if (find.IsDots())
+            continue;
+        CString name = find.GetFileName();
+        if (find.IsDirectory()) {
+            runs.insert(name.GetString());
+        } else if (name.GetLength() > 5 && name.Right(5).CompareNoCase(kLockExtension) == 0) {
+            runs.insert(name.Left(name.GetLength() - 5).GetString());
+        } else {
+            DeleteFile(find.GetFilePath()); // an export of a run from before the runs' folders
+        }
     }
+    find.Close();
+    for (const std::u16string& name : runs) {
+        if (CString(name.c_str()).CompareNoCase(own) != 0)
+            RemoveEndedRun(root, name.c_str());
+    }
+}
+
+void pelmar_detail::EndReportExportRun() {
+    ExportRun& run = Run();
+    std::lock_guard<std::mutex> hold(run.lock);
+    run.held.Release();
+    run.name.Empty();
+    run.root.Empty();
 }

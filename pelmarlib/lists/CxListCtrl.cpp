@@ -1,5 +1,7 @@
 #include "pelmarlib/lists/CxListCtrl.h"
 
+#include <limits>
+
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/InternalErrorLog.h"
 #include "platform/base/except/Exception.h"
@@ -43,7 +45,9 @@ int CxListCtrl::IMGetItemPos(long nID) {
 }
 
 int CxListCtrl::IMInsertItem(int nPos, LPCWSTR pszText, long* pID) {
-    ++m_nLastID;
+    // Past the largest id the counter starts again at 0: never through the negative ids, as -1
+    // answers "no row".
+    m_nLastID = m_nLastID == std::numeric_limits<int32_t>::max() ? 0 : m_nLastID + 1;
     if (m_nLastID == 0) {
         LPCWSTR pszText0 = u"Офигеть, таки крутнулось!";
         if (g_pThisAPP != nullptr)

@@ -143,7 +143,7 @@ CEnum2* LanguageList(LPCTSTR pszTag);
     public:                                                                                                  \
         CxTable_##N();                                                                                       \
         ~CxTable_##N() override = default;                                                                   \
-        int Reserved() override { return 0; }                                                                \
+        TableTypes GetTableType() override { return ttList; }                                                \
         void Init();                                                                                         \
         TANDOR_FIELDS_##N(TANDOR_FIELD_MEMBER)                                                               \
     };                                                                                                       \

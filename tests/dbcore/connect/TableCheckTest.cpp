@@ -20,7 +20,7 @@ using platform::test::ScriptModal;
 class Table : public CxTable {
 public:
     using CxTable::CxTable;
-    int Reserved() override { return 0; }
+    TableTypes GetTableType() override { return ttList; }
 };
 
 constexpr DWORD kROWID = static_cast<DWORD>(ftROWID);

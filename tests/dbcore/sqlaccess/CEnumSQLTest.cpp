@@ -61,9 +61,12 @@ TEST_F(EnumSQL, BitFlagsRejectIdsThatAreNotOneFreeBit) {
         const char* items;
     };
     const Case cases[] = {
-        {u"1,2,4", true, "1 2 4"}, {u"1,2,4,6,8", false, "1 2 4"}, // 6 has two bits; 8 comes after a rejected
-                                                                   // row
-        {u"0,1", false, ""},       {u"1,3", false, "1"},           {u"2,5,16", false, "2"},
+        {u"1,2,4", true, "1 2 4"},
+        {u"1,2,4,6,8", false, "1 2 4"}, // 6 has two bits; 8 comes after a rejected
+                                        // row
+        {u"0,1", false, ""},
+        {u"1,3", false, "1"},
+        {u"2,5,16", false, "2"},
     };
     for (const Case& c : cases) {
         Run(u"DELETE FROM dirs");
@@ -141,7 +144,7 @@ protected:
     class Table : public CxTable {
     public:
         using CxTable::CxTable;
-        int Reserved() override { return 0; }
+        TableTypes GetTableType() override { return ttList; }
     };
     void SetUp() override {
         EnumSQL::SetUp();

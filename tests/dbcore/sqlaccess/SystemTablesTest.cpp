@@ -154,6 +154,7 @@ TEST(SystemTableDefinitions, TheRegistrarDeclaresTheTablesFieldsAndLink) {
         EXPECT_EQ(c.table->GetTableInternalName(), CString::FromUtf8(c.internal));
         EXPECT_EQ(c.table->GetTableName(), CString::FromUtf8(c.name));
         EXPECT_EQ(c.table->IsFlagSet(xtfExportable) != 0, c.exportable);
+        EXPECT_EQ(c.table->GetTableType(), ttList);
         std::string fields;
         for (CxField* pField : c.table->Fields()) {
             // Columns stand as the schema keeps them: "{TABLE}." in front, an enumeration's expression.

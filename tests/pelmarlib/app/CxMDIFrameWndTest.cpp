@@ -8,9 +8,14 @@
 
 #include "pelmarlib/forms/CCoWndEx.h"
 #include "platform/afx/CCmdTarget.h"
+#include "platform/afx/CDockBar.h"
+#include "platform/afx/CDockState.h"
+#include "platform/afx/CWinApp.h"
+#include "platform/base/profile/ProfileStore.h"
 #include "platform/win/test/TestDriver.h"
 #include "tests/pelmarlib/app/MDIFrameFixture.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -250,6 +255,85 @@ TEST_F(MainFrameTest, TheFrameAnswersItsClassIdAndTheTwinItsOwn) {
     EXPECT_NE(twin.GetBaseClass(idCxMDIFrameWnd2), nullptr);
     EXPECT_TRUE(main->IsMainFrame());
     EXPECT_EQ(main->GetBarStorePath(), CString(u"State\\Bar\\"));
+}
+
+// A saved docking state is applied only when every bar it names is still there: a bar taken out of
+// a later version must not be looked up by the framework's restore.
+TEST_F(MainFrameTest, ASavedBarStateNamingAMissingBarIsRefused) {
+    constexpr UINT kTools = 0xE880;
+    constexpr UINT kGone = 0xE881;
+    constexpr UINT kFloatDock = 0xE890;
+    ASSERT_TRUE(main->EnableDocking(CBRS_ALIGN_ANY));
+    CControlBar tools;
+    ASSERT_TRUE(tools.Create(kClass, u"tools", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 20), main, kTools));
+    ASSERT_TRUE(main->DockControlBar(&tools, AFX_IDW_DOCKBAR_TOP));
+    // The states are saved in a profile of the test's own.
+    testsupport::TempFolder store;
+    ASSERT_TRUE(store.Make());
+    const std::string savedStore = platform::GetProfileStoreFolder();
+    platform::UseProfileStoreFolder(store.Native());
+    CWinApp* pApp = AfxGetApp();
+    ASSERT_NE(pApp, nullptr);
+    pApp->m_pszProfileName = u"Tandor2";
+    pApp->SetRegistryKey(u"Pelmar");
+
+    struct Entry {
+        UINT id;
+        bool floating;
+        std::vector<UINT> bars;
+    };
+    struct Case {
+        const char16_t* name;
+        std::vector<Entry> entries;
+        BOOL verified;
+    };
+    const Case cases[] = {
+        {u"Nothing", {}, TRUE},
+        {u"AsSaved", {{AFX_IDW_DOCKBAR_TOP, false, {0, kTools, 0}}, {kTools, false, {}}}, TRUE},
+        {u"GoneInARow", {{AFX_IDW_DOCKBAR_TOP, false, {0, kTools, kGone, 0}}, {kTools, false, {}}}, FALSE},
+        {u"GoneItself", {{AFX_IDW_DOCKBAR_TOP, false, {kTools}}, {kGone, false, {}}}, FALSE},
+        {u"Placeholder", {{AFX_IDW_DOCKBAR_LEFT, false, {0x10000 | kTools}}}, TRUE},
+        {u"GonePlaceholder", {{AFX_IDW_DOCKBAR_LEFT, false, {0x10000 | kGone}}}, FALSE},
+        // A floating frame's dock bar is made again with its bar; the bars it held must exist.
+        {u"Floating", {{kFloatDock, true, {kTools}}}, TRUE},
+        {u"FloatingGone", {{kFloatDock, true, {kGone}}}, FALSE},
+        {u"NoSuchSide", {{kFloatDock, false, {}}}, FALSE},
+    };
+    for (const Case& c : cases) {
+        const CString section = main->GetBarStorePath() + c.name;
+        SCOPED_TRACE(section.ToUtf8());
+        CDockState state;
+        for (const Entry& e : c.entries) {
+            auto info = std::make_unique<CControlBarInfo>();
+            info->m_nBarID = e.id;
+            info->m_bFloating = e.floating ? TRUE : FALSE;
+            for (UINT id : e.bars)
+                info->m_arrBarID.Add(id);
+            state.m_arrBarInfo.push_back(std::move(info));
+        }
+        state.SaveState(section);
+        CDockState back;
+        ASSERT_TRUE(back.LoadState(section));
+        ASSERT_EQ(back.m_arrBarInfo.size(), c.entries.size());
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            EXPECT_EQ(back.m_arrBarInfo[i]->m_nBarID, c.entries[i].id);
+            EXPECT_EQ(back.m_arrBarInfo[i]->m_bFloating != FALSE, c.entries[i].floating);
+            EXPECT_EQ(back.m_arrBarInfo[i]->m_arrBarID.GetSize(),
+                      static_cast<INT_PTR>(c.entries[i].bars.size()));
+        }
+        EXPECT_EQ(main->VerifyBarState(section), c.verified);
+    }
+
+    // A damaged count is no state to restore.
+    const CString damaged = main->GetBarStorePath() + u"Damaged";
+    AfxGetApp()->WriteProfileInt(damaged + u"-Summary", u"Bars", -1);
+    EXPECT_FALSE(main->VerifyBarState(damaged));
+    AfxGetApp()->WriteProfileInt(damaged + u"-Summary", u"Bars", 1);
+    AfxGetApp()->WriteProfileInt(damaged + u"-Bar0", u"Bars", CDockState::kMaxEntries + 1);
+    EXPECT_FALSE(main->VerifyBarState(damaged));
+    tools.DestroyWindow();
+    platform::UseProfileStoreFolder(savedStore);
+    store.Remove();
 }
 
 TEST_F(MainFrameTest, TheCommandManagerKnowsTheFrameWhileItsWindowExists) {

@@ -143,10 +143,14 @@ TEST_F(DeletionCheck, WithAFileEveryRowGoesIntoTheHTMLReport) {
     EXPECT_EQ(rows, 6u);
     EXPECT_NE(html.find("<td>Place &lt;b&gt;</td><td>f</td><td>6</td>"), std::string::npos) << html;
     EXPECT_NE(html.find("<title>Ошибки при удалении записи Не задано</title>"), std::string::npos) << html;
-    EXPECT_NE(html.find("<th>Таблица</th>"), std::string::npos); // backquotes gone
+    EXPECT_NE(html.find("<th>Таблица</th>"), std::string::npos) << html; // backquotes gone
     EXPECT_EQ(html.find("%BODY%"), std::string::npos);
     EXPECT_NE(html.rfind("</html>"), std::string::npos);
     EXPECT_NE(static_cast<unsigned char>(html[0]), 0xEFu); // no byte-order mark
+    // The template's section marks stay out of the page.
+    EXPECT_EQ(html.rfind("<html>", 0), 0u) << html;
+    EXPECT_EQ(html.find("[]"), std::string::npos) << html;
+    EXPECT_EQ(html.find("[RECORD]"), std::string::npos) << html;
 
     CMemFile detail;
     EXPECT_EQ(g_pDatabase->IsSafeToDelete(sql.get(), groups, 1, messages, &detail), 1);
@@ -154,6 +158,7 @@ TEST_F(DeletionCheck, WithAFileEveryRowGoesIntoTheHTMLReport) {
     detail.SeekToBegin();
     detail.Read(page.data(), static_cast<UINT>(page.size()));
     EXPECT_NE(page.find("<td>Members</td><td>-</td><td>-</td><td>-</td>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("[]"), std::string::npos) << page;
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 class TestTable : public CxTable {
 public:
     using CxTable::CxTable;
-    int Reserved() override { return 0; }
+    TableTypes GetTableType() override { return ttList; }
 };
 
 class SchemaFixture {

@@ -212,20 +212,31 @@ TEST_F(SelWindowTest, TheChoiceGoesToALiveRequesterOnceWithItsText) {
     ASSERT_EQ(requester.choices.size(), 1u);
     EXPECT_EQ(requester.choices[0].id, 7);
     EXPECT_EQ(requester.choices[0].text, u"Иванов");
-    EXPECT_EQ(picker.IsSelectMode(), 0); // over before the requester heard of it
+    EXPECT_EQ(picker.IsSelectMode(), 0);
     EXPECT_EQ(CString(picker.GetSelectText()), u"");
     EXPECT_EQ(picker.GetSelectValue(), 42);
     EXPECT_EQ(picker.ReturnSelect(8), 0);
     EXPECT_EQ(requester.choices.size(), 1u);
 
-    // While the requester hears the choice the window is out of select mode already.
+    // While the requester hears the choice the window is still in select mode for it, and ends it
+    // afterwards.
     CPicker second;
     int modeSeen = -1;
-    requester.onSelect = [&] { modeSeen = second.IsSelectMode(); };
-    second.StartSelectMode(&requester, nullptr, -1);
+    CxSelRequester* requesterSeen = nullptr;
+    std::u16string textSeen;
+    requester.onSelect = [&] {
+        modeSeen = second.IsSelectMode();
+        requesterSeen = second.GetSelectRequester();
+        textSeen = second.GetSelectText();
+    };
+    second.StartSelectMode(&requester, u"Петров", -1);
     EXPECT_EQ(second.ReturnSelect(9), 1);
-    EXPECT_EQ(modeSeen, 0);
-    EXPECT_EQ(requester.choices.back().text, u"");
+    EXPECT_EQ(modeSeen, 1);
+    EXPECT_EQ(requesterSeen, &requester);
+    EXPECT_EQ(textSeen, u"Петров");
+    EXPECT_EQ(requester.choices.back().text, u"Петров");
+    EXPECT_EQ(second.IsSelectMode(), 0);
+    EXPECT_EQ(CString(second.GetSelectText()), u"");
 }
 
 TEST_F(SelWindowTest, ARequesterThatDiesEndsSelectModeWithoutACall) {

@@ -4,6 +4,7 @@
 #include "platform/base/res/Resource.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/base/fs/FileApi.h"
+#include "platform/base/fs/FileLock.h"
 #include "platform/base/fs/PathMap.h"
 #include "tests/pelmarlib/app/AppFoldersFixture.h"
 
@@ -107,7 +108,8 @@ TEST_F(CRepDocTest, PreInitedDocumentsShowTheirOwnPage) {
 TEST_F(CRepDocTest, ExportFilesArePrivateUtf8AndRemovedAsLeftovers) {
     const CString path = WriteReportExportFile(u"rep", u"html", u"<p>Клиент &amp; карта</p>");
     ASSERT_FALSE(path.IsEmpty()) << App().GetErrorMessage() << GetReportExportFolder();
-    EXPECT_GE(path.Find(u"\\ReportExports\\rep("), 0);
+    EXPECT_EQ(path.Find(GetReportExportFolder() + u"rep("), 0) << path;
+    EXPECT_GE(path.Find(u"\\ReportExports\\"), 0);
     EXPECT_EQ(path.Right(5), u".html");
     std::string native;
     ASSERT_TRUE(platform::ToNativePath(path.GetString(), native));
@@ -122,9 +124,48 @@ TEST_F(CRepDocTest, ExportFilesArePrivateUtf8AndRemovedAsLeftovers) {
     ASSERT_EQ(::stat(native.substr(0, native.rfind('/')).c_str(), &folder), 0);
     EXPECT_EQ(file.st_mode & 0777, 0600u);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(native.substr(0, native.rfind('/', native.rfind('/') - 1)).c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
 
+    // The run's own files stay while it runs; ended without removing them, the next run's first
+    // export takes them away with their folder.
     RemoveReportExportLeftovers();
+    EXPECT_EQ(::stat(native.c_str(), &file), 0);
+    const std::string ended = native.substr(0, native.rfind('/'));
+    pelmar_detail::EndReportExportRun();
+    ASSERT_FALSE(WriteReportExportFile(u"rep", u"html", u"<p>next</p>").IsEmpty());
     EXPECT_NE(::stat(native.c_str(), &file), 0);
+    EXPECT_NE(::stat(ended.c_str(), &folder), 0);
+    EXPECT_NE(::stat((ended + ".lock").c_str(), &folder), 0);
+}
+
+// Two copies of the program running at once: the first export of the second leaves what the first
+// exported (its lock is held), and takes away what ended runs left.
+TEST_F(CRepDocTest, TheFirstExportOfARunLeavesTheExportsOfACopyStillRunning) {
+    const std::string exports = "appdata/Pelmar/Tandor2/ReportExports/";
+    MakeFile(exports + "4242-live/rep(t0001).html", "<p>live</p>");
+    platform::FileLock live; // another running copy
+    ASSERT_TRUE(live.TryAcquire(CString(Win(exports + "4242-live.lock"))));
+    MakeFile(exports + "4343-ended/rep(t0002).html", "<p>ended</p>");
+    MakeFile(exports + "4343-ended.lock", "");
+    MakeFile(exports + "4444-nolock/rep(t0003).html", "<p>crashed before its lock</p>");
+    MakeFile(exports + "rep(t0004).xml", "<Workbook/>"); // loose, from before the runs' folders
+
+    pelmar_detail::EndReportExportRun(); // this test's export is the first of a run
+    const CString path = WriteReportExportFile(u"rep", u"html", u"<p>mine</p>");
+    ASSERT_FALSE(path.IsEmpty()) << App().GetErrorMessage();
+    EXPECT_EQ(Read(exports + "4242-live/rep(t0001).html"), "<p>live</p>");
+    EXPECT_TRUE(Exists(exports + "4242-live.lock"));
+    for (const char* gone : {"4343-ended", "4343-ended.lock", "4444-nolock", "rep(t0004).xml"})
+        EXPECT_FALSE(Exists(exports + gone)) << gone;
+    EXPECT_NE(GetFileAttributes(path), INVALID_FILE_ATTRIBUTES);
+
+    // Once that copy has ended, the next run's first export removes its files.
+    live.Release();
+    pelmar_detail::EndReportExportRun();
+    ASSERT_FALSE(WriteReportExportFile(u"rep", u"html", u"<p>later</p>").IsEmpty());
+    EXPECT_FALSE(Exists(exports + "4242-live"));
+    EXPECT_FALSE(Exists(exports + "4242-live.lock"));
 }
 
 TEST_F(CRepDocTest, ExportFilesGoWhenTheProgramEnds) {

@@ -1,6 +1,7 @@
 #include "pelmarlib/html/CRepDoc.h"
 
 #include "pelmarlib/app/CxMDIChildWnd.h"
+#include "pelmarlib/html/ReportExport.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
@@ -132,7 +133,7 @@ TEST_F(CRepViewTest, ExportWritesTheReportOrTheSpreadsheetToAPrivateFile) {
         EXPECT_EQ(shell.back().verb, u"open");
         EXPECT_EQ(shell.back().file, u"excel");
         const CString path = LastExport();
-        EXPECT_GE(path.Find(u"\\ReportExports\\rep("), 0) << path;
+        EXPECT_EQ(path.Find(GetReportExportFolder() + u"rep("), 0) << path;
         std::string native;
         ASSERT_TRUE(platform::ToNativePath(path.GetString(), native)) << path;
         EXPECT_EQ(native.rfind(m_folder.Native() + "/appdata/", 0), 0u) << native; // not the current folder
@@ -197,7 +198,7 @@ TEST_F(CRepViewTest, TheHTMLViewExportsItsLastPage) {
     EXPECT_EQ(html.ExportToHTML(u"page", u"excel"), 1);
     ASSERT_EQ(shell.size(), 1u);
     EXPECT_EQ(shell.back().file, u"excel");
-    EXPECT_GE(LastExport().Find(u"\\ReportExports\\page("), 0);
+    EXPECT_EQ(LastExport().Find(GetReportExportFolder() + u"page("), 0) << LastExport();
     EXPECT_EQ(FileBytes(LastExport()), "<p>\xD0\x9A\xD0\xBB\xD0\xB8\xD0\xB5\xD0\xBD\xD1\x82</p>");
 
     m_app->ClearErrors();

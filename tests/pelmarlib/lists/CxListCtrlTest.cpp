@@ -5,7 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "pelmarlib/core/FolderMacros.h"
+#include "pelmarlib/core/InternalErrorLog.h"
 #include "platform/base/except/Exception.h"
+#include "platform/base/fs/PathMap.h"
+#include "platform/base/fs/ShellFolders.h"
+#include "tests/support/TempFolder.h"
 #include "tests/pelmarlib/lists/ListTestSupport.h"
 
 namespace {
@@ -39,6 +49,50 @@ TEST_F(CxListCtrlTest, IdsStartAt314AndAreNeverGivenAgain) {
     EXPECT_EQ(list.IMGetItemPos(316), 2);
     EXPECT_EQ(list.IMGetItemID(3), -1);
     EXPECT_TRUE(listtest::RaisesInvalidArg([&] { list.IMGetItemID(-1); }));
+}
+
+// The error log of the wrap-around goes to a folder of the test's own.
+class LogFolder : public CFolderMacroSource {
+public:
+    CString appData;
+    CString GetShellFolder(int nFolder) override { return nFolder == CSIDL_APPDATA ? appData : CString(); }
+    CString GetAppString(UINT nIndex) override {
+        return nIndex == 0 ? u"Pelmar" : (nIndex == 2 ? u"Tandor2" : u"");
+    }
+};
+
+// At the top of the range the ids start again at 0 (never a negative one, -1 answers "no row"),
+// and the wrap is written to the internal error log.
+TEST_F(CxListCtrlTest, IdsWrapFromTheTopOfTheRangeToZero) {
+    testsupport::TempFolder temp;
+    ASSERT_TRUE(temp.Make());
+    LogFolder folders;
+    folders.appData = CString(platform::FromNativePath(temp.Native()));
+    pelmar_detail::SetFolderMacroSource(&folders);
+    pelmar_detail::ResetInternalErrorReports();
+
+    list.m_nLastID = std::numeric_limits<int32_t>::max() - 1;
+    std::vector<long> ids;
+    for (int i = 0; i < 3; ++i) {
+        long id = -2;
+        list.IMInsertItem(list.IMGetItemCount(), u"r", &id);
+        ids.push_back(id);
+    }
+    EXPECT_EQ(ids, (std::vector<long>{std::numeric_limits<int32_t>::max(), 0, 1}));
+    EXPECT_EQ(list.IMGetItemPos(0), 1);
+    EXPECT_EQ(list.IMSelectItemID(0), 1);
+    EXPECT_EQ(list.IMGetSelectedID(), 0);
+
+    std::string logs;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(temp.Native() + "/Pelmar/Tandor2/ErrorLogs")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        logs.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_NE(logs.find("ErrorID: 16026"), std::string::npos);
+    pelmar_detail::SetFolderMacroSource(nullptr);
+    pelmar_detail::ResetInternalErrorReports();
+    temp.Remove();
 }
 
 TEST_F(CxListCtrlTest, AnEmptyListAnswersNone) {

@@ -70,6 +70,8 @@ public:
         return 0;
     }
     using CxListCtrlBase::GetMouseOver;
+    // Tests start the ids anywhere in their range.
+    using CxListCtrl::m_nLastID;
 };
 
 class ListFixture : public afxtest::AfxTest {

@@ -331,6 +331,14 @@ TEST_F(DataDictionaryTest, DirectoryViewsDifferOnlyInTheirType) {
     EXPECT_EQ(g_pTableOrgInf->m_pROWID->GetType(), static_cast<DWORD>(ftNoDebugCheck | ftROWID));
 }
 
+// The SQL combos of the register's forms open the flat list drop-down for every table: none of its
+// tables, the directories with folders included, is picked from a tree.
+TEST_F(DataDictionaryTest, EveryTableIsPickedFromAList) {
+    ASSERT_FALSE(g_pDatabase->GetTables().empty());
+    for (CxTable* table : g_pDatabase->GetTables())
+        EXPECT_EQ(table->GetTableType(), ttList) << U8(table->GetTableInternalName());
+}
+
 CEnum2* TestLists(LPCTSTR tag) {
     static CEnum2Tpl<sEnum2> religions;
     if (CString(tag) != u"RELIGION")
