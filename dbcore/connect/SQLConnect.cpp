@@ -12,6 +12,7 @@
 #include "pelmarlib/core/WindowFunctions.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/afx/collections/CStringArray.h"
 
 #include <utility>
@@ -82,13 +83,6 @@ CString Placeholders(const CString& text, SQLConnectXML& config) {
     return out;
 }
 
-// The inside of a backquoted identifier.
-CString IdentifierInside(const CString& name) {
-    CString inside(name);
-    inside.Replace(u"`", u"``");
-    return inside;
-}
-
 // Creates the configuration's database from the script. The connection is connected to the server
 // only for it and left so; the login connects again.
 void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTSTR pszScript) {
@@ -107,7 +101,7 @@ void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTS
         return;
     }
     CString script(pszScript);
-    script.Replace(u"$$$DATABASENAME$$$", IdentifierInside(database));
+    script.Replace(u"`$$$DATABASENAME$$$`", QuoteSQLName(database));
     // Split outside quotes and backquoted names, so the name can neither end a statement nor add one.
     if (pSQL->MultiQuery(script)) {
         Message(Tr(pApp, u"База данных успешно создана", u"msgDBCreated"),

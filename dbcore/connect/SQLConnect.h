@@ -31,7 +31,7 @@ LoginDialogFunction SetLoginDialog(LoginDialogFunction function);
 
 // The login loop. The connection is a new, unconnected object made with new; on cancel it is
 // deleted and the result is null. The script (null: databases cannot be created) makes an empty
-// database; "$$$DATABASENAME$$$" in it stands inside a backquoted identifier.
+// database; "`$$$DATABASENAME$$$`" in it, backquotes included, becomes the quoted database name.
 CxSQL* DoSQLConnect(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, UINT nBannerID, LPCTSTR pszScript);
 
 // Hands the connected object to the library: main and background connection, the application

@@ -133,6 +133,27 @@ TEST_F(TableCheck, KeysThatCannotBeCreatedAreListedAndTheCheckStillSucceeds) {
         << text;
 }
 
+// Names go into the statements quoted: a table named like a keyword still gets its key.
+TEST_F(TableCheck, KeysReachTablesNamedLikeKeywords) {
+    Run(u"CREATE TABLE `order` (ROWID INT NOT NULL PRIMARY KEY) ENGINE=InnoDB");
+    Run(u"CREATE TABLE `group` (ROWID INT NOT NULL PRIMARY KEY, `key` INT, KEY (`key`)) ENGINE=InnoDB");
+    auto* pSchema = new CxDatabaseEx;
+    g_pDatabase = pSchema;
+    tables.push_back(std::make_unique<Table>(u"order", u"Заказы", u"order"));
+    tables.push_back(std::make_unique<Table>(u"group", u"Группы", u"group"));
+    CxField* pOrderID = tables[0]->RegisterField(1, u"ROWID", u"Код", kROWID);
+    tables[1]->RegisterField(3, u"ROWID", u"Код", kROWID);
+    CxField* pKey = tables[1]->RegisterField(2, u"key", u"Заказ", kInteger);
+    pSchema->LinkData(pOrderID, pKey, 2);
+    EXPECT_EQ(InitTables(pSchema, 1), 1);
+    const auto rows = Run(u"SHOW CREATE TABLE `group`");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(Count(*rows[0][1], "CONSTRAINT `fk_1_2` FOREIGN KEY (`key`) REFERENCES `order` (`ROWID`)"), 1u)
+        << *rows[0][1];
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
 // A module's registrar that records its calls.
 class Registrar : public CxTableSelfRegBase {
 public:
