@@ -41,48 +41,6 @@ bool HasPrefix(const CString& name, LPCTSTR pszPrefix) {
     return name.GetLength() >= prefix.GetLength() && name.Left(prefix.GetLength()).CompareNoCase(prefix) == 0;
 }
 
-// "{server}", "{port}" and "{dbname}" of the creation messages, in one pass.
-CString Placeholders(const CString& text, SQLConnectXML& config) {
-    CString out;
-    const CString server = config.get_Server(GetComputerNameW());
-    for (int i = 0; i < text.GetLength();) {
-        struct Pair {
-            LPCTSTR key;
-            CString value;
-        };
-        const Pair pairs[] = {
-            {u"{server}", server}, {u"{port}", config.get_Port()}, {u"{dbname}", config.get_Database()}};
-        bool replaced = false;
-        // The client's default port has no number to show: the word naming the port goes with it,
-        // so that "... localhost порт {port} ..." reads "... localhost ...".
-        const CString port = config.get_Port();
-        if ((port.IsEmpty() || port == u"0") && text.Mid(i, 6) == u"{port}") {
-            int end = out.GetLength();
-            while (end > 0 && out[end - 1] == u' ')
-                --end;
-            while (end > 0 && out[end - 1] != u' ' && out[end - 1] != u'\n')
-                --end;
-            while (end > 0 && out[end - 1] == u' ')
-                --end;
-            out = out.Left(end);
-            i += 6;
-            continue;
-        }
-        for (const Pair& p : pairs) {
-            const int n = static_cast<int>(std::char_traits<char16_t>::length(p.key));
-            if (text.Mid(i, n) == p.key) {
-                out += p.value;
-                i += n;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
-            out += text[i++];
-    }
-    return out;
-}
-
 // Creates the configuration's database from the script. The connection is connected to the server
 // only for it and left so; the login connects again.
 void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTSTR pszScript) {
@@ -116,12 +74,12 @@ void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTS
             text.Replace(u"{error}", SafeXML(pSQL->GetSqlErrorString()));
             pApp->AddErrorMessage(text);
         }
-        const CString question =
-            Placeholders(Tr(pApp,
-                            u"Не удалось создать базу данных {dbname} на сервере {server} порт {port}\n"
-                            u"Удалить то, что было создано?",
-                            u"msgCantCreateDB"),
-                         *pConfig);
+        const CString question = sql_connect_detail::Placeholders(
+            Tr(pApp,
+               u"Не удалось создать базу данных {dbname} на сервере {server} порт {port}\n"
+               u"Удалить то, что было создано?",
+               u"msgCantCreateDB"),
+            *pConfig);
         if (YesNo(question, Tr(pApp, u"Внимание!", u"msgAttent")) == IDYES)
             pSQL->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(database));
     }
@@ -129,6 +87,47 @@ void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTS
 }
 
 } // namespace
+
+CString sql_connect_detail::Placeholders(const CString& text, SQLConnectXML& config) {
+    struct Pair {
+        LPCTSTR key;
+        CString value;
+    };
+    const Pair pairs[] = {{u"{server}", SafeXML(config.get_Server(GetComputerNameW()))},
+                          {u"{port}", SafeXML(config.get_Port())},
+                          {u"{dbname}", SafeXML(config.get_Database())}};
+    const CString port = config.get_Port();
+    CString out;
+    for (int i = 0; i < text.GetLength();) {
+        bool replaced = false;
+        // The client's default port has no number to show: the word naming the port goes with it,
+        // so that "... localhost порт {port} ..." reads "... localhost ...".
+        if ((port.IsEmpty() || port == u"0") && text.Mid(i, 6) == u"{port}") {
+            int end = out.GetLength();
+            while (end > 0 && out[end - 1] == u' ')
+                --end;
+            while (end > 0 && out[end - 1] != u' ' && out[end - 1] != u'\n')
+                --end;
+            while (end > 0 && out[end - 1] == u' ')
+                --end;
+            out = out.Left(end);
+            i += 6;
+            continue;
+        }
+        for (const Pair& p : pairs) {
+            const int n = static_cast<int>(std::char_traits<char16_t>::length(p.key));
+            if (text.Mid(i, n) == p.key) {
+                out += p.value;
+                i += n;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            out += text[i++];
+    }
+    return out;
+}
 
 LoginDialogFunction SetLoginDialog(LoginDialogFunction function) {
     return std::exchange(LoginDialog(), std::move(function));
@@ -201,7 +200,7 @@ CxSQL* DoSQLConnect(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, UINT 
         if (pSQL->GetSqlError() != sqleDatabaseNotFound)
             continue;
 
-        const CString question = Placeholders(
+        const CString question = sql_connect_detail::Placeholders(
             Tr(pApp,
                u"По адресу {server} порт {port} установлен SQL-сервер, но база данных {dbname} не "
                u"найдена, Вы можете создать пустую базу данных или изменить параметры подключения.\n\n"

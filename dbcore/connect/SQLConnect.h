@@ -51,3 +51,10 @@ CString GetUserNameW();
 
 // A database name the loop accepts: 1 to 64 letters, digits, "_", "$" or "-".
 bool IsValidDatabaseName(LPCTSTR pszName);
+
+namespace sql_connect_detail {
+// The questions' "{server}" (the local machine's name when empty), "{port}" and "{dbname}" in one
+// pass, each as typed and escaped for the HTML box. Without a port (empty or "0") the word before
+// "{port}" goes with it.
+CString Placeholders(const CString& text, SQLConnectXML& config);
+} // namespace sql_connect_detail

@@ -139,8 +139,10 @@ int InitTables(CxDatabase* pDatabase, int bQuick) {
                                 QuoteSQLName(FieldNameFromFull(pA->GetUpdateSQLFieldName())) +
                                 u") on delete " + action + u" on update " + action;
             if (!pSQL->Query(sql).isValid()) {
-                const CString entry = CString(pB->GetTable()->GetTableDesc()) + u"." + pB->GetTitle() +
-                                      u" => " + pA->GetTable()->GetTableDesc() + u"." + pA->GetTitle();
+                // The box is HTML: titles are text.
+                const CString entry =
+                    SafeXML(pB->GetTable()->GetTableDesc()) + u"." + SafeXML(pB->GetTitle()) + u" => " +
+                    SafeXML(pA->GetTable()->GetTableDesc()) + u"." + SafeXML(pA->GetTitle());
                 if (failures.GetLength() > 0)
                     failures.Append(u"\n");
                 failures.Append(entry);

@@ -150,6 +150,40 @@ TEST_F(LoginLoop, AMissingDatabaseWithoutAScriptIsNotCreated) {
               "0");
 }
 
+// The questions are HTML boxes; what the user typed is shown as the text it is.
+TEST_F(LoginLoop, TheServerAndPortAsTypedAreShownAsTextInTheQuestions) {
+    const std::string missing = Name() + "_gone";
+    // The socket is reached whatever the port says; the client reads only its digits.
+    answers.push_back([&missing](SQLConnectXML& c) {
+        c.set_Database(CString::FromUtf8(missing.c_str()));
+        c.set_Port(u"3306<b>&");
+        return 1;
+    });
+    std::string question;
+    Answer(IDNO, &question);
+    EXPECT_EQ(Login(), nullptr);
+    EXPECT_NE(question.find("порт 3306&lt;b&gt;&amp; установлен"), std::string::npos) << question;
+    EXPECT_EQ(question.find("<b>"), std::string::npos) << question;
+
+    const struct {
+        const char16_t* server;
+        const char16_t* port;
+        const char* expected;
+    } cases[] = {
+        {u"<b>srv</b>&1", u"3306", "&lt;b&gt;srv&lt;/b&gt;&amp;1 порт 3306 db"},
+        {u"host", u"1&2<b>", "host порт 1&amp;2&lt;b&gt; db"},
+        {u"a&amp;b", u"0", "a&amp;amp;b db"}, // an entity typed is shown as typed
+    };
+    for (const auto& c : cases) {
+        TestConfig typed;
+        typed.set_Server(c.server);
+        typed.set_Port(c.port);
+        typed.set_Database(u"db");
+        EXPECT_EQ(sql_connect_detail::Placeholders(u"{server} порт {port} {dbname}", typed).ToUtf8(),
+                  c.expected);
+    }
+}
+
 TEST_F(LoginLoop, AMissingDatabaseIsCreatedFromTheScriptAndTheNextLoginReachesIt) {
     const std::string created = Name() + "_new";
     LogIn(created.c_str());
