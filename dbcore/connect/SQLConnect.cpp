@@ -192,6 +192,12 @@ CxSQL* DoSQLConnect(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, UINT 
             pApp->DisplaySplashScreenMessage(text);
         }
 
+        // The sealed bytes of a password this process cannot open are no password to send.
+        if (pConfig->IsPassUnopened()) {
+            if (pApp != nullptr)
+                pApp->AddErrorMessage(UnopenedPasswordMessage(*pConfig));
+            continue;
+        }
         if (pSQL->Connect(pConfig)) {
             if (RemoveTemporaryTables(pSQL, 1, 0))
                 return pSQL;

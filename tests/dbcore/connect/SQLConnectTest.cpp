@@ -2,6 +2,7 @@
 
 #include "dbcore/connect/SQLConnectXML.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
+#include "pelmarlib/core/Base64.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/WindowFunctions.h"
 #include "platform/afx/collections/CStringArray.h"
@@ -148,6 +149,28 @@ TEST_F(LoginLoop, AMissingDatabaseWithoutAScriptIsNotCreated) {
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME='" +
                     CString::FromUtf8(missing) + u"'"),
               "0");
+}
+
+// A configuration read with a sealed password this process cannot open: the loop does not connect
+// with it and brings the dialog back saying why.
+TEST_F(LoginLoop, ASealedPasswordThatCannotBeOpenedIsNeverSent) {
+    const std::string foreign = "T2P1" + std::string(12 + 8 + 16, 'z');
+    const std::string sealed =
+        Base64EncodeA(reinterpret_cast<const BYTE*>(foreign.data()), foreign.size(), BASE64_NOCRLF);
+    SQLConnectXML stored;
+    ASSERT_TRUE(stored.ParseXML(CString::FromUtf8(
+        ("<SQLCONNECTXML Name='Moved' Server='localhost' User='root' Pass='" + sealed + "'/>").c_str())));
+    ASSERT_TRUE(stored.IsPassUnopened());
+    answers.push_back([&stored](SQLConnectXML& c) {
+        c.Copy(stored);
+        return 1;
+    });
+    EXPECT_EQ(Login(), nullptr);
+    ASSERT_EQ(errorsAtDialog.size(), 2u);
+    EXPECT_NE(errorsAtDialog[1].find("Сохранённый пароль подключения «Moved» не удалось расшифровать"),
+              std::string::npos)
+        << errorsAtDialog[1];
+    EXPECT_TRUE(deleted);
 }
 
 // The questions are HTML boxes; what the user typed is shown as the text it is.
