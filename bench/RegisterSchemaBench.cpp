@@ -12,6 +12,7 @@
 #include "dbcore/sqlaccess/CxSQLDBUpdater.h"
 #include "dbcore/sqlaccess/SystemTables.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "tandor2/database/CSQLDBUpdater.h"
 #include "tandor2/database/CxMySQL.h"
 #include "tandor2/database/RegisterSchema.h"
@@ -52,7 +53,7 @@ void Must(const CString& statement) {
 }
 
 void CreateAt66() {
-    g_sql->Query(u"DROP DATABASE IF EXISTS " + CxMySQL::QuoteName(DatabaseName()));
+    g_sql->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(DatabaseName()));
     CString script;
     if (!CreationScriptFor(DatabaseName(), script) || !g_sql->MultiQuery(script)) {
         std::fprintf(stderr, "creation failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
@@ -162,6 +163,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     CxSQL::SetAppConnection(nullptr);
-    g_sql->Query(u"DROP DATABASE IF EXISTS " + CxMySQL::QuoteName(DatabaseName()));
+    g_sql->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(DatabaseName()));
     return 0;
 }

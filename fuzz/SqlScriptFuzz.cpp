@@ -2,6 +2,7 @@
 // than semicolons allow. A database name of any text, put inside the backquotes of the creation
 // script as the connection dialog puts it, can neither end a statement nor add one.
 #include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/afx/collections/CStringArray.h"
 
 #include <cstdint>
@@ -30,10 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
     }
 
-    CString inside = name;
-    inside.Replace(u"`", u"``");
-    const CString creation = u"CREATE DATABASE `" + inside + u"` DEFAULT CHARACTER SET ucs2;\nUSE `" +
-                             inside + u"`;\n-- the tables\nCREATE TABLE `t` (`a` INT);\n";
+    const CString quoted = QuoteSQLName(name);
+    const CString creation = u"CREATE DATABASE " + quoted + u" DEFAULT CHARACTER SET ucs2;\nUSE " + quoted +
+                             u";\n-- the tables\nCREATE TABLE `t` (`a` INT);\n";
     SplitSQLScript(creation, statements);
     if (statements.GetSize() != 3 || statements[0].Left(17) != u"CREATE DATABASE `" ||
         statements[1].Left(5) != u"USE `" || statements[2] != u"CREATE TABLE `t` (`a` INT)")

@@ -77,6 +77,7 @@ BOOL CConnectDlg::OnInitDialog() {
     LoadConnectionList(m_list, m_pConfig);
     ApplyDefault();
     m_User.SetText(m_pConfig->get_User());
+    m_bAskPassword = AskForUnopenedPassword();
 
     CxArray<int> languages;
     if (g_pThisAPP != nullptr) {
@@ -132,6 +133,9 @@ BOOL CConnectDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
             if (list.DoModal() == IDOK) {
                 FillChoice();
                 ApplyDefault();
+                AskForUnopenedPassword();
+                if (g_pThisAPP != nullptr)
+                    g_pThisAPP->ShowErrorIfHas(this, GetDlgItem(IDC_CONNECT_PASSWORD));
             }
             return TRUE;
         }
@@ -149,6 +153,27 @@ BOOL CConnectDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         }
     }
     return CxDialog::OnCommand(wParam, lParam);
+}
+
+bool CConnectDlg::AskForUnopenedPassword() {
+    if (!m_pConfig->IsPassUnopened())
+        return false;
+    if (g_pThisAPP != nullptr)
+        g_pThisAPP->AddErrorMessage(UnopenedPasswordMessage(*m_pConfig));
+    if (CWnd* pPassword = GetDlgItem(IDC_CONNECT_PASSWORD))
+        GotoDlgCtrl(pPassword);
+    return true;
+}
+
+LRESULT CConnectDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CxDialog::WindowProc(message, wParam, lParam);
+    // The form gives its first field the focus once initialised; a password to type takes it back.
+    if (message == WM_INITDIALOG && m_bAskPassword) {
+        if (CWnd* pPassword = GetDlgItem(IDC_CONNECT_PASSWORD))
+            GotoDlgCtrl(pPassword);
+        return 0;
+    }
+    return result;
 }
 
 void CConnectDlg::ChooseLanguage() {

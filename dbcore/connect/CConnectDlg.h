@@ -36,15 +36,20 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void FillChoice();
+    // A stored password that cannot be opened is never used: the user is told why, and the password
+    // field takes the focus. True when it asked.
+    bool AskForUnopenedPassword();
     void ChooseLanguage();
     // Makes the language current with its dictionary and ends the dialog so the loop shows it again.
     void SwitchLanguage(int nLangID);
 
     SQLConnectXML* m_pConfig; // not owned
     UINT m_nBannerID;
+    bool m_bAskPassword = false;
 };
 
 // The login dialog on the configuration, as the login loop shows it by default.

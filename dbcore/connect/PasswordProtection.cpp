@@ -300,9 +300,28 @@ CString ProtectPassword(LPCTSTR pszPassword) {
 CString UnprotectPassword(LPCTSTR pszValue) {
     if (std::optional<CString> plain = Open(pszValue))
         return *plain;
+    if (IsSealedPassword(pszValue))
+        return CString();
     return CString(pszValue != nullptr ? pszValue : u"");
 }
 
 bool IsProtectedPassword(LPCTSTR pszValue) {
     return Open(pszValue).has_value();
+}
+
+bool IsSealedPassword(LPCTSTR pszValue) {
+    if (pszValue == nullptr || *pszValue == 0)
+        return false;
+    // Only the alphabet the writer uses: a clear password with other characters is never taken for
+    // a sealed one, while a damaged or cut value still is.
+    for (LPCTSTR p = pszValue; *p != 0; ++p) {
+        const char16_t c = *p;
+        const bool bBase64 = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                             (c >= u'0' && c <= u'9') || c == u'+' || c == u'/' || c == u'=';
+        if (!bBase64)
+            return false;
+    }
+    const std::vector<BYTE> data = Base64Decode(pszValue, std::char_traits<char16_t>::length(pszValue));
+    return data.size() >= 4 &&
+           (std::memcmp(data.data(), kUserMark, 4) == 0 || std::memcmp(data.data(), kMemoryMark, 4) == 0);
 }

@@ -33,11 +33,15 @@ private:
 // The protected form for the current scope; empty for an empty password, for the all-users scope
 // and when no key can be had (never the clear text).
 CString ProtectPassword(LPCTSTR pszPassword);
-// A value that decodes as a protected form under one of the keys gives the password; any other value
-// is the password itself (an old clear-text file, or a value protected on another computer).
+// A value that decodes as a protected form under one of the keys gives the password. A value in the
+// protected form that cannot be opened here (sealed with another user's or computer's key, or
+// damaged) gives an empty text: its bytes are never taken for the password. Any other value is the
+// password itself (an old clear-text file).
 CString UnprotectPassword(LPCTSTR pszValue);
 // True when the value is a protected form this process can open.
 bool IsProtectedPassword(LPCTSTR pszValue);
+// True when the value has the protected form, whether or not it can be opened here.
+bool IsSealedPassword(LPCTSTR pszValue);
 
 // The key file; tests point it elsewhere through %AppData%.
 CString PasswordKeyPath();

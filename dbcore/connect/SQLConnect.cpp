@@ -12,6 +12,7 @@
 #include "pelmarlib/core/WindowFunctions.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/afx/collections/CStringArray.h"
 
 #include <utility>
@@ -40,21 +41,67 @@ bool HasPrefix(const CString& name, LPCTSTR pszPrefix) {
     return name.GetLength() >= prefix.GetLength() && name.Left(prefix.GetLength()).CompareNoCase(prefix) == 0;
 }
 
-// "{server}", "{port}" and "{dbname}" of the creation messages, in one pass.
-CString Placeholders(const CString& text, SQLConnectXML& config) {
+// Creates the configuration's database from the script. The connection is connected to the server
+// only for it and left so; the login connects again.
+void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTSTR pszScript) {
+    if (pApp != nullptr)
+        pApp->ClearErrors();
+    const CString database = pConfig->get_Database();
+    pConfig->set_Database(u"");
+    const int bConnected = pSQL->Connect(pConfig);
+    pConfig->set_Database(database);
+    if (!bConnected)
+        return;
+    if (!pSQL->LockDatabase(kLockSeconds)) {
+        if (pApp != nullptr)
+            pApp->AddErrorMessage(
+                Tr(pApp, u"Не удалось заблокировать базу данных для монопольного доступа", u"msgCantLockDB"));
+        return;
+    }
+    CString script(pszScript);
+    script.Replace(u"`$$$DATABASENAME$$$`", QuoteSQLName(database));
+    // Split outside quotes and backquoted names, so the name can neither end a statement nor add one.
+    if (pSQL->MultiQuery(script)) {
+        Message(Tr(pApp, u"База данных успешно создана", u"msgDBCreated"),
+                Tr(pApp, u"Сообщение", u"msgMessage"));
+    } else {
+        // The account typed at login creates the database; when it lacks the right, the server's
+        // text says so.
+        if (pApp != nullptr) {
+            CString text = Tr(pApp, u"Пользователь {user} не смог создать базу данных: {error}",
+                              u"msgCreateDBUserFailed");
+            text.Replace(u"{user}", SafeXML(pConfig->get_User()));
+            text.Replace(u"{error}", SafeXML(pSQL->GetSqlErrorString()));
+            pApp->AddErrorMessage(text);
+        }
+        const CString question = sql_connect_detail::Placeholders(
+            Tr(pApp,
+               u"Не удалось создать базу данных {dbname} на сервере {server} порт {port}\n"
+               u"Удалить то, что было создано?",
+               u"msgCantCreateDB"),
+            *pConfig);
+        if (YesNo(question, Tr(pApp, u"Внимание!", u"msgAttent")) == IDYES)
+            pSQL->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(database));
+    }
+    pSQL->UnlockDatabase();
+}
+
+} // namespace
+
+CString sql_connect_detail::Placeholders(const CString& text, SQLConnectXML& config) {
+    struct Pair {
+        LPCTSTR key;
+        CString value;
+    };
+    const Pair pairs[] = {{u"{server}", SafeXML(config.get_Server(GetComputerNameW()))},
+                          {u"{port}", SafeXML(config.get_Port())},
+                          {u"{dbname}", SafeXML(config.get_Database())}};
+    const CString port = config.get_Port();
     CString out;
-    const CString server = config.get_Server(GetComputerNameW());
     for (int i = 0; i < text.GetLength();) {
-        struct Pair {
-            LPCTSTR key;
-            CString value;
-        };
-        const Pair pairs[] = {
-            {u"{server}", server}, {u"{port}", config.get_Port()}, {u"{dbname}", config.get_Database()}};
         bool replaced = false;
         // The client's default port has no number to show: the word naming the port goes with it,
         // so that "... localhost порт {port} ..." reads "... localhost ...".
-        const CString port = config.get_Port();
         if ((port.IsEmpty() || port == u"0") && text.Mid(i, 6) == u"{port}") {
             int end = out.GetLength();
             while (end > 0 && out[end - 1] == u' ')
@@ -81,60 +128,6 @@ CString Placeholders(const CString& text, SQLConnectXML& config) {
     }
     return out;
 }
-
-// The inside of a backquoted identifier.
-CString IdentifierInside(const CString& name) {
-    CString inside(name);
-    inside.Replace(u"`", u"``");
-    return inside;
-}
-
-// Creates the configuration's database from the script. The connection is connected to the server
-// only for it and left so; the login connects again.
-void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTSTR pszScript) {
-    if (pApp != nullptr)
-        pApp->ClearErrors();
-    const CString database = pConfig->get_Database();
-    pConfig->set_Database(u"");
-    const int bConnected = pSQL->Connect(pConfig);
-    pConfig->set_Database(database);
-    if (!bConnected)
-        return;
-    if (!pSQL->LockDatabase(kLockSeconds)) {
-        if (pApp != nullptr)
-            pApp->AddErrorMessage(
-                Tr(pApp, u"Не удалось заблокировать базу данных для монопольного доступа", u"msgCantLockDB"));
-        return;
-    }
-    CString script(pszScript);
-    script.Replace(u"$$$DATABASENAME$$$", IdentifierInside(database));
-    // Split outside quotes and backquoted names, so the name can neither end a statement nor add one.
-    if (pSQL->MultiQuery(script)) {
-        Message(Tr(pApp, u"База данных успешно создана", u"msgDBCreated"),
-                Tr(pApp, u"Сообщение", u"msgMessage"));
-    } else {
-        // The account typed at login creates the database; when it lacks the right, the server's
-        // text says so.
-        if (pApp != nullptr) {
-            CString text = Tr(pApp, u"Пользователь {user} не смог создать базу данных: {error}",
-                              u"msgCreateDBUserFailed");
-            text.Replace(u"{user}", SafeXML(pConfig->get_User()));
-            text.Replace(u"{error}", SafeXML(pSQL->GetSqlErrorString()));
-            pApp->AddErrorMessage(text);
-        }
-        const CString question =
-            Placeholders(Tr(pApp,
-                            u"Не удалось создать базу данных {dbname} на сервере {server} порт {port}\n"
-                            u"Удалить то, что было создано?",
-                            u"msgCantCreateDB"),
-                         *pConfig);
-        if (YesNo(question, Tr(pApp, u"Внимание!", u"msgAttent")) == IDYES)
-            pSQL->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(database));
-    }
-    pSQL->UnlockDatabase();
-}
-
-} // namespace
 
 LoginDialogFunction SetLoginDialog(LoginDialogFunction function) {
     return std::exchange(LoginDialog(), std::move(function));
@@ -199,6 +192,12 @@ CxSQL* DoSQLConnect(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, UINT 
             pApp->DisplaySplashScreenMessage(text);
         }
 
+        // The sealed bytes of a password this process cannot open are no password to send.
+        if (pConfig->IsPassUnopened()) {
+            if (pApp != nullptr)
+                pApp->AddErrorMessage(UnopenedPasswordMessage(*pConfig));
+            continue;
+        }
         if (pSQL->Connect(pConfig)) {
             if (RemoveTemporaryTables(pSQL, 1, 0))
                 return pSQL;
@@ -207,7 +206,7 @@ CxSQL* DoSQLConnect(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, UINT 
         if (pSQL->GetSqlError() != sqleDatabaseNotFound)
             continue;
 
-        const CString question = Placeholders(
+        const CString question = sql_connect_detail::Placeholders(
             Tr(pApp,
                u"По адресу {server} порт {port} установлен SQL-сервер, но база данных {dbname} не "
                u"найдена, Вы можете создать пустую базу данных или изменить параметры подключения.\n\n"

@@ -31,7 +31,7 @@ LoginDialogFunction SetLoginDialog(LoginDialogFunction function);
 
 // The login loop. The connection is a new, unconnected object made with new; on cancel it is
 // deleted and the result is null. The script (null: databases cannot be created) makes an empty
-// database; "$$$DATABASENAME$$$" in it stands inside a backquoted identifier.
+// database; "`$$$DATABASENAME$$$`" in it, backquotes included, becomes the quoted database name.
 CxSQL* DoSQLConnect(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, UINT nBannerID, LPCTSTR pszScript);
 
 // Hands the connected object to the library: main and background connection, the application
@@ -51,3 +51,10 @@ CString GetUserNameW();
 
 // A database name the loop accepts: 1 to 64 letters, digits, "_", "$" or "-".
 bool IsValidDatabaseName(LPCTSTR pszName);
+
+namespace sql_connect_detail {
+// The questions' "{server}" (the local machine's name when empty), "{port}" and "{dbname}" in one
+// pass, each as typed and escaped for the HTML box. Without a port (empty or "0") the word before
+// "{port}" goes with it.
+CString Placeholders(const CString& text, SQLConnectXML& config);
+} // namespace sql_connect_detail

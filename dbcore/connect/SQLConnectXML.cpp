@@ -81,7 +81,7 @@ BOOL SQLConnectXML::SetFieldValue(LPCWSTR pszName, LPCWSTR pszValue) {
     else if (Is(pszName, u"Port"))
         m_Port = value;
     else if (Is(pszName, u"Pass"))
-        m_Pass = value;
+        set_Pass(value);
     else if (Is(pszName, u"All"))
         m_All = IsTrue(value) ? 1 : 0;
     else
@@ -100,8 +100,11 @@ bool SQLConnectXML::OnOpenTag(LPCTSTR, xmlTagCfgAttr& attr) {
     m_User = attr.GetAttr(u"USER");
     m_Port = attr.GetAttr(u"PORT");
     const CString pass = attr.GetAttr(u"PASS");
-    m_bPassInClear = !pass.IsEmpty() && !IsProtectedPassword(pass);
+    const bool bSealed = IsSealedPassword(pass);
+    m_bPassInClear = !pass.IsEmpty() && !bSealed;
     m_Pass = UnprotectPassword(pass);
+    // The writer never seals an empty password, so a sealed value that gives none did not open.
+    m_sUnopenedPass = bSealed && m_Pass.IsEmpty() ? pass : CString();
     m_All = IsTrue(attr.GetAttr(u"ALL")) ? 1 : 0;
     return true;
 }
@@ -113,13 +116,22 @@ bool SQLConnectXML::BuildXMLAttr(CAccStringT& acc) {
     AppendAttr(acc, bFirst, u"Database", m_Database);
     AppendAttr(acc, bFirst, u"User", m_User);
     AppendAttr(acc, bFirst, u"Port", m_Port);
-    AppendAttr(acc, bFirst, u"Pass", ProtectPassword(m_Pass));
+    const bool bKeepSealed = IsPassUnopened() && CPasswordScope::Current() != PasswordScope::kAllUsers;
+    AppendAttr(acc, bFirst, u"Pass", bKeepSealed ? m_sUnopenedPass : ProtectPassword(m_Pass));
     AppendAttr(acc, bFirst, u"All", m_All ? u"Yes" : u"No");
     return true;
 }
 
 bool SQLConnectXML::BuildXML(CAccStringT& acc, LPCTSTR pszTagName) {
     return xmlTagRootCfg::BuildXML(acc, pszTagName != nullptr && *pszTagName ? pszTagName : u"SQLCONNECTXML");
+}
+
+CString UnopenedPasswordMessage(const SQLConnectXML& config) {
+    CString text = Translate(u"Сохранённый пароль подключения «{name}» не удалось расшифровать: он "
+                             u"зашифрован ключом другого пользователя или поврежден. Введите пароль.",
+                             u"msgStoredPasswordUnopened");
+    text.Replace(u"{name}", SafeXML(config.get_Name()));
+    return text;
 }
 
 // ---- SQLConnectDBListXML

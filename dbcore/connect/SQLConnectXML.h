@@ -27,10 +27,18 @@ public:
     void set_Database(LPCTSTR p) { m_Database = p != nullptr ? p : u""; }
     void set_User(LPCTSTR p) { m_User = p != nullptr ? p : u""; }
     void set_Port(LPCTSTR p) { m_Port = p != nullptr ? p : u""; }
-    void set_Pass(LPCTSTR p) { m_Pass = p != nullptr ? p : u""; }
+    // A password given replaces one that could not be opened.
+    void set_Pass(LPCTSTR p) {
+        m_Pass = p != nullptr ? p : u"";
+        m_sUnopenedPass.Empty();
+    }
     void set_All(int bAll) { m_All = bAll != 0 ? 1 : 0; }
-    // The password was read as clear text (not in a protected form this process can open).
+    // The password was read as clear text (not in the protected form).
     bool IsPassReadInClear() const { return m_bPassInClear; }
+    // The password was read in the protected form but cannot be opened here (sealed with another
+    // user's or computer's key, or damaged): get_Pass is empty and the user has to type it. The sealed
+    // value is written back as it was, so it still opens where its key is.
+    bool IsPassUnopened() const { return !m_sUnopenedPass.IsEmpty(); }
 
     static LPCTSTR field_Name() { return u"NAME"; }
     static LPCTSTR field_Server() { return u"SERVER"; }
@@ -57,9 +65,14 @@ private:
     }
 
     CString m_Name, m_Server, m_Database, m_User, m_Port, m_Pass;
+    CString m_sUnopenedPass; // the sealed value as read, while no password replaced it
     int m_All = 0;
     bool m_bPassInClear = false;
 };
+
+// The collected message for a configuration whose stored password cannot be opened: why the login
+// asks for the password.
+CString UnopenedPasswordMessage(const SQLConnectXML& config);
 
 class SQLConnectDBListXML : public xmlTagRootCfg {
 public:

@@ -12,6 +12,7 @@
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "pelmarlib/dbmodel/CxExecuter.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 
 #include <vector>
 
@@ -34,7 +35,7 @@ std::vector<CxTableSelfRegBase*> Registrars() {
 
 // The create statement of a table, empty when the server gives none.
 CString CreateStatement(CxSQL* pSQL, const CString& table) {
-    CxResult result = pSQL->Query(u"SHOW CREATE TABLE " + table);
+    CxResult result = pSQL->Query(u"SHOW CREATE TABLE " + QuoteSQLName(table));
     if (!result.isValid() || !result.FetchRow(0))
         return CString();
     return result.SFieldValue(1);
@@ -131,14 +132,17 @@ int InitTables(CxDatabase* pDatabase, int bQuick) {
             const LPCTSTR action = ForeignKeyAction(link.mode);
             if (action == nullptr)
                 continue;
-            const CString sql = u"alter table " + tableB + u" add CONSTRAINT " + name + u" FOREIGN KEY (" +
-                                FieldNameFromFull(pB->GetUpdateSQLFieldName()) + u")  references " +
-                                pA->GetTable()->GetTableName() + u"(" +
-                                FieldNameFromFull(pA->GetUpdateSQLFieldName()) + u") on delete " + action +
-                                u" on update " + action;
+            const CString sql = u"alter table " + QuoteSQLName(tableB) + u" add CONSTRAINT " +
+                                QuoteSQLName(name) + u" FOREIGN KEY (" +
+                                QuoteSQLName(FieldNameFromFull(pB->GetUpdateSQLFieldName())) +
+                                u")  references " + QuoteSQLName(pA->GetTable()->GetTableName()) + u"(" +
+                                QuoteSQLName(FieldNameFromFull(pA->GetUpdateSQLFieldName())) +
+                                u") on delete " + action + u" on update " + action;
             if (!pSQL->Query(sql).isValid()) {
-                const CString entry = CString(pB->GetTable()->GetTableDesc()) + u"." + pB->GetTitle() +
-                                      u" => " + pA->GetTable()->GetTableDesc() + u"." + pA->GetTitle();
+                // The box is HTML: titles are text.
+                const CString entry =
+                    SafeXML(pB->GetTable()->GetTableDesc()) + u"." + SafeXML(pB->GetTitle()) + u" => " +
+                    SafeXML(pA->GetTable()->GetTableDesc()) + u"." + SafeXML(pA->GetTitle());
                 if (failures.GetLength() > 0)
                     failures.Append(u"\n");
                 failures.Append(entry);

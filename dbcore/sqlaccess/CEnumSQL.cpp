@@ -3,10 +3,12 @@
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "dbcore/sqlforms/CxSQLFilter.h"
+#include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/CAutoCompleteControl.h"
 #include "pelmarlib/config/LibraryOptionPages.h"
 #include "pelmarlib/core/BuiltinEnums.h"
 #include "pelmarlib/core/Crc32.h"
+#include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "pelmarlib/dbmodel/CxExecuter.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
@@ -43,6 +45,16 @@ CString Decimal(int n) {
     CString text;
     text.Format(u"%d", n);
     return text;
+}
+
+// Letters, digits and "_" only: a name read from the table must not change the statement.
+bool IsPlainColumnName(const CString& name) {
+    if (name.IsEmpty())
+        return false;
+    for (int i = 0; i < name.GetLength(); ++i)
+        if (!IsSQLNameChar(name[i]))
+            return false;
+    return true;
 }
 
 bool IsSingleBit(int id) {
@@ -155,24 +167,36 @@ bool CEnumSQL::SQLReplaceData(LPCTSTR pszKey, LPCTSTR pszName) {
     const CString key(pszKey);
     const CString nameColumn(pszName);
 
-    // Columns by lower-case name, keeping the letter case last met.
+    // Columns by lower-case name, keeping the letter case last met. The descriptions are data any
+    // workstation may have written: one name that is not a plain column name stops everything.
     std::map<CString, CString> columns;
     CString condition;
     for (POSITION pos = InitScan(); ScanNext(pos);) {
         const auto* pEntry = Current(pos);
         for (const auto& [column, value] : ParseAssignments(pEntry->value.Desc)) {
+            if (!IsPlainColumnName(column)) {
+                if (CPelmarApp* pApp = g_pThisAPP) {
+                    CString text = SQLTranslate(u"Недопустимое имя поля «{column}» в описании элемента "
+                                                u"справочника таблицы {table}",
+                                                u"msgEnumInvalidColumnName");
+                    text.Replace(u"{column}", SafeXML(column));
+                    text.Replace(u"{table}", SafeXML(m_sTable));
+                    pApp->AddErrorMessage(text);
+                }
+                return false;
+            }
             CString lower(column);
             lower.MakeLower();
             columns[lower] = column;
         }
         if (!condition.IsEmpty())
             condition += u" OR ";
-        condition += key + u"=" + Decimal(pEntry->key);
+        condition += QuoteSQLName(key) + u"=" + Decimal(pEntry->key);
     }
     CString select;
     for (const auto& [lower, column] : columns)
-        select += column + u",";
-    select += key + u"," + nameColumn;
+        select += QuoteSQLName(column) + u",";
+    select += QuoteSQLName(key) + u"," + QuoteSQLName(nameColumn);
 
     auto write = [&](const ELSTR& item, int id) {
         CDXRecordSQL record(pSQL, m_sTable, 0);

@@ -40,7 +40,9 @@ public:
     // Replaces the stored rows of the directory type by the items, in one transaction.
     bool SQLSave();
     // Writes each item as a row of the table keyed by sKey with its title in sName and the column
-    // assignments of its description ("col=value,col=value"); up-to-date rows are left alone.
+    // assignments of its description ("col=value,col=value"); up-to-date rows are left alone. A
+    // description naming a column with anything but letters, digits and "_" runs no statement at
+    // all: false, with a collected message.
     bool SQLReplaceData(LPCTSTR pszKey, LPCTSTR pszName);
 
 private:

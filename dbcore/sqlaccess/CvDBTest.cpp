@@ -6,6 +6,7 @@
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 
 namespace {
 

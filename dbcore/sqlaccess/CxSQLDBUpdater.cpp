@@ -2,6 +2,7 @@
 
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/MessageBoxes.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
@@ -237,7 +238,7 @@ void CxSQLDBUpdater::OnCheckAppName() {
                      u"приложения: «{dbapp}»\n\n{application} не поддерживает эту базу "
                      u"данных,\nтребуется база данных с идентификатором «{thisapp}»",
                      u"msgSQLInvalidAppName");
-    text.Replace(u"{dbapp}", sStored);
+    text.Replace(u"{dbapp}", SafeXML(sStored)); // any workstation may have written it
     text.Replace(u"{application}", pApp != nullptr ? pApp->GetAppString(4) : CString());
     text.Replace(u"{thisapp}", sThisApp);
     Fail(text);
@@ -250,7 +251,8 @@ void CxSQLDBUpdater::LockTable(LPCTSTR pszTable) {
 
 void CxSQLDBUpdater::FailWithServerError() {
     CxSQL* pSQL = GetSQL();
-    Fail(pSQL != nullptr ? pSQL->GetSqlErrorString() : CString());
+    // The failure is shown in an HTML box; the server's text may quote anything the statement held.
+    Fail(pSQL != nullptr ? SafeXML(pSQL->GetSqlErrorString()) : CString());
 }
 
 void CxSQLDBUpdater::Fail(LPCTSTR pszText) {

@@ -34,6 +34,7 @@ BOOL CxSQLTempTable::Create(LPCTSTR pszDefinition) {
 BOOL CxSQLTempTable::CreateIndex(LPCTSTR pszFields, BOOL bUnique) {
     const CString fields(pszFields != nullptr ? pszFields : u"");
     CString bare;
+    CString quoted;
     int start = 0;
     while (start <= fields.GetLength()) {
         int comma = fields.Find(u',', start);
@@ -41,9 +42,12 @@ BOOL CxSQLTempTable::CreateIndex(LPCTSTR pszFields, BOOL bUnique) {
             comma = fields.GetLength();
         const CString item = CDXRecord::FieldNameFromFull(fields.Mid(start, comma - start));
         if (!item.IsEmpty()) {
-            if (!bare.IsEmpty())
+            if (!bare.IsEmpty()) {
                 bare += u",";
+                quoted += u",";
+            }
             bare += item;
+            quoted += QuoteSQLName(item);
         }
         start = comma + 1;
     }
@@ -51,7 +55,7 @@ BOOL CxSQLTempTable::CreateIndex(LPCTSTR pszFields, BOOL bUnique) {
     CString index;
     index.Format(u"i_%s_%u", m_sName, crc);
     CString sql = CString(bUnique ? u"CREATE UNIQUE INDEX " : u"CREATE INDEX ") + QuoteSQLName(index) +
-                  u" ON " + QuoteSQLName(m_sName) + u" (" + bare + u")";
+                  u" ON " + QuoteSQLName(m_sName) + u" (" + quoted + u")";
     return m_pSQL != nullptr && m_pSQL->Query(sql).isValid() ? TRUE : FALSE;
 }
 

@@ -111,23 +111,6 @@ CxResult RunOnCurrent(LPCTSTR pszSQL, LONGLONG* pInsertID) {
     return failed;
 }
 
-CString QuoteSQLName(LPCTSTR pszName) {
-    const CString name(pszName != nullptr ? pszName : u"");
-    CString out;
-    int start = 0;
-    while (true) {
-        const int dot = name.Find(u'.', start);
-        CString part = name.Mid(start, dot < 0 ? name.GetLength() - start : dot - start);
-        part.Replace(u"`", u"``");
-        out += u"`" + part + u"`";
-        if (dot < 0)
-            break;
-        out += u".";
-        start = dot + 1;
-    }
-    return out;
-}
-
 CxResult QueryThrow(LPCTSTR pszSQL) {
     CxResult result = RunOnCurrent(pszSQL);
     if (!result.isValid())
@@ -137,7 +120,7 @@ CxResult QueryThrow(LPCTSTR pszSQL) {
 
 CxResult SQL_Select(LPCTSTR pszTable, LPCTSTR pszCondition, LPCTSTR pszColumns) {
     CString sql;
-    sql.Format(u"SELECT %s FROM %s WHERE %s", pszColumns, pszTable, pszCondition);
+    sql.Format(u"SELECT %s FROM %s WHERE %s", pszColumns, QuoteSQLName(pszTable), pszCondition);
     return RunOnCurrent(sql);
 }
 
@@ -147,7 +130,7 @@ CxResult SQL_Select(CxTable* pTable, LPCTSTR pszCondition, LPCTSTR pszColumns) {
 
 CxResult GetRecord(CxTable* pTable, LONG nRowID, LPCTSTR pszColumns) {
     CString sql;
-    sql.Format(u"SELECT %s FROM %s WHERE ROWID=%d", pszColumns, pTable->GetTableName(), nRowID);
+    sql.Format(u"SELECT %s FROM %s WHERE ROWID=%d", pszColumns, QuoteSQLName(pTable->GetTableName()), nRowID);
     CxResult result = RunOnCurrent(sql);
     result.FetchRow(-1);
     return result;
@@ -156,7 +139,8 @@ CxResult GetRecord(CxTable* pTable, LONG nRowID, LPCTSTR pszColumns) {
 CString GetRecordFieldValue(LPCTSTR pszField, LONG nRowID, LPCTSTR pszExtra, LPCTSTR pszError) {
     const CString field(pszField != nullptr ? pszField : u"");
     const int dot = field.Find(u'.');
-    const CString table = dot < 0 ? field : field.Left(dot);
+    // The field may be an expression on the table; the table name itself is quoted.
+    const CString table = QuoteSQLName(dot < 0 ? field : field.Left(dot));
     CString sql = u"SELECT " + field + u" FROM " + table + u" WHERE " + table + u".ROWID=" + Decimal(nRowID);
     if (pszExtra != nullptr)
         sql += CString(u" AND ") + pszExtra;
@@ -170,7 +154,7 @@ CDXRecordSQL* AllocateSQLDXRecord(LPCTSTR pszTable, ULONG nRowID, BOOL bQuiet) {
     if (nRowID == static_cast<ULONG>(-1))
         return pRecord;
     CString sql;
-    sql.Format(u"SELECT * FROM %s WHERE ROWID=%d", pszTable, static_cast<LONG>(nRowID));
+    sql.Format(u"SELECT * FROM %s WHERE ROWID=%d", QuoteSQLName(pszTable), static_cast<LONG>(nRowID));
     CxResult result = RunOnCurrent(sql);
     if (result.isValid() && result.FetchRow(-1)) {
         pRecord->Copy(&result);

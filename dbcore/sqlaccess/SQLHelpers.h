@@ -23,12 +23,9 @@ CxSQL* CurrentSQL();
 // The statement on the current connection; a failed handle without one.
 CxResult RunOnCurrent(LPCTSTR pszSQL, LONGLONG* pInsertID = nullptr);
 
-// A name as an identifier: each part between dots in backquotes, inner backquotes doubled.
-CString QuoteSQLName(LPCTSTR pszName);
-
 // Throws the framework's user exception when the statement fails.
 CxResult QueryThrow(LPCTSTR pszSQL);
-// "SELECT columns FROM table WHERE condition", unchecked.
+// "SELECT columns FROM table WHERE condition": the table name quoted, columns and condition as given.
 CxResult SQL_Select(LPCTSTR pszTable, LPCTSTR pszCondition, LPCTSTR pszColumns);
 CxResult SQL_Select(CxTable* pTable, LPCTSTR pszCondition, LPCTSTR pszColumns);
 // The row with the key, fetched when there is one.

@@ -174,9 +174,9 @@ BOOL CDXRecordSQL::ApplyDXRecordAction(EditActions action, CDXList*, int nMaxLen
     CString changeColumn;
     CxTable* pTable = g_pDatabase != nullptr ? g_pDatabase->FindTable(m_sTable) : nullptr;
     if (CxField* pChange = pTable != nullptr ? pTable->GetUpdateIDField() : nullptr) {
-        changeColumn = pChange->GetUpdateSQLFieldName();
-        if (FindField(FieldNameFromFull(changeColumn)) == nullptr)
-            m_sChangeField = FieldNameFromFull(changeColumn);
+        changeColumn = FieldNameFromFull(pChange->GetUpdateSQLFieldName());
+        if (FindField(changeColumn) == nullptr)
+            m_sChangeField = changeColumn;
     }
 
     if (m_pCurrent->entries.GetCount() == 0 && action != eaRemoveRecord)
@@ -191,7 +191,8 @@ BOOL CDXRecordSQL::ApplyDXRecordAction(EditActions action, CDXList*, int nMaxLen
     if (!m_sChangeField.IsEmpty()) {
         if (!lock.Lock())
             return m_bSucceeded = FALSE;
-        CxResult last = m_pSQL->Query(u"SELECT MAX(" + changeColumn + u") FROM " + pTable->GetTableName());
+        CxResult last = m_pSQL->Query(u"SELECT MAX(" + QuoteSQLName(changeColumn) + u") FROM " +
+                                      QuoteSQLName(pTable->GetTableName()));
         if (!last.isValid() || !last.FetchRow(-1)) {
             if (CPelmarApp* pApp = g_pThisAPP)
                 pApp->AddErrorMessage(pApp->TranslateString(u"Ошибка получения номера последнего обновления",

@@ -1,6 +1,7 @@
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
 
 #include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 
 namespace {
 
@@ -43,12 +44,11 @@ int IsCacheTable(LPCTSTR pszTable) {
 int RemoveCacheTables(CxSQL* pSQL) {
     CxResult tables = pSQL->Query(u"SHOW TABLES");
     while (tables.FetchRow()) {
-        CString name = tables.SFieldValue(0);
+        const CString name = tables.SFieldValue(0);
         if (!IsCacheTable(name))
             continue;
         // Names come from the server: quoted, so any character of them stays inside the name.
-        name.Replace(u"`", u"``");
-        if (!pSQL->Query(CString(u"DROP TABLE `") + name + u"`").isValid())
+        if (!pSQL->Query(u"DROP TABLE " + QuoteSQLName(name)).isValid())
             return 0;
     }
     return 1;

@@ -21,3 +21,9 @@ CString SafeSQL(LPCTSTR pszText, UINT nOptions) {
 CString SafeSQL(const CxOleDateTime& date, UINT nOptions) {
     return SafeSQL(date.Format(u"%Y-%m-%d").GetString(), nOptions);
 }
+
+CString QuoteSQLName(LPCTSTR pszName) {
+    CString name(pszName != nullptr ? pszName : u"");
+    name.Replace(u"`", u"``");
+    return u"`" + name + u"`";
+}

@@ -1,6 +1,7 @@
 #pragma once
-// Texts made safe as MySQL string literals. Every value that reaches a statement as text goes
-// through here; the session runs without NO_BACKSLASH_ESCAPES, so backslash escapes hold.
+// Texts made safe as MySQL string literals, and names made safe as identifiers. Every value that
+// reaches a statement as text, and every table, column, index or database name, goes through here;
+// the session runs without NO_BACKSLASH_ESCAPES, so backslash escapes hold.
 
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
@@ -16,3 +17,8 @@ constexpr UINT SAFESQL_ESCAPE_PERCENT = 2; // "%" becomes "\%" (LIKE patterns)
 CString SafeSQL(LPCTSTR pszText, UINT nOptions = 0);
 // The date as "%Y-%m-%d", passed on as above.
 CString SafeSQL(const CxOleDateTime& date, UINT nOptions = 0);
+
+// One identifier in backquotes, inner backquotes doubled. A dot stays inside the name: a name read
+// from the server or from a table never reaches another database. A qualified name is quoted part
+// by part.
+CString QuoteSQLName(LPCTSTR pszName);

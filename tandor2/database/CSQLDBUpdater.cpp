@@ -65,7 +65,7 @@ CString CSQLDBUpdater::MakeIntNotNullChanges(LPCTSTR pszColumns) {
         int end = list.Find(u',', start);
         if (end < 0)
             end = list.GetLength();
-        const CString name = list.Mid(start, end - start);
+        const CString name = QuoteSQLName(list.Mid(start, end - start));
         if (!out.IsEmpty())
             out += u",";
         out += u"CHANGE " + name + u" " + name + u" INT NOT NULL DEFAULT 0";
@@ -94,7 +94,7 @@ void CSQLDBUpdater::RunSteps(int nFirst, int nLast) {
             continue;
         CString sql(step.pszSQL);
         if (sql.GetLength() > 1 && sql[0] == u'@')
-            sql = u"ALTER TABLE `" + sql.Mid(1) + u"` " +
+            sql = u"ALTER TABLE " + QuoteSQLName(sql.Mid(1)) + u" " +
                   MakeIntNotNullChanges(sql.Mid(1) == u"dailyvisits"
                                             ? u"nReportID,nClientID,nItem,nCount,NPP,nVedID,nRegionDataID"
                                             : u"nRegionDataID,nProject");
@@ -184,11 +184,13 @@ void CSQLDBUpdater::CheckDirectoryOrder() {
 
 void CSQLDBUpdater::CheckMultiRecord(LPCTSTR pszTable, LPCTSTR pszOrigin, LPCTSTR pszKey, LPCTSTR pszOrder) {
     CxSQL* pSQL = GetSQL();
-    const CString table(pszTable), origin(pszOrigin), key(pszKey), order(pszOrder);
+    const CString table(pszTable);
+    const CString quotedTable = QuoteSQLName(pszTable), origin = QuoteSQLName(pszOrigin),
+                  key = QuoteSQLName(pszKey), order = QuoteSQLName(pszOrder);
     SetInfoMessage(
         Placed(Translate(u"Проверка индекса \"Дата\" в таблице {table}", kCheckKey), {{u"{table}", table}}));
-    CxResult undated = pSQL->Query(u"SELECT " + origin + u",ROWID FROM " + table + u" WHERE ISNULL(" + order +
-                                   u") ORDER BY " + origin);
+    CxResult undated = pSQL->Query(u"SELECT " + origin + u",ROWID FROM " + quotedTable + u" WHERE ISNULL(" +
+                                   order + u") ORDER BY " + origin);
     if (undated.isValid() && undated.RowsCount() > 0) {
         CString count;
         count.Format(u"%d", (int)undated.RowsCount());
@@ -208,8 +210,8 @@ void CSQLDBUpdater::CheckMultiRecord(LPCTSTR pszTable, LPCTSTR pszOrigin, LPCTST
             // The unique key on client and date refuses a date the client already has.
             for (LPCTSTR date : {u"1900-01-01", u"1900-01-02", u"1900-01-03"}) {
                 CString sql;
-                sql.Format(u"UPDATE IGNORE %s SET %s='%s' WHERE ROWID=%d", (LPCTSTR)table, (LPCTSTR)order,
-                           date, (int)row);
+                sql.Format(u"UPDATE IGNORE %s SET %s='%s' WHERE ROWID=%d", (LPCTSTR)quotedTable,
+                           (LPCTSTR)order, date, (int)row);
                 CxResult changed = pSQL->Query(sql);
                 if (changed.isValid() && changed.AffectedRows() == 1) {
                     done = true;
@@ -229,7 +231,7 @@ void CSQLDBUpdater::CheckMultiRecord(LPCTSTR pszTable, LPCTSTR pszOrigin, LPCTST
     sql = Placed(sql, {{u"{cOriginField}", origin},
                        {u"{cKeyField}", key},
                        {u"{cOrderField}", order},
-                       {u"{cTable}", table}});
+                       {u"{cTable}", quotedTable}});
     CxResult unlinked = GetSQL()->Query(sql);
     if (unlinked.isValid() && unlinked.RowsCount() > 0) {
         CString count;
@@ -246,7 +248,7 @@ void CSQLDBUpdater::CheckMultiRecord(LPCTSTR pszTable, LPCTSTR pszOrigin, LPCTST
                 Placed(Translate(u"Исправление в таблице {table}. Код записи {recordid}", kCheckKey),
                        {{u"{table}", table}, {u"{recordid}", rowid}}));
             // The client's newest row takes the link.
-            CString update = u"UPDATE IGNORE " + table + u" SET " + key + u"=" + SafeSQL(client) +
+            CString update = u"UPDATE IGNORE " + quotedTable + u" SET " + key + u"=" + SafeSQL(client) +
                              u" WHERE " + origin + u"=" + SafeSQL(client) + u" AND " + order + u"=" +
                              SafeSQL(unlinked.SFieldValue(LONG{4})) + u" LIMIT 1";
             CxResult changed = pSQL->Query(update);
@@ -263,15 +265,15 @@ void CSQLDBUpdater::CheckMultiRecord(LPCTSTR pszTable, LPCTSTR pszOrigin, LPCTST
 
 void CSQLDBUpdater::RemoveIncorrect(LPCTSTR pszTable, LPCTSTR pszColumn) {
     CxSQL* pSQL = GetSQL();
-    const CString table(pszTable), column(pszColumn);
+    const CString table(pszTable), quotedTable = QuoteSQLName(pszTable), column = QuoteSQLName(pszColumn);
     SetInfoMessage(
         Placed(Translate(u"Проверка поля-связки для таблицы {table}", u"CSQLDBUpdater::RemoveIncorrect"),
                {{u"{table}", table}}));
     if (!isTableExists(pSQL, table))
         return;
-    CxResult rows = pSQL->Query(u"SELECT * FROM " + table + u" WHERE " + column + u"=-1 LIMIT 1");
+    CxResult rows = pSQL->Query(u"SELECT * FROM " + quotedTable + u" WHERE " + column + u"=-1 LIMIT 1");
     if (rows.isValid() && rows.RowsCount() > 0)
-        pSQL->Query(u"DELETE FROM " + table + u" WHERE " + column + u"=-1");
+        pSQL->Query(u"DELETE FROM " + quotedTable + u" WHERE " + column + u"=-1");
 }
 
 void CSQLDBUpdater::CheckStorageEngine() {

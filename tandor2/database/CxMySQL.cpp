@@ -767,12 +767,6 @@ CString CxMySQL::Quote(const CString& value) {
     return CString(u"'") + CString::FromUtf8(escaped) + u"'";
 }
 
-CString CxMySQL::QuoteName(LPCTSTR pszName) {
-    CString name(pszName != nullptr ? pszName : u"");
-    name.Replace(u"`", u"``");
-    return CString(u"`") + name + u"`";
-}
-
 int CxMySQL::GetNamedLock(LPCTSTR pszName, int nTimeout) {
     const std::u16string name(pszName != nullptr ? pszName : u"");
     CLockSQL lock(this);
@@ -859,7 +853,7 @@ int CxMySQL::GetTables(CStringArray& tables) {
 }
 
 int CxMySQL::RenameTable(LPCTSTR pszOld, LPCTSTR pszNew) {
-    return Query(CString(u"RENAME TABLE ") + QuoteName(pszOld) + u" TO " + QuoteName(pszNew)).isValid();
+    return Query(CString(u"RENAME TABLE ") + QuoteSQLName(pszOld) + u" TO " + QuoteSQLName(pszNew)).isValid();
 }
 
 // ---- About box

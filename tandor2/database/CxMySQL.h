@@ -141,8 +141,6 @@ public:
     // The text as a quoted SQL literal in the connection's own escaping (NUL and control characters
     // included); SafeSQL's form before the first connect.
     CString Quote(const CString& text);
-    // The text as a quoted identifier (backquotes, inner ones doubled).
-    static CString QuoteName(LPCTSTR pszName);
 
     // The watch this connection marks its tables with (the program's own unless set).
     void SetWatch(CxMySQLWatch* pWatch) { m_pWatch = pWatch; }

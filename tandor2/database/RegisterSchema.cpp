@@ -1,6 +1,7 @@
 #include "tandor2/database/RegisterSchema.h"
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "tandor2/database/CxMySQL.h"
 
 namespace {
@@ -301,5 +302,5 @@ bool CreationScriptFor(const CString& name, CString& script) {
 CString DropDatabaseStatement(const CString& name) {
     if (!IsValidDatabaseName(name))
         return CString();
-    return CString(u"DROP DATABASE ") + CxMySQL::QuoteName(name);
+    return CString(u"DROP DATABASE ") + QuoteSQLName(name);
 }

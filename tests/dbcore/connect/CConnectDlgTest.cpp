@@ -14,10 +14,13 @@
 
 #include "dbcore/connect/SQLConnect.h"
 #include "dbcore/resources/DbcoreDialogs.h"
+#include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/CLangCache.h"
+#include "pelmarlib/core/Base64.h"
 #include "pelmarlib/core/CLocaleInfo.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/core/WindowFunctions.h"
+#include "pelmarlib/html/CPPToolTip.h"
 #include "platform/afx/collections/CMapStringToString.h"
 #include "platform/afx/collections/CStringArray.h"
 #include "platform/base/fs/ShellFolders.h"
@@ -247,6 +250,36 @@ TEST_F(ConnectDialogs, LoggingInThroughTheDialogReachesTheChosenDatabase) {
     EXPECT_EQ(config.get_Pass(), u"");
     EXPECT_EQ(GetDefaultConnectionName(), u"Test");
     delete pSQL;
+}
+
+// "Test" as it was sealed for another user: the login says why it asks, and sends what is typed.
+TEST_F(ConnectDialogs, AStoredPasswordThatCannotBeOpenedIsAskedFor) {
+    const std::string foreign = "T2P1" + std::string(12 + 8 + 16, 'z');
+    const std::string sealed =
+        Base64EncodeA(reinterpret_cast<const BYTE*>(foreign.data()), foreign.size(), BASE64_NOCRLF);
+    std::string file = ReadFile("appdata/Pelmar/Tandor2/connections.xml");
+    const size_t at = file.find("Pass=''", file.find("Name='Test'"));
+    ASSERT_NE(at, std::string::npos) << file;
+    file.replace(at, 7, "Pass='" + sealed + "'");
+    std::ofstream(m_folder.Native("appdata/Pelmar/Tandor2/connections.xml"), std::ios::binary) << file;
+
+    LoginSeen seen;
+    std::string said;
+    bool bFocused = false;
+    ScriptLogin(seen, true, u"Test", u"root", u"", nullptr, [&](HWND hDlg) {
+        bFocused = ::GetFocus() == ::GetDlgItem(hDlg, IDC_CONNECT_PASSWORD);
+        said = app.GetToolTip()->GetShownText().ToUtf8() + Errors();
+    });
+    CxSQL* pSQL = Login();
+    ASSERT_NE(pSQL, nullptr);
+    EXPECT_NE(said.find("Сохранённый пароль подключения «Test» не удалось расшифровать"), std::string::npos)
+        << said;
+    EXPECT_TRUE(bFocused);
+    EXPECT_EQ(config.get_Pass(), u""); // what was typed, not the sealed text
+    EXPECT_FALSE(config.IsPassUnopened());
+    delete pSQL;
+    // The file still holds the value for the user whose key opens it.
+    EXPECT_NE(ReadFile("appdata/Pelmar/Tandor2/connections.xml").find(sealed), std::string::npos);
 }
 
 TEST_F(ConnectDialogs, AMissingDatabaseWithoutAScriptBringsTheDialogBack) {

@@ -2,6 +2,7 @@
 
 #include "dbcore/connect/SQLConnectXML.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
+#include "pelmarlib/core/Base64.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/WindowFunctions.h"
 #include "platform/afx/collections/CStringArray.h"
@@ -148,6 +149,62 @@ TEST_F(LoginLoop, AMissingDatabaseWithoutAScriptIsNotCreated) {
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME='" +
                     CString::FromUtf8(missing) + u"'"),
               "0");
+}
+
+// A configuration read with a sealed password this process cannot open: the loop does not connect
+// with it and brings the dialog back saying why.
+TEST_F(LoginLoop, ASealedPasswordThatCannotBeOpenedIsNeverSent) {
+    const std::string foreign = "T2P1" + std::string(12 + 8 + 16, 'z');
+    const std::string sealed =
+        Base64EncodeA(reinterpret_cast<const BYTE*>(foreign.data()), foreign.size(), BASE64_NOCRLF);
+    SQLConnectXML stored;
+    ASSERT_TRUE(stored.ParseXML(CString::FromUtf8(
+        ("<SQLCONNECTXML Name='Moved' Server='localhost' User='root' Pass='" + sealed + "'/>").c_str())));
+    ASSERT_TRUE(stored.IsPassUnopened());
+    answers.push_back([&stored](SQLConnectXML& c) {
+        c.Copy(stored);
+        return 1;
+    });
+    EXPECT_EQ(Login(), nullptr);
+    ASSERT_EQ(errorsAtDialog.size(), 2u);
+    EXPECT_NE(errorsAtDialog[1].find("Сохранённый пароль подключения «Moved» не удалось расшифровать"),
+              std::string::npos)
+        << errorsAtDialog[1];
+    EXPECT_TRUE(deleted);
+}
+
+// The questions are HTML boxes; what the user typed is shown as the text it is.
+TEST_F(LoginLoop, TheServerAndPortAsTypedAreShownAsTextInTheQuestions) {
+    const std::string missing = Name() + "_gone";
+    // The socket is reached whatever the port says; the client reads only its digits.
+    answers.push_back([&missing](SQLConnectXML& c) {
+        c.set_Database(CString::FromUtf8(missing.c_str()));
+        c.set_Port(u"3306<b>&");
+        return 1;
+    });
+    std::string question;
+    Answer(IDNO, &question);
+    EXPECT_EQ(Login(), nullptr);
+    EXPECT_NE(question.find("порт 3306&lt;b&gt;&amp; установлен"), std::string::npos) << question;
+    EXPECT_EQ(question.find("<b>"), std::string::npos) << question;
+
+    const struct {
+        const char16_t* server;
+        const char16_t* port;
+        const char* expected;
+    } cases[] = {
+        {u"<b>srv</b>&1", u"3306", "&lt;b&gt;srv&lt;/b&gt;&amp;1 порт 3306 db"},
+        {u"host", u"1&2<b>", "host порт 1&amp;2&lt;b&gt; db"},
+        {u"a&amp;b", u"0", "a&amp;amp;b db"}, // an entity typed is shown as typed
+    };
+    for (const auto& c : cases) {
+        TestConfig typed;
+        typed.set_Server(c.server);
+        typed.set_Port(c.port);
+        typed.set_Database(u"db");
+        EXPECT_EQ(sql_connect_detail::Placeholders(u"{server} порт {port} {dbname}", typed).ToUtf8(),
+                  c.expected);
+    }
 }
 
 TEST_F(LoginLoop, AMissingDatabaseIsCreatedFromTheScriptAndTheNextLoginReachesIt) {

@@ -202,15 +202,21 @@ TEST_F(ConnectionFiles, TheSecretServiceKeepsTheKeyWhereOneRuns) {
     LoadConnectionList(back, nullptr);
     EXPECT_EQ(back.GetAt(0)->get_Pass(), u"s3cret");
 
-    // Without the service the sealed value cannot be opened and stays what it is.
+    // Without the service the sealed value cannot be opened: no password, and the file keeps it.
+    const std::string sealed = Read(kUserFile);
     SetSecretKeyStore(nullptr);
     LoadConnectionList(back, nullptr);
-    EXPECT_NE(back.GetAt(0)->get_Pass(), u"s3cret");
-    EXPECT_FALSE(back.GetAt(0)->get_Pass().IsEmpty());
+    EXPECT_EQ(back.GetAt(0)->get_Pass(), u"");
+    EXPECT_TRUE(back.GetAt(0)->IsPassUnopened());
+    ASSERT_TRUE(SaveConnectionList(back));
+    EXPECT_EQ(Read(kUserFile), sealed);
+    SetSecretKeyStore(&store);
+    LoadConnectionList(back, nullptr);
+    EXPECT_EQ(back.GetAt(0)->get_Pass(), u"s3cret"); // where the key is, it opens again
     SetSecretKeyStore(pBefore);
 }
 
-TEST_F(ConnectionFiles, ClearAndForeignPasswordsAreTakenAsTextAndSavedProtected) {
+TEST_F(ConnectionFiles, ClearPasswordsAreTakenAsTextAndForeignOnesAreNeverTakenForPasswords) {
     // A value sealed with another computer's key looks protected but cannot be opened.
     std::string foreign = "T2P1" + std::string(12 + 8 + 16, 'z');
     const CString foreignValue =
@@ -220,15 +226,61 @@ TEST_F(ConnectionFiles, ClearAndForeignPasswordsAreTakenAsTextAndSavedProtected)
     LoadConnectionList(list, nullptr);
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.GetAt(0)->get_Pass(), u"plain");
-    EXPECT_EQ(list.GetAt(1)->get_Pass(), foreignValue);
-    // Loading wrote the file again with the clear password sealed.
+    EXPECT_FALSE(list.GetAt(0)->IsPassUnopened());
+    EXPECT_EQ(list.GetAt(1)->get_Pass(), u"");
+    EXPECT_TRUE(list.GetAt(1)->IsPassUnopened());
+    // Loading wrote the file again with the clear password sealed and the foreign one as it was.
     EXPECT_EQ(Read(kUserFile).find("'plain'"), std::string::npos);
     EXPECT_NE(Read(kUserFile).find("Name='Old'"), std::string::npos);
+    EXPECT_NE(Read(kUserFile).find("Pass='" + foreignValue.ToUtf8() + "'"), std::string::npos);
     SQLConnectDBListXML back;
     LoadConnectionList(back, nullptr);
     EXPECT_EQ(back.GetAt(0)->get_Pass(), u"plain");
     EXPECT_TRUE(IsProtectedPassword(ProtectPassword(u"x")));
     EXPECT_FALSE(IsProtectedPassword(u"plain"));
+}
+
+// Sealed values that do not open here, and what replaces them.
+TEST_F(ConnectionFiles, ASealedPasswordThatDoesNotOpenGivesNoPassword) {
+    const CString sealed = [] {
+        CPasswordScope user(PasswordScope::kUser);
+        return ProtectPassword(u"s3cret");
+    }();
+    ASSERT_TRUE(IsProtectedPassword(sealed));
+    CString flipped = sealed;
+    flipped.SetAt(10, flipped[10] == u'A' ? u'B' : u'A');
+    const std::string memory = "T2M1" + std::string(12 + 8 + 16, 'q'); // another process's copy
+    const struct {
+        const char* name;
+        CString value;
+    } cases[] = {
+        {"damaged", flipped},
+        {"cut short", sealed.Left(20)},
+        {"another process",
+         Base64Encode(reinterpret_cast<const BYTE*>(memory.data()), memory.size(), BASE64_NOCRLF)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(IsSealedPassword(c.value));
+        EXPECT_FALSE(IsProtectedPassword(c.value));
+        EXPECT_EQ(UnprotectPassword(c.value), u"");
+        MakeFile(kUserFile, Doc(Row("Mine", "No", c.value.ToUtf8())));
+        SQLConnectDBListXML read;
+        LoadConnectionList(read, nullptr);
+        ASSERT_EQ(read.GetCount(), 1);
+        SQLConnectXML copy;
+        ASSERT_TRUE(copy.Copy(*read.GetAt(0)));
+        EXPECT_TRUE(copy.IsPassUnopened()); // a copy still knows it has no password
+        EXPECT_EQ(copy.get_Pass(), u"");
+        copy.set_Pass(u"typed");
+        EXPECT_FALSE(copy.IsPassUnopened());
+        EXPECT_EQ(copy.get_Pass(), u"typed");
+    }
+    // Clear passwords that merely look alike stay passwords.
+    for (LPCTSTR clear : {u"plain", u"VDJQ MQ==", u"T2P1"}) {
+        EXPECT_FALSE(IsSealedPassword(clear)) << CString(clear).ToUtf8();
+        EXPECT_EQ(UnprotectPassword(clear), clear);
+    }
 }
 
 TEST_F(ConnectionFiles, AClearPasswordInTheAllUsersFileIsUsedOnceAndNotKept) {

@@ -49,11 +49,11 @@ protected:
         SQLFixture::TearDown();
     }
     // Builds the definitions into a fresh schema object; the link's mode is given.
-    CxDatabaseEx* Schema(int mode, LPCTSTR childNote = u"cNote") {
+    CxDatabaseEx* Schema(int mode, LPCTSTR childNote = u"cNote", LPCTSTR childTitle = u"Дети") {
         auto* pSchema = new CxDatabaseEx;
         g_pDatabase = pSchema;
         tables.push_back(std::make_unique<Table>(u"parent", u"Родители", u"parent"));
-        tables.push_back(std::make_unique<Table>(u"child", u"Дети", u"child"));
+        tables.push_back(std::make_unique<Table>(u"child", childTitle, u"child"));
         CxTable* parent = tables[0].get();
         CxTable* child = tables[1].get();
         CxField* pParentID = parent->RegisterField(1, u"ROWID", u"Код", kROWID);
@@ -131,6 +131,52 @@ TEST_F(TableCheck, KeysThatCannotBeCreatedAreListedAndTheCheckStillSucceeds) {
     EXPECT_NE(text.find("Ошибки при обработке следующих таблиц:\nДети.Родитель => Родители.Код"),
               std::string::npos)
         << text;
+}
+
+// Both boxes are HTML: a table title is shown as the text it is.
+TEST_F(TableCheck, TableTitlesInTheBoxesAreShownAsText) {
+    const struct {
+        const char* name;
+        LPCTSTR childNote;
+        const char* shown;
+    } cases[] = {
+        {"structure error", u"cMissing", "Ошибка в структуре таблицы:\n<b>&lt;b&gt;Дети &amp; Co</b>"},
+        {"keys not created", u"cNote", "&lt;b&gt;Дети &amp; Co.Родитель => Родители.Код"},
+    };
+    Run(u"INSERT INTO child VALUES (1, 99, NULL, '')"); // refers to no parent: the key is refused
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tables.clear();
+        std::string text;
+        ScriptModal(kModalMessageBox, [&text](ModalContext& ctx) -> INT_PTR {
+            text = CString(ctx.text).ToUtf8();
+            return IDOK;
+        });
+        InitTables(Schema(1, c.childNote, u"<b>Дети & Co"), 0);
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+        EXPECT_EQ(text.find("<b>Дети"), std::string::npos) << text;
+    }
+}
+
+// Names go into the statements quoted: a table named like a keyword still gets its key.
+TEST_F(TableCheck, KeysReachTablesNamedLikeKeywords) {
+    Run(u"CREATE TABLE `order` (ROWID INT NOT NULL PRIMARY KEY) ENGINE=InnoDB");
+    Run(u"CREATE TABLE `group` (ROWID INT NOT NULL PRIMARY KEY, `key` INT, KEY (`key`)) ENGINE=InnoDB");
+    auto* pSchema = new CxDatabaseEx;
+    g_pDatabase = pSchema;
+    tables.push_back(std::make_unique<Table>(u"order", u"Заказы", u"order"));
+    tables.push_back(std::make_unique<Table>(u"group", u"Группы", u"group"));
+    CxField* pOrderID = tables[0]->RegisterField(1, u"ROWID", u"Код", kROWID);
+    tables[1]->RegisterField(3, u"ROWID", u"Код", kROWID);
+    CxField* pKey = tables[1]->RegisterField(2, u"key", u"Заказ", kInteger);
+    pSchema->LinkData(pOrderID, pKey, 2);
+    EXPECT_EQ(InitTables(pSchema, 1), 1);
+    const auto rows = Run(u"SHOW CREATE TABLE `group`");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(Count(*rows[0][1], "CONSTRAINT `fk_1_2` FOREIGN KEY (`key`) REFERENCES `order` (`ROWID`)"), 1u)
+        << *rows[0][1];
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
 }
 
 // A module's registrar that records its calls.

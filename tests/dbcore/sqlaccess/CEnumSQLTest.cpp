@@ -138,6 +138,59 @@ TEST_F(EnumSQL, ReplaceDataWritesOnlyRowsThatDiffer) {
               (std::vector<std::string>{"1,One,12,-,1", "2,Two,7,1,0", "3,Three,5,-,0", "4,Four,x,-,1"}));
 }
 
+// The program's connection, keeping every statement it is given.
+class LoggedMySQL : public CxMySQL {
+public:
+    CxResult Query(LPCTSTR pszSQL, LONGLONG* pInsertID = nullptr) override {
+        statements.push_back(CString(pszSQL).ToUtf8());
+        return CxMySQL::Query(pszSQL, pInsertID);
+    }
+    std::vector<std::string> statements;
+};
+
+TEST_F(EnumSQL, ReplaceDataTakesOnlyPlainColumnNamesFromTheDescriptions) {
+    Run(u"CREATE TABLE target (cKey INT PRIMARY KEY, cTitle VARCHAR(50), cCode VARCHAR(10), `order` "
+        u"VARCHAR(10), nStamp INT DEFAULT 0)");
+    Run(u"CREATE TABLE x (n INT)");
+    Run(u"INSERT INTO target VALUES (1,'One','12','5',1)");
+    LoggedMySQL logged;
+    ASSERT_TRUE(logged.Connect(Settings().get()));
+    CxSQL::SetAppConnection(&logged);
+
+    // Each description is written by another workstation into the enumeration's table.
+    const char16_t* const refused[] = {
+        u"cName`; DROP TABLE x; --=1", u"cCode=1,c Code=2", u"cCode=1,c-ode=2", u"=1", u"cCode)=1",
+    };
+    for (const char16_t* desc : refused) {
+        CEnumSQL e;
+        e.SetMode(emNumber, u"target", 1);
+        e.Add(1, u"One", u"cCode=12");
+        e.Add(2, u"Two", desc);
+        logged.statements.clear();
+        EXPECT_FALSE(e.SQLReplaceData(u"cKey", u"cTitle")) << CString(desc).ToUtf8();
+        EXPECT_TRUE(logged.statements.empty()) << logged.statements.front();
+        EXPECT_NE(Errors().find("Недопустимое имя поля"), std::string::npos) << CString(desc).ToUtf8();
+    }
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM x"), "0");
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM target"), "1");
+
+    // A well-formed one still replaces; a column named like a keyword is read back too, so the
+    // current row keeps its stamp.
+    CEnumSQL e;
+    e.SetMode(emNumber, u"target", 1);
+    e.Add(1, u"One", u"cCode=12,order=5");
+    e.Add(2, u"Two", u"cCode=7,order=6");
+    EXPECT_TRUE(e.SQLReplaceData(u"cKey", u"cTitle"));
+    EXPECT_FALSE(logged.statements.empty());
+    const auto rows = Run(u"SELECT cKey,cTitle,cCode,`order`,nStamp FROM target ORDER BY cKey");
+    std::vector<std::string> got;
+    for (const auto& r : rows)
+        got.push_back(*r[0] + "," + *r[1] + "," + *r[2] + "," + *r[3] + "," + *r[4]);
+    EXPECT_EQ(got, (std::vector<std::string>{"1,One,12,5,1", "2,Two,7,6,0"}));
+    EXPECT_EQ(Errors(), "");
+    CxSQL::SetAppConnection(&SQL());
+}
+
 // Names with a folder flag: the name field is the Select field.
 class AutoComplete : public EnumSQL {
 protected:

@@ -352,6 +352,39 @@ TEST_F(UpdaterTest, ADatabaseOfAnotherApplicationIsRefused) {
     }
 }
 
+// The failure box is HTML: what the server quotes and what the database holds are shown as text.
+TEST_F(UpdaterTest, OutsideTextsInTheFailureBoxAreShownAsText) {
+    const struct {
+        const char* name;
+        const char16_t* appName; // stored AppName, null for none
+        std::vector<TableUpdater::Step> steps;
+        const char* shown;
+    } cases[] = {
+        {"the server's error",
+         nullptr,
+         {{0, u"INSERT INTO `<b>&x` VALUES (1)", TableUpdater::kUpdate}},
+         "&lt;b&gt;&amp;x"},
+        {"the stored application name",
+         u"<b>Other</b> & Co",
+         {{0, u"", TableUpdater::kCheckAppName}},
+         "«&lt;b&gt;Other&lt;/b&gt; &amp; Co»"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run(u"DELETE FROM dbsettings");
+        if (c.appName != nullptr)
+            Run(CString(u"INSERT INTO dbsettings VALUES ('AppName','") + c.appName + u"')");
+        TableUpdater updater(u"h", c.steps);
+        updater.Init(1);
+        std::string text;
+        ExpectBox(text);
+        EXPECT_EQ(UpdateDatabase(), 0);
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+        EXPECT_EQ(text.find("<b>"), std::string::npos) << text;
+        app.ClearErrors();
+    }
+}
+
 TEST_F(UpdaterTest, EveryAppliedStepIsLoggedWhenALogProviderExists) {
     CvSQLSysLog_Container factory;
     TableUpdater updater(u"t", {{0, u"INSERT INTO ran VALUES (0)"}, {1, u""}});

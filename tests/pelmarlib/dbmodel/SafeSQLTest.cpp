@@ -29,6 +29,23 @@ TEST(SafeSQL, EscapesAndQuotes) {
         EXPECT_EQ(SafeSQL(c.text, c.options), CString(c.expected)) << CString(c.text ? c.text : u"(null)");
 }
 
+TEST(SafeSQL, NamesAreOneIdentifierEach) {
+    const struct {
+        const char16_t* name;
+        const char16_t* expected;
+    } cases[] = {
+        {u"clients", u"`clients`"},
+        {u"odd`name", u"`odd``name`"},
+        {u"cName`; DROP TABLE x; --", u"`cName``; DROP TABLE x; --`"},
+        {u"``", u"``````"},
+        {u"other_db.clients", u"`other_db.clients`"}, // never reaches another database
+        {u"", u"``"},
+        {nullptr, u"``"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuoteSQLName(c.name), CString(c.expected)) << CString(c.name ? c.name : u"(null)");
+}
+
 TEST(SafeSQL, DateAsSqlText) {
     const CxOleDateTime date(COleDateTime(2012, 5, 17, 10, 30, 0));
     EXPECT_EQ(SafeSQL(date), CString(u"'2012-05-17'"));

@@ -123,7 +123,6 @@ TEST_F(MySQLTest, QuotingKeepsNulAndControlCharactersWhole) {
     ASSERT_EQ(text.GetLength(), 15);
     ASSERT_TRUE(SQL().Query(CString(u"INSERT INTO notes VALUES (") + SQL().Quote(text) + u")").isValid());
     EXPECT_EQ(Query("SELECT HEX(cText) FROM notes"), (std::vector<Row>{{Hex(text.ToUtf8())}}));
-    EXPECT_EQ(CxMySQL::QuoteName(u"odd`name"), u"`odd``name`");
 }
 
 TEST_F(MySQLTest, NullIsToldFromEmpty) {

@@ -1,5 +1,6 @@
 #include "tandor2/database/RegisterSchema.h"
 
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "tests/support/mysql/TestConnection.h"
 #include "tests/tandor2/database/SchemaReader.h"
 
@@ -51,7 +52,7 @@ TEST(RegisterSchemaName, ScriptNamesTheDatabaseEverywhere) {
 class CreationScriptTest : public TestConnection {
 protected:
     void CreateByScript() {
-        Run(u"DROP DATABASE " + CxMySQL::QuoteName(CString::FromUtf8(Name())));
+        Run(u"DROP DATABASE " + QuoteSQLName(CString::FromUtf8(Name())));
         CString script;
         ASSERT_TRUE(CreationScriptFor(CString::FromUtf8(Name()), script));
         ASSERT_TRUE(SQL().MultiQuery(script)) << SQL().GetSqlErrorString().ToUtf8();

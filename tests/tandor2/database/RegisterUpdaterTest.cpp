@@ -6,6 +6,7 @@
 #include "platform/win/test/ModalScript.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/win/test/TestDriver.h"
 #include "pelmarlib/dbmodel/CxExecuter.h"
@@ -47,7 +48,7 @@ protected:
     static void Fail(const char* message) { ADD_FAILURE() << "window system: " << message; }
 
     void CreateByScript(const std::string& name) {
-        Run(u"DROP DATABASE IF EXISTS " + CxMySQL::QuoteName(CString::FromUtf8(name)));
+        Run(u"DROP DATABASE IF EXISTS " + QuoteSQLName(CString::FromUtf8(name)));
         CString script;
         ASSERT_TRUE(CreationScriptFor(CString::FromUtf8(name), script));
         ASSERT_TRUE(SQL().MultiQuery(script)) << SQL().GetSqlErrorString().ToUtf8();
@@ -180,7 +181,7 @@ TEST_F(RegisterUpdaterTest, FailedStepStopsThereAndTheDataSurvivesTheSteps) {
     ASSERT_NO_FATAL_FAILURE(CreateByScript(fresh));
     const bool updated = RunUpdate();
     const SchemaMap made = ReadSchema(*this, fresh);
-    Run(u"DROP DATABASE " + CxMySQL::QuoteName(CString::FromUtf8(fresh)));
+    Run(u"DROP DATABASE " + QuoteSQLName(CString::FromUtf8(fresh)));
     ASSERT_TRUE(updated);
     EXPECT_EQ(made.size(), migrated.size());
     for (const auto& [name, table] : made) {
@@ -195,7 +196,7 @@ TEST_F(RegisterUpdaterTest, FailedStepStopsThereAndTheDataSurvivesTheSteps) {
 // A database of the earliest edition, which holds only the library's settings and profiles, goes
 // through every step.
 TEST_F(RegisterUpdaterTest, ADatabaseOfTheEarliestEditionReachesTheCurrentSchema) {
-    const CString name = CxMySQL::QuoteName(CString::FromUtf8(Name()));
+    const CString name = QuoteSQLName(CString::FromUtf8(Name()));
     Run(u"DROP DATABASE " + name);
     Run(u"CREATE DATABASE " + name + u" DEFAULT CHARACTER SET ucs2 COLLATE ucs2_unicode_ci");
     Run(u"USE " + name);
@@ -307,11 +308,10 @@ TEST_F(RegisterUpdaterTest, TheDictionaryMatchesTheCurrentSchema) {
 
 TEST(RegisterUpdaterStatements, BuiltStatements) {
     EXPECT_EQ(CSQLDBUpdater::MakeIntNotNullChanges(u"nRegionDataID,nProject"),
-              CString(u"CHANGE nRegionDataID nRegionDataID INT NOT NULL DEFAULT 0,CHANGE nProject nProject "
-                      u"INT NOT NULL "
-                      u"DEFAULT 0"));
+              CString(u"CHANGE `nRegionDataID` `nRegionDataID` INT NOT NULL DEFAULT 0,CHANGE `nProject` "
+                      u"`nProject` INT NOT NULL DEFAULT 0"));
     EXPECT_EQ(CSQLDBUpdater::MakeIntNotNullChanges(u"NPP"),
-              CString(u"CHANGE NPP NPP INT NOT NULL DEFAULT 0"));
+              CString(u"CHANGE `NPP` `NPP` INT NOT NULL DEFAULT 0"));
 }
 
 // Every step from 0 on is called once, in order (423 and 424 a second time, empty), with the kind
