@@ -151,6 +151,10 @@ CLocalSQL::~CLocalSQL() {
 }
 
 int isTableExists(CxSQL* pSQL, LPCTSTR pszTable) {
-    CxResult result = pSQL->Query(CString(u"SHOW TABLES LIKE ") + SafeSQL(pszTable));
+    // SHOW TABLES takes no ESCAPE clause: the backslash escapes "%" and "_" so the name matches
+    // only itself ("a_b" must not find "axb").
+    CString pattern = SafeSQL(pszTable, 1 | 2);
+    pattern.Replace(u"_", u"\\_");
+    CxResult result = pSQL->Query(CString(u"SHOW TABLES LIKE '") + pattern + u"'");
     return result.isValid() && result.FetchRow(-1) ? 1 : 0;
 }

@@ -118,11 +118,14 @@ TEST(CxSQLQueryEx, FormatsWideAndAnsiFormats) {
 
 class CxSQLServer : public TestDatabase {};
 
-TEST_F(CxSQLServer, TableExistsTakesTheNameAsALikePattern) {
+TEST_F(CxSQLServer, TableExistsMatchesTheNameItselfOnly) {
     ASSERT_TRUE(Exec("CREATE TABLE abcyx (id INT)"));
+    ASSERT_TRUE(Exec("CREATE TABLE `p%_q` (id INT)"));
     SQLDouble sql(Handle());
     EXPECT_EQ(isTableExists(&sql, u"abcyx"), 1);
-    EXPECT_EQ(isTableExists(&sql, u"abc_x"), 1); // "_" matches the y
+    EXPECT_EQ(isTableExists(&sql, u"abc_x"), 0); // no wildcard: "_" is not the y
+    EXPECT_EQ(isTableExists(&sql, u"abc%"), 0);
+    EXPECT_EQ(isTableExists(&sql, u"p%_q"), 1);
     EXPECT_EQ(isTableExists(&sql, u"abcdz"), 0);
     // A quote in the name stays inside the literal.
     EXPECT_EQ(isTableExists(&sql, u"x' OR '1'='1"), 0);
