@@ -7,13 +7,13 @@
 #include <initializer_list>
 #include <vector>
 
-#include "pelmarlib/controls/CExtButton.h"
 #include "pelmarlib/core/CAccStringT.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
+#include "tests/pelmarlib/lists/SelOrderTestSupport.h"
 
 namespace {
 
@@ -259,17 +259,7 @@ TEST_F(ListSelOrderTreeTest, TheChoiceIsSavedAndLoadedButTheFormsSavingLeavesThe
 
 TEST_F(ListSelOrderTreeTest, EveryButtonShowsItsIconInPlaceOfItsMark) {
     Make();
-    for (UINT id : {IDC_SELORDER_ADD, IDC_SELORDER_ADDALL, IDC_SELORDER_REMOVE, IDC_SELORDER_REMOVEALL,
-                    IDC_SELORDER_TOP, IDC_SELORDER_UP, IDC_SELORDER_DOWN, IDC_SELORDER_BOTTOM,
-                    IDC_SELORDER_SEPARATOR, IDC_SELORDER_DUPLICATE}) {
-        SCOPED_TRACE(id);
-        auto* button = dynamic_cast<CExtButton*>(tree->GetDlgItem(static_cast<int>(id)));
-        ASSERT_NE(button, nullptr);
-        EXPECT_TRUE(button->HasIcon());
-        CString text;
-        button->GetWindowText(text);
-        EXPECT_TRUE(text.IsEmpty());
-    }
+    selordertest::ExpectEveryButtonShowsItsIcon(*tree);
 }
 
 TEST_F(ListSelOrderTreeTest, PictureOfTheTreeDialog) {
