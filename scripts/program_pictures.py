@@ -2,8 +2,9 @@
 """Draws the program's pictures into tandor2/resources (run once; the files are committed): the
 background of the dialogs' info bar (5217) and the login dialog's banner with the program's name
 (5003) the start-up splash picture (5159) and the About box's background (5524), 24-bit BMP; the welcome page's background (5161, JPEG through netpbm's pnmtojpeg), its
-corner name (5214) and the two logos under the page (6743, 7949), PNG with alpha; and the library's
-separator line beside the welcome page's links (5550, PNG, into pelmarlib/resources)."""
+corner name (5214) and the two logos under the page (6743, 7949), PNG with alpha; and, into
+pelmarlib/resources, the library's separator line beside the welcome page's links (5550, PNG) and the
+splash picture of a terminal session (5448, 511 x 385, 24-bit BMP)."""
 import math
 import os
 import struct
@@ -198,6 +199,25 @@ def about_background(x, y):
     return mix((250, 251, 253), (222, 231, 243), t ** 1.4)
 
 
+TERMINAL_W, TERMINAL_H = 511, 385
+
+
+def terminal_splash(x, y):
+    # The start-up picture away from the console: the splash's calm light ground for the title the
+    # window writes at the top left (10-400 x 10-100) and the start-up messages below it, a rule
+    # under the title, and a deep blue band along the bottom; no name, since the title names it.
+    if x in (0, TERMINAL_W - 1) or y in (0, TERMINAL_H - 1):
+        return (120, 140, 170)
+    if y >= TERMINAL_H - 34:
+        return mix((28, 64, 118), (52, 98, 160), x / (TERMINAL_W - 1))
+    if y == TERMINAL_H - 35:
+        return (170, 196, 228)
+    back = mix((250, 251, 253), (218, 229, 242), ((x / TERMINAL_W + y / TERMINAL_H) / 2) ** 1.4)
+    if y == 106 and 10 <= x <= 400:
+        back = mix(back, (38, 102, 184), 0.7 * (1 - (x - 10) / 390))
+    return back
+
+
 def separator(x, y):
     # A thin grey line that fades out at both ends; the welcome page stretches it to the links' height.
     t = min(y, 63 - y) / 16
@@ -214,3 +234,4 @@ if __name__ == "__main__":
     png(os.path.join(OUT, "OrganisationLogo.png"), 44, 44, organisation_logo)
     png(os.path.join(OUT, "ProductLogo.png"), 150, 44, product_logo)
     png(os.path.join(LIBRARY, "WelcomeSeparator.png"), 1, 64, separator)
+    bmp(os.path.join(LIBRARY, "TerminalSplash.bmp"), TERMINAL_W, TERMINAL_H, terminal_splash)

@@ -7,6 +7,7 @@
 #include "pelmarlib/core/CStringVars.h"
 #include "pelmarlib/forms/CCoWnd.h"
 #include "platform/kits/drawmanager/CPPDrawManager.h"
+#include "platform/kits/themehelper/CThemeHelperST.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/msg/Messages.h"
 
@@ -20,11 +21,6 @@ void CIconSelfRegister::Init(int bFirstPass) {
 }
 
 namespace {
-
-// The application's embedded drawing objects answer these names; no registration replaces them.
-bool IsBuiltInPointerName(const CString& sName) {
-    return sName == u"CDrawer" || sName == u"CThemeHelperST" || sName == u"CPPDrawManager";
-}
 
 // A worker's status text waits here for the user-interface thread; only the last one counts.
 std::mutex g_workerStatusLock;
@@ -47,16 +43,18 @@ void CALLBACK ShowWorkerStatus(HWND, UINT, UINT_PTR nIDEvent, DWORD) {
 
 void* CPelmarApp::GetAppPointer(LPCWSTR pszName) {
     const CString sName(pszName);
-    // The theme drawer and the drawing kit are embedded; the theme helper is not yet, so it gives null.
+    // The application's embedded drawing objects answer their names; no registration replaces them.
     if (sName == u"CDrawer")
         return m_pDrawer.get();
+    // The drawing kit and the visual-styles wrapper keep no state, so one of each serves the process.
     if (sName == u"CPPDrawManager") {
-        // The kit keeps no state, so one serves the whole process.
         static CPPDrawManager s_drawManager;
         return &s_drawManager;
     }
-    if (IsBuiltInPointerName(sName))
-        return nullptr;
+    if (sName == u"CThemeHelperST") {
+        static CThemeHelperST s_themeHelper;
+        return &s_themeHelper;
+    }
     auto it = m_appPointers.find(sName);
     return it == m_appPointers.end() ? nullptr : it->second.pPointer;
 }

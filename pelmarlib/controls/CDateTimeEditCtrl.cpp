@@ -17,13 +17,18 @@ namespace {
 
 constexpr DWORD kColorDialog = 0x40000;
 constexpr DWORD kColorFrame = 0xB0000;
-constexpr DWORD kStyleReadOnly = 0x800; // ES_READONLY, the picker's read-only wish
+constexpr DWORD kStyleReadOnly = 0x800;  // ES_READONLY, the picker's read-only wish
 constexpr DWORD kStyleRightAlign = 0x20; // DTS_RIGHTALIGN
-constexpr int kButtonGap = 1;           // the drawer's gap between buttons
+constexpr int kButtonGap = 1;            // the drawer's gap between buttons
 constexpr int kThemedButtonWidth = 16;
 constexpr DWORD kButtonTypeMask = 0x0F;
+// The buttons' calendar pictures: one page to drop the calendar, two for a period; each with its
+// disabled look.
+constexpr UINT kCalendarIcon = 5631;
+constexpr UINT kCalendarDisabledIcon = 6156;
+constexpr UINT kPeriodIcon = 6158;
+constexpr UINT kPeriodDisabledIcon = 6160;
 constexpr UINT kMsgThemeChanged = 0x031A;
-
 
 LPCWSTR Translate(LPCWSTR pszText, LPCWSTR pszKey) {
     return g_pThisAPP != nullptr ? g_pThisAPP->TranslateString(pszText, pszKey, TRUE) : pszText;
@@ -246,7 +251,8 @@ LRESULT CDateTimeEditCtrl::SendChangeNotify(WORD wCode) {
 }
 
 CString CDateTimeEditCtrl::FormatDate(const COleDateTime& date) const {
-    const CString sFormat = DateEditDisplayFormat(LocaleText(LOCALE_SSHORTDATE, u"dd.MM.yyyy"), m_nYearDigits);
+    const CString sFormat =
+        DateEditDisplayFormat(LocaleText(LOCALE_SSHORTDATE, u"dd.MM.yyyy"), m_nYearDigits);
     return CxOleDateTime(date).Format(sFormat.GetString());
 }
 
@@ -609,13 +615,14 @@ int CDateTimeEditCtrl::OnCreateControl(LPCREATESTRUCT lpcs) {
     m_nYearDigits = nYearDigits;
 
     const DWORD dwButton = (dwBase & 0x18000000) | 0x44000000;
-    if (!m_pButton->Create(u"6", dwButton, CRect(0, 0, 0, 0), this, kDateEditDropButtonID))
+    if (!m_pButton->Create(u"", dwButton, CRect(0, 0, 0, 0), this, kDateEditDropButtonID))
         return -1;
+    m_pButton->SetIcon(kCalendarIcon, kCalendarDisabledIcon);
     if (m_pPeriodButton != nullptr) {
         m_pPeriodButton->SetCoParent(this);
-        // Two pages for a period, beside the drop arrow.
-        if (!m_pPeriodButton->Create(u"2", dwButton, CRect(0, 0, 0, 0), this, kDateEditPeriodButtonID))
+        if (!m_pPeriodButton->Create(u"", dwButton, CRect(0, 0, 0, 0), this, kDateEditPeriodButtonID))
             return -1;
+        m_pPeriodButton->SetIcon(kPeriodIcon, kPeriodDisabledIcon);
     }
     UpdateButtonStyles();
     if (bReadOnlyWish || m_bReadOnly)
@@ -700,7 +707,8 @@ LRESULT CDateTimeEditCtrl::SetSystemTime(WPARAM wParam, const SYSTEMTIME* pst) {
 }
 
 BOOL CDateTimeEditCtrl::EraseBackground(HDC hDC) {
-    for (HWND hChild = ::GetWindow(m_hWnd, GW_CHILD); hChild != nullptr; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+    for (HWND hChild = ::GetWindow(m_hWnd, GW_CHILD); hChild != nullptr;
+         hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
         if (!::IsWindowVisible(hChild))
             continue;
         CRect rc;
@@ -755,7 +763,8 @@ LRESULT CDateTimeEditCtrl::OnStyleChanging(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDateTimeEditCtrl::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT nID = LOWORD(wParam);
-    const bool bOwnPart = nID == kDateEditPartID || nID == kDateEditDropButtonID || nID == kDateEditPeriodButtonID;
+    const bool bOwnPart =
+        nID == kDateEditPartID || nID == kDateEditDropButtonID || nID == kDateEditPeriodButtonID;
     // The part's own reflected handling first (the edit clears its error colour on a change).
     if (lParam != 0 && bOwnPart)
         CDateTimeCtrl::OnCommand(wParam, lParam);
@@ -870,7 +879,8 @@ LRESULT CDateTimeEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case DTM_GETMCCOLOR:
         if (m_pCalendar != nullptr && m_pCalendar->GetMonthCal() != nullptr)
             return m_pCalendar->GetMonthCal()->SendMessage(MCM_GETCOLOR, wParam, 0);
-        return wParam > 5 ? static_cast<LRESULT>(static_cast<COLORREF>(-1)) : static_cast<LRESULT>(m_colors[wParam]);
+        return wParam > 5 ? static_cast<LRESULT>(static_cast<COLORREF>(-1))
+                          : static_cast<LRESULT>(m_colors[wParam]);
     case DTM_GETMONTHCAL:
         return m_pCalendar != nullptr && m_pCalendar->GetMonthCal() != nullptr
                    ? reinterpret_cast<LRESULT>(m_pCalendar->GetMonthCal()->m_hWnd)
@@ -898,7 +908,7 @@ LRESULT CDateTimeEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         if (m_pEdit != nullptr && m_pEdit->m_hWnd != nullptr) {
             m_pEdit->SendMessage(WM_SETFONT, wParam, lParam);
             if (g_pThisAPP != nullptr && m_pButton != nullptr && m_pButton->m_hWnd != nullptr) {
-                // The drop glyph's font is the application's shared one: nothing to free per call.
+                // The buttons' font (they show icons) is the application's shared one: nothing to free.
                 CFont* pGlyphs = g_pThisAPP->GetFont(5);
                 m_pButton->SetFont(pGlyphs, TRUE);
                 if (m_pPeriodButton != nullptr && m_pPeriodButton->m_hWnd != nullptr)
@@ -1068,9 +1078,9 @@ LRESULT CDateTimeEditCtrl::CDateTimeEditCtrlEditCtrl::WindowProc(UINT message, W
     case WM_CHAR: {
         const auto c = static_cast<char16_t>(wParam);
         if (m_bValidCharsOnly && c >= 0x20) {
-            const bool bAccepted = !m_sValidChars.IsEmpty()
-                                       ? m_sValidChars.Find(c) >= 0
-                                       : IsDigit(c) || (!s_sDateSeparator.IsEmpty() && c == s_sDateSeparator[0]);
+            const bool bAccepted = !m_sValidChars.IsEmpty() ? m_sValidChars.Find(c) >= 0
+                                                            : IsDigit(c) || (!s_sDateSeparator.IsEmpty() &&
+                                                                             c == s_sDateSeparator[0]);
             if (!bAccepted) {
                 ::MessageBeep(MB_ICONEXCLAMATION);
                 return 0;

@@ -27,11 +27,17 @@ CExtButton::CExtButton() = default;
 CExtButton::~CExtButton() = default;
 
 BOOL CExtButton::SetIcon(UINT nIconID) {
+    return SetIcon(nIconID, 0);
+}
+
+BOOL CExtButton::SetIcon(UINT nIconID, UINT nDisabledIconID) {
     BOOL bLoaded = FALSE;
-    if (nIconID == 0)
-        m_icon.DestroyIcon();
-    else
+    m_icon.DestroyIcon();
+    m_disabledIcon.DestroyIcon();
+    if (nIconID != 0)
         bLoaded = m_icon.LoadFromResource(nIconID, kIconSize, kIconSize);
+    if (bLoaded && nDisabledIconID != 0)
+        m_disabledIcon.LoadFromResource(nDisabledIconID, kIconSize, kIconSize);
     if (m_hWnd != nullptr)
         Invalidate();
     return bLoaded;
@@ -150,7 +156,10 @@ void CExtButton::PaintIcon() {
     const int y = rc.top + (rc.Height() - kIconSize) / 2;
     const int x = text.IsEmpty() ? rc.left + (rc.Width() - kIconSize) / 2 : rc.left + kIconIndent;
     const bool bDown = (GetState() & BST_PUSHED) != 0;
-    const int nLook = !IsWindowEnabled() ? 3 : bDown ? 2 : 0;
+    const CRect place(x, y, x + kIconSize, y + kIconSize);
     CClientDC dc(this);
-    m_icon.DrawIcon(&dc, CRect(x, y, x + kIconSize, y + kIconSize), nLook);
+    if (!IsWindowEnabled())
+        HasDisabledIcon() ? m_disabledIcon.DrawIcon(&dc, place, 0) : m_icon.DrawIcon(&dc, place, 3);
+    else
+        m_icon.DrawIcon(&dc, place, bDown ? 2 : 0);
 }

@@ -21,8 +21,12 @@ public:
     // The icon resource at 16 x 16 pixels; 0 removes it. FALSE when the resource does not load (the
     // button then has no icon).
     BOOL SetIcon(UINT nIconID);
+    // With a picture of its own for the disabled button (0: the icon drawn grey). FALSE when the
+    // icon does not load; a disabled picture that does not load leaves the grey look.
+    BOOL SetIcon(UINT nIconID, UINT nDisabledIconID);
     using CxButton::SetIcon; // the framework's picture of a BS_ICON button
     BOOL HasIcon() const { return m_icon.GetIcon() != nullptr; }
+    BOOL HasDisabledIcon() const { return m_disabledIcon.GetIcon() != nullptr; }
     // Shown by the button's own tool tip while the pointer rests on it; an empty text removes it.
     void SetTooltipText(LPCTSTR pszText);
     const CString& GetTooltipText() const { return m_sTooltip; }
@@ -55,6 +59,7 @@ protected:
 
 private:
     CxIcon m_icon;
+    CxIcon m_disabledIcon;
     CString m_sTooltip;
     std::unique_ptr<CToolTipCtrl> m_tip;
     CxObj<CMenu*> m_buttonMenu;

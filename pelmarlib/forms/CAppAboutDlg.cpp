@@ -1,8 +1,10 @@
 #include "pelmarlib/forms/CAppAboutDlg.h"
 
+#include "pelmarlib/app/CWhatsNew.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/DataExchange.h"
+#include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/WindowFunctions.h"
 #include "pelmarlib/html/CHTMLListCtrl.h"
 #include "platform/afx/CDialog.h"
@@ -44,6 +46,15 @@ template <class F> void ForEachAbout(UINT nGroup, F f) {
     while (CGlobalRegisterObject::ELSTR* p = s_pGlobalRegisterObject->GetNext(pos, nGroup))
         if (auto* pRow = dynamic_cast<CAboutSelfReg*>(p->m_pObject); pRow != nullptr)
             f(pRow->GetAboutString());
+}
+
+// The first registered release notes; null without any.
+CWhatsNew* FirstWhatsNew() {
+    POSITION pos = g_pThisAPP->StaticObjects_InitScan();
+    while (g_pThisAPP->StaticObjects_ScanNext(pos, srgWhatsNew))
+        if (auto* pNotes = dynamic_cast<CWhatsNew*>(g_pThisAPP->StaticObjects_GetObject(pos)))
+            return pNotes;
+    return nullptr;
 }
 
 } // namespace
@@ -122,6 +133,17 @@ CString CAppAboutDlg::ModulesItem() {
     return html + u"</table>";
 }
 
+CString CAppAboutDlg::WhatsNewItem(const CString& sHeading, const CStringArray& lines) {
+    CString html = u"<b>" + SafeHTML(sHeading, 0) + u"</b>\n<table>";
+    for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+        const CString& line = lines.GetAt(i);
+        // The mark is escaped too: a "<" or "&" there would start markup.
+        html += u"<tr><td width=10 align=right>" + SafeHTML(line.Left(1), 0) + u"</td><td  width=300>" +
+                SafeHTML(line.Mid(1), 0) + u"</td></tr>";
+    }
+    return html + u"</table>";
+}
+
 void CAppAboutDlg::DoDataExchange(CDataExchange* pDX) {
     CxDialog::DoDataExchange(pDX);
     DDX(pDX, kHeaderID, m_wndHeader);
@@ -156,10 +178,23 @@ void CAppAboutDlg::DoDataExchange(CDataExchange* pDX) {
         for (const CString& item : {DevelopersItem(), SupportItem(), ModulesItem()})
             pList->AddItem(item, 0u, HTML_TEXT, 0);
     }
-    // The release notes join as a second tab once the program registers them.
-    if (g_pThisAPP != nullptr) {
-        const CString version = g_pThisAPP->GetAppString(3);
-        if (g_pThisAPP->GetProfileString(u"State", u"LastAPPVersion", u"") != version)
-            g_pThisAPP->WriteProfileString(u"State", u"LastAPPVersion", version);
+    if (g_pThisAPP == nullptr)
+        return;
+    const CString version = g_pThisAPP->GetAppString(3);
+    const bool bUnseen = g_pThisAPP->GetProfileString(u"State", u"LastAPPVersion", u"") != version;
+    if (CWhatsNew* pNotes = FirstWhatsNew()) {
+        auto* pNotesList = new CHTMLListCtrl;
+        const int nNotesTab = m_wndTab.AddTab(u"История изменений", static_cast<CCoWnd*>(pNotesList), 1);
+        m_wndTab.CreateTabWindow(nNotesTab);
+        if (pNotesList->m_hWnd != nullptr) {
+            CString* pHeading = nullptr;
+            CStringArray* pLines = nullptr;
+            for (int i = 0; pNotes->GetWhatsNew(i, &pHeading, &pLines); ++i)
+                pNotesList->AddItem(WhatsNewItem(*pHeading, *pLines), 0u, HTML_TEXT, 0);
+        }
+        if (bUnseen)
+            m_wndTab.SetCurSel(nNotesTab);
     }
+    if (bUnseen)
+        g_pThisAPP->WriteProfileString(u"State", u"LastAPPVersion", version);
 }

@@ -10,6 +10,10 @@
 
 IMPLEMENT_DYNAMIC(CxWelcomeForm, CxFormView)
 
+namespace {
+constexpr UINT kSeparatorPicture = 5550;
+}
+
 BEGIN_MESSAGE_MAP(CxWelcomeForm, CxFormView)
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()
@@ -29,12 +33,14 @@ CxWelcomeForm::CxWelcomeForm(LPCWSTR pszTemplateName, UINT nBackgroundID, UINT n
 CxWelcomeForm::~CxWelcomeForm() = default;
 
 void CxWelcomeForm::LoadPictures(UINT nBackgroundID, UINT nCornerID) {
-    // A remote session draws the plain colour only; the corner picture needs the background.
-    if (IsTerminalServerSession())
-        return;
-    m_pBackground = CreateImageFromResource(nBackgroundID, CXIMAGE_FORMAT_JPG);
-    if (m_pBackground != nullptr)
-        m_pCorner = CreateImageFromResource(nCornerID, CXIMAGE_FORMAT_PNG);
+    // A remote session draws the plain colour only; the corner picture needs the background. The
+    // separator is a line, not a picture to spare, so it is there in either case.
+    if (!IsTerminalServerSession()) {
+        m_pBackground = CreateImageFromResource(nBackgroundID, CXIMAGE_FORMAT_JPG);
+        if (m_pBackground != nullptr)
+            m_pCorner = CreateImageFromResource(nCornerID, CXIMAGE_FORMAT_PNG);
+    }
+    m_wndSeparator.LoadImage(kSeparatorPicture, CXIMAGE_FORMAT_PNG);
 }
 
 void CxWelcomeForm::AddTitle(LPCWSTR pszText) {

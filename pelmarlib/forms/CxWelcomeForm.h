@@ -2,7 +2,8 @@
 // The start page an application shows when it opens: a form view over a background picture with
 // a small picture in its lower right corner, a greeting as the document's title and a list of
 // headings and links rendered as HTML. It binds no controls itself: a derived form binds the link
-// list (and the separator beside it) to controls of its own template.
+// list (and the separator beside it, which shows the library's picture 5550) to controls of its
+// own template.
 
 #include "pelmarlib/controls/CHTMLStatic.h"
 #include "pelmarlib/controls/CxStatic.h"
@@ -32,6 +33,8 @@ public:
 
     const CString& GetLinksText() const { return m_sLinks; }
     bool HasBackground() const { return m_pBackground != nullptr; }
+    CHTMLStatic& GetLinksCtrl() { return m_wndLinks; }
+    CxStatic& GetSeparatorCtrl() { return m_wndSeparator; }
 
     void OnInitialUpdate() override;
 

@@ -18,6 +18,7 @@ BOOL CxListSelOrderTree::Create(UINT nIDTemplate, CWnd* pParentWnd) {
     if (!CxDialogControl::Create(nIDTemplate, pParentWnd))
         return FALSE;
     ShowWindow(SW_SHOW);
+    selorder::SetButtonIcons(*this);
     UpdateButtons();
     return TRUE;
 }

@@ -5,10 +5,10 @@
 // table, and the release of the database at exit. The one instance lives in Tandor2Main.cpp.
 
 #include "dbcore/sqlaccess/CxSQLTempTable.h"
+#include "pelmarlib/app/CVornApp.h"
 #include "pelmarlib/core/CxMap.h"
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
-#include "platform/kits/vorn/CVornApp.h"
 #include "tandor2/app/WelcomeView.h"
 
 #include <vector>

@@ -8,6 +8,7 @@
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/dialog/Dialog.h"
 
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -21,8 +22,11 @@ WelcomeConfig CurrentConfig() {
     return ConfigSource() ? ConfigSource()() : WelcomeConfig{};
 }
 
-// The view's template: one HTML static over the page.
+// The view's template: one HTML static over the page and, above it at the right of the page's
+// column of organisations, the list of headings and links with its separator line.
 const DLGITEMTEMPLATE kWelcomeItems[] = {
+    {MAKEINTATOM(0x0082), u"", CTandor2View::kSeparatorID, WS_CHILD | WS_VISIBLE, 0, 330, 10, 1, 20},
+    {MAKEINTATOM(0x0082), u"", CTandor2View::kLinksID, WS_CHILD | WS_VISIBLE, 0, 336, 8, 140, 100},
     {MAKEINTATOM(0x0082), u"", CTandor2View::kInfoID, WS_CHILD | WS_VISIBLE, 0, 5, 2, 475, 208},
 };
 const DLGTEMPLATE kWelcome{.style = WS_CHILD | DS_SETFONT,
@@ -35,7 +39,7 @@ const DLGTEMPLATE kWelcome{.style = WS_CHILD | DS_SETFONT,
                            .fontName = u"MS Shell Dlg",
                            .pointSize = 8,
                            .items = kWelcomeItems,
-                           .itemCount = 1};
+                           .itemCount = std::size(kWelcomeItems)};
 const platform::DialogRegistration s_welcome(u"tandor2", platform::ResourceModuleKind::Program,
                                              CTandor2View::kTemplateID, kWelcome);
 
@@ -120,6 +124,8 @@ void CTandor2View::ShowPage() {
 void CTandor2View::DoDataExchange(CDataExchange* pDX) {
     CxWelcomeForm::DoDataExchange(pDX);
     DDX_Control(pDX, kInfoID, m_wndInfo);
+    DDX_Control(pDX, kLinksID, m_wndLinks);
+    DDX_Control(pDX, kSeparatorID, m_wndSeparator);
     m_wndInfo.SetTransparent(1, 0x40000);
     if (pDX->m_bSaveAndValidate)
         return;

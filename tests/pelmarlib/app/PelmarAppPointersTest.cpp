@@ -35,10 +35,13 @@ TEST_F(PelmarAppPointersTest, AnOwnedPointerIsDeletedOnceWhenUnregistered) {
     int plain = 0;
     App().RegisterAppPointer(u"CDrawer", static_cast<void*>(&plain));
     EXPECT_EQ(App().GetAppPointer(u"CDrawer"), pDrawer);
-    void* pKit = App().GetAppPointer(u"CPPDrawManager");
-    EXPECT_NE(pKit, nullptr);
-    App().RegisterAppPointer(u"CPPDrawManager", static_cast<void*>(&plain));
-    EXPECT_EQ(App().GetAppPointer(u"CPPDrawManager"), pKit);
+    for (LPCWSTR pszKit : {u"CPPDrawManager", u"CThemeHelperST"}) {
+        SCOPED_TRACE(CString(pszKit).ToUtf8());
+        void* pKit = App().GetAppPointer(pszKit);
+        EXPECT_NE(pKit, nullptr);
+        App().RegisterAppPointer(pszKit, static_cast<void*>(&plain));
+        EXPECT_EQ(App().GetAppPointer(pszKit), pKit);
+    }
 }
 
 TEST_F(PelmarAppPointersTest, OwnedPointersLeftAtTheEndGoWithTheApplication) {

@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/controls/CExtButton.h"
 #include "pelmarlib/core/DataExchange.h"
+#include "pelmarlib/forms/CxDialog.h"
+#include "platform/base/res/ResourceRegistry.h"
+#include "platform/win/dialog/Dialog.h"
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
@@ -152,6 +156,19 @@ TEST(DateEditFormat, TheMaskAndTheShownFormFollowTheShortDateFormat) {
 }
 
 // ---- layout
+
+TEST_F(DateEditTest, TheButtonsShowTheCalendarPicturesEnabledAndDisabled) {
+    date.EnablePeriod(102);
+    Make();
+    for (UINT id : {kDateEditDropButtonID, kDateEditPeriodButtonID}) {
+        SCOPED_TRACE(id);
+        auto* button = dynamic_cast<CExtButton*>(date.GetDlgItem(static_cast<int>(id)));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->HasIcon());
+        EXPECT_TRUE(button->HasDisabledIcon());
+        EXPECT_TRUE(Text(*button).IsEmpty());
+    }
+}
 
 TEST_F(DateEditTest, TheButtonsTakeSquaresAtTheRightAndTheEditTheRest) {
     partner.EnablePeriod(100);
@@ -852,6 +869,69 @@ TEST_F(CalendarTest, TheFieldShowsItsPartsAndTheGapInTheDialogColour) {
     RunUntilIdle();
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(popup, (OutputFolder() / "DateEditCalendar.png").string().c_str()));
     date.DestroyCalendar(FALSE);
+}
+
+// The program's forms give a date picker 105 x 14 dialog units of "MS Shell Dlg" 8; a period end
+// takes the same place with its second button.
+constexpr UINT kPickerDialog = 9477;
+constexpr UINT kPickerID = 110;
+const DLGITEMTEMPLATE kPickerItems[] = {
+    {u"SysDateTimePick32", u"", kPickerID, WS_VISIBLE | WS_TABSTOP, 0, 10, 10, 105, 14},
+};
+const DLGTEMPLATE kPicker{.style = WS_POPUP | WS_VISIBLE,
+                          .exStyle = 0,
+                          .x = 0,
+                          .y = 0,
+                          .cx = 130,
+                          .cy = 56,
+                          .caption = u"",
+                          .fontName = u"MS Shell Dlg",
+                          .pointSize = 8,
+                          .items = kPickerItems,
+                          .itemCount = std::size(kPickerItems)};
+const platform::DialogRegistration s_picker(u"pelmarlib_tests", platform::ResourceModuleKind::Library,
+                                            kPickerDialog, kPicker);
+
+// The shown text's width in the edit part's font, against the room the edit part gives it.
+void ExpectWholeTextShown(CDateTimeEditCtrl& field, LPCWSTR pszText) {
+    CFlatEdit& edit = *field.GetEditControl();
+    EXPECT_EQ(Text(edit), CString(pszText));
+    CClientDC dc(&edit);
+    const HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), edit.GetFont()->GetSafeHandle());
+    SIZE text{};
+    ::GetTextExtentPoint32W(dc.GetSafeHdc(), pszText, CString(pszText).GetLength(), &text);
+    ::SelectObject(dc.GetSafeHdc(), old);
+    CRect room;
+    edit.GetClientRect(&room);
+    const LRESULT margins = edit.SendMessage(EM_GETMARGINS, 0, 0);
+    EXPECT_LE(text.cx, room.Width() - LOWORD(margins) - HIWORD(margins)) << CString(pszText).ToUtf8();
+}
+
+TEST_F(DateEditTest, AWholeDateShowsAtTheWidthTheFormsGiveADatePicker) {
+    CxDialog dlg(kPickerDialog, &form);
+    ASSERT_TRUE(dlg.Create(kPickerDialog, &form));
+    RunUntilIdle();
+    auto* field =
+        dynamic_cast<CDateTimeEditCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, kPickerID)));
+    ASSERT_NE(field, nullptr);
+    field->SetDate(CxOleDateTime(2024, 3, 15, 0, 0, 0), 0);
+    ExpectWholeTextShown(*field, u"15.03.2024");
+
+    // The period end below it, in a place of the same size.
+    CRect place;
+    field->GetWindowRect(&place);
+    dlg.ScreenToClient(&place);
+    place.OffsetRect(0, place.Height() + 8);
+    CDateTimeEditCtrl end;
+    end.EnablePeriod(kPickerID);
+    ASSERT_TRUE(end.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, place, &dlg, kPickerID + 1));
+    end.SetDate(CxOleDateTime(2024, 12, 31, 0, 0, 0), 0);
+    ExpectWholeTextShown(end, u"31.12.2024");
+    RunUntilIdle();
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(dlg.m_hWnd,
+                                                (OutputFolder() / "DateEditInForm.png").string().c_str()));
+    end.DestroyWindow();
+    dlg.DestroyWindow();
 }
 
 } // namespace

@@ -20,6 +20,7 @@ using platform::test::kModalPopupMenu;
 using platform::test::ScriptModal;
 
 constexpr UINT kRedIcon = 39111;
+constexpr UINT kGreenIcon = 39112;
 
 class CExtButtonTest : public afxtest::AfxTest {
 protected:
@@ -28,6 +29,7 @@ protected:
         ASSERT_TRUE(
             form.CreateEx(0, kClass, u"form", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 200), nullptr, 0));
         pictures.Icon(kRedIcon, 16, RGB(220, 0, 0));
+        pictures.Icon(kGreenIcon, 16, RGB(0, 160, 0));
         handlers[form.m_hWnd] = [this](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
             if (m == WM_COMMAND)
                 commands.emplace_back(w, l);
@@ -132,6 +134,30 @@ TEST_F(CExtButtonTest, TheIconIsCentredAloneBesideACaptionAndGreyWhenDisabled) {
     alone.SetIcon(0U);
     EXPECT_FALSE(alone.HasIcon());
     EXPECT_NE(PixelOf(alone, 15, 14), RGB(220, 0, 0));
+}
+
+TEST_F(CExtButtonTest, ADisabledPictureOfItsOwnTakesThePlaceOfTheGreyLook) {
+    CExtButton& b = Button(BS_PUSHBUTTON, u"", {10, 10, 40, 38}, 101);
+    ASSERT_TRUE(b.SetIcon(kRedIcon, kGreenIcon));
+    EXPECT_TRUE(b.HasDisabledIcon());
+    b.Invalidate();
+    EXPECT_EQ(PixelOf(b, 15, 14), RGB(220, 0, 0));
+    b.EnableWindow(FALSE);
+    EXPECT_EQ(PixelOf(b, 15, 14), RGB(0, 160, 0));
+    b.EnableWindow(TRUE);
+    EXPECT_EQ(PixelOf(b, 15, 14), RGB(220, 0, 0));
+
+    // A disabled picture that is not among the resources leaves the grey look; a new icon alone
+    // drops the old disabled picture.
+    ASSERT_TRUE(b.SetIcon(kRedIcon, 65000));
+    EXPECT_FALSE(b.HasDisabledIcon());
+    ASSERT_TRUE(b.SetIcon(kRedIcon, kGreenIcon));
+    ASSERT_TRUE(b.SetIcon(kRedIcon));
+    EXPECT_FALSE(b.HasDisabledIcon());
+    b.EnableWindow(FALSE);
+    const COLORREF grey = PixelOf(b, 15, 14);
+    EXPECT_EQ(GetRValue(grey), GetGValue(grey));
+    EXPECT_EQ(GetGValue(grey), GetBValue(grey));
 }
 
 TEST_F(CExtButtonTest, TheToolTipFollowsItsText) {

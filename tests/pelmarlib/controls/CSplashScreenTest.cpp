@@ -177,6 +177,30 @@ TEST_F(CSplashScreenTest, ATerminalSessionShowsTheLibraryPictureAndTheTitle) {
     }
 }
 
+// The library's own terminal picture, with no test picture in front of it.
+class CSplashScreenLibraryTest : public afxtest::AfxTest {
+protected:
+    StringsApp app;
+};
+
+TEST_F(CSplashScreenLibraryTest, ATerminalSessionGetsTheLibrarysPictureWhateverTheProgramGives) {
+    app.strings = {{4, u"Пелмар клиника"}};
+    RemoteSplash splash;
+    ASSERT_TRUE(splash.Create(AfxGetInstanceHandle(), 0, CRect(10, 120, 400, 140)));
+    CRect rcClient;
+    splash.GetClientRect(&rcClient);
+    EXPECT_EQ(rcClient.Size(), CSize(511, 385));
+    splash.SetText(u"Подключение к базе данных");
+    platform::test::RunUntilIdle();
+    const ClientPicture p(splash.m_hWnd, splash.GetPictureWnd().m_hWnd);
+    // The title stands out on the picture's light ground.
+    EXPECT_GT(p.Count(RGB(0, 0, 204), CRect(10, 10, 400, 100)), 0);
+    const COLORREF ground = p.At(450, 200);
+    EXPECT_GT(GetRValue(ground) + GetGValue(ground) + GetBValue(ground), 3 * 200);
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+        splash.m_hWnd, (statictest::PictureFolder() / "CSplashScreenTerminal.png").string().c_str()));
+}
+
 TEST_F(CSplashScreenTest, ToFrontPutsTheSplashAboveOtherWindows) {
     CSplashScreen splash;
     ASSERT_TRUE(splash.Create(AfxGetInstanceHandle(), kPicture, CRect(10, 100, 200, 120)));

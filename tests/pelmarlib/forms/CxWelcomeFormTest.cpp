@@ -22,6 +22,8 @@ protected:
 TEST_F(CxWelcomeFormTest, HeadingsAndLinksAccumulateEscapedUntilTheListHasAWindow) {
     CPlainWelcome form;
     EXPECT_FALSE(form.HasBackground()); // resources 9562/9563 do not exist
+    // The separator has the library's line whatever the form's own pictures are.
+    EXPECT_EQ(form.GetSeparatorCtrl().GetImageSize(), CSize(1, 64));
     form.AddTitle(u"Недавние <документы>");
     form.AddRecentLink(u"Клиенты & визиты", u"opendoc:CJClients");
     form.AddRecentBR();

@@ -4,8 +4,6 @@
 
 #include "pelmarlib/lists/CxListSelOrder.h"
 
-#include "pelmarlib/controls/CExtButton.h"
-
 #include <initializer_list>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
+#include "tests/pelmarlib/lists/SelOrderTestSupport.h"
 
 namespace {
 
@@ -404,17 +403,7 @@ namespace {
 
 TEST_F(ListSelOrderTest, EveryButtonShowsItsIconInPlaceOfItsMark) {
     Make();
-    for (UINT id : {IDC_SELORDER_ADD, IDC_SELORDER_ADDALL, IDC_SELORDER_REMOVE, IDC_SELORDER_REMOVEALL,
-                    IDC_SELORDER_TOP, IDC_SELORDER_UP, IDC_SELORDER_DOWN, IDC_SELORDER_BOTTOM,
-                    IDC_SELORDER_SEPARATOR, IDC_SELORDER_DUPLICATE}) {
-        SCOPED_TRACE(id);
-        auto* button = dynamic_cast<CExtButton*>(list->GetDlgItem(static_cast<int>(id)));
-        ASSERT_NE(button, nullptr);
-        EXPECT_TRUE(button->HasIcon());
-        CString text;
-        button->GetWindowText(text);
-        EXPECT_TRUE(text.IsEmpty());
-    }
+    selordertest::ExpectEveryButtonShowsItsIcon(*list);
 }
 
 } // namespace

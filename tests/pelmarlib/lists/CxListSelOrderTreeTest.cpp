@@ -13,6 +13,7 @@
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
+#include "tests/pelmarlib/lists/SelOrderTestSupport.h"
 
 namespace {
 
@@ -254,6 +255,11 @@ TEST_F(ListSelOrderTreeTest, TheChoiceIsSavedAndLoadedButTheFormsSavingLeavesThe
     ASSERT_EQ(chosen.GetSize(), 3);
     EXPECT_EQ(chosen[1]->m_nID, 12u);
     EXPECT_EQ(chosen[1]->m_bChosen, 1);
+}
+
+TEST_F(ListSelOrderTreeTest, EveryButtonShowsItsIconInPlaceOfItsMark) {
+    Make();
+    selordertest::ExpectEveryButtonShowsItsIcon(*tree);
 }
 
 TEST_F(ListSelOrderTreeTest, PictureOfTheTreeDialog) {

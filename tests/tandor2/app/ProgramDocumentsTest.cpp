@@ -281,4 +281,39 @@ TEST_F(ProgramDocumentsTest, TheConfiguratorOpensWithTheDescriptionAndTheOrganis
     EXPECT_EQ(ActiveFrame(), frame);
 }
 
+TEST_F(ProgramDocumentsTest, TheWelcomeViewShowsItsLinksWithTheSeparatorAsTallAsThem) {
+    CTandor2View* welcome = ViewOf<CTandor2View>(RUNTIME_CLASS(CTandor2View));
+    ASSERT_NE(welcome, nullptr);
+    CHTMLStatic& links = welcome->GetLinksCtrl();
+    CxStatic& separator = welcome->GetSeparatorCtrl();
+    ASSERT_NE(links.GetSafeHwnd(), nullptr);
+    ASSERT_NE(separator.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(links.GetDlgCtrlID(), static_cast<int>(CTandor2View::kLinksID));
+    EXPECT_EQ(separator.GetImageSize(), CSize(1, 64));
+
+    auto heightOf = [](CWnd& w) {
+        CRect rc;
+        w.GetWindowRect(&rc);
+        return rc.Height();
+    };
+    const int before = heightOf(separator);
+    welcome->AddTitle(u"Недавние документы");
+    welcome->AddRecentLink(u"Клиенты", u"opendoc:CJClients");
+    welcome->AddRecentLink(u"Ежедневные формы", u"opendoc:CDailyForms");
+    Settle();
+    CString shown;
+    links.GetWindowText(shown);
+    EXPECT_EQ(shown, welcome->GetLinksText());
+    CRect line;
+    separator.GetWindowRect(&line);
+    EXPECT_EQ(line.Width(), 1);
+    EXPECT_EQ(line.Height(), links.GetItemHeight(-1) + 20);
+    EXPECT_GT(line.Height(), before);
+
+    main->MDIActivate(welcome->GetParentFrame());
+    FillClient(welcome->GetParentFrame());
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
+                                                (OutputFolder() / "tandor2-welcome.png").string().c_str()));
+}
+
 } // namespace

@@ -1,7 +1,6 @@
 #pragma once
 // The application layer of the outside "Vorn" module. The program only constructs and destroys
-// it, so it is a plain layer over the base library's application object. Header only: the layer's
-// own library cannot link the base library above it.
+// it, so it is a plain layer over the base library's application object, kept beside it.
 
 #include "pelmarlib/app/PelmarApp.h"
 
