@@ -13,6 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
@@ -83,11 +88,96 @@ int YearOf(int days) {
     return std::stoi(DateText(days).substr(0, 4));
 }
 
-// Rows of one table sent as multi-row INSERTs of about a megabyte, committed every few statements.
+// A progress line with the time since the run began.
+void ShowProgress(const Options& options, const char* what) {
+    static std::chrono::steady_clock::time_point start;
+    if (what == nullptr)
+        start = std::chrono::steady_clock::now();
+    else if (options.verbose)
+        std::fprintf(stderr, "MakeBenchData: %5.1f s, %s\n",
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), what);
+}
+
+// A further connection to the database the run fills. The rows are unique by construction and
+// name only rows the run writes, so the server's checks would only cost time.
+std::unique_ptr<CxMySQL> ConnectLike(CxMySQL& sql, const CString& database) {
+    auto connection = std::make_unique<CxMySQL>();
+    if (!connection->Connect(sql.GetConnectConfig()) || !connection->SelectDatabase(database) ||
+        !connection->QueryA("SET SESSION unique_checks=0, foreign_key_checks=0").isValid())
+        throw std::runtime_error("a further connection failed: " + connection->GetSqlErrorString().ToUtf8());
+    return connection;
+}
+
+// Runs a table's statements in order on a connection and thread of its own, so the tables of one
+// part of the set load side by side while the next rows are drawn. The first failure is kept and
+// the statements after it are dropped; Finish reports it.
+class Sender {
+public:
+    Sender(CxMySQL& sql, const CString& database) : m_sql(ConnectLike(sql, database)) {
+        m_thread = std::thread([this] { Work(); });
+    }
+    ~Sender() {
+        if (m_thread.joinable()) {
+            Push(std::string());
+            m_thread.join();
+        }
+    }
+    Sender(const Sender&) = delete;
+    Sender& operator=(const Sender&) = delete;
+
+    void Send(std::string statement) {
+        if (!statement.empty())
+            Push(std::move(statement));
+    }
+    void Finish() {
+        Push(std::string());
+        m_thread.join();
+        if (!m_error.empty())
+            throw std::runtime_error(m_error);
+    }
+
+private:
+    // Two statements wait at most: the generator stays a little ahead of the server.
+    static constexpr size_t kQueued = 2;
+
+    void Push(std::string statement) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.size() < kQueued; });
+        m_queue.push_back(std::move(statement));
+        m_changed.notify_all();
+    }
+    void Work() {
+        for (;;) {
+            std::string statement;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [this] { return !m_queue.empty(); });
+                statement = std::move(m_queue.front());
+                m_queue.pop_front();
+                m_changed.notify_all();
+            }
+            if (statement.empty())
+                return;
+            if (m_error.empty() && !m_sql->QueryA(statement.c_str()).isValid())
+                m_error = m_sql->GetSqlErrorString().ToUtf8() + " in " + statement.substr(0, 200);
+        }
+    }
+
+    std::unique_ptr<CxMySQL> m_sql;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::string> m_queue;
+    std::string m_error; // written by the worker, read after it ended
+    std::thread m_thread;
+};
+
+// Rows of one table sent as multi-row INSERTs of about a megabyte, each its own transaction, on the
+// table's own connection (a second connection for one table gained nothing on the test server).
 class Batch {
 public:
-    Batch(CxMySQL& sql, const char* table, const char* columns)
-        : m_sql(sql), m_head(std::string("INSERT INTO ") + table + " (" + columns + ") VALUES ") {}
+    Batch(CxMySQL& sql, const CString& database, const char* table, const char* columns)
+        : m_sender(sql, database),
+          m_head(std::string("INSERT INTO ") + table + " (" + columns + ") VALUES ") {}
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
 
@@ -134,15 +224,12 @@ public:
     }
     void Finish() {
         Flush();
-        if (m_open)
-            Run("COMMIT");
-        m_open = false;
+        m_sender.Finish();
     }
     long long Rows() const { return m_rows; }
 
 private:
     static constexpr size_t kFlushBytes = 1 << 20;
-    static constexpr int kStatementsPerTransaction = 16;
 
     void Separate() {
         if (!m_first)
@@ -152,28 +239,15 @@ private:
     void Flush() {
         if (m_text.empty())
             return;
-        if (!m_open)
-            Run("START TRANSACTION");
-        m_open = true;
-        Run(m_text);
-        m_text.clear();
-        if (++m_statements % kStatementsPerTransaction == 0) {
-            Run("COMMIT");
-            m_open = false;
-        }
-    }
-    void Run(const std::string& statement) {
-        if (!m_sql.QueryA(statement.c_str()).isValid())
-            throw std::runtime_error(m_sql.GetSqlErrorString().ToUtf8() + " in " + statement.substr(0, 200));
+        m_sender.Send(std::move(m_text));
+        m_text = std::string();
     }
 
-    CxMySQL& m_sql;
+    Sender m_sender;
     const std::string m_head;
     std::string m_text;
     bool m_first = true;
-    bool m_open = false;
     long long m_rows = 0;
-    int m_statements = 0;
 };
 
 void Must(CxMySQL& sql, const CString& statement) {
@@ -370,10 +444,7 @@ public:
     }
 
 private:
-    void Progress(const char* what) {
-        if (m_options.verbose)
-            std::fprintf(stderr, "MakeBenchData: %s\n", what);
-    }
+    void Progress(const char* what) { ShowProgress(m_options, what); }
     int Day(Random& random) { return m_lists.periodStart + random.Below(kPeriodDays); }
     int PeriodEnd() const { return m_lists.periodStart + kPeriodDays - 1; }
 
@@ -381,7 +452,7 @@ private:
         static const char* const kNames[kOrganisations] = {nullptr, "Фонд «Открытая дверь»",
                                                            "Центр «Равный равному»", "АНО «Северный берег»",
                                                            "Фонд «Кедровый дом»"};
-        Batch orgs(m_sql, "orginf",
+        Batch orgs(m_sql, m_options.database, "orginf",
                    "ROWID,cOrgID,cOrgName,cPrjName,cSogName,cCity,cRegion,cAddress,cPhone,cEMail,cWWW,cBoss,"
                    "cBossPhone,cProjRuk,cProjRukPhone,cDonors,cProjectDate,cCloseCode,dLastLoadDate,"
                    "dLastReportDate");
@@ -418,7 +489,7 @@ private:
     void Directories() {
         Random random = Stream(m_options.seed, 1);
         Batch dir(
-            m_sql, "dir",
+            m_sql, m_options.database, "dir",
             "ROWID,nDirType,nGroupID,bIsFolder,cString,cDescription,bHidden,nType,nTown,nConfigGroup,"
             "nUsluga,nDonorID,nSpecFlags,bByCode,nPubType,nAuditory,nCircul,nProdType,nUseType,nSortCode,"
             "nRegionDataID");
@@ -664,13 +735,15 @@ private:
 
     void Statements() {
         Random random = Stream(m_options.seed, 3);
-        Batch reports(m_sql, "dailyreport",
+        Batch reports(m_sql, m_options.database, "dailyreport",
                       "ROWID,dDate,nWorker1,nWorker2,nWorker3,nWorkPlace,cComment,nGroupID,bIsFolder,"
                       "nRegionDataID,nCrc,nProject");
-        Batch visits(m_sql, "dailyvisits", "ROWID,nReportID,nClientID,nItem,nCount,NPP,nVedID,nRegionDataID");
-        Batch columns(m_sql, "dailyvisitssubhdr",
+        Batch visits(m_sql, m_options.database, "dailyvisits",
+                     "ROWID,nReportID,nClientID,nItem,nCount,NPP,nVedID,nRegionDataID");
+        Batch columns(m_sql, m_options.database, "dailyvisitssubhdr",
                       "nReportID,nVedID,nKeyFirst,nKeySecond,nWidth,nPos,nRegionDataID");
-        Batch redirects(m_sql, "dailyredirects", "nReportID,nItem,nCount,nVedID,nConsultKey,nRegionDataID");
+        Batch redirects(m_sql, m_options.database, "dailyredirects",
+                        "nReportID,nItem,nCount,nVedID,nConsultKey,nRegionDataID");
         static const char* const kComments[] = {"Выезд по маршруту", "Работа в пункте", "Вечерняя смена",
                                                 "Акция тестирования"};
         std::vector<int> consultations;
@@ -847,11 +920,11 @@ private:
 
     void Clients() {
         Random random = Stream(m_options.seed, 4);
-        Batch clients(m_sql, "clientdata",
+        Batch clients(m_sql, m_options.database, "clientdata",
                       "ROWID,cClientCode,dEnterDate,dUpdateDate,nBirthYear,dStartInPrjDate,nSex,bSecondary,"
                       "bIsFolder,nGroupID,dBirthDate,cSurname,cName,cPatname,nSocRab,nRegionDataID,cAIDSCode,"
                       "bPDI,nEthnicity,bNewCode,dAIDSCenterDate,dLastVisitDate,nReligion,nClinic");
-        Batch relatives(m_sql, "relat", "nMainID,nSubID,nRegionDataID");
+        Batch relatives(m_sql, m_options.database, "relat", "nMainID,nSubID,nRegionDataID");
         // The code: two letters of the mother's name, two of the father's and the year of birth.
         static const char* const kMothers[] = {"АН", "ВА", "ГА", "ЕЛ", "ИР", "ЛЮ", "МА", "НА", "ОЛ", "СВ",
                                                "ТА", "ЮЛ", "ЛА", "НИ", "ВЕ", "ЗО", "РА", "АЛ", "ЕВ", "КС"};
@@ -941,23 +1014,23 @@ private:
 
     void DatedRows() {
         Random random = Stream(m_options.seed, 5);
-        Batch changes(m_sql, "clientdatachanges",
+        Batch changes(m_sql, m_options.database, "clientdatachanges",
                       "ROWID,nClientID,dDate,nClientType,cAddress,nLastLinkID,nRegionDataID,nClientType2,"
                       "nChildCount,nMarital,bOnART,nRelC_Male,nRelC_Female,nRelC_Trans");
         Batch risks(
-            m_sql, "riskbehavior",
+            m_sql, m_options.database, "riskbehavior",
             "ROWID,nUseDirtySyr,nDesinfectionWay,nGivingUsed,nLastInjectWith,nUsingCondom,nLastSexualPart,"
             "dUpdateDate,dDate,nClientID,nLastLinkID,nRegionDataID");
         Batch drugs(
-            m_sql, "drugusedata",
+            m_sql, m_options.database, "drugusedata",
             "ROWID,dUpdateDate,nBasicDrug,nMainRoute,nSecondaryDrug,nUseFrequency,nParticipation,"
             "nDrugStartDate,dDate,nClientID,nRecordType,nDonorID,nLastLinkID,nRegionDataID,nDrugDepTr,"
             "bReintegration");
-        Batch social(m_sql, "socialstatus",
+        Batch social(m_sql, m_options.database, "socialstatus",
                      "ROWID,nEploymentStatus,nPlaceOfLiving,nEducationLevel,nLegalProblem,nChildCount,"
                      "dUpdateDate,bRegPolice,bNarcoDisp,nClientID,dDate,bVolonter,nLastLinkID,nRegionDataID,"
                      "nOtherReg");
-        Batch health(m_sql, "healthstatus",
+        Batch health(m_sql, m_options.database, "healthstatus",
                      "ROWID,nClientID,nDisease,nStatus,nTreatmentStartDate,dUpdateDate,"
                      "nRegionDataID");
         static const int kDesinfection[] = {1, 2, 3, 4, 5, 99};
@@ -1092,10 +1165,11 @@ private:
     void Trainings() {
         Random random = Stream(m_options.seed, 6);
         Batch trainings(
-            m_sql, "traininglist",
+            m_sql, m_options.database, "traininglist",
             "ROWID,nTopicID,nNumberOfClients,nTimeInHours,dDate,cTrainers,nForType,cName,nGroupID,"
             "bIsFolder,nDonorID,nRegionDataID,nTrainingType");
-        Batch participants(m_sql, "trainingssubdata", "nTrainingID,nClientID,nRegionDataID,nStuff,nOther");
+        Batch participants(m_sql, m_options.database, "trainingssubdata",
+                           "nTrainingID,nClientID,nRegionDataID,nStuff,nOther");
         for (int t = 0; t < m_nTrainings; ++t) {
             const int org = random.Below(kOrganisations);
             const int date = Day(random);
@@ -1177,6 +1251,84 @@ const char* const kFilledTables[] = {"orginf",
                                      "traininglist",
                                      "trainingssubdata"};
 
+// The secondary keys of the tables are taken off while the rows go in and built again after it from
+// their own definitions, which the server does by sorting rather than row by row. Keys on ROWID stay:
+// the table's row order and its AUTO_INCREMENT hang on them.
+class KeysOffWhileLoading {
+public:
+    KeysOffWhileLoading(CxMySQL& sql, const std::vector<std::string>& tables) : m_sql(sql) {
+        for (const std::string& table : tables) {
+            CxResult result = sql.QueryA(("SHOW CREATE TABLE " + table).c_str());
+            if (!result.isValid() || !result.FetchRow(0))
+                throw std::runtime_error("cannot read the definition of " + table);
+            std::string definition = U8(result.SFieldValue(1)), drops, adds;
+            for (size_t at = 0; at < definition.size();) {
+                size_t end = definition.find('\n', at);
+                if (end == std::string::npos)
+                    end = definition.size();
+                std::string line = definition.substr(at, end - at);
+                at = end + 1;
+                const size_t first = line.find_first_not_of(' ');
+                if (first == std::string::npos)
+                    continue;
+                line = line.substr(first);
+                if (!line.empty() && line.back() == ',')
+                    line.pop_back();
+                const bool unique = line.rfind("UNIQUE KEY ", 0) == 0;
+                if (!unique && line.rfind("KEY ", 0) != 0)
+                    continue;
+                if (line.find("(`ROWID`)") != std::string::npos)
+                    continue;
+                const size_t nameStart = line.find('`'), nameEnd = line.find('`', nameStart + 1);
+                drops += (drops.empty() ? "" : ",") + std::string(" DROP KEY ") +
+                         line.substr(nameStart, nameEnd - nameStart + 1);
+                adds += (adds.empty() ? "" : ",") + std::string(" ADD ") + line;
+            }
+            if (drops.empty())
+                continue;
+            Run("ALTER TABLE " + table + drops);
+            m_restore.push_back("ALTER TABLE " + table + adds);
+        }
+    }
+    // Builds the keys again, each table on a connection of its own; a unique key that the rows
+    // break fails here.
+    void Restore(const CString& database) {
+        std::vector<std::string> errors(m_restore.size());
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < m_restore.size(); ++i)
+            threads.emplace_back([this, &errors, &database, i] {
+                try {
+                    std::unique_ptr<CxMySQL> connection = ConnectLike(m_sql, database);
+                    if (!connection->QueryA(m_restore[i].c_str()).isValid())
+                        errors[i] = U8(connection->GetSqlErrorString()) + " in " + m_restore[i];
+                } catch (const std::exception& failure) {
+                    errors[i] = failure.what();
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        m_restore.clear();
+        for (const std::string& error : errors)
+            if (!error.empty())
+                throw std::runtime_error(error);
+    }
+    ~KeysOffWhileLoading() {
+        for (const std::string& statement : m_restore)
+            m_sql.QueryA(statement.c_str());
+    }
+    KeysOffWhileLoading(const KeysOffWhileLoading&) = delete;
+    KeysOffWhileLoading& operator=(const KeysOffWhileLoading&) = delete;
+
+private:
+    void Run(const std::string& statement) {
+        if (!m_sql.QueryA(statement.c_str()).isValid())
+            throw std::runtime_error(U8(m_sql.GetSqlErrorString()) + " in " + statement);
+    }
+
+    CxMySQL& m_sql;
+    std::vector<std::string> m_restore;
+};
+
 // Puts the application's connection back however the run ends.
 class AppConnectionScope {
 public:
@@ -1200,6 +1352,8 @@ bool MakeBenchData(CxMySQL& sql, const Options& options, Report& report, std::st
     try {
         if (!IsValidDatabaseName(options.database))
             throw std::runtime_error("not a database name: " + U8(options.database));
+        ShowProgress(options, nullptr);
+        ShowProgress(options, "creating the database at the current schema version");
         AppConnectionScope scope(&sql);
         Must(sql, u"DROP DATABASE IF EXISTS " + CxMySQL::QuoteName(options.database));
         CString script;
@@ -1213,15 +1367,15 @@ bool MakeBenchData(CxMySQL& sql, const Options& options, Report& report, std::st
 
         const ConfigLists lists =
             ReadConfiguration(sql, options.configPath.empty() ? DefaultConfigPath() : options.configPath);
-        // Rows are unique by construction; the checks would only cost time.
-        Must(sql, u"SET SESSION unique_checks=0, foreign_key_checks=0");
-        try {
-            Generator(sql, options, lists).Run();
-        } catch (...) {
-            sql.Query(u"SET SESSION unique_checks=1, foreign_key_checks=1");
-            throw;
-        }
-        Must(sql, u"SET SESSION unique_checks=1, foreign_key_checks=1");
+        std::vector<std::string> loaded;
+        for (const char* table : kFilledTables)
+            if (std::string_view(table) != "towns")
+                loaded.push_back(table);
+        KeysOffWhileLoading keys(sql, loaded);
+        Generator(sql, options, lists).Run();
+        ShowProgress(options, "building the keys again");
+        keys.Restore(options.database);
+        ShowProgress(options, "done");
 
         for (const char* table : kFilledTables) {
             CxResult result = sql.QueryA((std::string("SELECT COUNT(*) FROM ") + table).c_str());
