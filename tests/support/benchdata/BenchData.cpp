@@ -415,6 +415,7 @@ struct Client {
     int org = 0;
     int firstVisit = -1;
     int lastVisit = -1;
+    int birthYear = 0;
 };
 
 class Generator {
@@ -479,7 +480,7 @@ private:
                 .Text("Фонд снижения вреда")
                 .Text("2025-01-01 - 2026-12-31")
                 .Text("")
-                .Date(m_lists.periodStart + kPeriodDays)
+                .Date(PeriodEnd())
                 .Date(PeriodEnd())
                 .End();
         }
@@ -936,9 +937,10 @@ private:
         std::unordered_set<std::string> codes;
         codes.reserve(static_cast<size_t>(m_nClients) * 2);
         for (int c = 0; c < m_nClients; ++c) {
-            const Client& client = m_clients[c];
+            Client& client = m_clients[c];
             const int enter = EnterDate(c, random);
             const int birthYear = YearOf(enter) - random.Between(16, 62);
+            client.birthYear = birthYear;
             const int sex = random.Chance(3) ? 3 : random.Chance(35) ? 2 : 1;
             char year[8];
             std::snprintf(year, sizeof year, "%02d", birthYear % 100);
@@ -1047,7 +1049,7 @@ private:
             const int client = c + 1;
             const int org = m_clients[c].org;
             const int enter = m_clients[c].firstVisit;
-            const int birthYear = YearOf(enter) - 30;
+            const int birthYear = m_clients[c].birthYear;
 
             std::vector<int> dates = HistoryDates(random, enter);
             const LONG mainRisk = random.Pick(m_lists.mainRisk);
@@ -1092,7 +1094,7 @@ private:
 
             dates = HistoryDates(random, enter);
             const int basic = random.Pick(m_drugs);
-            const int startYear = birthYear + random.Between(14, 25);
+            const int startYear = std::min(birthYear + random.Between(14, 25), YearOf(enter));
             for (size_t i = 0; i < dates.size(); ++i) {
                 const int participation = static_cast<int>(random.Pick(m_lists.participation));
                 drugs.Begin().Int(++drugsId).Date(dates[i]).Int(basic).Int(1 << random.Below(4));

@@ -172,7 +172,9 @@ TEST_F(BenchDataTest, TheSetIsCurrentPassesTheTableCheckAndHangsTogether) {
         u"WHERE h.dDate>cur.dDate",
         u"SELECT COUNT(*) FROM drugusedata h JOIN clientdata c ON c.ROWID=h.nClientID WHERE "
         u"h.dDate<c.dEnterDate "
-        u"OR h.nBasicDrug NOT IN (SELECT ROWID FROM dir WHERE nDirType=4)",
+        u"OR h.nBasicDrug NOT IN (SELECT ROWID FROM dir WHERE nDirType=4) OR h.nDrugStartDate<c.nBirthYear "
+        u"OR h.nDrugStartDate>YEAR(c.dEnterDate)",
+        u"SELECT COUNT(*) FROM clientdata WHERE YEAR(dBirthDate)<>nBirthYear OR dEnterDate<'2025-01-01'",
         u"SELECT COUNT(*) FROM healthstatus h LEFT JOIN clientdata c ON c.ROWID=h.nClientID WHERE c.ROWID IS "
         u"NULL",
         u"SELECT COUNT(*) FROM relat r LEFT JOIN clientdata a ON a.ROWID=r.nMainID LEFT JOIN clientdata b "
