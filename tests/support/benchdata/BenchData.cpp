@@ -11,16 +11,15 @@
 #include "tandor2/shell/TNConfiguration.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <cstdio>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <unordered_set>
 
 namespace benchdata {
@@ -330,8 +329,7 @@ ConfigLists ReadConfiguration(CxMySQL& sql, const std::string& path) {
     lists.clinics = IdsOf(language->m_Clinics);
     lists.participation = IdsOf(language->m_ParticipantProgram);
     lists.workerTypes = IdsOf(language->m_WorkerType);
-    ForEach(language->m_PrjList,
-            [&](const Lang::sPrjList& project) { lists.projects.push_back(project.ID); });
+    lists.projects = IdsOf(language->m_PrjList);
     ForEach(language->m_DrugTypes, [&](const Lang::sDrugTypes& type) {
         lists.drugTypes.push_back({type.ID, U8(type.Title)});
     });
