@@ -236,6 +236,7 @@ void CxSQLEditSubDialog::DoDataExchange(CDataExchange* pDX) {
     }
     if (CDXForm* pImmediate = formOf(GetParent()))
         SetDXRecord(pImmediate->GetDXRecord(), pImmediate->GetDXStoredMode(), nullptr, TRUE);
-    CDXX dxx(pDX, this);
+    // As a sub-form, so saving adds to the form's record instead of emptying it.
+    CDXX dxx(pDX, this, m_pParentForm != nullptr ? TRUE : FALSE, m_pParentForm);
     DoDataExchangeDX(&dxx);
 }

@@ -14,6 +14,7 @@
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
 #include "dbcore/sqlforms/CDXListSQL.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
+#include "pelmarlib/forms/CDXX.h"
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "pelmarlib/app/CxMultiDocTemplate.h"
 #include "pelmarlib/core/CAccessManager.h"
@@ -53,6 +54,24 @@ const DLGTEMPLATE kEdit{.style = WS_CHILD,
                         .itemCount = std::size(kEditItems)};
 const platform::DialogRegistration s_edit(u"dbcore_tests", platform::ResourceModuleKind::Program, kEditDlg,
                                           kEdit);
+constexpr UINT kSubDlg = 9583;
+constexpr int kSubNote = 201;
+const DLGITEMTEMPLATE kSubItems[] = {
+    {u"EDIT", u"", kSubNote, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 4, 4, 100, 12},
+};
+const DLGTEMPLATE kSub{.style = WS_CHILD | WS_VISIBLE | DS_CONTROL,
+                       .exStyle = 0,
+                       .x = 0,
+                       .y = 0,
+                       .cx = 110,
+                       .cy = 20,
+                       .caption = u"",
+                       .fontName = u"MS Shell Dlg",
+                       .pointSize = 8,
+                       .items = kSubItems,
+                       .itemCount = std::size(kSubItems)};
+const platform::DialogRegistration s_sub(u"dbcore_tests", platform::ResourceModuleKind::Program, kSubDlg,
+                                         kSub);
 const MENUTABLEITEM kMenu[] = {
     {MF_POPUP, 0, u"&File"},
     {MF_END, ID_FILE_CLOSE, u"&Close"},
@@ -132,6 +151,41 @@ namespace {
 
 using sqledittest::CPeopleForm;
 
+// A part of the card in a dialog of its own: the note of the person.
+class CNoteSubDialog : public CxSQLEditSubDialog {
+public:
+    CNoteSubDialog() : CxSQLEditSubDialog(kSubDlg) {}
+    void DoDataExchangeDX(CDXX* pDXX) override { pDXX->DX(kSubNote, u"cNote"); }
+};
+
+// A list with a window of its own, told when it is activated.
+class CActivatedList : public CDXListSQLSimple {
+public:
+    class CListWnd : public CWnd, public CCoWnd {
+    public:
+        CListWnd() { InitCoWnd(this, kCoWndDialog); }
+        void CoActivateWindow(CCoWnd*) override { ++activations; }
+        int activations = 0;
+    } window;
+    CCoWnd* GetDXCoWnd() override { return &window; }
+};
+
+// The main frame counts a posted message, to see whether a link pumped the queue.
+class CCountingMain : public CMDIFrameWnd {
+public:
+    static constexpr UINT kPing = WM_APP + 17;
+    int pings = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kPing) {
+            ++pings;
+            return 0;
+        }
+        return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
 // A page of the form that saves a note row, or refuses.
 class CNotesPage : public CWnd, public CCoWndEx {
 public:
@@ -162,11 +216,13 @@ protected:
     void SetUp() override {
         SQLFixture::SetUp();
         TheAnswers() = Answers{};
-        Run(u"CREATE TABLE people (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(40)) ENGINE=InnoDB");
+        Run(u"CREATE TABLE people (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(40), cNote "
+            u"VARCHAR(40)) "
+            u"ENGINE=InnoDB");
         Run(u"CREATE TABLE notes (ROWID INT AUTO_INCREMENT PRIMARY KEY, n INT) ENGINE=InnoDB");
         Run(u"INSERT INTO people (cName) VALUES ('Иванов'), ('50% скидка')");
         app.InitStaticObjects(srgAll);
-        main = new CMDIFrameWnd;
+        main = new CCountingMain;
         ASSERT_TRUE(main->LoadFrame(kMainRes));
         main->MoveWindow(0, 0, 640, 420);
         main->ShowWindow(SW_SHOW);
@@ -231,7 +287,7 @@ protected:
         return rows.empty() || rows[0].empty() ? "<none>" : rows[0][0].value_or("NULL");
     }
 
-    CMDIFrameWnd* main = nullptr;
+    CCountingMain* main = nullptr;
 };
 
 TEST_F(EditFormTest, TheFormAndItsCoFormsApplyInOneTransaction) {
@@ -511,6 +567,61 @@ TEST_F(EditFormTest, TheAccessManagerDecidesWhatALinkMayOpen) {
             platform::test::RunUntilIdle();
         }
     }
+}
+
+TEST_F(EditFormTest, ASubDialogWritesIntoTheFormsRecordAndAppliesNothingItself) {
+    Run(u"UPDATE people SET cNote = 'звонить' WHERE ROWID = 1");
+    CPeopleForm* form = Open(eaChangeRecord, 1);
+    ASSERT_NE(form, nullptr);
+    CNoteSubDialog sub;
+    ASSERT_TRUE(sub.Create(kSubDlg, form));
+    EXPECT_EQ(sub.GetParentSQLEditDialog(), form);
+    // Loaded from the form's record.
+    CString note;
+    sub.GetDlgItemText(kSubNote, note);
+    EXPECT_EQ(note.ToUtf8(), "звонить");
+    EXPECT_EQ(sub.GetDXRecord(), form->GetDXRecord());
+    EXPECT_EQ(sub.Apply(), 0);
+
+    sub.SetDlgItemText(kSubNote, u"писать");
+    form->SetDlgItemText(kName, u"Иванова");
+    EXPECT_EQ(form->Apply(), 1);
+    EXPECT_EQ(SeenFromOther(u"SELECT CONCAT(cName, ' ', cNote) FROM people WHERE ROWID = 1"),
+              "Иванова писать");
+    sub.DestroyWindow();
+}
+
+TEST_F(EditFormTest, AClosedFormGivesTheFocusBackToItsList) {
+    CActivatedList list;
+    list.SetDXEditorClass(&CPeopleForm::CreateDXForm_CPeopleForm);
+    CDXForm* pForm = list.OpenDXEditForm(eaChangeRecord, u"people", 1);
+    platform::test::RunUntilIdle();
+    auto* form = dynamic_cast<CPeopleForm*>(pForm);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(list.window.activations, 0);
+    form->GetParentFrame()->DestroyWindow();
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(list.window.activations, 1);
+}
+
+TEST_F(EditFormTest, AWaitingLinkPumpsThePendingMessages) {
+    CSelfRegSQLEditURL* parser = nullptr;
+    POSITION pos = app.StaticObjects_InitScan();
+    while (parser == nullptr && app.StaticObjects_ScanNext(pos, srgURLParsers))
+        parser = dynamic_cast<CSelfRegSQLEditURL*>(app.StaticObjects_GetObject(pos));
+    ASSERT_NE(parser, nullptr);
+    // The form is open already: showing it again pumps nothing of its own.
+    ASSERT_NE(Open(eaChangeRecord, 1), nullptr);
+    for (const char16_t* tail : {u"", u":later", u":wait"}) {
+        SCOPED_TRACE(CString(tail).ToUtf8());
+        main->pings = 0;
+        main->PostMessage(CCountingMain::kPing, 0, 0);
+        CString link = CString(u"sqledit:CPeopleForm:5615:1") + tail;
+        EXPECT_TRUE(parser->ParseURL(link));
+        EXPECT_EQ(main->pings, CString(tail) == u":wait" ? 1 : 0);
+        platform::test::RunUntilIdle();
+    }
+    EXPECT_EQ(Documents().size(), 1u);
 }
 
 } // namespace
