@@ -184,7 +184,9 @@ void CxSQLEditForm::OnPostSubclass() {
     CWnd* pOK = action == eaRemoveRecord ? GetDlgItem(IDOK) : nullptr;
     CWnd* pCancel = GetDlgItem(IDCANCEL);
     // The exclusions end at the first null.
-    CoEnableChildWindows(0, kCoWndAll, pCancel, pOK, static_cast<CWnd*>(nullptr));
+    CWnd* pFirst = pCancel != nullptr ? pCancel : pOK;
+    CWnd* pSecond = pCancel != nullptr ? pOK : nullptr;
+    CoEnableChildWindows(0, kCoWndAll, pFirst, pSecond, static_cast<CWnd*>(nullptr));
     // Controls that are no co-windows of their own too.
     for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
         if ((pOK == nullptr || h != pOK->m_hWnd) && (pCancel == nullptr || h != pCancel->m_hWnd))
