@@ -605,13 +605,10 @@ void CxSQLListCtrl::OnSQLBgData(UINT nID, CxResult& result) {
         return;
     CxSQLBg::OnSQLBgData(nID, result);
     if (result.isValid() && result.RowsCount() > 0) {
-        InitHashTable();
         ResetCurrentPage();
         for (LONG r = 0; result.FetchRow(r); ++r) {
-            const long id = LongOf(result, u"nInternalItemID");
-            const int pos = static_cast<int>(LongOf(result, u"nInternalItemPos")) + nPath;
-            m_posToID[pos] = id;
-            m_idToPos[id] = pos;
+            Remember(static_cast<int>(LongOf(result, u"nInternalItemPos")) + nPath,
+                     LongOf(result, u"nInternalItemID"));
         }
     }
     ::PostMessage(hWnd, WM_SQLLIST_DATA, 0, 0);
@@ -764,6 +761,20 @@ void CxSQLListCtrl::IMGetItemText(int nPos, int nColumn, CxString& sText) {
     }
 }
 
+long CxSQLListCtrl::SortTableLookup(LPCTSTR pszWanted, LPCTSTR pszKnown, long nValue) {
+    CxResult result = SQLBgExecNow(u"SELECT " + CString(pszWanted) + u" FROM " + m_sSortTable + u" WHERE " +
+                                   pszKnown + u"=" + Decimal(nValue));
+    if (!result.isValid() || !result.FetchRow(0))
+        return -1;
+    return result.LFieldValue(static_cast<LONG>(0));
+}
+
+void CxSQLListCtrl::Remember(int nPos, long nID) {
+    InitHashTable();
+    m_posToID[nPos] = nID;
+    m_idToPos[nID] = nPos;
+}
+
 long CxSQLListCtrl::IMGetItemID(int nPos) {
     if (!m_bSortReady || nPos == -1)
         return -1;
@@ -778,14 +789,9 @@ long CxSQLListCtrl::IMGetItemID(int nPos) {
     } else if (const auto it = m_posToID.find(nPos); it != m_posToID.end()) {
         nID = it->second;
     } else if (nPos >= nPath) {
-        CxResult result = SQLBgExecNow(u"SELECT nInternalItemID FROM " + m_sSortTable +
-                                       u" WHERE nInternalItemPos=" + Decimal(nPos - nPath));
-        if (result.isValid() && result.FetchRow(0)) {
-            InitHashTable();
-            nID = result.LFieldValue(static_cast<LONG>(0));
-            m_posToID[nPos] = nID;
-            m_idToPos[nID] = nPos;
-        }
+        nID = SortTableLookup(u"nInternalItemID", u"nInternalItemPos", nPos - nPath);
+        if (nID != -1)
+            Remember(nPos, nID);
     }
     Unlock();
     m_nMemoID = nID;
@@ -810,15 +816,10 @@ int CxSQLListCtrl::IMGetItemPos(long nID) {
     if (nPos < 0) {
         if (const auto it = m_idToPos.find(nID); it != m_idToPos.end()) {
             nPos = it->second;
-        } else {
-            CxResult result = SQLBgExecNow(u"SELECT nInternalItemPos FROM " + m_sSortTable +
-                                           u" WHERE nInternalItemID=" + Decimal(nID));
-            if (result.isValid() && result.FetchRow(0)) {
-                InitHashTable();
-                nPos = nPath + static_cast<int>(result.LFieldValue(static_cast<LONG>(0)));
-                m_posToID[nPos] = nID;
-                m_idToPos[nID] = nPos;
-            }
+        } else if (const long nFound = SortTableLookup(u"nInternalItemPos", u"nInternalItemID", nID);
+                   nFound != -1) {
+            nPos = nPath + static_cast<int>(nFound);
+            Remember(nPos, nID);
         }
     }
     Unlock();
@@ -915,16 +916,23 @@ DWORD CxSQLListCtrl::IMGetItemDrawStyle(int nPos, int nColumn) {
     }
 }
 
-void CxSQLListCtrl::OnUpdateStatusBarText() {
-    if (!HasFocus() || g_pThisAPP == nullptr)
-        return;
-    if (m_bBuilding) {
-        g_pThisAPP->WriteStatusBar(
-            Tr(u"Создание таблицы сортировки...", u"CxSQLListCtrl::OnUpdateStatusBarText"));
-        return;
-    }
+CString CxSQLListCtrl::GetStatusBarText() {
+    if (m_bBuilding)
+        return Tr(u"Создание таблицы сортировки...", u"CxSQLListCtrl::OnUpdateStatusBarText");
+    // The rows of the stored pages: the stored count is no page.
+    Lock();
+    LONG nHeld = SQLBgGetCachedCount();
+    BOOL bNotFound = FALSE;
+    if (const CxResult* pCount = SQLBgGetResult(kCount, bNotFound))
+        nHeld -= pCount->RowsCount();
+    Unlock();
     CString text;
     text.Format(Tr(u"%d из %d зап. загружено в память", u"CxSQLListCtrl::OnUpdateStatusBarText"),
-                static_cast<int>(SQLBgGetCachedCount()), m_nItemCount.load());
-    g_pThisAPP->WriteStatusBar(text);
+                static_cast<int>(nHeld), m_nItemCount.load());
+    return text;
+}
+
+void CxSQLListCtrl::OnUpdateStatusBarText() {
+    if (HasFocus() && g_pThisAPP != nullptr)
+        g_pThisAPP->WriteStatusBar(GetStatusBarText());
 }

@@ -132,6 +132,8 @@ public:
 
     // ---- list base
     void OnUpdateStatusBarText() override;
+    // What the status bar shows while the list has the focus.
+    CString GetStatusBarText();
     void ReloadHeader() override;
     void OnReloadData() override;
     int OnSortChanged() override;
@@ -154,6 +156,10 @@ protected:
 
     void CacheResult(int nRow);
     void InitHashTable();
+    // Both maps learn the pair.
+    void Remember(int nPos, long nID);
+    // The wanted column of the sort-table row whose known column has the value; -1 when none.
+    long SortTableLookup(LPCTSTR pszWanted, LPCTSTR pszKnown, long nValue);
     int OnBgSelectByID(long nID, int nGeneration);
     // Drops the current page's bookkeeping (not the stored results).
     void ResetCurrentPage();

@@ -15,6 +15,7 @@
 #include "tests/pelmarlib/dbmodel/SchemaFixture.h"
 #include "tests/support/FolderTable.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -35,6 +36,19 @@ public:
     explicit TextFilter(LPCTSTR pszCondition) : condition(pszCondition) {}
     CString OnApplyFilter(CxExecuter*, int) override { return condition; }
     CString condition;
+};
+
+// Records the list notifications it gets.
+class Host : public CWnd {
+public:
+    std::vector<UINT> codes;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->idFrom == kListID)
+            codes.push_back(reinterpret_cast<const NMHDR*>(lParam)->code);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
 };
 
 // The list with its protected statement builder and the selections it makes.
@@ -147,7 +161,7 @@ protected:
     CxField* date = nullptr;
     CxField* kind = nullptr;
     std::unique_ptr<CxMySQL> background;
-    CWnd host;
+    Host host;
     std::unique_ptr<TestList> list;
 };
 
@@ -417,6 +431,23 @@ TEST_F(SQLListTest, RowsComeFromThePagesThatHoldThem) {
     EXPECT_EQ(l.IMGetItemDrawStyle(0, 2), 32806u);
     EXPECT_EQ(l.IMGetItemDrawStyle(0, 3), 32805u);
     EXPECT_EQ(l.IMGetItemDrawStyle(0, 0), 32804u);
+}
+
+TEST_F(SQLListTest, TheParentHearsOfTheCountAndTheStatusBarTellsWhatIsHeld) {
+    Generate(3000);
+    TestList& l = MakeList(false);
+    l.SQLBgExec(u"DO SLEEP(0.3)", 5000);
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(Settle([&] { return l.IsBuilding() != 0; }));
+    EXPECT_EQ(l.GetStatusBarText(), u"Создание таблицы сортировки...");
+    EXPECT_EQ(Text(0, 0), "");
+    ASSERT_TRUE(Loaded());
+    Settle([&] { return !host.codes.empty(); });
+    EXPECT_EQ(std::count(host.codes.begin(), host.codes.end(), lnCountReady), 1);
+    // The window drew page 0; row 2000 brings page 2.
+    Settle([&] { return PageStored(0); });
+    EXPECT_EQ(Text(2000, 0), "Строка 001961");
+    EXPECT_EQ(l.GetStatusBarText(), u"1400 из 3040 зап. загружено в память");
 }
 
 TEST_F(SQLListTest, PathRowsStandAboveTheFolderContent) {
