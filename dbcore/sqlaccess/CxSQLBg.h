@@ -101,7 +101,8 @@ public:
     void ExecUnlock();
     // Stops the worker and joins it: queued requests never run. A running statement is waited for
     // up to the stop time-out and calls back; after that it is killed on the server from a
-    // connection of its own and calls nobody back.
+    // connection of its own and calls nobody back (when no connection for the kill can be opened,
+    // the stop waits for the statement).
     void TerminateThread();
     void SetStopTimeout(int nMilliseconds) { m_nStopTimeout = nMilliseconds; }
 
