@@ -18,9 +18,15 @@
 #include <string>
 #include <vector>
 
-// What a run reported, one line per call: "begin:text", "range:n:text", "step", "end:text".
+// What a run reported, one line per call: "begin:text", "range:n:text", "step", "end:text"; it
+// offers the log it is given, as the wizard offers its run's log.
 class RecordingProgress : public CvProgress {
 public:
+    void* GetvBaseClass(UINT nID) override {
+        if (nID == vidLog)
+            return pLog;
+        return CvProgress::GetvBaseClass(nID);
+    }
     void BeginProgress(LPCWSTR pszText, int nTotal) override {
         calls.push_back("begin:" + Utf8(pszText) + ":" + std::to_string(nTotal));
     }
@@ -33,6 +39,7 @@ public:
     void EndProgress(LPCWSTR pszText) override { calls.push_back("end:" + Utf8(pszText)); }
     static std::string Utf8(LPCWSTR psz) { return psz != nullptr ? CString(psz).ToUtf8() : "<null>"; }
     std::vector<std::string> calls;
+    CvLog* pLog = nullptr;
 };
 
 // The entries CvLog writes while the provider is registered, as "title | text".
