@@ -612,8 +612,14 @@ void CxToolBar::OnMouseMove(UINT, CPoint pt) {
 }
 
 void CxToolBar::OnLButtonDown(UINT, CPoint pt) {
-    if (m_nHotGroup >= 0 && m_nHotGroup < GetGroupCount())
-        m_groups[m_nHotGroup]->OnMouseDown(pt);
+    // The press itself says where the mouse is: the moves before it may never have reached the bar
+    // (a menu loop takes them while it runs).
+    SetHotGroupAt(pt);
+    if (m_nHotGroup < 0 || m_nHotGroup >= GetGroupCount())
+        return;
+    m_groups[m_nHotGroup]->OnMouseMove(pt);
+    m_groups[m_nHotGroup]->OnMouseDown(pt);
+    SetTimer(kToolBarHoverTimer, 100);
 }
 
 void CxToolBar::OnLButtonUp(UINT, CPoint pt) {
@@ -632,16 +638,20 @@ void CxToolBar::OnTimer(UINT_PTR nIDEvent) {
         ::GetCursorPos(&pt);
         ScreenToClient(&pt);
     }
-    const int over = GetOverGroup(pt);
-    if (over != m_nHotGroup) {
-        if (over >= 0)
-            m_groups[over]->OnMouseMove(pt);
-        if (m_nHotGroup >= 0 && m_nHotGroup < GetGroupCount())
-            m_groups[m_nHotGroup]->OnMouseMove(pt);
-        m_nHotGroup = over;
-    }
+    SetHotGroupAt(pt);
     if (m_nHotGroup >= 0)
         SetTimer(kToolBarHoverTimer, 100);
+}
+
+void CxToolBar::SetHotGroupAt(CPoint pt) {
+    const int over = GetOverGroup(pt);
+    if (over == m_nHotGroup)
+        return;
+    if (over >= 0)
+        m_groups[over]->OnMouseMove(pt);
+    if (m_nHotGroup >= 0 && m_nHotGroup < GetGroupCount())
+        m_groups[m_nHotGroup]->OnMouseMove(pt);
+    m_nHotGroup = over;
 }
 
 LRESULT CxToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

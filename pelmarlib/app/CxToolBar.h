@@ -219,6 +219,8 @@ protected:
     void OnTimer(UINT_PTR nIDEvent);
     // The group under the point (and its first button there), -1 for none.
     int GetOverGroup(CPoint pt, int* pItem = nullptr) const;
+    // Makes the group under the point the hot one, telling the groups that gain and lose it.
+    void SetHotGroupAt(CPoint pt);
 
     int m_bMeasure = 1;
     int m_bLayout = 1;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -23,7 +24,8 @@ struct Node {
     int children = 0; // the cChildren the caller gave: a button before the children exist
     LPARAM param = 0;
     UINT state = 0;
-    mutable int width = -1; // the label text's width in its font, measured when first needed
+    mutable int width = -1;     // the label text's width in its font, measured when first needed
+    HTREEITEM handle = nullptr; // none for the root
     Node* parent = nullptr;
     std::vector<Node*> kids;
 };
@@ -34,7 +36,8 @@ constexpr int kEditId = 1;
 
 struct TreeState {
     Node root;
-    // Handles are node addresses, but every handle is checked here first: a stale one is refused.
+    // Handles are numbers never given twice, so a stale handle is refused even when a new item
+    // took the freed item's memory.
     std::unordered_map<HTREEITEM, std::unique_ptr<Node>> nodes;
     Node* caret = nullptr;
     Node* drop = nullptr;
@@ -69,7 +72,13 @@ StateTable<TreeState>& States() {
 }
 
 HTREEITEM HandleOf(const Node* n) {
-    return reinterpret_cast<HTREEITEM>(const_cast<Node*>(n));
+    return n != nullptr ? n->handle : nullptr;
+}
+
+// Shared by every tree of the process, as the layer's other handles are.
+HTREEITEM NewHandle() {
+    static std::atomic<UINT_PTR> next{1};
+    return reinterpret_cast<HTREEITEM>(next.fetch_add(1));
 }
 
 Node* Find(TreeState& s, HTREEITEM h) {
@@ -347,7 +356,7 @@ LRESULT NotifySimple(HWND h, UINT code) {
 
 void Describe(const Node* n, TVITEMW& item) {
     item.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    item.hItem = n != nullptr ? HandleOf(n) : nullptr;
+    item.hItem = HandleOf(n);
     item.lParam = n != nullptr ? n->param : 0;
     item.state = n != nullptr ? n->state : 0;
     item.stateMask = 0xFFFF;
@@ -503,12 +512,13 @@ BOOL Expand(HWND h, TreeState& s, Node* n, UINT code) {
         return TRUE;
     }
     const UINT sent = open ? TVE_EXPAND : TVE_COLLAPSE;
-    if (NotifyTree(h, TVN_ITEMEXPANDINGW, sent, nullptr, n) != 0 || !IsLiveWindow(h))
+    const HTREEITEM item = HandleOf(n);
+    if (NotifyTree(h, TVN_ITEMEXPANDINGW, sent, nullptr, n) != 0 || !IsLiveWindow(h) || Find(s, item) != n)
         return FALSE;
     // A collapse that hides the edited label ends the edit first, keeping what was typed.
     if (!open && IsBelow(s.editNode, n)) {
         EndEdit(h, s, false, false);
-        if (!IsLiveWindow(h) || Find(s, HandleOf(n)) != n)
+        if (!IsLiveWindow(h) || Find(s, item) != n)
             return FALSE;
     }
     if (open)
@@ -567,6 +577,7 @@ HTREEITEM Insert(HWND h, TreeState& s, const TVINSERTSTRUCTW& in) {
     // A check-box tree starts each item unchecked.
     if ((StyleOf(h) & TVS_CHECKBOXES) != 0 && (n->state & TVIS_STATEIMAGEMASK) == 0)
         n->state |= INDEXTOSTATEIMAGEMASK(1);
+    n->handle = NewHandle();
     n->parent = parent;
     auto& sib = parent->kids;
     auto at = sib.end();
@@ -686,7 +697,7 @@ HTREEITEM GetNext(HWND h, TreeState& s, UINT code, HTREEITEM item) {
         break;
     }
     (void)h;
-    return out != nullptr ? HandleOf(out) : nullptr;
+    return HandleOf(out);
 }
 
 Node* HitTest(HWND h, TreeState& s, POINT pt, UINT* flags) {
@@ -999,12 +1010,13 @@ void PressMoved(HWND h, TreeState& s, POINT pt, WPARAM keys) {
         std::abs(pt.y - s.pressAt.y) <= GetSystemMetrics(SM_CYDRAG) / 2)
         return;
     Node* n = s.press;
+    const HTREEITEM item = HandleOf(n);
     const POINT at = s.pressAt;
     EndPress(h, s);
     s.dragged = true;
     KillTimer(h, kEditTimer);
     s.editPending = nullptr;
-    if (Find(s, HandleOf(n)) == n)
+    if (Find(s, item) == n)
         NotifyTree(h, left ? TVN_BEGINDRAGW : TVN_BEGINRDRAGW, 0, nullptr, n, at);
 }
 
@@ -1150,8 +1162,9 @@ LRESULT CALLBACK TreeViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
             // A click on the label of the item that was already the caret edits it, once the
             // time of a double click has passed.
             const bool wasCaret = n == s.caret;
+            const HTREEITEM item = HandleOf(n);
             Select(h, s, n, TVC_BYMOUSE);
-            if (!IsLiveWindow(h) || Find(s, HandleOf(n)) != n)
+            if (!IsLiveWindow(h) || Find(s, item) != n)
                 return 0;
             if (wasCaret && hadFocus && (flags & TVHT_ONITEMLABEL) != 0 && s.caret == n)
                 s.editPending = n;
@@ -1413,7 +1426,7 @@ LRESULT CALLBACK TreeViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         info->hItem = nullptr;
         Node* n = HitTest(h, s, info->pt, &info->flags);
-        info->hItem = n != nullptr ? HandleOf(n) : nullptr;
+        info->hItem = HandleOf(n);
         return reinterpret_cast<LRESULT>(info->hItem);
     }
     case TVM_ENSUREVISIBLE: {

@@ -218,6 +218,32 @@ Line Ellipsize(const Line& line, int width, UINT format, Measure& m) {
     return out;
 }
 
+// The last line shown of a text that goes on below the rectangle: as many whole words as fit
+// before "...", or as many characters when even the first word does not.
+Line EndBeforeTheRest(const Line& line, int width, Measure& m) {
+    Chars c = Decode(line.text);
+    std::vector<int> w = PrefixWidths(c, m);
+    const int ellipsis = m.Width(kEllipsis);
+    const size_t n = c.cps.size();
+    size_t k = 0;
+    if (w[n] + ellipsis <= width) {
+        k = n;
+    } else {
+        for (size_t i = 1; i < n; ++i)
+            if (IsSpace(c.cps[i]) && !IsSpace(c.cps[i - 1]) && w[i] + ellipsis <= width)
+                k = i;
+        if (k == 0)
+            for (size_t i = 0; i < n; ++i)
+                if (w[i + 1] + ellipsis <= width)
+                    k = i + 1;
+    }
+    const size_t unit = k < n ? c.units[k] : c.length;
+    Line out;
+    out.text = line.text.substr(0, unit) + kEllipsis;
+    KeepUnderlines(out, line, unit, 0);
+    return out;
+}
+
 // The layout of a line with its tabs expanded to their stops.
 TextLayout LineLayout(DeviceContext& dc, const Line& line, int tabWidth) {
     TextLayout layout = LayoutText(dc, line.text, nullptr, false, false);
@@ -310,9 +336,26 @@ int DrawTextCore(HDC hdc, LPWSTR buffer, LPCWSTR text, int cchText, LPRECT lprc,
         if (start < source.size())
             addParagraph(source.substr(start));
     }
-    if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
-        for (Line& line : lines)
-            line = Ellipsize(line, width, format, m);
+    // Lines below the rectangle's bottom: a multi-line edit shows no part of one, and a wrapped text
+    // with an ellipsis ends on the last whole line with "...".
+    const bool endEllipsis = format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS);
+    bool cut = false;
+    if (!single && !calc && ((format & DT_EDITCONTROL) || ((format & DT_WORDBREAK) && endEllipsis))) {
+        const size_t fit = size_t(std::max(1, (rc.bottom - rc.top) / std::max(1, lineHeight)));
+        if (fit < lines.size()) {
+            lines.resize(fit);
+            cut = endEllipsis;
+        }
+    }
+    // A word too wide for its line: word and path ellipses shorten every such line, the end ellipsis
+    // only the text's last one (the others are clipped).
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const bool last = i + 1 == lines.size();
+        if (cut && last)
+            lines[i] = EndBeforeTheRest(lines[i], width, m);
+        else if ((format & (DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) || ((format & DT_END_ELLIPSIS) && last))
+            lines[i] = Ellipsize(lines[i], width, format, m);
+    }
 
     if ((format & DT_MODIFYSTRING) && buffer && lines.size() == 1 &&
         (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))) {
@@ -356,8 +399,6 @@ int DrawTextCore(HDC hdc, LPWSTR buffer, LPCWSTR text, int cchText, LPRECT lprc,
     how.prefixOnly = format & DT_PREFIXONLY;
     int top = y;
     for (size_t i = 0; i < lines.size(); ++i, y += lineHeight) {
-        if ((format & DT_EDITCONTROL) && i > 0 && y + lineHeight > rc.bottom)
-            break;
         const TextLayout& layout = layouts[i];
         int x = rc.left + leftMargin;
         if (format & DT_CENTER)

@@ -369,6 +369,44 @@ void InjectRaw(RawInput raw) {
     AddInput(*q, std::move(raw));
 }
 
+void GiveBackPress(const MSG& msg) {
+    RawInput raw;
+    raw.kind = RawInput::Kind::MouseButton;
+    switch (msg.message) {
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONDBLCLK:
+        raw.button = 1;
+        break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_NCMBUTTONDOWN:
+    case WM_NCMBUTTONDBLCLK:
+        raw.button = 2;
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        break;
+    default:
+        return;
+    }
+    raw.pt = msg.pt;
+    raw.time = msg.time;
+    raw.serial = NextInputSerial();
+    ThreadQueue& q = *CurrentQueue();
+    // Its first routing counted it as a click on the loop's owner; a double click needs two more.
+    q.lastClickHwnd = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        q.input.push_front(std::move(raw));
+        ++q.changes;
+    }
+    WakeQueue(q);
+}
+
 } // namespace platform::wnd
 
 SHORT GetKeyState(int nVirtKey) {

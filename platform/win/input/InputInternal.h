@@ -23,6 +23,10 @@ void SetAsyncKey(int vk, bool down);
 void ResetInputState();
 // Puts raw input into the queue that serves the screen point (mouse) or the focus (keys).
 void InjectRaw(RawInput raw);
+// A button press a loop took from the calling thread's queue and ends on (a click outside a menu)
+// goes back to the front of the queue, to be routed anew to the window under its point, as a first
+// click. Call it once the loop's capture is gone.
+void GiveBackPress(const MSG& msg);
 DWORD NextInputSerial();
 // The US layout's text of a key with the current modifiers, its scan code, whether it is extended.
 std::u16string UsLayoutText(int vk);

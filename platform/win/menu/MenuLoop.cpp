@@ -13,6 +13,7 @@
 #include "platform/win/gdi/Brush.h"
 #include "platform/win/gdi/Draw.h"
 #include "platform/win/input/Focus.h"
+#include "platform/win/input/InputInternal.h"
 #include "platform/win/input/Keyboard.h"
 #include "platform/win/menu/MenuPaint.h"
 #include "platform/win/menu/MenuScript.h"
@@ -56,6 +57,9 @@ struct Tracker {
     bool chosenSys = false;
     bool hasChoice = false;
     bool keyboard = false; // the keyboard has been used: the mnemonics show
+    // A press outside every menu ends the loop and belongs to the window under it.
+    bool pressedOutside = false;
+    MSG outsidePress{};
 };
 
 thread_local Tracker* t_tracker = nullptr;
@@ -545,7 +549,10 @@ void OnMouse(Tracker& t, const MSG& msg) {
         return;
     }
     if (down) {
-        t.done = true; // a click outside the menus dismisses them
+        // A click outside the menus dismisses them and still reaches what it was aimed at.
+        t.done = true;
+        t.pressedOutside = true;
+        t.outsidePress = msg;
     }
 }
 
@@ -712,6 +719,9 @@ void Finish(Tracker& t) {
     }
     if (GetCapture() == t.owner) {
         ReleaseCapture();
+    }
+    if (t.pressedOutside) {
+        wnd::GiveBackPress(t.outsidePress);
     }
 }
 

@@ -4,6 +4,9 @@
 #include "pelmarlib/app/CxToolBar.h"
 
 #include "pelmarlib/controls/CDrawer.h"
+#include "platform/win/menu/MenuScript.h"
+#include "platform/win/test/ModalScript.h"
+#include "platform/win/test/TestDriver.h"
 #include "tests/pelmarlib/app/MDIFrameFixture.h"
 
 #include <tuple>
@@ -308,6 +311,75 @@ TEST_F(ToolBarTest, DockedAtTheTopItSpansTheFrameAndStillFollowsItsCommands) {
     ::GetWindowRect(main->m_hWndMDIClient, &pane);
     main->ScreenToClient(&pane);
     EXPECT_EQ(pane.top, 0);
+}
+
+// A button's click works whatever came before it: no move at all, or a menu closed with Escape
+// (a menu bar's menu leaves the bar in menu mode, which takes the move and ends on the click).
+TEST_F(ToolBarTest, AClickReachesItsButtonWhateverCameBeforeIt) {
+    namespace pt = platform::test;
+    constexpr UINT kSettings = 5172;
+    main->handles = {kSettings};
+    auto* pGroup = new CxToolBarGroup(u"Сервис");
+    pGroup->AddItem(new FixedItem(kSettings, 1, u"Настройки"));
+    bar.AddToolGroup(pGroup);
+    main->RecalcLayout();
+    Pump();
+    CPoint centre = pGroup->GetItemRect(0).CenterPoint();
+    bar.ClientToScreen(&centre);
+    const POINT button{centre.x, centre.y};
+    RECT file{};
+    ASSERT_TRUE(::GetMenuItemRect(main->m_hWnd, ::GetMenu(main->m_hWnd), 0, &file));
+    HMENU popup = ::CreatePopupMenu();
+    ::AppendMenu(popup, MF_STRING, 77, u"Копировать");
+
+    enum class Before { Nothing, BarMenuEscaped, PopupEscaped };
+    struct Case {
+        const char* name;
+        Before before;
+        bool move; // one move onto the button before the click
+    };
+    const Case cases[] = {
+        {"a move, then the click", Before::Nothing, true},
+        {"a click with no move before it", Before::Nothing, false},
+        {"the bar's menu closed with Escape", Before::BarMenuEscaped, true},
+        {"the bar's menu closed with Escape, no move", Before::BarMenuEscaped, false},
+        {"a pop-up menu closed with Escape", Before::PopupEscaped, true},
+    };
+    for (const Case& c : cases) {
+        main->processed.clear();
+        // The mouse leaves the bar and the bar's hover check notices; no double click follows.
+        pt::MouseMove(POINT{button.x + 200, button.y + 150});
+        pt::AdvanceClock(1000);
+        ASSERT_EQ(bar.GetHotGroup(), -1) << c.name;
+        auto moveAndClick = [&] {
+            if (c.move)
+                pt::MouseMove(button);
+            pt::Click(button);
+        };
+        switch (c.before) {
+        case Before::Nothing:
+            moveAndClick();
+            break;
+        case Before::BarMenuEscaped:
+            // The user's move and click come while the bar is still in menu mode.
+            pt::ScriptModal(pt::kModalPopupMenu, [&](pt::ModalContext&) -> INT_PTR {
+                pt::PressKey(VK_ESCAPE);
+                moveAndClick();
+                return 0;
+            });
+            pt::Click(POINT{(file.left + file.right) / 2, (file.top + file.bottom) / 2});
+            break;
+        case Before::PopupEscaped:
+            pt::ScriptModal(pt::kModalPopupMenu, pt::PressMenuKeys({VK_ESCAPE}));
+            ::TrackPopupMenu(popup, 0, button.x, button.y + 60, 0, main->m_hWnd, nullptr);
+            moveAndClick();
+            break;
+        }
+        Pump();
+        EXPECT_EQ(main->processed, std::vector<UINT>{kSettings}) << c.name;
+        EXPECT_EQ(pt::PendingModalScripts(), 0) << c.name;
+    }
+    ::DestroyMenu(popup);
 }
 
 } // namespace

@@ -67,6 +67,13 @@ protected:
             list.SetPageState(static_cast<int>(i), states[i]);
         }
     }
+    // A page whose title takes more lines than a row holds, drawn at once.
+    void AddLongPage() {
+        list.AddPage(u"Очень длинное название шага мастера, которое не помещается в одну строку и "
+                     u"продолжается дальше, чем позволяет высота строки списка");
+        list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        platform::test::RunUntilIdle();
+    }
     // Makes a page current with the wizard's consent, then forgets what the wizard heard.
     void StartAt(int nPage) {
         host.allow = 1;
@@ -257,10 +264,7 @@ TEST_F(CPagesListTest, RowsShowTheCurrentAndTheGreyPages) {
     AddPages({1, 0, 1});
     list.SetPageState(2, 1);
     StartAt(0);
-    list.AddPage(u"Очень длинное название шага мастера, которое не помещается в одну строку и "
-                 u"продолжается дальше, чем позволяет высота строки списка");
-    list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    platform::test::RunUntilIdle();
+    AddLongPage();
     const statictest::ClientPicture p(host.m_hWnd, list.m_hWnd);
 
     const COLORREF crBack = app.GetColor(static_cast<DWORD>(clrMenuBG));
@@ -297,6 +301,27 @@ TEST_F(CPagesListTest, RowsShowTheCurrentAndTheGreyPages) {
 
     const std::filesystem::path out = statictest::PictureFolder();
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(host.m_hWnd, (out / "CPagesList.png").string().c_str()));
+}
+
+// A title of more lines than its row holds ends on the last whole line (with "..."), instead of
+// showing the top half of the next line at the row's bottom.
+TEST_F(CPagesListTest, ALongTitleShowsNoHalfLine) {
+    AddPages({1});
+    StartAt(0);
+    AddLongPage();
+    const statictest::ClientPicture p(host.m_hWnd, list.m_hWnd);
+    const COLORREF crBack = app.GetColor(static_cast<DWORD>(clrMenuBG));
+    const int th = list.GetTextHeight();
+    CRect rc;
+    list.GetItemRect(2, &rc);
+    ASSERT_GT(rc.Height(), 2 * th);
+    ASSERT_LT(rc.Height(), 3 * th);
+    auto ink = [&](int top, int bottom) {
+        return p.Count([&](COLORREF c) { return c != crBack; }, CRect(th, top, rc.right, bottom));
+    };
+    EXPECT_GT(ink(rc.top, rc.top + th), 0);
+    EXPECT_GT(ink(rc.top + th, rc.top + 2 * th), 0);
+    EXPECT_EQ(ink(rc.top + 2 * th, rc.bottom), 0);
 }
 
 TEST(CParametersContainerTest, ParametersFallBackToTheirDefaults) {

@@ -475,6 +475,17 @@ TEST_F(WizardTest, PictureOfTheSummaryPage) {
     EXPECT_EQ(ItemText(IDOK), u"Выполнить");
 }
 
+TEST_F(WizardTest, PictureOfALongPageTitle) {
+    auto* a = new CTestPane(u"Источник\nВыбор источника");
+    auto* b = new CTestPane(u"Сопоставление полей файла обмена с полями карточки клиента и проверка "
+                            u"обязательных значений перед загрузкой\nСопоставление полей");
+    CTestWizard& w = Make({a, b});
+    platform::test::RunUntilIdle();
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+        w.m_hWnd, (statictest::PictureFolder() / "CWizardDlg-long-title.png").string().c_str()));
+    EXPECT_EQ(w.GetPagesList().GetPageCount(), 3);
+}
+
 TEST_F(WizardTest, PictureOfARunInProgress) {
     bool saved = false;
     processor.work = [&](CTestProcessor& p) {

@@ -183,6 +183,48 @@ TEST_F(TreeViewTest, DeletionTellsEveryItemAndRefusesStaleHandles) {
     EXPECT_EQ(notes[0].item, b);
 }
 
+// A new item often takes the memory a deleted one left; its handle must still be a new one.
+TEST_F(TreeViewTest, AHandleOfADeletedItemNeverNamesALaterItem) {
+    HWND h = MakeTree();
+    HTREEITEM keep = Add(h, u"keep");
+    std::vector<HTREEITEM> stale;
+    for (int round = 0; round < 8; ++round) {
+        HTREEITEM old = Add(h, u"old", keep);
+        ASSERT_NE(old, nullptr);
+        ASSERT_TRUE(SendMessage(h, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(old)));
+        stale.push_back(old);
+        HTREEITEM fresh = Add(h, u"new", keep, TVI_LAST, 40 + round);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(std::count(stale.begin(), stale.end(), fresh), 0) << round;
+        EXPECT_EQ(Text(h, fresh), u"new");
+        ASSERT_TRUE(SendMessage(h, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(fresh)));
+        stale.push_back(fresh);
+    }
+    HTREEITEM last = Add(h, u"last", keep, TVI_LAST, 99);
+    for (HTREEITEM old : stale) {
+        EXPECT_EQ(Text(h, old), u"<none>");
+        TVITEMW set{};
+        set.mask = TVIF_TEXT;
+        set.hItem = old;
+        set.pszText = const_cast<LPWSTR>(u"renamed");
+        EXPECT_FALSE(SendMessage(h, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set)));
+        EXPECT_FALSE(Select(h, old));
+        EXPECT_EQ(ItemRect(h, old, false).left, -1);
+        EXPECT_EQ(Next(h, TVGN_NEXT, old), nullptr);
+        EXPECT_EQ(Add(h, u"child", old), nullptr);
+        EXPECT_FALSE(SendMessage(h, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(old)));
+    }
+    // The live item was touched by none of that.
+    EXPECT_EQ(Children(h, keep), u"last");
+    TVITEMW get{};
+    get.mask = TVIF_PARAM;
+    get.hItem = last;
+    ASSERT_TRUE(SendMessage(h, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&get)));
+    EXPECT_EQ(get.lParam, 99);
+    EXPECT_TRUE(Select(h, last));
+    EXPECT_EQ(Next(h, TVGN_CARET), last);
+}
+
 TEST_F(TreeViewTest, ExpandAndCollapseAskTheParentAndMoveAHiddenCaret) {
     HWND h = MakeTree();
     HTREEITEM a = Add(h, u"a");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/win/gdi/Dc.h"
 #include "platform/win/gdi/GdiObject.h"
@@ -143,6 +144,102 @@ TEST(DrawTextTest, EllipsesShortenWhatDoesNotFit) {
     RECT f{0, 0, 150, 20};
     DrawTextW(box.dc(), fits.data(), -1, &f, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
     EXPECT_EQ(fits, u"Да");
+}
+
+// Wrapped text in a rectangle too low for all of it: which lines are drawn, how the last one ends,
+// and the height returned. Each case is compared with its lines drawn one by one.
+TEST(DrawTextTest, WrappedTextThatGoesOnBelowTheRectangleEndsOnAWholeLine) {
+    TextBox box(160, 80);
+    const int lh = box.lineHeight;
+    // At 120 pixels kSentence wraps as "Сведения о клиенте" (exactly 120), "записаны в карту", "пункта".
+    ASSERT_EQ(box.Width(u"Сведения о клиенте"), 120);
+    const std::u16string longWord = u"Сведения Превышениедопустимогоразмера о клиенте";
+    struct Case {
+        const char* name;
+        std::u16string text;
+        UINT format;
+        int rows10; // the rectangle's height in tenths of a line
+        std::vector<std::u16string> lines;
+    };
+    const Case cases[] = {
+        {"end ellipsis, two and a half lines",
+         kSentence,
+         DT_WORDBREAK | DT_END_ELLIPSIS,
+         25,
+         {u"Сведения о клиенте", u"записаны в карту..."}},
+        {"a full first line gives way by a word",
+         kSentence,
+         DT_WORDBREAK | DT_END_ELLIPSIS,
+         15,
+         {u"Сведения о..."}},
+        {"edit control and end ellipsis",
+         kSentence,
+         DT_WORDBREAK | DT_END_ELLIPSIS | DT_EDITCONTROL,
+         25,
+         {u"Сведения о клиенте", u"записаны в карту..."}},
+        {"word ellipsis",
+         kSentence,
+         DT_WORDBREAK | DT_WORD_ELLIPSIS,
+         25,
+         {u"Сведения о клиенте", u"записаны в карту..."}},
+        {"lower than one line: the first line still",
+         kSentence,
+         DT_WORDBREAK | DT_END_ELLIPSIS,
+         5,
+         {u"Сведения о..."}},
+        {"everything fits: no ellipsis",
+         kSentence,
+         DT_WORDBREAK | DT_END_ELLIPSIS,
+         30,
+         {u"Сведения о клиенте", u"записаны в карту", u"пункта"}},
+        {"edit control alone drops the half line",
+         kSentence,
+         DT_WORDBREAK | DT_EDITCONTROL,
+         25,
+         {u"Сведения о клиенте", u"записаны в карту"}},
+        // A word wider than the line: the end ellipsis leaves it clipped, the word ellipsis shortens it.
+        {"long word, end ellipsis",
+         longWord,
+         DT_WORDBREAK | DT_END_ELLIPSIS,
+         40,
+         {u"Сведения", u"Превышениедопустимогоразмера", u"о клиенте"}},
+        {"long word, word ellipsis",
+         longWord,
+         DT_WORDBREAK | DT_WORD_ELLIPSIS,
+         40,
+         {u"Сведения", u"Превышениедопу...", u"о клиенте"}},
+    };
+    auto pixels = [&box] {
+        std::vector<COLORREF> out;
+        for (int y = 0; y < box.height(); ++y)
+            for (int x = 0; x < box.width(); ++x)
+                out.push_back(box.At(x, y));
+        return out;
+    };
+    for (const Case& c : cases) {
+        const RECT rect{10, 5, 130, 5 + c.rows10 * lh / 10};
+        box.Fill(kWhite);
+        RECT r = rect;
+        const int height = DrawTextW(box.dc(), c.text.c_str(), -1, &r, c.format);
+        EXPECT_EQ(height, int(c.lines.size()) * lh) << c.name;
+        const std::vector<COLORREF> drawn = pixels();
+        box.Fill(kWhite);
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            RECT line{rect.left, rect.top + int(i) * lh, rect.right, rect.bottom};
+            DrawTextW(box.dc(), c.lines[i].c_str(), -1, &line, DT_SINGLELINE);
+        }
+        EXPECT_TRUE(drawn == pixels()) << c.name;
+    }
+    // Without an ellipsis or the edit control's rule the half line shows, cut at the rectangle.
+    box.Fill(kWhite);
+    RECT r{10, 5, 130, 5 + 25 * lh / 10};
+    EXPECT_EQ(DrawTextW(box.dc(), kSentence.c_str(), -1, &r, DT_WORDBREAK), 3 * lh);
+    const RECT ink = box.BoundsNot(kWhite);
+    EXPECT_GT(ink.bottom, 5 + 2 * lh);
+    EXPECT_LE(ink.bottom, r.bottom);
+    // Measuring takes the whole text whatever the ellipsis.
+    RECT calc = box.Calc(kSentence, RECT{0, 0, 120, 10}, DT_WORDBREAK | DT_END_ELLIPSIS | DT_EDITCONTROL);
+    EXPECT_EQ(calc.bottom, 3 * lh);
 }
 
 TEST(DrawTextTest, AlignmentAndVerticalCentring) {

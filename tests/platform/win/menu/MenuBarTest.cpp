@@ -268,6 +268,53 @@ TEST_F(MenuBarTest, AClickOnTheBarOpensThatPopupAndAClickInItChooses) {
     EXPECT_EQ(Opened(), (std::vector<HMENU>{edit, file}));
 }
 
+// A click outside the menus ends the loop and is not lost: the window under it gets it, as a first
+// click, whether a pop-up was open or Escape had left only the bar in menu mode.
+TEST_F(MenuBarTest, AClickThatEndsTheMenuReachesTheWindowUnderIt) {
+    DestroyWindow(frame);
+    frame = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 500, 400}, kDblClass);
+    SetMenu(frame, bar);
+    HWND child = Child(frame, 5, {200, 100, 300, 160}, WS_CHILD | WS_VISIBLE, kDblClass);
+    POINT onChild{250, 130}, onFrame{40, 200};
+    ClientToScreen(frame, &onChild);
+    ClientToScreen(frame, &onFrame);
+    struct Case {
+        const char* name;
+        std::vector<int> keys; // pressed in the open menu before the click
+        int button;
+        bool toChild; // else to the frame's own client area, where a double click could be made
+        UINT down, up;
+    };
+    const Case cases[] = {
+        {"a pop-up open", {}, 0, true, WM_LBUTTONDOWN, WM_LBUTTONUP},
+        {"the bar in menu mode after Escape", {VK_ESCAPE}, 0, true, WM_LBUTTONDOWN, WM_LBUTTONUP},
+        {"the right button", {}, 1, true, WM_RBUTTONDOWN, WM_RBUTTONUP},
+        {"the loop's owner", {VK_ESCAPE}, 0, false, WM_LBUTTONDOWN, WM_LBUTTONUP},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        const HWND target = c.toChild ? child : frame;
+        POINT at = c.toChild ? onChild : onFrame;
+        pt::ScriptModal(pt::kModalPopupMenu, [&](pt::ModalContext&) -> INT_PTR {
+            for (int vk : c.keys)
+                pt::PressKey(vk);
+            pt::Click(at, c.button);
+            return 0;
+        });
+        pt::Click(Centre(ItemRect(1)));
+        platform::test::RunUntilIdle();
+        EXPECT_EQ(platform::OpenPopupMenuWindow(), nullptr) << c.name;
+        EXPECT_EQ(GetCapture(), nullptr) << c.name;
+        EXPECT_TRUE(Commands().empty()) << c.name;
+        ScreenToClient(target, &at);
+        const auto downs = Find(c.down, target);
+        ASSERT_EQ(downs.size(), 1u) << c.name;
+        EXPECT_EQ(downs[0].lParam, MAKELPARAM(at.x, at.y)) << c.name;
+        EXPECT_EQ(Find(c.up, target).size(), 1u) << c.name;
+        EXPECT_TRUE(Find(WM_LBUTTONDBLCLK, target).empty()) << c.name;
+    }
+}
+
 TEST_F(MenuBarTest, SystemMenuByAltSpacePostsASysCommand) {
     pt::ScriptModal(pt::kModalPopupMenu, [this](pt::ModalContext& ctx) -> INT_PTR {
         const pt::MenuLoopDetails* d = pt::MenuDetails(ctx);

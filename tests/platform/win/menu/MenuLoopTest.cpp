@@ -191,6 +191,7 @@ TEST_F(MenuLoopTest, MouseClicksChooseAndAClickOutsideDismisses) {
             return 0;
         });
         EXPECT_EQ(Track(c.flags), c.chosen) << c.item << " " << c.button;
+        platform::test::RunUntilIdle(); // a click outside was left for the window under it
     }
 }
 
