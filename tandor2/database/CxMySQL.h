@@ -15,6 +15,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 typedef struct st_mysql MYSQL;
@@ -164,9 +165,17 @@ private:
     // Notes a lost server connection; true only for the failure that finds it lost.
     bool NoteLostConnection();
     void Report(const CString& text);
+    // What one statement hands to the watch once the statement lock is let go: the one table it
+    // changes as written in it (the usual case; a view into the statement), or the upper-case names
+    // of a list of tables or of a transaction's end.
+    struct Marks {
+        bool bOne = false;
+        std::u16string_view one;
+        std::vector<std::u16string> names;
+    };
     // Under the statement lock: the names to hand to the watch after this statement.
-    std::vector<std::u16string> TrackStatement(LPCTSTR pszSQL);
-    void MarkTables(std::vector<std::u16string>&& tables);
+    Marks TrackStatement(std::u16string_view statement);
+    void MarkTables(Marks&& marks);
     void ResetSession();
 
     MYSQL* m_pMySQL = nullptr;
@@ -177,6 +186,8 @@ private:
     std::set<std::u16string> m_changed;
     std::map<std::u16string, int> m_locks;
     CxMySQLWatch* m_pWatch = nullptr;
+    // Room for the next statement's UTF-8 bytes, used under the statement lock.
+    std::string m_statementRoom;
 };
 
 // The driver's row in the About box.
