@@ -164,6 +164,18 @@ template <typename Run> void Measure(SideTimes& times, Run&& run) {
     times.cpu += Seconds(CLOCK_THREAD_CPUTIME_ID) - cpu;
 }
 
+// Each side's times per run, and the ratios of the register's connection to the C API.
+void ReportTurns(benchmark::State& state, const SideTimes& capi, const SideTimes& register_,
+                 benchmark::IterationCount runs) {
+    const double n = static_cast<double>(runs);
+    state.counters["CApi_wall_ms"] = capi.wall * 1000 / n;
+    state.counters["CApi_cpu_ms"] = capi.cpu * 1000 / n;
+    state.counters["CxMySQL_wall_ms"] = register_.wall * 1000 / n;
+    state.counters["CxMySQL_cpu_ms"] = register_.cpu * 1000 / n;
+    state.counters["wall_ratio"] = register_.wall / capi.wall;
+    state.counters["cpu_ratio"] = register_.cpu / capi.cpu;
+}
+
 // Both sides by turns into one table, 1 000 inserts a turn, the first side changing every turn: on a
 // loaded machine the load changes within seconds, and so it falls on both sides alike. The counters
 // give each side's wall and CPU time per 100 000 inserts and the ratios of the register's connection
@@ -195,13 +207,7 @@ void BM_Insert_ByTurns(benchmark::State& state) {
             }
         }
     }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["CApi_wall_ms"] = capi.wall * 1000 / runs;
-    state.counters["CApi_cpu_ms"] = capi.cpu * 1000 / runs;
-    state.counters["CxMySQL_wall_ms"] = register_.wall * 1000 / runs;
-    state.counters["CxMySQL_cpu_ms"] = register_.cpu * 1000 / runs;
-    state.counters["wall_ratio"] = register_.wall / capi.wall;
-    state.counters["cpu_ratio"] = register_.cpu / capi.cpu;
+    ReportTurns(state, capi, register_, state.iterations());
     mysql_close(mysql);
 }
 
@@ -216,46 +222,76 @@ void PrepareRows() {
     mysql_close(mysql);
 }
 
+constexpr const char16_t* kSelect = u"SELECT ROWID, nGroupID, cName, dDate FROM rows1m";
+
+void SelectCApi(MYSQL* mysql) {
+    const std::string sql = CString(kSelect).ToUtf8();
+    size_t bytes = 0;
+    if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
+        std::exit(1);
+    MYSQL_RES* res = mysql_store_result(mysql);
+    const unsigned n = mysql_num_fields(res);
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long* lengths = mysql_fetch_lengths(res);
+        for (unsigned i = 0; i < n; ++i) {
+            benchmark::DoNotOptimize(row[i]);
+            bytes += lengths[i];
+        }
+    }
+    mysql_free_result(res);
+    benchmark::DoNotOptimize(bytes);
+}
+
+// Raw values (the 8-bit accessors), as the C API reads them.
+void SelectCxMySQL(CxMySQL& sql) {
+    size_t bytes = 0;
+    CxResult result = sql.Query(kSelect);
+    CxResultBase* set = result.GetResult();
+    const LONG n = set->FieldsCount();
+    while (set->FetchRow(-1)) {
+        for (LONG i = 0; i < n; ++i) {
+            benchmark::DoNotOptimize(set->FieldValue_String(i));
+            bytes += set->FieldDataLen(i);
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
+}
+
 void BM_Select_CApi(benchmark::State& state) {
     MYSQL* mysql = OpenBare();
-    const std::string sql = "SELECT ROWID, nGroupID, cName, dDate FROM rows1m";
-    for (auto _ : state) {
-        size_t bytes = 0;
-        if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
-            std::exit(1);
-        MYSQL_RES* res = mysql_store_result(mysql);
-        const unsigned n = mysql_num_fields(res);
-        while (MYSQL_ROW row = mysql_fetch_row(res)) {
-            const unsigned long* lengths = mysql_fetch_lengths(res);
-            for (unsigned i = 0; i < n; ++i) {
-                benchmark::DoNotOptimize(row[i]);
-                bytes += lengths[i];
-            }
-        }
-        mysql_free_result(res);
-        benchmark::DoNotOptimize(bytes);
-    }
+    for (auto _ : state)
+        SelectCApi(mysql);
     state.SetItemsProcessed(state.iterations() * kRows);
     mysql_close(mysql);
 }
 
-// Raw values (the 8-bit accessors), as the C API reads them.
 void BM_Select_CxMySQL(benchmark::State& state) {
     std::unique_ptr<CxMySQL> sql = OpenRegister();
+    for (auto _ : state)
+        SelectCxMySQL(*sql);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Both sides by turns, the first side changing every turn, as the inserts by turns; the counters
+// give each side's times per select of 1 000 000 rows.
+void BM_Select_ByTurns(benchmark::State& state) {
+    constexpr int kTurns = 6;
+    MYSQL* mysql = OpenBare();
+    std::unique_ptr<CxMySQL> sql = OpenRegister();
+    SideTimes capi, register_;
     for (auto _ : state) {
-        size_t bytes = 0;
-        CxResult result = sql->Query(u"SELECT ROWID, nGroupID, cName, dDate FROM rows1m");
-        CxResultBase* set = result.GetResult();
-        const LONG n = set->FieldsCount();
-        while (set->FetchRow(-1)) {
-            for (LONG i = 0; i < n; ++i) {
-                benchmark::DoNotOptimize(set->FieldValue_String(i));
-                bytes += set->FieldDataLen(i);
+        for (int turn = 0; turn < kTurns; ++turn) {
+            if (turn % 2 == 0) {
+                Measure(capi, [&] { SelectCApi(mysql); });
+                Measure(register_, [&] { SelectCxMySQL(*sql); });
+            } else {
+                Measure(register_, [&] { SelectCxMySQL(*sql); });
+                Measure(capi, [&] { SelectCApi(mysql); });
             }
         }
-        benchmark::DoNotOptimize(bytes);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    ReportTurns(state, capi, register_, state.iterations() * kTurns);
+    mysql_close(mysql);
 }
 
 // Every value converted to UTF-16, as the forms and lists read them.
@@ -283,6 +319,7 @@ BENCHMARK(BM_Insert_CxMySQL)->Unit(benchmark::kMillisecond)->Iterations(1)->Repe
 BENCHMARK(BM_Insert_ByTurns)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Select_CApi)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_Select_CxMySQL)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_Select_ByTurns)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Select_CxMySQL_Wide)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 } // namespace

@@ -389,9 +389,8 @@ void MYSQLRES::Attach(MYSQL_RES* pRes) {
     m_nFields = pRes != nullptr ? static_cast<LONG>(mysql_num_fields(pRes)) : -1;
 }
 
-const unsigned long* MYSQLRES::Lengths() {
-    if (m_pLengths == nullptr)
-        m_pLengths = mysql_fetch_lengths(m_pRes);
+const unsigned long* MYSQLRES::ReadLengths() {
+    m_pLengths = mysql_fetch_lengths(m_pRes);
     return m_pLengths;
 }
 
@@ -413,11 +412,16 @@ LONG MYSQLRES::FieldsCount() {
 }
 
 int MYSQLRES::FetchRow(LONG nRow) {
-    if (m_pRes == nullptr || nRow < -1 || nRow >= RowsCount())
+    if (m_pRes == nullptr || nRow < -1)
         return 0;
-    if (nRow != -1)
+    // The next row needs no count: the set ends where the fetch finds no row.
+    if (nRow != -1) {
+        if (nRow >= RowsCount())
+            return 0;
         mysql_data_seek(m_pRes, static_cast<unsigned long long>(nRow));
-    FreeValues();
+    }
+    if (m_bValues)
+        FreeValues();
     m_pLengths = nullptr;
     m_row = mysql_fetch_row(m_pRes);
     return m_row != nullptr ? 1 : 0;
@@ -453,10 +457,6 @@ LONG MYSQLRES::FieldPos(LPCTSTR pszName, int bQuiet) {
             g_pThisAPP->AddErrorMessage(name + u": Not found!");
     }
     return -1;
-}
-
-bool MYSQLRES::HasValue(LONG nIndex) const {
-    return m_row != nullptr && nIndex >= 0 && nIndex < m_nFields;
 }
 
 LPCTSTR MYSQLRES::FieldValue(LONG nIndex) {

@@ -42,8 +42,9 @@ public:
 };
 
 // A result set kept whole on the client. Texts are converted to UTF-16 lazily: column names once,
-// a row's values together on the first FieldValue of that row.
-class MYSQLRES : public CxResultBase {
+// a row's values together on the first FieldValue of that row. Final, and the raw accessors' checks
+// inline: a reader calls them for every value of every row.
+class MYSQLRES final : public CxResultBase {
 public:
     MYSQLRES() = default;
     ~MYSQLRES() override;
@@ -70,11 +71,12 @@ public:
     int VoidFieldSize(LONG) override { return 1; }
 
 private:
-    bool HasValue(LONG nIndex) const;
+    bool HasValue(LONG nIndex) const { return m_row != nullptr && nIndex >= 0 && nIndex < m_nFields; }
     void FreeValues();
 
     // The current row's byte lengths, read once per row.
-    const unsigned long* Lengths();
+    const unsigned long* Lengths() { return m_pLengths != nullptr ? m_pLengths : ReadLengths(); }
+    const unsigned long* ReadLengths();
 
     MYSQL_RES* m_pRes = nullptr;
     MYSQL_ROW m_row = nullptr;
