@@ -98,14 +98,16 @@ int KindOfErrno(unsigned nErrno) {
     }
 }
 
-bool IsSpace(char16_t c) {
+// The character tests below are always inline: every character of a statement's first words passes
+// through them.
+[[gnu::always_inline]] inline bool IsSpace(char16_t c) {
     // Tab, line feed, vertical tab, form feed and carriage return are U+0009..U+000D.
     return c == u' ' || (c <= u'\r' && c >= u'\t');
 }
-bool IsAsciiAlnum(char16_t c) {
+[[gnu::always_inline]] inline bool IsAsciiAlnum(char16_t c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
 }
-char16_t AsciiUpperChar(char16_t c) {
+[[gnu::always_inline]] inline char16_t AsciiUpperChar(char16_t c) {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 
@@ -116,8 +118,13 @@ std::u16string AsciiUpper(std::u16string_view text) {
     return out;
 }
 
+// The count units from at, both within the text (substr checks and may throw, out of line).
+[[gnu::always_inline]] inline std::u16string_view Part(std::u16string_view text, size_t at, size_t count) {
+    return std::u16string_view(text.data() + at, count);
+}
+
 // The text is the upper-case keyword in any case.
-bool IsKeyword(std::u16string_view text, std::u16string_view keyword) {
+[[gnu::always_inline]] inline bool IsKeyword(std::u16string_view text, std::u16string_view keyword) {
     if (text.size() != keyword.size())
         return false;
     for (size_t i = 0; i < keyword.size(); ++i) {
@@ -127,8 +134,8 @@ bool IsKeyword(std::u16string_view text, std::u16string_view keyword) {
     return true;
 }
 
-bool StartsWithKeyword(std::u16string_view text, std::u16string_view keyword) {
-    return text.size() >= keyword.size() && IsKeyword(text.substr(0, keyword.size()), keyword);
+[[gnu::always_inline]] inline bool StartsWithKeyword(std::u16string_view text, std::u16string_view keyword) {
+    return text.size() >= keyword.size() && IsKeyword(Part(text, 0, keyword.size()), keyword);
 }
 
 template <size_t N> bool IsOneOf(std::u16string_view word, const std::u16string_view (&keywords)[N]) {
@@ -141,13 +148,13 @@ template <size_t N> bool IsOneOf(std::u16string_view word, const std::u16string_
 class WordReader {
 public:
     explicit WordReader(std::u16string_view text) : m_text(text) {}
-    std::u16string_view Next() {
+    [[gnu::always_inline]] std::u16string_view Next() {
         while (m_at < m_text.size() && IsSpace(m_text[m_at]))
             ++m_at;
         const size_t start = m_at;
         while (m_at < m_text.size() && !IsSpace(m_text[m_at]))
             ++m_at;
-        return m_text.substr(start, m_at - start);
+        return Part(m_text, start, m_at - start);
     }
 
 private:
@@ -163,7 +170,7 @@ std::u16string_view NameInWord(std::u16string_view word) {
     size_t end = i;
     while (end < word.size() && (IsAsciiAlnum(word[end]) || word[end] == u'_'))
         ++end;
-    return word.substr(i, end - i);
+    return Part(word, i, end - i);
 }
 
 // One of the verbs that change rows, in any case and followed by white space, anywhere in the text.
@@ -175,7 +182,7 @@ bool ContainsChangeVerb(std::u16string_view text) {
             continue;
         for (std::u16string_view verb : kVerbs) {
             if (verb[0] == c && at + verb.size() < text.size() && IsSpace(text[at + verb.size()]) &&
-                IsKeyword(text.substr(at, verb.size()), verb))
+                IsKeyword(Part(text, at, verb.size()), verb))
                 return true;
         }
     }
@@ -211,7 +218,7 @@ template <typename Take> void ForEachChangedTable(std::u16string_view statement,
     // verb's list of tables is read whole.
     constexpr size_t kHead = 512;
     constexpr int kWords = 16;
-    std::u16string_view text = statement.substr(0, kHead);
+    std::u16string_view text = Part(statement, 0, std::min(statement.size(), kHead));
     WordReader words(text);
     const std::u16string_view verb = words.Next();
     if (verb.empty())
@@ -381,7 +388,8 @@ MYSQLRES::~MYSQLRES() {
 void MYSQLRES::Attach(MYSQL_RES* pRes) {
     if (m_pRes != nullptr)
         mysql_free_result(m_pRes);
-    m_names.clear();
+    if (m_pTexts != nullptr)
+        m_pTexts->names.clear();
     FreeValues();
     m_row = nullptr;
     m_pRes = pRes;
@@ -394,10 +402,16 @@ const unsigned long* MYSQLRES::ReadLengths() {
     return m_pLengths;
 }
 
+MYSQLRES::Texts& MYSQLRES::TextsOf() {
+    if (m_pTexts == nullptr)
+        m_pTexts = std::make_unique<Texts>();
+    return *m_pTexts;
+}
+
 void MYSQLRES::FreeValues() {
     // The texts are dropped; the arrays keep their room for the next row.
     if (m_bValues) {
-        for (CString& value : m_values)
+        for (CString& value : m_pTexts->values)
             value.Empty();
     }
     m_bValues = false;
@@ -430,14 +444,15 @@ int MYSQLRES::FetchRow(LONG nRow) {
 LPCTSTR MYSQLRES::FieldName(LONG nIndex) {
     if (m_pRes == nullptr || nIndex < 0 || nIndex >= FieldsCount())
         return nullptr;
-    if (m_names.empty()) {
+    std::vector<CString>& names = TextsOf().names;
+    if (names.empty()) {
         const unsigned n = mysql_num_fields(m_pRes);
         MYSQL_FIELD* fields = mysql_fetch_fields(m_pRes);
-        m_names.reserve(n);
+        names.reserve(n);
         for (unsigned i = 0; i < n; ++i)
-            m_names.push_back(CString::FromUtf8(std::string_view(fields[i].name, fields[i].name_length)));
+            names.push_back(CString::FromUtf8(std::string_view(fields[i].name, fields[i].name_length)));
     }
-    return m_names[static_cast<size_t>(nIndex)].GetString();
+    return names[static_cast<size_t>(nIndex)].GetString();
 }
 
 LONG MYSQLRES::FieldPos(LPCTSTR pszName, int bQuiet) {
@@ -465,16 +480,18 @@ LPCTSTR MYSQLRES::FieldValue(LONG nIndex) {
     if (!m_bValues) {
         const unsigned n = static_cast<unsigned>(m_nFields);
         const unsigned long* lengths = Lengths();
-        m_values.resize(n);
-        m_null.resize(n);
+        Texts& texts = TextsOf();
+        texts.values.resize(n);
+        texts.null.resize(n);
         for (unsigned i = 0; i < n; ++i) {
-            m_null[i] = m_row[i] == nullptr ? 1 : 0;
+            texts.null[i] = m_row[i] == nullptr ? 1 : 0;
             if (m_row[i] != nullptr)
-                m_values[i] = CString::FromUtf8(std::string_view(m_row[i], lengths[i]));
+                texts.values[i] = CString::FromUtf8(std::string_view(m_row[i], lengths[i]));
         }
         m_bValues = true;
     }
-    return m_null[static_cast<size_t>(nIndex)] ? nullptr : m_values[static_cast<size_t>(nIndex)].GetString();
+    const size_t i = static_cast<size_t>(nIndex);
+    return m_pTexts->null[i] ? nullptr : m_pTexts->values[i].GetString();
 }
 
 LPCTSTR MYSQLRES::RFieldValue(LONG nIndex) {
@@ -696,6 +713,8 @@ CxResult CxMySQL::Query(LPCTSTR pszSQL, LONGLONG* pInsertID) {
         // report runs on this connection converts into a room of its own.
         std::string sql = std::move(m_statementRoom);
         Utf16ToUtf8(statement, sql);
+        // Tracked while the statement is at hand; what it gives is handed over after it ran.
+        marks = TrackStatement(statement);
         bool ok = false;
         if (m_pMySQL != nullptr && mysql_real_query(m_pMySQL, sql.data(), sql.size()) == 0) {
             MYSQL_RES* pRes = mysql_store_result(m_pMySQL);
@@ -714,7 +733,6 @@ CxResult CxMySQL::Query(LPCTSTR pszSQL, LONGLONG* pInsertID) {
                 *pInsertID = -1;
             result.SetError();
         }
-        marks = TrackStatement(statement);
         if (sql.capacity() <= kStatementRoom)
             m_statementRoom = std::move(sql);
     }
@@ -748,7 +766,7 @@ CxMySQL::Marks CxMySQL::TrackStatement(std::u16string_view statement) {
     size_t first = 0;
     while (first < statement.size() && IsSpace(statement[first]))
         ++first;
-    const std::u16string_view head = statement.substr(first);
+    const std::u16string_view head = Part(statement, first, statement.size() - first);
     const bool commit = StartsWithKeyword(head, u"COMMIT"sv);
     const bool rollback = StartsWithKeyword(head, u"ROLLBACK"sv);
     const bool begin = StartsWithKeyword(head, u"START TRANSACTION"sv) || StartsWithKeyword(head, u"BEGIN"sv);

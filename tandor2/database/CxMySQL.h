@@ -12,6 +12,7 @@
 #include "platform/base/string/CString.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -83,9 +84,14 @@ private:
     LONG m_nFields = -1;
     const unsigned long* m_pLengths = nullptr;
     LONG m_nAffected = -1;
-    std::vector<CString> m_names;
-    std::vector<CString> m_values;
-    std::vector<char> m_null;
+    // The UTF-16 texts, made on first use: most statements bring no rows, and their set stays small.
+    struct Texts {
+        std::vector<CString> names;
+        std::vector<CString> values;
+        std::vector<char> null;
+    };
+    Texts& TextsOf();
+    std::unique_ptr<Texts> m_pTexts;
     bool m_bValues = false;
 };
 

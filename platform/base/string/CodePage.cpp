@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -198,17 +201,21 @@ bool decode(UINT cp, std::string_view in, bool strict, std::u16string& out) {
     return true;
 }
 
-// How many units at the start of the text are ASCII, read four at a time.
-size_t asciiPrefix(std::u16string_view s) {
+// Writes the ASCII units at the start of the text as bytes at out, eight at a time where the
+// processor has SSE2; returns how many there were.
+size_t narrowAscii(std::u16string_view s, char* out) {
     size_t i = 0;
-    for (; i + 4 <= s.size(); i += 4) {
-        std::uint64_t units;
-        std::memcpy(&units, s.data() + i, sizeof units);
-        if ((units & 0xFF80FF80FF80FF80u) != 0)
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; i + 8 <= s.size(); i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) != 0xFFFF)
             break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(units, units));
     }
-    while (i < s.size() && s[i] < 0x80)
-        ++i;
+#endif
+    for (; i < s.size() && s[i] < 0x80; ++i)
+        out[i] = static_cast<char>(s[i]);
     return i;
 }
 
@@ -243,9 +250,13 @@ bool encode(UINT cp, std::u16string_view in, bool strict, char defaultChar, bool
     if (usedDefault)
         *usedDefault = false;
     if (cp == CP_UTF8) {
-        // Measured first and written in place, never appended byte by byte (every statement passes
-        // here). A lone surrogate becomes U+FFFD, three bytes like any unit from U+0800.
-        const size_t ascii = asciiPrefix(in);
+        // The ASCII head goes straight into place; the rest is measured, then written. Never
+        // appended byte by byte: every statement passes here. A lone surrogate becomes U+FFFD, three
+        // bytes like any unit from U+0800.
+        out.resize(in.size());
+        const size_t ascii = narrowAscii(in, out.data());
+        if (ascii == in.size())
+            return true;
         size_t bytes = ascii;
         for (size_t i = ascii; i < in.size(); ++i) {
             const char16_t c = in[i];
@@ -261,8 +272,7 @@ bool encode(UINT cp, std::u16string_view in, bool strict, char defaultChar, bool
             }
         }
         out.resize(bytes);
-        char* p = std::transform(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(ascii), out.data(),
-                                 [](char16_t c) { return static_cast<char>(c); });
+        char* p = out.data() + ascii;
         for (size_t i = ascii; i < in.size(); ++i) {
             char32_t c = in[i];
             if (c < 0x80) {

@@ -89,7 +89,7 @@ TEST(CodePageTest, LoneSurrogatesAndUnmappableCharacters) {
     EXPECT_EQ(EncodeCodePage(CP_OEM866, u"€", '#'), "#");
 }
 
-// ASCII is read several units at a time: a character other than ASCII is kept wherever it falls in
+// ASCII is read eight units at a time: a character other than ASCII is kept wherever it falls in
 // such a run, and a buffer given for reuse holds the new text alone.
 TEST(CodePageTest, Utf8KeepsACharacterAtEveryPlaceOfAnAsciiRun) {
     const struct {
@@ -101,7 +101,7 @@ TEST(CodePageTest, Utf8KeepsACharacterAtEveryPlaceOfAnAsciiRun) {
         {u"😀", "\xf0\x9f\x98\x80", u"😀"}, {u"\xD800", "\xef\xbf\xbd", u"\uFFFD"},
         {u"\x7F", "\x7F", u"\x7F"},
     };
-    const std::u16string ascii = u"0123456789";
+    const std::u16string ascii = u"0123456789abcdefghij";
     std::string reused(100, 'x');
     for (const auto& c : cases) {
         for (size_t at = 0; at <= ascii.size(); ++at) {
