@@ -19,6 +19,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,30 @@ void PrepareInserts(MYSQL* admin) {
          "ENGINE=InnoDB");
 }
 
+// The timed loops stand alone, so an instruction count can be taken of them alone:
+//   valgrind --tool=callgrind --toggle-collect='*RunInserts*' build/default/bin/MySQLBench
+//     --benchmark_filter=Insert
+[[gnu::noinline]] void RunInsertsCApi(MYSQL* mysql, std::span<const std::string> statements) {
+    for (const std::string& sql : statements) {
+        if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
+            std::exit(1);
+        if (MYSQL_RES* res = mysql_store_result(mysql))
+            mysql_free_result(res);
+        benchmark::DoNotOptimize(mysql_insert_id(mysql));
+        benchmark::DoNotOptimize(mysql_affected_rows(mysql));
+    }
+}
+
+[[gnu::noinline]] void RunInsertsCxMySQL(CxMySQL& sql, std::span<const CString> statements) {
+    for (const CString& statement : statements) {
+        LONGLONG id = 0;
+        CxResult result = sql.Query(statement, &id);
+        if (!result.isValid())
+            std::exit(1);
+        benchmark::DoNotOptimize(id);
+    }
+}
+
 void BM_Insert_CApi(benchmark::State& state) {
     MYSQL* mysql = OpenBare();
     std::vector<std::string> statements;
@@ -95,14 +121,7 @@ void BM_Insert_CApi(benchmark::State& state) {
         state.PauseTiming();
         PrepareInserts(mysql);
         state.ResumeTiming();
-        for (const std::string& sql : statements) {
-            if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
-                std::exit(1);
-            if (MYSQL_RES* res = mysql_store_result(mysql))
-                mysql_free_result(res);
-            benchmark::DoNotOptimize(mysql_insert_id(mysql));
-            benchmark::DoNotOptimize(mysql_affected_rows(mysql));
-        }
+        RunInsertsCApi(mysql, statements);
     }
     state.SetItemsProcessed(state.iterations() * kInserts);
     mysql_close(mysql);
@@ -119,16 +138,77 @@ void BM_Insert_CxMySQL(benchmark::State& state) {
         state.PauseTiming();
         PrepareInserts(admin);
         state.ResumeTiming();
-        for (const CString& statement : statements) {
-            LONGLONG id = 0;
-            CxResult result = sql->Query(statement, &id);
-            if (!result.isValid())
-                std::exit(1);
-            benchmark::DoNotOptimize(id);
-        }
+        RunInsertsCxMySQL(*sql, statements);
     }
     state.SetItemsProcessed(state.iterations() * kInserts);
     mysql_close(admin);
+}
+
+// Wall and CPU time of this thread, summed over the turns of one side.
+struct SideTimes {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double Seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <typename Run> void Measure(SideTimes& times, Run&& run) {
+    const double wall = Seconds(CLOCK_MONOTONIC);
+    const double cpu = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    run();
+    times.wall += Seconds(CLOCK_MONOTONIC) - wall;
+    times.cpu += Seconds(CLOCK_THREAD_CPUTIME_ID) - cpu;
+}
+
+// Each side's times per run, and the ratios of the register's connection to the C API.
+void ReportTurns(benchmark::State& state, const SideTimes& capi, const SideTimes& register_,
+                 benchmark::IterationCount runs) {
+    const double n = static_cast<double>(runs);
+    state.counters["CApi_wall_ms"] = capi.wall * 1000 / n;
+    state.counters["CApi_cpu_ms"] = capi.cpu * 1000 / n;
+    state.counters["CxMySQL_wall_ms"] = register_.wall * 1000 / n;
+    state.counters["CxMySQL_cpu_ms"] = register_.cpu * 1000 / n;
+    state.counters["wall_ratio"] = register_.wall / capi.wall;
+    state.counters["cpu_ratio"] = register_.cpu / capi.cpu;
+}
+
+// Both sides by turns into one table, 1 000 inserts a turn, the first side changing every turn: on a
+// loaded machine the load changes within seconds, and so it falls on both sides alike. The counters
+// give each side's wall and CPU time per 100 000 inserts and the ratios of the register's connection
+// to the C API.
+void BM_Insert_ByTurns(benchmark::State& state) {
+    constexpr size_t kTurn = 1000;
+    MYSQL* mysql = OpenBare();
+    std::unique_ptr<CxMySQL> sql = OpenRegister();
+    std::vector<std::string> narrow;
+    std::vector<CString> wide;
+    for (int i = 0; i < kInserts; ++i) {
+        narrow.push_back(InsertStatement(i));
+        wide.push_back(CString::FromUtf8(narrow.back()));
+    }
+    SideTimes capi, register_;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PrepareInserts(mysql);
+        state.ResumeTiming();
+        for (size_t at = 0; at < narrow.size(); at += kTurn) {
+            const auto runCApi = [&] { RunInsertsCApi(mysql, std::span(narrow).subspan(at, kTurn)); };
+            const auto runRegister = [&] { RunInsertsCxMySQL(*sql, std::span(wide).subspan(at, kTurn)); };
+            if ((at / kTurn) % 2 == 0) {
+                Measure(capi, runCApi);
+                Measure(register_, runRegister);
+            } else {
+                Measure(register_, runRegister);
+                Measure(capi, runCApi);
+            }
+        }
+    }
+    ReportTurns(state, capi, register_, state.iterations());
+    mysql_close(mysql);
 }
 
 void PrepareRows() {
@@ -142,46 +222,76 @@ void PrepareRows() {
     mysql_close(mysql);
 }
 
+constexpr const char16_t* kSelect = u"SELECT ROWID, nGroupID, cName, dDate FROM rows1m";
+
+void SelectCApi(MYSQL* mysql) {
+    const std::string sql = CString(kSelect).ToUtf8();
+    size_t bytes = 0;
+    if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
+        std::exit(1);
+    MYSQL_RES* res = mysql_store_result(mysql);
+    const unsigned n = mysql_num_fields(res);
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long* lengths = mysql_fetch_lengths(res);
+        for (unsigned i = 0; i < n; ++i) {
+            benchmark::DoNotOptimize(row[i]);
+            bytes += lengths[i];
+        }
+    }
+    mysql_free_result(res);
+    benchmark::DoNotOptimize(bytes);
+}
+
+// Raw values (the 8-bit accessors), as the C API reads them.
+void SelectCxMySQL(CxMySQL& sql) {
+    size_t bytes = 0;
+    CxResult result = sql.Query(kSelect);
+    CxResultBase* set = result.GetResult();
+    const LONG n = set->FieldsCount();
+    while (set->FetchRow(-1)) {
+        for (LONG i = 0; i < n; ++i) {
+            benchmark::DoNotOptimize(set->FieldValue_String(i));
+            bytes += set->FieldDataLen(i);
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
+}
+
 void BM_Select_CApi(benchmark::State& state) {
     MYSQL* mysql = OpenBare();
-    const std::string sql = "SELECT ROWID, nGroupID, cName, dDate FROM rows1m";
-    for (auto _ : state) {
-        size_t bytes = 0;
-        if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
-            std::exit(1);
-        MYSQL_RES* res = mysql_store_result(mysql);
-        const unsigned n = mysql_num_fields(res);
-        while (MYSQL_ROW row = mysql_fetch_row(res)) {
-            const unsigned long* lengths = mysql_fetch_lengths(res);
-            for (unsigned i = 0; i < n; ++i) {
-                benchmark::DoNotOptimize(row[i]);
-                bytes += lengths[i];
-            }
-        }
-        mysql_free_result(res);
-        benchmark::DoNotOptimize(bytes);
-    }
+    for (auto _ : state)
+        SelectCApi(mysql);
     state.SetItemsProcessed(state.iterations() * kRows);
     mysql_close(mysql);
 }
 
-// Raw values (the 8-bit accessors), as the C API reads them.
 void BM_Select_CxMySQL(benchmark::State& state) {
     std::unique_ptr<CxMySQL> sql = OpenRegister();
+    for (auto _ : state)
+        SelectCxMySQL(*sql);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Both sides by turns, the first side changing every turn, as the inserts by turns; the counters
+// give each side's times per select of 1 000 000 rows.
+void BM_Select_ByTurns(benchmark::State& state) {
+    constexpr int kTurns = 6;
+    MYSQL* mysql = OpenBare();
+    std::unique_ptr<CxMySQL> sql = OpenRegister();
+    SideTimes capi, register_;
     for (auto _ : state) {
-        size_t bytes = 0;
-        CxResult result = sql->Query(u"SELECT ROWID, nGroupID, cName, dDate FROM rows1m");
-        CxResultBase* set = result.GetResult();
-        const LONG n = set->FieldsCount();
-        while (set->FetchRow(-1)) {
-            for (LONG i = 0; i < n; ++i) {
-                benchmark::DoNotOptimize(set->FieldValue_String(i));
-                bytes += set->FieldDataLen(i);
+        for (int turn = 0; turn < kTurns; ++turn) {
+            if (turn % 2 == 0) {
+                Measure(capi, [&] { SelectCApi(mysql); });
+                Measure(register_, [&] { SelectCxMySQL(*sql); });
+            } else {
+                Measure(register_, [&] { SelectCxMySQL(*sql); });
+                Measure(capi, [&] { SelectCApi(mysql); });
             }
         }
-        benchmark::DoNotOptimize(bytes);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    ReportTurns(state, capi, register_, state.iterations() * kTurns);
+    mysql_close(mysql);
 }
 
 // Every value converted to UTF-16, as the forms and lists read them.
@@ -206,8 +316,10 @@ void BM_Select_CxMySQL_Wide(benchmark::State& state) {
 // Interleaved, so a drift of the server's speed touches both sides alike.
 BENCHMARK(BM_Insert_CApi)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Insert_CxMySQL)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Insert_ByTurns)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Select_CApi)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_Select_CxMySQL)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_Select_ByTurns)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Select_CxMySQL_Wide)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 } // namespace

@@ -23,6 +23,8 @@
 IMPLEMENT_DYNAMIC(CxMySQL, CxSQL)
 IMPLEMENT_DYNAMIC(CAboutModule_dbwire, CModulesInfo)
 
+using namespace std::string_view_literals;
+
 namespace {
 
 CAboutModule_dbwire s_aboutModule;
@@ -31,6 +33,9 @@ CAboutModule_dbwire s_aboutModule;
 constexpr DWORD kStatementFault = 20931;
 constexpr unsigned kConnectTimeoutSeconds = 15;
 constexpr int kStatementCut = 250;
+// A statement's bytes stay in a room kept for the next one up to this size; a huge one (a restore's
+// multi-row insert) gives its room back.
+constexpr size_t kStatementRoom = 64 * 1024;
 
 constexpr std::string_view kClearedModes[] = {"STRICT_TRANS_TABLES", "STRICT_ALL_TABLES",
                                               "ONLY_FULL_GROUP_BY", "ANSI_QUOTES", "NO_BACKSLASH_ESCAPES"};
@@ -93,47 +98,79 @@ int KindOfErrno(unsigned nErrno) {
     }
 }
 
-bool IsSpace(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
+// The character tests below are always inline: every character of a statement's first words passes
+// through them.
+[[gnu::always_inline]] inline bool IsSpace(char16_t c) {
+    // Tab, line feed, vertical tab, form feed and carriage return are U+0009..U+000D.
+    return c == u' ' || (c <= u'\r' && c >= u'\t');
 }
-bool IsAsciiAlnum(char16_t c) {
+[[gnu::always_inline]] inline bool IsAsciiAlnum(char16_t c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+}
+[[gnu::always_inline]] inline char16_t AsciiUpperChar(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 
 std::u16string AsciiUpper(std::u16string_view text) {
     std::u16string out(text);
-    for (char16_t& c : out) {
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
-    }
+    for (char16_t& c : out)
+        c = AsciiUpperChar(c);
     return out;
 }
 
-// The first words of a text (a long multi-row statement is not split whole).
-std::vector<std::u16string_view> Words(std::u16string_view text, size_t nMax = 16) {
-    std::vector<std::u16string_view> words;
-    size_t i = 0;
-    while (i < text.size() && words.size() < nMax) {
-        while (i < text.size() && IsSpace(text[i]))
-            ++i;
-        const size_t start = i;
-        while (i < text.size() && !IsSpace(text[i]))
-            ++i;
-        if (i > start)
-            words.push_back(text.substr(start, i - start));
-    }
-    return words;
+// The count units from at, both within the text (substr checks and may throw, out of line).
+[[gnu::always_inline]] inline std::u16string_view Part(std::u16string_view text, size_t at, size_t count) {
+    return std::u16string_view(text.data() + at, count);
 }
 
-// The name at the start of a word: leading signs dropped, then letters, digits and "_".
-std::u16string NameOfWord(std::u16string_view word) {
+// The text is the upper-case keyword in any case.
+[[gnu::always_inline]] inline bool IsKeyword(std::u16string_view text, std::u16string_view keyword) {
+    if (text.size() != keyword.size())
+        return false;
+    for (size_t i = 0; i < keyword.size(); ++i) {
+        if (AsciiUpperChar(text[i]) != keyword[i])
+            return false;
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline bool StartsWithKeyword(std::u16string_view text, std::u16string_view keyword) {
+    return text.size() >= keyword.size() && IsKeyword(Part(text, 0, keyword.size()), keyword);
+}
+
+template <size_t N> bool IsOneOf(std::u16string_view word, const std::u16string_view (&keywords)[N]) {
+    return std::any_of(std::begin(keywords), std::end(keywords),
+                       [&](std::u16string_view k) { return IsKeyword(word, k); });
+}
+
+// The words of a text one after another (white space of any kind separates them); an empty word at
+// the end.
+class WordReader {
+public:
+    explicit WordReader(std::u16string_view text) : m_text(text) {}
+    [[gnu::always_inline]] std::u16string_view Next() {
+        while (m_at < m_text.size() && IsSpace(m_text[m_at]))
+            ++m_at;
+        const size_t start = m_at;
+        while (m_at < m_text.size() && !IsSpace(m_text[m_at]))
+            ++m_at;
+        return Part(m_text, start, m_at - start);
+    }
+
+private:
+    std::u16string_view m_text;
+    size_t m_at = 0;
+};
+
+// The name at the start of a word, as written: leading signs dropped, then letters, digits and "_".
+std::u16string_view NameInWord(std::u16string_view word) {
     size_t i = 0;
     while (i < word.size() && !IsAsciiAlnum(word[i]))
         ++i;
     size_t end = i;
     while (end < word.size() && (IsAsciiAlnum(word[end]) || word[end] == u'_'))
         ++end;
-    return std::u16string(word.substr(i, end - i));
+    return Part(word, i, end - i);
 }
 
 CString SavepointName(int nLevel) {
@@ -159,47 +196,95 @@ bool IsRollbackToSavepoint(std::u16string_view statement) {
     return word(u"TO");
 }
 
-char16_t AsciiUpperChar(char16_t c) {
-    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
-// The upper-case verb in any case, followed by white space.
-bool ContainsVerb(std::u16string_view text, std::u16string_view verb) {
-    if (text.size() <= verb.size())
-        return false;
-    for (size_t at = 0; at + verb.size() < text.size(); ++at) {
-        if (AsciiUpperChar(text[at]) != verb[0])
+// One of the verbs that change rows, in any case and followed by white space, anywhere in the text.
+bool ContainsChangeVerb(std::u16string_view text) {
+    static constexpr std::u16string_view kVerbs[] = {u"UPDATE", u"DELETE", u"INSERT", u"REPLACE"};
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char16_t c = AsciiUpperChar(text[at]);
+        if (c != u'U' && c != u'D' && c != u'I' && c != u'R')
             continue;
-        size_t i = 1;
-        while (i < verb.size() && AsciiUpperChar(text[at + i]) == verb[i])
-            ++i;
-        if (i == verb.size() && IsSpace(text[at + i]))
-            return true;
+        for (std::u16string_view verb : kVerbs) {
+            if (verb[0] == c && at + verb.size() < text.size() && IsSpace(text[at + verb.size()]) &&
+                IsKeyword(Part(text, at, verb.size()), verb))
+                return true;
+        }
     }
     return false;
 }
 
-bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 // The names of a comma-separated list of tables ("A, B", "A,B"); for RENAME both sides of each TO.
-void ListNames(std::u16string_view rest, bool bRename, std::vector<std::u16string>& out) {
+template <typename Take> void ListNames(std::u16string_view rest, bool bRename, Take& take) {
     size_t start = 0;
     while (start <= rest.size()) {
         size_t comma = rest.find(u',', start);
         if (comma == std::u16string_view::npos)
             comma = rest.size();
-        const auto words = Words(rest.substr(start, comma - start));
-        if (!words.empty()) {
-            out.push_back(NameOfWord(words[0]));
-            if (bRename && words.size() >= 3 && words[1] == u"TO")
-                out.push_back(NameOfWord(words[2]));
+        WordReader words(rest.substr(start, comma - start));
+        const std::u16string_view first = words.Next();
+        const std::u16string_view second = first.empty() ? first : words.Next();
+        if (!first.empty()) {
+            take(NameInWord(first));
+            const std::u16string_view third = second.empty() ? second : words.Next();
+            if (bRename && !third.empty() && IsKeyword(second, u"TO"sv))
+                take(NameInWord(third));
         }
-        if (!bRename && words.size() > 1)
+        if (!bRename && !second.empty())
             break; // the list has ended ("CASCADE" and the like follow)
         start = comma + 1;
     }
+}
+
+// Hands each table the statement changes to take(name), the name as written in the statement (see
+// ChangedTablesOf). Read in place, without a copy: every statement passes here.
+template <typename Take> void ForEachChangedTable(std::u16string_view statement, Take&& take) {
+    // The words that name a table come first: sixteen of them within the statement's head; a schema
+    // verb's list of tables is read whole.
+    constexpr size_t kHead = 512;
+    constexpr int kWords = 16;
+    std::u16string_view text = Part(statement, 0, std::min(statement.size(), kHead));
+    WordReader words(text);
+    const std::u16string_view verb = words.Next();
+    if (verb.empty())
+        return;
+    if (statement.size() > kHead && (IsKeyword(verb, u"DROP"sv) || IsKeyword(verb, u"RENAME"sv))) {
+        text = statement;
+        words = WordReader(text);
+        words.Next();
+    }
+    int read = 1;
+    std::u16string_view word;
+    const auto next = [&] {
+        word = read < kWords ? words.Next() : std::u16string_view();
+        read += word.empty() ? 0 : 1;
+        return !word.empty();
+    };
+
+    // Emptying and schema changes: the verb comes first.
+    const bool truncate = IsKeyword(verb, u"TRUNCATE"sv);
+    const bool rename = IsKeyword(verb, u"RENAME"sv);
+    if (truncate || rename || IsKeyword(verb, u"ALTER"sv) || IsKeyword(verb, u"DROP"sv)) {
+        static constexpr std::u16string_view kSkip[] = {u"TABLE",  u"TEMPORARY", u"ONLINE",
+                                                        u"IGNORE", u"IF",        u"EXISTS"};
+        bool table = truncate;
+        while (next() && IsOneOf(word, kSkip))
+            table = table || IsKeyword(word, u"TABLE"sv);
+        if (!table || word.empty())
+            return;
+        if (truncate || IsKeyword(verb, u"ALTER"sv))
+            take(NameInWord(word));
+        else
+            ListNames(text.substr(static_cast<size_t>(word.data() - text.data())), rename, take);
+        return;
+    }
+
+    if (!ContainsChangeVerb(statement))
+        return;
+    static constexpr std::u16string_view kModifiers[] = {u"LOW_PRIORITY", u"QUICK",   u"FROM",
+                                                         u"IGNORE",       u"DELAYED", u"INTO"};
+    while (next() && IsOneOf(word, kModifiers)) {
+    }
+    if (!word.empty())
+        take(NameInWord(word));
 }
 
 std::string ToUtf8(LPCTSTR psz) {
@@ -289,56 +374,7 @@ std::string LaxSqlMode(std::string_view mode) {
 
 std::vector<std::u16string> ChangedTablesOf(std::u16string_view statement) {
     std::vector<std::u16string> names;
-    // The words that name a table come first; a schema verb's list of tables is read whole.
-    constexpr size_t kHead = 512;
-    std::u16string upper = AsciiUpper(statement.substr(0, kHead));
-    auto words = Words(upper);
-    if (words.empty())
-        return names;
-    const std::u16string_view first = words[0];
-    if (statement.size() > kHead && (first == u"DROP" || first == u"RENAME")) {
-        upper = AsciiUpper(statement);
-        words = Words(upper);
-    }
-
-    // Emptying and schema changes: the verb comes first.
-    const std::u16string_view verb = words[0];
-    if (verb == u"TRUNCATE" || verb == u"ALTER" || verb == u"DROP" || verb == u"RENAME") {
-        size_t w = 1;
-        static const std::u16string_view kSkip[] = {u"TABLE",  u"TEMPORARY", u"ONLINE",
-                                                    u"IGNORE", u"IF",        u"EXISTS"};
-        bool table = verb == u"TRUNCATE";
-        while (w < words.size() &&
-               std::find(std::begin(kSkip), std::end(kSkip), words[w]) != std::end(kSkip)) {
-            table = table || words[w] == u"TABLE";
-            ++w;
-        }
-        if (!table || w >= words.size())
-            return names;
-        const size_t offset = static_cast<size_t>(words[w].data() - upper.data());
-        std::u16string_view rest = std::u16string_view(upper).substr(offset);
-        if (verb == u"ALTER" || verb == u"TRUNCATE") {
-            names.push_back(NameOfWord(words[w]));
-        } else {
-            ListNames(rest, verb == u"RENAME", names);
-        }
-        return names;
-    }
-
-    // Each verb followed by white space of any kind, anywhere in the statement.
-    bool changes = false;
-    for (std::u16string_view key : {u"UPDATE", u"DELETE", u"INSERT", u"REPLACE"})
-        changes = changes || ContainsVerb(statement, key);
-    if (!changes)
-        return names;
-    static const std::u16string_view kModifiers[] = {u"LOW_PRIORITY", u"QUICK",   u"FROM",
-                                                     u"IGNORE",       u"DELAYED", u"INTO"};
-    size_t w = 1;
-    while (w < words.size() &&
-           std::find(std::begin(kModifiers), std::end(kModifiers), words[w]) != std::end(kModifiers))
-        ++w;
-    if (w < words.size())
-        names.push_back(NameOfWord(words[w]));
+    ForEachChangedTable(statement, [&](std::u16string_view name) { names.push_back(AsciiUpper(name)); });
     return names;
 }
 
@@ -375,7 +411,8 @@ MYSQLRES::~MYSQLRES() {
 void MYSQLRES::Attach(MYSQL_RES* pRes) {
     if (m_pRes != nullptr)
         mysql_free_result(m_pRes);
-    m_names.clear();
+    if (m_pTexts != nullptr)
+        m_pTexts->names.clear();
     FreeValues();
     m_row = nullptr;
     m_pRes = pRes;
@@ -383,16 +420,21 @@ void MYSQLRES::Attach(MYSQL_RES* pRes) {
     m_nFields = pRes != nullptr ? static_cast<LONG>(mysql_num_fields(pRes)) : -1;
 }
 
-const unsigned long* MYSQLRES::Lengths() {
-    if (m_pLengths == nullptr)
-        m_pLengths = mysql_fetch_lengths(m_pRes);
+const unsigned long* MYSQLRES::ReadLengths() {
+    m_pLengths = mysql_fetch_lengths(m_pRes);
     return m_pLengths;
+}
+
+MYSQLRES::Texts& MYSQLRES::TextsOf() {
+    if (m_pTexts == nullptr)
+        m_pTexts = std::make_unique<Texts>();
+    return *m_pTexts;
 }
 
 void MYSQLRES::FreeValues() {
     // The texts are dropped; the arrays keep their room for the next row.
     if (m_bValues) {
-        for (CString& value : m_values)
+        for (CString& value : m_pTexts->values)
             value.Empty();
     }
     m_bValues = false;
@@ -407,11 +449,16 @@ LONG MYSQLRES::FieldsCount() {
 }
 
 int MYSQLRES::FetchRow(LONG nRow) {
-    if (m_pRes == nullptr || nRow < -1 || nRow >= RowsCount())
+    if (m_pRes == nullptr || nRow < -1)
         return 0;
-    if (nRow != -1)
+    // The next row needs no count: the set ends where the fetch finds no row.
+    if (nRow != -1) {
+        if (nRow >= RowsCount())
+            return 0;
         mysql_data_seek(m_pRes, static_cast<unsigned long long>(nRow));
-    FreeValues();
+    }
+    if (m_bValues)
+        FreeValues();
     m_pLengths = nullptr;
     m_row = mysql_fetch_row(m_pRes);
     return m_row != nullptr ? 1 : 0;
@@ -420,14 +467,15 @@ int MYSQLRES::FetchRow(LONG nRow) {
 LPCTSTR MYSQLRES::FieldName(LONG nIndex) {
     if (m_pRes == nullptr || nIndex < 0 || nIndex >= FieldsCount())
         return nullptr;
-    if (m_names.empty()) {
+    std::vector<CString>& names = TextsOf().names;
+    if (names.empty()) {
         const unsigned n = mysql_num_fields(m_pRes);
         MYSQL_FIELD* fields = mysql_fetch_fields(m_pRes);
-        m_names.reserve(n);
+        names.reserve(n);
         for (unsigned i = 0; i < n; ++i)
-            m_names.push_back(CString::FromUtf8(std::string_view(fields[i].name, fields[i].name_length)));
+            names.push_back(CString::FromUtf8(std::string_view(fields[i].name, fields[i].name_length)));
     }
-    return m_names[static_cast<size_t>(nIndex)].GetString();
+    return names[static_cast<size_t>(nIndex)].GetString();
 }
 
 LONG MYSQLRES::FieldPos(LPCTSTR pszName, int bQuiet) {
@@ -449,26 +497,24 @@ LONG MYSQLRES::FieldPos(LPCTSTR pszName, int bQuiet) {
     return -1;
 }
 
-bool MYSQLRES::HasValue(LONG nIndex) const {
-    return m_row != nullptr && nIndex >= 0 && nIndex < m_nFields;
-}
-
 LPCTSTR MYSQLRES::FieldValue(LONG nIndex) {
     if (!HasValue(nIndex))
         return nullptr;
     if (!m_bValues) {
         const unsigned n = static_cast<unsigned>(m_nFields);
         const unsigned long* lengths = Lengths();
-        m_values.resize(n);
-        m_null.resize(n);
+        Texts& texts = TextsOf();
+        texts.values.resize(n);
+        texts.null.resize(n);
         for (unsigned i = 0; i < n; ++i) {
-            m_null[i] = m_row[i] == nullptr ? 1 : 0;
+            texts.null[i] = m_row[i] == nullptr ? 1 : 0;
             if (m_row[i] != nullptr)
-                m_values[i] = CString::FromUtf8(std::string_view(m_row[i], lengths[i]));
+                texts.values[i] = CString::FromUtf8(std::string_view(m_row[i], lengths[i]));
         }
         m_bValues = true;
     }
-    return m_null[static_cast<size_t>(nIndex)] ? nullptr : m_values[static_cast<size_t>(nIndex)].GetString();
+    const size_t i = static_cast<size_t>(nIndex);
+    return m_pTexts->null[i] ? nullptr : m_pTexts->values[i].GetString();
 }
 
 LPCTSTR MYSQLRES::RFieldValue(LONG nIndex) {
@@ -686,10 +732,17 @@ void CxMySQL::ReportStatementError(const std::string& sql) {
 CxResult CxMySQL::Query(LPCTSTR pszSQL, LONGLONG* pInsertID) {
     auto* pSet = new MYSQLRES;
     CxResult result(pSet);
-    const std::string sql = ToUtf8(pszSQL);
-    std::vector<std::u16string> marks;
+    const std::u16string_view statement =
+        pszSQL != nullptr ? std::u16string_view(pszSQL) : std::u16string_view();
+    Marks marks;
     {
         CLockSQL lock(this);
+        // The connection's statement room, taken out while in use: a statement that the error
+        // report runs on this connection converts into a room of its own.
+        std::string sql = std::move(m_statementRoom);
+        Utf16ToUtf8(statement, sql);
+        // Tracked while the statement is at hand; what it gives is handed over after it ran.
+        marks = TrackStatement(statement);
         bool ok = false;
         if (m_pMySQL != nullptr && mysql_real_query(m_pMySQL, sql.data(), sql.size()) == 0) {
             MYSQL_RES* pRes = mysql_store_result(m_pMySQL);
@@ -708,7 +761,8 @@ CxResult CxMySQL::Query(LPCTSTR pszSQL, LONGLONG* pInsertID) {
                 *pInsertID = -1;
             result.SetError();
         }
-        marks = TrackStatement(pszSQL);
+        if (sql.capacity() <= kStatementRoom)
+            m_statementRoom = std::move(sql);
     }
     // Marked outside the statement lock, so no lock order ties the connections to the watch.
     MarkTables(std::move(marks));
@@ -736,24 +790,33 @@ CxResult CxMySQL::QueryA(LPCSTR pszSQL) {
     return result;
 }
 
-std::vector<std::u16string> CxMySQL::TrackStatement(LPCTSTR pszSQL) {
-    const std::u16string_view statement =
-        pszSQL != nullptr ? std::u16string_view(pszSQL) : std::u16string_view();
-    std::vector<std::u16string> names = ChangedTablesOf(statement);
+CxMySQL::Marks CxMySQL::TrackStatement(std::u16string_view statement) {
     size_t first = 0;
     while (first < statement.size() && IsSpace(statement[first]))
         ++first;
-    const std::u16string head = AsciiUpper(statement.substr(first, 17));
+    const std::u16string_view head = Part(statement, first, statement.size() - first);
+    const bool commit = StartsWithKeyword(head, u"COMMIT"sv);
     // ROLLBACK TO SAVEPOINT undoes part of the open transaction and ends nothing.
-    const bool rollback = StartsWith(head, u"ROLLBACK") && !IsRollbackToSavepoint(statement.substr(first));
-    const bool transaction = StartsWith(head, u"COMMIT") || rollback ||
-                             StartsWith(head, u"START TRANSACTION") || StartsWith(head, u"BEGIN");
+    const bool rollback = StartsWithKeyword(head, u"ROLLBACK"sv) && !IsRollbackToSavepoint(head);
+    const bool begin = StartsWithKeyword(head, u"START TRANSACTION"sv) || StartsWithKeyword(head, u"BEGIN"sv);
+    Marks marks;
     // Outside a transaction the statement's tables go on at once.
-    if (!transaction && m_changed.empty() && IsUpdateEnabled())
-        return names;
-    for (std::u16string& name : names)
-        m_changed.insert(std::move(name));
-    if (StartsWith(head, u"COMMIT")) {
+    if (!commit && !rollback && !begin && m_changed.empty() && IsUpdateEnabled()) {
+        ForEachChangedTable(statement, [&](std::u16string_view name) {
+            if (!marks.bOne && marks.names.empty()) {
+                marks.bOne = true;
+                marks.one = name;
+                return;
+            }
+            if (marks.bOne)
+                marks.names.push_back(AsciiUpper(marks.one));
+            marks.bOne = false;
+            marks.names.push_back(AsciiUpper(name));
+        });
+        return marks;
+    }
+    ForEachChangedTable(statement, [&](std::u16string_view name) { m_changed.insert(AsciiUpper(name)); });
+    if (commit) {
         m_nTransactions = 0;
         EnableUpdates();
     }
@@ -762,21 +825,30 @@ std::vector<std::u16string> CxMySQL::TrackStatement(LPCTSTR pszSQL) {
         m_changed.clear();
         EnableUpdates();
     }
-    std::vector<std::u16string> tables;
     if (IsUpdateEnabled() && !m_changed.empty()) {
-        tables.assign(m_changed.begin(), m_changed.end());
+        marks.names.assign(m_changed.begin(), m_changed.end());
         m_changed.clear();
     }
-    if (StartsWith(head, u"START TRANSACTION") || StartsWith(head, u"BEGIN")) {
+    if (begin) {
         m_nTransactions = std::max(m_nTransactions, 1);
         DisableUpdates();
     }
-    return tables;
+    return marks;
 }
 
-void CxMySQL::MarkTables(std::vector<std::u16string>&& tables) {
-    if (!tables.empty())
-        Watch().MarkTables(tables);
+void CxMySQL::MarkTables(Marks&& marks) {
+    if (marks.bOne) {
+        // Upper-cased on the stack: the name is nearly always pending already, so nothing is allocated.
+        char16_t buffer[64];
+        if (marks.one.size() <= std::size(buffer)) {
+            std::transform(marks.one.begin(), marks.one.end(), buffer, AsciiUpperChar);
+            Watch().MarkTable(std::u16string_view(buffer, marks.one.size()));
+        } else {
+            Watch().MarkTable(AsciiUpper(marks.one));
+        }
+    }
+    if (!marks.names.empty())
+        Watch().MarkTables(marks.names);
 }
 
 std::vector<std::u16string> CxMySQL::PendingTables() {

@@ -12,9 +12,11 @@
 #include "platform/base/string/CString.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 typedef struct st_mysql MYSQL;
@@ -41,8 +43,9 @@ public:
 };
 
 // A result set kept whole on the client. Texts are converted to UTF-16 lazily: column names once,
-// a row's values together on the first FieldValue of that row.
-class MYSQLRES : public CxResultBase {
+// a row's values together on the first FieldValue of that row. Final, and the raw accessors' checks
+// inline: a reader calls them for every value of every row.
+class MYSQLRES final : public CxResultBase {
 public:
     MYSQLRES() = default;
     ~MYSQLRES() override;
@@ -69,20 +72,26 @@ public:
     int VoidFieldSize(LONG) override { return 1; }
 
 private:
-    bool HasValue(LONG nIndex) const;
+    bool HasValue(LONG nIndex) const { return m_row != nullptr && nIndex >= 0 && nIndex < m_nFields; }
     void FreeValues();
 
     // The current row's byte lengths, read once per row.
-    const unsigned long* Lengths();
+    const unsigned long* Lengths() { return m_pLengths != nullptr ? m_pLengths : ReadLengths(); }
+    const unsigned long* ReadLengths();
 
     MYSQL_RES* m_pRes = nullptr;
     MYSQL_ROW m_row = nullptr;
     LONG m_nFields = -1;
     const unsigned long* m_pLengths = nullptr;
     LONG m_nAffected = -1;
-    std::vector<CString> m_names;
-    std::vector<CString> m_values;
-    std::vector<char> m_null;
+    // The UTF-16 texts, made on first use: most statements bring no rows, and their set stays small.
+    struct Texts {
+        std::vector<CString> names;
+        std::vector<CString> values;
+        std::vector<char> null;
+    };
+    Texts& TextsOf();
+    std::unique_ptr<Texts> m_pTexts;
     bool m_bValues = false;
 };
 
@@ -167,9 +176,17 @@ private:
     // Notes a lost server connection; true only for the failure that finds it lost.
     bool NoteLostConnection();
     void Report(const CString& text);
+    // What one statement hands to the watch once the statement lock is let go: the one table it
+    // changes as written in it (the usual case; a view into the statement), or the upper-case names
+    // of a list of tables or of a transaction's end.
+    struct Marks {
+        bool bOne = false;
+        std::u16string_view one;
+        std::vector<std::u16string> names;
+    };
     // Under the statement lock: the names to hand to the watch after this statement.
-    std::vector<std::u16string> TrackStatement(LPCTSTR pszSQL);
-    void MarkTables(std::vector<std::u16string>&& tables);
+    Marks TrackStatement(std::u16string_view statement);
+    void MarkTables(Marks&& marks);
     void ResetSession();
 
     MYSQL* m_pMySQL = nullptr;
@@ -181,6 +198,8 @@ private:
     std::set<std::u16string> m_changed;
     std::map<std::u16string, int> m_locks;
     CxMySQLWatch* m_pWatch = nullptr;
+    // Room for the next statement's UTF-8 bytes, used under the statement lock.
+    std::string m_statementRoom;
 };
 
 // The driver's row in the About box.

@@ -115,9 +115,22 @@ int CxMySQLWatch::SetEnabled(int bEnable) {
 void CxMySQLWatch::MarkTables(const std::vector<std::u16string>& tables) {
     CCriticalSectionXLock hold(m_lock);
     // Only the watch's own statements run while it is busy, on this thread.
-    if (m_bBusy || tables.empty())
+    if (m_bBusy)
         return;
-    m_pending.insert(tables.begin(), tables.end());
+    for (const std::u16string& table : tables)
+        MarkLocked(table);
+}
+
+void CxMySQLWatch::MarkTable(std::u16string_view table) {
+    CCriticalSectionXLock hold(m_lock);
+    if (!m_bBusy)
+        MarkLocked(table);
+}
+
+void CxMySQLWatch::MarkLocked(std::u16string_view table) {
+    // Looked up first: a table is marked again and again, and is stored once.
+    if (m_pending.find(table) == m_pending.end())
+        m_pending.emplace(table);
     m_nWrite = kWriteTicks;
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -39,8 +40,9 @@ public:
     // 0 adds a suspension, anything else removes one; returns the flag. While suspended nothing is
     // polled or written, and marks are kept.
     int SetEnabled(int bEnable);
-    // Any thread. Waits for the watch's lock.
+    // Any thread. Waits for the watch's lock. The names are upper case.
     void MarkTables(const std::vector<std::u16string>& tables);
+    void MarkTable(std::u16string_view table);
 
     // One timer tick (the timer calls it; tests may too).
     void Tick();
@@ -50,6 +52,8 @@ public:
 
 private:
     void SetTimerLocked();
+    // Under the lock: one more mark of the table (upper case).
+    void MarkLocked(std::u16string_view table);
     void KillTimerLocked();
     // Reads every counter; fills `notify` with the tables whose counter moved.
     void Poll(std::vector<std::u16string>& notify);
@@ -66,6 +70,6 @@ private:
     int m_nSuspended = 0;
     // -1: no counter seen yet.
     std::unordered_map<std::u16string, long long> m_seen;
-    std::set<std::u16string> m_pending;
+    std::set<std::u16string, std::less<>> m_pending;
     std::unordered_set<std::u16string> m_watched;
 };

@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
@@ -146,22 +150,32 @@ bool decodeUtf8At(std::string_view s, size_t& i, char32_t& cp) {
 bool decode(UINT cp, std::string_view in, bool strict, std::u16string& out) {
     out.clear();
     if (cp == CP_UTF8) {
-        out.reserve(in.size());
+        // Every unit comes from at least one byte: written into room for as many units as bytes and
+        // cut to what was written, never appended one by one (statements and row values pass here).
+        out.resize(in.size());
+        char16_t* p = out.data();
         size_t i = 0;
         while (i < in.size()) {
+            const auto b0 = static_cast<unsigned char>(in[i]);
+            if (b0 < 0x80) {
+                *p++ = b0;
+                ++i;
+                continue;
+            }
             char32_t c;
             if (!decodeUtf8At(in, i, c)) {
                 if (strict)
                     return false;
-                out += kReplacement;
+                *p++ = kReplacement;
             } else if (c >= 0x10000) {
                 c -= 0x10000;
-                out += static_cast<char16_t>(0xD800 + (c >> 10));
-                out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+                *p++ = static_cast<char16_t>(0xD800 + (c >> 10));
+                *p++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
             } else {
-                out += static_cast<char16_t>(c);
+                *p++ = static_cast<char16_t>(c);
             }
         }
+        out.resize(static_cast<size_t>(p - out.data()));
         return true;
     }
     if (cp == CP_UTF16LE) {
@@ -187,22 +201,47 @@ bool decode(UINT cp, std::string_view in, bool strict, std::u16string& out) {
     return true;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+// Writes the ASCII units at the start of the text as bytes at out, eight at a time where the
+// processor has SSE2; returns how many there were.
+size_t narrowAscii(std::u16string_view s, char* out) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; i + 8 <= s.size(); i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(units, units));
     }
+#endif
+    for (; i < s.size() && s[i] < 0x80; ++i)
+        out[i] = static_cast<char>(s[i]);
+    return i;
+}
+
+// A surrogate pair starts at i.
+bool pairAt(std::u16string_view s, size_t i) {
+    return s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF;
+}
+
+// Writes the character's UTF-8 bytes at p; returns the end.
+char* putUtf8(char* p, char32_t c) {
+    if (c < 0x80) {
+        *p++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *p++ = static_cast<char>(0xC0 | (c >> 6));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *p++ = static_cast<char>(0xE0 | (c >> 12));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *p++ = static_cast<char>(0xF0 | (c >> 18));
+        *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return p;
 }
 
 bool encode(UINT cp, std::u16string_view in, bool strict, char defaultChar, bool* usedDefault,
@@ -211,11 +250,36 @@ bool encode(UINT cp, std::u16string_view in, bool strict, char defaultChar, bool
     if (usedDefault)
         *usedDefault = false;
     if (cp == CP_UTF8) {
-        out.reserve(in.size() * 3 / 2);
-        for (size_t i = 0; i < in.size(); ++i) {
+        // The ASCII head goes straight into place; the rest is measured, then written. Never
+        // appended byte by byte: every statement passes here. A lone surrogate becomes U+FFFD, three
+        // bytes like any unit from U+0800.
+        out.resize(in.size());
+        const size_t ascii = narrowAscii(in, out.data());
+        if (ascii == in.size())
+            return true;
+        size_t bytes = ascii;
+        for (size_t i = ascii; i < in.size(); ++i) {
+            const char16_t c = in[i];
+            if (c < 0x80) {
+                bytes += 1;
+            } else if (c < 0x800) {
+                bytes += 2;
+            } else if (pairAt(in, i)) {
+                bytes += 4;
+                ++i;
+            } else {
+                bytes += 3;
+            }
+        }
+        out.resize(bytes);
+        char* p = out.data() + ascii;
+        for (size_t i = ascii; i < in.size(); ++i) {
             char32_t c = in[i];
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
-                in[i + 1] <= 0xDFFF) {
+            if (c < 0x80) {
+                *p++ = static_cast<char>(c);
+                continue;
+            }
+            if (pairAt(in, i)) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
                 ++i;
             } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -223,7 +287,7 @@ bool encode(UINT cp, std::u16string_view in, bool strict, char defaultChar, bool
                     return false;
                 c = kReplacement;
             }
-            appendUtf8(out, c);
+            p = putUtf8(p, c);
         }
         return true;
     }
@@ -246,8 +310,7 @@ bool encode(UINT cp, std::u16string_view in, bool strict, char defaultChar, bool
             if (usedDefault)
                 *usedDefault = true;
             // A surrogate pair is one character: one default character for both halves.
-            if (in[i] >= 0xD800 && in[i] <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
-                in[i + 1] <= 0xDFFF)
+            if (pairAt(in, i))
                 ++i;
         }
         out += b;
@@ -355,4 +418,8 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
     encode(CP_UTF8, text, false, '?', nullptr, out);
     return out;
+}
+
+void Utf16ToUtf8(std::u16string_view text, std::string& out) {
+    encode(CP_UTF8, text, false, '?', nullptr, out);
 }

@@ -44,3 +44,5 @@ std::string EncodeCodePage(UINT CodePage, std::u16string_view text, char default
                            bool* usedDefault = nullptr);
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view text);
+// The same into the caller's buffer, whose room is reused (a connection converts every statement).
+void Utf16ToUtf8(std::u16string_view text, std::string& out);

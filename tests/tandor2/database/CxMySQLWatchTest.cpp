@@ -157,6 +157,17 @@ TEST_F(WatchTest, TablesNotWatchedAreDroppedAtTheWrite) {
     EXPECT_EQ(Counters(), std::vector<Row>{});
 }
 
+// The usual statement names one table; these name several, written in any case.
+TEST_F(WatchTest, AStatementNamingSeveralTablesMarksEach) {
+    Listener listener{u"dir", u"dailyreport", u"towns"};
+    StartBoth();
+    Run(u"DROP TABLE IF EXISTS Dir, dailyreport");
+    Run(u"RENAME TABLE towns TO towns_x, towns_x TO Towns");
+    Ticks(*here, CxMySQLWatch::kWriteTicks);
+    EXPECT_EQ(listener.Take(), (std::vector<std::string>{"DAILYREPORT", "DIR", "TOWNS"}));
+    EXPECT_EQ(Counters(), (std::vector<Row>{{"DAILYREPORT", "1"}, {"DIR", "1"}, {"TOWNS", "1"}}));
+}
+
 TEST_F(WatchTest, ATransactionMarksAtItsCommitAndNothingAtARollback) {
     Listener listener{u"dailyreport", u"dailyvisits"};
     StartBoth();

@@ -16,6 +16,11 @@ std::string bytesOf(std::initializer_list<int> list) {
     return s;
 }
 
+// ASCII text as bytes.
+std::string narrow(std::u16string_view ascii) {
+    return std::string(ascii.begin(), ascii.end());
+}
+
 } // namespace
 
 TEST(CodePageTest, SingleBytePagesRoundTripEveryByte) {
@@ -82,6 +87,34 @@ TEST(CodePageTest, LoneSurrogatesAndUnmappableCharacters) {
     EXPECT_EQ(EncodeCodePage(CP_WIN1251, u"Aé😀Я", '?', &used), "A??\xdf");
     EXPECT_TRUE(used);
     EXPECT_EQ(EncodeCodePage(CP_OEM866, u"€", '#'), "#");
+}
+
+// ASCII is read eight units at a time: a character other than ASCII is kept wherever it falls in
+// such a run, and a buffer given for reuse holds the new text alone.
+TEST(CodePageTest, Utf8KeepsACharacterAtEveryPlaceOfAnAsciiRun) {
+    const struct {
+        std::u16string unit;
+        std::string bytes;
+        std::u16string decoded; // what the bytes read back as
+    } cases[] = {
+        {u"П", "\xd0\x9f", u"П"},         {u"€", "\xe2\x82\xac", u"€"},
+        {u"😀", "\xf0\x9f\x98\x80", u"😀"}, {u"\xD800", "\xef\xbf\xbd", u"\uFFFD"},
+        {u"\x7F", "\x7F", u"\x7F"},
+    };
+    const std::u16string ascii = u"0123456789abcdefghij";
+    std::string reused(100, 'x');
+    for (const auto& c : cases) {
+        for (size_t at = 0; at <= ascii.size(); ++at) {
+            const std::u16string text = ascii.substr(0, at) + c.unit + ascii.substr(at);
+            const std::string bytes = narrow(ascii.substr(0, at)) + c.bytes + narrow(ascii.substr(at));
+            EXPECT_EQ(Utf16ToUtf8(text), bytes) << at;
+            Utf16ToUtf8(text, reused);
+            EXPECT_EQ(reused, bytes) << at;
+            EXPECT_EQ(Utf8ToUtf16(bytes), ascii.substr(0, at) + c.decoded + ascii.substr(at)) << at;
+        }
+    }
+    Utf16ToUtf8(u"", reused);
+    EXPECT_EQ(reused, "");
 }
 
 TEST(CodePageTest, MultiByteToWideCharCountsAsWin32Does) {
