@@ -167,6 +167,11 @@ TEST_F(CXML2HTMLBoxTest, AnUnknownElementStopsTheReadingButKeepsWhatWasRead) {
     const CString html = early.GetHTML();
     EXPECT_NE(html.Find(u"<body></body></HTML>"), -1) << html.ToUtf8();
     EXPECT_TRUE(m_app->HasErrors());
+    // Only the top-level element is the workbook itself; a nested one would hold itself.
+    ScriptModal(kModalMessageBox, [](ModalContext&) -> INT_PTR { return IDOK; });
+    CXML2HTML nested(u"<Workbook><Workbook/></Workbook>", 0);
+    EXPECT_EQ(nested.GetReadError(), 18912);
+    EXPECT_EQ(Xml(nested), CString(u"<Workbook/>"));
 }
 
 // ---- names and position keys
