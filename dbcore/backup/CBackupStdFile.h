@@ -6,6 +6,7 @@
 //
 // Attribute maps hold upper-case names; the order a map yields its entries carries no meaning.
 
+#include "dbcore/backup/SRD.h"
 #include "pelmarlib/app/CxNdxFile.h"
 #include "pelmarlib/core/CExtFile.h"
 #include "platform/base/Types.h"
@@ -17,7 +18,6 @@
 
 class CArchive;
 class CMapStringToString;
-struct SRD;
 
 // A table name read from a file that may go into a statement: 1 to 64 letters, digits, "_" or "$",
 // and none of the names that a restore or an import gives the tables it keeps aside.
@@ -81,6 +81,12 @@ public:
     bool HasWriteFailed() const { return m_bWriteFailed; }
 
 protected:
+    // The checks of a table's claims before its records are read: a plain name, 1 to 4096
+    // columns, a row count that is not negative.
+    static bool CheckTableClaims(const SRD* pSRD);
+    static void Warn(const SRD* pSRD, LPCWSTR pszText, LPCWSTR pszKey);
+    static int RunStatement(const SRD* pSRD, std::string& statement);
+
     // The file part: creates with mode 0600 (backups hold clients' data) or opens for reading.
     int OpenTextFile(LPCTSTR pszPath, int nMode);
     // Writes what is gathered; 0 when the write failed (the failure stays).
@@ -105,6 +111,8 @@ public:
     int BeginRecord() override { return 1; }
     int EndRecord() override { return 1; }
     int AddRecordData(LPCSTR pszValue) override;
+    int StreamReadSection(LPCTSTR pszSection, SRD* pSRD) override;
+    int StreamReadData(SRD* pSRD) override;
 
     // One string or int32 on the current archive; 0 when the archive raises an error.
     int Write(const CString& text);
@@ -114,6 +122,12 @@ public:
 
 private:
     int WriteNestedBegin(LPCTSTR pszName, const CMapStringToString* pAttributes);
+    // 1 read, 0 failed ("Файл испорчен" given), -1 stopped by the receiver.
+    int ReadElement(SRD* pSRD, int nDepth);
+    int ReadCode(int& nCode);
+
+    bool m_bHavePushedCode = false;
+    int m_nPushedCode = 0;
 
     CxNdxFile m_ndx;
     CArchive* m_pArchive = nullptr;
@@ -134,13 +148,17 @@ public:
     int BeginRecord() override;
     int EndRecord() override;
     int AddRecordData(LPCSTR pszValue) override;
+    int StreamReadSection(LPCTSTR pszSection, SRD* pSRD) override;
+    int StreamReadData(SRD* pSRD) override;
 
 private:
+    class Reader;
     void AppendOpening(LPCTSTR pszName, const CMapStringToString* pAttributes);
 
     std::vector<CString> m_tags;
     bool m_bFirstValue = true;
     bool m_bWriting = false;
+    Reader* m_pReader = nullptr; // the parse of StreamReadSection under way
 };
 
 class CSQLFile : public CBackupStdFile {
