@@ -77,8 +77,33 @@ CString CSQLBackupWizard::GetWizardTitle() {
 void CSQLBackupWizard::OnInitPages() {
     RegisterPage(new CWizardPanePreStart(u"Итог\nИнформация перед началом выполнения"));
     auto* pProcessor = new CSQLBackupWizardProcessor;
-    RegisterPage(pProcessor);
+    pProcessor->SetParent(this);
     SetProcessorPage(pProcessor, TRUE);
+}
+
+CString CSQLBackupWizard::GetSummary(CWizardPane* pPane) {
+    (void)pPane;
+    auto tr = [](LPCWSTR pszText) { return CString(Translate(pszText, u"CBackupStartPage::OnGetSummary")); };
+    auto cell = [](const CString& text) {
+        return u"<table><tr><td width=10> </td><td width=400><b>" + text + u"</b></td></tr></table>";
+    };
+    CString kind = tr(u"Полная~Резервная копия") + u", ";
+    if (m_settings.get_TextMode()) {
+        kind += tr(u"Без сжатия~Резервная копия") + u", " + tr(u"SQL-запросы~Резервная копия") + u", ";
+    } else {
+        CString ratio = tr(u"Степень сжатия: {ratio}");
+        ratio.Replace(u"{ratio}", GetCompressName(m_settings.get_CompressionLevel()));
+        kind += tr(u"Со сжатием~Резервная копия") + u", " + ratio + u", ";
+    }
+    kind += tr(u"Без шифрования~Резервная копия");
+    const CString path = GetBackupPath();
+    CString text = u"<h2>" + tr(u"Параметры резервного копирования:") + u"</h2>\n" +
+                   tr(u"Тип резеврной копии:") + cell(kind) + u"<a href='openfolder:" + path + u"'>" +
+                   tr(u"Путь к резервной копии:") + u"</a>" + cell(path);
+    if (m_settings.get_OpenFolder())
+        text += cell(tr(u"Открыть папку после завершения копирования"));
+    text += u"<br><br>" + tr(u"Нажмите кнопку <b>\"Выполнить\"</b> для запуска создания резервной копии");
+    return u"<justify>" + text + u"</justify>";
 }
 
 CString CSQLBackupWizard::GetBackupPath() {

@@ -4,6 +4,8 @@
 
 #include "pelmarlib/core/CStringVars.h"
 #include "platform/afx/collections/CMapStringToString.h"
+#include "platform/win/test/ModalScript.h"
+#include "platform/win/test/TestDriver.h"
 #include "tests/dbcore/SQLFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -255,6 +257,35 @@ TEST_F(BackupProcessTest, KeepCopiesRemovesOnlyTheOldestOwnFiles) {
     EXPECT_EQ(Files(), expected);
     CSQLBackupWizardProcessor::RemoveOldCopies(m_wizard.m_folder, u"tan", 0);
     EXPECT_EQ(Files(), expected);
+}
+
+TEST_F(BackupProcessTest, WizardRunsFromItsSummaryPageWithTheStoredSettings) {
+    BackupSettings stored;
+    stored.set_BackupFolder(m_dir + u"\\from #1 & 'profile'");
+    stored.set_OpenFolder(0);
+    stored.set_XMLMode(1);
+    ASSERT_TRUE(stored.SaveToProfile());
+    CSQLBackupWizard wizard;
+    CString summary, history;
+    platform::test::ScriptModal(platform::test::kModalDialog,
+                                [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                    summary = wizard.GetSummary(nullptr);
+                                    ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                                    platform::test::RunUntilIdle();
+                                    history = wizard.GetProcessor()->GetHistory();
+                                    ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                                    return 0;
+                                });
+    wizard.DoModal();
+    EXPECT_EQ(wizard.GetResult(), 1) << history.ToUtf8();
+    EXPECT_NE(summary.Find(u"from #1 & 'profile'"), -1) << summary.ToUtf8();
+    EXPECT_NE(history.Find(u"Резервное копирование завершено"), -1) << history.ToUtf8();
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(m_native + "/from #1 & 'profile'"))
+        names.push_back(e.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].size(), std::string("-20260101-120000.xml").size()) << names[0];
+    EXPECT_EQ(names[0].substr(names[0].size() - 4), ".xml");
 }
 
 TEST(BackupWizardTest, FileNamesPerMode) {
