@@ -2,16 +2,16 @@
 // form at levels 0, 5 and 9, the XML and SQL forms, "mysqldump --single-transaction" and
 // "mysqldump | gzip". Counters: the file's bytes and the process's peak resident memory so far.
 //
-// It needs a server and makes the data set itself (PELMAR_BENCH_SCALE, default 0.1 of the full set):
+// It reads the data set that MakeBenchData makes (the database named by PELMAR_BENCH_DATABASE, by
+// default "pelmar_benchdata"), on the server of PELMAR_BENCH_MYSQL_SOCKET:
+//   build/default/bin/MakeBenchData --scale 0.1
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/BackupBench
-// The database "pelmar_backupbench" is dropped at the end.
 #include "bench/BenchServer.h"
 #include "dbcore/backup/CSQLBackupWizard.h"
 #include "pelmarlib/core/CStringVars.h"
 #include "platform/base/fs/PathMap.h"
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/CxMySQL.h"
-#include "tests/support/benchdata/BenchData.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -25,7 +25,7 @@
 
 namespace {
 
-const char* kDatabase = "pelmar_backupbench";
+std::string g_database;
 std::string g_folder;
 
 class BenchWizard : public CSQLBackupBase {
@@ -81,7 +81,7 @@ BENCHMARK(BM_Backup)
 void BM_MysqlDump(benchmark::State& state) {
     const std::string out = g_folder + "/dump.sql";
     const std::string command = "mysqldump --single-transaction --socket='" +
-                                std::string(BenchServerSocket()) + "' -uroot " + kDatabase +
+                                std::string(BenchServerSocket()) + "' -uroot " + g_database +
                                 (state.range(0) ? " | gzip" : "") + " > '" + out + "'";
     std::uintmax_t size = 0;
     for (auto _ : state) {
@@ -113,21 +113,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot connect\n");
         return 1;
     }
-    benchdata::Options options;
-    options.database = CString::FromUtf8(kDatabase);
-    const char* scale = std::getenv("PELMAR_BENCH_SCALE");
-    options.scale = scale != nullptr ? std::strtod(scale, nullptr) : 0.1;
-    benchdata::Report report;
-    std::string error;
-    if (!benchdata::MakeBenchData(sql, options, report, error)) {
-        std::fprintf(stderr, "data set: %s\n", error.c_str());
+    const char* database = std::getenv("PELMAR_BENCH_DATABASE");
+    g_database = database != nullptr && *database ? database : "pelmar_benchdata";
+    if (!sql.SelectDatabase(CString::FromUtf8(g_database))) {
+        std::fprintf(stderr, "no database %s: make it with MakeBenchData\n", g_database.c_str());
         return 1;
     }
-    long long rows = 0;
-    for (const auto& table : report.tables)
-        rows += table.rows;
-    std::fprintf(stderr, "data set: scale %g, %lld rows\n", options.scale, rows);
-    sql.SelectDatabase(options.database);
     CxSQL::SetAppConnection(&sql);
     char folder[] = "/tmp/backupbench-XXXXXX";
     if (::mkdtemp(folder) == nullptr)
@@ -139,7 +130,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::filesystem::remove_all(g_folder);
-    sql.Query(CString(u"DROP DATABASE `") + options.database + u"`");
     CxSQL::SetAppConnection(nullptr);
     return 0;
 }

@@ -198,6 +198,12 @@ int CSQLBackupWizardProcessor::Process() {
         return 0;
     }
     m_pSQL = local;
+    // The clone connects with the connection's settings; the database may have been chosen later.
+    if (CxSQL* pApp = CxSQL::GetAppConnection()) {
+        CxResult current = pApp->Query(u"SELECT DATABASE()");
+        if (current.isValid() && current.FetchRow(-1) && current.RSFieldValue(LONG(0)) != nullptr)
+            m_pSQL->SelectDatabase(current.SFieldValue(LONG(0)));
+    }
     const int nResult = Run(m_pSQL);
     m_pSQL->QueryA("ROLLBACK");
     m_pSQL = nullptr;
