@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -361,6 +362,25 @@ protected:
 TEST_F(BackupRoundTripTest, BinaryFormLoadsBackTheSameRows) {
     CNDXBackup writer, reader;
     RoundTrip(writer, reader, u"r.bkz2");
+}
+
+// The SQL text is for other programs: the server's own client loads it to the same rows.
+TEST_F(BackupRoundTripTest, SqlFormLoadedByTheServerClientGivesTheSameRows) {
+    if (std::system("command -v mariadb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no mariadb client";
+    std::vector<std::string> before;
+    for (const auto& table : Tables())
+        before.push_back(Checksum(table));
+    CSQLFile writer;
+    ASSERT_NO_FATAL_FAILURE(WriteBackup(writer, Path(u"r.sql")));
+    for (const auto& table : Tables())
+        Exec("DROP TABLE `" + table + "`");
+    const std::string command = "mariadb --socket='" + std::string(SocketPath()) +
+                                "' -uroot --default-character-set=utf8mb4 '" + Name() + "' < '" +
+                                m_folder.Native("r.sql") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (size_t i = 0; i < Tables().size(); ++i)
+        EXPECT_EQ(Checksum(Tables()[i]), before[i]) << Tables()[i];
 }
 
 TEST_F(BackupRoundTripTest, XmlFormLoadsBackTheSameRows) {
