@@ -1,5 +1,7 @@
 #include "dbcore/backup/CSQLBackupWizard.h"
 
+#include "dbcore/backup/CBackupStartPage.h"
+
 #include "dbcore/sqlaccess/CxDatabaseEx.h"
 #include "dbcore/sqlaccess/CxSQLDBUpdater.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -75,14 +77,14 @@ CString CSQLBackupWizard::GetWizardTitle() {
 }
 
 void CSQLBackupWizard::OnInitPages() {
+    RegisterPage(new CBackupStartPage);
     RegisterPage(new CWizardPanePreStart(u"Итог\nИнформация перед началом выполнения"));
     auto* pProcessor = new CSQLBackupWizardProcessor;
     pProcessor->SetParent(this);
     SetProcessorPage(pProcessor, TRUE);
 }
 
-CString CSQLBackupWizard::GetSummary(CWizardPane* pPane) {
-    (void)pPane;
+CString CSQLBackupWizard::MakeSummary() {
     auto tr = [](LPCWSTR pszText) { return CString(Translate(pszText, u"CBackupStartPage::OnGetSummary")); };
     auto cell = [](const CString& text) {
         return u"<table><tr><td width=10> </td><td width=400><b>" + text + u"</b></td></tr></table>";

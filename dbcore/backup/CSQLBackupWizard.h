@@ -36,8 +36,8 @@ public:
 
     CString GetWizardTitle() override;
     void OnInitPages() override;
-    // What the run will do, on the summary page (the wizard has no start page yet).
-    CString GetSummary(CWizardPane* pPane) override;
+    // What the run will do, for the summary page (the start page's part of it).
+    CString MakeSummary();
     CString GetBackupPath() override;
     BACKUPMODE OnGetBackupMode() override;
     CString OnGetFileName() override;

@@ -1,5 +1,10 @@
 #include "dbcore/backup/CSQLBackupWizard.h"
 
+#include "dbcore/backup/CBackupStartPage.h"
+#include "platform/win/controls/TrackbarStyles.h"
+#include "platform/win/window/WindowSurface.h"
+#include "tests/pelmarlib/controls/StaticTestSupport.h"
+
 #include "dbcore/sqlaccess/CxSQLProfileManager.h"
 
 #include "pelmarlib/core/CStringVars.h"
@@ -259,24 +264,49 @@ TEST_F(BackupProcessTest, KeepCopiesRemovesOnlyTheOldestOwnFiles) {
     EXPECT_EQ(Files(), expected);
 }
 
-TEST_F(BackupProcessTest, WizardRunsFromItsSummaryPageWithTheStoredSettings) {
+TEST_F(BackupProcessTest, WizardRunsFromItsPagesWithTheStoredSettings) {
     BackupSettings stored;
     stored.set_BackupFolder(m_dir + u"\\from #1 & 'profile'");
     stored.set_OpenFolder(0);
-    stored.set_XMLMode(1);
+    stored.set_XMLMode(1); // the start page offers the text forms unticked
+    stored.set_CompressionLevel(8);
     ASSERT_TRUE(stored.SaveToProfile());
     CSQLBackupWizard wizard;
-    CString summary, history;
-    platform::test::ScriptModal(platform::test::kModalDialog,
-                                [&](platform::test::ModalContext& ctx) -> INT_PTR {
-                                    summary = wizard.GetSummary(nullptr);
-                                    ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
-                                    platform::test::RunUntilIdle();
-                                    history = wizard.GetProcessor()->GetHistory();
-                                    ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
-                                    return 0;
-                                });
+    CString summary, history, levelName;
+    int nLevel = -1;
+    UINT textEnabled = 2, sliderEnabled = 2;
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            auto* pStart = dynamic_cast<CBackupStartPage*>(wizard.GetCurrentPage());
+            if (pStart == nullptr)
+                return 0;
+            nLevel = int(pStart->GetDlgItem(IDC_BACKUP_LEVEL)->SendMessage(TBM_GETPOS));
+            EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+                ctx.hwnd, (statictest::PictureFolder() / "CBackupStartPage.png").string().c_str()));
+            // Ticking XML turns the slider and the SQL box off.
+            pStart->CheckDlgButton(IDC_BACKUP_XMLMODE, BST_CHECKED);
+            pStart->OnBnClickedTextmode();
+            textEnabled = pStart->GetDlgItem(IDC_BACKUP_TEXTMODE)->IsWindowEnabled();
+            sliderEnabled = pStart->GetDlgItem(IDC_BACKUP_LEVEL)->IsWindowEnabled();
+            // The level's name follows the slider within a tick of the timer.
+            pStart->GetDlgItem(IDC_BACKUP_LEVEL)->SendMessage(TBM_SETPOS, TRUE, 2);
+            platform::test::AdvanceClock(150);
+            pStart->GetDlgItemText(IDC_BACKUP_LEVELNAME, levelName);
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // to the summary
+            platform::test::RunUntilIdle();
+            summary = wizard.GetSummary(wizard.GetCurrentPage());
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // run
+            platform::test::RunUntilIdle();
+            history = wizard.GetProcessor()->GetHistory();
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+            return 0;
+        });
     wizard.DoModal();
+    EXPECT_EQ(nLevel, 8);
+    EXPECT_FALSE(textEnabled);
+    EXPECT_FALSE(sliderEnabled);
+    EXPECT_EQ(levelName, u"Слабое сжатие");
     EXPECT_EQ(wizard.GetResult(), 1) << history.ToUtf8();
     EXPECT_NE(summary.Find(u"from #1 & 'profile'"), -1) << summary.ToUtf8();
     EXPECT_NE(history.Find(u"Резервное копирование завершено"), -1) << history.ToUtf8();
@@ -286,6 +316,10 @@ TEST_F(BackupProcessTest, WizardRunsFromItsSummaryPageWithTheStoredSettings) {
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0].size(), std::string("-20260101-120000.xml").size()) << names[0];
     EXPECT_EQ(names[0].substr(names[0].size() - 4), ".xml");
+    // The wizard changed its copy only.
+    BackupSettings reread;
+    ASSERT_TRUE(reread.LoadFromProfile());
+    EXPECT_EQ(reread.get_CompressionLevel(), 8);
 }
 
 TEST(BackupWizardTest, FileNamesPerMode) {
