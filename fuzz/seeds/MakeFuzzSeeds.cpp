@@ -1,5 +1,6 @@
 // Writes the fuzz targets' seed corpora with the project's own writers: FuzzSeeds <corpus folder>
 // gives <corpus folder>/<target>/<seed>. Run again after a writer changes and commit what differs.
+#include "dbcore/backup/CBackupStdFile.h"
 #include "dbcore/connect/PasswordProtection.h"
 #include "dbcore/connect/SQLConnectXML.h"
 #include "pelmarlib/app/CxNdxFile.h"
@@ -130,6 +131,64 @@ void LangCacheSeeds() {
         std::string(1, '\x02') + Length16(StoredStream(path, u"Header")) + StoredStream(path, u"Data"));
     Put(target, "file", std::string(1, '\x80') + ReadFile(file));
     fs::remove(file);
+}
+
+// A small backup in both readable forms, written by the backup writers.
+void BackupFileSeeds() {
+    const std::string target = "BackupFileFuzz";
+    auto write = [](CBackupStdFile& file, const CString& path) {
+        if (!file.Open(path, 0))
+            std::exit(1);
+        CMapStringToString param, table, empty;
+        param.SetAt(u"NAME", u"Total tables");
+        table.SetAt(u"NAME", u"clients");
+        table.SetAt(u"ROWS", u"2");
+        table.SetAt(u"COLS", u"3");
+        empty.SetAt(u"NAME", u"visits");
+        empty.SetAt(u"ROWS", u"0");
+        empty.SetAt(u"COLS", u"1");
+        file.BeginTag(u"Header", nullptr, 1, -1);
+        file.SimpleTag(u"Parameter", &param, u"2");
+        file.EndTag();
+        file.BeginTag(u"Data", nullptr, 1, 5);
+        file.BeginTag(u"Table", &table, 0, -1);
+        file.SimpleTag(u"Create", nullptr, u"CREATE TABLE `clients` (id int, name text, note text)");
+        file.BeginTag(u"TData", nullptr, 0, -1);
+        for (const char* name : {"Анна <#'\"&>", ""}) {
+            file.BeginRecord();
+            file.AddRecordData("1");
+            file.AddRecordData(name);
+            file.AddRecordData(nullptr);
+            file.EndRecord();
+        }
+        file.EndTag();
+        file.EndTag();
+        file.BeginTag(u"Table", &empty, 0, -1);
+        file.SimpleTag(u"Create", nullptr, u"CREATE TABLE `visits` (id int)");
+        file.BeginTag(u"TData", nullptr, 0, -1);
+        file.EndTag();
+        file.EndTag();
+        file.EndTag();
+        file.Close();
+    };
+    const fs::path base = fs::temp_directory_path() / ("fuzz-seed-" + std::to_string(::getpid()));
+    fs::remove(base.string() + ".bkz2");
+    const CString binary(platform::FromNativePath(base.string() + ".bkz2"));
+    const CString xml(platform::FromNativePath(base.string() + ".xml"));
+    {
+        CNDXBackup file;
+        write(file, binary);
+    }
+    {
+        CXMLFile file;
+        write(file, xml);
+    }
+    Put(target, "stored",
+        std::string(1, '\x02') + Length16(StoredStream(binary, u"Header")) + StoredStream(binary, u"Data"));
+    Put(target, "file", std::string(1, '\x80') + ReadFile(base.string() + ".bkz2"));
+    Put(target, "xml", std::string(1, '\x40') + ReadFile(base.string() + ".xml"));
+    fs::remove(base.string() + ".bkz2");
+    fs::remove(base.string() + ".xml");
 }
 
 void ShellLinkSeeds() {
@@ -404,6 +463,7 @@ int main(int argc, char** argv) {
     }
     g_root = argv[1];
     LangCacheSeeds();
+    BackupFileSeeds();
     ShellLinkSeeds();
     RtfSeeds();
     XmlSeeds();

@@ -1,5 +1,6 @@
 #include "tandor2/app/Tandor2App.h"
 
+#include "dbcore/backup/CSQLBackupWizard.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "dbcore/connect/SQLConnectXML.h"
 #include "dbcore/connect/TableCheck.h"
@@ -99,6 +100,7 @@ ON_COMMAND(7219, &CTandor2App::OnConfigurator)
 ON_COMMAND(6817, &CTandor2App::OnChangePassword)
 ON_COMMAND(5194, &CTandor2App::OnOptimizeDB)
 ON_COMMAND(5198, &CTandor2App::OnTestDB)
+ON_COMMAND(5177, &CTandor2App::OnBackup)
 END_MESSAGE_MAP()
 
 // The register's schema updater joins the updaters in the start-up pass, so it is made first.
@@ -406,4 +408,9 @@ void CTandor2App::OnOptimizeDB() {
 
 void CTandor2App::OnTestDB() {
     TestDB();
+}
+
+void CTandor2App::OnBackup() {
+    CSQLBackupWizard wizard(m_pMainWnd);
+    wizard.DoModal();
 }

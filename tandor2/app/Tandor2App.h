@@ -104,6 +104,8 @@ private:
     void OnChangePassword();
     void OnOptimizeDB();
     void OnTestDB();
+    // Command 5177: the backup wizard.
+    void OnBackup();
 
     DECLARE_MESSAGE_MAP()
 };

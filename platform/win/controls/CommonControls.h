@@ -16,5 +16,7 @@ LRESULT CALLBACK ScrollBarCtlWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 LRESULT CALLBACK ProgressWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK UpDownWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ToolTipWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The slider "msctls_trackbar32" (TrackbarStyles.h).
+LRESULT CALLBACK TrackbarWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 } // namespace platform::controls

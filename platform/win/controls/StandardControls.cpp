@@ -37,6 +37,7 @@ void RegisterStandardControls() {
     Register(u"SCROLLBAR", &ScrollBarCtlWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
     Register(u"msctls_progress32", &ProgressWndProc, CS_PARENTDC, IDC_ARROW);
     Register(u"msctls_updown32", &UpDownWndProc, CS_PARENTDC, IDC_ARROW);
+    Register(u"msctls_trackbar32", &TrackbarWndProc, CS_PARENTDC, IDC_ARROW);
     Register(u"tooltips_class32", &ToolTipWndProc, CS_SAVEBITS, IDC_ARROW);
     Register(RICHEDIT_CLASS, &RichEditWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM);
     Register(u"SysTabControl32", &TabWndProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);

@@ -1,0 +1,477 @@
+// Reading the binary and XML forms back. Everything a file claims is checked before it is used: a
+// table name must be plain and is backquoted, the column count lies in 1..4096, a table holds
+// exactly its row count of records, and lengths and counts are checked against the bytes left
+// before anything is allocated.
+
+#include "dbcore/backup/CBackupStdFile.h"
+
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/config/SafeXMLData.h"
+#include "pelmarlib/dbmodel/CxSQL.h"
+#include "platform/afx/collections/CMapStringToString.h"
+#include "platform/base/archive/CArchive.h"
+#include "platform/base/except/Exception.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The tree of a backup is three levels deep; a file nesting deeper is not one of ours.
+constexpr int kMaxDepth = 32;
+constexpr size_t kBinaryStatementLimit = 921600;
+constexpr size_t kXmlStatementLimit = 524288;
+
+LPCWSTR Translate(LPCWSTR pszText, LPCWSTR pszKey) {
+    return g_pThisAPP != nullptr ? g_pThisAPP->TranslateString(pszText, pszKey, TRUE) : pszText;
+}
+
+void StartRow(std::string& statement, const CString& table) {
+    if (statement.empty())
+        statement = "INSERT INTO `" + table.ToUtf8() + "` values";
+    else
+        statement += ',';
+    statement += '(';
+}
+
+} // namespace
+
+int CBackupStreamReceiver::OnStreamRead_Statement(LPCSTR pszStatement) {
+    CxSQL* pSQL = CxSQL::Resolve(GetStreamConnection());
+    if (pSQL == nullptr)
+        return 0;
+    return pSQL->QueryA(pszStatement).isValid() ? 1 : 0;
+}
+
+bool CBackupStdFile::CheckTableClaims(const SRD* pSRD) {
+    return pSRD != nullptr && pSRD->pReceiver != nullptr && IsPlainTableName(pSRD->sTable.GetString()) &&
+           pSRD->nCols >= 1 && pSRD->nCols <= kMaxBackupColumns && pSRD->nRows >= 0;
+}
+
+void CBackupStdFile::Warn(const SRD* pSRD, LPCWSTR pszText, LPCWSTR pszKey) {
+    if (pSRD != nullptr && pSRD->pReceiver != nullptr)
+        pSRD->pReceiver->OnStreamRead_Warning(Translate(pszText, pszKey));
+}
+
+int CBackupStdFile::RunStatement(const SRD* pSRD, std::string& statement) {
+    if (statement.empty())
+        return 1;
+    const int bDone = pSRD->pReceiver->OnStreamRead_Statement(statement.c_str());
+    statement.clear();
+    return bDone;
+}
+
+// ---- binary
+
+int CNDXBackup::ReadCode(int& nCode) {
+    if (m_bHavePushedCode) {
+        m_bHavePushedCode = false;
+        nCode = m_nPushedCode;
+        return 1;
+    }
+    return Read(nCode);
+}
+
+int CNDXBackup::StreamReadSection(LPCTSTR pszSection, SRD* pSRD) {
+    if (pSRD == nullptr || pSRD->pReceiver == nullptr || m_ndx.IsBlockOpen())
+        return 0;
+    m_pArchive = m_ndx.OpenArchive(pszSection, TRUE, FALSE, 0);
+    if (m_pArchive == nullptr)
+        return 0;
+    pSRD->pArchive = m_pArchive;
+    m_bHavePushedCode = false;
+    int nResult = 0;
+    bool bStopped = false;
+    for (;;) {
+        int nCode = 0;
+        if (!ReadCode(nCode))
+            break;
+        if (nCode == codeSectionEnd) {
+            nResult = 1;
+            break;
+        }
+        if (nCode != codeBeginTag)
+            break;
+        const int nElement = ReadElement(pSRD, 1);
+        if (nElement != 1) {
+            bStopped = nElement < 0;
+            break;
+        }
+    }
+    m_ndx.CloseArchive();
+    m_pArchive = nullptr;
+    pSRD->pArchive = nullptr;
+    if (nResult == 0 && !bStopped)
+        Warn(pSRD, u"Неожиданный конец файла", u"CNDXBackup::StreamReadSection");
+    return nResult;
+}
+
+int CNDXBackup::ReadElement(SRD* pSRD, int nDepth) {
+    auto corrupt = [pSRD] {
+        Warn(pSRD, u"Файл испорчен", u"CNDXBackup::__StreamRead");
+        return 0;
+    };
+    if (nDepth > kMaxDepth)
+        return corrupt();
+    CString name;
+    int nAttributes = 0;
+    if (!Read(name) || !Read(nAttributes))
+        return 0;
+    CMapStringToString attributes;
+    try {
+        // Each attribute takes at least two bytes (two empty strings).
+        if (nAttributes < 0)
+            return corrupt();
+        m_pArchive->CheckBytesLeft(ULONGLONG(nAttributes), 2);
+    } catch (CException* e) {
+        e->Delete();
+        return corrupt();
+    }
+    for (int i = 0; i < nAttributes; ++i) {
+        CString key, value;
+        if (!Read(key) || !Read(value))
+            return 0;
+        attributes.SetAt(key.MakeUpper(), value);
+    }
+    switch (pSRD->pReceiver->OnStreamRead_OpenTag(pSRD, name, &attributes)) {
+    case srrContinue:
+        break;
+    case srrElementDone:
+        return 1;
+    case srrStop:
+        return -1;
+    default:
+        return corrupt();
+    }
+    for (;;) {
+        int nCode = 0;
+        if (!ReadCode(nCode))
+            return 0;
+        if (nCode == codeBeginTag) {
+            const int nChild = ReadElement(pSRD, nDepth + 1);
+            if (nChild != 1)
+                return nChild;
+        } else if (nCode == codeValue) {
+            CString text;
+            if (!Read(text))
+                return 0;
+            const STREAM_READ_RESULT answer =
+                pSRD->pReceiver->OnStreamRead_Data(pSRD, name, text, &attributes);
+            if (answer == srrStop)
+                return -1;
+            if (answer != srrContinue)
+                return corrupt();
+        } else if (nCode == codeEndTag) {
+            const STREAM_READ_RESULT answer = pSRD->pReceiver->OnStreamRead_CloseTag(pSRD, name, &attributes);
+            if (answer == srrStop)
+                return -1;
+            if (answer != srrContinue && answer != srrElementDone)
+                return corrupt();
+            return 1;
+        } else {
+            return corrupt();
+        }
+    }
+}
+
+int CNDXBackup::StreamReadData(SRD* pSRD) {
+    if (m_pArchive == nullptr || !CheckTableClaims(pSRD)) {
+        Warn(pSRD, u"Файл испорчен", u"CNDXBackup::StreamReadData");
+        return 0;
+    }
+    std::string statement;
+    std::string value;
+    try {
+        for (LONGLONG nRow = 0; nRow < pSRD->nRows; ++nRow) {
+            pSRD->pReceiver->OnStreamRead_Step();
+            if (statement.size() > kBinaryStatementLimit && !RunStatement(pSRD, statement))
+                return 0;
+            StartRow(statement, pSRD->sTable);
+            for (int nCol = 0; nCol < pSRD->nCols; ++nCol) {
+                if (nCol != 0)
+                    statement += ',';
+                BYTE present = 0;
+                *m_pArchive >> present;
+                if (present == 0) {
+                    statement += "NULL";
+                    continue;
+                }
+                LONG nLength = 0;
+                *m_pArchive >> nLength;
+                if (present != 1 || nLength < 0)
+                    AfxThrowArchiveException(CArchiveException::badIndex);
+                m_pArchive->CheckBytesLeft(ULONGLONG(nLength), 1);
+                value.resize(size_t(nLength));
+                if (nLength != 0 && m_pArchive->Read(value.data(), UINT(nLength)) != UINT(nLength))
+                    AfxThrowArchiveException(CArchiveException::endOfFile);
+                AppendSQLValue(statement, value.data(), value.size());
+            }
+            statement += ')';
+        }
+    } catch (CException* e) {
+        e->Delete();
+        Warn(pSRD, u"Файл испорчен", u"CNDXBackup::StreamReadData");
+        return 0;
+    }
+    // More records than the table claims: the next code is not the end of its records.
+    int nCode = 0;
+    if (!Read(nCode) || nCode != codeEndTag) {
+        Warn(pSRD, u"Файл испорчен", u"CNDXBackup::StreamReadData");
+        return 0;
+    }
+    m_bHavePushedCode = true;
+    m_nPushedCode = nCode;
+    return RunStatement(pSRD, statement);
+}
+
+// ---- XML
+
+// The file's text as UTF-16, read in chunks of at most 200000 bytes that never end inside a
+// character; only the unread part and one chunk are held.
+class CXMLFile::Reader {
+public:
+    explicit Reader(CXMLFile& file) : m_file(file) {}
+
+    // The character i places ahead, 0 at the end of the file.
+    char16_t Peek(size_t i = 0) {
+        while (m_nPos + i >= m_text.size() && !m_bEnd)
+            Fill();
+        return m_nPos + i < m_text.size() ? m_text[m_nPos + i] : 0;
+    }
+    void Advance(size_t n = 1) { m_nPos = std::min(m_text.size(), m_nPos + n); }
+    bool Expect(std::u16string_view text) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (Peek(i) != text[i])
+                return false;
+        }
+        Advance(text.size());
+        return true;
+    }
+    static bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+    void SkipBlanks() {
+        while (IsBlank(Peek()))
+            Advance();
+    }
+
+private:
+    void Fill() {
+        m_text.erase(0, m_nPos);
+        m_nPos = 0;
+        std::vector<BYTE> buffer(200000 + 10);
+        UINT n = 0;
+        try {
+            n = m_file.UTF8Read(buffer.data(), int(buffer.size()));
+        } catch (CException* e) {
+            e->Delete();
+            n = 0;
+        }
+        if (n == 0) {
+            m_bEnd = true;
+            return;
+        }
+        const CString chunk =
+            CString::FromUtf8(std::string_view(reinterpret_cast<const char*>(buffer.data()), n));
+        m_text.append(chunk.GetString(), size_t(chunk.GetLength()));
+    }
+
+    CXMLFile& m_file;
+    std::u16string m_text;
+    size_t m_nPos = 0;
+    bool m_bEnd = false;
+};
+
+namespace {
+
+bool IsLetterOrDigit(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+bool IsNameChar(char16_t c) {
+    return IsLetterOrDigit(c) || c == u'-' || c == u'_' || c == u'.' || c == u':';
+}
+
+} // namespace
+
+int CXMLFile::StreamReadSection(LPCTSTR pszSection, SRD* pSRD) {
+    if (pSRD == nullptr || pSRD->pReceiver == nullptr || !m_bTextOpen || m_bWriting || m_pReader != nullptr)
+        return 0;
+    try {
+        SeekToBegin();
+    } catch (CException* e) {
+        e->Delete();
+        return 0;
+    }
+    Reader reader(*this);
+    m_pReader = &reader;
+    struct Open {
+        CString name;
+        std::unique_ptr<CMapStringToString> attributes;
+    };
+    std::vector<Open> stack;
+    CString section(pszSection ? pszSection : u"");
+    section.MakeUpper();
+    ptrdiff_t nSection = -1; // index of the section element in the stack
+    auto inside = [&] { return nSection >= 0 && ptrdiff_t(stack.size()) > nSection + 1; };
+    // 1 the section ended, 0 failed, -1 go on.
+    auto close = [&]() -> int {
+        if (nSection >= 0 && ptrdiff_t(stack.size()) == nSection + 1)
+            return 1;
+        if (inside() && pSRD->pReceiver->OnStreamRead_CloseTag(pSRD, stack.back().name,
+                                                               stack.back().attributes.get()) == srrStop)
+            return 0;
+        stack.pop_back();
+        return -1;
+    };
+    int nResult = 0;
+    for (;;) {
+        std::u16string text;
+        while (reader.Peek() != 0 && reader.Peek() != u'<') {
+            text += reader.Peek();
+            reader.Advance();
+        }
+        if (reader.Peek() == 0)
+            break;
+        if (text.find_first_not_of(u" \t\r\n") != std::u16string::npos) {
+            if (stack.empty())
+                break;
+            if (inside() &&
+                pSRD->pReceiver->OnStreamRead_Data(pSRD, stack.back().name, UnsafeXMLData(text.c_str()),
+                                                   stack.back().attributes.get()) == srrStop)
+                break;
+        }
+        reader.Advance(); // "<"
+        if (reader.Peek() == u'/') {
+            reader.Advance();
+            CString name;
+            while (IsLetterOrDigit(reader.Peek())) {
+                name += reader.Peek();
+                reader.Advance();
+            }
+            reader.SkipBlanks();
+            if (!reader.Expect(u">") || stack.empty() || name.MakeUpper() != stack.back().name)
+                break;
+            const int nClosed = close();
+            if (nClosed >= 0) {
+                nResult = nClosed;
+                break;
+            }
+            continue;
+        }
+        Open element;
+        while (IsNameChar(reader.Peek())) {
+            element.name += reader.Peek();
+            reader.Advance();
+        }
+        if (element.name.IsEmpty())
+            break;
+        element.name.MakeUpper();
+        element.attributes = std::make_unique<CMapStringToString>();
+        bool bMalformed = false;
+        for (;;) {
+            reader.SkipBlanks();
+            const char16_t c = reader.Peek();
+            if (c == u'>' || c == u'/' || c == 0)
+                break;
+            if (!IsLetterOrDigit(c) && c != u'_') {
+                bMalformed = true;
+                break;
+            }
+            CString key;
+            while (IsNameChar(reader.Peek())) {
+                key += reader.Peek();
+                reader.Advance();
+            }
+            reader.SkipBlanks();
+            std::u16string value;
+            if (reader.Peek() == u'=') {
+                reader.Advance();
+                reader.SkipBlanks();
+                const char16_t quote = reader.Peek();
+                if (quote != u'\'' && quote != u'"') {
+                    bMalformed = true;
+                    break;
+                }
+                reader.Advance();
+                while (reader.Peek() != 0 && reader.Peek() != quote) {
+                    value += reader.Peek();
+                    reader.Advance();
+                }
+                if (!reader.Expect(std::u16string_view(&quote, 1))) {
+                    bMalformed = true;
+                    break;
+                }
+            }
+            element.attributes->SetAt(key.MakeUpper(), UnsafeXMLData(value.c_str()));
+        }
+        const bool bSelfClosing = !bMalformed && reader.Expect(u"/>");
+        if (bMalformed || (!bSelfClosing && !reader.Expect(u">")))
+            break;
+        stack.push_back(std::move(element));
+        if (nSection < 0 && stack.back().name == section) {
+            nSection = ptrdiff_t(stack.size()) - 1;
+        } else if (inside() && pSRD->pReceiver->OnStreamRead_OpenTag(
+                                   pSRD, stack.back().name, stack.back().attributes.get()) == srrStop) {
+            break;
+        }
+        if (bSelfClosing) {
+            const int nClosed = close();
+            if (nClosed >= 0) {
+                nResult = nClosed;
+                break;
+            }
+        }
+    }
+    m_pReader = nullptr;
+    return nResult;
+}
+
+int CXMLFile::StreamReadData(SRD* pSRD) {
+    auto corrupt = [pSRD] {
+        Warn(pSRD, u"Файл испорчен", u"CXMLFile::StreamReadData");
+        return 0;
+    };
+    if (m_pReader == nullptr || !CheckTableClaims(pSRD))
+        return corrupt();
+    Reader& reader = *m_pReader;
+    std::string statement;
+    std::u16string value;
+    for (LONGLONG nRow = 0; nRow < pSRD->nRows; ++nRow) {
+        pSRD->pReceiver->OnStreamRead_Step();
+        reader.SkipBlanks();
+        if (!reader.Expect(u"<REC>"))
+            return corrupt();
+        StartRow(statement, pSRD->sTable);
+        for (int nCol = 0; nCol < pSRD->nCols; ++nCol) {
+            if (nCol != 0) {
+                if (!reader.Expect(u","))
+                    return corrupt();
+                statement += ',';
+            }
+            if (reader.Expect(u"NULL")) {
+                statement += "NULL";
+                continue;
+            }
+            if (!reader.Expect(u"'"))
+                return corrupt();
+            value.clear();
+            while (reader.Peek() != 0 && reader.Peek() != u'\'' && reader.Peek() != u'<') {
+                value += reader.Peek();
+                reader.Advance();
+            }
+            if (!reader.Expect(u"'"))
+                return corrupt();
+            const std::string bytes = UnsafeXMLData(value.c_str()).ToUtf8();
+            AppendSQLValue(statement, bytes.data(), bytes.size());
+        }
+        if (!reader.Expect(u"</REC>"))
+            return corrupt();
+        statement += ')';
+        if (statement.size() > kXmlStatementLimit && !RunStatement(pSRD, statement))
+            return 0;
+    }
+    // More records than the table claims: the records must end here.
+    reader.SkipBlanks();
+    if (reader.Peek() != u'<' || reader.Peek(1) != u'/')
+        return corrupt();
+    return RunStatement(pSRD, statement);
+}

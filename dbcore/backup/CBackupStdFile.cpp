@@ -1,0 +1,478 @@
+#include "dbcore/backup/CBackupStdFile.h"
+
+#include "platform/afx/collections/CMapStringToString.h"
+#include "platform/base/archive/CArchive.h"
+#include "platform/base/except/Exception.h"
+#include "platform/base/fs/FileApi.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsPlainNameChar(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'$';
+}
+
+template <class Char> BOOL IsPlainName(const Char* pszName) {
+    if (pszName == nullptr)
+        return FALSE;
+    size_t n = 0;
+    for (; pszName[n] != 0; ++n) {
+        if (n == 64 || !IsPlainNameChar(char16_t(static_cast<std::make_unsigned_t<Char>>(pszName[n]))))
+            return FALSE;
+    }
+    if (n == 0)
+        return FALSE;
+    // The names a restore or an import keeps the live tables under while it loads a file.
+    for (const char* prefix : {"__backup__", "__temporary__"}) {
+        const size_t len = std::strlen(prefix);
+        size_t i = 0;
+        while (i < len && i < n && pszName[i] == Char(prefix[i]))
+            ++i;
+        if (i == len)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+BOOL IsPlainTableName(LPCSTR pszName) {
+    return IsPlainName(pszName);
+}
+
+BOOL IsPlainTableName(LPCTSTR pszName) {
+    return IsPlainName(pszName);
+}
+
+CBackupStdFile_CxStringTrHelperA& CBackupStdFile_CxStringTrHelperA::Map(LPCSTR pszFrom, LPCSTR pszTo) {
+    const std::string from(pszFrom ? pszFrom : ""), to(pszTo ? pszTo : "");
+    if (from.empty())
+        return *this;
+    for (auto& pair : m_pairs) {
+        if (pair.first == from) {
+            pair.second = to;
+            return *this;
+        }
+    }
+    m_pairs.emplace_back(from, to);
+    return *this;
+}
+
+void CBackupStdFile_CxStringTrHelperA::StrTrAppend(std::string& out, LPCSTR pszText) const {
+    if (pszText == nullptr)
+        return;
+    for (const char* p = pszText; *p != 0;) {
+        bool bMatched = false;
+        for (const auto& [from, to] : m_pairs) {
+            if (std::strncmp(p, from.c_str(), from.size()) == 0) {
+                out += to;
+                p += from.size();
+                bMatched = true;
+                break;
+            }
+        }
+        if (!bMatched)
+            out += *p++;
+    }
+}
+
+LPCSTR CBackupStdFile_CxStringTrHelperA::StrTr(LPCSTR pszText) {
+    m_result.clear();
+    StrTrAppend(m_result, pszText);
+    return m_result.c_str();
+}
+
+CBackupStdFile_CxStringTrHelperA_SafeXML::CBackupStdFile_CxStringTrHelperA_SafeXML() {
+    Map("<", "#1").Map(">", "#2").Map("#", "#3").Map("\n", "#6").Map("\r", "#7").Map("\t", "#8");
+    Map("'", "#9").Map("\"", "#0").Map("&", "#A");
+}
+
+CBackupStdFile_CxStringTrHelperA_SafeXML& CBackupStdFile_CxStringTrHelperA_SafeXML::Get() {
+    static CBackupStdFile_CxStringTrHelperA_SafeXML table;
+    return table;
+}
+
+void AppendSQLValue(std::string& out, LPCSTR pszValue, size_t nLength) {
+    if (pszValue == nullptr) {
+        out += "NULL";
+        return;
+    }
+    out += '\'';
+    for (size_t i = 0; i < nLength; ++i) {
+        const char c = pszValue[i];
+        if (c == '\\' || c == '"' || c == '\'')
+            out += '\\';
+        out += c;
+    }
+    out += '\'';
+}
+
+// ---- CBackupStdFile
+
+void CBackupStdFile::Close() {
+    if (m_bTextOpen) {
+        m_bTextOpen = false;
+        CExtFile::Close();
+    }
+}
+
+int CBackupStdFile::SimpleTag(LPCTSTR pszName, const CMapStringToString* pAttributes, LPCTSTR pszValue) {
+    if (!BeginTag(pszName, pAttributes, 0, -1))
+        return 0;
+    m_buffer += CString(pszValue ? pszValue : u"").ToUtf8();
+    return EndTag();
+}
+
+int CBackupStdFile::StreamReadSection(LPCTSTR, SRD*) {
+    return 0;
+}
+
+int CBackupStdFile::StreamReadData(SRD*) {
+    return 0;
+}
+
+int CBackupStdFile::OpenTextFile(LPCTSTR pszPath, int nMode) {
+    Close();
+    m_buffer.clear();
+    m_bWriteFailed = false;
+    if (nMode == 1) {
+        if (!OpenEx(pszPath, modeRead | typeBinary, EXTFILE_REPORTERROR))
+            return 0;
+    } else {
+        if (!OpenEx(pszPath, modeCreate | modeWrite | typeBinary, EXTFILE_REPORTERROR))
+            return 0;
+        // Backups hold clients' health data.
+        platform::MakeFilePrivate(pszPath);
+    }
+    m_bTextOpen = true;
+    return 1;
+}
+
+int CBackupStdFile::FlushBuffer() {
+    if (m_bWriteFailed)
+        return 0;
+    if (m_buffer.empty())
+        return 1;
+    try {
+        CFile::Write(m_buffer.data(), UINT(m_buffer.size()));
+    } catch (CException* e) {
+        e->Delete();
+        m_bWriteFailed = true;
+        return 0;
+    }
+    m_buffer.clear();
+    return 1;
+}
+
+// ---- CNDXBackup
+
+CNDXBackup::~CNDXBackup() {
+    m_ndx.SafeClose();
+}
+
+int CNDXBackup::Open(LPCTSTR pszPath, int nMode) {
+    m_nDepth = 0;
+    m_pArchive = nullptr;
+    m_bWriting = nMode == 0;
+    if (!m_ndx.Open(pszPath, nMode == 1, TRUE))
+        return 0;
+    if (m_bWriting)
+        platform::MakeFilePrivate(pszPath);
+    return 1;
+}
+
+void CNDXBackup::Close() {
+    if (m_ndx.IsBlockOpen())
+        return;
+    m_ndx.Close();
+}
+
+int CNDXBackup::Write(const CString& text) {
+    if (m_pArchive == nullptr)
+        return 0;
+    try {
+        *m_pArchive << text;
+    } catch (CException* e) {
+        e->Delete();
+        return 0;
+    }
+    return 1;
+}
+
+int CNDXBackup::Write(int nValue) {
+    if (m_pArchive == nullptr)
+        return 0;
+    try {
+        *m_pArchive << LONG(nValue);
+    } catch (CException* e) {
+        e->Delete();
+        return 0;
+    }
+    return 1;
+}
+
+int CNDXBackup::Read(CString& text) {
+    if (m_pArchive == nullptr)
+        return 0;
+    try {
+        *m_pArchive >> text;
+    } catch (CException* e) {
+        e->Delete();
+        return 0;
+    }
+    return 1;
+}
+
+int CNDXBackup::Read(int& nValue) {
+    if (m_pArchive == nullptr)
+        return 0;
+    try {
+        LONG l = 0;
+        *m_pArchive >> l;
+        nValue = int(l);
+    } catch (CException* e) {
+        e->Delete();
+        return 0;
+    }
+    return 1;
+}
+
+int CNDXBackup::WriteNestedBegin(LPCTSTR pszName, const CMapStringToString* pAttributes) {
+    if (!Write(codeBeginTag) || !Write(CString(pszName)))
+        return 0;
+    if (!Write(pAttributes != nullptr ? int(pAttributes->GetCount()) : 0))
+        return 0;
+    if (pAttributes != nullptr) {
+        POSITION pos = pAttributes->GetStartPosition();
+        while (pos != nullptr) {
+            CString key, value;
+            pAttributes->GetNextAssoc(pos, key, value);
+            if (!Write(key) || !Write(value))
+                return 0;
+        }
+    }
+    return 1;
+}
+
+int CNDXBackup::BeginTag(LPCTSTR pszName, const CMapStringToString* pAttributes, int bTopLevel, int nLevel) {
+    if (bTopLevel) {
+        if (m_pArchive != nullptr && !m_ndx.CloseArchive()) {
+            m_pArchive = nullptr;
+            return 0;
+        }
+        m_pArchive = m_ndx.OpenArchive(pszName, FALSE, nLevel != -1, nLevel);
+        if (m_pArchive == nullptr)
+            return 0;
+        m_nDepth = 1;
+        return 1;
+    }
+    if (!WriteNestedBegin(pszName, pAttributes))
+        return 0;
+    ++m_nDepth;
+    return 1;
+}
+
+int CNDXBackup::EndTag() {
+    if (m_nDepth <= 0)
+        return 0;
+    if (m_nDepth-- > 1)
+        return Write(codeEndTag);
+    if (!Write(codeSectionEnd)) {
+        m_ndx.CloseArchive();
+        m_pArchive = nullptr;
+        return 0;
+    }
+    m_pArchive = nullptr;
+    return m_ndx.CloseArchive();
+}
+
+int CNDXBackup::SimpleTag(LPCTSTR pszName, const CMapStringToString* pAttributes, LPCTSTR pszValue) {
+    return WriteNestedBegin(pszName, pAttributes) && Write(codeValue) &&
+           Write(CString(pszValue ? pszValue : u"")) && Write(codeEndTag);
+}
+
+int CNDXBackup::AddRecordData(LPCSTR pszValue) {
+    if (m_pArchive == nullptr)
+        return 0;
+    try {
+        if (pszValue == nullptr) {
+            *m_pArchive << BYTE(0);
+        } else {
+            const size_t n = std::strlen(pszValue);
+            *m_pArchive << BYTE(1) << LONG(n);
+            m_pArchive->Write(pszValue, UINT(n));
+        }
+    } catch (CException* e) {
+        e->Delete();
+        return 0;
+    }
+    return 1;
+}
+
+// ---- CXMLFile
+
+CXMLFile::~CXMLFile() {
+    Close();
+}
+
+int CXMLFile::Open(LPCTSTR pszPath, int nMode) {
+    m_tags.clear();
+    m_bWriting = nMode == 0;
+    if (!OpenTextFile(pszPath, nMode))
+        return 0;
+    if (m_bWriting)
+        m_buffer = "<XML>";
+    return 1;
+}
+
+void CXMLFile::Close() {
+    if (m_bTextOpen && m_bWriting) {
+        m_buffer += "</XML>";
+        FlushBuffer();
+        m_bWriting = false;
+    }
+    CBackupStdFile::Close();
+}
+
+void CXMLFile::AppendOpening(LPCTSTR pszName, const CMapStringToString* pAttributes) {
+    auto& safe = CBackupStdFile_CxStringTrHelperA_SafeXML::Get();
+    m_buffer += '<';
+    m_buffer += CString(pszName).ToUtf8();
+    if (pAttributes != nullptr) {
+        POSITION pos = pAttributes->GetStartPosition();
+        while (pos != nullptr) {
+            CString key, value;
+            pAttributes->GetNextAssoc(pos, key, value);
+            m_buffer += ' ';
+            m_buffer += key.ToUtf8();
+            m_buffer += "='";
+            safe.StrTrAppend(m_buffer, value.ToUtf8().c_str());
+            m_buffer += '\'';
+        }
+    }
+    m_buffer += '>';
+}
+
+int CXMLFile::BeginTag(LPCTSTR pszName, const CMapStringToString* pAttributes, int, int) {
+    if (!FlushIfFull())
+        return 0;
+    AppendOpening(pszName, pAttributes);
+    m_tags.emplace_back(pszName);
+    return 1;
+}
+
+int CXMLFile::EndTag() {
+    if (m_tags.empty())
+        return 0;
+    m_buffer += "</";
+    m_buffer += m_tags.back().ToUtf8();
+    m_buffer += '>';
+    m_tags.pop_back();
+    return int(!m_bWriteFailed);
+}
+
+int CXMLFile::SimpleTag(LPCTSTR pszName, const CMapStringToString* pAttributes, LPCTSTR pszValue) {
+    if (!BeginTag(pszName, pAttributes, 0, -1))
+        return 0;
+    CBackupStdFile_CxStringTrHelperA_SafeXML::Get().StrTrAppend(
+        m_buffer, CString(pszValue ? pszValue : u"").ToUtf8().c_str());
+    return EndTag();
+}
+
+int CXMLFile::BeginRecord() {
+    m_buffer += "<REC>";
+    m_bFirstValue = true;
+    return int(!m_bWriteFailed);
+}
+
+int CXMLFile::EndRecord() {
+    m_buffer += "</REC>";
+    return int(!m_bWriteFailed);
+}
+
+int CXMLFile::AddRecordData(LPCSTR pszValue) {
+    if (!m_bFirstValue)
+        m_buffer += ',';
+    m_bFirstValue = false;
+    if (pszValue == nullptr) {
+        m_buffer += "NULL";
+    } else {
+        m_buffer += '\'';
+        CBackupStdFile_CxStringTrHelperA_SafeXML::Get().StrTrAppend(m_buffer, pszValue);
+        m_buffer += '\'';
+    }
+    return int(!m_bWriteFailed);
+}
+
+// ---- CSQLFile
+
+CSQLFile::~CSQLFile() {
+    Close();
+}
+
+int CSQLFile::Open(LPCTSTR pszPath, int nMode) {
+    m_bWriting = nMode == 0;
+    m_sTable.clear();
+    return OpenTextFile(pszPath, nMode);
+}
+
+void CSQLFile::Close() {
+    if (m_bTextOpen && m_bWriting) {
+        FlushBuffer();
+        m_bWriting = false;
+    }
+    CBackupStdFile::Close();
+}
+
+int CSQLFile::BeginTag(LPCTSTR pszName, const CMapStringToString* pAttributes, int, int) {
+    if (!FlushIfFull())
+        return 0;
+    m_sTag = pszName;
+    if (m_sTag == u"Table") {
+        CString name;
+        if (pAttributes == nullptr || !pAttributes->Lookup(u"NAME", name) || name.IsEmpty())
+            return 0;
+        m_sTable = name.ToUtf8();
+    }
+    return 1;
+}
+
+int CSQLFile::SimpleTag(LPCTSTR pszName, const CMapStringToString* pAttributes, LPCTSTR pszValue) {
+    if (!BeginTag(pszName, pAttributes, 0, -1))
+        return 0;
+    const std::string value = CString(pszValue ? pszValue : u"").ToUtf8();
+    if (m_sTag == u"Parameter") {
+        if (pAttributes != nullptr) {
+            POSITION pos = pAttributes->GetStartPosition();
+            while (pos != nullptr) {
+                CString key, attribute;
+                pAttributes->GetNextAssoc(pos, key, attribute);
+                m_buffer += "-- " + attribute.ToUtf8() + " " + value + "\r\n";
+            }
+        }
+    } else if (m_sTag == u"Create") {
+        m_buffer += value + ";\r\n";
+    }
+    return EndTag();
+}
+
+int CSQLFile::BeginRecord() {
+    m_buffer += "INSERT INTO `" + m_sTable + "` values(";
+    m_bFirstValue = true;
+    return int(!m_bWriteFailed);
+}
+
+int CSQLFile::EndRecord() {
+    m_buffer += ");\r\n";
+    return FlushIfFull();
+}
+
+int CSQLFile::AddRecordData(LPCSTR pszValue) {
+    if (!m_bFirstValue)
+        m_buffer += ',';
+    m_bFirstValue = false;
+    AppendSQLValue(m_buffer, pszValue, pszValue ? std::strlen(pszValue) : 0);
+    return int(!m_bWriteFailed);
+}

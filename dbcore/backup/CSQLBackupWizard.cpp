@@ -1,0 +1,423 @@
+#include "dbcore/backup/CSQLBackupWizard.h"
+
+#include "dbcore/backup/CBackupStartPage.h"
+
+#include "dbcore/sqlaccess/CxDatabaseEx.h"
+#include "dbcore/sqlaccess/CxSQLDBUpdater.h"
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/CStringVars.h"
+#include "pelmarlib/core/FolderMacros.h"
+#include "pelmarlib/dbmodel/CxSQL.h"
+#include "platform/base/datetime/COleDateTime.h"
+#include "platform/base/fs/FileApi.h"
+#include "platform/base/fs/PathMap.h"
+#include "platform/win/shell/Shell.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+LPCWSTR Translate(LPCWSTR pszText, LPCWSTR pszKey) {
+    return g_pThisAPP != nullptr ? g_pThisAPP->TranslateString(pszText, pszKey, TRUE) : pszText;
+}
+
+CString AppString(UINT nIndex) {
+    return g_pThisAPP != nullptr ? g_pThisAPP->GetAppString(nIndex) : CString();
+}
+
+CString Decimal(LONGLONG n) {
+    CString text;
+    text.Format(u"%lld", n);
+    return text;
+}
+
+CString Lower(const CString& text) {
+    CString lower(text);
+    lower.MakeLower();
+    return lower;
+}
+
+// The first column of the first row as a number; -1 without a row.
+LONGLONG CountRows(CxSQL* pSQL, const CString& table) {
+    CxResult result = pSQL->Query(u"SELECT COUNT(*) FROM `" + table + u"`");
+    if (!result.isValid() || !result.FetchRow(-1))
+        return -1;
+    return std::strtoll(result.SFieldValue(LONG(0)).ToUtf8().c_str(), nullptr, 10);
+}
+
+// "<word>-YYYYMMDD-HHMMSS.<bkz2|sql|xml>": the names the wizard gives its files.
+bool IsOwnBackupName(const std::string& name, const std::string& word) {
+    if (word.empty() || name.size() < word.size() + 17 || name.compare(0, word.size(), word) != 0)
+        return false;
+    const std::string rest = name.substr(word.size());
+    if (rest[0] != '-' || rest[9] != '-' || rest[16] != '.')
+        return false;
+    for (size_t i : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15}) {
+        if (!std::isdigit(static_cast<unsigned char>(rest[i])))
+            return false;
+    }
+    const std::string ext = rest.substr(17);
+    return ext == "bkz2" || ext == "sql" || ext == "xml";
+}
+
+} // namespace
+
+// ---- CSQLBackupWizard
+
+CSQLBackupWizard::CSQLBackupWizard(CWnd* pParent) : CSQLBackupBase(pParent) {
+    m_settings.LoadFromProfile();
+}
+
+CString CSQLBackupWizard::GetWizardTitle() {
+    return Translate(u"Создание резервной копии", u"CSQLBackupWizard::GetWizardTitle");
+}
+
+void CSQLBackupWizard::OnInitPages() {
+    RegisterPage(new CBackupStartPage);
+    RegisterPage(new CWizardPanePreStart(u"Итог\nИнформация перед началом выполнения"));
+    auto* pProcessor = new CSQLBackupWizardProcessor;
+    pProcessor->SetParent(this);
+    SetProcessorPage(pProcessor, TRUE);
+}
+
+CString CSQLBackupWizard::MakeSummary() {
+    auto tr = [](LPCWSTR pszText) { return CString(Translate(pszText, u"CBackupStartPage::OnGetSummary")); };
+    auto cell = [](const CString& text) {
+        return u"<table><tr><td width=10> </td><td width=400><b>" + text + u"</b></td></tr></table>";
+    };
+    CString kind = tr(u"Полная~Резервная копия") + u", ";
+    if (m_settings.get_TextMode()) {
+        kind += tr(u"Без сжатия~Резервная копия") + u", " + tr(u"SQL-запросы~Резервная копия") + u", ";
+    } else {
+        CString ratio = tr(u"Степень сжатия: {ratio}");
+        ratio.Replace(u"{ratio}", GetCompressName(m_settings.get_CompressionLevel()));
+        kind += tr(u"Со сжатием~Резервная копия") + u", " + ratio + u", ";
+    }
+    kind += tr(u"Без шифрования~Резервная копия");
+    const CString path = GetBackupPath();
+    CString text = u"<h2>" + tr(u"Параметры резервного копирования:") + u"</h2>\n" +
+                   tr(u"Тип резеврной копии:") + cell(kind) + u"<a href='openfolder:" + path + u"'>" +
+                   tr(u"Путь к резервной копии:") + u"</a>" + cell(path);
+    if (m_settings.get_OpenFolder())
+        text += cell(tr(u"Открыть папку после завершения копирования"));
+    text += u"<br><br>" + tr(u"Нажмите кнопку <b>\"Выполнить\"</b> для запуска создания резервной копии");
+    return u"<justify>" + text + u"</justify>";
+}
+
+CString CSQLBackupWizard::GetBackupPath() {
+    CString folder = m_settings.get_BackupFolder();
+    folder.Trim();
+    if (folder.IsEmpty())
+        folder = u"%MyDocumentsProg%\\Backup";
+    return ReplaceFolderNames(folder);
+}
+
+BACKUPMODE CSQLBackupWizard::OnGetBackupMode() {
+    if (m_settings.get_TextMode())
+        return bmSQLText;
+    return m_settings.get_XMLMode() ? bmXML : bmCompound;
+}
+
+CString CSQLBackupWizard::MakeFileName(LPCTSTR pszFolder, const COleDateTime& when, BACKUPMODE mode) {
+    CString name;
+    name.Format(u"%s\\%s-%s.", pszFolder, AppString(5).GetString(),
+                when.Format(u"%Y%m%d-%H%M%S").GetString());
+    switch (mode) {
+    case bmCompound:
+        return name + u"bkz2";
+    case bmSQLText:
+        return name + u"sql";
+    case bmXML:
+        return name + u"xml";
+    }
+    return name + u"txt";
+}
+
+CString CSQLBackupWizard::OnGetFileName() {
+    return MakeFileName(GetBackupPath(), COleDateTime::GetCurrentTime(), OnGetBackupMode());
+}
+
+void CSQLBackupWizard::OnSetHeader(CStringVars& header) {
+    header.SetVar(u"DataType", u"Backup");
+}
+
+// ---- CSQLBackupWizardProcessor
+
+CSQLBackupWizardProcessor::~CSQLBackupWizardProcessor() = default;
+
+CSQLBackupBase* CSQLBackupWizardProcessor::GetBackupWizard() const {
+    return dynamic_cast<CSQLBackupBase*>(GetWizard());
+}
+
+BackupSettings* CSQLBackupWizardProcessor::GetBackupSettings() const {
+    CSQLBackupBase* pWizard = GetBackupWizard();
+    return pWizard != nullptr ? pWizard->GetBackupSettings() : nullptr;
+}
+
+void CSQLBackupWizardProcessor::Info(LPCWSTR pszText, int bNewLine) {
+    m_sLog += CString(bNewLine ? u"\n" : u"") + pszText;
+    AddInfoMessage(pszText, bNewLine);
+}
+
+void CSQLBackupWizardProcessor::Warning(LPCWSTR pszText) {
+    m_sLog += CString(u"\n(!!!) ") + pszText;
+    AddWarning(pszText, 0);
+}
+
+int CSQLBackupWizardProcessor::IsProcessingTable(LPCTSTR) {
+    return 1;
+}
+
+CxResult CSQLBackupWizardProcessor::QueryTable(LPCTSTR pszTable) {
+    return m_pSQL->Query(CString(u"SELECT * FROM `") + pszTable + u"`");
+}
+
+void CSQLBackupWizardProcessor::OnEndError() {
+    Warning(Translate(u"Ошибка создания резервной копии", u"CSQLBackupWizardProcessor::OnEndError"));
+}
+
+void CSQLBackupWizardProcessor::OnBackupEnd() {
+    Info(Translate(u"Резервное копирование завершено", u"CSQLBackupWizardProcessor::OnBackupEnd"));
+    if (g_pThisAPP != nullptr)
+        g_pThisAPP->WriteAllUsersString(u"Backup", u"dLastBackup",
+                                        COleDateTime::GetCurrentTime().Format(u"%Y-%m-%d"));
+}
+
+int CSQLBackupWizardProcessor::Process() {
+    m_sLog.Empty();
+    m_tables.clear();
+    if (GetBackupWizard() == nullptr || GetBackupSettings() == nullptr)
+        return 0;
+    RemoveVirtualTables();
+    // A connection of its own, so the snapshot covers every table and nothing else runs in it.
+    CLocalSQL local;
+    if (static_cast<CxSQL*>(local) == nullptr) {
+        Warning(Translate(u"Ошибка создания резервной копии", u"CSQLBackupWizardProcessor::OnEndError"));
+        return 0;
+    }
+    m_pSQL = local;
+    // The clone connects with the connection's settings; the database may have been chosen later.
+    if (CxSQL* pApp = CxSQL::GetAppConnection()) {
+        CxResult current = pApp->Query(u"SELECT DATABASE()");
+        if (current.isValid() && current.FetchRow(-1) && current.RSFieldValue(LONG(0)) != nullptr)
+            m_pSQL->SelectDatabase(current.SFieldValue(LONG(0)));
+    }
+    const int nResult = Run(m_pSQL);
+    m_pSQL->QueryA("ROLLBACK");
+    m_pSQL = nullptr;
+    return nResult;
+}
+
+void CSQLBackupWizardProcessor::Abandon(const CString& sTemporary) {
+    if (m_pFile != nullptr)
+        m_pFile->Close();
+    m_pFile.reset();
+    DeleteFile(sTemporary);
+    OnEndError();
+}
+
+int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
+    CSQLBackupBase& wizard = *GetBackupWizard();
+    BackupSettings& settings = *GetBackupSettings();
+    if (!pSQL->QueryA("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ").isValid() ||
+        !pSQL->QueryA("START TRANSACTION WITH CONSISTENT SNAPSHOT").isValid()) {
+        OnEndError();
+        return 0;
+    }
+
+    Info(Translate(u"Анализ базы данных:", u"CSQLBackupWizardProcessor::Process"));
+    CxResult tables = pSQL->Query(u"SHOW TABLES");
+    std::vector<CString> names;
+    while (tables.isValid() && tables.FetchRow(-1))
+        names.push_back(tables.SFieldValue(LONG(0)));
+    LONGLONG nTotal = 0;
+    for (const CString& name : names) {
+        const CString lower = Lower(name);
+        if (lower == u"watchdog" || lower == u"syslog" || !IsProcessingTable(name))
+            continue;
+        Info(u" - " + name);
+        const LONGLONG nRows = CountRows(pSQL, name);
+        if (nRows < 0)
+            continue;
+        Info(u": " + Decimal(nRows), 0);
+        // Only what the file holds is counted: the restore's progress reads these totals.
+        if (lower == u"profiles" && !settings.get_SaveSettings())
+            continue;
+        m_tables.emplace_back(name, nRows);
+        nTotal += nRows;
+    }
+    CString line;
+    line.Format(Translate(u"Всего к обработке %d зап.", u"CSQLBackupWizardProcessor::Process"), int(nTotal));
+    Info(u"\r\n" + line);
+
+    const CString folder = wizard.GetBackupPath();
+    if (!isFileExist(folder) && !platform::MakeFolderPrivate(folder)) {
+        CString message;
+        message.Format(Translate(u"Ошибка создания файла %s", u"CSQLBackupWizardProcessor::Process"),
+                       folder.GetString());
+        Warning(message);
+        return 0;
+    }
+    const CString sFile = wizard.OnGetFileName();
+    CString progress;
+    progress.Format(Translate(u"Создание архива: %s", u"CSQLBackupWizardProcessor::Process"),
+                    sFile.GetString());
+    SetInfo(progress, long(nTotal));
+
+    const BACKUPMODE mode = wizard.OnGetBackupMode();
+    switch (mode) {
+    case bmCompound:
+        m_pFile = std::make_unique<CNDXBackup>();
+        break;
+    case bmSQLText:
+        m_pFile = std::make_unique<CSQLFile>();
+        break;
+    case bmXML:
+        m_pFile = std::make_unique<CXMLFile>();
+        break;
+    default:
+        return 0;
+    }
+    CString createError;
+    createError.Format(Translate(u"Ошибка создания файла %s", u"CSQLBackupWizardProcessor::Process"),
+                       sFile.GetString());
+    // A compound-file backup never replaces another; the run fails as the container would.
+    if (mode == bmCompound && isFileExist(sFile)) {
+        Warning(createError);
+        m_pFile.reset();
+        return 0;
+    }
+    // Written under a name no backup has, so that a killed run leaves no partial backup.
+    const CString sTemporary = sFile + u".part";
+    DeleteFile(sTemporary);
+    if (!m_pFile->Open(sTemporary, 0)) {
+        Warning(createError);
+        m_pFile.reset();
+        return 0;
+    }
+
+    CStringVars header;
+    header.SetVar(u"AppName", AppString(2));
+    header.SetVar(u"Company", AppString(0));
+    header.SetVar(u"Total records", Decimal(nTotal));
+    header.SetVar(u"Total tables", Decimal(LONGLONG(m_tables.size())));
+    header.SetVar(u"AppCodeName", AppString(2));
+    header.SetVar(u"AppVersion", AppString(3));
+    CxSQLDBUpdater* pUpdater = GetDBUpdater();
+    header.SetVar(u"DBVersion", Decimal(pUpdater != nullptr ? pUpdater->GetCurrentVersion() : 0));
+    header.SetVar(u"BackupEngineerVersion", u"5");
+    header.SetVar(u"Date", COleDateTime::GetCurrentTime().Format(u"%Y-%m-%d %H:%M:%S"));
+    wizard.OnSetHeader(header);
+
+    bool bWritten = m_pFile->BeginTag(u"Header", nullptr, 1, -1) != 0;
+    for (auto list = header.GetVarList(); bWritten && list.ScanNext();) {
+        CMapStringToString attributes;
+        attributes.SetAt(u"NAME", list.Current()->key);
+        bWritten = m_pFile->SimpleTag(u"Parameter", &attributes, list.Current()->value) != 0;
+    }
+    bWritten = bWritten && m_pFile->EndTag() &&
+               m_pFile->BeginTag(u"Data", nullptr, 1, settings.get_CompressionLevel());
+    if (!bWritten) {
+        Warning(createError);
+        Abandon(sTemporary);
+        return 0;
+    }
+    for (const auto& [name, nRows] : m_tables) {
+        if (!StoreTable(name, nRows)) {
+            Warning(Translate(u"Ошибка сохранения таблицы: ", u"CSQLBackupWizardProcessor::Process") + name);
+            Abandon(sTemporary);
+            return 0;
+        }
+    }
+    bWritten = m_pFile->EndTag() != 0;
+    m_pFile->Close();
+    bWritten = bWritten && !m_pFile->HasWriteFailed();
+    m_pFile.reset();
+    if (!bWritten || !MoveFileEx(sTemporary, sFile, mode == bmCompound ? 0 : MOVEFILE_REPLACE_EXISTING)) {
+        Warning(createError);
+        DeleteFile(sTemporary);
+        OnEndError();
+        return 0;
+    }
+    RemoveOldCopies(folder, AppString(5), settings.get_KeepCopies());
+    if (settings.get_OpenFolder())
+        ShellExecute(nullptr, u"open", folder, nullptr, nullptr, SW_SHOWNORMAL);
+    OnBackupEnd();
+    if (g_pThisAPP != nullptr)
+        g_pThisAPP->WriteAllUsersString(u"Backup", u"nLastFromBackup", u"0");
+    return 1;
+}
+
+int CSQLBackupWizardProcessor::StoreTable(LPCTSTR pszTable, LONGLONG nRows) {
+    const CString table(pszTable);
+    const CString lower = Lower(table);
+    BackupSettings* pSettings = GetBackupSettings();
+    if (lower == u"watchdog" || lower == u"syslog" ||
+        (lower == u"profiles" && pSettings != nullptr && !pSettings->get_SaveSettings()))
+        return 1;
+    CString line;
+    line.Format(Translate(u"Обработка таблицы %s", u"CSQLBackupWizardProcessor::StoreTable"), pszTable);
+    Info(line);
+
+    CxResult rows = QueryTable(pszTable);
+    if (!rows.isValid())
+        return 0;
+    const LONG nCols = rows.FieldsCount();
+    CMapStringToString attributes;
+    attributes.SetAt(u"NAME", table);
+    attributes.SetAt(u"ROWS", Decimal(nRows));
+    attributes.SetAt(u"COLS", Decimal(nCols));
+    if (!m_pFile->BeginTag(u"Table", &attributes, 0, -1))
+        return 0;
+    CxResult create = m_pSQL->Query(u"SHOW CREATE TABLE `" + table + u"`");
+    if (!create.isValid() || !create.FetchRow(-1) ||
+        !m_pFile->SimpleTag(u"Create", nullptr, create.SFieldValue(LONG(1))))
+        return 0;
+    if (!m_pFile->BeginTag(u"TData", nullptr, 0, -1))
+        return 0;
+    LONGLONG nWritten = 0;
+    while (rows.FetchRow(-1)) {
+        Step(nullptr, 1);
+        if (!m_pFile->BeginRecord())
+            return 0;
+        for (LONG i = 0; i < nCols; ++i) {
+            if (!m_pFile->AddRecordData(static_cast<LPCSTR>(rows.VoidFieldValue(i))))
+                return 0;
+        }
+        if (!m_pFile->EndRecord())
+            return 0;
+        ++nWritten;
+    }
+    if (nWritten != nRows) {
+        Warning(Translate(u"Ошибка чтения таблицы - количество записей не равно запрошенному",
+                          u"CSQLBackupWizardProcessor::StoreTable"));
+        return 0;
+    }
+    return m_pFile->EndTag() && m_pFile->EndTag();
+}
+
+void CSQLBackupWizardProcessor::RemoveOldCopies(LPCTSTR pszFolder, LPCTSTR pszWord, int nKeep) {
+    if (nKeep <= 0)
+        return;
+    std::string folder;
+    if (!platform::ToNativePath(pszFolder, folder))
+        return;
+    const std::string word = platform::ToNativeText(pszWord != nullptr ? pszWord : u"");
+    std::vector<std::string> copies;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(error) && IsOwnBackupName(name, word))
+            copies.push_back(name);
+    }
+    // The names hold the time: name order is age order.
+    std::sort(copies.begin(), copies.end(), [](const std::string& a, const std::string& b) {
+        return a.substr(0, a.rfind('.')) < b.substr(0, b.rfind('.'));
+    });
+    for (size_t i = 0; i + size_t(nKeep) < copies.size(); ++i)
+        std::filesystem::remove(folder + "/" + copies[i], error);
+}

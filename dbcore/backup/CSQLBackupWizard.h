@@ -1,0 +1,94 @@
+#pragma once
+// The backup wizard's base and its worker, shared with the export of exchange packages. The worker
+// reads the whole database on a connection of its own inside one consistent snapshot, writes it
+// under a temporary name in the backup folder and gives the file its name only when it is whole.
+
+#include "dbcore/backup/BackupSettings.h"
+#include "dbcore/backup/CBackupStdFile.h"
+#include "pelmarlib/dbmodel/CxResult.h"
+#include "pelmarlib/forms/CWizardDlg.h"
+#include "platform/base/Types.h"
+#include "platform/base/string/CString.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class CStringVars;
+class CxSQL;
+
+enum BACKUPMODE : int { bmCompound = 0, bmSQLText = 1, bmXML = 2 };
+
+class CSQLBackupBase : public CWizardDlg {
+public:
+    explicit CSQLBackupBase(CWnd* pParent = nullptr) : CWizardDlg(pParent) {}
+
+    virtual CString GetBackupPath() = 0;
+    virtual BACKUPMODE OnGetBackupMode() = 0;
+    virtual CString OnGetFileName() = 0;
+    virtual void OnSetHeader(CStringVars& header) = 0;
+    virtual BackupSettings* GetBackupSettings() = 0;
+};
+
+class CSQLBackupWizard : public CSQLBackupBase {
+public:
+    explicit CSQLBackupWizard(CWnd* pParent = nullptr);
+
+    CString GetWizardTitle() override;
+    void OnInitPages() override;
+    // What the run will do, for the summary page (the start page's part of it).
+    CString MakeSummary();
+    CString GetBackupPath() override;
+    BACKUPMODE OnGetBackupMode() override;
+    CString OnGetFileName() override;
+    void OnSetHeader(CStringVars& header) override;
+    BackupSettings* GetBackupSettings() override { return &m_settings; }
+
+    // "%s\%s-%s." with the folder, the program's file-name word and the time "%Y%m%d-%H%M%S", and
+    // the mode's extension.
+    static CString MakeFileName(LPCTSTR pszFolder, const COleDateTime& when, BACKUPMODE mode);
+
+private:
+    BackupSettings m_settings;
+};
+
+class CSQLBackupWizardProcessor : public CWizardPaneProcessor {
+public:
+    CSQLBackupWizardProcessor() = default;
+    ~CSQLBackupWizardProcessor() override;
+
+    int Process() override;
+    virtual void OnEndError();
+    // 0 leaves the table out (a backup takes every table).
+    virtual int IsProcessingTable(LPCTSTR pszTable);
+    // The table's rows on the worker's connection; the export gives its own column list.
+    virtual CxResult QueryTable(LPCTSTR pszTable);
+    virtual void OnBackupEnd();
+
+    CSQLBackupBase* GetBackupWizard() const;
+    BackupSettings* GetBackupSettings() const;
+    // The worker's own connection while a run goes on.
+    CxSQL* GetWorkerConnection() const { return m_pSQL; }
+    // Every message of the last run, one a line (also shown on the page when it has a window).
+    const CString& GetRunLog() const { return m_sLog; }
+
+    // Keeps the newest nKeep files of the folder named like the program's backups (the file-name
+    // word, "-", date, "-", time, extension) and removes the older ones; any other file stays.
+    // Nothing for nKeep 0.
+    static void RemoveOldCopies(LPCTSTR pszFolder, LPCTSTR pszWord, int nKeep);
+
+protected:
+    int StoreTable(LPCTSTR pszTable, LONGLONG nRows);
+    void Info(LPCWSTR pszText, int bNewLine = 1);
+    void Warning(LPCWSTR pszText);
+
+    std::unique_ptr<CBackupStdFile> m_pFile;
+
+private:
+    int Run(CxSQL* pSQL);
+    void Abandon(const CString& sTemporary);
+
+    CxSQL* m_pSQL = nullptr;
+    CString m_sLog;
+    std::vector<std::pair<CString, LONGLONG>> m_tables;
+};

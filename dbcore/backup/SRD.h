@@ -1,0 +1,55 @@
+#pragma once
+// The state a backup reader shares with its receiver, and the receiver's side of the reading:
+// tags are announced to it, and the records of a table come back to the reader through
+// StreamReadData, which turns them into multi-row INSERT statements.
+
+#include "platform/base/Types.h"
+#include "platform/base/string/CString.h"
+
+class CArchive;
+class CMapStringToString;
+class CStringVars;
+class CxSQL;
+struct SRD;
+
+// Answers of the receiver's notifications.
+enum STREAM_READ_RESULT : int {
+    srrContinue = 0,
+    srrElementDone = 1, // the binary reader reads nothing more of the element; the XML one goes on
+    srrStop = 2,
+};
+
+class CBackupStreamReceiver {
+public:
+    virtual ~CBackupStreamReceiver() = default;
+
+    virtual STREAM_READ_RESULT OnStreamRead_OpenTag(SRD* pSRD, LPCTSTR pszTag,
+                                                    CMapStringToString* pAttributes) = 0;
+    virtual STREAM_READ_RESULT OnStreamRead_Data(SRD* pSRD, LPCTSTR pszTag, LPCTSTR pszText,
+                                                 CMapStringToString* pAttributes) = 0;
+    virtual STREAM_READ_RESULT OnStreamRead_CloseTag(SRD* pSRD, LPCTSTR pszTag,
+                                                     CMapStringToString* pAttributes) = 0;
+
+    // One progress step, before each record.
+    virtual void OnStreamRead_Step() {}
+    // A warning of the reader for the run's log.
+    virtual void OnStreamRead_Warning(LPCWSTR pszText) { (void)pszText; }
+    // The connection the records go to (the restore and the import give a scratch one); null: the
+    // application's.
+    virtual CxSQL* GetStreamConnection() { return nullptr; }
+    // Runs one INSERT; 0 when the server refused it. The base runs it on GetStreamConnection().
+    virtual int OnStreamRead_Statement(LPCSTR pszStatement);
+};
+
+struct SRD {
+    int nState = 0; // 0 while "Header" is read, 1 while "Data" is read
+    CString sTable;
+    int nCols = 0;
+    LONGLONG nRows = 0;
+    CBackupStreamReceiver* pReceiver = nullptr;
+    CStringVars* pHeaderVars = nullptr;
+    CArchive* pArchive = nullptr; // binary form: the archive on the section's stream
+};
+
+// The limits of what a table read from a file may claim.
+inline constexpr int kMaxBackupColumns = 4096;

@@ -1,0 +1,146 @@
+// Backup files from any bytes: the binary form laid out as a block container ("Header" and a
+// compressed "Data"), or, when the first byte has bit 0x40, the rest as the XML form. Both readers
+// go into a statement sink instead of a server: besides never crashing, every statement they make
+// must be one INSERT into a backquoted plain name whose rows hold exactly the table's column count.
+#include "dbcore/backup/CBackupStdFile.h"
+#include "fuzz/support/BlockContainerInput.h"
+#include "platform/afx/collections/CMapStringToString.h"
+#include "platform/base/fs/PathMap.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+std::string NativeFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    static std::string folder = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/backup-fuzz-XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr)
+        std::abort();
+    std::atexit([] { ::rmdir(folder.c_str()); });
+    return folder;
+}
+
+// Reads a statement as the script splitter would: the name between backquotes, then rows of values
+// that are NULL or apostrophe-quoted with backslash escapes.
+void CheckStatement(std::string_view sql, int nCols) {
+    const std::string_view head = "INSERT INTO `";
+    if (sql.substr(0, head.size()) != head)
+        std::abort();
+    const size_t close = sql.find('`', head.size());
+    if (close == std::string_view::npos)
+        std::abort();
+    const std::string name(sql.substr(head.size(), close - head.size()));
+    if (!IsPlainTableName(name.c_str()))
+        std::abort();
+    size_t pos = close + 1;
+    const std::string_view values = " values";
+    if (sql.substr(pos, values.size()) != values)
+        std::abort();
+    pos += values.size();
+    for (bool first = true; pos < sql.size(); first = false) {
+        if (!first && sql[pos++] != ',')
+            std::abort();
+        if (pos >= sql.size() || sql[pos++] != '(')
+            std::abort();
+        for (int col = 0; col < nCols; ++col) {
+            if (col != 0 && (pos >= sql.size() || sql[pos++] != ','))
+                std::abort();
+            if (sql.substr(pos, 4) == "NULL") {
+                pos += 4;
+                continue;
+            }
+            if (pos >= sql.size() || sql[pos++] != '\'')
+                std::abort();
+            while (pos < sql.size() && sql[pos] != '\'') {
+                if (sql[pos] == '\\')
+                    ++pos;
+                ++pos;
+            }
+            if (pos >= sql.size())
+                std::abort();
+            ++pos;
+        }
+        if (pos >= sql.size() || sql[pos++] != ')')
+            std::abort();
+    }
+}
+
+class Sink : public CBackupStreamReceiver {
+public:
+    explicit Sink(CBackupStdFile& file) : m_file(file) {}
+    STREAM_READ_RESULT OnStreamRead_OpenTag(SRD* pSRD, LPCTSTR pszTag,
+                                            CMapStringToString* pAttributes) override {
+        CString tag(pszTag);
+        tag.MakeUpper();
+        if (tag == u"TABLE") {
+            CString name, rows, cols;
+            pAttributes->Lookup(u"NAME", name);
+            pAttributes->Lookup(u"ROWS", rows);
+            pAttributes->Lookup(u"COLS", cols);
+            pSRD->sTable = name;
+            pSRD->nRows = std::strtoll(rows.ToUtf8().c_str(), nullptr, 10);
+            pSRD->nCols = int(std::strtol(cols.ToUtf8().c_str(), nullptr, 10));
+        } else if (tag == u"TDATA") {
+            m_nCols = pSRD->nCols;
+            return m_file.StreamReadData(pSRD) ? srrContinue : srrStop;
+        }
+        return srrContinue;
+    }
+    STREAM_READ_RESULT OnStreamRead_Data(SRD*, LPCTSTR, LPCTSTR, CMapStringToString*) override {
+        return srrContinue;
+    }
+    STREAM_READ_RESULT OnStreamRead_CloseTag(SRD*, LPCTSTR, CMapStringToString*) override {
+        return srrContinue;
+    }
+    int OnStreamRead_Statement(LPCSTR pszStatement) override {
+        CheckStatement(pszStatement, m_nCols);
+        return 1;
+    }
+
+private:
+    CBackupStdFile& m_file;
+    int m_nCols = 0;
+};
+
+void ReadBoth(CBackupStdFile& file) {
+    Sink sink(file);
+    SRD srd;
+    srd.pReceiver = &sink;
+    file.StreamReadSection(u"Header", &srd);
+    srd.nState = 1;
+    file.StreamReadSection(u"Data", &srd);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string folder = NativeFolder();
+    static const std::string nativeBinary = folder + "/b.bkz2", nativeXml = folder + "/b.xml";
+    static const CString binary(platform::FromNativePath(nativeBinary)),
+        xml(platform::FromNativePath(nativeXml));
+    if (size > 0 && (data[0] & 0x40) != 0) {
+        std::ofstream(nativeXml, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
+        CXMLFile file;
+        if (file.Open(xml, 1))
+            ReadBoth(file);
+        file.Close();
+        std::remove(nativeXml.c_str());
+        return 0;
+    }
+    if (!fuzz::WriteBlockContainer(nativeBinary, binary, data, size, {{u"Header", false}, {u"Data", true}}))
+        std::abort();
+    {
+        CNDXBackup file;
+        if (file.Open(binary, 1))
+            ReadBoth(file);
+    }
+    std::remove(nativeBinary.c_str());
+    return 0;
+}

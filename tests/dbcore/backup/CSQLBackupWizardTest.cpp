@@ -1,0 +1,333 @@
+#include "dbcore/backup/CSQLBackupWizard.h"
+
+#include "dbcore/backup/CBackupStartPage.h"
+#include "platform/win/controls/TrackbarStyles.h"
+#include "platform/win/window/WindowSurface.h"
+#include "tests/pelmarlib/controls/StaticTestSupport.h"
+
+#include "dbcore/sqlaccess/CxSQLProfileManager.h"
+
+#include "pelmarlib/core/CStringVars.h"
+#include "platform/afx/collections/CMapStringToString.h"
+#include "platform/win/test/ModalScript.h"
+#include "platform/win/test/TestDriver.h"
+#include "tests/dbcore/SQLFixture.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+using testsupport::TempFolderFixture;
+
+// The wizard with a fixed folder and file name instead of the clock and the documents folder.
+class TestBackupWizard : public CSQLBackupBase {
+public:
+    CString GetWizardTitle() override { return u"backup"; }
+    void OnInitPages() override {}
+    CString GetBackupPath() override { return m_folder; }
+    BACKUPMODE OnGetBackupMode() override { return m_mode; }
+    CString OnGetFileName() override { return m_folder + u"\\" + m_name; }
+    void OnSetHeader(CStringVars& header) override { header.SetVar(u"DataType", u"Backup"); }
+    BackupSettings* GetBackupSettings() override { return &m_settings; }
+
+    CString m_folder, m_name;
+    BACKUPMODE m_mode = bmCompound;
+    BackupSettings m_settings;
+};
+
+// The worker, with a hook run before a table is read (another workstation at work, or a fault).
+class TestProcessor : public CSQLBackupWizardProcessor {
+public:
+    CxResult QueryTable(LPCTSTR pszTable) override {
+        if (m_before)
+            m_before(CString(pszTable).ToUtf8());
+        if (CString(pszTable) == m_failTable) {
+            CxResult failed;
+            failed.SetError();
+            return failed;
+        }
+        return CSQLBackupWizardProcessor::QueryTable(pszTable);
+    }
+    std::function<void(const std::string&)> m_before;
+    CString m_failTable;
+};
+
+// Reads a file's header parameters and each table's name and rows.
+class Collect : public CBackupStreamReceiver {
+public:
+    explicit Collect(CBackupStdFile& file) : m_file(file) {}
+    STREAM_READ_RESULT OnStreamRead_OpenTag(SRD* pSRD, LPCTSTR pszTag,
+                                            CMapStringToString* pAttributes) override {
+        CString tag(pszTag), name, rows, cols;
+        tag.MakeUpper();
+        if (tag == u"TABLE") {
+            pAttributes->Lookup(u"NAME", name);
+            pAttributes->Lookup(u"ROWS", rows);
+            pAttributes->Lookup(u"COLS", cols);
+            m_table = name.ToUtf8();
+            m_tables[m_table] = "";
+            pSRD->sTable = name;
+            pSRD->nRows = std::stoll(rows.ToUtf8());
+            pSRD->nCols = std::stoi(cols.ToUtf8());
+        } else if (tag == u"TDATA") {
+            return m_file.StreamReadData(pSRD) ? srrContinue : srrStop;
+        }
+        return srrContinue;
+    }
+    STREAM_READ_RESULT OnStreamRead_Data(SRD*, LPCTSTR pszTag, LPCTSTR pszText,
+                                         CMapStringToString* pAttr) override {
+        CString name;
+        if (CString(pszTag).CompareNoCase(u"Parameter") == 0 && pAttr->Lookup(u"NAME", name))
+            m_header[name.ToUtf8()] = CString(pszText).ToUtf8();
+        return srrContinue;
+    }
+    STREAM_READ_RESULT OnStreamRead_CloseTag(SRD*, LPCTSTR, CMapStringToString*) override {
+        return srrContinue;
+    }
+    int OnStreamRead_Statement(LPCSTR pszStatement) override {
+        m_tables[m_table] += pszStatement;
+        return 1;
+    }
+    std::map<std::string, std::string> m_header, m_tables; // table: its INSERT statements
+    std::string m_table;
+
+private:
+    CBackupStdFile& m_file;
+};
+
+class BackupProcessTest : public TempFolderFixture<SQLFixture> {
+protected:
+    void SetUp() override {
+        TempFolderFixture::SetUp();
+        if (!IsOpen())
+            GTEST_SKIP();
+        Exec("CREATE TABLE clients (id int primary key, name varchar(50)) DEFAULT CHARSET=utf8mb4");
+        Exec("INSERT INTO clients VALUES (1, 'Анна'), (2, NULL), (3, '')");
+        Exec("CREATE TABLE visits (id int primary key, client int) DEFAULT CHARSET=utf8mb4");
+        Exec("INSERT INTO visits VALUES (10, 1), (11, 1)");
+        // The last-backup values go to the profile table, which a backup leaves out on request.
+        ASSERT_EQ(CxSQLProfileManager::CheckProfileTable(), 1);
+        app.SetProfileManager(new CxSQLProfileManager(&SQL(), u"profiles", u"anna"));
+        ASSERT_TRUE(app.WriteProfileString(u"Win", u"pos", u"1"));
+        Exec("CREATE TABLE syslog (id int)");
+        m_wizard.m_folder = m_dir + u"\\copies";
+        m_wizard.m_name = u"t-20260101-120000.bkz2";
+        m_wizard.m_settings.set_OpenFolder(0);
+        m_processor = new TestProcessor;
+        m_wizard.RegisterPage(m_processor); // the wizard owns its pages
+    }
+    void TearDown() override {
+        app.SetProfileManager(nullptr);
+        TempFolderFixture::TearDown();
+    }
+    std::string Native(const std::string& name) const { return m_native + "/copies/" + name; }
+    static unsigned Mode(const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0u;
+    }
+    // The header and tables of a written file.
+    void ReadBack(CBackupStdFile& file, const std::string& name, Collect& out) {
+        ASSERT_TRUE(file.Open(Path(CString::FromUtf8("copies/" + name)), 1));
+        SRD srd;
+        srd.pReceiver = &out;
+        EXPECT_TRUE(file.StreamReadSection(u"Header", &srd));
+        srd.nState = 1;
+        EXPECT_TRUE(file.StreamReadSection(u"Data", &srd));
+    }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& e : std::filesystem::directory_iterator(m_native + "/copies", error))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TestBackupWizard m_wizard;
+    TestProcessor* m_processor = nullptr;
+};
+
+TEST_F(BackupProcessTest, CompoundBackupHoldsTheTablesWrittenAndIsPrivate) {
+    m_wizard.m_settings.set_SaveSettings(0);
+    ASSERT_EQ(m_processor->Process(), 1) << m_processor->GetRunLog().ToUtf8();
+    EXPECT_EQ(Files(), std::vector<std::string>{"t-20260101-120000.bkz2"});
+    EXPECT_EQ(Mode(Native("t-20260101-120000.bkz2")), 0600u);
+    EXPECT_EQ(Mode(m_native + "/copies"), 0700u);
+
+    CNDXBackup file;
+    Collect read(file);
+    ASSERT_NO_FATAL_FAILURE(ReadBack(file, "t-20260101-120000.bkz2", read));
+    // profiles is left out, and so out of the totals; syslog is never taken.
+    EXPECT_EQ(read.m_header["Total tables"], "2");
+    EXPECT_EQ(read.m_header["Total records"], "5");
+    EXPECT_EQ(read.m_header["BackupEngineerVersion"], "5");
+    EXPECT_EQ(read.m_header["DataType"], "Backup");
+    EXPECT_EQ(read.m_header["Date"].size(), 19u);
+    EXPECT_EQ(read.m_tables.size(), 2u);
+    EXPECT_EQ(read.m_tables["clients"], "INSERT INTO `clients` values('1','Анна'),('2',NULL),('3','')");
+    EXPECT_EQ(read.m_tables["visits"], "INSERT INTO `visits` values('10','1'),('11','1')");
+    EXPECT_NE(app.GetAllUsersString(u"Backup", u"dLastBackup", u""), u"");
+    EXPECT_EQ(app.GetAllUsersString(u"Backup", u"nLastFromBackup", u"x"), u"0");
+}
+
+TEST_F(BackupProcessTest, SecondCompoundBackupUnderTheSameNameIsRefused) {
+    m_wizard.m_settings.set_SaveSettings(1);
+    ASSERT_EQ(m_processor->Process(), 1);
+    const std::string first = m_folder.Read("copies/t-20260101-120000.bkz2");
+    Exec("INSERT INTO clients VALUES (4, 'b')");
+    EXPECT_EQ(m_processor->Process(), 0);
+    EXPECT_NE(m_processor->GetRunLog().Find(u"Ошибка создания файла"), -1);
+    EXPECT_EQ(m_folder.Read("copies/t-20260101-120000.bkz2"), first);
+    EXPECT_EQ(Files(), std::vector<std::string>{"t-20260101-120000.bkz2"});
+}
+
+TEST_F(BackupProcessTest, TextFormsAreWrittenAndReplaceAnEarlierFile) {
+    const struct {
+        BACKUPMODE mode;
+        const char* name;
+        const char* expect;
+    } cases[] = {
+        {bmXML, "t.xml", "<Table"},
+        {bmSQLText, "t.sql", "INSERT INTO `visits` values('10','1');\r\n"},
+    };
+    for (const auto& c : cases) {
+        m_wizard.m_mode = c.mode;
+        m_wizard.m_name = CString::FromUtf8(c.name);
+        ASSERT_EQ(m_processor->Process(), 1) << c.name;
+        ASSERT_EQ(m_processor->Process(), 1) << c.name;
+        EXPECT_NE(m_folder.Read(std::string("copies/") + c.name).find(c.expect), std::string::npos) << c.name;
+        EXPECT_EQ(Mode(Native(c.name)), 0600u) << c.name;
+    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"t.sql", "t.xml"}));
+}
+
+TEST_F(BackupProcessTest, FailedTableLeavesNoFileAndTheLastBackupValues) {
+    app.WriteAllUsersString(u"Backup", u"dLastBackup", u"2000-01-01");
+    app.WriteAllUsersString(u"Backup", u"nLastFromBackup", u"7");
+    for (BACKUPMODE mode : {bmCompound, bmXML, bmSQLText}) {
+        m_wizard.m_mode = mode;
+        m_processor->m_failTable = u"visits";
+        EXPECT_EQ(m_processor->Process(), 0);
+        EXPECT_NE(m_processor->GetRunLog().Find(u"Ошибка сохранения таблицы: visits"), -1);
+        EXPECT_NE(m_processor->GetRunLog().Find(u"Ошибка создания резервной копии"), -1);
+        EXPECT_TRUE(Files().empty()) << int(mode);
+    }
+    EXPECT_EQ(app.GetAllUsersString(u"Backup", u"dLastBackup", u""), u"2000-01-01");
+    EXPECT_EQ(app.GetAllUsersString(u"Backup", u"nLastFromBackup", u""), u"7");
+}
+
+TEST_F(BackupProcessTest, ChangesFromAnotherWorkstationDuringTheRunStayOutOfTheFile) {
+    auto other = Connect();
+    bool bChanged = false;
+    m_processor->m_before = [&](const std::string&) {
+        if (bChanged)
+            return;
+        bChanged = true;
+        ASSERT_TRUE(other->Query(u"INSERT INTO visits VALUES (12, 2)").isValid());
+        ASSERT_TRUE(other->Query(u"DELETE FROM clients WHERE id = 1").isValid());
+        ASSERT_TRUE(other->Query(u"INSERT INTO clients VALUES (9, 'z')").isValid());
+    };
+    ASSERT_EQ(m_processor->Process(), 1) << m_processor->GetRunLog().ToUtf8();
+    CNDXBackup file;
+    Collect read(file);
+    ASSERT_NO_FATAL_FAILURE(ReadBack(file, "t-20260101-120000.bkz2", read));
+    EXPECT_EQ(read.m_tables["clients"], "INSERT INTO `clients` values('1','Анна'),('2',NULL),('3','')");
+    EXPECT_EQ(read.m_tables["visits"], "INSERT INTO `visits` values('10','1'),('11','1')");
+    EXPECT_EQ(read.m_header["Total records"], "6");
+}
+
+TEST_F(BackupProcessTest, KeepCopiesRemovesOnlyTheOldestOwnFiles) {
+    std::filesystem::create_directories(m_native + "/copies");
+    const std::vector<std::string> own = {"tan-20250101-090000.bkz2", "tan-20250102-090000.xml",
+                                          "tan-20250103-090000.sql", "tan-20250104-090000.bkz2",
+                                          "tan-20250105-090000.bkz2"};
+    const std::vector<std::string> foreign = {"tan-2025-notes.bkz2", "other-20240101-090000.bkz2",
+                                              "tan-20240101-090000.bkz2.part", "tan-20240101-090000.txt"};
+    for (const auto& name : own)
+        m_folder.Write("copies/" + name, "x");
+    for (const auto& name : foreign)
+        m_folder.Write("copies/" + name, "x");
+    CSQLBackupWizardProcessor::RemoveOldCopies(m_wizard.m_folder, u"tan", 3);
+    std::vector<std::string> expected = {own[2], own[3], own[4]};
+    expected.insert(expected.end(), foreign.begin(), foreign.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Files(), expected);
+    CSQLBackupWizardProcessor::RemoveOldCopies(m_wizard.m_folder, u"tan", 0);
+    EXPECT_EQ(Files(), expected);
+}
+
+TEST_F(BackupProcessTest, WizardRunsFromItsPagesWithTheStoredSettings) {
+    BackupSettings stored;
+    stored.set_BackupFolder(m_dir + u"\\from #1 & 'profile'");
+    stored.set_OpenFolder(0);
+    stored.set_XMLMode(1); // the start page offers the text forms unticked
+    stored.set_CompressionLevel(8);
+    ASSERT_TRUE(stored.SaveToProfile());
+    CSQLBackupWizard wizard;
+    CString summary, history, levelName;
+    int nLevel = -1;
+    UINT textEnabled = 2, sliderEnabled = 2;
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            auto* pStart = dynamic_cast<CBackupStartPage*>(wizard.GetCurrentPage());
+            if (pStart == nullptr)
+                return 0;
+            nLevel = int(pStart->GetDlgItem(IDC_BACKUP_LEVEL)->SendMessage(TBM_GETPOS));
+            EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+                ctx.hwnd, (statictest::PictureFolder() / "CBackupStartPage.png").string().c_str()));
+            // Ticking XML turns the slider and the SQL box off.
+            pStart->CheckDlgButton(IDC_BACKUP_XMLMODE, BST_CHECKED);
+            pStart->OnBnClickedTextmode();
+            textEnabled = pStart->GetDlgItem(IDC_BACKUP_TEXTMODE)->IsWindowEnabled();
+            sliderEnabled = pStart->GetDlgItem(IDC_BACKUP_LEVEL)->IsWindowEnabled();
+            // The level's name follows the slider within a tick of the timer.
+            pStart->GetDlgItem(IDC_BACKUP_LEVEL)->SendMessage(TBM_SETPOS, TRUE, 2);
+            platform::test::AdvanceClock(150);
+            pStart->GetDlgItemText(IDC_BACKUP_LEVELNAME, levelName);
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // to the summary
+            platform::test::RunUntilIdle();
+            summary = wizard.GetSummary(wizard.GetCurrentPage());
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // run
+            platform::test::RunUntilIdle();
+            history = wizard.GetProcessor()->GetHistory();
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+            return 0;
+        });
+    wizard.DoModal();
+    EXPECT_EQ(nLevel, 8);
+    EXPECT_FALSE(textEnabled);
+    EXPECT_FALSE(sliderEnabled);
+    EXPECT_EQ(levelName, u"Слабое сжатие");
+    EXPECT_EQ(wizard.GetResult(), 1) << history.ToUtf8();
+    EXPECT_NE(summary.Find(u"from #1 & 'profile'"), -1) << summary.ToUtf8();
+    EXPECT_NE(history.Find(u"Резервное копирование завершено"), -1) << history.ToUtf8();
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(m_native + "/from #1 & 'profile'"))
+        names.push_back(e.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].size(), std::string("-20260101-120000.xml").size()) << names[0];
+    EXPECT_EQ(names[0].substr(names[0].size() - 4), ".xml");
+    // The wizard changed its copy only.
+    BackupSettings reread;
+    ASSERT_TRUE(reread.LoadFromProfile());
+    EXPECT_EQ(reread.get_CompressionLevel(), 8);
+}
+
+TEST(BackupWizardTest, FileNamesPerMode) {
+    COleDateTime when(2026, 3, 4, 5, 6, 7);
+    EXPECT_EQ(CSQLBackupWizard::MakeFileName(u"C:\\b", when, bmCompound), u"C:\\b\\-20260304-050607.bkz2");
+    EXPECT_EQ(CSQLBackupWizard::MakeFileName(u"C:\\b", when, bmSQLText), u"C:\\b\\-20260304-050607.sql");
+    EXPECT_EQ(CSQLBackupWizard::MakeFileName(u"C:\\b", when, bmXML), u"C:\\b\\-20260304-050607.xml");
+    EXPECT_EQ(CSQLBackupWizard::MakeFileName(u"C:\\b", when, BACKUPMODE(7)), u"C:\\b\\-20260304-050607.txt");
+}
+
+} // namespace
