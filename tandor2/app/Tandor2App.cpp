@@ -118,6 +118,9 @@ CTandor2App::~CTandor2App() {
 }
 
 void CTandor2App::StartCacheTablesClear() {
+    // A schema update on a connection of its own (the data set's generator) has nothing to watch.
+    if (g_pBaseSQLConnection == nullptr)
+        return;
     m_pCacheTablesClear = new CCacheTablesClear(g_pBaseSQLConnection);
     m_pCacheTablesClear->StartWatch();
 }

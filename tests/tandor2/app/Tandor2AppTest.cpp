@@ -304,6 +304,9 @@ TEST_F(Tandor2ConfigTest, AnUnverifiedConfigurationIsNamedInTheMainWindowsTitle)
 TEST_F(Tandor2AppTest, TheFrameworksNewOpenAndPrintSetupCommandsAreHandled) {
     CTandor2App app;
     app.EnableSpashScreen(FALSE);
+    // The start-up pass over the registered objects, as the program runs it before its window.
+    app.SetRegistryKey(u"Pelmar");
+    app.InitStaticObjects(srgAll);
     ASSERT_TRUE(app.CreateMainWindow());
     CWnd* frame = app.m_pMainWnd;
     platform::test::RunUntilIdle();
