@@ -10,6 +10,7 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 #include "tandor2/app/WelcomeView.h"
+#include "tandor2/database/RegisterSQLUtils.h"
 
 #include <vector>
 
@@ -86,6 +87,8 @@ private:
     int m_nLoginPasses = 0;
     bool m_bConfigUnverified = false;
     DWORD m_dwAppFlags = 0;
+    // Last, so a worker is stopped before anything it may use goes; the program starts none.
+    CWorkerThreadHolder m_workerThread;
 
     void OnAppAbout();
     void OnWelcomeView();
