@@ -74,13 +74,17 @@ CString sqlTable::BuildDynamicPeriods(LPCTSTR pszSource, LPCTSTR pszColumns, LPC
         ExecThrow(u"CREATE TABLE " + name +
                   u" (nClientID INT NOT NULL,dStartDate DATE NOT NULL, dEndDate DATE NOT NULL" + definitions +
                   u") ENGINE=InnoDB DEFAULT CHARSET=utf8");
-        // Each row ends the day before the client's next one; the oldest also covers every earlier
-        // date. ROWID orders rows of one date.
+        // Each row ends the day before the client's next one, and the oldest also covers every
+        // earlier date. Of several rows of one date the last entered holds: the others would end
+        // before they start, collide in the index, and on the oldest date reach back to 1800 too.
         ExecThrow(
-            u"INSERT INTO " + name + u" SELECT nClientID,IF(dDate=MIN(dDate) OVER w,'1800-01-01',dDate)," +
-            u"IFNULL(DATE_SUB(LEAD(dDate) OVER w2,INTERVAL 1 DAY),'2998-12-31')" + columns + u" FROM " +
-            source + (bCondition ? CString(u" WHERE ") + pszCondition : CString()) +
-            u" WINDOW w AS (PARTITION BY nClientID),w2 AS (PARTITION BY nClientID ORDER BY dDate,ROWID)");
+            u"INSERT INTO " + name +
+            u" SELECT nClientID,IF(ROW_NUMBER() OVER (PARTITION BY nClientID ORDER BY dDate)=1,'1800-01-01',"
+            u"dDate),dEndDate" +
+            columns + u" FROM (SELECT nClientID,dDate,IFNULL(DATE_SUB(LEAD(dDate) OVER (PARTITION BY " +
+            u"nClientID ORDER BY dDate,ROWID),INTERVAL 1 DAY),'2998-12-31') AS dEndDate" + columns +
+            u" FROM " + source + (bCondition ? CString(u" WHERE ") + pszCondition : CString()) +
+            u") AS t1 WHERE dEndDate>=dDate");
         ExecThrow(u"CREATE UNIQUE INDEX i1 ON " + name + u"(nClientID,dStartDate,dEndDate)");
     });
 }

@@ -103,7 +103,8 @@ protected:
 
 TEST_F(ReportCacheTablesTest, PeriodsRunFromEachDatedRowToTheDayBeforeTheNext) {
     Run(u"INSERT INTO clientdatachanges (ROWID,nClientID,dDate) VALUES (7,1,'2011-05-10'),(5,1,'2010-03-01'),"
-        u"(9,2,'2015-06-01')");
+        u"(9,2,'2015-06-01'),(22,3,'2012-01-01'),(20,3,'2012-01-01'),(23,3,'2013-01-01'),(21,3,'2012-01-01'"
+        u")");
     sqlTable cache(kStart, kEnd, &SQL());
     const CString name = cache.BuildClientChangesPeriods();
     EXPECT_EQ(name, CString(u"_cache_dynamic_clientdatachanges"));
@@ -111,7 +112,10 @@ TEST_F(ReportCacheTablesTest, PeriodsRunFromEachDatedRowToTheDayBeforeTheNext) {
         Run(u"SELECT nClientID,dStartDate,dEndDate,ROWID FROM " + name + u" ORDER BY nClientID,dStartDate"),
         (std::vector<Row>{{"1", "1800-01-01", "2011-05-09", "5"},
                           {"1", "2011-05-10", "2998-12-31", "7"},
-                          {"2", "1800-01-01", "2998-12-31", "9"}}));
+                          {"2", "1800-01-01", "2998-12-31", "9"},
+                          // Of the rows of one date the last entered holds.
+                          {"3", "1800-01-01", "2012-12-31", "22"},
+                          {"3", "2013-01-01", "2998-12-31", "23"}}));
     // A condition gives a table of its own, numbered in hexadecimal.
     EXPECT_EQ(cache.BuildDynamicPeriods(u"clientdatachanges", u"clientdatachanges.ROWID", u"nClientID=2", 26),
               CString(u"_cache_dynamic_clientdatachanges_1a"));
