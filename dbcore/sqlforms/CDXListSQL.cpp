@@ -3,6 +3,7 @@
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/CAccessManager.h"
 #include "pelmarlib/forms/CCoWndEx.h"
 #include "pelmarlib/forms/DXForm.h"
 
@@ -26,7 +27,39 @@ void Report(LPCTSTR pszText) {
         pApp->AddErrorMessage(pApp->TranslateString(pszText, u"CDXListSQL::OpenDXEditForm"));
 }
 
+// The access right an edit action needs; 0 for actions that open no form.
+int RightOf(EditActions action) {
+    switch (action) {
+    case eaAddRecord:
+    case eaCopyRecord:
+        return 3;
+    case eaChangeRecord:
+        return 4;
+    case eaRemoveRecord:
+        return 5;
+    case eaViewRecord:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
+
+BOOL CheckEditAccess(int nAccessObject, EditActions action) {
+    const int nRight = RightOf(action);
+    if (nRight == 0)
+        return TRUE;
+    const CAccessManager* pManager = GetAccessManager();
+    const BOOL bAllowed =
+        nAccessObject == 0 ? pManager->IsAllowAll() : pManager->IsAllowed(nAccessObject, nRight);
+    if (!bAllowed) {
+        if (CPelmarApp* pApp = g_pThisAPP)
+            pApp->AddErrorMessage(
+                pApp->TranslateString(u"Недостаточно прав для этого действия с записью", u"CheckEditAccess"));
+    }
+    return bAllowed;
+}
 
 void* CDXListSQL::GetBaseClass(UINT nClassID, LPCWSTR pszName) {
     if (nClassID == classID)

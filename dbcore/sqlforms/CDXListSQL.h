@@ -40,6 +40,11 @@ private:
     int m_nEditorID = 0;
 };
 
+// Whether the user may run the edit action on rows guarded by the access object: add and copy need
+// right 3, change 4, remove 5, view 1; object 0 (unguarded) is allowed only while the access manager
+// allows everything. A refusal is told in the error collection. Actions that open no form pass.
+BOOL CheckEditAccess(int nAccessObject, EditActions action);
+
 // A CDXListSQL on its own, where an edit form is opened without a list: it holds no rows.
 class CDXListSQLSimple : public CDXListSQL {
 public:

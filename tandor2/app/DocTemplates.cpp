@@ -2,6 +2,7 @@
 // windows were added to the register: a later template takes over a class name an earlier one
 // shares, so the order decides what a name finds.
 
+#include "dbcore/sqlforms/CxSQLEditForm.h"
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/CTrForm.h"
@@ -31,8 +32,7 @@ public:
             return;
         const DocType types[] = {
             {5523, RUNTIME_CLASS(CTandor2View), RUNTIME_CLASS(CTandor2Doc), RUNTIME_CLASS(CChildFrame)},
-            // The translation editor runs on the form document until the SQL edit forms' one exists.
-            {7019, RUNTIME_CLASS(CTrForm), RUNTIME_CLASS(CxFormDocument), RUNTIME_CLASS(__CxMDIChildWnd)},
+            {7019, RUNTIME_CLASS(CTrForm), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(__CxMDIChildWnd)},
             {5523, RUNTIME_CLASS(CConfiguratorFormAPP), RUNTIME_CLASS(CxDocument),
              RUNTIME_CLASS(__CxMDIChildWnd)},
         };

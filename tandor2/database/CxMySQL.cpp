@@ -136,6 +136,29 @@ std::u16string NameOfWord(std::u16string_view word) {
     return std::u16string(word.substr(i, end - i));
 }
 
+CString SavepointName(int nLevel) {
+    CString name;
+    name.Format(u"pelmar_level%d", nLevel);
+    return name;
+}
+
+// The statement (from ROLLBACK on) is ROLLBACK [WORK] TO ...
+bool IsRollbackToSavepoint(std::u16string_view statement) {
+    size_t pos = 8; // after ROLLBACK
+    auto word = [&](std::u16string_view expected) {
+        while (pos < statement.size() && IsSpace(statement[pos]))
+            ++pos;
+        const std::u16string found = AsciiUpper(statement.substr(pos, expected.size()));
+        const size_t end = pos + expected.size();
+        if (found != expected || (end < statement.size() && !IsSpace(statement[end])))
+            return false;
+        pos = end;
+        return true;
+    };
+    word(u"WORK");
+    return word(u"TO");
+}
+
 char16_t AsciiUpperChar(char16_t c) {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
@@ -497,8 +520,9 @@ void CxMySQL::Report(const CString& text) {
 }
 
 void CxMySQL::ResetSession() {
-    // The server lets go of named locks with the session.
+    // The server lets go of named locks and the open transaction with the session.
     m_locks.clear();
+    m_nTransactions = 0;
 }
 
 int CxMySQL::Connect(xmlTagRootCfg* pConfig) {
@@ -716,16 +740,21 @@ std::vector<std::u16string> CxMySQL::TrackStatement(LPCTSTR pszSQL) {
     while (first < statement.size() && IsSpace(statement[first]))
         ++first;
     const std::u16string head = AsciiUpper(statement.substr(first, 17));
-    const bool transaction = StartsWith(head, u"COMMIT") || StartsWith(head, u"ROLLBACK") ||
+    // ROLLBACK TO SAVEPOINT undoes part of the open transaction and ends nothing.
+    const bool rollback = StartsWith(head, u"ROLLBACK") && !IsRollbackToSavepoint(statement.substr(first));
+    const bool transaction = StartsWith(head, u"COMMIT") || rollback ||
                              StartsWith(head, u"START TRANSACTION") || StartsWith(head, u"BEGIN");
     // Outside a transaction the statement's tables go on at once.
     if (!transaction && m_changed.empty() && IsUpdateEnabled())
         return names;
     for (std::u16string& name : names)
         m_changed.insert(std::move(name));
-    if (StartsWith(head, u"COMMIT"))
+    if (StartsWith(head, u"COMMIT")) {
+        m_nTransactions = 0;
         EnableUpdates();
-    if (StartsWith(head, u"ROLLBACK")) {
+    }
+    if (rollback) {
+        m_nTransactions = 0;
         m_changed.clear();
         EnableUpdates();
     }
@@ -734,8 +763,10 @@ std::vector<std::u16string> CxMySQL::TrackStatement(LPCTSTR pszSQL) {
         tables.assign(m_changed.begin(), m_changed.end());
         m_changed.clear();
     }
-    if (StartsWith(head, u"START TRANSACTION") || StartsWith(head, u"BEGIN"))
+    if (StartsWith(head, u"START TRANSACTION") || StartsWith(head, u"BEGIN")) {
+        m_nTransactions = std::max(m_nTransactions, 1);
         DisableUpdates();
+    }
     return tables;
 }
 
@@ -819,16 +850,39 @@ void CxMySQL::UnlockTable(LPCTSTR) {
     UnlockDatabase();
 }
 
+// MariaDB commits an open transaction at a second START TRANSACTION, so an inner one is a savepoint
+// and only the outermost level sends COMMIT or ROLLBACK.
 int CxMySQL::StartTransaction() {
-    return Query(u"START TRANSACTION").isValid();
+    CLockSQL lock(this);
+    const int nLevel = m_nTransactions;
+    if (!Query(nLevel == 0 ? CString(u"START TRANSACTION") : u"SAVEPOINT " + SavepointName(nLevel)).isValid())
+        return 0;
+    m_nTransactions = nLevel + 1;
+    return 1;
 }
 
+// A level that cannot be committed is rolled back.
 int CxMySQL::Commit() {
-    return Query(u"COMMIT").isValid();
+    CLockSQL lock(this);
+    if (m_nTransactions <= 1) {
+        if (Query(u"COMMIT").isValid())
+            return 1;
+        Query(u"ROLLBACK");
+        return 0;
+    }
+    const int nLevel = --m_nTransactions;
+    if (Query(u"RELEASE SAVEPOINT " + SavepointName(nLevel)).isValid())
+        return 1;
+    Query(u"ROLLBACK TO SAVEPOINT " + SavepointName(nLevel));
+    return 0;
 }
 
 int CxMySQL::Rollback() {
-    return Query(u"ROLLBACK").isValid();
+    CLockSQL lock(this);
+    if (m_nTransactions <= 1)
+        return Query(u"ROLLBACK").isValid();
+    const int nLevel = --m_nTransactions;
+    return Query(u"ROLLBACK TO SAVEPOINT " + SavepointName(nLevel)).isValid();
 }
 
 int CxMySQL::StartWatch() {

@@ -119,9 +119,12 @@ public:
     // Every table shares the one lock "dblock".
     int LockTable(LPCTSTR pszTable, int nTimeout) override;
     void UnlockTable(LPCTSTR pszTable) override;
+    // Inside an open transaction a savepoint; Commit releases it and Rollback rolls back to it.
     int StartTransaction() override;
     int Commit() override;
     int Rollback() override;
+    // How many levels are open (0 outside a transaction).
+    int TransactionLevels() const { return m_nTransactions; }
     int StartWatch() override;
     void WatchTable(LPCTSTR pszTable) override;
     int SetWatchEnabled(int bEnable) override;
@@ -171,6 +174,7 @@ private:
     int m_bConnected = 0;
     int m_nOption = 0;
     int m_nHideLiterals = 0;
+    int m_nTransactions = 0;
     CMySQLConnectSettings m_settings;
     std::set<std::u16string> m_changed;
     std::map<std::u16string, int> m_locks;

@@ -4,6 +4,7 @@
 
 #include "tandor2/app/Tandor2App.h"
 
+#include "dbcore/sqlforms/CxSQLEditForm.h"
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "pelmarlib/app/CxMultiDocTemplate.h"
 #include "pelmarlib/config/CTrForm.h"
@@ -157,7 +158,7 @@ TEST_F(ProgramDocumentsTest, TheDocumentTypesAreRegisteredInOrderWithTheirClasse
         UINT icon;
     } expected[] = {
         {"CTandor2View", RUNTIME_CLASS(CTandor2Doc), RUNTIME_CLASS(CChildFrame), 5523},
-        {"CTrForm", RUNTIME_CLASS(CxFormDocument), RUNTIME_CLASS(__CxMDIChildWnd), 7019},
+        {"CTrForm", RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(__CxMDIChildWnd), 7019},
         {"CConfiguratorFormAPP", RUNTIME_CLASS(CxDocument), RUNTIME_CLASS(__CxMDIChildWnd), 5523},
         // The database library's own.
         {"CConfiguratorForm", RUNTIME_CLASS(CxDocument), RUNTIME_CLASS(CxMDIChildWnd), 5523},
@@ -200,7 +201,7 @@ TEST_F(ProgramDocumentsTest, TheTranslationEditorIsOfferedOnlyByTheFlagsBitAndOp
     Command(7176);
     std::vector<CDocument*> docs = Documents(RUNTIME_CLASS(CTrForm));
     ASSERT_EQ(docs.size(), 1u);
-    auto* doc = dynamic_cast<CxFormDocument*>(docs.front());
+    auto* doc = dynamic_cast<CxSQLDocument*>(docs.front());
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->GetDocumentString(), CString(u"Localization"));
     EXPECT_EQ(doc->GetTitle(), CString(u"Локализация программы"));

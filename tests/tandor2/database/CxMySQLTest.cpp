@@ -326,6 +326,41 @@ TEST_F(MySQLTest, TransactionsCommitAndRollBack) {
     EXPECT_EQ(Query("SELECT n FROM visits"), (std::vector<Row>{{"2"}}));
 }
 
+// An inner transaction is a savepoint: undone alone, or with the outer one; only the outermost level
+// commits, and until it does the changed tables stay pending however the inner levels ended.
+TEST_F(MySQLTest, ANestedTransactionIsASavepointOfTheOuterOne) {
+    Run(u"CREATE TABLE visits (n INT) ENGINE=InnoDB");
+    for (bool commitOuter : {true, false}) {
+        SCOPED_TRACE(commitOuter);
+        Run(u"DELETE FROM visits");
+        ASSERT_TRUE(SQL().StartTransaction());
+        Run(u"INSERT INTO visits VALUES (1)");
+        ASSERT_TRUE(SQL().StartTransaction());
+        Run(u"INSERT INTO visits VALUES (2)");
+        ASSERT_TRUE(SQL().Rollback());
+        ASSERT_TRUE(SQL().StartTransaction());
+        Run(u"INSERT INTO visits VALUES (3)");
+        ASSERT_TRUE(SQL().Commit());
+        EXPECT_EQ(SQL().TransactionLevels(), 1);
+        // Nothing is committed yet and nothing announced.
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM visits"), (std::vector<Row>{{"0"}}));
+        EXPECT_FALSE(SQL().IsUpdateEnabled());
+        EXPECT_EQ(SQL().PendingTables(), (std::vector<std::u16string>{u"VISITS"}));
+        // A rollback to a savepoint by statement ends nothing either.
+        Run(u"SAVEPOINT mine");
+        Run(u"ROLLBACK  WORK TO SAVEPOINT mine");
+        EXPECT_FALSE(SQL().IsUpdateEnabled());
+        EXPECT_EQ(SQL().PendingTables(), (std::vector<std::u16string>{u"VISITS"}));
+
+        ASSERT_TRUE(commitOuter ? SQL().Commit() : SQL().Rollback());
+        EXPECT_EQ(SQL().TransactionLevels(), 0);
+        EXPECT_TRUE(SQL().IsUpdateEnabled());
+        EXPECT_TRUE(SQL().PendingTables().empty());
+        EXPECT_EQ(Query("SELECT n FROM visits ORDER BY n"),
+                  commitOuter ? (std::vector<Row>{{"1"}, {"3"}}) : std::vector<Row>{});
+    }
+}
+
 TEST_F(MySQLTest, TablesAreListedAndRenamed) {
     CStringArray tables;
     EXPECT_FALSE(SQL().GetTables(tables));
