@@ -2,6 +2,7 @@
 
 #include "dbcore/sqlaccess/CxSQLDBUpdater.h"
 #include "dbcore/sqlaccess/SystemTables.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "pelmarlib/core/TextFile.h"
 #include "platform/base/fs/PathMap.h"
 #include "tandor2/database/CSQLDBUpdater.h"
@@ -1355,7 +1356,7 @@ bool MakeBenchData(CxMySQL& sql, const Options& options, Report& report, std::st
         ShowProgress(options, nullptr);
         ShowProgress(options, "creating the database at the current schema version");
         AppConnectionScope scope(&sql);
-        Must(sql, u"DROP DATABASE IF EXISTS " + CxMySQL::QuoteName(options.database));
+        Must(sql, u"DROP DATABASE IF EXISTS " + QuoteSQLName(options.database));
         CString script;
         if (!CreationScriptFor(options.database, script) || !sql.MultiQuery(script))
             throw std::runtime_error("the creation script failed: " + U8(sql.GetSqlErrorString()));

@@ -8,6 +8,7 @@
 #include "tests/support/TempFolder.h"
 #include "pelmarlib/core/TextFile.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/win/test/TestDriver.h"
@@ -37,7 +38,7 @@ protected:
     void TearDown() override {
         if (IsOpen())
             for (const std::string& name : made)
-                Run(u"DROP DATABASE IF EXISTS " + CxMySQL::QuoteName(CString::FromUtf8(name)));
+                Run(u"DROP DATABASE IF EXISTS " + QuoteSQLName(CString::FromUtf8(name)));
         TestConnection::TearDown();
         app.reset();
         platform::ResetProfileStore();
@@ -61,9 +62,9 @@ protected:
     // CHECKSUM TABLE of every table of the database, by table name.
     std::map<std::string, std::string> Checksums(const std::string& database) {
         std::map<std::string, std::string> sums;
-        for (const Row& table : Run(u"SHOW TABLES FROM " + CxMySQL::QuoteName(CString::FromUtf8(database)))) {
-            const CString name = CxMySQL::QuoteName(CString::FromUtf8(database)) + u"." +
-                                 CxMySQL::QuoteName(CString::FromUtf8(*table.at(0)));
+        for (const Row& table : Run(u"SHOW TABLES FROM " + QuoteSQLName(CString::FromUtf8(database)))) {
+            const CString name = QuoteSQLName(CString::FromUtf8(database)) + u"." +
+                                 QuoteSQLName(CString::FromUtf8(*table.at(0)));
             const std::vector<Row> rows = Run(u"CHECKSUM TABLE " + name);
             sums[*table.at(0)] = rows.at(0).at(1).value_or("NULL");
         }
@@ -118,7 +119,7 @@ TEST_F(BenchDataTest, TheSetIsCurrentPassesTheTableCheckAndHangsTogether) {
          {"healthstatus", "relat", "dailyvisitssubhdr", "dailyredirects", "trainingssubdata"})
         EXPECT_GT(rows[table], 0) << table;
 
-    Run(u"USE " + CxMySQL::QuoteName(CString::FromUtf8(Name() + "_d")));
+    Run(u"USE " + QuoteSQLName(CString::FromUtf8(Name() + "_d")));
     EXPECT_EQ(*Run(u"SELECT cValue FROM dbsettings WHERE cVariable='DatabaseVersion'").at(0).at(0), "511");
     {
         CxSQL::SetAppConnection(&SQL());
