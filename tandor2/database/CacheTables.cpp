@@ -8,6 +8,7 @@
 #include "pelmarlib/dbmodel/SafeSQL.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/RegisterEnums.h"
+#include "tandor2/database/RegisterSchema.h"
 
 namespace {
 
@@ -135,15 +136,20 @@ CString sqlTable::BuildSvodnyi() {
             u"int(11) NOT NULL default '0',`nBits` bigint(12) NOT NULL default '0',`nAge` int(11) NOT "
             u"NULL,`nSex` int(11) NOT NULL,`nClientType` int(11) NOT NULL,bOnART INT NOT NULL,nRelC_Male INT "
             u"NOT NULL,nRelC_Female INT NOT NULL,nRelC_Trans INT NOT NULL,`nConfigGroup` int(11) NOT NULL "
-            u"default '0',`nType` int(11) NOT NULL) ENGINE=MyISAM DEFAULT CHARSET=UTF8");
+            u"default '0',`nType` int(11) NOT NULL,INDEX i1 (nClientLocalID,nClientType,dDate),INDEX i2 "
+            u"(nRegionDataID,dDate,nClientGlobalID,nClientType),INDEX i3 "
+            u"(dDate,nClientGlobalID,nClientType,nRegionDataID,ROWID)) ENGINE=MyISAM DEFAULT CHARSET=UTF8");
+        // The indexes are built once by sorting after the rows are in, not row by row or table by
+        // table copy; the age is written out, as a stored function per row doubles the build.
+        ExecThrow(u"ALTER TABLE " + name + u" DISABLE KEYS");
         const CString state = u"," + changes + u".nClientType," + changes + u".bOnART," + changes +
                               u".nRelC_Male," + changes + u".nRelC_Female," + changes + u".nRelC_Trans";
         ExecThrow(u"INSERT " + name + u" SELECT NULL," + report + u".dDate," + visits +
                   u".nClientID AS nClientLocalID," + g + u".nClientGlobalID," + report + u".nWorkPlace," +
                   report + u".nRegionDataID," + report + u".nWorker1," + report + u".nProject," + visits +
                   u".nCount,IF(" + dir + u".nType&" + kTypeGroupMask + u"=" + kConsultationGroup + u"," +
-                  visits + u".nCount,1) AS nBits,AGE(" + clients + u".dBirthDate," + report +
-                  u".dDate) AS nAge," + clients + u".nSex" + state + u"," + dir + u".nConfigGroup," + dir +
+                  visits + u".nCount,1) AS nBits," + AgeSQL(clients + u".dBirthDate", report + u".dDate") +
+                  u" AS nAge," + clients + u".nSex" + state + u"," + dir + u".nConfigGroup," + dir +
                   u".nType FROM " + report + u" JOIN " + visits + u" ON " + visits + u".nReportID=" + report +
                   u".ROWID JOIN " + periods + u" AS cdc ON cdc.nClientID=" + visits + u".nClientID AND " +
                   report + u".dDate BETWEEN cdc.dStartDate AND cdc.dEndDate JOIN " + changes + u" ON " +
@@ -152,18 +158,15 @@ CString sqlTable::BuildSvodnyi() {
                   u" ON " + g + u".nClientLocalID=" + visits + u".nClientID");
         ExecThrow(u"INSERT " + name + u" SELECT NULL," + trainings + u".dDate," + members +
                   u".nClientID AS nClientLocalID," + g + u".nClientGlobalID,-1 AS nWorkPlace," + trainings +
-                  u".nRegionDataID,-1 AS nWorker1," + trainings + u".nDonorID,1 AS nCount,1 AS nBits,AGE(" +
-                  clients + u".dBirthDate," + trainings + u".dDate) AS nAge," + clients + u".nSex" + state +
-                  u"," + trainings + u".nTopicID,267386880 FROM " + trainings + u" JOIN " + members +
-                  u" ON " + members + u".nTrainingID=" + trainings + u".ROWID JOIN " + periods +
+                  u".nRegionDataID,-1 AS nWorker1," + trainings + u".nDonorID,1 AS nCount,1 AS nBits," +
+                  AgeSQL(clients + u".dBirthDate", trainings + u".dDate") + u" AS nAge," + clients +
+                  u".nSex" + state + u"," + trainings + u".nTopicID,267386880 FROM " + trainings + u" JOIN " +
+                  members + u" ON " + members + u".nTrainingID=" + trainings + u".ROWID JOIN " + periods +
                   u" AS cdc ON cdc.nClientID=" + members + u".nClientID AND " + trainings +
                   u".dDate BETWEEN cdc.dStartDate AND cdc.dEndDate JOIN " + changes + u" ON " + changes +
                   u".ROWID=cdc.ROWID JOIN " + clients + u" ON " + clients + u".ROWID=" + members +
                   u".nClientID JOIN " + g + u" ON " + g + u".nClientLocalID=" + members + u".nClientID");
-        ExecThrow(u"create index i1 on " + name + u" (nClientLocalID,nClientType,dDate)");
-        ExecThrow(u"create index i2 on " + name + u" (nRegionDataID,dDate,nClientGlobalID,nClientType)");
-        ExecThrow(u"create index i3 on " + name +
-                  u" (dDate,nClientGlobalID,nClientType,nRegionDataID,ROWID)");
+        ExecThrow(u"ALTER TABLE " + name + u" ENABLE KEYS");
     });
 }
 

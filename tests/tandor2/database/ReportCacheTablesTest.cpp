@@ -163,6 +163,14 @@ TEST_F(ReportCacheTablesTest, TheSummaryHasARowPerVisitLineAndTrainingParticipan
             {"2024-02-10", "1", "1", "30", "1", "40", "50", "5", "5", "33", "2", "3", "7", "458753"},
             {"2024-03-05", "1", "1", "30", "1", "40", "50", "20", "1", "33", "2", "4", "0", "65537"},
             {"2024-06-20", "1", "1", "-1", "2", "-1", "8", "1", "1", "34", "2", "4", "6", "267386880"}}));
+    EXPECT_EQ(
+        Run(u"SELECT INDEX_NAME,GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM "
+            u"information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME='_cache_svodnyi' "
+            u"GROUP BY INDEX_NAME ORDER BY INDEX_NAME"),
+        (std::vector<Row>{{"i1", "nClientLocalID,nClientType,dDate"},
+                          {"i2", "nRegionDataID,dDate,nClientGlobalID,nClientType"},
+                          {"i3", "dDate,nClientGlobalID,nClientType,nRegionDataID,ROWID"},
+                          {"PRIMARY", "ROWID"}}));
     for (const char16_t* table : {u"_cache_svodnyi", u"_cache_gclients", u"_cache_dynamic_clientdatachanges"})
         EXPECT_TRUE(HasTable(table)) << CString(table).ToUtf8();
     EXPECT_EQ(SQL().NamedLockCount(u"dblock"), 0);
