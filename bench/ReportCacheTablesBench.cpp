@@ -10,6 +10,7 @@
 // of its own (PELMAR_BENCH_SCALE, default 1: the full set; 0.01 for a quick run) and drops it at the
 // end.
 #include "bench/BenchServer.h"
+#include "dbcore/connect/SQLConnect.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot connect: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
         return 1;
     }
+    // The program's base connection, on which the register's start-up watches for changes.
+    g_pBaseSQLConnection = g_sql.get();
     benchdata::Options options;
     options.database = DatabaseName();
     if (const char* scale = std::getenv("PELMAR_BENCH_SCALE"))
@@ -108,6 +111,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!benchdata::MakeBenchData(*g_sql, options, report, error)) {
         std::fprintf(stderr, "the data set could not be made: %s\n", error.c_str());
+        g_pBaseSQLConnection = nullptr;
         return 1;
     }
     std::fprintf(stderr, "data set made in %.1f s\n", report.seconds);
@@ -126,5 +130,6 @@ int main(int argc, char** argv) {
 
     CxSQL::SetAppConnection(nullptr);
     g_sql->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(DatabaseName()));
+    g_pBaseSQLConnection = nullptr;
     return 0;
 }

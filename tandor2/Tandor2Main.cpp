@@ -4,12 +4,16 @@
 //   tandor2 --local-login   logs in once as the system user over the local server's socket
 //                           (the private server of scripts/run, which trusts socket logins)
 //   tandor2 --user=NAME     with --local-login or --smoke: the account to log in as
+//   tandor2 FILE            the framework's shell command: the program has no document types
+//                           when it reads its command line, so a file (or /p FILE) ends the start-up
+//                           with "Startup error 20926"
 //   tandor2 --smoke=FILE    a smoke run: offscreen, logs in as --local-login, creates the database
 //                           when it is missing, waits for the idle main window, writes its picture
 //                           to FILE and exits (0 when the main window came up)
 
 #include "dbcore/connect/SQLConnect.h"
 #include "dbcore/connect/SQLConnectXML.h"
+#include "platform/base/sys/CommandLine.h"
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
@@ -23,6 +27,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -91,6 +97,7 @@ int SmokeRun(const std::string& picture) {
 int main(int argc, char** argv) {
     std::string smokePicture;
     bool localLogin = false;
+    std::vector<std::u16string> frameworkArguments;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--local-login")
@@ -99,11 +106,15 @@ int main(int argc, char** argv) {
             smokePicture = arg.substr(8);
         else if (arg.rfind("--user=", 0) == 0 && arg.size() > 7)
             g_loginUser = arg.substr(7);
+        else if (arg.rfind("--", 0) != 0)
+            frameworkArguments.push_back(CString::FromUtf8(arg.c_str()).GetString());
         else {
-            std::fprintf(stderr, "usage: tandor2 [--local-login] [--user=NAME] [--smoke=PICTURE.png]\n");
+            std::fprintf(stderr,
+                         "usage: tandor2 [--local-login] [--user=NAME] [--smoke=PICTURE.png] [FILE]\n");
             return 2;
         }
     }
+    platform::SetCommandLineArguments(std::move(frameworkArguments));
     if (theApp.m_pszExeName == nullptr)
         theApp.m_pszExeName = u"tandor2";
     // The smoke run is offscreen by definition; otherwise a missing display would abort Qt.

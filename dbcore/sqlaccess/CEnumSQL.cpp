@@ -240,14 +240,38 @@ bool CEnumSQL::SQLReplaceData(LPCTSTR pszKey, LPCTSTR pszName) {
 
 IMPLEMENT_DYNAMIC(CSQLAutoComplete, CAutoCompleteManager)
 
-CString enum_sql_detail::PrefixPattern(LPCTSTR pszTyped) {
-    CString pattern;
-    for (LPCTSTR p = pszTyped; p != nullptr && *p; ++p) {
-        if (*p == u'!' || *p == u'%' || *p == u'_')
+namespace {
+
+void AppendLiteral(CString& pattern, LPCTSTR pszText, int nLength) {
+    for (int i = 0; i < nLength; ++i) {
+        if (pszText[i] == u'!' || pszText[i] == u'%' || pszText[i] == u'_')
             pattern += u'!';
-        pattern += *p;
+        pattern += pszText[i];
     }
-    return pattern + u"%";
+}
+
+} // namespace
+
+CString LikePattern(LPCTSTR pszText, LikeForm form) {
+    const CString text(pszText != nullptr ? pszText : u"");
+    CString pattern;
+    if (form == likeWords) {
+        for (int start = 0; start < text.GetLength();) {
+            int end = text.Find(u' ', start);
+            if (end < 0)
+                end = text.GetLength();
+            if (end > start) {
+                pattern += u'%';
+                AppendLiteral(pattern, text.GetString() + start, end - start);
+            }
+            start = end + 1;
+        }
+    } else {
+        if (form == likeContains)
+            pattern += u'%';
+        AppendLiteral(pattern, text.GetString(), text.GetLength());
+    }
+    return SafeSQL(pattern + u"%") + u" ESCAPE '!'";
 }
 
 CxSQLFilter* CSQLAutoComplete::SetSQLFilter(CxSQLFilter* pFilter) {
@@ -267,9 +291,7 @@ BOOL CSQLAutoComplete::OnEditBoxChange(CAutoCompleteControl* pControl, LPCWSTR p
     const DWORD kName = static_cast<DWORD>(ftSelect);
     const DWORD kFolder = static_cast<DWORD>(ftFolder);
     const CString name = executer.ASel(kName);
-    executer.AWhere(executer.RegisterField(kName) + u" LIKE " +
-                        SafeSQL(enum_sql_detail::PrefixPattern(pszText)) + u" ESCAPE '!'",
-                    u"AND");
+    executer.AWhere(executer.RegisterField(kName) + u" LIKE " + LikePattern(pszText, likePrefix), u"AND");
     if (m_pTable->FindField(kFolder) != nullptr)
         executer.AWhere(u"NOT IFNULL(" + executer.RegisterField(kFolder) + u",0)", u"AND");
     executer.SLimit(u"10");

@@ -77,7 +77,9 @@ private:
     CxSQLFilter* m_pFilter = nullptr; // not owned
 };
 
-namespace enum_sql_detail {
-// The LIKE pattern of a typed prefix, with "!" as the escape character.
-CString PrefixPattern(LPCTSTR pszTyped);
-} // namespace enum_sql_detail
+// How a LIKE pattern matches the typed text: at the start, anywhere, or word by word in order anywhere
+// (words split at spaces).
+enum LikeForm { likePrefix = 0, likeContains = 1, likeWords = 2 };
+// The LIKE operand matching the text, quoted, with its escape clause ("'...' ESCAPE '!'"): every
+// character of the text, "%", "_", "!", quotes and backslashes included, matches only itself.
+CString LikePattern(LPCTSTR pszText, LikeForm form);

@@ -22,7 +22,7 @@ CxSQLThread::CxSQLThread(CxSQLBg* pOwner, CxSQL* pSQL) : m_pOwner(pOwner), m_pSQ
 
 int CxSQLThread::InitInstance() {
     std::unique_lock<std::recursive_mutex> lock(m_queueLock);
-    while (m_pOwner != nullptr && !m_pOwner->m_bTerminated) {
+    while (!m_pOwner->m_bTerminated) {
         if (m_queue.empty()) {
             // The flag is reset under the lock SQLBgExec holds when it queues: nothing is missed.
             m_bWake = false;
@@ -33,29 +33,70 @@ int CxSQLThread::InitInstance() {
         m_queue.pop_front();
         lock.unlock();
         CxResult result;
+        bool bRan = false;
+        bool bKilled = false;
         {
             std::lock_guard<std::recursive_mutex> exec(m_execLock);
-            if (m_pSQL != nullptr) {
-                result = m_pSQL->Query(request.sql);
-            } else {
-                result.SetError();
-            }
+            bRan = Run(request.sql, result, bKilled);
         }
         lock.lock();
-        if (m_pOwner != nullptr)
+        // A killed statement's answer is not the one asked for.
+        if (bRan && !bKilled)
             m_pOwner->OnSQLBgData(request.nID, result);
     }
-    if (m_pOwner != nullptr)
-        m_pOwner->m_bWorking = false;
+    m_pOwner->m_bWorking = false;
     m_bDone = true;
+    m_ended.notify_all();
     return 0;
 }
 
+bool CxSQLThread::Run(const CString& sql, CxResult& result, bool& bKilled) {
+    if (m_pSQL == nullptr) {
+        result.SetError();
+        return true;
+    }
+    // Every worker shares the one background connection: waiting for it in steps lets a stop
+    // through while another control's long statement holds it.
+    while (!m_pSQL->TryLockSQL()) {
+        if (m_pOwner->m_bTerminated)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    {
+        std::lock_guard<std::mutex> run(m_runLock);
+        m_nRunningSession = m_pSQL->GetConnectionId();
+    }
+    result = m_pSQL->Query(sql);
+    {
+        std::lock_guard<std::mutex> run(m_runLock);
+        m_nRunningSession = 0;
+        bKilled = m_bKilled;
+    }
+    m_pSQL->UnlockSQL();
+    return true;
+}
+
+void CxSQLThread::KillRunningStatement() {
+    // Held while the kill is sent: the worker cannot let go of the connection meanwhile, so the
+    // session runs this statement or nothing, never the next worker's.
+    std::lock_guard<std::mutex> run(m_runLock);
+    if (m_nRunningSession == 0)
+        return;
+    // The running connection is busy; the kill goes from one of its own.
+    std::unique_ptr<CxSQL> pKiller(m_pSQL->CloneConnection(nullptr));
+    if (!pKiller)
+        return;
+    CString sql;
+    sql.Format(u"KILL QUERY %u", m_nRunningSession);
+    if (pKiller->Query(sql).isValid())
+        m_bKilled = true;
+}
+
 CxSQLBg::CxSQLBg() {
-    m_pWorker = std::make_shared<CxSQLThread>(this, GetBackgroundSQL());
+    m_pWorker = std::make_unique<CxSQLThread>(this, GetBackgroundSQL());
     m_bWorking = true;
-    std::shared_ptr<CxSQLThread> worker = m_pWorker;
-    m_thread = std::thread([worker] { worker->InitInstance(); });
+    CxSQLThread* pWorker = m_pWorker.get();
+    m_thread = std::thread([pWorker] { pWorker->InitInstance(); });
 }
 
 CxSQLBg::~CxSQLBg() {
@@ -136,26 +177,17 @@ void CxSQLBg::ExecUnlock() {
 void CxSQLBg::TerminateThread() {
     if (!m_thread.joinable())
         return;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_pWorker->m_queueLock);
-        m_bTerminated = true;
-        m_pWorker->m_queue.clear();
-        m_pWorker->m_bWake = true;
-        m_pWorker->m_wake.notify_all();
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_nStopTimeout);
-    while (!m_pWorker->m_bDone && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (m_pWorker->m_bDone) {
-        m_thread.join();
-        return;
-    }
-    // A statement still runs: the worker finishes it alone. Taking the queue lock waits out a
-    // callback in progress; after it the worker calls nobody.
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_pWorker->m_queueLock);
-        m_pWorker->m_pOwner = nullptr;
-    }
-    m_bWorking = false;
-    m_thread.detach();
+    std::unique_lock<std::recursive_mutex> lock(m_pWorker->m_queueLock);
+    m_bTerminated = true;
+    m_pWorker->m_queue.clear();
+    m_pWorker->m_bWake = true;
+    m_pWorker->m_wake.notify_all();
+    const bool bEnded = m_pWorker->m_ended.wait_for(lock, std::chrono::milliseconds(m_nStopTimeout),
+                                                    [this] { return m_pWorker->m_bDone; });
+    lock.unlock();
+    // Nothing of the owner may be left to a worker that outlives it: a statement still running is
+    // stopped on the server, and the thread is always joined.
+    if (!bEnded)
+        m_pWorker->KillRunningStatement();
+    m_thread.join();
 }

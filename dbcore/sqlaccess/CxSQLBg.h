@@ -24,8 +24,7 @@ CxSQL* GetBackgroundSQL();
 
 class CxSQLBg;
 
-// The worker of one CxSQLBg. Its state is shared with the thread, so a worker still finishing a
-// long statement after its owner stopped waiting touches nothing of the owner.
+// The worker of one CxSQLBg. It lives as long as its owner, who always joins its thread.
 class CxSQLThread {
 public:
     struct Request {
@@ -48,14 +47,25 @@ public:
 private:
     friend class CxSQLBg;
 
+    // Runs the statement on the connection; false when the stop came while it waited for the
+    // connection, so it never ran. bKilled: the stop killed it on the server.
+    bool Run(const CString& sql, CxResult& result, bool& bKilled);
+    // Has the server stop the statement this worker is running, if any.
+    void KillRunningStatement();
+
     std::recursive_mutex m_queueLock;
     std::recursive_mutex m_execLock;
     std::condition_variable_any m_wake;
+    std::condition_variable_any m_ended;
     bool m_bWake = false;
-    CxSQLBg* m_pOwner; // null once the owner stopped waiting
+    bool m_bDone = false;
+    CxSQLBg* m_pOwner;
     CxSQL* m_pSQL;
     std::deque<Request> m_queue;
-    std::atomic<bool> m_bDone{false};
+    // Guards the session id of the statement running now (0: none) and whether it was killed.
+    std::mutex m_runLock;
+    ULONG m_nRunningSession = 0;
+    bool m_bKilled = false;
 };
 
 class CxSQLBg {
@@ -89,15 +99,17 @@ public:
     void Unlock();
     void ExecLock();
     void ExecUnlock();
-    // Stops the worker: queued requests never run. A running statement is waited for up to the
-    // stop time-out; after that the worker finishes it on its own and calls nobody back.
+    // Stops the worker and joins it: queued requests never run. A running statement is waited for
+    // up to the stop time-out and calls back; after that it is killed on the server from a
+    // connection of its own and calls nobody back (when no connection for the kill can be opened,
+    // the stop waits for the statement).
     void TerminateThread();
     void SetStopTimeout(int nMilliseconds) { m_nStopTimeout = nMilliseconds; }
 
 private:
     friend class CxSQLThread;
 
-    std::shared_ptr<CxSQLThread> m_pWorker;
+    std::unique_ptr<CxSQLThread> m_pWorker;
     std::thread m_thread;
     std::atomic<bool> m_bTerminated{false};
     std::atomic<bool> m_bWorking{false};

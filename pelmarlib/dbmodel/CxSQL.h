@@ -84,6 +84,9 @@ public:
     virtual int IsUpdateEnabled();
     virtual int GetTables(CStringArray& tables) = 0;
     virtual int RenameTable(LPCTSTR pszOld, LPCTSTR pszNew) = 0;
+    // The server's id of this connection's session, which another connection names in KILL QUERY
+    // to stop a statement running here; 0 when there is none to name.
+    virtual ULONG GetConnectionId() { return 0; }
 
     // printf-style; string arguments are wide in both forms (the 8-bit format is read in the
     // thread's ANSI code page).
@@ -104,6 +107,8 @@ public:
 
     void LockSQL() { m_csLock.Lock(); }
     void UnlockSQL() { m_csLock.Unlock(); }
+    // Takes the statement lock only when no other thread holds it; never waits.
+    BOOL TryLockSQL() { return m_csLock.TryEnterCriticalSection(); }
 
     // The application connection used where a null connection is passed: the application pointer
     // "CxSQL" (not owned), null without the application.

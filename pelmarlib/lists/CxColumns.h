@@ -29,6 +29,8 @@ public:
         CxField* pField = nullptr;
         int bHasImages = 0;
         int bHidden = 0;
+        // An SQL list selects the column's field in every page even when it is not shown.
+        int bAlwaysSelect = 0;
         COLORREF crColor = static_cast<COLORREF>(-1);
     };
     struct LSTJOINDATA {

@@ -1,8 +1,10 @@
 #include "platform/afx/CDocTemplate.h"
 
+#include "platform/afx/CFileDialog.h"
 #include "platform/afx/CFrameWnd.h"
 #include "platform/afx/CView.h"
 #include "platform/afx/CWinApp.h"
+#include "platform/win/dialogs/PrintSetup.h"
 
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CMultiDocTemplate, CDocTemplate)
@@ -272,6 +274,32 @@ void CDocManager::OnFileNew() {
     }
 }
 
+CString afx_detail::TemplateFilter(const CDocTemplate* pTemplate) {
+    CString sExt;
+    if (pTemplate == nullptr || !pTemplate->GetDocString(sExt, CDocTemplate::filterExt) || sExt.IsEmpty()) {
+        return CString();
+    }
+    if (sExt[0] != u'.') {
+        sExt = u"." + sExt;
+    }
+    CString sName;
+    pTemplate->GetDocString(sName, CDocTemplate::filterName);
+    return (sName.IsEmpty() ? CString(u"*") + sExt : sName) + u"|*" + sExt + u"|";
+}
+
+void CDocManager::OnFileOpen() {
+    CString filter;
+    for (POSITION pos = m_templateList.GetHeadPosition(); pos != nullptr;) {
+        filter += afx_detail::TemplateFilter(m_templateList.GetNext(pos));
+    }
+    filter += afx_detail::kAllFilesFilter;
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter, AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    OpenDocumentFile(dialog.GetPathName());
+}
+
 // --- the application's part ----------------------------------------------------------------------
 
 void afx_detail::DeleteDocManager(CDocManager* pDocManager) {
@@ -315,4 +343,15 @@ void CWinApp::OnFileNew() {
     if (m_pDocManager != nullptr) {
         m_pDocManager->OnFileNew();
     }
+}
+
+void CWinApp::OnFileOpen() {
+    if (m_pDocManager != nullptr) {
+        m_pDocManager->OnFileOpen();
+    }
+}
+
+void CWinApp::OnFilePrintSetup() {
+    CWnd* pMain = AfxGetMainWnd();
+    platform::RunPrintSetupDialog(pMain != nullptr ? pMain->GetSafeHwnd() : nullptr);
 }

@@ -97,7 +97,18 @@ public:
     virtual void CloseAllDocuments(BOOL bEndSession);
     virtual int GetOpenDocumentCount();
     virtual void OnFileNew();
+    // Asks for an existing file, with each template's filter and all files last, and opens it;
+    // nothing when the user cancels.
+    virtual void OnFileOpen();
 
 protected:
     CList<CDocTemplate*, CDocTemplate*> m_templateList;
 };
+
+namespace afx_detail {
+// The template's entry of a file picker's filter ("description|*.ext|"), empty when it names no
+// extension; the description is its filter name, else the mask itself.
+CString TemplateFilter(const CDocTemplate* pTemplate);
+// The last entry of the framework's pickers.
+inline constexpr LPCTSTR kAllFilesFilter = u"*.*|*.*||";
+} // namespace afx_detail

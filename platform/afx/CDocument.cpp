@@ -250,10 +250,8 @@ namespace {
 // when the user cancels.
 CString AskSaveName(const CString& sProposed, const CDocTemplate* pTemplate) {
     CString sExt;
-    CString sFilterName;
     if (pTemplate != nullptr) {
         pTemplate->GetDocString(sExt, CDocTemplate::filterExt);
-        pTemplate->GetDocString(sFilterName, CDocTemplate::filterName);
     }
     CString sName = sProposed;
     // A title may hold characters no file name can.
@@ -261,7 +259,6 @@ CString AskSaveName(const CString& sProposed, const CDocTemplate* pTemplate) {
     if (nBad >= 0) {
         sName = sName.Left(nBad);
     }
-    CString sFilter;
     if (!sExt.IsEmpty()) {
         if (sExt[0] != u'.') {
             sExt = u"." + sExt;
@@ -269,10 +266,8 @@ CString AskSaveName(const CString& sProposed, const CDocTemplate* pTemplate) {
         if (sName.Find(u'.') < 0 && !sName.IsEmpty()) {
             sName += sExt;
         }
-        sFilter = (sFilterName.IsEmpty() ? CString(u"*") + sExt : sFilterName) + u"|*" + sExt + u"|";
     }
-    CString sAllFiles(u"*.*|*.*||");
-    sFilter += sAllFiles;
+    const CString sFilter = afx_detail::TemplateFilter(pTemplate) + afx_detail::kAllFilesFilter;
     CFileDialog dialog(FALSE, sExt.IsEmpty() ? nullptr : sExt.GetString() + 1, sName.GetString(),
                        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, sFilter.GetString(), AfxGetMainWnd());
     if (dialog.DoModal() != IDOK) {

@@ -2,10 +2,14 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/afx/AfxMessageBox.h"
+#include "platform/afx/CCommandLineInfo.h"
 #include "platform/afx/CDocument.h"
 #include "platform/base/except/Exception.h"
+#include "platform/base/sys/CommandLine.h"
+#include "platform/win/dialogs/PrintSetup.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
 
@@ -365,6 +369,46 @@ BOOL AfxIsIdleMessage(MSG* pMsg) {
         return pThread->IsIdleMessage(pMsg);
     }
     return pMsg->message != WM_PAINT && pMsg->message != kSysTimer;
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
+    const std::vector<std::u16string> arguments = platform::GetCommandLineArguments();
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::u16string& argument = arguments[i];
+        const BOOL bFlag = argument.size() > 1 && (argument[0] == u'/' || argument[0] == u'-') ? TRUE : FALSE;
+        rCmdInfo.ParseParam(argument.c_str() + (bFlag ? 1 : 0), bFlag,
+                            i + 1 == arguments.size() ? TRUE : FALSE);
+    }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+    switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr)) {
+            OnFileNew();
+        }
+        return m_pMainWnd != nullptr ? TRUE : FALSE;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr ? TRUE : FALSE;
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo:
+        if (rCmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo) {
+            platform::PrinterSetup setup = platform::GetPrinterSetup();
+            setup.printer = rCmdInfo.m_strPrinterName.GetString();
+            platform::SetPrinterSetup(setup);
+        }
+        if (OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr && m_pMainWnd != nullptr) {
+            m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+        }
+        return FALSE; // the program ends once the file is printed
+    case CCommandLineInfo::AppRegister:
+    case CCommandLineInfo::AppUnregister:
+        return FALSE; // nothing is registered with this platform; the program only ends
+    case CCommandLineInfo::FileDDE:
+    case CCommandLineInfo::FileNothing:
+        return TRUE;
+    }
+    return TRUE;
 }
 
 void CWinApp::OnAppExit() {

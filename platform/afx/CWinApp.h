@@ -8,6 +8,7 @@
 #include "platform/afx/collections/Position.h"
 #include "platform/base/profile/AppProfile.h"
 
+class CCommandLineInfo;
 class CDocManager;
 class CDocTemplate;
 class CDocument;
@@ -84,7 +85,19 @@ public:
     virtual BOOL SaveAllModified();
     void CloseAllDocuments(BOOL bEndSession);
     int GetOpenDocumentCount();
+    // The framework's new-document, open-document and print set-up commands, for an application's
+    // message map: a new document of the first template; a file chosen with the templates'
+    // filters opened by the template of its extension; the process's printer settings.
     void OnFileNew();
+    void OnFileOpen();
+    void OnFilePrintSetup();
+
+    // The command line's arguments (platform::GetCommandLineArguments) one by one to the record.
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    // Does what the command line asked: FALSE when it failed or when the program is to end after it
+    // (printing, registering). A new document goes through the application's ID_FILE_NEW handler,
+    // else OnFileNew; printing opens the file and sends ID_FILE_PRINT_DIRECT to the main window.
+    virtual BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
     // ID_APP_EXIT: the main window is asked to close, as its close box would.
     void OnAppExit();
 

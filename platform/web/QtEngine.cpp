@@ -6,6 +6,7 @@
 #include "platform/web/WebEngine.h"
 
 #include "platform/win/WinApi.h"
+#include "platform/win/dialogs/PrintSetupQt.h"
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/msg/ThreadQueue.h"
 #include "platform/win/test/TestDriver.h"
@@ -223,11 +224,15 @@ public:
         // The system's dialogs are modal Qt dialogs; tests have no one to answer them.
         if (platform::test::IsTestMode())
             return false;
+        // Every print starts from the process's printer settings and leaves its choice there, as
+        // the print set-up command does.
+        platform::ApplyPrinterSetup(m_printer);
         switch (command) {
         case Command::Print: {
             QPrintDialog dialog(&m_printer, m_view);
             if (dialog.exec() != QDialog::Accepted)
                 return false;
+            platform::SetPrinterSetup(platform::ReadPrinterSetup(m_printer));
             return PrintTo(m_printer);
         }
         case Command::PrintPreview: {
@@ -239,7 +244,10 @@ public:
         }
         case Command::PageSetup: {
             QPageSetupDialog dialog(&m_printer, m_view);
-            return dialog.exec() == QDialog::Accepted;
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            platform::SetPrinterSetup(platform::ReadPrinterSetup(m_printer));
+            return true;
         }
         }
         return false;

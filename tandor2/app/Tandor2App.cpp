@@ -18,6 +18,7 @@
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "platform/afx/AfxMessageBox.h"
 #include "platform/afx/AfxTypes.h"
+#include "platform/afx/CCommandLineInfo.h"
 #include "tandor2/app/Configurator.h"
 #include "tandor2/app/FirstStartPackage.h"
 #include "tandor2/app/MainFrame.h"
@@ -79,10 +80,18 @@ CString RegisterAppTemporaryTable(LPCTSTR pszScript) {
     return pApp != nullptr ? pApp->TemporaryTables().RegisterTemporaryTable(pszScript) : CString();
 }
 
+void StartAppCacheTablesClear() {
+    if (CTandor2App* pApp = GetTandor2App())
+        pApp->StartCacheTablesClear();
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTandor2App, CPelmarApp)
 ON_COMMAND(57664, &CTandor2App::OnAppAbout)
+ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
+ON_COMMAND(ID_FILE_PRINT_SETUP, &CWinApp::OnFilePrintSetup)
 ON_COMMAND(6710, &CTandor2App::OnWelcomeView)
 ON_COMMAND(7176, &CTandor2App::OnTranslationEditor)
 ON_UPDATE_COMMAND_UI(7176, &CTandor2App::OnUpdateTranslationEditor)
@@ -97,11 +106,18 @@ CTandor2App::CTandor2App() {
     RegisterDBUpdaterInstance();
     SetTemporaryTableRegistrar(&RegisterAppTemporaryTable);
     SetWelcomeConfigSource(&CTandor2App::WelcomeConfiguration);
+    SetCacheTablesClearStarter(&StartAppCacheTablesClear);
 }
 
 CTandor2App::~CTandor2App() {
     SetTemporaryTableRegistrar(nullptr);
     SetWelcomeConfigSource(nullptr);
+    SetCacheTablesClearStarter(nullptr);
+}
+
+void CTandor2App::StartCacheTablesClear() {
+    m_pCacheTablesClear = new CCacheTablesClear(g_pBaseSQLConnection);
+    m_pCacheTablesClear->StartWatch();
 }
 
 WelcomeConfig CTandor2App::WelcomeConfiguration() {
@@ -151,7 +167,7 @@ BOOL CTandor2App::OnApplicationInit() {
         StartupError(u"Startup error 20929");
         return FALSE;
     }
-    LoadStoredConfig(); // the registry's configuration before login; its result does not matter here
+    LoadStoredConfig(FALSE); // the registry's configuration before login; its result does not matter here
 
     // One settings object for every pass, so the dialog starts from the user's last choice.
     SQLConnectXML settings;
@@ -185,18 +201,20 @@ bool CTandor2App::CompleteLogin(CxSQL* pSQL) {
         return false;
     // A database without a configuration takes the one the deployment hands its first start.
     InstallFirstStartPackage();
-    // A configuration that is there but does not load sends the user back.
-    if (!LoadStoredConfig())
+    // Without a configuration that loads the user is offered the package dialog; cancelled, the
+    // user is sent back.
+    if (!LoadStoredConfig(TRUE))
         return false;
     RetitleMaterialGroups();
     return InitTables(nullptr, 0) != 0;
 }
 
-bool CTandor2App::LoadStoredConfig() {
+bool CTandor2App::LoadStoredConfig(BOOL bInteractive) {
     m_bConfigUnverified = false;
-    if (GetProfileString(u"appSharedSettings", u"Configuration", u"").IsEmpty())
+    // Before login an empty profile has nothing to load: no failure and no error to tell.
+    if (!bInteractive && GetProfileString(u"appSharedSettings", u"Configuration", u"").IsEmpty())
         return true;
-    if (!LoadConfig())
+    if (!LoadConfig(bInteractive))
         return false;
     // With a key the library refuses a configuration whose signature does not match, so one that
     // loaded without a key is the only kind that was not verified.
@@ -233,7 +251,16 @@ BOOL CTandor2App::CreateMainWindow() {
     m_pMainWnd = pFrame;
     if (m_bConfigUnverified)
         pFrame->SetWarning(ConfigurationWarning());
-    // The program takes no documents on its command line: the shell command is the plain start.
+    // No document type exists yet, so a file named on the command line cannot be opened.
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (!ProcessShellCommand(cmdInfo)) {
+        StartupError(u"Startup error 20926");
+        // The frame goes as the main window no longer, so its end does not post the quit.
+        m_pMainWnd = nullptr;
+        pFrame->DestroyWindow();
+        return FALSE;
+    }
     pFrame->ShowWindow(m_nCmdShow);
     pFrame->UpdateWindow();
     pFrame->ActivateFrame();

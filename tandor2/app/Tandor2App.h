@@ -7,6 +7,7 @@
 #include "dbcore/sqlaccess/CxSQLTempTable.h"
 #include "pelmarlib/app/CVornApp.h"
 #include "pelmarlib/core/CxMap.h"
+#include "pelmarlib/core/CxObj.h"
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 #include "tandor2/app/WelcomeView.h"
@@ -14,6 +15,7 @@
 
 #include <vector>
 
+class CCacheTablesClear;
 class CxSQL;
 class SQLConnectXML;
 
@@ -53,9 +55,10 @@ public:
     // What the welcome view shows of the configuration: the backup reminder and the information
     // organisations of the current language (empty without a configuration).
     static WelcomeConfig WelcomeConfiguration();
-    // The configuration stored in the profile; a profile without one is no failure (a new database
-    // has none until a package is installed). False only when a stored one does not load.
-    bool LoadStoredConfig();
+    // The configuration stored in the profile (LoadConfig). Without interaction a profile without
+    // one is no failure; interactively the user is offered the package dialog until one loads, and
+    // false means the user cancelled it.
+    bool LoadStoredConfig(BOOL bInteractive);
 
     // The state the start-up reached, for the shell's own checks: the login passes made and
     // whether a connection passed every step.
@@ -71,6 +74,11 @@ public:
 
     CSQLWinAppExt& TemporaryTables() { return m_tempTables; }
 
+    // The application's cache-table clearer: a new one over the base connection replaces an earlier
+    // one and starts listening (the end of the schema update asks for it). Null until then.
+    void StartCacheTablesClear();
+    CCacheTablesClear* GetCacheTablesClear() { return m_pCacheTablesClear.m_pObj; }
+
     // The program's flags word. Bit 0 offers the translation editor (command 7176); nothing in the
     // program sets it, so the editor's command stays greyed and refused.
     static constexpr DWORD kFlagTranslationEditor = 0x1;
@@ -84,6 +92,7 @@ private:
 
     CSQLWinAppExt m_tempTables;
     CxMap<LONG, CString> m_selectedPoints;
+    CxObj<CCacheTablesClear*> m_pCacheTablesClear;
     int m_nLoginPasses = 0;
     bool m_bConfigUnverified = false;
     DWORD m_dwAppFlags = 0;

@@ -12,7 +12,6 @@
 #include "tandor2/database/RegisterSchema.h"
 #include "tandor2/database/SchemaSteps.h"
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -38,7 +37,7 @@ constexpr const char16_t* kOrgColumns =
 // Step 443 multiplied every parameter number but the code's by 100; the fill reads them so.
 constexpr int kRenumberedParameter = 100;
 
-std::unique_ptr<CCacheTablesClear> s_pCacheTablesClear;
+CacheTablesClearStarter s_cacheTablesClearStarter = nullptr;
 
 } // namespace
 
@@ -162,7 +161,8 @@ void CSQLDBUpdater::OnUpdate() {
     };
     for (const auto& [table, column] : links)
         RemoveIncorrect(table, column);
-    StartCacheTablesClear(GetSQL());
+    if (s_cacheTablesClearStarter != nullptr)
+        s_cacheTablesClearStarter();
 }
 
 void CSQLDBUpdater::OnUpdate2() {
@@ -328,13 +328,6 @@ void CSQLDBUpdater::CheckPregnancies() {
         pSQL->Query(u"update clientpregdata set nChildID=NULL WHERE nChildID=0");
 }
 
-void StartCacheTablesClear(CxSQL* pSQL) {
-    auto pClear = std::make_unique<CCacheTablesClear>(pSQL);
-    pClear->AddSkipTable(u"temptablesdata");
-    pClear->StartWatch();
-    s_pCacheTablesClear = std::move(pClear);
-}
-
-CCacheTablesClear* GetCacheTablesClear() {
-    return s_pCacheTablesClear.get();
+void SetCacheTablesClearStarter(CacheTablesClearStarter starter) {
+    s_cacheTablesClearStarter = starter;
 }

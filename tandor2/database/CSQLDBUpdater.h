@@ -45,9 +45,7 @@ private:
 // start-up calls it before its start-up pass, in which the updater joins the updaters' group.
 CSQLDBUpdater& RegisterDBUpdaterInstance();
 
-// The watcher that drops every cache table when a watched table changes: a new one over the
-// connection replaces the earlier one, and starts listening. Null until the first start.
-class CCacheTablesClear;
-class CxSQL;
-void StartCacheTablesClear(CxSQL* pSQL);
-CCacheTablesClear* GetCacheTablesClear();
+// What the end of the schema update starts: the application's watcher that drops every cache
+// table when a watched table changes. Installed by the application; without one nothing starts.
+using CacheTablesClearStarter = void (*)();
+void SetCacheTablesClearStarter(CacheTablesClearStarter starter);

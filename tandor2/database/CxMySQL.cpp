@@ -624,6 +624,10 @@ int CxMySQL::SelectDatabase(LPCTSTR pszDatabase) {
     return 1;
 }
 
+ULONG CxMySQL::GetConnectionId() {
+    return m_pMySQL != nullptr ? static_cast<ULONG>(mysql_thread_id(m_pMySQL)) : 0;
+}
+
 int CxMySQL::Close() {
     CLockSQL lock(this);
     if (m_pMySQL != nullptr)

@@ -131,6 +131,8 @@ public:
     int GetTables(CStringArray& tables) override;
     // Both names are quoted as identifiers.
     int RenameTable(LPCTSTR pszOld, LPCTSTR pszNew) override;
+    // The client's thread id of the session; read it holding the statement lock.
+    ULONG GetConnectionId() override;
 
     // A named server lock, counted per name on this connection: the server is asked only by the
     // outermost holder and released only when that holder lets go. False when the server refused

@@ -262,7 +262,7 @@ TEST_F(AutoComplete, SuggestsTenNamesBeginningWithTheTextWithoutFolders) {
 
     CSQLAutoComplete noFolders(plain.get());
     EXPECT_EQ(Suggest(noFolders, u"ab"), "ab abfolder");
-    EXPECT_EQ(enum_sql_detail::PrefixPattern(u"a!%_b"), u"a!!!%!_b%");
+    EXPECT_EQ(LikePattern(u"a!%_b", likePrefix), u"'a!!!%!_b%' ESCAPE '!'");
 }
 
 TEST_F(AutoComplete, TheSameListIsHandedOverOnceAndAFilterNarrowsIt) {

@@ -47,10 +47,6 @@ protected:
     }
     void TearDown() override {
         SetBackgroundSQL(nullptr);
-        // A worker left finishing a statement is done with the connection once its lock is free.
-        background->LockSQL();
-        background->UnlockSQL();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         background.reset();
         SQLFixture::TearDown();
     }
@@ -60,14 +56,16 @@ protected:
                      CString::FromUtf8(backgroundID) + u" AND INFO LIKE '" + CString::FromUtf8(prefix) +
                      u"%'") == "1";
     }
-    bool WaitRunning(const char* prefix) {
+    bool WaitRunning(const char* prefix, bool bRunning = true) {
         for (int i = 0; i < 500; ++i) {
-            if (Running(prefix))
+            if (Running(prefix) == bRunning)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
     }
+    // The server may show a finished statement for a moment after its answer went out.
+    bool WaitGone(const char* prefix) { return WaitRunning(prefix, false); }
 
     std::unique_ptr<CxMySQL> background;
     std::string backgroundID;
@@ -157,40 +155,82 @@ TEST_F(BackgroundTest, ATerminatedWorkerRefusesEverything) {
     bg.TerminateThread(); // twice is harmless
 }
 
+// Counts its callbacks in a counter that outlives it, so a late one would be seen.
+class Counting : public CxSQLBg {
+public:
+    explicit Counting(std::shared_ptr<std::atomic<int>> p) : count(std::move(p)) { SetStopTimeout(100); }
+    ~Counting() override { TerminateThread(); }
+    void OnSQLBgData(UINT nID, CxResult& result) override {
+        CxSQLBg::OnSQLBgData(nID, result);
+        ++*count;
+    }
+    std::shared_ptr<std::atomic<int>> count;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 TEST_F(BackgroundTest, TheOwnerGoesWhileALongStatementRuns) {
     auto heard = std::make_shared<std::atomic<int>>(0);
-    class Counting : public CxSQLBg {
-    public:
-        explicit Counting(std::shared_ptr<std::atomic<int>> p) : count(std::move(p)) {}
-        ~Counting() override { TerminateThread(); }
-        void OnSQLBgData(UINT nID, CxResult& result) override {
-            CxSQLBg::OnSQLBgData(nID, result);
-            ++*count;
-        }
-        std::shared_ptr<std::atomic<int>> count;
-    };
+    double stopSeconds = 0;
     {
         Counting bg(heard);
-        bg.SetStopTimeout(100);
-        bg.SQLBgExec(u"SELECT SLEEP(1)", 1);
+        bg.SQLBgExec(u"SELECT SLEEP(30)", 1);
         bg.SQLBgExec(u"SELECT 2", 2);
         ASSERT_TRUE(WaitRunning("SELECT SLEEP"));
+        const auto start = std::chrono::steady_clock::now();
+        bg.TerminateThread();
+        stopSeconds = SecondsSince(start);
+        EXPECT_FALSE(bg.IsWorking());
     }
-    // The destructor did not wait for the statement, and nobody is called back.
-    EXPECT_TRUE(Running("SELECT SLEEP"));
-    background->LockSQL();
-    background->UnlockSQL();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The stop did not wait out the statement: the server killed it, and the worker is gone with
+    // its owner, so nobody is called back, neither for it nor for the request queued behind it.
+    EXPECT_LT(stopSeconds, 10.0);
+    EXPECT_TRUE(WaitGone("SELECT SLEEP"));
     EXPECT_EQ(heard->load(), 0);
+    // The connection is free and sound for the next control.
+    {
+        Recorder next;
+        next.SQLBgExec(u"SELECT v FROM n", 1);
+        ASSERT_TRUE(next.WaitFor(1));
+        EXPECT_EQ(next.SQLBgGetCachedCount(), 5);
+    }
 
     // A worker that is only waiting stops at once, and a statement shorter than the time-out is
     // finished with its callback.
     {
         Counting bg(heard);
+        bg.SetStopTimeout(2000);
         bg.SQLBgExec(u"SELECT SLEEP(0.2)", 1);
         ASSERT_TRUE(WaitRunning("SELECT SLEEP"));
     }
     EXPECT_EQ(heard->load(), 1);
+}
+
+TEST_F(BackgroundTest, AStopWhileWaitingForTheSharedConnectionLeavesTheOtherStatementAlone) {
+    auto firstHeard = std::make_shared<std::atomic<int>>(0);
+    auto secondHeard = std::make_shared<std::atomic<int>>(0);
+    Counting first(firstHeard);
+    first.SQLBgExec(u"SELECT SLEEP(30)", 1);
+    ASSERT_TRUE(WaitRunning("SELECT SLEEP"));
+    double stopSeconds = 0;
+    {
+        Counting second(secondHeard);
+        second.SQLBgExec(u"SELECT 5", 5);
+        // Its worker takes the request and waits for the connection the first one holds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto start = std::chrono::steady_clock::now();
+        second.TerminateThread();
+        stopSeconds = SecondsSince(start);
+    }
+    // The second stopped without waiting for the first's statement, which it did not kill.
+    EXPECT_LT(stopSeconds, 10.0);
+    EXPECT_TRUE(Running("SELECT SLEEP"));
+    EXPECT_EQ(secondHeard->load(), 0);
+    first.TerminateThread();
+    EXPECT_TRUE(WaitGone("SELECT SLEEP"));
+    EXPECT_EQ(firstHeard->load(), 0);
 }
 
 } // namespace

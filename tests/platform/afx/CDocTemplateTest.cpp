@@ -1,6 +1,13 @@
 #include "platform/afx/CDocTemplate.h"
 
+#include "platform/win/dialogs/FileDialogs.h"
+#include "platform/win/test/ModalScript.h"
 #include "tests/platform/afx/DocViewFixture.h"
+#include "tests/support/TempFolder.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace docviewtest;
 
@@ -55,6 +62,48 @@ TEST_F(CDocTemplateTest, TemplateKeepsItsOpenDocumentsInOrder) {
     pos = tmpl->GetFirstDocPosition();
     EXPECT_EQ(tmpl->GetNextDoc(pos), b);
     EXPECT_EQ(pos, nullptr);
+}
+
+TEST_F(CDocTemplateTest, FileOpenOffersTheTypesFiltersAndOpensTheChosenFile) {
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.Make());
+    const CString path = folder.Path(u"kept.txd");
+    CTextDoc* written = NewDoc();
+    written->text = u"written";
+    ASSERT_TRUE(written->OnSaveDocument(path));
+    FrameOf(written)->SendMessage(WM_CLOSE);
+    ASSERT_EQ(DocumentsAlive(), 0);
+
+    const struct {
+        bool choose;
+        int documents;
+    } cases[] = {{false, 0}, {true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choose);
+        platform::PickerRequest asked;
+        platform::test::ScriptModal(platform::test::kModalFilePicker,
+                                    [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                        auto* request = static_cast<platform::PickerRequest*>(ctx.details);
+                                        asked = *request;
+                                        if (!c.choose)
+                                            return IDCANCEL;
+                                        request->chosen = {std::u16string(path.GetString())};
+                                        return IDOK;
+                                    });
+        app->OnFileOpen();
+        EXPECT_EQ(asked.kind, platform::PickerRequest::Kind::Open);
+        EXPECT_NE(asked.flags & OFN_FILEMUSTEXIST, 0u);
+        const std::vector<std::pair<std::u16string, std::u16string>> filters = {{u"*.txd", u"*.txd"},
+                                                                                {u"*.*", u"*.*"}};
+        EXPECT_EQ(asked.filters, filters);
+        EXPECT_EQ(DocumentsAlive(), c.documents);
+    }
+    POSITION pos = tmpl->GetFirstDocPosition();
+    ASSERT_NE(pos, nullptr);
+    auto* opened = static_cast<CTextDoc*>(tmpl->GetNextDoc(pos));
+    EXPECT_EQ(opened->text, CString(u"written"));
+    EXPECT_EQ(opened->GetPathName(), path);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 #include "platform/afx/CCmdTarget.h"
 #include "platform/afx/CMenu.h"
 #include "platform/base/profile/ProfileStore.h"
+#include "platform/base/sys/CommandLine.h"
+#include "platform/win/dialogs/FileDialogs.h"
+#include "platform/win/dialogs/PrintSetup.h"
 #include "platform/win/test/ModalScript.h"
 #include "pelmarlib/controls/CxButton.h"
 #include "pelmarlib/core/FolderMacros.h"
@@ -21,6 +24,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/app/MainFrame.h"
 #include "tandor2/app/WelcomeView.h"
+#include "pelmarlib/config/CConfigLoadDialog.h"
 #include "pelmarlib/config/CXMLSign.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/TNConfiguration.h"
@@ -35,6 +39,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -190,6 +195,17 @@ TEST_F(Tandor2AppTest, TheAboutCommandShowsTheBoxWithTheProgramsRowsAndRecordsTh
     EXPECT_EQ(CAppAboutDlg::DevelopersItem().Find(u"<table><tr><td><b>Разработчики:</b></td></tr>"), 0);
 }
 
+// A configuration of the program, unsigned.
+CString TestConfigurationDocument() {
+    return u"<Configuration AppName='tn2zembra' Version='19298' SCOwner='Служба'>"
+           u"<Periods BackupReminder='14' ClosePeriod='2'/>"
+           u"<Language Name='ru' Codepage='1049'>"
+           u"<InfoOrgList><Item ID='2' Title='Фонд' URL='https://fond.example.org'/>"
+           u"<Item ID='1' Title='Центр' URL='https://centr.example.org'/></InfoOrgList>"
+           u"<ToolTips><Item Name='ClientCodeFormat' Title='Код: 2 буквы и 6 цифр'/></ToolTips>"
+           u"</Language></Configuration>";
+}
+
 // The program's configuration stored in the profile as a package leaves it; signed with the key
 // when one is given.
 class Tandor2ConfigTest : public Tandor2AppTest {
@@ -198,15 +214,7 @@ protected:
         unsetenv("TANDOR2_SIGN_KEY");
         Tandor2AppTest::TearDown();
     }
-    static CString Document() {
-        return u"<Configuration AppName='tn2zembra' Version='19298' SCOwner='Служба'>"
-               u"<Periods BackupReminder='14' ClosePeriod='2'/>"
-               u"<Language Name='ru' Codepage='1049'>"
-               u"<InfoOrgList><Item ID='2' Title='Фонд' URL='https://fond.example.org'/>"
-               u"<Item ID='1' Title='Центр' URL='https://centr.example.org'/></InfoOrgList>"
-               u"<ToolTips><Item Name='ClientCodeFormat' Title='Код: 2 буквы и 6 цифр'/></ToolTips>"
-               u"</Language></Configuration>";
-    }
+    static CString Document() { return TestConfigurationDocument(); }
     // pszSignKey: the key the document is signed with (null: unsigned).
     void Store(CTandor2App& app, LPCTSTR pszSignKey) {
         xTNConfiguration cfg;
@@ -225,7 +233,7 @@ TEST_F(Tandor2ConfigTest, TheToolTipsAndTheWelcomePageComeFromTheLoadedConfigura
     EXPECT_EQ(app.GetToolTipText(u"ClientCodeFormat", u"d"), CString(u"d"));
     EXPECT_EQ(CTandor2App::WelcomeConfiguration().nBackupReminder, 0);
     Store(app, nullptr);
-    ASSERT_TRUE(app.LoadStoredConfig()) << app.GetErrorMessage(TRUE).ToUtf8();
+    ASSERT_TRUE(app.LoadStoredConfig(FALSE)) << app.GetErrorMessage(TRUE).ToUtf8();
     const struct {
         LPCWSTR key;
         LPCWSTR def;
@@ -266,7 +274,7 @@ TEST_F(Tandor2ConfigTest, OnlyAConfigurationCheckedWithTheKeyCountsAsVerified) {
             unsetenv("TANDOR2_SIGN_KEY");
         CTandor2App app;
         Store(app, c.signedWith);
-        EXPECT_EQ(app.LoadStoredConfig(), c.loads);
+        EXPECT_EQ(app.LoadStoredConfig(FALSE), c.loads);
         EXPECT_EQ(app.ConfigurationUnverified(), c.unverified);
         app.ClearErrors();
     }
@@ -276,7 +284,7 @@ TEST_F(Tandor2ConfigTest, AnUnverifiedConfigurationIsNamedInTheMainWindowsTitle)
     CTandor2App app;
     app.EnableSpashScreen(FALSE);
     Store(app, nullptr);
-    ASSERT_TRUE(app.LoadStoredConfig());
+    ASSERT_TRUE(app.LoadStoredConfig(FALSE));
     ASSERT_TRUE(app.CreateMainWindow());
     CString title;
     app.m_pMainWnd->GetWindowText(title);
@@ -291,6 +299,84 @@ TEST_F(Tandor2ConfigTest, AnUnverifiedConfigurationIsNamedInTheMainWindowsTitle)
     app.m_pMainWnd->DestroyWindow();
     platform::test::RunUntilIdle();
     app.m_pMainWnd = nullptr;
+}
+
+TEST_F(Tandor2AppTest, TheFrameworksNewOpenAndPrintSetupCommandsAreHandled) {
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    ASSERT_TRUE(app.CreateMainWindow());
+    CWnd* frame = app.m_pMainWnd;
+    platform::test::RunUntilIdle();
+    const int documents = app.GetOpenDocumentCount(); // the welcome view
+
+    // New: a document of the first type.
+    frame->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(app.GetOpenDocumentCount(), documents + 1);
+
+    // Open: the file picker; cancelled, nothing opens.
+    platform::PickerRequest asked;
+    platform::test::ScriptModal(platform::test::kModalFilePicker,
+                                [&asked](platform::test::ModalContext& c) -> INT_PTR {
+                                    asked = *static_cast<platform::PickerRequest*>(c.details);
+                                    return IDCANCEL;
+                                });
+    frame->SendMessage(WM_COMMAND, ID_FILE_OPEN);
+    EXPECT_EQ(asked.kind, platform::PickerRequest::Kind::Open);
+    EXPECT_FALSE(asked.filters.empty());
+    EXPECT_EQ(app.GetOpenDocumentCount(), documents + 1);
+
+    // Print set-up ("Файл → Настройки печати"): over the main window, the choice kept for printing.
+    HWND owner = nullptr;
+    platform::test::ScriptModal(platform::test::kModalPrintSetup,
+                                [&owner](platform::test::ModalContext& c) -> INT_PTR {
+                                    owner = c.hwnd;
+                                    static_cast<platform::PrinterSetup*>(c.details)->landscape = true;
+                                    return IDOK;
+                                });
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
+    EXPECT_EQ(owner, frame->m_hWnd);
+    EXPECT_TRUE(platform::GetPrinterSetup().landscape);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+
+    platform::SetPrinterSetup({});
+    frame->DestroyWindow();
+    platform::test::RunUntilIdle();
+    app.m_pMainWnd = nullptr;
+}
+
+TEST_F(Tandor2AppTest, AFileOnTheCommandLineEndsTheStartUpBeforeTheDocumentTypesExist) {
+    const struct {
+        std::vector<std::u16string> arguments;
+        bool starts;
+    } cases[] = {
+        {{}, true},
+        {{u"clients.dat"}, false},
+        {{u"/p", u"clients.dat"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "(none)" : CString(c.arguments.back().c_str()).ToUtf8());
+        platform::SetCommandLineArguments(c.arguments);
+        CTandor2App app;
+        app.EnableSpashScreen(FALSE);
+        std::string shown;
+        if (!c.starts)
+            platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                        [&shown](platform::test::ModalContext& m) -> INT_PTR {
+                                            shown = CString(m.text).ToUtf8();
+                                            return IDOK;
+                                        });
+        EXPECT_EQ(app.CreateMainWindow() != FALSE, c.starts);
+        EXPECT_EQ(shown, c.starts ? "" : "Startup error 20926");
+        EXPECT_EQ(app.m_pMainWnd != nullptr, c.starts);
+        // Closed as a window that is no longer the main one, so no quit is left for the next case.
+        if (CWnd* pMain = app.m_pMainWnd) {
+            app.m_pMainWnd = nullptr;
+            pMain->DestroyWindow();
+        }
+        platform::test::RunUntilIdle();
+    }
+    platform::SetCommandLineArguments({});
 }
 
 TEST_F(Tandor2AppTest, TheLoginUserIsASettingThatDefaultsToRoot) {
@@ -375,6 +461,21 @@ protected:
         platform::test::ScriptModal(platform::test::kModalMessageBox,
                                     [](platform::test::ModalContext&) -> INT_PTR { return IDYES; });
     }
+    // The package dialog that a database without a configuration brings up: it installs a package
+    // of the program, or is cancelled.
+    void AnswerPackageDialog(bool install) {
+        std::ofstream(profile.Native("register.xcfg"), std::ios::binary)
+            << TestConfigurationDocument().ToUtf8();
+        platform::test::ScriptModal(
+            platform::test::kModalDialog, [this, install](platform::test::ModalContext& c) -> INT_PTR {
+                ++packageDialogs;
+                if (install)
+                    ::SetDlgItemText(c.hwnd, IDC_CFGLOAD_PATH, profile.Path(u"register.xcfg"));
+                ::SendMessage(c.hwnd, WM_COMMAND, install ? IDOK : IDCANCEL, 0);
+                return 0;
+            });
+    }
+    int packageDialogs = 0;
     testsupport::TempFolder profile;
     std::string database;
     std::vector<std::string> answers;
@@ -418,10 +519,14 @@ TEST_F(Tandor2StartupTest, ALoginCreatesTheDatabaseAndOpensTheMainFrame) {
                                     second = CString(c.text).ToUtf8();
                                     return IDOK;
                                 });
+    // The new database holds no configuration: the package dialog is offered and installs one.
+    AnswerPackageDialog(true);
     ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(second, "База данных успешно создана");
     EXPECT_EQ(app.LoginPasses(), 1);
+    EXPECT_EQ(packageDialogs, 1);
+    EXPECT_EQ(CTandor2App::WelcomeConfiguration().nBackupReminder, 14);
     ASSERT_NE(app.m_pMainWnd, nullptr);
     CString title;
     app.m_pMainWnd->GetWindowText(title);
@@ -504,8 +609,40 @@ TEST_F(Tandor2StartupTest, ALoginCreatesTheDatabaseAndOpensTheMainFrame) {
     welcome->ScreenToClient(&info);
     EXPECT_EQ(info.right, client.right - info.left);
     EXPECT_EQ(info.bottom, client.bottom - info.left);
+    // The application's own cache-table clearer listens: a change of temptablesdata spares the
+    // report cache, a change of another table drops it.
+    ASSERT_NE(app.GetCacheTablesClear(), nullptr);
+    ASSERT_TRUE(Exec("CREATE TABLE `" + database + "`._cache_t (n INT)"));
+    const std::string cacheTable = "SHOW TABLES FROM `" + database + "` LIKE '\\_cache\\_t'";
+    app.SendForNotify(u"SQL", u"TEMPTABLESDATA");
+    EXPECT_EQ(Query(cacheTable).size(), 1u);
+    app.SendForNotify(u"SQL", u"DIR");
+    EXPECT_TRUE(Query(cacheTable).empty());
     app.m_pMainWnd->DestroyWindow();
     platform::test::RunUntilIdle();
+    app.ExitInstance();
+}
+
+TEST_F(Tandor2StartupTest, CancellingThePackageDialogGoesBackToTheLogin) {
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    EXPECT_EQ(app.GetCacheTablesClear(), nullptr);
+    answers = {database, database};
+    AnswerYes();
+    std::vector<std::string> boxes;
+    for (int i = 0; i < 2; ++i)
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [&boxes](platform::test::ModalContext& c) -> INT_PTR {
+                                        boxes.push_back(CString(c.text).ToUtf8());
+                                        return IDOK;
+                                    });
+    AnswerPackageDialog(false);
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(packageDialogs, 1);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"База данных успешно создана", "Конфигурация не загружена"}));
+    // After the login that the configuration failed, the dialog came once more and was cancelled.
+    EXPECT_EQ(dialogs, 3);
+    EXPECT_EQ(app.LoginPasses(), 2);
     app.ExitInstance();
 }
 

@@ -5,6 +5,7 @@
 #include "tandor2/database/SchemaSteps.h"
 #include "platform/win/test/ModalScript.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/dbmodel/CCacheTablesClear.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/base/crt/Locale.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,13 @@ public:
     }
 };
 
+// Stands in for the application's cache-table clearer, which the end of a run starts.
+std::unique_ptr<CCacheTablesClear> s_pWatcher;
+void StartWatcher() {
+    s_pWatcher = std::make_unique<CCacheTablesClear>(CxSQL::GetAppConnection());
+    s_pWatcher->StartWatch();
+}
+
 // A database made by the creation script and brought up by the updaters, as at a first start, on
 // the library's current connection.
 class RegisterUpdaterTest : public TestConnection {
@@ -38,8 +47,11 @@ protected:
         platform::test::BeginTest(&Fail);
         TestConnection::SetUp();
         CxSQL::SetAppConnection(&SQL());
+        SetCacheTablesClearStarter(&StartWatcher);
     }
     void TearDown() override {
+        SetCacheTablesClearStarter(nullptr);
+        s_pWatcher.reset();
         CxSQL::SetAppConnection(nullptr);
         TestConnection::TearDown();
         platform::test::EndTest();
@@ -238,9 +250,11 @@ TEST_F(RegisterUpdaterTest, AtTheCurrentVersionOnlyTheRepairsRun) {
                   {"7", "2020-01-01", std::nullopt}, {"7", "2021-01-01", "7"}, {"8", "2019-05-05", "8"}}));
     EXPECT_EQ(Run(u"SELECT dDate,nLastLinkID FROM riskbehavior ORDER BY dDate"),
               (std::vector<Row>{{"1900-01-01", std::nullopt}, {"1900-01-02", "9"}}));
-    // The run ends with the watcher that drops cache tables on a change of the register's tables.
+    // The run ends with the application's watcher that drops cache tables on a change of the
+    // register's tables (its skip of temptablesdata is the application's start-up's).
+    ASSERT_NE(s_pWatcher, nullptr);
     Run(u"CREATE TABLE _cache_x (n INT)");
-    app.SendForNotify(u"SQL", u"TEMPTABLESDATA");
+    app.SendForNotify(u"SQL", u"DBSETTINGS");
     EXPECT_EQ(Run(u"SHOW TABLES LIKE '\\_cache\\_x'").size(), 1u);
     app.SendForNotify(u"SQL", u"CLIENTDATA");
     EXPECT_EQ(Run(u"SHOW TABLES LIKE '\\_cache\\_x'").size(), 0u);

@@ -1,0 +1,127 @@
+#include "tandor2/database/StatementChecksum.h"
+
+#include "dbcore/sqlaccess/SQLHelpers.h"
+#include "pelmarlib/core/CvLog.h"
+#include "pelmarlib/core/Crc32.h"
+#include "pelmarlib/dbmodel/CxSQL.h"
+#include "platform/base/datetime/DateParse.h"
+#include "tandor2/database/DataDictionary.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace {
+
+void PutInt(BYTE* p, LONG value) {
+    const auto bits = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<BYTE>(bits >> (8 * i));
+}
+
+void PutDouble(BYTE* p, double value) {
+    const auto bits = std::bit_cast<uint64_t>(value);
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<BYTE>(bits >> (8 * i));
+}
+
+// Any locale the layer knows reads the server's form alike; one is named so the user's choice
+// cannot matter.
+constexpr LCID kSQLDateLocale = 0x0409;
+
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// Stores one statement's checksum; false when the server refused it.
+bool StoreChecksum(CxSQL* pSQL, const CString& sTable, LONG nRowID, UINT nCrc) {
+    CString sql;
+    sql.Format(u"UPDATE %s SET %s.nCrc=%d WHERE ROWID=%d", static_cast<LPCTSTR>(sTable),
+               static_cast<LPCTSTR>(sTable), static_cast<int>(nCrc), static_cast<int>(nRowID));
+    return pSQL->Query(sql).isValid() != 0;
+}
+
+} // namespace
+
+double StatementDateValue(LPCTSTR pszDate) {
+    // The parser reads a date whose first number has four digits as year-month-day in every
+    // locale; anything else would be read in the user's order, so it is not taken.
+    const CString s(pszDate != nullptr ? pszDate : u"");
+    if (s.GetLength() < 10 || !IsDigit(s[0]) || !IsDigit(s[1]) || !IsDigit(s[2]) || !IsDigit(s[3]) ||
+        s[4] != u'-')
+        return 0.0;
+    DATE value = 0.0;
+    if (platform::ParseOleDate(s, 0, kSQLDateLocale, value) != platform::OleDateParse::ok)
+        return 0.0;
+    return value;
+}
+
+int BuildCRC(CvBaseClass* pContext, BOOL bAllOrganisations) {
+    auto* pProgress = static_cast<CvProgress*>(::GetvBaseClass(pContext, vidProgress));
+    CxSQL* pSQL = CurrentSQL();
+    const CString sReport = g_pTableDailyReport->GetTableName();
+    const CString sVisits = g_pTableDailyVisits->GetTableName();
+    if (pProgress != nullptr)
+        pProgress->BeginProgress(SQLTranslate(u"Проверка контрольных сумм", u"BuildCRC"), -1);
+    if (pSQL == nullptr) {
+        if (pProgress != nullptr)
+            pProgress->EndProgress(SQLTranslate(u"Нет подключения к базе данных", u"BuildCRC"));
+        return 0;
+    }
+
+    const CString r = sReport, v = sVisits;
+    CString sql = u"SELECT " + r + u".nWorkPlace," + r + u".nWorker1," + r + u".nWorker2," + r +
+                  u".nWorker3," + r + u".dDate," + v + u".nItem," + v + u".nClientID," + v + u".nCount," + r +
+                  u".ROWID FROM " + r + u" LEFT JOIN " + v + u" ON " + v + u".nReportID=" + r +
+                  u".ROWID WHERE IFNULL(" + r + u".nCrc,0)=0";
+    if (!bAllOrganisations)
+        sql += u" AND " + r + u".nRegionDataID=0";
+    sql += u" ORDER BY " + r + u".ROWID," + v + u".nItem," + v + u".NPP";
+
+    CxResult rows = pSQL->Query(sql);
+    bool bFailed = rows.isValid() == 0;
+    if (!bFailed && pProgress != nullptr && rows.RowsCount() > 0)
+        pProgress->SetRange(static_cast<int>(rows.RowsCount()),
+                            SQLTranslate(u"Расчет контрольных сумм", u"BuildCRC"));
+
+    const CString cRowID = r + u".ROWID", cWorkPlace = r + u".nWorkPlace", cWorker1 = r + u".nWorker1",
+                  cWorker2 = r + u".nWorker2", cWorker3 = r + u".nWorker3", cDate = r + u".dDate",
+                  cItem = v + u".nItem", cClient = v + u".nClientID", cCount = v + u".nCount";
+    LONG nCurrent = -1;
+    UINT nCrc = 0;
+    while (!bFailed && rows.FetchRow(-1)) {
+        if (pProgress != nullptr)
+            pProgress->Step(nullptr, 1);
+        const LONG nRowID = rows.LFieldValue(cRowID);
+        if (nRowID != nCurrent) {
+            if (nCurrent != -1 && !StoreChecksum(pSQL, r, nCurrent, nCrc)) {
+                bFailed = true;
+                break;
+            }
+            nCurrent = nRowID;
+            BYTE header[24] = {};
+            PutInt(header + 0, rows.LFieldValue(cWorkPlace));
+            PutInt(header + 4, rows.LFieldValue(cWorker1));
+            PutInt(header + 8, rows.LFieldValue(cWorker2));
+            PutInt(header + 12, rows.LFieldValue(cWorker3));
+            PutDouble(header + 16, StatementDateValue(rows.SFieldValue(cDate)));
+            nCrc = CalcCrc(header, sizeof header, 0xFFFFFFFFu);
+        }
+        // Each block is seeded with the previous result as it is: stored checksums are chained so.
+        BYTE visit[12] = {};
+        PutInt(visit + 0, rows.LFieldValue(cItem));
+        PutInt(visit + 4, rows.LFieldValue(cClient));
+        PutInt(visit + 8, rows.LFieldValue(cCount));
+        nCrc = CalcCrc(visit, sizeof visit, nCrc);
+    }
+    if (!bFailed && nCurrent != -1)
+        bFailed = !StoreChecksum(pSQL, r, nCurrent, nCrc);
+
+    if (bFailed) {
+        if (pProgress != nullptr)
+            pProgress->EndProgress(pSQL->GetSqlErrorString());
+        return 0;
+    }
+    if (pProgress != nullptr)
+        pProgress->EndProgress(u"Ok");
+    return 1;
+}

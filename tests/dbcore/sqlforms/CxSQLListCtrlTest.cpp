@@ -1,0 +1,623 @@
+// The SQL list over a generated folder table: the statements it builds (each also run on the
+// server), the order of its sort table, search phrases, and loading by pages on the background
+// connection in an offscreen window.
+
+#include "dbcore/sqlforms/CxSQLListCtrl.h"
+
+#include "dbcore/sqlaccess/CEnumSQL.h"
+#include "dbcore/sqlforms/CxSQLFilter.h"
+#include "pelmarlib/core/CxOleDateTime.h"
+#include "pelmarlib/core/WindowFunctions.h"
+#include "pelmarlib/dbmodel/CxExecuter.h"
+#include "platform/win/window/WindowSurface.h"
+#include "tests/dbcore/SQLFixture.h"
+#include "tests/pelmarlib/controls/StaticTestSupport.h"
+#include "tests/pelmarlib/dbmodel/SchemaFixture.h"
+#include "tests/support/FolderTable.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr UINT kListID = 100;
+constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER;
+
+// A fixed condition, changed by the tests.
+class TextFilter : public CxSQLFilter {
+public:
+    explicit TextFilter(LPCTSTR pszCondition) : condition(pszCondition) {}
+    CString OnApplyFilter(CxExecuter*, int) override { return condition; }
+    CString condition;
+};
+
+// Records the list notifications it gets.
+class Host : public CWnd {
+public:
+    std::vector<UINT> codes;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->idFrom == kListID)
+            codes.push_back(reinterpret_cast<const NMHDR*>(lParam)->code);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// The list with its protected statement builder and the selections it makes.
+class TestList : public CxSQLListCtrl {
+public:
+    using CxSQLListCtrl::GetSQL;
+    std::vector<long> selections;
+    int Generation() const { return m_nGeneration.load(); }
+    int Leftmost() const { return m_nLeftmost; }
+    void OnSelectionChanged(int, int) override { selections.push_back(IMGetSelectedID()); }
+};
+
+class SQLListTest : public SQLFixture {
+protected:
+    void SetUp() override {
+        SQLFixture::SetUp();
+        kinds->RegisterField(100, u"ROWID", u"Код", ftROWID);
+        kinds->RegisterField(101, u"cTitle", u"Вид", ftString | ftSelect);
+        rowid = items->RegisterField(1, u"ROWID", u"Код", ftROWID);
+        name = items->RegisterField(2, u"cName", u"Название", ftString | ftSelect);
+        folder = items->RegisterField(3, u"bFolder", u"Папка", ftFolder);
+        parent = items->RegisterField(4, u"nParent", u"Родитель", ftGroup);
+        code = items->RegisterField(5, u"cCode", u"Шифр", ftString);
+        amount = items->RegisterField(6, u"nAmount", u"Сумма", ftInteger);
+        date = items->RegisterField(7, u"dDate", u"Дата", ftDate);
+        kind = items->RegisterField(8, u"{K}.cTitle", u"Вид", ftString)
+                   ->LeftJoin(kinds, u"{K}", u"{K}.ROWID={TABLE}.nKind");
+        background = Connect();
+        SetBackgroundSQL(background.get());
+        const LPCWSTR cls = PelmarRegisterWndClass(u"SQLListTestHost", 0, nullptr,
+                                                   reinterpret_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        ASSERT_TRUE(host.CreateEx(0, cls, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 520, 330), nullptr, 0));
+    }
+    void TearDown() override {
+        if (list != nullptr && list->GetSafeHwnd() != nullptr)
+            list->DestroyWindow();
+        list.reset();
+        host.DestroyWindow();
+        SetBackgroundSQL(nullptr);
+        background.reset();
+        SQLFixture::TearDown();
+    }
+
+    void Generate(int rows) { testsupport::MakeFolderTable(*this, {"items", rows, 7}); }
+
+    // A list over items showing name, code, amount, date and kind; folders when asked.
+    TestList& MakeList(bool bFolders, bool bWindow = true) {
+        list = std::make_unique<TestList>();
+        if (bWindow) {
+            EXPECT_TRUE(list->Create(&host, CRect(5, 5, 515, 325), kListID, kListStyle));
+        }
+        list->Begin(items, u"TestList");
+        for (CxField* f : {name, code, amount, date, kind})
+            list->RegisterField(f);
+        if (bFolders)
+            list->EnableFolders(items);
+        list->End();
+        return *list;
+    }
+
+    // Lets timers and posted messages run until the condition holds (bounded).
+    bool Settle(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < until) {
+            platform::test::AdvanceClock(60);
+            platform::test::RunUntilIdle();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+    // Reloaded, built and counted.
+    bool Loaded() {
+        return Settle([this] { return list->IsSortTableReady() && list->IMGetItemCount() > 0; });
+    }
+    // Whether the table exists on the background connection.
+    bool SortTableExists(const CString& table) {
+        return list->SQLBgExecNow(u"SELECT 1 FROM " + table + u" LIMIT 0").isValid();
+    }
+    std::string Text(int row, int column) {
+        CxString text;
+        list->IMGetItemText(row, column, text);
+        return text.ToUtf8();
+    }
+    bool PageStored(int page) {
+        list->Lock();
+        BOOL notFound = FALSE;
+        const bool stored = list->SQLBgGetResult(static_cast<UINT>(page), notFound) != nullptr;
+        list->Unlock();
+        return stored;
+    }
+    bool PageAsked(int page) {
+        list->Lock();
+        BOOL notFound = FALSE;
+        list->SQLBgGetResult(static_cast<UINT>(page), notFound);
+        list->Unlock();
+        return !notFound;
+    }
+
+    SchemaFixture schema;
+    TestTable* items = schema.Table(u"items", u"Items", u"Items");
+    TestTable* kinds = schema.Table(u"items_kinds", u"Kinds", u"Kinds");
+    CxField* rowid = nullptr;
+    CxField* name = nullptr;
+    CxField* folder = nullptr;
+    CxField* parent = nullptr;
+    CxField* code = nullptr;
+    CxField* amount = nullptr;
+    CxField* date = nullptr;
+    CxField* kind = nullptr;
+    std::unique_ptr<CxMySQL> background;
+    Host host;
+    std::unique_ptr<TestList> list;
+};
+
+// The statement with the sort table's temporary name written as SORT.
+std::string Golden(CString statement, const CString& sort) {
+    statement.Replace(sort, u"SORT");
+    return statement.ToUtf8();
+}
+
+// ---- statements
+
+TEST_F(SQLListTest, EveryKindGivesItsStatementsAndEachRunsOnTheServer) {
+    Generate(50);
+    TextFilter filter(u"{TABLE}.nAmount<400");
+    struct Case {
+        const char* title;
+        bool folders;
+        bool filter;
+        bool flat;
+        const char* build;
+        const char* page;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false,
+         "CREATE TEMPORARY TABLE SORT AS SELECT ROW_NUMBER() OVER (ORDER BY "
+         "items.cName,items.cCode,items.ROWID)-1 "
+         "AS nInternalItemPos,items.ROWID AS nInternalItemID FROM items",
+         "SELECT items.cName AS i21406_0,items.cCode AS i21406_1,items.nAmount AS i21406_2,items.dDate AS "
+         "i21406_3,items_kinds_0.cTitle AS i21406_4,SORT.nInternalItemPos AS nInternalItemPos,"
+         "SORT.nInternalItemID AS nInternalItemID FROM items LEFT JOIN items_kinds AS items_kinds_0 ON "
+         "items_kinds_0.ROWID=items.nKind JOIN SORT ON SORT.nInternalItemID=items.ROWID WHERE "
+         "SORT.nInternalItemPos>=1400 AND SORT.nInternalItemPos<2100 ORDER BY SORT.nInternalItemPos",
+         "SELECT SORT.nInternalItemPos AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID FROM "
+         "items JOIN "
+         "SORT ON SORT.nInternalItemID=items.ROWID WHERE (nInternalItemPos>5) ORDER BY SORT.nInternalItemPos "
+         "LIMIT 0,1"},
+        {"folders and a filter", true, true, false,
+         "CREATE TEMPORARY TABLE SORT AS SELECT ROW_NUMBER() OVER (ORDER BY items.bFolder DESC,items.cName,"
+         "items.cCode,items.ROWID)-1 AS nInternalItemPos,items.ROWID AS nInternalItemID FROM items WHERE "
+         "(((items.nAmount<400)) OR (items.bFolder)) AND (IFNULL(items.nParent,0)=0)",
+         "SELECT items.cName AS i21406_0,items.cCode AS i21406_1,items.nAmount AS i21406_2,items.dDate AS "
+         "i21406_3,items_kinds_0.cTitle AS i21406_4,items.bFolder AS i21406_5,items.nParent AS i21406_6,"
+         "SORT.nInternalItemPos AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID,items.cName AS "
+         "as7 "
+         "FROM items LEFT JOIN items_kinds AS items_kinds_0 ON items_kinds_0.ROWID=items.nKind JOIN SORT ON "
+         "SORT.nInternalItemID=items.ROWID WHERE SORT.nInternalItemPos>=1400 AND SORT.nInternalItemPos<2100 "
+         "ORDER BY SORT.nInternalItemPos",
+         "SELECT SORT.nInternalItemPos AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID FROM "
+         "items JOIN "
+         "SORT ON SORT.nInternalItemID=items.ROWID WHERE (((items.nAmount<400)) OR (items.bFolder)) AND "
+         "(IFNULL(items.nParent,0)=0) AND (nInternalItemPos>5) ORDER BY SORT.nInternalItemPos LIMIT 0,1"},
+        {"folders, flat", true, false, true,
+         "CREATE TEMPORARY TABLE SORT AS SELECT ROW_NUMBER() OVER (ORDER BY items.bFolder DESC,items.cName,"
+         "items.cCode,items.ROWID)-1 AS nInternalItemPos,items.ROWID AS nInternalItemID FROM items WHERE "
+         "(items.bFolder=0)",
+         "SELECT items.cName AS i21406_0,items.cCode AS i21406_1,items.nAmount AS i21406_2,items.dDate AS "
+         "i21406_3,items_kinds_0.cTitle AS i21406_4,items.bFolder AS i21406_5,items.nParent AS i21406_6,"
+         "SORT.nInternalItemPos AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID FROM items LEFT "
+         "JOIN "
+         "items_kinds AS items_kinds_0 ON items_kinds_0.ROWID=items.nKind JOIN SORT ON "
+         "SORT.nInternalItemID=items.ROWID WHERE SORT.nInternalItemPos>=1400 AND SORT.nInternalItemPos<2100 "
+         "ORDER BY SORT.nInternalItemPos",
+         "SELECT SORT.nInternalItemPos AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID FROM "
+         "items JOIN "
+         "SORT ON SORT.nInternalItemID=items.ROWID WHERE (items.bFolder=0) AND (nInternalItemPos>5) ORDER BY "
+         "SORT.nInternalItemPos LIMIT 0,1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TestList& l = MakeList(c.folders, false);
+        if (c.filter)
+            l.AddFilter(&filter, 0);
+        if (c.flat)
+            l.SwapGroupingMode();
+        CStringArray build;
+        l.GetSQL(CxSQLListCtrl::sqlBuildSort, 0, build);
+        const CString sort = l.GetSortTableName();
+        ASSERT_EQ(build.GetSize(), 3);
+        EXPECT_EQ(Golden(build[0], sort), c.build);
+        EXPECT_EQ(Golden(build[1], sort), "CREATE INDEX SORT_nInternalItemPos ON SORT (nInternalItemPos)");
+        EXPECT_EQ(Golden(build[2], sort), "CREATE INDEX SORT_nInternalItemID ON SORT (nInternalItemID)");
+        for (INT_PTR i = 0; i < build.GetSize(); ++i)
+            Run(build[i]);
+
+        CStringArray count, page, drop, next, nextCond, value, none;
+        l.GetSQL(CxSQLListCtrl::sqlCount, 0, count);
+        l.GetSQL(CxSQLListCtrl::sqlPage, 1400, page);
+        l.GetSQL(CxSQLListCtrl::sqlNextAfter, 5, next);
+        value.Add(u"Строка 000030");
+        l.GetSQL(CxSQLListCtrl::sqlFindValue, 0, value);
+        CxExecuter condition(items);
+        condition.AWhere(u"{TABLE}.cName LIKE 'Строка%'");
+        l.GetSQL(CxSQLListCtrl::sqlNextAfterCond, 5, nextCond, &condition);
+        l.GetSQL(2, 0, none);
+        l.GetSQL(5, 0, none);
+        EXPECT_EQ(none.GetSize(), 0);
+        ASSERT_EQ(count.GetSize(), 1);
+        ASSERT_EQ(page.GetSize(), 1);
+        ASSERT_EQ(next.GetSize(), 1);
+        ASSERT_EQ(value.GetSize(), 1);
+        ASSERT_EQ(nextCond.GetSize(), 1);
+        EXPECT_EQ(Golden(count[0], sort), "SELECT COUNT(*) AS nCount FROM SORT");
+        EXPECT_EQ(Golden(page[0], sort), c.page);
+        EXPECT_EQ(Golden(next[0], sort), c.next);
+        EXPECT_NE(Golden(nextCond[0], sort).find("(items.cName LIKE 'Строка%')"), std::string::npos);
+        EXPECT_EQ(Golden(value[0], sort).rfind("SELECT items.ROWID FROM items", 0), 0u) << value[0].ToUtf8();
+        EXPECT_NE(
+            Golden(value[0], sort).find("(items.cName>='Строка 000030') ORDER BY items.cName LIMIT 0,1"),
+            std::string::npos)
+            << value[0].ToUtf8();
+        for (const CString& statement : {count[0], page[0], next[0], value[0], nextCond[0]})
+            Run(statement);
+        l.GetSQL(CxSQLListCtrl::sqlDropSort, 0, drop);
+        ASSERT_EQ(drop.GetSize(), 1);
+        EXPECT_EQ(Golden(drop[0], sort), "DROP TABLE IF EXISTS SORT");
+        Run(drop[0]);
+    }
+}
+
+TEST_F(SQLListTest, ThePageAt1400CoversPositions1400To2099) {
+    Generate(3000);
+    TestList& l = MakeList(false, false);
+    CStringArray build;
+    l.GetSQL(CxSQLListCtrl::sqlBuildSort, 0, build);
+    for (INT_PTR i = 0; i < build.GetSize(); ++i)
+        Run(build[i]);
+    CStringArray page;
+    l.GetSQL(CxSQLListCtrl::sqlPage, 1400, page);
+    const auto rows = Run(page[0]);
+    ASSERT_EQ(rows.size(), 700u);
+    const size_t pos = 5; // after the five shown columns
+    EXPECT_EQ(rows.front()[pos].value_or(""), "1400");
+    EXPECT_EQ(rows.back()[pos].value_or(""), "2099");
+}
+
+TEST_F(SQLListTest, SortPositionsFollowTheSelectWithAJoinAndTwoColumnsOneDescending) {
+    Generate(20000);
+    TestList& l = MakeList(false);
+    ASSERT_TRUE(Loaded());
+    // Kind (joined, descending) first, then code; the tie-break on ROWID makes the order total.
+    for (int i = 0; i < l.GetVisibleCount(); ++i)
+        l.GetVisibleColumn(i)->nSortPriority = 10 + i;
+    l.GetVisibleColumn(4)->nSortPriority = 0;
+    l.GetVisibleColumn(4)->bDescending = 1;
+    l.GetVisibleColumn(1)->nSortPriority = 1;
+    l.RebuildArrays();
+    const CString before = l.GetSortTableName();
+    l.OnSortChanged();
+    ASSERT_TRUE(Settle([&] { return l.GetSortTableName() != before && l.IsSortTableReady(); }));
+    const auto expected =
+        Run(u"SELECT items.ROWID FROM items LEFT JOIN items_kinds AS k ON k.ROWID=items.nKind "
+            u"ORDER BY k.cTitle DESC, items.cCode, items.ROWID");
+    CxResult sorted = l.SQLBgExecNow(u"SELECT nInternalItemPos, nInternalItemID FROM " +
+                                     l.GetSortTableName() + u" ORDER BY nInternalItemPos");
+    ASSERT_TRUE(sorted.isValid());
+    const auto actual = RowsOf(sorted);
+    ASSERT_EQ(actual.size(), expected.size());
+    ASSERT_EQ(actual.size(), 20040u);
+    size_t mismatches = 0;
+    for (size_t i = 0; i < actual.size(); ++i) {
+        if (actual[i][0].value_or("") != std::to_string(i) || actual[i][1] != expected[i][0])
+            ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
+
+// ---- search phrases
+
+TEST_F(SQLListTest, SearchPhrasesMatchTheirCharactersLiterally) {
+    Generate(0);
+    Run(u"INSERT INTO items (ROWID, cName, dDate) VALUES (101, 'it''s', '2021-03-05'), (102, 'say \"hi\"', "
+        u"NULL),"
+        u" (103, 'back\\\\slash', NULL), (104, '100%', NULL), (105, 'a_b', NULL), (106, 'axb', NULL),"
+        u" (107, 'itxs', NULL), (108, 'backslash', NULL), (109, '1000', NULL), (110, 'alpha beta', NULL)");
+    TestList& l = MakeList(false, false);
+    struct Case {
+        const char16_t* phrase;
+        int flags;
+        const char* names;
+    };
+    const Case cases[] = {
+        {u"it's", 0, "it's"},        {u"\"hi\"", 0, "say \"hi\""},
+        {u"k\\s", 0, "back\\slash"}, {u"0%", 0, "100%"},
+        {u"a_b", 0, "a_b"},          {u"!", 0, ""},
+        {u"al ta", 1, "alpha beta"}, {u"al ta", 0, ""},
+        {u"05.03.2021", 0, "it's"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.phrase).ToUtf8());
+        CxExecuter ex(items);
+        ex.ASel(name);
+        const CString condition = BuildSearchCondition(&l, &ex, c.phrase, -1, c.flags);
+        EXPECT_EQ(condition.Left(1), u"(");
+        ex.AWhere(condition);
+        ex.AOrder(name);
+        std::string names;
+        for (const auto& row : Run(ex.GetSelectSQL())) {
+            names += names.empty() ? "" : " ";
+            names += row[0].value_or("NULL");
+        }
+        EXPECT_EQ(names, c.names);
+    }
+    // One column: the bare terms; a date column matches by date and by its text.
+    CxExecuter ex(items);
+    EXPECT_EQ(BuildSearchCondition(&l, &ex, u"05.03.2021", 3, 0),
+              u"({TABLE}.dDate='2021-03-05') OR ({TABLE}.dDate LIKE '%05.03.2021%' ESCAPE '!')");
+}
+
+TEST_F(SQLListTest, LikePatternsOfEveryForm) {
+    struct Case {
+        const char16_t* text;
+        LikeForm form;
+        const char16_t* pattern;
+    };
+    const Case cases[] = {
+        {u"ab", likePrefix, u"'ab%' ESCAPE '!'"},
+        {u"a%b_c!", likeContains, u"'%a!%b!_c!!%' ESCAPE '!'"},
+        {u"it's \\", likeContains, u"'%it\\'s \\\\%' ESCAPE '!'"},
+        {u" one  tw_o ", likeWords, u"'%one%tw!_o%' ESCAPE '!'"},
+        {u"", likeWords, u"'%' ESCAPE '!'"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LikePattern(c.text, c.form), c.pattern) << CString(c.text).ToUtf8();
+}
+
+TEST_F(SQLListTest, SelectByFieldFindsTheFirstRowAtLeastTheValueAndInexactFindsNothing) {
+    Generate(100);
+    TestList& l = MakeList(false);
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(l.SelectByField(0, u"Строка 000050", 0), 0);
+    EXPECT_EQ(l.IMGetSelectedID(), -1);
+    EXPECT_EQ(l.SelectByField(0, u"Строка 000049x", 1), 1);
+    EXPECT_EQ(l.IMGetSelectedID(), 40 + 50);
+    EXPECT_EQ(l.SelectByField(0, u"Я", 1), 0);
+    EXPECT_EQ(l.IMGetSelectedID(), 40 + 50);
+}
+
+// ---- loading
+
+TEST_F(SQLListTest, RowsComeFromThePagesThatHoldThem) {
+    Generate(20000);
+    TestList& l = MakeList(false);
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(l.IMGetItemCount(), 20040);
+    // Folders sort first ("Папка" before "Строка"): position p >= 40 is row p - 39.
+    EXPECT_EQ(Text(1399, 0), "Строка 001360");
+    EXPECT_TRUE(PageStored(1));
+    EXPECT_FALSE(PageAsked(2));
+    EXPECT_EQ(Text(1400, 0), "Строка 001361");
+    EXPECT_TRUE(PageStored(2));
+    EXPECT_EQ(Text(17520, 0), "Строка 017481");
+    EXPECT_TRUE(PageStored(25));
+    EXPECT_FALSE(PageAsked(24));
+    EXPECT_EQ(l.IMGetItemID(17520), 40 + 17481);
+    EXPECT_EQ(l.IMGetItemPos(40 + 17481), 17520);
+    // Not held in any page: found in the sort table.
+    EXPECT_EQ(l.IMGetItemPos(40 + 9001), 9040);
+    EXPECT_EQ(l.IMGetItemID(9041), 40 + 9002);
+    EXPECT_EQ(l.IMGetItemID(20040), -1);
+    EXPECT_EQ(l.IMGetItemPos(999999), -1);
+    // Dates in the user's format, numbers right and dates centred.
+    const std::string iso =
+        Run(u"SELECT dDate FROM items WHERE ROWID=" + CString(std::to_string(40 + 17481).c_str()))[0][0]
+            .value_or("");
+    EXPECT_EQ(Text(17520, 3), ReformatDate(CString::FromUtf8(iso), u"-").ToUtf8());
+    EXPECT_EQ(l.IMGetItemDrawStyle(0, 2), 32806u);
+    EXPECT_EQ(l.IMGetItemDrawStyle(0, 3), 32805u);
+    EXPECT_EQ(l.IMGetItemDrawStyle(0, 0), 32804u);
+}
+
+TEST_F(SQLListTest, TheParentHearsOfTheCountAndTheStatusBarTellsWhatIsHeld) {
+    Generate(3000);
+    TestList& l = MakeList(false);
+    l.SQLBgExec(u"DO SLEEP(0.3)", 5000);
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(Settle([&] { return l.IsBuilding() != 0; }));
+    EXPECT_EQ(l.GetStatusBarText(), u"Создание таблицы сортировки...");
+    EXPECT_EQ(Text(0, 0), "");
+    ASSERT_TRUE(Loaded());
+    Settle([&] { return !host.codes.empty(); });
+    EXPECT_EQ(std::count(host.codes.begin(), host.codes.end(), lnCountReady), 1);
+    // The window drew page 0; row 2000 brings page 2.
+    Settle([&] { return PageStored(0); });
+    EXPECT_EQ(Text(2000, 0), "Строка 001961");
+    EXPECT_EQ(l.GetStatusBarText(), u"1400 из 3040 зап. загружено в память");
+}
+
+TEST_F(SQLListTest, PathRowsStandAboveTheFolderContent) {
+    Generate(2000);
+    TestList& l = MakeList(true);
+    ASSERT_TRUE(Loaded());
+    EXPECT_TRUE(l.GetPathRows().empty());
+    l.SetFolderID(17); // 1 > 5 > 17
+    ASSERT_TRUE(Settle(
+        [&] { return l.GetPathRows().size() == 3 && l.IsSortTableReady() && l.IMGetItemCount() > 0; }));
+    const auto content = Run(u"SELECT ROWID FROM items WHERE nParent=17 ORDER BY cName, ROWID");
+    ASSERT_FALSE(content.empty());
+    EXPECT_EQ(l.IMGetItemCount(), static_cast<int>(content.size()) + 3);
+    EXPECT_EQ(Text(0, 0), "Папка 1");
+    EXPECT_EQ(Text(1, 0), "Папка 5");
+    EXPECT_EQ(Text(2, 0), "Папка 17");
+    EXPECT_EQ(Text(2, 1), "");
+    EXPECT_EQ(l.IMGetItemID(1), 5);
+    EXPECT_EQ(l.IMGetItemID(3), std::stol(content[0][0].value_or("0")));
+    EXPECT_EQ(l.IMGetItemPos(std::stol(content[1][0].value_or("0"))), 4);
+    EXPECT_EQ(l.IMGetItemPos(5), 1);
+    EXPECT_TRUE(l.IsFolderItem(0));
+    EXPECT_FALSE(l.IsFolderItem(3));
+    EXPECT_NE(l.IMGetItemImage(0, l.Leftmost()), -1);
+    EXPECT_EQ(l.IMGetItemImage(3, l.Leftmost()), -1);
+    // At the top level folders come first and show their folder picture.
+    l.SetFolderID(0);
+    ASSERT_TRUE(
+        Settle([&] { return l.GetPathRows().empty() && l.IsSortTableReady() && l.IMGetItemCount() > 0; }));
+    EXPECT_EQ(Text(0, 0), "Папка 1");
+    EXPECT_TRUE(l.IsFolderItem(0));
+    EXPECT_NE(l.IMGetItemImage(0, l.Leftmost()), -1);
+    EXPECT_EQ(l.IMGetItemImage(4, l.Leftmost()), -1);
+    EXPECT_EQ(l.IMGetItemImage(0, l.Leftmost() + 1), -1);
+}
+
+TEST_F(SQLListTest, ABrokenFolderPathSaysSoAndReturnsToTheTop) {
+    Generate(200);
+    TestList& l = MakeList(true);
+    ASSERT_TRUE(Loaded());
+    struct Case {
+        const char16_t* change;
+        long folder;
+        const char* message;
+    };
+    const Case cases[] = {
+        {u"UPDATE items SET nParent=17 WHERE ROWID=1", 17,
+         "Нарушена структура базы данных. Циклические папки."},
+        {u"DELETE FROM items WHERE ROWID=5", 17, "Папка была удалена"},
+        {u"SELECT 1", 12345, "Папка была удалена"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Run(c.change);
+        app.ClearErrors();
+        l.SetFolderID(c.folder);
+        ASSERT_TRUE(
+            Settle([&] { return l.GetFolderID() == 0 && l.IsSortTableReady() && l.IMGetItemCount() > 0; }));
+        EXPECT_NE(Errors().find(c.message), std::string::npos) << Errors();
+        EXPECT_TRUE(l.GetPathRows().empty());
+    }
+}
+
+TEST_F(SQLListTest, AChangeFromAnotherConnectionReloadsAndKeepsTheSelection) {
+    Generate(3000);
+    TestList& l = MakeList(false);
+    ASSERT_TRUE(Loaded());
+    ASSERT_TRUE(l.SelectItemByPos(1000));
+    const long selected = l.IMGetSelectedID();
+    auto other = Connect();
+    Run(*other, u"INSERT INTO items (ROWID, cName) VALUES (9001, 'Апрель')");
+    app.SendForNotify(u"SQL", u"items");
+    ASSERT_TRUE(Settle([&] { return l.IsSortTableReady() && l.IMGetItemCount() == 3041; }));
+    EXPECT_EQ(l.IMGetSelectedID(), selected);
+    EXPECT_EQ(l.IMGetSelectedItem(), 1001);
+    EXPECT_EQ(Text(0, 0), "Апрель");
+
+    // During a build the change is remembered and a second build follows.
+    l.SQLBgExec(u"DO SLEEP(0.3)", 5000);
+    std::this_thread::sleep_for(50ms);
+    l.UpdateFilter();
+    ASSERT_TRUE(Settle([&] { return l.IsBuilding() != 0; }));
+    const CString building = l.GetSortTableName();
+    Run(*other, u"DELETE FROM items WHERE ROWID=9001");
+    app.SendForNotify(u"SQL", u"items");
+    ASSERT_TRUE(Settle(
+        [&] { return l.GetSortTableName() != building && l.IsSortTableReady() && l.IMGetItemCount() > 0; }));
+    EXPECT_EQ(l.IMGetItemCount(), 3040);
+    EXPECT_EQ(l.IMGetSelectedID(), selected);
+    EXPECT_EQ(l.IMGetSelectedItem(), 1000);
+}
+
+TEST_F(SQLListTest, OfTwoFindNextResultsOnlyTheLaterMovesTheSelection) {
+    Generate(500);
+    TestList& l = MakeList(false);
+    ASSERT_TRUE(Loaded());
+    l.selections.clear();
+    const int generation = l.Generation();
+    for (const char16_t* condition : {u"{TABLE}.cName='Строка 000100'", u"{TABLE}.cName='Строка 000200'"}) {
+        CxExecuter ex(items);
+        ex.AWhere(condition);
+        l.FindNextInBackground(0, &ex);
+    }
+    // Both results are in before the window handles either.
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (l.Generation() < generation + 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(l.Generation(), generation + 2);
+    Settle([&] { return l.IMGetSelectedID() != -1; });
+    platform::test::RunUntilIdle();
+    ASSERT_EQ(l.selections.size(), 1u);
+    EXPECT_EQ(l.selections[0], 40 + 200);
+}
+
+TEST_F(SQLListTest, ARowOfAFailedPageGivesAnEmptyTextAtOnce) {
+    Generate(2000);
+    TestList& l = MakeList(false);
+    ASSERT_TRUE(Loaded());
+    // The sort table goes away under the list: every later page statement fails.
+    ASSERT_TRUE(l.SQLBgExecNow(u"DROP TABLE " + l.GetSortTableName()).isValid());
+    EXPECT_EQ(Text(1500, 0), "");
+    EXPECT_TRUE(PageStored(2));
+    EXPECT_EQ(Text(1501, 0), "");
+}
+
+TEST_F(SQLListTest, AFilterChangeDuringABuildLeavesNoOldSortTable) {
+    Generate(500);
+    TextFilter filter(u"{TABLE}.nAmount<250");
+    TestList& l = MakeList(false);
+    ASSERT_TRUE(Loaded());
+    const CString first = l.GetSortTableName();
+    // The worker is busy, so the drop of the first table and the new build are still queued when the
+    // filter changes.
+    l.SQLBgExec(u"DO SLEEP(0.5)", 5000);
+    std::this_thread::sleep_for(50ms);
+    l.UpdateFilter();
+    ASSERT_TRUE(Settle([&] { return l.IsBuilding() != 0; }));
+    const CString second = l.GetSortTableName();
+    l.AddFilter(&filter, 0);
+    ASSERT_TRUE(Settle(
+        [&] { return l.GetSortTableName() != second && l.IsSortTableReady() && l.IMGetItemCount() > 0; }));
+    EXPECT_FALSE(SortTableExists(first));
+    EXPECT_FALSE(SortTableExists(second));
+    EXPECT_TRUE(SortTableExists(l.GetSortTableName()));
+    EXPECT_EQ(std::to_string(l.IMGetItemCount()),
+              Run(u"SELECT COUNT(*) FROM items WHERE nAmount<250")[0][0].value_or(""));
+    l.RemoveFilter(&filter);
+}
+
+TEST_F(SQLListTest, ThePictureShowsPathRowsAndFolders) {
+    Generate(3000);
+    TestList& l = MakeList(true);
+    ASSERT_TRUE(Loaded());
+    // While the sort table builds: the wait message and no rows.
+    l.SQLBgExec(u"DO SLEEP(0.5)", 5000);
+    std::this_thread::sleep_for(50ms);
+    l.SetFolderID(5);
+    ASSERT_TRUE(Settle([&] { return l.IsBuilding() != 0; }));
+    l.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(Text(0, 0), "");
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+        host.m_hWnd, (statictest::PictureFolder() / "SQLListBuilding.png").string().c_str()));
+    ASSERT_TRUE(Settle([&] { return l.IsSortTableReady() && l.IMGetItemCount() > 0 && PageStored(0); }));
+    Settle([&] { return l.GetWaitMessage().IsEmpty(); });
+    l.SelectItemByPos(3);
+    l.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+        host.m_hWnd, (statictest::PictureFolder() / "SQLListFolders.png").string().c_str()));
+    EXPECT_EQ(l.GetPathRows().size(), 2u);
+    EXPECT_EQ(Text(2, 0), "Папка 17");
+}
+
+} // namespace
