@@ -100,8 +100,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot connect: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
         return 1;
     }
-    // The program's base connection, on which the register's start-up watches for changes.
-    g_pBaseSQLConnection = g_sql.get();
+    // The program's base connection, on which the register's start-up watches for changes; lent,
+    // as the benchmark keeps it.
+    g_pBaseSQLConnection.m_pObj = g_sql.get();
     benchdata::Options options;
     options.database = DatabaseName();
     if (const char* scale = std::getenv("PELMAR_BENCH_SCALE"))
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!benchdata::MakeBenchData(*g_sql, options, report, error)) {
         std::fprintf(stderr, "the data set could not be made: %s\n", error.c_str());
-        g_pBaseSQLConnection = nullptr;
+        g_pBaseSQLConnection.m_pObj = nullptr;
         return 1;
     }
     std::fprintf(stderr, "data set made in %.1f s\n", report.seconds);
@@ -130,6 +131,6 @@ int main(int argc, char** argv) {
 
     CxSQL::SetAppConnection(nullptr);
     g_sql->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(DatabaseName()));
-    g_pBaseSQLConnection = nullptr;
+    g_pBaseSQLConnection.m_pObj = nullptr;
     return 0;
 }
