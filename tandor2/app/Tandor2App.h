@@ -11,6 +11,7 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 #include "tandor2/app/WelcomeView.h"
+#include "tandor2/database/RegisterSQLUtils.h"
 
 #include <vector>
 
@@ -95,6 +96,8 @@ private:
     int m_nLoginPasses = 0;
     bool m_bConfigUnverified = false;
     DWORD m_dwAppFlags = 0;
+    // Last, so a worker is stopped before anything it may use goes; the program starts none.
+    CWorkerThreadHolder m_workerThread;
 
     void OnAppAbout();
     void OnWelcomeView();

@@ -9,6 +9,7 @@
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/afx/collections/CStringArray.h"
+#include "tandor2/database/RegisterSchema.h"
 #include "tandor2/database/SchemaSteps.h"
 
 #include <vector>
@@ -142,10 +143,8 @@ void CSQLDBUpdater::OnUpdate() {
     if (GetDBVersion() == 480)
         FailQuery(OrganisationFillStatement());
     RunSteps(480, 484);
-    FunctionCreate(
-        u"Age",
-        u"CREATE FUNCTION Age (dBirthDate date,dNow date) RETURNS int RETURN (YEAR(dNow)-YEAR(dBirthDate)) "
-        u"- (RIGHT(dNow,5)<RIGHT(dBirthDate,5));");
+    FunctionCreate(u"Age", u"CREATE FUNCTION Age (dBirthDate date,dNow date) RETURNS int RETURN " +
+                               AgeSQL(u"dBirthDate", u"dNow") + u";");
     FunctionCreate(u"LeastDate",
                    u"CREATE FUNCTION LeastDate(d1 DATE, d2 DATE) RETURNS DATE BEGIN IF d1 IS NULL THEN "
                    u"return d2; end if; if d2 IS NULL THEN return d1; end if; return if(d1<d2,d1,d2); END");

@@ -1,18 +1,229 @@
 #include "tandor2/database/CacheTables.h"
 
+#include "dbcore/sqlaccess/CxSQLTempTable.h"
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "pelmarlib/core/Digest.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
+#include "tandor2/database/DataDictionary.h"
+#include "tandor2/database/RegisterEnums.h"
+#include "tandor2/database/RegisterSchema.h"
 
 namespace {
 
 constexpr int kLockSeconds = 999999;
 constexpr int kLongestKey = 250;
 constexpr const char16_t* kStampPrefix = u"stamp:";
+// The bits of a material type that name its group, and the group of consultations and referrals.
+constexpr const char16_t* kTypeGroupMask = u"268369920";
+constexpr const char16_t* kConsultationGroup = u"458752";
+// The three test results: positive, negative, not disclosed.
+constexpr int kTestResultFlags = 448;
+
+CString Lower(CString text) {
+    text.MakeLower();
+    return text;
+}
+
+CString Number(int n) {
+    CString text;
+    text.Format(u"%d", n);
+    return text;
+}
 
 } // namespace
+
+CString sqlTable::BuildCacheTable(const CString& name, const std::function<void()>& build) {
+    if (BeginCacheTable(name)) {
+        try {
+            build();
+        } catch (const CString& text) {
+            EndCacheTable(name, false);
+            throw CString(SafeHTML(name) + u": " + text);
+        }
+    }
+    EndCacheTable(name, true);
+    return name;
+}
+
+CString sqlTable::BuildDynamicPeriods(LPCTSTR pszSource, LPCTSTR pszColumns, LPCTSTR pszCondition,
+                                      int nNumber) {
+    const CString source(pszSource);
+    const bool bCondition = pszCondition != nullptr && *pszCondition != 0;
+    CString name = u"_cache_dynamic_" + FieldNameFromFull(source);
+    if (bCondition) {
+        CString suffix;
+        suffix.Format(u"_%x", nNumber);
+        name += suffix;
+    }
+    name = Lower(name);
+    CString definitions, columns;
+    const CString list(pszColumns != nullptr ? pszColumns : u"");
+    for (int start = 0; start < list.GetLength();) {
+        int comma = list.Find(u',', start);
+        if (comma < 0)
+            comma = list.GetLength();
+        const CString column = FieldNameFromFull(list.Mid(start, comma - start).Trim());
+        if (!column.IsEmpty()) {
+            definitions += u"," + column + u" INT NOT NULL";
+            columns += u"," + column;
+        }
+        start = comma + 1;
+    }
+    return BuildCacheTable(name, [&] {
+        ExecThrow(u"CREATE TABLE " + name +
+                  u" (nClientID INT NOT NULL,dStartDate DATE NOT NULL, dEndDate DATE NOT NULL" + definitions +
+                  u") ENGINE=InnoDB DEFAULT CHARSET=utf8");
+        // Each row ends the day before the client's next one, and the oldest also covers every
+        // earlier date. Of several rows of one date the last entered holds: the others would end
+        // before they start, collide in the index, and on the oldest date reach back to 1800 too.
+        ExecThrow(
+            u"INSERT INTO " + name +
+            u" SELECT nClientID,IF(ROW_NUMBER() OVER (PARTITION BY nClientID ORDER BY dDate)=1,'1800-01-01',"
+            u"dDate),dEndDate" +
+            columns + u" FROM (SELECT nClientID,dDate,IFNULL(DATE_SUB(LEAD(dDate) OVER (PARTITION BY " +
+            u"nClientID ORDER BY dDate,ROWID),INTERVAL 1 DAY),'2998-12-31') AS dEndDate" + columns +
+            u" FROM " + source + (bCondition ? CString(u" WHERE ") + pszCondition : CString()) +
+            u") AS t1 WHERE dEndDate>=dDate");
+        ExecThrow(u"CREATE UNIQUE INDEX i1 ON " + name + u"(nClientID,dStartDate,dEndDate)");
+    });
+}
+
+CString sqlTable::BuildClientChangesPeriods() {
+    const CString source = g_pTableClientDataChanges->GetTableName();
+    return BuildDynamicPeriods(source, source + u".ROWID");
+}
+
+CString sqlTable::BuildGlobalClients() {
+    const CString name = u"_cache_gclients";
+    return BuildCacheTable(name, [&] {
+        ExecThrow(
+            u"CREATE TABLE " + name +
+            u"( `nClientLocalID` int(11) NOT NULL default '0',`nClientGlobalID` INT NOT NULL,`cGClientCode` "
+            u"varbinary(254) NOT NULL) ENGINE=InnoDB DEFAULT CHARSET=utf8");
+        ExecThrow(
+            u"INSERT " + name +
+            u" SELECT nClientID AS nClientLocalID,DENSE_RANK() OVER (ORDER BY cGClientCode) AS "
+            u"nClientGlobalID,cGClientCode FROM (SELECT ROWID AS nClientID,CONCAT_WS('`',UPPER(LEFT("
+            u"cClientCode,if(locate('`',cClientCode),locate('`',cClientCode)-1,255))),nSex,dBirthDate) AS "
+            u"cGClientCode FROM " +
+            g_pTableClientData->GetTableName() + u") as t1");
+        ExecThrow(u"CREATE UNIQUE INDEX i1 ON " + name + u"(nClientLocalID)");
+        ExecThrow(u"CREATE INDEX i2 ON " + name + u"(nClientGlobalID)");
+    });
+}
+
+CString sqlTable::BuildSvodnyi() {
+    const CString name = u"_cache_svodnyi";
+    return BuildCacheTable(name, [&] {
+        const CString g = BuildGlobalClients();
+        const CString periods = BuildClientChangesPeriods();
+        const CString report = g_pTableDailyReport->GetTableName();
+        const CString visits = g_pTableDailyVisits->GetTableName();
+        const CString clients = g_pTableClientData->GetTableName();
+        const CString changes = g_pTableClientDataChanges->GetTableName();
+        const CString dir = g_pTableMaterials->GetTableName();
+        const CString trainings = g_pTableTrainingList->GetTableName();
+        const CString members = g_pTableTrainingsSubData->GetTableName();
+        ExecThrow(
+            u"CREATE TABLE " + name +
+            u"(ROWID INT NOT NULL PRIMARY KEY AUTO_INCREMENT,`dDate` date NOT NULL default "
+            u"'1900-01-01',`nClientLocalID` int(11) NOT NULL default '0',`nClientGlobalID` int(11) NOT NULL "
+            u"default '0',`nWorkPlace` int(11) NOT NULL default '-1',`nRegionDataID` int(11) NOT NULL "
+            u"default "
+            u"'0',`nWorker1` int(11) NOT NULL default '-1',`nProject` int(11) NOT NULL default '0',`nCount` "
+            u"int(11) NOT NULL default '0',`nBits` bigint(12) NOT NULL default '0',`nAge` int(11) NOT "
+            u"NULL,`nSex` int(11) NOT NULL,`nClientType` int(11) NOT NULL,bOnART INT NOT NULL,nRelC_Male INT "
+            u"NOT NULL,nRelC_Female INT NOT NULL,nRelC_Trans INT NOT NULL,`nConfigGroup` int(11) NOT NULL "
+            u"default '0',`nType` int(11) NOT NULL,INDEX i1 (nClientLocalID,nClientType,dDate),INDEX i2 "
+            u"(nRegionDataID,dDate,nClientGlobalID,nClientType),INDEX i3 "
+            u"(dDate,nClientGlobalID,nClientType,nRegionDataID,ROWID)) ENGINE=MyISAM DEFAULT CHARSET=UTF8");
+        // The indexes are built once by sorting after the rows are in, not row by row or table by
+        // table copy; the age is written out, as a stored function per row doubles the build.
+        ExecThrow(u"ALTER TABLE " + name + u" DISABLE KEYS");
+        const CString state = u"," + changes + u".nClientType," + changes + u".bOnART," + changes +
+                              u".nRelC_Male," + changes + u".nRelC_Female," + changes + u".nRelC_Trans";
+        ExecThrow(u"INSERT " + name + u" SELECT NULL," + report + u".dDate," + visits +
+                  u".nClientID AS nClientLocalID," + g + u".nClientGlobalID," + report + u".nWorkPlace," +
+                  report + u".nRegionDataID," + report + u".nWorker1," + report + u".nProject," + visits +
+                  u".nCount,IF(" + dir + u".nType&" + kTypeGroupMask + u"=" + kConsultationGroup + u"," +
+                  visits + u".nCount,1) AS nBits," + AgeSQL(clients + u".dBirthDate", report + u".dDate") +
+                  u" AS nAge," + clients + u".nSex" + state + u"," + dir + u".nConfigGroup," + dir +
+                  u".nType FROM " + report + u" JOIN " + visits + u" ON " + visits + u".nReportID=" + report +
+                  u".ROWID JOIN " + periods + u" AS cdc ON cdc.nClientID=" + visits + u".nClientID AND " +
+                  report + u".dDate BETWEEN cdc.dStartDate AND cdc.dEndDate JOIN " + changes + u" ON " +
+                  changes + u".ROWID=cdc.ROWID JOIN " + clients + u" ON " + clients + u".ROWID=" + visits +
+                  u".nClientID JOIN " + dir + u" ON " + dir + u".ROWID=" + visits + u".nItem JOIN " + g +
+                  u" ON " + g + u".nClientLocalID=" + visits + u".nClientID");
+        ExecThrow(u"INSERT " + name + u" SELECT NULL," + trainings + u".dDate," + members +
+                  u".nClientID AS nClientLocalID," + g + u".nClientGlobalID,-1 AS nWorkPlace," + trainings +
+                  u".nRegionDataID,-1 AS nWorker1," + trainings + u".nDonorID,1 AS nCount,1 AS nBits," +
+                  AgeSQL(clients + u".dBirthDate", trainings + u".dDate") + u" AS nAge," + clients +
+                  u".nSex" + state + u"," + trainings + u".nTopicID,267386880 FROM " + trainings + u" JOIN " +
+                  members + u" ON " + members + u".nTrainingID=" + trainings + u".ROWID JOIN " + periods +
+                  u" AS cdc ON cdc.nClientID=" + members + u".nClientID AND " + trainings +
+                  u".dDate BETWEEN cdc.dStartDate AND cdc.dEndDate JOIN " + changes + u" ON " + changes +
+                  u".ROWID=cdc.ROWID JOIN " + clients + u" ON " + clients + u".ROWID=" + members +
+                  u".nClientID JOIN " + g + u" ON " + g + u".nClientLocalID=" + members + u".nClientID");
+        ExecThrow(u"ALTER TABLE " + name + u" ENABLE KEYS");
+    });
+}
+
+CString sqlTable::BuildFirstDateWorkingRecords(LPCTSTR pszSelection) {
+    const CString selection(pszSelection);
+    const CString name = u"_cache_firstdateworkingrecords" + Number(CacheStrToID(selection));
+    return BuildCacheTable(name, [&] {
+        const CString n = BuildSvodnyi();
+        CxSQLTempTable first(SQL());
+        first.SetExists();
+        ExecThrow(CString(u"CREATE TEMPORARY TABLE ") + first.GetName() +
+                  u" AS SELECT MIN(dDate) AS dDate, nClientGlobalID, nClientType FROM " + n + u" JOIN " +
+                  selection + u" AS S ON S.ROWID=" + n +
+                  u".nRegionDataID GROUP BY nClientGlobalID, nClientType");
+        ExecThrow(CString(u"CREATE UNIQUE INDEX i1 ON ") + first.GetName() +
+                  u"(nClientGlobalID,nClientType,dDate)");
+        // The first row is taken inside the selection: another organisation's row of that day would
+        // bring its relatives into the count.
+        ExecThrow(u"CREATE TABLE " + name + u" SELECT MIN(" + n + u".ROWID) as ROWID FROM " + n + u" JOIN " +
+                  first.GetName() + u" AS t1 ON t1.nClientGlobalID=" + n +
+                  u".nClientGlobalID AND t1.nClientType=" + n + u".nClientType AND t1.dDate=" + n +
+                  u".dDate JOIN " + selection + u" AS S ON S.ROWID=" + n + u".nRegionDataID GROUP BY " + n +
+                  u".nClientGlobalID, " + n + u".nClientType");
+        ExecThrow(u"CREATE UNIQUE INDEX i1 ON " + name + u"(ROWID)");
+    });
+}
+
+CString sqlTable::BuildFirstDateOfService(LPCTSTR pszSelection) {
+    const CString selection(pszSelection);
+    const CString name = u"_cache_firstdateofservice" + Number(CacheStrToID(selection));
+    return BuildCacheTable(name, [&] {
+        const CString n = BuildSvodnyi();
+        CString select;
+        xConsAndDir* flags = g_pConsAndDir.Get();
+        for (POSITION pos = flags->InitScan(); flags->ScanNext(pos);) {
+            const CString flag = Number(static_cast<int>(flags->Current(pos)->ID));
+            select += u"MIN(IF(nBits&" + flag + u",dDate,NULL)) AS dDate" + flag + u",";
+        }
+        ExecThrow(u"CREATE TABLE " + name + u" SELECT " + select + u"MIN(IF(nBits&" +
+                  Number(kTestResultFlags) +
+                  u",dDate,NULL)) AS dDateResult,MIN(dDate) AS dDate,nClientGlobalID,nSex,nClientType,nType,"
+                  u"nConfigGroup,MAX(bOnART) AS bOnART FROM " +
+                  n + u" JOIN " + selection + u" AS S ON S.ROWID=" + n +
+                  u".nRegionDataID GROUP BY nClientGlobalID,nClientType,nType,nConfigGroup");
+    });
+}
+
+CxResult sqlTable::CountClientsBySexAndType(LPCTSTR pszSelection) {
+    const CString n = BuildSvodnyi();
+    const CString f = BuildFirstDateWorkingRecords(pszSelection);
+    return SQL()->Query(u"SELECT N.nSex, COUNT(*) AS nClients, nClientType, SUM(nRelC_Male) AS nRelC_Male, "
+                        u"SUM(nRelC_Female) AS nRelC_Female, SUM(nRelC_Trans) AS nRelC_Trans FROM " +
+                        n + u" AS N JOIN " + f +
+                        u" AS F ON F.ROWID=N.ROWID WHERE N.dDate BETWEEN STR_TO_DATE('" +
+                        m_start.Format(u"%Y%m%d") + u"','%Y%m%d') AND STR_TO_DATE('" +
+                        m_end.Format(u"%Y%m%d") + u"','%Y%m%d') GROUP BY nClientType, nSex");
+}
 
 sqlTable::sqlTable(const CxOleDateTime& start, const CxOleDateTime& end, CxSQL* pSQL)
     : m_start(start), m_end(end), m_pSQL(pSQL) {}

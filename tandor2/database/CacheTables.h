@@ -9,8 +9,10 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 
+#include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 class CxSQL;
@@ -36,6 +38,35 @@ public:
     // 0 when it cannot be given.
     int CacheStrToID(LPCTSTR pszText);
 
+    // The report's cache tables; each returns its table's name and throws (as HTML) the names of the
+    // tables being built, outermost first, and the failing statement. A selection is a table whose
+    // ROWID values are the chosen organisations.
+    //
+    // Validity periods of the source's dated rows per nClientID: each row from its date (the
+    // oldest from 1800-01-01) to the day before the client's next row (the newest to 2998-12-31),
+    // with the copied columns ("table.column, ...") alongside. A condition names the table by the
+    // number.
+    CString BuildDynamicPeriods(LPCTSTR pszSource, LPCTSTR pszColumns, LPCTSTR pszCondition = nullptr,
+                                int nNumber = 0);
+    CString BuildClientChangesPeriods();
+    // One global identity per person across organisations: code before the back-quote in upper
+    // case, sex and birth date.
+    CString BuildGlobalClients();
+    // One row per visit line and per training participation.
+    CString BuildSvodnyi();
+    // Per global client and client type the summary row of the first day served in the selection.
+    CString BuildFirstDateWorkingRecords(LPCTSTR pszSelection);
+    // Per global client, client type, material type and group the first dates of each service flag.
+    CString BuildFirstDateOfService(LPCTSTR pszSelection);
+    // The new clients of the period in the selection by client type and sex, with their relatives.
+    CxResult CountClientsBySexAndType(LPCTSTR pszSelection);
+
+    // Risk groups and referral types of the configuration's current language.
+    // The id of the risk group whose report name is the text in any letter case; -1 when none.
+    int GetRiskIDByReportName(LPCTSTR pszReportName);
+    static CString GetRiskNameByID(int nID);
+    static CString GetConsultNameByID(int nID);
+
     const CxOleDateTime& GetStart() const { return m_start; }
     const CxOleDateTime& GetEnd() const { return m_end; }
 
@@ -45,12 +76,17 @@ public:
 
 private:
     CxSQL* SQL() const;
+    // The builder protocol: builds the table under its lock unless it is ready; a failure drops it
+    // and throws its name in front of the inner text.
+    CString BuildCacheTable(const CString& name, const std::function<void()>& build);
 
     CxOleDateTime m_start, m_end;
     CxSQL* m_pSQL;
     std::unordered_set<std::u16string> m_built;
     // The stamps read when a build began, by table name.
     std::map<std::u16string, CString> m_pending;
+    // Trimmed lower-case report names of the risk groups to their ids.
+    std::unordered_map<std::u16string, int> m_riskByReportName;
 };
 
 // The name of the string-to-number cache table.

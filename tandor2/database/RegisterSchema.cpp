@@ -304,3 +304,8 @@ CString DropDatabaseStatement(const CString& name) {
         return CString();
     return CString(u"DROP DATABASE ") + QuoteSQLName(name);
 }
+
+CString AgeSQL(const CString& birthDate, const CString& date) {
+    return u"(YEAR(" + date + u")-YEAR(" + birthDate + u")) - (RIGHT(" + date + u",5)<RIGHT(" + birthDate +
+           u",5))";
+}

@@ -23,3 +23,7 @@ bool CreationScriptFor(const CString& name, CString& script);
 
 // "DROP DATABASE" of a checked name, quoted as an identifier; empty for a name that fails the check.
 CString DropDatabaseStatement(const CString& name);
+
+// Whole years from the birth date to the date, as SQL over the two expressions: the body of the stored
+// function Age, written out where a statement computes it for many rows.
+CString AgeSQL(const CString& birthDate, const CString& date);

@@ -1,0 +1,345 @@
+#include "tandor2/database/CacheTables.h"
+
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/dbmodel/CxSQL.h"
+#include "tests/support/mysql/TestConnection.h"
+#include "tests/tandor2/database/DictionaryFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const CxOleDateTime kStart(COleDateTime(2024, 1, 1, 0, 0, 0));
+const CxOleDateTime kEnd(COleDateTime(2024, 12, 31, 0, 0, 0));
+
+// The register's tables with the columns the report cache tables read, and two selections of
+// organisations named as the service-point filter names its tables.
+class ReportCacheTablesTest : public TestConnection {
+protected:
+    void SetUp() override {
+        TestConnection::SetUp();
+        if (!IsOpen() || HasFatalFailure())
+            return;
+        CxSQL::SetAppConnection(&SQL());
+        for (const char16_t* table : {
+                 u"watchdog (cTable varchar(64) DEFAULT NULL, nChangeID int(11) DEFAULT '0', UNIQUE KEY "
+                 u"cTable "
+                 u"(cTable))",
+                 u"clientdata (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cClientCode VARCHAR(254), nSex "
+                 u"INT, dBirthDate DATE, nRegionDataID INT)",
+                 u"clientdatachanges (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nClientID INT NOT NULL, "
+                 u"dDate DATE NOT NULL, nClientType INT NOT NULL DEFAULT 1, bOnART INT NOT NULL DEFAULT 0, "
+                 u"nRelC_Male INT NOT NULL DEFAULT 0, nRelC_Female INT NOT NULL DEFAULT 0, nRelC_Trans INT "
+                 u"NOT "
+                 u"NULL DEFAULT 0)",
+                 u"dailyreport (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, dDate DATE, nWorkPlace INT "
+                 u"DEFAULT 30, nRegionDataID INT, nWorker1 INT DEFAULT 40, nProject INT DEFAULT 50)",
+                 u"dailyvisits (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nReportID INT, nClientID INT, "
+                 u"nItem INT, nCount INT)",
+                 u"dir (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nDirType INT, bIsFolder INT, cString "
+                 u"VARCHAR(254), nType INT, nSpecFlags INT DEFAULT 0, bHidden TINYINT NOT NULL DEFAULT 0, "
+                 u"nConfigGroup INT NOT NULL DEFAULT 0)",
+                 u"traininglist (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, dDate DATE, nRegionDataID "
+                 u"INT, "
+                 u"nDonorID INT, nTopicID INT)",
+                 u"trainingssubdata (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nTrainingID INT, "
+                 u"nClientID "
+                 u"INT)",
+                 u"_tmpPPsel1 (ROWID INT NOT NULL PRIMARY KEY)",
+                 u"_tmpPPsel2 (ROWID INT NOT NULL PRIMARY KEY)",
+             })
+            Run(CString(u"CREATE TABLE ") + table);
+        Run(u"CREATE FUNCTION Age (dBirthDate date,dNow date) RETURNS int RETURN "
+            u"(YEAR(dNow)-YEAR(dBirthDate)) - "
+            u"(RIGHT(dNow,5)<RIGHT(dBirthDate,5))");
+        Run(u"INSERT INTO _tmpPPsel1 VALUES (1)");
+        Run(u"INSERT INTO _tmpPPsel2 VALUES (1),(2)");
+        // Syringes, a consultation, a folder.
+        Run(u"INSERT INTO dir (ROWID,nDirType,bIsFolder,cString,nType,nConfigGroup) VALUES (10,3,0,'Шприц',"
+            u"65537,0),(11,3,0,'Консультация',458753,7),(12,3,1,'Папка',65537,0)");
+    }
+    void TearDown() override {
+        CxSQL::SetAppConnection(nullptr);
+        TestConnection::TearDown();
+    }
+    // A client with one dated row; its ROWID.
+    int Client(const char* code, int sex, const char* birth, int org, const char* since = "2000-01-01",
+               int type = 1, int relatives = 0) {
+        Run(CString(u"INSERT INTO clientdata (cClientCode,nSex,dBirthDate,nRegionDataID) VALUES (") +
+            Text(code) + u"," + Num(sex) + u"," + Text(birth) + u"," + Num(org) + u")");
+        const int id = LastID();
+        Dated(id, since, type, relatives);
+        return id;
+    }
+    void Dated(int client, const char* date, int type, int relatives = 0) {
+        Run(u"INSERT INTO clientdatachanges (nClientID,dDate,nClientType,nRelC_Male) VALUES (" + Num(client) +
+            u",'" + CString::FromUtf8(date) + u"'," + Num(type) + u"," + Num(relatives) + u")");
+    }
+    // A statement of the organisation with one visit line.
+    void Visit(int client, const char* date, int org, int item = 10, int count = 1) {
+        Run(u"INSERT INTO dailyreport (dDate,nRegionDataID) VALUES ('" + CString::FromUtf8(date) + u"'," +
+            Num(org) + u")");
+        Run(u"INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount) VALUES (" + Num(LastID()) + u"," +
+            Num(client) + u"," + Num(item) + u"," + Num(count) + u")");
+    }
+    int LastID() { return std::stoi(*Run(u"SELECT LAST_INSERT_ID()").at(0).at(0)); }
+    static CString Num(int n) { return CString::FromUtf8(std::to_string(n)); }
+    static CString Text(const char* text) {
+        return text == nullptr ? CString(u"NULL") : u"'" + CString::FromUtf8(text) + u"'";
+    }
+    std::vector<Row> Tables() { return Run(u"SHOW TABLES LIKE '\\_cache\\_%'"); }
+    bool HasTable(const char16_t* name) { return !Run(CString(u"SHOW TABLES LIKE '") + name + u"'").empty(); }
+
+    CPelmarApp app;
+    DictionarySchema schema;
+};
+
+TEST_F(ReportCacheTablesTest, PeriodsRunFromEachDatedRowToTheDayBeforeTheNext) {
+    Run(u"INSERT INTO clientdatachanges (ROWID,nClientID,dDate) VALUES (7,1,'2011-05-10'),(5,1,'2010-03-01'),"
+        u"(9,2,'2015-06-01'),(22,3,'2012-01-01'),(20,3,'2012-01-01'),(23,3,'2013-01-01'),(21,3,'2012-01-01'"
+        u")");
+    sqlTable cache(kStart, kEnd, &SQL());
+    const CString name = cache.BuildClientChangesPeriods();
+    EXPECT_EQ(name, CString(u"_cache_dynamic_clientdatachanges"));
+    EXPECT_EQ(
+        Run(u"SELECT nClientID,dStartDate,dEndDate,ROWID FROM " + name + u" ORDER BY nClientID,dStartDate"),
+        (std::vector<Row>{{"1", "1800-01-01", "2011-05-09", "5"},
+                          {"1", "2011-05-10", "2998-12-31", "7"},
+                          {"2", "1800-01-01", "2998-12-31", "9"},
+                          // Of the rows of one date the last entered holds.
+                          {"3", "1800-01-01", "2012-12-31", "22"},
+                          {"3", "2013-01-01", "2998-12-31", "23"}}));
+    // A condition gives a table of its own, numbered in hexadecimal.
+    EXPECT_EQ(cache.BuildDynamicPeriods(u"clientdatachanges", u"clientdatachanges.ROWID", u"nClientID=2", 26),
+              CString(u"_cache_dynamic_clientdatachanges_1a"));
+    EXPECT_EQ(Run(u"SELECT nClientID FROM _cache_dynamic_clientdatachanges_1a"), (std::vector<Row>{{"2"}}));
+}
+
+TEST_F(ReportCacheTablesTest, OnePersonEnteredByTwoOrganisationsHasOneIdentity) {
+    const int first = Client("ab12", 1, "1990-02-03", 1);
+    const int copy = Client("AB12`org7", 1, "1990-02-03", 7);
+    const int otherBirth = Client("AB12", 1, "1991-02-03", 1);
+    const int noBirth = Client("CD5", 2, nullptr, 1);
+    const int noBirthCopy = Client("cd5`x", 2, nullptr, 2);
+    sqlTable cache(kStart, kEnd, &SQL());
+    ASSERT_EQ(cache.BuildGlobalClients(), CString(u"_cache_gclients"));
+    const auto rows = Run(
+        u"SELECT nClientLocalID,nClientGlobalID,cGClientCode FROM _cache_gclients ORDER BY nClientLocalID");
+    auto row = [&](int id) { return rows.at(static_cast<size_t>(id - 1)); };
+    EXPECT_EQ(row(first), (Row{std::to_string(first), "1", "AB12`1`1990-02-03"}));
+    EXPECT_EQ(row(copy), (Row{std::to_string(copy), "1", "AB12`1`1990-02-03"}));
+    EXPECT_EQ(row(otherBirth), (Row{std::to_string(otherBirth), "2", "AB12`1`1991-02-03"}));
+    EXPECT_EQ(row(noBirth), (Row{std::to_string(noBirth), "3", "CD5`2"}));
+    EXPECT_EQ(row(noBirthCopy), (Row{std::to_string(noBirthCopy), "3", "CD5`2"}));
+}
+
+TEST_F(ReportCacheTablesTest, TheSummaryHasARowPerVisitLineAndTrainingParticipant) {
+    const int client = Client("K1", 2, "1990-06-15", 1, "2000-01-01", 3);
+    Dated(client, "2024-03-01", 4);
+    Client("NODATED", 1, "1980-01-01", 1);
+    Run(u"DELETE FROM clientdatachanges WHERE nClientID=2");
+    Visit(client, "2024-02-10", 1, 11, 5); // a consultation's count holds its flags
+    Visit(client, "2024-03-05", 1, 10, 20);
+    Visit(client, "2024-03-06", 1, 99, 1); // no such item
+    Visit(2, "2024-03-06", 1, 10, 1);      // no dated row
+    Run(u"INSERT INTO traininglist (ROWID,dDate,nRegionDataID,nDonorID,nTopicID) VALUES "
+        u"(1,'2024-06-20',2,8,6)");
+    Run(u"INSERT INTO trainingssubdata (nTrainingID,nClientID) VALUES (1," + Num(client) + u")");
+    sqlTable cache(kStart, kEnd, &SQL());
+    const CString name = cache.BuildSvodnyi();
+    EXPECT_EQ(name, CString(u"_cache_svodnyi"));
+    EXPECT_EQ(
+        Run(u"SELECT dDate,nClientLocalID,nClientGlobalID,nWorkPlace,nRegionDataID,nWorker1,nProject,nCount,"
+            u"nBits,nAge,nSex,nClientType,nConfigGroup,nType FROM " +
+            name + u" ORDER BY dDate"),
+        (std::vector<Row>{
+            {"2024-02-10", "1", "1", "30", "1", "40", "50", "5", "5", "33", "2", "3", "7", "458753"},
+            {"2024-03-05", "1", "1", "30", "1", "40", "50", "20", "1", "33", "2", "4", "0", "65537"},
+            {"2024-06-20", "1", "1", "-1", "2", "-1", "8", "1", "1", "34", "2", "4", "6", "267386880"}}));
+    EXPECT_EQ(
+        Run(u"SELECT INDEX_NAME,GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM "
+            u"information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME='_cache_svodnyi' "
+            u"GROUP BY INDEX_NAME ORDER BY INDEX_NAME"),
+        (std::vector<Row>{{"i1", "nClientLocalID,nClientType,dDate"},
+                          {"i2", "nRegionDataID,dDate,nClientGlobalID,nClientType"},
+                          {"i3", "dDate,nClientGlobalID,nClientType,nRegionDataID,ROWID"},
+                          {"PRIMARY", "ROWID"}}));
+    for (const char16_t* table : {u"_cache_svodnyi", u"_cache_gclients", u"_cache_dynamic_clientdatachanges"})
+        EXPECT_TRUE(HasTable(table)) << CString(table).ToUtf8();
+    EXPECT_EQ(SQL().NamedLockCount(u"dblock"), 0);
+}
+
+TEST_F(ReportCacheTablesTest, NewClientsAreCountedOnTheirFirstDayInTheSelection) {
+    // Served in the selection before the period, and again in it: not new.
+    const int before = Client("OLD", 1, "1980-01-01", 1);
+    Visit(before, "2023-11-01", 1);
+    Visit(before, "2024-02-01", 1);
+    // Served only by another organisation.
+    const int elsewhere = Client("FAR", 1, "1980-01-01", 2);
+    Visit(elsewhere, "2024-02-01", 2);
+    // New in the period: one a man with two relatives, two women; the card of the second woman
+    // brought from organisation 2 is served there the same day with other relatives.
+    const int man = Client("NEW1", 1, "1980-01-01", 1, "2000-01-01", 1, 2);
+    Visit(man, "2024-03-01", 1);
+    Visit(man, "2024-04-01", 1);
+    const int brought = Client("NEW2`2", 2, "1985-01-01", 2, "2000-01-01", 1, 9);
+    const int woman = Client("NEW2", 2, "1985-01-01", 1, "2000-01-01", 1, 1);
+    Visit(brought, "2024-05-01", 2);
+    Visit(woman, "2024-05-01", 1);
+    const int other = Client("NEW3", 2, "1990-01-01", 1);
+    Visit(other, "2024-12-31", 1);
+    sqlTable cache(kStart, kEnd, &SQL());
+    CxResult counts = cache.CountClientsBySexAndType(u"_tmpPPsel1");
+    ASSERT_TRUE(counts.isValid()) << SQL().GetSqlErrorString().ToUtf8();
+    EXPECT_EQ(RowsOf(counts),
+              (std::vector<Row>{{"1", "1", "1", "2", "0", "0"}, {"2", "2", "1", "1", "0", "0"}}));
+}
+
+TEST_F(ReportCacheTablesTest, FirstDatesOfEachServiceFlagWithinTheSelection) {
+    const int client = Client("K1", 1, "1980-01-01", 1);
+    Visit(client, "2024-01-05", 2, 11, 2);  // outside the selection
+    Visit(client, "2024-02-01", 1, 11, 2);  // referred
+    Visit(client, "2024-03-01", 1, 11, 68); // counselled, tested positive
+    Visit(client, "2024-04-01", 1, 11, 6);
+    sqlTable cache(kStart, kEnd, &SQL());
+    const CString name = cache.BuildFirstDateOfService(u"_tmpPPsel1");
+    EXPECT_EQ(name, CString(u"_cache_firstdateofservice1"));
+    EXPECT_EQ(Run(u"SELECT dDate1,dDate2,dDate4,dDate64,dDate128,dDate512,dDateResult,dDate,nClientGlobalID,"
+                  u"nType,nConfigGroup FROM " +
+                  name),
+              (std::vector<Row>{{std::nullopt, "2024-02-01", "2024-03-01", "2024-03-01", std::nullopt,
+                                 std::nullopt, "2024-03-01", "2024-02-01", "1", "458753", "7"}}));
+}
+
+TEST_F(ReportCacheTablesTest, EachSelectionHasItsTableAndFindsItAgain) {
+    const int client = Client("K1", 1, "1980-01-01", 2);
+    Visit(client, "2024-01-05", 2);
+    Visit(client, "2024-02-05", 1);
+    sqlTable cache(kStart, kEnd, &SQL());
+    const CString first = cache.BuildFirstDateWorkingRecords(u"_tmpPPsel1");
+    const CString second = cache.BuildFirstDateWorkingRecords(u"_tmpPPsel2");
+    EXPECT_EQ(first, CString(u"_cache_firstdateworkingrecords1"));
+    EXPECT_EQ(second, CString(u"_cache_firstdateworkingrecords2"));
+    // Organisation 1 saw the client first on its second visit, the pair of organisations on the first.
+    EXPECT_EQ(Run(u"SELECT dDate FROM _cache_svodnyi JOIN " + first + u" USING (ROWID)"),
+              (std::vector<Row>{{"2024-02-05"}}));
+    EXPECT_EQ(Run(u"SELECT dDate FROM _cache_svodnyi JOIN " + second + u" USING (ROWID)"),
+              (std::vector<Row>{{"2024-01-05"}}));
+    // A later run of the first selection finds its table as it was left.
+    Run(u"INSERT INTO " + first + u" VALUES (77)");
+    sqlTable later(kStart, kEnd, &SQL());
+    EXPECT_EQ(later.BuildFirstDateWorkingRecords(u"_tmpPPsel1"), first);
+    EXPECT_EQ(Run(u"SELECT COUNT(*) FROM " + first), (std::vector<Row>{{"2"}}));
+}
+
+TEST_F(ReportCacheTablesTest, AFailedNestedBuildLeavesNoneOfTheSummarysTables) {
+    const int client = Client("K1", 1, "1980-01-01", 1);
+    Visit(client, "2024-01-05", 1);
+    Run(u"ALTER TABLE clientdata CHANGE cClientCode cCode VARCHAR(254)");
+    sqlTable cache(kStart, kEnd, &SQL());
+    try {
+        cache.BuildSvodnyi();
+        ADD_FAILURE() << "no throw";
+    } catch (const CString& text) {
+        EXPECT_EQ(text.Find(u"_cache_svodnyi: _cache_gclients: INSERT _cache_gclients"), 0) << text.ToUtf8();
+        EXPECT_NE(text.Find(u"<br/><b>"), -1);
+    }
+    EXPECT_EQ(Tables(), std::vector<Row>{});
+    EXPECT_EQ(SQL().NamedLockCount(u"dblock"), 0);
+
+    // A failing trainings part drops the summary after its visits went in; the tables it read stay.
+    Run(u"ALTER TABLE clientdata CHANGE cCode cClientCode VARCHAR(254)");
+    Run(u"DROP TABLE trainingssubdata");
+    try {
+        cache.BuildSvodnyi();
+        ADD_FAILURE() << "no throw";
+    } catch (const CString& text) {
+        EXPECT_EQ(text.Find(u"_cache_svodnyi: INSERT _cache_svodnyi"), 0) << text.ToUtf8();
+    }
+    EXPECT_FALSE(HasTable(u"_cache_svodnyi"));
+    EXPECT_TRUE(HasTable(u"_cache_gclients"));
+    EXPECT_TRUE(HasTable(u"_cache_dynamic_clientdatachanges"));
+    EXPECT_EQ(SQL().NamedLockCount(u"dblock"), 0);
+}
+
+// Many clients entered in shuffled order: periods and identities as computed here.
+TEST_F(ReportCacheTablesTest, ManyClientsInShuffledOrderMatchTheReference) {
+    std::mt19937 random(43);
+    struct Dated {
+        int client;
+        int day; // days after 2000-01-01
+    };
+    std::vector<Dated> dated;
+    const int kClients = 2000;
+    for (int client = 1; client <= kClients; ++client) {
+        std::set<int> days;
+        const int rows = 1 + static_cast<int>(random() % 4);
+        while (static_cast<int>(days.size()) < rows)
+            days.insert(static_cast<int>(random() % 5000));
+        for (int day : days)
+            dated.push_back({client, day});
+    }
+    std::shuffle(dated.begin(), dated.end(), random);
+    const char* codes[] = {"AA1", "aa1", "AA1`x", "BB2", "bb2`y", "CC3", "DD4"};
+    std::map<std::string, std::set<int>> byKey;
+    CString clients;
+    for (int client = 1; client <= kClients; ++client) {
+        const std::string code = codes[random() % 7];
+        const int sex = 1 + static_cast<int>(random() % 2);
+        const int year = 1970 + static_cast<int>(random() % 3);
+        std::string base = code.substr(0, code.find('`'));
+        std::transform(base.begin(), base.end(), base.begin(), ::toupper);
+        byKey[base + "`" + std::to_string(sex) + "`" + std::to_string(year)].insert(client);
+        clients += CString(clients.IsEmpty() ? u"" : u",") + u"(" + Num(client) + u",'" +
+                   CString::FromUtf8(code) + u"'," + Num(sex) + u",'" + Num(year) + u"-01-01')";
+    }
+    Run(u"INSERT INTO clientdata (ROWID,cClientCode,nSex,dBirthDate) VALUES " + clients);
+    for (size_t begin = 0; begin < dated.size(); begin += 1000) {
+        CString values;
+        for (size_t i = begin; i < std::min(dated.size(), begin + 1000); ++i)
+            values += CString(values.IsEmpty() ? u"" : u",") + u"(" + Num(dated[i].client) +
+                      u",DATE_ADD('2000-01-01',INTERVAL " + Num(dated[i].day) + u" DAY))";
+        Run(u"INSERT INTO clientdatachanges (nClientID,dDate) VALUES " + values);
+    }
+    sqlTable cache(kStart, kEnd, &SQL());
+    const CString periods = cache.BuildClientChangesPeriods();
+    std::map<int, std::vector<int>> days;
+    for (const auto& row : dated)
+        days[row.client].push_back(row.day);
+    std::vector<Row> expected;
+    for (auto& [client, list] : days) {
+        std::sort(list.begin(), list.end());
+        for (size_t i = 0; i < list.size(); ++i)
+            expected.push_back({std::to_string(client), i == 0 ? "-1" : std::to_string(list[i]),
+                                i + 1 == list.size() ? "end" : std::to_string(list[i + 1] - 1)});
+    }
+    EXPECT_EQ(Run(u"SELECT nClientID,IF(dStartDate='1800-01-01',-1,DATEDIFF(dStartDate,'2000-01-01')),"
+                  u"IF(dEndDate='2998-12-31','end',DATEDIFF(dEndDate,'2000-01-01')) FROM " +
+                  periods + u" ORDER BY nClientID,dStartDate"),
+              expected);
+
+    cache.BuildGlobalClients();
+    const auto identities = Run(u"SELECT nClientLocalID,nClientGlobalID FROM _cache_gclients");
+    std::map<int, std::set<int>> byIdentity;
+    for (const auto& row : identities)
+        byIdentity[std::stoi(*row[1])].insert(std::stoi(*row[0]));
+    std::set<std::set<int>> groups, expectedGroups;
+    for (const auto& [id, members] : byIdentity)
+        groups.insert(members);
+    for (const auto& [key, members] : byKey)
+        expectedGroups.insert(members);
+    EXPECT_EQ(groups, expectedGroups);
+    // Numbered from 1 without gaps.
+    ASSERT_FALSE(byIdentity.empty());
+    EXPECT_EQ(byIdentity.begin()->first, 1);
+    EXPECT_EQ(byIdentity.rbegin()->first, static_cast<int>(byIdentity.size()));
+}
+
+} // namespace
