@@ -24,11 +24,6 @@ struct Canvas {
 
 } // namespace
 
-// Fontconfig keeps its caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Canvas canvas;
     // Bytes two by two as UTF-16, so any code unit can appear.

@@ -16,12 +16,6 @@ class ProfileStoreReset : public ::testing::EmptyTestEventListener {
 
 } // namespace
 
-// fontconfig keeps caches of its own for the life of the process; the leak checker of the
-// sanitizer builds reads this before main.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // The project's pinned fonts and the folder for pictures, unless the caller chose others.

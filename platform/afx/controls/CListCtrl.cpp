@@ -1,7 +1,6 @@
 #include "platform/afx/controls/CListCtrl.h"
 
 #include "platform/afx/CImageList.h"
-#include "platform/afx/controls/CEdit.h"
 
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
@@ -258,13 +257,12 @@ BOOL CListCtrl::RedrawItems(int nFirst, int nLast) {
 }
 
 CEdit* CListCtrl::EditLabel(int nItem) {
-    HWND h = reinterpret_cast<HWND>(::SendMessage(m_hWnd, LVM_EDITLABELW, static_cast<WPARAM>(nItem), 0));
-    return h != nullptr ? static_cast<CEdit*>(CWnd::FromHandle(h)) : nullptr;
+    return m_editor.Of(
+        reinterpret_cast<HWND>(::SendMessage(m_hWnd, LVM_EDITLABELW, static_cast<WPARAM>(nItem), 0)));
 }
 
 CEdit* CListCtrl::GetEditControl() const {
-    HWND h = reinterpret_cast<HWND>(::SendMessage(m_hWnd, LVM_GETEDITCONTROL, 0, 0));
-    return h != nullptr ? static_cast<CEdit*>(CWnd::FromHandle(h)) : nullptr;
+    return m_editor.Of(reinterpret_cast<HWND>(::SendMessage(m_hWnd, LVM_GETEDITCONTROL, 0, 0)));
 }
 
 void CListCtrl::CancelEditLabel() {

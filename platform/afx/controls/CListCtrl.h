@@ -6,9 +6,9 @@
 #include "platform/afx/AfxTypes.h"
 #include "platform/afx/CWnd.h"
 #include "platform/afx/collections/Position.h"
+#include "platform/afx/controls/LabelEditor.h"
 #include "platform/win/controls/ListViewStyles.h"
 
-class CEdit;
 class CImageList;
 
 class CListCtrl : public CWnd {
@@ -79,4 +79,5 @@ public:
 
 private:
     CImageList* m_imageLists[3] = {nullptr, nullptr, nullptr}; // not owned
+    mutable afx_detail::LabelEditor m_editor;
 };

@@ -12,10 +12,6 @@ LPARAM ItemArg(HTREEITEM h) {
 }
 } // namespace
 
-CTreeCtrl::~CTreeCtrl() {
-    m_edit.m_hWnd = nullptr;
-}
-
 BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return CWnd::Create(u"SysTreeView32", nullptr, dwStyle, rect, pParentWnd, nID);
 }
@@ -285,21 +281,12 @@ BOOL CTreeCtrl::SetCheck(HTREEITEM hItem, BOOL fCheck) {
     return SetItemState(hItem, INDEXTOSTATEIMAGEMASK(fCheck ? 2U : 1U), TVIS_STATEIMAGEMASK);
 }
 
-CEdit* CTreeCtrl::EditOf(HWND hEdit) const {
-    if (hEdit == nullptr)
-        return nullptr;
-    if (auto* own = dynamic_cast<CEdit*>(CWnd::FromHandlePermanent(hEdit)))
-        return own;
-    m_edit.m_hWnd = hEdit;
-    return &m_edit;
-}
-
 CEdit* CTreeCtrl::EditLabel(HTREEITEM hItem) {
-    return EditOf(reinterpret_cast<HWND>(::SendMessage(m_hWnd, TVM_EDITLABEL, 0, ItemArg(hItem))));
+    return m_editor.Of(reinterpret_cast<HWND>(::SendMessage(m_hWnd, TVM_EDITLABEL, 0, ItemArg(hItem))));
 }
 
 CEdit* CTreeCtrl::GetEditControl() const {
-    return EditOf(reinterpret_cast<HWND>(::SendMessage(m_hWnd, TVM_GETEDITCONTROL, 0, 0)));
+    return m_editor.Of(reinterpret_cast<HWND>(::SendMessage(m_hWnd, TVM_GETEDITCONTROL, 0, 0)));
 }
 
 BOOL CTreeCtrl::EndEditLabelNow(BOOL fCancelWithoutSave) {

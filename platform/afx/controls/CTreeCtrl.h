@@ -2,7 +2,7 @@
 // The framework's tree control over "SysTreeView32" (TVM_* messages).
 
 #include "platform/afx/CWnd.h"
-#include "platform/afx/controls/CEdit.h"
+#include "platform/afx/controls/LabelEditor.h"
 #include "platform/win/controls/TreeStyles.h"
 
 class CImageList;
@@ -11,7 +11,6 @@ class CTreeCtrl : public CWnd {
     DECLARE_DYNAMIC(CTreeCtrl)
 public:
     CTreeCtrl() = default;
-    ~CTreeCtrl() override;
 
     virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
@@ -74,10 +73,7 @@ public:
     CImageList* CreateDragImage(HTREEITEM hItem);
 
 private:
-    CEdit* EditOf(HWND hEdit) const;
-
-    // Wraps the tree's editor when no framework object owns it; it never destroys the window.
-    mutable CEdit m_edit;
+    mutable afx_detail::LabelEditor m_editor;
     CImageList* m_images = nullptr;
     CImageList* m_stateImages = nullptr;
 };

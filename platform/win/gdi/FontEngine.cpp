@@ -238,6 +238,12 @@ char32_t NextChar(std::u16string_view text, size_t& i) {
 
 } // namespace platform::gdi
 
+// Qt finds the fonts through fontconfig, which keeps its caches for the life of the process; the
+// leak checker of the sanitizer builds reads this at exit in every program of the layer.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 int EnumFontFamiliesExW(HDC, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam, DWORD) {
     if (lpProc == nullptr)
         return 0;

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "tests/support/TempFolder.h"
+#include "tests/support/Throws.h"
 
 namespace {
+
+using testsupport::Throws;
 
 std::vector<CString> Paths(LPCWSTR text, DWORD flags, CString* prefixOut = nullptr) {
     CString prefix;
@@ -736,34 +739,22 @@ TEST_F(FileEditExchangeTest, ControlIsBoundOnceAndJoinsTheForm) {
     EXPECT_EQ(PathsOf(), std::vector<CString>{in + u"\\"});
 }
 
-// The framework's not-supported exception, thrown by a call.
-template <class F> bool ThrowsNotSupported(F call) {
-    try {
-        call();
-    } catch (CException* e) {
-        const bool kind = e->IsKindOf(RUNTIME_CLASS(CNotSupportedException)) != FALSE;
-        e->Delete();
-        return kind;
-    }
-    return false;
-}
-
 TEST_F(FileEditExchangeTest, MisuseIsAProgrammingError) {
     CDataExchange load(&form, FALSE);
     CDataExchange save(&form, TRUE);
     CFileEditCtrl badMode;
-    EXPECT_TRUE(
-        ThrowsNotSupported([&] { DDX_FileEditCtrl(&load, 200, badMode, FEC_FOLDER | FEC_FILEOPEN); }));
+    EXPECT_TRUE(Throws<CNotSupportedException>(
+        [&] { DDX_FileEditCtrl(&load, 200, badMode, FEC_FOLDER | FEC_FILEOPEN); }));
     badMode.UnsubclassWindow();
     // Not a path edit.
-    EXPECT_TRUE(ThrowsNotSupported([&] { DDV_FileEditCtrl(&save, 200); }));
+    EXPECT_TRUE(Throws<CNotSupportedException>([&] { DDV_FileEditCtrl(&save, 200); }));
     CString value;
-    EXPECT_TRUE(ThrowsNotSupported([&] { DDX_FileEditCtrl(&load, 200, value, 0); }));
+    EXPECT_TRUE(Throws<CNotSupportedException>([&] { DDX_FileEditCtrl(&load, 200, value, 0); }));
     EXPECT_EQ(CWnd::FromHandlePermanent(::GetDlgItem(form.m_hWnd, 200)), nullptr);
     // The item already belongs to another control.
     ASSERT_NO_FATAL_FAILURE(DDX_FileEditCtrl(&load, 200, edit, FEC_FILEOPEN));
     CFileEditCtrl second;
-    EXPECT_TRUE(ThrowsNotSupported([&] { DDX_FileEditCtrl(&load, 200, second, FEC_FILEOPEN); }));
+    EXPECT_TRUE(Throws<CNotSupportedException>([&] { DDX_FileEditCtrl(&load, 200, second, FEC_FILEOPEN); }));
 }
 
 TEST_F(FileEditExchangeTest, TextExchangeMakesItsOwnControl) {

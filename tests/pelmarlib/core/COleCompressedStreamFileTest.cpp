@@ -13,9 +13,11 @@
 #include "platform/base/storage/StructuredStorage.h"
 #include "platform/base/sys/LastError.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Throws.h"
 
 namespace {
 
+using testsupport::Throws;
 constexpr UINT kBlock = COleCompressedStreamFile::kBlockSize;
 using Bytes = std::vector<BYTE>;
 // zlib's compressBound.
@@ -168,19 +170,6 @@ int ExpandFailure(const Bytes& stream) {
         return cause;
     }
     return -1;
-}
-
-// True when the call throws the framework exception E (which is then deleted).
-template <class E, class F> bool Throws(F&& f) {
-    try {
-        f();
-    } catch (E* e) {
-        e->Delete();
-        return true;
-    } catch (CException* e) {
-        e->Delete();
-    }
-    return false;
 }
 
 } // namespace

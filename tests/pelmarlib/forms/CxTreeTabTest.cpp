@@ -130,6 +130,8 @@ protected:
         ::ShowWindow(hPlace, SW_HIDE);
     }
     void TearDown() override {
+        // The host hears its own destruction after the tree tab is gone.
+        host->tree = nullptr;
         tab.reset();
         host->DestroyWindow();
         host.reset();

@@ -4,6 +4,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tests/pelmarlib/config/ConfigTestSupport.h"
+#include "tests/support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -241,8 +242,8 @@ TEST_F(ConfigurationTest, LanguagesKeepDocumentOrderAndAreReachedByIndex) {
     EXPECT_EQ(1033, ids[1]);
     EXPECT_EQ(1033, ids[2]);
     EXPECT_EQ(cfg.m_Languages[2].get(), cfg.GetLanguage(2));
-    EXPECT_THROW(cfg.GetLanguage(3), CInvalidArgException*);
-    EXPECT_THROW(cfg.GetLanguage(-1), CInvalidArgException*);
+    EXPECT_TRUE(testsupport::Throws<CInvalidArgException>([&] { cfg.GetLanguage(3); }));
+    EXPECT_TRUE(testsupport::Throws<CInvalidArgException>([&] { cfg.GetLanguage(-1); }));
 
     // The first language of the interface id is current, and the data dictionary reads its lists.
     App().SetLangID(1033);

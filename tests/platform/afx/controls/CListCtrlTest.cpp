@@ -72,4 +72,40 @@ TEST_F(CListCtrlTest, ScrollsEditsAndSortsThroughTheControl) {
     EXPECT_TRUE(list.RedrawItems(0, 5));
 }
 
+// The label editor handed out is a real CEdit (a temporary wrapper would be a plain CWnd), and an
+// editor the application subclassed with an edit class of its own is answered as that object.
+TEST_F(CListCtrlTest, TheLabelEditorIsAnEditObject) {
+    CWnd parent;
+    MakeParent(parent);
+    CListCtrl list;
+    ASSERT_TRUE(
+        list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(0, 0, 200, 150), &parent, 9));
+    list.InsertColumn(0, u"Имя", LVCFMT_LEFT, 120);
+    list.InsertItem(0, u"Северный");
+    EXPECT_EQ(list.GetEditControl(), nullptr);
+
+    CEdit* edit = list.EditLabel(0);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->IsKindOf(RUNTIME_CLASS(CEdit)));
+    const HWND editor = edit->GetSafeHwnd();
+    EXPECT_EQ(editor, reinterpret_cast<HWND>(list.SendMessage(LVM_GETEDITCONTROL)));
+    int start = -1;
+    int end = -1;
+    edit->GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 8);
+
+    class COwnEdit : public CEdit {};
+    COwnEdit own;
+    ASSERT_TRUE(own.SubclassWindow(editor));
+    EXPECT_EQ(list.GetEditControl(), &own);
+    own.UnsubclassWindow();
+    EXPECT_EQ(list.GetEditControl(), edit);
+
+    list.CancelEditLabel();
+    EXPECT_FALSE(::IsWindow(editor));
+    EXPECT_EQ(list.GetEditControl(), nullptr);
+    EXPECT_EQ(list.GetItemText(0, 0), CString(u"Северный"));
+}
+
 } // namespace
