@@ -8,6 +8,7 @@
 #include "pelmarlib/core/NumberFormat.h"
 #include "pelmarlib/core/WindowFunctions.h"
 #include "pelmarlib/core/Yell.h"
+#include "pelmarlib/forms/CxDocument.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "pelmarlib/dbmodel/CxExecuter.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
@@ -83,7 +84,7 @@ CString BuildSearchCondition(CxColumns* pColumns, CxExecuter* pExecuter, LPCTSTR
 
 // ---- construction and declaration
 
-CxSQLListCtrl::CxSQLListCtrl() {
+CxSQLListCtrl::CxSQLListCtrl() : CxAppQuery(tokenAnyEvent, 10) {
     m_sWaitText = Tr(u"Ожидание данных с сервера SQL...", u"CxSQLListCtrl::CxSQLListCtrl");
     m_posToID.reserve(9973);
     m_idToPos.reserve(1001);
@@ -97,7 +98,29 @@ CxSQLListCtrl::~CxSQLListCtrl() {
 void* CxSQLListCtrl::GetBaseClass(UINT nID, LPCWSTR pszName) {
     if (nID == classID)
         return this;
-    return CxListCtrlBase::GetBaseClass(nID, pszName);
+    if (nID == idAppQuery)
+        return static_cast<CxAppQuery*>(this);
+    if (void* pPart = CxListCtrlBase::GetBaseClass(nID, pszName))
+        return pPart;
+    return CxSelWindow::GetBaseClass(nID, pszName);
+}
+
+CxAppQuery::AQR CxSQLListCtrl::ProcessAppQuery(UINT nToken, LPCWSTR pszVerb, LPCWSTR& pszArguments,
+                                               AQED* pExtra) {
+    (void)pszVerb;
+    (void)pExtra;
+    if (nToken != tokenDirect || pszArguments == nullptr)
+        return aqrNotHandled;
+    CString sKey;
+    CString sID;
+    pszArguments = GetCommand(pszArguments, sKey);
+    pszArguments = GetCommand(pszArguments, sID);
+    m_sAnswerKey = sKey;
+    const long nID = _wtol(sID.GetString());
+    if (nID != -1)
+        SelectItemByID(nID);
+    CoActivateWindow(nullptr);
+    return aqrStop;
 }
 
 void CxSQLListCtrl::Begin(CxTable* pTable, LPCTSTR pszName) {
