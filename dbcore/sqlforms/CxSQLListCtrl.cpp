@@ -332,11 +332,10 @@ void CxSQLListCtrl::GetSQL(int nKind, int n, CStringArray& out, CxExecuter* pExe
         order += order.IsEmpty() ? id : u"," + id;
         ex->SetSelect(u"ROW_NUMBER() OVER (ORDER BY " + order + u")-1 AS nInternalItemPos");
         ex->ASel(id, u"nInternalItemID");
-        out.Add(u"CREATE TEMPORARY TABLE " + m_sSortTable + u" AS " + ex->GetSelectSQL());
-        out.Add(u"CREATE INDEX " + m_sSortTable + u"_nInternalItemPos ON " + m_sSortTable +
-                u" (nInternalItemPos)");
-        out.Add(u"CREATE INDEX " + m_sSortTable + u"_nInternalItemID ON " + m_sSortTable +
-                u" (nInternalItemID)");
+        // The keys come with the table: each CREATE INDEX afterwards would copy the whole table
+        // again. Pages read position ranges, so the positions are the clustered key.
+        out.Add(u"CREATE TEMPORARY TABLE " + m_sSortTable + u" (PRIMARY KEY (nInternalItemPos),KEY " +
+                m_sSortTable + u"_nInternalItemID (nInternalItemID)) AS " + ex->GetSelectSQL());
         break;
     }
     case sqlNextAfter:
@@ -531,9 +530,11 @@ void CxSQLListCtrl::ResetCurrentPage() {
 void CxSQLListCtrl::ClearCache() {
     Lock();
     ResetCurrentPage();
-    if (m_bBuilding) {
-        // The queued drops and the new table may never run or come: the next build drops them. The
-        // build's last statement may be running now; its end is not this list's.
+    // Only a queued build has statements (End holds the flag while nothing is queued).
+    if (m_bBuilding && !m_dropping.empty()) {
+        // The queued drops and the new table may never run or come: the next build drops them first,
+        // so its first step comes before its end. The build's last statement may be running now; its
+        // end is not this list's.
         m_bSkipBuildDone = true;
         for (const CString& name : m_dropping)
             m_staleSortTables.push_back(name);

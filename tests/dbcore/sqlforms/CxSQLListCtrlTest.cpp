@@ -188,7 +188,8 @@ TEST_F(SQLListTest, EveryKindGivesItsStatementsAndEachRunsOnTheServer) {
     };
     const Case cases[] = {
         {"plain", false, false, false,
-         "CREATE TEMPORARY TABLE SORT AS SELECT ROW_NUMBER() OVER (ORDER BY "
+         "CREATE TEMPORARY TABLE SORT (PRIMARY KEY (nInternalItemPos),KEY SORT_nInternalItemID "
+         "(nInternalItemID)) AS SELECT ROW_NUMBER() OVER (ORDER BY "
          "items.cName,items.cCode,items.ROWID)-1 "
          "AS nInternalItemPos,items.ROWID AS nInternalItemID FROM items",
          "SELECT items.cName AS i21406_0,items.cCode AS i21406_1,items.nAmount AS i21406_2,items.dDate AS "
@@ -201,7 +202,8 @@ TEST_F(SQLListTest, EveryKindGivesItsStatementsAndEachRunsOnTheServer) {
          "SORT ON SORT.nInternalItemID=items.ROWID WHERE (nInternalItemPos>5) ORDER BY SORT.nInternalItemPos "
          "LIMIT 0,1"},
         {"folders and a filter", true, true, false,
-         "CREATE TEMPORARY TABLE SORT AS SELECT ROW_NUMBER() OVER (ORDER BY items.bFolder DESC,items.cName,"
+         "CREATE TEMPORARY TABLE SORT (PRIMARY KEY (nInternalItemPos),KEY SORT_nInternalItemID "
+         "(nInternalItemID)) AS SELECT ROW_NUMBER() OVER (ORDER BY items.bFolder DESC,items.cName,"
          "items.cCode,items.ROWID)-1 AS nInternalItemPos,items.ROWID AS nInternalItemID FROM items WHERE "
          "(((items.nAmount<400)) OR (items.bFolder)) AND (IFNULL(items.nParent,0)=0)",
          "SELECT items.cName AS i21406_0,items.cCode AS i21406_1,items.nAmount AS i21406_2,items.dDate AS "
@@ -216,7 +218,8 @@ TEST_F(SQLListTest, EveryKindGivesItsStatementsAndEachRunsOnTheServer) {
          "SORT ON SORT.nInternalItemID=items.ROWID WHERE (((items.nAmount<400)) OR (items.bFolder)) AND "
          "(IFNULL(items.nParent,0)=0) AND (nInternalItemPos>5) ORDER BY SORT.nInternalItemPos LIMIT 0,1"},
         {"folders, flat", true, false, true,
-         "CREATE TEMPORARY TABLE SORT AS SELECT ROW_NUMBER() OVER (ORDER BY items.bFolder DESC,items.cName,"
+         "CREATE TEMPORARY TABLE SORT (PRIMARY KEY (nInternalItemPos),KEY SORT_nInternalItemID "
+         "(nInternalItemID)) AS SELECT ROW_NUMBER() OVER (ORDER BY items.bFolder DESC,items.cName,"
          "items.cCode,items.ROWID)-1 AS nInternalItemPos,items.ROWID AS nInternalItemID FROM items WHERE "
          "(items.bFolder=0)",
          "SELECT items.cName AS i21406_0,items.cCode AS i21406_1,items.nAmount AS i21406_2,items.dDate AS "
@@ -241,10 +244,8 @@ TEST_F(SQLListTest, EveryKindGivesItsStatementsAndEachRunsOnTheServer) {
         CStringArray build;
         l.GetSQL(CxSQLListCtrl::sqlBuildSort, 0, build);
         const CString sort = l.GetSortTableName();
-        ASSERT_EQ(build.GetSize(), 3);
+        ASSERT_EQ(build.GetSize(), 1);
         EXPECT_EQ(Golden(build[0], sort), c.build);
-        EXPECT_EQ(Golden(build[1], sort), "CREATE INDEX SORT_nInternalItemPos ON SORT (nInternalItemPos)");
-        EXPECT_EQ(Golden(build[2], sort), "CREATE INDEX SORT_nInternalItemID ON SORT (nInternalItemID)");
         for (INT_PTR i = 0; i < build.GetSize(); ++i)
             Run(build[i]);
 
