@@ -1,15 +1,17 @@
-// The SQL list over a 100 000-row table with a joined column, sorted by a text column: a reload to
-// the first page drawn, the first page once the sort table is ready, one page down to a page not
-// held, a jump to row 90 000, a reload after a change from a second connection, and the client
-// memory after every row was read ("heldKB"); then the sort-table build by ROW_NUMBER() beside the
-// build by a user variable.
+// The SQL list over the data set's 100 000 clients (clientdata) with the town of their organisation
+// as a joined column, sorted by the client code: a reload to the first page drawn, the first page
+// once the sort table is ready, one page down to a page not held, a jump to row 90 000, a reload
+// after a change from a second connection, and the client memory after every row was read
+// ("heldKB"); then the sort-table build by ROW_NUMBER() beside the build by a user variable.
 //
 // It needs a server. Start the test server and point the benchmark at its socket:
 //   D=$(mktemp -d) && bash scripts/testdb start $D
 //   QT_QPA_PLATFORM=offscreen PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/SQLListBench
 //   bash scripts/testdb stop $D
-// (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) The benchmark makes a database of
-// its own and drops it at the end.
+// (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) The data set lives in the database
+// named by PELMAR_BENCH_DATABASE (default pelmar_benchdata_sqllist); when it does not hold the full
+// set the benchmark makes it first (seed 1, about two minutes) and keeps it for the next run. The one
+// row a benchmark changes is put back at the end.
 #include "bench/BenchServer.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "dbcore/sqlforms/CxSQLListCtrl.h"
@@ -18,7 +20,9 @@
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "platform/afx/CWnd.h"
 #include "platform/win/test/TestDriver.h"
+#include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/CxMySQL.h"
+#include "tests/support/benchdata/BenchData.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -36,8 +40,8 @@ namespace {
 constexpr int kRows = 100000;
 
 std::string DatabaseName() {
-    static const std::string name = "pelmar_sqllistbench_" + std::to_string(getpid());
-    return name;
+    const char* name = std::getenv("PELMAR_BENCH_DATABASE");
+    return name != nullptr && *name != '\0' ? name : "pelmar_benchdata_sqllist";
 }
 
 std::unique_ptr<CxMySQL> Open(const char* database) {
@@ -82,6 +86,7 @@ CPelmarApp* g_app = nullptr;
 CxMySQL* g_main = nullptr;
 CxMySQL* g_other = nullptr;
 BenchTable* g_clients = nullptr;
+constexpr long kChangedRow = 500;
 CWnd* g_host = nullptr;
 std::unique_ptr<CxSQLListCtrl> g_list;
 
@@ -174,10 +179,10 @@ void BM_ReloadAfterAChangeFromAnotherConnection(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         CString change;
-        change.Format(u"UPDATE benchclients SET cName='Изменён %d' WHERE ROWID=500", ++n);
+        change.Format(u"UPDATE clientdata SET cComment='Изменён %d' WHERE ROWID=%ld", ++n, kChangedRow);
         Must(*g_other, change);
         state.ResumeTiming();
-        g_app->SendForNotify(u"SQL", u"benchclients");
+        g_app->SendForNotify(u"SQL", u"clientdata");
         WaitFirstPage();
     }
 }
@@ -197,35 +202,48 @@ void BM_ClientMemoryAfterEveryRow(benchmark::State& state) {
     state.counters["heldKB"] = static_cast<double>(held);
 }
 
-// The two ways of numbering the rows in display order, each with its two indexes.
-const char16_t* const kSelect = u" FROM benchclients LEFT JOIN benchkinds AS k ON k.ROWID=benchclients.nKind";
+// The two ways of numbering the rows in display order, each making the table with its two keys; and
+// the ROW_NUMBER() table indexed afterwards, as the list once built it.
+const char16_t* const kSelect = u" FROM clientdata LEFT JOIN orginf AS o ON o.ROWID=clientdata.nRegionDataID";
+const char16_t* const kKeys = u" (PRIMARY KEY (nInternalItemPos),KEY benchsort_id (nInternalItemID)) AS ";
+const char16_t* const kRowNumber =
+    u"SELECT ROW_NUMBER() OVER (ORDER BY clientdata.cClientCode,o.cCity,"
+    u"clientdata.ROWID)-1 AS nInternalItemPos,clientdata.ROWID AS nInternalItemID";
 
-void BuildSortTable(benchmark::State& state, bool bRowNumber) {
+enum class Build { rowNumber, userVariable, indexesAfter };
+
+void BuildSortTable(benchmark::State& state, Build build) {
     for (auto _ : state) {
         Must(*g_main, u"DROP TABLE IF EXISTS benchsort");
-        if (bRowNumber) {
-            Must(*g_main, CString(u"CREATE TEMPORARY TABLE benchsort AS SELECT ROW_NUMBER() OVER (ORDER BY "
-                                  u"benchclients.cName,benchclients.ROWID)-1 AS nInternalItemPos,"
-                                  u"benchclients.ROWID AS nInternalItemID") +
-                              kSelect);
-        } else {
+        switch (build) {
+        case Build::rowNumber:
+            Must(*g_main, CString(u"CREATE TEMPORARY TABLE benchsort") + kKeys + kRowNumber + kSelect);
+            break;
+        case Build::userVariable:
             Must(*g_main, u"SET @nPP:=-1");
-            Must(*g_main,
-                 CString(u"CREATE TEMPORARY TABLE benchsort AS SELECT @nPP:=@nPP+1 AS nInternalItemPos,"
-                         u"benchclients.ROWID AS nInternalItemID") +
-                     kSelect + u" ORDER BY benchclients.cName");
+            Must(*g_main, CString(u"CREATE TEMPORARY TABLE benchsort") + kKeys +
+                              u"SELECT @nPP:=@nPP+1 AS nInternalItemPos,clientdata.ROWID AS nInternalItemID" +
+                              kSelect + u" ORDER BY clientdata.cClientCode,o.cCity");
+            break;
+        case Build::indexesAfter:
+            Must(*g_main, CString(u"CREATE TEMPORARY TABLE benchsort AS ") + kRowNumber + kSelect);
+            Must(*g_main, u"CREATE INDEX benchsort_pos ON benchsort (nInternalItemPos)");
+            Must(*g_main, u"CREATE INDEX benchsort_id ON benchsort (nInternalItemID)");
+            break;
         }
-        Must(*g_main, u"CREATE INDEX benchsort_pos ON benchsort (nInternalItemPos)");
-        Must(*g_main, u"CREATE INDEX benchsort_id ON benchsort (nInternalItemID)");
     }
 }
 
 void BM_SortTableBuild_RowNumber(benchmark::State& state) {
-    BuildSortTable(state, true);
+    BuildSortTable(state, Build::rowNumber);
 }
 
 void BM_SortTableBuild_UserVariable(benchmark::State& state) {
-    BuildSortTable(state, false);
+    BuildSortTable(state, Build::userVariable);
+}
+
+void BM_SortTableBuild_RowNumberIndexesAfter(benchmark::State& state) {
+    BuildSortTable(state, Build::indexesAfter);
 }
 
 BENCHMARK(BM_ReloadToFirstPageDrawn)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
@@ -239,6 +257,10 @@ BENCHMARK(BM_ReloadAfterAChangeFromAnotherConnection)
 BENCHMARK(BM_ClientMemoryAfterEveryRow)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SortTableBuild_RowNumber)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_SortTableBuild_UserVariable)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_SortTableBuild_RowNumberIndexesAfter)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
 
 } // namespace
 
@@ -250,34 +272,40 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::test::BeginTest(nullptr);
-    CPelmarApp app;
+    CTandor2App app;
     g_app = &app;
     {
         auto admin = Open("");
-        Must(*admin, CString::FromUtf8("CREATE DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"));
+        CxResult held =
+            admin->Query(CString::FromUtf8("SELECT COUNT(*) FROM `" + DatabaseName() + "`.clientdata"));
+        if (!held.isValid() || !held.FetchRow(0) || held.LFieldValue(static_cast<LONG>(0)) != kRows) {
+            benchdata::Options options;
+            options.database = CString::FromUtf8(DatabaseName());
+            benchdata::Report report;
+            std::string error;
+            if (!benchdata::MakeBenchData(*admin, options, report, error)) {
+                std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
+                return 1;
+            }
+            std::fprintf(stderr, "data set %s made in %.1f s\n", DatabaseName().c_str(), report.seconds);
+        }
     }
     auto main = Open(DatabaseName().c_str());
     auto background = Open(DatabaseName().c_str());
     auto other = Open(DatabaseName().c_str());
     g_main = main.get();
     g_other = other.get();
-    Must(*main, u"CREATE TABLE benchkinds (ROWID INT PRIMARY KEY, cTitle VARCHAR(40))");
-    Must(*main, u"INSERT INTO benchkinds SELECT seq, CONCAT('Вид ', seq) FROM seq_1_to_20");
-    Must(*main,
-         u"CREATE TABLE benchclients (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(60), nKind INT)");
-    Must(*main, u"INSERT INTO benchclients (cName, nKind) SELECT CONCAT('Клиент ', (seq * 7919) % 100003), "
-                u"1 + seq % 20 FROM seq_1_to_100000");
     CxSQL::SetAppConnection(main.get());
     SetBackgroundSQL(background.get());
     g_pDatabase = new CxDatabase;
-    auto* kinds = new BenchTable(u"benchkinds", u"Kinds", u"benchkinds");
-    kinds->RegisterField(1, u"ROWID", u"Code", ftROWID);
-    kinds->RegisterField(2, u"cTitle", u"Kind", ftString | ftSelect);
-    g_clients = new BenchTable(u"benchclients", u"Clients", u"benchclients");
+    auto* orgs = new BenchTable(u"orginf", u"Organisations", u"orginf");
+    orgs->RegisterField(1, u"ROWID", u"Code", ftROWID);
+    orgs->RegisterField(2, u"cCity", u"Town", ftString | ftSelect);
+    g_clients = new BenchTable(u"clientdata", u"Clients", u"clientdata");
     g_clients->RegisterField(10, u"ROWID", u"Code", ftROWID);
-    CxField* name = g_clients->RegisterField(11, u"cName", u"Name", ftString | ftSelect);
-    CxField* kind = g_clients->RegisterField(12, u"{K}.cTitle", u"Kind", ftString)
-                        ->LeftJoin(kinds, u"{K}", u"{K}.ROWID={TABLE}.nKind");
+    CxField* code = g_clients->RegisterField(11, u"cClientCode", u"Client code", ftString | ftSelect);
+    CxField* town = g_clients->RegisterField(12, u"{O}.cCity", u"Town", ftString)
+                        ->LeftJoin(orgs, u"{O}", u"{O}.ROWID={TABLE}.nRegionDataID");
 
     CWnd host;
     host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 520, 330), nullptr,
@@ -286,8 +314,8 @@ int main(int argc, char** argv) {
     g_list = std::make_unique<CxSQLListCtrl>();
     g_list->Create(&host, CRect(5, 5, 515, 325), 100, WS_CHILD | WS_VISIBLE);
     g_list->Begin(g_clients, u"Bench");
-    g_list->RegisterField(name);
-    g_list->RegisterField(kind);
+    g_list->RegisterField(code);
+    g_list->RegisterField(town);
     g_list->End();
     WaitFirstPage();
 
@@ -301,9 +329,11 @@ int main(int argc, char** argv) {
     SetBackgroundSQL(nullptr);
     CxSQL::SetAppConnection(nullptr);
     delete g_clients;
-    delete kinds;
+    delete orgs;
     g_pDatabase = nullptr;
-    Must(*main, CString::FromUtf8("DROP DATABASE `" + DatabaseName() + "`"));
+    CString restore;
+    restore.Format(u"UPDATE clientdata SET cComment=NULL WHERE ROWID=%ld", kChangedRow);
+    Must(*main, restore);
     platform::test::EndTest();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "pelmarlib/core/NumberFormat.h"
 #include "pelmarlib/core/WindowFunctions.h"
 #include "pelmarlib/core/Yell.h"
+#include "pelmarlib/forms/CxDocument.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "pelmarlib/dbmodel/CxExecuter.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
@@ -83,7 +84,7 @@ CString BuildSearchCondition(CxColumns* pColumns, CxExecuter* pExecuter, LPCTSTR
 
 // ---- construction and declaration
 
-CxSQLListCtrl::CxSQLListCtrl() {
+CxSQLListCtrl::CxSQLListCtrl() : CxAppQuery(tokenAnyEvent, 10) {
     m_sWaitText = Tr(u"Ожидание данных с сервера SQL...", u"CxSQLListCtrl::CxSQLListCtrl");
     m_posToID.reserve(9973);
     m_idToPos.reserve(1001);
@@ -97,7 +98,29 @@ CxSQLListCtrl::~CxSQLListCtrl() {
 void* CxSQLListCtrl::GetBaseClass(UINT nID, LPCWSTR pszName) {
     if (nID == classID)
         return this;
-    return CxListCtrlBase::GetBaseClass(nID, pszName);
+    if (nID == idAppQuery)
+        return static_cast<CxAppQuery*>(this);
+    if (void* pPart = CxListCtrlBase::GetBaseClass(nID, pszName))
+        return pPart;
+    return CxSelWindow::GetBaseClass(nID, pszName);
+}
+
+CxAppQuery::AQR CxSQLListCtrl::ProcessAppQuery(UINT nToken, LPCWSTR pszVerb, LPCWSTR& pszArguments,
+                                               AQED* pExtra) {
+    (void)pszVerb;
+    (void)pExtra;
+    if (nToken != tokenDirect || pszArguments == nullptr)
+        return aqrNotHandled;
+    CString sKey;
+    CString sID;
+    pszArguments = GetCommand(pszArguments, sKey);
+    pszArguments = GetCommand(pszArguments, sID);
+    m_sAnswerKey = sKey;
+    const long nID = _wtol(sID.GetString());
+    if (nID != -1)
+        SelectItemByID(nID);
+    CoActivateWindow(nullptr);
+    return aqrStop;
 }
 
 void CxSQLListCtrl::Begin(CxTable* pTable, LPCTSTR pszName) {
@@ -309,11 +332,10 @@ void CxSQLListCtrl::GetSQL(int nKind, int n, CStringArray& out, CxExecuter* pExe
         order += order.IsEmpty() ? id : u"," + id;
         ex->SetSelect(u"ROW_NUMBER() OVER (ORDER BY " + order + u")-1 AS nInternalItemPos");
         ex->ASel(id, u"nInternalItemID");
-        out.Add(u"CREATE TEMPORARY TABLE " + m_sSortTable + u" AS " + ex->GetSelectSQL());
-        out.Add(u"CREATE INDEX " + m_sSortTable + u"_nInternalItemPos ON " + m_sSortTable +
-                u" (nInternalItemPos)");
-        out.Add(u"CREATE INDEX " + m_sSortTable + u"_nInternalItemID ON " + m_sSortTable +
-                u" (nInternalItemID)");
+        // The keys come with the table: each CREATE INDEX afterwards would copy the whole table
+        // again. Pages read position ranges, so the positions are the clustered key.
+        out.Add(u"CREATE TEMPORARY TABLE " + m_sSortTable + u" (PRIMARY KEY (nInternalItemPos),KEY " +
+                m_sSortTable + u"_nInternalItemID (nInternalItemID)) AS " + ex->GetSelectSQL());
         break;
     }
     case sqlNextAfter:
@@ -508,9 +530,11 @@ void CxSQLListCtrl::ResetCurrentPage() {
 void CxSQLListCtrl::ClearCache() {
     Lock();
     ResetCurrentPage();
-    if (m_bBuilding) {
-        // The queued drops and the new table may never run or come: the next build drops them. The
-        // build's last statement may be running now; its end is not this list's.
+    // Only a queued build has statements (End holds the flag while nothing is queued).
+    if (m_bBuilding && !m_dropping.empty()) {
+        // The queued drops and the new table may never run or come: the next build drops them first,
+        // so its first step comes before its end. The build's last statement may be running now; its
+        // end is not this list's.
         m_bSkipBuildDone = true;
         for (const CString& name : m_dropping)
             m_staleSortTables.push_back(name);

@@ -6,6 +6,8 @@
 
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "pelmarlib/app/CxNotifyProcessor.h"
+#include "pelmarlib/core/CxAppQuery.h"
+#include "pelmarlib/forms/CxSelWindow.h"
 #include "pelmarlib/lists/CxListCtrlBase.h"
 #include "platform/afx/collections/CStringArray.h"
 
@@ -32,7 +34,11 @@ constexpr UINT lnCountReady = 257;
 CString BuildSearchCondition(CxColumns* pColumns, CxExecuter* pExecuter, LPCTSTR pszPhrase, int nColumn,
                              int nFlags);
 
-class CxSQLListCtrl : public CxListCtrlBase, public CxSQLBg, public CxNotifyProcessor {
+class CxSQLListCtrl : public CxListCtrlBase,
+                      public CxSQLBg,
+                      public CxNotifyProcessor,
+                      public CxSelWindow,
+                      public CxAppQuery {
     DECLARE_DYNAMIC(CxSQLListCtrl)
 public:
     static constexpr UINT classID = 19222;
@@ -65,7 +71,13 @@ public:
     CxSQLListCtrl();
     ~CxSQLListCtrl() override;
 
+    // 19222 the list, then the list base's and the selection window's ids; 19155 the query part.
     void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override;
+
+    // A "direct" query "key:id" selects the row (unless -1), comes to the front and keeps the key:
+    // opening a row then answers "reqAnswer:key:id". Other queries are not the list's.
+    AQR ProcessAppQuery(UINT nToken, LPCWSTR pszVerb, LPCWSTR& pszArguments, AQED* pExtra) override;
+    const CString& GetAnswerKey() const { return m_sAnswerKey; }
 
     // ---- declaration: Begin, RegisterField..., EnableFolders, AddFilter..., End
     void Begin(CxTable* pTable, LPCTSTR pszName);

@@ -8,6 +8,7 @@
 #include "dbcore/sqlforms/CxSQLFilter.h"
 #include "pelmarlib/core/CxOleDateTime.h"
 #include "pelmarlib/core/WindowFunctions.h"
+#include "pelmarlib/forms/CxDocument.h"
 #include "pelmarlib/dbmodel/CxExecuter.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbcore/SQLFixture.h"
@@ -187,7 +188,8 @@ TEST_F(SQLListTest, EveryKindGivesItsStatementsAndEachRunsOnTheServer) {
     };
     const Case cases[] = {
         {"plain", false, false, false,
-         "CREATE TEMPORARY TABLE SORT AS SELECT ROW_NUMBER() OVER (ORDER BY "
+         "CREATE TEMPORARY TABLE SORT (PRIMARY KEY (nInternalItemPos),KEY SORT_nInternalItemID "
+         "(nInternalItemID)) AS SELECT ROW_NUMBER() OVER (ORDER BY "
          "items.cName,items.cCode,items.ROWID)-1 "
          "AS nInternalItemPos,items.ROWID AS nInternalItemID FROM items",
          "SELECT items.cName AS i21406_0,items.cCode AS i21406_1,items.nAmount AS i21406_2,items.dDate AS "
@@ -200,7 +202,8 @@ TEST_F(SQLListTest, EveryKindGivesItsStatementsAndEachRunsOnTheServer) {
          "SORT ON SORT.nInternalItemID=items.ROWID WHERE (nInternalItemPos>5) ORDER BY SORT.nInternalItemPos "
          "LIMIT 0,1"},
         {"folders and a filter", true, true, false,
-         "CREATE TEMPORARY TABLE SORT AS SELECT ROW_NUMBER() OVER (ORDER BY items.bFolder DESC,items.cName,"
+         "CREATE TEMPORARY TABLE SORT (PRIMARY KEY (nInternalItemPos),KEY SORT_nInternalItemID "
+         "(nInternalItemID)) AS SELECT ROW_NUMBER() OVER (ORDER BY items.bFolder DESC,items.cName,"
          "items.cCode,items.ROWID)-1 AS nInternalItemPos,items.ROWID AS nInternalItemID FROM items WHERE "
          "(((items.nAmount<400)) OR (items.bFolder)) AND (IFNULL(items.nParent,0)=0)",
          "SELECT items.cName AS i21406_0,items.cCode AS i21406_1,items.nAmount AS i21406_2,items.dDate AS "
@@ -215,7 +218,8 @@ TEST_F(SQLListTest, EveryKindGivesItsStatementsAndEachRunsOnTheServer) {
          "SORT ON SORT.nInternalItemID=items.ROWID WHERE (((items.nAmount<400)) OR (items.bFolder)) AND "
          "(IFNULL(items.nParent,0)=0) AND (nInternalItemPos>5) ORDER BY SORT.nInternalItemPos LIMIT 0,1"},
         {"folders, flat", true, false, true,
-         "CREATE TEMPORARY TABLE SORT AS SELECT ROW_NUMBER() OVER (ORDER BY items.bFolder DESC,items.cName,"
+         "CREATE TEMPORARY TABLE SORT (PRIMARY KEY (nInternalItemPos),KEY SORT_nInternalItemID "
+         "(nInternalItemID)) AS SELECT ROW_NUMBER() OVER (ORDER BY items.bFolder DESC,items.cName,"
          "items.cCode,items.ROWID)-1 AS nInternalItemPos,items.ROWID AS nInternalItemID FROM items WHERE "
          "(items.bFolder=0)",
          "SELECT items.cName AS i21406_0,items.cCode AS i21406_1,items.nAmount AS i21406_2,items.dDate AS "
@@ -240,10 +244,8 @@ TEST_F(SQLListTest, EveryKindGivesItsStatementsAndEachRunsOnTheServer) {
         CStringArray build;
         l.GetSQL(CxSQLListCtrl::sqlBuildSort, 0, build);
         const CString sort = l.GetSortTableName();
-        ASSERT_EQ(build.GetSize(), 3);
+        ASSERT_EQ(build.GetSize(), 1);
         EXPECT_EQ(Golden(build[0], sort), c.build);
-        EXPECT_EQ(Golden(build[1], sort), "CREATE INDEX SORT_nInternalItemPos ON SORT (nInternalItemPos)");
-        EXPECT_EQ(Golden(build[2], sort), "CREATE INDEX SORT_nInternalItemID ON SORT (nInternalItemID)");
         for (INT_PTR i = 0; i < build.GetSize(); ++i)
             Run(build[i]);
 
@@ -398,6 +400,56 @@ TEST_F(SQLListTest, SelectByFieldFindsTheFirstRowAtLeastTheValueAndInexactFindsN
     EXPECT_EQ(l.IMGetSelectedID(), 40 + 50);
     EXPECT_EQ(l.SelectByField(0, u"Я", 1), 0);
     EXPECT_EQ(l.IMGetSelectedID(), 40 + 50);
+}
+
+// ---- parts and application queries
+
+TEST_F(SQLListTest, ThePartsAnswerTheirIds) {
+    TestList& l = MakeList(false, false);
+    CxSQLListCtrl* self = &l;
+    const struct {
+        UINT id;
+        void* part;
+    } cases[] = {
+        {CxSQLListCtrl::classID, self},
+        {idAppQuery, static_cast<CxAppQuery*>(self)},
+        {idSelWindow, static_cast<CxSelWindow*>(self)},
+        {idCoWnd, static_cast<CCoWnd*>(self)},
+        {idBaseClass, static_cast<CBaseClass*>(self)},
+        {idSelRequester, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(l.GetBaseClass(c.id), c.part) << c.id;
+    EXPECT_EQ(l.IsAppQueryRegistered(), 1);
+}
+
+// An answer addressed to the list's request id reaches it as a direct query: it selects the row and
+// keeps the key under which the user's choice is answered.
+TEST_F(SQLListTest, ADirectQuerySelectsTheRowAndKeepsTheAnswerKey) {
+    Generate(2000);
+    TestList& l = MakeList(false);
+    ASSERT_TRUE(Loaded());
+    const auto query = [&](const char* rest) {
+        return u"reqAnswer:" + CString(std::to_string(l.GetAppQueryHandle()).c_str()) + u":" +
+               CString::FromUtf8(rest);
+    };
+    app.AddAppQuery(query("k1:1500"), 0);
+    ASSERT_TRUE(Settle([&] { return l.IMGetSelectedID() == 1500; }));
+    EXPECT_EQ(l.GetAnswerKey(), u"k1");
+    EXPECT_EQ(l.IMGetSelectedItem(), l.IMGetItemPos(1500));
+
+    // -1 keeps the selection; the key is replaced.
+    app.AddAppQuery(query("k#12:-1"), 0);
+    ASSERT_TRUE(Settle([&] { return l.GetAnswerKey() == u"k:2"; }));
+    EXPECT_EQ(l.IMGetSelectedID(), 1500);
+    l.ClearSelectMode();
+    EXPECT_TRUE(l.GetAnswerKey().IsEmpty());
+
+    // Queries of other verbs are not the list's.
+    LPCWSTR args = u"k3:100";
+    EXPECT_EQ(l.ProcessAppQuery(tokenOpendoc, u"opendoc", args, nullptr), CxAppQuery::aqrNotHandled);
+    EXPECT_TRUE(l.GetAnswerKey().IsEmpty());
+    EXPECT_EQ(l.IMGetSelectedID(), 1500);
 }
 
 // ---- loading
