@@ -2,7 +2,9 @@
 // as a joined column, sorted by the client code: a reload to the first page drawn, the first page
 // once the sort table is ready, one page down to a page not held, a jump to row 90 000, a reload
 // after a change from a second connection, and the client memory after every row was read
-// ("heldKB"); then the sort-table build by ROW_NUMBER() beside the build by a user variable.
+// ("heldKB"); then the sort-table build by ROW_NUMBER() beside the build by a user variable; and the
+// quick-search bar from its timer to the first filtered page drawn, and the search dialog's Find all
+// to its results drawn.
 //
 // It needs a server. Start the test server and point the benchmark at its socket:
 //   D=$(mktemp -d) && bash scripts/testdb start $D
@@ -14,7 +16,10 @@
 // row a benchmark changes is put back at the end.
 #include "bench/BenchServer.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
+#include "dbcore/resources/DbcoreDialogs.h"
+#include "dbcore/sqlforms/CxSQLFQuickSearch.h"
 #include "dbcore/sqlforms/CxSQLListCtrl.h"
+#include "dbcore/sqlforms/CxSQLListSearch.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/BuiltinEnums.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
@@ -246,6 +251,65 @@ void BM_SortTableBuild_RowNumberIndexesAfter(benchmark::State& state) {
     BuildSortTable(state, Build::indexesAfter);
 }
 
+// The bar holds a year of birth (a part of every client code); the delay runs out inside the timing.
+void BM_QuickSearchFromTimerToFirstPage(benchmark::State& state) {
+    CxSQLFQuickSearch* bar = g_list->GetQuickSearch();
+    if (bar == nullptr)
+        std::exit(1);
+    bar->ShowWindow(SW_SHOW);
+    int n = 0;
+    long rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const CString sort = g_list->GetSortTableName();
+        bar->SetDlgItemText(IDC_SQLQUICKSEARCH_TEXT, ++n % 2 != 0 ? u"1985" : u"1990");
+        platform::test::AdvanceClock(CxSQLFQuickSearch::kDelay - 1);
+        state.ResumeTiming();
+        platform::test::AdvanceClock(1);
+        Pump([&sort] { return g_list->GetSortTableName() != sort; });
+        WaitFirstPage();
+        rows = g_list->IMGetItemCount();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    bar->Hide();
+    Pump([] { return g_list->IMGetItemCount() == kRows; });
+}
+
+// Find all over every column of the list, to the first page of its results drawn.
+void BM_SearchDialogFindAll(benchmark::State& state) {
+    g_list->ProcessCommand(ID_SQLLIST_SEARCH);
+    platform::test::RunUntilIdle();
+    auto* dlg =
+        dynamic_cast<CxSQLListSearch*>(g_list->FindWindowAttachedObject(RUNTIME_CLASS(CxSQLListSearch), 1));
+    if (dlg == nullptr)
+        std::exit(1);
+    dlg->SendDlgItemMessage(IDC_SQLLISTSEARCH_FIELD, CB_SETCURSEL, 0, 0);
+    dlg->SetDlgItemText(IDC_SQLLISTSEARCH_PHRASE, u"1985");
+    CxSQLListCtrl& results = dlg->GetResultList();
+    long rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const CString sort = results.GetSortTableName();
+        state.ResumeTiming();
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SQLLISTSEARCH_ALL, BN_CLICKED), 0);
+        Pump([&] {
+            if (results.GetSortTableName() == sort || !results.IsSortTableReady() ||
+                results.IMGetItemCount() == 0)
+                return false;
+            results.Lock();
+            BOOL notFound = FALSE;
+            const bool stored = results.SQLBgGetResult(0, notFound) != nullptr;
+            results.Unlock();
+            return stored;
+        });
+        results.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        rows = results.IMGetItemCount();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    platform::test::RunUntilIdle();
+}
+
 BENCHMARK(BM_ReloadToFirstPageDrawn)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_FirstPageOnceTheSortTableIsReady)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_OnePageDownToAPageNotHeld)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
@@ -261,6 +325,8 @@ BENCHMARK(BM_SortTableBuild_RowNumberIndexesAfter)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->UseRealTime();
+BENCHMARK(BM_QuickSearchFromTimerToFirstPage)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_SearchDialogFindAll)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/ControlStyles.h"
+#include "platform/win/controls/ListStyles.h"
 
 namespace {
 
@@ -36,6 +37,61 @@ const DLGTEMPLATE kCantRemove{DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION
 
 const platform::DialogRegistration s_cantRemove(u"dbcore", platform::ResourceModuleKind::Library,
                                                 IDD_CANTREMOVE, kCantRemove);
+
+// The search dialog opens compact: frame 5160 ends above the result list, which shows once the
+// dialog grows for "Найти все".
+const LPCTSTR kComboBox = MAKEINTATOM(0x0085);
+const DLGITEMTEMPLATE kListSearchItems[] = {
+    {kStatic, u"Фраза для поиска или фильтрации:", 0xFFFF, kChild, 0, 7, 7, 200, 8},
+    {kEdit, u"", IDC_SQLLISTSEARCH_PHRASE, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 17, 200,
+     12},
+    {kStatic, u"Поле поиска:", 0xFFFF, kChild, 0, 7, 34, 200, 8},
+    {kComboBox, u"", IDC_SQLLISTSEARCH_FIELD, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 7, 44,
+     200, 120},
+    {kButton, u"Найти", IDC_SQLLISTSEARCH_FIND, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 215, 7, 64, 14},
+    {kButton, u"Найти дальше", IDC_SQLLISTSEARCH_NEXT, kChild | WS_TABSTOP, 0, 215, 24, 64, 14},
+    {kButton, u"Найти все", IDC_SQLLISTSEARCH_ALL, kChild | WS_TABSTOP, 0, 215, 41, 64, 14},
+    {kButton, u"Фильтр", IDC_SQLLISTSEARCH_FILTER, kChild | WS_TABSTOP, 0, 215, 58, 64, 14},
+    {kButton, u"Отмена", IDCANCEL, kChild | WS_TABSTOP, 0, 215, 75, 64, 14},
+    {kStatic, u"", IDC_SQLLISTSEARCH_COMPACT, WS_CHILD, 0, 0, 0, 286, 95},
+    {kStatic, u"Результаты поиска:", IDC_SQLLISTSEARCH_LIST_LABEL, kChild, 0, 7, 98, 200, 8},
+    {kStatic, u"", IDC_SQLLISTSEARCH_LIST, kChild | WS_TABSTOP | WS_BORDER, 0, 7, 108, 272, 130},
+};
+const DLGTEMPLATE kListSearch{DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                              WS_EX_TOOLWINDOW,
+                              0,
+                              0,
+                              286,
+                              245,
+                              u"Поиск и фильтр",
+                              u"MS Shell Dlg",
+                              8,
+                              kListSearchItems,
+                              sizeof(kListSearchItems) / sizeof(kListSearchItems[0])};
+const platform::DialogRegistration s_listSearch(u"dbcore", platform::ResourceModuleKind::Library,
+                                                IDD_SQLLISTSEARCH, kListSearch);
+
+// The quick-search bar: a child panel over the top of its list, hidden until the user types.
+const DLGITEMTEMPLATE kQuickSearchItems[] = {
+    {kStatic, u"Строка поиска:", 0xFFFF, kChild, 0, 3, 4, 54, 8},
+    {kEdit, u"", IDC_SQLQUICKSEARCH_TEXT, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 58, 2, 150,
+     12},
+    {kButton, u"Поиск по частям", IDC_SQLQUICKSEARCH_PARTS, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 214, 3,
+     76, 10},
+};
+const DLGTEMPLATE kQuickSearch{DS_SETFONT | DS_CONTROL | WS_CHILD,
+                               0,
+                               0,
+                               0,
+                               294,
+                               16,
+                               u"",
+                               u"MS Shell Dlg",
+                               8,
+                               kQuickSearchItems,
+                               sizeof(kQuickSearchItems) / sizeof(kQuickSearchItems[0])};
+const platform::DialogRegistration s_quickSearch(u"dbcore", platform::ResourceModuleKind::Library,
+                                                 IDD_SQLQUICKSEARCH, kQuickSearch);
 
 // The login dialog. The configuration choice is an edit the combo recreates itself over; the info
 // bar writes upward, so it stands as a column at the left edge.

@@ -42,6 +42,24 @@ CDXFormSelfReg* CDXFormSelfReg::Find(LPCWSTR pszFormName) {
     return nullptr;
 }
 
+CDXFormSelfReg* CDXFormSelfReg::Find(DXEditorFactory editor, LPCWSTR pszTable) {
+    CPelmarApp* pApp = g_pThisAPP;
+    if (pApp == nullptr)
+        return nullptr;
+    CDXFormSelfReg* pForTable = nullptr;
+    POSITION pos = pApp->StaticObjects_InitScan();
+    while (pApp->StaticObjects_ScanNext(pos, srgSQLEditForms)) {
+        auto* pForm = dynamic_cast<CDXFormSelfReg*>(pApp->StaticObjects_GetObject(pos));
+        if (pForm == nullptr)
+            continue;
+        if (editor != nullptr && pForm->GetEditorClass() == editor)
+            return pForm;
+        if (pForTable == nullptr && pszTable != nullptr && pForm->GetFormTable().CompareNoCase(pszTable) == 0)
+            pForTable = pForm;
+    }
+    return pForTable;
+}
+
 void CSelfRegSQLEditURL::Init(int bFirstPass) {
     CPelmarApp* pApp = g_pThisAPP;
     if (!bFirstPass || pApp == nullptr)

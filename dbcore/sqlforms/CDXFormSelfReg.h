@@ -34,6 +34,9 @@ public:
 
     // The first registered form of the name (case-sensitive); null when none.
     static CDXFormSelfReg* Find(LPCWSTR pszFormName);
+    // The first registered form made by the editor class, or else the first for the table; null
+    // when none.
+    static CDXFormSelfReg* Find(DXEditorFactory editor, LPCWSTR pszTable);
 };
 
 // The parser of "sqledit:" links and link arguments, and the processor of the query "sqledit".

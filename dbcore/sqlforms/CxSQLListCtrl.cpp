@@ -88,6 +88,7 @@ CxSQLListCtrl::CxSQLListCtrl() : CxAppQuery(tokenAnyEvent, 10) {
     m_sWaitText = Tr(u"Ожидание данных с сервера SQL...", u"CxSQLListCtrl::CxSQLListCtrl");
     m_posToID.reserve(9973);
     m_idToPos.reserve(1001);
+    CoLoadAccelerators(IDR_SQLLIST_KEYS);
 }
 
 CxSQLListCtrl::~CxSQLListCtrl() {

@@ -28,6 +28,14 @@ constexpr UINT WM_SQLLIST_SELECTFOUND = 32784;
 // The notification code the parent gets when the row count arrived.
 constexpr UINT lnCountReady = 257;
 
+// Commands of the list beside the edit actions (which double as commands) and its key table.
+constexpr UINT ID_SQLLIST_GROUPING = 5595;
+constexpr UINT ID_SQLLIST_MOVE = 5597;
+constexpr UINT ID_SQLLIST_SEARCH = 5968;
+constexpr UINT IDR_SQLLIST_KEYS = 6534;
+
+class CxSQLFQuickSearch;
+
 // The condition matching a search phrase in the declared columns (all of them for column -1, else
 // the one with that declaration index); flag 1 matches the phrase's words in order anywhere in the
 // text. Every character of the phrase matches itself only. In parentheses for column -1.
@@ -142,6 +150,20 @@ public:
     int IMGetSelectedItem() override { return IMGetItemPos(m_nSelectedID); }
     long IMGetSelectedID() override { return m_nSelectedID; }
 
+    // ---- commands, menu and keys
+    void OnCreateContextMenuBefore(CMenu* pMenu, int& nCount, CWnd* pWnd) override;
+    void OnCreateContextMenuAfter(CMenu* pMenu, int& nCount, CWnd* pWnd) override;
+    CCoWnd* CanProcessCommand(UINT nID) override;
+    void ProcessCommand(UINT nID) override;
+    // Grouping shows ticked in grouping mode.
+    DWORD GetCoCommandState(UINT nID) override;
+    // Also while a requester waits for a row: in select mode or with an answer key.
+    int IsTrackMode() override;
+    int OnCreateHeader() override;
+    // The quick-search bar.
+    void OnCreateToolbar() override;
+    CxSQLFQuickSearch* GetQuickSearch();
+
     // ---- list base
     void OnUpdateStatusBarText() override;
     // What the status bar shows while the list has the focus.
@@ -179,6 +201,11 @@ protected:
     void FindLeftmostColumn();
     // The sort-table value in the column, or an empty text.
     static CString ColumnText(const CxResult& result, int nColumn);
+
+    // Opens the folder of the selected path or folder row; 0 when the selection is neither.
+    int OpenSelectedFolder();
+    // The selected row is a path row or a folder row.
+    int IsSelectedFolder();
 
     CxTable* m_pTable = nullptr;
     CString m_sListName;

@@ -15,6 +15,7 @@
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/dbmodel/SchemaFixture.h"
 #include "tests/support/FolderTable.h"
+#include "tests/dbcore/sqlforms/SQLListFixture.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,146 +27,8 @@
 
 namespace {
 
+using namespace sqllisttest;
 using namespace std::chrono_literals;
-
-constexpr UINT kListID = 100;
-constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER;
-
-// A fixed condition, changed by the tests.
-class TextFilter : public CxSQLFilter {
-public:
-    explicit TextFilter(LPCTSTR pszCondition) : condition(pszCondition) {}
-    CString OnApplyFilter(CxExecuter*, int) override { return condition; }
-    CString condition;
-};
-
-// Records the list notifications it gets.
-class Host : public CWnd {
-public:
-    std::vector<UINT> codes;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->idFrom == kListID)
-            codes.push_back(reinterpret_cast<const NMHDR*>(lParam)->code);
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
-
-// The list with its protected statement builder and the selections it makes.
-class TestList : public CxSQLListCtrl {
-public:
-    using CxSQLListCtrl::GetSQL;
-    std::vector<long> selections;
-    int Generation() const { return m_nGeneration.load(); }
-    int Leftmost() const { return m_nLeftmost; }
-    void OnSelectionChanged(int, int) override { selections.push_back(IMGetSelectedID()); }
-};
-
-class SQLListTest : public SQLFixture {
-protected:
-    void SetUp() override {
-        SQLFixture::SetUp();
-        kinds->RegisterField(100, u"ROWID", u"Код", ftROWID);
-        kinds->RegisterField(101, u"cTitle", u"Вид", ftString | ftSelect);
-        rowid = items->RegisterField(1, u"ROWID", u"Код", ftROWID);
-        name = items->RegisterField(2, u"cName", u"Название", ftString | ftSelect);
-        folder = items->RegisterField(3, u"bFolder", u"Папка", ftFolder);
-        parent = items->RegisterField(4, u"nParent", u"Родитель", ftGroup);
-        code = items->RegisterField(5, u"cCode", u"Шифр", ftString);
-        amount = items->RegisterField(6, u"nAmount", u"Сумма", ftInteger);
-        date = items->RegisterField(7, u"dDate", u"Дата", ftDate);
-        kind = items->RegisterField(8, u"{K}.cTitle", u"Вид", ftString)
-                   ->LeftJoin(kinds, u"{K}", u"{K}.ROWID={TABLE}.nKind");
-        background = Connect();
-        SetBackgroundSQL(background.get());
-        const LPCWSTR cls = PelmarRegisterWndClass(u"SQLListTestHost", 0, nullptr,
-                                                   reinterpret_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-        ASSERT_TRUE(host.CreateEx(0, cls, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 520, 330), nullptr, 0));
-    }
-    void TearDown() override {
-        if (list != nullptr && list->GetSafeHwnd() != nullptr)
-            list->DestroyWindow();
-        list.reset();
-        host.DestroyWindow();
-        SetBackgroundSQL(nullptr);
-        background.reset();
-        SQLFixture::TearDown();
-    }
-
-    void Generate(int rows) { testsupport::MakeFolderTable(*this, {"items", rows, 7}); }
-
-    // A list over items showing name, code, amount, date and kind; folders when asked.
-    TestList& MakeList(bool bFolders, bool bWindow = true) {
-        list = std::make_unique<TestList>();
-        if (bWindow) {
-            EXPECT_TRUE(list->Create(&host, CRect(5, 5, 515, 325), kListID, kListStyle));
-        }
-        list->Begin(items, u"TestList");
-        for (CxField* f : {name, code, amount, date, kind})
-            list->RegisterField(f);
-        if (bFolders)
-            list->EnableFolders(items);
-        list->End();
-        return *list;
-    }
-
-    // Lets timers and posted messages run until the condition holds (bounded).
-    bool Settle(const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < until) {
-            platform::test::AdvanceClock(60);
-            platform::test::RunUntilIdle();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(2ms);
-        }
-        return false;
-    }
-    // Reloaded, built and counted.
-    bool Loaded() {
-        return Settle([this] { return list->IsSortTableReady() && list->IMGetItemCount() > 0; });
-    }
-    // Whether the table exists on the background connection.
-    bool SortTableExists(const CString& table) {
-        return list->SQLBgExecNow(u"SELECT 1 FROM " + table + u" LIMIT 0").isValid();
-    }
-    std::string Text(int row, int column) {
-        CxString text;
-        list->IMGetItemText(row, column, text);
-        return text.ToUtf8();
-    }
-    bool PageStored(int page) {
-        list->Lock();
-        BOOL notFound = FALSE;
-        const bool stored = list->SQLBgGetResult(static_cast<UINT>(page), notFound) != nullptr;
-        list->Unlock();
-        return stored;
-    }
-    bool PageAsked(int page) {
-        list->Lock();
-        BOOL notFound = FALSE;
-        list->SQLBgGetResult(static_cast<UINT>(page), notFound);
-        list->Unlock();
-        return !notFound;
-    }
-
-    SchemaFixture schema;
-    TestTable* items = schema.Table(u"items", u"Items", u"Items");
-    TestTable* kinds = schema.Table(u"items_kinds", u"Kinds", u"Kinds");
-    CxField* rowid = nullptr;
-    CxField* name = nullptr;
-    CxField* folder = nullptr;
-    CxField* parent = nullptr;
-    CxField* code = nullptr;
-    CxField* amount = nullptr;
-    CxField* date = nullptr;
-    CxField* kind = nullptr;
-    std::unique_ptr<CxMySQL> background;
-    Host host;
-    std::unique_ptr<TestList> list;
-};
-
 // The statement with the sort table's temporary name written as SORT.
 std::string Golden(CString statement, const CString& sort) {
     statement.Replace(sort, u"SORT");
