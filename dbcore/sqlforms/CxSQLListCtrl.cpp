@@ -915,6 +915,21 @@ int CxSQLListCtrl::IsFolderItem(int nRow) {
     return GetRecord(nRow, row) && row.LFieldValue(m_sFolderAlias) != 0 ? 1 : 0;
 }
 
+int CxSQLListCtrl::IsFolderRow(long nID) {
+    if (m_pFolderField == nullptr || m_pTable == nullptr || nID == -1)
+        return 0;
+    const int nPos = IMGetItemPos(nID);
+    if (nPos >= 0 && nPos < static_cast<int>(m_path.size()))
+        return 1;
+    CxResult row;
+    if (nPos >= 0 && GetRecord(nPos, row))
+        return row.LFieldValue(m_sFolderAlias) != 0 ? 1 : 0;
+    CxExecuter ex(m_pTable);
+    const CString folder = ex.ASel(m_pFolderField, u"nFolder");
+    ex.AWhereField(kFieldROWID, static_cast<LONG>(nID));
+    return ex.ExecSelect() && ex.FetchRow(0) && ex.LFieldValue(folder) != 0 ? 1 : 0;
+}
+
 int CxSQLListCtrl::IMGetItemImage(int nPos, int nColumn) {
     if (m_pFolderField == nullptr || !HasImages(nColumn))
         return -1;

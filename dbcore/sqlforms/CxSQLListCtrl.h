@@ -121,6 +121,9 @@ public:
     // ---- row access
     int GetRecord(int nRow, CxResult& out);
     int IsFolderItem(int nRow);
+    // Whether the row of the id is a path row or a folder, read from the server when its page has
+    // not come yet.
+    int IsFolderRow(long nID);
     const std::vector<FLDDATA>& GetPathRows() const { return m_path; }
     int IsSortTableReady() const { return m_bSortReady.load() ? 1 : 0; }
     int IsBuilding() const { return m_bBuilding.load() ? 1 : 0; }

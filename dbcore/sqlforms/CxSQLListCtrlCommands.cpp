@@ -67,10 +67,7 @@ void CxSQLListCtrl::OnCreateContextMenuAfter(CMenu* pMenu, int& nCount, CWnd* pW
 }
 
 int CxSQLListCtrl::IsSelectedFolder() {
-    if (m_nSelectedID == -1 || m_pFolderField == nullptr)
-        return 0;
-    const int nPos = IMGetItemPos(m_nSelectedID);
-    return nPos >= 0 && IsFolderItem(nPos) ? 1 : 0;
+    return IsFolderRow(m_nSelectedID);
 }
 
 CCoWnd* CxSQLListCtrl::CanProcessCommand(UINT nID) {
@@ -109,10 +106,9 @@ int CxSQLListCtrl::OpenSelectedFolder() {
         CxListCtrlBase::ProcessCommand(ID_LIST_SELECT);
         return 1;
     }
-    CxResult row;
-    if (m_pFolderField == nullptr || !GetRecord(nPos, row) || row.LFieldValue(m_sFolderAlias) == 0)
+    if (!IsFolderRow(m_nSelectedID))
         return 0;
-    m_nFolderID = row.LFieldValue(u"nInternalItemID");
+    m_nFolderID = m_nSelectedID;
     m_nMemoPos = -1;
     m_nMemoID = -1;
     PostReloadData(rlfDerived, 50);

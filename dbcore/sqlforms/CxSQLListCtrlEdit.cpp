@@ -179,8 +179,8 @@ void CxSQLListCtrlEdit::OnPostAllocateDXRecord(CDXRecord* pRecord) {
     auto* pSQLRecord = dynamic_cast<CDXRecordSQL*>(pRecord);
     if (pSQLRecord == nullptr || !IsFoldersEnabled() || _wtol(pRecord->GetDXIndex()) > 0)
         return;
-    pSQLRecord->SetFolderData(m_nFolderID, m_bFolderEdit, m_pFolderField->GetUpdateSQLFieldName(),
-                              m_pParentField);
+    pSQLRecord->SetFolderData(m_nFolderID, m_bFolderEdit,
+                              FieldNameFromFull(m_pFolderField->GetUpdateSQLFieldName()).GetString(), m_pParentField);
 }
 
 CDXRecord* CxSQLListCtrlEdit::AllocateDXRecord(LPCWSTR pszKey) {

@@ -24,7 +24,12 @@ CxSQLListSearch::CxSQLListSearch() : CxDialogTool(IDD_SQLLISTSEARCH, nullptr) {
     SetStateVariableName(u"Search");
 }
 
-CxSQLListSearch::~CxSQLListSearch() = default;
+CxSQLListSearch::~CxSQLListSearch() {
+    // A tool closed by its host is deleted with its window still there: the window procedure below
+    // is no longer this class's by then.
+    if (CxSQLListCtrl* pOwner = GetOwnerList())
+        pOwner->RemoveFilter(this);
+}
 
 UINT CxSQLListSearch::GetResourceID() {
     return IDD_SQLLISTSEARCH;

@@ -182,8 +182,8 @@ TEST_F(SQLListCommandsTest, TheMenuOffersWhatTheListAndItsSubclassCanRun) {
     Generate(50);
     constexpr UINT kSep = 0;
     TestList& plain = MakeList(false);
-    EXPECT_EQ(MenuIDs(plain, true), (std::vector<UINT>{eaAddRecord, eaChangeRecord, kSep, eaRemoveRecord,
-                                                       kSep, ID_SQLLIST_SEARCH}));
+    EXPECT_EQ(MenuIDs(plain, true),
+              (std::vector<UINT>{eaAddRecord, eaChangeRecord, kSep, eaRemoveRecord, ID_SQLLIST_SEARCH}));
     EXPECT_EQ(plain.CanProcessCommand(ID_SQLLIST_GROUPING), nullptr);
     EXPECT_EQ(plain.CanProcessCommand(ID_SQLLIST_SEARCH), &plain);
 

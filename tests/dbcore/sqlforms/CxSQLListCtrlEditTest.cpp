@@ -37,6 +37,9 @@ struct Opened {
     std::string index;
     bool operator==(const Opened&) const = default;
 };
+void PrintTo(const Opened& o, std::ostream* os) {
+    *os << o.action << ":" << o.index;
+}
 std::vector<Opened>& OpenedForms() {
     static std::vector<Opened> opened;
     return opened;
@@ -52,7 +55,8 @@ public:
     CCoWndEx* GetDXCoWndEx() override { return nullptr; }
     int DoDXForm() override {
         CDXRecord* pRecord = GetDXRecord();
-        OpenedForms().push_back({GetDXEditMode(), pRecord != nullptr ? pRecord->GetDXIndex().ToUtf8() : ""});
+        OpenedForms().push_back(
+            {IsCopyMode() ? eaCopyRecord : GetDXEditMode(), pRecord != nullptr ? pRecord->GetDXIndex().ToUtf8() : ""});
         if (pRecord != nullptr && !SavedName().IsEmpty()) {
             pRecord->SetFieldValue(u"cName", SavedName().GetString());
             ApplyDXFormAction();
@@ -199,7 +203,13 @@ protected:
     EditList& MakeEditList(bool bFolders) {
         EditList& l = MakeOther<EditList>(bFolders);
         EXPECT_TRUE(Settle([&] { return Ready(l); }));
+        WaitFirstPage(l);
         return l;
+    }
+    // Reading a row outside drawing waits for its page.
+    static void WaitFirstPage(CxSQLListCtrl& l) {
+        CxString text;
+        l.IMGetItemText(static_cast<int>(l.GetPathRows().size()), 0, text);
     }
     void Select(CxSQLListCtrl& l, long nID) {
         ASSERT_TRUE(l.IMSelectItem(l.IMGetItemPos(nID)));
@@ -266,9 +276,11 @@ TEST_F(EditListTest, RowsAddedInAFolderLieInItAndFoldersMadeThereAreFolders) {
     EditList& l = MakeEditList(true);
     l.SetFolderID(12);
     ASSERT_TRUE(Settle([&] { return l.GetPathRows().size() == 2 && Ready(l); }));
+    WaitFirstPage(l);
     SavedName() = u"Новая запись";
     l.ProcessCommand(eaAddRecord);
-    EXPECT_EQ(Value(u"SELECT CONCAT(nParent, '/', bFolder) FROM items WHERE cName='Новая запись'"), "12/0");
+    EXPECT_EQ(Value(u"SELECT CONCAT(nParent, '/', bFolder) FROM items WHERE cName='Новая запись'"), "12/0")
+        << Errors();
     SavedName() = u"Новая папка";
     ASSERT_NE(l.CanProcessCommand(ID_CREATE_FOLDER), nullptr);
     l.ProcessCommand(ID_CREATE_FOLDER);
@@ -340,6 +352,7 @@ TEST_F(EditList2Test, AnAddAtTheTopHasNoParentAndASecondAddBringsTheFirstForward
     Generate(100);
     CxSQLListCtrlEdit2& l = MakeOther<CxSQLListCtrlEdit2>(true);
     ASSERT_TRUE(Settle([&] { return Ready(l); }));
+    WaitFirstPage(l);
     EXPECT_EQ(l.CanProcessCommand(eaAddRecord), nullptr);
     l.SetEditor(RUNTIME_CLASS(CItemCard));
     // Folders are not made through this list.
@@ -381,6 +394,7 @@ TEST_F(EditList2Test, AFolderRowOpensNothingAndAnOrdinaryRowItsCard) {
     Generate(100);
     CxSQLListCtrlEdit2& l = MakeOther<CxSQLListCtrlEdit2>(true);
     ASSERT_TRUE(Settle([&] { return Ready(l); }));
+    WaitFirstPage(l);
     l.SetEditor(RUNTIME_CLASS(CItemCard));
     Select(l, 1);
     for (UINT command : std::vector<UINT>{eaChangeRecord, eaCopyRecord, IDOK})

@@ -146,7 +146,9 @@ TEST_F(ListSearchTest, FilterGoesOnAndOffWithItsButtonAndAChangedPhraseOffersItA
     ASSERT_TRUE(Settle([&] { return Ready(l) && l.IMGetItemCount() == 1; }));
     Click(dlg, IDC_SQLLISTSEARCH_FILTER);
     EXPECT_EQ(ButtonText(dlg, IDC_SQLLISTSEARCH_FILTER), "Фильтр");
-    ASSERT_TRUE(Settle([&] { return Ready(l) && l.IMGetItemCount() == 640; }));
+    EXPECT_FALSE(dlg->IsFiltering());
+    Settle([&] { return Ready(l) && l.IMGetItemCount() == 640; });
+    ASSERT_EQ(l.IMGetItemCount(), 640) << Errors();
     // Closing the dialog with the filter on takes it off the list.
     Click(dlg, IDC_SQLLISTSEARCH_FILTER);
     ASSERT_TRUE(Settle([&] { return Ready(l) && l.IMGetItemCount() == 1; }));

@@ -105,6 +105,8 @@ protected:
 
     // A list over items showing name, code, amount, date and kind; folders when asked.
     TestList& MakeList(bool bFolders, bool bWindow = true) {
+        if (list != nullptr && list->GetSafeHwnd() != nullptr)
+            list->DestroyWindow();
         list = std::make_unique<TestList>();
         return Declare(*list, bFolders, bWindow);
     }
