@@ -79,6 +79,13 @@ TEST_F(QuickSearchTest, ALetterTypedInTheListOpensTheBarAndTheListKeepsItsKeys) 
     platform::test::RunUntilIdle();
     EXPECT_EQ(Focus(), list->m_hWnd);
     EXPECT_TRUE(Bar()->IsWindowVisible());
+    // The list lays itself out under the bar, and the condition applies.
+    const CString sort = list->GetSortTableName();
+    platform::test::AdvanceClock(CxSQLFQuickSearch::kDelay + 10);
+    ASSERT_TRUE(Settle([&] { return list->GetSortTableName() != sort && Ready(*list) && PageStored(0); }));
+    Settle([&] { return list->GetWaitMessage().IsEmpty(); });
+    list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Bar()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         host.m_hWnd, (statictest::PictureFolder() / "SQLListQuickSearch.png").string().c_str()));
 }
