@@ -204,12 +204,7 @@ void CxSQLTreeCtrl::GetSQL(int nKind, CStringArray& out, long nParentID, CxExecu
             ex->ASel(m_pFolderField);
         ex->AOrder(m_pNameField, CxExecuter::orderAsc);
     }
-    for (const auto& filter : m_filters) {
-        CString condition = filter.first->OnApplyFilter(ex, static_cast<int>(filter.second));
-        condition.Trim();
-        if (!condition.IsEmpty())
-            ex->AWhere(condition, u"AND");
-    }
+    ApplyFilters(ex);
     const CString parent = ex->RegisterField(m_pParentField);
     CString condition = nParentID != 0 ? parent + u"=" + Decimal(nParentID) : u"IFNULL(" + parent + u",0)=0";
     if (m_pFolderField != nullptr && !m_bShowAll && nKind != sqlCount)
@@ -253,6 +248,31 @@ void CxSQLTreeCtrl::GetSQL(int nKind, CStringArray& out, long nParentID, CxExecu
     default:
         break;
     }
+}
+
+void CxSQLTreeCtrl::ApplyFilters(CxExecuter* pExecuter) {
+    for (const auto& filter : m_filters) {
+        CString condition = filter.first->OnApplyFilter(pExecuter, static_cast<int>(filter.second));
+        condition.Trim();
+        if (!condition.IsEmpty())
+            pExecuter->AWhere(condition, u"AND");
+    }
+}
+
+CString CxSQLTreeCtrl::GetChildCountsSQL(const std::vector<long>& parents) {
+    CxTable* pTable = GetMainTable();
+    if (pTable == nullptr || m_pParentField == nullptr || parents.empty())
+        return CString();
+    CxExecuter ex(pTable);
+    ApplyFilters(&ex);
+    const CString parent = ex.RegisterField(m_pParentField);
+    CString list;
+    for (const long nID : parents)
+        list += (list.IsEmpty() ? u"" : u",") + Decimal(nID);
+    ex.AWhere(parent + u" IN (" + list + u")", u"AND");
+    ex.SetSelect(parent + u" AS nParentID,count(*) AS nCount");
+    ex.AGroup(parent);
+    return ex.GetSelectSQL();
 }
 
 // ---- reload and background results
@@ -399,8 +419,10 @@ void CxSQLTreeCtrl::InsertRows(HTREEITEM hParent) {
                     CxTreeCtrl::SetCheck(h, 1);
                 if (nID == m_nPendingSelect)
                     CTreeCtrl::SelectItem(h);
-                PostData(dmHasChildren, h);
             }
+            // One count statement for the whole level.
+            if (pRows->RowsCount() > 0)
+                PostData(dmHasChildren, hParent);
         }
         // The rows were read through the cache's cursor: whatever was fetched for an item is gone.
         if (m_hCacheParent == hParent)
@@ -409,25 +431,37 @@ void CxSQLTreeCtrl::InsertRows(HTREEITEM hParent) {
     SetRedraw(TRUE);
 }
 
-void CxSQLTreeCtrl::AskChildren(HTREEITEM hItem) {
+void CxSQLTreeCtrl::AskChildren(HTREEITEM hParent) {
     CxSQL* pSQL = CxSQL::GetAppConnection();
     if (pSQL == nullptr)
         return;
     BgLock lock(this);
-    const auto it = m_items.find(hItem);
-    if (it == m_items.end())
+    if (hParent != nullptr && m_items.find(hParent) == m_items.end())
         return;
-    const long nID = it->second.nID;
-    CStringArray statement;
-    GetSQL(sqlCount, statement, nID);
-    if (statement.GetSize() == 0)
+    std::unordered_map<long, HTREEITEM> level;
+    std::vector<long> ids;
+    for (HTREEITEM h = hParent != nullptr ? GetChildItem(hParent) : GetRootItem(); h != nullptr;
+         h = GetNextSiblingItem(h)) {
+        const auto it = m_items.find(h);
+        if (it == m_items.end() || GetChildItem(h) != nullptr)
+            continue;
+        level[it->second.nID] = h;
+        ids.push_back(it->second.nID);
+    }
+    const CString statement = GetChildCountsSQL(ids);
+    if (statement.IsEmpty())
         return;
-    CxResult count = pSQL->Query(statement.GetAt(0));
-    if (!count.isValid() || !count.FetchRow(0) || count.LFieldValue(static_cast<LONG>(0)) <= 0)
+    CxResult counts = pSQL->Query(statement);
+    if (!counts.isValid())
         return;
-    InsertItem(kPlaceholder, hItem, TVI_LAST);
-    if (m_expanded.count(nID) != 0)
-        PostData(dmExpand, hItem);
+    for (LONG r = 0; counts.FetchRow(r); ++r) {
+        const auto it = level.find(counts.LFieldValue(u"nParentID"));
+        if (it == level.end() || counts.LFieldValue(u"nCount") <= 0)
+            continue;
+        InsertItem(kPlaceholder, it->second, TVI_LAST);
+        if (m_expanded.count(it->first) != 0)
+            PostData(dmExpand, it->second);
+    }
 }
 
 // ---- expanding

@@ -46,6 +46,7 @@ public:
         sqlFindValue = 7, // the first row under the top group whose name is at or after a text
     };
     // Data message kinds.
+    // dmHasChildren asks for the child counts of every row under the item at once.
     enum { dmRows = 0, dmHasChildren = 1, dmExpand = 2 };
 
     struct POSDATA {
@@ -148,6 +149,9 @@ public:
     // The statement of the kind for the parent: kinds 1 and 2 are appended, kind 7 reads the text in
     // element 0 and writes the statement there, other kinds leave the array as it is.
     void GetSQL(int nKind, CStringArray& out, long nParentID, CxExecuter* pExecuter = nullptr);
+    // The child counts of several parents in one statement (columns nParentID, nCount), with the
+    // same answers as one count statement each; empty without a table.
+    CString GetChildCountsSQL(const std::vector<long>& parents);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -158,7 +162,9 @@ protected:
     void PostData(int nKind, HTREEITEM hItem);
     LRESULT OnData(WPARAM wParam, LPARAM lParam);
     void InsertRows(HTREEITEM hParent);
-    void AskChildren(HTREEITEM hItem);
+    // Gives every row under the parent its placeholder when it has children.
+    void AskChildren(HTREEITEM hParent);
+    void ApplyFilters(CxExecuter* pExecuter);
     // The id whose children are cached under the item (the top group for the top item).
     long ParentIDOf(HTREEITEM hItem);
     void ClearRowCache();

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -215,6 +216,20 @@ TEST_F(SQLTreeTest, TheStatementsCountRecordsButListFoldersAndAddTheFilters) {
     statements.RemoveAll();
     tree.GetSQL(CxSQLTreeCtrl::sqlChildren, statements, 1);
     EXPECT_EQ(Run(statements.GetAt(0)).size(), 1U);
+
+    // The counts of a level in one statement answer as one count statement per parent.
+    const std::vector<long> parents{1, 2, 3, 4, 6, 7};
+    std::map<long, std::string> grouped;
+    for (const auto& row : Run(tree.GetChildCountsSQL(parents)))
+        grouped[std::stol(row[0].value_or("0"))] = row[1].value_or("0");
+    for (const long id : parents) {
+        SCOPED_TRACE(id);
+        statements.RemoveAll();
+        tree.GetSQL(CxSQLTreeCtrl::sqlCount, statements, id);
+        const std::string one = Value(statements.GetAt(0));
+        EXPECT_EQ(grouped.count(id) != 0 ? grouped[id] : "0", one);
+    }
+    EXPECT_TRUE(tree.GetChildCountsSQL({}).IsEmpty());
 }
 
 class SQLTreeLinksTest : public SQLTreeTest {
