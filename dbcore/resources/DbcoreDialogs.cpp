@@ -6,6 +6,7 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/ControlStyles.h"
 #include "platform/win/controls/ListStyles.h"
+#include "platform/win/controls/TreeStyles.h"
 
 namespace {
 
@@ -191,5 +192,52 @@ const platform::DialogRegistration s_selDb(u"dbcore", platform::ResourceModuleKi
                                            kSelDb);
 const platform::DialogRegistration s_selDbEdit(u"dbcore", platform::ResourceModuleKind::Library,
                                                IDD_SELDB_EDIT, kSelDbEdit);
+
+// The folder-name dialog; the list below the name stays hidden.
+const DLGITEMTEMPLATE kEditFolderItems[] = {
+    {kStatic, u"Название папки:", 0xFFFF, kChild, 0, 7, 7, 200, 8},
+    {kEdit, u"", IDC_EDITFOLDER_NAME, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 18, 206, 12},
+    {u"SysListView32", u"", IDC_EDITFOLDER_LIST, WS_CHILD | WS_BORDER, 0, 7, 34, 206, 10},
+    {kStatic, u"", 0xFFFF, kChild | SS_ETCHEDHORZ, 0, 7, 48, 206, 1},
+    {kButton, u"Да", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 104, 54, 52, 14},
+    {kButton, u"Отмена", IDCANCEL, kChild | WS_TABSTOP, 0, 161, 54, 52, 14},
+};
+const DLGTEMPLATE kEditFolder{DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                              0,
+                              0,
+                              0,
+                              220,
+                              74,
+                              u"Редактирование папки",
+                              u"MS Shell Dlg",
+                              8,
+                              kEditFolderItems,
+                              sizeof(kEditFolderItems) / sizeof(kEditFolderItems[0])};
+const platform::DialogRegistration s_editFolder(u"dbcore", platform::ResourceModuleKind::Library,
+                                                IDD_EDITFOLDER, kEditFolder);
+
+// The move dialog: the caption line names the moved row, the tree below offers the targets.
+const DLGITEMTEMPLATE kMoveItemItems[] = {
+    {kStatic, u"", IDC_DIALOG_INFOBAR, kChild, 0, 6, 6, 48, 219},
+    {kStatic, u"--", IDC_MOVEITEM_CAPTION, kChild | SS_ENDELLIPSIS, 0, 60, 6, 200, 8},
+    {u"SysTreeView32", u"", IDC_MOVEITEM_TREE,
+     kChild | WS_TABSTOP | WS_BORDER | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT, 0, 60, 17, 200, 190},
+    {kStatic, u"", 0xFFFF, kChild | SS_ETCHEDHORZ, 0, 5, 211, 255, 1},
+    {kButton, u"Переместить", IDOK, kChild | WS_TABSTOP | WS_DISABLED | BS_DEFPUSHBUTTON, 0, 146, 217, 55, 14},
+    {kButton, u"Отмена", IDCANCEL, kChild | WS_TABSTOP, 0, 205, 217, 55, 14},
+};
+const DLGTEMPLATE kMoveItem{DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                            0,
+                            0,
+                            0,
+                            266,
+                            237,
+                            u"Переместить запись или папку",
+                            u"MS Shell Dlg",
+                            8,
+                            kMoveItemItems,
+                            sizeof(kMoveItemItems) / sizeof(kMoveItemItems[0])};
+const platform::DialogRegistration s_moveItem(u"dbcore", platform::ResourceModuleKind::Library,
+                                              IDD_MOVEITEM, kMoveItem);
 
 } // namespace

@@ -49,3 +49,13 @@ constexpr UINT IDC_SELDB_DATABASE = 6525;
 constexpr UINT IDC_SELDB_USER = 6526;
 constexpr UINT IDC_SELDB_PORT = 6528;
 constexpr UINT IDC_SELDB_ALL = 5499;
+
+// The folder-name dialog.
+constexpr UINT IDD_EDITFOLDER = 6532;
+constexpr UINT IDC_EDITFOLDER_NAME = 6531;
+constexpr UINT IDC_EDITFOLDER_LIST = 5004;
+
+// The move dialog.
+constexpr UINT IDD_MOVEITEM = 6533;
+constexpr UINT IDC_MOVEITEM_TREE = 5415;
+constexpr UINT IDC_MOVEITEM_CAPTION = 5118;
