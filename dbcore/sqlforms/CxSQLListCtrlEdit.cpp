@@ -4,6 +4,7 @@
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "dbcore/sqlforms/CMultiLevelDocument.h"
+#include "dbcore/sqlforms/CxSQLMoveItemDlg.h"
 #include "pelmarlib/app/CxMultiDocTemplate.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/DataExchange.h"
@@ -166,13 +167,19 @@ int CxSQLListCtrlEdit::OnFolderEdit(UINT nAction) {
 }
 
 void CxSQLListCtrlEdit::RunFolderDialog(CDXRecord* pRecord, EditActions action) {
-    // The folder dialog is not in this library yet: nothing is edited.
-    (void)action;
-    delete pRecord;
+    // Released, the dialog deletes itself and the record it owns.
+    auto* pDialog = new CxEditFolder(this);
+    pDialog->SetNameField(m_pNameField);
+    pDialog->SetDXRecord(pRecord, action, this, FALSE);
+    pDialog->DoDXForm();
+    pDialog->ReleaseDXForm();
 }
 
 void CxSQLListCtrlEdit::RunMoveDialog() {
-    // The move dialog is not in this library yet.
+    if (m_nSelectedID == -1)
+        return;
+    CxSQLMoveItemDlg dlg(this, m_pNameField, m_pParentField, m_pFolderField, m_nSelectedID);
+    dlg.DoModal();
 }
 
 void CxSQLListCtrlEdit::OnPostAllocateDXRecord(CDXRecord* pRecord) {
@@ -180,7 +187,8 @@ void CxSQLListCtrlEdit::OnPostAllocateDXRecord(CDXRecord* pRecord) {
     if (pSQLRecord == nullptr || !IsFoldersEnabled() || _wtol(pRecord->GetDXIndex()) > 0)
         return;
     pSQLRecord->SetFolderData(m_nFolderID, m_bFolderEdit,
-                              FieldNameFromFull(m_pFolderField->GetUpdateSQLFieldName()).GetString(), m_pParentField);
+                              FieldNameFromFull(m_pFolderField->GetUpdateSQLFieldName()).GetString(),
+                              m_pParentField);
 }
 
 CDXRecord* CxSQLListCtrlEdit::AllocateDXRecord(LPCWSTR pszKey) {
@@ -302,7 +310,10 @@ void CxSQLListCtrlEdit2::OnCreateContextMenuBefore(CMenu* pMenu, int& nCount, CW
 }
 
 void CxSQLListCtrlEdit2::RunMoveDialog() {
-    // The move dialog is not in this library yet.
+    if (m_nSelectedID == -1)
+        return;
+    CxSQLMoveItemDlg dlg(this, m_pNameField, m_pParentField, m_pFolderField, m_nSelectedID);
+    dlg.DoModal();
 }
 
 int CxSQLListCtrlEdit2::GoEditRecord(CxResult& row, UINT nAction) {

@@ -6,6 +6,7 @@
 // registered edit form refuse, and nothing for a delete that would leave rows referring to the row.
 
 #include "dbcore/sqlforms/CDXListSQL.h"
+#include "dbcore/sqlforms/CxEditFolder.h"
 #include "dbcore/sqlforms/CxSQLListCtrl.h"
 
 class CDXX;
@@ -15,7 +16,7 @@ class CView;
 // CreateInplaceWindow after the base's and set the editor class.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winaccessible-base"
-class CxSQLListCtrlEdit : public CxSQLListCtrl, public CDXListSQL {
+class CxSQLListCtrlEdit : public CxSQLListCtrl, public CDXListSQL, public CxEditFolderOwner {
     DECLARE_DYNAMIC(CxSQLListCtrlEdit)
 public:
     static constexpr UINT classID = 19223;
@@ -49,14 +50,15 @@ public:
     // The folder dialog for the action on the selected row (a new folder for add); 1.
     virtual int OnFolderEdit(UINT nAction);
     // The folder dialog exchanges its data: a subclass sets the fixed columns of a folder record.
-    virtual void OnPreCreateFolder(CDXX* pDXX) { (void)pDXX; }
+    void OnPreCreateFolder(CDXX* pDXX) override { (void)pDXX; }
     // The access object guarding the table's registered edit form (0 for none).
     virtual int GetAccessObject();
 
     int IsFolderEditing() const { return m_bFolderEdit; }
 
 protected:
-    // Runs the folder dialog over the record with the action (the dialog applies it on OK).
+    // Runs the folder dialog over the record with the action (the dialog applies it on OK); the
+    // dialog takes the record.
     virtual void RunFolderDialog(CDXRecord* pRecord, EditActions action);
     // Runs the move dialog for the selected row.
     virtual void RunMoveDialog();

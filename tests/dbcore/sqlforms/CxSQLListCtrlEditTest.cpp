@@ -4,6 +4,7 @@
 
 #include "dbcore/sqlforms/CxSQLListCtrlEdit.h"
 
+#include "dbcore/resources/DbcoreDialogs.h"
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "dbcore/sqlforms/CMultiLevelDocument.h"
@@ -55,8 +56,8 @@ public:
     CCoWndEx* GetDXCoWndEx() override { return nullptr; }
     int DoDXForm() override {
         CDXRecord* pRecord = GetDXRecord();
-        OpenedForms().push_back(
-            {IsCopyMode() ? eaCopyRecord : GetDXEditMode(), pRecord != nullptr ? pRecord->GetDXIndex().ToUtf8() : ""});
+        OpenedForms().push_back({IsCopyMode() ? eaCopyRecord : GetDXEditMode(),
+                                 pRecord != nullptr ? pRecord->GetDXIndex().ToUtf8() : ""});
         if (pRecord != nullptr && !SavedName().IsEmpty()) {
             pRecord->SetFieldValue(u"cName", SavedName().GetString());
             ApplyDXFormAction();
@@ -309,6 +310,53 @@ TEST_F(EditListTest, AFolderRowIsChangedInTheFolderDialogAndNotCopied) {
     EXPECT_EQ(OpenedForms(), (std::vector<Opened>{{eaCopyRecord, std::to_string(nRow)}}));
 }
 
+// The real folder dialog: it shows the folder's name, and OK stores the new one; a folder made in it
+// is a folder in the shown folder and the list's subclass is told before it is stored.
+class FolderDialogList : public CxSQLListCtrlEdit {
+public:
+    FolderDialogList() { SetDXEditorClass(&MakeRecordingForm); }
+    void OnPreCreateFolder(CDXX*) override { ++told; }
+    int told = 0;
+};
+
+TEST_F(EditListTest, TheFolderDialogRenamesAFolderAndMakesOneInTheShownFolder) {
+    Generate(100);
+    FolderDialogList& l = MakeOther<FolderDialogList>(true);
+    ASSERT_TRUE(Settle([&] { return Ready(l); }));
+    WaitFirstPage(l);
+    struct Answer {
+        std::u16string shown;
+        std::u16string caption;
+    } answer;
+    auto script = [&answer](const char16_t* name) {
+        platform::test::ScriptModal(platform::test::kModalDialog,
+                                    [&answer, name](platform::test::ModalContext& ctx) -> INT_PTR {
+                                        TCHAR buf[128] = {};
+                                        ::GetDlgItemText(ctx.hwnd, IDC_EDITFOLDER_NAME, buf, 128);
+                                        answer.shown = buf;
+                                        ::GetWindowText(ctx.hwnd, buf, 128);
+                                        answer.caption = buf;
+                                        ::SetDlgItemText(ctx.hwnd, IDC_EDITFOLDER_NAME, name);
+                                        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                                        return 0;
+                                    });
+    };
+    Select(l, 2);
+    script(u"Папка вторая");
+    l.ProcessCommand(eaChangeRecord);
+    EXPECT_EQ(answer.caption, u"Редактирование папки");
+    EXPECT_EQ(answer.shown, u"Папка 2");
+    EXPECT_EQ(Value(u"SELECT cName FROM items WHERE ROWID=2"), "Папка вторая");
+    EXPECT_TRUE(OpenedForms().empty());
+    l.SetFolderID(3);
+    ASSERT_TRUE(Settle([&] { return l.GetPathRows().size() == 1 && Ready(l); }));
+    script(u"Новая папка");
+    l.ProcessCommand(ID_CREATE_FOLDER);
+    EXPECT_EQ(answer.shown, u"");
+    EXPECT_EQ(Value(u"SELECT CONCAT(nParent, '/', bFolder) FROM items WHERE cName='Новая папка'"), "3/1");
+    EXPECT_EQ(l.told, 2);
+}
+
 // The second list opens its editor's document itself; a new row starts in the shown folder, and a
 // second add while one is open brings that one forward.
 class EditList2Test : public EditListTest {
@@ -339,9 +387,7 @@ protected:
             for (POSITION pos = pTemplate->GetFirstDocPosition(); pos != nullptr;) {
                 CDocument* doc = pTemplate->GetNextDoc(pos);
                 POSITION view = doc->GetFirstViewPosition();
-                cards.push_back(view != nullptr
-                                    ? dynamic_cast<CItemCard*>(doc->GetNextView(view))
-                                    : nullptr);
+                cards.push_back(view != nullptr ? dynamic_cast<CItemCard*>(doc->GetNextView(view)) : nullptr);
             }
         return cards;
     }
