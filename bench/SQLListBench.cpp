@@ -251,7 +251,7 @@ void BM_SortTableBuild_RowNumberIndexesAfter(benchmark::State& state) {
     BuildSortTable(state, Build::indexesAfter);
 }
 
-// The bar holds a year of birth (a part of every client code); the delay runs out inside the timing.
+// The bar holds a year of birth (the two digits that end a client code); the delay runs out inside the timing.
 void BM_QuickSearchFromTimerToFirstPage(benchmark::State& state) {
     CxSQLFQuickSearch* bar = g_list->GetQuickSearch();
     if (bar == nullptr)
@@ -262,7 +262,7 @@ void BM_QuickSearchFromTimerToFirstPage(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const CString sort = g_list->GetSortTableName();
-        bar->SetDlgItemText(IDC_SQLQUICKSEARCH_TEXT, ++n % 2 != 0 ? u"1985" : u"1990");
+        bar->SetDlgItemText(IDC_SQLQUICKSEARCH_TEXT, ++n % 2 != 0 ? u"85" : u"90");
         platform::test::AdvanceClock(CxSQLFQuickSearch::kDelay - 1);
         state.ResumeTiming();
         platform::test::AdvanceClock(1);
@@ -284,7 +284,7 @@ void BM_SearchDialogFindAll(benchmark::State& state) {
     if (dlg == nullptr)
         std::exit(1);
     dlg->SendDlgItemMessage(IDC_SQLLISTSEARCH_FIELD, CB_SETCURSEL, 0, 0);
-    dlg->SetDlgItemText(IDC_SQLLISTSEARCH_PHRASE, u"1985");
+    dlg->SetDlgItemText(IDC_SQLLISTSEARCH_PHRASE, u"85");
     CxSQLListCtrl& results = dlg->GetResultList();
     long rows = 0;
     for (auto _ : state) {
