@@ -75,16 +75,15 @@ const platform::DialogRegistration s_listSearch(u"dbcore", platform::ResourceMod
 // The quick-search bar: a child panel over the top of its list, hidden until the user types.
 const DLGITEMTEMPLATE kQuickSearchItems[] = {
     {kStatic, u"Строка поиска:", 0xFFFF, kChild, 0, 3, 4, 54, 8},
-    {kEdit, u"", IDC_SQLQUICKSEARCH_TEXT, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 58, 2, 134,
-     12},
-    {kButton, u"Поиск по частям", IDC_SQLQUICKSEARCH_PARTS, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 198, 3,
-     92, 10},
+    {kEdit, u"", IDC_SQLQUICKSEARCH_TEXT, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 58, 2, 88, 12},
+    {kButton, u"Поиск по частям", IDC_SQLQUICKSEARCH_PARTS, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 152, 3,
+     86, 10},
 };
 const DLGTEMPLATE kQuickSearch{DS_SETFONT | DS_CONTROL | WS_CHILD,
                                0,
                                0,
                                0,
-                               294,
+                               240,
                                16,
                                u"",
                                u"MS Shell Dlg",

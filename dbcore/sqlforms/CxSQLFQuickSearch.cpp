@@ -60,6 +60,14 @@ void CxSQLFQuickSearch::DoDataExchange(CDataExchange* pDX) {
     DDX(pDX, IDC_SQLQUICKSEARCH_PARTS, m_parts, u"SplitString");
 }
 
+void CxSQLFQuickSearch::OnFloatingInit(UINT nFlag) {
+    if (nFlag == 0) {
+        RegisterFloatCtrl(new CFloatingCtrl(IDC_SQLQUICKSEARCH_TEXT, kFloatTop | kFloatLeft | kFloatRight));
+        RegisterFloatCtrl(new CFloatingCtrl(IDC_SQLQUICKSEARCH_PARTS, kFloatTop | kFloatRight));
+    }
+    CxListCtrlBaseTopDialog::OnFloatingInit(nFlag);
+}
+
 CString CxSQLFQuickSearch::GetSearchText() {
     CString sText;
     if (GetSafeHwnd() != nullptr)

@@ -35,6 +35,8 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    // The edit widens with the bar; the check box keeps to its right edge.
+    void OnFloatingInit(UINT nFlag) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -86,6 +86,18 @@ TEST_F(QuickSearchTest, ALetterTypedInTheListOpensTheBarAndTheListKeepsItsKeys) 
     Settle([&] { return list->GetWaitMessage().IsEmpty(); });
     list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Bar()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // The edit widens with the bar and the check box keeps to its right edge.
+    CRect bar;
+    CRect edit;
+    CRect parts;
+    Bar()->GetClientRect(&bar);
+    Bar()->GetDlgItem(IDC_SQLQUICKSEARCH_TEXT)->GetWindowRect(&edit);
+    Bar()->GetDlgItem(IDC_SQLQUICKSEARCH_PARTS)->GetWindowRect(&parts);
+    Bar()->ScreenToClient(&edit);
+    Bar()->ScreenToClient(&parts);
+    EXPECT_LE(parts.right, bar.right);
+    EXPECT_LT(edit.right, parts.left);
+    EXPECT_GT(edit.Width(), 88 * 3 / 2);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         host.m_hWnd, (statictest::PictureFolder() / "SQLListQuickSearch.png").string().c_str()));
 }
