@@ -134,4 +134,37 @@ TEST_F(EditTreeTest, MoveOpensTheMoveDialogForTheSelectedRow) {
     EXPECT_EQ(Row("ROWID=3"), "Gamma|1|1");
 }
 
+TEST_F(EditTreeTest, ARemoveThatRowsReferToShowsWhyAndOpensNoDialog) {
+    TestTable* refs = schema.Table(u"refs", u"Ссылки");
+    refs->RegisterField(30, u"ROWID", u"Код", ftROWID);
+    refs->RegisterField(31, u"{T}.cName", u"Папка", ftString)->LeftJoin(table, u"{T}", u"{T}.ROWID={TABLE}.nTree");
+    Run(u"CREATE TABLE refs (ROWID INT PRIMARY KEY, nTree INT)");
+    Run(u"INSERT INTO refs VALUES (1,3)");
+    CxSQLEditTreeCtrl& tree = Loaded();
+    tree.SelectItem(tree.FindByROWID(3));
+    std::u16string caption;
+    Answer(nullptr, &caption); // the cannot-delete dialog; a folder dialog after it would be unscripted
+    tree.ProcessCommand(eaRemoveRecord);
+    EXPECT_EQ(caption, u"Невозможно удалить запись или папку");
+    EXPECT_EQ(Row("ROWID=3"), "Gamma|1|1");
+}
+
+// Takes the row a selection window returns.
+class Requester : public CxSelRequester {
+public:
+    void OnSelect(LONG nID, LPCWSTR) override { chosen.push_back(nID); }
+    std::vector<LONG> chosen;
+};
+
+TEST_F(EditTreeTest, InSelectModeTheSelectedRowGoesToTheRequester) {
+    CxSQLEditTreeCtrl& tree = Loaded();
+    tree.SelectItem(tree.FindByROWID(3));
+    EXPECT_EQ(tree.CanProcessCommand(eaSelectRecord), nullptr); // not in select mode
+    Requester requester;
+    tree.StartSelectMode(&requester, u"Папка", 3);
+    ASSERT_NE(tree.CanProcessCommand(eaSelectRecord), nullptr);
+    tree.ProcessCommand(eaSelectRecord);
+    EXPECT_EQ(requester.chosen, (std::vector<LONG>{3}));
+}
+
 } // namespace
