@@ -167,7 +167,8 @@ const DLGITEMTEMPLATE kMoveItemItems[] = {
     {u"SysTreeView32", u"", IDC_MOVEITEM_TREE,
      kChild | WS_TABSTOP | WS_BORDER | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT, 0, 60, 17, 200, 190},
     {kStatic, u"", 0xFFFF, kChild | SS_ETCHEDHORZ, 0, 5, 211, 255, 1},
-    {kButton, u"Переместить", IDOK, kChild | WS_TABSTOP | WS_DISABLED | BS_DEFPUSHBUTTON, 0, 146, 217, 55, 14},
+    {kButton, u"Переместить", IDOK, kChild | WS_TABSTOP | WS_DISABLED | BS_DEFPUSHBUTTON, 0, 146, 217, 55,
+     14},
     {kButton, u"Отмена", IDCANCEL, kChild | WS_TABSTOP, 0, 205, 217, 55, 14},
 };
 const DLGTEMPLATE kMoveItem{DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
@@ -181,7 +182,7 @@ const DLGTEMPLATE kMoveItem{DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION |
                             8,
                             kMoveItemItems,
                             sizeof(kMoveItemItems) / sizeof(kMoveItemItems[0])};
-const platform::DialogRegistration s_moveItem(u"dbcore", platform::ResourceModuleKind::Library,
-                                              IDD_MOVEITEM, kMoveItem);
+const platform::DialogRegistration s_moveItem(u"dbcore", platform::ResourceModuleKind::Library, IDD_MOVEITEM,
+                                              kMoveItem);
 
 } // namespace

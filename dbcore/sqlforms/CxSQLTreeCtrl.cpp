@@ -127,8 +127,8 @@ BOOL CxSQLTreeCtrl::DX(CDataExchange* pDX, UINT nID, CxTable* pTable) {
     if (pDX == nullptr || pDX->m_bSaveAndValidate || pTable == nullptr)
         return FALSE;
     DDX(pDX, nID, *this);
-    Init(pTable, pTable->FindField(static_cast<DWORD>(ftSelect)), pTable->FindField(static_cast<DWORD>(ftGroup)),
-         pTable->FindField(static_cast<DWORD>(ftFolder)));
+    Init(pTable, pTable->FindField(static_cast<DWORD>(ftSelect)),
+         pTable->FindField(static_cast<DWORD>(ftGroup)), pTable->FindField(static_cast<DWORD>(ftFolder)));
     return TRUE;
 }
 
@@ -320,12 +320,11 @@ void CxSQLTreeCtrl::OnSQLBgData(UINT nID, CxResult& result) {
     // A failed query posts nothing and the placeholder stays; an empty answer still takes it away.
     const bool bPost = result.isValid() != 0 && static_cast<int>(nID) >= 0;
     CxSQLBg::OnSQLBgData(nID, result);
+    // The window is touched on its own thread only: the handler inserts and redraws.
     HWND hWnd = m_hWnd;
     if (bPost && hWnd != nullptr)
         ::PostMessage(hWnd, WM_SQLTREE_DATA, MAKEWPARAM(dmRows, m_nGeneration & 0xFFFF),
                       static_cast<LPARAM>(nID));
-    if (hWnd != nullptr)
-        ::InvalidateRect(hWnd, nullptr, FALSE);
 }
 
 void CxSQLTreeCtrl::PostData(int nKind, HTREEITEM hItem) {
@@ -699,7 +698,8 @@ BOOL CxSQLTreeCtrl::Load(long nOwnerID, CxField* pOwnerField, CxField* pItemFiel
     m_pOwnerField = pOwnerField;
     m_pItemField = pItemField;
     CxSQL* pSQL = CxSQL::GetAppConnection();
-    if (pSQL == nullptr || pOwnerField == nullptr || pItemField == nullptr || pOwnerField->GetTable() == nullptr)
+    if (pSQL == nullptr || pOwnerField == nullptr || pItemField == nullptr ||
+        pOwnerField->GetTable() == nullptr)
         return FALSE;
     CxExecuter ex(pOwnerField->GetTable());
     const CString item = ex.ASel(pItemField);

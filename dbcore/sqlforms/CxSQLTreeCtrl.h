@@ -24,7 +24,7 @@ class CxTable;
 class CStringArray;
 
 // The tree's data message to itself: wParam the generation (high word) and the kind (low word),
-// lParam the tree item.
+// lParam the tree item, or for rows that arrived the id of the parent they are cached under.
 constexpr UINT WM_SQLTREE_DATA = 32778;
 // Reload flag: the rows changed, everything is read again.
 constexpr DWORD kSQLTreeReloadRows = 0x20;

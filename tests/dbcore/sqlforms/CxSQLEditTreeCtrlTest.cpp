@@ -164,7 +164,8 @@ TEST_F(EditTreeTest, MoveOpensTheMoveDialogForTheSelectedRow) {
 TEST_F(EditTreeTest, ARemoveThatRowsReferToShowsWhyAndOpensNoDialog) {
     TestTable* refs = schema.Table(u"refs", u"Ссылки");
     refs->RegisterField(30, u"ROWID", u"Код", ftROWID);
-    refs->RegisterField(31, u"{T}.cName", u"Папка", ftString)->LeftJoin(table, u"{T}", u"{T}.ROWID={TABLE}.nTree");
+    refs->RegisterField(31, u"{T}.cName", u"Папка", ftString)
+        ->LeftJoin(table, u"{T}", u"{T}.ROWID={TABLE}.nTree");
     Run(u"CREATE TABLE refs (ROWID INT PRIMARY KEY, nTree INT)");
     Run(u"INSERT INTO refs VALUES (1,3)");
     CxSQLEditTreeCtrl& tree = Loaded();

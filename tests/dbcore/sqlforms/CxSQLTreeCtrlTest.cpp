@@ -8,6 +8,7 @@
 #include "dbcore/sqlforms/CxSQLFilter.h"
 
 #include "pelmarlib/dbmodel/CxExecuter.h"
+#include "platform/afx/CMenu.h"
 #include "platform/afx/collections/CStringArray.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbcore/sqlforms/SQLTreeFixture.h"
@@ -93,7 +94,8 @@ TEST_F(SQLTreeTest, AReloadAfterAChangeElsewhereKeepsTheOpenFoldersAndTheSelecti
 
     // Another workstation adds a folder under Gamma; the change watch tells the table's name.
     auto other = Connect();
-    ASSERT_TRUE(other->Query(u"INSERT INTO tree (ROWID, cName, bFolder, nParent) VALUES (8,'Theta',1,3)").isValid());
+    ASSERT_TRUE(
+        other->Query(u"INSERT INTO tree (ROWID, cName, bFolder, nParent) VALUES (8,'Theta',1,3)").isValid());
     app.SendForNotify(u"SQL", u"tree");
     ASSERT_TRUE(Settle([&] { return Item(tree, 8) != nullptr && tree.GetSelectedItem() != nullptr; }));
     Quiet(tree);
@@ -157,11 +159,11 @@ TEST_F(SQLTreeTest, BrokenParentLinksAreReportedOnceAndNeverOwnNothing) {
         BOOL owned;
     };
     const Case cases[] = {
-        {3, 3, TRUE},  // itself
-        {3, 1, TRUE},  // its parent
-        {7, 1, TRUE},  // an ancestor further up
-        {1, 3, FALSE}, // a child does not own its parent
-        {4, 2, FALSE}, // another branch
+        {3, 3, TRUE},   // itself
+        {3, 1, TRUE},   // its parent
+        {7, 1, TRUE},   // an ancestor further up
+        {1, 3, FALSE},  // a child does not own its parent
+        {4, 2, FALSE},  // another branch
         {99, 1, FALSE}, // no such row
     };
     for (const Case& c : cases) {
@@ -209,7 +211,7 @@ TEST_F(SQLTreeTest, TheStatementsCountRecordsButListFoldersAndAddTheFilters) {
     tree.GetSQL(CxSQLTreeCtrl::sqlNextAfter, statements, 0);
     ASSERT_EQ(statements.GetSize(), 3);
     const auto children = Run(statements.GetAt(0));
-    EXPECT_EQ(children.size(), 0U); // Gamma is filtered out and Delta is a record
+    EXPECT_EQ(children.size(), 0U);             // Gamma is filtered out and Delta is a record
     EXPECT_EQ(Value(statements.GetAt(1)), "1"); // Delta counts
     EXPECT_EQ(Value(statements.GetAt(2)), "3"); // Alpha, Beta and Zeta
     tree.RemoveFilter(&filter);
@@ -230,6 +232,36 @@ TEST_F(SQLTreeTest, TheStatementsCountRecordsButListFoldersAndAddTheFilters) {
         EXPECT_EQ(grouped.count(id) != 0 ? grouped[id] : "0", one);
     }
     EXPECT_TRUE(tree.GetChildCountsSQL({}).IsEmpty());
+}
+
+TEST_F(SQLTreeTest, TheMenuOffersTheRecordCommandsAndInsertAndDeleteGoToTheParent) {
+    CxSQLTreeCtrl& tree = MakeTree();
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 1, u"Своё");
+    int bHasItems = 0;
+    tree.OnCreateContextMenuBefore(&menu, bHasItems, &tree);
+    EXPECT_EQ(bHasItems, 1);
+    std::vector<UINT> ids;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+        ids.push_back(menu.GetMenuItemID(i));
+    EXPECT_EQ(ids,
+              (std::vector<UINT>{1, 0, eaAddRecord, eaChangeRecord, 0, eaRemoveRecord, 0, kMoveCommand}));
+    CString text;
+    menu.GetMenuString(kMoveCommand, text, MF_BYCOMMAND);
+    EXPECT_EQ(text, u"Переместить\tCtrl-M");
+    // A menu for another window gets nothing.
+    CMenu other;
+    other.CreatePopupMenu();
+    bHasItems = 0;
+    tree.OnCreateContextMenuBefore(&other, bHasItems, &host);
+    EXPECT_EQ(other.GetMenuItemCount(), 0);
+    EXPECT_EQ(bHasItems, 0);
+
+    tree.SendMessage(WM_KEYDOWN, VK_INSERT, 0);
+    tree.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(host.commands, (std::vector<WPARAM>{eaAddRecord, eaRemoveRecord}));
 }
 
 class SQLTreeLinksTest : public SQLTreeTest {
