@@ -9,6 +9,7 @@
 
 #include "pelmarlib/dbmodel/CxExecuter.h"
 #include "platform/afx/CMenu.h"
+#include "platform/win/controls/TreeStyles.h"
 #include "platform/afx/collections/CStringArray.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbcore/sqlforms/SQLTreeFixture.h"
@@ -116,6 +117,27 @@ TEST_F(SQLTreeTest, AReloadAfterAChangeElsewhereKeepsTheOpenFoldersAndTheSelecti
     EXPECT_FALSE(Expanded(tree, Item(tree, 3)));
     EXPECT_EQ(SelectedText(tree), "Alpha");
     EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(SQLTreeTest, AnAnswerOfAnEarlierReloadIsDropped) {
+    class Slow : public CxSQLFilter {
+    public:
+        CString OnApplyFilter(CxExecuter*, int) override { return condition; }
+        CString condition = u"ROWID<>2 AND SLEEP(0.2)=0";
+    } filter;
+    CxSQLTreeCtrl& tree = MakeTree();
+    Quiet(tree);
+    tree.AddFilter(&filter, 0);
+    tree.SendMessage(WM_TREE_RELOAD, kSQLTreeReloadRows, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the slow query is running
+    // The next query is slow as well, so the earlier answer comes while it runs.
+    filter.condition = u"SLEEP(0.2)=0";
+    tree.SendMessage(WM_TREE_RELOAD, kSQLTreeReloadRows, 0);
+    Quiet(tree);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // both answers are in
+    Quiet(tree);
+    EXPECT_EQ(Children(tree, nullptr), (std::vector<std::string>{"Alpha", "Beta"}));
+    tree.RemoveFilter(&filter);
 }
 
 TEST_F(SQLTreeTest, SelectOnAColdTreeCompletesOverSeveralDataMessages) {
