@@ -58,6 +58,10 @@ TEST_F(SQLTreeTest, TheTopLevelHoldsParentsNullAndZeroAndFoldersOnlyUnlessAllAre
     CxSQLTreeCtrl& plain = MakeTree(false);
     Quiet(plain);
     EXPECT_EQ(Children(plain, nullptr), (std::vector<std::string>{"Alpha", "Beta", "Zeta"}));
+    // Another top group: its children form the top level.
+    plain.SetTopGroupID(1);
+    Quiet(plain);
+    EXPECT_EQ(Children(plain, nullptr), (std::vector<std::string>{"Delta", "Gamma"}));
     EXPECT_EQ(Errors(), "");
 }
 
