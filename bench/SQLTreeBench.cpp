@@ -149,11 +149,13 @@ int main(int argc, char** argv) {
     auto main = Open(kDatabase);
     auto background = Open(kDatabase);
     Must(*main, u"DROP TABLE IF EXISTS benchtree");
-    Must(*main, u"CREATE TABLE benchtree (ROWID INT PRIMARY KEY, cName VARCHAR(40), bFolder INT, nParent INT, "
-                u"KEY benchtree_parent (nParent))");
+    Must(*main,
+         u"CREATE TABLE benchtree (ROWID INT PRIMARY KEY, cName VARCHAR(40), bFolder INT, nParent INT, "
+         u"KEY benchtree_parent (nParent))");
     // 1 the top folder; 2..1001 its children; 1002..2001 one folder in each child.
     Must(*main, u"INSERT INTO benchtree VALUES (1,'Top',1,NULL)");
-    Must(*main, u"INSERT INTO benchtree SELECT seq+1, CONCAT('Folder ', LPAD(seq,4,'0')), 1, 1 FROM seq_1_to_1000");
+    Must(*main,
+         u"INSERT INTO benchtree SELECT seq+1, CONCAT('Folder ', LPAD(seq,4,'0')), 1, 1 FROM seq_1_to_1000");
     Must(*main, u"INSERT INTO benchtree SELECT seq+1001, CONCAT('Inner ', seq), 1, seq+1 FROM seq_1_to_1000");
     CxSQL::SetAppConnection(main.get());
     SetBackgroundSQL(background.get());
@@ -168,8 +170,8 @@ int main(int argc, char** argv) {
     host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 320, 480), nullptr,
                   0);
     g_tree = std::make_unique<CxSQLTreeCtrl>();
-    g_tree->Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(5, 5, 315, 475),
-                   &host, 100);
+    g_tree->Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT,
+                   CRect(5, 5, 315, 475), &host, 100);
     g_tree->Init(table, name, parent, folder);
     WaitForItems(2);
 

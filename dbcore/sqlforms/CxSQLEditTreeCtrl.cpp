@@ -63,10 +63,9 @@ BOOL CxSQLEditTreeBase::HasSelectedRecord() {
 
 BOOL CxSQLEditTreeBase::CheckAccess(EditActions action) {
     CxTable* pTable = GetMainTable();
-    return CheckEditAccess(FindEditAccessObject(m_pFactory, pTable != nullptr
-                                                                          ? pTable->GetTableName().GetString()
-                                                                          : nullptr),
-                           action);
+    return CheckEditAccess(
+        FindEditAccessObject(m_pFactory, pTable != nullptr ? pTable->GetTableName().GetString() : nullptr),
+        action);
 }
 
 CCoWnd* CxSQLEditTreeBase::CanProcessCommand(UINT nID) {
@@ -145,8 +144,10 @@ CDXRecord* CxSQLEditTreeCtrl::AllocateDXRecord(LPCTSTR pszTable, LONG nRowID) {
         pSQLRecord->SetFolderData(nSelected != -1 ? nSelected : 0, 0, nullptr, m_pParentField);
     } else if (m_pParentField != nullptr) {
         pSQLRecord->SetFolderData(
-            static_cast<LONG>(_wtol(pSQLRecord->SFieldValue(FieldNameFromFull(m_pParentField->GetUpdateSQLFieldName()), u"0").GetString())), 0,
-            nullptr, m_pParentField);
+            static_cast<LONG>(_wtol(
+                pSQLRecord->SFieldValue(FieldNameFromFull(m_pParentField->GetUpdateSQLFieldName()), u"0")
+                    .GetString())),
+            0, nullptr, m_pParentField);
     }
     return pRecord;
 }
@@ -176,8 +177,7 @@ int CxSQLEditTreeCtrl::OnFolderEdit(EditActions action) {
     auto* pSQLRecord = dynamic_cast<CDXRecordSQL*>(pRecord);
     if (action == eaAddRecord && pSQLRecord != nullptr && m_pFolderField != nullptr)
         pSQLRecord->SetFolderData(nSelected != -1 ? nSelected : 0, 1,
-                                  FieldNameFromFull(m_pFolderField->GetUpdateSQLFieldName()),
-                                  m_pParentField);
+                                  FieldNameFromFull(m_pFolderField->GetUpdateSQLFieldName()), m_pParentField);
     // Released, the dialog deletes itself and the record it owns.
     auto* pDialog = new CxEditFolder(this);
     pDialog->SetNameField(m_pNameField);
@@ -225,18 +225,18 @@ int CxSQLEditTreeCtrl2::OnFolderEdit(EditActions action) {
         CxResult row;
         BOOL bFetched = FALSE;
         if (pSQL != nullptr && nSelected != -1) {
-            row = pSQL->Query(u"SELECT * FROM " + pTable->GetTableName() +
-                              u" WHERE ROWID=" + LongToString(static_cast<LONG>(nSelected)));
+            row = pSQL->Query(u"SELECT * FROM " + pTable->GetTableName() + u" WHERE ROWID=" +
+                              LongToString(static_cast<LONG>(nSelected)));
             bFetched = row.isValid() && row.FetchRow(0) ? TRUE : FALSE;
         }
         CCoWnd* pCoWnd = pApp->GetCoWnd(pForm);
-        auto* pEdit = pCoWnd != nullptr
-                          ? static_cast<CMultiLevelDocumentEditExt*>(pCoWnd->GetBaseClass(CMultiLevelDocumentEditExt::classID))
-                          : nullptr;
+        auto* pEdit = pCoWnd != nullptr ? static_cast<CMultiLevelDocumentEditExt*>(
+                                              pCoWnd->GetBaseClass(CMultiLevelDocumentEditExt::classID))
+                                        : nullptr;
         if (pEdit != nullptr) {
             CxResult empty;
-            CDXRecord* pRecord =
-                pEdit->MultiLevelDocument_GetRecord(action != eaAddRecord && bFetched ? &row : &empty, action);
+            CDXRecord* pRecord = pEdit->MultiLevelDocument_GetRecord(
+                action != eaAddRecord && bFetched ? &row : &empty, action);
             // A new row starts in the selected folder.
             if (pRecord != nullptr && m_pParentField != nullptr && (action == eaAddRecord || !bFetched))
                 pRecord->SetFieldValue(FieldNameFromFull(m_pParentField->GetUpdateSQLFieldName()),

@@ -83,8 +83,9 @@ void CxSQLMoveItemDlg::DoDataExchange(CDataExchange* pDX) {
     caption.Format(Tr(u"Переместить запись или папку \"%s\" в:"), name.GetString());
     SetDlgItemText(IDC_MOVEITEM_CAPTION, caption);
     CString info;
-    info.Format(Tr(u"Переместить запись или папку\nЗапись или папка \"%s\" будет перемещена в выбранную папку"),
-                name.GetString());
+    info.Format(
+        Tr(u"Переместить запись или папку\nЗапись или папка \"%s\" будет перемещена в выбранную папку"),
+        name.GetString());
     SetInfobarString(info);
     UpdateMoveButton();
 }
@@ -99,8 +100,9 @@ void CxSQLMoveItemDlg::OnFloatingInit(UINT nFlag) {
 BOOL CxSQLMoveItemDlg::CanMoveTo(long nTarget) {
     if (nTarget == -1 || m_tree.IsOwner(nTarget, m_nMovedID))
         return FALSE;
-    const long nParent =
-        m_pParentField != nullptr ? _wtol(m_pParentField->FieldValueByROWID(m_nMovedID, u"0").GetString()) : 0;
+    const long nParent = m_pParentField != nullptr
+                             ? _wtol(m_pParentField->FieldValueByROWID(m_nMovedID, u"0").GetString())
+                             : 0;
     return nParent != nTarget ? TRUE : FALSE;
 }
 

@@ -127,8 +127,8 @@ BOOL CxSQLTreeCtrl::DX(CDataExchange* pDX, UINT nID, CxTable* pTable) {
     if (pDX == nullptr || pDX->m_bSaveAndValidate || pTable == nullptr)
         return FALSE;
     DDX(pDX, nID, *this);
-    Init(pTable, pTable->FindField(static_cast<DWORD>(ftSelect)), pTable->FindField(static_cast<DWORD>(ftGroup)),
-         pTable->FindField(static_cast<DWORD>(ftFolder)));
+    Init(pTable, pTable->FindField(static_cast<DWORD>(ftSelect)),
+         pTable->FindField(static_cast<DWORD>(ftGroup)), pTable->FindField(static_cast<DWORD>(ftFolder)));
     return TRUE;
 }
 
@@ -294,18 +294,28 @@ void CxSQLTreeCtrl::OnReloadData() {
         BgLock lock(this);
         m_items.clear();
         m_ids.clear();
-        m_awaiting.clear();
+        m_requests.clear();
+        m_parentRequest.clear();
     }
     CStringArray statement;
     GetSQL(sqlChildren, statement, m_nTopGroupID);
     const long nTop = ParentIDOf(GetTopItem());
-    if (statement.GetSize() > 0) {
-        {
-            BgLock lock(this);
-            m_awaiting.insert(nTop);
-        }
-        SQLBgExec(statement.GetAt(0), static_cast<UINT>(nTop));
+    if (statement.GetSize() > 0)
+        QueueChildren(nTop, statement.GetAt(0));
+}
+
+void CxSQLTreeCtrl::QueueChildren(long nParentID, const CString& sql) {
+    UINT nRequest = 0;
+    {
+        BgLock lock(this);
+        nRequest = m_nNextRequest++;
+        // The worker's own numbers are never given out.
+        if (m_nNextRequest >= static_cast<UINT>(-2))
+            m_nNextRequest = 1;
+        m_requests[nRequest] = nParentID;
+        m_parentRequest[nParentID] = nRequest;
     }
+    SQLBgExec(sql, nRequest);
 }
 
 long CxSQLTreeCtrl::ParentIDOf(HTREEITEM hItem) {
@@ -315,17 +325,19 @@ long CxSQLTreeCtrl::ParentIDOf(HTREEITEM hItem) {
 }
 
 void CxSQLTreeCtrl::OnSQLBgData(UINT nID, CxResult& result) {
-    if (nID == static_cast<UINT>(-1) || nID == static_cast<UINT>(-2))
+    // The worker holds the background lock here. An answer of an earlier reload is dropped.
+    if (nID == static_cast<UINT>(-1) || nID == static_cast<UINT>(-2) || m_requests.count(nID) == 0)
         return;
     // A failed query posts nothing and the placeholder stays; an empty answer still takes it away.
-    const bool bPost = result.isValid() != 0 && static_cast<int>(nID) >= 0;
+    const bool bPost = result.isValid() != 0;
+    if (!bPost)
+        m_requests.erase(nID);
     CxSQLBg::OnSQLBgData(nID, result);
+    // The window is touched on its own thread only: the handler inserts and redraws.
     HWND hWnd = m_hWnd;
     if (bPost && hWnd != nullptr)
         ::PostMessage(hWnd, WM_SQLTREE_DATA, MAKEWPARAM(dmRows, m_nGeneration & 0xFFFF),
                       static_cast<LPARAM>(nID));
-    if (hWnd != nullptr)
-        ::InvalidateRect(hWnd, nullptr, FALSE);
 }
 
 void CxSQLTreeCtrl::PostData(int nKind, HTREEITEM hItem) {
@@ -343,18 +355,23 @@ LRESULT CxSQLTreeCtrl::OnData(WPARAM wParam, LPARAM lParam) {
     if (static_cast<int>(HIWORD(wParam)) == (m_nGeneration & 0xFFFF)) {
         switch (nKind) {
         case dmRows: {
-            // The rows arrive under the parent's id; the top item stands for the top group.
-            const long nParentID = static_cast<long>(lParam);
-            HTREEITEM hParent = nullptr;
-            if (nParentID == m_nTopGroupID) {
-                hParent = GetTopItem();
-            } else {
+            // The rows of a parent; the top item stands for the top group.
+            const auto nRequest = static_cast<UINT>(lParam);
+            long nParentID = -1;
+            HTREEITEM hParent = reinterpret_cast<HTREEITEM>(-1);
+            {
                 BgLock lock(this);
+                const auto request = m_requests.find(nRequest);
+                if (request != m_requests.end())
+                    nParentID = request->second;
                 const auto it = m_ids.find(nParentID);
-                hParent = it != m_ids.end() ? it->second : reinterpret_cast<HTREEITEM>(-1);
+                if (it != m_ids.end())
+                    hParent = it->second;
             }
-            if (hParent != reinterpret_cast<HTREEITEM>(-1))
-                InsertRows(hParent);
+            if (nParentID == m_nTopGroupID)
+                hParent = GetTopItem();
+            if (nParentID != -1 && hParent != reinterpret_cast<HTREEITEM>(-1))
+                InsertRows(hParent, nRequest);
             break;
         }
         case dmHasChildren:
@@ -379,11 +396,11 @@ LRESULT CxSQLTreeCtrl::OnData(WPARAM wParam, LPARAM lParam) {
     return 1;
 }
 
-void CxSQLTreeCtrl::InsertRows(HTREEITEM hParent) {
+void CxSQLTreeCtrl::InsertRows(HTREEITEM hParent, UINT nRequest) {
     SetRedraw(FALSE);
     {
         BgLock lock(this);
-        if (m_awaiting.erase(ParentIDOf(hParent)) == 0) {
+        if (m_requests.erase(nRequest) == 0) {
             SetRedraw(TRUE);
             return;
         }
@@ -391,7 +408,7 @@ void CxSQLTreeCtrl::InsertRows(HTREEITEM hParent) {
         if (hParent != nullptr)
             ItemData(hParent)->m_bLoaded = 1;
         BOOL bNotFound = FALSE;
-        CxResult* pRows = SQLBgGetResult(static_cast<UINT>(ParentIDOf(hParent)), bNotFound);
+        CxResult* pRows = SQLBgGetResult(nRequest, bNotFound);
         // The placeholder: the first child that stands for no row.
         if (hParent != nullptr) {
             HTREEITEM hFirst = GetChildItem(hParent);
@@ -482,13 +499,8 @@ void CxSQLTreeCtrl::ExpandItem(HTREEITEM hItem, BOOL bExpand) {
     CStringArray statement;
     GetSQL(sqlChildren, statement, nID);
     data->m_bLoaded = 1;
-    if (statement.GetSize() == 0)
-        return;
-    {
-        BgLock lock(this);
-        m_awaiting.insert(nID);
-    }
-    SQLBgExec(statement.GetAt(0), static_cast<UINT>(nID));
+    if (statement.GetSize() > 0)
+        QueueChildren(nID, statement.GetAt(0));
 }
 
 void CxSQLTreeCtrl::ExpandAll() {
@@ -597,7 +609,7 @@ BOOL CxSQLTreeCtrl::IsOwner(long nID, long nOwnerID) {
 
 BOOL CxSQLTreeCtrl::IsLoading() {
     BgLock lock(this);
-    return m_awaiting.empty() ? FALSE : TRUE;
+    return m_requests.empty() ? FALSE : TRUE;
 }
 
 long CxSQLTreeCtrl::GetSelectedID() {
@@ -625,7 +637,9 @@ BOOL CxSQLTreeCtrl::GetRecord(HTREEITEM hItem, CxResult& result) {
     HTREEITEM hParent = GetParentItem(hItem);
     if (!m_bCacheValid || m_hCacheParent != hParent || m_pCacheResult == nullptr) {
         BOOL bNotFound = FALSE;
-        m_pCacheResult = SQLBgGetResult(static_cast<UINT>(ParentIDOf(hParent)), bNotFound);
+        const auto request = m_parentRequest.find(ParentIDOf(hParent));
+        m_pCacheResult =
+            request != m_parentRequest.end() ? SQLBgGetResult(request->second, bNotFound) : nullptr;
         m_hCacheParent = hParent;
         m_bCacheValid = true;
         m_hCacheItem = nullptr;
@@ -699,7 +713,8 @@ BOOL CxSQLTreeCtrl::Load(long nOwnerID, CxField* pOwnerField, CxField* pItemFiel
     m_pOwnerField = pOwnerField;
     m_pItemField = pItemField;
     CxSQL* pSQL = CxSQL::GetAppConnection();
-    if (pSQL == nullptr || pOwnerField == nullptr || pItemField == nullptr || pOwnerField->GetTable() == nullptr)
+    if (pSQL == nullptr || pOwnerField == nullptr || pItemField == nullptr ||
+        pOwnerField->GetTable() == nullptr)
         return FALSE;
     CxExecuter ex(pOwnerField->GetTable());
     const CString item = ex.ASel(pItemField);

@@ -24,7 +24,7 @@ class CxTable;
 class CStringArray;
 
 // The tree's data message to itself: wParam the generation (high word) and the kind (low word),
-// lParam the tree item.
+// lParam the tree item, or for rows that arrived the number of their query.
 constexpr UINT WM_SQLTREE_DATA = 32778;
 // Reload flag: the rows changed, everything is read again.
 constexpr DWORD kSQLTreeReloadRows = 0x20;
@@ -161,7 +161,8 @@ protected:
     void ExpandItem(HTREEITEM hItem, BOOL bExpand);
     void PostData(int nKind, HTREEITEM hItem);
     LRESULT OnData(WPARAM wParam, LPARAM lParam);
-    void InsertRows(HTREEITEM hParent);
+    void QueueChildren(long nParentID, const CString& sql);
+    void InsertRows(HTREEITEM hParent, UINT nRequest);
     // Gives every row under the parent its placeholder when it has children.
     void AskChildren(HTREEITEM hParent);
     void ApplyFilters(CxExecuter* pExecuter);
@@ -190,8 +191,12 @@ protected:
     std::set<long> m_checked;
     // Read by the worker when it posts.
     std::atomic<int> m_nGeneration{1};
-    // Parents whose rows were asked for and not inserted yet: a late answer is inserted once.
-    std::set<long> m_awaiting;
+    // Every child query has a number of its own, so an answer to a query of an earlier reload is
+    // known and dropped: the queries not inserted yet (number to parent id), and the number whose
+    // result holds each parent's rows.
+    UINT m_nNextRequest = 1;
+    std::unordered_map<UINT, long> m_requests;
+    std::unordered_map<long, UINT> m_parentRequest;
     // Cleared while the data messages retry the pending selection.
     BOOL m_bSelectLoaded = TRUE;
     long m_nPendingSelect = 0;

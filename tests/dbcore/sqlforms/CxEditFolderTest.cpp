@@ -41,7 +41,8 @@ protected:
         Run(u"CREATE TABLE folders (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(40), "
             u"bFolder INT DEFAULT 0, nParent INT)");
         const LPCWSTR cls = PelmarRegisterWndClass(u"EditFolderTestOwner", 0, nullptr, nullptr);
-        ASSERT_TRUE(owner.CreateEx(0, cls, u"owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+        ASSERT_TRUE(
+            owner.CreateEx(0, cls, u"owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
     }
     void TearDown() override {
         owner.DestroyWindow();
@@ -49,7 +50,7 @@ protected:
     }
     // Types each name in turn and presses OK; records whether the dialog stayed open after each.
     std::vector<bool> Edit(CDXRecordSQL& record, EditActions action, std::vector<CString> names,
-                          const char* picture = nullptr) {
+                           const char* picture = nullptr) {
         std::vector<bool> open;
         // Released, the dialog deletes itself.
         auto* dlg = new CxEditFolder(&owner);

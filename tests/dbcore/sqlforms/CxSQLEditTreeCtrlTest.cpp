@@ -4,9 +4,36 @@
 #include "dbcore/sqlforms/CxSQLEditTreeCtrl.h"
 
 #include "dbcore/resources/DbcoreDialogs.h"
+#include "dbcore/sqlforms/CDXFormSelfReg.h"
 #include "pelmarlib/core/CAccessManager.h"
 #include "platform/win/test/ModalScript.h"
 #include "tests/dbcore/sqlforms/SQLTreeFixture.h"
+
+namespace edittreetest {
+
+// The edit form registered for the tree's table, guarded by access object 4242; it only counts.
+struct Opened {
+    int count = 0;
+};
+Opened& TheOpened() {
+    static Opened opened;
+    return opened;
+}
+CDXForm* CountingEditor(CCoWnd*, LPCWSTR, CRuntimeClass*) {
+    ++TheOpened().count;
+    return nullptr;
+}
+class CTreeFormReg : public CDXFormSelfReg {
+public:
+    CString GetFormName() override { return u"CTreeForm"; }
+    CString GetFormTable() override { return u"tree"; }
+    DXEditorFactory GetEditorClass() override { return &CountingEditor; }
+    CDXForm* CreateEditorForm(CCoWnd*, LPCWSTR) override { return nullptr; }
+    int GetAccessObject() override { return 4242; }
+};
+CTreeFormReg s_treeForm;
+
+} // namespace edittreetest
 
 namespace {
 
@@ -132,6 +159,67 @@ TEST_F(EditTreeTest, MoveOpensTheMoveDialogForTheSelectedRow) {
     tree.ProcessCommand(kMoveCommand);
     EXPECT_EQ(caption, u"Переместить запись или папку|Переместить запись или папку \"Gamma\" в:");
     EXPECT_EQ(Row("ROWID=3"), "Gamma|1|1");
+}
+
+TEST_F(EditTreeTest, ARemoveThatRowsReferToShowsWhyAndOpensNoDialog) {
+    TestTable* refs = schema.Table(u"refs", u"Ссылки");
+    refs->RegisterField(30, u"ROWID", u"Код", ftROWID);
+    refs->RegisterField(31, u"{T}.cName", u"Папка", ftString)
+        ->LeftJoin(table, u"{T}", u"{T}.ROWID={TABLE}.nTree");
+    Run(u"CREATE TABLE refs (ROWID INT PRIMARY KEY, nTree INT)");
+    Run(u"INSERT INTO refs VALUES (1,3)");
+    CxSQLEditTreeCtrl& tree = Loaded();
+    tree.SelectItem(tree.FindByROWID(3));
+    std::u16string caption;
+    Answer(nullptr, &caption); // the cannot-delete dialog; a folder dialog after it would be unscripted
+    tree.ProcessCommand(eaRemoveRecord);
+    EXPECT_EQ(caption, u"Невозможно удалить запись или папку");
+    EXPECT_EQ(Row("ROWID=3"), "Gamma|1|1");
+}
+
+TEST_F(EditTreeTest, TheRegisteredFormOpensOnlyForTheActionsItsAccessObjectAllows) {
+    app.InitStaticObjects(srgAll);
+    CAccessManager* manager = GetAccessManager();
+    manager->RegisterObject(4242, u"Дерево");
+    manager->RegisterRight(4242, 4); // change only
+    manager->SetAllowAll(FALSE);
+    CxSQLEditTreeCtrl& tree = Loaded();
+    tree.SetDXEditorClass(&edittreetest::CountingEditor);
+    tree.SelectItem(tree.FindByROWID(3));
+    edittreetest::TheOpened().count = 0;
+    struct Case {
+        EditActions action;
+        int opened;
+    };
+    const Case cases[] = {{eaChangeRecord, 1}, {eaAddRecord, 0}, {eaRemoveRecord, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        edittreetest::TheOpened().count = 0;
+        app.ClearErrors();
+        tree.OnFolderEdit(c.action);
+        EXPECT_EQ(edittreetest::TheOpened().count, c.opened);
+        EXPECT_EQ(Errors().find("Недостаточно прав") != std::string::npos, c.opened == 0);
+    }
+    manager->ClearRights();
+    app.PreDestroyStaticObjects();
+}
+
+// Takes the row a selection window returns.
+class Requester : public CxSelRequester {
+public:
+    void OnSelect(LONG nID, LPCWSTR) override { chosen.push_back(nID); }
+    std::vector<LONG> chosen;
+};
+
+TEST_F(EditTreeTest, InSelectModeTheSelectedRowGoesToTheRequester) {
+    CxSQLEditTreeCtrl& tree = Loaded();
+    tree.SelectItem(tree.FindByROWID(3));
+    EXPECT_EQ(tree.CanProcessCommand(eaSelectRecord), nullptr); // not in select mode
+    Requester requester;
+    tree.StartSelectMode(&requester, u"Папка", 3);
+    ASSERT_NE(tree.CanProcessCommand(eaSelectRecord), nullptr);
+    tree.ProcessCommand(eaSelectRecord);
+    EXPECT_EQ(requester.chosen, (std::vector<LONG>{3}));
 }
 
 } // namespace

@@ -32,7 +32,7 @@ protected:
     // Opens the dialog for the row, selects each target in turn and reads the move button; with
     // bMove the last target is taken with OK. Returns the dialog's result.
     INT_PTR Show(long nMoved, const std::vector<Step>& steps, std::vector<bool>& enabled, bool bMove,
-                const char* picture = nullptr) {
+                 const char* picture = nullptr) {
         CxSQLMoveItemDlg dlg(&host, name, parent, folder, nMoved);
         ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
             CxSQLMoveItemDlg::CxSQLTreeCtrlX& tree = dlg.GetTree();
@@ -64,8 +64,9 @@ protected:
         return dlg.DoModal();
     }
     std::string Row(long nID) {
-        return Value(u"SELECT CONCAT_WS('|', IFNULL(nParent,'NULL'), IFNULL(cFlat,'NULL')) FROM tree WHERE ROWID=" +
-                     CString(std::to_string(nID).c_str()));
+        return Value(
+            u"SELECT CONCAT_WS('|', IFNULL(nParent,'NULL'), IFNULL(cFlat,'NULL')) FROM tree WHERE ROWID=" +
+            CString(std::to_string(nID).c_str()));
     }
 };
 

@@ -8,6 +8,8 @@
 #include "dbcore/sqlforms/CxSQLFilter.h"
 
 #include "pelmarlib/dbmodel/CxExecuter.h"
+#include "platform/afx/CMenu.h"
+#include "platform/win/controls/TreeStyles.h"
 #include "platform/afx/collections/CStringArray.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbcore/sqlforms/SQLTreeFixture.h"
@@ -56,6 +58,10 @@ TEST_F(SQLTreeTest, TheTopLevelHoldsParentsNullAndZeroAndFoldersOnlyUnlessAllAre
     CxSQLTreeCtrl& plain = MakeTree(false);
     Quiet(plain);
     EXPECT_EQ(Children(plain, nullptr), (std::vector<std::string>{"Alpha", "Beta", "Zeta"}));
+    // Another top group: its children form the top level.
+    plain.SetTopGroupID(1);
+    Quiet(plain);
+    EXPECT_EQ(Children(plain, nullptr), (std::vector<std::string>{"Delta", "Gamma"}));
     EXPECT_EQ(Errors(), "");
 }
 
@@ -93,7 +99,8 @@ TEST_F(SQLTreeTest, AReloadAfterAChangeElsewhereKeepsTheOpenFoldersAndTheSelecti
 
     // Another workstation adds a folder under Gamma; the change watch tells the table's name.
     auto other = Connect();
-    ASSERT_TRUE(other->Query(u"INSERT INTO tree (ROWID, cName, bFolder, nParent) VALUES (8,'Theta',1,3)").isValid());
+    ASSERT_TRUE(
+        other->Query(u"INSERT INTO tree (ROWID, cName, bFolder, nParent) VALUES (8,'Theta',1,3)").isValid());
     app.SendForNotify(u"SQL", u"tree");
     ASSERT_TRUE(Settle([&] { return Item(tree, 8) != nullptr && tree.GetSelectedItem() != nullptr; }));
     Quiet(tree);
@@ -114,6 +121,27 @@ TEST_F(SQLTreeTest, AReloadAfterAChangeElsewhereKeepsTheOpenFoldersAndTheSelecti
     EXPECT_FALSE(Expanded(tree, Item(tree, 3)));
     EXPECT_EQ(SelectedText(tree), "Alpha");
     EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(SQLTreeTest, AnAnswerOfAnEarlierReloadIsDropped) {
+    class Slow : public CxSQLFilter {
+    public:
+        CString OnApplyFilter(CxExecuter*, int) override { return condition; }
+        CString condition = u"ROWID<>2 AND SLEEP(0.2)=0";
+    } filter;
+    CxSQLTreeCtrl& tree = MakeTree();
+    Quiet(tree);
+    tree.AddFilter(&filter, 0);
+    tree.SendMessage(WM_TREE_RELOAD, kSQLTreeReloadRows, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the slow query is running
+    // The next query is slow as well, so the earlier answer comes while it runs.
+    filter.condition = u"SLEEP(0.2)=0";
+    tree.SendMessage(WM_TREE_RELOAD, kSQLTreeReloadRows, 0);
+    Quiet(tree);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // both answers are in
+    Quiet(tree);
+    EXPECT_EQ(Children(tree, nullptr), (std::vector<std::string>{"Alpha", "Beta"}));
+    tree.RemoveFilter(&filter);
 }
 
 TEST_F(SQLTreeTest, SelectOnAColdTreeCompletesOverSeveralDataMessages) {
@@ -157,11 +185,11 @@ TEST_F(SQLTreeTest, BrokenParentLinksAreReportedOnceAndNeverOwnNothing) {
         BOOL owned;
     };
     const Case cases[] = {
-        {3, 3, TRUE},  // itself
-        {3, 1, TRUE},  // its parent
-        {7, 1, TRUE},  // an ancestor further up
-        {1, 3, FALSE}, // a child does not own its parent
-        {4, 2, FALSE}, // another branch
+        {3, 3, TRUE},   // itself
+        {3, 1, TRUE},   // its parent
+        {7, 1, TRUE},   // an ancestor further up
+        {1, 3, FALSE},  // a child does not own its parent
+        {4, 2, FALSE},  // another branch
         {99, 1, FALSE}, // no such row
     };
     for (const Case& c : cases) {
@@ -209,7 +237,7 @@ TEST_F(SQLTreeTest, TheStatementsCountRecordsButListFoldersAndAddTheFilters) {
     tree.GetSQL(CxSQLTreeCtrl::sqlNextAfter, statements, 0);
     ASSERT_EQ(statements.GetSize(), 3);
     const auto children = Run(statements.GetAt(0));
-    EXPECT_EQ(children.size(), 0U); // Gamma is filtered out and Delta is a record
+    EXPECT_EQ(children.size(), 0U);             // Gamma is filtered out and Delta is a record
     EXPECT_EQ(Value(statements.GetAt(1)), "1"); // Delta counts
     EXPECT_EQ(Value(statements.GetAt(2)), "3"); // Alpha, Beta and Zeta
     tree.RemoveFilter(&filter);
@@ -230,6 +258,36 @@ TEST_F(SQLTreeTest, TheStatementsCountRecordsButListFoldersAndAddTheFilters) {
         EXPECT_EQ(grouped.count(id) != 0 ? grouped[id] : "0", one);
     }
     EXPECT_TRUE(tree.GetChildCountsSQL({}).IsEmpty());
+}
+
+TEST_F(SQLTreeTest, TheMenuOffersTheRecordCommandsAndInsertAndDeleteGoToTheParent) {
+    CxSQLTreeCtrl& tree = MakeTree();
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 1, u"Своё");
+    int bHasItems = 0;
+    tree.OnCreateContextMenuBefore(&menu, bHasItems, &tree);
+    EXPECT_EQ(bHasItems, 1);
+    std::vector<UINT> ids;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+        ids.push_back(menu.GetMenuItemID(i));
+    EXPECT_EQ(ids,
+              (std::vector<UINT>{1, 0, eaAddRecord, eaChangeRecord, 0, eaRemoveRecord, 0, kMoveCommand}));
+    CString text;
+    menu.GetMenuString(kMoveCommand, text, MF_BYCOMMAND);
+    EXPECT_EQ(text, u"Переместить\tCtrl-M");
+    // A menu for another window gets nothing.
+    CMenu other;
+    other.CreatePopupMenu();
+    bHasItems = 0;
+    tree.OnCreateContextMenuBefore(&other, bHasItems, &host);
+    EXPECT_EQ(other.GetMenuItemCount(), 0);
+    EXPECT_EQ(bHasItems, 0);
+
+    tree.SendMessage(WM_KEYDOWN, VK_INSERT, 0);
+    tree.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(host.commands, (std::vector<WPARAM>{eaAddRecord, eaRemoveRecord}));
 }
 
 class SQLTreeLinksTest : public SQLTreeTest {

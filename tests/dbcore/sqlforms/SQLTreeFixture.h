@@ -20,6 +20,19 @@
 #include <thread>
 #include <vector>
 
+// The trees' parent; it keeps the commands it gets.
+class SQLTreeHost : public CWnd {
+public:
+    std::vector<WPARAM> commands;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_COMMAND)
+            commands.push_back(wParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
 class SQLTreeFixture : public SQLFixture {
 protected:
     static constexpr UINT kTreeID = 5415;
@@ -30,7 +43,8 @@ protected:
         name = table->RegisterField(2, u"cName", u"Название", ftString | ftSelect);
         folder = table->RegisterField(3, u"bFolder", u"Папка", ftFolder);
         parent = table->RegisterField(4, u"nParent", u"Родитель", ftGroup);
-        Run(u"CREATE TABLE tree (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(40), bFolder INT DEFAULT 0, "
+        Run(u"CREATE TABLE tree (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(40), bFolder INT "
+            u"DEFAULT 0, "
             u"nParent INT, cFlat VARCHAR(20))");
         Run(u"INSERT INTO tree (ROWID, cName, bFolder, nParent) VALUES (1,'Alpha',1,NULL),(2,'Beta',1,0),"
             u"(3,'Gamma',1,1),(4,'Delta',0,1),(5,'Epsilon',0,2),(6,'Zeta',0,NULL),(7,'Eta',1,3)");
@@ -56,7 +70,8 @@ protected:
     template <class T = CxSQLTreeCtrl> T& MakeTree(bool bFolders = true, bool bCheckBoxes = false) {
         auto tree = std::make_unique<T>();
         T& t = *tree;
-        const DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT;
+        const DWORD style =
+            WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT;
         EXPECT_TRUE(t.Create(style, CRect(5, 5, 295, 315), &host, kTreeID));
         if (bCheckBoxes)
             t.EnableCheckBoxes(1);
@@ -118,6 +133,6 @@ protected:
     CxField* folder = nullptr;
     CxField* parent = nullptr;
     std::unique_ptr<CxMySQL> background;
-    CWnd host;
+    SQLTreeHost host;
     std::vector<std::unique_ptr<CxSQLTreeCtrl>> trees;
 };
