@@ -1,6 +1,7 @@
 #include "dbcore/backup/CSQLRestoreWizard.h"
 
 #include "dbcore/backup/CSQLRestoreWizardProcessor.h"
+#include "platform/afx/CMDIFrameWnd.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
@@ -170,6 +171,37 @@ TEST_F(RestoreWizardTest, PagesShowTheWarningAndTheFileAsTextAndCancelDoesNotRes
     EXPECT_EQ(bPickedValid, 1);
     EXPECT_NE(picked.Find(u"Дата создания: <b>2026-01-02 03:04:05</b>"), -1) << picked.ToUtf8();
     EXPECT_EQ(m_nRestarts, 0);
+}
+
+// A main frame with one document window that does not close.
+class StubbornFrame : public CMDIFrameWnd {
+public:
+    CFrameWnd* GetActiveFrame() override { return m_bChild ? &m_child : this; }
+    bool m_bChild = true;
+    CFrameWnd m_child;
+};
+
+TEST_F(RestoreWizardTest, TheWarningPageAsksOnceToCloseTheWindowsAndStaysInvalidWhileOneIsOpen) {
+    StubbornFrame frame;
+    app.m_pMainWnd = &frame;
+    for (int nAnswer : {IDNO, IDYES}) {
+        CRestoreStartPage page;
+        int nAsked = 0;
+        platform::test::ScriptModal(platform::test::kModalMessageBox, [&](platform::test::ModalContext& ctx) {
+            ++nAsked;
+            EXPECT_NE(CString(ctx.text).Find(u"закрыть все окна"), -1);
+            return INT_PTR(nAnswer);
+        });
+        EXPECT_FALSE(page.IsValid(nullptr)) << nAnswer;
+        EXPECT_FALSE(page.IsValid(nullptr)) << nAnswer;
+        EXPECT_EQ(nAsked, 1) << nAnswer;
+    }
+    // Nothing open: valid at once, nothing asked.
+    frame.m_bChild = false;
+    CRestoreStartPage page;
+    EXPECT_TRUE(page.IsValid(nullptr));
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+    app.m_pMainWnd = nullptr;
 }
 
 } // namespace
