@@ -377,7 +377,10 @@ int CSQLRestoreWizardProcessor::AskHeaderQuestions(const CStringVars& header, LP
             return 0;
     }
     CxSQLDBUpdater* pUpdater = GetDBUpdater();
-    const LONGLONG nCurrent = pUpdater != nullptr ? pUpdater->GetDBVersion() : 0;
+    LONGLONG nCurrent = pUpdater != nullptr ? pUpdater->GetDBVersion() : 0;
+    // An unreadable variable is no older database: the login's update brought it to this version.
+    if (pUpdater != nullptr && nCurrent < 0)
+        nCurrent = pUpdater->GetCurrentVersion();
     const LONGLONG nBackup = Number(header.GetVar(u"DBVersion", u""), 99999);
     if (nCurrent < nBackup) {
         const CString text = T(u"Версия базы данных, содержащаяся, в резервной копии новее, чем та, которую "
