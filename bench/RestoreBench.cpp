@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -146,21 +147,30 @@ int main(int argc, char** argv) {
     if (::mkdtemp(folder) == nullptr)
         return 1;
     g_folder = folder;
-    // The backups and the dump of the data set, made once.
-    for (BACKUPMODE mode : {bmCompound, bmXML}) {
-        BenchWizard wizard;
-        wizard.m_mode = mode;
-        wizard.m_settings.set_OpenFolder(0);
-        auto* pProcessor = new CSQLBackupWizardProcessor;
-        wizard.RegisterPage(pProcessor);
-        if (!pProcessor->Process()) {
-            std::fprintf(stderr, "backup failed\n");
-            return 1;
+    // The backups and the dump of the data set, made once in a process of their own, so that the
+    // peak memory counted here is the restore's.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        CxMySQL own;
+        if (!own.Connect(&settings) || !own.SelectDatabase(CString::FromUtf8(g_database)))
+            ::_exit(1);
+        CxSQL::SetAppConnection(&own);
+        for (BACKUPMODE mode : {bmCompound, bmXML}) {
+            BenchWizard wizard;
+            wizard.m_mode = mode;
+            wizard.m_settings.set_OpenFolder(0);
+            auto* pProcessor = new CSQLBackupWizardProcessor;
+            wizard.RegisterPage(pProcessor);
+            if (!pProcessor->Process())
+                ::_exit(1);
         }
+        const std::string dump = Client("mysqldump") + "--single-transaction " + g_database + " > '" + g_folder + "/dump.sql'";
+        ::_exit(std::system(dump.c_str()) == 0 ? 0 : 1);
     }
-    if (std::system((Client("mysqldump") + "--single-transaction " + g_database + " > '" + g_folder + "/dump.sql'")
-                        .c_str()) != 0) {
-        std::fprintf(stderr, "mysqldump failed\n");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the backups or the dump failed\n");
         return 1;
     }
     sql.Query(CString(u"DROP DATABASE IF EXISTS ") + QuoteSQLName(CString::FromUtf8(g_target)));

@@ -8,6 +8,7 @@
 #include "dbcore/sqlaccess/CxSQLProfileManager.h"
 #include "pelmarlib/app/CxNdxFile.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/CAccessClassSelfRegister.h"
 #include "pelmarlib/core/CAccessManager.h"
 #include "pelmarlib/core/Crc32.h"
 #include "pelmarlib/core/CvLog.h"
@@ -57,6 +58,17 @@ void ClearErrors() {
     if (g_pThisAPP != nullptr)
         g_pThisAPP->ClearErrors();
 }
+
+// Replacing the shared database is a right of its own, which the access groups can grant.
+class CRestoreAccess : public CAccessClassSelfRegister {
+public:
+    int GetAccessObjectID() override { return accRestoreDatabase; }
+    void OnRegisterObjectRights() override {
+        GetAccessManager()->RegisterObject(accRestoreDatabase, u"Восстановление базы данных из резервной копии");
+        GetAccessManager()->RegisterRight(accRestoreDatabase, accRightReplaceDatabase);
+    }
+};
+CRestoreAccess s_restoreAccess;
 
 bool IsExportPackage(const CStringVars& header) {
     return header.GetVar(u"DataType", u"").CompareNoCase(u"Export") == 0;
