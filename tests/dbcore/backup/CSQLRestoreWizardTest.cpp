@@ -130,7 +130,7 @@ TEST_F(RestoreWizardTest, TheSecondHeaderCheckCanRejectAReadableFile) {
 // The wizard run by a user who types a name with markup, then picks a backup, then cancels.
 TEST_F(RestoreWizardTest, PagesShowTheWarningAndTheFileAsTextAndCancelDoesNotRestart) {
     const CString path = GoodBackup("b.bkz2");
-    CString startText, typed, picked;
+    CString startText, typed, picked, shown;
     int bTypedValid = -1, bPickedValid = -1;
     {
         CSQLRestoreWizard wizard;
@@ -149,9 +149,10 @@ TEST_F(RestoreWizardTest, PagesShowTheWarningAndTheFileAsTextAndCancelDoesNotRes
                 pFile->OnModify(1, 1);
                 bTypedValid = pFile->IsValid(pFile);
                 typed = pFile->OnGetSummary(pFile);
+                // Typing reaches the page as a change of its controls.
                 pFile->GetPathEdit().SetWindowText(path);
-                pFile->OnModify(1, 1);
                 platform::test::RunUntilIdle();
+                pFile->GetDlgItemText(IDC_RESTORE_SUMMARY, shown);
                 bPickedValid = pFile->IsValid(pFile);
                 picked = pFile->OnGetSummary(pFile);
                 EXPECT_TRUE(platform::SaveTopLevelWindowPng(
@@ -170,6 +171,7 @@ TEST_F(RestoreWizardTest, PagesShowTheWarningAndTheFileAsTextAndCancelDoesNotRes
     EXPECT_NE(typed.Find(u"Файл не поддерживается"), -1) << typed.ToUtf8();
     EXPECT_EQ(bPickedValid, 1);
     EXPECT_NE(picked.Find(u"Дата создания: <b>2026-01-02 03:04:05</b>"), -1) << picked.ToUtf8();
+    EXPECT_EQ(shown, picked);
     EXPECT_EQ(m_nRestarts, 0);
 }
 
