@@ -443,10 +443,18 @@ protected:
 };
 
 TEST_F(EarlierRestoreTest, VersionsThreeAndFourAreRestoredAndWatchdogIsReadPast) {
-    for (const char* version : {"3", "4"}) {
+    // A container under another object name is restored all the same when its header reads.
+    const struct {
+        const char* version;
+        const char16_t* object;
+    } cases[] = {{"3", u"Database backup"}, {"4", u"Database backup"}, {"4", u"Другой объект"}};
+    int nFile = 0;
+    for (const auto& c : cases) {
+        const char* version = c.version;
         SCOPED_TRACE(version);
-        const CString path = Path(CString::FromUtf8(std::string("v") + version + ".dbx"));
-        ASSERT_TRUE(restoretest::WriteEarlierBackup(app, path, std::stoi(version), EarlierHeader(version, 3), Tables()));
+        const CString path = Path(CString::FromUtf8(std::string("v") + version + "-" + std::to_string(++nFile) + ".dbx"));
+        ASSERT_TRUE(restoretest::WriteEarlierBackup(app, path, std::stoi(version), EarlierHeader(version, 3), Tables(),
+                                                    c.object));
         {
             CSQLRestoreWizard wizard;
             auto* pProcessor = new CSQLRestoreWizardProcessor;
