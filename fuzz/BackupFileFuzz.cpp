@@ -4,6 +4,7 @@
 // must be one INSERT into a backquoted plain name whose rows hold exactly the table's column count.
 #include "dbcore/backup/CBackupStdFile.h"
 #include "fuzz/support/BlockContainerInput.h"
+#include "fuzz/support/InsertStatementCheck.h"
 #include "platform/afx/collections/CMapStringToString.h"
 #include "platform/base/fs/PathMap.h"
 
@@ -24,51 +25,6 @@ std::string NativeFolder() {
         std::abort();
     std::atexit([] { ::rmdir(folder.c_str()); });
     return folder;
-}
-
-// Reads a statement as the script splitter would: the name between backquotes, then rows of values
-// that are NULL or apostrophe-quoted with backslash escapes.
-void CheckStatement(std::string_view sql, int nCols) {
-    const std::string_view head = "INSERT INTO `";
-    if (sql.substr(0, head.size()) != head)
-        std::abort();
-    const size_t close = sql.find('`', head.size());
-    if (close == std::string_view::npos)
-        std::abort();
-    const std::string name(sql.substr(head.size(), close - head.size()));
-    if (!IsPlainTableName(name.c_str()))
-        std::abort();
-    size_t pos = close + 1;
-    const std::string_view values = " values";
-    if (sql.substr(pos, values.size()) != values)
-        std::abort();
-    pos += values.size();
-    for (bool first = true; pos < sql.size(); first = false) {
-        if (!first && sql[pos++] != ',')
-            std::abort();
-        if (pos >= sql.size() || sql[pos++] != '(')
-            std::abort();
-        for (int col = 0; col < nCols; ++col) {
-            if (col != 0 && (pos >= sql.size() || sql[pos++] != ','))
-                std::abort();
-            if (sql.substr(pos, 4) == "NULL") {
-                pos += 4;
-                continue;
-            }
-            if (pos >= sql.size() || sql[pos++] != '\'')
-                std::abort();
-            while (pos < sql.size() && sql[pos] != '\'') {
-                if (sql[pos] == '\\')
-                    ++pos;
-                ++pos;
-            }
-            if (pos >= sql.size())
-                std::abort();
-            ++pos;
-        }
-        if (pos >= sql.size() || sql[pos++] != ')')
-            std::abort();
-    }
 }
 
 class Sink : public CBackupStreamReceiver {
@@ -99,7 +55,7 @@ public:
         return srrContinue;
     }
     int OnStreamRead_Statement(LPCSTR pszStatement) override {
-        CheckStatement(pszStatement, m_nCols);
+        fuzz::CheckInsertStatement(pszStatement, m_nCols);
         return 1;
     }
 

@@ -1,5 +1,6 @@
 #include "dbcore/connect/SQLConnect.h"
 
+#include "dbcore/backup/CBackupStaging.h"
 #include "dbcore/connect/CConnectDlg.h"
 #include "dbcore/connect/SQLConnectXML.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
@@ -259,6 +260,8 @@ int RemoveTemporaryTables(CxSQL* pSQL, int bLock, int bQuiet) {
     if (pSQL == nullptr)
         return 0;
     CPelmarApp* pApp = g_pThisAPP;
+    // What a killed restore or import left in its scratch databases goes without asking.
+    CBackupStaging::CleanLeftovers(pSQL);
     CStringArray tables;
     pSQL->GetTables(tables);
 

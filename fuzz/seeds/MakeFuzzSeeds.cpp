@@ -23,6 +23,7 @@
 #include "platform/win/shell/ShellLink.h"
 #include "tandor2/database/RegisterSchema.h"
 #include "tandor2/shell/TNConfiguration.h"
+#include "tests/dbcore/backup/RestoreTestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -189,6 +190,31 @@ void BackupFileSeeds() {
     Put(target, "xml", std::string(1, '\x40') + ReadFile(base.string() + ".xml"));
     fs::remove(base.string() + ".bkz2");
     fs::remove(base.string() + ".xml");
+}
+
+void LegacyBackupSeeds(CPelmarApp& app) {
+    const std::string target = "LegacyBackupFuzz";
+    const std::vector<restoretest::TableSpec> tables = {
+        {"clients", "CREATE TABLE `clients` (`id` int, `name` varchar(20))", 2, -1,
+         {{"1", "Анна 'q' \\"}, {"2", std::nullopt}}},
+        {"watchdog", "CREATE TABLE `watchdog` (`cTable` varchar(64), `nChangeID` int)", 2, -1, {{"CLIENTS", "3"}}},
+    };
+    for (int nVersion : {3, 4}) {
+        const fs::path native = fs::temp_directory_path() / ("fuzz-legacy-" + std::to_string(::getpid()));
+        fs::remove(native);
+        const CString path(platform::FromNativePath(native.string()));
+        const restoretest::Header header = {{"BackupEngineerVersion", std::to_string(nVersion)},
+                                            {"Total tables", "2"}, {"AppCodeName", "Tandor2"}};
+        if (!restoretest::WriteEarlierBackup(app, path, nVersion, header, tables))
+            std::exit(1);
+        const std::string suffix = std::to_string(nVersion);
+        Put(target, "file" + suffix, std::string(1, '\x80') + ReadFile(native.string()));
+        Put(target, "stored" + suffix,
+            std::string(1, '\x02') + Length16(StoredStream(path, u"dbxVersion")) +
+                Length16(StoredStream(path, u"dbxName")) + Length16(StoredStream(path, u"dbxHeader")) +
+                StoredStream(path, u"dbxData"));
+        fs::remove(native);
+    }
 }
 
 void ShellLinkSeeds() {
@@ -471,6 +497,7 @@ int main(int argc, char** argv) {
     SeedApp app;
     SetSecretKeyStore(nullptr);
     ObjectStoreSeeds(app);
+    LegacyBackupSeeds(app);
     AutoCompleteSeeds();
     TrServerListSeeds();
     MessageTextSeeds();

@@ -1,6 +1,7 @@
 #include "tandor2/app/Tandor2App.h"
 
 #include "dbcore/backup/CSQLBackupWizard.h"
+#include "dbcore/backup/CSQLRestoreWizard.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "dbcore/connect/SQLConnectXML.h"
 #include "dbcore/connect/TableCheck.h"
@@ -101,6 +102,7 @@ ON_COMMAND(6817, &CTandor2App::OnChangePassword)
 ON_COMMAND(5194, &CTandor2App::OnOptimizeDB)
 ON_COMMAND(5198, &CTandor2App::OnTestDB)
 ON_COMMAND(5177, &CTandor2App::OnBackup)
+ON_COMMAND(5193, &CTandor2App::OnRestore)
 END_MESSAGE_MAP()
 
 // The register's schema updater joins the updaters in the start-up pass, so it is made first.
@@ -415,5 +417,10 @@ void CTandor2App::OnTestDB() {
 
 void CTandor2App::OnBackup() {
     CSQLBackupWizard wizard(m_pMainWnd);
+    wizard.DoModal();
+}
+
+void CTandor2App::OnRestore() {
+    CSQLRestoreWizard wizard(m_pMainWnd);
     wizard.DoModal();
 }

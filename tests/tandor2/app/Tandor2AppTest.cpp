@@ -6,6 +6,7 @@
 #include "pelmarlib/forms/CAppAboutDlg.h"
 #include "tandor2/app/AboutEntries.h"
 
+#include "dbcore/backup/CSQLRestoreWizard.h"
 #include "dbcore/connect/CConnectDlg.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "dbcore/connect/SQLConnectXML.h"
@@ -193,6 +194,29 @@ TEST_F(Tandor2AppTest, TheAboutCommandShowsTheBoxWithTheProgramsRowsAndRecordsTh
     EXPECT_NE(CAppAboutDlg::ModulesItem().Find(u"<td>Основной модуль 2.0.1.18327 Release</td>"), -1);
     EXPECT_NE(CAppAboutDlg::SupportItem().Find(u"<tr><td><p>"), -1);
     EXPECT_EQ(CAppAboutDlg::DevelopersItem().Find(u"<table><tr><td><b>Разработчики:</b></td></tr>"), 0);
+}
+
+TEST_F(Tandor2AppTest, CommandRestoreOpensTheRestoreWizardAndACancelRestartsNothing) {
+    CTandor2App app;
+    int nRestarts = 0;
+    const auto restart = CSQLRestoreWizard::SetRestartFunction([&] { ++nRestarts; });
+    std::string caption, page;
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            CString text;
+            CWnd::FromHandle(ctx.hwnd)->GetWindowText(text);
+            caption = text.ToUtf8();
+            if (auto* pWizard = dynamic_cast<CSQLRestoreWizard*>(CWnd::FromHandlePermanent(ctx.hwnd)))
+                page = pWizard->GetCurrentPage() != nullptr ? pWizard->GetCurrentPage()->GetPaneTitle().ToUtf8() : "";
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+            return 0;
+        });
+    app.OnCmdMsg(5193, 0, nullptr, nullptr);
+    CSQLRestoreWizard::SetRestartFunction(restart);
+    EXPECT_NE(caption.find("Восстановление из резервной копии"), std::string::npos) << caption;
+    EXPECT_EQ(page, "Начало");
+    EXPECT_EQ(nRestarts, 0);
 }
 
 // A configuration of the program, unsigned.

@@ -1,0 +1,18 @@
+#pragma once
+// The table definition a backup file carries is run with the user's server rights, so only what a
+// plain table needs gets through: one CREATE TABLE statement for exactly the table named, column
+// definitions of the server's plain types, keys, comments, character sets and collations, and the
+// table options ENGINE, AUTO_INCREMENT, DEFAULT CHARSET, COLLATE, ROW_FORMAT and COMMENT. Anything
+// else (a second statement, SELECT, LIKE, DATA or INDEX DIRECTORY, CONNECTION, PARTITION, generated
+// columns, comments, qualified names) refuses the text. The statement is written anew from its
+// tokens: foreign keys left out (restored tables have none), the engine InnoDB, strings quoted
+// again so that they end where the server ends them.
+
+#include "platform/base/Types.h"
+#include "platform/base/string/CString.h"
+
+#include <string>
+
+// UTF-8 text. True with the statement to run in out; false with the reason in out.
+bool CheckCreateTable(const std::string& text, const std::string& table, std::string& out);
+BOOL CheckCreateTable(LPCTSTR pszText, LPCTSTR pszTable, CString& out);

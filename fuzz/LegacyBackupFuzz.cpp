@@ -1,0 +1,76 @@
+// Earlier "Database backup" containers from any bytes: the version, name, header and data blocks laid
+// out as a block container, read by the restore's own code into a statement sink instead of a
+// server. Besides never crashing, every definition it would run passed the table check and every
+// statement it makes is one INSERT into a backquoted plain name with the table's column count.
+#include "dbcore/backup/CSQLRestoreWizard.h"
+#include "dbcore/backup/CSQLRestoreWizardProcessor.h"
+#include "dbcore/backup/CreateTableCheck.h"
+#include "fuzz/support/BlockContainerInput.h"
+#include "fuzz/support/InsertStatementCheck.h"
+#include "pelmarlib/app/PelmarApp.h"
+#include "platform/base/fs/PathMap.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class Sink : public CSQLRestoreWizardProcessor {
+public:
+    void Run() {
+        m_header.Clear();
+        if (!ReadHeader4(&m_header))
+            return;
+        m_nArchiveVersion = m_header.GetVar(u"BackupEngineerVersion", LONG(3));
+        LoadEarlier();
+    }
+    int CreateTable(SRD* pSRD, CString statement) override {
+        CString checked;
+        if (!CheckCreateTable(statement, pSRD->sTable, checked))
+            return 0;
+        if (!IsPlainTableName(pSRD->sTable.GetString()))
+            std::abort();
+        m_nCols = pSRD->nCols;
+        return 1;
+    }
+    int ExecScratch(LPCSTR) override { return 1; }
+    int OnStreamRead_Statement(LPCSTR pszStatement) override {
+        fuzz::CheckInsertStatement(pszStatement, m_nCols);
+        return 1;
+    }
+
+private:
+    int m_nCols = 0;
+};
+
+std::string NativeFile() {
+    const char* tmp = std::getenv("TMPDIR");
+    static std::string folder = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/legacy-fuzz-XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr)
+        std::abort();
+    std::atexit([] {
+        std::remove((folder + "/b.dbx").c_str());
+        ::rmdir(folder.c_str());
+    });
+    return folder + "/b.dbx";
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static CPelmarApp app;
+    static const std::string native = NativeFile();
+    static const CString path(platform::FromNativePath(native));
+    if (!fuzz::WriteBlockContainer(native, path, data, size,
+                                   {{u"dbxVersion", false}, {u"dbxName", false}, {u"dbxHeader", true}, {u"dbxData", true}}))
+        return 0;
+    CSQLRestoreWizard wizard;
+    auto* pSink = new Sink;
+    wizard.AddConverter(pSink, 1);
+    wizard.SetVar(u"filename", path);
+    pSink->Run();
+    app.ClearErrors();
+    return 0;
+}

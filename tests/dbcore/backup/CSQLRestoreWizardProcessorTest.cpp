@@ -1,0 +1,513 @@
+#include "dbcore/backup/CSQLRestoreWizardProcessor.h"
+
+#include "dbcore/backup/CBackupStaging.h"
+#include "dbcore/backup/CSQLBackupWizard.h"
+#include "dbcore/backup/CSQLRestoreWizard.h"
+#include "dbcore/connect/SQLConnect.h"
+#include "dbcore/sqlaccess/CxSQLProfileManager.h"
+#include "pelmarlib/core/CAccessManager.h"
+#include "platform/win/test/ModalScript.h"
+#include "tests/dbcore/SQLFixture.h"
+#include "tests/dbcore/backup/RestoreTestSupport.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using restoretest::Header;
+using restoretest::Record;
+using restoretest::TableSpec;
+using testsupport::TempFolderFixture;
+
+// The backup run with a fixed file instead of the clock and the documents folder.
+class FixedBackupWizard : public CSQLBackupBase {
+public:
+    CString GetWizardTitle() override { return u"backup"; }
+    void OnInitPages() override {}
+    CString GetBackupPath() override { return m_folder; }
+    BACKUPMODE OnGetBackupMode() override { return m_mode; }
+    CString OnGetFileName() override { return m_folder + u"\\" + m_name; }
+    void OnSetHeader(CStringVars& header) override { header.SetVar(u"DataType", u"Backup"); }
+    BackupSettings* GetBackupSettings() override { return &m_settings; }
+
+    CString m_folder, m_name;
+    BACKUPMODE m_mode = bmCompound;
+    BackupSettings m_settings;
+};
+
+// What a table holds, read on the test's own session: its columns and a checksum of its rows.
+using Snapshot = std::map<std::string, std::string>;
+
+class RestoreTest : public TempFolderFixture<SQLFixture> {
+protected:
+    void SetUp() override {
+        TempFolderFixture::SetUp();
+        if (!IsOpen())
+            GTEST_SKIP();
+        m_restart = CSQLRestoreWizard::SetRestartFunction([this] { ++m_nRestarts; });
+        Exec("CREATE TABLE clients (id int NOT NULL AUTO_INCREMENT, name varchar(50), note text, born date, "
+             "PRIMARY KEY (id), KEY k_name (name)) DEFAULT CHARSET=utf8mb4");
+        Exec("INSERT INTO clients VALUES (1, 'Анна', NULL, '1990-02-03'), (2, NULL, 'a''b\\\\c', NULL), "
+             "(3, '', 'строка\nвторая', '2000-01-01')");
+        Exec("CREATE TABLE folders (ROWID int PRIMARY KEY, nParent int, cName varchar(20)) DEFAULT CHARSET=utf8mb4");
+        Exec("INSERT INTO folders VALUES (1, 0, 'Корень'), (2, 1, 'Папка'), (3, 2, NULL)");
+        Exec("CREATE TABLE empty_one (a int) DEFAULT CHARSET=utf8mb4");
+        ASSERT_EQ(CxSQLProfileManager::CheckProfileTable(), 1);
+        app.SetProfileManager(new CxSQLProfileManager(&SQL(), u"profiles", u"anna"));
+        ASSERT_TRUE(app.WriteProfileString(u"Win", u"pos", u"before"));
+        Exec("CREATE TABLE watchdog (cTable varchar(64) default NULL, nChangeID int(11) default '0', "
+             "UNIQUE KEY cTable (cTable)) DEFAULT CHARSET=utf8mb4");
+        Exec("INSERT INTO watchdog VALUES ('CLIENTS', 5)");
+        Exec("CREATE TABLE syslog (id int, cText varchar(100)) DEFAULT CHARSET=utf8mb4");
+        Exec("INSERT INTO syslog VALUES (1, 'старая запись')");
+        m_backups.m_folder = m_dir;
+        m_backups.m_settings.set_OpenFolder(0);
+        m_backups.m_settings.set_KeepCopies(0);
+        m_original = Take();
+    }
+    void TearDown() override {
+        if (IsOpen())
+            CSQLRestoreWizard::SetRestartFunction(m_restart);
+        app.SetProfileManager(nullptr);
+        GetAccessManager()->SetAllowAll(TRUE);
+        platform::test::ClearModalScripts();
+        TempFolderFixture::TearDown();
+    }
+
+    // A backup by the backup run.
+    CString Backup(BACKUPMODE mode, const char* name, bool bSettings) {
+        m_backups.m_mode = mode;
+        m_backups.m_name = CString::FromUtf8(name);
+        m_backups.m_settings.set_SaveSettings(bSettings ? 1 : 0);
+        auto* pProcessor = new CSQLBackupWizardProcessor;
+        m_backups.RegisterPage(pProcessor);
+        EXPECT_EQ(pProcessor->Process(), 1) << pProcessor->GetRunLog().ToUtf8();
+        return Path(CString::FromUtf8(name));
+    }
+
+    // Every table but syslog and watchdog: its columns and rows; and which scratch databases exist.
+    Snapshot Take() {
+        Snapshot snapshot;
+        for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
+                                     Name() + "' ORDER BY TABLE_NAME")) {
+            const std::string table = *row[0];
+            if (table == "syslog" || table == "watchdog")
+                continue;
+            std::string text;
+            for (const auto& column :
+                 Query("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, IFNULL(COLUMN_DEFAULT,'-') FROM "
+                       "information_schema.COLUMNS WHERE TABLE_SCHEMA='" +
+                       Name() + "' AND TABLE_NAME='" + table + "' ORDER BY ORDINAL_POSITION"))
+                text += *column[0] + " " + *column[1] + " " + *column[2] + " " + *column[3] + "; ";
+            // The run itself writes to the settings; they are compared by their values.
+            if (table == "profiles") {
+                snapshot[table] = text;
+                continue;
+            }
+            const auto sum = Query("CHECKSUM TABLE `" + Name() + "`.`" + table + "`");
+            text += "rows " + sum.at(0).at(1).value_or("NULL");
+            snapshot[table] = text;
+        }
+        return snapshot;
+    }
+    std::vector<std::string> ScratchDatabases() {
+        std::vector<std::string> names;
+        for (const auto& row : Query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '" +
+                                     Name() + "\\_\\_%'"))
+            names.push_back(*row[0]);
+        return names;
+    }
+
+    // One restore of the file by the library's converter, as the wizard's execution page.
+    int Restore(const CString& path, CString* pLog = nullptr) {
+        CSQLRestoreWizard wizard;
+        auto* pProcessor = new CSQLRestoreWizardProcessor;
+        wizard.AddConverter(pProcessor, 1);
+        wizard.SetVar(u"filename", path);
+        const int nResult = pProcessor->Process();
+        if (pLog != nullptr)
+            *pLog = pProcessor->GetRunLog();
+        m_sLog = pProcessor->GetRunLog().ToUtf8();
+        m_bNeedRestart = wizard.IsNeedRestart();
+        return nResult;
+    }
+
+    void ChangeEverything() {
+        Exec("UPDATE clients SET name='Изменено' WHERE id=1");
+        Exec("INSERT INTO clients VALUES (9, 'новый', NULL, NULL)");
+        Exec("DROP TABLE folders");
+        Exec("CREATE TABLE extra (x int)");
+        Exec("INSERT INTO extra VALUES (1)");
+        ASSERT_TRUE(app.WriteProfileString(u"Win", u"pos", u"after"));
+    }
+
+    // The stored setting, read afresh (the store answers repeated reads from a cache).
+    CString ProfilePos() {
+        app.SetProfileManager(new CxSQLProfileManager(&SQL(), u"profiles", u"anna"));
+        return app.GetProfileString(u"Win", u"pos", u"");
+    }
+    std::string Watchdog() { return Query("SELECT nChangeID FROM watchdog WHERE cTable='CLIENTS'").at(0).at(0).value_or("NULL"); }
+
+    FixedBackupWizard m_backups;
+    Snapshot m_original;
+    std::string m_sLog;
+    int m_bNeedRestart = 0;
+    int m_nRestarts = 0;
+    CSQLRestoreWizard::RestartFunction m_restart;
+};
+
+TEST_F(RestoreTest, BothFormsBringBackEveryTableAndKeepWatchdogSyslogAndTheSettings) {
+    const struct {
+        BACKUPMODE mode;
+        const char* name;
+        bool settings;
+    } cases[] = {{bmCompound, "b.bkz2", true}, {bmXML, "b.xml", true}, {bmCompound, "nosettings.bkz2", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString path = Backup(c.mode, c.name, c.settings);
+        ChangeEverything();
+        const std::string before = Watchdog();
+        const int nRestarts = m_nRestarts;
+        ASSERT_EQ(Restore(path), 1) << m_sLog;
+        EXPECT_TRUE(m_bNeedRestart);
+        EXPECT_EQ(m_nRestarts, nRestarts + 1); // when the wizard closes
+        Snapshot now = Take();
+        if (!c.settings) {
+            // A backup without the settings keeps the current ones.
+            EXPECT_EQ(ProfilePos(), u"after");
+            now.erase("profiles");
+            Snapshot expected = m_original;
+            expected.erase("profiles");
+            EXPECT_EQ(now, expected);
+        } else {
+            EXPECT_EQ(ProfilePos(), u"before");
+            EXPECT_EQ(now, m_original);
+        }
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM syslog WHERE cText='старая запись'").at(0).at(0), "1");
+        EXPECT_GT(std::stoi(Watchdog()), std::stoi(before));
+        EXPECT_EQ(Query("SELECT name FROM clients WHERE id=1").at(0).at(0), "Анна");
+        EXPECT_TRUE(ScratchDatabases().empty());
+        EXPECT_EQ(app.GetAllUsersString(u"Backup", u"nLastFromBackup", u"x"), u"0");
+        ASSERT_TRUE(app.WriteProfileString(u"Win", u"pos", u"before"));
+    }
+}
+
+// A file whose definition or claims are not what a backup holds changes nothing.
+TEST_F(RestoreTest, CraftedFilesAreRefusedWithTheDatabaseAsBefore) {
+    const TableSpec good = {"clients", "CREATE TABLE `clients` (`id` int, `name` varchar(5))", 2, -1,
+                            {{"1", "a"}, {"2", std::nullopt}}};
+    auto with = [&](TableSpec bad) { return std::vector<TableSpec>{good, bad}; };
+    const struct {
+        const char* name;
+        std::vector<TableSpec> tables;
+        const char* message;
+        const char* total = "2";
+    } cases[] = {
+        {"total", with({"t", "CREATE TABLE `t` (`a` int)", 1, -1, {{"1"}}}), "в заголовке указано 3", "3"},
+        {"none", {}, "Файл содержит 0", "0"},
+        {"second", with({"t", "CREATE TABLE `t` (`a` int); DROP TABLE `clients`", 1, -1, {{"1"}}}), "second statement"},
+        {"othername", with({"t", "CREATE TABLE `folders` (`a` int)", 1, -1, {{"1"}}}), "another table"},
+        {"select", with({"t", "CREATE TABLE `t` (`a` int) SELECT `id` FROM `clients`", 1, -1, {}}), "SELECT"},
+        {"like", with({"t", "CREATE TABLE `t` LIKE `clients`", 1, -1, {}}), "column list"},
+        {"datadir", with({"t", "CREATE TABLE `t` (`a` int) DATA DIRECTORY='/tmp'", 1, -1, {}}), "DATA"},
+        {"connect",
+         with({"t", "CREATE TABLE `t` (`a` int) ENGINE=CONNECT TABLE_TYPE=MYSQL CONNECTION='mysql://root@h/d/t'", 1,
+               -1, {}}),
+         "TABLE_TYPE"},
+        {"backquote", with({"t`x", "CREATE TABLE `t``x` (`a` int)", 1, -1, {}}), "Недопустимое имя таблицы"},
+        {"watchdog", with({"watchdog", "CREATE TABLE `watchdog` (`a` int)", 1, -1, {}}), "Недопустимое имя таблицы"},
+        {"cols", with({"t", "CREATE TABLE `t` (`a` int, `b` int)", 1, -1, {{"1"}}}), "Число столбцов"},
+        {"rows", with({"t", "CREATE TABLE `t` (`a` int)", 1, 3, {{"1"}}}), "Ошибка загрузки таблицы t"},
+        {"refused", with({"t", "CREATE TABLE `t` (`a` int NOT NULL)", 1, -1, {{std::nullopt}}}), "Ошибка загрузки таблицы t: "},
+        {"twice", with(good), "Недопустимое имя таблицы"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Header header = {{"AppCodeName", ""}, {"DBVersion", "0"}, {"BackupEngineerVersion", "5"},
+                               {"Total tables", c.total}, {"DataType", "Backup"}};
+        CNDXBackup file;
+        const CString path = Path(CString::FromUtf8(std::string(c.name) + ".bkz2"));
+        ASSERT_TRUE(restoretest::WriteBackup(file, path, header, c.tables));
+        EXPECT_EQ(Restore(path), 0);
+        EXPECT_NE(m_sLog.find(c.message), std::string::npos) << m_sLog;
+        EXPECT_EQ(Take(), m_original);
+        EXPECT_TRUE(ScratchDatabases().empty());
+        EXPECT_FALSE(m_bNeedRestart);
+    }
+}
+
+TEST_F(RestoreTest, ACutFileAndAnExportPackageChangeNothing) {
+    const CString path = Backup(bmXML, "whole.xml", true);
+    const std::string bytes = Read("whole.xml");
+    const size_t at = bytes.find("Папка");
+    ASSERT_NE(at, std::string::npos);
+    Write("cut.xml", bytes.substr(0, at));
+    ChangeEverything();
+    const Snapshot changed = Take();
+    EXPECT_EQ(Restore(Path(u"cut.xml")), 0);
+    EXPECT_EQ(Take(), changed);
+    EXPECT_TRUE(ScratchDatabases().empty());
+    (void)path;
+
+    CNDXBackup file;
+    const Header header = {{"AppCodeName", ""}, {"DBVersion", "0"}, {"DataType", "Export"}};
+    ASSERT_TRUE(restoretest::WriteBackup(file, Path(u"package.upz2"), header,
+                                         {{"clients", "CREATE TABLE `clients` (`id` int)", 1, -1, {{"7"}}}}));
+    CSQLRestoreWizard wizard;
+    auto* pProcessor = new CSQLRestoreWizardProcessor;
+    wizard.AddConverter(pProcessor, 1);
+    wizard.SetVar(u"filename", Path(u"package.upz2"));
+    EXPECT_FALSE(pProcessor->IsValidFile());
+    EXPECT_NE(pProcessor->GetFileInfo().Find(u"Прием данных"), -1);
+    EXPECT_EQ(Restore(Path(u"package.upz2")), 0);
+    EXPECT_NE(m_sLog.find("Прием данных"), std::string::npos);
+    EXPECT_EQ(Take(), changed);
+}
+
+TEST_F(RestoreTest, HeaderQuestionsAndDescriptions) {
+    const TableSpec table = {"clients", "CREATE TABLE `clients` (`id` int)", 1, -1, {{"7"}}};
+    const struct {
+        const char* name;
+        Header header;
+        int answer; // 0: no question expected
+        int result;
+        const char* info; // a piece of the description
+    } cases[] = {
+        {"other-no", {{"AppCodeName", "Другая"}, {"DBVersion", "0"}, {"BackupEngineerVersion", "5"}}, IDNO, 0,
+         "<font color=red>Другая</font>"},
+        {"other-yes", {{"AppCodeName", "Другая"}, {"DBVersion", "0"}, {"BackupEngineerVersion", "5"}}, IDYES, 1, "Другая"},
+        {"newer", {{"AppCodeName", ""}, {"DBVersion", "7"}, {"BackupEngineerVersion", "5"}}, IDNO, 0, "<b>7</b>"},
+        {"noversion", {{"AppCodeName", ""}, {"BackupEngineerVersion", "5"}}, IDNO, 0, "Версия базы данных: <b>&nbsp;</b>"},
+        {"noengine", {{"AppCodeName", ""}, {"DBVersion", "0"}}, 0, 1, "<font color=red>Архив не содержит версию. 3?</font>"},
+        {"html", {{"AppCodeName", ""}, {"DBVersion", "0"}, {"Date", "<a href='command:1'>x</a>"}}, 0, 1,
+         "&lt;a href='command:1'&gt;x&lt;/a&gt;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNDXBackup file;
+        const CString path = Path(CString::FromUtf8(std::string(c.name) + ".bkz2"));
+        ASSERT_TRUE(restoretest::WriteBackup(file, path, c.header, {table}));
+        {
+            CSQLRestoreWizard wizard;
+            auto* pProcessor = new CSQLRestoreWizardProcessor;
+            wizard.AddConverter(pProcessor, 1);
+            wizard.SetVar(u"filename", path);
+            EXPECT_TRUE(pProcessor->IsValidFile());
+            const CString info = pProcessor->GetFileInfo();
+            EXPECT_NE(info.Find(CString::FromUtf8(c.info)), -1) << info.ToUtf8();
+        }
+        const Snapshot before = Take();
+        int nAsked = 0;
+        if (c.answer != 0)
+            platform::test::ScriptModal(platform::test::kModalMessageBox, [&](platform::test::ModalContext&) {
+                ++nAsked;
+                return INT_PTR(c.answer);
+            });
+        EXPECT_EQ(Restore(path), c.result) << m_sLog;
+        EXPECT_EQ(nAsked, c.answer != 0 ? 1 : 0);
+        if (c.result == 0) {
+            EXPECT_EQ(Take(), before);
+        } else {
+            EXPECT_EQ(Query("SELECT id FROM clients").at(0).at(0), "7");
+            EXPECT_EQ(Query("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Name() +
+                            "' AND TABLE_NAME='folders'")
+                          .at(0)
+                          .at(0),
+                      "0");
+        }
+    }
+}
+
+TEST_F(RestoreTest, FormsAreToldByTheirFirstBytes) {
+    const Header header = {{"AppCodeName", ""}, {"DBVersion", "0"}};
+    const TableSpec table = {"clients", "CREATE TABLE `clients` (`id` int)", 1, -1, {{"7"}}};
+    CXMLFile xml;
+    ASSERT_TRUE(restoretest::WriteBackup(xml, Path(u"x.xml"), header, {table}));
+    std::string bytes = Read("x.xml");
+    ASSERT_EQ(bytes.substr(0, 5), "<XML>");
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"upper.xml", bytes, true},
+        {"mixed.xml", "<xMl>" + bytes.substr(5), true},
+        {"bom.xml", "\xEF\xBB\xBF" + bytes, false},
+        {"blank.xml", " " + bytes, false},
+        {"empty.xml", "", false},
+    };
+    for (const auto& c : cases) {
+        Write(c.name, c.bytes);
+        CSQLRestoreWizard wizard;
+        auto* pProcessor = new CSQLRestoreWizardProcessor;
+        wizard.AddConverter(pProcessor, 1);
+        wizard.SetVar(u"filename", Path(CString::FromUtf8(c.name)));
+        EXPECT_EQ(pProcessor->IsValidFile() != 0, c.valid) << c.name;
+        EXPECT_FALSE(app.HasErrors()) << c.name << Errors();
+    }
+}
+
+TEST_F(RestoreTest, RefusedRightOrHeldScratchNamesChangeNothing) {
+    const CString path = Backup(bmCompound, "b.bkz2", true);
+    ChangeEverything();
+    const Snapshot changed = Take();
+    GetAccessManager()->DisableAllowAll();
+    EXPECT_EQ(Restore(path), 0);
+    EXPECT_NE(m_sLog.find("Нет права"), std::string::npos) << m_sLog;
+    GetAccessManager()->SetAllowAll(TRUE);
+    EXPECT_EQ(Take(), changed);
+    EXPECT_FALSE(m_bNeedRestart);
+}
+
+TEST_F(RestoreTest, AnAccountThatMayNotCreateTheScratchDatabaseIsToldTheRight) {
+    const CString path = Backup(bmCompound, "b.bkz2", true);
+    ChangeEverything();
+    const Snapshot changed = Take();
+    const std::string user = "rt" + std::to_string(::getpid());
+    Exec("CREATE USER '" + user + "'@'localhost' IDENTIFIED BY 'pw1'");
+    Exec("GRANT ALL ON `" + Name() + "`.* TO '" + user + "'@'localhost'");
+    auto settings = Settings();
+    settings->m_User = CString::FromUtf8(user);
+    settings->m_Pass = u"pw1";
+    CxMySQL limited;
+    const bool bConnected = limited.Connect(settings.get());
+    if (bConnected) {
+        CxSQL::SetAppConnection(&limited);
+        EXPECT_EQ(Restore(path), 0);
+        CxSQL::SetAppConnection(&SQL());
+        limited.Close();
+    }
+    Exec("DROP USER '" + user + "'@'localhost'");
+    ASSERT_TRUE(bConnected);
+    EXPECT_NE(m_sLog.find("право CREATE"), std::string::npos) << m_sLog;
+    EXPECT_EQ(Take(), changed);
+    EXPECT_TRUE(ScratchDatabases().empty());
+    EXPECT_FALSE(m_bNeedRestart);
+    app.ClearErrors();
+}
+
+// What a killed run leaves goes at the next login, unless a run elsewhere holds "dblock".
+TEST_F(RestoreTest, LoginDropsLeftoverScratchDatabasesUnlessARunHoldsTheLock) {
+    const CString live = CString::FromUtf8(Name());
+    const std::string load = CBackupStaging::LoadDatabaseName(live).ToUtf8();
+    const std::string old = CBackupStaging::OldDatabaseName(live).ToUtf8();
+    EXPECT_EQ(load, Name() + "__load");
+    Exec("CREATE DATABASE `" + load + "`");
+    Exec("CREATE DATABASE `" + old + "`");
+    Exec("CREATE TABLE `" + load + "`.clients (id int)");
+    auto other = Connect();
+    ASSERT_TRUE(other->LockDatabase(0));
+    EXPECT_TRUE(RemoveTemporaryTables(&SQL(), 1, 1));
+    EXPECT_EQ(ScratchDatabases().size(), 2u);
+    other->UnlockDatabase();
+    EXPECT_TRUE(RemoveTemporaryTables(&SQL(), 1, 1));
+    EXPECT_TRUE(ScratchDatabases().empty());
+    EXPECT_EQ(Take(), m_original);
+}
+
+TEST(BackupStagingTest, ScratchNamesAreValidAndDistinctForLongNames) {
+    const CString a(u"a234567890123456789012345678901234567890123456789012345678901234");
+    const CString b(u"a23456789012345678901234567890123456789012345678901234567890123x");
+    EXPECT_EQ(CBackupStaging::LoadDatabaseName(a).GetLength(), 64);
+    EXPECT_NE(CBackupStaging::LoadDatabaseName(a), CBackupStaging::LoadDatabaseName(b));
+    EXPECT_NE(CBackupStaging::LoadDatabaseName(a), CBackupStaging::OldDatabaseName(a));
+    EXPECT_TRUE(IsValidDatabaseName(CBackupStaging::OldDatabaseName(a)));
+    EXPECT_EQ(CBackupStaging::LoadDatabaseName(u"x`y"), u"");
+    EXPECT_EQ(CBackupStaging::LoadDatabaseName(u""), u"");
+}
+
+// ---- earlier containers
+
+class EarlierRestoreTest : public RestoreTest {
+protected:
+    Header EarlierHeader(const char* version, int nTables) {
+        return {{"AppCodeName", ""}, {"DBVersion", "0"}, {"BackupEngineerVersion", version},
+                {"Total tables", std::to_string(nTables)}, {"Total records", "3"}};
+    }
+    std::vector<TableSpec> Tables() {
+        return {
+            {"clients", "CREATE TABLE `clients` (`id` int, `name` varchar(20), `note` text) DEFAULT CHARSET=utf8mb4", 3,
+             -1, {{"1", "Анна", std::nullopt}, {"2", "O'Brien \\ \"q\"", ""}, {"3", std::nullopt, "x"}}},
+            // Read past: the live watchdog stays.
+            {"watchdog", "CREATE TABLE `watchdog` (`cTable` varchar(64), `nChangeID` int)", 2, -1, {{"CLIENTS", "99"}}},
+            {"visits", "CREATE TABLE `visits` (`id` int, `client` int)", 2, -1, {{"10", "1"}}},
+        };
+    }
+};
+
+TEST_F(EarlierRestoreTest, VersionsThreeAndFourAreRestoredAndWatchdogIsReadPast) {
+    // A container under another object name is restored all the same when its header reads.
+    const struct {
+        const char* version;
+        const char16_t* object;
+    } cases[] = {{"3", u"Database backup"}, {"4", u"Database backup"}, {"4", u"Другой объект"}};
+    int nFile = 0;
+    for (const auto& c : cases) {
+        const char* version = c.version;
+        SCOPED_TRACE(version);
+        const CString path = Path(CString::FromUtf8(std::string("v") + version + "-" + std::to_string(++nFile) + ".dbx"));
+        ASSERT_TRUE(restoretest::WriteEarlierBackup(app, path, std::stoi(version), EarlierHeader(version, 3), Tables(),
+                                                    c.object));
+        {
+            CSQLRestoreWizard wizard;
+            auto* pProcessor = new CSQLRestoreWizardProcessor;
+            wizard.AddConverter(pProcessor, 1);
+            wizard.SetVar(u"filename", path);
+            EXPECT_TRUE(pProcessor->IsValidFile());
+            EXPECT_NE(pProcessor->GetFileInfo().Find(CString(u"Версия архива: <b>") + CString::FromUtf8(version)), -1);
+        }
+        const std::string before = Watchdog();
+        ASSERT_EQ(Restore(path), 1) << m_sLog;
+        EXPECT_EQ(Query("SELECT id, name, note FROM clients ORDER BY id"),
+                  (std::vector<TestDatabase::Row>{{"1", "Анна", std::nullopt},
+                                                  {"2", "O'Brien \\ \"q\"", ""},
+                                                  {"3", std::nullopt, "x"}}));
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM visits").at(0).at(0), "1");
+        EXPECT_NE(Watchdog(), "99");
+        EXPECT_GT(std::stoi(Watchdog()), std::stoi(before));
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Name() +
+                        "' AND TABLE_NAME IN ('folders','empty_one')")
+                      .at(0)
+                      .at(0),
+                  "0");
+        EXPECT_TRUE(ScratchDatabases().empty());
+    }
+}
+
+TEST_F(EarlierRestoreTest, BadNameCheckUnknownVersionAndACutBlockFail) {
+    std::vector<TableSpec> badName = Tables();
+    badName[2].badNameCheck = true;
+    std::vector<TableSpec> tooMany = Tables();
+    tooMany[0].rows = 1000000; // more cells claimed than the block holds
+    const struct {
+        const char* name;
+        const char* version;
+        std::vector<TableSpec> tables;
+        const char* message;
+    } cases[] = {
+        {"badname", "4", badName, "Ошибка в имени таблицы"},
+        {"v5", "5", Tables(), "Версия архива не поддерживается"},
+        {"claims", "3", tooMany, "Файл испорчен: таблица clients"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString path = Path(CString::FromUtf8(std::string(c.name) + ".dbx"));
+        ASSERT_TRUE(restoretest::WriteEarlierBackup(app, path, c.version[0] == '5' ? 4 : std::stoi(c.version),
+                                                    EarlierHeader(c.version, 3), c.tables));
+        EXPECT_EQ(Restore(path), 0);
+        EXPECT_NE(m_sLog.find(c.message), std::string::npos) << m_sLog;
+        EXPECT_NE(m_sLog.find("Ошибка восстановления"), std::string::npos) << m_sLog;
+        EXPECT_EQ(Take(), m_original);
+        EXPECT_TRUE(ScratchDatabases().empty());
+        EXPECT_FALSE(m_bNeedRestart);
+    }
+}
+
+} // namespace
