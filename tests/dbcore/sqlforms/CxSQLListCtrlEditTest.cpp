@@ -113,9 +113,9 @@ protected:
 
 namespace editlisttest {
 
-constexpr UINT kCardDlg = 9591;
-constexpr UINT kMainRes = 9592;
-constexpr UINT kCardRes = 9593;
+constexpr UINT kCardDlg = 9597;
+constexpr UINT kMainRes = 9598;
+constexpr UINT kCardRes = 9599;
 
 const DLGITEMTEMPLATE kCardItems[] = {
     {u"STATIC", u"Карточка", 0, WS_VISIBLE | SS_LEFT, 0, 10, 12, 50, 10},

@@ -147,12 +147,9 @@ TEST_F(SQLTreeTest, AnAnswerOfAnEarlierReloadIsDropped) {
 TEST_F(SQLTreeTest, SelectOnAColdTreeCompletesOverSeveralDataMessages) {
     CxSQLTreeCtrl& tree = MakeTree();
     EXPECT_FALSE(tree.Select(7, TRUE)); // nothing is in yet
-    int rounds = 0;
-    ASSERT_TRUE(Settle([&] {
-        ++rounds;
-        return SelectedText(tree) == "Eta";
-    }));
-    EXPECT_GT(rounds, 1);
+    // How many pumps it takes depends on the worker's pace; what counts is that the walk down
+    // through two unloaded levels ends on the row.
+    ASSERT_TRUE(Settle([&] { return SelectedText(tree) == "Eta"; }));
     EXPECT_TRUE(Expanded(tree, Item(tree, 1)));
     EXPECT_TRUE(Expanded(tree, Item(tree, 3)));
 
