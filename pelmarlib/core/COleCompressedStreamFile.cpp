@@ -170,20 +170,58 @@ void COleCompressedStreamFile::Write(const void* lpBuf, UINT nCount) {
     m_nWritten += nCount;
 }
 
+void COleCompressedStreamFile::DeflaterEnd::operator()(z_stream_s* p) const {
+    deflateEnd(p);
+    delete p;
+}
+
+namespace {
+
+DWORD ZlibError(int rc) {
+    return rc == Z_MEM_ERROR      ? ERROR_NOT_ENOUGH_MEMORY
+           : rc == Z_STREAM_ERROR ? ERROR_INVALID_PARAMETER
+                                  : ERROR_GEN_FAILURE;
+}
+
+} // namespace
+
+z_stream_s* COleCompressedStreamFile::Deflater() {
+    if (m_pDeflater != nullptr && m_nDeflaterLevel == m_nLevel) {
+        deflateReset(m_pDeflater.get());
+        return m_pDeflater.get();
+    }
+    m_pDeflater.reset();
+    auto* pStream = new (std::nothrow) z_stream_s{};
+    if (pStream == nullptr)
+        AfxThrowMemoryException();
+    // compress2's own settings, so the blocks stay its bytes.
+    const int rc = deflateInit(pStream, m_nLevel);
+    if (rc != Z_OK) {
+        delete pStream;
+        Fail(CFileException::genericException, ZlibError(rc));
+    }
+    m_pDeflater.reset(pStream);
+    m_nDeflaterLevel = m_nLevel;
+    return pStream;
+}
+
 void COleCompressedStreamFile::CompressBlock() {
     if (!m_pCompressed)
         m_pCompressed = AllocateBytes(kHeaderSize + CompressedBound(kBlockSize));
-    uLongf nCompressed = CompressedBound(m_nPosition);
-    const int rc =
-        compress2(m_pCompressed.get() + kHeaderSize, &nCompressed, m_pBlock.get(), m_nPosition, m_nLevel);
-    if (rc != Z_OK) {
-        Fail(CFileException::genericException, rc == Z_MEM_ERROR      ? ERROR_NOT_ENOUGH_MEMORY
-                                               : rc == Z_STREAM_ERROR ? ERROR_INVALID_PARAMETER
-                                                                      : ERROR_GEN_FAILURE);
+    z_stream_s* pStream = Deflater();
+    pStream->next_in = m_pBlock.get();
+    pStream->avail_in = m_nPosition;
+    pStream->next_out = m_pCompressed.get() + kHeaderSize;
+    pStream->avail_out = CompressedBound(m_nPosition);
+    const int rc = deflate(pStream, Z_FINISH);
+    if (rc != Z_STREAM_END) {
+        m_pDeflater.reset();
+        Fail(CFileException::genericException, ZlibError(rc == Z_OK ? Z_BUF_ERROR : rc));
     }
-    StoreLE32(m_pCompressed.get(), UINT(nCompressed));
+    const UINT nCompressed = UINT(pStream->total_out);
+    StoreLE32(m_pCompressed.get(), nCompressed);
     StoreLE32(m_pCompressed.get() + 4, m_nPosition);
-    StreamWrite(m_pCompressed.get(), kHeaderSize + UINT(nCompressed));
+    StreamWrite(m_pCompressed.get(), kHeaderSize + nCompressed);
     m_nPosition = 0;
 }
 

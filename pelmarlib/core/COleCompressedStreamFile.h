@@ -21,6 +21,8 @@
 
 #include <memory>
 
+struct z_stream_s;
+
 class COleCompressedStreamFile : public COleStreamFile {
 public:
     // The raw size of a full block.
@@ -74,6 +76,8 @@ private:
     void SeekRaw(ULONGLONG nTarget);
     void CompressBlock();
     void ResetWriting();
+    // The compressor at the current level, reset for the next block.
+    z_stream_s* Deflater();
 
     // The attached stream, whole bytes or an exception.
     UINT StreamRead(void* lpBuf, UINT nCount) const;
@@ -86,7 +90,13 @@ private:
 
     std::unique_ptr<BYTE[]> m_pBlock;      // raw bytes of the block being written or read
     std::unique_ptr<BYTE[]> m_pCompressed; // header and zlib data of one block, made on first use
-    UINT m_nPosition = 0;                  // writing: bytes gathered; reading: bytes handed out
+    struct DeflaterEnd {
+        void operator()(z_stream_s* p) const;
+    };
+    // Kept from block to block: zlib's state made once a stream, not once a block.
+    std::unique_ptr<z_stream_s, DeflaterEnd> m_pDeflater;
+    int m_nDeflaterLevel = -1;
+    UINT m_nPosition = 0; // writing: bytes gathered; reading: bytes handed out
     UINT m_nCrc = 0xFFFFFFFF;
     UINT m_nBlockLength = 0; // reading: raw length of the current block
     BOOL m_bNothingWritten = TRUE;
