@@ -178,8 +178,12 @@ int CNDXBackup::Open(LPCTSTR pszPath, int nMode) {
     m_bWriting = nMode == 0;
     if (!m_ndx.Open(pszPath, nMode == 1, TRUE))
         return 0;
-    if (m_bWriting)
+    if (m_bWriting) {
         platform::MakeFilePrivate(pszPath);
+        // The data's blocks compress while the next rows are read; a failed write still fails the
+        // section's end.
+        m_ndx.SetBackgroundCompression(TRUE);
+    }
     return 1;
 }
 

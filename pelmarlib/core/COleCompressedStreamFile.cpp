@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <new>
 
 namespace {
@@ -69,6 +70,7 @@ void COleCompressedStreamFile::Abort() {
 }
 
 void COleCompressedStreamFile::ResetWriting() {
+    DropJobs();
     m_nPosition = 0;
     m_nCrc = 0xFFFFFFFF;
     m_bNothingWritten = TRUE;
@@ -185,44 +187,120 @@ DWORD ZlibError(int rc) {
 
 } // namespace
 
-z_stream_s* COleCompressedStreamFile::Deflater() {
-    if (m_pDeflater != nullptr && m_nDeflaterLevel == m_nLevel) {
-        deflateReset(m_pDeflater.get());
-        return m_pDeflater.get();
+int COleCompressedStreamFile::DeflateBlock(Deflater& z, int& nZLevel, int nLevel, const BYTE* pRaw, UINT nRaw,
+                                           BYTE* pOut, UINT& nOut) {
+    if (z != nullptr && nZLevel == nLevel) {
+        deflateReset(z.get());
+    } else {
+        z.reset();
+        auto* pStream = new (std::nothrow) z_stream_s{};
+        if (pStream == nullptr)
+            return Z_MEM_ERROR;
+        // compress2's own settings, so the blocks stay its bytes.
+        const int rc = deflateInit(pStream, nLevel);
+        if (rc != Z_OK) {
+            delete pStream;
+            return rc;
+        }
+        z.reset(pStream);
+        nZLevel = nLevel;
     }
-    m_pDeflater.reset();
-    auto* pStream = new (std::nothrow) z_stream_s{};
-    if (pStream == nullptr)
-        AfxThrowMemoryException();
-    // compress2's own settings, so the blocks stay its bytes.
-    const int rc = deflateInit(pStream, m_nLevel);
-    if (rc != Z_OK) {
-        delete pStream;
-        Fail(CFileException::genericException, ZlibError(rc));
+    z->next_in = const_cast<BYTE*>(pRaw);
+    z->avail_in = nRaw;
+    z->next_out = pOut + kHeaderSize;
+    z->avail_out = CompressedBound(nRaw);
+    const int rc = deflate(z.get(), Z_FINISH);
+    if (rc != Z_STREAM_END) {
+        z.reset();
+        return rc == Z_OK ? Z_BUF_ERROR : rc;
     }
-    m_pDeflater.reset(pStream);
-    m_nDeflaterLevel = m_nLevel;
-    return pStream;
+    nOut = kHeaderSize + UINT(z->total_out);
+    StoreLE32(pOut, UINT(z->total_out));
+    StoreLE32(pOut + 4, nRaw);
+    return Z_OK;
 }
 
 void COleCompressedStreamFile::CompressBlock() {
+    if (m_bBackground) {
+        SubmitBlock();
+        return;
+    }
     if (!m_pCompressed)
         m_pCompressed = AllocateBytes(kHeaderSize + CompressedBound(kBlockSize));
-    z_stream_s* pStream = Deflater();
-    pStream->next_in = m_pBlock.get();
-    pStream->avail_in = m_nPosition;
-    pStream->next_out = m_pCompressed.get() + kHeaderSize;
-    pStream->avail_out = CompressedBound(m_nPosition);
-    const int rc = deflate(pStream, Z_FINISH);
-    if (rc != Z_STREAM_END) {
-        m_pDeflater.reset();
-        Fail(CFileException::genericException, ZlibError(rc == Z_OK ? Z_BUF_ERROR : rc));
-    }
-    const UINT nCompressed = UINT(pStream->total_out);
-    StoreLE32(m_pCompressed.get(), nCompressed);
-    StoreLE32(m_pCompressed.get() + 4, m_nPosition);
-    StreamWrite(m_pCompressed.get(), kHeaderSize + nCompressed);
+    UINT nOut = 0;
+    const int rc = DeflateBlock(m_pDeflater, m_nDeflaterLevel, m_nLevel, m_pBlock.get(), m_nPosition,
+                                m_pCompressed.get(), nOut);
+    if (rc != Z_OK)
+        Fail(CFileException::genericException, ZlibError(rc));
+    StreamWrite(m_pCompressed.get(), nOut);
     m_nPosition = 0;
+}
+
+// ---- background compression
+
+struct COleCompressedStreamFile::Job {
+    std::unique_ptr<BYTE[]> raw = AllocateBytes(kBlockSize);
+    std::unique_ptr<BYTE[]> out = AllocateBytes(kHeaderSize + CompressedBound(kBlockSize));
+    Deflater z;
+    int nZLevel = -1;
+    UINT nRaw = 0;
+    UINT nOut = 0;
+    // Last, so that it is waited for before the buffers go.
+    std::future<int> done;
+};
+
+namespace {
+
+constexpr size_t kJobsInFlight = 2;
+
+} // namespace
+
+void COleCompressedStreamFile::SubmitBlock() {
+    while (m_jobs.size() >= kJobsInFlight)
+        WriteOldestJob();
+    std::unique_ptr<Job> job;
+    if (!m_idle.empty()) {
+        job = std::move(m_idle.back());
+        m_idle.pop_back();
+    } else {
+        job = std::make_unique<Job>();
+    }
+    // The job takes the full block; the stream fills the job's spare buffer meanwhile.
+    std::swap(job->raw, m_pBlock);
+    job->nRaw = m_nPosition;
+    Job* p = job.get();
+    const int nLevel = m_nLevel;
+    p->done = std::async(std::launch::async, [p, nLevel] {
+        return DeflateBlock(p->z, p->nZLevel, nLevel, p->raw.get(), p->nRaw, p->out.get(), p->nOut);
+    });
+    m_jobs.push_back(std::move(job));
+    m_nPosition = 0;
+}
+
+void COleCompressedStreamFile::WriteOldestJob() {
+    std::unique_ptr<Job> job = std::move(m_jobs.front());
+    m_jobs.pop_front();
+    const int rc = job->done.get();
+    m_idle.push_back(std::move(job));
+    if (rc != Z_OK) {
+        DropJobs();
+        Fail(CFileException::genericException, ZlibError(rc));
+    }
+    try {
+        StreamWrite(m_idle.back()->out.get(), m_idle.back()->nOut);
+    } catch (...) {
+        DropJobs();
+        throw;
+    }
+}
+
+void COleCompressedStreamFile::DropJobs() {
+    for (std::unique_ptr<Job>& job : m_jobs) {
+        if (job->done.valid())
+            job->done.wait();
+        m_idle.push_back(std::move(job));
+    }
+    m_jobs.clear();
 }
 
 void COleCompressedStreamFile::Close() {
@@ -233,6 +311,8 @@ void COleCompressedStreamFile::Close() {
     CheckFailed();
     if (!m_bNothingWritten && m_nPosition != 0) {
         CompressBlock();
+        while (!m_jobs.empty())
+            WriteOldestJob();
         BYTE marker[kHeaderSize];
         StoreLE32(marker, 0);
         StoreLE32(marker + 4, m_nCrc);
