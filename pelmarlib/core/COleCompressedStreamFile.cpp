@@ -12,6 +12,7 @@
 #include <cstring>
 #include <future>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -251,12 +252,16 @@ struct COleCompressedStreamFile::Job {
 
 namespace {
 
-constexpr size_t kJobsInFlight = 2;
+// Half the machine at most: the slow levels are bound by the compressors, the fast ones by the rows.
+size_t JobsInFlight() {
+    static const size_t n = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+    return n;
+}
 
 } // namespace
 
 void COleCompressedStreamFile::SubmitBlock() {
-    while (m_jobs.size() >= kJobsInFlight)
+    while (m_jobs.size() >= JobsInFlight())
         WriteOldestJob();
     std::unique_ptr<Job> job;
     if (!m_idle.empty()) {

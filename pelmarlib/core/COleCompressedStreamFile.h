@@ -40,7 +40,7 @@ public:
 
     // The zlib level of the blocks compressed from now on.
     void SetCompressRatio(int nLevel) { m_nLevel = nLevel; }
-    // Blocks are compressed on threads of their own, two at a time, while the next ones fill. The
+    // Blocks are compressed on threads of their own, up to four at a time, while the next ones fill. The
     // bytes stay the same, but a block goes out (and its write failure is thrown) only when a
     // later block is handed over or at Close: for writers that check the stream at its end.
     void SetBackgroundCompression(BOOL bBackground) { m_bBackground = bBackground; }
