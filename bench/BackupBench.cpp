@@ -1,17 +1,22 @@
-// The backup on the benchmark data set against mysqldump on the same server: the compound-file
+// The backup on the benchmarks' data set against mysqldump on the same server: the compound-file
 // form at levels 0, 5 and 9, the XML and SQL forms, "mysqldump --single-transaction" and
-// "mysqldump | gzip". Counters: the file's bytes and the process's peak resident memory so far.
+// "mysqldump --single-transaction | gzip", all of the same database in one run. Counters: the
+// file's bytes. BM_BackupPeakMemory runs one compound-file backup in a fresh process on each of
+// three sizes of the data set and records that process's peak resident memory and its growth
+// over the memory it had before the backup (the goal: the same at every size).
 //
-// It reads the data set that MakeBenchData makes (the database named by PELMAR_BENCH_DATABASE, by
-// default "pelmar_benchdata"), on the server of PELMAR_BENCH_MYSQL_SOCKET:
-//   build/default/bin/MakeBenchData --scale 0.1
+// The data sets are made when missing ("pelmar_benchdata_backup_<percent>", scales 0.1, 0.2 and
+// 0.4 of the full set; the comparison with mysqldump runs on the largest), on the server of
+// PELMAR_BENCH_MYSQL_SOCKET:
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/BackupBench
 #include "bench/BenchServer.h"
 #include "dbcore/backup/CSQLBackupWizard.h"
 #include "pelmarlib/core/CStringVars.h"
 #include "platform/base/fs/PathMap.h"
+#include "platform/win/test/TestDriver.h"
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/CxMySQL.h"
+#include "tests/support/benchdata/BenchData.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -19,14 +24,58 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 namespace {
 
-std::string g_database;
+// Percent of the full data set (100 000 clients).
+constexpr int kSizes[] = {10, 20, 40};
+constexpr int kLargest = 40;
+
+std::string g_self;
 std::string g_folder;
+
+std::string DatabaseOf(int nPercent) {
+    return "pelmar_benchdata_backup_" + std::to_string(nPercent);
+}
+
+std::unique_ptr<CxMySQL> Open(const std::string& database) {
+    auto sql = std::make_unique<CxMySQL>();
+    CMySQLConnectSettings settings;
+    settings.m_Server = u"localhost";
+    settings.m_User = u"root";
+    settings.m_Database = CString::FromUtf8(database);
+    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
+    if (!sql->Connect(&settings)) {
+        std::fprintf(stderr, "cannot connect: %s\n", sql->GetSqlErrorString().ToUtf8().c_str());
+        std::exit(1);
+    }
+    return sql;
+}
+
+// Makes the data set of the size unless the server holds it whole.
+bool EnsureDataSet(int nPercent) {
+    auto admin = Open("");
+    const long nClients = 1000L * nPercent;
+    CxResult held =
+        admin->Query(CString::FromUtf8("SELECT COUNT(*) FROM `" + DatabaseOf(nPercent) + "`.clientdata"));
+    if (held.isValid() && held.FetchRow(0) && held.LFieldValue(static_cast<LONG>(0)) == nClients)
+        return true;
+    benchdata::Options options;
+    options.database = CString::FromUtf8(DatabaseOf(nPercent));
+    options.scale = nPercent / 100.0;
+    benchdata::Report report;
+    std::string error;
+    if (!benchdata::MakeBenchData(*admin, options, report, error)) {
+        std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "data set %s made in %.1f s\n", DatabaseOf(nPercent).c_str(), report.seconds);
+    return true;
+}
 
 class BenchWizard : public CSQLBackupBase {
 public:
@@ -41,32 +90,43 @@ public:
     BackupSettings m_settings;
 };
 
-double PeakMegabytes() {
+// One backup on the application's connection; false with the run's log.
+bool RunBackup(BACKUPMODE mode, int nLevel, std::string& log) {
+    BenchWizard wizard;
+    wizard.m_mode = mode;
+    wizard.m_settings.set_CompressionLevel(nLevel);
+    wizard.m_settings.set_OpenFolder(0);
+    auto* pProcessor = new CSQLBackupWizardProcessor;
+    wizard.RegisterPage(pProcessor);
+    const bool ok = pProcessor->Process() != 0;
+    if (!ok)
+        log = pProcessor->GetRunLog().ToUtf8();
+    return ok;
+}
+
+long PeakKB() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+    return usage.ru_maxrss;
 }
 
 void BM_Backup(benchmark::State& state) {
+    auto sql = Open(DatabaseOf(kLargest));
+    CxSQL::SetAppConnection(sql.get());
     const std::string out = g_folder + "/bench.out";
     std::uintmax_t size = 0;
     for (auto _ : state) {
         std::filesystem::remove(out);
-        BenchWizard wizard;
-        wizard.m_mode = BACKUPMODE(state.range(0));
-        wizard.m_settings.set_CompressionLevel(int(state.range(1)));
-        wizard.m_settings.set_OpenFolder(0);
-        auto* pProcessor = new CSQLBackupWizardProcessor;
-        wizard.RegisterPage(pProcessor);
-        if (!pProcessor->Process()) {
-            state.SkipWithError(pProcessor->GetRunLog().ToUtf8().c_str());
-            return;
+        std::string log;
+        if (!RunBackup(BACKUPMODE(state.range(0)), int(state.range(1)), log)) {
+            state.SkipWithError(log.c_str());
+            break;
         }
         size = std::filesystem::file_size(out);
     }
     state.counters["bytes"] = double(size);
-    state.counters["peak_MB"] = PeakMegabytes();
     std::filesystem::remove(out);
+    CxSQL::SetAppConnection(nullptr);
 }
 BENCHMARK(BM_Backup)
     ->ArgNames({"mode", "level"})
@@ -75,26 +135,80 @@ BENCHMARK(BM_Backup)
     ->Args({bmCompound, 9})
     ->Args({bmXML, 5})
     ->Args({bmSQLText, 5})
-    ->Iterations(2)
+    ->Iterations(3)
+    ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
 void BM_MysqlDump(benchmark::State& state) {
     const std::string out = g_folder + "/dump.sql";
     const std::string command = "mysqldump --single-transaction --socket='" +
-                                std::string(BenchServerSocket()) + "' -uroot " + g_database +
+                                std::string(BenchServerSocket()) + "' -uroot " + DatabaseOf(kLargest) +
                                 (state.range(0) ? " | gzip" : "") + " > '" + out + "'";
     std::uintmax_t size = 0;
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("mysqldump failed");
-            return;
+            break;
         }
         size = std::filesystem::file_size(out);
     }
     state.counters["bytes"] = double(size);
     std::filesystem::remove(out);
 }
-BENCHMARK(BM_MysqlDump)->ArgName("gzip")->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MysqlDump)
+    ->ArgName("gzip")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+// A fresh process per size, so that one size's peak does not hide the next one's.
+void BM_BackupPeakMemory(benchmark::State& state) {
+    const int nPercent = int(state.range(0));
+    const std::string command = "'" + g_self + "' --peak " + std::to_string(nPercent);
+    long before = 0, peak = 0;
+    for (auto _ : state) {
+        FILE* child = ::popen(command.c_str(), "r");
+        if (child == nullptr || std::fscanf(child, "%ld %ld", &before, &peak) != 2) {
+            if (child != nullptr)
+                ::pclose(child);
+            state.SkipWithError("the measuring process failed");
+            break;
+        }
+        if (::pclose(child) != 0) {
+            state.SkipWithError("the backup failed");
+            break;
+        }
+    }
+    state.counters["peak_MB"] = double(peak) / 1024.0;
+    state.counters["growth_MB"] = double(peak - before) / 1024.0;
+}
+BENCHMARK(BM_BackupPeakMemory)
+    ->ArgName("percent")
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Arg(kSizes[2])
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+// The measuring process: "<peak before> <peak after>" in kilobytes on stdout.
+int MeasurePeak(int nPercent) {
+    auto sql = Open(DatabaseOf(nPercent));
+    CxSQL::SetAppConnection(sql.get());
+    const long before = PeakKB();
+    std::string log;
+    const bool ok = RunBackup(bmCompound, 5, log);
+    const long after = PeakKB();
+    CxSQL::SetAppConnection(nullptr);
+    if (!ok) {
+        std::fprintf(stderr, "%s\n", log.c_str());
+        return 1;
+    }
+    std::printf("%ld %ld\n", before, after);
+    return 0;
+}
 
 } // namespace
 
@@ -103,33 +217,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server\n");
         return 2;
     }
+    platform::test::BeginTest(nullptr);
     CTandor2App app;
-    CMySQLConnectSettings settings;
-    settings.m_Server = u"localhost";
-    settings.m_User = u"root";
-    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
-    CxMySQL sql;
-    if (!sql.Connect(&settings)) {
-        std::fprintf(stderr, "cannot connect\n");
-        return 1;
-    }
-    const char* database = std::getenv("PELMAR_BENCH_DATABASE");
-    g_database = database != nullptr && *database ? database : "pelmar_benchdata";
-    if (!sql.SelectDatabase(CString::FromUtf8(g_database))) {
-        std::fprintf(stderr, "no database %s: make it with MakeBenchData\n", g_database.c_str());
-        return 1;
-    }
-    CxSQL::SetAppConnection(&sql);
     char folder[] = "/tmp/backupbench-XXXXXX";
     if (::mkdtemp(folder) == nullptr)
         return 1;
     g_folder = folder;
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
+    int result = 0;
+    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
+        result = MeasurePeak(std::atoi(argv[2]));
+    } else {
+        g_self = std::filesystem::read_symlink("/proc/self/exe").string();
+        for (int nPercent : kSizes) {
+            if (!EnsureDataSet(nPercent))
+                return 1;
+        }
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
     std::filesystem::remove_all(g_folder);
-    CxSQL::SetAppConnection(nullptr);
-    return 0;
+    return result;
 }

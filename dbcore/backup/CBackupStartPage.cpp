@@ -1,6 +1,9 @@
 #include "dbcore/backup/CBackupStartPage.h"
 
+#include "dbcore/backup/CBackupSettingsTab.h"
 #include "dbcore/backup/CSQLBackupWizard.h"
+#include "pelmarlib/config/CSettingsDialog.h"
+#include "pelmarlib/core/DataExchange.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
@@ -56,26 +59,32 @@ BackupSettings* CBackupStartPage::GetBackupSettings() const {
     return pWizard != nullptr ? pWizard->GetBackupSettings() : nullptr;
 }
 
-BOOL CBackupStartPage::OnInitDialog() {
-    CWizardPane::OnInitDialog();
+CString CBackupStartPage::MakeWelcomeText() {
     const LPCWSTR key = u"CBackupStartPage::DoDataExchange";
+    CString note =
+        Tr(u"Вы можете задать <a href='id:{id}'>параметры</a> резервного копирования используя меню "
+           u"\"Сервис\" или панель инструментов в разделе \"Настройки\"",
+           key);
+    note.Replace(u"{id}", u"5974");
     CString text;
     text.Format(
-        u"%s\n\n%s\n\n%s\n%s", Tr(u"Добро пожаловать!", key).GetString(),
+        u"<h2>%s</h2>\n<justify>%s\n\n<b>%s</b>\n%s\n\n<b>%s</b>\n%s</justify>",
+        Tr(u"Добро пожаловать!", key).GetString(),
         Tr(u"Помощник создания резервной копии базы данных.", key).GetString(),
         Tr(u"Важно!", key).GetString(),
         Tr(u"Рекомендуется делать резервную копию не реже одного раза в неделю и сохранять полученный "
            u"файл на сменном носителе. Это позволит восстановить данные даже в случае выхода из строя "
            u"жесткого диска.",
            key)
-            .GetString());
-    SetDlgItemText(IDC_BACKUP_TEXT, text);
+            .GetString(),
+        Tr(u"Примечание:", key).GetString(), note.GetString());
+    return text;
+}
+
+BOOL CBackupStartPage::OnInitDialog() {
+    CWizardPane::OnInitDialog();
     BackupSettings* pSettings = GetBackupSettings();
-    if (CWnd* pSlider = GetDlgItem(IDC_BACKUP_LEVEL)) {
-        pSlider->SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(0, 9));
-        pSlider->SendMessage(TBM_SETTICFREQ, 1);
-        pSlider->SendMessage(TBM_SETPOS, TRUE, pSettings != nullptr ? pSettings->get_CompressionLevel() : 5);
-    }
+    m_level.Init(this, pSettings != nullptr ? pSettings->get_CompressionLevel() : 5);
     if (pSettings != nullptr) {
         CheckDlgButton(IDC_BACKUP_OPENFOLDER, pSettings->get_OpenFolder() ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(IDC_BACKUP_SAVESETTINGS, pSettings->get_SaveSettings() ? BST_CHECKED : BST_UNCHECKED);
@@ -83,25 +92,45 @@ BOOL CBackupStartPage::OnInitDialog() {
     // A run writes the compound file unless the user ticks a text form here.
     CheckDlgButton(IDC_BACKUP_TEXTMODE, BST_UNCHECKED);
     CheckDlgButton(IDC_BACKUP_XMLMODE, BST_UNCHECKED);
-    ShowLevelName();
     SetTimer(kLevelTimer, 100, nullptr);
     return TRUE;
 }
 
-void CBackupStartPage::ShowLevelName() {
-    CWnd* pSlider = GetDlgItem(IDC_BACKUP_LEVEL);
-    if (pSlider == nullptr)
+void CBackupStartPage::OnInitCtrlsTips() {
+    CWizardPane::OnInitCtrlsTips();
+    CString tip;
+    tip.Format(
+        Tr(u"Важно!\nТекстовый режим предназначен только для экспорта в другие программы или импорта с "
+           u"помощью внешних утилит. Проект %s не поддерживает восстановление базы из текстовой "
+           u"резервной копии.",
+           u"CBackupStartPage::OnInitCtrlsTips"),
+        g_pThisAPP != nullptr ? g_pThisAPP->GetAppString(4).GetString() : u"");
+    AddControlTip(IDC_BACKUP_TEXTMODE, tip);
+}
+
+CCoWnd* CBackupStartPage::CanProcessCommand(UINT nID) {
+    if (nID == ID_BACKUP_SETTINGS_LINK)
+        return this;
+    return CWizardPane::CanProcessCommand(nID);
+}
+
+void CBackupStartPage::ProcessCommand(UINT nID) {
+    if (nID != ID_BACKUP_SETTINGS_LINK) {
+        CWizardPane::ProcessCommand(nID);
         return;
-    const int nLevel = static_cast<int>(pSlider->SendMessage(TBM_GETPOS));
-    if (nLevel == m_nShownLevel)
-        return;
-    m_nShownLevel = nLevel;
-    SetDlgItemText(IDC_BACKUP_LEVELNAME, GetCompressName(nLevel));
+    }
+    // The wizard keeps the copy it loaded; the dialog changes only what later runs read.
+    CWnd* pWizard = GetWizard();
+    CSettingsDialog dialog(pWizard);
+    dialog.ShowOnly(RUNTIME_CLASS(CBackupSettingsTab));
+    dialog.DoModal();
+    if (pWizard != nullptr && pWizard->m_hWnd != nullptr)
+        pWizard->SetFocus();
 }
 
 void CBackupStartPage::OnTimer(UINT_PTR nIDEvent) {
     if (nIDEvent == kLevelTimer) {
-        ShowLevelName();
+        m_level.Refresh(this);
         return;
     }
     CWizardPane::OnTimer(nIDEvent);
@@ -122,18 +151,34 @@ void CBackupStartPage::OnBnClickedTextmode() {
 
 void CBackupStartPage::DoDataExchange(CDataExchange* pDX) {
     CWizardPane::DoDataExchange(pDX);
+    if (!pDX->m_bSaveAndValidate) {
+        DDX(pDX, IDC_BACKUP_TEXT, m_text);
+        m_text.DisableScroll(kHTMLScrollVert | kHTMLScrollHorz);
+        m_text.SetWindowText(MakeWelcomeText());
+        return;
+    }
     BackupSettings* pSettings = GetBackupSettings();
-    if (!pDX->m_bSaveAndValidate || pSettings == nullptr || m_hWnd == nullptr)
+    if (pSettings == nullptr || m_hWnd == nullptr)
         return;
     pSettings->set_OpenFolder(IsDlgButtonChecked(IDC_BACKUP_OPENFOLDER) == BST_CHECKED);
     pSettings->set_SaveSettings(IsDlgButtonChecked(IDC_BACKUP_SAVESETTINGS) == BST_CHECKED);
     pSettings->set_TextMode(IsDlgButtonChecked(IDC_BACKUP_TEXTMODE) == BST_CHECKED);
     pSettings->set_XMLMode(IsDlgButtonChecked(IDC_BACKUP_XMLMODE) == BST_CHECKED);
-    if (CWnd* pSlider = GetDlgItem(IDC_BACKUP_LEVEL))
-        pSettings->set_CompressionLevel(static_cast<int>(pSlider->SendMessage(TBM_GETPOS)));
+    const int nLevel = m_level.GetLevel(this);
+    if (nLevel >= 0)
+        pSettings->set_CompressionLevel(nLevel);
 }
 
 CString CBackupStartPage::OnGetSummary(CWizardPane* pAsking) {
     auto* pWizard = dynamic_cast<CSQLBackupWizard*>(GetWizard());
-    return pWizard != nullptr ? pWizard->MakeSummary() : CWizardPane::OnGetSummary(pAsking);
+    if (pWizard == nullptr)
+        return CWizardPane::OnGetSummary(pAsking);
+    // The cells take the asking page's width, less the indent.
+    int nWidth = 400;
+    if (pAsking != nullptr && pAsking->m_hWnd != nullptr) {
+        CRect client;
+        pAsking->GetClientRect(&client);
+        nWidth = client.Width() - 10;
+    }
+    return pWizard->MakeSummary(nWidth);
 }

@@ -4,6 +4,8 @@
 // forms). It edits the wizard's copy of the settings, never the profile.
 
 #include "dbcore/backup/BackupSettings.h"
+#include "dbcore/backup/CompressionLevelSlider.h"
+#include "pelmarlib/controls/CHTMLStatic.h"
 #include "pelmarlib/forms/CWizardDlg.h"
 
 enum : UINT {
@@ -15,6 +17,8 @@ enum : UINT {
     IDC_BACKUP_SAVESETTINGS = 6588,
     IDC_BACKUP_TEXTMODE = 6544,
     IDC_BACKUP_XMLMODE = 6579,
+    // The text's link to the backup settings.
+    ID_BACKUP_SETTINGS_LINK = 5974,
 };
 
 class CBackupStartPage : public CWizardPane {
@@ -25,6 +29,12 @@ public:
     UINT GetResourceID() override { return IDD_BACKUP_START; }
     CString OnGetSummary(CWizardPane* pAsking) override;
     BOOL OnInitDialog() override;
+    // The link of the text opens the settings dialog with the backup tab alone.
+    CCoWnd* CanProcessCommand(UINT nID) override;
+    void ProcessCommand(UINT nID) override;
+    // The welcome text of control 5118, as HTML.
+    static CString MakeWelcomeText();
+    CHTMLStatic& GetTextCtrl() { return m_text; }
 
     BackupSettings* GetBackupSettings() const;
 
@@ -33,10 +43,11 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnInitCtrlsTips() override;
     void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()
 
 private:
-    void ShowLevelName();
-    int m_nShownLevel = -1;
+    CHTMLStatic m_text;
+    CompressionLevelSlider m_level{IDC_BACKUP_LEVEL, IDC_BACKUP_LEVELNAME};
 };

@@ -178,8 +178,12 @@ int CNDXBackup::Open(LPCTSTR pszPath, int nMode) {
     m_bWriting = nMode == 0;
     if (!m_ndx.Open(pszPath, nMode == 1, TRUE))
         return 0;
-    if (m_bWriting)
+    if (m_bWriting) {
         platform::MakeFilePrivate(pszPath);
+        // The data's blocks compress while the next rows are read; a failed write still fails the
+        // section's end.
+        m_ndx.SetBackgroundCompression(TRUE);
+    }
     return 1;
 }
 
@@ -300,9 +304,20 @@ int CNDXBackup::AddRecordData(LPCSTR pszValue) {
         if (pszValue == nullptr) {
             *m_pArchive << BYTE(0);
         } else {
+            // The mark, the length (32 bits, little-endian) and a short value go to the archive in
+            // one piece: most values are a few bytes, and the archive's checks cost per call.
             const size_t n = std::strlen(pszValue);
-            *m_pArchive << BYTE(1) << LONG(n);
-            m_pArchive->Write(pszValue, UINT(n));
+            BYTE piece[5 + 59];
+            piece[0] = 1;
+            for (int i = 0; i < 4; ++i)
+                piece[1 + i] = BYTE(UINT(n) >> (8 * i));
+            if (n <= sizeof(piece) - 5) {
+                std::memcpy(piece + 5, pszValue, n);
+                m_pArchive->Write(piece, UINT(5 + n));
+            } else {
+                m_pArchive->Write(piece, 5);
+                m_pArchive->Write(pszValue, UINT(n));
+            }
         }
     } catch (CException* e) {
         e->Delete();

@@ -6,6 +6,7 @@
 #include "dbcore/sqlaccess/CxSQLDBUpdater.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CStringVars.h"
+#include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "platform/base/datetime/COleDateTime.h"
@@ -84,10 +85,14 @@ void CSQLBackupWizard::OnInitPages() {
     SetProcessorPage(pProcessor, TRUE);
 }
 
-CString CSQLBackupWizard::MakeSummary() {
+CString CSQLBackupWizard::MakeSummary(int nWidth) {
     auto tr = [](LPCWSTR pszText) { return CString(Translate(pszText, u"CBackupStartPage::OnGetSummary")); };
-    auto cell = [](const CString& text) {
-        return u"<table><tr><td width=10> </td><td width=400><b>" + text + u"</b></td></tr></table>";
+    CString cellFormat;
+    cellFormat.Format(u"<table><tr><td width=10> </td><td width=%d><b>%%s</b></td></tr></table>", nWidth);
+    auto cell = [&cellFormat](const CString& text) {
+        CString out = cellFormat;
+        out.Replace(u"%s", text);
+        return out;
     };
     CString kind = tr(u"Полная~Резервная копия") + u", ";
     if (m_settings.get_TextMode()) {
@@ -99,12 +104,14 @@ CString CSQLBackupWizard::MakeSummary() {
     }
     kind += tr(u"Без шифрования~Резервная копия");
     const CString path = GetBackupPath();
+    // A folder may hold an apostrophe, never a double quote.
+    const CString quote = path.Find(u'\'') >= 0 ? u"\"" : u"'";
     CString text = u"<h2>" + tr(u"Параметры резервного копирования:") + u"</h2>\n" +
-                   tr(u"Тип резеврной копии:") + cell(kind) + u"<a href='openfolder:" + path + u"'>" +
-                   tr(u"Путь к резервной копии:") + u"</a>" + cell(path);
+                   tr(u"Тип резеврной копии:") + cell(kind) + u"<a href=" + quote + u"openfolder:" + path +
+                   quote + u">" + tr(u"Путь к резервной копии:") + u"</a>" + cell(SafeHTML(path));
     if (m_settings.get_OpenFolder())
         text += cell(tr(u"Открыть папку после завершения копирования"));
-    text += u"<br><br>" + tr(u"Нажмите кнопку <b>\"Выполнить\"</b> для запуска создания резервной копии");
+    text += u"\n\n" + tr(u"Нажмите кнопку <b>\"Выполнить\"</b> для запуска создания резервной копии");
     return u"<justify>" + text + u"</justify>";
 }
 
@@ -173,7 +180,7 @@ int CSQLBackupWizardProcessor::IsProcessingTable(LPCTSTR) {
 }
 
 CxResult CSQLBackupWizardProcessor::QueryTable(LPCTSTR pszTable) {
-    return m_pSQL->Query(CString(u"SELECT * FROM `") + pszTable + u"`");
+    return m_pSQL->QueryStreamed(CString(u"SELECT * FROM `") + pszTable + u"`");
 }
 
 void CSQLBackupWizardProcessor::OnEndError() {
@@ -363,6 +370,11 @@ int CSQLBackupWizardProcessor::StoreTable(LPCTSTR pszTable, LONGLONG nRows) {
     line.Format(Translate(u"Обработка таблицы %s", u"CSQLBackupWizardProcessor::StoreTable"), pszTable);
     Info(line);
 
+    // Asked before the rows: while they stream the connection takes no other statement.
+    CxResult create = m_pSQL->Query(u"SHOW CREATE TABLE `" + table + u"`");
+    if (!create.isValid() || !create.FetchRow(-1))
+        return 0;
+    const CString createStatement = create.SFieldValue(LONG(1));
     CxResult rows = QueryTable(pszTable);
     if (!rows.isValid())
         return 0;
@@ -371,11 +383,8 @@ int CSQLBackupWizardProcessor::StoreTable(LPCTSTR pszTable, LONGLONG nRows) {
     attributes.SetAt(u"NAME", table);
     attributes.SetAt(u"ROWS", Decimal(nRows));
     attributes.SetAt(u"COLS", Decimal(nCols));
-    if (!m_pFile->BeginTag(u"Table", &attributes, 0, -1))
-        return 0;
-    CxResult create = m_pSQL->Query(u"SHOW CREATE TABLE `" + table + u"`");
-    if (!create.isValid() || !create.FetchRow(-1) ||
-        !m_pFile->SimpleTag(u"Create", nullptr, create.SFieldValue(LONG(1))))
+    if (!m_pFile->BeginTag(u"Table", &attributes, 0, -1) ||
+        !m_pFile->SimpleTag(u"Create", nullptr, createStatement))
         return 0;
     if (!m_pFile->BeginTag(u"TData", nullptr, 0, -1))
         return 0;

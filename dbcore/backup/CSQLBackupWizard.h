@@ -36,8 +36,9 @@ public:
 
     CString GetWizardTitle() override;
     void OnInitPages() override;
-    // What the run will do, for the summary page (the start page's part of it).
-    CString MakeSummary();
+    // What the run will do, for the summary page (the start page's part of it), its cells nWidth
+    // pixels wide.
+    CString MakeSummary(int nWidth);
     CString GetBackupPath() override;
     BACKUPMODE OnGetBackupMode() override;
     CString OnGetFileName() override;
@@ -61,7 +62,8 @@ public:
     virtual void OnEndError();
     // 0 leaves the table out (a backup takes every table).
     virtual int IsProcessingTable(LPCTSTR pszTable);
-    // The table's rows on the worker's connection; the export gives its own column list.
+    // The table's rows, streamed in one read on the worker's connection; the export gives its own
+    // column list.
     virtual CxResult QueryTable(LPCTSTR pszTable);
     virtual void OnBackupEnd();
 

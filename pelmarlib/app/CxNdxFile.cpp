@@ -132,6 +132,7 @@ CFile* CxNdxFile::OpenBlock(LPCTSTR pszName, BOOL bCompressed, int nLevel) {
     if (bCompressed) {
         auto pCompressed = std::make_unique<COleCompressedStreamFile>();
         pCompressed->SetCompressRatio(nLevel);
+        pCompressed->SetBackgroundCompression(m_bBackground);
         pCompressed->Attach(pStream->Detach());
         m_pBlock = pCompressed.release();
     } else {

@@ -36,6 +36,9 @@ public:
     CArchive* OpenArchive(LPCTSTR pszName, BOOL bLoading, BOOL bCompressed, int nLevel);
     // Closes the archive and its block; FALSE when what was stored could not all be written.
     BOOL CloseArchive();
+    // Compressed blocks written from now on are compressed on threads of their own; a write
+    // failure then shows at a later write or at the close (COleCompressedStreamFile).
+    void SetBackgroundCompression(BOOL bBackground) { m_bBackground = bBackground; }
     // Only when neither a block nor an archive is open.
     void Close();
     void SafeClose();
@@ -55,4 +58,5 @@ private:
     CArchive* m_pArchive = nullptr;
     int m_bReportErrors = 0;
     WORD m_nVersion = 2;
+    BOOL m_bBackground = FALSE;
 };

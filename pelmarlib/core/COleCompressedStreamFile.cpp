@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -69,6 +71,7 @@ void COleCompressedStreamFile::Abort() {
 }
 
 void COleCompressedStreamFile::ResetWriting() {
+    DropJobs();
     m_nPosition = 0;
     m_nCrc = 0xFFFFFFFF;
     m_bNothingWritten = TRUE;
@@ -170,21 +173,139 @@ void COleCompressedStreamFile::Write(const void* lpBuf, UINT nCount) {
     m_nWritten += nCount;
 }
 
+void COleCompressedStreamFile::DeflaterEnd::operator()(z_stream_s* p) const {
+    deflateEnd(p);
+    delete p;
+}
+
+namespace {
+
+DWORD ZlibError(int rc) {
+    return rc == Z_MEM_ERROR      ? ERROR_NOT_ENOUGH_MEMORY
+           : rc == Z_STREAM_ERROR ? ERROR_INVALID_PARAMETER
+                                  : ERROR_GEN_FAILURE;
+}
+
+} // namespace
+
+int COleCompressedStreamFile::DeflateBlock(Deflater& z, int& nZLevel, int nLevel, const BYTE* pRaw, UINT nRaw,
+                                           BYTE* pOut, UINT& nOut) {
+    if (z != nullptr && nZLevel == nLevel) {
+        deflateReset(z.get());
+    } else {
+        z.reset();
+        auto* pStream = new (std::nothrow) z_stream_s{};
+        if (pStream == nullptr)
+            return Z_MEM_ERROR;
+        // compress2's own settings, so the blocks stay its bytes.
+        const int rc = deflateInit(pStream, nLevel);
+        if (rc != Z_OK) {
+            delete pStream;
+            return rc;
+        }
+        z.reset(pStream);
+        nZLevel = nLevel;
+    }
+    z->next_in = const_cast<BYTE*>(pRaw);
+    z->avail_in = nRaw;
+    z->next_out = pOut + kHeaderSize;
+    z->avail_out = CompressedBound(nRaw);
+    const int rc = deflate(z.get(), Z_FINISH);
+    if (rc != Z_STREAM_END) {
+        z.reset();
+        return rc == Z_OK ? Z_BUF_ERROR : rc;
+    }
+    nOut = kHeaderSize + UINT(z->total_out);
+    StoreLE32(pOut, UINT(z->total_out));
+    StoreLE32(pOut + 4, nRaw);
+    return Z_OK;
+}
+
 void COleCompressedStreamFile::CompressBlock() {
+    if (m_bBackground) {
+        SubmitBlock();
+        return;
+    }
     if (!m_pCompressed)
         m_pCompressed = AllocateBytes(kHeaderSize + CompressedBound(kBlockSize));
-    uLongf nCompressed = CompressedBound(m_nPosition);
-    const int rc =
-        compress2(m_pCompressed.get() + kHeaderSize, &nCompressed, m_pBlock.get(), m_nPosition, m_nLevel);
-    if (rc != Z_OK) {
-        Fail(CFileException::genericException, rc == Z_MEM_ERROR      ? ERROR_NOT_ENOUGH_MEMORY
-                                               : rc == Z_STREAM_ERROR ? ERROR_INVALID_PARAMETER
-                                                                      : ERROR_GEN_FAILURE);
-    }
-    StoreLE32(m_pCompressed.get(), UINT(nCompressed));
-    StoreLE32(m_pCompressed.get() + 4, m_nPosition);
-    StreamWrite(m_pCompressed.get(), kHeaderSize + UINT(nCompressed));
+    UINT nOut = 0;
+    const int rc = DeflateBlock(m_pDeflater, m_nDeflaterLevel, m_nLevel, m_pBlock.get(), m_nPosition,
+                                m_pCompressed.get(), nOut);
+    if (rc != Z_OK)
+        Fail(CFileException::genericException, ZlibError(rc));
+    StreamWrite(m_pCompressed.get(), nOut);
     m_nPosition = 0;
+}
+
+// ---- background compression
+
+struct COleCompressedStreamFile::Job {
+    std::unique_ptr<BYTE[]> raw = AllocateBytes(kBlockSize);
+    std::unique_ptr<BYTE[]> out = AllocateBytes(kHeaderSize + CompressedBound(kBlockSize));
+    Deflater z;
+    int nZLevel = -1;
+    UINT nRaw = 0;
+    UINT nOut = 0;
+    // Last, so that it is waited for before the buffers go.
+    std::future<int> done;
+};
+
+namespace {
+
+// Half the machine at most: the slow levels are bound by the compressors, the fast ones by the rows.
+size_t JobsInFlight() {
+    static const size_t n = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+    return n;
+}
+
+} // namespace
+
+void COleCompressedStreamFile::SubmitBlock() {
+    while (m_jobs.size() >= JobsInFlight())
+        WriteOldestJob();
+    std::unique_ptr<Job> job;
+    if (!m_idle.empty()) {
+        job = std::move(m_idle.back());
+        m_idle.pop_back();
+    } else {
+        job = std::make_unique<Job>();
+    }
+    // The job takes the full block; the stream fills the job's spare buffer meanwhile.
+    std::swap(job->raw, m_pBlock);
+    job->nRaw = m_nPosition;
+    Job* p = job.get();
+    const int nLevel = m_nLevel;
+    p->done = std::async(std::launch::async, [p, nLevel] {
+        return DeflateBlock(p->z, p->nZLevel, nLevel, p->raw.get(), p->nRaw, p->out.get(), p->nOut);
+    });
+    m_jobs.push_back(std::move(job));
+    m_nPosition = 0;
+}
+
+void COleCompressedStreamFile::WriteOldestJob() {
+    std::unique_ptr<Job> job = std::move(m_jobs.front());
+    m_jobs.pop_front();
+    const int rc = job->done.get();
+    m_idle.push_back(std::move(job));
+    if (rc != Z_OK) {
+        DropJobs();
+        Fail(CFileException::genericException, ZlibError(rc));
+    }
+    try {
+        StreamWrite(m_idle.back()->out.get(), m_idle.back()->nOut);
+    } catch (...) {
+        DropJobs();
+        throw;
+    }
+}
+
+void COleCompressedStreamFile::DropJobs() {
+    for (std::unique_ptr<Job>& job : m_jobs) {
+        if (job->done.valid())
+            job->done.wait();
+        m_idle.push_back(std::move(job));
+    }
+    m_jobs.clear();
 }
 
 void COleCompressedStreamFile::Close() {
@@ -195,6 +316,8 @@ void COleCompressedStreamFile::Close() {
     CheckFailed();
     if (!m_bNothingWritten && m_nPosition != 0) {
         CompressBlock();
+        while (!m_jobs.empty())
+            WriteOldestJob();
         BYTE marker[kHeaderSize];
         StoreLE32(marker, 0);
         StoreLE32(marker + 4, m_nCrc);

@@ -19,7 +19,11 @@
 #include "platform/base/Types.h"
 #include "platform/base/storage/COleStreamFile.h"
 
+#include <deque>
 #include <memory>
+#include <vector>
+
+struct z_stream_s;
 
 class COleCompressedStreamFile : public COleStreamFile {
 public:
@@ -36,6 +40,10 @@ public:
 
     // The zlib level of the blocks compressed from now on.
     void SetCompressRatio(int nLevel) { m_nLevel = nLevel; }
+    // Blocks are compressed on threads of their own, up to four at a time, while the next ones fill. The
+    // bytes stay the same, but a block goes out (and its write failure is thrown) only when a
+    // later block is handed over or at Close: for writers that check the stream at its end.
+    void SetBackgroundCompression(BOOL bBackground) { m_bBackground = bBackground; }
 
     UINT Read(void* lpBuf, UINT nCount) override;
     void Write(const void* lpBuf, UINT nCount) override;
@@ -74,6 +82,19 @@ private:
     void SeekRaw(ULONGLONG nTarget);
     void CompressBlock();
     void ResetWriting();
+    struct DeflaterEnd {
+        void operator()(z_stream_s* p) const;
+    };
+    using Deflater = std::unique_ptr<z_stream_s, DeflaterEnd>;
+    // One block into its header (compressed and raw lengths) and zlib data, with the compressor
+    // kept in z (made, or remade for another level, as needed); zlib's result.
+    static int DeflateBlock(Deflater& z, int& nZLevel, int nLevel, const BYTE* pRaw, UINT nRaw, BYTE* pOut,
+                            UINT& nOut);
+    // Background compression: a block handed over, the oldest one written out, all waited for.
+    struct Job;
+    void SubmitBlock();
+    void WriteOldestJob();
+    void DropJobs();
 
     // The attached stream, whole bytes or an exception.
     UINT StreamRead(void* lpBuf, UINT nCount) const;
@@ -86,7 +107,13 @@ private:
 
     std::unique_ptr<BYTE[]> m_pBlock;      // raw bytes of the block being written or read
     std::unique_ptr<BYTE[]> m_pCompressed; // header and zlib data of one block, made on first use
-    UINT m_nPosition = 0;                  // writing: bytes gathered; reading: bytes handed out
+    // Kept from block to block: zlib's state made once a stream, not once a block.
+    Deflater m_pDeflater;
+    int m_nDeflaterLevel = -1;
+    BOOL m_bBackground = FALSE;
+    std::deque<std::unique_ptr<Job>> m_jobs;  // in flight, oldest first
+    std::vector<std::unique_ptr<Job>> m_idle; // done, their buffers kept for the next blocks
+    UINT m_nPosition = 0;                     // writing: bytes gathered; reading: bytes handed out
     UINT m_nCrc = 0xFFFFFFFF;
     UINT m_nBlockLength = 0; // reading: raw length of the current block
     BOOL m_bNothingWritten = TRUE;

@@ -139,6 +139,11 @@ void CSupportInfo::Init(int bFirstPass) {
 }
 
 IMPLEMENT_DYNAMIC(CSettingsSelfReg, CSelfRegisterObject)
+
+void CSettingsSelfReg::Init(int bFirstPass) {
+    if (bFirstPass)
+        JoinGroup(srgSettingsTabs);
+}
 IMPLEMENT_DYNAMIC(CURLParserSelfRegister, CSelfRegisterObject)
 
 BOOL CURLParserSelfRegister::ParseURLEx(CStringArrayX& parts) {

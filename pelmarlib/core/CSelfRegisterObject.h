@@ -140,6 +140,7 @@ public:
 class CSettingsSelfReg : public CSelfRegisterObject {
     DECLARE_DYNAMIC(CSettingsSelfReg)
 public:
+    void Init(int bFirstPass) override;
     virtual CString GetTabTitle() = 0;
     virtual CRuntimeClass* GetTabClass() = 0;
     virtual UINT GetTabIcon() = 0;

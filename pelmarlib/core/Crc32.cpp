@@ -1,5 +1,7 @@
 #include "pelmarlib/core/Crc32.h"
 
+#include <zlib.h>
+
 #include <array>
 
 namespace {
@@ -24,11 +26,11 @@ inline UINT Step(UINT crc, BYTE b) {
 } // namespace
 
 UINT CalcCrc(const void* pData, DWORD nLength, UINT nSeed) {
-    UINT crc = nSeed;
-    const BYTE* p = static_cast<const BYTE*>(pData);
-    for (DWORD i = 0; p != nullptr && i < nLength; ++i)
-        crc = Step(crc, p[i]);
-    return ~crc;
+    if (pData == nullptr)
+        return ~nSeed;
+    // zlib's many-bytes-a-step form of the same sum: it inverts the seed on the way in, so the
+    // register starts at nSeed. Compressed streams sum every byte they write.
+    return UINT(crc32_z(~nSeed & 0xFFFFFFFFu, static_cast<const Bytef*>(pData), z_size_t(nLength)));
 }
 
 UINT CalcCrc(LPCWSTR pszText, UINT nSeed) {

@@ -63,6 +63,11 @@ public:
     // *pInsertID gets -1.
     virtual CxResult Query(LPCTSTR pszSQL, LONGLONG* pInsertID = nullptr) = 0;
     virtual CxResult QueryA(LPCSTR pszSQL) = 0;
+    // A read whose rows come from the server one by one as they are fetched, so a large table is
+    // never held whole: counted only as far as fetched, no going back, and no other statement on this
+    // connection until the handle is gone. A failure while fetching ends the rows early. The rows are kept
+    // whole where the connection cannot stream.
+    virtual CxResult QueryStreamed(LPCTSTR pszSQL) { return Query(pszSQL); }
     virtual int Reserved1() = 0;
     virtual int Reserved2(int nValue) = 0;
     virtual int Shutdown() = 0;

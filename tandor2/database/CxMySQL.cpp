@@ -408,7 +408,7 @@ MYSQLRES::~MYSQLRES() {
     Attach(nullptr);
 }
 
-void MYSQLRES::Attach(MYSQL_RES* pRes) {
+void MYSQLRES::Attach(MYSQL_RES* pRes, bool bStreamed) {
     if (m_pRes != nullptr)
         mysql_free_result(m_pRes);
     if (m_pTexts != nullptr)
@@ -416,6 +416,7 @@ void MYSQLRES::Attach(MYSQL_RES* pRes) {
     FreeValues();
     m_row = nullptr;
     m_pRes = pRes;
+    m_bStreamed = pRes != nullptr && bStreamed;
     m_pLengths = nullptr;
     m_nFields = pRes != nullptr ? static_cast<LONG>(mysql_num_fields(pRes)) : -1;
 }
@@ -441,6 +442,7 @@ void MYSQLRES::FreeValues() {
 }
 
 LONG MYSQLRES::RowsCount() {
+    // A streamed set counts the rows fetched so far: its whole count is known only at its end.
     return m_pRes != nullptr ? static_cast<LONG>(mysql_num_rows(m_pRes)) : -1;
 }
 
@@ -453,7 +455,7 @@ int MYSQLRES::FetchRow(LONG nRow) {
         return 0;
     // The next row needs no count: the set ends where the fetch finds no row.
     if (nRow != -1) {
-        if (nRow >= RowsCount())
+        if (m_bStreamed || nRow >= RowsCount())
             return 0;
         mysql_data_seek(m_pRes, static_cast<unsigned long long>(nRow));
     }
@@ -766,6 +768,26 @@ CxResult CxMySQL::Query(LPCTSTR pszSQL, LONGLONG* pInsertID) {
     }
     // Marked outside the statement lock, so no lock order ties the connections to the watch.
     MarkTables(std::move(marks));
+    return result;
+}
+
+CxResult CxMySQL::QueryStreamed(LPCTSTR pszSQL) {
+    auto* pSet = new MYSQLRES;
+    CxResult result(pSet);
+    std::string sql;
+    Utf16ToUtf8(pszSQL != nullptr ? std::u16string_view(pszSQL) : std::u16string_view(), sql);
+    CLockSQL lock(this);
+    bool ok = false;
+    if (m_pMySQL != nullptr && mysql_real_query(m_pMySQL, sql.data(), sql.size()) == 0) {
+        MYSQL_RES* pRes = mysql_use_result(m_pMySQL);
+        ok = pRes != nullptr || mysql_field_count(m_pMySQL) == 0;
+        if (ok)
+            pSet->Attach(pRes, true);
+    }
+    if (!ok) {
+        ReportStatementError(sql);
+        result.SetError();
+    }
     return result;
 }
 

@@ -42,16 +42,17 @@ public:
     CxString m_Name, m_Server, m_Database, m_User, m_Port, m_Pass, m_All, m_Socket, m_TLS;
 };
 
-// A result set kept whole on the client. Texts are converted to UTF-16 lazily: column names once,
-// a row's values together on the first FieldValue of that row. Final, and the raw accessors' checks
-// inline: a reader calls them for every value of every row.
+// A result set kept whole on the client, or streamed from the server (counting the rows fetched so
+// far, no seeking). Texts are
+// converted to UTF-16 lazily: column names once, a row's values together on the first FieldValue of that row.
+// Final, and the raw accessors' checks inline: a reader calls them for every value of every row.
 class MYSQLRES final : public CxResultBase {
 public:
     MYSQLRES() = default;
     ~MYSQLRES() override;
 
     // Takes the set (null for statements without rows), freeing any earlier one.
-    void Attach(MYSQL_RES* pRes);
+    void Attach(MYSQL_RES* pRes, bool bStreamed = false);
     void SetAffectedRows(LONG n) { m_nAffected = n; }
 
     int FetchRow(LONG nRow) override;
@@ -80,6 +81,7 @@ private:
     const unsigned long* ReadLengths();
 
     MYSQL_RES* m_pRes = nullptr;
+    bool m_bStreamed = false;
     MYSQL_ROW m_row = nullptr;
     LONG m_nFields = -1;
     const unsigned long* m_pLengths = nullptr;
@@ -116,6 +118,9 @@ public:
     CString GetSqlErrorString() override;
     CxResult Query(LPCTSTR pszSQL, LONGLONG* pInsertID = nullptr) override;
     CxResult QueryA(LPCSTR pszSQL) override;
+    // mysql_use_result: the rows stay on the server until fetched. Only for reads; the connection
+    // is busy until the handle is gone.
+    CxResult QueryStreamed(LPCTSTR pszSQL) override;
     int Reserved1() override { return 1; }
     int Reserved2(int nValue) override {
         m_nOption = nValue;

@@ -1,6 +1,7 @@
 #include "dbcore/backup/CSQLBackupWizard.h"
 
 #include "dbcore/backup/CBackupStartPage.h"
+#include "pelmarlib/config/CSettingsDialog.h"
 #include "platform/win/controls/TrackbarStyles.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
@@ -265,6 +266,12 @@ TEST_F(BackupProcessTest, KeepCopiesRemovesOnlyTheOldestOwnFiles) {
 }
 
 TEST_F(BackupProcessTest, WizardRunsFromItsPagesWithTheStoredSettings) {
+    // The start-up pass: the settings tabs join the settings dialog.
+    POSITION pos = app.StaticObjects_InitScan();
+    while (app.StaticObjects_ScanNext(pos, srgAll)) {
+        if (auto* pReg = dynamic_cast<CSettingsSelfReg*>(app.StaticObjects_GetObject(pos)))
+            pReg->Init(1);
+    }
     BackupSettings stored;
     stored.set_BackupFolder(m_dir + u"\\from #1 & 'profile'");
     stored.set_OpenFolder(0);
@@ -272,8 +279,8 @@ TEST_F(BackupProcessTest, WizardRunsFromItsPagesWithTheStoredSettings) {
     stored.set_CompressionLevel(8);
     ASSERT_TRUE(stored.SaveToProfile());
     CSQLBackupWizard wizard;
-    CString summary, history, levelName;
-    int nLevel = -1;
+    CString summary, history, levelName, settingsTab;
+    int nLevel = -1, settingsTabs = -1;
     UINT textEnabled = 2, sliderEnabled = 2;
     platform::test::ScriptModal(
         platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
@@ -284,6 +291,27 @@ TEST_F(BackupProcessTest, WizardRunsFromItsPagesWithTheStoredSettings) {
             nLevel = int(pStart->GetDlgItem(IDC_BACKUP_LEVEL)->SendMessage(TBM_GETPOS));
             EXPECT_TRUE(platform::SaveTopLevelWindowPng(
                 ctx.hwnd, (statictest::PictureFolder() / "CBackupStartPage.png").string().c_str()));
+            // The text's link opens the settings dialog with the backup tab alone.
+            CString text;
+            pStart->GetTextCtrl().GetWindowText(text);
+            EXPECT_NE(text.Find(u"<a href='id:5974'>"), -1) << text.ToUtf8();
+            CCoWnd* pHandler = wizard.CanProcessCommand(ID_BACKUP_SETTINGS_LINK);
+            EXPECT_EQ(pHandler, static_cast<CCoWnd*>(pStart));
+            platform::test::ScriptModal(
+                platform::test::kModalDialog, [&](platform::test::ModalContext& settingsCtx) -> INT_PTR {
+                    platform::test::RunUntilIdle();
+                    auto* pDialog =
+                        dynamic_cast<CSettingsDialog*>(CWnd::FromHandlePermanent(settingsCtx.hwnd));
+                    if (pDialog != nullptr) {
+                        settingsTabs = pDialog->GetTabCtrl().GetItemCount();
+                        if (settingsTabs > 0)
+                            settingsTab = pDialog->GetTabCtrl().GetTabData(0)->m_sCaption;
+                    }
+                    ::SendMessage(settingsCtx.hwnd, WM_COMMAND, IDCANCEL, 0);
+                    return 0;
+                });
+            if (pHandler != nullptr)
+                pHandler->ProcessCommand(ID_BACKUP_SETTINGS_LINK);
             // Ticking XML turns the slider and the SQL box off.
             pStart->CheckDlgButton(IDC_BACKUP_XMLMODE, BST_CHECKED);
             pStart->OnBnClickedTextmode();
@@ -304,6 +332,8 @@ TEST_F(BackupProcessTest, WizardRunsFromItsPagesWithTheStoredSettings) {
         });
     wizard.DoModal();
     EXPECT_EQ(nLevel, 8);
+    EXPECT_EQ(settingsTabs, 1);
+    EXPECT_EQ(settingsTab, u"Резервная копия");
     EXPECT_FALSE(textEnabled);
     EXPECT_FALSE(sliderEnabled);
     EXPECT_EQ(levelName, u"Слабое сжатие");
@@ -328,6 +358,62 @@ TEST(BackupWizardTest, FileNamesPerMode) {
     EXPECT_EQ(CSQLBackupWizard::MakeFileName(u"C:\\b", when, bmSQLText), u"C:\\b\\-20260304-050607.sql");
     EXPECT_EQ(CSQLBackupWizard::MakeFileName(u"C:\\b", when, bmXML), u"C:\\b\\-20260304-050607.xml");
     EXPECT_EQ(CSQLBackupWizard::MakeFileName(u"C:\\b", when, BACKUPMODE(7)), u"C:\\b\\-20260304-050607.txt");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BackupProcessTest, SummaryListsTheRunsChoicesInCellsOfThePagesWidth) {
+    struct Case {
+        int text, openFolder;
+        const char16_t* folder;
+        const char* kind;
+        const char* link; // the folder's link and its cell
+        bool openLine;
+    };
+    const Case cases[] = {
+        {0, 1, u" /b & c ", "Полная, Со сжатием, Степень сжатия: Сильное сжатие, Без шифрования",
+         "<a href='openfolder:/b & c'>Путь к резервной копии:</a>|/b &amp; c", true},
+        {1, 0, u"/b/it's", "Полная, Без сжатия, SQL-запросы, Без шифрования",
+         "<a href=\"openfolder:/b/it's\">Путь к резервной копии:</a>|/b/it's", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CSQLBackupWizard wizard;
+        BackupSettings& settings = *wizard.GetBackupSettings();
+        settings.set_BackupFolder(c.folder);
+        settings.set_CompressionLevel(7);
+        settings.set_TextMode(c.text);
+        settings.set_OpenFolder(c.openFolder);
+        auto cell = [](const std::string& text) {
+            return "<table><tr><td width=10> </td><td width=290><b>" + text + "</b></td></tr></table>";
+        };
+        const std::string link(c.link);
+        const size_t bar = link.find('|');
+        std::string expected =
+            "<justify><h2>Параметры резервного копирования:</h2>\nТип резеврной копии:" + cell(c.kind) +
+            link.substr(0, bar) + cell(link.substr(bar + 1));
+        if (c.openLine)
+            expected += cell("Открыть папку после завершения копирования");
+        expected += "\n\nНажмите кнопку <b>\"Выполнить\"</b> для запуска создания резервной копии</justify>";
+        EXPECT_EQ(wizard.MakeSummary(290).ToUtf8(), expected);
+    }
+}
+
+TEST(BackupWizardTest, WelcomeTextLinksToTheSettings) {
+    const std::string text = CBackupStartPage::MakeWelcomeText().ToUtf8();
+    EXPECT_EQ(
+        text.rfind("<h2>Добро пожаловать!</h2>\n<justify>Помощник создания резервной копии базы данных.\n\n"
+                   "<b>Важно!</b>\nРекомендуется",
+                   0),
+        0u)
+        << text;
+    EXPECT_NE(text.find("\n\n<b>Примечание:</b>\nВы можете задать <a href='id:5974'>параметры</a> резервного "
+                        "копирования используя меню \"Сервис\" или панель инструментов в разделе "
+                        "\"Настройки\"</justify>"),
+              std::string::npos)
+        << text;
 }
 
 } // namespace

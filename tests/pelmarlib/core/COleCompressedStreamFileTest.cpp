@@ -517,3 +517,81 @@ TEST(COleCompressedStreamFileTest, ReadingAndWritingDoNotMix) {
     // Close neither detaches nor releases the stream.
     EXPECT_EQ(file.GetStream(), &sink);
 }
+
+namespace {
+
+// The stream written with its blocks compressed in the background, in pieces of the size.
+Bytes CompressInBackground(const Bytes& data, int nLevel, size_t nPiece) {
+    MemoryStream sink;
+    COleCompressedStreamFile file;
+    file.Attach(&sink);
+    file.SetCompressRatio(nLevel);
+    file.SetBackgroundCompression(TRUE);
+    for (size_t at = 0; at < data.size(); at += nPiece)
+        file.Write(data.data() + at, UINT(std::min(nPiece, data.size() - at)));
+    file.Close();
+    file.Detach();
+    return sink.data;
+}
+
+} // namespace
+
+TEST(COleCompressedStreamFileTest, BackgroundCompressionWritesTheSameBytes) {
+    struct Case {
+        size_t size;
+        int level;
+        size_t piece;
+        bool compressible;
+    } cases[] = {
+        {1, 5, 1, true},
+        {kBlock, 5, 4096, true},
+        {kBlock + 1, 9, 4096, true},
+        {5 * kBlock + 7, 0, 4096, false},
+        {7 * kBlock, 1, 100000, true},
+        {3 * kBlock - 1, 5, 3 * kBlock, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const Bytes data = Random(c.size, unsigned(c.size), c.compressible);
+        MemoryStream sink;
+        COleCompressedStreamFile plain;
+        plain.Attach(&sink);
+        plain.SetCompressRatio(c.level);
+        for (size_t at = 0; at < data.size(); at += c.piece)
+            plain.Write(data.data() + at, UINT(std::min(c.piece, data.size() - at)));
+        plain.Close();
+        plain.Detach();
+        const Bytes background = CompressInBackground(data, c.level, c.piece);
+        EXPECT_EQ(background, sink.data);
+        EXPECT_EQ(Expand(background), data);
+    }
+}
+
+TEST(COleCompressedStreamFileTest, BackgroundWriteFailuresShowByCloseAndLeaveNoEndMarker) {
+    const Bytes data = Random(4 * kBlock + 100, 11, false);
+    const Bytes good = Compress(data);
+    const size_t firstBlock = 8 + LE32(good, 0);
+    for (size_t limit : {size_t(0), firstBlock + 10, good.size() - 20, good.size() - 4}) {
+        SCOPED_TRACE(limit);
+        MemoryStream sink;
+        sink.writeLimit = limit;
+        COleCompressedStreamFile file;
+        file.Attach(&sink);
+        file.SetBackgroundCompression(TRUE);
+        bool failed = false;
+        try {
+            file.Write(data.data(), UINT(data.size()));
+            file.Close();
+        } catch (CFileException* e) {
+            failed = true;
+            EXPECT_NE(e->m_lOsError, 0);
+            e->Delete();
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_TRUE(Throws<CFileException>([&] { file.Write("x", 1); }));
+        EXPECT_LE(sink.data.size(), limit);
+        if (!sink.data.empty()) {
+            EXPECT_NE(ExpandFailure(sink.data), -1);
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 TEST(Crc32Test, StandardSeedGivesTheStandardCrc) {
     const char* check = "123456789";
@@ -33,4 +34,21 @@ TEST(Crc32Test, ChainedWritesFoldTheInvertedResult) {
     EXPECT_EQ(CalcCrc("abc", 3, 0xFFFFFFFFu), 0x352441C2u);
     // Each call's inverted result seeds the next: not the CRC of the whole data.
     EXPECT_EQ(CalcCrc("c", 1, CalcCrc("ab", 2, 0xFFFFFFFFu)), 0x18D951B0u);
+}
+
+TEST(Crc32Test, BytesSumAsTheirTextDoesAtAnySeedAndLength) {
+    // The byte form runs many bytes a step, the text form one: both are the same sum.
+    std::string text;
+    unsigned state = 7;
+    for (int i = 0; i < 5000; ++i) {
+        state = state * 1103515245u + 12345u;
+        text.push_back(char(1 + (state >> 16) % 255));
+    }
+    for (size_t length : {size_t(1), size_t(3), size_t(7), size_t(8), size_t(9), size_t(64), size_t(4999)}) {
+        for (UINT seed : {0xFFFFFFFFu, 0u, 0x12345678u}) {
+            const std::string part = text.substr(0, length);
+            EXPECT_EQ(CalcCrc(part.data(), DWORD(length), seed), CalcCrc(part.c_str(), seed))
+                << length << " " << seed;
+        }
+    }
 }

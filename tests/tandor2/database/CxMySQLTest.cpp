@@ -12,7 +12,9 @@
 
 #include <unistd.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -198,6 +200,34 @@ TEST_F(MySQLTest, RowsAreReadByNumberAndByName) {
     ASSERT_TRUE(result.FetchRow(2));
     ASSERT_FALSE(result.FetchRow(-1));
     EXPECT_FALSE(set->isDataFetched());
+}
+
+TEST_F(MySQLTest, AStreamedReadGivesEveryRowInTurnAndFreesTheConnectionAfterwards) {
+    Run(u"CREATE TABLE t (ROWID INT PRIMARY KEY, cName VARCHAR(20))");
+    Run(u"INSERT INTO t VALUES (1, 'один'), (2, NULL), (3, '')");
+    {
+        CxResult rows = SQL().QueryStreamed(u"SELECT ROWID, cName FROM t ORDER BY ROWID");
+        ASSERT_TRUE(rows.isValid());
+        EXPECT_EQ(rows.FieldsCount(), 2);
+        std::vector<std::string> seen;
+        while (rows.FetchRow(-1))
+            seen.push_back(
+                rows.SFieldValue(LONG(0)).ToUtf8() + ":" +
+                (rows.RSFieldValue(LONG(1)) != nullptr ? rows.SFieldValue(LONG(1)).ToUtf8() : "NULL"));
+        EXPECT_EQ(seen, (std::vector<std::string>{"1:один", "2:NULL", "3:"}));
+        // No going back in a stream.
+        EXPECT_FALSE(rows.FetchRow(0));
+    }
+    // A stream left half read is drained when its handle goes.
+    {
+        CxResult rows = SQL().QueryStreamed(u"SELECT ROWID FROM t");
+        ASSERT_TRUE(rows.FetchRow(-1));
+    }
+    CxResult count = SQL().Query(u"SELECT COUNT(*) FROM t");
+    ASSERT_TRUE(count.FetchRow(-1));
+    EXPECT_EQ(count.LFieldValue(LONG(0)), 3);
+    EXPECT_FALSE(SQL().QueryStreamed(u"SELECT nothing FROM t").isValid());
+    app.ClearErrors();
 }
 
 TEST_F(MySQLTest, AMissingColumnFromAWorkerIsCollectedNotShown) {
