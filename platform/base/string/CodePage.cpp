@@ -250,33 +250,22 @@ bool encode(UINT cp, std::u16string_view in, bool strict, char defaultChar, bool
     if (usedDefault)
         *usedDefault = false;
     if (cp == CP_UTF8) {
-        // The ASCII head goes straight into place; the rest is measured, then written. Never
-        // appended byte by byte: every statement passes here. A lone surrogate becomes U+FFFD, three
-        // bytes like any unit from U+0800.
+        // ASCII runs go straight into place, eight units at a time; the units between them are
+        // written as they come, in one pass. Never appended byte by byte: every statement passes
+        // here. A lone surrogate becomes U+FFFD, three bytes like any unit from U+0800.
         out.resize(in.size());
-        const size_t ascii = narrowAscii(in, out.data());
-        if (ascii == in.size())
+        size_t i = narrowAscii(in, out.data());
+        if (i == in.size())
             return true;
-        size_t bytes = ascii;
-        for (size_t i = ascii; i < in.size(); ++i) {
-            const char16_t c = in[i];
-            if (c < 0x80) {
-                bytes += 1;
-            } else if (c < 0x800) {
-                bytes += 2;
-            } else if (pairAt(in, i)) {
-                bytes += 4;
-                ++i;
-            } else {
-                bytes += 3;
-            }
-        }
-        out.resize(bytes);
-        char* p = out.data() + ascii;
-        for (size_t i = ascii; i < in.size(); ++i) {
+        // At most three bytes a unit from here (a pair's two units give four).
+        out.resize(i + (in.size() - i) * 3);
+        char* p = out.data() + i;
+        while (i < in.size()) {
             char32_t c = in[i];
             if (c < 0x80) {
-                *p++ = static_cast<char>(c);
+                const size_t run = narrowAscii(in.substr(i), p);
+                i += run;
+                p += run;
                 continue;
             }
             if (pairAt(in, i)) {
@@ -288,7 +277,9 @@ bool encode(UINT cp, std::u16string_view in, bool strict, char defaultChar, bool
                 c = kReplacement;
             }
             p = putUtf8(p, c);
+            ++i;
         }
+        out.resize(static_cast<size_t>(p - out.data()));
         return true;
     }
     if (cp == CP_UTF16LE) {
