@@ -213,6 +213,14 @@ size_t narrowAscii(std::u16string_view s, char* out) {
             break;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(units, units));
     }
+    // Fewer than eight left of a longer text: the block that ends with it, when it is all ASCII.
+    if (i < s.size() && s.size() - i < 8 && s.size() >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + s.size() - 8));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) == 0xFFFF) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + s.size() - 8), _mm_packus_epi16(units, units));
+            return s.size();
+        }
+    }
 #endif
     for (; i < s.size() && s[i] < 0x80; ++i)
         out[i] = static_cast<char>(s[i]);
@@ -268,13 +276,15 @@ bool encode(UINT cp, std::u16string_view in, bool strict, char defaultChar, bool
                 p += run;
                 continue;
             }
-            if (pairAt(in, i)) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-                ++i;
-            } else if (c >= 0xD800 && c <= 0xDFFF) {
-                if (strict)
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                if (pairAt(in, i)) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+                    ++i;
+                } else if (strict) {
                     return false;
-                c = kReplacement;
+                } else {
+                    c = kReplacement;
+                }
             }
             p = putUtf8(p, c);
             ++i;
