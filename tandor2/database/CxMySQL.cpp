@@ -9,6 +9,7 @@
 #include "pelmarlib/core/TextUtils.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/afx/collections/CStringArray.h"
+#include "platform/base/crt/WideString.h"
 #include "platform/base/string/CodePage.h"
 #include "platform/win/msg/Messages.h"
 
@@ -138,9 +139,13 @@ std::u16string AsciiUpper(std::u16string_view text) {
     return text.size() >= keyword.size() && IsKeyword(Part(text, 0, keyword.size()), keyword);
 }
 
-template <size_t N> bool IsOneOf(std::u16string_view word, const std::u16string_view (&keywords)[N]) {
-    return std::any_of(std::begin(keywords), std::end(keywords),
-                       [&](std::u16string_view k) { return IsKeyword(word, k); });
+template <size_t N>
+[[gnu::always_inline]] inline bool IsOneOf(std::u16string_view word, const std::u16string_view (&keywords)[N]) {
+    for (std::u16string_view keyword : keywords) {
+        if (IsKeyword(word, keyword))
+            return true;
+    }
+    return false;
 }
 
 // The words of a text one after another (white space of any kind separates them); an empty word at
@@ -196,14 +201,16 @@ bool IsRollbackToSavepoint(std::u16string_view statement) {
     return word(u"TO");
 }
 
+// The verbs that change rows.
+constexpr std::u16string_view kChangeVerbs[] = {u"UPDATE", u"DELETE", u"INSERT", u"REPLACE"};
+
 // One of the verbs that change rows, in any case and followed by white space, anywhere in the text.
 bool ContainsChangeVerb(std::u16string_view text) {
-    static constexpr std::u16string_view kVerbs[] = {u"UPDATE", u"DELETE", u"INSERT", u"REPLACE"};
     for (size_t at = 0; at < text.size(); ++at) {
         const char16_t c = AsciiUpperChar(text[at]);
         if (c != u'U' && c != u'D' && c != u'I' && c != u'R')
             continue;
-        for (std::u16string_view verb : kVerbs) {
+        for (std::u16string_view verb : kChangeVerbs) {
             if (verb[0] == c && at + verb.size() < text.size() && IsSpace(text[at + verb.size()]) &&
                 IsKeyword(Part(text, at, verb.size()), verb))
                 return true;
@@ -235,8 +242,11 @@ template <typename Take> void ListNames(std::u16string_view rest, bool bRename, 
 }
 
 // Hands each table the statement changes to take(name), the name as written in the statement (see
-// ChangedTablesOf). Read in place, without a copy: every statement passes here.
-template <typename Take> void ForEachChangedTable(std::u16string_view statement, Take&& take) {
+// ChangedTablesOf). Read in place, without a copy: every statement passes here. Answers how many
+// units at the start decided the answer when the statement begins with a change verb and its one
+// table's word is followed by white space (any statement beginning with those units names the same
+// table at the same place), else 0.
+template <typename Take> size_t ForEachChangedTable(std::u16string_view statement, Take&& take) {
     // The words that name a table come first: sixteen of them within the statement's head; a schema
     // verb's list of tables is read whole.
     constexpr size_t kHead = 512;
@@ -245,7 +255,7 @@ template <typename Take> void ForEachChangedTable(std::u16string_view statement,
     WordReader words(text);
     const std::u16string_view verb = words.Next();
     if (verb.empty())
-        return;
+        return 0;
     if (statement.size() > kHead && (IsKeyword(verb, u"DROP"sv) || IsKeyword(verb, u"RENAME"sv))) {
         text = statement;
         words = WordReader(text);
@@ -269,22 +279,29 @@ template <typename Take> void ForEachChangedTable(std::u16string_view statement,
         while (next() && IsOneOf(word, kSkip))
             table = table || IsKeyword(word, u"TABLE"sv);
         if (!table || word.empty())
-            return;
+            return 0;
         if (truncate || IsKeyword(verb, u"ALTER"sv))
             take(NameInWord(word));
         else
             ListNames(text.substr(static_cast<size_t>(word.data() - text.data())), rename, take);
-        return;
+        return 0;
     }
 
-    if (!ContainsChangeVerb(statement))
-        return;
+    // A statement that begins with a change verb has one; others are searched whole.
+    const bool verbFirst = static_cast<size_t>(verb.data() + verb.size() - text.data()) < text.size() &&
+                           IsOneOf(verb, kChangeVerbs);
+    if (!verbFirst && !ContainsChangeVerb(statement))
+        return 0;
     static constexpr std::u16string_view kModifiers[] = {u"LOW_PRIORITY", u"QUICK",   u"FROM",
                                                          u"IGNORE",       u"DELAYED", u"INTO"};
     while (next() && IsOneOf(word, kModifiers)) {
     }
-    if (!word.empty())
-        take(NameInWord(word));
+    if (word.empty())
+        return 0;
+    take(NameInWord(word));
+    // The word was ended by white space within the head.
+    const size_t end = static_cast<size_t>(word.data() + word.size() - text.data());
+    return verbFirst && end < text.size() ? end + 1 : 0;
 }
 
 std::string ToUtf8(LPCTSTR psz) {
@@ -735,7 +752,7 @@ CxResult CxMySQL::Query(LPCTSTR pszSQL, LONGLONG* pInsertID) {
     auto* pSet = new MYSQLRES;
     CxResult result(pSet);
     const std::u16string_view statement =
-        pszSQL != nullptr ? std::u16string_view(pszSQL) : std::u16string_view();
+        pszSQL != nullptr ? std::u16string_view(pszSQL, wcslen(pszSQL)) : std::u16string_view();
     Marks marks;
     {
         CLockSQL lock(this);
@@ -765,6 +782,11 @@ CxResult CxMySQL::Query(LPCTSTR pszSQL, LONGLONG* pInsertID) {
         }
         if (sql.capacity() <= kStatementRoom)
             m_statementRoom = std::move(sql);
+        // The table this connection marked last, still waiting for the watch's write.
+        if (marks.bOne && marks.one.size() == m_lastMark.size() &&
+            std::memcmp(marks.one.data(), m_lastMark.data(), m_lastMark.size() * sizeof(char16_t)) == 0 &&
+            Watch().MarkAgain(m_pLastMarkWatch, m_nLastMarkGeneration))
+            marks.bOne = false;
     }
     // Marked outside the statement lock, so no lock order ties the connections to the watch.
     MarkTables(std::move(marks));
@@ -813,6 +835,17 @@ CxResult CxMySQL::QueryA(LPCSTR pszSQL) {
 }
 
 CxMySQL::Marks CxMySQL::TrackStatement(std::u16string_view statement) {
+    Marks marks;
+    // Outside a transaction the statement's tables go on at once.
+    const bool direct = m_changed.empty() && IsUpdateEnabled();
+    // The usual statement begins as the one before it did, and so names the same table.
+    const size_t decided = m_trackedHead.size();
+    if (direct && decided != 0 && statement.size() >= decided &&
+        std::memcmp(statement.data(), m_trackedHead.data(), decided * sizeof(char16_t)) == 0) {
+        marks.bOne = true;
+        marks.one = Part(statement, m_nTrackedName, m_nTrackedNameSize);
+        return marks;
+    }
     size_t first = 0;
     while (first < statement.size() && IsSpace(statement[first]))
         ++first;
@@ -821,10 +854,8 @@ CxMySQL::Marks CxMySQL::TrackStatement(std::u16string_view statement) {
     // ROLLBACK TO SAVEPOINT undoes part of the open transaction and ends nothing.
     const bool rollback = StartsWithKeyword(head, u"ROLLBACK"sv) && !IsRollbackToSavepoint(head);
     const bool begin = StartsWithKeyword(head, u"START TRANSACTION"sv) || StartsWithKeyword(head, u"BEGIN"sv);
-    Marks marks;
-    // Outside a transaction the statement's tables go on at once.
-    if (!commit && !rollback && !begin && m_changed.empty() && IsUpdateEnabled()) {
-        ForEachChangedTable(statement, [&](std::u16string_view name) {
+    if (!commit && !rollback && !begin && direct) {
+        const size_t head = ForEachChangedTable(statement, [&](std::u16string_view name) {
             if (!marks.bOne && marks.names.empty()) {
                 marks.bOne = true;
                 marks.one = name;
@@ -835,6 +866,11 @@ CxMySQL::Marks CxMySQL::TrackStatement(std::u16string_view statement) {
             marks.bOne = false;
             marks.names.push_back(AsciiUpper(name));
         });
+        if (head != 0 && marks.bOne) {
+            m_trackedHead.assign(statement.substr(0, head));
+            m_nTrackedName = static_cast<size_t>(marks.one.data() - statement.data());
+            m_nTrackedNameSize = marks.one.size();
+        }
         return marks;
     }
     ForEachChangedTable(statement, [&](std::u16string_view name) { m_changed.insert(AsciiUpper(name)); });
@@ -861,12 +897,20 @@ CxMySQL::Marks CxMySQL::TrackStatement(std::u16string_view statement) {
 void CxMySQL::MarkTables(Marks&& marks) {
     if (marks.bOne) {
         // Upper-cased on the stack: the name is nearly always pending already, so nothing is allocated.
+        CxMySQLWatch& watch = Watch();
         char16_t buffer[64];
+        unsigned long long generation = 0;
         if (marks.one.size() <= std::size(buffer)) {
             std::transform(marks.one.begin(), marks.one.end(), buffer, AsciiUpperChar);
-            Watch().MarkTable(std::u16string_view(buffer, marks.one.size()));
+            generation = watch.MarkTable(std::u16string_view(buffer, marks.one.size()));
         } else {
-            Watch().MarkTable(AsciiUpper(marks.one));
+            generation = watch.MarkTable(AsciiUpper(marks.one));
+        }
+        if (generation != 0) {
+            CLockSQL lock(this);
+            m_lastMark.assign(marks.one);
+            m_pLastMarkWatch = &watch;
+            m_nLastMarkGeneration = generation;
         }
     }
     if (!marks.names.empty())

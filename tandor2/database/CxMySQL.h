@@ -205,6 +205,17 @@ private:
     CxMySQLWatch* m_pWatch = nullptr;
     // Room for the next statement's UTF-8 bytes, used under the statement lock.
     std::string m_statementRoom;
+    // The head of the last statement whose one table was found after its change verb (see
+    // ForEachChangedTable), and where in it the table's name stands. Used under the statement lock.
+    std::u16string m_trackedHead;
+    size_t m_nTrackedName = 0;
+    size_t m_nTrackedNameSize = 0;
+    // The table this connection marked last, as written, with its watch and the write generation it
+    // waits in: a statement on the same table before that write needs no lock of the watch. Read and
+    // written under the statement lock.
+    std::u16string m_lastMark;
+    const CxMySQLWatch* m_pLastMarkWatch = nullptr;
+    unsigned long long m_nLastMarkGeneration = 0;
 };
 
 // The driver's row in the About box.

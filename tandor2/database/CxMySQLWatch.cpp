@@ -39,6 +39,12 @@ std::u16string Upper(std::u16string name) {
     return name;
 }
 
+// Write generations of every watch of the process.
+unsigned long long NextGeneration() {
+    static std::atomic<unsigned long long> s_next{1};
+    return s_next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void Announce(const std::vector<std::u16string>& tables) {
     if (g_pThisAPP == nullptr)
         return;
@@ -48,7 +54,7 @@ void Announce(const std::vector<std::u16string>& tables) {
 
 } // namespace
 
-CxMySQLWatch::CxMySQLWatch() {
+CxMySQLWatch::CxMySQLWatch() : m_generation(NextGeneration()) {
     CCriticalSectionXLock hold(m_lock);
     SetTimerLocked();
 }
@@ -121,10 +127,12 @@ void CxMySQLWatch::MarkTables(const std::vector<std::u16string>& tables) {
         MarkLocked(table);
 }
 
-void CxMySQLWatch::MarkTable(std::u16string_view table) {
+unsigned long long CxMySQLWatch::MarkTable(std::u16string_view table) {
     CCriticalSectionXLock hold(m_lock);
-    if (!m_bBusy)
-        MarkLocked(table);
+    if (m_bBusy)
+        return 0;
+    MarkLocked(table);
+    return m_generation.load(std::memory_order_relaxed);
 }
 
 void CxMySQLWatch::MarkLocked(std::u16string_view table) {
@@ -156,13 +164,14 @@ void CxMySQLWatch::Tick() {
         }
     }
     bool writeDue = false;
-    if (m_nWrite > 0 && --m_nWrite == 0) {
+    if (m_nWrite.load() > 0 && m_nWrite.fetch_sub(1) == 1) {
         writeDue = canRun;
         if (!canRun)
-            m_nWrite = 1;
+            m_nWrite.store(1);
     }
     if (writeDue) {
-        // Marks that arrive from now on wait for the next write.
+        // Marks that arrive from now on wait for the next write, in a new generation.
+        m_generation.store(NextGeneration());
         std::vector<std::u16string> tables(m_pending.begin(), m_pending.end());
         m_pending.clear();
         Write(tables, notify);

@@ -8,6 +8,7 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <string>
@@ -42,7 +43,18 @@ public:
     int SetEnabled(int bEnable);
     // Any thread. Waits for the watch's lock. The names are upper case.
     void MarkTables(const std::vector<std::u16string>& tables);
-    void MarkTable(std::u16string_view table);
+    // Answers the write generation the table was marked in (0 when it was not: the watch was
+    // running its own statements).
+    unsigned long long MarkTable(std::u16string_view table);
+    // Any thread, without the lock: a table marked in the write generation given is still waiting
+    // for the write, so marking it again only puts the write off. False when that generation has
+    // been written (or the watch is another): the table must be marked.
+    bool MarkAgain(const CxMySQLWatch* pWatch, unsigned long long generation) {
+        if (pWatch != this || generation != m_generation.load(std::memory_order_seq_cst))
+            return false;
+        m_nWrite.store(kWriteTicks, std::memory_order_relaxed);
+        return true;
+    }
 
     // One timer tick (the timer calls it; tests may too).
     void Tick();
@@ -63,7 +75,11 @@ private:
     CCriticalSectionX m_lock;
     CxMySQL* m_pSQL = nullptr;
     UINT_PTR m_nTimer = 0;
-    int m_nWrite = 0;
+    // Ticks to the write; a connection that marks a waiting table sets it without the lock.
+    std::atomic<int> m_nWrite = 0;
+    // Changes when the waiting tables are taken for a write; unique in the process, so a watch made
+    // where an old one was is never taken for it.
+    std::atomic<unsigned long long> m_generation;
     int m_nPoll = 0;
     // Set only while the watch runs its own statements, so they mark nothing.
     bool m_bBusy = false;

@@ -4,6 +4,12 @@
 
 #include <QChar>
 
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 char16_t fold(char16_t c) {
@@ -25,9 +31,33 @@ int compareFolded(const char16_t* a, const char16_t* b, size_t n) {
 
 } // namespace
 
+// Eight units at a time where the processor has SSE2: every statement's length is measured here.
+// The reads are aligned 16-byte blocks, which never reach into a page the text does not touch; they
+// may read a few bytes before the text and after its end within such a block, which is why the
+// address and thread checkers are kept out of this one function.
+#if defined(__SSE2__)
+__attribute__((no_sanitize("address", "thread"))) size_t wcslen(const char16_t* s) {
+    const auto address = reinterpret_cast<uintptr_t>(s);
+    if ((address & 1) != 0)
+        return std::char_traits<char16_t>::length(s);
+    const char* block = reinterpret_cast<const char*>(address & ~uintptr_t{15});
+    const __m128i zero = _mm_setzero_si128();
+    // One bit per byte of the block; a NUL unit sets the bits of both its bytes.
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
+    mask &= 0xFFFFu << (address & 15);
+    while (mask == 0) {
+        block += 16;
+        mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
+    }
+    return static_cast<size_t>(block + __builtin_ctz(mask) - reinterpret_cast<const char*>(s)) / 2;
+}
+#else
 size_t wcslen(const char16_t* s) {
     return std::char_traits<char16_t>::length(s);
 }
+#endif
 
 size_t wcsnlen(const char16_t* s, size_t maxCount) {
     size_t n = 0;

@@ -213,6 +213,14 @@ size_t narrowAscii(std::u16string_view s, char* out) {
             break;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(units, units));
     }
+    // Fewer than eight left of a longer text: the block that ends with it, when it is all ASCII.
+    if (i < s.size() && s.size() - i < 8 && s.size() >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + s.size() - 8));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) == 0xFFFF) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + s.size() - 8), _mm_packus_epi16(units, units));
+            return s.size();
+        }
+    }
 #endif
     for (; i < s.size() && s[i] < 0x80; ++i)
         out[i] = static_cast<char>(s[i]);
@@ -250,45 +258,38 @@ bool encode(UINT cp, std::u16string_view in, bool strict, char defaultChar, bool
     if (usedDefault)
         *usedDefault = false;
     if (cp == CP_UTF8) {
-        // The ASCII head goes straight into place; the rest is measured, then written. Never
-        // appended byte by byte: every statement passes here. A lone surrogate becomes U+FFFD, three
-        // bytes like any unit from U+0800.
+        // ASCII runs go straight into place, eight units at a time; the units between them are
+        // written as they come, in one pass. Never appended byte by byte: every statement passes
+        // here. A lone surrogate becomes U+FFFD, three bytes like any unit from U+0800.
         out.resize(in.size());
-        const size_t ascii = narrowAscii(in, out.data());
-        if (ascii == in.size())
+        size_t i = narrowAscii(in, out.data());
+        if (i == in.size())
             return true;
-        size_t bytes = ascii;
-        for (size_t i = ascii; i < in.size(); ++i) {
-            const char16_t c = in[i];
-            if (c < 0x80) {
-                bytes += 1;
-            } else if (c < 0x800) {
-                bytes += 2;
-            } else if (pairAt(in, i)) {
-                bytes += 4;
-                ++i;
-            } else {
-                bytes += 3;
-            }
-        }
-        out.resize(bytes);
-        char* p = out.data() + ascii;
-        for (size_t i = ascii; i < in.size(); ++i) {
+        // At most three bytes a unit from here (a pair's two units give four).
+        out.resize(i + (in.size() - i) * 3);
+        char* p = out.data() + i;
+        while (i < in.size()) {
             char32_t c = in[i];
             if (c < 0x80) {
-                *p++ = static_cast<char>(c);
+                const size_t run = narrowAscii(in.substr(i), p);
+                i += run;
+                p += run;
                 continue;
             }
-            if (pairAt(in, i)) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-                ++i;
-            } else if (c >= 0xD800 && c <= 0xDFFF) {
-                if (strict)
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                if (pairAt(in, i)) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+                    ++i;
+                } else if (strict) {
                     return false;
-                c = kReplacement;
+                } else {
+                    c = kReplacement;
+                }
             }
             p = putUtf8(p, c);
+            ++i;
         }
+        out.resize(static_cast<size_t>(p - out.data()));
         return true;
     }
     if (cp == CP_UTF16LE) {

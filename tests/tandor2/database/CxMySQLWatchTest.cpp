@@ -145,6 +145,72 @@ TEST_F(WatchTest, TheTimerDrivesTheWatch) {
     EXPECT_EQ(Counters(), (std::vector<Row>{{"TOWNS", "1"}}));
 }
 
+// The same statement again and again: every mark puts the write off, each write is followed by
+// another when the table changes again, and a connection given another watch marks there.
+TEST_F(WatchTest, ARepeatedStatementIsWrittenAfterEachBurstAndFollowsItsWatch) {
+    Listener listener{u"clients"};
+    StartBoth();
+    for (int burst = 1; burst <= 3; ++burst) {
+        Run(u"INSERT INTO clients (n) VALUES (1)");
+        Ticks(*here, CxMySQLWatch::kWriteTicks - 1);
+        Run(u"INSERT INTO clients (n) VALUES (1)");
+        Ticks(*here, CxMySQLWatch::kWriteTicks - 1);
+        EXPECT_EQ(listener.Take(), std::vector<std::string>{}) << burst;
+        Ticks(*here, 1);
+        EXPECT_EQ(listener.Take(), std::vector<std::string>{"CLIENTS"}) << burst;
+        EXPECT_EQ(Counters(), (std::vector<Row>{{"CLIENTS", std::to_string(burst)}})) << burst;
+    }
+
+    SQL().SetWatch(there.get());
+    Run(u"INSERT INTO clients (n) VALUES (1)");
+    Ticks(*here, CxMySQLWatch::kWriteTicks);
+    EXPECT_EQ(Counters(), (std::vector<Row>{{"CLIENTS", "3"}}));
+    Ticks(*there, CxMySQLWatch::kWriteTicks);
+    EXPECT_EQ(listener.Take(), std::vector<std::string>{"CLIENTS"});
+    EXPECT_EQ(Counters(), (std::vector<Row>{{"CLIENTS", "4"}}));
+}
+
+// Statements that begin alike name their own tables: a name that goes on past the last one's, a
+// name after other white space or in another case, and the same statement inside a transaction.
+TEST_F(WatchTest, StatementsThatBeginAlikeMarkTheirOwnTables) {
+    Listener listener{u"dir", u"dir2", u"dailyreport", u"dailyvisits"};
+    Run(u"CREATE TABLE dir2 (ROWID INT AUTO_INCREMENT PRIMARY KEY, n INT) ENGINE=InnoDB");
+    SQL().WatchTable(u"dir2");
+    StartBoth();
+    const struct {
+        std::vector<const char16_t*> statements;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {{u"INSERT INTO dir (n) VALUES (1)", u"INSERT INTO dir2 (n) VALUES (1)"}, {"DIR", "DIR2"}},
+        {{u"INSERT INTO dir2 (n) VALUES (1)", u"INSERT INTO dir2\t(n) VALUES (1)"}, {"DIR2"}},
+        {{u"INSERT INTO dir2 (n) VALUES (1)", u"INSERT INTO dir (n) VALUES (1)"}, {"DIR", "DIR2"}},
+        {{u"UPDATE dailyreport SET n = 1", u"UPDATE dailyvisits SET n = 1"}, {"DAILYREPORT", "DAILYVISITS"}},
+        {{u"UPDATE dailyvisits SET n = 1", u"UPDATE DailyVisits SET n = 2", u"UPDATE IGNORE dir SET n = 1"},
+         {"DAILYVISITS", "DIR"}},
+        {{u"DELETE FROM dir WHERE n = 5", u"DELETE FROM dir2 WHERE n = 5"}, {"DIR", "DIR2"}},
+    };
+    for (const auto& c : cases) {
+        for (const char16_t* statement : c.statements)
+            Run(statement);
+        Ticks(*here, CxMySQLWatch::kWriteTicks);
+        std::vector<std::string> heard = listener.Take();
+        std::sort(heard.begin(), heard.end());
+        EXPECT_EQ(heard, c.heard) << CString(c.statements.back()).ToUtf8();
+    }
+
+    Run(u"INSERT INTO dailyreport (n) VALUES (1)");
+    Ticks(*here, CxMySQLWatch::kWriteTicks);
+    EXPECT_EQ(listener.Take(), std::vector<std::string>{"DAILYREPORT"});
+    ASSERT_TRUE(SQL().StartTransaction());
+    Run(u"INSERT INTO dailyreport (n) VALUES (1)");
+    Ticks(*here, CxMySQLWatch::kWriteTicks);
+    EXPECT_EQ(listener.Take(), std::vector<std::string>{});
+    EXPECT_EQ(SQL().PendingTables(), std::vector<std::u16string>{u"DAILYREPORT"});
+    ASSERT_TRUE(SQL().Rollback());
+    Ticks(*here, CxMySQLWatch::kWriteTicks);
+    EXPECT_EQ(listener.Take(), std::vector<std::string>{});
+}
+
 TEST_F(WatchTest, TablesNotWatchedAreDroppedAtTheWrite) {
     Listener listener{u"other_table", u"a"};
     StartBoth();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 TEST(WideStringTest, OrdinalAndCaseInsensitiveComparison) {
@@ -16,6 +18,20 @@ TEST(WideStringTest, OrdinalAndCaseInsensitiveComparison) {
     EXPECT_LT(_wcsicmp(u"аб", u"АБВ"), 0);
     EXPECT_EQ(_wcsnicmp(u"ABCx", u"abcy", 3), 0);
     EXPECT_NE(_tcsnicmp(u"ABCx", u"abcy", 4), 0);
+}
+
+// The length is read in aligned blocks: the end is found wherever the text starts and ends within
+// them, and units before the text (NULs included) do not count.
+TEST(WideStringTest, LengthAtEveryStartAndEndWithinABlock) {
+    alignas(16) char16_t buffer[64];
+    for (size_t start = 0; start < 9; ++start) {
+        for (size_t length = 0; length < 40; ++length) {
+            std::fill(std::begin(buffer), std::end(buffer), u'\0');
+            for (size_t i = 0; i < length; ++i)
+                buffer[start + i] = i % 3 == 0 ? u'я' : static_cast<char16_t>(0x100 * (i % 5 + 1)); // low bytes 0
+            EXPECT_EQ(wcslen(buffer + start), length) << start << " " << length;
+        }
+    }
 }
 
 TEST(WideStringTest, SearchAndCopy) {

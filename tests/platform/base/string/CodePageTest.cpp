@@ -117,6 +117,33 @@ TEST(CodePageTest, Utf8KeepsACharacterAtEveryPlaceOfAnAsciiRun) {
     EXPECT_EQ(reused, "");
 }
 
+// After a character other than ASCII the next ASCII run is read eight units at a time again: two
+// such characters with runs of every length around and between them, and a high surrogate alone
+// at the very end.
+TEST(CodePageTest, Utf8KeepsTheAsciiRunsBetweenOtherCharacters) {
+    const struct {
+        std::u16string unit;
+        std::string bytes;
+    } units[] = {
+        {u"Ж", "\xd0\x96"}, {u"€", "\xe2\x82\xac"}, {u"😀", "\xf0\x9f\x98\x80"}, {u"\xDC00", "\xef\xbf\xbd"}};
+    const std::u16string ascii = u"0123456789abcdefghij";
+    std::string reused;
+    for (const auto& a : units) {
+        for (const auto& b : units) {
+            for (size_t gap = 0; gap <= 17; ++gap) {
+                for (size_t tail : {size_t{0}, size_t{3}, size_t{9}}) {
+                    const std::u16string text = u"ab" + a.unit + ascii.substr(0, gap) + b.unit + ascii.substr(0, tail);
+                    const std::string bytes =
+                        "ab" + a.bytes + narrow(ascii.substr(0, gap)) + b.bytes + narrow(ascii.substr(0, tail));
+                    Utf16ToUtf8(text, reused);
+                    EXPECT_EQ(reused, bytes) << gap << " " << tail;
+                }
+            }
+        }
+        EXPECT_EQ(Utf16ToUtf8(ascii + a.unit + u"\xD83D"), narrow(ascii) + a.bytes + "\xef\xbf\xbd");
+    }
+}
+
 TEST(CodePageTest, MultiByteToWideCharCountsAsWin32Does) {
     const char* text = "\xcf\xf0\xe8";                                  // "При"
     EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0), 4); // with the terminator
