@@ -130,6 +130,12 @@ TEST_F(QuickSearchTest, ALetterTypedInTheListOpensTheBarAndTheListKeepsItsKeys) 
     EXPECT_GT(dark, 50) << "the label's text";
     // The bar's own background, between the controls, is the label's.
     EXPECT_EQ(at(barOnScreen.left + 1, barOnScreen.top + 1), at(labelRect.left, labelRect.top));
+    // The edit's frame shows against both the bar and the field.
+    CRect editOnScreen;
+    Bar()->GetDlgItem(IDC_SQLQUICKSEARCH_TEXT)->GetWindowRect(&editOnScreen);
+    const COLORREF frame = at(editOnScreen.left, editOnScreen.CenterPoint().y);
+    EXPECT_NE(frame, at(barOnScreen.left + 1, barOnScreen.top + 1));
+    EXPECT_NE(frame, at(editOnScreen.CenterPoint().x, editOnScreen.CenterPoint().y - 3));
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         host.m_hWnd, (statictest::PictureFolder() / "SQLListQuickSearch.png").string().c_str()));
 }
