@@ -75,7 +75,7 @@ const platform::DialogRegistration s_listSearch(u"dbcore", platform::ResourceMod
 // The quick-search bar: a child panel over the top of its list, hidden until the user types.
 const DLGITEMTEMPLATE kQuickSearchItems[] = {
     {kStatic, u"Строка поиска:", 0xFFFF, kChild, 0, 3, 4, 54, 8},
-    {kEdit, u"", IDC_SQLQUICKSEARCH_TEXT, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 58, 2, 88, 12},
+    {kEdit, u"", IDC_SQLQUICKSEARCH_TEXT, kChild | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 58, 2, 88, 12},
     {kButton, u"Поиск по частям", IDC_SQLQUICKSEARCH_PARTS, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 152, 3,
      86, 10},
 };

@@ -63,6 +63,15 @@ void CxListCtrlBaseTopDialog::OnCancel() {
     Hide();
 }
 
+LRESULT CxListCtrlBaseTopDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The list invalidates its whole client area without erasing, and that reaches the panel: the
+    // panel's background and its labels paint only on erasing, so such a repaint left them blank
+    // (or showing what lies under the panel).
+    if (message == WM_PAINT && GetSafeHwnd() != nullptr)
+        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    return CxDialog::WindowProc(message, wParam, lParam);
+}
+
 // ---- construction
 
 CxListCtrlBase::CxListCtrlBase() {

@@ -107,6 +107,8 @@ public:
 protected:
     void OnOK() override;
     void OnCancel() override;
+    // Every repaint of the panel erases it and its controls.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 class CxListCtrlBase : public CWnd, public CCoWnd, public CxListItemManagerBase, public CxColumns {

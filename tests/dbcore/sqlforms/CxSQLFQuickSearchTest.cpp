@@ -11,6 +11,7 @@
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +99,43 @@ TEST_F(QuickSearchTest, ALetterTypedInTheListOpensTheBarAndTheListKeepsItsKeys) 
     EXPECT_LE(parts.right, bar.right);
     EXPECT_LT(edit.right, parts.left);
     EXPECT_GT(edit.Width(), 88 * 3 / 2);
+    // The header and the rows start under the bar.
+    CRect barOnScreen;
+    CRect header;
+    Bar()->GetWindowRect(&barOnScreen);
+    list->GetDlgItem(5470)->GetWindowRect(&header);
+    EXPECT_GE(header.top, barOnScreen.bottom);
+    // The list repaints its whole client area without erasing, as its reloads and scrolls do: the
+    // bar keeps its background and its label.
+    list->Invalidate(FALSE);
+    list->UpdateWindow();
+    std::vector<COLORREF> pixels;
+    SIZE size{};
+    ASSERT_TRUE(platform::GrabTopLevelWindowPixels(host.m_hWnd, pixels, size));
+    CRect hostRect;
+    host.GetWindowRect(&hostRect);
+    auto at = [&](int x, int y) {
+        return pixels[static_cast<size_t>(y - hostRect.top) * static_cast<size_t>(size.cx) +
+                      static_cast<size_t>(x - hostRect.left)];
+    };
+    CWnd* label = Bar()->GetWindow(GW_CHILD);
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(label->GetDlgCtrlID(), 0xFFFF);
+    CRect labelRect;
+    label->GetWindowRect(&labelRect);
+    int dark = 0;
+    for (int y = labelRect.top; y < labelRect.bottom; ++y)
+        for (int x = labelRect.left; x < labelRect.right; ++x)
+            dark += GetRValue(at(x, y)) + GetGValue(at(x, y)) + GetBValue(at(x, y)) < 300 ? 1 : 0;
+    EXPECT_GT(dark, 50) << "the label's text";
+    // The bar's own background, between the controls, is the label's.
+    EXPECT_EQ(at(barOnScreen.left + 1, barOnScreen.top + 1), at(labelRect.left, labelRect.top));
+    // The edit's frame shows against both the bar and the field.
+    CRect editOnScreen;
+    Bar()->GetDlgItem(IDC_SQLQUICKSEARCH_TEXT)->GetWindowRect(&editOnScreen);
+    const COLORREF frame = at(editOnScreen.left, editOnScreen.CenterPoint().y);
+    EXPECT_NE(frame, at(barOnScreen.left + 1, barOnScreen.top + 1));
+    EXPECT_NE(frame, at(editOnScreen.CenterPoint().x, editOnScreen.CenterPoint().y - 3));
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         host.m_hWnd, (statictest::PictureFolder() / "SQLListQuickSearch.png").string().c_str()));
 }
