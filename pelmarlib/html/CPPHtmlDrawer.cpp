@@ -27,6 +27,12 @@ int TagCount(const CString& sProps) {
     return static_cast<int>(v);
 }
 
+// A line may break after these (a space is dropped there).
+bool IsBreakChar(TCHAR c) {
+    static const CString kBreaks = u" -.,!:;)}]?";
+    return kBreaks.Find(c) >= 0;
+}
+
 void ReportDrawerFailure(const char* pszOperation) {
     CString description;
     description.Format(u"%s\n%s", u"PPHtmlDrawer", CString(pszOperation).GetString());
@@ -236,28 +242,30 @@ SIZE CPPHtmlDrawer::DrawHtmlString(CString& sHtml, LPCRECT lpRect) {
     while (pos < n) {
         CString sTag;
         CString run = SearchNextTag(str, sTag, pos);
-        if (!run.IsEmpty()) {
-            switch (m_defStyle.nTextTransform) {
-            case 1:
-                run.MakeUpper();
-                break;
-            case 2:
-                run.MakeLower();
-                break;
-            case 3:
-                run.MakeLower();
-                for (int i = 0; i < run.GetLength(); ++i) {
-                    if ((i == 0 || run[i - 1] == u' ') && run[i] >= u'a' && run[i] <= u'z') {
-                        run.SetAt(i, static_cast<TCHAR>(run[i] - u'a' + u'A'));
-                    }
-                }
-                break;
-            default:
-                break;
-            }
+        PrepareRun(run);
+        if (m_bAfterSpace && !run.IsEmpty() && run[0] == u' ') {
+            run = run.Mid(1);
         }
+        // A run that ends inside a word needs room for the rest of the word after its tags.
+        ::SetTextJustification(m_hDC, 0, 0);
+        const int nGlue = !run.IsEmpty() && !IsBreakChar(run[run.GetLength() - 1]) && m_nMaxWidth != 0 &&
+                                  nLineWidth != 0
+                              ? GlueWidth(str, pos, sTag)
+                              : 0;
         while (!run.IsEmpty()) {
             ::SetTextJustification(m_hDC, 0, 0);
+            if (m_bBreakPending) {
+                if (run == u" ") {
+                    break; // a lone space waits for the text that needs the break
+                }
+                m_hline.bWrappedLine = TRUE;
+                Tag_NewLine(&pt, 1, &sz);
+                m_bAfterSpace = TRUE;
+                if (run[0] == u' ') {
+                    run = run.Mid(1);
+                    continue;
+                }
+            }
             // Wrapping is decided as in the measuring pass, before alignment moved the line.
             int nAvail = rc.right - (pt.x - m_nLineShift);
             // A long run is measured in front only: that is enough to know it does not fit.
@@ -265,13 +273,19 @@ SIZE CPPHtmlDrawer::DrawHtmlString(CString& sHtml, LPCRECT lpRect) {
             const SIZE s = Measure(bWrapping && run.GetLength() > 512 ? run.Left(512) : run);
             const int y = VerticalAlignText(pt.y, s.cy);
             CString part;
-            if (bWrapping && (s.cx > nAvail || run.GetLength() > 512)) {
+            bool bCut = false;
+            if (bWrapping && (s.cx + nGlue > nAvail || run.GetLength() > 512)) {
+                const bool bEndsWithSpace = run[run.GetLength() - 1] == u' ';
                 part = GetWordWrap(run, nLineWidth, nAvail);
+                bCut = true;
                 if (part.IsEmpty() && !m_bLineUsed) {
                     // Nothing fits an empty line: take one character rather than loop.
                     part = run.Left(1);
                     run = run.Mid(1);
                     nAvail = Measure(part).cx;
+                } else if (!part.IsEmpty() && run.IsEmpty() && bEndsWithSpace) {
+                    // The line ends at the run's last space: the next text starts a new line.
+                    m_bBreakPending = TRUE;
                 }
             } else {
                 part = run;
@@ -288,10 +302,16 @@ SIZE CPPHtmlDrawer::DrawHtmlString(CString& sHtml, LPCRECT lpRect) {
             pt.x += nPartWidth;
             if (!part.IsEmpty()) {
                 m_bLineUsed = TRUE;
+                m_bAfterSpace = !bCut && part[part.GetLength() - 1] == u' ';
             }
             if (!run.IsEmpty()) {
                 m_hline.bWrappedLine = TRUE;
                 Tag_NewLine(&pt, 1, &sz);
+                // The space the line broke at is not carried to the next line.
+                m_bAfterSpace = TRUE;
+                if (run[0] == u' ') {
+                    run = run.Mid(1);
+                }
             }
         }
         if (!sTag.IsEmpty()) {
@@ -325,12 +345,102 @@ SIZE CPPHtmlDrawer::DrawHtmlString(CString& sHtml, LPCRECT lpRect) {
     return sz;
 }
 
+void CPPHtmlDrawer::PrepareRun(CString& run) const {
+    if (run.IsEmpty()) {
+        return;
+    }
+    switch (m_defStyle.nTextTransform) {
+    case 1:
+        run.MakeUpper();
+        break;
+    case 2:
+        run.MakeLower();
+        break;
+    case 3:
+        run.MakeLower();
+        for (int i = 0; i < run.GetLength(); ++i) {
+            if ((i == 0 || run[i - 1] == u' ') && run[i] >= u'a' && run[i] <= u'z') {
+                run.SetAt(i, static_cast<TCHAR>(run[i] - u'a' + u'A'));
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    if (run.Find(u"  ") >= 0) {
+        std::u16string out;
+        out.reserve(static_cast<size_t>(run.GetLength()));
+        for (int i = 0; i < run.GetLength(); ++i) {
+            if (run[i] != u' ' || out.empty() || out.back() != u' ') {
+                out += run[i];
+            }
+        }
+        run = CString(out.c_str(), static_cast<int>(out.size()));
+    }
+}
+
+int CPPHtmlDrawer::GlueWidth(const CString& str, int nIndex, CString sTag) {
+    const _STRUCT_CHANGESTYLE style = m_defStyle;
+    const std::vector<_STRUCT_CHANGESTYLE> stack = m_arrStack;
+    const int nLink = m_nCurIndexLink;
+    bool bStyled = false;
+    int width = 0;
+    // Bounded, so that a text of many tiny tagged pieces stays linear.
+    for (int step = 0; step < kMaxCount; ++step) {
+        if (!sTag.IsEmpty()) {
+            CString sProps = SplitTag(sTag);
+            CString sStack;
+            BOOL bClose = FALSE;
+            if (GetTagFromList(sTag, sStack, bClose) != 0) {
+                if (sStack.IsEmpty()) {
+                    break; // a line break, tab, rule or object: the line may break there
+                }
+                POINT pt{0, 0};
+                SIZE sz{0, 0};
+                DispatchTag(sTag, sProps, pt, sz, m_rcRun);
+                bStyled = true;
+            }
+        }
+        if (nIndex >= str.GetLength()) {
+            break;
+        }
+        CString run = SearchNextTag(str, sTag, nIndex);
+        PrepareRun(run);
+        if (run.IsEmpty()) {
+            continue;
+        }
+        if (run[0] == u' ') {
+            break;
+        }
+        int i = 0;
+        while (i < run.GetLength() && !IsBreakChar(run[i])) {
+            ++i;
+        }
+        if (i < run.GetLength()) {
+            width += Measure(run.Left(run[i] == u' ' ? i : i + 1)).cx;
+            break;
+        }
+        width += Measure(run).cx;
+    }
+    if (bStyled) {
+        m_defStyle = style;
+        m_arrStack = stack;
+        m_nCurIndexLink = nLink;
+        UpdateContext();
+    }
+    return width;
+}
+
 void CPPHtmlDrawer::DrawTextPart(CString sPart, int x, int y, int nAvail, int& nWidth) {
     const int nRemain = m_hline.nWidthLine - m_nDrawnOnLine;
     const int nContent = nWidth;
+    // The line's last part: its trailing space is not drawn (nor stretched), but the point still
+    // moves as measured, so this pass places what follows as the measuring pass did.
+    bool bTrimmed = false;
     if (nWidth == nRemain && !sPart.IsEmpty() && sPart[sPart.GetLength() - 1] == u' ') {
         sPart.TrimRight(u' ');
         nWidth = sPart.IsEmpty() ? 0 : Measure(sPart).cx;
+        bTrimmed = true;
     }
     const int nSpaces = GetCountOfChars(sPart);
     if (m_hline.nHorzAlign == 3 && m_hline.bWrappedLine) {
@@ -343,14 +453,16 @@ void CPPHtmlDrawer::DrawTextPart(CString sPart, int x, int y, int nAvail, int& n
     }
     m_nDrawnOnLine += nContent;
     m_nSpacesDrawn += nSpaces;
-    if (sPart.IsEmpty()) {
-        return;
+    if (!sPart.IsEmpty()) {
+        StoreHyperlinkArea(x, y, x + nWidth, y + m_tm.tmHeight);
+        ::TextOut(m_hDC, x, y, sPart.GetString(), sPart.GetLength());
+        if (m_defStyle.bOverlineFont) {
+            m_drawManager.DrawLine(m_hDC, x, y, x + nWidth, y, m_defStyle.crText, CPPDrawManager::PEN_SOLID,
+                                   m_defStyle.nWeightFont >= FW_BOLD ? 2 : 1);
+        }
     }
-    StoreHyperlinkArea(x, y, x + nWidth, y + m_tm.tmHeight);
-    ::TextOut(m_hDC, x, y, sPart.GetString(), sPart.GetLength());
-    if (m_defStyle.bOverlineFont) {
-        m_drawManager.DrawLine(m_hDC, x, y, x + nWidth, y, m_defStyle.crText, CPPDrawManager::PEN_SOLID,
-                               m_defStyle.nWeightFont >= FW_BOLD ? 2 : 1);
+    if (bTrimmed) {
+        nWidth = std::max(nWidth, nContent);
     }
 }
 
@@ -363,6 +475,9 @@ void CPPHtmlDrawer::DispatchTag(CString& sTag, CString& sProps, POINT& pt, SIZE&
         return;
     }
     if (sStack.IsEmpty()) {
+        // Spaces do not collapse across a break, tab, rule or object.
+        m_bAfterSpace = FALSE;
+        m_bBreakPending = FALSE;
         switch (nTag) {
         case 6:
             Tag_Rule(sProps, pt, rc);
@@ -547,6 +662,8 @@ void CPPHtmlDrawer::Tag_Rule(CString& sProps, POINT& pt, const RECT&) {
 }
 
 int CPPHtmlDrawer::InitNewLine(int x) {
+    m_bAfterSpace = FALSE;
+    m_bBreakPending = FALSE;
     m_nLineShift = 0;
     m_nDrawnOnLine = 0;
     m_nSpacesDrawn = 0;
@@ -649,14 +766,14 @@ int CPPHtmlDrawer::VerticalAlignImage(int y, int nHeight) {
 }
 
 CString CPPHtmlDrawer::GetWordWrap(CString& str, int nMaxSize, int& nRealSize) {
-    static const CString kBreaks = u" -.,!:;)}]?";
     const int n = str.GetLength();
     int lastFit = -1;
     for (int i = 1; i < n; ++i) {
-        if (kBreaks.Find(str[i]) < 0) {
+        if (!IsBreakChar(str[i])) {
             continue;
         }
-        if (Measure(str.Left(i)).cx > nRealSize) {
+        // A space goes with the break; any other break character stays on the line.
+        if (Measure(str.Left(str[i] == u' ' ? i : i + 1)).cx > nRealSize) {
             break;
         }
         lastFit = i;

@@ -288,6 +288,11 @@ private:
     void ReleaseFont();
     void TextMetrics();
     SIZE Measure(const CString& s) const;
+    // A run as its style shows it: the text transform applied, white space collapsed to one space.
+    void PrepareRun(CString& run) const;
+    // The width of what follows a run up to the next place a line may break (no white space and
+    // only inline style tags in between), measured in its own fonts; the style is left as it was.
+    int GlueWidth(const CString& str, int nIndex, CString sTag);
     // Drawing pass: one part of a run at the point; nWidth becomes the width it took.
     void DrawTextPart(CString sPart, int x, int y, int nAvail, int& nWidth);
     void DispatchTag(CString& sTag, CString& sProps, POINT& pt, SIZE& sz, const RECT& rc);
@@ -336,6 +341,8 @@ private:
     int m_nDrawnOnLine = 0; // drawing: content width of the line drawn so far
     int m_nSpacesDrawn = 0; // drawing: spaces of the line drawn so far
     BOOL m_bLineUsed = FALSE;
+    BOOL m_bAfterSpace = FALSE;   // the line's text so far ends with a space: another collapses
+    BOOL m_bBreakPending = FALSE; // a wrap took the space the line ended with: break before more text
     RECT m_rcRun{}; // the rectangle of the run being laid out
     int m_nTableDepth = 0;
 

@@ -100,7 +100,7 @@ void CPPHtmlDrawer::SetListSpecChars() {
     m_arrSpecChars.clear();
     static const char16_t* const rows[][2] = {
         {u"&amp;", u"&"},        {u"&bull;", u"\u2022"},   {u"&copy;", u"\u00A9"}, {u"&euro;", u"\u20AC"},
-        {u"&gt;", u">"},         {u"&iquest;", u"\u00BF"}, {u"&lt;", u"<<"},       {u"&nbsp;", u" "},
+        {u"&gt;", u">"},         {u"&iquest;", u"\u00BF"}, {u"&lt;", u"<<"},       {u"&nbsp;", u"\u00A0"},
         {u"&para;", u"\u00B6"},  {u"&pound;", u"\u00A3"},  {u"&quot;", u"\""},     {u"&reg;", u"\u00AE"},
         {u"&trade;", u"\u2122"},
     };

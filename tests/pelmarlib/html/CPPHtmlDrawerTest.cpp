@@ -124,7 +124,7 @@ TEST_F(HtmlDrawerTest, EntitiesAndLessThanSignsReadAsTheirText) {
         {u"x<", "x<"},
         {u"x <y", "x y"}, // a lone "<" without ">" vanishes
         {u"&amp;lt;", "&lt;"},
-        {u"a&nbsp;b", "a b"},
+        {u"a&nbsp;b", "a\u00A0b"}, // a space no line breaks at, nor collapses
         {u"&quot;&copy;&euro;&bull;&trade;", "\"\u00A9\u20AC\u2022\u2122"},
         {u"&unknown; &AMP;", "&unknown; &AMP;"},
         {u"<B>bold</B>", "bold"},
@@ -484,6 +484,103 @@ TEST_F(HtmlDrawerTest, WrappingAtTheMaximumWidth) {
     drawer.SetMaxWidth(1);
     Size(u"abc");
     EXPECT_EQ(drawer.GetLines().size(), 3u);
+}
+
+TEST_F(HtmlDrawerTest, WhiteSpaceAcrossInlineTagsIsOneSpaceAndNoSpaceIsNoBreak) {
+    // Two linked words "a" and "b"; between them what the case tests. The gap is the width of
+    // one space in the given weight (0: none); a break is where "b" starts a line of its own.
+    const int space = TextWidth(u" ");
+    const int boldSpace = TextWidth(u" ", u"Tahoma", 13, 800);
+    const int lead = TextWidth(u"будет ");
+    const int boldWord = TextWidth(u"утеряна", u"Tahoma", 13, 800);
+    struct Case {
+        const char* name;
+        const char16_t* html;
+        int width; // the drawer's maximum width, 0 for none
+        int gap;   // -1: "b" starts the next line
+        bool joinedAtLineStart; // "a" too was moved to the start of the next line
+    };
+    const Case cases[] = {
+        {"space before an inline tag", u"<a msg=a>будет</a> <b><font color=red><a msg=b>утеряна</a></font></b>",
+         0, space, false},
+        {"space after a closing tag", u"<b><a msg=a>утеряна</a></b> <a msg=b>Состояние</a>", 0, space, false},
+        {"space inside the tag at its start", u"<a msg=a>будет</a><b> <a msg=b>утеряна</a></b>", 0, boldSpace,
+         false},
+        {"space inside the tag at its end", u"<b><a msg=a>утеряна</a> </b><a msg=b>Состояние</a>", 0, boldSpace,
+         false},
+        {"spaces on both sides of a tag", u"<a msg=a>будет</a> <b> <a msg=b>утеряна</a></b>", 0, space, false},
+        {"several spaces in a run", u"<a msg=a>будет</a>    <a msg=b>утеряна</a>", 0, space, false},
+        {"several spaces across tags", u"<a msg=a>будет</a>  <i> </i> <u>  <a msg=b>утеряна</a></u>", 0, space,
+         false},
+        {"no space across a tag end", u"<b><a msg=a>утеряна</a></b><a msg=b>.</a>", 0, 0, false},
+        {"no space at the line's end: the word moves whole",
+         u"будет <b><a msg=a>утеряна</a></b><a msg=b>.</a>", lead + boldWord + 1, 0, true},
+        {"no space across several tags at the line's end",
+         u"будет <b><a msg=a>утеряна</a></b><i><a msg=b>.</a></i>", lead + boldWord + 1, 0, true},
+        {"a space at the line's end still breaks", u"<a msg=a>будет</a> <a msg=b>утеряна</a>",
+         TextWidth(u"будет утер"), -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawer.SetMaxWidth(c.width);
+        canvas.Fill(RGB(255, 255, 255));
+        PrepareAndDraw(c.html, c.width != 0 ? c.width : 400);
+        const std::vector<RECT> areas = Areas();
+        ASSERT_EQ(areas.size(), 2u);
+        const RECT& a = areas[0];
+        const RECT& b = areas[1];
+        if (c.gap < 0) {
+            EXPECT_GT(b.top, a.top);
+            EXPECT_EQ(b.left, 0);
+            continue;
+        }
+        EXPECT_EQ(b.top, a.top);
+        EXPECT_EQ(b.left - a.right, c.gap);
+        if (c.joinedAtLineStart) {
+            EXPECT_EQ(a.left, 0);
+            EXPECT_GT(a.top, 0);
+        }
+    }
+}
+
+TEST_F(HtmlDrawerTest, TheRestoreWarningKeepsItsSpacesAndItsFullStopAtEveryWidth) {
+    // The word before the tag, the coloured word and the full stop after "</b>" are linked, so
+    // their areas show where each went.
+    const char16_t* text =
+        u"Все данные, внесённые после создания резервной копии, <a msg=1>будет</a> "
+        u"<b><font color=red><a msg=2>утеряна</a></font></b><a msg=3>.</a> Состояние базы данных "
+        u"будет <b>на момент создания резервной копии</b>.";
+    const int space = TextWidth(u" ");
+    for (int width = 120; width <= 400; width += 3) {
+        SCOPED_TRACE(width);
+        drawer.SetMaxWidth(width);
+        canvas.Fill(RGB(255, 255, 255));
+        const SIZE size = PrepareAndDraw(text, width);
+        const std::vector<RECT> areas = Areas();
+        ASSERT_EQ(areas.size(), 3u);
+        const RECT& before = areas[0];
+        const RECT& word = areas[1];
+        const RECT& stop = areas[2];
+        if (word.top == before.top) {
+            EXPECT_EQ(word.left - before.right, space);
+        } else {
+            EXPECT_EQ(word.left, 0);
+        }
+        EXPECT_EQ(stop.top, word.top);
+        EXPECT_EQ(stop.left, word.right);
+        EXPECT_LE(std::max<LONG>(stop.bottom, word.bottom), size.cy);
+        for (const auto& line : drawer.GetLines()) {
+            EXPECT_LE(line.nWidthLine, width);
+        }
+    }
+    // The text itself, at a width where the coloured word ends its line only with the full stop.
+    const int width = TextWidth(u"резервной копии, будет ") + TextWidth(u"утеряна", u"Tahoma", 13, 800) + 1;
+    drawer.SetMaxWidth(width);
+    canvas.Fill(RGB(255, 255, 255));
+    PrepareAndDraw(u"резервной копии, будет <b><font color=red>утеряна</font></b>. Состояние базы данных "
+                   u"будет <b>на момент создания резервной копии</b>.",
+                   width);
+    EXPECT_TRUE(canvas.Save("HtmlDrawerRestoreWarning.png"));
 }
 
 TEST_F(HtmlDrawerTest, JustifiedLinesEndFlushAndTheLastIsNot) {
