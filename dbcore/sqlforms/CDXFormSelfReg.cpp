@@ -60,6 +60,11 @@ CDXFormSelfReg* CDXFormSelfReg::Find(DXEditorFactory editor, LPCWSTR pszTable) {
     return pForTable;
 }
 
+int CDXFormSelfReg::AccessObjectFor(DXEditorFactory editor, LPCWSTR pszTable) {
+    CDXFormSelfReg* pForm = Find(editor, pszTable);
+    return pForm != nullptr ? pForm->GetAccessObject() : 0;
+}
+
 void CSelfRegSQLEditURL::Init(int bFirstPass) {
     CPelmarApp* pApp = g_pThisAPP;
     if (!bFirstPass || pApp == nullptr)

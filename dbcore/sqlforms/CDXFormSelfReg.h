@@ -37,6 +37,8 @@ public:
     // The first registered form made by the editor class, or else the first for the table; null
     // when none.
     static CDXFormSelfReg* Find(DXEditorFactory editor, LPCWSTR pszTable);
+    // The access object of that form; 0 when there is none.
+    static int AccessObjectFor(DXEditorFactory editor, LPCWSTR pszTable);
 };
 
 // The parser of "sqledit:" links and link arguments, and the processor of the query "sqledit".

@@ -17,24 +17,6 @@
 IMPLEMENT_DYNCREATE(CxSQLEditTreeCtrl, CxSQLTreeCtrl)
 IMPLEMENT_DYNCREATE(CxSQLEditTreeCtrl2, CxSQLTreeCtrl)
 
-int FindEditAccessObject(DXEditorFactory factory, LPCTSTR pszTable) {
-    CPelmarApp* pApp = g_pThisAPP;
-    if (pApp == nullptr)
-        return 0;
-    CDXFormSelfReg* pByTable = nullptr;
-    POSITION pos = pApp->StaticObjects_InitScan();
-    while (pApp->StaticObjects_ScanNext(pos, srgSQLEditForms)) {
-        auto* pForm = dynamic_cast<CDXFormSelfReg*>(pApp->StaticObjects_GetObject(pos));
-        if (pForm == nullptr)
-            continue;
-        if (factory != nullptr && pForm->GetEditorClass() == factory)
-            return pForm->GetAccessObject();
-        if (pByTable == nullptr && pszTable != nullptr && pForm->GetFormTable().CompareNoCase(pszTable) == 0)
-            pByTable = pForm;
-    }
-    return pByTable != nullptr ? pByTable->GetAccessObject() : 0;
-}
-
 // ---- commands of both trees
 
 CxSQLEditTreeBase::CxSQLEditTreeBase() {
@@ -63,9 +45,9 @@ BOOL CxSQLEditTreeBase::HasSelectedRecord() {
 
 BOOL CxSQLEditTreeBase::CheckAccess(EditActions action) {
     CxTable* pTable = GetMainTable();
-    return CheckEditAccess(
-        FindEditAccessObject(m_pFactory, pTable != nullptr ? pTable->GetTableName().GetString() : nullptr),
-        action);
+    return CheckEditAccess(CDXFormSelfReg::AccessObjectFor(
+                               m_pFactory, pTable != nullptr ? pTable->GetTableName().GetString() : nullptr),
+                           action);
 }
 
 CCoWnd* CxSQLEditTreeBase::CanProcessCommand(UINT nID) {

@@ -13,10 +13,6 @@
 class CDXRecordSQL;
 class CView;
 
-// The access object guarding the edit forms of a table: that of the form registered with the editor
-// class, else that of the first form registered for the table; 0 when there is none.
-int FindEditAccessObject(DXEditorFactory factory, LPCTSTR pszTable);
-
 // The commands both editing trees carry out.
 class CxSQLEditTreeBase : public CxSQLTreeCtrl, public CDXListSQL, public CxSelWindow {
 public:

@@ -27,12 +27,6 @@ CString Decimal(long n) {
     return s;
 }
 
-int AccessObjectOf(DXEditorFactory editor, CxTable* pTable) {
-    CDXFormSelfReg* pForm =
-        CDXFormSelfReg::Find(editor, pTable != nullptr ? pTable->GetTableName().GetString() : nullptr);
-    return pForm != nullptr ? pForm->GetAccessObject() : 0;
-}
-
 bool IsRowCommand(UINT nID) {
     return nID == eaChangeRecord || nID == eaRemoveRecord || nID == eaCopyRecord;
 }
@@ -72,7 +66,8 @@ void CxSQLListCtrlEdit::SetDXEditorClass(DXEditorFactory factory) {
 }
 
 int CxSQLListCtrlEdit::GetAccessObject() {
-    return AccessObjectOf(m_pEditorFactory, m_pTable);
+    return CDXFormSelfReg::AccessObjectFor(
+        m_pEditorFactory, m_pTable != nullptr ? m_pTable->GetTableName().GetString() : nullptr);
 }
 
 CCoWnd* CxSQLListCtrlEdit::CanProcessCommand(UINT nID) {
@@ -240,7 +235,8 @@ int CxSQLListCtrlEdit2::RestoreState() {
 }
 
 int CxSQLListCtrlEdit2::GetAccessObject() {
-    return AccessObjectOf(nullptr, m_pTable);
+    return CDXFormSelfReg::AccessObjectFor(nullptr, m_pTable != nullptr ? m_pTable->GetTableName().GetString()
+                                                                        : nullptr);
 }
 
 CCoWnd* CxSQLListCtrlEdit2::CanProcessCommand(UINT nID) {

@@ -2,6 +2,7 @@
 
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "dbcore/sqlforms/CxSQLFilter.h"
+#include "dbcore/sqlforms/CxSQLListCtrl.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/BuiltinEnums.h"
 #include "pelmarlib/core/DataExchange.h"
@@ -25,7 +26,6 @@ IMPLEMENT_DYNAMIC(CxOptionsSQLTree, CxSQLTreeCtrl)
 namespace {
 
 constexpr DWORD kFieldROWID = static_cast<DWORD>(ftROWID);
-constexpr UINT kAccelerators = 6534;
 constexpr UINT kTreeFont = 11;
 constexpr UINT kFolderImage = 5593;
 constexpr LPCWSTR kPlaceholder = u"..";
@@ -76,7 +76,7 @@ void ReportBrokenLinks() {
 CxSQLTreeCtrl::CxSQLTreeCtrl() {
     m_items.reserve(1001);
     m_ids.reserve(1001);
-    CoLoadAccelerators(kAccelerators);
+    CoLoadAccelerators(IDR_SQLLIST_KEYS); // the lists' key table
 }
 
 CxSQLTreeCtrl::~CxSQLTreeCtrl() {
