@@ -14,6 +14,7 @@
 // named by PELMAR_BENCH_DATABASE (default pelmar_benchdata_sqllist); when it does not hold the full
 // set the benchmark makes it first (seed 1, about two minutes) and keeps it for the next run. The one
 // row a benchmark changes is put back at the end.
+#include "bench/BenchPump.h"
 #include "bench/BenchServer.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "dbcore/resources/DbcoreDialogs.h"
@@ -95,18 +96,8 @@ constexpr long kChangedRow = 500;
 CWnd* g_host = nullptr;
 std::unique_ptr<CxSQLListCtrl> g_list;
 
-// Lets timers and posted messages run until the condition holds.
 void Pump(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) {
-            std::fprintf(stderr, "the list did not load\n");
-            std::exit(1);
-        }
-        platform::test::AdvanceClock(60);
-        platform::test::RunUntilIdle();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    bench::PumpUntil(done, "the list");
 }
 
 bool PageStored(int page) {
@@ -251,7 +242,8 @@ void BM_SortTableBuild_RowNumberIndexesAfter(benchmark::State& state) {
     BuildSortTable(state, Build::indexesAfter);
 }
 
-// The bar holds a year of birth (the two digits that end a client code); the delay runs out inside the timing.
+// The bar holds a year of birth (the two digits that end a client code); the delay runs out inside the
+// timing.
 void BM_QuickSearchFromTimerToFirstPage(benchmark::State& state) {
     CxSQLFQuickSearch* bar = g_list->GetQuickSearch();
     if (bar == nullptr)

@@ -9,6 +9,7 @@
 //   bash scripts/testdb stop $D
 // (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) The table is made anew in the
 // database pelmar_bench_sqltree on every run.
+#include "bench/BenchPump.h"
 #include "bench/BenchServer.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "dbcore/sqlforms/CxSQLTreeCtrl.h"
@@ -64,18 +65,8 @@ public:
 
 std::unique_ptr<CxSQLTreeCtrl> g_tree;
 
-// Lets timers and posted messages run until the condition holds.
 void Pump(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) {
-            std::fprintf(stderr, "the tree did not load\n");
-            std::exit(1);
-        }
-        platform::test::AdvanceClock(60);
-        platform::test::RunUntilIdle();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    bench::PumpUntil(done, "the tree");
 }
 
 // The top folder, its children, their placeholders and the opened children's folders.
