@@ -195,6 +195,11 @@ LRESULT CxSqlComboListList::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         PostChoice(m_pCombo, this, IMGetItemID(nItem));
         return r;
     }
+    case WM_LBUTTONDBLCLK:
+        // The second click of track mode opens a folder; it is not the form's command.
+        if (CCoWnd* pOpener = CanProcessCommand(ID_LIST_SELECT))
+            pOpener->ProcessCommand(ID_LIST_SELECT);
+        return 0;
     default:
         return CxSQLListCtrl::WindowProc(message, wParam, lParam);
     }

@@ -350,8 +350,9 @@ TEST_F(SqlComboTest, TheListDropDownHasOneColumnFillingItsWidthAndNoHeader) {
     EXPECT_EQ(pList->GetVisibleCount(), 1);
     CRect rcClient;
     pList->GetClientRect(&rcClient);
-    EXPECT_EQ(pList->GetVisibleColumn(0)->nWidth, rcClient.Width() - ::GetSystemMetrics(SM_CXVSCROLL) -
-                                                        2 * ::GetSystemMetrics(SM_CXBORDER));
+    // Measured when the window was made, before its vertical scroll bar came.
+    ASSERT_NE(pList->GetStyle() & WS_VSCROLL, 0u);
+    EXPECT_EQ(pList->GetVisibleColumn(0)->nWidth, rcClient.Width() - 2 * ::GetSystemMetrics(SM_CXBORDER));
     EXPECT_FALSE(pList->GetHeaderCtrl() != nullptr && pList->GetHeaderCtrl()->IsWindowVisible());
     EXPECT_EQ(pList->IsTrackMode(), 1);
 }
