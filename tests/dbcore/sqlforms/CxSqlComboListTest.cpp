@@ -197,6 +197,7 @@ protected:
         ASSERT_NE(pTree, nullptr);
         HTREEITEM h = pTree->FindByROWID(nID);
         ASSERT_NE(h, nullptr);
+        pTree->EnsureVisible(h);
         CRect r;
         ASSERT_TRUE(pTree->GetItemRect(h, &r, TRUE));
         pTree->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y));
