@@ -74,7 +74,8 @@ public:
 };
 class EmbeddedForm : public CxDialogControl {
 public:
-    EmbeddedForm() : CxDialogControl(0u) {}
+    // Made by code here, not over a template placeholder: it keeps its window.
+    EmbeddedForm() : CxDialogControl(0u) { m_bCreatedByCode = 1; }
 };
 
 class CRecordForm : public CDXForm {
@@ -169,6 +170,13 @@ protected:
             std::this_thread::sleep_for(2ms);
         }
         return false;
+    }
+    // Lets the deferred reloads (sizes, scroll bars) run.
+    static void Pump(int nRounds) {
+        for (int i = 0; i < nRounds; ++i) {
+            platform::test::AdvanceClock(60);
+            platform::test::RunUntilIdle();
+        }
     }
     CxSqlComboListList* List() { return dynamic_cast<CxSqlComboListList*>(combo->GetList()); }
     CxSqlComboListTree* Tree() { return dynamic_cast<CxSqlComboListTree*>(combo->GetList()); }
@@ -437,6 +445,7 @@ TEST_F(SqlComboTest, TheWheelScrollsTheListAndLeavesTheTree) {
     MakeCombo();
     combo->ShowList(0);
     ASSERT_TRUE(ListLoaded());
+    Pump(3);
     const int nBefore = List()->GetFirstVisibleItem();
     combo->GetEditPart()->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
     EXPECT_GT(List()->GetFirstVisibleItem(), nBefore);
