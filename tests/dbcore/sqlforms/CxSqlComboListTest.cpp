@@ -362,6 +362,10 @@ TEST_F(SqlComboTest, TheListDropDownHasOneColumnFillingItsWidthAndNoHeader) {
     // Measured when the window was made, before its vertical scroll bar came.
     ASSERT_NE(pList->GetStyle() & WS_VSCROLL, 0u);
     EXPECT_EQ(pList->GetVisibleColumn(0)->nWidth, rcClient.Width() - 2 * ::GetSystemMetrics(SM_CXBORDER));
+    ASSERT_EQ(pList->GetHeaderCtrl()->GetItemCount(), 1);
+    CRect rcItem;
+    pList->GetHeaderCtrl()->GetItemRect(0, &rcItem);
+    EXPECT_EQ(rcItem.Width(), pList->GetVisibleColumn(0)->nWidth);
     EXPECT_FALSE(pList->GetHeaderCtrl() != nullptr && pList->GetHeaderCtrl()->IsWindowVisible());
     EXPECT_EQ(pList->IsTrackMode(), 1);
 }
@@ -498,8 +502,13 @@ TEST_F(SqlComboTest, ThePictures) {
     combotest::SaveWindowsPicture({form.m_hWnd}, "sqlcombo-buttons.png");
     combo->ShowList(0);
     ASSERT_TRUE(ListLoaded());
-    ASSERT_TRUE(Settle([this] { return List()->GetSelectedID() == 3; }));
-    List()->UpdateWindow();
+    ASSERT_TRUE(Settle([this] {
+        CxString text;
+        List()->IMGetItemText(0, 0, text);
+        return List()->GetSelectedID() == 3 && !text.IsEmpty();
+    }));
+    Pump(3);
+    List()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
     combotest::SaveWindowsPicture({form.m_hWnd, List()->m_hWnd}, "sqlcombo-list.png");
     combo->HideList();
     combo->SetPopupMode(1, 0);
