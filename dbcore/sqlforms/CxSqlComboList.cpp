@@ -352,8 +352,9 @@ void CxSqlComboList::OnAfterCreateButton(UINT nID) {
     if (g_pThisAPP == nullptr)
         return;
     if (CPPToolTip* pTip = FindFormToolTip(this))
-        pTip->AddTool(pButton, g_pThisAPP->TranslateString(u"Открыть справочник для выбора или редактирования",
-                                                           u"CxSqlComboList::OnAfterCreateButton"));
+        pTip->AddTool(pButton,
+                      g_pThisAPP->TranslateString(u"Открыть справочник для выбора или редактирования",
+                                                  u"CxSqlComboList::OnAfterCreateButton"));
     if (CFont* pFont = g_pThisAPP->GetFont(2))
         pButton->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont->m_hObject), TRUE);
 }
@@ -432,7 +433,8 @@ int CxSqlComboList::DX(CDataExchange* pDX, UINT nID, CxTable* pTable, DWORD dwFl
     const long nRowID = GetRowID(nullptr);
     if (nRowID == -1 && (dwFlags & 1) != 0 && IsWindowEnabled()) {
         const CString sTitle(pszTitle != nullptr ? pszTitle : u"");
-        ShowRequiredTip(this, !sTitle.IsEmpty() ? sTitle.GetString() : Tr(u"без имени", u"CxSqlComboList::DX"));
+        ShowRequiredTip(this,
+                        !sTitle.IsEmpty() ? sTitle.GetString() : Tr(u"без имени", u"CxSqlComboList::DX"));
         pDX->Fail();
     }
     if (bValue && g_pThisAPP != nullptr)

@@ -117,7 +117,8 @@ protected:
         folder = table->RegisterField(3, u"bFolder", u"Папка", ftFolder);
         parent = table->RegisterField(4, u"nParent", u"Родитель", ftGroup);
         hidden = table->RegisterField(5, u"bHidden", u"Скрыт", ftHidden);
-        Run(u"CREATE TABLE dirs (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(60), bFolder INT DEFAULT 0,"
+        Run(u"CREATE TABLE dirs (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(60), bFolder INT "
+            u"DEFAULT 0,"
             u" nParent INT, bHidden INT DEFAULT 0)");
         Run(u"INSERT INTO dirs (ROWID, cName, bFolder, nParent, bHidden) VALUES (1,'Склад',1,0,0),"
             u"(2,'Аптека',0,1,0),(3,'Больница',0,0,0),(4,'Иванов',0,0,0),(5,'Иванов',0,0,0),"
@@ -131,7 +132,8 @@ protected:
         SetBackgroundSQL(background.get());
         const LPCWSTR cls = PelmarRegisterWndClass(u"SqlComboTestForm", 0, nullptr,
                                                    reinterpret_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-        ASSERT_TRUE(form.CreateEx(0, cls, u"form", WS_POPUP | WS_VISIBLE, CRect(100, 100, 500, 400), nullptr, 0));
+        ASSERT_TRUE(
+            form.CreateEx(0, cls, u"form", WS_POPUP | WS_VISIBLE, CRect(100, 100, 500, 400), nullptr, 0));
     }
     void TearDown() override {
         if (combo != nullptr && combo->GetSafeHwnd() != nullptr)
@@ -145,7 +147,8 @@ protected:
         SQLFixture::TearDown();
     }
 
-    template <class C = CxSqlComboList> C& MakeCombo(CWnd* pParent = nullptr, CRect rect = CRect(10, 10, 210, 31)) {
+    template <class C = CxSqlComboList>
+    C& MakeCombo(CWnd* pParent = nullptr, CRect rect = CRect(10, 10, 210, 31)) {
         auto* p = new C;
         combo.reset(p);
         EXPECT_TRUE(p->Create(pParent != nullptr ? pParent : &form, rect, kComboID));
@@ -181,7 +184,9 @@ protected:
     CxSqlComboListList* List() { return dynamic_cast<CxSqlComboListList*>(combo->GetList()); }
     CxSqlComboListTree* Tree() { return dynamic_cast<CxSqlComboListTree*>(combo->GetList()); }
     bool ListLoaded() {
-        return Settle([this] { return List() != nullptr && List()->IsSortTableReady() && List()->IMGetItemCount() > 0; });
+        return Settle([this] {
+            return List() != nullptr && List()->IsSortTableReady() && List()->IMGetItemCount() > 0;
+        });
     }
     // The ids the open list drop-down shows, in order.
     std::vector<long> ListIDs() {
@@ -233,9 +238,9 @@ TEST_F(SqlComboTest, ATypedTitleFindsItsRow) {
         long id;
         int notFound;
     } const cases[] = {
-        {u"Больница", 3, 0},     {u"Больница   ", 3, 0}, {u" Больница", -1, 1}, {u"O'Brien", 6, 0},
-        {u"C:\\dir", 7, 0},      {u"", -1, 0},          {u"   ", -1, 0},       {u"Нет такого", -1, 1},
-        {u"Иванов", 4, 0}, // two rows carry it: the lower ROWID
+        {u"Больница", 3, 0}, {u"Больница   ", 3, 0}, {u" Больница", -1, 1},
+        {u"O'Brien", 6, 0},  {u"C:\\dir", 7, 0},     {u"", -1, 0},
+        {u"   ", -1, 0},     {u"Нет такого", -1, 1}, {u"Иванов", 4, 0}, // two rows carry it: the lower ROWID
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.text).ToUtf8());
@@ -375,7 +380,8 @@ TEST_F(SqlComboTest, AClickOnAListFolderOpensItAndOnARowChoosesIt) {
     combo->ShowList(0);
     ASSERT_TRUE(ListLoaded());
     ClickListRow(1);
-    ASSERT_TRUE(Settle([this] { return List() != nullptr && List()->GetFolderID() == 1 && List()->IMGetItemPos(2) >= 0; }));
+    ASSERT_TRUE(Settle(
+        [this] { return List() != nullptr && List()->GetFolderID() == 1 && List()->IMGetItemPos(2) >= 0; }));
     EXPECT_EQ(Text(), "");
     ASSERT_NE(combo->GetList(), nullptr) << "a folder is opened, not chosen";
     ClickListRow(2);
@@ -574,7 +580,8 @@ TEST_F(SqlComboTest, TheDirectoryAnswersThroughReqAnswerAndThroughSelectMode) {
     platform::test::RunUntilIdle();
     EXPECT_EQ(Text(), "O'Brien");
     EXPECT_EQ(combo->GetRowID(nullptr), 6);
-    EXPECT_NE(std::find(form.codes.begin(), form.codes.end(), static_cast<UINT>(CBN_SELCHANGE)), form.codes.end());
+    EXPECT_NE(std::find(form.codes.begin(), form.codes.end(), static_cast<UINT>(CBN_SELCHANGE)),
+              form.codes.end());
 
     // A journal in select mode returns the row.
     Journal journal;
@@ -668,7 +675,9 @@ TEST_F(SqlComboExchangeTest, AProfileValueIsReadAndWrittenUnderItsSectionAndEntr
 }
 
 TEST_F(SqlComboExchangeTest, ARequiredComboWithoutTitleNamesTheFieldWithoutName) {
-    form.exchange = [this](CDataExchange* pDX) { combo->DX(pDX, kComboID, table.get(), 1, nullptr, nullptr); };
+    form.exchange = [this](CDataExchange* pDX) {
+        combo->DX(pDX, kComboID, table.get(), 1, nullptr, nullptr);
+    };
     ASSERT_TRUE(form.UpdateData(FALSE));
     platform::test::RunUntilIdle();
     EXPECT_TRUE(combo->GetDrawFlags(kDrawRequired));
