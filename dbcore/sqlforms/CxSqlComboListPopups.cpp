@@ -133,7 +133,8 @@ CString CxSqlComboListList::OnApplyFilter(CxExecuter* pExecuter, int nFlags) {
     CxField* pHidden = pExecuter->FindField(static_cast<DWORD>(ftHidden));
     if (pHidden == nullptr)
         return CString();
-    return u"NOT " + pExecuter->RegisterField(pHidden);
+    // A row whose flag is NULL is not hidden.
+    return u"IFNULL(" + pExecuter->RegisterField(pHidden) + u",0)=0";
 }
 
 int CxSqlComboListList::OnCreateHeader() {

@@ -306,6 +306,7 @@ TEST_F(SqlComboTest, SelectShowsRowsRefusesFoldersAndClearsForMissingOnes) {
 }
 
 TEST_F(SqlComboTest, HiddenRowsAreListedOnlyAfterTheComboShowedOne) {
+    Run(u"UPDATE dirs SET bHidden=NULL WHERE ROWID=3"); // no flag is no hiding
     MakeCombo();
     combo->ShowList(0);
     ASSERT_TRUE(ListLoaded());
