@@ -71,6 +71,9 @@ CString CAccessGroupEdit::OnGetTitleField() {
 void CAccessGroupEdit::DoDataExchange(CDataExchange* pDX) {
     CxSQLEditForm::DoDataExchange(pDX);
     CDXX dxx(pDX, this);
+    // The combo takes its edit first: a binding by id turns the form's other edits into plain ones.
+    if (CxTable_AccessGroups* pTable = g__pAccessGroupsTable)
+        m_baseGroup.DX(dxx, IDC_ACCESSGROUP_BASE, pTable->m_pPrimaryGroup, pTable, 0);
     dxx.DX(IDC_ACCESSGROUP_NAME, u"cGroupName", dxRequired);
     dxx.DXCheck(IDC_ACCESSGROUP_DISABLED, u"bDisabled");
 }

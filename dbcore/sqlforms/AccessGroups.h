@@ -6,6 +6,7 @@
 
 #include "dbcore/sqlforms/CxSQLEditForm.h"
 #include "dbcore/sqlforms/CxSQLListCtrlEdit.h"
+#include "dbcore/sqlforms/CxSqlComboList.h"
 #include "pelmarlib/core/CAccessClassSelfRegister.h"
 #include "pelmarlib/forms/CxEditDialog.h"
 #include "pelmarlib/lists/CxTreeCtrl.h"
@@ -38,6 +39,8 @@ protected:
     // "accessgroups.cGroupName".
     CString OnGetTitleField() override;
 
+    // Any group may be the base, this one included.
+    CxSqlComboList m_baseGroup;
     CxTreeCtrl m_rights;
 };
 

@@ -20,6 +20,7 @@
 #include "dbcore/sqlaccess/SystemTables.h"
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
+#include "dbcore/sqlforms/CxSqlComboListPopups.h"
 #include "pelmarlib/app/CxMultiDocTemplate.h"
 #include "pelmarlib/core/CAccessManager.h"
 #include "pelmarlib/core/WindowFunctions.h"
@@ -215,7 +216,8 @@ TEST_F(AccessGroupsTest, AGroupNeedsANameAndItsSaveIsSeenByAnotherWorkstation) {
     form->SetDlgItemText(IDC_ACCESSGROUP_NAME, u"Бухгалтерия");
     form->CheckDlgButton(IDC_ACCESSGROUP_DISABLED, BST_CHECKED);
     EXPECT_EQ(form->Apply(), 1);
-    EXPECT_EQ(SeenFromOther(), before + "Бухгалтерия|1|NULL ");
+    // An empty base group is stored as 0, the top level.
+    EXPECT_EQ(SeenFromOther(), before + "Бухгалтерия|1|0 ");
     Close(form);
 
     form = Open(eaChangeRecord, 2);
@@ -227,9 +229,55 @@ TEST_F(AccessGroupsTest, AGroupNeedsANameAndItsSaveIsSeenByAnotherWorkstation) {
     form->CheckDlgButton(IDC_ACCESSGROUP_DISABLED, BST_UNCHECKED);
     form->SendMessage(WM_COMMAND, IDOK, 0);
     platform::test::RunUntilIdle();
-    EXPECT_EQ(SeenFromOther(), "Администраторы|0|NULL Операторы пунктов|0|1 Гости|0|2 Бухгалтерия|1|NULL ");
+    EXPECT_EQ(SeenFromOther(), "Администраторы|0|NULL Операторы пунктов|0|1 Гости|0|2 Бухгалтерия|1|0 ");
     EXPECT_TRUE(Documents().empty());
     EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(AccessGroupsTest, TheBaseGroupComboOffersEveryGroupAndSavesTheChosenOne) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    CAccessGroupEdit* form = Open(eaChangeRecord, 3);
+    ASSERT_NE(form, nullptr);
+    auto* combo = dynamic_cast<CxSqlComboList*>(
+        CWnd::FromHandlePermanent(form->GetDlgItem(IDC_ACCESSGROUP_BASE)->m_hWnd));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetTitleField(), g__pAccessGroupsTable->FindField(u"cGroupName"));
+    CString text;
+    combo->GetWindowText(text);
+    EXPECT_EQ(text.ToUtf8(), "Операторы");
+    EXPECT_EQ(combo->GetRowID(nullptr), 2);
+
+    combo->ShowList(0);
+    auto* pList = dynamic_cast<CxSqlComboListList*>(combo->GetList());
+    ASSERT_NE(pList, nullptr);
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < until &&
+           !(pList->IsSortTableReady() && pList->IMGetItemCount() > 0)) {
+        platform::test::AdvanceClock(60);
+        platform::test::RunUntilIdle();
+        std::this_thread::sleep_for(2ms);
+    }
+    std::vector<long> ids;
+    for (int i = 0; i < pList->IMGetItemCount(); ++i)
+        ids.push_back(pList->IMGetItemID(i));
+    EXPECT_EQ(ids, (std::vector<long>{1, 3, 2})) << "every group by name, the form's own among them";
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+        main->m_hWnd, (OutputFolder() / "dbcore-access-group-base-combo.png").string().c_str()));
+
+    // A group may be based on itself.
+    const int nPos = pList->IMGetItemPos(3);
+    ASSERT_GE(nPos, 0);
+    const CRect r = pList->GetItemRect(nPos, 0, gorItem);
+    pList->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 20, r.CenterPoint().y));
+    pList->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.left + 20, r.CenterPoint().y));
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(combo->GetList(), nullptr);
+    combo->GetWindowText(text);
+    EXPECT_EQ(text.ToUtf8(), "Гости");
+    EXPECT_EQ(form->Apply(), 1);
+    EXPECT_EQ(SeenFromOther(), "Администраторы|0|NULL Операторы|1|1 Гости|0|3 ");
+    Close(form);
 }
 
 TEST_F(AccessGroupsTest, TheUserManagersRightsDecideWhichFormsTheListOpens) {
