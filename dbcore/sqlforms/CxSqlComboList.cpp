@@ -258,10 +258,12 @@ void CxSqlComboList::ShowList(int bByTyping) {
     const CString sText = EditText(&m_edit);
     if (CCoWnd* pCo = m_pList->GetCtrlCoWnd())
         pCo->SetNotifyHandler(this);
+    // Focus moves while the drop-down opens (its window, then the form's activation, then the edit
+    // part): none of it closes the drop-down.
     m_bShowing = 1;
     const int bCreated = m_pList->CreateControl(this, GetDropRect());
-    m_bShowing = 0;
     if (!bCreated) {
+        m_bShowing = 0;
         CxComboBase_List* pList = m_pList;
         m_pList = nullptr;
         pList->DestroyControl();
@@ -274,8 +276,9 @@ void CxSqlComboList::ShowList(int bByTyping) {
         m_pList->Select(nID);
     if (m_edit.GetSafeHwnd() != nullptr)
         m_edit.SetFocus();
-    if (m_pList != nullptr && (nID == 0 || bNotFound))
+    if (nID == 0 || bNotFound)
         m_pList->Select(sText, 1);
+    m_bShowing = 0;
     CxComboBase::ShowList(bByTyping);
 }
 

@@ -197,6 +197,7 @@ protected:
         ASSERT_NE(pTree, nullptr);
         HTREEITEM h = pTree->FindByROWID(nID);
         ASSERT_NE(h, nullptr);
+        pTree->EnsureVisible(h);
         CRect r;
         ASSERT_TRUE(pTree->GetItemRect(h, &r, TRUE));
         pTree->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y));
@@ -350,8 +351,9 @@ TEST_F(SqlComboTest, TheListDropDownHasOneColumnFillingItsWidthAndNoHeader) {
     EXPECT_EQ(pList->GetVisibleCount(), 1);
     CRect rcClient;
     pList->GetClientRect(&rcClient);
-    EXPECT_EQ(pList->GetVisibleColumn(0)->nWidth, rcClient.Width() - ::GetSystemMetrics(SM_CXVSCROLL) -
-                                                        2 * ::GetSystemMetrics(SM_CXBORDER));
+    // Measured when the window was made, before its vertical scroll bar came.
+    ASSERT_NE(pList->GetStyle() & WS_VSCROLL, 0u);
+    EXPECT_EQ(pList->GetVisibleColumn(0)->nWidth, rcClient.Width() - 2 * ::GetSystemMetrics(SM_CXBORDER));
     EXPECT_FALSE(pList->GetHeaderCtrl() != nullptr && pList->GetHeaderCtrl()->IsWindowVisible());
     EXPECT_EQ(pList->IsTrackMode(), 1);
 }
