@@ -71,10 +71,15 @@ CString CAccessGroupEdit::OnGetTitleField() {
 void CAccessGroupEdit::DoDataExchange(CDataExchange* pDX) {
     CxSQLEditForm::DoDataExchange(pDX);
     CDXX dxx(pDX, this);
+    CxTable_AccessGroups* pTable = g__pAccessGroupsTable;
     // The combo takes its edit first: a binding by id turns the form's other edits into plain ones.
-    if (CxTable_AccessGroups* pTable = g__pAccessGroupsTable)
+    if (pTable != nullptr)
         m_baseGroup.DX(dxx, IDC_ACCESSGROUP_BASE, pTable->m_pPrimaryGroup, pTable, 0);
-    dxx.DX(IDC_ACCESSGROUP_NAME, u"cGroupName", dxRequired);
+    // Through the field, the required-field tip names it by its title.
+    if (const CxField* pName = pTable != nullptr ? pTable->FindField(u"cGroupName") : nullptr)
+        dxx.DX(IDC_ACCESSGROUP_NAME, pName, dxRequired);
+    else
+        dxx.DX(IDC_ACCESSGROUP_NAME, u"cGroupName", dxRequired);
     dxx.DXCheck(IDC_ACCESSGROUP_DISABLED, u"bDisabled");
 }
 

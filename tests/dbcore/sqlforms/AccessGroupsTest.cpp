@@ -208,9 +208,12 @@ TEST_F(AccessGroupsTest, AGroupNeedsANameAndItsSaveIsSeenByAnotherWorkstation) {
     const std::string before = SeenFromOther();
     CAccessGroupEdit* form = Open(eaAddRecord, -1);
     ASSERT_NE(form, nullptr);
-    // An empty name is refused by the binder before anything reaches the server.
+    // An empty name is refused by the binder before anything reaches the server, naming the field.
     EXPECT_EQ(form->Apply(), 0);
     EXPECT_EQ(SeenFromOther(), before);
+    ASSERT_TRUE(form->GetToolTip()->IsShown());
+    EXPECT_NE(form->GetToolTip()->GetShownText().Find(u"'Название группы'"), -1)
+        << form->GetToolTip()->GetShownText().ToUtf8();
     app.ClearErrors();
 
     form->SetDlgItemText(IDC_ACCESSGROUP_NAME, u"Бухгалтерия");
