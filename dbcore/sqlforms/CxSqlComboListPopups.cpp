@@ -143,6 +143,8 @@ int CxSqlComboListList::OnCreateHeader() {
 }
 
 int CxSqlComboListList::RestoreState() {
+    // The declared column as it stands: nothing is read from the saved state.
+    RebuildArrays();
     ReloadHeader();
     return 1;
 }
