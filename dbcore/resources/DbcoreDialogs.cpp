@@ -6,6 +6,7 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/ControlStyles.h"
 #include "platform/win/controls/ListStyles.h"
+#include "platform/win/controls/ListViewStyles.h"
 #include "platform/win/controls/TreeStyles.h"
 
 namespace {
@@ -239,5 +240,63 @@ const DLGTEMPLATE kMoveItem{DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION |
                             sizeof(kMoveItemItems) / sizeof(kMoveItemItems[0])};
 const platform::DialogRegistration s_moveItem(u"dbcore", platform::ResourceModuleKind::Library, IDD_MOVEITEM,
                                               kMoveItem);
+
+// The access-group form, a child form of its document's frame. The base group's place is an edit the
+// directory combo takes over.
+const DLGITEMTEMPLATE kAccessGroupItems[] = {
+    {kEdit, u"", IDC_ACCESSGROUP_NAME, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 5, 15, 185, 14},
+    {kEdit, u"", IDC_ACCESSGROUP_BASE, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 195, 15, 110, 15},
+    {u"SysTreeView32", u"", IDC_ACCESSGROUP_RIGHTS,
+     kChild | WS_TABSTOP | WS_BORDER | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 0, 5,
+     45, 300, 55},
+    {kButton, u"Отключить группу", IDC_ACCESSGROUP_DISABLED, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 5, 107,
+     200, 10},
+    {kButton, u"Эффективные права", IDC_ACCESSGROUP_EFFECTIVE, kChild | WS_TABSTOP, 0, 210, 105, 95, 14},
+    {kButton, u"Записать", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 200, 130, 50, 14},
+    {kStatic, u"Имя группы доступа", 0xFFFF, kChild, 0, 5, 5, 185, 8},
+    {kStatic, u"Права доступа:", 0xFFFF, kChild, 0, 5, 35, 185, 8},
+    {kButton, u"Отменить", IDCANCEL, kChild | WS_TABSTOP, 0, 255, 130, 50, 14},
+    {kStatic, u"", IDC_ACCESSGROUP_LINE, kChild | SS_ETCHEDHORZ, 0, 5, 125, 300, 1},
+    {kStatic, u"Базируется на группе:", 0xFFFF, kChild, 0, 195, 5, 115, 8},
+};
+const DLGTEMPLATE kAccessGroup{DS_SETFONT | WS_CHILD,
+                               0,
+                               0,
+                               0,
+                               311,
+                               151,
+                               u"",
+                               u"MS Shell Dlg",
+                               8,
+                               kAccessGroupItems,
+                               sizeof(kAccessGroupItems) / sizeof(kAccessGroupItems[0])};
+const platform::DialogRegistration s_accessGroup(u"dbcore", platform::ResourceModuleKind::Library,
+                                                 IDD_ACCESSGROUP, kAccessGroup);
+
+// The user-account page; 6595 shows the account's key.
+const DLGITEMTEMPLATE kUserLoginItems[] = {
+    {kButton, u"Разрешить вход в систему", IDC_USERLOGIN_ALLOW, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 6, 6,
+     180, 10},
+    {kEdit, u"", IDC_USERLOGIN_NAME, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 6, 36, 138, 14},
+    {u"SysListView32", u"", IDC_USERLOGIN_GROUPS,
+     kChild | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 6, 72, 264, 83},
+    {kButton, u"Задать/сменить пароль", IDC_USERLOGIN_PASSWORD, kChild | WS_TABSTOP, 0, 5, 160, 100, 14},
+    {kStatic, u"Принадлежность группам:", 0xFFFF, kChild, 0, 6, 60, 228, 8},
+    {kStatic, u"Static", IDC_USERLOGIN_KEY, kChild, 0, 204, 7, 66, 8},
+    {kStatic, u"Имя для авторизации:", 0xFFFF, kChild, 0, 6, 24, 246, 8},
+};
+const DLGTEMPLATE kUserLogin{DS_SETFONT | WS_CHILD,
+                             0,
+                             0,
+                             0,
+                             276,
+                             181,
+                             u"",
+                             u"MS Shell Dlg",
+                             8,
+                             kUserLoginItems,
+                             sizeof(kUserLoginItems) / sizeof(kUserLoginItems[0])};
+const platform::DialogRegistration s_userLogin(u"dbcore", platform::ResourceModuleKind::Library, IDD_USERLOGIN,
+                                               kUserLogin);
 
 } // namespace

@@ -1,6 +1,6 @@
-// The database library's document types, registered in the program's document-type pass. The
-// access-group form joins them when it exists.
+// The database library's document types, registered in the program's document-type pass.
 
+#include "dbcore/sqlforms/AccessGroups.h"
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/CConfigurator.h"
@@ -19,6 +19,8 @@ public:
         CPelmarApp* pApp = g_pThisAPP;
         if (pApp == nullptr)
             return;
+        pApp->RegisterDocTemplate(pApp->GetVarIcon(5523), RUNTIME_CLASS(CAccessGroupEdit),
+                                  RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd));
         pApp->RegisterDocTemplate(pApp->GetVarIcon(5523), RUNTIME_CLASS(CConfiguratorForm),
                                   RUNTIME_CLASS(CxDocument), RUNTIME_CLASS(CxMDIChildWnd));
     }

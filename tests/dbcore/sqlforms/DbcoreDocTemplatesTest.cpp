@@ -1,5 +1,6 @@
 // The database library's document types join the program's document-type pass.
 
+#include "dbcore/sqlforms/AccessGroups.h"
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "pelmarlib/app/CxMultiDocTemplate.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -18,7 +19,7 @@ void Fail(const char* message) {
     ADD_FAILURE() << "window system: " << message;
 }
 
-TEST(DbcoreDocTemplates, TheConfiguratorFormOpensOnThePlainDocumentInTheLibrarysChildFrame) {
+TEST(DbcoreDocTemplates, TheAccessGroupAndConfiguratorFormsOpenInTheLibrarysChildFrame) {
     platform::test::BeginTest(&Fail);
     testsupport::TempFolder profile;
     ASSERT_TRUE(profile.Make());
@@ -27,15 +28,26 @@ TEST(DbcoreDocTemplates, TheConfiguratorFormOpensOnThePlainDocumentInTheLibrarys
         CPelmarApp app;
         // Before the document-type pass nothing is findable.
         EXPECT_EQ(app.FindTemplate(RUNTIME_CLASS(CConfiguratorForm)), nullptr);
+        EXPECT_EQ(app.FindTemplate(RUNTIME_CLASS(CAccessGroupEdit)), nullptr);
         app.ClearErrors();
         app.InitStaticObjects(srgAll);
         app.InitStaticObjects(srgDocTypes);
-        CxMultiDocTemplate* pTemplate = app.FindTemplate(RUNTIME_CLASS(CConfiguratorForm));
-        ASSERT_NE(pTemplate, nullptr);
-        EXPECT_EQ(pTemplate->GetViewClass(), RUNTIME_CLASS(CConfiguratorForm));
-        EXPECT_EQ(pTemplate->GetDocumentClass(), RUNTIME_CLASS(CxDocument));
-        EXPECT_EQ(pTemplate->m_pFrameClass, RUNTIME_CLASS(CxMDIChildWnd));
-        EXPECT_EQ(pTemplate->GetResourceID(), 5523u); // no icon configured for the variable id
+        const struct {
+            CRuntimeClass* view;
+            CRuntimeClass* document;
+        } cases[] = {
+            {RUNTIME_CLASS(CAccessGroupEdit), RUNTIME_CLASS(CxSQLDocument)},
+            {RUNTIME_CLASS(CConfiguratorForm), RUNTIME_CLASS(CxDocument)},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.view->m_lpszClassName);
+            CxMultiDocTemplate* pTemplate = app.FindTemplate(c.view);
+            ASSERT_NE(pTemplate, nullptr);
+            EXPECT_EQ(pTemplate->GetViewClass(), c.view);
+            EXPECT_EQ(pTemplate->GetDocumentClass(), c.document);
+            EXPECT_EQ(pTemplate->m_pFrameClass, RUNTIME_CLASS(CxMDIChildWnd));
+            EXPECT_EQ(pTemplate->GetResourceID(), 5523u); // no icon configured for the variable id
+        }
     }
     platform::ResetProfileStore();
     platform::test::EndTest();
