@@ -66,12 +66,12 @@ protected:
     std::vector<std::string> Stored() {
         return Rows(u"SELECT nVedID,NPP,nItem,nClientID,nCount FROM dailyvisits ORDER BY nVedID,NPP,nItem");
     }
-    CxArray<int> Ids(std::initializer_list<int> ids) {
-        CxArray<int> a;
-        for (int id : ids)
-            a.Add(id);
-        return a;
-    }
+    struct Ids : CxArray<int> {
+        Ids(std::initializer_list<int> ids) {
+            for (int id : ids)
+                Add(id);
+        }
+    };
     std::string S(int n) { return std::to_string(n); }
     static CString Id(int n) { return CString::FromUtf8(std::to_string(n)); }
 
@@ -165,8 +165,9 @@ TEST_F(CDDiaryVisitsTest, RebuildsOrderKindsByTheConfigurationAndKeepWidthsAndOr
         page->UpdateColumns(CxArray<int>());
         EXPECT_EQ(Captions(page), rows > 0 ? (std::vector<std::string>{"Код клиента", "Шприц"})
                                            : (std::vector<std::string>{"Код клиента"}));
-        if (rows > 0)
+        if (rows > 0) {
             EXPECT_EQ(Cell(page, rows - 1, {syringe, -1}), "4");
+        }
         EXPECT_EQ(grid.GetItemCount(), rows);
     }
 }
@@ -292,7 +293,7 @@ TEST_F(CDDiaryVisitsTest, PacksLoadDirectlyOrThroughTheDialog) {
     content.Pack(packed);
     const int pack = AddDir(u"Набор", 0, 0, 0, 0, 11, packed);
     const int broken = AddDir(u"Битый", 0, 0, 0, 0, 11, u"");
-    cfgDiary->LoadLastSet = 1;
+    cfgDiary->LoadLastSet.Set(1);
     SetLastUsedSet(pack);
     CDDiaryVisits* page = Open<CDDiaryVisits>(1);
     page->LoadLastUsedSet();
@@ -306,7 +307,7 @@ TEST_F(CDDiaryVisitsTest, PacksLoadDirectlyOrThroughTheDialog) {
         list.RemoveAll();
         return answer;
     });
-    page->UpdateColumns(Ids({}));
+    page->UpdateColumns(CxArray<int>());
     answer = 0;
     page->OnSelectID(static_cast<WPARAM>(pack), IDC_DIARY_PACK);
     EXPECT_EQ(offered.GetSize(), 2);
@@ -319,7 +320,7 @@ TEST_F(CDDiaryVisitsTest, PacksLoadDirectlyOrThroughTheDialog) {
     EXPECT_NE(page->GetLastPackResult().Find(u"Ошибка распаковки пакета 'Битый'"), -1);
     EXPECT_EQ(Captions(page), (std::vector<std::string>{"Код клиента", "Шприц"}));
     EXPECT_EQ(GetLastUsedSet(), broken);
-    cfgDiary->LoadLastSet = 0;
+    cfgDiary->LoadLastSet.Set(0);
 }
 
 } // namespace

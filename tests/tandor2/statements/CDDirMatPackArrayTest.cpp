@@ -6,12 +6,12 @@
 
 namespace {
 
-CDDirMatPackArray Make(std::initializer_list<int> ids) {
-    CDDirMatPackArray a;
-    for (int id : ids)
-        a.Add(id);
-    return a;
-}
+struct Pack : CDDirMatPackArray {
+    Pack(std::initializer_list<int> ids) {
+        for (int id : ids)
+            Add(id);
+    }
+};
 
 std::string Text(const CDDirMatPackArray& a) {
     CString text;
@@ -21,19 +21,19 @@ std::string Text(const CDDirMatPackArray& a) {
 
 TEST(CDDirMatPackArrayTest, GoldenTextsReadBack) {
     const struct {
-        CDDirMatPackArray ids;
+        std::initializer_list<int> ids;
         const char* text;
     } cases[] = {
-        {Make({}), "AAA="},
-        {Make({7, -1, 65537}), "AwAHAAAA/////wEAAQA="},
+        {{}, "AAA="},
+        {{7, -1, 65537}, "AwAHAAAA/////wEAAQA="},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Text(c.ids), c.text);
-        CDDirMatPackArray back = Make({99});
+        EXPECT_EQ(Text(Pack(c.ids)), c.text);
+        Pack back{99};
         EXPECT_EQ(back.Unpack(CString::FromUtf8(c.text)), 1) << c.text;
-        ASSERT_EQ(back.GetSize(), c.ids.GetSize()) << c.text;
+        ASSERT_EQ(back.GetSize(), INT_PTR(c.ids.size())) << c.text;
         for (INT_PTR i = 0; i < back.GetSize(); ++i)
-            EXPECT_EQ(back[i], c.ids[i]);
+            EXPECT_EQ(back[i], c.ids.begin()[i]);
     }
 }
 
@@ -66,7 +66,7 @@ TEST(CDDirMatPackArrayTest, LargePackHasTheLongCountAndCrLfLines) {
 }
 
 TEST(CDDirMatPackArrayTest, DamagedTextsReadInPart) {
-    CDDirMatPackArray a = Make({5});
+    Pack a{5};
     EXPECT_EQ(a.Unpack(CString()), 0);
     EXPECT_EQ(a.GetSize(), 0);
     // A count of 3 with only two ids behind it.

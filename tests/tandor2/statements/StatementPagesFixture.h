@@ -83,7 +83,7 @@ protected:
         Run(u"CREATE TABLE clientdata (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cClientCode VARCHAR(64) "
             u"NULL, bIsFolder TINYINT NOT NULL DEFAULT 0, nGroupID INT NOT NULL DEFAULT 0) ENGINE=InnoDB");
         host = new CFrameWnd;
-        ASSERT_TRUE(host->Create(nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 600)));
+        ASSERT_TRUE(host->Create(nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 600), nullptr, nullptr));
         diary = new TestDiary;
         ASSERT_TRUE(diary->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 880, 580), host, 1, nullptr));
         SetStatement(10);
