@@ -172,6 +172,18 @@ int CDDiaryVisits::CDDiaryVisitsGrid::GetBandHeight() const {
     return static_cast<int>(GetItemHeight() * 1.5);
 }
 
+int CDDiaryVisits::CDDiaryVisitsGrid::StoreState() {
+    return bRebuilding ? 1 : CGridCtrl::StoreState();
+}
+
+int CDDiaryVisits::CDDiaryVisitsGrid::RestoreState() {
+    if (!bRebuilding)
+        return CGridCtrl::RestoreState();
+    RebuildArrays();
+    ReloadHeader();
+    return 1;
+}
+
 void CDDiaryVisits::CDDiaryVisitsGrid::GetListRect(CRect& rect) {
     CGridCtrl::GetListRect(rect);
     rect.bottom -= static_cast<int>(GetItemHeight() * 1.5 + 1);
@@ -489,6 +501,18 @@ void CDDiaryVisits::DoDataExchange(CDataExchange* pDX) {
 }
 
 CString CDDiaryVisits::CellValue(int nRow, int nColumn) {
+    // A plain cell is read as typed: the grid's own check leaves out the columns hidden in the
+    // header, whose cells are kept and saved like the others.
+    CGridCtrl::CItemData* pCell = m_grid.ItemsMapGetItemData(nRow, nColumn, 0);
+    if (pCell == nullptr)
+        return CString();
+    if (pCell->GetRuntimeClass() == nullptr) {
+        CString text = pCell->GetText();
+        text.Trim();
+        if (m_grid.yesNo.count(nColumn) != 0 && m_grid.results.count(nColumn) == 0 && CellNumber(text) != 0)
+            text = u"1";
+        return text;
+    }
     CxString value;
     const DX_RESULT nResult = m_grid.SaveCell(nRow, nColumn, value, nullptr);
     if (nResult == 1)
@@ -524,7 +548,6 @@ void CDDiaryVisits::PreserveColumns(const std::set<int>& withData, const std::se
 }
 
 void CDDiaryVisits::UpdateColumns(const CxArray<int>& materials) {
-    m_grid.StoreState();
     const int nRows = m_grid.GetItemCount();
     std::set<int> withData;
     for (const auto& [key, data] : m_columns) {
@@ -604,8 +627,8 @@ void CDDiaryVisits::UpdateColumns(const CxArray<int>& materials) {
     PreserveColumns(withData, requested, saved, byPosition);
 
     m_grid.totals.clear();
-    m_grid.Reset();
     m_grid.bRebuilding = true;
+    m_grid.Reset();
     m_grid.Begin();
     m_selected.RemoveAll();
     std::set<int> seen;
@@ -816,7 +839,12 @@ int CDDiaryVisits::Apply() {
     }
     CDXRecordSQL visits(pSQL, u"dailyvisits");
     CDXRecordSQL layout(pSQL, u"dailyvisitssubhdr");
-    std::map<std::pair<int, int>, std::pair<int, int>> visitMap;
+    struct Visit {
+        int nClient;
+        int nValue;
+        bool bPlain; // a quantity: no other column may add to it
+    };
+    std::map<std::pair<int, int>, Visit> visitMap;
 
     const bool bServiceList = m_services.GetSafeHwnd() != nullptr && m_services.IsWindowEnabled();
     int nService = bServiceList ? static_cast<int>(m_services.GetRowID(nullptr)) : -1;
@@ -879,14 +907,16 @@ int CDDiaryVisits::Apply() {
                     bData = true;
                     const int nItem = nService > 0 ? nService : key.first;
                     const int nFlag = nService > 0 ? nKindValue : key.second;
+                    const bool bThisResult = nService <= 0 && bResult;
+                    const bool bPlain = nFlag == -1 && !bThisResult;
                     auto it = visitMap.find({j, nItem});
                     const bool bExists = it != visitMap.end();
-                    int nStored = bExists ? it->second.second : 0;
-                    if (!Accumulator::Add(nStored, bExists, nFlag, v, nService <= 0 && bResult)) {
+                    int nStored = bExists ? it->second.nValue : 0;
+                    if ((bExists && it->second.bPlain) || !Accumulator::Add(nStored, bExists, nFlag, v, bThisResult)) {
                         bCorrupt = true;
                         continue;
                     }
-                    visitMap[{j, nItem}] = {clients[static_cast<size_t>(j)], nStored};
+                    visitMap[{j, nItem}] = Visit{clients[static_cast<size_t>(j)], nStored, bPlain};
                 }
             }
             if (nService > 0) {
@@ -913,14 +943,14 @@ int CDDiaryVisits::Apply() {
     CDDiary* pDiary = GetDiary();
     for (const auto& [key, value] : visitMap) {
         if (pDiary != nullptr)
-            pDiary->AddClient(value.first);
+            pDiary->AddClient(value.nClient);
         visits.Push();
         visits.SetFieldValue(u"dailyvisits.nReportID", S.GetString());
         visits.SetFieldValue(u"dailyvisits.nVedID", V.GetString());
         visits.SetFieldValue(u"dailyvisits.NPP", static_cast<LONG>(key.first));
         visits.SetFieldValue(u"dailyvisits.nItem", static_cast<LONG>(key.second));
-        visits.SetFieldValue(u"dailyvisits.nClientID", static_cast<LONG>(value.first));
-        visits.SetFieldValue(u"dailyvisits.nCount", static_cast<LONG>(value.second));
+        visits.SetFieldValue(u"dailyvisits.nClientID", static_cast<LONG>(value.nClient));
+        visits.SetFieldValue(u"dailyvisits.nCount", static_cast<LONG>(value.nValue));
     }
     if (visitMap.empty())
         return 1;

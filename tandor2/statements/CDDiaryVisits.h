@@ -67,6 +67,10 @@ public:
         // The band under the rows: its height from the row height.
         int GetBandHeight() const;
 
+        // While the page rebuilds, the columns keep the widths and order it gives them, not
+        // those stored for the columns that had the same ids before.
+        int StoreState() override;
+        int RestoreState() override;
         void GetListRect(CRect& rect) override;
         void OnReloadData() override;
         void OnDrawCtrl(CxMemDC* pDC, CPaintDC* pPaintDC) override;

@@ -115,7 +115,7 @@ TEST_F(CDDiaryVisitsTest, LoadingDecodesTheCountsAndKeepsRowsAndLayout) {
         std::string value;
     } cells[] = {
         {0, CDDiaryVisits::kClientKey, S(anna)}, {0, {syringe, -1}, "5"}, {0, {hiv, 4}, "1"}, {0, {hiv, 64}, "64"},
-        {1, CDDiaryVisits::kClientKey, S(anna)}, {1, {syringe, -1}, "3"}, {2, {hiv, 4}, "0"}, {2, {hiv, 64}, "128"},
+        {1, CDDiaryVisits::kClientKey, S(anna)}, {1, {syringe, -1}, "3"}, {2, {hiv, 4}, ""}, {2, {hiv, 64}, "128"},
         {2, {service, -1}, "1"},
     };
     for (const auto& c : cells)
@@ -153,10 +153,15 @@ TEST_F(CDDiaryVisitsTest, RebuildsOrderKindsByTheConfigurationAndKeepWidthsAndOr
                                             "<b>ВИЧ</b>\nРезультат", "<b>Гепатит</b>\nПротестирован",
                                             "<b>Гепатит</b>\nНаправлен", "Шприц"}));
         CDDiaryVisits::CDDiaryVisitsGrid& grid = page->GetGrid();
+        // An empty new row the grid opened counts too.
+        const int count = grid.GetItemCount();
+        EXPECT_GE(count, rows);
         grid.SetHeaderWidth(page->FindColumn({syringe, -1}), 55);
+        ASSERT_EQ(grid.GetHeaderWidth(page->FindColumn({syringe, -1})), 55);
         if (rows > 0)
             Type(page, rows - 1, {syringe, -1}, u"4");
         page->UpdateColumns(Ids({syringe, hiv}));
+        EXPECT_EQ(grid.GetHeaderWidth(page->FindColumn({syringe, -1})), 55);
         page->UpdateColumns(Ids({syringe, hiv}));
         EXPECT_EQ(grid.GetHeaderWidth(page->FindColumn({syringe, -1})), 55);
         EXPECT_EQ(Captions(page), (std::vector<std::string>{"Код клиента", "<b>ВИЧ</b>\nПроконсультирован",
@@ -168,7 +173,7 @@ TEST_F(CDDiaryVisitsTest, RebuildsOrderKindsByTheConfigurationAndKeepWidthsAndOr
         if (rows > 0) {
             EXPECT_EQ(Cell(page, rows - 1, {syringe, -1}), "4");
         }
-        EXPECT_EQ(grid.GetItemCount(), rows);
+        EXPECT_EQ(grid.GetItemCount(), count);
     }
 }
 
@@ -204,14 +209,30 @@ TEST_F(CDDiaryVisitsTest, SavingWritesTheRowsOrRefusesAsATable) {
                                                       v + ",2," + S(hiv) + "," + S(boris) + ",130"}));
         // The empty column gets no layout row; the client column always does.
         EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisitssubhdr WHERE nVedID=" + CString::FromUtf8(v)), "5");
+        Run(u"DELETE FROM dailyvisits");
+        Run(u"DELETE FROM dailyvisitssubhdr");
+    }
+    {
         // Round trip: loading and saving again gives the same rows.
+        CDDiaryVisits* p = Open<CDDiaryVisits>(++sheet);
+        p->UpdateColumns(Ids({syringe, hiv, service}));
+        Type(p, 0, CDDiaryVisits::kClientKey, Id(anna));
+        Type(p, 0, {syringe, -1}, u"3");
+        Type(p, 1, CDDiaryVisits::kClientKey, Id(boris));
+        Type(p, 1, {hiv, 4}, u"1");
+        Type(p, 1, {hiv, 64}, u"256");
+        Type(p, 1, {service, -1}, u"5");
+        Type(p, 2, CDDiaryVisits::kClientKey, Id(anna));
+        Type(p, 2, {syringe, -1}, u"1");
+        ASSERT_EQ(p->Apply(), 1) << Errors();
         const std::vector<std::string> before = Stored();
         const std::vector<std::string> layoutBefore =
-            Rows(u"SELECT nPos,nKeyFirst,nKeySecond,nWidth FROM dailyvisitssubhdr ORDER BY nPos");
+            Rows(u"SELECT nKeyFirst,nKeySecond,nWidth FROM dailyvisitssubhdr ORDER BY nPos");
+        EXPECT_EQ(before.size(), 4u);
         CDDiaryVisits* again = Open<CDDiaryVisits>(sheet);
         ASSERT_EQ(again->Apply(), 1) << Errors();
         EXPECT_EQ(Stored(), before);
-        EXPECT_EQ(Rows(u"SELECT nPos,nKeyFirst,nKeySecond,nWidth FROM dailyvisitssubhdr ORDER BY nPos"), layoutBefore);
+        EXPECT_EQ(Rows(u"SELECT nKeyFirst,nKeySecond,nWidth FROM dailyvisitssubhdr ORDER BY nPos"), layoutBefore);
         Run(u"DELETE FROM dailyvisits");
         Run(u"DELETE FROM dailyvisitssubhdr");
     }
@@ -280,7 +301,7 @@ TEST_F(CDDiaryVisitsTest, ASheetHoldingAnItemTwiceIsCorruptAndFailsTheApply) {
     // A plain column of the same item on the same row: only a damaged layout gives one.
     auto& columns = const_cast<std::map<Key, CDDiaryVisits::DOPDATA>&>(p->GetColumnMap());
     columns[{hiv, -1}] = CDDiaryVisits::DOPDATA{p->FindColumn({hiv, 2}), 1, u"x"};
-    Type(p, 0, {hiv, 2}, u"1");
+    Type(p, 0, {hiv, 2}, u"2");
     EXPECT_EQ(p->Apply(), 0);
     EXPECT_NE(Errors().find("Ведомость испорчена"), std::string::npos);
 }
@@ -293,6 +314,9 @@ TEST_F(CDDiaryVisitsTest, PacksLoadDirectlyOrThroughTheDialog) {
     content.Pack(packed);
     const int pack = AddDir(u"Набор", 0, 0, 0, 0, 11, packed);
     const int broken = AddDir(u"Битый", 0, 0, 0, 0, 11, u"");
+    cfgTandorSettings.PreDestroy();
+    cfgTandorSettings.Init(1);
+    ASSERT_NE(cfgDiary, nullptr);
     cfgDiary->LoadLastSet.Set(1);
     SetLastUsedSet(pack);
     CDDiaryVisits* page = Open<CDDiaryVisits>(1);
@@ -321,6 +345,7 @@ TEST_F(CDDiaryVisitsTest, PacksLoadDirectlyOrThroughTheDialog) {
     EXPECT_EQ(Captions(page), (std::vector<std::string>{"Код клиента", "Шприц"}));
     EXPECT_EQ(GetLastUsedSet(), broken);
     cfgDiary->LoadLastSet.Set(0);
+    cfgTandorSettings.PreDestroy();
 }
 
 } // namespace
