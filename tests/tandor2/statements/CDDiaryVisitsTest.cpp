@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tandor2/clients/CxOldEditSQLAcc.h"
 #include "tandor2/shell/ProgramOptions.h"
 #include "tandor2/statements/CDDirMatPackArray.h"
 #include "tests/tandor2/statements/StatementPagesFixture.h"
@@ -235,6 +236,26 @@ TEST_F(CDDiaryVisitsTest, SavingWritesTheRowsOrRefusesAsATable) {
         EXPECT_EQ(Rows(u"SELECT nKeyFirst,nKeySecond,nWidth FROM dailyvisitssubhdr ORDER BY nPos"), layoutBefore);
         Run(u"DELETE FROM dailyvisits");
         Run(u"DELETE FROM dailyvisitssubhdr");
+    }
+    {
+        // A typed code that names no client.
+        CDDiaryVisits* p = Open<CDDiaryVisits>(++sheet);
+        p->UpdateColumns(Ids({syringe}));
+        Type(p, 0, CDDiaryVisits::kClientKey, Id(anna));
+        Type(p, 0, {syringe, -1}, u"1");
+        auto* cell = p->GetGrid().ItemsMapGetItemData(0, p->FindColumn(CDDiaryVisits::kClientKey), 0);
+        ASSERT_NE(cell, nullptr);
+        // The worker opens the cell's editor and types.
+        const int clientColumn = p->FindColumn(CDDiaryVisits::kClientKey);
+        auto* editor = dynamic_cast<CxOldEditSQLAcc*>(
+            cell->GetInplacedObject() != nullptr ? cell->GetInplacedObject()
+                                                 : p->GetGrid().CreateInplaceObject(0, clientColumn, cell));
+        ASSERT_NE(editor, nullptr);
+        editor->SISLoadState(Id(anna));
+        EXPECT_EQ(editor->GetText().ToUtf8(), "abc0195m");
+        editor->SetWindowText(u"nobody");
+        EXPECT_EQ(p->Apply(), 0);
+        EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisits"), "0");
     }
     {
         // A column hidden in the header is written like the others.
