@@ -1,9 +1,12 @@
 #include "tandor2/statements/CDDiaryVisits.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "tandor2/clients/CxOldEditSQLAcc.h"
+#include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/ProgramOptions.h"
+#include "tandor2/statements/CDDiaryRedir.h"
 #include "tandor2/statements/CDDirMatPackArray.h"
 #include "tests/tandor2/statements/StatementPagesFixture.h"
 
@@ -367,6 +370,50 @@ TEST_F(CDDiaryVisitsTest, PacksLoadDirectlyOrThroughTheDialog) {
     EXPECT_EQ(GetLastUsedSet(), broken);
     cfgDiary->LoadLastSet.Set(0);
     cfgTandorSettings.PreDestroy();
+}
+
+} // namespace
+
+namespace {
+
+class PagePictures : public CDDiaryVisitsTest {
+protected:
+    bool Save(const char* name) {
+        // The grid lays its header out on a timer.
+        platform::test::AdvanceClock(100);
+        platform::test::RunUntilIdle();
+        const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+        const std::filesystem::path out(dir != nullptr ? dir : "test-output");
+        std::filesystem::create_directories(out);
+        return platform::SaveTopLevelWindowPng(host->m_hWnd, (out / name).string().c_str());
+    }
+};
+
+TEST_F(PagePictures, AVisitsPageWithItsTotalsAndARedirectionsPage) {
+    const char16_t* codes[] = {u"abc0195m", u"xyz0280f", u"klm0370m", u"opq0488f", u"rst0599t"};
+    std::vector<int> clients;
+    for (const char16_t* code : codes)
+        clients.push_back(AddClient(code));
+    clients[0] = anna;
+    clients[1] = boris;
+    for (int r = 0; r < 5; ++r) {
+        Visit(1, r, syringe, clients[static_cast<size_t>(r)], r + 1);
+        if (r % 2 == 0)
+            Visit(1, r, service, clients[static_cast<size_t>(r)], 1);
+        Visit(1, r, hiv, clients[static_cast<size_t>(r)], r == 4 ? 0 : (r % 2 ? 4 | 128 : 2 | 4 | 64));
+    }
+    CDDiaryVisits* page = Open<CDDiaryVisits>(1);
+    page->ShowWindow(SW_SHOW);
+    EXPECT_EQ(page->GetGrid().GetTotal(page->FindColumn({syringe, -1})), 15);
+    EXPECT_TRUE(Save("visits-page.png"));
+    page->ShowWindow(SW_HIDE);
+
+    AddDir(u"Консультация юриста", 0x70005, 2 | 4 | 32);
+    AddDir(u"Тест на ВИЧ", 0x70006, 8 | 64 | 128 | 256);
+    auto* redir = Open<CDDiaryRedir>(2);
+    redir->ShowWindow(SW_SHOW);
+    redir->GetGrid().SetItemText(0, redir->GetCountColumn(), u"3");
+    EXPECT_TRUE(Save("redirections-page.png"));
 }
 
 } // namespace
