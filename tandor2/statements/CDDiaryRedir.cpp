@@ -107,8 +107,7 @@ void CDDiaryRedir::DoDataExchange(CDataExchange* pDX) {
         S + u" AND dailyredirects.nVedID=" + V + u" ORDER BY dir.nSortCode,dir.cString");
     int nRow = 0;
     if (stored.isValid() && stored.RowsCount() > 0) {
-        for (LONG r = 0; r < stored.RowsCount(); ++r) {
-            stored.FetchRow(r);
+        while (stored.FetchRow()) {
             AddRow(nRow, stored.LFieldValue(u"nItem"), stored.LFieldValue(u"nConsultKey"),
                    stored.SFieldValue(u"cString"));
             m_grid.SetItemText(nRow, m_nCountColumn, stored.SFieldValue(u"nCount"));
@@ -118,8 +117,7 @@ void CDDiaryRedir::DoDataExchange(CDataExchange* pDX) {
         CxResult items = pSQL->Query(u"SELECT dir.ROWID,dir.nSpecFlags,dir.cString FROM dir WHERE "
                                      u"IFNULL(dir.bHidden,0)=0 AND dir.nType&268369920=458752 AND "
                                      u"NOT(dir.nSpecFlags&1) ORDER BY dir.nSortCode,dir.cString");
-        for (LONG r = 0; items.isValid() && r < items.RowsCount(); ++r) {
-            items.FetchRow(r);
+        while (items.isValid() && items.FetchRow()) {
             const int nFlags = items.LFieldValue(u"nSpecFlags");
             for (int nKind : kRedirKindOrder) {
                 if ((nFlags & nKind) == 0)

@@ -371,8 +371,7 @@ void CDDiaryVisits::DoDataExchange(CDataExchange* pDX) {
     if (CxSQL* pSQL = CxSQL::Resolve(nullptr)) {
         CxResult r = pSQL->Query(u"SELECT ROWID,cString FROM dir WHERE nDirType=3 AND IFNULL(bIsFolder,0)=0 "
                                  u"ORDER BY cString");
-        for (LONG i = 0; r.isValid() && i < r.RowsCount(); ++i) {
-            r.FetchRow(i);
+        while (r.isValid() && r.FetchRow()) {
             m_services.AddElement(r.LFieldValue(u"ROWID"), r.SFieldValue(u"cString"));
         }
     }
@@ -390,8 +389,7 @@ void CDDiaryVisits::DoDataExchange(CDataExchange* pDX) {
     if (pSQL != nullptr) {
         CxResult r = pSQL->Query(u"SELECT * FROM dailyvisits WHERE dailyvisits.nReportID=" + S +
                                  u" AND dailyvisits.nVedID=" + V + u" ORDER BY dailyvisits.NPP");
-        for (LONG i = 0; r.isValid() && i < r.RowsCount(); ++i) {
-            r.FetchRow(i);
+        while (r.isValid() && r.FetchRow()) {
             const int nItem = r.LFieldValue(u"nItem");
             const int nClient = r.LFieldValue(u"nClientID");
             const int nNPP = r.LFieldValue(u"NPP");
@@ -410,8 +408,7 @@ void CDDiaryVisits::DoDataExchange(CDataExchange* pDX) {
         CxResult r = pSQL->Query(u"SELECT * FROM dailyvisitssubhdr WHERE dailyvisitssubhdr.nReportID=" + S +
                                  u" AND dailyvisitssubhdr.nVedID=" + V + u" ORDER BY dailyvisitssubhdr.nPos");
         int nCounter = 0;
-        for (LONG i = 0; r.isValid() && i < r.RowsCount(); ++i) {
-            r.FetchRow(i);
+        while (r.isValid() && r.FetchRow()) {
             const TMPS t{static_cast<int>(r.LFieldValue(u"nKeyFirst")), static_cast<int>(r.LFieldValue(u"nKeySecond")),
                          static_cast<int>(r.LFieldValue(u"nWidth"))};
             if (t.nKeyFirst != -1 && presentSet.count(t.nKeyFirst) == 0)
@@ -462,15 +459,13 @@ void CDDiaryVisits::DoDataExchange(CDataExchange* pDX) {
         pDX->Fail();
         return;
     }
-    const int nColumns = m_grid.GetAllColumnsCount();
+    // The grid is new: cells without a stored value are empty already.
     const int nBatch = m_grid.SetBatchMode(1);
+    m_grid.SetRedraw(FALSE);
     for (size_t i = 0; i < rows.size(); ++i) {
         const int nRow = static_cast<int>(i);
         const int nClient = rows[i].first;
         m_grid.LoadCell(nRow, nClientColumn, nClient == -1 ? CString() : Num(nClient), nullptr);
-        for (int c = 0; c < nColumns; ++c)
-            if (c != nClientColumn)
-                m_grid.SetItemText(nRow, c, u"", 0);
         for (const auto& [nItem, nCount] : rows[i].second) {
             const DirRows::Row* pRow = dir.Get(nItem);
             if (pRow == nullptr) {
@@ -497,6 +492,7 @@ void CDDiaryVisits::DoDataExchange(CDataExchange* pDX) {
         }
     }
     m_grid.SetBatchMode(nBatch);
+    m_grid.SetRedraw(TRUE);
     m_grid.totals.clear();
 }
 
