@@ -271,6 +271,8 @@ CxInplaceObject* CDDiaryVisits::CDDiaryVisitsGrid::CreateInplaceObject(int nRow,
     if (nColumn == nClientColumn) {
         if (auto* pEdit = dynamic_cast<CxOldEditSQLAcc*>(pObject))
             pEdit->SetAutoCompleteTable(g_pTableClientData);
+        else if (auto* pCombo = dynamic_cast<CxSqlComboList*>(pObject))
+            pCombo->SetControlInfo(g_pTableClientData);
     } else if (results.count(nColumn) != 0) {
         if (auto* pCombo = dynamic_cast<CxComboList*>(pObject))
             pCombo->SetEnum(g_pTestResults.Get());
@@ -361,20 +363,12 @@ LRESULT CDDiaryVisits::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CDDiaryVisits::DoDataExchange(CDataExchange* pDX) {
     CDDiaryPage::DoDataExchange(pDX);
-    DDX(pDX, IDC_DIARY_PACK, m_packButton);
+    m_packButton.DX(pDX, IDC_DIARY_PACK, g_pTableMatPack, nullptr);
     DDX(pDX, IDC_DIARY_VISITS_GRID, m_grid);
     if (pDX->m_bSaveAndValidate || m_bLoaded)
         return;
     m_bLoaded = true;
-    DDX(pDX, IDC_DIARY_SERVICE, m_services);
-    // The single service: any material or service of the directory.
-    if (CxSQL* pSQL = CxSQL::Resolve(nullptr)) {
-        CxResult r = pSQL->Query(u"SELECT ROWID,cString FROM dir WHERE nDirType=3 AND IFNULL(bIsFolder,0)=0 "
-                                 u"ORDER BY cString");
-        while (r.isValid() && r.FetchRow()) {
-            m_services.AddElement(r.LFieldValue(u"ROWID"), r.SFieldValue(u"cString"));
-        }
-    }
+    m_services.DX(pDX, IDC_DIARY_SERVICE, g_pTableMaterials, 0, nullptr, nullptr);
     AddControlTip(IDC_DIARY_SERVICE, Tr(u"DiaryVisitsUsluga", u"DiaryVisitsUsluga"));
 
     CDDiary* pDiary = GetDiary();
@@ -646,9 +640,8 @@ void CDDiaryVisits::UpdateColumns(const CxArray<int>& materials) {
             CGridCtrl::CItemDataBase* pDef = m_grid.GetColumnDef(nColumn);
             if (key == kClientKey) {
                 m_grid.nClientColumn = nColumn;
-                // The SQL combo over the clients comes with the combo box; until then both modes
-                // edit the code with auto-completion.
-                pDef->SetRuntimeClass(RUNTIME_CLASS(CxOldEditSQLAcc));
+                pDef->SetRuntimeClass(m_grid.bOldEditMode ? RUNTIME_CLASS(CxOldEditSQLAcc)
+                                                          : RUNTIME_CLASS(CxSqlComboList));
                 pDef->SetColor(ColorMix(crPage, m_grid.bOldEditMode ? 0x008000 : 0xFF0000, 0.2),
                                static_cast<COLORREF>(-1));
             } else if (key.second == -1) {

@@ -9,10 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "dbcore/sqlforms/CxSQLSelButton.h"
+#include "dbcore/sqlforms/CxSqlComboList.h"
 #include "pelmarlib/controls/CxComboList.h"
 #include "pelmarlib/core/CxArray.h"
 #include "pelmarlib/lists/CGridCtrl.h"
-#include "platform/afx/controls/CButton.h"
 #include "tandor2/statements/CDDiaryPage.h"
 
 constexpr UINT IDD_DIARY_VISITS = 6857;
@@ -100,7 +101,7 @@ public:
     CDDiaryVisitsGrid& GetGrid() { return m_grid; }
     const std::map<Key, DOPDATA>& GetColumnMap() const { return m_columns; }
     const CxArray<int>& GetSelectedMaterials() const { return m_selected; }
-    CxComboList& GetServiceList() { return m_services; }
+    CxSqlComboList& GetServiceList() { return m_services; }
     // The grid column of a key; -1 when it has none.
     int FindColumn(const Key& key) const;
     // The text of the last pack operation (the pack button's tooltip).
@@ -122,10 +123,10 @@ private:
     // The value a cell holds: its editor's value, or its text.
     CString CellValue(int nRow, int nColumn);
 
-    CButton m_packButton;
+    CxSQLSelButton m_packButton;
     CDDiaryVisitsGrid m_grid;
     CxArray<int> m_selected;
-    CxComboList m_services;
+    CxSqlComboList m_services;
     std::map<Key, DOPDATA> m_columns;
     CString m_sLastPackResult;
     // Kinds a consultation no longer records whose stored values this sheet still shows.

@@ -241,8 +241,9 @@ TEST_F(CDDiaryVisitsTest, SavingWritesTheRowsOrRefusesAsATable) {
         Run(u"DELETE FROM dailyvisitssubhdr");
     }
     {
-        // A typed code that names no client.
+        // A typed code that names no client, in the client edit mode that types codes.
         CDDiaryVisits* p = Open<CDDiaryVisits>(++sheet);
+        p->GetGrid().bOldEditMode = true;
         p->UpdateColumns(Ids({syringe}));
         Type(p, 0, CDDiaryVisits::kClientKey, Id(anna));
         Type(p, 0, {syringe, -1}, u"1");
