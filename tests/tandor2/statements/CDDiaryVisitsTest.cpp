@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tandor2/clients/CxOldEditSQLAcc.h"
+#include "platform/afx/CMenu.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/ProgramOptions.h"
 #include "tandor2/statements/CDDiaryRedir.h"
@@ -369,8 +370,41 @@ TEST_F(CDDiaryVisitsTest, PacksLoadDirectlyOrThroughTheDialog) {
     EXPECT_NE(page->GetLastPackResult().Find(u"Ошибка распаковки пакета 'Битый'"), -1);
     EXPECT_EQ(Captions(page), (std::vector<std::string>{"Код клиента", "Шприц"}));
     EXPECT_EQ(GetLastUsedSet(), broken);
+    // A pack no longer in the directory: the columns stay, the last used pack too.
+    page->OnSelectID(static_cast<WPARAM>(99999), IDC_DIARY_PACK);
+    EXPECT_NE(Errors().find("Ошибка загрузки пакета материлов"), std::string::npos);
+    EXPECT_EQ(GetLastUsedSet(), broken);
+    EXPECT_EQ(Captions(page), (std::vector<std::string>{"Код клиента", "Шприц"}));
+    // Another control's choice is not a pack.
+    page->OnSelectID(static_cast<WPARAM>(pack), IDC_DIARY_SERVICE);
+    EXPECT_EQ(GetLastUsedSet(), broken);
     cfgDiary->LoadLastSet.Set(0);
     cfgTandorSettings.PreDestroy();
+}
+
+TEST_F(CDDiaryVisitsTest, TheContextMenuChoosesMaterialsAndPrintWaitsForTheBlankForm) {
+    CDDiaryVisits* page = Open<CDDiaryVisits>(1);
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 100, u"Другое");
+    int hasItems = 1;
+    page->OnCreateContextMenuBefore(&menu, hasItems, nullptr);
+    ASSERT_EQ(menu.GetMenuItemCount(), 3);
+    EXPECT_EQ(menu.GetMenuItemID(2), IDC_DIARY_SELECT_MATERIALS);
+    CString text;
+    menu.GetMenuString(2, text, MF_BYPOSITION);
+    EXPECT_EQ(text.ToUtf8(), "Выбрать материалы");
+
+    static int runs = 0;
+    CDDiaryVisits::SetSelectionRunner([](CWnd*, CxArray<int>& list) {
+        ++runs;
+        list.Add(12345678);
+        return 1;
+    });
+    EXPECT_EQ(page->OnProcessContextMenuCommand(IDC_DIARY_SELECT_MATERIALS, nullptr), 1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_NE(Errors().find("12345678"), std::string::npos);
+    EXPECT_EQ(page->CanProcessCommand(57607), nullptr);
 }
 
 } // namespace
