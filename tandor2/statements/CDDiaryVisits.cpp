@@ -369,7 +369,9 @@ void CDDiaryVisits::DoDataExchange(CDataExchange* pDX) {
         return;
     m_bLoaded = true;
     m_services.DX(pDX, IDC_DIARY_SERVICE, g_pTableMaterials, 0, nullptr, nullptr);
-    AddControlTip(IDC_DIARY_SERVICE, Tr(u"DiaryVisitsUsluga", u"DiaryVisitsUsluga"));
+    // The deployment's configuration words the tip.
+    if (g_pThisAPP != nullptr)
+        AddControlTip(IDC_DIARY_SERVICE, g_pThisAPP->GetToolTipText(u"DiaryVisitsUsluga", nullptr));
 
     CDDiary* pDiary = GetDiary();
     CxSQL* pSQL = CxSQL::Resolve(nullptr);
