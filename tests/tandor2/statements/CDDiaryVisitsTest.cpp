@@ -171,9 +171,19 @@ TEST_F(CDDiaryVisitsTest, RebuildsOrderKindsByTheConfigurationAndKeepWidthsAndOr
         EXPECT_EQ(grid.GetHeaderWidth(page->FindColumn({syringe, -1})), 55);
         EXPECT_EQ(Captions(page), (std::vector<std::string>{"Код клиента", "<b>ВИЧ</b>\nПроконсультирован",
                                                             "<b>ВИЧ</b>\nНаправлен", "<b>ВИЧ</b>\nРезультат", "Шприц"}));
+        // The worker drags the syringe column to the front: the rebuilds keep the screen order.
+        const int n = grid.GetHeaderCtrl()->GetItemCount();
+        ASSERT_EQ(n, 5);
+        std::vector<int> order{4, 0, 1, 2, 3};
+        ASSERT_TRUE(grid.GetHeaderCtrl()->SetOrderArray(n, order.data()));
+        page->UpdateColumns(Ids({syringe, hiv}));
+        page->UpdateColumns(Ids({hiv, syringe}));
+        EXPECT_EQ(Captions(page), (std::vector<std::string>{"Шприц", "Код клиента", "<b>ВИЧ</b>\nПроконсультирован",
+                                                            "<b>ВИЧ</b>\nНаправлен", "<b>ВИЧ</b>\nРезультат"}));
+        EXPECT_EQ(grid.GetHeaderWidth(page->FindColumn({syringe, -1})), 55);
         // An empty request keeps the client column and the columns with data.
         page->UpdateColumns(CxArray<int>());
-        EXPECT_EQ(Captions(page), rows > 0 ? (std::vector<std::string>{"Код клиента", "Шприц"})
+        EXPECT_EQ(Captions(page), rows > 0 ? (std::vector<std::string>{"Шприц", "Код клиента"})
                                            : (std::vector<std::string>{"Код клиента"}));
         if (rows > 0) {
             EXPECT_EQ(Cell(page, rows - 1, {syringe, -1}), "4");
