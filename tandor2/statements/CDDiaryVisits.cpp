@@ -604,11 +604,13 @@ void CDDiaryVisits::UpdateColumns(const CxArray<int>& materials) {
             }
             nNextFree = nHighest + 1;
         } else {
+            // The header draws HTML: a name from an exchanged directory is shown as text.
             const Key key{nID, -1};
+            const CString caption = SafeHTML(pRow->sName);
             if (auto it = m_columns.find(key); it != m_columns.end())
-                it->second.sCaption = pRow->sName;
+                it->second.sCaption = caption;
             else
-                m_columns[key] = DOPDATA{nNextFree++, 0, pRow->sName};
+                m_columns[key] = DOPDATA{nNextFree++, 0, caption};
         }
     }
     for (const Key& key : m_keptKinds)

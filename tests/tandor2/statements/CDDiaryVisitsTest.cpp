@@ -90,6 +90,11 @@ TEST_F(CDDiaryVisitsTest, ANewSheetHasOnlyTheClientColumnAndTheServiceList) {
     EXPECT_TRUE(page->GetServiceList().IsWindowEnabled());
     page->UpdateColumns(Ids({syringe}));
     EXPECT_FALSE(page->GetServiceList().IsWindowEnabled());
+    // Names from exchanged directories are shown as text in the HTML header.
+    const int odd = AddDir(u"<b>&x", 0x10009);
+    const int oddConsult = AddDir(u"<i>", 0x70009, 1 | 8);
+    page->UpdateColumns(Ids({odd, oddConsult}));
+    EXPECT_EQ(Captions(page), (std::vector<std::string>{"Код клиента", "&lt;b&gt;&amp;x", "<b>&lt;i&gt;</b>\nПротестирован"}));
 }
 
 TEST_F(CDDiaryVisitsTest, LoadingDecodesTheCountsAndKeepsRowsAndLayout) {
