@@ -1,0 +1,236 @@
+// The daily statement's visits page on a sheet of 200 clients by 60 columns, on the benchmarks'
+// data set (its clients, its plain materials and as many consultations counted per client, one
+// column per kind, as make up the 60): loading the sheet into the page to the grid drawn, the
+// column rebuild after a pack is loaded, and the page's save.
+//
+// It needs a server. Start the test server and point the benchmark at its socket:
+//   D=$(mktemp -d) && bash scripts/testdb start $D
+//   QT_QPA_PLATFORM=offscreen PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/DiaryPagesBench
+//   bash scripts/testdb stop $D
+// The data set lives in the database named by PELMAR_BENCH_DATABASE (default
+// pelmar_benchdata_sqllist); when it does not hold the full set the benchmark makes it first. The
+// sheet goes under a statement id the data set does not use, and is removed at the end.
+#include "bench/BenchPump.h"
+#include "bench/BenchServer.h"
+#include "dbcore/sqlforms/CDXRecordSQL.h"
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/dbmodel/CxDatabase.h"
+#include "platform/afx/CFrameWnd.h"
+#include "platform/base/res/ResourceRegistry.h"
+#include "platform/win/test/TestDriver.h"
+#include "tandor2/app/Tandor2App.h"
+#include "tandor2/database/CxMySQL.h"
+#include "tandor2/database/DataDictionary.h"
+#include "tandor2/statements/CDDiary.h"
+#include "tandor2/statements/CDDiaryVisits.h"
+#include "tests/support/benchdata/BenchData.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kClients = 200;
+constexpr int kColumns = 60;
+constexpr int kStatement = 999999901;
+constexpr UINT kDiaryDlg = 9701;
+
+const DLGTEMPLATE kDiaryTemplate{.style = WS_CHILD,
+                                 .exStyle = 0,
+                                 .x = 0,
+                                 .y = 0,
+                                 .cx = 600,
+                                 .cy = 400,
+                                 .caption = u"",
+                                 .fontName = u"MS Shell Dlg",
+                                 .pointSize = 8,
+                                 .items = nullptr,
+                                 .itemCount = 0};
+const platform::DialogRegistration s_diary(u"DiaryPagesBench", platform::ResourceModuleKind::Program, kDiaryDlg,
+                                           kDiaryTemplate);
+
+class BenchDiary : public CDDiary {
+public:
+    BenchDiary() : CDDiary(kDiaryDlg) {}
+};
+
+std::string DatabaseName() {
+    const char* name = std::getenv("PELMAR_BENCH_DATABASE");
+    return name != nullptr && *name != '\0' ? name : "pelmar_benchdata_sqllist";
+}
+
+std::unique_ptr<CxMySQL> Open(const char* database) {
+    auto sql = std::make_unique<CxMySQL>();
+    CMySQLConnectSettings settings;
+    settings.m_Server = u"localhost";
+    settings.m_User = u"root";
+    settings.m_Database = CString::FromUtf8(database);
+    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
+    if (!sql->Connect(&settings)) {
+        std::fprintf(stderr, "cannot connect: %s\n", sql->GetSqlErrorString().ToUtf8().c_str());
+        std::exit(1);
+    }
+    return sql;
+}
+
+void Must(CxSQL& sql, const CString& statement) {
+    if (!sql.Query(statement).isValid()) {
+        std::fprintf(stderr, "failed: %s\n", statement.ToUtf8().c_str());
+        std::exit(1);
+    }
+}
+
+CxMySQL* g_main = nullptr;
+BenchDiary* g_diary = nullptr;
+CxArray<int> g_materials;
+
+std::unique_ptr<CDDiaryVisits> OpenPage() {
+    auto page = std::make_unique<CDDiaryVisits>();
+    page->SetVedID(0);
+    page->Create(page->GetResourceID(), g_diary);
+    page->MoveWindow(CRect(0, 0, 1000, 640));
+    page->ShowWindow(SW_SHOW);
+    return page;
+}
+
+void Close(std::unique_ptr<CDDiaryVisits>& page) {
+    page->DestroyWindow();
+    page.reset();
+}
+
+void BM_LoadSheetToTheGridDrawn(benchmark::State& state) {
+    for (auto _ : state) {
+        auto page = OpenPage();
+        page->GetGrid().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        state.PauseTiming();
+        if (page->GetGrid().GetItemCount() < kClients)
+            state.SkipWithError("the sheet did not load");
+        Close(page);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadSheetToTheGridDrawn)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_UpdateColumnsAfterAPack(benchmark::State& state) {
+    auto page = OpenPage();
+    for (auto _ : state)
+        page->UpdateColumns(g_materials);
+    state.counters["columns"] = page->GetGrid().GetAllColumnsCount();
+    Close(page);
+}
+BENCHMARK(BM_UpdateColumnsAfterAPack)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ApplySheet(benchmark::State& state) {
+    auto page = OpenPage();
+    for (auto _ : state) {
+        Must(*g_main, u"START TRANSACTION");
+        if (page->Apply() != 1)
+            state.SkipWithError("the sheet was not saved");
+        Must(*g_main, u"COMMIT");
+    }
+    CxResult rows = g_main->QueryEx(u"SELECT COUNT(*) FROM dailyvisits WHERE nReportID=%d", kStatement);
+    state.counters["rows"] = rows.FetchRow(0) ? rows.LFieldValue(static_cast<LONG>(0)) : 0;
+    Close(page);
+}
+BENCHMARK(BM_ApplySheet)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (BenchServerSocket() == nullptr) {
+        std::fprintf(stderr,
+                     "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of DiaryPagesBench.cpp)\n");
+        return 2;
+    }
+    platform::test::BeginTest(nullptr);
+    CTandor2App app;
+    {
+        auto admin = Open("");
+        CxResult held =
+            admin->Query(CString::FromUtf8("SELECT COUNT(*) FROM `" + DatabaseName() + "`.clientdata"));
+        if (!held.isValid() || !held.FetchRow(0) || held.LFieldValue(static_cast<LONG>(0)) != 100000) {
+            benchdata::Options options;
+            options.database = CString::FromUtf8(DatabaseName());
+            benchdata::Report report;
+            std::string error;
+            if (!benchdata::MakeBenchData(*admin, options, report, error)) {
+                std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
+                return 1;
+            }
+        }
+    }
+    auto main = Open(DatabaseName().c_str());
+    g_main = main.get();
+    CxSQL::SetAppConnection(main.get());
+    CxDatabase::SetPrefix(u"");
+    g_pDatabase = new CxDatabase;
+    g_SelfTablesTandor.CreateTables();
+    g_SelfTablesTandor.LinkTables();
+
+    // The sheet: 200 clients, each given every one of 60 plain materials, and its layout.
+    CxResult items = main->Query(u"SELECT ROWID FROM dir WHERE nDirType=3 AND IFNULL(bIsFolder,0)=0 AND "
+                                 u"nType&268369920<>458752 ORDER BY ROWID LIMIT 60");
+    for (LONG i = 0; items.isValid() && i < items.RowsCount(); ++i) {
+        items.FetchRow(i);
+        g_materials.Add(items.LFieldValue(static_cast<LONG>(0)));
+    }
+    int nColumns = static_cast<int>(g_materials.GetSize());
+    std::map<int, int> consultValue;
+    CxResult consults = main->Query(u"SELECT ROWID,nSpecFlags FROM dir WHERE nDirType=3 AND IFNULL(bIsFolder,0)=0 "
+                                    u"AND nType&268369920=458752 AND nSpecFlags&1 ORDER BY ROWID");
+    for (LONG i = 0; consults.isValid() && i < consults.RowsCount() && nColumns < kColumns; ++i) {
+        consults.FetchRow(i);
+        const int nFlags = consults.LFieldValue(u"nSpecFlags");
+        const int nID = consults.LFieldValue(u"ROWID");
+        g_materials.Add(nID);
+        consultValue[nID] = nFlags & ~(1 | 128 | 256);
+        for (int bit = 2; bit <= 512; bit <<= 1)
+            if ((nFlags & bit) != 0 && !((bit == 128 || bit == 256) && (nFlags & 64) != 0))
+                ++nColumns;
+    }
+    std::fprintf(stderr, "the sheet: %d clients by %d columns of %d materials\n", kClients, nColumns,
+                 static_cast<int>(g_materials.GetSize()));
+    CString sql;
+    sql.Format(u"DELETE FROM dailyvisits WHERE nReportID=%d", kStatement);
+    Must(*main, sql);
+    sql.Format(u"DELETE FROM dailyvisitssubhdr WHERE nReportID=%d", kStatement);
+    Must(*main, sql);
+    for (int c = 0; c < kClients; ++c) {
+        CString values;
+        for (INT_PTR m = 0; m < g_materials.GetSize(); ++m) {
+            CString row;
+            const auto consult = consultValue.find(g_materials[m]);
+            const int nCount = consult != consultValue.end() ? consult->second : static_cast<int>(1 + (c + m) % 5);
+            row.Format(u"%s(%d,0,%d,%d,%d,%d)", values.IsEmpty() ? u"" : u",", kStatement, c, g_materials[m], c + 1,
+                       nCount);
+            values += row;
+        }
+        Must(*main, u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nItem,nClientID,nCount) VALUES " + values);
+    }
+    CFrameWnd* host = new CFrameWnd;
+    host->Create(nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1020, 660), nullptr, nullptr);
+    g_diary = new BenchDiary;
+    g_diary->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1010, 650), host, 1, nullptr);
+    auto* record = new CDXRecordSQL(main.get(), u"dailyreport");
+    sql.Format(u"%d", kStatement);
+    record->SetDXIndex(sql);
+    g_diary->SetDXRecord(record, eaChangeRecord, nullptr, TRUE);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    sql.Format(u"DELETE FROM dailyvisits WHERE nReportID=%d", kStatement);
+    Must(*main, sql);
+    sql.Format(u"DELETE FROM dailyvisitssubhdr WHERE nReportID=%d", kStatement);
+    Must(*main, sql);
+    host->DestroyWindow();
+    CxSQL::SetAppConnection(nullptr);
+    platform::test::EndTest();
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// A page of the daily statement: one sheet of it, numbered by nVedID, which the statement form
+// sets before the page's window exists. Each kind of page names its own template.
+
+#include "pelmarlib/forms/CxDialog.h"
+
+class CDDiary;
+
+class CDDiaryPage : public CxDialog {
+    DECLARE_DYNAMIC(CDDiaryPage)
+public:
+    ~CDDiaryPage() override;
+
+    int GetVedID() const { return nVedID; }
+    void SetVedID(int nSheet) { nVedID = nSheet; }
+
+    // The statement form holding the page; null outside one.
+    CDDiary* GetDiary();
+    // The statement id and the sheet number as the statements write them.
+    CString GetReportIDText();
+    CString GetVedIDText() const;
+
+    int nVedID = 1;
+
+protected:
+    CDDiaryPage();
+};
