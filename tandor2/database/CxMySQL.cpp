@@ -432,6 +432,7 @@ void MYSQLRES::Attach(MYSQL_RES* pRes, bool bStreamed) {
         m_pTexts->names.clear();
     FreeValues();
     m_row = nullptr;
+    m_nNextRow = 0;
     m_pRes = pRes;
     m_bStreamed = pRes != nullptr && bStreamed;
     m_pLengths = nullptr;
@@ -474,12 +475,16 @@ int MYSQLRES::FetchRow(LONG nRow) {
     if (nRow != -1) {
         if (m_bStreamed || nRow >= RowsCount())
             return 0;
-        mysql_data_seek(m_pRes, static_cast<unsigned long long>(nRow));
+        if (nRow != m_nNextRow)
+            mysql_data_seek(m_pRes, static_cast<unsigned long long>(nRow));
+        m_nNextRow = nRow;
     }
     if (m_bValues)
         FreeValues();
     m_pLengths = nullptr;
     m_row = mysql_fetch_row(m_pRes);
+    if (m_row != nullptr)
+        ++m_nNextRow;
     return m_row != nullptr ? 1 : 0;
 }
 

@@ -83,6 +83,8 @@ private:
     MYSQL_RES* m_pRes = nullptr;
     bool m_bStreamed = false;
     MYSQL_ROW m_row = nullptr;
+    // The row the next fetch returns: a seek walks the set from its start, so loops in order skip it.
+    LONG m_nNextRow = 0;
     LONG m_nFields = -1;
     const unsigned long* m_pLengths = nullptr;
     LONG m_nAffected = -1;

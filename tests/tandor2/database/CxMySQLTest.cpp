@@ -202,6 +202,25 @@ TEST_F(MySQLTest, RowsAreReadByNumberAndByName) {
     EXPECT_FALSE(set->isDataFetched());
 }
 
+// Reads in order skip the seek; every mix of numbered and next reads must still land on its row.
+TEST_F(MySQLTest, NumberedAndNextReadsMixedLandOnTheirRows) {
+    Run(u"CREATE TABLE t (ROWID INT PRIMARY KEY)");
+    Run(u"INSERT INTO t VALUES (0), (1), (2), (3), (4)");
+    CxResult result = SQL().Query(u"SELECT ROWID FROM t ORDER BY ROWID");
+    const struct { LONG ask; bool found; LONG row; } reads[] = {
+        {0, true, 0}, {1, true, 1}, {-1, true, 2}, {3, true, 3}, {1, true, 1}, {1, true, 1},
+        {-1, true, 2}, {2, true, 2}, {4, true, 4}, {-1, false, 4}, {4, true, 4}, {0, true, 0},
+        {-1, true, 1},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(testing::Message() << "ask " << r.ask << " for " << r.row);
+        EXPECT_EQ(result.FetchRow(r.ask) != 0, r.found);
+        if (r.found) {
+            EXPECT_EQ(result.RowID(), r.row);
+        }
+    }
+}
+
 TEST_F(MySQLTest, AStreamedReadGivesEveryRowInTurnAndFreesTheConnectionAfterwards) {
     Run(u"CREATE TABLE t (ROWID INT PRIMARY KEY, cName VARCHAR(20))");
     Run(u"INSERT INTO t VALUES (1, 'один'), (2, NULL), (3, '')");
