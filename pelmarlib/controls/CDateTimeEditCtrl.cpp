@@ -429,11 +429,12 @@ void* CDateTimeEditCtrl::GetBaseClass(UINT nID, LPCWSTR pszName) {
 int CDateTimeEditCtrl::IOCreate(CWnd* pOwner) {
     if (pOwner == nullptr)
         return 0;
-    if (Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 2, 2), pOwner, static_cast<UINT>(-1))) {
-        if (CCoWnd* co = CoWndOf(pOwner))
-            SetCoParent(co);
-    }
-    return 0;
+    if (!Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 2, 2), pOwner, static_cast<UINT>(-1)))
+        return 0;
+    if (CCoWnd* co = CoWndOf(pOwner))
+        SetCoParent(co);
+    // Containers take 0 for a failed creation and drop the object.
+    return 1;
 }
 
 int CDateTimeEditCtrl::IOGetObjectHeight(int, int, CDC*) {

@@ -117,7 +117,7 @@ public:
 
     // ---- use over a cell of a list or grid (the in-place protocol)
     int IOGetObjectHeight(int nWidth, int bCompact, CDC* pDC) override;
-    // In the container's window (its query 19230), with its co-window as co-parent; returns 0.
+    // In the container's window (its query 19230), with its co-window as co-parent; 1 once created.
     int IOCreate(CxInplaceObject* pContainer) override;
     int IOCreate(CWnd* pOwner);
     void IOSetObjectRect(CRect& rect) override;

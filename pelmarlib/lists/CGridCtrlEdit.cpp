@@ -332,7 +332,8 @@ void CGridCtrl::CheckOnShowCreate(int nRow, int nColumn, CItemData* pCell) {
 // ---- values
 
 DX_RESULT CGridCtrl::CheckValue(int nRow, int nColumn, CItemData* pCell) {
-    if (nRow >= IMGetItemCount() || nColumn >= GetVisibleCount())
+    // Columns hidden in the header still hold values, so the bound is the declared count.
+    if (nRow >= IMGetItemCount() || nColumn >= GetDeclaredCount())
         return 2;
     CString sText = pCell != nullptr ? pCell->GetText() : CString();
     sText.Trim();

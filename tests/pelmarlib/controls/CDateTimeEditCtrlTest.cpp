@@ -744,7 +744,7 @@ TEST_F(DateEditTest, InACellItIsMadeForItsOwnerAndGivesTheDateAsText) {
     CDateTimeEditCtrl cell;
     // Containers reach it through the in-place interface.
     EXPECT_EQ(cell.GetBaseClass(19196), static_cast<void*>(static_cast<CxInplaceObject*>(&cell)));
-    EXPECT_EQ(cell.IOCreate(&form), 0);
+    EXPECT_EQ(cell.IOCreate(&form), 1);
     ASSERT_NE(cell.m_hWnd, nullptr);
     EXPECT_EQ(cell.GetDlgCtrlID(), -1);
     EXPECT_EQ(cell.GetCoParent(), static_cast<CCoWnd*>(&form));

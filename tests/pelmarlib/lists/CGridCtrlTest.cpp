@@ -1,5 +1,6 @@
 #include "pelmarlib/lists/CGridCtrl.h"
 #include "pelmarlib/lists/CxInplacedCheck.h"
+#include "pelmarlib/controls/CDateTimeEditCtrl.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,30 @@ TEST_F(CGridCtrlTest, TheStateStringArchivesCountsAndTextsColumnByColumn) {
 }
 
 // ---- editing
+
+// A column hidden in the header still holds its values, and so do the columns after it.
+TEST_F(CGridCtrlTest, CellsInAndAfterAHiddenColumnSaveTheirValues) {
+    for (int hidden = 0; hidden < 3; ++hidden) {
+        grid.Begin();
+        for (int c = 0; c < 3; ++c) {
+            const char16_t caption[2] = {static_cast<char16_t>(u'A' + c), 0};
+            // Ids of their own, so no layout saved by an earlier round applies.
+            grid.RegisterColumn(caption, 80, 0, c == hidden ? 0 : 1, static_cast<UINT>(100 + 10 * hidden + c));
+        }
+        grid.End();
+        Settle();
+        ASSERT_EQ(grid.GetColumnsCount(), 2);
+        Fill(1);
+        for (int c = 0; c < 3; ++c) {
+            CxString value;
+            CString expected;
+            expected.Format(u"0.%d", c);
+            EXPECT_EQ(grid.SaveCell(0, c, value, nullptr), 1) << "hidden " << hidden << ", column " << c;
+            EXPECT_EQ(CString(value), expected) << "hidden " << hidden << ", column " << c;
+        }
+        grid.Reset();
+    }
+}
 
 TEST_F(CGridCtrlTest, TypingReplacesTheValueAndEnterStoresIt) {
     Declare();
@@ -848,6 +873,36 @@ TEST_F(CGridCtrlTest, RowBoundariesSizeRowsOnlyWithTheRowSizingStyle) {
 } // namespace
 
 namespace {
+
+TEST_F(CGridCtrlTest, ADateEditorIsMadeInItsCellAndGivesTheCellItsValue) {
+    Declare(2, [&] {
+        grid.GetColumnDef(1)->SetRuntimeClass(RUNTIME_CLASS(CDateTimeEditCtrl))->SetRemoveInactive(0);
+    });
+    EXPECT_EQ(grid.LoadCell(0, 1, u"2024-03-15", nullptr), 1);
+    CItemData* pCell = grid.ItemsMapGetItemData(0, 1, 0);
+    ASSERT_NE(pCell, nullptr);
+    CxInplaceObject* pObject = pCell->GetInplacedObject();
+    ASSERT_NE(pObject, nullptr) << "the cell keeps its date editor";
+    ASSERT_NE(pObject->IOGetWnd(), nullptr);
+    EXPECT_EQ(::GetParent(pObject->IOGetWnd()->GetSafeHwnd()), grid.m_hWnd);
+    CString sShown;
+    pObject->IOGetText(sShown);
+    EXPECT_EQ(sShown, CString(u"15.03.2024"));
+    CxString value;
+    EXPECT_EQ(grid.SaveCell(0, 1, value, nullptr), 1);
+    EXPECT_EQ(CString(value), CString(u"2024-03-15"));
+
+    // A cell that drops its editor when inactive gets one again when it becomes current.
+    grid.GetColumnDef(1)->SetRemoveInactive(1);
+    grid.LoadCell(1, 1, u"2023-12-31", nullptr);
+    grid.SelectItem(1, 1);
+    Settle();
+    CItemData* pSecond = grid.ItemsMapGetItemData(1, 1, 0);
+    ASSERT_NE(pSecond, nullptr);
+    ASSERT_NE(pSecond->GetInplacedObject(), nullptr) << "the current cell shows its date editor";
+    pSecond->GetInplacedObject()->IOGetText(sShown);
+    EXPECT_EQ(sShown, CString(u"31.12.2023"));
+}
 
 TEST_F(CGridCtrlTest, PictureOfAnOpenEditorACheckBoxColumnAndASelectedBlock) {
     grid.Begin();
