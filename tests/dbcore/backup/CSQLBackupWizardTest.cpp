@@ -279,7 +279,7 @@ TEST_F(BackupProcessTest, WizardRunsFromItsPagesWithTheStoredSettings) {
     stored.set_CompressionLevel(8);
     ASSERT_TRUE(stored.SaveToProfile());
     CSQLBackupWizard wizard;
-    CString summary, history, levelName, settingsTab;
+    CString summary, history, levelName, settingsTab, summaryCell = u"none";
     int nLevel = -1, settingsTabs = -1;
     UINT textEnabled = 2, sliderEnabled = 2;
     platform::test::ScriptModal(
@@ -324,6 +324,14 @@ TEST_F(BackupProcessTest, WizardRunsFromItsPagesWithTheStoredSettings) {
             ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // to the summary
             platform::test::RunUntilIdle();
             summary = wizard.GetSummary(wizard.GetCurrentPage());
+            // The cells fit the summary's field, which is narrower than its page.
+            if (auto* pSummary = dynamic_cast<CWizardPanePreStart*>(wizard.GetCurrentPage())) {
+                CRect field;
+                pSummary->GetSummaryCtrl().GetClientRect(&field);
+                summaryCell.Format(u"<td width=%d>", field.Width() - 19);
+                EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+                    ctx.hwnd, (statictest::PictureFolder() / "CBackupSummary.png").string().c_str()));
+            }
             ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // run
             platform::test::RunUntilIdle();
             history = wizard.GetProcessor()->GetHistory();
@@ -339,6 +347,7 @@ TEST_F(BackupProcessTest, WizardRunsFromItsPagesWithTheStoredSettings) {
     EXPECT_EQ(levelName, u"Слабое сжатие");
     EXPECT_EQ(wizard.GetResult(), 1) << history.ToUtf8();
     EXPECT_NE(summary.Find(u"from #1 & 'profile'"), -1) << summary.ToUtf8();
+    EXPECT_NE(summary.Find(summaryCell), -1) << summaryCell.ToUtf8() << summary.ToUtf8();
     EXPECT_NE(history.Find(u"Резервное копирование завершено"), -1) << history.ToUtf8();
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(m_native + "/from #1 & 'profile'"))
