@@ -116,7 +116,11 @@ CString CSQLBackupWizard::MakeSummary(int nWidth) {
 }
 
 CString CSQLBackupWizard::GetBackupPath() {
-    CString folder = m_settings.get_BackupFolder();
+    return BackupFolderOf(m_settings);
+}
+
+CString CSQLBackupWizard::BackupFolderOf(const BackupSettings& settings) {
+    CString folder = settings.get_BackupFolder();
     folder.Trim();
     if (folder.IsEmpty())
         folder = u"%MyDocumentsProg%\\Backup";
@@ -409,12 +413,11 @@ int CSQLBackupWizardProcessor::StoreTable(LPCTSTR pszTable, LONGLONG nRows) {
     return m_pFile->EndTag() && m_pFile->EndTag();
 }
 
-void CSQLBackupWizardProcessor::RemoveOldCopies(LPCTSTR pszFolder, LPCTSTR pszWord, int nKeep) {
-    if (nKeep <= 0)
-        return;
+std::vector<CString> CSQLBackupWizardProcessor::ListOwnCopies(LPCTSTR pszFolder, LPCTSTR pszWord) {
+    std::vector<CString> paths;
     std::string folder;
     if (!platform::ToNativePath(pszFolder, folder))
-        return;
+        return paths;
     const std::string word = platform::ToNativeText(pszWord != nullptr ? pszWord : u"");
     std::vector<std::string> copies;
     std::error_code error;
@@ -425,8 +428,17 @@ void CSQLBackupWizardProcessor::RemoveOldCopies(LPCTSTR pszFolder, LPCTSTR pszWo
     }
     // The names hold the time: name order is age order.
     std::sort(copies.begin(), copies.end(), [](const std::string& a, const std::string& b) {
-        return a.substr(0, a.rfind('.')) < b.substr(0, b.rfind('.'));
+        return a.substr(0, a.rfind('.')) > b.substr(0, b.rfind('.'));
     });
-    for (size_t i = 0; i + size_t(nKeep) < copies.size(); ++i)
-        std::filesystem::remove(folder + "/" + copies[i], error);
+    for (const std::string& name : copies)
+        paths.push_back(CString(platform::FromNativePath(folder + "/" + name)));
+    return paths;
+}
+
+void CSQLBackupWizardProcessor::RemoveOldCopies(LPCTSTR pszFolder, LPCTSTR pszWord, int nKeep) {
+    if (nKeep <= 0)
+        return;
+    const std::vector<CString> copies = ListOwnCopies(pszFolder, pszWord);
+    for (size_t i = size_t(nKeep); i < copies.size(); ++i)
+        DeleteFile(copies[i]);
 }
