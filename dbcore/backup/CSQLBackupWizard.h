@@ -84,7 +84,8 @@ public:
     static std::vector<CString> ListOwnCopies(LPCTSTR pszFolder, LPCTSTR pszWord);
 
 protected:
-    int StoreTable(LPCTSTR pszTable, LONGLONG nRows);
+    // The rows written, -1 on a failure. nRows below 0: the rows are counted as they are read.
+    LONGLONG StoreTable(LPCTSTR pszTable, LONGLONG nRows);
     void Info(LPCWSTR pszText, int bNewLine = 1);
     void Warning(LPCWSTR pszText);
 
@@ -92,9 +93,12 @@ protected:
 
 private:
     int Run(CxSQL* pSQL);
+    int WriteHeader(LONGLONG nTotal);
+    LONGLONG EstimateRows(CxSQL* pSQL);
     void Abandon(const CString& sTemporary);
 
     CxSQL* m_pSQL = nullptr;
     CString m_sLog;
     std::vector<std::pair<CString, LONGLONG>> m_tables;
+    COleDateTime m_started;
 };

@@ -179,6 +179,32 @@ TEST_F(BackupProcessTest, CompoundBackupHoldsTheTablesWrittenAndIsPrivate) {
     EXPECT_EQ(app.GetAllUsersString(u"Backup", u"nLastFromBackup", u"x"), u"0");
 }
 
+// The compound form counts a table's rows as it reads them and holds the values back until the
+// count is written: a table larger than what is held in memory goes through the overflow file.
+TEST_F(BackupProcessTest, CompoundBackupCountsTheRowsAsItReadsAndHoldsLargeTablesWhole) {
+    m_wizard.m_settings.set_SaveSettings(0);
+    Exec("CREATE TABLE notes (id int primary key, body mediumtext) DEFAULT CHARSET=utf8mb4");
+    Exec("INSERT INTO notes SELECT seq, REPEAT(CHAR(64 + seq % 26), 250000) FROM seq_1_to_40");
+    ASSERT_EQ(m_processor->Process(), 1) << m_processor->GetRunLog().ToUtf8();
+    CNDXBackup file;
+    Collect read(file);
+    ASSERT_NO_FATAL_FAILURE(ReadBack(file, "t-20260101-120000.bkz2", read));
+    EXPECT_EQ(read.m_header["Total tables"], "3");
+    EXPECT_EQ(read.m_header["Total records"], "45");
+    const std::string& notes = read.m_tables["notes"];
+    EXPECT_GT(notes.size(), 40u * 250000u);
+    for (int id = 1; id <= 40; ++id) {
+        const std::string row = "('" + std::to_string(id) + "','" + std::string(10, char(64 + id % 26));
+        const size_t at = notes.find(row);
+        EXPECT_NE(at, std::string::npos) << id;
+        EXPECT_EQ(notes.find(row, at + 1), std::string::npos) << id;
+    }
+    EXPECT_EQ(read.m_tables["visits"], "INSERT INTO `visits` values('10','1'),('11','1')");
+    // The log names each table's count once it is read.
+    EXPECT_NE(m_processor->GetRunLog().Find(u"Обработка таблицы notes: 40"), -1)
+        << m_processor->GetRunLog().ToUtf8();
+}
+
 TEST_F(BackupProcessTest, SecondCompoundBackupUnderTheSameNameIsRefused) {
     m_wizard.m_settings.set_SaveSettings(1);
     ASSERT_EQ(m_processor->Process(), 1);
