@@ -97,6 +97,9 @@ CString CSQLBackupWizard::MakeSummary(int nWidth) {
     CString kind = tr(u"Полная~Резервная копия") + u", ";
     if (m_settings.get_TextMode()) {
         kind += tr(u"Без сжатия~Резервная копия") + u", " + tr(u"SQL-запросы~Резервная копия") + u", ";
+    } else if (m_settings.get_XMLMode()) {
+        // The XML form is never compressed, whatever the level says.
+        kind += tr(u"Без сжатия~Резервная копия") + u", " + tr(u"XML~Резервная копия") + u", ";
     } else {
         CString ratio = tr(u"Степень сжатия: {ratio}");
         ratio.Replace(u"{ratio}", GetCompressName(m_settings.get_CompressionLevel()));

@@ -401,7 +401,7 @@ namespace {
 
 TEST_F(BackupProcessTest, SummaryListsTheRunsChoicesInCellsOfThePagesWidth) {
     struct Case {
-        int text, openFolder;
+        int text, openFolder; // text: 0 compound file, 1 SQL, 2 XML
         const char16_t* folder;
         const char* kind;
         const char* link; // the folder's link and its cell
@@ -412,6 +412,8 @@ TEST_F(BackupProcessTest, SummaryListsTheRunsChoicesInCellsOfThePagesWidth) {
          "<a href='openfolder:/b & c'>Путь к резервной копии:</a>|/b &amp; c", true},
         {1, 0, u"/b/it's", "Полная, Без сжатия, SQL-запросы, Без шифрования",
          "<a href=\"openfolder:/b/it's\">Путь к резервной копии:</a>|/b/it's", false},
+        {2, 0, u"/b", "Полная, Без сжатия, XML, Без шифрования",
+         "<a href='openfolder:/b'>Путь к резервной копии:</a>|/b", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -419,7 +421,8 @@ TEST_F(BackupProcessTest, SummaryListsTheRunsChoicesInCellsOfThePagesWidth) {
         BackupSettings& settings = *wizard.GetBackupSettings();
         settings.set_BackupFolder(c.folder);
         settings.set_CompressionLevel(7);
-        settings.set_TextMode(c.text);
+        settings.set_TextMode(c.text == 1);
+        settings.set_XMLMode(c.text == 2);
         settings.set_OpenFolder(c.openFolder);
         auto cell = [](const std::string& text) {
             return "<table><tr><td width=10> </td><td width=290><b>" + text + "</b></td></tr></table>";
