@@ -300,8 +300,17 @@ int CNDXBackup::SimpleTag(LPCTSTR pszName, const CMapStringToString* pAttributes
 
 int CNDXBackup::WriteValueBytes(const void* pData, size_t nBytes) {
     if (m_bHolding) {
+        // The memory part never grows past its room: what would not fit goes to the file first.
+        if (m_held.size() + nBytes > kHeldInMemory && !SpillHeld())
+            return 0;
+        if (nBytes > kHeldInMemory) {
+            if (std::fwrite(pData, 1, nBytes, m_pSpill) == nBytes)
+                return 1;
+            m_bHeldFailed = true;
+            return 0;
+        }
         m_held.append(static_cast<const char*>(pData), nBytes);
-        return m_held.size() < kHeldInMemory || SpillHeld();
+        return 1;
     }
     m_pArchive->Write(pData, UINT(nBytes));
     return 1;
@@ -337,6 +346,7 @@ int CNDXBackup::HoldRecords() {
     if (m_pArchive == nullptr)
         return 0;
     DropHeld();
+    m_held.reserve(kHeldInMemory);
     m_bHolding = true;
     return 1;
 }

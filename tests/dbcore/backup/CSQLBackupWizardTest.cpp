@@ -185,6 +185,8 @@ TEST_F(BackupProcessTest, CompoundBackupCountsTheRowsAsItReadsAndHoldsLargeTable
     m_wizard.m_settings.set_SaveSettings(0);
     Exec("CREATE TABLE notes (id int primary key, body mediumtext) DEFAULT CHARSET=utf8mb4");
     Exec("INSERT INTO notes SELECT seq, REPEAT(CHAR(64 + seq % 26), 250000) FROM seq_1_to_40");
+    // One value larger than the memory part, between the others.
+    Exec("UPDATE notes SET body = REPEAT('z', 9000000) WHERE id = 20");
     ASSERT_EQ(m_processor->Process(), 1) << m_processor->GetRunLog().ToUtf8();
     CNDXBackup file;
     Collect read(file);
@@ -192,9 +194,10 @@ TEST_F(BackupProcessTest, CompoundBackupCountsTheRowsAsItReadsAndHoldsLargeTable
     EXPECT_EQ(read.m_header["Total tables"], "3");
     EXPECT_EQ(read.m_header["Total records"], "45");
     const std::string& notes = read.m_tables["notes"];
-    EXPECT_GT(notes.size(), 40u * 250000u);
+    EXPECT_GT(notes.size(), 39u * 250000u + 9000000u);
     for (int id = 1; id <= 40; ++id) {
-        const std::string row = "('" + std::to_string(id) + "','" + std::string(10, char(64 + id % 26));
+        const std::string row =
+            "('" + std::to_string(id) + "','" + std::string(10, id == 20 ? 'z' : char(64 + id % 26));
         const size_t at = notes.find(row);
         EXPECT_NE(at, std::string::npos) << id;
         EXPECT_EQ(notes.find(row, at + 1), std::string::npos) << id;
