@@ -4,11 +4,11 @@
 files are committed): the login dialog's info bar icon (6519, dbcore: a server with a key before it),
 the close-tab command's icon (5530, pelmarlib: a tab with a red cross) and the date edit's button
 icons (pelmarlib): a calendar page (5631) and two of them for a period (6158), each with a greyed
-copy for the disabled button (6156, 6160). The buttons' icons sit on whole pixels, so both sizes
+copy for the disabled button (6156, 6160); the documents' page (5523, pelmarlib). The buttons' icons sit on whole pixels, so both sizes
 stay sharp."""
 import os
 
-from program_icons import BLUE, GOLD, GREEN, INK, PAPER, RED, circle, framed, ico, line, polygon, rect
+from program_icons import BLUE, GOLD, GREEN, INK, PAPER, RED, circle, framed, ico, line, page, polygon, rect, text_lines
 
 ROOT = os.path.join(os.path.dirname(__file__), "..")
 GREY = (200, 200, 206)
@@ -63,6 +63,10 @@ ICONS = {
                   (rect(0.1, 0.36, 0.9, 0.4), BLUE),
                   (line(0.42, 0.5, 0.8, 0.86, 0.2), PAPER), (line(0.8, 0.5, 0.42, 0.86, 0.2), PAPER),
                   (line(0.44, 0.52, 0.78, 0.84, 0.13), RED), (line(0.78, 0.52, 0.44, 0.84, 0.13), RED)]),
+    # The documents' icon (5523, the variable icon's default; also the export settings tab): a written
+    # page under a blue title band.
+    "Document": ("pelmarlib", 5523, page(0.14, 0.04, 0.86, 0.96) + [(rect(0.21, 0.11, 0.79, 0.26), BLUE)] +
+                 text_lines(0.3, 0.7, (0.4, 0.54, 0.68, 0.82))),
     # The date edit's drop button and period button, enabled and disabled.
     "DateEditCalendar": ("pelmarlib", 5631, DAY),
     "DateEditCalendarDisabled": ("pelmarlib", 6156, greyed(DAY)),

@@ -173,12 +173,18 @@ CString CBackupStartPage::OnGetSummary(CWizardPane* pAsking) {
     auto* pWizard = dynamic_cast<CSQLBackupWizard*>(GetWizard());
     if (pWizard == nullptr)
         return CWizardPane::OnGetSummary(pAsking);
-    // The cells take the asking page's width, less the indent.
+    // The cells take the width of the field that shows them (narrower than its page), less the indent.
     int nWidth = 400;
-    if (pAsking != nullptr && pAsking->m_hWnd != nullptr) {
+    CWnd* pField = pAsking;
+    if (auto* pSummary = dynamic_cast<CWizardPanePreStart*>(pAsking);
+        pSummary != nullptr && pSummary->GetSummaryCtrl().m_hWnd != nullptr)
+        pField = &pSummary->GetSummaryCtrl();
+    if (pField != nullptr && pField->m_hWnd != nullptr) {
+        // The drawer pads both cells by 2 pixels a side and puts a pixel between them.
+        constexpr int kCellsOverhead = 2 * 2 * 2 + 1;
         CRect client;
-        pAsking->GetClientRect(&client);
-        nWidth = client.Width() - 10;
+        pField->GetClientRect(&client);
+        nWidth = client.Width() - 10 - kCellsOverhead;
     }
     return pWizard->MakeSummary(nWidth);
 }

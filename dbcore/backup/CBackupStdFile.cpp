@@ -169,6 +169,7 @@ int CBackupStdFile::FlushBuffer() {
 // ---- CNDXBackup
 
 CNDXBackup::~CNDXBackup() {
+    DropHeld();
     m_ndx.SafeClose();
 }
 
@@ -297,33 +298,103 @@ int CNDXBackup::SimpleTag(LPCTSTR pszName, const CMapStringToString* pAttributes
            Write(CString(pszValue ? pszValue : u"")) && Write(codeEndTag);
 }
 
+int CNDXBackup::WriteValueBytes(const void* pData, size_t nBytes) {
+    if (m_bHolding) {
+        // The memory part never grows past its room: what would not fit goes to the file first.
+        if (m_held.size() + nBytes > kHeldInMemory && !SpillHeld())
+            return 0;
+        if (nBytes > kHeldInMemory) {
+            if (std::fwrite(pData, 1, nBytes, m_pSpill) == nBytes)
+                return 1;
+            m_bHeldFailed = true;
+            return 0;
+        }
+        m_held.append(static_cast<const char*>(pData), nBytes);
+        return 1;
+    }
+    m_pArchive->Write(pData, UINT(nBytes));
+    return 1;
+}
+
 int CNDXBackup::AddRecordData(LPCSTR pszValue) {
-    if (m_pArchive == nullptr)
+    if (m_pArchive == nullptr || m_bHeldFailed)
         return 0;
     try {
         if (pszValue == nullptr) {
-            *m_pArchive << BYTE(0);
-        } else {
-            // The mark, the length (32 bits, little-endian) and a short value go to the archive in
-            // one piece: most values are a few bytes, and the archive's checks cost per call.
-            const size_t n = std::strlen(pszValue);
-            BYTE piece[5 + 59];
-            piece[0] = 1;
-            for (int i = 0; i < 4; ++i)
-                piece[1 + i] = BYTE(UINT(n) >> (8 * i));
-            if (n <= sizeof(piece) - 5) {
-                std::memcpy(piece + 5, pszValue, n);
-                m_pArchive->Write(piece, UINT(5 + n));
-            } else {
-                m_pArchive->Write(piece, 5);
-                m_pArchive->Write(pszValue, UINT(n));
-            }
+            const BYTE mark = 0;
+            return WriteValueBytes(&mark, 1);
         }
+        // The mark, the length (32 bits, little-endian) and a short value go to the archive in
+        // one piece: most values are a few bytes, and the archive's checks cost per call.
+        const size_t n = std::strlen(pszValue);
+        BYTE piece[5 + 59];
+        piece[0] = 1;
+        for (int i = 0; i < 4; ++i)
+            piece[1 + i] = BYTE(UINT(n) >> (8 * i));
+        if (n <= sizeof(piece) - 5) {
+            std::memcpy(piece + 5, pszValue, n);
+            return WriteValueBytes(piece, 5 + n);
+        }
+        return WriteValueBytes(piece, 5) && WriteValueBytes(pszValue, n);
     } catch (CException* e) {
         e->Delete();
         return 0;
     }
+}
+
+int CNDXBackup::HoldRecords() {
+    if (m_pArchive == nullptr)
+        return 0;
+    DropHeld();
+    m_held.reserve(kHeldInMemory);
+    m_bHolding = true;
     return 1;
+}
+
+int CNDXBackup::SpillHeld() {
+    // tmpfile's file has no name and is private to the process: a killed run leaves nothing.
+    if (m_pSpill == nullptr)
+        m_pSpill = std::tmpfile();
+    if (m_pSpill == nullptr || std::fwrite(m_held.data(), 1, m_held.size(), m_pSpill) != m_held.size()) {
+        m_bHeldFailed = true;
+        return 0;
+    }
+    m_held.clear();
+    return 1;
+}
+
+int CNDXBackup::WriteHeldRecords() {
+    if (!m_bHolding || m_pArchive == nullptr || m_bHeldFailed) {
+        DropHeld();
+        return 0;
+    }
+    m_bHolding = false;
+    int bWritten = 1;
+    try {
+        if (m_pSpill != nullptr) {
+            std::rewind(m_pSpill);
+            std::string chunk(1 << 20, '\0');
+            for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), m_pSpill)) > 0;)
+                m_pArchive->Write(chunk.data(), UINT(n));
+            bWritten = std::ferror(m_pSpill) == 0;
+        }
+        if (bWritten && !m_held.empty())
+            m_pArchive->Write(m_held.data(), UINT(m_held.size()));
+    } catch (CException* e) {
+        e->Delete();
+        bWritten = 0;
+    }
+    DropHeld();
+    return bWritten;
+}
+
+void CNDXBackup::DropHeld() {
+    m_bHolding = false;
+    m_bHeldFailed = false;
+    m_held.clear();
+    if (m_pSpill != nullptr)
+        std::fclose(m_pSpill);
+    m_pSpill = nullptr;
 }
 
 // ---- CXMLFile

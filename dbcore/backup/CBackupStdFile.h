@@ -12,6 +12,7 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +81,14 @@ public:
     // Whether a write of the text forms failed (a full disk): the file is not a whole backup.
     bool HasWriteFailed() const { return m_bWriteFailed; }
 
+    // A form whose header may follow its data and whose record values can be held back: a table's
+    // rows are then counted while they are read, and its "ROWS" written before the held values.
+    virtual bool CanHoldRecords() const { return false; }
+    // From here on record values are kept back, in order, until WriteHeldRecords.
+    virtual int HoldRecords() { return 0; }
+    // The values kept back, into the current tag; holding ends.
+    virtual int WriteHeldRecords() { return 0; }
+
 protected:
     // The checks of a table's claims before its records are read: a plain name, 1 to 4096
     // columns, a row count that is not negative.
@@ -113,6 +122,9 @@ public:
     int AddRecordData(LPCSTR pszValue) override;
     int StreamReadSection(LPCTSTR pszSection, SRD* pSRD) override;
     int StreamReadData(SRD* pSRD) override;
+    bool CanHoldRecords() const override { return true; }
+    int HoldRecords() override;
+    int WriteHeldRecords() override;
 
     // One string or int32 on the current archive; 0 when the archive raises an error.
     int Write(const CString& text);
@@ -129,10 +141,21 @@ private:
     bool m_bHavePushedCode = false;
     int m_nPushedCode = 0;
 
+    // The bytes of one value, as the archive takes them.
+    int WriteValueBytes(const void* pData, size_t nBytes);
+    // Held values beyond what memory keeps go to an unnamed private file.
+    static constexpr size_t kHeldInMemory = size_t(8) << 20;
+    int SpillHeld();
+    void DropHeld();
+
     CxNdxFile m_ndx;
     CArchive* m_pArchive = nullptr;
     int m_nDepth = 0;
     bool m_bWriting = false;
+    bool m_bHolding = false;
+    bool m_bHeldFailed = false;
+    std::string m_held;
+    std::FILE* m_pSpill = nullptr;
 };
 
 class CXMLFile : public CBackupStdFile {

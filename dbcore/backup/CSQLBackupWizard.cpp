@@ -97,6 +97,9 @@ CString CSQLBackupWizard::MakeSummary(int nWidth) {
     CString kind = tr(u"Полная~Резервная копия") + u", ";
     if (m_settings.get_TextMode()) {
         kind += tr(u"Без сжатия~Резервная копия") + u", " + tr(u"SQL-запросы~Резервная копия") + u", ";
+    } else if (m_settings.get_XMLMode()) {
+        // The XML form is never compressed, whatever the level says.
+        kind += tr(u"Без сжатия~Резервная копия") + u", " + tr(u"XML~Резервная копия") + u", ";
     } else {
         CString ratio = tr(u"Степень сжатия: {ratio}");
         ratio.Replace(u"{ratio}", GetCompressName(m_settings.get_CompressionLevel()));
@@ -116,7 +119,11 @@ CString CSQLBackupWizard::MakeSummary(int nWidth) {
 }
 
 CString CSQLBackupWizard::GetBackupPath() {
-    CString folder = m_settings.get_BackupFolder();
+    return BackupFolderOf(m_settings);
+}
+
+CString CSQLBackupWizard::BackupFolderOf(const BackupSettings& settings) {
+    CString folder = settings.get_BackupFolder();
     folder.Trim();
     if (folder.IsEmpty())
         folder = u"%MyDocumentsProg%\\Backup";
@@ -197,6 +204,7 @@ void CSQLBackupWizardProcessor::OnBackupEnd() {
 int CSQLBackupWizardProcessor::Process() {
     m_sLog.Empty();
     m_tables.clear();
+    m_started = COleDateTime::GetCurrentTime();
     if (GetBackupWizard() == nullptr || GetBackupSettings() == nullptr)
         return 0;
     RemoveVirtualTables();
@@ -230,8 +238,26 @@ void CSQLBackupWizardProcessor::Abandon(const CString& sTemporary) {
 int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
     CSQLBackupBase& wizard = *GetBackupWizard();
     BackupSettings& settings = *GetBackupSettings();
+    const BACKUPMODE mode = wizard.OnGetBackupMode();
+    switch (mode) {
+    case bmCompound:
+        m_pFile = std::make_unique<CNDXBackup>();
+        break;
+    case bmSQLText:
+        m_pFile = std::make_unique<CSQLFile>();
+        break;
+    case bmXML:
+        m_pFile = std::make_unique<CXMLFile>();
+        break;
+    default:
+        return 0;
+    }
+    // A form that can hold a table's values back counts the rows as it reads them, and takes the
+    // header with the totals after the data: no table is read twice.
+    const bool bCountWhileReading = m_pFile->CanHoldRecords();
     if (!pSQL->QueryA("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ").isValid() ||
         !pSQL->QueryA("START TRANSACTION WITH CONSISTENT SNAPSHOT").isValid()) {
+        m_pFile.reset();
         OnEndError();
         return 0;
     }
@@ -247,19 +273,27 @@ int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
         if (lower == u"watchdog" || lower == u"syslog" || !IsProcessingTable(name))
             continue;
         Info(u" - " + name);
-        const LONGLONG nRows = CountRows(pSQL, name);
-        if (nRows < 0)
-            continue;
-        Info(u": " + Decimal(nRows), 0);
+        LONGLONG nRows = -1;
+        if (!bCountWhileReading) {
+            nRows = CountRows(pSQL, name);
+            if (nRows < 0)
+                continue;
+            Info(u": " + Decimal(nRows), 0);
+        }
         // Only what the file holds is counted: the restore's progress reads these totals.
         if (lower == u"profiles" && !settings.get_SaveSettings())
             continue;
         m_tables.emplace_back(name, nRows);
-        nTotal += nRows;
+        nTotal += std::max<LONGLONG>(nRows, 0);
     }
     CString line;
-    line.Format(Translate(u"Всего к обработке %d зап.", u"CSQLBackupWizardProcessor::Process"), int(nTotal));
-    Info(u"\r\n" + line);
+    if (bCountWhileReading)
+        nTotal = EstimateRows(pSQL);
+    else
+        line.Format(Translate(u"Всего к обработке %d зап.", u"CSQLBackupWizardProcessor::Process"),
+                    int(nTotal));
+    if (!line.IsEmpty())
+        Info(u"\r\n" + line);
 
     const CString folder = wizard.GetBackupPath();
     if (!isFileExist(folder) && !platform::MakeFolderPrivate(folder)) {
@@ -267,6 +301,7 @@ int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
         message.Format(Translate(u"Ошибка создания файла %s", u"CSQLBackupWizardProcessor::Process"),
                        folder.GetString());
         Warning(message);
+        m_pFile.reset();
         return 0;
     }
     const CString sFile = wizard.OnGetFileName();
@@ -275,20 +310,6 @@ int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
                     sFile.GetString());
     SetInfo(progress, long(nTotal));
 
-    const BACKUPMODE mode = wizard.OnGetBackupMode();
-    switch (mode) {
-    case bmCompound:
-        m_pFile = std::make_unique<CNDXBackup>();
-        break;
-    case bmSQLText:
-        m_pFile = std::make_unique<CSQLFile>();
-        break;
-    case bmXML:
-        m_pFile = std::make_unique<CXMLFile>();
-        break;
-    default:
-        return 0;
-    }
     CString createError;
     createError.Format(Translate(u"Ошибка создания файла %s", u"CSQLBackupWizardProcessor::Process"),
                        sFile.GetString());
@@ -307,40 +328,35 @@ int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
         return 0;
     }
 
-    CStringVars header;
-    header.SetVar(u"AppName", AppString(2));
-    header.SetVar(u"Company", AppString(0));
-    header.SetVar(u"Total records", Decimal(nTotal));
-    header.SetVar(u"Total tables", Decimal(LONGLONG(m_tables.size())));
-    header.SetVar(u"AppCodeName", AppString(2));
-    header.SetVar(u"AppVersion", AppString(3));
-    CxSQLDBUpdater* pUpdater = GetDBUpdater();
-    header.SetVar(u"DBVersion", Decimal(pUpdater != nullptr ? pUpdater->GetCurrentVersion() : 0));
-    header.SetVar(u"BackupEngineerVersion", u"5");
-    header.SetVar(u"Date", COleDateTime::GetCurrentTime().Format(u"%Y-%m-%d %H:%M:%S"));
-    wizard.OnSetHeader(header);
-
-    bool bWritten = m_pFile->BeginTag(u"Header", nullptr, 1, -1) != 0;
-    for (auto list = header.GetVarList(); bWritten && list.ScanNext();) {
-        CMapStringToString attributes;
-        attributes.SetAt(u"NAME", list.Current()->key);
-        bWritten = m_pFile->SimpleTag(u"Parameter", &attributes, list.Current()->value) != 0;
-    }
-    bWritten = bWritten && m_pFile->EndTag() &&
-               m_pFile->BeginTag(u"Data", nullptr, 1, settings.get_CompressionLevel());
-    if (!bWritten) {
+    if (!bCountWhileReading && !WriteHeader(nTotal)) {
         Warning(createError);
         Abandon(sTemporary);
         return 0;
     }
-    for (const auto& [name, nRows] : m_tables) {
-        if (!StoreTable(name, nRows)) {
+    if (!m_pFile->BeginTag(u"Data", nullptr, 1, settings.get_CompressionLevel())) {
+        Warning(createError);
+        Abandon(sTemporary);
+        return 0;
+    }
+    for (auto& [name, nRows] : m_tables) {
+        const LONGLONG nStored = StoreTable(name, nRows);
+        if (nStored < 0) {
             Warning(Translate(u"Ошибка сохранения таблицы: ", u"CSQLBackupWizardProcessor::Process") + name);
             Abandon(sTemporary);
             return 0;
         }
+        nRows = nStored;
     }
-    bWritten = m_pFile->EndTag() != 0;
+    bool bWritten = m_pFile->EndTag() != 0;
+    if (bWritten && bCountWhileReading) {
+        nTotal = 0;
+        for (const auto& table : m_tables)
+            nTotal += table.second;
+        line.Format(Translate(u"Всего к обработке %d зап.", u"CSQLBackupWizardProcessor::Process"),
+                    int(nTotal));
+        Info(u"\r\n" + line);
+        bWritten = WriteHeader(nTotal);
+    }
     m_pFile->Close();
     bWritten = bWritten && !m_pFile->HasWriteFailed();
     m_pFile.reset();
@@ -359,13 +375,52 @@ int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
     return 1;
 }
 
-int CSQLBackupWizardProcessor::StoreTable(LPCTSTR pszTable, LONGLONG nRows) {
+LONGLONG CSQLBackupWizardProcessor::EstimateRows(CxSQL* pSQL) {
+    // The server's statistics, for the progress alone: the rows are counted as they are read.
+    CxResult estimate = pSQL->Query(
+        u"SELECT TABLE_NAME, TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()");
+    LONGLONG nTotal = 0;
+    while (estimate.isValid() && estimate.FetchRow(-1)) {
+        const CString name = estimate.SFieldValue(LONG(0));
+        for (const auto& table : m_tables) {
+            if (table.first == name)
+                nTotal += std::strtoll(estimate.SFieldValue(LONG(1)).ToUtf8().c_str(), nullptr, 10);
+        }
+    }
+    return nTotal;
+}
+
+int CSQLBackupWizardProcessor::WriteHeader(LONGLONG nTotal) {
+    CSQLBackupBase& wizard = *GetBackupWizard();
+    CStringVars header;
+    header.SetVar(u"AppName", AppString(2));
+    header.SetVar(u"Company", AppString(0));
+    header.SetVar(u"Total records", Decimal(nTotal));
+    header.SetVar(u"Total tables", Decimal(LONGLONG(m_tables.size())));
+    header.SetVar(u"AppCodeName", AppString(2));
+    header.SetVar(u"AppVersion", AppString(3));
+    CxSQLDBUpdater* pUpdater = GetDBUpdater();
+    header.SetVar(u"DBVersion", Decimal(pUpdater != nullptr ? pUpdater->GetCurrentVersion() : 0));
+    header.SetVar(u"BackupEngineerVersion", u"5");
+    header.SetVar(u"Date", m_started.Format(u"%Y-%m-%d %H:%M:%S"));
+    wizard.OnSetHeader(header);
+
+    bool bWritten = m_pFile->BeginTag(u"Header", nullptr, 1, -1) != 0;
+    for (auto list = header.GetVarList(); bWritten && list.ScanNext();) {
+        CMapStringToString attributes;
+        attributes.SetAt(u"NAME", list.Current()->key);
+        bWritten = m_pFile->SimpleTag(u"Parameter", &attributes, list.Current()->value) != 0;
+    }
+    return bWritten && m_pFile->EndTag();
+}
+
+LONGLONG CSQLBackupWizardProcessor::StoreTable(LPCTSTR pszTable, LONGLONG nRows) {
     const CString table(pszTable);
     const CString lower = Lower(table);
     BackupSettings* pSettings = GetBackupSettings();
     if (lower == u"watchdog" || lower == u"syslog" ||
         (lower == u"profiles" && pSettings != nullptr && !pSettings->get_SaveSettings()))
-        return 1;
+        return 0;
     CString line;
     line.Format(Translate(u"Обработка таблицы %s", u"CSQLBackupWizardProcessor::StoreTable"), pszTable);
     Info(line);
@@ -373,48 +428,57 @@ int CSQLBackupWizardProcessor::StoreTable(LPCTSTR pszTable, LONGLONG nRows) {
     // Asked before the rows: while they stream the connection takes no other statement.
     CxResult create = m_pSQL->Query(u"SHOW CREATE TABLE `" + table + u"`");
     if (!create.isValid() || !create.FetchRow(-1))
-        return 0;
+        return -1;
     const CString createStatement = create.SFieldValue(LONG(1));
     CxResult rows = QueryTable(pszTable);
     if (!rows.isValid())
-        return 0;
+        return -1;
     const LONG nCols = rows.FieldsCount();
-    CMapStringToString attributes;
-    attributes.SetAt(u"NAME", table);
-    attributes.SetAt(u"ROWS", Decimal(nRows));
-    attributes.SetAt(u"COLS", Decimal(nCols));
-    if (!m_pFile->BeginTag(u"Table", &attributes, 0, -1) ||
-        !m_pFile->SimpleTag(u"Create", nullptr, createStatement))
-        return 0;
-    if (!m_pFile->BeginTag(u"TData", nullptr, 0, -1))
-        return 0;
+    auto begin = [&](LONGLONG nCount) {
+        CMapStringToString attributes;
+        attributes.SetAt(u"NAME", table);
+        attributes.SetAt(u"ROWS", Decimal(nCount));
+        attributes.SetAt(u"COLS", Decimal(nCols));
+        return m_pFile->BeginTag(u"Table", &attributes, 0, -1) &&
+               m_pFile->SimpleTag(u"Create", nullptr, createStatement) &&
+               m_pFile->BeginTag(u"TData", nullptr, 0, -1);
+    };
+    // Counted as read: the values wait until the count is written before them.
+    const bool bCounting = nRows < 0;
+    if (bCounting ? !m_pFile->HoldRecords() : !begin(nRows))
+        return -1;
     LONGLONG nWritten = 0;
     while (rows.FetchRow(-1)) {
         Step(nullptr, 1);
         if (!m_pFile->BeginRecord())
-            return 0;
+            return -1;
         for (LONG i = 0; i < nCols; ++i) {
             if (!m_pFile->AddRecordData(static_cast<LPCSTR>(rows.VoidFieldValue(i))))
-                return 0;
+                return -1;
         }
         if (!m_pFile->EndRecord())
-            return 0;
+            return -1;
         ++nWritten;
     }
-    if (nWritten != nRows) {
+    // A read cut by the server or the connection is no table.
+    if (!rows.isValid() || (!bCounting && nWritten != nRows)) {
         Warning(Translate(u"Ошибка чтения таблицы - количество записей не равно запрошенному",
                           u"CSQLBackupWizardProcessor::StoreTable"));
-        return 0;
+        return -1;
     }
-    return m_pFile->EndTag() && m_pFile->EndTag();
+    if (bCounting) {
+        if (!begin(nWritten) || !m_pFile->WriteHeldRecords())
+            return -1;
+        Info(u": " + Decimal(nWritten), 0);
+    }
+    return m_pFile->EndTag() && m_pFile->EndTag() ? nWritten : -1;
 }
 
-void CSQLBackupWizardProcessor::RemoveOldCopies(LPCTSTR pszFolder, LPCTSTR pszWord, int nKeep) {
-    if (nKeep <= 0)
-        return;
+std::vector<CString> CSQLBackupWizardProcessor::ListOwnCopies(LPCTSTR pszFolder, LPCTSTR pszWord) {
+    std::vector<CString> paths;
     std::string folder;
     if (!platform::ToNativePath(pszFolder, folder))
-        return;
+        return paths;
     const std::string word = platform::ToNativeText(pszWord != nullptr ? pszWord : u"");
     std::vector<std::string> copies;
     std::error_code error;
@@ -425,8 +489,17 @@ void CSQLBackupWizardProcessor::RemoveOldCopies(LPCTSTR pszFolder, LPCTSTR pszWo
     }
     // The names hold the time: name order is age order.
     std::sort(copies.begin(), copies.end(), [](const std::string& a, const std::string& b) {
-        return a.substr(0, a.rfind('.')) < b.substr(0, b.rfind('.'));
+        return a.substr(0, a.rfind('.')) > b.substr(0, b.rfind('.'));
     });
-    for (size_t i = 0; i + size_t(nKeep) < copies.size(); ++i)
-        std::filesystem::remove(folder + "/" + copies[i], error);
+    for (const std::string& name : copies)
+        paths.push_back(CString(platform::FromNativePath(folder + "/" + name)));
+    return paths;
+}
+
+void CSQLBackupWizardProcessor::RemoveOldCopies(LPCTSTR pszFolder, LPCTSTR pszWord, int nKeep) {
+    if (nKeep <= 0)
+        return;
+    const std::vector<CString> copies = ListOwnCopies(pszFolder, pszWord);
+    for (size_t i = size_t(nKeep); i < copies.size(); ++i)
+        DeleteFile(copies[i]);
 }

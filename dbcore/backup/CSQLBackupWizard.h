@@ -48,6 +48,8 @@ public:
     // "%s\%s-%s." with the folder, the program's file-name word and the time "%Y%m%d-%H%M%S", and
     // the mode's extension.
     static CString MakeFileName(LPCTSTR pszFolder, const COleDateTime& when, BACKUPMODE mode);
+    // The settings' folder with its folder names replaced, or the documents' "Backup" folder.
+    static CString BackupFolderOf(const BackupSettings& settings);
 
 private:
     BackupSettings m_settings;
@@ -78,9 +80,12 @@ public:
     // word, "-", date, "-", time, extension) and removes the older ones; any other file stays.
     // Nothing for nKeep 0.
     static void RemoveOldCopies(LPCTSTR pszFolder, LPCTSTR pszWord, int nKeep);
+    // The full paths of those files, newest first.
+    static std::vector<CString> ListOwnCopies(LPCTSTR pszFolder, LPCTSTR pszWord);
 
 protected:
-    int StoreTable(LPCTSTR pszTable, LONGLONG nRows);
+    // The rows written, -1 on a failure. nRows below 0: the rows are counted as they are read.
+    LONGLONG StoreTable(LPCTSTR pszTable, LONGLONG nRows);
     void Info(LPCWSTR pszText, int bNewLine = 1);
     void Warning(LPCWSTR pszText);
 
@@ -88,9 +93,12 @@ protected:
 
 private:
     int Run(CxSQL* pSQL);
+    int WriteHeader(LONGLONG nTotal);
+    LONGLONG EstimateRows(CxSQL* pSQL);
     void Abandon(const CString& sTemporary);
 
     CxSQL* m_pSQL = nullptr;
     CString m_sLog;
     std::vector<std::pair<CString, LONGLONG>> m_tables;
+    COleDateTime m_started;
 };

@@ -1,5 +1,6 @@
 #include "dbcore/backup/CSQLRestoreWizard.h"
 
+#include "dbcore/backup/CSQLBackupWizard.h"
 #include "dbcore/backup/CSQLRestoreWizardProcessor.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/DataExchange.h"
@@ -14,6 +15,8 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/shell/Shell.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -201,10 +204,56 @@ void CRestoreSelectFileWizard::DoDataExchange(CDataExchange* pDX) {
     m_bInitialized = true;
     m_summary.DisableScroll(3);
     m_path.SetFilter(GetFilterString(), FALSE);
-    m_info.SetWindowText(GetInfoText());
+    m_info.SetUrlProcessor(&m_links);
+    m_info.SetWindowText(MakeInfoText());
     const CString path = GetVar(u"filename", u"");
     if (!path.IsEmpty())
         m_path.SetWindowText(path);
+}
+
+std::vector<CString> CRestoreSelectFileWizard::GetOfferedFiles() {
+    constexpr size_t kOffered = 3; // what the instructions' room holds
+    BackupSettings settings;
+    settings.LoadFromProfile();
+    std::vector<CString> offered;
+    for (const CString& path :
+         CSQLBackupWizardProcessor::ListOwnCopies(CSQLBackupWizard::BackupFolderOf(settings), AppString(5))) {
+        // The text form cannot be read back.
+        if (path.Right(4).CompareNoCase(u".sql") != 0 && offered.size() < kOffered)
+            offered.push_back(path);
+    }
+    return offered;
+}
+
+CString CRestoreSelectFileWizard::MakeInfoText() {
+    CString text = GetInfoText();
+    m_offered = GetOfferedFiles();
+    if (m_offered.empty()) {
+        text += u"\n<i>" + T(u"Резервных копий в папке резервного копирования нет", u"CRestoreSelectFileWizard::GetInfoText") +
+                u"</i>";
+    }
+    for (size_t i = 0; i < m_offered.size(); ++i) {
+        const CString& path = m_offered[i];
+        const int nSlash = std::max(path.ReverseFind(u'\\'), path.ReverseFind(u'/'));
+        CString link;
+        link.Format(u"\n<a href='restorefile:%d'>", int(i));
+        text += link + SafeHTML(path.Mid(nSlash + 1)) + u"</a>";
+    }
+    return text;
+}
+
+BOOL CRestoreSelectFileWizard::ProcessUrl(LPCTSTR pszUrl) {
+    const CString url(pszUrl != nullptr ? pszUrl : u"");
+    const CString prefix = u"restorefile:";
+    if (url.Left(prefix.GetLength()) != prefix || m_path.GetSafeHwnd() == nullptr)
+        return FALSE;
+    const CString index = url.Mid(prefix.GetLength());
+    const int n = index.IsEmpty() ? -1 : std::atoi(index.ToUtf8().c_str());
+    if (n < 0 || size_t(n) >= m_offered.size())
+        return FALSE;
+    m_path.SetWindowText(m_offered[size_t(n)]);
+    OnModify(1, 1);
+    return TRUE;
 }
 
 void CRestoreSelectFileWizard::OnModify(int bModified, int bChanged) {

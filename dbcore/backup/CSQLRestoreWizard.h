@@ -11,6 +11,7 @@
 #include "pelmarlib/forms/CWizardDlg.h"
 
 #include <functional>
+#include <vector>
 
 enum : UINT {
     IDD_RESTORE_START = 5642,
@@ -77,8 +78,15 @@ public:
     // Every converter's entry, then all files, with the program's name and file word filled in.
     virtual CString GetFilterString();
 
+    // The files the instructions offer as links, newest first: the program's last backups in the
+    // backup folder that a restore reads (compound file and XML).
+    virtual std::vector<CString> GetOfferedFiles();
+    // A link of the list: its file goes into the path edit.
+    BOOL ProcessUrl(LPCTSTR pszUrl);
+
     CSQLRestoreWizard_Converter* GetChosenConverter() const { return m_pChosen; }
     CFileEditCtrl& GetPathEdit() { return m_path; }
+    CHTMLStatic& GetInfoCtrl() { return m_info; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -89,4 +97,19 @@ protected:
     CHTMLStatic m_summary;
     CSQLRestoreWizard_Converter* m_pChosen = nullptr;
     bool m_bInitialized = false;
+
+private:
+    // The instructions with the list of offered files.
+    CString MakeInfoText();
+
+    class Links : public CPPHtmlDrawer_UrlProcessor {
+    public:
+        explicit Links(CRestoreSelectFileWizard& page) : m_page(page) {}
+        BOOL ProcessUrl(LPCTSTR pszUrl) override { return m_page.ProcessUrl(pszUrl); }
+
+    private:
+        CRestoreSelectFileWizard& m_page;
+    };
+    Links m_links{*this};
+    std::vector<CString> m_offered;
 };

@@ -480,6 +480,22 @@ void SqlScriptSeeds() {
             "/* block; */ INSERT INTO t VALUES (1);\n/*!40101 SET NAMES utf8 */;\nSELECT 1 --;\n");
 }
 
+void CreateTableCheckSeeds() {
+    // Definitions of the table "t" as the server shows them, with a foreign key, and two that are refused.
+    const std::string target = "CreateTableCheckFuzz";
+    Put(target, "plain",
+        "CREATE TABLE `t` (\n  `ROWID` int(11) NOT NULL AUTO_INCREMENT,\n  `cName` varchar(64) DEFAULT NULL "
+        "COMMENT 'a;b',\n  `dWhen` timestamp NULL DEFAULT CURRENT_TIMESTAMP,\n  PRIMARY KEY (`ROWID`),\n  KEY "
+        "`k` (`cName`)\n) ENGINE=InnoDB AUTO_INCREMENT=7 DEFAULT CHARSET=utf8 COLLATE=utf8_general_ci "
+        "ROW_FORMAT=DYNAMIC");
+    Put(target, "foreign",
+        "CREATE TABLE `t` (\n  `ROWID` int(11) NOT NULL,\n  `nGroup` int(11) DEFAULT NULL,\n  PRIMARY KEY "
+        "(`ROWID`),\n  CONSTRAINT `fk_1` FOREIGN KEY (`nGroup`) REFERENCES `g` (`ROWID`) ON DELETE CASCADE\n) "
+        "ENGINE=MyISAM");
+    Put(target, "second", "CREATE TABLE `t` (`a` int); DROP TABLE `x`");
+    Put(target, "select", "CREATE TABLE `t` AS SELECT * FROM `x`");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -504,5 +520,6 @@ int main(int argc, char** argv) {
     ConfigPackageSeeds();
     ConnectionListSeeds();
     SqlScriptSeeds();
+    CreateTableCheckSeeds();
     return 0;
 }

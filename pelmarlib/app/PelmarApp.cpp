@@ -296,6 +296,12 @@ BOOL CPelmarApp::InitInstance() {
         AfxMessageBox(u"Startup error 20930", MB_OK);
         return FALSE;
     }
+    // Message boxes carry the program's title in the user's language. The profile took its name
+    // (the executable's) with the registry key above and keeps it: stored settings stay found.
+    if (m_pszAppName == nullptr && m_pszProfileName != nullptr && !GetAppString(4).IsEmpty()) {
+        m_strAppName = GetAppString(4);
+        m_pszAppName = m_strAppName;
+    }
     DisplaySplashScreenMessage(TranslateString(u"Инициализация программы", u"msgProgramInit"));
 
     InitStaticObjects(srgAll);

@@ -45,7 +45,10 @@ int CxResult::isFetched() const {
 int CxResult::FetchRow(LONG nRow) {
     if (m_bFailed || !m_pResult || nRow >= m_pResult->RowsCount())
         return 0;
-    return m_pResult->FetchRow(nRow);
+    const int bRow = m_pResult->FetchRow(nRow);
+    if (!bRow && m_pResult->IsCut())
+        m_bFailed = 1;
+    return bRow;
 }
 
 LONG CxResult::RowsCount() const {

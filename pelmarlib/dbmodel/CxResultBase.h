@@ -24,6 +24,8 @@ public:
 
     // -1: the next row; 0 or more: that row. 1 when a row is current afterwards.
     virtual int FetchRow(LONG nRow) = 0;
+    // 1 when a set read as it streams ended at an error (a lost connection), not at its last row.
+    virtual int IsCut() { return 0; }
     // -1 when the statement gave no result set.
     virtual LONG FieldsCount() = 0;
     virtual LONG RowsCount() = 0;

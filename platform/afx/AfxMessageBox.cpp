@@ -10,7 +10,10 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT /*nIDHelp*/) {
         owner = AfxHwndOf(AfxGetMainWnd());
     }
     const CWinApp* pApp = AfxGetApp();
-    LPCTSTR caption = pApp != nullptr ? pApp->m_pszAppName : nullptr;
+    // Without a name the framework's own is the executable's: never the system's "Error".
+    LPCTSTR caption = nullptr;
+    if (pApp != nullptr)
+        caption = pApp->m_pszAppName != nullptr ? pApp->m_pszAppName : pApp->m_pszExeName;
     return ::MessageBox(owner, lpszText, caption, nType);
 }
 

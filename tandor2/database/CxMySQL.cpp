@@ -435,6 +435,8 @@ void MYSQLRES::Attach(MYSQL_RES* pRes, bool bStreamed) {
     m_nNextRow = 0;
     m_pRes = pRes;
     m_bStreamed = pRes != nullptr && bStreamed;
+    m_bCut = false;
+    m_pStream = m_bStreamed ? pRes->handle : nullptr;
     m_pLengths = nullptr;
     m_nFields = pRes != nullptr ? static_cast<LONG>(mysql_num_fields(pRes)) : -1;
 }
@@ -485,6 +487,12 @@ int MYSQLRES::FetchRow(LONG nRow) {
     m_row = mysql_fetch_row(m_pRes);
     if (m_row != nullptr)
         ++m_nNextRow;
+    // A streamed set also ends where the server or the connection failed under it; the set lets go
+    // of its connection at its end, so the connection taken at the start tells.
+    if (m_row == nullptr && m_pStream != nullptr) {
+        m_bCut = mysql_errno(m_pStream) != 0;
+        m_pStream = nullptr;
+    }
     return m_row != nullptr ? 1 : 0;
 }
 

@@ -56,6 +56,7 @@ public:
     void SetAffectedRows(LONG n) { m_nAffected = n; }
 
     int FetchRow(LONG nRow) override;
+    int IsCut() override { return m_bCut ? 1 : 0; }
     LONG FieldsCount() override;
     LONG RowsCount() override;
     LPCTSTR FieldName(LONG nIndex) override;
@@ -82,6 +83,8 @@ private:
 
     MYSQL_RES* m_pRes = nullptr;
     bool m_bStreamed = false;
+    bool m_bCut = false;
+    MYSQL* m_pStream = nullptr; // the connection of a streamed set until its end
     MYSQL_ROW m_row = nullptr;
     // The row the next fetch returns: a seek walks the set from its start, so loops in order skip it.
     LONG m_nNextRow = 0;

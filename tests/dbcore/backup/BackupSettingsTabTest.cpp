@@ -5,6 +5,7 @@
 #include "dbcore/backup/CBackupSettingsTab.h"
 
 #include "pelmarlib/config/CSettingsDialog.h"
+#include "pelmarlib/controls/CxButton.h"
 #include "platform/win/controls/TrackbarStyles.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
@@ -185,6 +186,11 @@ TEST_F(BackupSettingsTabTest, TabsAreRegisteredAndTheBackupTabCanBeShownAlone) {
     for (int i = 0; i < all.GetItemCount(); ++i) {
         nBackup += all.GetTabData(i)->m_sCaption == u"Резервная копия";
         nExport += all.GetTabData(i)->m_sCaption == u"Экспорт";
+        // The export tab's icon is the libraries' own (the backup tab's comes with the program).
+        if (all.GetTabData(i)->m_sCaption == u"Экспорт") {
+            CxIcon icon;
+            EXPECT_TRUE(icon.LoadFromResource(all.GetTabData(i)->m_nIcon, 16, 16)) << all.GetTabData(i)->m_nIcon;
+        }
     }
     EXPECT_EQ(nBackup, 1);
     EXPECT_EQ(nExport, 1);

@@ -179,6 +179,35 @@ TEST_F(BackupProcessTest, CompoundBackupHoldsTheTablesWrittenAndIsPrivate) {
     EXPECT_EQ(app.GetAllUsersString(u"Backup", u"nLastFromBackup", u"x"), u"0");
 }
 
+// The compound form counts a table's rows as it reads them and holds the values back until the
+// count is written: a table larger than what is held in memory goes through the overflow file.
+TEST_F(BackupProcessTest, CompoundBackupCountsTheRowsAsItReadsAndHoldsLargeTablesWhole) {
+    m_wizard.m_settings.set_SaveSettings(0);
+    Exec("CREATE TABLE notes (id int primary key, body mediumtext) DEFAULT CHARSET=utf8mb4");
+    Exec("INSERT INTO notes SELECT seq, REPEAT(CHAR(64 + seq % 26), 250000) FROM seq_1_to_40");
+    // One value larger than the memory part, between the others.
+    Exec("UPDATE notes SET body = REPEAT('z', 9000000) WHERE id = 20");
+    ASSERT_EQ(m_processor->Process(), 1) << m_processor->GetRunLog().ToUtf8();
+    CNDXBackup file;
+    Collect read(file);
+    ASSERT_NO_FATAL_FAILURE(ReadBack(file, "t-20260101-120000.bkz2", read));
+    EXPECT_EQ(read.m_header["Total tables"], "3");
+    EXPECT_EQ(read.m_header["Total records"], "45");
+    const std::string& notes = read.m_tables["notes"];
+    EXPECT_GT(notes.size(), 39u * 250000u + 9000000u);
+    for (int id = 1; id <= 40; ++id) {
+        const std::string row =
+            "('" + std::to_string(id) + "','" + std::string(10, id == 20 ? 'z' : char(64 + id % 26));
+        const size_t at = notes.find(row);
+        EXPECT_NE(at, std::string::npos) << id;
+        EXPECT_EQ(notes.find(row, at + 1), std::string::npos) << id;
+    }
+    EXPECT_EQ(read.m_tables["visits"], "INSERT INTO `visits` values('10','1'),('11','1')");
+    // The log names each table's count once it is read.
+    EXPECT_NE(m_processor->GetRunLog().Find(u"Обработка таблицы notes: 40"), -1)
+        << m_processor->GetRunLog().ToUtf8();
+}
+
 TEST_F(BackupProcessTest, SecondCompoundBackupUnderTheSameNameIsRefused) {
     m_wizard.m_settings.set_SaveSettings(1);
     ASSERT_EQ(m_processor->Process(), 1);
@@ -279,7 +308,7 @@ TEST_F(BackupProcessTest, WizardRunsFromItsPagesWithTheStoredSettings) {
     stored.set_CompressionLevel(8);
     ASSERT_TRUE(stored.SaveToProfile());
     CSQLBackupWizard wizard;
-    CString summary, history, levelName, settingsTab;
+    CString summary, history, levelName, settingsTab, summaryCell = u"none";
     int nLevel = -1, settingsTabs = -1;
     UINT textEnabled = 2, sliderEnabled = 2;
     platform::test::ScriptModal(
@@ -324,6 +353,14 @@ TEST_F(BackupProcessTest, WizardRunsFromItsPagesWithTheStoredSettings) {
             ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // to the summary
             platform::test::RunUntilIdle();
             summary = wizard.GetSummary(wizard.GetCurrentPage());
+            // The cells fit the summary's field, which is narrower than its page.
+            if (auto* pSummary = dynamic_cast<CWizardPanePreStart*>(wizard.GetCurrentPage())) {
+                CRect field;
+                pSummary->GetSummaryCtrl().GetClientRect(&field);
+                summaryCell.Format(u"<td width=%d>", field.Width() - 19);
+                EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+                    ctx.hwnd, (statictest::PictureFolder() / "CBackupSummary.png").string().c_str()));
+            }
             ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // run
             platform::test::RunUntilIdle();
             history = wizard.GetProcessor()->GetHistory();
@@ -339,6 +376,7 @@ TEST_F(BackupProcessTest, WizardRunsFromItsPagesWithTheStoredSettings) {
     EXPECT_EQ(levelName, u"Слабое сжатие");
     EXPECT_EQ(wizard.GetResult(), 1) << history.ToUtf8();
     EXPECT_NE(summary.Find(u"from #1 & 'profile'"), -1) << summary.ToUtf8();
+    EXPECT_NE(summary.Find(summaryCell), -1) << summaryCell.ToUtf8() << summary.ToUtf8();
     EXPECT_NE(history.Find(u"Резервное копирование завершено"), -1) << history.ToUtf8();
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(m_native + "/from #1 & 'profile'"))
@@ -366,7 +404,7 @@ namespace {
 
 TEST_F(BackupProcessTest, SummaryListsTheRunsChoicesInCellsOfThePagesWidth) {
     struct Case {
-        int text, openFolder;
+        int text, openFolder; // text: 0 compound file, 1 SQL, 2 XML
         const char16_t* folder;
         const char* kind;
         const char* link; // the folder's link and its cell
@@ -377,6 +415,8 @@ TEST_F(BackupProcessTest, SummaryListsTheRunsChoicesInCellsOfThePagesWidth) {
          "<a href='openfolder:/b & c'>Путь к резервной копии:</a>|/b &amp; c", true},
         {1, 0, u"/b/it's", "Полная, Без сжатия, SQL-запросы, Без шифрования",
          "<a href=\"openfolder:/b/it's\">Путь к резервной копии:</a>|/b/it's", false},
+        {2, 0, u"/b", "Полная, Без сжатия, XML, Без шифрования",
+         "<a href='openfolder:/b'>Путь к резервной копии:</a>|/b", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -384,7 +424,8 @@ TEST_F(BackupProcessTest, SummaryListsTheRunsChoicesInCellsOfThePagesWidth) {
         BackupSettings& settings = *wizard.GetBackupSettings();
         settings.set_BackupFolder(c.folder);
         settings.set_CompressionLevel(7);
-        settings.set_TextMode(c.text);
+        settings.set_TextMode(c.text == 1);
+        settings.set_XMLMode(c.text == 2);
         settings.set_OpenFolder(c.openFolder);
         auto cell = [](const std::string& text) {
             return "<table><tr><td width=10> </td><td width=290><b>" + text + "</b></td></tr></table>";

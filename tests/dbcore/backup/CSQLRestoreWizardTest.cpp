@@ -1,5 +1,6 @@
 #include "dbcore/backup/CSQLRestoreWizard.h"
 
+#include "dbcore/backup/BackupSettings.h"
 #include "dbcore/backup/CSQLRestoreWizardProcessor.h"
 #include "platform/afx/CMDIFrameWnd.h"
 #include "platform/win/test/ModalScript.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,14 @@ public:
             return u"tan";
         return CPelmarApp::GetAppString(nIndex);
     }
+    // The stored backup settings, when a test gives them.
+    CString GetProfileString(LPCTSTR pszSection, LPCTSTR pszEntry, LPCTSTR pszDefault = nullptr) override {
+        if (!m_backupSettings.IsEmpty() && CString(pszEntry) == u"xmlSettings" &&
+            CString(pszSection) == BackupSettings().GetSection())
+            return m_backupSettings;
+        return CPelmarApp::GetProfileString(pszSection, pszEntry, pszDefault);
+    }
+    CString m_backupSettings;
 };
 
 // A converter that answers as it is told and counts what it was asked.
@@ -173,6 +183,61 @@ TEST_F(RestoreWizardTest, PagesShowTheWarningAndTheFileAsTextAndCancelDoesNotRes
     EXPECT_NE(picked.Find(u"Дата создания: <b>2026-01-02 03:04:05</b>"), -1) << picked.ToUtf8();
     EXPECT_EQ(shown, picked);
     EXPECT_EQ(m_nRestarts, 0);
+}
+
+// The file page offers the newest readable backups of the backup folder; a link fills the path.
+TEST_F(RestoreWizardTest, FilePageOffersTheNewestBackupsOfTheBackupFolderAsLinks) {
+    std::filesystem::create_directories(m_native + "/copies");
+    const char* files[] = {"tan-20250101-090000.bkz2", "tan-20250102-090000.xml", "tan-20250103-090000.sql",
+                           "tan-20250104-090000.bkz2", "tan-20250105-090000.xml", "other-20250106-090000.bkz2",
+                           "tan-20250107-notes.bkz2"};
+    for (const char* name : files)
+        GoodBackup((std::string("copies\\") + name).c_str());
+    BackupSettings settings;
+    settings.set_BackupFolder(Path(u"copies"));
+    app.m_backupSettings = settings.GetXML();
+    CString info, chosen, summary;
+    int bValid = -1;
+    BOOL bForeign = TRUE;
+    {
+        CSQLRestoreWizard wizard;
+        platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+            platform::test::RunUntilIdle();
+            if (auto* pFile = dynamic_cast<CRestoreSelectFileWizard*>(wizard.GetCurrentPage())) {
+                pFile->GetInfoCtrl().GetWindowText(info);
+                EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+                    ctx.hwnd, (statictest::PictureFolder() / "CRestoreSelectFileWizardList.png").string().c_str()));
+                bForeign = pFile->ProcessUrl(u"restorefile:3") || pFile->ProcessUrl(u"command:1");
+                EXPECT_TRUE(pFile->ProcessUrl(u"restorefile:1"));
+                chosen = pFile->GetPathEdit().GetPath();
+                bValid = pFile->IsValid(pFile);
+                pFile->GetDlgItemText(IDC_RESTORE_SUMMARY, summary);
+            }
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+            return 0;
+        });
+        wizard.DoModal();
+    }
+    EXPECT_NE(info.Find(u"выберите из списка:\n<a href='restorefile:0'>tan-20250105-090000.xml</a>\n"
+                        u"<a href='restorefile:1'>tan-20250104-090000.bkz2</a>\n"
+                        u"<a href='restorefile:2'>tan-20250102-090000.xml</a>"),
+              -1)
+        << info.ToUtf8();
+    EXPECT_EQ(info.Find(u"restorefile:3"), -1) << info.ToUtf8();
+    EXPECT_FALSE(bForeign);
+    EXPECT_EQ(chosen, Path(u"copies\\tan-20250104-090000.bkz2"));
+    EXPECT_EQ(bValid, 1);
+    EXPECT_NE(summary.Find(u"tan-20250104-090000.bkz2"), -1) << summary.ToUtf8();
+
+    // An empty folder says so instead of an empty list.
+    settings.set_BackupFolder(Path(u"none"));
+    app.m_backupSettings = settings.GetXML();
+    CSQLRestoreWizard wizard;
+    CRestoreSelectFileWizard page;
+    page.SetParent(&wizard);
+    EXPECT_TRUE(page.GetOfferedFiles().empty());
 }
 
 // A main frame with one document window that does not close.

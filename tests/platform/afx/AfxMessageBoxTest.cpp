@@ -51,6 +51,15 @@ TEST_F(AfxMessageBoxTest, BoxIsOwnedByTheActiveWindowAndCaptionedWithTheApplicat
     app.m_pMainWnd = nullptr;
 }
 
+TEST_F(AfxMessageBoxTest, UnnamedProgramCaptionsWithItsExecutable) {
+    CWinApp app;
+    app.m_pszExeName = u"tandor2";
+    Seen seen;
+    Answer(seen, IDOK);
+    AfxMessageBox(u"a", MB_OK);
+    EXPECT_EQ(seen.caption, u"tandor2");
+}
+
 TEST_F(AfxMessageBoxTest, MissingStringShowsItsNumber) {
     Seen seen;
     Answer(seen, IDOK);

@@ -551,6 +551,9 @@ TEST_F(Tandor2StartupTest, ALoginCreatesTheDatabaseAndOpensTheMainFrame) {
     ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(second, "База данных успешно создана");
+    // The framework's boxes carry the program's title; the profile stays under the executable's name.
+    EXPECT_EQ(CString(app.m_pszAppName), u"Tandor2");
+    EXPECT_EQ(CString(app.m_pszProfileName), app.GetExeName());
     EXPECT_EQ(app.LoginPasses(), 1);
     EXPECT_EQ(packageDialogs, 1);
     EXPECT_EQ(CTandor2App::WelcomeConfiguration().nBackupReminder, 14);

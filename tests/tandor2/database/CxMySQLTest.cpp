@@ -249,6 +249,33 @@ TEST_F(MySQLTest, AStreamedReadGivesEveryRowInTurnAndFreesTheConnectionAfterward
     app.ClearErrors();
 }
 
+// A stream that ends because its connection died is a failed read, not a short table.
+TEST_F(MySQLTest, AStreamedReadCutByALostConnectionIsNotValid) {
+    CxMySQL reader;
+    ASSERT_TRUE(reader.Connect(Settings().get())) << Errors();
+    const std::vector<Row> id = Run(reader, u"SELECT CONNECTION_ID()");
+    ASSERT_EQ(id.size(), 1u);
+    // More rows than the socket's buffers hold, so the kill meets the stream half sent.
+    CxResult rows = reader.QueryStreamed(u"SELECT REPEAT('x', 200) FROM seq_1_to_2000000");
+    ASSERT_TRUE(rows.isValid());
+    ASSERT_TRUE(rows.FetchRow(-1));
+    Run(u"KILL CONNECTION " + CString::FromUtf8(id[0][0].value_or("0")));
+    long nRows = 1;
+    while (rows.FetchRow(-1))
+        ++nRows;
+    EXPECT_LT(nRows, 2000000);
+    EXPECT_FALSE(rows.isValid());
+    app.ClearErrors();
+
+    // A stream read to its end stays valid.
+    CxResult whole = SQL().QueryStreamed(u"SELECT seq FROM seq_1_to_1000");
+    nRows = 0;
+    while (whole.FetchRow(-1))
+        ++nRows;
+    EXPECT_EQ(nRows, 1000);
+    EXPECT_TRUE(whole.isValid());
+}
+
 TEST_F(MySQLTest, AMissingColumnFromAWorkerIsCollectedNotShown) {
     CxResult result = SQL().Query(u"SELECT 1 AS a");
     std::thread worker([&] { EXPECT_EQ(result.GetResult()->FieldPos(u"b", 0), -1); });
