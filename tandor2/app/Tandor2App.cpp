@@ -30,6 +30,7 @@
 #include "tandor2/database/MatGroupTable.h"
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/database/RegisterSchema.h"
+#include "tandor2/exchange/CExportCSV.h"
 #include "tandor2/shell/CChangePassword.h"
 #include "tandor2/shell/TNConfiguration.h"
 
@@ -103,6 +104,7 @@ ON_COMMAND(5194, &CTandor2App::OnOptimizeDB)
 ON_COMMAND(5198, &CTandor2App::OnTestDB)
 ON_COMMAND(5177, &CTandor2App::OnBackup)
 ON_COMMAND(5193, &CTandor2App::OnRestore)
+ON_COMMAND(6713, &CTandor2App::OnExportCSV)
 END_MESSAGE_MAP()
 
 // The register's schema updater joins the updaters in the start-up pass, so it is made first.
@@ -423,4 +425,11 @@ void CTandor2App::OnBackup() {
 void CTandor2App::OnRestore() {
     CSQLRestoreWizard wizard(m_pMainWnd);
     wizard.DoModal();
+}
+
+void CTandor2App::OnExportCSV() {
+    CExportCSV wizard;
+    wizard.DoModal();
+    if (wizard.m_hWnd != nullptr && ::IsWindow(wizard.m_hWnd))
+        wizard.DestroyWindow();
 }
