@@ -31,6 +31,7 @@
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/database/RegisterSchema.h"
 #include "tandor2/exchange/CExportCSV.h"
+#include "tandor2/exchange/CSQLRestoreWizard_Converter_Tandor1.h"
 #include "tandor2/shell/CChangePassword.h"
 #include "tandor2/shell/TNConfiguration.h"
 
@@ -424,7 +425,10 @@ void CTandor2App::OnBackup() {
 
 void CTandor2App::OnRestore() {
     CSQLRestoreWizard wizard(m_pMainWnd);
+    wizard.AddConverter(new CSQLRestoreWizard_Converter_Tandor1, 0);
     wizard.DoModal();
+    if (wizard.m_hWnd != nullptr && ::IsWindow(wizard.m_hWnd))
+        wizard.DestroyWindow();
 }
 
 void CTandor2App::OnExportCSV() {
