@@ -2,6 +2,10 @@
 
 #include "dbcore/backup/CBackupStaging.h"
 #include "dbcore/backup/CSQLRestoreWizard.h"
+#include "dbcore/backup/CSQLRestoreWizardProcessor.h"
+#include "pelmarlib/core/CAccessManager.h"
+#include "dbcore/connect/SQLConnect.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/FolderMacros.h"
@@ -16,6 +20,7 @@
 namespace {
 
 constexpr const char16_t* kClassKey = u"CSQLRestoreWizard_Converter_Tandor1::";
+constexpr const char16_t* kProcessKey = u"CSQLRestoreWizard_Converter_Tandor1::Process";
 
 CString T(LPCWSTR pszText, LPCWSTR pszOperation) {
     const CString key = CString(kClassKey) + pszOperation;
@@ -179,34 +184,91 @@ int CSQLRestoreWizard_Converter_Tandor1::Process() {
     Bind();
     if (m_pReader == nullptr || m_pReader->IsValid() == 0)
         return 0;
+    // Replacing the database takes the same right as the library's own restore.
+    if (!GetAccessManager()->IsAllowed(accRestoreDatabase, accRightReplaceDatabase)) {
+        AddWarning(T(u"Нет права на замену базы данных из резервной копии", u"Process"), 0);
+        return 0;
+    }
     CxSQL* pSQL = CxSQL::GetAppConnection();
     if (pSQL == nullptr || !pSQL->LockDatabase(600)) {
         AddWarning(TKey(u"Ошибка блокировки таблиц", u"msgLockTableError"), 0);
         return 0;
     }
+    if (!RemoveTemporaryTables(pSQL, 0, 0)) {
+        AddWarning(TKey(u"Ошибка обработки временных таблиц", u"msgErrorProcessingTempTable"), 0);
+        pSQL->UnlockDatabase();
+        return 0;
+    }
+    pSQL->SetWatchEnabled(0);
     int bDone = 0;
     {
-        // Everything is loaded into a scratch database; the live one is not touched by the load.
+        // Everything is loaded and converted in a scratch database and swapped in whole; the live
+        // tables are not touched before the swap.
         CBackupStaging staging(pSQL);
         CString error;
-        if (!staging.Begin(error)) {
-            AddWarning(error, 0);
-        } else {
-            m_pWorkSQL = staging.GetConnection();
-            m_pWorkSQL->Query(u"set foreign_key_checks = 0");
-            m_pWorkSQL->Query(u"SET UNIQUE_CHECKS=0");
-            if (!m_pWorkSQL->MultiQuery(PreviousSchemaScript())) {
-                AddWarning(TKey(u"Ошибка инициализации базы данных", u"msgDatabaseInitError"), 0);
-            } else if (m_pReader->Process() != 0) {
-                AddInfoMessage(TKey(u"Успешно загружено", u"msgSuccessLoaded"), 1);
-                // The tables of the previous version are loaded; their conversion into the current
-                // tables is not there yet, so the live database stays as it is.
-                AddWarning(T(u"Преобразование таблиц предыдущей версии недоступно", u"Process"), 0);
+        try {
+            if (!staging.Begin(error)) {
+                AddWarning(error, 0);
+            } else {
+                m_pWorkSQL = staging.GetConnection();
+                m_pWorkSQL->Query(u"set foreign_key_checks = 0");
+                m_pWorkSQL->Query(u"SET UNIQUE_CHECKS=0");
+                CStringArray created;
+                if (!m_pWorkSQL->MultiQuery(PreviousSchemaScript()) || !m_pWorkSQL->GetTables(created)) {
+                    AddWarning(TKey(u"Ошибка инициализации базы данных", u"msgDatabaseInitError"), 0);
+                } else if (m_pReader->Process() != 0) {
+                    AddInfoMessage(TKey(u"Успешно загружено", u"msgSuccessLoaded"), 1);
+                    AddInfoMessage(u"", 1);
+                    AddInfoMessage(TKey(u"Ковертация базы", u"msgDBConverting"), 1);
+                    const int nConverted = Convert();
+                    if (nConverted == 0)
+                        AddWarning(TKey(u"Ошибка выполнения запроса", kProcessKey), 0);
+                    if (nConverted == 1)
+                        bDone = CleanUpAndSwap(staging, created);
+                }
             }
-            m_pWorkSQL = nullptr;
-            staging.Abandon();
+        } catch (CException* e) {
+            e->Delete();
+            AddWarning(TKey(u"Ошибка выполнения запроса", kProcessKey), 0);
+            bDone = 0;
         }
+        m_pWorkSQL = nullptr;
+        if (!bDone)
+            staging.Abandon();
     }
     pSQL->UnlockDatabase();
+    pSQL->SetWatchEnabled(1);
     return bDone;
+}
+
+int CSQLRestoreWizard_Converter_Tandor1::CleanUpAndSwap(CBackupStaging& staging, const CStringArray& created) {
+    std::set<CString> kept;
+    for (INT_PTR i = 0; i < created.GetSize(); ++i) {
+        CString name = created[i];
+        kept.insert(name.MakeLower());
+    }
+    CStringArray tables;
+    if (!m_pWorkSQL->GetTables(tables))
+        return 0;
+    for (INT_PTR i = 0; i < tables.GetSize(); ++i) {
+        CString name = tables[i];
+        if (kept.count(CString(name).MakeLower()) != 0 || CString(name).MakeLower() == u"watchdog")
+            continue;
+        AddInfoMessage(u" -" + name, 1);
+        if (!RunQuery((u"DROP TABLE " + QuoteSQLName(name)).GetString()))
+            return 0;
+    }
+    CString error;
+    if (!staging.Swap(std::set<CString>(), error)) {
+        AddWarning(TKey(u"Ошибка выполнения запроса", kProcessKey) + u": " + error, 0);
+        return 0;
+    }
+    if (auto* pWizard = dynamic_cast<CSQLRestoreWizard*>(GetWizard()))
+        pWizard->SetNeedRestart();
+    CxSQL* pSQL = CxSQL::GetAppConnection();
+    if (isTableExists(pSQL, u"watchdog"))
+        pSQL->Query(u"INSERT INTO watchdog (cTable, nChangeID) SELECT UPPER(TABLE_NAME), 1 FROM "
+                    u"information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME<>'watchdog' "
+                    u"ON DUPLICATE KEY UPDATE nChangeID=COALESCE(watchdog.nChangeID,0)+1");
+    return 1;
 }
