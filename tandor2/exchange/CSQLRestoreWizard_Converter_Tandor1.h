@@ -66,7 +66,8 @@ public:
     // Lines "key<tab>value" (a value of numbers joined by "+" is their sum; an empty key is skipped;
     // a later line wins), UTF-16LE with or without a byte-order mark.
     static ConversionMap ReadConversionFile(const std::u16string& text);
-    // The entries as "key<tab>value" CR LF in UTF-16LE, without a byte-order mark.
+    // The entries as "key<tab>value" CR LF in UTF-16LE, without a byte-order mark (unless the first
+    // key begins with one).
     static std::string WriteConversionFile(const ConversionMap& map);
     // "dir3converter.txt" in the user's data folder.
     static CString ConversionFilePath();

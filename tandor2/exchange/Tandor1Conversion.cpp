@@ -16,6 +16,7 @@
 #include "pelmarlib/core/Yell.h"
 #include "tandor2/database/DataDictionary.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -136,17 +137,17 @@ CSQLRestoreWizard_Converter_Tandor1::ReadConversionFile(const std::u16string& te
             for (size_t i = 0; i <= number.size();) {
                 const size_t plus = number.find(u'+', i);
                 const std::u16string part = number.substr(i, plus == std::u16string::npos ? std::u16string::npos : plus - i);
-                // Non-numeric text counts 0; a number too long for an int stops at its limit.
+                // Non-numeric text counts 0; a number beyond an int is held at its limit.
                 long long n = 0;
                 bool negative = false;
                 size_t k = 0;
                 if (k < part.size() && (part[k] == u'-' || part[k] == u'+'))
                     negative = part[k++] == u'-';
-                for (; k < part.size() && part[k] >= u'0' && part[k] <= u'9' && n < 0x7FFFFFFF; ++k)
-                    n = n * 10 + (part[k] - u'0');
-                if (n > 0x7FFFFFFF)
-                    n = 0x7FFFFFFF;
-                value = static_cast<int>(static_cast<unsigned>(value) + static_cast<unsigned>(negative ? -n : n));
+                for (; k < part.size() && part[k] >= u'0' && part[k] <= u'9'; ++k)
+                    n = std::min(n * 10 + (part[k] - u'0'), 10000000000LL);
+                n = negative ? -n : n;
+                n = std::max(std::min(n, 2147483647LL), -2147483648LL);
+                value = static_cast<int>(static_cast<unsigned>(value) + static_cast<unsigned>(static_cast<int>(n)));
                 if (plus == std::u16string::npos)
                     break;
                 i = plus + 1;
@@ -159,6 +160,9 @@ CSQLRestoreWizard_Converter_Tandor1::ReadConversionFile(const std::u16string& te
 
 std::string CSQLRestoreWizard_Converter_Tandor1::WriteConversionFile(const ConversionMap& map) {
     std::u16string text;
+    // A first key that begins with a byte-order mark keeps it only behind one of its own.
+    if (!map.empty() && map.begin()->first[0] == 0xFEFF)
+        text += u'\xFEFF';
     for (const auto& [key, value] : map) {
         text += key;
         text += u'\t';

@@ -14,13 +14,23 @@
 #include "platform/win/test/TestDriver.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/mysql/KillingMySQL.h"
 #include "tests/support/mysql/TestConnection.h"
+#include "dbcore/connect/SQLConnect.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/base/fs/PathMap.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <random>
+#include <thread>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -333,6 +343,115 @@ TEST_F(ConversionTest, AParticipationCodeMissingFromTheMapChangesNothing) {
     EXPECT_EQ(Run(u"SELECT cOld FROM clientdata"), (std::vector<Row>{{"live"}}));
 }
 
+// A conversion killed at any statement leaves, after the next login's clean-up, the database it
+// found or the converted one, never a mix. A worker process converts on a connection that kills the
+// process when it is about to send its Nth statement.
+class ConversionKillTest : public ConversionTest {
+protected:
+    void SetUp() override {
+        ConversionTest::SetUp();
+        if (!IsOpen())
+            return;
+        Conversion(u"5:Дезинфекция\t7\r\n6:ВИЧ\t12\r\nDG.1\t196613\r\nDG.2\t196609\r\nDG.3\t196612\r\nDG.5\t-1\r\n");
+        Write("tnxbkp.a.bkz", Backup());
+        m_old = Take();
+    }
+    std::map<std::string, std::string> Take() {
+        std::map<std::string, std::string> snapshot;
+        for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
+                                     Name() + "' AND TABLE_NAME <> 'watchdog'"))
+            snapshot[*row[0]] = Query("CHECKSUM TABLE `" + Name() + "`.`" + *row[0] + "`").at(0).at(1).value_or("");
+        snapshot["scratch"] = Query("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '" +
+                                    Name() + "\\_\\_%'")
+                                  .at(0)
+                                  .at(0)
+                                  .value_or("");
+        return snapshot;
+    }
+    // Back to the database a conversion finds.
+    void ResetLive() {
+        for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Name() +
+                                     "' AND TABLE_NAME NOT IN ('watchdog','syslog')"))
+            Query("DROP TABLE `" + Name() + "`.`" + *row[0] + "`");
+        Run(u"CREATE TABLE clientdata (cOld VARCHAR(10))");
+        Run(u"INSERT INTO clientdata VALUES ('live')");
+    }
+    // Converts in a worker that dies at the statement nLimit (0: never); the statements it sent.
+    long RunWorker(long nLimit, bool& bKilled) {
+        const std::string countFile = m_native + "/count";
+        ::unlink(countFile.c_str());
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            long nCount = 0;
+            KillingMySQL sql(&nCount, nLimit);
+            if (!sql.Connect(Settings().get()))
+                ::_exit(3);
+            CxSQL::SetAppConnection(&sql);
+            int nResult = 0;
+            {
+                CSQLRestoreWizard wizard;
+                auto* pConverter = new CSQLRestoreWizard_Converter_Tandor1;
+                wizard.AddConverter(pConverter, 0);
+                wizard.SetVar(u"filename", Path(u"tnxbkp.a.bkz"));
+                nResult = pConverter->Process();
+            }
+            Write("count", std::to_string(nCount));
+            ::_exit(nResult == 1 ? 0 : 4);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        bKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        EXPECT_TRUE(bKilled || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        const std::string count = Read("count");
+        return count.empty() ? -1 : std::stol(count);
+    }
+    // The next login: the worker's session is gone from the server, then the clean-up runs.
+    void Login() {
+        for (int i = 0; i < 200; ++i) {
+            const auto used = Query("SELECT IS_USED_LOCK('dblock')");
+            if (!used.at(0).at(0).has_value())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        auto login = Connect();
+        EXPECT_TRUE(RemoveTemporaryTables(login.get(), 1, 1));
+    }
+    std::map<std::string, std::string> m_old;
+};
+
+TEST_F(ConversionKillTest, AKilledConversionLeavesTheOldDatabaseOrTheConvertedOne) {
+    bool bKilled = false;
+    const long nTotal = RunWorker(0, bKilled);
+    ASSERT_GT(nTotal, 10);
+    ASSERT_FALSE(bKilled);
+    const auto converted = Take();
+    ASSERT_NE(converted, m_old);
+    // The generated statements carry the day of the run; the draws compare with this run's.
+    const char* pszDraws = std::getenv("PELMAR_RESTORE_KILL_DRAWS");
+    const int nDraws = pszDraws != nullptr ? std::atoi(pszDraws) : 24;
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<long> pick(1, nTotal);
+    int nOld = 0, nNew = 0;
+    for (int i = 0; i < nDraws; ++i) {
+        ResetLive();
+        ASSERT_EQ(Take(), m_old);
+        // The last draws aim at the end of the run: the swap and the drop of the old tables.
+        const long nLimit = i < nDraws - 4 ? pick(random) : nTotal - (nDraws - 1 - i) * 2;
+        RunWorker(nLimit, bKilled);
+        EXPECT_TRUE(bKilled) << nLimit;
+        Login();
+        const auto now = Take();
+        if (now == m_old)
+            ++nOld;
+        else if (now == converted)
+            ++nNew;
+        else
+            ADD_FAILURE() << "statement " << nLimit << " of " << nTotal << " left a mixed database";
+    }
+    EXPECT_GT(nOld, 0);
+    EXPECT_GT(nNew, 0);
+}
+
 TEST(ConversionFileTest, LinesAreReadAsTheMaintainersWriteThem) {
     const auto map = CSQLRestoreWizard_Converter_Tandor1::ReadConversionFile(
         u"\xFEFF\t\tkey\t\t3+4\r\nother\tx+2\r\n\r\n\t\r\nkey\t5\nlast\t-1");
@@ -344,6 +463,14 @@ TEST(ConversionFileTest, LinesAreReadAsTheMaintainersWriteThem) {
         text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
     EXPECT_EQ(text, u"key\t5\r\nlast\t-1\r\nother\t2\r\n");
     EXPECT_EQ(CSQLRestoreWizard_Converter_Tandor1::ReadConversionFile(text), map);
+    // The limits of an int, and a first key that itself begins with a byte-order mark, come back whole.
+    const CSQLRestoreWizard_Converter_Tandor1::ConversionMap edges{{u"\xFEFFk", -2147483647 - 1}, {u"\xFEFFl", 2147483647}};
+    const std::string edgeBytes = CSQLRestoreWizard_Converter_Tandor1::WriteConversionFile(edges);
+    std::u16string edgeText;
+    for (size_t i = 0; i + 1 < edgeBytes.size(); i += 2)
+        edgeText += static_cast<char16_t>(static_cast<unsigned char>(edgeBytes[i]) |
+                                          (static_cast<unsigned char>(edgeBytes[i + 1]) << 8));
+    EXPECT_EQ(CSQLRestoreWizard_Converter_Tandor1::ReadConversionFile(edgeText), edges);
 }
 
 } // namespace
