@@ -8,6 +8,7 @@
 #include "dbcore/backup/CSQLRestoreWizard.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/FolderMacros.h"
+#include "pelmarlib/resources/WizardDialogs.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/base/datetime/COleDateTime.h"
@@ -137,6 +138,39 @@ TEST_F(ConverterTandor1Test, TheModulesStatementsAreCountedWhenTheySucceed) {
     EXPECT_EQ(m_pConverter->RunQuery(u"INSERT INTO mekt3_missing VALUES (2, 'secret')"), 0);
     EXPECT_EQ(m_pConverter->GetQueryCount(), 2);
     EXPECT_EQ(Run(u"SELECT ROWID, cValue FROM mekt3_orginfo"), (std::vector<Row>{{"2", "a"}}));
+}
+
+// On the wizard's window: the module's lines in the log, one line each, and the count text while its
+// statements run.
+TEST_F(ConverterTandor1Test, TheModulesLinesAndStatementsShowInTheWizard) {
+    ASSERT_TRUE(m_pWizard->Create(IDD_WIZARD, nullptr));
+    ASSERT_TRUE(m_pConverter->Create(m_pWizard.get()));
+    m_pConverter->Message(u"plain\r\n(!!!) forged", 0);
+    m_pConverter->Message(u"marked", 1);
+    m_pConverter->Message(u"error", 2);
+    m_pConverter->Message(u"nothing", 3);
+    EXPECT_EQ(m_pConverter->GetHistory().ToUtf8(), "\r\nplain  (!!!) forged\r\n(***) marked\r\n(!!!) error");
+    auto count = [this] {
+        CString text;
+        m_pWizard->GetDlgItem(IDC_WIZARD_COUNT)->GetWindowText(text);
+        return text.ToUtf8();
+    };
+    std::vector<std::string> seen;
+    for (int i = 1; i <= 52; ++i) {
+        ASSERT_EQ(m_pConverter->RunQuery(u"SELECT 1"), 1);
+        if (i == 1 || i == 2 || i == 17 || i == 18 || i == 35 || i == 52)
+            seen.push_back(count());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Выполнение..", "Выполнение..", "Выполнение..", "Выполнение...",
+                                              "Выполнение....", "Выполнение."}));
+    // A failing statement is logged cut before its literals.
+    EXPECT_EQ(m_pConverter->RunQuery(u"INSERT INTO mekt3_missing VALUES (2, 'secret')"), 0);
+    const std::string history = m_pConverter->GetHistory().ToUtf8();
+    EXPECT_NE(history.find("(!!!) Ошибка выполнения запроса:\r\nINSERT INTO mekt3_missing VALUES (2, "), std::string::npos)
+        << history;
+    EXPECT_EQ(history.find("secret"), std::string::npos) << history;
+    m_pConverter->DestroyWindow();
+    m_pWizard->DestroyWindow();
 }
 
 // A previous-version backup in the stand-in's form: every table the conversion reads.
