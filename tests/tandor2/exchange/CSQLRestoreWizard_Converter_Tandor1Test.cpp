@@ -449,6 +449,12 @@ protected:
         }
         auto login = Connect();
         EXPECT_TRUE(RemoveTemporaryTables(login.get(), 1, 1));
+        // The clean-up leaves the scratch databases to a holder of "dblock"; on a server shared with
+        // other test programs that may be another's run, so the login comes again until it is done.
+        for (int i = 0; i < 200 && Take()["scratch"] != "0"; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_TRUE(RemoveTemporaryTables(login.get(), 1, 1));
+        }
     }
     std::map<std::string, std::string> m_old;
 };
