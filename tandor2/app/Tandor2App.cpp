@@ -30,6 +30,8 @@
 #include "tandor2/database/MatGroupTable.h"
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/database/RegisterSchema.h"
+#include "tandor2/exchange/CExportCSV.h"
+#include "tandor2/exchange/CSQLRestoreWizard_Converter_Tandor1.h"
 #include "tandor2/shell/CChangePassword.h"
 #include "tandor2/shell/TNConfiguration.h"
 
@@ -103,6 +105,7 @@ ON_COMMAND(5194, &CTandor2App::OnOptimizeDB)
 ON_COMMAND(5198, &CTandor2App::OnTestDB)
 ON_COMMAND(5177, &CTandor2App::OnBackup)
 ON_COMMAND(5193, &CTandor2App::OnRestore)
+ON_COMMAND(6713, &CTandor2App::OnExportCSV)
 END_MESSAGE_MAP()
 
 // The register's schema updater joins the updaters in the start-up pass, so it is made first.
@@ -422,5 +425,15 @@ void CTandor2App::OnBackup() {
 
 void CTandor2App::OnRestore() {
     CSQLRestoreWizard wizard(m_pMainWnd);
+    wizard.AddConverter(new CSQLRestoreWizard_Converter_Tandor1, 0);
     wizard.DoModal();
+    if (wizard.m_hWnd != nullptr && ::IsWindow(wizard.m_hWnd))
+        wizard.DestroyWindow();
+}
+
+void CTandor2App::OnExportCSV() {
+    CExportCSV wizard;
+    wizard.DoModal();
+    if (wizard.m_hWnd != nullptr && ::IsWindow(wizard.m_hWnd))
+        wizard.DestroyWindow();
 }

@@ -111,6 +111,7 @@ private:
     void OnBackup();
     // Command 5193: the restore wizard; the program restarts after a restore that changed the database.
     void OnRestore();
+    void OnExportCSV();
 
     DECLARE_MESSAGE_MAP()
 };

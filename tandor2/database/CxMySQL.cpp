@@ -746,6 +746,10 @@ bool CxMySQL::NoteLostConnection() {
     return first;
 }
 
+CString CxMySQL::MaskedStatement(LPCTSTR pszSQL) {
+    return StatementForMessage(CString(pszSQL != nullptr ? pszSQL : u"").ToUtf8());
+}
+
 void CxMySQL::ReportStatementError(const std::string& sql) {
     const bool lost = m_pMySQL == nullptr || KindOfErrno(mysql_errno(m_pMySQL)) == sqleServerGone;
     const bool firstLoss = NoteLostConnection();

@@ -173,6 +173,8 @@ public:
     // While above 0, a failed statement is logged as it is shown: cut before its first literal and
     // without what the server quotes, so a statement carrying a password never reaches the log.
     void HideStatementLiterals(bool bHide) { m_nHideLiterals += bHide ? 1 : -1; }
+    // A statement as the error collection shows it: cut before its first literal.
+    static CString MaskedStatement(LPCTSTR pszSQL);
 
     // The client handle (null when closed); benchmarks and tests compare with the bare C API.
     MYSQL* GetHandle() const { return m_pMySQL; }

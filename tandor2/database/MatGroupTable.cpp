@@ -30,6 +30,10 @@ void SetTemporaryTableRegistrar(TemporaryTableRegistrar registrar) {
     s_registrar = registrar;
 }
 
+CString RegisterTemporaryTableScript(LPCTSTR pszScript) {
+    return s_registrar != nullptr ? s_registrar(pszScript) : CString();
+}
+
 CString MatGroupTableScript(CEnum2& matGroups) {
     const CString materials = TableName(Tb::Materials, u"dir");
     const CString dir = TableName(Tb::Dir, u"dir");
@@ -57,7 +61,7 @@ CString MatGroupTableScript(CEnum2& matGroups) {
 
 CString BuildMatGroupTempTable() {
     const CString script = MatGroupTableScript(*LanguageList(u"MATGROUPS"));
-    if (script.IsEmpty() || s_registrar == nullptr)
+    if (script.IsEmpty())
         return CString();
-    return s_registrar(script);
+    return RegisterTemporaryTableScript(script);
 }

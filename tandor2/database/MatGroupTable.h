@@ -10,6 +10,8 @@
 // in the run and gives its name; the same script gives the same table. Installed by that library.
 using TemporaryTableRegistrar = CString (*)(LPCTSTR pszScript);
 void SetTemporaryTableRegistrar(TemporaryTableRegistrar registrar);
+// Any script through the installed registry; the empty text without one or when the script failed.
+CString RegisterTemporaryTableScript(LPCTSTR pszScript);
 
 // The creation script ("$$$" the table's name, " @" and a line feed between statements), or the
 // empty text when no item of the list has a group.

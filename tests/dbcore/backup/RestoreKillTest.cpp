@@ -10,6 +10,7 @@
 #include "tests/dbcore/SQLFixture.h"
 #include "tests/dbcore/backup/RestoreTestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/mysql/KillingMySQL.h"
 
 #include <gtest/gtest.h>
 
@@ -27,40 +28,6 @@
 namespace {
 
 using testsupport::TempFolderFixture;
-
-// Counts the statements of itself and of its clones; at the limit the process dies on the spot.
-class KillingMySQL : public CxMySQL {
-public:
-    explicit KillingMySQL(long* pCount, long nLimit) : m_pCount(pCount), m_nLimit(nLimit) {}
-    CxResult Query(LPCTSTR pszSQL, LONGLONG* pInsertID = nullptr) override {
-        Count();
-        return CxMySQL::Query(pszSQL, pInsertID);
-    }
-    CxResult QueryA(LPCSTR pszSQL) override {
-        Count();
-        return CxMySQL::QueryA(pszSQL);
-    }
-    int SelectDatabase(LPCTSTR pszDatabase) override {
-        Count();
-        return CxMySQL::SelectDatabase(pszDatabase);
-    }
-    CxSQL* CloneConnection(xmlTagRootCfg* pConfig) override {
-        auto* pClone = new KillingMySQL(m_pCount, m_nLimit);
-        if (!pClone->Connect(pConfig != nullptr ? pConfig : GetConnectConfig())) {
-            delete pClone;
-            return nullptr;
-        }
-        return pClone;
-    }
-
-private:
-    void Count() {
-        if (++*m_pCount == m_nLimit)
-            ::kill(::getpid(), SIGKILL);
-    }
-    long* m_pCount;
-    long m_nLimit;
-};
 
 class FixedBackupWizard : public CSQLBackupBase {
 public:

@@ -1,0 +1,42 @@
+#pragma once
+// A connection for worker processes of the kill tests: it counts the statements of itself and of
+// its clones, and at the limit the process dies on the spot, as a killed program would.
+
+#include "tandor2/database/CxMySQL.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+class KillingMySQL : public CxMySQL {
+public:
+    // nLimit 0: never.
+    KillingMySQL(long* pCount, long nLimit) : m_pCount(pCount), m_nLimit(nLimit) {}
+    CxResult Query(LPCTSTR pszSQL, LONGLONG* pInsertID = nullptr) override {
+        Count();
+        return CxMySQL::Query(pszSQL, pInsertID);
+    }
+    CxResult QueryA(LPCSTR pszSQL) override {
+        Count();
+        return CxMySQL::QueryA(pszSQL);
+    }
+    int SelectDatabase(LPCTSTR pszDatabase) override {
+        Count();
+        return CxMySQL::SelectDatabase(pszDatabase);
+    }
+    CxSQL* CloneConnection(xmlTagRootCfg* pConfig) override {
+        auto* pClone = new KillingMySQL(m_pCount, m_nLimit);
+        if (!pClone->Connect(pConfig != nullptr ? pConfig : GetConnectConfig())) {
+            delete pClone;
+            return nullptr;
+        }
+        return pClone;
+    }
+
+private:
+    void Count() {
+        if (++*m_pCount == m_nLimit)
+            ::kill(::getpid(), SIGKILL);
+    }
+    long* m_pCount;
+    long m_nLimit;
+};
