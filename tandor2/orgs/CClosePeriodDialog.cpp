@@ -14,6 +14,8 @@ namespace {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kEditStyle = kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+// The periods are shown, not entered: the focus starts in the code.
+constexpr DWORD kShownStyle = kChild | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY;
 
 const DLGITEMTEMPLATE kItems[] = {
     {u"STATIC",
@@ -22,11 +24,11 @@ const DLGITEMTEMPLATE kItems[] = {
      u"повторно выполнить операцию закрытия периода.",
      0xFFFF, kChild, 0, 7, 7, 236, 50},
     {u"STATIC", u"Текущий рабочий период: ", 0xFFFF, kChild, 0, 7, 62, 236, 8},
-    {u"EDIT", u"", IDC_CLOSEPERIOD_CURRENT, kEditStyle | ES_READONLY, 0, 7, 72, 236, 12},
+    {u"EDIT", u"", IDC_CLOSEPERIOD_CURRENT, kShownStyle, 0, 7, 72, 236, 12},
     {u"STATIC", u"Код закрытия периода:", 0xFFFF, kChild, 0, 7, 90, 236, 8},
     {u"EDIT", u"", IDC_CLOSEPERIOD_CODE, kEditStyle, 0, 7, 100, 236, 12},
     {u"STATIC", u"Новый рабочий период:", 0xFFFF, kChild, 0, 7, 118, 236, 8},
-    {u"EDIT", u"", IDC_CLOSEPERIOD_NEW, kEditStyle | ES_READONLY, 0, 7, 128, 236, 12},
+    {u"EDIT", u"", IDC_CLOSEPERIOD_NEW, kShownStyle, 0, 7, 128, 236, 12},
     {u"BUTTON", u"OK", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 139, 150, 50, 14},
     {u"BUTTON", u"Отмена", IDCANCEL, kChild | WS_TABSTOP, 0, 193, 150, 50, 14},
 };

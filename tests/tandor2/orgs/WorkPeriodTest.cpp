@@ -285,6 +285,7 @@ protected:
             ::GetDlgItemText(ctx.hwnd, IDC_CLOSEPERIOD_NEW, text, 200);
             out.fresh = text;
             if (picture != nullptr) {
+                platform::test::RunUntilIdle();
                 EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd, (PictureDir() + "/" + picture).c_str()));
             }
             ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
