@@ -95,12 +95,11 @@ void CClosePeriodDialog::DoDataExchange(CDataExchange* pDX) {
     CString expected;
     if (BuildCRC(nullptr, FALSE))
         expected = BuildCloseCode(-1, day);
-    if (expected.IsEmpty()) {
+    if (expected.IsEmpty() || !pSQL->Commit()) {
         const CString error = pSQL->GetSqlErrorString();
         pSQL->Rollback();
         DXFail(pDX, pCode, SQLTranslate(u"Ошибка расчета контрольных сумм ведомостей: ", kSaveKey) + error);
     }
-    pSQL->Commit();
     const CString digits = DigitsOnly(expected);
     if (digits != DigitsOnly(typed))
         DXFail(pDX, pCode, SQLTranslate(u"Код не прошел проверку контрольной суммы", kSaveKey));
