@@ -436,13 +436,33 @@ TEST_F(ClosePeriodWizardTest, StartedOnTheOwnOrganisationItRunsForAllButItself) 
     EXPECT_NE(history.Find(u"Закрытие периода для Филиал семь (SUB-7)"), -1) << history.ToUtf8();
 }
 
-TEST_F(ClosePeriodWizardTest, AFailingCodeQueryKeepsTheStoredCodes) {
-    SeedStatements();
-    Run(u"ALTER TABLE dailyreport DROP COLUMN bIsFolder");
-    CClosePeriodWizard wizard(0);
-    RunWizard(wizard, [&](CWnd* pPage) { SetDay(pPage, Day(2024, 4, 1)); });
-    EXPECT_EQ(Code(5), "old5");
-    EXPECT_EQ(Code(7), "old7");
+TEST_F(ClosePeriodWizardTest, FailingStatementsKeepTheStoredCodes) {
+    const struct {
+        const char16_t* fault;
+        int result;          // a failed code query skips the organisation; failed checksums end the run
+        const char* logged;  // part of the run's history
+    } cases[] = {
+        {u"ALTER TABLE dailyreport DROP COLUMN bIsFolder", 1, "Закрытие периода для Филиал пять (SUB-5)"},
+        {u"DROP TABLE dailyvisits", 0, "коды не выданы"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.fault).ToUtf8());
+        Run(u"DROP TABLE IF EXISTS dailyreport");
+        Run(u"CREATE TABLE dailyreport (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, dDate DATE NULL, nWorker1 "
+            u"INT NOT NULL DEFAULT -1, nWorker2 INT NOT NULL DEFAULT -1, nWorker3 INT NOT NULL DEFAULT -1, "
+            u"nWorkPlace INT NOT NULL DEFAULT -1, bIsFolder TINYINT NOT NULL DEFAULT 0, nRegionDataID INT NOT NULL "
+            u"DEFAULT 0, nCrc INT NULL) ENGINE=InnoDB");
+        Run(u"CREATE TABLE IF NOT EXISTS dailyvisits (nReportID INT NOT NULL DEFAULT 0, nClientID INT NOT NULL "
+            u"DEFAULT 0, nItem INT NOT NULL DEFAULT 0, nCount INT NOT NULL DEFAULT 0, NPP INT NOT NULL DEFAULT 0)");
+        Run(u"DELETE FROM dailyvisits");
+        SeedStatements();
+        Run(c.fault);
+        CClosePeriodWizard wizard(0);
+        EXPECT_EQ(RunWizard(wizard, [&](CWnd* pPage) { SetDay(pPage, Day(2024, 4, 1)); }), c.result);
+        EXPECT_NE(history.Find(CString::FromUtf8(c.logged)), -1) << history.ToUtf8();
+        EXPECT_EQ(Code(5), "old5");
+        EXPECT_EQ(Code(7), "old7");
+    }
 }
 
 } // namespace
