@@ -16,6 +16,7 @@
 #include "pelmarlib/forms/CAppAboutDlg.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/MessageBoxes.h"
+#include "pelmarlib/core/WindowFunctions.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "platform/afx/AfxMessageBox.h"
@@ -32,6 +33,7 @@
 #include "tandor2/database/RegisterSchema.h"
 #include "tandor2/exchange/CExportCSV.h"
 #include "tandor2/exchange/CSQLRestoreWizard_Converter_Tandor1.h"
+#include "tandor2/orgs/CClosePeriodDialog.h"
 #include "tandor2/shell/CChangePassword.h"
 #include "tandor2/shell/TNConfiguration.h"
 
@@ -106,6 +108,7 @@ ON_COMMAND(5198, &CTandor2App::OnTestDB)
 ON_COMMAND(5177, &CTandor2App::OnBackup)
 ON_COMMAND(5193, &CTandor2App::OnRestore)
 ON_COMMAND(6713, &CTandor2App::OnExportCSV)
+ON_COMMAND(5197, &CTandor2App::OnClosePeriod)
 END_MESSAGE_MAP()
 
 // The register's schema updater joins the updaters in the start-up pass, so it is made first.
@@ -436,4 +439,15 @@ void CTandor2App::OnExportCSV() {
     wizard.DoModal();
     if (wizard.m_hWnd != nullptr && ::IsWindow(wizard.m_hWnd))
         wizard.DestroyWindow();
+}
+
+void CTandor2App::OnClosePeriod() {
+    if (YesNo(TranslateString(u"Перед продолжением, необходимо закрыть все окна программы.\nПродолжить?",
+                              u"msgClosePeriod", TRUE),
+              TranslateString(u"Предупреждение", u"msgWarning", TRUE)) != IDYES)
+        return;
+    if (!CloseAllWindows())
+        return;
+    CClosePeriodDialog dialog(m_pMainWnd);
+    dialog.DoModal2();
 }

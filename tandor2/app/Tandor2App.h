@@ -109,6 +109,8 @@ private:
     void OnTestDB();
     // Command 5177: the backup wizard.
     void OnBackup();
+    // Command 5197: every window closed first, then the closing-code dialog.
+    void OnClosePeriod();
     // Command 5193: the restore wizard; the program restarts after a restore that changed the database.
     void OnRestore();
     void OnExportCSV();

@@ -133,7 +133,7 @@ TEST_F(Tandor2AppTest, EveryLinkedCommandOpensItsDocumentOrIsClaimedWhenAsked) {
         EXPECT_NE(other.pTarget, static_cast<CCmdTarget*>(&app));
     }
     // Commands whose windows come later are not claimed, so their items stay greyed.
-    for (UINT id : {5191u, 5192u, 5177u, 6817u, 5197u, 6692u}) {
+    for (UINT id : {5191u, 5192u, 5177u, 6817u, 6692u}) {
         AFX_CMDHANDLERINFO info;
         EXPECT_EQ(CTandor2App::CommandLink(id), nullptr) << id;
         EXPECT_FALSE(app.OnMapCmdToURL(id, 0, &info)) << id;
@@ -217,6 +217,32 @@ TEST_F(Tandor2AppTest, CommandRestoreOpensTheRestoreWizardAndACancelRestartsNoth
     EXPECT_NE(caption.find("Восстановление из резервной копии"), std::string::npos) << caption;
     EXPECT_EQ(page, "Начало");
     EXPECT_EQ(nRestarts, 0);
+}
+
+TEST_F(Tandor2AppTest, ClosingAPeriodAsksFirstThenShowsTheCodeDialog) {
+    CTandor2App app;
+    for (const INT_PTR answer : {INT_PTR(IDNO), INT_PTR(IDYES)}) {
+        SCOPED_TRACE(answer);
+        std::string question, warning, dialog;
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                        question = CString(ctx.text).ToUtf8();
+                                        warning = CString(ctx.caption).ToUtf8();
+                                        return answer;
+                                    });
+        platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            CString text;
+            CWnd::FromHandle(ctx.hwnd)->GetWindowText(text);
+            dialog = text.ToUtf8();
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+            return 0;
+        });
+        EXPECT_TRUE(app.OnCmdMsg(5197, 0, nullptr, nullptr));
+        platform::test::ClearModalScripts();
+        EXPECT_EQ(question, "Перед продолжением, необходимо закрыть все окна программы.\nПродолжить?");
+        EXPECT_EQ(warning, "Предупреждение");
+        EXPECT_EQ(dialog, answer == IDYES ? "Подтверждение закрытия периода" : "");
+    }
 }
 
 // A configuration of the program, unsigned.

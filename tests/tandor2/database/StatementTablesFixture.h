@@ -9,6 +9,7 @@
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "platform/base/crt/Locale.h"
 #include "platform/win/test/TestDriver.h"
+#include "tandor2/shell/TNConfiguration.h"
 #include "tests/support/mysql/TestConnection.h"
 #include "tests/tandor2/database/DictionaryFixture.h"
 
@@ -63,6 +64,12 @@ private:
     private:
         std::vector<std::string>& m_entries;
     };
+};
+
+// The application; EmptyConfig gives it an empty register configuration.
+class StatementTablesApp : public CPelmarApp {
+public:
+    xCfgBase2* OnCreateConfigObject() override { return new xTNConfiguration; }
 };
 
 class StatementTablesFixture : public TestConnection {
@@ -129,6 +136,6 @@ protected:
         return rows[0][0].value_or("NULL");
     }
 
-    CPelmarApp app;
+    StatementTablesApp app;
     std::unique_ptr<DictionarySchema> dictionary;
 };
