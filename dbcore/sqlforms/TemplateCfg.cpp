@@ -8,10 +8,10 @@ namespace {
 
 constexpr LPCWSTR kTag = u"TemplateCfg";
 
+// The reader has already undone the codes of attribute values: undoing them again would turn a
+// written "#31" back into "<" instead of "#1".
 CxString Unescaped(const xmlTagCfgAttr& attr, LPCWSTR pszName) {
-    CxString text = attr.GetAttr(pszName);
-    UnsafeXMLData(text);
-    return text;
+    return CxString(attr.GetAttr(pszName));
 }
 
 } // namespace
