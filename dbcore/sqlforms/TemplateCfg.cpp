@@ -74,15 +74,15 @@ bool TemplateCfg::BuildXMLAttr(CAccStringT& acc) {
     numbers.Format(u"' ID='%d' GroupID='%d' Numbers='", m_nID, m_nGroupID);
     acc.AppendChar(u' ');
     acc.Append(u" Name='");
-    acc.Append(SafeXMLData(m_sName));
+    acc.Append(SafeXMLData(m_sName.GetString()));
     acc.Append(u"' Description='");
-    acc.Append(SafeXMLData(m_sDescription));
+    acc.Append(SafeXMLData(m_sDescription.GetString()));
     acc.Append(numbers);
-    acc.Append(SafeXMLData(m_sNumbers));
+    acc.Append(SafeXMLData(m_sNumbers.GetString()));
     acc.Append(u"' Numbers2='");
-    acc.Append(SafeXMLData(m_sNumbers2));
+    acc.Append(SafeXMLData(m_sNumbers2.GetString()));
     acc.Append(u"' Monthes='");
-    acc.Append(SafeXMLData(m_sMonthes));
+    acc.Append(SafeXMLData(m_sMonthes.GetString()));
     acc.AppendChar(u'\'');
     return xmlTagRootCfg::BuildXMLAttr(acc);
 }
@@ -93,7 +93,7 @@ bool TemplateCfg::BuildXML(CAccStringT& acc, LPCTSTR pszTagName) {
     acc.Append(tag);
     const bool bAttr = BuildXMLAttr(acc);
     acc.AppendChar(u'>');
-    acc.Append(SafeXMLData(m_sText));
+    acc.Append(SafeXMLData(m_sText.GetString()));
     acc.Append(u"</");
     acc.Append(tag);
     acc.AppendChar(u'>');

@@ -119,10 +119,10 @@ TEST_F(DirTemplateTest, TheLoaderRefusesABrokenFileWithItsReason) {
 }
 
 TEST_F(DirTemplateTest, AGoodFileIsWrittenAndAKnownCodeIsReplacedOnlyOnYes) {
-    ASSERT_EQ(Load(File("<TemplateCfg ID='7' GroupID='1' Name='Its' Description='d'/>")), 1) << Errors();
-    EXPECT_EQ(Rows(), "7:Its:1");
+    ASSERT_EQ(Load(File("<TemplateCfg ID='7' GroupID='1' Name='It#9s &lt;' Description='d'/>")), 1) << Errors();
+    EXPECT_EQ(Rows(), "7:It's &lt;:1");
     EXPECT_EQ(Value(u"SELECT cXML FROM dirtemplates"),
-              "<TemplateCfg  Name='Its' Description='d' ID='7' GroupID='1' Numbers='' Numbers2='' "
+              "<TemplateCfg  Name='It#9s #Alt;' Description='d' ID='7' GroupID='1' Numbers='' Numbers2='' "
               "Monthes=''></TemplateCfg>");
     const std::string tpl = Value(u"SELECT cTemplate FROM dirtemplates");
     EXPECT_NE(tpl.find("<p>page</p>"), std::string::npos) << tpl;
@@ -132,8 +132,8 @@ TEST_F(DirTemplateTest, AGoodFileIsWrittenAndAKnownCodeIsReplacedOnlyOnYes) {
     CString asked;
     Answer(IDNO, &asked);
     EXPECT_EQ(Load(File("<TemplateCfg ID='7' GroupID='2' Name='New'/>")), 0);
-    EXPECT_NE(asked.Find(u"`Its`"), -1) << asked.ToUtf8();
-    EXPECT_EQ(Rows(), "7:Its:1");
+    EXPECT_NE(asked.Find(u"`It's &amp;lt;`"), -1) << asked.ToUtf8();
+    EXPECT_EQ(Rows(), "7:It's &lt;:1");
     Answer(IDYES);
     EXPECT_EQ(Load(File("<TemplateCfg ID='7' GroupID='2' Name='New'/>")), 1);
     EXPECT_EQ(Rows(), "7:New:2");

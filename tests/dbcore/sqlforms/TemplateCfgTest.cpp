@@ -37,6 +37,7 @@ TEST_F(TemplateCfgTest, TextsRoundTripThroughTheLibrarysEscaping) {
     cfg.set_Numbers(u"1,2");
     cfg.set_Monthes(u"jan");
     const CString text = Written(cfg);
+    EXPECT_EQ(Written(cfg), text) << "writing leaves the record as it was";
     EXPECT_NE(text.Find(u"Name='O#9Neil #31#6x'"), -1) << text.ToUtf8();
     EXPECT_NE(text.Find(u"Description='#1a #A #0b#0#2'"), -1) << text.ToUtf8();
 
