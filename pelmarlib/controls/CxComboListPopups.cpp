@@ -33,8 +33,9 @@ void PostChoice(CxComboBase* pCombo, CWnd* pDropDown, long nID) {
     pCombo->PostMessage(WM_COMBOSELECT, static_cast<WPARAM>(nID), nParentID);
 }
 
-// The drop-down's frame: the window in the field colour around the client area, a dark line round it.
-void PaintDropFrame(CCoWnd* pCo, CWnd* pWnd, CDC* pDC, CDC* pTarget) {
+} // namespace
+
+void DrawComboDropFrame(CCoWnd* pCo, CWnd* pWnd, CDC* pDC, CDC* pTarget) {
     CRect rcWindow;
     pWnd->GetWindowRect(&rcWindow);
     CRect rcClient;
@@ -59,7 +60,14 @@ void PaintDropFrame(CCoWnd* pCo, CWnd* pWnd, CDC* pDC, CDC* pTarget) {
     pDC->SelectObject(pOldPen);
 }
 
-} // namespace
+void PaintComboDropFrame(CCoWnd* pCo, CWnd* pWnd) {
+    CWindowDC wdc(pWnd);
+    CRect rcWindow;
+    pWnd->GetWindowRect(&rcWindow);
+    rcWindow.OffsetRect(-rcWindow.left, -rcWindow.top);
+    CxMemDC mem(&wdc, &rcWindow, RGB(255, 255, 255));
+    DrawComboDropFrame(pCo, pWnd, &mem, &wdc);
+}
 
 CRect ComboDropRect(const CRect& rcCombo) {
     CRect r = rcCombo;
@@ -123,15 +131,8 @@ void CxComboListList::DestroyControl() {
 
 void CxComboListList::OnExtMouseWheel(short nDelta) {
     // The list never has the focus while the combo is open, so its own wheel handling (which waits
-    // for the focus) is not used: three rows a notch, away from the user scrolling up.
-    if (GetSafeHwnd() == nullptr || nDelta == 0)
-        return;
-    const int nRows = -3 * nDelta / WHEEL_DELTA;
-    m_nFirstVisible = -1;
-    ScrollVertTo(GetScrollPos(SB_VERT) + nRows * std::max(1, GetItemHeight()));
-    CRect rcList;
-    GetListRect(rcList);
-    InvalidateRect(&rcList, FALSE);
+    // for the focus) is not used.
+    ScrollOffset(nDelta);
 }
 
 int CxComboListList::Select(long nID) {
@@ -206,7 +207,7 @@ void CxComboListList::OnReloadData() {
 }
 
 void CxComboListList::OnDrawNC(CxMemDC* pDC, CDC* pWindowDC) {
-    PaintDropFrame(this, this, pDC, pWindowDC);
+    DrawComboDropFrame(this, this, pDC, pWindowDC);
 }
 
 LRESULT CxComboListList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -313,15 +314,6 @@ void CxComboListTree::OnReloadData() {
     }
 }
 
-void CxComboListTree::PaintFrame() {
-    CWindowDC wdc(this);
-    CRect rcWindow;
-    GetWindowRect(&rcWindow);
-    rcWindow.OffsetRect(-rcWindow.left, -rcWindow.top);
-    CxMemDC mem(&wdc, &rcWindow, RGB(255, 255, 255));
-    PaintDropFrame(this, this, &mem, &wdc);
-}
-
 LRESULT CxComboListTree::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_KILLFOCUS: {
@@ -348,7 +340,7 @@ LRESULT CxComboListTree::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 LRESULT CxComboListTree::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCPAINT) {
         const LRESULT r = CxTreeCtrl::DefWindowProc(message, wParam, lParam);
-        PaintFrame();
+        PaintComboDropFrame(this, this);
         return r;
     }
     return CxTreeCtrl::DefWindowProc(message, wParam, lParam);

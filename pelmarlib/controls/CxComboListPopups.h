@@ -13,6 +13,12 @@
 // The drop-down's rectangle for a combo's screen rectangle: below it, 100 pixels taller, at least
 // 250 wide, moved into the work area of the nearest monitor.
 CRect ComboDropRect(const CRect& rcCombo);
+// The drop-down's frame: the non-client area in the field colour and a dark line along the window's
+// outer edge. DrawComboDropFrame draws into a DC of the whole window (the memory DC of the list's
+// non-client drawing, the client area clipped off in both it and the target); PaintComboDropFrame
+// paints a window's frame through its window DC.
+void DrawComboDropFrame(CCoWnd* pCo, CWnd* pWnd, CDC* pDC, CDC* pTarget);
+void PaintComboDropFrame(CCoWnd* pCo, CWnd* pWnd);
 
 class CxComboListList : public CxListCtrl, public CxComboBase_List {
     DECLARE_DYNAMIC(CxComboListList)
@@ -108,8 +114,6 @@ protected:
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void PaintFrame();
-
     CxComboBase* m_pCombo = nullptr; // not owned
     int m_bScrollPending = 0;
     CMap<long, long, HTREEITEM, HTREEITEM> m_items{10};

@@ -614,6 +614,17 @@ void CxListCtrlBase::RecalcScrollSizes(int bForce) {
     apply(SB_HORZ, nWidth, rcList.Width());
 }
 
+void CxListCtrlBase::ScrollOffset(short nWheelDelta) {
+    if (GetSafeHwnd() == nullptr || nWheelDelta == 0)
+        return;
+    const int nRows = -3 * nWheelDelta / WHEEL_DELTA;
+    m_nFirstVisible = -1;
+    ScrollVertTo(GetScrollPos(SB_VERT) + nRows * std::max(1, GetItemHeight()));
+    CRect rcList;
+    GetListRect(rcList);
+    InvalidateRect(&rcList, FALSE);
+}
+
 int CxListCtrlBase::EnsureVisible(int nPos) {
     if (nPos < 0)
         return 0;

@@ -229,6 +229,8 @@ public:
 
     // ---- geometry, scrolling, drawing
     int EnsureVisible(int nPos);
+    // Scrolls by a wheel delta without the focus: three rows a notch, away from the user scrolling up.
+    void ScrollOffset(short nWheelDelta);
     int EnsureVisibleOffsetSize(OFFSET_SIZE os);
     void UpdateSizes();
     void RecalcColumnsSizes();

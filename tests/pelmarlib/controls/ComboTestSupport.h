@@ -25,6 +25,39 @@ inline std::string U8(const CString& s) {
     return s.ToUtf8();
 }
 
+// The top-level windows painted over each other on white, in the order given, into the picture
+// folder.
+inline void SaveWindowsPicture(const std::vector<HWND>& windows, const char* pszName) {
+    CRect all;
+    for (HWND h : windows) {
+        CRect r;
+        ::GetWindowRect(h, &r);
+        all.UnionRect(all.IsRectEmpty() ? r : all, r);
+    }
+    HDC screen = ::GetDC(nullptr);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, all.Width(), all.Height());
+    HBITMAP old = ::SelectObject(mem, bmp);
+    ::PatBlt(mem, 0, 0, all.Width(), all.Height(), WHITENESS);
+    for (HWND h : windows) {
+        std::vector<COLORREF> px;
+        SIZE size{};
+        if (!platform::GrabTopLevelWindowPixels(h, px, size))
+            continue;
+        CRect r;
+        ::GetWindowRect(h, &r);
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x)
+                ::SetPixelV(mem, r.left - all.left + x, r.top - all.top + y,
+                            px[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)]);
+    }
+    ::SelectObject(mem, old);
+    EXPECT_TRUE(platform::gdi::SaveBitmapPng(bmp, (statictest::PictureFolder() / pszName).string()));
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::ReleaseDC(nullptr, screen);
+}
+
 // The fixture for any combo of the library; the data-bound combo by default.
 template <class Combo = CxComboList> class ComboTestT : public afxtest::AfxTest {
 protected:
@@ -81,35 +114,7 @@ protected:
         std::vector<HWND> windows{form.m_hWnd};
         if (CWnd* pDrop = DropWnd())
             windows.push_back(pDrop->m_hWnd);
-        CRect all;
-        for (HWND h : windows) {
-            CRect r;
-            ::GetWindowRect(h, &r);
-            all.UnionRect(all.IsRectEmpty() ? r : all, r);
-        }
-        HDC screen = ::GetDC(nullptr);
-        HDC mem = ::CreateCompatibleDC(screen);
-        HBITMAP bmp = ::CreateCompatibleBitmap(screen, all.Width(), all.Height());
-        HBITMAP old = ::SelectObject(mem, bmp);
-        ::PatBlt(mem, 0, 0, all.Width(), all.Height(), WHITENESS);
-        for (HWND h : windows) {
-            std::vector<COLORREF> px;
-            SIZE size{};
-            if (!platform::GrabTopLevelWindowPixels(h, px, size))
-                continue;
-            CRect r;
-            ::GetWindowRect(h, &r);
-            for (int y = 0; y < size.cy; ++y)
-                for (int x = 0; x < size.cx; ++x)
-                    ::SetPixelV(
-                        mem, r.left - all.left + x, r.top - all.top + y,
-                        px[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)]);
-        }
-        ::SelectObject(mem, old);
-        EXPECT_TRUE(platform::gdi::SaveBitmapPng(bmp, (statictest::PictureFolder() / pszName).string()));
-        ::DeleteObject(bmp);
-        ::DeleteDC(mem);
-        ::ReleaseDC(nullptr, screen);
+        SaveWindowsPicture(windows, pszName);
     }
 
     CPelmarApp app;

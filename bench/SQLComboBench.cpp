@@ -1,0 +1,253 @@
+// The directory combo on the data set: a combo over the 100 000 clients (by client code) from the
+// drop button to the list drawn with the current row selected, a typed text until the list's
+// selection has moved, GetRowID for a typed code, and a combo over the 200 service points (dir,
+// nDirType 1) as a tree from the drop button to the tree drawn with its rows in.
+//
+// It needs a server. Start the test server and point the benchmark at its socket:
+//   D=$(mktemp -d) && bash scripts/testdb start $D
+//   QT_QPA_PLATFORM=offscreen PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/SQLComboBench
+//   bash scripts/testdb stop $D
+// (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) The data set lives in the database
+// named by PELMAR_BENCH_DATABASE (default pelmar_benchdata_sqllist, shared with SQLListBench); when it
+// does not hold the full set the benchmark makes it first and keeps it for the next run.
+#include "bench/BenchPump.h"
+#include "bench/BenchServer.h"
+#include "dbcore/sqlaccess/CxSQLBg.h"
+#include "dbcore/sqlforms/CxSQLFilter.h"
+#include "dbcore/sqlforms/CxSqlComboList.h"
+#include "dbcore/sqlforms/CxSqlComboListPopups.h"
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/BuiltinEnums.h"
+#include "pelmarlib/dbmodel/CxDatabase.h"
+#include "platform/afx/CWnd.h"
+#include "platform/win/test/TestDriver.h"
+#include "tandor2/app/Tandor2App.h"
+#include "tandor2/database/CxMySQL.h"
+#include "tests/support/benchdata/BenchData.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kServicePoints = 200;
+
+std::string DatabaseName() {
+    const char* name = std::getenv("PELMAR_BENCH_DATABASE");
+    return name != nullptr && *name != '\0' ? name : "pelmar_benchdata_sqllist";
+}
+
+std::unique_ptr<CxMySQL> Open(const char* database) {
+    auto sql = std::make_unique<CxMySQL>();
+    CMySQLConnectSettings settings;
+    settings.m_Server = u"localhost";
+    settings.m_User = u"root";
+    settings.m_Database = CString::FromUtf8(database);
+    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
+    if (!sql->Connect(&settings)) {
+        std::fprintf(stderr, "cannot connect: %s\n", sql->GetSqlErrorString().ToUtf8().c_str());
+        std::exit(1);
+    }
+    return sql;
+}
+
+class BenchTable : public CxTable {
+public:
+    BenchTable(LPCTSTR name, LPCTSTR title, LPCTSTR internal, TableTypes type)
+        : CxTable(name, title, internal), m_type(type) {}
+    TableTypes GetTableType() override { return m_type; }
+
+private:
+    TableTypes m_type;
+};
+
+class PointsOnly : public CxSQLFilter {
+public:
+    CString OnApplyFilter(CxExecuter*, int) override { return u"{TABLE}.nDirType=1"; }
+};
+
+CxMySQL* g_main = nullptr;
+CWnd* g_host = nullptr;
+std::unique_ptr<CxSqlComboList> g_clients;
+std::unique_ptr<CxSqlComboList> g_points;
+std::vector<CString> g_codes; // client codes spread over the set
+std::vector<long> g_codeIDs;
+
+CxSqlComboListList* ClientList() {
+    return dynamic_cast<CxSqlComboListList*>(g_clients->GetList());
+}
+
+bool PageOfSelectionStored(CxSqlComboListList* list) {
+    const int pos = list->IMGetSelectedItem();
+    if (pos < 0)
+        return false;
+    list->Lock();
+    BOOL notFound = FALSE;
+    const bool stored = list->SQLBgGetResult(static_cast<UINT>(pos / CxSQLListCtrl::kPageSize), notFound) != nullptr;
+    list->Unlock();
+    return stored;
+}
+
+void OpenClients(long current) {
+    g_clients->ShowList(0);
+    bench::PumpUntil(
+        [current] {
+            CxSqlComboListList* list = ClientList();
+            return list != nullptr && list->IsSortTableReady() && list->IMGetItemCount() == kRows &&
+                   list->GetSelectedID() == current && PageOfSelectionStored(list);
+        },
+        "the client drop-down");
+    ClientList()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void BM_DropButtonToListDrawnWithTheCurrentRow(benchmark::State& state) {
+    size_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const size_t i = n++ % g_codes.size();
+        g_clients->Select(g_codeIDs[i]);
+        state.ResumeTiming();
+        OpenClients(g_codeIDs[i]);
+        state.PauseTiming();
+        g_clients->HideList();
+        state.ResumeTiming();
+    }
+}
+
+void BM_TypedTextUntilTheSelectionMoved(benchmark::State& state) {
+    g_clients->Select(g_codeIDs[0]);
+    OpenClients(g_codeIDs[0]);
+    size_t n = 1;
+    for (auto _ : state) {
+        const size_t i = n++ % g_codes.size();
+        g_clients->GetEditPart()->SetWindowText(g_codes[i]);
+        const long expected = g_codeIDs[i];
+        bench::PumpUntil([expected] { return ClientList() != nullptr && ClientList()->GetSelectedID() == expected; },
+                         "the typed row");
+        ClientList()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+    g_clients->HideList();
+}
+
+void BM_GetRowIDForATypedCode(benchmark::State& state) {
+    g_clients->HideList();
+    size_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const size_t i = n++ % g_codes.size();
+        g_clients->Select(LPCWSTR(g_codes[i]), 1);
+        state.ResumeTiming();
+        if (g_clients->GetRowID(nullptr) != g_codeIDs[i])
+            std::exit(1);
+    }
+}
+
+void BM_TreeOf200ServicePointsOpenedAndDrawn(benchmark::State& state) {
+    for (auto _ : state) {
+        g_points->ShowList(0);
+        bench::PumpUntil(
+            [] {
+                auto* tree = dynamic_cast<CxSqlComboListTree*>(g_points->GetList());
+                return tree != nullptr && !tree->IsLoading() &&
+                       static_cast<int>(tree->GetCount()) >= kServicePoints;
+            },
+            "the service-point tree");
+        g_points->GetList()->GetCtrlWnd()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        state.PauseTiming();
+        g_points->HideList();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_DropButtonToListDrawnWithTheCurrentRow)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_TypedTextUntilTheSelectionMoved)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_GetRowIDForATypedCode)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+BENCHMARK(BM_TreeOf200ServicePointsOpenedAndDrawn)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (BenchServerSocket() == nullptr) {
+        std::fprintf(stderr,
+                     "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of SQLComboBench.cpp)\n");
+        return 2;
+    }
+    platform::test::BeginTest(nullptr);
+    CTandor2App app;
+    {
+        auto admin = Open("");
+        CxResult held =
+            admin->Query(CString::FromUtf8("SELECT COUNT(*) FROM `" + DatabaseName() + "`.clientdata"));
+        if (!held.isValid() || !held.FetchRow(0) || held.LFieldValue(static_cast<LONG>(0)) != kRows) {
+            benchdata::Options options;
+            options.database = CString::FromUtf8(DatabaseName());
+            benchdata::Report report;
+            std::string error;
+            if (!benchdata::MakeBenchData(*admin, options, report, error)) {
+                std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
+                return 1;
+            }
+        }
+    }
+    auto main = Open(DatabaseName().c_str());
+    auto background = Open(DatabaseName().c_str());
+    g_main = main.get();
+    CxSQL::SetAppConnection(main.get());
+    SetBackgroundSQL(background.get());
+    g_pDatabase = new CxDatabase;
+    auto* clients = new BenchTable(u"clientdata", u"Clients", u"clientdata", ttList);
+    clients->RegisterField(10, u"ROWID", u"Code", ftROWID);
+    clients->RegisterField(11, u"cClientCode", u"Client code", ftString | ftSelect);
+    auto* dir = new BenchTable(u"dir", u"Directories", u"dir", ttTree);
+    dir->RegisterField(20, u"ROWID", u"Code", ftROWID);
+    dir->RegisterField(21, u"cString", u"Name", ftString | ftSelect);
+    dir->RegisterField(22, u"bIsFolder", u"Folder", ftFolder);
+    dir->RegisterField(23, u"nGroupID", u"Group", ftGroup);
+    dir->RegisterField(24, u"bHidden", u"Hidden", ftHidden);
+
+    CxResult sample = main->Query(u"SELECT ROWID,cClientCode FROM clientdata WHERE ROWID % 9973 = 1 ORDER BY ROWID");
+    for (LONG i = 0; sample.isValid() && sample.FetchRow(i); ++i) {
+        g_codeIDs.push_back(sample.LFieldValue(static_cast<LONG>(0)));
+        g_codes.push_back(sample.SFieldValue(static_cast<LONG>(1)));
+    }
+    if (g_codes.size() < 2) {
+        std::fprintf(stderr, "no client codes\n");
+        return 1;
+    }
+
+    CWnd host;
+    host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 520, 330), nullptr, 0);
+    g_host = &host;
+    g_clients = std::make_unique<CxSqlComboList>();
+    g_clients->Create(&host, CRect(10, 10, 250, 31), 100);
+    g_clients->SetControlInfo(clients);
+    PointsOnly points;
+    g_points = std::make_unique<CxSqlComboList>();
+    g_points->Create(&host, CRect(10, 40, 250, 61), 101);
+    g_points->SetControlInfo(dir);
+    g_points->SetPopupMode(1, 0);
+    g_points->AddFilter(&points, 0);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    g_clients->DestroyWindow();
+    g_clients.reset();
+    g_points->DestroyWindow();
+    g_points.reset();
+    host.DestroyWindow();
+    SetBackgroundSQL(nullptr);
+    CxSQL::SetAppConnection(nullptr);
+    delete clients;
+    delete dir;
+    g_pDatabase = nullptr;
+    platform::test::EndTest();
+    return 0;
+}
