@@ -258,10 +258,12 @@ void CxSqlComboList::ShowList(int bByTyping) {
     const CString sText = EditText(&m_edit);
     if (CCoWnd* pCo = m_pList->GetCtrlCoWnd())
         pCo->SetNotifyHandler(this);
+    // Focus moves while the drop-down opens (its window, then the form's activation, then the edit
+    // part): none of it closes the drop-down.
     m_bShowing = 1;
     const int bCreated = m_pList->CreateControl(this, GetDropRect());
-    m_bShowing = 0;
     if (!bCreated) {
+        m_bShowing = 0;
         CxComboBase_List* pList = m_pList;
         m_pList = nullptr;
         pList->DestroyControl();
@@ -274,8 +276,9 @@ void CxSqlComboList::ShowList(int bByTyping) {
         m_pList->Select(nID);
     if (m_edit.GetSafeHwnd() != nullptr)
         m_edit.SetFocus();
-    if (m_pList != nullptr && (nID == 0 || bNotFound))
+    if (nID == 0 || bNotFound)
         m_pList->Select(sText, 1);
+    m_bShowing = 0;
     CxComboBase::ShowList(bByTyping);
 }
 
@@ -311,7 +314,8 @@ void CxSqlComboList::OnKillChildFocus(CWnd* pNewFocus) {
         return;
     const HWND hNew = pNewFocus != nullptr ? pNewFocus->GetSafeHwnd() : nullptr;
     if (hNew != nullptr) {
-        if (hNew == m_edit.m_hWnd)
+        // The combo's own window hands the focus on to its edit part.
+        if (hNew == m_edit.m_hWnd || hNew == m_hWnd)
             return;
         if (CWnd* pListWnd = m_pList->GetCtrlWnd(); pListWnd != nullptr && hNew == pListWnd->m_hWnd)
             return;
@@ -422,7 +426,7 @@ int CxSqlComboList::DX(CDataExchange* pDX, UINT nID, CxTable* pTable, DWORD dwFl
         if (bValue && g_pThisAPP != nullptr)
             Select(static_cast<long>(static_cast<int>(g_pThisAPP->GetProfileInt(sSection, sEntry, -1))));
         if ((dwFlags & 1) != 0)
-            CxEditControl::SetDrawFlags(kDrawRequired, kDrawRequired);
+            SetDrawFlags(kDrawRequired, kDrawRequired);
         return 1;
     }
     const long nRowID = GetRowID(nullptr);
@@ -466,9 +470,9 @@ void CxSqlComboList::DX(CDataExchange* pDX, UINT nID, CxField* pTitleField, DWOR
 
 void CxSqlComboList::SetDXFlags(DWORD dwFlags) {
     if ((dwFlags & 1) != 0)
-        CxEditControl::SetDrawFlags(kDrawRequired, kDrawRequired);
+        SetDrawFlags(kDrawRequired, kDrawRequired);
     if ((dwFlags & 2) != 0)
-        CxEditControl::SetDrawFlags(1, 1);
+        SetDrawFlags(1, 1);
     CxStateInString::SetDXFlags(dwFlags);
 }
 

@@ -143,6 +143,8 @@ int CxSqlComboListList::OnCreateHeader() {
 }
 
 int CxSqlComboListList::RestoreState() {
+    // The declared column as it stands: nothing is read from the saved state.
+    RebuildArrays();
     ReloadHeader();
     return 1;
 }
@@ -189,12 +191,17 @@ LRESULT CxSqlComboListList::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         if (GetSafeHwnd() == nullptr ||
             GetMouseOver(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), nItem, nIndex) != 2 || nItem < 0)
             return r;
-        // A folder (or a path row) is opened by the list's own handling.
-        if (IsFoldersEnabled() && IsFolderItem(nItem))
+        // A folder (or a path row) is opened by the list's own handling; its page may not be here yet.
+        if (IsFoldersEnabled() && IsFolderRow(IMGetItemID(nItem)))
             return r;
         PostChoice(m_pCombo, this, IMGetItemID(nItem));
         return r;
     }
+    case WM_LBUTTONDBLCLK:
+        // The second click of track mode opens a folder; it is not the form's command.
+        if (CCoWnd* pOpener = CanProcessCommand(ID_LIST_SELECT))
+            pOpener->ProcessCommand(ID_LIST_SELECT);
+        return 0;
     default:
         return CxSQLListCtrl::WindowProc(message, wParam, lParam);
     }

@@ -74,7 +74,8 @@ public:
 };
 class EmbeddedForm : public CxDialogControl {
 public:
-    EmbeddedForm() : CxDialogControl(0u) {}
+    // Made by code here, not over a template placeholder: it keeps its window.
+    EmbeddedForm() : CxDialogControl(0u) { m_bCreatedByCode = 1; }
 };
 
 class CRecordForm : public CDXForm {
@@ -170,6 +171,13 @@ protected:
         }
         return false;
     }
+    // Lets the deferred reloads (sizes, scroll bars) run.
+    static void Pump(int nRounds) {
+        for (int i = 0; i < nRounds; ++i) {
+            platform::test::AdvanceClock(60);
+            platform::test::RunUntilIdle();
+        }
+    }
     CxSqlComboListList* List() { return dynamic_cast<CxSqlComboListList*>(combo->GetList()); }
     CxSqlComboListTree* Tree() { return dynamic_cast<CxSqlComboListTree*>(combo->GetList()); }
     bool ListLoaded() {
@@ -197,6 +205,7 @@ protected:
         ASSERT_NE(pTree, nullptr);
         HTREEITEM h = pTree->FindByROWID(nID);
         ASSERT_NE(h, nullptr);
+        pTree->EnsureVisible(h);
         CRect r;
         ASSERT_TRUE(pTree->GetItemRect(h, &r, TRUE));
         pTree->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y));
@@ -350,8 +359,13 @@ TEST_F(SqlComboTest, TheListDropDownHasOneColumnFillingItsWidthAndNoHeader) {
     EXPECT_EQ(pList->GetVisibleCount(), 1);
     CRect rcClient;
     pList->GetClientRect(&rcClient);
-    EXPECT_EQ(pList->GetVisibleColumn(0)->nWidth, rcClient.Width() - ::GetSystemMetrics(SM_CXVSCROLL) -
-                                                        2 * ::GetSystemMetrics(SM_CXBORDER));
+    // Measured when the window was made, before its vertical scroll bar came.
+    ASSERT_NE(pList->GetStyle() & WS_VSCROLL, 0u);
+    EXPECT_EQ(pList->GetVisibleColumn(0)->nWidth, rcClient.Width() - 2 * ::GetSystemMetrics(SM_CXBORDER));
+    ASSERT_EQ(pList->GetHeaderCtrl()->GetItemCount(), 1);
+    CRect rcItem;
+    pList->GetHeaderCtrl()->GetItemRect(0, &rcItem);
+    EXPECT_EQ(rcItem.Width(), pList->GetVisibleColumn(0)->nWidth);
     EXPECT_FALSE(pList->GetHeaderCtrl() != nullptr && pList->GetHeaderCtrl()->IsWindowVisible());
     EXPECT_EQ(pList->IsTrackMode(), 1);
 }
@@ -435,6 +449,7 @@ TEST_F(SqlComboTest, TheWheelScrollsTheListAndLeavesTheTree) {
     MakeCombo();
     combo->ShowList(0);
     ASSERT_TRUE(ListLoaded());
+    Pump(3);
     const int nBefore = List()->GetFirstVisibleItem();
     combo->GetEditPart()->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
     EXPECT_GT(List()->GetFirstVisibleItem(), nBefore);
@@ -487,8 +502,13 @@ TEST_F(SqlComboTest, ThePictures) {
     combotest::SaveWindowsPicture({form.m_hWnd}, "sqlcombo-buttons.png");
     combo->ShowList(0);
     ASSERT_TRUE(ListLoaded());
-    ASSERT_TRUE(Settle([this] { return List()->GetSelectedID() == 3; }));
-    List()->UpdateWindow();
+    ASSERT_TRUE(Settle([this] {
+        CxString text;
+        List()->IMGetItemText(0, 0, text);
+        return List()->GetSelectedID() == 3 && !text.IsEmpty();
+    }));
+    Pump(3);
+    List()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
     combotest::SaveWindowsPicture({form.m_hWnd, List()->m_hWnd}, "sqlcombo-list.png");
     combo->HideList();
     combo->SetPopupMode(1, 0);
