@@ -4,6 +4,8 @@
 
 #include "dbcore/sqlforms/CDDirTemplate.h"
 
+#include "dbcore/sqlaccess/CxSQLBg.h"
+
 #include "dbcore/resources/DbcoreDialogs.h"
 #include "dbcore/sqlaccess/SystemTables.h"
 #include "pelmarlib/core/CAccessManager.h"
@@ -17,7 +19,9 @@
 #include "tests/support/TempFolder.h"
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -255,6 +259,32 @@ TEST_F(DirTemplateRemoveTest, ARefusedRemovalShowsTheReferringRowsAndReleasesThe
     EXPECT_EQ(SQL().NamedLockCount(u"dblock"), 0);
     EXPECT_EQ(Rows(), "1:Used:1");
     EXPECT_EQ(dialog.RemoveTemplate(2), 0) << "a missing row asks nothing";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DirTemplateTest, TheDialogBindsItsListAndItsFolderButtonDoesNothing) {
+    Insert(1, u"Справка", 1);
+    Insert(2, u"Письмо", 2);
+    auto background = Connect();
+    SetBackgroundSQL(background.get());
+    int shown = -1;
+    std::string before;
+    ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        shown = dialog.m_List.GetSafeHwnd() != nullptr ? 1 : 0;
+        EXPECT_EQ(dialog.CanProcessCommand(eaRemoveRecord), nullptr) << "nothing selected";
+        before = Rows();
+        ::SendMessage(ctx.hwnd, WM_COMMAND, MAKEWPARAM(IDC_DIRTEMPLATE_LOADFOLDER, BN_CLICKED), 0);
+        EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd, (Out() / "TemplatesDialog.png").string().c_str()));
+        ::SendMessage(ctx.hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    });
+    dialog.DoModal();
+    EXPECT_EQ(shown, 1) << "the list is bound";
+    EXPECT_EQ(Rows(), before);
+    SetBackgroundSQL(nullptr);
 }
 
 } // namespace
