@@ -10,6 +10,7 @@
 #include "platform/afx/CDialog.h"
 #include "tests/dbcore/SQLFixture.h"
 #include "tests/pelmarlib/dbmodel/SchemaFixture.h"
+#include "tests/pelmarlib/forms/CoWndTestSupport.h"
 
 namespace {
 
@@ -198,6 +199,46 @@ TEST_F(VdbTest, AButtonGroupWithoutItsConnectionFailsTheSave) {
     EXPECT_TRUE(failed);
     EXPECT_NE(Errors().find("Подключение 7 не найдено для текущего окна"), std::string::npos);
     host.DestroyWindow();
+}
+
+TEST_F(VdbTest, AnEditLoadsTheValueAndAHiddenOneSavesNullOrAnEmptyText) {
+    const LPCWSTR cls = PelmarRegisterWndClass(u"VdbFormHost", 0, nullptr, nullptr);
+    cowndtest::CCoTestForm form;
+    ASSERT_TRUE(form.CreateEx(0, cls, u"form", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    ASSERT_NE(::CreateWindowEx(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE, 5, 5, 145, 20, form.m_hWnd,
+                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(100)), nullptr, nullptr),
+              nullptr);
+    vdbField field(name);
+    field = u"start";
+    {
+        CDataExchange load(&form, FALSE);
+        ASSERT_NE(field.DX(&load, 100, 0, u"описание"), nullptr);
+    }
+    CString text;
+    form.GetDlgItem(100)->GetWindowText(text);
+    EXPECT_EQ(text, CString(u"start"));
+    form.GetDlgItem(100)->SetWindowText(u"typed");
+    {
+        CDataExchange save(&form, TRUE);
+        field.DX(&save, 100, 0, u"описание");
+    }
+    EXPECT_EQ(CString(field.Get()), CString(u"typed"));
+
+    form.GetDlgItem(100)->ShowWindow(SW_HIDE);
+    struct Case {
+        DWORD flags;
+        const char16_t* expected;
+    };
+    for (const Case c : {Case{0x100, nullptr}, Case{0x10100, u""}}) {
+        field = u"before";
+        CDataExchange save(&form, TRUE);
+        field.DX(&save, 100, c.flags, u"описание");
+        if (c.expected == nullptr)
+            EXPECT_EQ(field.Get(), nullptr);
+        else
+            EXPECT_EQ(CString(field.Get()), CString(c.expected));
+    }
+    form.DestroyWindow();
 }
 
 } // namespace
