@@ -13,6 +13,7 @@
 #include "pelmarlib/core/NumberFormat.h"
 #include "platform/base/string/CodePage.h"
 #include "platform/win/test/ModalScript.h"
+#include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbcore/SQLFixture.h"
 #include "tests/pelmarlib/dbmodel/SchemaFixture.h"
@@ -270,19 +271,30 @@ TEST_F(DirTemplateTest, TheDialogBindsItsListAndItsFolderButtonDoesNothing) {
     Insert(2, u"Письмо", 2);
     auto background = Connect();
     SetBackgroundSQL(background.get());
+    // The list's worker takes the background connection when the list is made.
+    CDDirTemplate view;
     int shown = -1;
+    int rows = -1;
     std::string before;
     ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
-        shown = dialog.m_List.GetSafeHwnd() != nullptr ? 1 : 0;
-        EXPECT_EQ(dialog.CanProcessCommand(eaRemoveRecord), nullptr) << "nothing selected";
+        shown = view.m_List.GetSafeHwnd() != nullptr ? 1 : 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until &&
+               !(view.m_List.IsSortTableReady() && view.m_List.IMGetItemCount() == 2)) {
+            platform::test::AdvanceClock(60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        rows = view.m_List.IMGetItemCount();
+        EXPECT_EQ(view.CanProcessCommand(eaRemoveRecord), nullptr) << "nothing selected";
         before = Rows();
         ::SendMessage(ctx.hwnd, WM_COMMAND, MAKEWPARAM(IDC_DIRTEMPLATE_LOADFOLDER, BN_CLICKED), 0);
         EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd, (Out() / "TemplatesDialog.png").string().c_str()));
         ::SendMessage(ctx.hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return 0;
     });
-    dialog.DoModal();
+    view.DoModal();
     EXPECT_EQ(shown, 1) << "the list is bound";
+    EXPECT_EQ(rows, 2) << "the rows arrived";
     EXPECT_EQ(Rows(), before);
     SetBackgroundSQL(nullptr);
 }
