@@ -225,6 +225,36 @@ TEST_F(DirTemplateTest, ThePickerListsTitlesInCodePointOrderAndCancelGivesNothin
     EXPECT_EQ(description, CString(u"before"));
 }
 
+// Titles and comments come from loaded files: the picker shows their markup as text, so a script
+// element is no element and a "command:" link is no link. The template itself is handed back as stored.
+TEST_F(DirTemplateTest, ThePickerShowsAScriptAndACommandLinkAsText) {
+    const CString page = u"<script>document.title=1</script><a href=\"command:32771\">run</a>";
+    Run(u"INSERT INTO dirtemplates VALUES (1,'<script>alert(1)</script>','" + page +
+        u"','<a href=\"command:32771\">run</a>',1,'xml1'), (2,'Plain','tpl2','',1,'xml2')");
+    std::vector<CString> items;
+    ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        auto* dlg = dynamic_cast<CTPLSelectDialog*>(CWnd::FromHandlePermanent(ctx.hwnd));
+        EXPECT_NE(dlg, nullptr);
+        if (dlg == nullptr)
+            return 0;
+        for (int i = 0; i < dlg->m_List.GetItemCount(); ++i)
+            items.push_back(dlg->m_List.GetItemText(i));
+        dlg->m_List.SetSelectedItem(0);
+        platform::test::RunUntilIdle();
+        EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd, (Out() / "TemplatePickerScript.png").string().c_str()));
+        ::SendMessage(ctx.hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return 0;
+    });
+    CString description;
+    EXPECT_EQ(GetTemplate(1, &groups, description), page);
+    ASSERT_EQ(items.size(), 2u);
+    const CString& shown = items[0];
+    EXPECT_EQ(shown.Find(u"<script"), -1) << shown.ToUtf8();
+    EXPECT_EQ(shown.Find(u"<a "), -1) << shown.ToUtf8();
+    EXPECT_NE(shown.Find(u"&lt;script&gt;alert(1)&lt;/script&gt;"), -1) << shown.ToUtf8();
+    EXPECT_NE(shown.Find(u"&lt;a href="), -1) << shown.ToUtf8();
+}
+
 class DirTemplateRemoveTest : public DirTemplateTest {
 protected:
     void SetUp() override {
