@@ -201,6 +201,24 @@ TEST_F(VdbTest, AButtonGroupWithoutItsConnectionFailsTheSave) {
     host.DestroyWindow();
 }
 
+// Sub-tables find an ancestor by its table: the nearest one above, never the table itself.
+TEST_F(VdbTest, FindParentTableWalksUpFromTheParent) {
+    TestTable* orders = schema.Table(u"orders", u"Заказы");
+    TestTable* lines = schema.Table(u"lines", u"Строки заказа");
+    vdbTable top(nullptr, xtable);
+    vdbTable middle(&top, orders);
+    vdbTable inner(&middle, xtable);
+    vdbTable leaf(&inner, lines);
+    struct Case {
+        vdbTable* from;
+        CxTable* table;
+        vdbTable* expected;
+    };
+    for (const Case& c : {Case{&leaf, xtable, &inner}, Case{&leaf, orders, &middle}, Case{&leaf, lines, nullptr},
+                          Case{&inner, xtable, &top}, Case{&top, xtable, nullptr}})
+        EXPECT_EQ(c.from->FindParentTable(c.table), c.expected);
+}
+
 TEST_F(VdbTest, AnEditLoadsTheValueAndAHiddenOneSavesNullOrAnEmptyText) {
     const LPCWSTR cls = PelmarRegisterWndClass(u"VdbFormHost", 0, nullptr, nullptr);
     cowndtest::CCoTestForm form;
