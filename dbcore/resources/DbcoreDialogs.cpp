@@ -299,4 +299,47 @@ const DLGTEMPLATE kUserLogin{DS_SETFONT | WS_CHILD,
 const platform::DialogRegistration s_userLogin(u"dbcore", platform::ResourceModuleKind::Library, IDD_USERLOGIN,
                                                kUserLogin);
 
+// The templates directory: the loaded templates' list with the two load buttons above it.
+const DLGITEMTEMPLATE kDirTemplateItems[] = {
+    {kButton, u"Загрузить папку", IDC_DIRTEMPLATE_LOADFOLDER, kChild | WS_TABSTOP, 0, 7, 7, 70, 14},
+    {kButton, u"Загрузить файл", IDC_DIRTEMPLATE_LOADFILE, kChild | WS_TABSTOP, 0, 81, 7, 70, 14},
+    {kStatic, u"Загруженные трафареты:", 0xFFFF, kChild, 0, 7, 26, 200, 8},
+    {kStatic, u"", IDC_DIRTEMPLATE_LIST, kChild | WS_TABSTOP | WS_BORDER, 0, 7, 36, 286, 150},
+    {kButton, u"OK", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 185, 192, 50, 14},
+    {kButton, u"Отмена", IDCANCEL, kChild | WS_TABSTOP, 0, 243, 192, 50, 14},
+};
+const DLGTEMPLATE kDirTemplate{DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                               0,
+                               0,
+                               0,
+                               300,
+                               213,
+                               u"Трафареты",
+                               u"MS Shell Dlg",
+                               8,
+                               kDirTemplateItems,
+                               sizeof(kDirTemplateItems) / sizeof(kDirTemplateItems[0])};
+const platform::DialogRegistration s_dirTemplate(u"dbcore", platform::ResourceModuleKind::Library,
+                                                 IDD_DIRTEMPLATE, kDirTemplate);
+
+// The template picker: one HTML item per template.
+const DLGITEMTEMPLATE kTplSelectItems[] = {
+    {kStatic, u"", IDC_TPLSELECT_LIST, kChild | WS_TABSTOP | WS_BORDER, 0, 7, 7, 226, 150},
+    {kButton, u"OK", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 125, 163, 50, 14},
+    {kButton, u"Отмена", IDCANCEL, kChild | WS_TABSTOP, 0, 183, 163, 50, 14},
+};
+const DLGTEMPLATE kTplSelect{DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                             0,
+                             0,
+                             0,
+                             240,
+                             184,
+                             u"Выберите трафарет",
+                             u"MS Shell Dlg",
+                             8,
+                             kTplSelectItems,
+                             sizeof(kTplSelectItems) / sizeof(kTplSelectItems[0])};
+const platform::DialogRegistration s_tplSelect(u"dbcore", platform::ResourceModuleKind::Library, IDD_TPLSELECT,
+                                               kTplSelect);
+
 } // namespace

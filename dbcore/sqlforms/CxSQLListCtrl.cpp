@@ -619,7 +619,8 @@ void CxSQLListCtrl::OnSQLBgData(UINT nID, CxResult& result) {
         if (result.isValid() && result.FetchRow(0))
             m_nItemCount = static_cast<int>(result.LFieldValue(static_cast<LONG>(0))) + nPath;
         // The reload runs on the window's thread: the timer belongs to it.
-        ::PostMessage(hWnd, WM_RELOADDATA, rlfItems, 0);
+        if (m_nItemCount >= 0)
+            ::PostMessage(hWnd, WM_RELOADDATA, rlfItems, 0);
         ::PostMessage(hWnd, WM_SQLLIST_COUNTREADY, 0, 0);
         ::PostMessage(hWnd, WM_SQLLIST_DATA, 0, 0);
         return;
@@ -698,9 +699,11 @@ int CxSQLListCtrl::IMGetItemCount() {
     if (nCount >= 0)
         return nCount;
     Lock();
-    // One count in flight at a time; a failed one is asked again.
+    // One count in flight at a time. A failed one waits for the next reload, which clears the cache:
+    // asking it again at once would loop the count's reload without end (no background connection).
     BOOL bNotFound = FALSE;
-    if (SQLBgGetResult(kCount, bNotFound) != nullptr || bNotFound) {
+    const CxResult* pCount = SQLBgGetResult(kCount, bNotFound);
+    if (bNotFound || (pCount != nullptr && pCount->isValid())) {
         CStringArray statement;
         GetSQL(sqlCount, 0, statement);
         if (statement.GetSize() > 0)

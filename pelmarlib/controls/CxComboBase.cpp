@@ -566,7 +566,10 @@ DX_RESULT CxComboBase::SISSaveState(CxString& sValue) {
 
 BOOL CxComboBase::SISLoadState(LPCWSTR pszText) {
     ModifySuspended suspended(*this);
-    return Select(pszText != nullptr ? static_cast<long>(_wtol(pszText)) : 0L);
+    const long nID = pszText != nullptr ? static_cast<long>(_wtol(pszText)) : 0L;
+    if (!m_bRecreated && m_edit.GetSafeHwnd() == nullptr && m_hWnd != nullptr)
+        m_nLoadedBeforeRecreate = nID;
+    return Select(nID);
 }
 
 void CxComboBase::SetDrawFlags(DWORD dwValue, DWORD dwMask) {
@@ -658,6 +661,12 @@ LRESULT CxComboBase::OnRecreateWindow() {
     ::DestroyWindow(UnsubclassWindow());
     if (!Create(pParent, rect, nID))
         return 0;
+    // The placeholder had no edit part to show it.
+    if (m_nLoadedBeforeRecreate != -1) {
+        ModifySuspended suspended(*this);
+        Select(m_nLoadedBeforeRecreate);
+        m_nLoadedBeforeRecreate = -1;
+    }
     // A first item stays first: its place in the z-order is its place in the tab order.
     ::SetWindowPos(m_hWnd, hPrev != nullptr ? hPrev : HWND_TOP, 0, 0, 0, 0,
                    SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);

@@ -233,6 +233,8 @@ protected:
     int m_bNoBorder = 0;
     int m_bCreating = 0;
     int m_bRecreated = 0;
+    // A value loaded into the placeholder before its recreation; -1 none.
+    long m_nLoadedBeforeRecreate = -1;
     int m_bReadOnly = 0;
     DWORD m_dwEditFlags = 0;
     CRect m_rcSaved;

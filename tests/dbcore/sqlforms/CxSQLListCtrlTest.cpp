@@ -163,6 +163,22 @@ TEST_F(SQLListTest, ThePageAt1400CoversPositions1400To2099) {
     EXPECT_EQ(rows.back()[pos].value_or(""), "2099");
 }
 
+// A list whose worker has no connection gets a failed build and a failed count: it shows no rows
+// and leaves the queue empty instead of asking the count again on every reload.
+TEST_F(SQLListTest, AFailedCountIsNotAskedAgainUntilTheNextReload) {
+    Generate(10);
+    SetBackgroundSQL(nullptr);
+    TestList& l = MakeList(false);
+    SetBackgroundSQL(background.get());
+    Settle([&] { return l.IsSortTableReady(); });
+    for (int i = 0; i < 20; ++i) {
+        platform::test::AdvanceClock(60);
+        EXPECT_LT(platform::test::RunUntilIdle(), 1000) << "the count's reload keeps posting itself";
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(l.IMGetItemCount(), 0);
+}
+
 TEST_F(SQLListTest, SortPositionsFollowTheSelectWithAJoinAndTwoColumnsOneDescending) {
     Generate(20000);
     TestList& l = MakeList(false);

@@ -7,6 +7,7 @@
 
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "dbcore/sqlforms/CxSqlComboListPopups.h"
+#include "dbcore/sqlforms/vdbRecord.h"
 #include "pelmarlib/core/BuiltinEnums.h"
 #include "pelmarlib/core/CxStringString.h"
 #include "pelmarlib/core/WindowFunctions.h"
@@ -638,6 +639,35 @@ TEST_F(SqlComboExchangeTest, ARecordFieldLoadsSavesAndMarksAnUnknownText) {
     combo->SetWindowText(u"");
     ASSERT_TRUE(form.UpdateData(TRUE));
     EXPECT_EQ(record.SFieldValue(u"nDir", u"-", 0).ToUtf8(), "");
+}
+
+// A nested record's field over a plain dialog item: the first load puts a directory combo on it,
+// later loads reuse it, the loaded row survives the placeholder's recreation, and the field holds
+// the chosen row's id.
+TEST_F(SqlComboExchangeTest, ANestedRecordFieldPutsAComboOnTheItemAndExchangesTheRowID) {
+    TestTable* refs = schema.Table(u"refs", u"Ссылки", u"Refs");
+    vdbField field(refs->RegisterField(1, u"nDir", u"Справочник", ftInteger));
+    field = 5L;
+    form.exchange = [&](CDataExchange* pDX) { field.DX(pDX, kComboID, name, 0, u"справочник"); };
+    ASSERT_TRUE(form.UpdateData(FALSE));
+    platform::test::RunUntilIdle();
+    auto* made = dynamic_cast<CxSqlComboList*>(CWnd::FromHandlePermanent(form.GetDlgItem(kComboID)->GetSafeHwnd()));
+    ASSERT_NE(made, nullptr);
+    CString text;
+    made->GetWindowText(text);
+    EXPECT_EQ(text.ToUtf8(), "Иванов") << "the value loaded before the item became a combo";
+
+    made->SetWindowText(u"Больница");
+    ASSERT_TRUE(form.UpdateData(TRUE));
+    EXPECT_EQ(field.GetLong(), 3);
+    ASSERT_TRUE(form.UpdateData(FALSE));
+    EXPECT_EQ(CWnd::FromHandlePermanent(form.GetDlgItem(kComboID)->GetSafeHwnd()), made) << "one combo per item";
+    made->GetWindowText(text);
+    EXPECT_EQ(text.ToUtf8(), "Больница");
+
+    made->SetWindowText(u"");
+    ASSERT_TRUE(form.UpdateData(TRUE));
+    EXPECT_EQ(field.Get(), nullptr) << "no row is NULL";
 }
 
 TEST_F(SqlComboExchangeTest, AProfileValueIsReadAndWrittenUnderItsSectionAndEntry) {
