@@ -67,6 +67,11 @@ protected:
         TheJournal().sql->Query(sql, &nInsert);
         return nInsert != -1 ? 1 : 0;
     }
+    int OnProcessURL(LPCWSTR pszURL) override {
+        const CString url(pszURL != nullptr ? pszURL : u"");
+        TheJournal().events.push_back("link " + std::to_string(m_nTab) + " " + url.ToUtf8());
+        return url == u"tab:take" ? 1 : 0;
+    }
     int OnPreCommit() override {
         TheJournal().events.push_back("precommit " + std::to_string(m_nTab));
         return 1;
@@ -218,6 +223,19 @@ TEST_F(CDClientsTest, TheForceFlagIsSetOnlyWhileAForcedSaveRuns) {
     Settle();
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM clientdata"), "1");
     EXPECT_EQ(Card(), nullptr);
+}
+
+// A link other than the forced save is offered to the current tab first; the card saves nothing.
+TEST_F(CDClientsTest, OtherLinksGoToTheCurrentTabFirst) {
+    CDClients* card = NewCard();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->OnProcessURL(u"tab:take"), 1);
+    card->GetTabCtrl().SetCurSel(1);
+    Settle();
+    card->OnProcessURL(u"tab:other");
+    EXPECT_EQ(TheJournal().events, (std::vector<std::string>{"link 0 tab:take", "link 1 tab:other"}));
+    EXPECT_EQ(card->IsForceApply(), 0);
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM clientdata"), "0");
 }
 
 TEST_F(CDClientsTest, PictureOfTheCardFrame) {
