@@ -132,6 +132,20 @@ bool CExtControlBar::DoFrameBarCheckCmd(CFrameWnd* pFrame, UINT nBarID, bool bRe
     return pFrame->OnBarCheck(nBarID) != FALSE;
 }
 
+bool CExtControlBar::DoFrameBarCheckUpdate(CFrameWnd* pFrame, CCmdUI* pCmdUI, bool bResizableCheckmarks) {
+    (void)bResizableCheckmarks;
+    CControlBar* pBar =
+        pFrame != nullptr && pCmdUI != nullptr ? pFrame->GetControlBar(pCmdUI->m_nID) : nullptr;
+    if (pBar == nullptr)
+        return false;
+    auto* pExt = dynamic_cast<CExtControlBar*>(pBar);
+    const bool bShown = (pExt != nullptr && pExt->AutoHideModeGet()) ||
+                        (pBar->GetSafeHwnd() != nullptr && (pBar->GetStyle() & WS_VISIBLE) != 0);
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(bShown ? 1 : 0);
+    return true;
+}
+
 CSize CExtControlBar::CalcFixedLayout(BOOL, BOOL) {
     return CSize(m_nDockedSize, m_nDockedSize);
 }

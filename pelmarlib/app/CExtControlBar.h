@@ -62,6 +62,9 @@ public:
     // The bar-check command of the frame for the bar with the id: toolkit bars through their own
     // OnFrameBarCheckCmd, others through the frame's toggle. False when the frame has no such bar.
     static bool DoFrameBarCheckCmd(CFrameWnd* pFrame, UINT nBarID, bool bResizableCheckmarks = false);
+    // The command's check mark from the bar's visibility (an auto-hidden bar counts as shown). False
+    // when the frame has no such bar.
+    static bool DoFrameBarCheckUpdate(CFrameWnd* pFrame, CCmdUI* pCmdUI, bool bResizableCheckmarks = false);
 
     void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override {
         return CCoWnd::GetBaseClass(nID, pszName);

@@ -10,6 +10,10 @@
 #include "pelmarlib/forms/CxDocument.h"
 #include "tandor2/app/Configurator.h"
 #include "tandor2/app/WelcomeView.h"
+#include "tandor2/clients/CDClients.h"
+#include "tandor2/journals/CJClients.h"
+#include "tandor2/journals/CJDiaryMain.h"
+#include "tandor2/journals/CJFrame.h"
 
 namespace {
 
@@ -35,6 +39,9 @@ public:
             {7019, RUNTIME_CLASS(CTrForm), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(__CxMDIChildWnd)},
             {5523, RUNTIME_CLASS(CConfiguratorFormAPP), RUNTIME_CLASS(CxDocument),
              RUNTIME_CLASS(__CxMDIChildWnd)},
+            {5218, RUNTIME_CLASS(CJClients), RUNTIME_CLASS(CxFormDocument), RUNTIME_CLASS(CJFrame)},
+            {5220, RUNTIME_CLASS(CJDiaryMain), RUNTIME_CLASS(CJDiaryMainDocument), RUNTIME_CLASS(CJFrame)},
+            {5218, RUNTIME_CLASS(CDClients), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
         };
         for (const DocType& type : types)
             pApp->RegisterDocTemplate(pApp->GetVarIcon(type.nVarIcon), type.pView, type.pDoc, type.pFrame);

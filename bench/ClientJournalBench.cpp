@@ -1,0 +1,147 @@
+// The client journal's list over the data set's 100 000 clients with its 37 columns, the four joins
+// of the current dated rows on nLastLinkID and the folder tree: a reload to the first page drawn, and
+// the first page once the sort table is ready.
+//
+// It needs a server, as SQLListBench does:
+//   QT_QPA_PLATFORM=offscreen PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/ClientJournalBench
+// The data set lives in the database named by PELMAR_BENCH_DATABASE (default
+// pelmar_benchdata_sqllist, shared with SQLListBench); when it does not hold the full set the
+// benchmark makes it first.
+#include "bench/BenchPump.h"
+#include "bench/BenchServer.h"
+#include "dbcore/sqlaccess/CxSQLBg.h"
+#include "pelmarlib/dbmodel/CxDatabase.h"
+#include "platform/afx/CWnd.h"
+#include "platform/win/test/TestDriver.h"
+#include "tandor2/app/Tandor2App.h"
+#include "tandor2/database/CxMySQL.h"
+#include "tandor2/database/DataDictionary.h"
+#include "tandor2/journals/CJClients.h"
+#include "tests/support/benchdata/BenchData.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kClients = 100000;
+
+std::string DatabaseName() {
+    const char* name = std::getenv("PELMAR_BENCH_DATABASE");
+    return name != nullptr && *name != '\0' ? name : "pelmar_benchdata_sqllist";
+}
+
+std::unique_ptr<CxMySQL> Open(const char* database) {
+    auto sql = std::make_unique<CxMySQL>();
+    CMySQLConnectSettings settings;
+    settings.m_Server = u"localhost";
+    settings.m_User = u"root";
+    settings.m_Database = CString::FromUtf8(database);
+    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
+    if (!sql->Connect(&settings)) {
+        std::fprintf(stderr, "cannot connect: %s\n", sql->GetSqlErrorString().ToUtf8().c_str());
+        std::exit(1);
+    }
+    return sql;
+}
+
+std::unique_ptr<CJClients::CxSQLListCtrlEditThis> g_list;
+
+bool FirstPageStored() {
+    g_list->Lock();
+    BOOL notFound = FALSE;
+    const bool stored = g_list->SQLBgGetResult(0, notFound) != nullptr;
+    g_list->Unlock();
+    return stored;
+}
+
+void WaitFirstPage() {
+    bench::PumpUntil([] { return g_list->IsSortTableReady() && g_list->IMGetItemCount() > 0 && FirstPageStored(); },
+                     "the client journal");
+    g_list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void Reload() {
+    g_list->UpdateFilter();
+    bench::PumpUntil([] { return g_list->IsBuilding() != 0; }, "the client journal's reload");
+}
+
+void BM_ClientJournalToFirstPageDrawn(benchmark::State& state) {
+    for (auto _ : state) {
+        Reload();
+        WaitFirstPage();
+    }
+    state.counters["rows"] = static_cast<double>(g_list->IMGetItemCount());
+}
+
+void BM_ClientJournalFirstPageOnceSorted(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reload();
+        bench::PumpUntil([] { return g_list->IsSortTableReady() != 0; }, "the client journal's sort table");
+        state.ResumeTiming();
+        WaitFirstPage();
+    }
+}
+
+BENCHMARK(BM_ClientJournalToFirstPageDrawn)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ClientJournalFirstPageOnceSorted)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (BenchServerSocket() == nullptr) {
+        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of "
+                             "ClientJournalBench.cpp)\n");
+        return 2;
+    }
+    platform::test::BeginTest(nullptr);
+    CTandor2App app;
+    {
+        auto admin = Open("");
+        CxResult held =
+            admin->Query(CString::FromUtf8("SELECT COUNT(*) FROM `" + DatabaseName() + "`.clientdata"));
+        if (!held.isValid() || !held.FetchRow(0) || held.LFieldValue(static_cast<LONG>(0)) != kClients) {
+            benchdata::Options options;
+            options.database = CString::FromUtf8(DatabaseName());
+            benchdata::Report report;
+            std::string error;
+            if (!benchdata::MakeBenchData(*admin, options, report, error)) {
+                std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
+                return 1;
+            }
+        }
+    }
+    auto main = Open(DatabaseName().c_str());
+    auto background = Open(DatabaseName().c_str());
+    CxSQL::SetAppConnection(main.get());
+    SetBackgroundSQL(background.get());
+    CxDatabase::SetPrefix(u"");
+    g_pDatabase = new CxDatabase;
+    g_SelfTablesTandor.CreateTables();
+    g_SelfTablesTandor.LinkTables();
+
+    CWnd host;
+    host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 600), nullptr,
+                  0);
+    g_list = std::make_unique<CJClients::CxSQLListCtrlEditThis>();
+    g_list->Create(&host, CRect(5, 5, 995, 595), 100, WS_CHILD | WS_VISIBLE);
+    CJClients::DeclareList(*g_list);
+    WaitFirstPage();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    g_list->DestroyWindow();
+    g_list.reset();
+    host.DestroyWindow();
+    SetBackgroundSQL(nullptr);
+    CxSQL::SetAppConnection(nullptr);
+    platform::test::EndTest();
+    return 0;
+}
