@@ -95,11 +95,14 @@ void CxSqlComboList::Begin(CxTable* pTable, LPCWSTR pszName) {
 
 CxField* CxSqlComboList::RegisterField(CxField* pField, LPCWSTR pszCaption) {
     (void)pszCaption;
+    // A kept drop-down would read the former field's table.
+    DropKeptList();
     m_pTitleField = CxColumns::RegisterField(pField, nullptr);
     return m_pTitleField;
 }
 
 void CxSqlComboList::EnableFolders(CxField* pName, CxField* pFolder, CxField* pGroup) {
+    DropKeptList();
     m_pFolderNameField = pName;
     m_pFolderField = pFolder;
     m_pGroupField = pGroup;
