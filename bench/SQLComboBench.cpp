@@ -1,7 +1,8 @@
 // The directory combo on the data set: a combo over the 100 000 clients (by client code) from the
-// drop button to the list drawn with the current row selected, a typed text until the list's
-// selection has moved, GetRowID for a typed code, and a combo over the 200 service points (dir,
-// nDirType 1) as a tree from the drop button to the tree drawn with its rows in.
+// drop button to the list drawn with the current row selected (shown again, and made anew after a
+// change of the table), a typed text until the list's selection has moved, GetRowID for a typed code, and a
+// combo over the 200 service points (dir, nDirType 1) as a tree from the drop button to the tree drawn with
+// its rows in.
 //
 // It needs a server. Start the test server and point the benchmark at its socket:
 //   D=$(mktemp -d) && bash scripts/testdb start $D
@@ -121,6 +122,22 @@ void BM_DropButtonToListDrawnWithTheCurrentRow(benchmark::State& state) {
     }
 }
 
+// After a change of the table the closed drop-down cannot be shown again: the list is made anew.
+void BM_DropButtonToListDrawnAfterAChange(benchmark::State& state) {
+    size_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const size_t i = n++ % g_codes.size();
+        g_clients->Select(g_codeIDs[i]);
+        g_pThisAPP->SendForNotify(u"SQL", u"clientdata");
+        state.ResumeTiming();
+        OpenClients(g_codeIDs[i]);
+        state.PauseTiming();
+        g_clients->HideList();
+        state.ResumeTiming();
+    }
+}
+
 void BM_TypedTextUntilTheSelectionMoved(benchmark::State& state) {
     g_clients->Select(g_codeIDs[0]);
     OpenClients(g_codeIDs[0]);
@@ -171,6 +188,7 @@ BENCHMARK(BM_DropButtonToListDrawnWithTheCurrentRow)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->UseRealTime();
+BENCHMARK(BM_DropButtonToListDrawnAfterAChange)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_TypedTextUntilTheSelectionMoved)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_GetRowIDForATypedCode)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 BENCHMARK(BM_TreeOf200ServicePointsOpenedAndDrawn)

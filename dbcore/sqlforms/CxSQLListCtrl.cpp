@@ -260,26 +260,7 @@ void CxSQLListCtrl::GetSQL(int nKind, int n, CStringArray& out, CxExecuter* pExe
                 m_aliases[p->pField] = ex->ASel(p->pField);
         }
     }
-    for (const auto& filter : m_filters) {
-        CString condition = filter.first->OnApplyFilter(ex, static_cast<int>(filter.second));
-        condition.Trim();
-        if (!condition.IsEmpty())
-            ex->AWhere(condition, u"AND");
-    }
-    if (m_pFolderField != nullptr) {
-        const CString folder = ex->RegisterField(m_pFolderField);
-        if (ex->HasWhere()) {
-            CString either;
-            either.Format(u"((%s) OR (%s))", ex->GetWhere(), folder.GetString());
-            ex->SetWhere(either);
-        }
-        if (m_bFlatMode)
-            ex->AWhere(folder + u"=0", u"AND");
-        else
-            ex->AWhere(u"IFNULL(" + ex->RegisterField(m_pParentField) + u",0)=" + Decimal(m_nFolderID),
-                       u"AND");
-    }
-    ex->UsedTables_RequestForNotify(u"SQL", this);
+    ApplyConditions(ex);
 
     const CString join = sort + u" ON " + sort + u".nInternalItemID={TABLE}.ROWID";
     switch (nKind) {
@@ -311,32 +292,13 @@ void CxSQLListCtrl::GetSQL(int nKind, int n, CStringArray& out, CxExecuter* pExe
         out.Add(u"DROP TABLE IF EXISTS " + sort);
         break;
     case sqlBuildSort: {
-        if (m_pFolderField != nullptr)
-            ex->AOrder(m_pFolderField, CxExecuter::orderDesc);
-        const std::vector<int>& sortList = GetSortList();
-        for (size_t i = 0; i < sortList.size() && static_cast<int>(i) < m_nMaxSortColumns; ++i) {
-            if (sortList[i] < 0 || sortList[i] >= GetVisibleCount())
-                continue;
-            SColumnData* p = GetVisibleColumn(sortList[i]);
-            if (p->pField != nullptr)
-                ex->AOrder(p->pField, p->bDescending ? CxExecuter::orderDesc : CxExecuter::orderAsc);
-        }
-        for (const LSTJOINDATA& group : GetGroupBy()) {
-            if (group.pField != nullptr)
-                ex->AGroup(group.pField);
-        }
+        const CString select = SortSelectSQL(ex);
         m_sSortTable = g_pThisAPP != nullptr ? g_pThisAPP->GetTempName() : CString(u"tmp_sqllist");
-        // Positions come from ROW_NUMBER(): the server does not promise to assign user variables in
-        // ORDER BY order over joins. The row id makes equal sort keys come out the same every time.
-        const CString id = ex->RegisterField(kFieldROWID);
-        CString order = ex->SetOrder(u"");
-        order += order.IsEmpty() ? id : u"," + id;
-        ex->SetSelect(u"ROW_NUMBER() OVER (ORDER BY " + order + u")-1 AS nInternalItemPos");
-        ex->ASel(id, u"nInternalItemID");
+        m_sSortSource = select;
         // The keys come with the table: each CREATE INDEX afterwards would copy the whole table
         // again. Pages read position ranges, so the positions are the clustered key.
         out.Add(u"CREATE TEMPORARY TABLE " + m_sSortTable + u" (PRIMARY KEY (nInternalItemPos),KEY " +
-                m_sSortTable + u"_nInternalItemID (nInternalItemID)) AS " + ex->GetSelectSQL());
+                m_sSortTable + u"_nInternalItemID (nInternalItemID)) AS " + select);
         break;
     }
     case sqlNextAfter:
@@ -378,6 +340,65 @@ void CxSQLListCtrl::GetSQL(int nKind, int n, CStringArray& out, CxExecuter* pExe
     default:
         break;
     }
+}
+
+void CxSQLListCtrl::ApplyConditions(CxExecuter* ex) {
+    for (const auto& filter : m_filters) {
+        CString condition = filter.first->OnApplyFilter(ex, static_cast<int>(filter.second));
+        condition.Trim();
+        if (!condition.IsEmpty())
+            ex->AWhere(condition, u"AND");
+    }
+    if (m_pFolderField != nullptr) {
+        const CString folder = ex->RegisterField(m_pFolderField);
+        if (ex->HasWhere()) {
+            CString either;
+            either.Format(u"((%s) OR (%s))", ex->GetWhere(), folder.GetString());
+            ex->SetWhere(either);
+        }
+        if (m_bFlatMode)
+            ex->AWhere(folder + u"=0", u"AND");
+        else
+            ex->AWhere(u"IFNULL(" + ex->RegisterField(m_pParentField) + u",0)=" + Decimal(m_nFolderID),
+                       u"AND");
+    }
+    ex->UsedTables_RequestForNotify(u"SQL", this);
+}
+
+CString CxSQLListCtrl::SortSelectSQL(CxExecuter* ex) {
+    if (m_pFolderField != nullptr)
+        ex->AOrder(m_pFolderField, CxExecuter::orderDesc);
+    const std::vector<int>& sortList = GetSortList();
+    for (size_t i = 0; i < sortList.size() && static_cast<int>(i) < m_nMaxSortColumns; ++i) {
+        if (sortList[i] < 0 || sortList[i] >= GetVisibleCount())
+            continue;
+        SColumnData* p = GetVisibleColumn(sortList[i]);
+        if (p->pField != nullptr)
+            ex->AOrder(p->pField, p->bDescending ? CxExecuter::orderDesc : CxExecuter::orderAsc);
+    }
+    for (const LSTJOINDATA& group : GetGroupBy()) {
+        if (group.pField != nullptr)
+            ex->AGroup(group.pField);
+    }
+    // Positions come from ROW_NUMBER(): the server does not promise to assign user variables in
+    // ORDER BY order over joins. The row id makes equal sort keys come out the same every time.
+    const CString id = ex->RegisterField(kFieldROWID);
+    CString order = ex->SetOrder(u"");
+    order += order.IsEmpty() ? id : u"," + id;
+    ex->SetSelect(u"ROW_NUMBER() OVER (ORDER BY " + order + u")-1 AS nInternalItemPos");
+    ex->ASel(id, u"nInternalItemID");
+    return ex->GetSelectSQL();
+}
+
+int CxSQLListCtrl::IsSortTableCurrent() {
+    if (!m_bSortReady || m_bBuilding || m_bChangedDuringBuild || m_pTable == nullptr ||
+        m_sSortSource.IsEmpty())
+        return 0;
+    // The filters answer anew: the table holds what the same statement would number now. Their
+    // tables are asked for already; a repeated request does nothing.
+    CxExecuter ex(m_pTable);
+    ApplyConditions(&ex);
+    return SortSelectSQL(&ex) == m_sSortSource ? 1 : 0;
 }
 
 int CxSQLListCtrl::SelectByField(int nColumn, LPCTSTR pszText, int bExact) {

@@ -126,6 +126,9 @@ public:
     int IsFolderRow(long nID);
     const std::vector<FLDDATA>& GetPathRows() const { return m_path; }
     int IsSortTableReady() const { return m_bSortReady.load() ? 1 : 0; }
+    // The sort table is built, no change came since, and the filters and order give the statement
+    // it was built by.
+    int IsSortTableCurrent();
     int IsBuilding() const { return m_bBuilding.load() ? 1 : 0; }
     const CString& GetSortTableName() const { return m_sSortTable; }
     // Finds the next row after the position that matches the executer's condition in the background;
@@ -191,6 +194,10 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // The filters' and the folder's conditions; the list hears of changes to the tables they use.
+    void ApplyConditions(CxExecuter* ex);
+    // The numbering statement of the sort table.
+    CString SortSelectSQL(CxExecuter* ex);
     void CacheResult(int nRow);
     void InitHashTable();
     // Both maps learn the pair.
@@ -214,6 +221,8 @@ protected:
     CString m_sListName;
     CString m_sAnswerKey;
     CString m_sSortTable;
+    // The statement the current sort table was built by.
+    CString m_sSortSource;
     std::atomic<int> m_nItemCount{-1};
     std::atomic<bool> m_bSortReady{false};
     std::atomic<bool> m_bBuilding{false};

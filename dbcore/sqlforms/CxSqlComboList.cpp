@@ -76,7 +76,9 @@ CxSqlComboList::CxSqlComboList() {
     m_bNoButtons = 1;
 }
 
-CxSqlComboList::~CxSqlComboList() = default;
+CxSqlComboList::~CxSqlComboList() {
+    DropKeptList();
+}
 
 void* CxSqlComboList::GetBaseClass(UINT nID, LPCWSTR pszName) {
     if (nID == classID)
@@ -93,11 +95,14 @@ void CxSqlComboList::Begin(CxTable* pTable, LPCWSTR pszName) {
 
 CxField* CxSqlComboList::RegisterField(CxField* pField, LPCWSTR pszCaption) {
     (void)pszCaption;
+    // A kept drop-down would read the former field's table.
+    DropKeptList();
     m_pTitleField = CxColumns::RegisterField(pField, nullptr);
     return m_pTitleField;
 }
 
 void CxSqlComboList::EnableFolders(CxField* pName, CxField* pFolder, CxField* pGroup) {
+    DropKeptList();
     m_pFolderNameField = pName;
     m_pFolderField = pFolder;
     m_pGroupField = pGroup;
@@ -110,12 +115,15 @@ void CxSqlComboList::SetPopupMode(int nMode, int bTreeFolders) {
 
 void CxSqlComboList::AddFilter(CxSQLFilter* pFilter, unsigned nFlags) {
     HideList();
+    DropKeptList();
     if (pFilter != nullptr)
         m_filters[pFilter] = nFlags;
 }
 
 void CxSqlComboList::RemoveFilter(CxSQLFilter* pFilter) {
     HideList();
+    // The kept drop-down would ask the filter again.
+    DropKeptList();
     m_filters.erase(pFilter);
 }
 
@@ -246,29 +254,35 @@ void CxSqlComboList::ShowList(int bByTyping) {
     if (m_pList != nullptr)
         return;
     const int nKind = bByTyping ? 0 : static_cast<int>(m_nMode);
-    if (nKind == 0) {
-        m_pList = new CxSqlComboListList;
-    } else {
-        auto* pTree = new CxSqlComboListTree;
-        pTree->SetTopGroupID(m_nTopGroupID);
-        m_pList = pTree;
-    }
-    for (const auto& filter : m_filters)
-        m_pList->AddFilter(filter.first, filter.second);
     const CString sText = EditText(&m_edit);
-    if (CCoWnd* pCo = m_pList->GetCtrlCoWnd())
-        pCo->SetNotifyHandler(this);
     // Focus moves while the drop-down opens (its window, then the form's activation, then the edit
     // part): none of it closes the drop-down.
     m_bShowing = 1;
-    const int bCreated = m_pList->CreateControl(this, GetDropRect());
-    if (!bCreated) {
-        m_bShowing = 0;
-        CxComboBase_List* pList = m_pList;
-        m_pList = nullptr;
-        pList->DestroyControl();
-        delete pList;
-        return;
+    if (nKind == 0 && m_pKeptList != nullptr && m_pKeptList->Reopen(GetDropRect())) {
+        m_pList = m_pKeptList;
+        m_pKeptList = nullptr;
+    } else {
+        DropKeptList();
+        if (nKind == 0) {
+            m_pList = new CxSqlComboListList;
+        } else {
+            auto* pTree = new CxSqlComboListTree;
+            pTree->SetTopGroupID(m_nTopGroupID);
+            m_pList = pTree;
+        }
+        for (const auto& filter : m_filters)
+            m_pList->AddFilter(filter.first, filter.second);
+        if (CCoWnd* pCo = m_pList->GetCtrlCoWnd())
+            pCo->SetNotifyHandler(this);
+        const int bCreated = m_pList->CreateControl(this, GetDropRect());
+        if (!bCreated) {
+            m_bShowing = 0;
+            CxComboBase_List* pList = m_pList;
+            m_pList = nullptr;
+            pList->DestroyControl();
+            delete pList;
+            return;
+        }
     }
     int bNotFound = 0;
     const long nID = GetRowID(&bNotFound);
@@ -280,6 +294,30 @@ void CxSqlComboList::ShowList(int bByTyping) {
         m_pList->Select(sText, 1);
     m_bShowing = 0;
     CxComboBase::ShowList(bByTyping);
+}
+
+void CxSqlComboList::HideList() {
+    auto* pList = dynamic_cast<CxSqlComboListList*>(m_pList);
+    if (pList == nullptr || m_bShowing || !pList->CanKeep()) {
+        CxComboBase::HideList();
+        return;
+    }
+    // The list is hidden with its sort table: the next opening shows it again while nothing changed.
+    m_pList = nullptr;
+    DropKeptList();
+    pList->ShowWindow(SW_HIDE);
+    m_pKeptList = pList;
+    OnSelectDone();
+    NotifyParent(CBN_CLOSEUP);
+}
+
+void CxSqlComboList::DropKeptList() {
+    if (m_pKeptList == nullptr)
+        return;
+    CxSqlComboListList* pList = m_pKeptList;
+    m_pKeptList = nullptr;
+    pList->DestroyControl();
+    delete pList;
 }
 
 void CxSqlComboList::OnPopListReady() {
@@ -514,6 +552,9 @@ LRESULT CxSqlComboList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_COMBOSELECT:
         return OnSelectMessage(static_cast<long>(wParam));
+    case WM_DESTROY:
+        DropKeptList();
+        break;
     case WM_NOTIFY: {
         LRESULT result = 0;
         if (OnNotify(wParam, lParam, &result))

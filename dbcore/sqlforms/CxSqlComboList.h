@@ -14,6 +14,7 @@ class CDXX;
 class CDXXExt;
 class CxField;
 class CxSQLFilter;
+class CxSqlComboListList;
 class CxTable;
 
 // The directory button of the combo.
@@ -77,6 +78,8 @@ public:
 
     // ---- base and mix-ins
     void ShowList(int bByTyping) override;
+    // A closed list drop-down is kept hidden for the next opening.
+    void HideList() override;
     void OnAfterCreateButton(UINT nID) override;
     void OnKillChildFocus(CWnd* pNewFocus) override;
     int ConnectedItem_OnFieldChanged(CConnectedItem* pItem, LPCWSTR pszText) override;
@@ -98,6 +101,7 @@ protected:
     int IsInFormWithDirectory();
     // The row of the text by the statement (filters applied, the lowest ROWID of equal titles).
     long FindRowID(const CString& sText, int* pNotFound);
+    void DropKeptList();
 
     int m_bTreeFolders = 0;
     int m_bShowHidden = 0;
@@ -112,6 +116,8 @@ protected:
     // The row last chosen and the title it was shown with.
     long m_nChosenID = -1;
     CString m_sChosenTitle;
+    // The closed list drop-down with its sort table; owned.
+    CxSqlComboListList* m_pKeptList = nullptr;
 };
 
 // The directory button alone and a cached value: the text is not looked up while the user types.

@@ -73,6 +73,29 @@ int CxSqlComboListList::CreateControl(CxComboBase* pCombo, CRect rcComboScreen) 
     CxSQLListCtrl::AddFilter(this, 0);
     CxSQLListCtrl::End();
     m_bPending = 1;
+    FitColumn();
+    PostReloadData(rlfSizes, 50);
+    SetTrackMode(1);
+    return 1;
+}
+
+int CxSqlComboListList::CanKeep() {
+    // A folder list starts at the top level on each opening.
+    return GetSafeHwnd() != nullptr && !IsFoldersEnabled() ? 1 : 0;
+}
+
+int CxSqlComboListList::Reopen(CRect rcComboScreen) {
+    if (!CanKeep() || !IsSortTableCurrent())
+        return 0;
+    MoveWindow(ComboDropRect(rcComboScreen), FALSE);
+    FitColumn();
+    m_bPending = 1;
+    ShowWindow(SW_SHOW);
+    Invalidate(FALSE);
+    return 1;
+}
+
+void CxSqlComboListList::FitColumn() {
     CRect rcClient;
     GetClientRect(&rcClient);
     const int nWidth = std::max(0, static_cast<int>(rcClient.Width()) - ::GetSystemMetrics(SM_CXVSCROLL) -
@@ -85,9 +108,6 @@ int CxSqlComboListList::CreateControl(CxComboBase* pCombo, CRect rcComboScreen) 
         item.cxy = nWidth;
         m_header.SendMessage(HDM_SETITEM, 0, reinterpret_cast<LPARAM>(&item));
     }
-    PostReloadData(rlfSizes, 50);
-    SetTrackMode(1);
-    return 1;
 }
 
 void CxSqlComboListList::DestroyControl() {
@@ -163,6 +183,9 @@ CCoWnd* CxSqlComboListList::CanProcessCommand(UINT nID) {
 }
 
 void CxSqlComboListList::OnReloadData() {
+    // A kept list hidden after a change is not rebuilt: the next opening makes a new one.
+    if (GetSafeHwnd() != nullptr && !IsWindowVisible())
+        return;
     CxSQLListCtrl::OnReloadData();
     if (m_bPending && GetSafeHwnd() != nullptr && IMGetSelectedID() != -1) {
         const int nPos = IMGetSelectedItem();

@@ -50,10 +50,19 @@ public:
 
     int IsScrollPending() const { return m_bPending; }
 
+    // Whether the closed drop-down may be kept hidden for the next opening.
+    int CanKeep();
+    // Shows the kept drop-down below the combo again; 0 when its rows may have changed (then it is
+    // to be destroyed).
+    int Reopen(CRect rcComboScreen);
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The column fills the client area beside the scroll bar.
+    void FitColumn();
+
     CxComboBase* m_pCombo = nullptr; // not owned
     int m_bPending = 0;
 };

@@ -497,6 +497,83 @@ TEST_F(SqlComboTest, OpeningTheDropDownLeavesTheTablesListStateAlone) {
     again.DestroyWindow();
 }
 
+TEST_F(SqlComboTest, AClosedListIsShownAgainUntilItsRowsMayHaveChanged) {
+    DirTable plain(u"plain", u"Список", u"Plain");
+    plain.RegisterField(11, u"ROWID", u"Код", ftROWID);
+    plain.RegisterField(12, u"cName", u"Название", ftString | ftSelect);
+    plain.RegisterField(13, u"bHidden", u"Скрыт", ftHidden);
+    Run(u"CREATE TABLE plain (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(60), bHidden INT DEFAULT "
+        u"0)");
+    Run(u"INSERT INTO plain (ROWID, cName, bHidden) VALUES (1,'Дельта',0),(2,'Альфа',0),(3,'Гамма',0),"
+        u"(4,'Бета',0),(5,'Скрытый',1)");
+    auto* p = new CxSqlComboList;
+    combo.reset(p);
+    ASSERT_TRUE(p->Create(&form, CRect(10, 10, 210, 31), kComboID));
+    p->SetCoParent(&form);
+    p->SetControlInfo(&plain);
+    TextFilter all(u"");
+    p->AddFilter(&all, 0);
+    auto open = [&] {
+        combo->ShowList(0);
+        return ListLoaded();
+    };
+    combo->Select(3L);
+    ASSERT_TRUE(open());
+    EXPECT_EQ(ListIDs(), (std::vector<long>{2, 4, 3, 1}));
+    CString kept = List()->GetSortTableName();
+    combo->HideList();
+    EXPECT_EQ(combo->IsListShown(), 0);
+
+    // Nothing changed: the same numbered rows, the combo's current row selected.
+    combo->Select(4L);
+    combo->ShowList(0);
+    ASSERT_NE(List(), nullptr);
+    EXPECT_EQ(List()->GetSortTableName(), kept);
+    EXPECT_EQ(List()->IsSortTableReady(), 1);
+    EXPECT_EQ(List()->GetSelectedID(), 4);
+    EXPECT_EQ(ListIDs(), (std::vector<long>{2, 4, 3, 1}));
+    EXPECT_TRUE(List()->IsWindowVisible());
+    combo->HideList();
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<long> ids;
+    } const cases[] = {
+        {"a row added and announced",
+         [&] {
+             Run(u"INSERT INTO plain (ROWID, cName) VALUES (6,'Ахтунг')");
+             app.SendForNotify(u"SQL", u"plain");
+             Pump(3);
+         },
+         {2, 6, 4, 3, 1}},
+        {"the filter answers otherwise", [&] { all.condition = u"{TABLE}.ROWID<>4"; }, {2, 6, 3, 1}},
+        {"the combo showed a hidden row", [&] { combo->Select(5L); }, {2, 6, 3, 1, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ASSERT_TRUE(open());
+        EXPECT_NE(List()->GetSortTableName(), kept);
+        EXPECT_EQ(ListIDs(), c.ids);
+        kept = List()->GetSortTableName();
+        combo->HideList();
+    }
+    combo->DestroyWindow();
+    combo.reset();
+}
+
+TEST_F(SqlComboTest, AListWithFoldersIsMadeAnewOnEachOpening) {
+    MakeCombo();
+    combo->ShowList(0);
+    ASSERT_TRUE(ListLoaded());
+    const CString first = List()->GetSortTableName();
+    combo->HideList();
+    combo->ShowList(0);
+    ASSERT_TRUE(ListLoaded());
+    EXPECT_NE(List()->GetSortTableName(), first);
+}
+
 TEST_F(SqlComboTest, ThePictures) {
     table->SetOpenURL(u"opendoc:CJDirectories:%d:%d");
     EmbeddedForm host;
