@@ -10,6 +10,7 @@
 #include "pelmarlib/forms/CxDocument.h"
 #include "tandor2/app/Configurator.h"
 #include "tandor2/app/WelcomeView.h"
+#include "tandor2/statements/CDDiary.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ public:
             {7019, RUNTIME_CLASS(CTrForm), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(__CxMDIChildWnd)},
             {5523, RUNTIME_CLASS(CConfiguratorFormAPP), RUNTIME_CLASS(CxDocument),
              RUNTIME_CLASS(__CxMDIChildWnd)},
+            {IDI_DIARY, RUNTIME_CLASS(CDDiary), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(__CxMDIChildWnd)},
         };
         for (const DocType& type : types)
             pApp->RegisterDocTemplate(pApp->GetVarIcon(type.nVarIcon), type.pView, type.pDoc, type.pFrame);
