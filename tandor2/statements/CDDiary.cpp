@@ -31,7 +31,7 @@ constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kEdit = kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 const DLGITEMTEMPLATE kItems[] = {
     {u"STATIC", u"", 5117, kChild, 0, 6, 6, 48, 239},
-    {u"BUTTON", u"", IDC_DIARY_HEADER, kChild | BS_GROUPBOX, 0, 60, 10, 395, 95},
+    {u"STATIC", u"", IDC_DIARY_HEADER, kChild | SS_ETCHEDFRAME, 0, 60, 10, 395, 95},
     {u"STATIC", u"Дата предоставления услуг:", 5185, kChild, 0, 65, 15, 105, 8},
     {DATETIMEPICK_CLASS, u"", IDC_DIARY_DATE, kChild | WS_TABSTOP, 0, 65, 25, 105, 14},
     {u"STATIC", u"Пункт предоставления услуг:", 5186, kChild, 0, 175, 15, 120, 8},

@@ -3,10 +3,15 @@
 
 #include "tandor2/statements/CDDiary.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "dbcore/sqlaccess/SQLHelpers.h"
+#include "dbcore/sqlforms/CDXFormSelfReg.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
 #include "platform/win/test/ModalScript.h"
+#include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/ProgramOptions.h"
 #include "tandor2/statements/CDDiaryRedir.h"
 #include "tandor2/statements/CDDiaryVisits.h"
@@ -348,6 +353,42 @@ TEST_F(CDDiaryTest, RemovalTakesTheSheetsAndCopyTakesEverySheet) {
     EXPECT_EQ(Rows(u"SELECT ROWID,dLastVisitDate FROM clientdata ORDER BY ROWID"),
               (std::vector<std::string>{std::to_string(anna) + ",2022-01-01", std::to_string(boris) + ",NULL"}));
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisits WHERE nReportID=" + CString::FromUtf8(std::to_string(source))), "0");
+}
+
+TEST_F(CDDiaryTest, TheFormIsRegisteredForItsLinksAndTitledByTheDate) {
+    app.InitStaticObjects(srgAll);
+    CDXFormSelfReg* reg = CDXFormSelfReg::Find(u"CDDiary");
+    ASSERT_NE(reg, nullptr);
+    EXPECT_EQ(reg->GetFormTable(), u"dailyreport");
+    EXPECT_EQ(CDXFormSelfReg::Find(reg->GetEditorClass(), u"dailyreport"), reg);
+    app.PreDestroyStaticObjects();
+    const int s = Statement(u"2024-05-06");
+    CDDiary* form = Open(eaChangeRecord, s);
+    EXPECT_EQ(form->GetDXRecord()->SFieldValue(u"dDate"), u"2024-05-06");
+}
+
+TEST_F(CDDiaryTest, PicturesOfANewAndAReopenedStatement) {
+    diary->ShowWindow(SW_HIDE);
+    auto save = [this](const char* name) {
+        platform::test::AdvanceClock(100);
+        platform::test::RunUntilIdle();
+        const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+        const std::filesystem::path out(dir != nullptr ? dir : "test-output");
+        std::filesystem::create_directories(out);
+        return platform::SaveTopLevelWindowPng(host->m_hWnd, (out / name).string().c_str());
+    };
+    CDDiary* fresh = Open(eaAddRecord);
+    FillHeader(fresh, 2024);
+    EXPECT_TRUE(save("statement-new.png"));
+    fresh->ShowWindow(SW_HIDE);
+
+    const int s = Statement(u"2024-05-06");
+    Visit(s, 0, 0, anna, 1);
+    Visit(s, 0, 1, boris, 3);
+    Redirect(s, 1);
+    Visit(s, 3, 0, boris, 2);
+    Open(eaChangeRecord, s);
+    EXPECT_TRUE(save("statement-three-tabs.png"));
 }
 
 } // namespace
