@@ -89,7 +89,8 @@ bool PageOfSelectionStored(CxSqlComboListList* list) {
         return false;
     list->Lock();
     BOOL notFound = FALSE;
-    const bool stored = list->SQLBgGetResult(static_cast<UINT>(pos / CxSQLListCtrl::kPageSize), notFound) != nullptr;
+    const bool stored =
+        list->SQLBgGetResult(static_cast<UINT>(pos / CxSQLListCtrl::kPageSize), notFound) != nullptr;
     list->Unlock();
     return stored;
 }
@@ -128,8 +129,9 @@ void BM_TypedTextUntilTheSelectionMoved(benchmark::State& state) {
         const size_t i = n++ % g_codes.size();
         g_clients->GetEditPart()->SetWindowText(g_codes[i]);
         const long expected = g_codeIDs[i];
-        bench::PumpUntil([expected] { return ClientList() != nullptr && ClientList()->GetSelectedID() == expected; },
-                         "the typed row");
+        bench::PumpUntil(
+            [expected] { return ClientList() != nullptr && ClientList()->GetSelectedID() == expected; },
+            "the typed row");
         ClientList()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     }
     g_clients->HideList();
@@ -165,17 +167,24 @@ void BM_TreeOf200ServicePointsOpenedAndDrawn(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_DropButtonToListDrawnWithTheCurrentRow)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_DropButtonToListDrawnWithTheCurrentRow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
 BENCHMARK(BM_TypedTextUntilTheSelectionMoved)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_GetRowIDForATypedCode)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
-BENCHMARK(BM_TreeOf200ServicePointsOpenedAndDrawn)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_TreeOf200ServicePointsOpenedAndDrawn)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr,
-                     "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of SQLComboBench.cpp)\n");
+        std::fprintf(
+            stderr,
+            "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of SQLComboBench.cpp)\n");
         return 2;
     }
     platform::test::BeginTest(nullptr);
@@ -211,7 +220,8 @@ int main(int argc, char** argv) {
     dir->RegisterField(23, u"nGroupID", u"Group", ftGroup);
     dir->RegisterField(24, u"bHidden", u"Hidden", ftHidden);
 
-    CxResult sample = main->Query(u"SELECT ROWID,cClientCode FROM clientdata WHERE ROWID % 9973 = 1 ORDER BY ROWID");
+    CxResult sample =
+        main->Query(u"SELECT ROWID,cClientCode FROM clientdata WHERE ROWID % 9973 = 1 ORDER BY ROWID");
     for (LONG i = 0; sample.isValid() && sample.FetchRow(i); ++i) {
         g_codeIDs.push_back(sample.LFieldValue(static_cast<LONG>(0)));
         g_codes.push_back(sample.SFieldValue(static_cast<LONG>(1)));
@@ -222,7 +232,8 @@ int main(int argc, char** argv) {
     }
 
     CWnd host;
-    host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 520, 330), nullptr, 0);
+    host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 520, 330), nullptr,
+                  0);
     g_host = &host;
     g_clients = std::make_unique<CxSqlComboList>();
     g_clients->Create(&host, CRect(10, 10, 250, 31), 100);

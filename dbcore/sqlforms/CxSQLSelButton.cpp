@@ -62,7 +62,8 @@ void CxSQLSelButton::Init(CxTable* pTable, LPCWSTR pszFullListText) {
                               ? CString(g_pThisAPP->TranslateString(u"Больше >>", u"CxSQLSelButton::Init"))
                               : CString(u"Больше >>");
     static_cast<CBaseClass*>(static_cast<CCoWnd*>(this))
-        ->SetStateVariableName(CString(u"CxSQLSelButton.") + (pTable != nullptr ? pTable->GetTableName() : CString()));
+        ->SetStateVariableName(CString(u"CxSQLSelButton.") +
+                               (pTable != nullptr ? pTable->GetTableName() : CString()));
 }
 
 // ---- "Last"
@@ -149,7 +150,8 @@ void CxSQLSelButton::OnBnClicked() {
                 break;
             }
             rows.push_back(ex.LFieldValue(static_cast<LONG>(1)));
-            menu.AppendMenu(MF_STRING, kFirstCommand + static_cast<UINT>(i), ex.SFieldValue(static_cast<LONG>(0)));
+            menu.AppendMenu(MF_STRING, kFirstCommand + static_cast<UINT>(i),
+                            ex.SFieldValue(static_cast<LONG>(0)));
         }
     }
     const UINT nCommand = XTrackPopupMenu(&menu, this, xtpmReturnOnly | xtpmNoUpdate);

@@ -314,7 +314,8 @@ void CxSqlComboList::OnKillChildFocus(CWnd* pNewFocus) {
         return;
     const HWND hNew = pNewFocus != nullptr ? pNewFocus->GetSafeHwnd() : nullptr;
     if (hNew != nullptr) {
-        if (hNew == m_edit.m_hWnd)
+        // The combo's own window hands the focus on to its edit part.
+        if (hNew == m_edit.m_hWnd || hNew == m_hWnd)
             return;
         if (CWnd* pListWnd = m_pList->GetCtrlWnd(); pListWnd != nullptr && hNew == pListWnd->m_hWnd)
             return;
@@ -351,8 +352,9 @@ void CxSqlComboList::OnAfterCreateButton(UINT nID) {
     if (g_pThisAPP == nullptr)
         return;
     if (CPPToolTip* pTip = FindFormToolTip(this))
-        pTip->AddTool(pButton, g_pThisAPP->TranslateString(u"Открыть справочник для выбора или редактирования",
-                                                           u"CxSqlComboList::OnAfterCreateButton"));
+        pTip->AddTool(pButton,
+                      g_pThisAPP->TranslateString(u"Открыть справочник для выбора или редактирования",
+                                                  u"CxSqlComboList::OnAfterCreateButton"));
     if (CFont* pFont = g_pThisAPP->GetFont(2))
         pButton->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont->m_hObject), TRUE);
 }
@@ -425,13 +427,14 @@ int CxSqlComboList::DX(CDataExchange* pDX, UINT nID, CxTable* pTable, DWORD dwFl
         if (bValue && g_pThisAPP != nullptr)
             Select(static_cast<long>(static_cast<int>(g_pThisAPP->GetProfileInt(sSection, sEntry, -1))));
         if ((dwFlags & 1) != 0)
-            CxEditControl::SetDrawFlags(kDrawRequired, kDrawRequired);
+            SetDrawFlags(kDrawRequired, kDrawRequired);
         return 1;
     }
     const long nRowID = GetRowID(nullptr);
     if (nRowID == -1 && (dwFlags & 1) != 0 && IsWindowEnabled()) {
         const CString sTitle(pszTitle != nullptr ? pszTitle : u"");
-        ShowRequiredTip(this, !sTitle.IsEmpty() ? sTitle.GetString() : Tr(u"без имени", u"CxSqlComboList::DX"));
+        ShowRequiredTip(this,
+                        !sTitle.IsEmpty() ? sTitle.GetString() : Tr(u"без имени", u"CxSqlComboList::DX"));
         pDX->Fail();
     }
     if (bValue && g_pThisAPP != nullptr)
@@ -469,9 +472,9 @@ void CxSqlComboList::DX(CDataExchange* pDX, UINT nID, CxField* pTitleField, DWOR
 
 void CxSqlComboList::SetDXFlags(DWORD dwFlags) {
     if ((dwFlags & 1) != 0)
-        CxEditControl::SetDrawFlags(kDrawRequired, kDrawRequired);
+        SetDrawFlags(kDrawRequired, kDrawRequired);
     if ((dwFlags & 2) != 0)
-        CxEditControl::SetDrawFlags(1, 1);
+        SetDrawFlags(1, 1);
     CxStateInString::SetDXFlags(dwFlags);
 }
 

@@ -133,7 +133,8 @@ CString CxSqlComboListList::OnApplyFilter(CxExecuter* pExecuter, int nFlags) {
     CxField* pHidden = pExecuter->FindField(static_cast<DWORD>(ftHidden));
     if (pHidden == nullptr)
         return CString();
-    return u"NOT " + pExecuter->RegisterField(pHidden);
+    // A row whose flag is NULL is not hidden.
+    return u"IFNULL(" + pExecuter->RegisterField(pHidden) + u",0)=0";
 }
 
 int CxSqlComboListList::OnCreateHeader() {
@@ -143,6 +144,8 @@ int CxSqlComboListList::OnCreateHeader() {
 }
 
 int CxSqlComboListList::RestoreState() {
+    // The declared column as it stands: nothing is read from the saved state.
+    RebuildArrays();
     ReloadHeader();
     return 1;
 }
@@ -189,8 +192,8 @@ LRESULT CxSqlComboListList::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         if (GetSafeHwnd() == nullptr ||
             GetMouseOver(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), nItem, nIndex) != 2 || nItem < 0)
             return r;
-        // A folder (or a path row) is opened by the list's own handling.
-        if (IsFoldersEnabled() && IsFolderItem(nItem))
+        // A folder (or a path row) is opened by the list's own handling; its page may not be here yet.
+        if (IsFoldersEnabled() && IsFolderRow(IMGetItemID(nItem)))
             return r;
         PostChoice(m_pCombo, this, IMGetItemID(nItem));
         return r;

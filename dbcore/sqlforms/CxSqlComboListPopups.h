@@ -38,6 +38,8 @@ public:
 
     // ---- list
     int OnCreateHeader() override;
+    // No quick-search bar: the typing stays in the combo's edit part.
+    void OnCreateToolbar() override {}
     void OnReloadData() override;
     void OnDrawNC(CxMemDC* pDC, CDC* pWindowDC) override;
     // The drop-down keeps no column state of its own and touches none of the table's lists.

@@ -53,12 +53,14 @@ protected:
         table = schema.Table(u"picks", u"Выбор", u"Picks");
         table->RegisterField(1, u"ROWID", u"Код", ftROWID);
         table->RegisterField(2, u"cName", u"Название", ftString | ftSelect);
-        Run(u"CREATE TABLE picks (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(40), bFolder INT DEFAULT 0)");
+        Run(u"CREATE TABLE picks (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(40), bFolder INT "
+            u"DEFAULT 0)");
         const LPCWSTR cls = PelmarRegisterWndClass(u"SelButtonTestHost", 0, nullptr,
                                                    reinterpret_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-        ASSERT_TRUE(host.CreateEx(0, cls, u"host", WS_POPUP | WS_VISIBLE, CRect(100, 100, 400, 300), nullptr, 0));
-        ASSERT_TRUE(button.Create(u"Выбрать", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 110, 35), &host,
-                                  kButtonID));
+        ASSERT_TRUE(
+            host.CreateEx(0, cls, u"host", WS_POPUP | WS_VISIBLE, CRect(100, 100, 400, 300), nullptr, 0));
+        ASSERT_TRUE(button.Create(u"Выбрать", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 110, 35),
+                                  &host, kButtonID));
         button.Init(table, nullptr);
     }
     void TearDown() override {
@@ -118,7 +120,8 @@ TEST_F(SelButtonTest, RecentIdsKeepTheirPlaceAndTheSeventhDropsTheOldest) {
         button.AddStateItem(nID);
     EXPECT_EQ(button.GetRecentIDs(), (std::vector<long>{6, 5, 4, 3, 2, 1}));
     button.AddStateItem(3);
-    EXPECT_EQ(button.GetRecentIDs(), (std::vector<long>{6, 5, 4, 3, 2, 1})) << "a repeated choice does not move";
+    EXPECT_EQ(button.GetRecentIDs(), (std::vector<long>{6, 5, 4, 3, 2, 1}))
+        << "a repeated choice does not move";
     button.AddStateItem(7);
     EXPECT_EQ(button.GetRecentIDs(), (std::vector<long>{7, 6, 5, 4, 3, 2}));
     // Remembered per table: another button of the table sees them.

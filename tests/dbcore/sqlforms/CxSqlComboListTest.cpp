@@ -74,7 +74,8 @@ public:
 };
 class EmbeddedForm : public CxDialogControl {
 public:
-    EmbeddedForm() : CxDialogControl(0u) {}
+    // Made by code here, not over a template placeholder: it keeps its window.
+    EmbeddedForm() : CxDialogControl(0u) { m_bCreatedByCode = 1; }
 };
 
 class CRecordForm : public CDXForm {
@@ -116,7 +117,8 @@ protected:
         folder = table->RegisterField(3, u"bFolder", u"Папка", ftFolder);
         parent = table->RegisterField(4, u"nParent", u"Родитель", ftGroup);
         hidden = table->RegisterField(5, u"bHidden", u"Скрыт", ftHidden);
-        Run(u"CREATE TABLE dirs (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(60), bFolder INT DEFAULT 0,"
+        Run(u"CREATE TABLE dirs (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(60), bFolder INT "
+            u"DEFAULT 0,"
             u" nParent INT, bHidden INT DEFAULT 0)");
         Run(u"INSERT INTO dirs (ROWID, cName, bFolder, nParent, bHidden) VALUES (1,'Склад',1,0,0),"
             u"(2,'Аптека',0,1,0),(3,'Больница',0,0,0),(4,'Иванов',0,0,0),(5,'Иванов',0,0,0),"
@@ -130,7 +132,8 @@ protected:
         SetBackgroundSQL(background.get());
         const LPCWSTR cls = PelmarRegisterWndClass(u"SqlComboTestForm", 0, nullptr,
                                                    reinterpret_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-        ASSERT_TRUE(form.CreateEx(0, cls, u"form", WS_POPUP | WS_VISIBLE, CRect(100, 100, 500, 400), nullptr, 0));
+        ASSERT_TRUE(
+            form.CreateEx(0, cls, u"form", WS_POPUP | WS_VISIBLE, CRect(100, 100, 500, 400), nullptr, 0));
     }
     void TearDown() override {
         if (combo != nullptr && combo->GetSafeHwnd() != nullptr)
@@ -144,7 +147,8 @@ protected:
         SQLFixture::TearDown();
     }
 
-    template <class C = CxSqlComboList> C& MakeCombo(CWnd* pParent = nullptr, CRect rect = CRect(10, 10, 210, 31)) {
+    template <class C = CxSqlComboList>
+    C& MakeCombo(CWnd* pParent = nullptr, CRect rect = CRect(10, 10, 210, 31)) {
         auto* p = new C;
         combo.reset(p);
         EXPECT_TRUE(p->Create(pParent != nullptr ? pParent : &form, rect, kComboID));
@@ -170,10 +174,19 @@ protected:
         }
         return false;
     }
+    // Lets the deferred reloads (sizes, scroll bars) run.
+    static void Pump(int nRounds) {
+        for (int i = 0; i < nRounds; ++i) {
+            platform::test::AdvanceClock(60);
+            platform::test::RunUntilIdle();
+        }
+    }
     CxSqlComboListList* List() { return dynamic_cast<CxSqlComboListList*>(combo->GetList()); }
     CxSqlComboListTree* Tree() { return dynamic_cast<CxSqlComboListTree*>(combo->GetList()); }
     bool ListLoaded() {
-        return Settle([this] { return List() != nullptr && List()->IsSortTableReady() && List()->IMGetItemCount() > 0; });
+        return Settle([this] {
+            return List() != nullptr && List()->IsSortTableReady() && List()->IMGetItemCount() > 0;
+        });
     }
     // The ids the open list drop-down shows, in order.
     std::vector<long> ListIDs() {
@@ -197,6 +210,7 @@ protected:
         ASSERT_NE(pTree, nullptr);
         HTREEITEM h = pTree->FindByROWID(nID);
         ASSERT_NE(h, nullptr);
+        pTree->EnsureVisible(h);
         CRect r;
         ASSERT_TRUE(pTree->GetItemRect(h, &r, TRUE));
         pTree->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y));
@@ -224,9 +238,9 @@ TEST_F(SqlComboTest, ATypedTitleFindsItsRow) {
         long id;
         int notFound;
     } const cases[] = {
-        {u"Больница", 3, 0},     {u"Больница   ", 3, 0}, {u" Больница", -1, 1}, {u"O'Brien", 6, 0},
-        {u"C:\\dir", 7, 0},      {u"", -1, 0},          {u"   ", -1, 0},       {u"Нет такого", -1, 1},
-        {u"Иванов", 4, 0}, // two rows carry it: the lower ROWID
+        {u"Больница", 3, 0}, {u"Больница   ", 3, 0}, {u" Больница", -1, 1},
+        {u"O'Brien", 6, 0},  {u"C:\\dir", 7, 0},     {u"", -1, 0},
+        {u"   ", -1, 0},     {u"Нет такого", -1, 1}, {u"Иванов", 4, 0}, // two rows carry it: the lower ROWID
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.text).ToUtf8());
@@ -292,6 +306,7 @@ TEST_F(SqlComboTest, SelectShowsRowsRefusesFoldersAndClearsForMissingOnes) {
 }
 
 TEST_F(SqlComboTest, HiddenRowsAreListedOnlyAfterTheComboShowedOne) {
+    Run(u"UPDATE dirs SET bHidden=NULL WHERE ROWID=3"); // no flag is no hiding
     MakeCombo();
     combo->ShowList(0);
     ASSERT_TRUE(ListLoaded());
@@ -353,6 +368,10 @@ TEST_F(SqlComboTest, TheListDropDownHasOneColumnFillingItsWidthAndNoHeader) {
     // Measured when the window was made, before its vertical scroll bar came.
     ASSERT_NE(pList->GetStyle() & WS_VSCROLL, 0u);
     EXPECT_EQ(pList->GetVisibleColumn(0)->nWidth, rcClient.Width() - 2 * ::GetSystemMetrics(SM_CXBORDER));
+    ASSERT_EQ(pList->GetHeaderCtrl()->GetItemCount(), 1);
+    CRect rcItem;
+    pList->GetHeaderCtrl()->GetItemRect(0, &rcItem);
+    EXPECT_EQ(rcItem.Width(), pList->GetVisibleColumn(0)->nWidth);
     EXPECT_FALSE(pList->GetHeaderCtrl() != nullptr && pList->GetHeaderCtrl()->IsWindowVisible());
     EXPECT_EQ(pList->IsTrackMode(), 1);
 }
@@ -362,7 +381,8 @@ TEST_F(SqlComboTest, AClickOnAListFolderOpensItAndOnARowChoosesIt) {
     combo->ShowList(0);
     ASSERT_TRUE(ListLoaded());
     ClickListRow(1);
-    ASSERT_TRUE(Settle([this] { return List() != nullptr && List()->GetFolderID() == 1 && List()->IMGetItemPos(2) >= 0; }));
+    ASSERT_TRUE(Settle(
+        [this] { return List() != nullptr && List()->GetFolderID() == 1 && List()->IMGetItemPos(2) >= 0; }));
     EXPECT_EQ(Text(), "");
     ASSERT_NE(combo->GetList(), nullptr) << "a folder is opened, not chosen";
     ClickListRow(2);
@@ -436,6 +456,7 @@ TEST_F(SqlComboTest, TheWheelScrollsTheListAndLeavesTheTree) {
     MakeCombo();
     combo->ShowList(0);
     ASSERT_TRUE(ListLoaded());
+    Pump(3);
     const int nBefore = List()->GetFirstVisibleItem();
     combo->GetEditPart()->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
     EXPECT_GT(List()->GetFirstVisibleItem(), nBefore);
@@ -488,8 +509,13 @@ TEST_F(SqlComboTest, ThePictures) {
     combotest::SaveWindowsPicture({form.m_hWnd}, "sqlcombo-buttons.png");
     combo->ShowList(0);
     ASSERT_TRUE(ListLoaded());
-    ASSERT_TRUE(Settle([this] { return List()->GetSelectedID() == 3; }));
-    List()->UpdateWindow();
+    ASSERT_TRUE(Settle([this] {
+        CxString text;
+        List()->IMGetItemText(0, 0, text);
+        return List()->GetSelectedID() == 3 && !text.IsEmpty();
+    }));
+    Pump(3);
+    List()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
     combotest::SaveWindowsPicture({form.m_hWnd, List()->m_hWnd}, "sqlcombo-list.png");
     combo->HideList();
     combo->SetPopupMode(1, 0);
@@ -555,7 +581,8 @@ TEST_F(SqlComboTest, TheDirectoryAnswersThroughReqAnswerAndThroughSelectMode) {
     platform::test::RunUntilIdle();
     EXPECT_EQ(Text(), "O'Brien");
     EXPECT_EQ(combo->GetRowID(nullptr), 6);
-    EXPECT_NE(std::find(form.codes.begin(), form.codes.end(), static_cast<UINT>(CBN_SELCHANGE)), form.codes.end());
+    EXPECT_NE(std::find(form.codes.begin(), form.codes.end(), static_cast<UINT>(CBN_SELCHANGE)),
+              form.codes.end());
 
     // A journal in select mode returns the row.
     Journal journal;
@@ -649,7 +676,9 @@ TEST_F(SqlComboExchangeTest, AProfileValueIsReadAndWrittenUnderItsSectionAndEntr
 }
 
 TEST_F(SqlComboExchangeTest, ARequiredComboWithoutTitleNamesTheFieldWithoutName) {
-    form.exchange = [this](CDataExchange* pDX) { combo->DX(pDX, kComboID, table.get(), 1, nullptr, nullptr); };
+    form.exchange = [this](CDataExchange* pDX) {
+        combo->DX(pDX, kComboID, table.get(), 1, nullptr, nullptr);
+    };
     ASSERT_TRUE(form.UpdateData(FALSE));
     platform::test::RunUntilIdle();
     EXPECT_TRUE(combo->GetDrawFlags(kDrawRequired));

@@ -48,8 +48,9 @@ inline void SaveWindowsPicture(const std::vector<HWND>& windows, const char* psz
         ::GetWindowRect(h, &r);
         for (int y = 0; y < size.cy; ++y)
             for (int x = 0; x < size.cx; ++x)
-                ::SetPixelV(mem, r.left - all.left + x, r.top - all.top + y,
-                            px[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)]);
+                ::SetPixelV(
+                    mem, r.left - all.left + x, r.top - all.top + y,
+                    px[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)]);
     }
     ::SelectObject(mem, old);
     EXPECT_TRUE(platform::gdi::SaveBitmapPng(bmp, (statictest::PictureFolder() / pszName).string()));
