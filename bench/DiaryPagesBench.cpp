@@ -1,7 +1,9 @@
 // The daily statement's visits page on a sheet of 200 clients by 60 columns, on the benchmarks'
 // data set (its clients, its plain materials and as many consultations counted per client, one
 // column per kind, as make up the 60): loading the sheet into the page to the grid drawn, the
-// column rebuild after a pack is loaded, and the page's save.
+// column rebuild after a pack is loaded, and the page's save; then the statement form's whole save
+// (header, that sheet and a referrals page, checksum, last visit dates, commit), alone and with
+// 1 000 statements waiting for their checksum.
 //
 // It needs a server. Start the test server and point the benchmark at its socket:
 //   D=$(mktemp -d) && bash scripts/testdb start $D
@@ -12,6 +14,7 @@
 // sheet goes under a statement id the data set does not use, and is removed at the end.
 #include "bench/BenchPump.h"
 #include "bench/BenchServer.h"
+#include "dbcore/sqlaccess/SQLHelpers.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
@@ -21,6 +24,7 @@
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/CxMySQL.h"
 #include "tandor2/database/DataDictionary.h"
+#include "tandor2/shell/TNConfiguration.h"
 #include "tandor2/statements/CDDiary.h"
 #include "tandor2/statements/CDDiaryVisits.h"
 #include "tests/support/benchdata/BenchData.h"
@@ -139,6 +143,32 @@ void BM_ApplySheet(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplySheet)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+CDDiary* g_form = nullptr;
+
+void SaveStatement(benchmark::State& state, bool bWaitingChecksums) {
+    for (auto _ : state) {
+        if (bWaitingChecksums) {
+            state.PauseTiming();
+            Must(*g_main, u"UPDATE dailyreport SET nCrc=NULL WHERE nRegionDataID=0 AND IFNULL(bIsFolder,0)=0 "
+                          u"ORDER BY ROWID LIMIT 1000");
+            state.ResumeTiming();
+        }
+        if (g_form->Apply() != 1) {
+            std::fprintf(stderr, "%s\n", g_pThisAPP->GetErrorMessage(TRUE).ToUtf8().c_str());
+            state.SkipWithError("the statement was not saved");
+            break;
+        }
+    }
+}
+void BM_SaveStatement(benchmark::State& state) {
+    SaveStatement(state, false);
+}
+BENCHMARK(BM_SaveStatement)->Unit(benchmark::kMillisecond)->Iterations(10);
+void BM_SaveStatementWith1000ChecksumsWaiting(benchmark::State& state) {
+    SaveStatement(state, true);
+}
+BENCHMARK(BM_SaveStatementWith1000ChecksumsWaiting)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -221,6 +251,27 @@ int main(int argc, char** argv) {
     record->SetDXIndex(sql);
     g_diary->SetDXRecord(record, eaChangeRecord, nullptr, TRUE);
 
+    // The statement form over the same sheet, with a referrals page as well.
+    app.EmptyConfig();
+    if (auto* config = dynamic_cast<xConfiguration*>(app.GetConfig()))
+        config->GetParser()->ParseXML(u"<Configuration AppName='Tandor2' Version='100'><Language Name='ru' "
+                                      u"Codepage='1049'><PrjList><Item ID='1' Title='Проект'/></PrjList>"
+                                      u"</Language></Configuration>",
+                                      nullptr, FALSE);
+    CxResult header = main->Query(u"SELECT (SELECT MIN(ROWID) FROM dir WHERE nDirType=1),(SELECT MIN(ROWID) FROM "
+                                  u"dir WHERE nDirType=2)");
+    header.FetchRow(0);
+    sql.Format(u"REPLACE INTO dailyreport (ROWID,dDate,nWorkPlace,nWorker1,nProject) VALUES (%d,CURDATE(),%d,%d,1)",
+               kStatement, header.LFieldValue(static_cast<LONG>(0)), header.LFieldValue(static_cast<LONG>(1)));
+    Must(*main, sql);
+    g_form = new CDDiary;
+    g_form->SetDXRecord(AllocateSQLDXRecord(u"dailyreport", kStatement, FALSE), eaChangeRecord, nullptr, FALSE);
+    g_form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1010, 650), host, 2, nullptr);
+    g_form->SendMessage(WM_INITIALUPDATE);
+    g_form->GetTabs().SetCurSel(0);
+    g_form->ProcessCommand(ID_DIARY_ADD_REDIR);
+    g_form->GetTabs().CreateTabWindow(g_form->GetTabs().GetItemCount() - 1);
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -228,6 +279,10 @@ int main(int argc, char** argv) {
     sql.Format(u"DELETE FROM dailyvisits WHERE nReportID=%d", kStatement);
     Must(*main, sql);
     sql.Format(u"DELETE FROM dailyvisitssubhdr WHERE nReportID=%d", kStatement);
+    Must(*main, sql);
+    sql.Format(u"DELETE FROM dailyreport WHERE ROWID=%d", kStatement);
+    Must(*main, sql);
+    sql.Format(u"DELETE FROM dailyredirects WHERE nReportID=%d", kStatement);
     Must(*main, sql);
     host->DestroyWindow();
     CxSQL::SetAppConnection(nullptr);

@@ -34,6 +34,8 @@
 #include "tandor2/exchange/CExportCSV.h"
 #include "tandor2/exchange/CSQLRestoreWizard_Converter_Tandor1.h"
 #include "tandor2/orgs/CClosePeriodDialog.h"
+#include "tandor2/orgs/WorkPeriod.h"
+#include "tandor2/statements/CDDiary.h"
 #include "tandor2/shell/CChangePassword.h"
 #include "tandor2/shell/TNConfiguration.h"
 
@@ -117,12 +119,14 @@ CTandor2App::CTandor2App() {
     SetTemporaryTableRegistrar(&RegisterAppTemporaryTable);
     SetWelcomeConfigSource(&CTandor2App::WelcomeConfiguration);
     SetCacheTablesClearStarter(&StartAppCacheTablesClear);
+    CDDiary::SetWorkPeriodCheck(&IsDateInWorkPeriod);
 }
 
 CTandor2App::~CTandor2App() {
     SetTemporaryTableRegistrar(nullptr);
     SetWelcomeConfigSource(nullptr);
     SetCacheTablesClearStarter(nullptr);
+    CDDiary::SetWorkPeriodCheck(nullptr);
 }
 
 void CTandor2App::StartCacheTablesClear() {

@@ -1,13 +1,128 @@
 #include "tandor2/statements/CDDiary.h"
 
+#include <iterator>
+
+#include "dbcore/sqlaccess/SQLHelpers.h"
+#include "dbcore/sqlforms/CDXFormSelfReg.h"
+#include "dbcore/sqlforms/CDXRecordSQL.h"
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/controls/CSizer.h"
+#include "pelmarlib/core/CAccStringT.h"
+#include "pelmarlib/core/MessageBoxes.h"
+#include "pelmarlib/core/PopupMenus.h"
+#include "pelmarlib/core/TextUtils.h"
 #include "pelmarlib/core/WindowFunctions.h"
+#include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/forms/CDXX.h"
 #include "pelmarlib/forms/DXRecord.h"
+#include "platform/base/res/ResourceRegistry.h"
+#include "platform/win/controls/DateTimeStyles.h"
+#include "platform/win/menu/Menu.h"
+#include "tandor2/database/DataDictionary.h"
+#include "tandor2/database/StatementChecksum.h"
+#include "tandor2/shell/Configuration.h"
+#include "tandor2/shell/ProgramOptions.h"
+#include "tandor2/statements/CDDiaryRedir.h"
+#include "tandor2/statements/CDDiaryVisits.h"
 
-IMPLEMENT_DYNAMIC(CDDiary, CxSQLEditForm)
+namespace {
 
-CDDiary::CDDiary(UINT nIDTemplate) : CxSQLEditForm(nIDTemplate) {}
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kEdit = kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+const DLGITEMTEMPLATE kItems[] = {
+    {u"STATIC", u"", 5117, kChild, 0, 6, 6, 48, 239},
+    {u"STATIC", u"", IDC_DIARY_HEADER, kChild | SS_ETCHEDFRAME, 0, 60, 10, 395, 95},
+    {u"STATIC", u"Дата предоставления услуг:", 5185, kChild, 0, 65, 15, 105, 8},
+    {DATETIMEPICK_CLASS, u"", IDC_DIARY_DATE, kChild | WS_TABSTOP, 0, 65, 25, 105, 14},
+    {u"STATIC", u"Пункт предоставления услуг:", 5186, kChild, 0, 175, 15, 120, 8},
+    {u"EDIT", u"", IDC_DIARY_PLACE, kEdit, 0, 175, 25, 125, 14},
+    {u"STATIC", u"Основной предоставитель услуг:", 5187, kChild, 0, 305, 15, 120, 8},
+    {u"EDIT", u"", IDC_DIARY_WORKER1, kEdit, 0, 305, 25, 125, 14},
+    {u"STATIC", u"Второй социальный работник:", 5188, kChild, 0, 65, 45, 120, 8},
+    {u"EDIT", u"", IDC_DIARY_WORKER2, kEdit, 0, 65, 55, 125, 14},
+    {u"STATIC", u"Третий социальный работник:", 5189, kChild, 0, 195, 45, 120, 8},
+    {u"EDIT", u"", IDC_DIARY_WORKER3, kEdit, 0, 195, 55, 125, 14},
+    {u"STATIC", u"Проект:", 5204, kChild, 0, 65, 75, 120, 8},
+    {u"EDIT", u"", IDC_DIARY_PROJECT, kEdit, 0, 65, 85, 125, 14},
+    {u"STATIC", u"Комментарий:", 5190, kChild, 0, 195, 75, 120, 8},
+    {u"EDIT", u"", IDC_DIARY_COMMENT, kEdit, 0, 195, 85, 175, 14},
+    {u"SysTabControl32", u"", IDC_DIARY_TABS, kChild | WS_TABSTOP, 0, 60, 105, 395, 140},
+    {u"BUTTON", u"Добавить ведомость", IDC_DIARY_ADDPAGE, kChild | WS_TABSTOP, 0, 5, 250, 85, 14},
+    {u"BUTTON", u"OK", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 350, 250, 50, 14},
+    {u"BUTTON", u"Отмена", IDCANCEL, kChild | WS_TABSTOP, 0, 404, 250, 50, 14},
+};
+const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_SETFONT,
+                            .exStyle = 0,
+                            .x = 0,
+                            .y = 0,
+                            .cx = 464,
+                            .cy = 271,
+                            .caption = u"",
+                            .fontName = u"MS Shell Dlg",
+                            .pointSize = 8,
+                            .items = kItems,
+                            .itemCount = std::size(kItems)};
+const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program, IDD_DIARY,
+                                              kTemplate);
+
+// The add-page menu: the referral page follows the visits page, since nothing else sends it.
+const MENUTABLEITEM kAddPageMenu[] = {
+    {MF_POPUP | MF_END, 0, u"Ведомость"},
+    {0, ID_DIARY_ADD_VISITS, u"Отчет о визитах клиентов"},
+    {MF_END, ID_DIARY_ADD_REDIR, u"Переадресация"},
+};
+const platform::MenuRegistration s_addPageMenu(u"tandor2", platform::ResourceModuleKind::Program,
+                                               IDR_DIARY_ADDPAGE, kAddPageMenu);
+
+constexpr UINT kPrintCommand = 57607;
+constexpr LPCWSTR kDDXKey = u"CDDiary::DoDataExchange";
+
+LPCWSTR Tr(LPCWSTR pszText, LPCWSTR pszKey) {
+    return g_pThisAPP != nullptr ? g_pThisAPP->TranslateString(pszText, pszKey, TRUE) : pszText;
+}
+
+void AddError(LPCWSTR pszText) {
+    if (g_pThisAPP != nullptr)
+        g_pThisAPP->AddErrorMessage(pszText);
+}
+
+CDDiary::DateCheck s_pDateCheck = nullptr;
+
+CString JoinIDs(const std::set<int>& ids) {
+    CAccStringT acc;
+    for (int nID : ids) {
+        if (acc.GetLength() > 0)
+            acc.Append(u",");
+        CString one;
+        one.Format(u"%d", nID);
+        acc.Append(one);
+    }
+    return CString(acc.GetString());
+}
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CDDiary, CxSQLEditForm)
+
+CDDiary::CDDiary() : CDDiary(IDD_DIARY) {}
+
+CDDiary::CDDiary(UINT nIDTemplate) : CxSQLEditForm(nIDTemplate) {
+    SetStateVariableName(u"Diary");
+}
 
 CDDiary::~CDDiary() = default;
+
+CDXForm* CDDiary::CreateDXForm_CDDiary(CCoWnd* pCoWnd, LPCWSTR pszKey, CRuntimeClass*) {
+    return CreateDXForm_CxSQLEditForm(pCoWnd, pszKey, RUNTIME_CLASS(CDDiary));
+}
+
+void CDDiary::SetWorkPeriodCheck(DateCheck pCheck) {
+    s_pDateCheck = pCheck;
+}
+
+BOOL CDDiary::IsDateInWorkPeriod(const COleDateTime& date) {
+    return s_pDateCheck == nullptr || s_pDateCheck(date) ? TRUE : FALSE;
+}
 
 CString CDDiary::GetStatementID() const {
     CDXRecord* pRecord = GetDXRecord();
@@ -17,3 +132,386 @@ CString CDDiary::GetStatementID() const {
 CDDiary* CDDiary::FindOf(CWnd* pPage) {
     return dynamic_cast<CDDiary*>(GetParentWindow(pPage, RUNTIME_CLASS(CDDiary)));
 }
+
+CString CDDiary::OnGetTitleField() {
+    return SqlFieldFromFullName(CString(g_pTableDailyReport->GetTableName()) + u".dDate");
+}
+
+namespace {
+CString SheetName(LPCWSTR pszText, LPCWSTR pszKey, int nVedID) {
+    CString name = Tr(pszText, pszKey);
+    if (nVedID != 0) {
+        CString number;
+        number.Format(u" %d", nVedID + 1);
+        name += number;
+    }
+    return name;
+}
+} // namespace
+
+CString CDDiary::GetVisitsName(int nVedID) const {
+    return SheetName(u"Визиты", u"CDDiary::GetVisitsName", nVedID == -1 ? m_nMaxSheet : nVedID);
+}
+
+CString CDDiary::GetRedirName(int nVedID) const {
+    return SheetName(u"Переадресация", u"CDDiary::GetRedirName", nVedID == -1 ? m_nMaxSheet : nVedID);
+}
+
+void CDDiary::AddVisitsPage(int nVedID, BOOL bCurrent) {
+    auto* pPage = new CDDiaryVisits;
+    pPage->SetVedID(nVedID);
+    const int nTab = m_tab.AddTab(GetVisitsName(nVedID), pPage, 1, IDI_DIARY, 1);
+    if (bCurrent)
+        m_tab.SetCurSel(nTab);
+}
+
+void CDDiary::AddRedirPage(int nVedID, BOOL bCurrent) {
+    auto* pPage = new CDDiaryRedir;
+    pPage->SetVedID(nVedID);
+    const int nTab = m_tab.AddTab(GetRedirName(nVedID), pPage, 1, IDI_DIARY, 1);
+    if (bCurrent)
+        m_tab.SetCurSel(nTab);
+}
+
+void CDDiary::DoDataExchange(CDataExchange* pDX) {
+    CxSQLEditForm::DoDataExchange(pDX);
+    CDXX dx(pDX, this);
+    const EditActions mode = GetDXEditMode();
+    const BOOL bNew = mode == eaAddRecord && !IsCopyMode();
+    CxTable_DailyReport* T = g_pTableDailyReport;
+
+    dx.DX(m_date, IDC_DIARY_DATE, T->m_pdDate, dxRequired);
+    m_place.DX(dx, IDC_DIARY_PLACE, T->m_pnWorkPlace, g_pTableWorkPlace, dxRequired);
+    m_worker1.DX(dx, IDC_DIARY_WORKER1, T->m_pnWorker1, g_pTableWorkers, dxRequired);
+    m_worker2.DX(dx, IDC_DIARY_WORKER2, T->m_pnWorker2, g_pTableWorkers, 0);
+    m_worker3.DX(dx, IDC_DIARY_WORKER3, T->m_pnWorker3, g_pTableWorkers, 0);
+    CEnum2* pProjects = nullptr;
+    if (auto* pConfig = g_pThisAPP != nullptr ? dynamic_cast<xConfiguration*>(g_pThisAPP->GetConfig()) : nullptr)
+        if (auto* pLanguage = pConfig->GetCurrentConfigLanguage())
+            pProjects = &pLanguage->m_PrjList;
+    m_project.DX(dx, IDC_DIARY_PROJECT, T->m_pnProject, pProjects, dxRequired);
+    if (dx.IsLoad() && bNew && cfgDiary != nullptr) {
+        if (cfgDiary->LoadLastPlace.Get() != 0)
+            m_place.Select(static_cast<long>(GetLastPlace()));
+        if (cfgDiary->LoadLastWorker.Get() != 0)
+            m_worker1.Select(static_cast<long>(GetLastWorker()));
+        if (cfgDiary->LoadLastProject.Get() != 0)
+            m_project.Select(static_cast<long>(GetLastProject()));
+    }
+    if (dx.IsLoad() && (mode == eaChangeRecord || mode == eaRemoveRecord) &&
+        !IsDateInWorkPeriod(COleDateTime(StatementDateValue(dx.SFieldValue(T->m_pdDate))))) {
+        AddError(Tr(u"Дата выходит за рамки открытого периода", kDDXKey));
+        SetReadOnly(TRUE);
+    }
+    dx.DX(IDC_DIARY_COMMENT, T->m_pcComment, dxTrim);
+
+    if (dx.IsLoad()) {
+        if (!m_bPagesBuilt) {
+            m_bPagesBuilt = TRUE;
+            DDX_Control(pDX, static_cast<int>(IDC_DIARY_TABS), m_tab);
+            m_nMaxSheet = -1;
+            if (bNew) {
+                ProcessCommand(ID_DIARY_ADD_VISITS);
+                if (m_tab.GetItemCount() > 0)
+                    if (auto* pFirst = dynamic_cast<CDDiaryVisits*>(m_tab.GetTab(0)))
+                        pFirst->LoadLastUsedSet();
+            } else if (CxSQL* pSQL = CxSQL::Resolve(nullptr)) {
+                const CString S = GetStatementID();
+                // Visits tabs first, each kind in the order the server gives its sheets.
+                for (int bRedir = 0; bRedir < 2; ++bRedir) {
+                    const CString table = bRedir ? g_pTableDailyRedirects->GetTableName()
+                                                 : g_pTableDailyVisits->GetTableName();
+                    CxResult r = pSQL->Query(u"SELECT * FROM " + table + u" WHERE " + table +
+                                             u".nReportID=" + S + u" GROUP BY " + table + u".nVedID");
+                    while (r.isValid() && r.FetchRow()) {
+                        const int v = static_cast<int>(r.LFieldValue(u"nVedID"));
+                        NoteSheetNumber(v);
+                        if (bRedir)
+                            AddRedirPage(v, FALSE);
+                        else
+                            AddVisitsPage(v, FALSE);
+                    }
+                }
+            }
+        }
+        SetInfobarStringIcon(Tr(u"Дневник\nЕжедневный отчет по выдаче материалов и оказанию услуг",
+                                u"msgDiaryInfo"),
+                             IDI_DIARY);
+        AddControlTip(IDC_DIARY_ADDPAGE, Tr(u"Добавить ведомость", u"msgAddVedomost"));
+        return;
+    }
+    // A checksum is never computed again once stored: every save asks for a new one.
+    dx.SetFieldNull(T->m_pnCrc);
+    if (!IsDateInWorkPeriod(m_date.GetDate()))
+        dx.Fail(&m_date, Tr(u"Дата выходит за рамки открытого периода", kDDXKey));
+}
+
+void CDDiary::OnFloatingInit(UINT nFlag) {
+    if (nFlag == 0) {
+        RegisterFloatCtrl(new CFloatingCtrl(IDOK, 10));
+        RegisterFloatCtrl(new CFloatingCtrl(IDCANCEL, 10));
+        RegisterFloatCtrl(new CFloatingCtrl(IDC_DIARY_HEADER, 13));
+        if (CWnd* pFrame = GetDlgItem(IDC_DIARY_HEADER)) {
+            auto* pSizer = new CSizer;
+            m_layouts.Add(pSizer);
+            pSizer->SubclassWindow(pFrame->m_hWnd);
+            const UINT blocks[][2] = {{IDC_DIARY_DATE, 5185},    {IDC_DIARY_PLACE, 5186},
+                                      {IDC_DIARY_WORKER1, 5187}, {IDC_DIARY_WORKER2, 5188},
+                                      {IDC_DIARY_WORKER3, 5189}, {IDC_DIARY_PROJECT, 5204},
+                                      {IDC_DIARY_COMMENT, 5190}};
+            for (const auto& block : blocks) {
+                auto* pBlock = new CSizerBlock;
+                pBlock->AddWindow(block[0], 13, block[0] == IDC_DIARY_COMMENT ? 20 : 1);
+                pBlock->AddWindow(block[1], 5, 0);
+                pSizer->AddBlock(pBlock);
+            }
+            pSizer->Init();
+        }
+        auto* pRule = RegisterFloatCtrl(new CFloatingCtrl(0.0, 1.0, IDC_DIARY_HEADER, IDC_DIARY_HEADER, 0, 0));
+        RegisterFloatCtrl(new CFloatingCtrl(IDC_DIARY_TABS, 15, nullptr, pRule));
+        RegisterFloatCtrl(new CFloatingCtrl(IDC_DIARY_ADDPAGE, 6));
+        RegisterFloatCtrl(new CFloatingCtrl(6579, 6));
+    }
+    CxSQLEditForm::OnFloatingInit(nFlag);
+}
+
+CCoWnd* CDDiary::CanProcessCommand(UINT nID) {
+    if (nID == ID_DIARY_ADD_VISITS || nID == ID_DIARY_ADD_REDIR)
+        return isReadOnly() ? nullptr : this;
+    if (nID == kPrintCommand && m_tab.GetSafeHwnd() != nullptr) {
+        const int nCurrent = m_tab.GetCurrentIndex();
+        if (nCurrent >= 0)
+            if (CCoWnd* pPage = m_tab.GetTab(nCurrent))
+                if (CCoWnd* pHandler = pPage->CanProcessCommand(nID))
+                    return pHandler;
+    }
+    return CxSQLEditForm::CanProcessCommand(nID);
+}
+
+void CDDiary::ProcessCommand(UINT nID) {
+    if (nID == ID_DIARY_ADD_VISITS) {
+        const int v = TakeSheetNumber();
+        AddVisitsPage(v, TRUE);
+        return;
+    }
+    if (nID == ID_DIARY_ADD_REDIR) {
+        const int v = TakeSheetNumber();
+        AddRedirPage(v, FALSE);
+        return;
+    }
+    CxSQLEditForm::ProcessCommand(nID);
+}
+
+LRESULT CDDiary::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        const UINT nID = LOWORD(wParam);
+        const UINT nCode = HIWORD(wParam);
+        if (nID == IDC_DIARY_ADDPAGE && nCode == BN_CLICKED) {
+            OnAddPageButton();
+            return 0;
+        }
+        if (nCode == CBN_SELCHANGE &&
+            (nID == IDC_DIARY_PLACE || nID == IDC_DIARY_WORKER1 || nID == IDC_DIARY_PROJECT))
+            OnHeaderSelChange();
+    }
+    return CxSQLEditForm::WindowProc(message, wParam, lParam);
+}
+
+void CDDiary::OnAddPageButton() {
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_DIARY_ADDPAGE))
+        return;
+    CMenu* pPopup = menu.GetSubMenu(0);
+    CWnd* pButton = GetDlgItem(IDC_DIARY_ADDPAGE);
+    if (pPopup == nullptr || pButton == nullptr)
+        return;
+    const UINT nChosen = XTrackPopupMenu(pPopup, pButton, xtpmReturnOnly | xtpmModalSearch);
+    if (nChosen != 0)
+        OnProcessContextMenuCommand(nChosen, pButton);
+}
+
+void CDDiary::OnHeaderSelChange() {
+    SetLastPlace(static_cast<int>(m_place.GetRowID(nullptr)));
+    SetLastWorker(static_cast<int>(m_worker1.GetRowID(nullptr)));
+    SetLastProject(static_cast<int>(m_project.GetRowID(nullptr)));
+}
+
+void CDDiary::OnSetRecord(CDXRecord* pRecord, EditActions action, CDXList* pList, BOOL bKeepOwnership) {
+    CxSQLEditForm::OnSetRecord(pRecord, action, pList, bKeepOwnership);
+    if (action != eaCopyRecord)
+        return;
+    if (auto* pSQLRecord = dynamic_cast<CDXRecordSQL*>(pRecord)) {
+        CxTable_DailyReport* T = g_pTableDailyReport;
+        const LONG nGroup = static_cast<LONG>(pSQLRecord->LFieldValue(T->m_pnGroupID->GetColumn()));
+        // The record quotes the flag as one column name, so it goes without its table.
+        pSQLRecord->SetFolderData(nGroup, 0, FieldNameFromFull(T->m_pbIsFolder->GetUpdateSQLFieldName()).GetString(),
+                                  T->m_pnGroupID);
+    }
+}
+
+void CDDiary::SelectClient(int nClientID) {
+    for (int i = 0; i < m_tab.GetItemCount(); ++i) {
+        TAB_WINDOWS* pTab = m_tab.GetTabData(i);
+        const bool bVisits = dynamic_cast<CDDiaryVisits*>(pTab->m_pCoWnd) != nullptr ||
+                             (pTab->m_pClass != nullptr && pTab->m_pClass->IsDerivedFrom(RUNTIME_CLASS(CDDiaryVisits)));
+        if (!bVisits)
+            continue;
+        if (pTab->m_pWnd == nullptr || pTab->m_pWnd->GetSafeHwnd() == nullptr)
+            m_tab.CreateTabWindow(i);
+        auto* pPage = dynamic_cast<CDDiaryVisits*>(m_tab.GetTab(i));
+        if (pPage != nullptr && pPage->SelectClientRow(nClientID)) {
+            m_tab.SetCurSel(i);
+            return;
+        }
+    }
+}
+
+void CDDiary::CreateAllPages() {
+    for (int i = 0; i < m_tab.GetItemCount(); ++i) {
+        TAB_WINDOWS* pTab = m_tab.GetTabData(i);
+        if (pTab->m_pWnd == nullptr || pTab->m_pWnd->GetSafeHwnd() == nullptr)
+            m_tab.CreateTabWindow(i);
+    }
+}
+
+void CDDiary::ReadStoredClients(const CString& sReportID, std::set<int>& clients) {
+    CxSQL* pSQL = CxSQL::Resolve(nullptr);
+    if (pSQL == nullptr)
+        return;
+    CxResult r = pSQL->Query(u"SELECT DISTINCT nClientID FROM " + CString(g_pTableDailyVisits->GetTableName()) +
+                             u" WHERE nReportID=" + sReportID);
+    while (r.isValid() && r.FetchRow())
+        clients.insert(static_cast<int>(r.LFieldValue(u"nClientID")));
+}
+
+BOOL CDDiary::DeleteSheets(const CString& sReportID) {
+    CxSQL* pSQL = CxSQL::Resolve(nullptr);
+    if (pSQL == nullptr)
+        return FALSE;
+    for (CxTable* pTable : {static_cast<CxTable*>(g_pTableDailyVisits), static_cast<CxTable*>(g_pTableDailyVisitsSubHDR),
+                            static_cast<CxTable*>(g_pTableDailyRedirects)}) {
+        CxResult r = pSQL->Query(u"DELETE FROM " + CString(pTable->GetTableName()) + u" WHERE nReportID=" + sReportID);
+        if (!r.isValid())
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CDDiary::UpdateLastVisits(const std::set<int>& clients) {
+    if (clients.empty())
+        return TRUE;
+    CxSQL* pSQL = CxSQL::Resolve(nullptr);
+    if (pSQL == nullptr)
+        return FALSE;
+    const CString ids = JoinIDs(clients);
+    const CString C = g_pTableClientData->GetTableName();
+    // The left join gives NULL to a client whose visits are all gone.
+    CxResult r = pSQL->Query(u"UPDATE " + C + u" LEFT JOIN (SELECT dv.nClientID,max(dDate) as dDate FROM " +
+                             CString(g_pTableDailyReport->GetTableName()) + u" as dr join " +
+                             CString(g_pTableDailyVisits->GetTableName()) +
+                             u" as dv on dv.nReportID=dr.rowid WHERE dv.nClientID in (" + ids +
+                             u") group by nClientID) as t1 ON " + C + u".ROWID=t1.nClientID SET " + C +
+                             u".dLastVisitDate=t1.dDate WHERE " + C + u".ROWID in (" + ids + u")");
+    return r.isValid() ? TRUE : FALSE;
+}
+
+int CDDiary::CheckDuplicate() {
+    for (int i = 0; i < m_tab.GetItemCount(); ++i) {
+        TAB_WINDOWS* pTab = m_tab.GetTabData(i);
+        if (pTab->m_pWnd == nullptr || pTab->m_pWnd->GetSafeHwnd() == nullptr)
+            continue;
+        auto* pForm = dynamic_cast<CCoForm*>(pTab->m_pCoWnd);
+        if (pForm != nullptr && pForm->Apply() == 0)
+            return 0;
+    }
+    if (!BuildCRC(nullptr, FALSE)) {
+        AddError(Tr(u"Ошибка расчета CRC", u"msgCalcCrcError"));
+        return 0;
+    }
+    if (GetDXEditMode() == eaRemoveRecord)
+        return 1;
+    CxSQL* pSQL = CxSQL::Resolve(nullptr);
+    if (pSQL == nullptr)
+        return 0;
+    const CString R = g_pTableDailyReport->GetTableName();
+    CxResult own = pSQL->Query(u"SELECT nCrc FROM " + R + u" WHERE ROWID=" + GetStatementID());
+    if (!own.isValid() || !own.FetchRow()) {
+        AddError(Tr(u"Ошибка при работе с базой данных", u"msgDBError"));
+        return 0;
+    }
+    // Another organisation's statement gets no checksum here: there is nothing to compare.
+    const CString sCrc = own.SFieldValue(0);
+    if (sCrc.IsEmpty() || sCrc == u"0")
+        return 1;
+    CString sCount;
+    sCount.Format(u"SELECT COUNT(*) FROM %s WHERE nCrc=%d", R.GetString(), static_cast<int>(own.LFieldValue(0)));
+    CxResult count = pSQL->Query(sCount);
+    if (!count.isValid() || !count.FetchRow()) {
+        AddError(Tr(u"Ошибка при работе с базой данных", u"msgDBError"));
+        return 0;
+    }
+    if (count.LFieldValue(0) > 1 &&
+        YesNo(Tr(u"Похожая ведомость уже имеется в базе данных, вы уверены, что хотите сохранить эту ведомость?",
+                 u"msgVedomoctEst")) != IDYES)
+        return 0;
+    return 1;
+}
+
+int CDDiary::Apply() {
+    if (isReadOnly())
+        return 0;
+    CxSQL* pSQL = CxSQL::Resolve(nullptr);
+    CDXRecord* pRecord = GetDXRecord();
+    if (pSQL == nullptr || pRecord == nullptr)
+        return 0;
+    const EditActions mode = GetDXEditMode();
+    // A copy writes every sheet of its source, so each page loads its sheet while the record still
+    // names the source.
+    if (IsCopyMode())
+        CreateAllPages();
+    const CString sKeyBefore = pRecord->GetDXIndex();
+    bool bDone = false;
+    if (pSQL->StartTransaction()) {
+        std::set<int> clients;
+        if (mode != eaAddRecord)
+            ReadStoredClients(sKeyBefore, clients);
+        bool bStep = UpdateData(TRUE) != FALSE;
+        // The statement's own sheets go with it; only other rows referring to it keep it.
+        if (bStep && mode == eaRemoveRecord)
+            bStep = DeleteSheets(sKeyBefore) &&
+                    IsSafeToDelete(g_pTableDailyReport, pRecord->GetROWIDIndex(), FALSE) != FALSE;
+        if (bStep)
+            bStep = ApplyDXFormAction() != FALSE;
+        if (bStep && mode != eaRemoveRecord)
+            bStep = CheckDuplicate() != 0;
+        if (bStep) {
+            if (mode != eaRemoveRecord)
+                ReadStoredClients(GetStatementID(), clients);
+            clients.insert(m_clients.begin(), m_clients.end());
+            bStep = UpdateLastVisits(clients) != FALSE;
+        }
+        bDone = bStep && pSQL->Commit();
+        if (!bDone)
+            pSQL->Rollback();
+    }
+    if (!bDone && pRecord->GetDXIndex() != sKeyBefore) {
+        // The row the record names was rolled back: the next OK inserts it again.
+        pRecord->SetDXIndex(sKeyBefore);
+    }
+    return bDone ? 1 : 0;
+}
+
+namespace {
+
+class CDXFormSelfReg_CDDiary : public CDXFormSelfReg {
+public:
+    CString GetFormName() override { return u"CDDiary"; }
+    CString GetFormTable() override { return g_pTableDailyReport != nullptr ? g_pTableDailyReport->GetTableName() : u"dailyreport"; }
+    DXEditorFactory GetEditorClass() override { return &CDDiary::CreateDXForm_CDDiary; }
+    CDXForm* CreateEditorForm(CCoWnd* pCoWnd, LPCWSTR pszKey) override {
+        return CDDiary::CreateDXForm_CDDiary(pCoWnd, pszKey, nullptr);
+    }
+};
+CDXFormSelfReg_CDDiary s_diaryForm;
+
+} // namespace

@@ -1,16 +1,50 @@
 #pragma once
-// The daily statement form as its pages see it: the statement's record (its key is the statement
-// id once the header is written), the clients its pages load or save, and the sheet numbers it
-// hands to new pages. The header, the tabs and the transacted save come with the statement form.
+// The daily statement form: the header of one dailyreport row over a tab control whose tabs are
+// the statement's sheets (visits and redirections pages). OK writes the header, the sheets, the
+// checksum and the clients' last visit dates in one transaction of its own; any failure rolls all
+// of it back and leaves the form, its pages and their cells as they were.
 
 #include <set>
 
 #include "dbcore/sqlforms/CxSQLEditForm.h"
+#include "dbcore/sqlforms/CxSqlComboList.h"
+#include "pelmarlib/controls/CDateTimeEditCtrl.h"
+#include "pelmarlib/controls/CxComboList.h"
+#include "pelmarlib/controls/CxTab.h"
+#include "pelmarlib/core/CxArray.h"
+
+class CSizer;
+
+constexpr UINT IDD_DIARY = 5181;
+constexpr UINT IDC_DIARY_TABS = 5012;
+constexpr UINT IDC_DIARY_COMMENT = 5114;
+constexpr UINT IDC_DIARY_DATE = 5138;
+constexpr UINT IDC_DIARY_HEADER = 5153;
+constexpr UINT IDC_DIARY_PROJECT = 5163;
+constexpr UINT IDC_DIARY_PLACE = 5166;
+constexpr UINT IDC_DIARY_ADDPAGE = 5171;
+constexpr UINT IDC_DIARY_WORKER1 = 5182;
+constexpr UINT IDC_DIARY_WORKER2 = 5183;
+constexpr UINT IDC_DIARY_WORKER3 = 5184;
+constexpr UINT IDR_DIARY_ADDPAGE = 6742;
+constexpr UINT ID_DIARY_ADD_VISITS = 6785;
+constexpr UINT ID_DIARY_ADD_REDIR = 6786;
+constexpr UINT IDI_DIARY = 5220;
 
 class CDDiary : public CxSQLEditForm {
-    DECLARE_DYNAMIC(CDDiary)
+    DECLARE_DYNCREATE(CDDiary)
 public:
+    CDDiary();
     ~CDDiary() override;
+
+    // The editor of the lists and links: the form's document for the view class.
+    static CDXForm* CreateDXForm_CDDiary(CCoWnd* pCoWnd, LPCWSTR pszKey, CRuntimeClass* pClass);
+
+    // The working-period test every statement date passes; the program installs the register's
+    // IsDateInWorkPeriod, tests their own (none installed: every date passes).
+    using DateCheck = BOOL (*)(const COleDateTime& date);
+    static void SetWorkPeriodCheck(DateCheck pCheck);
+    static BOOL IsDateInWorkPeriod(const COleDateTime& date);
 
     // The statement id as the record gives it ("-1" for a statement not yet written).
     CString GetStatementID() const;
@@ -19,13 +53,35 @@ public:
     void AddClient(int nClientID) { m_clients.insert(nClientID); }
     const std::set<int>& GetClients() const { return m_clients; }
 
-    // The sheet number of a new page: 0 for the first, shared by both kinds of page.
-    int TakeSheetNumber() { return m_nNextSheet++; }
-    // After the stored sheets are read, new pages are numbered past the highest of them.
+    // The sheet number of a new page: one past the highest so far, shared by both kinds of page.
+    int TakeSheetNumber() { return ++m_nMaxSheet; }
     void NoteSheetNumber(int nVedID) {
-        if (nVedID >= m_nNextSheet)
-            m_nNextSheet = nVedID + 1;
+        if (nVedID > m_nMaxSheet)
+            m_nMaxSheet = nVedID;
     }
+    int GetMaxSheetNumber() const { return m_nMaxSheet; }
+
+    // Tab titles of a sheet: "Визиты" / "Переадресация", with " n+1" past sheet 0; -1 is the
+    // highest sheet number.
+    CString GetVisitsName(int nVedID) const;
+    CString GetRedirName(int nVedID) const;
+
+    // Selects the first visits page, in tab order, holding the client, and the client's row there.
+    void SelectClient(int nClientID);
+
+    CxTab& GetTabs() { return m_tab; }
+
+    // The whole save in one transaction; 1 on success (the form closes), 0 on any failure.
+    int Apply() override;
+    // The pages, the checksum and the similar-statement question; 1 to go on, 0 to stop.
+    int CheckDuplicate();
+
+    // A copy is placed in the folder of its source.
+    void OnSetRecord(CDXRecord* pRecord, EditActions action, CDXList* pList, BOOL bKeepOwnership) override;
+
+    CCoWnd* CanProcessCommand(UINT nID) override;
+    void ProcessCommand(UINT nID) override;
+    void OnFloatingInit(UINT nFlag) override;
 
     // The statement form of a page: the nearest parent window of this class; null when none.
     static CDDiary* FindOf(CWnd* pPage);
@@ -33,9 +89,36 @@ public:
 protected:
     explicit CDDiary(UINT nIDTemplate);
 
-    CString OnGetTitleField() override { return u"cComment"; }
+    CString OnGetTitleField() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The add-page button: the menu below it and the command chosen.
+    void OnAddPageButton();
+    // A header choice writes the last-used values at once, saved or not.
+    void OnHeaderSelChange();
 
 private:
+    void AddVisitsPage(int nVedID, BOOL bCurrent);
+    void AddRedirPage(int nVedID, BOOL bCurrent);
+    // Every page's window, so that its sheet is loaded (a copy writes every sheet of its source).
+    void CreateAllPages();
+    // The clients holding a visit on the statement's stored rows.
+    void ReadStoredClients(const CString& sReportID, std::set<int>& clients);
+    // The sheets of a removed statement.
+    BOOL DeleteSheets(const CString& sReportID);
+    // Each client's latest statement date, NULL for a client left with no visit.
+    BOOL UpdateLastVisits(const std::set<int>& clients);
+
+    CxTab m_tab;
+    CDateTimeEditCtrl m_date;
+    CxSqlComboList m_place;
+    CxSqlComboList m_worker1;
+    CxSqlComboList m_worker2;
+    CxSqlComboList m_worker3;
+    CxComboList m_project;
+    CxObjArray<CSizer*> m_layouts;
     std::set<int> m_clients;
-    int m_nNextSheet = 0;
+    int m_nMaxSheet = -1;
+    BOOL m_bPagesBuilt = FALSE;
 };

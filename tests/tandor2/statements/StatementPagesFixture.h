@@ -39,6 +39,10 @@ inline const DLGTEMPLATE kDiaryTemplate{.style = WS_CHILD,
 class TestDiary : public CDDiary {
 public:
     TestDiary() : CDDiary(kDiaryDlg) {}
+
+protected:
+    // The pages' own tests give the form no header: it exchanges nothing of its own.
+    void DoDataExchange(CDataExchange* pDX) override { CxFormView::DoDataExchange(pDX); }
 };
 
 class ConfigApp : public CPelmarApp {
