@@ -19,11 +19,17 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 IMPLEMENT_DYNAMIC(CxSQLListCtrl, CxListCtrlBase)
 
 namespace {
+
+// Sort tables of lists that went: they live on the shared background connection until someone
+// drops them, so the next build of any list does.
+std::mutex s_leftLock;
+std::vector<CString> s_leftSortTables;
 
 constexpr DWORD kFieldROWID = static_cast<DWORD>(ftROWID);
 constexpr UINT kFolderImage = 5593;
@@ -94,6 +100,13 @@ CxSQLListCtrl::CxSQLListCtrl() : CxAppQuery(tokenAnyEvent, 10) {
 CxSQLListCtrl::~CxSQLListCtrl() {
     // The worker stops before anything it may call back into goes.
     TerminateThread();
+    std::lock_guard<std::mutex> hold(s_leftLock);
+    for (const CString& name : m_staleSortTables)
+        s_leftSortTables.push_back(name);
+    for (const CString& name : m_dropping)
+        s_leftSortTables.push_back(name);
+    if (!m_sSortTable.IsEmpty())
+        s_leftSortTables.push_back(m_sSortTable);
 }
 
 void* CxSQLListCtrl::GetBaseClass(UINT nID, LPCWSTR pszName) {
@@ -523,9 +536,16 @@ void CxSQLListCtrl::CreateSortTable() {
     m_bBuilding = true;
     CStringArray statements;
     Lock();
-    // Tables of builds cleared before they ran are dropped with the current one.
+    {
+        std::lock_guard<std::mutex> hold(s_leftLock);
+        for (CString& name : s_leftSortTables)
+            m_staleSortTables.push_back(std::move(name));
+        s_leftSortTables.clear();
+    }
+    // Tables of builds cleared before they ran are dropped with the current one. TEMPORARY: a name
+    // left by a list on another connection never reaches a real table.
     for (const CString& stale : m_staleSortTables)
-        statements.Add(u"DROP TABLE IF EXISTS " + stale);
+        statements.Add(u"DROP TEMPORARY TABLE IF EXISTS " + stale);
     m_dropping = m_staleSortTables;
     m_staleSortTables.clear();
     if (!m_sSortTable.IsEmpty()) {

@@ -504,6 +504,19 @@ TEST_F(SQLListTest, ARowOfAFailedPageGivesAnEmptyTextAtOnce) {
     EXPECT_EQ(Text(1501, 0), "");
 }
 
+// Every list shares the background connection, whose temporary tables live until it closes.
+TEST_F(SQLListTest, TheSortTableOfAListThatWentIsDroppedByTheNextBuild) {
+    Generate(500);
+    MakeList(false);
+    ASSERT_TRUE(Loaded());
+    const CString gone = list->GetSortTableName();
+    ASSERT_TRUE(SortTableExists(gone));
+    TestList& l = MakeList(false);
+    ASSERT_TRUE(Loaded());
+    EXPECT_FALSE(SortTableExists(gone));
+    EXPECT_TRUE(SortTableExists(l.GetSortTableName()));
+}
+
 TEST_F(SQLListTest, AFilterChangeDuringABuildLeavesNoOldSortTable) {
     Generate(500);
     TextFilter filter(u"{TABLE}.nAmount<250");

@@ -364,10 +364,11 @@ TEST_F(SqlComboTest, TheListDropDownHasOneColumnFillingItsWidthAndNoHeader) {
     ASSERT_TRUE(ListLoaded());
     CxSqlComboListList* pList = List();
     EXPECT_EQ(pList->GetVisibleCount(), 1);
+    // Measured when the window was made, before its vertical scroll bar came (the bar follows the
+    // count, which may still be on its way).
+    ASSERT_TRUE(Settle([pList] { return (pList->GetStyle() & WS_VSCROLL) != 0; }));
     CRect rcClient;
     pList->GetClientRect(&rcClient);
-    // Measured when the window was made, before its vertical scroll bar came.
-    ASSERT_NE(pList->GetStyle() & WS_VSCROLL, 0u);
     EXPECT_EQ(pList->GetVisibleColumn(0)->nWidth, rcClient.Width() - 2 * ::GetSystemMetrics(SM_CXBORDER));
     ASSERT_EQ(pList->GetHeaderCtrl()->GetItemCount(), 1);
     CRect rcItem;
