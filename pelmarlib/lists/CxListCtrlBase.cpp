@@ -199,6 +199,10 @@ BOOL CxListCtrlBase::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CxListCtrlBase::SetListFont(HFONT hFont) {
+    // The header's new height reaches the list at once, whose reload sets the font again.
+    static thread_local bool s_bSetting = false;
+    if (s_bSetting)
+        return;
     LOGFONT lf{};
     if (hFont == nullptr || ::GetObject(reinterpret_cast<HGDIOBJ>(hFont), sizeof(lf), &lf) == 0)
         ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
@@ -208,6 +212,14 @@ void CxListCtrlBase::SetListFont(HFONT hFont) {
     m_font.CreateFontIndirect(&lf);
     lf.lfWeight = 700;
     m_fontBold.CreateFontIndirect(&lf);
+    // The header was given the font that just went: it would measure and draw its captions with none.
+    if (m_header.GetSafeHwnd() != nullptr) {
+        s_bSetting = true;
+        m_header.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.m_hObject), 0);
+        m_header.ClearStateArray();
+        m_header.RecalcSizes();
+        s_bSetting = false;
+    }
 }
 
 // ---- items

@@ -61,6 +61,26 @@ class CxListCtrlBaseTest : public ListFixture {};
 
 // ---- reload cycle
 
+// A form sets its font on its controls after they are made: the header must not keep the one
+// the list let go, with which it measured and drew no caption.
+TEST_F(CxListCtrlBaseTest, AFontSetAfterCreationReachesTheHeader) {
+    Declare();
+    CFont font;
+    LOGFONT lf{};
+    ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    list.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font.m_hObject), TRUE);
+    Settle();
+    CxHeaderCtrl* header = list.GetHeaderCtrl();
+    const auto hHeaderFont = reinterpret_cast<HGDIOBJ>(header->SendMessage(WM_GETFONT));
+    EXPECT_EQ(hHeaderFont, reinterpret_cast<HGDIOBJ>(list.SendMessage(WM_GETFONT)));
+    LOGFONT got{};
+    ASSERT_NE(::GetObject(hHeaderFont, sizeof(got), &got), 0) << "the header draws with a deleted font";
+    CRect rc;
+    header->GetWindowRect(&rc);
+    EXPECT_GT(rc.Height(), 10) << "the captions were measured with a font";
+}
+
 TEST_F(CxListCtrlBaseTest, AHiddenHeaderTakesNoRoomAndTheReloadEnds) {
     list.HideHeader();
     Declare();
