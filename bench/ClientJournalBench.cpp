@@ -8,7 +8,7 @@
 // pelmar_benchdata_sqllist, shared with SQLListBench); when it does not hold the full set the
 // benchmark makes it first.
 #include "bench/BenchPump.h"
-#include "bench/BenchServer.h"
+#include "bench/BenchDataSet.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "platform/afx/CWnd.h"
@@ -17,7 +17,6 @@
 #include "tandor2/database/CxMySQL.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/journals/CJClients.h"
-#include "tests/support/benchdata/BenchData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,26 +27,10 @@
 
 namespace {
 
+using benchdataset::DatabaseName;
+using benchdataset::Open;
+
 constexpr int kClients = 100000;
-
-std::string DatabaseName() {
-    const char* name = std::getenv("PELMAR_BENCH_DATABASE");
-    return name != nullptr && *name != '\0' ? name : "pelmar_benchdata_sqllist";
-}
-
-std::unique_ptr<CxMySQL> Open(const char* database) {
-    auto sql = std::make_unique<CxMySQL>();
-    CMySQLConnectSettings settings;
-    settings.m_Server = u"localhost";
-    settings.m_User = u"root";
-    settings.m_Database = CString::FromUtf8(database);
-    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
-    if (!sql->Connect(&settings)) {
-        std::fprintf(stderr, "cannot connect: %s\n", sql->GetSqlErrorString().ToUtf8().c_str());
-        std::exit(1);
-    }
-    return sql;
-}
 
 std::unique_ptr<CJClients::CxSQLListCtrlEditThis> g_list;
 
@@ -101,21 +84,8 @@ int main(int argc, char** argv) {
     }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
-    {
-        auto admin = Open("");
-        CxResult held =
-            admin->Query(CString::FromUtf8("SELECT COUNT(*) FROM `" + DatabaseName() + "`.clientdata"));
-        if (!held.isValid() || !held.FetchRow(0) || held.LFieldValue(static_cast<LONG>(0)) != kClients) {
-            benchdata::Options options;
-            options.database = CString::FromUtf8(DatabaseName());
-            benchdata::Report report;
-            std::string error;
-            if (!benchdata::MakeBenchData(*admin, options, report, error)) {
-                std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
-                return 1;
-            }
-        }
-    }
+    if (!benchdataset::EnsureDataSet(kClients))
+        return 1;
     auto main = Open(DatabaseName().c_str());
     auto background = Open(DatabaseName().c_str());
     CxSQL::SetAppConnection(main.get());

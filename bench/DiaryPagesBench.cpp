@@ -13,7 +13,7 @@
 // pelmar_benchdata_sqllist); when it does not hold the full set the benchmark makes it first. The
 // sheet goes under a statement id the data set does not use, and is removed at the end.
 #include "bench/BenchPump.h"
-#include "bench/BenchServer.h"
+#include "bench/BenchDataSet.h"
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -27,7 +27,6 @@
 #include "tandor2/shell/TNConfiguration.h"
 #include "tandor2/statements/CDDiary.h"
 #include "tandor2/statements/CDDiaryVisits.h"
-#include "tests/support/benchdata/BenchData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +37,10 @@
 #include <string>
 
 namespace {
+
+using benchdataset::DatabaseName;
+using benchdataset::Open;
+using benchdataset::Must;
 
 constexpr int kClients = 200;
 constexpr int kColumns = 60;
@@ -62,32 +65,6 @@ class BenchDiary : public CDDiary {
 public:
     BenchDiary() : CDDiary(kDiaryDlg) {}
 };
-
-std::string DatabaseName() {
-    const char* name = std::getenv("PELMAR_BENCH_DATABASE");
-    return name != nullptr && *name != '\0' ? name : "pelmar_benchdata_sqllist";
-}
-
-std::unique_ptr<CxMySQL> Open(const char* database) {
-    auto sql = std::make_unique<CxMySQL>();
-    CMySQLConnectSettings settings;
-    settings.m_Server = u"localhost";
-    settings.m_User = u"root";
-    settings.m_Database = CString::FromUtf8(database);
-    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
-    if (!sql->Connect(&settings)) {
-        std::fprintf(stderr, "cannot connect: %s\n", sql->GetSqlErrorString().ToUtf8().c_str());
-        std::exit(1);
-    }
-    return sql;
-}
-
-void Must(CxSQL& sql, const CString& statement) {
-    if (!sql.Query(statement).isValid()) {
-        std::fprintf(stderr, "failed: %s\n", statement.ToUtf8().c_str());
-        std::exit(1);
-    }
-}
 
 CxMySQL* g_main = nullptr;
 BenchDiary* g_diary = nullptr;
@@ -179,21 +156,8 @@ int main(int argc, char** argv) {
     }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
-    {
-        auto admin = Open("");
-        CxResult held =
-            admin->Query(CString::FromUtf8("SELECT COUNT(*) FROM `" + DatabaseName() + "`.clientdata"));
-        if (!held.isValid() || !held.FetchRow(0) || held.LFieldValue(static_cast<LONG>(0)) != 100000) {
-            benchdata::Options options;
-            options.database = CString::FromUtf8(DatabaseName());
-            benchdata::Report report;
-            std::string error;
-            if (!benchdata::MakeBenchData(*admin, options, report, error)) {
-                std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
-                return 1;
-            }
-        }
-    }
+    if (!benchdataset::EnsureDataSet(100000))
+        return 1;
     auto main = Open(DatabaseName().c_str());
     g_main = main.get();
     CxSQL::SetAppConnection(main.get());

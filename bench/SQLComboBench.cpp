@@ -12,7 +12,7 @@
 // named by PELMAR_BENCH_DATABASE (default pelmar_benchdata_sqllist, shared with SQLListBench); when it
 // does not hold the full set the benchmark makes it first and keeps it for the next run.
 #include "bench/BenchPump.h"
-#include "bench/BenchServer.h"
+#include "bench/BenchDataSet.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "dbcore/sqlforms/CxSQLFilter.h"
 #include "dbcore/sqlforms/CxSqlComboList.h"
@@ -24,7 +24,6 @@
 #include "platform/win/test/TestDriver.h"
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/CxMySQL.h"
-#include "tests/support/benchdata/BenchData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,27 +35,11 @@
 
 namespace {
 
+using benchdataset::DatabaseName;
+using benchdataset::Open;
+
 constexpr int kRows = 100000;
 constexpr int kServicePoints = 200;
-
-std::string DatabaseName() {
-    const char* name = std::getenv("PELMAR_BENCH_DATABASE");
-    return name != nullptr && *name != '\0' ? name : "pelmar_benchdata_sqllist";
-}
-
-std::unique_ptr<CxMySQL> Open(const char* database) {
-    auto sql = std::make_unique<CxMySQL>();
-    CMySQLConnectSettings settings;
-    settings.m_Server = u"localhost";
-    settings.m_User = u"root";
-    settings.m_Database = CString::FromUtf8(database);
-    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
-    if (!sql->Connect(&settings)) {
-        std::fprintf(stderr, "cannot connect: %s\n", sql->GetSqlErrorString().ToUtf8().c_str());
-        std::exit(1);
-    }
-    return sql;
-}
 
 class BenchTable : public CxTable {
 public:
@@ -207,21 +190,8 @@ int main(int argc, char** argv) {
     }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
-    {
-        auto admin = Open("");
-        CxResult held =
-            admin->Query(CString::FromUtf8("SELECT COUNT(*) FROM `" + DatabaseName() + "`.clientdata"));
-        if (!held.isValid() || !held.FetchRow(0) || held.LFieldValue(static_cast<LONG>(0)) != kRows) {
-            benchdata::Options options;
-            options.database = CString::FromUtf8(DatabaseName());
-            benchdata::Report report;
-            std::string error;
-            if (!benchdata::MakeBenchData(*admin, options, report, error)) {
-                std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
-                return 1;
-            }
-        }
-    }
+    if (!benchdataset::EnsureDataSet(kRows))
+        return 1;
     auto main = Open(DatabaseName().c_str());
     auto background = Open(DatabaseName().c_str());
     g_main = main.get();

@@ -6,7 +6,7 @@
 //   QT_QPA_PLATFORM=offscreen PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/SQLGridBench
 // The data set lives in PELMAR_BENCH_DATABASE (default pelmar_benchdata_sqllist) and is made when it is
 // not there; the grid's lines go to a table of their own there, dropped at the end.
-#include "bench/BenchServer.h"
+#include "bench/BenchDataSet.h"
 #include "dbcore/sqlforms/CSQLEditList.h"
 #include "dbcore/sqlforms/CxSQLGridCtrl.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -16,7 +16,6 @@
 #include "platform/win/test/TestDriver.h"
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/CxMySQL.h"
-#include "tests/support/benchdata/BenchData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,34 +26,12 @@
 
 namespace {
 
+using benchdataset::DatabaseName;
+using benchdataset::Open;
+using benchdataset::Must;
+
 constexpr int kLines = 10000;
 constexpr int kClients = 100000;
-
-std::string DatabaseName() {
-    const char* name = std::getenv("PELMAR_BENCH_DATABASE");
-    return name != nullptr && *name != '\0' ? name : "pelmar_benchdata_sqllist";
-}
-
-std::unique_ptr<CxMySQL> Open(const char* database) {
-    auto sql = std::make_unique<CxMySQL>();
-    CMySQLConnectSettings settings;
-    settings.m_Server = u"localhost";
-    settings.m_User = u"root";
-    settings.m_Database = CString::FromUtf8(database);
-    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
-    if (!sql->Connect(&settings)) {
-        std::fprintf(stderr, "cannot connect: %s\n", sql->GetSqlErrorString().ToUtf8().c_str());
-        std::exit(1);
-    }
-    return sql;
-}
-
-void Must(CxSQL& sql, const CString& statement) {
-    if (!sql.Query(statement).isValid()) {
-        std::fprintf(stderr, "failed: %s\n", statement.ToUtf8().c_str());
-        std::exit(1);
-    }
-}
 
 class BenchTable : public CxTable {
 public:
@@ -157,21 +134,8 @@ int main(int argc, char** argv) {
     }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
-    {
-        auto admin = Open("");
-        CxResult held =
-            admin->Query(CString::FromUtf8("SELECT COUNT(*) FROM `" + DatabaseName() + "`.clientdata"));
-        if (!held.isValid() || !held.FetchRow(0) || held.LFieldValue(static_cast<LONG>(0)) != kClients) {
-            benchdata::Options options;
-            options.database = CString::FromUtf8(DatabaseName());
-            benchdata::Report report;
-            std::string error;
-            if (!benchdata::MakeBenchData(*admin, options, report, error)) {
-                std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
-                return 1;
-            }
-        }
-    }
+    if (!benchdataset::EnsureDataSet(kClients))
+        return 1;
     auto main = Open(DatabaseName().c_str());
     g_main = main.get();
     CxSQL::SetAppConnection(main.get());

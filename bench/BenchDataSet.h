@@ -1,0 +1,63 @@
+#pragma once
+// The database of the benchmarks that run on the data set: its name (PELMAR_BENCH_DATABASE, default
+// pelmar_benchdata_sqllist), connections to it on the benchmark server, statements that must work,
+// and the data set made (seed 1) when the database does not hold the full set of clients.
+
+#include "bench/BenchServer.h"
+#include "tandor2/database/CxMySQL.h"
+#include "tests/support/benchdata/BenchData.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace benchdataset {
+
+inline std::string DatabaseName() {
+    const char* name = std::getenv("PELMAR_BENCH_DATABASE");
+    return name != nullptr && *name != '\0' ? name : "pelmar_benchdata_sqllist";
+}
+
+// A connection as root to the database ("" for none); the run ends when it cannot be made.
+inline std::unique_ptr<CxMySQL> Open(const char* database) {
+    auto sql = std::make_unique<CxMySQL>();
+    CMySQLConnectSettings settings;
+    settings.m_Server = u"localhost";
+    settings.m_User = u"root";
+    settings.m_Database = CString::FromUtf8(database);
+    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
+    if (!sql->Connect(&settings)) {
+        std::fprintf(stderr, "cannot connect: %s\n", sql->GetSqlErrorString().ToUtf8().c_str());
+        std::exit(1);
+    }
+    return sql;
+}
+
+inline void Must(CxSQL& sql, const CString& statement) {
+    if (!sql.Query(statement).isValid()) {
+        std::fprintf(stderr, "failed: %s\n", statement.ToUtf8().c_str());
+        std::exit(1);
+    }
+}
+
+// Makes the data set unless the database holds nClients clients; false (with the message written)
+// when it could not be made.
+inline bool EnsureDataSet(LONG nClients) {
+    auto admin = Open("");
+    CxResult held = admin->Query(CString::FromUtf8("SELECT COUNT(*) FROM `" + DatabaseName() + "`.clientdata"));
+    if (held.isValid() && held.FetchRow(0) && held.LFieldValue(static_cast<LONG>(0)) == nClients)
+        return true;
+    benchdata::Options options;
+    options.database = CString::FromUtf8(DatabaseName());
+    benchdata::Report report;
+    std::string error;
+    if (!benchdata::MakeBenchData(*admin, options, report, error)) {
+        std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "data set %s made in %.1f s\n", DatabaseName().c_str(), report.seconds);
+    return true;
+}
+
+} // namespace benchdataset
