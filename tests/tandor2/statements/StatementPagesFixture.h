@@ -97,6 +97,8 @@ protected:
         pages.clear();
         if (host != nullptr && host->GetSafeHwnd() != nullptr)
             host->DestroyWindow();
+        // The form keeps no record it was given to hold.
+        records.clear();
         dictionary.reset();
         CxSQL::SetAppConnection(nullptr);
         TestConnection::TearDown();
@@ -106,7 +108,8 @@ protected:
     static void Fail(const char* message) { ADD_FAILURE() << "window system: " << message; }
 
     void SetStatement(int nID) {
-        auto* record = new CDXRecordSQL(&SQL(), u"dailyreport");
+        records.push_back(std::make_unique<CDXRecordSQL>(&SQL(), u"dailyreport"));
+        CDXRecordSQL* record = records.back().get();
         CString key;
         key.Format(u"%d", nID);
         record->SetDXIndex(key);
@@ -167,6 +170,7 @@ protected:
     CFrameWnd* host = nullptr;
     TestDiary* diary = nullptr;
     std::vector<std::unique_ptr<CWnd, void (*)(CWnd*)>> pages;
+    std::vector<std::unique_ptr<CDXRecordSQL>> records;
 };
 
 } // namespace pagestest
