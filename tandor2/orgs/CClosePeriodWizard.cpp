@@ -9,6 +9,7 @@
 #include "platform/win/WinApi.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/StatementChecksum.h"
+#include "tandor2/orgs/OrgDataRuns.h"
 #include "tandor2/orgs/WorkPeriod.h"
 
 namespace {
@@ -134,6 +135,8 @@ void CClosePeriodWizard::OnInitPages() {
 }
 
 int CClosePeriodWizard::OnBeforeProcessStart() {
+    if (!CheckOrgDataRight(accRightClosePeriod, SQLTranslate(u"Закрытие периода", u"msgClosePeriodDialog")))
+        return 0;
     CWizardPane* pPage = FindPage(RUNTIME_CLASS(CClosePeriod));
     return pPage != nullptr && pPage->IsValid(pPage) ? 1 : 0;
 }
