@@ -14,6 +14,7 @@
 #include "tandor2/journals/CJClients.h"
 #include "tandor2/journals/CJDiaryMain.h"
 #include "tandor2/journals/CJFrame.h"
+#include "tandor2/orgs/CJOrgListView.h"
 #include "tandor2/statements/CDDiary.h"
 
 namespace {
@@ -44,6 +45,7 @@ public:
             {5220, RUNTIME_CLASS(CJDiaryMain), RUNTIME_CLASS(CJDiaryMainDocument), RUNTIME_CLASS(CJFrame)},
             {5218, RUNTIME_CLASS(CDClients), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
             {IDI_DIARY, RUNTIME_CLASS(CDDiary), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(__CxMDIChildWnd)},
+            {5218, RUNTIME_CLASS(CJOrgListView), RUNTIME_CLASS(CxFormDocument), RUNTIME_CLASS(CJFrame)},
         };
         for (const DocType& type : types)
             pApp->RegisterDocTemplate(pApp->GetVarIcon(type.nVarIcon), type.pView, type.pDoc, type.pFrame);

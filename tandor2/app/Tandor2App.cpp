@@ -34,6 +34,9 @@
 #include "tandor2/exchange/CExportCSV.h"
 #include "tandor2/exchange/CSQLRestoreWizard_Converter_Tandor1.h"
 #include "tandor2/orgs/CClosePeriodDialog.h"
+#include "tandor2/orgs/CJOrgListView.h"
+#include "tandor2/orgs/CMergeOrgsWizard.h"
+#include "tandor2/orgs/COrgInfoView.h"
 #include "tandor2/orgs/WorkPeriod.h"
 #include "tandor2/statements/CDDiary.h"
 #include "tandor2/shell/CChangePassword.h"
@@ -111,6 +114,9 @@ ON_COMMAND(5177, &CTandor2App::OnBackup)
 ON_COMMAND(5193, &CTandor2App::OnRestore)
 ON_COMMAND(6713, &CTandor2App::OnExportCSV)
 ON_COMMAND(5197, &CTandor2App::OnClosePeriod)
+ON_COMMAND(6711, &CTandor2App::OnOrgList)
+ON_COMMAND(7215, &CTandor2App::OnOrgInfo)
+ON_COMMAND(6741, &CTandor2App::OnMergeOrgs)
 END_MESSAGE_MAP()
 
 // The register's schema updater joins the updaters in the start-up pass, so it is made first.
@@ -454,4 +460,19 @@ void CTandor2App::OnClosePeriod() {
         return;
     CClosePeriodDialog dialog(m_pMainWnd);
     dialog.DoModal2();
+}
+
+void CTandor2App::OnOrgList() {
+    OpenDocument(u"CJOrgListView", RUNTIME_CLASS(CJOrgListView));
+}
+
+void CTandor2App::OnOrgInfo() {
+    COrgInfoView::ShowModal(m_pMainWnd);
+}
+
+void CTandor2App::OnMergeOrgs() {
+    if (!CloseAllWindows())
+        return;
+    CMergeOrgsWizard wizard;
+    wizard.DoModal();
 }

@@ -114,6 +114,12 @@ private:
     // Command 5193: the restore wizard; the program restarts after a restore that changed the database.
     void OnRestore();
     void OnExportCSV();
+    // Command 6711: the organisations list.
+    void OnOrgList();
+    // Command 7215: the settings dialog with the own organisation's page alone.
+    void OnOrgInfo();
+    // Command 6741: every window closed first, then the merge of organisations.
+    void OnMergeOrgs();
 
     DECLARE_MESSAGE_MAP()
 };

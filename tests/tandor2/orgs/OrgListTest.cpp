@@ -1,0 +1,200 @@
+// The organisations list and the own organisation's information page in the program's main frame:
+// the look for the own organisation, which commands each row offers, what they start, the context
+// menu, and the page that shows and stores the orginf row 0.
+
+#include "tandor2/orgs/CClosePeriodWizard.h"
+#include "tandor2/orgs/CJOrgListView.h"
+#include "tandor2/orgs/COrgInfoView.h"
+#include "tandor2/orgs/CRemoveOrgWizard.h"
+
+#include "pelmarlib/config/CSettingsDialog.h"
+#include "platform/afx/CMenu.h"
+#include "platform/win/window/WindowSurface.h"
+#include "tests/tandor2/journals/JournalsFixture.h"
+
+namespace {
+
+using namespace journalstest;
+using platform::test::kModalDialog;
+using platform::test::ModalContext;
+using platform::test::ScriptModal;
+
+class OrgListTest : public JournalsFixture {
+protected:
+    CJOrgListView* List() { return ViewOf<CJOrgListView>(RUNTIME_CLASS(CJOrgListView)); }
+    // The list opened through its command, with its rows loaded.
+    CJOrgListView* Open(int nRows) {
+        Command(6711);
+        CJOrgListView* view = List();
+        EXPECT_NE(view, nullptr);
+        if (view != nullptr) {
+            EXPECT_TRUE(Settle([&] { return view->GetList().IMGetItemCount() == nRows; }));
+        }
+        return view;
+    }
+    // The information page of the settings dialog that a modal loop shows.
+    static COrgInfoView* PageOf(ModalContext& ctx) {
+        platform::test::RunUntilIdle();
+        auto* dialog = dynamic_cast<CSettingsDialog*>(CWnd::FromHandlePermanent(ctx.hwnd));
+        if (dialog == nullptr || dialog->GetTabCtrl().GetItemCount() != 1)
+            return nullptr;
+        const TAB_WINDOWS* tab = dialog->GetTabCtrl().GetTabData(0);
+        return tab != nullptr && tab->m_pCoWnd != nullptr ? dynamic_cast<COrgInfoView*>(tab->m_pCoWnd->GetWnd())
+                                                          : nullptr;
+    }
+    static std::string Cell(CGridCtrl& grid, int nRow, int nColumn) {
+        CxString text;
+        grid.IMGetItemText(nRow, nColumn, text);
+        return text.ToUtf8();
+    }
+    void AddOrgs() {
+        Run(u"INSERT INTO orginf (ROWID,cOrgID,cOrgName,cCity) VALUES (0,'OWN','Своя организация','Город'),"
+            u"(3,'SUB-3','Третья','Село'),(4,'SUB-4','Четвёртая','')");
+    }
+};
+
+TEST_F(OrgListTest, WithoutTheOwnRowTheInformationOpensOnceAndItsApplyCreatesRowZero) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    int shown = 0;
+    std::vector<std::string> titles, values;
+    ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        ++shown;
+        if (COrgInfoView* page = PageOf(ctx)) {
+            CGridCtrl& grid = page->GetGrid();
+            for (int i = 0; i < grid.IMGetItemCount(); ++i) {
+                titles.push_back(Cell(grid, i, 0));
+                values.push_back(Cell(grid, i, 1));
+            }
+            EXPECT_TRUE(page->IsRowMissing());
+        }
+        // Closed without saving.
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    });
+    CJOrgListView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    // The add command is never offered; asking again does not look again.
+    EXPECT_EQ(view->CanProcessCommand(eaAddRecord), nullptr);
+    Settle();
+    EXPECT_EQ(view->CanProcessCommand(eaAddRecord), nullptr);
+    Settle();
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(titles.size(), 16u);
+    EXPECT_EQ(titles.front(), "Идентификатор организации.");
+    EXPECT_EQ(titles.back(), "Дата начала и окончания проекта");
+    EXPECT_EQ(values, std::vector<std::string>(16, ""));
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM orginf"), "0");
+
+    // The page stores what was typed, empty values too, in a new row 0.
+    ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        if (COrgInfoView* page = PageOf(ctx)) {
+            page->GetGrid().SetItemText(0, 1, u"OWN-1");
+            page->GetGrid().SetItemText(1, 1, u"Фонд «Ромашка» 'н'");
+            page->GetGrid().SetItemText(4, 1, u"Город");
+            page->GetGrid().Invalidate();
+            platform::test::RunUntilIdle();
+            EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd,
+                                                        (OutputFolder() / "tandor2-orginfo-page.png").string().c_str()));
+        }
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+        return 0;
+    });
+    view->ProcessCommand(eaChangeRecord);
+    Settle();
+    EXPECT_EQ(Run(u"SELECT ROWID,cOrgID,cOrgName,cCity,cRegion,cProjectDate FROM orginf"),
+              (std::vector<Row>{{"0", "OWN-1", "Фонд «Ромашка» 'н'", "Город", "", ""}}));
+
+    // Loaded again, the page shows the row; a change is written over it.
+    std::string shownName;
+    ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        if (COrgInfoView* page = PageOf(ctx)) {
+            EXPECT_FALSE(page->IsRowMissing());
+            shownName = Cell(page->GetGrid(), 1, 1);
+            page->GetGrid().SetItemText(4, 1, u"");
+            page->GetGrid().SetItemText(15, 1, u"2024-2025");
+        }
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+        return 0;
+    });
+    Command(7215);
+    EXPECT_EQ(shownName, "Фонд «Ромашка» 'н'");
+    EXPECT_EQ(Run(u"SELECT ROWID,cOrgID,cCity,cProjectDate FROM orginf"),
+              (std::vector<Row>{{"0", "OWN-1", "", "2024-2025"}}));
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
+TEST_F(OrgListTest, EachRowOffersItsCommandsAndTheyStartTheirWizards) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    AddOrgs();
+    CJOrgListView* view = Open(3);
+    ASSERT_NE(view, nullptr);
+    FillClient(view->GetParentFrame());
+    Settle();
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd, (OutputFolder() / "tandor2-org-list.png").string().c_str()));
+    const struct {
+        long key; // -1: no selection
+        bool change, remove;
+    } cases[] = {{-1, false, false}, {0, true, false}, {3, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        if (c.key >= 0)
+            view->GetList().IMSelectItemID(c.key);
+        Settle();
+        // Asked of the list, as the frame does when the list has the focus.
+        CCoWnd& list = view->GetList();
+        EXPECT_EQ(list.CanProcessCommand(eaChangeRecord) != nullptr, c.change);
+        EXPECT_EQ(list.CanProcessCommand(eaSelectRecord) != nullptr, c.change);
+        EXPECT_EQ(list.CanProcessCommand(eaRemoveRecord) != nullptr, c.remove);
+        EXPECT_EQ(list.CanProcessCommand(eaAddRecord), nullptr);
+        EXPECT_NE(list.CanProcessCommand(ID_ORGLIST_CLOSEPERIOD), nullptr);
+        EXPECT_NE(view->CanProcessCommand(5606), nullptr);
+        // The closing wizard gets the key as the list reports it.
+        long closingKey = -2;
+        ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+            if (auto* wizard = dynamic_cast<CClosePeriodWizard*>(CWnd::FromHandlePermanent(ctx.hwnd)))
+                closingKey = wizard->GetOrgID();
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+            return 0;
+        });
+        view->ProcessCommand(ID_ORGLIST_CLOSEPERIOD);
+        EXPECT_EQ(closingKey, view->GetList().IMGetSelectedID());
+    }
+
+    // Forced on the own row, remove does nothing (an unscripted dialog would fail the test).
+    view->GetList().IMSelectItemID(0);
+    view->ProcessCommand(eaRemoveRecord);
+    Settle();
+    // On another organisation it starts the removal with the row's id and code.
+    view->GetList().IMSelectItemID(4);
+    long removeKey = -1;
+    CString removeSummary;
+    ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        if (auto* wizard = dynamic_cast<CRemoveOrgWizard*>(CWnd::FromHandlePermanent(ctx.hwnd))) {
+            removeKey = wizard->GetOrgID();
+            removeSummary = wizard->GetSummary(nullptr);
+        }
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    });
+    view->GetList().ProcessCommand(eaRemoveRecord);
+    EXPECT_EQ(removeKey, 4);
+    EXPECT_NE(removeSummary.Find(u"«SUB-4»"), -1) << removeSummary.ToUtf8();
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM orginf"), "3");
+
+    // The context menu starts with the closing of a period.
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    int nCount = 0;
+    view->GetList().OnCreateContextMenuBefore(&menu, nCount, &view->GetList());
+    ASSERT_GT(menu.GetMenuItemCount(), 1);
+    EXPECT_EQ(menu.GetMenuItemID(0), static_cast<UINT>(ID_ORGLIST_CLOSEPERIOD));
+    CString text;
+    menu.GetMenuString(0, text, MF_BYPOSITION);
+    EXPECT_EQ(text, CString(u"Закрыть период"));
+    EXPECT_EQ(nCount, 1);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
+} // namespace
