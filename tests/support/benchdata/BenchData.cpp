@@ -372,11 +372,36 @@ ConfigLists ReadConfiguration(CxMySQL& sql, const std::string& path) {
     return lists;
 }
 
+// Towns beside the configuration's, ten to a region of their own at the top level; the towns join
+// the settlements the service points are placed in.
+void AddTowns(CxMySQL& sql, ConfigLists& lists, int nTowns) {
+    if (nTowns <= 0)
+        return;
+    CxResult top = sql.QueryA("SELECT IFNULL(MAX(ROWID),0) FROM towns");
+    LONG next = (top.isValid() && top.FetchRow(0) ? top.LFieldValue(LONG{0}) : 0) + 1;
+    LONG region = 0;
+    std::string regionName;
+    std::string values;
+    for (int t = 0; t < nTowns; ++t) {
+        if (t % 10 == 0) {
+            region = next++;
+            regionName = "Район №" + std::to_string(t / 10 + 1);
+            values += (values.empty() ? "(" : ",(") + std::to_string(region) + ",0,'" + regionName + "','" +
+                      regionName + "')";
+        }
+        const LONG id = next++;
+        const std::string name = "Посёлок №" + std::to_string(t + 1);
+        values += ",(" + std::to_string(id) + "," + std::to_string(region) + ",'" + name + "','" + name + ", " +
+                  regionName + "')";
+        lists.settlements.push_back({id, name});
+    }
+    Must(sql, CString::FromUtf8("INSERT INTO towns (ROWID,nGroupID,cShortName,cFullName) VALUES " + values));
+}
+
 // The working period the dates fall in: two years from the project's start.
 constexpr int kPeriodDays = 700;
 
-constexpr int kOrganisations = 5;
-constexpr int kServicePoints = 200;
+constexpr int kNamedOrganisations = 5;
 constexpr int kWorkers = 300;
 constexpr int kPacks = 10;
 constexpr int kFullClients = 100000;
@@ -426,6 +451,7 @@ public:
         m_nStatements = std::max(1, static_cast<int>(kFullStatements * scale + 0.5));
         m_nVisitLines = std::max(m_nStatements, static_cast<int>(kFullVisitLines * scale + 0.5));
         m_nTrainings = std::max(1, static_cast<int>(kFullTrainings * scale + 0.5));
+        m_nOrgs = std::max(2, options.organisations);
     }
 
     void Run() {
@@ -449,7 +475,7 @@ private:
     int PeriodEnd() const { return m_lists.periodStart + kPeriodDays - 1; }
 
     void Organisations() {
-        static const char* const kNames[kOrganisations] = {nullptr, "Фонд «Открытая дверь»",
+        static const char* const kNames[kNamedOrganisations] = {nullptr, "Фонд «Открытая дверь»",
                                                            "Центр «Равный равному»", "АНО «Северный берег»",
                                                            "Фонд «Кедровый дом»"};
         Batch orgs(m_sql, m_options.database, "orginf",
@@ -457,13 +483,13 @@ private:
                    "cBossPhone,cProjRuk,cProjRukPhone,cDonors,cProjectDate,cCloseCode,dLastLoadDate,"
                    "dLastReportDate");
         // Row 0 is the own organisation; the others are those whose data was loaded.
-        for (int org = 0; org < kOrganisations; ++org) {
+        for (int org = 0; org < m_nOrgs; ++org) {
             const std::string n = std::to_string(org + 1);
             const std::string& town = m_lists.settlements[org % m_lists.settlements.size()].title;
             orgs.Begin()
                 .Int(org)
                 .Text("ORG" + n)
-                .Text(org == 0 ? m_lists.owner : kNames[org])
+                .Text(org == 0 ? m_lists.owner : org < kNamedOrganisations ? kNames[org] : "Организация №" + n)
                 .Text("Снижение вреда, " + town)
                 .Text("С-" + n + "/2025")
                 .Text(town)
@@ -628,12 +654,14 @@ private:
 
         // Service points in the configuration's settlements, each organisation in towns of its own.
         static const LONG kNodeTypes[] = {1, 2, 8, 3, 6, 101, 103, 105, 107};
-        for (int p = 0; p < kServicePoints; ++p) {
+        for (int p = 0; p < m_options.servicePoints; ++p) {
             Row row;
             row.dirType = dtWorkPlace;
-            row.org = p % kOrganisations;
+            row.org = p % m_nOrgs;
             const size_t towns = m_lists.settlements.size();
-            const size_t townIndex = (row.org + kOrganisations * ((p / kOrganisations) % 4)) % towns;
+            // Four towns an organisation, or its share of the added towns.
+            const size_t perOrg = m_options.extraTowns > 0 ? std::max<size_t>(1, towns / m_nOrgs) : 4;
+            const size_t townIndex = (row.org + m_nOrgs * ((p / m_nOrgs) % perOrg)) % towns;
             const ListItem& town = m_lists.settlements[townIndex];
             row.town = town.id;
             row.type = kNodeTypes[random.Below(int(std::size(kNodeTypes)))];
@@ -666,7 +694,7 @@ private:
             const int i = w / 2;
             Row row;
             row.dirType = dtWorkers;
-            row.org = w % kOrganisations;
+            row.org = w % m_nOrgs;
             std::string surname = kSurnamesM[i % 20];
             if (female)
                 surname += "а";
@@ -679,7 +707,7 @@ private:
             row.service = services.empty() ? 0 : random.Pick(services);
             m_workers.push_back({add(row), row.org, row.name});
         }
-        m_workersOf.assign(kOrganisations, {});
+        m_workersOf.assign(m_nOrgs, {});
         for (size_t w = 0; w < m_workers.size(); ++w)
             m_workersOf[m_workers[w].org].push_back(static_cast<int>(w));
 
@@ -709,14 +737,14 @@ private:
     void AssignClients() {
         Random random = Stream(m_options.seed, 2);
         m_clients.resize(m_nClients);
-        m_clientsOf.assign(kOrganisations, {});
+        m_clientsOf.assign(m_nOrgs, {});
         for (int c = 0; c < m_nClients; ++c) {
             // The own organisation serves the most.
-            const int org = random.Chance(40) ? 0 : random.Between(1, kOrganisations - 1);
+            const int org = random.Chance(40) ? 0 : random.Between(1, m_nOrgs - 1);
             m_clients[c].org = org;
             m_clientsOf[org].push_back(c);
         }
-        for (int org = 0; org < kOrganisations; ++org)
+        for (int org = 0; org < m_nOrgs; ++org)
             if (m_clientsOf[org].empty()) {
                 m_clients[org % m_nClients].org = org;
                 m_clientsOf[org].push_back(org % m_nClients);
@@ -1172,7 +1200,7 @@ private:
         Batch participants(m_sql, m_options.database, "trainingssubdata",
                            "nTrainingID,nClientID,nRegionDataID,nStuff,nOther");
         for (int t = 0; t < m_nTrainings; ++t) {
-            const int org = random.Below(kOrganisations);
+            const int org = random.Below(m_nOrgs);
             const int date = Day(random);
             const auto& topic = m_lists.topics[random.Below(int(m_lists.topics.size()))];
             const ListItem& type = random.Pick(m_lists.trainingTypes);
@@ -1223,7 +1251,7 @@ private:
     CxMySQL& m_sql;
     const Options& m_options;
     const ConfigLists& m_lists;
-    int m_nClients = 0, m_nStatements = 0, m_nVisitLines = 0, m_nTrainings = 0;
+    int m_nClients = 0, m_nStatements = 0, m_nVisitLines = 0, m_nTrainings = 0, m_nOrgs = 0;
 
     std::vector<int> m_donors, m_drugs;
     std::vector<Material> m_materials;
@@ -1366,8 +1394,9 @@ bool MakeBenchData(CxMySQL& sql, const Options& options, Report& report, std::st
             throw std::runtime_error("the schema update failed");
         report.schemaSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 
-        const ConfigLists lists =
+        ConfigLists lists =
             ReadConfiguration(sql, options.configPath.empty() ? DefaultConfigPath() : options.configPath);
+        AddTowns(sql, lists, options.extraTowns);
         std::vector<std::string> loaded;
         for (const char* table : kFilledTables)
             if (std::string_view(table) != "towns")

@@ -22,6 +22,11 @@ struct Options {
     std::string configPath;
     // Progress lines on stderr.
     bool verbose = false;
+    // The directories' size: the organisations (row 0 the own one, at least 2), the service points,
+    // and towns added beside the configuration's, ten to a region of their own (0: none).
+    int organisations = 5;
+    int servicePoints = 200;
+    int extraTowns = 0;
 };
 
 struct TableRows {

@@ -242,3 +242,41 @@ TEST_F(BenchDataTest, TheSetIsCurrentPassesTheTableCheckAndHangsTogether) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BenchDataTest, TheDirectoriesGrowByTheirOwnOptions) {
+    if (!IsOpen())
+        return;
+    benchdata::Options options;
+    options.database = CString::FromUtf8(Name() + "_e");
+    options.scale = 0.01;
+    options.organisations = 12;
+    options.servicePoints = 60;
+    options.extraTowns = 30;
+    made.push_back(Name() + "_e");
+    benchdata::Report report;
+    std::string error;
+    ASSERT_TRUE(benchdata::MakeBenchData(SQL(), options, report, error)) << error;
+    Run(u"USE " + QuoteSQLName(CString::FromUtf8(Name() + "_e")));
+    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM orginf"), 12);
+    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM dir WHERE nDirType=1"), 60);
+    // Thirty towns, ten to a region of their own at the top.
+    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM towns t JOIN towns r ON r.ROWID=t.nGroupID AND r.nGroupID=0 "
+                    u"WHERE t.cShortName LIKE 'Посёлок%' AND r.cShortName LIKE 'Район%'"),
+              30);
+    // Every organisation has its points, each in a town that exists, and its clients and statements.
+    EXPECT_EQ(Count(u"SELECT COUNT(DISTINCT nRegionDataID) FROM dir WHERE nDirType=1"), 12);
+    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM dir d LEFT JOIN towns t ON t.ROWID=d.nTown WHERE d.nDirType=1 AND "
+                    u"t.ROWID IS NULL"),
+              0);
+    EXPECT_GT(Count(u"SELECT COUNT(*) FROM dir d JOIN towns t ON t.ROWID=d.nTown WHERE d.nDirType=1 AND "
+                    u"t.cShortName LIKE 'Посёлок%'"),
+              0);
+    EXPECT_EQ(Count(u"SELECT COUNT(DISTINCT nRegionDataID) FROM clientdata"), 12);
+    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM dailyreport r LEFT JOIN dir p ON p.ROWID=r.nWorkPlace WHERE "
+                    u"p.nRegionDataID<>r.nRegionDataID"),
+              0);
+}
+
+} // namespace

@@ -20,6 +20,9 @@ const char kUsage[] =
     "  --seed N          the seed (default 1)\n"
     "  --scale X         the share of the full set (default 1: 100 000 clients, 50 000 statements,\n"
     "                    1 000 000 visit lines, 2 000 trainings; 0.01 for a quick run)\n"
+    "  --orgs N          organisations, the own one included (default 5, at least 2)\n"
+    "  --points N        service points (default 200)\n"
+    "  --towns N         towns added beside the configuration's, ten to a region (default 0)\n"
     "  --database NAME   the database to make (default pelmar_benchdata); an existing one is dropped\n"
     "  --socket PATH     the server's socket (default: PELMAR_BENCH_MYSQL_SOCKET, else\n"
     "                    PELMAR_TEST_MYSQL_SOCKET, as the benchmarks find their server)\n"
@@ -68,6 +71,13 @@ int main(int argc, char** argv) {
                 return Usage(("not a number: " + std::string(value)).c_str());
             if (!(options.scale > 0 && options.scale <= 10))
                 return Usage("the scale lies above 0 and at most 10");
+        } else if (arg == "--orgs" || arg == "--points" || arg == "--towns") {
+            char* end = nullptr;
+            const long n = std::strtol(value, &end, 10);
+            if (end == value || *end != '\0' || n < 0 || n > 1000000)
+                return Usage(("not a count: " + std::string(value)).c_str());
+            (arg == "--orgs" ? options.organisations : arg == "--points" ? options.servicePoints : options.extraTowns) =
+                static_cast<int>(n);
         } else if (arg == "--database") {
             options.database = CString::FromUtf8(value);
         } else if (arg == "--socket") {

@@ -2,6 +2,7 @@
 // and tables of any name: what each changes, that a failure anywhere leaves every table as it was,
 // and that neither runs without the right and the user's Yes.
 
+#include "tandor2/orgs/CClosePeriodWizard.h"
 #include "tandor2/orgs/CMergeOrgsWizard.h"
 #include "tandor2/orgs/CRemoveOrgWizard.h"
 #include "tandor2/orgs/OrgDataRuns.h"
@@ -240,6 +241,13 @@ TEST_F(OrgDataWizardsTest, NoOrAMissingRightRunsNothing) {
         EXPECT_EQ(boxes[0].rfind(c.firstBox, 0), 0u) << boxes[0];
         EXPECT_EQ(Snapshot(), before);
     }
+    // The closing wizard asks for its own right before its run.
+    boxes.clear();
+    Answer(IDOK);
+    CClosePeriodWizard closing(3);
+    EXPECT_EQ(closing.OnBeforeProcessStart(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Нет права на операцию «Закрытие периода»");
 }
 
 TEST_F(OrgDataWizardsTest, TheSummariesEscapeTheCodeAndNameTheLastBackup) {
