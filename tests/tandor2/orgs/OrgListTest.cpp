@@ -4,10 +4,12 @@
 
 #include "tandor2/orgs/CClosePeriodWizard.h"
 #include "tandor2/orgs/CJOrgListView.h"
+#include "tandor2/orgs/CMergeOrgsWizard.h"
 #include "tandor2/orgs/COrgInfoView.h"
 #include "tandor2/orgs/CRemoveOrgWizard.h"
 
 #include "pelmarlib/config/CSettingsDialog.h"
+#include "pelmarlib/controls/CDateTimeEditCtrl.h"
 #include "platform/afx/CMenu.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
@@ -41,6 +43,12 @@ protected:
         const TAB_WINDOWS* tab = dialog->GetTabCtrl().GetTabData(0);
         return tab != nullptr && tab->m_pCoWnd != nullptr ? dynamic_cast<COrgInfoView*>(tab->m_pCoWnd->GetWnd())
                                                           : nullptr;
+    }
+    std::string Column(const CString& sql) {
+        std::string out;
+        for (const auto& row : Run(sql))
+            out += (out.empty() ? "" : ",") + row[0].value_or("NULL");
+        return out;
     }
     static std::string Cell(CGridCtrl& grid, int nRow, int nColumn) {
         CxString text;
@@ -194,6 +202,95 @@ TEST_F(OrgListTest, EachRowOffersItsCommandsAndTheyStartTheirWizards) {
     menu.GetMenuString(0, text, MF_BYPOSITION);
     EXPECT_EQ(text, CString(u"Закрыть период"));
     EXPECT_EQ(nCount, 1);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// What a head organisation does through the main frame's commands: closes a period for a
+// subordinate from the list, removes another one's data, then merges the rest.
+TEST_F(OrgListTest, AHeadOrganisationClosesAPeriodRemovesAnOrganisationAndMerges) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    AddOrgs();
+    Run(u"INSERT INTO clientdata (ROWID,cClientCode,nRegionDataID,bIsFolder,nGroupID) VALUES "
+        u"(1,'A',0,0,0),(2,'B`3',3,0,0),(3,'C`4',4,0,0)");
+    Run(u"INSERT INTO dailyreport (ROWID,dDate,bIsFolder,nRegionDataID,nCrc) VALUES (1,'2024-01-10',0,0,0),"
+        u"(2,'2024-01-11',0,3,77),(3,'2024-01-12',0,4,88)");
+    app.WriteAllUsersString(u"Backup", u"dLastBackup", u"2026-12-01");
+    app.WriteAllUsersString(u"Backup", u"nLastFromBackup", u"0");
+    CJOrgListView* view = Open(3);
+    ASSERT_NE(view, nullptr);
+
+    // Close a period for SUB-3: the wizard's page, then its run.
+    view->GetList().IMSelectItemID(3);
+    int closingResult = -1;
+    std::string closingLog;
+    ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        auto* wizard = dynamic_cast<CClosePeriodWizard*>(CWnd::FromHandlePermanent(ctx.hwnd));
+        if (wizard != nullptr && wizard->GetCurrentPage() != nullptr) {
+            auto* day = dynamic_cast<CDateTimeEditCtrl*>(wizard->GetCurrentPage()->GetDlgItem(IDC_CLOSEPERIOD_DATE));
+            if (day != nullptr)
+                day->SetDate(CxOleDateTime(2024, 4, 1, 0, 0, 0));
+            wizard->SendMessage(WM_COMMAND, IDOK, 0);
+            platform::test::RunUntilIdle();
+            closingResult = wizard->GetResult();
+            if (wizard->GetProcessor() != nullptr)
+                closingLog = wizard->GetProcessor()->GetHistory().ToUtf8();
+        }
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    });
+    view->GetList().ProcessCommand(ID_ORGLIST_CLOSEPERIOD);
+    EXPECT_EQ(closingResult, 1) << closingLog;
+    EXPECT_NE(Value(u"SELECT cCloseCode FROM orginf WHERE ROWID=3"), "");
+    EXPECT_EQ(Value(u"SELECT cCloseCode FROM orginf WHERE ROWID=4"), "");
+
+    // Remove SUB-4 after the question; the list follows the table.
+    view->GetList().IMSelectItemID(4);
+    int removeResult = -1;
+    ScriptModal(platform::test::kModalMessageBox, [](ModalContext&) -> INT_PTR { return IDYES; });
+    ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        auto* wizard = dynamic_cast<CRemoveOrgWizard*>(CWnd::FromHandlePermanent(ctx.hwnd));
+        if (wizard != nullptr) {
+            wizard->SendMessage(WM_COMMAND, IDOK, 0);
+            platform::test::RunUntilIdle();
+            removeResult = wizard->GetResult();
+        }
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    });
+    view->GetList().ProcessCommand(eaRemoveRecord);
+    EXPECT_EQ(removeResult, 1);
+    // As the change watch announces the table.
+    app.SendForNotify(u"SQL", u"ORGINF");
+    EXPECT_TRUE(Settle([&] { return view->GetList().IMGetItemCount() == 2; }));
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM clientdata WHERE nRegionDataID=4"), "0");
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyreport"), "2");
+
+    // The merge from the main menu closes every window first.
+    int mergeResult = -1;
+    ScriptModal(platform::test::kModalMessageBox, [](ModalContext&) -> INT_PTR { return IDYES; });
+    ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        auto* wizard = dynamic_cast<CMergeOrgsWizard*>(CWnd::FromHandlePermanent(ctx.hwnd));
+        if (wizard != nullptr) {
+            wizard->SendMessage(WM_COMMAND, IDOK, 0);
+            platform::test::RunUntilIdle();
+            mergeResult = wizard->GetResult();
+        }
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    });
+    Command(6741);
+    EXPECT_EQ(mergeResult, 1);
+    EXPECT_EQ(List(), nullptr);
+    EXPECT_EQ(Column(u"SELECT cClientCode FROM clientdata ORDER BY ROWID"), "A,B");
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyreport WHERE nRegionDataID<>0"), "0");
     EXPECT_EQ(platform::test::PendingModalScripts(), 0);
 }
 
