@@ -127,6 +127,13 @@ TEST_F(CPoshListTest, EachGroupingGivesItsLevelsInItsOrder) {
         tree->BuildTree();
         EXPECT_EQ(Dump(), c.tree) << c.mode;
     }
+    // A town the towns table lacks is shown as an error and the tree is built on.
+    Run(u"INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nRegionDataID,nTown) VALUES "
+        u"(8,0,0,'Zeta',1,1,0,2,99)");
+    SetMode(6890);
+    tree->BuildTree();
+    EXPECT_EQ(Dump(), "<C&>{Ошибка{Zeta[8]},Область{Город Б{<Eps>[5]}}},BRO{Область{Город А{Gamma[3]},Город Б{Район{"
+                      "Delta[4]}}}},OWN{Область{Город А{Alpha[1]},Город Б{Beta[2]}}}");
 }
 
 TEST_F(CPoshListTest, TicksSurviveARegroupingAndTheChoiceIsSavedByPoint) {
