@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/Escaping.h"
@@ -273,6 +274,17 @@ void CDTraining::DoDataExchange(CDataExchange* pDX) {
     dx.SetPreProcessor(&m_preprocessor);
     CxTable_TrainingList* T = g_pTableTrainingList;
     xConfiguration::xLanguage* pLanguage = CurrentLanguage();
+    // The form's own control objects take their windows before a binding by id gives the other
+    // children objects of their classes.
+    if (dx.IsLoad()) {
+        const std::pair<CWnd*, UINT> owned[] = {
+            {&m_participants, IDC_TRAINING_PARTICIPANTS}, {&m_header, IDC_TRAINING_HEADER},
+            {&m_topic, IDC_TRAINING_TOPIC},               {&m_type, IDC_TRAINING_TYPE},
+            {&m_donor, IDC_TRAINING_DONOR},               {&m_date, IDC_TRAINING_DATE},
+        };
+        for (const auto& [pControl, nID] : owned)
+            dx.DX(*pControl, nID, static_cast<CAutoCompleteManager*>(nullptr));
+    }
 
     BindText(dx, IDC_TRAINING_NAME, T->m_pcName, dxRequired, u"mycompletes");
     BindText(dx, IDC_TRAINING_TRAINERS, T->m_pcTrainers, 0, u"mycompletes");
@@ -291,10 +303,11 @@ void CDTraining::DoDataExchange(CDataExchange* pDX) {
 
     if (dx.DX(m_participants, IDC_TRAINING_PARTICIPANTS) && dx.DX(m_header, IDC_TRAINING_HEADER))
         m_header.DisableScroll(kHTMLScrollVert | kHTMLScrollHorz);
-    CDXX::CDXXRadioGroup* pGroup = dx.DXRadioGroup(T->m_pnForType, dxRequired);
+    // A new training is a training of clients.
+    CDXX::CDXXRadioGroup* pGroup = dx.DXRadioGroup(T->m_pnForType, dxRequired)->SetDefaultValue(1);
     for (const TrainingAudience& audience : kTrainingAudiences)
         pGroup->DXButton(audience.nButton, audience.nForType);
-    pGroup->SetDefaultValue(1)->End();
+    pGroup->End();
     if (dx.IsLoad())
         m_topic.SetPopupMode(1);
     m_topic.DX(dx, IDC_TRAINING_TOPIC, T->m_pnTopicID, pLanguage != nullptr ? &pLanguage->m_TrainingCat : nullptr,

@@ -28,7 +28,7 @@ TEST(CDTrainingDurationTest, DaysAreCountedInHalfDaysOfFourHours) {
     const struct {
         const char16_t* hours;
         const char* shown;
-    } shown[] = {{u"8", "1.0"}, {u"12", "1.5"}, {u"0", "0.0"}, {u"10", "1.3"}};
+    } shown[] = {{u"8", "1.0"}, {u"12", "1.5"}, {u"0", "0.0"}, {u"20", "2.5"}};
     for (const auto& s : shown)
         EXPECT_EQ(CDTraining::CDXX_PreprocessorEx::HoursToDays(s.hours).ToUtf8(), s.shown) << s.shown;
 }

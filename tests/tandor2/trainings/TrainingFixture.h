@@ -48,7 +48,6 @@ protected:
         if (host != nullptr && host->GetSafeHwnd() != nullptr)
             host->DestroyWindow();
         platform::test::RunUntilIdle();
-        records.clear();
         JournalsFixture::TearDown();
     }
 
@@ -56,8 +55,8 @@ protected:
     CDTraining* Open(EditActions action, int nID = -1) {
         CDXRecordSQL* record = AllocateSQLDXRecord(u"traininglist", static_cast<ULONG>(nID), FALSE);
         EXPECT_NE(record, nullptr);
-        records.emplace_back(record);
         auto* form = new CDTraining;
+        // The form owns the record, as when a list opens it.
         form->SetDXRecord(record, action, nullptr, FALSE);
         EXPECT_TRUE(
             form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1080, 700), host, ++nextID, nullptr));
@@ -75,14 +74,14 @@ protected:
     static void Click(CDTraining* form, UINT nButton) {
         ::SendMessage(form->GetDlgItem(nButton)->m_hWnd, BM_CLICK, 0, 0);
     }
-    // The required fields of a valid training.
+    // The required fields of a valid training, held ten days before the clock's now.
     void Fill(CDTraining* form, const char16_t* days = u"1") {
         Edit(form, IDC_TRAINING_NAME)->SetText(u"Снижение вреда");
         dynamic_cast<CxComboList*>(form->GetDlgItem(IDC_TRAINING_TYPE))->Select(1L);
         dynamic_cast<CxComboList*>(form->GetDlgItem(IDC_TRAINING_TOPIC))->Select(2L);
         dynamic_cast<CxSqlComboList*>(form->GetDlgItem(IDC_TRAINING_DONOR))->Select(static_cast<long>(donor));
         dynamic_cast<CDateTimeEditCtrl*>(form->GetDlgItem(IDC_TRAINING_DATE))
-            ->SetDate(CxOleDateTime(2024, 3, 4, 0, 0, 0));
+            ->SetDate(CxOleDateTime(COleDateTime::GetCurrentTime() - COleDateTimeSpan(10, 0, 0, 0)));
         Edit(form, IDC_TRAINING_DAYS)->SetText(days);
         if (form->GetDlgItem(IDC_TRAINING_COUNT)->IsWindowEnabled())
             Edit(form, IDC_TRAINING_COUNT)->SetText(u"5");
@@ -111,7 +110,6 @@ protected:
     int LastTraining() { return std::stoi(Value(u"SELECT IFNULL(MAX(ROWID),0) FROM traininglist")); }
 
     CFrameWnd* host = nullptr;
-    std::vector<std::unique_ptr<CDXRecordSQL>> records;
     int nextID = 10;
     int donor = 0, worker = 0, folderClient = 0;
     std::vector<int> clients;
