@@ -7,6 +7,7 @@
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "pelmarlib/controls/CFlatEdit.h"
+#include "pelmarlib/core/CvMessageQuery.h"
 #include "platform/afx/CFrameWnd.h"
 #include "tandor2/shell/Configuration.h"
 #include "tandor2/trainings/CDTraining.h"
@@ -32,6 +33,7 @@ protected:
             u"</Language></Configuration>",
             nullptr, FALSE))
             << config->GetErrorString().ToUtf8();
+        g_MQ.vSendMessage(mqConfigLoaded, nullptr); // the dictionary's lists follow the configuration
         dictionary.reset();
         dictionary = std::make_unique<DictionarySchema>();
         donor = Insert(u"INSERT INTO dir (cString,nDirType,nGroupID) VALUES ('Фонд помощи',12,0)");
