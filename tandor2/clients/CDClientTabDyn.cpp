@@ -289,7 +289,7 @@ BOOL CxMultiPageCoClass2::DeleteStoredRows(CxTable* pTable, int nClientID) {
     std::vector<LONG> keys;
     // The opened entries insert their rows again in the same save.
     for (CDClientTabDynDyn* pPage : GetDatedPages())
-        if (IsLive(pPage) && pPage->GetRowKey() != -1)
+        if (pPage->WritesRow() && pPage->GetRowKey() != -1)
             keys.push_back(pPage->GetRowKey());
     keys.insert(keys.end(), m_removedRows.begin(), m_removedRows.end());
     const CString prefix =
@@ -304,6 +304,17 @@ BOOL CxMultiPageCoClass2::DeleteStoredRows(CxTable* pTable, int nClientID) {
 
 CDClientTabDynDyn::CDClientTabDynDyn(UINT nIDTemplate, CWnd* pParent) : CDClientsTabBase(nIDTemplate, pParent) {
     m_rowDate.SetStatus(COleDateTime::null);
+}
+
+BOOL CDClientTabDynDyn::WritesRow() {
+    return IsLive(this) && IsWindowEnabled();
+}
+
+int CDClientTabDynDyn::OnApply() {
+    // A read-only entry stays as it is stored, byte for byte.
+    if (IsLive(this) && !WritesRow())
+        return 1;
+    return CDClientsTabBase::OnApply();
 }
 
 void CDClientTabDynDyn::TakeRowDate(const CxOleDateTime& date) {

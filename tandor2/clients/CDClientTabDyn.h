@@ -100,9 +100,12 @@ public:
     int IsLoaded() const { return m_bLoaded; }
     void SetLoaded(int bLoaded) { m_bLoaded = bLoaded; }
     void SetPageSet(CxMultiPageCoClass2* pPageSet) { m_pPageSet = pPageSet; }
+    // Opened and editable: the save deletes its stored row and inserts it again.
+    BOOL WritesRow();
     CxMultiPageCoClass2* GetPageSet() const { return m_pPageSet; }
 
 protected:
+    int OnApply() override;
     void TakeRowDate(const CxOleDateTime& date);
 
     CxOleDateTime m_rowDate;

@@ -96,6 +96,8 @@ protected:
                    u"(4,%d,'2024-04-20',7,NULL,0,NULL,NULL),(5,%d,'2024-05-02',8,NULL,0,NULL,%d)",
                    a, a, a, a, b, b, b);
         Run(sql);
+        // A value no control of the test page shows, and NULLs the controls would write as empty.
+        Run(u"UPDATE socialstatus SET nOtherReg=44, bVolonter=NULL WHERE ROWID=3");
     }
     void TearDown() override {
         if (saved[0] != nullptr)
@@ -176,7 +178,7 @@ TEST_F(DatedHistoryTest, StoredEntriesOpenReadOnlyAndTheSaveRewritesOnlyOpenedOn
     Save(true);
 
     EXPECT_EQ(Rows(u"SELECT * FROM socialstatus WHERE ROWID IN (1,2,4,5) ORDER BY ROWID"), untouched);
-    // The shown entry went out and in again unchanged but for the marker, which moved to the new one.
+    // The shown entry stayed as stored but for the marker, which moved to the new one.
     std::string shownNow = shownBefore;
     const std::string marker = "," + std::to_string(a) + ",0";
     ASSERT_NE(shownNow.find(marker), std::string::npos) << shownNow;
