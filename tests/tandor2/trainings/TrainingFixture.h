@@ -10,6 +10,7 @@
 #include "pelmarlib/core/CvMessageQuery.h"
 #include "platform/afx/CFrameWnd.h"
 #include "tandor2/shell/Configuration.h"
+#include "tandor2/shell/TNConfiguration.h"
 #include "tandor2/trainings/CDTraining.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 
@@ -33,6 +34,8 @@ protected:
             u"</Language></Configuration>",
             nullptr, FALSE))
             << config->GetErrorString().ToUtf8();
+        // As the program installs it: other tests of the dictionary put in their own and take it away.
+        SetLanguageListSource(&ConfigDictionaryList);
         g_MQ.vSendMessage(mqConfigLoaded, nullptr); // the dictionary's lists follow the configuration
         dictionary.reset();
         dictionary = std::make_unique<DictionarySchema>();
