@@ -75,6 +75,14 @@ CxDialog* CxMultiPageCoClass::GetPage(long nID) const {
     return it != m_pages.end() ? it->second.pPage.get() : nullptr;
 }
 
+std::vector<long> CxMultiPageCoClass::GetPageIDs() const {
+    std::vector<long> ids;
+    ids.reserve(m_pages.size());
+    for (const auto& entry : m_pages)
+        ids.push_back(entry.first);
+    return ids;
+}
+
 long CxMultiPageCoClass::GetPageID(CxDialog* pPage) const {
     for (const auto& [nID, data] : m_pages) {
         if (data.pPage.get() == pPage)

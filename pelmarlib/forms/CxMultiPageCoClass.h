@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "pelmarlib/core/CBaseClass.h"
 #include "platform/afx/CWnd.h"
@@ -65,6 +66,8 @@ public:
     CxDialog* GetCurrentPage() const { return m_pCurrent; }
     long GetPageID(CxDialog* pPage) const;
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
+    // In the order the pages were added.
+    std::vector<long> GetPageIDs() const;
     CxMultiPageCoClassSelector* GetSelector() const { return m_pSelector; }
     void Reset();
     void MoveFirst();

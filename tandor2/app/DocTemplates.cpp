@@ -15,7 +15,10 @@
 #include "tandor2/journals/CJDiaryMain.h"
 #include "tandor2/journals/CJFrame.h"
 #include "tandor2/orgs/CJOrgListView.h"
+
+#include "tandor2/journals/CJTrainings.h"
 #include "tandor2/statements/CDDiary.h"
+#include "tandor2/trainings/CDTraining.h"
 
 namespace {
 
@@ -43,6 +46,8 @@ public:
              RUNTIME_CLASS(__CxMDIChildWnd)},
             {5218, RUNTIME_CLASS(CJClients), RUNTIME_CLASS(CxFormDocument), RUNTIME_CLASS(CJFrame)},
             {5220, RUNTIME_CLASS(CJDiaryMain), RUNTIME_CLASS(CJDiaryMainDocument), RUNTIME_CLASS(CJFrame)},
+            {7023, RUNTIME_CLASS(CJTrainings), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CJFrame)},
+            {IDI_TRAINING, RUNTIME_CLASS(CDTraining), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(__CxMDIChildWnd)},
             {5218, RUNTIME_CLASS(CDClients), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
             {IDI_DIARY, RUNTIME_CLASS(CDDiary), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(__CxMDIChildWnd)},
             {5218, RUNTIME_CLASS(CJOrgListView), RUNTIME_CLASS(CxFormDocument), RUNTIME_CLASS(CJFrame)},

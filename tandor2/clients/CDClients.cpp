@@ -6,6 +6,7 @@
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
+#include "tandor2/clients/CDClientsVisits.h"
 #include "tandor2/database/DataDictionary.h"
 
 #include <iterator>
@@ -18,7 +19,6 @@ IMPLEMENT_DYNCREATE(CDClientsDrugs, CDClientsPendingTab)
 IMPLEMENT_DYNCREATE(CDClientsSocial, CDClientsPendingTab)
 IMPLEMENT_DYNCREATE(CDClientsRisc, CDClientsPendingTab)
 IMPLEMENT_DYNCREATE(CDClientsHealth, CDClientsPendingTab)
-IMPLEMENT_DYNCREATE(CDClientsVisits, CDClientsPendingTab)
 
 namespace {
 

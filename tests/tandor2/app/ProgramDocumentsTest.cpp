@@ -20,6 +20,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/app/Configurator.h"
 #include "tandor2/app/WelcomeView.h"
+#include "tandor2/journals/CJFrame.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,8 @@ TEST_F(ProgramDocumentsTest, TheDocumentTypesAreRegisteredInOrderWithTheirClasse
         {"CTandor2View", RUNTIME_CLASS(CTandor2Doc), RUNTIME_CLASS(CChildFrame), 5523},
         {"CTrForm", RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(__CxMDIChildWnd), 7019},
         {"CConfiguratorFormAPP", RUNTIME_CLASS(CxDocument), RUNTIME_CLASS(__CxMDIChildWnd), 5523},
+        {"CJTrainings", RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CJFrame), 7023},
+        {"CDTraining", RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(__CxMDIChildWnd), 7026},
         // The database library's own.
         {"CConfiguratorForm", RUNTIME_CLASS(CxDocument), RUNTIME_CLASS(CxMDIChildWnd), 5523},
     };
