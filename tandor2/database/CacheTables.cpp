@@ -10,6 +10,8 @@
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/database/RegisterSchema.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kLockSeconds = 999999;
@@ -35,6 +37,8 @@ CString Number(int n) {
 } // namespace
 
 CString sqlTable::BuildCacheTable(const CString& name, const std::function<void()>& build) {
+    if (m_built.count(name.Str()))
+        return name;
     if (BeginCacheTable(name)) {
         try {
             build();
@@ -57,7 +61,13 @@ CString sqlTable::BuildDynamicPeriods(LPCTSTR pszSource, LPCTSTR pszColumns, LPC
         suffix.Format(u"_%x", nNumber);
         name += suffix;
     }
-    name = Lower(name);
+    return BuildPeriodsTable(Lower(name), pszSource, pszColumns, pszCondition);
+}
+
+CString sqlTable::BuildPeriodsTable(const CString& name, LPCTSTR pszSource, LPCTSTR pszColumns,
+                                    LPCTSTR pszCondition) {
+    const CString source(pszSource);
+    const bool bCondition = pszCondition != nullptr && *pszCondition != 0;
     CString definitions, columns;
     const CString list(pszColumns != nullptr ? pszColumns : u"");
     for (int start = 0; start < list.GetLength();) {
@@ -78,6 +88,7 @@ CString sqlTable::BuildDynamicPeriods(LPCTSTR pszSource, LPCTSTR pszColumns, LPC
         // Each row ends the day before the client's next one, and the oldest also covers every
         // earlier date. Of several rows of one date the last entered holds: the others would end
         // before they start, collide in the index, and on the oldest date reach back to 1800 too.
+        // The window is numbered after that filter, so the kept row of the oldest date gets 1800.
         ExecThrow(
             u"INSERT INTO " + name +
             u" SELECT nClientID,IF(ROW_NUMBER() OVER (PARTITION BY nClientID ORDER BY dDate)=1,'1800-01-01',"
@@ -225,6 +236,18 @@ CxResult sqlTable::CountClientsBySexAndType(LPCTSTR pszSelection) {
                         m_end.Format(u"%Y%m%d") + u"','%Y%m%d') GROUP BY nClientType, nSex");
 }
 
+CString SelectedPointsTableName(std::vector<LONG> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    CString list;
+    for (LONG id : ids) {
+        if (!list.IsEmpty())
+            list += u",";
+        list += Number(static_cast<int>(id));
+    }
+    return u"_cache_pou_" + CalcMD5HexOfText(list);
+}
+
 sqlTable::sqlTable(const CxOleDateTime& start, const CxOleDateTime& end, CxSQL* pSQL)
     : m_start(start), m_end(end), m_pSQL(pSQL) {}
 
@@ -247,9 +270,13 @@ CString sqlTable::ChangeStamp(CxSQL* pSQL) {
 
 CxResult sqlTable::ExecThrow(LPCTSTR pszSQL) {
     CxSQL* pSQL = SQL();
+    if (m_pObserver != nullptr)
+        m_pObserver->OnCacheStatement(pszSQL);
     CxResult result = pSQL->Query(pszSQL);
     if (!result.isValid())
         throw CString(SafeHTML(pszSQL) + u"<br/><b>" + SafeHTML(pSQL->GetSqlErrorString()) + u"</b>");
+    if (m_pObserver != nullptr)
+        m_pObserver->OnCacheStatementDone();
     return result;
 }
 
@@ -277,6 +304,8 @@ bool sqlTable::BeginCacheTable(LPCTSTR pszName) {
     CxSQL* pSQL = SQL();
     pSQL->DisableUpdates();
     pSQL->LockTable(pszName, kLockSeconds);
+    if (m_pObserver != nullptr)
+        m_pObserver->OnCacheTableLocked(pszName);
     if (IsTableReady(pszName))
         return false;
     m_pending[CString(pszName).Str()] = ChangeStamp(pSQL);
