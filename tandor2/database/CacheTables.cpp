@@ -10,8 +10,6 @@
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/database/RegisterSchema.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr int kLockSeconds = 999999;
@@ -234,18 +232,6 @@ CxResult sqlTable::CountClientsBySexAndType(LPCTSTR pszSelection) {
                         u" AS F ON F.ROWID=N.ROWID WHERE N.dDate BETWEEN STR_TO_DATE('" +
                         m_start.Format(u"%Y%m%d") + u"','%Y%m%d') AND STR_TO_DATE('" +
                         m_end.Format(u"%Y%m%d") + u"','%Y%m%d') GROUP BY nClientType, nSex");
-}
-
-CString SelectedPointsTableName(std::vector<LONG> ids) {
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    CString list;
-    for (LONG id : ids) {
-        if (!list.IsEmpty())
-            list += u",";
-        list += Number(static_cast<int>(id));
-    }
-    return u"_cache_pou_" + CalcMD5HexOfText(list);
 }
 
 sqlTable::sqlTable(const CxOleDateTime& start, const CxOleDateTime& end, CxSQL* pSQL)

@@ -14,7 +14,6 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
-#include <vector>
 
 class CxSQL;
 
@@ -87,6 +86,8 @@ public:
     static CString GetRiskNameByID(int nID);
     static CString GetConsultNameByID(int nID);
 
+    // The connection the tables are built on.
+    CxSQL* Connection() const { return SQL(); }
     const CxOleDateTime& GetStart() const { return m_start; }
     const CxOleDateTime& GetEnd() const { return m_end; }
 
@@ -106,11 +107,6 @@ private:
     // Trimmed lower-case report names of the risk groups to their ids.
     std::unordered_map<std::u16string, int> m_riskByReportName;
 };
-
-// The table of a choice of service points or organisations: "_cache_pou_" and the MD5 of the ids in
-// ascending order joined by ",". Unlike a number from "_cache_strtoid", which starts again after the
-// caches are dropped, the name stays one choice's on every workstation.
-CString SelectedPointsTableName(std::vector<LONG> ids);
 
 // The name of the string-to-number cache table.
 inline constexpr const char16_t* kCacheStrToIDTable = u"_cache_strtoid";

@@ -4,12 +4,14 @@
 #include "dbcore/sqlaccess/CxSQLTempTable.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CxMap.h"
+#include "pelmarlib/core/Digest.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
 #include "pelmarlib/html/CRepDoc.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/RegisterEnums.h"
+#include "tandor2/orgs/CPoshList.h"
 #include "tandor2/reportengine/ReportConfig.h"
 
 #include <algorithm>
@@ -127,7 +129,7 @@ CRepBaseData::~CRepBaseData() {
 }
 
 CxSQL* CRepBaseData::SQL() const {
-    return CxSQL::Resolve(nullptr);
+    return m_cache.Connection();
 }
 
 // ---- footnotes and the state date
@@ -222,15 +224,16 @@ CString CRepBaseData::GetSelectedPOUTable() {
     CString found;
     if (m_tables.Lookup(u"POU", found))
         return found;
+    // Named as the choice's filter table is, by the digest of its ids: a number from
+    // "_cache_strtoid" starts again after the caches are dropped and could name another choice's
+    // table built meanwhile on another workstation.
+    CxMap<LONG, CString> none;
+    CxMap<LONG, CString>* pChosen = GetSelectedPOSH();
+    CxMap<LONG, CString>& chosen = pChosen != nullptr ? *pChosen : none;
+    const CString name = u"_cache_pou_" + CalcMD5HexOfText(CPoshFilter::IdList(chosen));
     std::vector<LONG> ids;
-    if (g_pThisAPP != nullptr) {
-        if (auto* pChosen = static_cast<CxMap<LONG, CString>*>(g_pThisAPP->GetAppPointer(u"CSelectedPOSH")))
-            for (POSITION pos = pChosen->InitScan(); pChosen->ScanNext(pos);)
-                ids.push_back(pChosen->Current(pos)->key);
-    }
-    const CString name = SelectedPointsTableName(ids);
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (POSITION pos = chosen.InitScan(); chosen.ScanNext(pos);)
+        ids.push_back(chosen.Current(pos)->key);
     bool bRowsFailed = false;
     m_titles.SetAt(name, T(u"Подготовка списка выбранных ПОУ", u"msgSelectedPOU"));
     try {
