@@ -127,10 +127,11 @@ CRFList::CRFList() {
         factory->CreateFields(*this);
 
     // Materials: the groups first, then their members under them.
-    xMaterialType* types = g_pMaterialType.Get();
+    // In the enumeration's definition order.
+    const CxArray<sMaterialType*>& types = *g_pMaterialType.Get()->GetOriginalOrderedArray();
     for (int pass = 0; pass < 2; ++pass) {
-        for (POSITION pos = types->InitScan(); types->ScanNext(pos);) {
-            const auto* type = types->Current(pos);
+        for (INT_PTR i = 0; i < types.GetSize(); ++i) {
+            const sMaterialType* type = types[i];
             const int code = static_cast<int>(type->ID), value = static_cast<int>(type->Group);
             if (code == kTypeMask || code == kTrainings || (value & kTypeMask) == mtConsultationsGroup ||
                 (value & kTypeMask) == mtServicesGroup)

@@ -2,6 +2,7 @@
 
 #include "dbcore/sqlaccess/CSimpleSelect.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/html/CRepDoc.h"
 #include "tests/support/mysql/ReportDataFixture.h"
 
 #include <gtest/gtest.h>
@@ -433,6 +434,35 @@ TEST_F(CRepBaseDataTest, LongTextsAreNumberedByTheirDigests) {
     EXPECT_GT(b, a);
     EXPECT_EQ(data.GetStringID(at250), a);
     EXPECT_EQ(Run(u"SELECT CHAR_LENGTH(cStr) FROM _cache_strtoid ORDER BY ROWID"), (Rows{{"250"}, {"96"}}));
+}
+
+// A report view that keeps the pages it is given.
+class RecordingView : public CRepView {
+public:
+    RecordingView() : CRepView(1u) {}
+    void SetHTML(LPCTSTR pszText) override { pages.emplace_back(pszText); }
+    std::vector<CString> pages;
+};
+
+TEST_F(CRepBaseDataTest, TheProgressShowsEachStepItsStatementAndADotPerStatement) {
+    RecordingView view;
+    CRepBaseData data(&view, kYearStart, kYearEnd);
+    data.GetConsListTable();
+    data.GetMatListTable();
+    const CString step = u"<div style='font-size:70%'>Создание таблицы _cache_matlist</div>";
+    EXPECT_EQ(data.GetProgressHTML(),
+              u"Подготовка компактной таблицы консультаций.....<br/>Подготовка компактной таблицы материалов...." + step);
+    ASSERT_FALSE(view.pages.empty());
+    EXPECT_EQ(view.pages.back(), data.GetProgressHTML());
+    // While a statement runs it stands under the step in small print, escaped.
+    const CString running = u"Подготовка компактной таблицы консультаций.....<br/>Подготовка компактной таблицы "
+                            u"материалов...&diams;" +
+                            step + u"<div style='font-size:70%'>CREATE UNIQUE INDEX i3 ON _cache_matlist (ROWID,nType)</div>";
+    EXPECT_NE(std::find(view.pages.begin(), view.pages.end(), running), view.pages.end());
+    bool escaped = false;
+    for (const CString& page : view.pages)
+        escaped |= page.Find(u"(268369920&amp;dir.nType)&lt;&gt;458752") >= 0;
+    EXPECT_TRUE(escaped);
 }
 
 TEST_F(CRepBaseDataTest, FootnotesAreNumberedInTheOrderFirstAsked) {
