@@ -271,14 +271,14 @@ bool sqlTable::IsTableReady(LPCTSTR pszName) {
     if (m_built.count(name.Str()))
         return true;
     CxSQL* pSQL = SQL();
-    CxResult found = pSQL->Query(u"SHOW TABLES LIKE " + SafeSQL(name));
-    if (!found.isValid() || found.RowsCount() == 0)
-        return false;
+    // One look-up tells both whether the table is there and what it was built from.
     CxResult comment =
         pSQL->Query(u"SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
                     u"TABLE_NAME=" +
                     SafeSQL(name));
-    const CString stamp = comment.isValid() && comment.FetchRow(0) ? comment.SFieldValue(LONG{0}) : CString();
+    if (!comment.isValid() || !comment.FetchRow(0))
+        return false;
+    const CString stamp = comment.SFieldValue(LONG{0});
     if (stamp.Left(6) != kStampPrefix || stamp.Mid(6) == ChangeStamp(pSQL))
         return true;
     // Built from data that changed meanwhile.

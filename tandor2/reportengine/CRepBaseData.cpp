@@ -308,23 +308,20 @@ CString CRepBaseData::GetCompactTable() {
                      u"int(11) NOT NULL, `dDate` DATE NOT NULL, `nWorkplace` int(11) NOT NULL DEFAULT '-1', "
                      u"`nWorker1` int(11) NOT NULL DEFAULT '-1', `nCount` int(11) NOT NULL, nProject INT NOT NULL) "
                      u"ENGINE=MyISAM DEFAULT CHARSET=utf8");
-        // The watch and the profile store write while the tables are locked, so they are locked too.
+        // One pass over the visit lines for materials and consultations alike (two passes took twice
+        // as long): a material counts its quantity, a consultation one for treatment and one for
+        // referral. The watch and the profile store write while the tables are locked, so they are
+        // locked too.
         const CString matlist = GetMatListTable();
-        ExecCacheSQL(u"LOCK TABLE " + Directory() + u" read,watchdog write,profiles write," + name + u" write, " +
-                     matlist + u" read," + visits + u" as dv read, " + reports + u" as dr read");
-        ExecCacheSQL(u"INSERT INTO " + name + u" SELECT dr.ROWID AS nReportID," + matlist +
-                     u".nType, dr.nRegionDataID, dv.nClientID, dDate,nWorkplace,nWorker1,nCount,nProject from " +
-                     visits + u" as dv join " + reports + u" as dr on dv.nreportid=dr.rowid join " + matlist +
-                     u" on " + matlist + u".rowid=dv.nItem");
-        ExecCacheSQL(u"UNLOCK TABLES");
         const CString conslist = GetConsListTable();
-        ExecCacheSQL(u"LOCK TABLE watchdog write,profiles write," + name + u" write, " + conslist + u" read," +
-                     visits + u" as dv read, " + reports + u" as dr read");
-        ExecCacheSQL(u"INSERT INTO " + name + u" SELECT dr.ROWID AS nReportID," + conslist +
-                     u".nType,dr.nRegionDataID, dv.nClientID, dDate,nWorkplace,nWorker1,IF(nCount&32,1,0)+IF("
-                     u"nCount&2,1,0) AS nCount, nProject FROM " +
-                     visits + u" as dv join " + reports + u" as dr on dv.nreportid=dr.rowid join " + conslist +
-                     u" on " + conslist + u".rowid=dv.nItem");
+        ExecCacheSQL(u"LOCK TABLE watchdog write,profiles write," + name + u" write, " + matlist + u" read," +
+                     conslist + u" read," + visits + u" as dv read, " + reports + u" as dr read");
+        ExecCacheSQL(u"INSERT INTO " + name +
+                     u" SELECT dr.ROWID AS nReportID,t.nType,dr.nRegionDataID,dv.nClientID,dDate,nWorkplace,"
+                     u"nWorker1,IF(t.bCons,IF(nCount&32,1,0)+IF(nCount&2,1,0),nCount) AS nCount,nProject FROM " +
+                     visits + u" as dv join " + reports + u" as dr on dv.nreportid=dr.rowid join (SELECT ROWID,nType,0 "
+                     u"AS bCons FROM " + matlist + u" UNION ALL SELECT ROWID,nType,1 FROM " + conslist +
+                     u") AS t on t.ROWID=dv.nItem");
         ExecCacheSQL(u"UNLOCK TABLES");
         ExecCacheSQL(u"CREATE INDEX i1 ON " + name + u" (dDate,nClientID,nWorkPlace,nWorker1,nReportID)");
     });

@@ -321,7 +321,7 @@ TEST_F(CacheProtocolTest, ATableFoundOnceIsNotAskedForAgain) {
     CRepBaseData later(nullptr, kYearStart, kYearEnd, recording.get());
     later.GetBaseTable();
     EXPECT_EQ(recording->Count(u"CREATE"), 0);
-    EXPECT_EQ(recording->Count(u"SHOW TABLES LIKE"), 1);
+    EXPECT_EQ(recording->Count(u"information_schema.TABLES"), 1);
     EXPECT_EQ(recording->Count(u"GET_LOCK('dblock'"), 1);
     EXPECT_EQ(recording->Count(u"RELEASE_LOCK('dblock')"), 1);
     EXPECT_FALSE(LockHolder().has_value());
