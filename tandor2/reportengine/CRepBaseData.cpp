@@ -548,11 +548,12 @@ CString CRepBaseData::SumTable(const CString& name, const CString& title, const 
 
 CString CRepBaseData::GetConsTable(int nGroup) {
     const LONG group = nGroup & ~7;
-    CString columns;
+    CString columns, types;
     const auto flags = reportconfig::Sorted(*g_pConsAndDir.Get());
     for (const auto* type : reportconfig::Sorted(reportconfig::ReferralTypes())) {
         if ((type->ID & ~7) != group)
             continue;
+        types += CString(types.IsEmpty() ? u"" : u",") + Num(type->ID);
         for (const auto* flag : flags)
             if (flag->ID != 1)
                 columns += CString(columns.IsEmpty() ? u"" : u",") +
@@ -562,8 +563,10 @@ CString CRepBaseData::GetConsTable(int nGroup) {
     // No referral type in the group: no columns, no table; its fields select 0.
     if (columns.IsEmpty())
         return CString();
+    // Only the lines of the group's consultations are read: a base row without any has no row here,
+    // which its fields' LEFT JOIN reads as nothing received.
     return SumTable(u"_cache_cons_" + Hex(group) + u"_" + DatePart(), T(u"Таблица материалов", u"msgMatTable"), columns,
-                    u"  GROUP BY ROWID");
+                    u"  WHERE comp.nConfigGroup IN (" + types + u") AND comp.nType&268369920=458752 GROUP BY ROWID");
 }
 
 CString CRepBaseData::GetMatTable(int nMaterialType) {
@@ -572,15 +575,18 @@ CString CRepBaseData::GetMatTable(int nMaterialType) {
     if (entry == nullptr)
         return CString();
     const LONG group = entry->Group;
-    CString columns;
+    CString columns, members;
     for (const auto* type : reportconfig::Sorted(*types))
-        if ((type->ID & mtGroupMask) != type->ID && type->Group == group)
+        if ((type->ID & mtGroupMask) != type->ID && type->Group == group) {
             columns += CString(columns.IsEmpty() ? u"" : u",") + u"SUM(IF(nType=" + Num(type->ID) +
                        u",nSum0,0)) AS nMatSum" + Hex(type->ID);
+            members += CString(members.IsEmpty() ? u"" : u",") + Num(type->ID);
+        }
     if (columns.IsEmpty())
         return CString();
+    // Only the lines of the group's types are read (by the index on nType), as for consultations.
     return SumTable(u"_cache_mat_" + Hex(group) + u"_" + DatePart(), T(u"Таблица материалов", u"msgMatTable"), columns,
-                    u"  GROUP BY ROWID");
+                    u"  WHERE comp.nType IN (" + members + u") GROUP BY ROWID");
 }
 
 const CxArray<int>& CRepBaseData::GetServiceOrder() {
