@@ -8,6 +8,8 @@
 #include "tandor2/shell/Configuration.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace reportconfig {
