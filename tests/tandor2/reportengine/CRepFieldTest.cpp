@@ -6,6 +6,7 @@
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/reportengine/CRFConfig.h"
 #include "tandor2/reportengine/CRepBaseData.h"
+#include "tandor2/shell/ProgramOptions.h"
 #include "tests/support/mysql/ReportDataFixture.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,24 @@ TEST_F(ConfigFieldsTest, QuantitiesAndClientsOfMaterialsServicesAndReferrals) {
     EXPECT_EQ(cells.at(0x10000002).first, 1);
     EXPECT_EQ(cells.at(0x11000004).second, 1);
     EXPECT_EQ(fields.back()->GetColumnName(), CString(u"clisrv_11000004"));
+}
+
+TEST_F(CRepFieldTest, ClientCodesAreClippedAtTheirLastBackquoteOnlyWithTheOption) {
+    COption_RepParam options(nullptr);
+    COption_RepParam* saved = cfgRepParam;
+    cfgRepParam = &options;
+    const struct {
+        int on;
+        const char16_t* code;
+        const char16_t* shown;
+    } cases[] = {{0, u"AB12`5", u"AB12`5"}, {1, u"AB12`5", u"AB12"}, {1, u"AB`12`5", u"AB`12"}, {1, u"AB12", u"AB12"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.code).ToUtf8());
+        options.ClipClientCode.Set(c.on);
+        EXPECT_EQ(ClipClientCode(c.code), CString(c.shown));
+    }
+    options.ClipClientCode.Set(0);
+    cfgRepParam = saved;
 }
 
 } // namespace
