@@ -53,9 +53,10 @@ double HandlerOps() {
 }
 
 double CacheMegabytes(const char16_t* like = u"\\_cache\\_%") {
-    return Number(CString(u"SELECT COALESCE(SUM(DATA_LENGTH+INDEX_LENGTH),0)/1048576 FROM information_schema.TABLES "
-                          u"WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME LIKE '") +
-                  like + u"'");
+    return Number(
+        CString(u"SELECT COALESCE(SUM(DATA_LENGTH+INDEX_LENGTH),0)/1048576 FROM information_schema.TABLES "
+                u"WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME LIKE '") +
+        like + u"'");
 }
 
 bool Guarded(const std::function<void()>& build) {
@@ -85,17 +86,20 @@ std::vector<Step> YearSteps() {
         {"regular", [](CRepBaseData& d) { d.GetRegularClientsTable(); }},
         {"compact2", [](CRepBaseData& d) { d.GetCompact2Table(); }},
         {"base", [](CRepBaseData& d) { d.GetBaseTable(); }},
-        {"materials", [](CRepBaseData& d) {
+        {"materials",
+         [](CRepBaseData& d) {
              xMaterialType* types = g_pMaterialType.Get();
              for (POSITION pos = types->InitScan(); types->ScanNext(pos);)
                  if (types->Current(pos)->Group == types->Current(pos)->ID)
                      d.GetMatTable(static_cast<int>(types->Current(pos)->ID));
          }},
-        {"consultations", [](CRepBaseData& d) {
+        {"consultations",
+         [](CRepBaseData& d) {
              for (const auto* type : reportconfig::Sorted(reportconfig::ReferralTypes()))
                  d.GetConsTable(static_cast<int>(type->ID));
          }},
-        {"services", [](CRepBaseData& d) {
+        {"services",
+         [](CRepBaseData& d) {
              const CxArray<int>& order = d.GetServiceOrder();
              for (INT_PTR i = 0; i < order.GetSize(); i += 8)
                  d.GetServiceTable(order[i]);
@@ -125,7 +129,8 @@ void BM_YearTablesFromNothing(benchmark::State& state) {
         ops += HandlerOps() - before;
     }
     for (size_t i = 0; i < steps.size(); ++i)
-        state.counters[std::string("s_") + steps[i].name] = seconds[i] / static_cast<double>(state.iterations());
+        state.counters[std::string("s_") + steps[i].name] =
+            seconds[i] / static_cast<double>(state.iterations());
     state.counters["server_row_ops"] = ops / static_cast<double>(state.iterations());
     state.counters["MB"] = CacheMegabytes();
 }
@@ -155,30 +160,41 @@ CString Date(const CxOleDateTime& date) {
 // The hand-written statements computing the rows of the compact, clients and base tables.
 CString HandCompact() {
     return u"CREATE TABLE _hand_compact ENGINE=MyISAM SELECT dr.ROWID AS nReportID,m.nType,dr.nRegionDataID,"
-           u"dv.nClientID,dr.dDate,dr.nWorkPlace,dr.nWorker1,IF(m.bCons,IF(dv.nCount&32,1,0)+IF(dv.nCount&2,1,0),"
-           u"dv.nCount) AS nCount,dr.nProject FROM dailyvisits dv JOIN dailyreport dr ON dr.ROWID=dv.nReportID "
+           u"dv.nClientID,dr.dDate,dr.nWorkPlace,dr.nWorker1,IF(m.bCons,IF(dv.nCount&32,1,0)+IF(dv.nCount&2,"
+           u"1,0),"
+           u"dv.nCount) AS nCount,dr.nProject FROM dailyvisits dv JOIN dailyreport dr ON "
+           u"dr.ROWID=dv.nReportID "
            u"JOIN (SELECT ROWID,nType,0 AS bCons FROM _cache_matlist UNION ALL SELECT ROWID,nType,1 FROM "
            u"_cache_conslist) m ON m.ROWID=dv.nItem";
 }
 CString HandClients() {
-    return u"CREATE TABLE _hand_clients ENGINE=MyISAM SELECT DENSE_RANK() OVER (ORDER BY c.cG,cd.nBirthYear,cd.nSex) "
-           u"AS gROWID,cd.nBirthYear,cd.nSex,c.cG AS cGClientCode,cd.cOClientCode,f.nClientID,f.nWorkPlace AS "
-           u"nFirstWorkplace,f.nWorker1 AS nFirstWorker1,f.dDate AS dFirstDate,cd.nRegionDataID,cd.bSecondary,cd.bPDI "
-           u"FROM (SELECT nClientID,dDate,nWorkPlace,nWorker1,ROW_NUMBER() OVER (PARTITION BY nClientID ORDER BY "
-           u"dDate,nReportID) AS n FROM _cache_compacttable) f JOIN clientdata cd ON cd.ROWID=f.nClientID AND f.n=1 "
-           u"JOIN (SELECT ROWID,UPPER(LEFT(cClientCode,if(locate('`',cClientCode),locate('`',cClientCode)-1,255))) "
+    return u"CREATE TABLE _hand_clients ENGINE=MyISAM SELECT DENSE_RANK() OVER (ORDER BY "
+           u"c.cG,cd.nBirthYear,cd.nSex) "
+           u"AS gROWID,cd.nBirthYear,cd.nSex,c.cG AS cGClientCode,cd.cOClientCode,f.nClientID,f.nWorkPlace "
+           u"AS "
+           u"nFirstWorkplace,f.nWorker1 AS nFirstWorker1,f.dDate AS "
+           u"dFirstDate,cd.nRegionDataID,cd.bSecondary,cd.bPDI "
+           u"FROM (SELECT nClientID,dDate,nWorkPlace,nWorker1,ROW_NUMBER() OVER (PARTITION BY nClientID "
+           u"ORDER BY "
+           u"dDate,nReportID) AS n FROM _cache_compacttable) f JOIN clientdata cd ON cd.ROWID=f.nClientID "
+           u"AND f.n=1 "
+           u"JOIN (SELECT "
+           u"ROWID,UPPER(LEFT(cClientCode,if(locate('`',cClientCode),locate('`',cClientCode)-1,255))) "
            u"AS cG FROM clientdata WHERE NOT bIsFolder) c ON c.ROWID=cd.ROWID";
 }
 CString HandBase() {
     return u"CREATE TABLE _hand_base ENGINE=MyISAM SELECT dr.nWorker1,dr.nWorkPlace,dr.nProject,dv.nClientID,"
-           u"COUNT(DISTINCT dv.nReportID) AS nVisits FROM dailyvisits dv JOIN dailyreport dr ON dr.ROWID=dv.nReportID "
+           u"COUNT(DISTINCT dv.nReportID) AS nVisits FROM dailyvisits dv JOIN dailyreport dr ON "
+           u"dr.ROWID=dv.nReportID "
            u"WHERE dr.dDate BETWEEN " +
-           Date(g_start) + u" AND " + Date(g_end) + u" GROUP BY dr.nWorker1,dr.nWorkPlace,dr.nProject,dv.nClientID";
+           Date(g_start) + u" AND " + Date(g_end) +
+           u" GROUP BY dr.nWorker1,dr.nWorkPlace,dr.nProject,dv.nClientID";
 }
 
 // The builder (its table dropped first, what it reads kept) against the hand statement, by turns.
-void SideBySide(benchmark::State& state, const char16_t* table, const std::function<void(CRepBaseData&)>& build,
-                const char16_t* hand, const CString& handStatement) {
+void SideBySide(benchmark::State& state, const char16_t* table,
+                const std::function<void(CRepBaseData&)>& build, const char16_t* hand,
+                const CString& handStatement) {
     {
         CRepBaseData data(nullptr, g_start, g_end, g_sql.get());
         data.GetBaseTable();
@@ -217,18 +233,21 @@ void SideBySide(benchmark::State& state, const char16_t* table, const std::funct
 }
 
 void BM_CompactAgainstHand(benchmark::State& state) {
-    SideBySide(state, u"_cache_compacttable", [](CRepBaseData& d) { d.GetCompactTable(); }, u"_hand_compact",
-               HandCompact());
+    SideBySide(
+        state, u"_cache_compacttable", [](CRepBaseData& d) { d.GetCompactTable(); }, u"_hand_compact",
+        HandCompact());
 }
 void BM_ClientsAgainstHand(benchmark::State& state) {
-    SideBySide(state, u"_cache_clidata", [](CRepBaseData& d) { d.GetClientsTable(); }, u"_hand_clients",
-               HandClients());
+    SideBySide(
+        state, u"_cache_clidata", [](CRepBaseData& d) { d.GetClientsTable(); }, u"_hand_clients",
+        HandClients());
 }
 void BM_BaseAgainstHand(benchmark::State& state) {
     const CString base = u"_cache_base_" + g_start.Format(u"%Y%m%d") + g_end.Format(u"%Y%m%d");
     static std::u16string name;
     name = base.Str();
-    SideBySide(state, name.c_str(), [](CRepBaseData& d) { d.GetBaseTable(); }, u"_hand_base", HandBase());
+    SideBySide(
+        state, name.c_str(), [](CRepBaseData& d) { d.GetBaseTable(); }, u"_hand_base", HandBase());
 }
 
 // What a coverage report by months asks: per month the statements' compact table, the base table
@@ -261,7 +280,8 @@ void BM_TwelveMonthlyPeriodSets(benchmark::State& state) {
         ops += HandlerOps() - before;
     }
     state.counters["server_row_ops"] = ops / static_cast<double>(state.iterations());
-    state.counters["MB_months"] = CacheMegabytes(u"\\_cache\\_base\\_%") + CacheMegabytes(u"\\_cache\\_compact2\\_%") +
+    state.counters["MB_months"] = CacheMegabytes(u"\\_cache\\_base\\_%") +
+                                  CacheMegabytes(u"\\_cache\\_compact2\\_%") +
                                   CacheMegabytes(u"\\_cache\\_dpd%");
 }
 

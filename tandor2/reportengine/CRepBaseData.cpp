@@ -101,11 +101,13 @@ const std::vector<DatedClientTable>& DatedClientTables() {
         {u"clientdatachanges",
          u"nClientType,nClientType2,nChildCount,nMarital,nRelC_Male,nRelC_Female,nRelC_Trans,bOnART",
          u"Подготовка таблицы: уязвимые группы", u"msgRiskGroupCreate"},
-        {u"riskbehavior", u"nUseDirtySyr,nDesinfectionWay,nGivingUsed,nLastInjectWith,nUsingCondom,nLastSexualPart",
+        {u"riskbehavior",
+         u"nUseDirtySyr,nDesinfectionWay,nGivingUsed,nLastInjectWith,nUsingCondom,nLastSexualPart",
          u"Подготовка таблицы: рискованное поведение", u"msgRishBeh"},
         {u"drugusedata", u"nBasicDrug,nMainRoute,nSecondaryDrug,nUseFrequency,nParticipation,nDrugStartDate",
          u"Подготовка таблицы: употребление наркотиков", u"msgDrugUseData"},
-        {u"socialstatus", u"nEploymentStatus,nPlaceOfLiving,nEducationLevel,nLegalProblem,bRegPolice,bNarcoDisp",
+        {u"socialstatus",
+         u"nEploymentStatus,nPlaceOfLiving,nEducationLevel,nLegalProblem,bRegPolice,bNarcoDisp",
          u"Подготовка таблицы: социальный статус", u"msgSocStatus"},
     };
     return tables;
@@ -177,8 +179,7 @@ void CRepBaseData::ShowStep(LPCTSTR pszTitle, LPCTSTR pszText) {
 void CRepBaseData::OnCacheTableLocked(const CString& name) {
     CString title;
     m_titles.Lookup(name, title);
-    ShowStep(title, Replace(T(u"Создание таблицы {table}", u"msgCreatingTable"),
-                            u"{table}", name));
+    ShowStep(title, Replace(T(u"Создание таблицы {table}", u"msgCreatingTable"), u"{table}", name));
 }
 
 void CRepBaseData::OnCacheStatement(const CString& statement) {
@@ -215,8 +216,8 @@ CString CRepBaseData::DatePart() const {
 }
 
 int CRepBaseData::GetStringID(LPCTSTR pszText) {
-    m_titles.SetAt(kCacheStrToIDTable, T(u"Анализ таблицы преобразования строка/число",
-                                                               u"msgCreatingStrToID"));
+    m_titles.SetAt(kCacheStrToIDTable,
+                   T(u"Анализ таблицы преобразования строка/число", u"msgCreatingStrToID"));
     return m_cache.CacheStrToID(pszText);
 }
 
@@ -238,7 +239,8 @@ CString CRepBaseData::GetSelectedPOUTable() {
     m_titles.SetAt(name, T(u"Подготовка списка выбранных ПОУ", u"msgSelectedPOU"));
     try {
         m_cache.BuildCacheTable(name, [&] {
-            ExecCacheSQL(u"CREATE TABLE " + name + u" (ROWID INT NOT NULL PRIMARY KEY)ENGINE=MyISAM DEFAULT CHARSET=utf8");
+            ExecCacheSQL(u"CREATE TABLE " + name +
+                         u" (ROWID INT NOT NULL PRIMARY KEY)ENGINE=MyISAM DEFAULT CHARSET=utf8");
             if (ids.empty())
                 return;
             CString rows;
@@ -267,12 +269,13 @@ CString CRepBaseData::GetMatListTable() {
     return Build(name, T(u"Подготовка компактной таблицы материалов", u"msgMatList"), [&] {
         const CString from = u" FROM " + dir + u" WHERE dir.nDirType=3 AND NOT dir.bIsFolder AND (" +
                              kTypeGroupMask + u"&dir.nType)<>" + kConsultationGroup + u" HAVING nType";
-        ExecCacheSQL(u"CREATE TABLE " + name +
-                     u" (`ROWID` int(11) NOT NULL DEFAULT '0', `nType` int(11) NOT NULL) ENGINE=MyISAM DEFAULT "
-                     u"CHARSET=utf8");
+        ExecCacheSQL(
+            u"CREATE TABLE " + name +
+            u" (`ROWID` int(11) NOT NULL DEFAULT '0', `nType` int(11) NOT NULL) ENGINE=MyISAM DEFAULT "
+            u"CHARSET=utf8");
         if (!cases.IsEmpty())
-            ExecCacheSQL(u"INSERT INTO " + name + u" SELECT ROWID,CASE nType " + cases + u" ELSE 0 END AS nType" +
-                         from);
+            ExecCacheSQL(u"INSERT INTO " + name + u" SELECT ROWID,CASE nType " + cases +
+                         u" ELSE 0 END AS nType" + from);
         ExecCacheSQL(u"INSERT INTO " + name + u" SELECT ROWID,dir.nType AS nType" + from);
         ExecCacheSQL(u"CREATE UNIQUE INDEX i3 ON " + name + u" (ROWID,nType)");
     });
@@ -284,16 +287,18 @@ CString CRepBaseData::GetConsListTable() {
     const CString dir = Directory();
     return Build(name, T(u"Подготовка компактной таблицы консультаций", u"msgConsList"), [&] {
         ExecCacheSQL(u"DROP TABLE IF EXISTS " + name);
-        ExecCacheSQL(u"CREATE TABLE " + name +
-                     u" (`ROWID` int(11) NOT NULL DEFAULT '0',  `nType` int(11) not null) ENGINE=MyISAM DEFAULT "
-                     u"CHARSET=utf8");
+        ExecCacheSQL(
+            u"CREATE TABLE " + name +
+            u" (`ROWID` int(11) NOT NULL DEFAULT '0',  `nType` int(11) not null) ENGINE=MyISAM DEFAULT "
+            u"CHARSET=utf8");
         if (!cases.IsEmpty())
-            ExecCacheSQL(u"INSERT INTO " + name + u" SELECT ROWID,CASE nType " + cases + u" ELSE 0 END AS nType FROM " +
-                         dir + u" WHERE dir.nDirType=3 AND NOT dir.bIsFolder AND (" + kTypeGroupMask +
+            ExecCacheSQL(u"INSERT INTO " + name + u" SELECT ROWID,CASE nType " + cases +
+                         u" ELSE 0 END AS nType FROM " + dir +
+                         u" WHERE dir.nDirType=3 AND NOT dir.bIsFolder AND (" + kTypeGroupMask +
                          u"&dir.nType)=" + kConsultationGroup + u" HAVING nType");
         ExecCacheSQL(u"INSERT INTO " + name + u" SELECT ROWID,-nConfigGroup AS nType FROM " + dir +
-                     u" WHERE dir.nDirType=3 AND NOT dir.bIsFolder AND dir.nConfigGroup>0 AND (" + kTypeGroupMask +
-                     u"&dir.nType)=" + kConsultationGroup);
+                     u" WHERE dir.nDirType=3 AND NOT dir.bIsFolder AND dir.nConfigGroup>0 AND (" +
+                     kTypeGroupMask + u"&dir.nType)=" + kConsultationGroup);
         ExecCacheSQL(u"CREATE UNIQUE INDEX i3 ON " + name + u" (ROWID,nType)");
     });
 }
@@ -303,11 +308,12 @@ CString CRepBaseData::GetCompactTable() {
     return Build(name, T(u"Подготовка компактной таблицы отчетов", u"msgCompactDaily"), [&] {
         const CString visits = Visits();
         const CString reports = Reports();
-        ExecCacheSQL(u"CREATE TABLE " + name +
-                     u" (nReportID INT NOT NULL, `nType` int(11) NOT NULL,nRegionDataID INT NOT NULL, `nClientID` "
-                     u"int(11) NOT NULL, `dDate` DATE NOT NULL, `nWorkplace` int(11) NOT NULL DEFAULT '-1', "
-                     u"`nWorker1` int(11) NOT NULL DEFAULT '-1', `nCount` int(11) NOT NULL, nProject INT NOT NULL) "
-                     u"ENGINE=MyISAM DEFAULT CHARSET=utf8");
+        ExecCacheSQL(
+            u"CREATE TABLE " + name +
+            u" (nReportID INT NOT NULL, `nType` int(11) NOT NULL,nRegionDataID INT NOT NULL, `nClientID` "
+            u"int(11) NOT NULL, `dDate` DATE NOT NULL, `nWorkplace` int(11) NOT NULL DEFAULT '-1', "
+            u"`nWorker1` int(11) NOT NULL DEFAULT '-1', `nCount` int(11) NOT NULL, nProject INT NOT NULL) "
+            u"ENGINE=MyISAM DEFAULT CHARSET=utf8");
         // One pass over the visit lines for materials and consultations alike (two passes took twice
         // as long): a material counts its quantity, a consultation one for treatment and one for
         // referral. The watch and the profile store write while the tables are locked, so they are
@@ -316,12 +322,14 @@ CString CRepBaseData::GetCompactTable() {
         const CString conslist = GetConsListTable();
         ExecCacheSQL(u"LOCK TABLE watchdog write,profiles write," + name + u" write, " + matlist + u" read," +
                      conslist + u" read," + visits + u" as dv read, " + reports + u" as dr read");
-        ExecCacheSQL(u"INSERT INTO " + name +
-                     u" SELECT dr.ROWID AS nReportID,t.nType,dr.nRegionDataID,dv.nClientID,dDate,nWorkplace,"
-                     u"nWorker1,IF(t.bCons,IF(nCount&32,1,0)+IF(nCount&2,1,0),nCount) AS nCount,nProject FROM " +
-                     visits + u" as dv join " + reports + u" as dr on dv.nreportid=dr.rowid join (SELECT ROWID,nType,0 "
-                     u"AS bCons FROM " + matlist + u" UNION ALL SELECT ROWID,nType,1 FROM " + conslist +
-                     u") AS t on t.ROWID=dv.nItem");
+        ExecCacheSQL(
+            u"INSERT INTO " + name +
+            u" SELECT dr.ROWID AS nReportID,t.nType,dr.nRegionDataID,dv.nClientID,dDate,nWorkplace,"
+            u"nWorker1,IF(t.bCons,IF(nCount&32,1,0)+IF(nCount&2,1,0),nCount) AS nCount,nProject FROM " +
+            visits + u" as dv join " + reports +
+            u" as dr on dv.nreportid=dr.rowid join (SELECT ROWID,nType,0 "
+            u"AS bCons FROM " +
+            matlist + u" UNION ALL SELECT ROWID,nType,1 FROM " + conslist + u") AS t on t.ROWID=dv.nItem");
         ExecCacheSQL(u"UNLOCK TABLES");
         ExecCacheSQL(u"CREATE INDEX i1 ON " + name + u" (dDate,nClientID,nWorkPlace,nWorker1,nReportID)");
     });
@@ -344,28 +352,30 @@ CString CRepBaseData::GetClientsTable() {
         firstReport.SetExists();
         codes.SetExists();
         const CString f = first.GetName(), fr = firstReport.GetName(), c = codes.GetName();
-        ExecCacheSQL(u"CREATE TEMPORARY TABLE " + f + u" SELECT MIN(dDate) AS dDate,nClientID FROM " + compact +
-                     u" GROUP BY nClientID");
+        ExecCacheSQL(u"CREATE TEMPORARY TABLE " + f + u" SELECT MIN(dDate) AS dDate,nClientID FROM " +
+                     compact + u" GROUP BY nClientID");
         ExecCacheSQL(u"CREATE UNIQUE INDEX i1 ON " + f + u"(dDate,nClientID)");
         ExecCacheSQL(u"CREATE TEMPORARY TABLE " + fr + u" SELECT MIN(nReportID) AS nReportID," + f +
                      u".nClientID FROM " + f + u" JOIN " + compact + u" AS tf ON tf.nClientID=" + f +
                      u".nClientID AND tf.dDate=" + f + u".dDate GROUP BY " + f + u".nClientID");
         ExecCacheSQL(u"CREATE UNIQUE INDEX i1 on " + fr + u"(nClientID)");
-        ExecCacheSQL(u"CREATE TEMPORARY TABLE " + c +
-                     u" SELECT ROWID AS nClientID,UPPER(LEFT(cClientCode,if(locate('`',cClientCode),locate('`',"
-                     u"cClientCode)-1,255))) AS cGClientCode FROM " +
-                     Clients() + u" WHERE NOT bIsFolder");
+        ExecCacheSQL(
+            u"CREATE TEMPORARY TABLE " + c +
+            u" SELECT ROWID AS nClientID,UPPER(LEFT(cClientCode,if(locate('`',cClientCode),locate('`',"
+            u"cClientCode)-1,255))) AS cGClientCode FROM " +
+            Clients() + u" WHERE NOT bIsFolder");
         // One number per person: equal code before the back-quote, birth year and sex. A window
         // function, as the order user variables are assigned in is not promised by the server.
-        ExecCacheSQL(u"CREATE TABLE " + name +
-                     u" ENGINE=MyISAM SELECT DENSE_RANK() OVER (ORDER BY cGClientCode,nBirthYear,nSex) AS gROWID,"
-                     u"nBirthYear,nSex,cGClientCode,cOClientCode,nClientID,nFirstWorkplace,nFirstWorker1,dFirstDate,"
-                     u"nRegionDataID,bSecondary,bPDI FROM (SELECT nSex,nBirthYear,cGClientCode,cOClientCode,"
-                     u"ttClient.nClientID,nWorkplace AS nFirstWorkplace,nWorker1 AS nFirstWorker1,dDate AS "
-                     u"dFirstDate,cd.nRegionDataID,bSecondary,bPDI  FROM " +
-                     c + u" AS ttClient JOIN " + fr + u" AS tt2 ON tt2.nClientID=ttClient.nClientID JOIN " +
-                     Reports() + u" AS dr ON dr.ROWID=tt2.nReportID JOIN " + Clients() +
-                     u" AS cd ON cd.ROWID=tt2.nClientID) as t1");
+        ExecCacheSQL(
+            u"CREATE TABLE " + name +
+            u" ENGINE=MyISAM SELECT DENSE_RANK() OVER (ORDER BY cGClientCode,nBirthYear,nSex) AS gROWID,"
+            u"nBirthYear,nSex,cGClientCode,cOClientCode,nClientID,nFirstWorkplace,nFirstWorker1,dFirstDate,"
+            u"nRegionDataID,bSecondary,bPDI FROM (SELECT nSex,nBirthYear,cGClientCode,cOClientCode,"
+            u"ttClient.nClientID,nWorkplace AS nFirstWorkplace,nWorker1 AS nFirstWorker1,dDate AS "
+            u"dFirstDate,cd.nRegionDataID,bSecondary,bPDI  FROM " +
+            c + u" AS ttClient JOIN " + fr + u" AS tt2 ON tt2.nClientID=ttClient.nClientID JOIN " +
+            Reports() + u" AS dr ON dr.ROWID=tt2.nReportID JOIN " + Clients() +
+            u" AS cd ON cd.ROWID=tt2.nClientID) as t1");
         indexes(name);
     });
     if (m_nNewClientMode != 2)
@@ -421,18 +431,18 @@ CString CRepBaseData::GetDynamicClientTable(const CxOleDateTime& date, CSimpleSe
                  u" BETWEEN " + dp + u".dStartDate AND " + dp + u".dEndDate";
     }
     const CString name = u"_cache_dpd" + date.Format(u"%Y%m%d") + Num(m_nNewClientMode);
-    const CString title = Replace(T(u"Создание динамической таблицы на дату {todate}",
-                                                          u"msgDynOnDate"),
+    const CString title = Replace(T(u"Создание динамической таблицы на дату {todate}", u"msgDynOnDate"),
                                   u"{todate}", date.Format(VAR_DATEVALUEONLY));
     Build(name, title, [&] {
-        ExecCacheSQL(u"CREATE TABLE " + name +
-                     u" (nClientID INT NOT NULL,gROWID bigint(21) default NULL,`cGClientCode` char(64) character "
-                     u"set utf8 NOT NULL,`cOClientCode` char(64) character set utf8 NOT NULL,`nFirstWorkplace` "
-                     u"int(11) NOT NULL default '-1',`nFirstWorker1` int(11) NOT NULL default '-1',`dFirstDate` "
-                     u"date default '1900-01-01',`nRegionDataID` int(11) default '0',`nBirthYear` int(11) default "
-                     u"NULL,`nSex` int(11) default NULL,`bSecondary` tinyint(4) NOT NULL default '0',`bPDI` "
-                     u"tinyint(4) NOT NULL default '0'" +
-                     definitions + u") ENGINE=MyISAM DEFAULT CHARSET=utf8");
+        ExecCacheSQL(
+            u"CREATE TABLE " + name +
+            u" (nClientID INT NOT NULL,gROWID bigint(21) default NULL,`cGClientCode` char(64) character "
+            u"set utf8 NOT NULL,`cOClientCode` char(64) character set utf8 NOT NULL,`nFirstWorkplace` "
+            u"int(11) NOT NULL default '-1',`nFirstWorker1` int(11) NOT NULL default '-1',`dFirstDate` "
+            u"date default '1900-01-01',`nRegionDataID` int(11) default '0',`nBirthYear` int(11) default "
+            u"NULL,`nSex` int(11) default NULL,`bSecondary` tinyint(4) NOT NULL default '0',`bPDI` "
+            u"tinyint(4) NOT NULL default '0'" +
+            definitions + u") ENGINE=MyISAM DEFAULT CHARSET=utf8");
         ExecCacheSQL(u"INSERT INTO " + name + u" SELECT " + clients +
                      u".nClientID,gROWID,cGClientCode,cOClientCode,nFirstWorkplace,nFirstWorker1,dFirstDate,"
                      u"nRegionDataID,nBirthYear,nSex,bSecondary,bPDI" +
@@ -459,15 +469,16 @@ CString CRepBaseData::GetConsCompactTable() {
             sums += u",SUM(IF(nCount&" + Num(flag) + u",1,0))";
         }
         const CString dv = Visits(), dr = Reports(), dir = Directory();
-        ExecCacheSQL(u"CREATE TABLE " + name +
-                     u" (nClientID INT NOT NULL,nItem INT NOT NULL,dDate DATE NOT NULL,nWorkPlace INT NOT NULL" +
-                     definitions + u", nProject INT NOT NULL) DEFAULT CHARSET=utf8");
-        ExecCacheSQL(u"INSERT INTO " + name + u" SELECT " + dv + u".nClientID," + dv + u".nItem," + dr + u".dDate," +
-                     dr + u".nWorkPlace " + sums + u" ,nProject FROM " + dr + u" JOIN " + dv + u" ON " + dv +
-                     u".nReportID=" + dr + u".ROWID JOIN " + dir + u" ON " + dir + u".ROWID=" + dv +
-                     u".nItem WHERE " + dir + u".nType& " + kTypeGroupMask + u" = " + kConsultationGroup + u" AND " +
-                     dir + u".nDirType= 3 GROUP BY " + dv + u".nClientID," + dv + u".nItem," + dr + u".dDate," +
-                     dr + u".nWorkPlace," + dr + u".nProject");
+        ExecCacheSQL(
+            u"CREATE TABLE " + name +
+            u" (nClientID INT NOT NULL,nItem INT NOT NULL,dDate DATE NOT NULL,nWorkPlace INT NOT NULL" +
+            definitions + u", nProject INT NOT NULL) DEFAULT CHARSET=utf8");
+        ExecCacheSQL(u"INSERT INTO " + name + u" SELECT " + dv + u".nClientID," + dv + u".nItem," + dr +
+                     u".dDate," + dr + u".nWorkPlace " + sums + u" ,nProject FROM " + dr + u" JOIN " + dv +
+                     u" ON " + dv + u".nReportID=" + dr + u".ROWID JOIN " + dir + u" ON " + dir + u".ROWID=" +
+                     dv + u".nItem WHERE " + dir + u".nType& " + kTypeGroupMask + u" = " +
+                     kConsultationGroup + u" AND " + dir + u".nDirType= 3 GROUP BY " + dv + u".nClientID," +
+                     dv + u".nItem," + dr + u".dDate," + dr + u".nWorkPlace," + dr + u".nProject");
         ExecCacheSQL(u"CREATE UNIQUE INDEX i1 ON " + name + u"(nClientID,nItem,dDate,nWorkPlace,nProject)");
     });
 }
@@ -477,18 +488,20 @@ CString CRepBaseData::GetRegularClientsTable(CSimpleSelect* pSelect) {
     windowStart.SetMinusYearPlusOne();
     const CString from = windowStart.Format(u"%Y%m%d"), to = m_dtEnd.Format(u"%Y%m%d");
     const CString name = u"_cache_regc" + from + to;
-    CString title = T(u"Подготовка таблицы регулярных клиентов за период с {startdate} по {enddate}",
-                                            u"msgRegCliTbl");
+    CString title =
+        T(u"Подготовка таблицы регулярных клиентов за период с {startdate} по {enddate}", u"msgRegCliTbl");
     title = Replace(Replace(title, u"{startdate}", windowStart.Format(VAR_DATEVALUEONLY)), u"{enddate}",
                     m_dtEnd.Format(VAR_DATEVALUEONLY));
     Build(name, title, [&] {
         const CString tabs(u'\t', 7);
         ExecCacheSQL(u"CREATE TABLE " + name + u" (nClientID INT NOT NULL PRIMARY KEY) DEFAULT CHARSET=utf8");
-        ExecCacheSQL(u"INSERT INTO " + name + u" (nClientID) " + tabs +
-                     u" SELECT nClientID FROM (SELECT nClientID,COUNT(DISTINCT nClientID,SUBSTR(dDate,1,7)) AS "
-                     u"nRegVis FROM " +
-                     GetCompactTable() + u" WHERE dDate BETWEEN STR_TO_DATE('" + from + u"','%Y%m%d') AND STR_TO_DATE('" +
-                     to + u"','%Y%m%d') GROUP BY nClientID " + tabs + u" HAVING nRegVis>11) AS t1");
+        ExecCacheSQL(
+            u"INSERT INTO " + name + u" (nClientID) " + tabs +
+            u" SELECT nClientID FROM (SELECT nClientID,COUNT(DISTINCT nClientID,SUBSTR(dDate,1,7)) AS "
+            u"nRegVis FROM " +
+            GetCompactTable() + u" WHERE dDate BETWEEN STR_TO_DATE('" + from +
+            u"','%Y%m%d') AND STR_TO_DATE('" + to + u"','%Y%m%d') GROUP BY nClientID " + tabs +
+            u" HAVING nRegVis>11) AS t1");
     });
     if (pSelect != nullptr) {
         const CString base = GetBaseTable();
@@ -505,13 +518,15 @@ CString CRepBaseData::GetCompact2Table() {
         CString sums = u"SUM(IF(dir.nType&268369920=458752,0,nCount)) AS nSum0";
         for (const auto* flag : reportconfig::Sorted(*g_pConsAndDir.Get()))
             if (flag->ID != 1)
-                sums += u",SUM(IF((dir.nType&268369920=458752) AND (nCount&" + Num(flag->ID) + u"),1,0)) AS nSum" +
-                        Num(flag->ID);
-        ExecCacheSQL(u"CREATE TABLE " + name + u" SELECT nReportID,nWorker1,nWorkPlace,nProject,nConfigGroup,nType,nClientID," +
-                     sums + u" FROM " + Visits() + u" as dv JOIN " + Reports() + u" as dr on dr.rowid=dv.nreportid JOIN " +
-                     Directory() + u" AS dir on dir.rowid=dv.nItem WHERE dr.dDate BETWEEN STR_TO_DATE('" +
-                     m_dtStart.Format(u"%Y%m%d") + u"','%Y%m%d') AND STR_TO_DATE('" + m_dtEnd.Format(u"%Y%m%d") +
-                     u"','%Y%m%d') GROUP BY nReportID,dv.nClientID,nType,nConfigGroup");
+                sums += u",SUM(IF((dir.nType&268369920=458752) AND (nCount&" + Num(flag->ID) +
+                        u"),1,0)) AS nSum" + Num(flag->ID);
+        ExecCacheSQL(
+            u"CREATE TABLE " + name +
+            u" SELECT nReportID,nWorker1,nWorkPlace,nProject,nConfigGroup,nType,nClientID," + sums +
+            u" FROM " + Visits() + u" as dv JOIN " + Reports() + u" as dr on dr.rowid=dv.nreportid JOIN " +
+            Directory() + u" AS dir on dir.rowid=dv.nItem WHERE dr.dDate BETWEEN STR_TO_DATE('" +
+            m_dtStart.Format(u"%Y%m%d") + u"','%Y%m%d') AND STR_TO_DATE('" + m_dtEnd.Format(u"%Y%m%d") +
+            u"','%Y%m%d') GROUP BY nReportID,dv.nClientID,nType,nConfigGroup");
         ExecCacheSQL(u"CREATE INDEX i1 ON " + name + u"(nReportID)");
         ExecCacheSQL(u"CREATE INDEX i2 ON " + name + u"(nType)");
     });
@@ -521,9 +536,10 @@ CString CRepBaseData::GetBaseTable() {
     const CString name = u"_cache_base_" + DatePart();
     return Build(name, T(u"Базовая таблица", u"msgBaseTable"), [&] {
         const CString compact2 = GetCompact2Table();
-        ExecCacheSQL(u"CREATE TABLE " + name +
-                     u"(ROWID INT NOT NULL PRIMARY KEY AUTO_INCREMENT,nWorker1 INT NOT NULL,nWorkPlace INT NOT "
-                     u"NULL,nProject INT NOT NULL, nClientID INT NOT NULL,nVisits INT NOT NULL);");
+        ExecCacheSQL(
+            u"CREATE TABLE " + name +
+            u"(ROWID INT NOT NULL PRIMARY KEY AUTO_INCREMENT,nWorker1 INT NOT NULL,nWorkPlace INT NOT "
+            u"NULL,nProject INT NOT NULL, nClientID INT NOT NULL,nVisits INT NOT NULL);");
         ExecCacheSQL(u"INSERT INTO  " + name +
                      u" (nWorker1,nWorkPlace,nProject,nClientID,nVisits) SELECT nWorker1,nWorkPlace,nProject,"
                      u"nClientID,count(distinct nClientID,nReportID) AS nVisits FROM " +
@@ -533,7 +549,8 @@ CString CRepBaseData::GetBaseTable() {
     });
 }
 
-CString CRepBaseData::SumTable(const CString& name, const CString& title, const CString& columns, LPCTSTR pszTail) {
+CString CRepBaseData::SumTable(const CString& name, const CString& title, const CString& columns,
+                               LPCTSTR pszTail) {
     return Build(name, title, [&] {
         const CString compact2 = GetCompact2Table();
         const CString base = GetBaseTable();
@@ -565,8 +582,9 @@ CString CRepBaseData::GetConsTable(int nGroup) {
         return CString();
     // Only the lines of the group's consultations are read: a base row without any has no row here,
     // which its fields' LEFT JOIN reads as nothing received.
-    return SumTable(u"_cache_cons_" + Hex(group) + u"_" + DatePart(), T(u"Таблица материалов", u"msgMatTable"), columns,
-                    u"  WHERE comp.nConfigGroup IN (" + types + u") AND comp.nType&268369920=458752 GROUP BY ROWID");
+    return SumTable(
+        u"_cache_cons_" + Hex(group) + u"_" + DatePart(), T(u"Таблица материалов", u"msgMatTable"), columns,
+        u"  WHERE comp.nConfigGroup IN (" + types + u") AND comp.nType&268369920=458752 GROUP BY ROWID");
 }
 
 CString CRepBaseData::GetMatTable(int nMaterialType) {
@@ -585,8 +603,8 @@ CString CRepBaseData::GetMatTable(int nMaterialType) {
     if (columns.IsEmpty())
         return CString();
     // Only the lines of the group's types are read (by the index on nType), as for consultations.
-    return SumTable(u"_cache_mat_" + Hex(group) + u"_" + DatePart(), T(u"Таблица материалов", u"msgMatTable"), columns,
-                    u"  WHERE comp.nType IN (" + members + u") GROUP BY ROWID");
+    return SumTable(u"_cache_mat_" + Hex(group) + u"_" + DatePart(), T(u"Таблица материалов", u"msgMatTable"),
+                    columns, u"  WHERE comp.nType IN (" + members + u") GROUP BY ROWID");
 }
 
 const CxArray<int>& CRepBaseData::GetServiceOrder() {
@@ -649,13 +667,15 @@ CString CRepBaseData::GetServiceTable(int nServiceID) {
         if (order[i] == nServiceID)
             position = i;
     if (position < 0)
-        throw Replace(T(u"Сервис с типом \"{type}\" не найден", u"msgSrvTypeIDNotFound"),
-                      u"{type}", Num(nServiceID));
+        throw Replace(T(u"Сервис с типом \"{type}\" не найден", u"msgSrvTypeIDNotFound"), u"{type}",
+                      Num(nServiceID));
     const INT_PTR block = position / kServicesPerTable;
     CString columns;
-    for (INT_PTR i = block * kServicesPerTable; i < std::min(order.GetSize(), (block + 1) * kServicesPerTable); ++i)
+    for (INT_PTR i = block * kServicesPerTable;
+         i < std::min(order.GetSize(), (block + 1) * kServicesPerTable); ++i)
         columns += CString(columns.IsEmpty() ? u"" : u",") + u"SUM(IF(nType=" + kServiceType + u" AND " +
                    ServiceCondition(order[i]) + u",nSum0,0)) AS nSrvSum" + Hex(order[i]);
-    return SumTable(u"_cache_srv_" + Hex(static_cast<LONG>(block)) + u"_" + DatePart(), T(u"Таблица сервисов", u"msgServiceTable"), columns,
+    return SumTable(u"_cache_srv_" + Hex(static_cast<LONG>(block)) + u"_" + DatePart(),
+                    T(u"Таблица сервисов", u"msgServiceTable"), columns,
                     u"  WHERE nType=266239 GROUP BY ROWID");
 }

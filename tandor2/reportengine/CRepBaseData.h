@@ -27,7 +27,8 @@ class CRepBaseData : public CStringArrayX, private sqlTable::Observer {
 public:
     // The view (or none) shows the progress; the period is the report's. The connection is the
     // application's unless one is given.
-    CRepBaseData(CRepView* pView, const CxOleDateTime& start, const CxOleDateTime& end, CxSQL* pSQL = nullptr);
+    CRepBaseData(CRepView* pView, const CxOleDateTime& start, const CxOleDateTime& end,
+                 CxSQL* pSQL = nullptr);
     ~CRepBaseData();
     CRepBaseData(const CRepBaseData&) = delete;
     CRepBaseData& operator=(const CRepBaseData&) = delete;

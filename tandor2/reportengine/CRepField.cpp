@@ -70,14 +70,38 @@ void CDeclare_CRF_Field::Init(int bFirstPass) {
 
 const std::vector<const char16_t*>& RegisteredFieldOrder() {
     static const std::vector<const char16_t*> order = {
-        u"CRF_AgeGroup",      u"CRF_AgeGroup2",       u"CRF_ChildCount",     u"CRF_ClientCode",
-        u"CRF_Sex",           u"CRF_OLDClientCode",   u"CRF_Clients",        u"CRF_ClientsProc",
-        u"CRF_ClientsWoman",  u"CRF_ClientsTrans",    u"CRF_ClientsMan",     u"CRF_UniqClients",
-        u"CRF_UniqClientsProc", u"CRF_RegClients",    u"CRF_NewClient",      u"CRF_DrugMain",
-        u"CRF_DrugSec",       u"CRF_DrugFreq",        u"CRF_HealthStatusYear", u"CRF_HealthStatusFlag",
-        u"CRF_MaritalStatus", u"CRF_ON_ART",          u"CRF_POU",            u"CRF_POUTYPE",
-        u"CRF_Town",          u"CRF_Obl",             u"CRF_Org",            u"CRF_FirstPOU",
-        u"CRF_FirstPOUType",  u"CRF_RegWithAIDSCenter", u"CRF_RiskGroup",    u"CRF_RiskGroup2",
+        u"CRF_AgeGroup",
+        u"CRF_AgeGroup2",
+        u"CRF_ChildCount",
+        u"CRF_ClientCode",
+        u"CRF_Sex",
+        u"CRF_OLDClientCode",
+        u"CRF_Clients",
+        u"CRF_ClientsProc",
+        u"CRF_ClientsWoman",
+        u"CRF_ClientsTrans",
+        u"CRF_ClientsMan",
+        u"CRF_UniqClients",
+        u"CRF_UniqClientsProc",
+        u"CRF_RegClients",
+        u"CRF_NewClient",
+        u"CRF_DrugMain",
+        u"CRF_DrugSec",
+        u"CRF_DrugFreq",
+        u"CRF_HealthStatusYear",
+        u"CRF_HealthStatusFlag",
+        u"CRF_MaritalStatus",
+        u"CRF_ON_ART",
+        u"CRF_POU",
+        u"CRF_POUTYPE",
+        u"CRF_Town",
+        u"CRF_Obl",
+        u"CRF_Org",
+        u"CRF_FirstPOU",
+        u"CRF_FirstPOUType",
+        u"CRF_RegWithAIDSCenter",
+        u"CRF_RiskGroup",
+        u"CRF_RiskGroup2",
         u"CRF_Visits",
     };
     return order;
@@ -138,7 +162,8 @@ CRFList::CRFList() {
                 continue;
             if ((value == code) != (pass == 0))
                 continue;
-            Add(new CRF_Config(rfMaterialSum | code, type->Title, 0, pass == 0 ? rfMaterials : rfMaterialSum | value));
+            Add(new CRF_Config(rfMaterialSum | code, type->Title, 0,
+                               pass == 0 ? rfMaterials : rfMaterialSum | value));
             Add(new CRF_ConfigCC(rfMaterialCli | code, type->Title, 0,
                                  pass == 0 ? rfMaterialClients : rfMaterialCli | value));
         }
@@ -156,7 +181,8 @@ CRFList::CRFList() {
     for (const auto* type : reportconfig::Sorted(reportconfig::ReferralTypes())) {
         const int r = static_cast<int>(type->ID);
         Add(new CRepField_Parent(rfReferralFolder | r, rfReferrals, type->Title));
-        Add(new CRepField_Parent(rfReferralCliFolder | r, rfReferralClients, type->Title + u". " + ClientsTitle()));
+        Add(new CRepField_Parent(rfReferralCliFolder | r, rfReferralClients,
+                                 type->Title + u". " + ClientsTitle()));
         for (const auto* flag : flags) {
             if (flag->ID == 1)
                 continue;

@@ -24,7 +24,8 @@ template <class List> const List& Of(List Language::*member) {
 } // namespace
 
 CString Translate(LPCTSTR pszText, LPCTSTR pszKey) {
-    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE)) : CString(pszText);
+    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE))
+                                 : CString(pszText);
 }
 
 const Language::xMatGroups& MatGroups() {

@@ -68,7 +68,8 @@ CString ReportDataFixture::DefaultLists() {
            u"<Item ID='9' Title='Юрист'/></ReferralTypes>"
            u"<RiskGroup><Item ID='1' Title='ПИН' ReportName='pin'/><Item ID='2' Title='СР' ReportName='csw'/>"
            u"</RiskGroup>"
-           u"<AgeGroup><Item ID='1' Title='до 18' StartAge='0'/><Item ID='2' Title='18 и старше' StartAge='18'/>"
+           u"<AgeGroup><Item ID='1' Title='до 18' StartAge='0'/><Item ID='2' Title='18 и старше' "
+           u"StartAge='18'/>"
            u"</AgeGroup>"
            u"<PrjList><Item ID='1' Title='Профилактика'/><Item ID='2' Title='Лечение'/></PrjList>"
            u"<Towns><Item ID='1' Title='Северная область'/><Item ID='11' Title='Северск' Group='1'/>"
@@ -91,43 +92,54 @@ void ReportDataFixture::SetUp() {
     CxSQL::SetAppConnection(&SQL());
     schema = std::make_unique<DictionarySchema>();
     ASSERT_TRUE(app.UseConfiguration(ConfigurationXML()));
-    const char16_t* dated = u"ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nClientID INT NOT NULL, dDate DATE "
-                            u"NOT NULL, nRegionDataID INT NOT NULL DEFAULT 0, ";
-    for (const CString& table : {
-             CString(u"watchdog (cTable varchar(64) DEFAULT NULL, nChangeID int(11) DEFAULT '0', UNIQUE KEY "
-                     u"cTable (cTable))"),
-             CString(u"profiles (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cKey VARCHAR(64), cValue TEXT)"),
-             CString(u"orginf (ROWID INT NOT NULL PRIMARY KEY, cOrgID VARCHAR(64), cOrgName VARCHAR(254))"),
-             CString(u"towns (ROWID INT NOT NULL PRIMARY KEY, nGroupID INT NOT NULL DEFAULT 0, cShortName "
-                     u"VARCHAR(64), cFullName VARCHAR(254))"),
-             CString(u"dir (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nDirType INT, bIsFolder INT DEFAULT 0, "
-                     u"nGroupID INT DEFAULT 0, cString VARCHAR(254), nType INT DEFAULT 0, nConfigGroup INT NOT NULL "
-                     u"DEFAULT 0, nRegionDataID INT DEFAULT 0, nTown INT DEFAULT 0, bHidden TINYINT NOT NULL "
-                     u"DEFAULT 0, nSpecFlags INT DEFAULT 0)"),
-             CString(u"dailyreport (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, dDate DATE, nCrc INT DEFAULT 0, "
-                     u"nProject INT DEFAULT 0, nWorker1 INT DEFAULT 0, nWorker2 INT DEFAULT 0, nWorker3 INT DEFAULT "
-                     u"0, nWorkPlace INT DEFAULT 0, bIsFolder TINYINT DEFAULT 0, nRegionDataID INT DEFAULT 0, "
-                     u"nGroupID INT DEFAULT 0)"),
-             CString(u"dailyvisits (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nReportID INT, nClientID INT, "
-                     u"nItem INT, nCount INT)"),
-             CString(u"clientdata (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cClientCode VARCHAR(64), "
-                     u"cOClientCode VARCHAR(64), nBirthYear INT, nSex INT, bSecondary TINYINT DEFAULT 0, bPDI "
-                     u"TINYINT NOT NULL DEFAULT 0, bIsFolder TINYINT DEFAULT 0, nGroupID INT DEFAULT 0, "
-                     u"nRegionDataID INT DEFAULT 0, dBirthDate DATE) DEFAULT CHARSET=ucs2 COLLATE=ucs2_unicode_ci"),
-             u"clientdatachanges (" + CString(dated) +
-                 u"nClientType INT DEFAULT 0, nClientType2 INT DEFAULT 0, nChildCount INT DEFAULT 0, nMarital "
-                 u"INT DEFAULT 0, nRelC_Male INT DEFAULT 0, nRelC_Female INT DEFAULT 0, nRelC_Trans INT DEFAULT "
-                 u"0, bOnART INT DEFAULT 0)",
-             u"riskbehavior (" + CString(dated) +
-                 u"nUseDirtySyr INT DEFAULT 0, nDesinfectionWay INT DEFAULT 0, nGivingUsed INT DEFAULT 0, "
-                 u"nLastInjectWith INT DEFAULT 0, nUsingCondom INT DEFAULT 0, nLastSexualPart INT DEFAULT 0)",
-             u"drugusedata (" + CString(dated) +
-                 u"nBasicDrug INT DEFAULT 0, nMainRoute INT DEFAULT 0, nSecondaryDrug INT DEFAULT 0, "
-                 u"nUseFrequency INT DEFAULT 0, nParticipation INT DEFAULT 0, nDrugStartDate INT DEFAULT 0)",
-             u"socialstatus (" + CString(dated) +
-                 u"nEploymentStatus INT DEFAULT 0, nPlaceOfLiving INT DEFAULT 0, nEducationLevel INT DEFAULT 0, "
-                 u"nLegalProblem INT DEFAULT 0, bRegPolice INT DEFAULT 0, bNarcoDisp INT DEFAULT 0)",
-         })
+    const char16_t* dated =
+        u"ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nClientID INT NOT NULL, dDate DATE "
+        u"NOT NULL, nRegionDataID INT NOT NULL DEFAULT 0, ";
+    for (
+        const CString& table : {
+            CString(u"watchdog (cTable varchar(64) DEFAULT NULL, nChangeID int(11) DEFAULT '0', UNIQUE KEY "
+                    u"cTable (cTable))"),
+            CString(
+                u"profiles (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cKey VARCHAR(64), cValue TEXT)"),
+            CString(u"orginf (ROWID INT NOT NULL PRIMARY KEY, cOrgID VARCHAR(64), cOrgName VARCHAR(254))"),
+            CString(u"towns (ROWID INT NOT NULL PRIMARY KEY, nGroupID INT NOT NULL DEFAULT 0, cShortName "
+                    u"VARCHAR(64), cFullName VARCHAR(254))"),
+            CString(
+                u"dir (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nDirType INT, bIsFolder INT DEFAULT 0, "
+                u"nGroupID INT DEFAULT 0, cString VARCHAR(254), nType INT DEFAULT 0, nConfigGroup INT NOT "
+                u"NULL "
+                u"DEFAULT 0, nRegionDataID INT DEFAULT 0, nTown INT DEFAULT 0, bHidden TINYINT NOT NULL "
+                u"DEFAULT 0, nSpecFlags INT DEFAULT 0)"),
+            CString(u"dailyreport (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, dDate DATE, nCrc INT "
+                    u"DEFAULT 0, "
+                    u"nProject INT DEFAULT 0, nWorker1 INT DEFAULT 0, nWorker2 INT DEFAULT 0, nWorker3 INT "
+                    u"DEFAULT "
+                    u"0, nWorkPlace INT DEFAULT 0, bIsFolder TINYINT DEFAULT 0, nRegionDataID INT DEFAULT 0, "
+                    u"nGroupID INT DEFAULT 0)"),
+            CString(
+                u"dailyvisits (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nReportID INT, nClientID INT, "
+                u"nItem INT, nCount INT)"),
+            CString(u"clientdata (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cClientCode VARCHAR(64), "
+                    u"cOClientCode VARCHAR(64), nBirthYear INT, nSex INT, bSecondary TINYINT DEFAULT 0, bPDI "
+                    u"TINYINT NOT NULL DEFAULT 0, bIsFolder TINYINT DEFAULT 0, nGroupID INT DEFAULT 0, "
+                    u"nRegionDataID INT DEFAULT 0, dBirthDate DATE) DEFAULT CHARSET=ucs2 "
+                    u"COLLATE=ucs2_unicode_ci"),
+            u"clientdatachanges (" + CString(dated) +
+                u"nClientType INT DEFAULT 0, nClientType2 INT DEFAULT 0, nChildCount INT DEFAULT 0, nMarital "
+                u"INT DEFAULT 0, nRelC_Male INT DEFAULT 0, nRelC_Female INT DEFAULT 0, nRelC_Trans INT "
+                u"DEFAULT "
+                u"0, bOnART INT DEFAULT 0)",
+            u"riskbehavior (" + CString(dated) +
+                u"nUseDirtySyr INT DEFAULT 0, nDesinfectionWay INT DEFAULT 0, nGivingUsed INT DEFAULT 0, "
+                u"nLastInjectWith INT DEFAULT 0, nUsingCondom INT DEFAULT 0, nLastSexualPart INT DEFAULT 0)",
+            u"drugusedata (" + CString(dated) +
+                u"nBasicDrug INT DEFAULT 0, nMainRoute INT DEFAULT 0, nSecondaryDrug INT DEFAULT 0, "
+                u"nUseFrequency INT DEFAULT 0, nParticipation INT DEFAULT 0, nDrugStartDate INT DEFAULT 0)",
+            u"socialstatus (" + CString(dated) +
+                u"nEploymentStatus INT DEFAULT 0, nPlaceOfLiving INT DEFAULT 0, nEducationLevel INT DEFAULT "
+                u"0, "
+                u"nLegalProblem INT DEFAULT 0, bRegPolice INT DEFAULT 0, bNarcoDisp INT DEFAULT 0)",
+        })
         Run(u"CREATE TABLE " + table);
     Run(u"INSERT INTO orginf VALUES (0,'ORG0','Своя организация'),(1,'ORG1','Соседи')");
     Run(u"INSERT INTO towns VALUES (1,0,'Сев','Северная область'),(11,1,'Свк','Северск'),(2,0,'Юж','Южная "
@@ -155,27 +167,27 @@ int ReportDataFixture::LastID() {
 int ReportDataFixture::Client(const CString& code, int sex, int birthYear, int org) {
     CString quoted = code;
     quoted.Replace(u"'", u"''");
-    Run(u"INSERT INTO clientdata (cClientCode,cOClientCode,nSex,nBirthYear,nRegionDataID) VALUES ('" + quoted +
-        u"','" + quoted + u"'," + Num(sex) + u"," + Num(birthYear) + u"," + Num(org) + u")");
+    Run(u"INSERT INTO clientdata (cClientCode,cOClientCode,nSex,nBirthYear,nRegionDataID) VALUES ('" +
+        quoted + u"','" + quoted + u"'," + Num(sex) + u"," + Num(birthYear) + u"," + Num(org) + u")");
     return LastID();
 }
 
 int ReportDataFixture::Dated(int client, const char* date, int type, int type2) {
-    Run(u"INSERT INTO clientdatachanges (nClientID,dDate,nClientType,nClientType2) VALUES (" + Num(client) + u",'" +
-        CString::FromUtf8(date) + u"'," + Num(type) + u"," + Num(type2) + u")");
+    Run(u"INSERT INTO clientdatachanges (nClientID,dDate,nClientType,nClientType2) VALUES (" + Num(client) +
+        u",'" + CString::FromUtf8(date) + u"'," + Num(type) + u"," + Num(type2) + u")");
     return LastID();
 }
 
 int ReportDataFixture::Statement(const char* date, int point, int worker, int project, int org) {
     Run(u"INSERT INTO dailyreport (dDate,nWorkPlace,nWorker1,nProject,nRegionDataID) VALUES ('" +
-        CString::FromUtf8(date) + u"'," + Num(point) + u"," + Num(worker) + u"," + Num(project) + u"," + Num(org) +
-        u")");
+        CString::FromUtf8(date) + u"'," + Num(point) + u"," + Num(worker) + u"," + Num(project) + u"," +
+        Num(org) + u")");
     return LastID();
 }
 
 void ReportDataFixture::Line(int report, int client, int item, int count) {
-    Run(u"INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount) VALUES (" + Num(report) + u"," + Num(client) +
-        u"," + Num(item) + u"," + Num(count) + u")");
+    Run(u"INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount) VALUES (" + Num(report) + u"," +
+        Num(client) + u"," + Num(item) + u"," + Num(count) + u")");
 }
 
 int ReportDataFixture::Visit(int client, const char* date, int item, int count, int point, int worker) {

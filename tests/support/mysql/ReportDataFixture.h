@@ -52,17 +52,21 @@ public:
 
     // Directory ids.
     enum : int {
-        kPoint1 = 101, kPoint2 = 102, kPoint3 = 103, kPoint4 = 104, // 1, 2 of the own organisation
-        kWorker1 = 201, kWorker2 = 202,
-        kSyringe = 10,        // 0x10001, configured group 1
-        kNeedle = 11,         // 0x20001, configured group 1
-        kChlorhexidine = 12,  // 0x30003, a medicament (0x90000)
-        kCotton = 13,         // 0x30005, a medicament
-        kCondom = 14,         // 0x80001
-        kConsultHIV = 20,     // consultation of referral type 1
-        kConsultLawyer = 21,  // consultation of referral type 9
-        kServiceExam = 30,    // service 2 (under 1)
-        kServiceLegal = 31,   // service 4
+        kPoint1 = 101,
+        kPoint2 = 102,
+        kPoint3 = 103,
+        kPoint4 = 104, // 1, 2 of the own organisation
+        kWorker1 = 201,
+        kWorker2 = 202,
+        kSyringe = 10,       // 0x10001, configured group 1
+        kNeedle = 11,        // 0x20001, configured group 1
+        kChlorhexidine = 12, // 0x30003, a medicament (0x90000)
+        kCotton = 13,        // 0x30005, a medicament
+        kCondom = 14,        // 0x80001
+        kConsultHIV = 20,    // consultation of referral type 1
+        kConsultLawyer = 21, // consultation of referral type 9
+        kServiceExam = 30,   // service 2 (under 1)
+        kServiceLegal = 31,  // service 4
         kFolder = 99,
     };
     // The configured group of syringes and needles in MATGROUPS.

@@ -58,8 +58,8 @@ TEST_F(CRepBaseDataTest, ClientsOfOneCodeSexAndBirthYearAreOnePerson) {
         data.m_nNewClientMode = mode;
         const CString clients = data.GetClientsTable();
         EXPECT_EQ(clients, CString(mode == 2 ? u"_cache_clidataua" : u"_cache_clidata"));
-        const Rows rows = Run(u"SELECT nClientID,gROWID,cGClientCode,dFirstDate,nFirstWorkplace FROM " + clients +
-                              u" ORDER BY nClientID");
+        const Rows rows = Run(u"SELECT nClientID,gROWID,cGClientCode,dFirstDate,nFirstWorkplace FROM " +
+                              clients + u" ORDER BY nClientID");
         ASSERT_EQ(rows.size(), 3u) << "a card without visit lines has no row";
         EXPECT_EQ(rows[0][1], rows[1][1]);
         EXPECT_NE(rows[0][1], rows[2][1]);
@@ -142,7 +142,8 @@ TEST_F(CRepBaseDataTest, DatedRowsGiveOnePeriodForEachDate) {
                     {Num(b).ToUtf8(), "1800-01-01", "2998-12-31", "8"}}));
     // The dynamic table's columns are all there, whichever asks first.
     EXPECT_EQ(Run(u"SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() AND "
-                  u"TABLE_NAME='" + periods + u"'"),
+                  u"TABLE_NAME='" +
+                  periods + u"'"),
               (Rows{{"11"}}));
     const struct {
         CxOleDateTime date;
@@ -243,10 +244,12 @@ TEST_F(SumTablesTest, MaterialsAreSummedUnderTheirTypesGroup) {
 
 TEST_F(SumTablesTest, ServicesAreSummedEightToATableWithTheirSubServices) {
     // Nine services; the first has two children.
-    ASSERT_TRUE(app.UseConfiguration(ConfigurationXML(
-        u"<Services><Item ID='1' Title='s1'/><Item ID='2' Title='s2' Group='1'/><Item ID='3' Title='s3' Group='1'/>"
-        u"<Item ID='4' Title='s4'/><Item ID='5' Title='s5'/><Item ID='6' Title='s6'/><Item ID='7' Title='s7'/>"
-        u"<Item ID='8' Title='s8'/><Item ID='9' Title='s9'/></Services>")));
+    ASSERT_TRUE(app.UseConfiguration(
+        ConfigurationXML(u"<Services><Item ID='1' Title='s1'/><Item ID='2' Title='s2' Group='1'/><Item "
+                         u"ID='3' Title='s3' Group='1'/>"
+                         u"<Item ID='4' Title='s4'/><Item ID='5' Title='s5'/><Item ID='6' Title='s6'/><Item "
+                         u"ID='7' Title='s7'/>"
+                         u"<Item ID='8' Title='s8'/><Item ID='9' Title='s9'/></Services>")));
     CRepBaseData data(nullptr, kYearStart, kYearEnd);
     const CxArray<int>& order = data.GetServiceOrder();
     EXPECT_EQ(std::vector<int>(order.GetData(), order.GetData() + order.GetSize()),
@@ -261,13 +264,14 @@ TEST_F(SumTablesTest, ServicesAreSummedEightToATableWithTheirSubServices) {
     const CString ninth = data.GetServiceTable(9);
     EXPECT_EQ(ninth, CString(u"_cache_srv_1_2010010120101231"));
     EXPECT_EQ(Run(u"SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() AND "
-                  u"TABLE_NAME='" + ninth + u"'"),
+                  u"TABLE_NAME='" +
+                  ninth + u"'"),
               (Rows{{"2"}}));
 }
 
 TEST_F(SumTablesTest, AServiceOutsideTheTreeIsAConfigurationError) {
-    ASSERT_TRUE(app.UseConfiguration(
-        ConfigurationXML(u"<Services><Item ID='1' Title='s1'/><Item ID='2' Title='s2' Group='77'/></Services>")));
+    ASSERT_TRUE(app.UseConfiguration(ConfigurationXML(
+        u"<Services><Item ID='1' Title='s1'/><Item ID='2' Title='s2' Group='77'/></Services>")));
     app.GetErrorMessage(TRUE);
     CRepBaseData data(nullptr, kYearStart, kYearEnd);
     EXPECT_EQ(data.GetServiceOrder().GetSize(), 1);
@@ -351,7 +355,9 @@ TEST_F(CacheProtocolTest, AFailedStatementDropsEveryUnfinishedTableOfTheChain) {
         data.GetClientsTable();
         ADD_FAILURE() << "no throw";
     } catch (const CString& text) {
-        EXPECT_EQ(text.Find(u"_cache_clidata: _cache_compacttable: _cache_conslist: INSERT INTO _cache_conslist"), 0)
+        EXPECT_EQ(
+            text.Find(u"_cache_clidata: _cache_compacttable: _cache_conslist: INSERT INTO _cache_conslist"),
+            0)
             << text.ToUtf8();
         EXPECT_NE(text.Find(u"<br/><b>"), -1);
         EXPECT_EQ(text.Right(4), CString(u"</b>"));
@@ -365,8 +371,9 @@ TEST_F(CacheProtocolTest, AFailedStatementDropsEveryUnfinishedTableOfTheChain) {
 TEST_F(CacheProtocolTest, AChangeDuringTheBuildMakesTheNextRunBuildAgain) {
     recording->before = [&](const CString& statement) {
         if (statement.Find(u"INSERT INTO _cache_matlist") == 0)
-            Run(*other, u"INSERT INTO watchdog (cTable,nChangeID) VALUES ('dailyvisits',1) ON DUPLICATE KEY UPDATE "
-                        u"nChangeID=nChangeID+1");
+            Run(*other,
+                u"INSERT INTO watchdog (cTable,nChangeID) VALUES ('dailyvisits',1) ON DUPLICATE KEY UPDATE "
+                u"nChangeID=nChangeID+1");
     };
     {
         CRepBaseData data(nullptr, kYearStart, kYearEnd, recording.get());
@@ -450,14 +457,17 @@ TEST_F(CRepBaseDataTest, TheProgressShowsEachStepItsStatementAndADotPerStatement
     data.GetConsListTable();
     data.GetMatListTable();
     const CString step = u"<div style='font-size:70%'>Создание таблицы _cache_matlist</div>";
-    EXPECT_EQ(data.GetProgressHTML(),
-              u"Подготовка компактной таблицы консультаций.....<br/>Подготовка компактной таблицы материалов...." + step);
+    EXPECT_EQ(
+        data.GetProgressHTML(),
+        u"Подготовка компактной таблицы консультаций.....<br/>Подготовка компактной таблицы материалов...." +
+            step);
     ASSERT_FALSE(view.pages.empty());
     EXPECT_EQ(view.pages.back(), data.GetProgressHTML());
     // While a statement runs it stands under the step in small print, escaped.
-    const CString running = u"Подготовка компактной таблицы консультаций.....<br/>Подготовка компактной таблицы "
-                            u"материалов...&diams;" +
-                            step + u"<div style='font-size:70%'>CREATE UNIQUE INDEX i3 ON _cache_matlist (ROWID,nType)</div>";
+    const CString running =
+        u"Подготовка компактной таблицы консультаций.....<br/>Подготовка компактной таблицы "
+        u"материалов...&diams;" +
+        step + u"<div style='font-size:70%'>CREATE UNIQUE INDEX i3 ON _cache_matlist (ROWID,nType)</div>";
     EXPECT_NE(std::find(view.pages.begin(), view.pages.end(), running), view.pages.end());
     bool escaped = false;
     for (const CString& page : view.pages)

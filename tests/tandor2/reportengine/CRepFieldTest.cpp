@@ -75,7 +75,8 @@ TEST_F(CRepFieldTest, TheCatalogueHangsEveryFieldUnderItsFolderOrGroup) {
     EXPECT_LT(IndexOf(list, 0x5200001), IndexOf(list, 0x10000001));
     EXPECT_LT(IndexOf(list, 0x11000004), IndexOf(list, 0xA000001));
     // No field for "by code", for consultations, services or trainings as material types.
-    for (int id : {0x8000000 | (1 * 2049 + 1), 0x4070FFF, 0x4040FFF, 0x4FF00000 & 0xFFFFFFF, 0x4FFF0000 & 0xFFFFFFF})
+    for (int id :
+         {0x8000000 | (1 * 2049 + 1), 0x4070FFF, 0x4040FFF, 0x4FF00000 & 0xFFFFFFF, 0x4FFF0000 & 0xFFFFFFF})
         EXPECT_EQ(list.FindField(id), nullptr) << id;
     // A second catalogue is the same, node for node.
     CRFList again;
@@ -88,8 +89,8 @@ TEST_F(CRepFieldTest, TheCatalogueHangsEveryFieldUnderItsFolderOrGroup) {
 }
 
 TEST_F(CRepFieldTest, AReferralTypeTooLargeForItsIdsKeepsOnlyItsFolders) {
-    ASSERT_TRUE(app.UseConfiguration(
-        ConfigurationXML(u"<ReferralTypes><Item ID='8192' Title='Большой'/><Item ID='3' Title='Малый'/></ReferralTypes>")));
+    ASSERT_TRUE(app.UseConfiguration(ConfigurationXML(
+        u"<ReferralTypes><Item ID='8192' Title='Большой'/><Item ID='3' Title='Малый'/></ReferralTypes>")));
     const std::string before = InternalErrorLog();
     CRFList list;
     EXPECT_NE(list.FindField(0xA002000), nullptr);
@@ -278,7 +279,8 @@ TEST_F(CRepFieldTest, ClientCodesAreClippedAtTheirLastBackquoteOnlyWithTheOption
         int on;
         const char16_t* code;
         const char16_t* shown;
-    } cases[] = {{0, u"AB12`5", u"AB12`5"}, {1, u"AB12`5", u"AB12"}, {1, u"AB`12`5", u"AB`12"}, {1, u"AB12", u"AB12"}};
+    } cases[] = {
+        {0, u"AB12`5", u"AB12`5"}, {1, u"AB12`5", u"AB12"}, {1, u"AB`12`5", u"AB`12"}, {1, u"AB12", u"AB12"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(CString(c.code).ToUtf8());
         options.ClipClientCode.Set(c.on);
