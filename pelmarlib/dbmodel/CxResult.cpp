@@ -46,9 +46,14 @@ int CxResult::FetchRow(LONG nRow) {
     if (m_bFailed || !m_pResult || nRow >= m_pResult->RowsCount())
         return 0;
     const int bRow = m_pResult->FetchRow(nRow);
+    ++m_pResult->m_nFetchID;
     if (!bRow && m_pResult->IsCut())
         m_bFailed = 1;
     return bRow;
+}
+
+int CxResult::GetFetchID() const {
+    return m_pResult ? m_pResult->m_nFetchID : 0;
 }
 
 LONG CxResult::RowsCount() const {

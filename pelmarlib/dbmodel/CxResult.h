@@ -28,6 +28,8 @@ public:
     int isFetched() const;
 
     int FetchRow(LONG nRow = -1);
+    // Changes with every fetch of the set (through any handle); 0 without a set.
+    int GetFetchID() const;
     LONG RowsCount() const;
     LONG FieldsCount() const;
     LONG FieldPos(LPCTSTR pszName, int bQuiet = 0) const;

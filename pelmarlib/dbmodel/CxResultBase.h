@@ -44,6 +44,9 @@ public:
     virtual void* VoidFieldValue(LONG nIndex) = 0;
     virtual int VoidFieldSize(LONG nIndex) = 0;
 
+    // Counts the fetches made through the handles, so a reader can tell a new current row.
+    int m_nFetchID = 0;
+
 protected:
     LONG m_nRefCount = 0;
 };

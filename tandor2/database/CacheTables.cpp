@@ -35,6 +35,8 @@ CString Number(int n) {
 } // namespace
 
 CString sqlTable::BuildCacheTable(const CString& name, const std::function<void()>& build) {
+    if (m_built.count(name.Str()))
+        return name;
     if (BeginCacheTable(name)) {
         try {
             build();
@@ -57,7 +59,13 @@ CString sqlTable::BuildDynamicPeriods(LPCTSTR pszSource, LPCTSTR pszColumns, LPC
         suffix.Format(u"_%x", nNumber);
         name += suffix;
     }
-    name = Lower(name);
+    return BuildPeriodsTable(Lower(name), pszSource, pszColumns, pszCondition);
+}
+
+CString sqlTable::BuildPeriodsTable(const CString& name, LPCTSTR pszSource, LPCTSTR pszColumns,
+                                    LPCTSTR pszCondition) {
+    const CString source(pszSource);
+    const bool bCondition = pszCondition != nullptr && *pszCondition != 0;
     CString definitions, columns;
     const CString list(pszColumns != nullptr ? pszColumns : u"");
     for (int start = 0; start < list.GetLength();) {
@@ -78,6 +86,7 @@ CString sqlTable::BuildDynamicPeriods(LPCTSTR pszSource, LPCTSTR pszColumns, LPC
         // Each row ends the day before the client's next one, and the oldest also covers every
         // earlier date. Of several rows of one date the last entered holds: the others would end
         // before they start, collide in the index, and on the oldest date reach back to 1800 too.
+        // The window is numbered after that filter, so the kept row of the oldest date gets 1800.
         ExecThrow(
             u"INSERT INTO " + name +
             u" SELECT nClientID,IF(ROW_NUMBER() OVER (PARTITION BY nClientID ORDER BY dDate)=1,'1800-01-01',"
@@ -247,9 +256,13 @@ CString sqlTable::ChangeStamp(CxSQL* pSQL) {
 
 CxResult sqlTable::ExecThrow(LPCTSTR pszSQL) {
     CxSQL* pSQL = SQL();
+    if (m_pObserver != nullptr)
+        m_pObserver->OnCacheStatement(pszSQL);
     CxResult result = pSQL->Query(pszSQL);
     if (!result.isValid())
         throw CString(SafeHTML(pszSQL) + u"<br/><b>" + SafeHTML(pSQL->GetSqlErrorString()) + u"</b>");
+    if (m_pObserver != nullptr)
+        m_pObserver->OnCacheStatementDone();
     return result;
 }
 
@@ -258,14 +271,14 @@ bool sqlTable::IsTableReady(LPCTSTR pszName) {
     if (m_built.count(name.Str()))
         return true;
     CxSQL* pSQL = SQL();
-    CxResult found = pSQL->Query(u"SHOW TABLES LIKE " + SafeSQL(name));
-    if (!found.isValid() || found.RowsCount() == 0)
-        return false;
+    // One look-up tells both whether the table is there and what it was built from.
     CxResult comment =
         pSQL->Query(u"SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
                     u"TABLE_NAME=" +
                     SafeSQL(name));
-    const CString stamp = comment.isValid() && comment.FetchRow(0) ? comment.SFieldValue(LONG{0}) : CString();
+    if (!comment.isValid() || !comment.FetchRow(0))
+        return false;
+    const CString stamp = comment.SFieldValue(LONG{0});
     if (stamp.Left(6) != kStampPrefix || stamp.Mid(6) == ChangeStamp(pSQL))
         return true;
     // Built from data that changed meanwhile.
@@ -277,6 +290,8 @@ bool sqlTable::BeginCacheTable(LPCTSTR pszName) {
     CxSQL* pSQL = SQL();
     pSQL->DisableUpdates();
     pSQL->LockTable(pszName, kLockSeconds);
+    if (m_pObserver != nullptr)
+        m_pObserver->OnCacheTableLocked(pszName);
     if (IsTableReady(pszName))
         return false;
     m_pending[CString(pszName).Str()] = ChangeStamp(pSQL);

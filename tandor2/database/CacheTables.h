@@ -37,6 +37,25 @@ public:
     // The number of a text in "_cache_strtoid" (texts over 250 characters keyed by their digests);
     // 0 when it cannot be given.
     int CacheStrToID(LPCTSTR pszText);
+    // The builder protocol: a table this object has already found or built is returned at once;
+    // otherwise it is built under its lock unless the server has it current. A failure drops it
+    // and throws its name in front of the inner text.
+    CString BuildCacheTable(const CString& name, const std::function<void()>& build);
+
+    // Told of each table once its lock is held and of each statement before and after it runs
+    // (a report shows its progress so); not owned.
+    class Observer {
+    public:
+        virtual ~Observer() = default;
+        virtual void OnCacheTableLocked(const CString& name) = 0;
+        virtual void OnCacheStatement(const CString& statement) = 0;
+        virtual void OnCacheStatementDone() = 0;
+    };
+    void SetObserver(Observer* pObserver) { m_pObserver = pObserver; }
+    // Validity periods as BuildDynamicPeriods gives them, into the table named (the columns are
+    // plain column names of the source, copied as INT).
+    CString BuildPeriodsTable(const CString& name, LPCTSTR pszSource, LPCTSTR pszColumns,
+                              LPCTSTR pszCondition = nullptr);
 
     // The report's cache tables; each returns its table's name and throws (as HTML) the names of the
     // tables being built, outermost first, and the failing statement. A selection is a table whose
@@ -67,6 +86,8 @@ public:
     static CString GetRiskNameByID(int nID);
     static CString GetConsultNameByID(int nID);
 
+    // The connection the tables are built on.
+    CxSQL* Connection() const { return SQL(); }
     const CxOleDateTime& GetStart() const { return m_start; }
     const CxOleDateTime& GetEnd() const { return m_end; }
 
@@ -76,12 +97,10 @@ public:
 
 private:
     CxSQL* SQL() const;
-    // The builder protocol: builds the table under its lock unless it is ready; a failure drops it
-    // and throws its name in front of the inner text.
-    CString BuildCacheTable(const CString& name, const std::function<void()>& build);
 
     CxOleDateTime m_start, m_end;
     CxSQL* m_pSQL;
+    Observer* m_pObserver = nullptr;
     std::unordered_set<std::u16string> m_built;
     // The stamps read when a build began, by table name.
     std::map<std::u16string, CString> m_pending;

@@ -1,0 +1,350 @@
+// The report data's cache tables on the benchmarks' data set (100 000 clients, 1 000 000 visit
+// lines): every table of one year built from nothing, each timed, and the space they take; a later
+// run that finds them; the compact, clients and base tables side by side with one hand-written
+// statement computing the same rows; twelve monthly period sets one after the other.
+//
+// The server is shared on a loaded machine, so besides wall time each build reports the server's
+// row operations of its session (Handler_* counters: reads and writes, the same on every run) and the
+// client's CPU time.
+//
+//   D=$(mktemp -d) && bash scripts/testdb start $D
+//   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/ReportDataBench
+//
+// It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
+#include "bench/BenchDataSet.h"
+#include "dbcore/connect/SQLConnect.h"
+#include "pelmarlib/dbmodel/CCacheTablesClear.h"
+#include "pelmarlib/dbmodel/CxDatabase.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
+#include "tandor2/app/Tandor2App.h"
+#include "tandor2/database/DataDictionary.h"
+#include "tandor2/database/RegisterEnums.h"
+#include "tandor2/reportengine/CRepBaseData.h"
+#include "tandor2/reportengine/ReportConfig.h"
+#include "tandor2/shell/TNConfiguration.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<CxMySQL> g_sql;
+CxOleDateTime g_start, g_end;
+
+double Number(const CString& statement) {
+    CxResult rows = g_sql->Query(statement);
+    return rows.isValid() && rows.FetchRow(0) ? rows.DFieldValue(LONG{rows.FieldsCount() - 1}) : -1;
+}
+
+// The row operations the server did for this session so far.
+double HandlerOps() {
+    CxResult rows = g_sql->Query(u"SHOW SESSION STATUS WHERE Variable_name LIKE 'Handler\\_read%' OR "
+                                 u"Variable_name IN ('Handler_write','Handler_update','Handler_delete')");
+    double sum = 0;
+    while (rows.isValid() && rows.FetchRow())
+        sum += rows.DFieldValue(LONG{1});
+    return sum;
+}
+
+double CacheMegabytes(const char16_t* like = u"\\_cache\\_%") {
+    return Number(
+        CString(u"SELECT COALESCE(SUM(DATA_LENGTH+INDEX_LENGTH),0)/1048576 FROM information_schema.TABLES "
+                u"WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME LIKE '") +
+        like + u"'");
+}
+
+bool Guarded(const std::function<void()>& build) {
+    try {
+        build();
+        return true;
+    } catch (const CString& text) {
+        std::fprintf(stderr, "the build failed: %s\n", text.ToUtf8().c_str());
+        return false;
+    }
+}
+
+struct Step {
+    const char* name;
+    std::function<void(CRepBaseData&)> build;
+};
+
+// Every table of the year's configurable report, in the order a run asks for them.
+std::vector<Step> YearSteps() {
+    std::vector<Step> steps = {
+        {"matlist", [](CRepBaseData& d) { d.GetMatListTable(); }},
+        {"conslist", [](CRepBaseData& d) { d.GetConsListTable(); }},
+        {"compact", [](CRepBaseData& d) { d.GetCompactTable(); }},
+        {"clients", [](CRepBaseData& d) { d.GetClientsTable(); }},
+        {"dynamic", [](CRepBaseData& d) { d.GetDynamicClientTable(d.m_dtEnd); }},
+        {"conscompact", [](CRepBaseData& d) { d.GetConsCompactTable(); }},
+        {"regular", [](CRepBaseData& d) { d.GetRegularClientsTable(); }},
+        {"compact2", [](CRepBaseData& d) { d.GetCompact2Table(); }},
+        {"base", [](CRepBaseData& d) { d.GetBaseTable(); }},
+        {"materials",
+         [](CRepBaseData& d) {
+             xMaterialType* types = g_pMaterialType.Get();
+             for (POSITION pos = types->InitScan(); types->ScanNext(pos);)
+                 if (types->Current(pos)->Group == types->Current(pos)->ID)
+                     d.GetMatTable(static_cast<int>(types->Current(pos)->ID));
+         }},
+        {"consultations",
+         [](CRepBaseData& d) {
+             for (const auto* type : reportconfig::Sorted(reportconfig::ReferralTypes()))
+                 d.GetConsTable(static_cast<int>(type->ID));
+         }},
+        {"services",
+         [](CRepBaseData& d) {
+             const CxArray<int>& order = d.GetServiceOrder();
+             for (INT_PTR i = 0; i < order.GetSize(); i += 8)
+                 d.GetServiceTable(order[i]);
+         }},
+    };
+    return steps;
+}
+
+void BM_YearTablesFromNothing(benchmark::State& state) {
+    const auto steps = YearSteps();
+    std::vector<double> seconds(steps.size());
+    double ops = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemoveCacheTables(g_sql.get());
+        state.ResumeTiming();
+        CRepBaseData data(nullptr, g_start, g_end, g_sql.get());
+        const double before = HandlerOps();
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            if (!Guarded([&] { steps[i].build(data); })) {
+                state.SkipWithError("the build failed");
+                return;
+            }
+            seconds[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
+        ops += HandlerOps() - before;
+    }
+    for (size_t i = 0; i < steps.size(); ++i)
+        state.counters[std::string("s_") + steps[i].name] =
+            seconds[i] / static_cast<double>(state.iterations());
+    state.counters["server_row_ops"] = ops / static_cast<double>(state.iterations());
+    state.counters["MB"] = CacheMegabytes();
+}
+
+// A later run on any workstation: every table found on the server.
+void BM_YearTablesFound(benchmark::State& state) {
+    const auto steps = YearSteps();
+    {
+        CRepBaseData data(nullptr, g_start, g_end, g_sql.get());
+        for (const Step& step : steps)
+            if (!Guarded([&] { step.build(data); })) {
+                state.SkipWithError("the build failed");
+                return;
+            }
+    }
+    for (auto _ : state) {
+        CRepBaseData data(nullptr, g_start, g_end, g_sql.get());
+        for (const Step& step : steps)
+            step.build(data);
+    }
+}
+
+CString Date(const CxOleDateTime& date) {
+    return u"'" + date.Format(u"%Y-%m-%d") + u"'";
+}
+
+// The hand-written statements computing the rows of the compact, clients and base tables.
+CString HandCompact() {
+    return u"CREATE TABLE _hand_compact ENGINE=MyISAM SELECT dr.ROWID AS nReportID,m.nType,dr.nRegionDataID,"
+           u"dv.nClientID,dr.dDate,dr.nWorkPlace,dr.nWorker1,IF(m.bCons,IF(dv.nCount&32,1,0)+IF(dv.nCount&2,"
+           u"1,0),"
+           u"dv.nCount) AS nCount,dr.nProject FROM dailyvisits dv JOIN dailyreport dr ON "
+           u"dr.ROWID=dv.nReportID "
+           u"JOIN (SELECT ROWID,nType,0 AS bCons FROM _cache_matlist UNION ALL SELECT ROWID,nType,1 FROM "
+           u"_cache_conslist) m ON m.ROWID=dv.nItem";
+}
+CString HandClients() {
+    return u"CREATE TABLE _hand_clients ENGINE=MyISAM SELECT DENSE_RANK() OVER (ORDER BY "
+           u"c.cG,cd.nBirthYear,cd.nSex) "
+           u"AS gROWID,cd.nBirthYear,cd.nSex,c.cG AS cGClientCode,cd.cOClientCode,f.nClientID,f.nWorkPlace "
+           u"AS "
+           u"nFirstWorkplace,f.nWorker1 AS nFirstWorker1,f.dDate AS "
+           u"dFirstDate,cd.nRegionDataID,cd.bSecondary,cd.bPDI "
+           u"FROM (SELECT nClientID,dDate,nWorkPlace,nWorker1,ROW_NUMBER() OVER (PARTITION BY nClientID "
+           u"ORDER BY "
+           u"dDate,nReportID) AS n FROM _cache_compacttable) f JOIN clientdata cd ON cd.ROWID=f.nClientID "
+           u"AND f.n=1 "
+           u"JOIN (SELECT "
+           u"ROWID,UPPER(LEFT(cClientCode,if(locate('`',cClientCode),locate('`',cClientCode)-1,255))) "
+           u"AS cG FROM clientdata WHERE NOT bIsFolder) c ON c.ROWID=cd.ROWID";
+}
+CString HandBase() {
+    return u"CREATE TABLE _hand_base ENGINE=MyISAM SELECT dr.nWorker1,dr.nWorkPlace,dr.nProject,dv.nClientID,"
+           u"COUNT(DISTINCT dv.nReportID) AS nVisits FROM dailyvisits dv JOIN dailyreport dr ON "
+           u"dr.ROWID=dv.nReportID "
+           u"WHERE dr.dDate BETWEEN " +
+           Date(g_start) + u" AND " + Date(g_end) +
+           u" GROUP BY dr.nWorker1,dr.nWorkPlace,dr.nProject,dv.nClientID";
+}
+
+// The builder (its table dropped first, what it reads kept) against the hand statement, by turns.
+void SideBySide(benchmark::State& state, const char16_t* table,
+                const std::function<void(CRepBaseData&)>& build, const char16_t* hand,
+                const CString& handStatement) {
+    {
+        CRepBaseData data(nullptr, g_start, g_end, g_sql.get());
+        data.GetBaseTable();
+        data.GetClientsTable();
+    }
+    double builder = 0, written = 0, builderOps = 0, writtenOps = 0;
+    for (auto _ : state) {
+        g_sql->Query(CString(u"DROP TABLE IF EXISTS ") + table);
+        g_sql->Query(CString(u"DROP TABLE IF EXISTS ") + hand);
+        double ops = HandlerOps();
+        auto t0 = std::chrono::steady_clock::now();
+        CRepBaseData data(nullptr, g_start, g_end, g_sql.get());
+        if (!Guarded([&] { build(data); })) {
+            state.SkipWithError("the build failed");
+            return;
+        }
+        builder += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        builderOps += HandlerOps() - ops;
+        ops = HandlerOps();
+        t0 = std::chrono::steady_clock::now();
+        if (!g_sql->Query(handStatement).isValid()) {
+            state.SkipWithError("the hand statement failed");
+            return;
+        }
+        written += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        writtenOps += HandlerOps() - ops;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["s_builder"] = builder / n;
+    state.counters["s_hand"] = written / n;
+    state.counters["ratio"] = written > 0 ? builder / written : 0;
+    state.counters["ops_ratio"] = writtenOps > 0 ? builderOps / writtenOps : 0;
+    state.counters["rows"] = Number(CString(u"SELECT COUNT(*) FROM ") + table);
+    state.counters["rows_hand"] = Number(CString(u"SELECT COUNT(*) FROM ") + hand);
+    g_sql->Query(CString(u"DROP TABLE IF EXISTS ") + hand);
+}
+
+void BM_CompactAgainstHand(benchmark::State& state) {
+    SideBySide(
+        state, u"_cache_compacttable", [](CRepBaseData& d) { d.GetCompactTable(); }, u"_hand_compact",
+        HandCompact());
+}
+void BM_ClientsAgainstHand(benchmark::State& state) {
+    SideBySide(
+        state, u"_cache_clidata", [](CRepBaseData& d) { d.GetClientsTable(); }, u"_hand_clients",
+        HandClients());
+}
+void BM_BaseAgainstHand(benchmark::State& state) {
+    const CString base = u"_cache_base_" + g_start.Format(u"%Y%m%d") + g_end.Format(u"%Y%m%d");
+    static std::u16string name;
+    name = base.Str();
+    SideBySide(
+        state, name.c_str(), [](CRepBaseData& d) { d.GetBaseTable(); }, u"_hand_base", HandBase());
+}
+
+// What a coverage report by months asks: per month the statements' compact table, the base table
+// and the clients' attributes at the month's end.
+void BM_TwelveMonthlyPeriodSets(benchmark::State& state) {
+    double ops = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemoveCacheTables(g_sql.get());
+        {
+            CRepBaseData shared(nullptr, g_start, g_end, g_sql.get());
+            shared.GetClientsTable();
+            shared.GetRiskGroupPeriods();
+        }
+        state.ResumeTiming();
+        const double before = HandlerOps();
+        for (int month = 1; month <= 12; ++month) {
+            CxOleDateTime from(g_start.GetYear(), month, 1, 0, 0, 0);
+            CxOleDateTime to = from;
+            to.SetDayToLast();
+            CRepBaseData data(nullptr, from, to, g_sql.get());
+            if (!Guarded([&] {
+                    data.GetBaseTable();
+                    data.GetDynamicClientTable(to);
+                })) {
+                state.SkipWithError("the build failed");
+                return;
+            }
+        }
+        ops += HandlerOps() - before;
+    }
+    state.counters["server_row_ops"] = ops / static_cast<double>(state.iterations());
+    state.counters["MB_months"] = CacheMegabytes(u"\\_cache\\_base\\_%") +
+                                  CacheMegabytes(u"\\_cache\\_compact2\\_%") +
+                                  CacheMegabytes(u"\\_cache\\_dpd%");
+}
+
+BENCHMARK(BM_YearTablesFromNothing)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_YearTablesFound)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompactAgainstHand)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ClientsAgainstHand)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_BaseAgainstHand)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_TwelveMonthlyPeriodSets)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The program with the sample deployment's configuration, whose lists the data set's ids come from.
+class BenchApp : public CTandor2App {
+public:
+    xCfgBase2* OnCreateConfigObject() override {
+        auto* pConfig = new xTNConfiguration;
+        FILE* file = std::fopen(benchdata::DefaultConfigPath().c_str(), "rb");
+        std::string text;
+        if (file != nullptr) {
+            char buffer[65536];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+                text.append(buffer, n);
+            std::fclose(file);
+        }
+        if (!pConfig->ParseConfig(CString::FromUtf8(text), u""))
+            std::fprintf(stderr, "the sample configuration does not parse\n");
+        return pConfig;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (BenchServerSocket() == nullptr) {
+        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET (see the top of ReportDataBench.cpp)\n");
+        return 2;
+    }
+    BenchApp app;
+    app.EmptyConfig();
+    if (!benchdataset::EnsureDataSet(100000))
+        return 1;
+    g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
+    g_pBaseSQLConnection.m_pObj = g_sql.get();
+    CxSQL::SetAppConnection(g_sql.get());
+    if (g_pTableClientData == nullptr) {
+        if (g_pDatabase == nullptr)
+            g_pDatabase = new CxDatabase;
+        g_SelfTablesTandor.CreateTables();
+        g_SelfTablesTandor.LinkTables();
+    }
+    // The year with the most statements.
+    CxResult year =
+        g_sql->Query(u"SELECT YEAR(dDate) AS y FROM dailyreport GROUP BY y ORDER BY COUNT(*) DESC LIMIT 1");
+    const int y = year.isValid() && year.FetchRow(0) ? static_cast<int>(year.LFieldValue(LONG{0})) : 2024;
+    g_start = CxOleDateTime(y, 1, 1, 0, 0, 0);
+    g_end = CxOleDateTime(y, 12, 31, 0, 0, 0);
+    std::fprintf(stderr, "year %d\n", y);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    RemoveCacheTables(g_sql.get());
+    CxSQL::SetAppConnection(nullptr);
+    g_pBaseSQLConnection.m_pObj = nullptr;
+    return 0;
+}

@@ -1,0 +1,681 @@
+#include "tandor2/reportengine/CRepBaseData.h"
+
+#include "dbcore/sqlaccess/CSimpleSelect.h"
+#include "dbcore/sqlaccess/CxSQLTempTable.h"
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/CxMap.h"
+#include "pelmarlib/core/Digest.h"
+#include "pelmarlib/core/Escaping.h"
+#include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
+#include "pelmarlib/html/CRepDoc.h"
+#include "tandor2/database/DataDictionary.h"
+#include "tandor2/database/RegisterEnums.h"
+#include "tandor2/orgs/CPoshList.h"
+#include "tandor2/reportengine/ReportConfig.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <thread>
+
+namespace {
+
+constexpr const char16_t* kTypeGroupMask = u"268369920";
+constexpr const char16_t* kConsultationGroup = u"458752";
+constexpr const char16_t* kServiceType = u"266239";
+constexpr int kServicesPerTable = 8;
+
+CString T(LPCTSTR pszText, LPCTSTR pszKey) {
+    return reportconfig::Translate(pszText, pszKey);
+}
+
+CString Lower(CString text) {
+    text.MakeLower();
+    return text;
+}
+
+CString Num(LONG n) {
+    CString text;
+    text.Format(u"%d", static_cast<int>(n));
+    return text;
+}
+
+CString Hex(LONG n) {
+    CString text;
+    text.Format(u"%x", static_cast<unsigned>(n));
+    return text;
+}
+
+CString Replace(CString text, LPCTSTR pszWhat, const CString& with) {
+    text.Replace(pszWhat, with);
+    return text;
+}
+
+CString Visits() {
+    return g_pTableDailyVisits->GetTableName();
+}
+CString Reports() {
+    return g_pTableDailyReport->GetTableName();
+}
+CString Directory() {
+    return g_pTableMaterials->GetTableName();
+}
+CString Clients() {
+    return g_pTableClientData->GetTableName();
+}
+
+// The "WHEN type THEN group " branches of the configured material groups, consultations or not.
+CString GroupCases(bool bConsultations) {
+    CString cases;
+    for (const auto* item : reportconfig::Sorted(reportconfig::MatGroups())) {
+        const bool bConsultation = (item->ID & mtGroupMask) == mtConsultationsGroup;
+        if (item->Group != 0 && bConsultation == bConsultations)
+            cases += u"WHEN " + Num(item->ID) + u" THEN " + Num(item->Group) + u" ";
+    }
+    return cases;
+}
+
+// Keys and mouse messages the user gives while tables are built are dropped, not queued: a click
+// on the report's buttons must not start another run when this one ends.
+void PumpDiscardingInput() {
+    MSG msg;
+    for (int i = 0; i < 100 && ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+            (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
+            (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK))
+            return;
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+    }
+}
+
+} // namespace
+
+const std::vector<DatedClientTable>& DatedClientTables() {
+    static const std::vector<DatedClientTable> tables = {
+        {u"clientdatachanges",
+         u"nClientType,nClientType2,nChildCount,nMarital,nRelC_Male,nRelC_Female,nRelC_Trans,bOnART",
+         u"Подготовка таблицы: уязвимые группы", u"msgRiskGroupCreate"},
+        {u"riskbehavior",
+         u"nUseDirtySyr,nDesinfectionWay,nGivingUsed,nLastInjectWith,nUsingCondom,nLastSexualPart",
+         u"Подготовка таблицы: рискованное поведение", u"msgRishBeh"},
+        {u"drugusedata", u"nBasicDrug,nMainRoute,nSecondaryDrug,nUseFrequency,nParticipation,nDrugStartDate",
+         u"Подготовка таблицы: употребление наркотиков", u"msgDrugUseData"},
+        {u"socialstatus",
+         u"nEploymentStatus,nPlaceOfLiving,nEducationLevel,nLegalProblem,bRegPolice,bNarcoDisp",
+         u"Подготовка таблицы: социальный статус", u"msgSocStatus"},
+    };
+    return tables;
+}
+
+CRepBaseData::CRepBaseData(CRepView* pView, const CxOleDateTime& start, const CxOleDateTime& end, CxSQL* pSQL)
+    : m_dtStart(start), m_dtEnd(end), m_pView(pView), m_cache(start, end, pSQL) {
+    m_tables.InitHashTable(17);
+    m_cache.SetObserver(this);
+    m_templateFatal.LoadTemplate(7411);
+    m_dtProjectStart.SetStatus(COleDateTime::invalid);
+    // The preset is still empty here (the report copies it in later), so the configuration's
+    // project start is the one that counts.
+    const CString projectStart = reportconfig::ProjectStartDate();
+    if (!projectStart.IsEmpty() && !m_dtProjectStart.ParseDateTime(projectStart, VAR_DATEVALUEONLY))
+        m_dtProjectStart.SetStatus(COleDateTime::invalid);
+}
+
+CRepBaseData::~CRepBaseData() {
+    m_cache.SetObserver(nullptr);
+}
+
+CxSQL* CRepBaseData::SQL() const {
+    return m_cache.Connection();
+}
+
+// ---- footnotes and the state date
+
+CString CRepBaseData::GetFootnoteNumber(LPCTSTR pszText) {
+    const CString text(pszText);
+    INT_PTR index = 0;
+    for (; index < GetSize(); ++index)
+        if (GetAt(index) == text)
+            break;
+    if (index == GetSize())
+        Add(text);
+    return Num(static_cast<LONG>(index + 1));
+}
+
+CString CRepBaseData::GetFootnotesHTML() const {
+    CString html;
+    for (INT_PTR i = 0; i < GetSize(); ++i)
+        html += u"<br><sup>" + Num(static_cast<LONG>(i + 1)) + u"</sup>" + GetAt(i);
+    return html;
+}
+
+CString CRepBaseData::GetStateDateExpr() const {
+    return m_stateDateExpr.IsEmpty() ? m_dtEnd.DateToSQL() : m_stateDateExpr;
+}
+
+// ---- progress
+
+CString CRepBaseData::GetProgressHTML() const {
+    return CString(m_progress.GetString()) + m_step;
+}
+
+void CRepBaseData::SetViewHTML(const CString& html) {
+    if (m_pView != nullptr)
+        m_pView->SetHTML(html);
+}
+
+void CRepBaseData::ShowStep(LPCTSTR pszTitle, LPCTSTR pszText) {
+    m_progress.Append(pszTitle, u"<br/>");
+    m_step = u"<div style='font-size:70%'>" + SafeHTML(pszText) + u"</div>";
+    SetViewHTML(GetProgressHTML());
+    PumpDiscardingInput();
+}
+
+void CRepBaseData::OnCacheTableLocked(const CString& name) {
+    CString title;
+    m_titles.Lookup(name, title);
+    ShowStep(title, Replace(T(u"Создание таблицы {table}", u"msgCreatingTable"), u"{table}", name));
+}
+
+void CRepBaseData::OnCacheStatement(const CString& statement) {
+    SetViewHTML(CString(m_progress.GetString()) + u"&diams;" + m_step + u"<div style='font-size:70%'>" +
+                SafeHTML(statement) + u"</div>");
+    if (m_pView == nullptr)
+        return;
+    PumpDiscardingInput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    PumpDiscardingInput();
+    if (HWND hWnd = m_pView->GetSafeHwnd())
+        ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void CRepBaseData::OnCacheStatementDone() {
+    m_progress.AppendChar(u'.');
+    SetViewHTML(GetProgressHTML());
+}
+
+// ---- the protocol
+
+CString CRepBaseData::Build(const CString& name, const CString& title, const std::function<void()>& build) {
+    CString found;
+    if (m_tables.Lookup(name, found))
+        return found;
+    m_titles.SetAt(name, title);
+    m_cache.BuildCacheTable(name, build);
+    m_tables.SetAt(name, name);
+    return name;
+}
+
+CString CRepBaseData::DatePart() const {
+    return m_dtStart.Format(u"%Y%m%d") + m_dtEnd.Format(u"%Y%m%d");
+}
+
+int CRepBaseData::GetStringID(LPCTSTR pszText) {
+    m_titles.SetAt(kCacheStrToIDTable,
+                   T(u"Анализ таблицы преобразования строка/число", u"msgCreatingStrToID"));
+    return m_cache.CacheStrToID(pszText);
+}
+
+CString CRepBaseData::GetSelectedPOUTable() {
+    CString found;
+    if (m_tables.Lookup(u"POU", found))
+        return found;
+    // Named as the choice's filter table is, by the digest of its ids: a number from
+    // "_cache_strtoid" starts again after the caches are dropped and could name another choice's
+    // table built meanwhile on another workstation.
+    CxMap<LONG, CString> none;
+    CxMap<LONG, CString>* pChosen = GetSelectedPOSH();
+    CxMap<LONG, CString>& chosen = pChosen != nullptr ? *pChosen : none;
+    const CString name = u"_cache_pou_" + CalcMD5HexOfText(CPoshFilter::IdList(chosen));
+    std::vector<LONG> ids;
+    for (POSITION pos = chosen.InitScan(); chosen.ScanNext(pos);)
+        ids.push_back(chosen.Current(pos)->key);
+    bool bRowsFailed = false;
+    m_titles.SetAt(name, T(u"Подготовка списка выбранных ПОУ", u"msgSelectedPOU"));
+    try {
+        m_cache.BuildCacheTable(name, [&] {
+            ExecCacheSQL(u"CREATE TABLE " + name +
+                         u" (ROWID INT NOT NULL PRIMARY KEY)ENGINE=MyISAM DEFAULT CHARSET=utf8");
+            if (ids.empty())
+                return;
+            CString rows;
+            for (LONG id : ids)
+                rows += (rows.IsEmpty() ? u"(" : u",(") + Num(id) + u")";
+            if (!SQL()->Query(u"INSERT INTO " + name + u" (ROWID) VALUES " + rows).isValid()) {
+                bRowsFailed = true;
+                throw CString();
+            }
+        });
+    } catch (const CString&) {
+        if (bRowsFailed)
+            return CString();
+        throw;
+    }
+    m_tables.SetAt(u"POU", name);
+    return name;
+}
+
+// ---- materials, consultations and the compact table
+
+CString CRepBaseData::GetMatListTable() {
+    const CString name = u"_cache_matlist";
+    const CString cases = GroupCases(false);
+    const CString dir = Directory();
+    return Build(name, T(u"Подготовка компактной таблицы материалов", u"msgMatList"), [&] {
+        const CString from = u" FROM " + dir + u" WHERE dir.nDirType=3 AND NOT dir.bIsFolder AND (" +
+                             kTypeGroupMask + u"&dir.nType)<>" + kConsultationGroup + u" HAVING nType";
+        ExecCacheSQL(
+            u"CREATE TABLE " + name +
+            u" (`ROWID` int(11) NOT NULL DEFAULT '0', `nType` int(11) NOT NULL) ENGINE=MyISAM DEFAULT "
+            u"CHARSET=utf8");
+        if (!cases.IsEmpty())
+            ExecCacheSQL(u"INSERT INTO " + name + u" SELECT ROWID,CASE nType " + cases +
+                         u" ELSE 0 END AS nType" + from);
+        ExecCacheSQL(u"INSERT INTO " + name + u" SELECT ROWID,dir.nType AS nType" + from);
+        ExecCacheSQL(u"CREATE UNIQUE INDEX i3 ON " + name + u" (ROWID,nType)");
+    });
+}
+
+CString CRepBaseData::GetConsListTable() {
+    const CString name = u"_cache_conslist";
+    const CString cases = GroupCases(true);
+    const CString dir = Directory();
+    return Build(name, T(u"Подготовка компактной таблицы консультаций", u"msgConsList"), [&] {
+        ExecCacheSQL(u"DROP TABLE IF EXISTS " + name);
+        ExecCacheSQL(
+            u"CREATE TABLE " + name +
+            u" (`ROWID` int(11) NOT NULL DEFAULT '0',  `nType` int(11) not null) ENGINE=MyISAM DEFAULT "
+            u"CHARSET=utf8");
+        if (!cases.IsEmpty())
+            ExecCacheSQL(u"INSERT INTO " + name + u" SELECT ROWID,CASE nType " + cases +
+                         u" ELSE 0 END AS nType FROM " + dir +
+                         u" WHERE dir.nDirType=3 AND NOT dir.bIsFolder AND (" + kTypeGroupMask +
+                         u"&dir.nType)=" + kConsultationGroup + u" HAVING nType");
+        ExecCacheSQL(u"INSERT INTO " + name + u" SELECT ROWID,-nConfigGroup AS nType FROM " + dir +
+                     u" WHERE dir.nDirType=3 AND NOT dir.bIsFolder AND dir.nConfigGroup>0 AND (" +
+                     kTypeGroupMask + u"&dir.nType)=" + kConsultationGroup);
+        ExecCacheSQL(u"CREATE UNIQUE INDEX i3 ON " + name + u" (ROWID,nType)");
+    });
+}
+
+CString CRepBaseData::GetCompactTable() {
+    const CString name = u"_cache_compacttable";
+    return Build(name, T(u"Подготовка компактной таблицы отчетов", u"msgCompactDaily"), [&] {
+        const CString visits = Visits();
+        const CString reports = Reports();
+        ExecCacheSQL(
+            u"CREATE TABLE " + name +
+            u" (nReportID INT NOT NULL, `nType` int(11) NOT NULL,nRegionDataID INT NOT NULL, `nClientID` "
+            u"int(11) NOT NULL, `dDate` DATE NOT NULL, `nWorkplace` int(11) NOT NULL DEFAULT '-1', "
+            u"`nWorker1` int(11) NOT NULL DEFAULT '-1', `nCount` int(11) NOT NULL, nProject INT NOT NULL) "
+            u"ENGINE=MyISAM DEFAULT CHARSET=utf8");
+        // One pass over the visit lines for materials and consultations alike (two passes took twice
+        // as long): a material counts its quantity, a consultation one for treatment and one for
+        // referral. The watch and the profile store write while the tables are locked, so they are
+        // locked too.
+        const CString matlist = GetMatListTable();
+        const CString conslist = GetConsListTable();
+        ExecCacheSQL(u"LOCK TABLE watchdog write,profiles write," + name + u" write, " + matlist + u" read," +
+                     conslist + u" read," + visits + u" as dv read, " + reports + u" as dr read");
+        ExecCacheSQL(
+            u"INSERT INTO " + name +
+            u" SELECT dr.ROWID AS nReportID,t.nType,dr.nRegionDataID,dv.nClientID,dDate,nWorkplace,"
+            u"nWorker1,IF(t.bCons,IF(nCount&32,1,0)+IF(nCount&2,1,0),nCount) AS nCount,nProject FROM " +
+            visits + u" as dv join " + reports +
+            u" as dr on dv.nreportid=dr.rowid join (SELECT ROWID,nType,0 "
+            u"AS bCons FROM " +
+            matlist + u" UNION ALL SELECT ROWID,nType,1 FROM " + conslist + u") AS t on t.ROWID=dv.nItem");
+        ExecCacheSQL(u"UNLOCK TABLES");
+        ExecCacheSQL(u"CREATE INDEX i1 ON " + name + u" (dDate,nClientID,nWorkPlace,nWorker1,nReportID)");
+    });
+}
+
+// ---- clients
+
+CString CRepBaseData::GetClientsTable() {
+    const CString name = u"_cache_clidata";
+    const CString title = T(u"Расчитывается таблица клиентов", u"msgClientsTable");
+    const auto indexes = [this](const CString& table) {
+        ExecCacheSQL(u"create index i1 on " + table + u"(gROWID)");
+        ExecCacheSQL(u"create unique index i2 on " + table + u"(nClientID)");
+        ExecCacheSQL(u"create index i3 on " + table + u"(cGClientCode)");
+    };
+    Build(name, title, [&] {
+        const CString compact = GetCompactTable();
+        CxSQLTempTable first(SQL()), firstReport(SQL()), codes(SQL());
+        first.SetExists();
+        firstReport.SetExists();
+        codes.SetExists();
+        const CString f = first.GetName(), fr = firstReport.GetName(), c = codes.GetName();
+        ExecCacheSQL(u"CREATE TEMPORARY TABLE " + f + u" SELECT MIN(dDate) AS dDate,nClientID FROM " +
+                     compact + u" GROUP BY nClientID");
+        ExecCacheSQL(u"CREATE UNIQUE INDEX i1 ON " + f + u"(dDate,nClientID)");
+        ExecCacheSQL(u"CREATE TEMPORARY TABLE " + fr + u" SELECT MIN(nReportID) AS nReportID," + f +
+                     u".nClientID FROM " + f + u" JOIN " + compact + u" AS tf ON tf.nClientID=" + f +
+                     u".nClientID AND tf.dDate=" + f + u".dDate GROUP BY " + f + u".nClientID");
+        ExecCacheSQL(u"CREATE UNIQUE INDEX i1 on " + fr + u"(nClientID)");
+        ExecCacheSQL(
+            u"CREATE TEMPORARY TABLE " + c +
+            u" SELECT ROWID AS nClientID,UPPER(LEFT(cClientCode,if(locate('`',cClientCode),locate('`',"
+            u"cClientCode)-1,255))) AS cGClientCode FROM " +
+            Clients() + u" WHERE NOT bIsFolder");
+        // One number per person: equal code before the back-quote, birth year and sex. A window
+        // function, as the order user variables are assigned in is not promised by the server.
+        ExecCacheSQL(
+            u"CREATE TABLE " + name +
+            u" ENGINE=MyISAM SELECT DENSE_RANK() OVER (ORDER BY cGClientCode,nBirthYear,nSex) AS gROWID,"
+            u"nBirthYear,nSex,cGClientCode,cOClientCode,nClientID,nFirstWorkplace,nFirstWorker1,dFirstDate,"
+            u"nRegionDataID,bSecondary,bPDI FROM (SELECT nSex,nBirthYear,cGClientCode,cOClientCode,"
+            u"ttClient.nClientID,nWorkplace AS nFirstWorkplace,nWorker1 AS nFirstWorker1,dDate AS "
+            u"dFirstDate,cd.nRegionDataID,bSecondary,bPDI  FROM " +
+            c + u" AS ttClient JOIN " + fr + u" AS tt2 ON tt2.nClientID=ttClient.nClientID JOIN " +
+            Reports() + u" AS dr ON dr.ROWID=tt2.nReportID JOIN " + Clients() +
+            u" AS cd ON cd.ROWID=tt2.nClientID) as t1");
+        indexes(name);
+    });
+    if (m_nNewClientMode != 2)
+        return name;
+    const CString nameUA = name + u"ua";
+    return Build(nameUA, title, [&] {
+        ExecCacheSQL(u"create table " + nameUA +
+                     u" ENGINE=MyISAM SELECT t0.gROWID,t0.nBirthYear,t0.nSex,t0.cGClientCode,t0.cOClientCode,"
+                     u"t0.nClientID,t0.nFirstWorkplace,t0.nFirstWorker1,t1.dFirstDate,t0.nRegionDataID,"
+                     u"t0.bSecondary,t0.bPDI FROM " +
+                     name + u" AS t0 JOIN (select min(dFirstDate) AS dFirstDate,gROWID FROM " + name +
+                     u" group by gROWID) AS t1 ON t1.gROWID=t0.gROWID");
+        indexes(nameUA);
+    });
+}
+
+CString CRepBaseData::GetDatedPeriodsTable(LPCTSTR pszTable, LPCTSTR pszColumns, LPCTSTR pszTitle,
+                                           LPCTSTR pszCondition, int nID) {
+    const bool bCondition = pszCondition != nullptr && *pszCondition != 0;
+    const CString name = Lower(u"_cache_dp" + CString(pszTable) + (bCondition ? u"_" + Hex(nID) : CString()));
+    CString found;
+    if (m_tables.Lookup(name, found))
+        return found;
+    m_titles.SetAt(name, pszTitle);
+    m_cache.BuildPeriodsTable(name, pszTable, pszColumns, pszCondition);
+    m_tables.SetAt(name, name);
+    return name;
+}
+
+CString CRepBaseData::GetRiskGroupPeriods() {
+    // One table for both: the dynamic client table needs every column of clientdatachanges.
+    const DatedClientTable& t = DatedClientTables().front();
+    return GetDatedPeriodsTable(t.pszTable, t.pszColumns, T(t.pszTitle, t.pszKey));
+}
+
+CString CRepBaseData::GetDynamicClientTable(const CxOleDateTime& date, CSimpleSelect* pSelect) {
+    const CString clients = GetClientsTable();
+    const CString at = SafeSQL(date.Format(u"%Y-%m-%d"));
+    CString definitions, selects, joins;
+    for (const DatedClientTable& t : DatedClientTables()) {
+        const CString dp = GetDatedPeriodsTable(t.pszTable, t.pszColumns, t.pszTitle);
+        const CString list(t.pszColumns);
+        for (int start = 0; start < list.GetLength();) {
+            int comma = list.Find(u',', start);
+            if (comma < 0)
+                comma = list.GetLength();
+            const CString column = list.Mid(start, comma - start);
+            definitions += u"," + column + u" INT NOT NULL";
+            selects += u"," + dp + u"." + column;
+            start = comma + 1;
+        }
+        joins += u" LEFT JOIN " + dp + u" ON " + dp + u".nClientID=" + clients + u".nClientID AND " + at +
+                 u" BETWEEN " + dp + u".dStartDate AND " + dp + u".dEndDate";
+    }
+    const CString name = u"_cache_dpd" + date.Format(u"%Y%m%d") + Num(m_nNewClientMode);
+    const CString title = Replace(T(u"Создание динамической таблицы на дату {todate}", u"msgDynOnDate"),
+                                  u"{todate}", date.Format(VAR_DATEVALUEONLY));
+    Build(name, title, [&] {
+        ExecCacheSQL(
+            u"CREATE TABLE " + name +
+            u" (nClientID INT NOT NULL,gROWID bigint(21) default NULL,`cGClientCode` char(64) character "
+            u"set utf8 NOT NULL,`cOClientCode` char(64) character set utf8 NOT NULL,`nFirstWorkplace` "
+            u"int(11) NOT NULL default '-1',`nFirstWorker1` int(11) NOT NULL default '-1',`dFirstDate` "
+            u"date default '1900-01-01',`nRegionDataID` int(11) default '0',`nBirthYear` int(11) default "
+            u"NULL,`nSex` int(11) default NULL,`bSecondary` tinyint(4) NOT NULL default '0',`bPDI` "
+            u"tinyint(4) NOT NULL default '0'" +
+            definitions + u") ENGINE=MyISAM DEFAULT CHARSET=utf8");
+        ExecCacheSQL(u"INSERT INTO " + name + u" SELECT " + clients +
+                     u".nClientID,gROWID,cGClientCode,cOClientCode,nFirstWorkplace,nFirstWorker1,dFirstDate,"
+                     u"nRegionDataID,nBirthYear,nSex,bSecondary,bPDI" +
+                     selects + u" FROM " + clients + joins);
+        ExecCacheSQL(u"CREATE UNIQUE INDEX i1 ON " + name + u"(nClientID)");
+    });
+    if (pSelect != nullptr) {
+        const CString base = GetBaseTable();
+        pSelect->Join(u"", name, name + u".nClientID=" + base + u".nClientID");
+    }
+    return name;
+}
+
+CString CRepBaseData::JoinClientData(CSimpleSelect& select) {
+    return GetDynamicClientTable(m_dtEnd, &select);
+}
+
+CString CRepBaseData::GetConsCompactTable() {
+    const CString name = u"_cache_conscompact";
+    return Build(name, T(u"Итоги по консультациям", u"msgConsCompact"), [&] {
+        CString definitions, sums;
+        for (int flag : {1, 2, 4, 8, 16, 32}) {
+            definitions += u",val" + Num(flag) + u" INT NOT NULL";
+            sums += u",SUM(IF(nCount&" + Num(flag) + u",1,0))";
+        }
+        const CString dv = Visits(), dr = Reports(), dir = Directory();
+        ExecCacheSQL(
+            u"CREATE TABLE " + name +
+            u" (nClientID INT NOT NULL,nItem INT NOT NULL,dDate DATE NOT NULL,nWorkPlace INT NOT NULL" +
+            definitions + u", nProject INT NOT NULL) DEFAULT CHARSET=utf8");
+        ExecCacheSQL(u"INSERT INTO " + name + u" SELECT " + dv + u".nClientID," + dv + u".nItem," + dr +
+                     u".dDate," + dr + u".nWorkPlace " + sums + u" ,nProject FROM " + dr + u" JOIN " + dv +
+                     u" ON " + dv + u".nReportID=" + dr + u".ROWID JOIN " + dir + u" ON " + dir + u".ROWID=" +
+                     dv + u".nItem WHERE " + dir + u".nType& " + kTypeGroupMask + u" = " +
+                     kConsultationGroup + u" AND " + dir + u".nDirType= 3 GROUP BY " + dv + u".nClientID," +
+                     dv + u".nItem," + dr + u".dDate," + dr + u".nWorkPlace," + dr + u".nProject");
+        ExecCacheSQL(u"CREATE UNIQUE INDEX i1 ON " + name + u"(nClientID,nItem,dDate,nWorkPlace,nProject)");
+    });
+}
+
+CString CRepBaseData::GetRegularClientsTable(CSimpleSelect* pSelect) {
+    CxOleDateTime windowStart = m_dtEnd;
+    windowStart.SetMinusYearPlusOne();
+    const CString from = windowStart.Format(u"%Y%m%d"), to = m_dtEnd.Format(u"%Y%m%d");
+    const CString name = u"_cache_regc" + from + to;
+    CString title =
+        T(u"Подготовка таблицы регулярных клиентов за период с {startdate} по {enddate}", u"msgRegCliTbl");
+    title = Replace(Replace(title, u"{startdate}", windowStart.Format(VAR_DATEVALUEONLY)), u"{enddate}",
+                    m_dtEnd.Format(VAR_DATEVALUEONLY));
+    Build(name, title, [&] {
+        const CString tabs(u'\t', 7);
+        ExecCacheSQL(u"CREATE TABLE " + name + u" (nClientID INT NOT NULL PRIMARY KEY) DEFAULT CHARSET=utf8");
+        ExecCacheSQL(
+            u"INSERT INTO " + name + u" (nClientID) " + tabs +
+            u" SELECT nClientID FROM (SELECT nClientID,COUNT(DISTINCT nClientID,SUBSTR(dDate,1,7)) AS "
+            u"nRegVis FROM " +
+            GetCompactTable() + u" WHERE dDate BETWEEN STR_TO_DATE('" + from +
+            u"','%Y%m%d') AND STR_TO_DATE('" + to + u"','%Y%m%d') GROUP BY nClientID " + tabs +
+            u" HAVING nRegVis>11) AS t1");
+    });
+    if (pSelect != nullptr) {
+        const CString base = GetBaseTable();
+        pSelect->Join(u"LEFT", name, name + u".nClientID=" + base + u".nClientID");
+    }
+    return name;
+}
+
+// ---- the period's tables
+
+CString CRepBaseData::GetCompact2Table() {
+    const CString name = u"_cache_compact2_" + DatePart();
+    return Build(name, T(u"Компактная таблица", u"msgCompact2"), [&] {
+        CString sums = u"SUM(IF(dir.nType&268369920=458752,0,nCount)) AS nSum0";
+        for (const auto* flag : reportconfig::Sorted(*g_pConsAndDir.Get()))
+            if (flag->ID != 1)
+                sums += u",SUM(IF((dir.nType&268369920=458752) AND (nCount&" + Num(flag->ID) +
+                        u"),1,0)) AS nSum" + Num(flag->ID);
+        ExecCacheSQL(
+            u"CREATE TABLE " + name +
+            u" SELECT nReportID,nWorker1,nWorkPlace,nProject,nConfigGroup,nType,nClientID," + sums +
+            u" FROM " + Visits() + u" as dv JOIN " + Reports() + u" as dr on dr.rowid=dv.nreportid JOIN " +
+            Directory() + u" AS dir on dir.rowid=dv.nItem WHERE dr.dDate BETWEEN STR_TO_DATE('" +
+            m_dtStart.Format(u"%Y%m%d") + u"','%Y%m%d') AND STR_TO_DATE('" + m_dtEnd.Format(u"%Y%m%d") +
+            u"','%Y%m%d') GROUP BY nReportID,dv.nClientID,nType,nConfigGroup");
+        ExecCacheSQL(u"CREATE INDEX i1 ON " + name + u"(nReportID)");
+        ExecCacheSQL(u"CREATE INDEX i2 ON " + name + u"(nType)");
+    });
+}
+
+CString CRepBaseData::GetBaseTable() {
+    const CString name = u"_cache_base_" + DatePart();
+    return Build(name, T(u"Базовая таблица", u"msgBaseTable"), [&] {
+        const CString compact2 = GetCompact2Table();
+        ExecCacheSQL(
+            u"CREATE TABLE " + name +
+            u"(ROWID INT NOT NULL PRIMARY KEY AUTO_INCREMENT,nWorker1 INT NOT NULL,nWorkPlace INT NOT "
+            u"NULL,nProject INT NOT NULL, nClientID INT NOT NULL,nVisits INT NOT NULL);");
+        ExecCacheSQL(u"INSERT INTO  " + name +
+                     u" (nWorker1,nWorkPlace,nProject,nClientID,nVisits) SELECT nWorker1,nWorkPlace,nProject,"
+                     u"nClientID,count(distinct nClientID,nReportID) AS nVisits FROM " +
+                     compact2 + u" GROUP BY nWorker1,nWorkPlace,nProject,nClientID");
+        ExecCacheSQL(u"CREATE UNIQUE INDEX i1 ON " + name + u"(nWorker1,nWorkPlace,nProject,nClientID)");
+        ExecCacheSQL(u"CREATE INDEX i2 ON " + name + u" (nClientID)");
+    });
+}
+
+CString CRepBaseData::SumTable(const CString& name, const CString& title, const CString& columns,
+                               LPCTSTR pszTail) {
+    return Build(name, title, [&] {
+        const CString compact2 = GetCompact2Table();
+        const CString base = GetBaseTable();
+        ExecCacheSQL(u"CREATE TABLE " + name + u" SELECT base.ROWID," + columns + u" FROM " + base +
+                     u" AS base JOIN " + compact2 +
+                     u" AS comp ON base.nWorker1=comp.nWorker1 AND base.nWorkPlace=comp.nWorkPlace AND "
+                     u"base.nProject=comp.nProject AND base.nClientID=comp.nClientID" +
+                     pszTail);
+        ExecCacheSQL(u"CREATE UNIQUE INDEX i1 ON " + name + u"(ROWID)");
+    });
+}
+
+CString CRepBaseData::GetConsTable(int nGroup) {
+    const LONG group = nGroup & ~7;
+    CString columns, types;
+    const auto flags = reportconfig::Sorted(*g_pConsAndDir.Get());
+    for (const auto* type : reportconfig::Sorted(reportconfig::ReferralTypes())) {
+        if ((type->ID & ~7) != group)
+            continue;
+        types += CString(types.IsEmpty() ? u"" : u",") + Num(type->ID);
+        for (const auto* flag : flags)
+            if (flag->ID != 1)
+                columns += CString(columns.IsEmpty() ? u"" : u",") +
+                           u"SUM(IF(nType&268369920=458752 AND nConfigGroup=" + Num(type->ID) + u",nSum" +
+                           Num(flag->ID) + u",0) ) AS nConsSum" + Hex(flag->ID) + u"_" + Hex(type->ID);
+    }
+    // No referral type in the group: no columns, no table; its fields select 0.
+    if (columns.IsEmpty())
+        return CString();
+    // Only the lines of the group's consultations are read: a base row without any has no row here,
+    // which its fields' LEFT JOIN reads as nothing received.
+    return SumTable(
+        u"_cache_cons_" + Hex(group) + u"_" + DatePart(), T(u"Таблица материалов", u"msgMatTable"), columns,
+        u"  WHERE comp.nConfigGroup IN (" + types + u") AND comp.nType&268369920=458752 GROUP BY ROWID");
+}
+
+CString CRepBaseData::GetMatTable(int nMaterialType) {
+    xMaterialType* types = g_pMaterialType.Get();
+    const auto* entry = types->Lookup(nMaterialType);
+    if (entry == nullptr)
+        return CString();
+    const LONG group = entry->Group;
+    CString columns, members;
+    for (const auto* type : reportconfig::Sorted(*types))
+        if ((type->ID & mtGroupMask) != type->ID && type->Group == group) {
+            columns += CString(columns.IsEmpty() ? u"" : u",") + u"SUM(IF(nType=" + Num(type->ID) +
+                       u",nSum0,0)) AS nMatSum" + Hex(type->ID);
+            members += CString(members.IsEmpty() ? u"" : u",") + Num(type->ID);
+        }
+    if (columns.IsEmpty())
+        return CString();
+    // Only the lines of the group's types are read (by the index on nType), as for consultations.
+    return SumTable(u"_cache_mat_" + Hex(group) + u"_" + DatePart(), T(u"Таблица материалов", u"msgMatTable"),
+                    columns, u"  WHERE comp.nType IN (" + members + u") GROUP BY ROWID");
+}
+
+const CxArray<int>& CRepBaseData::GetServiceOrder() {
+    if (m_bServiceOrder)
+        return m_serviceOrder;
+    m_bServiceOrder = true;
+    const auto services = reportconfig::Sorted(reportconfig::Services());
+    std::map<LONG, std::vector<LONG>> children;
+    for (const auto* item : services)
+        children[item->Group].push_back(item->ID);
+    std::set<LONG> placed;
+    std::function<void(LONG)> walk = [&](LONG parent) {
+        const auto it = children.find(parent);
+        if (it == children.end())
+            return;
+        for (LONG id : it->second) {
+            if (!placed.insert(id).second)
+                continue;
+            m_serviceOrder.Add(static_cast<int>(id));
+            walk(id);
+        }
+    };
+    walk(0);
+    if (m_serviceOrder.GetSize() != static_cast<INT_PTR>(services.size()) && g_pThisAPP != nullptr)
+        g_pThisAPP->AddErrorMessage(T(u"Ошибка в конфигурации, услуги", u"msgConfgServicesError"));
+    return m_serviceOrder;
+}
+
+CString CRepBaseData::ServiceCondition(int nServiceID) {
+    const auto services = reportconfig::Sorted(reportconfig::Services());
+    std::map<LONG, LONG> parentOf;
+    for (const auto* item : services)
+        parentOf[item->ID] = item->Group;
+    CString condition;
+    int pieces = 0;
+    for (const auto* item : services) {
+        LONG id = item->ID;
+        // Up the parents; a cycle in the configuration ends after as many steps as there are items.
+        bool bBelow = false;
+        for (size_t steps = 0; steps <= services.size() && id != 0; ++steps) {
+            if (id == nServiceID) {
+                bBelow = true;
+                break;
+            }
+            const auto it = parentOf.find(id);
+            id = it != parentOf.end() ? it->second : 0;
+        }
+        if (!bBelow)
+            continue;
+        condition += CString(pieces > 0 ? u" OR " : u"") + u"nConfigGroup=" + Num(item->ID);
+        ++pieces;
+    }
+    return pieces > 1 ? u"(" + condition + u")" : condition;
+}
+
+CString CRepBaseData::GetServiceTable(int nServiceID) {
+    const CxArray<int>& order = GetServiceOrder();
+    INT_PTR position = -1;
+    for (INT_PTR i = 0; i < order.GetSize(); ++i)
+        if (order[i] == nServiceID)
+            position = i;
+    if (position < 0)
+        throw Replace(T(u"Сервис с типом \"{type}\" не найден", u"msgSrvTypeIDNotFound"), u"{type}",
+                      Num(nServiceID));
+    const INT_PTR block = position / kServicesPerTable;
+    CString columns;
+    for (INT_PTR i = block * kServicesPerTable;
+         i < std::min(order.GetSize(), (block + 1) * kServicesPerTable); ++i)
+        columns += CString(columns.IsEmpty() ? u"" : u",") + u"SUM(IF(nType=" + kServiceType + u" AND " +
+                   ServiceCondition(order[i]) + u",nSum0,0)) AS nSrvSum" + Hex(order[i]);
+    return SumTable(u"_cache_srv_" + Hex(static_cast<LONG>(block)) + u"_" + DatePart(),
+                    T(u"Таблица сервисов", u"msgServiceTable"), columns,
+                    u"  WHERE nType=266239 GROUP BY ROWID");
+}

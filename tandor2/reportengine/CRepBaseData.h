@@ -1,0 +1,127 @@
+#pragma once
+// The data object of one report run: the period, the footnotes, the progress shown in the report
+// view while tables are prepared, and the builders of the report cache tables. Every builder runs
+// on the register's cache-table protocol (sqlTable): a table found or built once in the run is
+// returned at once, a table the server holds current is reused, anything else is built under
+// "dblock"; a failure drops the unfinished tables and throws their names, outermost first, in
+// front of the failing statement and the server's error, all as HTML.
+
+#include "pelmarlib/core/CAccStringT.h"
+#include "pelmarlib/core/CStringArrayX.h"
+#include "pelmarlib/core/CxArray.h"
+#include "pelmarlib/core/CxOleDateTime.h"
+#include "pelmarlib/html/CHTMLTemplate.h"
+#include "platform/afx/collections/CMapStringToString.h"
+#include "platform/base/Types.h"
+#include "platform/base/string/CString.h"
+#include "tandor2/database/CacheTables.h"
+
+#include <functional>
+#include <vector>
+
+class CRepView;
+class CSimpleSelect;
+class CxSQL;
+
+class CRepBaseData : public CStringArrayX, private sqlTable::Observer {
+public:
+    // The view (or none) shows the progress; the period is the report's. The connection is the
+    // application's unless one is given.
+    CRepBaseData(CRepView* pView, const CxOleDateTime& start, const CxOleDateTime& end,
+                 CxSQL* pSQL = nullptr);
+    ~CRepBaseData();
+    CRepBaseData(const CRepBaseData&) = delete;
+    CRepBaseData& operator=(const CRepBaseData&) = delete;
+
+    // ---- footnotes
+    // The 1-based number of the text among the footnotes, appended when new.
+    CString GetFootnoteNumber(LPCTSTR pszText);
+    CString GetFootnotesHTML() const;
+
+    // ---- the date dated client attributes are taken at (SQL); the period end while none is set
+    void SetStateDateExpr(LPCTSTR pszExpr) { m_stateDateExpr = pszExpr != nullptr ? pszExpr : u""; }
+    CString GetStateDateExpr() const;
+
+    // ---- tables
+    // The stable number of a text in "_cache_strtoid"; 0 when it cannot be given.
+    int GetStringID(LPCTSTR pszText);
+    // The table of the chosen service points (application pointer "CSelectedPOSH"); empty when its
+    // rows cannot be written.
+    CString GetSelectedPOUTable();
+    CString GetMatListTable();
+    CString GetConsListTable();
+    CString GetCompactTable();
+    // With the new-client mode 2 the table whose cards carry their global client's first date.
+    CString GetClientsTable();
+    // Validity periods of a dated client table's rows, with the columns copied ("a,b"); a
+    // condition names the table by the id.
+    CString GetDatedPeriodsTable(LPCTSTR pszTable, LPCTSTR pszColumns, LPCTSTR pszTitle,
+                                 LPCTSTR pszCondition = nullptr, int nID = 0);
+    // The periods of clientdatachanges; the same table the dynamic client table reads.
+    CString GetRiskGroupPeriods();
+    // One row per card with its attributes valid at the date; with a select also joined into it.
+    CString GetDynamicClientTable(const CxOleDateTime& date, CSimpleSelect* pSelect = nullptr);
+    CString JoinClientData(CSimpleSelect& select);
+    CString GetConsCompactTable();
+    // Clients served in each of the twelve months ending at the period end; with a select also
+    // joined into it (LEFT).
+    CString GetRegularClientsTable(CSimpleSelect* pSelect = nullptr);
+    CString GetCompact2Table();
+    CString GetBaseTable();
+    // Per base row the outcome sums of the referral types of one group (the id without its three
+    // lowest bits); empty (nothing built) when no referral type is in the group.
+    CString GetConsTable(int nGroup);
+    // Per base row the sums of the member types of the type's group (its xMaterialType value);
+    // empty for an unknown type or a group without members.
+    CString GetMatTable(int nMaterialType);
+    // Per base row the sums of the block of eight services holding the service (each with its
+    // sub-services); throws the configuration message for a service not in the order.
+    CString GetServiceTable(int nServiceID);
+
+    // The services in depth-first order, each parent before its children (built once).
+    const CxArray<int>& GetServiceOrder();
+    // The condition of a service in the services table: the service and its descendants.
+    CString ServiceCondition(int nServiceID);
+
+    // ---- the run's parameters
+    int m_nNewClientMode = 0;
+    CxOleDateTime m_dtStart, m_dtEnd, m_dtProjectStart;
+    CRepView* m_pView = nullptr;
+    CHTMLTemplate m_templateFatal;
+    CHTMLTemplate m_template;
+
+    // What the view shows now (the progress text and the step).
+    CString GetProgressHTML() const;
+
+private:
+    CxSQL* SQL() const;
+    // The protocol with the progress: the step shown once the lock is held.
+    CString Build(const CString& name, const CString& title, const std::function<void()>& build);
+    void ExecCacheSQL(const CString& statement) { m_cache.ExecThrow(statement); }
+    void OnCacheTableLocked(const CString& name) override;
+    void OnCacheStatement(const CString& statement) override;
+    void OnCacheStatementDone() override;
+    void ShowStep(LPCTSTR pszTitle, LPCTSTR pszText);
+    void SetViewHTML(const CString& html);
+    CString SumTable(const CString& name, const CString& title, const CString& columns, LPCTSTR pszTail);
+    CString DatePart() const;
+
+    sqlTable m_cache;
+    CMapStringToString m_tables;
+    // The title of each table asked for, shown when its lock is held.
+    CMapStringToString m_titles;
+    CAccStringT m_progress;
+    CString m_step;
+    CString m_stateDateExpr;
+    CxArray<int> m_serviceOrder;
+    bool m_bServiceOrder = false;
+};
+
+// The columns the dynamic client table takes from each dated client table, in order.
+struct DatedClientTable {
+    LPCTSTR pszTable;
+    LPCTSTR pszColumns;
+    LPCTSTR pszTitle;
+    LPCTSTR pszKey;
+};
+const std::vector<DatedClientTable>& DatedClientTables();
