@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "tandor2/database/StatementChecksum.h"
 #include "tandor2/statements/CDDiaryRedir.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/mysql/KillingMySQL.h"
 #include "tests/tandor2/statements/StatementFormFixture.h"
 
@@ -129,7 +132,10 @@ protected:
         CDDiary* form = Open(eaChangeRecord, std::stoi(newest));
         ASSERT_EQ(form->GetTabs().GetItemCount(), 2);
         EXPECT_EQ(VisitsPage(form, 0)->GetGrid().GetItemCount(), kClients);
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [](platform::test::ModalContext&) -> INT_PTR { return IDYES; });
         EXPECT_EQ(form->Apply(), 1) << Errors();
+        platform::test::ClearModalScripts();
         form->DestroyWindow();
     }
 
@@ -172,10 +178,11 @@ TEST_F(StatementWorker, DISABLED_SavesStatementsOnTheGivenDatabase) {
     }
     ASSERT_EQ(clients.size(), static_cast<size_t>(kClients));
     const int nFirstRound = first(u"SELECT IFNULL(MAX(ROWID),0) FROM dailyreport");
+    std::string refusal;
     CString count;
     count.Format(u"%d", nStation + kCount);
     // One statement form, filled and saved; false when the save was refused.
-    auto save = [&](EditActions action, int nID, int nRound) {
+    auto save = [&](EditActions action, int nID, int nRound, bool bGate = false) {
         CDDiary* form = Open(action, nID);
         if (action != eaRemoveRecord) {
             if (action == eaAddRecord) {
@@ -201,19 +208,32 @@ TEST_F(StatementWorker, DISABLED_SavesStatementsOnTheGivenDatabase) {
             if (redir != nullptr)
                 redir->GetGrid().SetItemText(redir->FindRow(hiv, 2), redir->GetCountColumn(), u"2");
         }
+        if (bGate) {
+            const std::string gateFile = Env("PELMAR_STATEMENT_WORKER_GATE");
+            std::FILE* ready = std::fopen((gateFile + ".ready" + std::to_string(nStation)).c_str(), "w");
+            if (ready != nullptr)
+                std::fclose(ready);
+            while (::access(gateFile.c_str(), F_OK) != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         // Dates come round again: a statement like another is saved all the same.
         platform::test::ScriptModal(platform::test::kModalMessageBox,
                                     [](platform::test::ModalContext&) -> INT_PTR { return IDYES; });
         const bool bSaved = form->Apply() == 1;
         platform::test::ClearModalScripts();
         form->DestroyWindow();
+        refusal = bSaved ? "" : app.GetErrorMessage(TRUE).ToUtf8();
+        if (!bSaved)
+            std::printf("refused: %s\n", refusal.c_str());
         app.ClearErrors();
         return bSaved;
     };
     if (nChange != 0) {
-        while (::access(Env("PELMAR_STATEMENT_WORKER_GATE").c_str(), F_OK) != 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::printf("saved %d\n", save(eaChangeRecord, nChange, 0) ? 1 : 0);
+        const bool bSaved = save(eaChangeRecord, nChange, 0, true);
+        std::FILE* out = std::fopen((Env("PELMAR_STATEMENT_WORKER_GATE") + ".result" + std::to_string(nStation)).c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fprintf(out, "%s", bSaved ? "saved" : refusal.c_str());
+        std::fclose(out);
         return;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -273,6 +293,38 @@ TEST_F(StatementWorkers, WorkstationsSavingAtOnceKeepEveryStatementWholeAndTheir
     EXPECT_EQ(Value(u"SELECT COUNT(DISTINCT SUBSTRING_INDEX(cComment,':',1)) FROM dailyreport"),
               std::to_string(kStations))
         << "a workstation saved nothing";
+
+    // One statement changed on two workstations at once: one save wins whole, the other is told.
+    const std::string statement = Value(u"SELECT MAX(ROWID) FROM dailyreport");
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.Make());
+    gate = folder.Native("gate");
+    const int stations[] = {kStations, kStations + 1};
+    std::vector<pid_t> both;
+    for (int k : stations)
+        both.push_back(Spawn(k, 0, 0, std::stoi(statement)));
+    for (int k : stations)
+        for (int i = 0; i < 3000 && ::access((gate + ".ready" + std::to_string(k)).c_str(), F_OK) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::FILE* open = std::fopen(gate.c_str(), "w");
+    ASSERT_NE(open, nullptr);
+    std::fclose(open);
+    for (pid_t pid : both) {
+        bool bKilled = false;
+        EXPECT_TRUE(Reap(pid, bKilled));
+    }
+    std::vector<std::string> results;
+    for (int k : stations) {
+        std::ifstream in(gate + ".result" + std::to_string(k));
+        results.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_EQ(results.size(), 2u);
+    const int nWinner = results[0] == "saved" ? 0 : 1;
+    EXPECT_EQ(results[nWinner], "saved");
+    EXPECT_NE(results[1 - nWinner].find("изменена на другом рабочем месте"), std::string::npos) << results[1 - nWinner];
+    EXPECT_EQ(Value(u"SELECT SUBSTRING_INDEX(cComment,':',1) FROM dailyreport WHERE ROWID=" + CString::FromUtf8(statement)),
+              std::to_string(stations[nWinner]));
+    CheckWhole();
 }
 
 } // namespace
