@@ -215,6 +215,8 @@ int main(int argc, char** argv) {
     record->SetDXIndex(sql);
     g_diary->SetDXRecord(record, eaChangeRecord, nullptr, TRUE);
 
+    // The data set stores no working period: the save is measured without the period's test.
+    CDDiary::SetWorkPeriodCheck(nullptr);
     // The statement form over the same sheet, with a referrals page as well.
     app.EmptyConfig();
     if (auto* config = dynamic_cast<xConfiguration*>(app.GetConfig()))

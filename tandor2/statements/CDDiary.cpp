@@ -384,7 +384,7 @@ CString CDDiary::ReadStamp(const CString& sReportID) {
     const CString S = sReportID;
     CxResult r = pSQL->Query(
         u"SELECT CONCAT_WS('|',dDate,nWorkPlace,nWorker1,nWorker2,nWorker3,nProject,cComment,nGroupID,"
-        u"(SELECT CONCAT(COUNT(*),'.',IFNULL(SUM(CRC32(CONCAT_WS(',',nVedID,NPP,nItem,nClientID,nCount))),0)) FROM " +
+        u"(SELECT CONCAT(COUNT(*),'.',IFNULL(MAX(ROWID),0)) FROM " +
         CString(g_pTableDailyVisits->GetTableName()) + u" WHERE nReportID=" + S +
         u"),(SELECT CONCAT(COUNT(*),'.',IFNULL(SUM(CRC32(CONCAT_WS(',',nVedID,nItem,nCount,nConsultKey))),0)) FROM " +
         CString(g_pTableDailyRedirects->GetTableName()) + u" WHERE nReportID=" + S + u")) FROM " +
@@ -538,14 +538,18 @@ bool CDDiary::ApplyOnce(CxSQL* pSQL, CDXRecord* pRecord) {
         if (bStep && mode != eaRemoveRecord)
             bStep = CheckDuplicate() != 0;
         if (bStep) {
-            if (mode != eaRemoveRecord)
-                ReadStoredClients(GetStatementID(), clients);
+            // The rows stored now are those read above, less the opened pages' old rows, plus
+            // what the opened pages wrote, whose clients they added to the form's set.
             clients.insert(m_clients.begin(), m_clients.end());
             bStep = UpdateLastVisits(clients) != FALSE;
         }
+        // What this save leaves is what the form holds from now on.
+        const CString sSaved = bStep && mode == eaChangeRecord ? ReadStamp(GetStatementID()) : CString();
         bDone = bStep && pSQL->Commit();
         if (!bDone)
             pSQL->Rollback();
+        else if (mode == eaChangeRecord)
+            m_sLoadedStamp = sSaved;
     }
     if (!bDone && pRecord->GetDXIndex() != sKeyBefore) {
         // The row the record names was rolled back: the next OK inserts it again.
