@@ -276,7 +276,6 @@ TEST_F(CDDiaryTest, TheHeaderLayoutTakesItsFrameAndLeavesEveryFieldInSight) {
 TEST_F(CDDiaryTest, PicturesOfANewAndAReopenedStatement) {
     diary->ShowWindow(SW_HIDE);
     auto save = [this](const char* name) {
-        host->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         platform::test::AdvanceClock(100);
         platform::test::RunUntilIdle();
         const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
