@@ -1,6 +1,8 @@
 #include "tandor2/statements/CDDiary.h"
 
+#include <chrono>
 #include <iterator>
+#include <thread>
 
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
@@ -498,6 +500,8 @@ int CDDiary::Apply() {
             return 1;
         if (pMySQL == nullptr || !pMySQL->LastFailureWasDeadlock() || nAttempt == 4)
             return 0;
+        // A moment apart, so that the same transactions do not meet again at once.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 * (nAttempt + 1)));
         if (g_pThisAPP != nullptr) {
             g_pThisAPP->ClearErrors();
             if (!sEarlier.IsEmpty())
