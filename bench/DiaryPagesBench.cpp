@@ -122,7 +122,24 @@ BENCHMARK(BM_ApplySheet)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 CDDiary* g_form = nullptr;
 
+CFrameWnd* g_host = nullptr;
+
+// Opened when the first save runs: the sheet's own benchmarks before it change the statement, and
+// the form refuses to save over a statement changed since it read it.
+void OpenForm() {
+    if (g_form != nullptr)
+        return;
+    g_form = new CDDiary;
+    g_form->SetDXRecord(AllocateSQLDXRecord(u"dailyreport", kStatement, FALSE), eaChangeRecord, nullptr, FALSE);
+    g_form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1010, 650), g_host, 2, nullptr);
+    g_form->SendMessage(WM_INITIALUPDATE);
+    g_form->GetTabs().SetCurSel(0);
+    g_form->ProcessCommand(ID_DIARY_ADD_REDIR);
+    g_form->GetTabs().CreateTabWindow(g_form->GetTabs().GetItemCount() - 1);
+}
+
 void SaveStatement(benchmark::State& state, bool bWaitingChecksums) {
+    OpenForm();
     for (auto _ : state) {
         if (bWaitingChecksums) {
             state.PauseTiming();
@@ -215,6 +232,8 @@ int main(int argc, char** argv) {
     record->SetDXIndex(sql);
     g_diary->SetDXRecord(record, eaChangeRecord, nullptr, TRUE);
 
+    // The data set stores no working period: the save is measured without the period's test.
+    CDDiary::SetWorkPeriodCheck(nullptr);
     // The statement form over the same sheet, with a referrals page as well.
     app.EmptyConfig();
     if (auto* config = dynamic_cast<xConfiguration*>(app.GetConfig()))
@@ -228,13 +247,7 @@ int main(int argc, char** argv) {
     sql.Format(u"REPLACE INTO dailyreport (ROWID,dDate,nWorkPlace,nWorker1,nProject) VALUES (%d,CURDATE(),%d,%d,1)",
                kStatement, header.LFieldValue(static_cast<LONG>(0)), header.LFieldValue(static_cast<LONG>(1)));
     Must(*main, sql);
-    g_form = new CDDiary;
-    g_form->SetDXRecord(AllocateSQLDXRecord(u"dailyreport", kStatement, FALSE), eaChangeRecord, nullptr, FALSE);
-    g_form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1010, 650), host, 2, nullptr);
-    g_form->SendMessage(WM_INITIALUPDATE);
-    g_form->GetTabs().SetCurSel(0);
-    g_form->ProcessCommand(ID_DIARY_ADD_REDIR);
-    g_form->GetTabs().CreateTabWindow(g_form->GetTabs().GetItemCount() - 1);
+    g_host = host;
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -849,9 +849,11 @@ CDXXExt* CDXX::DX(UINT nID, LPCWSTR pszField, DWORD dwFlags, LPCWSTR pszCaption,
     CWnd* pControl = hItem != nullptr ? CWnd::FromHandlePermanent(hItem) : nullptr;
     if (hItem != nullptr && pControl == nullptr && m_pForm != nullptr) {
         CCoWndEx* pCo = m_pForm->GetDXCoWndEx();
+        // Only this control: the form's other children are still free for its layout to take
+        // (a sizer subclasses its frame after the first exchange).
         if (auto* pSubclass =
                 pCo != nullptr ? static_cast<CSubclassWnd*>(pCo->GetBaseClass(idSubclassWnd)) : nullptr) {
-            pSubclass->SubclassCtrls();
+            CSubclassWnd::SubclassEnumChildWindowsProc(hItem, reinterpret_cast<LPARAM>(pSubclass->GetCoWnd()));
             pControl = CWnd::FromHandlePermanent(hItem);
         }
     }

@@ -751,6 +751,7 @@ CString CxMySQL::MaskedStatement(LPCTSTR pszSQL) {
 }
 
 void CxMySQL::ReportStatementError(const std::string& sql) {
+    m_nLastFailure = m_pMySQL != nullptr ? mysql_errno(m_pMySQL) : 0;
     const bool lost = m_pMySQL == nullptr || KindOfErrno(mysql_errno(m_pMySQL)) == sqleServerGone;
     const bool firstLoss = NoteLostConnection();
     const CString error = GetSqlErrorString();

@@ -121,6 +121,11 @@ public:
     int Close() override;
     int GetSqlError() override;
     CString GetSqlErrorString() override;
+    // Whether the last statement that failed since ForgetLastFailure was chosen by the server as
+    // a deadlock's victim: its whole transaction was rolled back, and run again it can pass.
+    // Statements after it, a ROLLBACK for one, leave the answer.
+    bool LastFailureWasDeadlock() const { return m_nLastFailure == 1213; }
+    void ForgetLastFailure() { m_nLastFailure = 0; }
     CxResult Query(LPCTSTR pszSQL, LONGLONG* pInsertID = nullptr) override;
     CxResult QueryA(LPCSTR pszSQL) override;
     // mysql_use_result: the rows stay on the server until fetched. Only for reads; the connection
@@ -185,6 +190,7 @@ private:
     // Reports a failed statement: the error collection gets the statement cut before its first
     // literal and the error without what the server quotes; the internal error log gets both whole.
     void ReportStatementError(const std::string& sql);
+    unsigned m_nLastFailure = 0;
     // Notes a lost server connection; true only for the failure that finds it lost.
     bool NoteLostConnection();
     void Report(const CString& text);

@@ -55,6 +55,12 @@ double StatementDateValue(LPCTSTR pszDate) {
     return value;
 }
 
+namespace {
+// Up to this many statements waiting are named by their ids; more go by the condition.
+constexpr LONG kIdListRows = 2000;
+constexpr LPCWSTR kIdListLimit = u"2000";
+} // namespace
+
 int BuildCRC(CvBaseClass* pContext, BOOL bAllOrganisations) {
     auto* pProgress = static_cast<CvProgress*>(::GetvBaseClass(pContext, vidProgress));
     CxSQL* pSQL = CurrentSQL();
@@ -69,13 +75,31 @@ int BuildCRC(CvBaseClass* pContext, BOOL bAllOrganisations) {
     }
 
     const CString r = sReport, v = sVisits;
+    CString waiting = u"IFNULL(" + r + u".nCrc,0)=0";
+    if (!bAllOrganisations)
+        waiting += u" AND " + r + u".nRegionDataID=0";
+    // The statements waiting are found on their own first: a save leaves one or a few, and the
+    // join over the whole table, sorted, costs many times the scan that finds them.
+    CxResult ids = pSQL->Query(u"SELECT " + r + u".ROWID FROM " + r + u" WHERE " + waiting + u" ORDER BY " + r +
+                               u".ROWID LIMIT " + CString(kIdListLimit));
+    if (ids.isValid() && ids.RowsCount() < kIdListRows) {
+        if (ids.RowsCount() == 0) {
+            if (pProgress != nullptr)
+                pProgress->EndProgress(u"Ok");
+            return 1;
+        }
+        CString list;
+        while (ids.FetchRow(-1)) {
+            if (!list.IsEmpty())
+                list += u",";
+            list += ids.SFieldValue(0);
+        }
+        waiting = r + u".ROWID IN (" + list + u")";
+    }
     CString sql = u"SELECT " + r + u".nWorkPlace," + r + u".nWorker1," + r + u".nWorker2," + r +
                   u".nWorker3," + r + u".dDate," + v + u".nItem," + v + u".nClientID," + v + u".nCount," + r +
-                  u".ROWID FROM " + r + u" LEFT JOIN " + v + u" ON " + v + u".nReportID=" + r +
-                  u".ROWID WHERE IFNULL(" + r + u".nCrc,0)=0";
-    if (!bAllOrganisations)
-        sql += u" AND " + r + u".nRegionDataID=0";
-    sql += u" ORDER BY " + r + u".ROWID," + v + u".nItem," + v + u".NPP";
+                  u".ROWID FROM " + r + u" LEFT JOIN " + v + u" ON " + v + u".nReportID=" + r + u".ROWID WHERE " +
+                  waiting + u" ORDER BY " + r + u".ROWID," + v + u".nItem," + v + u".NPP";
 
     CxResult rows = pSQL->Query(sql);
     bool bFailed = rows.isValid() == 0;

@@ -1,6 +1,8 @@
 #include "tandor2/statements/CDDiary.h"
 
+#include <chrono>
 #include <iterator>
+#include <thread>
 
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
@@ -18,6 +20,7 @@
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/controls/DateTimeStyles.h"
 #include "platform/win/menu/Menu.h"
+#include "tandor2/database/CxMySQL.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/StatementChecksum.h"
 #include "tandor2/shell/Configuration.h"
@@ -217,6 +220,8 @@ void CDDiary::DoDataExchange(CDataExchange* pDX) {
                         pFirst->LoadLastUsedSet();
             } else if (CxSQL* pSQL = CxSQL::Resolve(nullptr)) {
                 const CString S = GetStatementID();
+                if (mode == eaChangeRecord || mode == eaRemoveRecord)
+                    m_sLoadedStamp = ReadStamp(S);
                 // Visits tabs first, each kind in the order the server gives its sheets.
                 for (int bRedir = 0; bRedir < 2; ++bRedir) {
                     const CString table = bRedir ? g_pTableDailyRedirects->GetTableName()
@@ -374,6 +379,21 @@ void CDDiary::CreateAllPages() {
     }
 }
 
+CString CDDiary::ReadStamp(const CString& sReportID) {
+    CxSQL* pSQL = CxSQL::Resolve(nullptr);
+    if (pSQL == nullptr)
+        return CString();
+    const CString S = sReportID;
+    CxResult r = pSQL->Query(
+        u"SELECT CONCAT_WS('|',dDate,nWorkPlace,nWorker1,nWorker2,nWorker3,nProject,cComment,nGroupID,"
+        u"(SELECT CONCAT(COUNT(*),'.',IFNULL(MAX(ROWID),0)) FROM " +
+        CString(g_pTableDailyVisits->GetTableName()) + u" WHERE nReportID=" + S +
+        u"),(SELECT CONCAT(COUNT(*),'.',IFNULL(SUM(CRC32(CONCAT_WS(',',nVedID,nItem,nCount,nConsultKey))),0)) FROM " +
+        CString(g_pTableDailyRedirects->GetTableName()) + u" WHERE nReportID=" + S + u")) FROM " +
+        CString(g_pTableDailyReport->GetTableName()) + u" WHERE ROWID=" + S);
+    return r.isValid() && r.FetchRow() ? CString(r.SFieldValue(0)) : CString();
+}
+
 void CDDiary::ReadStoredClients(const CString& sReportID, std::set<int>& clients) {
     CxSQL* pSQL = CxSQL::Resolve(nullptr);
     if (pSQL == nullptr)
@@ -464,14 +484,51 @@ int CDDiary::Apply() {
     CDXRecord* pRecord = GetDXRecord();
     if (pSQL == nullptr || pRecord == nullptr)
         return 0;
-    const EditActions mode = GetDXEditMode();
     // A copy writes every sheet of its source, so each page loads its sheet while the record still
     // names the source.
     if (IsCopyMode())
         CreateAllPages();
+    // Workstations saving statements of the same clients at once can deadlock on the visits and
+    // the clients' rows; the server then rolls the victim's transaction back whole, and the form,
+    // left as the user had it, runs it again.
+    auto* pMySQL = dynamic_cast<CxMySQL*>(pSQL);
+    const CString sEarlier = g_pThisAPP != nullptr ? g_pThisAPP->GetErrorMessage(FALSE) : CString();
+    for (int nAttempt = 0;; ++nAttempt) {
+        if (pMySQL != nullptr)
+            pMySQL->ForgetLastFailure();
+        if (ApplyOnce(pSQL, pRecord))
+            return 1;
+        if (pMySQL == nullptr || !pMySQL->LastFailureWasDeadlock() || nAttempt == 4)
+            return 0;
+        // A moment apart, so that the same transactions do not meet again at once.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 * (nAttempt + 1)));
+        if (g_pThisAPP != nullptr) {
+            g_pThisAPP->ClearErrors();
+            if (!sEarlier.IsEmpty())
+                g_pThisAPP->AddErrorMessage(sEarlier);
+        }
+    }
+}
+
+bool CDDiary::ApplyOnce(CxSQL* pSQL, CDXRecord* pRecord) {
+    const EditActions mode = GetDXEditMode();
     const CString sKeyBefore = pRecord->GetDXIndex();
     bool bDone = false;
     if (pSQL->StartTransaction()) {
+        // First of all, so that a save of this statement on another workstation is waited for and
+        // then seen: the statement as it was when the form read it, or the save stops here.
+        if ((mode == eaChangeRecord || mode == eaRemoveRecord) && !m_sLoadedStamp.IsEmpty()) {
+            CxResult locked = pSQL->Query(u"SELECT ROWID FROM " + CString(g_pTableDailyReport->GetTableName()) +
+                                          u" WHERE ROWID=" + sKeyBefore + u" FOR UPDATE");
+            if (!locked.isValid() || ReadStamp(sKeyBefore) != m_sLoadedStamp) {
+                if (locked.isValid())
+                    AddError(Tr(u"Ведомость изменена на другом рабочем месте после того, как вы ее открыли. "
+                                u"Закройте ее и откройте снова.",
+                                u"CDDiary::Apply"));
+                pSQL->Rollback();
+                return false;
+            }
+        }
         std::set<int> clients;
         if (mode != eaAddRecord)
             ReadStoredClients(sKeyBefore, clients);
@@ -485,20 +542,24 @@ int CDDiary::Apply() {
         if (bStep && mode != eaRemoveRecord)
             bStep = CheckDuplicate() != 0;
         if (bStep) {
-            if (mode != eaRemoveRecord)
-                ReadStoredClients(GetStatementID(), clients);
+            // The rows stored now are those read above, less the opened pages' old rows, plus
+            // what the opened pages wrote, whose clients they added to the form's set.
             clients.insert(m_clients.begin(), m_clients.end());
             bStep = UpdateLastVisits(clients) != FALSE;
         }
+        // What this save leaves is what the form holds from now on.
+        const CString sSaved = bStep && mode == eaChangeRecord ? ReadStamp(GetStatementID()) : CString();
         bDone = bStep && pSQL->Commit();
         if (!bDone)
             pSQL->Rollback();
+        else if (mode == eaChangeRecord)
+            m_sLoadedStamp = sSaved;
     }
     if (!bDone && pRecord->GetDXIndex() != sKeyBefore) {
         // The row the record names was rolled back: the next OK inserts it again.
         pRecord->SetDXIndex(sKeyBefore);
     }
-    return bDone ? 1 : 0;
+    return bDone;
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "pelmarlib/core/CxArray.h"
 
 class CSizer;
+class CxSQL;
 
 constexpr UINT IDD_DIARY = 5181;
 constexpr UINT IDC_DIARY_TABS = 5012;
@@ -105,6 +106,11 @@ private:
     void CreateAllPages();
     // The clients holding a visit on the statement's stored rows.
     void ReadStoredClients(const CString& sReportID, std::set<int>& clients);
+    // The stored statement as one text: its header, its visits' count and newest row id (a save
+    // writes every opened sheet's rows anew) and a sum over its referral rows.
+    CString ReadStamp(const CString& sReportID);
+    // One run of the save's transaction; false when it was rolled back.
+    bool ApplyOnce(CxSQL* pSQL, CDXRecord* pRecord);
     // The sheets of a removed statement.
     BOOL DeleteSheets(const CString& sReportID);
     // Each client's latest statement date, NULL for a client left with no visit.
@@ -120,5 +126,7 @@ private:
     CxObjArray<CSizer*> m_layouts;
     std::set<int> m_clients;
     int m_nMaxSheet = -1;
+    // The stored statement as the form read it (change and removal).
+    CString m_sLoadedStamp;
     BOOL m_bPagesBuilt = FALSE;
 };

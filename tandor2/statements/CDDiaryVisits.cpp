@@ -803,13 +803,11 @@ int CDDiaryVisits::Apply() {
         return 0;
     const CString S = GetReportIDText();
     const CString V = GetVedIDText();
-    // Checked: dailyvisits has no unique key, so rows left behind would be stored twice.
-    for (LPCWSTR pszTable : {u"dailyvisits", u"dailyvisitssubhdr"}) {
-        CxResult deleted = pSQL->Query(CString(u"DELETE FROM ") + pszTable + u" WHERE nReportID=" + S +
-                                       u" AND nVedID=" + V);
-        if (!deleted.isValid())
-            return 0;
-    }
+    // Checked: the layout has no unique key, so rows left behind would be stored twice. The visits
+    // are compared with the stored ones further down.
+    CxResult deleted = pSQL->Query(u"DELETE FROM dailyvisitssubhdr WHERE nReportID=" + S + u" AND nVedID=" + V);
+    if (!deleted.isValid())
+        return 0;
     const int nClientColumn = FindColumn(kClientKey);
     if (nClientColumn < 0) {
         AddError(Tr(u"Внутрення ошибка 18154", kApplyKey));
@@ -933,10 +931,44 @@ int CDDiaryVisits::Apply() {
         AddError(Tr(u"Ведомость испорчена", u"msgCorruptedVedomost"));
         return 0;
     }
+    // Only the rows that differ are written: a sheet saved again as it was costs one read. The
+    // stored rows are keyed like the grid's, by row number and item; a key stored twice, or a row
+    // whose client or count changed, goes and is written anew.
+    std::map<std::pair<int, int>, std::pair<int, int>> kept; // key -> (client, count) stored once
+    {
+        CxResult stored = pSQL->Query(u"SELECT ROWID,NPP,nItem,nClientID,nCount FROM dailyvisits WHERE nReportID=" +
+                                      S + u" AND nVedID=" + V);
+        if (!stored.isValid())
+            return 0;
+        std::vector<CString> gone;
+        std::map<std::pair<int, int>, bool> seen;
+        while (stored.FetchRow(-1)) {
+            const std::pair<int, int> key{static_cast<int>(stored.LFieldValue(1)), static_cast<int>(stored.LFieldValue(2))};
+            const auto wanted = visitMap.find(key);
+            const bool bTwice = !seen.emplace(key, true).second;
+            if (wanted != visitMap.end() && !bTwice && wanted->second.nClient == stored.LFieldValue(3) &&
+                wanted->second.nValue == stored.LFieldValue(4))
+                kept[key] = {wanted->second.nClient, wanted->second.nValue};
+            else
+                gone.push_back(stored.SFieldValue(0));
+        }
+        for (size_t i = 0; i < gone.size();) {
+            CString list;
+            for (size_t n = 0; i < gone.size() && n < 1000; ++i, ++n)
+                list += (n == 0 ? u"" : u",") + gone[i];
+            CxResult removed = pSQL->Query(u"DELETE FROM dailyvisits WHERE ROWID IN (" + list + u")");
+            if (!removed.isValid())
+                return 0;
+        }
+    }
     CDDiary* pDiary = GetDiary();
+    bool bInsert = false;
     for (const auto& [key, value] : visitMap) {
         if (pDiary != nullptr)
             pDiary->AddClient(value.nClient);
+        if (kept.count(key) != 0)
+            continue;
+        bInsert = true;
         visits.Push();
         visits.SetFieldValue(u"dailyvisits.nReportID", S.GetString());
         visits.SetFieldValue(u"dailyvisits.nVedID", V.GetString());
@@ -949,5 +981,5 @@ int CDDiaryVisits::Apply() {
         return 1;
     if (!layout.ApplyDXRecordAction(eaAddRecord, nullptr))
         return 0;
-    return visits.ApplyDXRecordAction(eaAddRecord, nullptr) ? 1 : 0;
+    return !bInsert || visits.ApplyDXRecordAction(eaAddRecord, nullptr) ? 1 : 0;
 }

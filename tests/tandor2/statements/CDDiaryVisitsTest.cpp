@@ -249,10 +249,23 @@ TEST_F(CDDiaryVisitsTest, SavingWritesTheRowsOrRefusesAsATable) {
         const std::vector<std::string> layoutBefore =
             Rows(u"SELECT nKeyFirst,nKeySecond,nWidth FROM dailyvisitssubhdr ORDER BY nPos");
         EXPECT_EQ(before.size(), 4u);
+        const std::vector<std::string> ids = Rows(u"SELECT ROWID FROM dailyvisits ORDER BY ROWID");
         CDDiaryVisits* again = Open<CDDiaryVisits>(sheet);
         ASSERT_EQ(again->Apply(), 1) << Errors();
         EXPECT_EQ(Stored(), before);
+        EXPECT_EQ(Rows(u"SELECT ROWID FROM dailyvisits ORDER BY ROWID"), ids) << "rows saved as they were stay";
         EXPECT_EQ(Rows(u"SELECT nKeyFirst,nKeySecond,nWidth FROM dailyvisitssubhdr ORDER BY nPos"), layoutBefore);
+        // A changed count, a cleared cell and a row stored twice end as the grid shows them.
+        Run(u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nItem,nClientID,nCount) SELECT nReportID,nVedID,NPP,"
+            u"nItem,nClientID,nCount FROM dailyvisits WHERE nItem=" +
+            CString::FromUtf8(S(service)));
+        Type(again, 0, {syringe, -1}, u"4");
+        Type(again, 2, {syringe, -1}, u"");
+        ASSERT_EQ(again->Apply(), 1) << Errors();
+        const std::string v = S(sheet);
+        EXPECT_EQ(Stored(), (std::vector<std::string>{v + ",0," + S(syringe) + "," + S(anna) + ",4",
+                                                      v + ",1," + S(service) + "," + S(boris) + ",1",
+                                                      v + ",1," + S(hiv) + "," + S(boris) + ",260"}));
         Run(u"DELETE FROM dailyvisits");
         Run(u"DELETE FROM dailyvisitssubhdr");
     }

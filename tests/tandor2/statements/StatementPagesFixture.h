@@ -77,10 +77,11 @@ protected:
             u"cOtherInfo TEXT NULL) ENGINE=InnoDB");
         Run(u"CREATE TABLE dailyvisits (ROWID BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY, nReportID INT NOT "
             u"NULL DEFAULT 0, nVedID INT NOT NULL DEFAULT 0, NPP INT NOT NULL DEFAULT 0, nItem INT NOT NULL "
-            u"DEFAULT 0, nClientID INT NOT NULL DEFAULT 0, nCount INT NOT NULL DEFAULT 0) ENGINE=InnoDB");
+            u"DEFAULT 0, nClientID INT NOT NULL DEFAULT 0, nCount INT NOT NULL DEFAULT 0, KEY nClientID (nClientID,nReportID), "
+            u"KEY nReportID (nReportID,nClientID)) ENGINE=InnoDB");
         Run(u"CREATE TABLE dailyvisitssubhdr (nReportID INT NOT NULL DEFAULT 0, nVedID INT NOT NULL DEFAULT 0, "
             u"nKeyFirst INT NOT NULL DEFAULT 0, nKeySecond INT NOT NULL DEFAULT 0, nWidth INT NOT NULL DEFAULT "
-            u"0, nPos INT NOT NULL DEFAULT 0) ENGINE=InnoDB");
+            u"0, nPos INT NOT NULL DEFAULT 0, KEY nReportID (nReportID,nVedID)) ENGINE=InnoDB");
         Run(u"CREATE TABLE dailyredirects (nReportID INT NOT NULL DEFAULT 0, nVedID INT NOT NULL DEFAULT 0, "
             u"nItem INT NOT NULL DEFAULT 0, nCount INT NOT NULL DEFAULT 0, nConsultKey TINYINT UNSIGNED NOT "
             u"NULL DEFAULT 0, UNIQUE KEY (nReportID, nVedID, nItem, nConsultKey)) ENGINE=InnoDB");

@@ -1,0 +1,339 @@
+// Statements saved by other processes on one database: a save killed at any statement leaves every
+// statement whole or absent, and workstations saving at once leave each statement whole and their
+// own. The worker is this test program itself, run on the parent's database with the disabled
+// worker test below.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tandor2/database/StatementChecksum.h"
+#include "tandor2/statements/CDDiaryRedir.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/mysql/KillingMySQL.h"
+#include "tests/tandor2/statements/StatementFormFixture.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace pagestest;
+
+constexpr int kClients = 50;
+constexpr int kCount = 1; // what a workstation types: its number plus this
+
+CString N(long n) {
+    return CString::FromUtf8(std::to_string(n));
+}
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+class StatementWorkers : public StatementFormFixture {
+protected:
+    // A worker on this database: workstation nStation, for nSeconds (0: until its nKillAt-th
+    // statement, where it dies by SIGKILL); nChange: the statement it changes instead of adding ones.
+    pid_t Spawn(int nStation, int nSeconds, long nKillAt, int nChange = 0) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::string(*e).rfind("PELMAR_STATEMENT_WORKER", 0) != 0 && std::string(*e).rfind("GTEST_", 0) != 0)
+                env.emplace_back(*e);
+        env.push_back("PELMAR_STATEMENT_WORKER_DB=" + Name());
+        env.push_back("PELMAR_STATEMENT_WORKER_STATION=" + std::to_string(nStation));
+        env.push_back("PELMAR_STATEMENT_WORKER_SECONDS=" + std::to_string(nSeconds));
+        env.push_back("PELMAR_STATEMENT_WORKER_KILL_AT=" + std::to_string(nKillAt));
+        env.push_back("PELMAR_STATEMENT_WORKER_CHANGE=" + std::to_string(nChange));
+        env.push_back("PELMAR_STATEMENT_WORKER_GATE=" + gate);
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string self = "/proc/self/exe";
+        std::string filter = "--gtest_filter=StatementWorker.DISABLED_SavesStatementsOnTheGivenDatabase";
+        std::string disabled = "--gtest_also_run_disabled_tests";
+        std::string brief = "--gtest_brief=1";
+        char* argv[] = {self.data(), filter.data(), disabled.data(), brief.data(), nullptr};
+        pid_t pid = 0;
+        EXPECT_EQ(::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
+        return pid;
+    }
+    // The worker's end: killed by SIGKILL or exited with 0. The worker's own fresh database, which
+    // a killed worker cannot drop, goes too.
+    bool Reap(pid_t pid, bool& bKilled) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        bKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        for (const auto& row : Query("SHOW DATABASES LIKE 'pelmar\\_test\\_" + std::to_string(pid) + "\\_%'"))
+            Exec("DROP DATABASE IF EXISTS `" + *row[0] + "`");
+        return bKilled || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    // The 50 clients and the referral the workers count.
+    void AddClients() {
+        AddDir(u"ВИЧ", 0x70001, 2);
+        for (int i = 2; i < kClients; ++i)
+            AddClient(CString::FromUtf8("cli" + std::to_string(i)).GetString());
+    }
+
+    // Every statement whole or absent: a full sheet of one workstation's counts, its layout and a
+    // checksum equal to a fresh one; no row of a statement that is not there; each client's last
+    // visit the latest statement holding it, NULL for none.
+    void CheckWhole() {
+        EXPECT_EQ(Rows(u"SELECT r.ROWID,r.cComment,COUNT(v.ROWID),COUNT(DISTINCT v.NPP),MIN(v.nCount),MAX(v.nCount) "
+                       u"FROM dailyreport r LEFT JOIN dailyvisits v ON v.nReportID=r.ROWID WHERE r.bIsFolder=0 "
+                       u"GROUP BY r.ROWID HAVING COUNT(v.ROWID)<>" +
+                       N(kClients) + u" OR COUNT(DISTINCT v.NPP)<>" + N(kClients) +
+                       u" OR MIN(v.nCount)<>MAX(v.nCount) OR MIN(v.nCount)<>SUBSTRING_INDEX(r.cComment,':',1)+" +
+                       N(kCount)),
+                  std::vector<std::string>{})
+            << "statements not whole or holding another workstation's rows";
+        EXPECT_EQ(Rows(u"SELECT r.ROWID FROM dailyreport r WHERE r.bIsFolder=0 AND (r.nCrc IS NULL OR "
+                       u"(SELECT COUNT(*) FROM dailyvisitssubhdr h WHERE h.nReportID=r.ROWID)<2 OR "
+                       u"(SELECT COUNT(*) FROM dailyredirects d WHERE d.nReportID=r.ROWID)<>1)"),
+                  std::vector<std::string>{})
+            << "statements without their layout, referrals or checksum";
+        for (const char16_t* table : {u"dailyvisits", u"dailyvisitssubhdr", u"dailyredirects"})
+            EXPECT_EQ(Value(CString(u"SELECT COUNT(*) FROM ") + table +
+                            u" t LEFT JOIN dailyreport r ON r.ROWID=t.nReportID WHERE r.ROWID IS NULL"),
+                      "0")
+                << CString(table).ToUtf8() << " rows of no statement";
+        EXPECT_EQ(Rows(u"SELECT nReportID,nVedID,NPP,nItem FROM dailyvisits GROUP BY 1,2,3,4 HAVING COUNT(*)>1"),
+                  std::vector<std::string>{})
+            << "a row number twice";
+        EXPECT_EQ(Rows(u"SELECT c.ROWID,c.dLastVisitDate FROM clientdata c WHERE NOT (c.dLastVisitDate <=> (SELECT "
+                       u"MAX(r.dDate) FROM dailyreport r JOIN dailyvisits v ON v.nReportID=r.ROWID WHERE "
+                       u"v.nClientID=c.ROWID))"),
+                  std::vector<std::string>{})
+            << "last visit dates";
+        const auto stored = Rows(u"SELECT ROWID,nCrc FROM dailyreport WHERE bIsFolder=0 ORDER BY ROWID");
+        ASSERT_TRUE(SQL().StartTransaction());
+        Run(u"UPDATE dailyreport SET nCrc=NULL");
+        EXPECT_EQ(BuildCRC(nullptr, FALSE), 1);
+        EXPECT_EQ(Rows(u"SELECT ROWID,nCrc FROM dailyreport WHERE bIsFolder=0 ORDER BY ROWID"), stored)
+            << "a checksum that does not cover its statement";
+        SQL().Rollback();
+    }
+    // The program goes on with the database: the newest statement opens with its sheet and saves.
+    void CheckOpensAndSaves() {
+        const std::string newest = Value(u"SELECT MAX(ROWID) FROM dailyreport WHERE bIsFolder=0");
+        if (newest == "NULL")
+            return;
+        CDDiary* form = Open(eaChangeRecord, std::stoi(newest));
+        ASSERT_EQ(form->GetTabs().GetItemCount(), 2);
+        EXPECT_EQ(VisitsPage(form, 0)->GetGrid().GetItemCount(), kClients);
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [](platform::test::ModalContext&) -> INT_PTR { return IDYES; });
+        EXPECT_EQ(form->Apply(), 1) << Errors();
+        platform::test::ClearModalScripts();
+        form->DestroyWindow();
+    }
+
+    std::string gate;
+};
+
+class StatementWorker : public StatementFormFixture {};
+
+// The worker: saves statements of the database's first 50 clients in a loop on its own connection,
+// as workstation N ("N:i" in the comment, N+1 in every cell, its own run of dates); every fourth
+// round changes its latest statement and every fifth removes its oldest. With a statement to
+// change it waits for the gate file, then changes that statement once.
+TEST_F(StatementWorker, DISABLED_SavesStatementsOnTheGivenDatabase) {
+    const std::string database = Env("PELMAR_STATEMENT_WORKER_DB");
+    if (database.empty())
+        GTEST_SKIP() << "run by the soak tests";
+    const int nStation = std::atoi(Env("PELMAR_STATEMENT_WORKER_STATION").c_str());
+    const int nSeconds = std::atoi(Env("PELMAR_STATEMENT_WORKER_SECONDS").c_str());
+    const long nKillAt = std::atol(Env("PELMAR_STATEMENT_WORKER_KILL_AT").c_str());
+    const int nChange = std::atoi(Env("PELMAR_STATEMENT_WORKER_CHANGE").c_str());
+    long nStatements = 0;
+    KillingMySQL sql(&nStatements, nKillAt);
+    auto settings = Settings();
+    settings->m_Database = CString::FromUtf8(database);
+    ASSERT_TRUE(sql.Connect(settings.get())) << sql.GetSqlErrorString().ToUtf8();
+    CxSQL::SetAppConnection(&sql);
+    auto first = [&sql](const CString& statement) {
+        CxResult r = sql.Query(statement);
+        return r.isValid() && r.FetchRow() ? static_cast<int>(r.LFieldValue(0)) : 0;
+    };
+    place = first(u"SELECT MIN(ROWID) FROM dir WHERE nDirType=1");
+    worker = first(u"SELECT MIN(ROWID) FROM dir WHERE nDirType=2");
+    syringe = first(u"SELECT MIN(ROWID) FROM dir WHERE nDirType=3");
+    const int hiv = first(u"SELECT MIN(ROWID) FROM dir WHERE nType=458753");
+    std::vector<int> clients;
+    {
+        CxResult r = sql.Query(u"SELECT ROWID FROM clientdata ORDER BY ROWID LIMIT 50");
+        while (r.isValid() && r.FetchRow())
+            clients.push_back(static_cast<int>(r.LFieldValue(0)));
+    }
+    ASSERT_EQ(clients.size(), static_cast<size_t>(kClients));
+    const int nFirstRound = first(u"SELECT IFNULL(MAX(ROWID),0) FROM dailyreport");
+    std::string refusal;
+    CString count;
+    count.Format(u"%d", nStation + kCount);
+    // One statement form, filled and saved; false when the save was refused.
+    auto save = [&](EditActions action, int nID, int nRound, bool bGate = false) {
+        CDDiary* form = Open(action, nID);
+        if (action != eaRemoveRecord) {
+            if (action == eaAddRecord) {
+                FillHeader(form, 2024);
+                COleDateTime date(2021, 1, 1, 0, 0, 0);
+                date += COleDateTimeSpan((nStation * 450 + nFirstRound + nRound) % 3600, 0, 0, 0);
+                Control<CDateTimeEditCtrl>(form, IDC_DIARY_DATE)->SetDate(date);
+                form->ProcessCommand(ID_DIARY_ADD_REDIR);
+            }
+            CString comment;
+            comment.Format(u"%d:%d", nStation, nRound);
+            form->GetDlgItem(IDC_DIARY_COMMENT)->SetWindowText(comment);
+            CDDiaryVisits* page = VisitsPage(form, 0);
+            CxArray<int> ids;
+            ids.Add(syringe);
+            page->UpdateColumns(ids);
+            for (int j = 0; j < kClients; ++j) {
+                page->GetGrid().LoadCell(j, page->FindColumn(CDDiaryVisits::kClientKey), N(clients[j]), nullptr);
+                page->GetGrid().LoadCell(j, page->FindColumn({syringe, -1}), count, nullptr);
+            }
+            auto* redir = dynamic_cast<CDDiaryRedir*>(form->GetTabs().GetTab(1));
+            form->GetTabs().SetCurSel(1);
+            if (redir != nullptr)
+                redir->GetGrid().SetItemText(redir->FindRow(hiv, 2), redir->GetCountColumn(), u"2");
+        }
+        if (bGate) {
+            const std::string gateFile = Env("PELMAR_STATEMENT_WORKER_GATE");
+            std::FILE* ready = std::fopen((gateFile + ".ready" + std::to_string(nStation)).c_str(), "w");
+            if (ready != nullptr)
+                std::fclose(ready);
+            while (::access(gateFile.c_str(), F_OK) != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // Dates come round again: a statement like another is saved all the same.
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [](platform::test::ModalContext&) -> INT_PTR { return IDYES; });
+        const bool bSaved = form->Apply() == 1;
+        platform::test::ClearModalScripts();
+        form->DestroyWindow();
+        refusal = bSaved ? "" : app.GetErrorMessage(TRUE).ToUtf8();
+        if (!bSaved)
+            std::printf("refused: %s\n", refusal.c_str());
+        app.ClearErrors();
+        return bSaved;
+    };
+    if (nChange != 0) {
+        const bool bSaved = save(eaChangeRecord, nChange, 0, true);
+        std::FILE* out = std::fopen((Env("PELMAR_STATEMENT_WORKER_GATE") + ".result" + std::to_string(nStation)).c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fprintf(out, "%s", bSaved ? "saved" : refusal.c_str());
+        std::fclose(out);
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<int> own;
+    int nSaved = 0;
+    // A save the server keeps refusing for deadlocks is told to the user and leaves nothing;
+    // the parent checks that.
+    int nRefused = 0;
+    for (int nRound = 0; nRound < 2000; ++nRound) {
+        if (nSeconds > 0 && std::chrono::steady_clock::now() - start > std::chrono::seconds(nSeconds))
+            break;
+        if (nRound % 4 == 3 && !own.empty()) {
+            nRefused += save(eaChangeRecord, own.back(), nRound) ? 0 : 1;
+        } else if (nRound % 5 == 4 && own.size() > 1) {
+            if (save(eaRemoveRecord, own.front(), nRound))
+                own.erase(own.begin());
+            else
+                ++nRefused;
+        } else {
+            if (!save(eaAddRecord, -1, nRound)) {
+                ++nRefused;
+                continue;
+            }
+            own.push_back(first(u"SELECT MAX(ROWID) FROM dailyreport WHERE cComment LIKE '" + N(nStation) + u":%'"));
+            ++nSaved;
+        }
+    }
+    std::printf("saved %d statements, %d refused\n", nSaved, nRefused);
+    EXPECT_GT(nSaved, 0);
+    CxSQL::SetAppConnection(&SQL());
+}
+
+TEST_F(StatementWorkers, AKilledSaveLeavesEveryStatementWholeOrAbsent) {
+    AddClients();
+    const std::string draws = Env("PELMAR_STATEMENT_KILL_DRAWS");
+    const int nDraws = draws.empty() ? 20 : std::atoi(draws.c_str());
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<long> pick(1, 600);
+    for (int i = 0; i < nDraws; ++i) {
+        const long nLimit = pick(random);
+        SCOPED_TRACE("killed at statement " + std::to_string(nLimit));
+        bool bKilled = false;
+        EXPECT_TRUE(Reap(Spawn(0, 0, nLimit), bKilled));
+        EXPECT_TRUE(bKilled);
+        ASSERT_NO_FATAL_FAILURE(CheckWhole());
+        ASSERT_NO_FATAL_FAILURE(CheckOpensAndSaves());
+        ASSERT_NO_FATAL_FAILURE(CheckWhole());
+    }
+    EXPECT_NE(Value(u"SELECT COUNT(*) FROM dailyreport"), "0") << "no save ever finished";
+}
+
+TEST_F(StatementWorkers, WorkstationsSavingAtOnceKeepEveryStatementWholeAndTheirOwn) {
+    AddClients();
+    const std::string seconds = Env("PELMAR_STATEMENT_WORKSTATION_SECONDS");
+    const int nSeconds = seconds.empty() ? 10 : std::atoi(seconds.c_str());
+    constexpr int kStations = 8;
+    std::vector<pid_t> pids;
+    for (int k = 0; k < kStations; ++k)
+        pids.push_back(Spawn(k, nSeconds, 0));
+    for (pid_t pid : pids) {
+        bool bKilled = false;
+        EXPECT_TRUE(Reap(pid, bKilled));
+        EXPECT_FALSE(bKilled);
+    }
+    CheckWhole();
+    EXPECT_EQ(Value(u"SELECT COUNT(DISTINCT SUBSTRING_INDEX(cComment,':',1)) FROM dailyreport"),
+              std::to_string(kStations))
+        << "a workstation saved nothing";
+
+    // One statement changed on two workstations at once: one save wins whole, the other is told.
+    const std::string statement = Value(u"SELECT MAX(ROWID) FROM dailyreport");
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.Make());
+    gate = folder.Native("gate");
+    const int stations[] = {kStations, kStations + 1};
+    std::vector<pid_t> both;
+    for (int k : stations)
+        both.push_back(Spawn(k, 0, 0, std::stoi(statement)));
+    for (int k : stations)
+        for (int i = 0; i < 3000 && ::access((gate + ".ready" + std::to_string(k)).c_str(), F_OK) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::FILE* open = std::fopen(gate.c_str(), "w");
+    ASSERT_NE(open, nullptr);
+    std::fclose(open);
+    for (pid_t pid : both) {
+        bool bKilled = false;
+        EXPECT_TRUE(Reap(pid, bKilled));
+    }
+    std::vector<std::string> results;
+    for (int k : stations) {
+        std::ifstream in(gate + ".result" + std::to_string(k));
+        results.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_EQ(results.size(), 2u);
+    const int nWinner = results[0] == "saved" ? 0 : 1;
+    EXPECT_EQ(results[nWinner], "saved");
+    EXPECT_NE(results[1 - nWinner].find("изменена на другом рабочем месте"), std::string::npos) << results[1 - nWinner];
+    EXPECT_EQ(Value(u"SELECT SUBSTRING_INDEX(cComment,':',1) FROM dailyreport WHERE ROWID=" + CString::FromUtf8(statement)),
+              std::to_string(stations[nWinner]));
+    CheckWhole();
+}
+
+} // namespace
