@@ -6,7 +6,9 @@
 #include "tandor2/exchange/CSQLRestoreWizard_Converter_Tandor1.h"
 
 #include "dbcore/backup/CSQLRestoreWizard.h"
+#include "dbcore/backup/CSQLRestoreWizardProcessor.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/CAccessManager.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/resources/WizardDialogs.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
@@ -375,6 +377,41 @@ TEST_F(ConversionTest, AParticipationCodeMissingFromTheMapChangesNothing) {
     EXPECT_EQ(m_pConverter->Process(), 0);
     EXPECT_EQ(LiveTables(), (std::vector<std::string>{"clientdata", "syslog", "watchdog"}));
     EXPECT_EQ(Run(u"SELECT cOld FROM clientdata"), (std::vector<Row>{{"live"}}));
+}
+
+// Replacing the database takes the restore's right: a user without it is told so before the module
+// loads anything, and the live database stays; with the right entered the conversion runs.
+TEST_F(ConversionTest, TheConversionTakesTheRightToReplaceTheDatabase) {
+    Conversion(u"5:Дезинфекция\t7\r\n6:ВИЧ\t12\r\nDG.1\t196613\r\nDG.2\t196609\r\nDG.3\t196612\r\nDG.5\t-1\r\n");
+    Choose("tnxbkp.a.bkz", Backup());
+    ASSERT_TRUE(m_pWizard->Create(IDD_WIZARD, nullptr));
+    ASSERT_TRUE(m_pConverter->Create(m_pWizard.get()));
+    CAccessManager* pAccess = GetAccessManager();
+    pAccess->DisableAllowAll();
+    const int nRefused = m_pConverter->Process();
+    const std::string history = m_pConverter->GetHistory().ToUtf8();
+    const int nQueriesRefused = m_pConverter->GetQueryCount();
+    const bool bRestartRefused = m_pWizard->IsNeedRestart();
+    const std::vector<std::string> tablesRefused = LiveTables();
+    const std::vector<Row> clientsRefused = Run(u"SELECT cOld FROM clientdata");
+    // The user's rights as a login enters them: the class known, the one right held.
+    pAccess->RegisterObject(accRestoreDatabase, u"");
+    pAccess->RegisterRight(accRestoreDatabase, accRightReplaceDatabase);
+    const int nAllowed = m_pConverter->Process();
+    pAccess->ClearRights();
+    pAccess->SetAllowAll(TRUE);
+
+    EXPECT_EQ(nRefused, 0);
+    EXPECT_NE(history.find("(!!!) Нет права на замену базы данных из резервной копии"), std::string::npos) << history;
+    EXPECT_EQ(history.find("Успешно загружено"), std::string::npos) << history;
+    EXPECT_EQ(nQueriesRefused, 0) << "the module ran no statement";
+    EXPECT_FALSE(bRestartRefused);
+    EXPECT_EQ(tablesRefused, (std::vector<std::string>{"clientdata", "syslog", "watchdog"}));
+    EXPECT_EQ(clientsRefused, (std::vector<Row>{{"live"}}));
+    EXPECT_EQ(nAllowed, 1) << m_pConverter->GetHistory().ToUtf8();
+    EXPECT_EQ(Run(u"SELECT cClientCode FROM clientdata"), (std::vector<Row>{{"K1"}}));
+    m_pConverter->DestroyWindow();
+    m_pWizard->DestroyWindow();
 }
 
 // A conversion killed at any statement leaves, after the next login's clean-up, the database it
