@@ -12,6 +12,7 @@
 #include "dbcore/backup/CSQLRestoreWizard.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
+#include "pelmarlib/resources/WizardDialogs.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/win/test/TestDriver.h"
 #include "tandor2/app/Tandor2App.h"
@@ -113,8 +114,9 @@ void MakeFixture(const std::string& conversionFile) {
         }
     out << "table mekt3_dailygeneral ROWID INT, nGroupID INT, nCount INT\n";
     for (long i = 1; i <= nReferrals; ++i) {
-        out << "row " << i << "\t" << pick(nReports) << "\t" << pick(3) << "\n";
-        const long value = (pick(12) << 16) | pick(4);
+        // A statement's referral rows differ in their type, as the old table's key wants.
+        out << "row " << i << "\t" << i % nReports + 1 << "\t" << pick(3) << "\n";
+        const long value = ((i / nReports) % 12 + 1) << 16 | pick(4);
         conversion += u"DG." + std::u16string(CString::FromUtf8(std::to_string(i)).GetString()) + u"\t" +
                       CString::FromUtf8(std::to_string(value)).GetString() + u"\r\n";
     }
@@ -198,9 +200,16 @@ int Convert() {
         auto* pConverter = new CSQLRestoreWizard_Converter_Tandor1;
         wizard.AddConverter(pConverter, 0);
         wizard.SetVar(u"filename", CString(platform::FromNativePath(BackupPath())));
+        // On the wizard's window, as in the program: its log and count text are part of the work.
+        if (!wizard.Create(IDD_WIZARD, nullptr) || !pConverter->Create(&wizard)) {
+            std::fprintf(stderr, "the wizard's window was not made\n");
+            return 1;
+        }
         nResult = pConverter->Process();
         if (nResult != 1)
             log = pConverter->GetHistory();
+        pConverter->DestroyWindow();
+        wizard.DestroyWindow();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long after = PeakKB();

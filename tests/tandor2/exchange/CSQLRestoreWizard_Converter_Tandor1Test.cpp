@@ -279,6 +279,27 @@ protected:
         return names;
     }
 
+    // Every table's checksum (but the change counters'), and how many scratch databases are left.
+    std::map<std::string, std::string> Take() {
+        std::map<std::string, std::string> snapshot;
+        for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
+                                     Name() + "' AND TABLE_NAME <> 'watchdog'"))
+            snapshot[*row[0]] = Query("CHECKSUM TABLE `" + Name() + "`.`" + *row[0] + "`").at(0).at(1).value_or("");
+        snapshot["scratch"] = Query("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '" +
+                                    Name() + "\\_\\_%'")
+                                  .at(0)
+                                  .at(0)
+                                  .value_or("");
+        return snapshot;
+    }
+    // Back to the database a conversion finds.
+    void ResetLive() {
+        for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Name() +
+                                     "' AND TABLE_NAME NOT IN ('watchdog','syslog')"))
+            Query("DROP TABLE `" + Name() + "`.`" + *row[0] + "`");
+        Run(u"CREATE TABLE clientdata (cOld VARCHAR(10))");
+        Run(u"INSERT INTO clientdata VALUES ('live')");
+    }
     std::string m_conversion;
     CSQLRestoreWizard::RestartFunction m_restart;
 };
@@ -379,6 +400,24 @@ TEST_F(ConversionTest, AParticipationCodeMissingFromTheMapChangesNothing) {
     EXPECT_EQ(Run(u"SELECT cOld FROM clientdata"), (std::vector<Row>{{"live"}}));
 }
 
+// Read in pages of any size, the source tables convert the same: the boundaries lose and repeat no row.
+TEST_F(ConversionTest, TablesReadInPagesConvertTheSame) {
+    Conversion(u"5:Дезинфекция\t7\r\n6:ВИЧ\t12\r\nDG.1\t196613\r\nDG.2\t196609\r\nDG.3\t196612\r\nDG.5\t-1\r\n");
+    Choose("tnxbkp.a.bkz", Backup());
+    std::map<LONG, std::map<std::string, std::string>> converted;
+    for (LONG nPage : {100000L, 1L, 2L, 3L}) {
+        ResetLive();
+        CSQLRestoreWizard_Converter_Tandor1::SetReadPageSize(nPage);
+        const int nResult = m_pConverter->Process();
+        CSQLRestoreWizard_Converter_Tandor1::SetReadPageSize(100000);
+        ASSERT_EQ(nResult, 1) << nPage;
+        converted[nPage] = Take();
+    }
+    EXPECT_EQ(Run(u"SELECT COUNT(*) FROM dailyvisits"), (std::vector<Row>{{"3"}}));
+    for (LONG nPage : {1L, 2L, 3L})
+        EXPECT_EQ(converted[nPage], converted[100000]) << nPage;
+}
+
 // Replacing the database takes the restore's right: a user without it is told so before the module
 // loads anything, and the live database stays; with the right entered the conversion runs.
 TEST_F(ConversionTest, TheConversionTakesTheRightToReplaceTheDatabase) {
@@ -426,26 +465,6 @@ protected:
         Conversion(u"5:Дезинфекция\t7\r\n6:ВИЧ\t12\r\nDG.1\t196613\r\nDG.2\t196609\r\nDG.3\t196612\r\nDG.5\t-1\r\n");
         Write("tnxbkp.a.bkz", Backup());
         m_old = Take();
-    }
-    std::map<std::string, std::string> Take() {
-        std::map<std::string, std::string> snapshot;
-        for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
-                                     Name() + "' AND TABLE_NAME <> 'watchdog'"))
-            snapshot[*row[0]] = Query("CHECKSUM TABLE `" + Name() + "`.`" + *row[0] + "`").at(0).at(1).value_or("");
-        snapshot["scratch"] = Query("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '" +
-                                    Name() + "\\_\\_%'")
-                                  .at(0)
-                                  .at(0)
-                                  .value_or("");
-        return snapshot;
-    }
-    // Back to the database a conversion finds.
-    void ResetLive() {
-        for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Name() +
-                                     "' AND TABLE_NAME NOT IN ('watchdog','syslog')"))
-            Query("DROP TABLE `" + Name() + "`.`" + *row[0] + "`");
-        Run(u"CREATE TABLE clientdata (cOld VARCHAR(10))");
-        Run(u"INSERT INTO clientdata VALUES ('live')");
     }
     // Converts in a worker that dies at the statement nLimit (0: never); the statements it sent.
     long RunWorker(long nLimit, bool& bKilled) {
