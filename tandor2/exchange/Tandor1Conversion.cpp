@@ -12,6 +12,7 @@
 #include "platform/base/except/Exception.h"
 #include "platform/base/file/CFile.h"
 #include "platform/base/fs/FileApi.h"
+#include "platform/base/fs/PathMap.h"
 #include "platform/base/string/CodePage.h"
 #include "pelmarlib/core/Yell.h"
 #include "tandor2/database/DataDictionary.h"
@@ -685,7 +686,9 @@ int CSQLRestoreWizard_Converter_Tandor1::Convert() {
         CString message = T(u"Дополнительный файл конвертации не содержит некоторую информацию. Вышлите файл {file} "
                             u"разработчику",
                             u"msgDir3FileGenerated");
-        message.Replace(u"{file}", path);
+        // Named as the desktop's file manager shows it, so that the user finds the file to send.
+        std::string native;
+        message.Replace(u"{file}", platform::ToNativePath(path, native) ? CString::FromUtf8(native) : path);
         AddWarning(message, 0);
         return -1;
     }

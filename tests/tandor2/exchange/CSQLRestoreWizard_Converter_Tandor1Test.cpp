@@ -384,7 +384,14 @@ TEST_F(ConversionTest, AMissingEntryIsWrittenToTheFileAndNothingIsReplaced) {
     // 6:ВИЧ and DG.3 are missing; DG.2 still holds the mark of a missing entry.
     Conversion(u"5:Дезинфекция\t7\r\nDG.1\t196613\r\nDG.2\t-999\r\n\r\nDG.5\t-1\r\n");
     Choose("tnxbkp.a.bkz", Backup());
+    ASSERT_TRUE(m_pWizard->Create(IDD_WIZARD, nullptr));
+    ASSERT_TRUE(m_pConverter->Create(m_pWizard.get()));
     EXPECT_EQ(m_pConverter->Process(), 0);
+    // The message names the file as the user's file manager shows it.
+    const std::string history = m_pConverter->GetHistory().ToUtf8();
+    EXPECT_NE(history.find("Вышлите файл " + m_conversion + " разработчику"), std::string::npos) << history;
+    m_pConverter->DestroyWindow();
+    m_pWizard->DestroyWindow();
     EXPECT_FALSE(m_pWizard->IsNeedRestart());
     EXPECT_EQ(LiveTables(), (std::vector<std::string>{"clientdata", "syslog", "watchdog"}));
     EXPECT_EQ(Run(u"SELECT cOld FROM clientdata"), (std::vector<Row>{{"live"}}));
