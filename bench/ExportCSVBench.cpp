@@ -99,7 +99,7 @@ BENCHMARK(BM_ExportCSV)
 // The sample deployment's lists, as the program holds them once its configuration is loaded.
 xTNConfiguration g_config;
 
-int Export(int nPercent) {
+int Export(CTandor2App& app, int nPercent) {
     CString text;
     if (!LoadXML(CString(platform::FromNativePath(benchdata::DefaultConfigPath()).c_str()), text) ||
         !g_config.ParseConfig(text, u"") || g_config.GetCurrentConfigLanguage() == nullptr) {
@@ -119,6 +119,8 @@ int Export(int nPercent) {
     const int nResult = wizard.Process();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long after = PeakKB();
+    // The material groups' table goes while its connection is there.
+    app.TemporaryTables().RemoveTemporaryTables();
     CxSQL::SetAppConnection(nullptr);
     std::string folder;
     double bytes = 0;
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--export") == 0) {
         // The export's folder goes under the benchmark's own temporary folder.
         ::setenv("TMPDIR", argv[3], 1);
-        return Export(std::atoi(argv[2]));
+        return Export(app, std::atoi(argv[2]));
     }
     char folder[] = "/tmp/exportcsvbench-XXXXXX";
     if (::mkdtemp(folder) == nullptr)

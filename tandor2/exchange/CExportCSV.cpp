@@ -198,7 +198,8 @@ int CExportCSV::ExportStandartTable(CxTable* pTable) {
     }
     if (!header.Close())
         return 0;
-    if (!select.ExecSelect(CxSQL::GetAppConnection())) {
+    // The rows go to the file as the server sends them, so a large table is never held whole.
+    if (!select.ExecSelectStreamed(CxSQL::GetAppConnection())) {
         CString message(Tr(u"Ошибка в структуре таблицы:\n\t[bold]{table}[/bold]", u"CExportCSV::ExportStandartTable"));
         // The wizard's log is plain text.
         message.Replace(u"[bold]", u"");
