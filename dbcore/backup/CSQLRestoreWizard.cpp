@@ -291,7 +291,8 @@ CSQLRestoreWizard_Converter* CRestoreSelectFileWizard::ConverterNamedFor(const C
     CSQLRestoreWizard* pWizard = GetRestoreWizard();
     if (pWizard == nullptr || path.IsEmpty() || !isFile(path))
         return nullptr;
-    const CString name = path.Mid(path.ReverseFind(u'\\') + 1);
+    // The user may type the path in the desktop's form.
+    const CString name = path.Mid(std::max(path.ReverseFind(u'\\'), path.ReverseFind(u'/')) + 1);
     for (int i = 0; i < pWizard->GetConverterCount(); ++i) {
         // "description|mask;mask..." as the file dialog's filter takes it.
         CString masks = pWizard->GetConverter(i)->GetFileOpenExtraString();

@@ -260,6 +260,8 @@ TEST_F(RestoreWizardTest, ARefusedFileIsDescribedByTheConverterItIsNamedFor) {
     for (const auto& c : cases) {
         CSQLRestoreWizard_Converter* pExpected = c.nConverter >= 0 ? wizard.GetConverter(c.nConverter) : nullptr;
         EXPECT_EQ(page.ConverterNamedFor(Path(CString::FromUtf8(c.file))), pExpected) << c.file;
+        // Typed as the desktop names it.
+        EXPECT_EQ(page.ConverterNamedFor(CString::FromUtf8(m_native + "/" + c.file)), pExpected) << c.file;
     }
 }
 
