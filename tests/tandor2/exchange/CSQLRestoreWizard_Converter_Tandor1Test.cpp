@@ -432,7 +432,9 @@ TEST_F(ConversionTest, TheConversionTakesTheRightToReplaceTheDatabase) {
     Choose("tnxbkp.a.bkz", Backup());
     ASSERT_TRUE(m_pWizard->Create(IDD_WIZARD, nullptr));
     ASSERT_TRUE(m_pConverter->Create(m_pWizard.get()));
+    // A user who holds no right at all (an earlier start-up pass may have entered some).
     CAccessManager* pAccess = GetAccessManager();
+    pAccess->ClearRights();
     pAccess->DisableAllowAll();
     const int nRefused = m_pConverter->Process();
     const std::string history = m_pConverter->GetHistory().ToUtf8();
