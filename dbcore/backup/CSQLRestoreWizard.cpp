@@ -11,6 +11,7 @@
 #include "platform/afx/AfxMessageBox.h"
 #include "platform/afx/CMDIFrameWnd.h"
 #include "platform/afx/CWinApp.h"
+#include "platform/base/fs/PathMap.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/shell/Shell.h"
@@ -286,11 +287,41 @@ int CRestoreSelectFileWizard::IsValid(CWizardPane*) {
     return 0;
 }
 
+CSQLRestoreWizard_Converter* CRestoreSelectFileWizard::ConverterNamedFor(const CString& path) {
+    CSQLRestoreWizard* pWizard = GetRestoreWizard();
+    if (pWizard == nullptr || path.IsEmpty() || !isFile(path))
+        return nullptr;
+    // The user may type the path in the desktop's form.
+    const CString name = path.Mid(std::max(path.ReverseFind(u'\\'), path.ReverseFind(u'/')) + 1);
+    for (int i = 0; i < pWizard->GetConverterCount(); ++i) {
+        // "description|mask;mask..." as the file dialog's filter takes it.
+        CString masks = pWizard->GetConverter(i)->GetFileOpenExtraString();
+        masks = masks.Mid(masks.Find(u'|') + 1);
+        masks.Replace(u"%APPEXT%", AppString(5));
+        masks.Replace(u"%APPNAME%", AppString(2));
+        int start = 0;
+        while (start <= masks.GetLength()) {
+            int end = masks.Find(u';', start);
+            if (end < 0)
+                end = masks.GetLength();
+            const CString mask = masks.Mid(start, end - start).Trim();
+            if (!mask.IsEmpty() && platform::MatchWildcard(mask.GetString(), name.GetString()))
+                return pWizard->GetConverter(i);
+            start = end + 1;
+        }
+    }
+    return nullptr;
+}
+
 CString CRestoreSelectFileWizard::OnGetSummary(CWizardPane*) {
     if (m_hWnd == nullptr)
         return CString();
     const LPCWSTR key = u"CRestoreSelectFileWizard::OnGetSummary";
-    const CString info = m_pChosen != nullptr ? m_pChosen->GetFileInfo() : T(u"Файл не поддерживается", key);
+    CString info = m_pChosen != nullptr ? m_pChosen->GetFileInfo() : T(u"Файл не поддерживается", key);
+    // A file named as one converter's files are is refused for a reason that converter can say (a
+    // damaged file, its reading module missing).
+    if (CSQLRestoreWizard_Converter* pNamed = m_pChosen == nullptr ? ConverterNamedFor(GetVar(u"filename", u"")) : nullptr)
+        info += u"<br>" + pNamed->GetFileInfo();
     return u"<table border=0><tr><td colspan=2>" + T(u"Файл для восстановления:", key) +
            u"</td></tr><tr><td width=20> </td><td><b>" + SafeHTML(GetVar(u"filename", u"")) +
            u"</b><br><br></td></tr><tr><td colspan=2>" + T(u"Информация об архиве:", key) +

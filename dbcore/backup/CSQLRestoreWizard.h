@@ -85,6 +85,8 @@ public:
     BOOL ProcessUrl(LPCTSTR pszUrl);
 
     CSQLRestoreWizard_Converter* GetChosenConverter() const { return m_pChosen; }
+    // The converter whose file mask the existing file's name matches; null for none.
+    CSQLRestoreWizard_Converter* ConverterNamedFor(const CString& path);
     CFileEditCtrl& GetPathEdit() { return m_path; }
     CHTMLStatic& GetInfoCtrl() { return m_info; }
 

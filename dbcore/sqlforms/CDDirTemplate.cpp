@@ -205,7 +205,7 @@ void CDDirTemplate::DoDataExchange(CDataExchange* pDX) {
     for (LPCWSTR column : {u"ROWID", u"cTitle", u"nTemplateGroup"})
         if (CxField* pField = pTable->FindField(column))
             m_List.RegisterField(pField);
-    m_List.End();
+    m_List.End(nullptr, 0);
 }
 
 BOOL CDDirTemplate::OnCommand(WPARAM wParam, LPARAM lParam) {

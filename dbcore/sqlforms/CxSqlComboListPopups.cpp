@@ -71,7 +71,7 @@ int CxSqlComboListList::CreateControl(CxComboBase* pCombo, CRect rcComboScreen) 
             AddFilter(filter.first, filter.second);
     }
     CxSQLListCtrl::AddFilter(this, 0);
-    CxSQLListCtrl::End();
+    CxSQLListCtrl::End(nullptr, 0);
     m_bPending = 1;
     FitColumn();
     PostReloadData(rlfSizes, 50);

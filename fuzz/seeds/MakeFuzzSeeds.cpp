@@ -22,6 +22,7 @@
 #include "platform/win/controls/RichEditRtf.h"
 #include "platform/win/shell/ShellLink.h"
 #include "tandor2/database/RegisterSchema.h"
+#include "tandor2/exchange/CSQLRestoreWizard_Converter_Tandor1.h"
 #include "tandor2/shell/TNConfiguration.h"
 #include "tests/dbcore/backup/RestoreTestSupport.h"
 
@@ -496,6 +497,21 @@ void CreateTableCheckSeeds() {
     Put(target, "select", "CREATE TABLE `t` AS SELECT * FROM `x`");
 }
 
+void Dir3ConverterSeeds() {
+    // As the conversion writes the file back: ascending keys, the mark of a missing entry.
+    const std::string target = "Dir3ConverterFuzz";
+    Put(target, "written",
+        CSQLRestoreWizard_Converter_Tandor1::WriteConversionFile(
+            {{u"5:Дезинфекция", 7}, {u"6:ВИЧ", -999}, {u"DG.1", 196613}, {u"DG.2", 196609}, {u"DG.5", -1}}));
+    // As a maintainer edits it: a byte-order mark, sums, tab runs, empty and keyless lines, a repeated
+    // key, bare line feeds, text for a number and a last line without its end.
+    Put(target, "edited",
+        Utf16(u"\xFEFF" u"5:Дезинфекция\t3+4\r\n\t\t6:ВИЧ\t\t12\r\n\r\n\t\r\nDG.1\tx+2\nDG.1\t196613\n"
+              u"DG.2\t+5+-1\r\nDG.3\r\nDG.4\t-999"));
+    Put(target, "limits",
+        Utf16(u"a\t2147483647\r\nb\t-2147483648\r\nc\t99999999999999999999\r\nd\t2147483647+1\r\n"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -521,5 +537,6 @@ int main(int argc, char** argv) {
     ConnectionListSeeds();
     SqlScriptSeeds();
     CreateTableCheckSeeds();
+    Dir3ConverterSeeds();
     return 0;
 }

@@ -345,7 +345,7 @@ CString CxExecuter::GetDeleteSQL() {
     return Finish(sql);
 }
 
-CxResult CxExecuter::Run(CxSQL* pSQL, bool bDelete, bool bPreStatements) {
+CxResult CxExecuter::Run(CxSQL* pSQL, bool bDelete, bool bPreStatements, bool bStreamed) {
     pSQL = CxSQL::Resolve(pSQL);
     CxResult result;
     if (pSQL == nullptr) {
@@ -355,12 +355,17 @@ CxResult CxExecuter::Run(CxSQL* pSQL, bool bDelete, bool bPreStatements) {
     for (int i = 0; bPreStatements && i < m_preStatements.GetSize() && result.isValid(); ++i)
         result = pSQL->Query(m_preStatements[i]);
     if (result.isValid())
-        result = pSQL->Query(bDelete ? GetDeleteSQL() : GetSelectSQL());
+        result = bStreamed ? pSQL->QueryStreamed(GetSelectSQL()) : pSQL->Query(bDelete ? GetDeleteSQL() : GetSelectSQL());
     return result;
 }
 
 int CxExecuter::ExecSelect(CxSQL* pSQL) {
     CxResult::operator=(Run(pSQL, false, true));
+    return isValid();
+}
+
+int CxExecuter::ExecSelectStreamed(CxSQL* pSQL) {
+    CxResult::operator=(Run(pSQL, false, true, true));
     return isValid();
 }
 

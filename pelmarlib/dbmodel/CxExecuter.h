@@ -93,6 +93,9 @@ public:
 
     // A null connection is the application connection. 1 when the statements succeeded.
     int ExecSelect(CxSQL* pSQL = nullptr);
+    // The same with the rows read from the server as they are fetched (CxSQL::QueryStreamed), for a
+    // table too large to hold: nothing else may run on the connection until this result is gone.
+    int ExecSelectStreamed(CxSQL* pSQL = nullptr);
     int ExecDelete(CxSQL* pSQL = nullptr);
     // Runs the select (not the pre-statements), deletes this executer (made with new) and returns
     // the result.
@@ -105,7 +108,7 @@ private:
     // ORDER BY and LIMIT, then the placeholders.
     CString Finish(CString sql) const;
     // The pre-statements when asked, then the statement; a failed handle without a connection.
-    CxResult Run(CxSQL* pSQL, bool bDelete, bool bPreStatements);
+    CxResult Run(CxSQL* pSQL, bool bDelete, bool bPreStatements, bool bStreamed = false);
 
     CxTable* m_pTable;
     std::vector<std::unique_ptr<CxField::SxJ>> m_joins;

@@ -532,8 +532,10 @@ void CWizardDlg::Execute() {
     m_nResult = 0;
     m_bStarted = 1;
     m_bCancelled = 0;
+    // The hook may pick the page that does the work (the restore wizard picks its converter's).
+    const int bStart = OnBeforeProcessStart();
     CWizardPaneProcessor* pProcessor = m_pProcessor;
-    if (OnBeforeProcessStart() != 0 && pProcessor != nullptr && PlacePage(pProcessor)) {
+    if (bStart != 0 && pProcessor != nullptr && PlacePage(pProcessor)) {
         if (m_pCurrentPage != nullptr && m_pCurrentPage != pProcessor && m_pCurrentPage->m_hWnd != nullptr)
             m_pCurrentPage->ShowWindow(SW_HIDE);
         ShowItem(IDC_WIZARD_BACK, SW_HIDE);

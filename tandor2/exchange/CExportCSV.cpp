@@ -8,6 +8,7 @@
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "platform/base/except/Exception.h"
 #include "platform/base/fs/FileApi.h"
+#include "platform/base/fs/PathMap.h"
 #include "platform/base/string/CodePage.h"
 #include "platform/win/shell/Shell.h"
 #include "tandor2/database/DataDictionary.h"
@@ -197,7 +198,8 @@ int CExportCSV::ExportStandartTable(CxTable* pTable) {
     }
     if (!header.Close())
         return 0;
-    if (!select.ExecSelect(CxSQL::GetAppConnection())) {
+    // The rows go to the file as the server sends them, so a large table is never held whole.
+    if (!select.ExecSelectStreamed(CxSQL::GetAppConnection())) {
         CString message(Tr(u"Ошибка в структуре таблицы:\n\t[bold]{table}[/bold]", u"CExportCSV::ExportStandartTable"));
         // The wizard's log is plain text.
         message.Replace(u"[bold]", u"");
@@ -277,8 +279,10 @@ int CExportCSV::Process() {
     }
     if (!ExportVisits())
         return 0;
-    // The user is shown where the files are: the path in the log and the folder opened.
-    AddInfoMessage(m_sFolder, 1);
+    // The user is shown where the files are: the path in the log, as the desktop's file manager
+    // names it, and the folder opened.
+    std::string native;
+    AddInfoMessage(platform::ToNativePath(m_sFolder, native) ? CString::FromUtf8(native) : m_sFolder, 1);
     ShellExecute(nullptr, u"open", m_sFolder, nullptr, nullptr, SW_SHOWNORMAL);
     return 1;
 }

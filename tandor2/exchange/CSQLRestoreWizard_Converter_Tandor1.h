@@ -71,6 +71,8 @@ public:
     static std::string WriteConversionFile(const ConversionMap& map);
     // "dir3converter.txt" in the user's data folder.
     static CString ConversionFilePath();
+    // Rows per page in which the source tables are read (tests lower it to reach the page boundaries).
+    static void SetReadPageSize(LONG nRows);
 
 private:
     // The steps after the module's load, in the scratch database; 1 when every table was converted.

@@ -12,6 +12,7 @@
 #include "platform/base/except/Exception.h"
 #include "platform/base/file/CFile.h"
 #include "platform/base/fs/FileApi.h"
+#include "platform/base/fs/PathMap.h"
 #include "platform/base/string/CodePage.h"
 #include "pelmarlib/core/Yell.h"
 #include "tandor2/database/DataDictionary.h"
@@ -63,6 +64,48 @@ private:
     CString m_sHead, m_sValues;
     int m_nRows = 0;
 };
+
+// The rows of a source table read in pages, so that a large table is never held whole in memory.
+// Nothing writes the table meanwhile, so the pages follow its one stored order.
+class PagedRows {
+public:
+    PagedRows(CSQLRestoreWizard_Converter_Tandor1* pConverter, const CString& select)
+        : m_pConverter(pConverter), m_sSelect(select) {
+        Next();
+    }
+    // The current page; the same object for every page.
+    CxResult& Rows() { return m_page; }
+    bool IsValid() const { return !m_bFailed; }
+    // The next row, reading the next page when this one ends; false at the end or on a failure.
+    bool FetchRow() {
+        while (!m_bFailed) {
+            if (m_page.FetchRow())
+                return true;
+            if (m_page.RowsCount() < s_nPageSize)
+                return false;
+            Next();
+        }
+        return false;
+    }
+
+    static LONG s_nPageSize;
+
+private:
+    void Next() {
+        CString limit;
+        limit.Format(u" LIMIT %ld,%ld", static_cast<long>(m_nOffset), static_cast<long>(s_nPageSize));
+        m_page = m_pConverter->Query(m_sSelect + limit);
+        m_bFailed = !m_page.isValid();
+        m_nOffset += s_nPageSize;
+    }
+
+    CSQLRestoreWizard_Converter_Tandor1* m_pConverter;
+    CString m_sSelect;
+    CxResult m_page;
+    LONG m_nOffset = 0;
+    bool m_bFailed = false;
+};
+LONG PagedRows::s_nPageSize = 100000;
 
 // The old entry's name: a leading "(...)" removed, then the white space around it.
 CString EntryName(CString name) {
@@ -179,6 +222,10 @@ std::string CSQLRestoreWizard_Converter_Tandor1::WriteConversionFile(const Conve
     return bytes;
 }
 
+void CSQLRestoreWizard_Converter_Tandor1::SetReadPageSize(LONG nRows) {
+    PagedRows::s_nPageSize = nRows > 0 ? nRows : 1;
+}
+
 CString CSQLRestoreWizard_Converter_Tandor1::ConversionFilePath() {
     return ReplaceFolderNames(u"%AppData%\\dir3converter.txt");
 }
@@ -202,15 +249,18 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertOrganisations() {
     static const std::map<LONG, LONG> kNewIDs = {{2, 2},   {4, 5},   {5, 6},   {7, 7},   {8, 9},
                                                  {9, 8},   {11, 10}, {12, 12}, {13, 13}, {14, 11},
                                                  {15, 3},  {18, 4},  {24, 15}, {26, 14}, {2147483640, 1}};
-    CxResult rows = Query(u"SELECT * FROM mekt3_orginfo WHERE nRegionID<1");
-    if (!rows.isValid())
+    PagedRows paged(this, u"SELECT * FROM mekt3_orginfo WHERE nRegionID<1");
+    CxResult& rows = paged.Rows();
+    if (!paged.IsValid())
         return 0;
     RowBatch batch(this, u"INSERT", u"orginfo", u"ROWID,cValue,nRegionID,nUpdateID");
-    while (rows.FetchRow()) {
+    while (paged.FetchRow()) {
         auto it = kNewIDs.find(rows.LFieldValue(u"ROWID"));
         if (it != kNewIDs.end())
             batch.Push(Num(it->second) + u"," + Lit(rows, u"cValue") + u",0,-1");
     }
+    if (!paged.IsValid())
+        return 0;
     return batch.Flush() ? 1 : 0;
 }
 
@@ -221,8 +271,9 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertTrainings() {
                   u"NULL,UNIQUE KEY `nTrainingID` (`nTrainingID`,`nClientID`)) ENGINE=InnoDB DEFAULT CHARSET=ucs2 "
                   u"COLLATE=ucs2_unicode_ci"))
         return -1;
-    CxResult rows = Query(u"SELECT * FROM mekt3_traininglist");
-    if (!rows.isValid())
+    PagedRows paged(this, u"SELECT * FROM mekt3_traininglist");
+    CxResult& rows = paged.Rows();
+    if (!paged.IsValid())
         return 0;
     static const LPCWSTR kColumns[] = {u"ROWID",    u"nTopicID", u"nNumberOfClients", u"nTimeInHours",
                                        u"dDate",    u"cTrainers", u"cComment",        u"nForType",
@@ -231,12 +282,14 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertTrainings() {
     for (LPCWSTR column : kColumns)
         columns += CString(column) + u",";
     RowBatch batch(this, u"INSERT", u"traininglist", columns + u"nRegionID");
-    while (rows.FetchRow()) {
+    while (paged.FetchRow()) {
         CString values;
         for (LPCWSTR column : kColumns)
             values += Lit(rows, column) + u",";
         batch.Push(values + u"0");
     }
+    if (!paged.IsValid())
+        return 0;
     return batch.Flush() ? 1 : 0;
 }
 
@@ -267,11 +320,12 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertDirectories() {
         m_file = ReadConversionFile(text);
     }
     CConvertingTable scope(this, u"mekt3_directories", u"dir");
-    CxResult rows = Query(u"SELECT * FROM mekt3_directories");
-    if (!rows.isValid())
+    PagedRows paged(this, u"SELECT * FROM mekt3_directories");
+    CxResult& rows = paged.Rows();
+    if (!paged.IsValid())
         return 0;
     std::set<CString> used;
-    while (rows.FetchRow()) {
+    while (paged.FetchRow()) {
         const LONG nGroup = rows.LFieldValue(u"nGroupID");
         if (nGroup == 0)
             continue;
@@ -335,16 +389,19 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertDirectories() {
         if (!row.Flush())
             return 0;
     }
+    if (!paged.IsValid())
+        return 0;
     return 1;
 }
 
 int CSQLRestoreWizard_Converter_Tandor1::ConvertReferrals() {
     CConvertingTable scope(this, u"mekt3_dailygeneral", u"dailyredirects");
-    CxResult rows = Query(u"SELECT * FROM mekt3_dailygeneral");
-    if (!rows.isValid())
+    PagedRows paged(this, u"SELECT * FROM mekt3_dailygeneral");
+    CxResult& rows = paged.Rows();
+    if (!paged.IsValid())
         return 0;
     RowBatch batch(this, u"INSERT", u"dailyredirects", u"nItem,nConsultKey,nVedID,nReportID,nCount");
-    while (rows.FetchRow()) {
+    while (paged.FetchRow()) {
         if (rows.LFieldValue(u"nCount") == 0)
             continue;
         CString key;
@@ -369,6 +426,8 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertReferrals() {
         if (batch.Rows() % 100 == 0 && !batch.Flush())
             return 0;
     }
+    if (!paged.IsValid())
+        return 0;
     if (!batch.Flush())
         return 0;
     const CString generated = SafeSQL(T(u"Сгенерировано при конвертации", u"msgGenWhileConverting"));
@@ -401,13 +460,17 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertVisits() {
     CConvertingTable scope(this, u"mekt3_dailyvisits", u"dailyvisits");
     if (!Query(u"ALTER TABLE dailyvisits DROP ROWID,DROP INDEX nClientID,DROP INDEX nReportID").isValid())
         return 0;
-    CxResult rows = Query(u"SELECT * FROM mekt3_dailyvisits");
-    if (!rows.isValid())
+    CxResult count = Query(u"SELECT COUNT(*) FROM mekt3_dailyvisits");
+    if (!count.isValid() || !count.FetchRow())
         return 0;
-    SetInfo(nullptr, rows.RowsCount());
+    SetInfo(nullptr, count.LFieldValue(static_cast<LONG>(0)));
+    PagedRows paged(this, u"SELECT * FROM mekt3_dailyvisits");
+    CxResult& rows = paged.Rows();
+    if (!paged.IsValid())
+        return 0;
     RowBatch batch(this, u"INSERT", u"dailyvisits", u"nReportID,nClientID,nCount,NPP,nItem");
     int nCounter = 0;
-    while (rows.FetchRow()) {
+    while (paged.FetchRow()) {
         Step(nullptr, 1);
         LONG nItem = rows.LFieldValue(u"nItem");
         if (nItem == -3)
@@ -428,6 +491,8 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertVisits() {
         if (nCounter % 20 == 0)
             Yell();
     }
+    if (!paged.IsValid())
+        return 0;
     if (!batch.Flush())
         return 0;
     AddInfoMessage(T(u"Восстановление индексов... Может занять много времени", u"msgIndexRestoring"), 1);
@@ -441,10 +506,11 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertVisits() {
 int CSQLRestoreWizard_Converter_Tandor1::ConvertClients() {
     {
         CConvertingTable scope(this, u"mekt3_clientdata", u"clientdata");
-        CxResult rows = Query(u"SELECT * FROM mekt3_clientdata");
-        if (!rows.isValid())
+        PagedRows paged(this, u"SELECT * FROM mekt3_clientdata");
+        CxResult& rows = paged.Rows();
+        if (!paged.IsValid())
             return 0;
-        while (rows.FetchRow()) {
+        while (paged.FetchRow()) {
             RowBatch client(this, u"INSERT", u"clientdata",
                             u"ROWID,cClientCode,dEnterDate,dUpdateDate,nBirthYear,dStartInPrjDate,nSex,cComment,"
                             u"nGroupID,bIsFolder,nClientType,bSecondary,bFromOther");
@@ -459,14 +525,17 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertClients() {
             if (!client.Flush() || !changes.Flush())
                 return 0;
         }
+        if (!paged.IsValid())
+            return 0;
     }
     {
         CConvertingTable scope(this, u"mekt3_drugusedata", u"drugusedata");
-        CxResult rows = Query(u"SELECT * FROM mekt3_drugusedata");
-        if (!rows.isValid())
+        PagedRows paged(this, u"SELECT * FROM mekt3_drugusedata");
+        CxResult& rows = paged.Rows();
+        if (!paged.IsValid())
             return 0;
         const CString today = SafeSQL(COleDateTime::GetCurrentTime().Format(u"%Y-%m-%d"));
-        while (rows.FetchRow()) {
+        while (paged.FetchRow()) {
             LONG nParticipation = rows.LFieldValue(u"nParticipation");
             if (nParticipation != -1) {
                 auto it = m_ids.find(nParticipation);
@@ -485,13 +554,16 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertClients() {
             if (!row.Flush())
                 return 0;
         }
+        if (!paged.IsValid())
+            return 0;
     }
     {
         CConvertingTable scope(this, u"mekt3_riskbehavior", u"riskbehavior");
-        CxResult rows = Query(u"SELECT * FROM mekt3_riskbehavior");
-        if (!rows.isValid())
+        PagedRows paged(this, u"SELECT * FROM mekt3_riskbehavior");
+        CxResult& rows = paged.Rows();
+        if (!paged.IsValid())
             return 0;
-        while (rows.FetchRow()) {
+        while (paged.FetchRow()) {
             const LONG nPartner = rows.LFieldValue(u"nLastSexualPart");
             RowBatch row(this, u"INSERT", u"riskbehavior",
                          u"nClientID,nUseDirtySyr,nDesinfectionWay,nGivingUsed,nLastInjectWith,nUsingCondom,"
@@ -503,13 +575,16 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertClients() {
             if (!row.Flush())
                 return 0;
         }
+        if (!paged.IsValid())
+            return 0;
     }
     {
         CConvertingTable scope(this, u"mekt3_socialstatus", u"socialstatus");
-        CxResult rows = Query(u"SELECT * FROM mekt3_socialstatus");
-        if (!rows.isValid())
+        PagedRows paged(this, u"SELECT * FROM mekt3_socialstatus");
+        CxResult& rows = paged.Rows();
+        if (!paged.IsValid())
             return 0;
-        while (rows.FetchRow()) {
+        while (paged.FetchRow()) {
             RowBatch row(this, u"INSERT", u"socialstatus",
                          u"nClientID,nEploymentStatus,cOtherEployment,nPlaceOfLiving,nEducationLevel,nLegalProblem,"
                          u"nChildCount,dUpdateDate,bRegPolice,bNarcoDisp");
@@ -521,13 +596,16 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertClients() {
             if (!row.Flush())
                 return 0;
         }
+        if (!paged.IsValid())
+            return 0;
     }
     {
         CConvertingTable scope(this, u"mekt3_healthstatus", u"healthstatus");
-        CxResult rows = Query(u"SELECT * FROM mekt3_healthstatus WHERE nStatus<>0");
-        if (!rows.isValid())
+        PagedRows paged(this, u"SELECT * FROM mekt3_healthstatus WHERE nStatus<>0");
+        CxResult& rows = paged.Rows();
+        if (!paged.IsValid())
             return 0;
-        while (rows.FetchRow()) {
+        while (paged.FetchRow()) {
             const LONG nOld = rows.LFieldValue(u"nDisease");
             if (nOld == -1)
                 continue;
@@ -549,14 +627,17 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertClients() {
             if (!row.Flush())
                 return 0;
         }
+        if (!paged.IsValid())
+            return 0;
     }
     CConvertingTable scope(this, u"mekt3_dailyreport", u"dailyreport");
-    CxResult rows = Query(u"SELECT * FROM mekt3_dailyreport");
-    if (!rows.isValid())
+    PagedRows paged(this, u"SELECT * FROM mekt3_dailyreport");
+    CxResult& rows = paged.Rows();
+    if (!paged.IsValid())
         return 0;
     static const LPCWSTR kColumns[] = {u"ROWID",      u"dDate",    u"nWorker1", u"nWorker2", u"nWorker3",
                                        u"nWorkPlace", u"cComment", u"nGroupID", u"bIsFolder"};
-    while (rows.FetchRow()) {
+    while (paged.FetchRow()) {
         CString columns, values;
         for (LPCWSTR column : kColumns) {
             columns += (columns.IsEmpty() ? u"" : u",") + CString(column);
@@ -567,6 +648,8 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertClients() {
         if (!row.Flush())
             return 0;
     }
+    if (!paged.IsValid())
+        return 0;
     return 1;
 }
 
@@ -603,7 +686,9 @@ int CSQLRestoreWizard_Converter_Tandor1::Convert() {
         CString message = T(u"Дополнительный файл конвертации не содержит некоторую информацию. Вышлите файл {file} "
                             u"разработчику",
                             u"msgDir3FileGenerated");
-        message.Replace(u"{file}", path);
+        // Named as the desktop's file manager shows it, so that the user finds the file to send.
+        std::string native;
+        message.Replace(u"{file}", platform::ToNativePath(path, native) ? CString::FromUtf8(native) : path);
         AddWarning(message, 0);
         return -1;
     }

@@ -82,7 +82,7 @@ void CJClients::DeclareList(CxSQLListCtrlEdit& list) {
              d->m_pSecondarydrugName,   d->m_pnUseFrequencyText,
          })
         list.RegisterField(pField);
-    list.End();
+    list.End(nullptr, 0);
     list.SetDXEditorClass(&CDClients::CreateDXForm_CDClients);
 }
 

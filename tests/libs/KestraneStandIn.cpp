@@ -1,17 +1,17 @@
 // A stand-in for the previous version's loader module, for the tests: it reads a small text form of
 // our own instead of a real backup. The file is UTF-8, one entry a line:
 //   tandor1-standin                (the first line: the file is valid)
-//   info <text>                    (the file's description)
+//   info <text>                    (the file's description, before the first table)
 //   message <kind> <text>          (a log line through the callback)
 //   table <name> <column list>     (CREATE TABLE <name> (<column list>))
 //   row <value>\t<value>...        (a row of the last table; \N is NULL)
-// Every statement goes through the callback's query, as the real module's do.
+// Every statement goes through the callback's query, as the real module's do; a table's rows go in
+// statements of up to 500 rows.
 
 #include "tandor2/exchange/Kestrane.h"
 
 #include <fstream>
 #include <string>
-#include <vector>
 
 #ifndef KESTRANE_STANDIN_VERSION
 #define KESTRANE_STANDIN_VERSION KESTRANE_INTERFACE_VERSION
@@ -88,22 +88,31 @@ std::string Literal(const std::string& value) {
 
 class StandInReader : public CKestrane {
 public:
-    StandInReader(const std::string& path, CKestrane_Callback* pCallback) : m_pCallback(pCallback) {
+    StandInReader(const std::string& path, CKestrane_Callback* pCallback) : m_path(path), m_pCallback(pCallback) {
         std::ifstream in(path, std::ios::binary);
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            m_lines.push_back(line);
-        }
-        for (const std::string& line : m_lines)
+        std::string line;
+        m_bValid = Next(in, line) && line == "tandor1-standin";
+        // The description comes before the first table.
+        while (m_bValid && Next(in, line) && line.rfind("table ", 0) != 0)
             if (line.rfind("info ", 0) == 0)
                 m_info += Utf16(line.substr(5));
     }
-    int IsValid() override { return !m_lines.empty() && m_lines[0] == "tandor1-standin" ? 1 : 0; }
+    int IsValid() override { return m_bValid ? 1 : 0; }
     const char16_t* GetFileInfo() override { return m_info.c_str(); }
+    // The file is read again line by line, so a large one is never held whole.
     int Process() override {
-        std::string table;
-        for (const std::string& line : m_lines) {
+        std::ifstream in(m_path, std::ios::binary);
+        std::string table, values, line;
+        int nRows = 0;
+        auto flush = [&] {
+            const bool ok = nRows == 0 || Run("INSERT INTO " + table + " VALUES " + values);
+            values.clear();
+            nRows = 0;
+            return ok;
+        };
+        while (Next(in, line)) {
+            if (line.rfind("row ", 0) != 0 && !flush())
+                return 0;
             if (line.rfind("message ", 0) == 0) {
                 const size_t blank = line.find(' ', 8);
                 const int kind = std::stoi(line.substr(8, blank - 8));
@@ -114,27 +123,37 @@ public:
                 if (!Run("CREATE TABLE " + table + " (" + line.substr(blank + 1) + ")"))
                     return 0;
             } else if (line.rfind("row ", 0) == 0) {
-                std::string values;
+                values += nRows == 0 ? "(" : ",(";
                 size_t start = 4;
                 for (;;) {
                     const size_t tab = line.find('\t', start);
-                    values += (values.empty() ? "" : ",") + Literal(line.substr(start, tab - start));
+                    values += (start == 4 ? "" : ",") + Literal(line.substr(start, tab - start));
                     if (tab == std::string::npos)
                         break;
                     start = tab + 1;
                 }
-                if (!Run("INSERT INTO " + table + " VALUES (" + values + ")"))
+                values += ")";
+                if (++nRows == 500 && !flush())
                     return 0;
             }
         }
-        return 1;
+        return flush() ? 1 : 0;
     }
 
 private:
     bool Run(const std::string& sql) { return m_pCallback->RunQuery(Utf16(sql).c_str()) != 0; }
 
+    static bool Next(std::istream& in, std::string& line) {
+        if (!std::getline(in, line))
+            return false;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return true;
+    }
+
+    std::string m_path;
     CKestrane_Callback* m_pCallback;
-    std::vector<std::string> m_lines;
+    bool m_bValid = false;
     std::u16string m_info;
 };
 

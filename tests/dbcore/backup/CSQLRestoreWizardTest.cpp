@@ -240,6 +240,31 @@ TEST_F(RestoreWizardTest, FilePageOffersTheNewestBackupsOfTheBackupFolderAsLinks
     EXPECT_TRUE(page.GetOfferedFiles().empty());
 }
 
+// A file no converter accepts is described by the converter whose files are named like it, so the
+// user learns why it was refused (a damaged file, a missing reading module).
+TEST_F(RestoreWizardTest, ARefusedFileIsDescribedByTheConverterItIsNamedFor) {
+    CSQLRestoreWizard wizard;
+    wizard.AddConverter(new FakeConverter("Резервные копии (%APPEXT%-*.bkz2)|%APPEXT%-*.bkz2", 0, 0, m_calls), 1);
+    wizard.AddConverter(new FakeConverter("Предыдущая версия (tnxbkp.*.bkz)|tnxbkp.*.bkz;*.old", 0, 0, m_calls), 0);
+    CRestoreSelectFileWizard page;
+    page.SetParent(&wizard);
+    for (const char* name : {"tan-1.bkz2", "TNXBKP.a.BKZ", "x.old", "tnxbkp.a.bkz2", "other.txt"})
+        Write(name, "not a backup");
+    const struct {
+        const char* file;
+        int nConverter; // -1: none
+    } cases[] = {
+        {"tan-1.bkz2", 0}, {"TNXBKP.a.BKZ", 1}, {"x.old", 1},
+        {"tnxbkp.a.bkz2", -1}, {"other.txt", -1}, {"tnxbkp.missing.bkz", -1},
+    };
+    for (const auto& c : cases) {
+        CSQLRestoreWizard_Converter* pExpected = c.nConverter >= 0 ? wizard.GetConverter(c.nConverter) : nullptr;
+        EXPECT_EQ(page.ConverterNamedFor(Path(CString::FromUtf8(c.file))), pExpected) << c.file;
+        // Typed as the desktop names it.
+        EXPECT_EQ(page.ConverterNamedFor(CString::FromUtf8(m_native + "/" + c.file)), pExpected) << c.file;
+    }
+}
+
 // A main frame with one document window that does not close.
 class StubbornFrame : public CMDIFrameWnd {
 public:

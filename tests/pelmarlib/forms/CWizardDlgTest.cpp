@@ -102,9 +102,14 @@ public:
             RegisterPage(new CWizardPanePreStart(u"Итог\nИнформация перед началом выполнения"));
         SetProcessorPage(processor, 0);
     }
-    int OnBeforeProcessStart() override { return start; }
+    int OnBeforeProcessStart() override {
+        if (chosen != nullptr)
+            SetProcessorPage(chosen, 0);
+        return start;
+    }
     std::vector<CTestPane*> pages; // owned by the wizard once registered
     CTestProcessor* processor = nullptr;
+    CTestProcessor* chosen = nullptr; // the page the start hook picks
     bool summary = true;
     int start = 1;
     CString title = u"Мастер: %s";
@@ -392,6 +397,31 @@ TEST_F(WizardTest, AFailedOrRefusedRunEndsWithClose) {
         if (processor.m_hWnd != nullptr)
             processor.DestroyWindow();
     }
+}
+
+// The start hook may pick the page that does the work (the restore wizard picks its converter's):
+// that page runs and shows, not the one set before.
+TEST_F(WizardTest, TheProcessorPageThatTheStartHookPicksDoesTheWork) {
+    CTestProcessor other;
+    std::vector<std::string> runs;
+    processor.work = [&](CTestProcessor&) {
+        runs.push_back("first");
+        return 1;
+    };
+    other.work = [&](CTestProcessor&) {
+        runs.push_back("picked");
+        return 1;
+    };
+    CTestWizard& w = Make({new CTestPane(u"Первая")}, false);
+    w.chosen = &other;
+    Next();
+    EXPECT_EQ(runs, std::vector<std::string>{"picked"});
+    EXPECT_TRUE(other.m_hWnd != nullptr && other.IsWindowVisible());
+    EXPECT_FALSE(processor.m_hWnd != nullptr && processor.IsWindowVisible());
+    wizard.reset();
+    for (CTestProcessor* p : {&processor, &other})
+        if (p->m_hWnd != nullptr)
+            p->DestroyWindow();
 }
 
 TEST_F(WizardTest, ACancelPressDuringALongRunStopsItAtTheNextStep) {

@@ -239,14 +239,16 @@ TEST_F(CExportCSVTest, TheExportWritesEveryTableAndTheSummedVisits) {
 
 TEST_F(CExportCSVTest, TheSummedVisitsComeWholeAcrossPageBoundaries) {
     Statements();
-    // 3 rows: pages of one, of exactly the rows' count (one full page, then an empty one), larger.
-    for (LONG page : {1L, 2L, 3L, 100000L}) {
+    Run(u"INSERT INTO dailyvisits (nReportID, nClientID, nItem, nCount) VALUES (2, 12, 101, 4)");
+    // 4 rows: pages of one, of half the rows (exactly two full pages, then an empty one), of a part
+    // that leaves a short last page, of all the rows (one full page, then an empty one), larger.
+    for (LONG page : {1L, 2L, 3L, 4L, 100000L}) {
         CExportCSV wizard;
         wizard.SetPageSize(page);
         ASSERT_EQ(wizard.Process(), 1) << page;
         EXPECT_EQ(SortedLines(File(wizard, "VisitsMat.csv")),
                   (std::vector<std::string>{"2024-03-05;5;10;1;1;7;0\r", "2024-03-05;5;10;2;1;7;0\r",
-                                            "2024-03-06;1;11;1;2;8;0\r"}))
+                                            "2024-03-06;1;11;1;2;8;0\r", "2024-03-06;4;12;2;2;8;0\r"}))
             << page;
     }
 }

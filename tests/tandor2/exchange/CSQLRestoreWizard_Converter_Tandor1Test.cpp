@@ -6,7 +6,9 @@
 #include "tandor2/exchange/CSQLRestoreWizard_Converter_Tandor1.h"
 
 #include "dbcore/backup/CSQLRestoreWizard.h"
+#include "dbcore/backup/CSQLRestoreWizardProcessor.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/CAccessManager.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/resources/WizardDialogs.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
@@ -277,6 +279,27 @@ protected:
         return names;
     }
 
+    // Every table's checksum (but the change counters'), and how many scratch databases are left.
+    std::map<std::string, std::string> Take() {
+        std::map<std::string, std::string> snapshot;
+        for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
+                                     Name() + "' AND TABLE_NAME <> 'watchdog'"))
+            snapshot[*row[0]] = Query("CHECKSUM TABLE `" + Name() + "`.`" + *row[0] + "`").at(0).at(1).value_or("");
+        snapshot["scratch"] = Query("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '" +
+                                    Name() + "\\_\\_%'")
+                                  .at(0)
+                                  .at(0)
+                                  .value_or("");
+        return snapshot;
+    }
+    // Back to the database a conversion finds.
+    void ResetLive() {
+        for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Name() +
+                                     "' AND TABLE_NAME NOT IN ('watchdog','syslog')"))
+            Query("DROP TABLE `" + Name() + "`.`" + *row[0] + "`");
+        Run(u"CREATE TABLE clientdata (cOld VARCHAR(10))");
+        Run(u"INSERT INTO clientdata VALUES ('live')");
+    }
     std::string m_conversion;
     CSQLRestoreWizard::RestartFunction m_restart;
 };
@@ -361,7 +384,14 @@ TEST_F(ConversionTest, AMissingEntryIsWrittenToTheFileAndNothingIsReplaced) {
     // 6:ВИЧ and DG.3 are missing; DG.2 still holds the mark of a missing entry.
     Conversion(u"5:Дезинфекция\t7\r\nDG.1\t196613\r\nDG.2\t-999\r\n\r\nDG.5\t-1\r\n");
     Choose("tnxbkp.a.bkz", Backup());
+    ASSERT_TRUE(m_pWizard->Create(IDD_WIZARD, nullptr));
+    ASSERT_TRUE(m_pConverter->Create(m_pWizard.get()));
     EXPECT_EQ(m_pConverter->Process(), 0);
+    // The message names the file as the user's file manager shows it.
+    const std::string history = m_pConverter->GetHistory().ToUtf8();
+    EXPECT_NE(history.find("Вышлите файл " + m_conversion + " разработчику"), std::string::npos) << history;
+    m_pConverter->DestroyWindow();
+    m_pWizard->DestroyWindow();
     EXPECT_FALSE(m_pWizard->IsNeedRestart());
     EXPECT_EQ(LiveTables(), (std::vector<std::string>{"clientdata", "syslog", "watchdog"}));
     EXPECT_EQ(Run(u"SELECT cOld FROM clientdata"), (std::vector<Row>{{"live"}}));
@@ -377,6 +407,61 @@ TEST_F(ConversionTest, AParticipationCodeMissingFromTheMapChangesNothing) {
     EXPECT_EQ(Run(u"SELECT cOld FROM clientdata"), (std::vector<Row>{{"live"}}));
 }
 
+// Read in pages of any size, the source tables convert the same: the boundaries lose and repeat no row.
+TEST_F(ConversionTest, TablesReadInPagesConvertTheSame) {
+    Conversion(u"5:Дезинфекция\t7\r\n6:ВИЧ\t12\r\nDG.1\t196613\r\nDG.2\t196609\r\nDG.3\t196612\r\nDG.5\t-1\r\n");
+    Choose("tnxbkp.a.bkz", Backup());
+    std::map<LONG, std::map<std::string, std::string>> converted;
+    for (LONG nPage : {100000L, 1L, 2L, 3L}) {
+        ResetLive();
+        CSQLRestoreWizard_Converter_Tandor1::SetReadPageSize(nPage);
+        const int nResult = m_pConverter->Process();
+        CSQLRestoreWizard_Converter_Tandor1::SetReadPageSize(100000);
+        ASSERT_EQ(nResult, 1) << nPage;
+        converted[nPage] = Take();
+    }
+    EXPECT_EQ(Run(u"SELECT COUNT(*) FROM dailyvisits"), (std::vector<Row>{{"3"}}));
+    for (LONG nPage : {1L, 2L, 3L})
+        EXPECT_EQ(converted[nPage], converted[100000]) << nPage;
+}
+
+// Replacing the database takes the restore's right: a user without it is told so before the module
+// loads anything, and the live database stays; with the right entered the conversion runs.
+TEST_F(ConversionTest, TheConversionTakesTheRightToReplaceTheDatabase) {
+    Conversion(u"5:Дезинфекция\t7\r\n6:ВИЧ\t12\r\nDG.1\t196613\r\nDG.2\t196609\r\nDG.3\t196612\r\nDG.5\t-1\r\n");
+    Choose("tnxbkp.a.bkz", Backup());
+    ASSERT_TRUE(m_pWizard->Create(IDD_WIZARD, nullptr));
+    ASSERT_TRUE(m_pConverter->Create(m_pWizard.get()));
+    // A user who holds no right at all (an earlier start-up pass may have entered some).
+    CAccessManager* pAccess = GetAccessManager();
+    pAccess->ClearRights();
+    pAccess->DisableAllowAll();
+    const int nRefused = m_pConverter->Process();
+    const std::string history = m_pConverter->GetHistory().ToUtf8();
+    const int nQueriesRefused = m_pConverter->GetQueryCount();
+    const bool bRestartRefused = m_pWizard->IsNeedRestart();
+    const std::vector<std::string> tablesRefused = LiveTables();
+    const std::vector<Row> clientsRefused = Run(u"SELECT cOld FROM clientdata");
+    // The user's rights as a login enters them: the class known, the one right held.
+    pAccess->RegisterObject(accRestoreDatabase, u"");
+    pAccess->RegisterRight(accRestoreDatabase, accRightReplaceDatabase);
+    const int nAllowed = m_pConverter->Process();
+    pAccess->ClearRights();
+    pAccess->SetAllowAll(TRUE);
+
+    EXPECT_EQ(nRefused, 0);
+    EXPECT_NE(history.find("(!!!) Нет права на замену базы данных из резервной копии"), std::string::npos) << history;
+    EXPECT_EQ(history.find("Успешно загружено"), std::string::npos) << history;
+    EXPECT_EQ(nQueriesRefused, 0) << "the module ran no statement";
+    EXPECT_FALSE(bRestartRefused);
+    EXPECT_EQ(tablesRefused, (std::vector<std::string>{"clientdata", "syslog", "watchdog"}));
+    EXPECT_EQ(clientsRefused, (std::vector<Row>{{"live"}}));
+    EXPECT_EQ(nAllowed, 1) << m_pConverter->GetHistory().ToUtf8();
+    EXPECT_EQ(Run(u"SELECT cClientCode FROM clientdata"), (std::vector<Row>{{"K1"}}));
+    m_pConverter->DestroyWindow();
+    m_pWizard->DestroyWindow();
+}
+
 // A conversion killed at any statement leaves, after the next login's clean-up, the database it
 // found or the converted one, never a mix. A worker process converts on a connection that kills the
 // process when it is about to send its Nth statement.
@@ -389,26 +474,6 @@ protected:
         Conversion(u"5:Дезинфекция\t7\r\n6:ВИЧ\t12\r\nDG.1\t196613\r\nDG.2\t196609\r\nDG.3\t196612\r\nDG.5\t-1\r\n");
         Write("tnxbkp.a.bkz", Backup());
         m_old = Take();
-    }
-    std::map<std::string, std::string> Take() {
-        std::map<std::string, std::string> snapshot;
-        for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
-                                     Name() + "' AND TABLE_NAME <> 'watchdog'"))
-            snapshot[*row[0]] = Query("CHECKSUM TABLE `" + Name() + "`.`" + *row[0] + "`").at(0).at(1).value_or("");
-        snapshot["scratch"] = Query("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '" +
-                                    Name() + "\\_\\_%'")
-                                  .at(0)
-                                  .at(0)
-                                  .value_or("");
-        return snapshot;
-    }
-    // Back to the database a conversion finds.
-    void ResetLive() {
-        for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Name() +
-                                     "' AND TABLE_NAME NOT IN ('watchdog','syslog')"))
-            Query("DROP TABLE `" + Name() + "`.`" + *row[0] + "`");
-        Run(u"CREATE TABLE clientdata (cOld VARCHAR(10))");
-        Run(u"INSERT INTO clientdata VALUES ('live')");
     }
     // Converts in a worker that dies at the statement nLimit (0: never); the statements it sent.
     long RunWorker(long nLimit, bool& bKilled) {
