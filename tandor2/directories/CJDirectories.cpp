@@ -93,8 +93,7 @@ CString CJDirectories::GetTitleFormatString() {
 
 LRESULT CJDirectories::OnSettingsChangedRebuild(WPARAM wParam, LPARAM lParam) {
     while (m_tab.GetItemCount() > 0)
-        if (!m_tab.RemoveTab(0))
-            break;
+        m_tab.RemoveTab(0);
     m_pageClassNames.RemoveAll();
     OnLoadTab();
     if (m_tab.GetSafeHwnd() != nullptr && m_tab.GetItemCount() > 0)
