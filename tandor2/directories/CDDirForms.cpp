@@ -8,6 +8,7 @@
 #include "platform/base/res/ResourceRegistry.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/directories/DirDialogStyles.h"
+#include "tandor2/shell/TNConfiguration.h"
 
 using namespace dirdialog;
 
@@ -151,6 +152,11 @@ void CDDirForm::DXDirType(CDXX& dx, LONG nDirType) {
         dx.DirType(g_pTableDir->m_pnDirType, nDirType);
 }
 
+void CDDirForm::BindMember(CDXX& dx, CWnd& control, UINT nID) {
+    if (dx.IsLoad() && control.GetSafeHwnd() == nullptr)
+        dx.DX(control, nID);
+}
+
 void CDDirForm::ShowInfo(LPCWSTR pszText, LPCWSTR pszKey, UINT nIcon) {
     SetInfobarStringIcon(Tr(pszText, pszKey), nIcon);
 }
@@ -163,6 +169,10 @@ void CDDirForm::RegisterAnchors(std::initializer_list<std::pair<UINT, DWORD>> an
 }
 
 CEnum2* DirConfigList(LPCWSTR pszTag) {
+    // The current language's own list, as the statement form reads it; the dictionary's copy
+    // while no configuration is loaded.
+    if (CEnum2* pList = CurrentConfigList(pszTag))
+        return pList;
     return LanguageList(pszTag);
 }
 
@@ -180,6 +190,7 @@ CDDirDrugs::CDDirDrugs() : CDDirForm(IDD_DIR_DRUGS, nullptr) {}
 void CDDirDrugs::DoDataExchange(CDataExchange* pDX) {
     CxSQLEditForm::DoDataExchange(pDX);
     CDXX dx(pDX, this);
+    BindMember(dx, m_type, 6797);
     DXText(dx, 6777, u"cString", dxRequired, true);
     DXText(dx, 6778, u"cDescription", 0, true);
     DXDirType(dx, 4);
@@ -217,6 +228,7 @@ CDDirDonors::CDDirDonors() : CDDirForm(IDD_DIR_DONORS, u"Donors") {}
 void CDDirDonors::DoDataExchange(CDataExchange* pDX) {
     CxSQLEditForm::DoDataExchange(pDX);
     CDXX dx(pDX, this);
+    BindMember(dx, m_project, 6626);
     DXDirType(dx, 12);
     DXText(dx, IDC_DIR_NAME, u"cString", dxRequired, false);
     if (CDXXExt* pExt = m_project.DX(dx, 6626, u"nConfigGroup", DirConfigList(u"PRJLIST"), dxRequired))
@@ -244,6 +256,7 @@ CDDirWorkers::CDDirWorkers() : CDDirForm(IDD_DIR_WORKERS, u"Workers") {}
 void CDDirWorkers::DoDataExchange(CDataExchange* pDX) {
     CxSQLEditForm::DoDataExchange(pDX);
     CDXX dx(pDX, this);
+    BindMember(dx, m_speciality, 6556);
     DXDirType(dx, 2);
     DXText(dx, IDC_DIR_NAME, u"cString", dxRequired, true);
     m_speciality.DX(dx, 6556, u"nConfigGroup", DirConfigList(u"WORKERTYPE"), dxRequired);
@@ -266,6 +279,7 @@ CDDirWorkPlace::CDDirWorkPlace() : CDDirForm(IDD_DIR_WORKPLACE, nullptr) {}
 void CDDirWorkPlace::DoDataExchange(CDataExchange* pDX) {
     CxSQLEditForm::DoDataExchange(pDX);
     CDXX dx(pDX, this);
+    BindMember(dx, m_town, 5206);
     DXText(dx, IDC_DIR_NAME, u"cString", dxRequired, true);
     DXText(dx, IDC_DIR_DESCRIPTION, u"cDescription", 0, true);
     DXDirType(dx, 1);

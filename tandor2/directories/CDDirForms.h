@@ -37,6 +37,9 @@ protected:
     void DXText(CDXX& dx, UINT nID, LPCWSTR pszField, DWORD dwFlags, bool bComplete);
     // The directory code written on save; a row of another directory makes the form read-only.
     static void DXDirType(CDXX& dx, LONG nDirType);
+    // A control object of the form takes its dialog item before the bindings by id give every
+    // other item an object of its own.
+    static void BindMember(CDXX& dx, CWnd& control, UINT nID);
     // The translated two-line text of the info bar with the form's icon.
     void ShowInfo(LPCWSTR pszText, LPCWSTR pszKey, UINT nIcon);
     // OK and Cancel at the bottom right, then the given anchors.

@@ -300,6 +300,11 @@ void CDDirMatBook::DoDataExchangeDX(CDXX& dx) {
         pType->DXButton(c.nID, c.nType);
     pType->End();
     dx.DX(6638, u"nCircul", 0, u"Тираж");
+    // An empty circulation stays unknown rather than 0.
+    CString circulation;
+    GetDlgItemText(6638, circulation);
+    if (dx.IsSave() && circulation.Trim().IsEmpty())
+        dx.SetFieldNull(u"nCircul");
 }
 
 CDDirMatServ::CDDirMatServ() : CDDirMatBase(IDD_PAGE_SERV) {
@@ -453,6 +458,7 @@ void CDDirMat::OnSize(UINT nType, int cx, int cy) {
 void CDDirMat::DoDataExchange(CDataExchange* pDX) {
     CxSQLEditForm::DoDataExchange(pDX);
     CDXX dx(pDX, this);
+    BindMember(dx, m_donor, IDC_DIRMAT_DONOR);
     const EditActions action = GetDXEditMode();
     if (dx.IsSave() && action != eaRemoveRecord)
         for (LPCWSTR pszColumn : kKindColumns)

@@ -116,6 +116,7 @@ CDDirMatGroup::CDDirMatGroup() : CDDirForm(IDD_DIR_MATGROUP, u"MaterialGroup") {
 void CDDirMatGroup::DoDataExchange(CDataExchange* pDX) {
     CxSQLEditForm::DoDataExchange(pDX);
     CDXX dx(pDX, this);
+    BindMember(dx, m_grid, IDC_MATGROUP_GRID);
     DXText(dx, IDC_DIR_NAME, u"cString", 0, true);
     DXText(dx, IDC_DIR_DESCRIPTION, u"cDescription", 0, true);
     DXDirType(dx, 10);
@@ -172,14 +173,11 @@ CDDirMatPack::~CDDirMatPack() = default;
 void CDDirMatPack::DoDataExchange(CDataExchange* pDX) {
     CxSQLEditForm::DoDataExchange(pDX);
     CDXX dx(pDX, this);
-    DXText(dx, IDC_DIR_NAME, u"cString", dxRequired, true);
-    DXText(dx, IDC_DIR_DESCRIPTION, u"cDescription", 0, true);
-    DXDirType(dx, 11);
     if (dx.IsLoad()) {
         m_pack.RemoveAll();
         const CString stored = dx.SFieldValue(u"cOtherInfo");
         // Only a change shows the stored contents; a copy or a view starts empty.
-        if (GetDXStoredMode() == eaChangeRecord && !m_pack.Unpack(stored)) {
+        if (GetDXStoredMode() == eaChangeRecord && !stored.IsEmpty() && !m_pack.Unpack(stored)) {
             AddError(Tr(kUnreadable, u"CDDirMatPack::DoDataExchange"));
             SetReadOnly(TRUE);
         }
@@ -192,10 +190,13 @@ void CDDirMatPack::DoDataExchange(CDataExchange* pDX) {
             SetReadOnly(TRUE);
         }
     }
+    // The list takes its placeholder before the bindings by id give it an object of their own.
+    m_list.DX(pDX, IDC_MATPACK_LIST, &m_entries);
+    DXText(dx, IDC_DIR_NAME, u"cString", dxRequired, true);
+    DXText(dx, IDC_DIR_DESCRIPTION, u"cDescription", 0, true);
+    DXDirType(dx, 11);
     ShowInfo(u"Пакеты материалов и услуг\nРедактирование справочника пакетов материалов и услуг",
              u"CDDirMatPack::DoDataExchange", 7019);
-    if (!m_list.DX(pDX, IDC_MATPACK_LIST, &m_entries))
-        dx.Fail();
     if (dx.IsSave()) {
         m_pack.RemoveAll();
         for (INT_PTR i = 0; i < m_entries.GetSize(); ++i)
