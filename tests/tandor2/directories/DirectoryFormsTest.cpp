@@ -346,3 +346,57 @@ TEST_F(DirectoryFormsTest, PicturesOfTheFundingSourceAndStaffForms) {
 }
 
 } // namespace
+
+namespace {
+
+// Each kind button shows its own page, in the place of the page area, and a picture of it.
+TEST_F(DirectoryFormsTest, EachKindButtonShowsItsPage) {
+    struct Case {
+        UINT nButton;
+        CRuntimeClass* pPage;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {IDC_KIND_SYRINGES, RUNTIME_CLASS(CDDirMatSyr), "syringes"},
+        {IDC_KIND_NEEDLES, RUNTIME_CLASS(CDDirMatNeedle), "needles"},
+        {IDC_KIND_CONDOMS, RUNTIME_CLASS(CDDirMatPrez), "condoms"},
+        {IDC_KIND_MEDICAMENTS, RUNTIME_CLASS(CDDirMatMed), "medicaments"},
+        {IDC_KIND_BOOKLETS, RUNTIME_CLASS(CDDirMatBook), "booklets"},
+        {IDC_KIND_SERVICES, RUNTIME_CLASS(CDDirMatServ), "services"},
+        {IDC_KIND_CONSULTATIONS, RUNTIME_CLASS(CDDirMatConsult), "consultations"},
+        {IDC_KIND_OTHER, RUNTIME_CLASS(CDDirMatOther), "other"},
+        {IDC_KIND_BACK, RUNTIME_CLASS(CDDirMatBack), "back"},
+    };
+    auto* form = Open<CDDirMat>(RUNTIME_CLASS(CJDirectoriesTab_Mat), eaAddRecord, -1);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->GetShownPage(), nullptr);
+    FillClient(form->GetParentFrame());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        for (const Case& other : cases)
+            form->CheckDlgButton(other.nButton, BST_UNCHECKED);
+        Click(form, c.nButton);
+        CDDirMatBase* page = form->GetShownPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->IsKindOf(c.pPage));
+        EXPECT_TRUE(page->IsWindowVisible());
+        CRect area, placed;
+        form->GetDlgItem(IDC_DIRMAT_PAGEAREA)->GetWindowRect(&area);
+        page->GetWindowRect(&placed);
+        EXPECT_EQ(placed, area);
+        Settle();
+        EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd, PngPath((std::string("dirmat-") + c.picture).c_str()).c_str()));
+    }
+    // Back on a page seen before: the one page object, the others hidden.
+    for (const Case& other : cases)
+        form->CheckDlgButton(other.nButton, BST_UNCHECKED);
+    Click(form, IDC_KIND_SYRINGES);
+    int visible = 0;
+    for (HWND h = ::GetWindow(form->m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
+        if (dynamic_cast<CDDirMatBase*>(CWnd::FromHandlePermanent(h)) != nullptr && ::IsWindowVisible(h))
+            ++visible;
+    EXPECT_EQ(visible, 1);
+    Close(form);
+}
+
+} // namespace
