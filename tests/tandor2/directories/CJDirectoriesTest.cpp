@@ -165,6 +165,44 @@ TEST_F(CJDirectoriesTest, ALinkSelectsItsTabAndAnUnknownClassIsReported) {
     EXPECT_NE(errors.find("Класс CNoSuchDirectoryTab не найден"), std::string::npos) << errors;
 }
 
+class RecordingCmdUI : public CCmdUI {
+public:
+    int enabled = -1;
+    void Enable(BOOL bOn) override { enabled = bOn ? 1 : 0; }
+};
+
+// Each directory item of the menu is enabled and brings the one window forward at its tab.
+TEST_F(CJDirectoriesTest, EachMenuItemOpensTheOneWindowAtItsTab) {
+    struct Case {
+        UINT nID;
+        CRuntimeClass* pTab;
+    };
+    const Case cases[] = {
+        {6723, RUNTIME_CLASS(CJDirectoriesTab_Donors)}, {6740, RUNTIME_CLASS(CJDirectoriesTab_Mat)},
+        {6720, RUNTIME_CLASS(CJDirectoriesTab_Soc)},    {6717, RUNTIME_CLASS(CJDirectoriesTab_Posh)},
+        {6719, RUNTIME_CLASS(CJDirectoriesTab_MatPack)}, {6718, RUNTIME_CLASS(CJDirectoriesTab_Drug)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nID);
+        RecordingCmdUI ui;
+        ui.m_nID = c.nID;
+        ui.DoUpdate(main, TRUE);
+        EXPECT_EQ(ui.enabled, 1);
+        Command(c.nID);
+        CJDirectories* view = Window();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(Documents(RUNTIME_CLASS(CJDirectories)).size(), 1u);
+        auto* tab = dynamic_cast<CJDirectoriesTab*>(view->GetCurrentTab());
+        ASSERT_NE(tab, nullptr);
+        EXPECT_STREQ(tab->GetRuntimeClass()->m_lpszClassName, c.pTab->m_lpszClassName);
+    }
+    // The organisations' item has nothing to open yet, so it stays greyed.
+    RecordingCmdUI orgs;
+    orgs.m_nID = 6711;
+    orgs.DoUpdate(main, TRUE);
+    EXPECT_EQ(orgs.enabled, 0);
+}
+
 TEST_F(CJDirectoriesTest, ASettingsChangeMakesTheTabsAnew) {
     Command(5093);
     CJDirectories* view = Window();
