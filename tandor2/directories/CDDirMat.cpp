@@ -40,9 +40,9 @@ constexpr UINT IDC_PAGE_FRAME = 6859;
 constexpr UINT IDC_PAGE_COMBO = 6556;
 constexpr short kPageCx = 262, kPageCy = 122;
 
-// The columns of the kinds: a save clears them all before the page shown writes its own.
-constexpr LPCWSTR kKindColumns[] = {u"nType", u"nPubType", u"nAuditory", u"nCircul", u"nSpecFlags",
-                                    u"nConfigGroup"};
+// The columns of the kinds: a save clears them all before the page shown writes its own. The
+// configuration group takes no NULL, so it is cleared to 0.
+constexpr LPCWSTR kKindColumns[] = {u"nType", u"nPubType", u"nAuditory", u"nCircul", u"nSpecFlags"};
 
 using Choice = CDDirMatRadioPage::Choice;
 const Choice kSyringes[] = {
@@ -460,9 +460,11 @@ void CDDirMat::DoDataExchange(CDataExchange* pDX) {
     CDXX dx(pDX, this);
     BindMember(dx, m_donor, IDC_DIRMAT_DONOR);
     const EditActions action = GetDXEditMode();
-    if (dx.IsSave() && action != eaRemoveRecord)
+    if (dx.IsSave() && action != eaRemoveRecord) {
         for (LPCWSTR pszColumn : kKindColumns)
             dx.SetFieldNull(pszColumn);
+        dx.SetField(u"nConfigGroup", static_cast<LONG>(0));
+    }
     DXText(dx, IDC_DIR_NAME, u"cString", dxRequired, true);
     DXText(dx, IDC_DIR_DESCRIPTION, u"cDescription", 0, true);
     if (g_pTableMaterials != nullptr)

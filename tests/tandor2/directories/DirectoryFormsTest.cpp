@@ -137,6 +137,35 @@ TEST_F(DirectoryFormsTest, AMaterialTypeOpensTheKindItBelongsTo) {
 }
 
 // A booklet changed into a syringe keeps no booklet columns; the rest of the row stays.
+// A new row is inserted whole: the kind columns the page leaves alone stay empty, and the
+// configuration group, which takes no NULL, is 0.
+TEST_F(DirectoryFormsTest, ANewMaterialOfAPageKindIsStored) {
+    struct Case {
+        UINT nKind;
+        UINT nChoice;
+        const char16_t* name;
+        const char* row;
+    };
+    const Case cases[] = {
+        {IDC_KIND_SYRINGES, 5120, u"Шприц новый", "65538|NULL|NULL|0|3"},
+        {IDC_KIND_NEEDLES, 5132, u"Иголка новая", "131075|NULL|NULL|0|3"},
+        {IDC_KIND_OTHER, 5135, u"Салфетка новая", "196617|NULL|NULL|0|3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        auto* form = Open<CDDirMat>(RUNTIME_CLASS(CJDirectoriesTab_Mat), eaAddRecord, -1);
+        ASSERT_NE(form, nullptr);
+        SetText(form, IDC_DIR_NAME, c.name);
+        Click(form, c.nKind);
+        ASSERT_NE(form->GetShownPage(), nullptr);
+        form->GetShownPage()->CheckDlgButton(c.nChoice, BST_CHECKED);
+        ASSERT_EQ(Save(form), 1) << Errors();
+        const std::string id = Value(u"SELECT ROWID FROM dir WHERE cString='" + CString(c.name) + u"'");
+        ASSERT_FALSE(id.empty());
+        EXPECT_EQ(Row(std::stoi(id), "nType,nPubType,nCircul,nConfigGroup,nDirType"), c.row);
+    }
+}
+
 TEST_F(DirectoryFormsTest, SwitchingKindsClearsTheColumnsOfTheOtherKinds) {
     const int donor = AddDir(u"12,'Фонд',0,0,0,0,NULL,7,0,0,0,0,'',0");
     const int booklet = Insert(u"INSERT INTO dir (nDirType,cString,nType,nPubType,nAuditory,nCircul,nGroupID,"
