@@ -20,6 +20,7 @@
 #include <QRegion>
 #include <QWheelEvent>
 #include <QWidget>
+#include <vector>
 
 #include "platform/win/input/InputInternal.h"
 #include "platform/win/gdi/Icon.h"
@@ -161,6 +162,7 @@ public:
 
     HWND hwnd() const { return m_hwnd; }
     bool syncing = false;
+    ULONGLONG raisedAt = 0; // when the layer last put it on top (Qt has no stacking order to ask)
     unsigned paints = 0;
 
 protected:
@@ -507,12 +509,35 @@ void SyncSurface(HWND hwnd) {
         widget->setWindowTitle(qtitle);
     }
     if (visible && !widget->isVisible()) {
-        widget->show();
+        widget->show(); // shown on top
+        widget->raisedAt = NextGeneration();
     } else if (!visible && widget->isVisible()) {
         widget->hide();
     }
     widget->update();
     widget->syncing = false;
+}
+
+// The shown top-level windows owned by owner, directly or through other owned windows, from the
+// bottom of the layer's z-order to its top.
+static std::vector<SurfaceWidget*> ShownOwnedSurfaces(HWND owner) {
+    std::vector<SurfaceWidget*> out;
+    TableGuard g(TableLock());
+    const std::vector<Window*>& tops = Desktop()->children; // the first is on top
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        const Window* t = *it;
+        if (t->hwnd == owner || !t->surface || t->surface->widget == nullptr || !t->surface->widget->isVisible()) {
+            continue;
+        }
+        const Window* o = Find(t->owner);
+        for (int guard = 0; o != nullptr && o->hwnd != owner && guard < 1000; ++guard) {
+            o = Find(o->owner);
+        }
+        if (o != nullptr) {
+            out.push_back(t->surface->widget);
+        }
+    }
+    return out;
 }
 
 void RaiseSurface(HWND hwnd, bool activate) {
@@ -534,6 +559,13 @@ void RaiseSurface(HWND hwnd, bool activate) {
         return;
     }
     widget->raise();
+    widget->raisedAt = NextGeneration();
+    // As in Win32 owned windows stay above their owner: raising the owner alone would hide an
+    // open drop-down or tool window under it (no window manager keeps them apart for us).
+    for (SurfaceWidget* owned : ShownOwnedSurfaces(hwnd)) {
+        owned->raise();
+        owned->raisedAt = NextGeneration();
+    }
     if (activate && !popup && !platform::test::IsTestMode()) {
         widget->activateWindow();
     }
@@ -766,6 +798,7 @@ bool GetSurfaceState(HWND hwnd, SurfaceState& state) {
         state.paints = widget->paints;
         state.visible = widget->isVisible();
         state.qtActive = widget->isActiveWindow();
+        state.raisedAt = widget->raisedAt;
         const QRect r = widget->geometry();
         state.geometry = RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
     }

@@ -41,6 +41,7 @@ struct SurfaceState {
     bool qtActive = false;
     RECT geometry{};
     unsigned paints = 0; // paint events Qt has delivered to the surface
+    unsigned long long raisedAt = 0; // a later value: put on top after another surface
 };
 bool GetSurfaceState(HWND hwnd, SurfaceState& state);
 

@@ -69,6 +69,36 @@ TEST_F(WindowSurfaceTest, QtFollowsTheLayerForTopLevelWindows) {
     EXPECT_FALSE(s.exists);
 }
 
+TEST_F(WindowSurfaceTest, RaisingAnOwnerKeepsItsShownOwnedWindowsAboveIt) {
+    HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 500, 400});
+    HWND field = Child(owner, 1);
+    HWND stranger = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {600, 100, 800, 300});
+    // A drop-down of a child (owned by the child's top-level), a window it owns in turn, a tool
+    // window over both, and a hidden one.
+    HWND dropDown = Top(WS_POPUP | WS_BORDER, {120, 150, 300, 250}, kClass, 0, field);
+    ShowWindow(dropDown, SW_SHOWNA);
+    HWND ownedByDropDown = Top(WS_POPUP | WS_BORDER, {320, 150, 400, 250}, kClass, 0, dropDown);
+    ShowWindow(ownedByDropDown, SW_SHOWNA);
+    HWND tool = Top(WS_POPUP | WS_BORDER, {120, 260, 300, 300}, kClass, WS_EX_TOOLWINDOW, owner);
+    ShowWindow(tool, SW_SHOWNA);
+    HWND hidden = Top(WS_POPUP | WS_BORDER, {120, 310, 300, 350}, kClass, 0, owner);
+    SetActiveWindow(stranger);
+    // Focus going back into the owner (as a combo does after opening its list) raises the owner.
+    SetFocus(field);
+    auto raised = [](HWND h) {
+        platform::SurfaceState s;
+        platform::GetSurfaceState(h, s);
+        return s.raisedAt;
+    };
+    ASSERT_GT(raised(owner), raised(stranger));
+    EXPECT_GT(raised(dropDown), raised(owner));
+    EXPECT_GT(raised(ownedByDropDown), raised(dropDown));
+    EXPECT_GT(raised(tool), raised(ownedByDropDown)) << "the owned windows keep their own order";
+    platform::SurfaceState s;
+    platform::GetSurfaceState(hidden, s);
+    EXPECT_FALSE(s.visible);
+}
+
 TEST_F(WindowSurfaceTest, CompositionPutsChildrenOverTheirParentInZOrder) {
     HWND top = Top(WS_POPUP | WS_VISIBLE, {0, 0, 120, 80});
     HWND below = Child(top, 1, {10, 10, 60, 60});
