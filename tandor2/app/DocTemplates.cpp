@@ -18,9 +18,8 @@
 #include "tandor2/journals/CJClients.h"
 #include "tandor2/journals/CJDiaryMain.h"
 #include "tandor2/journals/CJFrame.h"
-#include "tandor2/orgs/CJOrgListView.h"
-
 #include "tandor2/journals/CJTrainings.h"
+#include "tandor2/orgs/CJOrgListView.h"
 #include "tandor2/statements/CDDiary.h"
 #include "tandor2/trainings/CDTraining.h"
 
@@ -55,7 +54,6 @@ public:
             {5218, RUNTIME_CLASS(CDClients), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
             {IDI_DIARY, RUNTIME_CLASS(CDDiary), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(__CxMDIChildWnd)},
             {5218, RUNTIME_CLASS(CJOrgListView), RUNTIME_CLASS(CxFormDocument), RUNTIME_CLASS(CJFrame)},
-
             {5543, RUNTIME_CLASS(CJDirectories), RUNTIME_CLASS(CJDirectoriesDocument), RUNTIME_CLASS(CJFrame)},
             {5523, RUNTIME_CLASS(CDDirDonors), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
             {7022, RUNTIME_CLASS(CDDirDrugs), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
