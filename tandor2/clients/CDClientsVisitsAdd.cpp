@@ -14,25 +14,28 @@
 #include "pelmarlib/lists/CxInplaceObject.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/controls/DateTimeStyles.h"
+#include "platform/win/controls/ListViewStyles.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/database/StatementChecksum.h"
 #include "tandor2/shell/ProgramOptions.h"
 #include "tandor2/statements/CDDiary.h"
 
-IMPLEMENT_DYNCREATE(CDClientsVisitsAdd, CxDialogControl)
+IMPLEMENT_DYNCREATE(CDClientsVisitsAdd, CxDialog)
 
 namespace {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kEdit = kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 const DLGITEMTEMPLATE kItems[] = {
     {u"STATIC", u"Дата предоставления услуг:", 5185, kChild, 0, 6, 6, 110, 8},
-    {u"SysDateTimePick32", u"", IDC_VISITS_ADD_DATE, kChild | WS_TABSTOP, 0, 120, 4, 70, 12},
+    {DATETIMEPICK_CLASS, u"", IDC_VISITS_ADD_DATE, kChild | WS_TABSTOP, 0, 120, 4, 70, 12},
     {u"STATIC", u"Пункт предоставления услуг:", 5186, kChild, 0, 6, 20, 110, 8},
-    {u"COMBOBOX", u"", IDC_VISITS_ADD_PLACE, kChild | WS_TABSTOP | CBS_DROPDOWN, 0, 120, 18, 170, 80},
+    {u"EDIT", u"", IDC_VISITS_ADD_PLACE, kEdit, 0, 120, 18, 170, 12},
     {u"STATIC", u"Основной социальный работник:", 5187, kChild, 0, 6, 34, 110, 8},
-    {u"COMBOBOX", u"", IDC_VISITS_ADD_WORKER, kChild | WS_TABSTOP | CBS_DROPDOWN, 0, 120, 32, 170, 80},
-    {u"STATIC", u"", IDC_VISITS_ADD_GRID, kChild | WS_BORDER | WS_TABSTOP, 0, 6, 48, 284, 70},
+    {u"EDIT", u"", IDC_VISITS_ADD_WORKER, kEdit, 0, 120, 32, 170, 12},
+    {WC_LISTVIEWW, u"", IDC_VISITS_ADD_GRID, kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT, 0, 6, 48, 284, 70},
 };
 const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                             .exStyle = 0,
@@ -107,6 +110,13 @@ void CDClientsVisitsAdd::CGridCtrlThis::OnPreCreateInplaceObjectWindow(int nRow,
     auto* pList = nColumn == 1 ? dynamic_cast<CxComboList*>(pObject) : nullptr;
     if (pList == nullptr)
         return;
+    // The flags follow the item of this row, not of whichever row was edited last.
+    CxString item;
+    int nType = 0, nSpecFlags = 0;
+    if (nRow >= 0 && SaveCell(nRow, 0, item, nullptr) == 1 && ReadItem(Number(item), nType, nSpecFlags)) {
+        m_bService = (nType & kGroupMask) == kServices ? 1 : 0;
+        m_nSpecFlags = nSpecFlags;
+    }
     pList->Reset(10);
     pList->DisableSort();
     long nOnly = -1;
@@ -184,12 +194,12 @@ int CDClientsVisitsAdd::CGridCtrlThis::OnAfterEditFormat(int nRow, int nColumn, 
 
 // ---- the page
 
-CDClientsVisitsAdd::CDClientsVisitsAdd() : CxDialogControl(IDD_CLIENT_VISITS_ADD) {}
+CDClientsVisitsAdd::CDClientsVisitsAdd() : CxDialog(IDD_CLIENT_VISITS_ADD) {}
 
 CDClientsVisitsAdd::~CDClientsVisitsAdd() = default;
 
 void CDClientsVisitsAdd::DoDataExchange(CDataExchange* pDX) {
-    CxDialogControl::DoDataExchange(pDX);
+    CxDialog::DoDataExchange(pDX);
     if (pDX->m_bSaveAndValidate || m_bLoaded)
         return;
     m_bLoaded = 1;
@@ -209,13 +219,13 @@ void CDClientsVisitsAdd::DoDataExchange(CDataExchange* pDX) {
 void CDClientsVisitsAdd::OnFloatingInit(UINT nFlag) {
     if (nFlag == 0)
         RegisterFloatCtrl(new CFloatingCtrl(IDC_VISITS_ADD_GRID, 15));
-    CxDialogControl::OnFloatingInit(nFlag);
+    CxDialog::OnFloatingInit(nFlag);
 }
 
 LRESULT CDClientsVisitsAdd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && LOWORD(wParam) == IDC_VISITS_ADD_DATE && HIWORD(wParam) == EN_CHANGE)
         Retitle();
-    return CxDialogControl::WindowProc(message, wParam, lParam);
+    return CxDialog::WindowProc(message, wParam, lParam);
 }
 
 void CDClientsVisitsAdd::Retitle() {

@@ -8,7 +8,7 @@
 
 #include "dbcore/sqlforms/CxSqlComboList.h"
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
-#include "pelmarlib/forms/CxDialogControl.h"
+#include "pelmarlib/forms/CxDialog.h"
 #include "pelmarlib/lists/CGridCtrl.h"
 
 class CxTab;
@@ -19,7 +19,7 @@ constexpr UINT IDC_VISITS_ADD_PLACE = 5166;
 constexpr UINT IDC_VISITS_ADD_WORKER = 6853;
 constexpr UINT IDC_VISITS_ADD_GRID = 5004;
 
-class CDClientsVisitsAdd : public CxDialogControl {
+class CDClientsVisitsAdd : public CxDialog {
     DECLARE_DYNCREATE(CDClientsVisitsAdd)
 public:
     class CGridCtrlThis : public CGridCtrl {

@@ -151,7 +151,7 @@ TEST_F(CDClientsVisitsAddTest, ANewStatementGetsTheLinesTheProjectTheChecksumAnd
                    CString::FromUtf8(report)),
               std::to_string(place) + "," + std::to_string(worker) + ",3,0,1;");
     const std::string a = std::to_string(anna), r = report;
-    EXPECT_EQ(Rows(u"SELECT nClientID,nItem,nCount,nReportID,NPP,nVedID FROM dailyvisits ORDER BY ROWID"),
+    EXPECT_EQ(Rows(u"SELECT nClientID,nItem,nCount,nReportID,NPP,nVedID FROM dailyvisits ORDER BY nItem,NPP"),
               a + "," + std::to_string(syringe) + ",10," + r + ",0,0;" + a + "," + std::to_string(syringe) + ",2," + r +
                   ",1,0;" + a + "," + std::to_string(wipe) + ",5," + r + ",1,0;" + a + "," + std::to_string(wipe) +
                   ",1," + r + ",2,0;" + a + "," + std::to_string(service) + ",1," + r + ",2,0;");
@@ -188,32 +188,32 @@ TEST_F(CDClientsVisitsAddTest, NothingToWriteNeedsNoServicePoint) {
     ASSERT_NE(tab, nullptr);
     CDClientsVisitsAdd* page = AddPage(tab);
     ASSERT_NE(page, nullptr);
-    Fill(page, {{0, nullptr}, {syringe, u"0"}, {wipe, nullptr}, {service, nullptr}}, false);
+    // A service is marked given as soon as it is chosen; cleared, it is not written.
+    Fill(page, {{0, nullptr}, {syringe, u"0"}, {wipe, nullptr}, {service, u""}}, false);
     ASSERT_TRUE(Save(tab->GetClientCard())) << Errors();
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyreport"), "0");
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisits"), "0");
 }
 
 TEST_F(CDClientsVisitsAddTest, RefusalsWriteNothing) {
+    // One page, changed between the cases: the first has no service point and worker yet.
     const struct {
         const char* name;
         int y, m, d;
         bool bHeader;
         int nProject;
     } cases[] = {
+        {"no service point or worker", 2024, 5, 15, false, 3},
         {"a date in the closed period", 2024, 3, 20, true, 3},
         {"a date in the future", 2024, 5, 16, true, 3},
-        {"no service point or worker", 2024, 5, 15, false, 3},
         {"no last-used project for a new statement", 2024, 5, 15, true, -1},
     };
     CDClientsVisits* tab = OpenVisits(anna);
     ASSERT_NE(tab, nullptr);
+    CDClientsVisitsAdd* page = AddPage(tab);
+    ASSERT_NE(page, nullptr);
     for (const auto& c : cases) {
         SetLastProject(c.nProject);
-        while (tab->GetTabStrip().GetItemCount() > 0)
-            tab->GetTabStrip().RemoveTab(0);
-        CDClientsVisitsAdd* page = AddPage(tab);
-        ASSERT_NE(page, nullptr) << c.name;
         SetDate(page, c.y, c.m, c.d);
         Fill(page, {{syringe, u"4"}}, c.bHeader);
         EXPECT_FALSE(Save(tab->GetClientCard())) << c.name;
@@ -221,6 +221,11 @@ TEST_F(CDClientsVisitsAddTest, RefusalsWriteNothing) {
         EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisits"), "0") << c.name;
         Errors();
     }
+    // With a project the same page goes through.
+    SetLastProject(3);
+    SetDate(page, 2024, 5, 15);
+    ASSERT_TRUE(Save(tab->GetClientCard())) << Errors();
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisits"), "1");
 }
 
 TEST_F(CDClientsVisitsAddTest, AFailedSaveRollsTheCreatedStatementBackAndWritesThePageAgainLater) {
