@@ -229,7 +229,9 @@ LRESULT CDClientsVisitsAdd::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
 }
 
 void CDClientsVisitsAdd::Retitle() {
-    if (m_pTabs == nullptr || m_pTabs->GetSafeHwnd() == nullptr || m_date.GetSafeHwnd() == nullptr)
+    // A page taken out of the strip keeps its window a while and has no tab to retitle.
+    if (m_pTabs == nullptr || m_pTabs->GetSafeHwnd() == nullptr || m_date.GetSafeHwnd() == nullptr ||
+        m_pTabs->FindTab(this) < 0)
         return;
     const CxOleDateTime date = m_date.GetDate();
     if (IsValidDate(date))
