@@ -190,7 +190,8 @@ int CDClientsVisits::OnProcessContextMenuCommand(UINT nID, CWnd* pSource) {
 }
 
 CDClientsVisitsAdd* CDClientsVisits::AddVisitPage() {
-    if (m_tab.GetSafeHwnd() == nullptr)
+    // A card opened only to look at writes no visits either.
+    if (m_tab.GetSafeHwnd() == nullptr || isReadOnly())
         return nullptr;
     auto* pPage = new CDClientsVisitsAdd;
     pPage->SetTabStrip(&m_tab);
