@@ -250,6 +250,23 @@ TEST_F(CDClientsVisitsAddTest, AFailedSaveRollsTheCreatedStatementBackAndWritesT
               std::to_string(syringe) + ",4,0;" + std::to_string(wipe) + ",2,1;");
 }
 
+TEST_F(CDClientsVisitsAddTest, ANewClientsVisitGoesUnderTheRowTheCardInserts) {
+    CDClientsVisits* tab = OpenVisits(-1);
+    ASSERT_NE(tab, nullptr);
+    CDClients* card = tab->GetClientCard();
+    card->GetDXRecord()->SetFieldValue(u"cClientCode", u"CCD0385M");
+    card->GetDXRecord()->SetFieldValue(u"bIsFolder", u"0");
+    CDClientsVisitsAdd* page = AddPage(tab);
+    ASSERT_NE(page, nullptr);
+    Fill(page, {{syringe, u"3"}});
+    ASSERT_TRUE(Save(card)) << Errors();
+    const std::string id = Value(u"SELECT ROWID FROM clientdata WHERE cClientCode='CCD0385M'");
+    ASSERT_NE(id, "<none>");
+    EXPECT_EQ(Rows(u"SELECT nClientID,nCount FROM dailyvisits"), id + ",3;");
+    EXPECT_EQ(Value(u"SELECT dLastVisitDate FROM clientdata WHERE ROWID=" + CString::FromUtf8(id)).substr(0, 10),
+              "2024-05-15");
+}
+
 TEST_F(CDClientsVisitsAddTest, AConsultationWithOneAllowedKindGetsItAtOnce) {
     CDClientsVisits* tab = OpenVisits(anna);
     ASSERT_NE(tab, nullptr);
