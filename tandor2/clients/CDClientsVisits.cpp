@@ -1,14 +1,17 @@
 #include "tandor2/clients/CDClientsVisits.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "dbcore/sqlforms/CxSQLEditForm.h"
+#include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/DataExchange.h"
 #include "pelmarlib/dbmodel/CxExecuter.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
 #include "tandor2/database/DataDictionary.h"
+#include "tandor2/clients/CDClientsVisitsAdd.h"
 #include "tandor2/statements/CDDiary.h"
 
 IMPLEMENT_DYNCREATE(CDClientsVisits, CDClientsTabBase)
@@ -39,6 +42,10 @@ const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModu
 constexpr UINT kSelectCommand = 5619;
 constexpr UINT kExportCommand = 5620;
 constexpr UINT kAddPageCommand = 5171;
+
+LPCWSTR Tr(LPCWSTR pszText, LPCWSTR pszKey) {
+    return g_pThisAPP != nullptr ? g_pThisAPP->TranslateString(pszText, pszKey, TRUE) : pszText;
+}
 
 } // namespace
 
@@ -118,6 +125,17 @@ void CDClientsVisits::CxSQLListCtrlThis::OnBeforeReleaseDXForm(CDXForm* pForm) {
         pDiary->SelectClient(m_pTab->GetClientID());
 }
 
+void CDClientsVisits::CxSQLListCtrlThis::OnCreateContextMenuBefore(CMenu* pMenu, int& bHasItems, CWnd* pSource) {
+    CxSQLListCtrlEdit::OnCreateContextMenuBefore(pMenu, bHasItems, pSource);
+    m_pTab->OnCreateContextMenuBefore(pMenu, bHasItems, pSource);
+}
+
+int CDClientsVisits::CxSQLListCtrlThis::OnProcessContextMenuCommand(UINT nID, CWnd* pSource) {
+    if (nID == kAddPageCommand)
+        return m_pTab->OnProcessContextMenuCommand(nID, pSource);
+    return CxSQLListCtrlEdit::OnProcessContextMenuCommand(nID, pSource);
+}
+
 // ---- the tab
 
 CDClientsVisits::CDClientsVisits() : CDClientsTabBase(IDD_CLIENT_VISITS) {
@@ -146,9 +164,89 @@ CCoWnd* CDClientsVisits::CanProcessCommand(UINT nID) {
 }
 
 void CDClientsVisits::ProcessCommand(UINT nID) {
-    if (nID == kAddPageCommand)
+    if (nID == kAddPageCommand) {
+        AddVisitPage();
         return;
+    }
     CDClientsTabBase::ProcessCommand(nID);
+}
+
+void CDClientsVisits::OnCreateContextMenuBefore(CMenu* pMenu, int& bHasItems, CWnd* pSource) {
+    CDClientsTabBase::OnCreateContextMenuBefore(pMenu, bHasItems, pSource);
+    if (pMenu == nullptr || isReadOnly())
+        return;
+    if (bHasItems)
+        pMenu->AppendMenu(MF_SEPARATOR);
+    pMenu->AppendMenu(MF_STRING, kAddPageCommand, Tr(u"Добавить визит", u"CDClientsVisits::OnCreateContextMenuBefore"));
+    bHasItems = 1;
+}
+
+int CDClientsVisits::OnProcessContextMenuCommand(UINT nID, CWnd* pSource) {
+    if (nID == kAddPageCommand) {
+        AddVisitPage();
+        return 1;
+    }
+    return CDClientsTabBase::OnProcessContextMenuCommand(nID, pSource);
+}
+
+CDClientsVisitsAdd* CDClientsVisits::AddVisitPage() {
+    // A card opened only to look at writes no visits either.
+    if (m_tab.GetSafeHwnd() == nullptr || isReadOnly())
+        return nullptr;
+    auto* pPage = new CDClientsVisitsAdd;
+    pPage->SetTabStrip(&m_tab);
+    const int nTab = m_tab.AddTab(COleDateTime::GetCurrentTime().Format(VAR_DATEVALUEONLY), pPage, 1);
+    m_tab.ShowWindow(SW_SHOW);
+    m_tab.SetCurSel(nTab);
+    LayoutPages();
+    // In the user's short date format, as the page's own date field shows it.
+    pPage->Retitle();
+    return pPage;
+}
+
+void CDClientsVisits::LayoutPages() {
+    if (m_tab.GetSafeHwnd() == nullptr || m_tab.GetItemCount() == 0 || !m_tab.IsWindowVisible())
+        return;
+    CWnd* pList = GetDlgItem(IDC_CLIENT_VISITS_LIST);
+    if (pList == nullptr)
+        return;
+    CRect client, list;
+    GetClientRect(&client);
+    pList->GetWindowRect(&list);
+    ScreenToClient(&list);
+    // The list keeps a third of the height below its label, the pages the rest.
+    const int nSplit = list.top + (client.bottom - list.top) / 3;
+    pList->MoveWindow(list.left, list.top, client.right - 2 * list.left, nSplit - list.top);
+    m_tab.MoveWindow(list.left, nSplit + 4, client.right - 2 * list.left, client.bottom - nSplit - 8);
+}
+
+LRESULT CDClientsVisits::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT nResult = CDClientsTabBase::WindowProc(message, wParam, lParam);
+    if (message == WM_SIZE)
+        LayoutPages();
+    return nResult;
+}
+
+int CDClientsVisits::OnApply() {
+    m_appliedNow.clear();
+    for (int i = 0; i < m_tab.GetItemCount(); ++i) {
+        auto* pPage = dynamic_cast<CDClientsVisitsAdd*>(m_tab.GetTab(i));
+        if (pPage == nullptr || std::find(m_applied.begin(), m_applied.end(), pPage) != m_applied.end())
+            continue;
+        if (!pPage->ApplyVisits(GetClientID())) {
+            m_tab.SetCurSel(i);
+            return 0;
+        }
+        m_applied.push_back(pPage);
+        m_appliedNow.push_back(pPage);
+    }
+    return 1;
+}
+
+void CDClientsVisits::OnApplyCancel() {
+    for (CDClientsVisitsAdd* pPage : m_appliedNow)
+        m_applied.erase(std::find(m_applied.begin(), m_applied.end(), pPage));
+    m_appliedNow.clear();
 }
 
 void CDClientsVisits::DoDataExchange(CDataExchange* pDX) {

@@ -1,12 +1,17 @@
 #pragma once
 // The visits tab of the client card: the client's visit lines in the daily statements, one line
 // per statement or one per material and service (Ctrl-G switches); a line opens its statement in
-// the statement form with the client selected. The tab only reads.
+// the statement form with the client selected. The tab reads only; "Добавить визит" on its context
+// menu adds an add-visit page, which the card's save applies once.
+
+#include <vector>
 
 #include "dbcore/sqlforms/CxSQLFilter.h"
 #include "dbcore/sqlforms/CxSQLListCtrlEdit.h"
 #include "pelmarlib/controls/CxTab.h"
 #include "tandor2/clients/CDClients.h"
+
+class CDClientsVisitsAdd;
 
 constexpr UINT IDD_CLIENT_VISITS = 7025;
 constexpr UINT IDC_CLIENT_VISITS_LIST = 5004;
@@ -31,6 +36,9 @@ public:
         using CxSQLListCtrlEdit::AllocateDXRecord;
         // The statement form selects the card's client.
         void OnBeforeReleaseDXForm(CDXForm* pForm) override;
+        // The tab's "Добавить визит" under the list's own items.
+        void OnCreateContextMenuBefore(CMenu* pMenu, int& bHasItems, CWnd* pSource) override;
+        int OnProcessContextMenuCommand(UINT nID, CWnd* pSource) override;
 
         // The statement of the visit line; -1 when the line is gone.
         static LONG StatementOf(LONG nLineID);
@@ -50,14 +58,27 @@ public:
     void ProcessCommand(UINT nID) override;
 
     CxSQLListCtrlThis& GetList() { return m_list; }
+    CxTab& GetTabStrip() { return m_tab; }
+    // A page for today, current, with the tab strip shown.
+    CDClientsVisitsAdd* AddVisitPage();
+
+    void OnCreateContextMenuBefore(CMenu* pMenu, int& bHasItems, CWnd* pSource) override;
+    int OnProcessContextMenuCommand(UINT nID, CWnd* pSource) override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
-    // The tab writes nothing of its own.
-    int OnApply() override { return 1; }
+    // Each add-visit page not yet written; a page written once is left alone afterwards.
+    int OnApply() override;
+    // The card's save failed: the pages written in it are to be written again.
+    void OnApplyCancel() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The list over the upper part and the tab strip under it, once a page is there.
+    void LayoutPages();
     void OnFloatingInit(UINT nFlag) override;
 
     CxSQLListCtrlThis m_list{this};
     CxTab m_tab;
     int m_bLoaded = 0;
+    std::vector<CDClientsVisitsAdd*> m_applied;
+    std::vector<CDClientsVisitsAdd*> m_appliedNow;
 };

@@ -72,6 +72,9 @@ public:
 
     CxTab& GetTabs() { return m_tab; }
 
+    // Each client's latest statement date, NULL for a client left with no visit.
+    static BOOL UpdateLastVisits(const std::set<int>& clients);
+
     // The whole save in one transaction; 1 on success (the form closes), 0 on any failure.
     int Apply() override;
     // The pages, the checksum and the similar-statement question; 1 to go on, 0 to stop.
@@ -113,8 +116,6 @@ private:
     bool ApplyOnce(CxSQL* pSQL, CDXRecord* pRecord);
     // The sheets of a removed statement.
     BOOL DeleteSheets(const CString& sReportID);
-    // Each client's latest statement date, NULL for a client left with no visit.
-    BOOL UpdateLastVisits(const std::set<int>& clients);
 
     CxTab m_tab;
     CDateTimeEditCtrl m_date;
