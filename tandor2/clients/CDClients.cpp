@@ -1,5 +1,7 @@
 #include "tandor2/clients/CDClients.h"
 
+#include "tandor2/clients/CDClientsBase.h"
+
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/DataExchange.h"
@@ -13,7 +15,6 @@
 IMPLEMENT_DYNCREATE(CDClients, CxSQLEditForm)
 IMPLEMENT_DYNAMIC(CDClientsTabBase, CxEditDialog)
 IMPLEMENT_DYNAMIC(CDClientsPendingTab, CDClientsTabBase)
-IMPLEMENT_DYNCREATE(CDClientsBase, CDClientsPendingTab)
 IMPLEMENT_DYNCREATE(CDClientsDrugs, CDClientsPendingTab)
 IMPLEMENT_DYNCREATE(CDClientsSocial, CDClientsPendingTab)
 IMPLEMENT_DYNCREATE(CDClientsRisc, CDClientsPendingTab)

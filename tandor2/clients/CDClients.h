@@ -87,7 +87,6 @@ protected:
     class N : public CDClientsPendingTab {                                                                   \
         DECLARE_DYNCREATE(N)                                                                                 \
     };
-TANDOR2_CLIENT_TAB(CDClientsBase)
 TANDOR2_CLIENT_TAB(CDClientsDrugs)
 TANDOR2_CLIENT_TAB(CDClientsSocial)
 TANDOR2_CLIENT_TAB(CDClientsRisc)
