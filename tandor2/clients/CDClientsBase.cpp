@@ -288,12 +288,14 @@ void CDClientsBase::MakeHtmlControls() {
     Replace(IDC_BASE_WARNING, [this](const CRect& rc, const CString&) {
         m_warning.Create(this, u"", rc, IDC_BASE_WARNING);
         m_warning.SetTransparent(TRUE, 0x40000);
+        m_warning.ShowWindow(SW_SHOW);
     });
     Replace(IDC_BASE_CODE_LABEL, [this](const CRect& rc, const CString& sText) {
         m_codeLabel.Create(this, u"<a href='command:clientcodeinfo'>" + SafeXML(sText) + u"</a>", rc,
                            IDC_BASE_CODE_LABEL);
         m_codeLabel.SetTransparent(TRUE, 0x40000);
         m_codeLabel.SetUrlProcessor(&m_links);
+        m_codeLabel.ShowWindow(SW_SHOW);
     });
 }
 
