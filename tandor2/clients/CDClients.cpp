@@ -1,6 +1,8 @@
 #include "tandor2/clients/CDClients.h"
 
 #include "tandor2/clients/CDClientsBase.h"
+#include "tandor2/clients/CDClientsHealth.h"
+#include "tandor2/clients/CDClientsSections.h"
 
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -15,10 +17,6 @@
 IMPLEMENT_DYNCREATE(CDClients, CxSQLEditForm)
 IMPLEMENT_DYNAMIC(CDClientsTabBase, CxEditDialog)
 IMPLEMENT_DYNAMIC(CDClientsPendingTab, CDClientsTabBase)
-IMPLEMENT_DYNCREATE(CDClientsDrugs, CDClientsPendingTab)
-IMPLEMENT_DYNCREATE(CDClientsSocial, CDClientsPendingTab)
-IMPLEMENT_DYNCREATE(CDClientsRisc, CDClientsPendingTab)
-IMPLEMENT_DYNCREATE(CDClientsHealth, CDClientsPendingTab)
 IMPLEMENT_DYNCREATE(CDClientsVisits, CDClientsPendingTab)
 
 namespace {

@@ -87,9 +87,5 @@ protected:
     class N : public CDClientsPendingTab {                                                                   \
         DECLARE_DYNCREATE(N)                                                                                 \
     };
-TANDOR2_CLIENT_TAB(CDClientsDrugs)
-TANDOR2_CLIENT_TAB(CDClientsSocial)
-TANDOR2_CLIENT_TAB(CDClientsRisc)
-TANDOR2_CLIENT_TAB(CDClientsHealth)
 TANDOR2_CLIENT_TAB(CDClientsVisits)
 #undef TANDOR2_CLIENT_TAB
