@@ -317,7 +317,7 @@ void CDClientsBase::DoDataExchange(CDataExchange* pDX) {
         m_selector.SetEdit(0, 0);
         InitMultiPageCoClass(&m_selector, IDC_BASE_PLACE, RUNTIME_CLASS(CDClientBaseChangesSub), 0);
         const int nClient = GetClientID();
-        if (nClient != -1) {
+        if (nClient != -1 && g_pTableClientDataChanges != nullptr) {
             const CString table = g_pTableClientDataChanges->GetTableName();
             LoadStoredRows(u"SELECT * FROM " + QuoteSQLName(table) + u" WHERE " + table + u".nClientID=" +
                            Number(nClient) + u" ORDER BY dDate");
