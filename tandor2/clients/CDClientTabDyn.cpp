@@ -225,18 +225,43 @@ void CxMultiPageCoClass2::MultiPageCoClass_OnUpdate() {
     m_bBusy = 0;
 }
 
+namespace {
+
+// Every digit place of the field's date is filled: day, month and the year in full.
+bool IsTypedWhole(const CDateTimeEditCtrl& date) {
+    const CFlatEdit* pEdit = date.GetEditControl();
+    if (pEdit == nullptr)
+        return true;
+    CString text;
+    pEdit->GetWindowText(text);
+    int nDigits = 0;
+    for (int i = 0; i < text.GetLength(); ++i)
+        nDigits += text[i] >= u'0' && text[i] <= u'9' ? 1 : 0;
+    return nDigits >= 4 + date.GetYearDigits();
+}
+
+} // namespace
+
 void CxMultiPageCoClass2::OnDateEditChange() {
     CDClientTabDynDyn* pPage = GetCurrentDatedPage();
     CDateTimeEditCtrl* pDate = GetDateEdit();
     if (m_bBusy || pPage == nullptr || pDate == nullptr)
         return;
     CxOleDateTime date = pDate->GetDate();
-    // A text being typed or cleared is no date yet.
-    if (!IsValid(date))
+    // A text being typed or cleared is no date yet: "05.12.2" reads as the year 2, and refusing it
+    // would wipe what the user is typing. Leaving the field completes a short text, and then it counts.
+    if (!IsValid(date) || !IsTypedWhole(*pDate))
+        return;
+    // The field rewriting its own text (as when it is left) changes nothing.
+    if (SameDay(date, pPage->GetRowDate()))
         return;
     m_bBusy = 1;
-    if (!pPage->SetRowDate(date, FALSE))
+    if (!pPage->SetRowDate(date, FALSE)) {
         pDate->SetDate(pPage->GetRowDate());
+        // Said at the field at once rather than kept for the next save; the focus stays where it is.
+        if (g_pThisAPP != nullptr)
+            g_pThisAPP->ShowErrorIfHas(nullptr, pDate, nullptr);
+    }
     m_bBusy = 0;
 }
 

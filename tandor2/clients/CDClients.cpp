@@ -1,5 +1,9 @@
 #include "tandor2/clients/CDClients.h"
 
+#include "tandor2/clients/CDClientsBase.h"
+#include "tandor2/clients/CDClientsHealth.h"
+#include "tandor2/clients/CDClientsSections.h"
+
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/DataExchange.h"
@@ -19,6 +23,8 @@ IMPLEMENT_DYNCREATE(CDClientsDrugs, CDClientsPendingTab)
 IMPLEMENT_DYNCREATE(CDClientsSocial, CDClientsPendingTab)
 IMPLEMENT_DYNCREATE(CDClientsRisc, CDClientsPendingTab)
 IMPLEMENT_DYNCREATE(CDClientsHealth, CDClientsPendingTab)
+
+IMPLEMENT_DYNCREATE(CDClientsVisits, CDClientsPendingTab)
 
 namespace {
 

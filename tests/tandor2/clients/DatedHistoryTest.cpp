@@ -8,7 +8,9 @@
 #include <iterator>
 
 #include "pelmarlib/forms/CDXX.h"
+#include "pelmarlib/html/CPPToolTip.h"
 #include "platform/base/res/ResourceRegistry.h"
+#include "platform/win/test/TestDriver.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tests/tandor2/clients/ClientCardFixture.h"
 
@@ -127,8 +129,19 @@ protected:
         const CxOleDateTime date = tab->GetDateCtrl().GetDate();
         return date.GetStatus() == COleDateTime::valid ? date.SQLDate().ToUtf8() : "none";
     }
+    // Key by key, as a user types it (the partial texts on the way must not count as dates),
     void TypeDate(CTestSocialTab* tab, int y, int m, int d) {
-        tab->GetDateCtrl().SetDate(CxOleDateTime(y, m, d, 0, 0, 0), 1);
+        CFlatEdit* edit = tab->GetDateCtrl().GetEditControl();
+        ASSERT_NE(edit, nullptr);
+        edit->SetFocus();
+        Settle();
+        edit->SetSel(0, -1);
+        CString digits;
+        digits.Format(u"%02d%02d%04d", d, m, y);
+        platform::test::TypeText(digits.GetString());
+        Settle();
+        // and leaves the field.
+        tab->GetSelector().SetFocus();
         Settle();
     }
     long NewEntry(CTestSocialTab* tab) {
@@ -146,6 +159,16 @@ protected:
         card->OnOK();
         Settle();
         EXPECT_EQ(Card() == nullptr, expectClosed) << Errors();
+    }
+
+    // What the user was told: a balloon shown at once, or messages still collected.
+    std::string Told() {
+        std::string text = Errors();
+        if (CPPToolTip* tip = app.GetToolTip(); tip != nullptr && tip->IsShown()) {
+            text += tip->GetShownText().ToUtf8();
+            tip->HideTooltip();
+        }
+        return text;
     }
 
     CRuntimeClass* saved[2] = {nullptr, nullptr};
@@ -227,7 +250,7 @@ TEST_F(DatedHistoryTest, ClosedPeriodEntriesCannotBeEditedRemovedOrRedated) {
         TypeDate(tab, c.y, c.m, c.d);
         EXPECT_EQ(Date(open), c.kept);
         EXPECT_EQ(Shown(tab), c.kept);
-        const std::string errors = Errors();
+        const std::string errors = Told();
         if (*c.error != 0) {
             EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
         }
@@ -266,6 +289,7 @@ TEST_F(DatedHistoryTest, AnEntryWithoutADateOrASecondEntryOfADayIsRefusedOnSave)
     EXPECT_EQ(tab->GetCurrentPage(), second);
     TypeDate(tab, 2024, 5, 15);
     EXPECT_EQ(Date(second), "none");
+    EXPECT_NE(Told().find("На эту дату у клиента уже есть запись"), std::string::npos);
     TypeDate(tab, 2024, 5, 14);
     EXPECT_EQ(Date(second), "2024-05-14");
     Save(true);
