@@ -32,6 +32,8 @@
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/database/RegisterSchema.h"
 #include "tandor2/exchange/CExportCSV.h"
+#include "tandor2/exchange/CXMLLoad.h"
+#include "tandor2/exchange/CreateXMLTrafaret.h"
 #include "tandor2/exchange/CSQLRestoreWizard_Converter_Tandor1.h"
 #include "tandor2/orgs/CClosePeriodDialog.h"
 #include "tandor2/orgs/WorkPeriod.h"
@@ -111,6 +113,8 @@ ON_COMMAND(5177, &CTandor2App::OnBackup)
 ON_COMMAND(5193, &CTandor2App::OnRestore)
 ON_COMMAND(6713, &CTandor2App::OnExportCSV)
 ON_COMMAND(5197, &CTandor2App::OnClosePeriod)
+ON_COMMAND(5195, &CTandor2App::OnStatementWorkbook)
+ON_COMMAND(5196, &CTandor2App::OnLoadStatements)
 END_MESSAGE_MAP()
 
 // The register's schema updater joins the updaters in the start-up pass, so it is made first.
@@ -454,4 +458,15 @@ void CTandor2App::OnClosePeriod() {
         return;
     CClosePeriodDialog dialog(m_pMainWnd);
     dialog.DoModal2();
+}
+
+void CTandor2App::OnStatementWorkbook() {
+    CreateXMLTrafaret();
+}
+
+void CTandor2App::OnLoadStatements() {
+    CXMLLoad wizard(0, m_pMainWnd);
+    wizard.DoModal();
+    if (wizard.m_hWnd != nullptr && ::IsWindow(wizard.m_hWnd))
+        wizard.DestroyWindow();
 }

@@ -210,31 +210,35 @@ TEST_F(JournalsTest, TheReportingJournalDeclaresItsTabColumnsAndTitles) {
     EXPECT_EQ(Captions(*page), expected);
 }
 
-// The load item stands on every menu of the list, greyed while the program cannot load statement
-// workbooks; the list's own items come first, with a separator.
-TEST_F(JournalsTest, TheStatementListMenuCarriesTheLoadItemUnavailable) {
+// The load item stands on every menu of the list, after the list's own items and a separator; it
+// loads into the folder shown, so it is greyed and unavailable at the top of the list.
+TEST_F(JournalsTest, TheStatementListMenuCarriesTheLoadItemInsideAFolder) {
+    const int folder = Insert(u"INSERT INTO dailyreport (dDate,bIsFolder,cComment) VALUES ('2024-03-01',1,'F')");
     Command(5179);
     CJDiary* page = DiaryPage(Diary());
     ASSERT_NE(page, nullptr);
-    for (int before : {0, 1}) {
-        CMenu menu;
-        ASSERT_TRUE(menu.CreatePopupMenu());
-        int nCount = before;
-        page->OnCreateContextMenuAfter(&menu, nCount, page);
-        const int items = menu.GetMenuItemCount();
-        ASSERT_GE(items, 1);
-        EXPECT_EQ(menu.GetMenuItemID(items - 1), ID_LOAD_STATEMENTS_TO_FOLDER);
-        EXPECT_NE(menu.GetMenuState(ID_LOAD_STATEMENTS_TO_FOLDER, MF_BYCOMMAND) & MF_GRAYED, 0u);
-        CString text;
-        menu.GetMenuString(ID_LOAD_STATEMENTS_TO_FOLDER, text, MF_BYCOMMAND);
-        EXPECT_EQ(text.ToUtf8(), "Загрузить ведомость в эту папку");
-        if (before != 0) {
-            ASSERT_GE(items, 2);
-            EXPECT_EQ(menu.GetMenuState(items - 2, MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR));
+    for (long nFolder : {0L, static_cast<long>(folder)}) {
+        page->SetFolderID(nFolder);
+        for (int before : {0, 1}) {
+            CMenu menu;
+            ASSERT_TRUE(menu.CreatePopupMenu());
+            int nCount = before;
+            page->OnCreateContextMenuAfter(&menu, nCount, page);
+            const int items = menu.GetMenuItemCount();
+            ASSERT_GE(items, 1);
+            EXPECT_EQ(menu.GetMenuItemID(items - 1), ID_LOAD_STATEMENTS_TO_FOLDER);
+            EXPECT_EQ((menu.GetMenuState(ID_LOAD_STATEMENTS_TO_FOLDER, MF_BYCOMMAND) & MF_GRAYED) != 0, nFolder == 0);
+            CString text;
+            menu.GetMenuString(ID_LOAD_STATEMENTS_TO_FOLDER, text, MF_BYCOMMAND);
+            EXPECT_EQ(text.ToUtf8(), "Загрузить ведомость в эту папку");
+            if (before != 0) {
+                ASSERT_GE(items, 2);
+                EXPECT_EQ(menu.GetMenuState(items - 2, MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR));
+            }
+            menu.DestroyMenu();
         }
-        menu.DestroyMenu();
+        EXPECT_EQ(page->CanProcessCommand(ID_LOAD_STATEMENTS_TO_FOLDER) != nullptr, nFolder != 0);
     }
-    EXPECT_EQ(page->CanProcessCommand(ID_LOAD_STATEMENTS_TO_FOLDER), nullptr);
 }
 
 // Message 32773 makes the tab anew (a new page, declared again) and the window title follows it.

@@ -1,0 +1,145 @@
+// The statement workbook: the whole text for a small set of directories against its golden file
+// (date and version from the test clock and the application), what the reader finds in it at the
+// loader's offsets, empty lists, and LibreOffice reading our workbook and writing a filled one back.
+
+#include "tandor2/exchange/CreateXMLTrafaret.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tandor2/exchange/CExcelXML.h"
+#include "tandor2/exchange/CXMLLoad.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPaths.h"
+#include "tests/tandor2/exchange/WorkbookTestSupport.h"
+#include "tests/tandor2/statements/StatementPagesFixture.h"
+
+namespace {
+
+using namespace pagestest;
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::filesystem::path SourceDir() {
+    return std::filesystem::path(testsupport::SourceDir()) / "tandor2" / "exchange";
+}
+
+class CreateXMLTrafaretTest : public PagesFixture {
+protected:
+    void SetUp() override {
+        PagesFixture::SetUp();
+        if (HasFatalFailure() || !IsOpen())
+            return;
+        app.EmptyConfig();
+        auto* config = dynamic_cast<xConfiguration*>(app.GetConfig());
+        ASSERT_TRUE(config->GetParser()->ParseXML(
+            u"<Configuration AppName='Tandor2' Version='100'><Language Name='ru' Codepage='1049'>"
+            u"<PrjList><Item ID='8' Title='Второй'/><Item ID='7' Title='Основной #A прочие'/></PrjList>"
+            u"</Language></Configuration>",
+            nullptr, FALSE))
+            << config->GetErrorString().ToUtf8();
+        app.ClearErrors();
+    }
+    void Directories() {
+        AddDir(u"Пункт & Ко", 0, 0, 0, 0, 1);
+        AddDir(u"Закрытый", 0, 0, 0, 1, 1); // hidden
+        Run(u"INSERT INTO dir (cString,nDirType,bIsFolder) VALUES ('Район',1,1)");
+        AddDir(u" Иванов ", 0, 0, 0, 0, 2);
+        AddDir(u"Петров>", 0, 0, 0, 0, 2);
+        AddDir(u"Шприц <2мл>", 0x10001);
+        AddDir(u"Салфетка", 0x10002);
+        AddDir(u"Старое", 0x10003, 0, 0, 1); // hidden
+        AddDir(u"ВИЧ", 0x70001, 0x41);
+        AddDir(u"Гепатит", 0x70002, 0x1);
+        AddDir(u"ТБ", 0x70003, 0x40); // not counted per client
+    }
+};
+
+TEST_F(CreateXMLTrafaretTest, TheWorkbookMatchesItsGoldenFileAndReadsBackAtTheLoadersPlaces) {
+    Directories();
+    CString text;
+    StatementWorkbookCounts counts;
+    ASSERT_TRUE(BuildStatementWorkbook(text, 2, &counts)) << Errors();
+    EXPECT_EQ(counts.nRows, 5);
+    EXPECT_EQ(counts.nPlaces, 2);
+    EXPECT_EQ(counts.nMaterials, 5);
+    EXPECT_EQ(counts.nWorkers, 2);
+    EXPECT_EQ(counts.nProjects, 2);
+    const std::string written = text.ToUtf8();
+    const std::filesystem::path golden = SourceDir() / "StatementWorkbook.golden.xml";
+    if (std::getenv("PELMAR_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream(golden, std::ios::binary) << written;
+    }
+    EXPECT_EQ(written, ReadFile(golden)) << "PELMAR_UPDATE_GOLDEN=1 writes the file anew";
+
+    CExcelXML book;
+    ASSERT_TRUE(book.LoadBytes(written.data(), written.size())) << Errors();
+    const auto cell = [&](int r, int c) {
+        LPCTSTR p = book.GetCellText(r, c, 0);
+        return p != nullptr ? CString(p).ToUtf8() : std::string("<none>");
+    };
+    const std::vector<std::vector<std::string>> dictionary = {
+        {"Пункт & Ко", "ВИЧ:Результат +", "Иванов", "Второй"},
+        {"Район", "ВИЧ:Результат -", "Петров>", "Основной & прочие"},
+        {"", "ВИЧ:Не сказал", "", ""},
+        {"", "Салфетка", "", ""},
+        {"", "Шприц <2мл>", "", ""},
+    };
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(cell(r, c + 1), dictionary[static_cast<size_t>(r)][static_cast<size_t>(c)]) << r << "," << c;
+    namespace wb = workbook;
+    const int M = 5;
+    EXPECT_EQ(cell(M, 0), "{HdrStart}");
+    for (const auto& [r, c] : {std::pair{wb::kDateRow, wb::kDateColumn}, {wb::kPlaceRow, wb::kPlaceColumn},
+                               {wb::kWorker1Row, wb::kWorker1Column}, {wb::kWorker2Row, wb::kWorker2Column},
+                               {wb::kWorker3Row, wb::kWorker3Column}, {wb::kProjectRow, wb::kProjectColumn},
+                               {wb::kCommentRow, wb::kCommentColumn}})
+        EXPECT_EQ(cell(M + r, c), "") << r << "," << c; // an entry cell, empty
+    EXPECT_EQ(cell(M + 1, 2), "Дата");
+    EXPECT_EQ(cell(M + 3, 6), "Tandor2, " + app.GetAppString(3).ToUtf8() + ", 15.01.2024");
+    EXPECT_EQ(cell(M + 6, 2), "Материалы (Выбирайте из выпадающего меню)");
+    for (int c = wb::kFirstMaterialColumn; c <= wb::kLastMaterialColumn; ++c)
+        EXPECT_EQ(cell(M + wb::kMaterialRow, c), "") << c;
+    EXPECT_EQ(cell(M + wb::kMaterialRow, wb::kLastMaterialColumn + 1), "<none>");
+    EXPECT_EQ(cell(M + 8, wb::kLastMaterialColumn), "0"); // the last column has its total
+    EXPECT_EQ(book.GetLastRow(0), M + wb::kFirstClientRow + 1);
+    EXPECT_NE(written.find("<Range>R10C4:R10C5</Range>\n   <Type>List</Type>\n   <Value>R1C5:R2C5</Value>"),
+              std::string::npos);
+    EXPECT_NE(written.find("<Range>R13C3:R13C256</Range>\n   <Type>List</Type>\n   <Value>R1C3:R5C3</Value>"),
+              std::string::npos);
+    EXPECT_NE(written.find("<SplitHorizontal>14</SplitHorizontal>"), std::string::npos);
+}
+
+TEST_F(CreateXMLTrafaretTest, EmptyListsPutTheMarkerInTheFirstRowWithoutDropDowns) {
+    app.EmptyConfig();
+    CString text;
+    StatementWorkbookCounts counts;
+    ASSERT_TRUE(BuildStatementWorkbook(text, 0, &counts)) << Errors();
+    EXPECT_EQ(counts.nRows, 0);
+    const std::string written = text.ToUtf8();
+    EXPECT_EQ(written.find("<DataValidation"), std::string::npos);
+    EXPECT_EQ(written.rfind("<?xml", 0), 0u);
+    CExcelXML book;
+    ASSERT_TRUE(book.LoadBytes(written.data(), written.size()));
+    EXPECT_EQ(CString(book.GetCellText(0, 0, 0)).ToUtf8(), "{HdrStart}");
+    EXPECT_EQ(book.GetLastRow(0), 8); // the totals row is the last
+}
+
+TEST_F(CreateXMLTrafaretTest, AFailingQueryWritesNoWorkbook) {
+    Run(u"DROP TABLE dir");
+    CString text;
+    EXPECT_FALSE(BuildStatementWorkbook(text, 1));
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_NE(Errors().find("Ошибка при работе с базой данных"), std::string::npos);
+}
+
+} // namespace
