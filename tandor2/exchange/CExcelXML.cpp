@@ -34,6 +34,13 @@ long long IndexValue(const CString& text) {
     return bNegative ? -n : n;
 }
 
+// The element name without its namespace prefix.
+CString LocalName(LPCTSTR pszName) {
+    const CString name(pszName);
+    const int nColon = name.ReverseFind(u':');
+    return nColon >= 0 ? name.Mid(nColon + 1) : name;
+}
+
 } // namespace
 
 CExcelXML::CExcelXML() {
@@ -121,8 +128,10 @@ bool CExcelXML::OnOpenTag(LPCTSTR pszName, Attr& attr) {
     LOADINGDATA* d = m_loading;
     if (d == nullptr)
         return false;
-    const CString name(pszName);
-    d->sLastTag = name;
+    d->sLastTag = pszName;
+    // Programs write these with or without the spreadsheet prefix ("ss:Worksheet"); a prefixed Data
+    // is rich text, whose nested elements' texts are the cell's too.
+    const CString name = LocalName(pszName);
     if (name == u"WORKSHEET") {
         ++d->nSheet;
         d->nRow = -1;
@@ -152,14 +161,14 @@ bool CExcelXML::OnOpenTag(LPCTSTR pszName, Attr& attr) {
         m_pCurrent = GetCell(d->nRow, d->nColumn, d->nSheet);
         return true;
     }
-    if (name == u"DATA" || name == u"SS:DATA") {
+    if (name == u"DATA") {
         if (m_pCurrent == nullptr) {
             if (m_cells.size() >= m_nMaxCells && GetCellText(d->nRow, d->nColumn, d->nSheet) == nullptr)
                 return Fail(Tr(u"Слишком много ячеек")) != FALSE;
             m_pCurrent = GetCell(d->nRow, d->nColumn, d->nSheet);
         }
         ++d->nDataDepth;
-        if (name == u"SS:DATA")
+        if (CString(pszName) != u"DATA")
             d->bRichText = 1;
     }
     return true;
@@ -176,11 +185,11 @@ bool CExcelXML::OnCloseTag(LPCTSTR pszName, Attr&) {
     LOADINGDATA* d = m_loading;
     if (d == nullptr)
         return true;
-    const CString name(pszName);
-    if (name == u"DATA" || name == u"SS:DATA") {
+    const CString name = LocalName(pszName);
+    if (name == u"DATA") {
         if (d->nDataDepth > 0)
             --d->nDataDepth;
-        if (name == u"SS:DATA")
+        if (CString(pszName) != u"DATA")
             d->bRichText = 0;
     } else if (name == u"CELL") {
         m_pCurrent = nullptr;

@@ -64,6 +64,20 @@ CString OutcomeTitle(int nBit) {
     return psz != nullptr ? CString(psz) : CString();
 }
 
+// Digits, perhaps with a fraction: a day number as spreadsheet programs count days.
+bool IsSerialDate(const CString& text) {
+    const int n = text.GetLength();
+    int i = 0;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9')
+        ++i;
+    if (i == 0 || i > 6)
+        return false;
+    if (i < n && text[i] == u'.')
+        for (++i; i < n && text[i] >= u'0' && text[i] <= u'9';)
+            ++i;
+    return i == n;
+}
+
 CXMLLoadProcess::DraftOpener& Opener() {
     static CXMLLoadProcess::DraftOpener opener = [](const CStatementDraft& draft) { CDDiary::OpenDraft(draft); };
     return opener;
@@ -211,7 +225,11 @@ BOOL CWorkbookStatementBuilder::Build(const CExcelXML& book, LPCTSTR pszPath, in
     }
 
     CxOleDateTime date;
-    if (!date.ParseDateTime(CellText(book, M + wb::kDateRow, wb::kDateColumn).Left(10), 0, LANG_USER_DEFAULT)) {
+    const CString dateText = Trimmed(book, M + wb::kDateRow, wb::kDateColumn);
+    if (IsSerialDate(dateText)) {
+        // A date cell saved without its date format holds the day number of the spreadsheet.
+        date = CxOleDateTime(static_cast<DATE>(static_cast<int>(_wtol(dateText.GetString()))));
+    } else if (!date.ParseDateTime(dateText.Left(10), 0, LANG_USER_DEFAULT)) {
         m_log.Warning(Tr(u"Поле дата не заполнено или заполнено с ошибками", u"msgDataNeZapoln"));
         date.SetStatus(COleDateTime::invalid);
     }
@@ -333,9 +351,7 @@ CString CXMLLoad::GetWizardTitle() {
 
 void CXMLLoad::OnInitPages() {
     RegisterPage(new CXMLLoadStartPage);
-    auto* pProcess = new CXMLLoadProcess;
-    RegisterPage(pProcess);
-    SetProcessorPage(pProcess, 0);
+    SetProcessorPage(new CXMLLoadProcess, 1);
 }
 
 CString CXMLLoadStartPage::GetPaneTitle() {

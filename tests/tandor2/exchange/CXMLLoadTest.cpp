@@ -12,9 +12,13 @@
 
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
+#include "platform/win/test/ModalScript.h"
+#include "platform/win/window/WindowSurface.h"
+#include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tandor2/exchange/CExcelXML.h"
 #include "tandor2/statements/CDDiaryVisits.h"
 #include "tests/support/TempFolder.h"
+#include "tests/tandor2/exchange/LibreOfficeSupport.h"
 #include "tests/tandor2/exchange/WorkbookTestSupport.h"
 #include "tests/tandor2/statements/StatementPagesFixture.h"
 
@@ -256,6 +260,92 @@ TEST_F(CXMLLoadTest, AFolderRunOpensOneDraftPerReadableFileAndWritesNothing) {
     ASSERT_TRUE(empty.Make());
     empty.Write("notes.txt", "x");
     EXPECT_TRUE(CXMLLoadStartPage::FilesOf(empty.Dir(), TRUE).empty());
+}
+
+// A filled workbook opened and saved again by LibreOffice as an XML spreadsheet (its own writing of
+// dates, numbers, gaps and entities) loads into the same statement as the workbook itself.
+TEST_F(CXMLLoadTest, AWorkbookSavedAgainByLibreOfficeLoadsIntoTheSameStatement) {
+    if (!HasLibreOffice())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.Make());
+    FilledBook b = Typical();
+    b.comment = "строка & ещё";
+    const std::string xml = Write(b);
+    folder.Write("filled.xml", xml);
+    ASSERT_TRUE(ConvertWithLibreOffice(folder.Native(), "filled.xml", "xml:MS Excel 2003 XML"));
+    const std::string saved = folder.Read("out/filled.xml");
+    ASSERT_FALSE(saved.empty());
+    const auto build = [&](const std::string& text, CStatementDraft& draft) {
+        CExcelXML reader;
+        EXPECT_TRUE(reader.LoadBytes(text.data(), text.size())) << Errors();
+        RecordingLog log;
+        CWorkbookStatementBuilder builder(log);
+        builder.ReadConsultationNames();
+        return builder.Build(reader, u"Z:\\in\\filled.xml", 0, draft);
+    };
+    CStatementDraft original, again;
+    ASSERT_TRUE(build(xml, original));
+    ASSERT_TRUE(build(saved, again)) << saved.substr(saved.find("<Table"), 4000);
+    EXPECT_EQ(CString(again.date.Format(u"%Y-%m-%d")).ToUtf8(), "2024-03-05");
+    EXPECT_EQ(again.nWorkPlace, original.nWorkPlace);
+    EXPECT_EQ(again.nWorker1, original.nWorker1);
+    EXPECT_EQ(again.nWorker2, original.nWorker2);
+    EXPECT_EQ(again.nProject, original.nProject);
+    EXPECT_EQ(again.sComment.ToUtf8(), "строка & ещё");
+    EXPECT_EQ(Visits(again), Visits(original));
+}
+
+// The wizard as the journal's folder command runs it: the start page names the folder, a folder
+// without an XML file keeps Next unavailable, one with files lets the run open a draft per file.
+TEST_F(CXMLLoadTest, TheStartPageNamesTheFolderAndAcceptsOnlyFilesItCanRead) {
+    Run(u"INSERT INTO dailyreport (bIsFolder,cComment) VALUES (1,'Март & апрель')");
+    const int nFolder = std::stoi(Value(u"SELECT LAST_INSERT_ID()"));
+    testsupport::TempFolder empty, filled;
+    ASSERT_TRUE(empty.Make());
+    ASSERT_TRUE(filled.Make());
+    empty.Write("notes.txt", "x");
+    filled.Write("Report2(a).xml", Write(Typical()));
+    std::vector<CStatementDraft> opened;
+    auto previous = CXMLLoadProcess::SetDraftOpener([&](const CStatementDraft& d) { opened.push_back(d); });
+    CString folderText, log;
+    int bEmptyValid = -1, bFilledValid = -1, bFileValid = -1;
+    {
+        CXMLLoad wizard(nFolder);
+        platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            auto* page = dynamic_cast<CXMLLoadStartPage*>(wizard.GetCurrentPage());
+            EXPECT_NE(page, nullptr);
+            if (page == nullptr)
+                return 0;
+            page->GetDlgItemText(IDC_XMLLOAD_FOLDER, folderText);
+            page->GetPathEdit().SetWindowText(filled.Path(u"Report2(a).xml"));
+            bFileValid = page->IsValid(page);
+            page->SetBatch(TRUE);
+            page->GetPathEdit().SetWindowText(empty.Dir());
+            bEmptyValid = page->IsValid(page);
+            page->GetPathEdit().SetWindowText(filled.Dir());
+            platform::test::RunUntilIdle();
+            bFilledValid = page->IsValid(page);
+            EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+                ctx.hwnd, (statictest::PictureFolder() / "CXMLLoadStartPage.png").string().c_str()));
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+            platform::test::RunUntilIdle();
+            if (wizard.GetProcessor() != nullptr)
+                log = wizard.GetProcessor()->GetHistory();
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+            return 0;
+        });
+        wizard.DoModal();
+    }
+    CXMLLoadProcess::SetDraftOpener(previous);
+    EXPECT_EQ(folderText.ToUtf8(), "Март & апрель");
+    EXPECT_EQ(bFileValid, 1);
+    EXPECT_EQ(bEmptyValid, 0);
+    EXPECT_EQ(bFilledValid, 1);
+    ASSERT_EQ(opened.size(), 1u) << log.ToUtf8();
+    EXPECT_EQ(opened[0].nGroupID, nFolder);
+    EXPECT_NE(log.Find(u"Создан документ"), -1) << log.ToUtf8();
 }
 
 // The draft in the real statement form: the header in its controls, the rows on its visits page,

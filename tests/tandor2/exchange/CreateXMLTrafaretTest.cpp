@@ -14,6 +14,7 @@
 #include "tandor2/exchange/CXMLLoad.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
+#include "tests/tandor2/exchange/LibreOfficeSupport.h"
 #include "tests/tandor2/exchange/WorkbookTestSupport.h"
 #include "tests/tandor2/statements/StatementPagesFixture.h"
 
@@ -117,6 +118,51 @@ TEST_F(CreateXMLTrafaretTest, TheWorkbookMatchesItsGoldenFileAndReadsBackAtTheLo
     EXPECT_NE(written.find("<Range>R13C3:R13C256</Range>\n   <Type>List</Type>\n   <Value>R1C3:R5C3</Value>"),
               std::string::npos);
     EXPECT_NE(written.find("<SplitHorizontal>14</SplitHorizontal>"), std::string::npos);
+}
+
+// LibreOffice reads our workbook: as CSV the marker, the labels and the list rows stand where the
+// loader and the drop-downs expect them.
+TEST_F(CreateXMLTrafaretTest, LibreOfficeReadsTheWorkbookWithEverythingInPlace) {
+    if (!workbooktest::HasLibreOffice())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    Directories();
+    CString text;
+    ASSERT_TRUE(BuildStatementWorkbook(text, 3)) << Errors();
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.Make());
+    folder.Write("book.xml", text.ToUtf8());
+    ASSERT_TRUE(workbooktest::ConvertWithLibreOffice(folder.Native(), "book.xml", "csv:Text - txt - csv (StarCalc):44,34,76"));
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream csv(folder.Read("out/book.csv"));
+    for (std::string line; std::getline(csv, line);) {
+        std::vector<std::string> cells;
+        std::string cell;
+        bool bQuoted = false;
+        for (char ch : line) {
+            if (ch == '"')
+                bQuoted = !bQuoted;
+            else if (ch == ',' && !bQuoted) {
+                cells.push_back(cell);
+                cell.clear();
+            } else
+                cell += ch;
+        }
+        cells.push_back(cell);
+        rows.push_back(cells);
+    }
+    ASSERT_GE(rows.size(), 14u);
+    const auto at = [&](size_t r, size_t c) { return c < rows[r].size() ? rows[r][c] : std::string(); };
+    EXPECT_EQ(at(0, 1), "Пункт & Ко");
+    EXPECT_EQ(at(0, 2), "ВИЧ:Результат +");
+    EXPECT_EQ(at(4, 2), "Шприц <2мл>");
+    EXPECT_EQ(at(1, 4), "Основной & прочие");
+    EXPECT_EQ(at(5, 0), "{HdrStart}");
+    EXPECT_EQ(at(6, 2), "Дата");
+    EXPECT_EQ(at(7, 2), "ПОУ");
+    EXPECT_EQ(at(8, 6).rfind("Tandor2, ", 0), 0u);
+    EXPECT_EQ(at(11, 1), "Код клиента");
+    EXPECT_EQ(at(13, 0), "0");
+    EXPECT_EQ(at(13, 255), "0"); // the last material column's total
 }
 
 TEST_F(CreateXMLTrafaretTest, EmptyListsPutTheMarkerInTheFirstRowWithoutDropDowns) {
