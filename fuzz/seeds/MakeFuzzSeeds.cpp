@@ -506,7 +506,7 @@ void SpreadsheetReaderSeeds() {
     CxString book(tpl.GetTemplate(u"XML"));
     book.StrTr(u"%DIC%", u"", u"%ROWS%", CString(tpl.GetTemplate(u"XML.ROW")).GetString(), u"%VALIDATIONS%",
                CString(tpl.GetTemplate(u"XML.VALIDATION")).GetString());
-    Put("SpreadsheetReaderFuzz", "workbook", Utf8(CString(book.Str())));
+    Put("SpreadsheetReaderFuzz", "template", Utf8(CString(book.Str())));
     workbooktest::FilledBook filled;
     filled.place = "Пункт & Ко";
     filled.worker1 = "Иванов";

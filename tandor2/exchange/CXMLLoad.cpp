@@ -159,38 +159,62 @@ CWorkbookStatementBuilder::Material CWorkbookStatementBuilder::FindMaterial(cons
     return m;
 }
 
-int CWorkbookStatementBuilder::FindClient(const CString& code, bool& bAmbiguous) {
-    bAmbiguous = false;
-    if (auto it = m_clients.find(code); it != m_clients.end()) {
-        bAmbiguous = it->second.second;
-        return it->second.first;
-    }
-    int nClient = -1;
-    if (CxSQL* pSQL = CxSQL::Resolve(nullptr)) {
-        const CString C = g_pTableClientData != nullptr ? CString(g_pTableClientData->GetTableName())
-                                                         : CString(u"clientdata");
-        const CString quoted = SafeSQL(code);
-        CxResult r = pSQL->Query(u"SELECT ROWID,cClientCode FROM " + C + u" WHERE (" + C + u".cClientCode=" + quoted +
-                                 u" OR " + C + u".cOClientCode=" + quoted + u") AND IFNULL(" + C +
-                                 u".bIsFolder,0)=0 ORDER BY " + C + u".ROWID");
-        int nOld = -1;
-        int nOldCount = 0;
-        while (r.isValid() && r.FetchRow()) {
-            const int nID = static_cast<int>(r.LFieldValue(u"ROWID"));
-            if (r.SFieldValue(u"cClientCode").CompareNoCase(code) == 0) {
-                nClient = nID;
-                break;
+void CWorkbookStatementBuilder::ReadClients(const std::vector<CString>& codes) {
+    CxSQL* pSQL = CxSQL::Resolve(nullptr);
+    if (pSQL == nullptr)
+        return;
+    const CString C = g_pTableClientData != nullptr ? CString(g_pTableClientData->GetTableName()) : CString(u"clientdata");
+    // The codes not known yet, a few hundred to a statement: one round trip for a whole sheet.
+    std::vector<CString> wanted;
+    std::set<CString> seen;
+    for (const CString& code : codes)
+        if (m_clients.count(code) == 0 && seen.insert(code).second)
+            wanted.push_back(code);
+    constexpr size_t kChunk = 500;
+    for (size_t nStart = 0; nStart < wanted.size(); nStart += kChunk) {
+        const size_t nEnd = std::min(wanted.size(), nStart + kChunk);
+        CString list;
+        for (size_t i = nStart; i < nEnd; ++i)
+            list += (i > nStart ? u"," : u"") + SafeSQL(wanted[i]);
+        struct Row {
+            int nID;
+            CString sCode, sOld;
+        };
+        std::vector<Row> rows;
+        CxResult r = pSQL->Query(u"SELECT ROWID,cClientCode,cOClientCode FROM " + C + u" WHERE (" + C +
+                                 u".cClientCode IN (" + list + u") OR " + C + u".cOClientCode IN (" + list +
+                                 u")) AND IFNULL(" + C + u".bIsFolder,0)=0 ORDER BY " + C + u".ROWID");
+        while (r.isValid() && r.FetchRow())
+            rows.push_back({static_cast<int>(r.LFieldValue(u"ROWID")), r.SFieldValue(u"cClientCode"),
+                            r.SFieldValue(u"cOClientCode")});
+        for (size_t i = nStart; i < nEnd; ++i) {
+            const CString& code = wanted[i];
+            // The first client whose current code it is (ignoring case), else the one client that had
+            // it before; several such clients name none of them.
+            int nClient = -1, nOld = -1, nOldCount = 0;
+            for (const Row& row : rows) {
+                if (row.sCode.CompareNoCase(code) == 0) {
+                    nClient = row.nID;
+                    break;
+                }
+                if (row.sOld.CompareNoCase(code) == 0) {
+                    nOld = row.nID;
+                    ++nOldCount;
+                }
             }
-            nOld = nID;
-            ++nOldCount;
+            if (nClient == -1 && nOldCount == 1)
+                nClient = nOld;
+            m_clients[code] = {nClient, nClient == -1 && nOldCount > 1};
         }
-        // An old code that several clients had names none of them.
-        if (nClient == -1 && nOldCount == 1)
-            nClient = nOld;
-        bAmbiguous = nClient == -1 && nOldCount > 1;
     }
-    m_clients[code] = {nClient, bAmbiguous};
-    return nClient;
+}
+
+int CWorkbookStatementBuilder::FindClient(const CString& code, bool& bAmbiguous) {
+    if (m_clients.count(code) == 0)
+        ReadClients({code});
+    auto it = m_clients.find(code);
+    bAmbiguous = it != m_clients.end() && it->second.second;
+    return it != m_clients.end() ? it->second.first : -1;
 }
 
 LONG CWorkbookStatementBuilder::LoadSocRab(LPCTSTR pszWord, const CString& name) {
@@ -300,6 +324,14 @@ BOOL CWorkbookStatementBuilder::Build(const CExcelXML& book, LPCTSTR pszPath, in
             m_log.Warning(warning);
         }
     }
+
+    std::vector<CString> codes;
+    for (int r = M + wb::kFirstClientRow; r <= nLast; ++r) {
+        const CString code = Trimmed(book, r, wb::kClientColumn);
+        if (!code.IsEmpty())
+            codes.push_back(code);
+    }
+    ReadClients(codes);
 
     // The consultation marks of a client (per row for a client not found), in first-seen order.
     std::map<std::pair<long long, int>, size_t> marks;

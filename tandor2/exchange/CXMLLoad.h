@@ -70,7 +70,9 @@ private:
     Material FindMaterial(const CString& name);
     // -1 when no row has the name.
     LONG FindDirRow(int nDirType, const CString& name);
-    // The client of a code; -1 (told for an ambiguous code) when none or several old codes match.
+    // The clients of the codes, read together and kept for the run.
+    void ReadClients(const std::vector<CString>& codes);
+    // The client of a code; -1 (bAmbiguous for an old code of several clients) when none is taken.
     int FindClient(const CString& code, bool& bAmbiguous);
 
     ILog& m_log;

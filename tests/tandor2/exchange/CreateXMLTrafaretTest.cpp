@@ -10,6 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+
+#include "platform/win/shell/Shell.h"
+#include "platform/win/test/ModalScript.h"
 #include "tandor2/exchange/CExcelXML.h"
 #include "tandor2/exchange/CXMLLoad.h"
 #include "tests/support/TempFolder.h"
@@ -186,6 +190,65 @@ TEST_F(CreateXMLTrafaretTest, AFailingQueryWritesNoWorkbook) {
     EXPECT_FALSE(BuildStatementWorkbook(text, 1));
     EXPECT_TRUE(text.IsEmpty());
     EXPECT_NE(Errors().find("Ошибка при работе с базой данных"), std::string::npos);
+}
+
+// The command writes a private file in "%temp%\\Tandor2", says so and shows it; when a directory
+// cannot be read it writes nothing and says why instead.
+TEST_F(CreateXMLTrafaretTest, TheCommandWritesAPrivateFileAndShowsItOrSaysWhyNot) {
+    Directories();
+    testsupport::TempFolder tmp;
+    ASSERT_TRUE(tmp.Make());
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("TMPDIR", tmp.Native().c_str(), 1);
+    std::vector<std::string> shown;
+    auto previousShell = platform::SetShellHandler([&](const CString& verb, const CString& file, const CString& args) {
+        shown.push_back(verb.ToUtf8() + " " + file.ToUtf8() + " " + args.ToUtf8());
+        return true;
+    });
+    std::vector<std::string> boxes;
+    const auto answer = [&] {
+        platform::test::ScriptModal(platform::test::kModalMessageBox, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            boxes.push_back(CString(ctx.text).ToUtf8());
+            return IDOK;
+        });
+    };
+    answer();
+    const CString path = CreateXMLTrafaret();
+    ASSERT_FALSE(path.IsEmpty()) << Errors();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Сформирован файл-трафарет"), std::string::npos);
+    ASSERT_EQ(shown.size(), 1u);
+    // The file manager with the file selected.
+    EXPECT_NE(shown[0].find("explorer.exe"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find(path.ToUtf8()), std::string::npos) << shown[0];
+    const std::string folder = tmp.Native() + "/Tandor2";
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const std::string name = path.Mid(path.ReverseFind(u'\\') + 1).ToUtf8();
+    EXPECT_EQ(name.rfind("Report2(", 0), 0u) << name;
+    ASSERT_EQ(::stat((folder + "/" + name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    CString expected;
+    ASSERT_TRUE(BuildStatementWorkbook(expected, 200));
+    EXPECT_EQ(tmp.Read("Tandor2/" + name), expected.ToUtf8());
+
+    platform::test::ClearModalScripts();
+    Run(u"DROP TABLE dir");
+    boxes.clear();
+    shown.clear();
+    answer();
+    EXPECT_TRUE(CreateXMLTrafaret().IsEmpty());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(shown.empty());
+    EXPECT_NE(Errors().find("Ошибка записи файла-трафарета"), std::string::npos);
+    platform::test::ClearModalScripts();
+    platform::SetShellHandler(previousShell);
+    if (before != nullptr)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 } // namespace
