@@ -30,82 +30,7 @@ namespace xml_detail {
 struct ReadLimits {
     int nMaxDepth = 256;
     size_t nMaxLength = 64u * 1024u * 1024u; // characters
-    // Documents written by other programs: texts and attribute values are XML (the five entities and
-    // character references decoded, the library's "#" pairs left alone) and comments are skipped.
-    bool bStandardXML = false;
 };
-
-// Appends XML character data with its references decoded: "&amp;", "&lt;", "&gt;", "&quot;",
-// "&apos;" and "&#n;"/"&#xh;"; any other reference is kept as written.
-inline void AppendXMLText(CAccStringT& acc, LPCTSTR pszText, int nLength) {
-    static const struct {
-        const char16_t* name;
-        int length;
-        TCHAR ch;
-    } kEntities[] = {{u"amp;", 4, u'&'}, {u"lt;", 3, u'<'}, {u"gt;", 3, u'>'}, {u"quot;", 5, u'"'}, {u"apos;", 5, u'\''}};
-    LPCTSTR p = pszText;
-    LPCTSTR end = pszText + nLength;
-    LPCTSTR run = p;
-    while (p < end) {
-        if (*p != u'&') {
-            ++p;
-            continue;
-        }
-        acc.AppendN(run, static_cast<int>(p - run));
-        run = p;
-        LPCTSTR q = p + 1;
-        bool bDone = false;
-        if (q < end && *q == u'#') {
-            ++q;
-            const bool bHex = q < end && (*q == u'x' || *q == u'X');
-            if (bHex)
-                ++q;
-            unsigned long code = 0;
-            int nDigits = 0;
-            for (; q < end && nDigits < 8; ++q, ++nDigits) {
-                const TCHAR ch = *q;
-                int v = -1;
-                if (ch >= u'0' && ch <= u'9')
-                    v = ch - u'0';
-                else if (bHex && ch >= u'a' && ch <= u'f')
-                    v = ch - u'a' + 10;
-                else if (bHex && ch >= u'A' && ch <= u'F')
-                    v = ch - u'A' + 10;
-                if (v < 0)
-                    break;
-                code = code * (bHex ? 16u : 10u) + static_cast<unsigned long>(v);
-            }
-            if (nDigits > 0 && q < end && *q == u';' && code != 0 && code <= 0x10FFFF &&
-                (code < 0xD800 || code > 0xDFFF)) {
-                if (code >= 0x10000) {
-                    code -= 0x10000;
-                    const TCHAR pair[2] = {static_cast<TCHAR>(0xD800 + (code >> 10)),
-                                           static_cast<TCHAR>(0xDC00 + (code & 0x3FF))};
-                    acc.AppendN(pair, 2);
-                } else {
-                    const TCHAR one = static_cast<TCHAR>(code);
-                    acc.AppendN(&one, 1);
-                }
-                p = q + 1;
-                bDone = true;
-            }
-        } else {
-            for (const auto& e : kEntities) {
-                if (end - q >= e.length && wcsncmp(q, e.name, static_cast<size_t>(e.length)) == 0) {
-                    acc.AppendN(&e.ch, 1);
-                    p = q + e.length;
-                    bDone = true;
-                    break;
-                }
-            }
-        }
-        if (!bDone)
-            ++p; // kept as written
-        else
-            run = p;
-    }
-    acc.AppendN(run, static_cast<int>(end - run));
-}
 
 // The scratch of one nesting depth, reused by all elements at that depth.
 struct ACCDATA {
@@ -185,12 +110,8 @@ public:
         LPCTSTR p = Skip(pszText);
         if (!ReadElement(p, 0, pCurrent))
             return false;
-        for (p = Skip(p); p[0] == u'<' && (p[1] == u'?' || p[1] == u'!'); p = Skip(p)) {
-            if (p[1] == u'!' && !SkipComment(p))
-                break;
-            if (p[1] == u'?')
-                p = SkipInstruction(p + 2);
-        }
+        for (p = Skip(p); p[0] == u'<' && p[1] == u'?'; p = Skip(p))
+            p = SkipInstruction(p + 2);
         if (*p) {
             m_map.Error(_ERR_XML, CString(p, static_cast<int>(wcsnlen(p, 64))));
             return false;
@@ -199,24 +120,6 @@ public:
     }
 
 private:
-    void AppendText(CAccStringT& acc, LPCTSTR pszText, int nLength) {
-        if (m_limits.bStandardXML)
-            AppendXMLText(acc, pszText, nLength);
-        else
-            AppendUnsafeXMLData(acc, pszText, nLength);
-    }
-
-    // At "<!--" of a document that may have comments: past its "-->" (the end when it has none).
-    bool SkipComment(LPCTSTR& p) {
-        if (!m_limits.bStandardXML || wcsncmp(p, u"<!--", 4) != 0)
-            return false;
-        LPCTSTR q = p + 4;
-        while (*q && wcsncmp(q, u"-->", 3) != 0)
-            ++q;
-        p = *q ? q + 3 : q;
-        return true;
-    }
-
     ACCDATA& Scratch(int nDepth) {
         while (static_cast<int>(m_scratch.size()) <= nDepth)
             m_scratch.push_back(std::make_unique<ACCDATA>());
@@ -240,13 +143,6 @@ private:
                 return Fail(_ERR_XML_UNEXPECTED_END_OF_DATA, CString());
             if (*p == u'/')
                 return Fail(_ERR_XML_UNEXPECTED_CLOSE_TAG, CString(p));
-            if (*p == u'!') {
-                LPCTSTR q = p - 1;
-                if (SkipComment(q)) {
-                    p = q;
-                    continue;
-                }
-            }
             if (*p != u'?')
                 break;
             p = SkipInstruction(p + 1);
@@ -291,7 +187,7 @@ private:
                     ++p;
                 if (*p == 0)
                     return Fail(_ERR_XML_UNEXPECTED_END_OF_DATA, CString());
-                AppendText(acc.attrValue, start, static_cast<int>(p - start));
+                AppendUnsafeXMLData(acc.attrValue, start, static_cast<int>(p - start));
                 ++p;
             }
             m_map.SetAttr(el, UpperOf(acc.attrName), ToCString(acc.attrValue));
@@ -304,23 +200,13 @@ private:
             return m_map.Close(el) || Fail(_ERR_XML_TAG_RETURN_ERROR, upper);
 
         for (;;) {
+            LPCTSTR start = p;
+            while (*p && *p != u'<')
+                ++p;
+            if (*p == 0)
+                return Fail(_ERR_XML_UNEXPECTED_END_OF_DATA, CString());
             acc.text.Reset();
-            for (;;) {
-                LPCTSTR start = p;
-                while (*p && *p != u'<')
-                    ++p;
-                if (*p == 0)
-                    return Fail(_ERR_XML_UNEXPECTED_END_OF_DATA, CString());
-                AppendText(acc.text, start, static_cast<int>(p - start));
-                // A comment or an instruction inside an element is skipped; the text goes on.
-                if (SkipComment(p))
-                    continue;
-                if (m_limits.bStandardXML && p[1] == u'?') {
-                    p = SkipInstruction(p + 2);
-                    continue;
-                }
-                break;
-            }
+            AppendUnsafeXMLData(acc.text, start, static_cast<int>(p - start));
             if (!m_map.Text(el, ToCString(acc.text)))
                 return Fail(_ERR_XML_TAG_RETURN_ERROR, upper);
             if (p[1] != u'/') {

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "pelmarlib/core/CAccStringT.h"
+#include "platform/base/crt/WideString.h"
+
 #include "pelmarlib/app/PelmarApp.h"
 #include "platform/base/crt/WideNumber.h"
 #include "platform/base/file/CFile.h"
@@ -34,6 +37,153 @@ long long IndexValue(const CString& text) {
     return bNegative ? -n : n;
 }
 
+// Appends XML character data with its references decoded: "&amp;", "&lt;", "&gt;", "&quot;",
+// "&apos;" and "&#n;"/"&#xh;"; any other reference is kept as written.
+void AppendXMLText(CAccStringT& acc, LPCTSTR pszText, int nLength) {
+    static const struct {
+        const char16_t* name;
+        int length;
+        TCHAR ch;
+    } kEntities[] = {{u"amp;", 4, u'&'}, {u"lt;", 3, u'<'}, {u"gt;", 3, u'>'}, {u"quot;", 5, u'"'}, {u"apos;", 5, u'\''}};
+    LPCTSTR p = pszText;
+    LPCTSTR end = pszText + nLength;
+    LPCTSTR run = p;
+    while (p < end) {
+        if (*p != u'&') {
+            ++p;
+            continue;
+        }
+        acc.AppendN(run, static_cast<int>(p - run));
+        run = p;
+        LPCTSTR q = p + 1;
+        bool bDone = false;
+        if (q < end && *q == u'#') {
+            ++q;
+            const bool bHex = q < end && (*q == u'x' || *q == u'X');
+            if (bHex)
+                ++q;
+            unsigned long code = 0;
+            int nDigits = 0;
+            for (; q < end && nDigits < 8; ++q, ++nDigits) {
+                const TCHAR ch = *q;
+                int v = -1;
+                if (ch >= u'0' && ch <= u'9')
+                    v = ch - u'0';
+                else if (bHex && ch >= u'a' && ch <= u'f')
+                    v = ch - u'a' + 10;
+                else if (bHex && ch >= u'A' && ch <= u'F')
+                    v = ch - u'A' + 10;
+                if (v < 0)
+                    break;
+                code = code * (bHex ? 16u : 10u) + static_cast<unsigned long>(v);
+            }
+            if (nDigits > 0 && q < end && *q == u';' && code != 0 && code <= 0x10FFFF &&
+                (code < 0xD800 || code > 0xDFFF)) {
+                if (code >= 0x10000) {
+                    code -= 0x10000;
+                    const TCHAR pair[2] = {static_cast<TCHAR>(0xD800 + (code >> 10)),
+                                           static_cast<TCHAR>(0xDC00 + (code & 0x3FF))};
+                    acc.AppendN(pair, 2);
+                } else {
+                    const TCHAR one = static_cast<TCHAR>(code);
+                    acc.AppendN(&one, 1);
+                }
+                p = q + 1;
+                bDone = true;
+            }
+        } else {
+            for (const auto& e : kEntities) {
+                if (end - q >= e.length && wcsncmp(q, e.name, static_cast<size_t>(e.length)) == 0) {
+                    acc.AppendN(&e.ch, 1);
+                    p = q + e.length;
+                    bDone = true;
+                    break;
+                }
+            }
+        }
+        if (!bDone)
+            ++p; // kept as written
+        else
+            run = p;
+    }
+    acc.AppendN(run, static_cast<int>(end - run));
+}
+
+// The file's bytes as the tag parser reads them: UTF-8 decoded (a byte-order mark and comments
+// dropped, and processing instructions, which the parser takes only before the document), and every
+// "#" written as the library's pair for it, so the parser's own escapes leave the text as it was.
+void PrepareText(const char* pData, size_t nLength, std::u16string& out) {
+    out.clear();
+    out.reserve(nLength + nLength / 16 + 1);
+    const auto* p = reinterpret_cast<const unsigned char*>(pData);
+    const unsigned char* end = p + nLength;
+    if (nLength >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+        p += 3;
+    const auto starts = [&](const char* text) {
+        for (const unsigned char* q = p; *text != 0; ++q, ++text)
+            if (q >= end || *q != static_cast<unsigned char>(*text))
+                return false;
+        return true;
+    };
+    bool bSeenElement = false;
+    while (p < end) {
+        const unsigned char ch = *p;
+        if (ch == '<' && starts("<!--")) {
+            const unsigned char* q = p + 4;
+            while (q + 2 < end && !(q[0] == '-' && q[1] == '-' && q[2] == '>'))
+                ++q;
+            p = q + 2 < end ? q + 3 : end;
+            continue;
+        }
+        if (ch == '<' && bSeenElement && starts("<?")) {
+            const unsigned char* q = p + 2;
+            while (q + 1 < end && !(q[0] == '?' && q[1] == '>'))
+                ++q;
+            p = q + 1 < end ? q + 2 : end;
+            continue;
+        }
+        if (ch == '<' && p + 1 < end && p[1] != '?' && p[1] != '!')
+            bSeenElement = true;
+        if (ch == '#') {
+            out += u"#3";
+            ++p;
+            continue;
+        }
+        if (ch < 0x80) {
+            out += static_cast<char16_t>(ch);
+            ++p;
+            continue;
+        }
+        // A multi-byte sequence; a malformed one is one replacement character.
+        int nMore = ch >= 0xF0 && ch < 0xF5 ? 3 : ch >= 0xE0 ? 2 : ch >= 0xC2 && ch < 0xE0 ? 1 : -1;
+        unsigned long code = nMore == 3 ? ch & 0x07 : nMore == 2 ? ch & 0x0F : ch & 0x1F;
+        const unsigned char* q = p + 1;
+        bool bGood = nMore > 0 && q + nMore <= end;
+        for (int i = 0; bGood && i < nMore; ++i) {
+            if ((q[i] & 0xC0) != 0x80)
+                bGood = false;
+            else
+                code = (code << 6) | (q[i] & 0x3F);
+        }
+        if (bGood && ((nMore == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+                      (nMore == 3 && (code < 0x10000 || code > 0x10FFFF))))
+            bGood = false;
+        if (!bGood) {
+            out += u'\uFFFD';
+            ++p;
+            continue;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (code >> 10));
+            out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+        } else if (code != 0) {
+            out += static_cast<char16_t>(code);
+        }
+        p = q + nMore;
+    }
+}
+
 // The element name without its namespace prefix.
 CString LocalName(LPCTSTR pszName) {
     const CString name(pszName);
@@ -47,7 +197,6 @@ CExcelXML::CExcelXML() {
     xml_detail::ReadLimits limits;
     limits.nMaxDepth = kMaxDepth;
     limits.nMaxLength = static_cast<size_t>(kMaxFileBytes);
-    limits.bStandardXML = true;
     SetLimits(limits);
 }
 
@@ -91,12 +240,9 @@ BOOL CExcelXML::LoadBytes(const char* pData, size_t nLength) {
         GetErrorsReported();
         return FALSE;
     }
-    CString text = CString::FromUtf8(std::string_view(pData, nLength));
-    LPCTSTR pszText = text.GetString();
-    // A byte-order mark is no part of the document.
-    if (*pszText == 0xFEFF)
-        ++pszText;
-    return ParseXML(pszText, nullptr, TRUE) ? TRUE : FALSE;
+    std::u16string text;
+    PrepareText(pData, nLength, text);
+    return ParseXML(text.c_str(), nullptr, TRUE) ? TRUE : FALSE;
 }
 
 LPCTSTR CExcelXML::GetCellText(int nRow, int nColumn, int nSheet) const {
@@ -176,8 +322,11 @@ bool CExcelXML::OnOpenTag(LPCTSTR pszName, Attr& attr) {
 
 bool CExcelXML::OnData(LPCTSTR pszText, Attr&) {
     LOADINGDATA* d = m_loading;
-    if (d != nullptr && d->nDataDepth > 0 && m_pCurrent != nullptr && pszText != nullptr && *pszText != 0)
-        m_pCurrent->sText += pszText;
+    if (d != nullptr && d->nDataDepth > 0 && m_pCurrent != nullptr && pszText != nullptr && *pszText != 0) {
+        CAccStringT acc;
+        AppendXMLText(acc, pszText, static_cast<int>(wcslen(pszText)));
+        m_pCurrent->sText += CString(acc.GetString(), acc.GetLength());
+    }
     return true;
 }
 

@@ -2,7 +2,7 @@
 // The reader of SpreadsheetML files saved by spreadsheet programs: every Cell element becomes a text
 // addressed by row, column and worksheet (all from 0); styles, formulas, types and merges are not
 // kept. The file comes from outside, so it is read as standard XML (entities and character
-// references decoded, comments skipped) and within bounds: its size, the number of cells, a column
+// references decoded, comments skipped, a "#" only a "#") and within bounds: its size, the number of cells, a column
 // index within the sheet's 16 384 columns and the nesting depth. A file beyond them fails with the
 // reason among the application's error messages.
 

@@ -526,8 +526,8 @@ int CDDiary::Apply() {
         return 0;
     const EditActions mode = GetDXEditMode();
     // A copy writes every sheet of its source, so each page loads its sheet while the record still
-    // names the source.
-    if (IsCopyMode())
+    // names the source; a draft's pages hold rows only their windows write.
+    if (IsCopyMode() || m_pDraft != nullptr)
         CreateAllPages();
     const CString sKeyBefore = pRecord->GetDXIndex();
     bool bDone = false;
