@@ -10,7 +10,10 @@
 #include "platform/afx/CMenu.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/clients/CDClients.h"
+#include "tandor2/statements/CDDiary.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -239,6 +242,43 @@ TEST_F(JournalsTest, TheStatementListMenuCarriesTheLoadItemInsideAFolder) {
         }
         EXPECT_EQ(page->CanProcessCommand(ID_LOAD_STATEMENTS_TO_FOLDER) != nullptr, nFolder != 0);
     }
+}
+
+// Statements loaded from workbooks open as new, unsaved statement forms, one window per draft even
+// while the first is still open, with nothing written to the database.
+TEST_F(JournalsTest, DraftsOpenAsNewStatementFormsSideBySide) {
+    const int place = Insert(u"INSERT INTO dir (cString,nDirType) VALUES ('Пункт',1)");
+    const int worker = Insert(u"INSERT INTO dir (cString,nDirType) VALUES ('Иванов',2)");
+    const int syringe = Insert(u"INSERT INTO dir (cString,nDirType,nType) VALUES ('Шприц',3,65537)");
+    const int client = Insert(u"INSERT INTO clientdata (cClientCode) VALUES ('abc0195m')");
+    CStatementDraft draft;
+    draft.date = COleDateTime(2024, 3, 5, 0, 0, 0);
+    draft.nWorkPlace = place;
+    draft.nWorker1 = worker;
+    draft.sComment = u"из файла";
+    draft.visits.push_back({client, syringe, 3, 1, 0});
+    ASSERT_NE(CDDiary::OpenDraft(draft), nullptr) << app.GetErrorMessage(TRUE).ToUtf8();
+    draft.sComment = u"второй";
+    ASSERT_NE(CDDiary::OpenDraft(draft), nullptr) << app.GetErrorMessage(TRUE).ToUtf8();
+    Settle();
+    std::vector<CDDiary*> forms;
+    for (HWND h = ::GetWindow(main->m_hWndMDIClient, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
+        if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(h)))
+            if (auto* form = dynamic_cast<CDDiary*>(frame->GetActiveView()))
+                forms.push_back(form);
+    ASSERT_EQ(forms.size(), 2u);
+    std::vector<std::string> comments;
+    for (CDDiary* form : forms) {
+        EXPECT_NE(form->GetDraft(), nullptr);
+        EXPECT_EQ(form->GetStatementID(), u"-1");
+        CString text;
+        form->GetDlgItemText(IDC_DIARY_COMMENT, text);
+        comments.push_back(text.ToUtf8());
+    }
+    std::sort(comments.begin(), comments.end());
+    EXPECT_EQ(comments, (std::vector<std::string>{"второй", "из файла"}));
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyreport"), "0");
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisits"), "0");
 }
 
 // Message 32773 makes the tab anew (a new page, declared again) and the window title follows it.
