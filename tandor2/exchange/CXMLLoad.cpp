@@ -250,10 +250,12 @@ BOOL CWorkbookStatementBuilder::Build(const CExcelXML& book, LPCTSTR pszPath, in
 
     CxOleDateTime date;
     const CString dateText = Trimmed(book, M + wb::kDateRow, wb::kDateColumn);
-    if (IsSerialDate(dateText)) {
-        // A date cell saved without its date format holds the day number of the spreadsheet.
-        date = CxOleDateTime(static_cast<DATE>(static_cast<int>(_wtol(dateText.GetString()))));
-    } else if (!date.ParseDateTime(dateText.Left(10), 0, LANG_USER_DEFAULT)) {
+    // A date cell saved without its date format holds the spreadsheet's day number.
+    const bool bDate = IsSerialDate(dateText)
+                           ? (date = CxOleDateTime(static_cast<DATE>(_wtol(dateText.GetString())))).GetStatus() ==
+                                 COleDateTime::valid
+                           : date.ParseDateTime(dateText.Left(10), 0, LANG_USER_DEFAULT);
+    if (!bDate) {
         m_log.Warning(Tr(u"Поле дата не заполнено или заполнено с ошибками", u"msgDataNeZapoln"));
         date.SetStatus(COleDateTime::invalid);
     }
