@@ -115,7 +115,7 @@ int CJDiary::CreateInplaceWindow(CCoWnd* pCoParent, CWnd* pParent) {
                             t->m_pWorker3Name, t->m_pnProjectText, t->m_pdDate, t->m_pcComment, t->m_pcOrgID,
                             t->m_pcOrgName})
         RegisterField(pField);
-    End();
+    End(nullptr, 0);
     EnableFolders(t->m_pcComment, t->m_pbIsFolder, t->m_pnGroupID);
     SetDXEditorClass(&CJDiary::CreateDXForm_CDDiary);
     return TRUE;
