@@ -12,6 +12,8 @@
 #include "pelmarlib/config/XmlBoundClasses.h"
 #include "pelmarlib/core/CAccStringT.h"
 #include "pelmarlib/core/CSSFile.h"
+#include "pelmarlib/core/CxString.h"
+#include "pelmarlib/html/CHTMLTemplate.h"
 #include "platform/afx/collections/CMapStringToString.h"
 #include "platform/base/archive/CArchive.h"
 #include "platform/base/datetime/COleDateTime.h"
@@ -25,6 +27,7 @@
 #include "tandor2/exchange/CSQLRestoreWizard_Converter_Tandor1.h"
 #include "tandor2/shell/TNConfiguration.h"
 #include "tests/dbcore/backup/RestoreTestSupport.h"
+#include "tests/tandor2/exchange/WorkbookTestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -510,6 +513,26 @@ void Dir3ConverterSeeds() {
               u"DG.2\t+5+-1\r\nDG.3\r\nDG.4\t-999"));
     Put(target, "limits",
         Utf16(u"a\t2147483647\r\nb\t-2147483648\r\nc\t99999999999999999999\r\nd\t2147483647+1\r\n"));
+
+void SpreadsheetReaderSeeds() {
+    // The statement workbook's own template with its lists left empty, and filled workbooks as a
+    // spreadsheet program saves them.
+    CHTMLTemplate tpl(7302);
+    CxString book(tpl.GetTemplate(u"XML"));
+    book.StrTr(u"%DIC%", u"", u"%ROWS%", CString(tpl.GetTemplate(u"XML.ROW")).GetString(), u"%VALIDATIONS%",
+               CString(tpl.GetTemplate(u"XML.VALIDATION")).GetString());
+    Put("SpreadsheetReaderFuzz", "template", Utf8(CString(book.Str())));
+    workbooktest::FilledBook filled;
+    filled.place = "Пункт & Ко";
+    filled.worker1 = "Иванов";
+    filled.project = "Основной";
+    filled.comment = "a&#10;b #3";
+    filled.materials = {{2, "Шприц <2мл>"}, {4, "ВИЧ:Результат +"}, {255, "Салфетка"}};
+    filled.rows = {{"abc0195m", {{2, "2"}, {4, "1"}, {255, "5"}}}, {"", {}}, {"xyz", {{2, "2.7"}}}};
+    Put("SpreadsheetReaderFuzz", "filled", "\xEF\xBB\xBF<!-- saved -->" + workbooktest::Write(filled));
+    filled.nListRows = 0;
+    filled.bMarker = false;
+    Put("SpreadsheetReaderFuzz", "nomarker", workbooktest::Write(filled));
 }
 
 } // namespace
@@ -538,5 +561,7 @@ int main(int argc, char** argv) {
     SqlScriptSeeds();
     CreateTableCheckSeeds();
     Dir3ConverterSeeds();
+
+    SpreadsheetReaderSeeds();
     return 0;
 }

@@ -32,6 +32,8 @@
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/database/RegisterSchema.h"
 #include "tandor2/exchange/CExportCSV.h"
+#include "tandor2/exchange/CXMLLoad.h"
+#include "tandor2/exchange/CreateXMLTrafaret.h"
 #include "tandor2/exchange/CSQLRestoreWizard_Converter_Tandor1.h"
 #include "tandor2/orgs/CClosePeriodDialog.h"
 #include "tandor2/orgs/CJOrgListView.h"
@@ -117,6 +119,9 @@ ON_COMMAND(5197, &CTandor2App::OnClosePeriod)
 ON_COMMAND(6711, &CTandor2App::OnOrgList)
 ON_COMMAND(7215, &CTandor2App::OnOrgInfo)
 ON_COMMAND(6741, &CTandor2App::OnMergeOrgs)
+
+ON_COMMAND(5195, &CTandor2App::OnStatementWorkbook)
+ON_COMMAND(5196, &CTandor2App::OnLoadStatements)
 END_MESSAGE_MAP()
 
 // The register's schema updater joins the updaters in the start-up pass, so it is made first.
@@ -475,4 +480,14 @@ void CTandor2App::OnMergeOrgs() {
         return;
     CMergeOrgsWizard wizard;
     wizard.DoModal();
+
+void CTandor2App::OnStatementWorkbook() {
+    CreateXMLTrafaret();
+}
+
+void CTandor2App::OnLoadStatements() {
+    CXMLLoad wizard(0, m_pMainWnd);
+    wizard.DoModal();
+    if (wizard.m_hWnd != nullptr && ::IsWindow(wizard.m_hWnd))
+        wizard.DestroyWindow();
 }

@@ -109,6 +109,9 @@ private:
     void OnTestDB();
     // Command 5177: the backup wizard.
     void OnBackup();
+    // Command 5195: the statement workbook; 5196 (Ctrl+L): loading filled-in workbooks.
+    void OnStatementWorkbook();
+    void OnLoadStatements();
     // Command 5197: every window closed first, then the closing-code dialog.
     void OnClosePeriod();
     // Command 5193: the restore wizard; the program restarts after a restore that changed the database.

@@ -1,5 +1,7 @@
 #include "tandor2/journals/CJDiaryMain.h"
 
+#include "tandor2/exchange/CXMLLoad.h"
+
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
 #include "dbcore/sqlforms/CxSQLEditForm.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -125,20 +127,26 @@ void CJDiary::OnCreateContextMenuAfter(CMenu* pMenu, int& nCount, CWnd* pWnd) {
         return;
     if (nCount != 0)
         pMenu->AppendMenu(MF_SEPARATOR, 0, static_cast<LPCWSTR>(nullptr));
-    // Greyed until the program can load statement workbooks.
-    pMenu->AppendMenu(MF_STRING | MF_GRAYED, ID_LOAD_STATEMENTS_TO_FOLDER,
+    pMenu->AppendMenu(MF_STRING | (GetFolderID() > 0 ? 0 : MF_GRAYED), ID_LOAD_STATEMENTS_TO_FOLDER,
                       Tr(u"Загрузить ведомость в эту папку", u"CJDiary::OnCreateContextMenuAfter").GetString());
     ++nCount;
 }
 
 CCoWnd* CJDiary::CanProcessCommand(UINT nID) {
+    // Offered inside a statement folder; at the top the main menu's command loads without one.
     if (nID == ID_LOAD_STATEMENTS_TO_FOLDER)
-        return nullptr;
+        return GetFolderID() > 0 ? this : nullptr;
     return CxSQLListCtrlEdit::CanProcessCommand(nID);
 }
 
 void CJDiary::ProcessCommand(UINT nID) {
-    if (nID == ID_LOAD_STATEMENTS_TO_FOLDER)
+    if (nID == ID_LOAD_STATEMENTS_TO_FOLDER) {
+        // The statements go into the folder the list shows.
+        CXMLLoad wizard(static_cast<int>(GetFolderID()), AfxGetMainWnd());
+        wizard.DoModal();
+        if (wizard.m_hWnd != nullptr && ::IsWindow(wizard.m_hWnd))
+            wizard.DestroyWindow();
         return;
+    }
     CxSQLListCtrlEdit::ProcessCommand(nID);
 }

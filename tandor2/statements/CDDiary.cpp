@@ -6,6 +6,7 @@
 
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
+#include "dbcore/sqlforms/CDXListSQL.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/controls/CSizer.h"
@@ -193,7 +194,7 @@ void CDDiary::DoDataExchange(CDataExchange* pDX) {
         if (auto* pLanguage = pConfig->GetCurrentConfigLanguage())
             pProjects = &pLanguage->m_PrjList;
     m_project.DX(dx, IDC_DIARY_PROJECT, T->m_pnProject, pProjects, dxRequired);
-    if (dx.IsLoad() && bNew && cfgDiary != nullptr) {
+    if (dx.IsLoad() && bNew && cfgDiary != nullptr && m_pDraft == nullptr) {
         if (cfgDiary->LoadLastPlace.Get() != 0)
             m_place.Select(static_cast<long>(GetLastPlace()));
         if (cfgDiary->LoadLastWorker.Get() != 0)
@@ -213,7 +214,18 @@ void CDDiary::DoDataExchange(CDataExchange* pDX) {
             m_bPagesBuilt = TRUE;
             DDX_Control(pDX, static_cast<int>(IDC_DIARY_TABS), m_tab);
             m_nMaxSheet = -1;
-            if (bNew) {
+            if (m_pDraft != nullptr) {
+                // One visits page per sheet of the draft, in sheet order; at least one.
+                std::set<int> sheets;
+                for (const CStatementDraft::Visit& v : m_pDraft->visits)
+                    sheets.insert(v.nVedID);
+                if (sheets.empty())
+                    sheets.insert(0);
+                for (int v : sheets) {
+                    NoteSheetNumber(v);
+                    AddVisitsPage(v, m_tab.GetItemCount() == 0);
+                }
+            } else if (bNew) {
                 ProcessCommand(ID_DIARY_ADD_VISITS);
                 if (m_tab.GetItemCount() > 0)
                     if (auto* pFirst = dynamic_cast<CDDiaryVisits*>(m_tab.GetTab(0)))
@@ -343,15 +355,63 @@ void CDDiary::OnHeaderSelChange() {
 
 void CDDiary::OnSetRecord(CDXRecord* pRecord, EditActions action, CDXList* pList, BOOL bKeepOwnership) {
     CxSQLEditForm::OnSetRecord(pRecord, action, pList, bKeepOwnership);
+    CxTable_DailyReport* T = g_pTableDailyReport;
+    auto* pSQLRecord = dynamic_cast<CDXRecordSQL*>(pRecord);
+    if (pSQLRecord != nullptr && m_pDraft != nullptr && action == eaAddRecord) {
+        // The header comes from the draft; the controls load it from the record as from a row.
+        const CStatementDraft& d = *m_pDraft;
+        if (d.date.GetStatus() == COleDateTime::valid)
+            pSQLRecord->SetFieldValue(T->m_pdDate, d.date);
+        for (const auto& [pField, nValue] : {std::pair<CxField*, int>{T->m_pnWorkPlace, d.nWorkPlace},
+                                            {T->m_pnWorker1, d.nWorker1},
+                                            {T->m_pnWorker2, d.nWorker2},
+                                            {T->m_pnWorker3, d.nWorker3},
+                                            {T->m_pnProject, d.nProject}}) {
+            if (nValue != -1)
+                pSQLRecord->SetFieldValue(pField, static_cast<LONG>(nValue));
+        }
+        pSQLRecord->SetFieldValue(T->m_pcComment, d.sComment.GetString());
+        if (d.nGroupID != 0)
+            pSQLRecord->SetFolderData(d.nGroupID, 0,
+                                      FieldNameFromFull(T->m_pbIsFolder->GetUpdateSQLFieldName()).GetString(),
+                                      T->m_pnGroupID);
+        return;
+    }
     if (action != eaCopyRecord)
         return;
-    if (auto* pSQLRecord = dynamic_cast<CDXRecordSQL*>(pRecord)) {
-        CxTable_DailyReport* T = g_pTableDailyReport;
+    if (pSQLRecord != nullptr) {
         const LONG nGroup = static_cast<LONG>(pSQLRecord->LFieldValue(T->m_pnGroupID->GetColumn()));
         // The record quotes the flag as one column name, so it goes without its table.
         pSQLRecord->SetFolderData(nGroup, 0, FieldNameFromFull(T->m_pbIsFolder->GetUpdateSQLFieldName()).GetString(),
                                   T->m_pnGroupID);
     }
+}
+
+CDXForm* CDDiary::OpenDraft(const CStatementDraft& draft) {
+    const CString table = g_pTableDailyReport->GetTableName();
+    if (!CheckEditAccess(CDXFormSelfReg::AccessObjectFor(&CDDiary::CreateDXForm_CDDiary, table), eaAddRecord))
+        return nullptr;
+    // Each draft gets a key of its own, so that several drafts open side by side.
+    static int s_nDraft = 0;
+    CString key;
+    key.Format(u"%s : draft %d : 0", table.GetString(), ++s_nDraft);
+    CDXListSQLSimple list;
+    list.SetDXEditorClass(&CDDiary::CreateDXForm_CDDiary);
+    CDXForm* pForm = list.CreateDXEditor(key);
+    auto* pDiary = dynamic_cast<CDDiary*>(pForm);
+    if (pDiary == nullptr) {
+        AddError(Tr(u"Ошибка создания документа", u"CxSQLEditForm::CreateDXForm_CxSQLEditForm"));
+        return nullptr;
+    }
+    CDXRecord* pRecord = list.AllocateDXRecord(table, -1);
+    if (pRecord == nullptr)
+        return nullptr;
+    pRecord->SetDXIndex(u"-1");
+    pDiary->SetDraft(draft);
+    pForm->SetDXRecord(pRecord, eaAddRecord, &list, FALSE);
+    pForm->DoDXForm();
+    pForm->ReleaseDXForm();
+    return pForm;
 }
 
 void CDDiary::SelectClient(int nClientID) {
@@ -485,8 +545,8 @@ int CDDiary::Apply() {
     if (pSQL == nullptr || pRecord == nullptr)
         return 0;
     // A copy writes every sheet of its source, so each page loads its sheet while the record still
-    // names the source.
-    if (IsCopyMode())
+    // names the source; a draft's pages hold rows only their windows write.
+    if (IsCopyMode() || m_pDraft != nullptr)
         CreateAllPages();
     // Workstations saving statements of the same clients at once can deadlock on the visits and
     // the clients' rows; the server then rolls the victim's transaction back whole, and the form,

@@ -4,6 +4,7 @@
 // checksum and the clients' last visit dates in one transaction of its own; any failure rolls all
 // of it back and leaves the form, its pages and their cells as they were.
 
+#include <memory>
 #include <set>
 
 #include "dbcore/sqlforms/CxSQLEditForm.h"
@@ -12,6 +13,7 @@
 #include "pelmarlib/controls/CxComboList.h"
 #include "pelmarlib/controls/CxTab.h"
 #include "pelmarlib/core/CxArray.h"
+#include "tandor2/statements/StatementDraft.h"
 
 class CSizer;
 class CxSQL;
@@ -46,6 +48,15 @@ public:
     using DateCheck = BOOL (*)(const COleDateTime& date);
     static void SetWorkPeriodCheck(DateCheck pCheck);
     static BOOL IsDateInWorkPeriod(const COleDateTime& date);
+
+    // Opens a new, unsaved statement form filled from the draft (each draft in a form of its own);
+    // nothing is written until the user saves it. Null when the form could not be opened (the
+    // reason collected).
+    static CDXForm* OpenDraft(const CStatementDraft& draft);
+    // Makes the form, before its record is set, a new statement filled from the draft.
+    void SetDraft(const CStatementDraft& draft) { m_pDraft = std::make_unique<CStatementDraft>(draft); }
+    // The draft the form was opened from; null for a form over a stored statement.
+    const CStatementDraft* GetDraft() const { return m_pDraft.get(); }
 
     // The statement id as the record gives it ("-1" for a statement not yet written).
     CString GetStatementID() const;
@@ -130,4 +141,5 @@ private:
     // The stored statement as the form read it (change and removal).
     CString m_sLoadedStamp;
     BOOL m_bPagesBuilt = FALSE;
+    std::unique_ptr<CStatementDraft> m_pDraft;
 };

@@ -382,22 +382,27 @@ void CDDiaryVisits::DoDataExchange(CDataExchange* pDX) {
     std::set<int> presentSet;
     std::map<std::pair<int, int>, int> rowOf;
     std::vector<std::pair<int, std::map<int, int>>> rows; // client, material -> nCount
-    if (pSQL != nullptr) {
-        CxResult r = pSQL->Query(u"SELECT * FROM dailyvisits WHERE dailyvisits.nReportID=" + S +
-                                 u" AND dailyvisits.nVedID=" + V + u" ORDER BY dailyvisits.NPP");
-        while (r.isValid() && r.FetchRow()) {
-            const int nItem = r.LFieldValue(u"nItem");
-            const int nClient = r.LFieldValue(u"nClientID");
-            const int nNPP = r.LFieldValue(u"NPP");
-            if (presentSet.insert(nItem).second)
-                present.push_back(nItem);
-            if (pDiary != nullptr)
-                pDiary->AddClient(nClient);
-            auto [it, bNew] = rowOf.try_emplace({nClient, nNPP}, static_cast<int>(rows.size()));
-            if (bNew)
-                rows.push_back({nClient, {}});
-            rows[static_cast<size_t>(it->second)].second[nItem] = r.LFieldValue(u"nCount");
-        }
+    // The sheet's rows: the draft's when the form holds one, else the stored statement's.
+    const CStatementDraft* pDraft = pDiary != nullptr ? pDiary->GetDraft() : nullptr;
+    std::vector<CStatementDraft::Visit> stored;
+    if (pDraft != nullptr) {
+        for (const CStatementDraft::Visit& v : pDraft->visits)
+            if (v.nVedID == nVedID)
+                stored.push_back(v);
+        std::stable_sort(stored.begin(), stored.end(),
+                         [](const CStatementDraft::Visit& a, const CStatementDraft::Visit& b) { return a.nNPP < b.nNPP; });
+    } else {
+        stored = ReadSheetVisits(S, V);
+    }
+    for (const CStatementDraft::Visit& v : stored) {
+        if (presentSet.insert(v.nItem).second)
+            present.push_back(v.nItem);
+        if (pDiary != nullptr)
+            pDiary->AddClient(v.nClientID);
+        auto [it, bNew] = rowOf.try_emplace({v.nClientID, v.nNPP}, static_cast<int>(rows.size()));
+        if (bNew)
+            rows.push_back({v.nClientID, {}});
+        rows[static_cast<size_t>(it->second)].second[v.nItem] = v.nCount;
     }
     std::vector<TMPS> layout;
     if (pSQL != nullptr) {
@@ -490,6 +495,25 @@ void CDDiaryVisits::DoDataExchange(CDataExchange* pDX) {
     m_grid.SetBatchMode(nBatch);
     m_grid.SetRedraw(TRUE);
     m_grid.totals.clear();
+}
+
+std::vector<CStatementDraft::Visit> CDDiaryVisits::ReadSheetVisits(const CString& sReportID, const CString& sVedID) {
+    std::vector<CStatementDraft::Visit> visits;
+    CxSQL* pSQL = CxSQL::Resolve(nullptr);
+    if (pSQL == nullptr)
+        return visits;
+    CxResult r = pSQL->Query(u"SELECT * FROM dailyvisits WHERE dailyvisits.nReportID=" + sReportID +
+                             u" AND dailyvisits.nVedID=" + sVedID + u" ORDER BY dailyvisits.NPP");
+    while (r.isValid() && r.FetchRow()) {
+        CStatementDraft::Visit v;
+        v.nItem = r.LFieldValue(u"nItem");
+        v.nClientID = r.LFieldValue(u"nClientID");
+        v.nNPP = r.LFieldValue(u"NPP");
+        v.nCount = r.LFieldValue(u"nCount");
+        v.nVedID = r.LFieldValue(u"nVedID");
+        visits.push_back(v);
+    }
+    return visits;
 }
 
 CString CDDiaryVisits::CellValue(int nRow, int nColumn) {

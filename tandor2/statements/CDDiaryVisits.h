@@ -15,6 +15,7 @@
 #include "pelmarlib/core/CxArray.h"
 #include "pelmarlib/lists/CGridCtrl.h"
 #include "tandor2/statements/CDDiaryPage.h"
+#include "tandor2/statements/StatementDraft.h"
 
 constexpr UINT IDD_DIARY_VISITS = 6857;
 constexpr UINT IDC_DIARY_VISITS_GRID = 5004;
@@ -102,6 +103,8 @@ public:
     const std::map<Key, DOPDATA>& GetColumnMap() const { return m_columns; }
     const CxArray<int>& GetSelectedMaterials() const { return m_selected; }
     CxSqlComboList& GetServiceList() { return m_services; }
+    // One stored sheet's visit rows in NPP order (the rows a copy or a change loads).
+    static std::vector<CStatementDraft::Visit> ReadSheetVisits(const CString& sReportID, const CString& sVedID);
     // The grid column of a key; -1 when it has none.
     int FindColumn(const Key& key) const;
     // The text of the last pack operation (the pack button's tooltip).

@@ -138,6 +138,13 @@ TEST_F(Tandor2AppTest, EveryLinkedCommandOpensItsDocumentOrIsClaimedWhenAsked) {
         EXPECT_EQ(CTandor2App::CommandLink(id), nullptr) << id;
         EXPECT_FALSE(app.OnMapCmdToURL(id, 0, &info)) << id;
     }
+    // The statement workbook (5195) and its loading (5196, Ctrl+L) are the application's own handlers.
+    for (UINT id : {5195u, 5196u}) {
+        AFX_CMDHANDLERINFO info{};
+        EXPECT_EQ(CTandor2App::CommandLink(id), nullptr) << id;
+        EXPECT_TRUE(app.OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << id;
+        EXPECT_EQ(info.pTarget, static_cast<CCmdTarget*>(&app)) << id;
+    }
 }
 
 TEST_F(Tandor2AppTest, TheAboutRowsNameTheModulesAndListTheDevelopersByRole) {

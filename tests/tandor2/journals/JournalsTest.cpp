@@ -10,7 +10,10 @@
 #include "platform/afx/CMenu.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/clients/CDClients.h"
+#include "tandor2/statements/CDDiary.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -210,31 +213,72 @@ TEST_F(JournalsTest, TheReportingJournalDeclaresItsTabColumnsAndTitles) {
     EXPECT_EQ(Captions(*page), expected);
 }
 
-// The load item stands on every menu of the list, greyed while the program cannot load statement
-// workbooks; the list's own items come first, with a separator.
-TEST_F(JournalsTest, TheStatementListMenuCarriesTheLoadItemUnavailable) {
+// The load item stands on every menu of the list, after the list's own items and a separator; it
+// loads into the folder shown, so it is greyed and unavailable at the top of the list.
+TEST_F(JournalsTest, TheStatementListMenuCarriesTheLoadItemInsideAFolder) {
+    const int folder = Insert(u"INSERT INTO dailyreport (dDate,bIsFolder,cComment) VALUES ('2024-03-01',1,'F')");
     Command(5179);
     CJDiary* page = DiaryPage(Diary());
     ASSERT_NE(page, nullptr);
-    for (int before : {0, 1}) {
-        CMenu menu;
-        ASSERT_TRUE(menu.CreatePopupMenu());
-        int nCount = before;
-        page->OnCreateContextMenuAfter(&menu, nCount, page);
-        const int items = menu.GetMenuItemCount();
-        ASSERT_GE(items, 1);
-        EXPECT_EQ(menu.GetMenuItemID(items - 1), ID_LOAD_STATEMENTS_TO_FOLDER);
-        EXPECT_NE(menu.GetMenuState(ID_LOAD_STATEMENTS_TO_FOLDER, MF_BYCOMMAND) & MF_GRAYED, 0u);
-        CString text;
-        menu.GetMenuString(ID_LOAD_STATEMENTS_TO_FOLDER, text, MF_BYCOMMAND);
-        EXPECT_EQ(text.ToUtf8(), "Загрузить ведомость в эту папку");
-        if (before != 0) {
-            ASSERT_GE(items, 2);
-            EXPECT_EQ(menu.GetMenuState(items - 2, MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR));
+    for (long nFolder : {0L, static_cast<long>(folder)}) {
+        page->SetFolderID(nFolder);
+        for (int before : {0, 1}) {
+            CMenu menu;
+            ASSERT_TRUE(menu.CreatePopupMenu());
+            int nCount = before;
+            page->OnCreateContextMenuAfter(&menu, nCount, page);
+            const int items = menu.GetMenuItemCount();
+            ASSERT_GE(items, 1);
+            EXPECT_EQ(menu.GetMenuItemID(items - 1), ID_LOAD_STATEMENTS_TO_FOLDER);
+            EXPECT_EQ((menu.GetMenuState(ID_LOAD_STATEMENTS_TO_FOLDER, MF_BYCOMMAND) & MF_GRAYED) != 0, nFolder == 0);
+            CString text;
+            menu.GetMenuString(ID_LOAD_STATEMENTS_TO_FOLDER, text, MF_BYCOMMAND);
+            EXPECT_EQ(text.ToUtf8(), "Загрузить ведомость в эту папку");
+            if (before != 0) {
+                ASSERT_GE(items, 2);
+                EXPECT_EQ(menu.GetMenuState(items - 2, MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR));
+            }
+            menu.DestroyMenu();
         }
-        menu.DestroyMenu();
+        EXPECT_EQ(page->CanProcessCommand(ID_LOAD_STATEMENTS_TO_FOLDER) != nullptr, nFolder != 0);
     }
-    EXPECT_EQ(page->CanProcessCommand(ID_LOAD_STATEMENTS_TO_FOLDER), nullptr);
+}
+
+// Statements loaded from workbooks open as new, unsaved statement forms, one window per draft even
+// while the first is still open, with nothing written to the database.
+TEST_F(JournalsTest, DraftsOpenAsNewStatementFormsSideBySide) {
+    const int place = Insert(u"INSERT INTO dir (cString,nDirType) VALUES ('Пункт',1)");
+    const int worker = Insert(u"INSERT INTO dir (cString,nDirType) VALUES ('Иванов',2)");
+    const int syringe = Insert(u"INSERT INTO dir (cString,nDirType,nType) VALUES ('Шприц',3,65537)");
+    const int client = Insert(u"INSERT INTO clientdata (cClientCode) VALUES ('abc0195m')");
+    CStatementDraft draft;
+    draft.date = COleDateTime(2024, 3, 5, 0, 0, 0);
+    draft.nWorkPlace = place;
+    draft.nWorker1 = worker;
+    draft.sComment = u"из файла";
+    draft.visits.push_back({client, syringe, 3, 1, 0});
+    ASSERT_NE(CDDiary::OpenDraft(draft), nullptr) << app.GetErrorMessage(TRUE).ToUtf8();
+    draft.sComment = u"второй";
+    ASSERT_NE(CDDiary::OpenDraft(draft), nullptr) << app.GetErrorMessage(TRUE).ToUtf8();
+    Settle();
+    std::vector<CDDiary*> forms;
+    for (HWND h = ::GetWindow(main->m_hWndMDIClient, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
+        if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(h)))
+            if (auto* form = dynamic_cast<CDDiary*>(frame->GetActiveView()))
+                forms.push_back(form);
+    ASSERT_EQ(forms.size(), 2u);
+    std::vector<std::string> comments;
+    for (CDDiary* form : forms) {
+        EXPECT_NE(form->GetDraft(), nullptr);
+        EXPECT_EQ(form->GetStatementID(), u"-1");
+        CString text;
+        form->GetDlgItemText(IDC_DIARY_COMMENT, text);
+        comments.push_back(text.ToUtf8());
+    }
+    std::sort(comments.begin(), comments.end());
+    EXPECT_EQ(comments, (std::vector<std::string>{"второй", "из файла"}));
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyreport"), "0");
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisits"), "0");
 }
 
 // Message 32773 makes the tab anew (a new page, declared again) and the window title follows it.
