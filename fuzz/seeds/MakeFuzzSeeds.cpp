@@ -513,6 +513,7 @@ void Dir3ConverterSeeds() {
               u"DG.2\t+5+-1\r\nDG.3\r\nDG.4\t-999"));
     Put(target, "limits",
         Utf16(u"a\t2147483647\r\nb\t-2147483648\r\nc\t99999999999999999999\r\nd\t2147483647+1\r\n"));
+}
 
 void SpreadsheetReaderSeeds() {
     // The statement workbook's own template with its lists left empty, and filled workbooks as a
@@ -561,7 +562,6 @@ int main(int argc, char** argv) {
     SqlScriptSeeds();
     CreateTableCheckSeeds();
     Dir3ConverterSeeds();
-
     SpreadsheetReaderSeeds();
     return 0;
 }

@@ -119,7 +119,6 @@ ON_COMMAND(5197, &CTandor2App::OnClosePeriod)
 ON_COMMAND(6711, &CTandor2App::OnOrgList)
 ON_COMMAND(7215, &CTandor2App::OnOrgInfo)
 ON_COMMAND(6741, &CTandor2App::OnMergeOrgs)
-
 ON_COMMAND(5195, &CTandor2App::OnStatementWorkbook)
 ON_COMMAND(5196, &CTandor2App::OnLoadStatements)
 END_MESSAGE_MAP()
@@ -480,6 +479,7 @@ void CTandor2App::OnMergeOrgs() {
         return;
     CMergeOrgsWizard wizard;
     wizard.DoModal();
+}
 
 void CTandor2App::OnStatementWorkbook() {
     CreateXMLTrafaret();

@@ -18,13 +18,6 @@
 IMPLEMENT_DYNCREATE(CDClients, CxSQLEditForm)
 IMPLEMENT_DYNAMIC(CDClientsTabBase, CxEditDialog)
 IMPLEMENT_DYNAMIC(CDClientsPendingTab, CDClientsTabBase)
-IMPLEMENT_DYNCREATE(CDClientsBase, CDClientsPendingTab)
-IMPLEMENT_DYNCREATE(CDClientsDrugs, CDClientsPendingTab)
-IMPLEMENT_DYNCREATE(CDClientsSocial, CDClientsPendingTab)
-IMPLEMENT_DYNCREATE(CDClientsRisc, CDClientsPendingTab)
-IMPLEMENT_DYNCREATE(CDClientsHealth, CDClientsPendingTab)
-
-IMPLEMENT_DYNCREATE(CDClientsVisits, CDClientsPendingTab)
 
 namespace {
 

@@ -72,7 +72,7 @@ protected:
     CDClients* m_pClientCard = nullptr;
 };
 
-// Stand-in for a tab whose own form is not in the program yet: an empty page that writes nothing.
+// An empty page that writes nothing: the tests put it in place of a tab they do not exercise.
 class CDClientsPendingTab : public CDClientsTabBase {
     DECLARE_DYNAMIC(CDClientsPendingTab)
 public:
@@ -83,15 +83,3 @@ protected:
     int OnApply() override { return 1; }
 };
 
-#define TANDOR2_CLIENT_TAB(N)                                                                                \
-    class N : public CDClientsPendingTab {                                                                   \
-        DECLARE_DYNCREATE(N)                                                                                 \
-    };
-TANDOR2_CLIENT_TAB(CDClientsBase)
-TANDOR2_CLIENT_TAB(CDClientsDrugs)
-TANDOR2_CLIENT_TAB(CDClientsSocial)
-TANDOR2_CLIENT_TAB(CDClientsRisc)
-TANDOR2_CLIENT_TAB(CDClientsHealth)
-
-TANDOR2_CLIENT_TAB(CDClientsVisits)
-#undef TANDOR2_CLIENT_TAB
