@@ -219,7 +219,13 @@ void CxMultiPageCoClass2::MultiPageCoClass_OnUpdate() {
     if (m_bBusy || pPage == nullptr || pDate == nullptr)
         return;
     m_bBusy = 1;
+    // Showing an entry's date is no change of the card.
+    CCoWnd* pHost = static_cast<CCoWnd*>(static_cast<CBaseClass*>(this)->GetBaseClass(idCoWnd));
+    if (pHost != nullptr)
+        pHost->DisableModify();
     pDate->SetDate(pPage->GetRowDate());
+    if (pHost != nullptr)
+        pHost->EnableModify();
     const BOOL bEnabled = IsLive(pPage) ? pPage->IsWindowEnabled() : !pPage->IsLoaded();
     pDate->EnableWindow(bEnabled);
     m_bBusy = 0;
