@@ -200,6 +200,9 @@ int CxMultiPageCoClass2::RemovePage() {
         return 0;
     if (nKey != -1)
         m_removedRows.push_back(nKey);
+    // The selector's own changes do not count (it only moves between entries), so the removal says so.
+    if (CCoWnd* pHost = static_cast<CCoWnd*>(static_cast<CBaseClass*>(this)->GetBaseClass(idCoWnd)))
+        pHost->SetModify(1);
     return 1;
 }
 
@@ -444,6 +447,8 @@ void CDClientTabDyn::DoDataExchange(CDataExchange* pDX) {
         dx.DX(m_selector, IDC_DATED_SELECTOR);
         m_selector.SendMessage(WM_RECREATEWINDOW, 0, 0);
         m_selector.DisableSort();
+        // Moving between entries is no change of the card: adding, removing and editing are.
+        m_selector.DisableModify();
         InitMultiPageCoClass(&m_selector, GetSubFormPlaceID(), GetSubFormClass(), 1);
         CxTable* pTable = GetTable();
         const int nClient = GetClientID();

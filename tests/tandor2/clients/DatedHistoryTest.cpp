@@ -191,6 +191,10 @@ TEST_F(DatedHistoryTest, StoredEntriesOpenReadOnlyAndTheSaveRewritesOnlyOpenedOn
     // Looking at another entry and back changes nothing: closing would not ask to save.
     tab->SelectPage(EntryOn(tab, "2024-04-10"));
     Settle();
+    tab->GetSelector().OnPrev();
+    Settle();
+    tab->GetSelector().OnFirst();
+    Settle();
     tab->SelectPage(newest);
     Settle();
     EXPECT_FALSE(Card()->IsModified());
@@ -317,6 +321,7 @@ TEST_F(DatedHistoryTest, RemovingEveryEntryLeavesNoMarkerAndAFailingDeleteRollsT
         tab->SelectPage(page);
         Answer(IDYES);
         EXPECT_EQ(tab->RemovePage(), 1);
+        EXPECT_TRUE(Card()->IsModified());
     }
     EXPECT_TRUE(::IsWindowVisible(tab->GetDlgItem(IDC_DATED_FILL)->m_hWnd));
     Save(true);
