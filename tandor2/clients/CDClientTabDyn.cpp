@@ -200,6 +200,9 @@ int CxMultiPageCoClass2::RemovePage() {
         return 0;
     if (nKey != -1)
         m_removedRows.push_back(nKey);
+    // The selector's own changes do not count (it only moves between entries), so the removal says so.
+    if (CCoWnd* pHost = static_cast<CCoWnd*>(static_cast<CBaseClass*>(this)->GetBaseClass(idCoWnd)))
+        pHost->SetModify(1);
     return 1;
 }
 
@@ -219,7 +222,13 @@ void CxMultiPageCoClass2::MultiPageCoClass_OnUpdate() {
     if (m_bBusy || pPage == nullptr || pDate == nullptr)
         return;
     m_bBusy = 1;
+    // Showing an entry's date is no change of the card.
+    CCoWnd* pHost = static_cast<CCoWnd*>(static_cast<CBaseClass*>(this)->GetBaseClass(idCoWnd));
+    if (pHost != nullptr)
+        pHost->DisableModify();
     pDate->SetDate(pPage->GetRowDate());
+    if (pHost != nullptr)
+        pHost->EnableModify();
     const BOOL bEnabled = IsLive(pPage) ? pPage->IsWindowEnabled() : !pPage->IsLoaded();
     pDate->EnableWindow(bEnabled);
     m_bBusy = 0;
@@ -438,6 +447,8 @@ void CDClientTabDyn::DoDataExchange(CDataExchange* pDX) {
         dx.DX(m_selector, IDC_DATED_SELECTOR);
         m_selector.SendMessage(WM_RECREATEWINDOW, 0, 0);
         m_selector.DisableSort();
+        // Moving between entries is no change of the card: adding, removing and editing are.
+        m_selector.DisableModify();
         InitMultiPageCoClass(&m_selector, GetSubFormPlaceID(), GetSubFormClass(), 1);
         CxTable* pTable = GetTable();
         const int nClient = GetClientID();

@@ -314,6 +314,8 @@ void CDClientsBase::DoDataExchange(CDataExchange* pDX) {
         dx.DX(m_selector, IDC_DATED_SELECTOR);
         m_selector.SendMessage(WM_RECREATEWINDOW, 0, 0);
         m_selector.DisableSort();
+        // Moving between entries is no change of the card: adding, removing and editing are.
+        m_selector.DisableModify();
         m_selector.SetEdit(0, 0);
         InitMultiPageCoClass(&m_selector, IDC_BASE_PLACE, RUNTIME_CLASS(CDClientBaseChangesSub), 0);
         const int nClient = GetClientID();

@@ -188,11 +188,22 @@ TEST_F(DatedHistoryTest, StoredEntriesOpenReadOnlyAndTheSaveRewritesOnlyOpenedOn
     EXPECT_EQ(Shown(tab), "2024-05-01");
     // Entries never selected have no window.
     EXPECT_EQ(EntryOn(tab, "2024-03-01")->GetSafeHwnd(), nullptr);
+    // Looking at another entry and back changes nothing: closing would not ask to save.
+    tab->SelectPage(EntryOn(tab, "2024-04-10"));
+    Settle();
+    tab->GetSelector().OnPrev();
+    Settle();
+    tab->GetSelector().OnFirst();
+    Settle();
+    tab->SelectPage(newest);
+    Settle();
+    EXPECT_FALSE(Card()->IsModified());
     EXPECT_FALSE(::IsWindowVisible(tab->GetDlgItem(IDC_DATED_FILL)->m_hWnd));
 
     const std::string untouched = Rows(u"SELECT * FROM socialstatus WHERE ROWID IN (1,2,4,5) ORDER BY ROWID");
     const std::string shownBefore = Rows(u"SELECT * FROM socialstatus WHERE ROWID=3");
     NewEntry(tab);
+    EXPECT_TRUE(Card()->IsModified());
     CDClientTabDynDyn* fresh = tab->GetCurrentDatedPage();
     ASSERT_NE(fresh, newest);
     EXPECT_EQ(Date(fresh), "2024-05-15");
@@ -310,6 +321,7 @@ TEST_F(DatedHistoryTest, RemovingEveryEntryLeavesNoMarkerAndAFailingDeleteRollsT
         tab->SelectPage(page);
         Answer(IDYES);
         EXPECT_EQ(tab->RemovePage(), 1);
+        EXPECT_TRUE(Card()->IsModified());
     }
     EXPECT_TRUE(::IsWindowVisible(tab->GetDlgItem(IDC_DATED_FILL)->m_hWnd));
     Save(true);
