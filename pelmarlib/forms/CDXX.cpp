@@ -20,6 +20,7 @@
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "pelmarlib/forms/CCoWndEx.h"
 #include "pelmarlib/forms/CSubclassWnd.h"
+#include "pelmarlib/forms/CxFormView.h"
 #include "platform/base/crt/WideNumber.h"
 #include "pelmarlib/forms/DXForm.h"
 #include "pelmarlib/html/CPPToolTip.h"
@@ -335,11 +336,13 @@ void CDXX::DirType(const CxField* pField, LONG nType) {
         pRecord->SetFieldValue(name.GetString(), nType);
         return;
     }
-    if (m_pForm->GetDXEditMode() != eaAddRecord && pRecord->LFieldValue(name.GetString()) != nType &&
-        g_pThisAPP != nullptr) {
-        g_pThisAPP->AddErrorMessage(
-            Tr(u"Внимание! Редактируется справочник не того типа!", u"CDXX::DirType"));
-    }
+    if (m_pForm->GetDXEditMode() == eaAddRecord || pRecord->LFieldValue(name.GetString()) == nType)
+        return;
+    if (g_pThisAPP != nullptr)
+        g_pThisAPP->AddErrorMessage(Tr(u"Внимание! Редактируется справочник не того типа!", u"CDXX::DirType"));
+    // A save would move the row into this form's directory: the row is only shown.
+    if (auto* pView = static_cast<CxFormView*>(m_pForm->GetBaseClass(idCxFormView)))
+        pView->SetReadOnly(TRUE);
 }
 
 // ---- failures

@@ -173,8 +173,8 @@ public:
     CString SFieldValue(LPCWSTR pszName, LPCWSTR pszDefault = nullptr);
     CString SFieldValue(const CxField* pField, LPCWSTR pszDefault = nullptr);
 
-    // Directory editors over a shared table: saving stores the type; loading warns about a row of
-    // another type.
+    // Directory editors over a shared table: saving stores the type; loading a row of another type
+    // warns and makes the form read-only, so no save moves the row into another directory.
     void DirType(const CxField* pField, LONG nType);
 
     // ---- failures

@@ -11,6 +11,10 @@
 #include "tandor2/app/Configurator.h"
 #include "tandor2/app/WelcomeView.h"
 #include "tandor2/clients/CDClients.h"
+#include "tandor2/directories/CDDirForms.h"
+#include "tandor2/directories/CDDirMat.h"
+#include "tandor2/directories/CDDirMatGroup.h"
+#include "tandor2/directories/CJDirectories.h"
 #include "tandor2/journals/CJClients.h"
 #include "tandor2/journals/CJDiaryMain.h"
 #include "tandor2/journals/CJFrame.h"
@@ -44,6 +48,14 @@ public:
             {5220, RUNTIME_CLASS(CJDiaryMain), RUNTIME_CLASS(CJDiaryMainDocument), RUNTIME_CLASS(CJFrame)},
             {5218, RUNTIME_CLASS(CDClients), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
             {IDI_DIARY, RUNTIME_CLASS(CDDiary), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(__CxMDIChildWnd)},
+            {5543, RUNTIME_CLASS(CJDirectories), RUNTIME_CLASS(CJDirectoriesDocument), RUNTIME_CLASS(CJFrame)},
+            {5523, RUNTIME_CLASS(CDDirDonors), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
+            {7022, RUNTIME_CLASS(CDDirDrugs), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
+            {6993, RUNTIME_CLASS(CDDirMat), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
+            {7019, RUNTIME_CLASS(CDDirMatGroup), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
+            {7019, RUNTIME_CLASS(CDDirMatPack), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
+            {7024, RUNTIME_CLASS(CDDirWorkers), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
+            {7020, RUNTIME_CLASS(CDDirWorkPlace), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
         };
         for (const DocType& type : types)
             pApp->RegisterDocTemplate(pApp->GetVarIcon(type.nVarIcon), type.pView, type.pDoc, type.pFrame);

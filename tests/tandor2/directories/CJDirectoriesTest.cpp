@@ -1,0 +1,272 @@
+// The directories window: its tabs, their lists and folders, the link into a tab, the rebuild on a
+// settings change, and the directories menu of the main window.
+
+#include "tandor2/directories/CJDirectories.h"
+
+#include "dbcore/resources/DbcoreDialogs.h"
+#include "pelmarlib/core/DataExchange.h"
+#include "platform/afx/CMenu.h"
+#include "platform/win/menu/Menu.h"
+#include "platform/win/window/WindowSurface.h"
+#include "tandor2/app/CTandorRepMenu.h"
+#include "tandor2/directories/CDDirForms.h"
+#include "tandor2/journals/CJFrame.h"
+#include "tests/tandor2/directories/DirectoriesFixture.h"
+
+namespace {
+
+using namespace directoriestest;
+
+// The captions of a list's declared columns, less the folder mark and parent of the folder tree.
+std::vector<std::string> Captions(CxColumns& columns) {
+    std::vector<std::string> out;
+    for (int i = 0; i < columns.GetDeclaredCount(); ++i) {
+        const CxColumns::SColumnData* pColumn = columns.GetColumnData(i);
+        const CString column = pColumn->pField != nullptr ? CString(pColumn->pField->GetColumn()) : CString();
+        if (column.Find(u"bIsFolder") < 0 && column.Find(u"nGroupID") < 0)
+            out.push_back(pColumn->sCaption.ToUtf8());
+    }
+    return out;
+}
+
+std::vector<std::string> MenuItems(CMenu* pMenu) {
+    std::vector<std::string> out;
+    for (int i = 0; i < pMenu->GetMenuItemCount(); ++i) {
+        CString text;
+        pMenu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+        out.push_back(std::to_string(pMenu->GetMenuItemID(i)) + " " + text.ToUtf8());
+    }
+    return out;
+}
+
+class CJDirectoriesTest : public DirectoriesFixture {};
+
+TEST_F(CJDirectoriesTest, TheTabsComeInOrderWithTitlesIconsColumnsAndDirectoryCodes) {
+    Command(5093);
+    CJDirectories* view = Window();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->GetParentFrame()->IsKindOf(RUNTIME_CLASS(CJFrame)));
+    EXPECT_EQ(CString(view->GetStateVariableName()).ToUtf8(), "Directories");
+    struct Case {
+        const char* title;
+        CRuntimeClass* pClass;
+        UINT nIcon;
+        LONG nDirType;
+        std::vector<std::string> captions;
+    };
+    const std::vector<std::string> org{"Название организации", "Код организации"};
+    const Case cases[] = {
+        {"Раздаточные материалы и услуги", RUNTIME_CLASS(CJDirectoriesTab_Mat), 6993, 3,
+         {"Внутренний код", "Название материала или услуги", "Описание материала", "Тип материала или услуги",
+          "Группа материалов", "Донор", "Тип публикации", "Целевая аудитория", "Название организации",
+          "Код организации"}},
+        {"Пункты предоставления услуг", RUNTIME_CLASS(CJDirectoriesTab_Posh), 7020, 1,
+         {"Внутренний код", "Название", "Описание", "Тип пункта", "Название организации", "Город",
+          "Код организации"}},
+        {"Наркотические вещества", RUNTIME_CLASS(CJDirectoriesTab_Drug), 7022, 4,
+         {"Внутренний код", "Название наркотика", "Описание наркотика", "Тип наркотика", "Способ употребления",
+          "Способ производства", "Название организации", "Код организации"}},
+        {"Пакет услуг", RUNTIME_CLASS(CJDirectoriesTab_MatPack), 6993, 11,
+         {"Внутренний код", "Название пакета материалов или услуг", "Описание пакета", "Название организации",
+          "Код организации"}},
+        {"Персонал проекта", RUNTIME_CLASS(CJDirectoriesTab_Soc), 7024, 2,
+         {"Внутренний код", "ФИО", "Образование, контакты", "Специализация", "Название организации",
+          "Код организации"}},
+        {"Источники финансирования", RUNTIME_CLASS(CJDirectoriesTab_Donors), 7036, 12,
+         {"Внутренний код", "Источник финансирования", "Проект", "Название организации", "Код организации"}},
+        {"Группы материалов", RUNTIME_CLASS(CJDirectoriesTab_MatGroup), 7019, 10,
+         {"Внутренний код", "Название группы материалов", "Описание группы", "Название организации",
+          "Код организации"}},
+    };
+    CxTab& tabs = view->GetTabCtrl();
+    ASSERT_EQ(tabs.GetItemCount(), static_cast<int>(std::size(cases)));
+    for (int i = 0; i < tabs.GetItemCount(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(CString(tabs.GetItemText(i)).ToUtf8(), c.title);
+        EXPECT_EQ(tabs.GetItemIcon(i), c.nIcon);
+        tabs.SetCurSel(i);
+        Settle();
+        auto* page = dynamic_cast<CJDirectoriesTab*>(tabs.GetTab(i));
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->IsKindOf(c.pClass));
+        EXPECT_EQ(page->GetDirType(), c.nDirType);
+        EXPECT_EQ(Captions(*page), c.captions);
+        EXPECT_TRUE(page->IsFoldersEnabled());
+        EXPECT_EQ(view->GetTitle().ToUtf8(), std::string("Справочники: ") + c.title);
+    }
+}
+
+// Each tab lists the rows of its own directory only.
+TEST_F(CJDirectoriesTest, ATabListsOnlyTheRowsOfItsDirectory) {
+    const int point = AddDir(u"1,'Пункт',2,0,0,0,NULL,0,0,0,1,0,'',0");
+    const int drug = AddDir(u"4,'Героин',1,0,0,0,NULL,0,1,1,0,0,'',0");
+    CJDirectoriesTab* posh = Tab(RUNTIME_CLASS(CJDirectoriesTab_Posh));
+    ASSERT_NE(posh, nullptr);
+    ASSERT_TRUE(Settle([&] { return posh->IsSortTableReady() && posh->IMGetItemCount() == 1; }))
+        << posh->IMGetItemCount();
+    EXPECT_EQ(posh->IMGetItemPos(point), 0);
+    EXPECT_LT(posh->IMGetItemPos(drug), 0);
+}
+
+TEST_F(CJDirectoriesTest, AFolderBelongsToTheDirectoryOfItsTabAndARenameKeepsIt) {
+    auto answer = [](const char16_t* name) {
+        platform::test::ScriptModal(platform::test::kModalDialog,
+                                    [name](platform::test::ModalContext& ctx) -> INT_PTR {
+                                        ::SetDlgItemText(ctx.hwnd, IDC_EDITFOLDER_NAME, name);
+                                        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                                        return 0;
+                                    });
+    };
+    struct Case {
+        CRuntimeClass* pTab;
+        const char16_t* name;
+        const char* type;
+    };
+    for (const Case& c : {Case{RUNTIME_CLASS(CJDirectoriesTab_Posh), u"Район север", "1"},
+                          Case{RUNTIME_CLASS(CJDirectoriesTab_Donors), u"Фонды", "12"},
+                          Case{RUNTIME_CLASS(CJDirectoriesTab_MatGroup), u"Группы", "10"}}) {
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        CJDirectoriesTab* tab = Tab(c.pTab);
+        ASSERT_NE(tab, nullptr);
+        answer(c.name);
+        tab->ProcessCommand(ID_CREATE_FOLDER);
+        Settle();
+        const std::string id = Value(u"SELECT ROWID FROM dir WHERE cString='" + CString(c.name) + u"'");
+        ASSERT_NE(id, "<none>");
+        EXPECT_EQ(Row(std::stoi(id), "nDirType,bIsFolder"), std::string(c.type) + "|1");
+        // The pages made anew read the new folder.
+        Window()->SendMessage(WM_SETTINGSCHANGED, 0, 0);
+        Settle();
+        tab = Tab(c.pTab);
+        ASSERT_NE(tab, nullptr);
+        ASSERT_TRUE(Settle([&] { return tab->IsSortTableReady() && tab->IMGetItemPos(std::stoi(id)) >= 0; }));
+        tab->LocateDXRecord(CString::FromUtf8(id).GetString());
+        Settle();
+        answer(u"Переименованная");
+        tab->OnFolderEdit(eaChangeRecord);
+        Settle();
+        EXPECT_EQ(Row(std::stoi(id), "cString,nDirType,bIsFolder"), "Переименованная|" + std::string(c.type) + "|1");
+        Run(u"UPDATE dir SET cString='done' WHERE ROWID=" + CString::FromUtf8(id));
+    }
+}
+
+TEST_F(CJDirectoriesTest, ALinkSelectsItsTabAndAnUnknownClassIsReported) {
+    ASSERT_TRUE(app.ProcessURL(u"opendoc:CJDirectories:CJDirectoriesTab_Donors"));
+    Settle();
+    CJDirectories* view = Window();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->GetCurrentTab() != nullptr &&
+                dynamic_cast<CJDirectoriesTab_Donors*>(view->GetCurrentTab()) != nullptr);
+    app.ClearErrors();
+    LPCWSTR args = u"CNoSuchDirectoryTab";
+    EXPECT_EQ(view->ProcessAppQuery(tokenDirect, u"direct", args, nullptr), CxAppQuery::aqrNotHandled);
+    const std::string errors = Errors();
+    EXPECT_NE(errors.find("Класс CNoSuchDirectoryTab не найден"), std::string::npos) << errors;
+}
+
+class RecordingCmdUI : public CCmdUI {
+public:
+    int enabled = -1;
+    void Enable(BOOL bOn) override { enabled = bOn ? 1 : 0; }
+};
+
+// Each directory item of the menu is enabled and brings the one window forward at its tab.
+TEST_F(CJDirectoriesTest, EachMenuItemOpensTheOneWindowAtItsTab) {
+    struct Case {
+        UINT nID;
+        CRuntimeClass* pTab;
+    };
+    const Case cases[] = {
+        {6723, RUNTIME_CLASS(CJDirectoriesTab_Donors)}, {6740, RUNTIME_CLASS(CJDirectoriesTab_Mat)},
+        {6720, RUNTIME_CLASS(CJDirectoriesTab_Soc)},    {6717, RUNTIME_CLASS(CJDirectoriesTab_Posh)},
+        {6719, RUNTIME_CLASS(CJDirectoriesTab_MatPack)}, {6718, RUNTIME_CLASS(CJDirectoriesTab_Drug)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nID);
+        RecordingCmdUI ui;
+        ui.m_nID = c.nID;
+        ui.DoUpdate(main, TRUE);
+        EXPECT_EQ(ui.enabled, 1);
+        Command(c.nID);
+        CJDirectories* view = Window();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(Documents(RUNTIME_CLASS(CJDirectories)).size(), 1u);
+        auto* tab = dynamic_cast<CJDirectoriesTab*>(view->GetCurrentTab());
+        ASSERT_NE(tab, nullptr);
+        EXPECT_STREQ(tab->GetRuntimeClass()->m_lpszClassName, c.pTab->m_lpszClassName);
+    }
+    // The organisations' item has nothing to open yet, so it stays greyed.
+    RecordingCmdUI orgs;
+    orgs.m_nID = 6711;
+    orgs.DoUpdate(main, TRUE);
+    EXPECT_EQ(orgs.enabled, 0);
+}
+
+TEST_F(CJDirectoriesTest, ASettingsChangeMakesTheTabsAnew) {
+    Command(5093);
+    CJDirectories* view = Window();
+    ASSERT_NE(view, nullptr);
+    CxTab& tabs = view->GetTabCtrl();
+    tabs.SetCurSel(3);
+    Settle();
+    view->SendMessage(WM_SETTINGSCHANGED, 0, 0);
+    Settle();
+    ASSERT_EQ(tabs.GetItemCount(), 7);
+    EXPECT_EQ(CString(tabs.GetItemText(0)).ToUtf8(), "Раздаточные материалы и услуги");
+    EXPECT_EQ(CString(tabs.GetItemText(6)).ToUtf8(), "Группы материалов");
+    EXPECT_EQ(view->GetTitle().ToUtf8(), "Справочники: Раздаточные материалы и услуги");
+}
+
+TEST_F(CJDirectoriesTest, TheDirectoriesMenuHoldsTheItemsOfItsMenuOnce) {
+    const std::vector<std::string> expected{
+        "6740 Раздаточные материалы и услуги", "6717 Пункты предоставления услуг", "6718 Наркотические вещества",
+        "6719 Пакет услуг", "6720 Персонал проекта", "6723 Источники финансирования", "0 ", "6711 Организации"};
+    // The main window's own menu, once a child window has shown it.
+    Command(5093);
+    CMenu* pMain = CMenu::FromHandle(::GetMenu(main->m_hWnd));
+    ASSERT_NE(pMain, nullptr);
+    ASSERT_NE(pMain->GetSubMenu(2), nullptr);
+    EXPECT_EQ(MenuItems(pMain->GetSubMenu(2)), expected);
+    // A menu of three pop-ups, the placeholder in the last.
+    auto make = [](bool bPlaceholder) {
+        auto menu = std::make_unique<CMenu>();
+        menu->CreateMenu();
+        for (int i = 0; i < 3; ++i) {
+            CMenu popup;
+            popup.CreatePopupMenu();
+            popup.AppendMenu(MF_STRING, i == 2 ? 6722 : 100 + i, u"x");
+            if (i == 2 && bPlaceholder)
+                popup.AppendMenu(MF_STRING, ID_REPORT_ITEMS, u"<<REPORT_ITEMS>>");
+            menu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), u"p");
+        }
+        return menu;
+    };
+    CTandorRepMenu ext;
+    auto with = make(true);
+    EXPECT_EQ(ext.ExtendMainMenu(with.get()), 1);
+    std::vector<std::string> filled = expected;
+    EXPECT_EQ(MenuItems(with->GetSubMenu(2)), filled);
+    // Without the reports placeholder nothing changes, not even the directories.
+    auto without = make(false);
+    EXPECT_EQ(ext.ExtendMainMenu(without.get()), 0);
+    EXPECT_EQ(MenuItems(without->GetSubMenu(2)), std::vector<std::string>{"6722 x"});
+    with->DestroyMenu();
+    without->DestroyMenu();
+}
+
+TEST_F(CJDirectoriesTest, ThePictureOfTheWindow) {
+    Run(u"INSERT INTO orginf (ROWID,cOrgID,cOrgName) VALUES (0,'ORG1','Фонд Пример')");
+    AddDir(u"3,'Расходники',0,0,1,0,NULL,0,0,0,0,0,'',0");
+    AddDir(u"3,'Шприц 2 мл',65538,0,0,0,NULL,0,0,0,0,0,'',0");
+    AddDir(u"3,'Буклет «Профилактика»',327685,0,0,0,NULL,0,0,0,0,0,'',0");
+    CJDirectoriesTab* tab = Tab(RUNTIME_CLASS(CJDirectoriesTab_Mat));
+    ASSERT_NE(tab, nullptr);
+    FillClient(Window()->GetParentFrame());
+    ASSERT_TRUE(Settle([&] { return tab->IsSortTableReady() && tab->IMGetItemCount() == 3; }));
+    Settle();
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
+                                                (journalstest::OutputFolder() / "tandor2-directories.png").string().c_str()));
+}
+
+} // namespace
