@@ -34,8 +34,8 @@ const MENUTABLEITEM kReportsMenu[] = {
     {MF_STRING, 6709, u"Распределение визитов"},
     {MF_END, 7956, u"Отчет для QOLT"},
 };
-const platform::MenuRegistration s_reportsMenu(u"tandor2", platform::ResourceModuleKind::Program, IDR_REPORTS_MENU,
-                                               kReportsMenu);
+const platform::MenuRegistration s_reportsMenu(u"tandor2", platform::ResourceModuleKind::Program,
+                                               IDR_REPORTS_MENU, kReportsMenu);
 
 CTandorRepMenu s_repMenu;
 
@@ -106,8 +106,8 @@ BOOL MergeMenu(CMenu* pTarget, CMenu* pSource, BOOL bTopLevel) {
             return FALSE;
         const UINT nPosition = nInsertAt < 0 ? static_cast<UINT>(-1) : static_cast<UINT>(nInsertAt);
         if (!MergeMenu(&popup, pSourcePopup, FALSE) ||
-            !pTarget->InsertMenu(nPosition, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup.GetSafeHmenu()),
-                                 text.GetString())) {
+            !pTarget->InsertMenu(nPosition, MF_BYPOSITION | MF_POPUP,
+                                 reinterpret_cast<UINT_PTR>(popup.GetSafeHmenu()), text.GetString())) {
             popup.DestroyMenu();
             return FALSE;
         }
@@ -143,7 +143,8 @@ int CTandorRepMenu::ExtendMainMenu(CMenu* pMenu) {
     for (int i = 0; i < pSource->GetMenuItemCount(); ++i) {
         const UINT nID = pSource->GetMenuItemID(i);
         if (nID == 0) {
-            pTarget->InsertMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_SEPARATOR, 0, static_cast<LPCWSTR>(nullptr));
+            pTarget->InsertMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_SEPARATOR, 0,
+                                static_cast<LPCWSTR>(nullptr));
             continue;
         }
         CString text;

@@ -28,7 +28,8 @@ void Build(CMenu* pMenu, std::string_view& in) {
             popup.CreatePopupMenu();
             Build(&popup, in);
             in.remove_prefix(1); // ']'
-            pMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), CString::FromUtf8(item).GetString());
+            pMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()),
+                              CString::FromUtf8(item).GetString());
         } else if (item == "-") {
             pMenu->AppendMenu(MF_SEPARATOR);
         } else {
@@ -96,7 +97,8 @@ TEST(MergeMenuTest, CasesOfTheMerge) {
         {"a new pop-up goes before Help", "File[1:a],&Help[2:h]", "Tools[4:t]", TRUE,
          "File[1:a],Tools[4:t],&Help[2:h]"},
         {"without such an item at the end", "File[1:a]", "Tools[4:t]", TRUE, "File[1:a],Tools[4:t]"},
-        {"below top level pop-ups are copied, not merged", "Sub[1:a]", "Sub[2:b]", FALSE, "Sub[1:a],-,Sub[2:b]"},
+        {"below top level pop-ups are copied, not merged", "Sub[1:a]", "Sub[2:b]", FALSE,
+         "Sub[1:a],-,Sub[2:b]"},
         {"nested pop-ups are copied whole", "", "Tools[4:t,More[5:m]]", TRUE, "Tools[4:t,More[5:m]]"},
     };
     for (const Case& c : cases) {
@@ -123,12 +125,13 @@ constexpr const char* kReports = "6714:Отчет за период по мат�
                                  "6709:Распределение визитов,7956:Отчет для QOLT";
 
 TEST(ReportsMenuTest, ThePlaceholderIsReplacedOnceAndTheDirectoriesFilled) {
-    OwnedMenu main("Файл[57665:Выход],Вид[59392:Панель],Справочники[6722:<DIR>],Отчеты[6712:<<REPORT_ITEMS>>],"
-                   "Обмен данными[5191:Передача]");
+    OwnedMenu main(
+        "Файл[57665:Выход],Вид[59392:Панель],Справочники[6722:<DIR>],Отчеты[6712:<<REPORT_ITEMS>>],"
+        "Обмен данными[5191:Передача]");
     CTandorRepMenu ext;
     EXPECT_EQ(ext.ExtendMainMenu(&main.menu), 1);
-    const std::string filled = std::string("Файл[57665:Выход],Вид[59392:Панель],Справочники[") + kDirectories +
-                               "],Отчеты[" + kReports + "],Обмен данными[5191:Передача]";
+    const std::string filled = std::string("Файл[57665:Выход],Вид[59392:Панель],Справочники[") +
+                               kDirectories + "],Отчеты[" + kReports + "],Обмен данными[5191:Передача]";
     EXPECT_EQ(Dump(&main.menu), filled);
     // The placeholder is gone: a second pass changes nothing.
     EXPECT_EQ(ext.ExtendMainMenu(&main.menu), 0);
