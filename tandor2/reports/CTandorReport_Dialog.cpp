@@ -78,12 +78,19 @@ void CTandorReport_Dialog::DoDataExchange(CDataExchange* pDX) {
             m_buttons.push_back(std::move(button));
         }
     }
+    // The date controls are bound by the first loading exchange; a later one finds them bound.
+    auto exchangeDate = [&](UINT nID, CxOleDateTime& date, LPCTSTR pszState, UINT nPartner) {
+        CWnd* pItem = GetDlgItem(static_cast<int>(nID));
+        if (!pDX->m_bSaveAndValidate && CWnd::FromHandlePermanent(pItem->m_hWnd) != nullptr)
+            return;
+        DDX(pDX, nID, date, pszState, nPartner);
+    };
     if (GetDlgItem(IDC_REPORT_FROMDATE) != nullptr) {
-        DDX(pDX, IDC_REPORT_FROMDATE, m_dtFrom, u"FromDate", 0);
+        exchangeDate(IDC_REPORT_FROMDATE, m_dtFrom, u"FromDate", 0);
         CWnd* pTo = GetDlgItem(IDC_REPORT_TODATE);
         // A disabled or hidden to-date keeps the stored date.
         if (pTo != nullptr && pTo->IsWindowEnabled() && (!pDX->m_bSaveAndValidate || pTo->IsWindowVisible()))
-            DDX(pDX, IDC_REPORT_TODATE, m_dtTo, u"ToDate", IDC_REPORT_FROMDATE);
+            exchangeDate(IDC_REPORT_TODATE, m_dtTo, u"ToDate", IDC_REPORT_FROMDATE);
     }
     if (GetDlgItem(IDC_POSH_TREE) != nullptr) {
         DDX(pDX, IDC_POSH_TREE, m_poshList);

@@ -3,6 +3,7 @@
 
 #include "tandor2/reports/CTandorReport_Dialog.h"
 
+#include "pelmarlib/controls/CDateTimeEditCtrl.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/test/ModalScript.h"
@@ -36,9 +37,29 @@ const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
 const platform::DialogRegistration s_template(u"tandor2_tests", platform::ResourceModuleKind::Program,
                                               kDialog, kTemplate);
 
+// The period alone.
+constexpr UINT kPeriodDialog = 9872;
+const DLGITEMTEMPLATE kPeriodItems[] = {
+    {u"SysDateTimePick32", u"", IDC_REPORT_FROMDATE, WS_CHILD | WS_VISIBLE, 0, 5, 5, 80, 14},
+    {u"SysDateTimePick32", u"", IDC_REPORT_TODATE, WS_CHILD | WS_VISIBLE, 0, 5, 25, 80, 14},
+};
+const DLGTEMPLATE kPeriodTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
+                                  .exStyle = 0,
+                                  .x = 0,
+                                  .y = 0,
+                                  .cx = 100,
+                                  .cy = 50,
+                                  .caption = u"",
+                                  .fontName = u"MS Shell Dlg",
+                                  .pointSize = 8,
+                                  .items = kPeriodItems,
+                                  .itemCount = std::size(kPeriodItems)};
+const platform::DialogRegistration s_periodTemplate(u"tandor2_tests", platform::ResourceModuleKind::Program,
+                                                    kPeriodDialog, kPeriodTemplate);
+
 class TestDialog : public CTandorReport_Dialog {
 public:
-    TestDialog() : CTandorReport_Dialog(kDialog) {}
+    explicit TestDialog(UINT nTemplate = kDialog) : CTandorReport_Dialog(nTemplate) {}
     void BuildReport(CAccStringT&, BHTMLPARAM&) override {}
     CString GetReportTitle() override { return u"test"; }
 };
@@ -70,9 +91,10 @@ protected:
         dialog.reset();
         JournalsFixture::TearDown();
     }
-    void Open() {
-        dialog = std::make_unique<TestDialog>();
-        ASSERT_TRUE(dialog->Create(kDialog, main));
+    void Open(UINT nTemplate = kDialog) {
+        dialog = std::make_unique<TestDialog>(nTemplate);
+        ASSERT_TRUE(dialog->Create(nTemplate, main));
+        dialog->ShowWindow(SW_SHOW);
         dialog->UpdateData(FALSE);
         Settle();
     }
@@ -124,10 +146,8 @@ TEST_F(CTandorReport_DialogTest, TheMarkMenuTicksByTypeAndNamesUnknownTypes) {
     ASSERT_EQ(Ticks(), "1 2 3 4 ");
     Answer(0);
     Click(IDC_POSH_CHECK);
-    ASSERT_EQ(shown.size(), 5u);
-    EXPECT_EQ(shown[0], "40000 Все");
-    EXPECT_EQ(shown[1], "0 ");
-    EXPECT_EQ(shown[4], "40003 Ошибка. Код типа 77");
+    EXPECT_EQ(shown, (std::vector<std::string>{"40000 Все", "0 ", "40001 Мобильный", "40002 Офис",
+                                               "40003 Ошибка. Код типа 77"}));
     // A closed menu changes nothing.
     EXPECT_EQ(Ticks(), "1 2 3 4 ");
     Answer(40001); // type 1
@@ -165,6 +185,46 @@ TEST_F(CTandorReport_DialogTest, TheGroupingIsWrittenAndKeepsTheTicks) {
     EXPECT_NE(
         dialog->m_poshList.GetChildItem(dialog->m_poshList.GetChildItem(dialog->m_poshList.GetRootItem())),
         nullptr);
+}
+
+TEST_F(CTandorReport_DialogTest, TheButtonsGetTheirTipsAndADisabledToDateKeepsTheStoredDate) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Open();
+    ASSERT_EQ(dialog->m_buttons.size(), 3u);
+    EXPECT_EQ(dialog->m_buttons[1]->GetTooltipText(),
+              CString(u"Снять отметку со всех пунктов предоставления услуг"));
+    CString glyph;
+    dialog->m_buttons[0]->GetWindowText(glyph);
+    EXPECT_EQ(glyph, CString(u"☑"));
+    // A second loading exchange makes no second set of buttons.
+    dialog->UpdateData(FALSE);
+    EXPECT_EQ(dialog->m_buttons.size(), 3u);
+    dialog->DestroyWindow();
+
+    Open(kPeriodDialog);
+    EXPECT_TRUE(dialog->m_buttons.empty());
+    auto* pFrom = dynamic_cast<CDateTimeCtrl*>(
+        CWnd::FromHandlePermanent(dialog->GetDlgItem(IDC_REPORT_FROMDATE)->m_hWnd));
+    auto* pTo = dynamic_cast<CDateTimeCtrl*>(
+        CWnd::FromHandlePermanent(dialog->GetDlgItem(IDC_REPORT_TODATE)->m_hWnd));
+    ASSERT_NE(pFrom, nullptr);
+    ASSERT_NE(pTo, nullptr);
+    pFrom->SetTime(COleDateTime(2011, 1, 1, 0, 0, 0));
+    pTo->SetTime(COleDateTime(2011, 1, 31, 0, 0, 0));
+    const COleDateTime stored(2010, 6, 6, 0, 0, 0);
+    dialog->m_dtTo = stored;
+    pTo->EnableWindow(FALSE);
+    ASSERT_TRUE(dialog->UpdateData(TRUE));
+    EXPECT_EQ(dialog->m_dtFrom, COleDateTime(2011, 1, 1, 0, 0, 0));
+    EXPECT_EQ(dialog->m_dtTo, stored);
+    pTo->EnableWindow(TRUE);
+    pTo->ShowWindow(SW_HIDE);
+    ASSERT_TRUE(dialog->UpdateData(TRUE));
+    EXPECT_EQ(dialog->m_dtTo, stored);
+    pTo->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(dialog->UpdateData(TRUE));
+    EXPECT_EQ(dialog->m_dtTo, COleDateTime(2011, 1, 31, 0, 0, 0));
 }
 
 TEST(ReportMonthPeriodTest, TheFromDatesMonthWholeWhateverTheToDate) {
