@@ -5,13 +5,15 @@
 
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
 #include "platform/base/res/ResourceRegistry.h"
+#include "pelmarlib/app/CxMDIChildWnd.h"
+#include "platform/web/FakeEngine.h"
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/test/ModalScript.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace reportdialogtest {
 
 using namespace journalstest;
 
@@ -63,6 +65,14 @@ public:
     void BuildReport(CAccStringT&, BHTMLPARAM&) override {}
     CString GetReportTitle() override { return u"test"; }
 };
+
+class TestReport : public CReport {
+    DECLARE_DYNCREATE(TestReport)
+public:
+    CReport_Dialog* GetReportDialog() override { return &m_dialog; }
+    TestDialog m_dialog;
+};
+IMPLEMENT_DYNCREATE(TestReport, CReport)
 
 std::vector<std::string> MenuTexts(HMENU hMenu) {
     CMenu* pMenu = CMenu::FromHandle(hMenu);
@@ -227,6 +237,29 @@ TEST_F(CTandorReport_DialogTest, TheButtonsGetTheirTipsAndADisabledToDateKeepsTh
     EXPECT_EQ(dialog->m_dtTo, COleDateTime(2011, 1, 31, 0, 0, 0));
 }
 
+TEST_F(CTandorReport_DialogTest, PrintIsClaimedAndPrintsTheShownReport) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    platform::web::UseFakeEngines();
+    app.RegisterDocTemplate(128, RUNTIME_CLASS(TestReport), RUNTIME_CLASS(CReportDoc),
+                            RUNTIME_CLASS(CxMDIChildWnd));
+    CDocument* doc = app.OpenDocument(u"test-report", RUNTIME_CLASS(TestReport), nullptr);
+    Settle();
+    POSITION pos = doc != nullptr ? doc->GetFirstViewPosition() : nullptr;
+    auto* report = pos != nullptr ? dynamic_cast<TestReport*>(doc->GetNextView(pos)) : nullptr;
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->m_dialog.CanProcessCommand(57607), &report->m_dialog);
+    report->OnBuild();
+    Settle();
+    auto* engine = static_cast<platform::web::FakeEngine*>(report->GetHTMLCtrl()->GetEngine());
+    ASSERT_NE(engine, nullptr);
+    report->m_dialog.ProcessCommand(57607);
+    EXPECT_EQ(engine->commands, std::vector<platform::web::Command>{platform::web::Command::Print});
+    report->GetParentFrame()->DestroyWindow();
+    Settle();
+    platform::web::StopFakeEngines();
+}
+
 TEST(ReportMonthPeriodTest, TheFromDatesMonthWholeWhateverTheToDate) {
     const struct {
         int y, m, d;
@@ -245,4 +278,4 @@ TEST(ReportMonthPeriodTest, TheFromDatesMonthWholeWhateverTheToDate) {
     }
 }
 
-} // namespace
+} // namespace reportdialogtest
