@@ -9,6 +9,7 @@
 #include "platform/web/FakeEngine.h"
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/test/ModalScript.h"
+#include "platform/win/window/WindowSurface.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 
 #include <gtest/gtest.h>
@@ -109,11 +110,18 @@ protected:
         Settle();
     }
     // The next pop-up's items are written down and the command answered.
-    void Answer(UINT nCommand) {
+    // With a picture name the open menu over the dialog is saved too.
+    void Answer(UINT nCommand, const char* pszPicture = nullptr) {
         platform::test::ScriptModal(
-            platform::test::kModalPopupMenu, [this, nCommand](platform::test::ModalContext& c) -> INT_PTR {
+            platform::test::kModalPopupMenu,
+            [this, nCommand, pszPicture](platform::test::ModalContext& c) -> INT_PTR {
                 auto* details = static_cast<platform::test::MenuLoopDetails*>(c.details);
                 shown = MenuTexts(details->menu);
+                if (pszPicture != nullptr) {
+                    Settle();
+                    EXPECT_TRUE(platform::SaveTopLevelWindowWithPopupsPng(
+                        main->m_hWnd, (OutputFolder() / pszPicture).string().c_str()));
+                }
                 return static_cast<INT_PTR>(nCommand);
             });
     }
@@ -154,7 +162,7 @@ TEST_F(CTandorReport_DialogTest, TheMarkMenuTicksByTypeAndNamesUnknownTypes) {
         u"(5,0,1,'F',1,5,0,0,0)");
     Open();
     ASSERT_EQ(Ticks(), "1 2 3 4 ");
-    Answer(0);
+    Answer(0, "tandor2-report-mark-menu.png");
     Click(IDC_POSH_CHECK);
     EXPECT_EQ(shown, (std::vector<std::string>{"40000 Все", "0 ", "40001 Мобильный", "40002 Офис",
                                                "40003 Ошибка. Код типа 77"}));
