@@ -36,6 +36,10 @@ const Language::xServices& Services() {
     return Of(&Language::m_Services);
 }
 
+const Language::xAgeGroup& AgeGroups() {
+    return Of(&Language::m_AgeGroup);
+}
+
 const Language::xReferralTypes& ReferralTypes() {
     return Of(&Language::m_ReferralTypes);
 }

@@ -22,6 +22,7 @@ CString Translate(LPCTSTR pszText, LPCTSTR pszKey);
 const Language::xMatGroups& MatGroups();
 const Language::xServices& Services();
 const Language::xReferralTypes& ReferralTypes();
+const Language::xAgeGroup& AgeGroups();
 // The Periods element's ProjectStartDate; empty without one.
 CString ProjectStartDate();
 

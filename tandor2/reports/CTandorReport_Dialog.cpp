@@ -1,0 +1,187 @@
+#include "tandor2/reports/CTandorReport_Dialog.h"
+
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/CEnum2.h"
+#include "pelmarlib/core/DataExchange.h"
+#include "pelmarlib/core/PopupMenus.h"
+#include "pelmarlib/dbmodel/CxExecuter.h"
+#include "platform/afx/CMenu.h"
+#include "platform/base/res/ResourceRegistry.h"
+#include "platform/win/menu/Menu.h"
+#include "tandor2/database/DataDictionary.h"
+#include "tandor2/database/RegisterEnums.h"
+#include "tandor2/reportengine/ReportConfig.h"
+
+#include <map>
+
+namespace {
+
+constexpr UINT ID_FILE_PRINT = 57607;
+// The folder picture of the grouping button.
+constexpr UINT IDI_POSH_GROUPING = 6136;
+
+const MENUTABLEITEM kGroupingMenu[] = {
+    {MF_POPUP | MF_END, 0, u"Группировка ПОУ"},
+    {MF_STRING, ID_POSH_ORG, u"Организаци -> ПОУ"},
+    {MF_STRING, ID_POSH_TOWN_ORG, u"Регион -> Организация -> ПОУ"},
+    {MF_STRING, ID_POSH_ORG_TOWN, u"Организация -> Регион -> ПОУ"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, ID_POSH_TYPE_ORG, u"Тип ПОУ -> Организация -> ПОУ"},
+    {MF_STRING, ID_POSH_TYPE_TOWN_ORG, u"Тип ПОУ -> Регион -> Организация -> ПОУ"},
+    {MF_END, ID_POSH_TYPE_ORG_TOWN, u"Тип ПОУ -> Организация -> Регион -> ПОУ"},
+};
+const platform::MenuRegistration s_groupingMenu(u"tandor2", platform::ResourceModuleKind::Program,
+                                                IDR_POSH_GROUPING_MENU, kGroupingMenu);
+
+using reportconfig::Translate;
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CTandorReport_Dialog, CReport_Dialog)
+
+BEGIN_MESSAGE_MAP(CTandorReport_Dialog, CReport_Dialog)
+ON_BN_CLICKED(IDC_POSH_CHECK, &CTandorReport_Dialog::OnCheckPosh)
+ON_BN_CLICKED(IDC_POSH_UNCHECK, &CTandorReport_Dialog::OnUncheckPosh)
+ON_BN_CLICKED(IDC_POSH_GROUPING, &CTandorReport_Dialog::OnPoshGrouping)
+END_MESSAGE_MAP()
+
+CTandorReport_Dialog::CTandorReport_Dialog(UINT nIDTemplate)
+    : CReport_Dialog(nIDTemplate), m_dtFrom(DATE(0)), m_dtTo(DATE(0)) {}
+
+CTandorReport_Dialog::~CTandorReport_Dialog() = default;
+
+void CTandorReport_Dialog::DoDataExchange(CDataExchange* pDX) {
+    CReport_Dialog::DoDataExchange(pDX);
+    if (!pDX->m_bSaveAndValidate && m_buttons.empty()) {
+        const struct {
+            UINT nID;
+            LPCTSTR pszGlyph; // null: the folder picture
+            LPCTSTR pszTip;
+            LPCTSTR pszKey;
+        } buttons[] = {
+            {IDC_POSH_CHECK, u"☑", u"Отметить все пункты предоставления услуг", u"msgMarkAllPOU"},
+            {IDC_POSH_UNCHECK, u"☐", u"Снять отметку со всех пунктов предоставления услуг",
+             u"msgUnmarkAllPOI"},
+            {IDC_POSH_GROUPING, nullptr, u"Выбрать группировку списка ПОУ", u"msgChangePOUGrouping"},
+        };
+        for (const auto& b : buttons) {
+            if (GetDlgItem(static_cast<int>(b.nID)) == nullptr)
+                continue;
+            auto button = std::make_unique<CExtButton>();
+            if (!button->SubclassDlgItem(b.nID, this))
+                continue;
+            if (b.pszGlyph != nullptr)
+                button->SetWindowText(b.pszGlyph);
+            else
+                button->SetIcon(IDI_POSH_GROUPING);
+            button->SetTooltipText(Translate(b.pszTip, b.pszKey).GetString());
+            m_buttons.push_back(std::move(button));
+        }
+    }
+    // The date controls are bound by the first loading exchange; a later one finds them bound.
+    auto exchangeDate = [&](UINT nID, CxOleDateTime& date, LPCTSTR pszState, UINT nPartner) {
+        CWnd* pItem = GetDlgItem(static_cast<int>(nID));
+        if (!pDX->m_bSaveAndValidate && CWnd::FromHandlePermanent(pItem->m_hWnd) != nullptr)
+            return;
+        DDX(pDX, nID, date, pszState, nPartner);
+    };
+    if (GetDlgItem(IDC_REPORT_FROMDATE) != nullptr) {
+        exchangeDate(IDC_REPORT_FROMDATE, m_dtFrom, u"FromDate", 0);
+        CWnd* pTo = GetDlgItem(IDC_REPORT_TODATE);
+        // A disabled or hidden to-date keeps the stored date.
+        if (pTo != nullptr && pTo->IsWindowEnabled() && (!pDX->m_bSaveAndValidate || pTo->IsWindowVisible()))
+            exchangeDate(IDC_REPORT_TODATE, m_dtTo, u"ToDate", IDC_REPORT_FROMDATE);
+    }
+    if (GetDlgItem(IDC_POSH_TREE) != nullptr) {
+        DDX(pDX, IDC_POSH_TREE, m_poshList);
+        if (pDX->m_bSaveAndValidate)
+            m_poshList.SaveSelection();
+    }
+}
+
+void CTandorReport_Dialog::SetMonthPeriod() {
+    const int nYear = m_dtFrom.GetYear();
+    const int nMonth = m_dtFrom.GetMonth();
+    m_dtFrom.SetDate(nYear, nMonth, 1);
+    CxOleDateTime next;
+    next.SetDate(nMonth == 12 ? nYear + 1 : nYear, nMonth == 12 ? 1 : nMonth + 1, 1);
+    m_dtTo = next - COleDateTimeSpan(1, 0, 0, 0);
+}
+
+void CTandorReport_Dialog::OnCheckPosh() {
+    CxTable_WorkPlace* t = g_pTableWorkPlace;
+    if (t == nullptr)
+        return;
+    CMenu menu;
+    if (!menu.CreatePopupMenu())
+        return;
+    menu.AppendMenu(MF_STRING, ID_POSH_MARK_ALL, Translate(u"Все", u"msgALL").GetString());
+    std::map<UINT, LONG> types;
+    CxExecuter select(t);
+    select.ASel2(t->m_pnType);
+    select.AGroup(t->m_pnType);
+    select.AWhereField(t->m_pbIsFolder, LONG{0});
+    select.ExecSelect();
+    CEnum2* pTypes = g_pNodeType.Get();
+    while (select.FetchRow(-1)) {
+        const LONG nType = select.LFieldValue(LONG{0});
+        if (types.empty())
+            menu.AppendMenu(MF_SEPARATOR);
+        int bFound = 0;
+        CString title = pTypes != nullptr ? CString(pTypes->IDToString(static_cast<int>(nType), u"", &bFound))
+                                          : CString();
+        if (!bFound) {
+            title = Translate(u"Ошибка. Код типа {code}", u"CTandorReport_Dialog::OnCheckPosh");
+            CString code;
+            code.Format(u"%d", nType);
+            title.Replace(u"{code}", code);
+        }
+        const UINT nID = ID_POSH_MARK_ALL + 1 + static_cast<UINT>(types.size());
+        types[nID] = nType;
+        menu.AppendMenu(MF_STRING, nID, title.GetString());
+    }
+    const UINT nChosen = XTrackPopupMenu(&menu, GetDlgItem(IDC_POSH_CHECK), xtpmReturnOnly | xtpmNoUpdate);
+    menu.DestroyMenu();
+    if (nChosen == 0)
+        return;
+    const auto it = types.find(nChosen);
+    m_poshList.CheckByType(1, it != types.end() ? static_cast<int>(it->second) : -1);
+}
+
+void CTandorReport_Dialog::OnUncheckPosh() {
+    m_poshList.CheckByType(0, -1);
+}
+
+void CTandorReport_Dialog::OnPoshGrouping() {
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_POSH_GROUPING_MENU))
+        return;
+    CMenu* pPopup = menu.GetSubMenu(0);
+    const UINT nChosen = pPopup != nullptr ? XTrackPopupMenu(pPopup, GetDlgItem(IDC_POSH_GROUPING),
+                                                             xtpmReturnOnly | xtpmNoUpdate)
+                                           : 0;
+    menu.DestroyMenu();
+    if (nChosen == 0)
+        return;
+    if (g_pThisAPP != nullptr)
+        g_pThisAPP->WriteProfileInt(u"Settings", u"PoshMode", static_cast<int>(nChosen));
+    m_poshList.BuildTree();
+}
+
+CCoWnd* CTandorReport_Dialog::CanProcessCommand(UINT nID) {
+    return nID == ID_FILE_PRINT ? this : CReport_Dialog::CanProcessCommand(nID);
+}
+
+void CTandorReport_Dialog::ProcessCommand(UINT nID) {
+    if (nID != ID_FILE_PRINT) {
+        CCoWnd::ProcessCommand(nID);
+        return;
+    }
+    if (CReport* pReport = GetReport())
+        pReport->GetHTMLCtrl()->ProcessCommand(ID_FILE_PRINT);
+}
+
+void CTandorReport_Dialog::FloatPoshTree(UINT nFlag) {
+    if (nFlag == 0)
+        RegisterFloatCtrl(new CFloatingCtrl(IDC_POSH_TREE, 15));
+}

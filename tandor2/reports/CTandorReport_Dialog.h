@@ -1,0 +1,51 @@
+#pragma once
+// The option dialog of the newer report forms: the period, the tree of service points with its
+// mark, unmark and grouping buttons, and printing of the shown report. The concrete report adds
+// its own controls, builds the HTML and names the report.
+
+#include "pelmarlib/controls/CExtButton.h"
+#include "pelmarlib/core/CxOleDateTime.h"
+#include "pelmarlib/html/CReport.h"
+#include "tandor2/orgs/CPoshList.h"
+
+#include <memory>
+#include <vector>
+
+constexpr UINT IDC_REPORT_FROMDATE = 5418;
+constexpr UINT IDC_REPORT_TODATE = 5419;
+constexpr UINT IDC_POSH_CHECK = 5410;
+constexpr UINT IDC_POSH_UNCHECK = 6688;
+constexpr UINT IDC_POSH_GROUPING = 6689;
+constexpr UINT IDC_POSH_TREE = 6687;
+constexpr UINT IDR_POSH_GROUPING_MENU = 6884;
+// The ids of the mark menu: "Все", then one per service-point type.
+constexpr UINT ID_POSH_MARK_ALL = 40000;
+
+class CTandorReport_Dialog : public CReport_Dialog {
+    DECLARE_DYNAMIC(CTandorReport_Dialog)
+public:
+    explicit CTandorReport_Dialog(UINT nIDTemplate);
+    ~CTandorReport_Dialog() override;
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    CCoWnd* CanProcessCommand(UINT nID) override;
+    void ProcessCommand(UINT nID) override;
+
+    // The month of the from date, first to last day.
+    void SetMonthPeriod();
+
+    void OnCheckPosh();
+    void OnUncheckPosh();
+    void OnPoshGrouping();
+
+    // The layout of the concrete report dialogs: the tree grows with the window.
+    void FloatPoshTree(UINT nFlag);
+
+    std::vector<std::unique_ptr<CExtButton>> m_buttons;
+    CPoshList m_poshList;
+    CxOleDateTime m_dtFrom;
+    CxOleDateTime m_dtTo;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
