@@ -9,9 +9,20 @@
 #include "tandor2/statements/CDDiary.h"
 #include "tests/tandor2/clients/ClientCardFixture.h"
 
+namespace visitsaddtest {
+
+// The base tab out of the way: the card's own row, set by the test, is all these tests need of it.
+class CVisitsQuietBase : public CDClientsPendingTab {
+    DECLARE_DYNCREATE(CVisitsQuietBase)
+};
+IMPLEMENT_DYNCREATE(CVisitsQuietBase, CDClientsPendingTab)
+
+} // namespace visitsaddtest
+
 namespace {
 
 using namespace clientcardtest;
+using visitsaddtest::CVisitsQuietBase;
 
 constexpr int kVisitsTab = 5;
 
@@ -39,6 +50,7 @@ protected:
         if (!IsOpen() || HasFatalFailure())
             return;
         CreateDeclared("dailyvisitssubhdr");
+        savedBase = CDClients::ReplaceTabClass(0, RUNTIME_CLASS(CVisitsQuietBase));
         CDDiary::SetWorkPeriodCheck(&IsDateInWorkPeriod);
         place = Insert(u"INSERT INTO dir (cString,nDirType,nGroupID) VALUES ('Пункт на вокзале',1,0)");
         worker = Insert(u"INSERT INTO dir (cString,nDirType,nGroupID) VALUES ('Иванова А.',2,0)");
@@ -53,8 +65,11 @@ protected:
     }
     void TearDown() override {
         CDDiary::SetWorkPeriodCheck(nullptr);
+        if (savedBase != nullptr)
+            CDClients::ReplaceTabClass(0, savedBase);
         ClientCardFixture::TearDown();
     }
+    CRuntimeClass* savedBase = nullptr;
     CDClientsVisits* OpenVisits(int nClient) {
         CDClients* card = Open(nClient == -1 ? eaAddRecord : eaChangeRecord, nClient);
         if (card == nullptr)

@@ -196,11 +196,11 @@ TEST_F(CJDirectoriesTest, EachMenuItemOpensTheOneWindowAtItsTab) {
         ASSERT_NE(tab, nullptr);
         EXPECT_STREQ(tab->GetRuntimeClass()->m_lpszClassName, c.pTab->m_lpszClassName);
     }
-    // The organisations' item has nothing to open yet, so it stays greyed.
+    // The organisations' item opens the organisations list.
     RecordingCmdUI orgs;
     orgs.m_nID = 6711;
     orgs.DoUpdate(main, TRUE);
-    EXPECT_EQ(orgs.enabled, 0);
+    EXPECT_EQ(orgs.enabled, 1);
 }
 
 TEST_F(CJDirectoriesTest, ASettingsChangeMakesTheTabsAnew) {
