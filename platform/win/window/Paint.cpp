@@ -456,7 +456,12 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     if (frame) {
         SendMessage(hWnd, WM_NCPAINT, 1, 0);
     }
-    ShowThroughToChild(hWnd, area);
+    // Only an erase shows what lies below: a paint without one keeps the child's own pixels, as the
+    // screen of Win32 does, so a control that draws on erasing is not wiped by its parent's
+    // invalidation without erase.
+    if (erase) {
+        ShowThroughToChild(hWnd, area);
+    }
     HDC hdc = ClientDc(hWnd, &area);
     if (hdc == nullptr) {
         return nullptr;

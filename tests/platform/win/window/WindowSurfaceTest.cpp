@@ -166,6 +166,49 @@ TEST_F(WindowSurfaceTest, AWindowWhoseClientAreaIsItsWholeRectangleShowsItsChild
     anyHandler = nullptr;
 }
 
+TEST_F(WindowSurfaceTest, APaintWithoutEraseKeepsTheChildsOwnPixels) {
+    // A child that draws only on erasing (as the library's statics do), under a parent without
+    // WS_CLIPCHILDREN that is then invalidated without erasing: the child keeps what it drew.
+    HWND top = Top(WS_POPUP | WS_VISIBLE, {0, 0, 120, 80});
+    HWND child = Child(top, 1, {10, 10, 60, 40});
+    handlers[child] = [](HWND h, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_ERASEBKGND) {
+            RECT rc{};
+            GetClientRect(h, &rc);
+            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+            FillRect(reinterpret_cast<HDC>(w), &rc, red);
+            DeleteObject(red);
+            return 1;
+        }
+        if (m == WM_PAINT) {
+            PAINTSTRUCT ps;
+            BeginPaint(h, &ps);
+            EndPaint(h, &ps);
+            return 0;
+        }
+        return std::nullopt;
+    };
+    Fill(top, RGB(255, 255, 255));
+    RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    auto centre = [&] {
+        std::vector<COLORREF> px;
+        SIZE size{};
+        EXPECT_TRUE(platform::GrabTopLevelWindowPixels(top, px, size));
+        return px.empty() ? COLORREF(0) : At(px, size, 30, 25);
+    };
+    ASSERT_EQ(centre(), RGB(255, 0, 0));
+    InvalidateRect(top, nullptr, FALSE); // reaches the child, without erasing
+    UpdateWindow(top);
+    UpdateWindow(child);
+    EXPECT_EQ(centre(), RGB(255, 0, 0));
+    // An erase still shows the parent first, and the child draws over it.
+    InvalidateRect(top, nullptr, TRUE);
+    UpdateWindow(top);
+    UpdateWindow(child);
+    EXPECT_EQ(centre(), RGB(255, 0, 0));
+    handlers.erase(child);
+}
+
 TEST_F(WindowSurfaceTest, WhatAChildLeavesUnpaintedShowsItsParent) {
     HWND top = Top(WS_POPUP | WS_VISIBLE, {0, 0, 120, 80});
     HWND picture = Child(top, 2, {60, 10, 110, 70}); // a sibling behind the static
