@@ -368,9 +368,34 @@ std::vector<UINT> CTandor2App::LinkedCommands() {
     return ids;
 }
 
+// Whether every class an "opendoc:" link names (the document, a tab) is in the program; parts
+// that are numbers are values, not classes.
+static bool LinkClassesExist(LPCWSTR pszLink) {
+    const CString link(pszLink);
+    const CString prefix(u"opendoc:");
+    if (link.Left(prefix.GetLength()) != prefix)
+        return true;
+    int nPos = prefix.GetLength();
+    while (nPos <= link.GetLength()) {
+        int nEnd = link.Find(u':', nPos);
+        if (nEnd < 0)
+            nEnd = link.GetLength();
+        const CString part = link.Mid(nPos, nEnd - nPos);
+        bool bNumber = !part.IsEmpty();
+        for (int i = 0; i < part.GetLength() && bNumber; ++i)
+            bNumber = (part[i] >= u'0' && part[i] <= u'9') || (i == 0 && part[i] == u'-');
+        if (!part.IsEmpty() && !bNumber && CRuntimeClass::FromName(part.GetString()) == nullptr)
+            return false;
+        nPos = nEnd + 1;
+    }
+    return true;
+}
+
 BOOL CTandor2App::OnMapCmdToURL(UINT nID, int nCode, AFX_CMDHANDLERINFO* pHandlerInfo) {
     const LPCWSTR pszLink = nCode == 0 ? CommandLink(nID) : nullptr;
-    if (pszLink == nullptr)
+    // A window the program does not have yet is not offered: its item stays greyed rather than
+    // answering "Класс ... не найден".
+    if (pszLink == nullptr || !LinkClassesExist(pszLink))
         return CPelmarApp::OnMapCmdToURL(nID, nCode, pHandlerInfo);
     if (pHandlerInfo != nullptr) {
         pHandlerInfo->pTarget = this;

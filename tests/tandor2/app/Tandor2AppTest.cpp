@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -123,6 +124,13 @@ TEST_F(Tandor2AppTest, EveryLinkedCommandOpensItsDocumentOrIsClaimedWhenAsked) {
         SCOPED_TRACE(row.id);
         ASSERT_NE(CTandor2App::CommandLink(row.id), nullptr);
         EXPECT_EQ(CString(CTandor2App::CommandLink(row.id)), CString(row.link));
+        // A window the program has not got yet (a report, a tab still to come) is not claimed, so
+        // its item stays greyed instead of answering that the class is not found.
+        if (std::set<UINT>{6940, 6878, 6941, 5202, 6938, 6896, 6691, 7223}.count(row.id) != 0) {
+            AFX_CMDHANDLERINFO info;
+            EXPECT_FALSE(app.OnMapCmdToURL(row.id, 0, &info));
+            continue;
+        }
         AFX_CMDHANDLERINFO info;
         EXPECT_TRUE(app.OnMapCmdToURL(row.id, 0, &info));
         EXPECT_EQ(info.pTarget, static_cast<CCmdTarget*>(&app));
