@@ -9,7 +9,7 @@
 // 0.4 of the full set; the comparison with mysqldump runs on the largest), on the server of
 // PELMAR_BENCH_MYSQL_SOCKET:
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/BackupBench
-#include "bench/BenchServer.h"
+#include "bench/BenchDataSet.h"
 #include "dbcore/backup/CSQLBackupWizard.h"
 #include "pelmarlib/core/CStringVars.h"
 #include "platform/base/fs/PathMap.h"
@@ -42,39 +42,8 @@ std::string DatabaseOf(int nPercent) {
     return "pelmar_benchdata_backup_" + std::to_string(nPercent);
 }
 
-std::unique_ptr<CxMySQL> Open(const std::string& database) {
-    auto sql = std::make_unique<CxMySQL>();
-    CMySQLConnectSettings settings;
-    settings.m_Server = u"localhost";
-    settings.m_User = u"root";
-    settings.m_Database = CString::FromUtf8(database);
-    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
-    if (!sql->Connect(&settings)) {
-        std::fprintf(stderr, "cannot connect: %s\n", sql->GetSqlErrorString().ToUtf8().c_str());
-        std::exit(1);
-    }
-    return sql;
-}
-
-// Makes the data set of the size unless the server holds it whole.
 bool EnsureDataSet(int nPercent) {
-    auto admin = Open("");
-    const long nClients = 1000L * nPercent;
-    CxResult held =
-        admin->Query(CString::FromUtf8("SELECT COUNT(*) FROM `" + DatabaseOf(nPercent) + "`.clientdata"));
-    if (held.isValid() && held.FetchRow(0) && held.LFieldValue(static_cast<LONG>(0)) == nClients)
-        return true;
-    benchdata::Options options;
-    options.database = CString::FromUtf8(DatabaseOf(nPercent));
-    options.scale = nPercent / 100.0;
-    benchdata::Report report;
-    std::string error;
-    if (!benchdata::MakeBenchData(*admin, options, report, error)) {
-        std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
-        return false;
-    }
-    std::fprintf(stderr, "data set %s made in %.1f s\n", DatabaseOf(nPercent).c_str(), report.seconds);
-    return true;
+    return benchdataset::EnsureDataSet(DatabaseOf(nPercent), nPercent / 100.0, 1000L * nPercent);
 }
 
 class BenchWizard : public CSQLBackupBase {
@@ -104,14 +73,8 @@ bool RunBackup(BACKUPMODE mode, int nLevel, std::string& log) {
     return ok;
 }
 
-long PeakKB() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 void BM_Backup(benchmark::State& state) {
-    auto sql = Open(DatabaseOf(kLargest));
+    auto sql = benchdataset::Open(DatabaseOf(kLargest).c_str());
     CxSQL::SetAppConnection(sql.get());
     const std::string out = g_folder + "/bench.out";
     std::uintmax_t size = 0;
@@ -195,12 +158,12 @@ BENCHMARK(BM_BackupPeakMemory)
 
 // The measuring process: "<peak before> <peak after>" in kilobytes on stdout.
 int MeasurePeak(int nPercent) {
-    auto sql = Open(DatabaseOf(nPercent));
+    auto sql = benchdataset::Open(DatabaseOf(nPercent).c_str());
     CxSQL::SetAppConnection(sql.get());
-    const long before = PeakKB();
+    const long before = benchdataset::PeakKB();
     std::string log;
     const bool ok = RunBackup(bmCompound, 5, log);
-    const long after = PeakKB();
+    const long after = benchdataset::PeakKB();
     CxSQL::SetAppConnection(nullptr);
     if (!ok) {
         std::fprintf(stderr, "%s\n", log.c_str());

@@ -1,11 +1,13 @@
 #pragma once
 // The database of the benchmarks that run on the data set: its name (PELMAR_BENCH_DATABASE, default
 // pelmar_benchdata_sqllist), connections to it on the benchmark server, statements that must work,
-// and the data set made (seed 1) when the database does not hold the full set of clients.
+// the data set made (seed 1) when a database does not hold its set of clients, and the peak memory.
 
 #include "bench/BenchServer.h"
 #include "tandor2/database/CxMySQL.h"
 #include "tests/support/benchdata/BenchData.h"
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,23 +43,35 @@ inline void Must(CxSQL& sql, const CString& statement) {
     }
 }
 
-// Makes the data set unless the database holds nClients clients; false (with the message written)
-// when it could not be made.
-inline bool EnsureDataSet(LONG nClients) {
+// Makes the data set of the scale in the database unless it holds nClients clients; false (with the
+// message written) when it could not be made.
+inline bool EnsureDataSet(const std::string& database, double scale, LONG nClients) {
     auto admin = Open("");
-    CxResult held = admin->Query(CString::FromUtf8("SELECT COUNT(*) FROM `" + DatabaseName() + "`.clientdata"));
+    CxResult held = admin->Query(CString::FromUtf8("SELECT COUNT(*) FROM `" + database + "`.clientdata"));
     if (held.isValid() && held.FetchRow(0) && held.LFieldValue(static_cast<LONG>(0)) == nClients)
         return true;
     benchdata::Options options;
-    options.database = CString::FromUtf8(DatabaseName());
+    options.database = CString::FromUtf8(database);
+    options.scale = scale;
     benchdata::Report report;
     std::string error;
     if (!benchdata::MakeBenchData(*admin, options, report, error)) {
         std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
         return false;
     }
-    std::fprintf(stderr, "data set %s made in %.1f s\n", DatabaseName().c_str(), report.seconds);
+    std::fprintf(stderr, "data set %s made in %.1f s\n", database.c_str(), report.seconds);
     return true;
+}
+
+inline bool EnsureDataSet(LONG nClients) {
+    return EnsureDataSet(DatabaseName(), 1.0, nClients);
+}
+
+// The process's peak resident memory so far, in kilobytes.
+inline long PeakKB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 } // namespace benchdataset

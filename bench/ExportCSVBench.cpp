@@ -41,28 +41,7 @@ std::string DatabaseOf(int nPercent) {
 }
 
 bool EnsureDataSet(int nPercent) {
-    auto admin = benchdataset::Open("");
-    const long nClients = 1000L * nPercent;
-    CxResult held = admin->Query(CString::FromUtf8("SELECT COUNT(*) FROM `" + DatabaseOf(nPercent) + "`.clientdata"));
-    if (held.isValid() && held.FetchRow(0) && held.LFieldValue(static_cast<LONG>(0)) == nClients)
-        return true;
-    benchdata::Options options;
-    options.database = CString::FromUtf8(DatabaseOf(nPercent));
-    options.scale = nPercent / 100.0;
-    benchdata::Report report;
-    std::string error;
-    if (!benchdata::MakeBenchData(*admin, options, report, error)) {
-        std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
-        return false;
-    }
-    std::fprintf(stderr, "data set %s made in %.1f s\n", DatabaseOf(nPercent).c_str(), report.seconds);
-    return true;
-}
-
-long PeakKB() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return benchdataset::EnsureDataSet(DatabaseOf(nPercent), nPercent / 100.0, 1000L * nPercent);
 }
 
 void BM_ExportCSV(benchmark::State& state) {
@@ -113,12 +92,12 @@ int Export(CTandor2App& app, int nPercent) {
     g_pDatabase = new CxDatabase;
     g_SelfTablesTandor.CreateTables();
     g_SelfTablesTandor.LinkTables();
-    const long before = PeakKB();
+    const long before = benchdataset::PeakKB();
     const auto start = std::chrono::steady_clock::now();
     CExportCSV wizard;
     const int nResult = wizard.Process();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const long after = PeakKB();
+    const long after = benchdataset::PeakKB();
     // The material groups' table goes while its connection is there.
     app.TemporaryTables().RemoveTemporaryTables();
     CxSQL::SetAppConnection(nullptr);

@@ -3,7 +3,7 @@
 // the file's size), building the statement from it (the directory and client lookups included), and
 // both together. The database is pelmar_bench_workbook on the benchmark server (BenchServer.h),
 // made when missing: 254 materials, a service point, a worker and 5 000 clients.
-#include "bench/BenchServer.h"
+#include "bench/BenchDataSet.h"
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/CxMySQL.h"
 #include "tandor2/exchange/CExcelXML.h"
@@ -28,53 +28,32 @@ constexpr int kMaterials = 254;
 constexpr int kClients = 5000;
 std::filesystem::path g_folder;
 
-std::unique_ptr<CxMySQL> Open(const char* database) {
-    auto sql = std::make_unique<CxMySQL>();
-    CMySQLConnectSettings settings;
-    settings.m_Server = u"localhost";
-    settings.m_User = u"root";
-    settings.m_Database = CString::FromUtf8(database);
-    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
-    if (!sql->Connect(&settings)) {
-        std::fprintf(stderr, "cannot connect: %s\n", sql->GetSqlErrorString().ToUtf8().c_str());
-        std::exit(1);
-    }
-    return sql;
-}
-
-void Must(CxSQL& sql, const CString& statement) {
-    if (!sql.Query(statement).isValid()) {
-        std::fprintf(stderr, "failed: %s\n", statement.ToUtf8().c_str());
-        std::exit(1);
-    }
-}
-
 std::string Code(int i) {
     return "c" + std::to_string(100000 + i);
 }
 
 void MakeDatabase() {
-    auto admin = Open("");
+    auto admin = benchdataset::Open("");
     CxResult held = admin->Query(u"SELECT COUNT(*) FROM pelmar_bench_workbook.clientdata");
     if (held.isValid() && held.FetchRow() && held.LFieldValue(static_cast<LONG>(0)) == kClients)
         return;
-    Must(*admin, u"DROP DATABASE IF EXISTS pelmar_bench_workbook");
-    Must(*admin, u"CREATE DATABASE pelmar_bench_workbook");
-    auto sql = Open("pelmar_bench_workbook");
-    Must(*sql, u"CREATE TABLE dir (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cString VARCHAR(255), nType INT "
+    benchdataset::Must(*admin, u"DROP DATABASE IF EXISTS pelmar_bench_workbook");
+    benchdataset::Must(*admin, u"CREATE DATABASE pelmar_bench_workbook");
+    auto sql = benchdataset::Open("pelmar_bench_workbook");
+    benchdataset::Must(*sql, u"CREATE TABLE dir (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cString VARCHAR(255), nType INT "
                u"NOT NULL DEFAULT 0, nSpecFlags INT NOT NULL DEFAULT 0, nDirType INT NOT NULL, bHidden TINYINT NULL, "
                u"bIsFolder TINYINT NOT NULL DEFAULT 0, KEY (nDirType, cString))");
-    Must(*sql, u"CREATE TABLE clientdata (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cClientCode VARCHAR(64), "
+    benchdataset::Must(*sql, u"CREATE TABLE clientdata (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cClientCode VARCHAR(64), "
                u"cOClientCode VARCHAR(64), bIsFolder TINYINT NOT NULL DEFAULT 0, KEY (cClientCode), KEY (cOClientCode))");
-    Must(*sql, u"INSERT INTO dir (cString,nDirType) VALUES ('Пункт',1),('Иванов',2)");
+    benchdataset::Must(*sql, u"INSERT INTO dir (cString,nDirType) VALUES ('Пункт',1),('Иванов',2)");
     CString values;
     for (int m = 0; m < kMaterials; ++m)
         values += CString::FromUtf8((m ? ",('Материал " : "('Материал ") + std::to_string(m) + "',65537,3)");
-    Must(*sql, u"INSERT INTO dir (cString,nType,nDirType) VALUES " + values);
+    benchdataset::Must(*sql, u"INSERT INTO dir (cString,nType,nDirType) VALUES " + values);
     values.Empty();
     for (int i = 0; i < kClients; ++i)
         values += CString::FromUtf8((i ? ",('" : "('") + Code(i) + "')");
-    Must(*sql, u"INSERT INTO clientdata (cClientCode) VALUES " + values);
+    benchdataset::Must(*sql, u"INSERT INTO clientdata (cClientCode) VALUES " + values);
 }
 
 std::filesystem::path WriteBook(int nRows) {
@@ -188,7 +167,7 @@ int main(int argc, char** argv) {
     platform::test::BeginTest(nullptr);
     CTandor2App app;
     MakeDatabase();
-    auto sql = Open("pelmar_bench_workbook");
+    auto sql = benchdataset::Open("pelmar_bench_workbook");
     CxSQL::SetAppConnection(sql.get());
     g_folder = std::filesystem::temp_directory_path() / ("statement-workbook-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(g_folder);

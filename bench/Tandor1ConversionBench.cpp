@@ -8,7 +8,7 @@
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/Tandor1ConversionBench
 // The stand-in is taken from the program's folder (build/default/bin/libkestrane_standin.so, built with
 // the tests).
-#include "bench/BenchServer.h"
+#include "bench/BenchDataSet.h"
 #include "dbcore/backup/CSQLRestoreWizard.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
@@ -53,20 +53,6 @@ public:
     CString GetShellFolder(int) override { return CString(platform::FromNativePath(g_folder)); }
     CString GetAppString(UINT nIndex) override { return pRest != nullptr ? pRest->GetAppString(nIndex) : CString(); }
 };
-
-std::unique_ptr<CxMySQL> Open(const char* database) {
-    auto sql = std::make_unique<CxMySQL>();
-    CMySQLConnectSettings settings;
-    settings.m_Server = u"localhost";
-    settings.m_User = u"root";
-    settings.m_Database = CString::FromUtf8(database);
-    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
-    if (!sql->Connect(&settings)) {
-        std::fprintf(stderr, "cannot connect: %s\n", sql->GetSqlErrorString().ToUtf8().c_str());
-        std::exit(1);
-    }
-    return sql;
-}
 
 std::string Utf16Le(const std::u16string& text) {
     std::string bytes;
@@ -158,12 +144,6 @@ void MakeFixture(const std::string& conversionFile) {
     std::ofstream(conversionFile, std::ios::binary) << "\xFF\xFE" << Utf16Le(conversion);
 }
 
-long PeakKB() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // A fresh process per run: "<seconds> <peak before> <peak after>" (kilobytes) on stdout.
 void BM_Conversion(benchmark::State& state) {
     const std::string& command = g_command;
@@ -189,9 +169,9 @@ void BM_Conversion(benchmark::State& state) {
 BENCHMARK(BM_Conversion)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
 
 int Convert() {
-    auto sql = Open(kDatabase);
+    auto sql = benchdataset::Open(kDatabase);
     CxSQL::SetAppConnection(sql.get());
-    const long before = PeakKB();
+    const long before = benchdataset::PeakKB();
     const auto start = std::chrono::steady_clock::now();
     int nResult = 0;
     CString log;
@@ -212,7 +192,7 @@ int Convert() {
         wizard.DestroyWindow();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const long after = PeakKB();
+    const long after = benchdataset::PeakKB();
     CxSQL::SetAppConnection(nullptr);
     if (nResult != 1) {
         std::fprintf(stderr, "%s\n", log.ToUtf8().c_str());
@@ -262,7 +242,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fixture of %.1f MB made in %.1f s\n",
                      double(std::filesystem::file_size(BackupPath())) / 1e6,
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        auto admin = Open("");
+        auto admin = benchdataset::Open("");
         admin->Query(CString(u"DROP DATABASE IF EXISTS ") + QuoteSQLName(CString::FromUtf8(kDatabase)));
         admin->Query(CString(u"CREATE DATABASE ") + QuoteSQLName(CString::FromUtf8(kDatabase)));
         g_command = "'" + self + "' --convert '" + g_folder + "'";
