@@ -169,10 +169,7 @@ void CBackupStartPage::DoDataExchange(CDataExchange* pDX) {
         pSettings->set_CompressionLevel(nLevel);
 }
 
-CString CBackupStartPage::OnGetSummary(CWizardPane* pAsking) {
-    auto* pWizard = dynamic_cast<CSQLBackupWizard*>(GetWizard());
-    if (pWizard == nullptr)
-        return CWizardPane::OnGetSummary(pAsking);
+int CBackupStartPage::SummaryCellWidth(CWizardPane* pAsking) {
     // The cells take the width of the field that shows them (narrower than its page), less the indent.
     int nWidth = 400;
     CWnd* pField = pAsking;
@@ -186,5 +183,12 @@ CString CBackupStartPage::OnGetSummary(CWizardPane* pAsking) {
         pField->GetClientRect(&client);
         nWidth = client.Width() - 10 - kCellsOverhead;
     }
-    return pWizard->MakeSummary(nWidth);
+    return nWidth;
+}
+
+CString CBackupStartPage::OnGetSummary(CWizardPane* pAsking) {
+    auto* pWizard = dynamic_cast<CSQLBackupWizard*>(GetWizard());
+    if (pWizard == nullptr)
+        return CWizardPane::OnGetSummary(pAsking);
+    return pWizard->MakeSummary(SummaryCellWidth(pAsking));
 }

@@ -37,6 +37,8 @@ public:
     CHTMLStatic& GetTextCtrl() { return m_text; }
 
     BackupSettings* GetBackupSettings() const;
+    // The width of the summary's table cells in the field that pAsking shows them in.
+    static int SummaryCellWidth(CWizardPane* pAsking);
 
     // Slider and level name only while neither text form is ticked; each text form excludes the other.
     void OnBnClickedTextmode();

@@ -360,6 +360,11 @@ int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
     m_pFile->Close();
     bWritten = bWritten && !m_pFile->HasWriteFailed();
     m_pFile.reset();
+    if (bWritten && !OnFileWritten(sTemporary)) {
+        DeleteFile(sTemporary);
+        OnEndError();
+        return 0;
+    }
     if (!bWritten || !MoveFileEx(sTemporary, sFile, mode == bmCompound ? 0 : MOVEFILE_REPLACE_EXISTING)) {
         Warning(createError);
         DeleteFile(sTemporary);

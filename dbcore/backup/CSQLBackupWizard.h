@@ -68,6 +68,12 @@ public:
     // column list.
     virtual CxResult QueryTable(LPCTSTR pszTable);
     virtual void OnBackupEnd();
+    // The whole file under its temporary name, before it takes its own; 0 fails the run (the
+    // export signs the package here).
+    virtual int OnFileWritten(LPCTSTR pszTemporary) {
+        (void)pszTemporary;
+        return 1;
+    }
 
     CSQLBackupBase* GetBackupWizard() const;
     BackupSettings* GetBackupSettings() const;

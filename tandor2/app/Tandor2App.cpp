@@ -35,6 +35,7 @@
 #include "tandor2/exchange/CXMLLoad.h"
 #include "tandor2/exchange/CreateXMLTrafaret.h"
 #include "tandor2/exchange/CSQLRestoreWizard_Converter_Tandor1.h"
+#include "tandor2/exchange/ExportCommand.h"
 #include "tandor2/orgs/CClosePeriodDialog.h"
 #include "tandor2/orgs/CJOrgListView.h"
 #include "tandor2/orgs/CMergeOrgsWizard.h"
@@ -114,6 +115,7 @@ ON_COMMAND(5194, &CTandor2App::OnOptimizeDB)
 ON_COMMAND(5198, &CTandor2App::OnTestDB)
 ON_COMMAND(5177, &CTandor2App::OnBackup)
 ON_COMMAND(5193, &CTandor2App::OnRestore)
+ON_COMMAND(5191, &CTandor2App::OnExportPackage)
 ON_COMMAND(6713, &CTandor2App::OnExportCSV)
 ON_COMMAND(5197, &CTandor2App::OnClosePeriod)
 ON_COMMAND(6711, &CTandor2App::OnOrgList)
@@ -471,6 +473,10 @@ void CTandor2App::OnRestore() {
     wizard.DoModal();
     if (wizard.m_hWnd != nullptr && ::IsWindow(wizard.m_hWnd))
         wizard.DestroyWindow();
+}
+
+void CTandor2App::OnExportPackage() {
+    RunExportCommand(m_pMainWnd);
 }
 
 void CTandor2App::OnExportCSV() {

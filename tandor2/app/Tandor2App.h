@@ -117,6 +117,8 @@ private:
     // Command 5193: the restore wizard; the program restarts after a restore that changed the database.
     void OnRestore();
     void OnExportCSV();
+    // Command 5191 (Ctrl+E): the export of an exchange package.
+    void OnExportPackage();
     // Command 6711: the organisations list.
     void OnOrgList();
     // Command 7215: the settings dialog with the own organisation's page alone.
