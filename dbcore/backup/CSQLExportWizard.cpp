@@ -211,11 +211,6 @@ CString CSQLExportStartPage::ModeExplanation(UINT nChosen) {
     }
 }
 
-BOOL CSQLExportStartPage::OnInitDialog() {
-    CWizardPane::OnInitDialog();
-    return TRUE;
-}
-
 void CSQLExportStartPage::HideModeArea() {
     CWnd* pArea = GetDlgItem(IDC_EXPORT_MODEAREA);
     if (pArea == nullptr)

@@ -59,7 +59,6 @@ public:
 
     CString GetPaneTitle() override;
     UINT GetResourceID() override { return IDD_EXPORT_START; }
-    BOOL OnInitDialog() override;
     int IsValid(CWizardPane* pCurrent) override;
     CString OnGetSummary(CWizardPane* pAsking) override;
 

@@ -190,6 +190,17 @@ TEST_F(TandorExportTest, WizardWritesTheRegistersPackageWithItsHooks) {
     EXPECT_NE(summary.Find(u"<b>Фамилия</b> из таблицы <b>"), -1) << summary.ToUtf8();
     EXPECT_NE(history.Find(u"Тестирование успешно завершено"), -1) << history.ToUtf8();
     EXPECT_NE(history.Find(u"Экспорт завершен"), -1) << history.ToUtf8();
+    // Only tables the data model lacks are said to be skipped; the model's own are sent or, when
+    // not exportable, left out without a word.
+    const std::string log = history.ToUtf8();
+    int nSkipped = 0;
+    for (size_t at = log.find("Таблица '"); at != std::string::npos; at = log.find("Таблица '", at + 1)) {
+        const size_t start = at + std::string("Таблица '").size();
+        const std::string table = log.substr(start, log.find('\'', start) - start);
+        EXPECT_EQ(g_pDatabase->FindTable(CString::FromUtf8(table)), nullptr) << table;
+        ++nSkipped;
+    }
+    EXPECT_GT(nSkipped, 0) << log;
 
     const std::vector<std::string> files = Files();
     ASSERT_EQ(files.size(), 1u) << history.ToUtf8();
