@@ -522,7 +522,9 @@ BOOL SignPackageFile(LPCTSTR pszPath, const CExchangeKey& key) {
 
 PackageSignatureCheck VerifyPackageFile(LPCTSTR pszPath) {
     std::string native;
+    // What cannot be read as a package is never taken for an unsigned one.
     PackageSignatureCheck check;
+    check.state = psBadSignature;
     if (pszPath == nullptr || !platform::ToNativePath(pszPath, native))
         return check;
     switch (FormOf(native)) {

@@ -71,5 +71,6 @@ bool FromHex(const std::string& hex, std::string& bytes);
 // Signs a finished package in place (either form, told by its first bytes); FALSE when the file
 // cannot be read or written, is of neither form, or is signed already.
 BOOL SignPackageFile(LPCTSTR pszPath, const CExchangeKey& key);
-// Whether the package is signed and whether the signature matches it.
+// Whether the package is signed and whether the signature matches it; a file that cannot be read,
+// or is of neither form, has a bad signature.
 PackageSignatureCheck VerifyPackageFile(LPCTSTR pszPath);

@@ -210,6 +210,12 @@ TEST_F(PackageSignatureTest, ChangedBytesAndSwappedKeysBreakTheSignature) {
         EXPECT_EQ(VerifyPackageFile(Path(u"case.upz2.xml")).state, c.state) << c.what;
     }
 
+    // Nothing that cannot be read is taken for an unsigned package.
+    Write("garbage.upz2", "neither form");
+    EXPECT_EQ(VerifyPackageFile(Path(u"garbage.upz2")).state, psBadSignature);
+    EXPECT_EQ(VerifyPackageFile(Path(u"missing.upz2")).state, psBadSignature);
+    EXPECT_FALSE(SignPackageFile(Path(u"garbage.upz2"), key));
+
     // Signed by another key, a package is good, but with that key: the receiver compares the keys.
     const CString byOther = WritePackage(u"other.upz2", false);
     ASSERT_TRUE(SignPackageFile(byOther, other));
