@@ -83,13 +83,16 @@ std::vector<CxTable*> ModelTables(LPCTSTR pszTable) {
     return found;
 }
 
-// The first definition's field of the column; any view of the table may declare it.
+// The field of the column in the views of the table that declare it: one that keeps it from being
+// sent when any does, so no view lets out what another holds back.
 CxField* ModelField(const std::vector<CxTable*>& tables, LPCTSTR pszColumn) {
+    CxField* pFound = nullptr;
     for (CxTable* pTable : tables) {
-        if (CxField* pField = pTable->FindField(pszColumn))
-            return pField;
+        CxField* pField = pTable->FindField(pszColumn);
+        if (pField != nullptr && (pFound == nullptr || !pField->IsFlagSet(xtfExportable)))
+            pFound = pField;
     }
-    return nullptr;
+    return pFound;
 }
 
 } // namespace

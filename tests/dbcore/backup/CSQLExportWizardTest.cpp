@@ -75,8 +75,8 @@ protected:
         // Rows merged earlier from another organisation travel with the sender's own.
         Exec("INSERT INTO clients VALUES (1, 'AB12', 'тайна', 0), (2, 'CD`3.7', 'x', 3)");
         Exec("CREATE TABLE dir (ROWID INT PRIMARY KEY, nGroupID INT, bIsFolder INT, cString VARCHAR(40), nDirType "
-             "INT) DEFAULT CHARSET=utf8mb4");
-        Exec("INSERT INTO dir VALUES (1, 0, 1, 'Папка', 1), (2, 1, 0, 'Пункт', 1)");
+             "INT, cPhone VARCHAR(20)) DEFAULT CHARSET=utf8mb4");
+        Exec("INSERT INTO dir VALUES (1, 0, 1, 'Папка', 1, '111'), (2, 1, 0, 'Пункт', 1, '222')");
         Exec("CREATE TABLE hidden (ROWID INT PRIMARY KEY)");
         Exec("CREATE TABLE stray (ROWID INT PRIMARY KEY)");
         Exec("CREATE TABLE syslog (id INT)");
@@ -99,6 +99,9 @@ protected:
         Table* pWorkers = Add(u"dir", u"Сотрудники", u"{TABLE}.nDirType=2");
         pWorkers->SetFlag(xtfExportable);
         pWorkers->RegisterField(8, u"nGroupID", u"Папка", DWORD(ftInteger))->SetFlag(xtfExportable);
+        // One view sends the column and another holds it back: it is held back.
+        pPoints->RegisterField(9, u"cPhone", u"Телефон", DWORD(ftString))->SetFlag(xtfExportable);
+        pWorkers->RegisterField(10, u"cPhone", u"Телефон", DWORD(ftString));
         Add(u"hidden", u"Скрытая");
 
         m_wizard = std::make_unique<CSQLExportWizard>(&m_helper);
@@ -178,7 +181,7 @@ TEST_F(ExportTest, PackageHoldsTheExportableModelSignedAndNamedForTheOrganisatio
         EXPECT_EQ(read.m_tables["clients"],
                   "INSERT INTO `clients` values('1','AB12',NULL,'0'),('2','CD`3.7',NULL,'3')");
         EXPECT_EQ(read.m_tables["dir"],
-                  "INSERT INTO `dir` values('1','0','1','Папка','1'),('2','1','0',NULL,'1')");
+                  "INSERT INTO `dir` values('1','0','1','Папка','1',NULL),('2','1','0',NULL,'1',NULL)");
         EXPECT_NE(Log().Find(u"Таблица 'stray' не обрабатывается"), -1) << Log().ToUtf8();
         EXPECT_EQ(Log().Find(u"'hidden'"), -1) << Log().ToUtf8();
         EXPECT_NE(Log().Find(u"Экспорт завершен"), -1) << Log().ToUtf8();
@@ -304,7 +307,8 @@ TEST_F(ExportTest, StartPageNeedsTheCodeAndTheSummarySaysWhatIsNotSent) {
         EXPECT_NE(summary.Find(u"Экспорт всех данных"), -1);
         EXPECT_NE(summary.Find(u"Следующие ниже таблицы и поля передаваться не будут:<table><tr><td width=10> "
                                u"</td><td width=300><b>Секрет</b> из таблицы <b>Клиенты</b>\n<b>Название</b> из таблицы "
-                               u"<b>Пункты</b>\nTаблица <b>Скрытая</b>\n</td></tr></table>"),
+                               u"<b>Пункты</b>\n<b>Телефон</b> из таблицы <b>Сотрудники</b>\nTаблица <b>Скрытая</b>\n</td></tr>"
+                               u"</table>"),
                   -1)
             << summary.ToUtf8();
         EXPECT_EQ(summary.Find(u"<justify><h2>Экспорт базы данных:</h2>\nПараметры экспорта:<table>"), 0)
