@@ -10,6 +10,8 @@
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/web/FakeEngine.h"
+#include "platform/web/WebEngine.h"
+#include "platform/win/msg/EventLoop.h"
 #include "platform/win/shell/Shell.h"
 #include "tandor2/shell/Configuration.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
@@ -58,7 +60,8 @@ protected:
         JournalsFixture::SetUp();
         if (!IsOpen() || HasFatalFailure())
             return;
-        platform::web::UseFakeEngines();
+        if (!realEngine)
+            platform::web::UseFakeEngines();
         for (const char* table : {"traininglist", "trainingssubdata", "strtoid", "towns"})
             CreateDeclared(table);
         app.EmptyConfig();
@@ -98,7 +101,8 @@ protected:
             Settle();
         }
         JournalsFixture::TearDown();
-        platform::web::StopFakeEngines();
+        if (!realEngine)
+            platform::web::StopFakeEngines();
     }
     // A training and its participants (client, staff member).
     void Training(int id, int topic, int audience, int listeners, int hours, const char* date, int donor, int org,
@@ -170,6 +174,7 @@ protected:
 
     std::vector<int> clients;
     std::vector<CString> opened;
+    bool realEngine = false;
 };
 
 const std::string kHeader = "&nbsp;|Количество тренингов|Количество протренированных людей|Уникальное количество "
@@ -191,6 +196,8 @@ TEST_F(TrainingsReportsTest, TheTrainingsReportCountsByTopicAndAudienceOfTheChos
                                                      "для работников|1|3|1|0.5"}));
     const CString page = PageOf(*view->GetHTMLCtrl());
     EXPECT_GE(page.Find(u"Отчет по тренингам в период с "), 0);
+    // The template's own translated note reads as written.
+    EXPECT_GE(page.Find(u"может отличаться от суммы по темам"), 0);
     EXPECT_GE(page.Find(u"<b>OWN:</b> все"), 0) << page.ToUtf8();
 
     // Project 1: only T1, whose source belongs to it.
@@ -350,6 +357,53 @@ TEST_F(TrainingsReportsTest, OnlyTheTrainingsReportIsInTheMenus) {
     // The item is claimed (so enabled) now that its window exists.
     AFX_CMDHANDLERINFO info{};
     EXPECT_TRUE(app.OnMapCmdToURL(ID_REPORT_TRAININGS, 0, &info));
+}
+
+// The report page drawn by the real engine, as a person sees it. The page is shown in a view of its
+// own: in the report form the engine stays hidden under the form's tab control (see the report).
+class TrainingsReportPictureTest : public TrainingsReportsTest {
+protected:
+    TrainingsReportPictureTest() { realEngine = true; }
+};
+
+TEST_F(TrainingsReportPictureTest, TheTrainingsReportAsAPersonSeesIt) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    CRTrainigs_View* view = OpenTrainings();
+    ASSERT_NE(view, nullptr);
+    view->SendMessage(WM_COMMAND, IDC_REPORT_BUILD);
+    Settle();
+    CHTMLTemplate pages;
+    LoadReportPagesTemplate(pages);
+    CxString page = pages.GetTemplate(u"BODY");
+    page.ReplaceEx(u"%BODY%", view->m_html.GetString());
+    ASSERT_GE(page.Find(u"для работников"), 0);
+
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), u"picture", WS_POPUP | WS_VISIBLE, CRect(0, 0, 760, 420),
+                              nullptr, 0));
+    CHTMLCtrl html;
+    ASSERT_EQ(html.Create(&host), 1);
+    html.MoveWindow(0, 0, 760, 420);
+    const auto pump = [&](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            platform::wnd::QtWaitForEvents(20);
+            platform::test::RunUntilIdle();
+        }
+        return done();
+    };
+    ASSERT_TRUE(pump([&] { return html.HasDocument() != FALSE; }));
+    html.SetHTML(page);
+    CString body;
+    ASSERT_TRUE(pump([&] {
+        html.GetBrowserHTML(body);
+        return body.Find(u"для работников") >= 0;
+    }));
+    const std::string path = (OutputFolder() / "tandor2-trainings-report.png").string();
+    EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), path.c_str()));
+    html.DestroyWindow();
+    host.DestroyWindow();
 }
 
 } // namespace trainingsreportstest
