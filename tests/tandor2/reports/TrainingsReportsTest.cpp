@@ -189,6 +189,8 @@ TEST_F(TrainingsReportsTest, TheTrainingsReportCountsByTopicAndAudienceOfTheChos
     CRTrainigs_View* view = OpenTrainings();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetDocument()->GetTitle(), CString(u"Отчет по тренингам"));
+    // The main menu's print prints the report on show.
+    EXPECT_EQ(view->CanProcessCommand(57607), &view->m_dialog);
     // c1 took part for two audiences: twice in the unique total; s1 counts beside the clients.
     EXPECT_EQ(Build(view), (std::vector<std::string>{kHeader, "По теме, Всего|2|13|4|2",
                                                      "ВИЧ &amp; &lt;СПИД&gt;|1|10|3|1.5", "Передозировки|1|3|1|0.5",
