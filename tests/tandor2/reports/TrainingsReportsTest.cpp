@@ -13,6 +13,7 @@
 #include "platform/web/WebEngine.h"
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/shell/Shell.h"
+#include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/Configuration.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 
@@ -336,6 +337,22 @@ TEST_F(TrainingsReportsTest, TheClientFormWantsAClientAndSharesItsPeriodWithTheT
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(DateOf(next, IDC_REPORT_FROMDATE), COleDateTime(2010, 5, 2, 0, 0, 0));
     EXPECT_EQ(DateOf(next, IDC_REPORT_TODATE), COleDateTime(2010, 6, 3, 0, 0, 0));
+}
+
+TEST_F(TrainingsReportsTest, PicturesOfTheParameterForms) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    CRTrainigs_View* view = OpenTrainings();
+    ASSERT_NE(view, nullptr);
+    view->m_dialog.m_project.Select(1L);
+    FillClient(view->GetParentFrame());
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
+                                                (OutputFolder() / "tandor2-trainings-parameters.png").string().c_str()));
+    auto* form = OpenLink<CRepClientInfo>(u"opendoc:CRepClientInfoDoc");
+    ASSERT_NE(form, nullptr);
+    FillClient(form->GetParentFrame());
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
+                                                (OutputFolder() / "tandor2-client-visit-form.png").string().c_str()));
 }
 
 // Every command id of a menu and its pop-ups.
