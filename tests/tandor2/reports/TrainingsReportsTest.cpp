@@ -240,6 +240,30 @@ TEST_F(TrainingsReportsTest, TheTrainingsReportWantsATypeAndShowsAFailingStateme
     EXPECT_LT(page.Find(u"По теме, Всего"), 0);
 }
 
+TEST_F(TrainingsReportsTest, ANewWindowBuildsTheSameReport) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    CRTrainigs_View* view = OpenTrainings();
+    ASSERT_NE(view, nullptr);
+    view->m_dialog.m_project.Select(1L);
+    const std::vector<std::string> shown = Build(view);
+    view->SendMessage(WM_COMMAND, IDC_REPORT_NEWWINDOW);
+    Settle();
+    const std::vector<CDocument*> docs = Documents(RUNTIME_CLASS(CRTrainigs_View));
+    ASSERT_EQ(docs.size(), 2u);
+    CRTrainigs_View* copy = nullptr;
+    for (CDocument* doc : docs) {
+        POSITION pos = doc->GetFirstViewPosition();
+        auto* other = pos != nullptr ? dynamic_cast<CRTrainigs_View*>(doc->GetNextView(pos)) : nullptr;
+        if (other != view)
+            copy = other;
+    }
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_dialog.m_type.GetRowID(nullptr), 1);
+    EXPECT_EQ(copy->m_dialog.m_project.GetRowID(nullptr), 1);
+    EXPECT_EQ(Build(copy), shown);
+}
+
 TEST_F(TrainingsReportsTest, TheExportIsAPrivateUtf8PageWithTheSameCellsAndNumberMarks) {
     if (!IsOpen())
         GTEST_SKIP();
