@@ -20,6 +20,8 @@
 #include "tandor2/journals/CJFrame.h"
 #include "tandor2/journals/CJTrainings.h"
 #include "tandor2/orgs/CJOrgListView.h"
+#include "tandor2/reports/CRepClientInfo.h"
+#include "tandor2/reports/CRepTrainings.h"
 #include "tandor2/statements/CDDiary.h"
 #include "tandor2/trainings/CDTraining.h"
 
@@ -62,6 +64,8 @@ public:
             {7019, RUNTIME_CLASS(CDDirMatPack), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
             {7024, RUNTIME_CLASS(CDDirWorkers), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
             {7020, RUNTIME_CLASS(CDDirWorkPlace), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
+            {5523, RUNTIME_CLASS(CRepTrainings), RUNTIME_CLASS(CRepTrainingsDoc), RUNTIME_CLASS(CxMDIChildWnd)},
+            {5523, RUNTIME_CLASS(CRepClientInfo), RUNTIME_CLASS(CRepClientInfoDoc), RUNTIME_CLASS(CxMDIChildWnd)},
         };
         for (const DocType& type : types)
             pApp->RegisterDocTemplate(pApp->GetVarIcon(type.nVarIcon), type.pView, type.pDoc, type.pFrame);
