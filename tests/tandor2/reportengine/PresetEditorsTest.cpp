@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -95,7 +96,8 @@ protected:
                                    CRect(0, 0, 900, 760), nullptr, 0));
         app->m_pMainWnd = &owner;
         ASSERT_TRUE(app->UseConfiguration(ReportDataFixture::ConfigurationXML(
-            u"<RiskGroup/><TNReportPresets><TNRepPreset Title='Визиты'/></TNReportPresets>"
+            ReportDataFixture::DefaultLists() +
+            u"<TNReportPresets><TNRepPreset Title='Визиты'/></TNReportPresets>"
             u"<TNReportPresets2><TNRepPreset2 Title='Охват'><SumRows><Item ID='13'/></SumRows></TNRepPreset2>"
             u"</TNReportPresets2>")));
         MakeCatalogue(catalogue);
@@ -381,6 +383,34 @@ TEST_F(PresetEditorTest, PicturesOfEveryPage) {
                                "PresetEdit2More.png", "PresetEdit2Grouping.png"};
         for (int i = 0; i < 5; ++i) {
             e.GetTabCtrl().SetCurSel(i);
+            EXPECT_TRUE(SavePicture(hwnd, names[i])) << names[i];
+        }
+        return false;
+    });
+}
+
+TEST_F(PresetEditorTest, TheReportFieldCatalogueFillsThePages) {
+    TNRepPresetEx2 preset;
+    preset.Title = u"Охват";
+    preset.SumRows.Add(rfClientBaseInfo);
+    CRepPresetEdit2 editor(preset, FALSE, &owner); // the editor's own catalogue
+    RunModal<CRepPresetEdit2>(editor, [&](CRepPresetEdit2& e, HWND hwnd) {
+        // The catalogue's material, service and referral fields: summary columns and details.
+        const char* names[] = {nullptr, "PresetEdit2CatalogueColumns.png", "PresetEdit2CatalogueDetails.png"};
+        for (int i = 1; i < 3; ++i) {
+            auto* page = PageOf<CRepPresetEditList>(e.GetTabCtrl(), i);
+            if (page == nullptr)
+                return ADD_FAILURE(), false;
+            EXPECT_GT(page->GetEntries().GetSize(), 1) << i;
+            // Every entry's parent is offered before it.
+            std::vector<int> seen{0};
+            for (INT_PTR n = 0; n < page->GetEntries().GetSize(); ++n) {
+                const auto* entry = page->GetEntries()[n];
+                EXPECT_NE(std::find(seen.begin(), seen.end(), static_cast<int>(entry->m_nParentID)),
+                          seen.end())
+                    << entry->m_sTitle.ToUtf8();
+                seen.push_back(static_cast<int>(entry->m_nID));
+            }
             EXPECT_TRUE(SavePicture(hwnd, names[i])) << names[i];
         }
         return false;
