@@ -5,6 +5,10 @@
 #include "tandor2/reportengine/CRepPresetEdit.h"
 #include "tandor2/reportengine/CRepPresetSel.h"
 
+#include "pelmarlib/config/LibraryOptionPages.h"
+#include "pelmarlib/core/CAccStringT.h"
+#include "platform/base/fs/PathMap.h"
+#include "platform/win/shell/Shell.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
@@ -15,7 +19,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -641,6 +648,54 @@ TEST_F(PresetEditorTest, ThePreparedReportsDialog) {
     ASSERT_EQ(user.m_Presets.GetSize(), 2);
     EXPECT_EQ(user.m_Presets[0].Title, CString(u"Свои"));
     EXPECT_EQ(user.m_Presets[1].Title, CString(u"Новые"));
+}
+
+TEST_F(PresetEditorTest, TheXmlButtonOpensTheRowsPresetAsUtf16WhileDebugging) {
+    Columns columns;
+    Store(u"<TNReportPresets><TNRepPreset Title='Свои #11#2' Comment='c'><Summary><Item ID='3'/></Summary>"
+          u"</TNRepPreset></TNReportPresets>",
+          presets::kKey1);
+    // The library's debug options as the start-up pass makes them.
+    const bool bOwnGroups = cfgDebug == nullptr;
+    if (bOwnGroups)
+        cfgpelmarlibSettings_Debug.Init(1);
+    ASSERT_NE(cfgDebug, nullptr);
+    cfgDebug->Enabled.Set(1);
+    std::vector<CString> opened;
+    platform::SetShellHandler([&](const CString& verb, const CString& file, const CString&) {
+        opened.push_back(verb + u"|" + file);
+        return true;
+    });
+    CString expected;
+    CRepPresetSel dialog(&columns, &owner);
+    RunModal<CRepPresetSel>(dialog, [&](CRepPresetSel& d, HWND hwnd) {
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(hwnd, ID_PRESET_XML)));
+        d.GetList().SetSelectedItem(1); // Свои, after the predefined Визиты
+        d.GetList().SendSelectionChangeNotification(1);
+        CAccStringT acc;
+        d.GetList().GetPreset(1)->BuildXML(acc);
+        expected = acc.GetString();
+        ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(ID_PRESET_XML, BN_CLICKED), 0);
+        return false;
+    });
+    platform::SetShellHandler(nullptr);
+    cfgDebug->Enabled.Set(0);
+    if (bOwnGroups)
+        cfgpelmarlibSettings_Debug.PreDestroy();
+    ASSERT_EQ(opened.size(), 1u);
+    ASSERT_EQ(opened[0].Left(5), CString(u"open|"));
+    const CString path = opened[0].Mid(5);
+    EXPECT_EQ(path.Right(4), CString(u".xml"));
+    std::string native;
+    ASSERT_TRUE(platform::ToNativePath(path.GetString(), native)) << path.ToUtf8();
+    std::ifstream in(native, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(expected.GetLength()) * 2);
+    EXPECT_EQ(std::memcmp(bytes.data(), expected.GetString(), bytes.size()), 0)
+        << "UTF-16 LE, no byte-order mark";
+    EXPECT_EQ(
+        expected.Find(u"<TNRepPreset Title='Свои #11#2' Comment='c' RecordType='2'><Detailed/><Summary>"), 0)
+        << expected.ToUtf8();
 }
 
 } // namespace
