@@ -353,6 +353,7 @@ void CRepPresetEdit_More::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CRepPresetEdit_More::OnFloatingInit(UINT nFlag) {
+    // No list to stretch: the combo and the note keep their places.
     CxDialog::OnFloatingInit(nFlag);
 }
 

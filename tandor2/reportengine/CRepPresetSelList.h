@@ -8,6 +8,9 @@
 #include "pelmarlib/html/CHTMLListCtrl.h"
 #include "tandor2/reportengine/ReportPresets.h"
 
+#include <type_traits>
+#include <utility>
+
 namespace presets {
 
 // Record types of the rows.

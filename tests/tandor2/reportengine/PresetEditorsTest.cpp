@@ -278,6 +278,20 @@ TEST_F(PresetEditorTest, AnUnreadableStoreIsNeverWrittenOver) {
     EXPECT_EQ(Stored(), damaged);
 }
 
+TEST_F(PresetEditorTest, AnUntitledStoredPresetIsTakenByTheNextNewOne) {
+    Store(u"<TNReportPresets2><TNRepPreset2 Title='Анализ'/><TNRepPreset2 Comment='без имени'/>"
+          u"<TNRepPreset2 Title='Сводка'/></TNReportPresets2>");
+    TNRepPresetEx2 preset;
+    CRepPresetEdit2 editor(preset, FALSE, &owner, &catalogue);
+    EXPECT_EQ(RunModal<CRepPresetEdit2>(editor,
+                                        [&](CRepPresetEdit2& e, HWND hwnd) {
+                                            ::SetDlgItemText(hwnd, IDC_REPPRESET_TITLE, u"Новый");
+                                            return e.Apply() != 0;
+                                        }),
+              IDOK);
+    EXPECT_EQ(StoredTitles2(), (Titles{u"Анализ", u"Новый", u"Сводка"}));
+}
+
 TEST_F(PresetEditorTest, ThePagesOfferTheirFieldsAndStoreTheChoice) {
     Store(User({u"Анализ"}));
     TNRepPresetEx2 preset;
