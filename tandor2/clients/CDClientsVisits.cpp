@@ -85,6 +85,9 @@ void CDClientsVisits::CxSQLListCtrlThis::BuildView(int bStatementView) {
 CCoWnd* CDClientsVisits::CxSQLListCtrlThis::CanProcessCommand(UINT nID) {
     if (nID == ID_SQLLIST_GROUPING || nID == kExportCommand)
         return this;
+    // The tab's own item on the list's menu: offered while the tab takes it.
+    if (nID == kAddPageCommand)
+        return m_pTab->CanProcessCommand(nID);
     if (nID == eaChangeRecord || nID == kSelectCommand)
         return IMGetSelectedID() > 0 ? this : nullptr;
     return nullptr;
@@ -159,8 +162,9 @@ CString CDClientsVisits::OnApplyFilter(CxExecuter* pExecuter, int) {
 }
 
 CCoWnd* CDClientsVisits::CanProcessCommand(UINT nID) {
+    // A card opened only to look at adds no visits.
     if (nID == kAddPageCommand)
-        return this;
+        return isReadOnly() ? nullptr : this;
     return CDClientsTabBase::CanProcessCommand(nID);
 }
 

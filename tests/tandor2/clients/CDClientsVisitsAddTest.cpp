@@ -3,6 +3,7 @@
 
 #include "tandor2/clients/CDClientsVisitsAdd.h"
 
+#include "pelmarlib/core/PopupMenus.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/clients/CDClientsVisits.h"
 #include "tandor2/shell/ProgramOptions.h"
@@ -140,6 +141,9 @@ TEST_F(CDClientsVisitsAddTest, TheContextItemAddsATodaysPageAndShowsTheStrip) {
     CString text;
     menu.GetMenuString(5171, text, MF_BYCOMMAND);
     EXPECT_EQ(text.ToUtf8(), "Добавить визит");
+    // Offered, as the menu shown over the list sets its items.
+    UpdateMenuItemStates(&menu, &tab->GetList(), FALSE);
+    EXPECT_EQ(menu.GetMenuState(5171, MF_BYCOMMAND) & MF_GRAYED, 0u);
     ASSERT_EQ(tab->GetList().OnProcessContextMenuCommand(5171, &tab->GetList()), 1);
     Settle();
     ASSERT_EQ(tab->GetTabStrip().GetItemCount(), 1);
