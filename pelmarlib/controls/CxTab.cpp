@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "pelmarlib/app/CXMenu.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -383,8 +384,12 @@ int CxTab::RemoveTab(int nIndex) {
     if (HasHandle(pPage))
         pPage->ShowWindow(SW_HIDE);
     const int nCount = GetItemCount();
+    // The tab leaves the list before its page goes: a page whose destruction asks the strip for its
+    // tab (a retitle on losing the focus) finds none instead of a record half taken down.
+    std::unique_ptr<TAB_WINDOWS> pGone(m_tabs.DetachAt(nIndex));
     m_tabs.RemoveAt(nIndex);
     m_nCurrent = -1;
+    pGone.reset();
     if (GetItemCount() == 0)
         OnReloadData(0, 0);
     else
@@ -404,16 +409,17 @@ int CxTab::GetCurSel() {
     return m_nCurrent;
 }
 
+// A slot is empty while the strip goes and takes its pages along.
 int CxTab::FindTab(CCoWnd* pPage) const {
     for (int i = 0; i < GetItemCount(); ++i)
-        if (m_tabs[i]->m_pCoWnd == pPage)
+        if (m_tabs[i] != nullptr && m_tabs[i]->m_pCoWnd == pPage)
             return i;
     return -1;
 }
 
 int CxTab::FindTab(CRuntimeClass* pClass, int nStart) const {
     for (int i = std::max(0, nStart); i < GetItemCount(); ++i)
-        if (m_tabs[i]->m_pClass == pClass)
+        if (m_tabs[i] != nullptr && m_tabs[i]->m_pClass == pClass)
             return i;
     return -1;
 }

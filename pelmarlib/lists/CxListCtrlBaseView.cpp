@@ -726,8 +726,19 @@ BOOL CxListCtrlBase::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERI
     const bool bOwn = nID == ID_LIST_EXPORT || nID == ID_LIST_MINIMIZE_COLUMNS ||
                       nID == ID_LIST_NEXT_EXPANDED || nID == ID_LIST_PREV_EXPANDED ||
                       m_dynMenu.IsDynMenuItem(nID);
-    if (!bOwn)
+    if (!bOwn) {
+        // The items the list's forms add to its menu: offered while the co-window takes them, as
+        // the chosen item is then processed.
+        if (nCode == CN_UPDATE_COMMAND_UI && pExtra != nullptr) {
+            if (CCoWnd* pHandler = CanProcessCommand(nID)) {
+                auto* pUI = static_cast<CCmdUI*>(pExtra);
+                pUI->Enable(TRUE);
+                pUI->SetCheck((pHandler->GetCoCommandState(nID) & 2) != 0 ? 1 : 0);
+                return TRUE;
+            }
+        }
         return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
     if (nCode == CN_UPDATE_COMMAND_UI) {
         auto* pUI = static_cast<CCmdUI*>(pExtra);
         BOOL bEnable = TRUE;

@@ -169,7 +169,13 @@ void CDClients::OnInitialUpdate() {
 }
 
 int CDClients::Apply() {
-    return CxSQLEditForm::Apply();
+    const int bSaved = CxSQLEditForm::Apply();
+    // A tab that wrote in the transaction learns whether it holds: a commit can still fail after
+    // every tab took its values.
+    for (int i = 0; m_tab.GetSafeHwnd() != nullptr && i < m_tab.GetItemCount(); ++i)
+        if (auto* pTab = dynamic_cast<CDClientsTabBase*>(m_tab.GetTab(i)))
+            pTab->OnCardSaved(bSaved);
+    return bSaved;
 }
 
 int CDClients::OnProcessURL(LPCWSTR pszURL) {

@@ -67,6 +67,8 @@ public:
     int GetClientID();
     // The table whose rows the tab writes.
     virtual CxTable* GetTable() = 0;
+    // The card's save ended, committed or rolled back.
+    virtual void OnCardSaved(int bCommitted) { (void)bCommitted; }
 
 protected:
     CDClients* m_pClientCard = nullptr;

@@ -1,7 +1,7 @@
 #include "tandor2/clients/CDClientsVisits.h"
 
-#include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "dbcore/sqlforms/CxSQLEditForm.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -20,8 +20,9 @@ namespace {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 const DLGITEMTEMPLATE kItems[] = {
-    {u"STATIC", u"", IDC_CLIENT_VISITS_PLACE, WS_CHILD, 0, 0, 0, 300, 130},
     {u"STATIC", u"Список визитов:", 0xFFFF, kChild, 0, 6, 4, 200, 8},
+    // The place under the label: the list alone, or the splitter of the list and the pages.
+    {u"STATIC", u"", IDC_CLIENT_VISITS_PLACE, WS_CHILD, 0, 6, 14, 288, 112},
     {u"STATIC", u"", IDC_CLIENT_VISITS_LIST, kChild | WS_BORDER | WS_TABSTOP, 0, 6, 14, 288, 110},
     {u"SysTabControl32", u"", IDC_CLIENT_VISITS_TABS, WS_CHILD | WS_TABSTOP, 0, 6, 112, 288, 14},
 };
@@ -84,6 +85,9 @@ void CDClientsVisits::CxSQLListCtrlThis::BuildView(int bStatementView) {
 CCoWnd* CDClientsVisits::CxSQLListCtrlThis::CanProcessCommand(UINT nID) {
     if (nID == ID_SQLLIST_GROUPING || nID == kExportCommand)
         return this;
+    // The tab's own item on the list's menu: offered while the tab takes it.
+    if (nID == kAddPageCommand)
+        return m_pTab->CanProcessCommand(nID);
     if (nID == eaChangeRecord || nID == kSelectCommand)
         return IMGetSelectedID() > 0 ? this : nullptr;
     return nullptr;
@@ -158,8 +162,9 @@ CString CDClientsVisits::OnApplyFilter(CxExecuter* pExecuter, int) {
 }
 
 CCoWnd* CDClientsVisits::CanProcessCommand(UINT nID) {
+    // A card opened only to look at adds no visits.
     if (nID == kAddPageCommand)
-        return this;
+        return isReadOnly() ? nullptr : this;
     return CDClientsTabBase::CanProcessCommand(nID);
 }
 
@@ -193,60 +198,85 @@ CDClientsVisitsAdd* CDClientsVisits::AddVisitPage() {
     // A card opened only to look at writes no visits either.
     if (m_tab.GetSafeHwnd() == nullptr || isReadOnly())
         return nullptr;
+    SplitForPages();
     auto* pPage = new CDClientsVisitsAdd;
     pPage->SetTabStrip(&m_tab);
     const int nTab = m_tab.AddTab(COleDateTime::GetCurrentTime().Format(VAR_DATEVALUEONLY), pPage, 1);
-    m_tab.ShowWindow(SW_SHOW);
     m_tab.SetCurSel(nTab);
-    LayoutPages();
     // In the user's short date format, as the page's own date field shows it.
     pPage->Retitle();
     return pPage;
 }
 
-void CDClientsVisits::LayoutPages() {
-    if (m_tab.GetSafeHwnd() == nullptr || m_tab.GetItemCount() == 0 || !m_tab.IsWindowVisible())
+void CDClientsVisits::SplitForPages() {
+    if (m_pSplitter != nullptr || m_place.GetSafeHwnd() == nullptr)
         return;
-    CWnd* pList = GetDlgItem(IDC_CLIENT_VISITS_LIST);
-    if (pList == nullptr)
+    CRect place;
+    m_place.GetWindowRect(&place);
+    auto pSplitter = std::make_unique<CxSplitterWnd>();
+    if (!pSplitter->CreateStatic(this, 2, 1))
         return;
-    CRect client, list;
-    GetClientRect(&client);
-    pList->GetWindowRect(&list);
-    ScreenToClient(&list);
-    // The list keeps a third of the height below its label, the pages the rest.
-    const int nSplit = list.top + (client.bottom - list.top) / 3;
-    pList->MoveWindow(list.left, list.top, client.right - 2 * list.left, nSplit - list.top);
-    m_tab.MoveWindow(list.left, nSplit + 4, client.right - 2 * list.left, client.bottom - nSplit - 8);
+    // The sizes the panes take when no split was kept yet: the panes' own, at attaching.
+    m_list.SetWindowPos(nullptr, 0, 0, place.Width(), place.Height() / 3, SWP_NOMOVE | SWP_NOZORDER);
+    m_tab.SetWindowPos(nullptr, 0, 0, place.Width(), place.Height() - place.Height() / 3,
+                       SWP_NOMOVE | SWP_NOZORDER);
+    m_tab.ShowWindow(SW_SHOW);
+    pSplitter->AttachWnd(0, 0, &m_list);
+    pSplitter->AttachWnd(1, 0, &m_tab);
+    m_pSplitter = std::move(pSplitter);
+    // Over the place, and the kept split restored.
+    m_place.SetSizingWindow(m_pSplitter.get());
+    m_pSplitter->RecalcLayout();
 }
 
-LRESULT CDClientsVisits::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT nResult = CDClientsTabBase::WindowProc(message, wParam, lParam);
-    if (message == WM_SIZE)
-        LayoutPages();
-    return nResult;
+void CDClientsVisits::Unsplit() {
+    if (m_pSplitter == nullptr)
+        return;
+    // The list and the strip come back under the tab, with their own ids, before the splitter goes.
+    for (const auto& [pWnd, nID] : {std::pair<CWnd*, UINT>{&m_list, IDC_CLIENT_VISITS_LIST},
+                                    std::pair<CWnd*, UINT>{&m_tab, IDC_CLIENT_VISITS_TABS}}) {
+        pWnd->SetParent(this);
+        pWnd->SetDlgCtrlID(static_cast<int>(nID));
+        if (CCoWnd* pCo = CoWndOf(pWnd))
+            pCo->SetCoParent(this);
+    }
+    m_tab.ShowWindow(SW_HIDE);
+    m_place.SetSizingWindow(&m_list);
+    m_pSplitter->DestroyWindow();
+    m_pSplitter.reset();
 }
 
 int CDClientsVisits::OnApply() {
-    m_appliedNow.clear();
+    m_written.clear();
     for (int i = 0; i < m_tab.GetItemCount(); ++i) {
         auto* pPage = dynamic_cast<CDClientsVisitsAdd*>(m_tab.GetTab(i));
-        if (pPage == nullptr || std::find(m_applied.begin(), m_applied.end(), pPage) != m_applied.end())
+        if (pPage == nullptr)
             continue;
         if (!pPage->ApplyVisits(GetClientID())) {
             m_tab.SetCurSel(i);
             return 0;
         }
-        m_applied.push_back(pPage);
-        m_appliedNow.push_back(pPage);
+        m_written.push_back(pPage);
     }
     return 1;
 }
 
 void CDClientsVisits::OnApplyCancel() {
-    for (CDClientsVisitsAdd* pPage : m_appliedNow)
-        m_applied.erase(std::find(m_applied.begin(), m_applied.end(), pPage));
-    m_appliedNow.clear();
+    m_written.clear();
+}
+
+void CDClientsVisits::OnCardSaved(int bCommitted) {
+    std::vector<CDClientsVisitsAdd*> written;
+    written.swap(m_written);
+    if (!bCommitted || written.empty())
+        return;
+    for (CDClientsVisitsAdd* pPage : written)
+        if (const int nTab = m_tab.FindTab(pPage); nTab >= 0)
+            m_tab.RemoveTab(nTab);
+    if (m_tab.GetItemCount() == 0)
+        Unsplit();
+    // The visits just written, under a client the save may just have inserted.
+    m_list.BuildView(m_list.IsStatementView());
 }
 
 void CDClientsVisits::DoDataExchange(CDataExchange* pDX) {
@@ -255,13 +285,15 @@ void CDClientsVisits::DoDataExchange(CDataExchange* pDX) {
         return;
     m_bLoaded = 1;
     DDX(pDX, IDC_CLIENT_VISITS_LIST, m_list);
+    DDX_Control(pDX, static_cast<int>(IDC_CLIENT_VISITS_PLACE), m_place);
     DDX_Control(pDX, static_cast<int>(IDC_CLIENT_VISITS_TABS), m_tab);
     m_tab.ShowWindow(SW_HIDE);
+    m_place.SetSizingWindow(&m_list);
     m_list.BuildView(1);
 }
 
 void CDClientsVisits::OnFloatingInit(UINT nFlag) {
     if (nFlag == 0)
-        RegisterFloatCtrl(new CFloatingCtrl(IDC_CLIENT_VISITS_LIST, 15));
+        RegisterFloatCtrl(new CFloatingCtrl(IDC_CLIENT_VISITS_PLACE, 15));
     CDClientsTabBase::OnFloatingInit(nFlag);
 }

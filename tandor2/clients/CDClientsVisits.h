@@ -2,13 +2,18 @@
 // The visits tab of the client card: the client's visit lines in the daily statements, one line
 // per statement or one per material and service (Ctrl-G switches); a line opens its statement in
 // the statement form with the client selected. The tab reads only; "Добавить визит" on its context
-// menu adds an add-visit page, which the card's save applies once.
+// menu adds an add-visit page, which the card's save applies once: once the save is committed the
+// page goes and the list shows what it wrote. The place under the label sizes the list alone, or,
+// while pages are open, a splitter of the list over the pages, whose split is kept between cards.
 
+#include <memory>
 #include <vector>
 
 #include "dbcore/sqlforms/CxSQLFilter.h"
 #include "dbcore/sqlforms/CxSQLListCtrlEdit.h"
+#include "pelmarlib/controls/CxPlace.h"
 #include "pelmarlib/controls/CxTab.h"
+#include "pelmarlib/forms/CxSplitterWnd.h"
 #include "tandor2/clients/CDClients.h"
 
 class CDClientsVisitsAdd;
@@ -59,6 +64,9 @@ public:
 
     CxSQLListCtrlThis& GetList() { return m_list; }
     CxTab& GetTabStrip() { return m_tab; }
+    CxPlace& GetPlace() { return m_place; }
+    // The splitter of the list and the pages; null while no page is open.
+    CxSplitterWnd* GetSplitter() { return m_pSplitter.get(); }
     // A page for today, current, with the tab strip shown.
     CDClientsVisitsAdd* AddVisitPage();
 
@@ -67,18 +75,28 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
-    // Each add-visit page not yet written; a page written once is left alone afterwards.
+    // Every add-visit page of the strip, in order; the first failure fails the card's save.
     int OnApply() override;
-    // The card's save failed: the pages written in it are to be written again.
+    // Another part of the card refused: what the pages wrote is rolled back with the rest.
     void OnApplyCancel() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The list over the upper part and the tab strip under it, once a page is there.
-    void LayoutPages();
+    // Committed: the pages written go and the list is read again; otherwise they stay to be
+    // written by the next save.
+    void OnCardSaved(int bCommitted) override;
     void OnFloatingInit(UINT nFlag) override;
+
+private:
+    // The list over the page strip in a splitter on the place, with the split last kept (a third
+    // of the place for the list the first time).
+    void SplitForPages();
+    // Back to the list alone on the place; the splitter keeps its split as it goes.
+    void Unsplit();
 
     CxSQLListCtrlThis m_list{this};
     CxTab m_tab;
+    CxPlace m_place;
     int m_bLoaded = 0;
-    std::vector<CDClientsVisitsAdd*> m_applied;
-    std::vector<CDClientsVisitsAdd*> m_appliedNow;
+    // The pages written by the save in progress.
+    std::vector<CDClientsVisitsAdd*> m_written;
+    // Declared last: it goes before the list and the strip it holds.
+    std::unique_ptr<CxSplitterWnd> m_pSplitter;
 };

@@ -206,6 +206,19 @@ CString CRepBaseData::Build(const CString& name, const CString& title, const std
     if (m_tables.Lookup(name, found))
         return found;
     m_titles.SetAt(name, title);
+    // A table built inside another's build shows its own step; once it is there the outer table's
+    // statements go on, under the outer step again.
+    struct Nesting {
+        CRepBaseData& data;
+        const CString step;
+        const bool bNested;
+        explicit Nesting(CRepBaseData& d) : data(d), step(d.m_step), bNested(d.m_nBuildDepth++ > 0) {}
+        ~Nesting() {
+            --data.m_nBuildDepth;
+            if (bNested)
+                data.m_step = step;
+        }
+    } nesting(*this);
     m_cache.BuildCacheTable(name, build);
     m_tables.SetAt(name, name);
     return name;
@@ -316,8 +329,11 @@ CString CRepBaseData::GetCompactTable() {
             u"ENGINE=MyISAM DEFAULT CHARSET=utf8");
         // One pass over the visit lines for materials and consultations alike (two passes took twice
         // as long): a material counts its quantity, a consultation one for treatment and one for
-        // referral. The watch and the profile store write while the tables are locked, so they are
-        // locked too.
+        // referral. Every line is read, so they are read in their own order and each finds its
+        // statement by key; left to itself the server walks the statements and fetches their lines
+        // through the secondary index, a random read of the whole table (three times slower on a
+        // buffer pool smaller than the table). The watch and the profile store write while the
+        // tables are locked, so they are locked too.
         const CString matlist = GetMatListTable();
         const CString conslist = GetConsListTable();
         ExecCacheSQL(u"LOCK TABLE watchdog write,profiles write," + name + u" write, " + matlist + u" read," +
@@ -326,7 +342,7 @@ CString CRepBaseData::GetCompactTable() {
             u"INSERT INTO " + name +
             u" SELECT dr.ROWID AS nReportID,t.nType,dr.nRegionDataID,dv.nClientID,dDate,nWorkplace,"
             u"nWorker1,IF(t.bCons,IF(nCount&32,1,0)+IF(nCount&2,1,0),nCount) AS nCount,nProject FROM " +
-            visits + u" as dv join " + reports +
+            visits + u" as dv straight_join " + reports +
             u" as dr on dv.nreportid=dr.rowid join (SELECT ROWID,nType,0 "
             u"AS bCons FROM " +
             matlist + u" UNION ALL SELECT ROWID,nType,1 FROM " + conslist + u") AS t on t.ROWID=dv.nItem");
@@ -520,11 +536,13 @@ CString CRepBaseData::GetCompact2Table() {
             if (flag->ID != 1)
                 sums += u",SUM(IF((dir.nType&268369920=458752) AND (nCount&" + Num(flag->ID) +
                         u"),1,0)) AS nSum" + Num(flag->ID);
+        // Read whole by the base table and the sum tables: MyISAM, as the other large cache tables.
         ExecCacheSQL(
             u"CREATE TABLE " + name +
-            u" SELECT nReportID,nWorker1,nWorkPlace,nProject,nConfigGroup,nType,nClientID," + sums +
-            u" FROM " + Visits() + u" as dv JOIN " + Reports() + u" as dr on dr.rowid=dv.nreportid JOIN " +
-            Directory() + u" AS dir on dir.rowid=dv.nItem WHERE dr.dDate BETWEEN STR_TO_DATE('" +
+            u" ENGINE=MyISAM SELECT nReportID,nWorker1,nWorkPlace,nProject,nConfigGroup,nType,nClientID," +
+            sums + u" FROM " + Visits() + u" as dv JOIN " + Reports() +
+            u" as dr on dr.rowid=dv.nreportid JOIN " + Directory() +
+            u" AS dir on dir.rowid=dv.nItem WHERE dr.dDate BETWEEN STR_TO_DATE('" +
             m_dtStart.Format(u"%Y%m%d") + u"','%Y%m%d') AND STR_TO_DATE('" + m_dtEnd.Format(u"%Y%m%d") +
             u"','%Y%m%d') GROUP BY nReportID,dv.nClientID,nType,nConfigGroup");
         ExecCacheSQL(u"CREATE INDEX i1 ON " + name + u"(nReportID)");
@@ -536,16 +554,19 @@ CString CRepBaseData::GetBaseTable() {
     const CString name = u"_cache_base_" + DatePart();
     return Build(name, T(u"Базовая таблица", u"msgBaseTable"), [&] {
         const CString compact2 = GetCompact2Table();
+        // MyISAM with its keys from the start: written by the server's transactional engine and
+        // indexed afterwards, the table took three times as long as the aggregation of its rows. The
+        // client is one per group, so its statements are counted alone (a pair per row cost more).
         ExecCacheSQL(
             u"CREATE TABLE " + name +
             u"(ROWID INT NOT NULL PRIMARY KEY AUTO_INCREMENT,nWorker1 INT NOT NULL,nWorkPlace INT NOT "
-            u"NULL,nProject INT NOT NULL, nClientID INT NOT NULL,nVisits INT NOT NULL);");
+            u"NULL,nProject INT NOT NULL, nClientID INT NOT NULL,nVisits INT NOT NULL,UNIQUE INDEX i1 "
+            u"(nWorker1,nWorkPlace,nProject,nClientID),INDEX i2 (nClientID)) ENGINE=MyISAM DEFAULT "
+            u"CHARSET=utf8");
         ExecCacheSQL(u"INSERT INTO  " + name +
                      u" (nWorker1,nWorkPlace,nProject,nClientID,nVisits) SELECT nWorker1,nWorkPlace,nProject,"
-                     u"nClientID,count(distinct nClientID,nReportID) AS nVisits FROM " +
+                     u"nClientID,COUNT(DISTINCT nReportID) AS nVisits FROM " +
                      compact2 + u" GROUP BY nWorker1,nWorkPlace,nProject,nClientID");
-        ExecCacheSQL(u"CREATE UNIQUE INDEX i1 ON " + name + u"(nWorker1,nWorkPlace,nProject,nClientID)");
-        ExecCacheSQL(u"CREATE INDEX i2 ON " + name + u" (nClientID)");
     });
 }
 

@@ -112,6 +112,8 @@ private:
     CMapStringToString m_titles;
     CAccStringT m_progress;
     CString m_step;
+    // Builds under way, the outermost first.
+    int m_nBuildDepth = 0;
     CString m_stateDateExpr;
     CxArray<int> m_serviceOrder;
     bool m_bServiceOrder = false;

@@ -3,7 +3,7 @@
 #include <cwctype>
 
 #include "pelmarlib/app/PelmarApp.h"
-#include "pelmarlib/controls/CxStatic.h"
+#include "pelmarlib/controls/CHTMLStatic.h"
 #include "pelmarlib/core/DataExchange.h"
 #include "pelmarlib/core/PopupMenus.h"
 #include "pelmarlib/core/Tips.h"
@@ -55,14 +55,17 @@ bool WholeNumber(const CString& text, int& value) {
 } // namespace
 
 // The text part: a library static the combo lays out as one of its parts.
-class CYearEditStatic : public CxStatic, public CComboCtrlExt {
+// An HTML static: the age is drawn in bold, not shown as its markup.
+class CYearEditStatic : public CHTMLStatic, public CComboCtrlExt {
 public:
     CYearEditStatic() : CComboCtrlExt(5.0, 10000.0) {}
     CWnd* GetExtWnd() override { return this; }
     void* GetBaseClass(UINT nID, LPCWSTR pszName = nullptr) override {
         if (nID == kStaticPartID)
-            return this;
-        return CComboCtrlExt::GetBaseClass(nID, pszName);
+            return static_cast<CWnd*>(this);
+        if (nID == idComboCtrlExt)
+            return static_cast<CComboCtrlExt*>(this);
+        return CHTMLStatic::GetBaseClass(nID, pszName);
     }
 };
 
@@ -162,7 +165,8 @@ void CYearEditCtrl::OnCreateButtons() {
     if (CComboButton* pButton = CreateButton(u"", IDC_YEAREDIT_MODE, 0))
         pButton->SetMinMax(0.5, 1.0);
     auto* pStatic = new CYearEditStatic;
-    if (!pStatic->Create(u"", WS_CHILD | SS_CENTER, CRect(0, 0, 1, 1), this, IDC_YEAREDIT_TEXT)) {
+    pStatic->DisableScroll(3);
+    if (!pStatic->Create(this, u"", CRect(0, 0, 1, 1), IDC_YEAREDIT_TEXT)) {
         delete pStatic;
     } else {
         m_ext.push_back(pStatic);

@@ -108,6 +108,25 @@ protected:
 int TabViewPage::s_deleted = 0;
 IMPLEMENT_DYNCREATE(TabViewPage, TabTestPage)
 
+// A page asking the strip for its own tab while it is taken down, as a page retitling itself when
+// its field loses the focus does.
+class TabAskingPage : public TabTestPage {
+    DECLARE_DYNCREATE(TabAskingPage)
+public:
+    static CxTab* s_pStrip;
+    static std::vector<int> s_found;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_DESTROY && s_pStrip != nullptr)
+            s_found.push_back(s_pStrip->FindTab(static_cast<CCoWnd*>(this)) * 10 + s_pStrip->GetItemCount());
+        return TabTestPage::WindowProc(message, wParam, lParam);
+    }
+};
+CxTab* TabAskingPage::s_pStrip = nullptr;
+std::vector<int> TabAskingPage::s_found;
+IMPLEMENT_DYNCREATE(TabAskingPage, TabTestPage)
+
 } // namespace tabtest
 
 namespace {
@@ -340,6 +359,29 @@ TEST_F(CxTabTest, RemovingATabSelectsItsNeighbour) {
         }
     }
     EXPECT_TRUE(ThrowsInvalidArg([&] { tab->RemoveTab(5); }));
+}
+
+TEST_F(CxTabTest, APageGoingWithItsTabFindsItGoneAndTheOthersInPlace) {
+    tab = std::make_unique<CxTab>();
+    for (const char16_t* c : {u"А", u"Б", u"В"})
+        tab->AddTab(c, RUNTIME_CLASS(TabAskingPage));
+    ASSERT_TRUE(tab->Create(&form, CRect(10, 10, 310, 210), 77, WS_CHILD | WS_VISIBLE));
+    for (int i : {2, 1, 0})
+        tab->SetCurSel(i);
+    TabAskingPage::s_pStrip = tab.get();
+    TabAskingPage::s_found.clear();
+    tab->RemoveTab(1);
+    // Not found (-1), among the two tabs left.
+    EXPECT_EQ(TabAskingPage::s_found, std::vector<int>{-10 + 2});
+    EXPECT_EQ(tab->GetItemCount(), 2);
+    EXPECT_EQ(CString(tab->GetItemText(1)), CString(u"В"));
+    // The strip going takes every page along; none finds a tab.
+    TabAskingPage::s_found.clear();
+    tab.reset();
+    TabAskingPage::s_pStrip = nullptr;
+    EXPECT_EQ(TabAskingPage::s_found.size(), 2u);
+    for (int found : TabAskingPage::s_found)
+        EXPECT_LT(found, 0);
 }
 
 TEST_F(CxTabTest, IndexesOutsideTheListAreRefused) {

@@ -3,6 +3,7 @@
 
 #include "tandor2/clients/CDClientsVisitsAdd.h"
 
+#include "pelmarlib/core/PopupMenus.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/clients/CDClientsVisits.h"
 #include "tandor2/shell/ProgramOptions.h"
@@ -12,8 +13,14 @@
 namespace visitsaddtest {
 
 // The base tab out of the way: the card's own row, set by the test, is all these tests need of it.
+// While s_bRefuseCommit is set it refuses the save's last step, after every tab took its values.
 class CVisitsQuietBase : public CDClientsPendingTab {
     DECLARE_DYNCREATE(CVisitsQuietBase)
+public:
+    static inline int s_bRefuseCommit = 0;
+
+protected:
+    int OnPreCommit() override { return s_bRefuseCommit ? 0 : 1; }
 };
 IMPLEMENT_DYNCREATE(CVisitsQuietBase, CDClientsPendingTab)
 
@@ -64,6 +71,7 @@ protected:
         SetLastProject(3);
     }
     void TearDown() override {
+        CVisitsQuietBase::s_bRefuseCommit = 0;
         CDDiary::SetWorkPeriodCheck(nullptr);
         if (savedBase != nullptr)
             CDClients::ReplaceTabClass(0, savedBase);
@@ -133,6 +141,9 @@ TEST_F(CDClientsVisitsAddTest, TheContextItemAddsATodaysPageAndShowsTheStrip) {
     CString text;
     menu.GetMenuString(5171, text, MF_BYCOMMAND);
     EXPECT_EQ(text.ToUtf8(), "Добавить визит");
+    // Offered, as the menu shown over the list sets its items.
+    UpdateMenuItemStates(&menu, &tab->GetList(), FALSE);
+    EXPECT_EQ(menu.GetMenuState(5171, MF_BYCOMMAND) & MF_GRAYED, 0u);
     ASSERT_EQ(tab->GetList().OnProcessContextMenuCommand(5171, &tab->GetList()), 1);
     Settle();
     ASSERT_EQ(tab->GetTabStrip().GetItemCount(), 1);
@@ -172,7 +183,8 @@ TEST_F(CDClientsVisitsAddTest, ANewStatementGetsTheLinesTheProjectTheChecksumAnd
                   ",1," + r + ",2,0;" + a + "," + std::to_string(service) + ",1," + r + ",2,0;");
     EXPECT_EQ(Value(u"SELECT dLastVisitDate FROM clientdata WHERE ROWID=" + CString::FromUtf8(a)).substr(0, 10),
               "2024-05-15");
-    // Saved once: a second save of the card writes no more lines.
+    // Saved once: the page went with the save, and a second save of the card writes no more lines.
+    EXPECT_EQ(tab->GetTabStrip().GetItemCount(), 0);
     ASSERT_TRUE(Save(tab->GetClientCard())) << Errors();
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisits"), "5");
 }
@@ -263,6 +275,114 @@ TEST_F(CDClientsVisitsAddTest, AFailedSaveRollsTheCreatedStatementBackAndWritesT
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyreport"), "1");
     EXPECT_EQ(Rows(u"SELECT nItem,nCount,NPP FROM dailyvisits ORDER BY ROWID"),
               std::to_string(syringe) + ",4,0;" + std::to_string(wipe) + ",2,1;");
+}
+
+TEST_F(CDClientsVisitsAddTest, ASaveRefusedAfterThePagesWroteWritesThemAgainNextTime) {
+    CDClientsVisits* tab = OpenVisits(anna);
+    ASSERT_NE(tab, nullptr);
+    CDClientsVisitsAdd* page = AddPage(tab);
+    ASSERT_NE(page, nullptr);
+    Fill(page, {{syringe, u"4"}});
+    // The page wrote its lines; the card's last step refuses and the transaction goes back.
+    CVisitsQuietBase::s_bRefuseCommit = 1;
+    EXPECT_FALSE(Save(tab->GetClientCard()));
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisits"), "0");
+    EXPECT_EQ(tab->GetTabStrip().GetItemCount(), 1);
+    CVisitsQuietBase::s_bRefuseCommit = 0;
+    ASSERT_TRUE(Save(tab->GetClientCard())) << Errors();
+    EXPECT_EQ(Rows(u"SELECT nItem,nCount FROM dailyvisits"), std::to_string(syringe) + ",4;");
+}
+
+TEST_F(CDClientsVisitsAddTest, CommittedPagesLeaveTheStripAndTheirLinesAreListed) {
+    CDClientsVisits* tab = OpenVisits(anna);
+    ASSERT_NE(tab, nullptr);
+    auto& list = tab->GetList();
+    ASSERT_TRUE(Settle([&] { return list.IsSortTableReady(); }));
+    EXPECT_EQ(list.IMGetItemCount(), 0);
+    CDClientsVisitsAdd* first = AddPage(tab);
+    ASSERT_NE(first, nullptr);
+    Fill(first, {{syringe, u"4"}});
+    CDClientsVisitsAdd* second = AddPage(tab);
+    ASSERT_NE(second, nullptr);
+    Fill(second, {{wipe, u"2"}});
+    // A page left empty was applied too: it writes nothing and goes with the others.
+    ASSERT_NE(AddPage(tab), nullptr);
+    ASSERT_EQ(tab->GetTabStrip().GetItemCount(), 3);
+    ASSERT_TRUE(Save(tab->GetClientCard())) << Errors();
+    EXPECT_EQ(tab->GetTabStrip().GetItemCount(), 0);
+    // The list has the place to itself again, under its own id.
+    EXPECT_EQ(tab->GetSplitter(), nullptr);
+    EXPECT_FALSE(tab->GetTabStrip().IsWindowVisible());
+    EXPECT_EQ(list.GetParent(), static_cast<CWnd*>(tab));
+    EXPECT_EQ(tab->GetDlgItem(IDC_CLIENT_VISITS_LIST), static_cast<CWnd*>(&list));
+    // One statement holds both lines: one line in the statement view.
+    EXPECT_TRUE(Settle([&] { return list.IsSortTableReady() && list.IMGetItemCount() == 1; }))
+        << list.IMGetItemCount();
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisits"), "2");
+    // A page added afterwards splits the place again.
+    ASSERT_NE(AddPage(tab), nullptr);
+    EXPECT_NE(tab->GetSplitter(), nullptr);
+    EXPECT_TRUE(tab->GetTabStrip().IsWindowVisible());
+}
+
+TEST_F(CDClientsVisitsAddTest, ThePlaceSizesTheListOrTheSplitWhoseSizeIsKept) {
+    const auto rectOf = [](CWnd& wnd, CWnd* pIn) {
+        CRect rc;
+        wnd.GetWindowRect(&rc);
+        pIn->ScreenToClient(&rc);
+        return rc;
+    };
+    const auto margins = [](const CRect& inner, const CRect& outer) {
+        return std::vector<LONG>{inner.left - outer.left, inner.top - outer.top, outer.right - inner.right,
+                                 outer.bottom - inner.bottom};
+    };
+    CDClientsVisits* tab = OpenVisits(anna);
+    ASSERT_NE(tab, nullptr);
+    CFrameWnd* frame = tab->GetClientCard()->GetParentFrame();
+    // The place lies under the label and follows the tab on all four sides; the list covers it.
+    FillClient(frame);
+    CRect client;
+    tab->GetClientRect(&client);
+    const CRect place = rectOf(tab->GetPlace(), tab);
+    const std::vector<LONG> kept = margins(place, client);
+    EXPECT_GT(kept[1], 10) << "below the label";
+    EXPECT_EQ(rectOf(tab->GetList(), tab), place);
+    CRect frameRect;
+    frame->GetWindowRect(&frameRect);
+    frame->MoveWindow(0, 0, frameRect.Width() - 80, frameRect.Height() - 50);
+    Settle();
+    tab->GetClientRect(&client);
+    const CRect grown = rectOf(tab->GetPlace(), tab);
+    EXPECT_LT(grown.Width(), place.Width());
+    EXPECT_EQ(margins(grown, client), kept);
+    EXPECT_EQ(rectOf(tab->GetList(), tab), grown);
+
+    // A page: the splitter covers the place, the list a third of it above the pages.
+    ASSERT_NE(AddPage(tab), nullptr);
+    CxSplitterWnd* splitter = tab->GetSplitter();
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(rectOf(*splitter, tab), grown);
+    EXPECT_EQ(splitter->GetPane(0, 0), static_cast<CWnd*>(&tab->GetList()));
+    EXPECT_EQ(splitter->GetPane(1, 0), static_cast<CWnd*>(&tab->GetTabStrip()));
+    EXPECT_TRUE(tab->GetTabStrip().IsWindowVisible());
+    int nCur = 0, nMin = 0;
+    splitter->GetRowInfo(0, nCur, nMin);
+    EXPECT_NEAR(nCur, grown.Height() / 3, 2);
+    // The user moves the split; the card closes and the next card's split is where it was left.
+    splitter->SetRowInfo(0, 150, 0);
+    splitter->RecalcLayout();
+    tab->GetClientCard()->GetDocument()->SetModifiedFlag(FALSE);
+    tab->GetClientCard()->SetModify(0);
+    frame->DestroyWindow();
+    Settle();
+    tab = OpenVisits(AddClient(u"BBC0291M"));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->GetSplitter(), nullptr);
+    ASSERT_NE(AddPage(tab), nullptr);
+    ASSERT_NE(tab->GetSplitter(), nullptr);
+    tab->GetSplitter()->GetRowInfo(0, nCur, nMin);
+    EXPECT_EQ(nCur, 150);
+    EXPECT_EQ(rectOf(tab->GetList(), tab->GetSplitter()).Height(), 150);
 }
 
 TEST_F(CDClientsVisitsAddTest, ANewClientsVisitGoesUnderTheRowTheCardInserts) {

@@ -2,7 +2,11 @@
 
 #include "dbcore/sqlaccess/CSimpleSelect.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/html/CHTMLCtrl.h"
 #include "pelmarlib/html/CRepDoc.h"
+#include "platform/win/msg/EventLoop.h"
+#include "platform/win/test/TestDriver.h"
+#include "platform/web/WebEngine.h"
 #include "tests/support/mysql/ReportDataFixture.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +14,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <thread>
@@ -473,6 +480,55 @@ TEST_F(CRepBaseDataTest, TheProgressShowsEachStepItsStatementAndADotPerStatement
     for (const CString& page : view.pages)
         escaped |= page.Find(u"(268369920&amp;dir.nType)&lt;&gt;458752") >= 0;
     EXPECT_TRUE(escaped);
+}
+
+// The progress as a person sees it in the report window: the real HTML engine draws the page the
+// build showed while the compact table's statement ran.
+TEST_F(CRepBaseDataTest, PictureOfTheProgressWhileAStatementRuns) {
+    platform::test::BeginTest([](const char* message) { ADD_FAILURE() << "window system: " << message; });
+    const auto pumpUntil = [](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            platform::wnd::QtWaitForEvents(20);
+            platform::test::RunUntilIdle();
+        }
+        return true;
+    };
+    CWnd owner;
+    ASSERT_TRUE(
+        owner.CreateEx(0, u"STATIC", u"report", WS_POPUP | WS_VISIBLE, CRect(0, 0, 640, 260), nullptr, 0));
+    CHTMLCtrl html;
+    ASSERT_EQ(html.Create(&owner), 1);
+    html.MoveWindow(0, 0, 640, 260);
+    ASSERT_TRUE(pumpUntil([&] { return html.HasDocument() != FALSE; }));
+
+    RecordingView view;
+    CRepBaseData data(&view, kYearStart, kYearEnd);
+    data.GetCompactTable();
+    const auto running = std::find_if(view.pages.begin(), view.pages.end(), [](const CString& page) {
+        return page.Find(u"&diams;") >= 0 && page.Find(u"INSERT INTO _cache_compacttable") >= 0;
+    });
+    ASSERT_NE(running, view.pages.end());
+    // Under the statement its own table's step, not the step of the lists it was built from.
+    EXPECT_GE(running->Find(u"&diams;<div style='font-size:70%'>Создание таблицы _cache_compacttable</div>"),
+              0)
+        << running->ToUtf8();
+    html.SetHTML(*running);
+    ASSERT_TRUE(pumpUntil([&] {
+        CString body;
+        html.GetBrowserHTML(body);
+        return body.Find(u"_cache_compacttable") >= 0;
+    }));
+    const char* out = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path folder(out != nullptr ? out : "test-output");
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(),
+                                                 (folder / "tandor2-report-progress.png").string().c_str()));
+    html.DestroyWindow();
+    owner.DestroyWindow();
+    platform::test::EndTest();
 }
 
 TEST_F(CRepBaseDataTest, FootnotesAreNumberedInTheOrderFirstAsked) {

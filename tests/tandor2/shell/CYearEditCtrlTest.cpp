@@ -1,6 +1,7 @@
 #include "tandor2/shell/CYearEditCtrl.h"
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/controls/CHTMLStatic.h"
 #include "pelmarlib/core/CxStringString.h"
 #include "pelmarlib/forms/CDXX.h"
 #include "pelmarlib/forms/DXForm.h"
@@ -79,6 +80,8 @@ TEST_F(CYearEditCtrlTest, TypingShowsTheYearAndTheAge) {
     CString expected;
     expected.Format(u"%d/<b>35</b>", Now() - 35);
     EXPECT_EQ(expected, Shown());
+    // Drawn as HTML: the age in bold, not its markup.
+    EXPECT_NE(dynamic_cast<CHTMLStatic*>(year.GetDlgItem(IDC_YEAREDIT_TEXT)), nullptr);
     EXPECT_EQ(35, year.GetAge());
     const COleDateTime then(2000, 6, 1, 0, 0, 0);
     EXPECT_EQ(2000 - (Now() - 35), year.GetAge(&then));
