@@ -90,6 +90,10 @@ public:
     CHTMLTemplate m_templateFatal;
     CHTMLTemplate m_template;
 
+    // A report's own statement on the run's connection; a failure throws the statement and the
+    // server's error as HTML, as the builders do.
+    CxResult QueryThrow(const CString& statement) { return m_cache.ExecThrow(statement); }
+
     // What the view shows now (the progress text and the step).
     CString GetProgressHTML() const;
 

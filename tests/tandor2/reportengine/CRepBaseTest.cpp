@@ -1,0 +1,147 @@
+// The configurable report's run without a view: the checks in their order, the fatal page of a
+// thrown text, the run's data object and the page template.
+
+#include "tandor2/reportengine/CRepBase.h"
+
+#include "pelmarlib/core/CxString.h"
+#include "tests/support/mysql/ReportDataFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class TestReport : public CRepBase {
+public:
+    CString GetReportTitle() override { return u"Тест"; }
+    BOOL CheckReportKind() override { return bNeedsPreset ? CRepBase::CheckReportKind() : TRUE; }
+    void OnGenerateReport(CAccStringT& html) override {
+        ++nGenerated;
+        bHadData = m_pData != nullptr;
+        bHadTemplate = m_pData != nullptr && !m_pData->m_template.GetTemplate(u"REPORT").IsEmpty();
+        html.Append(u"<p>before</p>");
+        if (generate)
+            generate(html);
+    }
+    bool bNeedsPreset = true;
+    int nGenerated = 0;
+    bool bHadData = false;
+    bool bHadTemplate = false;
+    std::function<void(CAccStringT&)> generate;
+};
+
+CString FatalPage(LPCTSTR pszMessage, LPCTSTR pszDescription, LPCTSTR pszTitle) {
+    CHTMLTemplate tpl(IDR_REPORT_FATAL_TEMPLATE);
+    CString page = tpl.GetTemplate(u"FATAL");
+    // The description last: a placeholder inside it must stay as it is.
+    page.Replace(u"%TITLE%", pszTitle);
+    page.Replace(u"%MESSAGE%", pszMessage);
+    page.Replace(u"%DESC%", pszDescription);
+    return page;
+}
+
+const CString kNotAll = u"Не все данные заданы для формирования отчета, нажмите кнопку «Изменить» и заполните "
+                        u"необходимые поля";
+
+class CRepBaseTest : public ReportDataFixture {
+protected:
+    CString RunReport() {
+        report.m_html.Empty();
+        report.OnInitHTML(report.m_html);
+        return report.m_html.GetString();
+    }
+    TestReport report;
+};
+
+TEST_F(CRepBaseTest, ChecksStopTheRunWithTheirPageInOrder) {
+    const struct {
+        const char* name;
+        bool bPoint;
+        bool bNeedsPreset;
+        const char16_t* message; // null: the report is generated
+    } cases[] = {
+        {"no point ticked, no preset", false, true, u"Вы должны отметить хотя бы один ПОУ"},
+        {"no point ticked, no preset needed", false, false, u"Вы должны отметить хотя бы один ПОУ"},
+        {"a point, no preset", true, true, u"Необходимо выбрать один из вариантов формирования отчета"},
+        {"a point, no preset needed", true, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.m_points.RemoveAll();
+        if (c.bPoint)
+            app.m_points.AddElement(kPoint1)->value = u"ПОУ 1";
+        report.bNeedsPreset = c.bNeedsPreset;
+        report.nGenerated = 0;
+        const CString page = RunReport();
+        EXPECT_EQ(report.m_pData, nullptr);
+        if (c.message == nullptr) {
+            EXPECT_EQ(report.nGenerated, 1);
+            EXPECT_TRUE(report.bHadData);
+            EXPECT_TRUE(report.bHadTemplate);
+            EXPECT_EQ(page, CString(u"<p>before</p>"));
+        } else {
+            EXPECT_EQ(report.nGenerated, 0);
+            EXPECT_EQ(page, FatalPage(c.message, kNotAll, u"Ошибка"));
+        }
+    }
+}
+
+TEST_F(CRepBaseTest, AThrownTextReplacesTheReportWithTheFatalPage) {
+    app.m_points.AddElement(kPoint1)->value = u"ПОУ 1";
+    report.bNeedsPreset = false;
+    const struct {
+        const char* name;
+        std::function<void(CAccStringT&)> fail;
+        const char16_t* description;
+    } cases[] = {
+        // Escaped where thrown: the page shows the markup as text and has no link.
+        {"a CxString",
+         [](CAccStringT&) { throw CxString(u"&lt;a href=&quot;x&quot;&gt;%TITLE%&lt;/a&gt;"); },
+         u"&lt;a href=&quot;x&quot;&gt;%TITLE%&lt;/a&gt;"},
+        {"a CString after some text",
+         [](CAccStringT& html) {
+             html.Append(u"<p>half</p>");
+             throw CString(u"SELECT 1<br/><b>server error</b>");
+         },
+         u"SELECT 1<br/><b>server error</b>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        report.generate = c.fail;
+        const CString page = RunReport();
+        EXPECT_EQ(page, FatalPage(u"Возникла ошибка при формировании отчета", c.description, u"Ошибка"));
+        EXPECT_EQ(page.Find(u"<a "), -1);
+        EXPECT_EQ(page.Find(u"before"), -1);
+        EXPECT_EQ(report.m_pData, nullptr);
+    }
+}
+
+TEST_F(CRepBaseTest, FatalTemplateHasItsColoursAndTheTitleGiven) {
+    report.m_html.Append(u"<p>previous</p>");
+    EXPECT_TRUE(report.DieMessage(u"M", u"D", u"Заголовок"));
+    const CString page = report.m_html.GetString();
+    EXPECT_EQ(page, FatalPage(u"M", u"D", u"Заголовок"));
+    for (const char16_t* part : {u"#c00000", u"#f79646", u"#ffff00", u"65px", u">!<", u"70%"})
+        EXPECT_GE(page.Find(part), 0) << CString(part).ToUtf8();
+    EXPECT_EQ(page.Find(u"previous"), -1);
+    // No title, or an empty one, is the translated "Ошибка".
+    report.DieMessage(u"M", u"D", u"");
+    EXPECT_EQ(CString(report.m_html.GetString()), FatalPage(u"M", u"D", u"Ошибка"));
+}
+
+TEST_F(CRepBaseTest, PageTemplateHasEverySection) {
+    CHTMLTemplate tpl(IDR_REPORT_PAGE_TEMPLATE);
+    for (const char16_t* section :
+         {u"REPORT", u"REPORT2", u"COMMENT.DET", u"COMMENT", u"SM.HDR", u"SM.HDRSUB", u"SM.HCELL",
+          u"SM.HCELLSPAN", u"SM.CCELL", u"SM.CELL", u"SM.ROW", u"SM.REPORT", u"DT.HROW", u"DT.ROW", u"DT.HCELL",
+          u"DT.CELL", u"DT.REPORT", u"HDRCELL", u"ROW", u"ROWB", u"ROWE", u"CELL", u"CELL.COMMENT", u"CELL.ORG",
+          u"CELL.COMMENT.BOLD", u"ROWSPAN"})
+        EXPECT_FALSE(tpl.GetTemplate(section).IsEmpty()) << CString(section).ToUtf8();
+    const CString report = tpl.GetTemplate(u"REPORT");
+    for (const char16_t* part : {u"%TITLE%", u"%FROM%", u"%TO%", u"%DETAIL%", u"%SUMMARY%", u"%COMMENT%",
+                                 u"За период с", u"td.a7", u"td.b1", u"td.Hnum"})
+        EXPECT_GE(report.Find(part), 0) << CString(part).ToUtf8();
+}
+
+} // namespace
