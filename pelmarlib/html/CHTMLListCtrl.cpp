@@ -872,20 +872,21 @@ LRESULT CHTMLListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-// ---- the preset lists
+// ---- one checked item
 
-void CRepPresetSelList::SetItemCheck(int nPos, int bChecked) {
-    if (bChecked) {
+void CHTMLSingleCheckList::SetItemCheck(int nPos, int bChecked) {
+    if (bChecked && nPos >= 0 && nPos < GetItemCount()) {
         for (int i = 0; i < GetItemCount(); ++i) {
             if (i != nPos && GetItemCheck(i)) {
                 CHTMLListCtrl::SetItemCheck(i, FALSE);
             }
         }
+        m_nChecked = nPos;
     }
     CHTMLListCtrl::SetItemCheck(nPos, bChecked);
 }
 
-void CRepPresetSelList::OnSelectChanged(NM_HTMLLISTCTRL* pNotify) {
+void CHTMLSingleCheckList::OnSelectChanged(NM_HTMLLISTCTRL* pNotify) {
     if ((GetExtendedStyle() & HTMLLIST_STYLE_CHECKBOX) != 0 && pNotify != nullptr && pNotify->nItemNo >= 0) {
         SetItemCheck(pNotify->nItemNo, TRUE);
     }

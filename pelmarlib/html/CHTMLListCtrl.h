@@ -171,11 +171,18 @@ private:
     int m_nRedrawLock = 0;
 };
 
-// The report preset lists: at most one item checked; selecting an item checks it.
-class CRepPresetSelList : public CHTMLListCtrl {
+// A list with at most one item checked (the report preset lists): checking an item clears the one
+// checked before and makes it the checked index; clearing a check only clears the box, the index
+// stays. With check boxes, selecting an item checks it.
+class CHTMLSingleCheckList : public CHTMLListCtrl {
 public:
     void SetItemCheck(int nPos, int bChecked = TRUE) override;
     void OnSelectChanged(NM_HTMLLISTCTRL* pNotify) override;
-};
 
-class CRepPresetSelList2 : public CRepPresetSelList {};
+    // The item checked last, -1 for none.
+    int GetCheckedIndex() const { return m_nChecked; }
+    void ForgetCheckedIndex() { m_nChecked = -1; }
+
+private:
+    int m_nChecked = -1;
+};

@@ -23,6 +23,10 @@ template <class List> const List& Of(List Language::*member) {
 
 } // namespace
 
+Language* CurrentLanguage() {
+    return Current();
+}
+
 CString Translate(LPCTSTR pszText, LPCTSTR pszKey) {
     return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE))
                                  : CString(pszText);

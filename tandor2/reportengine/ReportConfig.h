@@ -16,6 +16,9 @@ namespace reportconfig {
 
 using Language = xConfiguration::xLanguage;
 
+// The configuration's current language, or null.
+Language* CurrentLanguage();
+
 // The text through the application's dictionary (missing texts added to it).
 CString Translate(LPCTSTR pszText, LPCTSTR pszKey);
 

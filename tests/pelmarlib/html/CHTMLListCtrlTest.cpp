@@ -289,7 +289,7 @@ TEST_F(CHTMLListCtrlTest, TheObjectsOfItemsAreOwned) {
 }
 
 TEST_F(CHTMLListCtrlTest, PresetListsKeepOneItemChecked) {
-    CRepPresetSelList presets;
+    CHTMLSingleCheckList presets;
     ASSERT_TRUE(presets.Create(&form, CRect(0, 0, 200, 200), 79));
     presets.SetExtendedStyle(HTMLLIST_STYLE_CHECKBOX);
     for (const char16_t* name : {u"Квартал", u"Год", u"Месяц"}) {
@@ -299,9 +299,16 @@ TEST_F(CHTMLListCtrlTest, PresetListsKeepOneItemChecked) {
     presets.SetItemCheck(2, TRUE);
     EXPECT_EQ(presets.GetItemCheck(0), 0);
     EXPECT_EQ(presets.GetItemCheck(2), 1);
+    EXPECT_EQ(presets.GetCheckedIndex(), 2);
     presets.SendMessage(WM_KEYDOWN, VK_DOWN, 0); // selecting checks
     EXPECT_EQ(presets.GetItemCheck(0), 1);
     EXPECT_EQ(presets.GetItemCheck(2), 0);
+    EXPECT_EQ(presets.GetCheckedIndex(), 0);
+    // Clearing a check leaves the index on its item; a missing item changes nothing.
+    presets.SetItemCheck(0, FALSE);
+    presets.SetItemCheck(7, TRUE);
+    EXPECT_EQ(presets.GetItemCheck(0), 0);
+    EXPECT_EQ(presets.GetCheckedIndex(), 0);
     presets.DestroyWindow();
 }
 
