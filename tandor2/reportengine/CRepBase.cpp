@@ -18,12 +18,6 @@ CString NotAllData() {
              u"msgNotAllReportData");
 }
 
-// The checked preset of the view's version 2 list into the data object; false without one.
-bool TakeCheckedPreset(CRepViewSX* pView, CRepBaseData* pData) {
-    (void)pView;
-    (void)pData;
-    return false;
-}
 
 } // namespace
 
@@ -70,7 +64,8 @@ BOOL CRepBase::CheckServicePoints() {
 }
 
 BOOL CRepBase::CheckReportKind() {
-    if (TakeCheckedPreset(dynamic_cast<CRepViewSX*>(GetView()), m_pData))
+    CRepPresetSelList2* pList = GetPresetList2();
+    if (pList != nullptr && m_pData != nullptr && pList->GetSelectedPreset(m_pData->m_preset))
         return TRUE;
     DieMessage(T(u"Необходимо выбрать один из вариантов формирования отчета", u"msgNoRepType"), NotAllData());
     return FALSE;
@@ -90,5 +85,35 @@ CRepBaseData* CRepBase::CreateReportData() {
 }
 
 int CRepBase::ProcessRepViewCommand(UINT nID, int bQuery) {
-    return CRepDoc::ProcessRepViewCommand(nID, bQuery);
+    // Only a version 2 list takes these commands; the visit reports' view has a version 1 list.
+    CRepPresetSelList2* pList = GetPresetList2();
+    if (pList == nullptr || (nID != ID_PRESET_NEW && nID != ID_PRESET_CHANGE && nID != ID_PRESET_DELETE))
+        return CRepDoc::ProcessRepViewCommand(nID, bQuery);
+    const int nRow = pList->GetSelectedItem();
+    TNRepPresetEx2* pShown = nID == ID_PRESET_NEW ? nullptr : pList->GetPreset(nRow);
+    // Change and remove take only the user's own presets.
+    if (nID != ID_PRESET_NEW && (pShown == nullptr || pShown->RecordType != presets::kUserOwn))
+        return CRepDoc::ProcessRepViewCommand(nID, bQuery);
+    if (bQuery)
+        return TRUE;
+    TNRepPresetEx2 preset;
+    if (pShown != nullptr)
+        preset = *pShown;
+    if (EditPreset(preset, nID == ID_PRESET_DELETE)) {
+        if (nID == ID_PRESET_DELETE)
+            pList->DeleteUserPreset(nRow);
+        pList->LoadList(-1);
+    }
+    return TRUE;
+}
+
+CRepPresetSelList2* CRepBase::GetPresetList2() {
+    auto* pView = dynamic_cast<CRepViewSX*>(GetView());
+    return pView != nullptr ? dynamic_cast<CRepPresetSelList2*>(pView->GetPresetList()) : nullptr;
+}
+
+BOOL CRepBase::EditPreset(TNRepPresetEx2& preset, BOOL bReadOnly) {
+    (void)preset;
+    (void)bReadOnly;
+    return FALSE;
 }

@@ -7,6 +7,8 @@
 #include "pelmarlib/html/CRepDoc.h"
 #include "tandor2/reportengine/CRepBaseData.h"
 
+class CRepPresetSelList2;
+
 constexpr UINT IDR_REPORT_PAGE_TEMPLATE = 7284;
 constexpr UINT IDR_REPORT_FATAL_TEMPLATE = 7411;
 // The preset commands of the report views.
@@ -33,6 +35,10 @@ public:
     virtual CRepBaseData* CreateReportData();
     // What the view asks of the document when it is set up; nothing here.
     virtual void OnViewInit() {}
+    // The view's version 2 preset list; null for a view without one or with a version 1 list.
+    virtual CRepPresetSelList2* GetPresetList2();
+    // The preset editor on the preset (read-only to confirm a removal); TRUE when ended with OK.
+    virtual BOOL EditPreset(TNRepPresetEx2& preset, BOOL bReadOnly);
 
     // The fatal page in place of everything accumulated; the title "Ошибка" when none. The texts
     // are HTML already: whoever throws or passes them escapes what came from outside.

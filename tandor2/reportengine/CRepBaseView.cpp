@@ -162,6 +162,11 @@ void CRepViewSX::OnInitialUpdate() {
         pDoc->OnViewInit();
 }
 
+CRuntimeClass* CRepViewSX::GetCloneClass() {
+    CRepDoc* pDoc = GetDocument();
+    return pDoc != nullptr ? pDoc->GetRuntimeClass() : GetRuntimeClass();
+}
+
 void CRepViewSX::OnPreBuild() {
     m_poshList.SaveSelection();
 }
@@ -223,9 +228,9 @@ IMPLEMENT_DYNCREATE(CRepBaseView, CRepViewSX)
 CRepBaseView::CRepBaseView() : CRepViewSX(IDD_REPBASEVIEW) {}
 CRepBaseView::~CRepBaseView() = default;
 
-CHTMLListCtrl* CRepBaseView::GetPresetList() {
+CRepPresetSelList2* CRepBaseView::GetPresetList() {
     if (!m_pPresets)
-        m_pPresets = std::make_unique<CHTMLListCtrl>();
+        m_pPresets = std::make_unique<CRepPresetSelList2>();
     return m_pPresets.get();
 }
 
@@ -245,10 +250,13 @@ void CRepBaseView::ExchangeChoices(CDataExchange* pDX) {
 }
 
 void CRepBaseView::ExchangePresetList(CDataExchange* pDX) {
-    CHTMLListCtrl* pList = GetPresetList();
+    CRepPresetSelList2* pList = GetPresetList();
     DDX(pDX, IDC_REPVIEW_PRESETS, *pList);
-    if (!pDX->m_bSaveAndValidate)
-        pList->SetExtendedStyle(3);
+    if (pDX->m_bSaveAndValidate)
+        return;
+    // Check boxes and a line under each row; the check follows the selection.
+    pList->SetExtendedStyle(3);
+    pList->LoadList(-1);
 }
 
 void CRepBaseView::ExchangeProject(CDataExchange* pDX) {
@@ -271,15 +279,17 @@ IMPLEMENT_DYNCREATE(CRepVisitsView, CRepViewSX)
 CRepVisitsView::CRepVisitsView() : CRepViewSX(IDD_REPVISITSVIEW) {}
 CRepVisitsView::~CRepVisitsView() = default;
 
-CHTMLListCtrl* CRepVisitsView::GetPresetList() {
+CRepPresetSelList* CRepVisitsView::GetPresetList() {
     if (!m_pPresets)
-        m_pPresets = std::make_unique<CHTMLListCtrl>();
+        m_pPresets = std::make_unique<CRepPresetSelList>();
     return m_pPresets.get();
 }
 
 void CRepVisitsView::ExchangePresetList(CDataExchange* pDX) {
-    CHTMLListCtrl* pList = GetPresetList();
+    CRepPresetSelList* pList = GetPresetList();
     DDX(pDX, IDC_REPVIEW_PRESETS, *pList);
-    if (!pDX->m_bSaveAndValidate)
-        pList->SetExtendedStyle(3);
+    if (pDX->m_bSaveAndValidate)
+        return;
+    pList->SetExtendedStyle(3);
+    pList->LoadList(-1);
 }

@@ -12,6 +12,7 @@
 #include "pelmarlib/html/CHTMLListCtrl.h"
 #include "pelmarlib/html/CRepDoc.h"
 #include "tandor2/orgs/CPoshList.h"
+#include "tandor2/reportengine/CRepPresetSelList.h"
 
 #include <memory>
 #include <vector>
@@ -49,6 +50,8 @@ public:
     void OnPreBuild() override;
     CString OnGetExportFileName() override { return u"rep"; }
     void OnFloatingInit(UINT nFlag) override;
+    // The view shows several reports: a copy opens the same report.
+    CRuntimeClass* GetCloneClass() override;
 
     // ---- added virtual operations, in slot order
     // The view's preset list, made at the first call.
@@ -81,7 +84,7 @@ public:
     CRepBaseView();
     ~CRepBaseView() override;
 
-    CHTMLListCtrl* GetPresetList() override;
+    CRepPresetSelList2* GetPresetList() override;
 
     CxComboList m_clientSet;
     CxComboList m_newClientMode;
@@ -93,7 +96,7 @@ protected:
     void ExchangeProject(CDataExchange* pDX) override;
     LPCTSTR MarkMenuKey() const override { return u"CRepBaseView::OnCheck"; }
 
-    std::unique_ptr<CHTMLListCtrl> m_pPresets;
+    std::unique_ptr<CRepPresetSelList2> m_pPresets;
 };
 
 class CRepVisitsView : public CRepViewSX {
@@ -102,11 +105,11 @@ public:
     CRepVisitsView();
     ~CRepVisitsView() override;
 
-    CHTMLListCtrl* GetPresetList() override;
+    CRepPresetSelList* GetPresetList() override;
 
 protected:
     void ExchangePresetList(CDataExchange* pDX) override;
     LPCTSTR MarkMenuKey() const override { return u"CRepVisitsView::OnCheck"; }
 
-    std::unique_ptr<CHTMLListCtrl> m_pPresets;
+    std::unique_ptr<CRepPresetSelList> m_pPresets;
 };

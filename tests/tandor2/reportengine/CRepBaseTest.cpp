@@ -4,6 +4,8 @@
 #include "tandor2/reportengine/CRepBase.h"
 
 #include "pelmarlib/core/CxString.h"
+#include "tandor2/reportengine/CRepPresetSelList.h"
+#include "tests/platform/afx/AfxTestFixture.h"
 #include "tests/support/mysql/ReportDataFixture.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +144,128 @@ TEST_F(CRepBaseTest, PageTemplateHasEverySection) {
     for (const char16_t* part : {u"%TITLE%", u"%FROM%", u"%TO%", u"%DETAIL%", u"%SUMMARY%", u"%COMMENT%",
                                  u"За период с", u"td.a7", u"td.b1", u"td.Hnum"})
         EXPECT_GE(report.Find(part), 0) << CString(part).ToUtf8();
+}
+
+// ---- the preset commands on a version 2 list
+
+class PresetReport : public TestReport {
+public:
+    CRepPresetSelList2* GetPresetList2() override { return pList; }
+    BOOL EditPreset(TNRepPresetEx2& preset, BOOL bReadOnly) override {
+        edited.push_back(preset.Title.ToUtf8() + (bReadOnly ? " read-only" : ""));
+        return bOk;
+    }
+    CRepPresetSelList2* pList = nullptr;
+    std::vector<std::string> edited;
+    BOOL bOk = TRUE;
+};
+
+class CRepBasePresetCommandsTest : public afxtest::AfxTest {
+protected:
+    void SetUp() override {
+        AfxTest::SetUp();
+        app = std::make_unique<ReportTestApp>();
+        ASSERT_TRUE(app->UseConfiguration(ReportDataFixture::ConfigurationXML(
+            u"<RiskGroup/><TNReportPresets2><TNRepPreset2 Title='Общий'/></TNReportPresets2>")));
+        ASSERT_NE(MakePopup(form, {100, 100, 500, 500}), nullptr);
+        ASSERT_TRUE(list.Create(&form, CRect(0, 0, 380, 380), 1));
+        list.SetExtendedStyle(3);
+        report.pList = &list;
+    }
+    void TearDown() override {
+        list.DestroyWindow();
+        form.DestroyWindow();
+        app.reset();
+        AfxTest::TearDown();
+    }
+    void Reload() {
+        ASSERT_TRUE(app->WriteProfileString(presets::kSection, presets::kKey2,
+                                            u"<TNReportPresets2><TNRepPreset2 Title='Мой' RecordType='2'/>"
+                                            u"</TNReportPresets2>"));
+        list.LoadList(-1);
+    }
+    // The rows' titles, or the row of the title.
+    int RowOf(const char16_t* title) {
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            if (list.GetPreset(i)->Title == title)
+                return i;
+        return -1;
+    }
+
+    std::unique_ptr<ReportTestApp> app;
+    CWnd form;
+    CRepPresetSelList2 list;
+    PresetReport report;
+};
+
+TEST_F(CRepBasePresetCommandsTest, CommandsByRowAndQuery) {
+    const struct {
+        UINT nID;
+        const char16_t* row; // null: no row selected
+        bool bHandled;
+        const char* edited; // what the editor opens on when run
+    } cases[] = {
+        {ID_PRESET_NEW, nullptr, true, ""},
+        {ID_PRESET_NEW, u"Общий", true, ""},
+        {ID_PRESET_NEW, u"Мой", true, ""},
+        {ID_PRESET_CHANGE, nullptr, false, nullptr},
+        {ID_PRESET_CHANGE, u"Общий", false, nullptr},
+        {ID_PRESET_CHANGE, u"Мой", true, "Мой"},
+        {ID_PRESET_DELETE, nullptr, false, nullptr},
+        {ID_PRESET_DELETE, u"Общий", false, nullptr},
+        {ID_PRESET_DELETE, u"Мой", true, "Мой read-only"},
+    };
+    for (const auto& c : cases) {
+        for (int bQuery : {1, 0}) {
+            SCOPED_TRACE(std::to_string(c.nID) + " " + (c.row ? CString(c.row).ToUtf8() : "none") +
+                         (bQuery ? " query" : " run"));
+            Reload();
+            list.SetSelectedItem(c.row != nullptr ? RowOf(c.row) : -1);
+            report.edited.clear();
+            EXPECT_EQ(report.ProcessRepViewCommand(c.nID, bQuery) != 0, c.bHandled);
+            if (bQuery || !c.bHandled) {
+                EXPECT_TRUE(report.edited.empty());
+                continue;
+            }
+            EXPECT_EQ(report.edited, std::vector<std::string>{c.edited});
+            // The list is filled again; a removal took the user's preset away.
+            EXPECT_EQ(RowOf(u"Мой") >= 0, c.nID != ID_PRESET_DELETE);
+            EXPECT_GE(RowOf(u"Общий"), 0);
+        }
+    }
+    // Other commands are not the preset list's.
+    EXPECT_FALSE(report.ProcessRepViewCommand(5412, 1));
+}
+
+TEST_F(CRepBasePresetCommandsTest, ACancelledEditorLeavesTheListAndIsHandled) {
+    report.bOk = FALSE;
+    for (UINT nID : {ID_PRESET_NEW, ID_PRESET_CHANGE, ID_PRESET_DELETE}) {
+        SCOPED_TRACE(nID);
+        Reload();
+        list.SetSelectedItem(RowOf(u"Мой"));
+        EXPECT_TRUE(report.ProcessRepViewCommand(nID, 0));
+        EXPECT_GE(RowOf(u"Мой"), 0);
+        EXPECT_GE(app->GetProfileString(presets::kSection, presets::kKey2, u"").Find(u"Мой"), 0);
+    }
+}
+
+TEST_F(CRepBasePresetCommandsTest, WithoutAVersion2ListNoCommandIsHandled) {
+    report.pList = nullptr;
+    for (UINT nID : {ID_PRESET_NEW, ID_PRESET_CHANGE, ID_PRESET_DELETE})
+        for (int bQuery : {1, 0})
+            EXPECT_FALSE(report.ProcessRepViewCommand(nID, bQuery)) << nID << " " << bQuery;
+    EXPECT_TRUE(report.edited.empty());
+}
+
+TEST_F(CRepBasePresetCommandsTest, TheRunTakesTheCheckedPreset) {
+    Reload();
+    app->m_points.AddElement(1)->value = u"ПОУ";
+    list.SetItemCheck(RowOf(u"Мой"), TRUE);
+    CString title;
+    report.generate = [&](CAccStringT&) { title = report.m_pData->m_preset.Title; };
+    report.m_html.Empty();
+    report.OnInitHTML(report.m_html);
+    EXPECT_EQ(title, CString(u"Мой"));
 }
 
 } // namespace
