@@ -24,8 +24,8 @@ const LPCWSTR kPlaceClass = MAKEINTATOM(0x0082);
 
 const DLGITEMTEMPLATE kBaseItems[] = {
     {u"STATIC", u"Период:", 0xFFFF, kChild, 0, 5, 7, 32, 8},
-    {DATETIMEPICK_CLASS, u"", IDC_REPORT_FROMDATE, kChild | WS_TABSTOP, 0, 38, 5, 66, 13},
-    {DATETIMEPICK_CLASS, u"", IDC_REPORT_TODATE, kChild | WS_TABSTOP, 0, 108, 5, 66, 13},
+    {DATETIMEPICK_CLASS, u"", IDC_REPORT_FROMDATE, kChild | WS_TABSTOP, 0, 38, 5, 80, 13},
+    {DATETIMEPICK_CLASS, u"", IDC_REPORT_TODATE, kChild | WS_TABSTOP, 0, 122, 5, 80, 13},
     {u"STATIC", u"Пункты предоставления услуг:", 0xFFFF, kChild, 0, 5, 25, 130, 8},
     {u"BUTTON", u" ", IDC_POSH_CHECK, kButton, 0, 174, 22, 14, 12},
     {u"BUTTON", u" ", IDC_POSH_UNCHECK, kButton, 0, 190, 22, 14, 12},
@@ -67,8 +67,8 @@ const platform::DialogRegistration s_baseTemplate(u"tandor2", platform::Resource
 
 const DLGITEMTEMPLATE kVisitsItems[] = {
     {u"STATIC", u"Период:", 0xFFFF, kChild, 0, 5, 7, 32, 8},
-    {DATETIMEPICK_CLASS, u"", IDC_REPORT_FROMDATE, kChild | WS_TABSTOP, 0, 38, 5, 66, 13},
-    {DATETIMEPICK_CLASS, u"", IDC_REPORT_TODATE, kChild | WS_TABSTOP, 0, 108, 5, 66, 13},
+    {DATETIMEPICK_CLASS, u"", IDC_REPORT_FROMDATE, kChild | WS_TABSTOP, 0, 38, 5, 80, 13},
+    {DATETIMEPICK_CLASS, u"", IDC_REPORT_TODATE, kChild | WS_TABSTOP, 0, 122, 5, 80, 13},
     {u"STATIC", u"Пункты предоставления услуг:", 0xFFFF, kChild, 0, 5, 25, 130, 8},
     {u"BUTTON", u" ", IDC_POSH_CHECK, kButton, 0, 158, 22, 14, 12},
     {u"BUTTON", u" ", IDC_POSH_UNCHECK, kButton, 0, 174, 22, 14, 12},
@@ -190,11 +190,18 @@ void CRepViewSX::OnFloatingInit(UINT nFlag) {
     constexpr DWORD kTop = kFloatLeft | kFloatRight | kFloatTop;
     CFloatingCtrl* half = RegisterFloatCtrl(new CFloatingCtrl(0.5, 0.0, 0, 0, 0, 0));
     CFloatingCtrl* full = RegisterFloatCtrl(new CFloatingCtrl(1.0, 0.0, 0, 0, 0, 0));
+    // Entries for controls the dialog lacks are dropped by the layout, so none is made for them
+    // and nothing starts at their edges.
     auto stretch = [&](UINT nID, DWORD dwFlags, CFloatingCtrl* pLeft, CFloatingCtrl* pRight, double dWidth,
-                       double dHeight) {
+                       double dHeight) -> CFloatingCtrl* {
+        if (GetDlgItem(static_cast<int>(nID)) == nullptr)
+            return nullptr;
         CFloatingCtrl* entry = RegisterFloatCtrl(new CFloatingCtrl(nID, dwFlags, pLeft, nullptr, pRight));
         entry->SetMaxSize(dWidth, dHeight);
         return entry;
+    };
+    auto rightEdge = [&](CFloatingCtrl* pOf) -> CFloatingCtrl* {
+        return pOf != nullptr ? RegisterFloatCtrl(new CRightEdgeGuide(pOf)) : nullptr;
     };
     CFloatingCtrl* small = stretch(IDC_REPVIEW_TREE_SMALL, kTop, nullptr, half, 2, 100);
     stretch(IDC_POSH_TREE, kTop, nullptr, half, 2, 100);
@@ -203,18 +210,23 @@ void CRepViewSX::OnFloatingInit(UINT nFlag) {
     stretch(IDC_REPVIEW_WORKER_LABEL, kTop, nullptr, half, 1.5, 1);
     CFloatingCtrl* project = stretch(IDC_REPVIEW_PROJECT, kTop, nullptr, half, 1.5, 1);
     stretch(IDC_REPVIEW_PROJECT_LABEL, kTop, nullptr, half, 1.5, 1);
-    auto* afterProject = static_cast<CFloatingCtrl*>(RegisterFloatCtrl(new CRightEdgeGuide(project)));
-    stretch(IDC_REPVIEW_EXACT, kTop, afterProject, nullptr, 1.5, 1);
-    auto* afterWorker = static_cast<CFloatingCtrl*>(RegisterFloatCtrl(new CRightEdgeGuide(worker)));
-    CFloatingCtrl* clientSet = stretch(IDC_REPVIEW_CLIENTSET, kFloatLeft | kFloatTop, afterWorker, nullptr, 1.5, 1);
-    stretch(IDC_REPVIEW_CLIENTSET_LABEL, kFloatLeft | kFloatTop, afterWorker, nullptr, 1.5, 1);
-    auto* afterClientSet = static_cast<CFloatingCtrl*>(RegisterFloatCtrl(new CRightEdgeGuide(clientSet)));
-    stretch(IDC_REPVIEW_NEWCLIENTS, kFloatLeft | kFloatTop, afterClientSet, nullptr, 3.5, 1);
-    stretch(IDC_REPVIEW_NEWCLIENTS_LABEL, kFloatLeft | kFloatTop, afterClientSet, nullptr, 3.5, 1);
-    auto* afterTree = static_cast<CFloatingCtrl*>(RegisterFloatCtrl(new CRightEdgeGuide(small)));
-    stretch(IDC_REPVIEW_PRESETS, kTop, afterTree, full, 4, 0);
-    RegisterFloatCtrl(new CFloatingCtrl(IDC_REPVIEW_PRESETS_LABEL, kFloatLeft | kFloatTop, afterTree));
-    RegisterFloatCtrl(new CFloatingCtrl(IDC_REPVIEW_EDIT, kFloatLeft | kFloatTop, afterTree));
+    if (CFloatingCtrl* afterProject = rightEdge(project))
+        stretch(IDC_REPVIEW_EXACT, kTop, afterProject, nullptr, 1.5, 1);
+    CFloatingCtrl* clientSet = nullptr;
+    if (CFloatingCtrl* afterWorker = rightEdge(worker); afterWorker != nullptr) {
+        clientSet = stretch(IDC_REPVIEW_CLIENTSET, kFloatLeft | kFloatTop, afterWorker, nullptr, 1.5, 1);
+        stretch(IDC_REPVIEW_CLIENTSET_LABEL, kFloatLeft | kFloatTop, afterWorker, nullptr, 1.5, 1);
+    }
+    if (CFloatingCtrl* afterClientSet = rightEdge(clientSet)) {
+        stretch(IDC_REPVIEW_NEWCLIENTS, kFloatLeft | kFloatTop, afterClientSet, nullptr, 3.5, 1);
+        stretch(IDC_REPVIEW_NEWCLIENTS_LABEL, kFloatLeft | kFloatTop, afterClientSet, nullptr, 3.5, 1);
+    }
+    if (CFloatingCtrl* afterTree = rightEdge(small)) {
+        stretch(IDC_REPVIEW_PRESETS, kTop, afterTree, full, 4, 0);
+        for (UINT nID : {IDC_REPVIEW_PRESETS_LABEL, IDC_REPVIEW_EDIT})
+            if (GetDlgItem(static_cast<int>(nID)) != nullptr)
+                RegisterFloatCtrl(new CFloatingCtrl(nID, kFloatLeft | kFloatTop, afterTree));
+    }
     RegisterFloatCtrl(new CFloatingCtrl(IDC_REPVIEW_BUILD, kFloatRight | kFloatBottom));
     RegisterFloatCtrl(new CFloatingCtrl(IDC_REPVIEW_NEWWINDOW, kFloatRight | kFloatBottom));
     for (UINT nID : {IDC_REPVIEW_OPEN, IDC_REPVIEW_CLOSED, IDC_REPVIEW_HTML})
