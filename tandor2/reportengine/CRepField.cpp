@@ -206,14 +206,18 @@ CRepField* CRFList::FindField(int nFieldID) const {
 }
 
 std::vector<CRepField*> CRFList::GetPageNodes(int nUsage) const {
+    return ::GetPageNodes(*this, nUsage);
+}
+
+std::vector<CRepField*> GetPageNodes(const CRepFieldArray& fields, int nUsage) {
     std::set<int> taken;
-    for (INT_PTR i = 0; i < GetSize(); ++i)
-        if (GetAt(i)->GetUsage() & nUsage)
-            taken.insert(GetAt(i)->GetFieldID());
+    for (INT_PTR i = 0; i < fields.GetSize(); ++i)
+        if (fields.GetAt(i)->GetUsage() & nUsage)
+            taken.insert(fields.GetAt(i)->GetFieldID());
     if (nUsage != rfuGroup) {
         std::map<int, int> parentOf;
-        for (INT_PTR i = 0; i < GetSize(); ++i)
-            parentOf.emplace(GetAt(i)->GetFieldID(), GetAt(i)->GetParentID());
+        for (INT_PTR i = 0; i < fields.GetSize(); ++i)
+            parentOf.emplace(fields.GetAt(i)->GetFieldID(), fields.GetAt(i)->GetParentID());
         // Up to the top from every node taken; a parent naming no node ends the walk.
         std::vector<int> pending(taken.begin(), taken.end());
         while (!pending.empty()) {
@@ -225,9 +229,9 @@ std::vector<CRepField*> CRFList::GetPageNodes(int nUsage) const {
         }
     }
     std::vector<CRepField*> nodes;
-    for (INT_PTR i = 0; i < GetSize(); ++i)
-        if (taken.count(GetAt(i)->GetFieldID()))
-            nodes.push_back(GetAt(i));
+    for (INT_PTR i = 0; i < fields.GetSize(); ++i)
+        if (taken.count(fields.GetAt(i)->GetFieldID()))
+            nodes.push_back(fields.GetAt(i));
     return nodes;
 }
 

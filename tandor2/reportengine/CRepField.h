@@ -111,6 +111,10 @@ private:
 
 using CRepFieldArray = CxObjArray<CRepField*>;
 
+// The nodes a preset-editor page lists, in catalogue order: the fields offered on it (usage bits)
+// and, except on the grouping page, the groups above them however deep, each once.
+std::vector<CRepField*> GetPageNodes(const CRepFieldArray& fields, int nUsage);
+
 // The factory of a registered field class: a static object named after the class that joins group
 // 22046 in the start-up pass.
 class CDeclare_CRF_Field : public CSelfRegisterObject {

@@ -235,6 +235,12 @@ inline constexpr const char16_t* kKey1 = u"TNPresets";
 // a configuration or without the list).
 void LoadConfigPresets2(xTNReportPresets2& out);
 void LoadConfigPresets(xTNReportPresets& out);
+inline void LoadConfigList(xTNReportPresets2& out) {
+    LoadConfigPresets2(out);
+}
+inline void LoadConfigList(xTNReportPresets& out) {
+    LoadConfigPresets(out);
+}
 
 // Titles are compared in the form the store keeps them: without blanks and line breaks at the ends.
 CString StoredTitle(const CString& title);
