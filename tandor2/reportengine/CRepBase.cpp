@@ -4,6 +4,7 @@
 #include "pelmarlib/core/CxObj.h"
 #include "tandor2/orgs/CPoshList.h"
 #include "tandor2/reportengine/CRepBaseView.h"
+#include "tandor2/reportengine/CRepPresetEdit.h"
 #include "tandor2/reportengine/ReportConfig.h"
 
 namespace {
@@ -85,35 +86,14 @@ CRepBaseData* CRepBase::CreateReportData() {
 }
 
 int CRepBase::ProcessRepViewCommand(UINT nID, int bQuery) {
-    // Only a version 2 list takes these commands; the visit reports' view has a version 1 list.
+    // Only a version 2 list takes the preset commands; the visit reports' view has a version 1 list.
     CRepPresetSelList2* pList = GetPresetList2();
-    if (pList == nullptr || (nID != ID_PRESET_NEW && nID != ID_PRESET_CHANGE && nID != ID_PRESET_DELETE))
-        return CRepDoc::ProcessRepViewCommand(nID, bQuery);
-    const int nRow = pList->GetSelectedItem();
-    TNRepPresetEx2* pShown = nID == ID_PRESET_NEW ? nullptr : pList->GetPreset(nRow);
-    // Change and remove take only the user's own presets.
-    if (nID != ID_PRESET_NEW && (pShown == nullptr || pShown->RecordType != presets::kUserOwn))
-        return CRepDoc::ProcessRepViewCommand(nID, bQuery);
-    if (bQuery)
+    if (pList != nullptr && RunPresetCommand2(*pList, nID, bQuery, GetView()))
         return TRUE;
-    TNRepPresetEx2 preset;
-    if (pShown != nullptr)
-        preset = *pShown;
-    if (EditPreset(preset, nID == ID_PRESET_DELETE)) {
-        if (nID == ID_PRESET_DELETE)
-            pList->DeleteUserPreset(nRow);
-        pList->LoadList(-1);
-    }
-    return TRUE;
+    return CRepDoc::ProcessRepViewCommand(nID, bQuery);
 }
 
 CRepPresetSelList2* CRepBase::GetPresetList2() {
     auto* pView = dynamic_cast<CRepViewSX*>(GetView());
     return pView != nullptr ? dynamic_cast<CRepPresetSelList2*>(pView->GetPresetList()) : nullptr;
-}
-
-BOOL CRepBase::EditPreset(TNRepPresetEx2& preset, BOOL bReadOnly) {
-    (void)preset;
-    (void)bReadOnly;
-    return FALSE;
 }

@@ -11,10 +11,6 @@ class CRepPresetSelList2;
 
 constexpr UINT IDR_REPORT_PAGE_TEMPLATE = 7284;
 constexpr UINT IDR_REPORT_FATAL_TEMPLATE = 7411;
-// The preset commands of the report views.
-constexpr UINT ID_PRESET_CHANGE = 5615;
-constexpr UINT ID_PRESET_NEW = 5616;
-constexpr UINT ID_PRESET_DELETE = 5617;
 
 class CRepBase : public CRepDoc {
     DECLARE_DYNAMIC(CRepBase)
@@ -37,8 +33,6 @@ public:
     virtual void OnViewInit() {}
     // The view's version 2 preset list; null for a view without one or with a version 1 list.
     virtual CRepPresetSelList2* GetPresetList2();
-    // The preset editor on the preset (read-only to confirm a removal); TRUE when ended with OK.
-    virtual BOOL EditPreset(TNRepPresetEx2& preset, BOOL bReadOnly);
 
     // The fatal page in place of everything accumulated; the title "Ошибка" when none. The texts
     // are HTML already: whoever throws or passes them escapes what came from outside.

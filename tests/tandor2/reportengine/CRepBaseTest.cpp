@@ -4,7 +4,9 @@
 #include "tandor2/reportengine/CRepBase.h"
 
 #include "pelmarlib/core/CxString.h"
+#include "tandor2/reportengine/CRepPresetEdit.h"
 #include "tandor2/reportengine/CRepPresetSelList.h"
+#include "platform/win/test/ModalScript.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 #include "tests/support/mysql/ReportDataFixture.h"
 
@@ -151,13 +153,7 @@ TEST_F(CRepBaseTest, PageTemplateHasEverySection) {
 class PresetReport : public TestReport {
 public:
     CRepPresetSelList2* GetPresetList2() override { return pList; }
-    BOOL EditPreset(TNRepPresetEx2& preset, BOOL bReadOnly) override {
-        edited.push_back(preset.Title.ToUtf8() + (bReadOnly ? " read-only" : ""));
-        return bOk;
-    }
     CRepPresetSelList2* pList = nullptr;
-    std::vector<std::string> edited;
-    BOOL bOk = TRUE;
 };
 
 class CRepBasePresetCommandsTest : public afxtest::AfxTest {
@@ -192,10 +188,27 @@ protected:
         return -1;
     }
 
+    // The next editor writes down what it opened on (" read-only" when its title is disabled)
+    // and ends with OK or Cancel.
+    void Answer(bool bOk) {
+        platform::test::ScriptModal(platform::test::kModalDialog, [this, bOk](platform::test::ModalContext& c) -> INT_PTR {
+            TCHAR title[64] = {};
+            ::GetDlgItemText(c.hwnd, IDC_REPPRESET_TITLE, title, 63);
+            const bool bReadOnly = !::IsWindowEnabled(::GetDlgItem(c.hwnd, IDC_REPPRESET_TITLE));
+            edited.push_back(CString(title).ToUtf8() + (bReadOnly ? " read-only" : ""));
+            if (bOk)
+                ::SendMessage(c.hwnd, WM_COMMAND, IDOK, 0);
+            else if (auto* pDialog = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(c.hwnd)))
+                pDialog->EndDialog(IDCANCEL);
+            return 0;
+        });
+    }
+
     std::unique_ptr<ReportTestApp> app;
     CWnd form;
     CRepPresetSelList2 list;
     PresetReport report;
+    std::vector<std::string> edited;
 };
 
 TEST_F(CRepBasePresetCommandsTest, CommandsByRowAndQuery) {
@@ -211,9 +224,9 @@ TEST_F(CRepBasePresetCommandsTest, CommandsByRowAndQuery) {
         {ID_PRESET_CHANGE, nullptr, false, nullptr},
         {ID_PRESET_CHANGE, u"Общий", false, nullptr},
         {ID_PRESET_CHANGE, u"Мой", true, "Мой"},
-        {ID_PRESET_DELETE, nullptr, false, nullptr},
-        {ID_PRESET_DELETE, u"Общий", false, nullptr},
-        {ID_PRESET_DELETE, u"Мой", true, "Мой read-only"},
+        {ID_PRESET_REMOVE, nullptr, false, nullptr},
+        {ID_PRESET_REMOVE, u"Общий", false, nullptr},
+        {ID_PRESET_REMOVE, u"Мой", true, "Мой read-only"},
     };
     for (const auto& c : cases) {
         for (int bQuery : {1, 0}) {
@@ -221,15 +234,20 @@ TEST_F(CRepBasePresetCommandsTest, CommandsByRowAndQuery) {
                          (bQuery ? " query" : " run"));
             Reload();
             list.SetSelectedItem(c.row != nullptr ? RowOf(c.row) : -1);
-            report.edited.clear();
+            edited.clear();
+            // A new preset has no title to save: its editor is cancelled.
+            const bool bRuns = !bQuery && c.bHandled;
+            if (bRuns)
+                Answer(c.nID != ID_PRESET_NEW);
             EXPECT_EQ(report.ProcessRepViewCommand(c.nID, bQuery) != 0, c.bHandled);
-            if (bQuery || !c.bHandled) {
-                EXPECT_TRUE(report.edited.empty());
+            EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+            if (!bRuns) {
+                EXPECT_TRUE(edited.empty());
                 continue;
             }
-            EXPECT_EQ(report.edited, std::vector<std::string>{c.edited});
+            EXPECT_EQ(edited, std::vector<std::string>{c.edited});
             // The list is filled again; a removal took the user's preset away.
-            EXPECT_EQ(RowOf(u"Мой") >= 0, c.nID != ID_PRESET_DELETE);
+            EXPECT_EQ(RowOf(u"Мой") >= 0, c.nID != ID_PRESET_REMOVE);
             EXPECT_GE(RowOf(u"Общий"), 0);
         }
     }
@@ -238,11 +256,11 @@ TEST_F(CRepBasePresetCommandsTest, CommandsByRowAndQuery) {
 }
 
 TEST_F(CRepBasePresetCommandsTest, ACancelledEditorLeavesTheListAndIsHandled) {
-    report.bOk = FALSE;
-    for (UINT nID : {ID_PRESET_NEW, ID_PRESET_CHANGE, ID_PRESET_DELETE}) {
+    for (UINT nID : {ID_PRESET_NEW, ID_PRESET_CHANGE, ID_PRESET_REMOVE}) {
         SCOPED_TRACE(nID);
         Reload();
         list.SetSelectedItem(RowOf(u"Мой"));
+        Answer(false);
         EXPECT_TRUE(report.ProcessRepViewCommand(nID, 0));
         EXPECT_GE(RowOf(u"Мой"), 0);
         EXPECT_GE(app->GetProfileString(presets::kSection, presets::kKey2, u"").Find(u"Мой"), 0);
@@ -251,10 +269,9 @@ TEST_F(CRepBasePresetCommandsTest, ACancelledEditorLeavesTheListAndIsHandled) {
 
 TEST_F(CRepBasePresetCommandsTest, WithoutAVersion2ListNoCommandIsHandled) {
     report.pList = nullptr;
-    for (UINT nID : {ID_PRESET_NEW, ID_PRESET_CHANGE, ID_PRESET_DELETE})
+    for (UINT nID : {ID_PRESET_NEW, ID_PRESET_CHANGE, ID_PRESET_REMOVE})
         for (int bQuery : {1, 0})
             EXPECT_FALSE(report.ProcessRepViewCommand(nID, bQuery)) << nID << " " << bQuery;
-    EXPECT_TRUE(report.edited.empty());
 }
 
 TEST_F(CRepBasePresetCommandsTest, TheRunTakesTheCheckedPreset) {

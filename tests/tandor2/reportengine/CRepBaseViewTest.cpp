@@ -8,6 +8,7 @@
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/reportengine/CRepBase.h"
+#include "tandor2/reportengine/CRepPresetEdit.h"
 #include "tandor2/reports/CRepNewConsult.h"
 #include "tandor2/reports/CRep_SvodnyiPoGodam.h"
 #include "tandor2/reports/CTandorReport_Dialog.h"
@@ -166,7 +167,7 @@ TEST_F(CRepBaseViewTest, MarkByTypeUnmarkAndTheirMenu) {
     click(IDC_POSH_UNCHECK);
     EXPECT_EQ(Ticks(view->m_poshList).find('*'), std::string::npos);
     // The visit view's list is a version 1 list: the preset commands are not the document's.
-    for (UINT nID : {ID_PRESET_NEW, ID_PRESET_CHANGE, ID_PRESET_DELETE})
+    for (UINT nID : {ID_PRESET_NEW, ID_PRESET_CHANGE, ID_PRESET_REMOVE})
         EXPECT_FALSE(view->GetDocument()->ProcessRepViewCommand(nID, 1)) << nID;
 }
 
