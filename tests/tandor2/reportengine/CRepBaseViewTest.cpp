@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace repbaseviewtest {
 
 using namespace journalstest;
@@ -60,12 +62,18 @@ protected:
     static CDateTimeCtrl* Picker(CWnd* view, UINT nID) {
         return dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(view->GetDlgItem(static_cast<int>(nID))->m_hWnd));
     }
-    static std::string Ticks(CPoshList& tree) {
-        std::string out;
+    // The leaves in tree order, ticked ones starred; sorted by id when asked.
+    static std::string Ticks(CPoshList& tree, bool bSorted = false) {
+        std::vector<std::string> leaves;
         for (HTREEITEM h = tree.FlatGetNextItem(nullptr); h != nullptr; h = tree.FlatGetNextItem(h))
             if (tree.GetChildItem(h) == nullptr)
-                out += std::to_string(static_cast<long>(tree.GetItemData(h))) + (tree.GetCheck(h) == 1 ? "*" : "") +
-                       " ";
+                leaves.push_back(std::to_string(static_cast<long>(tree.GetItemData(h))) +
+                                 (tree.GetCheck(h) == 1 ? "*" : ""));
+        if (bSorted)
+            std::sort(leaves.begin(), leaves.end());
+        std::string out;
+        for (const std::string& leaf : leaves)
+            out += leaf + " ";
         return out;
     }
     static CString Text(CWnd* pWnd) {
@@ -156,14 +164,17 @@ TEST_F(CRepBaseViewTest, MarkByTypeUnmarkAndTheirMenu) {
     EXPECT_EQ(shown[0], "Все");
     EXPECT_EQ(shown[4], "Ошибка. Код типа 77");
     EXPECT_EQ(Ticks(view->m_poshList), "102 101* 103 ");
-    answer(ID_POSH_MARK_ALL);
+    answer(ID_POSH_MARK_ALL + 2);
     click(IDC_POSH_CHECK);
-    EXPECT_EQ(Ticks(view->m_poshList), "102* 101* 103* ");
-    // A grouping keeps the ticks; unmark clears them all.
+    EXPECT_EQ(Ticks(view->m_poshList), "102* 101* 103 ");
+    // A grouping keeps the ticks; "Все" ticks everything; unmark clears it all.
     answer(ID_POSH_TYPE_ORG);
     click(IDC_POSH_GROUPING);
     EXPECT_EQ(app.GetProfileInt(u"Settings", u"PoshMode", 0), static_cast<UINT>(ID_POSH_TYPE_ORG));
-    EXPECT_EQ(Ticks(view->m_poshList).size(), std::string("101* 102* 103* ").size());
+    EXPECT_EQ(Ticks(view->m_poshList, true), "101* 102* 103 ");
+    answer(ID_POSH_MARK_ALL);
+    click(IDC_POSH_CHECK);
+    EXPECT_EQ(Ticks(view->m_poshList, true), "101* 102* 103* ");
     click(IDC_POSH_UNCHECK);
     EXPECT_EQ(Ticks(view->m_poshList).find('*'), std::string::npos);
     // The visit view's list is a version 1 list: the preset commands are not the document's.
