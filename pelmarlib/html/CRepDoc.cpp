@@ -204,7 +204,7 @@ void CRepView::OnBuild() {
 void CRepView::OnCloneReport() {
     if (g_pThisAPP == nullptr || !UpdateData(TRUE))
         return;
-    CDocument* pDoc = g_pThisAPP->OpenDocument(NextReportWindowString(), GetRuntimeClass(), nullptr);
+    CDocument* pDoc = g_pThisAPP->OpenDocument(NextReportWindowString(), GetCloneClass(), nullptr);
     CRepView* pNew = nullptr;
     for (POSITION pos = pDoc != nullptr ? pDoc->GetFirstViewPosition() : nullptr; pos != nullptr && !pNew;)
         pNew = dynamic_cast<CRepView*>(pDoc->GetNextView(pos));

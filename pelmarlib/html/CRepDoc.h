@@ -88,6 +88,9 @@ public:
     virtual void OnInitHTML(CAccStringT& acc);
 
     CRepDoc* GetDocument() const;
+    // The class whose document template a copy of the report opens: the view's; a view that shows
+    // several reports answers its document's.
+    virtual CRuntimeClass* GetCloneClass() { return GetRuntimeClass(); }
     BUILD_STATE GetBuildState() const { return m_buildState; }
     void Clear();
     // Called from the derived view's data exchange; answers the HTML view.

@@ -688,8 +688,8 @@ CString CRepBaseData::GetServiceTable(int nServiceID) {
         if (order[i] == nServiceID)
             position = i;
     if (position < 0)
-        throw Replace(T(u"Сервис с типом \"{type}\" не найден", u"msgSrvTypeIDNotFound"), u"{type}",
-                      Num(nServiceID));
+        throw SafeHTML(Replace(T(u"Сервис с типом \"{type}\" не найден", u"msgSrvTypeIDNotFound"), u"{type}",
+                               Num(nServiceID)));
     const INT_PTR block = position / kServicesPerTable;
     CString columns;
     for (INT_PTR i = block * kServicesPerTable;

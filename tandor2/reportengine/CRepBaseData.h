@@ -15,6 +15,7 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 #include "tandor2/database/CacheTables.h"
+#include "tandor2/reportengine/ReportPresets.h"
 
 #include <functional>
 #include <vector>
@@ -89,6 +90,12 @@ public:
     CRepView* m_pView = nullptr;
     CHTMLTemplate m_templateFatal;
     CHTMLTemplate m_template;
+    // The run's preset; empty for a report that needs none.
+    TNRepPresetEx2 m_preset;
+
+    // A report's own statement on the run's connection; a failure throws the statement and the
+    // server's error as HTML, as the builders do.
+    CxResult QueryThrow(const CString& statement) { return m_cache.ExecThrow(statement); }
 
     // What the view shows now (the progress text and the step).
     CString GetProgressHTML() const;

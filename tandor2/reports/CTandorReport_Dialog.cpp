@@ -37,78 +37,33 @@ using reportconfig::Translate;
 
 } // namespace
 
-IMPLEMENT_DYNAMIC(CTandorReport_Dialog, CReport_Dialog)
-
-BEGIN_MESSAGE_MAP(CTandorReport_Dialog, CReport_Dialog)
-ON_BN_CLICKED(IDC_POSH_CHECK, &CTandorReport_Dialog::OnCheckPosh)
-ON_BN_CLICKED(IDC_POSH_UNCHECK, &CTandorReport_Dialog::OnUncheckPosh)
-ON_BN_CLICKED(IDC_POSH_GROUPING, &CTandorReport_Dialog::OnPoshGrouping)
-END_MESSAGE_MAP()
-
-CTandorReport_Dialog::CTandorReport_Dialog(UINT nIDTemplate)
-    : CReport_Dialog(nIDTemplate), m_dtFrom(DATE(0)), m_dtTo(DATE(0)) {}
-
-CTandorReport_Dialog::~CTandorReport_Dialog() = default;
-
-void CTandorReport_Dialog::DoDataExchange(CDataExchange* pDX) {
-    CReport_Dialog::DoDataExchange(pDX);
-    if (!pDX->m_bSaveAndValidate && m_buttons.empty()) {
-        const struct {
-            UINT nID;
-            LPCTSTR pszGlyph; // null: the folder picture
-            LPCTSTR pszTip;
-            LPCTSTR pszKey;
-        } buttons[] = {
-            {IDC_POSH_CHECK, u"☑", u"Отметить все пункты предоставления услуг", u"msgMarkAllPOU"},
-            {IDC_POSH_UNCHECK, u"☐", u"Снять отметку со всех пунктов предоставления услуг",
-             u"msgUnmarkAllPOI"},
-            {IDC_POSH_GROUPING, nullptr, u"Выбрать группировку списка ПОУ", u"msgChangePOUGrouping"},
-        };
-        for (const auto& b : buttons) {
-            if (GetDlgItem(static_cast<int>(b.nID)) == nullptr)
-                continue;
-            auto button = std::make_unique<CExtButton>();
-            if (!button->SubclassDlgItem(b.nID, this))
-                continue;
-            if (b.pszGlyph != nullptr)
-                button->SetWindowText(b.pszGlyph);
-            else
-                button->SetIcon(IDI_POSH_GROUPING);
-            button->SetTooltipText(Translate(b.pszTip, b.pszKey).GetString());
-            m_buttons.push_back(std::move(button));
-        }
-    }
-    // The date controls are bound by the first loading exchange; a later one finds them bound.
-    auto exchangeDate = [&](UINT nID, CxOleDateTime& date, LPCTSTR pszState, UINT nPartner) {
-        CWnd* pItem = GetDlgItem(static_cast<int>(nID));
-        if (!pDX->m_bSaveAndValidate && CWnd::FromHandlePermanent(pItem->m_hWnd) != nullptr)
-            return;
-        DDX(pDX, nID, date, pszState, nPartner);
+void CreatePoshButtons(CWnd* pParent, std::vector<std::unique_ptr<CExtButton>>& buttons) {
+    const struct {
+        UINT nID;
+        LPCTSTR pszGlyph; // null: the folder picture
+        LPCTSTR pszTip;
+        LPCTSTR pszKey;
+    } kinds[] = {
+        {IDC_POSH_CHECK, u"☑", u"Отметить все пункты предоставления услуг", u"msgMarkAllPOU"},
+        {IDC_POSH_UNCHECK, u"☐", u"Снять отметку со всех пунктов предоставления услуг", u"msgUnmarkAllPOI"},
+        {IDC_POSH_GROUPING, nullptr, u"Выбрать группировку списка ПОУ", u"msgChangePOUGrouping"},
     };
-    if (GetDlgItem(IDC_REPORT_FROMDATE) != nullptr) {
-        exchangeDate(IDC_REPORT_FROMDATE, m_dtFrom, u"FromDate", 0);
-        CWnd* pTo = GetDlgItem(IDC_REPORT_TODATE);
-        // A disabled or hidden to-date keeps the stored date.
-        if (pTo != nullptr && pTo->IsWindowEnabled() && (!pDX->m_bSaveAndValidate || pTo->IsWindowVisible()))
-            exchangeDate(IDC_REPORT_TODATE, m_dtTo, u"ToDate", IDC_REPORT_FROMDATE);
-    }
-    if (GetDlgItem(IDC_POSH_TREE) != nullptr) {
-        DDX(pDX, IDC_POSH_TREE, m_poshList);
-        if (pDX->m_bSaveAndValidate)
-            m_poshList.SaveSelection();
+    for (const auto& b : kinds) {
+        if (pParent->GetDlgItem(static_cast<int>(b.nID)) == nullptr)
+            continue;
+        auto button = std::make_unique<CExtButton>();
+        if (!button->SubclassDlgItem(b.nID, pParent))
+            continue;
+        if (b.pszGlyph != nullptr)
+            button->SetWindowText(b.pszGlyph);
+        else
+            button->SetIcon(IDI_POSH_GROUPING);
+        button->SetTooltipText(Translate(b.pszTip, b.pszKey).GetString());
+        buttons.push_back(std::move(button));
     }
 }
 
-void CTandorReport_Dialog::SetMonthPeriod() {
-    const int nYear = m_dtFrom.GetYear();
-    const int nMonth = m_dtFrom.GetMonth();
-    m_dtFrom.SetDate(nYear, nMonth, 1);
-    CxOleDateTime next;
-    next.SetDate(nMonth == 12 ? nYear + 1 : nYear, nMonth == 12 ? 1 : nMonth + 1, 1);
-    m_dtTo = next - COleDateTimeSpan(1, 0, 0, 0);
-}
-
-void CTandorReport_Dialog::OnCheckPosh() {
+void TrackPoshMarkMenu(CWnd* pButton, CPoshList& tree, LPCTSTR pszUnknownTypeKey) {
     CxTable_WorkPlace* t = g_pTableWorkPlace;
     if (t == nullptr)
         return;
@@ -131,7 +86,7 @@ void CTandorReport_Dialog::OnCheckPosh() {
         CString title = pTypes != nullptr ? CString(pTypes->IDToString(static_cast<int>(nType), u"", &bFound))
                                           : CString();
         if (!bFound) {
-            title = Translate(u"Ошибка. Код типа {code}", u"CTandorReport_Dialog::OnCheckPosh");
+            title = Translate(u"Ошибка. Код типа {code}", pszUnknownTypeKey);
             CString code;
             code.Format(u"%d", nType);
             title.Replace(u"{code}", code);
@@ -140,12 +95,80 @@ void CTandorReport_Dialog::OnCheckPosh() {
         types[nID] = nType;
         menu.AppendMenu(MF_STRING, nID, title.GetString());
     }
-    const UINT nChosen = XTrackPopupMenu(&menu, GetDlgItem(IDC_POSH_CHECK), xtpmReturnOnly | xtpmNoUpdate);
+    const UINT nChosen = XTrackPopupMenu(&menu, pButton, xtpmReturnOnly | xtpmNoUpdate);
     menu.DestroyMenu();
     if (nChosen == 0)
         return;
     const auto it = types.find(nChosen);
-    m_poshList.CheckByType(1, it != types.end() ? static_cast<int>(it->second) : -1);
+    tree.CheckByType(1, it != types.end() ? static_cast<int>(it->second) : -1);
+}
+
+void TrackPoshGroupingMenu(CWnd* pButton, CPoshList& tree) {
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_POSH_GROUPING_MENU))
+        return;
+    CMenu* pPopup = menu.GetSubMenu(0);
+    const UINT nChosen = pPopup != nullptr ? XTrackPopupMenu(pPopup, pButton, xtpmReturnOnly | xtpmNoUpdate) : 0;
+    menu.DestroyMenu();
+    if (nChosen == 0)
+        return;
+    if (g_pThisAPP != nullptr)
+        g_pThisAPP->WriteProfileInt(u"Settings", u"PoshMode", static_cast<int>(nChosen));
+    tree.BuildTree();
+}
+
+void ExchangeReportPeriod(CWnd* pWnd, CDataExchange* pDX, CxOleDateTime& from, CxOleDateTime& to) {
+    auto exchangeDate = [&](UINT nID, CxOleDateTime& date, LPCTSTR pszState, UINT nPartner) {
+        CWnd* pItem = pWnd->GetDlgItem(static_cast<int>(nID));
+        if (!pDX->m_bSaveAndValidate && CWnd::FromHandlePermanent(pItem->m_hWnd) != nullptr)
+            return;
+        DDX(pDX, nID, date, pszState, nPartner);
+    };
+    if (pWnd->GetDlgItem(IDC_REPORT_FROMDATE) == nullptr)
+        return;
+    exchangeDate(IDC_REPORT_FROMDATE, from, u"FromDate", 0);
+    CWnd* pTo = pWnd->GetDlgItem(IDC_REPORT_TODATE);
+    if (pTo != nullptr && pTo->IsWindowEnabled() && (!pDX->m_bSaveAndValidate || pTo->IsWindowVisible()))
+        exchangeDate(IDC_REPORT_TODATE, to, u"ToDate", IDC_REPORT_FROMDATE);
+}
+
+IMPLEMENT_DYNAMIC(CTandorReport_Dialog, CReport_Dialog)
+
+BEGIN_MESSAGE_MAP(CTandorReport_Dialog, CReport_Dialog)
+ON_BN_CLICKED(IDC_POSH_CHECK, &CTandorReport_Dialog::OnCheckPosh)
+ON_BN_CLICKED(IDC_POSH_UNCHECK, &CTandorReport_Dialog::OnUncheckPosh)
+ON_BN_CLICKED(IDC_POSH_GROUPING, &CTandorReport_Dialog::OnPoshGrouping)
+END_MESSAGE_MAP()
+
+CTandorReport_Dialog::CTandorReport_Dialog(UINT nIDTemplate)
+    : CReport_Dialog(nIDTemplate), m_dtFrom(DATE(0)), m_dtTo(DATE(0)) {}
+
+CTandorReport_Dialog::~CTandorReport_Dialog() = default;
+
+void CTandorReport_Dialog::DoDataExchange(CDataExchange* pDX) {
+    CReport_Dialog::DoDataExchange(pDX);
+    if (!pDX->m_bSaveAndValidate && m_buttons.empty())
+        CreatePoshButtons(this, m_buttons);
+    if (GetDlgItem(IDC_REPORT_FROMDATE) != nullptr)
+        ExchangeReportPeriod(this, pDX, m_dtFrom, m_dtTo);
+    if (GetDlgItem(IDC_POSH_TREE) != nullptr) {
+        DDX(pDX, IDC_POSH_TREE, m_poshList);
+        if (pDX->m_bSaveAndValidate)
+            m_poshList.SaveSelection();
+    }
+}
+
+void CTandorReport_Dialog::SetMonthPeriod() {
+    const int nYear = m_dtFrom.GetYear();
+    const int nMonth = m_dtFrom.GetMonth();
+    m_dtFrom.SetDate(nYear, nMonth, 1);
+    CxOleDateTime next;
+    next.SetDate(nMonth == 12 ? nYear + 1 : nYear, nMonth == 12 ? 1 : nMonth + 1, 1);
+    m_dtTo = next - COleDateTimeSpan(1, 0, 0, 0);
+}
+
+void CTandorReport_Dialog::OnCheckPosh() {
+    TrackPoshMarkMenu(GetDlgItem(IDC_POSH_CHECK), m_poshList, u"CTandorReport_Dialog::OnCheckPosh");
 }
 
 void CTandorReport_Dialog::OnUncheckPosh() {
@@ -153,19 +176,7 @@ void CTandorReport_Dialog::OnUncheckPosh() {
 }
 
 void CTandorReport_Dialog::OnPoshGrouping() {
-    CMenu menu;
-    if (!menu.LoadMenu(IDR_POSH_GROUPING_MENU))
-        return;
-    CMenu* pPopup = menu.GetSubMenu(0);
-    const UINT nChosen = pPopup != nullptr ? XTrackPopupMenu(pPopup, GetDlgItem(IDC_POSH_GROUPING),
-                                                             xtpmReturnOnly | xtpmNoUpdate)
-                                           : 0;
-    menu.DestroyMenu();
-    if (nChosen == 0)
-        return;
-    if (g_pThisAPP != nullptr)
-        g_pThisAPP->WriteProfileInt(u"Settings", u"PoshMode", static_cast<int>(nChosen));
-    m_poshList.BuildTree();
+    TrackPoshGroupingMenu(GetDlgItem(IDC_POSH_GROUPING), m_poshList);
 }
 
 CCoWnd* CTandorReport_Dialog::CanProcessCommand(UINT nID) {

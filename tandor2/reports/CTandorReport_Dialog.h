@@ -21,6 +21,17 @@ constexpr UINT IDR_POSH_GROUPING_MENU = 6884;
 // The ids of the mark menu: "Все", then one per service-point type.
 constexpr UINT ID_POSH_MARK_ALL = 40000;
 
+// What the report windows with a service-point tree share: the mark, unmark and grouping buttons
+// (made for those the window has), the mark menu at the mark button ("Все" and one item per type of
+// service point; the key names the window's text for an unknown type) and the grouping menu 6884,
+// which stores the choice in "Settings"/"PoshMode" and rebuilds the tree with its ticks.
+void CreatePoshButtons(CWnd* pParent, std::vector<std::unique_ptr<CExtButton>>& buttons);
+void TrackPoshMarkMenu(CWnd* pButton, CPoshList& tree, LPCTSTR pszUnknownTypeKey);
+void TrackPoshGroupingMenu(CWnd* pButton, CPoshList& tree);
+// The period pickers 5418 and 5419 of the window under "FromDate" and "ToDate", bound by the first
+// loading exchange. A disabled to-date, or one hidden when saving, keeps its stored date.
+void ExchangeReportPeriod(CWnd* pWnd, CDataExchange* pDX, CxOleDateTime& from, CxOleDateTime& to);
+
 class CTandorReport_Dialog : public CReport_Dialog {
     DECLARE_DYNAMIC(CTandorReport_Dialog)
 public:

@@ -1,0 +1,215 @@
+// The report views in the program's main frame: the coverage view's starting choices, the period
+// both views share, the mark and unmark buttons, the copy of a report, and pictures of both views.
+
+#include "tandor2/reportengine/CRepBaseView.h"
+
+#include "platform/afx/controls/CDateTimeCtrl.h"
+#include "platform/web/FakeEngine.h"
+#include "platform/win/menu/MenuScript.h"
+#include "platform/win/window/WindowSurface.h"
+#include "tandor2/reportengine/CRepBase.h"
+#include "tandor2/reportengine/CRepPresetEdit.h"
+#include "tandor2/reports/CRepNewConsult.h"
+#include "tandor2/reports/CRep_SvodnyiPoGodam.h"
+#include "tandor2/reports/CTandorReport_Dialog.h"
+#include "tests/tandor2/journals/JournalsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace repbaseviewtest {
+
+using namespace journalstest;
+
+// A configurable report on the coverage view.
+class CoverageTestDoc : public CRepBase {
+    DECLARE_DYNCREATE(CoverageTestDoc)
+public:
+    CString GetReportTitle() override { return u"Охват"; }
+    void OnGenerateReport(CAccStringT& html) override { html.Append(u"<p>report</p>"); }
+};
+IMPLEMENT_DYNCREATE(CoverageTestDoc, CRepBase)
+
+class CRepBaseViewTest : public JournalsFixture {
+protected:
+    void SetUp() override {
+        JournalsFixture::SetUp();
+        if (!IsOpen() || HasFatalFailure())
+            return;
+        platform::web::UseFakeEngines();
+        CreateDeclared("towns");
+        Run(u"INSERT INTO orginf (ROWID,cOrgID,cOrgName) VALUES (0,'OWN','Своя организация')");
+        Run(u"INSERT INTO towns (ROWID,nGroupID,cShortName,cFullName) VALUES (1,0,'Север','Северная область'),"
+            u"(11,1,'Северск','Северск')");
+        Run(u"INSERT INTO dir (ROWID,nDirType,bIsFolder,cString,nType,nTown) VALUES "
+            u"(101,1,0,'Пункт у вокзала',1,11),(102,1,0,'Мобильный пункт',2,11),(201,2,0,'Иванова',0,0)");
+        app.WriteProfileInt(u"Settings", u"PoshMode", 6889);
+        app.RegisterDocTemplate(128, RUNTIME_CLASS(CRepBaseView), RUNTIME_CLASS(CoverageTestDoc),
+                                RUNTIME_CLASS(CxMDIChildWnd));
+    }
+    void TearDown() override {
+        if (IsOpen())
+            platform::web::StopFakeEngines();
+        JournalsFixture::TearDown();
+    }
+    template <class View> View* Open(CRuntimeClass* pDoc, LPCWSTR pszString) {
+        CDocument* doc = app.OpenDocument(pszString, pDoc, nullptr);
+        Settle();
+        POSITION pos = doc != nullptr ? doc->GetFirstViewPosition() : nullptr;
+        return pos != nullptr ? dynamic_cast<View*>(doc->GetNextView(pos)) : nullptr;
+    }
+    static CDateTimeCtrl* Picker(CWnd* view, UINT nID) {
+        return dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(view->GetDlgItem(static_cast<int>(nID))->m_hWnd));
+    }
+    // The leaves in tree order, ticked ones starred; sorted by id when asked.
+    static std::string Ticks(CPoshList& tree, bool bSorted = false) {
+        std::vector<std::string> leaves;
+        for (HTREEITEM h = tree.FlatGetNextItem(nullptr); h != nullptr; h = tree.FlatGetNextItem(h))
+            if (tree.GetChildItem(h) == nullptr)
+                leaves.push_back(std::to_string(static_cast<long>(tree.GetItemData(h))) +
+                                 (tree.GetCheck(h) == 1 ? "*" : ""));
+        if (bSorted)
+            std::sort(leaves.begin(), leaves.end());
+        std::string out;
+        for (const std::string& leaf : leaves)
+            out += leaf + " ";
+        return out;
+    }
+    static CString Text(CWnd* pWnd) {
+        CString text;
+        pWnd->GetWindowText(text);
+        return text;
+    }
+    void Picture(CRepViewSX* view, const char* name) {
+        FillClient(view->GetParentFrame());
+        Settle();
+        EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd, (OutputFolder() / name).string().c_str()));
+    }
+};
+
+TEST_F(CRepBaseViewTest, CoverageViewStartsAtItsDefaults) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    auto* view = Open<CRepBaseView>(RUNTIME_CLASS(CoverageTestDoc), u"coverage");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->m_clientSet.GetRowID(nullptr), 1);
+    EXPECT_EQ(Text(&view->m_clientSet), CString(u"Все охваченные клиенты"));
+    EXPECT_EQ(view->m_newClientMode.GetRowID(nullptr), 0);
+    EXPECT_EQ(Text(&view->m_newClientMode), CString(u"Обычный, для каждой организации"));
+    int bNotFound = 0;
+    EXPECT_EQ(view->m_project.GetRowID(&bNotFound), -1);
+    EXPECT_EQ(Ticks(view->m_poshList), "102 101 ");
+    EXPECT_EQ(view->GetPresetList()->GetCheckedIndex(), -1);
+    EXPECT_EQ(view->OnGetExportFileName(), CString(u"rep"));
+    EXPECT_EQ(CString(view->GetStateVariableName()), CString(u"RepVisitsView"));
+}
+
+TEST_F(CRepBaseViewTest, BothViewsShareThePeriodAndAHiddenEndKeepsItsValue) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    auto* visits = Open<CRepVisitsView>(RUNTIME_CLASS(CRep_SvodnyiPoGodam), u"years");
+    ASSERT_NE(visits, nullptr);
+    Picker(visits, IDC_REPORT_FROMDATE)->SetTime(COleDateTime(2010, 2, 1, 0, 0, 0));
+    Picker(visits, IDC_REPORT_TODATE)->SetTime(COleDateTime(2010, 11, 30, 0, 0, 0));
+    ASSERT_TRUE(visits->UpdateData(TRUE));
+    visits->GetParentFrame()->DestroyWindow();
+    Settle();
+    auto* coverage = Open<CRepBaseView>(RUNTIME_CLASS(CoverageTestDoc), u"coverage");
+    ASSERT_NE(coverage, nullptr);
+    ASSERT_TRUE(coverage->UpdateData(TRUE));
+    EXPECT_EQ(coverage->m_dtFrom, COleDateTime(2010, 2, 1, 0, 0, 0));
+    EXPECT_EQ(coverage->m_dtTo, COleDateTime(2010, 11, 30, 0, 0, 0));
+    // A hidden or disabled end date is neither read nor stored.
+    CDateTimeCtrl* to = Picker(coverage, IDC_REPORT_TODATE);
+    to->SetTime(COleDateTime(2012, 1, 1, 0, 0, 0));
+    for (bool bHide : {true, false}) {
+        bHide ? to->ShowWindow(SW_HIDE) : to->EnableWindow(FALSE);
+        ASSERT_TRUE(coverage->UpdateData(TRUE));
+        EXPECT_EQ(coverage->m_dtTo, COleDateTime(2010, 11, 30, 0, 0, 0));
+        to->ShowWindow(SW_SHOW);
+        to->EnableWindow(TRUE);
+    }
+}
+
+TEST_F(CRepBaseViewTest, MarkByTypeUnmarkAndTheirMenu) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Run(u"INSERT INTO dir (ROWID,nDirType,bIsFolder,cString,nType,nTown) VALUES (103,1,0,'Странный',77,11)");
+    auto* view = Open<CRepVisitsView>(RUNTIME_CLASS(CRepNewConsult), u"consult");
+    ASSERT_NE(view, nullptr);
+    std::vector<std::string> shown;
+    auto answer = [&](UINT nCommand) {
+        platform::test::ScriptModal(platform::test::kModalPopupMenu, [&shown, nCommand](platform::test::ModalContext& c) {
+            auto* details = static_cast<platform::test::MenuLoopDetails*>(c.details);
+            CMenu* pMenu = CMenu::FromHandle(details->menu);
+            shown.clear();
+            for (int i = 0; i < pMenu->GetMenuItemCount(); ++i) {
+                CString text;
+                pMenu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+                shown.push_back(text.ToUtf8());
+            }
+            return static_cast<INT_PTR>(nCommand);
+        });
+    };
+    auto click = [&](UINT nID) {
+        view->SendMessage(WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(view->GetDlgItem(static_cast<int>(nID))->m_hWnd));
+        Settle();
+    };
+    // The third type is unknown to the enumeration; choosing the first type ticks its point only.
+    answer(ID_POSH_MARK_ALL + 1);
+    click(IDC_POSH_CHECK);
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[0], "Все");
+    EXPECT_EQ(shown[4], "Ошибка. Код типа 77");
+    EXPECT_EQ(Ticks(view->m_poshList), "102 101* 103 ");
+    answer(ID_POSH_MARK_ALL + 2);
+    click(IDC_POSH_CHECK);
+    EXPECT_EQ(Ticks(view->m_poshList), "102* 101* 103 ");
+    // A grouping keeps the ticks; "Все" ticks everything; unmark clears it all.
+    answer(ID_POSH_TYPE_ORG);
+    click(IDC_POSH_GROUPING);
+    EXPECT_EQ(app.GetProfileInt(u"Settings", u"PoshMode", 0), static_cast<UINT>(ID_POSH_TYPE_ORG));
+    EXPECT_EQ(Ticks(view->m_poshList, true), "101* 102* 103 ");
+    answer(ID_POSH_MARK_ALL);
+    click(IDC_POSH_CHECK);
+    EXPECT_EQ(Ticks(view->m_poshList, true), "101* 102* 103* ");
+    click(IDC_POSH_UNCHECK);
+    EXPECT_EQ(Ticks(view->m_poshList).find('*'), std::string::npos);
+    // The visit view's list is a version 1 list: the preset commands are not the document's.
+    for (UINT nID : {ID_PRESET_NEW, ID_PRESET_CHANGE, ID_PRESET_REMOVE})
+        EXPECT_FALSE(view->GetDocument()->ProcessRepViewCommand(nID, 1)) << nID;
+}
+
+TEST_F(CRepBaseViewTest, ACopyOpensTheSameReportAndThePicturesOfBothViews) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    auto* view = Open<CRepVisitsView>(RUNTIME_CLASS(CRepNewConsult), u"consult");
+    ASSERT_NE(view, nullptr);
+    Picker(view, IDC_REPORT_FROMDATE)->SetTime(COleDateTime(2010, 1, 1, 0, 0, 0));
+    Picker(view, IDC_REPORT_TODATE)->SetTime(COleDateTime(2010, 12, 31, 0, 0, 0));
+    Picture(view, "report-visits-view.png");
+    // No point ticked: the first check's page.
+    view->OnBuild();
+    Settle();
+    EXPECT_EQ(view->GetBuildState(), bsBuilt);
+    EXPECT_GE(CString(view->GetDocument()->m_html.GetString()).Find(u"Вы должны отметить хотя бы один ПОУ"), 0);
+    Picture(view, "report-visits-view-fatal.png");
+    view->OnBuild();
+    view->m_poshList.CheckByType(1, -1);
+    view->OnCloneReport();
+    Settle();
+    const std::vector<CDocument*> docs = Documents(RUNTIME_CLASS(CRepNewConsult));
+    ASSERT_EQ(docs.size(), 2u);
+    for (CDocument* doc : docs)
+        EXPECT_NE(dynamic_cast<CRepNewConsult*>(doc), nullptr);
+    EXPECT_TRUE(Documents(RUNTIME_CLASS(CRep_SvodnyiPoGodam)).empty());
+
+    auto* coverage = Open<CRepBaseView>(RUNTIME_CLASS(CoverageTestDoc), u"coverage");
+    ASSERT_NE(coverage, nullptr);
+    coverage->m_poshList.CheckByType(1, -1);
+    Picture(coverage, "report-coverage-view.png");
+}
+
+} // namespace repbaseviewtest
