@@ -266,17 +266,16 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     if (bCons)
         addCol(Key(1, 0, 0), &ageKey, tr(u"Без кода"), 1);
 
-    CString where;
-    if (m_nProjectID != -1)
-        where += u" AND dr.nProject=" + Num(m_nProjectID);
-    if (m_nWorkerID > 0)
-        where += u" AND dr.nWorker1=" + Num(m_nWorkerID);
     const CString R = TableName(g_pTableDailyReport, u"dailyreport");
     const CString V = TableName(g_pTableDailyVisits, u"dailyvisits");
     const CString C = TableName(g_pTableClientData, u"clientdata");
     const CString H = TableName(g_pTableClientDataChanges, u"clientdatachanges");
     const CString M = TableName(g_pTableMaterials, u"dir");
-    where.Replace(u"dr.", R + u".");
+    CString where;
+    if (m_nProjectID != -1)
+        where += u" AND " + R + u".nProject=" + Num(m_nProjectID);
+    if (m_nWorkerID > 0)
+        where += u" AND " + R + u".nWorker1=" + Num(m_nWorkerID);
     const CString from = SafeSQL(m_dtFrom.Format(u"%Y-%m-%d").GetString());
     const CString to = SafeSQL(m_dtTo.Format(u"%Y-%m-%d").GetString());
     const CString joins = u" JOIN " + V + u" ON " + V + u".nReportID=" + R + u".ROWID";

@@ -170,6 +170,46 @@ TEST_F(PeriodReportsTest, MaterialsOfJanuaryInBothModes) {
     }
 }
 
+TEST_F(PeriodReportsTest, TheWorkerAndTheProjectNarrowTheStatements) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Materials();
+    // Y's statement by the second worker in the second project.
+    Run(u"UPDATE dailyreport SET nWorker1=" + Num(kWorker2) + u",nProject=2 WHERE dDate='2011-01-15'");
+    const struct {
+        LONG worker, project;
+        double male, female;
+        const char16_t* header;
+    } cases[] = {
+        {-1, -1, 18, 4, u"Все социальные работники"},
+        {kWorker2, -1, 0, 4, u"Петров"},
+        {kWorker1, -1, 18, 0, u"Иванова"},
+        {-1, 1, 18, 0, u"Все социальные работники"},
+        {kWorker2, 1, 0, 0, u"Петров"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.worker << " " << c.project);
+        CRUslugiMaterialy report;
+        report.m_dtFrom = CxOleDateTime(2011, 1, 1, 0, 0, 0);
+        report.m_dtTo = CxOleDateTime(2011, 1, 31, 0, 0, 0);
+        report.m_nWorkerID = c.worker;
+        report.m_sWorkerName = c.worker == kWorker2 ? u"Петров" : u"Иванова";
+        report.m_nProjectID = c.project;
+        BHTMLPARAM param = bhpShow;
+        report.BuildReport(html, param);
+        const auto cell = [&](const char16_t* col) {
+            CxTabLine* pCol = FindLine(report.m_pTab->GetCols(), col);
+            xTabCell* pCell = pCol != nullptr ? report.m_pTab->Get(FindLine(report.m_pTab->GetRows(), u"Всего")->GetID(),
+                                                                  pCol->GetID())
+                                              : nullptr;
+            return pCell != nullptr ? pCell->dTotal : -1;
+        };
+        EXPECT_EQ(cell(u"Мужской"), c.male);
+        EXPECT_EQ(cell(u"Женский"), c.female);
+        EXPECT_NE(CString(html.GetString()).Find(c.header), -1);
+    }
+}
+
 TEST_F(PeriodReportsTest, AcrossNewYearEachYearHasItsOwnAge) {
     if (!IsOpen())
         GTEST_SKIP();
