@@ -393,11 +393,21 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         quantity += u"," + V + u".nCount AS nSubID";
         grouping += u"," + V + u".nCount";
     }
+    // The other report's items are left on the server: grouping them only to skip them here took
+    // most of the statement's time.
+    CString skipped;
+    if (!excluded.empty()) {
+        std::vector<LONG> ids(excluded.begin(), excluded.end());
+        std::sort(ids.begin(), ids.end());
+        for (LONG nID : ids)
+            skipped += (skipped.IsEmpty() ? u" AND " + V + u".nItem NOT IN (" : CString(u",")) + Num(nID);
+        skipped += u")";
+    }
     CxResult values = Select(pSQL, u"SELECT " + quantity + u"," + attributes + u" FROM " + R + joins + u" JOIN " +
                                        C + u" ON  " + C + u".ROWID=" + V + u".nClientID JOIN " + L +
                                        u" AS cli ON cli.nClientID=" + V + u".nClientID LEFT JOIN " + H + u" ON " +
                                        H + u".nLastLinkID=" + V + u".nClientID JOIN " + filter.GetName() +
-                                       u" AS Filter ON Filter.ROWID=" + R + u".nWorkPlace" + period +
+                                       u" AS Filter ON Filter.ROWID=" + R + u".nWorkPlace" + period + skipped +
                                        u" GROUP BY " + grouping);
     if (bPeople)
         m_counted.reserve(kCountedBuckets);
