@@ -168,6 +168,7 @@ TEST_F(PeriodReportWindowTest, BothReportsOpenFromTheMenuBuildExpandAndExport) {
         CReport* view = c.nCommand == 6714 ? static_cast<CReport*>(Open<CRUslugiMaterialy_View>(c.nCommand, c.bPeople))
                                            : Open<CRReferAndCons_View>(c.nCommand, c.bPeople);
         ASSERT_NE(view, nullptr) << "the menu command opens the report";
+        EXPECT_EQ(view->CanProcessCommand(57607), static_cast<CCoWnd*>(view->GetReportDialog())) << "print";
         view->OnBuild();
         Settle();
         platform::web::FakeEngine& engine = Engine(view);
