@@ -51,13 +51,17 @@ void CReport_Dialog::SetHTML(LPCTSTR pszText) {
     }
 }
 
-void CReport_Dialog::RepFatalMessage(LPCTSTR pszBody, LPCTSTR pszError) {
+CString CReport_Dialog::ErrorBox(LPCTSTR pszBody, LPCTSTR pszError) {
     CxString box = PagesSection(u"ERROR");
     const CString error = SafeHTML(CString(pszError));
     box.StrTr(u"%ERRTITLE%", Tr(u"Ошибка", u"CReport_Dialog::RepFatalMessage"), u"%ERROR%", error.GetString(),
               u"%BODY%", pszBody != nullptr ? pszBody : u"", nullptr);
+    return box;
+}
+
+void CReport_Dialog::RepFatalMessage(LPCTSTR pszBody, LPCTSTR pszError) {
     CxString page = PagesSection(u"BODY");
-    page.ReplaceEx(u"%BODY%", box);
+    page.ReplaceEx(u"%BODY%", ErrorBox(pszBody, pszError).GetString());
     SetHTML(page);
     AfxThrowUserException();
 }

@@ -39,6 +39,8 @@ public:
     void SetHTML(LPCTSTR pszText);
     // Shows an error page and ends the running command silently.
     [[noreturn]] void RepFatalMessage(LPCTSTR pszBody, LPCTSTR pszError);
+    // The error box of that page (the body as HTML, the error as text), for a build to throw.
+    static CString ErrorBox(LPCTSTR pszBody, LPCTSTR pszError);
     // The form that holds the dialog.
     CReport* GetReport();
 

@@ -1,0 +1,256 @@
+// The period reports on materials and on consultations on the benchmarks' data set (100 000
+// clients, 1 000 000 visit lines), the busiest year, every service point, in both modes:
+//  - the build (clients table present) side by side with one hand-written statement computing the
+//    same cells on the server, by turns (goal: within 1.5x);
+//  - the first page from nothing (the cache tables dropped) and with the clients table present
+//    (goal: under 5 s);
+//  - expanding a line until the page is made again (goal: under 200 ms).
+// Wall and CPU time are both given: the server is shared on a loaded machine.
+//
+//   D=$(mktemp -d) && bash scripts/testdb start $D
+//   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/PeriodReportsBench
+//
+// It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
+#include "bench/BenchDataSet.h"
+#include "dbcore/connect/SQLConnect.h"
+#include "pelmarlib/dbmodel/CCacheTablesClear.h"
+#include "pelmarlib/dbmodel/CxDatabase.h"
+#include "tandor2/app/Tandor2App.h"
+#include "tandor2/database/DataDictionary.h"
+#include "tandor2/reports/CRReferAndCons.h"
+#include "tandor2/reports/CRUslugiMaterialy.h"
+#include "tandor2/reports/ReportPeriod.h"
+#include "tandor2/shell/TNConfiguration.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <regex>
+#include <string>
+
+namespace {
+
+std::unique_ptr<CxMySQL> g_sql;
+CxOleDateTime g_start, g_end;
+
+double CpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+std::unique_ptr<CRUslugiMaterialy> Report(bool bCons, bool bPeople) {
+    std::unique_ptr<CRUslugiMaterialy> report =
+        bCons ? std::make_unique<CRReferAndCons>() : std::make_unique<CRUslugiMaterialy>();
+    report->m_dtFrom = g_start;
+    report->m_dtTo = g_end;
+    report->m_bPeople = bPeople;
+    return report;
+}
+
+bool Build(CRUslugiMaterialy& report, CAccStringT& html) {
+    BHTMLPARAM param = bhpShow;
+    try {
+        report.BuildReport(html, param);
+        return true;
+    } catch (const CString& text) {
+        std::fprintf(stderr, "the build failed: %s\n", text.ToUtf8().c_str());
+        return false;
+    }
+}
+
+// One statement computing the report's cells: the quantity (or the people) of each item per sex,
+// age, vulnerable group and new flag, every point of the data set chosen.
+CString HandStatement(bool bCons, bool bPeople, const CString& clients) {
+    const CString from = g_start.Format(u"%Y-%m-%d"), to = g_end.Format(u"%Y-%m-%d");
+    const CString items =
+        CString(u" JOIN dir m ON m.ROWID=dv.nItem AND m.nDirType=3 AND ") +
+        (bCons ? u"(m.nType&0x0FFF0000)=0x70000" : u"(m.nType&0x0FFF0000)<>0x70000");
+    const CString rows = u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID" + items +
+                         u" JOIN clientdata c ON c.ROWID=dv.nClientID JOIN " + clients +
+                         u" cli ON cli.nClientID=dv.nClientID LEFT JOIN clientdatachanges h ON "
+                         u"h.nLastLinkID=dv.nClientID JOIN dir p ON p.ROWID=dr.nWorkPlace AND p.nDirType=1 WHERE "
+                         u"dr.dDate BETWEEN '" + from + u"' AND '" + to + u"'";
+    const CString isNew = u"cli.dFirstDate BETWEEN '" + from + u"' AND '" + to + u"'";
+    if (!bPeople) {
+        const CString quantity = bCons ? u"COUNT(*)" : u"SUM(dv.nCount)";
+        return u"SELECT dv.nItem,c.nSex,YEAR(dr.dDate)-c.nBirthYear AS nAge,h.nClientType," + isNew + u" AS bNew," +
+               (bCons ? u"dv.nCount AS nFlags," : u"") + quantity + rows +
+               u" GROUP BY dv.nItem,c.nSex,nAge,h.nClientType,bNew" + (bCons ? u",dv.nCount" : u"");
+    }
+    // Each person once per cell: one row per person and item, then the four splits.
+    const CString people = u"(SELECT dv.nItem,dv.nClientID,c.nSex,YEAR(MAX(dr.dDate))-c.nBirthYear AS nAge,"
+                           u"h.nClientType," + isNew + u" AS bNew" + rows + u" GROUP BY dv.nClientID,dv.nItem) t";
+    return u"SELECT nItem,0 AS k,nSex,COUNT(*) FROM " + people + u" GROUP BY nItem,nSex UNION ALL SELECT nItem,1,"
+           u"nAge,COUNT(*) FROM " + people + u" GROUP BY nItem,nAge UNION ALL SELECT nItem,2,nClientType,COUNT(*) "
+           u"FROM " + people + u" GROUP BY nItem,nClientType UNION ALL SELECT nItem,3,bNew,COUNT(*) FROM " +
+           people + u" GROUP BY nItem,bNew";
+}
+
+// The build against the hand statement, by turns, the clients table present.
+void BM_BuildAgainstHand(benchmark::State& state) {
+    const bool bCons = state.range(0) != 0, bPeople = state.range(1) != 0;
+    const CString clients = ClientsTableForPeriod(g_start, g_end);
+    const CString hand = HandStatement(bCons, bPeople, clients);
+    double wall = 0, cpu = 0, handWall = 0, handCpu = 0;
+    LONG nHandRows = 0;
+    for (auto _ : state) {
+        auto report = Report(bCons, bPeople);
+        CAccStringT html;
+        auto t0 = std::chrono::steady_clock::now();
+        double c0 = CpuSeconds();
+        if (!Build(*report, html)) {
+            state.SkipWithError("the build failed");
+            return;
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu += CpuSeconds() - c0;
+        t0 = std::chrono::steady_clock::now();
+        c0 = CpuSeconds();
+        CxResult rows = g_sql->Query(hand);
+        if (!rows.isValid()) {
+            state.SkipWithError("the hand statement failed");
+            return;
+        }
+        nHandRows = 0;
+        while (rows.FetchRow())
+            ++nHandRows;
+        handWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        handCpu += CpuSeconds() - c0;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["s_report"] = wall / n;
+    state.counters["s_hand"] = handWall / n;
+    state.counters["ratio"] = handWall > 0 ? wall / handWall : 0;
+    state.counters["cpu_s_report"] = cpu / n;
+    state.counters["cpu_s_hand"] = handCpu / n;
+    state.counters["hand_rows"] = static_cast<double>(nHandRows);
+}
+
+// The first page: from nothing (every cache table dropped) or with the clients table present.
+void BM_FirstPage(benchmark::State& state) {
+    const bool bCons = state.range(0) != 0, bPeople = state.range(1) != 0, bFromNothing = state.range(2) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (bFromNothing)
+            RemoveCacheTables(g_sql.get());
+        else
+            ClientsTableForPeriod(g_start, g_end);
+        auto report = Report(bCons, bPeople);
+        state.ResumeTiming();
+        CAccStringT html;
+        if (!Build(*report, html)) {
+            state.SkipWithError("the build failed");
+            return;
+        }
+        state.counters["KB_page"] = static_cast<double>(html.GetLength()) * 2 / 1024;
+    }
+}
+
+// Expanding a type line of the built materials report until the page is made again.
+void BM_ExpandLine(benchmark::State& state) {
+    auto report = Report(false, state.range(0) != 0);
+    CAccStringT html;
+    if (!Build(*report, html)) {
+        state.SkipWithError("the build failed");
+        return;
+    }
+    const std::string page = CString(html.GetString()).ToUtf8();
+    std::smatch m;
+    if (!std::regex_search(page, m, std::regex("<a href='(strvars:CxTabCalc:[^']*rows=1)'>\\[\\+\\]"))) {
+        state.SkipWithError("no collapsed line");
+        return;
+    }
+    const CString link = CString::FromUtf8(m[1].str());
+    for (auto _ : state) {
+        // Expanded, then collapsed again by the next turn: each turn is one click.
+        report->OnProcessURL(link);
+        CAccStringT shown;
+        report->RenderPage(shown);
+        benchmark::DoNotOptimize(shown.GetLength());
+    }
+    state.counters["rows"] = static_cast<double>(report->m_pTab->GetRows().GetLineCount());
+}
+
+void Modes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"cons", "people"});
+    for (int cons : {0, 1})
+        for (int people : {0, 1})
+            b->Args({cons, people});
+}
+
+void FirstPageModes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"cons", "people", "from_nothing"});
+    for (int nothing : {0, 1})
+        for (int cons : {0, 1})
+            for (int people : {0, 1})
+                b->Args({cons, people, nothing});
+}
+
+BENCHMARK(BM_BuildAgainstHand)->Apply(Modes)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_FirstPage)->Apply(FirstPageModes)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExpandLine)->Arg(0)->Arg(1)->ArgName("people")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The program with the sample deployment's configuration, whose lists the data set's ids come from.
+class BenchApp : public CTandor2App {
+public:
+    xCfgBase2* OnCreateConfigObject() override {
+        auto* pConfig = new xTNConfiguration;
+        FILE* file = std::fopen(benchdata::DefaultConfigPath().c_str(), "rb");
+        std::string text;
+        if (file != nullptr) {
+            char buffer[65536];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+                text.append(buffer, n);
+            std::fclose(file);
+        }
+        if (!pConfig->ParseConfig(CString::FromUtf8(text), u""))
+            std::fprintf(stderr, "the sample configuration does not parse\n");
+        return pConfig;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (BenchServerSocket() == nullptr) {
+        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET (see the top of PeriodReportsBench.cpp)\n");
+        return 2;
+    }
+    BenchApp app;
+    app.EmptyConfig();
+    if (!benchdataset::EnsureDataSet(100000))
+        return 1;
+    g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
+    g_pBaseSQLConnection.m_pObj = g_sql.get();
+    CxSQL::SetAppConnection(g_sql.get());
+    if (g_pTableClientData == nullptr) {
+        if (g_pDatabase == nullptr)
+            g_pDatabase = new CxDatabase;
+        g_SelfTablesTandor.CreateTables();
+        g_SelfTablesTandor.LinkTables();
+    }
+    // Every service point chosen.
+    auto* pChosen = static_cast<CxMap<LONG, CString>*>(app.GetAppPointer(u"CSelectedPOSH"));
+    CxResult points = g_sql->Query(u"SELECT ROWID,cString FROM dir WHERE nDirType=1 AND NOT bIsFolder");
+    while (pChosen != nullptr && points.isValid() && points.FetchRow())
+        pChosen->AddElement(points.LFieldValue(LONG{0}))->value = points.SFieldValue(LONG{1});
+    CxResult year =
+        g_sql->Query(u"SELECT YEAR(dDate) AS y FROM dailyreport GROUP BY y ORDER BY COUNT(*) DESC LIMIT 1");
+    const int y = year.isValid() && year.FetchRow(0) ? static_cast<int>(year.LFieldValue(LONG{0})) : 2024;
+    g_start = CxOleDateTime(y, 1, 1, 0, 0, 0);
+    g_end = CxOleDateTime(y, 12, 31, 0, 0, 0);
+    std::fprintf(stderr, "year %d, %d points\n", y, pChosen != nullptr ? static_cast<int>(pChosen->GetCount()) : 0);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    RemoveCacheTables(g_sql.get());
+    CxSQL::SetAppConnection(nullptr);
+    g_pBaseSQLConnection.m_pObj = nullptr;
+    return 0;
+}

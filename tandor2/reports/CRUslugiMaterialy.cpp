@@ -1,0 +1,493 @@
+#include "tandor2/reports/CRUslugiMaterialy.h"
+
+#include "pelmarlib/app/CSelfRegDoc.h"
+#include "pelmarlib/app/CxMDIChildWnd.h"
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/CEnum2.h"
+#include "pelmarlib/core/CxString.h"
+#include "pelmarlib/core/Escaping.h"
+#include "pelmarlib/dbmodel/CxResult.h"
+#include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
+#include "platform/base/res/ResourceRegistry.h"
+#include "tandor2/database/DataDictionary.h"
+#include "tandor2/database/RegisterEnums.h"
+#include "tandor2/reportengine/CRepField.h"
+#include "tandor2/reportengine/ReportConfig.h"
+#include "tandor2/reports/CNdxToIDMap.h"
+#include "tandor2/reports/ReportPeriod.h"
+#include "tandor2/reports/TandorAgeGroups.h"
+#include "tandor2/shell/TNConfiguration.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using reportconfig::Translate;
+using Key = TYPE3<LONG>;
+
+constexpr LPCTSTR kKey = u"CRUslugiMaterialy::BuildHTML";
+constexpr LONG kTypeGroupMask = 0x0FFF0000;
+constexpr LONG kConsultationGroup = 0x70000;
+constexpr LONG kServiceGroup = 0x40000;
+constexpr LONG kInformationGroup = 0x50000;
+constexpr UINT kKeyBuckets = 10663;
+constexpr size_t kExcludedBuckets = 10001;
+constexpr size_t kCountedBuckets = 1233577;
+
+// ---- the parameter page (template 6917)
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+const DLGITEMTEMPLATE kItems[] = {
+    {u"STATIC", u"Период с:", 0xFFFF, kChild, 0, 7, 9, 40, 8},
+    {u"SysDateTimePick32", u"", IDC_REPORT_FROMDATE, kChild | WS_TABSTOP, 0, 48, 6, 70, 14},
+    {u"STATIC", u"по:", 0xFFFF, kChild, 0, 124, 9, 14, 8},
+    {u"SysDateTimePick32", u"", IDC_REPORT_TODATE, kChild | WS_TABSTOP, 0, 140, 6, 70, 14},
+    {u"STATIC", u"Основной социальный работник:", 0xFFFF, kChild, 0, 7, 28, 200, 8},
+    {u"EDIT", u"", IDC_REPORT_WORKER, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 38, 203, 14},
+    {u"STATIC", u"Проект:", 0xFFFF, kChild, 0, 7, 56, 200, 8},
+    {u"EDIT", u"", IDC_REPORT_PROJECT, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 66, 203, 14},
+    {u"BUTTON", u"Расчитывать количество людей", IDC_REPORT_PEOPLE, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+     7, 86, 203, 10},
+    {u"STATIC", u"Организации и ПОУ", 5167, kChild, 0, 7, 104, 140, 8},
+    {u"BUTTON", u"", IDC_POSH_CHECK, kChild | WS_TABSTOP, 0, 160, 101, 16, 14},
+    {u"BUTTON", u"", IDC_POSH_UNCHECK, kChild | WS_TABSTOP, 0, 177, 101, 16, 14},
+    {u"BUTTON", u"", IDC_POSH_GROUPING, kChild | WS_TABSTOP, 0, 194, 101, 16, 14},
+    {u"SysTreeView32", u"", IDC_POSH_TREE,
+     kChild | WS_TABSTOP | WS_BORDER | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 7,
+     117, 203, 150},
+};
+const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
+                            .exStyle = 0,
+                            .x = 0,
+                            .y = 0,
+                            .cx = 218,
+                            .cy = 274,
+                            .caption = u"",
+                            .fontName = u"MS Shell Dlg",
+                            .pointSize = 8,
+                            .items = kItems,
+                            .itemCount = std::size(kItems)};
+const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program,
+                                              IDD_PERIOD_REPORT, kTemplate);
+
+CString Num(LONG n) {
+    CString s;
+    s.Format(u"%d", n);
+    return s;
+}
+
+CString TableName(CxTable* pTable, LPCTSTR pszFallback) {
+    return pTable != nullptr ? pTable->GetTableName() : CString(pszFallback);
+}
+
+// The title of an id in a list of the configuration language, or the default.
+CString ListTitle(LPCTSTR pszTag, LONG nID, const CString& sDefault) {
+    CEnum2* pList = CurrentConfigList(pszTag);
+    int bFound = 0;
+    const CString title = pList != nullptr ? CString(pList->IDToString(static_cast<int>(nID), u"", &bFound))
+                                           : CString();
+    return bFound ? title : sDefault;
+}
+
+CString EnumTitle(CEnum2* pEnum, LONG nID) {
+    return pEnum != nullptr ? CString(pEnum->IDToString(static_cast<int>(nID), u"")) : CString();
+}
+
+// The outcomes of a consultation that get rows: all but "counted by code".
+std::vector<LONG> Outcomes() {
+    std::vector<LONG> out;
+    CEnum2* pEnum = g_pConsAndDir.Get();
+    for (POSITION pos = pEnum->InitScan_sEnum2(); pEnum->ScanNext_sEnum2(pos);)
+        if (pEnum->Current_sEnum2(pos)->ID != 1)
+            out.push_back(pEnum->Current_sEnum2(pos)->ID);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The build stops with the report form's error page: a failure must not look like a result.
+[[noreturn]] void Fail(LPCTSTR pszBody, const CString& error) {
+    throw CReport_Dialog::ErrorBox(
+        (Translate(u"Возникла ошибка при формировании отчета", u"msgReportGenError") + u"<br>" + pszBody)
+            .GetString(),
+        error.GetString());
+}
+
+CxResult Select(CxSQL* pSQL, const CString& statement) {
+    CxResult result = pSQL->Query(statement);
+    if (!result.isValid())
+        Fail(SafeHTML(statement).GetString(), pSQL->GetSqlErrorString());
+    return result;
+}
+
+} // namespace
+
+// ---- the cross-table
+
+CString CRUslugiMaterialy::CxTabCalcEx::GetStyle(CxTabLine* pRow, CxTabLine* pCol, int nRowIndex,
+                                                 int nColIndex) {
+    const LONG nData = pRow != nullptr ? static_cast<LONG>(pRow->GetData()) : 0;
+    if (nData != 0 && nData != m_nLastData) {
+        m_nLastData = nData;
+        m_nColour = m_nColour == 0xFFFFFF ? 0xD3D3D3 : 0xFFFFFF;
+    }
+    const DWORD rgb = ((m_nColour & 0xFF) << 16) | (m_nColour & 0xFF00) | ((m_nColour >> 16) & 0xFF);
+    CString colour;
+    colour.Format(u"%06x", rgb);
+    return CxTabCalc::GetStyle(pRow, pCol, nRowIndex, nColIndex) + u";background-color:#" + colour;
+}
+
+// ---- the dialog
+
+IMPLEMENT_DYNAMIC(CRUslugiMaterialy, CTandorReport_Dialog)
+
+CRUslugiMaterialy::CRUslugiMaterialy()
+    : CTandorReport_Dialog(IDD_PERIOD_REPORT), m_pTab(std::make_unique<CxTabCalcEx>()) {
+    GetConfigAgeGroups(m_ageGroups);
+}
+
+CRUslugiMaterialy::~CRUslugiMaterialy() = default;
+
+void CRUslugiMaterialy::DoDataExchange(CDataExchange* pDX) {
+    CTandorReport_Dialog::DoDataExchange(pDX);
+    if (!pDX->m_bSaveAndValidate) {
+        // Bound once; a later loading exchange finds them bound.
+        if (m_workers.m_hWnd == nullptr && GetDlgItem(IDC_REPORT_WORKER) != nullptr)
+            m_workers.DX(pDX, IDC_REPORT_WORKER,
+                         g_pTableWorkers != nullptr ? g_pTableWorkers->m_pcString : nullptr, 0);
+        if (m_projects.m_hWnd == nullptr && GetDlgItem(IDC_REPORT_PROJECT) != nullptr)
+            m_projects.DX(pDX, IDC_REPORT_PROJECT, CurrentConfigList(u"PRJLIST"), 0, nullptr);
+        return;
+    }
+    m_bPeople = IsDlgButtonChecked(IDC_REPORT_PEOPLE) == BST_CHECKED;
+    m_nWorkerID = m_workers.m_hWnd != nullptr ? m_workers.GetRowID(nullptr) : -1;
+    m_sWorkerName.Empty();
+    if (m_workers.m_hWnd != nullptr)
+        m_workers.GetWindowText(m_sWorkerName);
+    m_nProjectID = m_projects.m_hWnd != nullptr ? m_projects.GetRowID(nullptr) : -1;
+}
+
+CString CRUslugiMaterialy::GetReportTitle() {
+    if (m_hWnd != nullptr)
+        m_bPeople = IsDlgButtonChecked(IDC_REPORT_PEOPLE) == BST_CHECKED;
+    return m_bPeople ? Translate(u"Отчет за период по материалам, людей", u"msgReportPoKonsultAndMatPeople")
+                     : Translate(u"Отчет за период по материалам, материалов", u"msgReportPoKonsultAndMat");
+}
+
+void CRUslugiMaterialy::OnModify(int bModified, int bChanged) {
+    // The lines of the page on show belong to the old parameters.
+    if (bModified)
+        m_pTab = std::make_unique<CxTabCalcEx>();
+    CTandorReport_Dialog::OnModify(bModified, bChanged);
+}
+
+void CRUslugiMaterialy::OnFloatingInit(UINT nFlag) {
+    CTandorReport_Dialog::OnFloatingInit(nFlag);
+    FloatPoshTree(nFlag);
+}
+
+int CRUslugiMaterialy::OnProcessURL(LPCWSTR pszURL) {
+    if (m_pTab->OnProcessURL(pszURL)) {
+        CAccStringT page;
+        RenderPage(page);
+        SetHTML(page.GetString());
+        return 1;
+    }
+    return CTandorReport_Dialog::OnProcessURL(pszURL);
+}
+
+void CRUslugiMaterialy::RenderPage(CAccStringT& out) {
+    CxTabCalcEx& tab = *m_pTab;
+    tab.SetDefaultHDRTDStyle(u"background:#cccccc;width:60px;text-align:center");
+    tab.RestoreExpanded();
+    tab.ClearExpanded();
+    tab.RestartColours();
+    CAccStringT table;
+    tab.BuildHTML(table, nullptr);
+    const CString worker = m_nWorkerID < 1
+                               ? Translate(u"Все социальные работники", u"msgAllSocialWorkers")
+                               : m_sWorkerName;
+    CHTMLTemplate tpl(IDR_PERIOD_REPORT_PAGE);
+    CxString page = tpl.GetTemplate(u"BODY");
+    const CString title = SafeHTML(GetReportTitle());
+    const CString from = m_dtFrom.Format(VAR_DATEVALUEONLY, LANG_USER_DEFAULT);
+    const CString to = m_dtTo.Format(VAR_DATEVALUEONLY, LANG_USER_DEFAULT);
+    const CString workerHTML = SafeHTML(worker);
+    page.StrTr(u"%TITLE%", title.GetString(), u"%POSH_LIST%", m_sPoshText.GetString(), u"%DATE_FROM%",
+               from.GetString(), u"%DATE_TO%", to.GetString(), u"%WORKER%", workerHTML.GetString(), u"%COMMENT%",
+               u"", u"%BODY%", table.GetString(), nullptr);
+    out.Append(page);
+}
+
+void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
+    CxTabCalcEx& tab = *m_pTab;
+    tab.KeepExpanded();
+    tab.Reset();
+    m_counted.clear();
+    const BOOL bPeople = m_bPeople;
+    const BOOL bCons = IsReferAndCons();
+    tab.SetNoCalcModeRow(bPeople);
+    html.Empty();
+
+    CNdxToIDMap<Key> cols;
+    CNdxToIDMap<Key> rows;
+    cols.InitHashTable(kKeyBuckets);
+    rows.InitHashTable(kKeyBuckets);
+    CxSQL* pSQL = CxSQL::GetAppConnection();
+    if (pSQL == nullptr)
+        Fail(u"", Translate(u"Нет соединения с базой данных", kKey));
+
+    CPoshFilter filter;
+    if (!filter.CreateTable(m_poshList.m_hWnd != nullptr ? &m_poshList : nullptr))
+        Fail(u"", pSQL->GetSqlErrorString());
+
+    // Lines by key; a refused line (a key given twice) keeps the first one's title.
+    auto addCol = [&](const Key& key, const Key* pParent, const CString& title, int bExpand) {
+        const LONG nParent = pParent != nullptr ? cols.GetID(*pParent) : 0;
+        if (CxTabLine* pLine = tab.GetCols().Map(cols.GetID(key), nParent)) {
+            pLine->SetTitle(title);
+            pLine->Expand(bExpand);
+        }
+    };
+    auto tr = [](LPCTSTR text) { return Translate(text, kKey); };
+    const Key sexKey(0, 0, 1), ageKey(1, 0, 1), typeKey(2, 0, 1), newKey(3, 0, 1);
+    addCol(sexKey, nullptr, tr(u"По полу"), 0);
+    addCol(Key(0, 1, 0), &sexKey, Translate(u"Мужской", u"msgGen_mujskoyi_566743875"), 1);
+    addCol(Key(0, 2, 0), &sexKey, Translate(u"Женский", u"msgGen_jenskiyi_1907555100"), 1);
+    addCol(Key(0, 3, 0), &sexKey, Translate(u"Трансгендер", u"msgGen_transgende_1464018538"), 1);
+    addCol(Key(0, 9, 0), &sexKey, Translate(u"Неизвестно", u"msgGen_neizvestno_387508490"), 1);
+    if (bCons)
+        addCol(Key(0, 0, 0), &sexKey, tr(u"Без кода"), 1);
+    addCol(ageKey, nullptr, tr(u"По возрастной группе"), 0);
+    for (POSITION pos = m_ageGroups.InitScan(); m_ageGroups.ScanNext(pos);) {
+        const CAgeGroups::AGD* pGroup = m_ageGroups.Current(pos);
+        addCol(Key(1, pGroup->Number, 0), &ageKey, pGroup->Title, 0);
+    }
+    if (bCons)
+        addCol(Key(1, 0, 0), &ageKey, tr(u"Без кода"), 1);
+
+    const CString R = TableName(g_pTableDailyReport, u"dailyreport");
+    const CString V = TableName(g_pTableDailyVisits, u"dailyvisits");
+    const CString C = TableName(g_pTableClientData, u"clientdata");
+    const CString H = TableName(g_pTableClientDataChanges, u"clientdatachanges");
+    const CString M = TableName(g_pTableMaterials, u"dir");
+    CString where;
+    if (m_nProjectID != -1)
+        where += u" AND " + R + u".nProject=" + Num(m_nProjectID);
+    if (m_nWorkerID > 0)
+        where += u" AND " + R + u".nWorker1=" + Num(m_nWorkerID);
+    const CString from = SafeSQL(m_dtFrom.Format(u"%Y-%m-%d").GetString());
+    const CString to = SafeSQL(m_dtTo.Format(u"%Y-%m-%d").GetString());
+    const CString joins = u" JOIN " + V + u" ON " + V + u".nReportID=" + R + u".ROWID";
+    const CString period = u" WHERE " + R + u".dDate>=" + from + where + u" AND " + R + u".dDate<=" + to;
+
+    // Statement 1: the vulnerable groups of the period's clients.
+    addCol(typeKey, nullptr, tr(u"По уязвимой группе"), 0);
+    {
+        CxResult types = Select(pSQL, u"SELECT " + H + u".nClientType FROM " + R + joins + u" LEFT JOIN " + H +
+                                          u" ON " + H + u".nLastLinkID=" + V + u".nClientID JOIN " + C +
+                                          u" ON  " + C + u".ROWID=" + V + u".nClientID JOIN " +
+                                          filter.GetName() + u" AS Filter ON Filter.ROWID=" + R +
+                                          u".nWorkPlace" + period + u" GROUP BY " + H + u".nClientType");
+        while (types.FetchRow()) {
+            const LONG t = types.LFieldValue(LONG{0});
+            addCol(Key(2, t, 0), &typeKey, ListTitle(u"RISKGROUP", t, CString()), 0);
+        }
+    }
+    if (bCons)
+        addCol(Key(2, 0, 0), &typeKey, tr(u"Без кода"), 1);
+    addCol(newKey, nullptr, tr(u"Новый не новый"), 0);
+    addCol(Key(3, 1, 0), &newKey, Translate(u"Новый клиент", u"msgNewClient"), 0);
+    addCol(Key(3, 0, 0), &newKey, Translate(u"Старый клиент", u"msgNotNewClient"), 0);
+
+    // Rows: the total, then the directory's items under their groups.
+    const Key totalKey(0, 0, 2);
+    if (CxTabLine* pTotal = tab.GetRows().Map(rows.GetID(totalKey), 0)) {
+        pTotal->SetTitle(tr(u"Всего"));
+        pTotal->Expand(1);
+    }
+    // A line made only when its key is new; its id either way.
+    auto rowOnce = [&](const Key& key, LONG nParent, const CString& title, int bExpand, LONG nData) {
+        int bNew = 0;
+        const LONG nID = rows.GetID(key, &bNew);
+        if (bNew) {
+            if (CxTabLine* pLine = tab.GetRows().Map(nID, nParent)) {
+                pLine->SetTitle(title);
+                pLine->Expand(bExpand);
+                pLine->SetData(static_cast<unsigned long>(nData));
+            }
+        }
+        return nID;
+    };
+    auto rowAlways = [&](const Key& key, LONG nParent, const CString& title) {
+        if (CxTabLine* pLine = tab.GetRows().Map(rows.GetID(key), nParent)) {
+            pLine->SetTitle(title);
+            pLine->Expand(0);
+        }
+    };
+    const LONG nTotal = rows.GetID(totalKey);
+    const std::vector<LONG> outcomes = Outcomes();
+    std::unordered_set<LONG> excluded;
+    excluded.reserve(kExcludedBuckets);
+    {
+        CxResult items = Select(pSQL, u"SELECT cString,nType,ROWID,nSpecFlags,nConfigGroup FROM " + M +
+                                          u" WHERE nDirType=3 AND NOT(" + M + u".bIsFolder) ORDER BY nType,cString");
+        xMaterialType* pTypes = g_pMaterialType.Get();
+        while (items.FetchRow()) {
+            const LONG N = items.LFieldValue(u"nType");
+            const LONG nItemID = items.LFieldValue(u"ROWID");
+            const LONG nConfig = items.LFieldValue(u"nConfigGroup");
+            const CString name = items.SFieldValue(u"cString");
+            const bool bConsItem = (N & kTypeGroupMask) == kConsultationGroup;
+            if (bConsItem != static_cast<bool>(bCons)) {
+                excluded.insert(nItemID);
+                continue;
+            }
+            if (bCons) {
+                const CString clipped = ClipClientCode(name);
+                for (LONG v : outcomes) {
+                    const CString outcome = EnumTitle(g_pConsAndDir.Get(), v);
+                    const LONG nType = rowOnce(Key(nConfig, v, 3), nTotal,
+                                               ListTitle(u"REFERRALTYPES", nConfig, tr(u"Ошибка")) + u", " + outcome,
+                                               0, nConfig);
+                    CString title;
+                    title.Format(u"%s, %s", clipped.GetString(), outcome.GetString());
+                    rowAlways(Key(nItemID, v, 4), nType, title);
+                }
+                continue;
+            }
+            const auto* pType = pTypes->Lookup(N);
+            const LONG G = pType != nullptr ? pType->Group : -1;
+            LONG nParent = nTotal;
+            if (G != kServiceGroup && G != kInformationGroup)
+                nParent = rowOnce(Key(G, 0, 5), nTotal, EnumTitle(pTypes, G), 1, 0);
+            nParent = rowOnce(Key(N, 0, 6), nParent, EnumTitle(pTypes, N), 0, 0);
+            if (G == kServiceGroup)
+                nParent = rowOnce(Key(nConfig, 0, 7), nParent, ListTitle(u"SERVICES", nConfig, tr(u"Ошибка")), 0, 0);
+            rowAlways(Key(nItemID, 0, 0), nParent, name);
+        }
+    }
+
+    // Statement 3: the quantities. Items are grouped by year too, so an age is the age of that
+    // year; a person is aged at the last visit of the period.
+    CString L;
+    try {
+        L = ClientsTableForPeriod(m_dtFrom, m_dtTo);
+    } catch (const CString& text) {
+        Fail(text.GetString(), CString());
+    }
+    const CString newFlag = u"IF(cli.dFirstDate BETWEEN STR_TO_DATE('" + m_dtFrom.Format(u"%Y%m%d") +
+                            u"','%Y%m%d') AND STR_TO_DATE('" + m_dtTo.Format(u"%Y%m%d") + u"','%Y%m%d'),1,0) as bNew";
+    const CString attributes = C + u".nSex," + C + u".nBirthYear," + H + u".nClientType," + V + u".nItem,MAX(" + R +
+                               u".dDate) AS dDate," + newFlag;
+    CString quantity, grouping;
+    if (bPeople) {
+        quantity = V + u".nClientID";
+        grouping = V + u".nClientID," + V + u".nItem";
+    } else {
+        quantity = bCons ? CString(u"COUNT(*) AS nCount") : u"SUM(" + V + u".nCount) AS nCount";
+        grouping = C + u".nSex," + C + u".nBirthYear," + H + u".nClientType," + V + u".nItem,bNew,YEAR(" + R +
+                   u".dDate)";
+    }
+    if (bCons) {
+        quantity += u"," + V + u".nCount AS nSubID";
+        grouping += u"," + V + u".nCount";
+    }
+    // The other report's items are left on the server: grouping them only to skip them here took
+    // most of the statement's time.
+    CString skipped;
+    if (!excluded.empty()) {
+        std::vector<LONG> ids(excluded.begin(), excluded.end());
+        std::sort(ids.begin(), ids.end());
+        for (LONG nID : ids)
+            skipped += (skipped.IsEmpty() ? u" AND " + V + u".nItem NOT IN (" : CString(u",")) + Num(nID);
+        skipped += u")";
+    }
+    CxResult values = Select(pSQL, u"SELECT " + quantity + u"," + attributes + u" FROM " + R + joins + u" JOIN " +
+                                       C + u" ON  " + C + u".ROWID=" + V + u".nClientID JOIN " + L +
+                                       u" AS cli ON cli.nClientID=" + V + u".nClientID LEFT JOIN " + H + u" ON " +
+                                       H + u".nLastLinkID=" + V + u".nClientID JOIN " + filter.GetName() +
+                                       u" AS Filter ON Filter.ROWID=" + R + u".nWorkPlace" + period + skipped +
+                                       u" GROUP BY " + grouping);
+    if (bPeople)
+        m_counted.reserve(kCountedBuckets);
+    const LONG nColItem = values.FieldPos(u"nItem");
+    const LONG nColCount = values.FieldPos(u"nCount", 1);
+    const LONG nColClient = values.FieldPos(u"nClientID", 1);
+    const LONG nColSub = values.FieldPos(u"nSubID", 1);
+    const LONG nColDate = values.FieldPos(u"dDate");
+    const LONG nColSex = values.FieldPos(u"nSex");
+    const LONG nColBirth = values.FieldPos(u"nBirthYear");
+    const LONG nColType = values.FieldPos(u"nClientType");
+    const LONG nColNew = values.FieldPos(u"bNew");
+    LONG colIDs[4];
+    auto put = [&](LONG nRowID, double dValue, LONG nClient) {
+        if (!bPeople) {
+            for (LONG nCol : colIDs)
+                tab.Add(nRowID, nCol, dValue);
+            return;
+        }
+        for (CxTabLine* pLine = tab.GetRows().GetLine(nRowID); pLine != nullptr && pLine->GetID() != 0;
+             pLine = pLine->GetParentLine()) {
+            const std::uint64_t pair = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pLine->GetID())) << 32) |
+                                       static_cast<std::uint32_t>(nClient);
+            if (!m_counted.insert(pair).second)
+                continue;
+            for (LONG nCol : colIDs)
+                tab.Add(pLine->GetID(), nCol, 1);
+        }
+    };
+    while (values.FetchRow()) {
+        const LONG nItem = values.LFieldValue(nColItem);
+        if (excluded.count(nItem) != 0)
+            continue;
+        const double dValue = bPeople ? 1.0 : values.DFieldValue(nColCount);
+        const LONG nAge = values.DTFieldValue(nColDate).GetYear() - values.LFieldValue(nColBirth);
+        colIDs[0] = cols.GetID(Key(0, values.LFieldValue(nColSex), 0));
+        colIDs[1] = cols.GetID(Key(1, m_ageGroups.GetAgeGroup(nAge), 0));
+        colIDs[2] = cols.GetID(Key(2, values.LFieldValue(nColType), 0));
+        colIDs[3] = cols.GetID(Key(3, values.LFieldValue(nColNew), 0));
+        const LONG nClient = bPeople ? values.LFieldValue(nColClient) : 0;
+        if (!bCons) {
+            const LONG nRow = rows.Lookup(Key(nItem, 0, 0));
+            if (nRow < 0) {
+                CString message = Translate(u"Нет данных о материале с кодом {id}", u"msgMatWithCodeID");
+                message.Replace(u"{id}", Num(nItem));
+                if (g_pThisAPP != nullptr)
+                    g_pThisAPP->AddErrorMessage(message);
+                continue;
+            }
+            put(nRow, dValue, nClient);
+            continue;
+        }
+        const LONG nFlags = values.LFieldValue(nColSub);
+        for (LONG v : outcomes) {
+            if ((nFlags & v) == 0)
+                continue;
+            const LONG nRow = rows.Lookup(Key(nItem, v, 4));
+            if (nRow < 0) {
+                CString message = Translate(u"Нет данных о консультации с кодом {id}", u"msgConsWithCodeID");
+                message.Replace(u"{id}", Num(nItem));
+                if (g_pThisAPP != nullptr)
+                    g_pThisAPP->AddErrorMessage(message);
+                continue;
+            }
+            put(nRow, dValue, nClient);
+        }
+    }
+
+    m_counted.clear();
+    tab.GetReformater().SetFloatDigitCount(0);
+    m_sPoshText = filter.GetPoshList();
+    RenderPage(html);
+}
+
+// ---- the view
+
+IMPLEMENT_DYNCREATE(CRUslugiMaterialy_View, CReport)
+
+CCoWnd* CRUslugiMaterialy_View::CanProcessCommand(UINT nID) {
+    return nID == 57607 ? m_dialog.CanProcessCommand(nID) : CReport::CanProcessCommand(nID);
+}
+
+SELFREG_DOC_TYPE(CRUslugiMaterialy_View, CReportDoc, CxMDIChildWnd, 6499, 6714);

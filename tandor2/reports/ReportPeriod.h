@@ -1,0 +1,24 @@
+#pragma once
+// The clients table the period reports join as "cli": one row per card with the date of the
+// person's first statement (over every card of the same global identity), built from every
+// statement since 1900, so a client is new in a period only when no earlier statement exists.
+
+#include "pelmarlib/core/CxOleDateTime.h"
+#include "platform/afx/collections/CMapStringToString.h"
+#include "platform/base/string/CString.h"
+
+// The table's name; a failing statement throws the report data's HTML message (CString).
+CString ClientsTableForPeriod(const CxOleDateTime& from, const CxOleDateTime& to);
+
+// One period of a report that works with several: its dates, a text map for the report's own use
+// and the period's clients table.
+class CRepPeriodTables {
+public:
+    CRepPeriodTables(CxOleDateTime from, CxOleDateTime to) : m_dtFrom(from), m_dtTo(to) {}
+
+    CString GetClientsTable() const { return ClientsTableForPeriod(m_dtFrom, m_dtTo); }
+
+    CxOleDateTime m_dtFrom;
+    CxOleDateTime m_dtTo;
+    CMapStringToString m_strings{10};
+};

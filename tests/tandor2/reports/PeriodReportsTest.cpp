@@ -1,0 +1,410 @@
+// The period reports on materials and on consultations, built against the report data's world:
+// the cells of both modes, ages across New Year, the page, expanding lines without a query, the
+// error page of a failing statement, and the clients table of a period.
+
+#include "tandor2/reports/CRReferAndCons.h"
+#include "tandor2/reports/CRUslugiMaterialy.h"
+#include "tandor2/reports/ReportPeriod.h"
+
+#include "pelmarlib/dbmodel/CxSQL.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/mysql/ReportDataFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <tuple>
+#include <regex>
+#include <sstream>
+
+namespace periodreportstest {
+
+using Rows = std::vector<TestDatabase::Row>;
+
+// Ages 0-17, 18-29, 30 and older, then the unknown age.
+CString Lists() {
+    CString lists = ReportDataFixture::DefaultLists();
+    const int start = lists.Find(u"<AgeGroup>");
+    const int end = lists.Find(u"</AgeGroup>") + 11;
+    return lists.Left(start) + u"<AgeGroup><Item ID='0' Name=''/><Item ID='18' Name=''/><Item ID='30' Name=''/>"
+                               u"</AgeGroup>" + lists.Mid(end);
+}
+
+class PeriodReportsTest : public ReportDataFixture {
+protected:
+    void SetUp() override {
+        ReportDataFixture::SetUp();
+        if (!IsOpen() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(app.UseConfiguration(ConfigurationXML(Lists())));
+        Run(u"ALTER TABLE clientdatachanges ADD nLastLinkID INT DEFAULT NULL");
+        app.m_points.AddElement(kPoint1)->value = u"ПОУ 1";
+        app.m_points.AddElement(kPoint2)->value = u"ПОУ 2";
+    }
+    // The card's current dated row carries the link to it.
+    void Current(int client, const char* date, int type) {
+        const int row = Dated(client, date, type);
+        Run(u"UPDATE clientdatachanges SET nLastLinkID=" + Num(client) + u" WHERE ROWID=" + Num(row));
+    }
+    // X: a man born 1981 who uses drugs, first seen 20 December 2010; Y: a woman born 1993, first
+    // seen 15 January; Z: a man without a birth year. P3 is not chosen.
+    void Materials() {
+        x = Client(u"X1", 1, 1981);
+        y = Client(u"Y2", 2, 1993);
+        z = Client(u"Z3", 1, 0);
+        Current(x, "2010-01-01", 1);
+        Current(y, "2011-01-15", 2);
+        Visit(x, "2010-12-20", kSyringe, 3);
+        Visit(x, "2011-01-01", kSyringe, 10);
+        const int r = Statement("2011-01-31", kPoint2);
+        Line(r, x, kSyringe, 5);
+        Line(r, x, kCondom, 2);
+        Visit(y, "2011-01-15", kSyringe, 4);
+        Visit(z, "2011-01-20", kCondom, 1);
+        Visit(x, "2011-02-01", kSyringe, 7);
+        Visit(x, "2011-01-10", kSyringe, 100, kPoint3);
+    }
+    template <class Dialog = CRUslugiMaterialy> std::unique_ptr<Dialog> Build(int fromMonth, int fromYear, bool bPeople) {
+        auto dialog = std::make_unique<Dialog>();
+        dialog->m_dtFrom = CxOleDateTime(fromYear, fromMonth, 1, 0, 0, 0);
+        dialog->m_dtTo = CxOleDateTime(2011, 1, 31, 0, 0, 0);
+        dialog->m_bPeople = bPeople;
+        BHTMLPARAM param = bhpShow;
+        dialog->BuildReport(html, param);
+        return dialog;
+    }
+    // The line of the title; of an item and a type line of one title, the item's.
+    static CxTabLine* FindLine(CxTabLineRoot& tree, const CString& title) {
+        CxTabLine* found = nullptr;
+        const auto& ids = tree.GetIDMap();
+        for (POSITION pos = ids.GetStartPosition(); pos != nullptr;) {
+            long nID = 0;
+            CxTabLine* pLine = nullptr;
+            ids.GetNextAssoc(pos, nID, pLine);
+            // An item may share its title with its type's line: the item is the one without children.
+            if (pLine->GetTitle().value_or(CString()) == title &&
+                (found == nullptr || (found->GetSize() > 0 && pLine->GetSize() == 0))) {
+                EXPECT_TRUE(found == nullptr || found->GetSize() > 0) << "two lines titled " << title.ToUtf8();
+                found = pLine;
+            }
+        }
+        return found;
+    }
+    static double Cell(CRUslugiMaterialy& d, const CString& row, const CString& col) {
+        CxTabLine* pRow = FindLine(d.m_pTab->GetRows(), row);
+        CxTabLine* pCol = FindLine(d.m_pTab->GetCols(), col);
+        if (pRow == nullptr || pCol == nullptr) {
+            ADD_FAILURE() << "no line " << (pRow == nullptr ? row : col).ToUtf8();
+            return -1;
+        }
+        d.m_pTab->Calculate();
+        xTabCell* cell = d.m_pTab->Get(pRow->GetID(), pCol->GetID());
+        return cell != nullptr ? cell->dTotal : -1;
+    }
+    static std::vector<std::string> Titles(CxTabLineRoot& tree) {
+        std::vector<std::string> out;
+        const auto& ids = tree.GetIDMap();
+        for (POSITION pos = ids.GetStartPosition(); pos != nullptr;) {
+            long nID = 0;
+            CxTabLine* pLine = nullptr;
+            ids.GetNextAssoc(pos, nID, pLine);
+            out.push_back(pLine->GetTitle().value_or(CString()).ToUtf8());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    int x = 0, y = 0, z = 0;
+    CAccStringT html;
+};
+
+struct Expected {
+    const char16_t* row;
+    const char16_t* col;
+    double value;
+};
+
+TEST_F(PeriodReportsTest, MaterialsOfJanuaryInBothModes) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Materials();
+    const struct {
+        bool bPeople;
+        std::vector<Expected> cells;
+    } cases[] = {
+        {false,
+         {{u"Шприц 1мл", u"Мужской", 15},
+          {u"Шприц 1мл", u"Женский", 4},
+          {u"Шприц 1мл", u"30 и старше", 15},
+          {u"Шприц 1мл", u"18-29", 4},
+          {u"Шприц 1мл", u"Старый клиент", 15},
+          {u"Шприц 1мл", u"Новый клиент", 4},
+          {u"Шприц 1мл", u"ПИН", 15},
+          {u"Шприц 1мл", u"СР", 4},
+          {u"Презерватив", u"Мужской", 3},
+          {u"Презерватив", u"Возраст не определен", 1},
+          {u"Презерватив", u"30 и старше", 2},
+          {u"Всего", u"Мужской", 18},
+          {u"Всего", u"По полу", 22}}},
+        {true,
+         {{u"Шприц 1мл", u"Мужской", 1},
+          {u"Шприц 1мл", u"Женский", 1},
+          {u"Презерватив", u"Мужской", 2},
+          {u"Всего", u"Мужской", 2},
+          {u"Всего", u"Женский", 1},
+          {u"Всего", u"Возраст не определен", 1},
+          {u"Всего", u"По полу", 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bPeople ? "people" : "items");
+        auto report = Build(1, 2011, c.bPeople);
+        for (const Expected& e : c.cells)
+            EXPECT_EQ(Cell(*report, e.row, e.col), e.value) << CString(e.row).ToUtf8() << " / "
+                                                           << CString(e.col).ToUtf8();
+        // Consultations and services of the directory are not materials.
+        const auto rows = Titles(report->m_pTab->GetRows());
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), "Консультация: тест"), 0);
+        EXPECT_GE(std::count(rows.begin(), rows.end(), "Осмотр"), 1);
+    }
+}
+
+TEST_F(PeriodReportsTest, TheWorkerAndTheProjectNarrowTheStatements) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Materials();
+    // Y's statement by the second worker in the second project.
+    Run(u"UPDATE dailyreport SET nWorker1=" + Num(kWorker2) + u",nProject=2 WHERE dDate='2011-01-15'");
+    const struct {
+        LONG worker, project;
+        double male, female;
+        const char16_t* header;
+    } cases[] = {
+        {-1, -1, 18, 4, u"Все социальные работники"},
+        {kWorker2, -1, 0, 4, u"Петров"},
+        {kWorker1, -1, 18, 0, u"Иванова"},
+        {-1, 1, 18, 0, u"Все социальные работники"},
+        {kWorker2, 1, 0, 0, u"Петров"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.worker << " " << c.project);
+        CRUslugiMaterialy report;
+        report.m_dtFrom = CxOleDateTime(2011, 1, 1, 0, 0, 0);
+        report.m_dtTo = CxOleDateTime(2011, 1, 31, 0, 0, 0);
+        report.m_nWorkerID = c.worker;
+        report.m_sWorkerName = c.worker == kWorker2 ? u"Петров" : u"Иванова";
+        report.m_nProjectID = c.project;
+        BHTMLPARAM param = bhpShow;
+        report.BuildReport(html, param);
+        const auto cell = [&](const char16_t* col) {
+            CxTabLine* pCol = FindLine(report.m_pTab->GetCols(), col);
+            xTabCell* pCell = pCol != nullptr ? report.m_pTab->Get(FindLine(report.m_pTab->GetRows(), u"Всего")->GetID(),
+                                                                  pCol->GetID())
+                                              : nullptr;
+            return pCell != nullptr ? pCell->dTotal : -1;
+        };
+        EXPECT_EQ(cell(u"Мужской"), c.male);
+        EXPECT_EQ(cell(u"Женский"), c.female);
+        EXPECT_NE(CString(html.GetString()).Find(c.header), -1);
+    }
+}
+
+TEST_F(PeriodReportsTest, AcrossNewYearEachYearHasItsOwnAge) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Materials();
+    // X was 29 in December and 30 in January; Y's 4 are in 18-29 as well.
+    auto items = Build(12, 2010, false);
+    EXPECT_EQ(Cell(*items, u"Шприц 1мл", u"18-29"), 3 + 4);
+    EXPECT_EQ(Cell(*items, u"Шприц 1мл", u"30 и старше"), 15);
+    // Both were first seen inside the period.
+    EXPECT_EQ(Cell(*items, u"Шприц 1мл", u"Новый клиент"), 22);
+    // A person counts once, at the age of the last visit.
+    auto people = Build(12, 2010, true);
+    EXPECT_EQ(Cell(*people, u"Шприц 1мл", u"18-29"), 1);
+    EXPECT_EQ(Cell(*people, u"Шприц 1мл", u"30 и старше"), 1);
+}
+
+TEST_F(PeriodReportsTest, ConsultationsCountEachOutcomeOnItsOwnRow) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    const int a = Client(u"C1", 1, 1980);
+    Current(a, "2010-01-01", 1);
+    const int r = Statement("2011-01-05");
+    Line(r, a, kConsultHIV, 2 | 4);
+    Line(r, a, kConsultLawyer, 1);
+    Line(r, a, kSyringe, 3);
+    // An item the directory does not hold.
+    Line(r, a, 77, 2);
+    app.GetErrorMessage(TRUE);
+    auto items = Build<CRReferAndCons>(1, 2011, false);
+    const CString referral = u"Мужской";
+    // The row titles: item and outcome; the group lines: referral type and outcome.
+    const auto rows = Titles(items->m_pTab->GetRows());
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Шприц 1мл"), 0);
+    CString hivReferred, hivConsulted, hivTested;
+    for (const std::string& title : rows) {
+        const CString t = CString::FromUtf8(title);
+        if (t.Find(u"Консультация: тест, ") == 0) {
+            if (t.Find(u"Направлен") > 0)
+                hivReferred = t;
+            else if (t.Find(u"Проконсультирован") > 0)
+                hivConsulted = t;
+            else if (t.Find(u"Протестирован") > 0)
+                hivTested = t;
+        }
+    }
+    ASSERT_FALSE(hivReferred.IsEmpty());
+    ASSERT_FALSE(hivConsulted.IsEmpty());
+    EXPECT_EQ(Cell(*items, hivReferred, referral), 1);
+    EXPECT_EQ(Cell(*items, hivConsulted, referral), 1);
+    EXPECT_EQ(Cell(*items, hivTested, referral), 0);
+    EXPECT_EQ(Cell(*items, u"Всего", u"Мужской"), 2) << "flag 1 alone counts nowhere";
+    EXPECT_NE(app.GetErrorMessage(TRUE).Find(u"Нет данных о консультации с кодом 77"), -1);
+    auto people = Build<CRReferAndCons>(1, 2011, true);
+    EXPECT_EQ(Cell(*people, hivReferred, u"Мужской"), 1);
+    EXPECT_EQ(Cell(*people, hivConsulted, u"Мужской"), 1);
+    EXPECT_EQ(Cell(*people, u"Всего", u"Мужской"), 1);
+    EXPECT_EQ(people->GetReportTitle(), CString(u"Отчет за период по консультациям и перенаправлениям, людей"));
+}
+
+// The background of each row of the page below the header, in order.
+std::vector<std::string> RowColours(const CString& page) {
+    std::vector<std::string> out;
+    const std::string text = page.ToUtf8();
+    const std::regex row("<tr[^>]*>\\s*<t[dh][^>]*background-color:#([0-9a-f]{6})");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
+        if ((*it)[1] != "cccccc")
+            out.push_back((*it)[1]);
+    return out;
+}
+
+TEST_F(PeriodReportsTest, ReferralTypesAlternateTheirBackground) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    const int a = Client(u"C1", 1, 1980);
+    Current(a, "2010-01-01", 1);
+    const int r = Statement("2011-01-05");
+    Line(r, a, kConsultHIV, 2 | 4);
+    Line(r, a, kConsultLawyer, 2 | 8 | 16);
+    auto report = Build<CRReferAndCons>(1, 2011, false);
+    // Lines with counts show: the total, two outcomes of referral type 1, three of type 9.
+    const std::vector<std::string> expected{"ffffff", "d3d3d3", "d3d3d3", "ffffff", "ffffff", "ffffff"};
+    EXPECT_EQ(RowColours(html.GetString()), expected);
+    // Drawing again (as expanding does) gives the same colours.
+    CAccStringT again;
+    report->RenderPage(again);
+    EXPECT_EQ(RowColours(again.GetString()), expected);
+    // The materials report has white rows only.
+    auto materials = Build(1, 2011, false);
+    for (const std::string& colour : RowColours(html.GetString()))
+        EXPECT_EQ(colour, "ffffff");
+}
+
+std::filesystem::path Golden(const char* name) {
+    return std::filesystem::path(testsupport::SourceDir()) / "tandor2" / "reports" / name;
+}
+
+TEST_F(PeriodReportsTest, ASmallPageOfEachModeMatchesItsGoldenFile) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    const int a = Client(u"G1", 2, 1990);
+    Current(a, "2010-01-01", 2);
+    const int r = Statement("2011-01-05", kPoint1, kWorker2);
+    Line(r, a, kNeedle, 6);
+    Line(r, a, kConsultLawyer, 4);
+    for (const auto& [name, bPeople, bCons] :
+         {std::tuple{"PeriodMaterialsItems.golden.html", false, false},
+          std::tuple{"PeriodConsultationsPeople.golden.html", true, true}}) {
+        SCOPED_TRACE(name);
+        auto report = bCons ? std::unique_ptr<CRUslugiMaterialy>(Build<CRReferAndCons>(1, 2011, bPeople))
+                            : Build(1, 2011, bPeople);
+        const std::string written = CString(html.GetString()).ToUtf8();
+        if (std::getenv("PELMAR_UPDATE_GOLDEN") != nullptr)
+            std::ofstream(Golden(name), std::ios::binary) << written;
+        std::ifstream in(Golden(name), std::ios::binary);
+        std::stringstream golden;
+        golden << in.rdbuf();
+        EXPECT_EQ(written, golden.str()) << "PELMAR_UPDATE_GOLDEN=1 writes the file anew";
+    }
+}
+
+// The first expand link of the rows in the page.
+CString ExpandLink(const CString& page, const char* title) {
+    const std::string text = page.ToUtf8();
+    const std::regex link(std::string("<a href='([^']*)'>\\[\\+\\] ") + title + "</a>");
+    std::smatch m;
+    return std::regex_search(text, m, link) ? CString::FromUtf8(m[1].str()) : CString();
+}
+
+TEST_F(PeriodReportsTest, ExpandingALineRendersWithoutAStatementAndSurvivesARebuild) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Materials();
+    auto recording = ConnectRecording();
+    ASSERT_NE(recording, nullptr);
+    CxSQL::SetAppConnection(recording.get());
+    auto report = Build(1, 2011, false);
+    const CString link = ExpandLink(html.GetString(), "Шприц 1мл");
+    ASSERT_FALSE(link.IsEmpty()) << "the type line starts collapsed";
+    EXPECT_EQ(CString(html.GetString()).Find(u">Шприц 1мл<"), -1);
+    const size_t sent = recording->statements.size();
+    EXPECT_EQ(report->OnProcessURL(link), 1);
+    EXPECT_EQ(recording->statements.size(), sent);
+    CAccStringT page;
+    report->RenderPage(page);
+    EXPECT_NE(CString(page.GetString()).Find(u">Шприц 1мл<"), -1);
+    // A new build keeps it open.
+    BHTMLPARAM param = bhpShow;
+    report->BuildReport(html, param);
+    EXPECT_NE(CString(html.GetString()).Find(u">Шприц 1мл<"), -1);
+    // A changed parameter drops the table: the old page's links are no longer the report's.
+    report->OnModify(1, 1);
+    EXPECT_EQ(report->OnProcessURL(link), 0);
+    report->BuildReport(html, param);
+    EXPECT_EQ(CString(html.GetString()).Find(u">Шприц 1мл<"), -1);
+    CxSQL::SetAppConnection(&SQL());
+}
+
+TEST_F(PeriodReportsTest, AFailingStatementEndsWithTheErrorPage) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Materials();
+    Run(u"ALTER TABLE clientdatachanges DROP nLastLinkID");
+    for (bool bPeople : {false, true}) {
+        CRUslugiMaterialy report;
+        report.m_dtFrom = CxOleDateTime(2011, 1, 1, 0, 0, 0);
+        report.m_dtTo = CxOleDateTime(2011, 1, 31, 0, 0, 0);
+        report.m_bPeople = bPeople;
+        BHTMLPARAM param = bhpShow;
+        try {
+            report.BuildReport(html, param);
+            ADD_FAILURE() << "a report of empty cells";
+        } catch (const CString& page) {
+            EXPECT_NE(page.Find(u"Возникла ошибка при формировании отчета"), -1);
+            EXPECT_NE(page.Find(u"nLastLinkID"), -1) << "the server's error";
+        }
+    }
+}
+
+TEST_F(PeriodReportsTest, AClientIsNewOnlyWhenNoStatementCameBeforeThePeriod) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    const int a = Client(u"P1", 1, 1980);
+    const int b = Client(u"P1`2", 1, 1980, 1); // the same person in another organisation
+    const int c = Client(u"Q1", 2, 1985);
+    Visit(a, "2011-01-10");
+    Visit(b, "1995-03-03", kSyringe, 1, kPoint3);
+    Visit(c, "2011-01-20");
+    CRepPeriodTables period(CxOleDateTime(2011, 1, 1, 0, 0, 0), CxOleDateTime(2011, 1, 31, 0, 0, 0));
+    const CString table = period.GetClientsTable();
+    EXPECT_EQ(table, ClientsTableForPeriod(CxOleDateTime(2010, 1, 1, 0, 0, 0), CxOleDateTime(2010, 12, 31, 0, 0, 0)));
+    EXPECT_EQ(Run(u"SELECT nClientID,dFirstDate FROM " + table + u" ORDER BY nClientID"),
+              (Rows{{Num(a).ToUtf8(), "1995-03-03"}, {Num(b).ToUtf8(), "1995-03-03"}, {Num(c).ToUtf8(), "2011-01-20"}}));
+    period.m_strings.SetAt(u"key", u"value");
+    CString value;
+    EXPECT_TRUE(period.m_strings.Lookup(u"key", value));
+}
+
+} // namespace periodreportstest
