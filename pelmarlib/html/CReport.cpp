@@ -60,9 +60,8 @@ CString CReport_Dialog::ErrorBox(LPCTSTR pszBody, LPCTSTR pszError) {
 }
 
 void CReport_Dialog::RepFatalMessage(LPCTSTR pszBody, LPCTSTR pszError) {
-    CxString page = PagesSection(u"BODY");
-    page.ReplaceEx(u"%BODY%", ErrorBox(pszBody, pszError).GetString());
-    SetHTML(page);
+    // The box alone: the result page and the export put it into their page once.
+    SetHTML(ErrorBox(pszBody, pszError));
     AfxThrowUserException();
 }
 

@@ -29,7 +29,7 @@ const DLGTEMPLATE kParam{
 const platform::DialogRegistration s_param(u"pelmarlib_tests", platform::ResourceModuleKind::Program,
                                            kParamDlg, kParam);
 
-enum class Build { Paragraph, WholePage, LowerCasePage, Throws, Spreadsheet };
+enum class Build { Paragraph, WholePage, LowerCasePage, Throws, Spreadsheet, Fatal };
 Build g_build = Build::Paragraph;
 int g_builds = 0;
 
@@ -53,6 +53,9 @@ public:
         case Build::Spreadsheet:
             acc.Append(u"<Workbook/>");
             param = bhpSpreadsheet;
+            break;
+        case Build::Fatal:
+            RepFatalMessage(u"тело", u"<сбой>");
             break;
         }
     }
@@ -181,6 +184,29 @@ TEST_F(CReportTest, ExportWritesAWholePageWithEveryPlaceholderFilled) {
     EXPECT_EQ(LastExport().Right(4), u".xml");
     EXPECT_EQ(FileBytes(LastExport()), "<Workbook/>");
     EXPECT_EQ(g_builds, 2); // an export always builds anew
+}
+
+TEST_F(CReportTest, AFatalMessageIsPutIntoThePageOnce) {
+    CTestReport* report = Open(u"a");
+    ASSERT_NE(report, nullptr);
+    g_build = Build::Fatal;
+    const auto pages = [](const CString& text) {
+        CString lower = text;
+        lower.MakeLower();
+        int n = 0;
+        for (int at = lower.Find(u"<html"); at >= 0; at = lower.Find(u"<html", at + 1))
+            ++n;
+        return n;
+    };
+    try {
+        report->OnBuild();
+    } catch (...) {
+    }
+    const CString page = Result(report);
+    EXPECT_EQ(pages(page), 1) << page;
+    EXPECT_GE(page.Find(u"&lt;сбой&gt;"), 0) << page;
+    EXPECT_GE(page.Find(u"тело"), 0) << page;
+
 }
 
 TEST_F(CReportTest, ChangedParametersAskForANewBuild) {
