@@ -233,6 +233,20 @@ CString CSQLImportWizardProcessor::TrustedKeyVariable(const CString& code) {
     return u"ExchangeKey." + CString::FromUtf8(ToHex(code.ToUtf8()));
 }
 
+int CSQLImportWizardProcessor::IsSenderTrusted(const CString& path) {
+    CStringVars header;
+    const int bRead = ReadHeader(&header);
+    m_pReader.reset();
+    CString code = header.GetVar(u"OrgID", u"");
+    code.Trim();
+    CString trusted;
+    CxSQL* pSQL = CxSQL::GetAppConnection();
+    if (!bRead || pSQL == nullptr || !ReadDBVariable(pSQL, TrustedKeyVariable(code), trusted) || trusted.IsEmpty())
+        return 0;
+    const PackageSignatureCheck check = VerifyPackageFile(path);
+    return check.state == psGood && trusted.CompareNoCase(check.publicKeyHex) == 0 ? 1 : 0;
+}
+
 int CSQLImportWizardProcessor::CheckSender(const CString& path) {
     m_sNewKey.Empty();
     const PackageSignatureCheck check = VerifyPackageFile(path);

@@ -57,6 +57,8 @@ public:
     // merge's transaction); an unsigned one only after the user confirms a red warning. In batch
     // mode nothing is asked: what is not verified by a trusted key is refused.
     int CheckSender(const CString& path);
+    // Whether the package is signed by the key trusted for its code, so a batch takes it.
+    int IsSenderTrusted(const CString& path);
     // The setting that holds the trusted key of a code: "ExchangeKey." + the code in hex.
     static CString TrustedKeyVariable(const CString& code);
 
