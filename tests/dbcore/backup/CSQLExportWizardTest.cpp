@@ -9,8 +9,12 @@
 #include "pelmarlib/core/CAccessManager.h"
 #include "pelmarlib/core/CStringVars.h"
 #include "platform/afx/collections/CMapStringToString.h"
+#include "pelmarlib/resources/WizardDialogs.h"
 #include "platform/win/test/TestDriver.h"
+#include "platform/win/window/WindowSurface.h"
+#include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/dbcore/SQLFixture.h"
+#include "tests/dbcore/backup/BackupFileTestSupport.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -56,44 +60,6 @@ public:
     int GetOrderKey() override { return 1; }
 };
 
-// A package's header and each table's INSERT statements.
-class Collect : public CBackupStreamReceiver {
-public:
-    explicit Collect(CBackupStdFile& file) : m_file(file) {}
-    STREAM_READ_RESULT OnStreamRead_OpenTag(SRD* pSRD, LPCTSTR pszTag, CMapStringToString* pAttributes) override {
-        CString tag(pszTag), name, rows, cols;
-        tag.MakeUpper();
-        if (tag == u"TABLE") {
-            pAttributes->Lookup(u"NAME", name);
-            pAttributes->Lookup(u"ROWS", rows);
-            pAttributes->Lookup(u"COLS", cols);
-            m_table = name.ToUtf8();
-            m_tables[m_table] = "";
-            pSRD->sTable = name;
-            pSRD->nRows = std::stoll(rows.ToUtf8());
-            pSRD->nCols = std::stoi(cols.ToUtf8());
-        } else if (tag == u"TDATA") {
-            return m_file.StreamReadData(pSRD) ? srrContinue : srrStop;
-        }
-        return srrContinue;
-    }
-    STREAM_READ_RESULT OnStreamRead_Data(SRD*, LPCTSTR pszTag, LPCTSTR pszText, CMapStringToString* pAttr) override {
-        CString name;
-        if (CString(pszTag).CompareNoCase(u"Parameter") == 0 && pAttr->Lookup(u"NAME", name))
-            m_header[name.ToUtf8()] = CString(pszText).ToUtf8();
-        return srrContinue;
-    }
-    STREAM_READ_RESULT OnStreamRead_CloseTag(SRD*, LPCTSTR, CMapStringToString*) override { return srrContinue; }
-    int OnStreamRead_Statement(LPCSTR pszStatement) override {
-        m_tables[m_table] += pszStatement;
-        return 1;
-    }
-    std::map<std::string, std::string> m_header, m_tables;
-    std::string m_table;
-
-private:
-    CBackupStdFile& m_file;
-};
 
 class ExportTest : public TempFolderFixture<SQLFixture> {
 protected:
@@ -200,14 +166,8 @@ TEST_F(ExportTest, PackageHoldsTheExportableModelSignedAndNamedForTheOrganisatio
             file = std::make_unique<CXMLFile>();
         else
             file = std::make_unique<CNDXBackup>();
-        Collect read(*file);
-        ASSERT_TRUE(file->Open(path, 1));
-        SRD srd;
-        srd.pReceiver = &read;
-        ASSERT_TRUE(file->StreamReadSection(u"Header", &srd));
-        srd.nState = 1;
-        ASSERT_TRUE(file->StreamReadSection(u"Data", &srd));
-        file->Close();
+        backuptest::Collect read(*file);
+        ASSERT_TRUE(read.ReadFile(path));
         EXPECT_EQ(read.m_header["DataType"], "Export");
         EXPECT_EQ(read.m_header["OrgID"], "17");
         EXPECT_EQ(read.m_header["SCAppID"], "tandor-test");
@@ -290,6 +250,71 @@ TEST(ExportWizardTest, FileNamesKeepOnlyPathSafeCharactersOfTheCode) {
         EXPECT_EQ(CSQLExportWizard::MakeFileName(u"C:\\e", c.code, when, c.bFull, c.mode),
                   u"C:\\e\\" + word + c.name)
             << CString(c.code).ToUtf8();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExportTest, StartPageNeedsTheCodeAndTheSummarySaysWhatIsNotSent) {
+    struct Case {
+        const char* what;
+        const char16_t* code;
+        int bXML;
+    };
+    const Case cases[] = {{"no code", u"", 0}, {"compound", u"17", 0}, {"xml", u"17", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSQLExportWizard wizard(&m_helper);
+        wizard.GetExportSettings()->set_OrgID(c.code);
+        wizard.GetExportSettings()->set_XMLMode(c.bXML);
+        ASSERT_TRUE(wizard.Create(IDD_WIZARD, nullptr));
+        platform::test::RunUntilIdle();
+        auto* pStart = dynamic_cast<CSQLExportStartPage*>(wizard.GetCurrentPage());
+        ASSERT_NE(pStart, nullptr);
+        CString welcome;
+        pStart->GetTextCtrl().GetWindowText(welcome);
+        const bool bCode = *c.code != 0;
+        EXPECT_EQ(welcome.Find(u"<font color=red>") != -1, !bCode) << welcome.ToUtf8();
+        // Without a code the mode area is gone and the user cannot go on.
+        for (UINT id : {UINT(IDC_EXPORT_FULL), UINT(IDC_EXPORT_CHANGES), UINT(IDC_EXPORT_MODETEXT),
+                        UINT(IDC_EXPORT_XMLMODE)})
+            EXPECT_EQ((pStart->GetDlgItem(int(id))->GetStyle() & WS_VISIBLE) != 0, bCode) << id;
+        EXPECT_EQ(pStart->IsValid(pStart), bCode ? 1 : 0);
+        EXPECT_FALSE(pStart->GetDlgItem(IDC_EXPORT_CHANGES)->IsWindowEnabled());
+        if (!bCode) {
+            wizard.ShowWindow(SW_SHOW);
+            platform::test::RunUntilIdle();
+            EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+                wizard.m_hWnd, (statictest::PictureFolder() / "CSQLExportStartPageNoCode.png").string().c_str()));
+            wizard.DestroyWindow();
+            continue;
+        }
+        CString explanation;
+        pStart->GetDlgItemText(IDC_EXPORT_MODETEXT, explanation);
+        EXPECT_EQ(explanation, CSQLExportStartPage::ModeExplanation(IDC_EXPORT_FULL));
+        // The parameters page is there only for the compound form.
+        auto* pSecond = dynamic_cast<CSQLExportSecondPage*>(wizard.GetPage(1));
+        ASSERT_NE(pSecond, nullptr);
+        EXPECT_EQ(pSecond->IsEnabled(), c.bXML ? 0 : 1);
+        const CString summary = pStart->MakeSummary(300);
+        EXPECT_EQ(summary.Find(u"Режим XML") != -1, c.bXML != 0) << summary.ToUtf8();
+        EXPECT_EQ(summary.Find(u"Шифрование не поддерживается") != -1, c.bXML != 0);
+        EXPECT_EQ(summary.Find(u"Без шифрования") != -1, c.bXML == 0);
+        EXPECT_NE(summary.Find(u"Экспорт всех данных"), -1);
+        EXPECT_NE(summary.Find(u"Следующие ниже таблицы и поля передаваться не будут:<table><tr><td width=10> "
+                               u"</td><td width=300><b>Секрет</b> из таблицы <b>Клиенты</b>\n<b>Название</b> из таблицы "
+                               u"<b>Пункты</b>\nTаблица <b>Скрытая</b>\n</td></tr></table>"),
+                  -1)
+            << summary.ToUtf8();
+        EXPECT_EQ(summary.Find(u"<justify><h2>Экспорт базы данных:</h2>\nПараметры экспорта:<table>"), 0)
+            << summary.ToUtf8();
+        // Ticking XML on the page turns the parameters page off at once.
+        pStart->CheckDlgButton(IDC_EXPORT_XMLMODE, c.bXML ? BST_UNCHECKED : BST_CHECKED);
+        pStart->OnBnClickedXml();
+        EXPECT_EQ(pSecond->IsEnabled(), c.bXML ? 1 : 0);
+        wizard.DestroyWindow();
+    }
 }
 
 } // namespace

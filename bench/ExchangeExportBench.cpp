@@ -1,0 +1,210 @@
+// The export of an exchange package (command 5191's worker with the register's hooks and data model)
+// on the benchmarks' data set: the compound form at level 5 and the XML form, each run with the
+// database check it starts with, and that check alone, so its share shows. Counters: the package's
+// bytes. BM_ExportPeakMemory runs one compound export in a fresh process on each of three sizes of
+// the data set and records that process's peak resident memory and its growth over the memory it
+// had before the export (the goal: the same at every size).
+//
+// The data sets are the backup benchmark's ("pelmar_benchdata_backup_<percent>", scales 0.1, 0.2
+// and 0.4 of the full set), made when missing, on the server of PELMAR_BENCH_MYSQL_SOCKET:
+//   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/ExchangeExportBench
+#include "bench/BenchDataSet.h"
+#include "dbcore/backup/CSQLExportWizard.h"
+#include "dbcore/sqlaccess/CvDBTest.h"
+#include "pelmarlib/dbmodel/CxDatabase.h"
+#include "platform/base/fs/PathMap.h"
+#include "platform/win/test/TestDriver.h"
+#include "tandor2/app/Tandor2App.h"
+#include "tandor2/database/CxMySQL.h"
+#include "tandor2/database/DataDictionary.h"
+#include "tandor2/exchange/TandorSQLImportWizardHelper.h"
+#include "tests/support/benchdata/BenchData.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Percent of the full data set (100 000 clients).
+constexpr int kSizes[] = {10, 20, 40};
+constexpr int kLargest = 40;
+
+std::string g_self;
+std::string g_folder;
+
+std::string DatabaseOf(int nPercent) {
+    return "pelmar_benchdata_backup_" + std::to_string(nPercent);
+}
+
+bool EnsureDataSet(int nPercent) {
+    return benchdataset::EnsureDataSet(DatabaseOf(nPercent), nPercent / 100.0, 1000L * nPercent);
+}
+
+// The register's data model, as the program holds it after its start.
+void MakeModel() {
+    if (g_pDatabase != nullptr)
+        return;
+    CxDatabase::SetPrefix(u"");
+    g_pDatabase = new CxDatabase;
+    g_SelfTablesTandor.CreateTables();
+    g_SelfTablesTandor.LinkTables();
+}
+
+// Removes the packages of earlier runs; the bytes of the one left, 0 without one.
+double PackageBytes(bool bRemove) {
+    double bytes = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(g_folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".upz2") == std::string::npos)
+            continue;
+        bytes += double(entry.file_size());
+        if (bRemove)
+            std::filesystem::remove(entry.path());
+    }
+    return bytes;
+}
+
+// One export on the application's connection; false with the run's log.
+bool RunExport(bool bXML, std::string& log) {
+    CTandorSQLImportWizard_Helper helper;
+    CSQLExportWizard wizard(&helper);
+    ExportSettings& settings = *wizard.GetExportSettings();
+    settings.set_BackupFolder(CString(platform::FromNativePath(g_folder)));
+    settings.set_OpenFolder(0);
+    settings.set_XMLMode(bXML ? 1 : 0);
+    settings.set_CompressionLevel(5);
+    auto* pProcessor = new CSQLExportWizardProcessor;
+    wizard.RegisterPage(pProcessor);
+    const bool ok = pProcessor->Process() != 0;
+    if (!ok)
+        log = pProcessor->GetRunLog().ToUtf8();
+    return ok;
+}
+
+void BM_Export(benchmark::State& state) {
+    auto sql = benchdataset::Open(DatabaseOf(kLargest).c_str());
+    CxSQL::SetAppConnection(sql.get());
+    MakeModel();
+    double bytes = 0;
+    for (auto _ : state) {
+        PackageBytes(true);
+        std::string log;
+        if (!RunExport(state.range(0) != 0, log)) {
+            state.SkipWithError(log.c_str());
+            break;
+        }
+        bytes = PackageBytes(false);
+    }
+    state.counters["bytes"] = bytes;
+    PackageBytes(true);
+    CxSQL::SetAppConnection(nullptr);
+}
+BENCHMARK(BM_Export)->ArgName("xml")->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond);
+
+// The database check every export starts with.
+void BM_ExportCheck(benchmark::State& state) {
+    auto sql = benchdataset::Open(DatabaseOf(kLargest).c_str());
+    CxSQL::SetAppConnection(sql.get());
+    MakeModel();
+    CTandorSQLImportWizard_Helper helper;
+    CSQLExportWizard wizard(&helper);
+    for (auto _ : state) {
+        if (!CSQLTestDB::Process(&wizard, dbtFull)) {
+            state.SkipWithError("the database check failed");
+            break;
+        }
+    }
+    CxSQL::SetAppConnection(nullptr);
+}
+BENCHMARK(BM_ExportCheck)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond);
+
+// A fresh process per size, so that one size's peak does not hide the next one's.
+void BM_ExportPeakMemory(benchmark::State& state) {
+    const int nPercent = int(state.range(0));
+    const std::string command = "'" + g_self + "' --peak " + std::to_string(nPercent) + " '" + g_folder + "'";
+    long before = 0, peak = 0;
+    for (auto _ : state) {
+        FILE* child = ::popen(command.c_str(), "r");
+        if (child == nullptr || std::fscanf(child, "%ld %ld", &before, &peak) != 2) {
+            if (child != nullptr)
+                ::pclose(child);
+            state.SkipWithError("the measuring process failed");
+            break;
+        }
+        if (::pclose(child) != 0) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+    }
+    state.counters["peak_MB"] = double(peak) / 1024.0;
+    state.counters["growth_MB"] = double(peak - before) / 1024.0;
+}
+BENCHMARK(BM_ExportPeakMemory)
+    ->ArgName("percent")
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Arg(kSizes[2])
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+// The measuring process: "<peak before> <peak after>" in kilobytes on stdout.
+int MeasurePeak(int nPercent) {
+    auto sql = benchdataset::Open(DatabaseOf(nPercent).c_str());
+    CxSQL::SetAppConnection(sql.get());
+    MakeModel();
+    const long before = benchdataset::PeakKB();
+    std::string log;
+    const bool ok = RunExport(false, log);
+    const long after = benchdataset::PeakKB();
+    PackageBytes(true);
+    CxSQL::SetAppConnection(nullptr);
+    if (!ok) {
+        std::fprintf(stderr, "%s\n", log.c_str());
+        return 1;
+    }
+    std::printf("%ld %ld\n", before, after);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (BenchServerSocket() == nullptr) {
+        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server\n");
+        return 2;
+    }
+    platform::test::BeginTest(nullptr);
+    CTandor2App app;
+    int result = 0;
+    if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) {
+        g_folder = argv[3];
+        ::setenv("TANDOR2_EXCHANGE_KEY", (g_folder + "/exchange.key").c_str(), 1);
+        return MeasurePeak(std::atoi(argv[2]));
+    }
+    char folder[] = "/tmp/exchangeexportbench-XXXXXX";
+    if (::mkdtemp(folder) == nullptr)
+        return 1;
+    g_folder = folder;
+    // The organisation's key is the benchmark's own, made by the first export.
+    ::setenv("TANDOR2_EXCHANGE_KEY", (g_folder + "/exchange.key").c_str(), 1);
+    g_self = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (int nPercent : kSizes) {
+        if (!EnsureDataSet(nPercent))
+            return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(g_folder);
+    return result;
+}
