@@ -541,17 +541,29 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
             Fail(Text(u"Сведения об организации в пакете не совпадают с его заголовком"), true);
     }
 
-    // The package's tables carry its schema version in its settings.
-    if (m_restored.count(u"dbsettings") == 0)
-        Fail(Text(u"В пакете нет параметров базы данных: версию его таблиц нельзя определить"), true);
     // The package's schema brought to the current one, on the scratch database only.
     Info(Text(u"Проверка и обновление версии базы данных"));
     CxSQLDBUpdater* pUpdater = GetDBUpdater();
     const int nLiveVersion = pUpdater != nullptr ? pUpdater->GetDBVersion() : -1;
+    const CString variable = pUpdater != nullptr ? CString(pUpdater->GetVersionVariable()) : CString(u"DatabaseVersion");
+    if (m_restored.count(u"dbsettings") == 0 && isTableExists(pSQL, u"dbsettings")) {
+        // A package without its settings: its tables are of the header's version; everything else
+        // the updaters read (the application's name, the modules' versions) is the live database's.
+        auto run = [&](const CString& sql) {
+            if (!pSQL->Query(sql).isValid()) {
+                NoteError(pSQL);
+                Fail(nullptr, false);
+            }
+        };
+        run(u"CREATE TABLE " + Working(u"dbsettings") + u" LIKE " + Live(u"dbsettings"));
+        run(u"INSERT INTO " + Working(u"dbsettings") + u" SELECT * FROM " + Live(u"dbsettings"));
+        run(u"UPDATE " + Working(u"dbsettings") + u" SET cValue=" +
+            SafeSQL(Decimal(Number(m_header.GetVar(u"DBVersion", u""), 99999)), 0) + u" WHERE cVariable=" +
+            SafeSQL(variable, 0));
+    }
     g_pDBUpdateData = m_pUpdateData.release();
     const int bUpdated = !Fault(u"update") && UpdateDatabaseOn(pWork);
     Step(nullptr, int(std::min<LONGLONG>(Number(m_header.GetVar(u"Total records", u""), 0), 0x7FFFFFFF)));
-    const CString variable = pUpdater != nullptr ? CString(pUpdater->GetVersionVariable()) : CString(u"DatabaseVersion");
     if (!bUpdated || Number(GetDBVariable(pWork, variable, u"-1"), -1) != nLiveVersion)
         Fail(Text(u"Загруженный файл не может быть обновлен к текущей версии базы данных"), true);
 

@@ -3,10 +3,23 @@
 // imports, another organisation's package, the comparison data, and the database lock kept while
 // the organisation is registered.
 
+#include "dbcore/backup/CSQLExportWizard.h"
 #include "tandor2/exchange/TandorSQLImportWizardHelper.h"
 #include "tests/tandor2/exchange/ImportPackageTestSupport.h"
 
 #include "platform/base/datetime/COleDateTime.h"
+
+#include "dbcore/connect/SQLConnect.h"
+#include "tests/support/mysql/KillingMySQL.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <thread>
 
 namespace {
 
@@ -56,8 +69,12 @@ protected:
         wizard.AddConverter(pProcessor, 1);
         wizard.SetVar(u"filename", path);
         wizard.SetVar(u"gencompare", CString::FromUtf8(pszCompare));
-        platform::test::ScriptModal(platform::test::kModalMessageBox,
-                                    [](platform::test::ModalContext&) { return INT_PTR(IDYES); });
+        m_questions.clear();
+        for (int i = 0; i < 3; ++i)
+            platform::test::ScriptModal(platform::test::kModalMessageBox, [this](platform::test::ModalContext& ctx) {
+                m_questions.push_back(CString(ctx.text).ToUtf8());
+                return INT_PTR(IDYES);
+            });
         const int nResult = pProcessor->Process();
         platform::test::ClearModalScripts();
         m_log = pProcessor->GetRunLog().ToUtf8() + "\n" + pProcessor->GetHistory().ToUtf8();
@@ -76,6 +93,7 @@ protected:
     int Max(const char* table) { return std::stoi(Rows(std::string("SELECT IFNULL(MAX(ROWID),0) FROM ") + table).at(0)); }
 
     std::string m_log;
+    std::vector<std::string> m_questions;
 };
 
 TEST_F(RegisterImportTest, APackageOfAMergesIntoBRowForRow) {
@@ -139,6 +157,43 @@ TEST_F(RegisterImportTest, APackageOfAMergesIntoBRowForRow) {
     EXPECT_EQ(Region(0), own);
 }
 
+TEST_F(RegisterImportTest, ThePackageTheRegisterExportsMergesIntoAnotherDatabase) {
+    FillSender();
+    ::setenv("TANDOR2_EXCHANGE_KEY", (m_native + "/exchange.key").c_str(), 1);
+    auto settings = Settings();
+    settings->m_Database = CString::FromUtf8(m_sender);
+    CxMySQL sender;
+    ASSERT_TRUE(sender.Connect(settings.get())) << sender.GetSqlErrorString().ToUtf8();
+    // The sending organisation's program: its own database is the current one.
+    CxSQL::SetAppConnection(&sender);
+    {
+        CTandorSQLImportWizard_Helper hooks;
+        CSQLExportWizard wizard(&hooks);
+        wizard.GetExportSettings()->set_BackupFolder(m_dir + u"\\out");
+        wizard.GetExportSettings()->set_OpenFolder(0);
+        auto* pExport = new CSQLExportWizardProcessor;
+        wizard.RegisterPage(pExport);
+        EXPECT_EQ(pExport->Process(), 1) << pExport->GetRunLog().ToUtf8();
+    }
+    CxSQL::SetAppConnection(&SQL());
+    ::unsetenv("TANDOR2_EXCHANGE_KEY");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(m_native + "/out"))
+        files.push_back(entry.path().filename().string());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string own = Region(0), third = Region(1);
+    ASSERT_EQ(Import(Path(CString::FromUtf8("out\\" + files[0]))), 1) << m_log << (m_questions.empty() ? "" : m_questions.back());
+    // Signed by the sender's new key: its fingerprint was asked about.
+    ASSERT_FALSE(m_questions.empty());
+    EXPECT_NE(m_questions[0].find("Отпечаток ключа"), std::string::npos) << m_questions[0];
+    EXPECT_EQ(Rows("SELECT cClientCode FROM clientdata WHERE nRegionDataID=2 ORDER BY ROWID"),
+              (std::vector<std::string>{"AB12`2.10", "N", "AB12`2.12"}));
+    EXPECT_EQ(Rows("SELECT cOrgID FROM orginf WHERE ROWID=2"), std::vector<std::string>{"AAA"});
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM dailyvisits WHERE nRegionDataID=2").at(0), "2");
+    EXPECT_EQ(Region(0), own);
+    EXPECT_EQ(Region(1), third);
+}
+
 TEST_F(RegisterImportTest, ComparisonDataIsRecordedUnderOneLoadAndRolledBackWithTheMerge) {
     FillSender();
     const CString path = Package("a.upz2", "AAA");
@@ -182,6 +237,118 @@ TEST_F(RegisterImportTest, TheDatabaseLockStaysHeldAfterTheOrganisationIsRegiste
     CSQLImportWizardProcessor::SetFaultFunction(nullptr);
     EXPECT_EQ(seen, std::to_string(SQL().GetConnectionId()));
     EXPECT_EQ(Run(*other, u"SELECT IS_USED_LOCK('dblock')").at(0).at(0), std::nullopt);
+}
+
+// An import killed at any statement leaves, after the next login's clean-up, B as it was or with the
+// package merged, never between. A worker process imports on a connection that kills the process
+// when it is about to send its Nth statement.
+class ImportKillTest : public RegisterImportTest {
+protected:
+    void SetUp() override {
+        RegisterImportTest::SetUp();
+        if (!IsOpen() || HasFatalFailure())
+            return;
+        FillSender();
+        m_path = Package("k.upz2", "AAA");
+        m_old = Take();
+    }
+    long RunWorker(long nLimit, bool& bKilled) {
+        const std::string countFile = m_native + "/count";
+        ::unlink(countFile.c_str());
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            long nCount = 0;
+            KillingMySQL sql(&nCount, nLimit);
+            if (!sql.Connect(Settings().get()))
+                ::_exit(3);
+            CxSQL::SetAppConnection(&sql);
+            const int nResult = Import(m_path);
+            WriteNative(Path(u"count"), std::to_string(nCount));
+            ::_exit(nResult == 1 ? 0 : 4);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        bKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        EXPECT_TRUE(bKilled || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        std::string count;
+        ReadNative(Path(u"count"), count);
+        return count.empty() ? -1 : std::stol(count);
+    }
+    // The next login: the worker's session is gone from the server, then the clean-up runs.
+    void Login() {
+        for (int i = 0; i < 200; ++i) {
+            if (!Query("SELECT IS_USED_LOCK('dblock')").at(0).at(0).has_value())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        auto login = Connect();
+        EXPECT_TRUE(RemoveTemporaryTables(login.get(), 1, 1));
+        for (int i = 0; i < 200 && !ScratchDatabases().empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            RemoveTemporaryTables(login.get(), 1, 1);
+        }
+        EXPECT_TRUE(ScratchDatabases().empty());
+    }
+    // Back to B before the import: the organisation's rows and its registration go.
+    void Reset() {
+        for (const char* table : {"dir", "clientdata", "clientdatachanges", "dailyreport", "dailyvisits"})
+            Live(std::string("DELETE FROM `") + Name() + "`." + table + " WHERE nRegionDataID=2");
+        Live("DELETE FROM `" + Name() + "`.orginf WHERE ROWID=2");
+    }
+    CString m_path;
+    Snapshot m_old;
+};
+
+TEST_F(ImportKillTest, AKilledImportLeavesBAsItWasOrMerged) {
+    bool bKilled = false;
+    const long nTotal = RunWorker(0, bKilled);
+    ASSERT_GT(nTotal, 20);
+    ASSERT_FALSE(bKilled);
+    const Snapshot merged = Take();
+    ASSERT_NE(merged, m_old);
+    const char* pszDraws = std::getenv("PELMAR_RESTORE_KILL_DRAWS");
+    const int nDraws = pszDraws != nullptr ? std::atoi(pszDraws) : 20;
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<long> pick(1, nTotal);
+    int nOld = 0, nNew = 0;
+    for (int i = 0; i < nDraws; ++i) {
+        Reset();
+        ASSERT_EQ(Take(), m_old);
+        // The last draws aim at the end of the run: the commit and what follows it.
+        const long nLimit = i < nDraws - 4 ? pick(random) : nTotal - (nDraws - 1 - i) * 2;
+        RunWorker(nLimit, bKilled);
+        EXPECT_TRUE(bKilled) << nLimit;
+        Login();
+        const Snapshot now = Take();
+        if (now == m_old)
+            ++nOld;
+        else if (now == merged)
+            ++nNew;
+        else
+            ADD_FAILURE() << "statement " << nLimit << " of " << nTotal << " left a mixed database";
+    }
+    EXPECT_GT(nOld, 0);
+    EXPECT_GT(nNew, 0);
+}
+
+// A second workstation saving a statement while the import runs keeps it.
+TEST_F(RegisterImportTest, AStatementSavedElsewhereDuringTheImportIsKept) {
+    FillSender();
+    auto other = Connect();
+    CSQLImportWizardProcessor::SetFaultFunction([&](LPCWSTR pszPoint) {
+        if (CString(pszPoint) == u"prepare")
+            Run(*other, u"INSERT INTO dailyreport (dDate, nWorkPlace, nRegionDataID) VALUES ('2026-04-01', 901, 0)");
+        return false;
+    });
+    const int nResult = Import(Package("a.upz2", "AAA"));
+    CSQLImportWizardProcessor::SetFaultFunction(nullptr);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM dailyreport WHERE dDate='2026-04-01'").at(0), "1");
+    // Merged with its keys above the new statement's, or refused whole.
+    if (nResult == 1)
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM dailyreport WHERE nRegionDataID=2").at(0), "3");
+    else
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM dailyreport WHERE nRegionDataID=2").at(0), "0");
+    EXPECT_TRUE(ScratchDatabases().empty());
 }
 
 } // namespace
