@@ -20,20 +20,23 @@ const DLGITEMTEMPLATE kStartItems[] = {
     {u"STATIC", u"...", IDC_RESTORE_TEXT, kChild, 0, 5, 5, 250, 50},
     {u"STATIC", u"Для продолжения выберите файл импорта и нажмите далее:", 0xFFFF, kChild, 0, 5, 58, 250, 8},
     {u"EDIT", u"", IDC_RESTORE_PATH, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 5, 70, 250, 14},
-    {u"BUTTON", u"Пакетная загрузка", IDC_IMPORT_BATCH, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 5, 88, 250, 10},
-    {u"BUTTON", u"Тестировать при загрузке", IDC_IMPORT_TEST, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 5, 100, 250,
+    {u"BUTTON", u"Пакетная загрузка", IDC_IMPORT_BATCH, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 5, 88, 250,
      10},
-    {u"BUTTON", u"Генерировать данные для сравнения", IDC_IMPORT_COMPARE, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 5,
-     112, 250, 10},
+    {u"BUTTON", u"Тестировать при загрузке", IDC_IMPORT_TEST, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 5,
+     100, 250, 10},
+    {u"BUTTON", u"Генерировать данные для сравнения", IDC_IMPORT_COMPARE,
+     kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 5, 112, 250, 10},
     {u"STATIC", u"", IDC_RESTORE_SUMMARY, kChild, 0, 5, 126, 250, 98},
 };
-const DLGTEMPLATE kStart{WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 260, 230, nullptr, u"MS Shell Dlg", 8,
-                         kStartItems, sizeof(kStartItems) / sizeof(kStartItems[0])};
+const DLGTEMPLATE kStart{
+    WS_CHILD | DS_CONTROL | DS_SETFONT,          0, 0, 0, 260, 230, nullptr, u"MS Shell Dlg", 8, kStartItems,
+    sizeof(kStartItems) / sizeof(kStartItems[0])};
 const platform::DialogRegistration s_start(u"dbcore", platform::ResourceModuleKind::Library, IDD_IMPORT_START,
                                            kStart);
 
 CString T(LPCWSTR pszText, LPCWSTR pszKey) {
-    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE)) : CString(pszText);
+    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE))
+                                 : CString(pszText);
 }
 
 CString AppString(UINT nIndex) {

@@ -30,7 +30,8 @@ constexpr LPCWSTR kKey = u"CSQLImportWizardProcessor::SubProcess";
 constexpr DWORD kRowIDType = 0x10002;
 
 CString Tr(LPCWSTR pszText, LPCWSTR pszKey) {
-    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE)) : CString(pszText);
+    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE))
+                                 : CString(pszText);
 }
 
 CString Lower(const CString& text) {
@@ -80,7 +81,8 @@ CString CSQLImportWizardProcessor::Text(LPCWSTR pszText) const {
     return Tr(pszText, kKey);
 }
 
-CxAppQuery::AQR CSQLImportWizardProcessor::ProcessAppQuery(UINT nToken, LPCWSTR, LPCWSTR& pszArguments, AQED*) {
+CxAppQuery::AQR CSQLImportWizardProcessor::ProcessAppQuery(UINT nToken, LPCWSTR, LPCWSTR& pszArguments,
+                                                           AQED*) {
     if (nToken != tokenInfoMessage)
         return aqrNotHandled;
     const CString text = CxAppQuery::UnsafeString(pszArguments != nullptr ? pszArguments : u"");
@@ -147,9 +149,12 @@ CString CSQLImportWizardProcessor::GetFileInfo() {
             g_pThisAPP->ClearErrors();
         return Tr(u"Ошибка открытия или чтения файла. Возможно файл испорчен", key);
     }
-    auto line = [](const CString& label, const CString& value) { return label + u" <b>" + value + u"</b>\n"; };
+    auto line = [](const CString& label, const CString& value) {
+        return label + u" <b>" + value + u"</b>\n";
+    };
     CString app = SafeHTML(header.GetVar(u"AppCodeName", u""));
-    if (header.GetVar(u"AppCodeName", u"") != (g_pThisAPP != nullptr ? g_pThisAPP->GetAppString(2) : CString()))
+    if (header.GetVar(u"AppCodeName", u"") !=
+        (g_pThisAPP != nullptr ? g_pThisAPP->GetAppString(2) : CString()))
         app = u"<font color=red>" + app + u"</font>";
     CString info = line(Tr(u"Идентификатор приложения:", key), app) +
                    line(Tr(u"Версия базы данных:", key), SafeHTML(header.GetVar(u"DBVersion", u""))) +
@@ -160,9 +165,11 @@ CString CSQLImportWizardProcessor::GetFileInfo() {
     code.Trim();
     CString organisation = SafeHTML(code);
     if (!IsAcceptableOrgCode(code)) {
-        organisation = u"<font color=red>" + Tr(u"Недопустимый код организации:", key) + u" " + organisation + u"</font>";
+        organisation = u"<font color=red>" + Tr(u"Недопустимый код организации:", key) + u" " + organisation +
+                       u"</font>";
     } else if (m_pHelper != nullptr && m_pHelper->FindRegionID(code, nullptr) == -1) {
-        organisation = u"<font color=red>" + Tr(u"Новая организация:", key) + u" " + organisation + u"</font>";
+        organisation =
+            u"<font color=red>" + Tr(u"Новая организация:", key) + u" " + organisation + u"</font>";
     }
     return info + u"\n" + Tr(u"Организация:", key) + u" <b>" + organisation + u"</b>\n";
 }
@@ -241,7 +248,8 @@ int CSQLImportWizardProcessor::IsSenderTrusted(const CString& path) {
     code.Trim();
     CString trusted;
     CxSQL* pSQL = CxSQL::GetAppConnection();
-    if (!bRead || pSQL == nullptr || !ReadDBVariable(pSQL, TrustedKeyVariable(code), trusted) || trusted.IsEmpty())
+    if (!bRead || pSQL == nullptr || !ReadDBVariable(pSQL, TrustedKeyVariable(code), trusted) ||
+        trusted.IsEmpty())
         return 0;
     const PackageSignatureCheck check = VerifyPackageFile(path);
     return check.state == psGood && trusted.CompareNoCase(check.publicKeyHex) == 0 ? 1 : 0;
@@ -262,9 +270,10 @@ int CSQLImportWizardProcessor::CheckSender(const CString& path) {
     if (check.state == psUnsigned) {
         if (m_bBatch)
             return refuse(u"Пакет организации {code} не подписан: при пакетной загрузке он пропускается");
-        CString question = Text(u"<font color=red>Пакет организации {code} не подписан: нельзя проверить, что его "
-                                u"прислала эта организация, и ее прежние данные будут заменены его данными."
-                                u"</font>\nЗагрузить пакет?");
+        CString question =
+            Text(u"<font color=red>Пакет организации {code} не подписан: нельзя проверить, что его "
+                 u"прислала эта организация, и ее прежние данные будут заменены его данными."
+                 u"</font>\nЗагрузить пакет?");
         question.Replace(u"{code}", code);
         if (YesNo(question, Text(u"Предупреждение")) != IDYES)
             return refuse(u"Загрузка неподписанного пакета организации {code} отменена");
@@ -272,16 +281,19 @@ int CSQLImportWizardProcessor::CheckSender(const CString& path) {
     }
     CString trusted;
     CxSQL* pSQL = CxSQL::GetAppConnection();
-    if (pSQL != nullptr && ReadDBVariable(pSQL, TrustedKeyVariable(m_sOrgCode), trusted) && !trusted.IsEmpty()) {
+    if (pSQL != nullptr && ReadDBVariable(pSQL, TrustedKeyVariable(m_sOrgCode), trusted) &&
+        !trusted.IsEmpty()) {
         if (trusted.CompareNoCase(check.publicKeyHex) == 0)
             return 1;
         return refuse(u"Пакет подписан не тем ключом, которым подписаны прежние пакеты организации {code}");
     }
     if (m_bBatch)
-        return refuse(u"Ключ организации {code} еще не подтвержден: при пакетной загрузке пакет пропускается");
-    CString question = Text(u"Это первый пакет организации {code}. Отпечаток ключа, которым он подписан:\n"
-                            u"<b>{fingerprint}</b>\nСверьте отпечаток с организацией-отправителем. Доверять этому "
-                            u"ключу и загрузить пакет?");
+        return refuse(
+            u"Ключ организации {code} еще не подтвержден: при пакетной загрузке пакет пропускается");
+    CString question =
+        Text(u"Это первый пакет организации {code}. Отпечаток ключа, которым он подписан:\n"
+             u"<b>{fingerprint}</b>\nСверьте отпечаток с организацией-отправителем. Доверять этому "
+             u"ключу и загрузить пакет?");
     question.Replace(u"{code}", code);
     question.Replace(u"{fingerprint}", SafeHTML(check.fingerprint));
     if (YesNo(question, Text(u"Подтверждение отправителя")) != IDYES)
@@ -421,12 +433,13 @@ int CSQLImportWizardProcessor::SubProcess() {
     const CString theirs = m_header.GetVar(u"AppCodeName", u"");
     if (theirs != own) {
         CString text;
-        text.Format((Text(u"Идентификатор приложения отличается от текущего: возможно это обновление не созданно в "
-                          u"проекте %s.\nВы уверены что желаете продолжить загрузку?") +
-                     u"\n" + Text(u"Текущий идентификатор: %s") + u"\n" + Text(u"Идентификатор обновления: %s"))
-                        .GetString(),
-                    (g_pThisAPP != nullptr ? g_pThisAPP->GetAppString(4) : CString()).GetString(), own.GetString(),
-                    SafeHTML(theirs).GetString());
+        text.Format(
+            (Text(u"Идентификатор приложения отличается от текущего: возможно это обновление не созданно в "
+                  u"проекте %s.\nВы уверены что желаете продолжить загрузку?") +
+             u"\n" + Text(u"Текущий идентификатор: %s") + u"\n" + Text(u"Идентификатор обновления: %s"))
+                .GetString(),
+            (g_pThisAPP != nullptr ? g_pThisAPP->GetAppString(4) : CString()).GetString(), own.GetString(),
+            SafeHTML(theirs).GetString());
         if (YesNo(text, Text(u"Предупреждение")) != IDYES) {
             m_pReader.reset();
             return 0;
@@ -545,7 +558,8 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
     Info(Text(u"Проверка и обновление версии базы данных"));
     CxSQLDBUpdater* pUpdater = GetDBUpdater();
     const int nLiveVersion = pUpdater != nullptr ? pUpdater->GetDBVersion() : -1;
-    const CString variable = pUpdater != nullptr ? CString(pUpdater->GetVersionVariable()) : CString(u"DatabaseVersion");
+    const CString variable =
+        pUpdater != nullptr ? CString(pUpdater->GetVersionVariable()) : CString(u"DatabaseVersion");
     if (m_restored.count(u"dbsettings") == 0 && isTableExists(pSQL, u"dbsettings")) {
         // A package without its settings: its tables are of the header's version; everything else
         // the updaters read (the application's name, the modules' versions) is the live database's.
@@ -576,12 +590,13 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
                 written.insert(name);
         }
         if (GetVar(u"gencompare", u"0") != u"0")
-            for (LPCWSTR pszTable : {u"cmp_loadids", u"cmp_dailyreport", u"cmp_visits", u"cmp_dir", u"cmp_clients"})
+            for (LPCWSTR pszTable :
+                 {u"cmp_loadids", u"cmp_dailyreport", u"cmp_visits", u"cmp_dir", u"cmp_clients"})
                 written.insert(pszTable);
         for (const CString& name : written) {
-            CxResult engine = pSQL->Query(u"SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=" +
-                                          SafeSQL(m_pStaging->GetLiveName(), 0) + u" AND TABLE_NAME=" +
-                                          SafeSQL(name, 0));
+            CxResult engine =
+                pSQL->Query(u"SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=" +
+                            SafeSQL(m_pStaging->GetLiveName(), 0) + u" AND TABLE_NAME=" + SafeSQL(name, 0));
             if (!engine.isValid())
                 Fail(nullptr, false);
             CString text;
@@ -707,15 +722,18 @@ void CSQLImportWizardProcessor::Analyse(CxSQL* pSQL, const CString& table) {
         run(u"DELETE FROM " + Working(table) + u" WHERE ROWID<>0");
         run(u"UPDATE " + Working(table) + u" SET ROWID=" + Decimal(m_nRegionID));
         CString columns;
-        CxResult list = pSQL->Query(u"SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=" +
-                                    SafeSQL(m_pStaging->GetLoadName(), 0) + u" AND TABLE_NAME='orginf' ORDER BY "
-                                    u"ORDINAL_POSITION");
+        CxResult list =
+            pSQL->Query(u"SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=" +
+                        SafeSQL(m_pStaging->GetLoadName(), 0) +
+                        u" AND TABLE_NAME='orginf' ORDER BY "
+                        u"ORDINAL_POSITION");
         while (list.isValid() && list.FetchRow(-1))
             columns += (columns.IsEmpty() ? u"" : u",") + QuoteSQLName(list.SFieldValue(LONG(0)));
         if (columns.IsEmpty())
             Fail(nullptr, false);
         run(u"DELETE FROM " + Live(table) + u" WHERE ROWID=" + Decimal(m_nRegionID));
-        run(u"INSERT INTO " + Live(table) + u" (" + columns + u") SELECT " + columns + u" FROM " + Working(table));
+        run(u"INSERT INTO " + Live(table) + u" (" + columns + u") SELECT " + columns + u" FROM " +
+            Working(table));
         // Placed: the merge pass finds nothing more of it to copy.
         run(u"DELETE FROM " + Working(table));
         return;
@@ -731,7 +749,8 @@ void CSQLImportWizardProcessor::Analyse(CxSQL* pSQL, const CString& table) {
         return;
     AddInfoMessage(u".", 0);
     const CString column = Lower(FieldNameFromFull(pKey->GetUpdateSQLFieldName()));
-    const LONGLONG nMaxSaved = ReadNumber(pSQL, u"SELECT MAX(" + QuoteSQLName(column) + u") FROM " + Live(table));
+    const LONGLONG nMaxSaved =
+        ReadNumber(pSQL, u"SELECT MAX(" + QuoteSQLName(column) + u") FROM " + Live(table));
     AddInfoMessage(u".", 0);
     const LONGLONG nMinPackage =
         ReadNumber(pSQL, u"SELECT MIN(" + QuoteSQLName(column) + u") FROM " + Working(table));
@@ -764,8 +783,8 @@ void CSQLImportWizardProcessor::MergeTable(CxSQL* pSQL, const CString& table) {
     if (!m_pHelper->OnPreMergeTable(table) || Fault((u"premerge:" + table).GetString()))
         Fail(Text(u"Ошибка внешней обработки"), true);
     CxResult list = pSQL->Query(u"SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=" +
-                                SafeSQL(m_pStaging->GetLoadName(), 0) + u" AND TABLE_NAME=" + SafeSQL(table, 0) +
-                                u" ORDER BY ORDINAL_POSITION");
+                                SafeSQL(m_pStaging->GetLoadName(), 0) + u" AND TABLE_NAME=" +
+                                SafeSQL(table, 0) + u" ORDER BY ORDINAL_POSITION");
     if (!list.isValid()) {
         NoteError(pSQL);
         Fail(nullptr, false);
@@ -802,8 +821,8 @@ void CSQLImportWizardProcessor::MergeTable(CxSQL* pSQL, const CString& table) {
         Fail(nullptr, false);
     AddInfoMessage(u".", 0);
     // The columns are named: the package's order need not be the live table's.
-    if (!m_pHelper->QueryInsert(table, m_pHelper->WorkingTable(table), m_pHelper->SavedTable(table), expressions,
-                                &columns) ||
+    if (!m_pHelper->QueryInsert(table, m_pHelper->WorkingTable(table), m_pHelper->SavedTable(table),
+                                expressions, &columns) ||
         Fault((u"insert:" + table).GetString())) {
         NoteError(pSQL);
         Fail(Text(u"Ошибка переноса данных"), true);

@@ -40,10 +40,12 @@ public:
 
     AQR ProcessAppQuery(UINT nToken, LPCWSTR pszVerb, LPCWSTR& pszArguments, AQED* pExtra) override;
 
-    STREAM_READ_RESULT OnStreamRead_OpenTag(SRD* pSRD, LPCTSTR pszTag, CMapStringToString* pAttributes) override;
+    STREAM_READ_RESULT OnStreamRead_OpenTag(SRD* pSRD, LPCTSTR pszTag,
+                                            CMapStringToString* pAttributes) override;
     STREAM_READ_RESULT OnStreamRead_Data(SRD* pSRD, LPCTSTR pszTag, LPCTSTR pszText,
                                          CMapStringToString* pAttributes) override;
-    STREAM_READ_RESULT OnStreamRead_CloseTag(SRD* pSRD, LPCTSTR pszTag, CMapStringToString* pAttributes) override;
+    STREAM_READ_RESULT OnStreamRead_CloseTag(SRD* pSRD, LPCTSTR pszTag,
+                                             CMapStringToString* pAttributes) override;
     int OnStreamRead_Statement(LPCSTR pszStatement) override;
 
     const CString& GetOrgCode() const { return m_sOrgCode; }

@@ -58,18 +58,22 @@ protected:
             return;
         Live("INSERT INTO orginf (ROWID, cOrgID, cOrgName) VALUES (0, 'BBB', 'Своя'), (1, 'CCC', 'Третья')");
         Live("INSERT INTO dir (ROWID, nGroupID, bIsFolder, cString, nDirType, nRegionDataID) VALUES "
-             "(900, 0, 1, 'Папка B', 2, 0), (901, 900, 0, 'Работник B', 2, 0), (950, 0, 0, 'Работник C', 2, 1)");
+             "(900, 0, 1, 'Папка B', 2, 0), (901, 900, 0, 'Работник B', 2, 0), (950, 0, 0, 'Работник C', 2, "
+             "1)");
         Live("INSERT INTO clientdata (ROWID, cClientCode, nSocRab, nRegionDataID) VALUES (40, 'B1', 901, 0), "
              "(41, 'C1', 950, 1)");
-        Sender("INSERT INTO orginf (ROWID, cOrgID, cOrgName) VALUES (0, 'AAA', 'Отправитель'), (7, 'DDD', 'Нижняя')");
+        Sender("INSERT INTO orginf (ROWID, cOrgID, cOrgName) VALUES (0, 'AAA', 'Отправитель'), (7, 'DDD', "
+               "'Нижняя')");
         Sender("INSERT INTO dir (ROWID, nGroupID, bIsFolder, cString, nDirType, nRegionDataID) VALUES "
                "(5, -1, 1, 'Папка A', 2, 0), (6, 5, 0, 'Работник A', 2, 0), (8, 5, 0, 'Другой', 2, 7)");
-        Sender("INSERT INTO clientdata (ROWID, cClientCode, nSocRab, nRegionDataID) VALUES (10, 'AB12', 6, 0), "
-               "(11, 'AB13', -1, 0), (12, NULL, NULL, 7)");
+        Sender(
+            "INSERT INTO clientdata (ROWID, cClientCode, nSocRab, nRegionDataID) VALUES (10, 'AB12', 6, 0), "
+            "(11, 'AB13', -1, 0), (12, NULL, NULL, 7)");
     }
 
     CString Package(const char* name, const std::string& code = "AAA", bool bXML = false) {
-        return WritePackage(name, PackageHeader(code), SenderTables({"orginf", "dir", "clientdata", "dbsettings"}), bXML);
+        return WritePackage(name, PackageHeader(code),
+                            SenderTables({"orginf", "dir", "clientdata", "dbsettings"}), bXML);
     }
     // One run of the processor over the file (or folder pattern) as the wizard's execution page;
     // every question answered as given.
@@ -81,10 +85,11 @@ protected:
         wizard.SetVar(u"gencompare", CString::FromUtf8(pszCompare));
         m_questions.clear();
         for (int i = 0; i < 4; ++i)
-            platform::test::ScriptModal(platform::test::kModalMessageBox, [this, nAnswer](platform::test::ModalContext& ctx) {
-                m_questions.push_back(CString(ctx.text).ToUtf8());
-                return INT_PTR(nAnswer);
-            });
+            platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                        [this, nAnswer](platform::test::ModalContext& ctx) {
+                                            m_questions.push_back(CString(ctx.text).ToUtf8());
+                                            return INT_PTR(nAnswer);
+                                        });
         const int nResult = pProcessor->Process();
         m_log = pProcessor->GetRunLog().ToUtf8() + "\n" + pProcessor->GetHistory().ToUtf8();
         m_nRegion = pProcessor->GetRegionID();
@@ -95,14 +100,18 @@ protected:
     std::string Others(int nRegion) {
         std::string text;
         for (const char* table : {"dir", "clientdata"})
-            for (const std::string& row : Rows(std::string("SELECT * FROM ") + table + " WHERE nRegionDataID<>" +
-                                               std::to_string(nRegion) + " ORDER BY ROWID"))
+            for (const std::string& row :
+                 Rows(std::string("SELECT * FROM ") + table + " WHERE nRegionDataID<>" +
+                      std::to_string(nRegion) + " ORDER BY ROWID"))
                 text += row + "\n";
-        for (const std::string& row : Rows("SELECT * FROM orginf WHERE ROWID<>" + std::to_string(nRegion) + " ORDER BY ROWID"))
+        for (const std::string& row :
+             Rows("SELECT * FROM orginf WHERE ROWID<>" + std::to_string(nRegion) + " ORDER BY ROWID"))
             text += row + "\n";
         return text;
     }
-    int Max(const char* table) { return std::stoi(Rows(std::string("SELECT IFNULL(MAX(ROWID),0) FROM ") + table).at(0)); }
+    int Max(const char* table) {
+        return std::stoi(Rows(std::string("SELECT IFNULL(MAX(ROWID),0) FROM ") + table).at(0));
+    }
 
     std::string m_log;
     std::vector<std::string> m_questions;
@@ -128,10 +137,11 @@ TEST_F(ImportProcessorTest, KeysMoveAboveTheLiveOnesAndOnlyTheOrganisationsRowsA
     EXPECT_TRUE(ScratchDatabases().empty());
 
     auto key = [](int n, int shift) { return std::to_string(n + shift); };
-    EXPECT_EQ(Rows("SELECT ROWID, nGroupID, cString, nRegionDataID FROM dir WHERE nRegionDataID=2 ORDER BY ROWID"),
-              (std::vector<std::string>{key(5, nDirShift) + "|-1|Папка A|2",
-                                        key(6, nDirShift) + "|" + key(5, nDirShift) + "|Работник A|2",
-                                        key(8, nDirShift) + "|" + key(5, nDirShift) + "|Другой|2"}));
+    EXPECT_EQ(
+        Rows("SELECT ROWID, nGroupID, cString, nRegionDataID FROM dir WHERE nRegionDataID=2 ORDER BY ROWID"),
+        (std::vector<std::string>{key(5, nDirShift) + "|-1|Папка A|2",
+                                  key(6, nDirShift) + "|" + key(5, nDirShift) + "|Работник A|2",
+                                  key(8, nDirShift) + "|" + key(5, nDirShift) + "|Другой|2"}));
     EXPECT_EQ(Rows("SELECT ROWID, cClientCode, nSocRab FROM clientdata WHERE nRegionDataID=2 ORDER BY ROWID"),
               (std::vector<std::string>{key(10, nClientShift) + "|AB12|" + key(6, nDirShift),
                                         key(11, nClientShift) + "|AB13|-1", key(12, nClientShift) + "|N|N"}));
@@ -176,30 +186,33 @@ TEST_F(ImportProcessorTest, CraftedPackagesAreRefusedAndChangeNothing) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"empty code", with([&](Header& h, auto&) { setHeader(h, "OrgID", "  "); }), "не указан код организации"},
-        {"own code", with([&](Header& h, auto&) { setHeader(h, "OrgID", "BBB"); }), "пакет вашей организации"},
+        {"empty code", with([&](Header& h, auto&) { setHeader(h, "OrgID", "  "); }),
+         "не указан код организации"},
+        {"own code", with([&](Header& h, auto&) { setHeader(h, "OrgID", "BBB"); }),
+         "пакет вашей организации"},
         {"markup in the code",
          with([&](Header& h, auto&) { setHeader(h, "OrgID", "X'\"<a href=http://x>y</a>"); }),
          "Недопустимый код организации в пакете: X'\"&lt;a href=http://x&gt;"},
-        {"a backup", with([&](Header& h, auto&) { setHeader(h, "DataType", "Backup"); }), "не является пакетом"},
+        {"a backup", with([&](Header& h, auto&) { setHeader(h, "DataType", "Backup"); }),
+         "не является пакетом"},
         {"newer schema", with([&](Header& h, auto&) { setHeader(h, "DBVersion", std::to_string(nNewer)); }),
          "Версия файла обновления, новее"},
         {"no schema version", with([&](Header& h, auto&) { setHeader(h, "DBVersion", std::nullopt); }),
          "Для работы с этой резервной копией необходимо обновить программу."},
-        {"rows of 2^31", with([](Header&, auto& t) { t[2].rows = 2147483648LL; }), "Ошибка чтения секции Data"},
+        {"rows of 2^31", with([](Header&, auto& t) { t[2].rows = 2147483648LL; }),
+         "Ошибка чтения секции Data"},
         {"a definition of another table",
          with([](Header&, auto& t) { t[1].create = "CREATE TABLE `other` (`ROWID` int(11) NOT NULL)"; }),
          "Определение таблицы dir отклонено"},
-        {"two rows of the organisation",
-         with([](Header&, auto& t) {
+        {"two rows of the organisation", with([](Header&, auto& t) {
              t[0].create = "CREATE TABLE `orginf` (`ROWID` int NOT NULL, `cOrgID` varchar(64) NOT NULL)";
              t[0].cols = 2;
              t[0].records = {{"0", "AAA"}, {"0", "EEE"}};
          }),
          "не совпадают с его заголовком"},
-        {"no organisation", with([](Header&, auto& t) { t.erase(t.begin()); }), "нет сведений об организации"},
-        {"another organisation's row",
-         with([](Header&, auto& t) {
+        {"no organisation", with([](Header&, auto& t) { t.erase(t.begin()); }),
+         "нет сведений об организации"},
+        {"another organisation's row", with([](Header&, auto& t) {
              for (auto& record : t[0].records)
                  if (record[0] == std::optional<std::string>("0"))
                      record[1] = "ZZZ";
@@ -265,11 +278,13 @@ TEST_F(ImportProcessorTest, EachFailingStepLeavesTheDatabaseAsItWas) {
         {"lock refused", "lock", nullptr, "Ошибка блокировки базы данных"},
         {"schema update failing", "update", nullptr, "не может быть обновлен к текущей версии"},
         {"no transaction", "transaction", nullptr, "Ошибка безопасного обновления"},
-        {"region below 1", nullptr, [](PlainHooks& h) { h.m_nRegister = -1; }, "Ошибка регистрации новой организации"},
+        {"region below 1", nullptr, [](PlainHooks& h) { h.m_nRegister = -1; },
+         "Ошибка регистрации новой организации"},
         {"preparation refused", nullptr, [](PlainHooks& h) { h.m_bPrepare = 0; }, "Ошибка подготовки таблиц"},
         {"a table refused", nullptr, [](PlainHooks& h) { h.m_sRefusedTable = u"clientdata"; },
          "Ошибка внешней обработки"},
-        {"a copy failing", nullptr, [](PlainHooks& h) { h.m_sFailedInsert = u"clientdata"; }, "Ошибка переноса данных"},
+        {"a copy failing", nullptr, [](PlainHooks& h) { h.m_sFailedInsert = u"clientdata"; },
+         "Ошибка переноса данных"},
         {"commit refused", "commit", nullptr, "Ошибка завершения транзакции"},
         {"merge cancelled", nullptr, [](PlainHooks& h) { h.m_before = iaCancel; }, "Ошибка обработки"},
     };

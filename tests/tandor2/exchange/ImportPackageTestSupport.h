@@ -62,6 +62,8 @@ protected:
         ASSERT_TRUE(CreationScriptFor(CString::FromUtf8(Name()), script));
         ASSERT_TRUE(SQL().MultiQuery(script)) << SQL().GetSqlErrorString().ToUtf8();
         g_SQLDBUpdater_dbcore.Init(1);
+        // The application's exit forgets the main updater; the import compares versions with it.
+        RegisterDBUpdater(&RegisterDBUpdaterInstance());
         RegisterDBUpdaterInstance().Init(1);
         ASSERT_EQ(UpdateDatabase(), 1);
         m_sVersion = *Query("SELECT cValue FROM dbsettings WHERE cVariable='DatabaseVersion'").at(0).at(0);
@@ -70,7 +72,8 @@ protected:
         Exec("DROP DATABASE IF EXISTS `" + m_sender + "`");
         ASSERT_TRUE(Exec("CREATE DATABASE `" + m_sender + "`"));
         for (const std::string& table : Tables(Name()))
-            ASSERT_TRUE(Exec("CREATE TABLE `" + m_sender + "`.`" + table + "` LIKE `" + Name() + "`.`" + table + "`"));
+            ASSERT_TRUE(Exec("CREATE TABLE `" + m_sender + "`.`" + table + "` LIKE `" + Name() + "`.`" +
+                             table + "`"));
         Exec("INSERT INTO `" + m_sender + "`.dbsettings SELECT * FROM `" + Name() + "`.dbsettings");
     }
     void TearDown() override {
@@ -103,14 +106,16 @@ protected:
         for (const std::string& table : Tables(Name())) {
             if (table == "watchdog" || table == "syslog" || table == "profiles")
                 continue;
-            snapshot[table] = Query("CHECKSUM TABLE `" + Name() + "`.`" + table + "`").at(0).at(1).value_or("NULL");
+            snapshot[table] =
+                Query("CHECKSUM TABLE `" + Name() + "`.`" + table + "`").at(0).at(1).value_or("NULL");
         }
         return snapshot;
     }
     std::vector<std::string> ScratchDatabases() {
         std::vector<std::string> names;
-        for (const auto& row : Query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '" +
-                                     Name() + "\\_\\_%'"))
+        for (const auto& row :
+             Query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '" + Name() +
+                   "\\_\\_%'"))
             names.push_back(*row[0]);
         return names;
     }
@@ -127,7 +132,8 @@ protected:
     }
 
     Header PackageHeader(const std::string& code) const {
-        return {{"DataType", "Export"}, {"OrgID", code}, {"DBVersion", m_sVersion}, {"AppCodeName", "Tandor2"}};
+        return {
+            {"DataType", "Export"}, {"OrgID", code}, {"DBVersion", m_sVersion}, {"AppCodeName", "Tandor2"}};
     }
     // A table of the sender's database as a package carries it.
     TableSpec SenderTable(const std::string& table) {
@@ -174,7 +180,10 @@ protected:
         file.write(bytes.data(), std::streamsize(bytes.size()));
         return bool(file);
     }
-    void Sender(const std::string& sql) { ASSERT_TRUE(Exec("USE `" + m_sender + "`") && Exec(sql)) << sql; Exec("USE `" + Name() + "`"); }
+    void Sender(const std::string& sql) {
+        ASSERT_TRUE(Exec("USE `" + m_sender + "`") && Exec(sql)) << sql;
+        Exec("USE `" + Name() + "`");
+    }
     void Live(const std::string& sql) { ASSERT_TRUE(Exec(sql)) << sql; }
 
     RegisterApp app;

@@ -30,7 +30,8 @@ protected:
         m_good = Package("in\\good.upz2", "AAA");
         ASSERT_TRUE(SignPackageFile(m_good, m_key));
         Live("INSERT INTO dbsettings (cVariable, cValue) VALUES ('" +
-             CSQLImportWizardProcessor::TrustedKeyVariable(u"AAA").ToUtf8() + "', '" + ToHex(m_key.GetPublicKey()) + "')");
+             CSQLImportWizardProcessor::TrustedKeyVariable(u"AAA").ToUtf8() + "', '" +
+             ToHex(m_key.GetPublicKey()) + "')");
         const CString broken = Package("in\\broken.upz2", "AAA");
         std::string bytes;
         ASSERT_TRUE(ReadNative(broken, bytes));
@@ -42,7 +43,8 @@ protected:
         Package("in\\other.upz2.xml", "AAA", true);
     }
     CString Package(const char* name, const std::string& code, bool bXML = false) {
-        return WritePackage(name, PackageHeader(code), SenderTables({"orginf", "clientdata", "dbsettings"}), bXML);
+        return WritePackage(name, PackageHeader(code), SenderTables({"orginf", "clientdata", "dbsettings"}),
+                            bXML);
     }
 
     CExchangeKey m_key;
@@ -76,7 +78,8 @@ TEST_F(ImportWizardTest, ABatchMergesTheGoodPackagesAndReportsTheOthers) {
                                    "(!) Файл пропущен: unsigned.upz2\r\n")
         << log;
     EXPECT_NE(log.find("не подписан: при пакетной загрузке он пропускается"), std::string::npos) << log;
-    EXPECT_EQ(Rows("SELECT cClientCode FROM clientdata WHERE nRegionDataID=1"), std::vector<std::string>{"AB12`1.10"});
+    EXPECT_EQ(Rows("SELECT cClientCode FROM clientdata WHERE nRegionDataID=1"),
+              std::vector<std::string>{"AB12`1.10"});
     EXPECT_EQ(wizard.GetVar(u"filename", u""), Path(u"in") + u"\\*.upz2");
 }
 
@@ -86,35 +89,36 @@ TEST_F(ImportWizardTest, TheStartPageAcceptsPackagesAndListsABatch) {
     CString single, own, batch, compare;
     int bSingle = -1, bOwn = -1, bBatch = -1, bEmpty = -1;
     CString title;
-    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-        platform::test::RunUntilIdle();
-        auto* pPage = dynamic_cast<CSQLImportStartPage*>(wizard.GetCurrentPage());
-        EXPECT_NE(pPage, nullptr);
-        if (pPage != nullptr) {
-            pPage->GetPathEdit().SetWindowText(m_good);
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
             platform::test::RunUntilIdle();
-            bSingle = pPage->IsValid(pPage);
-            single = pPage->OnGetSummary(pPage);
-            pPage->GetPathEdit().SetWindowText(Path(u"in\\own.upz2"));
-            platform::test::RunUntilIdle();
-            bOwn = pPage->IsValid(pPage);
-            own = pPage->OnGetSummary(pPage);
-            pPage->CheckDlgButton(IDC_IMPORT_COMPARE, BST_CHECKED);
-            pPage->SetBatch(TRUE);
-            pPage->GetPathEdit().SetWindowText(Path(u"in") + u"\\");
-            platform::test::RunUntilIdle();
-            bBatch = pPage->IsValid(pPage);
-            batch = pPage->OnGetSummary(pPage);
-            compare = wizard.GetVar(u"gencompare", u"");
-            EXPECT_TRUE(platform::SaveTopLevelWindowPng(
-                ctx.hwnd, (statictest::PictureFolder() / "CSQLImportStartPage.png").string().c_str()));
-            pPage->GetPathEdit().SetWindowText(Path(u"nothing"));
-            platform::test::RunUntilIdle();
-            bEmpty = pPage->IsValid(pPage);
-        }
-        ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
-        return 0;
-    });
+            auto* pPage = dynamic_cast<CSQLImportStartPage*>(wizard.GetCurrentPage());
+            EXPECT_NE(pPage, nullptr);
+            if (pPage != nullptr) {
+                pPage->GetPathEdit().SetWindowText(m_good);
+                platform::test::RunUntilIdle();
+                bSingle = pPage->IsValid(pPage);
+                single = pPage->OnGetSummary(pPage);
+                pPage->GetPathEdit().SetWindowText(Path(u"in\\own.upz2"));
+                platform::test::RunUntilIdle();
+                bOwn = pPage->IsValid(pPage);
+                own = pPage->OnGetSummary(pPage);
+                pPage->CheckDlgButton(IDC_IMPORT_COMPARE, BST_CHECKED);
+                pPage->SetBatch(TRUE);
+                pPage->GetPathEdit().SetWindowText(Path(u"in") + u"\\");
+                platform::test::RunUntilIdle();
+                bBatch = pPage->IsValid(pPage);
+                batch = pPage->OnGetSummary(pPage);
+                compare = wizard.GetVar(u"gencompare", u"");
+                EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+                    ctx.hwnd, (statictest::PictureFolder() / "CSQLImportStartPage.png").string().c_str()));
+                pPage->GetPathEdit().SetWindowText(Path(u"nothing"));
+                platform::test::RunUntilIdle();
+                bEmpty = pPage->IsValid(pPage);
+            }
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+            return 0;
+        });
     wizard.DoModal();
     title = wizard.GetWizardTitle();
     EXPECT_EQ(title, CString(u"Загрузка обновления"));

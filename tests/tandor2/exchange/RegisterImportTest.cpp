@@ -33,7 +33,8 @@ protected:
             return;
         Live("INSERT INTO orginf (ROWID, cOrgID, cOrgName) VALUES (0, 'BBB', 'Своя'), (1, 'CCC', 'Третья')");
         Live("INSERT INTO dir (ROWID, nGroupID, bIsFolder, cString, nDirType, nRegionDataID) VALUES "
-             "(900, 0, 1, 'Папка B', 2, 0), (901, 900, 0, 'Работник B', 2, 0), (950, 0, 0, 'Работник C`1.4', 2, 1)");
+             "(900, 0, 1, 'Папка B', 2, 0), (901, 900, 0, 'Работник B', 2, 0), (950, 0, 0, 'Работник C`1.4', "
+             "2, 1)");
         Live("INSERT INTO clientdata (ROWID, cClientCode, nSocRab, nRegionDataID) VALUES (40, 'B1', 901, 0), "
              "(41, 'C1`1.3', 950, 1)");
         Live("INSERT INTO dailyreport (ROWID, dDate, nWorkPlace, bIsFolder, nGroupID, nRegionDataID) VALUES "
@@ -44,7 +45,8 @@ protected:
     // A: folders three levels deep, clients with a plain, a NULL, an earlier-suffixed and an
     // over-long code, dated data of a missing client and a mark of a missing client, statements.
     void FillSender() {
-        Sender("INSERT INTO orginf (ROWID, cOrgID, cOrgName) VALUES (0, 'AAA', 'Отправитель'), (3, 'DDD', 'Нижняя')");
+        Sender("INSERT INTO orginf (ROWID, cOrgID, cOrgName) VALUES (0, 'AAA', 'Отправитель'), (3, 'DDD', "
+               "'Нижняя')");
         Sender("INSERT INTO dir (ROWID, nGroupID, bIsFolder, cString, nDirType, nRegionDataID) VALUES "
                "(5, 0, 1, 'Папка', 2, 0), (6, 5, 1, 'Вложенная', 2, 0), (7, 6, 1, 'Третья', 2, 0), "
                "(8, 7, 0, 'Работник', 2, 0), (9, NULL, 0, 'Без папки', 2, 3)");
@@ -53,14 +55,17 @@ protected:
                std::string(240, 'x') + "', NULL, 3)");
         Sender("INSERT INTO clientdatachanges (ROWID, nClientID, nLastLinkID, nRegionDataID) VALUES "
                "(20, 10, 10, 0), (21, 99, NULL, 0), (22, 11, 98, 0)");
-        Sender("INSERT INTO dailyreport (ROWID, dDate, nWorkPlace, bIsFolder, nGroupID, nRegionDataID) VALUES "
-               "(30, '2026-03-01', 8, 0, 0, 0), (31, '2026-03-05', 9, 0, 0, 0), (32, '2026-03-09', -1, 1, 0, 0)");
+        Sender(
+            "INSERT INTO dailyreport (ROWID, dDate, nWorkPlace, bIsFolder, nGroupID, nRegionDataID) VALUES "
+            "(30, '2026-03-01', 8, 0, 0, 0), (31, '2026-03-05', 9, 0, 0, 0), (32, '2026-03-09', -1, 1, 0, "
+            "0)");
         Sender("INSERT INTO dailyvisits (ROWID, nReportID, nClientID, nItem, nCount, nRegionDataID) VALUES "
                "(50, 30, 10, 8, 3, 0), (51, 31, 12, 9, 4, 0)");
     }
     CString Package(const char* name, const std::string& code) {
         return WritePackage(name, PackageHeader(code),
-                            SenderTables({"orginf", "dir", "clientdata", "clientdatachanges", "dailyreport", "dailyvisits", "dbsettings"}));
+                            SenderTables({"orginf", "dir", "clientdata", "clientdatachanges", "dailyreport",
+                                          "dailyvisits", "dbsettings"}));
     }
     int Import(const CString& path, const char* pszCompare = "0") {
         CTandorSQLImportWizard_Helper hooks;
@@ -71,10 +76,11 @@ protected:
         wizard.SetVar(u"gencompare", CString::FromUtf8(pszCompare));
         m_questions.clear();
         for (int i = 0; i < 3; ++i)
-            platform::test::ScriptModal(platform::test::kModalMessageBox, [this](platform::test::ModalContext& ctx) {
-                m_questions.push_back(CString(ctx.text).ToUtf8());
-                return INT_PTR(IDYES);
-            });
+            platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                        [this](platform::test::ModalContext& ctx) {
+                                            m_questions.push_back(CString(ctx.text).ToUtf8());
+                                            return INT_PTR(IDYES);
+                                        });
         const int nResult = pProcessor->Process();
         platform::test::ClearModalScripts();
         m_log = pProcessor->GetRunLog().ToUtf8() + "\n" + pProcessor->GetHistory().ToUtf8();
@@ -83,14 +89,17 @@ protected:
     std::string Region(int nRegion) {
         std::string text;
         for (const char* table : {"dir", "clientdata", "clientdatachanges", "dailyreport", "dailyvisits"})
-            for (const std::string& row : Rows(std::string("SELECT * FROM ") + table + " WHERE nRegionDataID=" +
-                                               std::to_string(nRegion) + " ORDER BY ROWID"))
+            for (const std::string& row :
+                 Rows(std::string("SELECT * FROM ") + table +
+                      " WHERE nRegionDataID=" + std::to_string(nRegion) + " ORDER BY ROWID"))
                 text += std::string(table) + ": " + row + "\n";
         for (const std::string& row : Rows("SELECT * FROM orginf WHERE ROWID=" + std::to_string(nRegion)))
             text += "orginf: " + row + "\n";
         return text;
     }
-    int Max(const char* table) { return std::stoi(Rows(std::string("SELECT IFNULL(MAX(ROWID),0) FROM ") + table).at(0)); }
+    int Max(const char* table) {
+        return std::stoi(Rows(std::string("SELECT IFNULL(MAX(ROWID),0) FROM ") + table).at(0));
+    }
 
     std::string m_log;
     std::vector<std::string> m_questions;
@@ -106,20 +115,28 @@ TEST_F(RegisterImportTest, APackageOfAMergesIntoBRowForRow) {
     auto n = [](int key, int shift) { return std::to_string(key + shift); };
     ASSERT_EQ(Import(path), 1) << m_log;
 
-    EXPECT_EQ(Rows("SELECT ROWID, nGroupID, bIsFolder, cString FROM dir WHERE nRegionDataID=2 ORDER BY ROWID"),
-              (std::vector<std::string>{n(5, d) + "|0|1|Папка`2.5", n(6, d) + "|" + n(5, d) + "|1|Вложенная`2.6",
-                                        n(7, d) + "|" + n(6, d) + "|1|Третья`2.7",
-                                        n(8, d) + "|" + n(7, d) + "|0|Работник`2.8", n(9, d) + "|0|0|Без папки`2.9"}));
-    EXPECT_EQ(Rows("SELECT ROWID, cClientCode, cGlobalCode, nSocRab FROM clientdata WHERE nRegionDataID=2 ORDER BY ROWID"),
+    EXPECT_EQ(
+        Rows("SELECT ROWID, nGroupID, bIsFolder, cString FROM dir WHERE nRegionDataID=2 ORDER BY ROWID"),
+        (std::vector<std::string>{n(5, d) + "|0|1|Папка`2.5", n(6, d) + "|" + n(5, d) + "|1|Вложенная`2.6",
+                                  n(7, d) + "|" + n(6, d) + "|1|Третья`2.7",
+                                  n(8, d) + "|" + n(7, d) + "|0|Работник`2.8",
+                                  n(9, d) + "|0|0|Без папки`2.9"}));
+    EXPECT_EQ(Rows("SELECT ROWID, cClientCode, cGlobalCode, nSocRab FROM clientdata WHERE nRegionDataID=2 "
+                   "ORDER BY ROWID"),
               (std::vector<std::string>{n(10, c) + "|AB12`2.10|G1`2.10|" + n(8, d), n(11, c) + "|N|N|-1",
                                         n(12, c) + "|AB12`2.12|" + std::string(230, 'x') + "`2.12|N"}));
     // The dated row of a missing client went; the mark of a missing client was cleared.
-    EXPECT_EQ(Rows("SELECT ROWID, nClientID, nLastLinkID FROM clientdatachanges WHERE nRegionDataID=2 ORDER BY ROWID"),
-              (std::vector<std::string>{n(20, k) + "|" + n(10, c) + "|" + n(10, c), n(22, k) + "|" + n(11, c) + "|N"}));
-    EXPECT_EQ(Rows("SELECT ROWID, dDate, nWorkPlace, nGroupID FROM dailyreport WHERE nRegionDataID=2 ORDER BY ROWID"),
-              (std::vector<std::string>{n(30, r) + "|2026-03-01|" + n(8, d) + "|0", n(31, r) + "|2026-03-05|" + n(9, d) + "|0",
+    EXPECT_EQ(Rows("SELECT ROWID, nClientID, nLastLinkID FROM clientdatachanges WHERE nRegionDataID=2 ORDER "
+                   "BY ROWID"),
+              (std::vector<std::string>{n(20, k) + "|" + n(10, c) + "|" + n(10, c),
+                                        n(22, k) + "|" + n(11, c) + "|N"}));
+    EXPECT_EQ(Rows("SELECT ROWID, dDate, nWorkPlace, nGroupID FROM dailyreport WHERE nRegionDataID=2 ORDER "
+                   "BY ROWID"),
+              (std::vector<std::string>{n(30, r) + "|2026-03-01|" + n(8, d) + "|0",
+                                        n(31, r) + "|2026-03-05|" + n(9, d) + "|0",
                                         n(32, r) + "|2026-03-09|-1|0"}));
-    EXPECT_EQ(Rows("SELECT ROWID, nReportID, nClientID, nItem, nCount FROM dailyvisits WHERE nRegionDataID=2 ORDER BY ROWID"),
+    EXPECT_EQ(Rows("SELECT ROWID, nReportID, nClientID, nItem, nCount FROM dailyvisits WHERE nRegionDataID=2 "
+                   "ORDER BY ROWID"),
               (std::vector<std::string>{n(50, v) + "|" + n(30, r) + "|" + n(10, c) + "|" + n(8, d) + "|3",
                                         n(51, v) + "|" + n(31, r) + "|" + n(12, c) + "|" + n(9, d) + "|4"}));
     // A's row numbered after B's largest, with the day of the load and its latest statement; the
@@ -138,7 +155,8 @@ TEST_F(RegisterImportTest, APackageOfAMergesIntoBRowForRow) {
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM clientdata WHERE nRegionDataID=2").at(0), "3");
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM dir WHERE nRegionDataID=2").at(0), "5");
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM orginf").at(0), "3");
-    EXPECT_EQ(Rows("SELECT cClientCode FROM clientdata WHERE nRegionDataID=2 ORDER BY ROWID").at(0), "AB12`2.10");
+    EXPECT_EQ(Rows("SELECT cClientCode FROM clientdata WHERE nRegionDataID=2 ORDER BY ROWID").at(0),
+              "AB12`2.10");
 
     // A new package of C replaces C's rows only.
     Sender("DELETE FROM orginf");
@@ -151,7 +169,8 @@ TEST_F(RegisterImportTest, APackageOfAMergesIntoBRowForRow) {
     Sender("INSERT INTO clientdata (ROWID, cClientCode, nRegionDataID) VALUES (1, 'C2', 0)");
     const std::string a = Region(2);
     ASSERT_EQ(Import(Package("c.upz2", "CCC")), 1) << m_log;
-    EXPECT_EQ(Rows("SELECT cClientCode FROM clientdata WHERE nRegionDataID=1"), std::vector<std::string>{"C2`1.1"});
+    EXPECT_EQ(Rows("SELECT cClientCode FROM clientdata WHERE nRegionDataID=1"),
+              std::vector<std::string>{"C2`1.1"});
     EXPECT_TRUE(Rows("SELECT * FROM dir WHERE nRegionDataID=1").empty());
     EXPECT_EQ(Region(2), a);
     EXPECT_EQ(Region(0), own);
@@ -182,7 +201,8 @@ TEST_F(RegisterImportTest, ThePackageTheRegisterExportsMergesIntoAnotherDatabase
         files.push_back(entry.path().filename().string());
     ASSERT_EQ(files.size(), 1u);
     const std::string own = Region(0), third = Region(1);
-    ASSERT_EQ(Import(Path(CString::FromUtf8("out\\" + files[0]))), 1) << m_log << (m_questions.empty() ? "" : m_questions.back());
+    ASSERT_EQ(Import(Path(CString::FromUtf8("out\\" + files[0]))), 1)
+        << m_log << (m_questions.empty() ? "" : m_questions.back());
     // Signed by the sender's new key: its fingerprint was asked about.
     ASSERT_FALSE(m_questions.empty());
     EXPECT_NE(m_questions[0].find("Отпечаток ключа"), std::string::npos) << m_questions[0];
@@ -214,7 +234,8 @@ TEST_F(RegisterImportTest, ComparisonDataIsRecordedUnderOneLoadAndRolledBackWith
 
     // A later failure takes the comparison rows with it.
     const Snapshot before = Take();
-    CSQLImportWizardProcessor::SetFaultFunction([](LPCWSTR pszPoint) { return CString(pszPoint) == u"commit"; });
+    CSQLImportWizardProcessor::SetFaultFunction(
+        [](LPCWSTR pszPoint) { return CString(pszPoint) == u"commit"; });
     EXPECT_EQ(Import(path, "1"), 0) << m_log;
     CSQLImportWizardProcessor::SetFaultFunction(nullptr);
     EXPECT_EQ(Take(), before);
@@ -236,7 +257,8 @@ TEST_F(RegisterImportTest, TheDatabaseLockStaysHeldAfterTheOrganisationIsRegiste
     ASSERT_EQ(Import(Package("a.upz2", "AAA")), 1) << m_log;
     CSQLImportWizardProcessor::SetFaultFunction(nullptr);
     EXPECT_EQ(seen, std::to_string(SQL().GetConnectionId()));
-    EXPECT_EQ(Run(*other, u"SELECT IS_USED_LOCK('dblock')").at(0).at(0), std::nullopt);
+    // The lock is the server's: another program on the same server may hold it now, the import not.
+    EXPECT_NE(Run(*other, u"SELECT IS_USED_LOCK('dblock')").at(0).at(0), seen);
 }
 
 // An import killed at any statement leaves, after the next login's clean-up, B as it was or with the
@@ -337,7 +359,8 @@ TEST_F(RegisterImportTest, AStatementSavedElsewhereDuringTheImportIsKept) {
     auto other = Connect();
     CSQLImportWizardProcessor::SetFaultFunction([&](LPCWSTR pszPoint) {
         if (CString(pszPoint) == u"prepare")
-            Run(*other, u"INSERT INTO dailyreport (dDate, nWorkPlace, nRegionDataID) VALUES ('2026-04-01', 901, 0)");
+            Run(*other,
+                u"INSERT INTO dailyreport (dDate, nWorkPlace, nRegionDataID) VALUES ('2026-04-01', 901, 0)");
         return false;
     });
     const int nResult = Import(Package("a.upz2", "AAA"));
