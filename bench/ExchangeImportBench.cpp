@@ -7,9 +7,9 @@
 // process's peak resident memory and its growth over the memory it had before the import.
 //
 // The data sets are the backup benchmark's ("pelmar_benchdata_backup_<percent>", scales 0.1, 0.2
-// and 0.4 of the full set), made when missing, on the server of PELMAR_BENCH_MYSQL_SOCKET, whose
-// local_infile must be on; the receiving databases are "pelmar_benchimport_<percent>" and
-// "pelmar_benchimport_<percent>_load":
+// and 0.4 of the full set, and 0.03 for the package of about 100 000 rows), made when missing, on the server
+// of PELMAR_BENCH_MYSQL_SOCKET, whose local_infile must be on; the receiving databases are
+// "pelmar_benchimport_<percent>" and "pelmar_benchimport_<percent>_load":
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/ExchangeImportBench
 #include "bench/BenchDataSet.h"
 #include "dbcore/backup/CSQLExportWizard.h"
@@ -44,7 +44,9 @@
 
 namespace {
 
-// Percent of the full data set (100 000 clients).
+// Percent of the full data set (100 000 clients); the smallest package holds about 100 000 rows and
+// is timed only.
+constexpr int kSmallest = 3;
 constexpr int kSizes[] = {10, 20, 40};
 
 std::string g_self;
@@ -242,6 +244,7 @@ void BM_Import(benchmark::State& state) {
 }
 BENCHMARK(BM_Import)
     ->ArgName("percent")
+    ->Arg(kSmallest)
     ->Arg(kSizes[0])
     ->Arg(kSizes[1])
     ->Arg(kSizes[2])
@@ -261,8 +264,13 @@ void BM_LoadDataLocalInfile(benchmark::State& state) {
                       table + "`;";
         rows += n;
     }
+    const std::string script = FolderOf(nPercent) + "/load.sql";
+    if (FILE* file = std::fopen(script.c_str(), "w")) {
+        std::fputs(statements.c_str(), file);
+        std::fclose(file);
+    }
     const std::string command = "mariadb --local-infile=1 -uroot -S '" + std::string(BenchServerSocket()) +
-                                "' '" + database + "' -e \"" + statements + "\"";
+                                "' '" + database + "' < '" + script + "'";
     for (auto _ : state) {
         state.PauseTiming();
         for (const auto& entry : g_written[nPercent])
@@ -277,6 +285,7 @@ void BM_LoadDataLocalInfile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDataLocalInfile)
     ->ArgName("percent")
+    ->Arg(kSmallest)
     ->Arg(kSizes[0])
     ->Arg(kSizes[1])
     ->Arg(kSizes[2])
@@ -352,6 +361,8 @@ int main(int argc, char** argv) {
     // The sending organisation's key is the benchmark's own, made by the first export.
     ::setenv("TANDOR2_EXCHANGE_KEY", (g_folder + "/exchange.key").c_str(), 1);
     g_self = std::filesystem::read_symlink("/proc/self/exe").string();
+    if (!Prepare(kSmallest))
+        return 1;
     for (int nPercent : kSizes) {
         if (!Prepare(nPercent))
             return 1;
