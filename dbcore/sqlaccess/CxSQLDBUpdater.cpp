@@ -129,7 +129,9 @@ CxResult CxSQLDBUpdater::Query(LPCTSTR pszSQL) {
 
 int CxSQLDBUpdater::InitDatabase() {
     CxSQL* pSQL = GetSQL();
-    if (pSQL == nullptr || !pSQL->LockDatabase(kDatabaseLockSeconds)) {
+    // A scratch database is updated under the live connection's hold of the lock.
+    CxSQL* pLock = m_pLockSQL != nullptr ? m_pLockSQL : pSQL;
+    if (pSQL == nullptr || !pLock->LockDatabase(kDatabaseLockSeconds)) {
         ErrorMsg(SQLTranslate(u"Ошибка блокировки базы данных", u"CxSQLDBUpdater::InitDatabase"));
         return 0;
     }
@@ -139,7 +141,7 @@ int CxSQLDBUpdater::InitDatabase() {
         if (CPelmarApp* pApp = g_pThisAPP)
             pApp->AddErrorMessage(SQLTranslate(u"Ошибка обращения к таблице параметров базы данных",
                                                u"CxSQLDBUpdater::InitDatabase"));
-        pSQL->UnlockDatabase();
+        pLock->UnlockDatabase();
         return 0;
     }
     CString sFailure;
@@ -171,13 +173,13 @@ int CxSQLDBUpdater::InitDatabase() {
     }
     if (bFailed) {
         // The lock goes first: the box may stay open while other workstations wait.
-        pSQL->UnlockDatabase();
+        pLock->UnlockDatabase();
         m_infoMessages.RemoveAll();
         ErrorMsg(sFailure);
         return 0;
     }
     s_sSchemaVersion = Decimal(m_nCurrentVersion);
-    pSQL->UnlockDatabase();
+    pLock->UnlockDatabase();
     m_infoMessages.RemoveAll();
     return 1;
 }
@@ -425,20 +427,48 @@ CxSQLDBUpdater* GetDBUpdater() {
     return s_pMainUpdater;
 }
 
-int UpdateDatabase() {
+namespace {
+
+int RunUpdaters(CxSQL* pWork) {
     if (g_pDBUpdateData == nullptr)
         g_pDBUpdateData = new DBUPDDATA;
     if (s_pGlobalRegisterObject != nullptr) {
         POSITION pos = nullptr;
         while (CGlobalRegisterObject::ELSTR* pEntry =
-                   s_pGlobalRegisterObject->GetNext(pos, srgSchemaUpdaters))
-            if (auto* pObject = dynamic_cast<CSelfRegisterObjectBase*>(pEntry->m_pObject))
+                   s_pGlobalRegisterObject->GetNext(pos, srgSchemaUpdaters)) {
+            auto* pObject = dynamic_cast<CSelfRegisterObjectBase*>(pEntry->m_pObject);
+            if (pObject == nullptr)
+                continue;
+            auto* pUpdater = dynamic_cast<CxSQLDBUpdater*>(pObject);
+            if (pWork == nullptr || pUpdater == nullptr) {
                 pObject->Init(0);
+                continue;
+            }
+            CxSQL* pWas = pUpdater->GetOwnSQL();
+            pUpdater->SetSQL(pWork);
+            pUpdater->SetLockSQL(CurrentSQL());
+            pObject->Init(0);
+            pUpdater->SetSQL(pWas);
+            pUpdater->SetLockSQL(nullptr);
+        }
     }
-    RunOnCurrent(u"UNLOCK TABLES");
+    if (pWork != nullptr)
+        pWork->Query(u"UNLOCK TABLES");
+    else
+        RunOnCurrent(u"UNLOCK TABLES");
     const int bError = g_pDBUpdateData->m_bError;
     g_pDBUpdateData = nullptr;
     return bError ? 0 : 1;
+}
+
+} // namespace
+
+int UpdateDatabase() {
+    return RunUpdaters(nullptr);
+}
+
+int UpdateDatabaseOn(CxSQL* pWork) {
+    return RunUpdaters(pWork);
 }
 
 CString GetDBSchemaVersionText() {

@@ -79,6 +79,10 @@ public:
     // The library's current connection, unless another was set (null goes back to it).
     CxSQL* GetSQL();
     void SetSQL(CxSQL* pSQL) { m_pSQL = pSQL; }
+    CxSQL* GetOwnSQL() const { return m_pSQL; }
+    // The connection that takes the database lock around a run (null: the run's own). A scratch
+    // database is updated on its own connection while the live one already holds the lock.
+    void SetLockSQL(CxSQL* pSQL) { m_pLockSQL = pSQL; }
     void SetWarning() { m_bWarning = 1; }
     int HasWarning() const { return m_bWarning; }
     // Fails the run when the database was created by another application.
@@ -117,6 +121,7 @@ private:
     void StoreStepVersion(LPCTSTR pszWarningKey);
 
     CxSQL* m_pSQL = nullptr; // not owned
+    CxSQL* m_pLockSQL = nullptr; // not owned
     int m_nExpectedVersion = -1;
     int m_nCurrentVersion = -1;
     CString m_sVersionVariable;
@@ -138,6 +143,9 @@ CxSQLDBUpdater* GetDBUpdater();
 // Runs every registered updater in registration order; 1 when all succeeded. Ends with UNLOCK TABLES
 // and deletes the run's data.
 int UpdateDatabase();
+// The same on another connection whose current database is a scratch one (the import's package):
+// every updater runs its steps there, the lock is taken on the current connection.
+int UpdateDatabaseOn(CxSQL* pWork);
 // The version (decimal) of the updater that last completed a run; empty before.
 CString GetDBSchemaVersionText();
 

@@ -1,6 +1,7 @@
 // Writes the fuzz targets' seed corpora with the project's own writers: FuzzSeeds <corpus folder>
 // gives <corpus folder>/<target>/<seed>. Run again after a writer changes and commit what differs.
 #include "dbcore/backup/CBackupStdFile.h"
+#include "dbcore/backup/PackageSignature.h"
 #include "dbcore/connect/PasswordProtection.h"
 #include "dbcore/connect/SQLConnectXML.h"
 #include "pelmarlib/app/CxNdxFile.h"
@@ -194,6 +195,52 @@ void BackupFileSeeds() {
     Put(target, "xml", std::string(1, '\x40') + ReadFile(base.string() + ".xml"));
     fs::remove(base.string() + ".bkz2");
     fs::remove(base.string() + ".xml");
+}
+
+// Packages as the export writes them: its header, an exported table, the organisation's row, and a
+// table of no model; signed with a key of the run and unsigned, in both forms.
+void ExchangePackageSeeds() {
+    const std::string target = "ExchangePackageFuzz";
+    const restoretest::Header header = {{"DataType", "Export"}, {"OrgID", "AB-12"}, {"DBVersion", "511"},
+                                        {"AppCodeName", "Tandor2"}, {"SCAppID", "Tandor2"}};
+    const std::vector<restoretest::TableSpec> tables = {
+        {"orginf", "CREATE TABLE `orginf` (`ROWID` int NOT NULL, `cOrgID` varchar(64) NOT NULL, PRIMARY KEY (`ROWID`))",
+         2, -1, {{"0", "AB-12"}, {"3", "CD`3.1"}}},
+        {"clients", "CREATE TABLE `clients` (`ROWID` int NOT NULL, `cCode` varchar(40), PRIMARY KEY (`ROWID`))", 2, -1,
+         {{"1", "Анна <#'\"&>"}, {"2", std::nullopt}}},
+        {"stray", "CREATE TABLE `stray` (`x` int)", 1, -1, {{"1"}}},
+    };
+    const fs::path base = fs::temp_directory_path() / ("fuzz-package-" + std::to_string(::getpid()));
+    const CString binary(platform::FromNativePath(base.string() + ".upz2"));
+    const CString xml(platform::FromNativePath(base.string() + ".upz2.xml"));
+    CExchangeKey key;
+    CString error;
+    if (!key.Load(base.string() + ".key", TRUE, error))
+        std::exit(1);
+    for (bool bSigned : {false, true}) {
+        fs::remove(base.string() + ".upz2");
+        fs::remove(base.string() + ".upz2.xml");
+        {
+            CNDXBackup file;
+            if (!restoretest::WriteBackup(file, binary, header, tables))
+                std::exit(1);
+        }
+        {
+            CXMLFile file;
+            if (!restoretest::WriteBackup(file, xml, header, tables))
+                std::exit(1);
+        }
+        if (bSigned && (!SignPackageFile(binary, key) || !SignPackageFile(xml, key)))
+            std::exit(1);
+        const std::string kind = bSigned ? "signed" : "unsigned";
+        Put(target, kind + "-stored",
+            std::string(1, '\x02') + Length16(StoredStream(binary, u"Header")) +
+                Length16(StoredStream(binary, u"Data")) + (bSigned ? StoredStream(binary, u"Signature") : ""));
+        Put(target, kind + "-xml", std::string(1, '\x40') + ReadFile(base.string() + ".upz2.xml"));
+    }
+    fs::remove(base.string() + ".upz2");
+    fs::remove(base.string() + ".upz2.xml");
+    fs::remove(base.string() + ".key");
 }
 
 void LegacyBackupSeeds(CPelmarApp& app) {
@@ -546,6 +593,7 @@ int main(int argc, char** argv) {
     g_root = argv[1];
     LangCacheSeeds();
     BackupFileSeeds();
+    ExchangePackageSeeds();
     ShellLinkSeeds();
     RtfSeeds();
     XmlSeeds();

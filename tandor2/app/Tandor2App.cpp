@@ -36,6 +36,7 @@
 #include "tandor2/exchange/CreateXMLTrafaret.h"
 #include "tandor2/exchange/CSQLRestoreWizard_Converter_Tandor1.h"
 #include "tandor2/exchange/ExportCommand.h"
+#include "tandor2/exchange/ImportCommand.h"
 #include "tandor2/orgs/CClosePeriodDialog.h"
 #include "tandor2/orgs/CJOrgListView.h"
 #include "tandor2/orgs/CMergeOrgsWizard.h"
@@ -116,6 +117,7 @@ ON_COMMAND(5198, &CTandor2App::OnTestDB)
 ON_COMMAND(5177, &CTandor2App::OnBackup)
 ON_COMMAND(5193, &CTandor2App::OnRestore)
 ON_COMMAND(5191, &CTandor2App::OnExportPackage)
+ON_COMMAND(5192, &CTandor2App::OnImportPackage)
 ON_COMMAND(6713, &CTandor2App::OnExportCSV)
 ON_COMMAND(5197, &CTandor2App::OnClosePeriod)
 ON_COMMAND(6711, &CTandor2App::OnOrgList)
@@ -477,6 +479,10 @@ void CTandor2App::OnRestore() {
 
 void CTandor2App::OnExportPackage() {
     RunExportCommand(m_pMainWnd);
+}
+
+void CTandor2App::OnImportPackage() {
+    RunImportCommand(m_pMainWnd);
 }
 
 void CTandor2App::OnExportCSV() {

@@ -119,6 +119,7 @@ private:
     void OnExportCSV();
     // Command 5191 (Ctrl+E): the export of an exchange package.
     void OnExportPackage();
+    void OnImportPackage();
     // Command 6711: the organisations list.
     void OnOrgList();
     // Command 7215: the settings dialog with the own organisation's page alone.

@@ -1,0 +1,831 @@
+#include "dbcore/backup/CSQLImportWizardProcessor.h"
+
+#include "dbcore/backup/CSQLRestoreWizard.h"
+#include "dbcore/backup/PackageSignature.h"
+#include "dbcore/connect/SQLConnect.h"
+#include "dbcore/sqlaccess/CxDatabaseEx.h"
+#include "dbcore/sqlaccess/CxSQLDBUpdater.h"
+#include "dbcore/sqlaccess/SQLHelpers.h"
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/BuiltinEnums.h"
+#include "pelmarlib/core/CAccessManager.h"
+#include "pelmarlib/core/CvLog.h"
+#include "pelmarlib/core/Escaping.h"
+#include "pelmarlib/core/MessageBoxes.h"
+#include "pelmarlib/dbmodel/CxDatabase.h"
+#include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
+#include "platform/base/except/Exception.h"
+#include "platform/base/fs/CFileFind.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr int kLockSeconds = 999999;
+constexpr LPCWSTR kKey = u"CSQLImportWizardProcessor::SubProcess";
+constexpr DWORD kRowIDType = 0x10002;
+
+CString Tr(LPCWSTR pszText, LPCWSTR pszKey) {
+    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE))
+                                 : CString(pszText);
+}
+
+CString Lower(const CString& text) {
+    CString lower(text);
+    lower.MakeLower();
+    return lower;
+}
+
+CString Decimal(LONGLONG nValue) {
+    CString text;
+    text.Format(u"%lld", nValue);
+    return text;
+}
+
+LONGLONG Number(const CString& text, LONGLONG nDefault) {
+    const std::string utf8 = text.ToUtf8();
+    if (utf8.empty())
+        return nDefault;
+    return std::strtoll(utf8.c_str(), nullptr, 10);
+}
+
+CSQLImportWizardProcessor::FaultFunction& Faults() {
+    static CSQLImportWizardProcessor::FaultFunction function;
+    return function;
+}
+
+} // namespace
+
+CSQLImportWizardProcessor::CSQLImportWizardProcessor(CSQLImportWizard_Helper* pHelper) : m_pHelper(pHelper) {
+    RegisterAppQueryProcessor(tokenInfoMessage, 10);
+}
+
+CSQLImportWizardProcessor::~CSQLImportWizardProcessor() {
+    UnregisterAppQueryProcessor();
+}
+
+CSQLImportWizardProcessor::FaultFunction CSQLImportWizardProcessor::SetFaultFunction(FaultFunction function) {
+    std::swap(Faults(), function);
+    return function;
+}
+
+bool CSQLImportWizardProcessor::Fault(LPCWSTR pszPoint) const {
+    return Faults() && Faults()(pszPoint);
+}
+
+CString CSQLImportWizardProcessor::Text(LPCWSTR pszText) const {
+    return Tr(pszText, kKey);
+}
+
+CxAppQuery::AQR CSQLImportWizardProcessor::ProcessAppQuery(UINT nToken, LPCWSTR, LPCWSTR& pszArguments,
+                                                           AQED*) {
+    if (nToken != tokenInfoMessage)
+        return aqrNotHandled;
+    const CString text = CxAppQuery::UnsafeString(pszArguments != nullptr ? pszArguments : u"");
+    pszArguments = u"";
+    Info(text);
+    return aqrStop;
+}
+
+BOOL CSQLImportWizardProcessor::IsAcceptableOrgCode(const CString& code) {
+    if (code.IsEmpty() || code.GetLength() > 64)
+        return FALSE;
+    for (int i = 0; i < code.GetLength(); ++i) {
+        const char16_t c = code[i];
+        if (c < 0x20 || c == 0x7F || c == u'\'' || c == u'"' || c == u'`' || c == u'\\' || c == u'<' ||
+            c == u'>' || c == u'&')
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// ---- the converter's side
+
+int CSQLImportWizardProcessor::OnCheckHeaders(CStringVars& header) {
+    CString code = header.GetVar(u"OrgID", u"");
+    code.Trim();
+    m_sOrgCode = code;
+    if (code.IsEmpty() || !IsAcceptableOrgCode(code))
+        return 0;
+    if (header.GetVar(u"DataType", u"") != u"Export")
+        return 0;
+    if (m_pHelper == nullptr || code == m_pHelper->GetOwnOrgID())
+        return 0;
+    return 1;
+}
+
+int CSQLImportWizardProcessor::IsValidFile() {
+    m_pReader.reset();
+    CStringVars header;
+    const int bRead = ReadHeader(&header);
+    // Only the current forms carry packages; an earlier container is a backup.
+    const bool bCurrent = m_pReader != nullptr;
+    m_pReader.reset();
+    if (!bRead || !bCurrent) {
+        if (g_pThisAPP != nullptr)
+            g_pThisAPP->ClearErrors();
+        return 0;
+    }
+    return OnCheckHeaders(header);
+}
+
+CString CSQLImportWizardProcessor::GetFileOpenExtraString() {
+    return Tr(u"Файлы обновления", u"CSQLImportWizardProcessor::GetFileOpenExtraString") +
+           u"%APPNAME% (%APPEXT%*.upz2;%APPEXT%*.upz2.xml)|%APPEXT%*.upz2;%APPEXT%*.upz2.xml";
+}
+
+CString CSQLImportWizardProcessor::GetFileInfo() {
+    m_pReader.reset();
+    CStringVars header;
+    const int bRead = ReadHeader(&header);
+    m_pReader.reset();
+    const LPCWSTR key = u"CSQLImportWizardProcessor::GetFileInfo";
+    if (!bRead) {
+        if (g_pThisAPP != nullptr)
+            g_pThisAPP->ClearErrors();
+        return Tr(u"Ошибка открытия или чтения файла. Возможно файл испорчен", key);
+    }
+    auto line = [](const CString& label, const CString& value) {
+        return label + u" <b>" + value + u"</b>\n";
+    };
+    CString app = SafeHTML(header.GetVar(u"AppCodeName", u""));
+    if (header.GetVar(u"AppCodeName", u"") !=
+        (g_pThisAPP != nullptr ? g_pThisAPP->GetAppString(2) : CString()))
+        app = u"<font color=red>" + app + u"</font>";
+    CString info = line(Tr(u"Идентификатор приложения:", key), app) +
+                   line(Tr(u"Версия базы данных:", key), SafeHTML(header.GetVar(u"DBVersion", u""))) +
+                   line(Tr(u"Версия программы:", key), SafeHTML(header.GetVar(u"AppVersion", u"-"))) +
+                   line(Tr(u"Дата создания:", key),
+                        SafeHTML(header.GetVar(u"Date", Tr(u"Архив не содержит дату создания", key))));
+    CString code = header.GetVar(u"OrgID", u"");
+    code.Trim();
+    CString organisation = SafeHTML(code);
+    if (!IsAcceptableOrgCode(code)) {
+        organisation = u"<font color=red>" + Tr(u"Недопустимый код организации:", key) + u" " + organisation +
+                       u"</font>";
+    } else if (m_pHelper != nullptr && m_pHelper->FindRegionID(code, nullptr) == -1) {
+        organisation =
+            u"<font color=red>" + Tr(u"Новая организация:", key) + u" " + organisation + u"</font>";
+    }
+    return info + u"\n" + Tr(u"Организация:", key) + u" <b>" + organisation + u"</b>\n";
+}
+
+int CSQLImportWizardProcessor::IsProcessingTable(LPCTSTR pszTable) {
+    CxTable* pTable = g_pDatabase != nullptr ? g_pDatabase->FindTable(pszTable) : nullptr;
+    if (pTable != nullptr)
+        return pTable->IsFlagSet(xtfExportable) ? 1 : 0;
+    CString text = Text(u"Таблица '{table}' не обрабатывается");
+    text.Replace(u"{table}", pszTable);
+    Warning(text);
+    return 0;
+}
+
+// ---- loading: only what the merge takes is created
+
+STREAM_READ_RESULT CSQLImportWizardProcessor::OnStreamRead_OpenTag(SRD* pSRD, LPCTSTR pszTag,
+                                                                   CMapStringToString* pAttributes) {
+    if (pSRD->nState == 1 && CString(pszTag).CompareNoCase(u"TABLE") == 0) {
+        CString name, cols, rows;
+        pAttributes->Lookup(u"NAME", name);
+        pAttributes->Lookup(u"COLS", cols);
+        pAttributes->Lookup(u"ROWS", rows);
+        m_bSkipTable = false;
+        if (IsPlainTableName(name.GetString()) && Lower(name) != u"dbsettings" && !IsProcessingTable(name)) {
+            // Read past: its records are consumed and never sent.
+            pSRD->sTable = name;
+            pSRD->nCols = int(Number(cols, 0));
+            pSRD->nRows = Number(rows, 0);
+            if (pSRD->nCols <= 0 || pSRD->nCols > kMaxBackupColumns || pSRD->nRows < 0)
+                return CSQLRestoreWizardProcessor::OnStreamRead_OpenTag(pSRD, pszTag, pAttributes);
+            m_bSkipTable = true;
+            return srrContinue;
+        }
+        return CSQLRestoreWizardProcessor::OnStreamRead_OpenTag(pSRD, pszTag, pAttributes);
+    }
+    if (m_bSkipTable && pSRD->nState == 1 && CString(pszTag).CompareNoCase(u"TDATA") == 0)
+        return m_pReader->StreamReadData(pSRD) ? srrContinue : srrStop;
+    return CSQLRestoreWizardProcessor::OnStreamRead_OpenTag(pSRD, pszTag, pAttributes);
+}
+
+STREAM_READ_RESULT CSQLImportWizardProcessor::OnStreamRead_Data(SRD* pSRD, LPCTSTR pszTag, LPCTSTR pszText,
+                                                                CMapStringToString* pAttributes) {
+    if (m_bSkipTable && pSRD->nState == 1 && CString(pszTag).CompareNoCase(u"CREATE") == 0)
+        return srrContinue;
+    return CSQLRestoreWizardProcessor::OnStreamRead_Data(pSRD, pszTag, pszText, pAttributes);
+}
+
+STREAM_READ_RESULT CSQLImportWizardProcessor::OnStreamRead_CloseTag(SRD* pSRD, LPCTSTR pszTag,
+                                                                    CMapStringToString* pAttributes) {
+    if (m_bSkipTable && pSRD->nState == 1) {
+        if (CString(pszTag).CompareNoCase(u"TABLE") == 0)
+            m_bSkipTable = false;
+        return srrContinue;
+    }
+    return CSQLRestoreWizardProcessor::OnStreamRead_CloseTag(pSRD, pszTag, pAttributes);
+}
+
+int CSQLImportWizardProcessor::OnStreamRead_Statement(LPCSTR pszStatement) {
+    if (m_bSkipTable)
+        return 1;
+    return CSQLRestoreWizardProcessor::OnStreamRead_Statement(pszStatement);
+}
+
+// ---- the sender
+
+CString CSQLImportWizardProcessor::TrustedKeyVariable(const CString& code) {
+    return u"ExchangeKey." + CString::FromUtf8(ToHex(code.ToUtf8()));
+}
+
+int CSQLImportWizardProcessor::IsSenderTrusted(const CString& path) {
+    CStringVars header;
+    const int bRead = ReadHeader(&header);
+    m_pReader.reset();
+    CString code = header.GetVar(u"OrgID", u"");
+    code.Trim();
+    CString trusted;
+    CxSQL* pSQL = CxSQL::GetAppConnection();
+    if (!bRead || pSQL == nullptr || !ReadDBVariable(pSQL, TrustedKeyVariable(code), trusted) ||
+        trusted.IsEmpty())
+        return 0;
+    const PackageSignatureCheck check = VerifyPackageFile(path);
+    return check.state == psGood && trusted.CompareNoCase(check.publicKeyHex) == 0 ? 1 : 0;
+}
+
+int CSQLImportWizardProcessor::CheckSender(const CString& path) {
+    m_sNewKey.Empty();
+    const PackageSignatureCheck check = VerifyPackageFile(path);
+    const CString code = SafeHTML(m_sOrgCode);
+    auto refuse = [&](LPCWSTR pszText) {
+        CString text = Text(pszText);
+        text.Replace(u"{code}", code);
+        Error(text);
+        return 0;
+    };
+    if (check.state == psBadSignature)
+        return refuse(u"Подпись пакета не совпадает с его содержимым: пакет изменен или испорчен");
+    if (check.state == psUnsigned) {
+        if (m_bBatch)
+            return refuse(u"Пакет организации {code} не подписан: при пакетной загрузке он пропускается");
+        CString question =
+            Text(u"<font color=red>Пакет организации {code} не подписан: нельзя проверить, что его "
+                 u"прислала эта организация, и ее прежние данные будут заменены его данными."
+                 u"</font>\nЗагрузить пакет?");
+        question.Replace(u"{code}", code);
+        if (YesNo(question, Text(u"Предупреждение")) != IDYES)
+            return refuse(u"Загрузка неподписанного пакета организации {code} отменена");
+        return 1;
+    }
+    CString trusted;
+    CxSQL* pSQL = CxSQL::GetAppConnection();
+    if (pSQL != nullptr && ReadDBVariable(pSQL, TrustedKeyVariable(m_sOrgCode), trusted) &&
+        !trusted.IsEmpty()) {
+        if (trusted.CompareNoCase(check.publicKeyHex) == 0)
+            return 1;
+        return refuse(u"Пакет подписан не тем ключом, которым подписаны прежние пакеты организации {code}");
+    }
+    if (m_bBatch)
+        return refuse(
+            u"Ключ организации {code} еще не подтвержден: при пакетной загрузке пакет пропускается");
+    CString question =
+        Text(u"Это первый пакет организации {code}. Отпечаток ключа, которым он подписан:\n"
+             u"<b>{fingerprint}</b>\nСверьте отпечаток с организацией-отправителем. Доверять этому "
+             u"ключу и загрузить пакет?");
+    question.Replace(u"{code}", code);
+    question.Replace(u"{fingerprint}", SafeHTML(check.fingerprint));
+    if (YesNo(question, Text(u"Подтверждение отправителя")) != IDYES)
+        return refuse(u"Ключ организации {code} не подтвержден: пакет не загружен");
+    m_sNewKey = check.publicKeyHex;
+    return 1;
+}
+
+// ---- the run
+
+int CSQLImportWizardProcessor::Process() {
+    m_sLog.Empty();
+    RemoveVirtualTables();
+    const CString pattern = GetVar(u"filename", u"");
+    std::vector<CString> files;
+    const CString batchTail = u"\\*.upz2";
+    if (pattern.GetLength() > batchTail.GetLength() && pattern.Right(batchTail.GetLength()) == batchTail) {
+        CFileFind find;
+        BOOL bMore = find.FindFile(pattern);
+        while (bMore) {
+            bMore = find.FindNextFile();
+            // Only the compound form: "x.upz2.xml" never ends in ".upz2".
+            if (!find.IsDirectory() && Lower(find.GetFileName()).Right(5) == u".upz2")
+                files.push_back(find.GetFilePath());
+        }
+        std::sort(files.begin(), files.end());
+        m_bBatch = true;
+    } else {
+        m_bBatch = false;
+        files.push_back(pattern);
+    }
+    CString log = u"===============================\r\n";
+    int bAll = 1;
+    for (const CString& path : files) {
+        m_pUpdateData = std::make_unique<DBUPDDATA>();
+        m_pUpdateData->m_bAllTables = 0;
+        SetVar(u"filename", path);
+        const CString name = path.Mid(path.ReverseFind(u'\\') + 1);
+        CString line = SubProcess() ? Text(u"Загружен файл {name}") : Text(u"(!) Файл пропущен: {name}");
+        if (line.Find(u"(!)") == 0)
+            bAll = 0;
+        line.Replace(u"{name}", name);
+        log += line + u"\r\n";
+    }
+    if (files.empty())
+        bAll = 0;
+    SetVar(u"filename", pattern);
+    Info(log);
+    return bAll;
+}
+
+CString CSQLImportWizardProcessor::Live(const CString& table) const {
+    return m_pStaging != nullptr ? QuoteSQLName(m_pStaging->GetLiveName()) + u"." + QuoteSQLName(table)
+                                 : QuoteSQLName(table);
+}
+
+CString CSQLImportWizardProcessor::Working(const CString& table) const {
+    return m_pStaging != nullptr ? QuoteSQLName(m_pStaging->GetLoadName()) + u"." + QuoteSQLName(table)
+                                 : QuoteSQLName(table);
+}
+
+void CSQLImportWizardProcessor::NoteError(CxSQL* pSQL) {
+    if (pSQL != nullptr && pSQL->GetSqlError() != 0)
+        m_sLastError = pSQL->GetSqlErrorString();
+}
+
+void CSQLImportWizardProcessor::Fail(LPCWSTR pszText, bool bError) {
+    if (pszText != nullptr && *pszText != 0) {
+        if (bError)
+            Error(pszText);
+        else
+            Warning(pszText);
+    }
+    AfxThrowUserException();
+}
+
+LONGLONG CSQLImportWizardProcessor::ReadNumber(CxSQL* pSQL, const CString& sql) {
+    CxResult result = pSQL->Query(sql);
+    if (!result.isValid()) {
+        NoteError(pSQL);
+        Fail(nullptr, false);
+    }
+    if (!result.FetchRow(-1) || result.RSFieldValue(LONG(0)) == nullptr)
+        return 0;
+    return Number(result.SFieldValue(LONG(0)), 0);
+}
+
+int CSQLImportWizardProcessor::SubProcess() {
+    if (g_pThisAPP != nullptr)
+        g_pThisAPP->SesSaveState(u"DBImport", 1);
+    struct SessionEnd {
+        ~SessionEnd() {
+            if (g_pThisAPP != nullptr)
+                g_pThisAPP->SesClearState(u"DBImport");
+        }
+    } sessionEnd;
+    m_restored.clear();
+    m_shifts.clear();
+    m_pReader.reset();
+    m_nRegionID = 0;
+    m_bSkipTable = false;
+    m_sLastError.Empty();
+
+    m_header.Clear();
+    if (!ReadHeader(&m_header) || m_pReader == nullptr) {
+        m_pReader.reset();
+        Error(Text(u"Файл испорчен или это не пакет обмена данными"));
+        return 0;
+    }
+    if (!OnCheckHeaders(m_header)) {
+        m_pReader.reset();
+        CString code = m_header.GetVar(u"OrgID", u"");
+        code.Trim();
+        CString text;
+        if (m_header.GetVar(u"DataType", u"") != u"Export")
+            text = Text(u"Файл не является пакетом обмена данными");
+        else if (code.IsEmpty())
+            text = Text(u"В пакете не указан код организации");
+        else if (!IsAcceptableOrgCode(code))
+            text = Text(u"Недопустимый код организации в пакете: {code}");
+        else
+            text = Text(u"Это пакет вашей организации ({code}): он не загружается");
+        text.Replace(u"{code}", SafeHTML(code));
+        Error(text);
+        return 0;
+    }
+    if (m_pHelper == nullptr) {
+        m_pReader.reset();
+        return 0;
+    }
+    if (!GetAccessManager()->IsAllowed(accExchangePackages, accRightImportPackage)) {
+        m_pReader.reset();
+        Error(Text(u"Нет права на прием данных других организаций"));
+        return 0;
+    }
+    const CString own = g_pThisAPP != nullptr ? g_pThisAPP->GetAppString(2) : CString();
+    const CString theirs = m_header.GetVar(u"AppCodeName", u"");
+    if (theirs != own) {
+        CString text;
+        text.Format(
+            (Text(u"Идентификатор приложения отличается от текущего: возможно это обновление не созданно в "
+                  u"проекте %s.\nВы уверены что желаете продолжить загрузку?") +
+             u"\n" + Text(u"Текущий идентификатор: %s") + u"\n" + Text(u"Идентификатор обновления: %s"))
+                .GetString(),
+            (g_pThisAPP != nullptr ? g_pThisAPP->GetAppString(4) : CString()).GetString(), own.GetString(),
+            SafeHTML(theirs).GetString());
+        if (YesNo(text, Text(u"Предупреждение")) != IDYES) {
+            m_pReader.reset();
+            return 0;
+        }
+    }
+    CxSQLDBUpdater* pUpdater = GetDBUpdater();
+    LONGLONG nCurrent = pUpdater != nullptr ? pUpdater->GetDBVersion() : -1;
+    if (pUpdater != nullptr && nCurrent < 0)
+        nCurrent = pUpdater->GetCurrentVersion();
+    const LONGLONG nPackage = Number(m_header.GetVar(u"DBVersion", u""), 99999);
+    if (nCurrent < nPackage) {
+        m_pReader.reset();
+        Error(Text(u"Версия файла обновления, новее чем там, которую поддерживает эта программа."));
+        Error(Text(u"Для работы с этой резервной копией необходимо обновить программу."));
+        return 0;
+    }
+    // The sender is checked on the file's bytes; the reader opens it again afterwards.
+    m_pReader.reset();
+    if (!CheckSender(GetVar(u"filename", u"")))
+        return 0;
+    {
+        CStringVars again;
+        if (!ReadHeader(&again) || m_pReader == nullptr) {
+            m_pReader.reset();
+            Error(Text(u"Файл испорчен или это не пакет обмена данными"));
+            return 0;
+        }
+    }
+    m_nArchiveVersion = int(Number(m_header.GetVar(u"BackupEngineerVersion", u""), 3));
+    const LONGLONG nRecords = std::max<LONGLONG>(0, Number(m_header.GetVar(u"Total records", u""), 0));
+    SetInfo(Text(u"Начало работы с базой"), long(std::min<LONGLONG>(nRecords * 4, 0x7FFFFFFF)));
+    Info(Text(u"Блокировка базы данных:"));
+    CxSQL* pSQL = CxSQL::GetAppConnection();
+    if (pSQL == nullptr || Fault(u"lock") || !pSQL->LockDatabase(kLockSeconds)) {
+        m_pReader.reset();
+        Error(Text(u"Ошибка блокировки базы данных"));
+        return 0;
+    }
+    m_pHelper->SetWorker(this);
+    pSQL->SetWatchEnabled(0);
+    bool bInTransaction = false, bNothingMerged = false;
+    int bDone = 0;
+    try {
+        Merge(pSQL, bInTransaction, bNothingMerged);
+        bDone = 1;
+    } catch (CException* e) {
+        e->Delete();
+        bDone = 0;
+    }
+    if (!bDone) {
+        if (!m_sLastError.IsEmpty())
+            Warning(m_sLastError);
+        Error(Text(u"Ошибка обработки"));
+    }
+    if (bInTransaction && !bDone)
+        pSQL->Rollback();
+    g_pDBUpdateData = nullptr;
+    m_pReader.reset();
+    m_pStaging.reset();
+    pSQL->UnlockDatabase();
+    pSQL->SetWatchEnabled(1);
+    m_pHelper->SetWorker(nullptr);
+    if (bDone && bNothingMerged)
+        Info(Text(u"Данные пакета не объединены: загрузка завершена без изменений"));
+    CvLog log(Text(u"Прием данных"), GetVar(u"filename", u"") + u", " + m_sOrgCode + u": " +
+                                         (bDone ? Text(u"выполнено") : Text(u"не выполнено")));
+    return bDone;
+}
+
+void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& bNothingMerged) {
+    if (!RemoveTemporaryTables(pSQL, 0, 0))
+        Fail(Text(u"Ошибка обработки временных таблиц"), false);
+    m_pStaging = std::make_unique<CBackupStaging>(pSQL);
+    CString error;
+    if (!m_pStaging->Begin(error))
+        Fail(error, true);
+    CxSQL* pWork = m_pStaging->GetConnection();
+    pWork->SetWatchEnabled(0);
+    CString count = Text(u"К обработке %d таблиц(а)");
+    count.Format(CString(count).GetString(), int(Number(m_header.GetVar(u"Total tables", u""), 0)));
+    Info(count);
+
+    // Loading into the scratch database.
+    ExecScratch("SET foreign_key_checks=0");
+    SRD srd;
+    srd.nState = 1;
+    srd.pReceiver = this;
+    const int bRead = m_pReader->StreamReadSection(u"Data", &srd);
+    m_pReader.reset();
+    m_bSkipTable = false;
+    if (!bRead)
+        Fail(Text(u"Ошибка чтения секции Data"), false);
+    for (const auto& [name, rows] : m_restored) {
+        if (rows < 0)
+            Fail(Text(u"Ошибка чтения секции Data"), false);
+        if (m_pUpdateData != nullptr)
+            m_pUpdateData->AddTable(name);
+    }
+    // The organisation's own row: exactly one with key 0, naming the header's code.
+    if (m_restored.count(u"orginf") == 0)
+        Fail(Text(u"В пакете нет сведений об организации"), true);
+    {
+        CxResult own = pWork->Query(u"SELECT cOrgID FROM `orginf` WHERE ROWID=0");
+        int nOwn = 0;
+        CString ownCode;
+        while (own.isValid() && own.FetchRow(-1)) {
+            ++nOwn;
+            ownCode = own.SFieldValue(LONG(0));
+        }
+        ownCode.Trim();
+        if (nOwn != 1 || ownCode != m_sOrgCode)
+            Fail(Text(u"Сведения об организации в пакете не совпадают с его заголовком"), true);
+    }
+
+    // The package's schema brought to the current one, on the scratch database only.
+    Info(Text(u"Проверка и обновление версии базы данных"));
+    CxSQLDBUpdater* pUpdater = GetDBUpdater();
+    const int nLiveVersion = pUpdater != nullptr ? pUpdater->GetDBVersion() : -1;
+    const CString variable =
+        pUpdater != nullptr ? CString(pUpdater->GetVersionVariable()) : CString(u"DatabaseVersion");
+    if (m_restored.count(u"dbsettings") == 0 && isTableExists(pSQL, u"dbsettings")) {
+        // A package without its settings: its tables are of the header's version; everything else
+        // the updaters read (the application's name, the modules' versions) is the live database's.
+        auto run = [&](const CString& sql) {
+            if (!pSQL->Query(sql).isValid()) {
+                NoteError(pSQL);
+                Fail(nullptr, false);
+            }
+        };
+        run(u"CREATE TABLE " + Working(u"dbsettings") + u" LIKE " + Live(u"dbsettings"));
+        run(u"INSERT INTO " + Working(u"dbsettings") + u" SELECT * FROM " + Live(u"dbsettings"));
+        run(u"UPDATE " + Working(u"dbsettings") + u" SET cValue=" +
+            SafeSQL(Decimal(Number(m_header.GetVar(u"DBVersion", u""), 99999)), 0) + u" WHERE cVariable=" +
+            SafeSQL(variable, 0));
+    }
+    g_pDBUpdateData = m_pUpdateData.release();
+    const int bUpdated = !Fault(u"update") && UpdateDatabaseOn(pWork);
+    Step(nullptr, int(std::min<LONGLONG>(Number(m_header.GetVar(u"Total records", u""), 0), 0x7FFFFFFF)));
+    if (!bUpdated || Number(GetDBVariable(pWork, variable, u"-1"), -1) != nLiveVersion)
+        Fail(Text(u"Загруженный файл не может быть обновлен к текущей версии базы данных"), true);
+
+    // Every live table the merge writes must roll back with the transaction.
+    {
+        std::set<CString> written;
+        for (const auto& [name, rows] : m_restored) {
+            (void)rows;
+            if (name != u"dbsettings")
+                written.insert(name);
+        }
+        if (GetVar(u"gencompare", u"0") != u"0")
+            for (LPCWSTR pszTable :
+                 {u"cmp_loadids", u"cmp_dailyreport", u"cmp_visits", u"cmp_dir", u"cmp_clients"})
+                written.insert(pszTable);
+        for (const CString& name : written) {
+            CxResult engine =
+                pSQL->Query(u"SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=" +
+                            SafeSQL(m_pStaging->GetLiveName(), 0) + u" AND TABLE_NAME=" + SafeSQL(name, 0));
+            if (!engine.isValid())
+                Fail(nullptr, false);
+            CString text;
+            if (!engine.FetchRow(-1)) {
+                text = Text(u"В базе данных нет таблицы {table}: пакет не может быть объединен");
+            } else if (engine.SFieldValue(LONG(0)).CompareNoCase(u"InnoDB") != 0) {
+                text = Text(u"Таблица {table} не поддерживает транзакции (нужен InnoDB): пакет не может быть "
+                            u"объединен");
+            }
+            if (!text.IsEmpty()) {
+                text.Replace(u"{table}", name);
+                Fail(text, true);
+            }
+        }
+    }
+
+    if (Fault(u"transaction") || !pSQL->StartTransaction())
+        Fail(Text(u"Ошибка безопасного обновления"), true);
+    bInTransaction = true;
+    m_pHelper->SetWorkingDatabase(m_pStaging->GetLoadName());
+
+    Info(Text(u"Регистрация организации"));
+    m_nRegionID = m_pHelper->RegisterOrgID(m_sOrgCode, nullptr);
+    m_pHelper->SetRegionID(m_nRegionID);
+    if (m_nRegionID < 1 || Fault(u"register"))
+        Fail(Text(u"Ошибка регистрации новой организации"), true);
+
+    CImportTablesList tables;
+    for (const auto& [name, rows] : m_restored)
+        tables[name] = int(std::min<LONGLONG>(rows, 0x7FFFFFFF));
+    if (GetVar(u"gencompare", u"0") != u"0") {
+        const IARESULT answer = m_pHelper->OnGenCompare(m_nRegionID, tables);
+        if (answer == iaCancel)
+            Fail(nullptr, false);
+        if (answer == iaFinish) {
+            pSQL->Rollback();
+            bInTransaction = false;
+            bNothingMerged = true;
+            return;
+        }
+    }
+
+    Info(Text(u"Подготовка таблиц к объединению"));
+    if (!m_pHelper->OnPrepareMerge() || Fault(u"prepare"))
+        Fail(Text(u"Ошибка подготовки таблиц"), false);
+    AddInfoMessage(u".", 0);
+    m_pHelper->OnCheckTablesList(tables);
+
+    // Analysis: the organisation's earlier rows go, the key shifts are computed.
+    std::vector<CString> order;
+    std::map<CString, int> counts;
+    for (POSITION pos = tables.GetStartPosition(); pos != nullptr;) {
+        CString name;
+        int nRows = 0;
+        tables.GetNextAssoc(pos, name, nRows);
+        order.push_back(Lower(name));
+        counts[Lower(name)] = nRows;
+    }
+    for (const CString& table : order) {
+        if (m_restored.count(table) == 0)
+            continue; // a table the hook listed but the package did not bring
+        Step(nullptr, counts[table]);
+        if (table == u"dbsettings" || !IsProcessingTable(table))
+            continue;
+        Analyse(pSQL, table);
+    }
+    const IARESULT before = m_pHelper->OnBeforeMergeTables(tables);
+    if (before == iaCancel)
+        Fail(nullptr, false);
+    if (before == iaFinish) {
+        pSQL->Rollback();
+        bInTransaction = false;
+        bNothingMerged = true;
+        return;
+    }
+
+    Info(Text(u"Объединение таблиц"));
+    for (const CString& table : order) {
+        if (m_restored.count(table) == 0)
+            continue;
+        Step(nullptr, counts[table]);
+        if (table == u"dbsettings" || !IsProcessingTable(table))
+            continue;
+        MergeTable(pSQL, table);
+    }
+
+    if (Fault(u"commit") || !pSQL->Commit()) {
+        if (m_sLastError.IsEmpty())
+            NoteError(pSQL);
+        Fail(Text(u"Ошибка завершения транзакции"), true);
+    }
+    bInTransaction = false;
+    // The first package of a code: its confirmed key is trusted once its rows are in.
+    if (!m_sNewKey.IsEmpty() && !SetDBVariable(pSQL, TrustedKeyVariable(m_sOrgCode), m_sNewKey))
+        Warning(Text(u"Ключ организации не сохранен: следующий пакет потребует подтверждения"));
+    Info(Text(u"Удаление временных таблиц"));
+    m_pStaging.reset();
+    if (isTableExists(pSQL, u"watchdog"))
+        pSQL->Query(u"UPDATE watchdog SET nChangeID=nChangeID+1");
+    if (g_pThisAPP != nullptr)
+        g_pThisAPP->ClearErrors();
+    Info(Text(u"Объединение базы данных завершено"));
+}
+
+void CSQLImportWizardProcessor::Analyse(CxSQL* pSQL, const CString& table) {
+    if (table == u"dbsettings")
+        return;
+    auto run = [&](const CString& sql) {
+        if (!pSQL->Query(sql).isValid()) {
+            NoteError(pSQL);
+            Fail(nullptr, false);
+        }
+    };
+    if (table == u"orginf") {
+        // Only the package's own organisation row is merged, under the region number; rows of the
+        // organisations it merged earlier are not its to register.
+        CxResult others = m_pStaging->GetConnection()->Query(u"SELECT cOrgID FROM `orginf` WHERE ROWID<>0");
+        while (others.isValid() && others.FetchRow(-1)) {
+            CString text = Text(u" - Сведения об организации {code} в пакете пропущены");
+            text.Replace(u"{code}", SafeHTML(others.SFieldValue(LONG(0))));
+            Info(text);
+        }
+        run(u"DELETE FROM " + Working(table) + u" WHERE ROWID<>0");
+        run(u"UPDATE " + Working(table) + u" SET ROWID=" + Decimal(m_nRegionID));
+        CString columns;
+        CxResult list =
+            pSQL->Query(u"SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=" +
+                        SafeSQL(m_pStaging->GetLoadName(), 0) +
+                        u" AND TABLE_NAME='orginf' ORDER BY "
+                        u"ORDINAL_POSITION");
+        while (list.isValid() && list.FetchRow(-1))
+            columns += (columns.IsEmpty() ? u"" : u",") + QuoteSQLName(list.SFieldValue(LONG(0)));
+        if (columns.IsEmpty())
+            Fail(nullptr, false);
+        run(u"DELETE FROM " + Live(table) + u" WHERE ROWID=" + Decimal(m_nRegionID));
+        run(u"INSERT INTO " + Live(table) + u" (" + columns + u") SELECT " + columns + u" FROM " +
+            Working(table));
+        // Placed: the merge pass finds nothing more of it to copy.
+        run(u"DELETE FROM " + Working(table));
+        return;
+    }
+    CString info = Text(u"Анализ таблицы {table}");
+    info.Replace(u"{table}", table);
+    Info(u" - " + info);
+    AddInfoMessage(u".", 0);
+    run(u"DELETE FROM " + Live(table) + u" WHERE nRegionDataID=" + Decimal(m_nRegionID));
+    CxTable* pTable = g_pDatabase != nullptr ? g_pDatabase->FindTable(table) : nullptr;
+    CxField* pKey = pTable != nullptr ? pTable->FindField(kRowIDType) : nullptr;
+    if (pKey == nullptr || pKey->IsFlagSet(xtfNotImportRowID))
+        return;
+    AddInfoMessage(u".", 0);
+    const CString column = Lower(FieldNameFromFull(pKey->GetUpdateSQLFieldName()));
+    const LONGLONG nMaxSaved =
+        ReadNumber(pSQL, u"SELECT MAX(" + QuoteSQLName(column) + u") FROM " + Live(table));
+    AddInfoMessage(u".", 0);
+    const LONGLONG nMinPackage =
+        ReadNumber(pSQL, u"SELECT MIN(" + QuoteSQLName(column) + u") FROM " + Working(table));
+    const LONGLONG nShift = nMaxSaved - nMinPackage + 1;
+    auto record = [&](const CString& t, const CString& c) {
+        auto& columns = m_shifts[t];
+        const auto it = columns.find(c);
+        if (it != columns.end() && it->second != nShift) {
+            m_sLog += u" 18706 Internal error";
+            AddInfoMessage(u"18706 Internal error", 0);
+            Fail(nullptr, false);
+        }
+        columns[c] = nShift;
+    };
+    record(table, column);
+    std::vector<CxField*> linked;
+    if (!g_pDatabase->GetLinkedTables(pKey->GetUpdateSQLFieldName(), linked))
+        Fail(nullptr, false);
+    for (CxField* pField : linked) {
+        const CString full = pField->GetUpdateSQLFieldName();
+        record(Lower(TableNameFromFull(full)), Lower(FieldNameFromFull(full)));
+    }
+}
+
+void CSQLImportWizardProcessor::MergeTable(CxSQL* pSQL, const CString& table) {
+    CString info = Text(u"Обрабатывается таблица {table}");
+    info.Replace(u"{table}", table);
+    Info(u" - " + info);
+    AddInfoMessage(u".", 0);
+    if (!m_pHelper->OnPreMergeTable(table) || Fault((u"premerge:" + table).GetString()))
+        Fail(Text(u"Ошибка внешней обработки"), true);
+    CxResult list = pSQL->Query(u"SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=" +
+                                SafeSQL(m_pStaging->GetLoadName(), 0) + u" AND TABLE_NAME=" +
+                                SafeSQL(table, 0) + u" ORDER BY ORDINAL_POSITION");
+    if (!list.isValid()) {
+        NoteError(pSQL);
+        Fail(nullptr, false);
+    }
+    AddInfoMessage(u".", 0);
+    CStringArray expressions, columns;
+    const auto shifts = m_shifts.find(table);
+    while (list.FetchRow(-1)) {
+        const CString column = list.SFieldValue(LONG(0));
+        columns.Add(column);
+        const CString lower = Lower(column);
+        if (lower == u"nregiondataid") {
+            expressions.Add(Decimal(m_nRegionID) + u" AS nRegionDataID");
+            continue;
+        }
+        if (lower == u"cflatcode") {
+            expressions.Add(u"NULL AS cFlatCode");
+            continue;
+        }
+        if (shifts != m_shifts.end()) {
+            const auto it = shifts->second.find(lower);
+            if (it != shifts->second.end()) {
+                const LONGLONG nShift = it->second;
+                const CString delta = nShift >= 1 ? u"+" + Decimal(nShift) : u"-" + Decimal(-nShift);
+                const CString def =
+                    u"IF(ISNULL(" + column + u"),NULL,IF(" + column + u"=-1,-1," + column + delta;
+                expressions.Add(m_pHelper->OnGetMergeField(table, column, def) + u")) AS " + column);
+                continue;
+            }
+        }
+        expressions.Add(m_pHelper->OnGetMergeField(table, column, column));
+    }
+    if (columns.GetSize() == 0)
+        Fail(nullptr, false);
+    AddInfoMessage(u".", 0);
+    // The columns are named: the package's order need not be the live table's.
+    if (!m_pHelper->QueryInsert(table, m_pHelper->WorkingTable(table), m_pHelper->SavedTable(table),
+                                expressions, &columns) ||
+        Fault((u"insert:" + table).GetString())) {
+        NoteError(pSQL);
+        Fail(Text(u"Ошибка переноса данных"), true);
+    }
+    AddInfoMessage(u".", 0);
+}

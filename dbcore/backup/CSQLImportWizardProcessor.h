@@ -1,0 +1,99 @@
+#pragma once
+// The import of exchange packages: another organisation's rows replace what it sent before. The
+// package is loaded into a scratch database (only the tables the data model exports, and
+// dbsettings, each through the definition check), brought to the current schema there, and merged
+// into the live tables in one transaction of DELETE and INSERT ... SELECT, the package's keys
+// shifted above those in use. The live tables are never renamed; a failure rolls back and drops
+// the scratch database, so the database is as it was. What differs from register to register
+// comes from the hook object (CSQLImportWizard_Helper).
+
+#include "dbcore/backup/CSQLImportWizard_Helper.h"
+#include "dbcore/backup/CSQLRestoreWizardProcessor.h"
+#include "pelmarlib/core/CxAppQuery.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+struct DBUPDDATA;
+
+class CSQLImportWizardProcessor : public CSQLRestoreWizardProcessor, public CxAppQuery {
+public:
+    explicit CSQLImportWizardProcessor(CSQLImportWizard_Helper* pHelper = nullptr);
+    ~CSQLImportWizardProcessor() override;
+
+    void SetHelper(CSQLImportWizard_Helper* pHelper) { m_pHelper = pHelper; }
+    CSQLImportWizard_Helper* GetHelper() const { return m_pHelper; }
+
+    // "OrgID" trimmed and not empty, a code fit for names and texts, "DataType" "Export", and not
+    // the own organisation's code.
+    int OnCheckHeaders(CStringVars& header) override;
+    int IsValidFile() override;
+    CString GetFileInfo() override;
+    CString GetFileOpenExtraString() override;
+    // Every file of "filename" (one file, or a folder pattern in batch mode), one after another.
+    int Process() override;
+    // One package; 1 when merged.
+    virtual int SubProcess();
+    // A table of the data model flagged Exportable; any other gets the warning and is skipped.
+    virtual int IsProcessingTable(LPCTSTR pszTable);
+
+    AQR ProcessAppQuery(UINT nToken, LPCWSTR pszVerb, LPCWSTR& pszArguments, AQED* pExtra) override;
+
+    STREAM_READ_RESULT OnStreamRead_OpenTag(SRD* pSRD, LPCTSTR pszTag,
+                                            CMapStringToString* pAttributes) override;
+    STREAM_READ_RESULT OnStreamRead_Data(SRD* pSRD, LPCTSTR pszTag, LPCTSTR pszText,
+                                         CMapStringToString* pAttributes) override;
+    STREAM_READ_RESULT OnStreamRead_CloseTag(SRD* pSRD, LPCTSTR pszTag,
+                                             CMapStringToString* pAttributes) override;
+    int OnStreamRead_Statement(LPCSTR pszStatement) override;
+
+    const CString& GetOrgCode() const { return m_sOrgCode; }
+    int GetRegionID() const { return m_nRegionID; }
+    // The key shifts of the last merge: lower-case table, lower-case column, shift.
+    const std::map<CString, std::map<CString, LONGLONG>>& GetKeyShifts() const { return m_shifts; }
+
+    // The sender check before anything is changed: a bad signature or another key than the one
+    // trusted for the code refuses the package; the first package of a code shows the key's
+    // fingerprint and goes on only when the user confirms it (the key is then trusted, inside the
+    // merge's transaction); an unsigned one only after the user confirms a red warning. In batch
+    // mode nothing is asked: what is not verified by a trusted key is refused.
+    int CheckSender(const CString& path);
+    // Whether the package is signed by the key trusted for its code, so a batch takes it.
+    int IsSenderTrusted(const CString& path);
+    // The setting that holds the trusted key of a code: "ExchangeKey." + the code in hex.
+    static CString TrustedKeyVariable(const CString& code);
+
+    // Tests interrupt the merge at a named point ("commit" refuses the COMMIT).
+    using FaultFunction = std::function<bool(LPCWSTR pszPoint)>;
+    static FaultFunction SetFaultFunction(FaultFunction function);
+
+    // Whether a code may name a package's organisation: 1 to 64 characters, none of them a control
+    // character, a quote, a backquote, a backslash, "<", ">" or "&".
+    static BOOL IsAcceptableOrgCode(const CString& code);
+
+protected:
+    // The steps under the lock; throws the framework's user exception with the warning given.
+    void Merge(CxSQL* pSQL, bool& bInTransaction, bool& bNothingMerged);
+    void Analyse(CxSQL* pSQL, const CString& table);
+    void MergeTable(CxSQL* pSQL, const CString& table);
+    [[noreturn]] void Fail(LPCWSTR pszText, bool bError);
+    // Keeps the server's error of the statement that just failed for the failure's message.
+    void NoteError(CxSQL* pSQL);
+    // A live table (in the live database) and the package's (in the scratch one), quoted.
+    CString Live(const CString& table) const;
+    CString Working(const CString& table) const;
+    LONGLONG ReadNumber(CxSQL* pSQL, const CString& sql);
+    CString Text(LPCWSTR pszText) const;
+    bool Fault(LPCWSTR pszPoint) const;
+
+    CSQLImportWizard_Helper* m_pHelper = nullptr;
+    CString m_sOrgCode;
+    int m_nRegionID = 0;
+    std::unique_ptr<DBUPDDATA> m_pUpdateData;
+    std::map<CString, std::map<CString, LONGLONG>> m_shifts;
+    bool m_bSkipTable = false;
+    bool m_bBatch = false;
+    CString m_sNewKey; // hex of a first package's key, trusted when the merge commits
+    CString m_sLastError;
+};

@@ -1,0 +1,374 @@
+// The merge of packages into the register's database with a plain hook object: keys shifted above
+// the live ones, only the organisation's rows replaced, crafted packages refused and every failing
+// step leaving the database as it was, the sender's signature checked.
+
+#include "dbcore/backup/PackageSignature.h"
+#include "tests/tandor2/exchange/ImportPackageTestSupport.h"
+
+#include <functional>
+#include <set>
+
+namespace {
+
+using namespace importtest;
+
+// Organisations by their code in orginf; every column keeps the library's expression.
+class PlainHooks : public CSQLImportWizard_Helper {
+public:
+    CString GetOwnOrgID() override { return u"BBB"; }
+    int FindRegionID(LPCTSTR pszOrgID, LPCTSTR pszPrefix) override {
+        CxResult result = CxSQL::GetAppConnection()->Query(CString(u"SELECT ROWID FROM ") +
+                                                           (pszPrefix != nullptr ? pszPrefix : u"") +
+                                                           u"orginf WHERE cOrgID=" + SafeSQL(pszOrgID, 0));
+        if (!result.isValid() || !result.FetchRow(-1))
+            return -1;
+        return std::stoi(result.SFieldValue(LONG(0)).ToUtf8());
+    }
+    int RegisterOrgID(LPCTSTR pszOrgID, LPCTSTR pszPrefix) override {
+        if (m_nRegister != 0)
+            return m_nRegister;
+        const int nFound = FindRegionID(pszOrgID, pszPrefix);
+        if (nFound > 0)
+            return nFound;
+        CxResult result = CxSQL::GetAppConnection()->Query(u"SELECT IFNULL(MAX(ROWID),0)+1 FROM orginf");
+        return result.isValid() && result.FetchRow(-1) ? std::stoi(result.SFieldValue(LONG(0)).ToUtf8()) : -1;
+    }
+    CString OnGetMergeField(LPCTSTR, LPCTSTR, LPCTSTR pszDefault) override { return pszDefault; }
+    int OnPrepareMerge() override { return m_bPrepare; }
+    int OnPreMergeTable(LPCTSTR pszTable) override { return m_sRefusedTable != pszTable; }
+    int QueryInsert(LPCTSTR pszTable, LPCTSTR pszSource, LPCTSTR pszTarget, const CStringArray& expressions,
+                    const CStringArray* pColumns) override {
+        if (m_sFailedInsert == pszTable)
+            return 0;
+        return CSQLImportWizard_Helper::QueryInsert(pszTable, pszSource, pszTarget, expressions, pColumns);
+    }
+    IARESULT OnBeforeMergeTables(CImportTablesList&) override { return m_before; }
+
+    int m_nRegister = 0;
+    int m_bPrepare = 1;
+    CString m_sRefusedTable, m_sFailedInsert;
+    IARESULT m_before = iaContinue;
+};
+
+class ImportProcessorTest : public ImportFixture {
+protected:
+    void SetUp() override {
+        ImportFixture::SetUp();
+        if (!IsOpen() || HasFatalFailure())
+            return;
+        Live("INSERT INTO orginf (ROWID, cOrgID, cOrgName) VALUES (0, 'BBB', 'Своя'), (1, 'CCC', 'Третья')");
+        Live("INSERT INTO dir (ROWID, nGroupID, bIsFolder, cString, nDirType, nRegionDataID) VALUES "
+             "(900, 0, 1, 'Папка B', 2, 0), (901, 900, 0, 'Работник B', 2, 0), (950, 0, 0, 'Работник C', 2, "
+             "1)");
+        Live("INSERT INTO clientdata (ROWID, cClientCode, nSocRab, nRegionDataID) VALUES (40, 'B1', 901, 0), "
+             "(41, 'C1', 950, 1)");
+        Sender("INSERT INTO orginf (ROWID, cOrgID, cOrgName) VALUES (0, 'AAA', 'Отправитель'), (7, 'DDD', "
+               "'Нижняя')");
+        Sender("INSERT INTO dir (ROWID, nGroupID, bIsFolder, cString, nDirType, nRegionDataID) VALUES "
+               "(5, -1, 1, 'Папка A', 2, 0), (6, 5, 0, 'Работник A', 2, 0), (8, 5, 0, 'Другой', 2, 7)");
+        Sender(
+            "INSERT INTO clientdata (ROWID, cClientCode, nSocRab, nRegionDataID) VALUES (10, 'AB12', 6, 0), "
+            "(11, 'AB13', -1, 0), (12, NULL, NULL, 7)");
+    }
+
+    CString Package(const char* name, const std::string& code = "AAA", bool bXML = false) {
+        return WritePackage(name, PackageHeader(code),
+                            SenderTables({"orginf", "dir", "clientdata", "dbsettings"}), bXML);
+    }
+    // One run of the processor over the file (or folder pattern) as the wizard's execution page;
+    // every question answered as given.
+    int Import(const CString& path, PlainHooks& hooks, int nAnswer = IDYES, const char* pszCompare = "0") {
+        CSQLRestoreWizard wizard;
+        auto* pProcessor = new CSQLImportWizardProcessor(&hooks);
+        wizard.AddConverter(pProcessor, 1);
+        wizard.SetVar(u"filename", path);
+        wizard.SetVar(u"gencompare", CString::FromUtf8(pszCompare));
+        m_questions.clear();
+        for (int i = 0; i < 4; ++i)
+            platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                        [this, nAnswer](platform::test::ModalContext& ctx) {
+                                            m_questions.push_back(CString(ctx.text).ToUtf8());
+                                            return INT_PTR(nAnswer);
+                                        });
+        const int nResult = pProcessor->Process();
+        m_log = pProcessor->GetRunLog().ToUtf8() + "\n" + pProcessor->GetHistory().ToUtf8();
+        m_nRegion = pProcessor->GetRegionID();
+        platform::test::ClearModalScripts();
+        return nResult;
+    }
+    // The rows of the organisations other than the region, as text.
+    std::string Others(int nRegion) {
+        std::string text;
+        for (const char* table : {"dir", "clientdata"})
+            for (const std::string& row :
+                 Rows(std::string("SELECT * FROM ") + table + " WHERE nRegionDataID<>" +
+                      std::to_string(nRegion) + " ORDER BY ROWID"))
+                text += row + "\n";
+        for (const std::string& row :
+             Rows("SELECT * FROM orginf WHERE ROWID<>" + std::to_string(nRegion) + " ORDER BY ROWID"))
+            text += row + "\n";
+        return text;
+    }
+    int Max(const char* table) {
+        return std::stoi(Rows(std::string("SELECT IFNULL(MAX(ROWID),0) FROM ") + table).at(0));
+    }
+
+    std::string m_log;
+    std::vector<std::string> m_questions;
+    int m_nRegion = 0;
+};
+
+TEST_F(ImportProcessorTest, KeysMoveAboveTheLiveOnesAndOnlyTheOrganisationsRowsAreReplaced) {
+    Sender("CREATE TABLE weird (x int)");
+    Sender("INSERT INTO weird VALUES (1)");
+    std::vector<TableSpec> tables = SenderTables({"orginf", "dir", "weird", "clientdata", "dbsettings"});
+    const CString path = WritePackage("a.upz2", PackageHeader("AAA"), tables);
+    const std::string others = Others(2);
+    const int nDirShift = Max("dir") + 1 - 5, nClientShift = Max("clientdata") + 1 - 10;
+    PlainHooks hooks;
+    ASSERT_EQ(Import(path, hooks), 1) << m_log;
+    EXPECT_EQ(m_nRegion, 2);
+    // The unsigned package was merged after its warning.
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_NE(m_questions[0].find("не подписан"), std::string::npos) << m_questions[0];
+    EXPECT_NE(m_log.find("Таблица 'weird' не обрабатывается"), std::string::npos) << m_log;
+    EXPECT_NE(m_log.find("DDD"), std::string::npos) << m_log;
+    EXPECT_TRUE(Rows("SHOW TABLES LIKE 'weird'").empty());
+    EXPECT_TRUE(ScratchDatabases().empty());
+
+    auto key = [](int n, int shift) { return std::to_string(n + shift); };
+    EXPECT_EQ(
+        Rows("SELECT ROWID, nGroupID, cString, nRegionDataID FROM dir WHERE nRegionDataID=2 ORDER BY ROWID"),
+        (std::vector<std::string>{key(5, nDirShift) + "|-1|Папка A|2",
+                                  key(6, nDirShift) + "|" + key(5, nDirShift) + "|Работник A|2",
+                                  key(8, nDirShift) + "|" + key(5, nDirShift) + "|Другой|2"}));
+    EXPECT_EQ(Rows("SELECT ROWID, cClientCode, nSocRab FROM clientdata WHERE nRegionDataID=2 ORDER BY ROWID"),
+              (std::vector<std::string>{key(10, nClientShift) + "|AB12|" + key(6, nDirShift),
+                                        key(11, nClientShift) + "|AB13|-1", key(12, nClientShift) + "|N|N"}));
+    // The sender's row under the region number; the organisation it forwarded is not registered.
+    EXPECT_EQ(Rows("SELECT ROWID, cOrgID FROM orginf ORDER BY ROWID"),
+              (std::vector<std::string>{"0|BBB", "1|CCC", "2|AAA"}));
+    EXPECT_EQ(Others(2), others);
+
+    // Again: one copy, the same region number, keys above the first copy's.
+    ASSERT_EQ(Import(path, hooks), 1) << m_log;
+    EXPECT_EQ(m_nRegion, 2);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM dir WHERE nRegionDataID=2").at(0), "3");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM clientdata WHERE nRegionDataID=2").at(0), "3");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM orginf").at(0), "3");
+    EXPECT_EQ(Others(2), others);
+}
+
+TEST_F(ImportProcessorTest, CraftedPackagesAreRefusedAndChangeNothing) {
+    const std::vector<TableSpec> good = SenderTables({"orginf", "dir", "clientdata", "dbsettings"});
+    auto with = [&](const std::function<void(Header&, std::vector<TableSpec>&)>& change) {
+        Header header = PackageHeader("AAA");
+        std::vector<TableSpec> tables = good;
+        change(header, tables);
+        return std::make_pair(header, tables);
+    };
+    auto setHeader = [](Header& header, const std::string& name, const std::optional<std::string>& value) {
+        for (auto it = header.begin(); it != header.end(); ++it)
+            if (it->first == name) {
+                if (value)
+                    it->second = *value;
+                else
+                    header.erase(it);
+                return;
+            }
+        if (value)
+            header.emplace_back(name, *value);
+    };
+    const int nNewer = std::stoi(m_sVersion) + 1;
+    struct Case {
+        const char* name;
+        std::pair<Header, std::vector<TableSpec>> package;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"empty code", with([&](Header& h, auto&) { setHeader(h, "OrgID", "  "); }),
+         "не указан код организации"},
+        {"own code", with([&](Header& h, auto&) { setHeader(h, "OrgID", "BBB"); }),
+         "пакет вашей организации"},
+        {"markup in the code",
+         with([&](Header& h, auto&) { setHeader(h, "OrgID", "X'\"<a href=http://x>y</a>"); }),
+         "Недопустимый код организации в пакете: X'\"&lt;a href=http://x&gt;"},
+        {"a backup", with([&](Header& h, auto&) { setHeader(h, "DataType", "Backup"); }),
+         "не является пакетом"},
+        {"newer schema", with([&](Header& h, auto&) { setHeader(h, "DBVersion", std::to_string(nNewer)); }),
+         "Версия файла обновления, новее"},
+        {"no schema version", with([&](Header& h, auto&) { setHeader(h, "DBVersion", std::nullopt); }),
+         "Для работы с этой резервной копией необходимо обновить программу."},
+        {"rows of 2^31", with([](Header&, auto& t) { t[2].rows = 2147483648LL; }),
+         "Ошибка чтения секции Data"},
+        {"a definition of another table",
+         with([](Header&, auto& t) { t[1].create = "CREATE TABLE `other` (`ROWID` int(11) NOT NULL)"; }),
+         "Определение таблицы dir отклонено"},
+        {"two rows of the organisation", with([](Header&, auto& t) {
+             t[0].create = "CREATE TABLE `orginf` (`ROWID` int NOT NULL, `cOrgID` varchar(64) NOT NULL)";
+             t[0].cols = 2;
+             t[0].records = {{"0", "AAA"}, {"0", "EEE"}};
+         }),
+         "не совпадают с его заголовком"},
+        {"no organisation", with([](Header&, auto& t) { t.erase(t.begin()); }),
+         "нет сведений об организации"},
+        {"another organisation's row", with([](Header&, auto& t) {
+             for (auto& record : t[0].records)
+                 if (record[0] == std::optional<std::string>("0"))
+                     record[1] = "ZZZ";
+         }),
+         "не совпадают с его заголовком"},
+    };
+    const Snapshot before = Take();
+    int nFile = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool bXML : {false, true}) {
+            SCOPED_TRACE(bXML ? "xml" : "compound");
+            const std::string name = "c" + std::to_string(++nFile) + (bXML ? ".upz2.xml" : ".upz2");
+            const CString path = WritePackage(name.c_str(), c.package.first, c.package.second, bXML);
+            PlainHooks hooks;
+            EXPECT_EQ(Import(path, hooks), 0) << m_log;
+            EXPECT_NE(m_log.find(c.message), std::string::npos) << m_log;
+            EXPECT_EQ(m_log.find("<a href"), std::string::npos) << m_log;
+            EXPECT_EQ(Take(), before);
+            EXPECT_TRUE(ScratchDatabases().empty());
+        }
+    }
+
+    // A package cut inside its data.
+    const CString whole = Package("cut.upz2.xml", "AAA", true);
+    {
+        std::string bytes;
+        ASSERT_TRUE(ReadNative(whole, bytes));
+        const size_t cut = bytes.find("<TData>", bytes.find("NAME='dir'"));
+        ASSERT_NE(cut, std::string::npos);
+        ASSERT_TRUE(WriteNative(whole, bytes.substr(0, cut + 20)));
+    }
+    PlainHooks hooks;
+    EXPECT_EQ(Import(whole, hooks), 0) << m_log;
+    EXPECT_NE(m_log.find("Ошибка чтения секции Data"), std::string::npos) << m_log;
+    EXPECT_EQ(Take(), before);
+    EXPECT_TRUE(ScratchDatabases().empty());
+}
+
+TEST_F(ImportProcessorTest, TwoKeysShiftingOneColumnDifferentlyEndTheMerge) {
+    // A column that refers to the keys of two tables, which move by different amounts.
+    CxTable* pDir = g_pDatabase->FindTable(u"dir");
+    CxTable* pClients = g_pDatabase->FindTable(u"clientdata");
+    ASSERT_TRUE(pDir != nullptr && pClients != nullptr);
+    g_pDatabase->LinkData(pClients->FindField(u"nSocRab"), pClients->FindField(DWORD(0x10002)), 0);
+    const Snapshot before = Take();
+    PlainHooks hooks;
+    EXPECT_EQ(Import(Package("k.upz2"), hooks), 0) << m_log;
+    EXPECT_NE(m_log.find("18706 Internal error"), std::string::npos) << m_log;
+    EXPECT_EQ(Take(), before);
+    EXPECT_TRUE(ScratchDatabases().empty());
+}
+
+TEST_F(ImportProcessorTest, EachFailingStepLeavesTheDatabaseAsItWas) {
+    const CString path = Package("f.upz2");
+    struct Case {
+        const char* name;
+        const char* fault; // a point of the merge refused, or none
+        std::function<void(PlainHooks&)> hooks;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"lock refused", "lock", nullptr, "Ошибка блокировки базы данных"},
+        {"schema update failing", "update", nullptr, "не может быть обновлен к текущей версии"},
+        {"no transaction", "transaction", nullptr, "Ошибка безопасного обновления"},
+        {"region below 1", nullptr, [](PlainHooks& h) { h.m_nRegister = -1; },
+         "Ошибка регистрации новой организации"},
+        {"preparation refused", nullptr, [](PlainHooks& h) { h.m_bPrepare = 0; }, "Ошибка подготовки таблиц"},
+        {"a table refused", nullptr, [](PlainHooks& h) { h.m_sRefusedTable = u"clientdata"; },
+         "Ошибка внешней обработки"},
+        {"a copy failing", nullptr, [](PlainHooks& h) { h.m_sFailedInsert = u"clientdata"; },
+         "Ошибка переноса данных"},
+        {"commit refused", "commit", nullptr, "Ошибка завершения транзакции"},
+        {"merge cancelled", nullptr, [](PlainHooks& h) { h.m_before = iaCancel; }, "Ошибка обработки"},
+    };
+    const Snapshot before = Take();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string fault = c.fault != nullptr ? c.fault : "";
+        CSQLImportWizardProcessor::SetFaultFunction(
+            [fault](LPCWSTR pszPoint) { return !fault.empty() && CString(pszPoint).ToUtf8() == fault; });
+        PlainHooks hooks;
+        if (c.hooks)
+            c.hooks(hooks);
+        EXPECT_EQ(Import(path, hooks), 0) << m_log;
+        EXPECT_NE(m_log.find(c.message), std::string::npos) << m_log;
+        EXPECT_EQ(Take(), before);
+        EXPECT_TRUE(ScratchDatabases().empty());
+    }
+    CSQLImportWizardProcessor::SetFaultFunction(nullptr);
+
+    // A hook that finishes the merge at once: nothing merged, reported as such.
+    PlainHooks finishing;
+    finishing.m_before = iaFinish;
+    EXPECT_EQ(Import(path, finishing), 1) << m_log;
+    EXPECT_NE(m_log.find("не объединены"), std::string::npos) << m_log;
+    EXPECT_EQ(Take(), before);
+    // Comparison data asked of a hook object that records none.
+    PlainHooks plain;
+    EXPECT_EQ(Import(path, plain, IDYES, "1"), 0) << m_log;
+    EXPECT_EQ(Take(), before);
+    // And the same package merges when nothing fails.
+    EXPECT_EQ(Import(path, plain), 1) << m_log;
+    EXPECT_NE(Take(), before);
+}
+
+TEST_F(ImportProcessorTest, TheSenderIsKnownByTheKeyOfItsFirstPackage) {
+    CExchangeKey mine, other;
+    CString error;
+    ASSERT_TRUE(mine.Load(Native(Path(u"mine.key")), TRUE, error)) << error.ToUtf8();
+    ASSERT_TRUE(other.Load(Native(Path(u"other.key")), TRUE, error)) << error.ToUtf8();
+    const CString first = Package("s1.upz2"), second = Package("s2.upz2"), tampered = Package("s3.upz2"),
+                  unsigned_ = Package("s4.upz2");
+    ASSERT_TRUE(SignPackageFile(first, mine));
+    ASSERT_TRUE(SignPackageFile(second, other));
+    ASSERT_TRUE(SignPackageFile(tampered, mine));
+    {
+        std::string bytes;
+        ASSERT_TRUE(ReadNative(tampered, bytes));
+        const size_t at = bytes.find("Работник");
+        if (at != std::string::npos)
+            bytes[at] ^= 1;
+        else
+            bytes[bytes.size() / 2] ^= 1;
+        ASSERT_TRUE(WriteNative(tampered, bytes));
+    }
+    const Snapshot before = Take();
+    PlainHooks hooks;
+    // The first signed package: its fingerprint is shown, and No refuses it.
+    EXPECT_EQ(Import(first, hooks, IDNO), 0) << m_log;
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_NE(m_questions[0].find(ExchangeKeyFingerprint(mine.GetPublicKey()).ToUtf8()), std::string::npos);
+    EXPECT_EQ(Take(), before);
+    // Confirmed: merged, and the key is trusted for the code.
+    EXPECT_EQ(Import(first, hooks), 1) << m_log;
+    EXPECT_EQ(Rows("SELECT cValue FROM dbsettings WHERE cVariable='" +
+                   CSQLImportWizardProcessor::TrustedKeyVariable(u"AAA").ToUtf8() + "'"),
+              std::vector<std::string>{ToHex(mine.GetPublicKey())});
+    const Snapshot merged = Take();
+    // Later ones need that key; no question is asked for them.
+    EXPECT_EQ(Import(first, hooks), 1) << m_log;
+    EXPECT_TRUE(m_questions.empty());
+    for (const CString& refused : {second, tampered}) {
+        EXPECT_EQ(Import(refused, hooks), 0) << m_log;
+        EXPECT_TRUE(m_questions.empty());
+        EXPECT_EQ(Take(), merged);
+    }
+    EXPECT_EQ(Import(second, hooks), 0);
+    EXPECT_NE(m_log.find("не тем ключом"), std::string::npos) << m_log;
+    EXPECT_EQ(Import(tampered, hooks), 0);
+    EXPECT_NE(m_log.find("Подпись пакета не совпадает"), std::string::npos) << m_log;
+    // Unsigned: only after the red warning.
+    EXPECT_EQ(Import(unsigned_, hooks, IDNO), 0) << m_log;
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_NE(m_questions[0].find("color=red"), std::string::npos);
+    EXPECT_EQ(Take(), merged);
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The import wizard: its start page in single and batch mode (what it accepts, what its summary
+// says) and a batch run over good, broken, unsigned and own packages.
+
+#include "dbcore/backup/CSQLImportWizard.h"
+#include "dbcore/backup/PackageSignature.h"
+#include "platform/win/window/WindowSurface.h"
+#include "tandor2/exchange/TandorSQLImportWizardHelper.h"
+#include "tests/pelmarlib/controls/StaticTestSupport.h"
+#include "tests/tandor2/exchange/ImportPackageTestSupport.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace importtest;
+
+class ImportWizardTest : public ImportFixture {
+protected:
+    void SetUp() override {
+        ImportFixture::SetUp();
+        if (!IsOpen() || HasFatalFailure())
+            return;
+        Live("INSERT INTO orginf (ROWID, cOrgID, cOrgName) VALUES (0, 'BBB', 'Своя')");
+        Sender("INSERT INTO orginf (ROWID, cOrgID, cOrgName) VALUES (0, 'AAA', 'Отправитель')");
+        Sender("INSERT INTO clientdata (ROWID, cClientCode, nRegionDataID) VALUES (10, 'AB12', 0)");
+        std::filesystem::create_directories(m_native + "/in");
+        CString error;
+        ASSERT_TRUE(m_key.Load(m_native + "/mine.key", TRUE, error)) << error.ToUtf8();
+        // A: signed by the key B trusts for it. Broken: cut. Unsigned. Own: B's own code.
+        m_good = Package("in\\good.upz2", "AAA");
+        ASSERT_TRUE(SignPackageFile(m_good, m_key));
+        Live("INSERT INTO dbsettings (cVariable, cValue) VALUES ('" +
+             CSQLImportWizardProcessor::TrustedKeyVariable(u"AAA").ToUtf8() + "', '" +
+             ToHex(m_key.GetPublicKey()) + "')");
+        const CString broken = Package("in\\broken.upz2", "AAA");
+        std::string bytes;
+        ASSERT_TRUE(ReadNative(broken, bytes));
+        ASSERT_TRUE(WriteNative(broken, bytes.substr(0, bytes.size() / 2)));
+        Package("in\\unsigned.upz2", "AAA");
+        const CString own = Package("in\\own.upz2", "BBB");
+        ASSERT_TRUE(SignPackageFile(own, m_key));
+        // The text form is never taken in batch mode.
+        Package("in\\other.upz2.xml", "AAA", true);
+    }
+    CString Package(const char* name, const std::string& code, bool bXML = false) {
+        return WritePackage(name, PackageHeader(code), SenderTables({"orginf", "clientdata", "dbsettings"}),
+                            bXML);
+    }
+
+    CExchangeKey m_key;
+    CString m_good;
+};
+
+TEST_F(ImportWizardTest, ABatchMergesTheGoodPackagesAndReportsTheOthers) {
+    CTandorSQLImportWizard_Helper hooks;
+    CSQLImportWizard wizard(&hooks);
+    wizard.OnInitPages();
+    CSQLImportWizardProcessor* pWorker = wizard.GetWorker();
+    ASSERT_NE(pWorker, nullptr);
+    wizard.SetVar(u"filename", Path(u"in") + u"\\*.upz2");
+    wizard.SetVar(u"gencompare", u"0");
+    // Nothing is asked in batch mode.
+    int nAsked = 0;
+    platform::test::ScriptModal(platform::test::kModalMessageBox, [&](platform::test::ModalContext&) {
+        ++nAsked;
+        return INT_PTR(IDYES);
+    });
+    EXPECT_EQ(pWorker->Process(), 0);
+    platform::test::ClearModalScripts();
+    EXPECT_EQ(nAsked, 0);
+    const std::string log = pWorker->GetRunLog().ToUtf8();
+    const size_t summary = log.rfind("===============================");
+    ASSERT_NE(summary, std::string::npos) << log;
+    EXPECT_EQ(log.substr(summary), "===============================\r\n"
+                                   "(!) Файл пропущен: broken.upz2\r\n"
+                                   "Загружен файл good.upz2\r\n"
+                                   "(!) Файл пропущен: own.upz2\r\n"
+                                   "(!) Файл пропущен: unsigned.upz2\r\n")
+        << log;
+    EXPECT_NE(log.find("не подписан: при пакетной загрузке он пропускается"), std::string::npos) << log;
+    EXPECT_EQ(Rows("SELECT cClientCode FROM clientdata WHERE nRegionDataID=1"),
+              std::vector<std::string>{"AB12`1.10"});
+    EXPECT_EQ(wizard.GetVar(u"filename", u""), Path(u"in") + u"\\*.upz2");
+}
+
+TEST_F(ImportWizardTest, TheStartPageAcceptsPackagesAndListsABatch) {
+    CTandorSQLImportWizard_Helper hooks;
+    CSQLImportWizard wizard(&hooks);
+    CString single, own, batch, compare;
+    int bSingle = -1, bOwn = -1, bBatch = -1, bEmpty = -1;
+    CString title;
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            auto* pPage = dynamic_cast<CSQLImportStartPage*>(wizard.GetCurrentPage());
+            EXPECT_NE(pPage, nullptr);
+            if (pPage != nullptr) {
+                pPage->GetPathEdit().SetWindowText(m_good);
+                platform::test::RunUntilIdle();
+                bSingle = pPage->IsValid(pPage);
+                single = pPage->OnGetSummary(pPage);
+                pPage->GetPathEdit().SetWindowText(Path(u"in\\own.upz2"));
+                platform::test::RunUntilIdle();
+                bOwn = pPage->IsValid(pPage);
+                own = pPage->OnGetSummary(pPage);
+                pPage->CheckDlgButton(IDC_IMPORT_COMPARE, BST_CHECKED);
+                pPage->SetBatch(TRUE);
+                pPage->GetPathEdit().SetWindowText(Path(u"in") + u"\\");
+                platform::test::RunUntilIdle();
+                bBatch = pPage->IsValid(pPage);
+                batch = pPage->OnGetSummary(pPage);
+                compare = wizard.GetVar(u"gencompare", u"");
+                EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+                    ctx.hwnd, (statictest::PictureFolder() / "CSQLImportStartPage.png").string().c_str()));
+                pPage->GetPathEdit().SetWindowText(Path(u"nothing"));
+                platform::test::RunUntilIdle();
+                bEmpty = pPage->IsValid(pPage);
+            }
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+            return 0;
+        });
+    wizard.DoModal();
+    title = wizard.GetWizardTitle();
+    EXPECT_EQ(title, CString(u"Загрузка обновления"));
+    EXPECT_EQ(bSingle, 1);
+    EXPECT_NE(single.Find(u"Организация: <b>"), -1) << single.ToUtf8();
+    EXPECT_NE(single.Find(u"Новая организация: AAA"), -1) << single.ToUtf8();
+    EXPECT_EQ(bOwn, 0);
+    EXPECT_NE(own.Find(u"Файл не поддерживается"), -1) << own.ToUtf8();
+    EXPECT_EQ(bBatch, 1);
+    EXPECT_EQ(batch, CString(u"<font color=red>Пропущен broken.upz2</font>\r\n"
+                             u"Файла <b>good.upz2</b> будет загружен\r\n"
+                             u"<font color=red>Пропущен own.upz2</font>\r\n"
+                             u"<font color=red>Пропущен unsigned.upz2: отправитель не подтвержден</font>"))
+        << batch.ToUtf8();
+    EXPECT_EQ(compare, CString(u"1"));
+    EXPECT_EQ(bEmpty, 0);
+}
+
+} // namespace

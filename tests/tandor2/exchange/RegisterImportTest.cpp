@@ -1,0 +1,377 @@
+// The register's hooks in the merge: A's package into B row for row (keys, folder parents, code
+// suffixes, the repairs of dated client data, the organisation's row with its dates), repeated
+// imports, another organisation's package, the comparison data, and the database lock kept while
+// the organisation is registered.
+
+#include "dbcore/backup/CSQLExportWizard.h"
+#include "tandor2/exchange/TandorSQLImportWizardHelper.h"
+#include "tests/tandor2/exchange/ImportPackageTestSupport.h"
+
+#include "platform/base/datetime/COleDateTime.h"
+
+#include "dbcore/connect/SQLConnect.h"
+#include "tests/support/mysql/KillingMySQL.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+namespace {
+
+using namespace importtest;
+
+class RegisterImportTest : public ImportFixture {
+protected:
+    void SetUp() override {
+        ImportFixture::SetUp();
+        if (!IsOpen() || HasFatalFailure())
+            return;
+        Live("INSERT INTO orginf (ROWID, cOrgID, cOrgName) VALUES (0, 'BBB', 'Своя'), (1, 'CCC', 'Третья')");
+        Live("INSERT INTO dir (ROWID, nGroupID, bIsFolder, cString, nDirType, nRegionDataID) VALUES "
+             "(900, 0, 1, 'Папка B', 2, 0), (901, 900, 0, 'Работник B', 2, 0), (950, 0, 0, 'Работник C`1.4', "
+             "2, 1)");
+        Live("INSERT INTO clientdata (ROWID, cClientCode, nSocRab, nRegionDataID) VALUES (40, 'B1', 901, 0), "
+             "(41, 'C1`1.3', 950, 1)");
+        Live("INSERT INTO dailyreport (ROWID, dDate, nWorkPlace, bIsFolder, nGroupID, nRegionDataID) VALUES "
+             "(60, '2026-01-10', 901, 0, 0, 0), (61, '2026-01-11', 950, 0, 0, 1)");
+        Live("INSERT INTO dailyvisits (ROWID, nReportID, nClientID, nItem, nCount, nRegionDataID) VALUES "
+             "(70, 60, 40, 901, 1, 0), (71, 61, 41, 950, 2, 1)");
+    }
+    // A: folders three levels deep, clients with a plain, a NULL, an earlier-suffixed and an
+    // over-long code, dated data of a missing client and a mark of a missing client, statements.
+    void FillSender() {
+        Sender("INSERT INTO orginf (ROWID, cOrgID, cOrgName) VALUES (0, 'AAA', 'Отправитель'), (3, 'DDD', "
+               "'Нижняя')");
+        Sender("INSERT INTO dir (ROWID, nGroupID, bIsFolder, cString, nDirType, nRegionDataID) VALUES "
+               "(5, 0, 1, 'Папка', 2, 0), (6, 5, 1, 'Вложенная', 2, 0), (7, 6, 1, 'Третья', 2, 0), "
+               "(8, 7, 0, 'Работник', 2, 0), (9, NULL, 0, 'Без папки', 2, 3)");
+        Sender("INSERT INTO clientdata (ROWID, cClientCode, cGlobalCode, nSocRab, nRegionDataID) VALUES "
+               "(10, 'AB12', 'G1', 8, 0), (11, NULL, NULL, -1, 0), (12, 'AB12`4.77', '" +
+               std::string(240, 'x') + "', NULL, 3)");
+        Sender("INSERT INTO clientdatachanges (ROWID, nClientID, nLastLinkID, nRegionDataID) VALUES "
+               "(20, 10, 10, 0), (21, 99, NULL, 0), (22, 11, 98, 0)");
+        Sender(
+            "INSERT INTO dailyreport (ROWID, dDate, nWorkPlace, bIsFolder, nGroupID, nRegionDataID) VALUES "
+            "(30, '2026-03-01', 8, 0, 0, 0), (31, '2026-03-05', 9, 0, 0, 0), (32, '2026-03-09', -1, 1, 0, "
+            "0)");
+        Sender("INSERT INTO dailyvisits (ROWID, nReportID, nClientID, nItem, nCount, nRegionDataID) VALUES "
+               "(50, 30, 10, 8, 3, 0), (51, 31, 12, 9, 4, 0)");
+    }
+    CString Package(const char* name, const std::string& code) {
+        return WritePackage(name, PackageHeader(code),
+                            SenderTables({"orginf", "dir", "clientdata", "clientdatachanges", "dailyreport",
+                                          "dailyvisits", "dbsettings"}));
+    }
+    int Import(const CString& path, const char* pszCompare = "0") {
+        CTandorSQLImportWizard_Helper hooks;
+        CSQLRestoreWizard wizard;
+        auto* pProcessor = new CSQLImportWizardProcessor(&hooks);
+        wizard.AddConverter(pProcessor, 1);
+        wizard.SetVar(u"filename", path);
+        wizard.SetVar(u"gencompare", CString::FromUtf8(pszCompare));
+        m_questions.clear();
+        for (int i = 0; i < 3; ++i)
+            platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                        [this](platform::test::ModalContext& ctx) {
+                                            m_questions.push_back(CString(ctx.text).ToUtf8());
+                                            return INT_PTR(IDYES);
+                                        });
+        const int nResult = pProcessor->Process();
+        platform::test::ClearModalScripts();
+        m_log = pProcessor->GetRunLog().ToUtf8() + "\n" + pProcessor->GetHistory().ToUtf8();
+        return nResult;
+    }
+    std::string Region(int nRegion) {
+        std::string text;
+        for (const char* table : {"dir", "clientdata", "clientdatachanges", "dailyreport", "dailyvisits"})
+            for (const std::string& row :
+                 Rows(std::string("SELECT * FROM ") + table +
+                      " WHERE nRegionDataID=" + std::to_string(nRegion) + " ORDER BY ROWID"))
+                text += std::string(table) + ": " + row + "\n";
+        for (const std::string& row : Rows("SELECT * FROM orginf WHERE ROWID=" + std::to_string(nRegion)))
+            text += "orginf: " + row + "\n";
+        return text;
+    }
+    int Max(const char* table) {
+        return std::stoi(Rows(std::string("SELECT IFNULL(MAX(ROWID),0) FROM ") + table).at(0));
+    }
+
+    std::string m_log;
+    std::vector<std::string> m_questions;
+};
+
+TEST_F(RegisterImportTest, APackageOfAMergesIntoBRowForRow) {
+    FillSender();
+    const CString path = Package("a.upz2", "AAA");
+    const std::string own = Region(0), third = Region(1);
+    // Every key of A moves by B's largest key + 1 - A's smallest.
+    const int d = Max("dir") + 1 - 5, c = Max("clientdata") + 1 - 10, k = Max("clientdatachanges") + 1 - 20,
+              r = Max("dailyreport") + 1 - 30, v = Max("dailyvisits") + 1 - 50;
+    auto n = [](int key, int shift) { return std::to_string(key + shift); };
+    ASSERT_EQ(Import(path), 1) << m_log;
+
+    EXPECT_EQ(
+        Rows("SELECT ROWID, nGroupID, bIsFolder, cString FROM dir WHERE nRegionDataID=2 ORDER BY ROWID"),
+        (std::vector<std::string>{n(5, d) + "|0|1|Папка`2.5", n(6, d) + "|" + n(5, d) + "|1|Вложенная`2.6",
+                                  n(7, d) + "|" + n(6, d) + "|1|Третья`2.7",
+                                  n(8, d) + "|" + n(7, d) + "|0|Работник`2.8",
+                                  n(9, d) + "|0|0|Без папки`2.9"}));
+    EXPECT_EQ(Rows("SELECT ROWID, cClientCode, cGlobalCode, nSocRab FROM clientdata WHERE nRegionDataID=2 "
+                   "ORDER BY ROWID"),
+              (std::vector<std::string>{n(10, c) + "|AB12`2.10|G1`2.10|" + n(8, d), n(11, c) + "|N|N|-1",
+                                        n(12, c) + "|AB12`2.12|" + std::string(230, 'x') + "`2.12|N"}));
+    // The dated row of a missing client went; the mark of a missing client was cleared.
+    EXPECT_EQ(Rows("SELECT ROWID, nClientID, nLastLinkID FROM clientdatachanges WHERE nRegionDataID=2 ORDER "
+                   "BY ROWID"),
+              (std::vector<std::string>{n(20, k) + "|" + n(10, c) + "|" + n(10, c),
+                                        n(22, k) + "|" + n(11, c) + "|N"}));
+    EXPECT_EQ(Rows("SELECT ROWID, dDate, nWorkPlace, nGroupID FROM dailyreport WHERE nRegionDataID=2 ORDER "
+                   "BY ROWID"),
+              (std::vector<std::string>{n(30, r) + "|2026-03-01|" + n(8, d) + "|0",
+                                        n(31, r) + "|2026-03-05|" + n(9, d) + "|0",
+                                        n(32, r) + "|2026-03-09|-1|0"}));
+    EXPECT_EQ(Rows("SELECT ROWID, nReportID, nClientID, nItem, nCount FROM dailyvisits WHERE nRegionDataID=2 "
+                   "ORDER BY ROWID"),
+              (std::vector<std::string>{n(50, v) + "|" + n(30, r) + "|" + n(10, c) + "|" + n(8, d) + "|3",
+                                        n(51, v) + "|" + n(31, r) + "|" + n(12, c) + "|" + n(9, d) + "|4"}));
+    // A's row numbered after B's largest, with the day of the load and its latest statement; the
+    // organisation A forwarded is not registered.
+    const std::string today = COleDateTime::GetCurrentTime().Format(u"%Y-%m-%d").ToUtf8();
+    EXPECT_EQ(Rows("SELECT ROWID, cOrgID, dLastLoadDate, dLastReportDate FROM orginf ORDER BY ROWID"),
+              (std::vector<std::string>{"0|BBB|0000-00-00|0000-00-00", "1|CCC|0000-00-00|0000-00-00",
+                                        "2|AAA|" + today + "|2026-03-09"}));
+    EXPECT_EQ(Region(0), own);
+    EXPECT_EQ(Region(1), third);
+    EXPECT_TRUE(ScratchDatabases().empty());
+
+    // Again: one copy under the same number.
+    const std::string merged = Region(2);
+    ASSERT_EQ(Import(path), 1) << m_log;
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM clientdata WHERE nRegionDataID=2").at(0), "3");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM dir WHERE nRegionDataID=2").at(0), "5");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM orginf").at(0), "3");
+    EXPECT_EQ(Rows("SELECT cClientCode FROM clientdata WHERE nRegionDataID=2 ORDER BY ROWID").at(0),
+              "AB12`2.10");
+
+    // A new package of C replaces C's rows only.
+    Sender("DELETE FROM orginf");
+    Sender("DELETE FROM dir");
+    Sender("DELETE FROM clientdata");
+    Sender("DELETE FROM clientdatachanges");
+    Sender("DELETE FROM dailyreport");
+    Sender("DELETE FROM dailyvisits");
+    Sender("INSERT INTO orginf (ROWID, cOrgID, cOrgName) VALUES (0, 'CCC', 'Третья')");
+    Sender("INSERT INTO clientdata (ROWID, cClientCode, nRegionDataID) VALUES (1, 'C2', 0)");
+    const std::string a = Region(2);
+    ASSERT_EQ(Import(Package("c.upz2", "CCC")), 1) << m_log;
+    EXPECT_EQ(Rows("SELECT cClientCode FROM clientdata WHERE nRegionDataID=1"),
+              std::vector<std::string>{"C2`1.1"});
+    EXPECT_TRUE(Rows("SELECT * FROM dir WHERE nRegionDataID=1").empty());
+    EXPECT_EQ(Region(2), a);
+    EXPECT_EQ(Region(0), own);
+}
+
+TEST_F(RegisterImportTest, ThePackageTheRegisterExportsMergesIntoAnotherDatabase) {
+    FillSender();
+    ::setenv("TANDOR2_EXCHANGE_KEY", (m_native + "/exchange.key").c_str(), 1);
+    auto settings = Settings();
+    settings->m_Database = CString::FromUtf8(m_sender);
+    CxMySQL sender;
+    ASSERT_TRUE(sender.Connect(settings.get())) << sender.GetSqlErrorString().ToUtf8();
+    // The sending organisation's program: its own database is the current one.
+    CxSQL::SetAppConnection(&sender);
+    {
+        CTandorSQLImportWizard_Helper hooks;
+        CSQLExportWizard wizard(&hooks);
+        wizard.GetExportSettings()->set_BackupFolder(m_dir + u"\\out");
+        wizard.GetExportSettings()->set_OpenFolder(0);
+        auto* pExport = new CSQLExportWizardProcessor;
+        wizard.RegisterPage(pExport);
+        EXPECT_EQ(pExport->Process(), 1) << pExport->GetRunLog().ToUtf8();
+    }
+    CxSQL::SetAppConnection(&SQL());
+    ::unsetenv("TANDOR2_EXCHANGE_KEY");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(m_native + "/out"))
+        files.push_back(entry.path().filename().string());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string own = Region(0), third = Region(1);
+    ASSERT_EQ(Import(Path(CString::FromUtf8("out\\" + files[0]))), 1)
+        << m_log << (m_questions.empty() ? "" : m_questions.back());
+    // Signed by the sender's new key: its fingerprint was asked about.
+    ASSERT_FALSE(m_questions.empty());
+    EXPECT_NE(m_questions[0].find("Отпечаток ключа"), std::string::npos) << m_questions[0];
+    EXPECT_EQ(Rows("SELECT cClientCode FROM clientdata WHERE nRegionDataID=2 ORDER BY ROWID"),
+              (std::vector<std::string>{"AB12`2.10", "N", "AB12`2.12"}));
+    EXPECT_EQ(Rows("SELECT cOrgID FROM orginf WHERE ROWID=2"), std::vector<std::string>{"AAA"});
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM dailyvisits WHERE nRegionDataID=2").at(0), "2");
+    EXPECT_EQ(Region(0), own);
+    EXPECT_EQ(Region(1), third);
+}
+
+TEST_F(RegisterImportTest, ComparisonDataIsRecordedUnderOneLoadAndRolledBackWithTheMerge) {
+    FillSender();
+    const CString path = Package("a.upz2", "AAA");
+    ASSERT_EQ(Import(path, "1"), 1) << m_log;
+    const auto loads = Rows("SELECT nLoadID, nRegionDataID, dDate FROM cmp_loadids");
+    ASSERT_EQ(loads.size(), 1u);
+    const std::string load = loads[0].substr(0, loads[0].find('|'));
+    EXPECT_EQ(loads[0], load + "|2|2026-03-09");
+    // The package's own keys, folders left out.
+    EXPECT_EQ(Rows("SELECT ROWID, nLoadID, dDate FROM cmp_dailyreport ORDER BY ROWID"),
+              (std::vector<std::string>{"30|" + load + "|2026-03-01", "31|" + load + "|2026-03-05"}));
+    EXPECT_EQ(Rows("SELECT ROWID, nReportID, nClientID FROM cmp_visits ORDER BY ROWID"),
+              (std::vector<std::string>{"50|30|10", "51|31|12"}));
+    EXPECT_EQ(Rows("SELECT ROWID, cString FROM cmp_dir ORDER BY ROWID"),
+              (std::vector<std::string>{"8|Работник", "9|Без папки"}));
+    EXPECT_EQ(Rows("SELECT ROWID, cClientID FROM cmp_clients ORDER BY ROWID"),
+              (std::vector<std::string>{"10|AB12", "11|", "12|AB12`4.77"}));
+
+    // A later failure takes the comparison rows with it.
+    const Snapshot before = Take();
+    CSQLImportWizardProcessor::SetFaultFunction(
+        [](LPCWSTR pszPoint) { return CString(pszPoint) == u"commit"; });
+    EXPECT_EQ(Import(path, "1"), 0) << m_log;
+    CSQLImportWizardProcessor::SetFaultFunction(nullptr);
+    EXPECT_EQ(Take(), before);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM cmp_loadids").at(0), "1");
+}
+
+TEST_F(RegisterImportTest, TheDatabaseLockStaysHeldAfterTheOrganisationIsRegistered) {
+    FillSender();
+    auto other = Connect();
+    // Seen from another workstation while the import registers the organisation.
+    std::string seen;
+    CSQLImportWizardProcessor::SetFaultFunction([&](LPCWSTR pszPoint) {
+        if (CString(pszPoint) == u"prepare") {
+            const auto rows = Run(*other, u"SELECT IS_USED_LOCK('dblock')");
+            seen = rows.at(0).at(0).value_or("NULL");
+        }
+        return false;
+    });
+    ASSERT_EQ(Import(Package("a.upz2", "AAA")), 1) << m_log;
+    CSQLImportWizardProcessor::SetFaultFunction(nullptr);
+    EXPECT_EQ(seen, std::to_string(SQL().GetConnectionId()));
+    // The lock is the server's: another program on the same server may hold it now, the import not.
+    EXPECT_NE(Run(*other, u"SELECT IS_USED_LOCK('dblock')").at(0).at(0), seen);
+}
+
+// An import killed at any statement leaves, after the next login's clean-up, B as it was or with the
+// package merged, never between. A worker process imports on a connection that kills the process
+// when it is about to send its Nth statement.
+class ImportKillTest : public RegisterImportTest {
+protected:
+    void SetUp() override {
+        RegisterImportTest::SetUp();
+        if (!IsOpen() || HasFatalFailure())
+            return;
+        FillSender();
+        m_path = Package("k.upz2", "AAA");
+        m_old = Take();
+    }
+    long RunWorker(long nLimit, bool& bKilled) {
+        const std::string countFile = m_native + "/count";
+        ::unlink(countFile.c_str());
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            long nCount = 0;
+            KillingMySQL sql(&nCount, nLimit);
+            if (!sql.Connect(Settings().get()))
+                ::_exit(3);
+            CxSQL::SetAppConnection(&sql);
+            const int nResult = Import(m_path);
+            WriteNative(Path(u"count"), std::to_string(nCount));
+            ::_exit(nResult == 1 ? 0 : 4);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        bKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        EXPECT_TRUE(bKilled || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        std::string count;
+        ReadNative(Path(u"count"), count);
+        return count.empty() ? -1 : std::stol(count);
+    }
+    // The next login: the worker's session is gone from the server, then the clean-up runs.
+    void Login() {
+        for (int i = 0; i < 200; ++i) {
+            if (!Query("SELECT IS_USED_LOCK('dblock')").at(0).at(0).has_value())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        auto login = Connect();
+        EXPECT_TRUE(RemoveTemporaryTables(login.get(), 1, 1));
+        for (int i = 0; i < 200 && !ScratchDatabases().empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            RemoveTemporaryTables(login.get(), 1, 1);
+        }
+        EXPECT_TRUE(ScratchDatabases().empty());
+    }
+    // Back to B before the import: the organisation's rows and its registration go.
+    void Reset() {
+        for (const char* table : {"dir", "clientdata", "clientdatachanges", "dailyreport", "dailyvisits"})
+            Live(std::string("DELETE FROM `") + Name() + "`." + table + " WHERE nRegionDataID=2");
+        Live("DELETE FROM `" + Name() + "`.orginf WHERE ROWID=2");
+    }
+    CString m_path;
+    Snapshot m_old;
+};
+
+TEST_F(ImportKillTest, AKilledImportLeavesBAsItWasOrMerged) {
+    bool bKilled = false;
+    const long nTotal = RunWorker(0, bKilled);
+    ASSERT_GT(nTotal, 20);
+    ASSERT_FALSE(bKilled);
+    const Snapshot merged = Take();
+    ASSERT_NE(merged, m_old);
+    const char* pszDraws = std::getenv("PELMAR_RESTORE_KILL_DRAWS");
+    const int nDraws = pszDraws != nullptr ? std::atoi(pszDraws) : 20;
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<long> pick(1, nTotal);
+    int nOld = 0, nNew = 0;
+    for (int i = 0; i < nDraws; ++i) {
+        Reset();
+        ASSERT_EQ(Take(), m_old);
+        // The last draws aim at the end of the run: the commit and what follows it.
+        const long nLimit = i < nDraws - 4 ? pick(random) : nTotal - (nDraws - 1 - i) * 2;
+        RunWorker(nLimit, bKilled);
+        EXPECT_TRUE(bKilled) << nLimit;
+        Login();
+        const Snapshot now = Take();
+        if (now == m_old)
+            ++nOld;
+        else if (now == merged)
+            ++nNew;
+        else
+            ADD_FAILURE() << "statement " << nLimit << " of " << nTotal << " left a mixed database";
+    }
+    EXPECT_GT(nOld, 0);
+    EXPECT_GT(nNew, 0);
+}
+
+// A second workstation saving a statement while the import runs keeps it.
+TEST_F(RegisterImportTest, AStatementSavedElsewhereDuringTheImportIsKept) {
+    FillSender();
+    auto other = Connect();
+    CSQLImportWizardProcessor::SetFaultFunction([&](LPCWSTR pszPoint) {
+        if (CString(pszPoint) == u"prepare")
+            Run(*other,
+                u"INSERT INTO dailyreport (dDate, nWorkPlace, nRegionDataID) VALUES ('2026-04-01', 901, 0)");
+        return false;
+    });
+    const int nResult = Import(Package("a.upz2", "AAA"));
+    CSQLImportWizardProcessor::SetFaultFunction(nullptr);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM dailyreport WHERE dDate='2026-04-01'").at(0), "1");
+    // Merged with its keys above the new statement's, or refused whole.
+    if (nResult == 1)
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM dailyreport WHERE nRegionDataID=2").at(0), "3");
+    else
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM dailyreport WHERE nRegionDataID=2").at(0), "0");
+    EXPECT_TRUE(ScratchDatabases().empty());
+}
+
+} // namespace
