@@ -1,7 +1,8 @@
 // Statements saved by other processes on one database: a save killed at any statement leaves every
-// statement whole or absent, and workstations saving at once leave each statement whole and their
-// own. The worker is this test program itself, run on the parent's database with the disabled
-// worker test below.
+// statement whole or absent and the program starts on the database and lists them; workstations
+// saving at once leave each statement whole and their own, and each sees the others' in its
+// journal through the change watch. The workers and the program's start are this test program
+// itself, run on the parent's database with the disabled tests below.
 
 #include <signal.h>
 #include <spawn.h>
@@ -463,6 +464,7 @@ TEST(ProgramStart, DISABLED_StartsOnTheGivenDatabase) {
         })) << "the journal shows " << page->IMGetItemCount() << " of " << stored.size() << " statements";
         for (long nID : stored)
             EXPECT_GE(page->IMGetItemPos(nID), 0) << "statement " << nID << " not shown";
+        std::printf("the journal lists %zu statements\n", stored.size());
         app.m_pMainWnd->DestroyWindow();
         platform::test::RunUntilIdle();
         app.ExitInstance();
