@@ -55,6 +55,19 @@ std::string Env(const char* name) {
     return value != nullptr ? value : "";
 }
 
+// Timers, posted messages and background loads run until the condition holds (bounded).
+bool Settle(const std::function<bool()>& done, int nSeconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
+    while (std::chrono::steady_clock::now() < until) {
+        platform::test::AdvanceClock(60);
+        platform::test::RunUntilIdle();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
 class StatementWorkers : public StatementFormFixture {
 protected:
     // A worker on the database: workstation nStation, for nSeconds (0: until its nKillAt-th
@@ -216,18 +229,7 @@ TEST_F(StatementWorker, DISABLED_SavesStatementsOnTheGivenDatabase) {
     CxSQL::SetAppConnection(&sql);
     std::unique_ptr<CxMySQL> background;
     std::unique_ptr<CJDiary> journal;
-    // Timers, posted messages and background loads run until the condition holds (bounded).
-    auto settle = [](const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < until) {
-            platform::test::AdvanceClock(60);
-            platform::test::RunUntilIdle();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    };
+    const auto settle = [](const std::function<bool()>& done) { return Settle(done, 60); };
     if (bJournal) {
         sql.WatchTable(u"dailyreport");
         ASSERT_EQ(sql.StartWatch(), 1);
@@ -429,17 +431,7 @@ TEST(ProgramStart, DISABLED_StartsOnTheGivenDatabase) {
         }
         EXPECT_EQ(app.GetErrorMessage(TRUE).ToUtf8(), "");
         app.m_pMainWnd->SendMessage(WM_COMMAND, 5179);
-        auto settle = [](const std::function<bool()>& done) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (std::chrono::steady_clock::now() < until) {
-                platform::test::AdvanceClock(60);
-                platform::test::RunUntilIdle();
-                if (done())
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            return false;
-        };
+        const auto settle = [](const std::function<bool()>& done) { return Settle(done, 30); };
         CJDiary* page = nullptr;
         settle([&] {
             CxMultiDocTemplate* pTemplate = app.FindTemplate(RUNTIME_CLASS(CJDiaryMain));
