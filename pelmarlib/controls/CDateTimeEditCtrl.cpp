@@ -702,8 +702,15 @@ LRESULT CDateTimeEditCtrl::SetSystemTime(WPARAM wParam, const SYSTEMTIME* pst) {
     const CxOleDateTime date(*pst);
     if (date.GetStatus() != COleDateTime::valid)
         return 0;
-    if (m_pEdit != nullptr)
-        m_pEdit->SetWindowText(FormatDate(date));
+    if (m_pEdit != nullptr) {
+        // The same text written again would still report a change: leaving the box or loading the
+        // stored date must not mark the form changed.
+        const CString text = FormatDate(date);
+        CString shown;
+        m_pEdit->GetWindowText(shown);
+        if (shown != text)
+            m_pEdit->SetWindowText(text);
+    }
     return 1;
 }
 

@@ -163,6 +163,11 @@ void CFrameWnd::OnDestroy() {
     if (m_pViewActive != nullptr) {
         m_pViewActive = nullptr;
     }
+    // An inner frame (an MDI child) is still its parent's child here: the parent's title, and what
+    // follows the children, is brought up to date once it has gone.
+    if (CFrameWnd* pParent = GetParentFrame()) {
+        pParent->DelayUpdateFrameTitle();
+    }
     CWinThread* pThread = AfxGetThread();
     if (pThread != nullptr && pThread->m_pMainWnd == this) {
         // The main window going ends the program's loop.
@@ -291,6 +296,10 @@ LRESULT CFrameWnd::HandleSetMessageString(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CFrameWnd::HandleIdleUpdateCmdUI(WPARAM, LPARAM) {
+    if ((m_nIdleFlags & idleTitle) != 0) {
+        m_nIdleFlags &= ~idleTitle;
+        OnUpdateFrameTitle(TRUE);
+    }
     if ((m_nIdleFlags & idleLayout) != 0) {
         const BOOL bNotify = (m_nIdleFlags & idleNotify) != 0;
         m_nIdleFlags &= ~(idleLayout | idleNotify);

@@ -85,7 +85,11 @@ public:
     virtual void RecalcLayout(BOOL bNotify = TRUE);
     // The layout waits for the next idle update of the frame (m_nIdleFlags).
     void DelayRecalcLayout(BOOL bNotify = TRUE) { m_nIdleFlags |= idleLayout | (bNotify ? idleNotify : 0u); }
-    // What the next idle update does: idleLayout lays the frame out (idleNotify: with notification).
+    // The title waits for the next idle update of the frame.
+    void DelayUpdateFrameTitle() { m_nIdleFlags |= idleTitle; }
+    // What the next idle update does: idleTitle updates the title, idleLayout lays the frame out
+    // (idleNotify: with notification).
+    static constexpr UINT idleTitle = 0x02;
     static constexpr UINT idleNotify = 0x04;
     static constexpr UINT idleLayout = 0x08;
     UINT m_nIdleFlags = 0;

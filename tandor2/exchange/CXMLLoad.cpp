@@ -485,24 +485,6 @@ CXMLLoadProcess::DraftOpener CXMLLoadProcess::SetDraftOpener(DraftOpener opener)
     return previous;
 }
 
-void CXMLLoadProcess::Info(LPCTSTR pszText, int bNewLine) {
-    if (bNewLine != 0 && !m_sLog.IsEmpty())
-        m_sLog += u"\n";
-    else if (bNewLine == 0)
-        m_sLog += u" ";
-    m_sLog += pszText;
-    AddInfoMessage(pszText, bNewLine);
-}
-
-void CXMLLoadProcess::Warning(LPCTSTR pszText) {
-    CString line;
-    line.Format(u"(!!!) %s", pszText);
-    if (!m_sLog.IsEmpty())
-        m_sLog += u"\n";
-    m_sLog += line;
-    AddWarning(pszText, 0);
-}
-
 int CXMLLoadProcess::Process() {
     auto* pWizard = dynamic_cast<CXMLLoad*>(GetWizard());
     if (pWizard == nullptr || pWizard->FindPage(RUNTIME_CLASS(CXMLLoadStartPage)) == nullptr)

@@ -130,15 +130,11 @@ public:
     // The same over the given files into the folder (the wizard's run calls it).
     int ProcessFiles(const std::vector<CString>& files, int nFolder);
 
-    void Info(LPCTSTR pszText, int bNewLine) override;
-    void Warning(LPCTSTR pszText) override;
-    // The run's log as text, one line per entry.
-    const CString& GetLog() const { return m_sLog; }
+    // The run's log is the page's history.
+    void Info(LPCTSTR pszText, int bNewLine) override { AddInfoMessage(pszText, bNewLine); }
+    void Warning(LPCTSTR pszText) override { AddWarning(pszText, 0); }
 
     // What opens a draft: the statement form as a new statement; tests put their own.
     using DraftOpener = std::function<void(const CStatementDraft&)>;
     static DraftOpener SetDraftOpener(DraftOpener opener);
-
-private:
-    CString m_sLog;
 };

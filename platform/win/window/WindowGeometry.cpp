@@ -271,7 +271,13 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         RepaintSurfaceOf(hWnd);
     }
     if ((uFlags & SWP_NOACTIVATE) == 0 && topLevel && visibleNow) {
-        ActivateInternal(*q, hWnd, WA_ACTIVE);
+        if (shown && q->active == hWnd) {
+            // Activated while hidden (a dialog focusing its first control before it shows): the
+            // desktop hears of it now, or keys keep going wherever the pointer is.
+            RaiseSurface(hWnd, true);
+        } else {
+            ActivateInternal(*q, hWnd, WA_ACTIVE);
+        }
     }
     SendMessage(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     // A child brought forward without SWP_NOACTIVATE is activated as a child (an MDI child becomes

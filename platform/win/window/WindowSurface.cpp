@@ -163,6 +163,7 @@ public:
     HWND hwnd() const { return m_hwnd; }
     bool syncing = false;
     ULONGLONG raisedAt = 0; // when the layer last put it on top (Qt has no stacking order to ask)
+    ULONGLONG activatedAt = 0; // when the layer last asked the desktop to activate it
     unsigned paints = 0;
 
 protected:
@@ -566,8 +567,11 @@ void RaiseSurface(HWND hwnd, bool activate) {
         owned->raise();
         owned->raisedAt = NextGeneration();
     }
-    if (activate && !popup && !platform::test::IsTestMode()) {
-        widget->activateWindow();
+    if (activate && !popup) {
+        widget->activatedAt = NextGeneration();
+        if (!platform::test::IsTestMode()) {
+            widget->activateWindow();
+        }
     }
 }
 
@@ -799,6 +803,7 @@ bool GetSurfaceState(HWND hwnd, SurfaceState& state) {
         state.visible = widget->isVisible();
         state.qtActive = widget->isActiveWindow();
         state.raisedAt = widget->raisedAt;
+        state.activatedAt = widget->activatedAt;
         const QRect r = widget->geometry();
         state.geometry = RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
     }

@@ -42,6 +42,7 @@ struct SurfaceState {
     RECT geometry{};
     unsigned paints = 0; // paint events Qt has delivered to the surface
     unsigned long long raisedAt = 0; // a later value: put on top after another surface
+    unsigned long long activatedAt = 0; // when the desktop was last asked to activate it (0: never)
 };
 bool GetSurfaceState(HWND hwnd, SurfaceState& state);
 

@@ -27,6 +27,7 @@
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/sys/Monitors.h"
 #include "platform/win/test/ModalScript.h"
+#include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbcore/SQLFixture.h"
 #include "tests/support/TempFolder.h"
@@ -250,6 +251,50 @@ TEST_F(ConnectDialogs, LoggingInThroughTheDialogReachesTheChosenDatabase) {
     EXPECT_EQ(config.get_Pass(), u"");
     EXPECT_EQ(GetDefaultConnectionName(), u"Test");
     delete pSQL;
+}
+
+// Enter typed in the configuration's box logs in, as in every other box of the dialog; while the
+// box's list is open the first Enter only takes the highlighted configuration and closes the list.
+TEST_F(ConnectDialogs, EnterInTheConfigurationBoxLogsInOnceItsListIsClosed) {
+    struct Case {
+        bool bListOpen;
+        int nEnters;
+        bool bLoggedIn;
+    };
+    for (const Case c : {Case{false, 1, true}, Case{true, 1, false}, Case{true, 2, true}}) {
+        SCOPED_TRACE(std::string(c.bListOpen ? "list open, " : "list closed, ") + std::to_string(c.nEnters));
+        bool bListShown = false, bListAfter = true;
+        ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+            RunUntilIdle();
+            auto* dlg = dynamic_cast<CConnectDlg*>(CWnd::FromHandlePermanent(ctx.hwnd));
+            EXPECT_NE(dlg, nullptr);
+            if (dlg == nullptr)
+                return 0;
+            dlg->m_Config.Select(u"Test", 0);
+            dlg->m_Config.GetEditCtrl()->SetFocus();
+            if (c.bListOpen)
+                dlg->m_Config.ShowList(0);
+            RunUntilIdle();
+            bListShown = dlg->m_Config.GetList() != nullptr;
+            for (int i = 0; i < c.nEnters; ++i) {
+                platform::test::PressKey(VK_RETURN);
+                RunUntilIdle();
+            }
+            bListAfter = dlg->m_Config.GetList() != nullptr;
+            if (dlg->ContinueModal() != FALSE)
+                ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+            return 0;
+        });
+        CxSQL* pSQL = Login();
+        EXPECT_EQ(bListShown, c.bListOpen);
+        EXPECT_FALSE(bListAfter);
+        EXPECT_EQ(pSQL != nullptr, c.bLoggedIn);
+        if (pSQL != nullptr) {
+            EXPECT_EQ(config.get_Name(), u"Test");
+            delete pSQL;
+        }
+        platform::test::ClearModalScripts();
+    }
 }
 
 // "Test" as it was sealed for another user: the login says why it asks, and sends what is typed.

@@ -10,6 +10,7 @@
 #include "pelmarlib/config/LibraryOptionPages.h"
 #include "platform/afx/CMenu.h"
 #include "platform/win/menu/MenuScript.h"
+#include "platform/win/test/TestDriver.h"
 #include "tests/pelmarlib/app/MDIFrameFixture.h"
 
 namespace {
@@ -168,6 +169,24 @@ TEST_F(MDITabsTest, ClosingTheFirstDocumentRemovesOnlyItsTabAndImage) {
     EXPECT_EQ(Tabs().GetImages().GetImageCount(), 2);
     EXPECT_EQ(TabWindow(1), third);
     // The tab of the topmost window is the selected one.
+    EXPECT_EQ(TabWindow(Tabs().GetCurSel()), ::GetWindow(main->m_hWndMDIClient, GW_CHILD));
+}
+
+// A document window closed from its own frame, as a form's OK or Cancel closes it, loses its tab at
+// the next idle pass: the frame's title update that follows the activation of the next window still
+// sees the closing window among the children.
+TEST_F(MDITabsTest, ADocumentWindowClosedByItselfLosesItsTabAtTheNextIdlePass) {
+    Open(u"One");
+    Open(u"Two");
+    CNoteDoc* third = Open(u"Three");
+    ASSERT_EQ(AllTabs(), u"One|Two|Three");
+    POSITION pos = third->GetFirstViewPosition();
+    CView* view = third->GetNextView(pos);
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->DestroyWindow();
+    platform::test::RunUntilIdle();
+    winApp.OnIdle(0);
+    EXPECT_EQ(AllTabs(), u"One|Two");
     EXPECT_EQ(TabWindow(Tabs().GetCurSel()), ::GetWindow(main->m_hWndMDIClient, GW_CHILD));
 }
 

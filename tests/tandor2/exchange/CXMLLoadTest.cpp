@@ -219,7 +219,11 @@ TEST_F(CXMLLoadTest, HeaderGapsGiveWarningsAndAnAutomaticCommentAndNoMarkerNoDra
     EXPECT_TRUE(Warned(none, "Не найдена сигнатура {HdrStart}")) << none.text;
 }
 
+// A folder run through the wizard: one draft per readable file, the broken file told in the run's
+// history with the other files' lines, the finished page with its one button, and nothing written.
 TEST_F(CXMLLoadTest, AFolderRunOpensOneDraftPerReadableFileAndWritesNothing) {
+    Run(u"INSERT INTO dailyreport (bIsFolder,cComment) VALUES (1,'Март')");
+    const int nFolder = std::stoi(Value(u"SELECT LAST_INSERT_ID()"));
     testsupport::TempFolder folder;
     ASSERT_TRUE(folder.Make());
     FilledBook one = Typical();
@@ -241,19 +245,80 @@ TEST_F(CXMLLoadTest, AFolderRunOpensOneDraftPerReadableFileAndWritesNothing) {
         // Whatever else runs on the connection meanwhile stays.
         SQL().Query(u"INSERT INTO probe VALUES (1)");
     });
-    CXMLLoadProcess process;
-    EXPECT_EQ(process.ProcessFiles(files, 9), 1);
+    CString history, finish;
+    int bFinishShown = -1, bCancelShown = -1, bBackShown = -1, nResult = -1;
+    {
+        CXMLLoad wizard(nFolder);
+        platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            auto* page = dynamic_cast<CXMLLoadStartPage*>(wizard.GetCurrentPage());
+            EXPECT_NE(page, nullptr);
+            if (page == nullptr)
+                return 0;
+            page->SetBatch(TRUE);
+            page->GetPathEdit().SetWindowText(folder.Dir());
+            platform::test::RunUntilIdle();
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+            platform::test::RunUntilIdle();
+            EXPECT_NE(wizard.GetProcessor(), nullptr);
+            if (wizard.GetProcessor() != nullptr)
+                history = wizard.GetProcessor()->GetHistory();
+            nResult = wizard.GetResult();
+            ::GetWindowText(::GetDlgItem(ctx.hwnd, IDOK), finish.GetBuffer(64), 64);
+            finish.ReleaseBuffer();
+            bFinishShown = ::IsWindowVisible(::GetDlgItem(ctx.hwnd, IDOK)) ? 1 : 0;
+            bCancelShown = ::IsWindowVisible(::GetDlgItem(ctx.hwnd, IDCANCEL)) ? 1 : 0;
+            bBackShown = ::IsWindowVisible(::GetDlgItem(ctx.hwnd, 5467)) ? 1 : 0;
+            EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+                ctx.hwnd, (statictest::PictureFolder() / "CXMLLoadFinished.png").string().c_str()));
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+            return 0;
+        });
+        EXPECT_EQ(wizard.DoModal(), IDOK);
+    }
     CXMLLoadProcess::SetDraftOpener(previous);
-    ASSERT_EQ(opened.size(), 2u);
+    ASSERT_EQ(opened.size(), 2u) << history.ToUtf8();
     EXPECT_EQ(opened[0].visits.size(), 9u);
-    EXPECT_EQ(opened[1].nGroupID, 9);
+    EXPECT_EQ(opened[1].nGroupID, nFolder);
     ASSERT_EQ(opened[1].visits.size(), 1u);
     EXPECT_EQ(opened[1].visits[0].nCount, 9);
-    const std::string log = process.GetLog().ToUtf8();
-    EXPECT_NE(log.find("(!!!) Ошибка загрузки файла:\n(18908)"), std::string::npos) << log;
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n') > 0, true);
+    EXPECT_EQ(nResult, 1);
+    EXPECT_EQ(finish.ToUtf8(), "Выполнено");
+    EXPECT_EQ(bFinishShown, 1);
+    EXPECT_EQ(bCancelShown, 0);
+    EXPECT_EQ(bBackShown, 0);
+    // The run's lines in order, each file's after its own heading; "Ок" ends the line it answers.
+    std::vector<std::string> lines;
+    std::string text = history.ToUtf8();
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find("\r\n", at), text.size());
+        if (end > at)
+            lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    const auto find = [&](const std::string& piece, size_t from) {
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].find(piece) != std::string::npos)
+                return i;
+        return lines.size();
+    };
+    const std::string a = files[0].ToUtf8(), b = files[1].ToUtf8(), c = files[2].ToUtf8();
+    const size_t started = find("Начато выполнение:", 0);
+    const size_t first = find("- Анализ файла " + a + "...", started);
+    const size_t place = find("--> место работы Пункт & Ко... Ок", first);
+    const size_t made = find("Создан документ", place);
+    const size_t broken = find("- Анализ файла " + b + "...", made);
+    const size_t error = find("(!!!) Ошибка загрузки файла:", broken);
+    const size_t third = find("- Анализ файла " + c + "...", error);
+    const size_t made2 = find("Создан документ", third);
+    const size_t ended = find("Завершено выполнение:", made2);
+    EXPECT_LT(started, lines.size()) << text;
+    for (size_t at : {first, place, made, broken, error, third, made2, ended})
+        EXPECT_LT(at, lines.size()) << text;
+    EXPECT_LT(find("На выполнение затрачено:", ended), lines.size()) << text;
+    EXPECT_EQ(find("Выполнено с ошибками", 0), lines.size()) << text;
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM probe"), "2");
-    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyreport"), "0");
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyreport WHERE bIsFolder=0"), "0");
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisits"), "0");
 
     testsupport::TempFolder empty;

@@ -187,6 +187,29 @@ TEST_F(CDDiaryTest, OutsideTheOpenPeriodAStatementOpensReadOnly) {
     EXPECT_EQ(form->Apply(), 0);
 }
 
+// A stored statement opened for change and gone through box by box without typing stays unchanged,
+// so closing it asks nothing; a typed change still marks it.
+TEST_F(CDDiaryTest, GoingThroughTheHeaderWithoutTypingLeavesAStoredStatementUnchanged) {
+    const int s = Statement(u"2024-03-04");
+    Visit(s, 0, 0, anna, 2);
+    CDDiary* form = Open(eaChangeRecord, s);
+    ASSERT_FALSE(form->isReadOnly()) << Errors();
+    EXPECT_EQ(form->IsModified(), 0);
+    for (UINT nID : {IDC_DIARY_DATE, IDC_DIARY_PLACE, IDC_DIARY_WORKER1, IDC_DIARY_WORKER2, IDC_DIARY_WORKER3,
+                     IDC_DIARY_PROJECT, IDC_DIARY_COMMENT, IDC_DIARY_DATE}) {
+        SCOPED_TRACE(nID);
+        form->GetDlgItem(nID)->SetFocus();
+        platform::test::RunUntilIdle();
+        EXPECT_EQ(form->IsModified(), 0);
+    }
+    VisitsPage(form, 0)->GetGrid().SetFocus();
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(form->IsModified(), 0);
+    Control<CDateTimeEditCtrl>(form, IDC_DIARY_DATE)->SetDate(CxOleDateTime(2024, 3, 5, 0, 0, 0));
+    platform::test::RunUntilIdle();
+    EXPECT_NE(form->IsModified(), 0);
+}
+
 TEST_F(CDDiaryTest, RemovalTakesTheSheetsAndCopyTakesEverySheet) {
     const int older = Statement(u"2022-01-01");
     Visit(older, 0, 0, anna, 1);

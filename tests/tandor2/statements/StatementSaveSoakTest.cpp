@@ -1,7 +1,8 @@
 // Statements saved by other processes on one database: a save killed at any statement leaves every
-// statement whole or absent, and workstations saving at once leave each statement whole and their
-// own. The worker is this test program itself, run on the parent's database with the disabled
-// worker test below.
+// statement whole or absent and the program starts on the database and lists them; workstations
+// saving at once leave each statement whole and their own, and each sees the others' in its
+// journal through the change watch. The workers and the program's start are this test program
+// itself, run on the parent's database with the disabled tests below.
 
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +11,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <iterator>
 #include <cstdlib>
 #include <random>
@@ -17,9 +20,19 @@
 #include <thread>
 #include <vector>
 
+#include "dbcore/connect/SQLConnect.h"
+#include "dbcore/connect/SQLConnectXML.h"
+#include "dbcore/sqlaccess/CxSQLBg.h"
+#include "pelmarlib/app/CxMultiDocTemplate.h"
+#include "pelmarlib/config/CConfigLoadDialog.h"
+#include "platform/base/profile/ProfileStore.h"
+#include "tandor2/app/Tandor2App.h"
+#include "tandor2/database/CxMySQLWatch.h"
 #include "tandor2/database/StatementChecksum.h"
+#include "tandor2/journals/CJDiaryMain.h"
 #include "tandor2/statements/CDDiaryRedir.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/mysql/KillingMySQL.h"
 #include "tests/tandor2/statements/StatementFormFixture.h"
 
@@ -31,6 +44,7 @@ using namespace pagestest;
 
 constexpr int kClients = 50;
 constexpr int kCount = 1; // what a workstation types: its number plus this
+constexpr int kStations = 8;
 
 CString N(long n) {
     return CString::FromUtf8(std::to_string(n));
@@ -41,33 +55,62 @@ std::string Env(const char* name) {
     return value != nullptr ? value : "";
 }
 
+// Timers, posted messages and background loads run until the condition holds (bounded).
+bool Settle(const std::function<bool()>& done, int nSeconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
+    while (std::chrono::steady_clock::now() < until) {
+        platform::test::AdvanceClock(60);
+        platform::test::RunUntilIdle();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
 class StatementWorkers : public StatementFormFixture {
 protected:
-    // A worker on this database: workstation nStation, for nSeconds (0: until its nKillAt-th
+    // A worker on the database: workstation nStation, for nSeconds (0: until its nKillAt-th
     // statement, where it dies by SIGKILL); nChange: the statement it changes instead of adding ones.
     pid_t Spawn(int nStation, int nSeconds, long nKillAt, int nChange = 0) {
+        return SpawnTest("StatementWorker.DISABLED_SavesStatementsOnTheGivenDatabase",
+                         {"PELMAR_STATEMENT_WORKER_STATION=" + std::to_string(nStation),
+                          "PELMAR_STATEMENT_WORKER_SECONDS=" + std::to_string(nSeconds),
+                          "PELMAR_STATEMENT_WORKER_KILL_AT=" + std::to_string(nKillAt),
+                          "PELMAR_STATEMENT_WORKER_CHANGE=" + std::to_string(nChange),
+                          "PELMAR_STATEMENT_WORKER_GATE=" + gate});
+    }
+    // A disabled test of this program run on the database (the fixture's, or the one named).
+    pid_t SpawnTest(const std::string& test, std::vector<std::string> extra) {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e)
             if (std::string(*e).rfind("PELMAR_STATEMENT_WORKER", 0) != 0 && std::string(*e).rfind("GTEST_", 0) != 0)
                 env.emplace_back(*e);
-        env.push_back("PELMAR_STATEMENT_WORKER_DB=" + Name());
-        env.push_back("PELMAR_STATEMENT_WORKER_STATION=" + std::to_string(nStation));
-        env.push_back("PELMAR_STATEMENT_WORKER_SECONDS=" + std::to_string(nSeconds));
-        env.push_back("PELMAR_STATEMENT_WORKER_KILL_AT=" + std::to_string(nKillAt));
-        env.push_back("PELMAR_STATEMENT_WORKER_CHANGE=" + std::to_string(nChange));
-        env.push_back("PELMAR_STATEMENT_WORKER_GATE=" + gate);
+        env.push_back("PELMAR_STATEMENT_WORKER_DB=" + (database.empty() ? Name() : database));
+        for (auto& e : extra)
+            env.push_back(std::move(e));
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
         std::string self = "/proc/self/exe";
-        std::string filter = "--gtest_filter=StatementWorker.DISABLED_SavesStatementsOnTheGivenDatabase";
+        std::string filter = "--gtest_filter=" + test;
         std::string disabled = "--gtest_also_run_disabled_tests";
         std::string brief = "--gtest_brief=1";
         char* argv[] = {self.data(), filter.data(), disabled.data(), brief.data(), nullptr};
         pid_t pid = 0;
         EXPECT_EQ(::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
         return pid;
+    }
+    // The program started on the database by a user, in a process of its own; true when it
+    // started cleanly and its statement journal listed the statements stored. bCreate: the
+    // database is missing, and the start creates it with the program's configuration.
+    bool StartProgram(bool bCreate) {
+        bool bKilled = false;
+        return Reap(SpawnTest("ProgramStart.DISABLED_StartsOnTheGivenDatabase",
+                              {std::string("PELMAR_STATEMENT_WORKER_CREATE=") + (bCreate ? "1" : "0")}),
+                    bKilled) &&
+               !bKilled;
     }
     // The worker's end: killed by SIGKILL or exited with 0. The worker's own fresh database, which
     // a killed worker cannot drop, goes too.
@@ -79,8 +122,13 @@ protected:
             Exec("DROP DATABASE IF EXISTS `" + *row[0] + "`");
         return bKilled || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    // The 50 clients and the referral the workers count.
+    // The 50 clients and the referral the workers count; the tables the journal and the change
+    // watch read.
     void AddClients() {
+        Run(u"CREATE TABLE watchdog (cTable VARCHAR(64) NULL, nChangeID INT NULL DEFAULT 0, UNIQUE KEY cTable "
+            u"(cTable)) ENGINE=InnoDB");
+        Run(u"CREATE TABLE orginf (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cOrgID VARCHAR(32) NULL, "
+            u"cOrgName VARCHAR(255) NULL) ENGINE=InnoDB");
         AddDir(u"ВИЧ", 0x70001, 2);
         for (int i = 2; i < kClients; ++i)
             AddClient(CString::FromUtf8("cli" + std::to_string(i)).GetString());
@@ -139,7 +187,15 @@ protected:
         form->DestroyWindow();
     }
 
+    void TearDown() override {
+        if (!database.empty())
+            Exec("DROP DATABASE IF EXISTS `" + database + "`");
+        StatementFormFixture::TearDown();
+    }
+
     std::string gate;
+    // The program's own database when a test runs on one; the fixture's when empty.
+    std::string database;
 };
 
 class StatementWorker : public StatementFormFixture {};
@@ -160,8 +216,31 @@ TEST_F(StatementWorker, DISABLED_SavesStatementsOnTheGivenDatabase) {
     KillingMySQL sql(&nStatements, nKillAt);
     auto settings = Settings();
     settings->m_Database = CString::FromUtf8(database);
+    // A workstation of the timed run keeps the statement journal open while it saves, on the list's
+    // background connection, with the change watch on its own connection.
+    const std::string gateFile = Env("PELMAR_STATEMENT_WORKER_GATE");
+    const bool bJournal = nSeconds > 0 && nChange == 0 && !gateFile.empty();
+    std::unique_ptr<CxMySQLWatch> watch;
+    if (bJournal) {
+        watch = std::make_unique<CxMySQLWatch>();
+        sql.SetWatch(watch.get());
+    }
     ASSERT_TRUE(sql.Connect(settings.get())) << sql.GetSqlErrorString().ToUtf8();
     CxSQL::SetAppConnection(&sql);
+    std::unique_ptr<CxMySQL> background;
+    std::unique_ptr<CJDiary> journal;
+    const auto settle = [](const std::function<bool()>& done) { return Settle(done, 60); };
+    if (bJournal) {
+        sql.WatchTable(u"dailyreport");
+        ASSERT_EQ(sql.StartWatch(), 1);
+        background = std::make_unique<CxMySQL>();
+        ASSERT_TRUE(background->Connect(settings.get())) << background->GetSqlErrorString().ToUtf8();
+        SetBackgroundSQL(background.get());
+        journal = std::make_unique<CJDiary>();
+        ASSERT_TRUE(journal->CreateInplaceWindow(nullptr, host));
+        journal->MoveWindow(0, 0, 800, 400);
+        ASSERT_TRUE(settle([&] { return journal->IsSortTableReady() != 0 && journal->IMGetItemCount() >= 0; }));
+    }
     auto first = [&sql](const CString& statement) {
         CxResult r = sql.Query(statement);
         return r.isValid() && r.FetchRow() ? static_cast<int>(r.LFieldValue(0)) : 0;
@@ -209,7 +288,6 @@ TEST_F(StatementWorker, DISABLED_SavesStatementsOnTheGivenDatabase) {
                 redir->GetGrid().SetItemText(redir->FindRow(hiv, 2), redir->GetCountColumn(), u"2");
         }
         if (bGate) {
-            const std::string gateFile = Env("PELMAR_STATEMENT_WORKER_GATE");
             std::FILE* ready = std::fopen((gateFile + ".ready" + std::to_string(nStation)).c_str(), "w");
             if (ready != nullptr)
                 std::fclose(ready);
@@ -263,11 +341,145 @@ TEST_F(StatementWorker, DISABLED_SavesStatementsOnTheGivenDatabase) {
     }
     std::printf("saved %d statements, %d refused\n", nSaved, nRefused);
     EXPECT_GT(nSaved, 0);
+    if (bJournal) {
+        // The own changes written and heard first: once every workstation has stopped, only the
+        // watch's poll can bring the others' last statements into the open journal.
+        for (int i = 0; i < CxMySQLWatch::kWriteTicks; ++i)
+            watch->Tick();
+        settle([&] { return journal->IsSortTableReady() != 0; });
+        std::FILE* done = std::fopen((gateFile + ".done" + std::to_string(nStation)).c_str(), "w");
+        ASSERT_NE(done, nullptr);
+        std::fclose(done);
+        for (int k = 0; k < kStations; ++k)
+            for (int i = 0; i < 30000 && ::access((gateFile + ".done" + std::to_string(k)).c_str(), F_OK) != 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<long> stored, others;
+        {
+            CxResult r = sql.Query(u"SELECT ROWID,SUBSTRING_INDEX(cComment,':',1) FROM dailyreport WHERE bIsFolder=0");
+            while (r.isValid() && r.FetchRow()) {
+                stored.push_back(static_cast<long>(r.LFieldValue(0)));
+                if (r.LFieldValue(1) != nStation)
+                    others.push_back(stored.back());
+            }
+        }
+        EXPECT_FALSE(others.empty()) << "no other workstation's statement";
+        for (int i = 0; i < CxMySQLWatch::kPollTicks; ++i)
+            watch->Tick();
+        EXPECT_TRUE(settle([&] {
+            return journal->IsSortTableReady() != 0 && journal->IMGetItemCount() == static_cast<int>(stored.size());
+        })) << "the journal shows " << journal->IMGetItemCount() << " of " << stored.size() << " statements";
+        for (long nID : others)
+            EXPECT_GE(journal->IMGetItemPos(nID), 0) << "another workstation's statement " << nID << " not shown";
+        journal->DestroyWindow();
+        journal.reset();
+        SetBackgroundSQL(nullptr);
+        background.reset();
+        sql.SetWatch(nullptr);
+    }
     CxSQL::SetAppConnection(&SQL());
 }
 
+// The program's start on the database the parent names, as a user starts it: the login names the
+// database; a missing one is created and given the program's configuration from a package. The
+// start ends with the main window and nothing to tell, and the statement journal lists exactly
+// the statements stored.
+TEST(ProgramStart, DISABLED_StartsOnTheGivenDatabase) {
+    const std::string database = Env("PELMAR_STATEMENT_WORKER_DB");
+    if (database.empty())
+        GTEST_SKIP() << "run by the soak tests";
+    const bool bCreate = Env("PELMAR_STATEMENT_WORKER_CREATE") == "1";
+    if (TestDatabase::SocketPath() != nullptr)
+        setenv("MYSQL_UNIX_PORT", TestDatabase::SocketPath(), 1);
+    platform::test::BeginTest([](const char* message) { ADD_FAILURE() << "window system: " << message; });
+    testsupport::TempFolder profile;
+    ASSERT_TRUE(profile.Make());
+    platform::UseProfileStoreFolder(profile.Native());
+    int nLogins = 0;
+    SetLoginDialog([&](SQLConnectXML& config, UINT) {
+        if (nLogins++ >= (bCreate ? 2 : 1))
+            return 2;
+        config.set_Server(u"localhost");
+        config.set_User(u"root");
+        config.set_Database(CString::FromUtf8(database.c_str()));
+        return 1;
+    });
+    std::vector<std::string> boxes;
+    if (bCreate) {
+        for (INT_PTR answer : {static_cast<INT_PTR>(IDYES), static_cast<INT_PTR>(IDOK)})
+            platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                        [&boxes, answer](platform::test::ModalContext& c) -> INT_PTR {
+                                            boxes.push_back(CString(c.text).ToUtf8());
+                                            return answer;
+                                        });
+        std::ofstream(profile.Native("register.xcfg"), std::ios::binary)
+            << "<Configuration AppName='tn2zembra' Version='19298' SCOwner='Служба'><Periods ClosePeriod='2'/>"
+               "<Language Name='ru' Codepage='1049'/></Configuration>";
+        platform::test::ScriptModal(platform::test::kModalDialog, [&profile](platform::test::ModalContext& c) -> INT_PTR {
+            ::SetDlgItemText(c.hwnd, IDC_CFGLOAD_PATH, profile.Path(u"register.xcfg"));
+            ::SendMessage(c.hwnd, WM_COMMAND, IDOK, 0);
+            return 0;
+        });
+    }
+    {
+        CTandor2App app;
+        app.EnableSpashScreen(FALSE);
+        ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+        ASSERT_NE(app.m_pMainWnd, nullptr);
+        EXPECT_EQ(nLogins, bCreate ? 2 : 1);
+        if (!bCreate) {
+            EXPECT_TRUE(boxes.empty());
+        }
+        EXPECT_EQ(app.GetErrorMessage(TRUE).ToUtf8(), "");
+        app.m_pMainWnd->SendMessage(WM_COMMAND, 5179);
+        const auto settle = [](const std::function<bool()>& done) { return Settle(done, 30); };
+        CJDiary* page = nullptr;
+        settle([&] {
+            CxMultiDocTemplate* pTemplate = app.FindTemplate(RUNTIME_CLASS(CJDiaryMain));
+            POSITION pos = pTemplate != nullptr ? pTemplate->GetFirstDocPosition() : nullptr;
+            CDocument* pDoc = pos != nullptr ? pTemplate->GetNextDoc(pos) : nullptr;
+            POSITION view = pDoc != nullptr ? pDoc->GetFirstViewPosition() : nullptr;
+            auto* pView = view != nullptr ? dynamic_cast<CJDiaryMain*>(pDoc->GetNextView(view)) : nullptr;
+            page = pView != nullptr && pView->GetTabCtrl().GetItemCount() > 0
+                       ? dynamic_cast<CJDiary*>(pView->GetTabCtrl().GetTab(0))
+                       : nullptr;
+            return page != nullptr && page->GetSafeHwnd() != nullptr;
+        });
+        ASSERT_NE(page, nullptr) << "no statement journal";
+        std::vector<long> stored;
+        {
+            CxResult r = CxSQL::Resolve(nullptr)->Query(u"SELECT ROWID FROM dailyreport WHERE bIsFolder=0");
+            while (r.isValid() && r.FetchRow())
+                stored.push_back(static_cast<long>(r.LFieldValue(0)));
+        }
+        EXPECT_TRUE(settle([&] {
+            return page->IsSortTableReady() != 0 && page->IMGetItemCount() == static_cast<int>(stored.size());
+        })) << "the journal shows " << page->IMGetItemCount() << " of " << stored.size() << " statements";
+        for (long nID : stored)
+            EXPECT_GE(page->IMGetItemPos(nID), 0) << "statement " << nID << " not shown";
+        std::printf("the journal lists %zu statements\n", stored.size());
+        app.m_pMainWnd->DestroyWindow();
+        platform::test::RunUntilIdle();
+        app.ExitInstance();
+    }
+    SetLoginDialog(nullptr);
+    platform::ResetProfileStore();
+    platform::test::ClearModalScripts();
+    platform::test::EndTest();
+}
+
+// On the program's own database, which its first start creates: after every kill the statements
+// are whole or absent, the program starts on the database and lists them, and the newest one
+// opens in the form and saves.
 TEST_F(StatementWorkers, AKilledSaveLeavesEveryStatementWholeOrAbsent) {
-    AddClients();
+    database = Name() + "_program";
+    ASSERT_TRUE(StartProgram(true)) << "the first start";
+    ASSERT_TRUE(SQL().SelectDatabase(CString::FromUtf8(database)));
+    AddDir(u"Пункт", 0, 0, 0, 0, 1);
+    AddDir(u"Иванов", 0, 0, 0, 0, 2);
+    AddDir(u"Шприц", 0x10001);
+    AddDir(u"ВИЧ", 0x70001, 2);
+    for (int i = 0; i < kClients; ++i)
+        AddClient(CString::FromUtf8("cli" + std::to_string(i)).GetString());
     const std::string draws = Env("PELMAR_STATEMENT_KILL_DRAWS");
     const int nDraws = draws.empty() ? 20 : std::atoi(draws.c_str());
     std::mt19937 random(20261218);
@@ -279,6 +491,7 @@ TEST_F(StatementWorkers, AKilledSaveLeavesEveryStatementWholeOrAbsent) {
         EXPECT_TRUE(Reap(Spawn(0, 0, nLimit), bKilled));
         EXPECT_TRUE(bKilled);
         ASSERT_NO_FATAL_FAILURE(CheckWhole());
+        EXPECT_TRUE(StartProgram(false)) << "the start after the kill";
         ASSERT_NO_FATAL_FAILURE(CheckOpensAndSaves());
         ASSERT_NO_FATAL_FAILURE(CheckWhole());
     }
@@ -289,7 +502,9 @@ TEST_F(StatementWorkers, WorkstationsSavingAtOnceKeepEveryStatementWholeAndTheir
     AddClients();
     const std::string seconds = Env("PELMAR_STATEMENT_WORKSTATION_SECONDS");
     const int nSeconds = seconds.empty() ? 10 : std::atoi(seconds.c_str());
-    constexpr int kStations = 8;
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.Make());
+    gate = folder.Native("gate");
     std::vector<pid_t> pids;
     for (int k = 0; k < kStations; ++k)
         pids.push_back(Spawn(k, nSeconds, 0));
@@ -305,9 +520,6 @@ TEST_F(StatementWorkers, WorkstationsSavingAtOnceKeepEveryStatementWholeAndTheir
 
     // One statement changed on two workstations at once: one save wins whole, the other is told.
     const std::string statement = Value(u"SELECT MAX(ROWID) FROM dailyreport");
-    testsupport::TempFolder folder;
-    ASSERT_TRUE(folder.Make());
-    gate = folder.Native("gate");
     const int stations[] = {kStations, kStations + 1};
     std::vector<pid_t> both;
     for (int k : stations)

@@ -69,6 +69,29 @@ TEST_F(WindowSurfaceTest, QtFollowsTheLayerForTopLevelWindows) {
     EXPECT_FALSE(s.exists);
 }
 
+// A dialog focuses its first control before it is shown, which activates it while it is hidden;
+// showing it must still ask the desktop to activate it, or its keys go wherever the pointer is.
+TEST_F(WindowSurfaceTest, AWindowActivatedWhileHiddenIsActivatedOnTheDesktopWhenShown) {
+    HWND main = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 500, 400});
+    HWND dialog = Top(WS_POPUP | WS_CAPTION, {150, 150, 400, 300}, kClass, 0, main);
+    HWND field = Child(dialog, 1);
+    auto activated = [](HWND h) {
+        platform::SurfaceState s;
+        platform::GetSurfaceState(h, s);
+        return s.activatedAt;
+    };
+    SetFocus(field);
+    ASSERT_EQ(GetActiveWindow(), dialog);
+    const unsigned long long before = activated(main);
+    ShowWindow(dialog, SW_SHOW);
+    EXPECT_GT(activated(dialog), before);
+    EXPECT_EQ(GetFocus(), field);
+    // Shown without activation, a window asks nothing.
+    HWND tip = Top(WS_POPUP | WS_BORDER, {420, 150, 480, 200}, kClass, 0, main);
+    ShowWindow(tip, SW_SHOWNA);
+    EXPECT_EQ(activated(tip), 0u);
+}
+
 TEST_F(WindowSurfaceTest, RaisingAnOwnerKeepsItsShownOwnedWindowsAboveIt) {
     HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 500, 400});
     HWND field = Child(owner, 1);
