@@ -178,6 +178,11 @@ TEST_F(RegisterImportTest, APackageOfAMergesIntoBRowForRow) {
 
 TEST_F(RegisterImportTest, ThePackageTheRegisterExportsMergesIntoAnotherDatabase) {
     FillSender();
+    // The export checks the database first, and that check removes visit lines whose item is no
+    // material: these lines hand out one.
+    Sender("INSERT INTO dir (ROWID, nGroupID, bIsFolder, cString, nDirType, nRegionDataID) VALUES "
+           "(13, 0, 0, 'Шприцы', 3, 0)");
+    Sender("UPDATE dailyvisits SET nItem=13");
     ::setenv("TANDOR2_EXCHANGE_KEY", (m_native + "/exchange.key").c_str(), 1);
     auto settings = Settings();
     settings->m_Database = CString::FromUtf8(m_sender);
