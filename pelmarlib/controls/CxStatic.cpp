@@ -130,10 +130,9 @@ int CxStatic::OnParentEraseBG(CDC* pDC, CWnd* pWnd) {
         return 0;
     CRect rect;
     GetWindowRect(&rect);
-    if (rect.Height() != 0 && rect.Width() != 0) {
-        pWnd->ScreenToClient(&rect);
-        pDC->ExcludeClipRect(&rect);
-    }
+    // The form gives each static the shape of its first size; one stretched later shows only that.
+    if (rect.Height() != 0 && rect.Width() != 0)
+        ExcludeChildShape(pDC->m_hDC, m_hWnd, pWnd->m_hWnd);
     return 0;
 }
 

@@ -171,6 +171,23 @@ BOOL IsChildEx(HWND hAncestor, HWND hWnd) {
     return FALSE;
 }
 
+void ExcludeChildShape(HDC hDC, HWND hChild, HWND hParent) {
+    RECT rc{};
+    GetWindowRect(hChild, &rc);
+    MapWindowPoints(nullptr, hParent, reinterpret_cast<POINT*>(&rc), 2);
+    HRGN hShape = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(hChild, hShape) != ERROR) {
+        OffsetRgn(hShape, rc.left, rc.top);
+        HRGN hRect = CreateRectRgnIndirect(&rc);
+        CombineRgn(hShape, hShape, hRect, RGN_AND);
+        DeleteObject(hRect);
+        ExtSelectClipRgn(hDC, hShape, RGN_DIFF);
+    } else {
+        ExcludeClipRect(hDC, rc.left, rc.top, rc.right, rc.bottom);
+    }
+    DeleteObject(hShape);
+}
+
 CxImageA* CreateImageFromResource(LPCWSTR pszName, imageTypes nType, HINSTANCE hModule) {
     if (hModule == nullptr) {
         hModule = AfxFindResourceHandle(pszName, RT_PELMAR_IMAGE);

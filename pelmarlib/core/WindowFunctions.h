@@ -36,6 +36,10 @@ LPCWSTR PelmarRegisterWndClass(LPCWSTR pszClassName, UINT nStyle, HCURSOR hCurso
 BOOL PelmarAfxCompareClassName(HWND hWnd, LPCWSTR pszClassName);
 // Whether the window is the ancestor or lies below it in the parent chain.
 BOOL IsChildEx(HWND hAncestor, HWND hWnd);
+// Leaves out of the DC's clipping region (in hParent's client coordinates) what the child shows: its
+// window rectangle, cut to its window region when it has one, so a parent's background still covers
+// the rest of a child shaped smaller than its rectangle.
+void ExcludeChildShape(HDC hDC, HWND hChild, HWND hParent);
 
 // The resource type of pictures.
 #define RT_PELMAR_IMAGE MAKEINTRESOURCE(2110)

@@ -261,8 +261,7 @@ void CSubclassWnd::ExcludeClipCtrls(CDC* pDC, CWnd* pOther) {
             continue;
         // The whole child paints itself again over the background left out for it.
         ::InvalidateRect(h, nullptr, TRUE);
-        form->ScreenToClient(&r);
-        pDC->ExcludeClipRect(&r);
+        ExcludeChildShape(pDC->m_hDC, h, form->m_hWnd);
     }
 }
 

@@ -2,12 +2,22 @@
 
 #include "pelmarlib/core/CAccStringT.h"
 #include "platform/base/file/CFile.h"
+#include "platform/base/res/ResourceRegistry.h"
 #include "platform/base/string/CodePage.h"
 
 #include <map>
 #include <string>
 
 namespace {
+
+// Whether the HTML resource holds UTF-16 text (it starts with the byte-order mark).
+bool IsUtf16Resource(UINT nResourceID) {
+    platform::ResourceData data{};
+    if (!platform::FindResourceData(nullptr, RT_HTML, MAKEINTRESOURCE(nResourceID), data) || data.size < 2)
+        return false;
+    const auto* bytes = static_cast<const unsigned char*>(data.data);
+    return bytes[0] == 0xFF && bytes[1] == 0xFE;
+}
 
 // "[[", "]]" and "~" become marks that no later step mistakes for syntax.
 std::u16string HideEscapes(const std::u16string& text) {
@@ -72,10 +82,9 @@ int CHTMLTemplate::LoadTemplate(UINT nResourceID) {
     text.LoadHTML(nResourceID);
     if (text.IsEmpty())
         return 0;
-    if (text.Find(u"charset=utf-8") >= 0) {
-        const std::string bytes = EncodeCodePage(CP_THREAD_ACP, text.Str());
-        text = CString(Utf8ToUtf16(bytes));
-    }
+    // A byte resource that declares UTF-8 is read as UTF-8; UTF-16 text is decoded already.
+    if (text.Find(u"charset=utf-8") >= 0 && !IsUtf16Resource(nResourceID))
+        text.LoadHTML(nResourceID, 1);
     return LoadFromString(text, nResourceID, 0);
 }
 

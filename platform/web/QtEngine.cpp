@@ -269,17 +269,24 @@ public:
         const QRect geometry(topLeft.x(), topLeft.y(), rc.right - rc.left, rc.bottom - rc.top);
         if (m_view->geometry() != geometry)
             m_view->setGeometry(geometry);
-        // Only the part that no window above the host (or above one of its parents) covers.
+        // Only the part inside every parent's client area and the shapes of the host and its
+        // parents, that no window above the host (or above one of its parents) covers. A window
+        // above covers only its shape: a tab control's shape has a hole where its page shows through.
         QRegion visible(0, 0, geometry.width(), geometry.height());
         for (HWND w = m_host; w != nullptr && (GetWindowLong(w, GWL_STYLE) & WS_CHILD) != 0;
              w = GetParent(w)) {
+            visible &= ShapeOf(w, origin);
+            if (HWND parent = GetParent(w)) {
+                RECT client{};
+                GetClientRect(parent, &client);
+                POINT corner{0, 0};
+                ClientToScreen(parent, &corner);
+                visible &= QRegion(corner.x - origin.x, corner.y - origin.y, client.right, client.bottom);
+            }
             for (HWND above = GetWindow(w, GW_HWNDPREV); above != nullptr;
                  above = GetWindow(above, GW_HWNDPREV)) {
-                if (!IsWindowVisible(above))
-                    continue;
-                RECT r{};
-                GetWindowRect(above, &r);
-                visible -= QRegion(r.left - origin.x, r.top - origin.y, r.right - r.left, r.bottom - r.top);
+                if (IsWindowVisible(above))
+                    visible -= ShapeOf(above, origin);
             }
         }
         if (visible != m_mask) {
@@ -295,6 +302,19 @@ public:
             m_view->setVisible(bShow);
         if (bShow)
             m_view->raise();
+    }
+
+    // The window's rectangle cut to its window region when it has one, relative to origin.
+    static QRegion ShapeOf(HWND hwnd, POINT origin) {
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        QRegion shape(r.left - origin.x, r.top - origin.y, r.right - r.left, r.bottom - r.top);
+        HRGN hShape = CreateRectRgn(0, 0, 0, 0);
+        platform::Region region;
+        if (GetWindowRgn(hwnd, hShape) != ERROR && platform::RegionFromHandle(hShape, region))
+            shape &= region.Qt().translated(r.left - origin.x, r.top - origin.y);
+        DeleteObject(hShape);
+        return shape;
     }
 
     bool IsShown(int* pVisiblePixels) const {

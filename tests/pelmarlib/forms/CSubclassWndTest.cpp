@@ -326,6 +326,51 @@ TEST_F(SubclassWndTest, ChildrenAreCutOutOfTheBackgroundUnlessTheyLetTheFormPain
     dlg.DestroyWindow();
 }
 
+// A static keeps the shape of its first size; stretched later (as a form's layout does) it shows only
+// that much, and the form's background covers the rest of its rectangle.
+TEST_F(SubclassWndTest, ChildrenShapedSmallerThanTheirRectangleLetTheFormPaintTheRest) {
+    CxDialog dlg(kCardDlg, &owner);
+    ASSERT_TRUE(dlg.Create(kCardDlg, &owner));
+    CWnd* converted = dlg.GetDlgItem(105); // nothing lies right of it
+    ASSERT_NE(CWnd::FromHandlePermanent(converted->m_hWnd), nullptr);
+    // A shaped child without a window object.
+    HWND bare = ::CreateWindowEx(0, u"STATIC", u"x", WS_CHILD | WS_VISIBLE, 200, 10, 40, 20, dlg.m_hWnd,
+                                 reinterpret_cast<HMENU>(306), nullptr, nullptr);
+    ASSERT_NE(bare, nullptr);
+    ::SetWindowRgn(bare, ::CreateRectRgn(0, 0, 40, 20), FALSE);
+    for (HWND h : {converted->m_hWnd, bare}) {
+        CRect r;
+        ::GetWindowRect(h, &r);
+        dlg.ScreenToClient(&r);
+        ::MoveWindow(h, r.left, r.top, r.Width() * 2, r.Height(), TRUE);
+    }
+    platform::test::RunUntilIdle();
+
+    HDC hdc = ::GetDC(dlg.m_hWnd);
+    dlg.ExcludeClipCtrls(CDC::FromHandle(hdc), &dlg);
+    for (HWND h : {converted->m_hWnd, bare}) {
+        CRect r;
+        ::GetWindowRect(h, &r);
+        dlg.ScreenToClient(&r);
+        const int y = r.CenterPoint().y;
+        EXPECT_FALSE(::PtVisible(hdc, r.left + r.Width() / 4, y)) << ::GetDlgCtrlID(h); // its shape
+        EXPECT_TRUE(::PtVisible(hdc, r.left + r.Width() * 3 / 4, y)) << ::GetDlgCtrlID(h);
+    }
+    ::ReleaseDC(dlg.m_hWnd, hdc);
+
+    // Painted: the stretched part of the converted static shows the form's background.
+    dlg.Invalidate(TRUE);
+    platform::test::RunUntilIdle();
+    CRect r;
+    converted->GetWindowRect(&r);
+    dlg.ScreenToClient(&r);
+    hdc = ::GetDC(dlg.m_hWnd);
+    EXPECT_EQ(::GetPixel(hdc, r.left + r.Width() * 3 / 4, r.CenterPoint().y), ::GetPixel(hdc, r.left, r.bottom + 2));
+    ::ReleaseDC(dlg.m_hWnd, hdc);
+    ::DestroyWindow(bare);
+    dlg.DestroyWindow();
+}
+
 TEST_F(SubclassWndTest, TheMixInAnswersItsOwnIdAndTheRoot) {
     CxDialog dlg(kCardDlg, &owner);
     CSubclassWnd& mixIn = dlg;

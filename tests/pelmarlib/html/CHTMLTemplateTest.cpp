@@ -1,12 +1,15 @@
 #include "pelmarlib/html/CHTMLTemplate.h"
 
 #include "pelmarlib/core/CxString.h"
+#include "platform/base/res/ResourceRegistry.h"
+#include "platform/win/WinApi.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -174,6 +177,38 @@ TEST_F(CHTMLTemplateTest, LibraryTemplatesHoldTheirSections) {
     EXPECT_GE(frame.GetTemplate(u"HTML").Find(u"%TITLE%"), 0);
     EXPECT_GE(frame.GetTemplate(u"HTML").Find(u"%STYLE%"), 0);
     EXPECT_GE(frame.GetTemplate(u"STYLE").Find(u"#0000cc"), 0);
+}
+
+TEST_F(CHTMLTemplateTest, ResourcesOfEachKindKeepTheirCyrillicText) {
+    // As the build converts a UTF-8 file: UTF-16LE with a byte-order mark.
+    const auto utf16 = [](std::u16string_view text) {
+        std::string bytes("\xFF\xFE");
+        for (char16_t c : text) {
+            bytes += static_cast<char>(c & 0xFF);
+            bytes += static_cast<char>(c >> 8);
+        }
+        return bytes;
+    };
+    const struct Case {
+        UINT id;
+        std::string bytes;
+    } cases[] = {
+        {9701, utf16(u"<meta charset=utf-8>[A]Привет, мир[]")},
+        {9702, utf16(u"[A]Привет, мир[]")},
+        // Bytes as they are: UTF-8 that declares so, and Windows-1251.
+        {9703, "<meta charset=utf-8>[A]\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80[]"},
+        {9704, "[A]\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0[]"},
+    };
+    HINSTANCE module = platform::RegisterResourceModule(u"template-kinds", platform::ResourceModuleKind::Program);
+    for (const Case& c : cases)
+        ASSERT_TRUE(platform::RegisterResourceCopy(module, RT_HTML, MAKEINTRESOURCE(c.id), c.bytes.data(),
+                                                   static_cast<DWORD>(c.bytes.size()), false));
+    for (const Case& c : cases) {
+        CHTMLTemplate t;
+        EXPECT_EQ(t.LoadTemplate(c.id), 1) << c.id;
+        EXPECT_EQ(t.GetTemplate(u"A"), u"Привет, мир") << c.id;
+    }
+    platform::UnregisterResourceModule(module);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/res/Icons.h"
 #include "platform/win/window/WindowSurface.h"
+#include "platform/web/WebEngine.h"
+#include "tests/pelmarlib/html/RealEnginePump.h"
 #include "tests/pelmarlib/html/ReportTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +253,48 @@ TEST_F(CReportTest, ASecondWindowCopiesTheDialogAndStartsUnbuilt) {
     ASSERT_NE(copy->m_dialog.m_hWnd, nullptr);
     EXPECT_EQ(copy->m_dialog.IsDlgButtonChecked(kCheck), BST_CHECKED);
     EXPECT_EQ(WindowText(copy->m_dialog.GetDlgItem(kEdit)), u"7");
+}
+
+// With the real engine the result page shows in its tab: the tab control lies above its pages, and
+// only its strip and frame may hide them.
+class CReportRealEngineTest : public CReportTest {
+protected:
+    void SetUp() override {
+        CReportTest::SetUp();
+        platform::web::StopFakeEngines();
+    }
+};
+
+TEST_F(CReportRealEngineTest, TheResultPageIsSeenInItsTab) {
+    using realengine::PumpUntil;
+    CTestReport* report = Open(u"a");
+    ASSERT_NE(report, nullptr);
+    // Room for the whole form: no part of the page is scrolled out of the view.
+    m_main->MoveWindow(0, 0, 1000, 700);
+    report->GetParentFrame()->MoveWindow(0, 0, 800, 560);
+    platform::test::RunUntilIdle();
+    report->OnBuild();
+    CHTMLCtrl& html = *report->GetHTMLCtrl();
+    ASSERT_TRUE(PumpUntil([&] {
+        CString body;
+        html.GetBrowserHTML(body);
+        return body.Find(u"para") >= 0;
+    }));
+    CRect rc;
+    html.GetClientRect(&rc);
+    ASSERT_GT(rc.Width() * rc.Height(), 0);
+    int pixels = 0;
+    EXPECT_TRUE(PumpUntil([&] {
+        return platform::web::IsEngineShown(*html.GetEngine(), &pixels) && pixels == rc.Width() * rc.Height();
+    })) << pixels << " of " << rc.Width() * rc.Height();
+    const char* out = std::getenv("PELMAR_TEST_OUTPUT");
+    ASSERT_NE(out, nullptr);
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), (std::string(out) + "/report-result.png").c_str()));
+
+    // Back on the parameters page the result is hidden.
+    report->m_tabs.SetCurSel(0);
+    EXPECT_TRUE(PumpUntil([&] { return !platform::web::IsEngineShown(*html.GetEngine()); }));
 }
 
 } // namespace reporttest_forms

@@ -6,17 +6,14 @@
 #include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/CStringArrayX.h"
 #include "pelmarlib/html/CHTMLTemplate.h"
-#include "platform/win/msg/EventLoop.h"
-#include "platform/win/test/TestDriver.h"
 #include "platform/web/WebEngine.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
+#include "tests/pelmarlib/html/RealEnginePump.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,17 +35,7 @@ public:
     }
 };
 
-// Real time passes here: the engine works in its own processes.
-bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        platform::wnd::QtWaitForEvents(20);
-        platform::test::RunUntilIdle();
-    }
-    return true;
-}
+using realengine::PumpUntil;
 
 class RealEngineTest : public formtest::FormDialogTest {
 protected:
@@ -153,6 +140,14 @@ TEST_F(RealEngineTest, TheEngineFollowsHiddenParentsAndWindowsAboveIt) {
         return pixels == 200 * 100 - 100 * 50;
     }));
     cover.DestroyWindow();
+
+    // Only the part inside the page is seen: the host lies half outside it on either side.
+    inner.MoveWindow(100, 50, 200, 100);
+    ASSERT_TRUE(PumpUntil([&] {
+        platform::web::IsEngineShown(*inner.GetEngine(), &pixels);
+        return pixels == 100 * 50;
+    })) << pixels;
+    inner.MoveWindow(0, 0, 200, 100);
 
     // The page is switched away: its child gets no message, the engine still hides.
     page.ShowWindow(SW_HIDE);
