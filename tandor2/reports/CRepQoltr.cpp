@@ -22,9 +22,9 @@ const DLGITEMTEMPLATE kItems[] = {
     {u"STATIC", u"-", 0xFFFF, kChild, 0, 111, 7, 6, 8},
     {u"SysDateTimePick32", u"", IDC_REPORT_TODATE, kChild | WS_TABSTOP, 0, 119, 5, 70, 13},
     // Made hidden: the quarterly form always counts from the period's first day.
-    {u"BUTTON", u"С начала периода", IDC_REPQOLTR_FROMSTART, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 195, 6,
+    {u"BUTTON", u"С начала периода", IDC_REP_QOLTR_FROM_START, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 195, 6,
      80, 10},
-    {u"STATIC", u"Организации и ПОУ", IDC_REPQOLTR_TREELABEL, kChild, 0, 5, 26, 120, 8},
+    {u"STATIC", u"Организации и ПОУ", IDC_REP_QOLTR_TREE_LABEL, kChild, 0, 5, 26, 120, 8},
     {u"BUTTON", u" ", IDC_POSH_CHECK, kChild | WS_TABSTOP, 0, 230, 22, 14, 14},
     {u"BUTTON", u" ", IDC_POSH_UNCHECK, kChild | WS_TABSTOP, 0, 246, 22, 14, 14},
     {u"BUTTON", u"гр", IDC_POSH_GROUPING, kChild | WS_TABSTOP, 0, 262, 22, 14, 14},
@@ -43,7 +43,7 @@ const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                             .pointSize = 8,
                             .items = kItems,
                             .itemCount = std::size(kItems)};
-const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program, IDD_REPQOLTR,
+const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program, IDD_REP_QOLTR,
                                               kTemplate);
 
 using reportconfig::Translate;
@@ -95,7 +95,7 @@ void CRepQoltr::CxStringTrHelperEx::SetKey(LPCTSTR pszKey, LPCTSTR pszValue) {
     Map(u"{" + key + u"}", key + u"." + CString(pszValue != nullptr ? pszValue : u""));
 }
 
-CRepQoltr::CRepQoltr() : CTandorReport_Dialog(IDD_REPQOLTR) {
+CRepQoltr::CRepQoltr() : CTandorReport_Dialog(IDD_REP_QOLTR) {
     m_mapCounts.InitHashTable(1229);
     m_poshList.SetOrgLevel(1);
 }

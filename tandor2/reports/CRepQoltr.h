@@ -7,9 +7,9 @@
 #include "platform/afx/collections/CMap.h"
 #include "tandor2/reports/CTandorReport_Dialog.h"
 
-constexpr UINT IDD_REPQOLTR = 6922;
-constexpr UINT IDC_REPQOLTR_FROMSTART = 6863;
-constexpr UINT IDC_REPQOLTR_TREELABEL = 5167;
+constexpr UINT IDD_REP_QOLTR = 6922;
+constexpr UINT IDC_REP_QOLTR_FROM_START = 6863;
+constexpr UINT IDC_REP_QOLTR_TREE_LABEL = 5167;
 constexpr UINT IDR_QOLT_TEMPLATE = 7955;
 
 class CXML2HTML;

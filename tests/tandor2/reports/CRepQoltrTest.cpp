@@ -131,7 +131,7 @@ public:
         report = std::make_unique<CRepQoltr>();
         host = ::CreateWindowEx(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 500, nullptr, nullptr, nullptr,
                                 nullptr);
-        ASSERT_TRUE(report->Create(IDD_REPQOLTR, CWnd::FromHandle(host)));
+        ASSERT_TRUE(report->Create(IDD_REP_QOLTR, CWnd::FromHandle(host)));
         report->UpdateData(FALSE);
         CPoshList& tree = report->m_poshList;
         for (HTREEITEM h = tree.FlatGetNextItem(nullptr); h != nullptr; h = tree.FlatGetNextItem(h))
