@@ -20,6 +20,7 @@
 #include "tandor2/journals/CJFrame.h"
 #include "tandor2/journals/CJTrainings.h"
 #include "tandor2/orgs/CJOrgListView.h"
+#include "tandor2/reports/CRepCompareChanges.h"
 #include "tandor2/statements/CDDiary.h"
 #include "tandor2/trainings/CDTraining.h"
 
@@ -62,6 +63,8 @@ public:
             {7019, RUNTIME_CLASS(CDDirMatPack), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
             {7024, RUNTIME_CLASS(CDDirWorkers), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
             {7020, RUNTIME_CLASS(CDDirWorkPlace), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
+            {6499, RUNTIME_CLASS(CRepCompareChanges), RUNTIME_CLASS(CRepCompareChangesDoc),
+             RUNTIME_CLASS(CxMDIChildWnd)},
         };
         for (const DocType& type : types)
             pApp->RegisterDocTemplate(pApp->GetVarIcon(type.nVarIcon), type.pView, type.pDoc, type.pFrame);
