@@ -21,13 +21,22 @@ const DLGITEMTEMPLATE kItems[] = {
     {u"SysDateTimePick32", u"", IDC_COMPARE_DAY, kChild | WS_TABSTOP, 0, 105, 7, 70, 13},
     {u"STATIC", u"(эта дата не будет включена в анализ)", 0xFFFF, kChild, 0, 180, 9, 150, 8},
     {u"SysTreeView32", u"", IDC_COMPARE_TREE,
-     kChild | WS_TABSTOP | WS_BORDER | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 7, 26,
-     386, 200},
+     kChild | WS_TABSTOP | WS_BORDER | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 7,
+     26, 386, 200},
     // A static the view puts the HTML area in place of, over the tree.
     {MAKEINTATOM(0x0082), u"", IDC_COMPARE_HTML, WS_VISIBLE, 0, 7, 26, 386, 200},
     {u"BUTTON", u"Сравнить", IDC_COMPARE_BUILD, kChild | WS_TABSTOP, 0, 343, 230, 50, 14},
 };
-const DLGTEMPLATE kTemplate{WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 400, 250, u"", u"MS Shell Dlg", 8, kItems,
+const DLGTEMPLATE kTemplate{WS_CHILD | DS_CONTROL | DS_SETFONT,
+                            0,
+                            0,
+                            0,
+                            400,
+                            250,
+                            u"",
+                            u"MS Shell Dlg",
+                            8,
+                            kItems,
                             std::size(kItems)};
 const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program,
                                               IDD_REP_COMPARE_CHANGES, kTemplate);
@@ -51,7 +60,8 @@ void Refuse(LPCTSTR pszText, LPCTSTR pszKey) {
 CString DayText(const CString& stored, LPCTSTR pszKey) {
     COleDateTime day;
     const int nYear = stored.GetLength() >= 10 ? std::stoi(stored.Left(4).ToUtf8()) : 0;
-    if (nYear > 0 && day.SetDate(nYear, std::stoi(stored.Mid(5, 2).ToUtf8()), std::stoi(stored.Mid(8, 2).ToUtf8())) == 0)
+    if (nYear > 0 &&
+        day.SetDate(nYear, std::stoi(stored.Mid(5, 2).ToUtf8()), std::stoi(stored.Mid(8, 2).ToUtf8())) == 0)
         return CxOleDateTime(day).Str();
     return Translate(u"Ошибка", pszKey);
 }
@@ -85,7 +95,8 @@ void MapHeader(CxStringTrHelper& map, const CxResult& row, LPCTSTR pszPlace, LPC
 
 // The statement prepared on the server and run with the day for each of its "?": the day never
 // becomes text of the statement. Invalid with the error when it fails.
-CxResult RunWithDay(CxSQL* pSQL, const CString& statement, int nDays, const CxOleDateTime& day, CString& error) {
+CxResult RunWithDay(CxSQL* pSQL, const CString& statement, int nDays, const CxOleDateTime& day,
+                    CString& error) {
     CxResult result;
     if (!pSQL->Query(u"PREPARE cmp_compare FROM " + SafeSQL(statement)).isValid() ||
         !pSQL->Query(u"SET @cmp_day=" + day.DateToSQL()).isValid()) {
@@ -154,9 +165,11 @@ void CRepCompareChanges::FillTree() {
     CxSQL* pSQL = CxSQL::Resolve(nullptr);
     if (pSQL == nullptr)
         return;
-    const CString o = g_pTableOrgInf != nullptr ? CString(g_pTableOrgInf->GetTableName()) : CString(u"orginf");
-    CxResult rows = pSQL->Query(u"SELECT " + o + u".cOrgID,t1.dDate,t1.nLoadID FROM cmp_loadids AS t1 LEFT JOIN " + o +
-                                u" ON " + o + u".ROWID=t1.nRegionDataID ORDER BY t1.nRegionDataID,t1.dDate,t1.nLoadID");
+    const CString o =
+        g_pTableOrgInf != nullptr ? CString(g_pTableOrgInf->GetTableName()) : CString(u"orginf");
+    CxResult rows =
+        pSQL->Query(u"SELECT " + o + u".cOrgID,t1.dDate,t1.nLoadID FROM cmp_loadids AS t1 LEFT JOIN " + o +
+                    u" ON " + o + u".ROWID=t1.nRegionDataID ORDER BY t1.nRegionDataID,t1.dDate,t1.nLoadID");
     CString previous;
     HTREEITEM hOrg = nullptr;
     while (rows.FetchRow(-1)) {
@@ -169,7 +182,8 @@ void CRepCompareChanges::FillTree() {
             previous = org;
         }
         CString text;
-        text.Format(u"%s, %d", DayText(rows.SFieldValue(LONG{1}), u"CRepCompareChanges::DoDataExchange").GetString(),
+        text.Format(u"%s, %d",
+                    DayText(rows.SFieldValue(LONG{1}), u"CRepCompareChanges::DoDataExchange").GetString(),
                     rows.LFieldValue(LONG{2}));
         HTREEITEM hLoad = m_tree.InsertItem(text, hOrg);
         m_tree.SetItemData(hLoad, static_cast<DWORD_PTR>(rows.LFieldValue(LONG{2})));
@@ -215,8 +229,8 @@ void CRepCompareChanges::OnBnClickedBuild() {
     CxSQL* pSQL = CxSQL::Resolve(nullptr);
     if (pSQL == nullptr)
         return;
-    CxResult count =
-        pSQL->Query(u"SELECT Count(*) AS nCnt,nRegionDataID FROM cmp_loadids WHERE " + loads + u" GROUP BY nRegionDataID");
+    CxResult count = pSQL->Query(u"SELECT Count(*) AS nCnt,nRegionDataID FROM cmp_loadids WHERE " + loads +
+                                 u" GROUP BY nRegionDataID");
     const LONG nOrgs = count.isValid() ? count.RowsCount() : 0;
     if (nOrgs == 0) {
         Refuse(u"Не выбраны данные для сравнения", u"msgNothingToDo");
@@ -242,17 +256,19 @@ void CRepCompareChanges::OnBnClickedBuild() {
     SetHTML(page);
 }
 
-CString CRepCompareChanges::BuildPage(int nLoad1, int nLoad2, const CString& orgCode, const CxOleDateTime& day) {
+CString CRepCompareChanges::BuildPage(int nLoad1, int nLoad2, const CString& orgCode,
+                                      const CxOleDateTime& day) {
     CxSQL* pSQL = CxSQL::Resolve(nullptr);
     CHTMLTemplate tpl(IDR_COMPARE_TEMPLATE);
     const CString a = u"t1.nLoadID=" + Num(nLoad1);
     const CString b = u"t2.nLoadID=" + Num(nLoad2);
     const CString clr1 = tpl.GetTemplate(u"CLR1");
     const CString clr2 = tpl.GetTemplate(u"CLR2");
-    const CString names = u" LEFT JOIN cmp_dir AS w ON w.rowid=t3.nWorker1 AND w.nLoadID=t3.nLoadID LEFT JOIN cmp_dir "
-                          u"AS w2 ON w2.rowid=t3.nWorker2 AND w2.nLoadID=t3.nLoadID LEFT JOIN cmp_dir AS w3 ON "
-                          u"w3.rowid=t3.nWorker3 AND w3.nLoadID=t3.nLoadID LEFT JOIN cmp_dir AS wp ON "
-                          u"wp.rowid=t3.nWorkPlace AND wp.nLoadID=t3.nLoadID";
+    const CString names =
+        u" LEFT JOIN cmp_dir AS w ON w.rowid=t3.nWorker1 AND w.nLoadID=t3.nLoadID LEFT JOIN cmp_dir "
+        u"AS w2 ON w2.rowid=t3.nWorker2 AND w2.nLoadID=t3.nLoadID LEFT JOIN cmp_dir AS w3 ON "
+        u"w3.rowid=t3.nWorker3 AND w3.nLoadID=t3.nLoadID LEFT JOIN cmp_dir AS wp ON "
+        u"wp.rowid=t3.nWorkPlace AND wp.nLoadID=t3.nLoadID";
     // A block's note when it holds more rows than it lists, or the error of its statement.
     auto note = [&](CString& rows, const CString& countStatement, const CString& error) {
         if (!error.IsEmpty()) {
@@ -282,18 +298,20 @@ CString CRepCompareChanges::BuildPage(int nLoad1, int nLoad2, const CString& org
 
     // Statements of one load only. Both blocks are in statement order, so the first 500 are always
     // the same ones.
-    const CString only = u"SELECT * FROM cmp_dailyreport AS t1 WHERE " + a +
-                         u" AND NOT EXISTS (SELECT * FROM cmp_dailyreport AS t2 WHERE " + b +
-                         u" AND t2.ROWID=t1.ROWID) AND t1.dDate<? UNION SELECT * FROM cmp_dailyreport AS t2 WHERE " +
-                         b + u" AND NOT EXISTS (SELECT * FROM cmp_dailyreport AS t1 WHERE " + a +
-                         u" AND t2.ROWID=t1.ROWID) AND t2.dDate<?";
+    const CString only =
+        u"SELECT * FROM cmp_dailyreport AS t1 WHERE " + a +
+        u" AND NOT EXISTS (SELECT * FROM cmp_dailyreport AS t2 WHERE " + b +
+        u" AND t2.ROWID=t1.ROWID) AND t1.dDate<? UNION SELECT * FROM cmp_dailyreport AS t2 WHERE " + b +
+        u" AND NOT EXISTS (SELECT * FROM cmp_dailyreport AS t1 WHERE " + a +
+        u" AND t2.ROWID=t1.ROWID) AND t2.dDate<?";
     CString error;
-    CxResult added = RunWithDay(pSQL,
-                                u"select t3.nWorker1,t3.nWorker2,t3.nWorker3,t3.nWorkPlace,wp.cString AS cWorkplace, "
-                                u"w.cString AS cWorker1, w2.cString AS cWorker2,w3.cString AS "
-                                u"cWorker3,t3.dDate,t3.ROWID,t3.nLoadID FROM ( " +
-                                    only + u") AS t3" + names + u" ORDER BY t3.ROWID,t3.nLoadID LIMIT " + Num(kMaxRows),
-                                2, day, error);
+    CxResult added =
+        RunWithDay(pSQL,
+                   u"select t3.nWorker1,t3.nWorker2,t3.nWorker3,t3.nWorkPlace,wp.cString AS cWorkplace, "
+                   u"w.cString AS cWorker1, w2.cString AS cWorker2,w3.cString AS "
+                   u"cWorker3,t3.dDate,t3.ROWID,t3.nLoadID FROM ( " +
+                       only + u") AS t3" + names + u" ORDER BY t3.ROWID,t3.nLoadID LIMIT " + Num(kMaxRows),
+                   2, day, error);
     CString addRows;
     while (added.isValid() && added.FetchRow(-1)) {
         CxStringTrHelper map;
@@ -323,16 +341,23 @@ CString CRepCompareChanges::BuildPage(int nLoad1, int nLoad2, const CString& org
     error.Empty();
     CxResult changed = RunWithDay(
         pSQL,
-        u"SELECT t1.nWorker1,t1.nWorker2,t1.nWorker3,t1.nWorkPlace,wp.cString AS cWorkplace,w.cString AS cWorker1, "
+        u"SELECT t1.nWorker1,t1.nWorker2,t1.nWorker3,t1.nWorkPlace,wp.cString AS cWorkplace,w.cString AS "
+        u"cWorker1, "
         u"w2.cString AS cWorker2,w3.cString AS cWorker3,t1.dDate,t2.nWorker1 AS nWorker1_2,t2.nWorker2 AS "
-        u"nWorker2_2,t2.nWorker3 AS nWorker3_2,t2.nWorkPlace AS nWorkPlace_2,wp_2.cString AS cWorkplace_2,w_2.cString "
+        u"nWorker2_2,t2.nWorker3 AS nWorker3_2,t2.nWorkPlace AS nWorkPlace_2,wp_2.cString AS "
+        u"cWorkplace_2,w_2.cString "
         u"AS cWorker1_2, w2_2.cString AS cWorker2_2,w3_2.cString AS cWorker3_2,t2.dDate AS dDate_2,t1.ROWID" +
             pair +
-            u" LEFT JOIN cmp_dir AS w ON w.rowid=t1.nWorker1 AND w.nLoadID=t1.nLoadID LEFT JOIN cmp_dir AS w2 ON "
-            u"w2.rowid=t1.nWorker2 AND w2.nLoadID=t1.nLoadID LEFT JOIN cmp_dir AS w3 ON w3.rowid=t1.nWorker3 AND "
-            u"w3.nLoadID=t1.nLoadID LEFT JOIN cmp_dir AS wp ON wp.rowid=t1.nWorkPlace AND wp.nLoadID=t1.nLoadID LEFT "
-            u"JOIN cmp_dir AS w_2 ON w_2.rowid=t2.nWorker1 AND w_2.nLoadID=t2.nLoadID LEFT JOIN cmp_dir AS w2_2 ON "
-            u"w2_2.rowid=t2.nWorker2 AND w2_2.nLoadID=t2.nLoadID LEFT JOIN cmp_dir AS w3_2 ON w3_2.rowid=t2.nWorker3 "
+            u" LEFT JOIN cmp_dir AS w ON w.rowid=t1.nWorker1 AND w.nLoadID=t1.nLoadID LEFT JOIN cmp_dir AS "
+            u"w2 ON "
+            u"w2.rowid=t1.nWorker2 AND w2.nLoadID=t1.nLoadID LEFT JOIN cmp_dir AS w3 ON w3.rowid=t1.nWorker3 "
+            u"AND "
+            u"w3.nLoadID=t1.nLoadID LEFT JOIN cmp_dir AS wp ON wp.rowid=t1.nWorkPlace AND "
+            u"wp.nLoadID=t1.nLoadID LEFT "
+            u"JOIN cmp_dir AS w_2 ON w_2.rowid=t2.nWorker1 AND w_2.nLoadID=t2.nLoadID LEFT JOIN cmp_dir AS "
+            u"w2_2 ON "
+            u"w2_2.rowid=t2.nWorker2 AND w2_2.nLoadID=t2.nLoadID LEFT JOIN cmp_dir AS w3_2 ON "
+            u"w3_2.rowid=t2.nWorker3 "
             u"AND w3_2.nLoadID=t2.nLoadID LEFT JOIN cmp_dir AS wp_2 ON wp_2.rowid=t2.nWorkPlace AND "
             u"wp_2.nLoadID=t2.nLoadID" +
             changedWhere + u" ORDER BY t1.ROWID LIMIT " + Num(kMaxRows),
@@ -341,12 +366,14 @@ CString CRepCompareChanges::BuildPage(int nLoad1, int nLoad2, const CString& org
     const CString id1 = Num(nLoad1), id2 = Num(nLoad2);
     // The visits of one copy with no identical visit (client, item, count) in the other.
     auto visitsOnly = [&](const CString& mine, const CString& other, const CString& report) {
-        return u"SELECT cc.cClientID,ii.cString AS cItem,t1.nClientID,t1.nItem,t1.nCount,t1.nLoadID FROM cmp_visits as "
-               u"t1 LEFT JOIN cmp_visits as t2 on t1.nReportID=t2.nReportID and t1.nClientID=t2.nClientID AND "
+        return u"SELECT cc.cClientID,ii.cString AS cItem,t1.nClientID,t1.nItem,t1.nCount,t1.nLoadID FROM "
+               u"cmp_visits as "
+               u"t1 LEFT JOIN cmp_visits as t2 on t1.nReportID=t2.nReportID and t1.nClientID=t2.nClientID "
+               u"AND "
                u"t2.nCount=t1.nCount AND t1.nItem=t2.nItem and t2.nLoadID=" +
                other + u" LEFT JOIN cmp_clients as cc ON cc.rowid=t1.nClientID and cc.nLoadID=" + mine +
-               u" LEFT JOIN cmp_dir as ii ON ii.rowid=t1.nItem and ii.nLoadID=" + mine + u" WHERE t1.nLoadID=" + mine +
-               u" and t1.nReportID=" + report + u" AND ISNULL(t2.ROWID)";
+               u" LEFT JOIN cmp_dir as ii ON ii.rowid=t1.nItem and ii.nLoadID=" + mine +
+               u" WHERE t1.nLoadID=" + mine + u" and t1.nReportID=" + report + u" AND ISNULL(t2.ROWID)";
     };
     while (changed.isValid() && changed.FetchRow(-1)) {
         const CString report = Num(changed.LFieldValue(u"ROWID"));

@@ -22,8 +22,8 @@ const DLGITEMTEMPLATE kItems[] = {
     {u"STATIC", u"-", 0xFFFF, kChild, 0, 111, 7, 6, 8},
     {u"SysDateTimePick32", u"", IDC_REPORT_TODATE, kChild | WS_TABSTOP, 0, 119, 5, 70, 13},
     // Made hidden: the quarterly form always counts from the period's first day.
-    {u"BUTTON", u"С начала периода", IDC_REP_QOLTR_FROM_START, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 195, 6,
-     80, 10},
+    {u"BUTTON", u"С начала периода", IDC_REP_QOLTR_FROM_START, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+     195, 6, 80, 10},
     {u"STATIC", u"Организации и ПОУ", IDC_REP_QOLTR_TREE_LABEL, kChild, 0, 5, 26, 120, 8},
     {u"BUTTON", u" ", IDC_POSH_CHECK, kChild | WS_TABSTOP, 0, 230, 22, 14, 14},
     {u"BUTTON", u" ", IDC_POSH_UNCHECK, kChild | WS_TABSTOP, 0, 246, 22, 14, 14},
@@ -43,8 +43,8 @@ const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                             .pointSize = 8,
                             .items = kItems,
                             .itemCount = std::size(kItems)};
-const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program, IDD_REP_QOLTR,
-                                              kTemplate);
+const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program,
+                                              IDD_REP_QOLTR, kTemplate);
 
 using reportconfig::Translate;
 
@@ -131,14 +131,15 @@ void CRepQoltr::AddRow(const CXML2HTML& book, const CxStringTrHelperEx& keys, in
     }
 }
 
-void CRepQoltr::SetGroupKeys(CxStringTrHelperEx& keys, int nClientType, bool bPartnerKey, bool bTotalKey) const {
+void CRepQoltr::SetGroupKeys(CxStringTrHelperEx& keys, int nClientType, bool bPartnerKey,
+                             bool bTotalKey) const {
     keys.SetKey(u"ClientType", sqlTable::GetRiskNameByID(nClientType));
     const bool bPartner = nClientType == m_nIDU || nClientType == m_nPartners;
     if (bPartnerKey)
         keys.SetKey(u"IDU_Partner", bPartner ? u"Yes" : u"No");
     if (bTotalKey)
-        keys.SetKey(u"isTotal", bPartner || nClientType == m_nFamily || nClientType == m_nChildren ? u"Yes"
-                                                                                                     : u"No");
+        keys.SetKey(u"isTotal",
+                    bPartner || nClientType == m_nFamily || nClientType == m_nChildren ? u"Yes" : u"No");
 }
 
 void CRepQoltr::BuildReport(CAccStringT& acc, BHTMLPARAM& param) {
@@ -162,7 +163,8 @@ void CRepQoltr::BuildReport(CAccStringT& acc, BHTMLPARAM& param) {
         CxStringTrHelperEx keys;
         keys.SetKey(u"Dup", u"1");
         keys.SetKey(u"Dup2", u"1");
-        keys.SetKey(u"ClientType", sqlTable::GetRiskNameByID(static_cast<int>(first.LFieldValue(u"nClientType"))));
+        keys.SetKey(u"ClientType",
+                    sqlTable::GetRiskNameByID(static_cast<int>(first.LFieldValue(u"nClientType"))));
         keys.SetKey(u"Sex", sexOf(first.LFieldValue(u"nSex")));
         keys.SetKey(u"Table", u"FirstByRiskGroupAndCloseContacts");
         keys.SetKey(u"CC", u"No");
@@ -200,23 +202,24 @@ void CRepQoltr::BuildReport(CAccStringT& acc, BHTMLPARAM& param) {
             keys.SetKey(u"Sex", sexOf(rows.LFieldValue(u"nSex")));
             SetGroupKeys(keys, static_cast<int>(rows.LFieldValue(u"nClientType")), bPartnerKey, bTotalKey);
             if (bConsultKey)
-                keys.SetKey(u"ConsultName",
-                            sqlTable::GetConsultNameByID(static_cast<int>(rows.LFieldValue(u"nConfigGroup"))));
+                keys.SetKey(u"ConsultName", sqlTable::GetConsultNameByID(
+                                                static_cast<int>(rows.LFieldValue(u"nConfigGroup"))));
             AddRow(book, keys, static_cast<int>(rows.LFieldValue(u"nClients")));
         }
     };
 
     // Counselled and tested by the end of the period, the first result within it.
-    count(u"SELECT COUNT(*) AS nClients,nSex,nClientType,nConfigGroup FROM " + t + u" WHERE " + kConsultations +
-              u" AND dDate4<=" + end + u" AND dDate8<=" + end + u" AND dDateResult" + between +
-              u" GROUP BY nClientType,nSex,nConfigGroup",
+    count(u"SELECT COUNT(*) AS nClients,nSex,nClientType,nConfigGroup FROM " + t + u" WHERE " +
+              kConsultations + u" AND dDate4<=" + end + u" AND dDate8<=" + end + u" AND dDateResult" +
+              between + u" GROUP BY nClientType,nSex,nConfigGroup",
           u"ServiceConsTestResult", true, false, true);
 
     xConfiguration::xLanguage* pLanguage = Language();
     // An empty id list leaves its cells empty: the server refuses an empty IN list.
     const CString psy = pLanguage != nullptr ? IdsTagged(pLanguage->m_TrainingCat, u"PSYLEG") : CString();
     if (!psy.IsEmpty())
-        count(u"SELECT COUNT(*) AS nClients,nSex,nClientType FROM ( SELECT MIN(IF(" + CString(kConsultations) +
+        count(u"SELECT COUNT(*) AS nClients,nSex,nClientType FROM ( SELECT MIN(IF(" +
+                  CString(kConsultations) +
                   u",dDate4,dDate1)) AS dMin,nClientGlobalID,nSex,nClientType FROM " + t + u"  WHERE (" +
                   kConsultations + u") OR (nType&268369920=267386880 AND nConfigGroup IN(" + psy +
                   u")) GROUP BY nClientGlobalID,nSex,nClientType HAVING dMin" + between +
@@ -228,10 +231,11 @@ void CRepQoltr::BuildReport(CAccStringT& acc, BHTMLPARAM& param) {
     };
     auto firstServed = [&](const CString& ids, const CString& firstDate, LPCTSTR pszTable) {
         if (!ids.IsEmpty())
-            count(u"SELECT COUNT(DISTINCT nClientGlobalID,nClientType) AS nClients,nSex,nClientType,nConfigGroup "
+            count(u"SELECT COUNT(DISTINCT nClientGlobalID,nClientType) AS "
+                  u"nClients,nSex,nClientType,nConfigGroup "
                   u"FROM " +
-                      t + u" WHERE " + kConsultations + u" AND nConfigGroup IN (" + ids + u") AND " + firstDate +
-                      between + u" GROUP BY nClientType,nSex",
+                      t + u" WHERE " + kConsultations + u" AND nConfigGroup IN (" + ids + u") AND " +
+                      firstDate + between + u" GROUP BY nClientType,nSex",
                   pszTable, true, false, false);
     };
     firstServed(tagged(u"SRH"), u"LeastDate(dDate16,dDate32)", u"SRH");
@@ -266,6 +270,7 @@ void CRepQoltr::BuildReport(CAccStringT& acc, BHTMLPARAM& param) {
     const CString from = m_dtFrom.Str();
     const CString to = m_dtTo.Str();
     const CString points = filter.GetPoshList();
-    out.StrTr(u"{from}", from.GetString(), u"{to}", to.GetString(), u"{poilist}", points.GetString(), nullptr);
+    out.StrTr(u"{from}", from.GetString(), u"{to}", to.GetString(), u"{poilist}", points.GetString(),
+              nullptr);
     acc.Append(out);
 }

@@ -5,6 +5,7 @@
 
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
+#include "platform/web/WebEngine.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 
@@ -24,7 +25,8 @@ std::string Between(const std::string& text, const std::string& from, const std:
     if (start == std::string::npos)
         return "<none>";
     const size_t end = text.find(to, start + from.size());
-    return text.substr(start + from.size(), end == std::string::npos ? std::string::npos : end - start - from.size());
+    return text.substr(start + from.size(),
+                       end == std::string::npos ? std::string::npos : end - start - from.size());
 }
 
 const std::string kChangedBlock = "Документы, которые были изменены";
@@ -79,12 +81,16 @@ protected:
         if (!IsOpen() || HasFatalFailure())
             return;
         for (const char16_t* table : {
-                 u"cmp_dailyreport (ROWID INT NOT NULL,nLoadID INT NOT NULL,dDate DATE NOT NULL,nWorker1 INT NOT "
-                 u"NULL,nWorker2 INT NOT NULL,nWorker3 INT NOT NULL,nWorkPlace INT NOT NULL,nCrc INT NOT NULL, "
+                 u"cmp_dailyreport (ROWID INT NOT NULL,nLoadID INT NOT NULL,dDate DATE NOT NULL,nWorker1 INT "
+                 u"NOT "
+                 u"NULL,nWorker2 INT NOT NULL,nWorker3 INT NOT NULL,nWorkPlace INT NOT NULL,nCrc INT NOT "
+                 u"NULL, "
                  u"UNIQUE KEY i1 (nLoadID,ROWID))",
-                 u"cmp_visits (ROWID INT NOT NULL,nLoadID INT NOT NULL,nReportID INT NOT NULL,nClientID INT NOT "
+                 u"cmp_visits (ROWID INT NOT NULL,nLoadID INT NOT NULL,nReportID INT NOT NULL,nClientID INT "
+                 u"NOT "
                  u"NULL,nItem INT NOT NULL,nCount INT NOT NULL)",
-                 u"cmp_loadids (nLoadID INT NOT NULL AUTO_INCREMENT,nRegionDataID INT NOT NULL,dDate DATE NOT "
+                 u"cmp_loadids (nLoadID INT NOT NULL AUTO_INCREMENT,nRegionDataID INT NOT NULL,dDate DATE "
+                 u"NOT "
                  u"NULL,PRIMARY KEY (nLoadID))",
                  u"cmp_dir (ROWID INT NOT NULL,nLoadID INT NOT NULL,cString VARCHAR(254) NOT NULL)",
                  u"cmp_clients (ROWID INT NOT NULL,nLoadID INT NOT NULL,cClientID VARCHAR(254) NOT NULL)",
@@ -109,7 +115,8 @@ protected:
     }
     void VisitLine(int nLoad, int nReport, int nClient, int nItem, int nCount) {
         CString sql;
-        sql.Format(u"INSERT INTO cmp_visits VALUES (0,%d,%d,%d,%d,%d)", nLoad, nReport, nClient, nItem, nCount);
+        sql.Format(u"INSERT INTO cmp_visits VALUES (0,%d,%d,%d,%d,%d)", nLoad, nReport, nClient, nItem,
+                   nCount);
         Run(sql);
     }
     CRepCompareChanges* Open() {
@@ -132,11 +139,13 @@ protected:
         return out;
     }
     // Ticks the loads (by id) and the organisation items (by code); unticks the rest.
-    static void Tick(CRepCompareChanges* view, const std::set<int>& loads, const std::set<std::string>& orgs = {}) {
+    static void Tick(CRepCompareChanges* view, const std::set<int>& loads,
+                     const std::set<std::string>& orgs = {}) {
         CxTreeCtrl& tree = view->m_tree;
         for (HTREEITEM h = tree.FlatGetNextItem(nullptr); h != nullptr; h = tree.FlatGetNextItem(h)) {
             const int nData = static_cast<int>(tree.GetItemData(h));
-            const bool bTick = nData > 0 ? loads.count(nData) > 0 : orgs.count(tree.GetItemText(h).ToUtf8()) > 0;
+            const bool bTick =
+                nData > 0 ? loads.count(nData) > 0 : orgs.count(tree.GetItemText(h).ToUtf8()) > 0;
             tree.SetCheck(h, bTick ? 1 : 0);
         }
     }
@@ -145,6 +154,18 @@ protected:
             CWnd::FromHandlePermanent(view->GetDlgItem(IDC_COMPARE_DAY)->m_hWnd));
         ASSERT_NE(pDay, nullptr);
         pDay->SetTime(COleDateTime(y, m, d, 0, 0, 0));
+    }
+    // The page as the engine draws it, once it shows the text.
+    void EnginePicture(CRepCompareChanges* view, const char16_t* text, const char* file) {
+        CHTMLCtrl& html = view->GetHTMLCtrl();
+        EXPECT_TRUE(Settle([&] {
+            CString body;
+            html.GetBrowserHTML(body);
+            return body.Find(text) >= 0;
+        }));
+        ASSERT_NE(html.GetEngine(), nullptr);
+        EXPECT_TRUE(
+            platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / file).string().c_str()));
     }
     void Press(CRepCompareChanges* view) {
         view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_COMPARE_BUILD, BN_CLICKED),
@@ -163,8 +184,8 @@ TEST_F(CRepCompareChangesTest, TheTreeListsEachOrganisationsLoadsAndRefusesAnyth
     const std::string d3 = CxOleDateTime(COleDateTime(2024, 3, 20, 0, 0, 0)).Str().ToUtf8();
     const std::string d4 = CxOleDateTime(COleDateTime(2024, 2, 1, 0, 0, 0)).Str().ToUtf8();
     // By organisation, then day; the load of an unknown organisation is left out.
-    EXPECT_EQ(Tree(view), "SUB<1>[0]   " + d1 + ", 1[1]   " + d2 + ", 3[3]   " + d3 + ", 2[2] SUB2[0]   " + d4 +
-                              ", 4[4]");
+    EXPECT_EQ(Tree(view), "SUB<1>[0]   " + d1 + ", 1[1]   " + d2 + ", 3[3]   " + d3 + ", 2[2] SUB2[0]   " +
+                              d4 + ", 4[4]");
     SetDay(view, 2024, 3, 1);
     const struct {
         const char* name;
@@ -228,7 +249,9 @@ TEST_F(CRepCompareChangesTest, StatementsOfOneLoadAndChangedStatementsBeforeTheD
     EXPECT_TRUE(view->GetHTMLCtrl().IsWindowVisible());
     const std::string page = view->m_sLastPage.ToUtf8();
     const std::string day = CxOleDateTime(COleDateTime(2024, 3, 1, 0, 0, 0)).Str().ToUtf8();
-    const auto date = [](int y, int m, int d) { return CxOleDateTime(COleDateTime(y, m, d, 0, 0, 0)).Str().ToUtf8(); };
+    const auto date = [](int y, int m, int d) {
+        return CxOleDateTime(COleDateTime(y, m, d, 0, 0, 0)).Str().ToUtf8();
+    };
     EXPECT_NE(page.find("SUB&lt;1&gt; :: " + day), std::string::npos) << page;
     EXPECT_NE(page.find("charset=utf-8"), std::string::npos);
     EXPECT_EQ(page.find("windows-1251"), std::string::npos);
@@ -236,12 +259,15 @@ TEST_F(CRepCompareChangesTest, StatementsOfOneLoadAndChangedStatementsBeforeTheD
               (std::vector<std::string>{
                   "W:10|" + date(2024, 1, 5) + "|ПОУ &lt;А&gt;|100|Иванова|200|-|-1|Код 777 не найден|777",
                   "B:11|" + date(2024, 2, 1) + "|Код 555 не найден|555|Петрова|200|-|-1|-|-1"}));
-    EXPECT_EQ(ChangedRows(page), (std::vector<std::string>{"13: W,K&amp;1,300,Шприц,400,2 B,K1 new,300,Шприц 2,400,3",
-                                                           "14: ,-,-,-,-,-", "17: ,-,-,-,-,-"}));
+    EXPECT_EQ(ChangedRows(page),
+              (std::vector<std::string>{"13: W,K&amp;1,300,Шприц,400,2 B,K1 new,300,Шприц 2,400,3",
+                                        "14: ,-,-,-,-,-", "17: ,-,-,-,-,-"}));
+    EnginePicture(view, u"Код 777", "tandor2-loads-comparison-page.png");
     // The changed statement shows both copies' headers, each named from its own load.
     EXPECT_NE(page.find("<td>Иванова</td><td>200</td><td>-</td><td>-1</td><td>-</td><td>-1</td></tr>\n<tr "
                         "style=\"background:#E0E0E0\"><td>" +
-                        date(2024, 2, 3) + "</td><td>ПОУ Б</td><td>100</td><td>Код 201 не найден</td><td>201</td>"),
+                        date(2024, 2, 3) +
+                        "</td><td>ПОУ Б</td><td>100</td><td>Код 201 не найден</td><td>201</td>"),
               std::string::npos)
         << page;
     EXPECT_EQ(page.find("первые"), std::string::npos);
@@ -273,8 +299,8 @@ TEST_F(CRepCompareChangesTest, ABlockListsAtMostFiveHundredStatementsAndSaysHowM
     EXPECT_EQ(AddedRows(page).size(), 500u);
     EXPECT_NE(page.find("первые 500 из 501"), std::string::npos);
     EXPECT_TRUE(ChangedRows(page).empty());
-    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
-                                                (OutputFolder() / "tandor2-loads-comparison.png").string().c_str()));
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+        main->m_hWnd, (OutputFolder() / "tandor2-loads-comparison.png").string().c_str()));
 }
 
 TEST_F(CRepCompareChangesTest, AFailingStatementShowsItsErrorInItsBlock) {

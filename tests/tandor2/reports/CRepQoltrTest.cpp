@@ -101,7 +101,8 @@ CString Lists(bool bPartners = true, bool bSRH = true) {
            u"<Item ID='9' Name='Lawyer' Title='Юрист' ReportName='" +
            (bSRH ? u"legal, srh" : u"legal") +
            u"'/></ReferralTypes>"
-           u"<TrainingCat><Item ID='6' Name='Psy' Title='Психология' ReportName='PsyLeg,other'/></TrainingCat>";
+           u"<TrainingCat><Item ID='6' Name='Psy' Title='Психология' "
+           u"ReportName='PsyLeg,other'/></TrainingCat>";
 }
 
 class CRepQoltrTest : public ReportDataFixture {
@@ -110,11 +111,13 @@ public:
         ReportDataFixture::SetUp();
         if (!IsOpen() || HasFatalFailure())
             return;
-        Run(u"CREATE TABLE traininglist (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, dDate DATE, nRegionDataID "
+        Run(u"CREATE TABLE traininglist (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, dDate DATE, "
+            u"nRegionDataID "
             u"INT, nDonorID INT, nTopicID INT)");
         Run(u"CREATE TABLE trainingssubdata (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nTrainingID INT, "
             u"nClientID INT)");
-        Run(u"CREATE FUNCTION LeastDate(d1 DATE, d2 DATE) RETURNS DATE BEGIN IF d1 IS NULL THEN return d2; end "
+        Run(u"CREATE FUNCTION LeastDate(d1 DATE, d2 DATE) RETURNS DATE BEGIN IF d1 IS NULL THEN return d2; "
+            u"end "
             u"if; if d2 IS NULL THEN return d1; end if; return if(d1<d2,d1,d2); END");
         ASSERT_TRUE(app.UseConfiguration(ConfigurationXML(Lists())));
     }
@@ -129,8 +132,8 @@ public:
     // The dialog over the tree of organisations, every organisation ticked but the named one.
     void Open(int nUnticked = -1) {
         report = std::make_unique<CRepQoltr>();
-        host = ::CreateWindowEx(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 500, nullptr, nullptr, nullptr,
-                                nullptr);
+        host = ::CreateWindowEx(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 500, nullptr, nullptr,
+                                nullptr, nullptr);
         ASSERT_TRUE(report->Create(IDD_REP_QOLTR, CWnd::FromHandle(host)));
         report->UpdateData(FALSE);
         CPoshList& tree = report->m_poshList;
@@ -209,7 +212,8 @@ TEST_F(CRepQoltrTest, AQuartersClientsLandInTheirCells) {
         {"an SRH service, and a group of no cell",
          [](CRepQoltrTest& t) {
              t.Visit(t.NewClient("S1", kFemale, kIDU), "2024-03-01", kConsultLawyer, kService);
-             t.Visit(t.NewClient("O1", kFemale, kOther), "2024-03-01", kConsultLawyer, kService | kCounselled);
+             t.Visit(t.NewClient("O1", kFemale, kOther), "2024-03-01", kConsultLawyer,
+                     kService | kCounselled);
          },
          {"6:,1,,1", "7:,1,,1", "8:,1,,1", "9:,1,,1", "19:,1,,1", "20:,1,,1"}},
         {"no type tagged SRH leaves its rows empty without an error",
@@ -312,8 +316,10 @@ TEST(CRepQoltrKeysTest, APatternResolvesToACellNameOnlyWhenEveryKeyHasAValue) {
          true},
         // A later value of a key replaces the earlier one.
         {u"{CC}\\{Sex}", {{u"Sex", u"Male"}, {u"CC", u"No"}, {u"CC", u"Yes"}}, u"CC.Yes\\Sex.Male", true},
-        {u"{ClientType}\\{Table}\\{isTotal}", {{u"ClientType", u"IDU"}, {u"Table", u"T"}},
-         u"ClientType.IDU\\Table.T\\{isTotal}", false},
+        {u"{ClientType}\\{Table}\\{isTotal}",
+         {{u"ClientType", u"IDU"}, {u"Table", u"T"}},
+         u"ClientType.IDU\\Table.T\\{isTotal}",
+         false},
         // An empty value still names the key: a sex without an item names no cell.
         {u"{Sex}\\{Table}", {{u"Sex", u""}, {u"Table", u"T"}}, u"Sex.\\Table.T", true},
     };
