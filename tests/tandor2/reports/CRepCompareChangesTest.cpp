@@ -119,8 +119,12 @@ protected:
                    nCount);
         Run(sql);
     }
-    CRepCompareChanges* Open() {
-        EXPECT_TRUE(app.ProcessURL(u"opendoc:CRepCompareChanges"));
+    // Through the link, or as the menu item "Сравнение данных загрузок" opens it.
+    CRepCompareChanges* Open(bool bMenu = false) {
+        if (bMenu)
+            main->SendMessage(WM_COMMAND, MAKEWPARAM(5202, 0), 0);
+        else
+            EXPECT_TRUE(app.ProcessURL(u"opendoc:CRepCompareChanges"));
         Settle();
         auto* view = ViewOf<CRepCompareChanges>(RUNTIME_CLASS(CRepCompareChanges));
         if (view != nullptr)
@@ -177,7 +181,7 @@ protected:
 TEST_F(CRepCompareChangesTest, TheTreeListsEachOrganisationsLoadsAndRefusesAnythingButTwoOfOne) {
     if (!IsOpen())
         GTEST_SKIP();
-    CRepCompareChanges* view = Open();
+    CRepCompareChanges* view = Open(true);
     ASSERT_NE(view, nullptr);
     const std::string d1 = CxOleDateTime(COleDateTime(2024, 1, 10, 0, 0, 0)).Str().ToUtf8();
     const std::string d2 = CxOleDateTime(COleDateTime(2024, 2, 10, 0, 0, 0)).Str().ToUtf8();
