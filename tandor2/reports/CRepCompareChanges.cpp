@@ -11,6 +11,8 @@
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/reportengine/ReportConfig.h"
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,12 +58,13 @@ void Refuse(LPCTSTR pszText, LPCTSTR pszKey) {
         g_pThisAPP->AddErrorMessage(Translate(pszText, pszKey));
 }
 
-// A stored day in the user's form.
+// A stored day ("yyyy-mm-dd") in the user's form.
 CString DayText(const CString& stored, LPCTSTR pszKey) {
+    const std::string text = stored.ToUtf8();
+    int nYear = 0, nMonth = 0, nDay = 0;
     COleDateTime day;
-    const int nYear = stored.GetLength() >= 10 ? std::stoi(stored.Left(4).ToUtf8()) : 0;
-    if (nYear > 0 &&
-        day.SetDate(nYear, std::stoi(stored.Mid(5, 2).ToUtf8()), std::stoi(stored.Mid(8, 2).ToUtf8())) == 0)
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d", &nYear, &nMonth, &nDay) == 3 && nYear > 0 &&
+        day.SetDate(nYear, nMonth, nDay) == 0)
         return CxOleDateTime(day).Str();
     return Translate(u"Ошибка", pszKey);
 }
