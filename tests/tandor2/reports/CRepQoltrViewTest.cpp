@@ -5,11 +5,17 @@
 
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
+#include "platform/base/fs/PathMap.h"
+#include "platform/win/shell/Shell.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/Configuration.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 namespace qoltviewtest {
 
@@ -88,6 +94,32 @@ TEST_F(CRepQoltrViewTest, TheFilledFormOnTheResultTab) {
     EXPECT_TRUE(dialog.m_mapCounts.Lookup(u"CC.Yes\\ClientType.IDU\\Table.FirstByRiskGroupAndCloseContacts",
                                           nContacts));
     EXPECT_EQ(nContacts, 3);
+    // The export hands the workbook itself to the spreadsheet program, as UTF-8 "rep.xml".
+    std::vector<CString> opened;
+    platform::SetShellHandler([&](const CString&, const CString&, const CString& params) {
+        opened.push_back(params);
+        return true;
+    });
+    view->OnExportToExcel();
+    platform::SetShellHandler(nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    CString path = opened[0];
+    path.Trim(u'"');
+    // The export folder makes each file's name its own: "rep (...).xml".
+    EXPECT_NE(path.Find(u"\\rep"), -1) << path.ToUtf8();
+    EXPECT_EQ(path.Right(4), CString(u".xml"));
+    std::string native;
+    ASSERT_TRUE(platform::ToNativePath(path.GetString(), native));
+    std::ifstream in(native, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string xml = bytes.str();
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n<Workbook", 0),
+              0u)
+        << xml.substr(0, 200);
+    EXPECT_NE(xml.find(period), std::string::npos);
+    EXPECT_NE(xml.find("Filter: OWN"), std::string::npos);
+
     // The result tab over the page. (The engine of a tab page is not drawn in this capture yet.)
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (OutputFolder() / "tandor2-qolt-window.png").string().c_str()));
