@@ -20,10 +20,11 @@
 #include "tandor2/journals/CJFrame.h"
 #include "tandor2/journals/CJTrainings.h"
 #include "tandor2/orgs/CJOrgListView.h"
-#include "tandor2/reports/CRepClientInfo.h"
-#include "tandor2/reports/CRepTrainings.h"
 #include "tandor2/reportengine/CRepBaseView.h"
+#include "tandor2/reports/CRepClientInfo.h"
+#include "tandor2/reports/CRepCompareChanges.h"
 #include "tandor2/reports/CRepNewConsult.h"
+#include "tandor2/reports/CRepTrainings.h"
 #include "tandor2/reports/CRep_SvodnyiPoGodam.h"
 #include "tandor2/statements/CDDiary.h"
 #include "tandor2/trainings/CDTraining.h"
@@ -71,6 +72,8 @@ public:
             {5523, RUNTIME_CLASS(CRepClientInfo), RUNTIME_CLASS(CRepClientInfoDoc), RUNTIME_CLASS(CxMDIChildWnd)},
             {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRepNewConsult), RUNTIME_CLASS(CxMDIChildWnd)},
             {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRep_SvodnyiPoGodam), RUNTIME_CLASS(CxMDIChildWnd)},
+            {6499, RUNTIME_CLASS(CRepCompareChanges), RUNTIME_CLASS(CRepCompareChangesDoc),
+             RUNTIME_CLASS(CxMDIChildWnd)},
         };
         for (const DocType& type : types)
             pApp->RegisterDocTemplate(pApp->GetVarIcon(type.nVarIcon), type.pView, type.pDoc, type.pFrame);

@@ -23,6 +23,8 @@
 #include "tandor2/statements/CDDiary.h"
 #include "tandor2/statements/CDDirMatPackArray.h"
 #include "tandor2/statements/VisitCount.h"
+#include "pelmarlib/app/CxMultiDocTemplate.h"
+#include "tandor2/reports/DialogReportViews.h"
 
 using namespace visitcount;
 
@@ -809,16 +811,47 @@ int CDDiaryVisits::OnProcessContextMenuCommand(UINT nID, CWnd* pSource) {
 }
 
 CCoWnd* CDDiaryVisits::CanProcessCommand(UINT nID) {
-    // Printing hands the captions to the blank form, which is not in the program yet.
     if (nID == kPrintCommand)
-        return nullptr;
+        return this;
     return CDDiaryPage::CanProcessCommand(nID);
 }
 
 void CDDiaryVisits::ProcessCommand(UINT nID) {
-    if (nID == kPrintCommand)
+    if (nID == kPrintCommand) {
+        PrintBlankForm();
         return;
+    }
     CDDiaryPage::ProcessCommand(nID);
+}
+
+void CDDiaryVisits::PrintBlankForm() {
+    if (g_pThisAPP == nullptr)
+        return;
+    // One blank form for all statements: an open one takes this page's captions.
+    OpenDocumentData_ request;
+    CDocument* pDoc = g_pThisAPP->PreOpenDocument(u"CRepPrintTemplate", RUNTIME_CLASS(CRepPrintTemplate_View), request);
+    if (pDoc == nullptr)
+        return;
+    CRepPrintTemplate_View* pView = nullptr;
+    for (POSITION pos = pDoc->GetFirstViewPosition(); pos != nullptr && pView == nullptr;)
+        pView = dynamic_cast<CRepPrintTemplate_View*>(pDoc->GetNextView(pos));
+    if (pView == nullptr)
+        return;
+    CStringArray& columns = pView->GetDialog().m_arrColumns;
+    columns.RemoveAll();
+    // Column 0 is the client code, which the form has of its own.
+    CxHeaderCtrl* pHeader = m_grid.GetHeaderCtrl();
+    const int nColumns = pHeader->GetSafeHwnd() != nullptr ? pHeader->GetItemCount() : 0;
+    for (int i = 1; i < nColumns; ++i) {
+        CxString text;
+        pHeader->GetItemText(i, text);
+        text.Replace(u"\n", u"<br>");
+        columns.Add(text);
+    }
+    g_pThisAPP->OpenDocument(request);
+    // A form already built would take the command for "Изменить": it builds the new captions.
+    pView->SetBuildState(0);
+    pView->PostMessage(WM_COMMAND, ID_REPORT_BUILD_COMMAND);
 }
 
 int CDDiaryVisits::Apply() {

@@ -98,6 +98,8 @@ public:
     int OnProcessContextMenuCommand(UINT nID, CWnd* pSource) override;
     CCoWnd* CanProcessCommand(UINT nID) override;
     void ProcessCommand(UINT nID) override;
+    // Opens the blank form under this page's captions and builds it.
+    void PrintBlankForm();
 
     CDDiaryVisitsGrid& GetGrid() { return m_grid; }
     const std::map<Key, DOPDATA>& GetColumnMap() const { return m_columns; }

@@ -1,5 +1,11 @@
 #include "tandor2/statements/CDDiaryVisits.h"
 
+#include "pelmarlib/app/CxMDIChildWnd.h"
+#include "pelmarlib/app/CxMultiDocTemplate.h"
+#include "platform/afx/CMDIFrameWnd.h"
+#include "platform/win/test/TestDriver.h"
+#include "tandor2/reports/DialogReportViews.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -410,7 +416,7 @@ TEST_F(CDDiaryVisitsTest, PacksLoadDirectlyOrThroughTheDialog) {
     cfgTandorSettings.PreDestroy();
 }
 
-TEST_F(CDDiaryVisitsTest, TheContextMenuChoosesMaterialsAndPrintWaitsForTheBlankForm) {
+TEST_F(CDDiaryVisitsTest, TheContextMenuChoosesMaterials) {
     CDDiaryVisits* page = Open<CDDiaryVisits>(1);
     CMenu menu;
     ASSERT_TRUE(menu.CreatePopupMenu());
@@ -432,7 +438,59 @@ TEST_F(CDDiaryVisitsTest, TheContextMenuChoosesMaterialsAndPrintWaitsForTheBlank
     EXPECT_EQ(page->OnProcessContextMenuCommand(IDC_DIARY_SELECT_MATERIALS, nullptr), 1);
     EXPECT_EQ(runs, 1);
     EXPECT_NE(Errors().find("12345678"), std::string::npos);
-    EXPECT_EQ(page->CanProcessCommand(57607), nullptr);
+}
+
+TEST_F(CDDiaryVisitsTest, PrintOpensOneBlankFormUnderThePagesCaptions) {
+    auto* main = new CMDIFrameWnd;
+    ASSERT_TRUE(main->Create(nullptr, u"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 600), nullptr, nullptr));
+    app.m_pMainWnd = main;
+    app.RegisterDocTemplate(128, RUNTIME_CLASS(CRepPrintTemplate_View), RUNTIME_CLASS(CReportDoc),
+                            RUNTIME_CLASS(CxMDIChildWnd));
+    const auto forms = [this] {
+        std::vector<CRepPrintTemplate_View*> out;
+        CxMultiDocTemplate* pTemplate = app.FindTemplate(RUNTIME_CLASS(CRepPrintTemplate_View));
+        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos != nullptr;) {
+            CDocument* doc = pTemplate->GetNextDoc(pos);
+            POSITION view = doc->GetFirstViewPosition();
+            out.push_back(dynamic_cast<CRepPrintTemplate_View*>(doc->GetNextView(view)));
+        }
+        return out;
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i) {
+            platform::test::AdvanceClock(60);
+            platform::test::RunUntilIdle();
+        }
+    };
+    CDDiaryVisits* page = Open<CDDiaryVisits>(1);
+    const int odd = AddDir(u"<b>&x", 0x10009);
+    page->UpdateColumns(Ids({syringe, odd}));
+    settle();
+    EXPECT_EQ(page->CanProcessCommand(57607), page);
+    page->ProcessCommand(57607);
+    settle();
+    std::vector<CRepPrintTemplate_View*> shown = forms();
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_NE(shown[0], nullptr);
+    const std::string html = CString(shown[0]->m_html.GetString()).ToUtf8();
+    // The page's captions after the client code, as the grid shows them: names escaped.
+    const std::string cell = "<td style='border:1px solid black;width:10.500000cm;' align=center valign=middle>";
+    EXPECT_NE(html.find(cell + "Шприц</td>" + cell + "&lt;b&gt;&amp;x</td></tr>"), std::string::npos) << html;
+    EXPECT_EQ(html.find("<b>&x"), std::string::npos);
+    // A second Print from another sheet reuses the form with that sheet's captions.
+    CDDiaryVisits* other = Open<CDDiaryVisits>(2);
+    other->UpdateColumns(Ids({service}));
+    settle();
+    other->ProcessCommand(57607);
+    settle();
+    shown = forms();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->GetDialog().m_arrColumns.GetSize(), 1);
+    EXPECT_NE(CString(shown[0]->m_html.GetString()).ToUtf8().find("width:21.000000cm;' align=center valign=middle>Услуга</td>"),
+              std::string::npos);
+    app.CloseAllDocuments(TRUE);
+    main->DestroyWindow();
+    app.m_pMainWnd = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,438 @@
+// The dialog reports over the register: the distribution of visits of one month by risk group and
+// service point, its diagrams, and the blank statement form.
+
+#include "tandor2/reports/DialogReportViews.h"
+
+#include "pelmarlib/app/CxMDIChildWnd.h"
+#include "platform/afx/controls/CDateTimeCtrl.h"
+#include "platform/win/window/WindowSurface.h"
+#include "tandor2/shell/Configuration.h"
+#include "tests/tandor2/journals/JournalsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace dialogreportstest {
+
+using namespace journalstest;
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + what.size()))
+        ++n;
+    return n;
+}
+
+// The text between the first "from" at or after pos and the next "to".
+std::string Between(const std::string& text, const std::string& from, const std::string& to, size_t pos = 0) {
+    const size_t start = text.find(from, pos);
+    if (start == std::string::npos)
+        return "<none>";
+    const size_t end = text.find(to, start + from.size());
+    return text.substr(start + from.size(), end == std::string::npos ? std::string::npos : end - start - from.size());
+}
+
+const std::string kPoshRow = "<tr><td style='writing-mode: tb-rl;'>";
+const std::string kDiagram = "<table style='border-collapse:collapse;border:none;font-size:8pt'";
+const std::string kRow = "<tr><td style='text-align:right;border-right:1px solid black'>";
+const std::string kBlue = "background:#95b3d7";
+
+// One diagram's rows, highest first, as "label:cells" with B a bar cell, . an empty one and the
+// number a cell shows.
+std::vector<std::string> DiagramRows(const std::string& diagram) {
+    std::vector<std::string> rows;
+    for (size_t pos = diagram.find(kRow); pos != std::string::npos; pos = diagram.find(kRow, pos + 1)) {
+        const std::string row = Between(diagram, kRow, "</tr>", pos);
+        std::string out = row.substr(0, row.find("</td>")) + ":";
+        for (size_t cell = row.find("<td", 1); cell != std::string::npos; cell = row.find("<td", cell + 1)) {
+            const std::string td = Between(row, "<td", "</td>", cell);
+            if (td.find(kBlue) != std::string::npos)
+                out += "B";
+            else {
+                const std::string value = td.substr(td.find('>') + 1);
+                out += value == "&nbsp;" ? "." : "(" + value + ")";
+            }
+        }
+        rows.push_back(out);
+    }
+    return rows;
+}
+
+// A page as "point: group[bars per bucket] ...", one line per row of diagrams. Valid while the
+// step is 1, where a bucket's bar is its count of clients.
+std::vector<std::string> Summary(const std::string& page) {
+    std::vector<std::string> out;
+    for (size_t pos = page.find(kPoshRow); pos != std::string::npos; pos = page.find(kPoshRow, pos + 1)) {
+        const size_t next = page.find(kPoshRow, pos + 1);
+        const std::string row = page.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
+        std::string line = Between(row, kPoshRow, "</td>") + ":";
+        for (size_t d = row.find(kDiagram); d != std::string::npos; d = row.find(kDiagram, d + 1)) {
+            const std::string diagram = row.substr(d);
+            line += " " + Between(diagram, "font-weight:bold'>", "</td>") + "[";
+            int bars[CRaspredelenieVisitov::kBuckets] = {};
+            for (const std::string& r : DiagramRows(diagram.substr(0, diagram.find("</table>")))) {
+                const std::string cells = r.substr(r.find(':') + 1);
+                for (size_t i = 0, b = 0; i < cells.size() && b < CRaspredelenieVisitov::kBuckets; ++b) {
+                    if (cells[i] == 'B')
+                        ++bars[b];
+                    if (cells[i] == '(')
+                        i = cells.find(')', i);
+                    ++i;
+                }
+            }
+            for (int b = 0; b < CRaspredelenieVisitov::kBuckets; ++b)
+                line += (b ? "," : "") + std::to_string(bars[b]);
+            line += "]";
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+class DialogReportsTest : public JournalsFixture {
+protected:
+    void SetUp() override {
+        JournalsFixture::SetUp();
+        if (!IsOpen() || HasFatalFailure())
+            return;
+        CreateDeclared("towns");
+        Run(u"INSERT INTO orginf (ROWID,cOrgID) VALUES (0,'OWN')");
+        app.EmptyConfig();
+        auto* config = dynamic_cast<xConfiguration*>(app.GetConfig());
+        ASSERT_NE(config, nullptr);
+        ASSERT_TRUE(config->GetParser()->ParseXML(
+            u"<Configuration AppName='Tandor2' Version='100'><Language Name='ru' Codepage='1049'>"
+            u"<RiskGroup><Item ID='1' Title='ПИН'/><Item ID='2' Title='СР'/>"
+            u"<Item ID='4' Title='МСМ'/></RiskGroup>"
+            u"<PrjList><Item ID='1' Title='Первый'/><Item ID='2' Title='Второй'/></PrjList>"
+            u"</Language></Configuration>",
+            nullptr, FALSE))
+            << config->GetErrorString().ToUtf8();
+        // A title that must be escaped on the page.
+        auto* group = const_cast<xConfiguration::xLanguage::sRiskGroup*>(
+            config->GetCurrentConfigLanguage()->m_RiskGroup.Lookup(2));
+        ASSERT_NE(group, nullptr);
+        group->Title = u"СР & <ЛГБТ>";
+    }
+    void TearDown() override {
+        app.CloseAllDocuments(TRUE);
+        Settle();
+        JournalsFixture::TearDown();
+    }
+    void Point(int nID, const char16_t* name) {
+        CString sql;
+        sql.Format(u"INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nRegionDataID,nTown) "
+                   u"VALUES (%d,0,0,'%s',1,1,0,0,0)",
+                   nID, name);
+        Run(sql);
+    }
+    // A client and his latest dated row; a type of -1 gives him none.
+    void Client(int nID, int nType) {
+        CString sql;
+        sql.Format(u"INSERT INTO clientdata (ROWID,cClientCode,bIsFolder,nEthnicity,dAIDSCenterDate,nReligion) "
+                   u"VALUES (%d,'c%d',0,0,'2000-01-01',0)",
+                   nID, nID);
+        Run(sql);
+        if (nType == -1)
+            return;
+        sql.Format(u"INSERT INTO clientdatachanges (nClientID,nLastLinkID,dDate,nClientType,nChildCount,nMarital,"
+                   u"bOnART) VALUES (%d,%d,'2000-01-01',%d,0,0,0)",
+                   nID, nID, nType);
+        Run(sql);
+    }
+    // One statement a day from the first day given, the client on each.
+    void Visits(int nClient, int nPoint, const char* pszFirstDay, int nDays, int nProject = 1, int nItems = 1) {
+        for (int i = 0; i < nDays; ++i) {
+            CString sql;
+            sql.Format(u"INSERT INTO dailyreport (dDate,nWorkPlace,nGroupID,bIsFolder,nProject) VALUES "
+                       u"(DATE_ADD('%s',INTERVAL %d DAY),%d,0,0,%d)",
+                       CString::FromUtf8(pszFirstDay).GetString(), i, nPoint, nProject);
+            const int nReport = Insert(sql);
+            for (int item = 0; item < nItems; ++item) {
+                sql.Format(u"INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount) VALUES (%d,%d,%d,1)", nReport,
+                           nClient, 100 + item);
+                Run(sql);
+            }
+        }
+    }
+    template <class View> View* Open(LPCWSTR pszLink) {
+        EXPECT_TRUE(app.ProcessURL(pszLink));
+        Settle();
+        View* view = ViewOf<View>(View::GetThisClass());
+        if (view != nullptr)
+            FillClient(view->GetParentFrame());
+        return view;
+    }
+    struct Options {
+        int y, m, d;
+        int nProject = -1;
+        bool bDetailed = false;
+        bool bOwnScale = false;
+    };
+    std::string Build(CRaspredelenieVisitov_View* view, const Options& o) {
+        CRaspredelenieVisitov& dialog = view->GetDialog();
+        auto* pFrom =
+            dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(dialog.GetDlgItem(IDC_REPORT_FROMDATE)->m_hWnd));
+        EXPECT_NE(pFrom, nullptr);
+        if (pFrom != nullptr)
+            pFrom->SetTime(COleDateTime(o.y, o.m, o.d, 0, 0, 0));
+        if (o.nProject == -1)
+            dialog.m_cbProject.GetEditCtrl()->SetWindowText(u"");
+        else
+            dialog.m_cbProject.Select(static_cast<long>(o.nProject));
+        dialog.CheckDlgButton(IDC_RASPREDELENIE_DETAILED, o.bDetailed ? BST_CHECKED : BST_UNCHECKED);
+        dialog.CheckDlgButton(IDC_RASPREDELENIE_OWN_SCALE, o.bOwnScale ? BST_CHECKED : BST_UNCHECKED);
+        dialog.m_poshList.CheckByType(1, -1);
+        view->SetBuildState(0);
+        view->OnBuild();
+        Settle();
+        return CString(view->m_html.GetString()).ToUtf8();
+    }
+};
+
+// March 2024 at the points "Бета" (1) and "Альфа" (2 and 3): clients of 1, 3, 7 and 9 visits of
+// group 1, a client of groups 1 and 2 with 2 visits; visits on the days around the month; a
+// client of group 4 who came in February only.
+TEST_F(DialogReportsTest, DistributionCountsClientsByVisitsPerGroupAndPoint) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Point(1, u"Бета");
+    Point(2, u"Альфа");
+    Point(3, u"Альфа`2"); // another organisation's point of the same name
+    for (const auto& [id, type] : std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 3}, {6, 4}, {7, -1}})
+        Client(id, type);
+    Visits(1, 1, "2024-03-05", 1, 1, 2); // two items on one statement are one visit
+    Visits(1, 1, "2024-02-29", 1);
+    Visits(1, 1, "2024-04-01", 1);
+    Visits(2, 2, "2024-03-01", 3, 2);
+    Visits(3, 1, "2024-03-10", 7);
+    Visits(4, 3, "2024-03-20", 9);
+    Visits(5, 2, "2024-03-30", 2);
+    Visits(6, 1, "2024-02-10", 1);
+    Visits(7, 1, "2024-03-15", 4); // no risk group: counted nowhere, no diagram
+    auto* view = Open<CRaspredelenieVisitov_View>(u"opendoc:CRaspredelenieVisitov_View");
+    ASSERT_NE(view, nullptr);
+    const std::string all = "Все пункты предоставления услуг:";
+    const std::string sr = "СР &amp; &lt;ЛГБТ&gt;";
+    const struct Case {
+        const char* name;
+        Options options;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"the month, all points", {2024, 3, 17},
+         {all + " ПИН[0,1,1,1,0,0,0,2] " + sr + "[0,0,1,0,0,0,0,0]"}},
+        {"per point in name order", {2024, 3, 1, -1, true},
+         {all + " ПИН[0,1,1,1,0,0,0,2] " + sr + "[0,0,1,0,0,0,0,0]",
+          "Альфа: ПИН[0,0,1,1,0,0,0,0] " + sr + "[0,0,1,0,0,0,0,0]",
+          "Альфа`2: ПИН[0,0,0,0,0,0,0,1] " + sr + "[0,0,0,0,0,0,0,0]",
+          "Бета: ПИН[0,1,0,0,0,0,0,1] " + sr + "[0,0,0,0,0,0,0,0]"}},
+        {"one project", {2024, 3, 31, 2}, {all + " ПИН[0,0,0,1,0,0,0,0]"}},
+        // A later build shows no diagram of the groups of an earlier month.
+        {"another month", {2024, 2, 2}, {all + " ПИН[0,1,0,0,0,0,0,0] МСМ[0,1,0,0,0,0,0,0]"}},
+        {"a month without visits", {2023, 7, 1, -1, true}, {all}},
+    };
+    for (const Case& c : cases) {
+        const std::string page = Build(view, c.options);
+        EXPECT_EQ(Summary(page), c.rows) << c.name << "\n" << page;
+    }
+    // The header names the whole month and the worker text.
+    const std::string page = Build(view, {2024, 3, 17});
+    EXPECT_NE(page.find("<b>01.03.2024</b>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<b>31.03.2024</b>"), std::string::npos);
+    EXPECT_NE(page.find("<b>Все социальные работники</b>"), std::string::npos);
+    EXPECT_EQ(CString(view->GetDocument()->GetTitle()), CString(u"Распределение визитов"));
+}
+
+TEST_F(DialogReportsTest, DistributionScalesPerRowOrPerDiagram) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Point(1, u"Бета");
+    // Ten clients of group 4 with one visit each, one client of group 1.
+    for (int i = 1; i <= 10; ++i) {
+        Client(i, 4);
+        Visits(i, 1, "2024-05-02", 1);
+    }
+    Client(11, 1);
+    Visits(11, 1, "2024-05-03", 1);
+    auto* view = Open<CRaspredelenieVisitov_View>(u"opendoc:CRaspredelenieVisitov_View");
+    ASSERT_NE(view, nullptr);
+    // The top label of each diagram of the all-points row: the row's largest count 10 gives step
+    // 10 / 9, so 11; a diagram of its own scale with largest 1 gets step 1, so 10.
+    const auto tops = [](const std::string& page) {
+        std::vector<std::string> out;
+        for (size_t d = page.find(kDiagram); d != std::string::npos; d = page.find(kDiagram, d + 1))
+            out.push_back(Between(page, kRow, "</td>", d));
+        return out;
+    };
+    EXPECT_EQ(tops(Build(view, {2024, 5, 1})), (std::vector<std::string>{"11", "11"}));
+    EXPECT_EQ(tops(Build(view, {2024, 5, 1, -1, false, true})), (std::vector<std::string>{"10", "11"}));
+}
+
+TEST_F(DialogReportsTest, DistributionEndsOnTheFailingStatement) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    auto* view = Open<CRaspredelenieVisitov_View>(u"opendoc:CRaspredelenieVisitov_View");
+    ASSERT_NE(view, nullptr);
+    Run(u"DROP TABLE dailyvisits");
+    const std::string page = Build(view, {2024, 3, 1});
+    EXPECT_NE(page.find("CREATE TEMPORARY TABLE"), std::string::npos) << page;
+    EXPECT_NE(page.find("dailyvisits"), std::string::npos);
+    EXPECT_NE(page.find("doesn't exist"), std::string::npos);
+    EXPECT_EQ(page.find(kDiagram), std::string::npos);
+}
+
+TEST_F(DialogReportsTest, DistributionPicture) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Point(1, u"Бета");
+    Point(2, u"Альфа");
+    for (int i = 1; i <= 12; ++i) {
+        Client(i, i % 3 == 0 ? 3 : 1 + i % 2);
+        Visits(i, 1 + i % 2, "2024-03-01", i % 9 + 1);
+    }
+    auto* view = Open<CRaspredelenieVisitov_View>(u"opendoc:CRaspredelenieVisitov_View");
+    ASSERT_NE(view, nullptr);
+    Build(view, {2024, 3, 1, -1, true});
+    Settle();
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
+                                                (OutputFolder() / "tandor2-visit-distribution.png").string().c_str()));
+}
+
+// Golden diagrams: the step, the row labels, the bars and the number above each bar.
+TEST(VisitDistributionDiagramTest, StepsLabelsBarsAndNumbers) {
+    CRaspredelenieVisitov dialog;
+    const struct Case {
+        const char* name;
+        CRaspredelenieVisitov::Buckets buckets;
+        int nLargest;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"largest 45: step 5", {0, 12, 0, 0, 0, 0, 0, 45}, 45,
+         {"50:.......(45)", "45:.......B", "40:.......B", "35:.......B", "30:.......B", "25:.......B", "20:.......B",
+          "15:.(12).....B", "10:.B.....B", "5:.B.....B"}},
+        {"largest 5: step 1", {0, 5, 0, 2, 0, 0, 0, 0}, 5,
+         {"10:........", "9:........", "8:........", "7:........", "6:.(5)......", "5:.B......", "4:.B......",
+          "3:.B.(2)....", "2:.B.B....", "1:.B.B...."}},
+        {"own scale: the diagram's largest", {0, 0, 18, 0, 0, 0, 0, 0}, -1,
+         {"20:..(18).....", "18:..B.....", "16:..B.....", "14:..B.....", "12:..B.....", "10:..B.....", "8:..B.....",
+          "6:..B.....", "4:..B.....", "2:..B....."}},
+        {"nothing counted", {}, -1,
+         {"10:........", "9:........", "8:........", "7:........", "6:........", "5:........", "4:........",
+          "3:........", "2:........", "1:........"}},
+    };
+    for (const Case& c : cases) {
+        CAccStringT acc;
+        dialog.BuildDiagram(c.buckets, 1, acc, c.nLargest);
+        const std::string html = CString(acc.GetString()).ToUtf8();
+        EXPECT_EQ(DiagramRows(html), c.rows) << c.name << "\n" << html;
+        EXPECT_NE(html.find("<tr><td>&nbsp;</td><td align=center style='border-top:1px solid #333333;' "
+                            "width=30>&lt;1</td>"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_NE(html.find("width=30>6</td><td align=center style='border-top:1px solid #333333;' "
+                            "width=30>&gt;=7</td></tr></table>"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_EQ(html.rfind("<table style='border-collapse:collapse;border:none;font-size:8pt' cellpadding=0 "
+                             "cellspacing=0 border=0><tr><td>&nbsp;</td><td colspan=8 "
+                             "style='font-size:11pt;font-weight:bold'>",
+                             0),
+                  0u)
+            << c.name;
+    }
+}
+
+TEST(VisitDistributionDiagramTest, BucketsCutAtSevenPerBit) {
+    CRaspredelenieVisitov::Counts counts;
+    for (const auto& [value, bit] : std::vector<std::pair<int, long>>{{1, 1}, {7, 1}, {9, 1}, {30, 1}, {3, 2}, {1, 1}})
+        CRaspredelenieVisitov::AddToBucket(counts, value, bit);
+    EXPECT_EQ(counts, (CRaspredelenieVisitov::Counts{{1, {{1, 2}, {7, 3}}}, {2, {{3, 1}}}}));
+}
+
+// The header of the blank form: three rows of two labelled lines.
+const std::string kBlankHeader =
+    "<table><tr><td>Организация<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
+    "<td>Социальный работник<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
+    "<tr><td>Пункт предоставления услуг<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
+    "<td>Социальный работник 2<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
+    "<tr><td>Дата<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
+    "<td>Социальный работник 3<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
+    "</table><br><br><table style='border-collapse:collapse;border:1px solid black'><tr><td style='border:1px "
+    "solid black;width:10cm'>Код клиента</td>";
+const std::string kBlankCell = "<td style='border:1px solid black'>&nbsp;</td>";
+
+TEST(BlankFormTest, ColumnsShareTheWidthUnderTheirCaptionsOverThirtyRows) {
+    const struct Case {
+        const char* name;
+        std::vector<const char16_t*> captions;
+        std::string width;
+        size_t columns;
+    } cases[] = {
+        {"no captions: ten empty ones", {}, "2.100000", 10},
+        {"seven captions", {u"Шприц", u"Игла", u"Спирт", u"Бинт", u"Вата", u"Тест", u"&lt;Б&gt;"}, "3.000000", 7},
+        {"one caption", {u"Шприц<br>1 мл"}, "21.000000", 1},
+    };
+    for (const Case& c : cases) {
+        CRepPrintTemplate form;
+        for (const char16_t* caption : c.captions)
+            form.m_arrColumns.Add(caption);
+        CAccStringT acc;
+        BHTMLPARAM param = bhpShow;
+        form.BuildReport(acc, param);
+        const std::string html = CString(acc.GetString()).ToUtf8();
+        EXPECT_EQ(html.rfind(kBlankHeader, 0), 0u) << c.name << "\n" << html;
+        std::string captions;
+        for (size_t i = 0; i < c.columns; ++i)
+            captions += "<td style='border:1px solid black;width:" + c.width + "cm;' align=center valign=middle>" +
+                        (c.captions.empty() ? std::string() : CString(c.captions[i]).ToUtf8()) + "</td>";
+        std::string row = "<tr>" + kBlankCell;
+        for (size_t i = 0; i < c.columns; ++i)
+            row += kBlankCell;
+        row += "</tr>";
+        std::string rows;
+        for (int i = 0; i < 30; ++i)
+            rows += row;
+        EXPECT_EQ(html, kBlankHeader + captions + "</tr>" + rows + "</table>") << c.name;
+        EXPECT_EQ(static_cast<size_t>(form.m_arrColumns.GetSize()), c.columns) << c.name;
+        EXPECT_EQ(param, bhpShow);
+    }
+}
+
+TEST_F(DialogReportsTest, TheReportsRegisterTheirLinksAndHandPrintToTheirDialog) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    const struct {
+        LPCWSTR link;
+        CRuntimeClass* view;
+        const char16_t* title;
+    } cases[] = {
+        {u"opendoc:CRaspredelenieVisitov_View", RUNTIME_CLASS(CRaspredelenieVisitov_View), u"Распределение визитов"},
+        {u"opendoc:CRepQoltr_View", RUNTIME_CLASS(CRepQoltr_View), u"Отчет для QOLT"},
+        {u"opendoc:CRepPrintTemplate_View", RUNTIME_CLASS(CRepPrintTemplate_View), u"Трафарет"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(app.ProcessURL(c.link)) << CString(c.link).ToUtf8();
+        Settle();
+        const std::vector<CDocument*> docs = Documents(c.view);
+        ASSERT_EQ(docs.size(), 1u) << CString(c.link).ToUtf8();
+        EXPECT_TRUE(docs[0]->IsKindOf(RUNTIME_CLASS(CReportDoc)));
+        EXPECT_EQ(CString(docs[0]->GetTitle()), CString(c.title));
+        POSITION pos = docs[0]->GetFirstViewPosition();
+        auto* report = dynamic_cast<CReport*>(docs[0]->GetNextView(pos));
+        ASSERT_NE(report, nullptr);
+        EXPECT_TRUE(report->GetParentFrame()->IsKindOf(RUNTIME_CLASS(CxMDIChildWnd)));
+        EXPECT_EQ(report->CanProcessCommand(57607), static_cast<CCoWnd*>(report->GetReportDialog()));
+    }
+    // The menu commands open the two reports; the blank form has none.
+    app.CloseAllDocuments(TRUE);
+    Settle();
+    Command(ID_REP_RASPREDELENIE_VISITOV);
+    Command(ID_REP_QOLT);
+    EXPECT_EQ(Documents(RUNTIME_CLASS(CRaspredelenieVisitov_View)).size(), 1u);
+    EXPECT_EQ(Documents(RUNTIME_CLASS(CRepQoltr_View)).size(), 1u);
+}
+
+} // namespace dialogreportstest
