@@ -5,6 +5,8 @@
 
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
+#include "platform/web/WebEngine.h"
+#include "platform/win/msg/EventLoop.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/Configuration.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
@@ -166,6 +168,38 @@ protected:
             FillClient(view->GetParentFrame());
         return view;
     }
+    // The report's shown page drawn by the HTML engine in a window of its own: the engine does not
+    // draw inside a report window offscreen.
+    bool PagePicture(CReport* view, LPCWSTR pszShown, const char* pszName) {
+        const CString page = view->GetHTMLCtrl()->GetLastHTML();
+        CFrameWnd* host = new CFrameWnd;
+        if (!host->Create(nullptr, u"page", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, nullptr))
+            return false;
+        bool bSaved = false;
+        {
+            CHTMLCtrl html;
+            if (html.Create(host) == 1) {
+                html.MoveWindow(0, 0, 1000, 700);
+                Settle([&] {
+                    platform::wnd::QtWaitForEvents(20);
+                    return html.HasDocument() != FALSE;
+                });
+                html.SetHTML(page);
+                const bool bLoaded = Settle([&] {
+                    platform::wnd::QtWaitForEvents(20);
+                    CString body;
+                    html.GetBrowserHTML(body);
+                    return body.Find(pszShown) >= 0;
+                });
+                bSaved = bLoaded && html.GetEngine() != nullptr &&
+                         platform::web::SaveEnginePicture(*html.GetEngine(),
+                                                          (OutputFolder() / pszName).string().c_str());
+                html.DestroyWindow();
+            }
+        }
+        host->DestroyWindow();
+        return bSaved;
+    }
     struct Options {
         int y, m, d;
         int nProject = -1;
@@ -296,9 +330,20 @@ TEST_F(DialogReportsTest, DistributionPicture) {
     auto* view = Open<CRaspredelenieVisitov_View>(u"opendoc:CRaspredelenieVisitov_View");
     ASSERT_NE(view, nullptr);
     Build(view, {2024, 3, 1, -1, true});
+    EXPECT_TRUE(PagePicture(view, u"Бета", "tandor2-visit-distribution.png"));
+}
+
+TEST_F(DialogReportsTest, BlankFormPicture) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    auto* view = Open<CRepPrintTemplate_View>(u"opendoc:CRepPrintTemplate_View");
+    ASSERT_NE(view, nullptr);
+    for (const char16_t* caption : {u"Шприц<br>1 мл", u"Игла", u"Салфетка", u"Презерватив", u"&lt;Буклет&gt;",
+                                    u"ВИЧ<br>Проконсультирован"})
+        view->GetDialog().m_arrColumns.Add(caption);
+    view->OnBuild();
     Settle();
-    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
-                                                (OutputFolder() / "tandor2-visit-distribution.png").string().c_str()));
+    EXPECT_TRUE(PagePicture(view, u"Буклет", "tandor2-blank-form.png"));
 }
 
 // Golden diagrams: the step, the row labels, the bars and the number above each bar.
@@ -354,12 +399,12 @@ TEST(VisitDistributionDiagramTest, BucketsCutAtSevenPerBit) {
 
 // The header of the blank form: three rows of two labelled lines.
 const std::string kBlankHeader =
-    "<table><tr><td>Организация<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
-    "<td>Социальный работник<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
-    "<tr><td>Пункт предоставления услуг<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
-    "<td>Социальный работник 2<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
-    "<tr><td>Дата<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
-    "<td>Социальный работник 3<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
+    "<table><tr><td>Организация<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
+    "<td>Социальный работник<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
+    "<tr><td>Пункт предоставления услуг<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
+    "<td>Социальный работник 2<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
+    "<tr><td>Дата<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
+    "<td>Социальный работник 3<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
     "</table><br><br><table style='border-collapse:collapse;border:1px solid black'><tr><td style='border:1px "
     "solid black;width:10cm'>Код клиента</td>";
 const std::string kBlankCell = "<td style='border:1px solid black'>&nbsp;</td>";
