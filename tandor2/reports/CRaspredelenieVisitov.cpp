@@ -94,7 +94,8 @@ CxResult CRaspredelenieVisitov::QueryOrThrow(const CString& sql) {
 void CRaspredelenieVisitov::BuildReport(CAccStringT& acc, BHTMLPARAM&) {
     m_setRiskTypes.clear();
     CPoshFilter filter;
-    filter.CreateTable(&m_poshList);
+    // Without a tree window the choice saved for the program holds.
+    filter.CreateTable(m_poshList.GetSafeHwnd() != nullptr ? &m_poshList : nullptr);
     const long nProject = m_cbProject.GetSafeHwnd() != nullptr ? m_cbProject.GetRowID(nullptr) : -1;
     m_dtFrom.SetDate(m_dtFrom.GetYear(), m_dtFrom.GetMonth(), 1);
     m_dtTo.SetDate(m_dtFrom.GetYear(), m_dtFrom.GetMonth(), m_dtFrom.GetLastMonthDay());
