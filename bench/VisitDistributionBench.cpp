@@ -1,6 +1,6 @@
 // The distribution of visits of one month over all service points on the benchmarks' data set
 // (100 000 clients, 1 000 000 visit lines), against one hand-written statement that computes the
-// same clients per risk group and bucket on the same server.
+// same clients per risk group and bucket on the same server; and the report with a row per point.
 //
 // The server is shared on a loaded machine, so besides wall time each run reports the client's
 // CPU time (the report's own work beside the server's).
@@ -54,8 +54,10 @@ std::set<int> Bits() {
     return bits;
 }
 
+// Argument 1: a further row per service point.
 void BM_DistributionReport(benchmark::State& state) {
     CRaspredelenieVisitov dialog;
+    dialog.m_bDetailed = state.range(0) != 0;
     double cpu = 0;
     size_t nLength = 0;
     for (auto _ : state) {
@@ -108,7 +110,7 @@ void BM_DistributionByHand(benchmark::State& state) {
     state.counters["groups"] = static_cast<double>(counted.size());
 }
 
-BENCHMARK(BM_DistributionReport)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_DistributionReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_DistributionByHand)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // The program with the sample deployment's configuration, whose lists the data set's ids come from.
@@ -152,7 +154,7 @@ int main(int argc, char** argv) {
     }
     // The month with the most statements; every service point chosen.
     CxResult month = g_sql->Query(u"SELECT YEAR(dDate) AS y,MONTH(dDate) AS m FROM dailyreport GROUP BY y,m ORDER "
-                                  u"BY COUNT(*) DESC LIMIT 1");
+                                  u"BY COUNT(*) DESC,y,m LIMIT 1");
     const bool bFound = month.isValid() && month.FetchRow(0);
     g_month = CxOleDateTime(bFound ? static_cast<int>(month.LFieldValue(LONG{0})) : 2024,
                             bFound ? static_cast<int>(month.LFieldValue(LONG{1})) : 1, 1, 0, 0, 0);

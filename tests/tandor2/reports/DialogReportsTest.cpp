@@ -247,6 +247,8 @@ TEST_F(DialogReportsTest, DistributionCountsClientsByVisitsPerGroupAndPoint) {
     Visits(5, 2, "2024-03-30", 2);
     Visits(6, 1, "2024-02-10", 1);
     Visits(7, 1, "2024-03-15", 4); // no risk group: counted nowhere, no diagram
+    // A table of the connection named as the report's once was is left alone.
+    Run(u"CREATE TEMPORARY TABLE t1 (nWorkPlace INT)");
     auto* view = Open<CRaspredelenieVisitov_View>(u"opendoc:CRaspredelenieVisitov_View");
     ASSERT_NE(view, nullptr);
     const std::string all = "Все пункты предоставления услуг:";
@@ -278,6 +280,7 @@ TEST_F(DialogReportsTest, DistributionCountsClientsByVisitsPerGroupAndPoint) {
     EXPECT_NE(page.find("<b>31.03.2024</b>"), std::string::npos);
     EXPECT_NE(page.find("<b>Все социальные работники</b>"), std::string::npos);
     EXPECT_EQ(CString(view->GetDocument()->GetTitle()), CString(u"Распределение визитов"));
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM t1"), "0");
 }
 
 TEST_F(DialogReportsTest, DistributionScalesPerRowOrPerDiagram) {
@@ -311,11 +314,15 @@ TEST_F(DialogReportsTest, DistributionEndsOnTheFailingStatement) {
     auto* view = Open<CRaspredelenieVisitov_View>(u"opendoc:CRaspredelenieVisitov_View");
     ASSERT_NE(view, nullptr);
     Run(u"DROP TABLE dailyvisits");
-    const std::string page = Build(view, {2024, 3, 1});
-    EXPECT_NE(page.find("CREATE TEMPORARY TABLE"), std::string::npos) << page;
-    EXPECT_NE(page.find("dailyvisits"), std::string::npos);
-    EXPECT_NE(page.find("doesn't exist"), std::string::npos);
-    EXPECT_EQ(page.find(kDiagram), std::string::npos);
+    // The per-point rows read a table of the visits; the all-points row alone reads them once.
+    for (const auto& [bDetailed, statement] : {std::pair{true, "CREATE TEMPORARY TABLE"},
+                                               std::pair{false, "SELECT COUNT(*) AS nClients"}}) {
+        const std::string page = Build(view, {2024, 3, 1, -1, bDetailed});
+        EXPECT_NE(page.find(statement), std::string::npos) << page;
+        EXPECT_NE(page.find("dailyvisits"), std::string::npos);
+        EXPECT_NE(page.find("doesn't exist"), std::string::npos);
+        EXPECT_EQ(page.find(kDiagram), std::string::npos);
+    }
 }
 
 TEST_F(DialogReportsTest, DistributionPicture) {
@@ -394,7 +401,8 @@ TEST(VisitDistributionDiagramTest, BucketsCutAtSevenPerBit) {
     CRaspredelenieVisitov::Counts counts;
     for (const auto& [value, bit] : std::vector<std::pair<int, long>>{{1, 1}, {7, 1}, {9, 1}, {30, 1}, {3, 2}, {1, 1}})
         CRaspredelenieVisitov::AddToBucket(counts, value, bit);
-    EXPECT_EQ(counts, (CRaspredelenieVisitov::Counts{{1, {{1, 2}, {7, 3}}}, {2, {{3, 1}}}}));
+    CRaspredelenieVisitov::AddToBucket(counts, 12, 2, 4);
+    EXPECT_EQ(counts, (CRaspredelenieVisitov::Counts{{1, {{1, 2}, {7, 3}}}, {2, {{3, 1}, {7, 4}}}}));
 }
 
 // The header of the blank form: three rows of two labelled lines.
