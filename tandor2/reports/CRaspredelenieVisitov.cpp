@@ -82,7 +82,7 @@ void CRaspredelenieVisitov::DoDataExchange(CDataExchange* pDX) {
 }
 
 CxResult CRaspredelenieVisitov::QueryOrThrow(const CString& sql) {
-    CxSQL* pSQL = m_pVisits != nullptr ? m_pVisits->GetSQL() : CxSQL::Resolve(nullptr);
+    CxSQL* pSQL = CxSQL::Resolve(nullptr);
     if (pSQL == nullptr)
         throw SafeHTML(Translate(u"Нет соединения с базой данных", u"msgNoDatabaseConnection"));
     CxResult result = pSQL->Query(sql);
@@ -94,7 +94,8 @@ CxResult CRaspredelenieVisitov::QueryOrThrow(const CString& sql) {
 void CRaspredelenieVisitov::BuildReport(CAccStringT& acc, BHTMLPARAM&) {
     m_setRiskTypes.clear();
     CPoshFilter filter;
-    filter.CreateTable(&m_poshList);
+    // Without a tree window the choice saved for the program holds.
+    filter.CreateTable(m_poshList.GetSafeHwnd() != nullptr ? &m_poshList : nullptr);
     const long nProject = m_cbProject.GetSafeHwnd() != nullptr ? m_cbProject.GetRowID(nullptr) : -1;
     m_dtFrom.SetDate(m_dtFrom.GetYear(), m_dtFrom.GetMonth(), 1);
     m_dtTo.SetDate(m_dtFrom.GetYear(), m_dtFrom.GetMonth(), m_dtFrom.GetLastMonthDay());
@@ -105,25 +106,32 @@ void CRaspredelenieVisitov::BuildReport(CAccStringT& acc, BHTMLPARAM&) {
     const CString changes = g_pTableClientDataChanges->GetTableName();
     const CString project = nProject == -1 ? CString() : u" AND " + report + u".nProject=" + Num(nProject);
 
-    // A name of its own: a fixed one would meet any other table of that name on the connection.
+    const CString select =
+        u"SELECT " + report + u".nWorkPlace," + visits + u".nClientID,1 AS nCount," + changes +
+        u".nClientType FROM " + visits + u" JOIN " + clients + u" ON " + clients + u".ROWID=" + visits +
+        u".nClientID JOIN " + report + u" ON " + report + u".ROWID=" + visits + u".nReportID LEFT JOIN " + changes +
+        u" ON " + changes + u".nLastLinkID=" + visits + u".nClientID JOIN " + filter.GetName() +
+        u" AS Filter ON Filter.ROWID=" + report + u".nWorkPlace WHERE " + report + u".dDate BETWEEN '" +
+        m_dtFrom.SQLDate() + u"' AND '" + m_dtTo.SQLDate() + u"'" + project + u" GROUP BY " + report + u".ROWID," +
+        visits + u".nClientID";
+    // Each row one visit: a client on a statement. The per-point rows read it again, so then it is a
+    // table, of a name of its own (a fixed one would meet any other table of that name on the
+    // connection); the all-points row alone reads it once, as a derived table.
     CxSQLTempTable table;
-    m_pVisits = &table;
     struct Reset {
-        CxSQLTempTable*& p;
-        ~Reset() { p = nullptr; }
-    } reset{m_pVisits};
-    const CString create =
-        u"CREATE TEMPORARY TABLE " + CString(table.GetName()) + u" AS SELECT " + report + u".nWorkPlace," + visits +
-        u".nClientID,1 AS nCount," + changes + u".nClientType FROM " + visits + u" JOIN " + clients + u" ON " +
-        clients + u".ROWID=" + visits + u".nClientID JOIN " + report + u" ON " + report + u".ROWID=" + visits +
-        u".nReportID LEFT JOIN " + changes + u" ON " + changes + u".nLastLinkID=" + visits + u".nClientID JOIN " +
-        filter.GetName() + u" AS Filter ON Filter.ROWID=" + report + u".nWorkPlace WHERE " + report +
-        u".dDate BETWEEN '" + m_dtFrom.SQLDate() + u"' AND '" + m_dtTo.SQLDate() + u"'" + project +
-        u" GROUP BY " + report + u".ROWID," + visits + u".nClientID";
-    if (!table.Create(create)) {
-        CxSQL* pSQL = table.GetSQL();
-        throw SafeHTML(create) + u"<br><b>" + SafeHTML(pSQL != nullptr ? pSQL->GetSqlErrorString() : CString()) +
-            u"</b>";
+        CString& s;
+        ~Reset() { s.Empty(); }
+    } reset{m_sVisits};
+    if (m_bDetailed) {
+        const CString create = u"CREATE TEMPORARY TABLE " + CString(table.GetName()) + u" AS " + select;
+        if (!table.Create(create)) {
+            CxSQL* pSQL = table.GetSQL();
+            throw SafeHTML(create) + u"<br><b>" +
+                SafeHTML(pSQL != nullptr ? pSQL->GetSqlErrorString() : CString()) + u"</b>";
+        }
+        m_sVisits = table.GetName();
+    } else {
+        m_sVisits = u"(" + select + u") AS t1";
     }
 
     const CString worker = Translate(u"Все социальные работники", u"msgAllSocialWorkers");
@@ -132,8 +140,8 @@ void CRaspredelenieVisitov::BuildReport(CAccStringT& acc, BHTMLPARAM&) {
     if (m_bDetailed) {
         const CString points = g_pTableWorkPlace->GetTableName();
         CxResult rows = QueryOrThrow(u"SELECT " + points + u".cString," + points + u".nType," + points +
-                                     u".ROWID  FROM " + CString(table.GetName()) + u" LEFT JOIN " + points +
-                                     u" ON " + points + u".ROWID=" + CString(table.GetName()) +
+                                     u".ROWID  FROM " + m_sVisits + u" LEFT JOIN " + points +
+                                     u" ON " + points + u".ROWID=" + m_sVisits +
                                      u".nWorkPlace GROUP BY " + points + u".ROWID ORDER BY " + points +
                                      u".cString");
         while (rows.FetchRow())
@@ -152,10 +160,13 @@ void CRaspredelenieVisitov::ProcessPosh(long nPoshID, LPCTSTR pszName, CAccStrin
     const long nWholeDays = static_cast<long>(std::trunc(days + (days < 0 ? -0.5 : 0.5) / 86400));
     const int nMonths = std::max(1L, nWholeDays / 30);
 
-    CString sql = u"SELECT SUM(nCount) AS nCount,nClientType,nClientID FROM " + CString(m_pVisits->GetName());
+    // Each client's visits per month, counted on the server by risk group and bucket: a month's
+    // clients need not travel one by one.
+    CString sql = u"SELECT COUNT(*) AS nClients,nClientType,LEAST(nVisits,7) AS nBucket FROM (SELECT SUM(nCount) DIV " +
+                  Num(nMonths) + u" AS nVisits,nClientType,nClientID FROM " + m_sVisits;
     if (nPoshID != -1)
         sql += u" WHERE nWorkPlace=" + Num(nPoshID);
-    sql += u" GROUP BY nClientID";
+    sql += u" GROUP BY nClientID) AS c GROUP BY nClientType,nBucket";
     CxResult rows = QueryOrThrow(sql);
 
     CString progress = Translate(u"Обрабатывается пункт предоставления услуг %s", u"CRaspredelenieVisitov::ProcessPosh");
@@ -170,14 +181,15 @@ void CRaspredelenieVisitov::ProcessPosh(long nPoshID, LPCTSTR pszName, CAccStrin
     }
     Counts counts;
     while (rows.FetchRow()) {
-        const int nCount = static_cast<int>(rows.LFieldValue(LONG{0}));
+        const int nClients = static_cast<int>(rows.LFieldValue(LONG{0}));
         const long nType = rows.LFieldValue(1);
+        const int nBucket = static_cast<int>(rows.LFieldValue(2));
         for (long nBit = 1; nBit > 0 && nBit <= nMask; nBit <<= 1) {
             if ((nType & nBit) == 0)
                 continue;
             if (nPoshID == -1)
                 m_setRiskTypes.insert(static_cast<int>(nBit));
-            AddToBucket(counts, nCount / nMonths, nBit);
+            AddToBucket(counts, nBucket, nBit, nClients);
         }
     }
     int nLargest = -1;
@@ -204,9 +216,9 @@ void CRaspredelenieVisitov::ProcessPosh(long nPoshID, LPCTSTR pszName, CAccStrin
     acc.Append(row);
 }
 
-void CRaspredelenieVisitov::AddToBucket(Counts& counts, int nValue, long nBit) {
+void CRaspredelenieVisitov::AddToBucket(Counts& counts, int nValue, long nBit, int nClients) {
     const int nBucket = std::clamp(nValue, 0, kBuckets - 1);
-    ++counts[nBit][nBucket];
+    counts[nBit][nBucket] += nClients;
 }
 
 void CRaspredelenieVisitov::BuildDiagram(const Buckets& buckets, int nRiskGroup, CAccStringT& acc, int nLargest) {

@@ -9,8 +9,6 @@
 #include <map>
 #include <set>
 
-class CxSQLTempTable;
-
 constexpr UINT IDD_RASPREDELENIE_VISITOV = 6912;
 constexpr UINT IDR_RASPREDELENIE_VISITOV_TEMPLATE = 6849;
 constexpr UINT IDC_RASPREDELENIE_PROJECT = 5163;
@@ -35,7 +33,8 @@ public:
 
     // One row of diagrams; -1 is all chosen points.
     void ProcessPosh(long nPoshID, LPCTSTR pszName, CAccStringT& acc);
-    static void AddToBucket(Counts& counts, int nValue, long nBit);
+    // Visits per month of that many clients.
+    static void AddToBucket(Counts& counts, int nValue, long nBit, int nClients = 1);
     // A largest count of -1: the diagram's own.
     void BuildDiagram(const Buckets& buckets, int nRiskGroup, CAccStringT& acc, int nLargest);
 
@@ -49,5 +48,6 @@ private:
     // Rows of the query, or the build ends on the statement and the server's error.
     CxResult QueryOrThrow(const CString& sql);
 
-    CxSQLTempTable* m_pVisits = nullptr; // the month's visits, while a build runs
+    // The month's visits while a build runs: a table, or a derived table for the all-points row alone.
+    CString m_sVisits;
 };

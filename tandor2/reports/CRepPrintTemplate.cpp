@@ -42,7 +42,8 @@ void CRepPrintTemplate::BuildReport(CAccStringT& acc, BHTMLPARAM&) {
     if (m_arrColumns.GetSize() == 0)
         for (int i = 0; i < kEmptyColumns; ++i)
             m_arrColumns.Add(CString());
-    const CString line = u"<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>";
+    // An inline span takes no width: the line to write on is an inline block.
+    const CString line = u"<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>";
     const struct {
         LPCTSTR pszLeft, pszLeftKey, pszRight, pszRightKey;
     } header[] = {

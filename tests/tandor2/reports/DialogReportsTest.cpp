@@ -5,6 +5,8 @@
 
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
+#include "platform/web/WebEngine.h"
+#include "platform/win/msg/EventLoop.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/Configuration.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
@@ -166,6 +168,38 @@ protected:
             FillClient(view->GetParentFrame());
         return view;
     }
+    // The report's shown page drawn by the HTML engine in a window of its own: the engine does not
+    // draw inside a report window offscreen.
+    bool PagePicture(CReport* view, LPCWSTR pszShown, const char* pszName) {
+        const CString page = view->GetHTMLCtrl()->GetLastHTML();
+        CFrameWnd* host = new CFrameWnd;
+        if (!host->Create(nullptr, u"page", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, nullptr))
+            return false;
+        bool bSaved = false;
+        {
+            CHTMLCtrl html;
+            if (html.Create(host) == 1) {
+                html.MoveWindow(0, 0, 1000, 700);
+                Settle([&] {
+                    platform::wnd::QtWaitForEvents(20);
+                    return html.HasDocument() != FALSE;
+                });
+                html.SetHTML(page);
+                const bool bLoaded = Settle([&] {
+                    platform::wnd::QtWaitForEvents(20);
+                    CString body;
+                    html.GetBrowserHTML(body);
+                    return body.Find(pszShown) >= 0;
+                });
+                bSaved = bLoaded && html.GetEngine() != nullptr &&
+                         platform::web::SaveEnginePicture(*html.GetEngine(),
+                                                          (OutputFolder() / pszName).string().c_str());
+                html.DestroyWindow();
+            }
+        }
+        host->DestroyWindow();
+        return bSaved;
+    }
     struct Options {
         int y, m, d;
         int nProject = -1;
@@ -213,6 +247,8 @@ TEST_F(DialogReportsTest, DistributionCountsClientsByVisitsPerGroupAndPoint) {
     Visits(5, 2, "2024-03-30", 2);
     Visits(6, 1, "2024-02-10", 1);
     Visits(7, 1, "2024-03-15", 4); // no risk group: counted nowhere, no diagram
+    // A table of the connection named as the report's once was is left alone.
+    Run(u"CREATE TEMPORARY TABLE t1 (nWorkPlace INT)");
     auto* view = Open<CRaspredelenieVisitov_View>(u"opendoc:CRaspredelenieVisitov_View");
     ASSERT_NE(view, nullptr);
     const std::string all = "Все пункты предоставления услуг:";
@@ -244,6 +280,7 @@ TEST_F(DialogReportsTest, DistributionCountsClientsByVisitsPerGroupAndPoint) {
     EXPECT_NE(page.find("<b>31.03.2024</b>"), std::string::npos);
     EXPECT_NE(page.find("<b>Все социальные работники</b>"), std::string::npos);
     EXPECT_EQ(CString(view->GetDocument()->GetTitle()), CString(u"Распределение визитов"));
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM t1"), "0");
 }
 
 TEST_F(DialogReportsTest, DistributionScalesPerRowOrPerDiagram) {
@@ -277,11 +314,15 @@ TEST_F(DialogReportsTest, DistributionEndsOnTheFailingStatement) {
     auto* view = Open<CRaspredelenieVisitov_View>(u"opendoc:CRaspredelenieVisitov_View");
     ASSERT_NE(view, nullptr);
     Run(u"DROP TABLE dailyvisits");
-    const std::string page = Build(view, {2024, 3, 1});
-    EXPECT_NE(page.find("CREATE TEMPORARY TABLE"), std::string::npos) << page;
-    EXPECT_NE(page.find("dailyvisits"), std::string::npos);
-    EXPECT_NE(page.find("doesn't exist"), std::string::npos);
-    EXPECT_EQ(page.find(kDiagram), std::string::npos);
+    // The per-point rows read a table of the visits; the all-points row alone reads them once.
+    for (const auto& [bDetailed, statement] : {std::pair{true, "CREATE TEMPORARY TABLE"},
+                                               std::pair{false, "SELECT COUNT(*) AS nClients"}}) {
+        const std::string page = Build(view, {2024, 3, 1, -1, bDetailed});
+        EXPECT_NE(page.find(statement), std::string::npos) << page;
+        EXPECT_NE(page.find("dailyvisits"), std::string::npos);
+        EXPECT_NE(page.find("doesn't exist"), std::string::npos);
+        EXPECT_EQ(page.find(kDiagram), std::string::npos);
+    }
 }
 
 TEST_F(DialogReportsTest, DistributionPicture) {
@@ -296,9 +337,20 @@ TEST_F(DialogReportsTest, DistributionPicture) {
     auto* view = Open<CRaspredelenieVisitov_View>(u"opendoc:CRaspredelenieVisitov_View");
     ASSERT_NE(view, nullptr);
     Build(view, {2024, 3, 1, -1, true});
+    EXPECT_TRUE(PagePicture(view, u"Бета", "tandor2-visit-distribution.png"));
+}
+
+TEST_F(DialogReportsTest, BlankFormPicture) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    auto* view = Open<CRepPrintTemplate_View>(u"opendoc:CRepPrintTemplate_View");
+    ASSERT_NE(view, nullptr);
+    for (const char16_t* caption : {u"Шприц<br>1 мл", u"Игла", u"Салфетка", u"Презерватив", u"&lt;Буклет&gt;",
+                                    u"ВИЧ<br>Проконсультирован"})
+        view->GetDialog().m_arrColumns.Add(caption);
+    view->OnBuild();
     Settle();
-    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
-                                                (OutputFolder() / "tandor2-visit-distribution.png").string().c_str()));
+    EXPECT_TRUE(PagePicture(view, u"Буклет", "tandor2-blank-form.png"));
 }
 
 // Golden diagrams: the step, the row labels, the bars and the number above each bar.
@@ -349,17 +401,18 @@ TEST(VisitDistributionDiagramTest, BucketsCutAtSevenPerBit) {
     CRaspredelenieVisitov::Counts counts;
     for (const auto& [value, bit] : std::vector<std::pair<int, long>>{{1, 1}, {7, 1}, {9, 1}, {30, 1}, {3, 2}, {1, 1}})
         CRaspredelenieVisitov::AddToBucket(counts, value, bit);
-    EXPECT_EQ(counts, (CRaspredelenieVisitov::Counts{{1, {{1, 2}, {7, 3}}}, {2, {{3, 1}}}}));
+    CRaspredelenieVisitov::AddToBucket(counts, 12, 2, 4);
+    EXPECT_EQ(counts, (CRaspredelenieVisitov::Counts{{1, {{1, 2}, {7, 3}}}, {2, {{3, 1}, {7, 4}}}}));
 }
 
 // The header of the blank form: three rows of two labelled lines.
 const std::string kBlankHeader =
-    "<table><tr><td>Организация<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
-    "<td>Социальный работник<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
-    "<tr><td>Пункт предоставления услуг<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
-    "<td>Социальный работник 2<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
-    "<tr><td>Дата<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
-    "<td>Социальный работник 3<span style='border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
+    "<table><tr><td>Организация<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
+    "<td>Социальный работник<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
+    "<tr><td>Пункт предоставления услуг<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
+    "<td>Социальный работник 2<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
+    "<tr><td>Дата<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
+    "<td>Социальный работник 3<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
     "</table><br><br><table style='border-collapse:collapse;border:1px solid black'><tr><td style='border:1px "
     "solid black;width:10cm'>Код клиента</td>";
 const std::string kBlankCell = "<td style='border:1px solid black'>&nbsp;</td>";
