@@ -49,10 +49,11 @@ const DLGITEMTEMPLATE kItems[] = {
     {u"EDIT", u"", IDC_REPORT_PROJECT, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 66, 203, 14},
     {u"BUTTON", u"Расчитывать количество людей", IDC_REPORT_PEOPLE, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
      7, 86, 203, 10},
-    {u"STATIC", u"Организации и ПОУ", 5167, kChild, 0, 7, 104, 140, 8},
     {u"BUTTON", u"", IDC_POSH_CHECK, kChild | WS_TABSTOP, 0, 160, 101, 16, 14},
     {u"BUTTON", u"", IDC_POSH_UNCHECK, kChild | WS_TABSTOP, 0, 177, 101, 16, 14},
     {u"BUTTON", u"", IDC_POSH_GROUPING, kChild | WS_TABSTOP, 0, 194, 101, 16, 14},
+    // The form widens this label to the right: it stays under the buttons of its row.
+    {u"STATIC", u"Организации и ПОУ", 5167, kChild, 0, 7, 104, 140, 8},
     {u"SysTreeView32", u"", IDC_POSH_TREE,
      kChild | WS_TABSTOP | WS_BORDER | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 7,
      117, 203, 150},

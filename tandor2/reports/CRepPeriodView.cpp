@@ -24,13 +24,18 @@ void CRepPeriodView::DoDataExchange(CDataExchange* pDX) {
         LPCWSTR pszState;
     } dates[] = {{IDC_REPORT_FROMDATE, m_dtFrom, u"FromCRepTrainings"},
                  {IDC_REPORT_TODATE, m_dtTo, u"ToCRepTrainings"}};
+    bool bBound = false;
     for (const auto& d : dates) {
         CWnd* pItem = GetDlgItem(static_cast<int>(d.nID));
         // A date control bound by the first loading exchange is not bound again.
-        if (pItem == nullptr || (!pDX->m_bSaveAndValidate && CWnd::FromHandlePermanent(pItem->m_hWnd) != nullptr))
+        if (pItem == nullptr ||
+            (!pDX->m_bSaveAndValidate && CWnd::FromHandlePermanent(pItem->m_hWnd) != nullptr))
             continue;
         DDX(pDX, d.nID, d.date, d.pszState, 0);
+        bBound = bBound || !pDX->m_bSaveAndValidate;
     }
+    if (bBound)
+        StartEmptyPeriod(this, IDC_REPORT_FROMDATE, IDC_REPORT_TODATE);
     ExchangeParameters(pDX);
     if (!pDX->m_bSaveAndValidate)
         InitHTMLCtrl(pDX, IDC_REPORT_RESULT_HTML, IDC_REPVIEW_PLACE, IDC_REPVIEW_PLACE, IDC_REPVIEW_RESTING,

@@ -6,6 +6,7 @@
 #include "pelmarlib/core/PopupMenus.h"
 #include "pelmarlib/dbmodel/CxExecuter.h"
 #include "platform/afx/CMenu.h"
+#include "platform/afx/controls/CDateTimeCtrl.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/menu/Menu.h"
 #include "tandor2/database/DataDictionary.h"
@@ -108,7 +109,8 @@ void TrackPoshGroupingMenu(CWnd* pButton, CPoshList& tree) {
     if (!menu.LoadMenu(IDR_POSH_GROUPING_MENU))
         return;
     CMenu* pPopup = menu.GetSubMenu(0);
-    const UINT nChosen = pPopup != nullptr ? XTrackPopupMenu(pPopup, pButton, xtpmReturnOnly | xtpmNoUpdate) : 0;
+    const UINT nChosen =
+        pPopup != nullptr ? XTrackPopupMenu(pPopup, pButton, xtpmReturnOnly | xtpmNoUpdate) : 0;
     menu.DestroyMenu();
     if (nChosen == 0)
         return;
@@ -117,19 +119,57 @@ void TrackPoshGroupingMenu(CWnd* pButton, CPoshList& tree) {
     tree.BuildTree();
 }
 
+void MonthOf(const CxOleDateTime& date, CxOleDateTime& first, CxOleDateTime& last) {
+    const int nYear = date.GetYear();
+    const int nMonth = date.GetMonth();
+    first.SetDate(nYear, nMonth, 1);
+    CxOleDateTime next;
+    next.SetDate(nMonth == 12 ? nYear + 1 : nYear, nMonth == 12 ? 1 : nMonth + 1, 1);
+    last = next - COleDateTimeSpan(1, 0, 0, 0);
+}
+
+void StartEmptyPeriod(CWnd* pWnd, UINT nFromID, UINT nToID) {
+    auto dateControl = [pWnd](UINT nID) -> CDateTimeCtrl* {
+        CWnd* pItem = nID != 0 ? pWnd->GetDlgItem(static_cast<int>(nID)) : nullptr;
+        return pItem != nullptr ? dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(pItem->m_hWnd))
+                                : nullptr;
+    };
+    auto hasDate = [](CDateTimeCtrl* pCtrl, COleDateTime& date) {
+        return pCtrl->GetTime(date) && date.GetStatus() == COleDateTime::valid;
+    };
+    CxOleDateTime first;
+    CxOleDateTime last;
+    MonthOf(CxOleDateTime(COleDateTime::GetCurrentTime()), first, last);
+    COleDateTime from = first;
+    if (CDateTimeCtrl* pFrom = dateControl(nFromID); pFrom != nullptr && !hasDate(pFrom, from)) {
+        from = first;
+        pFrom->SetTime(from);
+    }
+    COleDateTime to;
+    if (CDateTimeCtrl* pTo = dateControl(nToID); pTo != nullptr && !hasDate(pTo, to)) {
+        MonthOf(CxOleDateTime(from), first, last);
+        pTo->SetTime(last);
+    }
+}
+
 void ExchangeReportPeriod(CWnd* pWnd, CDataExchange* pDX, CxOleDateTime& from, CxOleDateTime& to) {
+    bool bBound = false;
     auto exchangeDate = [&](UINT nID, CxOleDateTime& date, LPCTSTR pszState, UINT nPartner) {
         CWnd* pItem = pWnd->GetDlgItem(static_cast<int>(nID));
         if (!pDX->m_bSaveAndValidate && CWnd::FromHandlePermanent(pItem->m_hWnd) != nullptr)
             return;
         DDX(pDX, nID, date, pszState, nPartner);
+        bBound = bBound || !pDX->m_bSaveAndValidate;
     };
     if (pWnd->GetDlgItem(IDC_REPORT_FROMDATE) == nullptr)
         return;
     exchangeDate(IDC_REPORT_FROMDATE, from, u"FromDate", 0);
     CWnd* pTo = pWnd->GetDlgItem(IDC_REPORT_TODATE);
-    if (pTo != nullptr && pTo->IsWindowEnabled() && (!pDX->m_bSaveAndValidate || pTo->IsWindowVisible()))
+    const bool bTo = pTo != nullptr && pTo->IsWindowEnabled();
+    if (bTo && (!pDX->m_bSaveAndValidate || pTo->IsWindowVisible()))
         exchangeDate(IDC_REPORT_TODATE, to, u"ToDate", IDC_REPORT_FROMDATE);
+    if (bBound)
+        StartEmptyPeriod(pWnd, IDC_REPORT_FROMDATE, bTo ? IDC_REPORT_TODATE : 0);
 }
 
 IMPLEMENT_DYNAMIC(CTandorReport_Dialog, CReport_Dialog)
@@ -159,12 +199,8 @@ void CTandorReport_Dialog::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CTandorReport_Dialog::SetMonthPeriod() {
-    const int nYear = m_dtFrom.GetYear();
-    const int nMonth = m_dtFrom.GetMonth();
-    m_dtFrom.SetDate(nYear, nMonth, 1);
-    CxOleDateTime next;
-    next.SetDate(nMonth == 12 ? nYear + 1 : nYear, nMonth == 12 ? 1 : nMonth + 1, 1);
-    m_dtTo = next - COleDateTimeSpan(1, 0, 0, 0);
+    const CxOleDateTime from = m_dtFrom;
+    MonthOf(from, m_dtFrom, m_dtTo);
 }
 
 void CTandorReport_Dialog::OnCheckPosh() {

@@ -30,7 +30,14 @@ void TrackPoshMarkMenu(CWnd* pButton, CPoshList& tree, LPCTSTR pszUnknownTypeKey
 void TrackPoshGroupingMenu(CWnd* pButton, CPoshList& tree);
 // The period pickers 5418 and 5419 of the window under "FromDate" and "ToDate", bound by the first
 // loading exchange. A disabled to-date, or one hidden when saving, keeps its stored date.
+// A new user has no stored period: the pickers bound then start at the current month.
 void ExchangeReportPeriod(CWnd* pWnd, CDataExchange* pDX, CxOleDateTime& from, CxOleDateTime& to);
+// The first and last day of the date's month.
+void MonthOf(const CxOleDateTime& date, CxOleDateTime& first, CxOleDateTime& last);
+// Gives the bound date controls that hold no date (none stored) a period: an empty from date the
+// first day of the current month, an empty to date the last day of the from date's month. A zero id
+// leaves that end alone.
+void StartEmptyPeriod(CWnd* pWnd, UINT nFromID, UINT nToID);
 
 class CTandorReport_Dialog : public CReport_Dialog {
     DECLARE_DYNAMIC(CTandorReport_Dialog)

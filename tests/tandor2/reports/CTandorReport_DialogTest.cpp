@@ -245,6 +245,41 @@ TEST_F(CTandorReport_DialogTest, TheButtonsGetTheirTipsAndADisabledToDateKeepsTh
     EXPECT_EQ(dialog->m_dtTo, COleDateTime(2011, 1, 31, 0, 0, 0));
 }
 
+// A new user's first build must not stop on an empty period: with nothing stored the pickers start
+// at the current month; a stored period comes back as it was.
+TEST_F(CTandorReport_DialogTest, WithNothingStoredThePeriodStartsAtTheCurrentMonth) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    auto shown = [this](UINT nID) {
+        auto* pCtrl = dynamic_cast<CDateTimeCtrl*>(
+            CWnd::FromHandlePermanent(dialog->GetDlgItem(static_cast<int>(nID))->m_hWnd));
+        COleDateTime date;
+        return pCtrl != nullptr && pCtrl->GetTime(date) ? date : COleDateTime();
+    };
+    CxOleDateTime first;
+    CxOleDateTime last;
+    MonthOf(CxOleDateTime(COleDateTime::GetCurrentTime()), first, last);
+    Open(kPeriodDialog);
+    EXPECT_EQ(shown(IDC_REPORT_FROMDATE), first);
+    EXPECT_EQ(shown(IDC_REPORT_TODATE), last);
+    ASSERT_TRUE(dialog->UpdateData(TRUE));
+    EXPECT_EQ(dialog->m_dtFrom, first);
+    EXPECT_EQ(dialog->m_dtTo, last);
+
+    // The user's own period is stored by the build and is what the next window starts at.
+    const COleDateTime from(2011, 3, 10, 0, 0, 0);
+    const COleDateTime to(2012, 4, 2, 0, 0, 0);
+    dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(dialog->GetDlgItem(IDC_REPORT_FROMDATE)->m_hWnd))
+        ->SetTime(from);
+    dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(dialog->GetDlgItem(IDC_REPORT_TODATE)->m_hWnd))
+        ->SetTime(to);
+    ASSERT_TRUE(dialog->UpdateData(TRUE));
+    dialog->DestroyWindow();
+    Open(kPeriodDialog);
+    EXPECT_EQ(shown(IDC_REPORT_FROMDATE), from);
+    EXPECT_EQ(shown(IDC_REPORT_TODATE), to);
+}
+
 TEST_F(CTandorReport_DialogTest, PrintIsClaimedAndPrintsTheShownReport) {
     if (!IsOpen())
         GTEST_SKIP();

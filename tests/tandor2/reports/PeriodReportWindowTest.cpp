@@ -32,21 +32,25 @@ protected:
         if (!IsOpen() || HasFatalFailure())
             return;
         // What the cache tables lock while they are built.
-        Run(u"CREATE TABLE watchdog (cTable varchar(64) DEFAULT NULL, nChangeID int(11) DEFAULT '0', UNIQUE KEY "
+        Run(u"CREATE TABLE watchdog (cTable varchar(64) DEFAULT NULL, nChangeID int(11) DEFAULT '0', UNIQUE "
+            u"KEY "
             u"cTable (cTable))");
-        Run(u"CREATE TABLE profiles (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cKey VARCHAR(64), cValue TEXT)");
+        Run(u"CREATE TABLE profiles (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cKey VARCHAR(64), cValue "
+            u"TEXT)");
         app.EmptyConfig();
         auto* pConfig = dynamic_cast<xTNConfiguration*>(app.GetConfig());
         ASSERT_NE(pConfig, nullptr);
         CString lists = ReportDataFixture::DefaultLists();
-        lists.Replace(u"<AgeGroup><Item ID='1' Title='до 18' StartAge='0'/><Item ID='2' Title='18 и старше' "
-                      u"StartAge='18'/></AgeGroup>",
-                      u"<AgeGroup><Item ID='0' Name=''/><Item ID='18' Name=''/><Item ID='30' Name=''/></AgeGroup>");
+        lists.Replace(
+            u"<AgeGroup><Item ID='1' Title='до 18' StartAge='0'/><Item ID='2' Title='18 и старше' "
+            u"StartAge='18'/></AgeGroup>",
+            u"<AgeGroup><Item ID='0' Name=''/><Item ID='18' Name=''/><Item ID='30' Name=''/></AgeGroup>");
         ASSERT_TRUE(pConfig->ParseConfig(ReportDataFixture::ConfigurationXML(lists), u""))
             << pConfig->GetErrorString().ToUtf8();
         CreateDeclared("towns");
         Run(u"INSERT INTO orginf (ROWID,cOrgID) VALUES (0,'ORG0')");
-        Run(u"INSERT INTO dir (ROWID,nDirType,bIsFolder,cString,nType,nConfigGroup,nGroupID,bHidden,nRegionDataID,"
+        Run(u"INSERT INTO dir "
+            u"(ROWID,nDirType,bIsFolder,cString,nType,nConfigGroup,nGroupID,bHidden,nRegionDataID,"
             u"nTown) VALUES (101,1,0,'ПОУ 1',1,0,0,0,0,0),(102,1,0,'ПОУ 2',2,0,0,0,0,0),"
             u"(201,2,0,'Иванова',0,0,0,0,0,0),(10,3,0,'Шприц 1мл',65537,0,0,0,0,0),"
             u"(11,3,0,'Игла',131073,0,0,0,0,0),(14,3,0,'Презерватив',524289,0,0,0,0,0),"
@@ -56,23 +60,26 @@ protected:
             int id, sex, year, type;
         } clients[] = {{1, 1, 1981, 1}, {2, 2, 1993, 2}, {3, 1, 0, 1}, {4, 2, 1970, 2}};
         for (const auto& c : clients) {
-            Run(u"INSERT INTO clientdata (ROWID,cClientCode,cOClientCode,nSex,nBirthYear) VALUES (" + N(c.id) +
-                u",'K" + N(c.id) + u"','K" + N(c.id) + u"'," + N(c.sex) + u"," + N(c.year) + u")");
-            Run(u"INSERT INTO clientdatachanges (nClientID,nLastLinkID,dDate,nClientType) VALUES (" + N(c.id) + u"," +
-                N(c.id) + u",'2010-01-01'," + N(c.type) + u")");
+            Run(u"INSERT INTO clientdata (ROWID,cClientCode,cOClientCode,nSex,nBirthYear) VALUES (" +
+                N(c.id) + u",'K" + N(c.id) + u"','K" + N(c.id) + u"'," + N(c.sex) + u"," + N(c.year) + u")");
+            Run(u"INSERT INTO clientdatachanges (nClientID,nLastLinkID,dDate,nClientType) VALUES (" +
+                N(c.id) + u"," + N(c.id) + u",'2010-01-01'," + N(c.type) + u")");
         }
         const struct {
             const char* date;
             int point, client, item, count;
-        } lines[] = {{"2010-12-20", 101, 1, 10, 3}, {"2011-01-10", 101, 1, 10, 10}, {"2011-01-31", 102, 1, 10, 5},
-                     {"2011-01-31", 102, 1, 14, 2},  {"2011-01-15", 101, 2, 10, 4},  {"2011-01-20", 101, 3, 14, 1},
-                     {"2011-01-12", 101, 4, 11, 6},  {"2011-01-12", 101, 1, 20, 2 | 4}, {"2011-01-13", 101, 2, 21, 2},
-                     {"2011-01-14", 101, 4, 22, 4 | 8}, {"2011-01-14", 101, 3, 21, 16}};
+        } lines[] = {{"2010-12-20", 101, 1, 10, 3}, {"2011-01-10", 101, 1, 10, 10},
+                     {"2011-01-31", 102, 1, 10, 5}, {"2011-01-31", 102, 1, 14, 2},
+                     {"2011-01-15", 101, 2, 10, 4}, {"2011-01-20", 101, 3, 14, 1},
+                     {"2011-01-12", 101, 4, 11, 6}, {"2011-01-12", 101, 1, 20, 2 | 4},
+                     {"2011-01-13", 101, 2, 21, 2}, {"2011-01-14", 101, 4, 22, 4 | 8},
+                     {"2011-01-14", 101, 3, 21, 16}};
         for (const auto& l : lines) {
-            const int report = Insert(u"INSERT INTO dailyreport (dDate,nWorkPlace,nWorker1,nProject) VALUES ('" +
-                                      CString::FromUtf8(l.date) + u"'," + N(l.point) + u",201,1)");
-            Run(u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nClientID,nItem,nCount) VALUES (" + N(report) +
-                u",0,1," + N(l.client) + u"," + N(l.item) + u"," + N(l.count) + u")");
+            const int report =
+                Insert(u"INSERT INTO dailyreport (dDate,nWorkPlace,nWorker1,nProject) VALUES ('" +
+                       CString::FromUtf8(l.date) + u"'," + N(l.point) + u",201,1)");
+            Run(u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nClientID,nItem,nCount) VALUES (" +
+                N(report) + u",0,1," + N(l.client) + u"," + N(l.item) + u"," + N(l.count) + u")");
         }
         // The spreadsheet program is started with the file, quoted, as its argument.
         platform::SetShellHandler([this](const CString&, const CString& file, const CString& params) {
@@ -100,7 +107,8 @@ protected:
             view->m_tabs.CreateTabWindow(view->m_tabs.FindTab(&dialog));
         Settle();
         auto date = [&](UINT nID, const COleDateTime& value) {
-            auto* ctrl = dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(dialog.GetDlgItem(nID)->m_hWnd));
+            auto* ctrl =
+                dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(dialog.GetDlgItem(nID)->m_hWnd));
             EXPECT_NE(ctrl, nullptr);
             if (ctrl != nullptr)
                 ctrl->SetTime(value);
@@ -116,7 +124,8 @@ protected:
         const std::string text = CString(page.c_str()).ToUtf8();
         const size_t start = text.find("<table width=100% border=1 id=TABCALC>");
         const size_t end = text.find("</table>", start);
-        return start == std::string::npos || end == std::string::npos ? std::string() : text.substr(start, end - start);
+        return start == std::string::npos || end == std::string::npos ? std::string()
+                                                                      : text.substr(start, end - start);
     }
     static CString Link(const std::string& table, const char* title) {
         const std::regex link(std::string("<a href='([^']*)'>\\[\\+\\] ") + title + "</a>");
@@ -159,15 +168,32 @@ TEST_F(PeriodReportWindowTest, BothReportsOpenFromTheMenuBuildExpandAndExport) {
         const char* cell;        // a cell the page must show after expanding
     } cases[] = {
         // X's 15 syringes and Y's 4: the item line under the syringe type.
-        {6714, false, "Шприц 1мл", "Шприц 1мл</td><td style='text-align:right;font-size:100%;background-color:#ffffff'>19<"},
+        {6714, false, "Шприц 1мл",
+         "Шприц 1мл</td><td style='text-align:right;font-size:100%;background-color:#ffffff'>19<"},
         // Three people had consultations with a referral.
         {6715, true, "Тест на ВИЧ, Направлен", "Консультация: тест, Направлен"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nCommand);
-        CReport* view = c.nCommand == 6714 ? static_cast<CReport*>(Open<CRUslugiMaterialy_View>(c.nCommand, c.bPeople))
-                                           : Open<CRReferAndCons_View>(c.nCommand, c.bPeople);
+        CReport* view = c.nCommand == 6714
+                            ? static_cast<CReport*>(Open<CRUslugiMaterialy_View>(c.nCommand, c.bPeople))
+                            : Open<CRReferAndCons_View>(c.nCommand, c.bPeople);
         ASSERT_NE(view, nullptr) << "the menu command opens the report";
+        // The label of the tree widens with the page: it must not lie over the tree's buttons.
+        for (UINT nID : {IDC_POSH_CHECK, IDC_POSH_UNCHECK, IDC_POSH_GROUPING}) {
+            CWnd* pButton = view->GetReportDialog()->GetDlgItem(static_cast<int>(nID));
+            ASSERT_NE(pButton, nullptr);
+            CRect button;
+            pButton->GetWindowRect(&button);
+            for (HWND h = ::GetWindow(pButton->m_hWnd, GW_HWNDPREV); h != nullptr;
+                 h = ::GetWindow(h, GW_HWNDPREV)) {
+                CRect above;
+                ::GetWindowRect(h, &above);
+                CRect both;
+                EXPECT_FALSE(::IsWindowVisible(h) && both.IntersectRect(&button, &above))
+                    << nID << " is covered by " << ::GetDlgCtrlID(h);
+            }
+        }
         EXPECT_EQ(view->CanProcessCommand(57607), static_cast<CCoWnd*>(view->GetReportDialog())) << "print";
         view->OnBuild();
         Settle();
@@ -228,8 +254,9 @@ TEST_F(PeriodReportPictureTest, MaterialsExpandedOneLevelAndConsultationsWithThe
                  {6715, nullptr, "По возрастной группе", "tandor2-period-consultations.png"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.picture);
-        CReport* view = c.nCommand == 6714 ? static_cast<CReport*>(Open<CRUslugiMaterialy_View>(c.nCommand, false))
-                                           : Open<CRReferAndCons_View>(c.nCommand, false);
+        CReport* view = c.nCommand == 6714
+                            ? static_cast<CReport*>(Open<CRUslugiMaterialy_View>(c.nCommand, false))
+                            : Open<CRReferAndCons_View>(c.nCommand, false);
         ASSERT_NE(view, nullptr);
         view->OnBuild();
         Settle();
@@ -258,7 +285,8 @@ TEST_F(PeriodReportPictureTest, MaterialsExpandedOneLevelAndConsultationsWithThe
             return shown.Find(u"TABCALC") >= 0 && platform::web::IsEngineShown(*html.GetEngine());
         }));
         PumpUntil([] { return false; }, 1);
-        EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / c.picture).string().c_str()));
+        EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(),
+                                                     (OutputFolder() / c.picture).string().c_str()));
         html.DestroyWindow();
         owner.DestroyWindow();
     }

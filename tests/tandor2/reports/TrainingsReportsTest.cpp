@@ -340,6 +340,12 @@ TEST_F(TrainingsReportsTest, TheClientFormWantsAClientAndSharesItsPeriodWithTheT
     auto* form = OpenLink<CRepClientInfo>(u"opendoc:CRepClientInfoDoc");
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->GetDocument()->GetTitle(), CString(u"Информация о визите клиента"));
+    // Nothing stored yet: the form starts at the current month, not at empty dates.
+    CxOleDateTime first;
+    CxOleDateTime last;
+    MonthOf(CxOleDateTime(COleDateTime::GetCurrentTime()), first, last);
+    EXPECT_EQ(DateOf(form, IDC_REPORT_FROMDATE), first);
+    EXPECT_EQ(DateOf(form, IDC_REPORT_TODATE), last);
     SetDates(form, COleDateTime(2011, 3, 1, 0, 0, 0), COleDateTime(2011, 3, 31, 0, 0, 0));
     Click(form, IDC_REPORT_BUILD);
     EXPECT_EQ(form->GetBuildState(), bsIdle);
