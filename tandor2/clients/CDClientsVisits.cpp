@@ -78,7 +78,7 @@ void CDClientsVisits::CxSQLListCtrlThis::BuildView(int bStatementView) {
             RegisterField(pField);
     }
     AddFilter(m_pTab, 0);
-    End();
+    End(nullptr, 0);
     SetDXEditorClass(&CDDiary::CreateDXForm_CDDiary);
 }
 

@@ -118,7 +118,7 @@ int CJDirectoriesTab::CreateInplaceWindow(CCoWnd* pCoParent, CWnd* pParent) {
     Begin(pTable, CString(GetRuntimeClass()->m_lpszClassName).GetString());
     DeclareColumns();
     EnableFolders(pTable);
-    End();
+    End(nullptr, 0);
     SetDXEditorClass(GetEditor());
     return TRUE;
 }

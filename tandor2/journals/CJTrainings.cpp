@@ -55,7 +55,7 @@ void CJTrainings::DeclareList(CxSQLListCtrlEdit& list) {
                             T->m_pnTrainingTypeText})
         list.RegisterField(pField);
     list.EnableFolders(T->m_pcName, T->m_pbIsFolder, T->m_pnGroupID);
-    list.End();
+    list.End(nullptr, 0);
     list.SetDXEditorClass(&CreateTrainingForm);
 }
 

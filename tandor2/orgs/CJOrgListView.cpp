@@ -187,7 +187,7 @@ void CJOrgListView::DoDataExchange(CDataExchange* pDX) {
     for (CxField* pField : {t->m_pcOrgID, t->m_pcOrgName, t->m_pcPrjName, t->m_pcCity, t->m_pcRegion, t->m_pcSogName,
                             t->m_pdLastLoadDate, t->m_pdLastReportDate, t->m_pcCloseCode})
         m_list.RegisterField(pField);
-    m_list.End();
+    m_list.End(nullptr, 0);
 }
 
 void CJOrgListView::OnInitialSetTitle(CDocument* pDoc) {
