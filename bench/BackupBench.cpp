@@ -130,22 +130,12 @@ BENCHMARK(BM_MysqlDump)
 void BM_BackupPeakMemory(benchmark::State& state) {
     const int nPercent = int(state.range(0));
     const std::string command = "'" + g_self + "' --peak " + std::to_string(nPercent);
-    long before = 0, peak = 0;
+    std::vector<double> numbers(2);
     for (auto _ : state) {
-        FILE* child = ::popen(command.c_str(), "r");
-        if (child == nullptr || std::fscanf(child, "%ld %ld", &before, &peak) != 2) {
-            if (child != nullptr)
-                ::pclose(child);
-            state.SkipWithError("the measuring process failed");
+        if (!benchdataset::ReadChild(state, command, "the backup failed", numbers))
             break;
-        }
-        if (::pclose(child) != 0) {
-            state.SkipWithError("the backup failed");
-            break;
-        }
     }
-    state.counters["peak_MB"] = double(peak) / 1024.0;
-    state.counters["growth_MB"] = double(peak - before) / 1024.0;
+    benchdataset::SetPeakCounters(state, numbers[0], numbers[1]);
 }
 BENCHMARK(BM_BackupPeakMemory)
     ->ArgName("percent")

@@ -7,12 +7,14 @@
 #include "tandor2/database/CxMySQL.h"
 #include "tests/support/benchdata/BenchData.h"
 
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace benchdataset {
 
@@ -72,6 +74,34 @@ inline long PeakKB() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// Runs one measuring process (a fresh one, so one run's peak memory does not hide the next one's)
+// and reads the numbers it prints; false once the run is marked failed.
+inline bool ReadChild(benchmark::State& state, const std::string& command, const char* pszFailure,
+                      std::vector<double>& numbers) {
+    FILE* child = ::popen(command.c_str(), "r");
+    size_t n = 0;
+    if (child != nullptr)
+        while (n < numbers.size() && std::fscanf(child, "%lf", &numbers[n]) == 1)
+            ++n;
+    if (child == nullptr || n != numbers.size()) {
+        if (child != nullptr)
+            ::pclose(child);
+        state.SkipWithError("the measuring process failed");
+        return false;
+    }
+    if (::pclose(child) != 0) {
+        state.SkipWithError(pszFailure);
+        return false;
+    }
+    return true;
+}
+
+// A child's peak memory and its growth, from its kilobytes before the work and at its peak.
+inline void SetPeakCounters(benchmark::State& state, double before, double peak) {
+    state.counters["peak_MB"] = peak / 1024.0;
+    state.counters["growth_MB"] = (peak - before) / 1024.0;
 }
 
 } // namespace benchdataset

@@ -297,24 +297,14 @@ BENCHMARK(BM_LoadDataLocalInfile)
 void BM_ImportPeakMemory(benchmark::State& state) {
     const int nPercent = int(state.range(0));
     const std::string command = "'" + g_self + "' --peak " + std::to_string(nPercent) + " '" + g_folder + "'";
-    long before = 0, peak = 0;
+    std::vector<double> numbers(2);
     auto admin = benchdataset::Open("");
     for (auto _ : state) {
         Reset(*admin, nPercent);
-        FILE* child = ::popen(command.c_str(), "r");
-        if (child == nullptr || std::fscanf(child, "%ld %ld", &before, &peak) != 2) {
-            if (child != nullptr)
-                ::pclose(child);
-            state.SkipWithError("the measuring process failed");
+        if (!benchdataset::ReadChild(state, command, "the import failed", numbers))
             break;
-        }
-        if (::pclose(child) != 0) {
-            state.SkipWithError("the import failed");
-            break;
-        }
     }
-    state.counters["peak_MB"] = double(peak) / 1024.0;
-    state.counters["growth_MB"] = double(peak - before) / 1024.0;
+    benchdataset::SetPeakCounters(state, numbers[0], numbers[1]);
 }
 BENCHMARK(BM_ImportPeakMemory)
     ->ArgName("percent")

@@ -46,25 +46,14 @@ bool EnsureDataSet(int nPercent) {
 
 void BM_ExportCSV(benchmark::State& state) {
     const std::string command = "'" + g_self + "' --export " + std::to_string(state.range(0)) + " '" + g_folder + "'";
-    double seconds = 0, bytes = 0;
-    long before = 0, peak = 0;
+    std::vector<double> numbers(4);
     for (auto _ : state) {
-        FILE* child = ::popen(command.c_str(), "r");
-        if (child == nullptr || std::fscanf(child, "%lf %lf %ld %ld", &seconds, &bytes, &before, &peak) != 4) {
-            if (child != nullptr)
-                ::pclose(child);
-            state.SkipWithError("the measuring process failed");
+        if (!benchdataset::ReadChild(state, command, "the export failed", numbers))
             break;
-        }
-        if (::pclose(child) != 0) {
-            state.SkipWithError("the export failed");
-            break;
-        }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(numbers[0]);
     }
-    state.counters["bytes"] = bytes;
-    state.counters["peak_MB"] = double(peak) / 1024.0;
-    state.counters["growth_MB"] = double(peak - before) / 1024.0;
+    state.counters["bytes"] = numbers[1];
+    benchdataset::SetPeakCounters(state, numbers[2], numbers[3]);
 }
 BENCHMARK(BM_ExportCSV)
     ->ArgName("percent")

@@ -147,24 +147,13 @@ void MakeFixture(const std::string& conversionFile) {
 // A fresh process per run: "<seconds> <peak before> <peak after>" (kilobytes) on stdout.
 void BM_Conversion(benchmark::State& state) {
     const std::string& command = g_command;
-    double seconds = 0;
-    long before = 0, peak = 0;
+    std::vector<double> numbers(3);
     for (auto _ : state) {
-        FILE* child = ::popen(command.c_str(), "r");
-        if (child == nullptr || std::fscanf(child, "%lf %ld %ld", &seconds, &before, &peak) != 3) {
-            if (child != nullptr)
-                ::pclose(child);
-            state.SkipWithError("the measuring process failed");
+        if (!benchdataset::ReadChild(state, command, "the conversion failed", numbers))
             break;
-        }
-        if (::pclose(child) != 0) {
-            state.SkipWithError("the conversion failed");
-            break;
-        }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(numbers[0]);
     }
-    state.counters["peak_MB"] = double(peak) / 1024.0;
-    state.counters["growth_MB"] = double(peak - before) / 1024.0;
+    benchdataset::SetPeakCounters(state, numbers[1], numbers[2]);
 }
 BENCHMARK(BM_Conversion)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
 
