@@ -34,11 +34,7 @@ CString Tr(LPCWSTR pszText, LPCWSTR pszKey) {
                                  : CString(pszText);
 }
 
-CString Lower(const CString& text) {
-    CString lower(text);
-    lower.MakeLower();
-    return lower;
-}
+using restoretext::Lower;
 
 CString Decimal(LONGLONG nValue) {
     CString text;
@@ -46,12 +42,7 @@ CString Decimal(LONGLONG nValue) {
     return text;
 }
 
-LONGLONG Number(const CString& text, LONGLONG nDefault) {
-    const std::string utf8 = text.ToUtf8();
-    if (utf8.empty())
-        return nDefault;
-    return std::strtoll(utf8.c_str(), nullptr, 10);
-}
+using restoretext::Number;
 
 CSQLImportWizardProcessor::FaultFunction& Faults() {
     static CSQLImportWizardProcessor::FaultFunction function;

@@ -26,6 +26,19 @@
 
 IMPLEMENT_DYNCREATE(CSQLRestoreWizardProcessor, CWizardPaneProcessor)
 
+CString restoretext::Lower(const CString& text) {
+    CString lower(text);
+    lower.MakeLower();
+    return lower;
+}
+
+LONGLONG restoretext::Number(const CString& text, LONGLONG nDefault) {
+    const std::string utf8 = text.ToUtf8();
+    if (utf8.empty())
+        return nDefault;
+    return std::strtoll(utf8.c_str(), nullptr, 10);
+}
+
 namespace {
 
 constexpr int kLockSeconds = 999999;
@@ -41,18 +54,8 @@ CString AppString(UINT nIndex) {
     return g_pThisAPP != nullptr ? g_pThisAPP->GetAppString(nIndex) : CString();
 }
 
-CString Lower(const CString& text) {
-    CString lower(text);
-    lower.MakeLower();
-    return lower;
-}
-
-LONGLONG Number(const CString& text, LONGLONG nDefault) {
-    const std::string utf8 = text.ToUtf8();
-    if (utf8.empty())
-        return nDefault;
-    return std::strtoll(utf8.c_str(), nullptr, 10);
-}
+using restoretext::Lower;
+using restoretext::Number;
 
 void ClearErrors() {
     if (g_pThisAPP != nullptr)

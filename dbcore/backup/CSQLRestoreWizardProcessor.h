@@ -18,6 +18,13 @@
 #include <memory>
 
 class CArchive;
+
+// Text helpers the restore and the package import share for table names and header values.
+namespace restoretext {
+CString Lower(const CString& text);
+// The decimal number at the start of the text; nDefault for an empty text.
+LONGLONG Number(const CString& text, LONGLONG nDefault);
+} // namespace restoretext
 class CFile;
 class CSQLRestoreWizard;
 class CxSQL;
