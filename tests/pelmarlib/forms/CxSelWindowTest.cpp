@@ -118,7 +118,12 @@ class CSelListView : public CxFormViewList {
     DECLARE_DYNCREATE(CSelListView)
 public:
     CSelListView() : CxFormViewList(kListDlg) {}
-    CBaseClass* GetListSelWindow() override { return withList ? &picker : nullptr; }
+    // Spelled out: the conditional form trips gcc's maybe-uninitialized warning under the sanitizers.
+    CBaseClass* GetListSelWindow() override {
+        if (!withList)
+            return nullptr;
+        return &picker;
+    }
     using CxFormViewList::IsUseOkToSelect;
     CPicker picker;
     bool withList = true;

@@ -203,7 +203,9 @@ TEST_F(JournalsTest, TheReportingJournalDeclaresItsTabColumnsAndTitles) {
     CJDiary* page = DiaryPage(view);
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->GetSafeHwnd(), nullptr);
-    EXPECT_EQ(CString(static_cast<CBaseClass*>(static_cast<CCoWnd*>(page))->GetStateVariableName()).ToUtf8(), "L_DailyReport");
+    // Through references: the pointer casts trip gcc's maybe-uninitialized warning under the sanitizers.
+    CBaseClass& base = static_cast<CCoWnd&>(*page);
+    EXPECT_EQ(CString(base.GetStateVariableName()).ToUtf8(), "L_DailyReport");
     const std::vector<std::string> expected{
         "Внутренний код",     "Место предоставления услуг", "Основной социальный работник",
         "Второй социальный работник", "Третий социальный работник", "Проект(ы)",
