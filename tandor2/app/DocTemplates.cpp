@@ -24,6 +24,7 @@
 #include "tandor2/reports/CRepClientInfo.h"
 #include "tandor2/reports/CRepCompareChanges.h"
 #include "tandor2/reports/CRepNewConsult.h"
+#include "tandor2/reports/CRepPeriodTandorDoc.h"
 #include "tandor2/reports/CRepTrainings.h"
 #include "tandor2/reports/CRep_SvodnyiPoGodam.h"
 #include "tandor2/statements/CDDiary.h"
@@ -73,6 +74,9 @@ public:
             {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRepNewConsult), RUNTIME_CLASS(CxMDIChildWnd)},
             {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRep_SvodnyiPoGodam), RUNTIME_CLASS(CxMDIChildWnd)},
             {6499, RUNTIME_CLASS(CRepCompareChanges), RUNTIME_CLASS(CRepCompareChangesDoc),
+             RUNTIME_CLASS(CxMDIChildWnd)},
+            {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRepPeriodTandorDoc), RUNTIME_CLASS(CxMDIChildWnd)},
+            {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRepPeriodTandorConsDoc),
              RUNTIME_CLASS(CxMDIChildWnd)},
         };
         for (const DocType& type : types)

@@ -15,6 +15,7 @@
 #include "tandor2/reportengine/CRepField.h"
 #include "tandor2/reportengine/ReportConfig.h"
 #include "tandor2/reports/CNdxToIDMap.h"
+#include "tandor2/reports/PeriodReportLines.h"
 #include "tandor2/reports/ReportPeriod.h"
 #include "tandor2/reports/TandorAgeGroups.h"
 #include "tandor2/shell/TNConfiguration.h"
@@ -82,30 +83,6 @@ CString TableName(CxTable* pTable, LPCTSTR pszFallback) {
     return pTable != nullptr ? pTable->GetTableName() : CString(pszFallback);
 }
 
-// The title of an id in a list of the configuration language, or the default.
-CString ListTitle(LPCTSTR pszTag, LONG nID, const CString& sDefault) {
-    CEnum2* pList = CurrentConfigList(pszTag);
-    int bFound = 0;
-    const CString title = pList != nullptr ? CString(pList->IDToString(static_cast<int>(nID), u"", &bFound))
-                                           : CString();
-    return bFound ? title : sDefault;
-}
-
-CString EnumTitle(CEnum2* pEnum, LONG nID) {
-    return pEnum != nullptr ? CString(pEnum->IDToString(static_cast<int>(nID), u"")) : CString();
-}
-
-// The outcomes of a consultation that get rows: all but "counted by code".
-std::vector<LONG> Outcomes() {
-    std::vector<LONG> out;
-    CEnum2* pEnum = g_pConsAndDir.Get();
-    for (POSITION pos = pEnum->InitScan_sEnum2(); pEnum->ScanNext_sEnum2(pos);)
-        if (pEnum->Current_sEnum2(pos)->ID != 1)
-            out.push_back(pEnum->Current_sEnum2(pos)->ID);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // The build stops with the report form's error page: a failure must not look like a result.
 [[noreturn]] void Fail(LPCTSTR pszBody, const CString& error) {
     throw CReport_Dialog::ErrorBox(
@@ -122,21 +99,6 @@ CxResult Select(CxSQL* pSQL, const CString& statement) {
 }
 
 } // namespace
-
-// ---- the cross-table
-
-CString CRUslugiMaterialy::CxTabCalcEx::GetStyle(CxTabLine* pRow, CxTabLine* pCol, int nRowIndex,
-                                                 int nColIndex) {
-    const LONG nData = pRow != nullptr ? static_cast<LONG>(pRow->GetData()) : 0;
-    if (nData != 0 && nData != m_nLastData) {
-        m_nLastData = nData;
-        m_nColour = m_nColour == 0xFFFFFF ? 0xD3D3D3 : 0xFFFFFF;
-    }
-    const DWORD rgb = ((m_nColour & 0xFF) << 16) | (m_nColour & 0xFF00) | ((m_nColour >> 16) & 0xFF);
-    CString colour;
-    colour.Format(u"%06x", rgb);
-    return CxTabCalc::GetStyle(pRow, pCol, nRowIndex, nColIndex) + u";background-color:#" + colour;
-}
 
 // ---- the dialog
 
@@ -292,7 +254,7 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
                                           u".nWorkPlace" + period + u" GROUP BY " + H + u".nClientType");
         while (types.FetchRow()) {
             const LONG t = types.LFieldValue(LONG{0});
-            addCol(Key(2, t, 0), &typeKey, ListTitle(u"RISKGROUP", t, CString()), 0);
+            addCol(Key(2, t, 0), &typeKey, ConfigListTitle(u"RISKGROUP", t, CString()), 0);
         }
     }
     if (bCons)
@@ -327,7 +289,7 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         }
     };
     const LONG nTotal = rows.GetID(totalKey);
-    const std::vector<LONG> outcomes = Outcomes();
+    const std::vector<LONG> outcomes = ConsultationOutcomes();
     std::unordered_set<LONG> excluded;
     excluded.reserve(kExcludedBuckets);
     {
@@ -347,9 +309,9 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
             if (bCons) {
                 const CString clipped = ClipClientCode(name);
                 for (LONG v : outcomes) {
-                    const CString outcome = EnumTitle(g_pConsAndDir.Get(), v);
+                    const CString outcome = EnumItemTitle(g_pConsAndDir.Get(), v);
                     const LONG nType = rowOnce(Key(nConfig, v, 3), nTotal,
-                                               ListTitle(u"REFERRALTYPES", nConfig, tr(u"Ошибка")) + u", " + outcome,
+                                               ConfigListTitle(u"REFERRALTYPES", nConfig, tr(u"Ошибка")) + u", " + outcome,
                                                0, nConfig);
                     CString title;
                     title.Format(u"%s, %s", clipped.GetString(), outcome.GetString());
@@ -361,10 +323,10 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
             const LONG G = pType != nullptr ? pType->Group : -1;
             LONG nParent = nTotal;
             if (G != kServiceGroup && G != kInformationGroup)
-                nParent = rowOnce(Key(G, 0, 5), nTotal, EnumTitle(pTypes, G), 1, 0);
-            nParent = rowOnce(Key(N, 0, 6), nParent, EnumTitle(pTypes, N), 0, 0);
+                nParent = rowOnce(Key(G, 0, 5), nTotal, EnumItemTitle(pTypes, G), 1, 0);
+            nParent = rowOnce(Key(N, 0, 6), nParent, EnumItemTitle(pTypes, N), 0, 0);
             if (G == kServiceGroup)
-                nParent = rowOnce(Key(nConfig, 0, 7), nParent, ListTitle(u"SERVICES", nConfig, tr(u"Ошибка")), 0, 0);
+                nParent = rowOnce(Key(nConfig, 0, 7), nParent, ConfigListTitle(u"SERVICES", nConfig, tr(u"Ошибка")), 0, 0);
             rowAlways(Key(nItemID, 0, 0), nParent, name);
         }
     }
