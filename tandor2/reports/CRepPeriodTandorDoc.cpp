@@ -65,7 +65,7 @@ void Collect(LPCTSTR pszText, LPCTSTR pszKey, LONG nItem) {
 
 } // namespace
 
-IMPLEMENT_DYNCREATE(CRepPeriodTandorDoc, CRepBase)
+IMPLEMENT_DYNCREATE(CRepPeriodTandorDoc, CRepVisitsDoc)
 
 CRepPeriodTandorDoc::CRepPeriodTandorDoc() {
     GetConfigAgeGroups(m_ageGroups);
@@ -111,7 +111,7 @@ int CRepPeriodTandorDoc::OnProcessURL(LPCWSTR pszURL) {
             pView->SetHTML(m_html.GetString());
         return 1;
     }
-    return CRepBase::OnProcessURL(pszURL);
+    return CRepVisitsDoc::OnProcessURL(pszURL);
 }
 
 void CRepPeriodTandorDoc::RenderPage(CAccStringT& out) {

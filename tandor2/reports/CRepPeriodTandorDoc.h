@@ -7,12 +7,12 @@
 #include "pelmarlib/core/CAgeGroups.h"
 #include "pelmarlib/core/CxOleDateTime.h"
 #include "tandor2/orgs/CPoshList.h"
-#include "tandor2/reportengine/CRepBase.h"
+#include "tandor2/reports/CRepVisitsDoc.h"
 #include "tandor2/reports/PeriodReportLines.h"
 
 constexpr UINT IDR_PERIOD_TANDOR_PAGE = 7055;
 
-class CRepPeriodTandorDoc : public CRepBase {
+class CRepPeriodTandorDoc : public CRepVisitsDoc {
     DECLARE_DYNCREATE(CRepPeriodTandorDoc)
 public:
     using CxTabCalcEx = CxTabCalcZebra;
@@ -23,7 +23,7 @@ public:
     int OnProcessURL(LPCWSTR pszURL) override;
     void OnInitHTML(CAccStringT& acc) override;
     CString GetReportTitle() override;
-    // The run is the document's own.
+    // The run is the document's own: no preset, no visit tables.
     void OnGenerateReport(CAccStringT& html) override { (void)html; }
     // ---- added virtual operation: the consultations and referrals instead of the materials
     virtual BOOL IsConsultations() { return FALSE; }
