@@ -8,7 +8,6 @@
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/dbmodel/CxResult.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
-#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/RegisterEnums.h"
@@ -77,10 +76,6 @@ CString Num(LONG n) {
     CString s;
     s.Format(u"%d", n);
     return s;
-}
-
-CString TableName(CxTable* pTable, LPCTSTR pszFallback) {
-    return pTable != nullptr ? pTable->GetTableName() : CString(pszFallback);
 }
 
 // The build stops with the report form's error page: a failure must not look like a result.
@@ -229,32 +224,26 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     if (bCons)
         addCol(Key(1, 0, 0), &ageKey, tr(u"Без кода"), 1);
 
-    const CString R = TableName(g_pTableDailyReport, u"dailyreport");
-    const CString V = TableName(g_pTableDailyVisits, u"dailyvisits");
-    const CString C = TableName(g_pTableClientData, u"clientdata");
-    const CString H = TableName(g_pTableClientDataChanges, u"clientdatachanges");
-    const CString M = TableName(g_pTableMaterials, u"dir");
+    const PeriodReportTables t;
+    const CString& R = t.R;
+    const CString& V = t.V;
+    const CString& C = t.C;
+    const CString& H = t.H;
     CString where;
     if (m_nProjectID != -1)
         where += u" AND " + R + u".nProject=" + Num(m_nProjectID);
     if (m_nWorkerID > 0)
         where += u" AND " + R + u".nWorker1=" + Num(m_nWorkerID);
-    const CString from = SafeSQL(m_dtFrom.Format(u"%Y-%m-%d").GetString());
-    const CString to = SafeSQL(m_dtTo.Format(u"%Y-%m-%d").GetString());
     const CString joins = u" JOIN " + V + u" ON " + V + u".nReportID=" + R + u".ROWID";
-    const CString period = u" WHERE " + R + u".dDate>=" + from + where + u" AND " + R + u".dDate<=" + to;
+    const CString period = PeriodReportWhere(t, m_dtFrom, m_dtTo, where);
 
     // Statement 1: the vulnerable groups of the period's clients.
     addCol(typeKey, nullptr, tr(u"По уязвимой группе"), 0);
     {
-        CxResult types = Select(pSQL, u"SELECT " + H + u".nClientType FROM " + R + joins + u" LEFT JOIN " + H +
-                                          u" ON " + H + u".nLastLinkID=" + V + u".nClientID JOIN " + C +
-                                          u" ON  " + C + u".ROWID=" + V + u".nClientID JOIN " +
-                                          filter.GetName() + u" AS Filter ON Filter.ROWID=" + R +
-                                          u".nWorkPlace" + period + u" GROUP BY " + H + u".nClientType");
+        CxResult types = Select(pSQL, ClientTypesStatement(t, filter.GetName(), period));
         while (types.FetchRow()) {
-            const LONG t = types.LFieldValue(LONG{0});
-            addCol(Key(2, t, 0), &typeKey, ConfigListTitle(u"RISKGROUP", t, CString()), 0);
+            const LONG nType = types.LFieldValue(LONG{0});
+            addCol(Key(2, nType, 0), &typeKey, ConfigListTitle(u"RISKGROUP", nType, CString()), 0);
         }
     }
     if (bCons)
@@ -293,8 +282,7 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     std::unordered_set<LONG> excluded;
     excluded.reserve(kExcludedBuckets);
     {
-        CxResult items = Select(pSQL, u"SELECT cString,nType,ROWID,nSpecFlags,nConfigGroup FROM " + M +
-                                          u" WHERE nDirType=3 AND NOT(" + M + u".bIsFolder) ORDER BY nType,cString");
+        CxResult items = Select(pSQL, DirectoryItemsStatement(t));
         xMaterialType* pTypes = g_pMaterialType.Get();
         while (items.FetchRow()) {
             const LONG N = items.LFieldValue(u"nType");
@@ -356,16 +344,7 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         quantity += u"," + V + u".nCount AS nSubID";
         grouping += u"," + V + u".nCount";
     }
-    // The other report's items are left on the server: grouping them only to skip them here took
-    // most of the statement's time.
-    CString skipped;
-    if (!excluded.empty()) {
-        std::vector<LONG> ids(excluded.begin(), excluded.end());
-        std::sort(ids.begin(), ids.end());
-        for (LONG nID : ids)
-            skipped += (skipped.IsEmpty() ? u" AND " + V + u".nItem NOT IN (" : CString(u",")) + Num(nID);
-        skipped += u")";
-    }
+    const CString skipped = ExcludedItemsClause(t, excluded);
     CxResult values = Select(pSQL, u"SELECT " + quantity + u"," + attributes + u" FROM " + R + joins + u" JOIN " +
                                        C + u" ON  " + C + u".ROWID=" + V + u".nClientID JOIN " + L +
                                        u" AS cli ON cli.nClientID=" + V + u".nClientID LEFT JOIN " + H + u" ON " +
@@ -414,10 +393,7 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         if (!bCons) {
             const LONG nRow = rows.Lookup(Key(nItem, 0, 0));
             if (nRow < 0) {
-                CString message = Translate(u"Нет данных о материале с кодом {id}", u"msgMatWithCodeID");
-                message.Replace(u"{id}", Num(nItem));
-                if (g_pThisAPP != nullptr)
-                    g_pThisAPP->AddErrorMessage(message);
+                CollectMissingItem(FALSE, nItem);
                 continue;
             }
             put(nRow, dValue, nClient);
@@ -429,10 +405,7 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
                 continue;
             const LONG nRow = rows.Lookup(Key(nItem, v, 4));
             if (nRow < 0) {
-                CString message = Translate(u"Нет данных о консультации с кодом {id}", u"msgConsWithCodeID");
-                message.Replace(u"{id}", Num(nItem));
-                if (g_pThisAPP != nullptr)
-                    g_pThisAPP->AddErrorMessage(message);
+                CollectMissingItem(TRUE, nItem);
                 continue;
             }
             put(nRow, dValue, nClient);

@@ -5,8 +5,6 @@
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/dbmodel/CxResult.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
-#include "pelmarlib/dbmodel/SafeSQL.h"
-#include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/reportengine/CRepBaseView.h"
 #include "tandor2/reportengine/CRepField.h"
@@ -14,7 +12,6 @@
 #include "tandor2/reports/CNdxToIDMap.h"
 #include "tandor2/reports/TandorAgeGroups.h"
 
-#include <algorithm>
 #include <limits>
 #include <unordered_set>
 #include <vector>
@@ -40,10 +37,6 @@ CString Num(LONG n) {
     return s;
 }
 
-CString TableName(CxTable* pTable, LPCTSTR pszFallback) {
-    return pTable != nullptr ? pTable->GetTableName() : CString(pszFallback);
-}
-
 CString Tr(LPCTSTR pszText) {
     return Translate(pszText, kKey);
 }
@@ -54,13 +47,6 @@ CxResult Select(CxSQL* pSQL, const CString& statement) {
     if (!result.isValid())
         throw SafeHTML(pSQL->GetSqlErrorString()) + u"<br>" + SafeHTML(statement);
     return result;
-}
-
-void Collect(LPCTSTR pszText, LPCTSTR pszKey, LONG nItem) {
-    CString message = Translate(pszText, pszKey);
-    message.Replace(u"{id}", Num(nItem));
-    if (g_pThisAPP != nullptr)
-        g_pThisAPP->AddErrorMessage(message);
 }
 
 } // namespace
@@ -180,30 +166,24 @@ void CRepPeriodTandorDoc::Build(CAccStringT& acc) {
     // The last group, "Возраст не определен", takes the ages that fit no group as well.
     const LONG nUnknownAge = m_ageGroups.GetAgeGroup(std::numeric_limits<LONG>::max());
 
-    const CString R = TableName(g_pTableDailyReport, u"dailyreport");
-    const CString V = TableName(g_pTableDailyVisits, u"dailyvisits");
-    const CString D = TableName(g_pTableDailyRedirects, u"dailyredirects");
-    const CString C = TableName(g_pTableClientData, u"clientdata");
-    const CString H = TableName(g_pTableClientDataChanges, u"clientdatachanges");
-    const CString M = TableName(g_pTableMaterials, u"dir");
+    const PeriodReportTables t;
+    const CString& R = t.R;
+    const CString& V = t.V;
+    const CString& D = t.D;
+    const CString& C = t.C;
+    const CString& H = t.H;
     const CString F = m_filter.GetName();
-    const CString worker = m_nWorkerID < 1 ? CString() : u" AND " + R + u".nWorker1=" + Num(m_nWorkerID);
-    const CString from = SafeSQL(m_dtFrom.Format(u"%Y-%m-%d").GetString());
-    const CString to = SafeSQL(m_dtTo.Format(u"%Y-%m-%d").GetString());
-    const CString period = u" WHERE " + R + u".dDate>=" + from + worker + u" AND " + R + u".dDate<=" + to;
+    const CString period = PeriodReportWhere(
+        t, m_dtFrom, m_dtTo, m_nWorkerID < 1 ? CString() : u" AND " + R + u".nWorker1=" + Num(m_nWorkerID));
     const CString points = u" JOIN " + F + u" AS Filter ON Filter.ROWID=" + R + u".nWorkPlace";
 
     // Statement 1: the vulnerable groups of the period's clients; NULL (no dated row) is 0.
     const LONG nTypes = addCol(Key(2, -1), 0, Tr(u"По уязвимой группе"), 0);
     {
-        CxResult types = Select(pSQL, u"SELECT " + H + u".nClientType FROM " + R + u" JOIN " + V + u" ON " + V +
-                                          u".nReportID=" + R + u".ROWID LEFT JOIN " + H + u" ON " + H +
-                                          u".nLastLinkID=" + V + u".nClientID JOIN " + C + u" ON  " + C +
-                                          u".ROWID=" + V + u".nClientID" + points + period + u" GROUP BY " + H +
-                                          u".nClientType");
+        CxResult types = Select(pSQL, ClientTypesStatement(t, F, period));
         while (types.FetchRow()) {
-            const LONG t = types.LFieldValue(LONG{0});
-            addCol(Key(2, t), nTypes, ConfigListTitle(u"RISKGROUP", t, CString()), 0);
+            const LONG nType = types.LFieldValue(LONG{0});
+            addCol(Key(2, nType), nTypes, ConfigListTitle(u"RISKGROUP", nType, CString()), 0);
         }
     }
     if (bCons)
@@ -226,8 +206,7 @@ void CRepPeriodTandorDoc::Build(CAccStringT& acc) {
     std::unordered_set<LONG> excluded;
     excluded.reserve(kExcludedBuckets);
     {
-        CxResult items = Select(pSQL, u"SELECT cString,nType,ROWID,nSpecFlags,nConfigGroup FROM " + M +
-                                          u" WHERE nDirType=3 AND NOT(" + M + u".bIsFolder) ORDER BY nType,cString");
+        CxResult items = Select(pSQL, DirectoryItemsStatement(t));
         xMaterialType* pTypes = g_pMaterialType.Get();
         while (items.FetchRow()) {
             const LONG N = items.LFieldValue(u"nType");
@@ -264,14 +243,7 @@ void CRepPeriodTandorDoc::Build(CAccStringT& acc) {
     // Statement 3: the quantities. Grouped by year too, so an age is the age in that year; the
     // other report's items stay on the server.
     const CString quantity = bCons ? u"COUNT(*) AS nCount," + V + u".nCount AS nSubID" : u"SUM(" + V + u".nCount) AS nCount";
-    CString skipped;
-    if (!excluded.empty()) {
-        std::vector<LONG> ids(excluded.begin(), excluded.end());
-        std::sort(ids.begin(), ids.end());
-        for (LONG nID : ids)
-            skipped += (skipped.IsEmpty() ? u" AND " + V + u".nItem NOT IN (" : CString(u",")) + Num(nID);
-        skipped += u")";
-    }
+    const CString skipped = ExcludedItemsClause(t, excluded);
     std::vector<CxResult> results;
     results.push_back(Select(
         pSQL, u"SELECT " + quantity + u"," + C + u".nSex," + C + u".nBirthYear," + H + u".nClientType," + V +
@@ -317,7 +289,7 @@ void CRepPeriodTandorDoc::Build(CAccStringT& acc) {
             if (!bCons) {
                 const LONG nRow = rows.Lookup(Key(nItem, 1));
                 if (nRow < 0) {
-                    Collect(u"Нет данных о материале с кодом {id}", u"msgMatWithCodeID", nItem);
+                    CollectMissingItem(FALSE, nItem);
                     continue;
                 }
                 put(nRow);
@@ -329,7 +301,7 @@ void CRepPeriodTandorDoc::Build(CAccStringT& acc) {
                     continue;
                 const LONG nRow = rows.Lookup(Key(nItem, v));
                 if (nRow < 0) {
-                    Collect(u"Нет данных о консультации с кодом {id}", u"msgConsWithCodeID", nItem);
+                    CollectMissingItem(TRUE, nItem);
                     continue;
                 }
                 put(nRow);

@@ -1,9 +1,73 @@
 #include "tandor2/reports/PeriodReportLines.h"
 
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/CxOleDateTime.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
+#include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/RegisterEnums.h"
+#include "tandor2/reportengine/ReportConfig.h"
 #include "tandor2/shell/TNConfiguration.h"
 
 #include <algorithm>
+
+namespace {
+
+CString TableName(CxTable* pTable, LPCTSTR pszFallback) {
+    return pTable != nullptr ? pTable->GetTableName() : CString(pszFallback);
+}
+
+CString Num(LONG n) {
+    CString s;
+    s.Format(u"%d", n);
+    return s;
+}
+
+} // namespace
+
+PeriodReportTables::PeriodReportTables()
+    : R(TableName(g_pTableDailyReport, u"dailyreport")), V(TableName(g_pTableDailyVisits, u"dailyvisits")),
+      D(TableName(g_pTableDailyRedirects, u"dailyredirects")), C(TableName(g_pTableClientData, u"clientdata")),
+      H(TableName(g_pTableClientDataChanges, u"clientdatachanges")), M(TableName(g_pTableMaterials, u"dir")) {}
+
+CString PeriodReportWhere(const PeriodReportTables& t, const CxOleDateTime& from, const CxOleDateTime& to,
+                          const CString& conditions) {
+    return u" WHERE " + t.R + u".dDate>=" + SafeSQL(from.Format(u"%Y-%m-%d").GetString()) + conditions + u" AND " +
+           t.R + u".dDate<=" + SafeSQL(to.Format(u"%Y-%m-%d").GetString());
+}
+
+CString ClientTypesStatement(const PeriodReportTables& t, const CString& F, const CString& where) {
+    return u"SELECT " + t.H + u".nClientType FROM " + t.R + u" JOIN " + t.V + u" ON " + t.V + u".nReportID=" + t.R +
+           u".ROWID LEFT JOIN " + t.H + u" ON " + t.H + u".nLastLinkID=" + t.V + u".nClientID JOIN " + t.C +
+           u" ON  " + t.C + u".ROWID=" + t.V + u".nClientID JOIN " + F + u" AS Filter ON Filter.ROWID=" + t.R +
+           u".nWorkPlace" + where + u" GROUP BY " + t.H + u".nClientType";
+}
+
+CString DirectoryItemsStatement(const PeriodReportTables& t) {
+    return u"SELECT cString,nType,ROWID,nSpecFlags,nConfigGroup FROM " + t.M + u" WHERE nDirType=3 AND NOT(" + t.M +
+           u".bIsFolder) ORDER BY nType,cString";
+}
+
+// Grouping the other report's items on the server only to skip them here took most of the
+// statement's time.
+CString ExcludedItemsClause(const PeriodReportTables& t, const std::unordered_set<LONG>& excluded) {
+    if (excluded.empty())
+        return CString();
+    std::vector<LONG> ids(excluded.begin(), excluded.end());
+    std::sort(ids.begin(), ids.end());
+    CString clause = u" AND " + t.V + u".nItem NOT IN (";
+    for (size_t i = 0; i < ids.size(); ++i)
+        clause += (i == 0 ? CString() : CString(u",")) + Num(ids[i]);
+    return clause + u")";
+}
+
+void CollectMissingItem(BOOL bConsultation, LONG nItem) {
+    CString message = bConsultation
+                          ? reportconfig::Translate(u"Нет данных о консультации с кодом {id}", u"msgConsWithCodeID")
+                          : reportconfig::Translate(u"Нет данных о материале с кодом {id}", u"msgMatWithCodeID");
+    message.Replace(u"{id}", Num(nItem));
+    if (g_pThisAPP != nullptr)
+        g_pThisAPP->AddErrorMessage(message);
+}
 
 CString ConfigListTitle(LPCTSTR pszTag, LONG nID, const CString& sDefault) {
     CEnum2* pList = CurrentConfigList(pszTag);

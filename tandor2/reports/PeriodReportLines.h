@@ -1,12 +1,35 @@
 #pragma once
-// The titles the period reports on materials and on consultations give their lines, and the
-// consultation outcomes that get rows of their own, and their cross-table.
+// What the period reports on materials and on consultations share, the older and the newer: the
+// tables and pieces of their statements, the titles of their lines, the consultation outcomes that
+// get rows of their own, the message of an item without a row, and their cross-table.
 
 #include "pelmarlib/core/CEnum2.h"
 #include "pelmarlib/html/CxTabCalc.h"
 #include "platform/base/string/CString.h"
 
+#include <unordered_set>
 #include <vector>
+
+class CxOleDateTime;
+
+// The tables of the statements as the data dictionary names them: R dailyreport, V dailyvisits,
+// D dailyredirects, C clientdata, H clientdatachanges, M the material directory.
+struct PeriodReportTables {
+    PeriodReportTables();
+    CString R, V, D, C, H, M;
+};
+
+// " WHERE " on the statement dates from and to (both included, quoted) with the conditions between.
+CString PeriodReportWhere(const PeriodReportTables& t, const CxOleDateTime& from, const CxOleDateTime& to,
+                          const CString& conditions);
+// The client types of the period's clients at the chosen points (the filter table F).
+CString ClientTypesStatement(const PeriodReportTables& t, const CString& F, const CString& where);
+// The directory's materials, services, consultations and referrals, by type and name.
+CString DirectoryItemsStatement(const PeriodReportTables& t);
+// " AND V.nItem NOT IN (...)" of the items the report leaves out; empty when none.
+CString ExcludedItemsClause(const PeriodReportTables& t, const std::unordered_set<LONG>& excluded);
+// Collects for the user that a quantity names an item without a row.
+void CollectMissingItem(BOOL bConsultation, LONG nItem);
 
 // The title of an id in a list of the configuration language, or the default when it has none.
 CString ConfigListTitle(LPCTSTR pszTag, LONG nID, const CString& sDefault);
