@@ -28,8 +28,6 @@ using reportconfig::Translate;
 using Key = TYPE3<LONG>;
 
 constexpr LPCTSTR kKey = u"CRUslugiMaterialy::BuildHTML";
-constexpr LONG kTypeGroupMask = 0x0FFF0000;
-constexpr LONG kConsultationGroup = 0x70000;
 constexpr LONG kServiceGroup = 0x40000;
 constexpr LONG kInformationGroup = 0x50000;
 constexpr UINT kKeyBuckets = 10663;
@@ -284,39 +282,31 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     {
         CxResult items = Select(pSQL, DirectoryItemsStatement(t));
         xMaterialType* pTypes = g_pMaterialType.Get();
-        while (items.FetchRow()) {
-            const LONG N = items.LFieldValue(u"nType");
-            const LONG nItemID = items.LFieldValue(u"ROWID");
-            const LONG nConfig = items.LFieldValue(u"nConfigGroup");
-            const CString name = items.SFieldValue(u"cString");
-            const bool bConsItem = (N & kTypeGroupMask) == kConsultationGroup;
-            if (bConsItem != static_cast<bool>(bCons)) {
-                excluded.insert(nItemID);
-                continue;
-            }
+        ForEachReportItem(items, bCons, excluded, [&](const PeriodReportItem& item) {
             if (bCons) {
-                const CString clipped = ClipClientCode(name);
+                const CString clipped = ClipClientCode(item.name);
                 for (LONG v : outcomes) {
                     const CString outcome = EnumItemTitle(g_pConsAndDir.Get(), v);
-                    const LONG nType = rowOnce(Key(nConfig, v, 3), nTotal,
-                                               ConfigListTitle(u"REFERRALTYPES", nConfig, tr(u"Ошибка")) + u", " + outcome,
-                                               0, nConfig);
+                    const LONG nType = rowOnce(Key(item.nConfigGroup, v, 3), nTotal,
+                                               ConfigListTitle(u"REFERRALTYPES", item.nConfigGroup, tr(u"Ошибка")) +
+                                                   u", " + outcome,
+                                               0, item.nConfigGroup);
                     CString title;
                     title.Format(u"%s, %s", clipped.GetString(), outcome.GetString());
-                    rowAlways(Key(nItemID, v, 4), nType, title);
+                    rowAlways(Key(item.nID, v, 4), nType, title);
                 }
-                continue;
+                return;
             }
-            const auto* pType = pTypes->Lookup(N);
-            const LONG G = pType != nullptr ? pType->Group : -1;
+            const LONG G = item.nGroup;
             LONG nParent = nTotal;
             if (G != kServiceGroup && G != kInformationGroup)
                 nParent = rowOnce(Key(G, 0, 5), nTotal, EnumItemTitle(pTypes, G), 1, 0);
-            nParent = rowOnce(Key(N, 0, 6), nParent, EnumItemTitle(pTypes, N), 0, 0);
+            nParent = rowOnce(Key(item.nType, 0, 6), nParent, EnumItemTitle(pTypes, item.nType), 0, 0);
             if (G == kServiceGroup)
-                nParent = rowOnce(Key(nConfig, 0, 7), nParent, ConfigListTitle(u"SERVICES", nConfig, tr(u"Ошибка")), 0, 0);
-            rowAlways(Key(nItemID, 0, 0), nParent, name);
-        }
+                nParent = rowOnce(Key(item.nConfigGroup, 0, 7), nParent,
+                                  ConfigListTitle(u"SERVICES", item.nConfigGroup, tr(u"Ошибка")), 0, 0);
+            rowAlways(Key(item.nID, 0, 0), nParent, item.name);
+        });
     }
 
     // Statement 3: the quantities. Items are grouped by year too, so an age is the age of that

@@ -22,8 +22,6 @@ using reportconfig::Translate;
 using Key = xpair<LONG, LONG>;
 
 constexpr LPCTSTR kKey = u"CRepPeriodTandorDoc::OnInitHTML";
-constexpr LONG kTypeGroupMask = 0x0FFF0000;
-constexpr LONG kConsultationGroup = 0x70000;
 constexpr LONG kServiceGroup = 0x40000;
 constexpr LONG kInformationGroup = 0x50000;
 // The "without code" lines of the referrals, which carry no client.
@@ -208,36 +206,29 @@ void CRepPeriodTandorDoc::Build(CAccStringT& acc) {
     {
         CxResult items = Select(pSQL, DirectoryItemsStatement(t));
         xMaterialType* pTypes = g_pMaterialType.Get();
-        while (items.FetchRow()) {
-            const LONG N = items.LFieldValue(u"nType");
-            const LONG nItemID = items.LFieldValue(u"ROWID");
-            const LONG nConfig = items.LFieldValue(u"nConfigGroup");
-            const CString name = items.SFieldValue(u"cString");
-            if (((N & kTypeGroupMask) == kConsultationGroup) != static_cast<bool>(bCons)) {
-                excluded.insert(nItemID);
-                continue;
-            }
+        ForEachReportItem(items, bCons, excluded, [&](const PeriodReportItem& item) {
             if (bCons) {
-                const CString clipped = ClipClientCode(name);
+                const CString clipped = ClipClientCode(item.name);
                 for (LONG v : outcomes) {
                     const CString outcome = EnumItemTitle(g_pConsAndDir.Get(), v);
                     const LONG nType = rowOnce(
-                        Key(nConfig, -v), nTotal,
-                        ConfigListTitle(u"REFERRALTYPES", nConfig, Tr(u"Ошибка")) + u", " + outcome, 0, nConfig);
-                    rowOnce(Key(nItemID, v), nType, clipped + u", " + outcome, 0, 0);
+                        Key(item.nConfigGroup, -v), nTotal,
+                        ConfigListTitle(u"REFERRALTYPES", item.nConfigGroup, Tr(u"Ошибка")) + u", " + outcome, 0,
+                        item.nConfigGroup);
+                    rowOnce(Key(item.nID, v), nType, clipped + u", " + outcome, 0, 0);
                 }
-                continue;
+                return;
             }
-            const auto* pType = pTypes->Lookup(N);
-            const LONG G = pType != nullptr ? pType->Group : -1;
+            const LONG G = item.nGroup;
             LONG nParent = nTotal;
             if (G != kServiceGroup && G != kInformationGroup)
                 nParent = rowOnce(Key(G, 0), nTotal, EnumItemTitle(pTypes, G), 1, 0);
-            nParent = rowOnce(Key(N, 0), nParent, EnumItemTitle(pTypes, N), 0, 0);
+            nParent = rowOnce(Key(item.nType, 0), nParent, EnumItemTitle(pTypes, item.nType), 0, 0);
             if (G == kServiceGroup)
-                nParent = rowOnce(Key(nConfig, -1), nParent, ConfigListTitle(u"SERVICES", nConfig, Tr(u"Ошибка")), 0, 0);
-            rowOnce(Key(nItemID, 1), nParent, name, 0, 0);
-        }
+                nParent = rowOnce(Key(item.nConfigGroup, -1), nParent,
+                                  ConfigListTitle(u"SERVICES", item.nConfigGroup, Tr(u"Ошибка")), 0, 0);
+            rowOnce(Key(item.nID, 1), nParent, item.name, 0, 0);
+        });
     }
 
     // Statement 3: the quantities. Grouped by year too, so an age is the age in that year; the

@@ -2,6 +2,7 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CxOleDateTime.h"
+#include "pelmarlib/dbmodel/CxResult.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/RegisterEnums.h"
@@ -45,6 +46,27 @@ CString ClientTypesStatement(const PeriodReportTables& t, const CString& F, cons
 CString DirectoryItemsStatement(const PeriodReportTables& t) {
     return u"SELECT cString,nType,ROWID,nSpecFlags,nConfigGroup FROM " + t.M + u" WHERE nDirType=3 AND NOT(" + t.M +
            u".bIsFolder) ORDER BY nType,cString";
+}
+
+void ForEachReportItem(CxResult& items, BOOL bConsultations, std::unordered_set<LONG>& excluded,
+                       const std::function<void(const PeriodReportItem&)>& place) {
+    constexpr LONG kTypeGroupMask = 0x0FFF0000;
+    constexpr LONG kConsultationGroup = 0x70000;
+    xMaterialType* pTypes = g_pMaterialType.Get();
+    PeriodReportItem item;
+    while (items.FetchRow()) {
+        item.nType = items.LFieldValue(u"nType");
+        item.nID = items.LFieldValue(u"ROWID");
+        if (((item.nType & kTypeGroupMask) == kConsultationGroup) != static_cast<bool>(bConsultations)) {
+            excluded.insert(item.nID);
+            continue;
+        }
+        item.nConfigGroup = items.LFieldValue(u"nConfigGroup");
+        item.name = items.SFieldValue(u"cString");
+        const auto* pType = pTypes != nullptr ? pTypes->Lookup(item.nType) : nullptr;
+        item.nGroup = pType != nullptr ? pType->Group : -1;
+        place(item);
+    }
 }
 
 // Grouping the other report's items on the server only to skip them here took most of the

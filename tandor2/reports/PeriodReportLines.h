@@ -7,6 +7,7 @@
 #include "pelmarlib/html/CxTabCalc.h"
 #include "platform/base/string/CString.h"
 
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -26,6 +27,21 @@ CString PeriodReportWhere(const PeriodReportTables& t, const CxOleDateTime& from
 CString ClientTypesStatement(const PeriodReportTables& t, const CString& F, const CString& where);
 // The directory's materials, services, consultations and referrals, by type and name.
 CString DirectoryItemsStatement(const PeriodReportTables& t);
+// One item of the directory as the reports place it: nGroup is the group that xMaterialType gives its
+// type, -1 for an unknown type.
+struct PeriodReportItem {
+    LONG nID = 0;
+    LONG nType = 0;
+    LONG nGroup = -1;
+    LONG nConfigGroup = 0;
+    CString name;
+};
+class CxResult;
+// The rows of DirectoryItemsStatement: an item of the other report (consultations and referrals for
+// the materials report, all else for the consultations report) goes into excluded, the others to
+// place, in the statement's order.
+void ForEachReportItem(CxResult& items, BOOL bConsultations, std::unordered_set<LONG>& excluded,
+                       const std::function<void(const PeriodReportItem&)>& place);
 // " AND V.nItem NOT IN (...)" of the items the report leaves out; empty when none.
 CString ExcludedItemsClause(const PeriodReportTables& t, const std::unordered_set<LONG>& excluded);
 // Collects for the user that a quantity names an item without a row.

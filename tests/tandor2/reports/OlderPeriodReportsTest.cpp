@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 namespace periodreportstest {
 
@@ -215,14 +214,6 @@ TEST_F(OlderPeriodReportsTest, AReferralCountsWithoutCodeInAllThreeGroupsWithIts
     auto materials = Build(Date(2011, 1, 1), Date(2011, 1, 31));
     EXPECT_EQ(Cell(materials->m_tab, u"Всего", u"Мужской"), 3);
     EXPECT_EQ(FindLine(materials->m_tab.GetCols(), u"Без кода"), nullptr);
-}
-
-// The expand or collapse link of a line in the page.
-CString LineLink(const CString& page, const char* sign, const char* title) {
-    const std::string text = page.ToUtf8();
-    const std::regex link(std::string("<a href='([^']*)'>\\[\\") + sign + "\\] " + title + "</a>");
-    std::smatch m;
-    return std::regex_search(text, m, link) ? CString::FromUtf8(m[1].str()) : CString();
 }
 
 TEST_F(OlderPeriodReportsTest, ExpandAndCollapseRenderWithoutAStatementAndSurviveARebuild) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,14 @@ inline CString Lists() {
     const int end = lists.Find(u"</AgeGroup>") + 11;
     return lists.Left(start) + u"<AgeGroup><Item ID='0' Name=''/><Item ID='18' Name=''/><Item ID='30' Name=''/>"
                                u"</AgeGroup>" + lists.Mid(end);
+}
+
+// The expand ("+") or collapse ("-") link of a line in the page; empty when there is none.
+inline CString LineLink(const CString& page, const char* sign, const char* title) {
+    const std::string text = page.ToUtf8();
+    const std::regex link(std::string("<a href='([^']*)'>\\[\\") + sign + "\\] " + title + "</a>");
+    std::smatch m;
+    return std::regex_search(text, m, link) ? CString::FromUtf8(m[1].str()) : CString();
 }
 
 class PeriodReportsFixture : public ReportDataFixture {

@@ -249,10 +249,7 @@ TEST_F(PeriodReportsTest, ASmallPageOfEachModeMatchesItsGoldenFile) {
 
 // The first expand link of the rows in the page.
 CString ExpandLink(const CString& page, const char* title) {
-    const std::string text = page.ToUtf8();
-    const std::regex link(std::string("<a href='([^']*)'>\\[\\+\\] ") + title + "</a>");
-    std::smatch m;
-    return std::regex_search(text, m, link) ? CString::FromUtf8(m[1].str()) : CString();
+    return LineLink(page, "+", title);
 }
 
 TEST_F(PeriodReportsTest, ExpandingALineRendersWithoutAStatementAndSurvivesARebuild) {
