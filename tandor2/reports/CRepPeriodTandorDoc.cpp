@@ -13,6 +13,7 @@
 #include "tandor2/reports/TandorAgeGroups.h"
 
 #include <limits>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -175,17 +176,8 @@ void CRepPeriodTandorDoc::Build(CAccStringT& acc) {
         t, m_dtFrom, m_dtTo, m_nWorkerID < 1 ? CString() : u" AND " + R + u".nWorker1=" + Num(m_nWorkerID));
     const CString points = u" JOIN " + F + u" AS Filter ON Filter.ROWID=" + R + u".nWorkPlace";
 
-    // Statement 1: the vulnerable groups of the period's clients; NULL (no dated row) is 0.
+    // Its children come with the quantities.
     const LONG nTypes = addCol(Key(2, -1), 0, Tr(u"По уязвимой группе"), 0);
-    {
-        CxResult types = Select(pSQL, ClientTypesStatement(t, F, period));
-        while (types.FetchRow()) {
-            const LONG nType = types.LFieldValue(LONG{0});
-            addCol(Key(2, nType), nTypes, ConfigListTitle(u"RISKGROUP", nType, CString()), 0);
-        }
-    }
-    if (bCons)
-        addCol(Key(2, kNoCode), nTypes, Tr(u"Без кода"), 1);
 
     // Rows: the total, then the directory's items under their groups.
     auto rowOnce = [&](const Key& key, LONG nParent, const CString& title, int bExpand, LONG nData) {
@@ -251,7 +243,18 @@ void CRepPeriodTandorDoc::Build(CAccStringT& acc) {
                                            D + u".nReportID=" + R + u".ROWID" + points + period + u" GROUP BY  " + D +
                                            u".nItem," + D + u".nConsultKey"));
 
-    for (CxResult& values : results) {
+    // The rows read once. The vulnerable groups of the quantities are the type columns, in
+    // ascending order, NULL (no dated row) as 0: a statement of their own would scan the year's
+    // visits a second time, and a group without a quantity shows no column anyway.
+    struct Quantity {
+        LONG nItem, nSex, nAge, nType, nFlags;
+        double dValue;
+    };
+    std::vector<Quantity> quantities;
+    std::set<LONG> types;
+    for (size_t i = 0; i < results.size(); ++i) {
+        CxResult& values = results[i];
+        const bool bReferrals = i > 0;
         const LONG nColItem = values.FieldPos(u"nItem");
         const LONG nColCount = values.FieldPos(u"nCount");
         const LONG nColSub = values.FieldPos(u"nSubID", 1);
@@ -260,43 +263,50 @@ void CRepPeriodTandorDoc::Build(CAccStringT& acc) {
         const LONG nColBirth = values.FieldPos(u"nBirthYear");
         const LONG nColType = values.FieldPos(u"nClientType");
         while (values.FetchRow()) {
-            const LONG nItem = values.LFieldValue(nColItem);
-            if (excluded.count(nItem) != 0)
+            Quantity q{values.LFieldValue(nColItem), values.LFieldValue(nColSex), 0, values.LFieldValue(nColType),
+                       bCons ? values.LFieldValue(nColSub) : 0, values.DFieldValue(nColCount)};
+            if (excluded.count(q.nItem) != 0)
                 continue;
-            const double dValue = values.DFieldValue(nColCount);
-            const LONG nBirth = values.LFieldValue(nColBirth);
-            LONG g = kNoCode;
-            if (!bCons || nBirth != kNoCode) {
-                g = m_ageGroups.GetAgeGroup(values.DTFieldValue(nColDate).GetYear() - nBirth);
-                if (g < 0)
-                    g = nUnknownAge;
+            if (bReferrals) {
+                q.nAge = kNoCode;
+            } else {
+                q.nAge = m_ageGroups.GetAgeGroup(values.DTFieldValue(nColDate).GetYear() - values.LFieldValue(nColBirth));
+                if (q.nAge < 0)
+                    q.nAge = nUnknownAge;
+                types.insert(q.nType);
             }
-            const LONG colIDs[] = {cols.Lookup(Key(0, values.LFieldValue(nColSex))), cols.Lookup(Key(1, g)),
-                                   cols.Lookup(Key(2, values.LFieldValue(nColType)))};
-            auto put = [&](LONG nRow) {
-                for (LONG nCol : colIDs)
-                    tab.Add(nRow, nCol, dValue);
-            };
-            if (!bCons) {
-                const LONG nRow = rows.Lookup(Key(nItem, 1));
-                if (nRow < 0) {
-                    CollectMissingItem(FALSE, nItem);
-                    continue;
-                }
-                put(nRow);
+            quantities.push_back(q);
+        }
+    }
+    for (LONG nType : types)
+        addCol(Key(2, nType), nTypes, ConfigListTitle(u"RISKGROUP", nType, CString()), 0);
+    if (bCons)
+        addCol(Key(2, kNoCode), nTypes, Tr(u"Без кода"), 1);
+
+    for (const Quantity& q : quantities) {
+        const LONG colIDs[] = {cols.Lookup(Key(0, q.nSex)), cols.Lookup(Key(1, q.nAge)), cols.Lookup(Key(2, q.nType))};
+        auto put = [&](LONG nRow) {
+            for (LONG nCol : colIDs)
+                tab.Add(nRow, nCol, q.dValue);
+        };
+        if (!bCons) {
+            const LONG nRow = rows.Lookup(Key(q.nItem, 1));
+            if (nRow < 0) {
+                CollectMissingItem(FALSE, q.nItem);
                 continue;
             }
-            const LONG nFlags = values.LFieldValue(nColSub);
-            for (LONG v : outcomes) {
-                if ((nFlags & v) == 0)
-                    continue;
-                const LONG nRow = rows.Lookup(Key(nItem, v));
-                if (nRow < 0) {
-                    CollectMissingItem(TRUE, nItem);
-                    continue;
-                }
-                put(nRow);
+            put(nRow);
+            continue;
+        }
+        for (LONG v : outcomes) {
+            if ((q.nFlags & v) == 0)
+                continue;
+            const LONG nRow = rows.Lookup(Key(q.nItem, v));
+            if (nRow < 0) {
+                CollectMissingItem(TRUE, q.nItem);
+                continue;
             }
+            put(nRow);
         }
     }
 
