@@ -77,14 +77,15 @@ void CRepPeriodTandorDoc::ReadView() {
 void CRepPeriodTandorDoc::OnInitHTML(CAccStringT& acc) {
     ReadView();
     try {
-        Build(acc);
+        // Without a chosen point the empty table would look like a period without visits.
+        if (CheckServicePoints())
+            Build(acc);
     } catch (const CString& text) {
         DieMessage(Translate(u"Возникла ошибка при формировании отчета", u"msgReportGenError"), text);
-        // The page of the error is the report's.
-        if (&acc != &m_html) {
-            acc.Empty();
-            acc.Append(m_html.GetString());
-        }
+    }
+    // The error pages are written into the document's text: they are the report's.
+    if (&acc != &m_html && acc.IsEmpty()) {
+        acc.Append(m_html.GetString());
     }
 }
 

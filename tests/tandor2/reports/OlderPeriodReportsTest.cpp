@@ -116,7 +116,7 @@ TEST_F(OlderPeriodReportsTest, EverySexAgeAndGroupCellEqualsTheNewerReportsInIte
     EXPECT_NE(page.Find(u"id=TABCALC"), -1);
 }
 
-TEST_F(OlderPeriodReportsTest, TheWorkerNarrowsTheStatementsAndNamesTheHeader) {
+TEST_F(OlderPeriodReportsTest, TheWorkerNarrowsTheStatementsAndNamesTheHeaderAndNoPointEndsTheRun) {
     if (!IsOpen())
         GTEST_SKIP();
     Materials();
@@ -138,6 +138,11 @@ TEST_F(OlderPeriodReportsTest, TheWorkerNarrowsTheStatementsAndNamesTheHeader) {
         EXPECT_EQ(Cell(doc->m_tab, u"Всего", u"Женский"), c.female);
         EXPECT_NE(CString(doc->m_html.GetString()).Find(c.header), -1);
     }
+    // No point chosen: the page says so instead of showing an empty table.
+    app.m_points.RemoveAll();
+    auto doc = Build(Date(2011, 1, 1), Date(2011, 1, 31));
+    EXPECT_NE(CString(doc->m_html.GetString()).Find(u"Вы должны отметить хотя бы один ПОУ"), -1);
+    EXPECT_EQ(CString(doc->m_html.GetString()).Find(u"id=TABCALC"), -1);
 }
 
 TEST_F(OlderPeriodReportsTest, AgesAndTypesWithoutAColumnOfTheirOwn) {
