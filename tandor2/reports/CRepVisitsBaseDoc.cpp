@@ -320,7 +320,7 @@ CString CRepVisitsBaseDoc::BuildDetailTable() {
         throw SafeHTML(Translate(u"Ошибка при подготовке запроса отчета", u"CRepVisitsBaseDoc::BuildDetailTable"));
     CxResult result = pData->QueryThrow(select.Build(kFast));
     for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
-        pData->m_runColumns[i]->m_pResult = &result;
+        pData->m_runColumns[i]->Bind(&result);
     while (result.FetchRow(-1)) {
         for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
             pData->m_runColumns[i]->IsRepeatedRow();
@@ -328,7 +328,7 @@ CString CRepVisitsBaseDoc::BuildDetailTable() {
         OnRow();
     }
     for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
-        pData->m_runColumns[i]->m_pResult = nullptr;
+        pData->m_runColumns[i]->Bind(nullptr);
     if (pData->m_visitPreset.Detailed.GetCount() == 0)
         return CString();
     CxString table = m_pTemplate->GetTemplate(u"DT.REPORT");
@@ -362,9 +362,9 @@ CString CRepVisitsBaseDoc::BuildSummaryTable() {
     };
     std::vector<Row> rows;
     for (Cxrp* pColumn : keys)
-        pColumn->m_pResult = &result;
+        pColumn->Bind(&result);
     for (Cxrp* pColumn : values)
-        pColumn->m_pResult = &result;
+        pColumn->Bind(&result);
     while (result.FetchRow(-1)) {
         Row row;
         for (Cxrp* pColumn : keys)
@@ -382,9 +382,9 @@ CString CRepVisitsBaseDoc::BuildSummaryTable() {
             same->values[v] += values[v]->GetValue();
     }
     for (Cxrp* pColumn : keys)
-        pColumn->m_pResult = nullptr;
+        pColumn->Bind(nullptr);
     for (Cxrp* pColumn : values)
-        pColumn->m_pResult = nullptr;
+        pColumn->Bind(nullptr);
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.keys < b.keys; });
     const CHTMLTemplate& tpl = *m_pTemplate.m_pObj;
     CAccStringT body, head;

@@ -114,6 +114,13 @@ LONG Cxrp::Read(Cache& cache, LPCTSTR pszName) {
     return cache.nValue;
 }
 
+void Cxrp::Bind(CxResult* pResult) {
+    m_pResult = pResult;
+    ++m_nBinding;
+    m_first = Cache();
+    m_second = Cache();
+}
+
 LONG Cxrp::ReadInt(LPCTSTR pszName) {
     return Read(m_first, pszName);
 }
@@ -517,6 +524,10 @@ int CxrpPOSH::IsRepeatedRow() {
     if (m_pResult == nullptr)
         return 0;
     const int nRow = m_pResult->GetFetchID();
+    if (m_nBindingSeen != m_nBinding) {
+        m_nBindingSeen = m_nBinding;
+        m_nRowSeen = -1;
+    }
     if (nRow != m_nRowSeen) {
         const LONG nClient = m_pResult->LFieldValue(u"nPoshClientID");
         m_bRepeated = m_nRowSeen != -1 && nClient == m_nClient;
@@ -531,12 +542,13 @@ CString CxrpTOWN::GetTitle() {
 }
 
 int CxrpTOWN::AddToSelect(int bDetail, CSimpleSelect& select, CRepVisitsRunData* pData) {
-    (void)bDetail;
     (void)pData;
     FillLeafTownMap(m_towns);
     select.Select(u"VisitPlace.nTown AS nTownID");
     select.Join(u"LEFT", Dir() + u" AS VisitPlace", u"VisitPlace.ROWID=_cache_fast.nWorkPlace");
-    select.Group(u"_cache_fast.nWorkPlace");
+    // The summary counts distinct clients per town: per point, a client of two points of one town
+    // would count twice.
+    select.Group(bDetail ? u"_cache_fast.nWorkPlace" : u"VisitPlace.nTown");
     return 1;
 }
 
@@ -555,12 +567,25 @@ CString CxrpOBL::GetTitle() {
 }
 
 int CxrpOBL::AddToSelect(int bDetail, CSimpleSelect& select, CRepVisitsRunData* pData) {
-    (void)bDetail;
-    (void)pData;
     FillTownRegionMaps(m_townToRegion, m_regionNames);
     select.Select(u"VisitPlace.nTown AS nTownID");
     select.Join(u"LEFT", Dir() + u" AS VisitPlace", u"VisitPlace.ROWID=_cache_fast.nWorkPlace");
-    select.Group(u"_cache_fast.nWorkPlace");
+    if (bDetail || m_townToRegion.empty() || pData == nullptr) {
+        select.Group(u"_cache_fast.nWorkPlace");
+        return 1;
+    }
+    // The summary counts distinct clients per region, so the server needs the regions of the towns.
+    CString script = u"!CREATE TEMPORARY TABLE $$$ (nTownID INT NOT NULL PRIMARY KEY,nRegionID INT NOT NULL)";
+    CString values;
+    for (const auto& [town, region] : m_townToRegion) {
+        CString pair;
+        pair.Format(u"(%d,%d)", static_cast<int>(town), static_cast<int>(region));
+        values += (values.IsEmpty() ? u"" : u",") + pair;
+    }
+    script += u"@\n!INSERT INTO $$$ VALUES " + values;
+    const CString t = pData->RunTable(script);
+    select.Join(u"LEFT", t + u" AS VisitRegion", u"VisitRegion.nTownID=VisitPlace.nTown");
+    select.Group(u"VisitRegion.nRegionID");
     return 1;
 }
 

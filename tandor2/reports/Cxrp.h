@@ -42,10 +42,16 @@ public:
     virtual CString GetComment() { return CString(); }
     virtual int OnPreQuery(int bDetail, CSimpleSelect& select, CRepVisitsRunData* pData);
 
-    // Bound by the build; not owned.
+    // Binds the column to a result (null: none) and forgets what it read from the one before: a
+    // new result may have its columns elsewhere and reuse the fetch ids.
+    void Bind(CxResult* pResult);
+
+    // Not owned.
     CxResult* m_pResult = nullptr;
 
 protected:
+    // Counts the bindings, so per-row state of one result is not taken for another's.
+    int m_nBinding = 0;
     // Integer reads through the two caches: the position is looked up once, the value once per
     // row; a missing column or NULL reads 0, and the first cache gives -1 with no result bound.
     LONG ReadInt(LPCTSTR pszName);
@@ -368,6 +374,7 @@ public:
 private:
     CString m_sName = u"cPoshName";
     int m_nRowSeen = -1;
+    int m_nBindingSeen = -1;
     LONG m_nClient = -1;
     bool m_bRepeated = false;
 };
