@@ -4,7 +4,9 @@
 //    same cells on the server, by turns (goal: within 1.5x);
 //  - the first page from nothing (the cache tables dropped) and with the clients table present
 //    (goal: under 5 s);
-//  - expanding a line until the page is made again (goal: under 200 ms).
+//  - expanding a line until the page is made again (goal: under 200 ms);
+//  - the older materials report against the newer one in items mode and against one hand-written
+//    statement computing the older report's cells (goal: within 1.5x of the hand-written).
 // Wall and CPU time are both given: the server is shared on a loaded machine.
 //
 //   D=$(mktemp -d) && bash scripts/testdb start $D
@@ -19,6 +21,7 @@
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/reports/CRReferAndCons.h"
 #include "tandor2/reports/CRUslugiMaterialy.h"
+#include "tandor2/reports/CRepPeriodTandorDoc.h"
 #include "tandor2/reports/ReportPeriod.h"
 #include "tandor2/shell/TNConfiguration.h"
 
@@ -27,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -175,6 +179,64 @@ void BM_ExpandLine(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(report->m_pTab->GetRows().GetLineCount());
 }
 
+// The older materials report's cells in one statement: the quantity of each item per sex, age and
+// vulnerable group, every point of the data set chosen.
+CString OlderHandStatement() {
+    const CString from = g_start.Format(u"%Y-%m-%d"), to = g_end.Format(u"%Y-%m-%d");
+    return u"SELECT dv.nItem,c.nSex,YEAR(dr.dDate)-c.nBirthYear AS nAge,h.nClientType,SUM(dv.nCount) FROM "
+           u"dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir m ON m.ROWID=dv.nItem AND "
+           u"m.nDirType=3 AND (m.nType&0x0FFF0000)<>0x70000 JOIN clientdata c ON c.ROWID=dv.nClientID LEFT JOIN "
+           u"clientdatachanges h ON h.nLastLinkID=dv.nClientID JOIN dir p ON p.ROWID=dr.nWorkPlace AND "
+           u"p.nDirType=1 WHERE dr.dDate BETWEEN '" + from + u"' AND '" + to +
+           u"' GROUP BY dv.nItem,c.nSex,nAge,h.nClientType";
+}
+
+// The older materials report, the newer one in items mode (clients table present) and the hand
+// statement, by turns.
+void BM_OlderMaterialsAgainstNewerAndHand(benchmark::State& state) {
+    ClientsTableForPeriod(g_start, g_end);
+    const CString hand = OlderHandStatement();
+    double wall[3] = {}, cpu[3] = {};
+    auto timed = [&](int k, const std::function<bool()>& step) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = CpuSeconds();
+        const bool bDone = step();
+        wall[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu[k] += CpuSeconds() - c0;
+        return bDone;
+    };
+    for (auto _ : state) {
+        const bool bDone = timed(0, [] {
+            CRepPeriodTandorDoc older;
+            older.m_dtFrom = g_start;
+            older.m_dtTo = g_end;
+            older.OnInitHTML(older.m_html);
+            return CString(older.m_html.GetString()).Find(u"id=TABCALC") >= 0;
+        }) && timed(1, [] {
+            auto newer = Report(false, false);
+            CAccStringT html;
+            return Build(*newer, html);
+        }) && timed(2, [&] {
+            CxResult rows = g_sql->Query(hand);
+            while (rows.isValid() && rows.FetchRow())
+                ;
+            return rows.isValid();
+        });
+        if (!bDone) {
+            state.SkipWithError("a build or the hand statement failed");
+            return;
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["s_older"] = wall[0] / n;
+    state.counters["s_newer"] = wall[1] / n;
+    state.counters["s_hand"] = wall[2] / n;
+    state.counters["ratio_older_hand"] = wall[2] > 0 ? wall[0] / wall[2] : 0;
+    state.counters["cpu_s_older"] = cpu[0] / n;
+    state.counters["cpu_s_newer"] = cpu[1] / n;
+    state.counters["cpu_s_hand"] = cpu[2] / n;
+}
+
 void Modes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"cons", "people"});
     for (int cons : {0, 1})
@@ -192,6 +254,7 @@ void FirstPageModes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_BuildAgainstHand)->Apply(Modes)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_FirstPage)->Apply(FirstPageModes)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_OlderMaterialsAgainstNewerAndHand)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_ExpandLine)->Arg(0)->Arg(1)->ArgName("people")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The program with the sample deployment's configuration, whose lists the data set's ids come from.

@@ -32,6 +32,7 @@ const MENUTABLEITEM kReportsMenu[] = {
     {MF_STRING, 6691, u"Охват за период"},
     {MF_STRING, 6896, u"Расширенный отчет по консультациям"},
     {MF_STRING, 6878, u"Сводный отчет по годам"},
+    {MF_STRING, 6938, u"Итоги по визитам за период"},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, 6709, u"Распределение визитов"},
     {MF_END, 7956, u"Отчет для QOLT"},

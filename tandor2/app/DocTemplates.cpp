@@ -24,7 +24,9 @@
 #include "tandor2/reports/CRepClientInfo.h"
 #include "tandor2/reports/CRepCompareChanges.h"
 #include "tandor2/reports/CRepNewConsult.h"
+#include "tandor2/reports/CRepPeriodTandorDoc.h"
 #include "tandor2/reports/CRepTrainings.h"
+#include "tandor2/reports/CRepVisitsDoc.h"
 #include "tandor2/reports/CRep_SvodnyiPoGodam.h"
 #include "tandor2/statements/CDDiary.h"
 #include "tandor2/trainings/CDTraining.h"
@@ -72,7 +74,15 @@ public:
             {5523, RUNTIME_CLASS(CRepClientInfo), RUNTIME_CLASS(CRepClientInfoDoc), RUNTIME_CLASS(CxMDIChildWnd)},
             {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRepNewConsult), RUNTIME_CLASS(CxMDIChildWnd)},
             {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRep_SvodnyiPoGodam), RUNTIME_CLASS(CxMDIChildWnd)},
+            {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRep_Tandor_VisSummary), RUNTIME_CLASS(CxMDIChildWnd)},
+            {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRep_SvodnyiOtchetPoGodam), RUNTIME_CLASS(CxMDIChildWnd)},
+            {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRepVisitsDoc), RUNTIME_CLASS(CxMDIChildWnd)},
+            {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRepVisitsNewDoc), RUNTIME_CLASS(CxMDIChildWnd)},
+            {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRepVisitsRegDoc), RUNTIME_CLASS(CxMDIChildWnd)},
             {6499, RUNTIME_CLASS(CRepCompareChanges), RUNTIME_CLASS(CRepCompareChangesDoc),
+             RUNTIME_CLASS(CxMDIChildWnd)},
+            {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRepPeriodTandorDoc), RUNTIME_CLASS(CxMDIChildWnd)},
+            {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRepPeriodTandorConsDoc),
              RUNTIME_CLASS(CxMDIChildWnd)},
         };
         for (const DocType& type : types)

@@ -8,13 +8,13 @@
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/dbmodel/CxResult.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
-#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/reportengine/CRepField.h"
 #include "tandor2/reportengine/ReportConfig.h"
 #include "tandor2/reports/CNdxToIDMap.h"
+#include "tandor2/reports/PeriodReportLines.h"
 #include "tandor2/reports/ReportPeriod.h"
 #include "tandor2/reports/TandorAgeGroups.h"
 #include "tandor2/shell/TNConfiguration.h"
@@ -28,8 +28,6 @@ using reportconfig::Translate;
 using Key = TYPE3<LONG>;
 
 constexpr LPCTSTR kKey = u"CRUslugiMaterialy::BuildHTML";
-constexpr LONG kTypeGroupMask = 0x0FFF0000;
-constexpr LONG kConsultationGroup = 0x70000;
 constexpr LONG kServiceGroup = 0x40000;
 constexpr LONG kInformationGroup = 0x50000;
 constexpr UINT kKeyBuckets = 10663;
@@ -78,34 +76,6 @@ CString Num(LONG n) {
     return s;
 }
 
-CString TableName(CxTable* pTable, LPCTSTR pszFallback) {
-    return pTable != nullptr ? pTable->GetTableName() : CString(pszFallback);
-}
-
-// The title of an id in a list of the configuration language, or the default.
-CString ListTitle(LPCTSTR pszTag, LONG nID, const CString& sDefault) {
-    CEnum2* pList = CurrentConfigList(pszTag);
-    int bFound = 0;
-    const CString title = pList != nullptr ? CString(pList->IDToString(static_cast<int>(nID), u"", &bFound))
-                                           : CString();
-    return bFound ? title : sDefault;
-}
-
-CString EnumTitle(CEnum2* pEnum, LONG nID) {
-    return pEnum != nullptr ? CString(pEnum->IDToString(static_cast<int>(nID), u"")) : CString();
-}
-
-// The outcomes of a consultation that get rows: all but "counted by code".
-std::vector<LONG> Outcomes() {
-    std::vector<LONG> out;
-    CEnum2* pEnum = g_pConsAndDir.Get();
-    for (POSITION pos = pEnum->InitScan_sEnum2(); pEnum->ScanNext_sEnum2(pos);)
-        if (pEnum->Current_sEnum2(pos)->ID != 1)
-            out.push_back(pEnum->Current_sEnum2(pos)->ID);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // The build stops with the report form's error page: a failure must not look like a result.
 [[noreturn]] void Fail(LPCTSTR pszBody, const CString& error) {
     throw CReport_Dialog::ErrorBox(
@@ -122,21 +92,6 @@ CxResult Select(CxSQL* pSQL, const CString& statement) {
 }
 
 } // namespace
-
-// ---- the cross-table
-
-CString CRUslugiMaterialy::CxTabCalcEx::GetStyle(CxTabLine* pRow, CxTabLine* pCol, int nRowIndex,
-                                                 int nColIndex) {
-    const LONG nData = pRow != nullptr ? static_cast<LONG>(pRow->GetData()) : 0;
-    if (nData != 0 && nData != m_nLastData) {
-        m_nLastData = nData;
-        m_nColour = m_nColour == 0xFFFFFF ? 0xD3D3D3 : 0xFFFFFF;
-    }
-    const DWORD rgb = ((m_nColour & 0xFF) << 16) | (m_nColour & 0xFF00) | ((m_nColour >> 16) & 0xFF);
-    CString colour;
-    colour.Format(u"%06x", rgb);
-    return CxTabCalc::GetStyle(pRow, pCol, nRowIndex, nColIndex) + u";background-color:#" + colour;
-}
 
 // ---- the dialog
 
@@ -267,32 +222,26 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     if (bCons)
         addCol(Key(1, 0, 0), &ageKey, tr(u"Без кода"), 1);
 
-    const CString R = TableName(g_pTableDailyReport, u"dailyreport");
-    const CString V = TableName(g_pTableDailyVisits, u"dailyvisits");
-    const CString C = TableName(g_pTableClientData, u"clientdata");
-    const CString H = TableName(g_pTableClientDataChanges, u"clientdatachanges");
-    const CString M = TableName(g_pTableMaterials, u"dir");
+    const PeriodReportTables t;
+    const CString& R = t.R;
+    const CString& V = t.V;
+    const CString& C = t.C;
+    const CString& H = t.H;
     CString where;
     if (m_nProjectID != -1)
         where += u" AND " + R + u".nProject=" + Num(m_nProjectID);
     if (m_nWorkerID > 0)
         where += u" AND " + R + u".nWorker1=" + Num(m_nWorkerID);
-    const CString from = SafeSQL(m_dtFrom.Format(u"%Y-%m-%d").GetString());
-    const CString to = SafeSQL(m_dtTo.Format(u"%Y-%m-%d").GetString());
     const CString joins = u" JOIN " + V + u" ON " + V + u".nReportID=" + R + u".ROWID";
-    const CString period = u" WHERE " + R + u".dDate>=" + from + where + u" AND " + R + u".dDate<=" + to;
+    const CString period = PeriodReportWhere(t, m_dtFrom, m_dtTo, where);
 
     // Statement 1: the vulnerable groups of the period's clients.
     addCol(typeKey, nullptr, tr(u"По уязвимой группе"), 0);
     {
-        CxResult types = Select(pSQL, u"SELECT " + H + u".nClientType FROM " + R + joins + u" LEFT JOIN " + H +
-                                          u" ON " + H + u".nLastLinkID=" + V + u".nClientID JOIN " + C +
-                                          u" ON  " + C + u".ROWID=" + V + u".nClientID JOIN " +
-                                          filter.GetName() + u" AS Filter ON Filter.ROWID=" + R +
-                                          u".nWorkPlace" + period + u" GROUP BY " + H + u".nClientType");
+        CxResult types = Select(pSQL, ClientTypesStatement(t, filter.GetName(), period));
         while (types.FetchRow()) {
-            const LONG t = types.LFieldValue(LONG{0});
-            addCol(Key(2, t, 0), &typeKey, ListTitle(u"RISKGROUP", t, CString()), 0);
+            const LONG nType = types.LFieldValue(LONG{0});
+            addCol(Key(2, nType, 0), &typeKey, ConfigListTitle(u"RISKGROUP", nType, CString()), 0);
         }
     }
     if (bCons)
@@ -327,46 +276,37 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         }
     };
     const LONG nTotal = rows.GetID(totalKey);
-    const std::vector<LONG> outcomes = Outcomes();
+    const std::vector<LONG> outcomes = ConsultationOutcomes();
     std::unordered_set<LONG> excluded;
     excluded.reserve(kExcludedBuckets);
     {
-        CxResult items = Select(pSQL, u"SELECT cString,nType,ROWID,nSpecFlags,nConfigGroup FROM " + M +
-                                          u" WHERE nDirType=3 AND NOT(" + M + u".bIsFolder) ORDER BY nType,cString");
+        CxResult items = Select(pSQL, DirectoryItemsStatement(t));
         xMaterialType* pTypes = g_pMaterialType.Get();
-        while (items.FetchRow()) {
-            const LONG N = items.LFieldValue(u"nType");
-            const LONG nItemID = items.LFieldValue(u"ROWID");
-            const LONG nConfig = items.LFieldValue(u"nConfigGroup");
-            const CString name = items.SFieldValue(u"cString");
-            const bool bConsItem = (N & kTypeGroupMask) == kConsultationGroup;
-            if (bConsItem != static_cast<bool>(bCons)) {
-                excluded.insert(nItemID);
-                continue;
-            }
+        ForEachReportItem(items, bCons, excluded, [&](const PeriodReportItem& item) {
             if (bCons) {
-                const CString clipped = ClipClientCode(name);
+                const CString clipped = ClipClientCode(item.name);
                 for (LONG v : outcomes) {
-                    const CString outcome = EnumTitle(g_pConsAndDir.Get(), v);
-                    const LONG nType = rowOnce(Key(nConfig, v, 3), nTotal,
-                                               ListTitle(u"REFERRALTYPES", nConfig, tr(u"Ошибка")) + u", " + outcome,
-                                               0, nConfig);
+                    const CString outcome = EnumItemTitle(g_pConsAndDir.Get(), v);
+                    const LONG nType = rowOnce(Key(item.nConfigGroup, v, 3), nTotal,
+                                               ConfigListTitle(u"REFERRALTYPES", item.nConfigGroup, tr(u"Ошибка")) +
+                                                   u", " + outcome,
+                                               0, item.nConfigGroup);
                     CString title;
                     title.Format(u"%s, %s", clipped.GetString(), outcome.GetString());
-                    rowAlways(Key(nItemID, v, 4), nType, title);
+                    rowAlways(Key(item.nID, v, 4), nType, title);
                 }
-                continue;
+                return;
             }
-            const auto* pType = pTypes->Lookup(N);
-            const LONG G = pType != nullptr ? pType->Group : -1;
+            const LONG G = item.nGroup;
             LONG nParent = nTotal;
             if (G != kServiceGroup && G != kInformationGroup)
-                nParent = rowOnce(Key(G, 0, 5), nTotal, EnumTitle(pTypes, G), 1, 0);
-            nParent = rowOnce(Key(N, 0, 6), nParent, EnumTitle(pTypes, N), 0, 0);
+                nParent = rowOnce(Key(G, 0, 5), nTotal, EnumItemTitle(pTypes, G), 1, 0);
+            nParent = rowOnce(Key(item.nType, 0, 6), nParent, EnumItemTitle(pTypes, item.nType), 0, 0);
             if (G == kServiceGroup)
-                nParent = rowOnce(Key(nConfig, 0, 7), nParent, ListTitle(u"SERVICES", nConfig, tr(u"Ошибка")), 0, 0);
-            rowAlways(Key(nItemID, 0, 0), nParent, name);
-        }
+                nParent = rowOnce(Key(item.nConfigGroup, 0, 7), nParent,
+                                  ConfigListTitle(u"SERVICES", item.nConfigGroup, tr(u"Ошибка")), 0, 0);
+            rowAlways(Key(item.nID, 0, 0), nParent, item.name);
+        });
     }
 
     // Statement 3: the quantities. Items are grouped by year too, so an age is the age of that
@@ -394,16 +334,7 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         quantity += u"," + V + u".nCount AS nSubID";
         grouping += u"," + V + u".nCount";
     }
-    // The other report's items are left on the server: grouping them only to skip them here took
-    // most of the statement's time.
-    CString skipped;
-    if (!excluded.empty()) {
-        std::vector<LONG> ids(excluded.begin(), excluded.end());
-        std::sort(ids.begin(), ids.end());
-        for (LONG nID : ids)
-            skipped += (skipped.IsEmpty() ? u" AND " + V + u".nItem NOT IN (" : CString(u",")) + Num(nID);
-        skipped += u")";
-    }
+    const CString skipped = ExcludedItemsClause(t, excluded);
     CxResult values = Select(pSQL, u"SELECT " + quantity + u"," + attributes + u" FROM " + R + joins + u" JOIN " +
                                        C + u" ON  " + C + u".ROWID=" + V + u".nClientID JOIN " + L +
                                        u" AS cli ON cli.nClientID=" + V + u".nClientID LEFT JOIN " + H + u" ON " +
@@ -452,10 +383,7 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         if (!bCons) {
             const LONG nRow = rows.Lookup(Key(nItem, 0, 0));
             if (nRow < 0) {
-                CString message = Translate(u"Нет данных о материале с кодом {id}", u"msgMatWithCodeID");
-                message.Replace(u"{id}", Num(nItem));
-                if (g_pThisAPP != nullptr)
-                    g_pThisAPP->AddErrorMessage(message);
+                CollectMissingItem(FALSE, nItem);
                 continue;
             }
             put(nRow, dValue, nClient);
@@ -467,10 +395,7 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
                 continue;
             const LONG nRow = rows.Lookup(Key(nItem, v, 4));
             if (nRow < 0) {
-                CString message = Translate(u"Нет данных о консультации с кодом {id}", u"msgConsWithCodeID");
-                message.Replace(u"{id}", Num(nItem));
-                if (g_pThisAPP != nullptr)
-                    g_pThisAPP->AddErrorMessage(message);
+                CollectMissingItem(TRUE, nItem);
                 continue;
             }
             put(nRow, dValue, nClient);

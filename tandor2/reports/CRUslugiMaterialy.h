@@ -9,6 +9,7 @@
 #include "pelmarlib/core/CAgeGroups.h"
 #include "pelmarlib/html/CxTabCalc.h"
 #include "tandor2/reports/CTandorReport_Dialog.h"
+#include "tandor2/reports/PeriodReportLines.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,20 +24,7 @@ constexpr UINT IDC_REPORT_PROJECT = 5163;
 class CRUslugiMaterialy : public CTandorReport_Dialog {
     DECLARE_DYNAMIC(CRUslugiMaterialy)
 public:
-    // Rows of one referral type share a background; the next type's rows get the other one.
-    class CxTabCalcEx : public CxTabCalc {
-    public:
-        CString GetStyle(CxTabLine* pRow, CxTabLine* pCol, int nRowIndex, int nColIndex) override;
-        // Every drawing of the page starts white, so expanding a line never swaps the colours.
-        void RestartColours() {
-            m_nLastData = 0;
-            m_nColour = 0xFFFFFF;
-        }
-
-        LONG m_nLastData = 0;
-        // Blue in the high byte, red in the low one.
-        DWORD m_nColour = 0xFFFFFF;
-    };
+    using CxTabCalcEx = CxTabCalcZebra;
 
     CRUslugiMaterialy();
     ~CRUslugiMaterialy() override;

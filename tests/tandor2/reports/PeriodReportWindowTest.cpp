@@ -4,13 +4,16 @@
 
 #include "tandor2/reports/CRReferAndCons.h"
 #include "tandor2/reports/CRUslugiMaterialy.h"
+#include "tandor2/reports/CRepPeriodTandorDoc.h"
 
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
+#include "platform/afx/controls/CDateTimeCtrl.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/web/FakeEngine.h"
 #include "platform/web/WebEngine.h"
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/shell/Shell.h"
+#include "tandor2/reportengine/CRepBaseView.h"
 #include "tandor2/shell/TNConfiguration.h"
 #include "tests/support/mysql/ReportDataFixture.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
@@ -238,7 +241,29 @@ bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
     return true;
 }
 
-class PeriodReportPictureTest : public PeriodReportWindow {};
+class PeriodReportPictureTest : public PeriodReportWindow {
+protected:
+    // The page drawn by the real engine in a window of its own.
+    void Draw(const CString& page, const char* picture) {
+        CWnd owner;
+        ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), u"picture", WS_POPUP | WS_VISIBLE,
+                                   CRect(0, 0, 980, 560), nullptr, 0));
+        CHTMLCtrl html;
+        ASSERT_EQ(html.Create(&owner), 1);
+        html.MoveWindow(0, 0, 980, 560);
+        ASSERT_TRUE(PumpUntil([&] { return html.HasDocument() != FALSE; }));
+        html.SetHTML(page);
+        EXPECT_TRUE(PumpUntil([&] {
+            CString shown;
+            html.GetBrowserHTML(shown);
+            return shown.Find(u"TABCALC") >= 0 && platform::web::IsEngineShown(*html.GetEngine());
+        }));
+        PumpUntil([] { return false; }, 1);
+        EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / picture).string().c_str()));
+        html.DestroyWindow();
+        owner.DestroyWindow();
+    }
+};
 
 // The pages as built and expanded in the report windows, drawn by the real engine in a window of
 // their own (the MDI windows of the fixture are not on a screen the engine draws to).
@@ -270,26 +295,47 @@ TEST_F(PeriodReportPictureTest, MaterialsExpandedOneLevelAndConsultationsWithThe
         const CString page(view->m_html.GetString());
         view->GetParentFrame()->DestroyWindow();
         Settle();
-
-        CWnd owner;
-        ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), u"picture", WS_POPUP | WS_VISIBLE,
-                                   CRect(0, 0, 980, 560), nullptr, 0));
-        CHTMLCtrl html;
-        ASSERT_EQ(html.Create(&owner), 1);
-        html.MoveWindow(0, 0, 980, 560);
-        ASSERT_TRUE(PumpUntil([&] { return html.HasDocument() != FALSE; }));
-        html.SetHTML(page);
-        EXPECT_TRUE(PumpUntil([&] {
-            CString shown;
-            html.GetBrowserHTML(shown);
-            return shown.Find(u"TABCALC") >= 0 && platform::web::IsEngineShown(*html.GetEngine());
-        }));
-        PumpUntil([] { return false; }, 1);
-        EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(),
-                                                     (OutputFolder() / c.picture).string().c_str()));
-        html.DestroyWindow();
-        owner.DestroyWindow();
+        Draw(page, c.picture);
     }
+}
+
+// The older materials report in the visit-report view, opened by its document's class name, built
+// for January on every point, with a type line and the sex columns expanded.
+TEST_F(PeriodReportPictureTest, OlderMaterialsReportExpanded) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    CDocument* doc = app.OpenDocument(u"older", RUNTIME_CLASS(CRepPeriodTandorDoc), nullptr);
+    Settle();
+    POSITION pos = doc != nullptr ? doc->GetFirstViewPosition() : nullptr;
+    auto* view = pos != nullptr ? dynamic_cast<CRepVisitsView*>(doc->GetNextView(pos)) : nullptr;
+    ASSERT_NE(view, nullptr) << "the document opens in the visit-report view";
+    FillClient(view->GetParentFrame());
+    Settle();
+    for (const auto& [nID, date] : {std::pair{IDC_REPORT_FROMDATE, COleDateTime(2011, 1, 1, 0, 0, 0)},
+                                    std::pair{IDC_REPORT_TODATE, COleDateTime(2011, 1, 31, 0, 0, 0)}}) {
+        auto* picker =
+            dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(view->GetDlgItem(static_cast<int>(nID))->m_hWnd));
+        ASSERT_NE(picker, nullptr);
+        picker->SetTime(date);
+    }
+    view->m_poshList.CheckByType(1, -1);
+    view->OnBuild();
+    Settle();
+    auto* report = static_cast<CRepPeriodTandorDoc*>(doc);
+    for (const char* title : {"Шприц 1мл", "По полу"}) {
+        const CString link = Link(Table(report->m_html.GetString()), title);
+        ASSERT_FALSE(link.IsEmpty()) << title;
+        EXPECT_EQ(report->OnProcessURL(link), 1);
+    }
+    const CString page(report->m_html.GetString());
+    EXPECT_NE(page.Find(u"Отчет за период по материалам"), -1);
+    // The item line under its type and the sexes under their header are shown now.
+    const std::string table = Table(page.GetString());
+    EXPECT_NE(table.find(">Шприц 1мл<"), std::string::npos) << table;
+    EXPECT_NE(table.find("Мужской"), std::string::npos) << table;
+    view->GetParentFrame()->DestroyWindow();
+    Settle();
+    Draw(page, "tandor2-period-older-materials.png");
 }
 
 } // namespace periodreportwindowtest

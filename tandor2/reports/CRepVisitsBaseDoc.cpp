@@ -1,0 +1,460 @@
+#include "tandor2/reports/CRepVisitsBaseDoc.h"
+
+#include "dbcore/sqlaccess/CSimpleSelect.h"
+#include "pelmarlib/core/Escaping.h"
+#include "tandor2/database/DataDictionary.h"
+#include "tandor2/reportengine/CRepBaseView.h"
+#include "tandor2/reportengine/CRepPresetSel.h"
+#include "tandor2/reportengine/ReportConfig.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using reportconfig::Translate;
+
+CString Num(long n) {
+    CString text;
+    text.Format(u"%ld", n);
+    return text;
+}
+
+CString TableName(CxTable* pTable, LPCTSTR pszDefault) {
+    return pTable != nullptr ? pTable->GetTableName() : CString(pszDefault);
+}
+
+// The run's fixed tables; temporary, so each connection has its own.
+constexpr const char16_t* kFast = u"_cache_fast";
+constexpr const char16_t* kClients = u"_cache_clients";
+constexpr const char16_t* kClientsJoin = u"_cache_clients.nClientID=_cache_fast.nClientID";
+
+// Sections "%CLASS%" and "%BODY%" filled in one pass.
+CString Cell(const CHTMLTemplate& tpl, LPCTSTR pszSection, const CString& cls, const CString& body) {
+    CxString cell = tpl.GetTemplate(pszSection);
+    cell.StrTr(u"%CLASS%", cls.GetString(), u"%BODY%", body.GetString(), nullptr);
+    return CString(cell);
+}
+
+} // namespace
+
+// ---- run data
+
+CRepVisitsRunData::CRepVisitsRunData(CRepView* pView, const CxOleDateTime& start, const CxOleDateTime& end)
+    : CRepBaseData(pView, start, end) {}
+
+CRepVisitsRunData::~CRepVisitsRunData() {
+    // Later tables may read earlier ones: dropped newest first.
+    while (!m_tables.empty())
+        m_tables.pop_back();
+}
+
+int CRepVisitsRunData::AddNote(const CString& text) {
+    if (text.IsEmpty())
+        return -1;
+    const auto found = m_noteNumbers.find(text);
+    if (found != m_noteNumbers.end())
+        return found->second;
+    m_notes.Add(text);
+    const int nNumber = static_cast<int>(m_notes.GetSize());
+    m_noteNumbers[text] = nNumber;
+    return nNumber;
+}
+
+CString CRepVisitsRunData::RunTable(const CString& script) {
+    const auto found = m_scripts.find(script);
+    if (found != m_scripts.end())
+        return found->second;
+    auto table = std::make_unique<CxSQLTempTable>();
+    // Owned before anything runs, so a failing statement leaves nothing behind.
+    table->SetExists();
+    const CString name = table->GetName();
+    m_tables.push_back(std::move(table));
+    m_scripts[script] = name;
+    for (int start = 0; start < script.GetLength();) {
+        int end = script.Find(u"@\n", start);
+        if (end < 0)
+            end = script.GetLength();
+        CString statement = script.Mid(start, end - start);
+        statement.Trim();
+        if (statement.Left(1) == u"!")
+            statement = statement.Mid(1);
+        statement.Replace(u"$$$", name);
+        if (!statement.IsEmpty())
+            QueryThrow(statement);
+        start = end + 2;
+    }
+    return name;
+}
+
+CString CRepVisitsRunData::PeriodClause(LPCTSTR pszColumn) const {
+    return CString(pszColumn) + u" BETWEEN STR_TO_DATE('" + m_dtStart.Format(u"%Y-%m-%d") + u"','%Y-%m-%d') AND STR_TO_DATE('" +
+           m_dtEnd.Format(u"%Y-%m-%d") + u"','%Y-%m-%d')";
+}
+
+// ---- the document
+
+IMPLEMENT_DYNAMIC(CRepVisitsBaseDoc, CRepBase)
+
+CRepVisitsBaseDoc::CRepVisitsBaseDoc() : m_catalogue(m_columns) {}
+CRepVisitsBaseDoc::~CRepVisitsBaseDoc() = default;
+
+void CRepVisitsBaseDoc::OnInitColumns() {
+    m_columns.RemoveAll();
+    m_columns.Add(new CxrpRiscGroup);
+    m_columns.Add(new CxrpSex);
+    m_columns.Add(new CxrpAge2);
+    m_columns.Add(new CxrpAgeGroup);
+    m_columns.Add(new CxrpAgeGroup2);
+    m_columns.Add(new CxrpClientOLDID);
+    m_columns.Add(new CxrpClients);
+    m_columns.Add(new CxrpRegion);
+    m_columns.Add(new CxrpVisits);
+    m_columns.Add(new CxrpSecondary);
+    m_columns.Add(new CxrpPDI);
+    m_columns.Add(new CxrpFirstPOU);
+    m_columns.Add(new CxrpFirstPOUType);
+    m_columns.Add(new CxrpFirstVisitDate);
+    m_columns.Add(new CxrpComment);
+    m_columns.Add(new CxrpDrugType);
+    m_columns.Add(new CxrpDrugFreq);
+    m_columns.Add(new CxrpEploymentStatus);
+    m_columns.Add(new CxrpEducationLevel);
+    m_columns.Add(new CxrpPlaceOfLiving);
+    m_columns.Add(new CxrpPOSH);
+    m_columns.Add(new CxrpTOWN);
+    m_columns.Add(new CxrpOBL);
+}
+
+Cxrp* CRepVisitsBaseDoc::FindColumn(int nID) const {
+    for (INT_PTR i = 0; i < m_columns.GetSize(); ++i)
+        if (m_columns[i] != nullptr && m_columns[i]->GetID() == nID)
+            return m_columns[i];
+    return nullptr;
+}
+
+int CRepVisitsBaseDoc::ProcessRepViewCommand(UINT nID, int bQuery) {
+    if (nID != IDC_REPVIEW_EDIT)
+        return 0;
+    if (bQuery)
+        return 1;
+    if (m_columns.GetSize() == 0)
+        OnInitColumns();
+    CRepView* pView = GetView();
+    CRepPresetSel dialog(&m_catalogue, pView);
+    const INT_PTR nResult = dialog.DoModal2();
+    auto* pVisits = dynamic_cast<CRepViewSX*>(pView);
+    auto* pList = pVisits != nullptr ? dynamic_cast<CRepPresetSelList*>(pVisits->GetPresetList()) : nullptr;
+    if (pList != nullptr && pList->GetSafeHwnd() != nullptr)
+        pList->LoadList(nResult == IDCANCEL ? -1 : dialog.GetChosenIndex());
+    return 1;
+}
+
+CRepBaseData* CRepVisitsBaseDoc::CreateReportData() {
+    auto* pView = dynamic_cast<CRepViewSX*>(GetView());
+    const CxOleDateTime from = pView != nullptr ? pView->m_dtFrom : CxOleDateTime(DATE(0));
+    const CxOleDateTime to = pView != nullptr ? pView->m_dtTo : CxOleDateTime(DATE(0));
+    return new CRepVisitsRunData(GetView(), from, to);
+}
+
+BOOL CRepVisitsBaseDoc::CheckReportKind() {
+    auto* pView = dynamic_cast<CRepViewSX*>(GetView());
+    auto* pList = pView != nullptr ? dynamic_cast<CRepPresetSelList*>(pView->GetPresetList()) : nullptr;
+    CRepVisitsRunData* pData = RunData();
+    if (pList != nullptr && pData != nullptr && pList->GetSelectedPreset(pData->m_visitPreset))
+        return TRUE;
+    DieMessage(Translate(u"Необходимо выбрать один из вариантов формирования отчета", u"msgNoRepType"),
+               Translate(u"Не все данные заданы для формирования отчета, нажмите кнопку «Изменить» и заполните "
+                         u"необходимые поля",
+                         u"msgNotAllReportData"));
+    return FALSE;
+}
+
+void CRepVisitsBaseDoc::LoadReportTemplate() {
+    CRepBase::LoadReportTemplate();
+    if (m_pTemplate.m_pObj == nullptr)
+        m_pTemplate = new CHTMLTemplate();
+    if (m_pTemplate->GetTemplateMap().GetCount() == 0)
+        m_pTemplate->LoadTemplate(IDR_REPORT_PAGE_TEMPLATE);
+}
+
+void CRepVisitsBaseDoc::AddCountColumn(Cxrp* pColumn) {
+    CRepVisitsRunData* pData = RunData();
+    pData->m_generated.Add(pColumn);
+    pData->m_runColumns.Add(pColumn);
+    pData->m_detailColumns.Add(pColumn);
+    pData->m_sumCountColumns.Add(pColumn);
+}
+
+void CRepVisitsBaseDoc::OnLoadMat() {
+    SetProgessMessage(Translate(u"Загрузка материалов", u"CRepVisitsBaseDoc::OnLoadMat"), 1);
+    CxResult result;
+    try {
+        result = RunData()->QueryThrow(u"SELECT nType FROM _cache_fast GROUP BY nType");
+    } catch (const CString&) {
+        // No material columns: the rest of the report still holds.
+        return;
+    }
+    while (result.FetchRow(-1))
+        AddCountColumn(new CxrpMat(static_cast<int>(result.LFieldValue(u"nType"))));
+}
+
+void CRepVisitsBaseDoc::OnBuildCommentList() {
+    CRepVisitsRunData* pData = RunData();
+    auto* pView = dynamic_cast<CRepViewSX*>(GetView());
+    pData->m_nWorker = 0;
+    if (pView != nullptr && pView->m_worker.GetSafeHwnd() != nullptr) {
+        int bNotFound = 0;
+        const long nWorker = pView->m_worker.GetRowID(&bNotFound);
+        pData->m_nWorker = nWorker > 0 ? static_cast<int>(nWorker) : 0;
+        if (pData->m_nWorker > 0) {
+            CString note = Translate(u"Отображаются только клиенты, которым предоставил услуги социальный работник: "
+                                     u"<b>{name}</b>",
+                                     u"CRepVisitsBaseDoc::OnBuildCommentList");
+            CString name;
+            pView->m_worker.GetWindowText(name);
+            note.Replace(u"{name}", SafeHTML(name));
+            pData->AddNote(note);
+        }
+    }
+    pData->AddNote(pData->m_filter.GetPoshList());
+}
+
+void CRepVisitsBaseDoc::BuildHeader(CAccStringT& acc) {
+    CRepVisitsRunData* pData = RunData();
+    CAccStringT cells;
+    for (INT_PTR i = 0; i < pData->m_detailColumns.GetSize(); ++i) {
+        Cxrp* pColumn = pData->m_detailColumns[i];
+        const int nNote = pData->AddNote(pColumn->GetComment());
+        const CString suffix = nNote != -1 ? u"<sup>" + Num(nNote) + u"</sup>" : CString();
+        cells.Append(Cell(*m_pTemplate.m_pObj, u"DT.HCELL", pColumn->GetCellClass(), SafeHTML(pColumn->GetTitle()) + suffix));
+    }
+    CxString row = m_pTemplate->GetTemplate(u"DT.HROW");
+    row.StrTr(u"%BODY%", cells.GetString(), nullptr);
+    acc.Append(row);
+}
+
+void CRepVisitsBaseDoc::BuildRow(CAccStringT& acc) {
+    CRepVisitsRunData* pData = RunData();
+    CAccStringT cells;
+    for (INT_PTR i = 0; i < pData->m_detailColumns.GetSize(); ++i) {
+        Cxrp* pColumn = pData->m_detailColumns[i];
+        // Counts are numbers or "&nbsp;" already; every other text is escaped.
+        const bool bCount = dynamic_cast<CxrpVisits*>(pColumn) != nullptr || dynamic_cast<CxrpMat*>(pColumn) != nullptr ||
+                            dynamic_cast<CxrpMonth*>(pColumn) != nullptr;
+        const CString value = pColumn->GetDetValue();
+        cells.Append(Cell(*m_pTemplate.m_pObj, u"DT.CELL", pColumn->GetCellClass(), bCount ? value : SafeHTML(value)));
+    }
+    CxString row = m_pTemplate->GetTemplate(u"DT.ROW");
+    row.StrTr(u"%BODY%", cells.GetString(), nullptr);
+    acc.Append(row);
+}
+
+void CRepVisitsBaseDoc::BuildSourceTables() {
+    CRepVisitsRunData* pData = RunData();
+    const CString points = pData->GetSelectedPOUTable();
+    if (points.IsEmpty())
+        throw SafeHTML(Translate(u"Не удалось подготовить список выбранных ПОУ", u"msgSelectedPOUFailed"));
+    const CString clients = pData->GetClientsTable();
+    const CString visits = TableName(g_pTableDailyVisits, u"dailyvisits");
+    const CString reports = TableName(g_pTableDailyReport, u"dailyreport");
+    const CString dir = TableName(g_pTableDir, u"dir");
+    // A run that failed on this connection may have left them.
+    pData->QueryThrow(u"DROP TEMPORARY TABLE IF EXISTS _cache_fast,_cache_clients");
+    auto fast = std::make_unique<CxSQLTempTable>(nullptr, kFast);
+    fast->SetExists();
+    auto cli = std::make_unique<CxSQLTempTable>(nullptr, kClients);
+    cli->SetExists();
+    CString worker;
+    if (pData->m_nWorker > 0)
+        worker = u" AND dr.nWorker1=" + Num(pData->m_nWorker);
+    // A consultation's count holds its flags: it counts once.
+    pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_fast (KEY i1 (nClientID),KEY i2 (nType)) ENGINE=MEMORY "
+                      u"SELECT dv.nClientID,dr.ROWID AS nReportID,dr.dDate,dr.nWorkplace AS nWorkPlace,d.nType,"
+                      u"IF((268369920&d.nType)=458752,1,dv.nCount) AS nCount FROM " +
+                      reports + u" AS dr JOIN " + points + u" AS pp ON pp.ROWID=dr.nWorkplace JOIN " + visits +
+                      u" AS dv ON dv.nReportID=dr.ROWID JOIN " + dir + u" AS d ON d.ROWID=dv.nItem WHERE " +
+                      pData->PeriodClause(u"dr.dDate") + worker);
+    pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_clients (PRIMARY KEY (nClientID)) SELECT c.nClientID,"
+                      u"c.cOClientCode,c.cGClientCode,c.nBirthYear,c.nSex,c.nFirstWorkplace AS nWorkPlace,"
+                      u"c.nRegionDataID,c.bSecondary,c.bPDI,c.dFirstDate,c.nFirstWorker1 AS nWorker1 FROM " +
+                      clients + u" AS c JOIN (SELECT DISTINCT nClientID FROM _cache_fast) AS f ON f.nClientID=c.nClientID");
+    pData->Own(std::move(fast));
+    pData->Own(std::move(cli));
+}
+
+void CRepVisitsBaseDoc::FillRunColumns() {
+    CRepVisitsRunData* pData = RunData();
+    const xTNReportPresets::xTNRepPreset& preset = pData->m_visitPreset;
+    for (int i = 0; i < preset.Detailed.GetCount(); ++i)
+        if (Cxrp* pColumn = FindColumn(preset.Detailed.GetID(i))) {
+            pData->m_detailColumns.Add(pColumn);
+            pData->m_runColumns.Add(pColumn);
+        }
+    for (int i = 0; i < preset.Summary.GetCount(); ++i)
+        if (Cxrp* pColumn = FindColumn(preset.Summary.GetID(i))) {
+            bool bIn = false;
+            for (INT_PTR j = 0; j < pData->m_runColumns.GetSize() && !bIn; ++j)
+                bIn = pData->m_runColumns[j] == pColumn;
+            if (!bIn)
+                pData->m_runColumns.Add(pColumn);
+        }
+}
+
+CString CRepVisitsBaseDoc::BuildDetailTable() {
+    CRepVisitsRunData* pData = RunData();
+    CSimpleSelect select;
+    select.Join(u"", kClients, kClientsJoin);
+    for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
+        pData->m_runColumns[i]->AddToSelect(1, select, pData);
+    OnPrepareSelect(select);
+    for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
+        pData->m_runColumns[i]->OnPreQuery(1, select, pData);
+    select.Group(u"_cache_fast.nClientID");
+    select.Order(u"_cache_clients.cGClientCode");
+    // Rows of one client stay together, whatever codes others have.
+    select.Order(u"_cache_fast.nClientID");
+    CAccStringT body;
+    BuildHeader(body);
+    if (!select.ExecPreQuery())
+        throw SafeHTML(Translate(u"Ошибка при подготовке запроса отчета", u"CRepVisitsBaseDoc::BuildDetailTable"));
+    CxResult result = pData->QueryThrow(select.Build(kFast));
+    for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
+        pData->m_runColumns[i]->Bind(&result);
+    while (result.FetchRow(-1)) {
+        for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
+            pData->m_runColumns[i]->IsRepeatedRow();
+        BuildRow(body);
+        OnRow();
+    }
+    for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
+        pData->m_runColumns[i]->Bind(nullptr);
+    if (pData->m_visitPreset.Detailed.GetCount() == 0)
+        return CString();
+    CxString table = m_pTemplate->GetTemplate(u"DT.REPORT");
+    table.StrTr(u"%BODY%", body.GetString(), nullptr);
+    return CString(table);
+}
+
+CString CRepVisitsBaseDoc::BuildSummaryTable() {
+    CRepVisitsRunData* pData = RunData();
+    const xTNReportPresets::xTNRepPreset& preset = pData->m_visitPreset;
+    if (preset.Summary.GetCount() == 0)
+        return CString();
+    std::vector<Cxrp*> keys, values;
+    for (int i = 0; i < preset.Summary.GetCount(); ++i)
+        if (Cxrp* pColumn = FindColumn(preset.Summary.GetID(i)))
+            ((pColumn->GetUsage() & kCxrpCount) != 0 ? values : keys).push_back(pColumn);
+    for (INT_PTR i = 0; i < pData->m_sumCountColumns.GetSize(); ++i)
+        values.push_back(pData->m_sumCountColumns[i]);
+    CSimpleSelect select;
+    select.Join(u"", kClients, kClientsJoin);
+    // Each grouping column groups by what its key is made of.
+    for (Cxrp* pColumn : keys)
+        pColumn->AddToSelect(0, select, pData);
+    for (Cxrp* pColumn : values)
+        pColumn->AddToSelect(0, select, pData);
+    CxResult result = pData->QueryThrow(select.Build(kFast));
+    struct Row {
+        std::vector<int> keys;
+        std::vector<CString> titles;
+        std::vector<double> values;
+    };
+    std::vector<Row> rows;
+    for (Cxrp* pColumn : keys)
+        pColumn->Bind(&result);
+    for (Cxrp* pColumn : values)
+        pColumn->Bind(&result);
+    while (result.FetchRow(-1)) {
+        Row row;
+        for (Cxrp* pColumn : keys)
+            row.keys.push_back(pColumn->GetKey());
+        // Rows of one combination (the groups made in the program) are one row.
+        auto same = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.keys == row.keys; });
+        if (same == rows.end()) {
+            for (Cxrp* pColumn : keys)
+                row.titles.push_back(pColumn->GetSumTitle());
+            row.values.assign(values.size(), 0.0);
+            rows.push_back(row);
+            same = rows.end() - 1;
+        }
+        for (size_t v = 0; v < values.size(); ++v)
+            same->values[v] += values[v]->GetValue();
+    }
+    for (Cxrp* pColumn : keys)
+        pColumn->Bind(nullptr);
+    for (Cxrp* pColumn : values)
+        pColumn->Bind(nullptr);
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.keys < b.keys; });
+    const CHTMLTemplate& tpl = *m_pTemplate.m_pObj;
+    CAccStringT body, head;
+    for (Cxrp* pColumn : keys)
+        head.Append(Cell(tpl, u"DT.HCELL", pColumn->GetCellClass(), SafeHTML(pColumn->GetTitle())));
+    for (Cxrp* pColumn : values) {
+        const int nNote = pData->AddNote(pColumn->GetComment());
+        const CString suffix = nNote != -1 ? u"<sup>" + Num(nNote) + u"</sup>" : CString();
+        head.Append(Cell(tpl, u"DT.HCELL", u"num", SafeHTML(pColumn->GetTitle()) + suffix));
+    }
+    CxString headRow = tpl.GetTemplate(u"DT.HROW");
+    headRow.StrTr(u"%BODY%", head.GetString(), nullptr);
+    body.Append(headRow);
+    for (const Row& row : rows) {
+        CAccStringT cells;
+        for (size_t k = 0; k < keys.size(); ++k)
+            cells.Append(Cell(tpl, u"DT.CELL", keys[k]->GetCellClass(), SafeHTML(row.titles[k])));
+        for (double value : row.values)
+            cells.Append(Cell(tpl, u"DT.CELL", u"num", CountText(value)));
+        CxString line = tpl.GetTemplate(u"DT.ROW");
+        line.StrTr(u"%BODY%", cells.GetString(), nullptr);
+        body.Append(line);
+    }
+    CxString table = tpl.GetTemplate(u"DT.REPORT");
+    table.StrTr(u"%BODY%", body.GetString(), nullptr);
+    return u"<br>" + CString(table);
+}
+
+CString CRepVisitsBaseDoc::BuildNotes() {
+    CRepVisitsRunData* pData = RunData();
+    if (pData->m_notes.GetSize() == 0)
+        return CString();
+    CAccStringT lines;
+    for (INT_PTR i = 0; i < pData->m_notes.GetSize(); ++i) {
+        CxString line = m_pTemplate->GetTemplate(u"COMMENT.DET");
+        // Notes are HTML already: the worker's name and the points were escaped when added.
+        line.StrTr(u"%ID%", Num(static_cast<long>(i + 1)).GetString(), u"%BODY%", pData->m_notes[i].GetString(), nullptr);
+        lines.Append(line);
+    }
+    CxString comment = m_pTemplate->GetTemplate(u"COMMENT");
+    comment.StrTr(u"%BODY%", lines.GetString(), nullptr);
+    return CString(comment);
+}
+
+void CRepVisitsBaseDoc::OnGenerateReport(CAccStringT& html) {
+    CRepVisitsRunData* pData = RunData();
+    OnPreparePeriod();
+    pData->m_bClipCodes = pData->m_visitPreset.ClipCodes;
+    auto* pView = dynamic_cast<CRepViewSX*>(GetView());
+    pData->m_filter.CreateTable(pView != nullptr ? &pView->m_poshList : nullptr);
+    // The worker limits the visit lines, so it is read before they are.
+    OnBuildCommentList();
+    BuildSourceTables();
+    FillRunColumns();
+    OnLoadMat();
+    const CString detail = BuildDetailTable();
+    const CString summary = m_bPlainSummary ? BuildSummaryTable() : CString();
+    CAccStringT finalRows;
+    OnPreFinalHTML(0, 0, finalRows);
+    CString extra;
+    if (finalRows.GetLength() > 0)
+        extra = u"<br><table align=\"center\" style=\"font-family:Arial;font-size:10pt;border-collapse:collapse\">" +
+                CString(finalRows.GetString()) + u"</table>";
+    CxString page = m_pTemplate->GetTemplate(u"REPORT");
+    const CString title = SafeHTML(GetReportTitle());
+    const CString from = pData->m_dtStart.Format(VAR_DATEVALUEONLY);
+    const CString to = pData->m_dtEnd.Format(VAR_DATEVALUEONLY);
+    const CString notes = BuildNotes();
+    const CString all = summary + extra;
+    page.StrTr(u"%TITLE%", title.GetString(), u"%FROM%", from.GetString(), u"%TO%", to.GetString(), u"%DETAIL%",
+               detail.GetString(), u"%SUMMARY%", all.GetString(), u"%COMMENT%", notes.GetString(), nullptr);
+    html.Append(page);
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The visit reports: a table of clients with the columns of the ticked version 1 preset and a
+// summary by its grouping columns. The document owns the column catalogue; each build makes its
+// own run data with the visit lines of the period ("_cache_fast") and their clients
+// ("_cache_clients") as temporary tables of the run's connection, dropped when the run ends, as
+// are the latest-row tables of the columns.
+
+#include "dbcore/sqlaccess/CxSQLTempTable.h"
+#include "pelmarlib/core/CxArray.h"
+#include "pelmarlib/core/CxMap.h"
+#include "pelmarlib/core/CxObj.h"
+#include "pelmarlib/html/CHTMLTemplate.h"
+#include "tandor2/orgs/CPoshList.h"
+#include "tandor2/reportengine/CRepBase.h"
+#include "tandor2/reportengine/CRepPresetEdit.h"
+#include "tandor2/reportengine/ReportPresets.h"
+#include "tandor2/reports/Cxrp.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class CSimpleSelect;
+
+// The data of one visit-report run.
+class CRepVisitsRunData : public CRepBaseData {
+public:
+    CRepVisitsRunData(CRepView* pView, const CxOleDateTime& start, const CxOleDateTime& end);
+    ~CRepVisitsRunData();
+
+    // -1 for an empty text; a text already noted keeps its number; numbers start at 1.
+    int AddNote(const CString& text);
+
+    // A temporary table of this run made by the script ("!" statements separated by "@" and a
+    // line feed, "$$$" its name); the same script gives the same table. Dropped with the run, so
+    // no later run sees rows of this one. Throws the failing statement and the server's error.
+    CString RunTable(const CString& script);
+    // A table of the run that other code made: dropped with the run, after the ones made later.
+    void Own(std::unique_ptr<CxSQLTempTable> table) { m_tables.push_back(std::move(table)); }
+    // The period clause on a date column.
+    CString PeriodClause(LPCTSTR pszColumn) const;
+
+    int m_bClipCodes = 0;
+    CPoshFilter m_filter;
+    int m_nWorker = 0;
+    CxArray<Cxrp*> m_runColumns;
+    CxArray<Cxrp*> m_detailColumns;
+    CxArray<Cxrp*> m_sumCountColumns;
+    CxObjArray<Cxrp*> m_generated;
+    CxArray<CString> m_notes;
+    std::map<CString, int> m_noteNumbers;
+    xTNReportPresets::xTNRepPreset m_visitPreset;
+
+private:
+    std::vector<std::unique_ptr<CxSQLTempTable>> m_tables;
+    std::map<CString, CString> m_scripts;
+};
+
+// The catalogue as the version 1 editor sees it.
+class CxrpCatalogue : public CPresetColumnCatalogue {
+public:
+    explicit CxrpCatalogue(CxObjArray<Cxrp*>& columns) : m_columns(columns) {}
+    int GetColumnCount() override { return static_cast<int>(m_columns.GetSize()); }
+    int GetColumnID(int nIndex) override { return m_columns[nIndex]->GetID(); }
+    CString GetColumnTitle(int nIndex) override { return m_columns[nIndex]->GetTitle(); }
+    int GetColumnUsage(int nIndex) override { return m_columns[nIndex]->GetUsage(); }
+
+private:
+    CxObjArray<Cxrp*>& m_columns;
+};
+
+class CRepVisitsBaseDoc : public CRepBase {
+    DECLARE_DYNAMIC(CRepVisitsBaseDoc)
+public:
+    CRepVisitsBaseDoc();
+    ~CRepVisitsBaseDoc() override;
+
+    int ProcessRepViewCommand(UINT nID, int bQuery) override;
+    // The version 1 preset ticked in the view.
+    BOOL CheckReportKind() override;
+    CRepBaseData* CreateReportData() override;
+    void LoadReportTemplate() override;
+    // The build: run data, source tables, run columns, the detailed and summary tables, the page.
+    void OnGenerateReport(CAccStringT& html) override;
+    void OnViewInit() override { OnInitColumns(); }
+
+    // ---- added virtual operations, in slot order
+    virtual void OnPreparePeriod() {}
+    virtual void OnInitColumns();
+    virtual void OnLoadMat();
+    virtual void OnBuildCommentList();
+    virtual void BuildRow(CAccStringT& acc);
+    virtual void BuildHeader(CAccStringT& acc);
+    virtual void OnPreFinalHTML(int n1, int n2, CAccStringT& acc) {
+        (void)n1;
+        (void)n2;
+        (void)acc;
+    }
+    virtual int OnRow() { return 0; }
+    virtual int OnPrepareSelect(CSimpleSelect& select) {
+        (void)select;
+        return 1;
+    }
+
+    // The run's data; null outside a run.
+    CRepVisitsRunData* RunData() const { return static_cast<CRepVisitsRunData*>(m_pData); }
+    // The catalogue column of the id, or null.
+    Cxrp* FindColumn(int nID) const;
+    // Appends a generated column to the generated, run, detail and summary count columns.
+    void AddCountColumn(Cxrp* pColumn);
+
+    CxObjArray<Cxrp*> m_columns;
+    CxObj<CHTMLTemplate*> m_pTemplate;
+    CxrpCatalogue m_catalogue;
+
+protected:
+    // False where a document writes its own summary instead.
+    bool m_bPlainSummary = true;
+    // The source tables of the run.
+    void BuildSourceTables();
+    void FillRunColumns();
+    CString BuildDetailTable();
+    CString BuildSummaryTable();
+    CString BuildNotes();
+};
