@@ -234,20 +234,41 @@ void CRepVisitsBaseDoc::BuildHeader(CAccStringT& acc) {
     acc.Append(row);
 }
 
-void CRepVisitsBaseDoc::BuildRow(CAccStringT& acc) {
+void CRepVisitsBaseDoc::PrepareRowCells() {
     CRepVisitsRunData* pData = RunData();
-    CAccStringT cells;
+    m_rowCells.clear();
     for (INT_PTR i = 0; i < pData->m_detailColumns.GetSize(); ++i) {
         Cxrp* pColumn = pData->m_detailColumns[i];
+        RowCell cell;
+        const CString text = Cell(*m_pTemplate.m_pObj, u"DT.CELL", pColumn->GetCellClass(), u"%BODY%");
+        const int n = text.Find(u"%BODY%");
+        cell.before = n >= 0 ? text.Left(n) : text;
+        cell.after = n >= 0 ? text.Mid(n + 6) : CString();
         // Counts are numbers or "&nbsp;" already; every other text is escaped.
-        const bool bCount = dynamic_cast<CxrpVisits*>(pColumn) != nullptr || dynamic_cast<CxrpMat*>(pColumn) != nullptr ||
-                            dynamic_cast<CxrpMonth*>(pColumn) != nullptr;
-        const CString value = pColumn->GetDetValue();
-        cells.Append(Cell(*m_pTemplate.m_pObj, u"DT.CELL", pColumn->GetCellClass(), bCount ? value : SafeHTML(value)));
+        cell.bRaw = dynamic_cast<CxrpVisits*>(pColumn) != nullptr || dynamic_cast<CxrpMat*>(pColumn) != nullptr ||
+                    dynamic_cast<CxrpMonth*>(pColumn) != nullptr;
+        m_rowCells.push_back(cell);
     }
-    CxString row = m_pTemplate->GetTemplate(u"DT.ROW");
-    row.StrTr(u"%BODY%", cells.GetString(), nullptr);
-    acc.Append(row);
+    const CString row = m_pTemplate->GetTemplate(u"DT.ROW");
+    const int n = row.Find(u"%BODY%");
+    m_rowBefore = n >= 0 ? row.Left(n) : row;
+    m_rowAfter = n >= 0 ? row.Mid(n + 6) : CString();
+}
+
+void CRepVisitsBaseDoc::BuildRow(CAccStringT& acc) {
+    CRepVisitsRunData* pData = RunData();
+    // The cells' texts around their values, made once per build: a year's table has a row per client.
+    if (m_rowCells.size() != static_cast<size_t>(pData->m_detailColumns.GetSize()))
+        PrepareRowCells();
+    acc.Append(m_rowBefore);
+    for (INT_PTR i = 0; i < pData->m_detailColumns.GetSize(); ++i) {
+        const RowCell& cell = m_rowCells[static_cast<size_t>(i)];
+        acc.Append(cell.before);
+        const CString value = pData->m_detailColumns[i]->GetDetValue();
+        acc.Append(cell.bRaw ? value : SafeHTML(value));
+        acc.Append(cell.after);
+    }
+    acc.Append(m_rowAfter);
 }
 
 void CRepVisitsBaseDoc::BuildSourceTables() {
@@ -269,7 +290,7 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
     if (pData->m_nWorker > 0)
         worker = u" AND dr.nWorker1=" + Num(pData->m_nWorker);
     // A consultation's count holds its flags: it counts once.
-    pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_fast (KEY i1 (nClientID),KEY i2 (nType)) ENGINE=MEMORY "
+    pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_fast (KEY i1 (nClientID),KEY i2 (nType)) ENGINE=MyISAM "
                       u"SELECT dv.nClientID,dr.ROWID AS nReportID,dr.dDate,dr.nWorkplace AS nWorkPlace,d.nType,"
                       u"IF((268369920&d.nType)=458752,1,dv.nCount) AS nCount FROM " +
                       reports + u" AS dr JOIN " + points + u" AS pp ON pp.ROWID=dr.nWorkplace JOIN " + visits +
@@ -316,6 +337,7 @@ CString CRepVisitsBaseDoc::BuildDetailTable() {
     select.Order(u"_cache_fast.nClientID");
     CAccStringT body;
     BuildHeader(body);
+    PrepareRowCells();
     if (!select.ExecPreQuery())
         throw SafeHTML(Translate(u"Ошибка при подготовке запроса отчета", u"CRepVisitsBaseDoc::BuildDetailTable"));
     CxResult result = pData->QueryThrow(select.Build(kFast));

@@ -122,4 +122,14 @@ protected:
     CString BuildDetailTable();
     CString BuildSummaryTable();
     CString BuildNotes();
+    // The detail row's template texts around each value.
+    void PrepareRowCells();
+    struct RowCell {
+        CString before;
+        CString after;
+        bool bRaw = false;
+    };
+    std::vector<RowCell> m_rowCells;
+    CString m_rowBefore;
+    CString m_rowAfter;
 };
