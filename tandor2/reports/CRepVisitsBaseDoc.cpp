@@ -8,6 +8,8 @@
 #include "tandor2/reportengine/ReportConfig.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -322,7 +324,7 @@ void CRepVisitsBaseDoc::FillRunColumns() {
         }
 }
 
-CString CRepVisitsBaseDoc::BuildDetailTable() {
+void CRepVisitsBaseDoc::BuildDetailTable(CAccStringT& out) {
     CRepVisitsRunData* pData = RunData();
     CSimpleSelect select;
     select.Join(u"", kClients, kClientsJoin);
@@ -352,10 +354,14 @@ CString CRepVisitsBaseDoc::BuildDetailTable() {
     for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
         pData->m_runColumns[i]->Bind(nullptr);
     if (pData->m_visitPreset.Detailed.GetCount() == 0)
-        return CString();
-    CxString table = m_pTemplate->GetTemplate(u"DT.REPORT");
-    table.StrTr(u"%BODY%", body.GetString(), nullptr);
-    return CString(table);
+        return;
+    // A year's table has a row per client: it is copied once, into its place.
+    const CString table = m_pTemplate->GetTemplate(u"DT.REPORT");
+    const int n = table.Find(u"%BODY%");
+    out.Append(n >= 0 ? table.Left(n) : table);
+    out.Append(body.GetString());
+    if (n >= 0)
+        out.Append(table.Mid(n + 6));
 }
 
 CString CRepVisitsBaseDoc::BuildSummaryTable() {
@@ -462,7 +468,8 @@ void CRepVisitsBaseDoc::OnGenerateReport(CAccStringT& html) {
     BuildSourceTables();
     FillRunColumns();
     OnLoadMat();
-    const CString detail = BuildDetailTable();
+    CAccStringT detail;
+    BuildDetailTable(detail);
     const CString summary = m_bPlainSummary ? BuildSummaryTable() : CString();
     CAccStringT finalRows;
     OnPreFinalHTML(0, 0, finalRows);
@@ -470,13 +477,33 @@ void CRepVisitsBaseDoc::OnGenerateReport(CAccStringT& html) {
     if (finalRows.GetLength() > 0)
         extra = u"<br><table align=\"center\" style=\"font-family:Arial;font-size:10pt;border-collapse:collapse\">" +
                 CString(finalRows.GetString()) + u"</table>";
-    CxString page = m_pTemplate->GetTemplate(u"REPORT");
+    const CString page = m_pTemplate->GetTemplate(u"REPORT");
     const CString title = SafeHTML(GetReportTitle());
     const CString from = pData->m_dtStart.Format(VAR_DATEVALUEONLY);
     const CString to = pData->m_dtEnd.Format(VAR_DATEVALUEONLY);
     const CString notes = BuildNotes();
     const CString all = summary + extra;
-    page.StrTr(u"%TITLE%", title.GetString(), u"%FROM%", from.GetString(), u"%TO%", to.GetString(), u"%DETAIL%",
-               detail.GetString(), u"%SUMMARY%", all.GetString(), u"%COMMENT%", notes.GetString(), nullptr);
-    html.Append(page);
+    const std::pair<LPCTSTR, LPCTSTR> values[] = {{u"%TITLE%", title.GetString()},  {u"%FROM%", from.GetString()},
+                                                  {u"%TO%", to.GetString()},        {u"%DETAIL%", detail.GetString()},
+                                                  {u"%SUMMARY%", all.GetString()}, {u"%COMMENT%", notes.GetString()}};
+    // One pass straight into the page, so a placeholder inside a value is not replaced again.
+    for (int pos = 0; pos < page.GetLength();) {
+        const int next = page.Find(u'%', pos);
+        if (next < 0) {
+            html.Append(page.Mid(pos));
+            break;
+        }
+        html.Append(page.Mid(pos, next - pos));
+        const std::pair<LPCTSTR, LPCTSTR>* found = nullptr;
+        for (const auto& value : values)
+            if (page.Mid(next, static_cast<int>(std::char_traits<char16_t>::length(value.first))) == value.first)
+                found = &value;
+        if (found != nullptr) {
+            html.Append(found->second != nullptr ? found->second : u"");
+            pos = next + static_cast<int>(std::char_traits<char16_t>::length(found->first));
+        } else {
+            html.Append(u"%");
+            pos = next + 1;
+        }
+    }
 }
