@@ -8,6 +8,8 @@
 #include "tandor2/reportengine/ReportConfig.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -234,20 +236,41 @@ void CRepVisitsBaseDoc::BuildHeader(CAccStringT& acc) {
     acc.Append(row);
 }
 
-void CRepVisitsBaseDoc::BuildRow(CAccStringT& acc) {
+void CRepVisitsBaseDoc::PrepareRowCells() {
     CRepVisitsRunData* pData = RunData();
-    CAccStringT cells;
+    m_rowCells.clear();
     for (INT_PTR i = 0; i < pData->m_detailColumns.GetSize(); ++i) {
         Cxrp* pColumn = pData->m_detailColumns[i];
+        RowCell cell;
+        const CString text = Cell(*m_pTemplate.m_pObj, u"DT.CELL", pColumn->GetCellClass(), u"%BODY%");
+        const int n = text.Find(u"%BODY%");
+        cell.before = n >= 0 ? text.Left(n) : text;
+        cell.after = n >= 0 ? text.Mid(n + 6) : CString();
         // Counts are numbers or "&nbsp;" already; every other text is escaped.
-        const bool bCount = dynamic_cast<CxrpVisits*>(pColumn) != nullptr || dynamic_cast<CxrpMat*>(pColumn) != nullptr ||
-                            dynamic_cast<CxrpMonth*>(pColumn) != nullptr;
-        const CString value = pColumn->GetDetValue();
-        cells.Append(Cell(*m_pTemplate.m_pObj, u"DT.CELL", pColumn->GetCellClass(), bCount ? value : SafeHTML(value)));
+        cell.bRaw = dynamic_cast<CxrpVisits*>(pColumn) != nullptr || dynamic_cast<CxrpMat*>(pColumn) != nullptr ||
+                    dynamic_cast<CxrpMonth*>(pColumn) != nullptr;
+        m_rowCells.push_back(cell);
     }
-    CxString row = m_pTemplate->GetTemplate(u"DT.ROW");
-    row.StrTr(u"%BODY%", cells.GetString(), nullptr);
-    acc.Append(row);
+    const CString row = m_pTemplate->GetTemplate(u"DT.ROW");
+    const int n = row.Find(u"%BODY%");
+    m_rowBefore = n >= 0 ? row.Left(n) : row;
+    m_rowAfter = n >= 0 ? row.Mid(n + 6) : CString();
+}
+
+void CRepVisitsBaseDoc::BuildRow(CAccStringT& acc) {
+    CRepVisitsRunData* pData = RunData();
+    // The cells' texts around their values, made once per build: a year's table has a row per client.
+    if (m_rowCells.size() != static_cast<size_t>(pData->m_detailColumns.GetSize()))
+        PrepareRowCells();
+    acc.Append(m_rowBefore);
+    for (INT_PTR i = 0; i < pData->m_detailColumns.GetSize(); ++i) {
+        const RowCell& cell = m_rowCells[static_cast<size_t>(i)];
+        acc.Append(cell.before);
+        const CString value = pData->m_detailColumns[i]->GetDetValue();
+        acc.Append(cell.bRaw ? value : SafeHTML(value));
+        acc.Append(cell.after);
+    }
+    acc.Append(m_rowAfter);
 }
 
 void CRepVisitsBaseDoc::BuildSourceTables() {
@@ -269,7 +292,7 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
     if (pData->m_nWorker > 0)
         worker = u" AND dr.nWorker1=" + Num(pData->m_nWorker);
     // A consultation's count holds its flags: it counts once.
-    pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_fast (KEY i1 (nClientID),KEY i2 (nType)) ENGINE=MEMORY "
+    pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_fast (KEY i1 (nClientID),KEY i2 (nType)) ENGINE=MyISAM "
                       u"SELECT dv.nClientID,dr.ROWID AS nReportID,dr.dDate,dr.nWorkplace AS nWorkPlace,d.nType,"
                       u"IF((268369920&d.nType)=458752,1,dv.nCount) AS nCount FROM " +
                       reports + u" AS dr JOIN " + points + u" AS pp ON pp.ROWID=dr.nWorkplace JOIN " + visits +
@@ -301,7 +324,7 @@ void CRepVisitsBaseDoc::FillRunColumns() {
         }
 }
 
-CString CRepVisitsBaseDoc::BuildDetailTable() {
+void CRepVisitsBaseDoc::BuildDetailTable(CAccStringT& out) {
     CRepVisitsRunData* pData = RunData();
     CSimpleSelect select;
     select.Join(u"", kClients, kClientsJoin);
@@ -316,6 +339,7 @@ CString CRepVisitsBaseDoc::BuildDetailTable() {
     select.Order(u"_cache_fast.nClientID");
     CAccStringT body;
     BuildHeader(body);
+    PrepareRowCells();
     if (!select.ExecPreQuery())
         throw SafeHTML(Translate(u"Ошибка при подготовке запроса отчета", u"CRepVisitsBaseDoc::BuildDetailTable"));
     CxResult result = pData->QueryThrow(select.Build(kFast));
@@ -330,10 +354,14 @@ CString CRepVisitsBaseDoc::BuildDetailTable() {
     for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
         pData->m_runColumns[i]->Bind(nullptr);
     if (pData->m_visitPreset.Detailed.GetCount() == 0)
-        return CString();
-    CxString table = m_pTemplate->GetTemplate(u"DT.REPORT");
-    table.StrTr(u"%BODY%", body.GetString(), nullptr);
-    return CString(table);
+        return;
+    // A year's table has a row per client: it is copied once, into its place.
+    const CString table = m_pTemplate->GetTemplate(u"DT.REPORT");
+    const int n = table.Find(u"%BODY%");
+    out.Append(n >= 0 ? table.Left(n) : table);
+    out.Append(body.GetString());
+    if (n >= 0)
+        out.Append(table.Mid(n + 6));
 }
 
 CString CRepVisitsBaseDoc::BuildSummaryTable() {
@@ -440,7 +468,8 @@ void CRepVisitsBaseDoc::OnGenerateReport(CAccStringT& html) {
     BuildSourceTables();
     FillRunColumns();
     OnLoadMat();
-    const CString detail = BuildDetailTable();
+    CAccStringT detail;
+    BuildDetailTable(detail);
     const CString summary = m_bPlainSummary ? BuildSummaryTable() : CString();
     CAccStringT finalRows;
     OnPreFinalHTML(0, 0, finalRows);
@@ -448,13 +477,33 @@ void CRepVisitsBaseDoc::OnGenerateReport(CAccStringT& html) {
     if (finalRows.GetLength() > 0)
         extra = u"<br><table align=\"center\" style=\"font-family:Arial;font-size:10pt;border-collapse:collapse\">" +
                 CString(finalRows.GetString()) + u"</table>";
-    CxString page = m_pTemplate->GetTemplate(u"REPORT");
+    const CString page = m_pTemplate->GetTemplate(u"REPORT");
     const CString title = SafeHTML(GetReportTitle());
     const CString from = pData->m_dtStart.Format(VAR_DATEVALUEONLY);
     const CString to = pData->m_dtEnd.Format(VAR_DATEVALUEONLY);
     const CString notes = BuildNotes();
     const CString all = summary + extra;
-    page.StrTr(u"%TITLE%", title.GetString(), u"%FROM%", from.GetString(), u"%TO%", to.GetString(), u"%DETAIL%",
-               detail.GetString(), u"%SUMMARY%", all.GetString(), u"%COMMENT%", notes.GetString(), nullptr);
-    html.Append(page);
+    const std::pair<LPCTSTR, LPCTSTR> values[] = {{u"%TITLE%", title.GetString()},  {u"%FROM%", from.GetString()},
+                                                  {u"%TO%", to.GetString()},        {u"%DETAIL%", detail.GetString()},
+                                                  {u"%SUMMARY%", all.GetString()}, {u"%COMMENT%", notes.GetString()}};
+    // One pass straight into the page, so a placeholder inside a value is not replaced again.
+    for (int pos = 0; pos < page.GetLength();) {
+        const int next = page.Find(u'%', pos);
+        if (next < 0) {
+            html.Append(page.Mid(pos));
+            break;
+        }
+        html.Append(page.Mid(pos, next - pos));
+        const std::pair<LPCTSTR, LPCTSTR>* found = nullptr;
+        for (const auto& value : values)
+            if (page.Mid(next, static_cast<int>(std::char_traits<char16_t>::length(value.first))) == value.first)
+                found = &value;
+        if (found != nullptr) {
+            html.Append(found->second != nullptr ? found->second : u"");
+            pos = next + static_cast<int>(std::char_traits<char16_t>::length(found->first));
+        } else {
+            html.Append(u"%");
+            pos = next + 1;
+        }
+    }
 }

@@ -119,7 +119,18 @@ protected:
     // The source tables of the run.
     void BuildSourceTables();
     void FillRunColumns();
-    CString BuildDetailTable();
+    // Appends the detailed table (when the preset has one) after running its rows.
+    void BuildDetailTable(CAccStringT& out);
     CString BuildSummaryTable();
     CString BuildNotes();
+    // The detail row's template texts around each value.
+    void PrepareRowCells();
+    struct RowCell {
+        CString before;
+        CString after;
+        bool bRaw = false;
+    };
+    std::vector<RowCell> m_rowCells;
+    CString m_rowBefore;
+    CString m_rowAfter;
 };

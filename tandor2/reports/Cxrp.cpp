@@ -119,6 +119,7 @@ void Cxrp::Bind(CxResult* pResult) {
     ++m_nBinding;
     m_first = Cache();
     m_second = Cache();
+    m_nTextPos = -2;
 }
 
 LONG Cxrp::ReadInt(LPCTSTR pszName) {
@@ -130,9 +131,13 @@ LONG Cxrp::ReadInt2(LPCTSTR pszName) {
 }
 
 CString Cxrp::ReadText(LPCTSTR pszName) {
-    if (m_pResult == nullptr || m_pResult->FieldPos(pszName, 1) < 0)
+    if (m_pResult == nullptr)
         return CString();
-    return m_pResult->SFieldValue(pszName);
+    if (m_nTextPos == -2 || m_textName != pszName) {
+        m_textName = pszName;
+        m_nTextPos = m_pResult->FieldPos(pszName, 1);
+    }
+    return m_nTextPos < 0 ? CString() : m_pResult->SFieldValue(m_nTextPos);
 }
 
 CString CountText(double value) {

@@ -69,6 +69,9 @@ private:
     LONG Read(Cache& cache, LPCTSTR pszName);
     Cache m_first;
     Cache m_second;
+    // The position of the last text column read, looked up once per binding.
+    CString m_textName;
+    LONG m_nTextPos = -2;
 };
 
 // A count as shown in a cell: "12" for 12.0, "&nbsp;" for 0.

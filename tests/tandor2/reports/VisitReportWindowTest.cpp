@@ -137,6 +137,8 @@ TEST_F(VisitReportWindow, APresetMadeThroughEditIsTickedBuildsAndOutlivesTheWind
                     return ADD_FAILURE(), IDCANCEL;
                 pPage->GetList().LoadFromXMLIDArray(page == 0 ? summary.m_Items : detail.m_Items);
                 pPage->CheckDlgButton(IDC_REPPRESET_GENERATE, BST_CHECKED);
+                pPage->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REPPRESET_GENERATE, BN_CLICKED),
+                                   reinterpret_cast<LPARAM>(pPage->GetDlgItem(IDC_REPPRESET_GENERATE)->m_hWnd));
                 platform::test::RunUntilIdle();
                 EXPECT_TRUE(platform::SaveTopLevelWindowPng(
                     edit.hwnd, (OutputFolder() / (page == 0 ? "VisitPresetSummary.png" : "VisitPresetDetails.png"))

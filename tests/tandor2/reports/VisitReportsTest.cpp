@@ -158,6 +158,20 @@ TEST_F(VisitReportsTest, ColumnsSelectAndShowTheirCells) {
     while (towns.FetchRow(-1))
         regions.push_back(region.GetSumTitle().ToUtf8() + "/" + std::to_string(region.GetKey()));
     EXPECT_EQ(regions, (std::vector<std::string>{"Ошибка/0", "Верх/500", "Сев/1", "Ошибка/-1"}));
+
+    // A row of the same client as the row before is a repeated one, compared in the program; a new
+    // result starts afresh.
+    CxrpPOSH point;
+    std::vector<int> repeated;
+    for (int pass = 0; pass < 2; ++pass) {
+        CxResult clients = SQL().Query(u"SELECT 5 AS nPoshClientID UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 5");
+        point.Bind(&clients);
+        while (clients.FetchRow(-1)) {
+            repeated.push_back(point.IsRepeatedRow());
+            EXPECT_EQ(point.IsRepeatedRow(), repeated.back()); // asked twice, the same row
+        }
+    }
+    EXPECT_EQ(repeated, (std::vector<int>{0, 1, 0, 0, 0, 1, 0, 0}));
 }
 
 TEST_F(VisitReportsTest, LatestHistoryRowsAreSharedAndOnePerClient) {
