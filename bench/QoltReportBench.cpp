@@ -353,7 +353,7 @@ int main(int argc, char** argv) {
         }
         // The busiest year and its busiest quarter.
         CxResult busiest = g_sql->Query(u"SELECT YEAR(dDate) AS y,QUARTER(dDate) AS q FROM dailyreport GROUP BY "
-                                        u"y,q ORDER BY COUNT(*) DESC LIMIT 1");
+                                        u"y,q ORDER BY COUNT(*) DESC,y,q LIMIT 1");
         const bool bFound = busiest.isValid() && busiest.FetchRow(0);
         const int y = bFound ? static_cast<int>(busiest.LFieldValue(LONG{0})) : 2024;
         const int q = bFound ? static_cast<int>(busiest.LFieldValue(LONG{1})) : 1;
