@@ -208,10 +208,13 @@ void CReport::_OnBuild(BHTMLPARAM& param) {
         m_html.Empty();
         m_html.Append(text);
     }
-    if (param == bhpSpreadsheet)
+    if (param == bhpSpreadsheet) {
+        // The workbook goes to the spreadsheet program; the shown page stays, and so must the state.
+        SetProgessMessage(Tr(u"Готово", u"msgDone"));
         SetBuildState(1);
-    else
+    } else {
         UpdateHTML();
+    }
 }
 
 void CReport::ReloadHTML() {

@@ -6,6 +6,7 @@
 #include "pelmarlib/core/NumberFormat.h"
 #include "platform/base/crt/WideNumber.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -218,6 +219,11 @@ void CXML2HTML::BuildFirstSheet(xWorkbook::xWorksheet& sheet) {
         m_acc.Append(u"px'>&nbsp;</td>");
     }
     m_acc.Append(u"</tr>");
+    // The last row each column is spanned down to by a cell of an earlier row.
+    std::vector<INT_PTR> coveredTo;
+    const auto covered = [&](int nCol, INT_PTR nRow) {
+        return static_cast<size_t>(nCol) < coveredTo.size() && coveredTo[static_cast<size_t>(nCol)] >= nRow;
+    };
     for (INT_PTR r = 0; r < table.m_arRows.GetSize(); ++r) {
         xTable::xRow& row = *table.m_arRows[r];
         m_acc.Append(u"<tr");
@@ -226,8 +232,22 @@ void CXML2HTML::BuildFirstSheet(xWorkbook::xWorksheet& sheet) {
             m_acc.Append(row.m_sHeight);
         }
         m_acc.AppendChar(u'>');
+        int nCol = 1;
         for (INT_PTR c = 0; c < row.m_arCell.GetSize(); ++c) {
             xCell& cell = *row.m_arCell[c];
+            // Columns a cell's index skips stay empty, unless a cell above spans down over them:
+            // without their cells the row's later cells would stand in the wrong columns.
+            for (; nCol < std::min(cell.m_nIndex, kMaxColumns + 1); ++nCol)
+                if (!covered(nCol, r))
+                    m_acc.Append(u"<td></td>");
+            if (cell.m_nMergeDown > 0) {
+                const int nLast = std::min(nCol + std::max(cell.m_nMergeAcross, 0), kMaxColumns);
+                if (static_cast<size_t>(nLast) >= coveredTo.size())
+                    coveredTo.resize(static_cast<size_t>(nLast) + 1, -1);
+                for (int k = nCol; k <= nLast; ++k)
+                    coveredTo[static_cast<size_t>(k)] = r + cell.m_nMergeDown;
+            }
+            nCol += std::max(cell.m_nMergeAcross, 0) + 1;
             m_acc.Append(u"<td");
             if (cell.m_nMergeAcross + 1 > 1) {
                 m_acc.Append(u" COLSPAN=");

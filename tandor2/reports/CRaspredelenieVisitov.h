@@ -30,6 +30,7 @@ public:
     void DoDataExchange(CDataExchange* pDX) override;
     void BuildReport(CAccStringT& acc, BHTMLPARAM& param) override;
     CString GetReportTitle() override;
+    void OnFloatingInit(UINT nFlag) override;
 
     // One row of diagrams; -1 is all chosen points.
     void ProcessPosh(long nPoshID, LPCTSTR pszName, CAccStringT& acc);

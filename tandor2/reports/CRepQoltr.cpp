@@ -20,10 +20,12 @@ const DLGITEMTEMPLATE kItems[] = {
     {u"STATIC", u"Период:", 0xFFFF, kChild, 0, 5, 7, 30, 8},
     {u"SysDateTimePick32", u"", IDC_REPORT_FROMDATE, kChild | WS_TABSTOP, 0, 37, 5, 70, 13},
     {u"STATIC", u"-", 0xFFFF, kChild, 0, 111, 7, 6, 8},
-    {u"SysDateTimePick32", u"", IDC_REPORT_TODATE, kChild | WS_TABSTOP, 0, 119, 5, 70, 13},
+    // Wider than the first: beside the calendar it holds the period button, and the whole date
+    // must still show.
+    {u"SysDateTimePick32", u"", IDC_REPORT_TODATE, kChild | WS_TABSTOP, 0, 119, 5, 84, 13},
     // Made hidden: the quarterly form always counts from the period's first day.
     {u"BUTTON", u"С начала периода", IDC_REP_QOLTR_FROM_START, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
-     195, 6, 80, 10},
+     209, 6, 66, 10},
     {u"STATIC", u"Организации и ПОУ", IDC_REP_QOLTR_TREE_LABEL, kChild, 0, 5, 26, 120, 8},
     {u"BUTTON", u" ", IDC_POSH_CHECK, kChild | WS_TABSTOP, 0, 230, 22, 14, 14},
     {u"BUTTON", u" ", IDC_POSH_UNCHECK, kChild | WS_TABSTOP, 0, 246, 22, 14, 14},

@@ -333,4 +333,35 @@ TEST(CXML2HTMLTest, ThePageOfTheFirstWorksheet) {
     EXPECT_NE(Xml(book).Find(u"<ss:Data ss:Type=\"String\"><Font html:Color=\"#0000FF\">"), -1);
 }
 
+// A cell's index leaves the columns it skips empty on the page, unless a cell of an earlier row spans
+// down over them; without that a header that starts in the second column would stand over the
+// wrong columns.
+TEST(CXML2HTMLTest, SkippedColumnsGetEmptyCellsOnThePage) {
+    const struct Case {
+        const char* name;
+        LPCTSTR rows;
+        LPCTSTR html; // the rows as rendered
+    } cases[] = {
+        {"an index after the first column", u"<Row><Cell ss:Index=\"2\"><Data>h</Data></Cell><Cell/></Row>",
+         u"<tr><td></td><td>h</td><td></td></tr>"},
+        {"a gap between two cells", u"<Row><Cell/><Cell ss:Index=\"4\"/></Row>",
+         u"<tr><td></td><td></td><td></td><td></td></tr>"},
+        {"a column spanned down from above",
+         u"<Row><Cell ss:MergeDown=\"1\"><Data>1</Data></Cell><Cell/></Row><Row><Cell ss:Index=\"2\"/></Row>"
+         u"<Row><Cell ss:Index=\"2\"/></Row>",
+         u"<tr><td ROWSPAN=2>1</td><td></td></tr><tr><td></td></tr><tr><td></td><td></td></tr>"},
+        {"a merge across spanned down", u"<Row><Cell ss:MergeAcross=\"1\" ss:MergeDown=\"1\"/></Row>"
+         u"<Row><Cell ss:Index=\"4\"/></Row>",
+         u"<tr><td COLSPAN=2 ROWSPAN=2></td></tr><tr><td></td><td></td></tr>"},
+        {"an index at the next column", u"<Row><Cell/><Cell ss:Index=\"2\"/></Row>", u"<tr><td></td><td></td></tr>"},
+    };
+    for (const Case& c : cases) {
+        CXML2HTML book(Book(c.rows), 0);
+        const CString html = book.GetHTML();
+        const int start = html.Find(u"</tr>") + 5;
+        const CString rows = html.Mid(start, html.Find(u"</table>") - start);
+        EXPECT_EQ(rows, CString(c.html)) << c.name << "\n" << html.ToUtf8();
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "tandor2/reports/DialogReportViews.h"
 
 #include "pelmarlib/app/CxMDIChildWnd.h"
+#include "pelmarlib/resources/ReportDialogs.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/win/shell/Shell.h"
@@ -103,6 +104,10 @@ TEST_F(CRepQoltrViewTest, TheFilledFormOnTheResultTab) {
     view->OnExportToExcel();
     platform::SetShellHandler(nullptr);
     ASSERT_EQ(opened.size(), 1u);
+    // The window says the export is done, not that it is still preparing.
+    CString progress;
+    view->GetDlgItem(IDC_REPORT_PROGRESS)->GetWindowText(progress);
+    EXPECT_EQ(progress, CString(u"Готово"));
     CString path = opened[0];
     path.Trim(u'"');
     // The export folder makes each file's name its own: "rep (...).xml".

@@ -4,7 +4,10 @@
 #include "tandor2/reports/DialogReportViews.h"
 
 #include "pelmarlib/app/CxMDIChildWnd.h"
+#include "pelmarlib/controls/CDateTimeEditCtrl.h"
+#include "platform/afx/AfxGdi.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
+#include "platform/web/FakeEngine.h"
 #include "platform/web/WebEngine.h"
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/window/WindowSurface.h"
@@ -100,6 +103,12 @@ protected:
         JournalsFixture::SetUp();
         if (!IsOpen() || HasFatalFailure())
             return;
+        // The pages are read as built; only the pictures need the real engine, whose run under the
+        // sanitizers leaves blocks in its own heaps and frees with mismatched deletes.
+        if (!realEngine) {
+            platform::web::UseFakeEngines();
+            bFakes = true;
+        }
         CreateDeclared("towns");
         Run(u"INSERT INTO orginf (ROWID,cOrgID) VALUES (0,'OWN')");
         app.EmptyConfig();
@@ -123,6 +132,8 @@ protected:
         app.CloseAllDocuments(TRUE);
         Settle();
         JournalsFixture::TearDown();
+        if (bFakes)
+            platform::web::StopFakeEngines();
     }
     void Point(int nID, const char16_t* name) {
         CString sql;
@@ -225,6 +236,15 @@ protected:
         Settle();
         return CString(view->m_html.GetString()).ToUtf8();
     }
+
+    bool realEngine = false;
+    bool bFakes = false;
+};
+
+// Pictures of pages drawn by the HTML engine itself.
+class DialogReportPictureTest : public DialogReportsTest {
+protected:
+    DialogReportPictureTest() { realEngine = true; }
 };
 
 // March 2024 at the points "Бета" (1) and "Альфа" (2 and 3): clients of 1, 3, 7 and 9 visits of
@@ -325,7 +345,7 @@ TEST_F(DialogReportsTest, DistributionEndsOnTheFailingStatement) {
     }
 }
 
-TEST_F(DialogReportsTest, DistributionPicture) {
+TEST_F(DialogReportPictureTest, DistributionPicture) {
     if (!IsOpen())
         GTEST_SKIP();
     Point(1, u"Бета");
@@ -340,7 +360,7 @@ TEST_F(DialogReportsTest, DistributionPicture) {
     EXPECT_TRUE(PagePicture(view, u"Бета", "tandor2-visit-distribution.png"));
 }
 
-TEST_F(DialogReportsTest, BlankFormPicture) {
+TEST_F(DialogReportPictureTest, BlankFormPicture) {
     if (!IsOpen())
         GTEST_SKIP();
     auto* view = Open<CRepPrintTemplate_View>(u"opendoc:CRepPrintTemplate_View");
@@ -486,6 +506,63 @@ TEST_F(DialogReportsTest, TheReportsRegisterTheirLinksAndHandPrintToTheirDialog)
     Command(ID_REP_QOLT);
     EXPECT_EQ(Documents(RUNTIME_CLASS(CRaspredelenieVisitov_View)).size(), 1u);
     EXPECT_EQ(Documents(RUNTIME_CLASS(CRepQoltr_View)).size(), 1u);
+}
+
+// What a user sets on the parameter pages: each date field shows its whole date beside its
+// buttons, and an organisation of the distribution's tree opens by its button onto its points.
+TEST_F(DialogReportsTest, TheParameterPagesShowWholeDatesAndOpenOrganisationsOntoTheirPoints) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Point(1, u"Бета");
+    auto* distribution = Open<CRaspredelenieVisitov_View>(u"opendoc:CRaspredelenieVisitov_View");
+    auto* qolt = Open<CRepQoltr_View>(u"opendoc:CRepQoltr_View");
+    ASSERT_NE(distribution, nullptr);
+    ASSERT_NE(qolt, nullptr);
+    const struct {
+        const char* name;
+        CWnd* dialog;
+        UINT nID;
+    } fields[] = {
+        {"the distribution's month", &distribution->GetDialog(), IDC_REPORT_FROMDATE},
+        {"the quarterly form's first day", &qolt->GetDialog(), IDC_REPORT_FROMDATE},
+        {"the quarterly form's last day", &qolt->GetDialog(), IDC_REPORT_TODATE},
+    };
+    for (const auto& f : fields) {
+        auto* pDate = dynamic_cast<CDateTimeEditCtrl*>(CWnd::FromHandlePermanent(f.dialog->GetDlgItem(f.nID)->m_hWnd));
+        ASSERT_NE(pDate, nullptr) << f.name;
+        pDate->SetDate(CxOleDateTime(2025, 9, 30, 0, 0, 0));
+        CFlatEdit* pEdit = pDate->GetEditControl();
+        ASSERT_NE(pEdit, nullptr) << f.name;
+        CString text;
+        pEdit->GetWindowText(text);
+        EXPECT_EQ(text, CString(u"30.09.2025")) << f.name;
+        CClientDC dc(pEdit);
+        CFont* pOld = dc.SelectObject(pEdit->GetFont());
+        const int nText = dc.GetTextExtent(text).cx;
+        dc.SelectObject(pOld);
+        CRect client;
+        pEdit->GetClientRect(&client);
+        EXPECT_GE(client.Width(), nText) << f.name;
+    }
+
+    CPoshList& tree = distribution->GetDialog().m_poshList;
+    HTREEITEM hOrg = tree.GetRootItem();
+    ASSERT_NE(hOrg, nullptr);
+    ASSERT_NE(tree.GetChildItem(hOrg), nullptr);
+    CRect label;
+    ASSERT_TRUE(tree.GetItemRect(hOrg, &label, TRUE));
+    // The button left of the check box and label.
+    int x = -1;
+    for (int at = 0; at < label.left && x < 0; ++at) {
+        UINT flags = 0;
+        if (tree.HitTest(CPoint(at, label.CenterPoint().y), &flags) == hOrg && (flags & TVHT_ONITEMBUTTON) != 0)
+            x = at;
+    }
+    ASSERT_GE(x, 0) << "no button opens the organisation";
+    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, label.CenterPoint().y));
+    tree.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, label.CenterPoint().y));
+    Settle();
+    EXPECT_NE(tree.GetItemState(hOrg, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
 }
 
 } // namespace dialogreportstest

@@ -161,8 +161,11 @@ TEST_F(SampleDeploymentTest, RiskGroupsAreBitsWithTheCodesTheReportsLookUp) {
 
 TEST_F(SampleDeploymentTest, ReferralTypesShowOnlyOutcomesThatApply) {
     std::set<std::string> codes;
+    // The quarterly form's testing rows take the consultation type by its name.
+    bool bTesting = false;
     ForEach(language->m_ReferralTypes, [&](const Lang::sReferralTypes& type) {
         SCOPED_TRACE(U8(type.Title));
+        bTesting |= type.Name == u"HTC" && type.Testing != 0 && type.Result != 0;
         const struct {
             const char* code;
             int value;
@@ -185,6 +188,7 @@ TEST_F(SampleDeploymentTest, ReferralTypesShowOnlyOutcomesThatApply) {
     });
     for (const char* wanted : {"SRH", "ART", "MAT", "HCV", "TB"})
         EXPECT_EQ(codes.count(wanted), 1u) << wanted;
+    EXPECT_TRUE(bTesting) << "no tested type with results is named HTC";
 
     bool psychoSocial = false;
     ForEach(language->m_TrainingCat, [&](const Lang::sTrainingCat& topic) {
