@@ -80,9 +80,9 @@ TEST_F(RealEngineTest, APageReadsBackAndALinkClickArrivesRaw) {
 // loads for a while after the engine has begun to show it.
 TEST_F(RealEngineTest, ThePageWrittenLastIsShownWhateverTheFirstLoadReached) {
     CString rows;
-    for (int i = 0; i < 12000; ++i)
+    for (int i = 0; i < 20000; ++i)
         rows += u"<div>строка</div>";
-    for (int ms = 0; ms <= 400; ms += 20) {
+    for (int ms = 100; ms <= 400; ms += 10) {
         SCOPED_TRACE(ms);
         const CString n = CString(std::to_string(ms).c_str());
         view.SetHTML(u"<html><body><p>progress " + n + u"</p>" + rows + u"</body></html>");
