@@ -205,8 +205,18 @@ TEST_F(CRepBaseViewTest, ACopyOpensTheSameReportAndThePicturesOfBothViews) {
     Settle();
     const std::vector<CDocument*> docs = Documents(RUNTIME_CLASS(CRepNewConsult));
     ASSERT_EQ(docs.size(), 2u);
-    for (CDocument* doc : docs)
+    for (CDocument* doc : docs) {
         EXPECT_NE(dynamic_cast<CRepNewConsult*>(doc), nullptr);
+        // The labels (one shared id) keep their own texts in the copy.
+        POSITION pos = doc->GetFirstViewPosition();
+        CWnd* pView = pos != nullptr ? dynamic_cast<CWnd*>(doc->GetNextView(pos)) : nullptr;
+        ASSERT_NE(pView, nullptr);
+        std::vector<std::string> labels;
+        for (HWND h = ::GetWindow(pView->m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
+            if (::GetDlgCtrlID(h) == 0xFFFF)
+                labels.push_back(Text(CWnd::FromHandle(h)).ToUtf8());
+        EXPECT_EQ(labels, (std::vector<std::string>{"Период:", "Пункты предоставления услуг:"}));
+    }
     EXPECT_TRUE(Documents(RUNTIME_CLASS(CRep_SvodnyiPoGodam)).empty());
 
     auto* coverage = Open<CRepBaseView>(RUNTIME_CLASS(CoverageTestDoc), u"coverage");
