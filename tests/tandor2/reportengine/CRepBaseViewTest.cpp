@@ -135,6 +135,29 @@ TEST_F(CRepBaseViewTest, BothViewsShareThePeriodAndAHiddenEndKeepsItsValue) {
     }
 }
 
+// The result area opens over the parameters: a control it covers only in part would leave a strip
+// of itself standing over the page.
+TEST_F(CRepBaseViewTest, TheOpenResultAreaCoversEachParameterWholeOrNotAtAll) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    CRepViewSX* views[] = {Open<CRepVisitsView>(RUNTIME_CLASS(CRepNewConsult), u"consult"),
+                           Open<CRepBaseView>(RUNTIME_CLASS(CoverageTestDoc), u"coverage")};
+    for (CRepViewSX* view : views) {
+        ASSERT_NE(view, nullptr);
+        FillClient(view->GetParentFrame());
+        CRect open;
+        view->GetDlgItem(IDC_REPVIEW_OPEN)->GetWindowRect(&open);
+        for (HWND h = ::GetWindow(view->m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
+            CRect control, covered;
+            ::GetWindowRect(h, &control);
+            if (!::IsWindowVisible(h) || h == view->GetHTMLCtrl().m_hWnd || !covered.IntersectRect(&control, &open))
+                continue;
+            EXPECT_TRUE(covered == control) << ::GetDlgCtrlID(h) << " in " << view->GetRuntimeClass()->m_lpszClassName
+                                            << ": top " << control.top << ", the area's " << open.top;
+        }
+    }
+}
+
 TEST_F(CRepBaseViewTest, MarkByTypeUnmarkAndTheirMenu) {
     if (!IsOpen())
         GTEST_SKIP();
