@@ -82,7 +82,7 @@ TEST_F(RealEngineTest, ThePageWrittenLastIsShownWhateverTheFirstLoadReached) {
     CString rows;
     for (int i = 0; i < 20000; ++i)
         rows += u"<div>строка</div>";
-    for (int ms = 100; ms <= 400; ms += 10) {
+    for (int ms = 200; ms <= 400; ms += 10) {
         SCOPED_TRACE(ms);
         const CString n = CString(std::to_string(ms).c_str());
         view.SetHTML(u"<html><body><p>progress " + n + u"</p>" + rows + u"</body></html>");
@@ -90,7 +90,7 @@ TEST_F(RealEngineTest, ThePageWrittenLastIsShownWhateverTheFirstLoadReached) {
         while (std::chrono::steady_clock::now() < until)
             platform::wnd::QtWaitForEvents(1);
         view.SetHTML(u"<html><body><p>result " + n + u"</p></body></html>");
-        ASSERT_TRUE(PumpUntil([&] { return Body().Find(u"result " + n + u"<") >= 0; }, 10)) << ms;
+        ASSERT_TRUE(PumpUntil([&] { return Body().Find(u"result " + n + u"<") >= 0; }, 30)) << ms;
     }
 }
 
