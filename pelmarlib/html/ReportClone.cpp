@@ -26,7 +26,8 @@ void CloneReportWindow(CWnd* pSource, CWnd* pTarget) {
         return;
     for (HWND h = ::GetWindow(pSource->m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
         const int nID = ::GetDlgCtrlID(h);
-        if (nID == 0)
+        // Labels share one id and hold no parameter: each copy keeps its own text.
+        if (nID == 0 || nID == 0xFFFF || nID == -1)
             continue;
         HWND hTarget = ::GetDlgItem(pTarget->m_hWnd, nID);
         if (hTarget == nullptr)

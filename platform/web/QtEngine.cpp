@@ -4,6 +4,7 @@
 // per-process token, before the engine normalises the URL.
 
 #include "platform/web/WebEngine.h"
+#include "platform/web/EnginePicture.h"
 
 #include "platform/win/WinApi.h"
 #include "platform/win/dialogs/PrintSetupQt.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
@@ -193,20 +195,15 @@ public:
     void Close() override {
         m_bOpen = false;
         m_page_text = Utf8(m_stream);
-        // The last page wins: a load still running is replaced by this one.
         ++m_serial;
-        m_pendingUrl = QUrl(QStringLiteral("res:/page/%1/%2").arg(m_id).arg(m_serial));
-        m_bLoading = true;
         FollowHost();
-        m_page->load(m_pendingUrl);
+        Load(QUrl(QStringLiteral("res:/page/%1/%2").arg(m_id).arg(m_serial)));
     }
     void Navigate(const std::u16string& url) override {
         const QUrl target(ToQt(url));
         if (target.scheme() == QLatin1String("res") && target.path().startsWith(QLatin1String("/page/")))
             return; // our own pages are only shown through Close
-        m_pendingUrl = target;
-        m_bLoading = true;
-        m_page->load(target);
+        Load(target);
     }
     std::u16string BodyHTML() override {
         WaitFor([this] { return !m_bLoading; });
@@ -328,15 +325,17 @@ public:
         return m_view && m_view->isVisible();
     }
 
-    bool SavePicture(const char* path) {
+    // What the view shows once the loads have ended and the engine has had a moment to paint.
+    QImage Picture() {
         WaitFor([this] { return !m_bLoading; });
-        // The engine paints asynchronously after loading; give it a moment to show the page.
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 300)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return m_view->grab().toImage().save(QString::fromLocal8Bit(path), "PNG");
+        return m_view->grab().toImage();
     }
+
+    bool SavePicture(const char* path) { return Picture().save(QString::fromLocal8Bit(path), "PNG"); }
 
     bool ClickElement(const char* elementId) {
         WaitFor([this] { return !m_bLoading; });
@@ -356,7 +355,7 @@ public:
     // ---- from the page and the scheme handler
     QByteArray PageBytes(int serial) const { return serial == m_serial ? m_page_text : QByteArray(); }
 
-    bool IsOwnPage(const QUrl& url) const { return url == m_pendingUrl; }
+    bool IsOwnPage(const QUrl& url) const { return url == m_pendingUrl || url == m_loadingUrl; }
 
     // Answers whether the engine may go on; the system's code runs from the layer's queue.
     bool BeforeNavigate(const std::u16string& url) {
@@ -419,13 +418,32 @@ public:
 private:
     static QByteArray Utf8(const std::u16string& text) { return ToQt(text).toUtf8(); }
 
+    // The last page wins. One load at a time: the engine drops a load asked for while it is still
+    // finishing the one before (no navigation begins), so the page asked for later waits its turn.
+    void Load(const QUrl& url) {
+        m_pendingUrl = url;
+        if (m_bLoading) {
+            m_bQueued = true;
+            return;
+        }
+        m_bLoading = true;
+        m_bQueued = false;
+        m_loadingUrl = url;
+        m_page->load(url);
+    }
+
     void OnLoadFinished() {
+        m_bLoading = false;
+        if (m_bQueued) {
+            Load(m_pendingUrl);
+            return;
+        }
+        m_loadingUrl.clear();
         // The engine's own input widget exists once a page is shown.
         if (QWidget* proxy = m_view->focusProxy(); proxy != nullptr && proxy != m_filtered) {
             proxy->installEventFilter(m_keyRelay);
             m_filtered = proxy;
         }
-        m_bLoading = false;
         m_bHasDocument = true;
         PostToHost([this] {
             if (m_events.documentComplete)
@@ -476,9 +494,12 @@ private:
     std::u16string m_stream;
     QByteArray m_page_text;
     int m_serial = 0;
+    // The page to show last, and the one the engine is loading (empty when none).
     QUrl m_pendingUrl;
+    QUrl m_loadingUrl;
     bool m_bOpen = false;
     bool m_bLoading = false;
+    bool m_bQueued = false;
     bool m_bHasDocument = false;
 };
 
@@ -575,6 +596,21 @@ bool IsEngineShown(Engine& engine, int* pVisiblePixels) {
 bool SaveEnginePicture(Engine& engine, const char* path) {
     auto* qt = dynamic_cast<QtEngine*>(&engine);
     return qt != nullptr && qt->SavePicture(path);
+}
+
+int CountEnginePixels(Engine& engine, COLORREF color) {
+    auto* qt = dynamic_cast<QtEngine*>(&engine);
+    const QImage picture = qt != nullptr ? qt->Picture().convertToFormat(QImage::Format_RGB32) : QImage();
+    if (picture.isNull())
+        return -1;
+    const QRgb wanted = qRgb(GetRValue(color), GetGValue(color), GetBValue(color));
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            n += (line[x] & 0xFFFFFFu) == (wanted & 0xFFFFFFu) ? 1 : 0;
+    }
+    return n;
 }
 
 } // namespace platform::web

@@ -79,7 +79,7 @@ const DLGITEMTEMPLATE kVisitsItems[] = {
     {u"STATIC", u"Основной социальный работник:", IDC_REPVIEW_WORKER_LABEL, kChild, 0, 5, 106, 201, 8},
     {u"EDIT", u"", IDC_REPVIEW_WORKER, kEdit, 0, 5, 116, 201, 12},
     {u"STATIC", u"Список предопределенных отчетов:", IDC_REPVIEW_PRESETS_LABEL, kChild, 0, 212, 7, 140, 8},
-    {u"BUTTON", u"Редактировать", IDC_REPVIEW_EDIT, kButton, 0, 359, 4, 64, 13},
+    {u"BUTTON", u"Редактировать", IDC_REPVIEW_EDIT, kButton, 0, 359, 5, 64, 13},
     {u"STATIC", u"", IDC_REPVIEW_PRESETS, kChild | WS_BORDER | WS_TABSTOP, 0, 212, 20, 211, 108},
     {kPlaceClass, u"", IDC_REPVIEW_OPEN, kPlace, 0, 5, 5, 418, 221},
     {kPlaceClass, u"", IDC_REPVIEW_CLOSED, kPlace, 0, 5, 134, 418, 92},

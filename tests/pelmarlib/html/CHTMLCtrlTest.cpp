@@ -79,6 +79,22 @@ TEST_F(CHTMLCtrlTest, TextSetBeforeTheStartPageLoadedIsShownOnceItHas) {
     EXPECT_EQ(view.GetLastHTML(), u"<p>next</p>");
 }
 
+// A form's placeholder becomes the view after the form has loaded; the page the form wrote in the
+// meantime (its prompt) is the first page shown, not an empty one.
+TEST_F(CHTMLCtrlTest, APageWrittenIntoAPlaceholderIsShownByTheViewItBecomes) {
+    ASSERT_NE(::CreateWindowEx(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 10, 10, 200, 100, owner.m_hWnd,
+                               reinterpret_cast<HMENU>(4242), nullptr, nullptr),
+              nullptr);
+    view.Subclass(&owner, 4242);
+    view.SetHTML(u"<p>prompt</p>");
+    platform::test::RunUntilIdle();
+    ASSERT_NE(view.GetEngine(), nullptr);
+    EXPECT_EQ(view.GetDlgCtrlID(), 4242);
+    Engine().CompleteDocument();
+    EXPECT_EQ(Engine().page, u"<p>prompt</p>");
+    EXPECT_EQ(view.GetLastHTML(), u"<p>prompt</p>");
+}
+
 TEST_F(CHTMLCtrlTest, PagesAreWrittenInPiecesOf16000Characters) {
     CreateReady();
     struct Case {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -72,6 +73,25 @@ TEST_F(RealEngineTest, APageReadsBackAndALinkClickArrivesRaw) {
     EXPECT_EQ(g_links.front(), u"local://17?a=b&c"); // as the page wrote it, not normalised
     // The view stays on its page.
     EXPECT_GE(Body().Find(u"Привет, мир"), 0);
+}
+
+// A page written while the one before is still loading (a progress page, then the result) is the
+// page shown at the end, however far the first load had come. The first page is long, so that it
+// loads for a while after the engine has begun to show it.
+TEST_F(RealEngineTest, ThePageWrittenLastIsShownWhateverTheFirstLoadReached) {
+    CString rows;
+    for (int i = 0; i < 20000; ++i)
+        rows += u"<div>строка</div>";
+    for (int ms = 200; ms <= 400; ms += 10) {
+        SCOPED_TRACE(ms);
+        const CString n = CString(std::to_string(ms).c_str());
+        view.SetHTML(u"<html><body><p>progress " + n + u"</p>" + rows + u"</body></html>");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until)
+            platform::wnd::QtWaitForEvents(1);
+        view.SetHTML(u"<html><body><p>result " + n + u"</p></body></html>");
+        ASSERT_TRUE(PumpUntil([&] { return Body().Find(u"result " + n + u"<") >= 0; }, 30)) << ms;
+    }
 }
 
 TEST_F(RealEngineTest, PagesLargerThanOnePieceAndScriptsOff) {

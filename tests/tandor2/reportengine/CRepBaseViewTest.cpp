@@ -4,7 +4,9 @@
 #include "tandor2/reportengine/CRepBaseView.h"
 
 #include "platform/afx/controls/CDateTimeCtrl.h"
+#include "platform/web/EnginePicture.h"
 #include "platform/web/FakeEngine.h"
+#include "platform/win/msg/EventLoop.h"
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/reportengine/CRepBase.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace repbaseviewtest {
 
@@ -132,6 +135,29 @@ TEST_F(CRepBaseViewTest, BothViewsShareThePeriodAndAHiddenEndKeepsItsValue) {
     }
 }
 
+// The result area opens over the parameters: a control it covers only in part would leave a strip
+// of itself standing over the page.
+TEST_F(CRepBaseViewTest, TheOpenResultAreaCoversEachParameterWholeOrNotAtAll) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    CRepViewSX* views[] = {Open<CRepVisitsView>(RUNTIME_CLASS(CRepNewConsult), u"consult"),
+                           Open<CRepBaseView>(RUNTIME_CLASS(CoverageTestDoc), u"coverage")};
+    for (CRepViewSX* view : views) {
+        ASSERT_NE(view, nullptr);
+        FillClient(view->GetParentFrame());
+        CRect open;
+        view->GetDlgItem(IDC_REPVIEW_OPEN)->GetWindowRect(&open);
+        for (HWND h = ::GetWindow(view->m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
+            CRect control, covered;
+            ::GetWindowRect(h, &control);
+            if (!::IsWindowVisible(h) || h == view->GetHTMLCtrl().m_hWnd || !covered.IntersectRect(&control, &open))
+                continue;
+            EXPECT_TRUE(covered == control) << ::GetDlgCtrlID(h) << " in " << view->GetRuntimeClass()->m_lpszClassName
+                                            << ": top " << control.top << ", the area's " << open.top;
+        }
+    }
+}
+
 TEST_F(CRepBaseViewTest, MarkByTypeUnmarkAndTheirMenu) {
     if (!IsOpen())
         GTEST_SKIP();
@@ -202,14 +228,92 @@ TEST_F(CRepBaseViewTest, ACopyOpensTheSameReportAndThePicturesOfBothViews) {
     Settle();
     const std::vector<CDocument*> docs = Documents(RUNTIME_CLASS(CRepNewConsult));
     ASSERT_EQ(docs.size(), 2u);
-    for (CDocument* doc : docs)
+    for (CDocument* doc : docs) {
         EXPECT_NE(dynamic_cast<CRepNewConsult*>(doc), nullptr);
+        // The labels (one shared id) keep their own texts in the copy.
+        POSITION pos = doc->GetFirstViewPosition();
+        CWnd* pView = pos != nullptr ? dynamic_cast<CWnd*>(doc->GetNextView(pos)) : nullptr;
+        ASSERT_NE(pView, nullptr);
+        std::vector<std::string> labels;
+        for (HWND h = ::GetWindow(pView->m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
+            if (::GetDlgCtrlID(h) == 0xFFFF)
+                labels.push_back(Text(CWnd::FromHandle(h)).ToUtf8());
+        EXPECT_EQ(labels, (std::vector<std::string>{"Период:", "Пункты предоставления услуг:"}));
+    }
     EXPECT_TRUE(Documents(RUNTIME_CLASS(CRep_SvodnyiPoGodam)).empty());
 
     auto* coverage = Open<CRepBaseView>(RUNTIME_CLASS(CoverageTestDoc), u"coverage");
     ASSERT_NE(coverage, nullptr);
     coverage->m_poshList.CheckByType(1, -1);
     Picture(coverage, "report-coverage-view.png");
+}
+
+// The visit view on the real engine: what the screen shows after a build is the page the build
+// ended on, not the progress page shown on the way.
+class CRepVisitsViewRealEngineTest : public CRepBaseViewTest {
+protected:
+    void SetUp() override {
+        CRepBaseViewTest::SetUp();
+        platform::web::StopFakeEngines();
+    }
+    // Real time passes: the engine works in its own processes.
+    static bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            platform::wnd::QtWaitForEvents(20);
+            platform::test::AdvanceClock(20);
+            platform::test::RunUntilIdle();
+        }
+        return true;
+    }
+};
+
+TEST_F(CRepVisitsViewRealEngineTest, TheBuiltPageIsTheOneShown) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    main->ShowWindow(SW_SHOW);
+    auto* view = Open<CRepVisitsView>(RUNTIME_CLASS(CRepNewConsult), u"consult");
+    ASSERT_NE(view, nullptr);
+    FillClient(view->GetParentFrame());
+    CHTMLCtrl& html = view->GetHTMLCtrl();
+    ASSERT_TRUE(PumpUntil([&] { return html.HasDocument() != FALSE; }));
+    constexpr COLORREF kProgress = RGB(0x7f, 0xca, 0xfe);
+    constexpr COLORREF kFatal = RGB(0xf7, 0x96, 0x46);
+    const struct {
+        bool bTick;
+        const char16_t* shown; // a text of the page the build ends on
+        bool bFatal;
+        const char* picture;
+    } cases[] = {
+        {false, u"Вы должны отметить хотя бы один ПОУ", true, "tandor2-consult-no-point.png"},
+        {true, u"<table", false, "tandor2-consult-built.png"},
+        // A second build after "Изменить" ends on its page as well.
+        {false, u"Вы должны отметить хотя бы один ПОУ", true, "tandor2-consult-no-point-again.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        view->m_poshList.CheckByType(c.bTick ? 1 : 0, -1);
+        if (view->GetBuildState() == bsBuilt)
+            view->OnBuild();
+        view->OnBuild();
+        ASSERT_EQ(view->GetBuildState(), bsBuilt);
+        EXPECT_TRUE(PumpUntil([&] {
+            CString body;
+            html.GetBrowserHTML(body);
+            return body.Find(c.shown) >= 0;
+        }));
+        // The pop window has reached the whole result area.
+        PumpUntil([] { return false; }, 1);
+        int pixels = 0;
+        EXPECT_TRUE(platform::web::IsEngineShown(*html.GetEngine(), &pixels));
+        EXPECT_GT(pixels, 0);
+        EXPECT_EQ(platform::web::CountEnginePixels(*html.GetEngine(), kProgress), 0);
+        const int fatal = platform::web::CountEnginePixels(*html.GetEngine(), kFatal);
+        EXPECT_EQ(fatal > 0, c.bFatal) << fatal;
+        EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / c.picture).string().c_str()));
+    }
 }
 
 } // namespace repbaseviewtest
