@@ -5,6 +5,7 @@
 
 #include "dbcore/backup/CSQLExportWizard.h"
 #include "tandor2/exchange/TandorSQLImportWizardHelper.h"
+#include "tests/tandor2/database/ConsistencyTestsSupport.h"
 #include "tests/tandor2/exchange/ImportPackageTestSupport.h"
 
 #include "platform/base/datetime/COleDateTime.h"
@@ -265,6 +266,7 @@ TEST_F(RegisterImportTest, TheCheckOnLoadRepairsThePackageAndLeavesTheLiveRowsAl
         if (table != "watchdog" && table != "syslog")
             tables.push_back(table);
     const CString path = WritePackage("a.upz2", PackageHeader("AAA"), SenderTables(tables));
+    RegisterConsistencyTests();
     const struct {
         const char* pszTest;
         std::vector<std::string> counts; // of the visit lines merged
