@@ -221,8 +221,20 @@ bool Prepare(int nPercent) {
     return true;
 }
 
+// A size is made ready the first time a benchmark chosen by the filter asks for it.
+bool Prepared(int nPercent, benchmark::State& state) {
+    static std::map<int, bool> ready;
+    const auto it = ready.find(nPercent);
+    const bool ok = it != ready.end() ? it->second : (ready[nPercent] = Prepare(nPercent));
+    if (!ok)
+        state.SkipWithError("the data set or its package was not made");
+    return ok;
+}
+
 void BM_Import(benchmark::State& state) {
     const int nPercent = int(state.range(0));
+    if (!Prepared(nPercent, state))
+        return;
     auto admin = benchdataset::Open("");
     long rows = 0;
     for (const auto& entry : g_written[nPercent])
@@ -255,6 +267,8 @@ BENCHMARK(BM_Import)
 // The same rows into the same empty tables by the mariadb client, one statement per table.
 void BM_LoadDataLocalInfile(benchmark::State& state) {
     const int nPercent = int(state.range(0));
+    if (!Prepared(nPercent, state))
+        return;
     const std::string database = TargetOf(nPercent) + "_load";
     auto admin = benchdataset::Open("");
     std::string statements = "SET foreign_key_checks=0;";
@@ -296,6 +310,8 @@ BENCHMARK(BM_LoadDataLocalInfile)
 // A fresh process per size, so that one size's peak does not hide the next one's.
 void BM_ImportPeakMemory(benchmark::State& state) {
     const int nPercent = int(state.range(0));
+    if (!Prepared(nPercent, state))
+        return;
     const std::string command = "'" + g_self + "' --peak " + std::to_string(nPercent) + " '" + g_folder + "'";
     std::vector<double> numbers(2);
     auto admin = benchdataset::Open("");
@@ -351,12 +367,6 @@ int main(int argc, char** argv) {
     // The sending organisation's key is the benchmark's own, made by the first export.
     ::setenv("TANDOR2_EXCHANGE_KEY", (g_folder + "/exchange.key").c_str(), 1);
     g_self = std::filesystem::read_symlink("/proc/self/exe").string();
-    if (!Prepare(kSmallest))
-        return 1;
-    for (int nPercent : kSizes) {
-        if (!Prepare(nPercent))
-            return 1;
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

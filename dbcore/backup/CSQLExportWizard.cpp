@@ -476,8 +476,15 @@ void CSQLExportWizardProcessor::OnBackupEnd() {
 }
 
 int CSQLExportWizardProcessor::OnFileWritten(LPCTSTR pszTemporary) {
-    if (SignPackageFile(pszTemporary, m_key))
+    if (SignPackageFile(pszTemporary, m_key)) {
+        // The receiver is asked to compare this with the sender before it trusts the key.
+        CString line = Tr(u"Пакет подписан ключом организации, отпечаток ключа: {fingerprint}. Сообщите "
+                          u"его получателю пакета для сверки",
+                          u"CSQLExportWizardProcessor::OnFileWritten");
+        line.Replace(u"{fingerprint}", ExchangeKeyFingerprint(m_key.GetPublicKey()));
+        Info(line);
         return 1;
+    }
     Warning(Tr(u"Ошибка подписи файла экспорта", u"CSQLExportWizardProcessor::OnFileWritten"));
     return 0;
 }

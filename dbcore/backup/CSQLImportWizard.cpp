@@ -140,7 +140,9 @@ void CSQLImportStartPage::DoDataExchange(CDataExchange* pDX) {
     if (pDX->m_bSaveAndValidate || m_bInitialized || m_hWnd == nullptr)
         return;
     m_bInitialized = true;
-    m_summary.DisableScroll(3);
+    // With the comparison line the summary outgrows its place; the organisation's line, which
+    // warns of a new organisation, comes last and must stay in reach.
+    m_summary.DisableScroll(kHTMLScrollHorz);
     m_path.SetFilter(GetFilterString(), FALSE);
     m_info.SetWindowText(GetInfoText());
 }

@@ -3,6 +3,7 @@
 #include "dbcore/backup/CSQLRestoreWizard.h"
 #include "dbcore/backup/PackageSignature.h"
 #include "dbcore/connect/SQLConnect.h"
+#include "dbcore/sqlaccess/CvDBTest.h"
 #include "dbcore/sqlaccess/CxDatabaseEx.h"
 #include "dbcore/sqlaccess/CxSQLDBUpdater.h"
 #include "dbcore/sqlaccess/SQLHelpers.h"
@@ -223,6 +224,24 @@ int CSQLImportWizardProcessor::OnStreamRead_Statement(LPCSTR pszStatement) {
     if (m_bSkipTable)
         return 1;
     return CSQLRestoreWizardProcessor::OnStreamRead_Statement(pszStatement);
+}
+
+int CSQLImportWizardProcessor::CreateTable(SRD* pSRD, CString statement) {
+    if (!CSQLRestoreWizardProcessor::CreateTable(pSRD, statement))
+        return 0;
+    CxSQL* pWork = GetStreamConnection();
+    if (!m_bBareTables || pWork == nullptr)
+        return 1;
+    CxResult keys = pWork->Query(u"SELECT DISTINCT INDEX_NAME FROM information_schema.STATISTICS WHERE "
+                                 u"TABLE_SCHEMA=DATABASE() AND TABLE_NAME=" +
+                                 SafeSQL(pSRD->sTable, 0) + u" AND INDEX_NAME<>'PRIMARY'");
+    CString drops;
+    while (keys.isValid() && keys.FetchRow(-1))
+        drops += (drops.IsEmpty() ? u" DROP INDEX " : u", DROP INDEX ") + QuoteSQLName(keys.SFieldValue(LONG(0)));
+    // On the empty table this is instant; should it fail, the table only loads slower.
+    if (!drops.IsEmpty())
+        pWork->Query(u"ALTER TABLE " + QuoteSQLName(pSRD->sTable) + drops);
+    return 1;
 }
 
 // ---- the sender
@@ -513,7 +532,13 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
     count.Format(CString(count).GetString(), int(Number(m_header.GetVar(u"Total tables", u""), 0)));
     Info(count);
 
-    // Loading into the scratch database.
+    // Loading into the scratch database. The check on load joins the tables by their keys, and the
+    // updaters of an older package may alter them: those tables keep their keys.
+    {
+        CxSQLDBUpdater* pUpdater = GetDBUpdater();
+        m_bBareTables = pUpdater != nullptr && GetVar(u"testdb", u"0") == u"0" &&
+                        Number(m_header.GetVar(u"DBVersion", u""), 99999) == pUpdater->GetDBVersion();
+    }
     ExecScratch("SET foreign_key_checks=0");
     SRD srd;
     srd.nState = 1;
@@ -604,6 +629,9 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
         }
     }
 
+    if (GetVar(u"testdb", u"0") != u"0")
+        TestLoaded(pSQL);
+
     if (Fault(u"transaction") || !pSQL->StartTransaction())
         Fail(Text(u"Ошибка безопасного обновления"), true);
     bInTransaction = true;
@@ -690,6 +718,35 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
     if (g_pThisAPP != nullptr)
         g_pThisAPP->ClearErrors();
     Info(Text(u"Объединение базы данных завершено"));
+}
+
+void CSQLImportWizardProcessor::TestLoaded(CxSQL* pSQL) {
+    // The checks repair the package's rows, never the live ones. They run on this connection: it
+    // holds "dblock", in which their table locks nest, where on any other connection they would wait
+    // for it forever. And they run before the merge's transaction, which their own would commit.
+    Info(Text(u"Тестирование загруженных данных"));
+    const CString live = m_pStaging->GetLiveName();
+    if (!pSQL->SelectDatabase(m_pStaging->GetLoadName())) {
+        NoteError(pSQL);
+        Fail(nullptr, false);
+    }
+    struct LiveAgain {
+        CxSQL* pSQL;
+        const CString& live;
+        bool bBack = false;
+        ~LiveAgain() {
+            if (!bBack)
+                pSQL->SelectDatabase(live);
+        }
+    } again{pSQL, live};
+    // Its result does not stop the merge: what it could not repair is in its log.
+    CSQLTestDB::Process(GetWizard(), dbtFull);
+    pSQL->Query(u"UNLOCK TABLES");
+    again.bBack = true;
+    if (!pSQL->SelectDatabase(live)) {
+        NoteError(pSQL);
+        Fail(nullptr, false);
+    }
 }
 
 void CSQLImportWizardProcessor::Analyse(CxSQL* pSQL, const CString& table) {

@@ -47,6 +47,9 @@ public:
     STREAM_READ_RESULT OnStreamRead_CloseTag(SRD* pSRD, LPCTSTR pszTag,
                                              CMapStringToString* pAttributes) override;
     int OnStreamRead_Statement(LPCSTR pszStatement) override;
+    // A scratch table of a package of the current schema loads with its primary key only: the merge
+    // reads it whole, the live table's keys check what it writes, and no updater looks for its keys.
+    int CreateTable(SRD* pSRD, CString statement) override;
 
     const CString& GetOrgCode() const { return m_sOrgCode; }
     int GetRegionID() const { return m_nRegionID; }
@@ -75,6 +78,8 @@ public:
 protected:
     // The steps under the lock; throws the framework's user exception with the warning given.
     void Merge(CxSQL* pSQL, bool& bInTransaction, bool& bNothingMerged);
+    // The full database check on the loaded package ("testdb" set by the start page's box).
+    void TestLoaded(CxSQL* pSQL);
     void Analyse(CxSQL* pSQL, const CString& table);
     void MergeTable(CxSQL* pSQL, const CString& table);
     [[noreturn]] void Fail(LPCWSTR pszText, bool bError);
@@ -94,6 +99,7 @@ protected:
     std::map<CString, std::map<CString, LONGLONG>> m_shifts;
     bool m_bSkipTable = false;
     bool m_bBatch = false;
+    bool m_bBareTables = false; // scratch tables without their secondary keys
     CString m_sNewKey; // hex of a first package's key, trusted when the merge commits
     CString m_sLastError;
 };

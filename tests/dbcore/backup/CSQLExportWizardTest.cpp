@@ -163,6 +163,8 @@ TEST_F(ExportTest, PackageHoldsTheExportableModelSignedAndNamedForTheOrganisatio
         CString error;
         ASSERT_TRUE(key.Load(m_native + "/exchange.key", FALSE, error));
         EXPECT_EQ(check.publicKey, key.GetPublicKey());
+        // What the receiver is shown to compare, the sender reads in its log.
+        EXPECT_NE(Log().Find(u"отпечаток ключа: " + check.fingerprint + u"."), -1) << Log().ToUtf8();
 
         std::unique_ptr<CBackupStdFile> file;
         if (bXML)

@@ -5,6 +5,7 @@
 
 #include "pelmarlib/resources/WizardDialogs.h"
 #include "platform/win/window/WindowSurface.h"
+#include "tests/tandor2/database/ConsistencyTestsSupport.h"
 #include "tests/tandor2/database/StatementTablesFixture.h"
 
 #include <algorithm>
@@ -18,15 +19,7 @@ protected:
     void SetUp() override {
         StatementTablesFixture::SetUp();
         platform::test::SetTestMode(true);
-        // The static factories are in the group until the first application of the process goes
-        // (it clears the registry); later tests put them back in their order.
-        CvSR_Registrator::Group* pGroup = CvSR_Registrator::FindSRGroup(vsrgDatabaseChecks);
-        if (pGroup == nullptr || pGroup->GetSize() == 0) {
-#define TANDOR_REREGISTER(T)                                                                                 \
-    CvSR_Registrator::RegisterObject(&g_CCTR_##T##_CvDBTest_Container, vsrgDatabaseChecks);
-            TANDOR_DBTESTS(TANDOR_REREGISTER)
-#undef TANDOR_REREGISTER
-        }
+        RegisterConsistencyTests();
     }
     // Service points 1, social worker 2 and its folder 3, materials 4 and 6, a drug 5.
     void SeedDirectories() {

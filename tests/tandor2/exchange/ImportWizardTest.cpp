@@ -88,6 +88,7 @@ TEST_F(ImportWizardTest, TheStartPageAcceptsPackagesAndListsABatch) {
     CSQLImportWizard wizard(&hooks);
     CString single, own, batch, compare;
     int bSingle = -1, bOwn = -1, bBatch = -1, bEmpty = -1;
+    bool bScrolls = false;
     CString title;
     platform::test::ScriptModal(
         platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
@@ -99,6 +100,16 @@ TEST_F(ImportWizardTest, TheStartPageAcceptsPackagesAndListsABatch) {
                 platform::test::RunUntilIdle();
                 bSingle = pPage->IsValid(pPage);
                 single = pPage->OnGetSummary(pPage);
+                // With the comparison line the summary is longer than its place: it scrolls, so the
+                // organisation's line at its end stays in reach.
+                pPage->CheckDlgButton(IDC_IMPORT_COMPARE, BST_CHECKED);
+                pPage->GetPathEdit().SetWindowText(Path(u"in\\own.upz2"));
+                platform::test::RunUntilIdle();
+                pPage->GetPathEdit().SetWindowText(m_good);
+                platform::test::RunUntilIdle();
+                auto* pSummary = dynamic_cast<CHTMLStatic*>(pPage->GetDlgItem(IDC_RESTORE_SUMMARY));
+                bScrolls = pSummary != nullptr && (pSummary->GetShownScrollBars() & kHTMLScrollVert) != 0;
+                pPage->CheckDlgButton(IDC_IMPORT_COMPARE, BST_UNCHECKED);
                 pPage->GetPathEdit().SetWindowText(Path(u"in\\own.upz2"));
                 platform::test::RunUntilIdle();
                 bOwn = pPage->IsValid(pPage);
@@ -125,6 +136,7 @@ TEST_F(ImportWizardTest, TheStartPageAcceptsPackagesAndListsABatch) {
     EXPECT_EQ(bSingle, 1);
     EXPECT_NE(single.Find(u"Организация: <b>"), -1) << single.ToUtf8();
     EXPECT_NE(single.Find(u"Новая организация: AAA"), -1) << single.ToUtf8();
+    EXPECT_TRUE(bScrolls);
     EXPECT_EQ(bOwn, 0);
     EXPECT_NE(own.Find(u"Файл не поддерживается"), -1) << own.ToUtf8();
     EXPECT_EQ(bBatch, 1);

@@ -5,6 +5,7 @@
 
 #include "dbcore/backup/CSQLExportWizard.h"
 #include "tandor2/exchange/TandorSQLImportWizardHelper.h"
+#include "tests/tandor2/database/ConsistencyTestsSupport.h"
 #include "tests/tandor2/exchange/ImportPackageTestSupport.h"
 
 #include "platform/base/datetime/COleDateTime.h"
@@ -67,13 +68,14 @@ protected:
                             SenderTables({"orginf", "dir", "clientdata", "clientdatachanges", "dailyreport",
                                           "dailyvisits", "dbsettings"}));
     }
-    int Import(const CString& path, const char* pszCompare = "0") {
+    int Import(const CString& path, const char* pszCompare = "0", const char* pszTest = "0") {
         CTandorSQLImportWizard_Helper hooks;
         CSQLRestoreWizard wizard;
         auto* pProcessor = new CSQLImportWizardProcessor(&hooks);
         wizard.AddConverter(pProcessor, 1);
         wizard.SetVar(u"filename", path);
         wizard.SetVar(u"gencompare", CString::FromUtf8(pszCompare));
+        wizard.SetVar(u"testdb", CString::FromUtf8(pszTest));
         m_questions.clear();
         for (int i = 0; i < 3; ++i)
             platform::test::ScriptModal(platform::test::kModalMessageBox,
@@ -245,6 +247,43 @@ TEST_F(RegisterImportTest, ComparisonDataIsRecordedUnderOneLoadAndRolledBackWith
     CSQLImportWizardProcessor::SetFaultFunction(nullptr);
     EXPECT_EQ(Take(), before);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM cmp_loadids").at(0), "1");
+}
+
+TEST_F(RegisterImportTest, TheCheckOnLoadRepairsThePackageAndLeavesTheLiveRowsAlone) {
+    FillSender();
+    // The lines hand out a material, which the check asks of them; one line's statement is not
+    // there, in A's package and in B itself.
+    Sender("INSERT INTO dir (ROWID, nGroupID, bIsFolder, cString, nDirType, nRegionDataID) VALUES "
+           "(13, 0, 0, 'Шприцы', 3, 0)");
+    Sender("INSERT INTO dailyvisits (ROWID, nReportID, nClientID, nItem, nCount, nRegionDataID) VALUES "
+           "(52, 39, 10, 13, 5, 0)");
+    Sender("UPDATE dailyvisits SET nItem=13");
+    Live("INSERT INTO dailyvisits (ROWID, nReportID, nClientID, nItem, nCount, nRegionDataID) VALUES "
+         "(72, 69, 40, 901, 6, 0)");
+    // Every table, as the register exports them: the checks look at more than the merged ones.
+    std::vector<std::string> tables;
+    for (const std::string& table : Tables(m_sender))
+        if (table != "watchdog" && table != "syslog")
+            tables.push_back(table);
+    const CString path = WritePackage("a.upz2", PackageHeader("AAA"), SenderTables(tables));
+    RegisterConsistencyTests();
+    const struct {
+        const char* pszTest;
+        std::vector<std::string> counts; // of the visit lines merged
+    } cases[] = {{"0", {"3", "4", "5"}}, {"1", {"3", "4"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszTest);
+        ASSERT_EQ(Import(path, "0", c.pszTest), 1) << m_log;
+        EXPECT_EQ(Rows("SELECT nCount FROM dailyvisits WHERE nRegionDataID=2 ORDER BY ROWID"), c.counts)
+            << m_log;
+        EXPECT_EQ(Rows("SELECT nReportID FROM dailyvisits WHERE ROWID=72"), std::vector<std::string>{"69"});
+        // The lock is given back (other programs on the server may hold it meanwhile), and the
+        // connection is back on the live database.
+        EXPECT_EQ(Rows("SELECT IFNULL(IS_USED_LOCK('dblock'),0)=CONNECTION_ID()"),
+                  std::vector<std::string>{"0"});
+        EXPECT_EQ(Rows("SELECT DATABASE()"), std::vector<std::string>{Name()});
+        EXPECT_TRUE(ScratchDatabases().empty());
+    }
 }
 
 TEST_F(RegisterImportTest, TheDatabaseLockStaysHeldAfterTheOrganisationIsRegistered) {
