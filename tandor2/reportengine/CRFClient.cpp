@@ -40,13 +40,13 @@ const sEnum2* ListItem(LPCTSTR pszTag, int nID) {
 
 // The title of a non-zero id in a list of the configuration, "Ошибка: id" for an id it lacks;
 // "Не заполнена" for 0.
-CString ListText(LPCTSTR pszTag, int nValue, LPCTSTR pszErrorKey) {
+CString ListText(LPCTSTR pszTag, int nValue, LPCTSTR pszErrorKey, CRFText& notFilled) {
     if (nValue == 0)
-        return Translate(u"Не заполнена", u"msgNotFilled");
+        return notFilled.Get();
     const sEnum2* item = ListItem(pszTag, nValue);
     if (item == nullptr)
         return Translate(u"Ошибка", pszErrorKey) + u": " + Num(nValue);
-    return item->Title.IsEmpty() ? Translate(u"Не заполнена", u"msgNotFilled") : item->Title;
+    return item->Title.IsEmpty() ? notFilled.Get() : item->Title;
 }
 
 CString Dir() {
@@ -148,8 +148,8 @@ CRF_Sex::CRF_Sex() : CRF_Column(Attribute(20439, u"Пол", u"msgSex", u"nSex"))
 
 void CRF_Sex::OnRow() {
     m_nGroup = m_nValue;
-    const CString error = Translate(u"Ошибка", u"msgError");
-    m_sText = g_pSex.Get()->IDToString(m_nValue, error.GetString());
+    LPCTSTR title = g_pSex.Get()->IDToString(m_nValue, nullptr);
+    m_sText = title != nullptr ? CString(title) : Translate(u"Ошибка", u"msgError");
 }
 
 CRF_NewClient::CRF_NewClient() : CRF_Column(Attribute(20444, u"Новый клиент", u"msgNewClient", u"bNewClient")) {}
@@ -168,7 +168,7 @@ double CRF_NewClient::GetValue() {
 
 void CRF_NewClient::OnRow() {
     m_nGroup = m_nValue != 0 ? 1 : 0;
-    m_sText = m_nGroup ? Translate(u"Новый клиент", u"msgNewClient") : Translate(u"Старый клиент", u"msgNotNewClient");
+    m_sText = m_nGroup ? m_new.Get() : m_old.Get();
 }
 
 CRF_RegClients::CRF_RegClients() : CRF_Column(Attribute(20560, u"Регулярный клиент", u"msgRegClientOne", u"nRegVis")) {}
@@ -190,8 +190,8 @@ LPCTSTR CRF_RegClients::GetSumTitle() {
 
 void CRF_RegClients::OnRow() {
     m_nGroup = m_nValue != 0 ? 1 : 0;
-    m_sText = m_nGroup ? Translate(u"Да", u"msgYes") : Translate(u"Нет", u"msgNo");
-    m_sSumTitle = m_nGroup ? Translate(u"Регулярный клиент", u"msgRegual") : Translate(u"Не регулярный", u"msgNonReg");
+    m_sText = m_nGroup ? m_yes.Get() : m_no.Get();
+    m_sSumTitle = m_nGroup ? m_regular.Get() : m_nonRegular.Get();
 }
 
 // ---- drugs
@@ -215,7 +215,7 @@ void CRF_DrugMain::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
 void CRF_DrugMain::OnRow() {
     m_nGroup = m_nValue < 1 ? 0 : m_nValue;
     if (m_nGroup == 0) {
-        m_sText = Translate(u"Нет данных", u"msgNoData");
+        m_sText = m_noData.Get();
         return;
     }
     const sEnum2* item = ListItem(u"DRUGTYPES", m_nGroup);
@@ -237,7 +237,7 @@ CRF_DrugFreq::CRF_DrugFreq()
 void CRF_DrugFreq::OnRow() {
     LPCTSTR title = g_pUseFreqEnum.Get()->IDToString(m_nValue, nullptr);
     m_nGroup = title != nullptr ? m_nValue : -1;
-    m_sText = title != nullptr ? CString(title) : Translate(u"Нет данных", u"msgNotData");
+    m_sText = title != nullptr ? CString(title) : m_noData.Get();
 }
 
 // ---- marital status, treatment, the AIDS centre, vulnerable groups
@@ -247,7 +247,7 @@ CRF_MaritalStatus::CRF_MaritalStatus()
 
 void CRF_MaritalStatus::OnRow() {
     m_nGroup = m_nValue;
-    m_sText = ListText(u"MARITAL", m_nValue, u"CRF_MaritalStatus::GetDetValue");
+    m_sText = ListText(u"MARITAL", m_nValue, u"CRF_MaritalStatus::GetDetValue", m_notFilled);
 }
 
 CRF_ON_ART::CRF_ON_ART() : CRF_Column(Attribute(20963, u"На АРТ~On ART", u"msgOnART", u"bOnART")) {}
@@ -259,8 +259,7 @@ double CRF_ON_ART::GetValue() {
 
 void CRF_ON_ART::OnRow() {
     m_nGroup = m_nValue;
-    m_sText = m_nValue != 0 ? Translate(u"Принимает АРТ", u"msgClientART")
-                            : Translate(u"Не принимает АРТ", u"msgNotClientART");
+    m_sText = m_nValue != 0 ? m_on.Get() : m_off.Get();
 }
 
 CRF_RegWithAIDSCenter::CRF_RegWithAIDSCenter()
@@ -276,8 +275,7 @@ void CRF_RegWithAIDSCenter::AddToSelect(CSimpleSelect& select, CRepBaseData& dat
 
 void CRF_RegWithAIDSCenter::OnRow() {
     m_nGroup = m_nValue;
-    m_sText = m_nValue != 0 ? Translate(u"Зарегистрирован с СПИД-центре", u"msgRegisteredOnAIDS")
-                            : Translate(u"Не зарегистрирован в СПИД-центре", u"msgNotRegisteredOnAIDS");
+    m_sText = m_nValue != 0 ? m_on.Get() : m_off.Get();
 }
 
 CRF_RiskGroup::CRF_RiskGroup()
@@ -290,7 +288,7 @@ void CRF_RiskGroup::AddToGroupBy(CSimpleSelect& select, CRepBaseData& data) {
 
 void CRF_RiskGroup::OnRow() {
     m_nGroup = m_nValue;
-    m_sText = ListText(u"RISKGROUP", m_nValue, u"CRF_RiskGroup::GetDetValue");
+    m_sText = ListText(u"RISKGROUP", m_nValue, u"CRF_RiskGroup::GetDetValue", m_notFilled);
 }
 
 CRF_RiskGroup2::CRF_RiskGroup2()
@@ -345,7 +343,7 @@ CString CRF_HealthStatusFlag::Term(const CString& table) {
 
 void CRF_HealthStatusFlag::OnRow() {
     m_nGroup = -1;
-    m_sText = m_nValue != 0 ? Translate(u"Да", u"msgGen_da_1313202893") : Translate(u"Нет", u"msgGen_net_378292376");
+    m_sText = m_nValue != 0 ? m_yes.Get() : m_no.Get();
 }
 
 // ---- factories, in the catalogue's order

@@ -90,6 +90,10 @@ public:
 
 protected:
     void OnRow() override;
+
+private:
+    CRFText m_new{u"Новый клиент", u"msgNewClient"};
+    CRFText m_old{u"Старый клиент", u"msgNotNewClient"};
 };
 
 // Served in each of the twelve months ending at the report's end.
@@ -107,6 +111,10 @@ protected:
 
 private:
     CString m_sSumTitle;
+    CRFText m_yes{u"Да", u"msgYes"};
+    CRFText m_no{u"Нет", u"msgNo"};
+    CRFText m_regular{u"Регулярный клиент", u"msgRegual"};
+    CRFText m_nonRegular{u"Не регулярный", u"msgNonReg"};
 };
 
 // The drug type of the client's main drug; a drug id that names no drug row reads as no data.
@@ -122,6 +130,7 @@ protected:
 private:
     LPCTSTR m_pszAlias;
     LPCTSTR m_pszClientColumn;
+    CRFText m_noData{u"Нет данных", u"msgNoData"};
 };
 
 class CRF_DrugSec : public CRF_DrugMain {
@@ -135,6 +144,9 @@ public:
 
 protected:
     void OnRow() override;
+
+private:
+    CRFText m_noData{u"Нет данных", u"msgNotData"};
 };
 
 class CRF_MaritalStatus : public CRF_Column {
@@ -143,6 +155,9 @@ public:
 
 protected:
     void OnRow() override;
+
+private:
+    CRFText m_notFilled{u"Не заполнена", u"msgNotFilled"};
 };
 
 class CRF_ON_ART : public CRF_Column {
@@ -152,6 +167,10 @@ public:
 
 protected:
     void OnRow() override;
+
+private:
+    CRFText m_on{u"Принимает АРТ", u"msgClientART"};
+    CRFText m_off{u"Не принимает АРТ", u"msgNotClientART"};
 };
 
 // Registered by the report's end date; the date '0000-00-00' is no registration.
@@ -162,6 +181,10 @@ public:
 
 protected:
     void OnRow() override;
+
+private:
+    CRFText m_on{u"Зарегистрирован с СПИД-центре", u"msgRegisteredOnAIDS"};
+    CRFText m_off{u"Не зарегистрирован в СПИД-центре", u"msgNotRegisteredOnAIDS"};
 };
 
 // The vulnerable group at the report's end (RISKGROUP); as a grouping field it groups by it.
@@ -173,6 +196,9 @@ public:
 protected:
     using CRF_Column::CRF_Column;
     void OnRow() override;
+
+private:
+    CRFText m_notFilled{u"Не заполнена", u"msgNotFilled"};
 };
 
 class CRF_RiskGroup2 : public CRF_RiskGroup {
@@ -218,4 +244,6 @@ protected:
 
 private:
     int m_nState;
+    CRFText m_yes{u"Да", u"msgGen_da_1313202893"};
+    CRFText m_no{u"Нет", u"msgGen_net_378292376"};
 };

@@ -54,6 +54,14 @@ int CRF_Column::FindColumn(LPCTSTR pszName) const {
     return m_pResult != nullptr ? m_pResult->FieldPos(pszName, 1) : -1;
 }
 
+const CString& CRFText::Get() {
+    if (!m_bTranslated) {
+        m_sTranslated = reportconfig::Translate(m_pszText, m_pszKey);
+        m_bTranslated = true;
+    }
+    return m_sTranslated;
+}
+
 CString DuplicationNote(CStringArrayX& footnotes) {
     const CString note = reportconfig::Translate(u"Некоторые поля могут привести к дублированию количества клиентов",
                                                  u"msgDuplicationMayAccured");

@@ -54,6 +54,19 @@ protected:
     CString m_sText;
 };
 
+// A text of the field translated on first use and kept: rows are many, the texts few.
+class CRFText {
+public:
+    CRFText(LPCTSTR pszText, LPCTSTR pszKey) : m_pszText(pszText), m_pszKey(pszKey) {}
+    const CString& Get();
+
+private:
+    LPCTSTR m_pszText;
+    LPCTSTR m_pszKey;
+    CString m_sTranslated;
+    bool m_bTranslated = false;
+};
+
 // The reference of the report's note "Некоторые поля могут привести к дублированию количества
 // клиентов", added to the footnotes once.
 CString DuplicationNote(CStringArrayX& footnotes);

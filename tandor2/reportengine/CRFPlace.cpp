@@ -35,8 +35,8 @@ CString JoinFirstPoint(CSimpleSelect& select, CRepBaseData& data) {
 }
 
 CString KindText(int nKind, LPCTSTR pszErrorKey) {
-    const CString error = Translate(u"Ошибка", pszErrorKey);
-    return g_pNodeType.Get()->IDToString(nKind, error.GetString());
+    LPCTSTR title = g_pNodeType.Get()->IDToString(nKind, nullptr);
+    return title != nullptr ? CString(title) : Translate(u"Ошибка", pszErrorKey);
 }
 
 } // namespace

@@ -287,16 +287,17 @@ TEST_F(RegisteredFieldsTest, FieldsTitlesAndCataloguePlaces) {
 }
 
 TEST_F(RegisteredFieldsTest, ClientsCountOnceInEachLineTheyFallUnder) {
-    // A man at both points, a woman at the first, a client of sex 9 at the second; the woman's
+    // A man at both points, a woman at the first, clients of sex 9 and 8 at the second; the woman's
     // second card in another organisation is the same person.
     const int a = Client(u"A1", 1, 1981), b = Client(u"BB22", 2, 1995), b2 = Client(u"bb22`5", 2, 1995, 1),
-              c = Client(u"C3", 9, 1990);
+              c = Client(u"C3", 9, 1990), d = Client(u"D4", 8, 2005);
     Visit(a, "2011-01-10", kSyringe, 10, kPoint1);
     Visit(a, "2011-02-10", kSyringe, 5, kPoint1);
     Visit(a, "2011-02-20", kCondom, 3, kPoint2);
     Visit(b, "2011-01-15", kSyringe, 4, kPoint1);
     Visit(b2, "2011-03-01", kSyringe, 2, kPoint1);
     Visit(c, "2011-03-05", kSyringe, 1, kPoint2);
+    Visit(d, "2011-03-06", kSyringe, 1, kPoint2);
     const std::vector<int> columns = {kPoint, kOldCode, kClients, kClientsProc, kMen, kWomen, kTrans, kUnique, kUniqueProc,
                                       kVisits};
     // Summary cells: distinct non-zero values of the distinct fields, sums of the others.
@@ -324,8 +325,8 @@ TEST_F(RegisteredFieldsTest, ClientsCountOnceInEachLineTheyFallUnder) {
         double contacts;
     } cases[] = {
         {"ПОУ 1", 3, 1, 2, 0, 2, 4},
-        {"ПОУ 2", 2, 1, 0, 0, 2, 2},
-        {"Всего", 4, 1, 2, 0, 3, 6},
+        {"ПОУ 2", 3, 1, 0, 0, 3, 3},
+        {"Всего", 5, 1, 2, 0, 4, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
