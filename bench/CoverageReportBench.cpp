@@ -220,6 +220,7 @@ int main(int argc, char** argv) {
     }
     BenchApp app;
     app.EmptyConfig();
+    app.InitStaticObjects(srgAll); // the registered report fields join the catalogue
     if (!benchdataset::EnsureDataSet(100000))
         return 1;
     g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
