@@ -87,7 +87,8 @@ long Run(BenchReport& report) {
     for (int pos = 0; (pos = page.Find(u"padding-left:", pos)) >= 0; ++pos)
         ++lines;
     if (lines == 0) {
-        std::fprintf(stderr, "the report failed: %s\n", page.Left(600).ToUtf8().c_str());
+        std::fprintf(stderr, "the report failed (%d of %d characters): %s\n", page.GetLength(),
+                     static_cast<int>(report.m_html.GetLength()), page.Right(300).ToUtf8().c_str());
         return -1;
     }
     return lines;
