@@ -353,6 +353,32 @@ TEST_F(CoverageReportTest, TitleNotesAreNumberedOnceEach) {
     EXPECT_NE(page.Find(u"Включена альтернативная группировка записей"), -1);
 }
 
+// A preset the user keeps in the profile builds the same page once the profile is read again.
+TEST_F(CoverageReportTest, AUserPresetBuildsTheSamePageAfterTheProfileIsReadAgain) {
+    Quarter();
+    TNRepPresetEx2 mine;
+    mine.Title = u"Мой охват";
+    mine.RecordType = 2;
+    mine.PeriodMode = 1;
+    SetList(mine.SumRows, {kSex, -1, kPoint});
+    SetList(mine.SumCols2, {kClients, kUniqueClients, kContacts, kSyringes});
+    report.preset.Copy(mine);
+    const CString page = Build();
+    ASSERT_FALSE(SummaryLines(page).empty());
+    {
+        TNReportPresets2Ex stored;
+        ASSERT_TRUE(stored.Load());
+        stored.m_Presets.Add(mine);
+        ASSERT_TRUE(stored.Save());
+    }
+    TNReportPresets2Ex reloaded;
+    ASSERT_TRUE(reloaded.Load());
+    const int found = reloaded.FindTitle(u"Мой охват");
+    ASSERT_GE(found, 0);
+    report.preset.Copy(reloaded.m_Presets[found]);
+    EXPECT_EQ(Build(), page);
+}
+
 std::filesystem::path Golden(const char* name) {
     return std::filesystem::path(testsupport::SourceDir()) / "tandor2" / "reports" / name;
 }
