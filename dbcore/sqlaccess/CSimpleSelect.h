@@ -40,6 +40,8 @@ public:
     void Clear();
     // The comma-separated columns, valid until the builder changes.
     LPCTSTR GetSelPart() const { return m_select.GetString(); }
+    // The GROUP BY terms in order.
+    const std::vector<CString>& GetGroups() const { return m_groups; }
 
 private:
     std::unordered_set<std::u16string> m_joinSet;

@@ -27,6 +27,7 @@
 #include "tandor2/reports/CRepPeriodTandorDoc.h"
 #include "tandor2/reports/CRepTrainings.h"
 #include "tandor2/reports/CRepVisitsDoc.h"
+#include "tandor2/reports/CRep_OhvatZaPeriod.h"
 #include "tandor2/reports/CRep_SvodnyiPoGodam.h"
 #include "tandor2/statements/CDDiary.h"
 #include "tandor2/trainings/CDTraining.h"
@@ -72,6 +73,7 @@ public:
             {7020, RUNTIME_CLASS(CDDirWorkPlace), RUNTIME_CLASS(CxSQLDocument), RUNTIME_CLASS(CxMDIChildWnd)},
             {5523, RUNTIME_CLASS(CRepTrainings), RUNTIME_CLASS(CRepTrainingsDoc), RUNTIME_CLASS(CxMDIChildWnd)},
             {5523, RUNTIME_CLASS(CRepClientInfo), RUNTIME_CLASS(CRepClientInfoDoc), RUNTIME_CLASS(CxMDIChildWnd)},
+            {5523, RUNTIME_CLASS(CRepBaseView), RUNTIME_CLASS(CRep_OhvatZaPeriod), RUNTIME_CLASS(CxMDIChildWnd)},
             {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRepNewConsult), RUNTIME_CLASS(CxMDIChildWnd)},
             {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRep_SvodnyiPoGodam), RUNTIME_CLASS(CxMDIChildWnd)},
             {5523, RUNTIME_CLASS(CRepVisitsView), RUNTIME_CLASS(CRep_Tandor_VisSummary), RUNTIME_CLASS(CxMDIChildWnd)},

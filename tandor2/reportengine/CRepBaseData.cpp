@@ -136,6 +136,14 @@ CxSQL* CRepBaseData::SQL() const {
 
 // ---- footnotes and the state date
 
+CxResult CRepBaseData::QueryStreamedThrow(const CString& statement) {
+    CxSQL* pSQL = SQL();
+    CxResult result = pSQL->QueryStreamed(statement);
+    if (!result.isValid())
+        throw CString(SafeHTML(statement) + u"<br/><b>" + SafeHTML(pSQL->GetSqlErrorString()) + u"</b>");
+    return result;
+}
+
 CString CRepBaseData::GetFootnoteNumber(LPCTSTR pszText) {
     const CString text(pszText);
     INT_PTR index = 0;

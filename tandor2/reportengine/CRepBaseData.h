@@ -96,6 +96,9 @@ public:
     // A report's own statement on the run's connection; a failure throws the statement and the
     // server's error as HTML, as the builders do.
     CxResult QueryThrow(const CString& statement) { return m_cache.ExecThrow(statement); }
+    // The same with the rows handed over as the server sends them; no other statement may run on
+    // the connection until the last row is read.
+    CxResult QueryStreamedThrow(const CString& statement);
 
     // What the view shows now (the progress text and the step).
     CString GetProgressHTML() const;

@@ -8,11 +8,11 @@ namespace {
 
 constexpr LPCTSTR kKey = u"CTandorAgeGroups2::CTandorAgeGroups2";
 
+} // namespace
+
 CString UnknownAgeTitle() {
     return reportconfig::Translate(u"Возраст не определен", kKey);
 }
-
-} // namespace
 
 CTandorAgeGroups2::CTandorAgeGroups2() {
     static const LONG kRanges[] = {0, 10, 14, 18, 20, 25, 30, 35, 40, 45, 50};

@@ -7,6 +7,9 @@
 // The lower bound of the unknown-age group of the fixed table.
 constexpr LONG kUnknownAgeBound = 100;
 
+// "Возраст не определен", translated.
+CString UnknownAgeTitle();
+
 // The fixed table: 0-9, 10-13, 14-17, 18-19, five-year groups to 49, 50-59, 60 and older, unknown.
 class CTandorAgeGroups2 : public CAgeGroups {
 public:

@@ -126,7 +126,7 @@ TEST_F(Tandor2AppTest, EveryLinkedCommandOpensItsDocumentOrIsClaimedWhenAsked) {
         EXPECT_EQ(CString(CTandor2App::CommandLink(row.id)), CString(row.link));
         // A window the program has not got yet (a report, a tab still to come) is not claimed, so
         // its item stays greyed instead of answering that the class is not found.
-        if (std::set<UINT>{6940, 6941, 6691}.count(row.id) != 0) {
+        if (std::set<UINT>{6940, 6941}.count(row.id) != 0) {
             AFX_CMDHANDLERINFO info;
             EXPECT_FALSE(app.OnMapCmdToURL(row.id, 0, &info));
             continue;

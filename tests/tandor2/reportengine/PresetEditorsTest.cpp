@@ -438,6 +438,36 @@ TEST_F(PresetEditorTest, TheReportFieldCatalogueFillsThePages) {
     });
 }
 
+TEST_F(PresetEditorTest, TheRegisteredFieldsFillTheRowsAndGroupingPages) {
+    app->InitStaticObjects(srgAll); // the field factories join their group
+    TNRepPresetEx2 preset;
+    preset.Title = u"Охват по полу";
+    preset.SumRows.Add(20439);
+    preset.SumGroup.Add(20579);
+    CRepPresetEdit2 editor(preset, FALSE, &owner);
+    RunModal<CRepPresetEdit2>(editor, [&](CRepPresetEdit2& e, HWND hwnd) {
+        auto* rows = PageOf<CRepPresetEditList>(e.GetTabCtrl(), 0);
+        if (rows == nullptr)
+            return ADD_FAILURE(), false;
+        const std::vector<int> ids = EntryIDs(rows->GetEntries());
+        // Sex, age group and service point under their folders; no count or health field.
+        for (int id : std::initializer_list<int>{rfClientBaseInfo, 20439, 20573, rfClientDrugAndZT, 20582, rfPOIInfo, 20581})
+            EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+        for (int id : std::initializer_list<int>{20441, rfHealthStatus, 0x20000101})
+            EXPECT_EQ(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+        rows->GetTree().GetFreeTree().ExpandAll(TVE_EXPAND);
+        EXPECT_TRUE(SavePicture(hwnd, "PresetEdit2CatalogueRows.png"));
+        auto* grouping = PageOf<CRepPresetEdit_Grouping>(e.GetTabCtrl(), 4);
+        if (grouping == nullptr)
+            return ADD_FAILURE(), false;
+        // Client code, town, region, vulnerable group; the town is chosen.
+        EXPECT_EQ(grouping->GetList().GetFreeList().GetCount() + grouping->GetList().GetChosenList().GetCount(), 4);
+        EXPECT_EQ(grouping->GetList().GetChosenList().GetCount(), 1);
+        EXPECT_TRUE(SavePicture(hwnd, "PresetEdit2CatalogueGrouping.png"));
+        return false;
+    });
+}
+
 TEST_F(PresetEditorTest, TheCommandsOfTheVersionTwoList) {
     Store(User({u"Анализ", u"Бюджет"}));
     ASSERT_TRUE(list2.Create(&owner, CRect(0, 0, 300, 300), 90));

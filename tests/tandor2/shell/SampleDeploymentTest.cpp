@@ -11,6 +11,8 @@
 #include "platform/win/test/TestDriver.h"
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/RegisterEnums.h"
+#include "tandor2/reportengine/CRepField.h"
+#include "tandor2/reportengine/ReportPresets.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 
@@ -236,6 +238,32 @@ TEST_F(SampleDeploymentTest, AgeBandsProjectsLinksAndTipsAreUsable) {
         bool found = false;
         ForEach(language->m_ToolTips, [&](const Lang::sToolTips& tip) { found |= tip.Name == CString(key); });
         EXPECT_TRUE(found) << U8(key);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A new user builds the coverage report from the predefined presets: every field they name is in
+// the catalogue, and each has rows and columns.
+TEST_F(SampleDeploymentTest, TheCoveragePresetsNameFieldsOfTheCatalogue) {
+    xTNReportPresets2 presets;
+    CAccStringT kept;
+    language->m_ReportPresets2.BuildXML(kept);
+    ASSERT_TRUE(presets.ParseText(kept.GetString(), FALSE));
+    ASSERT_EQ(presets.m_Presets.GetSize(), 3);
+    CRFList catalogue;
+    for (INT_PTR i = 0; i < presets.m_Presets.GetSize(); ++i) {
+        auto& preset = presets.m_Presets[i];
+        SCOPED_TRACE(U8(preset.Title));
+        EXPECT_FALSE(preset.Title.IsEmpty());
+        EXPECT_GT(preset.SumRows.GetCount(), 0);
+        EXPECT_EQ(preset.SumCols2.GetCount(), 6);
+        for (presets::xIDList* list : {static_cast<presets::xIDList*>(&preset.SumRows),
+                                       static_cast<presets::xIDList*>(&preset.SumCols2)})
+            for (int k = 0; k < list->GetCount(); ++k)
+                EXPECT_NE(catalogue.FindField(list->GetID(k)), nullptr) << list->GetID(k);
     }
 }
 

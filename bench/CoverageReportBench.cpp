@@ -1,0 +1,256 @@
+// The coverage report on the benchmarks' data set (100 000 clients, 1 000 000 visit lines), the
+// busiest year, every service point chosen, a preset of two row groups (sex; age group) and ten
+// columns (clients, unique clients and syringe clients counted distinct; contacts and six material
+// groups summed):
+//   - the run once its cache tables exist, side by side with hand-written statements computing the
+//     same cells from the register's tables (goal: within 1.5 times), and the run from nothing;
+//   - the same year split by months (twelve cache sets), with the process's peak memory;
+//   - rows per second of the generation with 1, 3 and 5 row groups (the rows read, over the
+//     client's CPU time of the run).
+// Each gives the client's CPU time as well, since the server is shared on a loaded machine.
+//
+//   D=$(mktemp -d) && bash scripts/testdb start $D
+//   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/CoverageReportBench
+//
+// It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
+#include "bench/BenchDataSet.h"
+#include "dbcore/connect/SQLConnect.h"
+#include "pelmarlib/dbmodel/CCacheTablesClear.h"
+#include "pelmarlib/dbmodel/CxDatabase.h"
+#include "tandor2/app/Tandor2App.h"
+#include "tandor2/database/DataDictionary.h"
+#include "tandor2/orgs/CPoshList.h"
+#include "tandor2/reportengine/CRepField.h"
+#include "tandor2/reports/CRep_OhvatZaPeriod.h"
+#include "tandor2/shell/TNConfiguration.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <ctime>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::unique_ptr<CxMySQL> g_sql;
+CxOleDateTime g_start, g_end;
+
+constexpr int kSex = 20439, kAgeGroup = 20573, kPoint = 20581, kTown = 20579, kRiskGroup = 20438;
+constexpr int kClients = 20441, kUnique = 20589, kContacts = 20568;
+constexpr int kGroups[] = {0x10000, 0x20000, 0x30000, 0x50000, 0x60000, 0x80000};
+
+class BenchReport : public CRep_OhvatZaPeriod {
+public:
+    BOOL CheckReportKind() override {
+        m_pData->m_preset.Copy(preset);
+        return TRUE;
+    }
+    Choices ReadChoices() override { return Choices(); }
+    CRepBaseData* CreateReportData() override { return new CRepBaseData(nullptr, g_start, g_end); }
+    TNRepPresetEx2 preset;
+};
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void Fill(presets::xIDList& list, std::initializer_list<int> ids) {
+    for (int id : ids)
+        list.Add(id);
+}
+
+// Row groups of one field each, separated; the ten columns.
+void MakePreset(TNRepPresetEx2& preset, std::initializer_list<int> rowGroups, int nPeriodMode) {
+    bool first = true;
+    for (int id : rowGroups) {
+        if (!first)
+            preset.SumRows.Add(-1);
+        preset.SumRows.Add(id);
+        first = false;
+    }
+    Fill(preset.SumCols2, {kClients, kUnique, rfMaterialCli | 0x10000, kContacts});
+    for (int group : kGroups)
+        preset.SumCols2.Add(rfMaterialSum | group);
+    preset.PeriodMode = nPeriodMode;
+}
+
+// The summary lines written; -1 when the run ended on the fatal page.
+long Run(BenchReport& report) {
+    report.m_html.Empty();
+    report.OnInitHTML(report.m_html);
+    const CString page = report.m_html.GetString();
+    long lines = 0;
+    for (int pos = 0; (pos = page.Find(u"padding-left:", pos)) >= 0; ++pos)
+        ++lines;
+    if (lines == 0) {
+        std::fprintf(stderr, "the report failed (%d of %d characters): %s\n", page.GetLength(),
+                     static_cast<int>(report.m_html.GetLength()), page.Right(300).ToUtf8().c_str());
+        return -1;
+    }
+    return lines;
+}
+
+void Timed(benchmark::State& state, std::initializer_list<int> rowGroups, int nPeriodMode, bool bFromNothing) {
+    BenchReport report;
+    MakePreset(report.preset, rowGroups, nPeriodMode);
+    if (!bFromNothing)
+        Run(report);
+    double cpu = 0;
+    long lines = 0;
+    for (auto _ : state) {
+        if (bFromNothing) {
+            state.PauseTiming();
+            RemoveCacheTables(g_sql.get());
+            state.ResumeTiming();
+        }
+        const double before = CpuSeconds();
+        lines = Run(report);
+        cpu += CpuSeconds() - before;
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["rows"] = static_cast<double>(report.m_nRowsRead);
+    state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
+    state.counters["rows_per_cpu_s"] = static_cast<double>(report.m_nRowsRead) * static_cast<double>(state.iterations()) / cpu;
+    state.counters["peak_MB"] = static_cast<double>(benchdataset::PeakKB()) / 1024.0;
+}
+
+CString Date(const CxOleDateTime& d) {
+    return d.Format(u"%Y-%m-%d");
+}
+
+// The cells of one row group by hand: per line value and for all, the distinct clients, persons and
+// syringe clients, the contacts (statements per client) and the six material sums.
+CString HandWritten(const CString& line) {
+    CString sums;
+    for (int group : kGroups) {
+        CString g;
+        g.Format(u"%d", group);
+        sums += u",SUM(IF(m.nType&4294901760=" + g + u",dv.nCount,0))";
+    }
+    return u"SELECT " + line +
+           u" AS l,COUNT(DISTINCT dv.nClientID),COUNT(DISTINCT g.gKey),COUNT(DISTINCT IF(m.nType&4294901760=65536,"
+           u"dv.nClientID,NULL)),COUNT(DISTINCT dr.ROWID,dv.nClientID)" +
+           sums +
+           u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir m ON m.ROWID=dv.nItem "
+           u"JOIN dir wp ON wp.ROWID=dr.nWorkPlace AND wp.nDirType=1 JOIN clientdata cd ON cd.ROWID=dv.nClientID "
+           u"JOIN (SELECT ROWID,CONCAT_WS('`',UPPER(SUBSTRING_INDEX(cClientCode,'`',1)),nBirthYear,nSex) AS gKey "
+           u"FROM clientdata) AS g ON g.ROWID=dv.nClientID WHERE dr.dDate BETWEEN '" +
+           Date(g_start) + u"' AND '" + Date(g_end) + u"' GROUP BY l WITH ROLLUP";
+}
+
+long RunHand() {
+    const CString year = Date(g_end).Left(4);
+    long rows = 0;
+    for (const CString& line :
+         {CString(u"cd.nSex"),
+          u"IF(cd.nBirthYear=0,-1,INTERVAL(" + year + u"-cd.nBirthYear,15,20,25,30,40,50))"}) {
+        CxResult result = g_sql->Query(HandWritten(line));
+        if (!result.isValid()) {
+            std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+            return -1;
+        }
+        rows += result.RowsCount();
+    }
+    return rows;
+}
+
+void BM_YearFromNothing(benchmark::State& state) {
+    Timed(state, {kSex, kAgeGroup}, 0, true);
+}
+void BM_YearWithTables(benchmark::State& state) {
+    Timed(state, {kSex, kAgeGroup}, 0, false);
+}
+void BM_YearHandWritten(benchmark::State& state) {
+    long rows = 0;
+    for (auto _ : state)
+        rows = RunHand();
+    state.counters["rows"] = static_cast<double>(rows);
+}
+void BM_MonthsWithTables(benchmark::State& state) {
+    Timed(state, {kSex, kAgeGroup}, 1, false);
+}
+void BM_RowGroups(benchmark::State& state) {
+    switch (state.range(0)) {
+    case 1:
+        Timed(state, {kSex}, 0, false);
+        break;
+    case 3:
+        Timed(state, {kSex, kAgeGroup, kPoint}, 0, false);
+        break;
+    default:
+        Timed(state, {kSex, kAgeGroup, kPoint, kTown, kRiskGroup}, 0, false);
+        break;
+    }
+}
+
+BENCHMARK(BM_YearFromNothing)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_YearWithTables)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_YearHandWritten)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_MonthsWithTables)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RowGroups)->Arg(1)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The program with the sample deployment's configuration, whose lists the data set's ids come from.
+class BenchApp : public CTandor2App {
+public:
+    xCfgBase2* OnCreateConfigObject() override {
+        auto* pConfig = new xTNConfiguration;
+        FILE* file = std::fopen(benchdata::DefaultConfigPath().c_str(), "rb");
+        std::string text;
+        if (file != nullptr) {
+            char buffer[65536];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+                text.append(buffer, n);
+            std::fclose(file);
+        }
+        if (!pConfig->ParseConfig(CString::FromUtf8(text), u""))
+            std::fprintf(stderr, "the sample configuration does not parse\n");
+        return pConfig;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (BenchServerSocket() == nullptr) {
+        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET (see the top of CoverageReportBench.cpp)\n");
+        return 2;
+    }
+    BenchApp app;
+    app.EmptyConfig();
+    app.InitStaticObjects(srgAll); // the registered report fields join the catalogue
+    if (!benchdataset::EnsureDataSet(100000))
+        return 1;
+    g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
+    g_pBaseSQLConnection.m_pObj = g_sql.get();
+    CxSQL::SetAppConnection(g_sql.get());
+    if (g_pTableClientData == nullptr) {
+        if (g_pDatabase == nullptr)
+            g_pDatabase = new CxDatabase;
+        g_SelfTablesTandor.CreateTables();
+        g_SelfTablesTandor.LinkTables();
+    }
+    CxResult year =
+        g_sql->Query(u"SELECT YEAR(dDate) AS y FROM dailyreport GROUP BY y ORDER BY COUNT(*) DESC LIMIT 1");
+    const int y = year.isValid() && year.FetchRow(0) ? static_cast<int>(year.LFieldValue(LONG{0})) : 2024;
+    g_start = CxOleDateTime(y, 1, 1, 0, 0, 0);
+    g_end = CxOleDateTime(y, 12, 31, 0, 0, 0);
+    if (CxMap<LONG, CString>* pChosen = GetSelectedPOSH()) {
+        CxResult points = g_sql->Query(u"SELECT ROWID,cString FROM dir WHERE nDirType=1 AND NOT bIsFolder");
+        while (points.FetchRow(-1))
+            pChosen->AddElement(points.LFieldValue(LONG{0}))->value = points.SFieldValue(LONG{1});
+        std::fprintf(stderr, "year %d, %d points\n", y, pChosen->GetCount());
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    RemoveCacheTables(g_sql.get());
+    CxSQL::SetAppConnection(nullptr);
+    g_pBaseSQLConnection.m_pObj = nullptr;
+    return 0;
+}
