@@ -1,5 +1,6 @@
 #include "tandor2/reports/CRUslugiMaterialy.h"
 
+#include "dbcore/sqlaccess/CxSQLTempTable.h"
 #include "pelmarlib/app/CSelfRegDoc.h"
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -285,11 +286,14 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     // Statement 1: the vulnerable groups of the period's clients.
     addCol(typeKey, nullptr, tr(u"По уязвимой группе"), 0);
     {
-        CxResult types = Select(pSQL, u"SELECT " + H + u".nClientType FROM " + R + joins + u" LEFT JOIN " + H +
-                                          u" ON " + H + u".nLastLinkID=" + V + u".nClientID JOIN " + C +
-                                          u" ON  " + C + u".ROWID=" + V + u".nClientID JOIN " +
-                                          filter.GetName() + u" AS Filter ON Filter.ROWID=" + R +
-                                          u".nWorkPlace" + period + u" GROUP BY " + H + u".nClientType");
+        // The period's clients first, from the statements' index alone: joining every visit line to
+        // the client tables only to fold them into a handful of types took most of the first page.
+        CxResult types =
+            Select(pSQL, u"SELECT " + H + u".nClientType FROM (SELECT " + V + u".nClientID FROM " + R +
+                             joins + u" JOIN " + filter.GetName() + u" AS Filter ON Filter.ROWID=" + R +
+                             u".nWorkPlace" + period + u" GROUP BY " + V + u".nClientID) AS v LEFT JOIN " +
+                             H + u" ON " + H + u".nLastLinkID=v.nClientID JOIN " + C + u" ON " + C +
+                             u".ROWID=v.nClientID GROUP BY " + H + u".nClientType");
         while (types.FetchRow()) {
             const LONG t = types.LFieldValue(LONG{0});
             addCol(Key(2, t, 0), &typeKey, ListTitle(u"RISKGROUP", t, CString()), 0);
@@ -378,17 +382,28 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         Fail(text.GetString(), CString());
     }
     const CString newFlag = u"IF(cli.dFirstDate BETWEEN STR_TO_DATE('" + m_dtFrom.Format(u"%Y%m%d") +
-                            u"','%Y%m%d') AND STR_TO_DATE('" + m_dtTo.Format(u"%Y%m%d") + u"','%Y%m%d'),1,0) as bNew";
-    const CString attributes = C + u".nSex," + C + u".nBirthYear," + H + u".nClientType," + V + u".nItem,MAX(" + R +
-                               u".dDate) AS dDate," + newFlag;
+                            u"','%Y%m%d') AND STR_TO_DATE('" + m_dtTo.Format(u"%Y%m%d") +
+                            u"','%Y%m%d'),1,0) AS bNew";
+    // Each client's sex, birth year, vulnerable group and new flag once, in a table of their own: three
+    // lookups for every visit line of a year, one of them in the clients table's data file, took
+    // three quarters of the statement.
+    CxSQLTempTable clients(pSQL);
+    const CString clientsTable = u"CREATE TEMPORARY TABLE $$$ (INDEX(nClientID)) SELECT " + C +
+                                 u".ROWID AS nClientID," + C + u".nSex," + C + u".nBirthYear," + H +
+                                 u".nClientType," + newFlag + u" FROM " + C + u" JOIN " + L +
+                                 u" AS cli ON cli.nClientID=" + C + u".ROWID LEFT JOIN " + H + u" ON " + H +
+                                 u".nLastLinkID=" + C + u".ROWID";
+    if (!clients.Create(clientsTable))
+        Fail(SafeHTML(clientsTable).GetString(), pSQL->GetSqlErrorString());
+    const CString attributes =
+        u"ca.nSex,ca.nBirthYear,ca.nClientType," + V + u".nItem,MAX(" + R + u".dDate) AS dDate,ca.bNew";
     CString quantity, grouping;
     if (bPeople) {
         quantity = V + u".nClientID";
         grouping = V + u".nClientID," + V + u".nItem";
     } else {
         quantity = bCons ? CString(u"COUNT(*) AS nCount") : u"SUM(" + V + u".nCount) AS nCount";
-        grouping = C + u".nSex," + C + u".nBirthYear," + H + u".nClientType," + V + u".nItem,bNew,YEAR(" + R +
-                   u".dDate)";
+        grouping = u"ca.nSex,ca.nBirthYear,ca.nClientType," + V + u".nItem,ca.bNew,YEAR(" + R + u".dDate)";
     }
     if (bCons) {
         quantity += u"," + V + u".nCount AS nSubID";
@@ -404,12 +419,11 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
             skipped += (skipped.IsEmpty() ? u" AND " + V + u".nItem NOT IN (" : CString(u",")) + Num(nID);
         skipped += u")";
     }
-    CxResult values = Select(pSQL, u"SELECT " + quantity + u"," + attributes + u" FROM " + R + joins + u" JOIN " +
-                                       C + u" ON  " + C + u".ROWID=" + V + u".nClientID JOIN " + L +
-                                       u" AS cli ON cli.nClientID=" + V + u".nClientID LEFT JOIN " + H + u" ON " +
-                                       H + u".nLastLinkID=" + V + u".nClientID JOIN " + filter.GetName() +
-                                       u" AS Filter ON Filter.ROWID=" + R + u".nWorkPlace" + period + skipped +
-                                       u" GROUP BY " + grouping);
+    CxResult values =
+        Select(pSQL, u"SELECT " + quantity + u"," + attributes + u" FROM " + R + joins + u" JOIN " +
+                         clients.GetName() + u" AS ca ON ca.nClientID=" + V + u".nClientID JOIN " +
+                         filter.GetName() + u" AS Filter ON Filter.ROWID=" + R + u".nWorkPlace" + period +
+                         skipped + u" GROUP BY " + grouping);
     if (bPeople)
         m_counted.reserve(kCountedBuckets);
     const LONG nColItem = values.FieldPos(u"nItem");
