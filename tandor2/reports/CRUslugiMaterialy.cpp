@@ -43,7 +43,8 @@ const DLGITEMTEMPLATE kItems[] = {
     {u"STATIC", u"Период с:", 0xFFFF, kChild, 0, 7, 9, 40, 8},
     {u"SysDateTimePick32", u"", IDC_REPORT_FROMDATE, kChild | WS_TABSTOP, 0, 48, 6, 70, 14},
     {u"STATIC", u"по:", 0xFFFF, kChild, 0, 124, 9, 14, 8},
-    {u"SysDateTimePick32", u"", IDC_REPORT_TODATE, kChild | WS_TABSTOP, 0, 140, 6, 70, 14},
+    // Wider than the from date: its period button takes room from the text.
+    {u"SysDateTimePick32", u"", IDC_REPORT_TODATE, kChild | WS_TABSTOP, 0, 140, 6, 84, 14},
     {u"STATIC", u"Основной социальный работник:", 0xFFFF, kChild, 0, 7, 28, 200, 8},
     {u"EDIT", u"", IDC_REPORT_WORKER, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 38, 203, 14},
     {u"STATIC", u"Проект:", 0xFFFF, kChild, 0, 7, 56, 200, 8},

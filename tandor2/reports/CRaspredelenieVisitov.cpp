@@ -31,8 +31,10 @@ const DLGITEMTEMPLATE kItems[] = {
     {u"BUTTON", u" ", IDC_POSH_CHECK, kChild | WS_TABSTOP, 0, 200, 76, 14, 14},
     {u"BUTTON", u" ", IDC_POSH_UNCHECK, kChild | WS_TABSTOP, 0, 216, 76, 14, 14},
     {u"BUTTON", u"гр", IDC_POSH_GROUPING, kChild | WS_TABSTOP, 0, 232, 76, 14, 14},
-    {u"SysTreeView32", u"", IDC_POSH_TREE, kChild | WS_TABSTOP | WS_BORDER | TVS_CHECKBOXES, 0, 7, 92, 250,
-     150},
+    // Buttons and lines: an organisation opens onto its points.
+    {u"SysTreeView32", u"", IDC_POSH_TREE,
+     kChild | WS_TABSTOP | WS_BORDER | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 7, 92,
+     250, 150},
 };
 const DLGTEMPLATE kTemplate{WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 264, 250, u"", u"MS Shell Dlg", 8,
                             kItems, std::size(kItems)};
