@@ -46,6 +46,19 @@ void PlaceAxis(DWORD dwFlags, DWORD dwLow, DWORD dwHigh, int nPlaceLow, int nPla
     }
 }
 
+// Marks an entry as being placed for the length of a scope.
+class Placing {
+public:
+    explicit Placing(bool& bFlag) : m_bFlag(bFlag), m_bWas(bFlag) { m_bFlag = true; }
+    Placing(const Placing&) = delete;
+    Placing& operator=(const Placing&) = delete;
+    ~Placing() { m_bFlag = m_bWas; }
+
+private:
+    bool& m_bFlag;
+    bool m_bWas;
+};
+
 } // namespace
 
 void* CFloatCtrlEX::GetBaseClass(UINT nID, LPCWSTR pszName) {
@@ -188,6 +201,8 @@ int CCoWndEx::CFloatingCtrl::NeighbourEdge(CCoWndEx* pForm, const Neighbour& nei
 }
 
 CRect CCoWndEx::CFloatingCtrl::GetItmRect(CCoWndEx* pForm, int bAsPartner) {
+    // Partners and neighbours ask each other: one being placed is taken where it stands.
+    const Placing placing(m_bPlacing);
     CRect place = GetPlaceRect(pForm);
     if (m_nID == 0) {
         if (m_dMaxWidth != 0)
@@ -227,7 +242,6 @@ CRect CCoWndEx::CFloatingCtrl::GetItmRect(CCoWndEx* pForm, int bAsPartner) {
         PlaceAxis(m_dwFlags, kFloatTop, kFloatBottom, place.top, place.bottom, m_nTop, m_nBottom,
                   m_dMaxHeight, m_nInitHeight, r.top, r.bottom);
     }
-    m_bPlacing = true;
     if (m_right.hWnd != nullptr && ::IsWindow(m_right.hWnd))
         r.right = std::max<LONG>(r.left + m_nInitWidth,
                                  std::min<LONG>(r.right, NeighbourEdge(pForm, m_right, true) - m_right.nGap));
@@ -235,7 +249,6 @@ CRect CCoWndEx::CFloatingCtrl::GetItmRect(CCoWndEx* pForm, int bAsPartner) {
         r.bottom =
             std::max<LONG>(r.top + m_nInitHeight,
                            std::min<LONG>(r.bottom, NeighbourEdge(pForm, m_below, false) - m_below.nGap));
-    m_bPlacing = false;
     return r;
 }
 
