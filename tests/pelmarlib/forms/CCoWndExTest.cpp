@@ -222,6 +222,19 @@ TEST_F(LayoutTest, AStretchedControlGrowsOnlyUpToTheSiblingBeyondItsEdge) {
     }
 }
 
+TEST_F(LayoutTest, ANeighbourPlacedFromTheStretchedControlItselfEndsTheQuestion) {
+    // The button beside the label takes its left edge from the label, the label its right edge
+    // from the button: each is asked once, then taken where it stands.
+    CWnd& label = Control(1001, {10, 10, 110, 30});
+    CWnd& button = Control(1002, {150, 12, 170, 28});
+    CFloatingCtrl* pLabel = form.RegisterFloatCtrl(new CFloatingCtrl(1001, 0xD));
+    form.RegisterFloatCtrl(new CFloatingCtrl(1002, 0x5, pLabel, nullptr, nullptr, nullptr));
+    form.OnFloatingSaveStart(nullptr);
+    Resize(600, 300);
+    EXPECT_EQ(ClientRect(label), CRect(10, 10, 110, 30));
+    EXPECT_EQ(ClientRect(button), CRect(150, 12, 170, 28));
+}
+
 // A form whose apply and cancel answers are set by the test.
 class CCloseForm : public cowndtest::CCoTestForm {
 public:
