@@ -37,9 +37,13 @@ const platform::DialogRegistration s_template(u"pelmarlib", platform::ResourceMo
 CAutoUpdateSettings::CAutoUpdateSettings() : CxDialog(kTemplateID, nullptr) {}
 
 void CAutoUpdateSettings::OnFloatingInit(UINT nFlag) {
-    // The list comes before the standard entries.
-    if (nFlag == 0)
+    // The list comes before the standard entries; the buttons under it keep to the bottom right, so
+    // the list has room to grow.
+    if (nFlag == 0) {
         RegisterFloatCtrl(new CFloatingCtrl(kModulesID, 0xF));
+        RegisterFloatCtrl(new CFloatingCtrl(IDOK, kFloatBottom | kFloatRight));
+        RegisterFloatCtrl(new CFloatingCtrl(IDCANCEL, kFloatBottom | kFloatRight));
+    }
     CxDialog::OnFloatingInit(nFlag);
 }
 

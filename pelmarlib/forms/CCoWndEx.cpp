@@ -46,6 +46,19 @@ void PlaceAxis(DWORD dwFlags, DWORD dwLow, DWORD dwHigh, int nPlaceLow, int nPla
     }
 }
 
+// Marks an entry as being placed for the length of a scope.
+class Placing {
+public:
+    explicit Placing(bool& bFlag) : m_bFlag(bFlag), m_bWas(bFlag) { m_bFlag = true; }
+    Placing(const Placing&) = delete;
+    Placing& operator=(const Placing&) = delete;
+    ~Placing() { m_bFlag = m_bWas; }
+
+private:
+    bool& m_bFlag;
+    bool m_bWas;
+};
+
 } // namespace
 
 void* CFloatCtrlEX::GetBaseClass(UINT nID, LPCWSTR pszName) {
@@ -130,10 +143,66 @@ int CCoWndEx::CFloatingCtrl::OnInit(CCoWndEx* pForm) {
     m_nBottom = (m_dwFlags & kFloatMoveWithBottom) != 0 ? place.bottom - r.top : place.bottom - r.bottom;
     m_nInitWidth = r.Width();
     m_nInitHeight = r.Height();
+    FindNeighbours(pForm, control, r);
     return 1;
 }
 
+void CCoWndEx::CFloatingCtrl::FindNeighbours(CCoWndEx* pForm, CWnd* pControl, const CRect& rect) {
+    m_right = {};
+    m_below = {};
+    const bool bHorz = (m_dwFlags & (kFloatLeft | kFloatRight)) == (kFloatLeft | kFloatRight);
+    const bool bVert = (m_dwFlags & (kFloatTop | kFloatBottom)) == (kFloatTop | kFloatBottom);
+    if (!bHorz && !bVert)
+        return;
+    // Hidden siblings count too: one shown later must not lie under the control.
+    int nRight = 0, nBelow = 0;
+    for (HWND h = ::GetWindow(pForm->GetWnd()->m_hWnd, GW_CHILD); h != nullptr;
+         h = ::GetWindow(h, GW_HWNDNEXT)) {
+        if (h == pControl->m_hWnd)
+            continue;
+        CRect other;
+        ::GetWindowRect(h, &other);
+        if (bHorz && other.left >= rect.right && other.top < rect.bottom && other.bottom > rect.top &&
+            (m_right.hWnd == nullptr || other.left < nRight)) {
+            m_right.hWnd = h;
+            nRight = other.left;
+        }
+        if (bVert && other.top >= rect.bottom && other.left < rect.right && other.right > rect.left &&
+            (m_below.hWnd == nullptr || other.top < nBelow)) {
+            m_below.hWnd = h;
+            nBelow = other.top;
+        }
+    }
+    m_right.nGap = nRight - rect.right;
+    m_below.nGap = nBelow - rect.bottom;
+}
+
+int CCoWndEx::CFloatingCtrl::NeighbourEdge(CCoWndEx* pForm, const Neighbour& neighbour, bool bHorz) {
+    CWnd* form = pForm->GetWnd();
+    const int nID = ::GetDlgCtrlID(neighbour.hWnd);
+    // A neighbour that floats itself is taken where the layout puts it, not where it still is.
+    for (INT_PTR i = 0; i < pForm->m_floating.GetSize(); ++i) {
+        CFloatingCtrl* entry = pForm->m_floating[i];
+        if (entry == nullptr || entry == this || entry->m_bPlacing || entry->m_nID != static_cast<UINT>(nID))
+            continue;
+        CWnd* control = entry->Control(pForm);
+        if (control == nullptr || control->m_hWnd != neighbour.hWnd)
+            continue;
+        const DWORD dwAxis = bHorz ? (kFloatLeft | kFloatRight) : (kFloatTop | kFloatBottom);
+        const CRect r = entry->GetItmRect(pForm, 0);
+        if ((entry->m_dwFlags & dwAxis) != 0 || (!bHorz && (entry->m_dwFlags & kFloatMoveWithBottom) != 0))
+            return bHorz ? r.left : r.top;
+        break;
+    }
+    CRect r;
+    ::GetWindowRect(neighbour.hWnd, &r);
+    return bHorz ? r.left + ScrollPos(form, SB_HORZ, WS_HSCROLL)
+                 : r.top + ScrollPos(form, SB_VERT, WS_VSCROLL);
+}
+
 CRect CCoWndEx::CFloatingCtrl::GetItmRect(CCoWndEx* pForm, int bAsPartner) {
+    // Partners and neighbours ask each other: one being placed is taken where it stands.
+    const Placing placing(m_bPlacing);
     CRect place = GetPlaceRect(pForm);
     if (m_nID == 0) {
         if (m_dMaxWidth != 0)
@@ -173,6 +242,13 @@ CRect CCoWndEx::CFloatingCtrl::GetItmRect(CCoWndEx* pForm, int bAsPartner) {
         PlaceAxis(m_dwFlags, kFloatTop, kFloatBottom, place.top, place.bottom, m_nTop, m_nBottom,
                   m_dMaxHeight, m_nInitHeight, r.top, r.bottom);
     }
+    if (m_right.hWnd != nullptr && ::IsWindow(m_right.hWnd))
+        r.right = std::max<LONG>(r.left + m_nInitWidth,
+                                 std::min<LONG>(r.right, NeighbourEdge(pForm, m_right, true) - m_right.nGap));
+    if (m_below.hWnd != nullptr && ::IsWindow(m_below.hWnd))
+        r.bottom =
+            std::max<LONG>(r.top + m_nInitHeight,
+                           std::min<LONG>(r.bottom, NeighbourEdge(pForm, m_below, false) - m_below.nGap));
     return r;
 }
 

@@ -92,6 +92,17 @@ public:
     private:
         // The control's window, or null when the form has none with the id.
         CWnd* Control(CCoWndEx* pForm) const;
+        // The nearest sibling beyond the control's right or bottom edge on its row or column, and the
+        // gap to it: a stretched control grows only up to it, so it never covers it.
+        struct Neighbour {
+            HWND hWnd = nullptr;
+            int nGap = 0;
+        };
+        void FindNeighbours(CCoWndEx* pForm, CWnd* pControl, const CRect& rect);
+        int NeighbourEdge(CCoWndEx* pForm, const Neighbour& neighbour, bool bHorz);
+        Neighbour m_right;
+        Neighbour m_below;
+        bool m_bPlacing = false;
     };
 
     CCoWndEx() = default;

@@ -34,7 +34,10 @@ const DLGITEMTEMPLATE kItems[] = {
     {u"BUTTON", u"", IDC_POSH_CHECK, kButton, 0, 6, 53, 18, 16},
     {u"BUTTON", u"", IDC_POSH_UNCHECK, kButton, 0, 6, 71, 18, 16},
     {u"BUTTON", u"гр", IDC_POSH_GROUPING, kButton, 0, 6, 93, 18, 16},
-    {u"SysTreeView32", u"", IDC_POSH_TREE, kChild | WS_TABSTOP | WS_BORDER | TVS_CHECKBOXES, 0, 31, 53, 431, 95},
+    // Buttons and lines: an organisation opens onto its points.
+    {u"SysTreeView32", u"", IDC_POSH_TREE,
+     kChild | WS_TABSTOP | WS_BORDER | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 31, 53,
+     431, 95},
 };
 const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                             .exStyle = 0,

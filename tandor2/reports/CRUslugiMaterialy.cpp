@@ -1,5 +1,6 @@
 #include "tandor2/reports/CRUslugiMaterialy.h"
 
+#include "dbcore/sqlaccess/CxSQLTempTable.h"
 #include "pelmarlib/app/CSelfRegDoc.h"
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -40,7 +41,8 @@ const DLGITEMTEMPLATE kItems[] = {
     {u"STATIC", u"Период с:", 0xFFFF, kChild, 0, 7, 9, 40, 8},
     {u"SysDateTimePick32", u"", IDC_REPORT_FROMDATE, kChild | WS_TABSTOP, 0, 48, 6, 70, 14},
     {u"STATIC", u"по:", 0xFFFF, kChild, 0, 124, 9, 14, 8},
-    {u"SysDateTimePick32", u"", IDC_REPORT_TODATE, kChild | WS_TABSTOP, 0, 140, 6, 70, 14},
+    // Wider than the from date: its period button takes room from the text.
+    {u"SysDateTimePick32", u"", IDC_REPORT_TODATE, kChild | WS_TABSTOP, 0, 140, 6, 84, 14},
     {u"STATIC", u"Основной социальный работник:", 0xFFFF, kChild, 0, 7, 28, 200, 8},
     {u"EDIT", u"", IDC_REPORT_WORKER, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 38, 203, 14},
     {u"STATIC", u"Проект:", 0xFFFF, kChild, 0, 7, 56, 200, 8},
@@ -318,29 +320,39 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         Fail(text.GetString(), CString());
     }
     const CString newFlag = u"IF(cli.dFirstDate BETWEEN STR_TO_DATE('" + m_dtFrom.Format(u"%Y%m%d") +
-                            u"','%Y%m%d') AND STR_TO_DATE('" + m_dtTo.Format(u"%Y%m%d") + u"','%Y%m%d'),1,0) as bNew";
-    const CString attributes = C + u".nSex," + C + u".nBirthYear," + H + u".nClientType," + V + u".nItem,MAX(" + R +
-                               u".dDate) AS dDate," + newFlag;
+                            u"','%Y%m%d') AND STR_TO_DATE('" + m_dtTo.Format(u"%Y%m%d") +
+                            u"','%Y%m%d'),1,0) AS bNew";
+    // Each client's sex, birth year, vulnerable group and new flag once, in a table of their own: three
+    // lookups for every visit line of a year, one of them in the clients table's data file, took
+    // three quarters of the statement.
+    CxSQLTempTable clients(pSQL);
+    const CString clientsTable = u"CREATE TEMPORARY TABLE $$$ (INDEX(nClientID)) SELECT " + C +
+                                 u".ROWID AS nClientID," + C + u".nSex," + C + u".nBirthYear," + H +
+                                 u".nClientType," + newFlag + u" FROM " + C + u" JOIN " + L +
+                                 u" AS cli ON cli.nClientID=" + C + u".ROWID LEFT JOIN " + H + u" ON " + H +
+                                 u".nLastLinkID=" + C + u".ROWID";
+    if (!clients.Create(clientsTable))
+        Fail(SafeHTML(clientsTable).GetString(), pSQL->GetSqlErrorString());
+    const CString attributes =
+        u"ca.nSex,ca.nBirthYear,ca.nClientType," + V + u".nItem,MAX(" + R + u".dDate) AS dDate,ca.bNew";
     CString quantity, grouping;
     if (bPeople) {
         quantity = V + u".nClientID";
         grouping = V + u".nClientID," + V + u".nItem";
     } else {
         quantity = bCons ? CString(u"COUNT(*) AS nCount") : u"SUM(" + V + u".nCount) AS nCount";
-        grouping = C + u".nSex," + C + u".nBirthYear," + H + u".nClientType," + V + u".nItem,bNew,YEAR(" + R +
-                   u".dDate)";
+        grouping = u"ca.nSex,ca.nBirthYear,ca.nClientType," + V + u".nItem,ca.bNew,YEAR(" + R + u".dDate)";
     }
     if (bCons) {
         quantity += u"," + V + u".nCount AS nSubID";
         grouping += u"," + V + u".nCount";
     }
     const CString skipped = ExcludedItemsClause(t, excluded);
-    CxResult values = Select(pSQL, u"SELECT " + quantity + u"," + attributes + u" FROM " + R + joins + u" JOIN " +
-                                       C + u" ON  " + C + u".ROWID=" + V + u".nClientID JOIN " + L +
-                                       u" AS cli ON cli.nClientID=" + V + u".nClientID LEFT JOIN " + H + u" ON " +
-                                       H + u".nLastLinkID=" + V + u".nClientID JOIN " + filter.GetName() +
-                                       u" AS Filter ON Filter.ROWID=" + R + u".nWorkPlace" + period + skipped +
-                                       u" GROUP BY " + grouping);
+    CxResult values =
+        Select(pSQL, u"SELECT " + quantity + u"," + attributes + u" FROM " + R + joins + u" JOIN " +
+                         clients.GetName() + u" AS ca ON ca.nClientID=" + V + u".nClientID JOIN " +
+                         filter.GetName() + u" AS Filter ON Filter.ROWID=" + R + u".nWorkPlace" + period +
+                         skipped + u" GROUP BY " + grouping);
     if (bPeople)
         m_counted.reserve(kCountedBuckets);
     const LONG nColItem = values.FieldPos(u"nItem");

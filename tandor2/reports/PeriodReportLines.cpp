@@ -37,10 +37,13 @@ CString PeriodReportWhere(const PeriodReportTables& t, const CxOleDateTime& from
 }
 
 CString ClientTypesStatement(const PeriodReportTables& t, const CString& F, const CString& where) {
-    return u"SELECT " + t.H + u".nClientType FROM " + t.R + u" JOIN " + t.V + u" ON " + t.V + u".nReportID=" + t.R +
-           u".ROWID LEFT JOIN " + t.H + u" ON " + t.H + u".nLastLinkID=" + t.V + u".nClientID JOIN " + t.C +
-           u" ON  " + t.C + u".ROWID=" + t.V + u".nClientID JOIN " + F + u" AS Filter ON Filter.ROWID=" + t.R +
-           u".nWorkPlace" + where + u" GROUP BY " + t.H + u".nClientType";
+    // The period's clients first, from the statements' index alone: joining every visit line to the
+    // client tables only to fold them into a handful of types took most of the first page.
+    return u"SELECT " + t.H + u".nClientType FROM (SELECT " + t.V + u".nClientID FROM " + t.R + u" JOIN " + t.V +
+           u" ON " + t.V + u".nReportID=" + t.R + u".ROWID JOIN " + F + u" AS Filter ON Filter.ROWID=" + t.R +
+           u".nWorkPlace" + where + u" GROUP BY " + t.V + u".nClientID) AS v LEFT JOIN " + t.H + u" ON " + t.H +
+           u".nLastLinkID=v.nClientID JOIN " + t.C + u" ON " + t.C + u".ROWID=v.nClientID GROUP BY " + t.H +
+           u".nClientType";
 }
 
 CString DirectoryItemsStatement(const PeriodReportTables& t) {

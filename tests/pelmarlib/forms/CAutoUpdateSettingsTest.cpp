@@ -54,15 +54,20 @@ TEST_F(AutoUpdateSettingsTest, ListsTheRegisteredModulesAndStretchesTheList) {
     dlg->UpdateData(FALSE);
     EXPECT_EQ(list.GetItemCount(), static_cast<int>(modules.size()));
 
-    CRect before;
+    CRect before, okBefore;
     list.GetWindowRect(&before);
+    dlg->GetDlgItem(IDOK)->GetWindowRect(&okBefore);
     CRect rc;
     dlg->GetWindowRect(&rc);
     dlg->MoveWindow(rc.left, rc.top, rc.Width() + 100, rc.Height() + 40);
-    CRect after;
+    CRect after, okAfter;
     list.GetWindowRect(&after);
+    dlg->GetDlgItem(IDOK)->GetWindowRect(&okAfter);
     EXPECT_EQ(after.Width(), before.Width() + 100);
     EXPECT_EQ(after.Height(), before.Height() + 40);
+    // The buttons go with the corner instead of lying under the list.
+    EXPECT_EQ(okAfter.left, okBefore.left + 100);
+    EXPECT_EQ(okAfter.top, okBefore.top + 40);
     dlg->DestroyWindow();
 }
 

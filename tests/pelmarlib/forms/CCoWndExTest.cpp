@@ -181,6 +181,60 @@ TEST_F(LayoutTest, AMovedControlIsMeasuredAgainAndAMissingOneIsSkipped) {
     EXPECT_EQ(ClientRect(ctl), CRect(20, 20, 270, 40));
 }
 
+TEST_F(LayoutTest, AStretchedControlGrowsOnlyUpToTheSiblingBeyondItsEdge) {
+    struct Case {
+        const char* what;
+        DWORD flags;        // the stretched control at (10, 10, 110, 30)
+        RECT sibling;       // a plain window beside or below it
+        DWORD siblingFlags; // 0: the sibling does not float
+        CRect expected;     // the stretched control after the form grew by 200 x 100
+    };
+    const Case cases[] = {
+        {"a fixed button on its row", 0xD, {150, 12, 170, 28}, 0, {10, 10, 110, 30}},
+        {"a button on its row that follows the right edge", 0xD, {150, 12, 170, 28}, 0x9, {10, 10, 310, 30}},
+        {"a button on the next row", 0xD, {150, 40, 170, 60}, 0, {10, 10, 310, 30}},
+        {"a button on its row at the left", 0xD, {0, 12, 8, 28}, 0, {10, 10, 310, 30}},
+        {"a child it already frames", 0xD, {50, 12, 70, 28}, 0, {10, 10, 310, 30}},
+        {"a fixed button under a stretched list", 0xF, {20, 120, 60, 140}, 0, {10, 10, 310, 30}},
+        {"a bar under a list that follows the bottom", 0xF, {20, 120, 60, 140}, 0x2, {10, 10, 310, 130}},
+        {"a bar under a list that moves with the bottom", 0xF, {20, 120, 60, 140}, 0x10, {10, 10, 310, 130}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cowndtest::CCoTestForm one;
+        ASSERT_NE(MakePopup(one, {100, 100, 500, 400}), nullptr);
+        CWnd stretched, sibling;
+        MakeChild(stretched, one, 1001, {10, 10, 110, 30});
+        MakeChild(sibling, one, 1002, c.sibling);
+        one.RegisterFloatCtrl(new CFloatingCtrl(1001, c.flags));
+        if (c.siblingFlags != 0)
+            one.RegisterFloatCtrl(new CFloatingCtrl(1002, c.siblingFlags));
+        one.OnFloatingSaveStart(nullptr);
+        one.MoveWindow(100, 100, 600, 400);
+        one.OnFloatingSize(nullptr);
+        CRect r;
+        stretched.GetWindowRect(&r);
+        one.ScreenToClient(&r);
+        EXPECT_EQ(r, c.expected);
+        sibling.DestroyWindow();
+        stretched.DestroyWindow();
+        one.DestroyWindow();
+    }
+}
+
+TEST_F(LayoutTest, ANeighbourPlacedFromTheStretchedControlItselfEndsTheQuestion) {
+    // The button beside the label takes its left edge from the label, the label its right edge
+    // from the button: each is asked once, then taken where it stands.
+    CWnd& label = Control(1001, {10, 10, 110, 30});
+    CWnd& button = Control(1002, {150, 12, 170, 28});
+    CFloatingCtrl* pLabel = form.RegisterFloatCtrl(new CFloatingCtrl(1001, 0xD));
+    form.RegisterFloatCtrl(new CFloatingCtrl(1002, 0x5, pLabel, nullptr, nullptr, nullptr));
+    form.OnFloatingSaveStart(nullptr);
+    Resize(600, 300);
+    EXPECT_EQ(ClientRect(label), CRect(10, 10, 110, 30));
+    EXPECT_EQ(ClientRect(button), CRect(150, 12, 170, 28));
+}
+
 // A form whose apply and cancel answers are set by the test.
 class CCloseForm : public cowndtest::CCoTestForm {
 public:

@@ -11,6 +11,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/Configuration.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
+#include "tests/tandor2/reports/TreeButtonsCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,23 @@ TEST_F(CRepQoltrViewTest, TheFilledFormOnTheResultTab) {
     // The result tab over the page. (The engine of a tab page is not drawn in this capture yet.)
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (OutputFolder() / "tandor2-qolt-window.png").string().c_str()));
+}
+
+TEST_F(CRepQoltrViewTest, TheTreeButtonsStayClearOfTheWidenedLabel) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    ASSERT_TRUE(app.ProcessURL(u"opendoc:CRepQoltr_View"));
+    Settle();
+    auto* view = ViewOf<CRepQoltr_View>(RUNTIME_CLASS(CRepQoltr_View));
+    ASSERT_NE(view, nullptr);
+    FillClient(view->GetParentFrame());
+    Settle();
+    CRepQoltr& dialog = view->GetDialog();
+    if (dialog.m_hWnd == nullptr)
+        view->m_tabs.CreateTabWindow(view->m_tabs.FindTab(&dialog));
+    Settle();
+    ASSERT_NE(dialog.m_hWnd, nullptr);
+    EXPECT_EQ(treebuttons::Covered(dialog), std::vector<std::string>());
 }
 
 } // namespace qoltviewtest

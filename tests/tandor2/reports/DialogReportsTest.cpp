@@ -13,6 +13,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/Configuration.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
+#include "tests/tandor2/reports/TreeButtonsCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,22 @@ TEST_F(DialogReportsTest, DistributionEndsOnTheFailingStatement) {
         EXPECT_NE(page.find("doesn't exist"), std::string::npos);
         EXPECT_EQ(page.find(kDiagram), std::string::npos);
     }
+}
+
+TEST_F(DialogReportsTest, DistributionTreeOpensAndItsButtonsStayClearOfTheWidenedLabel) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Point(1, u"Бета");
+    auto* view = Open<CRaspredelenieVisitov_View>(u"opendoc:CRaspredelenieVisitov_View");
+    ASSERT_NE(view, nullptr);
+    CRaspredelenieVisitov& dialog = view->GetDialog();
+    if (dialog.m_hWnd == nullptr)
+        view->m_tabs.CreateTabWindow(view->m_tabs.FindTab(&dialog));
+    Settle();
+    ASSERT_NE(dialog.m_hWnd, nullptr);
+    // The label shares the buttons' row and lies above them in the tab order.
+    EXPECT_EQ(treebuttons::Covered(dialog), std::vector<std::string>());
+    EXPECT_TRUE(treebuttons::FirstItemOpens(dialog)) << "an organisation opens onto its points";
 }
 
 TEST_F(DialogReportPictureTest, DistributionPicture) {

@@ -8,6 +8,7 @@
 
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
+#include "pelmarlib/controls/CFlatEdit.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/web/FakeEngine.h"
 #include "platform/web/WebEngine.h"
@@ -17,6 +18,7 @@
 #include "tandor2/shell/TNConfiguration.h"
 #include "tests/support/mysql/ReportDataFixture.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
+#include "tests/tandor2/reports/TreeButtonsCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -183,19 +185,25 @@ TEST_F(PeriodReportWindowTest, BothReportsOpenFromTheMenuBuildExpandAndExport) {
                             : Open<CRReferAndCons_View>(c.nCommand, c.bPeople);
         ASSERT_NE(view, nullptr) << "the menu command opens the report";
         // The label of the tree widens with the page: it must not lie over the tree's buttons.
-        for (UINT nID : {IDC_POSH_CHECK, IDC_POSH_UNCHECK, IDC_POSH_GROUPING}) {
-            CWnd* pButton = view->GetReportDialog()->GetDlgItem(static_cast<int>(nID));
-            ASSERT_NE(pButton, nullptr);
-            CRect button;
-            pButton->GetWindowRect(&button);
-            for (HWND h = ::GetWindow(pButton->m_hWnd, GW_HWNDPREV); h != nullptr;
-                 h = ::GetWindow(h, GW_HWNDPREV)) {
-                CRect above;
-                ::GetWindowRect(h, &above);
-                CRect both;
-                EXPECT_FALSE(::IsWindowVisible(h) && both.IntersectRect(&button, &above))
-                    << nID << " is covered by " << ::GetDlgCtrlID(h);
-            }
+        EXPECT_EQ(treebuttons::Covered(*view->GetReportDialog()), std::vector<std::string>());
+        EXPECT_TRUE(treebuttons::FirstItemOpens(*view->GetReportDialog()));
+        // Both dates show whole: the to date's period button takes room from its text.
+        for (UINT nID : {IDC_REPORT_FROMDATE, IDC_REPORT_TODATE}) {
+            auto* pDate = dynamic_cast<CDateTimeEditCtrl*>(
+                CWnd::FromHandlePermanent(view->GetReportDialog()->GetDlgItem(static_cast<int>(nID))->m_hWnd));
+            ASSERT_NE(pDate, nullptr);
+            CWnd* pEdit = pDate->GetEditControl();
+            ASSERT_NE(pEdit, nullptr);
+            CString text;
+            pEdit->GetWindowText(text);
+            CRect area;
+            pEdit->SendMessage(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+            CClientDC dc(pEdit);
+            CFont* pOld = dc.SelectObject(pEdit->GetFont());
+            const CSize extent = dc.GetTextExtent(text);
+            dc.SelectObject(pOld);
+            EXPECT_FALSE(text.IsEmpty());
+            EXPECT_LE(extent.cx, area.Width()) << nID << " " << text.ToUtf8();
         }
         EXPECT_EQ(view->CanProcessCommand(57607), static_cast<CCoWnd*>(view->GetReportDialog())) << "print";
         view->OnBuild();

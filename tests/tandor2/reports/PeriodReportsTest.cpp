@@ -302,6 +302,29 @@ TEST_F(PeriodReportsTest, AFailingStatementEndsWithTheErrorPage) {
     }
 }
 
+TEST_F(PeriodReportsTest, TheVulnerableGroupsAreThoseOfThePeriodsClientsAtTheChosenPoints) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Materials();
+    // W only at the point not chosen, V only after the period: neither adds a group.
+    const int w = Client(u"W4", 2, 1990);
+    Current(w, "2010-01-01", 4);
+    Visit(w, "2011-01-12", kSyringe, 1, kPoint3);
+    const int v = Client(u"V5", 2, 1990);
+    Current(v, "2010-01-01", 8);
+    Visit(v, "2011-03-01", kSyringe, 1);
+    for (bool bPeople : {false, true}) {
+        SCOPED_TRACE(bPeople);
+        auto d = Build(1, 2011, bPeople);
+        // X's, Y's, and Z's without a group record.
+        CxTabLine* pGroups = FindLine(d->m_pTab->GetCols(), u"По уязвимой группе");
+        ASSERT_NE(pGroups, nullptr);
+        EXPECT_EQ(pGroups->GetSize(), 3);
+        EXPECT_EQ(Cell(*d, u"Всего", u"ПИН"), bPeople ? 1 : 17);
+        EXPECT_EQ(Cell(*d, u"Всего", u"СР"), bPeople ? 1 : 4);
+    }
+}
+
 TEST_F(PeriodReportsTest, AClientIsNewOnlyWhenNoStatementCameBeforeThePeriod) {
     if (!IsOpen())
         GTEST_SKIP();

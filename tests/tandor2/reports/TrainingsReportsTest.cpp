@@ -16,6 +16,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/Configuration.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
+#include "tests/tandor2/reports/TreeButtonsCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -367,6 +368,17 @@ TEST_F(TrainingsReportsTest, TheClientFormWantsAClientAndSharesItsPeriodWithTheT
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(DateOf(next, IDC_REPORT_FROMDATE), COleDateTime(2010, 5, 2, 0, 0, 0));
     EXPECT_EQ(DateOf(next, IDC_REPORT_TODATE), COleDateTime(2010, 6, 3, 0, 0, 0));
+}
+
+TEST_F(TrainingsReportsTest, TheTreeOfPointsOpensAndItsButtonsStayClear) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    CRTrainigs_View* view = OpenTrainings();
+    ASSERT_NE(view, nullptr);
+    FillClient(view->GetParentFrame());
+    Settle();
+    EXPECT_TRUE(treebuttons::FirstItemOpens(view->m_dialog)) << "an organisation opens onto its points";
+    EXPECT_EQ(treebuttons::Covered(view->m_dialog), std::vector<std::string>());
 }
 
 TEST_F(TrainingsReportsTest, PicturesOfTheParameterForms) {
