@@ -253,6 +253,8 @@ TEST_F(SampleDeploymentTest, TheCoveragePresetsNameFieldsOfTheCatalogue) {
     language->m_ReportPresets2.BuildXML(kept);
     ASSERT_TRUE(presets.ParseText(kept.GetString(), FALSE));
     ASSERT_EQ(presets.m_Presets.GetSize(), 3);
+    // The fields' factories join the catalogue as the program's start registers them.
+    app->InitStaticObjects(srgAll);
     CRFList catalogue;
     for (INT_PTR i = 0; i < presets.m_Presets.GetSize(); ++i) {
         auto& preset = presets.m_Presets[i];
