@@ -12,6 +12,7 @@
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
 #include "bench/BenchDataSet.h"
+#include "bench/ReportBench.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
@@ -305,24 +306,7 @@ BENCHMARK(BM_FirstPage)
     ->Iterations(1)
     ->UseRealTime();
 
-// The program with the sample deployment's configuration, whose lists the data set's ids come from.
-class BenchApp : public CTandor2App {
-public:
-    xCfgBase2* OnCreateConfigObject() override {
-        auto* pConfig = new xTNConfiguration;
-        FILE* file = std::fopen(benchdata::DefaultConfigPath().c_str(), "rb");
-        std::string text;
-        if (file != nullptr) {
-            char buffer[65536];
-            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-                text.append(buffer, n);
-            std::fclose(file);
-        }
-        if (!pConfig->ParseConfig(CString::FromUtf8(text), u""))
-            std::fprintf(stderr, "the sample configuration does not parse\n");
-        return pConfig;
-    }
-};
+using BenchApp = reportbench::SampleConfigApp;
 
 } // namespace
 
@@ -343,14 +327,7 @@ int main(int argc, char** argv) {
         if (!benchdataset::EnsureDataSet(100000))
             return 1;
         g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
-        g_pBaseSQLConnection.m_pObj = g_sql.get();
-        CxSQL::SetAppConnection(g_sql.get());
-        if (g_pTableClientData == nullptr) {
-            if (g_pDatabase == nullptr)
-                g_pDatabase = new CxDatabase;
-            g_SelfTablesTandor.CreateTables();
-            g_SelfTablesTandor.LinkTables();
-        }
+        reportbench::UseAsProgramConnection(g_sql.get());
         // The busiest year and its busiest quarter.
         CxResult busiest = g_sql->Query(u"SELECT YEAR(dDate) AS y,QUARTER(dDate) AS q FROM dailyreport GROUP BY "
                                         u"y,q ORDER BY COUNT(*) DESC,y,q LIMIT 1");

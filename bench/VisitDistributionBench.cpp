@@ -10,6 +10,7 @@
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
 #include "bench/BenchDataSet.h"
+#include "bench/ReportBench.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "tandor2/app/Tandor2App.h"
@@ -113,24 +114,7 @@ void BM_DistributionByHand(benchmark::State& state) {
 BENCHMARK(BM_DistributionReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_DistributionByHand)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-// The program with the sample deployment's configuration, whose lists the data set's ids come from.
-class BenchApp : public CTandor2App {
-public:
-    xCfgBase2* OnCreateConfigObject() override {
-        auto* pConfig = new xTNConfiguration;
-        FILE* file = std::fopen(benchdata::DefaultConfigPath().c_str(), "rb");
-        std::string text;
-        if (file != nullptr) {
-            char buffer[65536];
-            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-                text.append(buffer, n);
-            std::fclose(file);
-        }
-        if (!pConfig->ParseConfig(CString::FromUtf8(text), u""))
-            std::fprintf(stderr, "the sample configuration does not parse\n");
-        return pConfig;
-    }
-};
+using BenchApp = reportbench::SampleConfigApp;
 
 } // namespace
 
@@ -144,26 +128,15 @@ int main(int argc, char** argv) {
     if (!benchdataset::EnsureDataSet(100000))
         return 1;
     g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
-    g_pBaseSQLConnection.m_pObj = g_sql.get();
-    CxSQL::SetAppConnection(g_sql.get());
-    if (g_pTableClientData == nullptr) {
-        if (g_pDatabase == nullptr)
-            g_pDatabase = new CxDatabase;
-        g_SelfTablesTandor.CreateTables();
-        g_SelfTablesTandor.LinkTables();
-    }
+    reportbench::UseAsProgramConnection(g_sql.get());
     // The month with the most statements; every service point chosen.
     CxResult month = g_sql->Query(u"SELECT YEAR(dDate) AS y,MONTH(dDate) AS m FROM dailyreport GROUP BY y,m ORDER "
                                   u"BY COUNT(*) DESC,y,m LIMIT 1");
     const bool bFound = month.isValid() && month.FetchRow(0);
     g_month = CxOleDateTime(bFound ? static_cast<int>(month.LFieldValue(LONG{0})) : 2024,
                             bFound ? static_cast<int>(month.LFieldValue(LONG{1})) : 1, 1, 0, 0, 0);
-    auto* points = static_cast<CxMap<LONG, CString>*>(app.GetAppPointer(u"CSelectedPOSH"));
-    CxResult rows = g_sql->Query(u"SELECT ROWID,cString FROM dir WHERE nDirType=1 AND bIsFolder=0");
-    while (points != nullptr && rows.isValid() && rows.FetchRow())
-        points->AddElement(rows.LFieldValue(LONG{0}))->value = rows.SFieldValue(LONG{1});
     std::fprintf(stderr, "month %s, %d points\n", g_month.SQLDate().ToUtf8().c_str(),
-                 points != nullptr ? points->GetCount() : 0);
+                 reportbench::ChooseEveryPoint(g_sql.get()));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

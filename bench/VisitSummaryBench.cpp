@@ -13,6 +13,7 @@
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
 #include "bench/BenchDataSet.h"
+#include "bench/ReportBench.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
@@ -143,24 +144,7 @@ BENCHMARK(BM_VisitSummaryFromNothing)->Unit(benchmark::kSecond)->Iterations(1)->
 BENCHMARK(BM_VisitSummaryWithTables)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_VisitSummaryHandWritten)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The program with the sample deployment's configuration, whose lists the data set's ids come from.
-class BenchApp : public CTandor2App {
-public:
-    xCfgBase2* OnCreateConfigObject() override {
-        auto* pConfig = new xTNConfiguration;
-        FILE* file = std::fopen(benchdata::DefaultConfigPath().c_str(), "rb");
-        std::string text;
-        if (file != nullptr) {
-            char buffer[65536];
-            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-                text.append(buffer, n);
-            std::fclose(file);
-        }
-        if (!pConfig->ParseConfig(CString::FromUtf8(text), u""))
-            std::fprintf(stderr, "the sample configuration does not parse\n");
-        return pConfig;
-    }
-};
+using BenchApp = reportbench::SampleConfigApp;
 
 } // namespace
 
@@ -174,26 +158,11 @@ int main(int argc, char** argv) {
     if (!benchdataset::EnsureDataSet(100000))
         return 1;
     g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
-    g_pBaseSQLConnection.m_pObj = g_sql.get();
-    CxSQL::SetAppConnection(g_sql.get());
-    if (g_pTableClientData == nullptr) {
-        if (g_pDatabase == nullptr)
-            g_pDatabase = new CxDatabase;
-        g_SelfTablesTandor.CreateTables();
-        g_SelfTablesTandor.LinkTables();
-    }
-    CxResult year =
-        g_sql->Query(u"SELECT YEAR(dDate) AS y FROM dailyreport GROUP BY y ORDER BY COUNT(*) DESC LIMIT 1");
-    const int y = year.isValid() && year.FetchRow(0) ? static_cast<int>(year.LFieldValue(LONG{0})) : 2024;
+    reportbench::UseAsProgramConnection(g_sql.get());
+    const int y = reportbench::BusiestYear(g_sql.get());
     g_start = CxOleDateTime(y, 1, 1, 0, 0, 0);
     g_end = CxOleDateTime(y, 12, 31, 0, 0, 0);
-    // Every service point chosen.
-    if (CxMap<LONG, CString>* pChosen = GetSelectedPOSH()) {
-        CxResult points = g_sql->Query(u"SELECT ROWID,cString FROM dir WHERE nDirType=1 AND NOT bIsFolder");
-        while (points.FetchRow(-1))
-            pChosen->AddElement(points.LFieldValue(LONG{0}))->value = points.SFieldValue(LONG{1});
-        std::fprintf(stderr, "year %d, %d points\n", y, pChosen->GetCount());
-    }
+    std::fprintf(stderr, "year %d, %d points\n", y, reportbench::ChooseEveryPoint(g_sql.get()));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

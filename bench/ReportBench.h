@@ -1,0 +1,66 @@
+#pragma once
+// What the report benchmarks share: the program with the sample deployment's configuration, whose
+// lists the data set's ids come from.
+
+#include "dbcore/connect/SQLConnect.h"
+#include "pelmarlib/dbmodel/CxDatabase.h"
+#include "tandor2/app/Tandor2App.h"
+#include "tandor2/database/DataDictionary.h"
+#include "tandor2/orgs/CPoshList.h"
+#include "tandor2/shell/TNConfiguration.h"
+#include "tests/support/benchdata/BenchData.h"
+
+#include <cstdio>
+#include <string>
+
+namespace reportbench {
+
+class SampleConfigApp : public CTandor2App {
+public:
+    xCfgBase2* OnCreateConfigObject() override {
+        auto* pConfig = new xTNConfiguration;
+        FILE* file = std::fopen(benchdata::DefaultConfigPath().c_str(), "rb");
+        std::string text;
+        if (file != nullptr) {
+            char buffer[65536];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+                text.append(buffer, n);
+            std::fclose(file);
+        }
+        if (!pConfig->ParseConfig(CString::FromUtf8(text), u""))
+            std::fprintf(stderr, "the sample configuration does not parse\n");
+        return pConfig;
+    }
+};
+
+// The data set's connection as the program's, with the register's tables linked.
+inline void UseAsProgramConnection(CxSQL* pSQL) {
+    g_pBaseSQLConnection.m_pObj = pSQL;
+    CxSQL::SetAppConnection(pSQL);
+    if (g_pTableClientData == nullptr) {
+        if (g_pDatabase == nullptr)
+            g_pDatabase = new CxDatabase;
+        g_SelfTablesTandor.CreateTables();
+        g_SelfTablesTandor.LinkTables();
+    }
+}
+
+// The year with the most statements; 2024 when there are none.
+inline int BusiestYear(CxSQL* pSQL) {
+    CxResult year =
+        pSQL->Query(u"SELECT YEAR(dDate) AS y FROM dailyreport GROUP BY y ORDER BY COUNT(*) DESC LIMIT 1");
+    return year.isValid() && year.FetchRow(0) ? static_cast<int>(year.LFieldValue(LONG{0})) : 2024;
+}
+
+// Every service point chosen, where the reports read the choice; answers how many.
+inline int ChooseEveryPoint(CxSQL* pSQL) {
+    CxMap<LONG, CString>* pChosen = GetSelectedPOSH();
+    if (pChosen == nullptr)
+        return 0;
+    CxResult points = pSQL->Query(u"SELECT ROWID,cString FROM dir WHERE nDirType=1 AND NOT bIsFolder");
+    while (points.isValid() && points.FetchRow(-1))
+        pChosen->AddElement(points.LFieldValue(LONG{0}))->value = points.SFieldValue(LONG{1});
+    return static_cast<int>(pChosen->GetCount());
+}
+
+} // namespace reportbench
