@@ -6,6 +6,7 @@
 #include "pelmarlib/core/NumberFormat.h"
 #include "pelmarlib/dbmodel/CxResult.h"
 #include "tandor2/database/RegisterEnums.h"
+#include "tandor2/database/RegisterSQLUtils.h"
 #include "tandor2/reportengine/CRFConfig.h"
 #include "tandor2/reportengine/CRepBaseData.h"
 #include "tandor2/reportengine/ReportConfig.h"
@@ -238,8 +239,9 @@ std::vector<CRepField*> GetPageNodes(const CRepFieldArray& fields, int nUsage) {
 CString ClipClientCode(const CString& code) {
     if (cfgRepParam == nullptr || cfgRepParam->ClipClientCode.Get() == 0)
         return code;
-    const int quote = code.ReverseFind(u'`');
-    return quote >= 0 ? code.Left(quote) : code;
+    // The suffix of a received code begins at its first backquote, where the client cache table and
+    // the global identity cut it too.
+    return GetCodeBeforeBackquote(code);
 }
 
 // ---- materials, referrals and services

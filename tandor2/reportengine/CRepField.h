@@ -145,5 +145,5 @@ public:
     std::vector<CRepField*> GetPageNodes(int nUsage) const;
 };
 
-// The code without what follows its last back-quote, when the report option ClipClientCode is on.
+// The code without its suffix from the first back-quote on, when the report option ClipClientCode is on.
 CString ClipClientCode(const CString& code);

@@ -24,12 +24,9 @@ CString Dir() {
     return TableName(g_pTableDir, u"dir");
 }
 
-// The code up to its last backquote when the run trims codes.
+// The code up to its first backquote when the run trims codes, as ClipClientCode cuts it.
 CString Clipped(const CString& text, const CRepVisitsRunData* pData) {
-    if (pData == nullptr || !pData->m_bClipCodes)
-        return text;
-    const int n = text.ReverseFind(u'`');
-    return n >= 0 ? text.Left(n) : text;
+    return pData != nullptr && pData->m_bClipCodes ? GetCodeBeforeBackquote(text) : text;
 }
 
 CString EnumText(CEnum2* pEnum, int nValue, const CString& fallback) {

@@ -271,20 +271,21 @@ TEST_F(ConfigFieldsTest, QuantitiesAndClientsOfMaterialsServicesAndReferrals) {
     EXPECT_EQ(fields.back()->GetColumnName(), CString(u"clisrv_11000004"));
 }
 
-TEST_F(CRepFieldTest, ClientCodesAreClippedAtTheirLastBackquoteOnlyWithTheOption) {
+TEST_F(CRepFieldTest, ClientCodesAreClippedAtTheirFirstBackquoteOnlyWithTheOption) {
     COption_RepParam options(nullptr);
     COption_RepParam* saved = cfgRepParam;
     cfgRepParam = &options;
+    // A received code's suffix begins at its first backquote, as the clients cache table cuts it.
     const struct {
-        int on;
         const char16_t* code;
-        const char16_t* shown;
-    } cases[] = {
-        {0, u"AB12`5", u"AB12`5"}, {1, u"AB12`5", u"AB12"}, {1, u"AB`12`5", u"AB`12"}, {1, u"AB12", u"AB12"}};
+        const char16_t* clipped;
+    } cases[] = {{u"AB12", u"AB12"}, {u"AB12`5", u"AB12"}, {u"AB12`1`5", u"AB12"}, {u"`5", u""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(CString(c.code).ToUtf8());
-        options.ClipClientCode.Set(c.on);
-        EXPECT_EQ(ClipClientCode(c.code), CString(c.shown));
+        options.ClipClientCode.Set(0);
+        EXPECT_EQ(ClipClientCode(c.code), CString(c.code));
+        options.ClipClientCode.Set(1);
+        EXPECT_EQ(ClipClientCode(c.code), CString(c.clipped));
     }
     options.ClipClientCode.Set(0);
     cfgRepParam = saved;

@@ -382,26 +382,39 @@ TEST_F(RegisteredFieldsTest, ThePersonKeyTakesOddYearsAs1900AndNeverWraps) {
 }
 
 TEST_F(RegisteredFieldsTest, CodesAndPointNamesAreClippedOnlyWithTheOption) {
-    Run(u"UPDATE dir SET cString='ПОУ`1' WHERE ROWID=" + Num(kPoint1));
-    const int a = Client(u"AB12`3", 1, 1981);
-    Visit(a, "2011-01-10");
+    Run(u"UPDATE dir SET cString='ПОУ`1`2' WHERE ROWID=" + Num(kPoint1));
+    // The stored code (also the old code), and what the option shows of it: the code the clients
+    // cache table keeps, the part before the first backquote.
+    const struct {
+        const char16_t* code;
+        const char* clipped;
+    } cases[] = {{u"AB12", "AB12"}, {u"CD34`3", "CD34"}, {u"EF56`1.4`7", "EF56"}};
+    int year = 1980;
+    for (const auto& c : cases)
+        Visit(Client(c.code, 1, ++year), "2011-01-10");
     for (int on : {0, 1}) {
         SCOPED_TRACE(on);
         ClipOption clip(on);
-        const auto rows = Report({kOldCode, kPoint}, {kOldCode});
-        ASSERT_TRUE(rows.count("AB12`3"));
-        EXPECT_EQ(rows.at("AB12`3").at(kPoint).text, on ? "ПОУ" : "ПОУ`1");
-        // A code held with its tail, as a result may bring it.
-        auto* held = new CxResultBaseString;
-        held->AddField(u"cGClientCode");
-        held->BeginRow();
-        held->AddValue(u"X`1`2");
-        CxResult result(held);
-        CRF_ClientCode code;
-        code.Bind(&result);
-        result.FetchRow();
-        EXPECT_EQ(code.GetDetValue(), CString(on ? u"X`1" : u"X`1`2"));
-        EXPECT_EQ(code.GetSumTitle(), nullptr);
+        const auto rows = Report({kClientCode, kOldCode, kPoint}, {kOldCode});
+        for (const auto& c : cases) {
+            const std::string code = CString(c.code).ToUtf8();
+            SCOPED_TRACE(code);
+            ASSERT_TRUE(rows.count(code));
+            const auto& row = rows.at(code);
+            EXPECT_EQ(row.at(kClientCode).text, c.clipped);
+            EXPECT_EQ(row.at(kPoint).text, on ? "ПОУ" : "ПОУ`1`2");
+            // A code a result brings with its suffix shows as the cache's code.
+            auto* held = new CxResultBaseString;
+            held->AddField(u"cGClientCode");
+            held->BeginRow();
+            held->AddValue(c.code);
+            CxResult result(held);
+            CRF_ClientCode field;
+            field.Bind(&result);
+            result.FetchRow();
+            EXPECT_EQ(field.GetDetValue().ToUtf8(), on ? std::string(c.clipped) : code);
+            EXPECT_EQ(field.GetSumTitle(), nullptr);
+        }
     }
 }
 

@@ -174,6 +174,34 @@ TEST_F(VisitReportsTest, ColumnsSelectAndShowTheirCells) {
     EXPECT_EQ(repeated, (std::vector<int>{0, 1, 0, 0, 0, 1, 0, 0}));
 }
 
+TEST_F(VisitReportsTest, TheRunsCodeTrimmingCutsCodesAndPointsAtTheFirstBackquote) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    CRepVisitsRunData data(nullptr, CxOleDateTime(2010, 1, 1, 0, 0, 0), CxOleDateTime(2010, 12, 31, 0, 0, 0));
+    CxrpClientOLDID code;
+    CxrpFirstPOU point;
+    CSimpleSelect ignored;
+    code.AddToSelect(1, ignored, &data);
+    point.AddToSelect(1, ignored, &data);
+    // No backquote, a received code's suffix, a suffix after a code that had one already.
+    const std::vector<std::string> stored{"AB12", "AB12`3", "AB12`1.4`7"};
+    for (int on : {0, 1}) {
+        SCOPED_TRACE(on);
+        data.m_bClipCodes = on;
+        CxResult rows = SQL().Query(u"SELECT 'AB12' AS cOClientCode,'ПОУ' AS cWorkPlace UNION ALL SELECT "
+                                    u"'AB12`3','ПОУ`3' UNION ALL SELECT 'AB12`1.4`7','ПОУ`1.4`7'");
+        code.m_pResult = point.m_pResult = &rows;
+        std::vector<std::string> codes, points;
+        while (rows.FetchRow(-1)) {
+            codes.push_back(code.GetDetValue().ToUtf8());
+            points.push_back(point.GetDetValue().ToUtf8());
+        }
+        EXPECT_EQ(codes, on ? std::vector<std::string>(3, "AB12") : stored);
+        EXPECT_EQ(points, on ? std::vector<std::string>(3, "ПОУ")
+                             : (std::vector<std::string>{"ПОУ", "ПОУ`3", "ПОУ`1.4`7"}));
+    }
+}
+
 TEST_F(VisitReportsTest, LatestHistoryRowsAreSharedAndOnePerClient) {
     if (!IsOpen())
         GTEST_SKIP();
