@@ -9,6 +9,7 @@
 #include "platform/base/datetime/COleDateTime.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/RegisterSQLUtils.h"
+#include "tandor2/database/RegisterSchema.h"
 
 #include <cstdlib>
 #include <vector>
@@ -207,4 +208,8 @@ IARESULT CTandorSQLImportWizard_Helper::OnGenCompare(int nRegionID, CImportTable
         if (!pSQL->Query(sql).isValid())
             return iaCancel;
     return iaContinue;
+}
+
+int CTandorSQLImportWizard_Helper::IsLocalOnlyTable(LPCTSTR pszTable) {
+    return ::IsLocalOnlyTable(CString(pszTable != nullptr ? pszTable : u"")) ? 1 : 0;
 }

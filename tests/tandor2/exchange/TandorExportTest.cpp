@@ -69,6 +69,9 @@ protected:
         RegisterDBUpdaterInstance().Init(1);
         ASSERT_EQ(UpdateDatabase(), 1);
         m_dictionary = std::make_unique<DictionarySchema>();
+        // The library's own definitions too, as the program's table check makes them.
+        g_SelfTablesdbcore.CreateTables();
+        g_SelfTablesdbcore.LinkTables();
         ASSERT_EQ(CxSQLProfileManager::CheckProfileTable(), 1);
         app.SetProfileManager(new CxSQLProfileManager(&SQL(), u"profiles", u"anna"));
         // The export folder is the wizard's setting, as the settings tab stores it.
@@ -83,6 +86,12 @@ protected:
         if (IsOpen()) {
             platform::test::ClearModalScripts();
             app.SetProfileManager(nullptr);
+            g__pAccessGroupsTable = nullptr;
+            g__pDirTemplatesTable = nullptr;
+            g__pProfilesTable = nullptr;
+            g__pDBSettingsTable = nullptr;
+            g__pWatchDogTable = nullptr;
+            g__pTempTablesDataTable = nullptr;
             m_dictionary.reset();
             CxSQL::SetAppConnection(nullptr);
         }
@@ -156,6 +165,7 @@ TEST_F(TandorExportTest, APointWithoutItsTownStopsTheExportAndAFolderDoesNot) {
 
 TEST_F(TandorExportTest, WizardWritesTheRegistersPackageWithItsHooks) {
     Run(u"INSERT INTO dir (ROWID, nDirType, bIsFolder, nTown, cString) VALUES (1, 1, 0, 5, 'Пункт')");
+    Run(u"CREATE TABLE stray (n INT)");
     Run(u"INSERT INTO clientdata (ROWID, cClientCode, cSurname, cName) VALUES (1, 'AB12', 'Иванов', 'Иван')");
     CString welcome, summary, history;
     bool bSecondPage = false;
@@ -190,17 +200,15 @@ TEST_F(TandorExportTest, WizardWritesTheRegistersPackageWithItsHooks) {
     EXPECT_NE(summary.Find(u"<b>Фамилия</b> из таблицы <b>"), -1) << summary.ToUtf8();
     EXPECT_NE(history.Find(u"Тестирование успешно завершено"), -1) << history.ToUtf8();
     EXPECT_NE(history.Find(u"Экспорт завершен"), -1) << history.ToUtf8();
-    // Only tables the data model lacks are said to be skipped; the model's own are sent or, when
-    // not exportable, left out without a word.
+    // Every table of the register's own schema is the model's or one it keeps local on purpose, so
+    // the log warns of none; a table nobody describes is warned of.
     const std::string log = history.ToUtf8();
-    int nSkipped = 0;
+    std::vector<std::string> warned;
     for (size_t at = log.find("Таблица '"); at != std::string::npos; at = log.find("Таблица '", at + 1)) {
         const size_t start = at + std::string("Таблица '").size();
-        const std::string table = log.substr(start, log.find('\'', start) - start);
-        EXPECT_EQ(g_pDatabase->FindTable(CString::FromUtf8(table)), nullptr) << table;
-        ++nSkipped;
+        warned.push_back(log.substr(start, log.find('\'', start) - start));
     }
-    EXPECT_GT(nSkipped, 0) << log;
+    EXPECT_EQ(warned, std::vector<std::string>{"stray"}) << log;
 
     const std::vector<std::string> files = Files();
     ASSERT_EQ(files.size(), 1u) << history.ToUtf8();
@@ -216,6 +224,9 @@ TEST_F(TandorExportTest, WizardWritesTheRegistersPackageWithItsHooks) {
     EXPECT_EQ(read.m_header["SCAppID"], "Tandor2");
     EXPECT_EQ(read.m_tables.count("towns"), 0u);
     EXPECT_EQ(read.m_tables.count("syslog"), 0u);
+    EXPECT_EQ(read.m_tables.count("cmp_loadids"), 0u);
+    EXPECT_EQ(read.m_tables.count("stray"), 0u);
+    EXPECT_EQ(read.m_tables.count("dbsettings"), 1u);
     ASSERT_EQ(read.m_tables.count("clientdata"), 1u);
     const std::string& clients = read.m_tables["clientdata"];
     EXPECT_NE(clients.find("'AB12'"), std::string::npos) << clients;
