@@ -240,14 +240,28 @@ TEST_F(DateEditTest, ADateIsShownInTheShortFormatAndReadBack) {
 
 TEST_F(DateEditTest, AnUnreadableTextIsNeverADate) {
     Make();
-    Edit().SetWindowText(u"15.13.2024");
-    SYSTEMTIME st{};
-    EXPECT_EQ(date.SendMessage(DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)), GDT_ERROR);
-    EXPECT_EQ(date.GetDate().GetStatus(), COleDateTime::invalid);
-    EXPECT_FALSE(date.IsValidDate(nullptr));
+    // A month past 12, a day or a month of 00, a day past the month's end: typed whole, each is
+    // refused alike.
+    for (const char16_t* typed : {u"15132024", u"00052024", u"15002024", u"31022024"}) {
+        SCOPED_TRACE(U8(typed));
+        date.SetDate(CxOleDateTime(), 0);
+        Edit().SetFocus();
+        platform::test::TypeText(typed);
+        RunUntilIdle();
+        other.SetFocus();
+        RunUntilIdle();
+        EXPECT_EQ(Text(date).Left(5), CString(typed).Left(2) + u"." + CString(typed).Mid(2, 2));
+        SYSTEMTIME st{};
+        EXPECT_EQ(date.SendMessage(DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)), GDT_ERROR);
+        EXPECT_EQ(date.GetDate().GetStatus(), COleDateTime::invalid);
+        EXPECT_FALSE(date.IsValidDate(nullptr));
+        CxString sValue;
+        EXPECT_EQ(date.SISSaveState(sValue), 4);
+    }
     EXPECT_TRUE(date.IsValidDate(u"01.02.2003"));
     EXPECT_FALSE(date.IsValidDate(u"01.02.1850")); // before 1900
 
+    Edit().SetWindowText(u"15.13.2024");
     CxString sValue;
     EXPECT_EQ(date.SISSaveState(sValue), 4);
     EXPECT_EQ(CString(date.SISGetLastError()), CString(u"Ошибка в дате"));
