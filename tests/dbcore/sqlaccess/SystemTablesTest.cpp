@@ -3,6 +3,7 @@
 #include "dbcore/sqlaccess/CxDatabaseEx.h"
 #include "pelmarlib/core/BuiltinEnums.h"
 #include "tests/dbcore/SQLFixture.h"
+#include "tests/dbcore/SystemTablesSupport.h"
 
 #include <map>
 
@@ -180,12 +181,7 @@ TEST(SystemTableDefinitions, TheRegistrarDeclaresTheTablesFieldsAndLink) {
     // Made again, the definitions replace the earlier ones.
     g_SelfTablesdbcore.CreateTables();
     EXPECT_EQ(g__pProfilesTable->Fields().size(), 1u);
-    g__pAccessGroupsTable = nullptr;
-    g__pDirTemplatesTable = nullptr;
-    g__pProfilesTable = nullptr;
-    g__pDBSettingsTable = nullptr;
-    g__pWatchDogTable = nullptr;
-    g__pTempTablesDataTable = nullptr;
+    ReleaseSystemTables();
     if (!bHadDatabase)
         database = nullptr;
 }

@@ -21,6 +21,7 @@
 #include "tandor2/database/CSQLDBUpdater.h"
 #include "tandor2/database/RegisterSchema.h"
 #include "tandor2/exchange/TandorSQLImportWizardHelper.h"
+#include "tests/dbcore/SystemTablesSupport.h"
 #include "tests/dbcore/backup/BackupFileTestSupport.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -86,12 +87,7 @@ protected:
         if (IsOpen()) {
             platform::test::ClearModalScripts();
             app.SetProfileManager(nullptr);
-            g__pAccessGroupsTable = nullptr;
-            g__pDirTemplatesTable = nullptr;
-            g__pProfilesTable = nullptr;
-            g__pDBSettingsTable = nullptr;
-            g__pWatchDogTable = nullptr;
-            g__pTempTablesDataTable = nullptr;
+            ReleaseSystemTables();
             m_dictionary.reset();
             CxSQL::SetAppConnection(nullptr);
         }
