@@ -64,6 +64,20 @@ TEST_F(CxOldEditSQLAccTest, TheCodeGivesTheRowsKeyAndTheKeyShowsTheCode) {
     EXPECT_EQ(edit->GetText().ToUtf8(), "abc0195m");
 }
 
+TEST_F(CxOldEditSQLAccTest, AReceivedClientShowsItsWholeCodeSoTheCellKeepsThatClient) {
+    // The own client and one received from organisation 1 with the same code before the suffix:
+    // the cell shows the stored code whole, so reading it back names the same client.
+    const int own = AddClient(u"АЛАН80");
+    const int received = AddClient(u"АЛАН80`1.197");
+    for (const int client : {own, received}) {
+        SCOPED_TRACE(client);
+        ASSERT_TRUE(edit->SISLoadState(CString::FromUtf8(std::to_string(client))));
+        const CString shown = edit->GetText();
+        EXPECT_EQ(shown.ToUtf8(), client == own ? "АЛАН80" : "АЛАН80`1.197");
+        EXPECT_EQ(Save(shown.GetString()), "1:" + std::to_string(client));
+    }
+}
+
 TEST_F(CxOldEditSQLAccTest, CompletionsAreTenCodesInOrderWithoutFolders) {
     for (int i = 12; i >= 1; --i)
         AddClient(CString::FromUtf8("ab" + std::to_string(100 + i)));
