@@ -334,11 +334,24 @@ void COXMaskedEdit::OnLButtonDown(UINT nFlags, CPoint point) {
     int start = 0;
     int end = 0;
     Selection(start, end);
-    if (start == end) {
-        const int to = Settle(start, Way::On);
-        if (to != start) {
-            PlaceCaret(to);
+    if (start != end) {
+        return;
+    }
+    // A click past the typed text (the prompts are blanks, so a click right of a short text lands
+    // after the mask's end) goes to the first empty place, else typing there would be lost.
+    const std::u16string chars = Current();
+    int lastFilled = -1;
+    int firstEmpty = -1;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        if (chars[i] != 0) {
+            lastFilled = m_inputs[i];
+        } else if (firstEmpty < 0) {
+            firstEmpty = m_inputs[i];
         }
+    }
+    const int to = start > lastFilled && firstEmpty >= 0 ? firstEmpty : Settle(start, Way::On);
+    if (to != start) {
+        PlaceCaret(to);
     }
 }
 

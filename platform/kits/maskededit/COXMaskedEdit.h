@@ -20,7 +20,8 @@
 // skipped is taken as typed). In insert mode (the Insert key switches it) a character pushes the
 // ones after it on when each fits its new place, else it types over. Backspace and Delete put the
 // prompt back; cut, paste and replacing the selection go through the mask too. Keys and the mouse
-// never leave the caret on a literal.
+// never leave the caret on a literal; a click past the last filled place puts it on the first empty
+// place.
 //
 // The window text is the shown text, literals and prompts included, except that a field with no
 // position filled reads as an empty text. Setting the text fills the positions from the start:

@@ -344,6 +344,27 @@ TEST_F(DateEditTest, TypingReportsEachChangeAndMarksTheForm) {
     EXPECT_EQ(last->st.wYear, 0);
 }
 
+TEST_F(DateEditTest, AClickRightOfAnEmptyFieldsTextTakesAWholeTypedDate) {
+    Make(0, CRect(10, 10, 210, 30));
+    other.SetFocus();
+    RunUntilIdle();
+    CRect rc;
+    Edit().GetClientRect(&rc);
+    CPoint pt(rc.right - 3, rc.CenterPoint().y);
+    Edit().ClientToScreen(&pt);
+    platform::test::Click(pt);
+    RunUntilIdle();
+    ASSERT_EQ(::GetFocus(), Edit().m_hWnd);
+    platform::test::TypeText(u"05032024");
+    RunUntilIdle();
+    EXPECT_EQ(Text(date), CString(u"05.03.2024"));
+    const Notice* last = form.Last(DTN_DATETIMECHANGE);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->st.wYear, 2024);
+    EXPECT_EQ(last->st.wMonth, 3);
+    EXPECT_EQ(last->st.wDay, 5);
+}
+
 struct LeaveCase {
     const char16_t* typed;
     const char16_t* shown;

@@ -382,6 +382,53 @@ TEST_F(MaskedEditTest, ClickOnALiteralPutsTheCaretOnTheNextPlace) {
     EXPECT_EQ(Sel(f), std::make_pair(1, 1));
 }
 
+TEST_F(MaskedEditTest, ClickPastTheTypedTextGoesToTheFirstEmptyPlace) {
+    constexpr int kRightEnd = -1;
+    struct Case {
+        const char* name;
+        const char16_t* start;
+        int at; // the character clicked, or the field's right end
+        int caret;
+        const char16_t* typed;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"empty field, right end", u"", kRightEnd, 0, u"15032024", u"15.03.2024"},
+        {"empty field, on a literal", u"", 5, 0, u"1503", u"15.03.    "},
+        {"partly filled, right end", u"15.0", kRightEnd, 4, u"32024", u"15.03.2024"},
+        {"partly filled, on the literal after it", u"15.", 2, 3, u"03", u"15.03.    "},
+        {"partly filled, inside the filled part", u"15.03", 3, 3, u"1", u"15.10.3   "},
+        {"empty places before the filled ones, right end", u"  .03.2024", kRightEnd, 0, u"15",
+         u"15.03.2024"},
+        {"empty places before the filled ones, inside", u"  .03.2024", 4, 4, u"1", u"  .01.2024"},
+        {"fully filled, right end", u"15.03.2024", kRightEnd, 10, u"1", u"15.03.2024"},
+        {"fully filled, inside", u"15.03.2024", 1, 1, u"6", u"16.03.2024"},
+        {"fully filled, on a literal", u"15.03.2024", 5, 6, u"1", u"15.03.1024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COXMaskedEdit e(kDateMask);
+        Make(e);
+        e.SetWindowText(c.start);
+        CPoint pt;
+        if (c.at == kRightEnd) {
+            CRect r;
+            e.GetClientRect(&r);
+            pt = CPoint(r.right - 3, r.CenterPoint().y);
+        } else {
+            pt = e.PosFromChar(static_cast<UINT>(c.at));
+            pt.Offset(1, 4);
+        }
+        e.ClientToScreen(&pt);
+        platform::test::Click(pt);
+        RunUntilIdle();
+        EXPECT_EQ(Sel(e), std::make_pair(c.caret, c.caret));
+        Type(c.typed);
+        EXPECT_EQ(Text(e), c.text);
+        e.DestroyWindow();
+    }
+}
+
 // --- clipboard -----------------------------------------------------------------------------------
 
 TEST_F(MaskedEditTest, PasteGoesThroughTheMask) {
