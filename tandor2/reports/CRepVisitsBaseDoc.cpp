@@ -336,6 +336,9 @@ void CRepVisitsBaseDoc::BuildDetailTable(CAccStringT& out) {
     // A summary of its own leaves the summary columns out: those by the visit's point would split
     // each client's row by point. The summary by years reads its keys from these rows.
     const CxArray<Cxrp*>& columns = m_bPlainSummary ? pData->m_detailColumns : pData->m_runColumns;
+    // No client table to show: its statement would select nothing when no count column was made.
+    if (m_bPlainSummary && pData->m_visitPreset.Detailed.GetCount() == 0)
+        return;
     CSimpleSelect select;
     select.Join(u"", kClients, kClientsJoin);
     for (INT_PTR i = 0; i < columns.GetSize(); ++i)

@@ -374,6 +374,27 @@ TEST_F(VisitBuildTest, ClientTableBesideASummaryByTheVisitsTown) {
     EXPECT_EQ(page.find("<td class=\"H\">"), std::string::npos) << page;
 }
 
+TEST_F(VisitBuildTest, ASummaryAloneBuildsWhenNoCountColumnIsMade) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    SeedQuarter();
+    // No visit lines give no material column; an end before the start gives no month column.
+    Fixed<CRepVisitsDoc> materials;
+    materials.from = CxOleDateTime(2015, 1, 1, 0, 0, 0);
+    materials.to = CxOleDateTime(2015, 12, 31, 0, 0, 0);
+    Fixed<CRep_Tandor_VisSummary> months;
+    months.from = CxOleDateTime(2011, 3, 31, 0, 0, 0);
+    months.to = CxOleDateTime(2011, 1, 1, 0, 0, 0);
+    const auto expectSummaryOnly = [](auto& report) {
+        SCOPED_TRACE(typeid(report).name());
+        report.preset = MakePreset({}, {7347, 1563});
+        const std::string page = report.Build();
+        EXPECT_EQ(Rows(page), (std::vector<std::string>{"Пол клиента|Клиентов"})) << page;
+    };
+    expectSummaryOnly(materials);
+    expectSummaryOnly(months);
+}
+
 TEST_F(VisitBuildTest, NewAndRegularClients) {
     if (!IsOpen())
         GTEST_SKIP();
