@@ -38,6 +38,13 @@ CString Cell(const CHTMLTemplate& tpl, LPCTSTR pszSection, const CString& cls, c
     return CString(cell);
 }
 
+// The point, town and region columns have no cell class of their own (they never stand in the
+// detail table); in the summary they are drawn as the other group titles.
+CString SummaryKeyClass(Cxrp* pColumn) {
+    const CString cls = pColumn->GetCellClass();
+    return cls.IsEmpty() ? CString(u"d") : cls;
+}
+
 } // namespace
 
 // ---- run data
@@ -326,13 +333,19 @@ void CRepVisitsBaseDoc::FillRunColumns() {
 
 void CRepVisitsBaseDoc::BuildDetailTable(CAccStringT& out) {
     CRepVisitsRunData* pData = RunData();
+    // A summary of its own leaves the summary columns out: those by the visit's point would split
+    // each client's row by point. The summary by years reads its keys from these rows.
+    const CxArray<Cxrp*>& columns = m_bPlainSummary ? pData->m_detailColumns : pData->m_runColumns;
+    // No client table to show: its statement would select nothing when no count column was made.
+    if (m_bPlainSummary && pData->m_visitPreset.Detailed.GetCount() == 0)
+        return;
     CSimpleSelect select;
     select.Join(u"", kClients, kClientsJoin);
-    for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
-        pData->m_runColumns[i]->AddToSelect(1, select, pData);
+    for (INT_PTR i = 0; i < columns.GetSize(); ++i)
+        columns[i]->AddToSelect(1, select, pData);
     OnPrepareSelect(select);
-    for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
-        pData->m_runColumns[i]->OnPreQuery(1, select, pData);
+    for (INT_PTR i = 0; i < columns.GetSize(); ++i)
+        columns[i]->OnPreQuery(1, select, pData);
     select.Group(u"_cache_fast.nClientID");
     select.Order(u"_cache_clients.cGClientCode");
     // Rows of one client stay together, whatever codes others have.
@@ -343,16 +356,16 @@ void CRepVisitsBaseDoc::BuildDetailTable(CAccStringT& out) {
     if (!select.ExecPreQuery())
         throw SafeHTML(Translate(u"Ошибка при подготовке запроса отчета", u"CRepVisitsBaseDoc::BuildDetailTable"));
     CxResult result = pData->QueryThrow(select.Build(kFast));
-    for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
-        pData->m_runColumns[i]->Bind(&result);
+    for (INT_PTR i = 0; i < columns.GetSize(); ++i)
+        columns[i]->Bind(&result);
     while (result.FetchRow(-1)) {
-        for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
-            pData->m_runColumns[i]->IsRepeatedRow();
+        for (INT_PTR i = 0; i < columns.GetSize(); ++i)
+            columns[i]->IsRepeatedRow();
         BuildRow(body);
         OnRow();
     }
-    for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
-        pData->m_runColumns[i]->Bind(nullptr);
+    for (INT_PTR i = 0; i < columns.GetSize(); ++i)
+        columns[i]->Bind(nullptr);
     if (pData->m_visitPreset.Detailed.GetCount() == 0)
         return;
     // A year's table has a row per client: it is copied once, into its place.
@@ -417,7 +430,7 @@ CString CRepVisitsBaseDoc::BuildSummaryTable() {
     const CHTMLTemplate& tpl = *m_pTemplate.m_pObj;
     CAccStringT body, head;
     for (Cxrp* pColumn : keys)
-        head.Append(Cell(tpl, u"DT.HCELL", pColumn->GetCellClass(), SafeHTML(pColumn->GetTitle())));
+        head.Append(Cell(tpl, u"DT.HCELL", SummaryKeyClass(pColumn), SafeHTML(pColumn->GetTitle())));
     for (Cxrp* pColumn : values) {
         const int nNote = pData->AddNote(pColumn->GetComment());
         const CString suffix = nNote != -1 ? u"<sup>" + Num(nNote) + u"</sup>" : CString();
@@ -429,7 +442,7 @@ CString CRepVisitsBaseDoc::BuildSummaryTable() {
     for (const Row& row : rows) {
         CAccStringT cells;
         for (size_t k = 0; k < keys.size(); ++k)
-            cells.Append(Cell(tpl, u"DT.CELL", keys[k]->GetCellClass(), SafeHTML(row.titles[k])));
+            cells.Append(Cell(tpl, u"DT.CELL", SummaryKeyClass(keys[k]), SafeHTML(row.titles[k])));
         for (double value : row.values)
             cells.Append(Cell(tpl, u"DT.CELL", u"num", CountText(value)));
         CxString line = tpl.GetTemplate(u"DT.ROW");

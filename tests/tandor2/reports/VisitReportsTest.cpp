@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -379,6 +380,47 @@ TEST_F(VisitBuildTest, MaterialColumnsAndTheVisitPlaceBesideTheFirstPoint) {
     EXPECT_EQ(std::vector<std::string>(rows.begin() + 1, rows.end()),
               (std::vector<std::string>{"ПОУ 1|Свк|2|8|&nbsp;|&nbsp;|3", "ПОУ 4|Свк|1|&nbsp;|&nbsp;|1|&nbsp;",
                                         "ПОУ 4|Южк|1|&nbsp;|1|&nbsp;|&nbsp;"}));
+}
+
+TEST_F(VisitBuildTest, ClientTableBesideASummaryByTheVisitsTown) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    SeedQuarter();
+    Fixed<CRep_Tandor_VisSummary> report;
+    report.preset = MakePreset({20418, 1811}, {7347, 20456});
+    const std::string page = report.Build();
+    const auto rows = Rows(page);
+    // M1 was seen at points 1 and 2: still one row with all three visits.
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("M1|", 0) == 0; }), 1)
+        << page;
+    EXPECT_TRUE(Has(rows, "M1|3|1|2|&nbsp;")) << page;
+    EXPECT_TRUE(Has(rows, "Мужской|Свк|1|2|&nbsp;")) << page;
+    // The town's group titles are styled cells like the sex's.
+    EXPECT_NE(page.find("<td class=\"Hd\">Город оказания услуг</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<td class=\"Dd\">Свк</td>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<td class=\"D\">"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<td class=\"H\">"), std::string::npos) << page;
+}
+
+TEST_F(VisitBuildTest, ASummaryAloneBuildsWhenNoCountColumnIsMade) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    SeedQuarter();
+    // No visit lines give no material column; an end before the start gives no month column.
+    Fixed<CRepVisitsDoc> materials;
+    materials.from = CxOleDateTime(2015, 1, 1, 0, 0, 0);
+    materials.to = CxOleDateTime(2015, 12, 31, 0, 0, 0);
+    Fixed<CRep_Tandor_VisSummary> months;
+    months.from = CxOleDateTime(2011, 3, 31, 0, 0, 0);
+    months.to = CxOleDateTime(2011, 1, 1, 0, 0, 0);
+    const auto expectSummaryOnly = [](auto& report) {
+        SCOPED_TRACE(typeid(report).name());
+        report.preset = MakePreset({}, {7347, 1563});
+        const std::string page = report.Build();
+        EXPECT_EQ(Rows(page), (std::vector<std::string>{"Пол клиента|Клиентов"})) << page;
+    };
+    expectSummaryOnly(materials);
+    expectSummaryOnly(months);
 }
 
 TEST_F(VisitBuildTest, NewAndRegularClients) {
