@@ -57,7 +57,8 @@ int CHTMLCtrl::Create(CWnd* pParent) {
     ModifyStyle(0, DS_CONTROL);
     m_dwHostFlags = 0;
     ShowWindow(SW_SHOW);
-    SetHTML(u"&nbsp;");
+    // A page given to the placeholder before it became the view stays the page to show.
+    SetHTML(m_sPendingHTML.IsEmpty() ? CString(u"&nbsp;") : CString(m_sPendingHTML));
     return 1;
 }
 

@@ -200,6 +200,9 @@ void CReport::_OnBuild(BHTMLPARAM& param) {
         return;
     SetProgessMessage(Tr(u"Подготовка...", u"msgPreparing"));
     pDialog->SetModify(0);
+    // A title can name a parameter (the counting mode): the window shows the one being built.
+    if (m_pDocument != nullptr)
+        m_pDocument->SetTitle(pDialog->GetReportTitle());
     m_tabs.SetCurSel(1);
     m_html.Empty();
     try {

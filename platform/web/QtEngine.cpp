@@ -5,6 +5,7 @@
 
 #include "platform/web/WebEngine.h"
 #include "platform/web/EnginePicture.h"
+#include "platform/web/PageLoads.h"
 
 #include "platform/win/WinApi.h"
 #include "platform/win/dialogs/PrintSetupQt.h"
@@ -27,6 +28,7 @@
 #include <QRegion>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -172,7 +174,8 @@ public:
         QObject::connect(m_follow, &QTimer::timeout, [this] { FollowHost(); });
         m_follow->start();
         m_view->installEventFilter(m_keyRelay);
-        QObject::connect(m_page, &QWebEnginePage::loadFinished, [this](bool) { OnLoadFinished(); });
+        QObject::connect(m_page, &QWebEnginePage::loadingChanged,
+                         [this](const QWebEngineLoadingInfo& info) { OnLoadingChanged(info); });
     }
 
     ~QtEngine() override {
@@ -197,16 +200,16 @@ public:
         m_page_text = Utf8(m_stream);
         ++m_serial;
         FollowHost();
-        Load(QUrl(QStringLiteral("res:/page/%1/%2").arg(m_id).arg(m_serial)));
+        Issue(m_loads.Ask(ToU16(QStringLiteral("res:/page/%1/%2").arg(m_id).arg(m_serial))));
     }
     void Navigate(const std::u16string& url) override {
         const QUrl target(ToQt(url));
         if (target.scheme() == QLatin1String("res") && target.path().startsWith(QLatin1String("/page/")))
             return; // our own pages are only shown through Close
-        Load(target);
+        Issue(m_loads.Ask(ToU16(target.toString()), false));
     }
     std::u16string BodyHTML() override {
-        WaitFor([this] { return !m_bLoading; });
+        WaitFor([this] { return !m_loads.Loading(); });
         bool bDone = false;
         QString result;
         m_page->runJavaScript(QStringLiteral("document.body ? document.body.innerHTML : ''"),
@@ -327,7 +330,7 @@ public:
 
     // What the view shows once the loads have ended and the engine has had a moment to paint.
     QImage Picture() {
-        WaitFor([this] { return !m_bLoading; });
+        WaitFor([this] { return !m_loads.Loading(); });
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 300)
@@ -338,7 +341,7 @@ public:
     bool SavePicture(const char* path) { return Picture().save(QString::fromLocal8Bit(path), "PNG"); }
 
     bool ClickElement(const char* elementId) {
-        WaitFor([this] { return !m_bLoading; });
+        WaitFor([this] { return !m_loads.Loading(); });
         bool bDone = false, bFound = false;
         m_page->runJavaScript(
             QStringLiteral("(function(){var e=document.getElementById('%1'); if(!e) return false; e.click(); "
@@ -355,7 +358,7 @@ public:
     // ---- from the page and the scheme handler
     QByteArray PageBytes(int serial) const { return serial == m_serial ? m_page_text : QByteArray(); }
 
-    bool IsOwnPage(const QUrl& url) const { return url == m_pendingUrl || url == m_loadingUrl; }
+    bool IsOwnPage(const QUrl& url) const { return m_loads.IsOwn(ToU16(url.toString())); }
 
     // Answers whether the engine may go on; the system's code runs from the layer's queue.
     bool BeforeNavigate(const std::u16string& url) {
@@ -418,27 +421,23 @@ public:
 private:
     static QByteArray Utf8(const std::u16string& text) { return ToQt(text).toUtf8(); }
 
-    // The last page wins. One load at a time: the engine drops a load asked for while it is still
-    // finishing the one before (no navigation begins), so the page asked for later waits its turn.
-    void Load(const QUrl& url) {
-        m_pendingUrl = url;
-        if (m_bLoading) {
-            m_bQueued = true;
-            return;
-        }
-        m_bLoading = true;
-        m_bQueued = false;
-        m_loadingUrl = url;
-        m_page->load(url);
+    // The last page wins, one load at a time; which load counts for which page is PageLoads' rule.
+    void Issue(const std::u16string& url) {
+        if (!url.empty())
+            m_page->load(QUrl(ToQt(url)));
     }
 
-    void OnLoadFinished() {
-        m_bLoading = false;
-        if (m_bQueued) {
-            Load(m_pendingUrl);
+    void OnLoadingChanged(const QWebEngineLoadingInfo& info) {
+        const std::u16string url = ToU16(info.url().toString());
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+            m_loads.Started(url);
             return;
         }
-        m_loadingUrl.clear();
+        const bool bWasShown = m_loads.Shown();
+        Issue(m_loads.Ended(url, info.status() == QWebEngineLoadingInfo::LoadSucceededStatus &&
+                                     !info.isErrorPage()));
+        if (bWasShown || !m_loads.Shown())
+            return;
         // The engine's own input widget exists once a page is shown.
         if (QWidget* proxy = m_view->focusProxy(); proxy != nullptr && proxy != m_filtered) {
             proxy->installEventFilter(m_keyRelay);
@@ -494,12 +493,8 @@ private:
     std::u16string m_stream;
     QByteArray m_page_text;
     int m_serial = 0;
-    // The page to show last, and the one the engine is loading (empty when none).
-    QUrl m_pendingUrl;
-    QUrl m_loadingUrl;
+    PageLoads m_loads;
     bool m_bOpen = false;
-    bool m_bLoading = false;
-    bool m_bQueued = false;
     bool m_bHasDocument = false;
 };
 

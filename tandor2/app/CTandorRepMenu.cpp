@@ -80,7 +80,10 @@ BOOL MergeMenu(CMenu* pTarget, CMenu* pSource, BOOL bTopLevel) {
         const CString text = ItemText(pSource, i);
         CMenu* pSourcePopup = pSource->GetSubMenu(i);
         if (pSourcePopup == nullptr) {
-            const UINT nState = pSource->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & 0xFF;
+            // The separator bit lies above the state byte: without it a separator comes over as an
+            // empty text item.
+            const UINT nState =
+                pSource->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & (0xFF | MF_SEPARATOR);
             if (!pTarget->AppendMenu(nState, pSource->GetMenuItemID(i), text.GetString()))
                 return FALSE;
             continue;

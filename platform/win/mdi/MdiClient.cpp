@@ -506,6 +506,26 @@ void ArrangeIcons(HWND client) {
 
 // --- the client's procedure --------------------------------------------------------------------
 
+// A child made hidden while another one is maximised (the framework shows it once its view is
+// ready) takes the maximised state and place at once, still hidden: its content lays itself out at
+// the size it is shown at, and nothing of it is painted before. Its normal place stays the one it
+// was made with; the maximised child on show keeps its state until the new one is activated.
+void MaximizeHidden(HWND client, HWND child) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(child, &placement);
+    const auto style = static_cast<DWORD>(GetWindowLong(child, GWL_STYLE));
+    RECT rc{};
+    GetClientRect(client, &rc);
+    AdjustWindowRectEx(&rc, style, FALSE, static_cast<DWORD>(GetWindowLong(child, GWL_EXSTYLE)));
+    // Sized first, then marked: a maximised size would make the maximised child on show give way.
+    SetWindowPos(child, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowLong(child, GWL_STYLE, static_cast<LONG>(style | WS_MAXIMIZE));
+    placement.showCmd = SW_HIDE;
+    SetWindowPlacement(child, &placement);
+}
+
 HWND CreateChild(HWND client, const MDICREATESTRUCT* mcs) {
     if (mcs == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -563,6 +583,8 @@ HWND CreateChild(HWND client, const MDICREATESTRUCT* mcs) {
     }
     if (wantMin) {
         ShowWindow(child, SW_SHOWMINNOACTIVE);
+    } else if (wantMax && !visible) {
+        MaximizeHidden(client, child);
     } else if (wantMax) {
         if (maxed != nullptr && IsWindow(maxed)) {
             SetMaximized(client, nullptr);
@@ -573,7 +595,7 @@ HWND CreateChild(HWND client, const MDICREATESTRUCT* mcs) {
     } else if (visible) {
         ShowWindow(child, SW_SHOW);
     }
-    if (visible || wantMax || wantMin) {
+    if (visible || (wantMax && IsWindowVisible(child)) || wantMin) {
         Activate(client, child);
     }
     RefreshWindowList(client);

@@ -95,6 +95,21 @@ TEST_F(CHTMLCtrlTest, APageWrittenIntoAPlaceholderIsShownByTheViewItBecomes) {
     EXPECT_EQ(view.GetLastHTML(), u"<p>prompt</p>");
 }
 
+// The same when the placeholder is attached without a pump, so that the page comes before the view
+// is made in the placeholder's place: the view's own empty first page does not replace it.
+TEST_F(CHTMLCtrlTest, APageWrittenBeforeThePlaceholderIsReplacedStaysThePageToShow) {
+    HWND hPlace = ::CreateWindowEx(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 10, 10, 200, 100, owner.m_hWnd,
+                                   reinterpret_cast<HMENU>(4243), nullptr, nullptr);
+    ASSERT_NE(hPlace, nullptr);
+    ASSERT_TRUE(view.SubclassWindow(hPlace));
+    view.SetHTML(u"<p>prompt</p>");
+    EXPECT_EQ(view.GetEngine(), nullptr);
+    platform::test::RunUntilIdle();
+    ASSERT_NE(view.GetEngine(), nullptr);
+    Engine().CompleteDocument();
+    EXPECT_EQ(Engine().page, u"<p>prompt</p>");
+}
+
 TEST_F(CHTMLCtrlTest, PagesAreWrittenInPiecesOf16000Characters) {
     CreateReady();
     struct Case {

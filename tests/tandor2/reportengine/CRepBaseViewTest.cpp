@@ -316,4 +316,24 @@ TEST_F(CRepVisitsViewRealEngineTest, TheBuiltPageIsTheOneShown) {
     }
 }
 
+// New windows on the real engine come up with their prompt, never with the engine's start page (the
+// library's page frame with its "%BODY%"); a few in a row, as a person opens one after another.
+TEST_F(CRepVisitsViewRealEngineTest, ANewWindowShowsItsPromptNotTheStartPage) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    main->ShowWindow(SW_SHOW);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        auto* view = Open<CRepVisitsView>(RUNTIME_CLASS(CRepNewConsult), CString(u"consult") + CString(std::to_string(i).c_str()));
+        ASSERT_NE(view, nullptr);
+        CHTMLCtrl& html = view->GetHTMLCtrl();
+        CString body;
+        EXPECT_TRUE(PumpUntil([&] {
+            html.GetBrowserHTML(body);
+            return body.Find(u"Задайте параметры отчета") >= 0;
+        })) << body.ToUtf8();
+        EXPECT_EQ(body.Find(u"%BODY%"), -1);
+    }
+}
+
 } // namespace repbaseviewtest

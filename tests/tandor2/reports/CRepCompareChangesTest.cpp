@@ -6,6 +6,7 @@
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
 #include "platform/web/WebEngine.h"
+#include "platform/win/msg/WindowsHooks.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 
@@ -321,6 +322,68 @@ TEST_F(CRepCompareChangesTest, AFailingStatementShowsItsErrorInItsBlock) {
     const std::string page = view->m_sLastPage.ToUtf8();
     EXPECT_TRUE(AddedRows(page).empty());
     EXPECT_NE(Between(page, "color:#C00000", "</td>").find("cmp_dir"), std::string::npos) << page;
+}
+
+} // namespace comparechangestest
+
+namespace comparechangestest {
+
+struct ShownChild {
+    CString title, button;
+    int treeWidth = 0;
+};
+std::vector<ShownChild>* g_pShown = nullptr;
+
+// What an MDI child shows at the moment it becomes visible.
+LRESULT CALLBACK RecordShow(int nCode, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (nCode >= 0 && g_pShown != nullptr && call->message == WM_SHOWWINDOW && call->wParam != 0 &&
+        (GetWindowLong(call->hwnd, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0) {
+        ShownChild shown;
+        TCHAR text[128] = {};
+        GetWindowText(call->hwnd, text, 128);
+        shown.title = text;
+        if (HWND hView = GetDlgItem(call->hwnd, AFX_IDW_PANE_FIRST); hView != nullptr) {
+            if (HWND hBuild = GetDlgItem(hView, IDC_COMPARE_BUILD)) {
+                GetWindowText(hBuild, text, 128);
+                shown.button = text;
+            }
+            RECT tree{};
+            if (HWND hTree = GetDlgItem(hView, IDC_COMPARE_TREE); hTree != nullptr && GetWindowRect(hTree, &tree))
+                shown.treeWidth = tree.right - tree.left;
+        }
+        g_pShown->push_back(shown);
+    }
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+// Opened while another window is maximised, the comparison shows itself maximised only once it is
+// ready: titled, its button named and its tree laid out over the whole width.
+TEST_F(CRepCompareChangesTest, OpenedOverAMaximisedWindowItShowsOnlyWhenReady) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    auto* other = new CMDIChildWnd;
+    ASSERT_TRUE(other->Create(nullptr, u"Другое окно", WS_CHILD | WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              CFrameWnd::rectDefault, main));
+    other->MDIMaximize();
+    Settle();
+    std::vector<ShownChild> shown;
+    g_pShown = &shown;
+    HHOOK hook = SetWindowsHookEx(WH_CALLWNDPROC, &RecordShow, nullptr, GetCurrentThreadId());
+    main->SendMessage(WM_COMMAND, MAKEWPARAM(5202, 0), 0);
+    Settle();
+    UnhookWindowsHookEx(hook);
+    g_pShown = nullptr;
+    auto* view = ViewOf<CRepCompareChanges>(RUNTIME_CLASS(CRepCompareChanges));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->GetParentFrame()->IsZoomed());
+    CRect tree;
+    view->m_tree.GetWindowRect(&tree);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().title, CString(u"Сравнение загрузок"));
+    EXPECT_EQ(shown.front().button, CString(u"Сравнить"));
+    EXPECT_EQ(shown.front().treeWidth, tree.Width());
+    other->DestroyWindow();
 }
 
 } // namespace comparechangestest

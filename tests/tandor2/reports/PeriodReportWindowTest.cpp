@@ -6,6 +6,7 @@
 #include "tandor2/reports/CRUslugiMaterialy.h"
 #include "tandor2/reports/CRepPeriodTandorDoc.h"
 
+#include "pelmarlib/app/CxMDIFrameWnd.h"
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
 #include "pelmarlib/controls/CFlatEdit.h"
@@ -235,6 +236,41 @@ TEST_F(PeriodReportWindowTest, BothReportsOpenFromTheMenuBuildExpandAndExport) {
         view->GetParentFrame()->DestroyWindow();
         Settle();
     }
+}
+
+// The window is titled by the counting mode of the build on show, in both directions.
+TEST_F(PeriodReportWindowTest, TheWindowTitleFollowsTheModeOfTheBuild) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    auto* view = Open<CRUslugiMaterialy_View>(6714, true);
+    ASSERT_NE(view, nullptr);
+    auto* frame = dynamic_cast<CxMDIFrameWnd*>(main);
+    ASSERT_NE(frame, nullptr);
+    auto tabText = [&] {
+        CMDITabs& tabs = frame->GetMDITabs();
+        char16_t text[256] = {};
+        TCITEM item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 255;
+        tabs.GetItem(tabs.GetCurSel(), &item);
+        return CString(text);
+    };
+    for (bool bPeople : {true, false, true}) {
+        SCOPED_TRACE(bPeople);
+        view->GetReportDialog()->CheckDlgButton(IDC_REPORT_PEOPLE, bPeople ? BST_CHECKED : BST_UNCHECKED);
+        view->BuildHTML();
+        Settle();
+        const CString expected = bPeople ? u"Отчет за период по материалам, людей"
+                                         : u"Отчет за период по материалам, материалов";
+        EXPECT_EQ(view->GetDocument()->GetTitle(), expected);
+        CString caption;
+        view->GetParentFrame()->GetWindowText(caption);
+        EXPECT_EQ(caption, expected);
+        EXPECT_EQ(tabText(), expected);
+    }
+    view->GetParentFrame()->DestroyWindow();
+    Settle();
 }
 
 // Real time passes here: the engine works in its own processes.

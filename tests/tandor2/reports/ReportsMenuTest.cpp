@@ -2,7 +2,9 @@
 
 #include "tandor2/app/CTandorRepMenu.h"
 
+#include "pelmarlib/app/CXMenu.h"
 #include "platform/afx/CMenu.h"
+#include "tests/pelmarlib/app/MenuTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +57,7 @@ std::string Dump(CMenu* pMenu) {
             continue;
         }
         const UINT nID = pMenu->GetMenuItemID(i);
-        if (nID == 0) {
+        if (pMenu->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) {
             out += '-';
             continue;
         }
@@ -138,6 +140,57 @@ TEST(ReportsMenuTest, ThePlaceholderIsReplacedOnceAndTheDirectoriesFilled) {
     // The placeholder is gone: a second pass changes nothing.
     EXPECT_EQ(ext.ExtendMainMenu(&main.menu), 0);
     EXPECT_EQ(Dump(&main.menu), filled);
+}
+
+// The reports pop-up in the main frame's owner-drawn look: a separator is measured at separator
+// height and drawn as a line across its middle, not as an empty row.
+TEST(ReportsMenuTest, TheReportsSeparatorsDrawAsLinesOfSeparatorHeight) {
+    OwnedMenu main("Файл[57665:Выход],Вид[59392:Панель],Справочники[6722:<DIR>],Отчеты[6712:<<REPORT_ITEMS>>]");
+    CTandorRepMenu ext;
+    ASSERT_EQ(ext.ExtendMainMenu(&main.menu), 1);
+    HMENU popup = main.menu.GetSubMenu(3)->GetSafeHmenu();
+    CXMenu::SetXPLookNFeel(nullptr, popup, TRUE);
+    const int nWidth = 300;
+    menutest::Canvas font(1, 1);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(font.dc(), &tm);
+    const int nSeparator = CXMenu::SeparatorHeight(tm.tmHeight);
+    const COLORREF line = menutest::Hls(COLOR_BTNFACE, -0.18, 0);
+    int nSeparators = 0;
+    for (int pos = 0; pos < GetMenuItemCount(popup); ++pos) {
+        SCOPED_TRACE(pos);
+        MENUITEMINFO mii{};
+        mii.cbSize = sizeof mii;
+        mii.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA;
+        ASSERT_TRUE(GetMenuItemInfo(popup, static_cast<UINT>(pos), TRUE, &mii));
+        MEASUREITEMSTRUCT mis{};
+        mis.CtlType = ODT_MENU;
+        mis.itemID = mii.wID;
+        mis.itemData = mii.dwItemData;
+        ASSERT_TRUE(CXMenu::OnMeasureItem(&mis));
+        const int nHeight = static_cast<int>(mis.itemHeight);
+        menutest::Canvas c(nWidth, nHeight);
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_MENU;
+        dis.itemID = mii.wID;
+        dis.hwndItem = reinterpret_cast<HWND>(popup);
+        dis.hDC = c.dc();
+        dis.rcItem = RECT{0, 0, nWidth, nHeight};
+        dis.itemData = mii.dwItemData;
+        ASSERT_TRUE(CXMenu::OnDrawItem(&dis, nullptr));
+        const int nLine = c.Count(line, 30, nHeight / 2, nWidth, nHeight / 2 + 1);
+        if (mii.wID == 0) {
+            ++nSeparators;
+            EXPECT_NE(mii.fType & MFT_SEPARATOR, 0u);
+            EXPECT_EQ(nHeight, nSeparator);
+            EXPECT_EQ(nLine, nWidth - 31);
+        } else {
+            EXPECT_GT(nHeight, nSeparator);
+            EXPECT_EQ(nLine, 0);
+        }
+    }
+    EXPECT_EQ(nSeparators, 3);
+    CXMenu::ResetRegistries();
 }
 
 TEST(ReportsMenuTest, WithoutThePlaceholderNothingChanges) {

@@ -252,6 +252,46 @@ TEST_F(MdiClientTest, MaximisedChildMergesIntoMenuBarAndCaption) {
     EXPECT_EQ(Text(frame), CString(u"Frame"));
 }
 
+// The framework makes its children hidden and shows them once their views are ready: while another
+// child is maximised, the new one is sized as a maximised child at once, so its content is laid out
+// for the size it is shown at, and it neither shows nor resizes before it is maximised itself.
+TEST_F(MdiClientTest, AHiddenChildMadeWhileAnotherIsMaximisedTakesTheMaximisedPlaceUnseen) {
+    HWND one = NewChild(u"One");
+    SendMessage(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(one), 0);
+    ASSERT_TRUE(IsZoomed(one));
+    log.clear();
+    HWND two = NewChild(u"Two", 0);
+    ASSERT_NE(two, nullptr);
+    EXPECT_FALSE(IsWindowVisible(two));
+    EXPECT_TRUE(Find(WM_SHOWWINDOW, two).empty());
+    RECT cr{};
+    RECT kid{};
+    GetClientRect(client, &cr);
+    GetClientRect(two, &kid);
+    EXPECT_EQ(kid.right, cr.right);
+    EXPECT_EQ(kid.bottom, cr.bottom);
+    BOOL maxed = FALSE;
+    EXPECT_EQ(Active(&maxed), one) << "the maximised child on show stays active";
+    EXPECT_TRUE(maxed);
+    EXPECT_TRUE(IsZoomed(one));
+    // Shown maximised, as the framework shows it: no other size on the way.
+    log.clear();
+    SendMessage(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(two), 0);
+    EXPECT_TRUE(IsWindowVisible(two));
+    EXPECT_TRUE(IsZoomed(two));
+    EXPECT_FALSE(IsZoomed(one));
+    EXPECT_EQ(Active(), two);
+    for (const auto& size : Find(WM_SIZE, two)) {
+        EXPECT_EQ(LOWORD(size.lParam), cr.right);
+        EXPECT_EQ(HIWORD(size.lParam), cr.bottom);
+    }
+    // Restored, it takes the place it was made with, not the whole client.
+    SendMessage(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(two), 0);
+    GetClientRect(two, &kid);
+    EXPECT_LT(kid.right, cr.right);
+    EXPECT_LT(kid.bottom, cr.bottom);
+}
+
 TEST_F(MdiClientTest, CaptionButtonsAndTheBarsButtonsActOnTheChild) {
     HWND one = NewChild(u"One");
     HWND two = NewChild(u"Two");
