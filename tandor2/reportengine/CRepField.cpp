@@ -236,7 +236,15 @@ std::vector<CRepField*> GetPageNodes(const CRepFieldArray& fields, int nUsage) {
 }
 
 CString ClipClientCode(const CString& code) {
-    if (cfgRepParam == nullptr || cfgRepParam->ClipClientCode.Get() == 0)
+    return ClipClientCode(code, ClipClientCodeOn());
+}
+
+bool ClipClientCodeOn() {
+    return cfgRepParam != nullptr && cfgRepParam->ClipClientCode.Get() != 0;
+}
+
+CString ClipClientCode(const CString& code, bool bClip) {
+    if (!bClip)
         return code;
     const int quote = code.ReverseFind(u'`');
     return quote >= 0 ? code.Left(quote) : code;
