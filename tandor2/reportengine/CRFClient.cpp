@@ -132,10 +132,11 @@ CRF_OLDClientCode::CRF_OLDClientCode()
 
 CRF_ClientCode::CRF_ClientCode()
     : CRF_OLDClientCode(Attribute(20437, u"Код клиента", u"msgClientCode", u"cGClientCode", rfuDetailed | rfuGroup,
-                                  rfClientBaseInfo, u"cl")) {}
+                                  rfClientBaseInfo, u"cl")),
+      m_bClip(ClipClientCodeOn()) {}
 
 CString CRF_ClientCode::GetDetValue() {
-    return ClipClientCode(RawText(m_nColumn));
+    return ClipClientCode(RawText(m_nColumn), m_bClip);
 }
 
 void CRF_ClientCode::AddToGroupBy(CSimpleSelect& select, CRepBaseData& data) {

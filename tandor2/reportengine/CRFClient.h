@@ -71,6 +71,9 @@ public:
     CRF_ClientCode();
     CString GetDetValue() override;
     void AddToGroupBy(CSimpleSelect& select, CRepBaseData& data) override;
+
+private:
+    bool m_bClip;
 };
 
 class CRF_Sex : public CRF_Column {

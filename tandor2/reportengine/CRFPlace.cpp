@@ -60,7 +60,8 @@ void CRF_NamedColumn::OnRow() {
 // ---- the base row's point
 
 CRF_POU::CRF_POU()
-    : CRF_NamedColumn(Place(20581, u"Пункт предоставления услуг", u"msgPOU", u"nWorkplace", true), u"cPoshName") {}
+    : CRF_NamedColumn(Place(20581, u"Пункт предоставления услуг", u"msgPOU", u"nWorkplace", true), u"cPoshName"),
+      m_bClip(ClipClientCodeOn()) {}
 
 void CRF_POU::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
     const CString base = data.GetBaseTable();
@@ -72,7 +73,7 @@ void CRF_POU::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
 
 void CRF_POU::OnRow() {
     CRF_NamedColumn::OnRow();
-    m_sText = ClipClientCode(m_sText);
+    m_sText = ClipClientCode(m_sText, m_bClip);
 }
 
 CRF_POUTYPE::CRF_POUTYPE()

@@ -29,6 +29,9 @@ public:
 protected:
     // Service point names are cut like client codes.
     void OnRow() override;
+
+private:
+    bool m_bClip;
 };
 
 class CRF_POUTYPE : public CRF_Column {

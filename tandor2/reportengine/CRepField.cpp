@@ -237,7 +237,15 @@ std::vector<CRepField*> GetPageNodes(const CRepFieldArray& fields, int nUsage) {
 }
 
 CString ClipClientCode(const CString& code) {
-    if (cfgRepParam == nullptr || cfgRepParam->ClipClientCode.Get() == 0)
+    return ClipClientCode(code, ClipClientCodeOn());
+}
+
+bool ClipClientCodeOn() {
+    return cfgRepParam != nullptr && cfgRepParam->ClipClientCode.Get() != 0;
+}
+
+CString ClipClientCode(const CString& code, bool bClip) {
+    if (!bClip)
         return code;
     // The suffix of a received code begins at its first backquote, where the client cache table and
     // the global identity cut it too.

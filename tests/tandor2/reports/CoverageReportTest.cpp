@@ -3,6 +3,7 @@
 
 #include "tandor2/reports/CRep_OhvatZaPeriod.h"
 
+#include "dbcore/sqlaccess/CxSQLProfileManager.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/html/CHTMLCtrl.h"
@@ -11,6 +12,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "tandor2/database/CxMySQL.h"
 #include "tandor2/reportengine/CRepField.h"
+#include "tandor2/shell/ProgramOptions.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/mysql/ReportDataFixture.h"
 
@@ -377,6 +379,32 @@ TEST_F(CoverageReportTest, AUserPresetBuildsTheSamePageAfterTheProfileIsReadAgai
     ASSERT_GE(found, 0);
     report.preset.Copy(reloaded.m_Presets[found]);
     EXPECT_EQ(Build(), page);
+}
+
+// In the program the profile lives on the report's own connection, which is busy with the rows
+// while they arrive: the option that clips codes and point names is read before that, once.
+TEST_F(CoverageReportTest, TheClipOptionIsReadFromTheProfileBeforeTheRowsArrive) {
+    Quarter();
+    Run(u"UPDATE dir SET cString='ПОУ 1`7' WHERE ROWID=" + Num(kPoint1));
+    // The fixture's own table "profiles" has another shape.
+    Run(u"CREATE TABLE userprofiles (cUser char(32), cPath varchar(255), cValue mediumtext, UNIQUE KEY "
+        u"cUser (cUser,cPath))");
+    app.SetProfileManager(new CxSQLProfileManager(&SQL(), u"userprofiles", u"root"));
+    COption_RepParam options(nullptr);
+    COption_RepParam* saved = cfgRepParam;
+    cfgRepParam = &options;
+    options.ClipClientCode.Set(1);
+    SetList(report.preset.Detailed, {kClientCode});
+    SetList(report.preset.SumRows, {kPoint});
+    SetList(report.preset.SumCols2, {kClients});
+    app.GetErrorMessage(TRUE);
+    const CString page = Build();
+    const CString errors = app.GetErrorMessage(TRUE);
+    cfgRepParam = saved;
+    EXPECT_TRUE(errors.IsEmpty()) << errors.ToUtf8();
+    EXPECT_NE(page.Find(u"<td class=\"Dcl\">C3</td>"), -1) << page.ToUtf8();
+    const std::vector<SumLine> expected = {{0, "Всего", {"4"}}, {1, "ПОУ 1", {"3"}}, {1, "ПОУ 2", {"2"}}};
+    EXPECT_EQ(SummaryLines(page), expected);
 }
 
 std::filesystem::path Golden(const char* name) {
