@@ -15,6 +15,7 @@
 #include "tandor2/reports/CRepNewConsult.h"
 #include "tandor2/reports/CRep_SvodnyiPoGodam.h"
 #include "tandor2/reports/CTandorReport_Dialog.h"
+#include "tests/tandor2/journals/ControlLayout.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 
 #include <gtest/gtest.h>
@@ -182,30 +183,10 @@ TEST_F(CRepBaseViewTest, TheChoiceFieldsHoldTheirFontsLineAndNoControlLiesOverAn
             auto* combo = dynamic_cast<CxComboBase*>(CWnd::FromHandlePermanent(pItem->m_hWnd));
             ASSERT_NE(combo, nullptr) << nID << " in " << name;
             ++nFields;
-            CWnd* edit = combo->GetEditCtrl();
-            CRect client;
-            edit->GetClientRect(&client);
-            CClientDC dc(edit);
-            CFont* old = dc.SelectObject(edit->GetFont());
-            TEXTMETRIC tm{};
-            ::GetTextMetrics(dc.m_hDC, &tm);
-            dc.SelectObject(old);
-            // The edit sets its line one pixel below the top of its client area.
-            EXPECT_GE(client.Height(), 1 + tm.tmHeight) << nID << " in " << name;
+            EXPECT_TRUE(HoldsItsFontsLine(combo->GetEditCtrl())) << nID << " in " << name;
         }
         EXPECT_EQ(nFields, view->IsKindOf(RUNTIME_CLASS(CRepBaseView)) ? 4 : 1) << name;
-        std::vector<HWND> shown;
-        for (HWND h = ::GetWindow(view->m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
-            if (::IsWindowVisible(h))
-                shown.push_back(h);
-        for (size_t i = 0; i < shown.size(); ++i)
-            for (size_t j = i + 1; j < shown.size(); ++j) {
-                CRect a, b, both;
-                ::GetWindowRect(shown[i], &a);
-                ::GetWindowRect(shown[j], &b);
-                EXPECT_FALSE(both.IntersectRect(&a, &b))
-                    << ::GetDlgCtrlID(shown[i]) << " and " << ::GetDlgCtrlID(shown[j]) << " in " << name;
-            }
+        EXPECT_EQ(OverlappingControls(view), (std::vector<std::pair<int, int>>{})) << name;
     }
 }
 
