@@ -8,8 +8,8 @@
 #include "tandor2/clients/CDClientsVisits.h"
 #include "tandor2/shell/ProgramOptions.h"
 #include "tandor2/statements/CDDiary.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/tandor2/clients/ClientCardFixture.h"
-#include "tests/tandor2/journals/ControlLayout.h"
 
 namespace visitsaddtest {
 
@@ -425,10 +425,10 @@ TEST_F(CDClientsVisitsAddTest, TheHeadFieldsHoldTheirFontsLineAndNoControlLiesOv
     ASSERT_NE(page, nullptr);
     Fill(page, {{syringe, u"10"}});
     Settle();
-    EXPECT_TRUE(journalstest::HoldsItsFontsLine(page->GetDateCtrl().GetEditControl())) << "date";
-    EXPECT_TRUE(journalstest::HoldsItsFontsLine(page->GetPlaceCombo().GetEditCtrl())) << "place";
-    EXPECT_TRUE(journalstest::HoldsItsFontsLine(page->GetWorkerCombo().GetEditCtrl())) << "worker";
-    EXPECT_EQ(journalstest::OverlappingControls(page), (std::vector<std::pair<int, int>>{}));
+    EXPECT_TRUE(testsupport::HoldsItsFontsLine(page->GetDateCtrl().GetEditControl())) << "date";
+    EXPECT_TRUE(testsupport::HoldsItsFontsLine(page->GetPlaceCombo().GetEditCtrl())) << "place";
+    EXPECT_TRUE(testsupport::HoldsItsFontsLine(page->GetWorkerCombo().GetEditCtrl())) << "worker";
+    EXPECT_EQ(testsupport::OverlappingControls(page), (std::vector<std::pair<int, int>>{}));
 }
 
 TEST_F(CDClientsVisitsAddTest, PictureOfAnAddVisitPage) {

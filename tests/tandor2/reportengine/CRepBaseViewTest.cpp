@@ -15,7 +15,7 @@
 #include "tandor2/reports/CRepNewConsult.h"
 #include "tandor2/reports/CRep_SvodnyiPoGodam.h"
 #include "tandor2/reports/CTandorReport_Dialog.h"
-#include "tests/tandor2/journals/ControlLayout.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 
 #include <gtest/gtest.h>
@@ -183,10 +183,10 @@ TEST_F(CRepBaseViewTest, TheChoiceFieldsHoldTheirFontsLineAndNoControlLiesOverAn
             auto* combo = dynamic_cast<CxComboBase*>(CWnd::FromHandlePermanent(pItem->m_hWnd));
             ASSERT_NE(combo, nullptr) << nID << " in " << name;
             ++nFields;
-            EXPECT_TRUE(HoldsItsFontsLine(combo->GetEditCtrl())) << nID << " in " << name;
+            EXPECT_TRUE(testsupport::HoldsItsFontsLine(combo->GetEditCtrl())) << nID << " in " << name;
         }
         EXPECT_EQ(nFields, view->IsKindOf(RUNTIME_CLASS(CRepBaseView)) ? 4 : 1) << name;
-        EXPECT_EQ(OverlappingControls(view), (std::vector<std::pair<int, int>>{})) << name;
+        EXPECT_EQ(testsupport::OverlappingControls(view), (std::vector<std::pair<int, int>>{})) << name;
     }
 }
 

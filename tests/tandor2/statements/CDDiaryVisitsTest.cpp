@@ -15,7 +15,7 @@
 #include "tandor2/shell/ProgramOptions.h"
 #include "tandor2/statements/CDDiaryRedir.h"
 #include "tandor2/statements/CDDirMatPackArray.h"
-#include "tests/tandor2/journals/ControlLayout.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/tandor2/statements/StatementPagesFixture.h"
 
 namespace {
@@ -109,8 +109,8 @@ TEST_F(CDDiaryVisitsTest, TheServiceFieldHoldsItsFontsLineAndNoControlLiesOverAn
     CDDiaryVisits* page = Open<CDDiaryVisits>(0);
     page->ShowWindow(SW_SHOW);
     page->GetServiceList().Select(service);
-    EXPECT_TRUE(journalstest::HoldsItsFontsLine(page->GetServiceList().GetEditCtrl()));
-    EXPECT_EQ(journalstest::OverlappingControls(page), (std::vector<std::pair<int, int>>{}));
+    EXPECT_TRUE(testsupport::HoldsItsFontsLine(page->GetServiceList().GetEditCtrl()));
+    EXPECT_EQ(testsupport::OverlappingControls(page), (std::vector<std::pair<int, int>>{}));
 }
 
 TEST_F(CDDiaryVisitsTest, LoadingDecodesTheCountsAndKeepsRowsAndLayout) {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace journalstest {
+namespace testsupport {
 
 // The edit sets its line one pixel below the top of its client area; a lower client area cuts
 // the descenders of the text.
@@ -47,4 +47,4 @@ inline std::vector<std::pair<int, int>> OverlappingControls(CWnd* pParent) {
     return out;
 }
 
-} // namespace journalstest
+} // namespace testsupport
