@@ -94,13 +94,14 @@ const DLGTEMPLATE kQuickSearch{DS_SETFONT | DS_CONTROL | WS_CHILD,
 const platform::DialogRegistration s_quickSearch(u"dbcore", platform::ResourceModuleKind::Library,
                                                  IDD_SQLQUICKSEARCH, kQuickSearch);
 
-// The login dialog. The configuration choice is an edit the combo recreates itself over; the info
-// bar writes upward, so it stands as a column at the left edge.
+// The login dialog. The configuration choice is an edit the combo recreates itself over, as high
+// as the button beside it so that the big edit font's line fits; the info bar writes upward, so it
+// stands as a column at the left edge.
 const DLGITEMTEMPLATE kConnectItems[] = {
     {kStatic, u"", IDC_CONNECT_BANNER, kChild, 0, 0, 0, 280, 36},
     {kStatic, u"", IDC_DIALOG_INFOBAR, kChild, 0, 4, 40, 36, 110},
     {kStatic, u"База данных для подключения:", 0xFFFF, kChild, 0, 48, 68, 150, 8},
-    {kEdit, u"", IDC_CONNECT_CONFIG, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 48, 78, 156, 12},
+    {kEdit, u"", IDC_CONNECT_CONFIG, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 48, 77, 156, 14},
     {kButton, u"Настройка", IDC_CONNECT_SETTINGS, kChild | WS_TABSTOP, 0, 210, 77, 66, 14},
     {kStatic, u"Имя пользователя:", 0xFFFF, kChild, 0, 48, 96, 150, 8},
     {kEdit, u"", IDC_CONNECT_USER, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 48, 106, 156, 12},

@@ -28,14 +28,15 @@ namespace {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kEdit = kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+// The fields are 14 units high, as on the statement form: they write with the big edit font.
 const DLGITEMTEMPLATE kItems[] = {
     {u"STATIC", u"Дата предоставления услуг:", 5185, kChild, 0, 6, 6, 110, 8},
-    {DATETIMEPICK_CLASS, u"", IDC_VISITS_ADD_DATE, kChild | WS_TABSTOP, 0, 120, 4, 70, 12},
-    {u"STATIC", u"Пункт предоставления услуг:", 5186, kChild, 0, 6, 20, 110, 8},
-    {u"EDIT", u"", IDC_VISITS_ADD_PLACE, kEdit, 0, 120, 18, 170, 12},
-    {u"STATIC", u"Основной социальный работник:", 5187, kChild, 0, 6, 34, 110, 8},
-    {u"EDIT", u"", IDC_VISITS_ADD_WORKER, kEdit, 0, 120, 32, 170, 12},
-    {WC_LISTVIEWW, u"", IDC_VISITS_ADD_GRID, kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT, 0, 6, 48, 284, 70},
+    {DATETIMEPICK_CLASS, u"", IDC_VISITS_ADD_DATE, kChild | WS_TABSTOP, 0, 120, 4, 70, 14},
+    {u"STATIC", u"Пункт предоставления услуг:", 5186, kChild, 0, 6, 22, 110, 8},
+    {u"EDIT", u"", IDC_VISITS_ADD_PLACE, kEdit, 0, 120, 20, 170, 14},
+    {u"STATIC", u"Основной социальный работник:", 5187, kChild, 0, 6, 38, 110, 8},
+    {u"EDIT", u"", IDC_VISITS_ADD_WORKER, kEdit, 0, 120, 36, 170, 14},
+    {WC_LISTVIEWW, u"", IDC_VISITS_ADD_GRID, kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT, 0, 6, 54, 284, 64},
 };
 const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                             .exStyle = 0,

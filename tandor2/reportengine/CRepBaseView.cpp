@@ -16,6 +16,8 @@ namespace {
 using reportconfig::Translate;
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+// The choice fields below are 14 units high: they write with the big edit font, whose line a
+// field of 12 cuts at the descenders.
 constexpr DWORD kEdit = kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
 // The places of the tree and of the result area: invisible rectangles.
@@ -34,20 +36,20 @@ const DLGITEMTEMPLATE kBaseItems[] = {
     {kPlaceClass, u"", IDC_REPVIEW_TREE_LARGE, kPlace, 0, 5, 36, 217, 190},
     {u"SysTreeView32", u"", IDC_POSH_TREE, kChild | WS_BORDER | WS_TABSTOP | TVS_CHECKBOXES, 0, 5, 36, 217, 52},
     {u"STATIC", u"Основной социальный работник:", IDC_REPVIEW_WORKER_LABEL, kChild, 0, 5, 92, 217, 8},
-    {u"EDIT", u"", IDC_REPVIEW_WORKER, kEdit, 0, 5, 102, 217, 12},
-    {u"STATIC", u"Проект:", IDC_REPVIEW_PROJECT_LABEL, kChild, 0, 5, 118, 150, 8},
-    {u"EDIT", u"", IDC_REPVIEW_PROJECT, kEdit, 0, 5, 128, 150, 12},
-    {u"BUTTON", u"Точное соответствие", IDC_REPVIEW_EXACT, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 158, 128, 90,
-     12},
+    {u"EDIT", u"", IDC_REPVIEW_WORKER, kEdit, 0, 5, 102, 217, 14},
+    {u"STATIC", u"Проект:", IDC_REPVIEW_PROJECT_LABEL, kChild, 0, 5, 120, 150, 8},
+    {u"EDIT", u"", IDC_REPVIEW_PROJECT, kEdit, 0, 5, 130, 150, 14},
+    {u"BUTTON", u"Точное соответствие", IDC_REPVIEW_EXACT, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 158, 130, 90,
+     14},
     {u"STATIC", u"Показывать клиентов:", IDC_REPVIEW_CLIENTSET_LABEL, kChild, 0, 226, 92, 120, 8},
-    {u"EDIT", u"", IDC_REPVIEW_CLIENTSET, kEdit, 0, 226, 102, 120, 12},
+    {u"EDIT", u"", IDC_REPVIEW_CLIENTSET, kEdit, 0, 226, 102, 120, 14},
     {u"STATIC", u"Алгоритм расчета новых клиентов:", IDC_REPVIEW_NEWCLIENTS_LABEL, kChild, 0, 350, 92, 124, 8},
-    {u"EDIT", u"", IDC_REPVIEW_NEWCLIENTS, kEdit, 0, 350, 102, 124, 12},
+    {u"EDIT", u"", IDC_REPVIEW_NEWCLIENTS, kEdit, 0, 350, 102, 124, 14},
     {u"STATIC", u"Варианты отчета:", IDC_REPVIEW_PRESETS_LABEL, kChild, 0, 226, 7, 120, 8},
     {u"STATIC", u"", IDC_REPVIEW_PRESETS, kChild | WS_BORDER | WS_TABSTOP, 0, 226, 17, 248, 71},
     {kPlaceClass, u"", IDC_REPVIEW_OPEN, kPlace, 0, 5, 5, 469, 230},
-    {kPlaceClass, u"", IDC_REPVIEW_CLOSED, kPlace, 0, 5, 146, 469, 89},
-    {u"STATIC", u"", IDC_REPVIEW_HTML, kChild, 0, 5, 146, 469, 89},
+    {kPlaceClass, u"", IDC_REPVIEW_CLOSED, kPlace, 0, 5, 150, 469, 85},
+    {u"STATIC", u"", IDC_REPVIEW_HTML, kChild, 0, 5, 150, 469, 85},
     {u"BUTTON", u"Формировать", IDC_REPVIEW_BUILD, kButton | BS_DEFPUSHBUTTON, 0, 340, 239, 64, 14},
     {u"BUTTON", u"Новое окно", IDC_REPVIEW_NEWWINDOW, kButton, 0, 410, 239, 64, 14},
 };
@@ -77,13 +79,13 @@ const DLGITEMTEMPLATE kVisitsItems[] = {
     {kPlaceClass, u"", IDC_REPVIEW_TREE_LARGE, kPlace, 0, 5, 36, 201, 190},
     {u"SysTreeView32", u"", IDC_POSH_TREE, kChild | WS_BORDER | WS_TABSTOP | TVS_CHECKBOXES, 0, 5, 36, 201, 66},
     {u"STATIC", u"Основной социальный работник:", IDC_REPVIEW_WORKER_LABEL, kChild, 0, 5, 106, 201, 8},
-    {u"EDIT", u"", IDC_REPVIEW_WORKER, kEdit, 0, 5, 116, 201, 12},
+    {u"EDIT", u"", IDC_REPVIEW_WORKER, kEdit, 0, 5, 116, 201, 14},
     {u"STATIC", u"Список предопределенных отчетов:", IDC_REPVIEW_PRESETS_LABEL, kChild, 0, 212, 7, 140, 8},
     {u"BUTTON", u"Редактировать", IDC_REPVIEW_EDIT, kButton, 0, 359, 5, 64, 13},
     {u"STATIC", u"", IDC_REPVIEW_PRESETS, kChild | WS_BORDER | WS_TABSTOP, 0, 212, 20, 211, 108},
     {kPlaceClass, u"", IDC_REPVIEW_OPEN, kPlace, 0, 5, 5, 418, 221},
-    {kPlaceClass, u"", IDC_REPVIEW_CLOSED, kPlace, 0, 5, 134, 418, 92},
-    {u"STATIC", u"", IDC_REPVIEW_HTML, kChild, 0, 5, 134, 418, 92},
+    {kPlaceClass, u"", IDC_REPVIEW_CLOSED, kPlace, 0, 5, 136, 418, 90},
+    {u"STATIC", u"", IDC_REPVIEW_HTML, kChild, 0, 5, 136, 418, 90},
     {u"BUTTON", u"Формировать", IDC_REPVIEW_BUILD, kButton | BS_DEFPUSHBUTTON, 0, 289, 230, 64, 14},
     {u"BUTTON", u"Новое окно", IDC_REPVIEW_NEWWINDOW, kButton, 0, 359, 230, 64, 14},
 };

@@ -35,7 +35,8 @@ const DLGITEMTEMPLATE kItems[] = {
     {WC_LISTVIEWW, u"", IDC_DIARY_VISITS_GRID, kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT, 0, 0, 0, 420, 206},
     {u"BUTTON", u"Материалы и услуги", IDC_DIARY_SELECT_MATERIALS, kChild | WS_TABSTOP, 0, 0, 210, 80, 14},
     {u"BUTTON", u"Загрузить готовый пакет", IDC_DIARY_PACK, kChild | WS_TABSTOP, 0, 84, 210, 100, 14},
-    {u"EDIT", u"", IDC_DIARY_SERVICE, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 188, 211, 232, 12},
+    // The service field writes with the big edit font; 14 units, as high as the buttons, hold its line.
+    {u"EDIT", u"", IDC_DIARY_SERVICE, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 188, 210, 232, 14},
 };
 const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                             .exStyle = 0,

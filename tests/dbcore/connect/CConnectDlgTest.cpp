@@ -30,6 +30,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbcore/SQLFixture.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -207,10 +208,14 @@ protected:
 TEST_F(ConnectDialogs, TheLoginDialogShowsTheDefaultAndCancelDeletesTheConnection) {
     LoginSeen seen;
     // The info bar writes upward: a column no control covers. Without a shown owner the dialog
-    // stands in the middle of the screen.
+    // stands in the middle of the screen. The fields hold the line of the font they write with.
     RECT bar{}, window{};
     std::vector<int> covering;
     ScriptLogin(seen, false, nullptr, nullptr, u"", "LoginDialog.png", [&](HWND hDlg) {
+        auto* dlg = dynamic_cast<CConnectDlg*>(CWnd::FromHandlePermanent(hDlg));
+        EXPECT_TRUE(testsupport::HoldsItsFontsLine(dlg->m_Config.GetEditCtrl())) << "configuration";
+        EXPECT_TRUE(testsupport::HoldsItsFontsLine(&dlg->m_User)) << "user";
+        EXPECT_EQ(testsupport::OverlappingControls(dlg), (std::vector<std::pair<int, int>>{}));
         ::GetWindowRect(::GetDlgItem(hDlg, IDC_DIALOG_INFOBAR), &bar);
         ::GetWindowRect(hDlg, &window);
         for (HWND h = ::GetWindow(hDlg, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {

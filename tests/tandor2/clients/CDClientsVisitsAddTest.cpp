@@ -1,5 +1,5 @@
 // Add-visit pages of the client card's visits tab: what a page writes into the day's statement on
-// the card's save, what it refuses, and that each page is written once.
+// the card's save, what it refuses, that each page is written once, and the layout of its head.
 
 #include "tandor2/clients/CDClientsVisitsAdd.h"
 
@@ -8,6 +8,7 @@
 #include "tandor2/clients/CDClientsVisits.h"
 #include "tandor2/shell/ProgramOptions.h"
 #include "tandor2/statements/CDDiary.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/tandor2/clients/ClientCardFixture.h"
 
 namespace visitsaddtest {
@@ -413,6 +414,21 @@ TEST_F(CDClientsVisitsAddTest, AConsultationWithOneAllowedKindGetsItAtOnce) {
     EXPECT_EQ(value.ToUtf8(), "4");
     ASSERT_TRUE(Save(tab->GetClientCard())) << Errors();
     EXPECT_EQ(Rows(u"SELECT nItem,nCount FROM dailyvisits"), std::to_string(consult) + ",4;");
+}
+
+// The head's fields write with the big edit font: lower than its line, they cut the descenders.
+TEST_F(CDClientsVisitsAddTest, TheHeadFieldsHoldTheirFontsLineAndNoControlLiesOverAnother) {
+    CDClientsVisits* tab = OpenVisits(anna);
+    ASSERT_NE(tab, nullptr);
+    FillClient(tab->GetClientCard()->GetParentFrame());
+    CDClientsVisitsAdd* page = AddPage(tab);
+    ASSERT_NE(page, nullptr);
+    Fill(page, {{syringe, u"10"}});
+    Settle();
+    EXPECT_TRUE(testsupport::HoldsItsFontsLine(page->GetDateCtrl().GetEditControl())) << "date";
+    EXPECT_TRUE(testsupport::HoldsItsFontsLine(page->GetPlaceCombo().GetEditCtrl())) << "place";
+    EXPECT_TRUE(testsupport::HoldsItsFontsLine(page->GetWorkerCombo().GetEditCtrl())) << "worker";
+    EXPECT_EQ(testsupport::OverlappingControls(page), (std::vector<std::pair<int, int>>{}));
 }
 
 TEST_F(CDClientsVisitsAddTest, PictureOfAnAddVisitPage) {

@@ -1,5 +1,6 @@
 // The report views in the program's main frame: the coverage view's starting choices, the period
-// both views share, the mark and unmark buttons, the copy of a report, and pictures of both views.
+// both views share, the layout of their controls, the mark and unmark buttons, the copy of a
+// report, and pictures of both views.
 
 #include "tandor2/reportengine/CRepBaseView.h"
 
@@ -14,12 +15,14 @@
 #include "tandor2/reports/CRepNewConsult.h"
 #include "tandor2/reports/CRep_SvodnyiPoGodam.h"
 #include "tandor2/reports/CTandorReport_Dialog.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace repbaseviewtest {
 
@@ -46,7 +49,8 @@ protected:
         Run(u"INSERT INTO towns (ROWID,nGroupID,cShortName,cFullName) VALUES (1,0,'Север','Северная область'),"
             u"(11,1,'Северск','Северск')");
         Run(u"INSERT INTO dir (ROWID,nDirType,bIsFolder,cString,nType,nTown) VALUES "
-            u"(101,1,0,'Пункт у вокзала',1,11),(102,1,0,'Мобильный пункт',2,11),(201,2,0,'Иванова',0,0)");
+            u"(101,1,0,'Пункт у вокзала',1,11),(102,1,0,'Мобильный пункт',2,11),"
+            u"(201,2,0,'Богданов Андрей Дмитриевич',0,0)");
         app.WriteProfileInt(u"Settings", u"PoshMode", 6889);
         app.RegisterDocTemplate(128, RUNTIME_CLASS(CRepBaseView), RUNTIME_CLASS(CoverageTestDoc),
                                 RUNTIME_CLASS(CxMDIChildWnd));
@@ -61,6 +65,11 @@ protected:
         Settle();
         POSITION pos = doc != nullptr ? doc->GetFirstViewPosition() : nullptr;
         return pos != nullptr ? dynamic_cast<View*>(doc->GetNextView(pos)) : nullptr;
+    }
+    // One view of each kind, the visit view first.
+    std::vector<CRepViewSX*> BothViews() {
+        return {Open<CRepVisitsView>(RUNTIME_CLASS(CRepNewConsult), u"consult"),
+                Open<CRepBaseView>(RUNTIME_CLASS(CoverageTestDoc), u"coverage")};
     }
     static CDateTimeCtrl* Picker(CWnd* view, UINT nID) {
         return dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(view->GetDlgItem(static_cast<int>(nID))->m_hWnd));
@@ -140,9 +149,7 @@ TEST_F(CRepBaseViewTest, BothViewsShareThePeriodAndAHiddenEndKeepsItsValue) {
 TEST_F(CRepBaseViewTest, TheOpenResultAreaCoversEachParameterWholeOrNotAtAll) {
     if (!IsOpen())
         GTEST_SKIP();
-    CRepViewSX* views[] = {Open<CRepVisitsView>(RUNTIME_CLASS(CRepNewConsult), u"consult"),
-                           Open<CRepBaseView>(RUNTIME_CLASS(CoverageTestDoc), u"coverage")};
-    for (CRepViewSX* view : views) {
+    for (CRepViewSX* view : BothViews()) {
         ASSERT_NE(view, nullptr);
         FillClient(view->GetParentFrame());
         CRect open;
@@ -155,6 +162,31 @@ TEST_F(CRepBaseViewTest, TheOpenResultAreaCoversEachParameterWholeOrNotAtAll) {
             EXPECT_TRUE(covered == control) << ::GetDlgCtrlID(h) << " in " << view->GetRuntimeClass()->m_lpszClassName
                                             << ": top " << control.top << ", the area's " << open.top;
         }
+    }
+}
+
+// The choice fields write with the big edit font: a field lower than its font's line cuts the
+// descenders of the text it shows. Made higher, they must still leave every control clear of the
+// others.
+TEST_F(CRepBaseViewTest, TheChoiceFieldsHoldTheirFontsLineAndNoControlLiesOverAnother) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    for (CRepViewSX* view : BothViews()) {
+        ASSERT_NE(view, nullptr);
+        FillClient(view->GetParentFrame());
+        const char* name = view->GetRuntimeClass()->m_lpszClassName;
+        int nFields = 0;
+        for (UINT nID : {IDC_REPVIEW_WORKER, IDC_REPVIEW_PROJECT, IDC_REPVIEW_CLIENTSET, IDC_REPVIEW_NEWCLIENTS}) {
+            CWnd* pItem = view->GetDlgItem(static_cast<int>(nID));
+            if (pItem == nullptr)
+                continue;
+            auto* combo = dynamic_cast<CxComboBase*>(CWnd::FromHandlePermanent(pItem->m_hWnd));
+            ASSERT_NE(combo, nullptr) << nID << " in " << name;
+            ++nFields;
+            EXPECT_TRUE(testsupport::HoldsItsFontsLine(combo->GetEditCtrl())) << nID << " in " << name;
+        }
+        EXPECT_EQ(nFields, view->IsKindOf(RUNTIME_CLASS(CRepBaseView)) ? 4 : 1) << name;
+        EXPECT_EQ(testsupport::OverlappingControls(view), (std::vector<std::pair<int, int>>{})) << name;
     }
 }
 
@@ -215,6 +247,9 @@ TEST_F(CRepBaseViewTest, ACopyOpensTheSameReportAndThePicturesOfBothViews) {
     ASSERT_NE(view, nullptr);
     Picker(view, IDC_REPORT_FROMDATE)->SetTime(COleDateTime(2010, 1, 1, 0, 0, 0));
     Picker(view, IDC_REPORT_TODATE)->SetTime(COleDateTime(2010, 12, 31, 0, 0, 0));
+    // A worker's name with descenders shows whether the field is high enough.
+    view->m_worker.Select(201);
+    EXPECT_EQ(Text(&view->m_worker), CString(u"Богданов Андрей Дмитриевич"));
     Picture(view, "report-visits-view.png");
     // No point ticked: the first check's page.
     view->OnBuild();
@@ -245,6 +280,7 @@ TEST_F(CRepBaseViewTest, ACopyOpensTheSameReportAndThePicturesOfBothViews) {
     auto* coverage = Open<CRepBaseView>(RUNTIME_CLASS(CoverageTestDoc), u"coverage");
     ASSERT_NE(coverage, nullptr);
     coverage->m_poshList.CheckByType(1, -1);
+    coverage->m_worker.Select(201);
     Picture(coverage, "report-coverage-view.png");
 }
 

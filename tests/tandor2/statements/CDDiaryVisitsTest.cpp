@@ -15,6 +15,7 @@
 #include "tandor2/shell/ProgramOptions.h"
 #include "tandor2/statements/CDDiaryRedir.h"
 #include "tandor2/statements/CDDirMatPackArray.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/tandor2/statements/StatementPagesFixture.h"
 
 namespace {
@@ -101,6 +102,15 @@ TEST_F(CDDiaryVisitsTest, ANewSheetHasOnlyTheClientColumnAndTheServiceList) {
     const int oddConsult = AddDir(u"<i>", 0x70009, 1 | 8);
     page->UpdateColumns(Ids({odd, oddConsult}));
     EXPECT_EQ(Captions(page), (std::vector<std::string>{"Код клиента", "&lt;b&gt;&amp;x", "<b>&lt;i&gt;</b>\nПротестирован"}));
+}
+
+// The service field writes with the big edit font: lower than its line, it cuts the descenders.
+TEST_F(CDDiaryVisitsTest, TheServiceFieldHoldsItsFontsLineAndNoControlLiesOverAnother) {
+    CDDiaryVisits* page = Open<CDDiaryVisits>(0);
+    page->ShowWindow(SW_SHOW);
+    page->GetServiceList().Select(service);
+    EXPECT_TRUE(testsupport::HoldsItsFontsLine(page->GetServiceList().GetEditCtrl()));
+    EXPECT_EQ(testsupport::OverlappingControls(page), (std::vector<std::pair<int, int>>{}));
 }
 
 TEST_F(CDDiaryVisitsTest, LoadingDecodesTheCountsAndKeepsRowsAndLayout) {
