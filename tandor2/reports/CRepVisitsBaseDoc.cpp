@@ -301,7 +301,9 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
                       reports + u" AS dr STRAIGHT_JOIN " + points + u" AS pp ON pp.ROWID=dr.nWorkplace STRAIGHT_JOIN " +
                       visits + u" AS dv ON dv.nReportID=dr.ROWID STRAIGHT_JOIN " + dir + u" AS d ON d.ROWID=dv.nItem WHERE " +
                       pData->PeriodClause(u"dr.dDate") + worker);
-    pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_clients (PRIMARY KEY (nClientID)) ENGINE=MyISAM SELECT c.nClientID,"
+    // Kept by its key (the default engine's tables are), so a lookup is one read: the statements
+    // look a client up for every visit, in client order.
+    pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_clients (PRIMARY KEY (nClientID)) SELECT c.nClientID,"
                       u"c.cOClientCode,c.cGClientCode,c.nBirthYear,c.nSex,c.nFirstWorkplace AS nWorkPlace,"
                       u"c.nRegionDataID,c.bSecondary,c.bPDI,c.dFirstDate,c.nFirstWorker1 AS nWorker1 FROM " +
                       clients + u" AS c JOIN (SELECT DISTINCT nClientID FROM " + VisitsTable() +

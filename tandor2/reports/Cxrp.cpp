@@ -62,9 +62,10 @@ CString LatestTable(CRepVisitsRunData* pData, const LatestRows& rows, CxTable* p
         start = comma + 1;
     }
     const CString onOrBefore = h + u".dDate<='" + end + u"'";
-    // The key made with the table: the statements look every row's client up in it.
+    // The key made with the table, as the rows are kept by it: the statements look every row's
+    // client up in it.
     return pData->RunTable(
-        u"!CREATE TEMPORARY TABLE $$$ (PRIMARY KEY (nClientID)) ENGINE=MyISAM AS SELECT nClientID," + columns +
+        u"!CREATE TEMPORARY TABLE $$$ (PRIMARY KEY (nClientID)) AS SELECT nClientID," + columns +
         u" FROM (SELECT " + h + u".nClientID" + qualified + u",ROW_NUMBER() OVER (PARTITION BY " + h +
         u".nClientID ORDER BY IF(" + onOrBefore + u",0,1),IF(" + onOrBefore + u"," + h + u".dDate,NULL) DESC," + h +
         u".dDate," + h + u".ROWID DESC) AS nLatest FROM " + h + u" WHERE " + h +
