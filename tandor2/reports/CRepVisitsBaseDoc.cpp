@@ -282,7 +282,10 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
     const CString clients = pData->GetClientsTable();
     const CString visits = TableName(g_pTableDailyVisits, u"dailyvisits");
     const CString reports = TableName(g_pTableDailyReport, u"dailyreport");
-    const CString dir = TableName(g_pTableDir, u"dir");
+    // The lines' item types from a copy in memory: one lookup for every line of the period.
+    const CString items = pData->RunTable(u"!CREATE TEMPORARY TABLE $$$ (ROWID INT NOT NULL PRIMARY KEY,nType INT) "
+                                          u"ENGINE=MEMORY SELECT ROWID,nType FROM " +
+                                          TableName(g_pTableDir, u"dir"));
     // A run that failed on this connection may have left them.
     pData->QueryThrow(u"DROP TEMPORARY TABLE IF EXISTS _cache_fast,_cache_clients");
     auto fast = std::make_unique<CxSQLTempTable>(nullptr, kFast);
@@ -299,7 +302,7 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
                       u"SELECT dv.nClientID,dr.ROWID AS nReportID,dr.dDate,dr.nWorkplace AS nWorkPlace,d.nType,"
                       u"IF((268369920&d.nType)=458752,1,dv.nCount) AS nCount FROM " +
                       reports + u" AS dr STRAIGHT_JOIN " + points + u" AS pp ON pp.ROWID=dr.nWorkplace STRAIGHT_JOIN " +
-                      visits + u" AS dv ON dv.nReportID=dr.ROWID STRAIGHT_JOIN " + dir + u" AS d ON d.ROWID=dv.nItem WHERE " +
+                      visits + u" AS dv ON dv.nReportID=dr.ROWID STRAIGHT_JOIN " + items + u" AS d ON d.ROWID=dv.nItem WHERE " +
                       pData->PeriodClause(u"dr.dDate") + worker);
     // Kept by its key (the default engine's tables are), so a lookup is one read: the statements
     // look a client up for every visit, in client order.

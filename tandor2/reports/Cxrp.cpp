@@ -644,8 +644,10 @@ int CxrpMonth::AddToSelect(int bDetail, CSimpleSelect& select, CRepVisitsRunData
     (void)bDetail;
     (void)pData;
     CString expr;
-    expr.Format(u"COUNT( DISTINCT IF(YEAR(_cache_fast.dDate)=%d AND MONTH(_cache_fast.dDate)=%d,CONCAT(_cache_fast."
-                u"nClientID,' ',_cache_fast.nReportID),NULL)) AS ",
+    // The visits of the month: distinct pairs of client and statement, counted as numbers (a text
+    // made of the two for each row costs the server more than the count).
+    expr.Format(u"COUNT( DISTINCT IF(YEAR(_cache_fast.dDate)=%d AND MONTH(_cache_fast.dDate)=%d,_cache_fast.nClientID,"
+                u"NULL),_cache_fast.nReportID) AS ",
                 m_month.GetYear(), m_month.GetMonth());
     select.Select(expr + m_sColumn);
     return 1;
