@@ -297,13 +297,13 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
         worker = u" AND dr.nWorker1=" + Num(pData->m_nWorker);
     // A consultation's count holds its flags: it counts once. The statements of the period are
     // read in date order, so the work follows the period, not the number of chosen points. No
-    // keys: every later statement reads the whole table, and keys cost more to build than to do without.
+    // keys: every later statement reads the whole table, and keys cost more than they save.
     pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_fast ENGINE=MyISAM "
                       u"SELECT dv.nClientID,dr.ROWID AS nReportID,dr.dDate,dr.nWorkplace AS nWorkPlace,d.nType,"
                       u"IF((268369920&d.nType)=458752,1,dv.nCount) AS nCount FROM " +
                       reports + u" AS dr STRAIGHT_JOIN " + points + u" AS pp ON pp.ROWID=dr.nWorkplace STRAIGHT_JOIN " +
-                      visits + u" AS dv ON dv.nReportID=dr.ROWID STRAIGHT_JOIN " + items + u" AS d ON d.ROWID=dv.nItem WHERE " +
-                      pData->PeriodClause(u"dr.dDate") + worker);
+                      visits + u" AS dv ON dv.nReportID=dr.ROWID STRAIGHT_JOIN " + items +
+                      u" AS d ON d.ROWID=dv.nItem WHERE " + pData->PeriodClause(u"dr.dDate") + worker);
     // Kept by its key (the default engine's tables are), so a lookup is one read: the statements
     // look a client up for every visit, in client order.
     pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_clients (PRIMARY KEY (nClientID)) SELECT c.nClientID,"
