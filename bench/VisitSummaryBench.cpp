@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -64,6 +65,14 @@ long RunReport() {
     Summary report;
     report.OnInitHTML(report.m_html);
     const CString page = report.m_html.GetString();
+    // PELMAR_BENCH_PAGE_OUT=file keeps the page, so the pages of two builds can be compared.
+    if (const char* pszOut = std::getenv("PELMAR_BENCH_PAGE_OUT")) {
+        if (FILE* out = std::fopen(pszOut, "wb")) {
+            const std::string text = page.ToUtf8();
+            std::fwrite(text.data(), 1, text.size(), out);
+            std::fclose(out);
+        }
+    }
     if (page.Find(u"<td class=\"Hd\">") < 0) {
         std::fprintf(stderr, "the report failed: %s\n", page.Left(600).ToUtf8().c_str());
         return -1;

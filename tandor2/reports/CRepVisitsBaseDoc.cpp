@@ -269,15 +269,16 @@ void CRepVisitsBaseDoc::BuildRow(CAccStringT& acc) {
     // The cells' texts around their values, made once per build: a year's table has a row per client.
     if (m_rowCells.size() != static_cast<size_t>(pData->m_detailColumns.GetSize()))
         PrepareRowCells();
-    acc.Append(m_rowBefore);
+    const auto append = [&acc](const CString& text) { acc.AppendN(text.GetString(), text.GetLength()); };
+    append(m_rowBefore);
     for (INT_PTR i = 0; i < pData->m_detailColumns.GetSize(); ++i) {
         const RowCell& cell = m_rowCells[static_cast<size_t>(i)];
-        acc.Append(cell.before);
+        append(cell.before);
         const CString value = pData->m_detailColumns[i]->GetDetValue();
-        acc.Append(cell.bRaw ? value : SafeHTML(value));
-        acc.Append(cell.after);
+        append(cell.bRaw ? value : SafeHTML(value));
+        append(cell.after);
     }
-    acc.Append(m_rowAfter);
+    append(m_rowAfter);
 }
 
 void CRepVisitsBaseDoc::BuildSourceTables() {
@@ -288,7 +289,10 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
     const CString clients = pData->GetClientsTable();
     const CString visits = TableName(g_pTableDailyVisits, u"dailyvisits");
     const CString reports = TableName(g_pTableDailyReport, u"dailyreport");
-    const CString dir = TableName(g_pTableDir, u"dir");
+    // The lines' item types from a copy in memory: one lookup for every line of the period.
+    const CString items = pData->RunTable(u"!CREATE TEMPORARY TABLE $$$ (ROWID INT NOT NULL PRIMARY KEY,nType INT) "
+                                          u"ENGINE=MEMORY SELECT ROWID,nType FROM " +
+                                          TableName(g_pTableDir, u"dir"));
     // A run that failed on this connection may have left them.
     pData->QueryThrow(u"DROP TEMPORARY TABLE IF EXISTS _cache_fast,_cache_clients");
     auto fast = std::make_unique<CxSQLTempTable>(nullptr, kFast);
@@ -298,17 +302,22 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
     CString worker;
     if (pData->m_nWorker > 0)
         worker = u" AND dr.nWorker1=" + Num(pData->m_nWorker);
-    // A consultation's count holds its flags: it counts once.
-    pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_fast (KEY i1 (nClientID),KEY i2 (nType)) ENGINE=MyISAM "
+    // A consultation's count holds its flags: it counts once. The statements of the period are
+    // read in date order, so the work follows the period, not the number of chosen points. No
+    // keys: every later statement reads the whole table, and keys cost more than they save.
+    pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_fast ENGINE=MyISAM "
                       u"SELECT dv.nClientID,dr.ROWID AS nReportID,dr.dDate,dr.nWorkplace AS nWorkPlace,d.nType,"
                       u"IF((268369920&d.nType)=458752,1,dv.nCount) AS nCount FROM " +
-                      reports + u" AS dr JOIN " + points + u" AS pp ON pp.ROWID=dr.nWorkplace JOIN " + visits +
-                      u" AS dv ON dv.nReportID=dr.ROWID JOIN " + dir + u" AS d ON d.ROWID=dv.nItem WHERE " +
-                      pData->PeriodClause(u"dr.dDate") + worker);
+                      reports + u" AS dr STRAIGHT_JOIN " + points + u" AS pp ON pp.ROWID=dr.nWorkplace STRAIGHT_JOIN " +
+                      visits + u" AS dv ON dv.nReportID=dr.ROWID STRAIGHT_JOIN " + items +
+                      u" AS d ON d.ROWID=dv.nItem WHERE " + pData->PeriodClause(u"dr.dDate") + worker);
+    // Kept by its key (the default engine's tables are), so a lookup is one read: the statements
+    // look a client up for every visit, in client order.
     pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_clients (PRIMARY KEY (nClientID)) SELECT c.nClientID,"
                       u"c.cOClientCode,c.cGClientCode,c.nBirthYear,c.nSex,c.nFirstWorkplace AS nWorkPlace,"
                       u"c.nRegionDataID,c.bSecondary,c.bPDI,c.dFirstDate,c.nFirstWorker1 AS nWorker1 FROM " +
-                      clients + u" AS c JOIN (SELECT DISTINCT nClientID FROM _cache_fast) AS f ON f.nClientID=c.nClientID");
+                      clients + u" AS c JOIN (SELECT DISTINCT nClientID FROM " + VisitsTable() +
+                      u") AS f ON f.nClientID=c.nClientID");
     pData->Own(std::move(fast));
     pData->Own(std::move(cli));
 }
@@ -331,50 +340,83 @@ void CRepVisitsBaseDoc::FillRunColumns() {
         }
 }
 
+CString CRepVisitsBaseDoc::VisitsTable() {
+    // In client order, so the statements look the clients up in the order of their keys.
+    return RunData()->RunTable(u"!CREATE TEMPORARY TABLE $$$ ENGINE=MyISAM SELECT DISTINCT nClientID,nReportID,dDate,"
+                               u"nWorkPlace FROM _cache_fast ORDER BY nClientID");
+}
+
+CString CRepVisitsBaseDoc::StatementSource() {
+    CRepVisitsRunData* pData = RunData();
+    for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
+        if (dynamic_cast<CxrpMat*>(pData->m_runColumns[i]) != nullptr)
+            return kFast;
+    // Every other column counts visits or clients, or reads what a visit has (its client,
+    // statement, date and point), and every join finds at most one row: one row per visit gives
+    // the same cells from half the rows.
+    return VisitsTable() + u" AS " + kFast;
+}
+
 void CRepVisitsBaseDoc::BuildDetailTable(CAccStringT& out) {
     CRepVisitsRunData* pData = RunData();
     // A summary of its own leaves the summary columns out: those by the visit's point would split
     // each client's row by point. The summary by years reads its keys from these rows.
-    const CxArray<Cxrp*>& columns = m_bPlainSummary ? pData->m_detailColumns : pData->m_runColumns;
+    const CxArray<Cxrp*>& candidates = m_bPlainSummary ? pData->m_detailColumns : pData->m_runColumns;
     // No client table to show: its statement would select nothing when no count column was made.
     if (m_bPlainSummary && pData->m_visitPreset.Detailed.GetCount() == 0)
         return;
     CSimpleSelect select;
     select.Join(u"", kClients, kClientsJoin);
-    for (INT_PTR i = 0; i < columns.GetSize(); ++i)
-        columns[i]->AddToSelect(1, select, pData);
+    // A count column only of the summary has no cell here and changes no row: left out, so the
+    // server does not count for nothing.
+    std::vector<Cxrp*> columns;
+    for (INT_PTR i = 0; i < candidates.GetSize(); ++i) {
+        Cxrp* pColumn = candidates[i];
+        bool bDetail = (pColumn->GetUsage() & kCxrpCount) == 0;
+        for (INT_PTR j = 0; j < pData->m_detailColumns.GetSize() && !bDetail; ++j)
+            bDetail = pData->m_detailColumns[j] == pColumn;
+        if (bDetail)
+            columns.push_back(pColumn);
+    }
+    for (Cxrp* pColumn : columns)
+        pColumn->AddToSelect(1, select, pData);
     OnPrepareSelect(select);
-    for (INT_PTR i = 0; i < columns.GetSize(); ++i)
-        columns[i]->OnPreQuery(1, select, pData);
+    for (Cxrp* pColumn : columns)
+        pColumn->OnPreQuery(1, select, pData);
     select.Group(u"_cache_fast.nClientID");
     select.Order(u"_cache_clients.cGClientCode");
     // Rows of one client stay together, whatever codes others have.
     select.Order(u"_cache_fast.nClientID");
-    CAccStringT body;
+    // A year's table has a row per client: written straight into its place. Without detail
+    // columns the rows still run, for the documents' row step.
+    const bool bShown = pData->m_visitPreset.Detailed.GetCount() != 0;
+    CAccStringT unshown;
+    CAccStringT& body = bShown ? out : unshown;
+    CString tableEnd;
+    if (bShown) {
+        const CString table = m_pTemplate->GetTemplate(u"DT.REPORT");
+        const int n = table.Find(u"%BODY%");
+        out.Append(n >= 0 ? table.Left(n) : table);
+        if (n >= 0)
+            tableEnd = table.Mid(n + 6);
+    }
     BuildHeader(body);
     PrepareRowCells();
     if (!select.ExecPreQuery())
         throw SafeHTML(Translate(u"Ошибка при подготовке запроса отчета", u"CRepVisitsBaseDoc::BuildDetailTable"));
-    CxResult result = pData->QueryThrow(select.Build(kFast));
-    for (INT_PTR i = 0; i < columns.GetSize(); ++i)
-        columns[i]->Bind(&result);
+    CxResult result = pData->QueryThrow(select.Build(StatementSource()));
+    for (Cxrp* pColumn : columns)
+        pColumn->Bind(&result);
     while (result.FetchRow(-1)) {
-        for (INT_PTR i = 0; i < columns.GetSize(); ++i)
-            columns[i]->IsRepeatedRow();
+        for (Cxrp* pColumn : columns)
+            pColumn->IsRepeatedRow();
         BuildRow(body);
         OnRow();
     }
-    for (INT_PTR i = 0; i < columns.GetSize(); ++i)
-        columns[i]->Bind(nullptr);
-    if (pData->m_visitPreset.Detailed.GetCount() == 0)
-        return;
-    // A year's table has a row per client: it is copied once, into its place.
-    const CString table = m_pTemplate->GetTemplate(u"DT.REPORT");
-    const int n = table.Find(u"%BODY%");
-    out.Append(n >= 0 ? table.Left(n) : table);
-    out.Append(body.GetString());
-    if (n >= 0)
-        out.Append(table.Mid(n + 6));
+    for (Cxrp* pColumn : columns)
+        pColumn->Bind(nullptr);
+    if (bShown)
+        out.Append(tableEnd);
 }
 
 CString CRepVisitsBaseDoc::BuildSummaryTable() {
@@ -395,7 +437,7 @@ CString CRepVisitsBaseDoc::BuildSummaryTable() {
         pColumn->AddToSelect(0, select, pData);
     for (Cxrp* pColumn : values)
         pColumn->AddToSelect(0, select, pData);
-    CxResult result = pData->QueryThrow(select.Build(kFast));
+    CxResult result = pData->QueryThrow(select.Build(StatementSource()));
     struct Row {
         std::vector<int> keys;
         std::vector<CString> titles;

@@ -119,6 +119,11 @@ protected:
     // The source tables of the run.
     void BuildSourceTables();
     void FillRunColumns();
+    // The visits of "_cache_fast": one row per client and statement with its date and point.
+    CString VisitsTable();
+    // What the statements read "_cache_fast" from: the visit lines, or one row per visit where no
+    // run column reads the lines.
+    CString StatementSource();
     // Appends the detailed table (when the preset has one) after running its rows.
     void BuildDetailTable(CAccStringT& out);
     CString BuildSummaryTable();

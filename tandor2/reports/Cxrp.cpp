@@ -9,6 +9,8 @@
 #include "tandor2/reports/CRepVisitsBaseDoc.h"
 #include "tandor2/reports/TandorAgeGroups.h"
 
+#include <cmath>
+
 namespace {
 
 using reportconfig::Translate;
@@ -57,11 +59,14 @@ CString LatestTable(CRepVisitsRunData* pData, const LatestRows& rows, CxTable* p
         start = comma + 1;
     }
     const CString onOrBefore = h + u".dDate<='" + end + u"'";
+    // The key made with the table, as the rows are kept by it: the statements look every row's
+    // client up in it.
     return pData->RunTable(
-        u"!CREATE TEMPORARY TABLE $$$ AS SELECT nClientID," + columns + u" FROM (SELECT " + h + u".nClientID" +
-        qualified + u",ROW_NUMBER() OVER (PARTITION BY " + h + u".nClientID ORDER BY IF(" + onOrBefore +
-        u",0,1),IF(" + onOrBefore + u"," + h + u".dDate,NULL) DESC," + h + u".dDate," + h +
-        u".ROWID DESC) AS nLatest FROM " + h + u") AS t1 WHERE nLatest=1@\n!CREATE UNIQUE INDEX i_$$$ ON $$$ (nClientID)");
+        u"!CREATE TEMPORARY TABLE $$$ (PRIMARY KEY (nClientID)) AS SELECT nClientID," + columns +
+        u" FROM (SELECT " + h + u".nClientID" + qualified + u",ROW_NUMBER() OVER (PARTITION BY " + h +
+        u".nClientID ORDER BY IF(" + onOrBefore + u",0,1),IF(" + onOrBefore + u"," + h + u".dDate,NULL) DESC," + h +
+        u".dDate," + h + u".ROWID DESC) AS nLatest FROM " + h + u" WHERE " + h +
+        u".nClientID IS NOT NULL) AS t1 WHERE nLatest=1");
 }
 
 CString ConfigTitle(int nValue, const CString& fallback, LPCTSTR which) {
@@ -92,14 +97,14 @@ int Cxrp::OnPreQuery(int bDetail, CSimpleSelect& select, CRepVisitsRunData* pDat
 LONG Cxrp::Read(Cache& cache, LPCTSTR pszName) {
     if (m_pResult == nullptr)
         return &cache == &m_first ? -1 : 0;
-    const CString name(pszName);
-    if (cache.name != name) {
-        cache.name = name;
+    // Compared as it is: a text made for each read costs more than the read.
+    if (!(cache.name == pszName)) {
+        cache.name = pszName;
         cache.nPos = -1;
         cache.nRow = -1;
     }
     if (cache.nPos < 0) {
-        cache.nPos = m_pResult->FieldPos(name, 1);
+        cache.nPos = m_pResult->FieldPos(cache.name, 1);
         if (cache.nPos < 0)
             return 0;
     }
@@ -138,6 +143,15 @@ CString Cxrp::ReadText(LPCTSTR pszName) {
 }
 
 CString CountText(double value) {
+    // Counts are whole numbers, a cell of every month for every client: written straight, as the
+    // general form would write them.
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        if (value == 0)
+            return u"&nbsp;";
+        CString text;
+        text.Format(u"%lld", static_cast<long long>(value));
+        return text;
+    }
     return DoubleToString(value, u"%f", DTS_TRIM_ZEROS | DTS_ZERO_TEXT, u"&nbsp;");
 }
 
@@ -627,8 +641,10 @@ int CxrpMonth::AddToSelect(int bDetail, CSimpleSelect& select, CRepVisitsRunData
     (void)bDetail;
     (void)pData;
     CString expr;
-    expr.Format(u"COUNT( DISTINCT IF(YEAR(_cache_fast.dDate)=%d AND MONTH(_cache_fast.dDate)=%d,CONCAT(_cache_fast."
-                u"nClientID,' ',_cache_fast.nReportID),NULL)) AS ",
+    // The visits of the month: distinct pairs of client and statement, counted as numbers (a text
+    // made of the two for each row costs the server more than the count).
+    expr.Format(u"COUNT( DISTINCT IF(YEAR(_cache_fast.dDate)=%d AND MONTH(_cache_fast.dDate)=%d,_cache_fast.nClientID,"
+                u"NULL),_cache_fast.nReportID) AS ",
                 m_month.GetYear(), m_month.GetMonth());
     select.Select(expr + m_sColumn);
     return 1;

@@ -363,6 +363,43 @@ TEST_F(VisitBuildTest, VisitSummaryCountsVisitsPerMonthAndSex) {
     EXPECT_FALSE(SQL().Query(u"SELECT 1 FROM _cache_fast").isValid());
 }
 
+// A statement with several lines of one client is one visit, whether the statements read the
+// lines (a material column) or one row per visit.
+TEST_F(VisitBuildTest, AVisitOfSeveralLinesCountsOnce) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    m = Client(u"M1", 1, 1980);
+    f = Client(u"F1", 2, 1990);
+    const int shared = Statement("2011-01-10");
+    Line(shared, m, kSyringe, 5);
+    Line(shared, m, kCondom, 3);
+    Line(shared, m, kNeedle, 1);
+    Line(shared, f, kNeedle, 2);
+    Visit(m, "2011-01-20");
+    Visit(f, "2011-03-02", kSyringe, 4, kPoint2);
+
+    Fixed<CRep_Tandor_VisSummary> summary;
+    summary.preset = MakePreset({7347, 1811}, {7347, 1563});
+    const std::string page = summary.Build();
+    const auto rows = Rows(page);
+    EXPECT_TRUE(Has(rows, "Мужской|2|2|&nbsp;|&nbsp;")) << page;
+    EXPECT_TRUE(Has(rows, "Женский|2|1|&nbsp;|1")) << page;
+    // The summary's rows: sex, clients, the months.
+    EXPECT_TRUE(Has(rows, "Мужской|1|2|&nbsp;|&nbsp;")) << page;
+    EXPECT_TRUE(Has(rows, "Женский|1|1|&nbsp;|1")) << page;
+
+    Fixed<CRepVisitsDoc> materials;
+    materials.preset = MakePreset({7347, 1811}, {7347, 1563});
+    const auto lines = Rows(materials.Build());
+    const auto starts = [&lines](const std::string& prefix) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& r) { return r.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(starts("Мужской|2|")) << lines.size();
+    EXPECT_TRUE(starts("Женский|2|")) << lines.size();
+    EXPECT_TRUE(starts("Мужской|1|")) << lines.size();
+    EXPECT_TRUE(starts("Женский|1|")) << lines.size();
+}
+
 TEST_F(VisitBuildTest, MaterialColumnsAndTheVisitPlaceBesideTheFirstPoint) {
     if (!IsOpen())
         GTEST_SKIP();
