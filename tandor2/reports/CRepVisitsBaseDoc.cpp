@@ -437,6 +437,8 @@ CString CRepVisitsBaseDoc::BuildSummaryTable() {
         pColumn->AddToSelect(0, select, pData);
     for (Cxrp* pColumn : values)
         pColumn->AddToSelect(0, select, pData);
+    // The summary counts the clients of the detailed table, not every client of the period.
+    RestrictClients(select);
     CxResult result = pData->QueryThrow(select.Build(StatementSource()));
     struct Row {
         std::vector<int> keys;

@@ -98,9 +98,12 @@ public:
     }
     virtual int OnRow() { return 0; }
     virtual int OnPrepareSelect(CSimpleSelect& select) {
-        (void)select;
+        RestrictClients(select);
         return 1;
     }
+    // The clients a document reports on (new, regular); the summary statement applies it as well,
+    // without the rest of OnPrepareSelect.
+    virtual void RestrictClients(CSimpleSelect& select) { (void)select; }
 
     // The run's data; null outside a run.
     CRepVisitsRunData* RunData() const { return static_cast<CRepVisitsRunData*>(m_pData); }

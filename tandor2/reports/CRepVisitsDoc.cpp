@@ -45,7 +45,7 @@ CString CRepVisitsNewDoc::GetReportTitle() {
     return Translate(u"Новые клиенты", u"CRepVisitsNewDoc::GetReportTitle");
 }
 
-int CRepVisitsNewDoc::OnPrepareSelect(CSimpleSelect& select) {
+void CRepVisitsNewDoc::RestrictClients(CSimpleSelect& select) {
     CRepVisitsRunData* pData = RunData();
     if (pData->m_nWorker > 0)
         select.Where(u"_cache_clients.nWorker1=" + Num(pData->m_nWorker));
@@ -53,7 +53,6 @@ int CRepVisitsNewDoc::OnPrepareSelect(CSimpleSelect& select) {
     // The chosen points' table is no temporary one, so the statement may read it again.
     const CString points = pData->GetSelectedPOUTable();
     select.Join(u"", points + u" AS jPosh1", u"jPosh1.ROWID=_cache_clients.nWorkPlace");
-    return 1;
 }
 
 // ---- regular clients
@@ -80,14 +79,13 @@ void CRepVisitsRegDoc::OnPreparePeriod() {
     pData->m_dtStart = start;
 }
 
-int CRepVisitsRegDoc::OnPrepareSelect(CSimpleSelect& select) {
+void CRepVisitsRegDoc::RestrictClients(CSimpleSelect& select) {
     CRepVisitsRunData* pData = RunData();
     const CString regular = pData->RunTable(
         u"!CREATE TEMPORARY TABLE $$$ select nClientID,count(distinct  DATE_FORMAT(dDate,'%Y%m')) AS nVisits FROM "
         u"_cache_fast WHERE " +
         pData->PeriodClause(u"dDate") + u" GROUP BY nClientID HAVING nVisits=12@\n!CREATE UNIQUE INDEX i1 on $$$(nClientID)");
     select.Join(u"", regular + u" AS jRegCl", u"jRegCl.nClientID=_cache_fast.nClientID");
-    return 1;
 }
 
 // ---- visit summary

@@ -21,7 +21,7 @@ class CRepVisitsNewDoc : public CRepVisitsDoc {
 public:
     CString GetReportTitle() override;
     // Clients whose first visit lies in the period, at a chosen point, of the chosen worker.
-    int OnPrepareSelect(CSimpleSelect& select) override;
+    void RestrictClients(CSimpleSelect& select) override;
 };
 
 class CRepVisitsRegDoc : public CRepVisitsDoc {
@@ -33,7 +33,7 @@ public:
     // The user sets only the period end.
     void OnInitColumns() override;
     // Clients with visits in each of the twelve months.
-    int OnPrepareSelect(CSimpleSelect& select) override;
+    void RestrictClients(CSimpleSelect& select) override;
 };
 
 class CRep_Tandor_VisSummary : public CRepVisitsDoc {

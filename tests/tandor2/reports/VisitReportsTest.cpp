@@ -488,6 +488,44 @@ TEST_F(VisitBuildTest, NewAndRegularClients) {
                                               "R1|12|12|&nbsp;|&nbsp;|&nbsp;"}));
 }
 
+// The summary of the new and of the regular clients counts the clients of their detailed table.
+TEST_F(VisitBuildTest, NewAndRegularClientsSummariesCountOnlyTheirClients) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    SeedQuarter();
+    // O1, a man, was seen in 2010: not new.
+    Visit(old, "2011-02-02");
+    Fixed<CRepVisitsNewDoc> fresh;
+    fresh.preset = MakePreset({20418}, {7347, 1563});
+    std::string page = fresh.Build();
+    auto rows = Rows(page);
+    EXPECT_TRUE(Has(rows, "Мужской|1|7|&nbsp;|&nbsp;|3")) << page;
+    EXPECT_TRUE(Has(rows, "Женский|1|&nbsp;|1|1|&nbsp;")) << page;
+    EXPECT_TRUE(Has(rows, "Неизвестно|1|1|&nbsp;|&nbsp;|&nbsp;")) << page;
+    RemoveCacheTables(&SQL());
+
+    // R1, a woman, in every month of 2011; R2, a man, in eleven.
+    const int r = Client(u"R1", 2, 1975);
+    const int almost = Client(u"R2", 1, 1975);
+    for (int month = 1; month <= 12; ++month) {
+        const std::string date =
+            std::string("2011-") + (month < 10 ? "0" : "") + std::to_string(month) + "-15";
+        Visit(r, date.c_str());
+        if (month < 12)
+            Visit(almost, date.c_str());
+    }
+    Fixed<CRepVisitsRegDoc> regular;
+    regular.preset = MakePreset({20418}, {7347, 1563});
+    regular.to = CxOleDateTime(2011, 12, 5, 0, 0, 0);
+    page = regular.Build();
+    rows = Rows(page);
+    const auto summary =
+        std::find(rows.begin(), rows.end(), "Пол клиента|Клиентов|Шприц 1мл|Игла|Консультация|&nbsp;");
+    ASSERT_NE(summary, rows.end()) << page;
+    EXPECT_EQ(std::vector<std::string>(summary + 1, rows.end()),
+              (std::vector<std::string>{"Женский|1|12|&nbsp;|&nbsp;|&nbsp;"}));
+}
+
 TEST_F(VisitBuildTest, SummaryByYearsCountsClientsPerYearAndKey) {
     if (!IsOpen())
         GTEST_SKIP();
