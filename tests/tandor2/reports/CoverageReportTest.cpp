@@ -13,6 +13,7 @@
 #include "tandor2/reportengine/CRepField.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/mysql/ReportDataFixture.h"
+#include "tests/tandor2/reports/CoverageSummary.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -64,33 +64,8 @@ public:
     CxResult QueryStreamed(LPCTSTR) override { return CxMySQL::QueryStreamed(u"SELECT nothing FROM nowhere"); }
 };
 
-// One summary line: its level and title, then its cells.
-struct SumLine {
-    int level;
-    std::string title;
-    std::vector<std::string> cells;
-    bool operator==(const SumLine&) const = default;
-};
-void PrintTo(const SumLine& line, std::ostream* os) {
-    *os << line.level << " " << line.title << ":";
-    for (const auto& c : line.cells)
-        *os << " " << c;
-}
-
-std::vector<SumLine> SummaryLines(const CString& page) {
-    const std::string html = page.ToUtf8();
-    static const std::regex row(R"(<tr><td class="b\d" style="padding-left:(\d+)px">(.*?)</td>(.*?)</tr>)");
-    static const std::regex cell(R"(<td class="[ab]\d">(.*?)</td>)");
-    std::vector<SumLine> lines;
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), row); it != std::sregex_iterator(); ++it) {
-        SumLine line{std::stoi((*it)[1]) / 20, (*it)[2], {}};
-        const std::string cells = (*it)[3];
-        for (auto c = std::sregex_iterator(cells.begin(), cells.end(), cell); c != std::sregex_iterator(); ++c)
-            line.cells.push_back((*c)[1]);
-        lines.push_back(line);
-    }
-    return lines;
-}
+using coveragesummary::SumLine;
+using coveragesummary::SummaryLines;
 
 void SetList(presets::xIDList& list, std::initializer_list<int> ids) {
     list.Copy(presets::xIDList(list.m_pszName));
