@@ -179,6 +179,30 @@ TEST_F(CoverageReportTest, DistinctCountsOnEveryLineAndSumsUpwards) {
                                      }));
 }
 
+// Enough clients that the distinct values seen outgrow their first room many times over; every
+// client comes to both points, so each of its two rows must find what the other one left.
+TEST_F(CoverageReportTest, ThousandsOfClientsCountOnceEach) {
+    CString clients = u"INSERT INTO clientdata (cClientCode,cOClientCode,nSex,nBirthYear) VALUES ";
+    for (int i = 0; i < 3000; ++i)
+        clients += CString(i > 0 ? u"," : u"") + u"('M" + Num(i) + u"','M" + Num(i) + u"'," + Num(1 + i % 2) +
+                   u",1980)";
+    Run(clients);
+    for (int point : {kPoint1, kPoint2})
+        Run(u"INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount) SELECT " +
+            Num(Statement("2011-02-01", point)) + u",ROWID," + Num(kSyringe) + u",2 FROM clientdata");
+    SetList(report.preset.SumRows, {kSex, -1, kPoint});
+    SetList(report.preset.SumCols2, {kClients, kUniqueClients, kSyringes});
+    EXPECT_EQ(SummaryLines(Build()), (std::vector<SumLine>{
+                                         {0, "Всего", {"3000", "3000", "12000"}},
+                                         {1, "Мужской", {"1500", "1500", "6000"}},
+                                         {1, "Женский", {"1500", "1500", "6000"}},
+                                         {0, "Всего", {"3000", "3000", "12000"}},
+                                         {1, "ПОУ 1", {"3000", "3000", "6000"}},
+                                         {1, "ПОУ 2", {"3000", "3000", "6000"}},
+                                     }));
+    EXPECT_EQ(report.m_nRowsRead, 6000);
+}
+
 TEST_F(CoverageReportTest, ReadingInPiecesGivesTheFiguresOfOneStatement) {
     Quarter();
     SetList(report.preset.SumRows, {kPoint, kSex, -1, kAgeGroup});
