@@ -606,8 +606,9 @@ CString CRepBaseData::GetConsTable(int nGroup) {
         for (const auto* flag : flags)
             if (flag->ID != 1)
                 columns += CString(columns.IsEmpty() ? u"" : u",") +
-                           u"CAST(SUM(IF(nType&268369920=458752 AND nConfigGroup=" + Num(type->ID) + u",nSum" +
-                           Num(flag->ID) + u",0)) AS SIGNED) AS nConsSum" + Hex(flag->ID) + u"_" + Hex(type->ID);
+                           u"CAST(SUM(IF(nType&268369920=458752 AND nConfigGroup=" + Num(type->ID) +
+                           u",nSum" + Num(flag->ID) + u",0)) AS SIGNED) AS nConsSum" + Hex(flag->ID) + u"_" +
+                           Hex(type->ID);
     }
     // No referral type in the group: no columns, no table; its fields select 0.
     if (columns.IsEmpty())

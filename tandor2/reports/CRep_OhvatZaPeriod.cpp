@@ -81,8 +81,8 @@ struct KeyHash {
         return static_cast<size_t>(h);
     }
 };
-using LineIndex =
-    std::unordered_map<LineKey, LONG, KeyHash, std::equal_to<LineKey>, Counted<std::pair<const LineKey, LONG>>>;
+using LineIndex = std::unordered_map<LineKey, LONG, KeyHash, std::equal_to<LineKey>,
+                                     Counted<std::pair<const LineKey, LONG>>>;
 
 // The distinct values seen: (value, slot) pairs, the slot being line id × M + column on a line and
 // the column on the total lines; both 64-bit, since unique-person keys pass 32 bits. One array
@@ -369,7 +369,8 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
     // ---- per period
     CAccStringT detailRows, summary;
     ByteCount indexBytes;
-    LineIndex lineIndex(0, KeyHash(), std::equal_to<LineKey>(), Counted<std::pair<const LineKey, LONG>>(&indexBytes));
+    LineIndex lineIndex(0, KeyHash(), std::equal_to<LineKey>(),
+                        Counted<std::pair<const LineKey, LONG>>(&indexBytes));
     lineIndex.reserve(1000037);
     DistinctSeen seen;
     m_memory = MemoryUse();

@@ -30,7 +30,8 @@ inline std::vector<SumLine> SummaryLines(const CString& page) {
     for (auto it = std::sregex_iterator(html.begin(), html.end(), row); it != std::sregex_iterator(); ++it) {
         SumLine line{std::stoi((*it)[1]) / 20, (*it)[2], {}};
         const std::string cells = (*it)[3];
-        for (auto c = std::sregex_iterator(cells.begin(), cells.end(), cell); c != std::sregex_iterator(); ++c)
+        for (auto c = std::sregex_iterator(cells.begin(), cells.end(), cell); c != std::sregex_iterator();
+             ++c)
             line.cells.push_back((*c)[1]);
         lines.push_back(line);
     }

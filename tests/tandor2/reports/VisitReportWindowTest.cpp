@@ -253,7 +253,8 @@ protected:
         FillClient(view->GetParentFrame());
         for (const auto& [nID, date] : {std::pair{IDC_REPORT_FROMDATE, COleDateTime(2011, 1, 1, 0, 0, 0)},
                                         std::pair{IDC_REPORT_TODATE, COleDateTime(2011, 3, 31, 0, 0, 0)}})
-            if (auto* ctrl = dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(view->GetDlgItem(nID)->m_hWnd)))
+            if (auto* ctrl =
+                    dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(view->GetDlgItem(nID)->m_hWnd)))
                 ctrl->SetTime(date);
         view->m_poshList.CheckByType(1, -1);
         return view;
