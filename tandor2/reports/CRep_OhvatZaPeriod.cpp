@@ -92,7 +92,9 @@ class DistinctSeen {
 public:
     // True when the pair was not there yet; value must not be 0.
     bool Insert(int64_t value, int64_t slot) {
-        if ((m_nCount + 1) * 2 > m_places.size())
+        // Up to 70 % full: the probes stay within a cache line or two, the table within 1.5 times
+        // the pairs it holds once grown.
+        if ((m_nCount + 1) * 10 > m_places.size() * 7)
             Grow();
         for (size_t i = Hash(value, slot) & (m_places.size() - 1);; i = (i + 1) & (m_places.size() - 1)) {
             Place& place = m_places[i];
