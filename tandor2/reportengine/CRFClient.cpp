@@ -134,13 +134,8 @@ CRF_ClientCode::CRF_ClientCode()
     : CRF_OLDClientCode(Attribute(20437, u"Код клиента", u"msgClientCode", u"cGClientCode", rfuDetailed | rfuGroup,
                                   rfClientBaseInfo, u"cl")) {}
 
-int CRF_ClientCode::Bind(CxResult* pResult) {
-    m_bClip = IsClipClientCode();
-    return CRF_OLDClientCode::Bind(pResult);
-}
-
 CString CRF_ClientCode::GetDetValue() {
-    return ClipClientCode(RawText(m_nColumn), m_bClip);
+    return ClipClientCode(RawText(m_nColumn));
 }
 
 void CRF_ClientCode::AddToGroupBy(CSimpleSelect& select, CRepBaseData& data) {

@@ -69,12 +69,8 @@ protected:
 class CRF_ClientCode : public CRF_OLDClientCode {
 public:
     CRF_ClientCode();
-    int Bind(CxResult* pResult) override;
     CString GetDetValue() override;
     void AddToGroupBy(CSimpleSelect& select, CRepBaseData& data) override;
-
-private:
-    bool m_bClip = false; // the option, read at each Bind rather than for every row
 };
 
 class CRF_Sex : public CRF_Column {

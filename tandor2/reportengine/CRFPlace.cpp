@@ -70,14 +70,9 @@ void CRF_POU::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
     JoinPoint(select, base);
 }
 
-int CRF_POU::Bind(CxResult* pResult) {
-    m_bClip = IsClipClientCode();
-    return CRF_NamedColumn::Bind(pResult);
-}
-
 void CRF_POU::OnRow() {
     CRF_NamedColumn::OnRow();
-    m_sText = ClipClientCode(m_sText, m_bClip);
+    m_sText = ClipClientCode(m_sText);
 }
 
 CRF_POUTYPE::CRF_POUTYPE()

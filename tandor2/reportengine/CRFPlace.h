@@ -25,14 +25,10 @@ class CRF_POU : public CRF_NamedColumn {
 public:
     CRF_POU();
     void AddToSelect(CSimpleSelect& select, CRepBaseData& data) override;
-    int Bind(CxResult* pResult) override;
 
 protected:
     // Service point names are cut like client codes.
     void OnRow() override;
-
-private:
-    bool m_bClip = false; // the option, read at each Bind
 };
 
 class CRF_POUTYPE : public CRF_Column {

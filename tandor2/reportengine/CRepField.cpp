@@ -235,19 +235,11 @@ std::vector<CRepField*> GetPageNodes(const CRepFieldArray& fields, int nUsage) {
     return nodes;
 }
 
-bool IsClipClientCode() {
-    return cfgRepParam != nullptr && cfgRepParam->ClipClientCode.Get() != 0;
-}
-
-CString ClipClientCode(const CString& code, bool bClip) {
-    if (!bClip)
+CString ClipClientCode(const CString& code) {
+    if (cfgRepParam == nullptr || cfgRepParam->ClipClientCode.Get() == 0)
         return code;
     const int quote = code.ReverseFind(u'`');
     return quote >= 0 ? code.Left(quote) : code;
-}
-
-CString ClipClientCode(const CString& code) {
-    return ClipClientCode(code, IsClipClientCode());
 }
 
 // ---- materials, referrals and services

@@ -147,7 +147,3 @@ public:
 
 // The code without what follows its last back-quote, when the report option ClipClientCode is on.
 CString ClipClientCode(const CString& code);
-// Whether the option is on (it is read from the profile: a field asks once per result, not per row)
-// and the code cut as it says.
-bool IsClipClientCode();
-CString ClipClientCode(const CString& code, bool bClip);
