@@ -7,6 +7,8 @@
 //   - the same year split by months (twelve cache sets), with the process's peak memory;
 //   - rows per second of the generation with 1, 3 and 5 row groups (the rows read, over the
 //     client's CPU time of the run).
+// Each run also gives the bytes the line index (with its keys), the distinct values seen (their
+// largest period) and the summary trees held at their largest (index_KB, distinct_KB, lines_KB).
 // Each gives the client's CPU time as well, since the server is shared on a loaded machine.
 //
 //   D=$(mktemp -d) && bash scripts/testdb start $D
@@ -117,6 +119,10 @@ void Timed(benchmark::State& state, std::initializer_list<int> rowGroups, int nP
     state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
     state.counters["rows_per_cpu_s"] = static_cast<double>(report.m_nRowsRead) * static_cast<double>(state.iterations()) / cpu;
     state.counters["peak_MB"] = static_cast<double>(benchdataset::PeakKB()) / 1024.0;
+    // The report's own structures at their largest, each on its own.
+    state.counters["index_KB"] = static_cast<double>(report.m_memory.lineIndex) / 1024.0;
+    state.counters["distinct_KB"] = static_cast<double>(report.m_memory.distinct) / 1024.0;
+    state.counters["lines_KB"] = static_cast<double>(report.m_memory.lines) / 1024.0;
 }
 
 CString Date(const CxOleDateTime& d) {

@@ -362,8 +362,12 @@ void CRepView::OnExportToExcel() {
             SetHTML(pDoc->m_html.GetString());
         }
         SetBuildState(bsBuilt);
-        const CString path =
-            WriteReportExportFile(OnGetExportFileName(), extension, pDoc->m_html.GetString());
+        // The file is written in UTF-8: a page that declares the UTF-16 text it is in memory would
+        // be read by the spreadsheet program as UTF-16.
+        CString text(pDoc->m_html.GetString());
+        if (extension == u"html")
+            text.Replace(u"charset=unicode", u"charset=utf-8");
+        const CString path = WriteReportExportFile(OnGetExportFileName(), extension, text);
         if (!path.IsEmpty())
             OpenReportExportFile(path);
     } catch (LPCWSTR pszError) {

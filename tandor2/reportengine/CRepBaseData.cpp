@@ -578,6 +578,9 @@ CString CRepBaseData::GetBaseTable() {
     });
 }
 
+// The sums are whole numbers (CAST ... AS SIGNED), not the decimals SUM gives: the reports add
+// the columns up again in every row they read, which on decimals took a fifth of a year's
+// coverage statement.
 CString CRepBaseData::SumTable(const CString& name, const CString& title, const CString& columns,
                                LPCTSTR pszTail) {
     return Build(name, title, [&] {
@@ -603,8 +606,9 @@ CString CRepBaseData::GetConsTable(int nGroup) {
         for (const auto* flag : flags)
             if (flag->ID != 1)
                 columns += CString(columns.IsEmpty() ? u"" : u",") +
-                           u"SUM(IF(nType&268369920=458752 AND nConfigGroup=" + Num(type->ID) + u",nSum" +
-                           Num(flag->ID) + u",0) ) AS nConsSum" + Hex(flag->ID) + u"_" + Hex(type->ID);
+                           u"CAST(SUM(IF(nType&268369920=458752 AND nConfigGroup=" + Num(type->ID) +
+                           u",nSum" + Num(flag->ID) + u",0)) AS SIGNED) AS nConsSum" + Hex(flag->ID) + u"_" +
+                           Hex(type->ID);
     }
     // No referral type in the group: no columns, no table; its fields select 0.
     if (columns.IsEmpty())
@@ -625,8 +629,8 @@ CString CRepBaseData::GetMatTable(int nMaterialType) {
     CString columns, members;
     for (const auto* type : reportconfig::Sorted(*types))
         if ((type->ID & mtGroupMask) != type->ID && type->Group == group) {
-            columns += CString(columns.IsEmpty() ? u"" : u",") + u"SUM(IF(nType=" + Num(type->ID) +
-                       u",nSum0,0)) AS nMatSum" + Hex(type->ID);
+            columns += CString(columns.IsEmpty() ? u"" : u",") + u"CAST(SUM(IF(nType=" + Num(type->ID) +
+                       u",nSum0,0)) AS SIGNED) AS nMatSum" + Hex(type->ID);
             members += CString(members.IsEmpty() ? u"" : u",") + Num(type->ID);
         }
     if (columns.IsEmpty())

@@ -8,6 +8,7 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 
+#include <cstddef>
 #include <memory>
 
 class CDoubleArr : public CxArray<double, double> {
@@ -38,6 +39,8 @@ public:
     }
     // 0 beyond the end.
     double ValueAt(INT_PTR i) const { return i >= 0 && i < GetSize() ? (*this)[i] : 0.0; }
+    // The bytes of the values as allocated.
+    size_t GetValueBytes() const { return static_cast<size_t>(this->m_nMaxSize) * sizeof(double); }
 };
 
 template <class T> class CSummaryLines;
@@ -83,6 +86,22 @@ public:
 
     // Null when the line has none.
     LPCTSTR GetTitle() const { return m_pTitle ? m_pTitle->GetString() : nullptr; }
+
+    // What the line itself holds on the heap besides its own object: both value rows, the sub-line
+    // pointers (as many as it has), its map of sub-lines and its title.
+    size_t GetMemoryBytes() const {
+        size_t bytes = this->GetValueBytes() + m_totals.GetValueBytes() +
+                       static_cast<size_t>(m_subLines.GetSize()) * sizeof(Line*);
+        if (m_pSubMap)
+            bytes += sizeof(SubMap) + MapBytes(*m_pSubMap);
+        if (m_pTitle)
+            bytes += sizeof(CString) + (static_cast<size_t>(m_pTitle->GetLength()) + 1) * sizeof(TCHAR);
+        return bytes;
+    }
+    static size_t MapBytes(const SubMap& map) {
+        return static_cast<size_t>(map.GetHashTableSize()) * sizeof(void*) +
+               static_cast<size_t>(map.GetCount()) * sizeof(typename SubMap::CAssoc);
+    }
 
     T m_totals;
     std::unique_ptr<SubMap> m_pSubMap;
@@ -157,6 +176,19 @@ public:
         return m_index.Lookup(nKey, pLine) ? pLine : nullptr;
     }
     INT_PTR GetLineCount() const { return m_index.GetCount(); }
+    // The bytes the tree holds: its index and every line, the root's own rows included (one walk
+    // of the index).
+    size_t GetMemoryBytes() const {
+        size_t bytes = Line::GetMemoryBytes() + Line::MapBytes(m_index) + m_further.GetValueBytes();
+        POSITION pos = m_index.GetStartPosition();
+        while (pos != nullptr) {
+            LONG key;
+            Line* pLine;
+            m_index.GetNextAssoc(pos, key, pLine);
+            bytes += sizeof(Line) + pLine->GetMemoryBytes();
+        }
+        return bytes;
+    }
 
     LONG m_nRootKey = 0;
     int m_bTotalsValid = 0;

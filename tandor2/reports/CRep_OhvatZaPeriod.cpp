@@ -16,8 +16,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -48,28 +49,92 @@ bool SameDay(const CxOleDateTime& a, const CxOleDateTime& b) {
     return a.Format(u"%Y%m%d") == b.Format(u"%Y%m%d");
 }
 
+// Bytes allocated through a Counted allocator, now and at the most.
+struct ByteCount {
+    size_t now = 0;
+    size_t peak = 0;
+};
+template <class T> struct Counted {
+    using value_type = T;
+    explicit Counted(ByteCount* p) : pCount(p) {}
+    template <class U> Counted(const Counted<U>& other) : pCount(other.pCount) {}
+    T* allocate(size_t n) {
+        pCount->now += n * sizeof(T);
+        pCount->peak = std::max(pCount->peak, pCount->now);
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, size_t n) {
+        pCount->now -= n * sizeof(T);
+        std::allocator<T>().deallocate(p, n);
+    }
+    template <class U> bool operator==(const Counted<U>& other) const { return pCount == other.pCount; }
+    ByteCount* pCount;
+};
+
 // A line's key: the row group, then the group ids of the pivot fields and the group's fields.
+using LineKey = std::vector<int32_t, Counted<int32_t>>;
 struct KeyHash {
-    size_t operator()(const std::vector<int32_t>& key) const {
+    size_t operator()(const LineKey& key) const {
         uint64_t h = 1469598103934665603ull;
         for (int32_t v : key)
             h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
         return static_cast<size_t>(h);
     }
 };
+using LineIndex = std::unordered_map<LineKey, LONG, KeyHash, std::equal_to<LineKey>,
+                                     Counted<std::pair<const LineKey, LONG>>>;
 
-// (value, slot): a distinct value seen on one line (slot line id × M + column) or on the total
-// lines (slot = column). Both 64-bit: unique-person keys pass 32 bits.
-struct Seen {
-    int64_t value;
-    int64_t slot;
-    bool operator==(const Seen&) const = default;
-};
-struct SeenHash {
-    size_t operator()(const Seen& s) const {
-        return static_cast<size_t>((static_cast<uint64_t>(s.value) * 0x9E3779B97F4A7C15ull) ^
-                                   (static_cast<uint64_t>(s.slot) + 0x7F4A7C15ull));
+// The distinct values seen: (value, slot) pairs, the slot being line id × M + column on a line and
+// the column on the total lines; both 64-bit, since unique-person keys pass 32 bits. One array
+// probed in order from the pair's hash: a new pair costs no allocation of its own and a new period
+// empties the array in one pass. Value 0 is never counted, so it marks a free place.
+class DistinctSeen {
+public:
+    // True when the pair was not there yet; value must not be 0.
+    bool Insert(int64_t value, int64_t slot) {
+        // Up to 70 % full: the probes stay within a cache line or two, the table within 1.5 times
+        // the pairs it holds once grown.
+        if ((m_nCount + 1) * 10 > m_places.size() * 7)
+            Grow();
+        for (size_t i = Hash(value, slot) & (m_places.size() - 1);; i = (i + 1) & (m_places.size() - 1)) {
+            Place& place = m_places[i];
+            if (place.value == 0) {
+                place = {value, slot};
+                ++m_nCount;
+                return true;
+            }
+            if (place.value == value && place.slot == slot)
+                return false;
+        }
     }
+    // Keeps the room for the next period, which is usually as large.
+    void Clear() {
+        std::fill(m_places.begin(), m_places.end(), Place{});
+        m_nCount = 0;
+    }
+    size_t GetBytes() const { return m_places.capacity() * sizeof(Place); }
+
+private:
+    struct Place {
+        int64_t value = 0;
+        int64_t slot = 0;
+    };
+    static size_t Hash(int64_t value, int64_t slot) {
+        uint64_t h = static_cast<uint64_t>(value) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(slot);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<size_t>(h ^ (h >> 32));
+    }
+    void Grow() {
+        std::vector<Place> old(std::max<size_t>(m_places.size() * 2, 4096));
+        old.swap(m_places);
+        m_nCount = 0;
+        for (const Place& place : old)
+            if (place.value != 0)
+                Insert(place.value, place.slot);
+    }
+    std::vector<Place> m_places;
+    size_t m_nCount = 0;
 };
 
 using FieldList = std::vector<CRepField*>;
@@ -305,9 +370,12 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
 
     // ---- per period
     CAccStringT detailRows, summary;
-    std::unordered_map<std::vector<int32_t>, LONG, KeyHash> lineIndex;
+    ByteCount indexBytes;
+    LineIndex lineIndex(0, KeyHash(), std::equal_to<LineKey>(),
+                        Counted<std::pair<const LineKey, LONG>>(&indexBytes));
     lineIndex.reserve(1000037);
-    std::unordered_set<Seen, SeenHash> seen;
+    DistinctSeen seen;
+    m_memory = MemoryUse();
     LONG nNextLine = 1;
     bool bDetailDropped = false;
 
@@ -378,6 +446,10 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
         const bool bPieces = m_nPieceRows > 0 && !select.GetGroups().empty();
         if (!detail.empty() && !bPieces)
             select.Order(data.JoinClientData(select) + u".cGClientCode");
+        // Without pivot columns the summary does not depend on the order of the rows (siblings differ
+        // in their sort numbers), so the server need not sort its groups.
+        else if (!bPieces && J == 0)
+            select.Order(u"NULL");
         // The grouping key as the rows carry it: a term that is a column of the result is read by
         // its name, any other is selected under a name of its own.
         const std::vector<CString> groupTerms = select.GetGroups();
@@ -407,7 +479,7 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
             detailRows.Append(row);
         }
 
-        seen.clear();
+        seen.Clear();
         const auto processRow = [&] {
             if (!detail.empty()) {
                 CString cells;
@@ -432,7 +504,7 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
                 for (size_t d = 0; d < distinctColumns.size(); ++d) {
                     const int c = distinctColumns[d];
                     const int64_t v = distinctValues[d];
-                    distinct[b + c] = v != 0 && seen.insert({v, slotBase + c}).second ? 1 : 0;
+                    distinct[b + c] = v != 0 && seen.Insert(v, slotBase + c) ? 1 : 0;
                 }
             };
             if (!distinctColumns.empty()) {
@@ -448,7 +520,7 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
                 if (!(m_columnFunctions[e] & fctDistinct))
                     sums[b + e] = columns[J + e]->GetValue();
             for (size_t k = 0; k < groups.size(); ++k) {
-                std::vector<int32_t> key;
+                LineKey key{Counted<int32_t>(&indexBytes)};
                 key.reserve(1 + J + groups[k].size());
                 key.push_back(static_cast<int32_t>(k));
                 for (CRepField* pField : pivot)
@@ -523,6 +595,9 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
             }
         }
     }
+
+    m_memory.lineIndex = indexBytes.peak;
+    m_memory.distinct = seen.GetBytes();
 
     // ---- the summary of each row group
     for (size_t k = 0; k < trees.size(); ++k) {
@@ -611,6 +686,9 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
                 stack.push_back({pLine->m_subLines[i], level + 1});
         }
     }
+
+    for (const auto& tree : trees)
+        m_memory.lines += sizeof(Tree) + tree->GetMemoryBytes();
 
     // ---- the page
     if (!titleNotes.empty()) {

@@ -53,6 +53,14 @@ public:
     int m_nPieceRows = 0;
     // The result rows the last run read, over all periods.
     long long m_nRowsRead = 0;
+    // The most the last run's own structures held, in bytes: the line index with its keys, the
+    // distinct values seen (in its largest period), the summary trees.
+    struct MemoryUse {
+        size_t lineIndex = 0;
+        size_t distinct = 0;
+        size_t lines = 0;
+    };
+    MemoryUse m_memory;
 
 protected:
     std::unique_ptr<CHTMLTemplate> m_pTemplate;

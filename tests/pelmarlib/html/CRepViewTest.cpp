@@ -32,7 +32,7 @@ class CTestRepDoc : public CRepDoc {
 public:
     void OnInitHTML(CAccStringT& acc) override {
         ++s_builds;
-        acc.Append(u"<p>report body</p>");
+        acc.Append(s_body);
     }
     int OnInitXML(CAccStringT& acc) override {
         if (!s_xml)
@@ -44,10 +44,12 @@ public:
     CString GetReportTitle() override { return u"Отчёт A&B"; }
     static int s_builds;
     static bool s_xml;
+    static LPCTSTR s_body;
 };
 IMPLEMENT_DYNCREATE(CTestRepDoc, CRepDoc)
 int CTestRepDoc::s_builds = 0;
 bool CTestRepDoc::s_xml = false;
+LPCTSTR CTestRepDoc::s_body = u"<p>report body</p>";
 
 class CTestRepView : public CRepView {
     DECLARE_DYNCREATE(CTestRepView)
@@ -66,6 +68,7 @@ protected:
         ReportWindowTest::SetUp();
         CTestRepDoc::s_builds = 0;
         CTestRepDoc::s_xml = false;
+        CTestRepDoc::s_body = u"<p>report body</p>";
         m_app->RegisterDocTemplate(appwin::kNoteRes, RUNTIME_CLASS(CTestRepView), RUNTIME_CLASS(CTestRepDoc),
                                    RUNTIME_CLASS(CxMDIChildWnd));
         m_app->RegisterDocTemplate(appwin::kNoteRes, RUNTIME_CLASS(CRepViewPreInited),
@@ -116,16 +119,22 @@ TEST_F(CRepViewTest, AProgressMessageWithTitleReachesPageAndCaption) {
 TEST_F(CRepViewTest, ExportWritesTheReportOrTheSpreadsheetToAPrivateFile) {
     struct Case {
         bool xml;
+        const char16_t* body;
         const char16_t* extension;
         std::string bytes;
     } cases[] = {
-        {false, u".html", "<p>report body</p>"},
-        {true, u".xml", "<Workbook>\xD0\x9A\xD0\xBB\xD0\xB8\xD0\xB5\xD0\xBD\xD1\x82</Workbook>"},
+        {false, u"<p>report body</p>", u".html", "<p>report body</p>"},
+        // The file is UTF-8 and says so, whatever the page in memory declares.
+        {false, u"<meta content='text/html; charset=unicode'><p>Клиент</p>", u".html",
+         "<meta content='text/html; charset=utf-8'><p>\xD0\x9A\xD0\xBB\xD0\xB8\xD0\xB5\xD0\xBD\xD1\x82</p>"},
+        {true, u"<p>report body</p>", u".xml",
+         "<Workbook>\xD0\x9A\xD0\xBB\xD0\xB8\xD0\xB5\xD0\xBD\xD1\x82</Workbook>"},
     };
     CTestRepView* view = Open(u"r1");
     ASSERT_NE(view, nullptr);
     for (const Case& c : cases) {
         CTestRepDoc::s_xml = c.xml;
+        CTestRepDoc::s_body = c.body;
         view->GetDocument()->Clear();
         shell.clear();
         view->OnExportToExcel();
@@ -147,7 +156,7 @@ TEST_F(CRepViewTest, ExportWritesTheReportOrTheSpreadsheetToAPrivateFile) {
             EXPECT_LT(page.Find(u"%TITLE%"), 0);
             EXPECT_LT(page.Find(u"%STYLE%"), 0);
         } else {
-            EXPECT_EQ(page, u"<p>report body</p>");
+            EXPECT_EQ(page, c.body); // the window shows the page as built
         }
     }
 }

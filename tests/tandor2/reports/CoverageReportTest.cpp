@@ -15,6 +15,7 @@
 #include "tandor2/shell/ProgramOptions.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/mysql/ReportDataFixture.h"
+#include "tests/tandor2/reports/CoverageSummary.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -66,33 +66,8 @@ public:
     CxResult QueryStreamed(LPCTSTR) override { return CxMySQL::QueryStreamed(u"SELECT nothing FROM nowhere"); }
 };
 
-// One summary line: its level and title, then its cells.
-struct SumLine {
-    int level;
-    std::string title;
-    std::vector<std::string> cells;
-    bool operator==(const SumLine&) const = default;
-};
-void PrintTo(const SumLine& line, std::ostream* os) {
-    *os << line.level << " " << line.title << ":";
-    for (const auto& c : line.cells)
-        *os << " " << c;
-}
-
-std::vector<SumLine> SummaryLines(const CString& page) {
-    const std::string html = page.ToUtf8();
-    static const std::regex row(R"(<tr><td class="b\d" style="padding-left:(\d+)px">(.*?)</td>(.*?)</tr>)");
-    static const std::regex cell(R"(<td class="[ab]\d">(.*?)</td>)");
-    std::vector<SumLine> lines;
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), row); it != std::sregex_iterator(); ++it) {
-        SumLine line{std::stoi((*it)[1]) / 20, (*it)[2], {}};
-        const std::string cells = (*it)[3];
-        for (auto c = std::sregex_iterator(cells.begin(), cells.end(), cell); c != std::sregex_iterator(); ++c)
-            line.cells.push_back((*c)[1]);
-        lines.push_back(line);
-    }
-    return lines;
-}
+using coveragesummary::SumLine;
+using coveragesummary::SummaryLines;
 
 void SetList(presets::xIDList& list, std::initializer_list<int> ids) {
     list.Copy(presets::xIDList(list.m_pszName));
@@ -204,6 +179,30 @@ TEST_F(CoverageReportTest, DistinctCountsOnEveryLineAndSumsUpwards) {
                                          {2, "Мужской", {"1", "1"}},
                                          {2, "Неизвестно", {"1", "1"}},
                                      }));
+}
+
+// Enough clients that the distinct values seen outgrow their first room many times over; every
+// client comes to both points, so each of its two rows must find what the other one left.
+TEST_F(CoverageReportTest, ThousandsOfClientsCountOnceEach) {
+    CString clients = u"INSERT INTO clientdata (cClientCode,cOClientCode,nSex,nBirthYear) VALUES ";
+    for (int i = 0; i < 3000; ++i)
+        clients += CString(i > 0 ? u"," : u"") + u"('M" + Num(i) + u"','M" + Num(i) + u"'," + Num(1 + i % 2) +
+                   u",1980)";
+    Run(clients);
+    for (int point : {kPoint1, kPoint2})
+        Run(u"INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount) SELECT " +
+            Num(Statement("2011-02-01", point)) + u",ROWID," + Num(kSyringe) + u",2 FROM clientdata");
+    SetList(report.preset.SumRows, {kSex, -1, kPoint});
+    SetList(report.preset.SumCols2, {kClients, kUniqueClients, kSyringes});
+    EXPECT_EQ(SummaryLines(Build()), (std::vector<SumLine>{
+                                         {0, "Всего", {"3000", "3000", "12000"}},
+                                         {1, "Мужской", {"1500", "1500", "6000"}},
+                                         {1, "Женский", {"1500", "1500", "6000"}},
+                                         {0, "Всего", {"3000", "3000", "12000"}},
+                                         {1, "ПОУ 1", {"3000", "3000", "6000"}},
+                                         {1, "ПОУ 2", {"3000", "3000", "6000"}},
+                                     }));
+    EXPECT_EQ(report.m_nRowsRead, 6000);
 }
 
 TEST_F(CoverageReportTest, ReadingInPiecesGivesTheFiguresOfOneStatement) {

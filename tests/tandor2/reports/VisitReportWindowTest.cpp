@@ -1,7 +1,10 @@
-// The visit summary as a person reaches it: 6938 opens it from the reports menu, "Редактировать"
-// makes a version 1 preset over the report's own columns, the ticked preset builds the page, and
-// the preset is still there for a window opened afterwards; pictures of the editor over the
-// catalogue and of the page drawn by the real engine.
+// The report windows as a person reaches them. The visit summary: 6938 opens it from the reports
+// menu, "Редактировать" makes a version 1 preset over the report's own columns, the ticked preset
+// builds the page, and the preset is still there for a window opened afterwards; pictures of the
+// editor over the catalogue and of the page drawn by the real engine. The coverage report: 6691
+// opens it, "Новая запись" makes a version 2 preset in the editor over the report-field catalogue,
+// the preset builds the page and does so again in a window opened after the profile is read anew;
+// the export is the page in UTF-8.
 
 #include "tandor2/reports/CRepVisitsDoc.h"
 
@@ -11,10 +14,18 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/reportengine/CRepBaseView.h"
 #include "tandor2/reportengine/CRepPresetSel.h"
+#include "tandor2/reports/CRep_OhvatZaPeriod.h"
 #include "tandor2/reports/CTandorReport_Dialog.h"
 #include "tandor2/shell/TNConfiguration.h"
 #include "tests/support/mysql/ReportDataFixture.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
+#include "tests/tandor2/reports/CoverageSummary.h"
+
+#include "platform/base/fs/PathMap.h"
+#include "platform/win/shell/Shell.h"
+
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +217,193 @@ TEST_F(VisitReportWindow, APresetMadeThroughEditIsTickedBuildsAndOutlivesTheWind
     EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / "VisitSummary.png").string().c_str()));
     html.DestroyWindow();
     owner.DestroyWindow();
+}
+
+using coveragesummary::SumLine;
+using coveragesummary::SummaryLines;
+
+constexpr int kSex = 20439, kPoint = 20581, kClients = 20441, kContacts = 20568;
+constexpr int kSyringes = rfMaterialSum | 0x10001;
+
+class CoverageReportWindow : public VisitReportWindow {
+protected:
+    void SetUp() override {
+        VisitReportWindow::SetUp();
+        if (!IsOpen() || HasFatalFailure())
+            return;
+        // The spreadsheet program is started with the file, quoted, as its argument.
+        platform::SetShellHandler([this](const CString&, const CString&, const CString& params) {
+            CString path = params;
+            path.Trim(u'"');
+            opened.push_back(path);
+            return true;
+        });
+    }
+    void TearDown() override {
+        platform::SetShellHandler(nullptr);
+        VisitReportWindow::TearDown();
+    }
+    // Opens "Охват за период" by its command for the first quarter of 2011 with every point.
+    CRepBaseView* OpenCoverage() {
+        Command(6691);
+        CMDIChildWnd* child = main->MDIGetActive();
+        auto* view = child != nullptr ? dynamic_cast<CRepBaseView*>(child->GetActiveView()) : nullptr;
+        if (view == nullptr || dynamic_cast<CRep_OhvatZaPeriod*>(view->GetDocument()) == nullptr)
+            return nullptr;
+        FillClient(view->GetParentFrame());
+        for (const auto& [nID, date] : {std::pair{IDC_REPORT_FROMDATE, COleDateTime(2011, 1, 1, 0, 0, 0)},
+                                        std::pair{IDC_REPORT_TODATE, COleDateTime(2011, 3, 31, 0, 0, 0)}})
+            if (auto* ctrl =
+                    dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(view->GetDlgItem(nID)->m_hWnd)))
+                ctrl->SetTime(date);
+        view->m_poshList.CheckByType(1, -1);
+        return view;
+    }
+    CString Build(CRepBaseView* view) {
+        if (view->GetBuildState() == bsBuilt)
+            view->OnBuild();
+        view->OnBuild();
+        Settle();
+        return CString(view->GetDocument()->m_html.GetString());
+    }
+    // Ticks the field in the offered tree of the page and presses the page's add button, so the
+    // chosen list takes the fields in the order they are added.
+    static bool Choose(CRepPresetEditList& page, int nID) {
+        CxTreeCtrl& free = page.GetTree().GetFreeTree();
+        for (HTREEITEM h = free.FlatGetNextItem(nullptr); h != nullptr; h = free.FlatGetNextItem(h))
+            if (static_cast<int>(free.GetItemData(h)) == nID) {
+                free.SetCheck(h, 1);
+                Press(page.GetTree(), IDC_SELORDER_ADD);
+                return true;
+            }
+        return false;
+    }
+    static void Press(CWnd& control, UINT nID) {
+        control.SendMessage(WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED),
+                            reinterpret_cast<LPARAM>(control.GetDlgItem(static_cast<int>(nID))->m_hWnd));
+        platform::test::RunUntilIdle();
+    }
+    std::vector<CString> opened;
+};
+
+TEST_F(CoverageReportWindow, APresetMadeInTheEditorBuildsAndBuildsTheSameAfterTheProfileIsReadAgain) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    CRepBaseView* view = OpenCoverage();
+    ASSERT_NE(view, nullptr);
+    auto* doc = dynamic_cast<CRep_OhvatZaPeriod*>(view->GetDocument());
+
+    // "Новая запись" with the preset list in hand: rows by sex, then by point; clients, contacts and
+    // syringes by months.
+    const CString title = u"Мой охват по месяцам";
+    view->GetPresetList()->SetFocus();
+    ScriptModal(kModalDialog, [&](ModalContext& edit) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        auto* editor = dynamic_cast<CRepPresetEdit2*>(CWnd::FromHandlePermanent(edit.hwnd));
+        if (editor == nullptr)
+            return ADD_FAILURE(), IDCANCEL;
+        ::SetDlgItemText(edit.hwnd, IDC_REPPRESET_TITLE, title);
+        ::SetDlgItemText(edit.hwnd, IDC_REPPRESET_COMMENT, u"клиенты, контакты и шприцы");
+        CxTab& tabs = editor->GetTabCtrl();
+        const auto page = [&](int n) {
+            tabs.SetCurSel(n);
+            platform::test::RunUntilIdle();
+            return tabs.GetTab(n);
+        };
+        auto* rows = dynamic_cast<CRepPresetEditList*>(page(0));
+        if (rows == nullptr)
+            return ADD_FAILURE(), IDCANCEL;
+        EXPECT_TRUE(Choose(*rows, kSex));
+        Press(rows->GetTree(), IDC_SELORDER_SEPARATOR);
+        EXPECT_TRUE(Choose(*rows, kPoint));
+        auto* cols = dynamic_cast<CRepPresetEditList*>(page(1));
+        if (cols == nullptr)
+            return ADD_FAILURE(), IDCANCEL;
+        for (int id : {kClients, kContacts, kSyringes})
+            EXPECT_TRUE(Choose(*cols, id)) << id;
+        auto* more = dynamic_cast<CRepPresetEdit_More*>(page(3));
+        if (more == nullptr)
+            return ADD_FAILURE(), IDCANCEL;
+        more->GetCombo().Select(1); // "Разбить по месяцам"
+        ::SendMessage(edit.hwnd, WM_COMMAND, IDOK, 0);
+        if (::IsWindow(edit.hwnd) && ::IsWindowVisible(edit.hwnd)) {
+            ADD_FAILURE() << "the editor refused: " << app.GetErrorMessage(TRUE).ToUtf8();
+            editor->EndDialog(IDCANCEL);
+        }
+        return 0;
+    });
+    Command(ID_PRESET_NEW);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+    ASSERT_TRUE(view->GetPresetList()->SelectByName(title)) << "the new preset is listed";
+
+    // Three months side by side: K1 came to both points in February, K2 in January and March.
+    const CString page = Build(view);
+    const std::vector<SumLine> expected = {
+        {0, "Всего", {"2", "2", "14", "1", "2", "5", "2", "2", "1"}},
+        {1, "Мужской", {"1", "1", "10", "1", "2", "5", "&nbsp;", "&nbsp;", "&nbsp;"}},
+        {1, "Женский", {"1", "1", "4", "&nbsp;", "&nbsp;", "&nbsp;", "1", "1", "1"}},
+        {1, "Неизвестно", {"&nbsp;", "&nbsp;", "&nbsp;", "&nbsp;", "&nbsp;", "&nbsp;", "1", "1", "&nbsp;"}},
+        {0, "Всего", {"2", "2", "14", "1", "2", "5", "2", "2", "1"}},
+        {1, "ПОУ 1", {"2", "2", "14", "1", "1", "5", "1", "1", "&nbsp;"}},
+        {1, "ПОУ 2", {"&nbsp;", "&nbsp;", "&nbsp;", "1", "1", "&nbsp;", "1", "1", "1"}},
+    };
+    EXPECT_EQ(SummaryLines(page), expected) << page.ToUtf8();
+    EXPECT_NE(page.Find(u">01.02.2011-28.02.2011<"), -1);
+    EXPECT_EQ(doc->m_nRowsRead, 6) << "one row per client, point and month";
+    view->GetParentFrame()->DestroyWindow();
+    Settle();
+
+    // What the editor stored is what a new window reads from the profile.
+    TNReportPresets2Ex stored;
+    ASSERT_TRUE(stored.Load());
+    const int n = stored.FindTitle(title);
+    ASSERT_GE(n, 0);
+    EXPECT_EQ(stored.m_Presets[n].PeriodMode, 1);
+    EXPECT_EQ(stored.m_Presets[n].SumRows.GetCount(), 3);
+    EXPECT_EQ(stored.m_Presets[n].SumCols2.GetCount(), 3);
+    CRepBaseView* again = OpenCoverage();
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(again->GetPresetList()->SelectByName(title));
+    EXPECT_EQ(Build(again), page);
+}
+
+TEST_F(CoverageReportWindow, TheExportIsThePageInUtf8) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    {
+        TNReportPresets2Ex user;
+        ASSERT_TRUE(user.Load());
+        TNRepPresetEx2 preset;
+        preset.Title = u"Охват по полу";
+        for (int id : {kSex})
+            preset.SumRows.Add(id);
+        for (int id : {kClients, kSyringes})
+            preset.SumCols2.Add(id);
+        user.m_Presets.Add(preset);
+        ASSERT_TRUE(user.Save());
+    }
+    CRepBaseView* view = OpenCoverage();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->GetPresetList()->SelectByName(u"Охват по полу"));
+    const CString page = Build(view);
+    ASSERT_EQ(SummaryLines(page).size(), 4u) << page.ToUtf8();
+
+    view->SendMessage(WM_COMMAND, ID_EXPORT_TO_EXCEL);
+    Settle();
+    ASSERT_EQ(opened.size(), 1u);
+    std::string native;
+    ASSERT_TRUE(platform::ToNativePath(opened[0].GetString(), native)) << opened[0].ToUtf8();
+    EXPECT_EQ(std::filesystem::path(native).filename().string().rfind("rep", 0), 0u) << native;
+    EXPECT_EQ(std::filesystem::path(native).extension(), ".html");
+    std::ifstream in(native, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string file = bytes.str();
+    // The same lines, in UTF-8 bytes, and a page that says so.
+    EXPECT_EQ(SummaryLines(CString::FromUtf8(file)), SummaryLines(page));
+    EXPECT_NE(file.find("Охват за период"), std::string::npos);
+    EXPECT_NE(file.find("charset=utf-8"), std::string::npos);
+    EXPECT_EQ(file.find("charset=unicode"), std::string::npos);
 }
 
 } // namespace visitreportwindowtest
