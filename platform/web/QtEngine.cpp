@@ -470,13 +470,19 @@ private:
 
     bool PrintTo(QPrinter& printer) {
         bool bDone = false, bOk = false;
-        QObject::connect(m_page, &QWebEnginePage::printRequested, [] {});
+        // Both connections end with this call: the preview prints again on every repaint, and a
+        // later print's end would reach this call's locals.
+        const QMetaObject::Connection requested =
+            QObject::connect(m_page, &QWebEnginePage::printRequested, [] {});
+        const QMetaObject::Connection finished =
+            QObject::connect(m_view, &QWebEngineView::printFinished, [&](bool ok) {
+                bOk = ok;
+                bDone = true;
+            });
         m_view->print(&printer);
-        QObject::connect(m_view, &QWebEngineView::printFinished, [&](bool ok) {
-            bOk = ok;
-            bDone = true;
-        });
         WaitFor([&] { return bDone; });
+        QObject::disconnect(requested);
+        QObject::disconnect(finished);
         return bOk;
     }
 

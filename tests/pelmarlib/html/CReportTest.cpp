@@ -9,6 +9,7 @@
 #include "platform/web/WebEngine.h"
 #include "tests/pelmarlib/html/RealEnginePump.h"
 #include "tests/pelmarlib/html/ReportTestSupport.h"
+#include "tests/support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -200,10 +201,8 @@ TEST_F(CReportTest, AFatalMessageIsPutIntoThePageOnce) {
             ++n;
         return n;
     };
-    try {
-        report->OnBuild();
-    } catch (...) {
-    }
+    // The window procedure's boundary takes the framework's exception in the program.
+    EXPECT_TRUE(testsupport::Throws<CUserException>([&] { report->OnBuild(); }));
     const CString page = Result(report);
     EXPECT_EQ(pages(page), 1) << page;
     EXPECT_GE(page.Find(u"&lt;сбой&gt;"), 0) << page;
