@@ -275,7 +275,7 @@ void COXMaskedEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     int end = 0;
     Selection(start, end);
     if (!shift && start == end) {
-        const int to = Settle(start, way);
+        const int to = nChar == VK_END ? SettlePastText(start) : Settle(start, way);
         if (to != start) {
             PlaceCaret(to);
         }
@@ -337,8 +337,16 @@ void COXMaskedEdit::OnLButtonDown(UINT nFlags, CPoint point) {
     if (start != end) {
         return;
     }
-    // A click past the typed text (the prompts are blanks, so a click right of a short text lands
-    // after the mask's end) goes to the first empty place, else typing there would be lost.
+    const int to = SettlePastText(start);
+    if (to != start) {
+        PlaceCaret(to);
+    }
+}
+
+int COXMaskedEdit::SettlePastText(int caret) const {
+    // The prompts are blanks, so a click right of a short text, or End, lands after the mask's
+    // end: from past the typed text the caret goes to the first empty place, else typing there
+    // would be lost.
     const std::u16string chars = Current();
     int lastFilled = -1;
     int firstEmpty = -1;
@@ -349,10 +357,7 @@ void COXMaskedEdit::OnLButtonDown(UINT nFlags, CPoint point) {
             firstEmpty = m_inputs[i];
         }
     }
-    const int to = start > lastFilled && firstEmpty >= 0 ? firstEmpty : Settle(start, Way::On);
-    if (to != start) {
-        PlaceCaret(to);
-    }
+    return caret > lastFilled && firstEmpty >= 0 ? firstEmpty : Settle(caret, Way::On);
 }
 
 void COXMaskedEdit::OnKillFocus(CWnd* pNewWnd) {

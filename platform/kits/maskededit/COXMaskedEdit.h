@@ -20,8 +20,8 @@
 // skipped is taken as typed). In insert mode (the Insert key switches it) a character pushes the
 // ones after it on when each fits its new place, else it types over. Backspace and Delete put the
 // prompt back; cut, paste and replacing the selection go through the mask too. Keys and the mouse
-// never leave the caret on a literal; a click past the last filled place puts it on the first empty
-// place.
+// never leave the caret on a literal; a click or End past the last filled place puts it on the
+// first empty place.
 //
 // The window text is the shown text, literals and prompts included, except that a field with no
 // position filled reads as an empty text. Setting the text fills the positions from the start:
@@ -134,6 +134,8 @@ private:
     int PrevInput(int index) const; // the last input index < index, or -1
     int PositionOf(int index) const;
     int Settle(int caret, Way way) const;
+    // Settle, except that a caret past the last filled place goes to the first empty one.
+    int SettlePastText(int caret) const;
     void PlaceCaret(int caret);
     void ClearRange(std::u16string& chars, int start, int end) const;
     // Fills positions from the text index on, matching literals; returns the index after the last

@@ -429,6 +429,34 @@ TEST_F(MaskedEditTest, ClickPastTheTypedTextGoesToTheFirstEmptyPlace) {
     }
 }
 
+TEST_F(MaskedEditTest, EndPastTheTypedTextGoesToTheFirstEmptyPlace) {
+    struct Case {
+        const char* name;
+        const char16_t* start;
+        int caret;
+        const char16_t* typed;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"empty field", u"", 0, u"15032024", u"15.03.2024"},
+        {"partly filled", u"15.0", 4, u"32024", u"15.03.2024"},
+        {"empty places before the filled ones", u"  .03.2024", 0, u"15", u"15.03.2024"},
+        {"fully filled", u"15.03.2024", 10, u"1", u"15.03.2024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COXMaskedEdit e(kDateMask);
+        Make(e);
+        e.SetWindowText(c.start);
+        e.SetSel(1, 1);
+        Press(VK_END);
+        EXPECT_EQ(Sel(e), std::make_pair(c.caret, c.caret));
+        Type(c.typed);
+        EXPECT_EQ(Text(e), c.text);
+        e.DestroyWindow();
+    }
+}
+
 // --- clipboard -----------------------------------------------------------------------------------
 
 TEST_F(MaskedEditTest, PasteGoesThroughTheMask) {
