@@ -4,6 +4,8 @@
 #include "pelmarlib/config/xCfgBase2.h"
 #include "pelmarlib/core/CvLog.h"
 #include "platform/base/fs/PathMap.h"
+#include "tandor2/orgs/WorkPeriod.h"
+#include "tandor2/shell/Configuration.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,4 +37,25 @@ bool InstallFirstStartPackage() {
     std::fprintf(stderr, "tandor2: %s\n", text.ToUtf8().c_str());
     CvLog log(g_pThisAPP->TranslateString(u"Конфигурация", key, TRUE), text);
     return false;
+}
+
+namespace {
+
+// The owner that deploy/sample-config.xml names: the imagined programme of the sample deployment.
+constexpr LPCTSTR kSampleDeploymentOwner = u"АНО «Ольховый мост»";
+
+} // namespace
+
+bool StartSampleDeploymentPeriod() {
+    auto* pConfig = g_pThisAPP != nullptr ? dynamic_cast<xConfiguration*>(g_pThisAPP->GetConfig()) : nullptr;
+    if (pConfig == nullptr || pConfig->m_SCOwner != kSampleDeploymentOwner)
+        return false;
+    const int nMonths = pConfig->m_Periods.ClosePeriod;
+    if (nMonths <= 0 || GetWorkPeriodStart().GetStatus() == COleDateTime::valid)
+        return false;
+    const COleDateTime today = COleDateTime::GetCurrentTime();
+    const int nMonth = today.GetYear() * 12 + today.GetMonth() - 1 - (nMonths - 1);
+    const CxOleDateTime first(nMonth / 12, nMonth % 12 + 1, 1, 0, 0, 0);
+    const CString code = BuildCloseCode(-1, first);
+    return !code.IsEmpty() && StoreWorkPeriod(DigitsOnly(code));
 }

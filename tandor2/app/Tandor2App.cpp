@@ -231,13 +231,17 @@ bool CTandor2App::CompleteLogin(CxSQL* pSQL) {
     if (!InitSQL(pSQL, 0))
         return false;
     // A database without a configuration takes the one the deployment hands its first start.
-    InstallFirstStartPackage();
+    const bool bFirstStart = InstallFirstStartPackage();
     // Without a configuration that loads the user is offered the package dialog; cancelled, the
     // user is sent back.
     if (!LoadStoredConfig(TRUE))
         return false;
     RetitleMaterialGroups();
-    return InitTables(nullptr, 0) != 0;
+    if (InitTables(nullptr, 0) == 0)
+        return false;
+    if (bFirstStart)
+        StartSampleDeploymentPeriod();
+    return true;
 }
 
 bool CTandor2App::LoadStoredConfig(BOOL bInteractive) {

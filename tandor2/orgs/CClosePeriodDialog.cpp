@@ -104,11 +104,9 @@ void CClosePeriodDialog::DoDataExchange(CDataExchange* pDX) {
     if (digits != DigitsOnly(typed))
         DXFail(pDX, pCode, SQLTranslate(u"Код не прошел проверку контрольной суммы", kSaveKey));
 
-    CString sign;
-    if (GetWorkPeriodStart(digits, &sign).GetStatus() != COleDateTime::valid)
+    if (GetWorkPeriodStart(digits).GetStatus() != COleDateTime::valid)
         DXFail(pDX, pCode, SQLTranslate(u"Ошибка расчета даты", kSaveKey));
-    if (g_pThisAPP == nullptr || !g_pThisAPP->WriteAllUsersString(u"Key", u"SCPeriodSign", sign) ||
-        !g_pThisAPP->WriteAllUsersString(u"Key", u"SCPeriod", digits))
+    if (!StoreWorkPeriod(digits))
         DXFail(pDX, pCode, SQLTranslate(u"Не удалось сохранить рабочий период", kSaveKey));
 
     const CxOleDateTime first = GetWorkPeriodStart();

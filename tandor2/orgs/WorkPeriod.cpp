@@ -80,6 +80,14 @@ CxOleDateTime GetWorkPeriodStart(LPCTSTR pszCode, CString* pSign) {
     return date;
 }
 
+bool StoreWorkPeriod(const CString& digits) {
+    CString sign;
+    if (GetWorkPeriodStart(digits, &sign).GetStatus() != COleDateTime::valid || g_pThisAPP == nullptr)
+        return false;
+    return g_pThisAPP->WriteAllUsersString(u"Key", u"SCPeriodSign", sign) &&
+           g_pThisAPP->WriteAllUsersString(u"Key", u"SCPeriod", digits);
+}
+
 CxOleDateTime GetWorkPeriodEnd(const CxOleDateTime& firstDay) {
     if (firstDay.GetStatus() != COleDateTime::valid)
         return InvalidDate();

@@ -23,6 +23,10 @@ CxOleDateTime GetWorkPeriodEnd(const CxOleDateTime& firstDay);
 // The configuration's ClosePeriod; 0 without a configuration.
 int GetWorkPeriodMonths();
 
+// Stores the digits of an accepted closing code as the workstation's working period, with their
+// signature; false when they hold no valid first day or the all-users profile cannot be written.
+bool StoreWorkPeriod(const CString& digits);
+
 // The decimal digits of the text, in order.
 CString DigitsOnly(LPCTSTR pszText);
 

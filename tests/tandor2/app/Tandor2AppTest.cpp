@@ -29,6 +29,7 @@
 #include "pelmarlib/config/CXMLSign.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/TNConfiguration.h"
+#include "tandor2/orgs/WorkPeriod.h"
 #include "pelmarlib/core/TextFile.h"
 #include "platform/base/fs/PathMap.h"
 #include "tests/support/TempFolder.h"
@@ -744,20 +745,28 @@ TEST_F(Tandor2StartupTest, APassThatFailsAfterTheLoginShowsTheDialogAgain) {
     app.ExitInstance();
 }
 
-// The deployment's package, signed with its key, goes into a new database at the first login; once
-// the database holds a configuration it is not put in again.
-TEST_F(Tandor2StartupTest, AFirstLoginInstallsTheDeploymentsPackageOnce) {
-    struct Settings {
-        ~Settings() {
-            unsetenv("TANDOR2_SIGN_KEY");
-            unsetenv("TANDOR2_CONFIG_PACKAGE");
-        }
-    } settings;
-    setenv("TANDOR2_SIGN_KEY", "ключ-развёртывания-2", 1);
+struct DeploymentSettings {
+    ~DeploymentSettings() {
+        unsetenv("TANDOR2_SIGN_KEY");
+        unsetenv("TANDOR2_CONFIG_PACKAGE");
+    }
+};
+
+CString SampleConfigText() {
     CString sample;
-    ASSERT_TRUE(LoadXML(
+    EXPECT_TRUE(LoadXML(
         CString(platform::FromNativePath(testsupport::SourceDir() + "/../deploy/sample-config.xml").c_str()),
         sample));
+    return sample;
+}
+
+// The deployment's package, signed with its key, goes into a new database at the first login; once
+// the database holds a configuration it is not put in again. The sample deployment plays its own
+// head organisation, so its first start stores a working period that holds today.
+TEST_F(Tandor2StartupTest, AFirstLoginInstallsTheDeploymentsPackageOnce) {
+    DeploymentSettings settings;
+    setenv("TANDOR2_SIGN_KEY", "ключ-развёртывания-2", 1);
+    const CString sample = SampleConfigText();
     xTNConfiguration source;
     ASSERT_TRUE(source.GetParser()->ParseXML(sample, nullptr, FALSE)) << source.GetErrorString().ToUtf8();
     const int towns = source.GetCurrentConfigLanguage()->m_Towns.GetCount();
@@ -785,6 +794,12 @@ TEST_F(Tandor2StartupTest, AFirstLoginInstallsTheDeploymentsPackageOnce) {
         ASSERT_NE(config, nullptr);
         ASSERT_NE(config->GetCurrentConfigLanguage(), nullptr);
         EXPECT_GT(config->GetCurrentConfigLanguage()->m_RiskGroup.GetCount(), 0);
+        // ClosePeriod is 3 in the sample: from the first day of the month two months back.
+        const COleDateTime today = COleDateTime::GetCurrentTime();
+        const int month = today.GetYear() * 12 + today.GetMonth() - 1 - 2;
+        EXPECT_EQ(GetWorkPeriodStart().Format(u"%Y-%m-%d"),
+                  CxOleDateTime(month / 12, month % 12 + 1, 1, 0, 0, 0).Format(u"%Y-%m-%d"));
+        EXPECT_TRUE(IsDateInWorkPeriod(today));
         if (first) {
             EXPECT_EQ(Query(countTowns)[0][0].value(), std::to_string(towns));
             // A town removed afterwards stays removed: the next start installs nothing.
@@ -796,6 +811,35 @@ TEST_F(Tandor2StartupTest, AFirstLoginInstallsTheDeploymentsPackageOnce) {
         platform::test::RunUntilIdle();
         app.ExitInstance();
     }
+}
+
+// Another deployment's first start keeps to the closing codes: no working period until a head
+// organisation's code is entered.
+TEST_F(Tandor2StartupTest, AnotherDeploymentsFirstStartStoresNoWorkingPeriod) {
+    DeploymentSettings settings;
+    setenv("TANDOR2_SIGN_KEY", "ключ-развёртывания-2", 1);
+    CString text = SampleConfigText();
+    ASSERT_GT(text.Replace(u"SCOwner=\"АНО «Ольховый мост»\"", u"SCOwner=\"Другая служба\""), 0);
+    xTNConfiguration source;
+    ASSERT_TRUE(source.GetParser()->ParseXML(text, nullptr, FALSE)) << source.GetErrorString().ToUtf8();
+    const std::string package = profile.Native() + "/other.xcfg";
+    ASSERT_TRUE(file_put_contents(CString(platform::FromNativePath(package).c_str()),
+                                  source.BuildSignedText(), TRUE));
+    setenv("TANDOR2_CONFIG_PACKAGE", package.c_str(), 1);
+
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    answers = {database, database};
+    AnswerYes();
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [](platform::test::ModalContext&) -> INT_PTR { return IDOK; });
+    ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_EQ(GetWorkPeriodStart().GetStatus(), COleDateTime::invalid);
+    EXPECT_FALSE(IsDateInWorkPeriod(COleDateTime::GetCurrentTime()));
+    app.GetErrorMessage(TRUE);
+    app.m_pMainWnd->DestroyWindow();
+    platform::test::RunUntilIdle();
+    app.ExitInstance();
 }
 
 // The user's and the machine's folders inside the test's own, so the real login dialog keeps its
