@@ -5,6 +5,7 @@
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
 #include "pelmarlib/core/Tips.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
+#include "platform/afx/CDialog.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
 #include "tandor2/database/DataDictionary.h"
@@ -79,8 +80,8 @@ int CClosePeriod::IsValid(CWizardPane* pCurrent) {
     CClosePeriodWizard* pWizard = GetClosePeriodWizard();
     if (pWizard == nullptr || m_hWnd == nullptr)
         return 0;
-    if (auto* pDate = dynamic_cast<CDateTimeEditCtrl*>(GetDlgItem(IDC_CLOSEPERIOD_DATE)))
-        pWizard->SetFirstDay(pDate->GetDate());
+    if (m_date.m_hWnd != nullptr)
+        pWizard->SetFirstDay(m_date.GetDate());
     pWizard->SetChosenOrgID(IsDlgButtonChecked(IDC_CLOSEPERIOD_ONEORG) == BST_CHECKED ? pWizard->GetOrgID() : -1);
     return pWizard->GetFirstDay().GetStatus() == COleDateTime::valid ? 1 : 0;
 }
@@ -88,19 +89,19 @@ int CClosePeriod::IsValid(CWizardPane* pCurrent) {
 void CClosePeriod::DoDataExchange(CDataExchange* pDX) {
     CWizardPane::DoDataExchange(pDX);
     CClosePeriodWizard* pWizard = GetClosePeriodWizard();
-    auto* pDate = dynamic_cast<CDateTimeEditCtrl*>(GetDlgItem(IDC_CLOSEPERIOD_DATE));
     if (pWizard == nullptr)
         return;
     if (pDX->m_bSaveAndValidate) {
         if (!IsValid(this))
-            DXFail(pDX, pDate, SQLTranslate(u"Задайте первый день нового периода", u"CClosePeriod::DoDataExchange"));
+            DXFail(pDX, &m_date, SQLTranslate(u"Задайте первый день нового периода", u"CClosePeriod::DoDataExchange"));
         return;
     }
 
+    if (m_date.m_hWnd == nullptr)
+        DDX_Control(pDX, static_cast<int>(IDC_CLOSEPERIOD_DATE), m_date);
     const CxOleDateTime day = DefaultFirstDay(COleDateTime::GetCurrentTime());
     pWizard->SetFirstDay(day);
-    if (pDate != nullptr)
-        pDate->SetDate(day);
+    m_date.SetDate(day);
 
     const CString table = OrgInfoTable();
     CxResult own = SQL_Select(table, u"ROWID=0", u"ROWID,cOrgName");

@@ -4,6 +4,7 @@
 // of them, the run computes each one's closing code from fresh statement checksums and stores it in
 // its orginf row (cCloseCode). The own organisation (ROWID 0) never gets a code.
 
+#include "pelmarlib/controls/CDateTimeEditCtrl.h"
 #include "pelmarlib/core/CxOleDateTime.h"
 #include "pelmarlib/forms/CWizardDlg.h"
 
@@ -33,6 +34,9 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     CClosePeriodWizard* GetClosePeriodWizard() const;
+
+    // Bound when the page loads, so the default day reaches the picker before the buttons are set.
+    CDateTimeEditCtrl m_date;
 };
 
 class CClosePeriodWizard : public CSimpleWizardDialog {

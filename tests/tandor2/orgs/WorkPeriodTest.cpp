@@ -436,6 +436,24 @@ TEST_F(ClosePeriodWizardTest, StartedOnTheOwnOrganisationItRunsForAllButItself) 
     EXPECT_NE(history.Find(u"Закрытие периода для Филиал семь (SUB-7)"), -1) << history.ToUtf8();
 }
 
+// The page opens on the first day of the coming quarter, so the run can start without a date typed.
+TEST_F(ClosePeriodWizardTest, ThePageOpensOnTheDefaultFirstDayReadyToRun) {
+    SeedStatements();
+    CClosePeriodWizard wizard(5);
+    CString shown;
+    bool runEnabled = false;
+    RunWizard(wizard, [&](CWnd* pPage) {
+        auto* pDate = dynamic_cast<CDateTimeEditCtrl*>(pPage->GetDlgItem(IDC_CLOSEPERIOD_DATE));
+        ASSERT_NE(pDate, nullptr);
+        shown = pDate->GetDate().SQLDate();
+        CWnd* pRun = wizard.GetDlgItem(IDOK);
+        ASSERT_NE(pRun, nullptr);
+        runEnabled = pRun->IsWindowEnabled() != FALSE;
+    });
+    EXPECT_EQ(shown, CClosePeriod::DefaultFirstDay(COleDateTime::GetCurrentTime()).SQLDate());
+    EXPECT_TRUE(runEnabled);
+}
+
 TEST_F(ClosePeriodWizardTest, FailingStatementsKeepTheStoredCodes) {
     const struct {
         const char16_t* fault;
