@@ -167,7 +167,7 @@ void CJDiary::ProcessCommand(UINT nID) {
         const int nFolder = TargetFolder(sName);
         // The box shows markup: the folder's name is shown as typed.
         CString sQuestion = Tr(u"Начать загрузку ведомостей в папку \"{folder}\"?", u"msgLoadXMLStartFolder");
-        sQuestion.Replace(u"{folder}", SafeHTML(sName));
+        sQuestion.Replace(u"{folder}", sName.IsEmpty() ? CString() : SafeHTML(sName, SAFEHTML_KEEPSPACE));
         if (YesNo(sQuestion) != IDYES)
             return;
         CXMLLoad wizard(nFolder, AfxGetMainWnd());
