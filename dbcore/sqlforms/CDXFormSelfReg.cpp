@@ -73,7 +73,7 @@ void CSelfRegSQLEditURL::Init(int bFirstPass) {
     m_nToken = pApp->RegisterToken(u"sqledit");
     // A registration with an earlier application is gone with it.
     UnregisterAppQueryProcessor();
-    RegisterAppQueryProcessor(m_nToken, 10);
+    RegisterAppQueryProcessor(tokenAnyEvent, 10);
 }
 
 void CSelfRegSQLEditURL::PreDestroy() {
@@ -103,7 +103,7 @@ BOOL CSelfRegSQLEditURL::ParseURL(CString& sLink) {
 }
 
 BOOL CSelfRegSQLEditURL::ParseURLEx(CStringArrayX& parts) {
-    if (parts.GetSize() == 0)
+    if (parts.GetSize() < 2)
         return FALSE;
     CStringArrayX entry;
     entry.Explode(u"=", parts[0].GetString());

@@ -45,7 +45,8 @@ public:
 class CSelfRegSQLEditURL : public CURLParserSelfRegister, public CxAppQuery {
     DECLARE_DYNAMIC(CSelfRegSQLEditURL)
 public:
-    CSelfRegSQLEditURL() : CxAppQuery(0, 10) {}
+    // Asked for every query, it answers the "sqledit" verb only.
+    CSelfRegSQLEditURL() : CxAppQuery(static_cast<UINT>(-1), 10) {}
 
     void Init(int bFirstPass) override;
     void PreDestroy() override;
@@ -54,7 +55,7 @@ public:
     // access manager refused it.
     BOOL ParseURL(CString& sLink) override;
     // The first entry "SQLEdit=<form>,<action>,<row>", the rest the form's link arguments (the first
-    // entry is removed). FALSE for any other first entry and for an unknown form.
+    // entry is removed). FALSE for fewer than two entries, any other first entry and an unknown form.
     BOOL ParseURLEx(CStringArrayX& parts) override;
     AQR ProcessAppQuery(UINT nToken, LPCWSTR pszVerb, LPCWSTR& pszArguments, AQED* pExtra) override;
 

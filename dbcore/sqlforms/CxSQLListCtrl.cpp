@@ -653,18 +653,24 @@ void CxSQLListCtrl::OnSQLBgData(UINT nID, CxResult& result) {
         m_dropping.clear();
         ::PostMessage(hWnd, WM_SQLLIST_DATA, 0, 0);
         return;
-    case kCount:
+    case kCount: {
         if (m_bBuilding)
             return;
         CxSQLBg::OnSQLBgData(nID, result);
-        if (result.isValid() && result.FetchRow(0))
-            m_nItemCount = static_cast<int>(result.LFieldValue(static_cast<LONG>(0))) + nPath;
+        // A failed count posts nothing: the repaint would ask again at once, and again, without end
+        // (no background connection); the next paint from elsewhere asks. Of the counts asked while
+        // the first was on its way, only the one that brings the count tells of it.
+        if (!result.isValid() || !result.FetchRow(0))
+            return;
+        const int nCount = static_cast<int>(result.LFieldValue(static_cast<LONG>(0))) + nPath;
+        if (m_nItemCount.exchange(nCount) == nCount)
+            return;
         // The reload runs on the window's thread: the timer belongs to it.
-        if (m_nItemCount >= 0)
-            ::PostMessage(hWnd, WM_RELOADDATA, rlfItems, 0);
+        ::PostMessage(hWnd, WM_RELOADDATA, rlfItems, 0);
         ::PostMessage(hWnd, WM_SQLLIST_COUNTREADY, 0, 0);
         ::PostMessage(hWnd, WM_SQLLIST_DATA, 0, 0);
         return;
+    }
     default:
         break;
     }
@@ -739,17 +745,12 @@ int CxSQLListCtrl::IMGetItemCount() {
     const int nCount = m_nItemCount;
     if (nCount >= 0)
         return nCount;
+    // Every call while the count is not known asks for it again, also after a failed one.
     Lock();
-    // One count in flight at a time. A failed one waits for the next reload, which clears the cache:
-    // asking it again at once would loop the count's reload without end (no background connection).
-    BOOL bNotFound = FALSE;
-    const CxResult* pCount = SQLBgGetResult(kCount, bNotFound);
-    if (bNotFound || (pCount != nullptr && pCount->isValid())) {
-        CStringArray statement;
-        GetSQL(sqlCount, 0, statement);
-        if (statement.GetSize() > 0)
-            SQLBgExec(statement.GetAt(0), kCount);
-    }
+    CStringArray statement;
+    GetSQL(sqlCount, 0, statement);
+    if (statement.GetSize() > 0)
+        SQLBgExec(statement.GetAt(0), kCount);
     Unlock();
     return 0;
 }

@@ -328,8 +328,9 @@ void CxSQLTreeCtrl::OnSQLBgData(UINT nID, CxResult& result) {
     // The worker holds the background lock here. An answer of an earlier reload is dropped.
     if (nID == static_cast<UINT>(-1) || nID == static_cast<UINT>(-2) || m_requests.count(nID) == 0)
         return;
-    // A failed query posts nothing and the placeholder stays; an empty answer still takes it away.
-    const bool bPost = result.isValid() != 0;
+    // A failed query or one without rows posts nothing, and the placeholder stays: a folder that
+    // holds only records (not listed) keeps its expand button.
+    const bool bPost = result.isValid() != 0 && result.RowsCount() > 0;
     if (!bPost)
         m_requests.erase(nID);
     CxSQLBg::OnSQLBgData(nID, result);
@@ -570,8 +571,9 @@ BOOL CxSQLTreeCtrl::Select(long nID, BOOL bEnsureVisible) {
             EnsureVisible(h);
         hLast = h;
     }
-    // Asked for directly, a row already in the tree is selected at once; the retries after the data
-    // messages leave the user's selection alone.
+    // Asked for directly, a row already in the tree is selected at once: on a loaded tree no data
+    // message comes to select it, and a search that found its row would show nothing. The retries
+    // after the data messages leave the user's selection alone.
     if (m_bSelectLoaded && hLast != nullptr && !m_selectPath.empty() && GetSelectedItem() != hLast)
         CTreeCtrl::SelectItem(hLast);
     return TRUE;

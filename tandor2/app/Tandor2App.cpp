@@ -14,6 +14,7 @@
 #include "pelmarlib/config/xCfgBase2.h"
 #include "pelmarlib/core/CvLog.h"
 #include "pelmarlib/forms/CAppAboutDlg.h"
+#include "pelmarlib/html/CHTMLTemplate.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/MessageBoxes.h"
 #include "pelmarlib/core/WindowFunctions.h"
@@ -376,34 +377,11 @@ std::vector<UINT> CTandor2App::LinkedCommands() {
     return ids;
 }
 
-// Whether every class an "opendoc:" link names (the document, a tab) is in the program; parts
-// that are numbers are values, not classes.
-static bool LinkClassesExist(LPCWSTR pszLink) {
-    const CString link(pszLink);
-    const CString prefix(u"opendoc:");
-    if (link.Left(prefix.GetLength()) != prefix)
-        return true;
-    int nPos = prefix.GetLength();
-    while (nPos <= link.GetLength()) {
-        int nEnd = link.Find(u':', nPos);
-        if (nEnd < 0)
-            nEnd = link.GetLength();
-        const CString part = link.Mid(nPos, nEnd - nPos);
-        bool bNumber = !part.IsEmpty();
-        for (int i = 0; i < part.GetLength() && bNumber; ++i)
-            bNumber = (part[i] >= u'0' && part[i] <= u'9') || (i == 0 && part[i] == u'-');
-        if (!part.IsEmpty() && !bNumber && CRuntimeClass::FromName(part.GetString()) == nullptr)
-            return false;
-        nPos = nEnd + 1;
-    }
-    return true;
-}
-
 BOOL CTandor2App::OnMapCmdToURL(UINT nID, int nCode, AFX_CMDHANDLERINFO* pHandlerInfo) {
     const LPCWSTR pszLink = nCode == 0 ? CommandLink(nID) : nullptr;
-    // A window the program does not have yet is not offered: its item stays greyed rather than
-    // answering "Класс ... не найден".
-    if (pszLink == nullptr || !LinkClassesExist(pszLink))
+    // Every command of the table is claimed, also one whose window or tab the program lacks: the
+    // link then reports the class as not found.
+    if (pszLink == nullptr)
         return CPelmarApp::OnMapCmdToURL(nID, nCode, pHandlerInfo);
     if (pHandlerInfo != nullptr) {
         pHandlerInfo->pTarget = this;
@@ -435,6 +413,9 @@ void* CTandor2App::GetBaseClass(UINT nID, LPCWSTR pszName) {
 }
 
 void CTandor2App::OnAppAbout() {
+    // The box's template is loaded as the About protocol asks; the library's box draws the rest.
+    CHTMLTemplate about;
+    about.LoadTemplate(static_cast<UINT>(GetAboutTemplateID(0)));
     CString info =
         TranslateString(u"<p>Программа разработана в рамках программы снижения вреда при поддержке её "
                         u"спонсоров. Права на программу принадлежат её правообладателям, 2006-{ENDYEAR}.</p>",

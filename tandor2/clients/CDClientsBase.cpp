@@ -174,11 +174,12 @@ LPCWSTR CDClientsBase::CheckCode(const CString& sCode, int nSex, int nBirthYear)
         return Tr(u"Ошибка в коде пола", u"msgInvalidSexCode");
     if (!IsValidString(sCode.Left(3).GetString(), 1))
         return Tr(u"Ошибка в буквах имени", u"msgInvalidNAMELettersCode");
-    // Two digits each; anything else reads as 0.
+    // A pair reads as the number its leading digits make: "1a" is 1, "a1" is 0.
     auto TwoDigits = [&](int nAt) {
-        const char16_t a = sCode[nAt];
-        const char16_t b = sCode[nAt + 1];
-        return a >= u'0' && a <= u'9' && b >= u'0' && b <= u'9' ? (a - u'0') * 10 + (b - u'0') : 0;
+        int nValue = 0;
+        for (int i = nAt; i < nAt + 2 && sCode[i] >= u'0' && sCode[i] <= u'9'; ++i)
+            nValue = nValue * 10 + (sCode[i] - u'0');
+        return nValue;
     };
     const int nMonth = TwoDigits(3);
     if (nMonth < 1 || nMonth > 12)

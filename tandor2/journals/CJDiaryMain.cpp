@@ -6,6 +6,9 @@
 #include "dbcore/sqlforms/CxSQLEditForm.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/DataExchange.h"
+#include "pelmarlib/core/Escaping.h"
+#include "pelmarlib/core/MessageBoxes.h"
+#include "pelmarlib/dbmodel/CxSQL.h"
 #include "platform/afx/CMenu.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
@@ -127,22 +130,47 @@ void CJDiary::OnCreateContextMenuAfter(CMenu* pMenu, int& nCount, CWnd* pWnd) {
         return;
     if (nCount != 0)
         pMenu->AppendMenu(MF_SEPARATOR, 0, static_cast<LPCWSTR>(nullptr));
-    pMenu->AppendMenu(MF_STRING | (GetFolderID() > 0 ? 0 : MF_GRAYED), ID_LOAD_STATEMENTS_TO_FOLDER,
+    pMenu->AppendMenu(MF_STRING, ID_LOAD_STATEMENTS_TO_FOLDER,
                       Tr(u"Загрузить ведомость в эту папку", u"CJDiary::OnCreateContextMenuAfter").GetString());
     ++nCount;
 }
 
 CCoWnd* CJDiary::CanProcessCommand(UINT nID) {
-    // Offered inside a statement folder; at the top the main menu's command loads without one.
     if (nID == ID_LOAD_STATEMENTS_TO_FOLDER)
-        return GetFolderID() > 0 ? this : nullptr;
+        return this;
     return CxSQLListCtrlEdit::CanProcessCommand(nID);
+}
+
+int CJDiary::TargetFolder(CString& sName) {
+    sName = Tr(u"КОРНЕВАЯ", u"CJDiary::ProcessCommand");
+    int nFolder = static_cast<int>(GetFolderID());
+    CxSQL* pSQL = CxSQL::Resolve(nullptr);
+    CxTable_DailyReport* t = g_pTableDailyReport;
+    if (pSQL == nullptr || t == nullptr)
+        return 0;
+    CString sQuery;
+    sQuery.Format(u"SELECT %s.cComment FROM %s WHERE ROWID=%d", t->GetTableName().GetString(),
+                  t->GetTableName().GetString(), nFolder);
+    CxResult r = pSQL->Query(sQuery);
+    if (r.isValid() && r.FetchRow()) {
+        LPCTSTR pszName = r.FieldsCount() > 0 ? r.RSFieldValue(static_cast<LONG>(0)) : nullptr;
+        sName = pszName != nullptr ? CString(pszName) : CString();
+        return nFolder;
+    }
+    // A deleted folder, or the top of the list: the statements go to the top.
+    return 0;
 }
 
 void CJDiary::ProcessCommand(UINT nID) {
     if (nID == ID_LOAD_STATEMENTS_TO_FOLDER) {
-        // The statements go into the folder the list shows.
-        CXMLLoad wizard(static_cast<int>(GetFolderID()), AfxGetMainWnd());
+        CString sName;
+        const int nFolder = TargetFolder(sName);
+        // The box shows markup: the folder's name is shown as typed.
+        CString sQuestion = Tr(u"Начать загрузку ведомостей в папку \"{folder}\"?", u"msgLoadXMLStartFolder");
+        sQuestion.Replace(u"{folder}", sName.IsEmpty() ? CString() : SafeHTML(sName, SAFEHTML_KEEPSPACE));
+        if (YesNo(sQuestion) != IDYES)
+            return;
+        CXMLLoad wizard(nFolder, AfxGetMainWnd());
         wizard.DoModal();
         if (wizard.m_hWnd != nullptr && ::IsWindow(wizard.m_hWnd))
             wizard.DestroyWindow();

@@ -41,6 +41,9 @@ public:
     void OnCreateContextMenuAfter(CMenu* pMenu, int& nCount, CWnd* pWnd) override;
     CCoWnd* CanProcessCommand(UINT nID) override;
     void ProcessCommand(UINT nID) override;
+    // The folder the load goes into and its name: the shown folder, or 0 and the translated root
+    // name when that names no row.
+    int TargetFolder(CString& sName);
 
     // The statement form through its registered name; null (the reason collected) without one.
     static CDXForm* CreateDXForm_CDDiary(CCoWnd* pCoWnd, LPCWSTR pszKey, CRuntimeClass* pClass);

@@ -485,13 +485,13 @@ BOOL CDDiary::UpdateLastVisits(const std::set<int>& clients) {
         return FALSE;
     const CString ids = JoinIDs(clients);
     const CString C = g_pTableClientData->GetTableName();
-    // The left join gives NULL to a client whose visits are all gone.
-    CxResult r = pSQL->Query(u"UPDATE " + C + u" LEFT JOIN (SELECT dv.nClientID,max(dDate) as dDate FROM " +
+    // A client with no visit left in any statement is not in the derived table and keeps the date.
+    CxResult r = pSQL->Query(u"update " + C + u",(SELECT dv.nClientID,max(dDate) as dDate FROM " +
                              CString(g_pTableDailyReport->GetTableName()) + u" as dr join " +
                              CString(g_pTableDailyVisits->GetTableName()) +
                              u" as dv on dv.nReportID=dr.rowid WHERE dv.nClientID in (" + ids +
-                             u") group by nClientID) as t1 ON " + C + u".ROWID=t1.nClientID SET " + C +
-                             u".dLastVisitDate=t1.dDate WHERE " + C + u".ROWID in (" + ids + u")");
+                             u")  group by nClientID) as t1 SET " + C + u".dLastVisitDate=t1.dDate where " + C +
+                             u".ROWID=t1.nClientID");
     return r.isValid() ? TRUE : FALSE;
 }
 
@@ -519,10 +519,7 @@ int CDDiary::CheckDuplicate() {
         AddError(Tr(u"Ошибка при работе с базой данных", u"msgDBError"));
         return 0;
     }
-    // Another organisation's statement gets no checksum here: there is nothing to compare.
-    const CString sCrc = own.SFieldValue(0);
-    if (sCrc.IsEmpty() || sCrc == u"0")
-        return 1;
+    // NULL (another organisation's statement gets no checksum here) reads as 0.
     CString sCount;
     sCount.Format(u"SELECT COUNT(*) FROM %s WHERE nCrc=%d", R.GetString(), static_cast<int>(own.LFieldValue(0)));
     CxResult count = pSQL->Query(sCount);
@@ -544,9 +541,9 @@ int CDDiary::Apply() {
     CDXRecord* pRecord = GetDXRecord();
     if (pSQL == nullptr || pRecord == nullptr)
         return 0;
-    // A copy writes every sheet of its source, so each page loads its sheet while the record still
-    // names the source; a draft's pages hold rows only their windows write.
-    if (IsCopyMode() || m_pDraft != nullptr)
+    // A draft's pages hold rows only their windows write. A copy takes only the sheets whose page
+    // was opened, as every save writes only opened pages.
+    if (m_pDraft != nullptr)
         CreateAllPages();
     // Workstations saving statements of the same clients at once can deadlock on the visits and
     // the clients' rows; the server then rolls the victim's transaction back whole, and the form,

@@ -497,6 +497,10 @@ TEST_F(EditFormTest, LinkArgumentsOpenAFormAndHandItTheRest) {
     while (parser == nullptr && app.StaticObjects_ScanNext(pos, srgURLParsers))
         parser = dynamic_cast<CSelfRegSQLEditURL*>(app.StaticObjects_GetObject(pos));
     ASSERT_NE(parser, nullptr);
+    // The parser's query part is asked for every query and answers its own verb only.
+    EXPECT_TRUE(parser->IsAppQueryRegistered());
+    LPCWSTR pszArguments = u"CPeopleForm:5616:-1";
+    EXPECT_EQ(parser->ProcessAppQuery(tokenOpendoc, u"opendoc", pszArguments, nullptr), CxAppQuery::aqrNotHandled);
     struct Case {
         const char* name;
         std::vector<const char16_t*> entries;
@@ -505,7 +509,8 @@ TEST_F(EditFormTest, LinkArgumentsOpenAFormAndHandItTheRest) {
         int documents;
     } cases[] = {
         {"the form with one more entry", {u"SQLEdit=CPeopleForm,5615,1", u"tab=2"}, TRUE, 1, 1},
-        {"the form alone", {u"SQLEdit=CPeopleForm,5616,-1"}, TRUE, 0, 1},
+        {"the form alone", {u"SQLEdit=CPeopleForm,5616,-1"}, FALSE, 1, 0},
+        {"nothing", {}, FALSE, 0, 0},
         {"another first entry", {u"opendoc=CPeopleForm", u"x=1"}, FALSE, 2, 0},
         {"an unknown form", {u"SQLEdit=CNobody,5615,1", u"x=1"}, FALSE, 2, 0},
         {"two values", {u"SQLEdit=CPeopleForm,5615", u"x=1"}, FALSE, 2, 0},

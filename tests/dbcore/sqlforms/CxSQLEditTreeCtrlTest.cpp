@@ -88,6 +88,8 @@ TEST_F(EditTreeTest, AddMakesAFolderAtTheTopOrInTheSelectedFolder) {
     Answer(u"Архив", &caption);
     tree.ProcessCommand(eaAddRecord);
     EXPECT_EQ(caption, u"Редактирование папки");
+    // The dialog writes the folder flag: the tree lists folders only, and a row without the flag
+    // would never be shown where the user added it.
     EXPECT_EQ(Row("cName='Архив'"), "Архив|1|0");
 
     tree.SelectItem(tree.FindByROWID(3));

@@ -163,9 +163,10 @@ TEST_F(SQLListTest, ThePageAt1400CoversPositions1400To2099) {
     EXPECT_EQ(rows.back()[pos].value_or(""), "2099");
 }
 
-// A list whose worker has no connection gets a failed build and a failed count: it shows no rows
-// and leaves the queue empty instead of asking the count again on every reload.
-TEST_F(SQLListTest, AFailedCountIsNotAskedAgainUntilTheNextReload) {
+// A list whose worker has no connection gets a failed build and a failed count: it shows no rows,
+// and each later count asks again, while the failed answer itself asks nothing, so the queue does
+// not keep posting itself.
+TEST_F(SQLListTest, AFailedCountIsAskedAgainByEachLaterCountOnly) {
     Generate(10);
     SetBackgroundSQL(nullptr);
     TestList& l = MakeList(false);
@@ -176,7 +177,16 @@ TEST_F(SQLListTest, AFailedCountIsNotAskedAgainUntilTheNextReload) {
         EXPECT_LT(platform::test::RunUntilIdle(), 1000) << "the count's reload keeps posting itself";
         std::this_thread::sleep_for(2ms);
     }
-    EXPECT_EQ(l.IMGetItemCount(), 0);
+    ASSERT_TRUE(Settle([&] { return l.failedCounts.load() > 0; }));
+    std::this_thread::sleep_for(50ms);
+    platform::test::RunUntilIdle();
+    const int before = l.failedCounts.load();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(l.IMGetItemCount(), 0);
+    EXPECT_TRUE(Settle([&] { return l.failedCounts.load() == before + 3; })) << l.failedCounts.load() - before;
+    std::this_thread::sleep_for(50ms);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(l.failedCounts.load(), before + 3);
 }
 
 TEST_F(SQLListTest, SortPositionsFollowTheSelectWithAJoinAndTwoColumnsOneDescending) {

@@ -71,8 +71,9 @@ TEST_F(SQLTreeTest, PlaceholdersStandForChildrenUntilTheFolderIsOpened) {
     // Beta holds only a record: it counts as a child, so Beta shows the placeholder.
     EXPECT_EQ(Children(tree, Item(tree, 1)), (std::vector<std::string>{".."}));
     EXPECT_EQ(Children(tree, Item(tree, 2)), (std::vector<std::string>{".."}));
+    // Opened, it lists no folder, and the placeholder stays with its expand button.
     Open(tree, 2);
-    EXPECT_EQ(Children(tree, Item(tree, 2)), (std::vector<std::string>{}));
+    EXPECT_EQ(Children(tree, Item(tree, 2)), (std::vector<std::string>{".."}));
     Open(tree, 1);
     EXPECT_EQ(Children(tree, Item(tree, 1)), (std::vector<std::string>{"Gamma"}));
     EXPECT_EQ(Children(tree, Item(tree, 3)), (std::vector<std::string>{".."}));
@@ -153,7 +154,8 @@ TEST_F(SQLTreeTest, SelectOnAColdTreeCompletesOverSeveralDataMessages) {
     EXPECT_TRUE(Expanded(tree, Item(tree, 1)));
     EXPECT_TRUE(Expanded(tree, Item(tree, 3)));
 
-    // On a loaded tree the row is selected at once; a later data message leaves the user's choice.
+    // On a loaded tree the row is selected at once (no data message would come to select it); a
+    // later data message leaves the user's choice.
     EXPECT_TRUE(tree.Select(1, TRUE));
     EXPECT_EQ(SelectedText(tree), "Alpha");
     tree.SelectItem(Item(tree, 2));

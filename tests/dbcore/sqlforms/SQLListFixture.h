@@ -12,6 +12,7 @@
 #include "tests/pelmarlib/dbmodel/SchemaFixture.h"
 #include "tests/support/FolderTable.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -65,6 +66,13 @@ public:
     int Generation() const { return m_nGeneration.load(); }
     int Leftmost() const { return m_nLeftmost; }
     void OnSelectionChanged(int, int) override { selections.push_back(IMGetSelectedID()); }
+    // Answers of the count statement that brought no count (counted on the worker's thread).
+    std::atomic<int> failedCounts{0};
+    void OnSQLBgData(UINT nID, CxResult& result) override {
+        if (nID == kCount && !result.isValid())
+            ++failedCounts;
+        CxSQLListCtrl::OnSQLBgData(nID, result);
+    }
 };
 
 class SQLListTest : public SQLFixture {

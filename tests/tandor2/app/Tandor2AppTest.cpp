@@ -4,6 +4,7 @@
 #include "tandor2/app/Tandor2App.h"
 
 #include "pelmarlib/forms/CAppAboutDlg.h"
+#include "pelmarlib/html/CHTMLTemplate.h"
 #include "tandor2/app/AboutEntries.h"
 
 #include "dbcore/backup/CSQLRestoreWizard.h"
@@ -125,13 +126,7 @@ TEST_F(Tandor2AppTest, EveryLinkedCommandOpensItsDocumentOrIsClaimedWhenAsked) {
         SCOPED_TRACE(row.id);
         ASSERT_NE(CTandor2App::CommandLink(row.id), nullptr);
         EXPECT_EQ(CString(CTandor2App::CommandLink(row.id)), CString(row.link));
-        // A window the program has not got yet (a report, a tab still to come) is not claimed, so
-        // its item stays greyed instead of answering that the class is not found.
-        if (std::set<UINT>{6940, 6941}.count(row.id) != 0) {
-            AFX_CMDHANDLERINFO info;
-            EXPECT_FALSE(app.OnMapCmdToURL(row.id, 0, &info));
-            continue;
-        }
+        // Every row is claimed, also 6940 and 6941, whose tab or document the program has not.
         AFX_CMDHANDLERINFO info;
         EXPECT_TRUE(app.OnMapCmdToURL(row.id, 0, &info));
         EXPECT_EQ(info.pTarget, static_cast<CCmdTarget*>(&app));
@@ -170,8 +165,20 @@ TEST_F(Tandor2AppTest, TheAboutRowsNameTheModulesAndListTheDevelopersByRole) {
     EXPECT_EQ(CSupporInfo_supinfo().GetAboutString().Right(1), CString(u"~"));
 }
 
+// The About command asks the application for the template of kind 0 and loads it.
+class AboutTemplateApp : public CTandor2App {
+public:
+    std::vector<int> kinds;
+    int GetAboutTemplateID(int nKind) override {
+        kinds.push_back(nKind);
+        return CTandor2App::GetAboutTemplateID(nKind);
+    }
+};
+
 TEST_F(Tandor2AppTest, TheAboutCommandShowsTheBoxWithTheProgramsRowsAndRecordsTheVersion) {
-    CTandor2App app;
+    AboutTemplateApp app;
+    CHTMLTemplate about;
+    EXPECT_EQ(about.LoadTemplate(6848), 1) << "the program carries the About template";
     app.SetRegistryKey(u"Pelmar");
     app.InitStaticObjects(srgAll); // the About rows join their groups
     std::string caption, header;
@@ -195,6 +202,7 @@ TEST_F(Tandor2AppTest, TheAboutCommandShowsTheBoxWithTheProgramsRowsAndRecordsTh
             return 0;
         });
     app.OnCmdMsg(57664, 0, nullptr, nullptr);
+    EXPECT_EQ(app.kinds, std::vector<int>{0});
     EXPECT_EQ(caption, "О программе \"Tandor2: 2.0.1.18327 Release\"");
     EXPECT_NE(header.find("<b>Tandor2</b><br>Сборка: <b>2.0.1.18327 Release</b><br><hr><br><p>"),
               std::string::npos)

@@ -209,6 +209,26 @@ TEST_F(CDClientsVisitsAddTest, AnExistingStatementTakesTheLinesAfterItsOwnRows) 
     // The stored checksum no longer describes the rows: it was computed again.
     EXPECT_NE(Value(u"SELECT nCrc FROM dailyreport"), "12345");
     EXPECT_NE(Value(u"SELECT nCrc FROM dailyreport"), "NULL");
+    // No row number holds two clients, which the database check would take for a fault and renumber.
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM (SELECT COUNT(DISTINCT nClientID) AS n FROM dailyvisits GROUP BY "
+                    u"nReportID,nVedID,NPP HAVING n>1) AS f"),
+              "0");
+}
+
+// The counter starts after the rows the statement already holds, not at 0: a second visit of the
+// same client on the same day, point and worker would otherwise take the rows of the first, and
+// the statement form, which reads one row per client and row number, would keep only one count.
+TEST_F(CDClientsVisitsAddTest, ASecondVisitOfTheDayKeepsItsOwnRowsInTheStatement) {
+    CDClientsVisits* tab = OpenVisits(anna);
+    ASSERT_NE(tab, nullptr);
+    for (const char16_t* count : {u"4", u"2"}) {
+        CDClientsVisitsAdd* page = AddPage(tab);
+        ASSERT_NE(page, nullptr);
+        Fill(page, {{syringe, count}, {syringe, u"1"}});
+        ASSERT_TRUE(Save(tab->GetClientCard())) << Errors();
+    }
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyreport"), "1");
+    EXPECT_EQ(Rows(u"SELECT NPP,nCount FROM dailyvisits ORDER BY NPP"), "0,4;1,1;2,2;3,1;");
 }
 
 TEST_F(CDClientsVisitsAddTest, NothingToWriteNeedsNoServicePoint) {

@@ -3,6 +3,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/BuiltinEnums.h"
 #include "platform/afx/collections/CMapStringToString.h"
+#include "tandor2/database/RegisterEnums.h"
 #include "tests/tandor2/database/DictionaryFixture.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +239,14 @@ TEST_F(DataDictionaryTest, FormsOfOneIdAreFoundByType) {
     EXPECT_EQ(g_pTableMaterials->m_pnTypeGroupText->GetDirData(), g_pMaterialGroup.Get());
     EXPECT_EQ(g_pTableMaterials->m_pnTypeText->GetDirData(), g_pMaterialType.Get());
     EXPECT_NE(U8(g_pTableMaterials->m_pnTypeGroupText->GetColumn()).find("nType"), std::string::npos);
+    // So the two columns of one stored code differ: the medicament shows its own title under the
+    // type and its group's under "Группа материалов", the caption the column carries.
+    RetitleMaterialGroups();
+    auto* types = static_cast<xMaterialType*>(g_pTableMaterials->m_pnTypeText->GetDirData());
+    auto* groups = static_cast<xMaterialType*>(g_pTableMaterials->m_pnTypeGroupText->GetDirData());
+    EXPECT_EQ(CString(types->IDToString(0x30003)).ToUtf8(), "Хлоргексидин");
+    EXPECT_EQ(CString(groups->IDToString(0x30003)).ToUtf8(), "Медикаменты");
+    EXPECT_EQ(CString(g_pTableMaterials->m_pnTypeGroupText->GetTitle()).ToUtf8(), "Группа материалов");
 }
 
 TEST_F(DataDictionaryTest, VisitCountExpressionUsesTheReferralKinds) {

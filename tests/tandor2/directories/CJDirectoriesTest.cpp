@@ -203,6 +203,31 @@ TEST_F(CJDirectoriesTest, EachMenuItemOpensTheOneWindowAtItsTab) {
     EXPECT_EQ(orgs.enabled, 1);
 }
 
+// The table's commands whose tab or document the program lacks are claimed all the same: 6940
+// opens the directories window at no tab of its own choosing and reports the tab's class, 6941
+// opens nothing.
+TEST_F(CJDirectoriesTest, TheCommandsOfMissingWindowsAreClaimedAndReportTheirClass) {
+    for (UINT nID : {6940u, 6941u}) {
+        SCOPED_TRACE(nID);
+        RecordingCmdUI ui;
+        ui.m_nID = nID;
+        ui.DoUpdate(main, TRUE);
+        EXPECT_EQ(ui.enabled, 1);
+    }
+    app.ClearErrors();
+    Command(6940);
+    CJDirectories* view = Window();
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(Errors().find("Класс CJDirectoriesTab_Training не найден"), std::string::npos) << Errors();
+    // The window shows the tab it opens with, as the plain directories command does.
+    EXPECT_NE(dynamic_cast<CJDirectoriesTab_Mat*>(view->GetCurrentTab()), nullptr);
+    app.ClearErrors();
+    const size_t before = Documents(RUNTIME_CLASS(CJDirectories)).size();
+    Command(6941);
+    EXPECT_EQ(Documents(RUNTIME_CLASS(CJDirectories)).size(), before);
+    EXPECT_NE(Errors().find("CRep_SvodnyeDannyDlyaKvart"), std::string::npos) << Errors();
+}
+
 TEST_F(CJDirectoriesTest, ASettingsChangeMakesTheTabsAnew) {
     Command(5093);
     CJDirectories* view = Window();

@@ -9,7 +9,9 @@
 #include "pelmarlib/app/CExtControlBar.h"
 #include "platform/afx/CMenu.h"
 #include "platform/win/window/WindowSurface.h"
+#include "platform/win/test/ModalScript.h"
 #include "tandor2/clients/CDClients.h"
+#include "tandor2/exchange/CXMLLoad.h"
 #include "tandor2/statements/CDDiary.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 
@@ -215,9 +217,9 @@ TEST_F(JournalsTest, TheReportingJournalDeclaresItsTabColumnsAndTitles) {
     EXPECT_EQ(Captions(*page), expected);
 }
 
-// The load item stands on every menu of the list, after the list's own items and a separator; it
-// loads into the folder shown, so it is greyed and unavailable at the top of the list.
-TEST_F(JournalsTest, TheStatementListMenuCarriesTheLoadItemInsideAFolder) {
+// The load item stands on every menu of the list, after the list's own items and a separator, at
+// the top of the list as inside a folder, and is always available.
+TEST_F(JournalsTest, TheStatementListMenuCarriesTheLoadItemEverywhere) {
     const int folder = Insert(u"INSERT INTO dailyreport (dDate,bIsFolder,cComment) VALUES ('2024-03-01',1,'F')");
     Command(5179);
     CJDiary* page = DiaryPage(Diary());
@@ -232,7 +234,7 @@ TEST_F(JournalsTest, TheStatementListMenuCarriesTheLoadItemInsideAFolder) {
             const int items = menu.GetMenuItemCount();
             ASSERT_GE(items, 1);
             EXPECT_EQ(menu.GetMenuItemID(items - 1), ID_LOAD_STATEMENTS_TO_FOLDER);
-            EXPECT_EQ((menu.GetMenuState(ID_LOAD_STATEMENTS_TO_FOLDER, MF_BYCOMMAND) & MF_GRAYED) != 0, nFolder == 0);
+            EXPECT_EQ(menu.GetMenuState(ID_LOAD_STATEMENTS_TO_FOLDER, MF_BYCOMMAND) & MF_GRAYED, 0u);
             CString text;
             menu.GetMenuString(ID_LOAD_STATEMENTS_TO_FOLDER, text, MF_BYCOMMAND);
             EXPECT_EQ(text.ToUtf8(), "Загрузить ведомость в эту папку");
@@ -242,7 +244,56 @@ TEST_F(JournalsTest, TheStatementListMenuCarriesTheLoadItemInsideAFolder) {
             }
             menu.DestroyMenu();
         }
-        EXPECT_EQ(page->CanProcessCommand(ID_LOAD_STATEMENTS_TO_FOLDER) != nullptr, nFolder != 0);
+        EXPECT_EQ(page->CanProcessCommand(ID_LOAD_STATEMENTS_TO_FOLDER), static_cast<CCoWnd*>(page));
+    }
+}
+
+// The load asks first, naming the folder the statements go into; No starts nothing, Yes runs the
+// wizard with that folder. The top, and a folder id that names no row, load into the top under
+// the root's name.
+TEST_F(JournalsTest, TheLoadAsksForItsFolderAndNoStartsNothing) {
+    const int named = Insert(u"INSERT INTO dailyreport (dDate,bIsFolder,cComment) VALUES ('2024-03-01',1,'Март <б>')");
+    const int unnamed = Insert(u"INSERT INTO dailyreport (dDate,bIsFolder,cComment) VALUES ('2024-03-01',1,'')");
+    Command(5179);
+    CJDiary* page = DiaryPage(Diary());
+    ASSERT_NE(page, nullptr);
+    struct Case {
+        long nFolder;
+        const char* question;
+        int wizardFolder;
+    } const cases[] = {
+        {0, "Начать загрузку ведомостей в папку \"КОРНЕВАЯ\"?", 0},
+        {named, "Начать загрузку ведомостей в папку \"Март &lt;б&gt;\"?", named},
+        {unnamed, "Начать загрузку ведомостей в папку \"\"?", unnamed},
+        {unnamed + 100, "Начать загрузку ведомостей в папку \"КОРНЕВАЯ\"?", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nFolder);
+        page->SetFolderID(c.nFolder);
+        for (INT_PTR answer : {INT_PTR(IDNO), INT_PTR(IDYES)}) {
+            std::string asked;
+            int wizards = 0, folderGiven = -1;
+            platform::test::ScriptModal(platform::test::kModalMessageBox, [&](platform::test::ModalContext& ctx) {
+                asked = CString(ctx.text).ToUtf8();
+                return answer;
+            });
+            if (answer == IDYES)
+                platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) {
+                    ++wizards;
+                    if (auto* wizard = dynamic_cast<CXMLLoad*>(CWnd::FromHandlePermanent(ctx.hwnd)))
+                        folderGiven = wizard->GetFolder();
+                    ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+                    return INT_PTR(0);
+                });
+            page->ProcessCommand(ID_LOAD_STATEMENTS_TO_FOLDER);
+            Settle();
+            EXPECT_EQ(asked, c.question);
+            EXPECT_EQ(wizards, answer == IDYES ? 1 : 0);
+            if (answer == IDYES) {
+                EXPECT_EQ(folderGiven, c.wizardFolder);
+            }
+            EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+        }
     }
 }
 

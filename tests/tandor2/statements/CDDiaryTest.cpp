@@ -138,7 +138,7 @@ TEST_F(CDDiaryTest, SavingWritesEverythingInOneTransactionOrNothing) {
     }
 }
 
-TEST_F(CDDiaryTest, ASimilarStatementIsAskedAboutOnlyWhenBothHaveAChecksum) {
+TEST_F(CDDiaryTest, ASimilarStatementIsAskedAboutByItsChecksumANullOneReadingAsZero) {
     const int stored = Statement(u"2024-03-04");
     Visit(stored, 0, 0, anna, 3);
     ASSERT_EQ(Value(u"SELECT COUNT(*) FROM dailyreport"), "1");
@@ -166,15 +166,29 @@ TEST_F(CDDiaryTest, ASimilarStatementIsAskedAboutOnlyWhenBothHaveAChecksum) {
         EXPECT_EQ(form->Apply(), 1) << Errors();
         EXPECT_EQ(asked, 2);
     }
-    // Another organisation's statement gets no checksum here and asks nothing.
+    // Another organisation's statement gets no checksum here; its NULL reads as 0, which no other
+    // statement has yet: nothing is asked.
+    const int other = Statement(u"2024-03-04", 5);
+    Visit(other, 0, 0, anna, 3);
     {
-        const int other = Statement(u"2024-03-04", 5);
-        Visit(other, 0, 0, anna, 3);
         CDDiary* form = Open(eaChangeRecord, other);
         EXPECT_EQ(form->Apply(), 1) << Errors();
         EXPECT_EQ(asked, 2);
         EXPECT_EQ(Value(u"SELECT nCrc FROM dailyreport WHERE ROWID=" + CString::FromUtf8(std::to_string(other))),
                   "NULL");
+    }
+    // Two loaded statements stored with checksum 0 are counted against it: the question comes, and
+    // No stores nothing.
+    for (const char16_t* date : {u"2023-01-01", u"2023-01-02"})
+        Run(u"UPDATE dailyreport SET nCrc=0 WHERE ROWID=" + CString::FromUtf8(std::to_string(Statement(date, 6))));
+    {
+        CDDiary* form = Open(eaChangeRecord, other);
+        Control<CxSqlComboList>(form, IDC_DIARY_WORKER2)->Select(static_cast<long>(worker));
+        const auto before = Tables();
+        AnswerSimilar(IDNO, &asked);
+        EXPECT_EQ(form->Apply(), 0);
+        EXPECT_EQ(asked, 3);
+        EXPECT_EQ(Tables(), before);
     }
     EXPECT_EQ(platform::test::PendingModalScripts(), 0);
 }
@@ -210,7 +224,7 @@ TEST_F(CDDiaryTest, GoingThroughTheHeaderWithoutTypingLeavesAStoredStatementUnch
     EXPECT_NE(form->IsModified(), 0);
 }
 
-TEST_F(CDDiaryTest, RemovalTakesTheSheetsAndCopyTakesEverySheet) {
+TEST_F(CDDiaryTest, RemovalTakesTheSheetsAndCopyTakesTheOpenedSheets) {
     const int older = Statement(u"2022-01-01");
     Visit(older, 0, 0, anna, 1);
     const int source = Statement(u"2024-02-02", 0, 0);
@@ -223,33 +237,39 @@ TEST_F(CDDiaryTest, RemovalTakesTheSheetsAndCopyTakesEverySheet) {
     // Another item: the checksum orders a statement's rows by item and row number only, which
     // two sheets share.
     Visit(source, 2, 0, boris, 4, AddDir(u"Игла", 0x20001));
-    // The copy is saved with only its first page ever shown.
+    Run(u"UPDATE clientdata SET dLastVisitDate='2020-05-05'");
+    // The copy is saved with only its first page ever shown: only that sheet is copied, and only
+    // its client's last visit is taken again.
     {
         CDDiary* form = Open(eaCopyRecord, source);
         ASSERT_EQ(form->GetTabs().GetItemCount(), 3);
+        ASSERT_EQ(form->GetTabs().GetCurrentIndex(), 0);
         int asked = 0;
         AnswerSimilar(IDYES, &asked);
         ASSERT_EQ(form->Apply(), 1) << Errors();
-        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(asked, 0) << "the copy holds fewer rows than its source";
         const CString copy = form->GetStatementID();
         ASSERT_NE(copy, CString::FromUtf8(std::to_string(source)));
         EXPECT_EQ(Rows(u"SELECT nVedID,nClientID,nCount FROM dailyvisits WHERE nReportID=" + copy + u" ORDER BY nVedID"),
-                  (std::vector<std::string>{"0," + std::to_string(anna) + ",2", "2," + std::to_string(boris) + ",4"}));
-        EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyredirects WHERE nReportID=" + copy), "1");
+                  (std::vector<std::string>{"0," + std::to_string(anna) + ",2"}));
+        EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyredirects WHERE nReportID=" + copy), "0");
         EXPECT_EQ(Value(u"SELECT nGroupID FROM dailyreport WHERE ROWID=" + copy), std::to_string(folder));
-        EXPECT_EQ(Value(u"SELECT dLastVisitDate FROM clientdata WHERE ROWID=" + CString::FromUtf8(std::to_string(boris))),
-                  "2024-02-02");
-        // The copy goes again: boris keeps the source's date.
+        EXPECT_EQ(Rows(u"SELECT ROWID,dLastVisitDate FROM clientdata ORDER BY ROWID"),
+                  (std::vector<std::string>{std::to_string(anna) + ",2024-02-02", std::to_string(boris) + ",2020-05-05"}));
+        platform::test::ClearModalScripts();
+        // The copy goes again: anna keeps the source's date.
         CDDiary* removal = Open(eaRemoveRecord, _wtol(copy.GetString()));
         ASSERT_EQ(removal->Apply(), 1) << Errors();
         for (const char16_t* table : {u"dailyvisits", u"dailyvisitssubhdr", u"dailyredirects"})
             EXPECT_EQ(Value(CString(u"SELECT COUNT(*) FROM ") + table + u" WHERE nReportID=" + copy), "0") << CString(table).ToUtf8();
     }
-    // The source goes: anna is left with the older statement, boris with no visit.
+    // The source goes: anna is left with the older statement; boris has no visit left in any
+    // statement and keeps the date he had.
+    Run(u"UPDATE clientdata SET dLastVisitDate='2024-02-02'");
     CDDiary* removal = Open(eaRemoveRecord, source);
     ASSERT_EQ(removal->Apply(), 1) << Errors();
     EXPECT_EQ(Rows(u"SELECT ROWID,dLastVisitDate FROM clientdata ORDER BY ROWID"),
-              (std::vector<std::string>{std::to_string(anna) + ",2022-01-01", std::to_string(boris) + ",NULL"}));
+              (std::vector<std::string>{std::to_string(anna) + ",2022-01-01", std::to_string(boris) + ",2024-02-02"}));
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisits WHERE nReportID=" + CString::FromUtf8(std::to_string(source))), "0");
 }
 
