@@ -427,11 +427,6 @@ int CSQLExportWizardProcessor::Process() {
 int CSQLExportWizardProcessor::IsProcessingTable(LPCTSTR pszTable) {
     const std::vector<CxTable*> tables = ModelTables(pszTable);
     if (tables.empty()) {
-        // The program's own tables that the model leaves out on purpose are never sent and need no
-        // word; a table nobody describes is worth the user's notice.
-        CSQLExportWizard* pWizard = GetExportWizard();
-        if (pWizard != nullptr && pWizard->GetHelper() != nullptr && pWizard->GetHelper()->IsLocalOnlyTable(pszTable))
-            return 0;
         CString line = Tr(u"Таблица '{table}' не обрабатывается", u"msgSkippingTable");
         line.Replace(u"{table}", pszTable);
         Warning(line);

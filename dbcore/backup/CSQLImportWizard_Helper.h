@@ -77,12 +77,6 @@ public:
     // Records comparison data of the load; the library has none to record, so an import that asks
     // for it fails.
     virtual IARESULT OnGenCompare(int nRegionID, CImportTablesList& tables);
-    // A table of the program's own schema that the data model leaves out on purpose and that no
-    // package carries; the export leaves it out without a warning.
-    virtual int IsLocalOnlyTable(LPCTSTR pszTable) {
-        (void)pszTable;
-        return 0;
-    }
 
     virtual ~CSQLImportWizard_Helper() = default;
 

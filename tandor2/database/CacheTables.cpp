@@ -313,6 +313,8 @@ void sqlTable::EndCacheTable(LPCTSTR pszName, bool bBuilt) {
     if (pending != m_pending.end())
         m_pending.erase(pending);
     pSQL->Query(u"UNLOCK TABLES");
+    if (m_pObserver != nullptr)
+        m_pObserver->OnCacheTableUnlocked();
     pSQL->UnlockTable(pszName);
     pSQL->EnableUpdates();
 }

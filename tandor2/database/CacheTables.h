@@ -42,14 +42,16 @@ public:
     // and throws its name in front of the inner text.
     CString BuildCacheTable(const CString& name, const std::function<void()>& build);
 
-    // Told of each table once its lock is held and of each statement before and after it runs
-    // (a report shows its progress so); not owned.
+    // Told of each table once its lock is held and once its table locks are let go, and of each
+    // statement before and after it runs (a report shows its progress so); not owned.
     class Observer {
     public:
         virtual ~Observer() = default;
         virtual void OnCacheTableLocked(const CString& name) = 0;
         virtual void OnCacheStatement(const CString& statement) = 0;
         virtual void OnCacheStatementDone() = 0;
+        // Between the release of the table locks and of the server lock.
+        virtual void OnCacheTableUnlocked() {}
     };
     void SetObserver(Observer* pObserver) { m_pObserver = pObserver; }
     // Validity periods as BuildDynamicPeriods gives them, into the table named (the columns are

@@ -310,18 +310,3 @@ CString AgeSQL(const CString& birthDate, const CString& date) {
            u",5))";
 }
 
-bool IsLocalOnlyTable(const CString& name) {
-    static const char16_t* const kTables[] = {
-        u"cmp_loadids",    u"cmp_dailyreport",      u"cmp_visits",        u"cmp_dir",
-        u"cmp_clients",    u"orginfo",              u"clientarthdr",      u"clientenvironment",
-        u"clientpregdata", u"clientpregsummary",    u"clientprojectdata", u"clientprojectsummary",
-        u"clientslink",    u"clienttubdata",        u"couponsdata",       u"jartdet",
-        u"jarthdr",        u"jreabil",              u"payment",           u"pdifirstcalldata",
-        u"pdiinterview",   u"qtest",                u"ztlog"};
-    for (const char16_t* table : kTables)
-        if (name.CompareNoCase(table) == 0)
-            return true;
-    CString lower = name;
-    lower.MakeLower();
-    return lower.Left(6) == u"mekt3_" || lower.Left(8) == u"tmptable";
-}

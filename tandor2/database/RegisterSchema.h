@@ -27,8 +27,3 @@ CString DropDatabaseStatement(const CString& name);
 // Whole years from the birth date to the date, as SQL over the two expressions: the body of the stored
 // function Age, written out where a statement computes it for many rows.
 CString AgeSQL(const CString& birthDate, const CString& date);
-
-// A table of the register's schema that the data model does not describe and no exchange package
-// carries: the comparison of loaded packages (the receiver's own), the earlier store of the
-// organisation data, the tables kept from earlier editions, and the updater's work tables.
-bool IsLocalOnlyTable(const CString& name);

@@ -55,10 +55,15 @@ CString FirstValue(const CString& sql, bool& bFound, bool* pNull = nullptr) {
     return result.SFieldValue(LONG(0));
 }
 
+// The organisations table, or its copy saved under the prefix, as one quoted name.
+CString OrgTable(LPCTSTR pszPrefix) {
+    return QuoteSQLName(CString(pszPrefix != nullptr ? pszPrefix : u"") + Name(g_pTableOrgInf, u"orginf"));
+}
+
 } // namespace
 
 int CTandorSQLImportWizard_Helper::FindRegionID(LPCTSTR pszOrgID, LPCTSTR pszPrefix) {
-    const CString table = CString(pszPrefix != nullptr ? pszPrefix : u"") + QuoteSQLName(Name(g_pTableOrgInf, u"orginf"));
+    const CString table = OrgTable(pszPrefix);
     bool bFound = false;
     const CString value =
         FirstValue(u"SELECT ROWID FROM " + table + u" WHERE cOrgID=" + SafeSQL(pszOrgID, 0), bFound);
@@ -76,9 +81,7 @@ int CTandorSQLImportWizard_Helper::RegisterOrgID(LPCTSTR pszOrgID, LPCTSTR pszPr
     int nRegion = FindRegionID(pszOrgID, pszPrefix);
     if (nRegion <= 0) {
         bool bFound = false;
-        const CString max = FirstValue(u"SELECT MAX(ROWID) FROM " + CString(pszPrefix != nullptr ? pszPrefix : u"") +
-                                           QuoteSQLName(name),
-                                       bFound);
+        const CString max = FirstValue(u"SELECT MAX(ROWID) FROM " + OrgTable(pszPrefix), bFound);
         if (bFound)
             nRegion = std::atoi(max.ToUtf8().c_str()) + 1;
     }
@@ -210,6 +213,3 @@ IARESULT CTandorSQLImportWizard_Helper::OnGenCompare(int nRegionID, CImportTable
     return iaContinue;
 }
 
-int CTandorSQLImportWizard_Helper::IsLocalOnlyTable(LPCTSTR pszTable) {
-    return ::IsLocalOnlyTable(CString(pszTable != nullptr ? pszTable : u"")) ? 1 : 0;
-}

@@ -30,6 +30,4 @@ public:
     IARESULT OnGenCompare(int nRegionID, CImportTablesList& tables) override;
     // "SCAppID": the program's code name.
     void OnSetHeader(CStringVars& header) override;
-    // The schema's tables outside the data model (IsLocalOnlyTable of the schema).
-    int IsLocalOnlyTable(LPCTSTR pszTable) override;
 };

@@ -83,25 +83,26 @@ void CClosePeriodDialog::DoDataExchange(CDataExchange* pDX) {
     CString typed;
     GetDlgItemText(IDC_CLOSEPERIOD_CODE, typed);
     CWnd* pCode = GetDlgItem(IDC_CLOSEPERIOD_CODE);
-    const CxOleDateTime day = GetWorkPeriodStart(typed);
-    if (day.GetStatus() != COleDateTime::valid)
-        DXFail(pDX, pCode, SQLTranslate(u"Ошибка расчета даты", kSaveKey));
 
     // The code must fold the checksums as they are now: missing ones are computed and read in one
     // transaction, so a statement saved meanwhile cannot slip between the two.
     CxSQL* pSQL = CurrentSQL();
     if (pSQL == nullptr || !pSQL->StartTransaction())
         DXFail(pDX, pCode, SQLTranslate(u"Нет подключения к базе данных", kSaveKey));
+    const bool bSums = BuildCRC(nullptr, FALSE) != 0;
+    const CxOleDateTime day = GetWorkPeriodStart(typed);
+    // A code without a day of its own cannot match any checksum.
+    const bool bDay = day.GetStatus() == COleDateTime::valid;
     CString expected;
-    if (BuildCRC(nullptr, FALSE))
+    if (bSums && bDay)
         expected = BuildCloseCode(-1, day);
-    if (expected.IsEmpty() || !pSQL->Commit()) {
+    if (!bSums || (bDay && expected.IsEmpty()) || !pSQL->Commit()) {
         const CString error = pSQL->GetSqlErrorString();
         pSQL->Rollback();
         DXFail(pDX, pCode, SQLTranslate(u"Ошибка расчета контрольных сумм ведомостей: ", kSaveKey) + error);
     }
     const CString digits = DigitsOnly(expected);
-    if (digits != DigitsOnly(typed))
+    if (!bDay || digits != DigitsOnly(typed))
         DXFail(pDX, pCode, SQLTranslate(u"Код не прошел проверку контрольной суммы", kSaveKey));
 
     if (GetWorkPeriodStart(digits).GetStatus() != COleDateTime::valid)

@@ -190,6 +190,11 @@ void CRepBaseData::OnCacheTableLocked(const CString& name) {
     ShowStep(title, Replace(T(u"Создание таблицы {table}", u"msgCreatingTable"), u"{table}", name));
 }
 
+// The window stays painted while the next table waits for the server lock.
+void CRepBaseData::OnCacheTableUnlocked() {
+    PumpDiscardingInput();
+}
+
 void CRepBaseData::OnCacheStatement(const CString& statement) {
     SetViewHTML(CString(m_progress.GetString()) + u"&diams;" + m_step + u"<div style='font-size:70%'>" +
                 SafeHTML(statement) + u"</div>");
@@ -388,18 +393,23 @@ CString CRepBaseData::GetClientsTable() {
             u" SELECT ROWID AS nClientID,UPPER(LEFT(cClientCode,if(locate('`',cClientCode),locate('`',"
             u"cClientCode)-1,255))) AS cGClientCode FROM " +
             Clients() + u" WHERE NOT bIsFolder");
-        // One number per person: equal code before the back-quote, birth year and sex. A window
-        // function, as the order user variables are assigned in is not promised by the server.
+        // One number per person: a card in the order of code before the back-quote, birth year and
+        // sex takes the number of the card before it when all three are equal. A card without a
+        // birth year or sex matches none, so it is a person of its own. Window functions, as the
+        // order user variables are assigned in is not promised by the server.
+        const CString order = u"cGClientCode,nBirthYear,nSex,nClientID";
         ExecCacheSQL(
             u"CREATE TABLE " + name +
-            u" ENGINE=MyISAM SELECT DENSE_RANK() OVER (ORDER BY cGClientCode,nBirthYear,nSex) AS gROWID,"
-            u"nBirthYear,nSex,cGClientCode,cOClientCode,nClientID,nFirstWorkplace,nFirstWorker1,dFirstDate,"
-            u"nRegionDataID,bSecondary,bPDI FROM (SELECT nSex,nBirthYear,cGClientCode,cOClientCode,"
-            u"ttClient.nClientID,nWorkplace AS nFirstWorkplace,nWorker1 AS nFirstWorker1,dDate AS "
-            u"dFirstDate,cd.nRegionDataID,bSecondary,bPDI  FROM " +
+            u" ENGINE=MyISAM SELECT CAST(SUM(bNewPerson) OVER (ORDER BY " + order +
+            u" ROWS UNBOUNDED PRECEDING) AS SIGNED) AS gROWID,nBirthYear,nSex,cGClientCode,cOClientCode,nClientID,"
+            u"nFirstWorkplace,nFirstWorker1,dFirstDate,nRegionDataID,bSecondary,bPDI FROM (SELECT "
+            u"IF(LAG(cGClientCode) OVER w=cGClientCode AND LAG(nBirthYear) OVER w=nBirthYear AND "
+            u"LAG(nSex) OVER w=nSex,0,1) AS bNewPerson,t0.* FROM (SELECT nSex,nBirthYear,cGClientCode,"
+            u"cOClientCode,ttClient.nClientID,nWorkplace AS nFirstWorkplace,nWorker1 AS nFirstWorker1,"
+            u"dDate AS dFirstDate,cd.nRegionDataID,bSecondary,bPDI  FROM " +
             c + u" AS ttClient JOIN " + fr + u" AS tt2 ON tt2.nClientID=ttClient.nClientID JOIN " +
             Reports() + u" AS dr ON dr.ROWID=tt2.nReportID JOIN " + Clients() +
-            u" AS cd ON cd.ROWID=tt2.nClientID) as t1");
+            u" AS cd ON cd.ROWID=tt2.nClientID) AS t0 WINDOW w AS (ORDER BY " + order + u")) AS t1");
         indexes(name);
     });
     if (m_nNewClientMode != 2)
@@ -440,7 +450,7 @@ CString CRepBaseData::GetDynamicClientTable(const CxOleDateTime& date, CSimpleSe
     const CString at = SafeSQL(date.Format(u"%Y-%m-%d"));
     CString definitions, selects, joins;
     for (const DatedClientTable& t : DatedClientTables()) {
-        const CString dp = GetDatedPeriodsTable(t.pszTable, t.pszColumns, t.pszTitle);
+        const CString dp = GetDatedPeriodsTable(t.pszTable, t.pszColumns, T(t.pszTitle, t.pszKey));
         const CString list(t.pszColumns);
         for (int start = 0; start < list.GetLength();) {
             int comma = list.Find(u',', start);

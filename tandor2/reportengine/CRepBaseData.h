@@ -109,6 +109,7 @@ private:
     CString Build(const CString& name, const CString& title, const std::function<void()>& build);
     void ExecCacheSQL(const CString& statement) { m_cache.ExecThrow(statement); }
     void OnCacheTableLocked(const CString& name) override;
+    void OnCacheTableUnlocked() override;
     void OnCacheStatement(const CString& statement) override;
     void OnCacheStatementDone() override;
     void ShowStep(LPCTSTR pszTitle, LPCTSTR pszText);

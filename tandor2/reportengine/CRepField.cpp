@@ -6,7 +6,6 @@
 #include "pelmarlib/core/NumberFormat.h"
 #include "pelmarlib/dbmodel/CxResult.h"
 #include "tandor2/database/RegisterEnums.h"
-#include "tandor2/database/RegisterSQLUtils.h"
 #include "tandor2/reportengine/CRFConfig.h"
 #include "tandor2/reportengine/CRepBaseData.h"
 #include "tandor2/reportengine/ReportConfig.h"
@@ -247,9 +246,8 @@ bool ClipClientCodeOn() {
 CString ClipClientCode(const CString& code, bool bClip) {
     if (!bClip)
         return code;
-    // The suffix of a received code begins at its first backquote, where the client cache table and
-    // the global identity cut it too.
-    return GetCodeBeforeBackquote(code);
+    const int quote = code.ReverseFind(u'`');
+    return quote >= 0 ? code.Left(quote) : code;
 }
 
 // ---- materials, referrals and services

@@ -145,7 +145,7 @@ public:
     std::vector<CRepField*> GetPageNodes(int nUsage) const;
 };
 
-// The code without its suffix from the first back-quote on, when the report option ClipClientCode is on.
+// The code without what follows its last back-quote, when the report option ClipClientCode is on.
 CString ClipClientCode(const CString& code);
 // The option lives in the profile, which may be kept on the connection that streams a report's
 // rows: a field reads it when the run's catalogue makes it and clips each row with what it read.

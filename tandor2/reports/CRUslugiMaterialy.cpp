@@ -159,7 +159,6 @@ void CRUslugiMaterialy::RenderPage(CAccStringT& out) {
     tab.SetDefaultHDRTDStyle(u"background:#cccccc;width:60px;text-align:center");
     tab.RestoreExpanded();
     tab.ClearExpanded();
-    tab.RestartColours();
     CAccStringT table;
     tab.BuildHTML(table, nullptr);
     const CString worker = m_nWorkerID < 1
@@ -315,7 +314,8 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     // year; a person is aged at the last visit of the period.
     CString L;
     try {
-        L = ClientsTableForPeriod(m_dtFrom, m_dtTo);
+        const CRepPeriodTables period(m_dtFrom, m_dtTo);
+        L = period.GetClientsTable();
     } catch (const CString& text) {
         Fail(text.GetString(), CString());
     }

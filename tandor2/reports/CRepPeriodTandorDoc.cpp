@@ -13,7 +13,6 @@
 #include "tandor2/reports/TandorAgeGroups.h"
 
 #include <limits>
-#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -104,7 +103,6 @@ void CRepPeriodTandorDoc::RenderPage(CAccStringT& out) {
     m_tab.SetDefaultHDRTDStyle(u"background:#cccccc;width:60px;text-align:center");
     m_tab.RestoreExpanded();
     m_tab.ClearExpanded();
-    m_tab.RestartColours();
     CAccStringT table;
     m_tab.BuildHTML(table, nullptr);
     const CString worker =
@@ -177,8 +175,18 @@ void CRepPeriodTandorDoc::Build(CAccStringT& acc) {
         t, m_dtFrom, m_dtTo, m_nWorkerID < 1 ? CString() : u" AND " + R + u".nWorker1=" + Num(m_nWorkerID));
     const CString points = u" JOIN " + F + u" AS Filter ON Filter.ROWID=" + R + u".nWorkPlace";
 
-    // Its children come with the quantities.
+    // Statement 1: a column for every vulnerable group of the period's clients, also one that only
+    // the other report's items reach; NULL (no dated row) reads 0.
     const LONG nTypes = addCol(Key(2, -1), 0, Tr(u"По уязвимой группе"), 0);
+    {
+        CxResult types = Select(pSQL, ClientTypesStatement(t, F, period));
+        while (types.FetchRow()) {
+            const LONG nType = types.LFieldValue(LONG{0});
+            addCol(Key(2, nType), nTypes, ConfigListTitle(u"RISKGROUP", nType, CString()), 0);
+        }
+    }
+    if (bCons)
+        addCol(Key(2, kNoCode), nTypes, Tr(u"Без кода"), 1);
 
     // Rows: the total, then the directory's items under their groups.
     auto rowOnce = [&](const Key& key, LONG nParent, const CString& title, int bExpand, LONG nData) {
@@ -244,15 +252,11 @@ void CRepPeriodTandorDoc::Build(CAccStringT& acc) {
                                            D + u".nReportID=" + R + u".ROWID" + points + period + u" GROUP BY  " + D +
                                            u".nItem," + D + u".nConsultKey"));
 
-    // The rows read once. The vulnerable groups of the quantities are the type columns, in
-    // ascending order, NULL (no dated row) as 0: a statement of their own would scan the year's
-    // visits a second time, and a group without a quantity shows no column anyway.
     struct Quantity {
         LONG nItem, nSex, nAge, nType, nFlags;
         double dValue;
     };
     std::vector<Quantity> quantities;
-    std::set<LONG> types;
     for (size_t i = 0; i < results.size(); ++i) {
         CxResult& values = results[i];
         const bool bReferrals = i > 0;
@@ -274,16 +278,10 @@ void CRepPeriodTandorDoc::Build(CAccStringT& acc) {
                 q.nAge = m_ageGroups.GetAgeGroup(values.DTFieldValue(nColDate).GetYear() - values.LFieldValue(nColBirth));
                 if (q.nAge < 0)
                     q.nAge = nUnknownAge;
-                types.insert(q.nType);
             }
             quantities.push_back(q);
         }
     }
-    for (LONG nType : types)
-        addCol(Key(2, nType), nTypes, ConfigListTitle(u"RISKGROUP", nType, CString()), 0);
-    if (bCons)
-        addCol(Key(2, kNoCode), nTypes, Tr(u"Без кода"), 1);
-
     for (const Quantity& q : quantities) {
         const LONG colIDs[] = {cols.Lookup(Key(0, q.nSex)), cols.Lookup(Key(1, q.nAge)), cols.Lookup(Key(2, q.nType))};
         auto put = [&](LONG nRow) {

@@ -318,8 +318,6 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
         ++m_nColumnFields;
         pField->GetFootnote(data);
     }
-    if (!groups.empty() && groups.back().empty())
-        groups.pop_back();
     const int J = static_cast<int>(pivot.size());
     const int H = static_cast<int>(columns.size());
     const int M = H - J;
@@ -547,8 +545,9 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
                     }
                     parent = line;
                 }
-                if (parent != 0)
-                    trees[k]->AddValues(parent, sums);
+                // A group without fields (a separator before a field that is gone) has the total
+                // line as its deepest line.
+                trees[k]->AddValues(parent, sums);
             }
         };
 

@@ -4,7 +4,7 @@
 #include "pelmarlib/core/NumberFormat.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/RegisterEnums.h"
-#include "tandor2/database/RegisterSQLUtils.h"
+#include "tandor2/reportengine/CRepField.h"
 #include "tandor2/reportengine/ReportConfig.h"
 #include "tandor2/reports/CRepVisitsBaseDoc.h"
 #include "tandor2/reports/TandorAgeGroups.h"
@@ -26,9 +26,9 @@ CString Dir() {
     return TableName(g_pTableDir, u"dir");
 }
 
-// The code up to its first backquote when the run trims codes, as ClipClientCode cuts it.
+// The code up to its last backquote when the run trims codes, as ClipClientCode cuts it.
 CString Clipped(const CString& text, const CRepVisitsRunData* pData) {
-    return pData != nullptr && pData->m_bClipCodes ? GetCodeBeforeBackquote(text) : text;
+    return ClipClientCode(text, pData != nullptr && pData->m_bClipCodes);
 }
 
 CString EnumText(CEnum2* pEnum, int nValue, const CString& fallback) {

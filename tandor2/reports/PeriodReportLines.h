@@ -55,15 +55,11 @@ CString EnumItemTitle(CEnum2* pEnum, LONG nID);
 std::vector<LONG> ConsultationOutcomes();
 
 // Rows of one referral type (a row line's data value) share a background; the next type's rows get
-// the other one. Lines without a data value keep the current colour.
+// the other one. Lines without a data value keep the current colour. The state lives as long as
+// the object, so a drawing goes on from where the one before it ended.
 class CxTabCalcZebra : public CxTabCalc {
 public:
     CString GetStyle(CxTabLine* pRow, CxTabLine* pCol, int nRowIndex, int nColIndex) override;
-    // Every drawing of the page starts white, so expanding a line never swaps the colours.
-    void RestartColours() {
-        m_nLastData = 0;
-        m_nColour = 0xFFFFFF;
-    }
 
     LONG m_nLastData = 0;
     // Blue in the high byte, red in the low one.

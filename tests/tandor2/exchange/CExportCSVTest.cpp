@@ -253,6 +253,39 @@ TEST_F(CExportCSVTest, TheSummedVisitsComeWholeAcrossPageBoundaries) {
     }
 }
 
+// Visits are summed under the material group of their item: an item whose type no group takes (the
+// services here) is not in the file, and a configuration without any group leaves it empty, the
+// export still whole.
+TEST_F(CExportCSVTest, VisitsOfTypesWithoutAMaterialGroupAreLeftOut) {
+    Statements();
+    Run(u"INSERT INTO dir (ROWID, nDirType, nType, cString) VALUES (103, 3, 266239, 'Осмотр')");
+    Run(u"INSERT INTO dailyvisits (nReportID, nClientID, nItem, nCount) VALUES (2, 12, 103, 6)");
+    const struct {
+        const char* name;
+        bool bGroups;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"grouped", true,
+         {"2024-03-05;5;10;1;1;7;0\r", "2024-03-05;5;10;2;1;7;0\r", "2024-03-06;1;11;1;2;8;0\r"}},
+        {"no groups", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_groups.RemoveAll();
+        m_groups.AddElement(1, u"", u"Шприцы", u"", 0);
+        if (c.bGroups) {
+            m_groups.AddElement(65536, u"", u"Шприцы 2 мл", u"", 1);
+            m_groups.AddElement(131072, u"", u"Презервативы мужские", u"", 2);
+        }
+        CExportCSV wizard;
+        ASSERT_EQ(wizard.Process(), 1);
+        EXPECT_TRUE(Exists(wizard, "VisitsMat.hdr"));
+        EXPECT_EQ(SortedLines(File(wizard, "VisitsMat.csv")), c.lines);
+        EXPECT_EQ(CString(DecodeCodePage(CP_WIN1251, File(wizard, "VisitsMat-MatType.hdr"))).ToUtf8(),
+                  "Шприцы (1)\r\n");
+    }
+}
+
 TEST_F(CExportCSVTest, ATableWhoseSelectFailsStopsTheExport) {
     Run(u"DROP TABLE riskbehavior");
     CExportCSV wizard;

@@ -252,6 +252,22 @@ TEST_F(ImportProcessorTest, CraftedPackagesAreRefusedAndChangeNothing) {
     EXPECT_TRUE(ScratchDatabases().empty());
 }
 
+// A package in the container of earlier backups is refused: the old-format restore it would go to
+// replaces the whole database with the sender's tables and drops every other one.
+TEST_F(ImportProcessorTest, APackageInTheEarlierBackupContainerIsRefusedAndChangesNothing) {
+    Header header = PackageHeader("AAA");
+    header.emplace_back("BackupEngineerVersion", "4");
+    header.emplace_back("Total tables", "1");
+    const CString path = Path(u"old.upz2");
+    ASSERT_TRUE(restoretest::WriteEarlierBackup(app, path, 4, header, SenderTables({"orginf"})));
+    const Snapshot before = Take();
+    PlainHooks hooks;
+    EXPECT_EQ(Import(path, hooks), 0) << m_log;
+    EXPECT_NE(m_log.find("Файл испорчен или это не пакет обмена данными"), std::string::npos) << m_log;
+    EXPECT_EQ(Take(), before);
+    EXPECT_TRUE(m_questions.empty());
+}
+
 TEST_F(ImportProcessorTest, TwoKeysShiftingOneColumnDifferentlyEndTheMerge) {
     // A column that refers to the keys of two tables, which move by different amounts.
     CxTable* pDir = g_pDatabase->FindTable(u"dir");

@@ -286,6 +286,28 @@ TEST_F(RegisterImportTest, TheCheckOnLoadRepairsThePackageAndLeavesTheLiveRowsAl
     }
 }
 
+// With a prefix the organisation is looked for in the organisations table saved under it.
+TEST_F(RegisterImportTest, TheOrganisationIsFoundAndNumberedInTheTableSavedUnderAPrefix) {
+    Live("CREATE TABLE `__backup__orginf` LIKE orginf");
+    Live("INSERT INTO `__backup__orginf` (ROWID, cOrgID, cOrgName) VALUES (0, 'BBB', 'Своя'), (5, 'EEE', 'Пятая')");
+    const struct {
+        const char16_t* code;
+        const char16_t* prefix;
+        int found, registered;
+    } cases[] = {
+        {u"EEE", u"__backup__", 5, 5},
+        {u"CCC", u"__backup__", -1, 6},
+        {u"CCC", nullptr, 1, 1},
+        {u"EEE", nullptr, -1, 2},
+    };
+    CTandorSQLImportWizard_Helper hooks;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.code).ToUtf8() + (c.prefix != nullptr ? " saved" : " live"));
+        EXPECT_EQ(hooks.FindRegionID(c.code, c.prefix), c.found);
+        EXPECT_EQ(hooks.RegisterOrgID(c.code, c.prefix), c.registered);
+    }
+}
+
 TEST_F(RegisterImportTest, TheDatabaseLockStaysHeldAfterTheOrganisationIsRegistered) {
     FillSender();
     auto other = Connect();

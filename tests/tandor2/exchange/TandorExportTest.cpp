@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -196,15 +197,19 @@ TEST_F(TandorExportTest, WizardWritesTheRegistersPackageWithItsHooks) {
     EXPECT_NE(summary.Find(u"<b>Фамилия</b> из таблицы <b>"), -1) << summary.ToUtf8();
     EXPECT_NE(history.Find(u"Тестирование успешно завершено"), -1) << history.ToUtf8();
     EXPECT_NE(history.Find(u"Экспорт завершен"), -1) << history.ToUtf8();
-    // Every table of the register's own schema is the model's or one it keeps local on purpose, so
-    // the log warns of none; a table nobody describes is warned of.
+    // Every table the data model lacks is said to be skipped, the schema's own comparison tables
+    // as much as one nobody made; the model's own are sent or, when not exportable, left out
+    // without a word.
     const std::string log = history.ToUtf8();
     std::vector<std::string> warned;
     for (size_t at = log.find("Таблица '"); at != std::string::npos; at = log.find("Таблица '", at + 1)) {
         const size_t start = at + std::string("Таблица '").size();
-        warned.push_back(log.substr(start, log.find('\'', start) - start));
+        const std::string table = log.substr(start, log.find('\'', start) - start);
+        EXPECT_EQ(g_pDatabase->FindTable(CString::FromUtf8(table)), nullptr) << table;
+        warned.push_back(table);
     }
-    EXPECT_EQ(warned, std::vector<std::string>{"stray"}) << log;
+    for (const char* table : {"stray", "cmp_loadids", "orginfo"})
+        EXPECT_EQ(std::count(warned.begin(), warned.end(), table), 1) << table << "\n" << log;
 
     const std::vector<std::string> files = Files();
     ASSERT_EQ(files.size(), 1u) << history.ToUtf8();

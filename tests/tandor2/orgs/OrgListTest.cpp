@@ -132,6 +132,34 @@ TEST_F(OrgListTest, WithoutTheOwnRowTheInformationOpensOnceAndItsApplyCreatesRow
     EXPECT_EQ(platform::test::PendingModalScripts(), 0);
 }
 
+// Add, change and select all open the own organisation's information page, whichever row is
+// selected.
+TEST_F(OrgListTest, AddChangeAndSelectOpenTheInformationPage) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    AddOrgs();
+    CJOrgListView* view = Open(3);
+    ASSERT_NE(view, nullptr);
+    for (long key : {0L, 3L}) {
+        view->GetList().IMSelectItemID(key);
+        Settle();
+        for (UINT command : {UINT(eaAddRecord), UINT(eaChangeRecord), UINT(eaSelectRecord)}) {
+            SCOPED_TRACE(testing::Message() << "row " << key << ", command " << command);
+            bool bPage = false;
+            ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+                if (COrgInfoView* page = PageOf(ctx))
+                    bPage = !page->IsRowMissing() && Cell(page->GetGrid(), 0, 1) == "OWN";
+                ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+                return 0;
+            });
+            view->ProcessCommand(command);
+            Settle();
+            EXPECT_TRUE(bPage);
+            EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+        }
+    }
+}
+
 TEST_F(OrgListTest, EachRowOffersItsCommandsAndTheyStartTheirWizards) {
     if (!IsOpen())
         GTEST_SKIP();

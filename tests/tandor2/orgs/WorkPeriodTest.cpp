@@ -8,6 +8,8 @@
 
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
 #include "pelmarlib/core/FolderMacros.h"
+#include "pelmarlib/core/Tips.h"
+#include "pelmarlib/html/CPPToolTip.h"
 #include "pelmarlib/resources/WizardDialogs.h"
 #include "platform/base/fs/ShellFolders.h"
 #include "platform/base/profile/ProfileStore.h"
@@ -273,7 +275,7 @@ class ClosePeriodDialogTest : public WorkPeriodTest {
 protected:
     struct Outcome {
         bool closed = false;
-        CString current, fresh, message;
+        CString current, fresh, message, tip;
     };
     Outcome Enter(LPCTSTR pszCode, const char* picture = nullptr) {
         Outcome out;
@@ -290,8 +292,11 @@ protected:
             }
             ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
             out.closed = !::IsWindow(ctx.hwnd) || !::IsWindowVisible(ctx.hwnd);
-            if (!out.closed)
+            if (!out.closed) {
+                if (CPPToolTip* pTip = FindFormToolTip(CWnd::FromHandle(::GetDlgItem(ctx.hwnd, IDC_CLOSEPERIOD_CODE))))
+                    out.tip = pTip->GetShownText();
                 ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+            }
             return 0;
         });
         ScriptModal(kModalMessageBox, [&](ModalContext& ctx) -> INT_PTR {
@@ -336,17 +341,17 @@ TEST_F(ClosePeriodDialogTest, ACodeOfOtherStatementsIsRefusedAndNothingStored) {
     const CString code = BuildCloseCode(-1, Day(2024, 7, 1));
     // A visit changed here after the head organisation's copy was taken.
     Run(u"UPDATE dailyvisits SET nCount=5 WHERE nReportID=1");
-    Run(u"UPDATE dailyreport SET nCrc=NULL WHERE ROWID=1");
-    const struct {
-        CString code;
-        bool closes;
-    } cases[] = {{code, false}, {u"A-2024-1301-1", false}, {u"", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.code.ToUtf8());
-        const Outcome out = Enter(c.code);
+    // The checksums are computed again before anything else is checked, so a code whose day cannot
+    // be formed (month 13, no digits) fails the checksum as any other.
+    for (const CString& typed : {code, CString(u"A-2024-1301-1"), CString()}) {
+        SCOPED_TRACE(typed.ToUtf8());
+        Run(u"UPDATE dailyreport SET nCrc=NULL WHERE ROWID=1");
+        const Outcome out = Enter(typed);
         EXPECT_FALSE(out.closed);
         EXPECT_EQ(out.current, CString(u"Рабочий период не задан"));
         EXPECT_EQ(out.message, CString());
+        EXPECT_NE(out.tip.Find(u"Код не прошел проверку контрольной суммы"), -1) << out.tip.ToUtf8();
+        EXPECT_EQ(Value(u"SELECT nCrc IS NULL FROM dailyreport WHERE ROWID=1"), "0");
         EXPECT_EQ(app.GetAllUsersString(u"Key", u"SCPeriod", u"<none>"), CString(u"<none>"));
     }
 }

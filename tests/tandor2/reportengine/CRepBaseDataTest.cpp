@@ -79,6 +79,36 @@ TEST_F(CRepBaseDataTest, ClientsOfOneCodeSexAndBirthYearAreOnePerson) {
     (void)none;
 }
 
+// Cards of one code without a birth year, or without a sex, match nothing: each is a person of its
+// own, with its own first date across the country.
+TEST_F(CRepBaseDataTest, CardsWithoutBirthYearOrSexAreEachAPersonOfTheirOwn) {
+    const int a = Client(u"N1", 1, 1980);
+    const int b = Client(u"n1`5", 1, 1980, 1);
+    const int c = Client(u"M1", 1, 1980);
+    const int d = Client(u"M1`5", 1, 1980, 1);
+    const int e = Client(u"S1", 1, 1985);
+    const int f = Client(u"s1`7", 1, 1985, 1);
+    Run(u"UPDATE clientdata SET nBirthYear=NULL WHERE ROWID IN (" + Num(c) + u"," + Num(d) + u")");
+    Run(u"UPDATE clientdata SET nSex=NULL WHERE ROWID IN (" + Num(e) + u"," + Num(f) + u")");
+    Visit(a, "2011-01-03");
+    Visit(b, "2010-12-31", kSyringe, 1, kPoint3);
+    Visit(c, "2011-01-05");
+    Visit(d, "2010-06-01", kSyringe, 1, kPoint3);
+    Visit(e, "2011-02-01");
+    Visit(f, "2010-05-05", kSyringe, 1, kPoint3);
+    CRepBaseData data(nullptr, kYearStart, kYearEnd);
+    data.m_nNewClientMode = 2;
+    const CString clients = data.GetClientsTable();
+    const Rows rows = Run(u"SELECT nClientID,dFirstDate FROM " + clients + u" ORDER BY nClientID");
+    EXPECT_EQ(rows, (Rows{{Num(a).ToUtf8(), "2010-12-31"},
+                          {Num(b).ToUtf8(), "2010-12-31"},
+                          {Num(c).ToUtf8(), "2011-01-05"},
+                          {Num(d).ToUtf8(), "2010-06-01"},
+                          {Num(e).ToUtf8(), "2011-02-01"},
+                          {Num(f).ToUtf8(), "2010-05-05"}}));
+    EXPECT_EQ(Run(u"SELECT COUNT(DISTINCT gROWID),MAX(gROWID) FROM " + clients), (Rows{{"5", "5"}}));
+}
+
 TEST_F(CRepBaseDataTest, PersonNumbersMatchAReferenceOnShuffledCards) {
     std::mt19937 random(7);
     const char* codes[] = {"AA", "AB", "ab", "BA"};
@@ -480,6 +510,50 @@ TEST_F(CRepBaseDataTest, TheProgressShowsEachStepItsStatementAndADotPerStatement
     for (const CString& page : view.pages)
         escaped |= page.Find(u"(268369920&amp;dir.nType)&lt;&gt;458752") >= 0;
     EXPECT_TRUE(escaped);
+}
+
+// The dated tables' titles are shown translated; a finished table lets the window paint before
+// the next one waits for the server lock, so no step's page is left unshown.
+TEST_F(CRepBaseDataTest, TheDatedTablesStepsAreTranslatedAndEachTableEndsByPumping) {
+    platform::test::BeginTest([](const char* message) { ADD_FAILURE() << "window system: " << message; });
+    app.MapString(u"Подготовка таблицы: уязвимые группы", u"Vulnerable groups");
+    app.MapString(u"Подготовка таблицы: социальный статус", u"Social status");
+    // A view whose every page posts a message to a window that counts what it is sent.
+    static int s_nPosted = 0, s_nDispatched = 0;
+    struct CountingView : RecordingView {
+        HWND hWnd = nullptr;
+        void SetHTML(LPCTSTR pszText) override {
+            RecordingView::SetHTML(pszText);
+            if (hWnd != nullptr && ::PostMessage(hWnd, WM_USER + 1, 0, 0))
+                ++s_nPosted;
+        }
+    } view;
+    CWnd counter;
+    ASSERT_TRUE(counter.CreateEx(0, u"STATIC", u"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    const WNDPROC previous = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(
+        counter.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_USER + 1) {
+                ++s_nDispatched;
+                return 0;
+            }
+            return ::DefWindowProc(h, m, w, l);
+        })));
+    view.hWnd = counter.m_hWnd;
+    s_nPosted = s_nDispatched = 0;
+    {
+        CRepBaseData data(&view, kYearStart, kYearEnd);
+        data.GetDynamicClientTable(kYearEnd);
+        const CString progress = data.GetProgressHTML();
+        EXPECT_NE(progress.Find(u"Vulnerable groups"), -1) << progress.ToUtf8();
+        EXPECT_NE(progress.Find(u"Social status"), -1) << progress.ToUtf8();
+        EXPECT_EQ(progress.Find(u"Подготовка таблицы: уязвимые группы"), -1) << progress.ToUtf8();
+        // The last page was posted after the last statement; the end of its table dispatched it.
+        EXPECT_GT(s_nPosted, 0);
+        EXPECT_EQ(s_nDispatched, s_nPosted);
+    }
+    ::SetWindowLongPtr(counter.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+    counter.DestroyWindow();
+    platform::test::EndTest();
 }
 
 // The progress as a person sees it in the report window: the real HTML engine draws the page the

@@ -271,15 +271,15 @@ TEST_F(ConfigFieldsTest, QuantitiesAndClientsOfMaterialsServicesAndReferrals) {
     EXPECT_EQ(fields.back()->GetColumnName(), CString(u"clisrv_11000004"));
 }
 
-TEST_F(CRepFieldTest, ClientCodesAreClippedAtTheirFirstBackquoteOnlyWithTheOption) {
+TEST_F(CRepFieldTest, ClientCodesAreClippedAtTheirLastBackquoteOnlyWithTheOption) {
     COption_RepParam options(nullptr);
     COption_RepParam* saved = cfgRepParam;
     cfgRepParam = &options;
-    // A received code's suffix begins at its first backquote, as the clients cache table cuts it.
+    // Only what follows the last backquote goes: a code typed with a backquote of its own keeps it.
     const struct {
         const char16_t* code;
         const char16_t* clipped;
-    } cases[] = {{u"AB12", u"AB12"}, {u"AB12`5", u"AB12"}, {u"AB12`1`5", u"AB12"}, {u"`5", u""}};
+    } cases[] = {{u"AB12", u"AB12"}, {u"AB12`5", u"AB12"}, {u"AB12`1`5", u"AB12`1"}, {u"`5", u""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(CString(c.code).ToUtf8());
         options.ClipClientCode.Set(0);

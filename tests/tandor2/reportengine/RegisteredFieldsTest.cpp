@@ -383,12 +383,14 @@ TEST_F(RegisteredFieldsTest, ThePersonKeyTakesOddYearsAs1900AndNeverWraps) {
 
 TEST_F(RegisteredFieldsTest, CodesAndPointNamesAreClippedOnlyWithTheOption) {
     Run(u"UPDATE dir SET cString='ПОУ`1`2' WHERE ROWID=" + Num(kPoint1));
-    // The stored code (also the old code), and what the option shows of it: the code the clients
-    // cache table keeps, the part before the first backquote.
+    // The stored code (also the old code); the code the clients cache table keeps, the part before
+    // the first backquote; and what the option makes of a code a result brings whole: the part
+    // before its last backquote.
     const struct {
         const char16_t* code;
+        const char* cached;
         const char* clipped;
-    } cases[] = {{u"AB12", "AB12"}, {u"CD34`3", "CD34"}, {u"EF56`1.4`7", "EF56"}};
+    } cases[] = {{u"AB12", "AB12", "AB12"}, {u"CD34`3", "CD34", "CD34"}, {u"EF56`1.4`7", "EF56", "EF56`1.4"}};
     int year = 1980;
     for (const auto& c : cases)
         Visit(Client(c.code, 1, ++year), "2011-01-10");
@@ -401,9 +403,8 @@ TEST_F(RegisteredFieldsTest, CodesAndPointNamesAreClippedOnlyWithTheOption) {
             SCOPED_TRACE(code);
             ASSERT_TRUE(rows.count(code));
             const auto& row = rows.at(code);
-            EXPECT_EQ(row.at(kClientCode).text, c.clipped);
-            EXPECT_EQ(row.at(kPoint).text, on ? "ПОУ" : "ПОУ`1`2");
-            // A code a result brings with its suffix shows as the cache's code.
+            EXPECT_EQ(row.at(kClientCode).text, c.cached);
+            EXPECT_EQ(row.at(kPoint).text, on ? "ПОУ`1" : "ПОУ`1`2");
             auto* held = new CxResultBaseString;
             held->AddField(u"cGClientCode");
             held->BeginRow();

@@ -165,6 +165,87 @@ TEST_F(CoverageReportTest, ClientSets) {
     }
 }
 
+// Cards of one code without a birth year or a sex are persons of their own: unique clients and
+// who is new in the country count them apart.
+TEST_F(CoverageReportTest, CardsWithoutBirthYearOrSexCountAsPersonsOfTheirOwn) {
+    const int n = Client(u"N1", 1, 1980), n2 = Client(u"n1`5", 1, 1980, 1);
+    const int y = Client(u"Y1", 2, 1980), y2 = Client(u"Y1`5", 2, 1980, 1);
+    const int s = Client(u"S1", 1, 1985), s2 = Client(u"S1`7", 1, 1985, 1);
+    Run(u"UPDATE clientdata SET nBirthYear=NULL WHERE ROWID IN (" + Num(y) + u"," + Num(y2) + u")");
+    Run(u"UPDATE clientdata SET nSex=NULL WHERE ROWID IN (" + Num(s) + u"," + Num(s2) + u")");
+    Visit(n, "2011-01-03", kSyringe, 1, kPoint1);
+    Visit(n2, "2011-01-10", kSyringe, 1, kPoint1);
+    Visit(y, "2011-01-05", kSyringe, 1, kPoint1);
+    Visit(y2, "2011-01-06", kSyringe, 1, kPoint1);
+    // Y1`5 came in 2010 already: only it is not new in the country.
+    Visit(y2, "2010-06-01", kSyringe, 1, kPoint3);
+    Visit(s, "2011-02-01", kSyringe, 1, kPoint2);
+    Visit(s2, "2011-02-02", kSyringe, 1, kPoint2);
+    SetList(report.preset.SumRows, {kPoint});
+    SetList(report.preset.SumCols2, {kClients, kUniqueClients});
+    const struct {
+        const char* name;
+        int set, mode;
+        std::vector<std::string> total;
+    } cases[] = {
+        // N1 and n1`5 are one person; Y1, Y1`5, S1 and S1`7 four.
+        {"all", 1, 0, {"6", "5"}},
+        {"new in the country", 2, 2, {"5", "4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        report.choices.nClientSet = c.set;
+        report.choices.nNewClientMode = c.mode;
+        EXPECT_EQ(Total(Build()), c.total);
+    }
+}
+
+// The new-client mode is set before the fields join the client table: a field that reads the
+// first date then counts by the country's first date. Set after them, as the steps of a period
+// are listed, the fields of a run's first period would read the organisation's first dates under
+// the note "Новые клиенты в рамках страны".
+TEST_F(CoverageReportTest, TheNewClientFieldFollowsTheNewClientMode) {
+    Quarter();
+    constexpr int kNewClient = 20444;
+    SetList(report.preset.SumRows, {kNewClient});
+    SetList(report.preset.SumCols2, {kClients});
+    const struct {
+        int mode;
+        std::vector<std::string> fresh, old;
+    } cases[] = {
+        // B and C came first in the quarter; in the country B's person came in June 2010.
+        {0, {"2"}, {"2"}},
+        {2, {"1"}, {"3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        report.choices.nNewClientMode = c.mode;
+        const std::vector<SumLine> lines = SummaryLines(Build());
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0].cells, (std::vector<std::string>{"4"}));
+        // Old clients (group 0) sort before new ones.
+        EXPECT_EQ(lines[1].cells, c.old) << lines[1].title;
+        EXPECT_EQ(lines[2].cells, c.fresh) << lines[2].title;
+    }
+}
+
+// A separator before a field the program no longer has leaves an empty last row group: its summary
+// is the total line alone, with the figures of the whole period.
+TEST_F(CoverageReportTest, AnEmptyLastRowGroupShowsItsTotalLine) {
+    Quarter();
+    SetList(report.preset.SumRows, {kSex, -1, 424242});
+    SetList(report.preset.SumCols2, {kClients, kContacts});
+    app.GetErrorMessage(TRUE);
+    EXPECT_EQ(SummaryLines(Build()), (std::vector<SumLine>{
+                                         {0, "Всего", {"4", "6"}},
+                                         {1, "Мужской", {"1", "3"}},
+                                         {1, "Женский", {"2", "2"}},
+                                         {1, "Неизвестно", {"1", "1"}},
+                                         {0, "Всего", {"4", "6"}},
+                                     }));
+    EXPECT_NE(app.GetErrorMessage(TRUE).Find(u"Отчет испорчен"), -1);
+}
+
 TEST_F(CoverageReportTest, DistinctCountsOnEveryLineAndSumsUpwards) {
     Quarter();
     // Rows by point: A was at both points, so it counts once under each and once in the total.

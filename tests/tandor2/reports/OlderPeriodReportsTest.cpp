@@ -174,6 +174,66 @@ TEST_F(OlderPeriodReportsTest, AgesAndTypesWithoutAColumnOfTheirOwn) {
     EXPECT_NE(app.GetErrorMessage(TRUE).Find(u"Нет данных о материале с кодом 77"), -1);
 }
 
+// The vulnerable-group columns are those of the period's clients, whatever items they were given:
+// a sex worker who only came for a consultation has an empty column in the materials report.
+TEST_F(OlderPeriodReportsTest, ATypeSeenOnlyAmongThePeriodsClientsHasItsEmptyColumn) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    const int a = Client(u"A1", 1, 1980);
+    const int b = Client(u"B2", 2, 1990);
+    const int c = Client(u"C3", 2, 1991);
+    Current(a, "2010-01-01", 1);
+    Current(b, "2010-01-01", 2);
+    Current(c, "2010-01-01", 2);
+    Visit(a, "2011-01-05", kSyringe, 3);
+    Visit(b, "2011-01-06", kConsultHIV, 2);
+    // Served before the period only.
+    Visit(c, "2010-12-20", kSyringe, 7);
+    auto doc = Build(Date(2011, 1, 1), Date(2011, 1, 31));
+    CxTabCalc& tab = doc->m_tab;
+    CxTabLine* pTypes = FindLine(tab.GetCols(), u"По уязвимой группе");
+    ASSERT_NE(pTypes, nullptr);
+    EXPECT_EQ(pTypes->GetSize(), 2);
+    const struct {
+        const char16_t* col;
+        double total;
+    } cases[] = {{u"ПИН", 3}, {u"СР", 0}, {u"По уязвимой группе", 3}, {u"Женский", 0}, {u"Мужской", 3}};
+    for (const auto& e : cases) {
+        SCOPED_TRACE(CString(e.col).ToUtf8());
+        ASSERT_NE(Under(tab.GetCols(), u"По уязвимой группе", u"СР"), nullptr);
+        EXPECT_EQ(Cell(tab, u"Всего", e.col), e.total);
+    }
+}
+
+// The zebra of the referral types goes on from one drawing to the next, as the document keeps it:
+// with an odd number of types the next drawing starts on the other colour.
+TEST_F(OlderPeriodReportsTest, TheColouringGoesOnFromTheDrawingBefore) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    RedirectsTable();
+    Run(u"INSERT INTO dir (ROWID,nDirType,bIsFolder,cString,nType,nConfigGroup,nRegionDataID,nTown) VALUES "
+        u"(22,3,0,'Консультация: психолог',462847,5,0,0)");
+    const int a = Client(u"C1", 1, 1980);
+    Current(a, "2010-01-01", 1);
+    const int r = Statement("2011-01-05");
+    Line(r, a, 22, 2);
+    Line(r, a, kConsultHIV, 2 | 4);
+    Line(r, a, kConsultLawyer, 2 | 8 | 16);
+    auto doc = Build<CRepPeriodTandorConsDoc>(Date(2011, 1, 1), Date(2011, 1, 31));
+    const std::vector<std::string> first = RowColours(doc->m_html.GetString());
+    ASSERT_NE(std::find(first.begin(), first.end(), "d3d3d3"), first.end()) << CString(doc->m_html.GetString()).ToUtf8();
+    std::vector<std::string> swapped;
+    for (const std::string& colour : first)
+        swapped.push_back(colour == "ffffff" ? "d3d3d3" : "ffffff");
+    CAccStringT again;
+    doc->RenderPage(again);
+    EXPECT_EQ(RowColours(again.GetString()), swapped);
+    // The materials report has no referral types: its rows stay white.
+    auto materials = Build(Date(2011, 1, 1), Date(2011, 1, 31));
+    for (const std::string& colour : RowColours(materials->m_html.GetString()))
+        EXPECT_EQ(colour, "ffffff");
+}
+
 TEST_F(OlderPeriodReportsTest, AReferralCountsWithoutCodeInAllThreeGroupsWithItsOutcomeFromTheKey) {
     if (!IsOpen())
         GTEST_SKIP();

@@ -34,6 +34,17 @@ inline CString LineLink(const CString& page, const char* sign, const char* title
     return std::regex_search(text, m, link) ? CString::FromUtf8(m[1].str()) : CString();
 }
 
+// The background of each row of the page below the header, in order.
+inline std::vector<std::string> RowColours(const CString& page) {
+    std::vector<std::string> out;
+    const std::string text = page.ToUtf8();
+    const std::regex row("<tr[^>]*>\\s*<t[dh][^>]*background-color:#([0-9a-f]{6})");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
+        if ((*it)[1] != "cccccc")
+            out.push_back((*it)[1]);
+    return out;
+}
+
 class PeriodReportsFixture : public ReportDataFixture {
 protected:
     void SetUp() override {

@@ -186,17 +186,6 @@ TEST_F(PeriodReportsTest, ConsultationsCountEachOutcomeOnItsOwnRow) {
     EXPECT_EQ(people->GetReportTitle(), CString(u"Отчет за период по консультациям и перенаправлениям, людей"));
 }
 
-// The background of each row of the page below the header, in order.
-std::vector<std::string> RowColours(const CString& page) {
-    std::vector<std::string> out;
-    const std::string text = page.ToUtf8();
-    const std::regex row("<tr[^>]*>\\s*<t[dh][^>]*background-color:#([0-9a-f]{6})");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
-        if ((*it)[1] != "cccccc")
-            out.push_back((*it)[1]);
-    return out;
-}
-
 TEST_F(PeriodReportsTest, ReferralTypesAlternateTheirBackground) {
     if (!IsOpen())
         GTEST_SKIP();
@@ -209,7 +198,8 @@ TEST_F(PeriodReportsTest, ReferralTypesAlternateTheirBackground) {
     // Lines with counts show: the total, two outcomes of referral type 1, three of type 9.
     const std::vector<std::string> expected{"ffffff", "d3d3d3", "d3d3d3", "ffffff", "ffffff", "ffffff"};
     EXPECT_EQ(RowColours(html.GetString()), expected);
-    // Drawing again (as expanding does) gives the same colours.
+    // Drawing again (as expanding does) goes on from where the drawing before ended: after an even
+    // number of types that is where it started.
     CAccStringT again;
     report->RenderPage(again);
     EXPECT_EQ(RowColours(again.GetString()), expected);
@@ -323,6 +313,39 @@ TEST_F(PeriodReportsTest, TheVulnerableGroupsAreThoseOfThePeriodsClientsAtTheCho
         EXPECT_EQ(Cell(*d, u"Всего", u"ПИН"), bPeople ? 1 : 17);
         EXPECT_EQ(Cell(*d, u"Всего", u"СР"), bPeople ? 1 : 4);
     }
+}
+
+// The report's new and old clients come from its period record's clients table: a card is old when
+// an earlier statement exists for its person, and a card without a birth year is a person of its
+// own even beside an earlier card of the same code.
+TEST_F(PeriodReportsTest, NewAndOldClientsComeFromThePeriodRecord) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    const int a = Client(u"P1", 1, 1980);
+    const int b = Client(u"P1`2", 1, 1980, 1);
+    const int c = Client(u"Q1", 2, 1985);
+    const int d = Client(u"Q1`2", 2, 1985, 1);
+    Run(u"UPDATE clientdata SET nBirthYear=NULL WHERE ROWID IN (" + Num(c) + u"," + Num(d) + u")");
+    Visit(a, "2011-01-10", kSyringe, 3);
+    Visit(b, "1995-03-03", kSyringe, 1, kPoint3);
+    Visit(c, "2011-01-12", kSyringe, 4);
+    Visit(d, "2000-01-01", kSyringe, 1, kPoint3);
+    const struct {
+        bool bPeople;
+        double fresh, old;
+    } cases[] = {{false, 4, 3}, {true, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bPeople ? "people" : "items");
+        auto report = Build(1, 2011, c.bPeople);
+        EXPECT_EQ(Cell(*report, u"Шприц 1мл", u"Новый клиент"), c.fresh);
+        EXPECT_EQ(Cell(*report, u"Шприц 1мл", u"Старый клиент"), c.old);
+    }
+    const CRepPeriodTables period(CxOleDateTime(2011, 1, 1, 0, 0, 0), CxOleDateTime(2011, 1, 31, 0, 0, 0));
+    EXPECT_EQ(Run(u"SELECT nClientID,dFirstDate FROM " + period.GetClientsTable() + u" ORDER BY nClientID"),
+              (Rows{{Num(a).ToUtf8(), "1995-03-03"},
+                    {Num(b).ToUtf8(), "1995-03-03"},
+                    {Num(c).ToUtf8(), "2011-01-12"},
+                    {Num(d).ToUtf8(), "2000-01-01"}}));
 }
 
 TEST_F(PeriodReportsTest, AClientIsNewOnlyWhenNoStatementCameBeforeThePeriod) {

@@ -175,7 +175,7 @@ TEST_F(VisitReportsTest, ColumnsSelectAndShowTheirCells) {
     EXPECT_EQ(repeated, (std::vector<int>{0, 1, 0, 0, 0, 1, 0, 0}));
 }
 
-TEST_F(VisitReportsTest, TheRunsCodeTrimmingCutsCodesAndPointsAtTheFirstBackquote) {
+TEST_F(VisitReportsTest, TheRunsCodeTrimmingCutsCodesAndPointsAtTheLastBackquote) {
     if (!IsOpen())
         GTEST_SKIP();
     CRepVisitsRunData data(nullptr, CxOleDateTime(2010, 1, 1, 0, 0, 0), CxOleDateTime(2010, 12, 31, 0, 0, 0));
@@ -197,8 +197,8 @@ TEST_F(VisitReportsTest, TheRunsCodeTrimmingCutsCodesAndPointsAtTheFirstBackquot
             codes.push_back(code.GetDetValue().ToUtf8());
             points.push_back(point.GetDetValue().ToUtf8());
         }
-        EXPECT_EQ(codes, on ? std::vector<std::string>(3, "AB12") : stored);
-        EXPECT_EQ(points, on ? std::vector<std::string>(3, "ПОУ")
+        EXPECT_EQ(codes, on ? (std::vector<std::string>{"AB12", "AB12", "AB12`1.4"}) : stored);
+        EXPECT_EQ(points, on ? (std::vector<std::string>{"ПОУ", "ПОУ", "ПОУ`1.4"})
                              : (std::vector<std::string>{"ПОУ", "ПОУ`3", "ПОУ`1.4`7"}));
     }
 }
