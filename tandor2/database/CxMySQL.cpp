@@ -831,8 +831,12 @@ CString CxMySQL::ServerTextForLog(const CString& text) {
     }
     // Elsewhere it quotes values ("Duplicate entry '...' for key"): a quote closes the value where
     // the message goes on with a word of its own, or at the end.
+    auto isLetter = [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0x400 && c <= 0x4FF);
+    };
     while (i < in.size()) {
-        if (in[i] != u'\'') {
+        // An apostrophe inside a word ("doesn't") opens nothing.
+        if (in[i] != u'\'' || (i > 0 && i + 1 < in.size() && isLetter(in[i - 1]) && isLetter(in[i + 1]))) {
             out += in[i++];
             continue;
         }

@@ -399,6 +399,7 @@ TEST(MySQLLogTextTest, LiteralsBecomeTheirLengthsAndNamesStay) {
          u"You have an error in your SQL syntax; check the manual for the right syntax to use near "
          u"''\u2026'(7), '\u2026'(1))' at line 1"},
         {u"No quotes at all", u"No quotes at all"},
+        {u"Table 'app.dbsettings' doesn't exist", u"Table '\u2026'(14) doesn't exist"},
     };
     for (const auto& c : texts)
         EXPECT_EQ(CxMySQL::ServerTextForLog(c.server), CString(c.logged)) << CString(c.server).ToUtf8();
