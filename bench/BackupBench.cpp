@@ -1,9 +1,9 @@
 // The backup on the benchmarks' data set against mysqldump on the same server: the compound-file
 // form at levels 0, 5 and 9, the XML and SQL forms, "mysqldump --single-transaction" and
 // "mysqldump --single-transaction | gzip", all of the same database in one run. Counters: the
-// file's bytes. BM_BackupPeakMemory runs one compound-file backup in a fresh process on each of
-// three sizes of the data set and records that process's peak resident memory and its growth
-// over the memory it had before the backup (the goal: the same at every size).
+// file's bytes. BM_BackupPeakMemory runs one compound-file and one XML backup in a fresh process on
+// each of three sizes of the data set and records that process's peak resident memory and its
+// growth over the memory it had before the backup (the goal: the same at every size).
 //
 // The data sets are made when missing ("pelmar_benchdata_backup_<percent>", scales 0.1, 0.2 and
 // 0.4 of the full set; the comparison with mysqldump runs on the largest), on the server of
@@ -129,7 +129,8 @@ BENCHMARK(BM_MysqlDump)
 // A fresh process per size, so that one size's peak does not hide the next one's.
 void BM_BackupPeakMemory(benchmark::State& state) {
     const int nPercent = int(state.range(0));
-    const std::string command = "'" + g_self + "' --peak " + std::to_string(nPercent);
+    const std::string command =
+        "'" + g_self + "' --peak " + std::to_string(nPercent) + " " + std::to_string(state.range(1));
     std::vector<double> numbers(2);
     for (auto _ : state) {
         if (!benchdataset::ReadChild(state, command, "the backup failed", numbers))
@@ -138,21 +139,19 @@ void BM_BackupPeakMemory(benchmark::State& state) {
     benchdataset::SetPeakCounters(state, numbers[0], numbers[1]);
 }
 BENCHMARK(BM_BackupPeakMemory)
-    ->ArgName("percent")
-    ->Arg(kSizes[0])
-    ->Arg(kSizes[1])
-    ->Arg(kSizes[2])
+    ->ArgNames({"percent", "mode"})
+    ->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2]}, {bmCompound, bmXML}})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
 // The measuring process: "<peak before> <peak after>" in kilobytes on stdout.
-int MeasurePeak(int nPercent) {
+int MeasurePeak(int nPercent, BACKUPMODE mode) {
     auto sql = benchdataset::Open(DatabaseOf(nPercent).c_str());
     CxSQL::SetAppConnection(sql.get());
     const long before = benchdataset::PeakKB();
     std::string log;
-    const bool ok = RunBackup(bmCompound, 5, log);
+    const bool ok = RunBackup(mode, 5, log);
     const long after = benchdataset::PeakKB();
     CxSQL::SetAppConnection(nullptr);
     if (!ok) {
@@ -177,8 +176,8 @@ int main(int argc, char** argv) {
         return 1;
     g_folder = folder;
     int result = 0;
-    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
-        result = MeasurePeak(std::atoi(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) {
+        result = MeasurePeak(std::atoi(argv[2]), BACKUPMODE(std::atoi(argv[3])));
     } else {
         g_self = std::filesystem::read_symlink("/proc/self/exe").string();
         for (int nPercent : kSizes) {

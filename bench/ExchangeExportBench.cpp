@@ -1,9 +1,9 @@
 // The export of an exchange package (command 5191's worker with the register's hooks and data model)
 // on the benchmarks' data set: the compound form at level 5 and the XML form, each run with the
 // database check it starts with, and that check alone, so its share shows. Counters: the package's
-// bytes. BM_ExportPeakMemory runs one compound export in a fresh process on each of three sizes of
-// the data set and records that process's peak resident memory and its growth over the memory it
-// had before the export (the goal: the same at every size).
+// bytes. BM_ExportPeakMemory runs one compound and one XML export in a fresh process on each of
+// three sizes of the data set and records that process's peak resident memory and its growth over
+// the memory it had before the export (the goal: the same at every size).
 //
 // The data sets are the backup benchmark's ("pelmar_benchdata_backup_<percent>", scales 0.1, 0.2
 // and 0.4 of the full set), made when missing, on the server of PELMAR_BENCH_MYSQL_SOCKET:
@@ -130,7 +130,8 @@ BENCHMARK(BM_ExportCheck)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond
 // A fresh process per size, so that one size's peak does not hide the next one's.
 void BM_ExportPeakMemory(benchmark::State& state) {
     const int nPercent = int(state.range(0));
-    const std::string command = "'" + g_self + "' --peak " + std::to_string(nPercent) + " '" + g_folder + "'";
+    const std::string command = "'" + g_self + "' --peak " + std::to_string(nPercent) + " '" + g_folder + "' " +
+                                std::to_string(state.range(1));
     std::vector<double> numbers(2);
     for (auto _ : state) {
         if (!benchdataset::ReadChild(state, command, "the export failed", numbers))
@@ -139,22 +140,20 @@ void BM_ExportPeakMemory(benchmark::State& state) {
     benchdataset::SetPeakCounters(state, numbers[0], numbers[1]);
 }
 BENCHMARK(BM_ExportPeakMemory)
-    ->ArgName("percent")
-    ->Arg(kSizes[0])
-    ->Arg(kSizes[1])
-    ->Arg(kSizes[2])
+    ->ArgNames({"percent", "xml"})
+    ->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2]}, {0, 1}})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
 // The measuring process: "<peak before> <peak after>" in kilobytes on stdout.
-int MeasurePeak(int nPercent) {
+int MeasurePeak(int nPercent, bool bXML) {
     auto sql = benchdataset::Open(DatabaseOf(nPercent).c_str());
     CxSQL::SetAppConnection(sql.get());
     MakeModel();
     const long before = benchdataset::PeakKB();
     std::string log;
-    const bool ok = RunExport(false, log);
+    const bool ok = RunExport(bXML, log);
     const long after = benchdataset::PeakKB();
     PackageBytes(true);
     CxSQL::SetAppConnection(nullptr);
@@ -176,10 +175,10 @@ int main(int argc, char** argv) {
     platform::test::BeginTest(nullptr);
     CTandor2App app;
     int result = 0;
-    if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) {
+    if (argc == 5 && std::strcmp(argv[1], "--peak") == 0) {
         g_folder = argv[3];
         ::setenv("TANDOR2_EXCHANGE_KEY", (g_folder + "/exchange.key").c_str(), 1);
-        return MeasurePeak(std::atoi(argv[2]));
+        return MeasurePeak(std::atoi(argv[2]), std::atoi(argv[4]) != 0);
     }
     char folder[] = "/tmp/exchangeexportbench-XXXXXX";
     if (::mkdtemp(folder) == nullptr)

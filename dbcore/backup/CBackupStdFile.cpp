@@ -475,7 +475,8 @@ int CXMLFile::BeginRecord() {
 
 int CXMLFile::EndRecord() {
     m_buffer += "</REC>";
-    return int(!m_bWriteFailed);
+    // Records reach the file as they are written: a table is never held whole.
+    return FlushIfFull();
 }
 
 int CXMLFile::AddRecordData(LPCSTR pszValue) {

@@ -107,11 +107,10 @@ CString CSQLBackupWizard::MakeSummary(int nWidth) {
     }
     kind += tr(u"Без шифрования~Резервная копия");
     const CString path = GetBackupPath();
-    // A folder may hold an apostrophe, never a double quote.
-    const CString quote = path.Find(u'\'') >= 0 ? u"\"" : u"'";
+    // The folder is the user's text: it opens that folder and nothing else, or is no link.
     CString text = u"<h2>" + tr(u"Параметры резервного копирования:") + u"</h2>\n" +
-                   tr(u"Тип резеврной копии:") + cell(kind) + u"<a href=" + quote + u"openfolder:" + path +
-                   quote + u">" + tr(u"Путь к резервной копии:") + u"</a>" + cell(SafeHTML(path));
+                   tr(u"Тип резеврной копии:") + cell(kind) +
+                   HTMLLink(u"openfolder:" + path, tr(u"Путь к резервной копии:")) + cell(SafeHTML(path));
     if (m_settings.get_OpenFolder())
         text += cell(tr(u"Открыть папку после завершения копирования"));
     text += u"\n\n" + tr(u"Нажмите кнопку <b>\"Выполнить\"</b> для запуска создания резервной копии");
@@ -204,6 +203,7 @@ void CSQLBackupWizardProcessor::OnBackupEnd() {
 int CSQLBackupWizardProcessor::Process() {
     m_sLog.Empty();
     m_tables.clear();
+    m_nLeftOutTables = m_nLeftOutRows = 0;
     m_started = COleDateTime::GetCurrentTime();
     if (GetBackupWizard() == nullptr || GetBackupSettings() == nullptr)
         return 0;
@@ -280,9 +280,16 @@ int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
                 continue;
             Info(u": " + Decimal(nRows), 0);
         }
-        // Only what the file holds is counted: the restore's progress reads these totals.
-        if (lower == u"profiles" && !settings.get_SaveSettings())
+        // Left out, the settings are still counted in the header's totals, as every reader of
+        // these files expects.
+        if (lower == u"profiles" && !settings.get_SaveSettings()) {
+            const LONGLONG nSettings = nRows >= 0 ? nRows : CountRows(pSQL, name);
+            if (nSettings >= 0) {
+                ++m_nLeftOutTables;
+                m_nLeftOutRows += nSettings;
+            }
             continue;
+        }
         m_tables.emplace_back(name, nRows);
         nTotal += std::max<LONGLONG>(nRows, 0);
     }
@@ -400,8 +407,8 @@ int CSQLBackupWizardProcessor::WriteHeader(LONGLONG nTotal) {
     CStringVars header;
     header.SetVar(u"AppName", AppString(2));
     header.SetVar(u"Company", AppString(0));
-    header.SetVar(u"Total records", Decimal(nTotal));
-    header.SetVar(u"Total tables", Decimal(LONGLONG(m_tables.size())));
+    header.SetVar(u"Total records", Decimal(nTotal + m_nLeftOutRows));
+    header.SetVar(u"Total tables", Decimal(LONGLONG(m_tables.size()) + m_nLeftOutTables));
     header.SetVar(u"AppCodeName", AppString(2));
     header.SetVar(u"AppVersion", AppString(3));
     CxSQLDBUpdater* pUpdater = GetDBUpdater();

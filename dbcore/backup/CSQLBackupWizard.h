@@ -106,5 +106,7 @@ private:
     CxSQL* m_pSQL = nullptr;
     CString m_sLog;
     std::vector<std::pair<CString, LONGLONG>> m_tables;
+    // The settings table when they are left out: not in the file, still in the header's totals.
+    LONGLONG m_nLeftOutTables = 0, m_nLeftOutRows = 0;
     COleDateTime m_started;
 };

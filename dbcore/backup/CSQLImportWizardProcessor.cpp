@@ -342,9 +342,10 @@ int CSQLImportWizardProcessor::Process() {
         m_pUpdateData->m_bAllTables = 0;
         SetVar(u"filename", path);
         const CString name = path.Mid(path.ReverseFind(u'\\') + 1);
-        CString line = SubProcess() ? Text(u"Загружен файл {name}") : Text(u"(!) Файл пропущен: {name}");
-        if (line.Find(u"(!)") == 0)
+        const bool bLoaded = SubProcess() != 0;
+        if (!bLoaded)
             bAll = 0;
+        CString line = bLoaded ? Text(u"Загружен файл {name}") : Text(u"(!) Файл пропущен: {name}");
         line.Replace(u"{name}", name);
         log += line + u"\r\n";
     }

@@ -305,7 +305,7 @@ void LoadConnectionList(SQLConnectDBListXML& list, SQLConnectXML* pDefaults) {
         if (SQLConnectXML* pCopy = CopyOf(*pDefaults)) {
             CString text =
                 Translate(u"Список баз данных пуст: создана конфигурация {name}", u"msgSpisokBazDanyhPust");
-            text.Replace(u"{name}", pCopy->get_Name());
+            text.Replace(u"{name}", SafeXML(pCopy->get_Name()));
             AddError(text);
             list.Append(pCopy);
             SetDefaultConnectionName(pCopy->get_Name());

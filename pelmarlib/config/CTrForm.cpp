@@ -7,6 +7,7 @@
 #include "pelmarlib/config/TrTexts.h"
 #include "pelmarlib/controls/CDrawer.h"
 #include "pelmarlib/core/DataExchange.h"
+#include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/core/CNoCancelInfo.h"
 #include "pelmarlib/core/MessageBoxes.h"
@@ -278,7 +279,7 @@ void CTrForm::LoadFile(const CString& sPath, bool bFromServer) {
     auto* pLoaded = dynamic_cast<CStringVars*>(pObject);
     if (pLoaded == nullptr) {
         delete pObject;
-        ErrorMsg(Formatted(Tr(u"Ошибка загрузки файла %s", kKey), path));
+        ErrorMsg(Formatted(Tr(u"Ошибка загрузки файла %s", kKey), SafeHTML(path)));
         return;
     }
     std::unique_ptr<CStringVars> loaded(pLoaded);

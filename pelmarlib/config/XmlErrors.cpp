@@ -3,6 +3,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/BuiltinEnums.h"
 #include "pelmarlib/core/CAccStringT.h"
+#include "pelmarlib/core/Escaping.h"
 
 namespace xml_errors {
 
@@ -35,7 +36,8 @@ CString CXmlErrorList::GetErrorString(BOOL bClear) {
 }
 
 void CXmlErrorList::Report() {
+    // The collected messages are HTML; what is quoted from a file is text.
     const CString text = GetErrorString(TRUE);
-    if (g_pThisAPP != nullptr)
-        g_pThisAPP->AddErrorMessage(text);
+    if (g_pThisAPP != nullptr && !text.IsEmpty())
+        g_pThisAPP->AddErrorMessage(SafeHTML(text, SAFEHTML_KEEPSPACE));
 }

@@ -129,6 +129,14 @@ CString SafeHTMLAttribute(const CString& text) {
     return ReplaceInOrder(text, kTable);
 }
 
+CString HTMLLink(const CString& target, const CString& html) {
+    const bool bApostrophe = target.Find(u'\'') >= 0, bQuote = target.Find(u'"') >= 0;
+    if ((bApostrophe && bQuote) || target.FindOneOf(u">\r\n") >= 0)
+        return html;
+    const CString quote = bApostrophe ? u"\"" : u"'";
+    return u"<a href=" + quote + target + quote + u">" + html + u"</a>";
+}
+
 CString SafeTranslationHTML(const CString& text) {
     static const CxStringTrHelper* const kMap = [] {
         auto* map = new CxStringTrHelper;

@@ -24,6 +24,11 @@ CString SafeHTMLAttribute(const CString& text);
 // and quotes are escaped too, so it may also land inside an attribute value.
 CString SafeTranslationHTML(const CString& text);
 CString UnSafeHTML(const CString& text);
+// A link as the library's HTML drawer reads it back: the target stands raw in the href (the drawer
+// decodes no entity there), between the kind of quote it does not hold. A target that cannot stand
+// there whole (it holds ">", a line break or both kinds of quote) gives the text alone, no link.
+// html is markup already: the caller escapes what it shows.
+CString HTMLLink(const CString& target, const CString& html);
 // The decimal number, "&nbsp;" for 0.
 CString SafeHTMLLong(LONG nValue);
 

@@ -120,7 +120,7 @@ CString _InternalError(DWORD dwErrorID, LPCWSTR pszDescription, int bShow) {
     }
     if (first) {
         if (resolved) {
-            CreatePath(folder);
+            platform::MakeFolderPrivate(folder);
         }
         if (bShow) {
             if (const pelmar_detail::InternalErrorBox box = g_pfnBox.load()) {
@@ -144,10 +144,12 @@ CString _InternalError(DWORD dwErrorID, LPCWSTR pszDescription, int bShow) {
 
     CFile file;
     const UINT flags = CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::shareDenyNone;
-    // A folder removed since the first report is made again.
-    if (!file.Open(path, flags) && !(CreatePath(folder) && file.Open(path, flags))) {
+    // A folder removed since the first report is made again. The records name the user's data:
+    // only the user may read the folder and its files.
+    if (!file.Open(path, flags) && !(platform::MakeFolderPrivate(folder) && file.Open(path, flags))) {
         return explanation;
     }
+    platform::MakeFilePrivate(path);
 
     OSVERSIONINFO os{};
     os.dwOSVersionInfoSize = sizeof os;

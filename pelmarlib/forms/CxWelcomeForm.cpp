@@ -51,10 +51,7 @@ void CxWelcomeForm::AddTitle(LPCWSTR pszText) {
 }
 
 void CxWelcomeForm::AddRecentLink(LPCWSTR pszText, LPCWSTR pszLink) {
-    CString line;
-    line.Format(u"<br><a href='%s'>- %s</a>", pszLink != nullptr ? pszLink : u"",
-                SafeHTML(CString(pszText), 0).GetString());
-    m_sLinks += line;
+    m_sLinks += u"<br>" + HTMLLink(pszLink != nullptr ? pszLink : u"", u"- " + SafeHTML(CString(pszText), 0));
     UpdateRecentControl();
 }
 

@@ -2,6 +2,7 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CxAppQuery.h"
+#include "pelmarlib/core/Escaping.h"
 #include "platform/afx/AfxWndMsg.h"
 #include "platform/afx/CDialog.h"
 #include "platform/base/crt/WideNumber.h"
@@ -49,6 +50,12 @@ const std::pair<const char16_t*, UINT> kLogos[] = {
     {u"https://tandor.example.org", 7949},
 };
 
+bool IsWebLink(const CString& url) {
+    CString lower(url);
+    lower.MakeLower();
+    return lower.Left(7) == u"http://" || lower.Left(8) == u"https://";
+}
+
 } // namespace
 
 void SetWelcomeConfigSource(std::function<WelcomeConfig()> source) {
@@ -78,10 +85,13 @@ CString CTandor2View::BuildPage(int nWidth, int nHeight, const WelcomeConfig& co
     for (const WelcomeConfig::InfoOrg& org : config.infoOrgs) {
         CString url = org.sURL;
         url.Trim();
-        if (!url.IsEmpty())
-            orgs += u"<a href='" + url + u"'>" + org.sTitle + u"</a>";
+        // The configuration's texts are shown as text; its links go to a web page and nowhere else
+        // (a "command:" or "id:" link would run the program's commands).
+        const CString title = SafeHTML(org.sTitle);
+        if (IsWebLink(url))
+            orgs += HTMLLink(url, title);
         else
-            orgs += org.sTitle;
+            orgs += title;
         orgs += u"<br><br>";
     }
     CString page;

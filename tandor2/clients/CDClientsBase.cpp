@@ -526,7 +526,7 @@ void CDClientsBase::RemoveRel(int nClientID) {
     const CString sCode = GetRecordFieldValue(ClientTable() + u".cClientCode", nClientID, nullptr,
                                               Tr(u"Ошибка", u"CDClientsBase::RemoveRel"));
     CxString sQuestion(Tr(u"Удалить связ с клиентом {Client}?", u"msgRemoveClientLink"));
-    sQuestion.ReplaceEx(u"{Client}", sCode);
+    sQuestion.ReplaceEx(u"{Client}", SafeHTML(sCode));
     if (YesNo(sQuestion) != IDYES)
         return;
     m_relatives.erase(nClientID);

@@ -354,6 +354,67 @@ CString StatementForMessage(const std::string& sql) {
     return SafeXML(text.Left(cut));
 }
 
+// One literal from the quote at i: its length in characters (an escape counts one) and the place
+// after its closing quote (the end when it has none).
+size_t MeasureLiteral(std::u16string_view text, size_t i, size_t& nChars) {
+    const char16_t quote = text[i];
+    nChars = 0;
+    for (++i; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\\' && i + 1 < text.size()) {
+            ++i;
+        } else if (c == quote) {
+            if (i + 1 < text.size() && text[i + 1] == quote) {
+                ++i;
+            } else {
+                return i + 1;
+            }
+        }
+        // A character outside the basic plane is two units, one character.
+        if (!(c >= 0xDC00 && c <= 0xDFFF))
+            ++nChars;
+    }
+    return text.size();
+}
+
+std::u16string LengthOnly(char16_t quote, size_t nChars) {
+    std::u16string out(1, quote);
+    out += u"\u2026";
+    out += quote;
+    out += u'(';
+    for (char digit : std::to_string(nChars))
+        out += char16_t(digit);
+    out += u')';
+    return out;
+}
+
+// The statement text with its quoted literals as their lengths; names in backquotes stay.
+std::u16string LiteralsAsLengths(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const char16_t c = text[i];
+        if (c == u'`') {
+            size_t end = i + 1;
+            while (end < text.size() &&
+                   !(text[end] == u'`' && (end + 1 >= text.size() || text[end + 1] != u'`')))
+                end += text[end] == u'`' ? 2 : 1;
+            end = std::min(end + 1, text.size());
+            out.append(text.substr(i, end - i));
+            i = end;
+        } else if (c == u'\'' || c == u'"') {
+            size_t nChars = 0;
+            const size_t end = MeasureLiteral(text, i, nChars);
+            out += LengthOnly(c, nChars);
+            i = end;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
 bool RunRaw(MYSQL* mysql, const std::string& sql) {
     if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
         return false;
@@ -522,7 +583,7 @@ LONG MYSQLRES::FieldPos(LPCTSTR pszName, int bQuiet) {
         const CString name(pszName != nullptr ? pszName : u"");
         // A worker thread shows nothing itself; its failures go to the error collection.
         if (platform::IsUiThread())
-            SafeMessageBox(name, u"Not found!", MB_ICONERROR);
+            SafeMessageBox(SafeHTML(name), u"Not found!", MB_ICONERROR);
         else if (g_pThisAPP != nullptr)
             g_pThisAPP->AddErrorMessage(name + u": Not found!");
     }
@@ -750,6 +811,53 @@ CString CxMySQL::MaskedStatement(LPCTSTR pszSQL) {
     return StatementForMessage(CString(pszSQL != nullptr ? pszSQL : u"").ToUtf8());
 }
 
+CString CxMySQL::StatementForLog(const std::string& sql) {
+    return CString(LiteralsAsLengths(CString::FromUtf8(sql).Str()));
+}
+
+CString CxMySQL::ServerTextForLog(const CString& text) {
+    const std::u16string& in = text.Str();
+    std::u16string out;
+    size_t i = 0;
+    // A syntax error quotes the statement from the place it failed: its literals are measured as
+    // the statement's are.
+    const size_t near = in.find(u"near '");
+    const size_t line = near == std::u16string::npos ? near : in.rfind(u"' at line");
+    if (line != std::u16string::npos && line > near) {
+        const size_t start = near + 6;
+        out = in.substr(0, start) + LiteralsAsLengths(std::u16string_view(in).substr(start, line - start));
+        i = line;
+        out += in[i++];
+    }
+    // Elsewhere it quotes values ("Duplicate entry '...' for key"): a quote closes the value where
+    // the message goes on with a word of its own, or at the end.
+    auto isLetter = [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0x400 && c <= 0x4FF);
+    };
+    while (i < in.size()) {
+        // An apostrophe inside a word ("doesn't") opens nothing.
+        if (in[i] != u'\'' || (i > 0 && i + 1 < in.size() && isLetter(in[i - 1]) && isLetter(in[i + 1]))) {
+            out += in[i++];
+            continue;
+        }
+        size_t close = i + 1;
+        for (; close < in.size(); ++close) {
+            if (in[close] != u'\'' || in[close - 1] == u'\\')
+                continue;
+            if (close + 1 == in.size() || in[close + 1] == u'\n' || in[close + 1] == u')' ||
+                (in[close + 1] == u' ' && close + 2 < in.size() && in[close + 2] >= u'a' &&
+                 in[close + 2] <= u'z'))
+                break;
+        }
+        size_t nChars = 0;
+        for (size_t k = i + 1; k < std::min(close, in.size()); ++k)
+            nChars += in[k] >= 0xDC00 && in[k] <= 0xDFFF ? 0 : 1;
+        out += LengthOnly(u'\'', nChars);
+        i = std::min(close + 1, in.size());
+    }
+    return CString(out);
+}
+
 void CxMySQL::ReportStatementError(const std::string& sql) {
     m_nLastFailure = m_pMySQL != nullptr ? mysql_errno(m_pMySQL) : 0;
     const bool lost = m_pMySQL == nullptr || KindOfErrno(mysql_errno(m_pMySQL)) == sqleServerGone;
@@ -758,7 +866,7 @@ void CxMySQL::ReportStatementError(const std::string& sql) {
     if (m_nHideLiterals > 0)
         _InternalError(kStatementFault, StatementForMessage(sql) + u"\n" + ServerTextForMessage(error), 0);
     else
-        _InternalError(kStatementFault, CString::FromUtf8(sql) + u"\n" + error, 0);
+        _InternalError(kStatementFault, StatementForLog(sql) + u"\n" + ServerTextForLog(error), 0);
     // A lost connection is told once, not with every statement that follows.
     if (lost && !firstLoss)
         return;

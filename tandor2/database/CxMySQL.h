@@ -180,6 +180,10 @@ public:
     void HideStatementLiterals(bool bHide) { m_nHideLiterals += bHide ? 1 : -1; }
     // A statement as the error collection shows it: cut before its first literal.
     static CString MaskedStatement(LPCTSTR pszSQL);
+    // A failed statement and the server's text as the error log keeps them: every quoted literal
+    // is its length alone ("'…'(12)"), so the log holds no client's data.
+    static CString StatementForLog(const std::string& sql);
+    static CString ServerTextForLog(const CString& text);
 
     // The client handle (null when closed); benchmarks and tests compare with the bare C API.
     MYSQL* GetHandle() const { return m_pMySQL; }

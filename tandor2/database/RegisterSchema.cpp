@@ -1,6 +1,7 @@
 #include "tandor2/database/RegisterSchema.h"
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
 #include "tandor2/database/CxMySQL.h"
 
@@ -285,7 +286,7 @@ CString InvalidDatabaseNameMessage(const CString& name) {
     CString text = Translate(u"Недопустимое имя базы данных \"{name}\": допускаются латинские буквы, "
                              u"цифры, \"_\" и \"$\", не более 64 символов",
                              u"msgInvalidDatabaseName");
-    text.Replace(u"{name}", name);
+    text.Replace(u"{name}", SafeHTML(name, SAFEHTML_KEEPSPACE)); // the collected messages are HTML
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pelmarlib/core/CAccStringT.h"
+#include "pelmarlib/core/Escaping.h"
 #include "platform/base/crt/WideString.h"
 
 #include "pelmarlib/app/PelmarApp.h"
@@ -228,7 +229,7 @@ BOOL CExcelXML::Load(LPCTSTR pszPath) {
 void CExcelXML::GetErrorsReported() {
     const CString text = GetErrorString(TRUE);
     if (g_pThisAPP != nullptr && !text.IsEmpty())
-        g_pThisAPP->AddErrorMessage(text);
+        g_pThisAPP->AddErrorMessage(SafeHTML(text, SAFEHTML_KEEPSPACE)); // quotes the outside file
 }
 
 BOOL CExcelXML::LoadBytes(const char* pData, size_t nLength) {

@@ -130,8 +130,8 @@ CXML2HTML::CXML2HTML(LPCTSTR pszTemplate, int nNameMode) {
     if (!parser.ParseXML(text, nullptr, FALSE)) {
         m_nReadError = parser.GetErrors().GetCount() > 0 ? parser.GetErrors().GetAt(0)->nCode : -1;
         const CString errors = parser.GetErrorString(TRUE);
-        if (g_pThisAPP != nullptr)
-            g_pThisAPP->AddErrorMessage(errors);
+        if (g_pThisAPP != nullptr && !errors.IsEmpty())
+            g_pThisAPP->AddErrorMessage(SafeHTML(errors, SAFEHTML_KEEPSPACE));
         SafeMessageBox(u"Invalid XML", nullptr, MB_OK);
     }
 }

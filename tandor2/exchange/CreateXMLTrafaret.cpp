@@ -7,6 +7,7 @@
 #include "pelmarlib/core/CxAppQuery.h"
 #include "pelmarlib/core/CxOleDateTime.h"
 #include "pelmarlib/core/CxString.h"
+#include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "pelmarlib/html/CHTMLTemplate.h"
@@ -211,7 +212,7 @@ CString CreateXMLTrafaret() {
     const auto fail = [pApp](LPCTSTR pszWhy) {
         CString text = Tr(u"Ошибка записи файла-трафарета", u"msgXMLTrafaretError");
         if (pszWhy != nullptr && *pszWhy != 0)
-            text += u"\n" + CString(pszWhy);
+            text += u"\n" + SafeHTML(CString(pszWhy), SAFEHTML_KEEPSPACE);
         pApp->AddErrorMessage(text);
         return CString();
     };

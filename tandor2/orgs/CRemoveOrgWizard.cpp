@@ -45,7 +45,7 @@ int CRemoveOrgWizard::OnBeforeProcessStart() {
         return 0;
     CString question = SQLTranslate(u"Удалить все данные организации «{orgid}»? Отменить удаление будет нельзя.",
                                     u"CRemoveOrgWizard::OnBeforeProcessStart");
-    question.Replace(u"{orgid}", m_sOrgCode);
+    question.Replace(u"{orgid}", SafeHTML(m_sOrgCode, SAFEHTML_KEEPSPACE));
     return ConfirmIrreversibleRun(question + u"\n" + LastBackupText()) ? 1 : 0;
 }
 

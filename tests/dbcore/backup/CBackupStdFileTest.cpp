@@ -150,6 +150,46 @@ TEST_F(BackupWriterTest, XmlTextOfTwoTablesIsGolden) {
     EXPECT_EQ(Read("b.xml"), expected);
 }
 
+// A table's records reach the disk while they are written, not at the next tag or the close: the
+// writer's memory stays flat whatever the table's size (both text forms).
+TEST_F(BackupWriterTest, TextFormsWriteRecordsAsTheyCome) {
+    for (LPCTSTR name : {u"grow.xml", u"grow.sql"}) {
+        SCOPED_TRACE(CString(name).ToUtf8());
+        std::unique_ptr<CBackupStdFile> file;
+        if (CString(name).Right(3) == u"xml")
+            file = std::make_unique<CXMLFile>();
+        else
+            file = std::make_unique<CSQLFile>();
+        ASSERT_TRUE(file->Open(Path(name), 0));
+        ASSERT_TRUE(file->BeginTag(u"Data", nullptr, 1, 5));
+        ASSERT_TRUE(file->BeginTag(u"Table", &m_t1, 0, -1));
+        ASSERT_TRUE(file->SimpleTag(u"Create", nullptr, u"CREATE TABLE `t1` (a text)"));
+        ASSERT_TRUE(file->BeginTag(u"TData", nullptr, 0, -1));
+        const std::string native = m_folder.Native(CString(name).ToUtf8());
+        auto onDisk = [&] {
+            struct stat st {};
+            return ::stat(native.c_str(), &st) == 0 ? long(st.st_size) : -1L;
+        };
+        long last = onDisk();
+        int nGrew = 0;
+        for (int i = 0; i < 20000; ++i) {
+            ASSERT_TRUE(file->BeginRecord());
+            ASSERT_TRUE(file->AddRecordData("a value of some thirty bytes"));
+            ASSERT_TRUE(file->AddRecordData(nullptr));
+            ASSERT_TRUE(file->EndRecord());
+            if (i % 1000 == 999) {
+                const long now = onDisk();
+                nGrew += now > last ? 1 : 0;
+                // What waits in memory is never more than a little over the buffer's 10000 bytes.
+                EXPECT_GT(now, long(i) * 30 - 20000);
+                last = now;
+            }
+        }
+        EXPECT_EQ(nGrew, 20);
+        file->Close();
+    }
+}
+
 TEST_F(BackupWriterTest, XmlCodesAttributeAndSimpleTagValues) {
     CXMLFile file;
     ASSERT_TRUE(file.Open(Path(u"v.xml"), 0));

@@ -166,9 +166,9 @@ TEST_F(BackupProcessTest, CompoundBackupHoldsTheTablesWrittenAndIsPrivate) {
     CNDXBackup file;
     Collect read(file);
     ASSERT_NO_FATAL_FAILURE(ReadBack(file, "t-20260101-120000.bkz2", read));
-    // profiles is left out, and so out of the totals; syslog is never taken.
-    EXPECT_EQ(read.m_header["Total tables"], "2");
-    EXPECT_EQ(read.m_header["Total records"], "5");
+    // profiles is left out of the file but still counted in the totals; syslog is never taken.
+    EXPECT_EQ(read.m_header["Total tables"], "3");
+    EXPECT_EQ(read.m_header["Total records"], "6");
     EXPECT_EQ(read.m_header["BackupEngineerVersion"], "5");
     EXPECT_EQ(read.m_header["DataType"], "Backup");
     EXPECT_EQ(read.m_header["Date"].size(), 19u);
@@ -191,8 +191,8 @@ TEST_F(BackupProcessTest, CompoundBackupCountsTheRowsAsItReadsAndHoldsLargeTable
     CNDXBackup file;
     Collect read(file);
     ASSERT_NO_FATAL_FAILURE(ReadBack(file, "t-20260101-120000.bkz2", read));
-    EXPECT_EQ(read.m_header["Total tables"], "3");
-    EXPECT_EQ(read.m_header["Total records"], "45");
+    EXPECT_EQ(read.m_header["Total tables"], "4");
+    EXPECT_EQ(read.m_header["Total records"], "46");
     const std::string& notes = read.m_tables["notes"];
     EXPECT_GT(notes.size(), 39u * 250000u + 9000000u);
     for (int id = 1; id <= 40; ++id) {
@@ -417,6 +417,11 @@ TEST_F(BackupProcessTest, SummaryListsTheRunsChoicesInCellsOfThePagesWidth) {
          "<a href=\"openfolder:/b/it's\">Путь к резервной копии:</a>|/b/it's", false},
         {2, 0, u"/b", "Полная, Без сжатия, XML, Без шифрования",
          "<a href='openfolder:/b'>Путь к резервной копии:</a>|/b", false},
+        // A folder that would end the link and add one of its own is text, and no link.
+        {2, 0, u"/b/x'\"><a href='command:1'>y", "Полная, Без сжатия, XML, Без шифрования",
+         "Путь к резервной копии:|/b/x'\"&gt;&lt;a href='command:1'&gt;y", false},
+        {2, 0, u"/b/<b>x</b>", "Полная, Без сжатия, XML, Без шифрования",
+         "Путь к резервной копии:|/b/&lt;b&gt;x&lt;/b&gt;", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

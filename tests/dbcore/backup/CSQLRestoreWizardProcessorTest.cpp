@@ -210,8 +210,9 @@ TEST_F(RestoreTest, CraftedFilesAreRefusedWithTheDatabaseAsBefore) {
         const char* message;
         const char* total = "2";
     } cases[] = {
-        {"total", with({"t", "CREATE TABLE `t` (`a` int)", 1, -1, {{"1"}}}), "в заголовке указано 3", "3"},
-        {"none", {}, "Файл содержит 0", "0"},
+        // Counted tables the file lacks (beyond the settings, which may be left out).
+        {"total", with({"t", "CREATE TABLE `t` (`a` int)", 1, -1, {{"1"}}}), "в заголовке указано 4", "4"},
+        {"none", {}, "Файл содержит 0", "2"},
         {"second", with({"t", "CREATE TABLE `t` (`a` int); DROP TABLE `clients`", 1, -1, {{"1"}}}), "second statement"},
         {"othername", with({"t", "CREATE TABLE `folders` (`a` int)", 1, -1, {{"1"}}}), "another table"},
         {"select", with({"t", "CREATE TABLE `t` (`a` int) SELECT `id` FROM `clients`", 1, -1, {}}), "SELECT"},
@@ -241,6 +242,67 @@ TEST_F(RestoreTest, CraftedFilesAreRefusedWithTheDatabaseAsBefore) {
         EXPECT_TRUE(ScratchDatabases().empty());
         EXPECT_FALSE(m_bNeedRestart);
     }
+}
+
+// What the backup writes is restored: the settings counted although left out, a backup of an
+// empty database, and a header counting fewer tables than the file holds (the first are restored).
+TEST_F(RestoreTest, TheHeadersTableCountsABackupWritesAreRestored) {
+    const CString full = Backup(bmXML, "full.xml", true);
+    const CString noSettings = Backup(bmCompound, "nosettings.bkz2", false);
+    {
+        CNDXBackup file;
+        CStringVars header;
+        ASSERT_TRUE(restoretest::ReadHeader(file, noSettings, header));
+        // clients, folders, empty_one and the settings, which are counted though not in the file.
+        EXPECT_EQ(header.GetVar(u"Total tables", u""), u"4");
+    }
+    ChangeEverything();
+    ASSERT_EQ(Restore(noSettings), 1) << m_sLog;
+    EXPECT_EQ(ProfilePos(), u"after");
+    EXPECT_EQ(Query("SELECT name FROM clients WHERE id=1").at(0).at(0), "Анна");
+
+    // Fewer tables counted than written: the first ones come back, the others are not restored.
+    std::string bytes = Read("full.xml");
+    const std::string total = "<Parameter NAME='Total tables'>4</Parameter>";
+    const size_t at = bytes.find(total);
+    ASSERT_NE(at, std::string::npos) << bytes.substr(0, 600);
+    bytes.replace(at, total.size(), "<Parameter NAME='Total tables'>1</Parameter>");
+    Write("first.xml", bytes);
+    const size_t first = bytes.find("NAME='", bytes.find("<Table"));
+    ASSERT_NE(first, std::string::npos);
+    const std::string firstTable = bytes.substr(first + 6, bytes.find('\'', first + 6) - first - 6);
+    ASSERT_EQ(Restore(Path(u"first.xml")), 1) << m_sLog;
+    EXPECT_NE(m_sLog.find("остальные таблицы файла не восстанавливаются"), std::string::npos) << m_sLog;
+    Snapshot now = Take();
+    now.erase("profiles");
+    ASSERT_EQ(now.size(), 1u) << m_sLog;
+    EXPECT_EQ(now.begin()->first, firstTable);
+    EXPECT_EQ(now.begin()->second, m_original[firstTable]);
+    EXPECT_TRUE(ScratchDatabases().empty());
+
+    // A backup of an empty database: nothing but the settings stays, and they are the current ones.
+    ASSERT_EQ(Restore(full), 1) << m_sLog;
+    ASSERT_TRUE(app.WriteProfileString(u"Win", u"pos", u"current"));
+    Exec("CREATE DATABASE IF NOT EXISTS `" + Name() + "_empty`");
+    for (const char* table : {"clients", "folders", "empty_one", "profiles"})
+        Exec(std::string("RENAME TABLE `") + table + "` TO `" + Name() + "_empty`.`" + table + "`");
+    const CString empty = Backup(bmCompound, "empty.bkz2", true);
+    for (const char* table : {"clients", "folders", "empty_one", "profiles"})
+        Exec("RENAME TABLE `" + Name() + "_empty`.`" + table + "` TO `" + table + "`");
+    Exec("DROP DATABASE `" + Name() + "_empty`");
+    {
+        CNDXBackup file;
+        CStringVars header;
+        ASSERT_TRUE(restoretest::ReadHeader(file, empty, header));
+        EXPECT_EQ(header.GetVar(u"Total tables", u""), u"0");
+    }
+    ASSERT_EQ(Restore(empty), 1) << m_sLog;
+    now = Take();
+    EXPECT_EQ(now.size(), 1u);
+    EXPECT_EQ(now.count("profiles"), 1u);
+    EXPECT_EQ(ProfilePos(), u"current");
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM syslog WHERE cText='старая запись'").at(0).at(0), "1");
+    EXPECT_TRUE(ScratchDatabases().empty());
 }
 
 TEST_F(RestoreTest, ACutFileAndAnExportPackageChangeNothing) {
@@ -288,6 +350,12 @@ TEST_F(RestoreTest, HeaderQuestionsAndDescriptions) {
         {"noengine", {{"AppCodeName", ""}, {"DBVersion", "0"}}, 0, 1, "<font color=red>Архив не содержит версию. 3?</font>"},
         {"html", {{"AppCodeName", ""}, {"DBVersion", "0"}, {"Date", "<a href='command:1'>x</a>"}}, 0, 1,
          "&lt;a href='command:1'&gt;x&lt;/a&gt;"},
+        // The question is an HTML box: the file's identifier in it is text, no link.
+        {"other-html",
+         {{"AppCodeName", "<a href='command:1'>x</a>"}, {"DBVersion", "0"}},
+         IDNO,
+         0,
+         "&lt;a href='command:1'&gt;x&lt;/a&gt;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,13 +373,20 @@ TEST_F(RestoreTest, HeaderQuestionsAndDescriptions) {
         }
         const Snapshot before = Take();
         int nAsked = 0;
+        CString asked;
         if (c.answer != 0)
-            platform::test::ScriptModal(platform::test::kModalMessageBox, [&](platform::test::ModalContext&) {
-                ++nAsked;
-                return INT_PTR(c.answer);
-            });
+            platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                        [&](platform::test::ModalContext& ctx) {
+                                            ++nAsked;
+                                            asked = ctx.text;
+                                            return INT_PTR(c.answer);
+                                        });
         EXPECT_EQ(Restore(path), c.result) << m_sLog;
         EXPECT_EQ(nAsked, c.answer != 0 ? 1 : 0);
+        if (std::string(c.name) == "other-html") {
+            EXPECT_NE(asked.Find(CString::FromUtf8(c.info)), -1) << asked.ToUtf8();
+            EXPECT_EQ(asked.Find(u"<a "), -1) << asked.ToUtf8();
+        }
         if (c.result == 0) {
             EXPECT_EQ(Take(), before);
         } else {

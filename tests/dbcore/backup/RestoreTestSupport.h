@@ -32,6 +32,30 @@ struct TableSpec {
 
 using Header = std::vector<std::pair<std::string, std::string>>;
 
+// The header parameters of a current backup, as its reader gives them.
+inline bool ReadHeader(CBackupStdFile& file, const CString& path, CStringVars& header) {
+    struct Collect : CBackupStreamReceiver {
+        CStringVars* pVars = nullptr;
+        STREAM_READ_RESULT OnStreamRead_OpenTag(SRD*, LPCTSTR, CMapStringToString*) override {
+            return srrContinue;
+        }
+        STREAM_READ_RESULT OnStreamRead_Data(SRD*, LPCTSTR, LPCTSTR pszText,
+                                             CMapStringToString* pAttributes) override {
+            CString name;
+            pAttributes->Lookup(u"NAME", name);
+            pVars->SetVar(name, pszText);
+            return srrContinue;
+        }
+        STREAM_READ_RESULT OnStreamRead_CloseTag(SRD*, LPCTSTR, CMapStringToString*) override {
+            return srrContinue;
+        }
+    } collect;
+    collect.pVars = &header;
+    SRD srd;
+    srd.pReceiver = &collect;
+    return file.Open(path, 1) && file.StreamReadSection(u"Header", &srd);
+}
+
 // Writes a current backup (CNDXBackup or CXMLFile) of the tables; false when a write failed.
 inline bool WriteBackup(CBackupStdFile& file, const CString& path, const Header& header,
                         const std::vector<TableSpec>& tables) {

@@ -186,6 +186,15 @@ TEST_F(PelmarAppLinksTest, AMissingFolderIsCreatedOnlyWhenTheUserAgrees) {
     EXPECT_EQ(asked, u"Папка " + folder + u", которую Вы пытаетесь открыть, не существует, создать ее?");
     EXPECT_FALSE(isFileExist(folder.GetString()));
     EXPECT_TRUE(shell.empty());
+    // The question is an HTML box: a folder's name is text there, no link.
+    ScriptModal(kModalMessageBox, [&](ModalContext& ctx) -> INT_PTR {
+        asked = ctx.text;
+        return IDNO;
+    });
+    EXPECT_TRUE(m_app->ProcessURL((u"openfolder:" + folder + u"<a href='command:1'>x</a>").GetString()));
+    EXPECT_NE(asked.Find(u"new&lt;a href='command:1'&gt;x&lt;/a&gt;, которую"), -1) << asked.ToUtf8();
+    EXPECT_EQ(asked.Find(u"<a "), -1) << asked.ToUtf8();
+    EXPECT_TRUE(shell.empty());
 
     ScriptModal(kModalMessageBox, [](ModalContext&) -> INT_PTR { return IDYES; });
     EXPECT_TRUE(m_app->ProcessURL((u"openfolder:" + folder).GetString()));

@@ -1,5 +1,7 @@
 #include "pelmarlib/config/XmlErrors.h"
 
+#include "tests/pelmarlib/app/PelmarAppFixture.h"
+
 #include <gtest/gtest.h>
 
 TEST(XmlErrorList, TextFormat) {
@@ -16,4 +18,18 @@ TEST(XmlErrorList, TextFormat) {
     list.GetErrorString(TRUE);
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.GetErrorString(FALSE), u"");
+}
+
+namespace {
+class XmlErrorReport : public PelmarAppFixture {};
+} // namespace
+
+// The collected messages are HTML: what an error quotes from a file is shown as text.
+TEST_F(XmlErrorReport, QuotedDetailsAreTextInTheCollectedMessages) {
+    CXmlErrorList list;
+    list.AddErrorInfo(18909, u"<a href='command:1'>x</a> & <b>");
+    list.Report();
+    const CString shown = App().GetErrorMessage(TRUE);
+    EXPECT_NE(shown.Find(u"&lt;a href='command:1'&gt;x&lt;/a&gt; &amp; &lt;b&gt;"), -1) << shown.ToUtf8();
+    EXPECT_EQ(shown.Find(u"<a "), -1) << shown.ToUtf8();
 }

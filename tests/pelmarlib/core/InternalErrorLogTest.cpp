@@ -104,10 +104,24 @@ TEST_F(InternalErrorLog, RecordsAndOneBoxPerNumber) {
     EXPECT_EQ(g_boxes, 1);
 }
 
-TEST_F(InternalErrorLog, WithoutShowTheFolderIsStillMade) {
+// The records may name the user's data: the folder and its files are the user's alone, also a
+// folder that an earlier version left open to others.
+TEST_F(InternalErrorLog, WithoutShowTheFolderIsStillMadeAndOnlyTheUserMayReadIt) {
     _InternalError(19000, u"quiet", 0);
     EXPECT_EQ(g_boxes, 0);
-    EXPECT_TRUE(std::filesystem::is_directory(Logs()));
+    ASSERT_TRUE(std::filesystem::is_directory(Logs()));
+    namespace fs = std::filesystem;
+    auto mode = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+    EXPECT_EQ(mode(Logs()), fs::perms::owner_all);
+    EXPECT_EQ(mode(Logs() + "/Err.20130521.err"), fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::permissions(Logs(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(Logs() + "/Err.20130521.err", fs::perms::others_read, fs::perm_options::add);
+    pelmar_detail::ResetInternalErrorReports();
+    _InternalError(19000, u"again", 0);
+    EXPECT_EQ(mode(Logs()), fs::perms::owner_all);
+    EXPECT_EQ(mode(Logs() + "/Err.20130521.err"), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(InternalErrorLog, WithoutTheUsersFolderNothingIsWrittenHere) {

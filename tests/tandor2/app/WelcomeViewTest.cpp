@@ -67,6 +67,33 @@ TEST_F(WelcomeViewTest, ThePageListsTheOrganisationsAboveTheLogos) {
     EXPECT_NE(CTandor2View::BuildPage(480, 300, {}).Find(u"<td width=300></td>"), -1);
 }
 
+// The configuration comes from outside: its titles are text and its links lead to web pages only.
+TEST_F(WelcomeViewTest, TheConfigurationsTitlesAndLinksCannotAddMarkupOrRunCommands) {
+    const struct {
+        const char16_t* title;
+        const char16_t* url;
+        const char16_t* shown;
+    } cases[] = {
+        {u"<b>Фонд</b>", u"", u"&lt;b&gt;Фонд&lt;/b&gt;<br><br>"},
+        {u"<a href='command:5177'>Фонд</a>", u"http://a.example",
+         u"<a href='http://a.example'>&lt;a href='command:5177'&gt;Фонд&lt;/a&gt;</a><br><br>"},
+        {u"Фонд", u"command:5177", u"<td width=300>Фонд<br><br>"},
+        {u"Фонд", u"id:5177", u"<td width=300>Фонд<br><br>"},
+        {u"Фонд", u"HTTPS://b.example/?q=1", u"<a href='HTTPS://b.example/?q=1'>Фонд</a>"},
+        // An address that would close the link and open another is no link.
+        {u"Фонд", u"https://c.example/'><a href='command:1'>x", u"<td width=300>Фонд<br><br>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.url).ToUtf8());
+        WelcomeConfig config;
+        config.infoOrgs = {{c.title, c.url}};
+        const CString page = CTandor2View::BuildPage(800, 600, config);
+        EXPECT_NE(page.Find(c.shown), -1) << page.ToUtf8();
+        for (LPCTSTR link : {u"<a href='command:", u"<a href='id:", u"<a href=\"command:"})
+            EXPECT_EQ(page.Find(link), -1) << page.ToUtf8();
+    }
+}
+
 TEST_F(WelcomeViewTest, CountsADayOfUseOncePerDayAndRemindsPastTheLimit) {
     const COleDateTime day1(2024, 3, 1, 9, 0, 0);
     bool remind = true;

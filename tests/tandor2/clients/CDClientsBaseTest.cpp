@@ -287,6 +287,12 @@ TEST_F(CDClientsBaseTest, RelativesAreLinkedOnceBothWaysAndKeepTheirOrganisation
     // A code with markup characters shows as text.
     EXPECT_EQ(base->GetRelList().GetItemText(0).ToUtf8(),
               "<b>X&lt;&amp;0390M</b>\n<a href='command:removerel:30'>Удалить</a>");
+    // So does it in the question (an HTML box) before the link is removed.
+    CString asked;
+    ClientCardFixture::Answer(IDNO, &asked);
+    base->OnProcessURL(u"command:removerel:30");
+    EXPECT_NE(asked.Find(u"X&lt;&amp;0390M"), -1) << asked.ToUtf8();
+    EXPECT_EQ(base->GetRelatives().count(30), 1u);
     Fill(u"DEF0490M", IDC_BASE_MALE, 1990);
     ASSERT_TRUE(Saved()) << Errors();
     const std::string id = Value(u"SELECT ROWID FROM clientdata WHERE cClientCode='DEF0490M'");

@@ -332,7 +332,7 @@ TEST_F(MySQLTest, ALostConnectionIsReportedOnceAndClearsTheFlag) {
     EXPECT_TRUE(SQL().Query(u"SELECT 3").isValid());
 }
 
-TEST_F(MySQLTest, AFailedStatementTellsNoLiteralButLogsItWhole) {
+TEST_F(MySQLTest, AFailedStatementTellsNoLiteralAndLogsOnlyTheirLengths) {
     Run(u"CREATE TABLE users (cName VARCHAR(20))");
     EXPECT_FALSE(SQL().Query(u"UPDATE users SET cPass = 'тайный пароль' WHERE cName = 'admin'").isValid());
     const std::string errors = Errors();
@@ -340,9 +340,25 @@ TEST_F(MySQLTest, AFailedStatementTellsNoLiteralButLogsItWhole) {
     EXPECT_EQ(errors.find("тайный"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("admin"), std::string::npos) << errors;
     EXPECT_NE(errors.find("Unknown column"), std::string::npos) << errors;
-    // The maker's log gets the statement whole (in the user's code page).
-    const CString log = CString::FromAnsi(InternalErrorLog());
-    EXPECT_NE(log.Find(u"UPDATE users SET cPass = 'тайный пароль' WHERE cName = 'admin'"), -1) << log;
+    // The maker's log gets the statement with each literal's length, and the server's text.
+    CString log = CString::FromAnsi(InternalErrorLog());
+    EXPECT_NE(log.Find(u"UPDATE users SET cPass = '\u2026'(13) WHERE cName = '\u2026'(5)"), -1) << log;
+    EXPECT_NE(log.Find(u"Unknown column"), -1) << log;
+    EXPECT_EQ(log.Find(u"тайный"), -1) << log;
+    EXPECT_EQ(log.Find(u"admin"), -1) << log;
+
+    // A client's card refused by the server: neither the statement nor the server's echo of the
+    // value, nor its echo of the statement at a syntax error, leaves the name in the log.
+    Run(u"CREATE TABLE cards (cName VARCHAR(20), cAddress VARCHAR(40), UNIQUE KEY k_name (cName))");
+    Run(u"INSERT INTO cards VALUES ('Иванова', 'ул. Садовая, 5')");
+    EXPECT_FALSE(SQL().Query(u"INSERT INTO cards VALUES ('Иванова', 'ул. O\\'Нила, 7')").isValid());
+    EXPECT_FALSE(SQL().Query(u"INSERT INTO cards VALUES ('Петрова' 'ул. Лесная, 1')").isValid());
+    EXPECT_FALSE(SQL().Query(u"INSERT INTO cards VALUES (,'Сидорова', 'ул. Полевая')").isValid());
+    log = CString::FromAnsi(InternalErrorLog());
+    for (LPCTSTR secret : {u"Иванова", u"Нила", u"Петрова", u"Лесная", u"Сидорова", u"Полевая"})
+        EXPECT_EQ(log.Find(secret), -1) << CString(secret).ToUtf8() << "\n" << log.ToUtf8();
+    EXPECT_NE(log.Find(u"Duplicate entry '\u2026'(7) for key '\u2026'(6)"), -1) << log.ToUtf8();
+    EXPECT_NE(log.Find(u"INSERT INTO cards VALUES ('\u2026'(7), '\u2026'(13))"), -1) << log.ToUtf8();
 
     // Without a literal: at most 250 characters, escaped for the balloon's markup.
     CString longStatement = u"SELECT <b> FROM users WHERE ";
@@ -356,6 +372,37 @@ TEST_F(MySQLTest, AFailedStatementTellsNoLiteralButLogsItWhole) {
     EXPECT_NE(shown.Find(u"near &apos;...&apos;"), -1) << shown;
     EXPECT_NE(shown.Find(u"SELECT &lt;b&gt; FROM users"), -1) << shown;
     EXPECT_EQ(shown.Find(u"nope"), -1) << shown;
+}
+
+TEST(MySQLLogTextTest, LiteralsBecomeTheirLengthsAndNamesStay) {
+    const struct {
+        const char* sql;
+        const char* logged;
+    } statements[] = {
+        {"SELECT 'abc', \"de\", 12 FROM t", "SELECT '\u2026'(3), \"\u2026\"(2), 12 FROM t"},
+        {"SET a='O\\'Brien', b='it''s', c=''", "SET a='\u2026'(7), b='\u2026'(4), c='\u2026'(0)"},
+        {"SELECT `it's` FROM `a``b` WHERE x='\xD0\x98\xD0\xB2'",
+         "SELECT `it's` FROM `a``b` WHERE x='\u2026'(2)"},
+        {"SELECT X'4142', 'unterminated", "SELECT X'\u2026'(4), '\u2026'(12)"},
+    };
+    for (const auto& c : statements)
+        EXPECT_EQ(CxMySQL::StatementForLog(c.sql).ToUtf8(), c.logged) << c.sql;
+    const struct {
+        const char16_t* server;
+        const char16_t* logged;
+    } texts[] = {
+        {u"Duplicate entry 'O'Brien' for key 'k_name'", u"Duplicate entry '\u2026'(7) for key '\u2026'(6)"},
+        {u"Error\n(Data too long for column 'cName' at row 1)",
+         u"Error\n(Data too long for column '\u2026'(5) at row 1)"},
+        {u"You have an error in your SQL syntax; check the manual for the right syntax to use near "
+         u"''Петрова', 'a')' at line 1",
+         u"You have an error in your SQL syntax; check the manual for the right syntax to use near "
+         u"''\u2026'(7), '\u2026'(1))' at line 1"},
+        {u"No quotes at all", u"No quotes at all"},
+        {u"Table 'app.dbsettings' doesn't exist", u"Table '\u2026'(14) doesn't exist"},
+    };
+    for (const auto& c : texts)
+        EXPECT_EQ(CxMySQL::ServerTextForLog(c.server), CString(c.logged)) << CString(c.server).ToUtf8();
 }
 
 TEST_F(MySQLTest, NamedLocksNestAndAreRefusedToOthers) {

@@ -83,6 +83,35 @@ TEST_F(ImportWizardTest, ABatchMergesTheGoodPackagesAndReportsTheOthers) {
     EXPECT_EQ(wizard.GetVar(u"filename", u""), Path(u"in") + u"\\*.upz2");
 }
 
+// The run's result is what the merges gave, whatever the translation makes of the summary's lines.
+TEST_F(ImportWizardTest, ABatchsResultDoesNotDependOnTheTranslatedLines) {
+    app.MapString(u"(!) Файл пропущен: {name}", u"Skipped: {name}");
+    app.MapString(u"Загружен файл {name}", u"(!) loaded {name}");
+    const struct {
+        const char* keep; // the only package left in the folder
+        int result;
+        const char* line;
+    } cases[] = {{"good.upz2", 1, "(!) loaded good.upz2"}, {"broken.upz2", 0, "Skipped: broken.upz2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keep);
+        const std::string folder = m_native + "/" + c.keep + ".only";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(m_native + "/in/" + c.keep, folder + "/" + c.keep);
+        CTandorSQLImportWizard_Helper hooks;
+        CSQLImportWizard wizard(&hooks);
+        wizard.OnInitPages();
+        CSQLImportWizardProcessor* pWorker = wizard.GetWorker();
+        ASSERT_NE(pWorker, nullptr);
+        wizard.SetVar(u"filename", Path(CString::FromUtf8(std::string(c.keep) + ".only")) + u"\\*.upz2");
+        wizard.SetVar(u"gencompare", u"0");
+        EXPECT_EQ(pWorker->Process(), c.result);
+        const std::string log = pWorker->GetRunLog().ToUtf8();
+        EXPECT_NE(log.find(std::string("===============================\r\n") + c.line + "\r\n"),
+                  std::string::npos)
+            << log;
+    }
+}
+
 TEST_F(ImportWizardTest, TheStartPageAcceptsPackagesAndListsABatch) {
     CTandorSQLImportWizard_Helper hooks;
     CSQLImportWizard wizard(&hooks);

@@ -213,7 +213,8 @@ TEST_F(OrgDataWizardsTest, NoOrAMissingRightRunsNothing) {
         const char* firstBox;
     } cases[] = {
         {"merge, No", true, true, 1, "Объединить все организации"},
-        {"remove, No", false, true, 1, "Удалить все данные организации «<S&4>»"},
+        // The code came in a package: the box (HTML) shows it as text.
+        {"remove, No", false, true, 1, "Удалить все данные организации «&lt;S&amp;4&gt;»"},
         {"merge, no right", true, false, 1, "Нет права на операцию «Объединение организаций»"},
         {"remove, no right", false, false, 1, "Нет права на операцию «Удаление организации»"},
     };
@@ -257,6 +258,10 @@ TEST_F(OrgDataWizardsTest, TheSummariesEscapeTheCodeAndNameTheLastBackup) {
     const std::string summary = remove.GetSummary(nullptr).ToUtf8();
     EXPECT_NE(summary.find("<u>«&lt;S&amp;4&gt;»</u>"), std::string::npos) << summary;
     EXPECT_EQ(summary.find("<S&4>"), std::string::npos) << summary;
+    CRemoveOrgWizard linked(4, u"<a href='command:1'>S</a>");
+    const std::string withLink = linked.GetSummary(nullptr).ToUtf8();
+    EXPECT_NE(withLink.find("«&lt;a href='command:1'&gt;S&lt;/a&gt;»"), std::string::npos) << withLink;
+    EXPECT_EQ(withLink.find("<a "), std::string::npos) << withLink;
     EXPECT_TRUE(remove.Create(IDD_WIZARD, nullptr));
     remove.ShowWindow(SW_SHOW);
     platform::test::RunUntilIdle();
