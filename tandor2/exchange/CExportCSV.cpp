@@ -13,6 +13,7 @@
 #include "platform/win/shell/Shell.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/MatGroupTable.h"
+#include "tandor2/statements/VisitCount.h"
 
 #include <algorithm>
 #include <string_view>
@@ -227,12 +228,17 @@ int CExportCSV::ExportVisits() {
     if (bGrouped) {
         const CString d = DictionaryTable(Tb::DailyReport)->GetTableName();
         const CString v = DictionaryTable(Tb::DailyVisits)->GetTableName();
-        summed = RegisterTemporaryTableScript(u"$$$!CREATE TEMPORARY TABLE $$$ AS \t\t SELECT " + d + u".dDate,SUM(" + v +
-                                        u".nCount) AS nCount," + v + u".nClientID,nMatGroup," + d +
-                                        u".ROWID AS nReportID ," + d + u".nWorkPlace," + d + u".nRegionDataID FROM " +
-                                        v + u"\t\t JOIN " + d + u" ON " + d + u".ROWID=" + v + u".nReportID\t\t JOIN " +
-                                        groups + u" ON " + v + u".nItem=" + groups + u".ROWID \t\t GROUP BY " + v +
-                                        u".nClientID,nMatGroup," + d + u".ROWID");
+        const CString m = DictionaryTable(Tb::Materials)->GetTableName();
+        // A consultation's nCount holds its outcome bits, not a quantity: each such row is one.
+        CString counted;
+        counted.Format(u"SUM(IF((vmat.nType&%d)=%d,1,%s.nCount))", visitcount::kMaterialGroupMask,
+                       visitcount::kConsultGroup, v.GetString());
+        summed = RegisterTemporaryTableScript(
+            u"$$$!CREATE TEMPORARY TABLE $$$ AS \t\t SELECT " + d + u".dDate," + counted + u" AS nCount," + v +
+            u".nClientID,nMatGroup," + d + u".ROWID AS nReportID ," + d + u".nWorkPlace," + d +
+            u".nRegionDataID FROM " + v + u"\t\t JOIN " + d + u" ON " + d + u".ROWID=" + v + u".nReportID\t\t JOIN " +
+            groups + u" ON " + v + u".nItem=" + groups + u".ROWID \t\t JOIN " + m + u" AS vmat ON vmat.ROWID=" + v +
+            u".nItem \t\t GROUP BY " + v + u".nClientID,nMatGroup," + d + u".ROWID");
         if (summed.IsEmpty())
             return 0;
     }
