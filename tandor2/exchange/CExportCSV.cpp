@@ -10,7 +10,6 @@
 #include "platform/base/fs/FileApi.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/base/string/CodePage.h"
-#include "platform/win/shell/Shell.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/MatGroupTable.h"
 #include "tandor2/statements/VisitCount.h"
@@ -287,8 +286,8 @@ int CExportCSV::Process() {
         return 0;
     // The user is shown where the files are: the path in the log, as the desktop's file manager
     // names it, and the folder opened.
-    std::string native;
-    AddInfoMessage(platform::ToNativePath(m_sFolder, native) ? CString::FromUtf8(native) : m_sFolder, 1);
-    ShellExecute(nullptr, u"open", m_sFolder, nullptr, nullptr, SW_SHOWNORMAL);
+    AddInfoMessage(NativePathText(m_sFolder), 1);
+    if (g_pThisAPP != nullptr)
+        g_pThisAPP->OpenOnDesktop(m_sFolder, FALSE);
     return 1;
 }
