@@ -50,11 +50,134 @@ UINT ControlID(CWnd* pWnd) {
     return HasWindow(pWnd) ? static_cast<UINT>(::GetDlgCtrlID(pWnd->m_hWnd)) : 0;
 }
 
-CString CaptionOf(LPCWSTR pszCaption, LPCWSTR pszField) {
+CString ClassOf(HWND hWnd) {
+    char16_t name[64] = {};
+    ::GetClassName(hWnd, name, 63);
+    return CString(name);
+}
+
+DWORD StyleOf(HWND hWnd) {
+    return static_cast<DWORD>(::GetWindowLong(hWnd, GWL_STYLE));
+}
+
+bool IsTextStatic(HWND hWnd) {
+    if (ClassOf(hWnd).CompareNoCase(u"Static") != 0)
+        return false;
+    // The library's statics draw their text themselves.
+    const DWORD type = StyleOf(hWnd) & SS_TYPEMASK;
+    return type <= SS_RIGHT || type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP || type == SS_OWNERDRAW;
+}
+
+bool IsGroupBox(HWND hWnd) {
+    return ClassOf(hWnd).CompareNoCase(u"Button") == 0 && (StyleOf(hWnd) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// A label's text as the user reads it: without the mnemonic mark, surrounding blanks and a trailing
+// colon.
+CString LabelText(HWND hWnd) {
+    const int nLength = ::GetWindowTextLength(hWnd);
+    CString text;
+    if (nLength > 0) {
+        std::u16string buffer(static_cast<size_t>(nLength) + 1, u'\0');
+        ::GetWindowText(hWnd, buffer.data(), nLength + 1);
+        text = CString(buffer.c_str());
+    }
+    text.Replace(u"&&", u"\x1");
+    text.Remove(u'&');
+    text.Replace(u"\x1", u"&");
+    text.Trim();
+    while (!text.IsEmpty() && text[text.GetLength() - 1] == u':')
+        text.Delete(text.GetLength() - 1);
+    text.Trim();
+    return text;
+}
+
+// The group box whose rectangle holds the control, or null.
+HWND EnclosingGroupBox(HWND hControl, const RECT& control) {
+    const HWND hParent = ::GetParent(hControl);
+    for (HWND h = hParent != nullptr ? ::GetWindow(hParent, GW_CHILD) : nullptr; h != nullptr;
+         h = ::GetWindow(h, GW_HWNDNEXT)) {
+        RECT box{};
+        if (h != hControl && IsGroupBox(h) && ::GetWindowRect(h, &box) && control.left >= box.left &&
+            control.right <= box.right && control.top >= box.top && control.bottom <= box.bottom &&
+            !LabelText(h).IsEmpty()) {
+            return h;
+        }
+    }
+    return nullptr;
+}
+
+// The nearest text on the control's left on its row, or just above it; null when none.
+HWND NearestText(HWND hControl, const RECT& control) {
+    constexpr LONG kAbove = 24;
+    const HWND hParent = ::GetParent(hControl);
+    HWND hNearest = nullptr;
+    LONG nNearest = 0;
+    for (HWND h = hParent != nullptr ? ::GetWindow(hParent, GW_CHILD) : nullptr; h != nullptr;
+         h = ::GetWindow(h, GW_HWNDNEXT)) {
+        RECT r{};
+        if (h == hControl || !IsTextStatic(h) || !::IsWindowVisible(h) || !::GetWindowRect(h, &r)) {
+            continue;
+        }
+        LONG nDistance = -1;
+        if (r.right <= control.left + 2 && r.bottom > control.top && r.top < control.bottom) {
+            nDistance = control.left - r.right;
+        } else if (r.bottom <= control.top + 2 && control.top - r.bottom <= kAbove && r.right > control.left &&
+                   r.left < control.right) {
+            nDistance = control.top - r.bottom;
+        }
+        if (nDistance >= 0 && (hNearest == nullptr || nDistance < nNearest) && !LabelText(h).IsEmpty()) {
+            hNearest = h;
+            nNearest = nDistance;
+        }
+    }
+    return hNearest;
+}
+
+// The caption the user sees at a control: the static text or group box just before it in the
+// dialog's order; else, for a button of a group, the group box around it; else the nearest text
+// on its left or just above it; else a group box around it; else a check box's own text.
+CString ControlLabel(CWnd* pControl) {
+    if (!HasWindow(pControl)) {
+        return CString();
+    }
+    const HWND hControl = pControl->m_hWnd;
+    for (HWND h = ::GetWindow(hControl, GW_HWNDPREV); h != nullptr; h = ::GetWindow(h, GW_HWNDPREV)) {
+        if (!IsTextStatic(h) && !IsGroupBox(h)) {
+            break; // another control's, not this one's
+        }
+        const CString text = LabelText(h);
+        if (!text.IsEmpty()) {
+            return text;
+        }
+    }
+    RECT control{};
+    ::GetWindowRect(hControl, &control);
+    const bool bButton = ClassOf(hControl).CompareNoCase(u"Button") == 0;
+    const HWND hBox = EnclosingGroupBox(hControl, control);
+    if (bButton && hBox != nullptr) {
+        return LabelText(hBox);
+    }
+    if (const HWND hText = NearestText(hControl, control)) {
+        return LabelText(hText);
+    }
+    if (hBox != nullptr) {
+        return LabelText(hBox);
+    }
+    const DWORD type = StyleOf(hControl) & BS_TYPEMASK;
+    if (bButton && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX)) {
+        return LabelText(hControl);
+    }
+    return CString();
+}
+
+// The field as messages name it: the binding's caption, else the label the user sees at the
+// control; never the column, which means nothing to the user.
+CString CaptionOf(CWnd* pControl, LPCWSTR pszCaption) {
     if (pszCaption != nullptr && *pszCaption != 0) {
         return CString(pszCaption);
     }
-    return CString(pszField != nullptr ? pszField : u"");
+    return ControlLabel(pControl);
 }
 
 CString FieldName(const CxField* pField) {
@@ -370,13 +493,14 @@ void CDXX::ShowStoreErrorTip(CWnd* pControl, LPCWSTR pszName) {
 // ---- conversion and validation
 
 BOOL CDXX::DXX(CWnd* pControl, LPCWSTR pszField, CString& sValue, DWORD dwFlags, LPCWSTR pszCaption) {
-    const CString sCaption = CaptionOf(pszCaption, pszField);
+    // Looked up only for a message.
+    const auto sCaption = [pControl, pszCaption] { return CaptionOf(pControl, pszCaption); };
     CStringReformater* pReformater = m_pReformater;
     m_pReformater = nullptr; // for this exchange only
     if (m_pForm != nullptr && !m_pForm->PreExchange(IsSave(), pszField, sValue) && IsSave()) {
         SetCtrlFocus(pControl);
         ShowErrorTip(pControl, Tr(u"Ошибка при подготовке поля <b>'%s'</b>", u"CDXX::DXX"),
-                     sCaption.GetString(), nullptr);
+                     sCaption().GetString(), nullptr);
         return FALSE;
     }
     CDXRecord* pRecord = GetDXRecord();
@@ -435,19 +559,19 @@ BOOL CDXX::DXX(CWnd* pControl, LPCWSTR pszField, CString& sValue, DWORD dwFlags,
         if (pEnd != nullptr && *pEnd != 0) {
             SetCtrlFocus(pControl);
             ShowErrorTip(pControl, Tr(u"Поле <b>'%s'</b> может содержать только число.", u"CDXX::DXX"),
-                         sCaption.GetString(), nullptr);
+                         sCaption().GetString(), nullptr);
             return FALSE;
         }
         const bool bEmpty = (dwFlags & dxMinusOneEmpty) ? dValue == -1.0 : dValue == 0.0;
         if (bRequired && bEmpty && bReachable) {
-            ShowRequiredTip(pControl, sCaption.GetString());
+            ShowRequiredTip(pControl, sCaption().GetString());
             return FALSE;
         }
         if ((dwFlags & dxNotNegative) && dValue < 0) {
             SetCtrlFocus(pControl);
             ShowErrorTip(pControl, u"%s",
                          NamedMessage(u"Поле <b>'{name}'</b> нет может быть отрицательным.",
-                                      u"msgFieldCantBeEmpty", sCaption)
+                                      u"msgFieldCantBeEmpty", sCaption())
                              .GetString(),
                          nullptr);
             return FALSE;
@@ -460,21 +584,21 @@ BOOL CDXX::DXX(CWnd* pControl, LPCWSTR pszField, CString& sValue, DWORD dwFlags,
             SetCtrlFocus(pControl);
             ShowErrorTip(pControl, u"%s",
                          NamedMessage(u"Поле <b>'{name}'</b> может содержать только целое число.",
-                                      u"msgFieldMustBeInteger2", sCaption)
+                                      u"msgFieldMustBeInteger2", sCaption())
                              .GetString(),
                          nullptr);
             return FALSE;
         }
         const bool bEmpty = (dwFlags & dxMinusOneEmpty) ? nValue == -1 : nValue == 0;
         if (bRequired && bEmpty) {
-            ShowRequiredTip(pControl, sCaption.GetString());
+            ShowRequiredTip(pControl, sCaption().GetString());
             return FALSE;
         }
         if ((dwFlags & (dxNotNegative | dxYear)) && nValue < 0) {
             SetCtrlFocus(pControl);
             ShowErrorTip(pControl, u"%s",
                          NamedMessage(u"Поле <b>'{name}'</b> нет может быть отрицательным.",
-                                      u"msgFieldCantBeNegative2", sCaption)
+                                      u"msgFieldCantBeNegative2", sCaption())
                              .GetString(),
                          nullptr);
             return FALSE;
@@ -487,7 +611,7 @@ BOOL CDXX::DXX(CWnd* pControl, LPCWSTR pszField, CString& sValue, DWORD dwFlags,
             } else if (!text.IsEmpty()) {
                 nValue = 2000; // a typed zero
             } else if (bRequired) {
-                ShowRequiredTip(pControl, sCaption.GetString());
+                ShowRequiredTip(pControl, sCaption().GetString());
                 return FALSE;
             }
         }
@@ -502,7 +626,7 @@ BOOL CDXX::DXX(CWnd* pControl, LPCWSTR pszField, CString& sValue, DWORD dwFlags,
         bStored = pRecord->SetFieldValue(pszField, nValue);
     } else if (dwFlags & dxReformat) {
         if (pReformater == nullptr || !pReformater->ReformateString(text, REFPARAM_STORED)) {
-            ShowRequiredTip(pControl, sCaption.GetString());
+            ShowRequiredTip(pControl, sCaption().GetString());
             return FALSE;
         }
         bStored = pRecord->SetFieldValue(pszField, text.GetString());
@@ -510,13 +634,13 @@ BOOL CDXX::DXX(CWnd* pControl, LPCWSTR pszField, CString& sValue, DWORD dwFlags,
         CString trimmed(text.GetString());
         trimmed.Trim();
         if (bRequired && trimmed.IsEmpty() && bReachable) {
-            ShowRequiredTip(pControl, sCaption.GetString());
+            ShowRequiredTip(pControl, sCaption().GetString());
             return FALSE;
         }
         bStored = pRecord->SetFieldValue(pszField, text.GetString());
     }
     if (!bStored) {
-        ShowStoreErrorTip(pControl, sCaption.GetString());
+        ShowStoreErrorTip(pControl, sCaption().GetString());
         return FALSE;
     }
     return TRUE;
@@ -783,7 +907,7 @@ CDXXExt* CDXX::DX(CxStateInString* pControl, LPCWSTR pszField, DWORD dwFlags, LP
         m_bLastExchangeEmpty = TRUE;
         const DX_RESULT code = pControl->SISSaveState(text);
         if (!IsStoreless() && ((code == 2 && (dwFlags & dxRequired)) || code == 4)) {
-            ShowRequiredTip(pCoWindow, CaptionOf(pszCaption, pszField).GetString());
+            ShowRequiredTip(pCoWindow, CaptionOf(pCoWindow, pszCaption).GetString());
             if (pEdit != nullptr) {
                 pEdit->SetDrawFlags(kDrawError, kDrawError);
             }
@@ -804,7 +928,7 @@ CDXXExt* CDXX::DX(CxStateInString* pControl, LPCWSTR pszField, DWORD dwFlags, LP
     if (!bSkipped && bHasField && !IsStoreless()) {
         if (CDXRecord* pRecord = GetDXRecord()) {
             if (!pRecord->SetFieldValue(pszField, text.GetString())) {
-                ShowStoreErrorTip(pCoWindow, CaptionOf(pszCaption, pszField).GetString());
+                ShowStoreErrorTip(pCoWindow, CaptionOf(pCoWindow, pszCaption).GetString());
                 FailQuiet();
             }
         }
@@ -1139,7 +1263,7 @@ CDXX* CDXX::CDXXRadioGroup::End(LONG nExtraBits) {
     }
     if (m_pTarget != nullptr) {
         if ((dwFlags & dxRequired) && (m_nValue & m_nMask) == 0 && !pDXX->IsStoreless()) {
-            ShowRequiredTip(pFirst, m_sCaption.GetString());
+            ShowRequiredTip(pFirst, CaptionOf(pFirst, m_sCaption.GetString()).GetString());
             Fail();
         }
         *m_pTarget = (*m_pTarget & ~m_nMask) | (m_nValue & m_nMask);

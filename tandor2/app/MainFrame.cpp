@@ -171,6 +171,9 @@ const ToolGroup kToolGroups[] = {
      {{5177, u"Резервная копия", 6527, 1}, {5172, u"Настройки", 5532, 7}, {57664, u"Информация", 5536, 7}}},
 };
 
+// The menu's export of the active list or report and the tool bar's.
+constexpr UINT kMenuExportToExcel = 6692, kToolExportToExcel = 5620;
+
 constexpr DWORD kToolBarStyle = 0x50002812; // visible child, top, bottom border, tips, fixed size
 constexpr LPCWSTR kTranslateKey = u"CMainFrame::OnCreate";
 
@@ -186,6 +189,16 @@ CString CMainFrame::TitleFor(const CString& name, const CString& user) {
     CString title;
     title.Format(u"Tandor2 (%s/%s)", name.GetString(), user.GetString());
     return title;
+}
+
+UINT CMainFrame::ToolBarCommandOf(UINT nMenuID) {
+    return nMenuID == kMenuExportToExcel ? kToolExportToExcel : nMenuID;
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (nCode == CN_COMMAND || nCode == CN_UPDATE_COMMAND_UI)
+        nID = ToolBarCommandOf(nID);
+    return CxMDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CMainFrame::SetWarning(const CString& text) {

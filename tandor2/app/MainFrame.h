@@ -29,6 +29,12 @@ public:
     // connection in the title.
     void SetWarning(const CString& text);
 
+    // The tool bar's command that a menu item of another id stands for ("Файл → Передать в MS
+    // Excel" is the button "Передать в Excel"); the id itself when it stands for none.
+    static UINT ToolBarCommandOf(UINT nMenuID);
+    // A menu item goes as its tool bar command, so both are enabled and run by one handler.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
 protected:
     int OnCreate(LPCREATESTRUCT lpcs);
     void BuildToolBarGroups();

@@ -37,6 +37,8 @@ constexpr UINT IDD_PAGE_SYR = 7043, IDD_PAGE_NEEDLE = 7040, IDD_PAGE_PREZ = 6900
                IDD_PAGE_BOOK = 6617, IDD_PAGE_SERV = 7045, IDD_PAGE_CONSULT = 6783, IDD_PAGE_OTHER = 6616,
                IDD_PAGE_BACK = 7051;
 constexpr UINT IDC_PAGE_FRAME = 6859;
+// The codes the pages without a type choice store.
+constexpr LONG kBookletsType = 0x50005, kServicesType = 0x40FFF, kConsultationsType = 0x70FFF;
 constexpr UINT IDC_PAGE_COMBO = 6556;
 constexpr short kPageCx = 262, kPageCy = 122;
 
@@ -227,6 +229,22 @@ xConfiguration::xLanguage* CurrentLanguage() {
 
 } // namespace
 
+std::vector<LONG> MaterialEditorTypes() {
+    std::vector<LONG> types;
+    const auto add = [&types](const Choice* pBegin, const Choice* pEnd) {
+        for (const Choice* p = pBegin; p != pEnd; ++p)
+            types.push_back(p->nType);
+    };
+    add(std::begin(kSyringes), std::end(kSyringes));
+    add(std::begin(kNeedles), std::end(kNeedles));
+    add(std::begin(kCondoms), std::end(kCondoms));
+    add(std::begin(kMedicaments), std::end(kMedicaments));
+    add(std::begin(kOther), std::end(kOther));
+    add(std::begin(kBack), std::end(kBack));
+    types.insert(types.end(), {kBookletsType, kServicesType, kConsultationsType});
+    return types;
+}
+
 UINT MaterialKindButton(LONG nType) {
     if (nType == 0x80001 || nType == 0x80002)
         return IDC_KIND_CONDOMS;
@@ -290,7 +308,7 @@ CDDirMatBack::CDDirMatBack() : CDDirMatRadioPage(IDD_PAGE_BACK, kBack, std::size
 CDDirMatBook::CDDirMatBook() : CDDirMatBase(IDD_PAGE_BOOK) {}
 
 void CDDirMatBook::DoDataExchangeDX(CDXX& dx) {
-    dx.SetField(u"nType", LONG(0x50005));
+    dx.SetField(u"nType", kBookletsType);
     CDXX::CDXXRadioGroup* pAudience = dx.DXCheckGroup(u"nAuditory", dxRequired, u"Целевая аудитория");
     for (const Choice& c : kAudience)
         pAudience->DXButton(c.nID, c.nType);
@@ -313,7 +331,7 @@ CDDirMatServ::CDDirMatServ() : CDDirMatBase(IDD_PAGE_SERV) {
 
 void CDDirMatServ::DoDataExchangeDX(CDXX& dx) {
     if (dx.IsSave())
-        dx.SetField(u"nType", LONG(0x40FFF));
+        dx.SetField(u"nType", kServicesType);
     m_service.DX(dx, IDC_PAGE_COMBO, u"nConfigGroup", DirConfigList(u"SERVICES"), dxRequired);
 }
 
@@ -333,7 +351,7 @@ CDDirMatConsult::CDDirMatConsult() : CDDirMatBase(IDD_PAGE_CONSULT) {}
 
 void CDDirMatConsult::DoDataExchangeDX(CDXX& dx) {
     if (dx.IsSave())
-        dx.SetField(u"nType", LONG(0x70FFF));
+        dx.SetField(u"nType", kConsultationsType);
     m_category.DX(dx, IDC_PAGE_COMBO, u"nConfigGroup", DirConfigList(u"REFERRALTYPES"), dxRequired);
     CDXX::CDXXRadioGroup* pFlags = dx.DXCheckGroup(u"nSpecFlags", dxRequired, u"Параметры");
     for (const Outcome& o : kOutcomes)

@@ -5,6 +5,7 @@
 // writes those of the page shown; the columns no kind writes keep their stored values.
 
 #include <memory>
+#include <vector>
 
 #include "pelmarlib/forms/CxEditDialog.h"
 #include "tandor2/directories/CDDirForms.h"
@@ -17,6 +18,10 @@ constexpr UINT IDC_DIRMAT_PAGEAREA = 5166;
 constexpr UINT IDC_KIND_SYRINGES = 6681, IDC_KIND_NEEDLES = 6682, IDC_KIND_CONDOMS = 6690,
                IDC_KIND_MEDICAMENTS = 6623, IDC_KIND_BOOKLETS = 6683, IDC_KIND_SERVICES = 6684,
                IDC_KIND_CONSULTATIONS = 6685, IDC_KIND_OTHER = 6620, IDC_KIND_BACK = 6686;
+
+// Every material type code the form can store: the type choices of the pages, then the fixed codes of
+// information materials, services and consultations.
+std::vector<LONG> MaterialEditorTypes();
 
 // The kind button of a stored material type; 0 for a type of no kind.
 UINT MaterialKindButton(LONG nType);

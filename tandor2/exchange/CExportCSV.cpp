@@ -10,9 +10,9 @@
 #include "platform/base/fs/FileApi.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/base/string/CodePage.h"
-#include "platform/win/shell/Shell.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/MatGroupTable.h"
+#include "tandor2/statements/VisitCount.h"
 
 #include <algorithm>
 #include <string_view>
@@ -227,12 +227,17 @@ int CExportCSV::ExportVisits() {
     if (bGrouped) {
         const CString d = DictionaryTable(Tb::DailyReport)->GetTableName();
         const CString v = DictionaryTable(Tb::DailyVisits)->GetTableName();
-        summed = RegisterTemporaryTableScript(u"$$$!CREATE TEMPORARY TABLE $$$ AS \t\t SELECT " + d + u".dDate,SUM(" + v +
-                                        u".nCount) AS nCount," + v + u".nClientID,nMatGroup," + d +
-                                        u".ROWID AS nReportID ," + d + u".nWorkPlace," + d + u".nRegionDataID FROM " +
-                                        v + u"\t\t JOIN " + d + u" ON " + d + u".ROWID=" + v + u".nReportID\t\t JOIN " +
-                                        groups + u" ON " + v + u".nItem=" + groups + u".ROWID \t\t GROUP BY " + v +
-                                        u".nClientID,nMatGroup," + d + u".ROWID");
+        const CString m = DictionaryTable(Tb::Materials)->GetTableName();
+        // A consultation's nCount holds its outcome bits, not a quantity: each such row is one.
+        CString counted;
+        counted.Format(u"SUM(IF((vmat.nType&%d)=%d,1,%s.nCount))", visitcount::kMaterialGroupMask,
+                       visitcount::kConsultGroup, v.GetString());
+        summed = RegisterTemporaryTableScript(
+            u"$$$!CREATE TEMPORARY TABLE $$$ AS \t\t SELECT " + d + u".dDate," + counted + u" AS nCount," + v +
+            u".nClientID,nMatGroup," + d + u".ROWID AS nReportID ," + d + u".nWorkPlace," + d +
+            u".nRegionDataID FROM " + v + u"\t\t JOIN " + d + u" ON " + d + u".ROWID=" + v + u".nReportID\t\t JOIN " +
+            groups + u" ON " + v + u".nItem=" + groups + u".ROWID \t\t JOIN " + m + u" AS vmat ON vmat.ROWID=" + v +
+            u".nItem \t\t GROUP BY " + v + u".nClientID,nMatGroup," + d + u".ROWID");
         if (summed.IsEmpty())
             return 0;
     }
@@ -281,8 +286,8 @@ int CExportCSV::Process() {
         return 0;
     // The user is shown where the files are: the path in the log, as the desktop's file manager
     // names it, and the folder opened.
-    std::string native;
-    AddInfoMessage(platform::ToNativePath(m_sFolder, native) ? CString::FromUtf8(native) : m_sFolder, 1);
-    ShellExecute(nullptr, u"open", m_sFolder, nullptr, nullptr, SW_SHOWNORMAL);
+    AddInfoMessage(NativePathText(m_sFolder), 1);
+    if (g_pThisAPP != nullptr)
+        g_pThisAPP->OpenOnDesktop(m_sFolder, FALSE);
     return 1;
 }

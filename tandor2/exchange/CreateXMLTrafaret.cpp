@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "pelmarlib/app/PelmarApp.h"
-#include "pelmarlib/core/CxAppQuery.h"
 #include "pelmarlib/core/CxOleDateTime.h"
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/FolderMacros.h"
+#include "pelmarlib/core/MessageBoxes.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "pelmarlib/html/CHTMLTemplate.h"
 #include "platform/base/file/CFile.h"
@@ -242,9 +242,11 @@ CString CreateXMLTrafaret() {
     pApp->CloseTempFile(pFile, bWritten ? FALSE : TRUE);
     if (!bWritten)
         return fail(path);
-    CString query = u"messagebox:64:";
-    query += CxAppQuery::SafeString(Tr(u"Сформирован файл-трафарет. Используйте его для заполнения", u"msgXMLTrafaretDone"));
-    pApp->AddAppQuery(query, 0);
-    pApp->RunFile(path, nullptr, u"explore");
+    // The box names the file as the desktop does, as a link that shows it in its folder.
+    Message(SafeTranslationHTML(Tr(u"Сформирован файл-трафарет. Используйте его для заполнения",
+                                   u"msgXMLTrafaretDone")) +
+            u"<br><a href=\"openfolder:" + SafeHTMLAttribute(path) + u"\">" + SafeHTML(NativePathText(path)) +
+            u"</a>");
+    pApp->OpenOnDesktop(path, TRUE);
     return path;
 }

@@ -41,15 +41,6 @@ protected:
         JournalsFixture::TearDown();
     }
 
-    std::vector<CDocument*> AllDocuments() {
-        std::vector<CDocument*> docs;
-        for (POSITION pos = app.GetFirstDocTemplatePosition(); pos != nullptr;) {
-            CDocTemplate* pTemplate = app.GetNextDocTemplate(pos);
-            for (POSITION d = pTemplate->GetFirstDocPosition(); d != nullptr;)
-                docs.push_back(pTemplate->GetNextDoc(d));
-        }
-        return docs;
-    }
     int m_nFlat = 0;
     std::string Errors() { return app.GetErrorMessage(TRUE).ToUtf8(); }
 

@@ -18,6 +18,11 @@
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/MatGroupTable.h"
 #include "tandor2/database/RegisterSchema.h"
+#include "tandor2/directories/CDDirMat.h"
+#include "tandor2/shell/TNConfiguration.h"
+#include "pelmarlib/core/TextFile.h"
+#include "platform/base/fs/PathMap.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/mysql/TestConnection.h"
 #include "tests/tandor2/database/DictionaryFixture.h"
@@ -64,8 +69,12 @@ TEST(CExportCSVFieldTest, FieldsAreQuotedWhereAReaderWouldSplitThem) {
 class RegisterApp : public CPelmarApp {
 public:
     CString GetAppString(UINT nIndex) override {
+        // While a configuration is read, the program's own name and version of configurations.
+        if (bReadingConfig && (nIndex == 2 || nIndex == 6))
+            return nIndex == 2 ? CString(u"tn2zembra") : CString(u"19298");
         return nIndex == 2 ? CString(u"Tandor2") : CPelmarApp::GetAppString(nIndex);
     }
+    bool bReadingConfig = false;
 };
 
 class CExportCSVTest : public TempFolderFixture<TestConnection> {
@@ -158,7 +167,7 @@ protected:
     }
 
     static CSQLWinAppExt* s_tables;
-    static CEnum2Tpl<sEnum2>* s_groups;
+    static CEnum2* s_groups;
     RegisterApp app;
     CSQLWinAppExt m_tables;
     CEnum2Tpl<sEnum2> m_groups;
@@ -169,7 +178,7 @@ protected:
     bool m_hadTmp = false;
 };
 CSQLWinAppExt* CExportCSVTest::s_tables = nullptr;
-CEnum2Tpl<sEnum2>* CExportCSVTest::s_groups = nullptr;
+CEnum2* CExportCSVTest::s_groups = nullptr;
 
 TEST_F(CExportCSVTest, RowsAreWrittenInTheAnsiCodePageWithCrLf) {
     CExportCSV wizard;
@@ -235,6 +244,69 @@ TEST_F(CExportCSVTest, TheExportWritesEveryTableAndTheSummedVisits) {
                                         "2024-03-06;1;11;1;2;8;0\r"}));
     ASSERT_EQ(m_opened.size(), 1u);
     EXPECT_EQ(m_opened[0], "open " + wizard.GetFolder().ToUtf8());
+}
+
+// Every material type the directory's editor stores, grouped as the sample deployment groups them;
+// consultations count their rows, since their nCount holds outcome bits (4 counselled, 2 referred).
+TEST_F(CExportCSVTest, TheSampleDeploymentsGroupsCountEveryMaterialAndEachConsultationOnce) {
+    CString text;
+    ASSERT_TRUE(LoadXML(CString(platform::FromNativePath(testsupport::SourceDir() + "/../deploy/sample-config.xml").c_str()),
+                        text));
+    xTNConfiguration config;
+    app.bReadingConfig = true;
+    const BOOL bParsed = config.ParseConfig(text, u"");
+    app.bReadingConfig = false;
+    ASSERT_TRUE(bParsed) << config.GetErrorString().ToUtf8();
+    ASSERT_NE(config.GetCurrentConfigLanguage(), nullptr);
+    s_groups = config.GetCurrentConfigLanguage()->FindList(u"MATGROUPS");
+    ASSERT_NE(s_groups, nullptr);
+
+    const std::vector<LONG> types = MaterialEditorTypes();
+    CString rows, visits;
+    LONG nRowID = 200;
+    for (LONG nType : types) {
+        const bool bConsultation = (nType & 0x0FFF0000) == 0x70000;
+        CString row;
+        row.Format(u"%s(%ld,3,%ld,'m%ld',%d)", rows.IsEmpty() ? u"" : u",", nRowID, nType, nRowID,
+                   bConsultation ? 5 : 0);
+        rows += row;
+        // Client 10 takes one of each; the consultation (counselled) is 4.
+        row.Format(u"%s(1,10,%ld,%d)", visits.IsEmpty() ? u"" : u",", nRowID, bConsultation ? 4 : 1);
+        visits += row;
+        // Client 11 takes 30 two-ml syringes and is counselled.
+        if (nType == 0x10002 || bConsultation) {
+            row.Format(u",(1,11,%ld,%d)", nRowID, bConsultation ? 4 : 30);
+            visits += row;
+        }
+        ++nRowID;
+    }
+    // A second consultation, referred, for client 10.
+    Run(u"INSERT INTO dir (ROWID, nDirType, nType, cString, nSpecFlags) VALUES " + rows +
+        u",(300,3,462847,'referral',3)");
+    Run(u"INSERT INTO dailyreport (ROWID, dDate, nWorkPlace, nRegionDataID) VALUES (1, '2024-03-05', 7, 0)");
+    Run(u"INSERT INTO dailyvisits (nReportID, nClientID, nItem, nCount) VALUES " + visits + u",(1,10,300,2)");
+
+    CExportCSV wizard;
+    ASSERT_EQ(wizard.Process(), 1);
+    std::vector<std::string> expected{
+        "2024-03-05;13;10;1;1;7;0\r", // 8 syringes, 5 needles
+        "2024-03-05;5;10;2;1;7;0\r",  // disinfection
+        "2024-03-05;3;10;3;1;7;0\r",  // condoms and lubricants
+        "2024-03-05;1;10;4;1;7;0\r",  // booklets
+        "2024-03-05;2;10;5;1;7;0\r",  // two consultations
+        "2024-03-05;6;10;6;1;7;0\r",  // medicaments
+        "2024-03-05;4;10;7;1;7;0\r",  // other materials
+        "2024-03-05;1;10;8;1;7;0\r",  // services
+        "2024-03-05;2;10;9;1;7;0\r",  // collected syringes and needles
+        "2024-03-05;30;11;1;1;7;0\r", "2024-03-05;1;11;5;1;7;0\r",
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(SortedLines(File(wizard, "VisitsMat.csv")), expected);
+    EXPECT_EQ(CString(DecodeCodePage(CP_WIN1251, File(wizard, "VisitsMat-MatType.hdr"))).ToUtf8(),
+              "Шприцы и иглы (1)\r\nДезинфицирующие средства (2)\r\nПрезервативы и лубриканты (3)\r\n"
+              "Информационные материалы (4)\r\nКонсультации специалистов (5)\r\n"
+              "Медикаменты и перевязочные средства (6)\r\nПрочие материалы (7)\r\nУслуги (8)\r\n"
+              "Собранные шприцы и иглы (9)\r\n");
 }
 
 TEST_F(CExportCSVTest, TheSummedVisitsComeWholeAcrossPageBoundaries) {

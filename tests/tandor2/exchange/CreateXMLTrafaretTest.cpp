@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/FolderMacros.h"
 #include "platform/win/shell/Shell.h"
 #include "platform/win/test/ModalScript.h"
 #include "tandor2/exchange/CExcelXML.h"
@@ -218,6 +220,10 @@ TEST_F(CreateXMLTrafaretTest, TheCommandWritesAPrivateFileAndShowsItOrSaysWhyNot
     ASSERT_FALSE(path.IsEmpty()) << Errors();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("Сформирован файл-трафарет"), std::string::npos);
+    // The box names the file as the desktop does; its link shows the file in its folder.
+    const std::string native = NativePathText(path).ToUtf8();
+    EXPECT_EQ(native.rfind(tmp.Native() + "/Tandor2/Report2(", 0), 0u) << native;
+    EXPECT_NE(boxes[0].find(native), std::string::npos) << boxes[0];
     ASSERT_EQ(shown.size(), 1u);
     // The file manager with the file selected.
     EXPECT_NE(shown[0].find("explorer.exe"), std::string::npos) << shown[0];
@@ -234,7 +240,26 @@ TEST_F(CreateXMLTrafaretTest, TheCommandWritesAPrivateFileAndShowsItOrSaysWhyNot
     ASSERT_TRUE(BuildStatementWorkbook(expected, 200));
     EXPECT_EQ(tmp.Read("Tandor2/" + name), expected.ToUtf8());
 
+    // The link, as the box's click runs it, shows the file again.
+    ASSERT_TRUE(g_pThisAPP->ProcessURL((u"openfolder:" + path).GetString()));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], shown[0]);
+
+    // A desktop without a file manager: the user hears it, naming the folder.
     platform::test::ClearModalScripts();
+    platform::SetShellHandler([](const CString&, const CString&, const CString&) { return false; });
+    boxes.clear();
+    answer();
+    answer();
+    ASSERT_FALSE(CreateXMLTrafaret().IsEmpty());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].rfind("Не удалось открыть " + folder + ":", 0), 0u) << boxes[1];
+
+    platform::test::ClearModalScripts();
+    platform::SetShellHandler([&](const CString& verb, const CString& file, const CString& args) {
+        shown.push_back(verb.ToUtf8() + " " + file.ToUtf8() + " " + args.ToUtf8());
+        return true;
+    });
     Run(u"DROP TABLE dir");
     boxes.clear();
     shown.clear();

@@ -169,6 +169,16 @@ protected:
             docs.push_back(pTemplate->GetNextDoc(pos));
         return docs;
     }
+    // Every open document of every type.
+    std::vector<CDocument*> AllDocuments() {
+        std::vector<CDocument*> docs;
+        for (POSITION pos = app.GetFirstDocTemplatePosition(); pos != nullptr;) {
+            CDocTemplate* pTemplate = app.GetNextDocTemplate(pos);
+            for (POSITION d = pTemplate->GetFirstDocPosition(); d != nullptr;)
+                docs.push_back(pTemplate->GetNextDoc(d));
+        }
+        return docs;
+    }
     template <class View> View* ViewOf(CRuntimeClass* pClass) {
         const std::vector<CDocument*> docs = Documents(pClass);
         if (docs.empty())

@@ -11,6 +11,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/RegisterEnums.h"
+#include "tandor2/directories/CDDirMat.h"
 #include "tandor2/reportengine/CRepField.h"
 #include "tandor2/reportengine/ReportPresets.h"
 #include "tests/support/TempFolder.h"
@@ -211,6 +212,11 @@ TEST_F(SampleDeploymentTest, MaterialGroupsMapKnownMaterialsToTheirLegend) {
         EXPECT_EQ(legend->Group, 0) << item.ID;
     });
     EXPECT_GT(mapped, 0);
+    // A visit of a type without a group would fall out of the CSV export.
+    for (LONG nType : MaterialEditorTypes()) {
+        const Lang::sMatGroups* item = language->m_MatGroups.Lookup(nType);
+        EXPECT_TRUE(item != nullptr && item->Group != 0) << nType << " has no material group";
+    }
     // Services nest one level: a group and the services in it.
     ForEach(language->m_Services, [&](const Lang::sServices& service) {
         if (service.Group == 0)
