@@ -25,22 +25,25 @@ CString SafeSQL(const CxOleDateTime& date, UINT nOptions) {
 void AppendSQLBytes(std::string& out, const char* pData, size_t nLength) {
     out.reserve(out.size() + nLength + 2);
     out += '\'';
+    // Runs without a byte to escape go in whole.
+    size_t nStart = 0;
     for (size_t i = 0; i < nLength; ++i) {
-        const char c = pData[i];
-        switch (c) {
-        case '\0': out += "\\0"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\x1A': out += "\\Z"; break;
-        case '\\':
-        case '\'':
-        case '"':
-            out += '\\';
-            out += c;
-            break;
-        default: out += c; break;
+        const char* pszEscape;
+        switch (pData[i]) {
+        case '\0': pszEscape = "\\0"; break;
+        case '\n': pszEscape = "\\n"; break;
+        case '\r': pszEscape = "\\r"; break;
+        case '\x1A': pszEscape = "\\Z"; break;
+        case '\\': pszEscape = "\\\\"; break;
+        case '\'': pszEscape = "\\'"; break;
+        case '"': pszEscape = "\\\""; break;
+        default: continue;
         }
+        out.append(pData + nStart, i - nStart);
+        out.append(pszEscape, 2);
+        nStart = i + 1;
     }
+    out.append(pData + nStart, nLength - nStart);
     out += '\'';
 }
 

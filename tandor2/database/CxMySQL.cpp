@@ -836,11 +836,14 @@ CxResult CxMySQL::QueryA(LPCSTR pszSQL) {
 }
 
 void CxMySQL::AppendEscaped(std::string& out, const char* pData, size_t nLength) {
-    CLockSQL lock(this);
-    if (m_pMySQL == nullptr) {
+    // In UTF-8 no byte inside a character is ASCII, and the library escapes exactly what
+    // AppendSQLBytes does (the tests compare the two on every byte); other character sets go to it.
+    const char* pszCharset = m_pMySQL != nullptr ? mysql_character_set_name(m_pMySQL) : nullptr;
+    if (m_pMySQL == nullptr || (pszCharset != nullptr && std::strncmp(pszCharset, "utf8", 4) == 0)) {
         AppendSQLBytes(out, pData, nLength);
         return;
     }
+    CLockSQL lock(this);
     out += '\'';
     // In pieces, so a long value never claims twice its size at once; a piece ends before a lead
     // byte, where no escape can fall inside a character.

@@ -134,9 +134,11 @@ TEST_F(MySQLTest, AnyBytesAreEscapedByTheLibraryAndSentWithTheirLength) {
     std::string bytes;
     for (int i = 0; i < 256; ++i)
         bytes += char(i);
-    std::string library, own;
-    SQL().AppendEscaped(library, bytes.data(), bytes.size());
-    AppendSQLBytes(own, bytes.data(), bytes.size());
+    bytes += CString(u"Ёлкино 'пункт' \\ №3").ToUtf8();
+    std::string library(2 * bytes.size() + 1, '\0'), own;
+    library.resize(mysql_real_escape_string(SQL().GetHandle(), library.data(), bytes.data(), bytes.size()));
+    library = "'" + library + "'";
+    SQL().AppendEscaped(own, bytes.data(), bytes.size());
     EXPECT_EQ(own, library);
     Run(u"CREATE TABLE raw (b BLOB)");
     ASSERT_TRUE(SQL().QueryBytes("INSERT INTO raw VALUES (" + library + ")").isValid());
