@@ -54,8 +54,9 @@ public:
     STREAM_READ_RESULT OnStreamRead_CloseTag(SRD*, LPCTSTR, CMapStringToString*) override {
         return srrContinue;
     }
-    int OnStreamRead_Statement(LPCSTR pszStatement) override {
-        fuzz::CheckInsertStatement(pszStatement, m_nCols);
+    ULONGLONG GetStreamStatementLimit() override { return fuzz::kFuzzStatementLimit; }
+    int OnStreamRead_Statement(const std::string& statement) override {
+        fuzz::CheckInsertStatement(statement, m_nCols);
         return 1;
     }
 

@@ -90,13 +90,14 @@ public:
             it->second = -2;
         return 1;
     }
-    int OnStreamRead_Statement(LPCSTR pszStatement) override {
+    ULONGLONG GetStreamStatementLimit() override { return fuzz::kFuzzStatementLimit; }
+    int OnStreamRead_Statement(const std::string& statement) override {
         if (m_bSkipTable)
             return 1;
         // A table outside the model never gets a statement.
         if (m_sTable != u"dbsettings" && m_sTable != u"clients" && m_sTable != u"orginf")
             std::abort();
-        fuzz::CheckInsertStatement(pszStatement, m_nCols);
+        fuzz::CheckInsertStatement(statement, m_nCols);
         return 1;
     }
 

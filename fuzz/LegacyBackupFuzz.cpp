@@ -36,8 +36,9 @@ public:
         return 1;
     }
     int ExecScratch(LPCSTR) override { return 1; }
-    int OnStreamRead_Statement(LPCSTR pszStatement) override {
-        fuzz::CheckInsertStatement(pszStatement, m_nCols);
+    ULONGLONG GetStreamStatementLimit() override { return fuzz::kFuzzStatementLimit; }
+    int OnStreamRead_Statement(const std::string& statement) override {
+        fuzz::CheckInsertStatement(statement, m_nCols);
         return 1;
     }
 

@@ -1,17 +1,22 @@
 // Reading the binary and XML forms back. Everything a file claims is checked before it is used: a
 // table name must be plain and is backquoted, the column count lies in 1..4096, a table holds
 // exactly its row count of records, and lengths and counts are checked against the bytes left
-// before anything is allocated.
+// before anything is allocated. What the records decode to is bounded: no cell and no row longer
+// than the server takes in one statement, and the compressed form's total bounded by its size.
 
 #include "dbcore/backup/CBackupStdFile.h"
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/SafeXMLData.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/afx/collections/CMapStringToString.h"
 #include "platform/base/archive/CArchive.h"
 #include "platform/base/except/Exception.h"
+#include "platform/base/string/CodePage.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -26,21 +31,104 @@ LPCWSTR Translate(LPCWSTR pszText, LPCWSTR pszKey) {
     return g_pThisAPP != nullptr ? g_pThisAPP->TranslateString(pszText, pszKey, TRUE) : pszText;
 }
 
-void StartRow(std::string& statement, const CString& table) {
-    if (statement.empty())
-        statement = "INSERT INTO `" + table.ToUtf8() + "` values";
-    else
-        statement += ',';
-    statement += '(';
+CBackupStdFile::RowHook& RowHookFunction() {
+    static CBackupStdFile::RowHook hook = nullptr;
+    return hook;
 }
 
 } // namespace
 
-int CBackupStreamReceiver::OnStreamRead_Statement(LPCSTR pszStatement) {
+int CBackupStreamReceiver::OnStreamRead_Statement(const std::string& statement) {
     CxSQL* pSQL = CxSQL::Resolve(GetStreamConnection());
     if (pSQL == nullptr)
         return 0;
-    return pSQL->QueryA(pszStatement).isValid() ? 1 : 0;
+    return pSQL->QueryBytes(statement).isValid() ? 1 : 0;
+}
+
+void ReserveForLong(std::string& text, size_t nMore, size_t nMost) {
+    // A long text grows once to its most instead of doubling: the pieces it leaves behind at each
+    // step stay with the process.
+    if (text.size() + nMore > text.capacity() && text.size() + nMore > (size_t(1) << 20) && text.capacity() < nMost)
+        text.reserve(nMost);
+}
+
+CBackupRowStatements::CBackupRowStatements(const SRD* pSRD, size_t nBatch)
+    : m_pSRD(pSRD), m_nBatch(nBatch), m_prefix("INSERT INTO " + QuoteSQLName(pSRD->sTable).ToUtf8() + " values"),
+      m_pSQL(CxSQL::Resolve(pSRD->pReceiver->GetStreamConnection())) {
+    const ULONGLONG nLimit = pSRD->pReceiver->GetStreamStatementLimit();
+    // Room for the packet's own header and the prefix.
+    m_nLimit = nLimit > m_prefix.size() + 2048 ? size_t(nLimit - m_prefix.size() - 1024) : 1024;
+}
+
+int CBackupRowStatements::BeginRow() {
+    if (m_statement.size() > m_nBatch && !Send())
+        return 0;
+    m_nRowStart = m_statement.size();
+    m_statement += m_statement.empty() ? m_prefix + "(" : ",(";
+    m_bFirst = true;
+    return 1;
+}
+
+bool CBackupRowStatements::Add(const char* pData, size_t nLength) {
+    if (nLength > m_nLimit || RowLength() + nLength + 3 > m_nLimit)
+        return false;
+    ReserveForLong(m_statement, 2 * nLength + 3, m_nLimit + m_prefix.size() + 2 * m_nBatch);
+    Separate();
+    AppendSQLValue(m_statement, pData, nLength, m_pSQL);
+    return RowLength() <= m_nLimit;
+}
+
+void CBackupRowStatements::AddNull() {
+    Separate();
+    m_statement += "NULL";
+}
+
+int CBackupRowStatements::EndRow() {
+    m_statement += ')';
+    if (m_statement.size() <= m_nLimit + m_prefix.size() || m_nRowStart == 0)
+        return 1;
+    // The row fits alone: the rows before it go first.
+    std::string row = m_statement.substr(m_nRowStart + 1);
+    m_statement.resize(m_nRowStart);
+    if (!Send())
+        return 0;
+    m_statement = m_prefix + row;
+    return 1;
+}
+
+int CBackupRowStatements::Send() {
+    return CBackupStdFile::RunStatementOf(m_pSRD, m_statement);
+}
+
+void CBackupRowStatements::Separate() {
+    if (!m_bFirst)
+        m_statement += ',';
+    m_bFirst = false;
+}
+
+ULONGLONG CBackupStreamReceiver::GetStreamStatementLimit() {
+    if (m_nStatementLimit != 0)
+        return m_nStatementLimit;
+    m_nStatementLimit = kDefaultStatementLimit;
+    if (CxSQL* pSQL = CxSQL::Resolve(GetStreamConnection())) {
+        CxResult result = pSQL->QueryA("SELECT @@max_allowed_packet");
+        if (result.isValid() && result.FetchRow(-1) && result.RSFieldValue(LONG(0)) != nullptr) {
+            const ULONGLONG nServer = std::strtoull(result.SFieldValue(LONG(0)).ToUtf8().c_str(), nullptr, 10);
+            if (nServer >= 4096)
+                m_nStatementLimit = nServer;
+        }
+    }
+    return m_nStatementLimit;
+}
+
+CBackupStdFile::RowHook CBackupStdFile::SetRowHook(RowHook hook) {
+    std::swap(RowHookFunction(), hook);
+    return hook;
+}
+
+void CBackupStdFile::BeforeRow() {
+    if (RowHook hook = RowHookFunction())
+        hook();
 }
 
 bool CBackupStdFile::CheckTableClaims(const SRD* pSRD) {
@@ -53,10 +141,10 @@ void CBackupStdFile::Warn(const SRD* pSRD, LPCWSTR pszText, LPCWSTR pszKey) {
         pSRD->pReceiver->OnStreamRead_Warning(Translate(pszText, pszKey));
 }
 
-int CBackupStdFile::RunStatement(const SRD* pSRD, std::string& statement) {
+int CBackupStdFile::RunStatementOf(const SRD* pSRD, std::string& statement) {
     if (statement.empty())
         return 1;
-    const int bDone = pSRD->pReceiver->OnStreamRead_Statement(statement.c_str());
+    const int bDone = pSRD->pReceiver->OnStreamRead_Statement(statement);
     statement.clear();
     return bDone;
 }
@@ -80,6 +168,18 @@ int CNDXBackup::StreamReadSection(LPCTSTR pszSection, SRD* pSRD) {
         return 0;
     pSRD->pArchive = m_pArchive;
     m_bHavePushedCode = false;
+    // Closed on every way out, an exception of the receiver included.
+    struct SectionEnd {
+        CNDXBackup& file;
+        SRD* pSRD;
+        ~SectionEnd() {
+            if (file.m_pArchive != nullptr) {
+                file.m_ndx.CloseArchive();
+                file.m_pArchive = nullptr;
+                pSRD->pArchive = nullptr;
+            }
+        }
+    } sectionEnd{*this, pSRD};
     int nResult = 0;
     bool bStopped = false;
     for (;;) {
@@ -179,34 +279,38 @@ int CNDXBackup::StreamReadData(SRD* pSRD) {
         Warn(pSRD, u"Файл испорчен", u"CNDXBackup::StreamReadData");
         return 0;
     }
-    std::string statement;
+    CBackupRowStatements rows(pSRD, kBinaryStatementLimit);
+    const ULONGLONG nDecodedLimit = std::max(kMinDecodedLimit, m_nFileSize * kMaxDecodedRatio);
     std::string value;
     try {
         for (LONGLONG nRow = 0; nRow < pSRD->nRows; ++nRow) {
             pSRD->pReceiver->OnStreamRead_Step();
-            if (statement.size() > kBinaryStatementLimit && !RunStatement(pSRD, statement))
+            BeforeRow();
+            if (!rows.BeginRow())
                 return 0;
-            StartRow(statement, pSRD->sTable);
             for (int nCol = 0; nCol < pSRD->nCols; ++nCol) {
-                if (nCol != 0)
-                    statement += ',';
                 BYTE present = 0;
                 *m_pArchive >> present;
+                ++m_nDecoded;
                 if (present == 0) {
-                    statement += "NULL";
+                    rows.AddNull();
                     continue;
                 }
                 LONG nLength = 0;
                 *m_pArchive >> nLength;
-                if (present != 1 || nLength < 0)
+                // Refused before anything is allocated: a stream may claim what it does not hold.
+                m_nDecoded += 4 + ULONGLONG(std::max<LONG>(nLength, 0));
+                if (present != 1 || nLength < 0 || ULONGLONG(nLength) > rows.Limit() || m_nDecoded > nDecodedLimit)
                     AfxThrowArchiveException(CArchiveException::badIndex);
                 m_pArchive->CheckBytesLeft(ULONGLONG(nLength), 1);
                 value.resize(size_t(nLength));
                 if (nLength != 0 && m_pArchive->Read(value.data(), UINT(nLength)) != UINT(nLength))
                     AfxThrowArchiveException(CArchiveException::endOfFile);
-                AppendSQLValue(statement, value.data(), value.size());
+                if (!rows.Add(value.data(), value.size()))
+                    AfxThrowArchiveException(CArchiveException::badIndex);
             }
-            statement += ')';
+            if (!rows.EndRow())
+                return 0;
         }
     } catch (CException* e) {
         e->Delete();
@@ -221,7 +325,7 @@ int CNDXBackup::StreamReadData(SRD* pSRD) {
     }
     m_bHavePushedCode = true;
     m_nPushedCode = nCode;
-    return RunStatement(pSRD, statement);
+    return rows.Send();
 }
 
 // ---- XML
@@ -303,6 +407,11 @@ int CXMLFile::StreamReadSection(LPCTSTR pszSection, SRD* pSRD) {
     }
     Reader reader(*this);
     m_pReader = &reader;
+    // An exception of the receiver (an allocation failure) leaves no parse behind.
+    struct ParseEnd {
+        Reader*& pReader;
+        ~ParseEnd() { pReader = nullptr; }
+    } parseEnd{m_pReader};
     struct Open {
         CString name;
         std::unique_ptr<CMapStringToString> attributes;
@@ -433,45 +542,58 @@ int CXMLFile::StreamReadData(SRD* pSRD) {
     if (m_pReader == nullptr || !CheckTableClaims(pSRD))
         return corrupt();
     Reader& reader = *m_pReader;
-    std::string statement;
-    std::u16string value;
+    CBackupRowStatements rows(pSRD, kXmlStatementLimit);
+    std::u16string chunk;
+    std::string text, piece;
+    // The value's text as UTF-8, a piece at a time, so a value over the limit is refused while it
+    // is read (a surrogate pair is never split).
+    auto flush = [&] {
+        Utf16ToUtf8(chunk, piece);
+        chunk.clear();
+        if (text.size() + piece.size() > rows.Limit())
+            return false;
+        ReserveForLong(text, piece.size(), rows.Limit());
+        text += piece;
+        return true;
+    };
     for (LONGLONG nRow = 0; nRow < pSRD->nRows; ++nRow) {
         pSRD->pReceiver->OnStreamRead_Step();
+        BeforeRow();
         reader.SkipBlanks();
         if (!reader.Expect(u"<REC>"))
             return corrupt();
-        StartRow(statement, pSRD->sTable);
+        if (!rows.BeginRow())
+            return 0;
         for (int nCol = 0; nCol < pSRD->nCols; ++nCol) {
-            if (nCol != 0) {
-                if (!reader.Expect(u","))
-                    return corrupt();
-                statement += ',';
-            }
+            if (nCol != 0 && !reader.Expect(u","))
+                return corrupt();
             if (reader.Expect(u"NULL")) {
-                statement += "NULL";
+                rows.AddNull();
                 continue;
             }
             if (!reader.Expect(u"'"))
                 return corrupt();
-            value.clear();
-            while (reader.Peek() != 0 && reader.Peek() != u'\'' && reader.Peek() != u'<') {
-                value += reader.Peek();
+            text.clear();
+            chunk.clear();
+            for (char16_t c = reader.Peek(); c != 0 && c != u'\'' && c != u'<'; c = reader.Peek()) {
+                chunk += c;
                 reader.Advance();
+                if (chunk.size() >= 0x10000 && (chunk.back() < 0xD800 || chunk.back() > 0xDBFF) && !flush())
+                    return corrupt();
             }
-            if (!reader.Expect(u"'"))
+            if (!flush() || !reader.Expect(u"'"))
                 return corrupt();
-            const std::string bytes = UnsafeXMLData(value.c_str()).ToUtf8();
-            AppendSQLValue(statement, bytes.data(), bytes.size());
+            if (!rows.Add(text.data(), DecodeXMLRecordValue(text.data(), text.size())))
+                return corrupt();
         }
         if (!reader.Expect(u"</REC>"))
             return corrupt();
-        statement += ')';
-        if (statement.size() > kXmlStatementLimit && !RunStatement(pSRD, statement))
+        if (!rows.EndRow())
             return 0;
     }
     // More records than the table claims: the records must end here.
     reader.SkipBlanks();
     if (reader.Peek() != u'<' || reader.Peek(1) != u'/')
         return corrupt();
-    return RunStatement(pSRD, statement);
+    return rows.Send();
 }

@@ -66,6 +66,21 @@ CString CurrentDatabaseName(CxSQL* pSQL) {
     return result.SFieldValue(LONG(0));
 }
 
+CBackupRunGuard::CBackupRunGuard(CxSQL* pLive, int nSeconds, std::unique_ptr<CBackupStaging>& staging)
+    : m_pLive(pLive), m_staging(staging) {
+    m_bLocked = m_pLive != nullptr && m_pLive->LockDatabase(nSeconds);
+    if (m_bLocked)
+        m_pLive->SetWatchEnabled(0);
+}
+
+CBackupRunGuard::~CBackupRunGuard() {
+    m_staging.reset();
+    if (m_bLocked) {
+        m_pLive->UnlockDatabase();
+        m_pLive->SetWatchEnabled(1);
+    }
+}
+
 CBackupStaging::CBackupStaging(CxSQL* pLive) : m_pLive(pLive) {}
 
 CBackupStaging::~CBackupStaging() {

@@ -54,5 +54,25 @@ private:
     std::unique_ptr<CxSQL> m_pScratch;
 };
 
+// One run's hold on the live database: "dblock", the connection's change tracking turned off, and
+// the run's scratch databases. However the run ends (a return, an exception of any type), the
+// guard drops the scratch databases while the lock still keeps others out, turns tracking on and
+// lets the lock go.
+class CBackupRunGuard {
+public:
+    // Takes the lock, waiting up to nSeconds; IsLocked tells whether it was got. staging: where
+    // the run keeps its scratch databases, emptied at the end.
+    CBackupRunGuard(CxSQL* pLive, int nSeconds, std::unique_ptr<CBackupStaging>& staging);
+    ~CBackupRunGuard();
+    CBackupRunGuard(const CBackupRunGuard&) = delete;
+    CBackupRunGuard& operator=(const CBackupRunGuard&) = delete;
+    bool IsLocked() const { return m_bLocked; }
+
+private:
+    CxSQL* m_pLive;
+    std::unique_ptr<CBackupStaging>& m_staging;
+    bool m_bLocked = false;
+};
+
 // The current database of a connection; empty when there is none.
 CString CurrentDatabaseName(CxSQL* pSQL);

@@ -1,36 +1,35 @@
 #include "dbcore/backup/CBackupStdFile.h"
 
+#include "dbcore/backup/CreateTableCheck.h"
+#include "dbcore/backup/PackageSignature.h"
+#include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/afx/collections/CMapStringToString.h"
 #include "platform/base/archive/CArchive.h"
 #include "platform/base/except/Exception.h"
+#include "platform/base/file/CFile.h"
 #include "platform/base/fs/FileApi.h"
+#include "platform/base/string/CodePage.h"
 
 #include <cstring>
 
 namespace {
 
-bool IsPlainNameChar(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-           c == u'$';
-}
-
 template <class Char> BOOL IsPlainName(const Char* pszName) {
     if (pszName == nullptr)
         return FALSE;
-    size_t n = 0;
-    for (; pszName[n] != 0; ++n) {
-        if (n == 64 || !IsPlainNameChar(char16_t(static_cast<std::make_unsigned_t<Char>>(pszName[n]))))
+    std::string name;
+    for (size_t n = 0; pszName[n] != 0; ++n) {
+        const auto c = static_cast<std::make_unsigned_t<Char>>(pszName[n]);
+        if (n == 64 || c >= 0x80)
             return FALSE;
+        name += char(c);
     }
-    if (n == 0)
+    if (!IsPlainSQLName(name))
         return FALSE;
     // The names a restore or an import keeps the live tables under while it loads a file.
     for (const char* prefix : {"__backup__", "__temporary__"}) {
-        const size_t len = std::strlen(prefix);
-        size_t i = 0;
-        while (i < len && i < n && pszName[i] == Char(prefix[i]))
-            ++i;
-        if (i == len)
+        if (name.compare(0, std::strlen(prefix), prefix) == 0)
             return FALSE;
     }
     return TRUE;
@@ -94,19 +93,86 @@ CBackupStdFile_CxStringTrHelperA_SafeXML& CBackupStdFile_CxStringTrHelperA_SafeX
     return table;
 }
 
-void AppendSQLValue(std::string& out, LPCSTR pszValue, size_t nLength) {
-    if (pszValue == nullptr) {
+void AppendSQLValue(std::string& out, LPCSTR pszValue, size_t nLength, CxSQL* pSQL) {
+    if (pszValue == nullptr)
         out += "NULL";
-        return;
+    else if (pSQL != nullptr)
+        pSQL->AppendEscaped(out, pszValue, nLength);
+    else
+        AppendSQLBytes(out, pszValue, nLength);
+}
+
+void AppendXMLRecordValue(std::string& out, const char* pData, size_t nLength) {
+    const auto* p = reinterpret_cast<const unsigned char*>(pData);
+    const std::string_view data(pData, nLength);
+    for (size_t i = 0; i < nLength;) {
+        const unsigned char c = p[i];
+        const char* pszCode = nullptr;
+        switch (c) {
+        case '<': pszCode = "#1"; break;
+        case '>': pszCode = "#2"; break;
+        case '#': pszCode = "#3"; break;
+        case '\n': pszCode = "#6"; break;
+        case '\r': pszCode = "#7"; break;
+        case '\t': pszCode = "#8"; break;
+        case '\'': pszCode = "#9"; break;
+        case '"': pszCode = "#0"; break;
+        case '&': pszCode = "#A"; break;
+        default: break;
+        }
+        if (pszCode != nullptr) {
+            out.append(pszCode, 2);
+            ++i;
+            continue;
+        }
+        const size_t n = c == 0 ? 0 : Utf8SequenceAt(data, i);
+        if (n == 0) {
+            out += "#B" + ToHex(std::string(1, char(c)));
+            ++i;
+            continue;
+        }
+        out.append(pData + i, n);
+        i += n;
     }
-    out += '\'';
+}
+
+size_t DecodeXMLRecordValue(char* pText, size_t nLength) {
+    size_t j = 0;
     for (size_t i = 0; i < nLength; ++i) {
-        const char c = pszValue[i];
-        if (c == '\\' || c == '"' || c == '\'')
-            out += '\\';
-        out += c;
+        const char c = pText[i];
+        char plain = 0;
+        if (c == '#' && i + 1 < nLength) {
+            switch (pText[i + 1]) {
+            case '0': plain = '"'; break;
+            case '1': plain = '<'; break;
+            case '2': plain = '>'; break;
+            case '3': plain = '#'; break;
+            case '4': plain = ' '; break;
+            case '6': plain = '\n'; break;
+            case '7': plain = '\r'; break;
+            case '8': plain = '\t'; break;
+            case '9': plain = '\''; break;
+            case 'A': plain = '&'; break;
+            case 'B': {
+                std::string byte;
+                if (i + 3 < nLength && FromHex(std::string(pText + i + 2, 2), byte)) {
+                    pText[j++] = byte[0];
+                    i += 3;
+                    continue;
+                }
+                break;
+            }
+            default: break;
+            }
+        }
+        if (plain == 0) {
+            pText[j++] = c; // no code: a "#" stands as it is
+            continue;
+        }
+        pText[j++] = plain;
+        ++i;
     }
-    out += '\'';
+    return j;
 }
 
 // ---- CBackupStdFile
@@ -116,6 +182,10 @@ void CBackupStdFile::Close() {
         m_bTextOpen = false;
         CExtFile::Close();
     }
+}
+
+int CBackupStdFile::AddRecordData(LPCSTR pszValue) {
+    return AddRecordBytes(pszValue, pszValue != nullptr ? std::strlen(pszValue) : 0);
 }
 
 int CBackupStdFile::SimpleTag(LPCTSTR pszName, const CMapStringToString* pAttributes, LPCTSTR pszValue) {
@@ -177,8 +247,15 @@ int CNDXBackup::Open(LPCTSTR pszPath, int nMode) {
     m_nDepth = 0;
     m_pArchive = nullptr;
     m_bWriting = nMode == 0;
+    m_nFileSize = 0;
+    m_nDecoded = 0;
     if (!m_ndx.Open(pszPath, nMode == 1, TRUE))
         return 0;
+    if (!m_bWriting) {
+        CFile file;
+        if (file.Open(pszPath, CFile::modeRead | CFile::shareDenyNone))
+            m_nFileSize = file.GetLength();
+    }
     if (m_bWriting) {
         platform::MakeFilePrivate(pszPath);
         // The data's blocks compress while the next rows are read; a failed write still fails the
@@ -316,8 +393,8 @@ int CNDXBackup::WriteValueBytes(const void* pData, size_t nBytes) {
     return 1;
 }
 
-int CNDXBackup::AddRecordData(LPCSTR pszValue) {
-    if (m_pArchive == nullptr || m_bHeldFailed)
+int CNDXBackup::AddRecordBytes(LPCSTR pszValue, size_t n) {
+    if (m_pArchive == nullptr || m_bHeldFailed || n > 0x7FFFFFFF)
         return 0;
     try {
         if (pszValue == nullptr) {
@@ -326,7 +403,6 @@ int CNDXBackup::AddRecordData(LPCSTR pszValue) {
         }
         // The mark, the length (32 bits, little-endian) and a short value go to the archive in
         // one piece: most values are a few bytes, and the archive's checks cost per call.
-        const size_t n = std::strlen(pszValue);
         BYTE piece[5 + 59];
         piece[0] = 1;
         for (int i = 0; i < 4; ++i)
@@ -479,7 +555,7 @@ int CXMLFile::EndRecord() {
     return FlushIfFull();
 }
 
-int CXMLFile::AddRecordData(LPCSTR pszValue) {
+int CXMLFile::AddRecordBytes(LPCSTR pszValue, size_t nLength) {
     if (!m_bFirstValue)
         m_buffer += ',';
     m_bFirstValue = false;
@@ -487,7 +563,7 @@ int CXMLFile::AddRecordData(LPCSTR pszValue) {
         m_buffer += "NULL";
     } else {
         m_buffer += '\'';
-        CBackupStdFile_CxStringTrHelperA_SafeXML::Get().StrTrAppend(m_buffer, pszValue);
+        AppendXMLRecordValue(m_buffer, pszValue, nLength);
         m_buffer += '\'';
     }
     return int(!m_bWriteFailed);
@@ -546,7 +622,7 @@ int CSQLFile::SimpleTag(LPCTSTR pszName, const CMapStringToString* pAttributes, 
 }
 
 int CSQLFile::BeginRecord() {
-    m_buffer += "INSERT INTO `" + m_sTable + "` values(";
+    m_buffer += "INSERT INTO " + QuoteSQLName(CString::FromUtf8(m_sTable)).ToUtf8() + " values(";
     m_bFirstValue = true;
     return int(!m_bWriteFailed);
 }
@@ -556,10 +632,10 @@ int CSQLFile::EndRecord() {
     return FlushIfFull();
 }
 
-int CSQLFile::AddRecordData(LPCSTR pszValue) {
+int CSQLFile::AddRecordBytes(LPCSTR pszValue, size_t nLength) {
     if (!m_bFirstValue)
         m_buffer += ',';
     m_bFirstValue = false;
-    AppendSQLValue(m_buffer, pszValue, pszValue ? std::strlen(pszValue) : 0);
+    AppendSQLValue(m_buffer, pszValue, nLength);
     return int(!m_bWriteFailed);
 }

@@ -19,9 +19,10 @@
 
 class CArchive;
 class CMapStringToString;
+class CxSQL;
 
-// A table name read from a file that may go into a statement: 1 to 64 letters, digits, "_" or "$",
-// and none of the names that a restore or an import gives the tables it keeps aside.
+// A table name read from a file that may go into a statement: a plain name (IsPlainSQLName) and none
+// of the names that a restore or an import gives the tables it keeps aside.
 BOOL IsPlainTableName(LPCSTR pszName);
 BOOL IsPlainTableName(LPCTSTR pszName);
 
@@ -49,9 +50,49 @@ public:
     static CBackupStdFile_CxStringTrHelperA_SafeXML& Get();
 };
 
-// The value of a record as a SQL literal: backslash, double quote and apostrophe get a backslash,
-// the whole between apostrophes; NULL for a null pointer.
-void AppendSQLValue(std::string& out, LPCSTR pszValue, size_t nLength);
+// The value of a record as a SQL literal of its bytes, escaped by the connection's client library
+// (AppendSQLBytes without one); NULL for a null pointer.
+void AppendSQLValue(std::string& out, LPCSTR pszValue, size_t nLength, CxSQL* pSQL = nullptr);
+
+// Record values in the XML form: the "#" codes, and "#B" with two hex digits for a byte that cannot
+// stand in the text (a zero byte, or one that is no part of a well-formed UTF-8 sequence), so any
+// bytes come back as they were. Decoding is done in place and answers the bytes' length.
+void AppendXMLRecordValue(std::string& out, const char* pData, size_t nLength);
+size_t DecodeXMLRecordValue(char* pText, size_t nLength);
+
+// A table's records as multi-row INSERT statements of up to a batch size, every value escaped by
+// the receiver's connection. A row that would make a statement longer than the server takes (the
+// receiver's statement limit) is refused: Add answers false and the caller gives up the file.
+// Room for a text that may grow long: at its first step past 1 MB it is given nMost at once.
+void ReserveForLong(std::string& text, size_t nMore, size_t nMost);
+
+class CBackupRowStatements {
+public:
+    CBackupRowStatements(const SRD* pSRD, size_t nBatch);
+    // The longest a value, or a row, may be.
+    size_t Limit() const { return m_nLimit; }
+    // 0 when the statement gathered so far was refused by the server.
+    int BeginRow();
+    bool Add(const char* pData, size_t nLength);
+    void AddNull();
+    // 0 when the statement of the rows before it, sent first, was refused.
+    int EndRow();
+    // Sends what is gathered; 1 when there was nothing.
+    int Send();
+
+private:
+    size_t RowLength() const { return m_statement.size() - m_nRowStart; }
+    void Separate();
+
+    const SRD* m_pSRD;
+    size_t m_nBatch;
+    std::string m_prefix;
+    CxSQL* m_pSQL;
+    size_t m_nLimit = 0;
+    std::string m_statement;
+    size_t m_nRowStart = 0;
+    bool m_bFirst = true;
+};
 
 class CBackupStdFile : public CExtFile {
 public:
@@ -74,9 +115,18 @@ public:
     virtual int BeginRecord() = 0;
     virtual int EndRecord() = 0;
     // pszValue null: SQL NULL. The value ends at its first zero byte.
-    virtual int AddRecordData(LPCSTR pszValue) = 0;
+    int AddRecordData(LPCSTR pszValue);
+    // A value of nLength bytes, zero bytes included.
+    virtual int AddRecordBytes(LPCSTR pszValue, size_t nLength) = 0;
     virtual int StreamReadSection(LPCTSTR pszSection, SRD* pSRD);
     virtual int StreamReadData(SRD* pSRD);
+
+    // Runs what is gathered through the receiver and empties it; 1 when there was nothing.
+    static int RunStatementOf(const SRD* pSRD, std::string& statement);
+    // Tests: a function called before each record is read (an allocation failure thrown there
+    // must leave no lock and no scratch database behind). Answers the one before.
+    using RowHook = void (*)();
+    static RowHook SetRowHook(RowHook hook);
 
     // Whether a write of the text forms failed (a full disk): the file is not a whole backup.
     bool HasWriteFailed() const { return m_bWriteFailed; }
@@ -94,7 +144,7 @@ protected:
     // columns, a row count that is not negative.
     static bool CheckTableClaims(const SRD* pSRD);
     static void Warn(const SRD* pSRD, LPCWSTR pszText, LPCWSTR pszKey);
-    static int RunStatement(const SRD* pSRD, std::string& statement);
+    static void BeforeRow();
 
     // The file part: creates with mode 0600 (backups hold clients' data) or opens for reading.
     int OpenTextFile(LPCTSTR pszPath, int nMode);
@@ -119,7 +169,7 @@ public:
     int SimpleTag(LPCTSTR pszName, const CMapStringToString* pAttributes, LPCTSTR pszValue) override;
     int BeginRecord() override { return 1; }
     int EndRecord() override { return 1; }
-    int AddRecordData(LPCSTR pszValue) override;
+    int AddRecordBytes(LPCSTR pszValue, size_t nLength) override;
     int StreamReadSection(LPCTSTR pszSection, SRD* pSRD) override;
     int StreamReadData(SRD* pSRD) override;
     bool CanHoldRecords() const override { return true; }
@@ -150,6 +200,9 @@ private:
 
     CxNdxFile m_ndx;
     CArchive* m_pArchive = nullptr;
+    // Read: the file's size and what its records decoded to so far, which that bounds.
+    ULONGLONG m_nFileSize = 0;
+    ULONGLONG m_nDecoded = 0;
     int m_nDepth = 0;
     bool m_bWriting = false;
     bool m_bHolding = false;
@@ -170,7 +223,7 @@ public:
     int SimpleTag(LPCTSTR pszName, const CMapStringToString* pAttributes, LPCTSTR pszValue) override;
     int BeginRecord() override;
     int EndRecord() override;
-    int AddRecordData(LPCSTR pszValue) override;
+    int AddRecordBytes(LPCSTR pszValue, size_t nLength) override;
     int StreamReadSection(LPCTSTR pszSection, SRD* pSRD) override;
     int StreamReadData(SRD* pSRD) override;
 
@@ -196,7 +249,7 @@ public:
     int SimpleTag(LPCTSTR pszName, const CMapStringToString* pAttributes, LPCTSTR pszValue) override;
     int BeginRecord() override;
     int EndRecord() override;
-    int AddRecordData(LPCSTR pszValue) override;
+    int AddRecordBytes(LPCSTR pszValue, size_t nLength) override;
 
 private:
     CString m_sTag;

@@ -9,6 +9,7 @@
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/base/datetime/COleDateTime.h"
 #include "platform/base/fs/FileApi.h"
 #include "platform/base/fs/PathMap.h"
@@ -44,7 +45,7 @@ CString Lower(const CString& text) {
 
 // The first column of the first row as a number; -1 without a row.
 LONGLONG CountRows(CxSQL* pSQL, const CString& table) {
-    CxResult result = pSQL->Query(u"SELECT COUNT(*) FROM `" + table + u"`");
+    CxResult result = pSQL->Query(u"SELECT COUNT(*) FROM " + QuoteSQLName(table));
     if (!result.isValid() || !result.FetchRow(-1))
         return -1;
     return std::strtoll(result.SFieldValue(LONG(0)).ToUtf8().c_str(), nullptr, 10);
@@ -186,7 +187,7 @@ int CSQLBackupWizardProcessor::IsProcessingTable(LPCTSTR) {
 }
 
 CxResult CSQLBackupWizardProcessor::QueryTable(LPCTSTR pszTable) {
-    return m_pSQL->QueryStreamed(CString(u"SELECT * FROM `") + pszTable + u"`");
+    return m_pSQL->QueryStreamed(u"SELECT * FROM " + QuoteSQLName(pszTable));
 }
 
 void CSQLBackupWizardProcessor::OnEndError() {
@@ -438,7 +439,7 @@ LONGLONG CSQLBackupWizardProcessor::StoreTable(LPCTSTR pszTable, LONGLONG nRows)
     Info(line);
 
     // Asked before the rows: while they stream the connection takes no other statement.
-    CxResult create = m_pSQL->Query(u"SHOW CREATE TABLE `" + table + u"`");
+    CxResult create = m_pSQL->Query(u"SHOW CREATE TABLE " + QuoteSQLName(table));
     if (!create.isValid() || !create.FetchRow(-1))
         return -1;
     const CString createStatement = create.SFieldValue(LONG(1));
@@ -465,7 +466,8 @@ LONGLONG CSQLBackupWizardProcessor::StoreTable(LPCTSTR pszTable, LONGLONG nRows)
         if (!m_pFile->BeginRecord())
             return -1;
         for (LONG i = 0; i < nCols; ++i) {
-            if (!m_pFile->AddRecordData(static_cast<LPCSTR>(rows.VoidFieldValue(i))))
+            // With its length: a value may hold zero bytes.
+            if (!m_pFile->AddRecordBytes(static_cast<LPCSTR>(rows.VoidFieldValue(i)), rows.FieldDataLen(i)))
                 return -1;
         }
         if (!m_pFile->EndRecord())

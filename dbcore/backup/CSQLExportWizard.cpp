@@ -13,6 +13,7 @@
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/afx/collections/CStringArray.h"
 #include "platform/base/datetime/COleDateTime.h"
 #include "platform/base/res/ResourceRegistry.h"
@@ -447,7 +448,7 @@ CxResult CSQLExportWizardProcessor::QueryTable(LPCTSTR pszTable) {
         failed.SetError();
         return failed;
     }
-    const CString table = CString(u"`") + pszTable + u"`";
+    const CString table = QuoteSQLName(pszTable);
     CxResult columns = pSQL->Query(u"SELECT * FROM " + table + u" LIMIT 1");
     if (!columns.isValid())
         return columns;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -220,10 +221,10 @@ STREAM_READ_RESULT CSQLImportWizardProcessor::OnStreamRead_CloseTag(SRD* pSRD, L
     return CSQLRestoreWizardProcessor::OnStreamRead_CloseTag(pSRD, pszTag, pAttributes);
 }
 
-int CSQLImportWizardProcessor::OnStreamRead_Statement(LPCSTR pszStatement) {
+int CSQLImportWizardProcessor::OnStreamRead_Statement(const std::string& statement) {
     if (m_bSkipTable)
         return 1;
-    return CSQLRestoreWizardProcessor::OnStreamRead_Statement(pszStatement);
+    return CSQLRestoreWizardProcessor::OnStreamRead_Statement(statement);
 }
 
 int CSQLImportWizardProcessor::CreateTable(SRD* pSRD, CString statement) {
@@ -483,14 +484,15 @@ int CSQLImportWizardProcessor::SubProcess() {
     const LONGLONG nRecords = std::max<LONGLONG>(0, Number(m_header.GetVar(u"Total records", u""), 0));
     SetInfo(Text(u"Начало работы с базой"), long(std::min<LONGLONG>(nRecords * 4, 0x7FFFFFFF)));
     Info(Text(u"Блокировка базы данных:"));
-    CxSQL* pSQL = CxSQL::GetAppConnection();
-    if (pSQL == nullptr || Fault(u"lock") || !pSQL->LockDatabase(kLockSeconds)) {
+    CxSQL* pSQL = Fault(u"lock") ? nullptr : CxSQL::GetAppConnection();
+    // Every way out of the merge drops the scratch database and lets the lock go.
+    CBackupRunGuard guard(pSQL, kLockSeconds, m_pStaging);
+    if (!guard.IsLocked()) {
         m_pReader.reset();
         Error(Text(u"Ошибка блокировки базы данных"));
         return 0;
     }
     m_pHelper->SetWorker(this);
-    pSQL->SetWatchEnabled(0);
     bool bInTransaction = false, bNothingMerged = false;
     int bDone = 0;
     try {
@@ -498,6 +500,12 @@ int CSQLImportWizardProcessor::SubProcess() {
         bDone = 1;
     } catch (CException* e) {
         e->Delete();
+        bDone = 0;
+    } catch (const std::bad_alloc&) {
+        m_sLastError = Text(u"Недостаточно памяти");
+        bDone = 0;
+    } catch (...) {
+        // Whatever was thrown, the merge's transaction is rolled back below.
         bDone = 0;
     }
     if (!bDone) {
@@ -509,9 +517,6 @@ int CSQLImportWizardProcessor::SubProcess() {
         pSQL->Rollback();
     g_pDBUpdateData = nullptr;
     m_pReader.reset();
-    m_pStaging.reset();
-    pSQL->UnlockDatabase();
-    pSQL->SetWatchEnabled(1);
     m_pHelper->SetWorker(nullptr);
     if (bDone && bNothingMerged)
         Info(Text(u"Данные пакета не объединены: загрузка завершена без изменений"));
@@ -845,6 +850,8 @@ void CSQLImportWizardProcessor::MergeTable(CxSQL* pSQL, const CString& table) {
         const CString column = list.SFieldValue(LONG(0));
         columns.Add(column);
         const CString lower = Lower(column);
+        // Every name goes quoted, though the table check let only plain ones be created.
+        const CString quoted = QuoteSQLName(column);
         if (lower == u"nregiondataid") {
             expressions.Add(Decimal(m_nRegionID) + u" AS nRegionDataID");
             continue;
@@ -859,12 +866,12 @@ void CSQLImportWizardProcessor::MergeTable(CxSQL* pSQL, const CString& table) {
                 const LONGLONG nShift = it->second;
                 const CString delta = nShift >= 1 ? u"+" + Decimal(nShift) : u"-" + Decimal(-nShift);
                 const CString def =
-                    u"IF(ISNULL(" + column + u"),NULL,IF(" + column + u"=-1,-1," + column + delta;
-                expressions.Add(m_pHelper->OnGetMergeField(table, column, def) + u")) AS " + column);
+                    u"IF(ISNULL(" + quoted + u"),NULL,IF(" + quoted + u"=-1,-1," + quoted + delta;
+                expressions.Add(m_pHelper->OnGetMergeField(table, column, def) + u")) AS " + quoted);
                 continue;
             }
         }
-        expressions.Add(m_pHelper->OnGetMergeField(table, column, column));
+        expressions.Add(m_pHelper->OnGetMergeField(table, column, quoted));
     }
     if (columns.GetSize() == 0)
         Fail(nullptr, false);

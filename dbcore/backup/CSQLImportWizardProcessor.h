@@ -46,7 +46,7 @@ public:
                                          CMapStringToString* pAttributes) override;
     STREAM_READ_RESULT OnStreamRead_CloseTag(SRD* pSRD, LPCTSTR pszTag,
                                              CMapStringToString* pAttributes) override;
-    int OnStreamRead_Statement(LPCSTR pszStatement) override;
+    int OnStreamRead_Statement(const std::string& statement) override;
     // A scratch table of a package of the current schema loads with its primary key only: the merge
     // reads it whole, the live table's keys check what it writes, and no updater looks for its keys.
     int CreateTable(SRD* pSRD, CString statement) override;

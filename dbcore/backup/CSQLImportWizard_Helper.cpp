@@ -7,17 +7,11 @@
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "pelmarlib/dbmodel/CxResult.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "pelmarlib/forms/CWizardDlg.h"
 #include "platform/afx/collections/CStringArray.h"
 
 namespace {
-
-// A backquoted identifier; a backquote inside is doubled.
-CString Quoted(LPCTSTR pszName) {
-    CString name(pszName != nullptr ? pszName : u"");
-    name.Replace(u"`", u"``");
-    return u"`" + name + u"`";
-}
 
 CString Joined(const CStringArray& items) {
     CString text;
@@ -43,13 +37,13 @@ CExchangeAccess s_exchangeAccess;
 } // namespace
 
 CString CSQLImportWizard_Helper::SavedTable(LPCTSTR pszTable) const {
-    return Quoted(pszTable);
+    return QuoteSQLName(pszTable);
 }
 
 CString CSQLImportWizard_Helper::WorkingTable(LPCTSTR pszTable) const {
     if (m_sWorkingDatabase.IsEmpty())
-        return Quoted(pszTable);
-    return Quoted(m_sWorkingDatabase) + u"." + Quoted(pszTable);
+        return QuoteSQLName(pszTable);
+    return QuoteSQLName(m_sWorkingDatabase) + u"." + QuoteSQLName(pszTable);
 }
 
 int CSQLImportWizard_Helper::QueryInsert(LPCTSTR, LPCTSTR pszSource, LPCTSTR pszTarget,
@@ -63,7 +57,7 @@ int CSQLImportWizard_Helper::QueryInsert(LPCTSTR, LPCTSTR pszSource, LPCTSTR psz
             return 0;
         CStringArray quoted;
         for (INT_PTR i = 0; i < pColumns->GetSize(); ++i)
-            quoted.Add(Quoted((*pColumns)[i]));
+            quoted.Add(QuoteSQLName((*pColumns)[i]));
         statement += u" (" + Joined(quoted) + u")";
     }
     statement += u" SELECT " + Joined(expressions) + u" FROM " + pszSource;
@@ -72,7 +66,7 @@ int CSQLImportWizard_Helper::QueryInsert(LPCTSTR, LPCTSTR pszSource, LPCTSTR psz
 
 CString CSQLImportWizard_Helper::OnGetSelectField(CxResult& result, CxField* pField, int nColumn) {
     // Names come from the server; quoted all the same, as every name that goes into a statement.
-    const CString column = Quoted(result.FieldName(nColumn));
+    const CString column = QuoteSQLName(result.FieldName(nColumn));
     if (pField == nullptr || pField->IsFlagSet(xtfExportable))
         return column;
     if (pField->IsFlagSet(xtfFolderName)) {

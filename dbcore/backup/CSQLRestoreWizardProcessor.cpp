@@ -21,6 +21,8 @@
 #include "platform/base/file/CFile.h"
 
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <set>
 #include <string>
 
@@ -60,6 +62,13 @@ using restoretext::Number;
 void ClearErrors() {
     if (g_pThisAPP != nullptr)
         g_pThisAPP->ClearErrors();
+}
+
+// What a run that ended in an exception of the library tells.
+CString FailureText(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr)
+        return T(u"недостаточно памяти", u"RunRestore");
+    return CString::FromUtf8(e.what());
 }
 
 // Replacing the shared database is a right of its own, which the access groups can grant.
@@ -282,11 +291,11 @@ int CSQLRestoreWizardProcessor::ExecScratch(LPCSTR pszStatement) {
     return pSQL != nullptr && pSQL->QueryA(pszStatement).isValid() ? 1 : 0;
 }
 
-int CSQLRestoreWizardProcessor::OnStreamRead_Statement(LPCSTR pszStatement) {
+int CSQLRestoreWizardProcessor::OnStreamRead_Statement(const std::string& statement) {
     CxSQL* pSQL = GetStreamConnection();
     if (pSQL == nullptr)
         return 0;
-    if (pSQL->QueryA(pszStatement).isValid())
+    if (pSQL->QueryBytes(statement).isValid())
         return 1;
     m_sStatementError = pSQL->GetSqlErrorString();
     return 0;
@@ -353,10 +362,9 @@ int CSQLRestoreWizardProcessor::CreateTable(SRD* pSRD, CString statement) {
     Info(info);
     CString checked;
     if (!CheckCreateTable(statement, pSRD->sTable, checked)) {
-        CString text;
-        text.Format(T(u"Определение таблицы %s отклонено: %s", u"CreateTable").GetString(),
-                    pSRD->sTable.GetString(), checked.GetString());
-        Error(text);
+        // The whole file is refused: the scratch database goes, the live one never saw it.
+        Error(T(u"Ошибка в строке создания таблицы", u"msgInvalidCreateText") + u" " + pSRD->sTable + u": " +
+              checked);
         return 0;
     }
     CxSQL* pSQL = GetStreamConnection();
@@ -462,12 +470,13 @@ int CSQLRestoreWizardProcessor::RunRestore(const CStringVars& header, LPCWSTR ps
     SetInfo(T(u"Начало работы с базой", pszKey), long(Number(header.GetVar(u"Total records", u""), 0)));
     Info(T(u"Блокировка базы данных:", pszKey));
     CxSQL* pSQL = CxSQL::GetAppConnection();
-    if (pSQL == nullptr || !pSQL->LockDatabase(kLockSeconds)) {
+    // Every way out of the run drops the scratch database and lets the lock go.
+    CBackupRunGuard guard(pSQL, kLockSeconds, m_pStaging);
+    if (!guard.IsLocked()) {
         m_pReader.reset();
         Error(T(u"Ошибка блокировки базы данных", pszKey));
         return 0;
     }
-    pSQL->SetWatchEnabled(0);
     int bDone = 0;
     try {
         do {
@@ -511,11 +520,14 @@ int CSQLRestoreWizardProcessor::RunRestore(const CStringVars& header, LPCWSTR ps
         e->Delete();
         Error(T(u"Ошибка восстановления", pszKey));
         bDone = 0;
+    } catch (const std::exception& e) {
+        Error(T(u"Ошибка восстановления", pszKey) + u": " + FailureText(e));
+        bDone = 0;
+    } catch (...) {
+        Error(T(u"Ошибка восстановления", pszKey));
+        bDone = 0;
     }
     m_pReader.reset();
-    m_pStaging.reset();
-    pSQL->UnlockDatabase();
-    pSQL->SetWatchEnabled(1);
     if (bDone) {
         CxSQLProfileManager::CheckProfileTable();
         if (g_pThisAPP != nullptr)
@@ -668,34 +680,24 @@ int CSQLRestoreWizardProcessor::RestoreTable(CArchive& ar, int nVersion) {
             if (!CreateTable(&srd, definition))
                 return 0;
         }
-        std::string statement;
+        // Within the limits of the current forms: no cell and no row longer than the server takes.
+        CBackupRowStatements rows(&srd, kStatementLimit);
         std::string value;
         if (!bSkip) {
             ExecScratch("SET UNIQUE_CHECKS=0");
             ExecScratch("SET AUTOCOMMIT=0");
         }
-        auto send = [&]() {
-            if (bSkip || statement.empty())
-                return true;
-            const int bSent = OnStreamRead_Statement(statement.c_str());
-            statement.clear();
-            return bSent != 0;
-        };
         bool bOk = true;
         for (LONG nRow = 0; nRow < nRows && bOk; ++nRow) {
             Step(nullptr, 1);
-            if (statement.size() > kStatementLimit && !(bOk = send()))
+            if (!bSkip && !(bOk = rows.BeginRow() != 0))
                 break;
-            if (!bSkip) {
-                statement += statement.empty() ? "INSERT INTO " + QuoteSQLName(name).ToUtf8() + " values(" : ",(";
-            }
             for (LONG nCol = 0; nCol < nCols; ++nCol) {
                 BYTE present = 0;
                 ar >> present;
-                const char* pszSeparator = nCol != 0 ? "," : "";
                 if (present == 0) {
                     if (!bSkip)
-                        statement += std::string(pszSeparator) + "NULL";
+                        rows.AddNull();
                     continue;
                 }
                 if (nVersion == 3) {
@@ -705,7 +707,7 @@ int CSQLRestoreWizardProcessor::RestoreTable(CArchive& ar, int nVersion) {
                 } else {
                     LONG nLength = 0;
                     ar >> nLength;
-                    if (nLength < 0)
+                    if (nLength < 0 || ULONGLONG(nLength) > rows.Limit())
                         AfxThrowArchiveException(CArchiveException::badIndex);
                     ar.CheckBytesLeft(ULONGLONG(nLength), 1);
                     std::string bytes(size_t(nLength), '\0');
@@ -713,15 +715,13 @@ int CSQLRestoreWizardProcessor::RestoreTable(CArchive& ar, int nVersion) {
                         AfxThrowArchiveException(CArchiveException::endOfFile);
                     value = CString::FromAnsi(bytes).ToUtf8();
                 }
-                if (!bSkip) {
-                    statement += pszSeparator;
-                    AppendSQLValue(statement, value.data(), value.size());
-                }
+                if (!bSkip && !rows.Add(value.data(), value.size()))
+                    AfxThrowArchiveException(CArchiveException::badIndex);
             }
             if (!bSkip)
-                statement += ')';
+                bOk = rows.EndRow() != 0;
         }
-        bOk = bOk && send();
+        bOk = bOk && (bSkip || rows.Send());
         if (!bSkip) {
             bOk = ExecScratch("COMMIT") && bOk;
             ExecScratch("SET UNIQUE_CHECKS=1");

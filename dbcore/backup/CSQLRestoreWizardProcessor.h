@@ -66,7 +66,7 @@ public:
 
     CxSQL* GetStreamConnection() override;
     // Keeps the server's error of a refused insert for the table's message.
-    int OnStreamRead_Statement(LPCSTR pszStatement) override;
+    int OnStreamRead_Statement(const std::string& statement) override;
     void OnStreamRead_Step() override { Step(nullptr, 1); }
     void OnStreamRead_Warning(LPCWSTR pszText) override {
         if (!m_bReadingHeader)

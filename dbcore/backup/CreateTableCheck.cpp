@@ -272,31 +272,36 @@ private:
         text = m_t[m_i++].text;
         return true;
     }
-    // A backquoted name, or a bare one that is no word of the grammar.
+    // A backquoted name, or a bare one that is no word of the grammar; either must be plain, as the
+    // merge and the restore name it in statements of their own.
     bool Identifier(std::string& name) {
         if (Take(Kind::Name, name))
-            return true;
+            return Plain(name);
         if (m_i < m_t.size() && m_t[m_i].kind == Kind::Word && ElementWords().count(m_t[m_i].text) == 0 &&
             PlainTypes().count(m_t[m_i].text) == 0) {
             name = m_t[m_i++].raw;
-            return true;
+            return Plain(name);
         }
         return false;
+    }
+    bool Plain(const std::string& name) {
+        return IsPlainSQLName(name) || Fail("the name \"" + name + "\" is not a plain name");
     }
     // A character set or collation name.
     bool Setting(std::string& value) {
         if (m_i < m_t.size() && m_t[m_i].kind == Kind::Word) {
             value = m_t[m_i++].raw;
-            return true;
+            return Plain(value);
         }
-        return Take(Kind::Name, value);
+        return Take(Kind::Name, value) && Plain(value);
     }
 
     bool Element(std::string& out, bool& bKeep) {
         if (Word("CONSTRAINT")) {
             std::string symbol;
             if (!AtWord("PRIMARY") && !AtWord("UNIQUE") && !AtWord("FOREIGN") && !AtWord("CHECK"))
-                Identifier(symbol);
+                if (!Identifier(symbol) && !m_reason.empty())
+                    return false;
             if (AtWord("FOREIGN"))
                 return SkipForeignKey(bKeep);
             if (!AtWord("PRIMARY") && !AtWord("UNIQUE"))
@@ -592,6 +597,17 @@ private:
 };
 
 } // namespace
+
+bool IsPlainSQLName(std::string_view name) {
+    if (name.empty() || name.size() > 64 || std::isdigit(static_cast<unsigned char>(name[0])))
+        return false;
+    for (const char c : name) {
+        const bool bLetter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!bLetter && !(c >= '0' && c <= '9') && c != '_')
+            return false;
+    }
+    return true;
+}
 
 bool CheckCreateTable(const std::string& text, const std::string& table, std::string& out) {
     std::vector<Token> tokens;

@@ -4,7 +4,7 @@
 // definitions of the server's plain types, keys, comments, character sets and collations, and the
 // table options ENGINE, AUTO_INCREMENT, DEFAULT CHARSET, COLLATE, ROW_FORMAT and COMMENT. Anything
 // else (a second statement, SELECT, LIKE, DATA or INDEX DIRECTORY, CONNECTION, PARTITION, generated
-// columns, comments, qualified names) refuses the text. The statement is written anew from its
+// columns, comments, qualified names, a name that breaks IsPlainSQLName) refuses the text. The statement is written anew from its
 // tokens: foreign keys left out (restored tables have none), the engine InnoDB, strings quoted
 // again so that they end where the server ends them.
 
@@ -12,6 +12,11 @@
 #include "platform/base/string/CString.h"
 
 #include <string>
+#include <string_view>
+
+// The one rule for a name that comes from a file (a table, a column, an index): ASCII letters,
+// digits and "_", not beginning with a digit, 1 to 64 characters.
+bool IsPlainSQLName(std::string_view name);
 
 // UTF-8 text. True with the statement to run in out; false with the reason in out.
 bool CheckCreateTable(const std::string& text, const std::string& table, std::string& out);

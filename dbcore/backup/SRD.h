@@ -6,6 +6,8 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 
+#include <string>
+
 class CArchive;
 class CMapStringToString;
 class CStringVars;
@@ -37,8 +39,15 @@ public:
     // The connection the records go to (the restore and the import give a scratch one); null: the
     // application's.
     virtual CxSQL* GetStreamConnection() { return nullptr; }
-    // Runs one INSERT; 0 when the server refused it. The base runs it on GetStreamConnection().
-    virtual int OnStreamRead_Statement(LPCSTR pszStatement);
+    // Runs one INSERT; 0 when the server refused it. The base runs it on GetStreamConnection(),
+    // with its length.
+    virtual int OnStreamRead_Statement(const std::string& statement);
+    // The longest statement the server takes (its max_allowed_packet): no cell and no row may be
+    // longer. The base asks GetStreamConnection() once.
+    virtual ULONGLONG GetStreamStatementLimit();
+
+private:
+    ULONGLONG m_nStatementLimit = 0;
 };
 
 struct SRD {
@@ -53,3 +62,9 @@ struct SRD {
 
 // The limits of what a table read from a file may claim.
 inline constexpr int kMaxBackupColumns = 4096;
+// The statement limit where the server does not tell its own (the server's default).
+inline constexpr ULONGLONG kDefaultStatementLimit = ULONGLONG(16) << 20;
+// What the records of a compressed file may decode to in all: this many times the file's size, and
+// never less than the floor: a database's rows compress far less, a crafted stream much more.
+inline constexpr ULONGLONG kMaxDecodedRatio = 250;
+inline constexpr ULONGLONG kMinDecodedLimit = ULONGLONG(256) << 20;

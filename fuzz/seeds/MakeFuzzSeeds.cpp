@@ -195,6 +195,58 @@ void BackupFileSeeds() {
     Put(target, "xml", std::string(1, '\x40') + ReadFile(base.string() + ".xml"));
     fs::remove(base.string() + ".bkz2");
     fs::remove(base.string() + ".xml");
+
+    // At the limits the fuzz receivers give (4096 bytes a statement): a cell over it, a row of two
+    // cells each within it but together over, and a cell of every byte, zero included.
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    auto limits = [](CBackupStdFile& file, const CString& path, const Rows& rows) {
+        if (!file.Open(path, 0))
+            std::exit(1);
+        CMapStringToString table;
+        table.SetAt(u"NAME", u"big");
+        table.SetAt(u"ROWS", CString::FromUtf8(std::to_string(rows.size())));
+        table.SetAt(u"COLS", u"2");
+        file.BeginTag(u"Header", nullptr, 1, -1);
+        file.EndTag();
+        file.BeginTag(u"Data", nullptr, 1, 5);
+        file.BeginTag(u"Table", &table, 0, -1);
+        file.SimpleTag(u"Create", nullptr, u"CREATE TABLE `big` (a longblob, b longblob)");
+        file.BeginTag(u"TData", nullptr, 0, -1);
+        for (const auto& [a, b] : rows) {
+            file.BeginRecord();
+            file.AddRecordBytes(a.data(), a.size());
+            file.AddRecordBytes(b.data(), b.size());
+            file.EndRecord();
+        }
+        file.EndTag();
+        file.EndTag();
+        file.EndTag();
+        file.Close();
+    };
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += char(i);
+    const std::pair<const char*, Rows> cases[] = {
+        {"bytes", {{bytes, std::string(1, '\0')}, {"x", ""}}},
+        {"row-over", {{"x", "y"}, {std::string(2500, 'a'), std::string(2500, 'b')}}},
+        {"cell-over", {{std::string(5000, 'c'), ""}}},
+    };
+    for (const auto& [name, rows] : cases) {
+        fs::remove(base.string() + ".bkz2");
+        {
+            CNDXBackup file;
+            limits(file, binary, rows);
+        }
+        {
+            CXMLFile file;
+            limits(file, xml, rows);
+        }
+        Put(target, std::string(name) + "-stored",
+            std::string(1, '\x02') + Length16(StoredStream(binary, u"Header")) + StoredStream(binary, u"Data"));
+        Put(target, std::string(name) + "-xml", std::string(1, '\x40') + ReadFile(base.string() + ".xml"));
+    }
+    fs::remove(base.string() + ".bkz2");
+    fs::remove(base.string() + ".xml");
 }
 
 // Packages as the export writes them: its header, an exported table, the organisation's row, and a
@@ -544,6 +596,7 @@ void CreateTableCheckSeeds() {
         "(`ROWID`),\n  CONSTRAINT `fk_1` FOREIGN KEY (`nGroup`) REFERENCES `g` (`ROWID`) ON DELETE CASCADE\n) "
         "ENGINE=MyISAM");
     Put(target, "second", "CREATE TABLE `t` (`a` int); DROP TABLE `x`");
+    Put(target, "names", "CREATE TABLE `t` (`(SELECT 1)` int, `a``b` int, KEY `k;x` (`a`))");
     Put(target, "select", "CREATE TABLE `t` AS SELECT * FROM `x`");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What every statement of a backup reader must be: one INSERT into a backquoted plain name whose
-// rows hold exactly the table's column count; anything else aborts the fuzz run.
+// rows hold exactly the table's column count, no longer than the statement limit the reader was
+// given and without a raw zero byte; anything else aborts the fuzz run.
 #include "dbcore/backup/CBackupStdFile.h"
 
 #include <cstdlib>
@@ -11,7 +12,12 @@ namespace fuzz {
 
 // Reads a statement as the script splitter would: the name between backquotes, then rows of values
 // that are NULL or apostrophe-quoted with backslash escapes.
+// The statement limit the fuzz receivers give the readers: small, so small inputs reach it.
+inline constexpr ULONGLONG kFuzzStatementLimit = 4096;
+
 inline void CheckInsertStatement(std::string_view sql, int nCols) {
+    if (sql.size() > kFuzzStatementLimit || sql.find('\0') != std::string_view::npos)
+        std::abort();
     const std::string_view head = "INSERT INTO `";
     if (sql.substr(0, head.size()) != head)
         std::abort();

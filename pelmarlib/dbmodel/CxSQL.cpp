@@ -111,6 +111,20 @@ void SplitSQLScript(LPCTSTR pszScript, CStringArray& statements) {
     }
 }
 
+CxResult CxSQL::QueryBytes(const std::string& sql) {
+    // A connection that knows no lengths takes text only: a zero byte would cut the statement.
+    if (sql.find('\0') != std::string::npos) {
+        CxResult failed;
+        failed.SetError();
+        return failed;
+    }
+    return QueryA(sql.c_str());
+}
+
+void CxSQL::AppendEscaped(std::string& out, const char* pData, size_t nLength) {
+    AppendSQLBytes(out, pData, nLength);
+}
+
 int CxSQL::MultiQuery(LPCTSTR pszScript) {
     CLockSQL lock(this);
     CStringArray statements;

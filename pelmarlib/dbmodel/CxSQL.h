@@ -11,6 +11,8 @@
 #include "platform/base/object/CObject.h"
 #include "platform/base/string/CString.h"
 
+#include <string>
+
 class CStringArray;
 class xmlTagRootCfg;
 
@@ -63,6 +65,11 @@ public:
     // *pInsertID gets -1.
     virtual CxResult Query(LPCTSTR pszSQL, LONGLONG* pInsertID = nullptr) = 0;
     virtual CxResult QueryA(LPCSTR pszSQL) = 0;
+    // One statement of bytes with its length, sent as it is (a zero byte inside included).
+    virtual CxResult QueryBytes(const std::string& sql);
+    // A value of any bytes as a string literal between apostrophes, escaped by the client library
+    // for this connection's character set (AppendSQLBytes where there is no library).
+    virtual void AppendEscaped(std::string& out, const char* pData, size_t nLength);
     // A read whose rows come from the server one by one as they are fetched, so a large table is
     // never held whole: counted only as far as fetched, no going back, and no other statement on this
     // connection until the handle is gone. A failure while fetching ends the rows early. The rows are kept

@@ -6,6 +6,9 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 
+#include <cstddef>
+#include <string>
+
 class CxOleDateTime;
 
 constexpr UINT SAFESQL_NO_QUOTES = 1;      // leave the apostrophes off
@@ -17,6 +20,12 @@ constexpr UINT SAFESQL_ESCAPE_PERCENT = 2; // "%" becomes "\%" (LIKE patterns)
 CString SafeSQL(LPCTSTR pszText, UINT nOptions = 0);
 // The date as "%Y-%m-%d", passed on as above.
 CString SafeSQL(const CxOleDateTime& date, UINT nOptions = 0);
+
+// Bytes of any value (a zero byte included) as a string literal between apostrophes, escaped as the
+// client library's mysql_real_escape_string escapes them for an ASCII-compatible character set:
+// zero, line feed, carriage return, backslash, apostrophe, double quote and Ctrl-Z get a backslash
+// form. Used where no connection is at hand; a connection escapes through CxSQL::AppendEscaped.
+void AppendSQLBytes(std::string& out, const char* pData, size_t nLength);
 
 // One identifier in backquotes, inner backquotes doubled. A dot stays inside the name: a name read
 // from the server or from a table never reaches another database. A qualified name is quoted part

@@ -940,9 +940,38 @@ CxResult CxMySQL::QueryStreamed(LPCTSTR pszSQL) {
 }
 
 CxResult CxMySQL::QueryA(LPCSTR pszSQL) {
+    return QueryBytes(pszSQL != nullptr ? pszSQL : "");
+}
+
+void CxMySQL::AppendEscaped(std::string& out, const char* pData, size_t nLength) {
+    // In UTF-8 no byte inside a character is ASCII, and the library escapes exactly what
+    // AppendSQLBytes does (the tests compare the two on every byte); other character sets go to it.
+    const char* pszCharset = m_pMySQL != nullptr ? mysql_character_set_name(m_pMySQL) : nullptr;
+    if (m_pMySQL == nullptr || (pszCharset != nullptr && std::strncmp(pszCharset, "utf8", 4) == 0)) {
+        AppendSQLBytes(out, pData, nLength);
+        return;
+    }
+    CLockSQL lock(this);
+    out += '\'';
+    // In pieces, so a long value never claims twice its size at once; a piece ends before a lead
+    // byte, where no escape can fall inside a character.
+    constexpr size_t kPiece = 0x10000;
+    const auto* p = reinterpret_cast<const unsigned char*>(pData);
+    for (size_t i = 0; i < nLength;) {
+        size_t n = std::min(kPiece, nLength - i);
+        while (i + n < nLength && n > 1 && (p[i + n] & 0xC0) == 0x80)
+            --n;
+        const size_t nStart = out.size();
+        out.resize(nStart + 2 * n + 1);
+        out.resize(nStart + mysql_real_escape_string(m_pMySQL, out.data() + nStart, pData + i, n));
+        i += n;
+    }
+    out += '\'';
+}
+
+CxResult CxMySQL::QueryBytes(const std::string& sql) {
     auto* pSet = new MYSQLRES;
     CxResult result(pSet);
-    const std::string sql = pszSQL != nullptr ? pszSQL : "";
     CLockSQL lock(this);
     bool ok = false;
     if (m_pMySQL != nullptr && mysql_real_query(m_pMySQL, sql.data(), sql.size()) == 0) {
@@ -1057,13 +1086,10 @@ int CxMySQL::Shutdown() {
 }
 
 CString CxMySQL::Quote(const CString& value) {
-    CLockSQL lock(this);
-    if (m_pMySQL == nullptr)
-        return SafeSQL(value);
     const std::string text = Utf16ToUtf8(value.Str());
-    std::string escaped(text.size() * 2 + 1, '\0');
-    escaped.resize(mysql_real_escape_string(m_pMySQL, escaped.data(), text.data(), text.size()));
-    return CString(u"'") + CString::FromUtf8(escaped) + u"'";
+    std::string quoted;
+    AppendEscaped(quoted, text.data(), text.size());
+    return CString::FromUtf8(quoted);
 }
 
 int CxMySQL::GetNamedLock(LPCTSTR pszName, int nTimeout) {

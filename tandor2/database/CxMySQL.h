@@ -128,6 +128,9 @@ public:
     void ForgetLastFailure() { m_nLastFailure = 0; }
     CxResult Query(LPCTSTR pszSQL, LONGLONG* pInsertID = nullptr) override;
     CxResult QueryA(LPCSTR pszSQL) override;
+    CxResult QueryBytes(const std::string& sql) override;
+    // mysql_real_escape_string on this connection.
+    void AppendEscaped(std::string& out, const char* pData, size_t nLength) override;
     // mysql_use_result: the rows stay on the server until fetched. Only for reads; the connection
     // is busy until the handle is gone.
     CxResult QueryStreamed(LPCTSTR pszSQL) override;

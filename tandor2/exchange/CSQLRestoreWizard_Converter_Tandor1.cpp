@@ -16,6 +16,7 @@
 #include "tandor2/exchange/PreviousSchema.h"
 
 #include <dlfcn.h>
+#include <memory>
 
 namespace {
 
@@ -190,21 +191,22 @@ int CSQLRestoreWizard_Converter_Tandor1::Process() {
         return 0;
     }
     CxSQL* pSQL = CxSQL::GetAppConnection();
-    if (pSQL == nullptr || !pSQL->LockDatabase(600)) {
+    // Everything is loaded and converted in a scratch database and swapped in whole; the live
+    // tables are not touched before the swap. Every way out drops it and lets the lock go.
+    std::unique_ptr<CBackupStaging> pStaging;
+    CBackupRunGuard guard(pSQL, 600, pStaging);
+    if (!guard.IsLocked()) {
         AddWarning(TKey(u"Ошибка блокировки таблиц", u"msgLockTableError"), 0);
         return 0;
     }
     if (!RemoveTemporaryTables(pSQL, 0, 0)) {
         AddWarning(TKey(u"Ошибка обработки временных таблиц", u"msgErrorProcessingTempTable"), 0);
-        pSQL->UnlockDatabase();
         return 0;
     }
-    pSQL->SetWatchEnabled(0);
     int bDone = 0;
     {
-        // Everything is loaded and converted in a scratch database and swapped in whole; the live
-        // tables are not touched before the swap.
-        CBackupStaging staging(pSQL);
+        pStaging = std::make_unique<CBackupStaging>(pSQL);
+        CBackupStaging& staging = *pStaging;
         CString error;
         try {
             if (!staging.Begin(error)) {
@@ -231,13 +233,13 @@ int CSQLRestoreWizard_Converter_Tandor1::Process() {
             e->Delete();
             AddWarning(TKey(u"Ошибка выполнения запроса", kProcessKey), 0);
             bDone = 0;
+        } catch (...) {
+            // An allocation failure of the converter, say: the scratch database goes all the same.
+            AddWarning(TKey(u"Ошибка выполнения запроса", kProcessKey), 0);
+            bDone = 0;
         }
         m_pWorkSQL = nullptr;
-        if (!bDone)
-            staging.Abandon();
     }
-    pSQL->UnlockDatabase();
-    pSQL->SetWatchEnabled(1);
     return bDone;
 }
 

@@ -100,8 +100,9 @@ CString CTandorSQLImportWizard_Helper::OnGetMergeField(LPCTSTR pszTable, LPCTSTR
         // The dot keeps region 5 key 31 apart from region 53 key 1.
         CString region;
         region.Format(u"%d.", GetRegionID());
-        return u"IF(ISNULL(" + column + u"),NULL,concat_ws('`" + region + u"',rtrim( substr( substring_index(" +
-               column + u",'`',1),1,230)),convert( cast( ROWID AS char ) using utf8 ))) AS " + column;
+        const CString quoted = QuoteSQLName(column);
+        return u"IF(ISNULL(" + quoted + u"),NULL,concat_ws('`" + region + u"',rtrim( substr( substring_index(" +
+               quoted + u",'`',1),1,230)),convert( cast( ROWID AS char ) using utf8 ))) AS " + quoted;
     }
     return pszDefault;
 }

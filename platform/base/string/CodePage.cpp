@@ -326,6 +326,14 @@ int fail(DWORD error) {
 
 } // namespace
 
+size_t Utf8SequenceAt(std::string_view s, size_t i) {
+    if (i >= s.size())
+        return 0;
+    size_t end = i;
+    char32_t cp = 0;
+    return decodeUtf8At(s, end, cp) ? end - i : 0;
+}
+
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
                         LPWSTR lpWideCharStr, int cchWideChar) {
     const UINT cp = resolve(CodePage);

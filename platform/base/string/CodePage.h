@@ -43,6 +43,9 @@ std::u16string DecodeCodePage(UINT CodePage, std::string_view bytes);
 std::string EncodeCodePage(UINT CodePage, std::u16string_view text, char defaultChar = '?',
                            bool* usedDefault = nullptr);
 std::u16string Utf8ToUtf16(std::string_view utf8);
+// The length of the well-formed UTF-8 sequence at s[i] (no overlong forms, no surrogates, nothing
+// past U+10FFFF); 0 when the bytes there form none.
+size_t Utf8SequenceAt(std::string_view s, size_t i);
 std::string Utf16ToUtf8(std::u16string_view text);
 // The same into the caller's buffer, whose room is reused (a connection converts every statement).
 void Utf16ToUtf8(std::u16string_view text, std::string& out);

@@ -83,8 +83,8 @@ public:
         return srrContinue;
     }
     STREAM_READ_RESULT OnStreamRead_CloseTag(SRD*, LPCTSTR, CMapStringToString*) override { return srrContinue; }
-    int OnStreamRead_Statement(LPCSTR pszStatement) override {
-        m_tables[m_table] += pszStatement;
+    int OnStreamRead_Statement(const std::string& statement) override {
+        m_tables[m_table] += statement;
         return 1;
     }
     // Opens the file and reads both sections; false when one cannot be read.

@@ -60,9 +60,9 @@ public:
     }
     void OnStreamRead_Step() override { ++m_nSteps; }
     void OnStreamRead_Warning(LPCWSTR pszText) override { m_warnings.push_back(CString(pszText).ToUtf8()); }
-    int OnStreamRead_Statement(LPCSTR pszStatement) override {
-        m_statements.emplace_back(pszStatement);
-        return m_pSQL == nullptr || m_pSQL->QueryA(pszStatement).isValid();
+    int OnStreamRead_Statement(const std::string& statement) override {
+        m_statements.emplace_back(statement);
+        return m_pSQL == nullptr || m_pSQL->QueryBytes(statement).isValid();
     }
 
     std::vector<std::string> m_statements, m_warnings, m_header;

@@ -24,7 +24,10 @@ TEST(IsPlainTableNameTest, AcceptsOnlyPlainNamesOutsideTheKeptAsidePrefixes) {
         bool plain;
     } cases[] = {
         {"clients", true},
-        {"Visit_2$x9", true},
+        {"Visit_2x9", true},
+        {"Visit_2$x9", false},
+        {"2visits", false},
+        {"_2", true},
         {"a", true},
         {"", false},
         {"cli`ents", false},

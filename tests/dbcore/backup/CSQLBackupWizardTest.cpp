@@ -93,8 +93,8 @@ public:
     STREAM_READ_RESULT OnStreamRead_CloseTag(SRD*, LPCTSTR, CMapStringToString*) override {
         return srrContinue;
     }
-    int OnStreamRead_Statement(LPCSTR pszStatement) override {
-        m_tables[m_table] += pszStatement;
+    int OnStreamRead_Statement(const std::string& statement) override {
+        m_tables[m_table] += statement;
         return 1;
     }
     std::map<std::string, std::string> m_header, m_tables; // table: its INSERT statements

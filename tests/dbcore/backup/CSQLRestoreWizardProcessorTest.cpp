@@ -16,6 +16,8 @@
 #include <fstream>
 #include <unistd.h>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,107 @@ TEST_F(RestoreTest, BothFormsBringBackEveryTableAndKeepWatchdogSyslogAndTheSetti
     }
 }
 
+// Bytes as the server shows them in HEX().
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+// Every byte in a binary column, and text with a zero byte and every character up to U+00FF, come
+// back from both forms as they were.
+TEST_F(RestoreTest, EveryByteAndAZeroByteComeBackFromBothForms) {
+    std::string bytes, text;
+    for (int i = 0; i < 256; ++i) {
+        bytes += char(i);
+        text += CString(std::u16string(1, char16_t(i)).c_str(), 1).ToUtf8();
+    }
+    Exec("CREATE TABLE bytes (id int PRIMARY KEY, b blob, t text) DEFAULT CHARSET=utf8mb4");
+    Exec("INSERT INTO bytes VALUES (1, UNHEX('" + Hex(bytes) + "'), CONVERT(UNHEX('" + Hex(text) +
+         "') USING utf8mb4)), (2, UNHEX('00'), CONVERT(UNHEX('610062') USING utf8mb4))");
+    ASSERT_EQ(Query("SELECT HEX(b), HEX(t) FROM bytes WHERE id=1").at(0),
+              (TestDatabase::Row{Hex(bytes), Hex(text)}));
+    const Snapshot expected = Take();
+    for (const auto& [mode, name] : {std::pair{bmCompound, "bytes.bkz2"}, std::pair{bmXML, "bytes.xml"}}) {
+        SCOPED_TRACE(name);
+        const CString path = Backup(mode, name, true);
+        Exec("UPDATE bytes SET b=NULL, t=NULL");
+        ASSERT_EQ(Restore(path), 1) << m_sLog;
+        EXPECT_EQ(Query("SELECT HEX(b), HEX(t) FROM bytes ORDER BY id"),
+                  (std::vector<TestDatabase::Row>{{Hex(bytes), Hex(text)}, {"00", "610062"}}));
+        EXPECT_EQ(Take(), expected);
+    }
+}
+
+// A cell or a row longer than the server takes in one statement is refused as a damaged file, in both
+// forms, before it is held in memory; the database and the lock are as before.
+TEST_F(RestoreTest, ACellOrARowOverTheServersLimitIsRefusedWithoutItsMemory) {
+    const long long nLimit = std::stoll(*Query("SELECT @@max_allowed_packet").at(0).at(0));
+    const Header header = {{"AppCodeName", ""}, {"DBVersion", "0"}, {"BackupEngineerVersion", "5"},
+                           {"Total tables", "2"}, {"DataType", "Backup"}};
+    const TableSpec first = {"clients", "CREATE TABLE `clients` (`id` int, `name` varchar(5))", 2, -1, {{"1", "a"}}};
+    const std::string create = "CREATE TABLE `big` (`a` longtext, `b` longtext)";
+    const struct {
+        const char* name;
+        size_t nFirst, nSecond;
+    } cases[] = {
+        {"cell", size_t(nLimit) * 3, 0},           // one cell three times the limit
+        {"row", size_t(nLimit) * 6 / 10, size_t(nLimit) * 6 / 10}, // two cells, each within it
+    };
+    for (const auto& c : cases) {
+        for (const bool bXML : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (bXML ? " xml" : " compound"));
+            const CString path = Path(CString::FromUtf8(std::string(c.name) + (bXML ? ".xml" : ".bkz2")));
+            {
+                std::unique_ptr<CBackupStdFile> file;
+                if (bXML)
+                    file = std::make_unique<CXMLFile>();
+                else
+                    file = std::make_unique<CNDXBackup>();
+                TableSpec big = {"big", create, 2, -1, {{std::string(c.nFirst, 'x'), std::string(c.nSecond, 'y')}}};
+                ASSERT_TRUE(restoretest::WriteBackup(*file, path, header, {first, big}));
+            }
+            const restoretest::PeakGrowth peak;
+            EXPECT_EQ(Restore(path), 0);
+            const long long nGrowth = peak.Bytes();
+            EXPECT_NE(m_sLog.find("Файл испорчен"), std::string::npos) << m_sLog.substr(0, 2000);
+            if (nGrowth >= 0) {
+                EXPECT_LT(nGrowth, 2 * nLimit);
+            }
+            EXPECT_EQ(Take(), m_original);
+            EXPECT_TRUE(ScratchDatabases().empty());
+            EXPECT_EQ(Query("SELECT IS_USED_LOCK('dblock')").at(0).at(0), std::nullopt);
+        }
+    }
+}
+
+// An allocation failure inside the reader ends the restore with the lock let go and the scratch
+// database dropped.
+TEST_F(RestoreTest, AnAllocationFailureInTheReaderLeavesNoLockAndNoScratchDatabase) {
+    for (const auto& [mode, name] : {std::pair{bmCompound, "fail.bkz2"}, std::pair{bmXML, "fail.xml"}}) {
+        SCOPED_TRACE(name);
+        const CString path = Backup(mode, name, true);
+        ChangeEverything();
+        const Snapshot changed = Take();
+        const CBackupStdFile::RowHook before = CBackupStdFile::SetRowHook([] { throw std::bad_alloc(); });
+        const int nResult = Restore(path);
+        CBackupStdFile::SetRowHook(before);
+        EXPECT_EQ(nResult, 0);
+        EXPECT_NE(m_sLog.find("недостаточно памяти"), std::string::npos) << m_sLog;
+        EXPECT_EQ(Take(), changed);
+        EXPECT_TRUE(ScratchDatabases().empty());
+        EXPECT_EQ(Query("SELECT IS_USED_LOCK('dblock')").at(0).at(0), std::nullopt);
+        // The next run is not held up by it.
+        ASSERT_EQ(Restore(path), 1) << m_sLog;
+        EXPECT_EQ(Take(), m_original);
+        ASSERT_TRUE(app.WriteProfileString(u"Win", u"pos", u"before"));
+    }
+}
+
 // A file whose definition or claims are not what a backup holds changes nothing.
 TEST_F(RestoreTest, CraftedFilesAreRefusedWithTheDatabaseAsBefore) {
     const TableSpec good = {"clients", "CREATE TABLE `clients` (`id` int, `name` varchar(5))", 2, -1,
@@ -228,6 +331,15 @@ TEST_F(RestoreTest, CraftedFilesAreRefusedWithTheDatabaseAsBefore) {
         {"rows", with({"t", "CREATE TABLE `t` (`a` int)", 1, 3, {{"1"}}}), "Ошибка загрузки таблицы t"},
         {"refused", with({"t", "CREATE TABLE `t` (`a` int NOT NULL)", 1, -1, {{std::nullopt}}}), "Ошибка загрузки таблицы t: "},
         {"twice", with(good), "Недопустимое имя таблицы"},
+        // Names the restore would write into statements of its own.
+        {"expression",
+         with({"t", "CREATE TABLE `t` (`(SELECT user FROM mysql.user LIMIT 1)` int)", 1, -1, {{"1"}}}),
+         "Ошибка в строке создания таблицы t"},
+        {"column backquote", with({"t", "CREATE TABLE `t` (`a``b` int)", 1, -1, {{"1"}}}), "not a plain name"},
+        {"column quote", with({"t", "CREATE TABLE `t` (`a'b` int)", 1, -1, {{"1"}}}), "not a plain name"},
+        {"column semicolon", with({"t", "CREATE TABLE `t` (`a;b` int)", 1, -1, {{"1"}}}), "not a plain name"},
+        {"index expression",
+         with({"t", "CREATE TABLE `t` (`a` int, KEY `k),(SELECT 1` (`a`))", 1, -1, {{"1"}}}), "not a plain name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -33,8 +33,6 @@ TEST(CreateTableCheckTest, DefinitionsOfTheServerAreWrittenAgainInTheirCheckedFo
         // Strings end where the server ends them, whatever its backslash mode.
         {"CREATE TABLE `t` (`a` varchar(5) DEFAULT 'x\\'y\\\\', `b` int COMMENT 'a;b')",
          "CREATE TABLE `t` (`a` VARCHAR(5) DEFAULT 'x''y\\\\', `b` INT COMMENT 'a;b') ENGINE=InnoDB"},
-        // A backquote inside a name stays one name.
-        {"CREATE TABLE `t` (`a``b` int)", "CREATE TABLE `t` (`a``b` INT) ENGINE=InnoDB"},
         // Foreign keys go: the last clause, a middle one, two in a row, a cascading one.
         {"CREATE TABLE `v` (`id` int, `c` int, CONSTRAINT `fk` FOREIGN KEY (`c`) REFERENCES `clients` (`id`))",
          "CREATE TABLE `v` (`id` INT, `c` INT) ENGINE=InnoDB"},
@@ -63,6 +61,19 @@ struct Refused {
     const char* text;
     const char* reason; // a piece of the reason
 };
+
+TEST(CreateTableCheckTest, PlainNamesAreAsciiLettersDigitsAndUnderscoresUpTo64) {
+    const struct {
+        std::string name;
+        bool plain;
+    } cases[] = {{"a", true},        {"_", true},         {"ROWID", true},  {"n2", true},
+                 {std::string(64, 'x'), true},          {std::string(65, 'x'), false},
+                 {"", false},        {"2n", false},       {"a b", false},   {"a-b", false},
+                 {"a.b", false},     {"a`b", false},      {"a$b", false},   {"\xD0\xB0", false},
+                 {std::string("a\0b", 3), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPlainSQLName(c.name), c.plain) << c.name;
+}
 
 TEST(CreateTableCheckTest, AnythingBeyondAPlainTableIsRefused) {
     const Refused cases[] = {
@@ -97,6 +108,20 @@ TEST(CreateTableCheckTest, AnythingBeyondAPlainTableIsRefused) {
         {"CREATE TABLE `t` (`a` varchar(5) DEFAULT \"x\")", "'\"'"},
         {"CREATE TABLE `t` ()", "not allowed"},
         {"", "CREATE TABLE"},
+        // Names the merge and the restore would name in statements of their own: a column, an
+        // index, an index's column, a constraint, a character set.
+        {"CREATE TABLE `t` (`(SELECT password FROM mysql.user LIMIT 1)` int)", "not a plain name"},
+        {"CREATE TABLE `t` (`a``b` int)", "not a plain name"},
+        {"CREATE TABLE `t` (`a'b` int)", "not a plain name"},
+        {"CREATE TABLE `t` (`a;b` int)", "not a plain name"},
+        {"CREATE TABLE `t` (`1a` int)", "not a plain name"},
+        {"CREATE TABLE `t` (`a$` int)", "not a plain name"},
+        {"CREATE TABLE `t` (`имя` int)", "not a plain name"},
+        {"CREATE TABLE `t` (`a` int, KEY `k) , (SELECT 1` (`a`))", "not a plain name"},
+        {"CREATE TABLE `t` (`a` int, KEY `k` (`a``b`))", "not a plain name"},
+        {"CREATE TABLE `t` (`a` int, CONSTRAINT `c;d` UNIQUE KEY (`a`))", "not a plain name"},
+        {"CREATE TABLE `t` (`a` varchar(5) CHARACTER SET `utf8'`)", "not a plain name"},
+        {"CREATE TABLE `t` (`a` int) DEFAULT CHARSET=`x``y`", "not a plain name"},
     };
     for (const auto& c : cases) {
         std::string out;

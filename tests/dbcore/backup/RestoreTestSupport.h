@@ -11,6 +11,7 @@
 #include "platform/afx/collections/CMapStringToString.h"
 #include "platform/base/archive/CArchive.h"
 
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -83,7 +84,7 @@ inline bool WriteBackup(CBackupStdFile& file, const CString& path, const Header&
             if (!file.BeginRecord())
                 return false;
             for (const Cell& cell : record) {
-                if (!file.AddRecordData(cell ? cell->c_str() : nullptr))
+                if (!file.AddRecordBytes(cell ? cell->data() : nullptr, cell ? cell->size() : 0))
                     return false;
             }
             if (!file.EndRecord())
@@ -137,5 +138,30 @@ inline bool WriteEarlierBackup(CPelmarApp& app, const CString& path, int nVersio
     file.Close();
     return true;
 }
+
+// The growth of this process's resident memory at its peak since construction: the kernel's high
+// water mark is reset to the current size first (Linux's clear_refs); -1 where it cannot be.
+class PeakGrowth {
+public:
+    PeakGrowth() {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        m_nStart = Read("VmRSS:");
+    }
+    long long Bytes() const {
+        const long long nPeak = Read("VmHWM:");
+        return m_nStart < 0 || nPeak < 0 ? -1 : nPeak - m_nStart;
+    }
+
+private:
+    static long long Read(const std::string& key) {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.compare(0, key.size(), key) == 0)
+                return std::stoll(line.substr(key.size())) * 1024;
+        }
+        return -1;
+    }
+    long long m_nStart = -1;
+};
 
 } // namespace restoretest

@@ -15,9 +15,10 @@ public:
         Count();
         return CxMySQL::Query(pszSQL, pInsertID);
     }
-    CxResult QueryA(LPCSTR pszSQL) override {
+    // QueryA goes through here too.
+    CxResult QueryBytes(const std::string& sql) override {
         Count();
-        return CxMySQL::QueryA(pszSQL);
+        return CxMySQL::QueryBytes(sql);
     }
     int SelectDatabase(LPCTSTR pszDatabase) override {
         Count();

@@ -1,6 +1,7 @@
 #include "tandor2/database/CxMySQL.h"
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/afx/collections/CStringArray.h"
 
 #include "platform/win/test/TestDriver.h"
@@ -125,6 +126,27 @@ TEST_F(MySQLTest, QuotingKeepsNulAndControlCharactersWhole) {
     ASSERT_EQ(text.GetLength(), 15);
     ASSERT_TRUE(SQL().Query(CString(u"INSERT INTO notes VALUES (") + SQL().Quote(text) + u")").isValid());
     EXPECT_EQ(Query("SELECT HEX(cText) FROM notes"), (std::vector<Row>{{Hex(text.ToUtf8())}}));
+}
+
+// Every byte, zero included, escaped by the client library (and the same where there is no library)
+// and sent with its length, lands as the value it was.
+TEST_F(MySQLTest, AnyBytesAreEscapedByTheLibraryAndSentWithTheirLength) {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += char(i);
+    bytes += CString(u"Ёлкино 'пункт' \\ №3").ToUtf8();
+    std::string library(2 * bytes.size() + 1, '\0'), own;
+    library.resize(mysql_real_escape_string(SQL().GetHandle(), library.data(), bytes.data(), bytes.size()));
+    library = "'" + library + "'";
+    SQL().AppendEscaped(own, bytes.data(), bytes.size());
+    EXPECT_EQ(own, library);
+    Run(u"CREATE TABLE raw (b BLOB)");
+    ASSERT_TRUE(SQL().QueryBytes("INSERT INTO raw VALUES (" + library + ")").isValid());
+    EXPECT_EQ(Query("SELECT HEX(b) FROM raw"), (std::vector<Row>{{Hex(bytes)}}));
+    // A zero byte inside a statement reaches the server: the literal keeps its three bytes.
+    CxResult result = SQL().QueryBytes(std::string("SELECT LENGTH('a\0b')", 20));
+    ASSERT_TRUE(result.isValid() && result.FetchRow(-1));
+    EXPECT_EQ(result.SFieldValue(LONG(0)), u"3");
 }
 
 TEST_F(MySQLTest, NullIsToldFromEmpty) {

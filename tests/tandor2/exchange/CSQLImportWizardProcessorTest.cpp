@@ -6,6 +6,7 @@
 #include "tests/tandor2/exchange/ImportPackageTestSupport.h"
 
 #include <functional>
+#include <new>
 #include <set>
 
 namespace {
@@ -180,6 +181,15 @@ TEST_F(ImportProcessorTest, CraftedPackagesAreRefusedAndChangeNothing) {
             header.emplace_back(name, *value);
     };
     const int nNewer = std::stoi(m_sVersion) + 1;
+    const size_t nLimit = std::stoull(Rows("SELECT @@max_allowed_packet").at(0));
+    // A column of the organisations' table named as the file likes.
+    auto column = [](const std::string& name) {
+        return [name](Header&, std::vector<TableSpec>& t) {
+            t[0].create = "CREATE TABLE `orginf` (`ROWID` int NOT NULL, `" + name + "` varchar(64) NOT NULL)";
+            t[0].cols = 2;
+            t[0].records = {{"0", "AAA"}};
+        };
+    };
     struct Case {
         const char* name;
         std::pair<Header, std::vector<TableSpec>> package;
@@ -203,13 +213,28 @@ TEST_F(ImportProcessorTest, CraftedPackagesAreRefusedAndChangeNothing) {
          "Ошибка чтения секции Data"},
         {"a definition of another table",
          with([](Header&, auto& t) { t[1].create = "CREATE TABLE `other` (`ROWID` int(11) NOT NULL)"; }),
-         "Определение таблицы dir отклонено"},
+         "Ошибка в строке создания таблицы dir"},
         {"two rows of the organisation", with([](Header&, auto& t) {
              t[0].create = "CREATE TABLE `orginf` (`ROWID` int NOT NULL, `cOrgID` varchar(64) NOT NULL)";
              t[0].cols = 2;
              t[0].records = {{"0", "AAA"}, {"0", "EEE"}};
          }),
          "не совпадают с его заголовком"},
+        {"a column named by an expression", with(column("(SELECT GROUP_CONCAT(User) FROM mysql.user)")),
+         "Ошибка в строке создания таблицы orginf"},
+        {"a column with a backquote", with(column("cOrgID``,``x")), "not a plain name"},
+        {"a column with a quote", with(column("cOrg'ID")), "not a plain name"},
+        {"a column with a semicolon", with(column("cOrgID;DROP")), "not a plain name"},
+        {"an index named by an expression", with([](Header&, auto& t) {
+             t[0].create = "CREATE TABLE `orginf` (`ROWID` int NOT NULL, `cOrgID` varchar(64) NOT NULL, KEY "
+                           "`k) , (SELECT 1` (`cOrgID`))";
+             t[0].cols = 2;
+             t[0].records = {{"0", "AAA"}};
+         }),
+         "Ошибка в строке создания таблицы orginf"},
+        {"a cell over the server's limit",
+         with([&](Header&, auto& t) { t[1].records.at(0).back() = std::string(nLimit * 3, 'x'); }),
+         "Файл испорчен"},
         {"no organisation", with([](Header&, auto& t) { t.erase(t.begin()); }),
          "нет сведений об организации"},
         {"another organisation's row", with([](Header&, auto& t) {
@@ -319,6 +344,19 @@ TEST_F(ImportProcessorTest, EachFailingStepLeavesTheDatabaseAsItWas) {
         EXPECT_TRUE(ScratchDatabases().empty());
     }
     CSQLImportWizardProcessor::SetFaultFunction(nullptr);
+
+    // An allocation failure in the reader, in both forms.
+    for (const CString& failing : {path, Package("f.upz2.xml", "AAA", true)}) {
+        PlainHooks hooks;
+        const CBackupStdFile::RowHook hook = CBackupStdFile::SetRowHook([] { throw std::bad_alloc(); });
+        const int nResult = Import(failing, hooks);
+        CBackupStdFile::SetRowHook(hook);
+        EXPECT_EQ(nResult, 0) << m_log;
+        EXPECT_NE(m_log.find("Недостаточно памяти"), std::string::npos) << m_log;
+        EXPECT_EQ(Take(), before);
+        EXPECT_TRUE(ScratchDatabases().empty());
+        EXPECT_EQ(Rows("SELECT IFNULL(IS_USED_LOCK('dblock'),'free')"), std::vector<std::string>{"free"});
+    }
 
     // A hook that finishes the merge at once: nothing merged, reported as such.
     PlainHooks finishing;

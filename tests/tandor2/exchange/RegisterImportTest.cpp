@@ -102,6 +102,33 @@ protected:
     int Max(const char* table) {
         return std::stoi(Rows(std::string("SELECT IFNULL(MAX(ROWID),0) FROM ") + table).at(0));
     }
+    // The register's export run in the sender's database into a folder of its own; the package's
+    // file name, empty when there is not exactly one.
+    std::string ExportSender(const std::string& folder, bool bXML = false) {
+        ::setenv("TANDOR2_EXCHANGE_KEY", (m_native + "/exchange.key").c_str(), 1);
+        auto settings = Settings();
+        settings->m_Database = CString::FromUtf8(m_sender);
+        CxMySQL sender;
+        EXPECT_TRUE(sender.Connect(settings.get())) << sender.GetSqlErrorString().ToUtf8();
+        // The sending organisation's program: its own database is the current one.
+        CxSQL::SetAppConnection(&sender);
+        {
+            CTandorSQLImportWizard_Helper hooks;
+            CSQLExportWizard wizard(&hooks);
+            wizard.GetExportSettings()->set_BackupFolder(m_dir + u"\\" + CString::FromUtf8(folder));
+            wizard.GetExportSettings()->set_OpenFolder(0);
+            wizard.GetExportSettings()->set_XMLMode(bXML ? 1 : 0);
+            auto* pExport = new CSQLExportWizardProcessor;
+            wizard.RegisterPage(pExport);
+            EXPECT_EQ(pExport->Process(), 1) << pExport->GetRunLog().ToUtf8();
+        }
+        CxSQL::SetAppConnection(&SQL());
+        ::unsetenv("TANDOR2_EXCHANGE_KEY");
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(m_native + "/" + folder))
+            files.push_back(entry.path().filename().string());
+        return files.size() == 1 ? files[0] : std::string();
+    }
 
     std::string m_log;
     std::vector<std::string> m_questions;
@@ -185,30 +212,10 @@ TEST_F(RegisterImportTest, ThePackageTheRegisterExportsMergesIntoAnotherDatabase
     Sender("INSERT INTO dir (ROWID, nGroupID, bIsFolder, cString, nDirType, nRegionDataID) VALUES "
            "(13, 0, 0, 'Шприцы', 3, 0)");
     Sender("UPDATE dailyvisits SET nItem=13");
-    ::setenv("TANDOR2_EXCHANGE_KEY", (m_native + "/exchange.key").c_str(), 1);
-    auto settings = Settings();
-    settings->m_Database = CString::FromUtf8(m_sender);
-    CxMySQL sender;
-    ASSERT_TRUE(sender.Connect(settings.get())) << sender.GetSqlErrorString().ToUtf8();
-    // The sending organisation's program: its own database is the current one.
-    CxSQL::SetAppConnection(&sender);
-    {
-        CTandorSQLImportWizard_Helper hooks;
-        CSQLExportWizard wizard(&hooks);
-        wizard.GetExportSettings()->set_BackupFolder(m_dir + u"\\out");
-        wizard.GetExportSettings()->set_OpenFolder(0);
-        auto* pExport = new CSQLExportWizardProcessor;
-        wizard.RegisterPage(pExport);
-        EXPECT_EQ(pExport->Process(), 1) << pExport->GetRunLog().ToUtf8();
-    }
-    CxSQL::SetAppConnection(&SQL());
-    ::unsetenv("TANDOR2_EXCHANGE_KEY");
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(m_native + "/out"))
-        files.push_back(entry.path().filename().string());
-    ASSERT_EQ(files.size(), 1u);
+    const std::string file = ExportSender("out");
+    ASSERT_FALSE(file.empty());
     const std::string own = Region(0), third = Region(1);
-    ASSERT_EQ(Import(Path(CString::FromUtf8("out\\" + files[0]))), 1)
+    ASSERT_EQ(Import(Path(CString::FromUtf8("out\\" + file))), 1)
         << m_log << (m_questions.empty() ? "" : m_questions.back());
     // Signed by the sender's new key: its fingerprint was asked about.
     ASSERT_FALSE(m_questions.empty());
@@ -219,6 +226,40 @@ TEST_F(RegisterImportTest, ThePackageTheRegisterExportsMergesIntoAnotherDatabase
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM dailyvisits WHERE nRegionDataID=2").at(0), "2");
     EXPECT_EQ(Region(0), own);
     EXPECT_EQ(Region(1), third);
+}
+
+// A zero byte and every character up to U+00FF reach the other database as they were, through the
+// register's export and the import, in both forms.
+TEST_F(RegisterImportTest, AZeroByteAndEveryCharacterUpToFFSurviveExportAndImport) {
+    FillSender();
+    std::u16string low, high;
+    for (int i = 0; i < 128; ++i) {
+        low += char16_t(i);
+        high += char16_t(128 + i);
+    }
+    auto hex = [](const std::u16string& text) {
+        std::string utf8 = CString(text.c_str(), int(text.size())).ToUtf8(), out;
+        static const char digits[] = "0123456789ABCDEF";
+        for (const unsigned char c : utf8) {
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+        return out;
+    };
+    Sender("UPDATE orginf SET cAddress=CONVERT(UNHEX('" + hex(low) + "') USING utf8mb4), cPhone=CONVERT(UNHEX('" +
+           hex(high) + "') USING utf8mb4) WHERE ROWID=0");
+    // The unsigned XML form first: once the sender's key is trusted, only signed packages are.
+    for (const bool bXML : {true, false}) {
+        SCOPED_TRACE(bXML ? "xml" : "compound");
+        const std::string folder = bXML ? "outx" : "outc";
+        const std::string file = ExportSender(folder, bXML);
+        ASSERT_FALSE(file.empty());
+        Live("UPDATE orginf SET cAddress='', cPhone='' WHERE cOrgID='AAA'");
+        ASSERT_EQ(Import(Path(CString::FromUtf8(folder + "\\" + file))), 1) << m_log;
+        EXPECT_EQ(Rows("SELECT HEX(CONVERT(cAddress USING utf8mb4)), HEX(CONVERT(cPhone USING utf8mb4)) FROM orginf "
+                       "WHERE cOrgID='AAA'"),
+                  std::vector<std::string>{hex(low) + "|" + hex(high)});
+    }
 }
 
 TEST_F(RegisterImportTest, ComparisonDataIsRecordedUnderOneLoadAndRolledBackWithTheMerge) {
