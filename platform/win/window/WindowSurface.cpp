@@ -277,7 +277,10 @@ protected:
     bool event(QEvent* e) override {
         // On a desktop the user may activate a window through the desktop (a task bar, a key): the
         // layer follows on the window's thread. Offscreen and in tests only the layer activates.
-        if (e->type() == QEvent::KeyboardLayoutChange) {
+        // Without an input method of the desktop Qt's locale is the system's, which says nothing
+        // of the layout.
+        if (e->type() == QEvent::KeyboardLayoutChange &&
+            QGuiApplication::inputMethod()->locale() != QLocale::system()) {
             FollowQtLayout(m_hwnd);
         }
         if (e->type() == QEvent::WindowActivate && !platform::test::IsTestMode() &&
