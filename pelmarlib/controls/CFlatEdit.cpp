@@ -398,7 +398,8 @@ void CFlatEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
             return;
         }
     }
-    if (::GetKeyState(VK_LCONTROL) < 0 || ::GetKeyState(VK_RCONTROL) < 0) {
+    // Ctrl with Alt is AltGr: the layout's own character comes as WM_CHAR.
+    if ((::GetKeyState(VK_LCONTROL) < 0 || ::GetKeyState(VK_RCONTROL) < 0) && ::GetKeyState(VK_MENU) >= 0) {
         switch (nChar) {
         case 'A':
             SendMessage(EM_SETSEL, 0, -1);

@@ -802,6 +802,11 @@ void CGridCtrl::OnGridChar(UINT nChar) {
     }
     if (nChar <= 31)
         return;
+    if (m_pEditor != nullptr && nChar >= 0xDC00 && nChar <= 0xDFFF) {
+        // The second half of a character outside the BMP, typed on the key that opened the editor.
+        m_pEditor->SendMessage(WM_CHAR, nChar, 1);
+        return;
+    }
     if (OnBeginEdit(0)) {
         UpdateRegions();
         if (m_pEditor != nullptr) {

@@ -108,6 +108,23 @@ HWND KeyTarget(ThreadQueue& q, bool* noFocus) {
     return f != nullptr ? f : Alive(q.active);
 }
 
+// Key messages name the modifiers without their side; the key state keeps both.
+int GenericVk(int vk) {
+    switch (vk) {
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return vk;
+    }
+}
+
 void CookKey(ThreadQueue& q, RawInput& raw) {
     bool noFocus = false;
     const HWND target = KeyTarget(q, &noFocus);
@@ -115,9 +132,10 @@ void CookKey(ThreadQueue& q, RawInput& raw) {
         raw.dropped = true;
         return;
     }
-    const bool alt = Down(q.keys, VK_MENU) || (raw.vk == VK_MENU && !raw.up);
+    const int vk = GenericVk(raw.vk);
+    const bool alt = Down(q.keys, VK_MENU) || (vk == VK_MENU && !raw.up);
     const bool ctrl = Down(q.keys, VK_CONTROL);
-    const bool sys = noFocus || (alt && !ctrl) || raw.vk == VK_F10 || (raw.vk == VK_MENU && !ctrl);
+    const bool sys = noFocus || (alt && !ctrl) || vk == VK_F10 || (vk == VK_MENU && !ctrl);
     UINT message = raw.up ? (sys ? WM_SYSKEYUP : WM_KEYUP) : (sys ? WM_SYSKEYDOWN : WM_KEYDOWN);
     DWORD lp = 1 | ((raw.scan & 0xFF) << 16);
     if (raw.extended) {
@@ -132,8 +150,7 @@ void CookKey(ThreadQueue& q, RawInput& raw) {
     if (raw.up) {
         lp |= 1u << 31;
     }
-    raw.msg = MSG{target, message,   static_cast<WPARAM>(raw.vk), static_cast<LPARAM>(lp), raw.time,
-                  raw.pt, raw.serial};
+    raw.msg = MSG{target, message, static_cast<WPARAM>(vk), static_cast<LPARAM>(lp), raw.time, raw.pt, raw.serial};
     if (!raw.up && !raw.text.empty()) {
         q.keyTexts.emplace_back(raw.serial, raw.text);
         while (q.keyTexts.size() > kKeyTextMemory) {
@@ -549,6 +566,11 @@ const KeyInfo kKeys[] = {
     {VK_NUMPAD9, 0x49, u'9', u'9'},
     {VK_DECIMAL, 0x53, u'.', u'.'},
     {VK_DIVIDE, 0x35, u'/', u'/'},
+    {VK_LSHIFT, 0x2A, 0, 0},
+    {VK_LCONTROL, 0x1D, 0, 0},
+    {VK_RCONTROL, 0x1D, 0, 0},
+    {VK_LMENU, 0x38, 0, 0},
+    {VK_RMENU, 0x38, 0, 0},
 };
 
 const KeyInfo* KeyOf(int vk) {
@@ -598,10 +620,7 @@ std::u16string UsLayoutText(int vk) {
     const bool ctrl = (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
     const bool alt = (GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
     if (ctrl && !alt) {
-        if (vk >= 'A' && vk <= 'Z') {
-            return std::u16string(1, static_cast<char16_t>(vk - 'A' + 1));
-        }
-        return vk == VK_RETURN ? std::u16string(1, u'\n') : std::u16string();
+        return ControlCharOf(vk);
     }
     bool upper = shift;
     if (vk >= 'A' && vk <= 'Z') {
@@ -609,6 +628,39 @@ std::u16string UsLayoutText(int vk) {
         upper = upper != ((g_async[VK_CAPITAL] & 0x01) != 0);
     }
     return std::u16string(1, upper ? k->shifted : k->plain);
+}
+
+std::u16string ControlCharOf(int vk) {
+    if (vk >= 'A' && vk <= 'Z') {
+        return std::u16string(1, static_cast<char16_t>(vk - 'A' + 1));
+    }
+    switch (vk) {
+    case VK_OEM_4:
+        return u"\x1B";
+    case VK_OEM_5:
+    case VK_OEM_102:
+        return u"\x1C";
+    case VK_OEM_6:
+        return u"\x1D";
+    case VK_RETURN:
+        return u"\n";
+    case VK_BACK:
+        return u"\x7F";
+    case VK_SPACE:
+        return u" ";
+    default:
+        return {};
+    }
+}
+
+void InjectText(std::u16string_view text, HWND topHint) {
+    for (char16_t c : text) {
+        RawInput raw;
+        raw.kind = RawInput::Kind::Char;
+        raw.text.assign(1, c);
+        raw.topHint = topHint;
+        InjectRaw(std::move(raw));
+    }
 }
 
 UINT ScanCodeOf(int vk) {

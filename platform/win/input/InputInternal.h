@@ -30,6 +30,13 @@ void GiveBackPress(const MSG& msg);
 DWORD NextInputSerial();
 // The US layout's text of a key with the current modifiers, its scan code, whether it is extended.
 std::u16string UsLayoutText(int vk);
+// What a key types with Ctrl held (and no Alt) on Windows, whatever the layout: the control
+// characters of the letters and of [ \\ ], line feed for Enter, DEL for Backspace, a space.
+// Empty for the keys that type nothing with Ctrl.
+std::u16string ControlCharOf(int vk);
+// Text with no key behind it (an input method's commit, a character the desktop typed on a key
+// with no position or known key): one WM_CHAR per UTF-16 unit to the focus window.
+void InjectText(std::u16string_view text, HWND topHint);
 UINT ScanCodeOf(int vk);
 bool ExtendedKey(int vk);
 void ResetFocusGlobals();

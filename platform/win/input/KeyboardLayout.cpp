@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/base/locale/LocaleApi.h"
@@ -211,6 +212,37 @@ BOOL UnloadKeyboardLayout(HKL hkl) {
 }
 
 namespace platform {
+
+bool FollowDesktopLayout(std::u16string_view tag) {
+    std::u16string wanted(tag);
+    std::replace(wanted.begin(), wanted.end(), u'_', u'-');
+    const std::u16string language = wanted.substr(0, wanted.find(u'-'));
+    const LocaleData* found = nullptr;
+    for (const LocaleData& d : AllLocaleData()) {
+        const std::u16string_view t(d.tag);
+        if (t == wanted) {
+            found = &d;
+            break;
+        }
+        if (found == nullptr && !language.empty() && t.substr(0, t.find(u'-')) == language) {
+            found = &d;
+        }
+    }
+    if (found == nullptr) {
+        return false;
+    }
+    const WORD lang = found->dates.language;
+    const ULONG_PTR v = (static_cast<ULONG_PTR>(lang) << 16) | lang;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        Layouts& l = Locked();
+        if (std::find(l.list.begin(), l.list.end(), v) == l.list.end()) {
+            l.list.push_back(v);
+        }
+    }
+    MakeCurrent(v);
+    return true;
+}
 
 void ResetKeyboardLayouts() {
     std::lock_guard<std::mutex> lock(g_mutex);

@@ -2,10 +2,13 @@
 // Keyboard layouts, emulated: the process has one current layout and a list of loaded ones. A
 // layout handle (HKL) holds the language id in its low word and the layout's device id in its high
 // word (the language again for a language's standard layout: "00000419" is 0x04190419). The list
-// starts with the layout of the layer's user default language. Keys are still read as the desktop
-// delivers them; the layout only tells what the program asked for. A change of the current layout
+// starts with the layout of the layer's user default language; where Qt tells the desktop's active
+// layout (its input method's locale), the current layout follows it. Keys are still read as the
+// desktop delivers them; the layout only tells what the program asked for or the desktop said. A change of the current layout
 // sends WM_INPUTLANGCHANGE (wParam: the character set of the language, lParam: the HKL) to the
 // focus window.
+
+#include <string_view>
 
 #include "platform/win/Handles.h"
 
@@ -50,5 +53,9 @@ namespace platform {
 
 // Back to the default list and layout, without messages (between tests).
 void ResetKeyboardLayouts();
+// The desktop's active layout is now the standard one of the language with this BCP 47 tag ("ru-RU",
+// or Qt's "ru_RU"; a tag without a known country takes the language's first locale): it joins the
+// list and becomes current, with WM_INPUTLANGCHANGE. False for a language the layer does not know.
+bool FollowDesktopLayout(std::u16string_view tag);
 
 } // namespace platform

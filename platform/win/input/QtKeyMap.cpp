@@ -1,6 +1,7 @@
 #include "platform/win/input/QtKeyMap.h"
 
 #include <Qt>
+#include <iterator>
 
 #include "platform/win/input/Keyboard.h"
 
@@ -68,29 +69,31 @@ const Pair kKeys[] = {
     {Qt::Key_QuoteDbl, VK_OEM_7},
 };
 
-// evdev key codes (X11 code - 8) of the letter and digit rows, in Windows scan code order: the
-// Windows scan code of most keys equals the evdev code.
-int LetterOrDigitFromScan(unsigned scan) {
-    static const char kRows[] = "\0\0"
-                                "1234567890\0\0\0\0"
-                                "QWERTYUIOP\0\0\0\0"
-                                "ASDFGHJKL\0\0\0\0\0"
-                                "ZXCVBNM";
-    if (scan < sizeof(kRows) - 1 && kRows[scan] != 0) {
+// The keys of the typing block by their evdev code (X11 code - 8), named as a Windows keyboard
+// names them by position (the US names), whatever the desktop's layout puts on them: "б" is
+// VK_OEM_COMMA, "ж" VK_OEM_1. The Windows scan code of these keys equals the evdev code.
+int TypingKeyFromScan(unsigned scan) {
+    static const int kRows[] = {
+        0, 0, '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', VK_OEM_MINUS, VK_OEM_PLUS, 0, 0,
+        'Q', 'W', 'E', 'R', 'T', 'Y', 'U', 'I', 'O', 'P', VK_OEM_4, VK_OEM_6, 0, 0,
+        'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L', VK_OEM_1, VK_OEM_7, VK_OEM_3, 0, VK_OEM_5,
+        'Z', 'X', 'C', 'V', 'B', 'N', 'M', VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2};
+    if (scan < std::size(kRows)) {
         return kRows[scan];
     }
-    return 0;
+    return scan == 86 ? VK_OEM_102 : 0; // the key between left Shift and Z
 }
 
 } // namespace
 
 unsigned ScanCodeFromNative(unsigned nativeScanCode) {
-    return nativeScanCode >= 8 && nativeScanCode < 8 + 0x80 ? nativeScanCode - 8 : 0;
+    // Past F12 the evdev codes part from the Windows scan codes (the navigation keys, right Ctrl).
+    return nativeScanCode > 8 && nativeScanCode <= 8 + 88 ? nativeScanCode - 8 : 0;
 }
 
 int VirtualKeyFromQt(int qtKey, unsigned nativeScanCode, bool keypad) {
     if (const unsigned scan = ScanCodeFromNative(nativeScanCode); scan != 0) {
-        if (const int vk = LetterOrDigitFromScan(scan); vk != 0 && !keypad) {
+        if (const int vk = TypingKeyFromScan(scan); vk != 0 && !keypad) {
             return vk;
         }
     }

@@ -14,7 +14,9 @@
 #include <QUrl>
 #include <QPixmap>
 #include <QImage>
+#include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QLocale>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegion>
@@ -23,6 +25,8 @@
 #include <vector>
 
 #include "platform/win/input/InputInternal.h"
+#include "platform/win/input/Keyboard.h"
+#include "platform/win/input/KeyboardLayout.h"
 #include "platform/win/gdi/Icon.h"
 #include "platform/win/input/QtKeyMap.h"
 #include "platform/win/msg/EventLoop.h"
@@ -117,6 +121,33 @@ void Compose(QPainter& p, Window* w, QPoint origin, const QRect& clip) {
     }
 }
 
+// Qt tells the desktop's active layout through its input method's locale (where the desktop's
+// input method says it): the layer's current layout follows, on the user-interface thread.
+void FollowQtLayout(HWND hwnd) {
+    const QString tag = QGuiApplication::inputMethod()->locale().name();
+    const std::u16string name(reinterpret_cast<const char16_t*>(tag.utf16()), static_cast<size_t>(tag.size()));
+    if (auto q = hwnd != nullptr ? QueueOfWindow(hwnd) : UiQueue()) {
+        AddTask(*q, [name] { platform::FollowDesktopLayout(name); });
+    } else {
+        platform::FollowDesktopLayout(name);
+    }
+}
+
+// Once, when the first surface is made: a change of the input method's locale moves the layout. A
+// locale other than the system's at the start is the desktop's own word too.
+void WatchDesktopLayout(HWND hwnd) {
+    static bool watching = false;
+    if (watching) {
+        return;
+    }
+    watching = true;
+    QInputMethod* im = QGuiApplication::inputMethod();
+    QObject::connect(im, &QInputMethod::localeChanged, im, [] { FollowQtLayout(nullptr); });
+    if (im->locale() != QLocale::system()) {
+        FollowQtLayout(hwnd);
+    }
+}
+
 struct DragOverlay {
     HWND lock = nullptr;
     QImage image;
@@ -202,13 +233,10 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override { Key(e, true); }
 
     void inputMethodEvent(QInputMethodEvent* e) override {
-        for (QChar c : e->commitString()) {
-            RawInput raw;
-            raw.kind = RawInput::Kind::Char;
-            raw.text = std::u16string(1, static_cast<char16_t>(c.unicode()));
-            raw.topHint = m_hwnd;
-            InjectRaw(raw);
-        }
+        const QString commit = e->commitString();
+        InjectText(std::u16string_view(reinterpret_cast<const char16_t*>(commit.utf16()),
+                                       static_cast<size_t>(commit.size())),
+                   m_hwnd);
         e->accept();
     }
 
@@ -249,6 +277,12 @@ protected:
     bool event(QEvent* e) override {
         // On a desktop the user may activate a window through the desktop (a task bar, a key): the
         // layer follows on the window's thread. Offscreen and in tests only the layer activates.
+        // Without an input method of the desktop Qt's locale is the system's, which says nothing
+        // of the layout.
+        if (e->type() == QEvent::KeyboardLayoutChange &&
+            QGuiApplication::inputMethod()->locale() != QLocale::system()) {
+            FollowQtLayout(m_hwnd);
+        }
         if (e->type() == QEvent::WindowActivate && !platform::test::IsTestMode() &&
             QGuiApplication::platformName() != QLatin1String("offscreen")) {
             const HWND hwnd = m_hwnd;
@@ -316,29 +350,43 @@ private:
     }
 
     void Key(QKeyEvent* e, bool up) {
-        const bool keypad = (e->modifiers() & Qt::KeypadModifier) != 0;
-        const int vk = VirtualKeyFromQt(e->key(), e->nativeScanCode(), keypad);
-        if (vk == 0) {
-            e->accept();
+        e->accept();
+        if (e->key() == Qt::Key_AltGr) {
+            // As Windows makes it: left Ctrl with right Alt, so what it types stays WM_CHAR.
+            const int keys[] = {VK_LCONTROL, VK_RMENU};
+            for (int i = 0; i < 2; ++i) {
+                KeyInput(keys[up ? 1 - i : i], up, {});
+            }
             return;
         }
+        const bool keypad = (e->modifiers() & Qt::KeypadModifier) != 0;
+        const int vk = VirtualKeyFromQt(e->key(), e->nativeScanCode(), keypad);
+        std::u16string text;
+        if (!up) {
+            const QString t = e->text();
+            text.assign(reinterpret_cast<const char16_t*>(t.utf16()), static_cast<size_t>(t.size()));
+        }
+        if (vk == 0) {
+            InjectText(text, m_hwnd); // a key with no position nor known code still types
+            return;
+        }
+        const Qt::KeyboardModifiers mods = e->modifiers();
+        if (!up && (mods & Qt::ControlModifier) != 0 && (mods & Qt::AltModifier) == 0) {
+            text = ControlCharOf(vk); // Ctrl+C is Ctrl+C under every layout
+        }
+        KeyInput(vk, up, std::move(text), ScanCodeFromNative(e->nativeScanCode()));
+    }
+
+    void KeyInput(int vk, bool up, std::u16string text, UINT scan = 0) {
         RawInput raw;
         raw.kind = RawInput::Kind::Key;
         raw.vk = vk;
         raw.up = up;
-        raw.scan = ScanCodeFromNative(e->nativeScanCode());
-        if (raw.scan == 0) {
-            raw.scan = ScanCodeOf(vk);
-        }
+        raw.scan = scan != 0 ? scan : ScanCodeOf(vk);
         raw.extended = ExtendedKey(vk);
         raw.topHint = m_hwnd;
-        if (!up) {
-            const QString text = e->text();
-            raw.text.assign(reinterpret_cast<const char16_t*>(text.utf16()),
-                            static_cast<size_t>(text.size()));
-        }
-        InjectRaw(raw);
-        e->accept();
+        raw.text = std::move(text);
+        InjectRaw(std::move(raw));
     }
 
     // The desktop moved or sized the surface (the user dragged its frame): the layer's window
@@ -491,6 +539,7 @@ void SyncSurface(HWND hwnd) {
             if (topmost) {
                 flags |= Qt::WindowStaysOnTopHint;
             }
+            WatchDesktopLayout(hwnd);
             d.widget = new SurfaceWidget(hwnd, flags);
             if (popup) {
                 d.widget->setAttribute(Qt::WA_ShowWithoutActivating);
