@@ -649,11 +649,20 @@ TEST_F(Tandor2StartupTest, ALoginCreatesTheDatabaseAndOpensTheMainFrame) {
                                     second = CString(c.text).ToUtf8();
                                     return IDOK;
                                 });
-    // The new database holds no configuration: the package dialog is offered and installs one.
+    // The new database holds no configuration: the package dialog is offered and installs one,
+    // which with no signing key is taken only when the user agrees that it cannot be verified.
     AnswerPackageDialog(true);
+    std::string third;
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [&third](platform::test::ModalContext& c) -> INT_PTR {
+                                    third = CString(c.text).ToUtf8();
+                                    return IDYES;
+                                });
     ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(second, "База данных успешно создана");
+    EXPECT_NE(third.find("нельзя проверить"), std::string::npos) << third;
+    EXPECT_TRUE(app.ConfigurationUnverified());
     // The framework's boxes carry the program's title; the profile stays under the executable's name.
     EXPECT_EQ(CString(app.m_pszAppName), u"Tandor2");
     EXPECT_EQ(CString(app.m_pszProfileName), app.GetExeName());

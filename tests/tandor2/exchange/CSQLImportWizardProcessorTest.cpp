@@ -478,15 +478,22 @@ TEST_F(ImportProcessorTest, AFileReplacedWhileTheQuestionWaitsIsNotWhatMerges) {
     ASSERT_TRUE(ReadNative(forged, forgedBytes));
 
     PlainHooks hooks;
+    // The import's folders in the temporary folder (which others use too).
+    auto copyFolders = [&] {
+        std::vector<std::filesystem::path> folders;
+        for (const auto& entry : std::filesystem::directory_iterator(temporary))
+            if (entry.path().filename().string().rfind("tandor2-package-", 0) == 0)
+                folders.push_back(entry.path());
+        return folders;
+    };
     std::vector<std::string> copies;
     m_atQuestion = [&](const std::string&) {
         // The copy is the process's own: a folder 0700 holding one file 0600.
-        for (const auto& entry : std::filesystem::directory_iterator(temporary)) {
-            struct stat folder {};
-            ::stat(entry.path().c_str(), &folder);
-            std::string text = entry.path().filename().string() + " " + std::to_string(folder.st_mode & 0777);
-            for (const auto& file : std::filesystem::directory_iterator(entry.path())) {
-                struct stat info {};
+        for (const std::filesystem::path& folder : copyFolders()) {
+            struct stat info {};
+            ::stat(folder.c_str(), &info);
+            std::string text = folder.filename().string() + " " + std::to_string(info.st_mode & 0777);
+            for (const auto& file : std::filesystem::directory_iterator(folder)) {
                 ::stat(file.path().c_str(), &info);
                 text += " " + file.path().filename().string() + " " + std::to_string(info.st_mode & 0777);
             }
@@ -500,7 +507,7 @@ TEST_F(ImportProcessorTest, AFileReplacedWhileTheQuestionWaitsIsNotWhatMerges) {
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0].rfind("tandor2-package-", 0), 0u) << copies[0];
     EXPECT_NE(copies[0].find(" 448 p.upz2 384"), std::string::npos) << copies[0]; // 0700, 0600
-    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+    EXPECT_TRUE(copyFolders().empty());
     // The verified rows and key went in, not the replacement's.
     EXPECT_EQ(Rows("SELECT cClientCode FROM clientdata WHERE nRegionDataID=" + std::to_string(m_nRegion) +
                    " AND cClientCode IS NOT NULL ORDER BY ROWID"),

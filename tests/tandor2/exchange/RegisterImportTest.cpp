@@ -318,6 +318,18 @@ protected:
         FillSender();
         m_path = Package("k.upz2", "AAA");
         m_old = Take();
+        // A killed worker leaves its private copy of the package: in the test's folder, which goes.
+        const char* pszTemp = std::getenv("TMPDIR");
+        m_oldTemp = pszTemp != nullptr ? pszTemp : "";
+        std::filesystem::create_directories(m_native + "/tmp");
+        ::setenv("TMPDIR", (m_native + "/tmp").c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_oldTemp.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", m_oldTemp.c_str(), 1);
+        RegisterImportTest::TearDown();
     }
     // The statements of the whole run, -1 when it was killed; *pCommitAt the number of its COMMIT.
     long RunWorker(long nLimit, bool& bKilled, long* pCommitAt = nullptr) {
@@ -387,6 +399,7 @@ protected:
     }
     CString m_path;
     Snapshot m_old;
+    std::string m_oldTemp;
 };
 
 TEST_F(ImportKillTest, AKilledImportLeavesBAsItWasOrMerged) {
