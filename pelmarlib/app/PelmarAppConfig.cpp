@@ -65,11 +65,7 @@ int CPelmarApp::LoadStoredConfig(BOOL bInteractive) {
             m_pConfig.reset();
             return 0;
         }
-        const CString question = TranslateString(
-            u"Ключ подписи конфигураций не задан: нельзя проверить, что конфигурация не подделана и не "
-            u"испорчена.\nЗагрузить ее без проверки?",
-            u"msgConfigLoadUnverified");
-        if (YesNo(question, TranslateString(u"Предупреждение", u"msgConfigLoadUnverified")) != IDYES) {
+        if (!xCfgBase2::ConfirmUnverified(text)) {
             AddErrorMessage(refused);
             return -2;
         }
