@@ -5,6 +5,7 @@
 // and is emptied again before each run. Counters: the rows the import wrote. BM_ImportPeakMemory
 // runs one import in a fresh process on each of three sizes of the data set and records that
 // process's peak resident memory and its growth over the memory it had before the import.
+// BM_PackageCopy times the private copy of the package that every import makes first.
 //
 // The data sets are the backup benchmark's ("pelmar_benchdata_backup_<percent>", scales 0.1, 0.2
 // and 0.4 of the full set, and 0.03 for the package of about 100 000 rows), made when missing, on the server
@@ -15,6 +16,7 @@
 #include "dbcore/backup/CSQLExportWizard.h"
 #include "dbcore/backup/CSQLImportWizardProcessor.h"
 #include "dbcore/backup/CSQLRestoreWizard.h"
+#include "dbcore/backup/PackageSignature.h"
 #include "dbcore/sqlaccess/CxSQLDBUpdater.h"
 #include "dbcore/sqlaccess/SystemTables.h"
 #include "pelmarlib/core/CAccessManager.h"
@@ -263,6 +265,30 @@ BENCHMARK(BM_Import)
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
+
+// What the import's private copy of the package costs alone (made and removed), beside BM_Import
+// of the same size in one run.
+void BM_PackageCopy(benchmark::State& state) {
+    const int nPercent = int(state.range(0));
+    if (!Prepared(nPercent, state))
+        return;
+    const CString package(platform::FromNativePath(PackageOf(nPercent)));
+    for (auto _ : state) {
+        CPackageCopy copy;
+        if (!copy.Make(package)) {
+            state.SkipWithError("the copy was not made");
+            break;
+        }
+    }
+    state.counters["bytes"] = double(std::filesystem::file_size(PackageOf(nPercent)));
+}
+BENCHMARK(BM_PackageCopy)
+    ->ArgName("percent")
+    ->Arg(kSmallest)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Arg(kSizes[2])
+    ->Unit(benchmark::kMillisecond);
 
 // The same rows into the same empty tables by the mariadb client, one statement per table.
 void BM_LoadDataLocalInfile(benchmark::State& state) {

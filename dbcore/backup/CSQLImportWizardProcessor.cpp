@@ -46,6 +46,17 @@ CString Decimal(LONGLONG nValue) {
 
 using restoretext::Number;
 
+bool SameVariables(CStringVars& first, CStringVars& second) {
+    auto one = first.GetVarList(), other = second.GetVarList();
+    for (;;) {
+        const BOOL bOne = one.ScanNext(), bOther = other.ScanNext();
+        if (!bOne || !bOther)
+            return !bOne && !bOther;
+        if (one.Current()->key != other.Current()->key || one.Current()->value != other.Current()->value)
+            return false;
+    }
+}
+
 CSQLImportWizardProcessor::FaultFunction& Faults() {
     static CSQLImportWizardProcessor::FaultFunction function;
     return function;
@@ -251,6 +262,23 @@ CString CSQLImportWizardProcessor::TrustedKeyVariable(const CString& code) {
     return u"ExchangeKey." + CString::FromUtf8(ToHex(code.ToUtf8()));
 }
 
+int CSQLImportWizardProcessor::TrustedKey(const CString& code, CString& key) {
+    key.Empty();
+    CxSQL* pSQL = CxSQL::GetAppConnection();
+    if (pSQL == nullptr)
+        return -1;
+    CxResult result = pSQL->Query(u"SELECT cValue FROM dbsettings WHERE cVariable=" +
+                                  SafeSQL(TrustedKeyVariable(code), 0));
+    if (!result.isValid()) {
+        NoteError(pSQL);
+        return -1;
+    }
+    if (result.FetchRow(-1))
+        key = result.SFieldValue(LONG(0));
+    key.Trim();
+    return key.IsEmpty() ? 0 : 1;
+}
+
 int CSQLImportWizardProcessor::IsSenderTrusted(const CString& path) {
     CStringVars header;
     const int bRead = ReadHeader(&header);
@@ -258,9 +286,7 @@ int CSQLImportWizardProcessor::IsSenderTrusted(const CString& path) {
     CString code = header.GetVar(u"OrgID", u"");
     code.Trim();
     CString trusted;
-    CxSQL* pSQL = CxSQL::GetAppConnection();
-    if (!bRead || pSQL == nullptr || !ReadDBVariable(pSQL, TrustedKeyVariable(code), trusted) ||
-        trusted.IsEmpty())
+    if (!bRead || TrustedKey(code, trusted) != 1)
         return 0;
     const PackageSignatureCheck check = VerifyPackageFile(path);
     return check.state == psGood && trusted.CompareNoCase(check.publicKeyHex) == 0 ? 1 : 0;
@@ -278,6 +304,24 @@ int CSQLImportWizardProcessor::CheckSender(const CString& path) {
     };
     if (check.state == psBadSignature)
         return refuse(u"Подпись пакета не совпадает с его содержимым: пакет изменен или испорчен");
+    CString trusted;
+    const int nTrusted = TrustedKey(m_sOrgCode, trusted);
+    if (nTrusted < 0) {
+        if (!m_sLastError.IsEmpty())
+            Warning(m_sLastError);
+        return refuse(u"Не удалось прочитать ключи организаций: пакет не загружен");
+    }
+    if (nTrusted > 0) {
+        // Once a key is known for the code, only that key speaks for it: without a signature, or
+        // with another one, anyone could replace the organisation's rows.
+        if (check.state == psGood && trusted.CompareNoCase(check.publicKeyHex) == 0)
+            return 1;
+        return refuse(check.state == psUnsigned
+                          ? u"Пакеты организации {code} подписываются ее ключом, а этот пакет не подписан: "
+                            u"он не загружен"
+                          : u"Пакеты организации {code} подписываются ее ключом, а этот пакет подписан "
+                            u"другим ключом: он не загружен");
+    }
     if (check.state == psUnsigned) {
         if (m_bBatch)
             return refuse(u"Пакет организации {code} не подписан: при пакетной загрузке он пропускается");
@@ -289,14 +333,6 @@ int CSQLImportWizardProcessor::CheckSender(const CString& path) {
         if (YesNo(question, Text(u"Предупреждение")) != IDYES)
             return refuse(u"Загрузка неподписанного пакета организации {code} отменена");
         return 1;
-    }
-    CString trusted;
-    CxSQL* pSQL = CxSQL::GetAppConnection();
-    if (pSQL != nullptr && ReadDBVariable(pSQL, TrustedKeyVariable(m_sOrgCode), trusted) &&
-        !trusted.IsEmpty()) {
-        if (trusted.CompareNoCase(check.publicKeyHex) == 0)
-            return 1;
-        return refuse(u"Пакет подписан не тем ключом, которым подписаны прежние пакеты организации {code}");
     }
     if (m_bBatch)
         return refuse(
@@ -408,6 +444,7 @@ int CSQLImportWizardProcessor::SubProcess() {
     m_nRegionID = 0;
     m_bSkipTable = false;
     m_sLastError.Empty();
+    const CString original = GetVar(u"filename", u"");
 
     m_header.Clear();
     if (!ReadHeader(&m_header) || m_pReader == nullptr) {
@@ -468,18 +505,41 @@ int CSQLImportWizardProcessor::SubProcess() {
         Error(Text(u"Для работы с этой резервной копией необходимо обновить программу."));
         return 0;
     }
-    // The sender is checked on the file's bytes; the reader opens it again afterwards.
+    // From here on every read is of one private copy: the signature is checked on it, the
+    // question asked about it and it is merged, however the original is replaced meanwhile (a
+    // shared exchange folder). Its header must be the one checked above.
     m_pReader.reset();
-    if (!CheckSender(GetVar(u"filename", u"")))
+    CPackageCopy copy;
+    if (Fault(u"copy") || !copy.Make(original)) {
+        Error(Text(u"Не удалось скопировать пакет во временную папку: он не загружен"));
         return 0;
-    {
-        CStringVars again;
-        if (!ReadHeader(&again) || m_pReader == nullptr) {
+    }
+    struct OriginalName {
+        CSQLImportWizardProcessor* pThis;
+        const CString& original;
+        ~OriginalName() { pThis->SetVar(u"filename", original); }
+    } originalName{this, original};
+    SetVar(u"filename", copy.GetPath());
+    auto readCopy = [&](bool bCompare) {
+        CStringVars copied;
+        if (!ReadHeader(&copied) || m_pReader == nullptr) {
             m_pReader.reset();
             Error(Text(u"Файл испорчен или это не пакет обмена данными"));
-            return 0;
+            return false;
         }
-    }
+        if (bCompare && !SameVariables(m_header, copied)) {
+            m_pReader.reset();
+            Error(Text(u"Пакет изменился во время проверки: он не загружен"));
+            return false;
+        }
+        return true;
+    };
+    if (!readCopy(true))
+        return 0;
+    // The signature check opens the file for itself.
+    m_pReader.reset();
+    if (!CheckSender(copy.GetPath()) || !readCopy(false))
+        return 0;
     m_nArchiveVersion = int(Number(m_header.GetVar(u"BackupEngineerVersion", u""), 3));
     const LONGLONG nRecords = std::max<LONGLONG>(0, Number(m_header.GetVar(u"Total records", u""), 0));
     SetInfo(Text(u"Начало работы с базой"), long(std::min<LONGLONG>(nRecords * 4, 0x7FFFFFFF)));
@@ -520,7 +580,7 @@ int CSQLImportWizardProcessor::SubProcess() {
     m_pHelper->SetWorker(nullptr);
     if (bDone && bNothingMerged)
         Info(Text(u"Данные пакета не объединены: загрузка завершена без изменений"));
-    CvLog log(Text(u"Прием данных"), GetVar(u"filename", u"") + u", " + m_sOrgCode + u": " +
+    CvLog log(Text(u"Прием данных"), original + u", " + m_sOrgCode + u": " +
                                          (bDone ? Text(u"выполнено") : Text(u"не выполнено")));
     return bDone;
 }
@@ -615,6 +675,8 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
             for (LPCWSTR pszTable :
                  {u"cmp_loadids", u"cmp_dailyreport", u"cmp_visits", u"cmp_dir", u"cmp_clients"})
                 written.insert(pszTable);
+        if (!m_sNewKey.IsEmpty())
+            written.insert(u"dbsettings"); // the sender's key
         for (const CString& name : written) {
             CxResult engine =
                 pSQL->Query(u"SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=" +
@@ -708,15 +770,19 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
         MergeTable(pSQL, table);
     }
 
+    // The first package of a code: its confirmed key is trusted in the transaction of its rows,
+    // so the two are stored together or not at all.
+    if (!m_sNewKey.IsEmpty() &&
+        (Fault(u"trust") || !SetDBVariable(pSQL, TrustedKeyVariable(m_sOrgCode), m_sNewKey))) {
+        NoteError(pSQL);
+        Fail(Text(u"Ключ организации не сохранен: пакет не загружен"), true);
+    }
     if (Fault(u"commit") || !pSQL->Commit()) {
         if (m_sLastError.IsEmpty())
             NoteError(pSQL);
         Fail(Text(u"Ошибка завершения транзакции"), true);
     }
     bInTransaction = false;
-    // The first package of a code: its confirmed key is trusted once its rows are in.
-    if (!m_sNewKey.IsEmpty() && !SetDBVariable(pSQL, TrustedKeyVariable(m_sOrgCode), m_sNewKey))
-        Warning(Text(u"Ключ организации не сохранен: следующий пакет потребует подтверждения"));
     Info(Text(u"Удаление временных таблиц"));
     m_pStaging.reset();
     if (isTableExists(pSQL, u"watchdog"))

@@ -56,16 +56,19 @@ public:
     // The key shifts of the last merge: lower-case table, lower-case column, shift.
     const std::map<CString, std::map<CString, LONGLONG>>& GetKeyShifts() const { return m_shifts; }
 
-    // The sender check before anything is changed: a bad signature or another key than the one
-    // trusted for the code refuses the package; the first package of a code shows the key's
-    // fingerprint and goes on only when the user confirms it (the key is then trusted, inside the
-    // merge's transaction); an unsigned one only after the user confirms a red warning. In batch
+    // The sender check before anything is changed: a bad signature refuses the package, and so
+    // does, for a code whose key is trusted, anything but a signature of that key (unsigned
+    // included); the first signed package of a code shows the key's fingerprint and goes on only
+    // when the user confirms it (the key is then trusted, inside the merge's transaction); an
+    // unsigned one of a code without a key only after the user confirms a red warning. In batch
     // mode nothing is asked: what is not verified by a trusted key is refused.
     int CheckSender(const CString& path);
     // Whether the package is signed by the key trusted for its code, so a batch takes it.
     int IsSenderTrusted(const CString& path);
     // The setting that holds the trusted key of a code: "ExchangeKey." + the code in hex.
     static CString TrustedKeyVariable(const CString& code);
+    // The key trusted for a code (hex): 1 found, 0 none, -1 the settings could not be read.
+    int TrustedKey(const CString& code, CString& key);
 
     // Tests interrupt the merge at a named point ("commit" refuses the COMMIT).
     using FaultFunction = std::function<bool(LPCWSTR pszPoint)>;

@@ -17,8 +17,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -328,7 +330,7 @@ std::string ReadSmallFile(int fd) {
     return text;
 }
 
-bool WriteAll(int fd, const std::string& text) {
+bool WriteAll(int fd, std::string_view text) {
     size_t nDone = 0;
     while (nDone < text.size()) {
         const ssize_t n = ::write(fd, text.data() + nDone, text.size() - nDone);
@@ -503,6 +505,76 @@ CString ExchangeKeyFingerprint(const std::string& publicKey) {
         text += kDigits[digest[i] & 15];
     }
     return CString::FromUtf8(text);
+}
+
+// ---- CPackageCopy
+
+CPackageCopy::~CPackageCopy() {
+    Remove();
+}
+
+void CPackageCopy::Remove() {
+    if (!m_file.empty())
+        ::unlink(m_file.c_str());
+    if (!m_folder.empty())
+        ::rmdir(m_folder.c_str());
+    m_file.clear();
+    m_folder.clear();
+    m_path.Empty();
+}
+
+BOOL CPackageCopy::Make(LPCTSTR pszOriginal) {
+    Remove();
+    std::string original, temporary;
+    if (pszOriginal == nullptr || !platform::ToNativePath(pszOriginal, original) ||
+        !platform::ToNativePath(ReplaceFolderNames(u"%temp%").GetString(), temporary) || temporary.empty())
+        return FALSE;
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } source{::open(original.c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat info {};
+    if (source.fd < 0 || ::fstat(source.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return FALSE;
+    // mkdtemp makes the folder 0700 and never takes one that exists: nobody else can swap the copy.
+    std::string pattern = (temporary.back() == '/' ? temporary : temporary + "/") + "tandor2-package-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return FALSE;
+    m_folder = pattern;
+    const size_t nSlash = original.rfind('/');
+    m_file = m_folder + "/" + (nSlash == std::string::npos ? original : original.substr(nSlash + 1));
+    const int target = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (target < 0) {
+        m_file.clear();
+        Remove();
+        return FALSE;
+    }
+    bool bCopied = true;
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(source.fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            bCopied = false;
+        if (n <= 0)
+            break;
+        if (!WriteAll(target, std::string_view(buffer.data(), size_t(n)))) {
+            bCopied = false;
+            break;
+        }
+    }
+    if (::close(target) != 0)
+        bCopied = false;
+    if (!bCopied) {
+        Remove();
+        return FALSE;
+    }
+    m_path = CString(platform::FromNativePath(m_file).c_str());
+    return TRUE;
 }
 
 BOOL SignPackageFile(LPCTSTR pszPath, const CExchangeKey& key) {

@@ -74,3 +74,26 @@ BOOL SignPackageFile(LPCTSTR pszPath, const CExchangeKey& key);
 // Whether the package is signed and whether the signature matches it; a file that cannot be read,
 // or is of neither form, has a bad signature.
 PackageSignatureCheck VerifyPackageFile(LPCTSTR pszPath);
+
+// A package copied once into a private file (mode 0600, in a folder of its own, mode 0700, under
+// the temporary folder), so that what is verified, asked about and merged are the same bytes
+// however the original is replaced meanwhile. The copy goes with the object.
+class CPackageCopy {
+public:
+    CPackageCopy() = default;
+    ~CPackageCopy();
+    CPackageCopy(const CPackageCopy&) = delete;
+    CPackageCopy& operator=(const CPackageCopy&) = delete;
+
+    // FALSE when the original cannot be read or the copy cannot be written.
+    BOOL Make(LPCTSTR pszOriginal);
+    // The copy's path, empty before Make succeeded.
+    const CString& GetPath() const { return m_path; }
+
+private:
+    void Remove();
+
+    std::string m_folder;
+    std::string m_file;
+    CString m_path;
+};

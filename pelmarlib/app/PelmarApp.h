@@ -523,7 +523,9 @@ public:
     // object becomes the application's configuration when it verified; otherwise there is none and
     // the errors are collected. Interactive: the splash shows the step, a failure keeps the
     // application's configuration and offers the package dialog until a configuration verifies or
-    // the user cancels (FALSE).
+    // the user cancels (FALSE). With no signing key at all nothing can be verified: interactive,
+    // the configuration is taken only when the user answers Yes to a question that says so (No
+    // ends with FALSE, without the dialog); otherwise it is not taken.
     BOOL LoadConfig(BOOL bInteractive = FALSE);
     // A new empty configuration object of the program's class in place of the current one.
     void EmptyConfig();
@@ -542,7 +544,7 @@ public:
     void SetTip(LPCWSTR pszName, LPCWSTR pszText);
 
 private:
-    // 1 loaded, 0 not verified, -1 no configuration class.
+    // 1 loaded, 0 not verified, -1 no configuration class, -2 unverifiable and refused by the user.
     int LoadStoredConfig(BOOL bInteractive);
     CMapStringToString m_tips;
     struct ConfigDeleter {

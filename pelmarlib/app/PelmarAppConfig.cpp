@@ -46,12 +46,29 @@ int CPelmarApp::LoadStoredConfig(BOOL bInteractive) {
     if (bInteractive)
         DisplaySplashScreenMessage(TranslateString(u"Загрузка конфигурации", u"msgConfigLoading"));
     const CString text = GetProfileString(kSection, u"Configuration", u"<");
-    if (!pConfig->ParseConfig(text, xCfgBase2::GetSigningKey())) {
+    const CString key = xCfgBase2::GetSigningKey();
+    if (!pConfig->ParseConfig(text, key)) {
         AddErrorMessage(pConfig->GetErrorString());
         // Interactive loading keeps what the application has while the user picks a package.
         if (!bInteractive)
             m_pConfig.reset();
         return 0;
+    }
+    // Without a key nothing tells a forged configuration from the deployment's: it is taken only
+    // when the user says so, and never where nobody is asked.
+    if (key.IsEmpty()) {
+        const CString refused = TranslateString(
+            u"Конфигурация не загружена: ключ подписи конфигураций не задан, и ее нельзя проверить",
+            u"msgConfigCannotBeVerified");
+        if (!bInteractive) {
+            AddErrorMessage(refused);
+            m_pConfig.reset();
+            return 0;
+        }
+        if (!xCfgBase2::ConfirmUnverified(text)) {
+            AddErrorMessage(refused);
+            return -2;
+        }
     }
 
     CxArray<int> ids;
@@ -85,7 +102,8 @@ BOOL CPelmarApp::LoadConfig(BOOL bInteractive) {
         const int nLoaded = LoadStoredConfig(bInteractive);
         if (nLoaded > 0)
             return TRUE;
-        // Without a configuration class there is nothing a package could be loaded into.
+        // Without a configuration class there is nothing a package could be loaded into, and a
+        // package would be as unverifiable as the configuration the user just refused.
         if (nLoaded < 0 || !bInteractive || !OpenConfigLoadDialog())
             return FALSE;
     }

@@ -6,6 +6,7 @@
 #include "pelmarlib/core/BuiltinEnums.h"
 #include "pelmarlib/core/CAccStringT.h"
 #include "pelmarlib/core/FolderMacros.h"
+#include "pelmarlib/core/MessageBoxes.h"
 #include "pelmarlib/core/TextFile.h"
 #include "platform/base/crt/WideNumber.h"
 #include "platform/base/except/Exception.h"
@@ -84,6 +85,28 @@ CString xCfgBase2::GetSigningKey() {
     if (LoadSigningKey(key))
         return key;
     return AppString(8);
+}
+
+namespace {
+
+// What this run stored unverified after the user's Yes.
+CString& AcceptedUnverified() {
+    static CString text;
+    return text;
+}
+
+} // namespace
+
+BOOL xCfgBase2::ConfirmUnverified(LPCTSTR pszStored) {
+    if (pszStored != nullptr && !AcceptedUnverified().IsEmpty() && AcceptedUnverified() == pszStored) {
+        AcceptedUnverified().Empty(); // once: a later load asks again
+        return TRUE;
+    }
+    const CString question = Translate(
+        u"Ключ подписи конфигураций не задан: нельзя проверить, что конфигурация не подделана и не "
+        u"испорчена.\nЗагрузить ее без проверки?",
+        u"msgConfigLoadUnverified");
+    return YesNo(question, Translate(u"Предупреждение", u"msgConfigLoadUnverified")) == IDYES ? TRUE : FALSE;
 }
 
 CString xCfgBase2::GetSign(LPCTSTR pszXML) {
@@ -179,7 +202,12 @@ BOOL xCfgBase2::StoreConfig() {
     // A document the signature's reader rejects cannot be signed; storing it would lose it.
     if (text.IsEmpty())
         return FALSE;
-    return g_pThisAPP != nullptr && g_pThisAPP->WriteProfileString(kSection, u"Configuration", text);
+    if (g_pThisAPP == nullptr || !g_pThisAPP->WriteProfileString(kSection, u"Configuration", text))
+        return FALSE;
+    // Stored without a key only after the install's question: loading it now asks no more.
+    if (GetSigningKey().IsEmpty())
+        AcceptedUnverified() = text;
+    return TRUE;
 }
 
 CString xCfgBase2::BuildSignedText() {
@@ -194,6 +222,13 @@ CString xCfgBase2::BuildSignedText() {
 xCfgBase2::InstallResult xCfgBase2::InstallPackage(LPCTSTR pszPath, LPCTSTR pszCopy) {
     if (!LoadConfig(pszPath))
         return InstallResult::NotLoaded;
+    if (GetSigningKey().IsEmpty() && !ConfirmUnverified()) {
+        GetParser()->AddErrorInfo(
+            _ERR_CFG_INVALID_CFG,
+            Translate(u"Конфигурация не загружена: ключ подписи конфигураций не задан, и ее нельзя проверить",
+                      u"msgConfigCannotBeVerified"));
+        return InstallResult::NotLoaded;
+    }
     if (pszCopy != nullptr && *pszCopy != 0)
         ::CopyFile(pszPath, pszCopy, FALSE);
     BuildLangCache();

@@ -58,7 +58,8 @@ public:
 
     enum class InstallResult { Installed, NotLoaded, NotStored };
     // Installs a package file: loads it with the deployment's key, copies it to pszCopy when one
-    // is given (only once it verified), writes the compiled language files and stores it. The
+    // is given (only once it verified), writes the compiled language files and stores it. With no
+    // key at all nothing is copied or stored unless the user agrees to ConfirmUnverified. The
     // reasons a package does not load are in GetErrorString.
     InstallResult InstallPackage(LPCTSTR pszPath, LPCTSTR pszCopy = nullptr);
     xLanguageBase* GetCurrentLanguage();
@@ -75,6 +76,10 @@ public:
 
     // The deployment's signing key: the setting LoadSigningKey reads, else application string 8.
     static CString GetSigningKey();
+    // With no signing key nothing can be verified: the question whether to take a configuration
+    // all the same; TRUE for Yes. The text the install stored right after such a Yes (pszStored)
+    // is not asked about again by the load that follows it.
+    static BOOL ConfirmUnverified(LPCTSTR pszStored = nullptr);
 
     CString m_AppName;
     int m_Version = 0;

@@ -11,6 +11,7 @@
 #include "dbcore/sqlaccess/SystemTables.h"
 #include "pelmarlib/app/CxProfileManager.h"
 #include "pelmarlib/config/CTrForm.h"
+#include "pelmarlib/config/CXMLSign.h"
 #include "pelmarlib/config/xCfgBase2.h"
 #include "pelmarlib/core/CvLog.h"
 #include "pelmarlib/forms/CAppAboutDlg.h"
@@ -80,10 +81,11 @@ constexpr CommandLinkRow kCommandLinks[] = {
     {7223, u"opendoc:CRepClientInfoDoc"},
 };
 
-// The signing key of the deployment's configurations: a setting, never a built-in constant.
+// The signing key of the deployment's configurations: a setting, never a built-in constant (the
+// all-users folder's key file, or the environment variable over it).
 CString ConfigurationSigningKey() {
-    const char* key = std::getenv("TANDOR2_SIGN_KEY");
-    return key != nullptr ? CString::FromUtf8(key) : CString();
+    CString key;
+    return LoadSigningKey(key) ? key : CString();
 }
 
 void StartupError(LPCWSTR pszText) {

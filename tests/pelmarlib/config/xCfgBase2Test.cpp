@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "pelmarlib/config/CLangCache.h"
+#include "pelmarlib/core/TextFile.h"
+#include "platform/win/test/ModalScript.h"
+#include "platform/win/test/TestDriver.h"
 #include "tests/pelmarlib/config/ConfigTestSupport.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +126,50 @@ TEST_F(xCfgBase2Test, RemovedSignatureNeedsAnUnkeyedDeployment) {
     EXPECT_TRUE(unkeyed.ParseConfig(stored, xCfgBase2::GetSigningKey()));
     // Accepted, but the user is told it was not verified.
     EXPECT_NE(App().GetErrorMessage().Find(u"не проверялась"), -1);
+}
+
+// With no signing key at all a package is copied and stored only when the user agrees to the
+// question that it cannot be verified; the load right after that install is not asked again, a
+// later one is.
+TEST_F(xCfgBase2Test, WithoutAKeyAPackageIsInstalledOnlyAfterTheQuestion) {
+    platform::test::BeginTest([](const char* message) { ADD_FAILURE() << "window system: " << message; });
+    ::unsetenv("TANDOR2_SIGN_KEY");
+    ASSERT_TRUE(xCfgBase2::GetSigningKey().IsEmpty());
+    TestConfig source;
+    Fill(source);
+    const CString package = m_dir + u"\\package.xcfg", copy = m_dir + u"\\copy.xcfg";
+    ASSERT_TRUE(file_put_contents(package, source.BuildSignedText(), TRUE));
+    for (const int nAnswer : {IDNO, IDYES}) {
+        SCOPED_TRACE(nAnswer == IDYES ? "yes" : "no");
+        std::vector<std::string> questions;
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                        questions.push_back(CString(ctx.text).ToUtf8());
+                                        return nAnswer;
+                                    });
+        TestConfig cfg;
+        const xCfgBase2::InstallResult result = cfg.InstallPackage(package, copy);
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_NE(questions[0].find("нельзя проверить"), std::string::npos) << questions[0];
+        if (nAnswer == IDNO) {
+            EXPECT_EQ(result, xCfgBase2::InstallResult::NotLoaded);
+            EXPECT_NE(cfg.GetErrorString().Find(u"нельзя проверить"), -1);
+            EXPECT_EQ(Profile(u"Configuration"), u"<none>");
+            EXPECT_FALSE(isFileExist(copy));
+        } else {
+            EXPECT_EQ(result, xCfgBase2::InstallResult::Installed);
+            EXPECT_NE(Profile(u"Configuration"), u"<none>");
+            EXPECT_TRUE(isFileExist(copy));
+        }
+    }
+    // The load that follows the install takes what the user just agreed to (no question is
+    // scripted); the next one asks again.
+    EXPECT_TRUE(xCfgBase2::ConfirmUnverified(Profile(u"Configuration")));
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [](platform::test::ModalContext&) -> INT_PTR { return IDNO; });
+    EXPECT_FALSE(xCfgBase2::ConfirmUnverified(Profile(u"Configuration")));
+    platform::test::ClearModalScripts();
+    platform::test::EndTest();
 }
 
 TEST_F(xCfgBase2Test, VersionAndApplicationMustMatch) {

@@ -9,10 +9,13 @@
 
 class KillingMySQL : public CxMySQL {
 public:
-    // nLimit 0: never.
-    KillingMySQL(long* pCount, long nLimit) : m_pCount(pCount), m_nLimit(nLimit) {}
+    // nLimit 0: never. pCommitAt, when given, receives the number of the last "COMMIT".
+    KillingMySQL(long* pCount, long nLimit, long* pCommitAt = nullptr)
+        : m_pCount(pCount), m_nLimit(nLimit), m_pCommitAt(pCommitAt) {}
     CxResult Query(LPCTSTR pszSQL, LONGLONG* pInsertID = nullptr) override {
         Count();
+        if (m_pCommitAt != nullptr && pszSQL != nullptr && CString(pszSQL) == u"COMMIT")
+            *m_pCommitAt = *m_pCount;
         return CxMySQL::Query(pszSQL, pInsertID);
     }
     // QueryA goes through here too.
@@ -25,7 +28,7 @@ public:
         return CxMySQL::SelectDatabase(pszDatabase);
     }
     CxSQL* CloneConnection(xmlTagRootCfg* pConfig) override {
-        auto* pClone = new KillingMySQL(m_pCount, m_nLimit);
+        auto* pClone = new KillingMySQL(m_pCount, m_nLimit, m_pCommitAt);
         if (!pClone->Connect(pConfig != nullptr ? pConfig : GetConnectConfig())) {
             delete pClone;
             return nullptr;
@@ -40,4 +43,5 @@ private:
     }
     long* m_pCount;
     long m_nLimit;
+    long* m_pCommitAt;
 };

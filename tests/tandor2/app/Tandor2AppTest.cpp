@@ -306,7 +306,8 @@ TEST_F(Tandor2ConfigTest, TheToolTipsAndTheWelcomePageComeFromTheLoadedConfigura
     // Nothing loaded: the defaults and an empty page.
     EXPECT_EQ(app.GetToolTipText(u"ClientCodeFormat", u"d"), CString(u"d"));
     EXPECT_EQ(CTandor2App::WelcomeConfiguration().nBackupReminder, 0);
-    Store(app, nullptr);
+    setenv("TANDOR2_SIGN_KEY", "k3y", 1);
+    Store(app, u"k3y");
     ASSERT_TRUE(app.LoadStoredConfig(FALSE)) << app.GetErrorMessage(TRUE).ToUtf8();
     const struct {
         LPCWSTR key;
@@ -329,27 +330,84 @@ TEST_F(Tandor2ConfigTest, TheToolTipsAndTheWelcomePageComeFromTheLoadedConfigura
     EXPECT_EQ(welcome.infoOrgs[1].sTitle, CString(u"Фонд"));
 }
 
-TEST_F(Tandor2ConfigTest, OnlyAConfigurationCheckedWithTheKeyCountsAsVerified) {
+// The all-users folder of the program's folder macros in the test's own folder.
+class CommonFolder : public CFolderMacroSource {
+public:
+    CString root;
+    CString GetShellFolder(int nFolder) override {
+        return nFolder == CSIDL_COMMON_APPDATA ? root : CFolderMacroSource::GetShellFolder(nFolder);
+    }
+    CString GetAppString(UINT nIndex) override {
+        return nIndex == 0 ? u"Pelmar" : (nIndex == 2 ? u"tn2zembra" : CFolderMacroSource::GetAppString(nIndex));
+    }
+};
+
+// The deployment's key (application string 8) is the all-users folder's "sign.key", the
+// environment variable over it. With a key a configuration loads only when its signature matches;
+// with none at all only after the user agrees to a question that says it cannot be verified, and
+// never where nobody is asked.
+TEST_F(Tandor2ConfigTest, AConfigurationIsVerifiedWheneverAKeyIsKnownAndAskedAboutOtherwise) {
+    testsupport::TempFolder common;
+    ASSERT_TRUE(common.Make());
+    CommonFolder folders;
+    folders.root = common.Dir();
+    pelmar_detail::SetFolderMacroSource(&folders);
+    struct SourceBack {
+        ~SourceBack() { pelmar_detail::SetFolderMacroSource(nullptr); }
+    } sourceBack;
+    const std::string keyFolder = common.Native() + "/Pelmar/tn2zembra";
+    std::filesystem::create_directories(keyFolder);
     const struct {
-        const char* envKey; // the deployment's key (null: none set)
-        LPCWSTR signedWith; // the key the document carries a signature of (null: unsigned)
+        const char* envKey;  // the environment variable (null: not set)
+        const char* fileKey; // the key file's line (null: no file)
+        LPCWSTR signedWith;  // the key the document carries a signature of (null: unsigned)
+        BOOL bInteractive;
+        int nAnswer; // to the question, when one is asked (0: none may be asked)
         bool loads;
         bool unverified;
     } cases[] = {
-        {nullptr, nullptr, true, true},  {nullptr, u"other", true, true}, {"k3y", u"k3y", true, false},
-        {"k3y", u"other", false, false}, {"k3y", nullptr, false, false},
+        {nullptr, nullptr, nullptr, FALSE, 0, false, false},
+        {nullptr, nullptr, u"other", FALSE, 0, false, false},
+        {nullptr, nullptr, nullptr, TRUE, IDNO, false, false},
+        {nullptr, nullptr, u"other", TRUE, IDYES, true, true},
+        {nullptr, "k3y", u"k3y", FALSE, 0, true, false},
+        {nullptr, "k3y", u"k3y", TRUE, 0, true, false},
+        {nullptr, "k3y", u"other", FALSE, 0, false, false},
+        {nullptr, "k3y", nullptr, FALSE, 0, false, false},
+        {"k3y", "other", u"k3y", FALSE, 0, true, false},
+        {"k3y", "other", u"other", FALSE, 0, false, false},
+        {"k3y", nullptr, nullptr, FALSE, 0, false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.envKey ? c.envKey : "-") + "/" +
-                     (c.signedWith ? CString(c.signedWith).ToUtf8() : "-"));
+        SCOPED_TRACE(std::string(c.envKey ? c.envKey : "-") + "/" + (c.fileKey ? c.fileKey : "-") + "/" +
+                     (c.signedWith ? CString(c.signedWith).ToUtf8() : "-") + (c.bInteractive ? " asked" : ""));
         if (c.envKey != nullptr)
             setenv("TANDOR2_SIGN_KEY", c.envKey, 1);
         else
             unsetenv("TANDOR2_SIGN_KEY");
+        std::filesystem::remove(keyFolder + "/sign.key");
+        if (c.fileKey != nullptr)
+            std::ofstream(keyFolder + "/sign.key") << c.fileKey << "\n";
         CTandor2App app;
+        EXPECT_EQ(app.GetAppString(8), CString::FromUtf8(c.envKey ? c.envKey : c.fileKey ? c.fileKey : ""));
         Store(app, c.signedWith);
-        EXPECT_EQ(app.LoadStoredConfig(FALSE), c.loads);
-        EXPECT_EQ(app.ConfigurationUnverified(), c.unverified);
+        std::vector<std::string> questions;
+        if (c.nAnswer != 0)
+            platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                        [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                            questions.push_back(CString(ctx.text).ToUtf8());
+                                            return c.nAnswer;
+                                        });
+        EXPECT_EQ(app.LoadStoredConfig(c.bInteractive), c.loads);
+        platform::test::ClearModalScripts();
+        EXPECT_EQ(app.GetConfig() != nullptr && app.ConfigurationUnverified(), c.unverified);
+        if (c.nAnswer != 0) {
+            ASSERT_EQ(questions.size(), 1u);
+            EXPECT_NE(questions[0].find("нельзя проверить"), std::string::npos) << questions[0];
+        }
+        if (!c.loads) {
+            EXPECT_NE(app.GetErrorMessage(TRUE).GetLength(), 0);
+        }
         app.ClearErrors();
     }
 }
@@ -358,7 +416,11 @@ TEST_F(Tandor2ConfigTest, AnUnverifiedConfigurationIsNamedInTheMainWindowsTitle)
     CTandor2App app;
     app.EnableSpashScreen(FALSE);
     Store(app, nullptr);
-    ASSERT_TRUE(app.LoadStoredConfig(FALSE));
+    // Taken without a key only when the user says so.
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [](platform::test::ModalContext&) -> INT_PTR { return IDYES; });
+    ASSERT_TRUE(app.LoadStoredConfig(TRUE));
+    platform::test::ClearModalScripts();
     ASSERT_TRUE(app.CreateMainWindow());
     CString title;
     app.m_pMainWnd->GetWindowText(title);
@@ -596,11 +658,20 @@ TEST_F(Tandor2StartupTest, ALoginCreatesTheDatabaseAndOpensTheMainFrame) {
                                     second = CString(c.text).ToUtf8();
                                     return IDOK;
                                 });
-    // The new database holds no configuration: the package dialog is offered and installs one.
+    // The new database holds no configuration: the package dialog is offered and installs one,
+    // which with no signing key is taken only when the user agrees that it cannot be verified.
     AnswerPackageDialog(true);
+    std::string third;
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [&third](platform::test::ModalContext& c) -> INT_PTR {
+                                    third = CString(c.text).ToUtf8();
+                                    return IDYES;
+                                });
     ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(second, "База данных успешно создана");
+    EXPECT_NE(third.find("нельзя проверить"), std::string::npos) << third;
+    EXPECT_TRUE(app.ConfigurationUnverified());
     // The framework's boxes carry the program's title; the profile stays under the executable's name.
     EXPECT_EQ(CString(app.m_pszAppName), u"Tandor2");
     EXPECT_EQ(CString(app.m_pszProfileName), app.GetExeName());

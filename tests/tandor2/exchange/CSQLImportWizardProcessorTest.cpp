@@ -5,6 +5,11 @@
 #include "dbcore/backup/PackageSignature.h"
 #include "tests/tandor2/exchange/ImportPackageTestSupport.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <new>
 #include <set>
@@ -89,6 +94,8 @@ protected:
             platform::test::ScriptModal(platform::test::kModalMessageBox,
                                         [this, nAnswer](platform::test::ModalContext& ctx) {
                                             m_questions.push_back(CString(ctx.text).ToUtf8());
+                                            if (m_atQuestion)
+                                                m_atQuestion(m_questions.back());
                                             return INT_PTR(nAnswer);
                                         });
         const int nResult = pProcessor->Process();
@@ -114,8 +121,25 @@ protected:
         return std::stoi(Rows(std::string("SELECT IFNULL(MAX(ROWID),0) FROM ") + table).at(0));
     }
 
+    // Keys made in the test's folder; the first one's is trusted for a code by Trust.
+    void MakeKeys(CExchangeKey& mine, CExchangeKey& other) {
+        CString error;
+        ASSERT_TRUE(mine.Load(Native(Path(u"mine.key")), TRUE, error)) << error.ToUtf8();
+        ASSERT_TRUE(other.Load(Native(Path(u"other.key")), TRUE, error)) << error.ToUtf8();
+    }
+    void Trust(const CString& code, const CExchangeKey& key) {
+        Live("INSERT INTO dbsettings (cVariable, cValue) VALUES ('" +
+             CSQLImportWizardProcessor::TrustedKeyVariable(code).ToUtf8() + "', '" + ToHex(key.GetPublicKey()) +
+             "')");
+    }
+    std::vector<std::string> TrustedKeys() {
+        return Rows("SELECT cValue FROM dbsettings WHERE cVariable LIKE 'ExchangeKey.%' ORDER BY cVariable");
+    }
+
     std::string m_log;
     std::vector<std::string> m_questions;
+    // Called with each question while it waits for its answer.
+    std::function<void(const std::string&)> m_atQuestion;
     int m_nRegion = 0;
 };
 
@@ -375,9 +399,7 @@ TEST_F(ImportProcessorTest, EachFailingStepLeavesTheDatabaseAsItWas) {
 
 TEST_F(ImportProcessorTest, TheSenderIsKnownByTheKeyOfItsFirstPackage) {
     CExchangeKey mine, other;
-    CString error;
-    ASSERT_TRUE(mine.Load(Native(Path(u"mine.key")), TRUE, error)) << error.ToUtf8();
-    ASSERT_TRUE(other.Load(Native(Path(u"other.key")), TRUE, error)) << error.ToUtf8();
+    MakeKeys(mine, other);
     const CString first = Package("s1.upz2"), second = Package("s2.upz2"), tampered = Package("s3.upz2"),
                   unsigned_ = Package("s4.upz2");
     ASSERT_TRUE(SignPackageFile(first, mine));
@@ -395,6 +417,11 @@ TEST_F(ImportProcessorTest, TheSenderIsKnownByTheKeyOfItsFirstPackage) {
     }
     const Snapshot before = Take();
     PlainHooks hooks;
+    // Unsigned, of a code without a key: only after the red warning.
+    EXPECT_EQ(Import(unsigned_, hooks, IDNO), 0) << m_log;
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_NE(m_questions[0].find("color=red"), std::string::npos);
+    EXPECT_EQ(Take(), before);
     // The first signed package: its fingerprint is shown, and No refuses it.
     EXPECT_EQ(Import(first, hooks, IDNO), 0) << m_log;
     ASSERT_EQ(m_questions.size(), 1u);
@@ -402,26 +429,169 @@ TEST_F(ImportProcessorTest, TheSenderIsKnownByTheKeyOfItsFirstPackage) {
     EXPECT_EQ(Take(), before);
     // Confirmed: merged, and the key is trusted for the code.
     EXPECT_EQ(Import(first, hooks), 1) << m_log;
-    EXPECT_EQ(Rows("SELECT cValue FROM dbsettings WHERE cVariable='" +
-                   CSQLImportWizardProcessor::TrustedKeyVariable(u"AAA").ToUtf8() + "'"),
-              std::vector<std::string>{ToHex(mine.GetPublicKey())});
+    EXPECT_EQ(TrustedKeys(), std::vector<std::string>{ToHex(mine.GetPublicKey())});
+    EXPECT_EQ(Rows("SELECT cVariable FROM dbsettings WHERE cVariable LIKE 'ExchangeKey.%'"),
+              std::vector<std::string>{CSQLImportWizardProcessor::TrustedKeyVariable(u"AAA").ToUtf8()});
     const Snapshot merged = Take();
     // Later ones need that key; no question is asked for them.
     EXPECT_EQ(Import(first, hooks), 1) << m_log;
     EXPECT_TRUE(m_questions.empty());
-    for (const CString& refused : {second, tampered}) {
+    for (const CString& refused : {second, tampered, unsigned_}) {
         EXPECT_EQ(Import(refused, hooks), 0) << m_log;
         EXPECT_TRUE(m_questions.empty());
         EXPECT_EQ(Take(), merged);
     }
-    EXPECT_EQ(Import(second, hooks), 0);
-    EXPECT_NE(m_log.find("не тем ключом"), std::string::npos) << m_log;
     EXPECT_EQ(Import(tampered, hooks), 0);
     EXPECT_NE(m_log.find("Подпись пакета не совпадает"), std::string::npos) << m_log;
-    // Unsigned: only after the red warning.
-    EXPECT_EQ(Import(unsigned_, hooks, IDNO), 0) << m_log;
+}
+
+// Once a code's key is trusted, a package naming the code is taken only with that key's signature:
+// unsigned or signed by another key it is refused with the same words, in either form, alone or in
+// a batch, without a question.
+TEST_F(ImportProcessorTest, ATrustedCodesPackagesAreTakenOnlyWithItsSignature) {
+    CExchangeKey mine, other;
+    MakeKeys(mine, other);
+    Trust(u"AAA", mine);
+    // What a forger would put in.
+    Sender("UPDATE clientdata SET cClientCode='XX99' WHERE ROWID=10");
+    std::filesystem::create_directories(m_native + "/batch1");
+    std::filesystem::create_directories(m_native + "/batch2");
+    const struct {
+        const char* name;
+        bool bXML;
+        const CExchangeKey* pKey;
+        const char* batch; // the folder of a batch, or none
+        const char* reason;
+    } cases[] = {
+        {"u.upz2", false, nullptr, nullptr, "а этот пакет не подписан"},
+        {"u.upz2.xml", true, nullptr, nullptr, "а этот пакет не подписан"},
+        {"o.upz2", false, &other, nullptr, "а этот пакет подписан другим ключом"},
+        {"o.upz2.xml", true, &other, nullptr, "а этот пакет подписан другим ключом"},
+        {"batch1\\u.upz2", false, nullptr, "batch1", "а этот пакет не подписан"},
+        {"batch2\\o.upz2", false, &other, "batch2", "а этот пакет подписан другим ключом"},
+    };
+    const Snapshot before = Take();
+    PlainHooks hooks;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString path = Package(c.name, "AAA", c.bXML);
+        if (c.pKey != nullptr) {
+            ASSERT_TRUE(SignPackageFile(path, *c.pKey));
+        }
+        const CString target =
+            c.batch != nullptr ? Path(CString::FromUtf8(c.batch)) + u"\\*.upz2" : path;
+        EXPECT_EQ(Import(target, hooks), 0) << m_log;
+        EXPECT_TRUE(m_questions.empty());
+        EXPECT_NE(m_log.find("Пакеты организации AAA подписываются ее ключом"), std::string::npos) << m_log;
+        EXPECT_NE(m_log.find(c.reason), std::string::npos) << m_log;
+        if (c.batch != nullptr) {
+            EXPECT_NE(m_log.find("(!) Файл пропущен: "), std::string::npos) << m_log;
+        }
+        EXPECT_EQ(Take(), before);
+        EXPECT_TRUE(ScratchDatabases().empty());
+    }
+    // Signed with the trusted key, either form merges at once.
+    for (const bool bXML : {false, true}) {
+        const CString path = Package(bXML ? "m.upz2.xml" : "m.upz2", "AAA", bXML);
+        ASSERT_TRUE(SignPackageFile(path, mine));
+        EXPECT_EQ(Import(path, hooks), 1) << m_log;
+        EXPECT_TRUE(m_questions.empty());
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM clientdata WHERE cClientCode='XX99'").at(0), "1");
+    }
+}
+
+// What is verified, asked about and merged is one private copy of the package: a file replaced
+// while the question waits is not what merges, and a header that changed after it was checked
+// refuses the package.
+TEST_F(ImportProcessorTest, AFileReplacedWhileTheQuestionWaitsIsNotWhatMerges) {
+    const std::string temporary = m_native + "/tmp";
+    std::filesystem::create_directories(temporary);
+    const char* pszOldTemp = std::getenv("TMPDIR");
+    const std::string oldTemp = pszOldTemp != nullptr ? pszOldTemp : "";
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    struct TempBack {
+        std::string old;
+        ~TempBack() {
+            if (old.empty())
+                ::unsetenv("TMPDIR");
+            else
+                ::setenv("TMPDIR", old.c_str(), 1);
+        }
+    } tempBack{oldTemp};
+    CExchangeKey mine, other;
+    MakeKeys(mine, other);
+    const CString path = Package("p.upz2");
+    ASSERT_TRUE(SignPackageFile(path, mine));
+    std::string good;
+    ASSERT_TRUE(ReadNative(path, good));
+    // The replacement: other rows, signed by another key.
+    Sender("UPDATE clientdata SET cClientCode='XX99' WHERE ROWID=10");
+    const CString forged = Package("f.upz2");
+    ASSERT_TRUE(SignPackageFile(forged, other));
+    std::string forgedBytes;
+    ASSERT_TRUE(ReadNative(forged, forgedBytes));
+
+    PlainHooks hooks;
+    // The import's folders in the temporary folder (which others use too).
+    auto copyFolders = [&] {
+        std::vector<std::filesystem::path> folders;
+        for (const auto& entry : std::filesystem::directory_iterator(temporary))
+            if (entry.path().filename().string().rfind("tandor2-package-", 0) == 0)
+                folders.push_back(entry.path());
+        return folders;
+    };
+    std::vector<std::string> copies;
+    m_atQuestion = [&](const std::string&) {
+        // The copy is the process's own: a folder 0700 holding one file 0600.
+        for (const std::filesystem::path& folder : copyFolders()) {
+            struct stat info {};
+            ::stat(folder.c_str(), &info);
+            std::string text = folder.filename().string() + " " + std::to_string(info.st_mode & 0777);
+            for (const auto& file : std::filesystem::directory_iterator(folder)) {
+                ::stat(file.path().c_str(), &info);
+                text += " " + file.path().filename().string() + " " + std::to_string(info.st_mode & 0777);
+            }
+            copies.push_back(text);
+        }
+        ASSERT_TRUE(WriteNative(path, forgedBytes));
+    };
+    ASSERT_EQ(Import(path, hooks), 1) << m_log;
     ASSERT_EQ(m_questions.size(), 1u);
-    EXPECT_NE(m_questions[0].find("color=red"), std::string::npos);
+    EXPECT_NE(m_questions[0].find(ExchangeKeyFingerprint(mine.GetPublicKey()).ToUtf8()), std::string::npos);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].rfind("tandor2-package-", 0), 0u) << copies[0];
+    EXPECT_NE(copies[0].find(" 448 p.upz2 384"), std::string::npos) << copies[0]; // 0700, 0600
+    EXPECT_TRUE(copyFolders().empty());
+    // The verified rows and key went in, not the replacement's.
+    EXPECT_EQ(Rows("SELECT cClientCode FROM clientdata WHERE nRegionDataID=" + std::to_string(m_nRegion) +
+                   " AND cClientCode IS NOT NULL ORDER BY ROWID"),
+              (std::vector<std::string>{"AB12", "AB13"}));
+    EXPECT_EQ(TrustedKeys(), std::vector<std::string>{ToHex(mine.GetPublicKey())});
+
+    // A header changed between its check (here the question on the application's name, asked
+    // before the copy) and the copy.
+    Live("DELETE FROM dbsettings WHERE cVariable LIKE 'ExchangeKey.%'");
+    const Snapshot merged = Take();
+    Header header = PackageHeader("AAA");
+    header.emplace_back("AppCodeName", "Чужое");
+    header.erase(std::find(header.begin(), header.end(), std::make_pair(std::string("AppCodeName"),
+                                                                       std::string("Tandor2"))));
+    const CString asked = WritePackage("h.upz2", header, SenderTables({"orginf", "dir", "clientdata", "dbsettings"}));
+    header.emplace_back("Total records", "1");
+    const CString changed = WritePackage("h2.upz2", header, SenderTables({"orginf", "dir", "clientdata", "dbsettings"}));
+    std::string changedBytes;
+    ASSERT_TRUE(ReadNative(changed, changedBytes));
+    m_atQuestion = [&](const std::string&) { WriteNative(asked, changedBytes); };
+    EXPECT_EQ(Import(asked, hooks), 0) << m_log;
+    EXPECT_EQ(m_questions.size(), 1u);
+    EXPECT_NE(m_log.find("Пакет изменился во время проверки"), std::string::npos) << m_log;
+    EXPECT_EQ(Take(), merged);
+    m_atQuestion = nullptr;
+
+    // No copy, no import.
+    CSQLImportWizardProcessor::SetFaultFunction([](LPCWSTR pszPoint) { return CString(pszPoint) == u"copy"; });
+    EXPECT_EQ(Import(path, hooks), 0) << m_log;
+    EXPECT_NE(m_log.find("Не удалось скопировать пакет"), std::string::npos) << m_log;
     EXPECT_EQ(Take(), merged);
 }
 

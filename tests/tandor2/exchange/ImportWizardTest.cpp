@@ -77,7 +77,10 @@ TEST_F(ImportWizardTest, ABatchMergesTheGoodPackagesAndReportsTheOthers) {
                                    "(!) Файл пропущен: own.upz2\r\n"
                                    "(!) Файл пропущен: unsigned.upz2\r\n")
         << log;
-    EXPECT_NE(log.find("не подписан: при пакетной загрузке он пропускается"), std::string::npos) << log;
+    // AAA's key is trusted: its unsigned package is refused for that, not merely skipped.
+    EXPECT_NE(log.find("Пакеты организации AAA подписываются ее ключом, а этот пакет не подписан"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(Rows("SELECT cClientCode FROM clientdata WHERE nRegionDataID=1"),
               std::vector<std::string>{"AB12`1.10"});
     EXPECT_EQ(wizard.GetVar(u"filename", u""), Path(u"in") + u"\\*.upz2");

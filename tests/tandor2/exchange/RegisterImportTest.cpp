@@ -4,6 +4,7 @@
 // the organisation is registered.
 
 #include "dbcore/backup/CSQLExportWizard.h"
+#include "dbcore/backup/PackageSignature.h"
 #include "tandor2/exchange/TandorSQLImportWizardHelper.h"
 #include "tests/tandor2/database/ConsistencyTestsSupport.h"
 #include "tests/tandor2/exchange/ImportPackageTestSupport.h"
@@ -380,19 +381,32 @@ protected:
         FillSender();
         m_path = Package("k.upz2", "AAA");
         m_old = Take();
+        // A killed worker leaves its private copy of the package: in the test's folder, which goes.
+        const char* pszTemp = std::getenv("TMPDIR");
+        m_oldTemp = pszTemp != nullptr ? pszTemp : "";
+        std::filesystem::create_directories(m_native + "/tmp");
+        ::setenv("TMPDIR", (m_native + "/tmp").c_str(), 1);
     }
-    long RunWorker(long nLimit, bool& bKilled) {
+    void TearDown() override {
+        if (m_oldTemp.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", m_oldTemp.c_str(), 1);
+        RegisterImportTest::TearDown();
+    }
+    // The statements of the whole run, -1 when it was killed; *pCommitAt the number of its COMMIT.
+    long RunWorker(long nLimit, bool& bKilled, long* pCommitAt = nullptr) {
         const std::string countFile = m_native + "/count";
         ::unlink(countFile.c_str());
         const pid_t pid = ::fork();
         if (pid == 0) {
-            long nCount = 0;
-            KillingMySQL sql(&nCount, nLimit);
+            long nCount = 0, nCommit = 0;
+            KillingMySQL sql(&nCount, nLimit, &nCommit);
             if (!sql.Connect(Settings().get()))
                 ::_exit(3);
             CxSQL::SetAppConnection(&sql);
             const int nResult = Import(m_path);
-            WriteNative(Path(u"count"), std::to_string(nCount));
+            WriteNative(Path(u"count"), std::to_string(nCount) + " " + std::to_string(nCommit));
             ::_exit(nResult == 1 ? 0 : 4);
         }
         int status = 0;
@@ -401,7 +415,11 @@ protected:
         EXPECT_TRUE(bKilled || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
         std::string count;
         ReadNative(Path(u"count"), count);
-        return count.empty() ? -1 : std::stol(count);
+        if (count.empty())
+            return -1;
+        if (pCommitAt != nullptr)
+            *pCommitAt = std::stol(count.substr(count.find(' ') + 1));
+        return std::stol(count);
     }
     // The next login: the worker's session is gone from the server, then the clean-up runs.
     void Login() {
@@ -423,9 +441,28 @@ protected:
         for (const char* table : {"dir", "clientdata", "clientdatachanges", "dailyreport", "dailyvisits"})
             Live(std::string("DELETE FROM `") + Name() + "`." + table + " WHERE nRegionDataID=2");
         Live("DELETE FROM `" + Name() + "`.orginf WHERE ROWID=2");
+        Live("DELETE FROM `" + Name() + "`.dbsettings WHERE cVariable LIKE 'ExchangeKey.%'");
+    }
+    // From B before the import, a run killed at its nLimit-th statement and the next login: B is
+    // counted as it was (nOld) or as merged (nNew), and anything else fails.
+    void KillAt(long nLimit, const Snapshot& merged, int& nOld, int& nNew) {
+        Reset();
+        ASSERT_EQ(Take(), m_old);
+        bool bKilled = false;
+        RunWorker(nLimit, bKilled);
+        EXPECT_TRUE(bKilled) << nLimit;
+        Login();
+        const Snapshot now = Take();
+        if (now == m_old)
+            ++nOld;
+        else if (now == merged)
+            ++nNew;
+        else
+            ADD_FAILURE() << "statement " << nLimit << " left a mixed database";
     }
     CString m_path;
     Snapshot m_old;
+    std::string m_oldTemp;
 };
 
 TEST_F(ImportKillTest, AKilledImportLeavesBAsItWasOrMerged) {
@@ -441,22 +478,35 @@ TEST_F(ImportKillTest, AKilledImportLeavesBAsItWasOrMerged) {
     std::uniform_int_distribution<long> pick(1, nTotal);
     int nOld = 0, nNew = 0;
     for (int i = 0; i < nDraws; ++i) {
-        Reset();
-        ASSERT_EQ(Take(), m_old);
         // The last draws aim at the end of the run: the commit and what follows it.
         const long nLimit = i < nDraws - 4 ? pick(random) : nTotal - (nDraws - 1 - i) * 2;
-        RunWorker(nLimit, bKilled);
-        EXPECT_TRUE(bKilled) << nLimit;
-        Login();
-        const Snapshot now = Take();
-        if (now == m_old)
-            ++nOld;
-        else if (now == merged)
-            ++nNew;
-        else
-            ADD_FAILURE() << "statement " << nLimit << " of " << nTotal << " left a mixed database";
+        ASSERT_NO_FATAL_FAILURE(KillAt(nLimit, merged, nOld, nNew));
     }
     EXPECT_GT(nOld, 0);
+    EXPECT_GT(nNew, 0);
+}
+
+// The first package of a code has its key trusted in the merge's transaction: killed at any
+// statement from its COMMIT to its end, the import leaves B with the rows and the key, or with
+// neither.
+TEST_F(ImportKillTest, AKillAfterTheCommitLeavesTheRowsAndTheKeyTogether) {
+    CExchangeKey key;
+    CString error;
+    ASSERT_TRUE(key.Load(m_native + "/sender.key", TRUE, error)) << error.ToUtf8();
+    ASSERT_TRUE(SignPackageFile(m_path, key));
+    bool bKilled = false;
+    long nCommit = 0;
+    const long nTotal = RunWorker(0, bKilled, &nCommit);
+    ASSERT_FALSE(bKilled);
+    ASSERT_GT(nCommit, 20);
+    ASSERT_GT(nTotal, nCommit);
+    EXPECT_EQ(Rows("SELECT cValue FROM dbsettings WHERE cVariable LIKE 'ExchangeKey.%'"),
+              std::vector<std::string>{ToHex(key.GetPublicKey())});
+    const Snapshot merged = Take();
+    int nOld = 0, nNew = 0;
+    for (long nLimit = nCommit; nLimit <= nTotal; ++nLimit)
+        ASSERT_NO_FATAL_FAILURE(KillAt(nLimit, merged, nOld, nNew)) << "COMMIT " << nCommit;
+    EXPECT_EQ(nOld, 1); // the COMMIT itself never reached the server
     EXPECT_GT(nNew, 0);
 }
 

@@ -30,6 +30,7 @@
 #include "tandor2/database/CxMySQLWatch.h"
 #include "tandor2/database/StatementChecksum.h"
 #include "tandor2/journals/CJDiaryMain.h"
+#include "tandor2/shell/TNConfiguration.h"
 #include "tandor2/statements/CDDiaryRedir.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDatabase.h"
@@ -403,6 +404,8 @@ TEST(ProgramStart, DISABLED_StartsOnTheGivenDatabase) {
         config.set_Database(CString::FromUtf8(database.c_str()));
         return 1;
     });
+    // The deployment's signing key, which the package below is signed with.
+    setenv("TANDOR2_SIGN_KEY", "ключ-проверки-запуска", 1);
     std::vector<std::string> boxes;
     if (bCreate) {
         for (INT_PTR answer : {static_cast<INT_PTR>(IDYES), static_cast<INT_PTR>(IDOK)})
@@ -411,9 +414,12 @@ TEST(ProgramStart, DISABLED_StartsOnTheGivenDatabase) {
                                             boxes.push_back(CString(c.text).ToUtf8());
                                             return answer;
                                         });
-        std::ofstream(profile.Native("register.xcfg"), std::ios::binary)
-            << "<Configuration AppName='tn2zembra' Version='19298' SCOwner='Служба'><Periods ClosePeriod='2'/>"
-               "<Language Name='ru' Codepage='1049'/></Configuration>";
+        xTNConfiguration source;
+        ASSERT_TRUE(source.GetParser()->ParseXML(
+            u"<Configuration AppName='tn2zembra' Version='19298' SCOwner='Служба'><Periods ClosePeriod='2'/>"
+            u"<Language Name='ru' Codepage='1049'/></Configuration>",
+            nullptr, FALSE));
+        std::ofstream(profile.Native("register.xcfg"), std::ios::binary) << source.BuildSignedText().ToUtf8();
         platform::test::ScriptModal(platform::test::kModalDialog, [&profile](platform::test::ModalContext& c) -> INT_PTR {
             ::SetDlgItemText(c.hwnd, IDC_CFGLOAD_PATH, profile.Path(u"register.xcfg"));
             ::SendMessage(c.hwnd, WM_COMMAND, IDOK, 0);
@@ -462,6 +468,7 @@ TEST(ProgramStart, DISABLED_StartsOnTheGivenDatabase) {
         app.ExitInstance();
     }
     SetLoginDialog(nullptr);
+    unsetenv("TANDOR2_SIGN_KEY");
     platform::ResetProfileStore();
     platform::test::ClearModalScripts();
     platform::test::EndTest();
