@@ -165,6 +165,10 @@ std::vector<std::string> DrawnWindowFaults(HWND top) {
                     continue;
                 if ((both == b && Encloses(kids[i])) || (both == a && Encloses(kids[j])))
                     continue;
+                // A tab strip tucks its edge under the pane it switches (the MDI tabs under the client).
+                if (std::min(both.Width(), both.Height()) <= 2 &&
+                    (ClassOf(kids[i]) == u"systabcontrol32" || ClassOf(kids[j]) == u"systabcontrol32"))
+                    continue;
                 faults.push_back(Describe(kids[i]) + " overlaps " + Describe(kids[j]));
             }
     }
@@ -173,6 +177,10 @@ std::vector<std::string> DrawnWindowFaults(HWND top) {
     // Each window paints afresh over a colour no window draws, with its parent's pixels below it
     // of the same colour, so what it leaves unpainted keeps the colour.
     for (HWND h : all) {
+        // The tests' own host windows paint nothing of the program's; a transparent window shows
+        // what lies below it.
+        if (ClassOf(h).rfind(u"wintestlog", 0) == 0 || (::GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0)
+            continue;
         Blank(h, ScreenClient(h));
         if (h != top) {
             CRect rc;

@@ -19,6 +19,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/platform/win/test/WinTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -347,6 +348,7 @@ TEST_F(PPMessageBoxTest, TheLibrarysBoxesAreThisBoxAndLeaveAPicture) {
     ScriptModal(kModalMessageBox, [&](ModalContext& ctx) -> INT_PTR {
         told = ctx.text;
         RunUntilIdle();
+        ExpectDrawnWindowSound(ctx.hwnd);
         saved = platform::SaveTopLevelWindowPng(ctx.hwnd, (out / "HtmlMessageBox.png").string().c_str());
         return IDYES;
     });
@@ -374,6 +376,7 @@ TEST_F(PPMessageBoxTest, ALongMessageWrapsAtHalfTheScreen) {
                 RunUntilIdle();
                 ::GetWindowRect(ctx.hwnd, box);
                 if (box == &big && style != MB_OK)
+                    ExpectDrawnWindowSound(ctx.hwnd);
                     platform::SaveTopLevelWindowPng(ctx.hwnd,
                                                     (out / "HtmlMessageBoxLong.png").string().c_str());
                 return IDOK;
