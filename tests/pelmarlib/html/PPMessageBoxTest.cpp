@@ -375,10 +375,11 @@ TEST_F(PPMessageBoxTest, ALongMessageWrapsAtHalfTheScreen) {
             ScriptModal(kModalMessageBox, [&, box](ModalContext& ctx) -> INT_PTR {
                 RunUntilIdle();
                 ::GetWindowRect(ctx.hwnd, box);
-                if (box == &big && style != MB_OK)
+                if (box == &big && style != MB_OK) {
                     ExpectDrawnWindowSound(ctx.hwnd);
                     platform::SaveTopLevelWindowPng(ctx.hwnd,
                                                     (out / "HtmlMessageBoxLong.png").string().c_str());
+                }
                 return IDOK;
             });
             PPMessageBox(nullptr, box == &small ? u"Коротко." : longText.c_str(), u"Сообщение", style);
