@@ -250,6 +250,8 @@ bool CxToolBarGroup::IsVisible() const {
 void CxToolBarGroup::InitBaseSizes(CDC* pDC, CDrawer*) {
     for (int i = 0; i < GetItemCount(); ++i)
         m_items[i]->InitBaseSizes(pDC);
+    // The caption starts 8 pixels in from the group's left and the band ends 4 short of its right.
+    m_nCaptionWidth = pDC != nullptr && !m_sCaption.IsEmpty() ? pDC->GetTextExtent(m_sCaption).cx + 14 : 0;
     UpdateItemsRects();
 }
 
@@ -288,7 +290,7 @@ void CxToolBarGroup::UpdateItemsRects() {
             if (pItem->GetPrevSizeType(pItem->GetSizeType()) > 0)
                 largest = std::max(largest, pItem->GetSizeType());
         }
-        pVariant->nWidth = x + column;
+        pVariant->nWidth = std::max(x + column, m_nCaptionWidth);
         if (pVariant->nWidth < best) {
             best = pVariant->nWidth;
             kept.push_back(pVariant);

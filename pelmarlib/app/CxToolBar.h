@@ -164,6 +164,7 @@ protected:
     void UpdateItemsRects();
 
     int m_nWidth = 0;
+    int m_nCaptionWidth = 0; // the band under the items shows the whole caption
     int m_nSizeType = 0;
     CRect m_rect{0, 0, 0, 0};
     CString m_sCaption;

@@ -1,6 +1,6 @@
 #pragma once
-// Checks of a form's layout as the screen shows it: an edit high enough for its font's line, and
-// no control lying over another.
+// Checks of a form's layout as the screen shows it: an edit high enough for its font's line, no
+// control lying over another, and the whole window as a person sees it (ExpectDrawnWindowSound).
 
 #include "platform/afx/AfxGdi.h"
 #include "platform/afx/CWnd.h"
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,5 +47,27 @@ inline std::vector<std::pair<int, int>> OverlappingControls(CWnd* pParent) {
         }
     return out;
 }
+
+// What a person would find wrong in the window as drawn: controls out of their parent or over a
+// sibling, captions cut or broken inside a word, list columns that cut every text, parts of a
+// window left unpainted and texts never filled in. The window is painted afresh to see it.
+std::vector<std::string> DrawnWindowFaults(HWND top);
+
+inline ::testing::AssertionResult DrawnWindowSound(HWND top) {
+    const std::vector<std::string> faults = DrawnWindowFaults(top);
+    if (faults.empty())
+        return ::testing::AssertionSuccess();
+    ::testing::AssertionResult out = ::testing::AssertionFailure();
+    for (const std::string& f : faults)
+        out << "\n  " << f;
+    return out;
+}
+
+inline ::testing::AssertionResult DrawnWindowSound(CWnd* pTop) {
+    return DrawnWindowSound(pTop->m_hWnd);
+}
+
+// Every picture test asserts this over the window it pictures.
+#define ExpectDrawnWindowSound(window) EXPECT_TRUE(::testsupport::DrawnWindowSound(window))
 
 } // namespace testsupport

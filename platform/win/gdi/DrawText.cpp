@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/win/gdi/DrawnText.h"
 #include "platform/win/gdi/FontEngine.h"
+#include "platform/win/gdi/SurfaceDc.h"
 #include "platform/win/gdi/Text.h"
 #include "platform/win/gdi/TextPainter.h"
 
@@ -14,6 +17,12 @@ using namespace platform::gdi;
 namespace {
 
 constexpr char16_t kEllipsis[] = u"...";
+
+bool g_recording = false;
+std::vector<DrawnText>& Drawn() {
+    static std::vector<DrawnText> drawn;
+    return drawn;
+}
 
 struct Line {
     std::u16string text;
@@ -97,7 +106,8 @@ Line Slice(const Line& from, size_t begin, size_t end) {
 
 // Breaks a paragraph at spaces so that its lines fit the width; a word longer than the width
 // stands on a line of its own, or is broken between characters with breakWords.
-void Wrap(const Line& para, int width, bool breakWords, Measure& m, std::vector<Line>& out) {
+void Wrap(const Line& para, int width, bool breakWords, Measure& m, std::vector<Line>& out,
+          bool* brokeInWord = nullptr) {
     Chars c = Decode(para.text);
     size_t n = c.cps.size();
     if (n == 0) {
@@ -132,6 +142,8 @@ void Wrap(const Line& para, int width, bool breakWords, Measure& m, std::vector<
                     next = breakNext;
                 } else if (breakWords) {
                     end = next = i;
+                    if (brokeInWord)
+                        *brokeInWord = true;
                 } else {
                     size_t j = i;
                     while (j < n && !IsSpace(c.cps[j]))
@@ -313,11 +325,12 @@ int DrawTextCore(HDC hdc, LPWSTR buffer, LPCWSTR text, int cchText, LPRECT lprc,
 
     // Paragraphs at line breaks, then lines.
     std::vector<Line> lines;
+    bool brokeInWord = false;
     bool prefixes = !(format & DT_NOPREFIX);
     auto addParagraph = [&](std::u16string_view p) {
         Line para = StripPrefixes(p, prefixes);
         if ((format & DT_WORDBREAK) && !single)
-            Wrap(para, width, format & DT_EDITCONTROL, m, lines);
+            Wrap(para, width, format & DT_EDITCONTROL, m, lines, &brokeInWord);
         else
             lines.push_back(std::move(para));
     };
@@ -349,12 +362,16 @@ int DrawTextCore(HDC hdc, LPWSTR buffer, LPCWSTR text, int cchText, LPRECT lprc,
     }
     // A word too wide for its line: word and path ellipses shorten every such line, the end ellipsis
     // only the text's last one (the others are clipped).
+    bool shortened = cut;
     for (size_t i = 0; i < lines.size(); ++i) {
         const bool last = i + 1 == lines.size();
+        const std::u16string before = g_recording ? lines[i].text : std::u16string();
         if (cut && last)
             lines[i] = EndBeforeTheRest(lines[i], width, m);
         else if ((format & (DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) || ((format & DT_END_ELLIPSIS) && last))
             lines[i] = Ellipsize(lines[i], width, format, m);
+        if (g_recording && lines[i].text != before)
+            shortened = true;
     }
 
     if ((format & DT_MODIFYSTRING) && buffer && lines.size() == 1 &&
@@ -377,6 +394,19 @@ int DrawTextCore(HDC hdc, LPWSTR buffer, LPCWSTR text, int cchText, LPRECT lprc,
     int height = int(lines.size()) * lineHeight;
     if (params)
         params->uiLengthDrawn = UINT(source.size());
+    if (g_recording && !calc) {
+        DrawnText d;
+        d.hwnd = WindowFromDC(hdc);
+        d.text = StripPrefixes(source, prefixes).text;
+        for (const Line& line : lines)
+            d.lines.push_back(line.text);
+        d.rect = rc;
+        d.format = format;
+        d.shortened = shortened;
+        d.brokenInWord = brokeInWord;
+        d.overflows = !(format & DT_NOCLIP) && widest > width;
+        Drawn().push_back(std::move(d));
+    }
     if (calc) {
         lprc->right = lprc->left + leftMargin + widest + rightMargin;
         lprc->bottom = lprc->top + height;
@@ -419,6 +449,20 @@ int DrawTextCore(HDC hdc, LPWSTR buffer, LPCWSTR text, int cchText, LPRECT lprc,
 }
 
 } // namespace
+
+namespace platform::gdi {
+
+void RecordDrawnTexts(bool on) {
+    g_recording = on;
+    if (!on)
+        Drawn().clear();
+}
+
+std::vector<DrawnText> TakeDrawnTexts() {
+    return std::exchange(Drawn(), {});
+}
+
+} // namespace platform::gdi
 
 int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) {
     // As in Win32, DT_MODIFYSTRING writes into the text given.

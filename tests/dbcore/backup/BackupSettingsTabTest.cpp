@@ -11,6 +11,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
+#include "tests/support/ControlLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,7 @@ TEST_F(BackupSettingsTabTest, NothingStoredShowsTheDefaults) {
     EXPECT_EQ(Text(pPage, IDC_SETTINGS_KEEPCOPIES), u"0");
     EXPECT_EQ(Level(pPage), 5);
     EXPECT_EQ(Text(pPage, IDC_SETTINGS_LEVELNAME), u"Среднее сжатие");
+    ExpectDrawnWindowSound(m_dlg->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         m_dlg->m_hWnd, (statictest::PictureFolder() / "CBackupSettingsTab.png").string().c_str()));
 
@@ -84,6 +86,7 @@ TEST_F(BackupSettingsTabTest, NothingStoredShowsTheDefaults) {
     ASSERT_NE(pExport, nullptr);
     EXPECT_EQ(Text(pExport, IDC_SETTINGS_FOLDER), u"");
     EXPECT_EQ(pExport->IsDlgButtonChecked(IDC_SETTINGS_XMLMODE), UINT(BST_UNCHECKED));
+    ExpectDrawnWindowSound(m_dlg->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         m_dlg->m_hWnd, (statictest::PictureFolder() / "CExportSettingsTab.png").string().c_str()));
 }

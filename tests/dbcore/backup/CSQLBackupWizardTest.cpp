@@ -14,6 +14,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "tests/dbcore/SQLFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ControlLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -318,6 +319,7 @@ TEST_F(BackupProcessTest, WizardRunsFromItsPagesWithTheStoredSettings) {
             if (pStart == nullptr)
                 return 0;
             nLevel = int(pStart->GetDlgItem(IDC_BACKUP_LEVEL)->SendMessage(TBM_GETPOS));
+            ExpectDrawnWindowSound(ctx.hwnd);
             EXPECT_TRUE(platform::SaveTopLevelWindowPng(
                 ctx.hwnd, (statictest::PictureFolder() / "CBackupStartPage.png").string().c_str()));
             // The text's link opens the settings dialog with the backup tab alone.
@@ -358,6 +360,7 @@ TEST_F(BackupProcessTest, WizardRunsFromItsPagesWithTheStoredSettings) {
                 CRect field;
                 pSummary->GetSummaryCtrl().GetClientRect(&field);
                 summaryCell.Format(u"<td width=%d>", field.Width() - 19);
+                ExpectDrawnWindowSound(ctx.hwnd);
                 EXPECT_TRUE(platform::SaveTopLevelWindowPng(
                     ctx.hwnd, (statictest::PictureFolder() / "CBackupSummary.png").string().c_str()));
             }

@@ -16,6 +16,7 @@
 #include "tests/dbcore/SQLFixture.h"
 #include "tests/dbcore/backup/BackupFileTestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ControlLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +291,7 @@ TEST_F(ExportTest, StartPageNeedsTheCodeAndTheSummarySaysWhatIsNotSent) {
         if (!bCode) {
             wizard.ShowWindow(SW_SHOW);
             platform::test::RunUntilIdle();
+            ExpectDrawnWindowSound(wizard.m_hWnd);
             EXPECT_TRUE(platform::SaveTopLevelWindowPng(
                 wizard.m_hWnd, (statictest::PictureFolder() / "CSQLExportStartPageNoCode.png").string().c_str()));
             wizard.DestroyWindow();

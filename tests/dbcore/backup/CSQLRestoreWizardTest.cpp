@@ -9,6 +9,7 @@
 #include "tests/dbcore/backup/RestoreTestSupport.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ControlLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,7 @@ TEST_F(RestoreWizardTest, PagesShowTheWarningAndTheFileAsTextAndCancelDoesNotRes
             platform::test::RunUntilIdle();
             EXPECT_NE(dynamic_cast<CRestoreStartPage*>(wizard.GetCurrentPage()), nullptr);
             wizard.GetCurrentPage()->GetDlgItemText(IDC_RESTORE_TEXT, startText);
+            ExpectDrawnWindowSound(ctx.hwnd);
             EXPECT_TRUE(platform::SaveTopLevelWindowPng(
                 ctx.hwnd, (statictest::PictureFolder() / "CRestoreStartPage.png").string().c_str()));
             ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
@@ -165,6 +167,7 @@ TEST_F(RestoreWizardTest, PagesShowTheWarningAndTheFileAsTextAndCancelDoesNotRes
                 pFile->GetDlgItemText(IDC_RESTORE_SUMMARY, shown);
                 bPickedValid = pFile->IsValid(pFile);
                 picked = pFile->OnGetSummary(pFile);
+                ExpectDrawnWindowSound(ctx.hwnd);
                 EXPECT_TRUE(platform::SaveTopLevelWindowPng(
                     ctx.hwnd, (statictest::PictureFolder() / "CRestoreSelectFileWizard.png").string().c_str()));
             }
@@ -207,6 +210,7 @@ TEST_F(RestoreWizardTest, FilePageOffersTheNewestBackupsOfTheBackupFolderAsLinks
             platform::test::RunUntilIdle();
             if (auto* pFile = dynamic_cast<CRestoreSelectFileWizard*>(wizard.GetCurrentPage())) {
                 pFile->GetInfoCtrl().GetWindowText(info);
+                ExpectDrawnWindowSound(ctx.hwnd);
                 EXPECT_TRUE(platform::SaveTopLevelWindowPng(
                     ctx.hwnd, (statictest::PictureFolder() / "CRestoreSelectFileWizardList.png").string().c_str()));
                 bForeign = pFile->ProcessUrl(u"restorefile:3") || pFile->ProcessUrl(u"command:1");

@@ -95,6 +95,7 @@ void SavePicture(HWND hWnd, const char* name) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(hWnd, (out / name).string().c_str()));
 }
 

@@ -30,6 +30,7 @@
 #include "platform/win/menu/Menu.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbcore/SQLFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -265,6 +266,7 @@ TEST_F(AccessGroupsTest, TheBaseGroupComboOffersEveryGroupAndSavesTheChosenOne) 
     for (int i = 0; i < pList->IMGetItemCount(); ++i)
         ids.push_back(pList->IMGetItemID(i));
     EXPECT_EQ(ids, (std::vector<long>{1, 3, 2})) << "every group by name, the form's own among them";
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (OutputFolder() / "dbcore-access-group-base-combo.png").string().c_str()));
 
@@ -367,12 +369,14 @@ TEST_F(AccessGroupsTest, TheEnlargedFormGrowsTheTreeWidensTheBaseGroupToTwiceAnd
                      IDC_ACCESSGROUP_DISABLED, IDC_ACCESSGROUP_EFFECTIVE, static_cast<UINT>(IDOK),
                      static_cast<UINT>(IDCANCEL), IDC_ACCESSGROUP_LINE})
         at[nID] = rectOf(nID);
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (OutputFolder() / "dbcore-access-group-form.png").string().c_str()));
 
     const int dx = 300, dy = 120;
     ASSERT_EQ(sizeForm(resource.Width() + dx, resource.Height() + dy),
               CSize(resource.Width() + dx, resource.Height() + dy));
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (OutputFolder() / "dbcore-access-group-form-enlarged.png").string().c_str()));
 
@@ -445,6 +449,7 @@ TEST_F(AccessGroupsTest, TheAccountPageEnablesThePasswordButtonByRightAndShowsTh
         if (c.action == eaChangeRecord && c.enabled && c.record) {
             page->ShowWindow(SW_SHOW);
             platform::test::RunUntilIdle();
+            ExpectDrawnWindowSound(host.m_hWnd);
             EXPECT_TRUE(platform::SaveTopLevelWindowPng(
                 host.m_hWnd, (OutputFolder() / "dbcore-user-account-page.png").string().c_str()));
         }

@@ -23,6 +23,7 @@
 #include "tests/dbcore/SQLFixture.h"
 #include "tests/pelmarlib/dbmodel/SchemaFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ protected:
                 const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
                 const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
                 std::filesystem::create_directories(out);
+                ExpectDrawnWindowSound(ctx.hwnd);
                 EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd, (out / picture).string().c_str()));
             }
             TCHAR buf[128] = {};

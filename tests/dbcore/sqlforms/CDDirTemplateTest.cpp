@@ -18,6 +18,7 @@
 #include "tests/dbcore/SQLFixture.h"
 #include "tests/pelmarlib/dbmodel/SchemaFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ControlLayout.h"
 
 #include <cstdlib>
 #include <chrono>
@@ -206,6 +207,7 @@ TEST_F(DirTemplateTest, ThePickerListsTitlesInCodePointOrderAndCancelGivesNothin
             items.push_back(dlg->m_List.GetItemText(i));
         dlg->m_List.SetSelectedItem(1);
         platform::test::RunUntilIdle();
+        ExpectDrawnWindowSound(ctx.hwnd);
         EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd, (Out() / "TemplatePicker.png").string().c_str()));
         ::SendMessage(ctx.hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         return 0;
@@ -241,6 +243,7 @@ TEST_F(DirTemplateTest, ThePickerShowsAScriptAndACommandLinkAsText) {
             items.push_back(dlg->m_List.GetItemText(i));
         dlg->m_List.SetSelectedItem(0);
         platform::test::RunUntilIdle();
+        ExpectDrawnWindowSound(ctx.hwnd);
         EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd, (Out() / "TemplatePickerScript.png").string().c_str()));
         ::SendMessage(ctx.hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         return 0;
@@ -318,6 +321,7 @@ TEST_F(DirTemplateTest, TheDialogBindsItsListAndItsFolderButtonDoesNothing) {
         EXPECT_EQ(view.CanProcessCommand(eaRemoveRecord), nullptr) << "nothing selected";
         before = Rows();
         ::SendMessage(ctx.hwnd, WM_COMMAND, MAKEWPARAM(IDC_DIRTEMPLATE_LOADFOLDER, BN_CLICKED), 0);
+        ExpectDrawnWindowSound(ctx.hwnd);
         EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd, (Out() / "TemplatesDialog.png").string().c_str()));
         ::SendMessage(ctx.hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return 0;

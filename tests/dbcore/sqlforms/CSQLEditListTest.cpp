@@ -11,6 +11,7 @@
 #include "tests/dbcore/SQLFixture.h"
 #include "tests/pelmarlib/dbmodel/SchemaFixture.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
+#include "tests/support/ControlLayout.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -169,6 +170,7 @@ TEST_F(SQLEditListTest, AnInvalidTextOrAFailedAddKeepsTheOldLinks) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(form.GetSafeHwnd());
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(form.GetSafeHwnd(), (out / "SQLEditListError.png").string().c_str()));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbcore/SQLFixture.h"
 #include "tests/pelmarlib/dbmodel/SchemaFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ protected:
                 const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
                 const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
                 std::filesystem::create_directories(out);
+                ExpectDrawnWindowSound(ctx.hwnd);
                 EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd, (out / picture).string().c_str()));
             }
             for (const CString& n : names) {

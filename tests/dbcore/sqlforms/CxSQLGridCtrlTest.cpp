@@ -11,6 +11,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbcore/SQLFixture.h"
 #include "tests/pelmarlib/dbmodel/SchemaFixture.h"
+#include "tests/support/ControlLayout.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -173,6 +174,7 @@ TEST_F(SQLGridTest, AMissingOrRefusedValueShowsTheTipAtItsCellAndWritesNothing) 
     grid.SetItemText(3, 1, u"4");
     EXPECT_FALSE(grid.Save(1));
     Settle();
+    ExpectDrawnWindowSound(host.GetSafeHwnd());
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(host.GetSafeHwnd(), (out / "SQLGridErrorTip.png").string().c_str()));
 }
 

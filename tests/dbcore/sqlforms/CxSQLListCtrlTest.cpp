@@ -16,6 +16,7 @@
 #include "tests/pelmarlib/dbmodel/SchemaFixture.h"
 #include "tests/support/FolderTable.h"
 #include "tests/dbcore/sqlforms/SQLListFixture.h"
+#include "tests/support/ControlLayout.h"
 
 #include <algorithm>
 #include <chrono>
@@ -562,12 +563,14 @@ TEST_F(SQLListTest, ThePictureShowsPathRowsAndFolders) {
     ASSERT_TRUE(Settle([&] { return l.IsBuilding() != 0; }));
     l.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_EQ(Text(0, 0), "");
+    ExpectDrawnWindowSound(host.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         host.m_hWnd, (statictest::PictureFolder() / "SQLListBuilding.png").string().c_str()));
     ASSERT_TRUE(Settle([&] { return l.IsSortTableReady() && l.IMGetItemCount() > 0 && PageStored(0); }));
     Settle([&] { return l.GetWaitMessage().IsEmpty(); });
     l.SelectItemByPos(3);
     l.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ExpectDrawnWindowSound(host.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         host.m_hWnd, (statictest::PictureFolder() / "SQLListFolders.png").string().c_str()));
     EXPECT_EQ(l.GetPathRows().size(), 2u);

@@ -13,6 +13,7 @@
 #include "platform/afx/collections/CStringArray.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbcore/sqlforms/SQLTreeFixture.h"
+#include "tests/support/ControlLayout.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -362,6 +363,7 @@ TEST_F(SQLTreeLinksTest, PictureOfATreeWithCheckBoxesAndFolders) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(host.GetSafeHwnd());
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(host.GetSafeHwnd(), (out / "SQLTree.png").string().c_str()));
 }
 

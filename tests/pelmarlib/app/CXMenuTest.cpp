@@ -15,6 +15,7 @@
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/app/MenuTestSupport.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -361,6 +362,7 @@ TEST_F(CXMenuTest, AHostingWindowShowsItsMenusInTheLookAndMnemonicsChoose) {
                 const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
                 const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
                 std::filesystem::create_directories(out);
+                ExpectDrawnWindowSound(d->popup);
                 platform::SaveTopLevelWindowPng(d->popup, (out / "OwnerDrawnPopupMenu.png").string().c_str());
             }
             // Open the sub-menu by its mnemonic, then choose by the sub-menu's.
@@ -438,6 +440,7 @@ TEST_F(CXMenuTest, AFrameWithTheLookShowsItsMenuBarOwnerDrawn) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(host.m_hWnd);
     EXPECT_TRUE(
         platform::SaveTopLevelWindowPng(host.m_hWnd, (out / "OwnerDrawnMenuBar.png").string().c_str()));
     host.DestroyWindow(); // destroys its menu bar, the pop-up with it

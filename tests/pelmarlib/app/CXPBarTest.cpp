@@ -11,6 +11,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 #include <vector>
 
@@ -243,6 +244,7 @@ TEST_F(CXPBarTest, PictureOfTheSideTaskBar) {
     list->ClientToScreen(&at);
     platform::test::MouseMove(at);
     platform::test::RunUntilIdle();
+    ExpectDrawnWindowSound(frame->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         frame->m_hWnd, (statictest::PictureFolder() / "CXPBar.png").string().c_str()));
 }

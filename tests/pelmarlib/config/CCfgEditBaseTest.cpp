@@ -23,6 +23,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/app/PelmarAppWindowFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -225,6 +226,7 @@ TEST_F(CfgEditBaseTest, PictureOfTheEditor) {
     const char* out = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path folder(out != nullptr ? out : "test-output");
     std::filesystem::create_directories(folder);
+    ExpectDrawnWindowSound(m_main->m_hWnd);
     EXPECT_TRUE(
         platform::SaveTopLevelWindowPng(m_main->m_hWnd, (folder / "cfg_edit_form.png").string().c_str()));
 }

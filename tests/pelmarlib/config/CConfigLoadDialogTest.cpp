@@ -21,6 +21,7 @@
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ TEST_F(ConfigLoadDialogTest, PictureOfASignedPackage) {
     Open(WritePackage(u"moscow.xcfg"));
     dlg->ShowWindow(SW_SHOW);
     platform::test::RunUntilIdle();
+    ExpectDrawnWindowSound(dlg->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         dlg->m_hWnd, (statictest::PictureFolder() / "CConfigLoadDialog.png").string().c_str()));
 }

@@ -19,6 +19,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/app/PelmarAppWindowFixture.h"
 #include "tests/support/ArchiveBytes.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ TEST_F(ConfiguratorTest, TheFormOpensWithTheDescriptionPageFirst) {
     base->SetDlgItemText(IDC_CONFIGURATOR_ORGANISATION, u"Фонд «Шаг навстречу»");
     base->SetDlgItemText(IDC_CONFIGURATOR_EMAIL, u"office@example.org");
     platform::test::RunUntilIdle();
+    ExpectDrawnWindowSound(m_main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(m_main->m_hWnd,
                                                 (OutputFolder() / "configurator_form.png").string().c_str()));
     // Showing the data again adds no second description tab.

@@ -18,6 +18,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/config/OptionsDoubles.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -282,6 +283,7 @@ TEST_F(CSettingsDialogTest, PictureOfTheDialog) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(m_dlg->m_hWnd);
     EXPECT_TRUE(
         platform::SaveTopLevelWindowPng(m_dlg->m_hWnd, (out / "SettingsDialog.png").string().c_str()));
 }

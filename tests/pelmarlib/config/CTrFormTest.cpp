@@ -15,6 +15,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/config/TrFormFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ TEST_F(TrFormTest, PictureOfTheEditor) {
     const char* out = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path folder(out != nullptr ? out : "test-output");
     std::filesystem::create_directories(folder);
+    ExpectDrawnWindowSound(m_main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(m_main->m_hWnd, (folder / "tr_form.png").string().c_str()));
 }
 

@@ -15,6 +15,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/config/TrFormFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ TEST_F(TrSelectTranslatesDlgTest, PictureOfTheChoice) {
         const char* out = std::getenv("PELMAR_TEST_OUTPUT");
         const std::filesystem::path folder(out != nullptr ? out : "test-output");
         std::filesystem::create_directories(folder);
+        ExpectDrawnWindowSound(ctx.hwnd);
         EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd,
                                                     (folder / "tr_select_translates.png").string().c_str()));
         ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);

@@ -22,6 +22,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -897,11 +898,13 @@ TEST_F(CalendarTest, TheFieldShowsItsPartsAndTheGapInTheDialogColour) {
     // one-pixel gap between them is the control's own background.
     EXPECT_EQ(SurfacePixel(form.m_hWnd, 10 + 58, 20), app.GetColor(0x40000));
     EXPECT_EQ(SurfacePixel(form.m_hWnd, 10 + 79, 20), app.GetColor(0x40000));
+    ExpectDrawnWindowSound(form.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(form.m_hWnd, (OutputFolder() / "DateEdit.png").string().c_str()));
 
     OpenWithF4();
     const HWND popup = ::GetParent(MonthCal()->m_hWnd);
     RunUntilIdle();
+    ExpectDrawnWindowSound(popup);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(popup, (OutputFolder() / "DateEditCalendar.png").string().c_str()));
     date.DestroyCalendar(FALSE);
 }
@@ -963,6 +966,7 @@ TEST_F(DateEditTest, AWholeDateShowsAtTheWidthTheFormsGiveADatePicker) {
     end.SetDate(CxOleDateTime(2024, 12, 31, 0, 0, 0), 0);
     ExpectWholeTextShown(end, u"31.12.2024");
     RunUntilIdle();
+    ExpectDrawnWindowSound(dlg.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(dlg.m_hWnd,
                                                 (OutputFolder() / "DateEditInForm.png").string().c_str()));
     end.DestroyWindow();

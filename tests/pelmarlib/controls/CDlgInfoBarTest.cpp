@@ -12,6 +12,7 @@
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -384,6 +385,7 @@ TEST_F(CDlgInfoBarTest, PictureOfABarBesideAForm) {
     CxStatic label;
     ASSERT_TRUE(label.Create(u"Тема тренинга", WS_CHILD | WS_VISIBLE, CRect(80, 20, 340, 40), &form, 200));
     platform::test::RunUntilIdle();
+    ExpectDrawnWindowSound(form.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         form.m_hWnd, (statictest::PictureFolder() / "CDlgInfoBar.png").string().c_str()));
     label.DestroyWindow();

@@ -9,6 +9,7 @@
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 #include <memory>
 #include <utility>
@@ -199,6 +200,7 @@ TEST_F(CExtButtonTest, PictureOfIconButtons) {
     add.SetIcon(6144);
     back.EnableWindow(FALSE);
     platform::test::RunUntilIdle();
+    ExpectDrawnWindowSound(form.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         form.m_hWnd, (statictest::PictureFolder() / "CExtButton.png").string().c_str()));
 }

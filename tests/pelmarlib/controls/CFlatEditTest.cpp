@@ -20,6 +20,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -843,6 +844,7 @@ TEST_F(FlatEditTest, TheFrameIsOneLineInTheFrameColourAroundTheBackground) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(top);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(top, (out / "FlatEdit.png").string().c_str()));
 
     // Without the client edge the line takes the background's colour.

@@ -14,6 +14,7 @@
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -330,6 +331,7 @@ TEST_F(HTMLStaticTest, PictureOfAnInformationText) {
              Lines(8),
          CRect(10, 10, 330, 150));
     EXPECT_EQ(html.GetShownScrollBars(), kHTMLScrollVert);
+    ExpectDrawnWindowSound(form.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         form.m_hWnd, (statictest::PictureFolder() / "CHTMLStatic.png").string().c_str()));
 }

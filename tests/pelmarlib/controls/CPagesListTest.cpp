@@ -13,6 +13,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -300,6 +301,7 @@ TEST_F(CPagesListTest, RowsShowTheCurrentAndTheGreyPages) {
     EXPECT_EQ(p.Count(crText, CRect(0, rcLong.bottom, p.Width(), p.Height())), 0);
 
     const std::filesystem::path out = statictest::PictureFolder();
+    ExpectDrawnWindowSound(host.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(host.m_hWnd, (out / "CPagesList.png").string().c_str()));
 }
 

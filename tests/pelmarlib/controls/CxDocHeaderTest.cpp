@@ -16,6 +16,7 @@
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -189,6 +190,7 @@ TEST_F(DocHeaderTest, PictureOfAHeaderOverItsControls) {
         u"<tr><td><b>Имя:</b></td><td><font color=blue>%name%</font></td></tr></table>[]");
     header.Show(TRUE);
     RunUntilIdle();
+    ExpectDrawnWindowSound(form.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         form.m_hWnd, (statictest::PictureFolder() / "CxDocHeader.png").string().c_str()));
 }

@@ -17,6 +17,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -256,6 +257,7 @@ TEST_F(PopupMenusTest, AContextMenuTakesTheLookAndAMnemonicChoosesItsCommand) {
         const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
         const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
         std::filesystem::create_directories(out);
+        ExpectDrawnWindowSound(d->popup);
         EXPECT_TRUE(platform::SaveTopLevelWindowPng(d->popup, (out / "OwnerDrawnMenu.png").string().c_str()));
         return platform::test::PressMenuKeys({'T'})(ctx); // "&Twice", owner-drawn: WM_MENUCHAR
     });

@@ -19,6 +19,7 @@
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -500,6 +501,7 @@ TEST_F(WizardTest, PictureOfTheSummaryPage) {
     CTestWizard& w = Make({a, b});
     w.GetPagesList().SetCurPage(2);
     platform::test::RunUntilIdle();
+    ExpectDrawnWindowSound(w.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         w.m_hWnd, (statictest::PictureFolder() / "CWizardDlg-summary.png").string().c_str()));
     EXPECT_EQ(ItemText(IDOK), u"Выполнить");
@@ -511,6 +513,7 @@ TEST_F(WizardTest, PictureOfALongPageTitle) {
                             u"обязательных значений перед загрузкой\nСопоставление полей");
     CTestWizard& w = Make({a, b});
     platform::test::RunUntilIdle();
+    ExpectDrawnWindowSound(w.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         w.m_hWnd, (statictest::PictureFolder() / "CWizardDlg-long-title.png").string().c_str()));
     EXPECT_EQ(w.GetPagesList().GetPageCount(), 3);
@@ -531,6 +534,7 @@ TEST_F(WizardTest, PictureOfARunInProgress) {
         }
         w.AddWarning(u"таблица visits пропущена", 0);
         platform::test::RunUntilIdle();
+        ExpectDrawnWindowSound(w.m_hWnd);
         saved = platform::SaveTopLevelWindowPng(
             w.m_hWnd, (statictest::PictureFolder() / "CWizardDlg-running.png").string().c_str());
         return 1;

@@ -14,6 +14,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -236,6 +237,7 @@ TEST_F(CxSplitterWndTest, PictureOfASplitForm) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(form->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(form->m_hWnd, (out / "CxSplitterForm.png").string().c_str()));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/html/HtmlDrawerTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -329,6 +330,7 @@ TEST_F(CHTMLListCtrlTest, PicturesOfHtmlAndLongPathItems) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(form.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(form.m_hWnd, (out / "HtmlList.png").string().c_str()));
     EXPECT_EQ(list.GetItemText(2), path); // the whole path stays the item's
 }

@@ -20,6 +20,7 @@
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/pelmarlib/html/HtmlDrawerTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -207,6 +208,7 @@ TEST_F(HtmlDrawerWindowTest, EmbeddedControlsAreMadeOnceWithStableIds) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(panel.m_hWnd);
     EXPECT_TRUE(
         platform::SaveTopLevelWindowPng(panel.m_hWnd, (out / "HtmlDrawerControls.png").string().c_str()));
 }
@@ -240,6 +242,7 @@ TEST_F(HtmlDrawerWindowTest, ACheckBoxWithALongCaptionWrapsInsideItsCell) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(panel.m_hWnd);
     EXPECT_TRUE(
         platform::SaveTopLevelWindowPng(panel.m_hWnd, (out / "HtmlDrawerLongCheck.png").string().c_str()));
 }
@@ -420,6 +423,7 @@ TEST_F(HtmlDrawerPicturesTest, PictureOfATooltipLikeTextWithImages) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(panel.m_hWnd);
     EXPECT_TRUE(
         platform::SaveTopLevelWindowPng(panel.m_hWnd, (out / "HtmlDrawerTooltip.png").string().c_str()));
 }

@@ -14,6 +14,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/html/ToolTipTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -320,6 +321,7 @@ TEST_F(CPPToolTipTest, WrapsAtTheMaximumWidthAndLeavesAPicture) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(m_tip.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(m_tip.m_hWnd, (out / "HelpTooltip.png").string().c_str()));
 }
 
@@ -701,6 +703,7 @@ TEST_F(CPPToolTipTest, BalloonPicture) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(m_tip.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(m_tip.m_hWnd, (out / "BalloonTooltip.png").string().c_str()));
 }
 

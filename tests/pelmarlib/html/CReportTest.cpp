@@ -10,6 +10,7 @@
 #include "tests/pelmarlib/html/RealEnginePump.h"
 #include "tests/pelmarlib/html/ReportTestSupport.h"
 #include "tests/support/Throws.h"
+#include "tests/support/ControlLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,7 @@ TEST_F(CReportTest, PictureOfTheFormWithItsTabs) {
     const char* out = std::getenv("PELMAR_TEST_OUTPUT");
     ASSERT_NE(out, nullptr);
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(m_main->m_hWnd);
     EXPECT_TRUE(
         platform::SaveTopLevelWindowPng(m_main->m_hWnd, (std::string(out) + "/report-form.png").c_str()));
 }

@@ -19,6 +19,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/platform/win/test/WinTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -347,6 +348,7 @@ TEST_F(PPMessageBoxTest, TheLibrarysBoxesAreThisBoxAndLeaveAPicture) {
     ScriptModal(kModalMessageBox, [&](ModalContext& ctx) -> INT_PTR {
         told = ctx.text;
         RunUntilIdle();
+        ExpectDrawnWindowSound(ctx.hwnd);
         saved = platform::SaveTopLevelWindowPng(ctx.hwnd, (out / "HtmlMessageBox.png").string().c_str());
         return IDYES;
     });
@@ -373,9 +375,11 @@ TEST_F(PPMessageBoxTest, ALongMessageWrapsAtHalfTheScreen) {
             ScriptModal(kModalMessageBox, [&, box](ModalContext& ctx) -> INT_PTR {
                 RunUntilIdle();
                 ::GetWindowRect(ctx.hwnd, box);
-                if (box == &big && style != MB_OK)
+                if (box == &big && style != MB_OK) {
+                    ExpectDrawnWindowSound(ctx.hwnd);
                     platform::SaveTopLevelWindowPng(ctx.hwnd,
                                                     (out / "HtmlMessageBoxLong.png").string().c_str());
+                }
                 return IDOK;
             });
             PPMessageBox(nullptr, box == &small ? u"Коротко." : longText.c_str(), u"Сообщение", style);

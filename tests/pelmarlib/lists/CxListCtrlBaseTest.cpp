@@ -13,6 +13,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/lists/ListTestSupport.h"
+#include "tests/support/ControlLayout.h"
 
 namespace listtest {
 
@@ -617,6 +618,7 @@ TEST_F(CxListCtrlBaseInplaceTest, ThePictureShowsHeaderSortSelectionAndAnOpenEdi
     list.SetFocus();
     Settle();
     list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ExpectDrawnWindowSound(host.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         host.m_hWnd, (statictest::PictureFolder() / "CxListCtrlBase.png").string().c_str()));
     const statictest::ClientPicture p(host.m_hWnd, list.m_hWnd);

@@ -14,6 +14,7 @@
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
 #include "tests/pelmarlib/lists/SelOrderTestSupport.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -372,6 +373,7 @@ TEST_F(ListSelOrderTest, PictureOfTheList) {
     Select(list->GetFreeList(), {0});
     list->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SELORDER_CHOSEN, LBN_SELCHANGE), 0);
     RunUntilIdle();
+    ExpectDrawnWindowSound(host->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         host->m_hWnd, (statictest::PictureFolder() / "CxListSelOrder.png").string().c_str()));
 }

@@ -14,6 +14,7 @@
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
 #include "tests/pelmarlib/lists/SelOrderTestSupport.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -273,6 +274,7 @@ TEST_F(ListSelOrderTreeTest, PictureOfTheTreeDialog) {
     Tick(tree->GetFreeTree(), {u"Дата"});
     tree->SendMessage(WM_TREE_CHECKCHANGE, 0, IDC_SELORDER_FREE);
     RunUntilIdle();
+    ExpectDrawnWindowSound(host->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         host->m_hWnd, (statictest::PictureFolder() / "CxListSelOrderTree.png").string().c_str()));
 }

@@ -13,6 +13,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -186,6 +187,7 @@ TEST_F(CxTreeCtrlTest, PictureOfOwnCheckBoxesAndBands) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(form.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(form.m_hWnd, (out / "CxTreeCtrl.png").string().c_str()));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace gridtest {
 
@@ -127,6 +128,7 @@ protected:
         const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
         const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
         std::filesystem::create_directories(out);
+        ExpectDrawnWindowSound(host.m_hWnd);
         return platform::SaveTopLevelWindowPng(host.m_hWnd, (out / name).string().c_str());
     }
 

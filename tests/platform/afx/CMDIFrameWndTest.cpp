@@ -7,6 +7,7 @@
 #include "platform/win/window/NonClient.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/platform/afx/DocViewFixture.h"
+#include "tests/support/ControlLayout.h"
 
 using namespace docviewtest;
 
@@ -186,6 +187,7 @@ TEST_F(CMDIFrameWndTest, Screenshot) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(
         platform::SaveTopLevelWindowPng(main->m_hWnd, (out / "MDIFrameScreenshot.png").string().c_str()));
 }

@@ -22,6 +22,7 @@
 #include "tandor2/app/WelcomeView.h"
 #include "tandor2/journals/CJFrame.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ControlLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,7 @@ TEST_F(ProgramDocumentsTest, TheTranslationEditorIsOfferedOnlyByTheFlagsBitAndOp
     EXPECT_EQ(ActiveFrame(), editorFrame);
 
     FillClient(editorFrame);
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (OutputFolder() / "tandor2-translation-editor.png").string().c_str()));
 
@@ -246,6 +248,7 @@ TEST_F(ProgramDocumentsTest, TheConfiguratorOpensWithTheDescriptionAndTheOrganis
 
     CFrameWnd* frame = form->GetParentFrame();
     FillClient(frame);
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (OutputFolder() / "tandor2-configurator.png").string().c_str()));
 
@@ -257,6 +260,7 @@ TEST_F(ProgramDocumentsTest, TheConfiguratorOpensWithTheDescriptionAndTheOrganis
     ASSERT_NE(orgs->GetSafeHwnd(), nullptr);
     CHTMLListCtrl& list = orgs->GetList();
     ASSERT_NE(list.GetSafeHwnd(), nullptr);
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (OutputFolder() / "tandor2-configurator-orgs.png").string().c_str()));
     EXPECT_EQ(list.GetDlgCtrlID(), static_cast<int>(IDC_CONFIGURATOR_LIST));

@@ -36,6 +36,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/mysql/TestConnection.h"
+#include "tests/support/ControlLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -430,6 +431,7 @@ TEST_F(Tandor2ConfigTest, AnUnverifiedConfigurationIsNamedInTheMainWindowsTitle)
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(app.m_pMainWnd->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(app.m_pMainWnd->m_hWnd,
                                                 (out / "tandor2-unverified-config.png").string().c_str()));
     app.m_pMainWnd->DestroyWindow();
@@ -981,6 +983,7 @@ TEST_F(Tandor2StartupTest, TheLoginDialogShowsTheBannerAndAnInfoBarWithItsText) 
             const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
             const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
             std::filesystem::create_directories(out);
+            ExpectDrawnWindowSound(c.hwnd);
             EXPECT_TRUE(platform::SaveTopLevelWindowPng(c.hwnd, (out / "Tandor2Login.png").string().c_str()));
             ::SendMessage(c.hwnd, WM_COMMAND, IDCANCEL, 0);
             return 0;

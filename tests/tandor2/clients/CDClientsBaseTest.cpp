@@ -9,6 +9,7 @@
 #include "tandor2/journals/CJClients.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tests/tandor2/clients/ClientCardFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ protected:
         CDClients* card = Card();
         ASSERT_NE(card, nullptr);
         FillClient(card->GetParentFrame());
+        ExpectDrawnWindowSound(main->m_hWnd);
         EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd, (journalstest::OutputFolder() / name).string().c_str()));
     }
 };

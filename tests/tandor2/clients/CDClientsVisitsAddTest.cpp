@@ -460,6 +460,7 @@ TEST_F(CDClientsVisitsAddTest, PictureOfAnAddVisitPage) {
     ASSERT_NE(page, nullptr);
     Fill(page, {{syringe, u"10"}, {service, u"1"}, {consult, nullptr}});
     Settle();
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (journalstest::OutputFolder() / "tandor2-client-visit-add.png").string().c_str()));
 }

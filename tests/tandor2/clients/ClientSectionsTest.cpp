@@ -13,6 +13,7 @@
 #include "tandor2/clients/CDClientsSections.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tests/tandor2/clients/ClientCardFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace sectionstest {
 
@@ -137,6 +138,7 @@ protected:
         CDClients* card = Card();
         ASSERT_NE(card, nullptr);
         FillClient(card->GetParentFrame());
+        ExpectDrawnWindowSound(main->m_hWnd);
         EXPECT_TRUE(
             platform::SaveTopLevelWindowPng(main->m_hWnd, (journalstest::OutputFolder() / name).string().c_str()));
     }
@@ -387,6 +389,7 @@ TEST_F(ClientHealthTest, TheRowsAreWrittenPerDiseaseWithTheirChecks) {
     EXPECT_TRUE(health->GetCheck(0, H::colKnowsPositive));
     EXPECT_TRUE(health->GetCheck(4, H::colEver));
     FillClient(Card()->GetParentFrame());
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (journalstest::OutputFolder() / "tandor2-client-health.png").string().c_str()));
     Click(health, IDC_SECTION_FILL_CHECK);

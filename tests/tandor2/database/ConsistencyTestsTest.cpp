@@ -7,6 +7,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/tandor2/database/ConsistencyTestsSupport.h"
 #include "tests/tandor2/database/StatementTablesFixture.h"
+#include "tests/support/ControlLayout.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,6 +66,7 @@ protected:
             const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
             const std::filesystem::path out(dir != nullptr ? dir : "test-output");
             std::filesystem::create_directories(out);
+            ExpectDrawnWindowSound(wizard.m_hWnd);
             EXPECT_TRUE(platform::SaveTopLevelWindowPng(wizard.m_hWnd, (out / picture).string().c_str()));
         }
         return wizard.GetResult();

@@ -21,6 +21,7 @@
 #include "tests/tandor2/exchange/LibreOfficeSupport.h"
 #include "tests/tandor2/exchange/WorkbookTestSupport.h"
 #include "tests/tandor2/statements/StatementPagesFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -269,6 +270,7 @@ TEST_F(CXMLLoadTest, AFolderRunOpensOneDraftPerReadableFileAndWritesNothing) {
             bFinishShown = ::IsWindowVisible(::GetDlgItem(ctx.hwnd, IDOK)) ? 1 : 0;
             bCancelShown = ::IsWindowVisible(::GetDlgItem(ctx.hwnd, IDCANCEL)) ? 1 : 0;
             bBackShown = ::IsWindowVisible(::GetDlgItem(ctx.hwnd, 5467)) ? 1 : 0;
+            ExpectDrawnWindowSound(ctx.hwnd);
             EXPECT_TRUE(platform::SaveTopLevelWindowPng(
                 ctx.hwnd, (statictest::PictureFolder() / "CXMLLoadFinished.png").string().c_str()));
             ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
@@ -392,6 +394,7 @@ TEST_F(CXMLLoadTest, TheStartPageNamesTheFolderAndAcceptsOnlyFilesItCanRead) {
             page->GetPathEdit().SetWindowText(filled.Dir());
             platform::test::RunUntilIdle();
             bFilledValid = page->IsValid(page);
+            ExpectDrawnWindowSound(ctx.hwnd);
             EXPECT_TRUE(platform::SaveTopLevelWindowPng(
                 ctx.hwnd, (statictest::PictureFolder() / "CXMLLoadStartPage.png").string().c_str()));
             ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);

@@ -7,6 +7,7 @@
 #include "tandor2/exchange/TandorSQLImportWizardHelper.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/tandor2/exchange/ImportPackageTestSupport.h"
+#include "tests/support/ControlLayout.h"
 
 #include <filesystem>
 
@@ -153,6 +154,7 @@ TEST_F(ImportWizardTest, TheStartPageAcceptsPackagesAndListsABatch) {
                 bBatch = pPage->IsValid(pPage);
                 batch = pPage->OnGetSummary(pPage);
                 compare = wizard.GetVar(u"gencompare", u"");
+                ExpectDrawnWindowSound(ctx.hwnd);
                 EXPECT_TRUE(platform::SaveTopLevelWindowPng(
                     ctx.hwnd, (statictest::PictureFolder() / "CSQLImportStartPage.png").string().c_str()));
                 pPage->GetPathEdit().SetWindowText(Path(u"nothing"));

@@ -27,6 +27,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/mysql/TestConnection.h"
 #include "tests/tandor2/database/DictionaryFixture.h"
+#include "tests/support/ControlLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,7 @@ TEST_F(TandorExportTest, WizardWritesTheRegistersPackageWithItsHooks) {
             return 0;
         if (auto* pStart = dynamic_cast<CSQLExportStartPage*>(pWizard->GetCurrentPage())) {
             pStart->GetTextCtrl().GetWindowText(welcome);
+            ExpectDrawnWindowSound(ctx.hwnd);
             EXPECT_TRUE(platform::SaveTopLevelWindowPng(
                 ctx.hwnd, (statictest::PictureFolder() / "CSQLExportStartPage.png").string().c_str()));
         }

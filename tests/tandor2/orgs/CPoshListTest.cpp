@@ -7,6 +7,7 @@
 #include "pelmarlib/core/Digest.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ protected:
     bool Picture(const char* name) {
         tree->ExpandAll(TVE_EXPAND);
         Settle();
+        ExpectDrawnWindowSound(host);
         return platform::SaveTopLevelWindowPng(host, (OutputFolder() / name).string().c_str());
     }
 

@@ -11,6 +11,7 @@
 #include "pelmarlib/resources/WizardDialogs.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
+#include "tests/support/ControlLayout.h"
 
 #include <map>
 
@@ -87,6 +88,7 @@ protected:
         wizard.ShowWindow(SW_SHOW);
         platform::test::RunUntilIdle();
         if (picture != nullptr) {
+            ExpectDrawnWindowSound(wizard.m_hWnd);
             EXPECT_TRUE(platform::SaveTopLevelWindowPng(wizard.m_hWnd, (OutputFolder() / picture).string().c_str()));
         }
         wizard.SendMessage(WM_COMMAND, IDOK, 0);
@@ -265,6 +267,7 @@ TEST_F(OrgDataWizardsTest, TheSummariesEscapeTheCodeAndNameTheLastBackup) {
     EXPECT_TRUE(remove.Create(IDD_WIZARD, nullptr));
     remove.ShowWindow(SW_SHOW);
     platform::test::RunUntilIdle();
+    ExpectDrawnWindowSound(remove.m_hWnd);
     EXPECT_TRUE(
         platform::SaveTopLevelWindowPng(remove.m_hWnd, (OutputFolder() / "tandor2-remove-org-summary.png").string().c_str()));
     remove.DestroyWindow();

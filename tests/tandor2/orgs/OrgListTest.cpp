@@ -13,6 +13,7 @@
 #include "platform/afx/CMenu.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ TEST_F(OrgListTest, WithoutTheOwnRowTheInformationOpensOnceAndItsApplyCreatesRow
             page->GetGrid().SetItemText(4, 1, u"Город");
             page->GetGrid().Invalidate();
             platform::test::RunUntilIdle();
+            ExpectDrawnWindowSound(ctx.hwnd);
             EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd,
                                                         (OutputFolder() / "tandor2-orginfo-page.png").string().c_str()));
         }
@@ -168,6 +170,7 @@ TEST_F(OrgListTest, EachRowOffersItsCommandsAndTheyStartTheirWizards) {
     ASSERT_NE(view, nullptr);
     FillClient(view->GetParentFrame());
     Settle();
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd, (OutputFolder() / "tandor2-org-list.png").string().c_str()));
     const struct {
         long key; // -1: no selection

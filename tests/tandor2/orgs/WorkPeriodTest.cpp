@@ -18,6 +18,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tandor2/database/StatementTablesFixture.h"
+#include "tests/support/ControlLayout.h"
 
 #include <zlib.h>
 
@@ -288,6 +289,7 @@ protected:
             out.fresh = text;
             if (picture != nullptr) {
                 platform::test::RunUntilIdle();
+                ExpectDrawnWindowSound(ctx.hwnd);
                 EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd, (PictureDir() + "/" + picture).c_str()));
             }
             ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
@@ -370,6 +372,7 @@ protected:
             onPage(pPage);
         platform::test::RunUntilIdle();
         if (picture != nullptr) {
+            ExpectDrawnWindowSound(wizard.m_hWnd);
             EXPECT_TRUE(platform::SaveTopLevelWindowPng(wizard.m_hWnd, (PictureDir() + "/" + picture).c_str()));
         }
         wizard.SendMessage(WM_COMMAND, IDOK, 0);

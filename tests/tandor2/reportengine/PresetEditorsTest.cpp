@@ -14,6 +14,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 #include "tests/support/mysql/ReportDataFixture.h"
+#include "tests/support/ControlLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,7 @@ protected:
     }
     bool SavePicture(HWND hwnd, const char* name) {
         RunUntilIdle();
+        ExpectDrawnWindowSound(hwnd);
         return platform::SaveTopLevelWindowPng(hwnd, (OutputDir() / name).string().c_str());
     }
 

@@ -12,6 +12,7 @@
 #include "tandor2/shell/Configuration.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 #include "tests/tandor2/reports/TreeButtonsCheck.h"
+#include "tests/support/ControlLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,7 @@ TEST_F(CRepQoltrViewTest, TheFilledFormOnTheResultTab) {
     EXPECT_NE(xml.find("Filter: OWN"), std::string::npos);
 
     // The result tab over the page. (The engine of a tab page is not drawn in this capture yet.)
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (OutputFolder() / "tandor2-qolt-window.png").string().c_str()));
 }

@@ -23,6 +23,7 @@
 
 #include "platform/base/fs/PathMap.h"
 #include "platform/win/shell/Shell.h"
+#include "tests/support/ControlLayout.h"
 
 #include <fstream>
 #include <sstream>
@@ -151,6 +152,7 @@ TEST_F(VisitReportWindow, APresetMadeThroughEditIsTickedBuildsAndOutlivesTheWind
                 pPage->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REPPRESET_GENERATE, BN_CLICKED),
                                    reinterpret_cast<LPARAM>(pPage->GetDlgItem(IDC_REPPRESET_GENERATE)->m_hWnd));
                 platform::test::RunUntilIdle();
+                ExpectDrawnWindowSound(edit.hwnd);
                 EXPECT_TRUE(platform::SaveTopLevelWindowPng(
                     edit.hwnd, (OutputFolder() / (page == 0 ? "VisitPresetSummary.png" : "VisitPresetDetails.png"))
                                    .string()

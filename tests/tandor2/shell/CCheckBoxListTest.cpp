@@ -7,6 +7,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,7 @@ TEST_F(CCheckBoxListTest, ThePictureShowsTheTickedBoxes) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(form.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(form.m_hWnd, (out / "CheckBoxList.png").string().c_str()));
     // The ticked box (image 1) differs from the empty one (image 0).
     EXPECT_EQ(list.GetImageList(LVSIL_SMALL)->GetImageCount(), 6);

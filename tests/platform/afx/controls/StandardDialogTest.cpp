@@ -19,6 +19,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 #include "tests/platform/win/gdi/GdiTestSupport.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ TEST_F(StandardDialogTest, FilledInByInputAndClosedWithOk) {
         closedByChoice = dlg.m_point.GetDroppedState() == FALSE;
 
         ClickItem(h, kReferral);
+        ExpectDrawnWindowSound(h);
         EXPECT_TRUE(platform::SaveTopLevelWindowPng(
             h, (std::filesystem::path(gditest::PictureFolder()) / "StandardDialogScreenshot.png")
                    .string()

@@ -13,6 +13,7 @@
 #include "platform/win/controls/ListViewStyles.h"
 #include "platform/win/gdi/ImageList.h"
 #include "tests/platform/win/controls/ControlTestSupport.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -726,6 +727,7 @@ TEST_F(ListViewTest, PictureOfAScrolledReportListWithBothBars) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(parent);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(parent, (out / "ListViewScrolled.png").string().c_str()));
     // The column titles moved with the rows: the strip's first divider is 60 pixels left of 140.
     const RECT row = ItemRect(h, 28, LVIR_BOUNDS);

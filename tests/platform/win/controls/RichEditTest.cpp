@@ -10,6 +10,7 @@
 
 #include "platform/base/string/CodePage.h"
 #include "tests/platform/win/controls/ControlTestSupport.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -797,6 +798,7 @@ TEST_F(RichEditTest, Screenshot) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(parent);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(parent, (out / "RichEdit.png").string().c_str()));
     EXPECT_GT(CountColor(h, RGB(255, 255, 160)), 30);
     EXPECT_GT(CountColor(h, GetSysColor(COLOR_HIGHLIGHT)), 30);

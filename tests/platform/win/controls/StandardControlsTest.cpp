@@ -7,6 +7,7 @@
 
 #include "platform/win/test/ModalScript.h"
 #include "tests/platform/win/controls/ControlTestSupport.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ TEST_F(StandardControlsTest, DialogDrivenByTheKeyboard) {
                     DispatchMessage(&msg);
                 }
             }
+            ExpectDrawnWindowSound(ctx.hwnd);
             platform::SaveTopLevelWindowPng(ctx.hwnd, (out / "ControlsDialog.png").string().c_str());
             platform::test::PressKey(VK_RETURN);
             return 0;

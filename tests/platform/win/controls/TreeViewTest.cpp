@@ -13,6 +13,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/platform/win/controls/ControlTestSupport.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -383,6 +384,7 @@ TEST_F(TreeViewTest, PictureOfATreeWithLinesButtonsAndSelection) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(parent);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(parent, (out / "TreeView.png").string().c_str()));
     EXPECT_GT(CountColor(h, GetSysColor(COLOR_3DFACE)) + CountColor(h, GetSysColor(COLOR_HIGHLIGHT)), 40);
 }
@@ -616,6 +618,7 @@ TEST_F(TreeViewTest, DraggingAnItemOntoAnotherHighlightsTheTarget) {
         const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
         const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
         std::filesystem::create_directories(out);
+        ExpectDrawnWindowSound(parent);
         EXPECT_TRUE(platform::SaveTopLevelWindowPng(parent, (out / "TreeViewDrag.png").string().c_str()));
     }
     platform::test::MouseUp(OnScreen(h, over));
@@ -827,6 +830,7 @@ TEST_F(TreeViewTest, PictureOfABoldItemADropTargetAndALabelEditor) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(parent);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(parent, (out / "TreeViewEditing.png").string().c_str()));
     // The drop target is highlighted though the tree has no focus (the editor has it).
     const RECT target = ItemRect(h, reports, true);

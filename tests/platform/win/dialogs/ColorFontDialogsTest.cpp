@@ -12,6 +12,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/platform/win/test/WinTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -205,6 +206,7 @@ TEST_F(ColorFontDialogsTest, PictureOfBothPickers) {
     ScriptModal(kModalColorPicker, [&](ModalContext& ctx) -> INT_PTR {
         SetDlgItemText(ctx.hwnd, platform::kPickerGreenEdit, u"160"); // the swatch follows the edits
         platform::test::RunUntilIdle();
+        ExpectDrawnWindowSound(ctx.hwnd);
         saved = platform::SaveTopLevelWindowPng(ctx.hwnd, (out / "color_picker.png").string().c_str());
         return IDCANCEL;
     });
@@ -218,6 +220,7 @@ TEST_F(ColorFontDialogsTest, PictureOfBothPickers) {
     std::u16string(u"Arial").copy(lf.lfFaceName, LF_FACESIZE - 1);
     ScriptModal(kModalFontPicker, [&](ModalContext& ctx) -> INT_PTR {
         platform::test::RunUntilIdle();
+        ExpectDrawnWindowSound(ctx.hwnd);
         saved = platform::SaveTopLevelWindowPng(ctx.hwnd, (out / "font_picker.png").string().c_str());
         return IDCANCEL;
     });

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include "tests/platform/win/test/WinTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 using wintest::WinTest;
 
@@ -404,6 +405,7 @@ TEST_F(MdiClientTest, Screenshot) {
     grab();
     bool glyph = dark(At(one, CloseButton)) && dark(At(one, MaxButton)) && dark(At(one, MinButton));
     EXPECT_TRUE(glyph);
+    ExpectDrawnWindowSound(frame);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(frame, (out / "MdiChildren.png").string().c_str()));
     SendMessage(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(one), 0);
     platform::test::RunUntilIdle();
@@ -411,6 +413,7 @@ TEST_F(MdiClientTest, Screenshot) {
     glyph = dark(BarButton(HBMMENU_MBAR_CLOSE)) && dark(BarButton(HBMMENU_MBAR_RESTORE)) &&
             dark(BarButton(HBMMENU_MBAR_MINIMIZE));
     EXPECT_TRUE(glyph);
+    ExpectDrawnWindowSound(frame);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(frame, (out / "MdiMaximised.png").string().c_str()));
 }
 

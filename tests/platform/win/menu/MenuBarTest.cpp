@@ -10,6 +10,7 @@
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/platform/win/test/WinTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 using wintest::Logged;
 using wintest::WinTest;
@@ -135,6 +136,7 @@ TEST_F(MenuBarTest, TheBarIsPaintedInTheMenuColours) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(frame);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(frame, (out / "MenuBar.png").string().c_str()));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/platform/win/test/WinTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 using wintest::Logged;
 using wintest::WinTest;
@@ -485,6 +486,7 @@ TEST_F(MenuLoopTest, ScreenshotOfAnOpenPopup) {
         // The second idle comes after the key was handled and the pop-up repainted.
         if (m == WM_ENTERIDLE && ++idles == 2) {
             HWND popup = reinterpret_cast<HWND>(l);
+            ExpectDrawnWindowSound(popup);
             EXPECT_TRUE(platform::SaveTopLevelWindowPng(popup, path.c_str()));
             EXPECT_TRUE(platform::GrabTopLevelWindowPixels(popup, pixels, size));
             GetMenuItemRect(owner, menu, 0, &item);

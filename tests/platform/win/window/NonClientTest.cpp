@@ -6,6 +6,7 @@
 #include "platform/win/window/ScrollBar.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/platform/win/test/WinTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 using wintest::WinTest;
 
@@ -175,6 +176,7 @@ TEST_F(NonClientTest, Screenshot) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(top);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(top, (out / "NonClientScreenshot.png").string().c_str()));
     (void)framed;
 }
