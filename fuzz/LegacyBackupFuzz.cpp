@@ -21,6 +21,7 @@ class Sink : public CSQLRestoreWizardProcessor {
 public:
     void Run() {
         m_header.Clear();
+        m_restored.clear();
         if (!ReadHeader4(&m_header))
             return;
         m_nArchiveVersion = m_header.GetVar(u"BackupEngineerVersion", LONG(3));
@@ -67,10 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzz::WriteBlockContainer(native, path, data, size,
                                    {{u"dbxVersion", false}, {u"dbxName", false}, {u"dbxHeader", true}, {u"dbxData", true}}))
         return 0;
-    CSQLRestoreWizard wizard;
-    auto* pSink = new Sink;
-    wizard.AddConverter(pSink, 1);
-    wizard.SetVar(u"filename", path);
+    // Made once: the wizard and its pages cost more than reading a small file.
+    static Sink* pSink = [] {
+        auto* pWizard = new CSQLRestoreWizard;
+        auto* p = new Sink;
+        pWizard->AddConverter(p, 1);
+        pWizard->SetVar(u"filename", path);
+        return p;
+    }();
     pSink->Run();
     app.ClearErrors();
     return 0;

@@ -361,10 +361,12 @@ private:
     void Fill() {
         m_text.erase(0, m_nPos);
         m_nPos = 0;
-        std::vector<BYTE> buffer(200000 + 10);
+        // Left unfilled: the read says how much of it holds text.
+        constexpr int kBuffer = 200000 + 10;
+        const std::unique_ptr<BYTE[]> buffer(new BYTE[kBuffer]);
         UINT n = 0;
         try {
-            n = m_file.UTF8Read(buffer.data(), int(buffer.size()));
+            n = m_file.UTF8Read(buffer.get(), kBuffer);
         } catch (CException* e) {
             e->Delete();
             n = 0;
@@ -374,7 +376,7 @@ private:
             return;
         }
         const CString chunk =
-            CString::FromUtf8(std::string_view(reinterpret_cast<const char*>(buffer.data()), n));
+            CString::FromUtf8(std::string_view(reinterpret_cast<const char*>(buffer.get()), n));
         m_text.append(chunk.GetString(), size_t(chunk.GetLength()));
     }
 

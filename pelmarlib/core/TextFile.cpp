@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -17,14 +18,15 @@ const UINT kChunk = 1u << 20;
 // The whole file, however long it says it is; FALSE when it outgrows a text's length.
 BOOL ReadAll(CFile& file, std::string& bytes) {
     bytes.clear();
-    std::string chunk(kChunk, '\0');
+    // Left unfilled: clearing a megabyte for every short file cost more than reading it.
+    const std::unique_ptr<char[]> chunk(new char[kChunk]);
     for (;;) {
-        UINT n = file.Read(chunk.data(), kChunk);
+        UINT n = file.Read(chunk.get(), kChunk);
         if (n == 0)
             return TRUE;
         if (bytes.size() + n > static_cast<size_t>(INT_MAX))
             return FALSE;
-        bytes.append(chunk, 0, n);
+        bytes.append(chunk.get(), n);
     }
 }
 

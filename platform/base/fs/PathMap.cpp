@@ -236,10 +236,14 @@ bool ToNativePath(std::u16string_view path, NativePath& native, bool wildcardsIn
         }
         std::string candidate = current + "/" + ToNativeText(name);
         bool found = false;
+        int known = -1; // 1 or 0 when the entry's own status says whether it is a folder
         if (reachable && !(last && wildcardsInLastName && HasWildcards(name))) {
             struct stat st;
             if (::lstat(candidate.c_str(), &st) == 0) {
                 found = true;
+                // Only a link needs the status of what it points to.
+                if (!S_ISLNK(st.st_mode))
+                    known = S_ISDIR(st.st_mode) ? 1 : 0;
             } else if (errno == ENOENT) {
                 std::string entry;
                 if (FindNoCase(current, name, entry)) {
@@ -249,7 +253,7 @@ bool ToNativePath(std::u16string_view path, NativePath& native, bool wildcardsIn
             }
         }
         current = std::move(candidate);
-        reachable = found && IsDirectoryNative(current);
+        reachable = found && (known >= 0 ? known == 1 : IsDirectoryNative(current));
         if (last) {
             native.exists = found;
             native.isDirectory = reachable;

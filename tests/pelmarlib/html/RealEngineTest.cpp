@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -78,11 +79,14 @@ TEST_F(RealEngineTest, APageReadsBackAndALinkClickArrivesRaw) {
 // A page written while the one before is still loading (a progress page, then the result) is the
 // page shown at the end, however far the first load had come. The first page is long, so that it
 // loads for a while after the engine has begun to show it.
+// Every 40 ms of the first load's time (PELMAR_ENGINE_LOAD_STEP_MS; scripts/soak-engine steps by 10).
 TEST_F(RealEngineTest, ThePageWrittenLastIsShownWhateverTheFirstLoadReached) {
     CString rows;
     for (int i = 0; i < 20000; ++i)
         rows += u"<div>строка</div>";
-    for (int ms = 200; ms <= 400; ms += 10) {
+    const char* pszStep = std::getenv("PELMAR_ENGINE_LOAD_STEP_MS");
+    const int nStep = std::max(1, pszStep != nullptr ? std::atoi(pszStep) : 40);
+    for (int ms = 200; ms <= 400; ms += nStep) {
         SCOPED_TRACE(ms);
         const CString n = CString(std::to_string(ms).c_str());
         view.SetHTML(u"<html><body><p>progress " + n + u"</p>" + rows + u"</body></html>");

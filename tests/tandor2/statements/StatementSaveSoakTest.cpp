@@ -488,7 +488,8 @@ TEST_F(StatementWorkers, AKilledSaveLeavesEveryStatementWholeOrAbsent) {
     for (int i = 0; i < kClients; ++i)
         AddClient(CString::FromUtf8("cli" + std::to_string(i)).GetString());
     const std::string draws = Env("PELMAR_STATEMENT_KILL_DRAWS");
-    const int nDraws = draws.empty() ? 20 : std::atoi(draws.c_str());
+    // Eight kills spread over a save's statements in the tests; scripts/soak-statements kill draws 100.
+    const int nDraws = draws.empty() ? 8 : std::atoi(draws.c_str());
     std::mt19937 random(20261218);
     std::uniform_int_distribution<long> pick(1, 600);
     for (int i = 0; i < nDraws; ++i) {
