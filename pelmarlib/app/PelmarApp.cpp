@@ -94,6 +94,7 @@ CPelmarApp::CPelmarApp()
     _tsetlocale(LC_ALL, u"");
     cxstring::SetAppHooks(&TranslateForCore, &CollectForCore);
     pelmar_detail::SetAppErrorSink(&TranslateAndCollectForCore);
+    WatchDesktopFailures(TRUE);
     ResetCompatibilityFlags();
     // The system's kind, once.
     OSVERSIONINFO version{};
@@ -123,6 +124,7 @@ CPelmarApp::~CPelmarApp() {
     if (g_pThisAPP == this) {
         cxstring::SetAppHooks(nullptr, nullptr);
         pelmar_detail::SetAppErrorSink(nullptr);
+        WatchDesktopFailures(FALSE);
         g_pThisAPP = nullptr;
         CvSR_Registrator::ClearRegistrator();
     }

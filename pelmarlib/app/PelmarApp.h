@@ -178,6 +178,13 @@ public:
     // Opens the file through the shell with the verb, maximised, owned by the main window; "explore"
     // on a file shows it selected in the file manager. TRUE when the shell accepted it.
     BOOL RunFile(LPCTSTR pszFile, LPCTSTR pszParameters, LPCTSTR pszVerb);
+    // Opens a folder, or a file with its handler; with bShowInFolder a file is shown selected in its
+    // folder instead. When the desktop cannot (no handler, no file manager) the user is told, at once
+    // or when the desktop gives up later. TRUE when the desktop accepted it.
+    BOOL OpenOnDesktop(LPCTSTR pszPath, BOOL bShowInFolder);
+    // The desktop's late refusals (an opener that gave up) are told to the user while the
+    // application object exists.
+    static void WatchDesktopFailures(BOOL bOn);
     // ---- end of temporary files and running files
 
     // ---- error collection

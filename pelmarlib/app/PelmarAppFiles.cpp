@@ -2,6 +2,8 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 
+#include "pelmarlib/core/CxAppQuery.h"
+#include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "platform/afx/CWnd.h"
 #include "platform/base/except/Exception.h"
@@ -13,6 +15,30 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+
+namespace {
+
+// A box once the current message is done (nCountdown 1) or at once (0): the desktop has no program
+// for the path.
+void TellNotOpened(const CString& nativePath, int nCountdown) {
+    CPelmarApp* pApp = g_pThisAPP;
+    if (pApp == nullptr)
+        return;
+    CxString text(pApp->TranslateString(u"Не удалось открыть {path}: на рабочем столе нет программы, которая "
+                                        u"его открывает (для папки это файловый менеджер).",
+                                        u"CPelmarApp::OpenOnDesktop", TRUE));
+    text.ReplaceEx(u"{path}", nativePath.GetString());
+    pApp->AddAppQuery(u"messagebox:48:" + CxAppQuery::SafeString(text), nCountdown);
+}
+
+} // namespace
+
+void CPelmarApp::WatchDesktopFailures(BOOL bOn) {
+    platform::SetShellFailureHandler(bOn ? platform::ShellFailureHandler([](const CString& nativePath) {
+        TellNotOpened(nativePath, 1);
+    })
+                                         : platform::ShellFailureHandler());
+}
 
 CString CPelmarApp::GetTempName() {
     CString name;
@@ -74,4 +100,13 @@ BOOL CPelmarApp::RunFile(LPCTSTR pszFile, LPCTSTR pszParameters, LPCTSTR pszVerb
         hResult = ShellExecute(hOwner, pszVerb, pszFile, pszParameters, nullptr, SW_SHOWMAXIMIZED);
     }
     return reinterpret_cast<INT_PTR>(hResult) > 32 ? TRUE : FALSE;
+}
+
+BOOL CPelmarApp::OpenOnDesktop(LPCTSTR pszPath, BOOL bShowInFolder) {
+    const CString path(pszPath != nullptr ? pszPath : u"");
+    const bool bInFolder = bShowInFolder && isFile(path);
+    const BOOL bOpened = RunFile(path, nullptr, bInFolder ? u"explore" : u"open");
+    if (!bOpened)
+        TellNotOpened(NativePathText(bInFolder ? GetFolderPath(path) : path), 0);
+    return bOpened;
 }

@@ -120,8 +120,8 @@ BOOL CPelmarApp::ProcessOpenFolderLink(const CString& sFolder) {
             return TRUE;
         CreatePath(sFolder.GetString());
     }
-    ::ShellExecute(m_pMainWnd != nullptr ? m_pMainWnd->m_hWnd : nullptr, u"open", sFolder.GetString(),
-                   nullptr, nullptr, SW_SHOWNORMAL);
+    // A file is shown in its folder.
+    OpenOnDesktop(sFolder.GetString(), TRUE);
     return TRUE;
 }
 

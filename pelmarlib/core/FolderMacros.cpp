@@ -11,6 +11,7 @@
 #include "platform/base/fs/CFileFind.h"
 #include "platform/base/fs/FileApi.h"
 #include "platform/base/fs/FindFile.h"
+#include "platform/base/fs/PathMap.h"
 #include "platform/base/fs/ShellFolders.h"
 
 namespace {
@@ -272,6 +273,13 @@ CString ClipDir(LPCTSTR pszPath) {
     CString path(pszPath != nullptr ? pszPath : u"");
     path.TrimRight(u'\\');
     return path;
+}
+
+CString NativePathText(LPCTSTR pszPath) {
+    std::string native;
+    if (pszPath == nullptr || !platform::ToNativePath(pszPath, native))
+        return CString(pszPath != nullptr ? pszPath : u"");
+    return CString::FromUtf8(native);
 }
 
 BOOL isFile(LPCTSTR pszPath) {

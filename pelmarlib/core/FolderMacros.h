@@ -46,6 +46,8 @@ CString DirName(LPCTSTR pszPath);
 CString BaseName(LPCTSTR pszPath);
 // Without its trailing backslashes.
 CString ClipDir(LPCTSTR pszPath);
+// The path as the desktop's file manager names it (the program's form when it has none).
+CString NativePathText(LPCTSTR pszPath);
 // A file search finds an entry that is not a folder.
 BOOL isFile(LPCTSTR pszPath);
 // A file search finds anything (file or folder; wildcards match).

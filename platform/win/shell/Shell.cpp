@@ -1,10 +1,12 @@
 #include "platform/win/shell/Shell.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
 
 #include <mutex>
@@ -18,6 +20,7 @@ namespace {
 
 std::mutex g_shellLock;
 platform::ShellHandler g_handler;
+platform::ShellFailureHandler g_failureHandler;
 
 constexpr INT_PTR kAccepted = 42;
 
@@ -61,9 +64,41 @@ bool OpenInSpreadsheet(const std::string& native) {
     return false;
 }
 
+void TellFailure(const std::string& native) {
+    platform::ShellFailureHandler handler;
+    {
+        std::lock_guard<std::mutex> guard(g_shellLock);
+        handler = g_failureHandler;
+    }
+    if (handler)
+        handler(CString::FromUtf8(native));
+}
+
+// The desktop's opener is watched where it can be: it ends with an error when the desktop has no
+// handler for the file or folder, long after the request was accepted. The process object lives
+// until the opener ends (a generic desktop's opener waits for the handler it started).
 INT_PTR OpenWithDesktop(const std::string& native) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(native))) ? kAccepted
-                                                                                          : SE_ERR_NOASSOC;
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    QCoreApplication* pApp = QCoreApplication::instance();
+    if (opener.isEmpty() || pApp == nullptr || QThread::currentThread() != pApp->thread())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(native))) ? kAccepted
+                                                                                              : SE_ERR_NOASSOC;
+    auto* process = new QProcess;
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, [process, native](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0)
+            TellFailure(native);
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, [process, native](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return; // the end comes as finished
+        TellFailure(native);
+        process->deleteLater();
+    });
+    process->start(opener, {QString::fromStdString(native)});
+    return kAccepted;
 }
 
 // "/e,"<path>",/select" or "/e,<path>": the path part.
@@ -166,6 +201,13 @@ HINSTANCE ShellExecute(HWND, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpPara
 }
 
 namespace platform {
+
+ShellFailureHandler SetShellFailureHandler(ShellFailureHandler handler) {
+    std::lock_guard<std::mutex> guard(g_shellLock);
+    ShellFailureHandler before = std::move(g_failureHandler);
+    g_failureHandler = std::move(handler);
+    return before;
+}
 
 ShellHandler SetShellHandler(ShellHandler handler) {
     std::lock_guard<std::mutex> guard(g_shellLock);

@@ -29,6 +29,12 @@ namespace platform {
 using ShellHandler = std::function<bool(const CString& verb, const CString& file, const CString& parameters)>;
 ShellHandler SetShellHandler(ShellHandler handler);
 
+// Told when the desktop gave up on a file or folder it had accepted to open (its opener ended with
+// an error: no handler for the type, no file manager), with the native path. It is called on the
+// user-interface thread from the event loop, so it must not run a modal loop itself. Null: nobody.
+using ShellFailureHandler = std::function<void(const CString& nativePath)>;
+ShellFailureHandler SetShellFailureHandler(ShellFailureHandler handler);
+
 // The Windows command-line rules: blanks separate arguments, double quotes group, backslashes
 // escape a quote only before one ("\"" a quote, "\\\"" a backslash and a quote).
 std::vector<CString> SplitCommandLine(LPCTSTR pszParameters);

@@ -4,6 +4,7 @@
 #include "pelmarlib/core/CStringArrayX.h"
 #include "pelmarlib/core/CxAppQuery.h"
 #include "pelmarlib/core/FolderMacros.h"
+#include "platform/base/file/CFile.h"
 #include "platform/base/fs/FileApi.h"
 #include "platform/base/sys/ThreadId.h"
 #include "platform/afx/CCmdTarget.h"
@@ -194,6 +195,57 @@ TEST_F(PelmarAppLinksTest, AMissingFolderIsCreatedOnlyWhenTheUserAgrees) {
     EXPECT_EQ(shell[0], u"open " + folder);
     ::RemoveDirectory(folder.GetString());
     ::RemoveDirectory(folder.Left(folder.ReverseFind(u'\\')).GetString());
+}
+
+// A file is shown in its folder; when the desktop cannot open it, at once or later, the user is told
+// which folder, in the form the desktop names it.
+TEST_F(PelmarAppLinksTest, AFolderLinkShowsAFileInItsFolderAndSaysWhenTheDesktopCannot) {
+    CString folder = GetTempFolder();
+    if (folder.Right(1) != u"\\")
+        folder += u"\\";
+    CString name;
+    name.Format(u"links-file-%u.xml", static_cast<UINT>(::GetCurrentProcessId()));
+    const CString file = folder + name;
+    {
+        CFile out;
+        ASSERT_TRUE(out.Open(file, CFile::modeCreate | CFile::modeWrite));
+        out.Close();
+    }
+    std::vector<CString> boxes;
+    const auto answer = [&] {
+        ScriptModal(kModalMessageBox, [&](ModalContext& ctx) -> INT_PTR {
+            boxes.push_back(ctx.text);
+            return IDOK;
+        });
+    };
+    EXPECT_TRUE(m_app->ProcessURL((u"openfolder:" + file).GetString()));
+    ASSERT_EQ(shell.size(), 1u);
+    EXPECT_EQ(shell[0], u"open explorer.exe /e,\"" + file + u"\",/select");
+    EXPECT_TRUE(boxes.empty());
+
+    shellAccepts = false;
+    answer();
+    EXPECT_TRUE(m_app->ProcessURL((u"openfolder:" + file).GetString()));
+    ASSERT_EQ(boxes.size(), 1u);
+    const CString nativeFolder = NativePathText(ClipDir(folder));
+    EXPECT_EQ(boxes[0].Find(u"Не удалось открыть " + nativeFolder + u":"), 0) << boxes[0].ToUtf8();
+    answer();
+    EXPECT_EQ(m_app->OpenOnDesktop(file, FALSE), FALSE);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].Find(NativePathText(file)), -1) << boxes[1].ToUtf8();
+
+    // The desktop's opener gives up after it had accepted: the box comes once the current message is
+    // done, not inside the event loop that heard it.
+    platform::ShellFailureHandler late = platform::SetShellFailureHandler(nullptr);
+    platform::SetShellFailureHandler(late);
+    ASSERT_TRUE(late);
+    late(u"/srv/папка");
+    EXPECT_EQ(boxes.size(), 2u);
+    answer();
+    m_app->RunQueuedAppQueries();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].Find(u"Не удалось открыть /srv/папка:"), 0) << boxes[2].ToUtf8();
+    ::DeleteFile(file);
 }
 
 TEST_F(PelmarAppLinksTest, AMappedMenuCommandRunsItsQuery) {
