@@ -6,6 +6,7 @@
 #include "dbcore/sqlaccess/CxSQLDBUpdater.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CStringVars.h"
+#include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
@@ -380,9 +381,13 @@ int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
         return 0;
     }
     RemoveOldCopies(folder, AppString(5), settings.get_KeepCopies());
-    if (settings.get_OpenFolder())
-        ShellExecute(nullptr, u"open", folder, nullptr, nullptr, SW_SHOWNORMAL);
     OnBackupEnd();
+    // The log ends with the file written, named as the desktop's file manager names it.
+    CxString written(Translate(u"Записан файл {file}", u"CSQLBackupWizardProcessor::OnBackupEnd"));
+    written.ReplaceEx(u"{file}", NativePathText(sFile));
+    Info(written);
+    if (settings.get_OpenFolder() && g_pThisAPP != nullptr)
+        g_pThisAPP->OpenOnDesktop(folder, FALSE);
     if (g_pThisAPP != nullptr)
         g_pThisAPP->WriteAllUsersString(u"Backup", u"nLastFromBackup", u"0");
     return 1;

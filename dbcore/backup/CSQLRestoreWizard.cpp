@@ -209,7 +209,7 @@ void CRestoreSelectFileWizard::DoDataExchange(CDataExchange* pDX) {
     m_info.SetWindowText(MakeInfoText());
     const CString path = GetVar(u"filename", u"");
     if (!path.IsEmpty())
-        m_path.SetWindowText(path);
+        m_path.SetWindowText(NativePathText(path));
 }
 
 std::vector<CString> CRestoreSelectFileWizard::GetOfferedFiles() {
@@ -252,7 +252,8 @@ BOOL CRestoreSelectFileWizard::ProcessUrl(LPCTSTR pszUrl) {
     const int n = index.IsEmpty() ? -1 : std::atoi(index.ToUtf8().c_str());
     if (n < 0 || size_t(n) >= m_offered.size())
         return FALSE;
-    m_path.SetWindowText(m_offered[size_t(n)]);
+    // Shown as the desktop names files; the file functions read that form too.
+    m_path.SetWindowText(NativePathText(m_offered[size_t(n)]));
     OnModify(1, 1);
     return TRUE;
 }

@@ -274,6 +274,17 @@ CString LikePattern(LPCTSTR pszText, LikeForm form) {
     return SafeSQL(pattern + u"%") + u" ESCAPE '!'";
 }
 
+void WhereShownText(CxExecuter& ex, CxField* pField, const CString& text, LPCTSTR pszOperator) {
+    const CString column = ex.RegisterField(pField);
+    const CString exact = column + u"=" + SafeSQL(text);
+    if (pField == nullptr || pField->ShownText(u"`") == u"`" || text.Find(u'`') >= 0) {
+        ex.AWhere(exact, pszOperator);
+        return;
+    }
+    ex.AOrder(u"(" + exact + u") DESC");
+    ex.AWhere(exact + u" OR " + column + u" LIKE " + LikePattern(text + u"`", likePrefix), pszOperator);
+}
+
 CxSQLFilter* CSQLAutoComplete::SetSQLFilter(CxSQLFilter* pFilter) {
     return std::exchange(m_pFilter, pFilter);
 }
@@ -299,8 +310,13 @@ BOOL CSQLAutoComplete::OnEditBoxChange(CAutoCompleteControl* pControl, LPCWSTR p
 
     std::vector<CString> words;
     if (executer.ExecSelect(CxSQL::GetAppConnection())) {
-        for (LONG r = 0; executer.FetchRow(r); ++r)
-            words.push_back(executer.SFieldValue(static_cast<LONG>(0)));
+        CxField* pName = m_pTable->FindField(kName);
+        for (LONG r = 0; executer.FetchRow(r); ++r) {
+            const CString stored = executer.SFieldValue(static_cast<LONG>(0));
+            const CString word = pName != nullptr ? pName->ShownText(stored) : stored;
+            if (words.empty() || words.back() != word)
+                words.push_back(word);
+        }
     }
     UINT signature = 0xFFFFFFFF;
     for (const CString& word : words)

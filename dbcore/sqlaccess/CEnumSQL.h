@@ -83,3 +83,9 @@ enum LikeForm { likePrefix = 0, likeContains = 1, likeWords = 2 };
 // The LIKE operand matching the text, quoted, with its escape clause ("'...' ESCAPE '!'"): every
 // character of the text, "%", "_", "!", quotes and backslashes included, matches only itself.
 CString LikePattern(LPCTSTR pszText, LikeForm form);
+
+class CxExecuter;
+class CxField;
+// The rows whose value reads as the typed text: equal to it, or, for a field shown without the
+// import suffix (CxField::ShownText), the text and a suffix; the equal row is ordered first.
+void WhereShownText(CxExecuter& ex, CxField* pField, const CString& text, LPCTSTR pszOperator = nullptr);

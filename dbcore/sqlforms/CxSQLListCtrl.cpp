@@ -783,7 +783,7 @@ void CxSQLListCtrl::IMGetItemText(int nPos, int nColumn, CxString& sText) {
             else if (!data.row.isFetched())
                 sText = CxString(u"..");
             else
-                sText = CxString(ColumnText(data.row, 1));
+                sText = CxString(GetCodeBeforeBackquote(ColumnText(data.row, 1)));
             Unlock();
             return;
         }
@@ -800,7 +800,7 @@ void CxSQLListCtrl::IMGetItemText(int nPos, int nColumn, CxString& sText) {
             bFolder = m_nFolderNameIndex >= 0 && m_pCurPage->LFieldValue(m_sFolderAlias) != 0;
             if (bFolder) {
                 if (nColumn == m_nLeftmost)
-                    sText = CxString(ColumnText(*m_pCurPage, m_nFolderNameIndex));
+                    sText = CxString(GetCodeBeforeBackquote(ColumnText(*m_pCurPage, m_nFolderNameIndex)));
             } else {
                 sText = CxString(ColumnText(*m_pCurPage, nColumn));
             }
@@ -828,6 +828,8 @@ void CxSQLListCtrl::IMGetItemText(int nPos, int nColumn, CxString& sText) {
         CxField* pField = GetVisibleColumn(nColumn)->pField;
         if (pField != nullptr && pField->GetFieldType() == static_cast<DWORD>(ftDate))
             sText = CxString(ReformatDate(sText, u"-"));
+        else if (pField != nullptr)
+            sText = CxString(pField->ShownText(sText));
     }
 }
 

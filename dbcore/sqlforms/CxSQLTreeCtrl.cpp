@@ -422,7 +422,8 @@ void CxSQLTreeCtrl::InsertRows(HTREEITEM hParent, UINT nRequest) {
             const LONG nFolderPos = m_pFolderField != nullptr ? pRows->FieldPos(m_sFolderColumn, 1) : -1;
             for (LONG r = 0; pRows->FetchRow(r); ++r) {
                 const long nID = nIDPos >= 0 ? pRows->LFieldValue(nIDPos) : 0;
-                const CString text = nNamePos >= 0 ? pRows->SFieldValue(nNamePos) : CString();
+                const CString stored = nNamePos >= 0 ? pRows->SFieldValue(nNamePos) : CString();
+                const CString text = m_pNameField != nullptr ? m_pNameField->ShownText(stored) : stored;
                 const bool bFolder = nFolderPos >= 0 && pRows->LFieldValue(nFolderPos) != 0;
                 const int nCheckKind = m_pFolderField != nullptr && !bFolder ? -1 : 0;
                 HTREEITEM h = InsertItemEx(text, nCheckKind, hInsertUnder, TVI_LAST, 0);

@@ -1,5 +1,6 @@
 #include "dbcore/sqlforms/CxSqlComboList.h"
 
+#include "dbcore/sqlaccess/CEnumSQL.h"
 #include "dbcore/sqlforms/CxSQLFilter.h"
 #include "dbcore/sqlforms/CxSqlComboListPopups.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -162,14 +163,15 @@ long CxSqlComboList::FindRowID(const CString& sText, int* pNotFound) {
     CxExecuter ex(m_pTitleField->GetTable());
     const CString rowid = ex.ASel(kFieldROWID);
     CxField* pColumn = GetDeclaredCount() > 0 ? GetColumnData(0)->pField : m_pTitleField;
-    ex.AWhere(ex.RegisterField(pColumn) + u"=" + SafeSQL(sText, 0), u"AND");
+    // A user types what the list shows; an imported row's stored value goes on after a backquote.
+    WhereShownText(ex, pColumn, sText, u"AND");
     for (const auto& filter : m_filters) {
         CString condition = filter.first->OnApplyFilter(&ex, static_cast<int>(filter.second));
         condition.Trim();
         if (!condition.IsEmpty())
             ex.AWhere(condition, u"AND");
     }
-    // Equal titles resolve to the same row on every save.
+    // Equal titles resolve to the same row on every save, the own row before an imported one.
     ex.AOrder(kFieldROWID);
     ex.SLimit(u"1");
     if (ex.ExecSelect() && ex.FetchRow(0))
@@ -227,7 +229,7 @@ int CxSqlComboList::Select(long nID) {
     }
     if (pHidden != nullptr && ex.LFieldValue(static_cast<LONG>(2)) != 0)
         m_bShowHidden = 1;
-    const CString sTitle = ex.SFieldValue(static_cast<LONG>(0));
+    const CString sTitle = m_pTitleField->ShownText(ex.SFieldValue(static_cast<LONG>(0)));
     m_nChosenID = nID;
     m_sChosenTitle = sTitle;
     PopupSuppressed suppressed(m_edit);

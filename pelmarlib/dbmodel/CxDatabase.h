@@ -45,6 +45,10 @@ private:
     std::unordered_set<int> m_flags;
 };
 
+// The part of a code or name before its first backquote: the rest is the suffix that an import
+// from another organisation adds to keep the stored value apart from the local ones.
+CString GetCodeBeforeBackquote(const CString& code);
+
 class CxField {
 public:
     // One join the field needs when selected.
@@ -106,6 +110,9 @@ public:
     CString GetSelectSQL(LPCTSTR pszTable = nullptr) const;
     // A plain column of its own table.
     int IsRealField() const;
+    // What a user reads of a stored value of the field: a name or code (the folder-name field, or a
+    // reference shown by the other row's name) without the suffix that an import gave it.
+    CString ShownText(const CString& stored) const;
     // Type names split at blanks, "|", tabs and line feeds, or-ed; -1 when a word is no type name.
     static DWORD StringToType(LPCTSTR pszText);
 

@@ -20,6 +20,17 @@ DWORD CxField::GetFieldType() const {
     return m_type & static_cast<DWORD>(ftBaseMask);
 }
 
+CString GetCodeBeforeBackquote(const CString& code) {
+    const int quote = code.Find(u'`');
+    return quote < 0 ? code : code.Left(quote);
+}
+
+CString CxField::ShownText(const CString& stored) const {
+    if (IsFlagSet(xtfFolderName) || (m_type & static_cast<DWORD>(ftDir)) != 0)
+        return GetCodeBeforeBackquote(stored);
+    return stored;
+}
+
 CString CxField::GetTableName() const {
     return m_pTable ? m_pTable->GetTableName() : CString();
 }

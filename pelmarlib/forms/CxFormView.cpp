@@ -231,9 +231,13 @@ void CxFormView::OnOK() {
         other->ProcessCommand(IDOK);
         return;
     }
-    // A refusal keeps the view open; the application shows what was collected when idle.
-    if (Apply() == 0)
+    // A refusal keeps the view open and shows what was collected at its OK button at once, as a
+    // dialog does: left to the idle time it went to wherever the focus was.
+    if (Apply() == 0) {
+        if (g_pThisAPP != nullptr && HasWindow())
+            g_pThisAPP->ShowErrorIfHas(this, nullptr, nullptr);
         return;
+    }
     if (CDocument* doc = GetDocument())
         doc->SetModifiedFlag(FALSE);
     SetModify(0);

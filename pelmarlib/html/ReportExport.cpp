@@ -1,6 +1,7 @@
 #include "pelmarlib/html/ReportExport.h"
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/core/TextFile.h"
 #include "platform/base/file/CFile.h"
@@ -148,7 +149,15 @@ BOOL OpenReportExportFile(const CString& sPath, LPCTSTR pszProgram) {
     if (g_pThisAPP == nullptr || sPath.IsEmpty())
         return FALSE;
     // One quoted argument: a path with blanks stays whole.
-    return g_pThisAPP->RunFile(pszProgram, u"\"" + sPath + u"\"", u"open");
+    if (g_pThisAPP->RunFile(pszProgram, u"\"" + sPath + u"\"", u"open"))
+        return TRUE;
+    // The desktop has no program for it: the user learns where the report was written.
+    CxString message(g_pThisAPP->TranslateString(
+        u"Не удалось открыть отчет {path}: на рабочем столе нет программы, которая его открывает.",
+        u"OpenReportExportFile", TRUE));
+    message.ReplaceEx(u"{path}", NativePathText(sPath).GetString());
+    g_pThisAPP->AddErrorMessage(message);
+    return FALSE;
 }
 
 void RemoveReportExportLeftovers() {

@@ -25,6 +25,7 @@ void CxOldEditSQLAcc::SetAutoCompleteTable(CxTable* pTable) {
     ACCSetAutoCompleteManager(nullptr);
     m_pAutoComplete = std::make_unique<CSQLAutoComplete>(pTable);
     m_pTable = pTable;
+    m_sLoadedKey.Empty();
     ACCSetAutoCompleteManager(m_pAutoComplete.get());
 }
 
@@ -36,9 +37,16 @@ DX_RESULT CxOldEditSQLAcc::SISSaveState(CxString& sValue) {
     if (m_pTable == nullptr || m_pTable->FindField(kKeyFlags) == nullptr ||
         m_pTable->FindField(kCodeFlags) == nullptr)
         return 4;
+    // The row loaded keeps its key while its shown code is not changed: an imported code reads
+    // as a local one.
+    if (!m_sLoadedKey.IsEmpty() && text == m_sLoadedText) {
+        sValue = m_sLoadedKey;
+        return 1;
+    }
     CxExecuter select(m_pTable);
     select.ASel(kKeyFlags);
-    select.AWhereField(kCodeFlags, text.GetString());
+    WhereShownText(select, m_pTable->FindField(kCodeFlags), text);
+    select.AOrder(kKeyFlags);
     select.SLimit(u"1");
     if (!select.ExecSelect() || !select.FetchRow(0))
         return 4;
@@ -49,6 +57,7 @@ DX_RESULT CxOldEditSQLAcc::SISSaveState(CxString& sValue) {
 }
 
 BOOL CxOldEditSQLAcc::SISLoadState(LPCWSTR pszText) {
+    m_sLoadedKey.Empty();
     if (m_pTable == nullptr || pszText == nullptr || *pszText == 0 || m_pTable->FindField(kKeyFlags) == nullptr ||
         m_pTable->FindField(kDisplayFlags) == nullptr)
         return 0;
@@ -58,7 +67,10 @@ BOOL CxOldEditSQLAcc::SISLoadState(LPCWSTR pszText) {
     select.SLimit(u"1");
     if (!select.ExecSelect() || !select.FetchRow(0))
         return 0;
-    SetText(select.SFieldValue(LONG(0)));
+    m_sLoadedKey = pszText;
+    m_sLoadedText = m_pTable->FindField(kDisplayFlags)->ShownText(select.SFieldValue(LONG(0)));
+    SetText(m_sLoadedText);
+    m_sLoadedText.Trim();
     return 1;
 }
 

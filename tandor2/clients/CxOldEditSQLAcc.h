@@ -44,6 +44,8 @@ protected:
 
 private:
     CxTable* m_pTable = nullptr;
+    CString m_sLoadedKey;  // the key SISLoadState showed
+    CString m_sLoadedText; // and the text it showed for it
     std::unique_ptr<CSQLAutoComplete> m_pAutoComplete;
     int m_bInplace = 0;
 };

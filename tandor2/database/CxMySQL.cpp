@@ -423,6 +423,32 @@ bool RunRaw(MYSQL* mysql, const std::string& sql) {
     return mysql_field_count(mysql) == 0 || mysql_errno(mysql) == 0;
 }
 
+// What the change tracking reads of an 8-bit statement: its head, where the changed table is
+// named, or the whole of a DROP or RENAME, whose list of tables is read whole. A bulk INSERT of a
+// restore is never converted whole.
+std::u16string TrackedText(std::string_view sql) {
+    constexpr size_t kHead = 512;
+    size_t first = 0;
+    while (first < sql.size() && (sql[first] == ' ' || sql[first] == '\t' || sql[first] == '\r' || sql[first] == '\n'))
+        ++first;
+    const auto startsWith = [&](std::string_view word) {
+        if (sql.size() - first < word.size())
+            return false;
+        for (size_t i = 0; i < word.size(); ++i)
+            if ((sql[first + i] & ~0x20) != word[i])
+                return false;
+        return true;
+    };
+    size_t n = sql.size();
+    if (n > kHead && !startsWith("DROP") && !startsWith("RENAME")) {
+        n = kHead;
+        while (n > 0 && (static_cast<unsigned char>(sql[n]) & 0xC0) == 0x80)
+            --n; // not inside a character
+    }
+    const CString text = CString::FromUtf8(std::string(sql.substr(0, n)));
+    return std::u16string(text.GetString(), static_cast<size_t>(text.GetLength()));
+}
+
 void InitLibrary() {
     static std::once_flag once;
     std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
@@ -972,20 +998,28 @@ void CxMySQL::AppendEscaped(std::string& out, const char* pData, size_t nLength)
 CxResult CxMySQL::QueryBytes(const std::string& sql) {
     auto* pSet = new MYSQLRES;
     CxResult result(pSet);
-    CLockSQL lock(this);
-    bool ok = false;
-    if (m_pMySQL != nullptr && mysql_real_query(m_pMySQL, sql.data(), sql.size()) == 0) {
-        MYSQL_RES* pRes = mysql_store_result(m_pMySQL);
-        ok = pRes != nullptr || mysql_field_count(m_pMySQL) == 0;
-        if (ok)
-            pSet->Attach(pRes);
+    // The restore and the import write through here: their tables reach the change watch as the
+    // statements of Query do.
+    const std::u16string tracked = TrackedText(sql);
+    Marks marks;
+    {
+        CLockSQL lock(this);
+        marks = TrackStatement(tracked);
+        bool ok = false;
+        if (m_pMySQL != nullptr && mysql_real_query(m_pMySQL, sql.data(), sql.size()) == 0) {
+            MYSQL_RES* pRes = mysql_store_result(m_pMySQL);
+            ok = pRes != nullptr || mysql_field_count(m_pMySQL) == 0;
+            if (ok)
+                pSet->Attach(pRes);
+        }
+        if (!ok) {
+            const bool lost = m_pMySQL == nullptr || KindOfErrno(mysql_errno(m_pMySQL)) == sqleServerGone;
+            if (!lost || NoteLostConnection())
+                Report(GetSqlErrorString());
+            result.SetError();
+        }
     }
-    if (!ok) {
-        const bool lost = m_pMySQL == nullptr || KindOfErrno(mysql_errno(m_pMySQL)) == sqleServerGone;
-        if (!lost || NoteLostConnection())
-            Report(GetSqlErrorString());
-        result.SetError();
-    }
+    MarkTables(std::move(marks));
     return result;
 }
 

@@ -122,11 +122,6 @@ bool GetMaterialSelList(CxListSelOrderArray& list, const CxArray<int>& chosen) {
     return true;
 }
 
-CString GetCodeBeforeBackquote(const CString& code) {
-    const int quote = code.Find(u'`');
-    return quote < 0 ? code : code.Left(quote);
-}
-
 CString GetOwnOrgCode() {
     if (g_pTableOrgInf == nullptr)
         return CString();

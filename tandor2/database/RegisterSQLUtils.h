@@ -6,6 +6,7 @@
 
 #include "pelmarlib/core/CCriticalSectionX.h"
 #include "pelmarlib/core/CxArray.h"
+#include "pelmarlib/dbmodel/CxDatabase.h"
 #include "pelmarlib/lists/CxListSelOrder.h"
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
@@ -22,9 +23,6 @@ void AddLoadMatError(int nPosition, int nMaterialCode);
 // order. A chosen id missing from the directory is left out. False (and the list empty) when the
 // directory cannot be read.
 bool GetMaterialSelList(CxListSelOrderArray& list, const CxArray<int>& chosen);
-
-// The part of a code before its first back-quote: the rest marks a card from another organisation.
-CString GetCodeBeforeBackquote(const CString& code);
 
 // The cOrgID of the own organisation (orginf row 0); empty when there is none.
 CString GetOwnOrgCode();

@@ -5,6 +5,7 @@
 #include "pelmarlib/controls/ColorFunctions.h"
 #include "pelmarlib/core/DataExchange.h"
 #include "pelmarlib/core/Escaping.h"
+#include "pelmarlib/dbmodel/CxDatabase.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/controls/ListViewStyles.h"
@@ -71,11 +72,12 @@ int CDDiaryRedir::FindRow(int nItem, int nKind) const {
 
 void CDDiaryRedir::AddRow(int nRow, int nItem, int nKind, const CString& sName) {
     // Names come from exchanged directories: shown as text, never as links or markup.
-    const CString caption = u"<b>" + SafeHTML(sName) + u"</b>\n" + SafeHTML(KindTitle(nKind));
+    const CString shown = GetCodeBeforeBackquote(sName);
+    const CString caption = u"<b>" + SafeHTML(shown) + u"</b>\n" + SafeHTML(KindTitle(nKind));
     const COLORREF crBack = ColorMix(GetColor(0x30000), 0x6BB7BD, 0.1);
     m_grid.ItemsMapGetItemData(nRow, 0, 1)->SetReadOnly()->HTMLMode()->SetColor(crBack, static_cast<COLORREF>(-1));
     m_rows[{nItem, nKind}] = nRow;
-    m_names[nRow] = sName;
+    m_names[nRow] = shown;
     m_grid.SetItemText(nRow, 0, caption);
 }
 

@@ -92,7 +92,7 @@ public:
             CxResult r = pSQL->Query(u"SELECT * FROM dir WHERE ROWID=" + Num(nID));
             if (r.isValid() && r.FetchRow(0)) {
                 Row found;
-                found.sName = r.SFieldValue(u"cString");
+                found.sName = GetCodeBeforeBackquote(r.SFieldValue(u"cString"));
                 found.nType = r.LFieldValue(u"nType");
                 found.nSpecFlags = r.LFieldValue(u"nSpecFlags");
                 if (r.FieldPos(u"nConfigGroup", 1) >= 0)

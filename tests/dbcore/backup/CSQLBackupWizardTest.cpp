@@ -386,6 +386,16 @@ TEST_F(BackupProcessTest, WizardRunsFromItsPagesWithTheStoredSettings) {
         names.push_back(e.path().filename().string());
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0].size(), std::string("-20260101-120000.xml").size()) << names[0];
+    // The run's log ends with the file written, as the desktop names it; the wizard's times follow.
+    const int nWritten = history.Find(u"\nЗаписан файл ");
+    ASSERT_NE(nWritten, -1) << history.ToUtf8();
+    const CString rest = history.Mid(nWritten + 1);
+    const int nEnd = rest.Find(u'\n');
+    CString line = rest.Left(nEnd), after = rest.Mid(nEnd + 1);
+    line.TrimRight();
+    after.Trim();
+    EXPECT_EQ(line.ToUtf8(), "Записан файл " + m_native + "/from #1 & 'profile'/" + names[0]);
+    EXPECT_EQ(after.Find(u"Завершено выполнение"), 0) << rest.ToUtf8(); // the wizard's own lines
     EXPECT_EQ(names[0].substr(names[0].size() - 4), ".xml");
     // The wizard changed its copy only.
     BackupSettings reread;

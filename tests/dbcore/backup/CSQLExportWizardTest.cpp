@@ -188,6 +188,9 @@ TEST_F(ExportTest, PackageHoldsTheExportableModelSignedAndNamedForTheOrganisatio
         EXPECT_NE(Log().Find(u"Таблица 'stray' не обрабатывается"), -1) << Log().ToUtf8();
         EXPECT_EQ(Log().Find(u"'hidden'"), -1) << Log().ToUtf8();
         EXPECT_NE(Log().Find(u"Экспорт завершен"), -1) << Log().ToUtf8();
+        // The log ends with the file written, as the desktop names it.
+        const CString log = Log();
+        EXPECT_EQ(log.Mid(log.ReverseFind(u'\n') + 1).ToUtf8(), "Записан файл " + m_native + "/out/" + name);
         EXPECT_EQ(app.GetAllUsersString(u"Backup", u"nLastFromBackup", u"x"), u"0");
     }
 }

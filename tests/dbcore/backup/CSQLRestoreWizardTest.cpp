@@ -231,7 +231,8 @@ TEST_F(RestoreWizardTest, FilePageOffersTheNewestBackupsOfTheBackupFolderAsLinks
         << info.ToUtf8();
     EXPECT_EQ(info.Find(u"restorefile:3"), -1) << info.ToUtf8();
     EXPECT_FALSE(bForeign);
-    EXPECT_EQ(chosen, Path(u"copies\\tan-20250104-090000.bkz2"));
+    // The chosen copy is shown as the desktop names files, never in the program's drive form.
+    EXPECT_EQ(chosen.ToUtf8(), m_native + "/copies/tan-20250104-090000.bkz2");
     EXPECT_EQ(bValid, 1);
     EXPECT_NE(summary.Find(u"tan-20250104-090000.bkz2"), -1) << summary.ToUtf8();
 

@@ -254,6 +254,43 @@ TEST_F(SqlComboTest, ATypedTitleFindsItsRow) {
     EXPECT_EQ(combo->GetRowID(nullptr), 4);
 }
 
+// Names imported from another organisation carry a suffix after a backquote: shown without it,
+// found by what is shown, the own row first.
+TEST_F(SqlComboTest, ImportedNamesAreShownAndFoundWithoutTheirSuffix) {
+    name->SetFlag(xtfFolderName);
+    Run(u"INSERT INTO dirs (ROWID, cName) VALUES (40,'Презерватив`1.2'),(41,'Шприц`3.7'),(42,'Шприц'),"
+        u"(43,'a_b`1.1')");
+    MakeCombo();
+    struct Case {
+        const char16_t* text;
+        long id;
+    } const cases[] = {
+        {u"Презерватив", 40}, {u"Шприц", 42},    {u"Шприц`3.7", 41}, {u"Презерв", -1},
+        {u"a_b", 43},         {u"a%b", -1},      {u"aXb", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.text).ToUtf8());
+        Type(c.text);
+        combo->HideList();
+        EXPECT_EQ(combo->GetRowID(nullptr), c.id);
+    }
+    EXPECT_EQ(combo->Select(40L), 1);
+    EXPECT_EQ(Text(), "Презерватив");
+    EXPECT_EQ(combo->GetRowID(nullptr), 40);
+    EXPECT_EQ(combo->Select(41L), 1);
+    EXPECT_EQ(Text(), "Шприц");
+    EXPECT_EQ(combo->GetRowID(nullptr), 41) << "the chosen imported row stays while its text is unchanged";
+    combo->ShowList(0);
+    ASSERT_TRUE(ListLoaded());
+    for (long nID : {40L, 41L}) {
+        const int nPos = List()->IMGetItemPos(nID);
+        ASSERT_GE(nPos, 0);
+        CxString text;
+        List()->IMGetItemText(nPos, 0, text);
+        EXPECT_EQ(CString(text).Find(u'`'), -1) << CString(text).ToUtf8();
+    }
+}
+
 TEST_F(SqlComboTest, AFilterThatExcludesARowMakesItsTitleUnknown) {
     MakeCombo();
     TextFilter notThree(u"{TABLE}.ROWID<>3");

@@ -129,12 +129,44 @@ TEST_F(CDClientsBaseTest, ANewClientSavedAtOnceWritesItsRowAndOneEntryDatedToday
               id + ",2024-05-15,1,0,0," + id + ";");
 }
 
+// The card's own buttons, clicked as a user clicks them.
+TEST_F(CDClientsBaseTest, CancelOnAChangedCardAsksAndOKOnAnIncompleteOneNamesTheField) {
+    ASSERT_NE(Open(eaAddRecord, -1), nullptr);
+    const auto click = [this](UINT nID) {
+        CWnd* pButton = Card()->GetDlgItem(nID);
+        ASSERT_NE(pButton, nullptr);
+        CRect r;
+        pButton->GetClientRect(&r);
+        const LPARAM at = MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y);
+        pButton->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        pButton->SendMessage(WM_LBUTTONUP, 0, at);
+        Settle();
+    };
+    Fill(u"ABC0190M", IDC_BASE_MALE, 1990);
+    CString question;
+    ClientCardFixture::Answer(IDCANCEL, &question);
+    click(IDCANCEL);
+    EXPECT_FALSE(question.IsEmpty()) << "Cancel on a changed card asks as Escape does";
+    ASSERT_NE(Card(), nullptr) << "answered Cancel: the card stays";
+    platform::test::ClearModalScripts();
+
+    // An empty code: OK keeps the card and the balloon names the field.
+    Base()->SetDlgItemText(IDC_BASE_CODE, u"");
+    Errors();
+    click(IDOK);
+    ASSERT_NE(Card(), nullptr);
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM clientdata"), "0");
+    const std::string tip = app.GetToolTip()->GetShownText().ToUtf8();
+    EXPECT_NE(tip.find("Длина кода клиента"), std::string::npos) << tip << " / " << Errors();
+}
+
 TEST_F(CDClientsBaseTest, AWrongCodeIsRefusedWithTheFormatOrSavedAsItIsAfterYes) {
     ASSERT_NE(Open(eaAddRecord, -1), nullptr);
     Fill(u"ABC0190F", IDC_BASE_MALE, 1990);
     Errors();
     EXPECT_FALSE(Saved());
-    const std::string errors = Errors();
+    // Shown at the card's OK button at once.
+    const std::string errors = app.GetToolTip()->GetShownText().ToUtf8() + Errors();
     EXPECT_NE(errors.find("<h3>Ошибка в коде пола</h3>"), std::string::npos) << errors;
     EXPECT_NE(errors.find("command:forceapply"), std::string::npos);
     for (int answer : {IDNO, IDYES}) {

@@ -64,18 +64,24 @@ TEST_F(CxOldEditSQLAccTest, TheCodeGivesTheRowsKeyAndTheKeyShowsTheCode) {
     EXPECT_EQ(edit->GetText().ToUtf8(), "abc0195m");
 }
 
-TEST_F(CxOldEditSQLAccTest, AReceivedClientShowsItsWholeCodeSoTheCellKeepsThatClient) {
+TEST_F(CxOldEditSQLAccTest, AReceivedClientShowsItsCodeWithoutTheSuffixAndTheCellKeepsThatClient) {
     // The own client and one received from organisation 1 with the same code before the suffix:
-    // the cell shows the stored code whole, so reading it back names the same client.
+    // both show the code alone; the cell keeps the client it loaded while its text is unchanged.
     const int own = AddClient(u"АЛАН80");
     const int received = AddClient(u"АЛАН80`1.197");
+    const int onlyReceived = AddClient(u"БОРИС81`1.198");
     for (const int client : {own, received}) {
         SCOPED_TRACE(client);
         ASSERT_TRUE(edit->SISLoadState(CString::FromUtf8(std::to_string(client))));
         const CString shown = edit->GetText();
-        EXPECT_EQ(shown.ToUtf8(), client == own ? "АЛАН80" : "АЛАН80`1.197");
+        EXPECT_EQ(shown.ToUtf8(), "АЛАН80");
         EXPECT_EQ(Save(shown.GetString()), "1:" + std::to_string(client));
     }
+    // Typed, a code finds the own client first, else the received one.
+    EXPECT_FALSE(edit->SISLoadState(u"99999"));
+    EXPECT_EQ(Save(u"АЛАН80"), "1:" + std::to_string(own));
+    EXPECT_EQ(Save(u"БОРИС81"), "1:" + std::to_string(onlyReceived));
+    EXPECT_EQ(Save(u"БОРИС8"), "4:unchanged");
 }
 
 TEST_F(CxOldEditSQLAccTest, CompletionsAreTenCodesInOrderWithoutFolders) {

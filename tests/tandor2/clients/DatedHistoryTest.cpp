@@ -295,7 +295,7 @@ TEST_F(DatedHistoryTest, AnEntryWithoutADateOrASecondEntryOfADayIsRefusedOnSave)
     EXPECT_EQ(Shown(tab), "none");
     const std::string before = Social();
     Save(false);
-    EXPECT_NE(Errors().find("У записи не указана дата"), std::string::npos);
+    EXPECT_NE(Told().find("У записи не указана дата"), std::string::npos);
     EXPECT_EQ(Social(), before);
     EXPECT_EQ(tab->GetCurrentPage(), second);
     TypeDate(tab, 2024, 5, 15);

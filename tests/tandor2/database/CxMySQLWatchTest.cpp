@@ -234,6 +234,28 @@ TEST_F(WatchTest, AStatementNamingSeveralTablesMarksEach) {
     EXPECT_EQ(Counters(), (std::vector<Row>{{"DAILYREPORT", "1"}, {"DIR", "1"}, {"TOWNS", "1"}}));
 }
 
+// The restore and the import write their rows and rename their tables through the 8-bit entry.
+TEST_F(WatchTest, StatementsOfTheEightBitEntryMarkTheirTablesToo) {
+    Listener listener{u"clients", u"dir", u"towns", u"dailyreport"};
+    StartBoth();
+    std::string bulk = "INSERT INTO `clients` (n) VALUES (1)";
+    for (int i = 2; i < 300; ++i)
+        bulk += ",(" + std::to_string(i) + ")"; // longer than the head the tracking reads
+    ASSERT_TRUE(SQL().QueryA(bulk.c_str()).isValid());
+    ASSERT_TRUE(SQL().QueryA("  update dir set n = 1").isValid());
+    std::string rename = "RENAME TABLE towns TO towns_x";
+    for (int i = 0; i < 40; ++i)
+        rename += ", towns_x TO towns_y, towns_y TO towns_x";
+    rename += ", towns_x TO towns";
+    ASSERT_GT(rename.size(), 512u);
+    ASSERT_TRUE(SQL().QueryA(rename.c_str()).isValid());
+    ASSERT_TRUE(SQL().QueryA("SELECT COUNT(*) FROM dailyreport").isValid());
+    Ticks(*here, CxMySQLWatch::kWriteTicks);
+    EXPECT_EQ(listener.Take(), (std::vector<std::string>{"CLIENTS", "DIR", "TOWNS"}));
+    Ticks(*there, CxMySQLWatch::kPollTicks);
+    EXPECT_EQ(listener.Take(), (std::vector<std::string>{"CLIENTS", "DIR", "TOWNS"}));
+}
+
 TEST_F(WatchTest, ATransactionMarksAtItsCommitAndNothingAtARollback) {
     Listener listener{u"dailyreport", u"dailyvisits"};
     StartBoth();
