@@ -2,7 +2,8 @@
 // as a joined column, sorted by the client code: a reload to the first page drawn, the first page
 // once the sort table is ready, one page down to a page not held, a jump to row 90 000, a reload
 // after a change from a second connection, and the client memory after every row was read
-// ("heldKB"); then the sort-table build by ROW_NUMBER() beside the build by a user variable; and the
+// ("heldKB"); then the sort-table build by ROW_NUMBER() beside the build by a user variable and the
+// list's own (the table numbering the rows as it writes them); and the
 // quick-search bar from its timer to the first filtered page drawn, and the search dialog's Find all
 // to its results drawn.
 //
@@ -183,7 +184,7 @@ const char16_t* const kRowNumber =
     u"SELECT ROW_NUMBER() OVER (ORDER BY clientdata.cClientCode,o.cCity,"
     u"clientdata.ROWID)-1 AS nInternalItemPos,clientdata.ROWID AS nInternalItemID";
 
-enum class Build { rowNumber, userVariable, indexesAfter };
+enum class Build { rowNumber, userVariable, indexesAfter, autoIncrement };
 
 void BuildSortTable(benchmark::State& state, Build build) {
     for (auto _ : state) {
@@ -197,6 +198,12 @@ void BuildSortTable(benchmark::State& state, Build build) {
             Must(*g_main, CString(u"CREATE TEMPORARY TABLE benchsort") + kKeys +
                               u"SELECT @nPP:=@nPP+1 AS nInternalItemPos,clientdata.ROWID AS nInternalItemID" +
                               kSelect + u" ORDER BY clientdata.cClientCode,o.cCity");
+            break;
+        case Build::autoIncrement:
+            Must(*g_main, u"CREATE TEMPORARY TABLE benchsort (nInternalItemPos INT NOT NULL AUTO_INCREMENT,"
+                          u"PRIMARY KEY (nInternalItemPos),KEY benchsort_id (nInternalItemID)) ENGINE=Aria AS "
+                          u"SELECT clientdata.ROWID AS nInternalItemID" +
+                              CString(kSelect) + u" ORDER BY clientdata.cClientCode,o.cCity,clientdata.ROWID");
             break;
         case Build::indexesAfter:
             Must(*g_main, CString(u"CREATE TEMPORARY TABLE benchsort AS ") + kRowNumber + kSelect);
@@ -213,6 +220,11 @@ void BM_SortTableBuild_RowNumber(benchmark::State& state) {
 
 void BM_SortTableBuild_UserVariable(benchmark::State& state) {
     BuildSortTable(state, Build::userVariable);
+}
+
+// The list's form: the table numbers the rows as it writes them in order.
+void BM_SortTableBuild_AutoIncrement(benchmark::State& state) {
+    BuildSortTable(state, Build::autoIncrement);
 }
 
 void BM_SortTableBuild_RowNumberIndexesAfter(benchmark::State& state) {
@@ -290,6 +302,7 @@ BENCHMARK(BM_ReloadAfterAChangeFromAnotherConnection)
 BENCHMARK(BM_ClientMemoryAfterEveryRow)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SortTableBuild_RowNumber)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_SortTableBuild_UserVariable)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_SortTableBuild_AutoIncrement)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_SortTableBuild_RowNumberIndexesAfter)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)

@@ -289,11 +289,11 @@ void CxSQLListCtrl::GetSQL(int nKind, int n, CStringArray& out, CxExecuter* pExe
             m_aliases[m_pFolderField] = m_sFolderAlias;
         }
         ex->ExtJoin(join, 0);
-        ex->ASel(sort + u".nInternalItemPos", u"nInternalItemPos");
+        ex->ASel(sort + u".nInternalItemPos-1", u"nInternalItemPos");
         ex->ASel(sort + u".nInternalItemID", u"nInternalItemID");
         ex->SetOrder(sort + u".nInternalItemPos");
         CString range;
-        range.Format(u"%s.nInternalItemPos>=%d AND %s.nInternalItemPos<%d", sort.GetString(), n,
+        range.Format(u"%s.nInternalItemPos>%d AND %s.nInternalItemPos<=%d", sort.GetString(), n,
                      sort.GetString(), n + kPageSize);
         ex->SetWhere(range);
         if (m_pFolderField != nullptr && !m_bFlatMode && m_pNameField != nullptr)
@@ -309,17 +309,22 @@ void CxSQLListCtrl::GetSQL(int nKind, int n, CStringArray& out, CxExecuter* pExe
         m_sSortTable = g_pThisAPP != nullptr ? g_pThisAPP->GetTempName() : CString(u"tmp_sqllist");
         m_sSortSource = select;
         // The keys come with the table: each CREATE INDEX afterwards would copy the whole table
-        // again. Pages read position ranges, so the positions are the clustered key.
-        out.Add(u"CREATE TEMPORARY TABLE " + m_sSortTable + u" (PRIMARY KEY (nInternalItemPos),KEY " +
-                m_sSortTable + u"_nInternalItemID (nInternalItemID)) AS " + select);
+        // again. Pages read position ranges, so the positions are the key. The server numbers the
+        // rows as it writes them in the select's order, from 1 (the list counts from 0): half the
+        // time of numbering them by ROW_NUMBER(), which sorts them once more. Aria, not the
+        // transactional default: the table is private to the connection and rebuilt, never
+        // recovered.
+        out.Add(u"CREATE TEMPORARY TABLE " + m_sSortTable +
+                u" (nInternalItemPos INT NOT NULL AUTO_INCREMENT,PRIMARY KEY (nInternalItemPos),KEY " +
+                m_sSortTable + u"_nInternalItemID (nInternalItemID)) ENGINE=Aria AS " + select);
         break;
     }
     case sqlNextAfter:
     case sqlNextAfterCond: {
-        ex->ASel(sort + u".nInternalItemPos", u"nInternalItemPos");
+        ex->ASel(sort + u".nInternalItemPos-1", u"nInternalItemPos");
         ex->ExtJoin(join, 0);
         ex->ASel(sort + u".nInternalItemID", u"nInternalItemID");
-        ex->AWhere(u"nInternalItemPos>" + Decimal(n), u"AND");
+        ex->AWhere(sort + u".nInternalItemPos>" + Decimal(n + 1), u"AND");
         ex->SetOrder(sort + u".nInternalItemPos");
         ex->SLimit(u"0,1");
         out.SetAtGrow(0, ex->GetSelectSQL());
@@ -393,13 +398,15 @@ CString CxSQLListCtrl::SortSelectSQL(CxExecuter* ex) {
         if (group.pField != nullptr)
             ex->AGroup(group.pField);
     }
-    // Positions come from ROW_NUMBER(): the server does not promise to assign user variables in
-    // ORDER BY order over joins. The row id makes equal sort keys come out the same every time.
+    // The positions are the table's own numbers, given in this order (a user variable in the select
+    // is assigned before the sort over joins). The row id makes equal sort keys come out the same
+    // every time.
     const CString id = ex->RegisterField(kFieldROWID);
     CString order = ex->SetOrder(u"");
     order += order.IsEmpty() ? id : u"," + id;
-    ex->SetSelect(u"ROW_NUMBER() OVER (ORDER BY " + order + u")-1 AS nInternalItemPos");
+    ex->SetSelect(u"");
     ex->ASel(id, u"nInternalItemID");
+    ex->SetOrder(order);
     return ex->GetSelectSQL();
 }
 
@@ -861,7 +868,7 @@ long CxSQLListCtrl::IMGetItemID(int nPos) {
     } else if (const auto it = m_posToID.find(nPos); it != m_posToID.end()) {
         nID = it->second;
     } else if (nPos >= nPath) {
-        nID = SortTableLookup(u"nInternalItemID", u"nInternalItemPos", nPos - nPath);
+        nID = SortTableLookup(u"nInternalItemID", u"nInternalItemPos", nPos - nPath + 1);
         if (nID != -1)
             Remember(nPos, nID);
     }
@@ -888,7 +895,7 @@ int CxSQLListCtrl::IMGetItemPos(long nID) {
     if (nPos < 0) {
         if (const auto it = m_idToPos.find(nID); it != m_idToPos.end()) {
             nPos = it->second;
-        } else if (const long nFound = SortTableLookup(u"nInternalItemPos", u"nInternalItemID", nID);
+        } else if (const long nFound = SortTableLookup(u"nInternalItemPos-1", u"nInternalItemID", nID);
                    nFound != -1) {
             nPos = nPath + static_cast<int>(nFound);
             Remember(nPos, nID);

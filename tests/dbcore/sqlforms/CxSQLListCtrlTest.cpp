@@ -52,50 +52,49 @@ TEST_F(SQLListTest, EveryKindGivesItsStatementsAndEachRunsOnTheServer) {
     };
     const Case cases[] = {
         {"plain", false, false, false,
-         "CREATE TEMPORARY TABLE SORT (PRIMARY KEY (nInternalItemPos),KEY SORT_nInternalItemID "
-         "(nInternalItemID)) AS SELECT ROW_NUMBER() OVER (ORDER BY "
-         "items.cName,items.cCode,items.ROWID)-1 "
-         "AS nInternalItemPos,items.ROWID AS nInternalItemID FROM items",
+         "CREATE TEMPORARY TABLE SORT (nInternalItemPos INT NOT NULL AUTO_INCREMENT,PRIMARY KEY "
+         "(nInternalItemPos),KEY SORT_nInternalItemID (nInternalItemID)) ENGINE=Aria AS SELECT items.ROWID "
+         "AS nInternalItemID FROM items ORDER BY items.cName,items.cCode,items.ROWID",
          "SELECT items.cName AS i21406_0,items.cCode AS i21406_1,items.nAmount AS i21406_2,items.dDate AS "
-         "i21406_3,items_kinds_0.cTitle AS i21406_4,SORT.nInternalItemPos AS nInternalItemPos,"
+         "i21406_3,items_kinds_0.cTitle AS i21406_4,SORT.nInternalItemPos-1 AS nInternalItemPos,"
          "SORT.nInternalItemID AS nInternalItemID FROM items LEFT JOIN items_kinds AS items_kinds_0 ON "
          "items_kinds_0.ROWID=items.nKind JOIN SORT ON SORT.nInternalItemID=items.ROWID WHERE "
-         "SORT.nInternalItemPos>=1400 AND SORT.nInternalItemPos<2100 ORDER BY SORT.nInternalItemPos",
-         "SELECT SORT.nInternalItemPos AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID FROM "
+         "SORT.nInternalItemPos>1400 AND SORT.nInternalItemPos<=2100 ORDER BY SORT.nInternalItemPos",
+         "SELECT SORT.nInternalItemPos-1 AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID FROM "
          "items JOIN "
-         "SORT ON SORT.nInternalItemID=items.ROWID WHERE (nInternalItemPos>5) ORDER BY SORT.nInternalItemPos "
+         "SORT ON SORT.nInternalItemID=items.ROWID WHERE (SORT.nInternalItemPos>6) ORDER BY SORT.nInternalItemPos "
          "LIMIT 0,1"},
         {"folders and a filter", true, true, false,
-         "CREATE TEMPORARY TABLE SORT (PRIMARY KEY (nInternalItemPos),KEY SORT_nInternalItemID "
-         "(nInternalItemID)) AS SELECT ROW_NUMBER() OVER (ORDER BY items.bFolder DESC,items.cName,"
-         "items.cCode,items.ROWID)-1 AS nInternalItemPos,items.ROWID AS nInternalItemID FROM items WHERE "
-         "(((items.nAmount<400)) OR (items.bFolder)) AND (IFNULL(items.nParent,0)=0)",
+         "CREATE TEMPORARY TABLE SORT (nInternalItemPos INT NOT NULL AUTO_INCREMENT,PRIMARY KEY "
+         "(nInternalItemPos),KEY SORT_nInternalItemID (nInternalItemID)) ENGINE=Aria AS SELECT items.ROWID "
+         "AS nInternalItemID FROM items WHERE (((items.nAmount<400)) OR (items.bFolder)) AND "
+         "(IFNULL(items.nParent,0)=0) ORDER BY items.bFolder DESC,items.cName,items.cCode,items.ROWID",
          "SELECT items.cName AS i21406_0,items.cCode AS i21406_1,items.nAmount AS i21406_2,items.dDate AS "
          "i21406_3,items_kinds_0.cTitle AS i21406_4,items.bFolder AS i21406_5,items.nParent AS i21406_6,"
-         "SORT.nInternalItemPos AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID,items.cName AS "
+         "SORT.nInternalItemPos-1 AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID,items.cName AS "
          "as7 "
          "FROM items LEFT JOIN items_kinds AS items_kinds_0 ON items_kinds_0.ROWID=items.nKind JOIN SORT ON "
-         "SORT.nInternalItemID=items.ROWID WHERE SORT.nInternalItemPos>=1400 AND SORT.nInternalItemPos<2100 "
+         "SORT.nInternalItemID=items.ROWID WHERE SORT.nInternalItemPos>1400 AND SORT.nInternalItemPos<=2100 "
          "ORDER BY SORT.nInternalItemPos",
-         "SELECT SORT.nInternalItemPos AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID FROM "
+         "SELECT SORT.nInternalItemPos-1 AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID FROM "
          "items JOIN "
          "SORT ON SORT.nInternalItemID=items.ROWID WHERE (((items.nAmount<400)) OR (items.bFolder)) AND "
-         "(IFNULL(items.nParent,0)=0) AND (nInternalItemPos>5) ORDER BY SORT.nInternalItemPos LIMIT 0,1"},
+         "(IFNULL(items.nParent,0)=0) AND (SORT.nInternalItemPos>6) ORDER BY SORT.nInternalItemPos LIMIT 0,1"},
         {"folders, flat", true, false, true,
-         "CREATE TEMPORARY TABLE SORT (PRIMARY KEY (nInternalItemPos),KEY SORT_nInternalItemID "
-         "(nInternalItemID)) AS SELECT ROW_NUMBER() OVER (ORDER BY items.bFolder DESC,items.cName,"
-         "items.cCode,items.ROWID)-1 AS nInternalItemPos,items.ROWID AS nInternalItemID FROM items WHERE "
-         "(items.bFolder=0)",
+         "CREATE TEMPORARY TABLE SORT (nInternalItemPos INT NOT NULL AUTO_INCREMENT,PRIMARY KEY "
+         "(nInternalItemPos),KEY SORT_nInternalItemID (nInternalItemID)) ENGINE=Aria AS SELECT items.ROWID "
+         "AS nInternalItemID FROM items WHERE (items.bFolder=0) ORDER BY items.bFolder DESC,items.cName,"
+         "items.cCode,items.ROWID",
          "SELECT items.cName AS i21406_0,items.cCode AS i21406_1,items.nAmount AS i21406_2,items.dDate AS "
          "i21406_3,items_kinds_0.cTitle AS i21406_4,items.bFolder AS i21406_5,items.nParent AS i21406_6,"
-         "SORT.nInternalItemPos AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID FROM items LEFT "
+         "SORT.nInternalItemPos-1 AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID FROM items LEFT "
          "JOIN "
          "items_kinds AS items_kinds_0 ON items_kinds_0.ROWID=items.nKind JOIN SORT ON "
-         "SORT.nInternalItemID=items.ROWID WHERE SORT.nInternalItemPos>=1400 AND SORT.nInternalItemPos<2100 "
+         "SORT.nInternalItemID=items.ROWID WHERE SORT.nInternalItemPos>1400 AND SORT.nInternalItemPos<=2100 "
          "ORDER BY SORT.nInternalItemPos",
-         "SELECT SORT.nInternalItemPos AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID FROM "
+         "SELECT SORT.nInternalItemPos-1 AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID FROM "
          "items JOIN "
-         "SORT ON SORT.nInternalItemID=items.ROWID WHERE (items.bFolder=0) AND (nInternalItemPos>5) ORDER BY "
+         "SORT ON SORT.nInternalItemID=items.ROWID WHERE (items.bFolder=0) AND (SORT.nInternalItemPos>6) ORDER BY "
          "SORT.nInternalItemPos LIMIT 0,1"},
     };
     for (const Case& c : cases) {
@@ -204,10 +203,12 @@ TEST_F(SQLListTest, SortPositionsFollowTheSelectWithAJoinAndTwoColumnsOneDescend
     const CString before = l.GetSortTableName();
     l.OnSortChanged();
     ASSERT_TRUE(Settle([&] { return l.GetSortTableName() != before && l.IsSortTableReady(); }));
+    // The table numbers its rows from 1 in the select's order: the positions ROW_NUMBER() gave
+    // (from 0) before, row for row.
     const auto expected =
-        Run(u"SELECT items.ROWID FROM items LEFT JOIN items_kinds AS k ON k.ROWID=items.nKind "
-            u"ORDER BY k.cTitle DESC, items.cCode, items.ROWID");
-    CxResult sorted = l.SQLBgExecNow(u"SELECT nInternalItemPos, nInternalItemID FROM " +
+        Run(u"SELECT ROW_NUMBER() OVER (ORDER BY k.cTitle DESC, items.cCode, items.ROWID)-1, items.ROWID "
+            u"FROM items LEFT JOIN items_kinds AS k ON k.ROWID=items.nKind ORDER BY 1");
+    CxResult sorted = l.SQLBgExecNow(u"SELECT nInternalItemPos-1, nInternalItemID FROM " +
                                      l.GetSortTableName() + u" ORDER BY nInternalItemPos");
     ASSERT_TRUE(sorted.isValid());
     const auto actual = RowsOf(sorted);
@@ -215,10 +216,14 @@ TEST_F(SQLListTest, SortPositionsFollowTheSelectWithAJoinAndTwoColumnsOneDescend
     ASSERT_EQ(actual.size(), 20040u);
     size_t mismatches = 0;
     for (size_t i = 0; i < actual.size(); ++i) {
-        if (actual[i][0].value_or("") != std::to_string(i) || actual[i][1] != expected[i][0])
+        if (actual[i][0].value_or("") != std::to_string(i) || actual[i] != expected[i])
             ++mismatches;
     }
     EXPECT_EQ(mismatches, 0u);
+    // The list's own lookups count from 0 both ways.
+    const long nID = std::stol(expected[777][1].value_or("0"));
+    EXPECT_EQ(l.IMGetItemID(777), nID);
+    EXPECT_EQ(l.IMGetItemPos(nID), 777);
 }
 
 // ---- search phrases
