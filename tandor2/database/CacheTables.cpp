@@ -6,6 +6,7 @@
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
+#include "tandor2/database/CxMySQL.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/database/RegisterSchema.h"
@@ -30,6 +31,27 @@ CString Number(int n) {
     CString text;
     text.Format(u"%d", n);
     return text;
+}
+
+// Each table has a server lock of its own, so that reports build independent tables at once on
+// several connections while two never build the same one. The server takes names of up to 64
+// characters.
+CString CacheLockName(const CString& table) {
+    const CString name = u"cache:" + Lower(table);
+    return name.GetLength() <= 64 ? name : u"cache:" + CalcMD5HexOfText(name);
+}
+
+bool LockCache(CxSQL* pSQL, const CString& table) {
+    if (auto* pMySQL = dynamic_cast<CxMySQL*>(pSQL))
+        return pMySQL->GetNamedLock(CacheLockName(table), kLockSeconds) != 0;
+    return pSQL->LockTable(table, kLockSeconds) != 0;
+}
+
+void UnlockCache(CxSQL* pSQL, const CString& table) {
+    if (auto* pMySQL = dynamic_cast<CxMySQL*>(pSQL))
+        pMySQL->ReleaseNamedLock(CacheLockName(table));
+    else
+        pSQL->UnlockTable(table);
 }
 
 } // namespace
@@ -80,22 +102,23 @@ CString sqlTable::BuildPeriodsTable(const CString& name, LPCTSTR pszSource, LPCT
         start = comma + 1;
     }
     return BuildCacheTable(name, [&] {
+        // MyISAM with its key from the start: an index made afterwards copies the table again.
         ExecThrow(u"CREATE TABLE " + name +
                   u" (nClientID INT NOT NULL,dStartDate DATE NOT NULL, dEndDate DATE NOT NULL" + definitions +
-                  u") ENGINE=InnoDB DEFAULT CHARSET=utf8");
+                  u",UNIQUE INDEX i1 (nClientID,dStartDate,dEndDate)) ENGINE=MyISAM DEFAULT CHARSET=utf8");
         // Each row ends the day before the client's next one, and the oldest also covers every
         // earlier date. Of several rows of one date the last entered holds: the others would end
         // before they start, collide in the index, and on the oldest date reach back to 1800 too.
-        // The window is numbered after that filter, so the kept row of the oldest date gets 1800.
+        // The kept row of the oldest date is the one whose date is the client's first; both windows
+        // share one sort of the rows.
         ExecThrow(
-            u"INSERT INTO " + name +
-            u" SELECT nClientID,IF(ROW_NUMBER() OVER (PARTITION BY nClientID ORDER BY dDate)=1,'1800-01-01',"
-            u"dDate),dEndDate" +
-            columns + u" FROM (SELECT nClientID,dDate,IFNULL(DATE_SUB(LEAD(dDate) OVER (PARTITION BY " +
-            u"nClientID ORDER BY dDate,ROWID),INTERVAL 1 DAY),'2998-12-31') AS dEndDate" + columns +
-            u" FROM " + source + (bCondition ? CString(u" WHERE ") + pszCondition : CString()) +
+            u"INSERT INTO " + name + u" SELECT nClientID,IF(dDate=dFirst,'1800-01-01',dDate),dEndDate" +
+            columns +
+            u" FROM (SELECT nClientID,dDate,MIN(dDate) OVER (PARTITION BY nClientID) AS dFirst,"
+            u"IFNULL(DATE_SUB(LEAD(dDate) OVER (PARTITION BY nClientID ORDER BY dDate,ROWID),INTERVAL 1 "
+            u"DAY),'2998-12-31') AS dEndDate" +
+            columns + u" FROM " + source + (bCondition ? CString(u" WHERE ") + pszCondition : CString()) +
             u") AS t1 WHERE dEndDate>=dDate");
-        ExecThrow(u"CREATE UNIQUE INDEX i1 ON " + name + u"(nClientID,dStartDate,dEndDate)");
     });
 }
 
@@ -289,7 +312,7 @@ bool sqlTable::IsTableReady(LPCTSTR pszName) {
 bool sqlTable::BeginCacheTable(LPCTSTR pszName) {
     CxSQL* pSQL = SQL();
     pSQL->DisableUpdates();
-    pSQL->LockTable(pszName, kLockSeconds);
+    LockCache(pSQL, pszName);
     if (m_pObserver != nullptr)
         m_pObserver->OnCacheTableLocked(pszName);
     if (IsTableReady(pszName))
@@ -315,7 +338,7 @@ void sqlTable::EndCacheTable(LPCTSTR pszName, bool bBuilt) {
     pSQL->Query(u"UNLOCK TABLES");
     if (m_pObserver != nullptr)
         m_pObserver->OnCacheTableUnlocked();
-    pSQL->UnlockTable(pszName);
+    UnlockCache(pSQL, pszName);
     pSQL->EnableUpdates();
 }
 

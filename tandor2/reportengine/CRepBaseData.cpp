@@ -15,7 +15,10 @@
 #include "tandor2/reportengine/ReportConfig.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -25,6 +28,10 @@ constexpr const char16_t* kTypeGroupMask = u"268369920";
 constexpr const char16_t* kConsultationGroup = u"458752";
 constexpr const char16_t* kServiceType = u"266239";
 constexpr int kServicesPerTable = 8;
+// In-memory room for a session's groupings and window sorts. On disk they share one page cache:
+// four period tables built side by side took eight times as long as one alone.
+constexpr const char16_t* kRoomForGrouping =
+    u"SET SESSION tmp_table_size=268435456,max_heap_table_size=268435456";
 
 CString T(LPCTSTR pszText, LPCTSTR pszKey) {
     return reportconfig::Translate(pszText, pszKey);
@@ -187,7 +194,7 @@ void CRepBaseData::ShowStep(LPCTSTR pszTitle, LPCTSTR pszText) {
 void CRepBaseData::OnCacheTableLocked(const CString& name) {
     CString title;
     m_titles.Lookup(name, title);
-    ShowStep(title, Replace(T(u"Создание таблицы {table}", u"msgCreatingTable"), u"{table}", name));
+    ShowStep(title, Replace(Title(u"Создание таблицы {table}", u"msgCreatingTable"), u"{table}", name));
 }
 
 // The window stays painted while the next table waits for the server lock.
@@ -210,6 +217,73 @@ void CRepBaseData::OnCacheStatement(const CString& statement) {
 void CRepBaseData::OnCacheStatementDone() {
     m_progress.AppendChar(u'.');
     SetViewHTML(GetProgressHTML());
+}
+
+CString CRepBaseData::Title(LPCTSTR pszText, LPCTSTR pszKey) const {
+    return m_bWorker ? CString(pszText) : T(pszText, pszKey);
+}
+
+// ---- building side by side
+
+void CRepBaseData::BuildInParallel(const std::vector<TableStep>& steps) {
+    struct Worker {
+        std::unique_ptr<CxSQL> sql;
+        std::unique_ptr<CRepBaseData> data;
+        CString failure;
+        bool bFailed = false;
+    };
+    // The enumerations the builders read are made here, not on the workers.
+    (void)g_pConsAndDir.Get();
+    (void)g_pMaterialType.Get();
+    std::vector<Worker> workers(steps.size());
+    for (Worker& w : workers) {
+        w.sql.reset(SQL()->CloneConnection(nullptr));
+        if (w.sql == nullptr) {
+            for (const TableStep& step : steps)
+                step(*this);
+            return;
+        }
+        w.sql->Query(kRoomForGrouping);
+        w.data = std::make_unique<CRepBaseData>(nullptr, m_dtStart, m_dtEnd, w.sql.get());
+        w.data->m_bWorker = true;
+        w.data->m_nNewClientMode = m_nNewClientMode;
+        w.data->m_cache.SetObserver(nullptr);
+    }
+    ShowStep(Title(u"Подготовка таблиц отчета", u"msgPrepareTables"), CString());
+    std::atomic<size_t> running{steps.size()};
+    std::vector<std::thread> threads;
+    threads.reserve(steps.size());
+    for (size_t i = 0; i < steps.size(); ++i)
+        threads.emplace_back([&, i] {
+            try {
+                steps[i](*workers[i].data);
+            } catch (const CString& text) {
+                workers[i].failure = text;
+                workers[i].bFailed = true;
+            }
+            --running;
+        });
+    // The window stays painted and deaf to input while the server works.
+    while (running.load() > 0) {
+        if (m_pView != nullptr)
+            PumpDiscardingInput();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const Worker& w : workers)
+        if (w.bFailed)
+            throw w.failure;
+}
+
+void CRepBaseData::PrepareBaseAndClients() {
+    std::vector<TableStep> steps = {
+        [](CRepBaseData& d) { d.GetBaseTable(); },
+        [](CRepBaseData& d) { d.GetClientsTable(); },
+    };
+    for (const DatedClientTable& t : DatedClientTables())
+        steps.push_back([&t](CRepBaseData& d) { d.GetDatedPeriodsTable(t.pszTable, t.pszColumns, t.pszTitle); });
+    BuildInParallel(steps);
 }
 
 // ---- the protocol
@@ -243,7 +317,7 @@ CString CRepBaseData::DatePart() const {
 
 int CRepBaseData::GetStringID(LPCTSTR pszText) {
     m_titles.SetAt(kCacheStrToIDTable,
-                   T(u"Анализ таблицы преобразования строка/число", u"msgCreatingStrToID"));
+                   Title(u"Анализ таблицы преобразования строка/число", u"msgCreatingStrToID"));
     return m_cache.CacheStrToID(pszText);
 }
 
@@ -262,7 +336,7 @@ CString CRepBaseData::GetSelectedPOUTable() {
     for (POSITION pos = chosen.InitScan(); chosen.ScanNext(pos);)
         ids.push_back(chosen.Current(pos)->key);
     bool bRowsFailed = false;
-    m_titles.SetAt(name, T(u"Подготовка списка выбранных ПОУ", u"msgSelectedPOU"));
+    m_titles.SetAt(name, Title(u"Подготовка списка выбранных ПОУ", u"msgSelectedPOU"));
     try {
         m_cache.BuildCacheTable(name, [&] {
             ExecCacheSQL(u"CREATE TABLE " + name +
@@ -292,7 +366,7 @@ CString CRepBaseData::GetMatListTable() {
     const CString name = u"_cache_matlist";
     const CString cases = GroupCases(false);
     const CString dir = Directory();
-    return Build(name, T(u"Подготовка компактной таблицы материалов", u"msgMatList"), [&] {
+    return Build(name, Title(u"Подготовка компактной таблицы материалов", u"msgMatList"), [&] {
         const CString from = u" FROM " + dir + u" WHERE dir.nDirType=3 AND NOT dir.bIsFolder AND (" +
                              kTypeGroupMask + u"&dir.nType)<>" + kConsultationGroup + u" HAVING nType";
         ExecCacheSQL(
@@ -311,7 +385,7 @@ CString CRepBaseData::GetConsListTable() {
     const CString name = u"_cache_conslist";
     const CString cases = GroupCases(true);
     const CString dir = Directory();
-    return Build(name, T(u"Подготовка компактной таблицы консультаций", u"msgConsList"), [&] {
+    return Build(name, Title(u"Подготовка компактной таблицы консультаций", u"msgConsList"), [&] {
         ExecCacheSQL(u"DROP TABLE IF EXISTS " + name);
         ExecCacheSQL(
             u"CREATE TABLE " + name +
@@ -331,7 +405,7 @@ CString CRepBaseData::GetConsListTable() {
 
 CString CRepBaseData::GetCompactTable() {
     const CString name = u"_cache_compacttable";
-    return Build(name, T(u"Подготовка компактной таблицы отчетов", u"msgCompactDaily"), [&] {
+    return Build(name, Title(u"Подготовка компактной таблицы отчетов", u"msgCompactDaily"), [&] {
         const CString visits = Visits();
         const CString reports = Reports();
         ExecCacheSQL(
@@ -368,7 +442,7 @@ CString CRepBaseData::GetCompactTable() {
 
 CString CRepBaseData::GetClientsTable() {
     const CString name = u"_cache_clidata";
-    const CString title = T(u"Расчитывается таблица клиентов", u"msgClientsTable");
+    const CString title = Title(u"Расчитывается таблица клиентов", u"msgClientsTable");
     const auto indexes = [this](const CString& table) {
         ExecCacheSQL(u"create index i1 on " + table + u"(gROWID)");
         ExecCacheSQL(u"create unique index i2 on " + table + u"(nClientID)");
@@ -442,7 +516,7 @@ CString CRepBaseData::GetDatedPeriodsTable(LPCTSTR pszTable, LPCTSTR pszColumns,
 CString CRepBaseData::GetRiskGroupPeriods() {
     // One table for both: the dynamic client table needs every column of clientdatachanges.
     const DatedClientTable& t = DatedClientTables().front();
-    return GetDatedPeriodsTable(t.pszTable, t.pszColumns, T(t.pszTitle, t.pszKey));
+    return GetDatedPeriodsTable(t.pszTable, t.pszColumns, Title(t.pszTitle, t.pszKey));
 }
 
 CString CRepBaseData::GetDynamicClientTable(const CxOleDateTime& date, CSimpleSelect* pSelect) {
@@ -450,7 +524,7 @@ CString CRepBaseData::GetDynamicClientTable(const CxOleDateTime& date, CSimpleSe
     const CString at = SafeSQL(date.Format(u"%Y-%m-%d"));
     CString definitions, selects, joins;
     for (const DatedClientTable& t : DatedClientTables()) {
-        const CString dp = GetDatedPeriodsTable(t.pszTable, t.pszColumns, T(t.pszTitle, t.pszKey));
+        const CString dp = GetDatedPeriodsTable(t.pszTable, t.pszColumns, Title(t.pszTitle, t.pszKey));
         const CString list(t.pszColumns);
         for (int start = 0; start < list.GetLength();) {
             int comma = list.Find(u',', start);
@@ -465,7 +539,7 @@ CString CRepBaseData::GetDynamicClientTable(const CxOleDateTime& date, CSimpleSe
                  u" BETWEEN " + dp + u".dStartDate AND " + dp + u".dEndDate";
     }
     const CString name = u"_cache_dpd" + date.Format(u"%Y%m%d") + Num(m_nNewClientMode);
-    const CString title = Replace(T(u"Создание динамической таблицы на дату {todate}", u"msgDynOnDate"),
+    const CString title = Replace(Title(u"Создание динамической таблицы на дату {todate}", u"msgDynOnDate"),
                                   u"{todate}", date.Format(VAR_DATEVALUEONLY));
     Build(name, title, [&] {
         ExecCacheSQL(
@@ -496,7 +570,7 @@ CString CRepBaseData::JoinClientData(CSimpleSelect& select) {
 
 CString CRepBaseData::GetConsCompactTable() {
     const CString name = u"_cache_conscompact";
-    return Build(name, T(u"Итоги по консультациям", u"msgConsCompact"), [&] {
+    return Build(name, Title(u"Итоги по консультациям", u"msgConsCompact"), [&] {
         CString definitions, sums;
         for (int flag : {1, 2, 4, 8, 16, 32}) {
             definitions += u",val" + Num(flag) + u" INT NOT NULL";
@@ -523,7 +597,7 @@ CString CRepBaseData::GetRegularClientsTable(CSimpleSelect* pSelect) {
     const CString from = windowStart.Format(u"%Y%m%d"), to = m_dtEnd.Format(u"%Y%m%d");
     const CString name = u"_cache_regc" + from + to;
     CString title =
-        T(u"Подготовка таблицы регулярных клиентов за период с {startdate} по {enddate}", u"msgRegCliTbl");
+        Title(u"Подготовка таблицы регулярных клиентов за период с {startdate} по {enddate}", u"msgRegCliTbl");
     title = Replace(Replace(title, u"{startdate}", windowStart.Format(VAR_DATEVALUEONLY)), u"{enddate}",
                     m_dtEnd.Format(VAR_DATEVALUEONLY));
     Build(name, title, [&] {
@@ -548,13 +622,25 @@ CString CRepBaseData::GetRegularClientsTable(CSimpleSelect* pSelect) {
 
 CString CRepBaseData::GetCompact2Table() {
     const CString name = u"_cache_compact2_" + DatePart();
-    return Build(name, T(u"Компактная таблица", u"msgCompact2"), [&] {
+    return Build(name, Title(u"Компактная таблица", u"msgCompact2"), [&] {
         CString sums = u"SUM(IF(dir.nType&268369920=458752,0,nCount)) AS nSum0";
         for (const auto* flag : reportconfig::Sorted(*g_pConsAndDir.Get()))
             if (flag->ID != 1)
                 sums += u",SUM(IF((dir.nType&268369920=458752) AND (nCount&" + Num(flag->ID) +
                         u"),1,0)) AS nSum" + Num(flag->ID);
         // Read whole by the base table and the sum tables: MyISAM, as the other large cache tables.
+        // A year's groups (half a million) outgrow the server's default in-memory table for the
+        // grouping, and the grouping on disk took four times as long; the room is the session's,
+        // for this statement only (a worker's session has it throughout).
+        if (!m_bWorker)
+            ExecCacheSQL(kRoomForGrouping);
+        struct DefaultRoom {
+            CRepBaseData& data;
+            ~DefaultRoom() {
+                if (!data.m_bWorker)
+                    data.SQL()->Query(u"SET SESSION tmp_table_size=DEFAULT,max_heap_table_size=DEFAULT");
+            }
+        } room{*this};
         ExecCacheSQL(
             u"CREATE TABLE " + name +
             u" ENGINE=MyISAM SELECT nReportID,nWorker1,nWorkPlace,nProject,nConfigGroup,nType,nClientID," +
@@ -570,7 +656,7 @@ CString CRepBaseData::GetCompact2Table() {
 
 CString CRepBaseData::GetBaseTable() {
     const CString name = u"_cache_base_" + DatePart();
-    return Build(name, T(u"Базовая таблица", u"msgBaseTable"), [&] {
+    return Build(name, Title(u"Базовая таблица", u"msgBaseTable"), [&] {
         const CString compact2 = GetCompact2Table();
         // MyISAM with its keys from the start: written by the server's transactional engine and
         // indexed afterwards, the table took three times as long as the aggregation of its rows. The
@@ -626,7 +712,7 @@ CString CRepBaseData::GetConsTable(int nGroup) {
     // Only the lines of the group's consultations are read: a base row without any has no row here,
     // which its fields' LEFT JOIN reads as nothing received.
     return SumTable(
-        u"_cache_cons_" + Hex(group) + u"_" + DatePart(), T(u"Таблица материалов", u"msgMatTable"), columns,
+        u"_cache_cons_" + Hex(group) + u"_" + DatePart(), Title(u"Таблица материалов", u"msgMatTable"), columns,
         u"  WHERE comp.nConfigGroup IN (" + types + u") AND comp.nType&268369920=458752 GROUP BY ROWID");
 }
 
@@ -646,7 +732,7 @@ CString CRepBaseData::GetMatTable(int nMaterialType) {
     if (columns.IsEmpty())
         return CString();
     // Only the lines of the group's types are read (by the index on nType), as for consultations.
-    return SumTable(u"_cache_mat_" + Hex(group) + u"_" + DatePart(), T(u"Таблица материалов", u"msgMatTable"),
+    return SumTable(u"_cache_mat_" + Hex(group) + u"_" + DatePart(), Title(u"Таблица материалов", u"msgMatTable"),
                     columns, u"  WHERE comp.nType IN (" + members + u") GROUP BY ROWID");
 }
 
@@ -672,7 +758,7 @@ const CxArray<int>& CRepBaseData::GetServiceOrder() {
     };
     walk(0);
     if (m_serviceOrder.GetSize() != static_cast<INT_PTR>(services.size()) && g_pThisAPP != nullptr)
-        g_pThisAPP->AddErrorMessage(T(u"Ошибка в конфигурации, услуги", u"msgConfgServicesError"));
+        g_pThisAPP->AddErrorMessage(Title(u"Ошибка в конфигурации, услуги", u"msgConfgServicesError"));
     return m_serviceOrder;
 }
 
@@ -710,7 +796,7 @@ CString CRepBaseData::GetServiceTable(int nServiceID) {
         if (order[i] == nServiceID)
             position = i;
     if (position < 0)
-        throw SafeHTML(Replace(T(u"Сервис с типом \"{type}\" не найден", u"msgSrvTypeIDNotFound"), u"{type}",
+        throw SafeHTML(Replace(Title(u"Сервис с типом \"{type}\" не найден", u"msgSrvTypeIDNotFound"), u"{type}",
                                Num(nServiceID)));
     const INT_PTR block = position / kServicesPerTable;
     CString columns;
@@ -719,6 +805,6 @@ CString CRepBaseData::GetServiceTable(int nServiceID) {
         columns += CString(columns.IsEmpty() ? u"" : u",") + u"SUM(IF(nType=" + kServiceType + u" AND " +
                    ServiceCondition(order[i]) + u",nSum0,0)) AS nSrvSum" + Hex(order[i]);
     return SumTable(u"_cache_srv_" + Hex(static_cast<LONG>(block)) + u"_" + DatePart(),
-                    T(u"Таблица сервисов", u"msgServiceTable"), columns,
+                    Title(u"Таблица сервисов", u"msgServiceTable"), columns,
                     u"  WHERE nType=266239 GROUP BY ROWID");
 }

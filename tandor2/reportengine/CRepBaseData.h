@@ -3,7 +3,7 @@
 // view while tables are prepared, and the builders of the report cache tables. Every builder runs
 // on the register's cache-table protocol (sqlTable): a table found or built once in the run is
 // returned at once, a table the server holds current is reused, anything else is built under
-// "dblock"; a failure drops the unfinished tables and throws their names, outermost first, in
+// its own server lock; a failure drops the unfinished tables and throws their names, outermost first, in
 // front of the failing statement and the server's error, all as HTML.
 
 #include "pelmarlib/core/CAccStringT.h"
@@ -79,6 +79,15 @@ public:
     // sub-services); throws the configuration message for a service not in the order.
     CString GetServiceTable(int nServiceID);
 
+    // A step of building tables, each on a connection of its own at once (independent tables are
+    // made side by side by the server; one that another step is building is waited for). Each step
+    // runs on a data object of the same period and new-client mode; the first failure is thrown
+    // once all have ended. Without a second connection the steps run here, one after another.
+    using TableStep = std::function<void(CRepBaseData&)>;
+    void BuildInParallel(const std::vector<TableStep>& steps);
+    // Every table of the period's base and of the client attributes at its end, side by side.
+    void PrepareBaseAndClients();
+
     // The services in depth-first order, each parent before its children (built once).
     const CxArray<int>& GetServiceOrder();
     // The condition of a service in the services table: the service and its descendants.
@@ -115,6 +124,8 @@ private:
     void ShowStep(LPCTSTR pszTitle, LPCTSTR pszText);
     void SetViewHTML(const CString& html);
     CString SumTable(const CString& name, const CString& title, const CString& columns, LPCTSTR pszTail);
+    // A text of the progress, translated on the user-interface thread only.
+    CString Title(LPCTSTR pszText, LPCTSTR pszKey) const;
     CString DatePart() const;
 
     sqlTable m_cache;
@@ -128,6 +139,8 @@ private:
     CString m_stateDateExpr;
     CxArray<int> m_serviceOrder;
     bool m_bServiceOrder = false;
+    // A step of BuildInParallel on another thread: no progress, no translation.
+    bool m_bWorker = false;
 };
 
 // The columns the dynamic client table takes from each dated client table, in order.

@@ -116,6 +116,22 @@ TEST_F(ReportCacheTablesTest, PeriodsRunFromEachDatedRowToTheDayBeforeTheNext) {
                           // Of the rows of one date the last entered holds.
                           {"3", "1800-01-01", "2012-12-31", "22"},
                           {"3", "2013-01-01", "2998-12-31", "23"}}));
+    // The rows the table's earlier statement gave (two windows sorted apart, the first row
+    // numbered after the filter), on the same rows and a client whose oldest date has two rows.
+    Run(u"INSERT INTO clientdatachanges (ROWID,nClientID,dDate) VALUES "
+        u"(31,4,'2014-02-02'),(30,4,'2014-02-02'),"
+        u"(32,4,'2016-07-07'),(33,4,'2015-01-01')");
+    Run(u"DROP TABLE " + name);
+    sqlTable again(kStart, kEnd, &SQL());
+    again.BuildClientChangesPeriods();
+    EXPECT_EQ(
+        Run(u"SELECT nClientID,dStartDate,dEndDate,ROWID FROM " + name + u" ORDER BY nClientID,dStartDate"),
+        Run(u"SELECT nClientID,IF(ROW_NUMBER() OVER (PARTITION BY nClientID ORDER BY "
+            u"dDate)=1,'1800-01-01',dDate) "
+            u"AS s,dEndDate,ROWID FROM (SELECT nClientID,dDate,IFNULL(DATE_SUB(LEAD(dDate) OVER (PARTITION "
+            u"BY "
+            u"nClientID ORDER BY dDate,ROWID),INTERVAL 1 DAY),'2998-12-31') AS dEndDate,ROWID FROM "
+            u"clientdatachanges) AS t1 WHERE dEndDate>=dDate ORDER BY nClientID,s"));
     // A condition gives a table of its own, numbered in hexadecimal.
     EXPECT_EQ(cache.BuildDynamicPeriods(u"clientdatachanges", u"clientdatachanges.ROWID", u"nClientID=2", 26),
               CString(u"_cache_dynamic_clientdatachanges_1a"));

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <future>
 #include <random>
 #include <thread>
 #include <tuple>
@@ -339,9 +340,9 @@ protected:
         other.reset();
         CRepBaseDataTest::TearDown();
     }
-    // Who holds "dblock", as another connection sees it.
-    std::optional<std::string> LockHolder() {
-        return Run(*other, u"SELECT IS_USED_LOCK('dblock')").at(0).at(0);
+    // Who holds the lock of the table, as another connection sees it.
+    std::optional<std::string> LockHolder(const CString& table) {
+        return Run(*other, u"SELECT IS_USED_LOCK('cache:" + table + u"')").at(0).at(0);
     }
     std::unique_ptr<RecordingMySQL> recording;
     std::unique_ptr<CxMySQL> other;
@@ -363,16 +364,18 @@ TEST_F(CacheProtocolTest, ATableFoundOnceIsNotAskedForAgain) {
     later.GetBaseTable();
     EXPECT_EQ(recording->Count(u"CREATE"), 0);
     EXPECT_EQ(recording->Count(u"information_schema.TABLES"), 1);
-    EXPECT_EQ(recording->Count(u"GET_LOCK('dblock'"), 1);
-    EXPECT_EQ(recording->Count(u"RELEASE_LOCK('dblock')"), 1);
-    EXPECT_FALSE(LockHolder().has_value());
+    const CString base = u"_cache_base_" + kYearStart.Format(u"%Y%m%d") + kYearEnd.Format(u"%Y%m%d");
+    EXPECT_EQ(recording->Count(u"GET_LOCK('cache:" + base + u"'"), 1);
+    EXPECT_EQ(recording->Count(u"RELEASE_LOCK('cache:" + base + u"')"), 1);
+    EXPECT_EQ(recording->Count(u"'dblock'"), 0);
+    EXPECT_FALSE(LockHolder(base).has_value());
 }
 
 TEST_F(CacheProtocolTest, ANestedBuildKeepsTheLockUntilTheOuterEnds) {
     std::optional<std::string> holderAfterNested;
     recording->before = [&](const CString& statement) {
         if (statement.Find(u"INSERT INTO _cache_compacttable") == 0 && !holderAfterNested)
-            holderAfterNested = LockHolder();
+            holderAfterNested = LockHolder(u"_cache_compacttable");
     };
     CRepBaseData data(nullptr, kYearStart, kYearEnd, recording.get());
     data.GetCompactTable();
@@ -380,7 +383,8 @@ TEST_F(CacheProtocolTest, ANestedBuildKeepsTheLockUntilTheOuterEnds) {
     EXPECT_TRUE(HasTable(u"_cache_matlist"));
     ASSERT_TRUE(holderAfterNested.has_value()) << "the lock was let go after the material list";
     EXPECT_EQ(*holderAfterNested, Num(recording->GetConnectionId()).ToUtf8());
-    EXPECT_FALSE(LockHolder().has_value());
+    EXPECT_FALSE(LockHolder(u"_cache_compacttable").has_value());
+    EXPECT_FALSE(LockHolder(u"_cache_matlist").has_value());
     EXPECT_TRUE(recording->IsUpdateEnabled());
 }
 
@@ -400,8 +404,10 @@ TEST_F(CacheProtocolTest, AFailedStatementDropsEveryUnfinishedTableOfTheChain) {
         EXPECT_EQ(text.Right(4), CString(u"</b>"));
     }
     EXPECT_EQ(Tables(), (Rows{{"_cache_matlist"}}));
-    EXPECT_EQ(recording->NamedLockCount(u"dblock"), 0);
-    EXPECT_FALSE(LockHolder().has_value());
+    for (const char16_t* table : {u"_cache_clidata", u"_cache_compacttable", u"_cache_conslist"}) {
+        EXPECT_EQ(recording->NamedLockCount(u"cache:" + CString(table)), 0);
+        EXPECT_FALSE(LockHolder(table).has_value());
+    }
     EXPECT_TRUE(recording->IsUpdateEnabled());
 }
 
@@ -444,6 +450,53 @@ TEST_F(CacheProtocolTest, TwoWorkstationsAskingAtOnceBuildOnce) {
     EXPECT_TRUE(done.load());
     EXPECT_EQ(recording->Count(u"CREATE TABLE _cache_matlist"), 1);
     EXPECT_EQ(second->Count(u"CREATE TABLE _cache_matlist"), 0);
+}
+
+TEST_F(CacheProtocolTest, AnotherTableIsBuiltWhileOneIsUnderWay) {
+    auto second = ConnectRecording();
+    bool bAsked = false;
+    std::future_status status = std::future_status::deferred;
+    std::future<void> asking;
+    recording->before = [&](const CString& statement) {
+        if (statement.Find(u"CREATE UNIQUE INDEX i3 ON _cache_matlist") != 0 || bAsked)
+            return;
+        bAsked = true;
+        asking = std::async(std::launch::async, [&] {
+            CRepBaseData data(nullptr, kYearStart, kYearEnd, second.get());
+            data.GetConsListTable();
+        });
+        status = asking.wait_for(std::chrono::seconds(20));
+    };
+    CRepBaseData data(nullptr, kYearStart, kYearEnd, recording.get());
+    data.GetMatListTable();
+    asking.get();
+    EXPECT_EQ(status, std::future_status::ready) << "the consultation list waited for the material list";
+    EXPECT_TRUE(HasTable(u"_cache_conslist"));
+}
+
+TEST_F(CacheProtocolTest, StepsSideBySideLeaveTheirTablesAndThrowTheFirstFailureOnceAllEnded) {
+    CRepBaseData data(nullptr, kYearStart, kYearEnd, recording.get());
+    data.BuildInParallel({[](CRepBaseData& d) { d.GetBaseTable(); }, [](CRepBaseData& d) { d.GetClientsTable(); }});
+    // Built on connections of their own: this one only finds them.
+    EXPECT_EQ(recording->Count(u"CREATE"), 0);
+    EXPECT_TRUE(HasTable(u"_cache_base_" + kYearStart.Format(u"%Y%m%d") + kYearEnd.Format(u"%Y%m%d")));
+    EXPECT_TRUE(HasTable(u"_cache_clidata"));
+    data.GetBaseTable();
+    data.GetClientsTable();
+    EXPECT_EQ(recording->Count(u"CREATE"), 0);
+
+    Run(u"DROP TABLE _cache_clidata,_cache_compacttable,_cache_conslist");
+    Run(u"ALTER TABLE dir DROP COLUMN nConfigGroup");
+    CRepBaseData next(nullptr, kYearStart, kYearEnd, recording.get());
+    try {
+        next.BuildInParallel({[](CRepBaseData& d) { d.GetClientsTable(); }, [](CRepBaseData& d) { d.GetMatListTable(); }});
+        ADD_FAILURE() << "no throw";
+    } catch (const CString& text) {
+        EXPECT_EQ(text.Find(u"_cache_clidata: _cache_compacttable: _cache_conslist: "), 0) << text.ToUtf8();
+    }
+    EXPECT_TRUE(HasTable(u"_cache_matlist"));
+    EXPECT_FALSE(HasTable(u"_cache_clidata"));
+    EXPECT_FALSE(LockHolder(u"_cache_clidata").has_value());
 }
 
 // ---- texts and the service-point table
