@@ -412,15 +412,17 @@ CString CRepBaseData::GetCompactTable() {
             u"CREATE TABLE " + name +
             u" (nReportID INT NOT NULL, `nType` int(11) NOT NULL,nRegionDataID INT NOT NULL, `nClientID` "
             u"int(11) NOT NULL, `dDate` DATE NOT NULL, `nWorkplace` int(11) NOT NULL DEFAULT '-1', "
-            u"`nWorker1` int(11) NOT NULL DEFAULT '-1', `nCount` int(11) NOT NULL, nProject INT NOT NULL) "
-            u"ENGINE=MyISAM DEFAULT CHARSET=utf8");
+            u"`nWorker1` int(11) NOT NULL DEFAULT '-1', `nCount` int(11) NOT NULL, nProject INT NOT NULL,INDEX i1 "
+            u"(dDate,nClientID,nWorkPlace,nWorker1,nReportID)) ENGINE=MyISAM DEFAULT CHARSET=utf8");
         // One pass over the visit lines for materials and consultations alike (two passes took twice
         // as long): a material counts its quantity, a consultation one for treatment and one for
         // referral. Every line is read, so they are read in their own order and each finds its
         // statement by key; left to itself the server walks the statements and fetches their lines
         // through the secondary index, a random read of the whole table (three times slower on a
         // buffer pool smaller than the table). The watch and the profile store write while the
-        // tables are locked, so they are locked too.
+        // tables are locked, so they are locked too. The index comes with the table: the server
+        // fills an empty MyISAM table's keys by one sort at the end, where an index made afterwards
+        // copies the whole table again.
         const CString matlist = GetMatListTable();
         const CString conslist = GetConsListTable();
         ExecCacheSQL(u"LOCK TABLE watchdog write,profiles write," + name + u" write, " + matlist + u" read," +
@@ -434,7 +436,6 @@ CString CRepBaseData::GetCompactTable() {
             u"AS bCons FROM " +
             matlist + u" UNION ALL SELECT ROWID,nType,1 FROM " + conslist + u") AS t on t.ROWID=dv.nItem");
         ExecCacheSQL(u"UNLOCK TABLES");
-        ExecCacheSQL(u"CREATE INDEX i1 ON " + name + u" (dDate,nClientID,nWorkPlace,nWorker1,nReportID)");
     });
 }
 

@@ -324,9 +324,10 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
                             u"','%Y%m%d'),1,0) AS bNew";
     // Each client's sex, birth year, vulnerable group and new flag once, in a table of their own: three
     // lookups for every visit line of a year, one of them in the clients table's data file, took
-    // three quarters of the statement.
+    // three quarters of the statement. One row per client (the clients table and the latest dated
+    // row have one each), so the client is the key its rows are stored by: found in one look-up.
     CxSQLTempTable clients(pSQL);
-    const CString clientsTable = u"CREATE TEMPORARY TABLE $$$ (INDEX(nClientID)) SELECT " + C +
+    const CString clientsTable = u"CREATE TEMPORARY TABLE $$$ (PRIMARY KEY(nClientID)) SELECT " + C +
                                  u".ROWID AS nClientID," + C + u".nSex," + C + u".nBirthYear," + H +
                                  u".nClientType," + newFlag + u" FROM " + C + u" JOIN " + L +
                                  u" AS cli ON cli.nClientID=" + C + u".ROWID LEFT JOIN " + H + u" ON " + H +
