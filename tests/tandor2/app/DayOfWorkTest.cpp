@@ -1,0 +1,225 @@
+// A social worker's first day through the shipped program's windows: the register started as the
+// smoke run starts it, on a new database of the sample deployment, then driven by the window-test
+// driver: commands from the main frame, text typed into the forms, buttons clicked.
+
+#include "tandor2/app/Tandor2App.h"
+
+#include "dbcore/connect/SQLConnect.h"
+#include "dbcore/connect/SQLConnectXML.h"
+#include "dbcore/sqlforms/CxSQLEditForm.h"
+#include "pelmarlib/app/CxMultiDocTemplate.h"
+#include "pelmarlib/core/TextFile.h"
+#include "platform/afx/CFrameWnd.h"
+#include "platform/base/datetime/COleDateTime.h"
+#include "platform/base/fs/PathMap.h"
+#include "platform/base/profile/ProfileStore.h"
+#include "platform/win/test/ModalScript.h"
+#include "platform/win/test/TestDriver.h"
+#include "tandor2/directories/CDDirForms.h"
+#include "tandor2/directories/CDDirMat.h"
+#include "tandor2/directories/CJDirectories.h"
+#include "tandor2/orgs/WorkPeriod.h"
+#include "tandor2/shell/TNConfiguration.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/mysql/TestConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+void Fail(const char* message) {
+    ADD_FAILURE() << "window system: " << message;
+}
+
+class DayOfWorkTest : public TestConnection {
+protected:
+    void SetUp() override {
+        if (SocketPath() != nullptr)
+            setenv("MYSQL_UNIX_PORT", SocketPath(), 1);
+        TestConnection::SetUp();
+        if (IsSkipped())
+            return;
+        platform::test::BeginTest(&Fail);
+        begun = true;
+        ASSERT_TRUE(profile.Make());
+        platform::UseProfileStoreFolder(profile.Native());
+        database = Name() + "_day";
+        Exec("DROP DATABASE IF EXISTS `" + database + "`");
+        SetLoginDialog([this](SQLConnectXML& config, UINT) {
+            if (logins-- <= 0)
+                return 2;
+            config.set_Server(u"localhost");
+            config.set_User(u"root");
+            config.set_Database(CString::FromUtf8(database.c_str()));
+            return 1;
+        });
+        // The sample deployment's configuration signed with its key, as scripts/run hands it over.
+        setenv("TANDOR2_SIGN_KEY", "ключ-дня-работы-3", 1);
+        CString sample;
+        ASSERT_TRUE(LoadXML(
+            CString(platform::FromNativePath(testsupport::SourceDir() + "/../deploy/sample-config.xml").c_str()),
+            sample));
+        xTNConfiguration source;
+        ASSERT_TRUE(source.GetParser()->ParseXML(sample, nullptr, FALSE)) << source.GetErrorString().ToUtf8();
+        const std::string package = profile.Native() + "/sample.xcfg";
+        ASSERT_TRUE(file_put_contents(CString(platform::FromNativePath(package).c_str()),
+                                      source.BuildSignedText(), TRUE));
+        setenv("TANDOR2_CONFIG_PACKAGE", package.c_str(), 1);
+    }
+    void TearDown() override {
+        if (begun) {
+            if (app != nullptr) {
+                for (CDocument* doc : AllDocuments())
+                    doc->SetModifiedFlag(FALSE);
+                if (app->m_pMainWnd != nullptr)
+                    app->m_pMainWnd->DestroyWindow();
+                platform::test::RunUntilIdle();
+                app->ExitInstance();
+                app.reset();
+            }
+            SetLoginDialog(nullptr);
+            unsetenv("TANDOR2_SIGN_KEY");
+            unsetenv("TANDOR2_CONFIG_PACKAGE");
+            Exec("DROP DATABASE IF EXISTS `" + database + "`");
+            platform::ResetProfileStore();
+            platform::test::ClearModalScripts();
+            platform::test::EndTest();
+        }
+        TestConnection::TearDown();
+    }
+
+    // The program's first start: the missing database is created after the question, the login
+    // comes again, and the deployment's package goes in.
+    void Start() {
+        app = std::make_unique<CTandor2App>();
+        app->EnableSpashScreen(FALSE);
+        logins = 2;
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [](platform::test::ModalContext&) -> INT_PTR { return IDYES; });
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [](platform::test::ModalContext&) -> INT_PTR { return IDOK; });
+        ASSERT_TRUE(app->InitInstance()) << app->GetErrorMessage(TRUE).ToUtf8();
+        ASSERT_NE(app->m_pMainWnd, nullptr);
+        Settle();
+    }
+    bool Settle(const std::function<bool()>& done = nullptr) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+            platform::test::AdvanceClock(60);
+            platform::test::RunUntilIdle();
+            if (done == nullptr ? i >= 3 : done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    // A command of the main frame's menu or tool bar.
+    void Command(UINT nID) {
+        app->m_pMainWnd->SendMessage(WM_COMMAND, nID, 0);
+        Settle();
+    }
+    std::vector<CDocument*> AllDocuments() {
+        std::vector<CDocument*> docs;
+        for (POSITION pos = app->GetFirstDocTemplatePosition(); pos != nullptr;) {
+            CDocTemplate* pTemplate = app->GetNextDocTemplate(pos);
+            for (POSITION d = pTemplate->GetFirstDocPosition(); d != nullptr;)
+                docs.push_back(pTemplate->GetNextDoc(d));
+        }
+        return docs;
+    }
+    template <class View> View* ViewOf(CRuntimeClass* pClass) {
+        CxMultiDocTemplate* pTemplate = app->FindTemplate(pClass);
+        POSITION pos = pTemplate != nullptr ? pTemplate->GetFirstDocPosition() : nullptr;
+        CDocument* doc = pos != nullptr ? pTemplate->GetNextDoc(pos) : nullptr;
+        POSITION view = doc != nullptr ? doc->GetFirstViewPosition() : nullptr;
+        return view != nullptr ? dynamic_cast<View*>(doc->GetNextView(view)) : nullptr;
+    }
+    // The tab of the directories window of the class, made current.
+    CJDirectoriesTab* DirectoryTab(CRuntimeClass* pClass) {
+        auto* view = ViewOf<CJDirectories>(RUNTIME_CLASS(CJDirectories));
+        if (view == nullptr)
+            return nullptr;
+        CxTab& tabs = view->GetTabCtrl();
+        for (int i = 0; i < tabs.GetItemCount(); ++i) {
+            tabs.SetCurSel(i);
+            Settle();
+            auto* page = dynamic_cast<CJDirectoriesTab*>(tabs.GetTab(i));
+            if (page != nullptr && page->IsKindOf(pClass))
+                return page;
+        }
+        return nullptr;
+    }
+    // The active edit form of the main frame's active child.
+    template <class Form> Form* ActiveForm() {
+        auto* frame = dynamic_cast<CMDIFrameWnd*>(app->m_pMainWnd);
+        CMDIChildWnd* child = frame != nullptr ? frame->MDIGetActive() : nullptr;
+        return child != nullptr ? dynamic_cast<Form*>(child->GetActiveView()) : nullptr;
+    }
+    // Clicks the control at its centre and types the text into it, as a user does.
+    void TypeInto(CWnd* form, UINT nID, const char16_t* text) {
+        CWnd* control = form->GetDlgItem(nID);
+        ASSERT_NE(control, nullptr) << nID;
+        platform::test::Click(platform::test::ClientCenter(control->m_hWnd));
+        platform::test::RunUntilIdle();
+        control->SetWindowText(u"");
+        platform::test::TypeText(text);
+        platform::test::RunUntilIdle();
+    }
+    void ClickButton(CWnd* form, UINT nID) {
+        CWnd* control = form->GetDlgItem(nID);
+        ASSERT_NE(control, nullptr) << nID;
+        platform::test::Click(platform::test::ClientCenter(control->m_hWnd));
+        Settle();
+    }
+    std::string Value(const std::string& sql) {
+        const auto rows = Query(sql);
+        return rows.empty() || rows[0].empty() ? std::string() : rows[0][0].value_or("NULL");
+    }
+    std::string In(const std::string& table) const { return "`" + database + "`." + table; }
+
+    testsupport::TempFolder profile;
+    std::unique_ptr<CTandor2App> app;
+    std::string database;
+    int logins = 0;
+    bool begun = false;
+};
+
+TEST_F(DayOfWorkTest, FromANewDatabaseToTheDirectories) {
+    if (IsSkipped())
+        GTEST_SKIP();
+    Start();
+    if (HasFatalFailure())
+        return;
+    // The sample deployment stores a working period at its first start: today's work can be saved.
+    EXPECT_TRUE(IsDateInWorkPeriod(COleDateTime::GetCurrentTime()));
+
+    // A material, through the directories window of the menu and its form.
+    Command(5093);
+    CJDirectoriesTab* materials = DirectoryTab(RUNTIME_CLASS(CJDirectoriesTab_Mat));
+    ASSERT_NE(materials, nullptr);
+    const int rowsBefore = materials->IMGetItemCount();
+    materials->ProcessCommand(eaAddRecord);
+    Settle();
+    auto* material = ActiveForm<CDDirMat>();
+    ASSERT_NE(material, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    TypeInto(material, IDC_DIR_NAME, u"Шприц 2 мл");
+    ClickButton(material, IDC_KIND_SYRINGES);
+    ASSERT_NE(material->GetShownPage(), nullptr);
+    material->GetShownPage()->CheckDlgButton(5120, BST_CHECKED);
+    ClickButton(material, IDOK);
+    EXPECT_EQ(ActiveForm<CDDirMat>(), nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("dir") + " WHERE cString='Шприц 2 мл' AND nDirType=3"), "1");
+    // The open list shows the new row.
+    EXPECT_TRUE(Settle([&] { return materials->IMGetItemCount() == rowsBefore + 1; }))
+        << materials->IMGetItemCount() << " rows";
+}
+
+} // namespace
