@@ -8,6 +8,7 @@
 #include "dbcore/connect/SQLConnectXML.h"
 #include "dbcore/sqlforms/CxSQLEditForm.h"
 #include "pelmarlib/app/CxMultiDocTemplate.h"
+#include "pelmarlib/controls/CxComboBase.h"
 #include "pelmarlib/core/TextFile.h"
 #include "platform/afx/CFrameWnd.h"
 #include "platform/base/datetime/COleDateTime.h"
@@ -179,6 +180,28 @@ protected:
         platform::test::Click(platform::test::ClientCenter(control->m_hWnd));
         Settle();
     }
+    // Chooses the item of the id in the form's combo, as a pick from its drop-down does.
+    static void Choose(CWnd* form, UINT nID, long nItem) {
+        auto* combo = dynamic_cast<CxComboBase*>(form->GetDlgItem(nID));
+        ASSERT_NE(combo, nullptr) << nID;
+        combo->Select(nItem);
+        platform::test::RunUntilIdle();
+    }
+    // Adds a row through the tab's add command and the form it opens; fill types into the form.
+    template <class Form> void AddThroughForm(CRuntimeClass* pTab, const std::function<void(Form*)>& fill) {
+        CJDirectoriesTab* tab = DirectoryTab(pTab);
+        ASSERT_NE(tab, nullptr);
+        const int rowsBefore = tab->IMGetItemCount();
+        tab->ProcessCommand(eaAddRecord);
+        Settle();
+        auto* form = ActiveForm<Form>();
+        ASSERT_NE(form, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+        fill(form);
+        ClickButton(form, IDOK);
+        EXPECT_EQ(ActiveForm<Form>(), nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+        // The open list shows the new row.
+        EXPECT_TRUE(Settle([&] { return tab->IMGetItemCount() == rowsBefore + 1; })) << tab->IMGetItemCount();
+    }
     std::string Value(const std::string& sql) {
         const auto rows = Query(sql);
         return rows.empty() || rows[0].empty() ? std::string() : rows[0][0].value_or("NULL");
@@ -201,25 +224,34 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToTheDirectories) {
     // The sample deployment stores a working period at its first start: today's work can be saved.
     EXPECT_TRUE(IsDateInWorkPeriod(COleDateTime::GetCurrentTime()));
 
-    // A material, through the directories window of the menu and its form.
+    // A material, a service point and a worker, through the directories window of the menu.
     Command(5093);
-    CJDirectoriesTab* materials = DirectoryTab(RUNTIME_CLASS(CJDirectoriesTab_Mat));
-    ASSERT_NE(materials, nullptr);
-    const int rowsBefore = materials->IMGetItemCount();
-    materials->ProcessCommand(eaAddRecord);
-    Settle();
-    auto* material = ActiveForm<CDDirMat>();
-    ASSERT_NE(material, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
-    TypeInto(material, IDC_DIR_NAME, u"Шприц 2 мл");
-    ClickButton(material, IDC_KIND_SYRINGES);
-    ASSERT_NE(material->GetShownPage(), nullptr);
-    material->GetShownPage()->CheckDlgButton(5120, BST_CHECKED);
-    ClickButton(material, IDOK);
-    EXPECT_EQ(ActiveForm<CDDirMat>(), nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    AddThroughForm<CDDirMat>(RUNTIME_CLASS(CJDirectoriesTab_Mat), [&](CDDirMat* form) {
+        TypeInto(form, IDC_DIR_NAME, u"Шприц 2 мл");
+        ClickButton(form, IDC_KIND_SYRINGES);
+        ASSERT_NE(form->GetShownPage(), nullptr);
+        form->GetShownPage()->CheckDlgButton(5120, BST_CHECKED);
+    });
     EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("dir") + " WHERE cString='Шприц 2 мл' AND nDirType=3"), "1");
-    // The open list shows the new row.
-    EXPECT_TRUE(Settle([&] { return materials->IMGetItemCount() == rowsBefore + 1; }))
-        << materials->IMGetItemCount() << " rows";
+    const long town = std::stol(Value("SELECT MIN(ROWID) FROM " + In("towns") + " WHERE ROWID>0"));
+    AddThroughForm<CDDirWorkPlace>(RUNTIME_CLASS(CJDirectoriesTab_Posh), [&](CDDirWorkPlace* form) {
+        TypeInto(form, IDC_DIR_NAME, u"ПОУ Центральный");
+        Choose(form, 5206, town);
+        ClickButton(form, 6633); // an office
+    });
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("dir") + " WHERE cString='ПОУ Центральный' AND nDirType=1"), "1");
+    auto* config = dynamic_cast<xConfiguration*>(app->GetConfig());
+    ASSERT_NE(config, nullptr);
+    ASSERT_NE(config->GetCurrentConfigLanguage(), nullptr);
+    auto& types = config->GetCurrentConfigLanguage()->m_WorkerType;
+    POSITION first = types.InitScan();
+    ASSERT_TRUE(types.ScanNext(first));
+    const long speciality = types.Current(first)->ID;
+    AddThroughForm<CDDirWorkers>(RUNTIME_CLASS(CJDirectoriesTab_Soc), [&](CDDirWorkers* form) {
+        TypeInto(form, IDC_DIR_NAME, u"Иванова Анна");
+        Choose(form, 6556, speciality);
+    });
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("dir") + " WHERE cString='Иванова Анна' AND nDirType=2"), "1");
 }
 
 } // namespace
