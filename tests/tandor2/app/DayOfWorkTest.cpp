@@ -16,7 +16,13 @@
 #include "platform/base/profile/ProfileStore.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
+#include "tandor2/clients/CDClientBaseChangesSub.h"
+#include "tandor2/clients/CDClientTabDyn.h"
+#include "tandor2/clients/CDClients.h"
+#include "tandor2/clients/CDClientsBase.h"
 #include "tandor2/directories/CDDirForms.h"
+#include "tandor2/journals/CJClients.h"
+#include "pelmarlib/forms/CxComboMultiPageCoClassSelector.h"
 #include "tandor2/directories/CDDirMat.h"
 #include "tandor2/directories/CJDirectories.h"
 #include "tandor2/orgs/WorkPeriod.h"
@@ -202,6 +208,44 @@ protected:
         // The open list shows the new row.
         EXPECT_TRUE(Settle([&] { return tab->IMGetItemCount() == rowsBefore + 1; })) << tab->IMGetItemCount();
     }
+    xConfiguration::xLanguage* Language() {
+        auto* config = dynamic_cast<xConfiguration*>(app->GetConfig());
+        return config != nullptr ? config->GetCurrentConfigLanguage() : nullptr;
+    }
+    // A new client's card from the client journal, its code typed, the sex and the year given and
+    // the main group picked; OK clicked. True when the card closed (saved).
+    bool AddClient(const char16_t* code, UINT nSexButton, int nYear, long nMainGroup) {
+        CJClients* journal = ViewOf<CJClients>(RUNTIME_CLASS(CJClients));
+        EXPECT_NE(journal, nullptr);
+        if (journal == nullptr)
+            return false;
+        journal->GetList().ProcessCommand(eaAddRecord);
+        Settle();
+        auto* card = ActiveForm<CDClients>();
+        EXPECT_NE(card, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+        if (card == nullptr)
+            return false;
+        auto* base = dynamic_cast<CDClientsBase*>(card->GetTabCtrl().GetTab(0));
+        EXPECT_NE(base, nullptr);
+        if (base == nullptr)
+            return false;
+        TypeInto(base, IDC_BASE_CODE, code);
+        ClickButton(base, nSexButton);
+        base->GetYearCtrl().SetYear(nYear);
+        if (auto* entry = dynamic_cast<CDClientBaseChangesSub*>(base->GetCurrentPage()))
+            entry->GetMainGroup().Select(nMainGroup);
+        ClickButton(card, IDOK);
+        return ActiveForm<CDClients>() == nullptr;
+    }
+    // Closes the active card without saving it.
+    void DiscardCard() {
+        if (auto* card = ActiveForm<CDClients>()) {
+            card->GetDocument()->SetModifiedFlag(FALSE);
+            card->SetModify(0);
+            card->GetParentFrame()->SendMessage(WM_CLOSE);
+            Settle();
+        }
+    }
     std::string Value(const std::string& sql) {
         const auto rows = Query(sql);
         return rows.empty() || rows[0].empty() ? std::string() : rows[0][0].value_or("NULL");
@@ -252,6 +296,53 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToTheDirectories) {
         Choose(form, 6556, speciality);
     });
     EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("dir") + " WHERE cString='Иванова Анна' AND nDirType=2"), "1");
+
+    // Three client cards from the client journal; a fourth with the first one's code is refused.
+    Command(5180);
+    long mainGroup = 0;
+    auto& groups = Language()->m_RiskGroup;
+    for (POSITION pos = groups.InitScan(); mainGroup == 0 && groups.ScanNext(pos);)
+        if (groups.Current(pos)->Main != 0)
+            mainGroup = groups.Current(pos)->ID;
+    ASSERT_NE(mainGroup, 0);
+    EXPECT_TRUE(AddClient(u"ABC0190M", IDC_BASE_MALE, 1990, mainGroup)) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_TRUE(AddClient(u"ABD0285F", IDC_BASE_FEMALE, 1985, mainGroup)) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_TRUE(AddClient(u"ABE1292M", IDC_BASE_MALE, 1992, mainGroup)) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_FALSE(AddClient(u"ABC0190M", IDC_BASE_MALE, 1990, mainGroup));
+    DiscardCard();
+    EXPECT_EQ(Value("SELECT GROUP_CONCAT(cClientCode ORDER BY cClientCode) FROM " + In("clientdata") +
+                    " WHERE bIsFolder=0"),
+              "ABC0190M,ABD0285F,ABE1292M");
+    const std::string client = Value("SELECT ROWID FROM " + In("clientdata") + " WHERE cClientCode='ABC0190M'");
+    const std::string today = COleDateTime::GetCurrentTime().Format(u"%Y-%m-%d").ToUtf8();
+    EXPECT_EQ(Value("SELECT GROUP_CONCAT(dDate) FROM " + In("clientdatachanges") + " WHERE nClientID=" + client), today);
+
+    // The first client's card again, from the journal, with a dated risk entry.
+    CJClients* journal = ViewOf<CJClients>(RUNTIME_CLASS(CJClients));
+    ASSERT_NE(journal, nullptr);
+    ASSERT_TRUE(Settle([&] { return journal->GetList().IMGetItemCount() >= 3; }));
+    journal->GetList().IMSelectItemID(std::stol(client));
+    journal->GetList().ProcessCommand(eaChangeRecord);
+    Settle();
+    auto* card = ActiveForm<CDClients>();
+    ASSERT_NE(card, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    card->GetTabCtrl().SetCurSel(3);
+    Settle();
+    auto* risk = dynamic_cast<CDClientTabDyn*>(card->GetTabCtrl().GetTab(3));
+    ASSERT_NE(risk, nullptr);
+    risk->GetSelector().ProcessCommand(ID_MULTIPAGE_NEWDATA);
+    Settle();
+    CDClientTabDynDyn* entry = risk->GetCurrentDatedPage();
+    ASSERT_NE(entry, nullptr);
+    // A sex worker's partner: the buttons as the user clicks them.
+    for (UINT nID : {6765u, 6769u, 6751u, 6753u, 6776u, 6819u})
+        ClickButton(entry, nID);
+    ClickButton(card, IDOK);
+    EXPECT_EQ(ActiveForm<CDClients>(), nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_EQ(Value("SELECT CONCAT_WS(',',dDate,nUseDirtySyr,nGivingUsed,nDesinfectionWay,nLastInjectWith,"
+                    "nUsingCondom,nLastSexualPart) FROM " +
+                    In("riskbehavior") + " WHERE nClientID=" + client),
+              today + ",1,0,5,1,1,3");
 }
 
 } // namespace
