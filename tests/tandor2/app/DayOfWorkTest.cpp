@@ -22,6 +22,12 @@
 #include "tandor2/clients/CDClientsBase.h"
 #include "tandor2/directories/CDDirForms.h"
 #include "tandor2/journals/CJClients.h"
+#include "tandor2/journals/CJDiaryMain.h"
+#include "tandor2/statements/CDDiary.h"
+#include "tandor2/statements/CDDiaryVisits.h"
+#include "pelmarlib/controls/CDateTimeEditCtrl.h"
+#include "pelmarlib/controls/CxComboList.h"
+#include "dbcore/sqlforms/CxSqlComboList.h"
 #include "pelmarlib/forms/CxComboMultiPageCoClassSelector.h"
 #include "tandor2/directories/CDDirMat.h"
 #include "tandor2/directories/CJDirectories.h"
@@ -246,6 +252,36 @@ protected:
             Settle();
         }
     }
+    // The statement journal's list page.
+    CJDiary* DiaryList() {
+        auto* view = ViewOf<CJDiaryMain>(RUNTIME_CLASS(CJDiaryMain));
+        return view != nullptr && view->GetTabCtrl().GetItemCount() > 0
+                   ? dynamic_cast<CJDiary*>(view->GetTabCtrl().GetTab(0))
+                   : nullptr;
+    }
+    // Every cell of the statement's first sheet, row by row: the client and each material column.
+    static std::vector<std::string> Cells(CDDiary* form) {
+        std::vector<std::string> cells;
+        form->GetTabs().SetCurSel(0);
+        auto* page = dynamic_cast<CDDiaryVisits*>(form->GetTabs().GetTab(0));
+        if (page == nullptr)
+            return cells;
+        std::vector<int> columns{page->FindColumn(CDDiaryVisits::kClientKey)};
+        for (const auto& [key, data] : page->GetColumnMap())
+            if (key != CDDiaryVisits::kClientKey)
+                columns.push_back(page->FindColumn(key));
+        for (int row = 0; row < page->GetGrid().IMGetItemCount(); ++row) {
+            std::string line;
+            for (int column : columns) {
+                CxString text;
+                page->GetGrid().SaveCell(row, column, text, nullptr);
+                line += text.ToUtf8() + "|";
+            }
+            if (line.find_first_not_of('|') != std::string::npos)
+                cells.push_back(line);
+        }
+        return cells;
+    }
     std::string Value(const std::string& sql) {
         const auto rows = Query(sql);
         return rows.empty() || rows[0].empty() ? std::string() : rows[0][0].value_or("NULL");
@@ -343,6 +379,61 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToTheDirectories) {
                     "nUsingCondom,nLastSexualPart) FROM " +
                     In("riskbehavior") + " WHERE nClientID=" + client),
               today + ",1,0,5,1,1,3");
+
+    // A statement of today from the statement journal: the header chosen, syringes given to two
+    // clients; saved, closed and opened again with every cell as it was typed.
+    const long place = std::stol(Value("SELECT ROWID FROM " + In("dir") + " WHERE cString='ПОУ Центральный'"));
+    const long worker = std::stol(Value("SELECT ROWID FROM " + In("dir") + " WHERE cString='Иванова Анна'"));
+    const int syringe = std::stoi(Value("SELECT ROWID FROM " + In("dir") + " WHERE cString='Шприц 2 мл'"));
+    const std::string second = Value("SELECT ROWID FROM " + In("clientdata") + " WHERE cClientCode='ABD0285F'");
+    long project = 0;
+    auto& projects = Language()->m_PrjList;
+    for (POSITION pos = projects.InitScan(); project == 0 && projects.ScanNext(pos);)
+        if (projects.Current(pos)->NoSQLMap == 0)
+            project = projects.Current(pos)->ID;
+    Command(5179);
+    CJDiary* statements = DiaryList();
+    ASSERT_NE(statements, nullptr);
+    statements->ProcessCommand(eaAddRecord);
+    Settle();
+    auto* statement = ActiveForm<CDDiary>();
+    ASSERT_NE(statement, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    dynamic_cast<CDateTimeEditCtrl*>(statement->GetDlgItem(IDC_DIARY_DATE))->SetDate(COleDateTime::GetCurrentTime());
+    Choose(statement, IDC_DIARY_PLACE, place);
+    Choose(statement, IDC_DIARY_WORKER1, worker);
+    Choose(statement, IDC_DIARY_PROJECT, project);
+    statement->GetTabs().SetCurSel(0);
+    auto* sheet = dynamic_cast<CDDiaryVisits*>(statement->GetTabs().GetTab(0));
+    ASSERT_NE(sheet, nullptr);
+    CxArray<int> items;
+    items.Add(syringe);
+    sheet->UpdateColumns(items);
+    const int clientColumn = sheet->FindColumn(CDDiaryVisits::kClientKey);
+    const int syringeColumn = sheet->FindColumn({syringe, -1});
+    ASSERT_GE(syringeColumn, 0);
+    sheet->GetGrid().LoadCell(0, clientColumn, CString::FromUtf8(client), nullptr);
+    sheet->GetGrid().LoadCell(0, syringeColumn, u"10", nullptr);
+    sheet->GetGrid().LoadCell(1, clientColumn, CString::FromUtf8(second), nullptr);
+    sheet->GetGrid().LoadCell(1, syringeColumn, u"5", nullptr);
+    const std::vector<std::string> typed = Cells(statement);
+    ASSERT_EQ(typed.size(), 2u);
+    ClickButton(statement, IDOK);
+    EXPECT_EQ(ActiveForm<CDDiary>(), nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    const std::string saved = Value("SELECT ROWID FROM " + In("dailyreport") + " WHERE bIsFolder=0 AND dDate='" + today + "'");
+    ASSERT_NE(saved, "");
+    EXPECT_EQ(Value("SELECT GROUP_CONCAT(CONCAT(nClientID,':',nItem,':',nCount) ORDER BY nClientID) FROM " +
+                    In("dailyvisits") + " WHERE nReportID=" + saved),
+              client + ":" + std::to_string(syringe) + ":10," + second + ":" + std::to_string(syringe) + ":5");
+    ASSERT_TRUE(Settle([&] { return statements->IMGetItemCount() >= 1; }));
+    statements->IMSelectItemID(std::stol(saved));
+    statements->ProcessCommand(eaChangeRecord);
+    Settle();
+    statement = ActiveForm<CDDiary>();
+    ASSERT_NE(statement, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_EQ(Cells(statement), typed);
+    statement->GetDocument()->SetModifiedFlag(FALSE);
+    statement->GetParentFrame()->SendMessage(WM_CLOSE);
+    Settle();
 }
 
 } // namespace
