@@ -22,6 +22,11 @@
 #include "tandor2/clients/CDClientsBase.h"
 #include "tandor2/directories/CDDirForms.h"
 #include "tandor2/journals/CJClients.h"
+#include "tandor2/reports/CRUslugiMaterialy.h"
+#include "tandor2/reports/CTandorReport_Dialog.h"
+#include "platform/afx/controls/CDateTimeCtrl.h"
+#include "platform/web/FakeEngine.h"
+#include "platform/web/WebEngine.h"
 #include "tandor2/journals/CJDiaryMain.h"
 #include "tandor2/statements/CDDiary.h"
 #include "tandor2/statements/CDDiaryVisits.h"
@@ -42,6 +47,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +67,8 @@ protected:
         if (IsSkipped())
             return;
         platform::test::BeginTest(&Fail);
+        // The report pages are read as the engine receives them.
+        platform::web::UseFakeEngines();
         begun = true;
         ASSERT_TRUE(profile.Make());
         platform::UseProfileStoreFolder(profile.Native());
@@ -104,6 +112,7 @@ protected:
             Exec("DROP DATABASE IF EXISTS `" + database + "`");
             platform::ResetProfileStore();
             platform::test::ClearModalScripts();
+            platform::web::StopFakeEngines();
             platform::test::EndTest();
         }
         TestConnection::TearDown();
@@ -282,6 +291,40 @@ protected:
         }
         return cells;
     }
+    // The page of a report view built for this month, every service point checked, as its engine
+    // received it.
+    template <class View> std::string BuildThisMonth(UINT nCommand, bool bPeople) {
+        Command(nCommand);
+        View* view = ViewOf<View>(View::GetThisClass());
+        EXPECT_NE(view, nullptr) << nCommand;
+        if (view == nullptr)
+            return std::string();
+        auto& dialog = view->m_dialog;
+        if (dialog.m_hWnd == nullptr)
+            view->m_tabs.CreateTabWindow(view->m_tabs.FindTab(&dialog));
+        Settle();
+        const COleDateTime now = COleDateTime::GetCurrentTime();
+        auto date = [&](UINT nID, const COleDateTime& value) {
+            auto* ctrl = dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(dialog.GetDlgItem(nID)->m_hWnd));
+            EXPECT_NE(ctrl, nullptr) << nID;
+            if (ctrl != nullptr)
+                ctrl->SetTime(value);
+        };
+        date(IDC_REPORT_FROMDATE, COleDateTime(now.GetYear(), now.GetMonth(), 1, 0, 0, 0));
+        date(IDC_REPORT_TODATE, now);
+        dialog.m_poshList.CheckByType(1, -1);
+        dialog.CheckDlgButton(IDC_REPORT_PEOPLE, bPeople ? BST_CHECKED : BST_UNCHECKED);
+        view->OnBuild();
+        Settle();
+        for (platform::web::FakeEngine* engine : platform::web::FakeEngines())
+            if (!engine->HasDocument())
+                engine->CompleteDocument();
+        auto& engine = *static_cast<platform::web::FakeEngine*>(view->GetHTMLCtrl()->GetEngine());
+        const std::string page = CString(engine.page.c_str()).ToUtf8();
+        view->GetParentFrame()->DestroyWindow();
+        Settle();
+        return page;
+    }
     std::string Value(const std::string& sql) {
         const auto rows = Query(sql);
         return rows.empty() || rows[0].empty() ? std::string() : rows[0][0].value_or("NULL");
@@ -434,6 +477,12 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToTheDirectories) {
     statement->GetDocument()->SetModifiedFlag(FALSE);
     statement->GetParentFrame()->SendMessage(WM_CLOSE);
     Settle();
+
+    // The materials report for the month: the 15 syringes in the total, their group and their type.
+    const std::string materials = BuildThisMonth<CRUslugiMaterialy_View>(6714, false);
+    for (const char* line : {"Всего", "Шприцы", "Шприц 2мл"})
+        EXPECT_TRUE(std::regex_search(materials, std::regex(std::string("\\] ") + line + "</a></td><td[^>]*>15<")))
+            << line << "\n" << materials;
 }
 
 } // namespace
