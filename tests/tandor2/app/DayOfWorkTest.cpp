@@ -22,6 +22,10 @@
 #include "tandor2/clients/CDClientsBase.h"
 #include "tandor2/directories/CDDirForms.h"
 #include "tandor2/journals/CJClients.h"
+#include "dbcore/backup/BackupSettings.h"
+#include "dbcore/backup/CSQLBackupWizard.h"
+#include "dbcore/backup/CSQLRestoreWizard.h"
+#include "pelmarlib/forms/CWizardDlg.h"
 #include "tandor2/reports/CRUslugiMaterialy.h"
 #include "tandor2/reports/CTandorReport_Dialog.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
@@ -46,6 +50,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
@@ -483,6 +488,69 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToTheDirectories) {
     for (const char* line : {"Всего", "Шприцы", "Шприц 2мл"})
         EXPECT_TRUE(std::regex_search(materials, std::regex(std::string("\\] ") + line + "</a></td><td[^>]*>15<")))
             << line << "\n" << materials;
+
+    // A backup through its wizard: the start page, the summary, the run.
+    std::filesystem::create_directories(profile.Native("copies"));
+    BackupSettings backup;
+    backup.set_BackupFolder(profile.Path(u"copies"));
+    backup.set_OpenFolder(0);
+    ASSERT_TRUE(backup.SaveToProfile());
+    int backupResult = -1;
+    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // to the summary
+        platform::test::RunUntilIdle();
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // run
+        platform::test::RunUntilIdle();
+        if (auto* wizard = dynamic_cast<CWizardDlg*>(CWnd::FromHandlePermanent(ctx.hwnd)))
+            backupResult = wizard->GetResult();
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+        return 0;
+    });
+    Command(5177);
+    EXPECT_EQ(backupResult, 1);
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(profile.Native("copies")))
+        copies.push_back(entry.path().filename().string());
+    ASSERT_EQ(copies.size(), 1u);
+
+    // A change after the backup: a fourth client.
+    EXPECT_TRUE(AddClient(u"ABF0391M", IDC_BASE_MALE, 1991, mainGroup)) << app->GetErrorMessage(TRUE).ToUtf8();
+    const std::string countClients = "SELECT COUNT(*) FROM " + In("clientdata") + " WHERE bIsFolder=0";
+    EXPECT_EQ(Value(countClients), "4");
+
+    // The restore of that backup through its wizard takes the change back; the program would start
+    // again afterwards.
+    int restarts = 0;
+    const auto restart = CSQLRestoreWizard::SetRestartFunction([&] { ++restarts; });
+    int restoreResult = -1;
+    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        auto* wizard = dynamic_cast<CSQLRestoreWizard*>(CWnd::FromHandlePermanent(ctx.hwnd));
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // to the file page
+        platform::test::RunUntilIdle();
+        if (auto* file = wizard != nullptr ? dynamic_cast<CRestoreSelectFileWizard*>(wizard->GetCurrentPage()) : nullptr)
+            file->GetPathEdit().SetWindowText(profile.Path((u"copies\\" + CString::FromUtf8(copies[0])).GetString()));
+        platform::test::RunUntilIdle();
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // to the summary
+        platform::test::RunUntilIdle();
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // run
+        platform::test::RunUntilIdle();
+        if (wizard != nullptr)
+            restoreResult = wizard->GetResult();
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+        return 0;
+    });
+    for (int i = 0; i < 3; ++i)
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [](platform::test::ModalContext&) -> INT_PTR { return IDYES; });
+    Command(5193);
+    platform::test::ClearModalScripts();
+    CSQLRestoreWizard::SetRestartFunction(restart);
+    EXPECT_EQ(restoreResult, 1);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(Value(countClients), "3");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("clientdata") + " WHERE cClientCode='ABF0391M'"), "0");
 }
 
 } // namespace
