@@ -1,6 +1,7 @@
 // A social worker's first day through the shipped program's windows: the register started as the
 // smoke run starts it, on a new database of the sample deployment, then driven by the window-test
-// driver: commands from the main frame, text typed into the forms, buttons clicked.
+// driver: commands from the main frame, text typed into the forms, buttons clicked, boxes answered.
+// Directories, client cards, a statement, the materials report, a backup and its restore, a package.
 
 #include "tandor2/app/Tandor2App.h"
 
@@ -41,6 +42,8 @@
 #include "tandor2/directories/CDDirMat.h"
 #include "tandor2/directories/CJDirectories.h"
 #include "tandor2/orgs/WorkPeriod.h"
+#include "tandor2/exchange/ExportCommand.h"
+#include "tandor2/database/DataDictionary.h"
 #include "tandor2/shell/TNConfiguration.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
@@ -79,12 +82,13 @@ protected:
         platform::UseProfileStoreFolder(profile.Native());
         database = Name() + "_day";
         Exec("DROP DATABASE IF EXISTS `" + database + "`");
+        current = database;
         SetLoginDialog([this](SQLConnectXML& config, UINT) {
             if (logins-- <= 0)
                 return 2;
             config.set_Server(u"localhost");
             config.set_User(u"root");
-            config.set_Database(CString::FromUtf8(database.c_str()));
+            config.set_Database(CString::FromUtf8(current.c_str()));
             return 1;
         });
         // The sample deployment's configuration signed with its key, as scripts/run hands it over.
@@ -115,6 +119,7 @@ protected:
             unsetenv("TANDOR2_SIGN_KEY");
             unsetenv("TANDOR2_CONFIG_PACKAGE");
             Exec("DROP DATABASE IF EXISTS `" + database + "`");
+            unsetenv("TANDOR2_EXCHANGE_KEY");
             platform::ResetProfileStore();
             platform::test::ClearModalScripts();
             platform::web::StopFakeEngines();
@@ -128,12 +133,16 @@ protected:
     void Start() {
         app = std::make_unique<CTandor2App>();
         app->EnableSpashScreen(FALSE);
-        logins = 2;
-        platform::test::ScriptModal(platform::test::kModalMessageBox,
-                                    [](platform::test::ModalContext&) -> INT_PTR { return IDYES; });
-        platform::test::ScriptModal(platform::test::kModalMessageBox,
-                                    [](platform::test::ModalContext&) -> INT_PTR { return IDOK; });
+        const bool bNew = Query("SHOW DATABASES LIKE '" + current + "'").empty();
+        logins = bNew ? 2 : 1;
+        if (bNew) {
+            platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                        [](platform::test::ModalContext&) -> INT_PTR { return IDYES; });
+            platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                        [](platform::test::ModalContext&) -> INT_PTR { return IDOK; });
+        }
         ASSERT_TRUE(app->InitInstance()) << app->GetErrorMessage(TRUE).ToUtf8();
+        EXPECT_EQ(platform::test::PendingModalScripts(), 0);
         ASSERT_NE(app->m_pMainWnd, nullptr);
         Settle();
     }
@@ -334,16 +343,31 @@ protected:
         const auto rows = Query(sql);
         return rows.empty() || rows[0].empty() ? std::string() : rows[0][0].value_or("NULL");
     }
-    std::string In(const std::string& table) const { return "`" + database + "`." + table; }
+    std::string In(const std::string& table) const { return "`" + current + "`." + table; }
+    // Presses the wizard's default button page by page until its run has ended, then closes it.
+    static int RunWizard(HWND hwnd) {
+        auto* wizard = dynamic_cast<CWizardDlg*>(CWnd::FromHandlePermanent(hwnd));
+        for (int i = 0; wizard != nullptr && wizard->GetResult() != 1 && i < 6; ++i) {
+            ::SendMessage(hwnd, WM_COMMAND, IDOK, 0);
+            platform::test::RunUntilIdle();
+        }
+        const int result = wizard != nullptr ? wizard->GetResult() : -1;
+        if (result != 1 && wizard != nullptr && wizard->GetProcessor() != nullptr)
+            ADD_FAILURE() << wizard->GetProcessor()->GetHistory().ToUtf8();
+        ::SendMessage(hwnd, WM_COMMAND, IDOK, 0);
+        if (::IsWindow(hwnd))
+            ::SendMessage(hwnd, WM_COMMAND, IDCANCEL, 0);
+        return result;
+    }
 
     testsupport::TempFolder profile;
     std::unique_ptr<CTandor2App> app;
-    std::string database;
+    std::string database, current;
     int logins = 0;
     bool begun = false;
 };
 
-TEST_F(DayOfWorkTest, FromANewDatabaseToTheDirectories) {
+TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
     if (IsSkipped())
         GTEST_SKIP();
     Start();
@@ -367,7 +391,9 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToTheDirectories) {
         Choose(form, 5206, town);
         ClickButton(form, 6633); // an office
     });
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("dir") + " WHERE cString='ПОУ Центральный' AND nDirType=1"), "1");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("dir") + " WHERE cString='ПОУ Центральный' AND nDirType=1 AND nTown=" +
+                    std::to_string(town)),
+              "1");
     auto* config = dynamic_cast<xConfiguration*>(app->GetConfig());
     ASSERT_NE(config, nullptr);
     ASSERT_NE(config->GetCurrentConfigLanguage(), nullptr);
@@ -551,6 +577,36 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToTheDirectories) {
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(Value(countClients), "3");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("clientdata") + " WHERE cClientCode='ABF0391M'"), "0");
+
+    // A package exported by this organisation, through its wizard. (Its own organisation's row is
+    // written here: the information page is tested with the organisations list.)
+    setenv("TANDOR2_EXCHANGE_KEY", profile.Native("exchange.key").c_str(), 1);
+    std::filesystem::create_directories(profile.Native("packages"));
+    ExportSettings exported;
+    exported.set_BackupFolder(profile.Path(u"packages"));
+    exported.set_OpenFolder(0);
+    ASSERT_TRUE(exported.SaveToProfile());
+    Exec("REPLACE INTO " + In("orginf") + " (ROWID,cOrgID,cOrgName) VALUES (0,'ORG-A','ПОУ города')");
+    int exportResult = -1;
+    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        exportResult = RunWizard(ctx.hwnd);
+        return 0;
+    });
+    std::string box;
+    platform::test::ScriptModal(platform::test::kModalMessageBox, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+        box = CString(ctx.text).ToUtf8();
+        return IDOK;
+    });
+    Command(5191);
+    platform::test::ClearModalScripts();
+    EXPECT_EQ(box, "");
+    EXPECT_EQ(exportResult, 1) << app->GetErrorMessage(TRUE).ToUtf8();
+    std::vector<std::string> packages;
+    for (const auto& entry : std::filesystem::directory_iterator(profile.Native("packages")))
+        packages.push_back(entry.path().filename().string());
+    ASSERT_EQ(packages.size(), 1u);
+    EXPECT_NE(packages[0].find("ORG-A"), std::string::npos) << packages[0];
 }
 
 } // namespace
