@@ -592,8 +592,9 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
     CString error;
     if (!m_pStaging->Begin(error))
         Fail(error, true);
+    // The scratch connection shares the live one's change watch, which the run guard holds suspended
+    // until the end; a suspension of its own here was never lifted and left the watch deaf for good.
     CxSQL* pWork = m_pStaging->GetConnection();
-    pWork->SetWatchEnabled(0);
     CString count = Text(u"К обработке %d таблиц(а)");
     count.Format(CString(count).GetString(), int(Number(m_header.GetVar(u"Total tables", u""), 0)));
     Info(count);

@@ -5,6 +5,7 @@
 #include "pelmarlib/core/BuiltinEnums.h"
 #include "pelmarlib/core/CStringArrayX.h"
 #include "pelmarlib/core/DataExchange.h"
+#include "pelmarlib/dbmodel/CxDatabase.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "pelmarlib/forms/CDXX.h"
 #include "platform/afx/CFrameWnd.h"
@@ -156,8 +157,8 @@ void CxSQLEditForm::OnInitialUpdate() {
 CString CxSQLEditForm::GetTitleFormatString() {
     CString sValue;
     if (CDXRecord* pRecord = GetDXRecord())
-        sValue = pRecord->SFieldValue(OnGetTitleField(),
-                                      Tr(u"Новая запись", u"CxSQLEditForm::GetTitleFormatString"));
+        sValue = GetCodeBeforeBackquote(pRecord->SFieldValue(
+            OnGetTitleField(), Tr(u"Новая запись", u"CxSQLEditForm::GetTitleFormatString")));
     else
         sValue = Tr(u"Новая запись", u"CxSQLEditForm::GetTitleFormatString");
     CString sTitle;
@@ -174,7 +175,9 @@ void CxSQLEditForm::OnInitialSetTitle(CDocument* pDoc) {
         return;
     }
     CDXRecord* pRecord = GetDXRecord();
-    pDoc->SetTitle(pRecord != nullptr ? pRecord->SFieldValue(OnGetTitleField(), u"") : CString());
+    // The title names the record as its fields show it: a received name without its suffix.
+    pDoc->SetTitle(pRecord != nullptr ? GetCodeBeforeBackquote(pRecord->SFieldValue(OnGetTitleField(), u""))
+                                      : CString());
 }
 
 void CxSQLEditForm::OnPostSubclass() {

@@ -26,4 +26,7 @@ enum : DWORD {
     dxNoAutoComplete = 0x8000,
     dxEmptyNotNull = 0x10000, // with dxNullIfDisabled: empty text instead of NULL
     dxYear = 0x20000,
+    // a name or code that an import may have given a suffix after a backquote: shown without it,
+    // and stored as it was while the shown part is not changed
+    dxCodeSuffix = 0x40000,
 };

@@ -48,6 +48,9 @@ private:
 // The part of a code or name before its first backquote: the rest is the suffix that an import
 // from another organisation adds to keep the stored value apart from the local ones.
 CString GetCodeBeforeBackquote(const CString& code);
+// What to store for a code or name edited as its part before the backquote: the stored value,
+// suffix and all, while the typed text is that part; else the typed text.
+CString CodeToStore(const CString& typed, const CString& stored);
 
 class CxField {
 public:

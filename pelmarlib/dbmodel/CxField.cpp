@@ -25,6 +25,10 @@ CString GetCodeBeforeBackquote(const CString& code) {
     return quote < 0 ? code : code.Left(quote);
 }
 
+CString CodeToStore(const CString& typed, const CString& stored) {
+    return stored.Find(u'`') >= 0 && GetCodeBeforeBackquote(stored) == typed ? stored : typed;
+}
+
 CString CxField::ShownText(const CString& stored) const {
     if (IsFlagSet(xtfFolderName) || (m_type & static_cast<DWORD>(ftDir)) != 0)
         return GetCodeBeforeBackquote(stored);

@@ -492,6 +492,15 @@ void CDXX::ShowStoreErrorTip(CWnd* pControl, LPCWSTR pszName) {
 
 // ---- conversion and validation
 
+void CDXX::KeepLoadedCode(LPCWSTR pszField, const CString& value) {
+    if (m_pForm != nullptr && pszField != nullptr)
+        m_pForm->KeepLoadedCode(pszField, value);
+}
+
+CString CDXX::LoadedCode(LPCWSTR pszField) const {
+    return m_pForm != nullptr && pszField != nullptr ? m_pForm->GetLoadedCode(pszField) : CString();
+}
+
 BOOL CDXX::DXX(CWnd* pControl, LPCWSTR pszField, CString& sValue, DWORD dwFlags, LPCWSTR pszCaption) {
     // Looked up only for a message.
     const auto sCaption = [pControl, pszCaption] { return CaptionOf(pControl, pszCaption); };
@@ -507,7 +516,10 @@ BOOL CDXX::DXX(CWnd* pControl, LPCWSTR pszField, CString& sValue, DWORD dwFlags,
 
     if (IsLoad()) {
         sValue = pRecord != nullptr ? pRecord->SFieldValue(pszField, u"", FALSE) : CString();
-        if (pReformater != nullptr) {
+        if (dwFlags & dxCodeSuffix) {
+            KeepLoadedCode(pszField, sValue);
+            sValue = GetCodeBeforeBackquote(sValue);
+        } else if (pReformater != nullptr) {
             CxString text(sValue.GetString());
             pReformater->ReformateString(text, REFPARAM_DISPLAY);
             sValue = text.GetString();
@@ -636,6 +648,9 @@ BOOL CDXX::DXX(CWnd* pControl, LPCWSTR pszField, CString& sValue, DWORD dwFlags,
         if (bRequired && trimmed.IsEmpty() && bReachable) {
             ShowRequiredTip(pControl, sCaption().GetString());
             return FALSE;
+        }
+        if (dwFlags & dxCodeSuffix) {
+            text = CxString(CodeToStore(CString(text.GetString()), LoadedCode(pszField)).GetString());
         }
         bStored = pRecord->SetFieldValue(pszField, text.GetString());
     }
@@ -887,7 +902,11 @@ CDXXExt* CDXX::DX(CxStateInString* pControl, LPCWSTR pszField, DWORD dwFlags, LP
     if (IsLoad()) {
         if (bHasField) {
             CDXRecord* pRecord = GetDXRecord();
-            const CString value = pRecord != nullptr ? pRecord->SFieldValue(pszField, u"", FALSE) : CString();
+            CString value = pRecord != nullptr ? pRecord->SFieldValue(pszField, u"", FALSE) : CString();
+            if (dwFlags & dxCodeSuffix) {
+                KeepLoadedCode(pszField, value);
+                value = GetCodeBeforeBackquote(value);
+            }
             CxString state;
             {
                 CModifyLock lock(pCo);
@@ -927,6 +946,9 @@ CDXXExt* CDXX::DX(CxStateInString* pControl, LPCWSTR pszField, DWORD dwFlags, LP
     }
     if (!bSkipped && bHasField && !IsStoreless()) {
         if (CDXRecord* pRecord = GetDXRecord()) {
+            if (dwFlags & dxCodeSuffix) {
+            text = CxString(CodeToStore(CString(text.GetString()), LoadedCode(pszField)).GetString());
+            }
             if (!pRecord->SetFieldValue(pszField, text.GetString())) {
                 ShowStoreErrorTip(pCoWindow, CaptionOf(pCoWindow, pszCaption).GetString());
                 FailQuiet();

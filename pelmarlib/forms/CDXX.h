@@ -186,6 +186,9 @@ public:
     // The conversion and validation of one value: loading gives the text to show, saving stores the
     // control's text. FALSE when a balloon was shown (the caller aborts the exchange).
     BOOL DXX(CWnd* pControl, LPCWSTR pszField, CString& sValue, DWORD dwFlags, LPCWSTR pszCaption);
+    // A dxCodeSuffix field's value as the form last loaded it (kept in the form).
+    CString LoadedCode(LPCWSTR pszField) const;
+    void KeepLoadedCode(LPCWSTR pszField, const CString& value);
 
     // ---- bindings by control object
 

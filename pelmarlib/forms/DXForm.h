@@ -4,6 +4,7 @@
 // transaction run the apply through the transaction hooks. A sub-form shares its main form's record
 // and adds its fields to it.
 
+#include <map>
 #include <set>
 
 #include "pelmarlib/core/BuiltinEnums.h"
@@ -65,6 +66,13 @@ public:
     // The arguments of the link that opened the form; not owned.
     void SetURLArray(CStringArrayX* pArray) { m_pURLArray = pArray; }
     CStringArrayX* GetURLArray() const { return m_pURLArray; }
+    // A field bound with dxCodeSuffix as its last load read it: a save clears the record before it
+    // takes the controls' values, and a code left as shown is stored as it was loaded.
+    void KeepLoadedCode(LPCWSTR pszField, const CString& value) { m_loadedCodes[CString(pszField)] = value; }
+    CString GetLoadedCode(LPCWSTR pszField) const {
+        const auto it = m_loadedCodes.find(CString(pszField));
+        return it != m_loadedCodes.end() ? it->second : CString();
+    }
 
     // Starts the transaction, applies, asks OnBeforeCommitTransact and commits; any failure rolls
     // back. FALSE when the transaction does not start or anything fails.
@@ -83,4 +91,5 @@ private:
     CDXForm* m_pMainForm = nullptr;
     BOOL m_bSubForm = FALSE;
     CStringArrayX* m_pURLArray = nullptr;
+    std::map<CString, CString> m_loadedCodes;
 };

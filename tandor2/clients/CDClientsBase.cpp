@@ -210,7 +210,9 @@ void CDClientsBase::SaveCode(CDXX& dx, int nSex) {
             dx.Fail();
         }
     }
-    // The key on cClientCode refuses a second client with the code: say so at the code box.
+    // The key on cClientCode refuses a second client with the code: say so at the code box. A
+    // received code shown without its suffix keeps it while it is not changed.
+    sCode = CodeToStore(sCode, dx.LoadedCode(u"cClientCode"));
     CString sql = u"SELECT ROWID FROM " + QuoteSQLName(ClientTable()) + u" WHERE cClientCode=" + SafeSQL(sCode);
     if (GetDXEditMode() != eaAddRecord)
         sql += u" AND ROWID<>" + Number(GetClientID());
@@ -244,8 +246,9 @@ void CDClientsBase::CheckCodeUnique() {
     CString sCode;
     if (pCode != nullptr)
         pCode->GetWindowText(sCode);
-    // The save stores the trimmed code: compare that one.
+    // The save stores the trimmed code, a received one with its suffix while unchanged: compare that.
     sCode.Trim();
+    sCode = CodeToStore(sCode, GetLoadedCode(u"cClientCode"));
     CxSQL* pSQL = CxSQL::Resolve(nullptr);
     if (sCode.IsEmpty() || pSQL == nullptr) {
         m_warning.SetWindowText(u"");
@@ -354,7 +357,7 @@ void CDClientsBase::DoDataExchange(CDataExchange* pDX) {
         SaveBirthYear(dx);
     }
     dx.DX(IDC_BASE_OLD_CODE, u"cOClientCode", dxTrim);
-    dx.DX(IDC_BASE_CODE, u"cClientCode", dxRequired | dxTrim);
+    dx.DX(IDC_BASE_CODE, u"cClientCode", dxRequired | dxTrim | dxCodeSuffix);
     if (auto* pEdit = dynamic_cast<CDXXEdit*>(dx.DX(IDC_BASE_COMMENT, u"cComment", dxTrim)); pEdit != nullptr && bLoad)
         pEdit->SetACC(u"mycompletes");
 

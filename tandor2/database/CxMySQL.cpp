@@ -175,6 +175,21 @@ std::u16string_view NameInWord(std::u16string_view word) {
     size_t end = i;
     while (end < word.size() && (IsAsciiAlnum(word[end]) || word[end] == u'_'))
         ++end;
+    // A name qualified by its database ("db.t", "`db`.`t`") names the table after the dot: the
+    // import and the restore write the live tables so.
+    size_t dot = end;
+    if (dot < word.size() && word[dot] == u'`')
+        ++dot;
+    if (dot + 1 < word.size() && word[dot] == u'.') {
+        size_t start = dot + 1;
+        if (word[start] == u'`')
+            ++start;
+        size_t stop = start;
+        while (stop < word.size() && (IsAsciiAlnum(word[stop]) || word[stop] == u'_'))
+            ++stop;
+        if (stop > start)
+            return Part(word, start, stop - start);
+    }
     return Part(word, i, end - i);
 }
 

@@ -140,6 +140,9 @@ CString CDDirForm::OnGetTitleField() {
 }
 
 void CDDirForm::DXText(CDXX& dx, UINT nID, LPCWSTR pszField, DWORD dwFlags, bool bComplete) {
+    // A name received from another organisation carries a suffix that the user never sees.
+    if (CString(pszField) == u"cString")
+        dwFlags |= dxCodeSuffix;
     CDXXExt* pExt = dx.DX(nID, pszField, dwFlags);
     if (!bComplete || pExt == nullptr)
         return;

@@ -344,3 +344,62 @@ TEST_F(CDClientsBaseTest, AnAddLinkOpensTheClientJournalForChoosing) {
 }
 
 } // namespace
+
+namespace {
+
+// A code received from another organisation is shown and edited without its suffix: saved unchanged
+// it keeps the suffix and warns of no other client; changed, it is stored as typed and the check
+// against the other codes still holds.
+TEST_F(CDClientsBaseTest, AReceivedCodeIsEditedWithoutItsSuffixAndKeepsItUnlessChanged) {
+    AddClient(u"AAC0190M");
+    const int id = AddClient(u"AAB0190M`3.12");
+    CString sql;
+    sql.Format(u"INSERT INTO clientdatachanges (nClientID,dDate,nClientType,nClientType2,nChildCount,nMarital,"
+               u"bOnART,nRelC_Male,nRelC_Female,nRelC_Trans,nLastLinkID) VALUES (%d,'2024-05-01',1,0,0,0,0,0,0,0,%d)",
+               id, id);
+    Run(sql);
+    CString stored;
+    stored.Format(u"SELECT cClientCode FROM clientdata WHERE ROWID=%d", id);
+    const struct {
+        const char16_t* typed; // null: left as shown
+        bool saved;
+        const char* after;
+    } cases[] = {
+        {nullptr, true, "AAB0190M`3.12"},
+        {u"AAC0190M", false, "AAB0190M`3.12"},
+        {u"AAD0190M", true, "AAD0190M"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed != nullptr ? CString(c.typed).ToUtf8() : "unchanged");
+        ASSERT_NE(Open(eaChangeRecord, id), nullptr) << Errors();
+        CDClientsBase* base = Base();
+        CString shown;
+        base->GetDlgItemText(IDC_BASE_CODE, shown);
+        EXPECT_EQ(shown.ToUtf8(), "AAB0190M");
+        EXPECT_EQ(Card()->GetDocument()->GetTitle().Find(u'`'), -1) << Card()->GetDocument()->GetTitle().ToUtf8();
+        EXPECT_EQ(Warning(), "");
+        if (c.typed != nullptr) {
+            base->SetDlgItemText(IDC_BASE_CODE, c.typed);
+            base->CheckCodeUnique();
+            EXPECT_EQ(Warning().find("Клиент уже есть в базе данных") != std::string::npos, !c.saved) << Warning();
+        }
+        // A change elsewhere on the card, so that the row is written in every case.
+        base->SetDlgItemText(IDC_BASE_COMMENT, CString(u"заметка ") + (c.typed != nullptr ? c.typed : u"-"));
+        Card()->SetModify(1);
+        EXPECT_EQ(Saved(), c.saved) << Errors();
+        EXPECT_EQ(Value(stored), c.after);
+        if (c.saved) {
+            CString comment;
+            comment.Format(u"SELECT cComment FROM clientdata WHERE ROWID=%d", id);
+            EXPECT_EQ(Value(comment), (CString(u"заметка ") + (c.typed != nullptr ? c.typed : u"-")).ToUtf8());
+        }
+        if (!c.saved) {
+            Card()->GetDocument()->SetModifiedFlag(FALSE);
+            Card()->SetModify(0);
+            Card()->GetParentFrame()->SendMessage(WM_CLOSE);
+            Settle();
+        }
+    }
+}
+
+} // namespace

@@ -584,7 +584,10 @@ TEST(MySQLStatements, TheChangedTableIsFound) {
         // Line breaks and tabs separate words too.
         {u"INSERT INTO\n\tclients (a) VALUES (1)", {u"CLIENTS"}},
         {u"UPDATE\r\nclients SET a=1", {u"CLIENTS"}},
-        {u"INSERT INTO db.clients VALUES (1)", {u"DB"}},
+        // A table of a named database: the import and the restore write the live tables so.
+        {u"INSERT INTO db.clients VALUES (1)", {u"CLIENTS"}},
+        {u"DELETE FROM `live_db`.`dir` WHERE nRegionDataID=3", {u"DIR"}},
+        {u"RENAME TABLE `a`.`dir` TO `b`.`dir_old`, c.towns TO d.towns", {u"DIR", u"DIR_OLD", u"TOWNS", u"TOWNS"}},
         // A literal that looks like a change names the second word.
         {u"SELECT a FROM t WHERE b = 'UPDATE x'", {u"A"}},
         {u"SELECT 1", {}},

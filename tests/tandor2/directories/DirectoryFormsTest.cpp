@@ -429,3 +429,28 @@ TEST_F(DirectoryFormsTest, EachKindButtonShowsItsPage) {
 }
 
 } // namespace
+
+namespace {
+
+// A name received from another organisation is edited as the user sees it, without its suffix:
+// saved unchanged it keeps the suffix, changed it is stored as typed.
+TEST_F(DirectoryFormsTest, AReceivedNameIsEditedWithoutItsSuffixAndKeepsItUnlessChanged) {
+    const int id = AddDir(u"3,'Шприц`2.17',65537,0,0,2," + Flat() + u",0,0,0,0,0,'',0");
+    CString name;
+    name.Format(u"SELECT cString FROM dir WHERE ROWID=%d", id);
+    for (const char16_t* typed : {static_cast<const char16_t*>(nullptr), u"Шприц 2 мл"}) {
+        SCOPED_TRACE(typed != nullptr ? "changed" : "unchanged");
+        auto* form = Open<CDDirMat>(RUNTIME_CLASS(CJDirectoriesTab_Mat), eaChangeRecord, id);
+        ASSERT_NE(form, nullptr) << Errors();
+        CString shown;
+        form->GetDlgItemText(IDC_DIR_NAME, shown);
+        EXPECT_EQ(shown.ToUtf8(), typed != nullptr ? "Шприц" : "Шприц");
+        EXPECT_EQ(form->GetDocument()->GetTitle().Find(u'`'), -1) << form->GetDocument()->GetTitle().ToUtf8();
+        if (typed != nullptr)
+            SetText(form, IDC_DIR_NAME, typed);
+        ASSERT_EQ(Save(form), 1) << Errors();
+        EXPECT_EQ(Value(name), typed != nullptr ? "Шприц 2 мл" : "Шприц`2.17");
+    }
+}
+
+} // namespace

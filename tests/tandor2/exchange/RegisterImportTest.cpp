@@ -4,6 +4,7 @@
 // the organisation is registered.
 
 #include "dbcore/backup/CSQLExportWizard.h"
+#include "tandor2/database/CxMySQLWatch.h"
 #include "dbcore/backup/PackageSignature.h"
 #include "tandor2/exchange/TandorSQLImportWizardHelper.h"
 #include "tests/tandor2/database/ConsistencyTestsSupport.h"
@@ -204,6 +205,34 @@ TEST_F(RegisterImportTest, APackageOfAMergesIntoBRowForRow) {
     EXPECT_TRUE(Rows("SELECT * FROM dir WHERE nRegionDataID=1").empty());
     EXPECT_EQ(Region(2), a);
     EXPECT_EQ(Region(0), own);
+}
+
+// The merge writes the live tables by their database's name: each reaches the change watch, whose
+// counters tell every workstation's open lists to reload, and the watch still writes afterwards.
+TEST_F(RegisterImportTest, TheMergedTablesReachTheChangeWatch) {
+    FillSender();
+    const CString path = Package("a.upz2", "AAA");
+    CxMySQLWatch watch;
+    SQL().SetWatch(&watch);
+    for (const char16_t* table : {u"dir", u"clientdata", u"clientdatachanges", u"dailyreport", u"dailyvisits",
+                                  u"orginf", u"towns"})
+        SQL().WatchTable(table);
+    ASSERT_EQ(SQL().StartWatch(), 1);
+    for (int i = 0; i < CxMySQLWatch::kPollTicks; ++i)
+        watch.Tick();
+    const int nResult = Import(path);
+    for (int i = 0; i < CxMySQLWatch::kWriteTicks; ++i)
+        watch.Tick();
+    const std::vector<std::string> counters = Rows("SELECT cTable FROM watchdog WHERE nChangeID>0 ORDER BY cTable");
+    Run(u"UPDATE towns SET cShortName=cShortName");
+    for (int i = 0; i < CxMySQLWatch::kWriteTicks; ++i)
+        watch.Tick();
+    const std::vector<std::string> after = Rows("SELECT cTable FROM watchdog WHERE cTable='TOWNS'");
+    SQL().SetWatch(nullptr);
+    ASSERT_EQ(nResult, 1) << m_log;
+    EXPECT_EQ(counters, (std::vector<std::string>{"CLIENTDATA", "CLIENTDATACHANGES", "DAILYREPORT", "DAILYVISITS",
+                                                  "DIR", "ORGINF"}));
+    EXPECT_EQ(after, std::vector<std::string>{"TOWNS"});
 }
 
 TEST_F(RegisterImportTest, ThePackageTheRegisterExportsMergesIntoAnotherDatabase) {

@@ -326,3 +326,57 @@ TEST_F(OrgListTest, AHeadOrganisationClosesAPeriodRemovesAnOrganisationAndMerges
 }
 
 } // namespace
+
+#include "tandor2/database/CxMySQLWatch.h"
+
+namespace {
+
+// The closing wizard's write reaches the change watch: the open list shows the code it stored once
+// the watch has written, with no window closed and opened again.
+TEST_F(OrgListTest, TheOpenListShowsTheClosingCodeAfterTheWatchHasWritten) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    AddOrgs();
+    CxMySQLWatch watch;
+    SQL().SetWatch(&watch);
+    SQL().WatchTable(u"orginf");
+    ASSERT_EQ(SQL().StartWatch(), 1);
+    for (int i = 0; i < CxMySQLWatch::kPollTicks; ++i)
+        watch.Tick();
+    CJOrgListView* view = Open(3);
+    ASSERT_NE(view, nullptr);
+    view->GetList().IMSelectItemID(3);
+    int closingResult = -1;
+    ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        auto* wizard = dynamic_cast<CClosePeriodWizard*>(CWnd::FromHandlePermanent(ctx.hwnd));
+        if (wizard != nullptr && wizard->GetCurrentPage() != nullptr) {
+            wizard->SendMessage(WM_COMMAND, IDOK, 0);
+            platform::test::RunUntilIdle();
+            closingResult = wizard->GetResult();
+        }
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    });
+    view->GetList().ProcessCommand(ID_ORGLIST_CLOSEPERIOD);
+    ASSERT_EQ(closingResult, 1);
+    const std::string code = Value(u"SELECT cCloseCode FROM orginf WHERE ROWID=3");
+    ASSERT_NE(code, "");
+    for (int i = 0; i < CxMySQLWatch::kWriteTicks; ++i)
+        watch.Tick();
+    const auto shown = [&] {
+        const int row = view->GetList().IMGetItemPos(3);
+        for (int column = 0; row >= 0 && column < 12; ++column)
+        {
+            CxString text;
+            view->GetList().IMGetItemText(row, column, text);
+            if (text.ToUtf8() == code)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(Settle(shown)) << code;
+    SQL().SetWatch(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,612 @@
+// A social worker's first day through the shipped program's windows: the register started as the
+// smoke run starts it, on a new database of the sample deployment, then driven by the window-test
+// driver: commands from the main frame, text typed into the forms, buttons clicked, boxes answered.
+// Directories, client cards, a statement, the materials report, a backup and its restore, a package.
+
+#include "tandor2/app/Tandor2App.h"
+
+#include "dbcore/connect/SQLConnect.h"
+#include "dbcore/connect/SQLConnectXML.h"
+#include "dbcore/sqlforms/CxSQLEditForm.h"
+#include "pelmarlib/app/CxMultiDocTemplate.h"
+#include "pelmarlib/controls/CxComboBase.h"
+#include "pelmarlib/core/TextFile.h"
+#include "platform/afx/CFrameWnd.h"
+#include "platform/base/datetime/COleDateTime.h"
+#include "platform/base/fs/PathMap.h"
+#include "platform/base/profile/ProfileStore.h"
+#include "platform/win/test/ModalScript.h"
+#include "platform/win/test/TestDriver.h"
+#include "tandor2/clients/CDClientBaseChangesSub.h"
+#include "tandor2/clients/CDClientTabDyn.h"
+#include "tandor2/clients/CDClients.h"
+#include "tandor2/clients/CDClientsBase.h"
+#include "tandor2/directories/CDDirForms.h"
+#include "tandor2/journals/CJClients.h"
+#include "dbcore/backup/BackupSettings.h"
+#include "dbcore/backup/CSQLBackupWizard.h"
+#include "dbcore/backup/CSQLRestoreWizard.h"
+#include "pelmarlib/forms/CWizardDlg.h"
+#include "tandor2/reports/CRUslugiMaterialy.h"
+#include "tandor2/reports/CTandorReport_Dialog.h"
+#include "platform/afx/controls/CDateTimeCtrl.h"
+#include "platform/web/FakeEngine.h"
+#include "platform/web/WebEngine.h"
+#include "tandor2/journals/CJDiaryMain.h"
+#include "tandor2/statements/CDDiary.h"
+#include "tandor2/statements/CDDiaryVisits.h"
+#include "pelmarlib/controls/CDateTimeEditCtrl.h"
+#include "pelmarlib/controls/CxComboList.h"
+#include "dbcore/sqlforms/CxSqlComboList.h"
+#include "pelmarlib/forms/CxComboMultiPageCoClassSelector.h"
+#include "tandor2/directories/CDDirMat.h"
+#include "tandor2/directories/CJDirectories.h"
+#include "tandor2/orgs/WorkPeriod.h"
+#include "tandor2/exchange/ExportCommand.h"
+#include "tandor2/database/DataDictionary.h"
+#include "tandor2/shell/TNConfiguration.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/mysql/TestConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+void Fail(const char* message) {
+    ADD_FAILURE() << "window system: " << message;
+}
+
+class DayOfWorkTest : public TestConnection {
+protected:
+    void SetUp() override {
+        if (SocketPath() != nullptr)
+            setenv("MYSQL_UNIX_PORT", SocketPath(), 1);
+        TestConnection::SetUp();
+        if (IsSkipped())
+            return;
+        platform::test::BeginTest(&Fail);
+        // The report pages are read as the engine receives them.
+        platform::web::UseFakeEngines();
+        begun = true;
+        ASSERT_TRUE(profile.Make());
+        platform::UseProfileStoreFolder(profile.Native());
+        database = Name() + "_day";
+        Exec("DROP DATABASE IF EXISTS `" + database + "`");
+        current = database;
+        SetLoginDialog([this](SQLConnectXML& config, UINT) {
+            if (logins-- <= 0)
+                return 2;
+            config.set_Server(u"localhost");
+            config.set_User(u"root");
+            config.set_Database(CString::FromUtf8(current.c_str()));
+            return 1;
+        });
+        // The sample deployment's configuration signed with its key, as scripts/run hands it over.
+        setenv("TANDOR2_SIGN_KEY", "ключ-дня-работы-3", 1);
+        CString sample;
+        ASSERT_TRUE(LoadXML(
+            CString(platform::FromNativePath(testsupport::SourceDir() + "/../deploy/sample-config.xml").c_str()),
+            sample));
+        xTNConfiguration source;
+        ASSERT_TRUE(source.GetParser()->ParseXML(sample, nullptr, FALSE)) << source.GetErrorString().ToUtf8();
+        const std::string package = profile.Native() + "/sample.xcfg";
+        ASSERT_TRUE(file_put_contents(CString(platform::FromNativePath(package).c_str()),
+                                      source.BuildSignedText(), TRUE));
+        setenv("TANDOR2_CONFIG_PACKAGE", package.c_str(), 1);
+    }
+    void TearDown() override {
+        if (begun) {
+            if (app != nullptr) {
+                for (CDocument* doc : AllDocuments())
+                    doc->SetModifiedFlag(FALSE);
+                if (app->m_pMainWnd != nullptr)
+                    app->m_pMainWnd->DestroyWindow();
+                platform::test::RunUntilIdle();
+                app->ExitInstance();
+                app.reset();
+            }
+            SetLoginDialog(nullptr);
+            unsetenv("TANDOR2_SIGN_KEY");
+            unsetenv("TANDOR2_CONFIG_PACKAGE");
+            Exec("DROP DATABASE IF EXISTS `" + database + "`");
+            unsetenv("TANDOR2_EXCHANGE_KEY");
+            platform::ResetProfileStore();
+            platform::test::ClearModalScripts();
+            platform::web::StopFakeEngines();
+            platform::test::EndTest();
+        }
+        TestConnection::TearDown();
+    }
+
+    // The program's first start: the missing database is created after the question, the login
+    // comes again, and the deployment's package goes in.
+    void Start() {
+        app = std::make_unique<CTandor2App>();
+        app->EnableSpashScreen(FALSE);
+        const bool bNew = Query("SHOW DATABASES LIKE '" + current + "'").empty();
+        logins = bNew ? 2 : 1;
+        if (bNew) {
+            platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                        [](platform::test::ModalContext&) -> INT_PTR { return IDYES; });
+            platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                        [](platform::test::ModalContext&) -> INT_PTR { return IDOK; });
+        }
+        ASSERT_TRUE(app->InitInstance()) << app->GetErrorMessage(TRUE).ToUtf8();
+        EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+        ASSERT_NE(app->m_pMainWnd, nullptr);
+        Settle();
+    }
+    bool Settle(const std::function<bool()>& done = nullptr) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+            platform::test::AdvanceClock(60);
+            platform::test::RunUntilIdle();
+            if (done == nullptr ? i >= 3 : done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    // A command of the main frame's menu or tool bar.
+    void Command(UINT nID) {
+        app->m_pMainWnd->SendMessage(WM_COMMAND, nID, 0);
+        Settle();
+    }
+    std::vector<CDocument*> AllDocuments() {
+        std::vector<CDocument*> docs;
+        for (POSITION pos = app->GetFirstDocTemplatePosition(); pos != nullptr;) {
+            CDocTemplate* pTemplate = app->GetNextDocTemplate(pos);
+            for (POSITION d = pTemplate->GetFirstDocPosition(); d != nullptr;)
+                docs.push_back(pTemplate->GetNextDoc(d));
+        }
+        return docs;
+    }
+    template <class View> View* ViewOf(CRuntimeClass* pClass) {
+        CxMultiDocTemplate* pTemplate = app->FindTemplate(pClass);
+        POSITION pos = pTemplate != nullptr ? pTemplate->GetFirstDocPosition() : nullptr;
+        CDocument* doc = pos != nullptr ? pTemplate->GetNextDoc(pos) : nullptr;
+        POSITION view = doc != nullptr ? doc->GetFirstViewPosition() : nullptr;
+        return view != nullptr ? dynamic_cast<View*>(doc->GetNextView(view)) : nullptr;
+    }
+    // The tab of the directories window of the class, made current.
+    CJDirectoriesTab* DirectoryTab(CRuntimeClass* pClass) {
+        auto* view = ViewOf<CJDirectories>(RUNTIME_CLASS(CJDirectories));
+        if (view == nullptr)
+            return nullptr;
+        CxTab& tabs = view->GetTabCtrl();
+        for (int i = 0; i < tabs.GetItemCount(); ++i) {
+            tabs.SetCurSel(i);
+            Settle();
+            auto* page = dynamic_cast<CJDirectoriesTab*>(tabs.GetTab(i));
+            if (page != nullptr && page->IsKindOf(pClass))
+                return page;
+        }
+        return nullptr;
+    }
+    // The active edit form of the main frame's active child.
+    template <class Form> Form* ActiveForm() {
+        auto* frame = dynamic_cast<CMDIFrameWnd*>(app->m_pMainWnd);
+        CMDIChildWnd* child = frame != nullptr ? frame->MDIGetActive() : nullptr;
+        return child != nullptr ? dynamic_cast<Form*>(child->GetActiveView()) : nullptr;
+    }
+    // Clicks the control at its centre and types the text into it, as a user does.
+    void TypeInto(CWnd* form, UINT nID, const char16_t* text) {
+        CWnd* control = form->GetDlgItem(nID);
+        ASSERT_NE(control, nullptr) << nID;
+        platform::test::Click(platform::test::ClientCenter(control->m_hWnd));
+        platform::test::RunUntilIdle();
+        control->SetWindowText(u"");
+        platform::test::TypeText(text);
+        platform::test::RunUntilIdle();
+    }
+    void ClickButton(CWnd* form, UINT nID) {
+        CWnd* control = form->GetDlgItem(nID);
+        ASSERT_NE(control, nullptr) << nID;
+        platform::test::Click(platform::test::ClientCenter(control->m_hWnd));
+        Settle();
+    }
+    // Chooses the item of the id in the form's combo, as a pick from its drop-down does.
+    static void Choose(CWnd* form, UINT nID, long nItem) {
+        auto* combo = dynamic_cast<CxComboBase*>(form->GetDlgItem(nID));
+        ASSERT_NE(combo, nullptr) << nID;
+        combo->Select(nItem);
+        platform::test::RunUntilIdle();
+    }
+    // Adds a row through the tab's add command and the form it opens; fill types into the form.
+    template <class Form> void AddThroughForm(CRuntimeClass* pTab, const std::function<void(Form*)>& fill) {
+        CJDirectoriesTab* tab = DirectoryTab(pTab);
+        ASSERT_NE(tab, nullptr);
+        const int rowsBefore = tab->IMGetItemCount();
+        tab->ProcessCommand(eaAddRecord);
+        Settle();
+        auto* form = ActiveForm<Form>();
+        ASSERT_NE(form, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+        fill(form);
+        ClickButton(form, IDOK);
+        EXPECT_EQ(ActiveForm<Form>(), nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+        // The open list shows the new row.
+        EXPECT_TRUE(Settle([&] { return tab->IMGetItemCount() == rowsBefore + 1; })) << tab->IMGetItemCount();
+    }
+    xConfiguration::xLanguage* Language() {
+        auto* config = dynamic_cast<xConfiguration*>(app->GetConfig());
+        return config != nullptr ? config->GetCurrentConfigLanguage() : nullptr;
+    }
+    // A new client's card from the client journal, its code typed, the sex and the year given and
+    // the main group picked; OK clicked. True when the card closed (saved).
+    bool AddClient(const char16_t* code, UINT nSexButton, int nYear, long nMainGroup) {
+        CJClients* journal = ViewOf<CJClients>(RUNTIME_CLASS(CJClients));
+        EXPECT_NE(journal, nullptr);
+        if (journal == nullptr)
+            return false;
+        journal->GetList().ProcessCommand(eaAddRecord);
+        Settle();
+        auto* card = ActiveForm<CDClients>();
+        EXPECT_NE(card, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+        if (card == nullptr)
+            return false;
+        auto* base = dynamic_cast<CDClientsBase*>(card->GetTabCtrl().GetTab(0));
+        EXPECT_NE(base, nullptr);
+        if (base == nullptr)
+            return false;
+        TypeInto(base, IDC_BASE_CODE, code);
+        ClickButton(base, nSexButton);
+        base->GetYearCtrl().SetYear(nYear);
+        if (auto* entry = dynamic_cast<CDClientBaseChangesSub*>(base->GetCurrentPage()))
+            entry->GetMainGroup().Select(nMainGroup);
+        ClickButton(card, IDOK);
+        return ActiveForm<CDClients>() == nullptr;
+    }
+    // Closes the active card without saving it.
+    void DiscardCard() {
+        if (auto* card = ActiveForm<CDClients>()) {
+            card->GetDocument()->SetModifiedFlag(FALSE);
+            card->SetModify(0);
+            card->GetParentFrame()->SendMessage(WM_CLOSE);
+            Settle();
+        }
+    }
+    // The statement journal's list page.
+    CJDiary* DiaryList() {
+        auto* view = ViewOf<CJDiaryMain>(RUNTIME_CLASS(CJDiaryMain));
+        return view != nullptr && view->GetTabCtrl().GetItemCount() > 0
+                   ? dynamic_cast<CJDiary*>(view->GetTabCtrl().GetTab(0))
+                   : nullptr;
+    }
+    // Every cell of the statement's first sheet, row by row: the client and each material column.
+    static std::vector<std::string> Cells(CDDiary* form) {
+        std::vector<std::string> cells;
+        form->GetTabs().SetCurSel(0);
+        auto* page = dynamic_cast<CDDiaryVisits*>(form->GetTabs().GetTab(0));
+        if (page == nullptr)
+            return cells;
+        std::vector<int> columns{page->FindColumn(CDDiaryVisits::kClientKey)};
+        for (const auto& [key, data] : page->GetColumnMap())
+            if (key != CDDiaryVisits::kClientKey)
+                columns.push_back(page->FindColumn(key));
+        for (int row = 0; row < page->GetGrid().IMGetItemCount(); ++row) {
+            std::string line;
+            for (int column : columns) {
+                CxString text;
+                page->GetGrid().SaveCell(row, column, text, nullptr);
+                line += text.ToUtf8() + "|";
+            }
+            if (line.find_first_not_of('|') != std::string::npos)
+                cells.push_back(line);
+        }
+        return cells;
+    }
+    // The page of a report view built for this month, every service point checked, as its engine
+    // received it.
+    template <class View> std::string BuildThisMonth(UINT nCommand, bool bPeople) {
+        Command(nCommand);
+        View* view = ViewOf<View>(View::GetThisClass());
+        EXPECT_NE(view, nullptr) << nCommand;
+        if (view == nullptr)
+            return std::string();
+        auto& dialog = view->m_dialog;
+        if (dialog.m_hWnd == nullptr)
+            view->m_tabs.CreateTabWindow(view->m_tabs.FindTab(&dialog));
+        Settle();
+        const COleDateTime now = COleDateTime::GetCurrentTime();
+        auto date = [&](UINT nID, const COleDateTime& value) {
+            auto* ctrl = dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(dialog.GetDlgItem(nID)->m_hWnd));
+            EXPECT_NE(ctrl, nullptr) << nID;
+            if (ctrl != nullptr)
+                ctrl->SetTime(value);
+        };
+        date(IDC_REPORT_FROMDATE, COleDateTime(now.GetYear(), now.GetMonth(), 1, 0, 0, 0));
+        date(IDC_REPORT_TODATE, now);
+        dialog.m_poshList.CheckByType(1, -1);
+        dialog.CheckDlgButton(IDC_REPORT_PEOPLE, bPeople ? BST_CHECKED : BST_UNCHECKED);
+        view->OnBuild();
+        Settle();
+        for (platform::web::FakeEngine* engine : platform::web::FakeEngines())
+            if (!engine->HasDocument())
+                engine->CompleteDocument();
+        auto& engine = *static_cast<platform::web::FakeEngine*>(view->GetHTMLCtrl()->GetEngine());
+        const std::string page = CString(engine.page.c_str()).ToUtf8();
+        view->GetParentFrame()->DestroyWindow();
+        Settle();
+        return page;
+    }
+    std::string Value(const std::string& sql) {
+        const auto rows = Query(sql);
+        return rows.empty() || rows[0].empty() ? std::string() : rows[0][0].value_or("NULL");
+    }
+    std::string In(const std::string& table) const { return "`" + current + "`." + table; }
+    // Presses the wizard's default button page by page until its run has ended, then closes it.
+    static int RunWizard(HWND hwnd) {
+        auto* wizard = dynamic_cast<CWizardDlg*>(CWnd::FromHandlePermanent(hwnd));
+        for (int i = 0; wizard != nullptr && wizard->GetResult() != 1 && i < 6; ++i) {
+            ::SendMessage(hwnd, WM_COMMAND, IDOK, 0);
+            platform::test::RunUntilIdle();
+        }
+        const int result = wizard != nullptr ? wizard->GetResult() : -1;
+        if (result != 1 && wizard != nullptr && wizard->GetProcessor() != nullptr)
+            ADD_FAILURE() << wizard->GetProcessor()->GetHistory().ToUtf8();
+        ::SendMessage(hwnd, WM_COMMAND, IDOK, 0);
+        if (::IsWindow(hwnd))
+            ::SendMessage(hwnd, WM_COMMAND, IDCANCEL, 0);
+        return result;
+    }
+
+    testsupport::TempFolder profile;
+    std::unique_ptr<CTandor2App> app;
+    std::string database, current;
+    int logins = 0;
+    bool begun = false;
+};
+
+TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
+    if (IsSkipped())
+        GTEST_SKIP();
+    Start();
+    if (HasFatalFailure())
+        return;
+    // The sample deployment stores a working period at its first start: today's work can be saved.
+    EXPECT_TRUE(IsDateInWorkPeriod(COleDateTime::GetCurrentTime()));
+
+    // A material, a service point and a worker, through the directories window of the menu.
+    Command(5093);
+    AddThroughForm<CDDirMat>(RUNTIME_CLASS(CJDirectoriesTab_Mat), [&](CDDirMat* form) {
+        TypeInto(form, IDC_DIR_NAME, u"Шприц 2 мл");
+        ClickButton(form, IDC_KIND_SYRINGES);
+        ASSERT_NE(form->GetShownPage(), nullptr);
+        form->GetShownPage()->CheckDlgButton(5120, BST_CHECKED);
+    });
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("dir") + " WHERE cString='Шприц 2 мл' AND nDirType=3"), "1");
+    const long town = std::stol(Value("SELECT MIN(ROWID) FROM " + In("towns") + " WHERE ROWID>0"));
+    AddThroughForm<CDDirWorkPlace>(RUNTIME_CLASS(CJDirectoriesTab_Posh), [&](CDDirWorkPlace* form) {
+        TypeInto(form, IDC_DIR_NAME, u"ПОУ Центральный");
+        Choose(form, 5206, town);
+        ClickButton(form, 6633); // an office
+    });
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("dir") + " WHERE cString='ПОУ Центральный' AND nDirType=1 AND nTown=" +
+                    std::to_string(town)),
+              "1");
+    auto* config = dynamic_cast<xConfiguration*>(app->GetConfig());
+    ASSERT_NE(config, nullptr);
+    ASSERT_NE(config->GetCurrentConfigLanguage(), nullptr);
+    auto& types = config->GetCurrentConfigLanguage()->m_WorkerType;
+    POSITION first = types.InitScan();
+    ASSERT_TRUE(types.ScanNext(first));
+    const long speciality = types.Current(first)->ID;
+    AddThroughForm<CDDirWorkers>(RUNTIME_CLASS(CJDirectoriesTab_Soc), [&](CDDirWorkers* form) {
+        TypeInto(form, IDC_DIR_NAME, u"Иванова Анна");
+        Choose(form, 6556, speciality);
+    });
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("dir") + " WHERE cString='Иванова Анна' AND nDirType=2"), "1");
+
+    // Three client cards from the client journal; a fourth with the first one's code is refused.
+    Command(5180);
+    long mainGroup = 0;
+    auto& groups = Language()->m_RiskGroup;
+    for (POSITION pos = groups.InitScan(); mainGroup == 0 && groups.ScanNext(pos);)
+        if (groups.Current(pos)->Main != 0)
+            mainGroup = groups.Current(pos)->ID;
+    ASSERT_NE(mainGroup, 0);
+    EXPECT_TRUE(AddClient(u"ABC0190M", IDC_BASE_MALE, 1990, mainGroup)) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_TRUE(AddClient(u"ABD0285F", IDC_BASE_FEMALE, 1985, mainGroup)) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_TRUE(AddClient(u"ABE1292M", IDC_BASE_MALE, 1992, mainGroup)) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_FALSE(AddClient(u"ABC0190M", IDC_BASE_MALE, 1990, mainGroup));
+    DiscardCard();
+    EXPECT_EQ(Value("SELECT GROUP_CONCAT(cClientCode ORDER BY cClientCode) FROM " + In("clientdata") +
+                    " WHERE bIsFolder=0"),
+              "ABC0190M,ABD0285F,ABE1292M");
+    const std::string client = Value("SELECT ROWID FROM " + In("clientdata") + " WHERE cClientCode='ABC0190M'");
+    const std::string today = COleDateTime::GetCurrentTime().Format(u"%Y-%m-%d").ToUtf8();
+    EXPECT_EQ(Value("SELECT GROUP_CONCAT(dDate) FROM " + In("clientdatachanges") + " WHERE nClientID=" + client), today);
+
+    // The first client's card again, from the journal, with a dated risk entry.
+    CJClients* journal = ViewOf<CJClients>(RUNTIME_CLASS(CJClients));
+    ASSERT_NE(journal, nullptr);
+    ASSERT_TRUE(Settle([&] { return journal->GetList().IMGetItemCount() >= 3; }));
+    journal->GetList().IMSelectItemID(std::stol(client));
+    journal->GetList().ProcessCommand(eaChangeRecord);
+    Settle();
+    auto* card = ActiveForm<CDClients>();
+    ASSERT_NE(card, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    card->GetTabCtrl().SetCurSel(3);
+    Settle();
+    auto* risk = dynamic_cast<CDClientTabDyn*>(card->GetTabCtrl().GetTab(3));
+    ASSERT_NE(risk, nullptr);
+    risk->GetSelector().ProcessCommand(ID_MULTIPAGE_NEWDATA);
+    Settle();
+    CDClientTabDynDyn* entry = risk->GetCurrentDatedPage();
+    ASSERT_NE(entry, nullptr);
+    // A sex worker's partner: the buttons as the user clicks them.
+    for (UINT nID : {6765u, 6769u, 6751u, 6753u, 6776u, 6819u})
+        ClickButton(entry, nID);
+    ClickButton(card, IDOK);
+    EXPECT_EQ(ActiveForm<CDClients>(), nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_EQ(Value("SELECT CONCAT_WS(',',dDate,nUseDirtySyr,nGivingUsed,nDesinfectionWay,nLastInjectWith,"
+                    "nUsingCondom,nLastSexualPart) FROM " +
+                    In("riskbehavior") + " WHERE nClientID=" + client),
+              today + ",1,0,5,1,1,3");
+
+    // A statement of today from the statement journal: the header chosen, syringes given to two
+    // clients; saved, closed and opened again with every cell as it was typed.
+    const long place = std::stol(Value("SELECT ROWID FROM " + In("dir") + " WHERE cString='ПОУ Центральный'"));
+    const long worker = std::stol(Value("SELECT ROWID FROM " + In("dir") + " WHERE cString='Иванова Анна'"));
+    const int syringe = std::stoi(Value("SELECT ROWID FROM " + In("dir") + " WHERE cString='Шприц 2 мл'"));
+    const std::string second = Value("SELECT ROWID FROM " + In("clientdata") + " WHERE cClientCode='ABD0285F'");
+    long project = 0;
+    auto& projects = Language()->m_PrjList;
+    for (POSITION pos = projects.InitScan(); project == 0 && projects.ScanNext(pos);)
+        if (projects.Current(pos)->NoSQLMap == 0)
+            project = projects.Current(pos)->ID;
+    Command(5179);
+    CJDiary* statements = DiaryList();
+    ASSERT_NE(statements, nullptr);
+    statements->ProcessCommand(eaAddRecord);
+    Settle();
+    auto* statement = ActiveForm<CDDiary>();
+    ASSERT_NE(statement, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    dynamic_cast<CDateTimeEditCtrl*>(statement->GetDlgItem(IDC_DIARY_DATE))->SetDate(COleDateTime::GetCurrentTime());
+    Choose(statement, IDC_DIARY_PLACE, place);
+    Choose(statement, IDC_DIARY_WORKER1, worker);
+    Choose(statement, IDC_DIARY_PROJECT, project);
+    statement->GetTabs().SetCurSel(0);
+    auto* sheet = dynamic_cast<CDDiaryVisits*>(statement->GetTabs().GetTab(0));
+    ASSERT_NE(sheet, nullptr);
+    CxArray<int> items;
+    items.Add(syringe);
+    sheet->UpdateColumns(items);
+    const int clientColumn = sheet->FindColumn(CDDiaryVisits::kClientKey);
+    const int syringeColumn = sheet->FindColumn({syringe, -1});
+    ASSERT_GE(syringeColumn, 0);
+    sheet->GetGrid().LoadCell(0, clientColumn, CString::FromUtf8(client), nullptr);
+    sheet->GetGrid().LoadCell(0, syringeColumn, u"10", nullptr);
+    sheet->GetGrid().LoadCell(1, clientColumn, CString::FromUtf8(second), nullptr);
+    sheet->GetGrid().LoadCell(1, syringeColumn, u"5", nullptr);
+    const std::vector<std::string> typed = Cells(statement);
+    ASSERT_EQ(typed.size(), 2u);
+    ClickButton(statement, IDOK);
+    EXPECT_EQ(ActiveForm<CDDiary>(), nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    const std::string saved = Value("SELECT ROWID FROM " + In("dailyreport") + " WHERE bIsFolder=0 AND dDate='" + today + "'");
+    ASSERT_NE(saved, "");
+    EXPECT_EQ(Value("SELECT GROUP_CONCAT(CONCAT(nClientID,':',nItem,':',nCount) ORDER BY nClientID) FROM " +
+                    In("dailyvisits") + " WHERE nReportID=" + saved),
+              client + ":" + std::to_string(syringe) + ":10," + second + ":" + std::to_string(syringe) + ":5");
+    ASSERT_TRUE(Settle([&] { return statements->IMGetItemCount() >= 1; }));
+    statements->IMSelectItemID(std::stol(saved));
+    statements->ProcessCommand(eaChangeRecord);
+    Settle();
+    statement = ActiveForm<CDDiary>();
+    ASSERT_NE(statement, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_EQ(Cells(statement), typed);
+    statement->GetDocument()->SetModifiedFlag(FALSE);
+    statement->GetParentFrame()->SendMessage(WM_CLOSE);
+    Settle();
+
+    // The materials report for the month: the 15 syringes in the total, their group and their type.
+    const std::string materials = BuildThisMonth<CRUslugiMaterialy_View>(6714, false);
+    for (const char* line : {"Всего", "Шприцы", "Шприц 2мл"})
+        EXPECT_TRUE(std::regex_search(materials, std::regex(std::string("\\] ") + line + "</a></td><td[^>]*>15<")))
+            << line << "\n" << materials;
+
+    // A backup through its wizard: the start page, the summary, the run.
+    std::filesystem::create_directories(profile.Native("copies"));
+    BackupSettings backup;
+    backup.set_BackupFolder(profile.Path(u"copies"));
+    backup.set_OpenFolder(0);
+    ASSERT_TRUE(backup.SaveToProfile());
+    int backupResult = -1;
+    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // to the summary
+        platform::test::RunUntilIdle();
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // run
+        platform::test::RunUntilIdle();
+        if (auto* wizard = dynamic_cast<CWizardDlg*>(CWnd::FromHandlePermanent(ctx.hwnd)))
+            backupResult = wizard->GetResult();
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+        return 0;
+    });
+    Command(5177);
+    EXPECT_EQ(backupResult, 1);
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(profile.Native("copies")))
+        copies.push_back(entry.path().filename().string());
+    ASSERT_EQ(copies.size(), 1u);
+
+    // A change after the backup: a fourth client.
+    EXPECT_TRUE(AddClient(u"ABF0391M", IDC_BASE_MALE, 1991, mainGroup)) << app->GetErrorMessage(TRUE).ToUtf8();
+    const std::string countClients = "SELECT COUNT(*) FROM " + In("clientdata") + " WHERE bIsFolder=0";
+    EXPECT_EQ(Value(countClients), "4");
+
+    // The restore of that backup through its wizard takes the change back; the program would start
+    // again afterwards.
+    int restarts = 0;
+    const auto restart = CSQLRestoreWizard::SetRestartFunction([&] { ++restarts; });
+    int restoreResult = -1;
+    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        auto* wizard = dynamic_cast<CSQLRestoreWizard*>(CWnd::FromHandlePermanent(ctx.hwnd));
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // to the file page
+        platform::test::RunUntilIdle();
+        if (auto* file = wizard != nullptr ? dynamic_cast<CRestoreSelectFileWizard*>(wizard->GetCurrentPage()) : nullptr)
+            file->GetPathEdit().SetWindowText(profile.Path((u"copies\\" + CString::FromUtf8(copies[0])).GetString()));
+        platform::test::RunUntilIdle();
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // to the summary
+        platform::test::RunUntilIdle();
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // run
+        platform::test::RunUntilIdle();
+        if (wizard != nullptr)
+            restoreResult = wizard->GetResult();
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+        return 0;
+    });
+    for (int i = 0; i < 3; ++i)
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [](platform::test::ModalContext&) -> INT_PTR { return IDYES; });
+    Command(5193);
+    platform::test::ClearModalScripts();
+    CSQLRestoreWizard::SetRestartFunction(restart);
+    EXPECT_EQ(restoreResult, 1);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(Value(countClients), "3");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("clientdata") + " WHERE cClientCode='ABF0391M'"), "0");
+
+    // A package exported by this organisation, through its wizard. (Its own organisation's row is
+    // written here: the information page is tested with the organisations list.)
+    setenv("TANDOR2_EXCHANGE_KEY", profile.Native("exchange.key").c_str(), 1);
+    std::filesystem::create_directories(profile.Native("packages"));
+    ExportSettings exported;
+    exported.set_BackupFolder(profile.Path(u"packages"));
+    exported.set_OpenFolder(0);
+    ASSERT_TRUE(exported.SaveToProfile());
+    Exec("REPLACE INTO " + In("orginf") + " (ROWID,cOrgID,cOrgName) VALUES (0,'ORG-A','ПОУ города')");
+    int exportResult = -1;
+    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        exportResult = RunWizard(ctx.hwnd);
+        return 0;
+    });
+    std::string box;
+    platform::test::ScriptModal(platform::test::kModalMessageBox, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+        box = CString(ctx.text).ToUtf8();
+        return IDOK;
+    });
+    Command(5191);
+    platform::test::ClearModalScripts();
+    EXPECT_EQ(box, "");
+    EXPECT_EQ(exportResult, 1) << app->GetErrorMessage(TRUE).ToUtf8();
+    std::vector<std::string> packages;
+    for (const auto& entry : std::filesystem::directory_iterator(profile.Native("packages")))
+        packages.push_back(entry.path().filename().string());
+    ASSERT_EQ(packages.size(), 1u);
+    EXPECT_NE(packages[0].find("ORG-A"), std::string::npos) << packages[0];
+}
+
+} // namespace
