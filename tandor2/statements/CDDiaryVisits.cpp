@@ -301,6 +301,7 @@ void CDDiaryVisits::CDDiaryVisitsGrid::SetHeaderWidth(int nColumn, int nWidth) {
     if (nColumn < 0 || nColumn >= GetDeclaredCount())
         return;
     GetColumnData(nColumn)->nWidth = nWidth;
+    GetColumnData(nColumn)->bFitWidth = 0;
     const int nVisible = GetColumnData(nColumn)->nVisibleIndex;
     if (nVisible >= 0 && GetHeaderCtrl()->GetSafeHwnd() != nullptr && nVisible < GetHeaderCtrl()->GetItemCount()) {
         HDITEM item{};

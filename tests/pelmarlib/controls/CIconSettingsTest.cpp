@@ -13,6 +13,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ TEST_F(CIconSettingsTest, TheListViewOfTheTemplateGivesWayToTheGridInItsPlace) {
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(host.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(host.m_hWnd, (out / "icon_settings.png").string().c_str()));
 }
 
