@@ -108,7 +108,8 @@ TEST_F(CIconSettingsTest, TheListViewOfTheTemplateGivesWayToTheGridInItsPlace) {
     EXPECT_EQ(rc.right, want.right);
     EXPECT_EQ(rc.bottom, want.bottom);
 
-    dlg->SetWindowPos(nullptr, 0, 0, 480, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+    // At its template's size: the grid over both actions, the note below it.
+    dlg->ShowWindow(SW_SHOW);
     platform::test::RunUntilIdle();
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
