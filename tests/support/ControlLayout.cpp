@@ -53,8 +53,11 @@ bool Captions(HWND h) {
     return c == u"static" || c == u"button" || c == u"sysheader32" || c == u"systabcontrol32";
 }
 
-// Windows that hold others drawn inside their rectangle: frames and group boxes, tab controls.
+// Windows that hold others drawn inside their rectangle: frames and group boxes, tab controls, and
+// a transparent backdrop (a page whose text the fields above it leave room for).
 bool Encloses(HWND h) {
+    if ((::GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0)
+        return true;
     const std::u16string c = ClassOf(h);
     const LONG style = ::GetWindowLong(h, GWL_STYLE);
     if (c == u"button")
