@@ -219,7 +219,7 @@ const platform::DialogRegistration s_editFolder(u"dbcore", platform::ResourceMod
 
 // The move dialog: the caption line names the moved row, the tree below offers the targets.
 const DLGITEMTEMPLATE kMoveItemItems[] = {
-    {kStatic, u"", IDC_DIALOG_INFOBAR, kChild, 0, 6, 6, 48, 219},
+    {kStatic, u"", IDC_DIALOG_INFOBAR, kChild, 0, 6, 6, 48, 202},
     {kStatic, u"--", IDC_MOVEITEM_CAPTION, kChild | SS_ENDELLIPSIS, 0, 60, 6, 200, 8},
     {u"SysTreeView32", u"", IDC_MOVEITEM_TREE,
      kChild | WS_TABSTOP | WS_BORDER | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT, 0, 60, 17, 200, 190},

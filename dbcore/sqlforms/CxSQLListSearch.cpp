@@ -64,17 +64,26 @@ BOOL CxSQLListSearch::OnInitDialog() {
     m_nFullHeight = rcWindow.Height();
     CRect rcClient;
     GetClientRect(&rcClient);
+    // Compacted once the layout knows the full size, so that growing gives the list its own size back;
+    // the results stay hidden until there are some.
+    const BOOL bResult = CxDialogTool::OnInitDialog();
     if (CWnd* pFrame = GetDlgItem(IDC_SQLLISTSEARCH_COMPACT)) {
         CRect rcFrame;
         pFrame->GetWindowRect(&rcFrame);
         const int nCompact = m_nFullHeight - (rcClient.Height() - rcFrame.Height());
+        ShowResults(SW_HIDE);
         SetWindowPos(nullptr, 0, 0, rcWindow.Width(), nCompact, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     GetWindowRect(&m_rcCompact);
-    const BOOL bResult = CxDialogTool::OnInitDialog();
     AddControlTip(IDC_SQLLISTSEARCH_FILTER,
                   Tr(u"Фильтровать записи согласно условию", u"CxSQLListSearch::OnInitDialog"));
     return bResult;
+}
+
+void CxSQLListSearch::ShowResults(int nCmdShow) {
+    for (UINT nID : {IDC_SQLLISTSEARCH_LIST_LABEL, IDC_SQLLISTSEARCH_LIST})
+        if (CWnd* pWnd = GetDlgItem(static_cast<int>(nID)))
+            pWnd->ShowWindow(nCmdShow);
 }
 
 void CxSQLListSearch::OnFloatingInit(UINT nFlag) {
@@ -171,6 +180,7 @@ void CxSQLListSearch::OnFindAll() {
         SetWindowPos(nullptr, 0, 0, rcWindow.Width(), m_nFullHeight,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         m_nFullHeight = 0;
+        ShowResults(SW_SHOW);
     }
     m_results.Begin(pOwner->GetMainTable(), pOwner->GetListName() + u"_filter");
     for (int i = 0; i < pOwner->GetDeclaredCount(); ++i) {

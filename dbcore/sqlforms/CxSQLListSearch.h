@@ -33,6 +33,7 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnFloatingInit(UINT nFlag) override;
+    void ShowResults(int nCmdShow);
     // While compact the dialog keeps its compact size.
     void OnFloatingSizing(UINT nEdge, RECT* pRect) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -100,8 +100,10 @@ void CxSqlComboListList::FitColumn() {
     GetClientRect(&rcClient);
     const int nWidth = std::max(0, static_cast<int>(rcClient.Width()) - ::GetSystemMetrics(SM_CXVSCROLL) -
                                        2 * ::GetSystemMetrics(SM_CXBORDER));
-    if (GetVisibleCount() > 0)
+    if (GetVisibleCount() > 0) {
         GetVisibleColumn(0)->nWidth = nWidth;
+        GetVisibleColumn(0)->bFitWidth = 0;
+    }
     if (m_header.GetSafeHwnd() != nullptr) {
         HDITEM item{};
         item.mask = HDI_WIDTH;

@@ -103,8 +103,10 @@ void CAutoHideTabBar::PlaceStrip(int cx, int cy) {
         place.SetRect(0, 0, 2, 2);
     const int across = std::max(16, (IsHorz() ? place.Height() : place.Width()) + 3);
     const int along = std::max(2, IsHorz() ? cx : cy);
+    // A side without tabs takes no room, and its strip shows nowhere.
+    const UINT show = m_wndTab.GetItemCount() > 0 ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
     m_wndTab.SetWindowPos(nullptr, 0, 0, IsHorz() ? along : across, IsHorz() ? across : along,
-                          SWP_NOZORDER | SWP_NOACTIVATE);
+                          SWP_NOZORDER | SWP_NOACTIVATE | show);
 }
 
 void CAutoHideTabBar::OnSize(UINT, int cx, int cy) {

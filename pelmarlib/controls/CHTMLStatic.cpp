@@ -60,7 +60,8 @@ CString CHTMLStatic::WindowText() const {
 BOOL CHTMLStatic::Create(CWnd* pParent, LPCWSTR pszText, CRect rect, UINT nID) {
     m_bCreated = 1;
     LPCWSTR pszClass = PelmarRegisterWndClass(kHTMLStaticClass, CS_DBLCLKS, nullptr, nullptr, nullptr);
-    if (!CWnd::CreateEx(WS_EX_CONTROLPARENT, pszClass, pszText, WS_CHILD, rect, pParent, nID))
+    if (!CWnd::CreateEx(WS_EX_CONTROLPARENT | (m_bTransparent ? WS_EX_TRANSPARENT : 0), pszClass, pszText, WS_CHILD,
+                        rect, pParent, nID))
         return FALSE;
     if (g_pThisAPP != nullptr) {
         if (CFont* pFont = g_pThisAPP->GetFont(0))
@@ -123,8 +124,11 @@ LRESULT CHTMLStatic::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CHTMLStatic::SetTransparent(BOOL bTransparent, DWORD dwColorID) {
     m_bTransparent = bTransparent ? 1 : 0;
     m_dwBackgroundID = dwColorID;
-    if (m_hWnd != nullptr && ::IsWindow(m_hWnd))
+    // A transparent static draws its text over what lies below it, which is painted first.
+    if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) {
+        ModifyStyleEx(m_bTransparent ? 0 : WS_EX_TRANSPARENT, m_bTransparent ? WS_EX_TRANSPARENT : 0);
         Invalidate(TRUE);
+    }
 }
 
 int CHTMLStatic::GetMinHeight() {

@@ -86,7 +86,9 @@ BOOL CSplashScreen::Create(HINSTANCE hInstance, UINT nBitmapID, CRect rcText) {
     m_picture.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_bitmap.m_hObject));
 
     m_text.m_nFontSize = 80;
+    // The texts are drawn over the picture, which shows around their letters.
     m_text.Create(u"", WS_CHILD | SS_OWNERDRAW, rcText, &m_picture, kProgressID);
+    m_text.ModifyStyleEx(0, WS_EX_TRANSPARENT);
     m_text.ShowWindow(SW_SHOW);
 
     if (m_bTerminal) {
@@ -104,6 +106,7 @@ BOOL CSplashScreen::Create(HINSTANCE hInstance, UINT nBitmapID, CRect rcText) {
         m_terminalText.m_crText = kTerminalTextColor;
         m_terminalText.Create(sText.GetString(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, kTerminalTextRect,
                               &m_picture);
+        m_terminalText.ModifyStyleEx(0, WS_EX_TRANSPARENT);
     }
 
     ShowWindow(SW_SHOW);

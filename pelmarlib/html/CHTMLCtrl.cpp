@@ -174,8 +174,14 @@ BOOL CHTMLCtrl::PreTranslateMessage(MSG* pMsg) {
     return CDHtmlDialog::PreTranslateMessage(pMsg);
 }
 
-BOOL CHTMLCtrl::OnEraseBkgnd(CDC*) {
-    // The engine paints everything; its nested windows only need to know.
+BOOL CHTMLCtrl::OnEraseBkgnd(CDC* pDC) {
+    // The engine's view lies over the page and paints it; until it has, the page shows a blank
+    // sheet, not what lay there before. Its nested windows only need to know.
+    if (pDC != nullptr) {
+        CRect rc;
+        GetClientRect(&rc);
+        pDC->FillSolidRect(&rc, ::GetSysColor(COLOR_WINDOW));
+    }
     for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_CHILD))
         ::InvalidateRect(h, nullptr, FALSE);
     return TRUE;

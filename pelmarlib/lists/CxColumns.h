@@ -31,6 +31,9 @@ public:
         int bHidden = 0;
         // An SQL list selects the column's field in every page even when it is not shown.
         int bAlwaysSelect = 0;
+        // Declared without a width of its own (a field's default): the list fits it to its header
+        // and first page until the user's saved width takes its place.
+        int bFitWidth = 0;
         COLORREF crColor = static_cast<COLORREF>(-1);
     };
     struct LSTJOINDATA {

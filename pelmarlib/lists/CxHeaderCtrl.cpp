@@ -70,6 +70,18 @@ void CxHeaderCtrl::PrepStateArray(int nItem) {
         m_states.resize(static_cast<size_t>(nItem) + 1);
 }
 
+// The captions are drawn in the header's font, the list's own, so that they match its rows.
+CString CxHeaderCtrl::CaptionStyle(CDC& dc) {
+    TEXTMETRIC tm{};
+    ::GetTextMetrics(dc.m_hDC, &tm);
+    LOGFONT lf{};
+    if (CFont* pFont = GetFont(); pFont == nullptr || !pFont->GetLogFont(&lf))
+        ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
+    CString sStyle;
+    sStyle.Format(u"font-size: %dpx; color:black; font-family:%s", static_cast<int>(tm.tmHeight), lf.lfFaceName);
+    return sStyle;
+}
+
 int CxHeaderCtrl::RecalcSizes() {
     if (GetSafeHwnd() == nullptr)
         return 0;
@@ -82,6 +94,7 @@ int CxHeaderCtrl::RecalcSizes() {
     }
     CClientDC dc(this);
     CFont* pOldFont = dc.SelectObject(GetFont());
+    const CString sBodyStyle = CaptionStyle(dc);
     int nTallest = 0;
     for (int i = 0; i < nCount; ++i) {
         if (i < static_cast<int>(m_states.size()) && !m_states[static_cast<size_t>(i)].bChanged) {
@@ -97,6 +110,7 @@ int CxHeaderCtrl::RecalcSizes() {
         rc.DeflateRect(kPadX, kPadY);
         CPPHtmlDrawer& drawer = *m_drawers[static_cast<size_t>(i)];
         drawer.SetWindow(this);
+        drawer.SetTextStyle(u"body", sBodyStyle);
         drawer.SetMaxWidth(std::max(1, rc.Width() - (i == m_nSortColumn ? kSortMarkSpace : 0)));
         SIZE size{};
         drawer.PrepareOutput(dc.m_hDC, sHtml, &size);

@@ -51,6 +51,7 @@ public:
     void SetSortColumn(int nColumn, int bAscending);
     // 1 when the header's height changed.
     int RecalcSizes();
+    CString CaptionStyle(CDC& dc);
     // Removes the items and forgets the captions; filter strings, sort column and direction stay.
     void Reset();
     // The first item whose span holds the point's x; -1 when none.

@@ -2,10 +2,12 @@
 #include "pelmarlib/lists/CxListCtrlBase.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/LibraryOptionPages.h"
 #include "pelmarlib/controls/CDrawer.h"
+#include "pelmarlib/core/TextUtils.h"
 #include "pelmarlib/core/WindowFunctions.h"
 #include "pelmarlib/core/Yell.h"
 #include "platform/base/except/Exception.h"
@@ -15,6 +17,31 @@ IMPLEMENT_DYNAMIC(CxListCtrlBase, CWnd)
 IMPLEMENT_DYNAMIC(CxListCtrlBaseTopDialog, CxDialog)
 
 namespace {
+
+// The words of a header caption, its markup left out.
+std::vector<CString> SplitWords(const CString& sCaption) {
+    std::vector<CString> words;
+    CString sWord;
+    bool bInTag = false;
+    for (int i = 0; i <= sCaption.GetLength(); ++i) {
+        const char16_t c = i < sCaption.GetLength() ? sCaption[i] : u' ';
+        if (bInTag) {
+            bInTag = c != u'>';
+            if (bInTag)
+                continue;
+        } else if (c == u'<') {
+            bInTag = true;
+        } else if (c != u' ' && c != u'\n' && c != u'\r' && c != u'\t') {
+            sWord += c;
+            continue;
+        }
+        if (!sWord.IsEmpty())
+            words.push_back(sWord);
+        sWord.Empty();
+    }
+    return words;
+}
+
 constexpr DWORD kRecreateStyle = 0x50310000; // WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP
 constexpr DWORD kHeaderStyle =
     0x140000C4;             // WS_VISIBLE | WS_CLIPSIBLINGS | hot track, drag and drop, full drag
@@ -359,6 +386,52 @@ void CxListCtrlBase::SaveOrderArray() {
 }
 
 // ---- geometry
+
+void CxListCtrlBase::FitColumnWidths() {
+    // The header's padding and sort mark, the cell's spacing on both sides.
+    constexpr int kHeaderExtra = 2 * 5 + 12 + 2;
+    constexpr int kMinWidth = 40, kMaxWidth = 400;
+    const int nVisible = GetVisibleCount();
+    if (m_header.GetSafeHwnd() == nullptr || m_header.GetItemCount() != nVisible)
+        return;
+    // Rows of a list still loading come later, and so does its fitting.
+    const int nCount = IMGetItemCount();
+    if (nCount <= 0)
+        return;
+    CRect rcList;
+    GetListRect(rcList);
+    const int nPage = std::min(nCount, m_nItemHeight > 0 ? rcList.Height() / m_nItemHeight + 1 : nCount);
+    std::vector<std::pair<int, int>> widths;
+    {
+        CClientDC dc(this);
+        CFont* pOld = dc.SelectObject(&m_font);
+        for (int nColumn = 0; nColumn < nVisible; ++nColumn) {
+            SColumnData* p = GetVisibleColumn(nColumn);
+            if (!p->bFitWidth)
+                continue;
+            p->bFitWidth = 0;
+            // The header breaks its caption between words only: its longest word fits.
+            int nWidth = 0;
+            for (const CString& sWord : SplitWords(p->sCaption))
+                nWidth = std::max(nWidth, static_cast<int>(dc.GetTextExtent(sWord).cx) + kHeaderExtra);
+            const int nImage = HasImages(nColumn) ? m_nItemHeight + 1 : 0;
+            for (int nItem = 0; nItem < nPage; ++nItem) {
+                CxString sText;
+                IMGetItemText(nItem, nColumn, sText);
+                nWidth = std::max(nWidth, static_cast<int>(dc.GetTextExtent(SingleLineText(sText)).cx) + nImage +
+                                              2 * kSpacing + 2);
+            }
+            widths.emplace_back(nColumn, std::clamp(nWidth, kMinWidth, kMaxWidth));
+        }
+        dc.SelectObject(pOld);
+    }
+    // A new width reloads the list at once, which may give it its font again: set them after measuring.
+    for (const auto& [nColumn, nWidth] : widths)
+        if (nColumn < GetVisibleCount() && GetVisibleColumn(nColumn)->nWidth != nWidth) {
+            GetVisibleColumn(nColumn)->nWidth = nWidth;
+            m_header.SetColumnWidth(nColumn, nWidth);
+        }
+}
 
 void CxListCtrlBase::GetListRect(CRect& rect) {
     GetClientRect(&rect);
@@ -1148,6 +1221,7 @@ void CxListCtrlBase::OnReloadData() {
     OnCalcDefaultItemHeight();
     m_nSignW = m_nSignH = m_nItemHeight / 2;
     OnCalcLeftAreaWidth();
+    FitColumnWidths();
     if ((dwFlags & (rlfInplace | rlfItems)) != 0)
         RemapExpandedItems();
     for (auto& entry : m_expanded)

@@ -292,6 +292,7 @@ protected:
     void OnRecreateWindow();
 
     void UpdateHeaderSize();
+    void FitColumnWidths();
     void RecalcScrollSizes(int bForce);
     void RemapExpandedItems();
     void SelectExpanded(int bNext);

@@ -151,17 +151,25 @@ std::vector<DLGITEMTEMPLATE> Buttons(const Choice (&choices)[N], DWORD style, sh
     return out;
 }
 
+// The audience over the page's width in two columns, the second wide enough for its longest caption;
+// below it the publication type in two rows, and the print run beside it.
 std::vector<DLGITEMTEMPLATE> BookItems() {
     std::vector<DLGITEMTEMPLATE> items{
-        {u"BUTTON", u"Целевая аудитория", 6641, kGroupBox, 0, 6, 10, 160, 74},
-        {u"BUTTON", u"Тип публикации", 6643, kGroupBox, 0, 172, 10, 84, 50},
-        {u"STATIC", u"Тираж", 6648, kChild, 0, 172, 66, 80, 8},
-        {u"EDIT", u"", 6638, kEdit, 0, 172, 76, 84, 14},
+        {u"BUTTON", u"Целевая аудитория", 6641, kGroupBox, 0, 6, 10, 250, 72},
+        {u"BUTTON", u"Тип публикации", 6643, kGroupBox, 0, 6, 84, 214, 36},
+        {u"STATIC", u"Тираж", 6648, kChild, 0, 226, 88, 30, 8},
+        {u"EDIT", u"", 6638, kEdit, 0, 226, 98, 30, 14},
     };
-    for (const DLGITEMTEMPLATE& b : Buttons(kAudience, kCheck, 12, 20, 72, 5))
-        items.push_back(b);
-    for (const DLGITEMTEMPLATE& b : Buttons(kPublication, kRadio, 178, 20, 76, 3))
-        items.push_back(b);
+    for (size_t i = 0; i < std::size(kAudience); ++i) {
+        const bool bSecond = i >= 5;
+        items.push_back({u"BUTTON", kAudience[i].pszCaption, static_cast<WORD>(kAudience[i].nID),
+                         kCheck | (i == 0 ? WS_GROUP : 0), 0, static_cast<short>(bSecond ? 100 : 12),
+                         static_cast<short>(21 + (i % 5) * 12), static_cast<short>(bSecond ? 150 : 84), 10});
+    }
+    for (size_t i = 0; i < std::size(kPublication); ++i)
+        items.push_back({u"BUTTON", kPublication[i].pszCaption, static_cast<WORD>(kPublication[i].nID),
+                         kRadio | (i == 0 ? WS_GROUP : 0), 0, static_cast<short>(i == 1 ? 114 : 12),
+                         static_cast<short>(i == 2 ? 107 : 95), static_cast<short>(i == 1 ? 104 : 100), 10});
     return items;
 }
 

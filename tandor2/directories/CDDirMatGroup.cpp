@@ -34,7 +34,7 @@ void AddError(LPCWSTR pszText) {
 }
 
 const DLGITEMTEMPLATE kGroupItems[] = {
-    {u"STATIC", u"", IDC_DIR_INFOBAR, kChild, 0, 6, 6, 48, 268},
+    {u"STATIC", u"", IDC_DIR_INFOBAR, kChild, 0, 6, 6, 48, 304},
     {u"STATIC", u"Название материала или услуги:", 6863, kChild, 0, 60, 6, 200, 8},
     {u"EDIT", u"", IDC_DIR_NAME, kEdit, 0, 60, 16, 262, 14},
     {u"STATIC", u"Описание:", 6864, kChild, 0, 60, 34, 200, 8},
@@ -48,19 +48,20 @@ const DLGTEMPLATE kGroupTemplate = FormTemplate(kGroupItems, std::size(kGroupIte
 const platform::DialogRegistration s_group(u"tandor2", platform::ResourceModuleKind::Program, IDD_DIR_MATGROUP,
                                            kGroupTemplate);
 
+// The selection lists take their template's full height of 230, its ten buttons beside them.
 const DLGITEMTEMPLATE kPackItems[] = {
-    {u"STATIC", u"", IDC_DIR_INFOBAR, kChild, 0, 6, 6, 48, 268},
+    {u"STATIC", u"", IDC_DIR_INFOBAR, kChild, 0, 6, 6, 48, 304},
     {u"STATIC", u"Название пакета материалов или услуг", 6866, kChild, 0, 60, 6, 240, 8},
     {u"EDIT", u"", IDC_DIR_NAME, kEdit, 0, 60, 16, 322, 14},
     {u"STATIC", u"Описание:", 6867, kChild, 0, 60, 34, 200, 8},
     {u"EDIT", u"", IDC_DIR_DESCRIPTION, kEdit, 0, 60, 44, 322, 14},
     {u"STATIC", u"Выберите материалы, которые будут загружаться в этот пакет:", 5416, kChild, 0, 60, 62, 300, 8},
-    {u"STATIC", u"", IDC_MATPACK_LIST, kChild, 0, 60, 72, 322, 194},
-    {u"STATIC", u"", IDC_DIR_SEPARATOR, kSeparator, 0, 60, 272, 322, 2},
-    {u"BUTTON", u"OK", IDOK, kDefButton, 0, 278, 278, 50, 14},
-    {u"BUTTON", u"Отмена", IDCANCEL, kButton, 0, 332, 278, 50, 14},
+    {u"STATIC", u"", IDC_MATPACK_LIST, kChild, 0, 60, 72, 322, 230},
+    {u"STATIC", u"", IDC_DIR_SEPARATOR, kSeparator, 0, 60, 308, 322, 2},
+    {u"BUTTON", u"OK", IDOK, kDefButton, 0, 278, 314, 50, 14},
+    {u"BUTTON", u"Отмена", IDCANCEL, kButton, 0, 332, 314, 50, 14},
 };
-const DLGTEMPLATE kPackTemplate = FormTemplate(kPackItems, std::size(kPackItems), 390, 298);
+const DLGTEMPLATE kPackTemplate = FormTemplate(kPackItems, std::size(kPackItems), 390, 334);
 const platform::DialogRegistration s_pack(u"tandor2", platform::ResourceModuleKind::Program, IDD_DIR_MATPACK,
                                           kPackTemplate);
 

@@ -215,6 +215,21 @@ long long CDDiaryVisits::CDDiaryVisitsGrid::GetTotal(int nColumn) {
     return nTotal;
 }
 
+CString CDDiaryVisits::CDDiaryVisitsGrid::TotalsCaption() {
+    return Tr(u"Итоги по ведомости", u"CDDiaryVisits::CDDiaryVisitsGrid::OnDrawCtrl");
+}
+
+int CDDiaryVisits::CDDiaryVisitsGrid::TotalsCaptionWidth() {
+    CFont* pFont = g_pThisAPP != nullptr ? g_pThisAPP->GetFont(7) : nullptr;
+    if (GetSafeHwnd() == nullptr || pFont == nullptr)
+        return 0;
+    CClientDC dc(this);
+    CFont* pOld = dc.SelectObject(pFont);
+    const int nWidth = static_cast<int>(dc.GetTextExtent(TotalsCaption()).cx);
+    dc.SelectObject(pOld);
+    return nWidth + 2 + 4;
+}
+
 void CDDiaryVisits::CDDiaryVisitsGrid::OnDrawCtrl(CxMemDC* pDC, CPaintDC* pPaintDC) {
     CGridCtrl::OnDrawCtrl(pDC, pPaintDC);
     CRect rcClient;
@@ -241,7 +256,7 @@ void CDDiaryVisits::CDDiaryVisitsGrid::OnDrawCtrl(CxMemDC* pDC, CPaintDC* pPaint
         if (nColumn == nClientColumn) {
             CRect rcText = rc;
             rcText.left += 2;
-            pDC->DrawText(Tr(u"Итоги по ведомости", u"CDDiaryVisits::CDDiaryVisitsGrid::OnDrawCtrl"), &rcText,
+            pDC->DrawText(TotalsCaption(), &rcText,
                           DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
         } else {
             CRect rcText = rc;
@@ -301,6 +316,7 @@ void CDDiaryVisits::CDDiaryVisitsGrid::SetHeaderWidth(int nColumn, int nWidth) {
     if (nColumn < 0 || nColumn >= GetDeclaredCount())
         return;
     GetColumnData(nColumn)->nWidth = nWidth;
+    GetColumnData(nColumn)->bFitWidth = 0;
     const int nVisible = GetColumnData(nColumn)->nVisibleIndex;
     if (nVisible >= 0 && GetHeaderCtrl()->GetSafeHwnd() != nullptr && nVisible < GetHeaderCtrl()->GetItemCount()) {
         HDITEM item{};
@@ -667,7 +683,9 @@ void CDDiaryVisits::UpdateColumns(const CxArray<int>& materials) {
             data.nPos = nIndex;
             if (seen.insert(key.first).second && key.first != -1)
                 m_selected.Add(key.first);
-            const int nColumn = m_grid.RegisterColumn(data.sCaption, s.nWidth, 0, 1, static_cast<UINT>(nIndex));
+            // The client column carries the totals' caption below it: never narrower than that.
+            const int nWidth = key == kClientKey ? std::max(s.nWidth, m_grid.TotalsCaptionWidth()) : s.nWidth;
+            const int nColumn = m_grid.RegisterColumn(data.sCaption, nWidth, 0, 1, static_cast<UINT>(nIndex));
             CGridCtrl::CItemDataBase* pDef = m_grid.GetColumnDef(nColumn);
             if (key == kClientKey) {
                 m_grid.nClientColumn = nColumn;

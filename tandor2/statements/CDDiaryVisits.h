@@ -68,6 +68,9 @@ public:
         int GetScreenPos(int nColumn);
         // The band under the rows: its height from the row height.
         int GetBandHeight() const;
+        // The band's caption under the client column, and the width it takes whole.
+        static CString TotalsCaption();
+        int TotalsCaptionWidth();
 
         // While the page rebuilds, the columns keep the widths and order it gives them, not
         // those stored for the columns that had the same ids before.

@@ -53,8 +53,11 @@ bool Captions(HWND h) {
     return c == u"static" || c == u"button" || c == u"sysheader32" || c == u"systabcontrol32";
 }
 
-// Windows that hold others drawn inside their rectangle: frames and group boxes, tab controls.
+// Windows that hold others drawn inside their rectangle: frames and group boxes, tab controls, and
+// a transparent backdrop (a page whose text the fields above it leave room for).
 bool Encloses(HWND h) {
+    if ((::GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0)
+        return true;
     const std::u16string c = ClassOf(h);
     const LONG style = ::GetWindowLong(h, GWL_STYLE);
     if (c == u"button")
@@ -65,6 +68,21 @@ bool Encloses(HWND h) {
                type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT;
     }
     return c.find(u"tab") != std::u16string::npos;
+}
+
+// Whether the window's shape leaves out the screen rectangle whole.
+bool ShapedAway(HWND h, const CRect& onScreen) {
+    HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
+    bool away = false;
+    if (::GetWindowRgn(h, shape) != ERROR) {
+        CRect window;
+        ::GetWindowRect(h, &window);
+        CRect part = onScreen;
+        part.OffsetRect(-window.left, -window.top);
+        away = ::RectInRegion(shape, &part) == FALSE;
+    }
+    ::DeleteObject(shape);
+    return away;
 }
 
 CRect ScreenClient(HWND h) {
@@ -164,6 +182,10 @@ std::vector<std::string> DrawnWindowFaults(HWND top) {
                 if (!both.IntersectRect(&a, &b))
                     continue;
                 if ((both == b && Encloses(kids[i])) || (both == a && Encloses(kids[j])))
+                    continue;
+                // A window whose shape leaves out the part a sibling covers (a popped-out pane
+                // cuts itself out of the windows below it) shows nothing there.
+                if (ShapedAway(kids[i], both) || ShapedAway(kids[j], both))
                     continue;
                 // A tab strip tucks its edge under the pane it switches (the MDI tabs under the client).
                 if (std::min(both.Width(), both.Height()) <= 2 &&

@@ -119,10 +119,14 @@ void Paint(HWND h, const StaticState& s, HDC dc) {
     case SS_WHITEFRAME:
         FrameRect(dc, &rc, GetSysColorBrush(COLOR_3DHILIGHT));
         break;
+    // A rule is taller or wider than its two lines: the rest is its parent's ground. Frames enclose
+    // their siblings and keep what lies inside.
     case SS_ETCHEDHORZ:
+        FillRect(dc, &rc, ControlColors(h, WM_CTLCOLORSTATIC, dc));
         DrawEdge(dc, &rc, EDGE_ETCHED, BF_TOP);
         break;
     case SS_ETCHEDVERT:
+        FillRect(dc, &rc, ControlColors(h, WM_CTLCOLORSTATIC, dc));
         DrawEdge(dc, &rc, EDGE_ETCHED, BF_LEFT);
         break;
     case SS_ETCHEDFRAME:

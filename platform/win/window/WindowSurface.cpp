@@ -92,29 +92,30 @@ bool IsPopupSurface(const Window* w) {
     return !HasDesktopFrame(w->style, true);
 }
 
-void Compose(QPainter& p, Window* w, QPoint origin, const QRect& clip) {
+// A window's shape clips it and everything inside it, as a child never shows outside its parent.
+void Compose(QPainter& p, Window* w, QPoint origin, const QRegion& area) {
     // origin: where w's window rectangle starts, in surface coordinates.
+    const QRegion clip = w->windowRgn ? area & w->windowRgn->Qt().translated(origin) : area;
+    if (clip.isEmpty()) {
+        return;
+    }
     if (w->surface && w->surface->image) {
         p.save();
-        if (w->windowRgn) {
-            p.setClipRegion(QRegion(clip) & w->windowRgn->Qt().translated(origin));
-        } else {
-            p.setClipRect(clip);
-        }
+        p.setClipRegion(clip);
         p.drawImage(origin, *w->surface->image);
         p.restore();
     }
     const QPoint clientOrigin =
         origin + QPoint(w->client.left - w->window.left, w->client.top - w->window.top);
-    const QRect clientClip = clip.intersected(
-        QRect(clientOrigin, QSize(w->client.right - w->client.left, w->client.bottom - w->client.top)));
+    const QRegion clientClip =
+        clip & QRect(clientOrigin, QSize(w->client.right - w->client.left, w->client.bottom - w->client.top));
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
         Window* c = *it;
         if ((c->style & WS_VISIBLE) == 0) {
             continue;
         }
         const QPoint co = clientOrigin + QPoint(c->window.left, c->window.top);
-        const QRect cclip = clientClip.intersected(QRect(co, QSize(c->Width(), c->Height())));
+        const QRegion cclip = clientClip & QRect(co, QSize(c->Width(), c->Height()));
         if (!cclip.isEmpty()) {
             Compose(p, c, co, cclip);
         }

@@ -25,6 +25,7 @@
 #include "platform/win/menu/Menu.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbcore/SQLFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ constexpr int kName = 102;
 constexpr int kNote = 103;
 
 const DLGITEMTEMPLATE kEditItems[] = {
-    {u"STATIC", u"Фамилия", 0, WS_VISIBLE | SS_LEFT, 0, 10, 12, 50, 10},
+    {u"STATIC", u"Фамилия", 0, WS_VISIBLE | SS_LEFT, 0, 10, 12, 48, 10},
     {u"EDIT", u"", kName, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 60, 10, 110, 12},
     {u"EDIT", u"", kNote, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 60, 28, 110, 12},
     {u"BUTTON", u"ОК", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 60, 60, 50, 14},
@@ -406,6 +407,7 @@ TEST_F(EditFormTest, TitlesAndEnabledControlsFollowTheAction) {
         if (c.action == eaAddRecord) {
             form->GetParentFrame()->MoveWindow(0, 0, 420, 220);
             platform::test::RunUntilIdle();
+            ExpectDrawnWindowSound(main->m_hWnd);
             EXPECT_TRUE(platform::SaveTopLevelWindowPng(
                 main->m_hWnd, (OutputFolder() / "dbcore-sql-edit-form-add.png").string().c_str()));
         }

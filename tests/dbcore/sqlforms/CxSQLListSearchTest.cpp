@@ -10,6 +10,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbcore/sqlforms/SQLListFixture.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
+#include "tests/support/ControlLayout.h"
 
 #include <string>
 #include <vector>
@@ -102,6 +103,9 @@ TEST_F(ListSearchTest, FindAllListsTheMatchesWithoutTheListsFiltersAndFolders) {
     EXPECT_FALSE(dlg->IsExpanded());
     CRect compact;
     dlg->GetWindowRect(&compact);
+    // Compact: the phrase, the field and the buttons, no results yet.
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg->m_hWnd, IDC_SQLLISTSEARCH_LIST)));
+    ExpectDrawnWindowSound(dlg->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         dlg->m_hWnd, (statictest::PictureFolder() / "SQLListSearchCompact.png").string().c_str()));
     // "<Все поля>" and the three shown columns; the folder columns are hidden.
@@ -121,6 +125,9 @@ TEST_F(ListSearchTest, FindAllListsTheMatchesWithoutTheListsFiltersAndFolders) {
     results.IMGetItemText(1, 0, text);
     EXPECT_EQ(text.ToUtf8(), "Строка 000300 иголка");
     results.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // The three matches shown whole in the results below the buttons.
+    EXPECT_TRUE(results.IsWindowVisible());
+    ExpectDrawnWindowSound(dlg->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         dlg->m_hWnd, (statictest::PictureFolder() / "SQLListSearchResults.png").string().c_str()));
     l.RemoveFilter(&filter);

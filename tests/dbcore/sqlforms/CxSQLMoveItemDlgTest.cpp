@@ -8,6 +8,7 @@
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbcore/sqlforms/SQLTreeFixture.h"
+#include "tests/support/ControlLayout.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +55,7 @@ protected:
                 const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
                 const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
                 std::filesystem::create_directories(out);
+                ExpectDrawnWindowSound(ctx.hwnd);
                 EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd, (out / picture).string().c_str()));
             }
             ::SendMessage(ctx.hwnd, WM_COMMAND, bMove ? IDOK : IDCANCEL, 0);

@@ -14,6 +14,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 #include <vector>
 
@@ -438,6 +439,7 @@ TEST_F(AutoHideTest, PictureOfALeftStripWithOneBarOut) {
     Left()->GetStrip().SetCurSel(0);
     platform::test::RunUntilIdle();
     ASSERT_TRUE(IsOut(tasks));
+    ExpectDrawnWindowSound(frame->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowWithPopupsPng(
         frame->m_hWnd, (statictest::PictureFolder() / "CAutoHideTabBar.png").string().c_str()));
 }

@@ -13,6 +13,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -107,11 +108,13 @@ TEST_F(CIconSettingsTest, TheListViewOfTheTemplateGivesWayToTheGridInItsPlace) {
     EXPECT_EQ(rc.right, want.right);
     EXPECT_EQ(rc.bottom, want.bottom);
 
-    dlg->SetWindowPos(nullptr, 0, 0, 480, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+    // At its template's size: the grid over both actions, the note below it.
+    dlg->ShowWindow(SW_SHOW);
     platform::test::RunUntilIdle();
     const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
+    ExpectDrawnWindowSound(host.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(host.m_hWnd, (out / "icon_settings.png").string().c_str()));
 }
 

@@ -12,6 +12,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ TEST_F(CSplashScreenTest, TheProgressLineIsCutToItsRectangle) {
     EXPECT_LE(box.bottom - box.top, rcText.Height());
 
     const std::filesystem::path out = statictest::PictureFolder();
+    ExpectDrawnWindowSound(splash.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(splash.m_hWnd, (out / "CSplashScreen.png").string().c_str()));
 }
 
@@ -197,6 +199,7 @@ TEST_F(CSplashScreenLibraryTest, ATerminalSessionGetsTheLibrarysPictureWhateverT
     EXPECT_GT(p.Count(RGB(0, 0, 204), CRect(10, 10, 400, 100)), 0);
     const COLORREF ground = p.At(450, 200);
     EXPECT_GT(GetRValue(ground) + GetGValue(ground) + GetBValue(ground), 3 * 200);
+    ExpectDrawnWindowSound(splash.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         splash.m_hWnd, (statictest::PictureFolder() / "CSplashScreenTerminal.png").string().c_str()));
 }

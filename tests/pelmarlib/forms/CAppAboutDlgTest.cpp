@@ -13,6 +13,7 @@
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ControlLayout.h"
 
 #include <string>
 #include <vector>
@@ -86,6 +87,7 @@ protected:
                     }
                 if (pszPicture != nullptr) {
                     platform::test::RunUntilIdle();
+                    ExpectDrawnWindowSound(ctx.hwnd);
                     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
                         ctx.hwnd, (statictest::PictureFolder() / pszPicture).string().c_str()));
                 }

@@ -223,6 +223,8 @@ TEST_F(PPMessageBoxTest, TheCheckBoxComesBackInTheResult) {
                 platform::test::Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
                 RunUntilIdle();
             }
+            // The box with its tick and label, drawn whole.
+            ExpectDrawnWindowSound(ctx.hwnd);
             RECT rc{};
             RECT rb{};
             ::GetWindowRect(check, &rc);
@@ -416,6 +418,7 @@ TEST_F(PPMessageBoxTest, AHeaderSeparatorsAndOpenDetailsLeaveAPicture) {
     ScriptModal(kModalMessageBox, [&](ModalContext& ctx) -> INT_PTR {
         Press(ctx.hwnd, IDMOREINFO);
         RunUntilIdle();
+        ExpectDrawnWindowSound(ctx.hwnd);
         saved =
             platform::SaveTopLevelWindowPng(ctx.hwnd, (out / "HtmlMessageBoxDetails.png").string().c_str());
         // Right-aligned buttons end 11 pixels from the right edge.

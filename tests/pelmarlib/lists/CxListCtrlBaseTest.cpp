@@ -138,6 +138,42 @@ TEST_F(CxListCtrlBaseTest, EndShowsTheDeclaredColumnsSortedOnTheFirstAscending) 
     EXPECT_GE(list.GetHeaderBottom(), 0);
 }
 
+// Columns declared without a width of their own (a field's) take their header's longest word and
+// the first page's widest text, once: a width the user gives afterwards stays.
+TEST_F(CxListCtrlBaseTest, AColumnWithoutAWidthOfItsOwnFitsItsHeaderAndFirstPageOnce) {
+    list.Begin();
+    list.RegisterColumn(u"Код", 100, DT_LEFT, 1, 1);
+    list.RegisterColumn(u"Полное название организации", 100, DT_LEFT, 1, 2);
+    list.RegisterColumn(u"Визиты", 100, DT_RIGHT, 1, 3);
+    for (int i = 0; i < 2; ++i)
+        list.GetColumnData(i)->bFitWidth = 1;
+    list.End();
+    Settle();
+    const CString name = u"Общественная организация «Шаг навстречу»";
+    for (int i = 0; i < 3; ++i) {
+        const int pos = list.InsertItem(list.GetItemCount(), CString(u"7"));
+        list.SetItemText(pos, 1, name);
+    }
+    Settle();
+    CClientDC dc(&list);
+    CFont* old = dc.SelectObject(list.GetFont());
+    const int nameWidth = dc.GetTextExtent(name).cx;
+    const int wordWidth = dc.GetTextExtent(CString(u"организации")).cx;
+    dc.SelectObject(old);
+    EXPECT_GE(list.GetVisibleColumn(1)->nWidth, nameWidth + 4);
+    EXPECT_GE(list.GetVisibleColumn(0)->nWidth, 40);
+    EXPECT_LT(list.GetVisibleColumn(0)->nWidth, 100);
+    EXPECT_GT(list.GetVisibleColumn(0)->nWidth, 0);
+    EXPECT_GE(list.GetVisibleColumn(1)->nWidth, wordWidth);
+    EXPECT_EQ(list.GetVisibleColumn(2)->nWidth, 100); // its own width
+    ExpectDrawnWindowSound(&host);
+
+    list.GetHeaderCtrl()->SetColumnWidth(1, 90);
+    list.InsertItem(list.GetItemCount(), CString(u"8"));
+    Settle();
+    EXPECT_EQ(list.GetVisibleColumn(1)->nWidth, 90);
+}
+
 TEST_F(CxListCtrlBaseTest, AHeaderClickSortsAndASecondOneReverses) {
     Declare();
     Fill(5);

@@ -91,6 +91,17 @@ TEST_F(DrawnWindowSoundTest, ASoundWindowHasNoFault) {
     Control(u"STATIC", SS_LEFT, u"Специализация врача", {20, 30, 240, 50});
     Control(u"BUTTON", BS_PUSHBUTTON, u"Сохранить", {20, 60, 120, 84});
     Control(u"BUTTON", BS_AUTOCHECKBOX, u"Анонимно", {130, 60, 240, 84});
+    // A transparent backdrop under a field, and a pane whose shape leaves out the window it lies on.
+    HWND backdrop = Make(top, WS_CHILD | WS_VISIBLE, {260, 10, 390, 120});
+    SetWindowLong(backdrop, GWL_EXSTYLE, GetWindowLong(backdrop, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+    Control(u"BUTTON", BS_PUSHBUTTON, u"Ещё", {270, 20, 380, 44});
+    HWND pane = Make(top, WS_CHILD | WS_VISIBLE, {10, 130, 250, 290});
+    Make(top, WS_CHILD | WS_VISIBLE, {100, 200, 200, 250});
+    HRGN shape = CreateRectRgn(0, 0, 240, 160);
+    HRGN hole = CreateRectRgn(90, 70, 190, 120);
+    CombineRgn(shape, shape, hole, RGN_DIFF);
+    DeleteObject(hole);
+    SetWindowRgn(pane, shape, TRUE);
     EXPECT_EQ(Faults(), "");
     EXPECT_TRUE(testsupport::DrawnWindowSound(top));
 }

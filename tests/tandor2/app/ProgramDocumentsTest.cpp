@@ -226,6 +226,11 @@ TEST_F(ProgramDocumentsTest, TheTranslationEditorIsOfferedOnlyByTheFlagsBitAndOp
     main->MDIActivate(welcome->GetParentFrame());
     Settle();
     ASSERT_NE(ActiveFrame(), editorFrame);
+    // The welcome page: its organisations and pictures over the view's background.
+    FillClient(welcome->GetParentFrame());
+    EXPECT_TRUE(welcome->InfoStatic().IsWindowVisible());
+    ExpectDrawnWindowSound(main->m_hWnd);
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd, (OutputFolder() / "tandor2-welcome.png").string().c_str()));
     Command(7176);
     EXPECT_EQ(Documents(RUNTIME_CLASS(CTrForm)).size(), 1u);
     EXPECT_EQ(Editor(), view);

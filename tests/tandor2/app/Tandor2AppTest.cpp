@@ -197,6 +197,7 @@ TEST_F(Tandor2AppTest, TheAboutCommandShowsTheBoxWithTheProgramsRowsAndRecordsTh
             const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
             const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
             std::filesystem::create_directories(out);
+            ExpectDrawnWindowSound(ctx.hwnd);
             EXPECT_TRUE(
                 platform::SaveTopLevelWindowPng(ctx.hwnd, (out / "Tandor2About.png").string().c_str()));
             ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);

@@ -10,6 +10,7 @@
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -244,6 +245,7 @@ TEST_F(CDClientsTest, PictureOfTheCardFrame) {
     CDClients* card = NewCard();
     ASSERT_NE(card, nullptr);
     Settle();
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
                                                 (OutputFolder() / "tandor2-client-card.png").string().c_str()));
 }

@@ -8,6 +8,7 @@
 #include "tandor2/statements/CDDiary.h"
 #include "tandor2/statements/CDDiaryVisits.h"
 #include "tests/tandor2/clients/ClientCardFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -160,11 +161,13 @@ TEST_F(CDClientsVisitsTest, PicturesOfBothViews) {
     FillClient(frame);
     ASSERT_TRUE(Loaded(tab->GetList(), 2));
     Settle();
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (journalstest::OutputFolder() / "tandor2-client-visits-statements.png").string().c_str()));
     tab->GetList().ProcessCommand(ID_SQLLIST_GROUPING);
     ASSERT_TRUE(Loaded(tab->GetList(), 3));
     Settle();
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (journalstest::OutputFolder() / "tandor2-client-visits-items.png").string().c_str()));
 }

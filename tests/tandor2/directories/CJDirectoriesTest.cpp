@@ -12,6 +12,7 @@
 #include "tandor2/directories/CDDirForms.h"
 #include "tandor2/journals/CJFrame.h"
 #include "tests/tandor2/directories/DirectoriesFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -290,6 +291,7 @@ TEST_F(CJDirectoriesTest, ThePictureOfTheWindow) {
     FillClient(Window()->GetParentFrame());
     ASSERT_TRUE(Settle([&] { return tab->IsSortTableReady() && tab->IMGetItemCount() == 3; }));
     Settle();
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
                                                 (journalstest::OutputFolder() / "tandor2-directories.png").string().c_str()));
 }

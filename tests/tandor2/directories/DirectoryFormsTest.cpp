@@ -12,6 +12,7 @@
 #include "tandor2/directories/CDDirMatGroup.h"
 #include "tandor2/statements/CDDirMatPackArray.h"
 #include "tests/tandor2/directories/DirectoriesFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ protected:
     }
     bool Picture(CxSQLEditForm* form, const char* name) {
         FillClient(form->GetParentFrame());
+        ExpectDrawnWindowSound(main->m_hWnd);
         return platform::SaveTopLevelWindowPng(main->m_hWnd, PngPath(name).c_str());
     }
     // The tick of a group row as the grid stores it.
@@ -414,6 +416,7 @@ TEST_F(DirectoryFormsTest, EachKindButtonShowsItsPage) {
         page->GetWindowRect(&placed);
         EXPECT_EQ(placed, area);
         Settle();
+        ExpectDrawnWindowSound(main->m_hWnd);
         EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd, PngPath((std::string("dirmat-") + c.picture).c_str()).c_str()));
     }
     // Back on a page seen before: the one page object, the others hidden.

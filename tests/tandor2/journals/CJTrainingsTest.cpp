@@ -8,6 +8,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/journals/CJFrame.h"
 #include "tests/tandor2/trainings/TrainingFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ TEST_F(CJTrainingsTest, PictureOfTheList) {
     FillClient(view->GetParentFrame());
     ASSERT_TRUE(Loaded(view->GetList(), 3));
     Settle();
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (journalstest::OutputFolder() / "tandor2-trainings-list.png").string().c_str()));
 }

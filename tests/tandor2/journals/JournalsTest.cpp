@@ -14,6 +14,7 @@
 #include "tandor2/exchange/CXMLLoad.h"
 #include "tandor2/statements/CDDiary.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
+#include "tests/support/ControlLayout.h"
 
 #include <algorithm>
 
@@ -401,6 +402,7 @@ TEST_F(JournalsTest, PicturesOfTheClientAndReportingJournals) {
     FillClient(clients->GetParentFrame());
     ASSERT_TRUE(Loaded(clients->GetList(), 4));
     Settle();
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
                                                 (OutputFolder() / "tandor2-client-journal.png").string().c_str()));
     Command(5179);
@@ -409,6 +411,7 @@ TEST_F(JournalsTest, PicturesOfTheClientAndReportingJournals) {
     FillClient(diary->GetParentFrame());
     ASSERT_TRUE(Loaded(*DiaryPage(diary), 2));
     Settle();
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (OutputFolder() / "tandor2-reporting-journal.png").string().c_str()));
 }

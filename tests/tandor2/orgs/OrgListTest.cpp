@@ -166,10 +166,25 @@ TEST_F(OrgListTest, EachRowOffersItsCommandsAndTheyStartTheirWizards) {
     if (!IsOpen())
         GTEST_SKIP();
     AddOrgs();
+    // A subordinate with the code its last period closing gave: the list shows the code whole.
+    Run(u"UPDATE orginf SET cCloseCode='A-2026-1001-3735928559' WHERE ROWID=3");
     CJOrgListView* view = Open(3);
     ASSERT_NE(view, nullptr);
     FillClient(view->GetParentFrame());
     Settle();
+    EXPECT_EQ(view->GetList().IMGetItemCount(), 3);
+    {
+        auto& list = view->GetList();
+        int shown = -1;
+        for (int i = 0; i < list.GetVisibleCount(); ++i)
+            if (list.GetVisibleColumn(i)->sCaption == CString(u"Код закрытия периода"))
+                shown = i;
+        ASSERT_GE(shown, 0);
+        CClientDC dc(&list);
+        CFont* old = dc.SelectObject(list.GetFont());
+        EXPECT_GE(list.GetVisibleColumn(shown)->nWidth, dc.GetTextExtent(CString(u"A-2026-1001-3735928559")).cx + 4);
+        dc.SelectObject(old);
+    }
     ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd, (OutputFolder() / "tandor2-org-list.png").string().c_str()));
     const struct {

@@ -96,6 +96,7 @@ protected:
     void Picture(CRepViewSX* view, const char* name) {
         FillClient(view->GetParentFrame());
         Settle();
+        ExpectDrawnWindowSound(main->m_hWnd);
         EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd, (OutputFolder() / name).string().c_str()));
     }
 };

@@ -18,6 +18,7 @@
 #include "tandor2/statements/CDDiaryVisits.h"
 #include "tests/tandor2/statements/StatementFormFixture.h"
 #include "pelmarlib/controls/CSizer.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -324,6 +325,7 @@ TEST_F(CDDiaryTest, PicturesOfANewAndAReopenedStatement) {
         const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
         const std::filesystem::path out(dir != nullptr ? dir : "test-output");
         std::filesystem::create_directories(out);
+        ExpectDrawnWindowSound(host->m_hWnd);
         return platform::SaveTopLevelWindowPng(host->m_hWnd, (out / name).string().c_str());
     };
     CDDiary* fresh = Open(eaAddRecord);

@@ -8,6 +8,7 @@
 
 #include "platform/win/window/WindowSurface.h"
 #include "tests/tandor2/trainings/TrainingFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -234,6 +235,7 @@ TEST_F(CDTrainingTest, PictureOfTheFormWithMarks) {
     Fill(form, u"1.5");
     Participants(form, u"AAB0190M; ZZZ0000M; BBC0291F; BBC0291F");
     Settle();
+    ExpectDrawnWindowSound(host->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         host->m_hWnd, (journalstest::OutputFolder() / "tandor2-training-form.png").string().c_str()));
 }
