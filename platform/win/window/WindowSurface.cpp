@@ -10,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QUrl>
 #include <QPixmap>
@@ -36,6 +37,7 @@
 #include "platform/win/shell/DropFiles.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/NonClient.h"
+#include "platform/win/window/PaintInternal.h"
 #include "platform/win/window/WindowObject.h"
 #include "platform/win/window/WindowPos.h"
 #include "platform/win/window/WindowSurfaceInternal.h"
@@ -51,6 +53,12 @@ struct SurfaceData {
 };
 
 namespace {
+
+// Surfaces keeping an older picture until their tree is painted whole.
+std::atomic<int>& WaitingSurfaces() {
+    static std::atomic<int> n{0};
+    return n;
+}
 
 ULONGLONG NextGeneration() {
     static std::atomic<ULONGLONG> g{1};
@@ -191,7 +199,24 @@ public:
         setAcceptDrops(true);
     }
 
+    ~SurfaceWidget() override { SetWaiting(false); }
+
     HWND hwnd() const { return m_hwnd; }
+    // Shows what the layer has painted once the tree is whole (or has waited too long).
+    void PresentIfWhole() {
+        if (!m_waiting) {
+            return;
+        }
+        bool due = true;
+        {
+            TableGuard g(TableLock());
+            Window* w = Find(m_hwnd);
+            due = w == nullptr || !TreeWaitsForPaint(w) || m_since.elapsed() >= kLongestWaitMs;
+        }
+        if (due) {
+            update();
+        }
+    }
     bool syncing = false;
     ULONGLONG raisedAt = 0; // when the layer last put it on top (Qt has no stacking order to ask)
     ULONGLONG activatedAt = 0; // when the layer last asked the desktop to activate it
@@ -201,15 +226,38 @@ protected:
     void paintEvent(QPaintEvent*) override {
         ++paints;
         QPainter p(this);
-        p.fillRect(rect(), Qt::white);
         TableGuard g(TableLock());
         Window* w = Find(m_hwnd);
         if (w == nullptr) {
+            p.fillRect(rect(), Qt::white);
             return;
         }
-        const RECT m = SurfaceMargins(w);
-        Compose(p, w, QPoint(-m.left, -m.top), rect());
-        ComposeDragOverlay(p, w, QPoint(-m.left, -m.top));
+        // While a shown window of the tree waits for its WM_PAINT (a form whose controls are still
+        // being made and filled) the screen keeps the last picture that was painted whole, so
+        // nobody sees blank or half-drawn controls. A tree that never finishes still shows.
+        if (TreeWaitsForPaint(w) && m_shown.size() == size()) {
+            if (!m_since.isValid()) {
+                m_since.start();
+            }
+            if (m_since.elapsed() < kLongestWaitMs) {
+                SetWaiting(true);
+                p.drawImage(QPoint(0, 0), m_shown);
+                return;
+            }
+        }
+        m_since.invalidate();
+        SetWaiting(false);
+        if (m_shown.size() != size()) {
+            m_shown = QImage(size(), QImage::Format_RGB32);
+        }
+        m_shown.fill(Qt::white);
+        {
+            QPainter shown(&m_shown);
+            const RECT m = SurfaceMargins(w);
+            Compose(shown, w, QPoint(-m.left, -m.top), rect());
+            ComposeDragOverlay(shown, w, QPoint(-m.left, -m.top));
+        }
+        p.drawImage(QPoint(0, 0), m_shown);
     }
 
     void mousePressEvent(QMouseEvent* e) override { Mouse(e, RawInput::Kind::MouseButton, false); }
@@ -423,7 +471,18 @@ private:
         }
     }
 
+    void SetWaiting(bool waiting) {
+        if (waiting != m_waiting) {
+            m_waiting = waiting;
+            WaitingSurfaces().fetch_add(waiting ? 1 : -1);
+        }
+    }
+
+    static constexpr qint64 kLongestWaitMs = 2000;
     HWND m_hwnd;
+    QImage m_shown; // the last picture composed whole
+    QElapsedTimer m_since; // how long the screen has kept it over a tree still painting
+    bool m_waiting = false;
 };
 
 void SurfaceDataDeleter::operator()(SurfaceData* p) const {
@@ -646,6 +705,17 @@ void PresentSurfaceNow(HWND hwnd) {
     // Qt paints and flushes on its own events (the expose of a window just shown, the update request).
     if (RepaintSurfaceOf(hwnd)) {
         QtProcessPending();
+    }
+}
+
+void PresentWholeSurfaces() {
+    if (WaitingSurfaces().load() == 0 || !IsQtThread()) {
+        return;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* s = dynamic_cast<SurfaceWidget*>(w)) {
+            s->PresentIfWhole();
+        }
     }
 }
 
