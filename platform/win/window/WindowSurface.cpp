@@ -60,6 +60,14 @@ std::atomic<int>& WaitingSurfaces() {
     return n;
 }
 
+std::function<void(HWND, const QImage&)>& ShownPictureHook() {
+    static std::function<void(HWND, const QImage&)> hook;
+    return hook;
+}
+
+// The colour of a window not yet painted: white, or what a test asks for (SetUnpaintedImageColour).
+std::atomic<QRgb> g_unpainted{0xFFFFFFFFu};
+
 ULONGLONG NextGeneration() {
     static std::atomic<ULONGLONG> g{1};
     return g.fetch_add(1);
@@ -111,6 +119,8 @@ void Compose(QPainter& p, Window* w, QPoint origin, const QRect& clip) {
         }
         p.drawImage(origin, *w->surface->image);
         p.restore();
+    } else if (g_unpainted.load() != 0xFFFFFFFFu) {
+        p.fillRect(clip.intersected(QRect(origin, QSize(w->Width(), w->Height()))), QColor(g_unpainted.load()));
     }
     const QPoint clientOrigin =
         origin + QPoint(w->client.left - w->window.left, w->client.top - w->window.top);
@@ -241,7 +251,7 @@ protected:
             }
             if (m_since.elapsed() < kLongestWaitMs) {
                 SetWaiting(true);
-                p.drawImage(QPoint(0, 0), m_shown);
+                Show(p);
                 return;
             }
         }
@@ -250,14 +260,14 @@ protected:
         if (m_shown.size() != size()) {
             m_shown = QImage(size(), QImage::Format_RGB32);
         }
-        m_shown.fill(Qt::white);
+        m_shown.fill(g_unpainted.load());
         {
             QPainter shown(&m_shown);
             const RECT m = SurfaceMargins(w);
             Compose(shown, w, QPoint(-m.left, -m.top), rect());
             ComposeDragOverlay(shown, w, QPoint(-m.left, -m.top));
         }
-        p.drawImage(QPoint(0, 0), m_shown);
+        Show(p);
     }
 
     void mousePressEvent(QMouseEvent* e) override { Mouse(e, RawInput::Kind::MouseButton, false); }
@@ -468,6 +478,13 @@ private:
                 SetWindowPos(hwnd, nullptr, target.left, target.top, target.right - target.left,
                              target.bottom - target.top, SWP_NOZORDER | SWP_NOACTIVATE);
             });
+        }
+    }
+
+    void Show(QPainter& p) {
+        p.drawImage(QPoint(0, 0), m_shown);
+        if (ShownPictureHook()) {
+            ShownPictureHook()(m_hwnd, m_shown);
         }
     }
 
@@ -709,12 +726,24 @@ void PresentSurfaceNow(HWND hwnd) {
 }
 
 void PresentWholeSurfaces() {
-    if (WaitingSurfaces().load() == 0 || !IsQtThread()) {
+    if (!IsQtThread()) {
+        return;
+    }
+    bool everyStep = false;
+    {
+        TableGuard g(TableLock());
+        everyStep = static_cast<bool>(ShownPictureHook());
+    }
+    if (WaitingSurfaces().load() == 0 && !everyStep) {
         return;
     }
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* s = dynamic_cast<SurfaceWidget*>(w)) {
-            s->PresentIfWhole();
+            if (everyStep && s->isVisible()) {
+                s->repaint();
+            } else {
+                s->PresentIfWhole();
+            }
         }
     }
 }
@@ -799,7 +828,7 @@ QImage* WindowSurfaceImage(HWND hwnd) {
     const QSize size(std::max(w->Width(), 1), std::max(w->Height(), 1));
     if (!d.image || d.image->size() != size) {
         d.image = std::make_shared<QImage>(size, QImage::Format_RGB32);
-        d.image->fill(Qt::white);
+        d.image->fill(g_unpainted.load());
         d.generation = NextGeneration();
     }
     return d.image.get();
@@ -906,6 +935,15 @@ bool SaveTopLevelWindowWithPopupsPng(HWND hwnd, const char* path) {
         }
     }
     return img.save(QString::fromUtf8(path), "PNG");
+}
+
+void SetShownPictureHook(std::function<void(HWND, const QImage&)> hook) {
+    TableGuard g(TableLock());
+    ShownPictureHook() = std::move(hook);
+}
+
+void SetUnpaintedImageColour(COLORREF colour) {
+    g_unpainted = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 
 bool GetSurfaceState(HWND hwnd, SurfaceState& state) {
