@@ -40,6 +40,14 @@ BOOL __CxMDIChildWnd::DestroyWindow() {
     return CMDIChildWnd::DestroyWindow();
 }
 
+void __CxMDIChildWnd::ActivateFrame(int nCmdShow) {
+    CMDIFrameWnd* pFrame = GetMDIFrame();
+    CMDIChildWnd* pActive = pFrame != nullptr ? pFrame->MDIGetActive() : nullptr;
+    if (nCmdShow == -1 && !IsWindowVisible() && (pActive == nullptr || pActive == this))
+        nCmdShow = SW_SHOWMAXIMIZED;
+    CMDIChildWnd::ActivateFrame(nCmdShow);
+}
+
 void __CxMDIChildWnd::GetMessageString(UINT nID, CString& rMessage) const {
     CMDIChildWnd::GetMessageString(nID, rMessage);
     if (rMessage.GetLength() >= kPromptBuffer)

@@ -16,6 +16,10 @@ public:
     BOOL RestoreSizingBars() { return TRUE; }
 
     BOOL DestroyWindow() override;
+    // The program's document windows are maximised: the first of them when the program starts, every
+    // later one as the active one is; so a window opened when none is open (after every window was
+    // closed) opens maximised too, not at a size the frame may cut off.
+    void ActivateFrame(int nCmdShow = -1) override;
     // The command's string resource cut before its first line feed; empty without one.
     void GetMessageString(UINT nID, CString& rMessage) const override;
     void OnUpdateFrameTitle(BOOL bAddToTitle) override;

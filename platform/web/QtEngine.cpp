@@ -186,6 +186,7 @@ public:
     void LoadStartPage(std::u16string_view html) override {
         m_stream = html;
         Close();
+        m_startPage = m_pages;
     }
     bool HasDocument() const override { return m_bHasDocument; }
     void Write(std::u16string_view piece) override {
@@ -199,6 +200,7 @@ public:
         m_bOpen = false;
         m_page_text = Utf8(m_stream);
         ++m_serial;
+        ++m_pages;
         FollowHost();
         Issue(m_loads.Ask(ToU16(QStringLiteral("res:/page/%1/%2").arg(m_id).arg(m_serial))));
     }
@@ -206,6 +208,7 @@ public:
         const QUrl target(ToQt(url));
         if (target.scheme() == QLatin1String("res") && target.path().startsWith(QLatin1String("/page/")))
             return; // our own pages are only shown through Close
+        ++m_pages;
         Issue(m_loads.Ask(ToU16(target.toString()), false));
     }
     std::u16string BodyHTML() override {
@@ -297,7 +300,7 @@ public:
                 m_view->setMask(visible.isEmpty() ? QRegion(0, 0, 1, 1) : visible);
         }
         // IsWindowVisible sees hidden parents too (a tab page that was switched away).
-        const bool bShow = IsWindowVisible(m_host) != FALSE && !visible.isEmpty();
+        const bool bShow = IsWindowVisible(m_host) != FALSE && !visible.isEmpty() && !m_bHoldStartPage;
         if (m_view->isVisible() != bShow)
             m_view->setVisible(bShow);
         if (bShow)
@@ -436,6 +439,10 @@ private:
         const bool bWasShown = m_loads.Shown();
         Issue(m_loads.Ended(url, info.status() == QWebEngineLoadingInfo::LoadSucceededStatus &&
                                      !info.isErrorPage()));
+        if (m_bHoldStartPage && m_loads.Shown() && m_pages != m_startPage) {
+            m_bHoldStartPage = false;
+            FollowHost();
+        }
         if (bWasShown || !m_loads.Shown())
             return;
         // The engine's own input widget exists once a page is shown.
@@ -447,6 +454,12 @@ private:
         PostToHost([this] {
             if (m_events.documentComplete)
                 m_events.documentComplete();
+            // The start page is only the document the first page is written into: it shows only
+            // when the host writes nothing over it.
+            if (m_bHoldStartPage && m_pages == m_startPage) {
+                m_bHoldStartPage = false;
+                FollowHost();
+            }
         });
     }
 
@@ -499,6 +512,9 @@ private:
     std::u16string m_stream;
     QByteArray m_page_text;
     int m_serial = 0;
+    int m_pages = 0; // pages asked for (written or followed)
+    int m_startPage = 0; // the start page's number among them
+    bool m_bHoldStartPage = true; // the view stays hidden until a page after the start page shows
     PageLoads m_loads;
     bool m_bOpen = false;
     bool m_bHasDocument = false;

@@ -168,10 +168,12 @@ void DropDown(HWND h, ComboState& s) {
     const int height = ListHeightFor(s, room);
     s.selAtDrop = CurSel(s);
     s.dropped = true;
-    SetWindowPos(s.list, HWND_TOPMOST, wr.left, wr.bottom, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // Placed and given its selection before it shows, so that it paints once, whole, as it appears.
+    SetWindowPos(s.list, HWND_TOPMOST, wr.left, wr.bottom, width, height, SWP_NOACTIVATE);
     if (s.selAtDrop >= 0) {
         ToList(s, LB_SETCURSEL, static_cast<WPARAM>(s.selAtDrop));
     }
+    SetWindowPos(s.list, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     SetCapture(s.list);
     InvalidateRect(h, nullptr, TRUE);
 }

@@ -10,6 +10,7 @@
 #include "platform/win/msg/WindowsHooks.h"
 #include "platform/win/window/PaintInternal.h"
 #include "platform/win/window/WindowObject.h"
+#include "platform/win/window/WindowSurfaceInternal.h"
 #include "platform/win/window/WndProcBoundary.h"
 
 using namespace platform::wnd;
@@ -175,6 +176,7 @@ bool PeekCore(ThreadQueue& q, MSG* out, HWND hwnd, UINT min, UINT max, UINT flag
     const Filter f{hwnd, min, max};
     const bool remove = (flags & PM_REMOVE) != 0;
     if (IsQtThread()) {
+        PresentWholeSurfaces();
         QtProcessPending();
     }
     ProcessIncoming(q);

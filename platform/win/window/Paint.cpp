@@ -230,6 +230,14 @@ void UpdateTree(HWND hwnd) {
 
 namespace platform::wnd {
 
+bool TreeWaitsForPaint(Window* w) {
+    return w != nullptr && FirstNeedingPaint(w) != nullptr;
+}
+
+void PaintTreeNow(HWND hwnd) {
+    UpdateTree(hwnd);
+}
+
 void InvalidateWholeWindow(Window* w) {
     w->update.region = Region(ClientArea(w));
     w->update.erase = true;

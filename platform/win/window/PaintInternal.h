@@ -12,5 +12,10 @@ HWND FindWindowNeedingPaint(ThreadQueue& q, HWND filter);
 // The window's whole client area (and non-client area) is to be painted again. Lock held.
 struct Window;
 void InvalidateWholeWindow(Window* w);
+// Whether a shown window of the tree (the window itself or a descendant) still waits for its
+// WM_PAINT, so that its pixels are not yet what it shows. Lock held.
+bool TreeWaitsForPaint(Window* w);
+// Sends WM_PAINT at once to every shown window of the tree that waits for it, parents first.
+void PaintTreeNow(HWND hwnd);
 
 } // namespace platform::wnd

@@ -265,9 +265,12 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     if (uncoveredParent != nullptr) {
         InvalidateRect(uncoveredParent, &oldWindow, TRUE);
     }
-    if (topLevel) {
+    // A top-level window goes on the desktop only once it is laid out (WM_WINDOWPOSCHANGED sizes
+    // its children) and painted whole: its first picture is never a blank or half-drawn one.
+    const bool showsNow = topLevel && shown && visibleNow;
+    if (topLevel && !showsNow) {
         SyncSurface(hWnd);
-    } else {
+    } else if (!topLevel) {
         RepaintSurfaceOf(hWnd);
     }
     if ((uFlags & SWP_NOACTIVATE) == 0 && topLevel && visibleNow) {
@@ -280,6 +283,13 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         }
     }
     SendMessage(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+    if (showsNow && IsWindow(hWnd)) {
+        PaintTreeNow(hWnd);
+        SyncSurface(hWnd);
+        if ((uFlags & SWP_NOACTIVATE) == 0 && IsWindow(hWnd)) {
+            RaiseSurface(hWnd, q->active == hWnd);
+        }
+    }
     // A child brought forward without SWP_NOACTIVATE is activated as a child (an MDI child becomes
     // the active document).
     if ((uFlags & (SWP_NOACTIVATE | SWP_NOZORDER)) == 0 && child && visibleNow && IsWindow(hWnd)) {

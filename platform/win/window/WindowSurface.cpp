@@ -10,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QUrl>
 #include <QPixmap>
@@ -36,6 +37,7 @@
 #include "platform/win/shell/DropFiles.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/NonClient.h"
+#include "platform/win/window/PaintInternal.h"
 #include "platform/win/window/WindowObject.h"
 #include "platform/win/window/WindowPos.h"
 #include "platform/win/window/WindowSurfaceInternal.h"
@@ -51,6 +53,20 @@ struct SurfaceData {
 };
 
 namespace {
+
+// Surfaces keeping an older picture until their tree is painted whole.
+std::atomic<int>& WaitingSurfaces() {
+    static std::atomic<int> n{0};
+    return n;
+}
+
+std::function<void(HWND, const QImage&)>& ShownPictureHook() {
+    static std::function<void(HWND, const QImage&)> hook;
+    return hook;
+}
+
+// The colour of a window not yet painted: white, or what a test asks for (SetUnpaintedImageColour).
+std::atomic<QRgb> g_unpainted{0xFFFFFFFFu};
 
 ULONGLONG NextGeneration() {
     static std::atomic<ULONGLONG> g{1};
@@ -104,6 +120,8 @@ void Compose(QPainter& p, Window* w, QPoint origin, const QRegion& area) {
         p.setClipRegion(clip);
         p.drawImage(origin, *w->surface->image);
         p.restore();
+    } else if (g_unpainted.load() != 0xFFFFFFFFu) {
+        p.fillRect(clip.intersected(QRect(origin, QSize(w->Width(), w->Height()))), QColor(g_unpainted.load()));
     }
     const QPoint clientOrigin =
         origin + QPoint(w->client.left - w->window.left, w->client.top - w->window.top);
@@ -192,7 +210,24 @@ public:
         setAcceptDrops(true);
     }
 
+    ~SurfaceWidget() override { SetWaiting(false); }
+
     HWND hwnd() const { return m_hwnd; }
+    // Shows what the layer has painted once the tree is whole (or has waited too long).
+    void PresentIfWhole() {
+        if (!m_waiting) {
+            return;
+        }
+        bool due = true;
+        {
+            TableGuard g(TableLock());
+            Window* w = Find(m_hwnd);
+            due = w == nullptr || !TreeWaitsForPaint(w) || m_since.elapsed() >= kLongestWaitMs;
+        }
+        if (due) {
+            update();
+        }
+    }
     bool syncing = false;
     ULONGLONG raisedAt = 0; // when the layer last put it on top (Qt has no stacking order to ask)
     ULONGLONG activatedAt = 0; // when the layer last asked the desktop to activate it
@@ -202,15 +237,38 @@ protected:
     void paintEvent(QPaintEvent*) override {
         ++paints;
         QPainter p(this);
-        p.fillRect(rect(), Qt::white);
         TableGuard g(TableLock());
         Window* w = Find(m_hwnd);
         if (w == nullptr) {
+            p.fillRect(rect(), Qt::white);
             return;
         }
-        const RECT m = SurfaceMargins(w);
-        Compose(p, w, QPoint(-m.left, -m.top), rect());
-        ComposeDragOverlay(p, w, QPoint(-m.left, -m.top));
+        // While a shown window of the tree waits for its WM_PAINT (a form whose controls are still
+        // being made and filled) the screen keeps the last picture that was painted whole, so
+        // nobody sees blank or half-drawn controls. A tree that never finishes still shows.
+        if (TreeWaitsForPaint(w) && m_shown.size() == size()) {
+            if (!m_since.isValid()) {
+                m_since.start();
+            }
+            if (m_since.elapsed() < kLongestWaitMs) {
+                SetWaiting(true);
+                Show(p);
+                return;
+            }
+        }
+        m_since.invalidate();
+        SetWaiting(false);
+        if (m_shown.size() != size()) {
+            m_shown = QImage(size(), QImage::Format_RGB32);
+        }
+        m_shown.fill(g_unpainted.load());
+        {
+            QPainter shown(&m_shown);
+            const RECT m = SurfaceMargins(w);
+            Compose(shown, w, QPoint(-m.left, -m.top), rect());
+            ComposeDragOverlay(shown, w, QPoint(-m.left, -m.top));
+        }
+        Show(p);
     }
 
     void mousePressEvent(QMouseEvent* e) override { Mouse(e, RawInput::Kind::MouseButton, false); }
@@ -424,7 +482,25 @@ private:
         }
     }
 
+    void Show(QPainter& p) {
+        p.drawImage(QPoint(0, 0), m_shown);
+        if (ShownPictureHook()) {
+            ShownPictureHook()(m_hwnd, m_shown);
+        }
+    }
+
+    void SetWaiting(bool waiting) {
+        if (waiting != m_waiting) {
+            m_waiting = waiting;
+            WaitingSurfaces().fetch_add(waiting ? 1 : -1);
+        }
+    }
+
+    static constexpr qint64 kLongestWaitMs = 2000;
     HWND m_hwnd;
+    QImage m_shown; // the last picture composed whole
+    QElapsedTimer m_since; // how long the screen has kept it over a tree still painting
+    bool m_waiting = false;
 };
 
 void SurfaceDataDeleter::operator()(SurfaceData* p) const {
@@ -650,6 +726,29 @@ void PresentSurfaceNow(HWND hwnd) {
     }
 }
 
+void PresentWholeSurfaces() {
+    if (!IsQtThread()) {
+        return;
+    }
+    bool everyStep = false;
+    {
+        TableGuard g(TableLock());
+        everyStep = static_cast<bool>(ShownPictureHook());
+    }
+    if (WaitingSurfaces().load() == 0 && !everyStep) {
+        return;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* s = dynamic_cast<SurfaceWidget*>(w)) {
+            if (everyStep && s->isVisible()) {
+                s->repaint();
+            } else {
+                s->PresentIfWhole();
+            }
+        }
+    }
+}
+
 void SetDragOverlay(HWND lock, const QImage* image, POINT pos) {
     std::vector<QWidget*> repaint;
     {
@@ -730,7 +829,7 @@ QImage* WindowSurfaceImage(HWND hwnd) {
     const QSize size(std::max(w->Width(), 1), std::max(w->Height(), 1));
     if (!d.image || d.image->size() != size) {
         d.image = std::make_shared<QImage>(size, QImage::Format_RGB32);
-        d.image->fill(Qt::white);
+        d.image->fill(g_unpainted.load());
         d.generation = NextGeneration();
     }
     return d.image.get();
@@ -837,6 +936,15 @@ bool SaveTopLevelWindowWithPopupsPng(HWND hwnd, const char* path) {
         }
     }
     return img.save(QString::fromUtf8(path), "PNG");
+}
+
+void SetShownPictureHook(std::function<void(HWND, const QImage&)> hook) {
+    TableGuard g(TableLock());
+    ShownPictureHook() = std::move(hook);
+}
+
+void SetUnpaintedImageColour(COLORREF colour) {
+    g_unpainted = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 
 bool GetSurfaceState(HWND hwnd, SurfaceState& state) {

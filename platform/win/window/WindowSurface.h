@@ -5,6 +5,7 @@
 // its image and its visible children's images in z-order, each clipped to its parent's client area,
 // so drawing needs no clipping against siblings or children. Layer and drawing-layer use only.
 
+#include <functional>
 #include <vector>
 
 #include "platform/win/Handles.h"
@@ -45,5 +46,13 @@ struct SurfaceState {
     unsigned long long activatedAt = 0; // when the desktop was last asked to activate it (0: never)
 };
 bool GetSurfaceState(HWND hwnd, SurfaceState& state);
+
+// For tests: each picture Qt is given for a top-level window's surface, as it is given (the layer's
+// lock is held: look at the picture, call nothing of the layer). While one is set every shown surface
+// is painted at each step of the pump, as the desktop of a busy machine may paint it. Null: none.
+void SetShownPictureHook(std::function<void(HWND top, const QImage& picture)> hook);
+// For tests: the colour a window shows in before it first paints (white unless set), so that a colour
+// no window draws shows where a picture held a window not yet painted.
+void SetUnpaintedImageColour(COLORREF colour);
 
 } // namespace platform

@@ -25,6 +25,9 @@ bool RepaintSurfaceOf(HWND hwnd);
 // a window painted during a long job on the user-interface thread (the splash screen's progress)
 // must show without waiting for the message loop.
 void PresentSurfaceNow(HWND hwnd);
+// Surfaces that kept their last whole picture while their windows were still painting show the
+// new one once every shown window of theirs has painted. Called by the pump before Qt paints.
+void PresentWholeSurfaces();
 // What lies under a child of a parent without WS_CLIPCHILDREN (the parent's pixels and the siblings
 // behind the child) is copied into the child's image within the area (client coordinates) before the
 // child paints there, so whatever the child leaves unpainted (a transparent static) shows it, as on

@@ -90,4 +90,28 @@ TEST_F(ChildFrameTest, ThePromptOfACommandIsItsStringUpToTheLineFeed) {
     EXPECT_TRUE(prompt.IsEmpty());
 }
 
+// The document windows are maximised from the first on; once every window was closed (a period
+// closing or a restore closes them all) the next one opens maximised again, not at a default size
+// that the frame cuts off at the bottom. One the user restored keeps its successors restored.
+TEST_F(ChildFrameTest, AWindowOpenedWhenNoneIsOpenOpensMaximised) {
+    CxMDIChildWnd* first = FrameOf(NewDoc());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsZoomed());
+    CxMDIChildWnd* second = FrameOf(NewDoc());
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->IsZoomed()) << "opened over a maximised window";
+    second->SendMessage(WM_CLOSE);
+    first->SendMessage(WM_CLOSE);
+    Pump();
+    ASSERT_EQ(main->MDIGetActive(), nullptr);
+    CxMDIChildWnd* after = FrameOf(NewDoc());
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(after->IsZoomed()) << "opened after every window was closed";
+    after->MDIRestore();
+    EXPECT_FALSE(after->IsZoomed());
+    CxMDIChildWnd* restored = FrameOf(NewDoc());
+    ASSERT_NE(restored, nullptr);
+    EXPECT_FALSE(restored->IsZoomed()) << "opened over a restored window";
+}
+
 } // namespace

@@ -182,6 +182,31 @@ TEST_F(RealEngineTest, TheEngineFollowsHiddenParentsAndWindowsAboveIt) {
     page.DestroyWindow();
 }
 
+// The engine starts on the library's start page, a sectioned template ("[HTML] %BODY% [STYLE] ..."),
+// only so that there is a document to write into: a report view's prompt written before the engine
+// was ready is the first page anyone sees, never the template's text.
+TEST_F(RealEngineTest, TheStartPageIsNeverShownWhenAPageIsWrittenOverIt) {
+    view.DestroyWindow();
+    CHTMLCtrl inner;
+    ASSERT_EQ(inner.Create(&owner), 1);
+    inner.MoveWindow(0, 0, 300, 200);
+    inner.SetHTML(u"<html><body><p>Задайте параметры отчета</p></body></html>");
+    int shownEarly = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (platform::web::IsEngineShown(*inner.GetEngine()) && inner.HasDocument() == FALSE)
+            ++shownEarly;
+        return inner.HasDocument() != FALSE;
+    }));
+    EXPECT_FALSE(platform::web::IsEngineShown(*inner.GetEngine())) << "the start page shows";
+    EXPECT_EQ(shownEarly, 0);
+    ASSERT_TRUE(PumpUntil([&] { return platform::web::IsEngineShown(*inner.GetEngine()); }));
+    CString body;
+    inner.GetBrowserHTML(body);
+    EXPECT_GE(body.Find(u"Задайте параметры отчета"), 0) << body.ToUtf8();
+    EXPECT_LT(body.Find(u"%BODY%"), 0);
+    inner.DestroyWindow();
+}
+
 TEST_F(RealEngineTest, AReportPageAsAPersonSeesIt) {
     CHTMLTemplate frame(5558);
     CxString page = frame.GetTemplate(u"HTML");

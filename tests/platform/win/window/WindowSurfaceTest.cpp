@@ -3,9 +3,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
+
+#include <QImage>
 
 #include "platform/win/gdi/SurfaceDc.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/test/ModalScript.h"
+#include "platform/win/test/TestDriver.h"
 #include "tests/platform/win/test/WinTestFixture.h"
 
 using wintest::WinTest;
@@ -312,6 +318,86 @@ TEST_F(WindowSurfaceTest, UpdateNowPutsThePixelsOnTheScreenBeforeItReturns) {
     const unsigned before = paints();
     InvalidateRect(splash, nullptr, TRUE);
     EXPECT_EQ(paints(), before);
+}
+
+} // namespace
+
+namespace {
+
+// What Qt is given of a window never holds a window that has not painted yet: a top-level window,
+// a form of controls shown inside one, and a message box each appear painted whole. Windows start
+// in a colour that no window here draws, so a picture holding it showed something unpainted.
+TEST_F(WindowSurfaceTest, QtIsGivenOnlyPicturesPaintedWhole) {
+    constexpr COLORREF kUnpainted = RGB(255, 0, 255);
+    platform::SetUnpaintedImageColour(kUnpainted);
+    std::map<HWND, int> pictures, halfDrawn;
+    platform::SetShownPictureHook([&](HWND top, const QImage& picture) {
+        ++pictures[top];
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if ((picture.pixel(x, y) & 0xFFFFFFu) == 0xFF00FFu) {
+                    ++halfDrawn[top];
+                    return;
+                }
+    });
+    anyHandler = [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_PAINT)
+            return std::nullopt;
+        PAINTSTRUCT ps{};
+        HDC dc = BeginPaint(h, &ps);
+        RECT client{};
+        GetClientRect(h, &client);
+        FillRect(dc, &client, reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+        EndPaint(h, &ps);
+        return 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<HWND()> show; // the top-level window that shows it
+    };
+    HWND main = nullptr;
+    const Case cases[] = {
+        {"a top-level window with controls",
+         [&] {
+             main = Top(WS_POPUP, {0, 0, 400, 300});
+             Child(main, 1, {10, 10, 110, 40});
+             CreateWindowEx(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE, 120, 10, 80, 24, main, nullptr, nullptr,
+                            nullptr);
+             ShowWindow(main, SW_SHOW);
+             return main;
+         }},
+        {"a form shown in a shown window",
+         [&] {
+             HWND form = Child(main, 2, {10, 60, 390, 290}, WS_CHILD);
+             for (int i = 0; i < 6; ++i)
+                 CreateWindowEx(0, u"STATIC", u"Поле", WS_CHILD | WS_VISIBLE, 10, 10 + 30 * i, 200, 20, form,
+                                nullptr, nullptr, nullptr);
+             ShowWindow(form, SW_SHOW);
+             return main;
+         }},
+        {"a message box over it",
+         [&] {
+             HWND box = nullptr;
+             platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                         [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                             box = ctx.hwnd;
+                                             return IDOK;
+                                         });
+             MessageBox(main, u"Данные были изменены, желаете ли Вы сохранить их?", u"Вопрос", MB_OK);
+             return box;
+         }},
+    };
+    for (const Case& c : cases) {
+        pictures.clear();
+        halfDrawn.clear();
+        HWND top = c.show();
+        platform::test::RunUntilIdle();
+        EXPECT_GT(pictures[top], 0) << c.name;
+        EXPECT_EQ(halfDrawn[top], 0) << c.name << ": " << halfDrawn[top] << " of " << pictures[top]
+                                     << " pictures held a window not yet painted";
+    }
+    platform::SetShownPictureHook(nullptr);
+    platform::SetUnpaintedImageColour(RGB(255, 255, 255));
 }
 
 } // namespace
