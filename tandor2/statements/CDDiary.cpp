@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include "dbcore/sqlaccess/SQLHelpers.h"
@@ -16,6 +17,7 @@
 #include "pelmarlib/core/TextUtils.h"
 #include "pelmarlib/core/WindowFunctions.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "pelmarlib/forms/CDXX.h"
 #include "pelmarlib/forms/DXRecord.h"
 #include "platform/base/res/ResourceRegistry.h"
@@ -485,13 +487,52 @@ BOOL CDDiary::UpdateLastVisits(const std::set<int>& clients) {
         return FALSE;
     const CString ids = JoinIDs(clients);
     const CString C = g_pTableClientData->GetTableName();
-    // A client with no visit left in any statement is not in the derived table and keeps the date.
-    CxResult r = pSQL->Query(u"update " + C + u",(SELECT dv.nClientID,max(dDate) as dDate FROM " +
-                             CString(g_pTableDailyReport->GetTableName()) + u" as dr join " +
-                             CString(g_pTableDailyVisits->GetTableName()) +
-                             u" as dv on dv.nReportID=dr.rowid WHERE dv.nClientID in (" + ids +
-                             u")  group by nClientID) as t1 SET " + C + u".dLastVisitDate=t1.dDate where " + C +
-                             u".ROWID=t1.nClientID");
+    const CString latest = u"SELECT dv.nClientID,max(dDate) as dDate FROM " +
+                           CString(g_pTableDailyReport->GetTableName()) + u" as dr join " +
+                           CString(g_pTableDailyVisits->GetTableName()) +
+                           u" as dv on dv.nReportID=dr.rowid WHERE dv.nClientID in (" + ids + u")  group by nClientID";
+    auto* pMySQL = dynamic_cast<CxMySQL*>(pSQL);
+    if (pMySQL == nullptr || !pMySQL->ReadsCommitted()) {
+        // A client with no visit left in any statement is not in the derived table and keeps the date.
+        CxResult r = pSQL->Query(u"update " + C + u",(" + latest + u") as t1 SET " + C +
+                                 u".dLastVisitDate=t1.dDate where " + C + u".ROWID=t1.nClientID");
+        return r.isValid() ? TRUE : FALSE;
+    }
+    // The join above reads the visits with shared locks, waiting for every other save holding an
+    // unwritten visit of these clients while that save waits for these clients: a deadlock. The
+    // clients' rows are locked instead, in key order as every save locks them, and only then are
+    // the visits read, as others committed them: a save that comes later waits here and reads
+    // this one's visits.
+    CxResult stored = pSQL->Query(u"SELECT ROWID,dLastVisitDate FROM " + C + u" WHERE ROWID IN (" + ids +
+                                  u") ORDER BY ROWID FOR UPDATE");
+    if (!stored.isValid())
+        return FALSE;
+    std::map<int, CString> before;
+    while (stored.FetchRow(-1)) {
+        LPCTSTR pszDate = stored.RSFieldValue(1);
+        before[static_cast<int>(stored.LFieldValue(0))] = pszDate != nullptr ? SafeSQL(pszDate) : CString(u"NULL");
+    }
+    CxResult dates = pSQL->Query(latest);
+    if (!dates.isValid())
+        return FALSE;
+    CAccStringT cases;
+    CAccStringT changed;
+    while (dates.FetchRow(-1)) {
+        const int nClient = static_cast<int>(dates.LFieldValue(0));
+        LPCTSTR pszDate = dates.RSFieldValue(1);
+        const CString value = pszDate != nullptr ? SafeSQL(pszDate) : CString(u"NULL");
+        const auto it = before.find(nClient);
+        if (it == before.end() || it->second == value)
+            continue;
+        CString one;
+        one.Format(u"%d", nClient);
+        cases.Append(u" WHEN " + one + u" THEN " + value);
+        changed.Append(one, u",");
+    }
+    if (changed.GetLength() == 0)
+        return TRUE;
+    CxResult r = pSQL->Query(u"UPDATE " + C + u" SET dLastVisitDate=CASE ROWID" + CString(cases.GetString()) +
+                             u" END WHERE ROWID IN (" + CString(changed.GetString()) + u")");
     return r.isValid() ? TRUE : FALSE;
 }
 
@@ -545,25 +586,37 @@ int CDDiary::Apply() {
     // was opened, as every save writes only opened pages.
     if (m_pDraft != nullptr)
         CreateAllPages();
-    // Workstations saving statements of the same clients at once can deadlock on the visits and
-    // the clients' rows; the server then rolls the victim's transaction back whole, and the form,
-    // left as the user had it, runs it again.
+    // A save locks its own rows and then the clients' rows in key order, so saves on other
+    // workstations wait for one another rather than deadlock; a deadlock with some other writer
+    // rolls the victim's transaction back whole, and the form, left as the user had it, runs it
+    // again.
     auto* pMySQL = dynamic_cast<CxMySQL*>(pSQL);
     const CString sEarlier = g_pThisAPP != nullptr ? g_pThisAPP->GetErrorMessage(FALSE) : CString();
-    for (int nAttempt = 0;; ++nAttempt) {
-        if (pMySQL != nullptr)
-            pMySQL->ForgetLastFailure();
-        if (ApplyOnce(pSQL, pRecord))
-            return 1;
-        if (pMySQL == nullptr || !pMySQL->LastFailureWasDeadlock() || nAttempt == 4)
-            return 0;
-        // A moment apart, so that the same transactions do not meet again at once.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 * (nAttempt + 1)));
+    const auto restoreErrors = [&sEarlier] {
         if (g_pThisAPP != nullptr) {
             g_pThisAPP->ClearErrors();
             if (!sEarlier.IsEmpty())
                 g_pThisAPP->AddErrorMessage(sEarlier);
         }
+    };
+    for (int nAttempt = 0;; ++nAttempt) {
+        if (pMySQL != nullptr)
+            pMySQL->ForgetLastFailure();
+        if (ApplyOnce(pSQL, pRecord))
+            return 1;
+        if (pMySQL == nullptr || !pMySQL->LastFailureWasLockConflict())
+            return 0;
+        if (!pMySQL->LastFailureWasDeadlock() || nAttempt == 4) {
+            // The server's text tells the user nothing they can act on.
+            restoreErrors();
+            AddError(Tr(u"Ведомость не сохранена: база данных занята сохранением на других рабочих местах. "
+                        u"Попробуйте сохранить ее еще раз.",
+                        u"CDDiary::Apply"));
+            return 0;
+        }
+        // A moment apart, so that the same transactions do not meet again at once.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 * (nAttempt + 1)));
+        restoreErrors();
     }
 }
 
@@ -571,7 +624,10 @@ bool CDDiary::ApplyOnce(CxSQL* pSQL, CDXRecord* pRecord) {
     const EditActions mode = GetDXEditMode();
     const CString sKeyBefore = pRecord->GetDXIndex();
     bool bDone = false;
-    if (pSQL->StartTransaction()) {
+    // Read committed: the save's deletes and reads take no gap locks, which saves of other
+    // statements would meet, and the last visits are read as committed once the clients are locked.
+    auto* pMySQL = dynamic_cast<CxMySQL*>(pSQL);
+    if (pMySQL != nullptr ? pMySQL->StartReadCommittedTransaction() : pSQL->StartTransaction()) {
         // First of all, so that a save of this statement on another workstation is waited for and
         // then seen: the statement as it was when the form read it, or the save stops here.
         if ((mode == eaChangeRecord || mode == eaRemoveRecord) && !m_sLoadedStamp.IsEmpty()) {

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <set>
 
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
@@ -136,6 +138,88 @@ TEST_F(CDDiaryTest, SavingWritesEverythingInOneTransactionOrNothing) {
             Run(u"DROP TRIGGER refuse");
         app.ClearErrors();
     }
+}
+
+// A save the server keeps refusing for locks (another workstation holding the client's row past
+// the wait, or a deadlock every time it runs) stores nothing and is told in the program's words,
+// not the server's; once the other workstation is done, the same OK saves.
+TEST_F(CDDiaryTest, ASaveRefusedForLocksIsToldInTheProgramsWordsAndStoresNothing) {
+    const CString a = CString::FromUtf8(std::to_string(anna));
+    Run(u"SET SESSION innodb_lock_wait_timeout=1");
+    struct Case {
+        const char* name;
+        bool bDeadlock; // a trigger answers as the server answers a deadlock's victim
+    } const cases[] = {{"a lock held past the wait", false}, {"a deadlock at every attempt", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CxMySQL> other;
+        if (c.bDeadlock) {
+            Run(u"CREATE TRIGGER victim BEFORE UPDATE ON clientdata FOR EACH ROW SIGNAL SQLSTATE '40001' SET "
+                u"MYSQL_ERRNO=1213, MESSAGE_TEXT='Deadlock found when trying to get lock'");
+        } else {
+            other = Connect();
+            Run(*other, u"START TRANSACTION");
+            Run(*other, u"SELECT ROWID FROM clientdata WHERE ROWID=" + a + u" FOR UPDATE");
+        }
+        const auto before = Tables();
+        CDDiary* form = Open(eaAddRecord);
+        FillHeader(form, 2024);
+        Type(VisitsPage(form, 0), 0, anna, u"3");
+        EXPECT_EQ(form->Apply(), 0);
+        const std::string told = Errors();
+        EXPECT_NE(told.find("Ведомость не сохранена: база данных занята сохранением на других рабочих местах"),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(told.find("Deadlock"), std::string::npos) << told;
+        EXPECT_EQ(told.find("Lock wait"), std::string::npos) << told;
+        EXPECT_EQ(Tables(), before);
+        app.ClearErrors();
+        if (c.bDeadlock)
+            Run(u"DROP TRIGGER victim");
+        else
+            Run(*other, u"ROLLBACK");
+        EXPECT_EQ(form->Apply(), 1) << Errors();
+        EXPECT_EQ(Value(u"SELECT dLastVisitDate FROM clientdata WHERE ROWID=" + a), "2024-03-04");
+        form->DestroyWindow();
+        Run(u"DELETE FROM dailyreport");
+        Run(u"DELETE FROM dailyvisits");
+        Run(u"DELETE FROM dailyvisitssubhdr");
+        Run(u"UPDATE clientdata SET dLastVisitDate=NULL");
+    }
+}
+
+// The last visit dates a save writes after locking the clients equal those of the one joined
+// update that other writers run: the latest statement holding each client, a date of none kept.
+TEST_F(CDDiaryTest, TheLastVisitsOfASaveEqualThoseOfTheJoinedUpdate) {
+    const int carl = AddClient(u"cde0377m");
+    const int dora = AddClient(u"efg0466f");
+    const int s1 = Statement(u"2023-05-01");
+    const int s2 = Statement(u"2024-01-15");
+    const int s3 = Statement(u"2022-07-07");
+    Visit(s1, 0, 0, anna, 1);
+    Visit(s2, 0, 0, anna, 2);
+    Visit(s3, 1, 3, anna, 2);
+    Visit(s3, 0, 0, boris, 5);
+    Visit(s1, 0, 1, carl, 1);
+    Run(u"UPDATE clientdata SET dLastVisitDate='2024-01-15' WHERE ROWID=" + CString::FromUtf8(std::to_string(anna)));
+    Run(u"UPDATE clientdata SET dLastVisitDate='2021-02-02' WHERE ROWID IN (" +
+        CString::FromUtf8(std::to_string(boris) + "," + std::to_string(dora)) + u")");
+    const std::set<int> clients{anna, boris, carl, dora, 999999};
+    const auto lastVisits = [&](bool bReadCommitted) {
+        EXPECT_TRUE(bReadCommitted ? SQL().StartReadCommittedTransaction() : SQL().StartTransaction());
+        EXPECT_EQ(SQL().ReadsCommitted(), bReadCommitted);
+        EXPECT_TRUE(CDDiary::UpdateLastVisits(clients)) << Errors();
+        auto rows = Rows(u"SELECT ROWID,dLastVisitDate FROM clientdata ORDER BY ROWID");
+        SQL().Rollback();
+        return rows;
+    };
+    const auto joined = lastVisits(false);
+    EXPECT_EQ(joined, (std::vector<std::string>{std::to_string(anna) + ",2024-01-15",
+                                                std::to_string(boris) + ",2022-07-07",
+                                                std::to_string(carl) + ",2023-05-01",
+                                                std::to_string(dora) + ",2021-02-02"}));
+    EXPECT_EQ(lastVisits(true), joined);
+    EXPECT_FALSE(SQL().ReadsCommitted());
 }
 
 TEST_F(CDDiaryTest, ASimilarStatementIsAskedAboutByItsChecksumANullOneReadingAsZero) {
