@@ -1,8 +1,11 @@
 #include "tandor2/statements/CDDiary.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <vector>
 #include <thread>
 
 #include "dbcore/sqlaccess/SQLHelpers.h"
@@ -536,6 +539,49 @@ BOOL CDDiary::UpdateLastVisits(const std::set<int>& clients) {
     return r.isValid() ? TRUE : FALSE;
 }
 
+std::optional<UINT> CDDiary::StoreOwnChecksum(CxSQL* pSQL) {
+    // Only when the opened pages hold every visit of the statement, in an order the server's
+    // would give as well.
+    struct Row {
+        int nItem, nRow, nClient, nCount;
+    };
+    std::vector<Row> rows;
+    int nPages = 0;
+    for (int i = 0; i < m_tab.GetItemCount(); ++i) {
+        TAB_WINDOWS* pTab = m_tab.GetTabData(i);
+        auto* pPage = dynamic_cast<CDDiaryVisits*>(pTab->m_pCoWnd);
+        const bool bVisits = pPage != nullptr || (pTab->m_pClass != nullptr &&
+                                                  pTab->m_pClass->IsDerivedFrom(RUNTIME_CLASS(CDDiaryVisits)));
+        if (!bVisits)
+            continue;
+        if (pPage == nullptr || pTab->m_pWnd == nullptr || pTab->m_pWnd->GetSafeHwnd() == nullptr)
+            return std::nullopt;
+        ++nPages;
+        for (const CDDiaryVisits::AppliedVisit& v : pPage->GetAppliedVisits())
+            rows.push_back({v.nItem, v.nRow, v.nClient, v.nCount});
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const Row& a, const Row& b) { return a.nItem != b.nItem ? a.nItem < b.nItem : a.nRow < b.nRow; });
+    if (nPages > 1)
+        for (size_t i = 1; i < rows.size(); ++i)
+            if (rows[i].nItem == rows[i - 1].nItem && rows[i].nRow == rows[i - 1].nRow)
+                return std::nullopt;
+    CxResult header = pSQL->Query(u"SELECT nWorkPlace,nWorker1,nWorker2,nWorker3,dDate,nRegionDataID FROM " +
+                                  CString(g_pTableDailyReport->GetTableName()) + u" WHERE ROWID=" + GetStatementID());
+    // Another organisation's statement gets no checksum here.
+    if (!header.isValid() || !header.FetchRow() || header.LFieldValue(5) != 0)
+        return std::nullopt;
+    StatementCrc crc(header.LFieldValue(0), header.LFieldValue(1), header.LFieldValue(2), header.LFieldValue(3),
+                     StatementDateValue(header.SFieldValue(4)));
+    if (rows.empty())
+        crc.AddVisit(0, 0, 0);
+    for (const Row& r : rows)
+        crc.AddVisit(r.nItem, r.nClient, r.nCount);
+    if (!StoreStatementChecksum(pSQL, _wtol(GetStatementID().GetString()), crc.Value()))
+        return std::nullopt;
+    return crc.Value();
+}
+
 int CDDiary::CheckDuplicate() {
     for (int i = 0; i < m_tab.GetItemCount(); ++i) {
         TAB_WINDOWS* pTab = m_tab.GetTabData(i);
@@ -545,24 +591,32 @@ int CDDiary::CheckDuplicate() {
         if (pForm != nullptr && pForm->Apply() == 0)
             return 0;
     }
+    CxSQL* pSQL = CxSQL::Resolve(nullptr);
+    if (pSQL == nullptr)
+        return 0;
+    const bool bRemove = GetDXEditMode() == eaRemoveRecord;
+    const std::optional<UINT> nOwn = bRemove ? std::nullopt : StoreOwnChecksum(pSQL);
     if (!BuildCRC(nullptr, FALSE)) {
         AddError(Tr(u"Ошибка расчета CRC", u"msgCalcCrcError"));
         return 0;
     }
-    if (GetDXEditMode() == eaRemoveRecord)
+    if (bRemove)
         return 1;
-    CxSQL* pSQL = CxSQL::Resolve(nullptr);
-    if (pSQL == nullptr)
-        return 0;
     const CString R = g_pTableDailyReport->GetTableName();
-    CxResult own = pSQL->Query(u"SELECT nCrc FROM " + R + u" WHERE ROWID=" + GetStatementID());
-    if (!own.isValid() || !own.FetchRow()) {
-        AddError(Tr(u"Ошибка при работе с базой данных", u"msgDBError"));
-        return 0;
+    int nCrc = 0;
+    if (nOwn.has_value()) {
+        nCrc = static_cast<int>(*nOwn);
+    } else {
+        CxResult own = pSQL->Query(u"SELECT nCrc FROM " + R + u" WHERE ROWID=" + GetStatementID());
+        if (!own.isValid() || !own.FetchRow()) {
+            AddError(Tr(u"Ошибка при работе с базой данных", u"msgDBError"));
+            return 0;
+        }
+        // NULL (another organisation's statement gets no checksum here) reads as 0.
+        nCrc = static_cast<int>(own.LFieldValue(0));
     }
-    // NULL (another organisation's statement gets no checksum here) reads as 0.
     CString sCount;
-    sCount.Format(u"SELECT COUNT(*) FROM %s WHERE nCrc=%d", R.GetString(), static_cast<int>(own.LFieldValue(0)));
+    sCount.Format(u"SELECT COUNT(*) FROM %s WHERE nCrc=%d", R.GetString(), nCrc);
     CxResult count = pSQL->Query(sCount);
     if (!count.isValid() || !count.FetchRow()) {
         AddError(Tr(u"Ошибка при работе с базой данных", u"msgDBError"));

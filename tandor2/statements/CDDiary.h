@@ -5,6 +5,7 @@
 // of it back and leaves the form, its pages and their cells as they were.
 
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "dbcore/sqlforms/CxSQLEditForm.h"
@@ -125,6 +126,9 @@ private:
     CString ReadStamp(const CString& sReportID);
     // One run of the save's transaction; false when it was rolled back.
     bool ApplyOnce(CxSQL* pSQL, CDXRecord* pRecord);
+    // The statement's checksum computed from what its opened pages wrote, and stored; none when
+    // those are not all its visits or the statement is another organisation's.
+    std::optional<UINT> StoreOwnChecksum(CxSQL* pSQL);
     // The sheets of a removed statement.
     BOOL DeleteSheets(const CString& sReportID);
 

@@ -1,6 +1,8 @@
 #include "tandor2/statements/CDDiaryVisits.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/controls/ColorFunctions.h"
@@ -11,6 +13,7 @@
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "platform/afx/CMenu.h"
+#include "platform/base/crt/WideNumber.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/controls/ListViewStyles.h"
 #include "tandor2/clients/CxOldEditSQLAcc.h"
@@ -855,7 +858,41 @@ void CDDiaryVisits::PrintBlankForm() {
     pView->PostMessage(WM_COMMAND, ID_REPORT_BUILD_COMMAND);
 }
 
+namespace {
+void AppendNumber(std::u16string& out, int n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
+}
+} // namespace
+
+bool CDDiaryVisits::InsertVisitRows(CxSQL* pSQL, int nReportID, int nVedID, const std::vector<AppliedVisit>& rows) {
+    const std::u16string head = u"INSERT INTO " +
+                                std::u16string(CString(g_pTableDailyVisits->GetTableName()).GetString()) +
+                                u" (nReportID,nVedID,NPP,nItem,nClientID,nCount) VALUES ";
+    std::u16string sql;
+    for (size_t i = 0; i < rows.size();) {
+        sql = head;
+        for (; i < rows.size() && sql.size() < static_cast<size_t>(DXSQL_MAX_STATEMENT) - 96; ++i) {
+            const AppliedVisit& v = rows[i];
+            if (sql.size() > head.size())
+                sql += u',';
+            sql += u'(';
+            for (int n : {nReportID, nVedID, v.nRow, v.nItem, v.nClient}) {
+                AppendNumber(sql, n);
+                sql += u',';
+            }
+            AppendNumber(sql, v.nCount);
+            sql += u')';
+        }
+        if (!pSQL->Query(CString(std::u16string_view(sql))).isValid())
+            return false;
+    }
+    return true;
+}
+
 int CDDiaryVisits::Apply() {
+    m_applied.clear();
     CxSQL* pSQL = CxSQL::Resolve(nullptr);
     if (pSQL == nullptr)
         return 0;
@@ -886,7 +923,6 @@ int CDDiaryVisits::Apply() {
             bHasClient = true;
         }
     }
-    CDXRecordSQL visits(pSQL, u"dailyvisits");
     CDXRecordSQL layout(pSQL, u"dailyvisitssubhdr");
     struct Visit {
         int nClient;
@@ -1020,24 +1056,22 @@ int CDDiaryVisits::Apply() {
         }
     }
     CDDiary* pDiary = GetDiary();
-    bool bInsert = false;
+    std::vector<AppliedVisit> applied;
+    std::vector<AppliedVisit> inserted;
+    applied.reserve(visitMap.size());
     for (const auto& [key, value] : visitMap) {
+        applied.push_back({key.first, key.second, value.nClient, value.nValue});
         if (pDiary != nullptr)
             pDiary->AddClient(value.nClient);
-        if (kept.count(key) != 0)
-            continue;
-        bInsert = true;
-        visits.Push();
-        visits.SetFieldValue(u"dailyvisits.nReportID", S.GetString());
-        visits.SetFieldValue(u"dailyvisits.nVedID", V.GetString());
-        visits.SetFieldValue(u"dailyvisits.NPP", static_cast<LONG>(key.first));
-        visits.SetFieldValue(u"dailyvisits.nItem", static_cast<LONG>(key.second));
-        visits.SetFieldValue(u"dailyvisits.nClientID", static_cast<LONG>(value.nClient));
-        visits.SetFieldValue(u"dailyvisits.nCount", static_cast<LONG>(value.nValue));
+        if (kept.count(key) == 0)
+            inserted.push_back(applied.back());
     }
-    if (visitMap.empty())
-        return 1;
-    if (!layout.ApplyDXRecordAction(eaAddRecord, nullptr))
-        return 0;
-    return !bInsert || visits.ApplyDXRecordAction(eaAddRecord, nullptr) ? 1 : 0;
+    if (!visitMap.empty()) {
+        if (!layout.ApplyDXRecordAction(eaAddRecord, nullptr))
+            return 0;
+        if (!InsertVisitRows(pSQL, _wtoi(S.GetString()), _wtoi(V.GetString()), inserted))
+            return 0;
+    }
+    m_applied = std::move(applied);
+    return 1;
 }

@@ -15,6 +15,7 @@
 #include "pelmarlib/controls/CSizer.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/window/WindowSurface.h"
+#include "tandor2/database/StatementChecksum.h"
 #include "tandor2/shell/ProgramOptions.h"
 #include "tandor2/statements/CDDiaryRedir.h"
 #include "tandor2/statements/CDDiaryVisits.h"
@@ -220,6 +221,60 @@ TEST_F(CDDiaryTest, TheLastVisitsOfASaveEqualThoseOfTheJoinedUpdate) {
                                                 std::to_string(dora) + ",2021-02-02"}));
     EXPECT_EQ(lastVisits(true), joined);
     EXPECT_FALSE(SQL().ReadsCommitted());
+}
+
+// The checksum a save stores, computed from what its pages wrote where they hold every visit of
+// the statement, is the one the server's rows give.
+TEST_F(CDDiaryTest, TheStoredChecksumIsTheOneTheStoredRowsGive) {
+    const int needle = AddDir(u"Игла", 0x20001);
+    // Cells of one page: row, client, the syringe's and the needle's counts ("" for none).
+    struct Cell {
+        int nRow;
+        bool bAnna;
+        const char16_t* syringes;
+        const char16_t* needles;
+    };
+    const auto type = [&](CDDiaryVisits* page, const std::vector<Cell>& cells) {
+        CxArray<int> ids;
+        ids.Add(syringe);
+        ids.Add(needle);
+        page->UpdateColumns(ids);
+        for (const Cell& c : cells) {
+            page->GetGrid().LoadCell(c.nRow, page->FindColumn(CDDiaryVisits::kClientKey),
+                                     CString::FromUtf8(std::to_string(c.bAnna ? anna : boris)), nullptr);
+            page->GetGrid().LoadCell(c.nRow, page->FindColumn({syringe, -1}), c.syringes, nullptr);
+            page->GetGrid().LoadCell(c.nRow, page->FindColumn({needle, -1}), c.needles, nullptr);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Cell>> pages;
+    } const cases[] = {
+        {"one page, items across rows", {{{0, true, u"3", u"1"}, {1, false, u"", u"7"}, {2, true, u"2", u""}}}},
+        {"no visits", {{}}},
+        {"two pages apart", {{{0, true, u"3", u""}}, {{1, false, u"", u"4"}}}},
+        {"two pages on one row and item", {{{0, true, u"3", u"5"}}, {{0, false, u"6", u""}}}},
+    };
+    int nDay = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDDiary* form = Open(eaAddRecord);
+        FillHeader(form, 2024);
+        Control<CDateTimeEditCtrl>(form, IDC_DIARY_DATE)->SetDate(CxOleDateTime(2024, 4, nDay++, 0, 0, 0));
+        for (size_t i = 0; i < c.pages.size(); ++i) {
+            if (i > 0)
+                form->ProcessCommand(ID_DIARY_ADD_VISITS);
+            type(VisitsPage(form, static_cast<int>(i)), c.pages[i]);
+        }
+        ASSERT_EQ(form->Apply(), 1) << Errors();
+        const CString id = form->GetStatementID();
+        const std::string stored = Value(u"SELECT nCrc FROM dailyreport WHERE ROWID=" + id);
+        EXPECT_NE(stored, "NULL");
+        Run(u"UPDATE dailyreport SET nCrc=NULL WHERE ROWID=" + id);
+        ASSERT_EQ(BuildCRC(nullptr, FALSE), 1);
+        EXPECT_EQ(Value(u"SELECT nCrc FROM dailyreport WHERE ROWID=" + id), stored);
+        form->DestroyWindow();
+    }
 }
 
 TEST_F(CDDiaryTest, ASimilarStatementIsAskedAboutByItsChecksumANullOneReadingAsZero) {

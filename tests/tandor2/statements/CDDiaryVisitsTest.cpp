@@ -1,4 +1,5 @@
 #include "tandor2/statements/CDDiaryVisits.h"
+#include "dbcore/sqlforms/CDXRecordSQL.h"
 
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "pelmarlib/app/CxMultiDocTemplate.h"
@@ -325,6 +326,45 @@ TEST_F(CDDiaryVisitsTest, SavingWritesTheRowsOrRefusesAsATable) {
         EXPECT_EQ(p->Apply(), 0);
         Run(u"DROP TRIGGER refuse");
     }
+}
+
+// The page writes its visit rows as plain multi-row inserts: the rows stored are those the record
+// set's inserts store (in another order of ROWID, which nothing reads), one statement or several
+// past the statement limit.
+TEST_F(CDDiaryVisitsTest, TheVisitInsertsStoreTheRowsTheRecordSetStores) {
+    std::vector<CDDiaryVisits::AppliedVisit> rows;
+    for (int i = 0; i < 35000; ++i)
+        rows.push_back({i / 7, 1000 + i % 7, 1 + i % 50, i % 3 == 0 ? -5 : (i % 3 == 1 ? 138 : 2147483647 - i)});
+    const auto stored = [&](int nReport) {
+        return Rows(u"SELECT nVedID,NPP,nItem,nClientID,nCount FROM dailyvisits WHERE nReportID=" +
+                    CString::FromUtf8(std::to_string(nReport)) + u" ORDER BY NPP,nItem");
+    };
+    for (const size_t nRows : {size_t{1}, size_t{3}, rows.size()}) {
+        SCOPED_TRACE(nRows);
+        Run(u"DELETE FROM dailyvisits");
+        const std::vector<CDDiaryVisits::AppliedVisit> some(rows.begin(), rows.begin() + static_cast<long>(nRows));
+        CDXRecordSQL record(&SQL(), u"dailyvisits");
+        for (const auto& v : some) {
+            record.Push();
+            record.SetFieldValue(u"dailyvisits.nReportID", u"41");
+            record.SetFieldValue(u"dailyvisits.nVedID", u"2");
+            record.SetFieldValue(u"dailyvisits.NPP", static_cast<LONG>(v.nRow));
+            record.SetFieldValue(u"dailyvisits.nItem", static_cast<LONG>(v.nItem));
+            record.SetFieldValue(u"dailyvisits.nClientID", static_cast<LONG>(v.nClient));
+            record.SetFieldValue(u"dailyvisits.nCount", static_cast<LONG>(v.nCount));
+        }
+        ASSERT_TRUE(record.ApplyDXRecordAction(eaAddRecord, nullptr));
+        ASSERT_TRUE(CDDiaryVisits::InsertVisitRows(&SQL(), 42, 2, some));
+        const auto expected = stored(41);
+        EXPECT_EQ(expected.size(), nRows);
+        EXPECT_EQ(stored(42), expected);
+    }
+    // A refused statement is told.
+    Run(u"CREATE TRIGGER refuse BEFORE INSERT ON dailyvisits FOR EACH ROW SIGNAL SQLSTATE '45000' "
+        u"SET MESSAGE_TEXT='refused'");
+    EXPECT_FALSE(CDDiaryVisits::InsertVisitRows(&SQL(), 43, 0, rows));
+    Run(u"DROP TRIGGER refuse");
+    app.ClearErrors();
 }
 
 TEST_F(CDDiaryVisitsTest, TheSingleServiceOfAClientOnlyPage) {
