@@ -451,7 +451,8 @@ CString CDDiary::ReadStamp(const CString& sReportID) {
     const CString S = sReportID;
     CxResult r = pSQL->Query(
         u"SELECT CONCAT_WS('|',dDate,nWorkPlace,nWorker1,nWorker2,nWorker3,nProject,cComment,nGroupID,"
-        u"(SELECT CONCAT(COUNT(*),'.',IFNULL(MAX(ROWID),0)) FROM " +
+        u"(SELECT CONCAT(COUNT(*),'.',IFNULL(MAX(ROWID),0),'.',IFNULL(SUM(CRC32(CONCAT_WS(',',nVedID,NPP,nItem,"
+        u"nClientID,nCount))),0)) FROM " +
         CString(g_pTableDailyVisits->GetTableName()) + u" WHERE nReportID=" + S +
         u"),(SELECT CONCAT(COUNT(*),'.',IFNULL(SUM(CRC32(CONCAT_WS(',',nVedID,nItem,nCount,nConsultKey))),0)) FROM " +
         CString(g_pTableDailyRedirects->GetTableName()) + u" WHERE nReportID=" + S + u")) FROM " +

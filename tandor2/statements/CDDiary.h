@@ -121,8 +121,8 @@ private:
     void CreateAllPages();
     // The clients holding a visit on the statement's stored rows.
     void ReadStoredClients(const CString& sReportID, std::set<int>& clients);
-    // The stored statement as one text: its header, its visits' count and newest row id (a save
-    // writes every opened sheet's rows anew) and a sum over its referral rows.
+    // The stored statement as one text: its header, its visits' count, newest row id and a sum
+    // over their values (a save writes changed rows over in place) and a sum over its referral rows.
     CString ReadStamp(const CString& sReportID);
     // One run of the save's transaction; false when it was rolled back.
     bool ApplyOnce(CxSQL* pSQL, CDXRecord* pRecord);

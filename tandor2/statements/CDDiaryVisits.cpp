@@ -866,18 +866,27 @@ void AppendNumber(std::u16string& out, int n) {
 }
 } // namespace
 
-bool CDDiaryVisits::InsertVisitRows(CxSQL* pSQL, int nReportID, int nVedID, const std::vector<AppliedVisit>& rows) {
+bool CDDiaryVisits::InsertVisitRows(CxSQL* pSQL, int nReportID, int nVedID, const std::vector<AppliedVisit>& rows,
+                                    const std::vector<CString>* pRowIDs) {
+    // Rows written over stored ones keep their ROWID: only the values change, in place.
     const std::u16string head = u"INSERT INTO " +
                                 std::u16string(CString(g_pTableDailyVisits->GetTableName()).GetString()) +
-                                u" (nReportID,nVedID,NPP,nItem,nClientID,nCount) VALUES ";
+                                (pRowIDs != nullptr ? u" (ROWID," : u" (") +
+                                u"nReportID,nVedID,NPP,nItem,nClientID,nCount) VALUES ";
+    const std::u16string tail =
+        pRowIDs != nullptr ? u" ON DUPLICATE KEY UPDATE nClientID=VALUES(nClientID),nCount=VALUES(nCount)" : u"";
     std::u16string sql;
     for (size_t i = 0; i < rows.size();) {
         sql = head;
-        for (; i < rows.size() && sql.size() < static_cast<size_t>(DXSQL_MAX_STATEMENT) - 96; ++i) {
+        for (; i < rows.size() && sql.size() < static_cast<size_t>(DXSQL_MAX_STATEMENT) - 128; ++i) {
             const AppliedVisit& v = rows[i];
             if (sql.size() > head.size())
                 sql += u',';
             sql += u'(';
+            if (pRowIDs != nullptr) {
+                sql += std::u16string_view((*pRowIDs)[i].GetString());
+                sql += u',';
+            }
             for (int n : {nReportID, nVedID, v.nRow, v.nItem, v.nClient}) {
                 AppendNumber(sql, n);
                 sql += u',';
@@ -885,6 +894,7 @@ bool CDDiaryVisits::InsertVisitRows(CxSQL* pSQL, int nReportID, int nVedID, cons
             AppendNumber(sql, v.nCount);
             sql += u')';
         }
+        sql += tail;
         if (!pSQL->Query(CString(std::u16string_view(sql))).isValid())
             return false;
     }
@@ -1026,9 +1036,10 @@ int CDDiaryVisits::Apply() {
         return 0;
     }
     // Only the rows that differ are written: a sheet saved again as it was costs one read. The
-    // stored rows are keyed like the grid's, by row number and item; a key stored twice, or a row
-    // whose client or count changed, goes and is written anew.
+    // stored rows are keyed like the grid's, by row number and item; a key stored twice goes, a
+    // row whose client or count changed is written over in place.
     std::map<std::pair<int, int>, std::pair<int, int>> kept; // key -> (client, count) stored once
+    std::map<std::pair<int, int>, CString> changed; // key -> ROWID
     {
         CxResult stored = pSQL->Query(u"SELECT ROWID,NPP,nItem,nClientID,nCount FROM dailyvisits WHERE nReportID=" +
                                       S + u" AND nVedID=" + V);
@@ -1040,11 +1051,12 @@ int CDDiaryVisits::Apply() {
             const std::pair<int, int> key{static_cast<int>(stored.LFieldValue(1)), static_cast<int>(stored.LFieldValue(2))};
             const auto wanted = visitMap.find(key);
             const bool bTwice = !seen.emplace(key, true).second;
-            if (wanted != visitMap.end() && !bTwice && wanted->second.nClient == stored.LFieldValue(3) &&
-                wanted->second.nValue == stored.LFieldValue(4))
+            if (wanted == visitMap.end() || bTwice)
+                gone.push_back(stored.SFieldValue(0));
+            else if (wanted->second.nClient == stored.LFieldValue(3) && wanted->second.nValue == stored.LFieldValue(4))
                 kept[key] = {wanted->second.nClient, wanted->second.nValue};
             else
-                gone.push_back(stored.SFieldValue(0));
+                changed[key] = stored.SFieldValue(0);
         }
         for (size_t i = 0; i < gone.size();) {
             CString list;
@@ -1058,18 +1070,28 @@ int CDDiaryVisits::Apply() {
     CDDiary* pDiary = GetDiary();
     std::vector<AppliedVisit> applied;
     std::vector<AppliedVisit> inserted;
+    std::vector<AppliedVisit> rewritten;
+    std::vector<CString> rewrittenIDs;
     applied.reserve(visitMap.size());
     for (const auto& [key, value] : visitMap) {
         applied.push_back({key.first, key.second, value.nClient, value.nValue});
         if (pDiary != nullptr)
             pDiary->AddClient(value.nClient);
-        if (kept.count(key) == 0)
+        if (kept.count(key) != 0)
+            continue;
+        const auto it = changed.find(key);
+        if (it == changed.end()) {
             inserted.push_back(applied.back());
+        } else {
+            rewritten.push_back(applied.back());
+            rewrittenIDs.push_back(it->second);
+        }
     }
     if (!visitMap.empty()) {
         if (!layout.ApplyDXRecordAction(eaAddRecord, nullptr))
             return 0;
-        if (!InsertVisitRows(pSQL, _wtoi(S.GetString()), _wtoi(V.GetString()), inserted))
+        if (!InsertVisitRows(pSQL, _wtoi(S.GetString()), _wtoi(V.GetString()), rewritten, &rewrittenIDs) ||
+            !InsertVisitRows(pSQL, _wtoi(S.GetString()), _wtoi(V.GetString()), inserted))
             return 0;
     }
     m_applied = std::move(applied);

@@ -99,8 +99,10 @@ public:
     };
     const std::vector<AppliedVisit>& GetAppliedVisits() const { return m_applied; }
     // Writes visit rows of one sheet as multi-row inserts of plain numbers, each under the
-    // statement limit of the record sets; false when the server refused one.
-    static bool InsertVisitRows(CxSQL* pSQL, int nReportID, int nVedID, const std::vector<AppliedVisit>& rows);
+    // statement limit of the record sets; false when the server refused one. With ROWIDs (one a
+    // row) the rows take the client and count given in those stored rows.
+    static bool InsertVisitRows(CxSQL* pSQL, int nReportID, int nVedID, const std::vector<AppliedVisit>& rows,
+                                const std::vector<CString>* pRowIDs = nullptr);
 
     void UpdateColumns(const CxArray<int>& materials);
     LRESULT OnSelectID(WPARAM nID, LPARAM nControl);

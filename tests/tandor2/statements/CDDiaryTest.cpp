@@ -223,6 +223,32 @@ TEST_F(CDDiaryTest, TheLastVisitsOfASaveEqualThoseOfTheJoinedUpdate) {
     EXPECT_FALSE(SQL().ReadsCommitted());
 }
 
+// Two workstations change the same count of one statement: the first save writes the row over in
+// place, and the second, opened before it, is refused and stores nothing.
+TEST_F(CDDiaryTest, AStatementChangedOnAnotherWorkstationIsNotSavedOver) {
+    const int stored = Statement(u"2024-03-04");
+    Visit(stored, 0, 0, anna, 3);
+    // Saved once by the form, so that its header is stored as the form writes it.
+    CDDiary* once = Open(eaChangeRecord, stored);
+    ASSERT_EQ(once->Apply(), 1) << Errors();
+    once->DestroyWindow();
+    const std::string id = Value(u"SELECT ROWID FROM dailyvisits");
+    CDDiary* first = Open(eaChangeRecord, stored);
+    CDDiary* second = Open(eaChangeRecord, stored);
+    for (auto [form, count] : {std::pair{first, u"5"}, std::pair{second, u"6"}}) {
+        CDDiaryVisits* page = VisitsPage(form, 0);
+        page->GetGrid().LoadCell(0, page->FindColumn({syringe, -1}), count, nullptr);
+    }
+    ASSERT_EQ(first->Apply(), 1) << Errors();
+    EXPECT_EQ(Rows(u"SELECT ROWID,nCount FROM dailyvisits"), std::vector<std::string>{id + ",5"});
+    const auto before = Tables();
+    EXPECT_EQ(second->Apply(), 0);
+    EXPECT_NE(Errors().find("изменена на другом рабочем месте"), std::string::npos);
+    EXPECT_EQ(Tables(), before);
+    first->DestroyWindow();
+    second->DestroyWindow();
+}
+
 // The checksum a save stores, computed from what its pages wrote where they hold every visit of
 // the statement, is the one the server's rows give.
 TEST_F(CDDiaryTest, TheStoredChecksumIsTheOneTheStoredRowsGive) {

@@ -19,6 +19,8 @@
 #include "tests/support/ControlLayout.h"
 #include "tests/tandor2/statements/StatementPagesFixture.h"
 
+#include <cstdio>
+
 namespace {
 
 using namespace pagestest;
@@ -358,6 +360,26 @@ TEST_F(CDDiaryVisitsTest, TheVisitInsertsStoreTheRowsTheRecordSetStores) {
         const auto expected = stored(41);
         EXPECT_EQ(expected.size(), nRows);
         EXPECT_EQ(stored(42), expected);
+        // Rows written over in place hold what a delete and a new insert leave.
+        std::vector<CDDiaryVisits::AppliedVisit> changed;
+        std::vector<CString> ids;
+        for (const auto& row : Rows(u"SELECT ROWID,NPP,nItem,nClientID,nCount FROM dailyvisits WHERE nReportID=42 "
+                                    u"AND MOD(ROWID,2)=0 ORDER BY ROWID")) {
+            int nID = 0, nRow = 0, nItem = 0, nClient = 0, nCount = 0;
+            ASSERT_EQ(std::sscanf(row.c_str(), "%d,%d,%d,%d,%d", &nID, &nRow, &nItem, &nClient, &nCount), 5);
+            changed.push_back({nRow, nItem, nClient + 1, nCount / 2 + 7});
+            ids.push_back(CString::FromUtf8(std::to_string(nID)));
+        }
+        const auto before = Rows(u"SELECT ROWID FROM dailyvisits WHERE nReportID=42 ORDER BY ROWID");
+        ASSERT_TRUE(CDDiaryVisits::InsertVisitRows(&SQL(), 42, 2, changed, &ids));
+        EXPECT_EQ(Rows(u"SELECT ROWID FROM dailyvisits WHERE nReportID=42 ORDER BY ROWID"), before);
+        for (const auto& v : changed) {
+            CString sql;
+            sql.Format(u"DELETE FROM dailyvisits WHERE nReportID=41 AND NPP=%d AND nItem=%d", v.nRow, v.nItem);
+            Run(sql);
+        }
+        ASSERT_TRUE(CDDiaryVisits::InsertVisitRows(&SQL(), 41, 2, changed));
+        EXPECT_EQ(stored(42), stored(41));
     }
     // A refused statement is told.
     Run(u"CREATE TRIGGER refuse BEFORE INSERT ON dailyvisits FOR EACH ROW SIGNAL SQLSTATE '45000' "
