@@ -3,7 +3,8 @@
 // column per kind, as make up the 60): loading the sheet into the page to the grid drawn, the
 // column rebuild after a pack is loaded, and the page's save; then the statement form's whole save
 // (header, that sheet and a referrals page, checksum, last visit dates, commit), alone and with
-// 1 000 statements waiting for their checksum.
+// 1 000 statements waiting for their checksum, unchanged (nothing to write but the header) and with
+// every plain count changed, as a user saves it.
 //
 // It needs a server. Start the test server and point the benchmark at its socket:
 //   D=$(mktemp -d) && bash scripts/testdb start $D
@@ -17,13 +18,17 @@
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "platform/afx/CFrameWnd.h"
+#include "platform/base/fs/PathMap.h"
+#include "platform/base/fs/ShellFolders.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/test/TestDriver.h"
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/CxMySQL.h"
 #include "tandor2/database/DataDictionary.h"
+#include "tandor2/orgs/WorkPeriod.h"
 #include "tandor2/shell/TNConfiguration.h"
 #include "tandor2/statements/CDDiary.h"
 #include "tandor2/statements/CDDiaryVisits.h"
@@ -32,9 +37,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,9 +73,20 @@ public:
     BenchDiary() : CDDiary(kDiaryDlg) {}
 };
 
+// The stored working period goes into a folder of the run's own, not the machine's shared one.
+class BenchFolders : public CFolderMacroSource {
+public:
+    CString common;
+    CString GetShellFolder(int nFolder) override {
+        return nFolder == CSIDL_COMMON_APPDATA ? common : CFolderMacroSource::GetShellFolder(nFolder);
+    }
+};
+
 CxMySQL* g_main = nullptr;
 BenchDiary* g_diary = nullptr;
 CxArray<int> g_materials;
+// The first this many of g_materials are plain materials, one column each.
+INT_PTR g_plainMaterials = 0;
 
 std::unique_ptr<CDDiaryVisits> OpenPage() {
     auto page = std::make_unique<CDDiaryVisits>();
@@ -158,6 +176,37 @@ void BM_SaveStatement(benchmark::State& state) {
     SaveStatement(state, false);
 }
 BENCHMARK(BM_SaveStatement)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The save a user makes: every count of the plain materials typed anew (outside the timing), so
+// every such visit row is written again, under the working-period check the program runs.
+void BM_SaveChangedStatement(benchmark::State& state) {
+    OpenForm();
+    CDDiary::SetWorkPeriodCheck(&IsDateInWorkPeriod);
+    auto* page = dynamic_cast<CDDiaryVisits*>(g_form->GetTabs().GetTab(0));
+    std::vector<int> columns;
+    for (INT_PTR m = 0; m < g_plainMaterials; ++m)
+        columns.push_back(page->FindColumn({g_materials[m], -1}));
+    int nRound = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++nRound;
+        for (int c = 0; c < kClients; ++c)
+            for (size_t m = 0; m < columns.size(); ++m) {
+                CString count;
+                count.Format(u"%d", static_cast<int>(1 + (c + m + nRound) % 5));
+                page->GetGrid().LoadCell(c, columns[m], count, nullptr);
+            }
+        state.ResumeTiming();
+        if (g_form->Apply() != 1) {
+            std::fprintf(stderr, "%s\n", g_pThisAPP->GetErrorMessage(TRUE).ToUtf8().c_str());
+            state.SkipWithError("the statement was not saved");
+            break;
+        }
+    }
+    state.counters["rows_changed"] = static_cast<double>(kClients) * static_cast<double>(columns.size());
+    CDDiary::SetWorkPeriodCheck(nullptr);
+}
+BENCHMARK(BM_SaveChangedStatement)->Unit(benchmark::kMillisecond)->Iterations(10);
 void BM_SaveStatementWith1000ChecksumsWaiting(benchmark::State& state) {
     SaveStatement(state, true);
 }
@@ -191,6 +240,7 @@ int main(int argc, char** argv) {
         g_materials.Add(items.LFieldValue(static_cast<LONG>(0)));
     }
     int nColumns = static_cast<int>(g_materials.GetSize());
+    g_plainMaterials = g_materials.GetSize();
     std::map<int, int> consultValue;
     CxResult consults = main->Query(u"SELECT ROWID,nSpecFlags FROM dir WHERE nDirType=3 AND IFNULL(bIsFolder,0)=0 "
                                     u"AND nType&268369920=458752 AND nSpecFlags&1 ORDER BY ROWID");
@@ -232,7 +282,8 @@ int main(int argc, char** argv) {
     record->SetDXIndex(sql);
     g_diary->SetDXRecord(record, eaChangeRecord, nullptr, TRUE);
 
-    // The data set stores no working period: the save is measured without the period's test.
+    // The unchanged saves are measured without the period's test; the changed one with it, over a
+    // stored period of a year that ends this month.
     CDDiary::SetWorkPeriodCheck(nullptr);
     // The statement form over the same sheet, with a referrals page as well.
     app.EmptyConfig();
@@ -241,11 +292,36 @@ int main(int argc, char** argv) {
                                       u"Codepage='1049'><PrjList><Item ID='1' Title='Проект'/></PrjList>"
                                       u"</Language></Configuration>",
                                       nullptr, FALSE);
+    if (auto* config = dynamic_cast<xConfiguration*>(app.GetConfig()))
+        config->m_Periods.ClosePeriod = 12;
+    char folderName[] = "/tmp/DiaryPagesBench-XXXXXX";
+    BenchFolders folders;
+    if (::mkdtemp(folderName) == nullptr)
+        return 1;
+    folders.common = CString(std::u16string_view(platform::FromNativePath(folderName)));
+    CFolderMacroSource* previousFolders = pelmar_detail::SetFolderMacroSource(&folders);
+    {
+        COleDateTime first = COleDateTime::GetCurrentTime();
+        int nYear = first.GetYear(), nMonth = first.GetMonth() - 11;
+        if (nMonth < 1) {
+            nMonth += 12;
+            --nYear;
+        }
+        CString day, sign;
+        day.Format(u"%04d%02d01", nYear, nMonth);
+        GetWorkPeriodStart(day, &sign);
+        app.WriteAllUsersString(u"Key", u"SCPeriodSign", sign);
+        app.WriteAllUsersString(u"Key", u"SCPeriod", day);
+    }
     CxResult header = main->Query(u"SELECT (SELECT MIN(ROWID) FROM dir WHERE nDirType=1),(SELECT MIN(ROWID) FROM "
                                   u"dir WHERE nDirType=2)");
     header.FetchRow(0);
-    sql.Format(u"REPLACE INTO dailyreport (ROWID,dDate,nWorkPlace,nWorker1,nProject) VALUES (%d,CURDATE(),%d,%d,1)",
-               kStatement, header.LFieldValue(static_cast<LONG>(0)), header.LFieldValue(static_cast<LONG>(1)));
+    // Dated on the program's today, which the period's test reads from the program's clock.
+    const COleDateTime today = COleDateTime::GetCurrentTime();
+    sql.Format(u"REPLACE INTO dailyreport (ROWID,dDate,nWorkPlace,nWorker1,nProject) VALUES "
+               u"(%d,'%04d-%02d-%02d',%d,%d,1)",
+               kStatement, today.GetYear(), today.GetMonth(), today.GetDay(), header.LFieldValue(static_cast<LONG>(0)),
+               header.LFieldValue(static_cast<LONG>(1)));
     Must(*main, sql);
     g_host = host;
 
@@ -262,6 +338,8 @@ int main(int argc, char** argv) {
     sql.Format(u"DELETE FROM dailyredirects WHERE nReportID=%d", kStatement);
     Must(*main, sql);
     host->DestroyWindow();
+    pelmar_detail::SetFolderMacroSource(previousFolders);
+    std::filesystem::remove_all(folderName);
     CxSQL::SetAppConnection(nullptr);
     platform::test::EndTest();
     return 0;

@@ -1200,7 +1200,20 @@ int CxMySQL::StartTransaction() {
     const int nLevel = m_nTransactions;
     if (!Query(nLevel == 0 ? CString(u"START TRANSACTION") : u"SAVEPOINT " + SavepointName(nLevel)).isValid())
         return 0;
+    if (nLevel == 0)
+        m_bReadCommitted = false;
     m_nTransactions = nLevel + 1;
+    return 1;
+}
+
+int CxMySQL::StartReadCommittedTransaction() {
+    CLockSQL lock(this);
+    if (m_nTransactions > 0)
+        return StartTransaction();
+    // The level holds for the next transaction only.
+    if (!Query(u"SET TRANSACTION ISOLATION LEVEL READ COMMITTED").isValid() || !StartTransaction())
+        return 0;
+    m_bReadCommitted = true;
     return 1;
 }
 

@@ -125,6 +125,8 @@ public:
     // a deadlock's victim: its whole transaction was rolled back, and run again it can pass.
     // Statements after it, a ROLLBACK for one, leave the answer.
     bool LastFailureWasDeadlock() const { return m_nLastFailure == 1213; }
+    // The same, or a lock waited for until the server gave up.
+    bool LastFailureWasLockConflict() const { return m_nLastFailure == 1213 || m_nLastFailure == 1205; }
     void ForgetLastFailure() { m_nLastFailure = 0; }
     CxResult Query(LPCTSTR pszSQL, LONGLONG* pInsertID = nullptr) override;
     CxResult QueryA(LPCSTR pszSQL) override;
@@ -148,6 +150,11 @@ public:
     void UnlockTable(LPCTSTR pszTable) override;
     // Inside an open transaction a savepoint; Commit releases it and Rollback rolls back to it.
     int StartTransaction() override;
+    // The same, but a transaction opened here reads what others committed up to each statement
+    // and takes no gap locks; inside an open transaction it is a savepoint of that one.
+    int StartReadCommittedTransaction();
+    // Whether the open transaction was opened by StartReadCommittedTransaction.
+    bool ReadsCommitted() const { return m_nTransactions > 0 && m_bReadCommitted; }
     int Commit() override;
     int Rollback() override;
     // How many levels are open (0 outside a transaction).
@@ -219,6 +226,7 @@ private:
     int m_nOption = 0;
     int m_nHideLiterals = 0;
     int m_nTransactions = 0;
+    bool m_bReadCommitted = false;
     CMySQLConnectSettings m_settings;
     std::set<std::u16string> m_changed;
     std::map<std::u16string, int> m_locks;

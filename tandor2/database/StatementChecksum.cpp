@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -32,15 +33,15 @@ bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
 
-// Stores one statement's checksum; false when the server refused it.
-bool StoreChecksum(CxSQL* pSQL, const CString& sTable, LONG nRowID, UINT nCrc) {
+} // namespace
+
+bool StoreStatementChecksum(CxSQL* pSQL, LONG nRowID, UINT nCrc) {
+    const CString sTable = g_pTableDailyReport->GetTableName();
     CString sql;
     sql.Format(u"UPDATE %s SET %s.nCrc=%d WHERE ROWID=%d", static_cast<LPCTSTR>(sTable),
                static_cast<LPCTSTR>(sTable), static_cast<int>(nCrc), static_cast<int>(nRowID));
     return pSQL->Query(sql).isValid() != 0;
 }
-
-} // namespace
 
 double StatementDateValue(LPCTSTR pszDate) {
     // The parser reads a date whose first number has four digits as year-month-day in every
@@ -53,6 +54,25 @@ double StatementDateValue(LPCTSTR pszDate) {
     if (platform::ParseOleDate(s, 0, kSQLDateLocale, value) != platform::OleDateParse::ok)
         return 0.0;
     return value;
+}
+
+StatementCrc::StatementCrc(LONG nWorkPlace, LONG nWorker1, LONG nWorker2, LONG nWorker3, double date) {
+    BYTE header[24] = {};
+    PutInt(header + 0, nWorkPlace);
+    PutInt(header + 4, nWorker1);
+    PutInt(header + 8, nWorker2);
+    PutInt(header + 12, nWorker3);
+    PutDouble(header + 16, date);
+    m_nCrc = CalcCrc(header, sizeof header, 0xFFFFFFFFu);
+}
+
+void StatementCrc::AddVisit(LONG nItem, LONG nClient, LONG nCount) {
+    // Each block is seeded with the previous result as it is: stored checksums are chained so.
+    BYTE visit[12] = {};
+    PutInt(visit + 0, nItem);
+    PutInt(visit + 4, nClient);
+    PutInt(visit + 8, nCount);
+    m_nCrc = CalcCrc(visit, sizeof visit, m_nCrc);
 }
 
 namespace {
@@ -111,34 +131,24 @@ int BuildCRC(CvBaseClass* pContext, BOOL bAllOrganisations) {
                   cWorker2 = r + u".nWorker2", cWorker3 = r + u".nWorker3", cDate = r + u".dDate",
                   cItem = v + u".nItem", cClient = v + u".nClientID", cCount = v + u".nCount";
     LONG nCurrent = -1;
-    UINT nCrc = 0;
+    std::optional<StatementCrc> crc;
     while (!bFailed && rows.FetchRow(-1)) {
         if (pProgress != nullptr)
             pProgress->Step(nullptr, 1);
         const LONG nRowID = rows.LFieldValue(cRowID);
         if (nRowID != nCurrent) {
-            if (nCurrent != -1 && !StoreChecksum(pSQL, r, nCurrent, nCrc)) {
+            if (nCurrent != -1 && !StoreStatementChecksum(pSQL, nCurrent, crc->Value())) {
                 bFailed = true;
                 break;
             }
             nCurrent = nRowID;
-            BYTE header[24] = {};
-            PutInt(header + 0, rows.LFieldValue(cWorkPlace));
-            PutInt(header + 4, rows.LFieldValue(cWorker1));
-            PutInt(header + 8, rows.LFieldValue(cWorker2));
-            PutInt(header + 12, rows.LFieldValue(cWorker3));
-            PutDouble(header + 16, StatementDateValue(rows.SFieldValue(cDate)));
-            nCrc = CalcCrc(header, sizeof header, 0xFFFFFFFFu);
+            crc.emplace(rows.LFieldValue(cWorkPlace), rows.LFieldValue(cWorker1), rows.LFieldValue(cWorker2),
+                        rows.LFieldValue(cWorker3), StatementDateValue(rows.SFieldValue(cDate)));
         }
-        // Each block is seeded with the previous result as it is: stored checksums are chained so.
-        BYTE visit[12] = {};
-        PutInt(visit + 0, rows.LFieldValue(cItem));
-        PutInt(visit + 4, rows.LFieldValue(cClient));
-        PutInt(visit + 8, rows.LFieldValue(cCount));
-        nCrc = CalcCrc(visit, sizeof visit, nCrc);
+        crc->AddVisit(rows.LFieldValue(cItem), rows.LFieldValue(cClient), rows.LFieldValue(cCount));
     }
     if (!bFailed && nCurrent != -1)
-        bFailed = !StoreChecksum(pSQL, r, nCurrent, nCrc);
+        bFailed = !StoreStatementChecksum(pSQL, nCurrent, crc->Value());
 
     if (bFailed) {
         if (pProgress != nullptr)

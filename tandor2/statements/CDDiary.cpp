@@ -1,7 +1,11 @@
 #include "tandor2/statements/CDDiary.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <map>
+#include <optional>
+#include <vector>
 #include <thread>
 
 #include "dbcore/sqlaccess/SQLHelpers.h"
@@ -16,6 +20,7 @@
 #include "pelmarlib/core/TextUtils.h"
 #include "pelmarlib/core/WindowFunctions.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
+#include "pelmarlib/dbmodel/SafeSQL.h"
 #include "pelmarlib/forms/CDXX.h"
 #include "pelmarlib/forms/DXRecord.h"
 #include "platform/base/res/ResourceRegistry.h"
@@ -446,7 +451,8 @@ CString CDDiary::ReadStamp(const CString& sReportID) {
     const CString S = sReportID;
     CxResult r = pSQL->Query(
         u"SELECT CONCAT_WS('|',dDate,nWorkPlace,nWorker1,nWorker2,nWorker3,nProject,cComment,nGroupID,"
-        u"(SELECT CONCAT(COUNT(*),'.',IFNULL(MAX(ROWID),0)) FROM " +
+        u"(SELECT CONCAT(COUNT(*),'.',IFNULL(MAX(ROWID),0),'.',IFNULL(SUM(CRC32(CONCAT_WS(',',nVedID,NPP,nItem,"
+        u"nClientID,nCount))),0)) FROM " +
         CString(g_pTableDailyVisits->GetTableName()) + u" WHERE nReportID=" + S +
         u"),(SELECT CONCAT(COUNT(*),'.',IFNULL(SUM(CRC32(CONCAT_WS(',',nVedID,nItem,nCount,nConsultKey))),0)) FROM " +
         CString(g_pTableDailyRedirects->GetTableName()) + u" WHERE nReportID=" + S + u")) FROM " +
@@ -485,14 +491,96 @@ BOOL CDDiary::UpdateLastVisits(const std::set<int>& clients) {
         return FALSE;
     const CString ids = JoinIDs(clients);
     const CString C = g_pTableClientData->GetTableName();
-    // A client with no visit left in any statement is not in the derived table and keeps the date.
-    CxResult r = pSQL->Query(u"update " + C + u",(SELECT dv.nClientID,max(dDate) as dDate FROM " +
-                             CString(g_pTableDailyReport->GetTableName()) + u" as dr join " +
-                             CString(g_pTableDailyVisits->GetTableName()) +
-                             u" as dv on dv.nReportID=dr.rowid WHERE dv.nClientID in (" + ids +
-                             u")  group by nClientID) as t1 SET " + C + u".dLastVisitDate=t1.dDate where " + C +
-                             u".ROWID=t1.nClientID");
+    const CString latest = u"SELECT dv.nClientID,max(dDate) as dDate FROM " +
+                           CString(g_pTableDailyReport->GetTableName()) + u" as dr join " +
+                           CString(g_pTableDailyVisits->GetTableName()) +
+                           u" as dv on dv.nReportID=dr.rowid WHERE dv.nClientID in (" + ids + u")  group by nClientID";
+    auto* pMySQL = dynamic_cast<CxMySQL*>(pSQL);
+    if (pMySQL == nullptr || !pMySQL->ReadsCommitted()) {
+        // A client with no visit left in any statement is not in the derived table and keeps the date.
+        CxResult r = pSQL->Query(u"update " + C + u",(" + latest + u") as t1 SET " + C +
+                                 u".dLastVisitDate=t1.dDate where " + C + u".ROWID=t1.nClientID");
+        return r.isValid() ? TRUE : FALSE;
+    }
+    // The join above reads the visits with shared locks, waiting for every other save holding an
+    // unwritten visit of these clients while that save waits for these clients: a deadlock. The
+    // clients' rows are locked instead, in key order as every save locks them, and only then are
+    // the visits read, as others committed them: a save that comes later waits here and reads
+    // this one's visits.
+    CxResult stored = pSQL->Query(u"SELECT ROWID,dLastVisitDate FROM " + C + u" WHERE ROWID IN (" + ids +
+                                  u") ORDER BY ROWID FOR UPDATE");
+    if (!stored.isValid())
+        return FALSE;
+    std::map<int, CString> before;
+    while (stored.FetchRow(-1)) {
+        LPCTSTR pszDate = stored.RSFieldValue(1);
+        before[static_cast<int>(stored.LFieldValue(0))] = pszDate != nullptr ? SafeSQL(pszDate) : CString(u"NULL");
+    }
+    CxResult dates = pSQL->Query(latest);
+    if (!dates.isValid())
+        return FALSE;
+    CAccStringT cases;
+    CAccStringT changed;
+    while (dates.FetchRow(-1)) {
+        const int nClient = static_cast<int>(dates.LFieldValue(0));
+        LPCTSTR pszDate = dates.RSFieldValue(1);
+        const CString value = pszDate != nullptr ? SafeSQL(pszDate) : CString(u"NULL");
+        const auto it = before.find(nClient);
+        if (it == before.end() || it->second == value)
+            continue;
+        CString one;
+        one.Format(u"%d", nClient);
+        cases.Append(u" WHEN " + one + u" THEN " + value);
+        changed.Append(one, u",");
+    }
+    if (changed.GetLength() == 0)
+        return TRUE;
+    CxResult r = pSQL->Query(u"UPDATE " + C + u" SET dLastVisitDate=CASE ROWID" + CString(cases.GetString()) +
+                             u" END WHERE ROWID IN (" + CString(changed.GetString()) + u")");
     return r.isValid() ? TRUE : FALSE;
+}
+
+std::optional<UINT> CDDiary::StoreOwnChecksum(CxSQL* pSQL) {
+    // Only when the opened pages hold every visit of the statement, in an order the server's
+    // would give as well.
+    struct Row {
+        int nItem, nRow, nClient, nCount;
+    };
+    std::vector<Row> rows;
+    int nPages = 0;
+    for (int i = 0; i < m_tab.GetItemCount(); ++i) {
+        TAB_WINDOWS* pTab = m_tab.GetTabData(i);
+        auto* pPage = dynamic_cast<CDDiaryVisits*>(pTab->m_pCoWnd);
+        const bool bVisits = pPage != nullptr || (pTab->m_pClass != nullptr &&
+                                                  pTab->m_pClass->IsDerivedFrom(RUNTIME_CLASS(CDDiaryVisits)));
+        if (!bVisits)
+            continue;
+        if (pPage == nullptr || pTab->m_pWnd == nullptr || pTab->m_pWnd->GetSafeHwnd() == nullptr)
+            return std::nullopt;
+        ++nPages;
+        for (const CDDiaryVisits::AppliedVisit& v : pPage->GetAppliedVisits())
+            rows.push_back({v.nItem, v.nRow, v.nClient, v.nCount});
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const Row& a, const Row& b) { return a.nItem != b.nItem ? a.nItem < b.nItem : a.nRow < b.nRow; });
+    if (nPages > 1)
+        for (size_t i = 1; i < rows.size(); ++i)
+            if (rows[i].nItem == rows[i - 1].nItem && rows[i].nRow == rows[i - 1].nRow)
+                return std::nullopt;
+    CxResult header = pSQL->Query(u"SELECT nWorkPlace,nWorker1,nWorker2,nWorker3,dDate,nRegionDataID FROM " +
+                                  CString(g_pTableDailyReport->GetTableName()) + u" WHERE ROWID=" + GetStatementID());
+    // Another organisation's statement gets no checksum here.
+    if (!header.isValid() || !header.FetchRow() || header.LFieldValue(5) != 0)
+        return std::nullopt;
+    StatementCrc crc(header.LFieldValue(0), header.LFieldValue(1), header.LFieldValue(2), header.LFieldValue(3),
+                     StatementDateValue(header.SFieldValue(4)));
+    if (rows.empty())
+        crc.AddVisit(0, 0, 0);
+    for (const Row& r : rows)
+        crc.AddVisit(r.nItem, r.nClient, r.nCount);
+    if (!StoreStatementChecksum(pSQL, _wtol(GetStatementID().GetString()), crc.Value()))
+        return std::nullopt;
+    return crc.Value();
 }
 
 int CDDiary::CheckDuplicate() {
@@ -504,24 +592,32 @@ int CDDiary::CheckDuplicate() {
         if (pForm != nullptr && pForm->Apply() == 0)
             return 0;
     }
+    CxSQL* pSQL = CxSQL::Resolve(nullptr);
+    if (pSQL == nullptr)
+        return 0;
+    const bool bRemove = GetDXEditMode() == eaRemoveRecord;
+    const std::optional<UINT> nOwn = bRemove ? std::nullopt : StoreOwnChecksum(pSQL);
     if (!BuildCRC(nullptr, FALSE)) {
         AddError(Tr(u"Ошибка расчета CRC", u"msgCalcCrcError"));
         return 0;
     }
-    if (GetDXEditMode() == eaRemoveRecord)
+    if (bRemove)
         return 1;
-    CxSQL* pSQL = CxSQL::Resolve(nullptr);
-    if (pSQL == nullptr)
-        return 0;
     const CString R = g_pTableDailyReport->GetTableName();
-    CxResult own = pSQL->Query(u"SELECT nCrc FROM " + R + u" WHERE ROWID=" + GetStatementID());
-    if (!own.isValid() || !own.FetchRow()) {
-        AddError(Tr(u"Ошибка при работе с базой данных", u"msgDBError"));
-        return 0;
+    int nCrc = 0;
+    if (nOwn.has_value()) {
+        nCrc = static_cast<int>(*nOwn);
+    } else {
+        CxResult own = pSQL->Query(u"SELECT nCrc FROM " + R + u" WHERE ROWID=" + GetStatementID());
+        if (!own.isValid() || !own.FetchRow()) {
+            AddError(Tr(u"Ошибка при работе с базой данных", u"msgDBError"));
+            return 0;
+        }
+        // NULL (another organisation's statement gets no checksum here) reads as 0.
+        nCrc = static_cast<int>(own.LFieldValue(0));
     }
-    // NULL (another organisation's statement gets no checksum here) reads as 0.
     CString sCount;
-    sCount.Format(u"SELECT COUNT(*) FROM %s WHERE nCrc=%d", R.GetString(), static_cast<int>(own.LFieldValue(0)));
+    sCount.Format(u"SELECT COUNT(*) FROM %s WHERE nCrc=%d", R.GetString(), nCrc);
     CxResult count = pSQL->Query(sCount);
     if (!count.isValid() || !count.FetchRow()) {
         AddError(Tr(u"Ошибка при работе с базой данных", u"msgDBError"));
@@ -545,25 +641,37 @@ int CDDiary::Apply() {
     // was opened, as every save writes only opened pages.
     if (m_pDraft != nullptr)
         CreateAllPages();
-    // Workstations saving statements of the same clients at once can deadlock on the visits and
-    // the clients' rows; the server then rolls the victim's transaction back whole, and the form,
-    // left as the user had it, runs it again.
+    // A save locks its own rows and then the clients' rows in key order, so saves on other
+    // workstations wait for one another rather than deadlock; a deadlock with some other writer
+    // rolls the victim's transaction back whole, and the form, left as the user had it, runs it
+    // again.
     auto* pMySQL = dynamic_cast<CxMySQL*>(pSQL);
     const CString sEarlier = g_pThisAPP != nullptr ? g_pThisAPP->GetErrorMessage(FALSE) : CString();
-    for (int nAttempt = 0;; ++nAttempt) {
-        if (pMySQL != nullptr)
-            pMySQL->ForgetLastFailure();
-        if (ApplyOnce(pSQL, pRecord))
-            return 1;
-        if (pMySQL == nullptr || !pMySQL->LastFailureWasDeadlock() || nAttempt == 4)
-            return 0;
-        // A moment apart, so that the same transactions do not meet again at once.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 * (nAttempt + 1)));
+    const auto restoreErrors = [&sEarlier] {
         if (g_pThisAPP != nullptr) {
             g_pThisAPP->ClearErrors();
             if (!sEarlier.IsEmpty())
                 g_pThisAPP->AddErrorMessage(sEarlier);
         }
+    };
+    for (int nAttempt = 0;; ++nAttempt) {
+        if (pMySQL != nullptr)
+            pMySQL->ForgetLastFailure();
+        if (ApplyOnce(pSQL, pRecord))
+            return 1;
+        if (pMySQL == nullptr || !pMySQL->LastFailureWasLockConflict())
+            return 0;
+        if (!pMySQL->LastFailureWasDeadlock() || nAttempt == 4) {
+            // The server's text tells the user nothing they can act on.
+            restoreErrors();
+            AddError(Tr(u"Ведомость не сохранена: база данных занята сохранением на других рабочих местах. "
+                        u"Попробуйте сохранить ее еще раз.",
+                        u"CDDiary::Apply"));
+            return 0;
+        }
+        // A moment apart, so that the same transactions do not meet again at once.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 * (nAttempt + 1)));
+        restoreErrors();
     }
 }
 
@@ -571,7 +679,10 @@ bool CDDiary::ApplyOnce(CxSQL* pSQL, CDXRecord* pRecord) {
     const EditActions mode = GetDXEditMode();
     const CString sKeyBefore = pRecord->GetDXIndex();
     bool bDone = false;
-    if (pSQL->StartTransaction()) {
+    // Read committed: the save's deletes and reads take no gap locks, which saves of other
+    // statements would meet, and the last visits are read as committed once the clients are locked.
+    auto* pMySQL = dynamic_cast<CxMySQL*>(pSQL);
+    if (pMySQL != nullptr ? pMySQL->StartReadCommittedTransaction() : pSQL->StartTransaction()) {
         // First of all, so that a save of this statement on another workstation is waited for and
         // then seen: the statement as it was when the form read it, or the save stops here.
         if ((mode == eaChangeRecord || mode == eaRemoveRecord) && !m_sLoadedStamp.IsEmpty()) {

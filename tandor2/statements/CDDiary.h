@@ -5,6 +5,7 @@
 // of it back and leaves the form, its pages and their cells as they were.
 
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "dbcore/sqlforms/CxSQLEditForm.h"
@@ -120,11 +121,14 @@ private:
     void CreateAllPages();
     // The clients holding a visit on the statement's stored rows.
     void ReadStoredClients(const CString& sReportID, std::set<int>& clients);
-    // The stored statement as one text: its header, its visits' count and newest row id (a save
-    // writes every opened sheet's rows anew) and a sum over its referral rows.
+    // The stored statement as one text: its header, its visits' count, newest row id and a sum
+    // over their values (a save writes changed rows over in place) and a sum over its referral rows.
     CString ReadStamp(const CString& sReportID);
     // One run of the save's transaction; false when it was rolled back.
     bool ApplyOnce(CxSQL* pSQL, CDXRecord* pRecord);
+    // The statement's checksum computed from what its opened pages wrote, and stored; none when
+    // those are not all its visits or the statement is another organisation's.
+    std::optional<UINT> StoreOwnChecksum(CxSQL* pSQL);
     // The sheets of a removed statement.
     BOOL DeleteSheets(const CString& sReportID);
 

@@ -1,6 +1,8 @@
 #include "tandor2/statements/CDDiaryVisits.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/controls/ColorFunctions.h"
@@ -11,6 +13,7 @@
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "platform/afx/CMenu.h"
+#include "platform/base/crt/WideNumber.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/controls/ListViewStyles.h"
 #include "tandor2/clients/CxOldEditSQLAcc.h"
@@ -873,7 +876,51 @@ void CDDiaryVisits::PrintBlankForm() {
     pView->PostMessage(WM_COMMAND, ID_REPORT_BUILD_COMMAND);
 }
 
+namespace {
+void AppendNumber(std::u16string& out, int n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
+}
+} // namespace
+
+bool CDDiaryVisits::InsertVisitRows(CxSQL* pSQL, int nReportID, int nVedID, const std::vector<AppliedVisit>& rows,
+                                    const std::vector<CString>* pRowIDs) {
+    // Rows written over stored ones keep their ROWID: only the values change, in place.
+    const std::u16string head = u"INSERT INTO " +
+                                std::u16string(CString(g_pTableDailyVisits->GetTableName()).GetString()) +
+                                (pRowIDs != nullptr ? u" (ROWID," : u" (") +
+                                u"nReportID,nVedID,NPP,nItem,nClientID,nCount) VALUES ";
+    const std::u16string tail =
+        pRowIDs != nullptr ? u" ON DUPLICATE KEY UPDATE nClientID=VALUES(nClientID),nCount=VALUES(nCount)" : u"";
+    std::u16string sql;
+    for (size_t i = 0; i < rows.size();) {
+        sql = head;
+        for (; i < rows.size() && sql.size() < static_cast<size_t>(DXSQL_MAX_STATEMENT) - 128; ++i) {
+            const AppliedVisit& v = rows[i];
+            if (sql.size() > head.size())
+                sql += u',';
+            sql += u'(';
+            if (pRowIDs != nullptr) {
+                sql += std::u16string_view((*pRowIDs)[i].GetString());
+                sql += u',';
+            }
+            for (int n : {nReportID, nVedID, v.nRow, v.nItem, v.nClient}) {
+                AppendNumber(sql, n);
+                sql += u',';
+            }
+            AppendNumber(sql, v.nCount);
+            sql += u')';
+        }
+        sql += tail;
+        if (!pSQL->Query(CString(std::u16string_view(sql))).isValid())
+            return false;
+    }
+    return true;
+}
+
 int CDDiaryVisits::Apply() {
+    m_applied.clear();
     CxSQL* pSQL = CxSQL::Resolve(nullptr);
     if (pSQL == nullptr)
         return 0;
@@ -904,7 +951,6 @@ int CDDiaryVisits::Apply() {
             bHasClient = true;
         }
     }
-    CDXRecordSQL visits(pSQL, u"dailyvisits");
     CDXRecordSQL layout(pSQL, u"dailyvisitssubhdr");
     struct Visit {
         int nClient;
@@ -1008,9 +1054,10 @@ int CDDiaryVisits::Apply() {
         return 0;
     }
     // Only the rows that differ are written: a sheet saved again as it was costs one read. The
-    // stored rows are keyed like the grid's, by row number and item; a key stored twice, or a row
-    // whose client or count changed, goes and is written anew.
+    // stored rows are keyed like the grid's, by row number and item; a key stored twice goes, a
+    // row whose client or count changed is written over in place.
     std::map<std::pair<int, int>, std::pair<int, int>> kept; // key -> (client, count) stored once
+    std::map<std::pair<int, int>, CString> changed; // key -> ROWID
     {
         CxResult stored = pSQL->Query(u"SELECT ROWID,NPP,nItem,nClientID,nCount FROM dailyvisits WHERE nReportID=" +
                                       S + u" AND nVedID=" + V);
@@ -1022,11 +1069,12 @@ int CDDiaryVisits::Apply() {
             const std::pair<int, int> key{static_cast<int>(stored.LFieldValue(1)), static_cast<int>(stored.LFieldValue(2))};
             const auto wanted = visitMap.find(key);
             const bool bTwice = !seen.emplace(key, true).second;
-            if (wanted != visitMap.end() && !bTwice && wanted->second.nClient == stored.LFieldValue(3) &&
-                wanted->second.nValue == stored.LFieldValue(4))
+            if (wanted == visitMap.end() || bTwice)
+                gone.push_back(stored.SFieldValue(0));
+            else if (wanted->second.nClient == stored.LFieldValue(3) && wanted->second.nValue == stored.LFieldValue(4))
                 kept[key] = {wanted->second.nClient, wanted->second.nValue};
             else
-                gone.push_back(stored.SFieldValue(0));
+                changed[key] = stored.SFieldValue(0);
         }
         for (size_t i = 0; i < gone.size();) {
             CString list;
@@ -1038,24 +1086,32 @@ int CDDiaryVisits::Apply() {
         }
     }
     CDDiary* pDiary = GetDiary();
-    bool bInsert = false;
+    std::vector<AppliedVisit> applied;
+    std::vector<AppliedVisit> inserted;
+    std::vector<AppliedVisit> rewritten;
+    std::vector<CString> rewrittenIDs;
+    applied.reserve(visitMap.size());
     for (const auto& [key, value] : visitMap) {
+        applied.push_back({key.first, key.second, value.nClient, value.nValue});
         if (pDiary != nullptr)
             pDiary->AddClient(value.nClient);
         if (kept.count(key) != 0)
             continue;
-        bInsert = true;
-        visits.Push();
-        visits.SetFieldValue(u"dailyvisits.nReportID", S.GetString());
-        visits.SetFieldValue(u"dailyvisits.nVedID", V.GetString());
-        visits.SetFieldValue(u"dailyvisits.NPP", static_cast<LONG>(key.first));
-        visits.SetFieldValue(u"dailyvisits.nItem", static_cast<LONG>(key.second));
-        visits.SetFieldValue(u"dailyvisits.nClientID", static_cast<LONG>(value.nClient));
-        visits.SetFieldValue(u"dailyvisits.nCount", static_cast<LONG>(value.nValue));
+        const auto it = changed.find(key);
+        if (it == changed.end()) {
+            inserted.push_back(applied.back());
+        } else {
+            rewritten.push_back(applied.back());
+            rewrittenIDs.push_back(it->second);
+        }
     }
-    if (visitMap.empty())
-        return 1;
-    if (!layout.ApplyDXRecordAction(eaAddRecord, nullptr))
-        return 0;
-    return !bInsert || visits.ApplyDXRecordAction(eaAddRecord, nullptr) ? 1 : 0;
+    if (!visitMap.empty()) {
+        if (!layout.ApplyDXRecordAction(eaAddRecord, nullptr))
+            return 0;
+        if (!InsertVisitRows(pSQL, _wtoi(S.GetString()), _wtoi(V.GetString()), rewritten, &rewrittenIDs) ||
+            !InsertVisitRows(pSQL, _wtoi(S.GetString()), _wtoi(V.GetString()), inserted))
+            return 0;
+    }
+    m_applied = std::move(applied);
+    return 1;
 }

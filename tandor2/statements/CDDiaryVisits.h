@@ -27,6 +27,8 @@ constexpr UINT IDC_DIARY_PACK_DIRECT = 7112;
 // The message of a chosen row: wParam the row id, lParam the control id.
 constexpr UINT WM_DIARY_SELECTID = 32776;
 
+class CxSQL;
+
 class CDDiaryVisits : public CDDiaryPage {
     DECLARE_DYNCREATE(CDDiaryVisits)
 public:
@@ -90,6 +92,20 @@ public:
     UINT GetResourceID() override { return IDD_DIARY_VISITS; }
     void OnFloatingInit(UINT nFlag) override;
     int Apply() override;
+    // The sheet's rows as the last Apply that answered 1 left them (written or kept), in the order
+    // of row number, then item; empty before.
+    struct AppliedVisit {
+        int nRow;
+        int nItem;
+        int nClient;
+        int nCount;
+    };
+    const std::vector<AppliedVisit>& GetAppliedVisits() const { return m_applied; }
+    // Writes visit rows of one sheet as multi-row inserts of plain numbers, each under the
+    // statement limit of the record sets; false when the server refused one. With ROWIDs (one a
+    // row) the rows take the client and count given in those stored rows.
+    static bool InsertVisitRows(CxSQL* pSQL, int nReportID, int nVedID, const std::vector<AppliedVisit>& rows,
+                                const std::vector<CString>* pRowIDs = nullptr);
 
     void UpdateColumns(const CxArray<int>& materials);
     LRESULT OnSelectID(WPARAM nID, LPARAM nControl);
@@ -140,4 +156,5 @@ private:
     // Kinds a consultation no longer records whose stored values this sheet still shows.
     std::set<Key> m_keptKinds;
     bool m_bLoaded = false;
+    std::vector<AppliedVisit> m_applied;
 };

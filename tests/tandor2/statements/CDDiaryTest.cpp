@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <set>
 
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
@@ -13,6 +15,7 @@
 #include "pelmarlib/controls/CSizer.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/window/WindowSurface.h"
+#include "tandor2/database/StatementChecksum.h"
 #include "tandor2/shell/ProgramOptions.h"
 #include "tandor2/statements/CDDiaryRedir.h"
 #include "tandor2/statements/CDDiaryVisits.h"
@@ -136,6 +139,168 @@ TEST_F(CDDiaryTest, SavingWritesEverythingInOneTransactionOrNothing) {
         if (c.bFailingPage)
             Run(u"DROP TRIGGER refuse");
         app.ClearErrors();
+    }
+}
+
+// A save the server keeps refusing for locks (another workstation holding the client's row past
+// the wait, or a deadlock every time it runs) stores nothing and is told in the program's words,
+// not the server's; once the other workstation is done, the same OK saves.
+TEST_F(CDDiaryTest, ASaveRefusedForLocksIsToldInTheProgramsWordsAndStoresNothing) {
+    const CString a = CString::FromUtf8(std::to_string(anna));
+    Run(u"SET SESSION innodb_lock_wait_timeout=1");
+    struct Case {
+        const char* name;
+        bool bDeadlock; // a trigger answers as the server answers a deadlock's victim
+    } const cases[] = {{"a lock held past the wait", false}, {"a deadlock at every attempt", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CxMySQL> other;
+        if (c.bDeadlock) {
+            Run(u"CREATE TRIGGER victim BEFORE UPDATE ON clientdata FOR EACH ROW SIGNAL SQLSTATE '40001' SET "
+                u"MYSQL_ERRNO=1213, MESSAGE_TEXT='Deadlock found when trying to get lock'");
+        } else {
+            other = Connect();
+            Run(*other, u"START TRANSACTION");
+            Run(*other, u"SELECT ROWID FROM clientdata WHERE ROWID=" + a + u" FOR UPDATE");
+        }
+        const auto before = Tables();
+        CDDiary* form = Open(eaAddRecord);
+        FillHeader(form, 2024);
+        Type(VisitsPage(form, 0), 0, anna, u"3");
+        EXPECT_EQ(form->Apply(), 0);
+        const std::string told = Errors();
+        EXPECT_NE(told.find("Ведомость не сохранена: база данных занята сохранением на других рабочих местах"),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(told.find("Deadlock"), std::string::npos) << told;
+        EXPECT_EQ(told.find("Lock wait"), std::string::npos) << told;
+        EXPECT_EQ(Tables(), before);
+        app.ClearErrors();
+        if (c.bDeadlock)
+            Run(u"DROP TRIGGER victim");
+        else
+            Run(*other, u"ROLLBACK");
+        EXPECT_EQ(form->Apply(), 1) << Errors();
+        EXPECT_EQ(Value(u"SELECT dLastVisitDate FROM clientdata WHERE ROWID=" + a), "2024-03-04");
+        form->DestroyWindow();
+        Run(u"DELETE FROM dailyreport");
+        Run(u"DELETE FROM dailyvisits");
+        Run(u"DELETE FROM dailyvisitssubhdr");
+        Run(u"UPDATE clientdata SET dLastVisitDate=NULL");
+    }
+}
+
+// The last visit dates a save writes after locking the clients equal those of the one joined
+// update that other writers run: the latest statement holding each client, a date of none kept.
+TEST_F(CDDiaryTest, TheLastVisitsOfASaveEqualThoseOfTheJoinedUpdate) {
+    const int carl = AddClient(u"cde0377m");
+    const int dora = AddClient(u"efg0466f");
+    const int s1 = Statement(u"2023-05-01");
+    const int s2 = Statement(u"2024-01-15");
+    const int s3 = Statement(u"2022-07-07");
+    Visit(s1, 0, 0, anna, 1);
+    Visit(s2, 0, 0, anna, 2);
+    Visit(s3, 1, 3, anna, 2);
+    Visit(s3, 0, 0, boris, 5);
+    Visit(s1, 0, 1, carl, 1);
+    Run(u"UPDATE clientdata SET dLastVisitDate='2024-01-15' WHERE ROWID=" + CString::FromUtf8(std::to_string(anna)));
+    Run(u"UPDATE clientdata SET dLastVisitDate='2021-02-02' WHERE ROWID IN (" +
+        CString::FromUtf8(std::to_string(boris) + "," + std::to_string(dora)) + u")");
+    const std::set<int> clients{anna, boris, carl, dora, 999999};
+    const auto lastVisits = [&](bool bReadCommitted) {
+        EXPECT_TRUE(bReadCommitted ? SQL().StartReadCommittedTransaction() : SQL().StartTransaction());
+        EXPECT_EQ(SQL().ReadsCommitted(), bReadCommitted);
+        EXPECT_TRUE(CDDiary::UpdateLastVisits(clients)) << Errors();
+        auto rows = Rows(u"SELECT ROWID,dLastVisitDate FROM clientdata ORDER BY ROWID");
+        SQL().Rollback();
+        return rows;
+    };
+    const auto joined = lastVisits(false);
+    EXPECT_EQ(joined, (std::vector<std::string>{std::to_string(anna) + ",2024-01-15",
+                                                std::to_string(boris) + ",2022-07-07",
+                                                std::to_string(carl) + ",2023-05-01",
+                                                std::to_string(dora) + ",2021-02-02"}));
+    EXPECT_EQ(lastVisits(true), joined);
+    EXPECT_FALSE(SQL().ReadsCommitted());
+}
+
+// Two workstations change the same count of one statement: the first save writes the row over in
+// place, and the second, opened before it, is refused and stores nothing.
+TEST_F(CDDiaryTest, AStatementChangedOnAnotherWorkstationIsNotSavedOver) {
+    const int stored = Statement(u"2024-03-04");
+    Visit(stored, 0, 0, anna, 3);
+    // Saved once by the form, so that its header is stored as the form writes it.
+    CDDiary* once = Open(eaChangeRecord, stored);
+    ASSERT_EQ(once->Apply(), 1) << Errors();
+    once->DestroyWindow();
+    const std::string id = Value(u"SELECT ROWID FROM dailyvisits");
+    CDDiary* first = Open(eaChangeRecord, stored);
+    CDDiary* second = Open(eaChangeRecord, stored);
+    for (auto [form, count] : {std::pair{first, u"5"}, std::pair{second, u"6"}}) {
+        CDDiaryVisits* page = VisitsPage(form, 0);
+        page->GetGrid().LoadCell(0, page->FindColumn({syringe, -1}), count, nullptr);
+    }
+    ASSERT_EQ(first->Apply(), 1) << Errors();
+    EXPECT_EQ(Rows(u"SELECT ROWID,nCount FROM dailyvisits"), std::vector<std::string>{id + ",5"});
+    const auto before = Tables();
+    EXPECT_EQ(second->Apply(), 0);
+    EXPECT_NE(Errors().find("изменена на другом рабочем месте"), std::string::npos);
+    EXPECT_EQ(Tables(), before);
+    first->DestroyWindow();
+    second->DestroyWindow();
+}
+
+// The checksum a save stores, computed from what its pages wrote where they hold every visit of
+// the statement, is the one the server's rows give.
+TEST_F(CDDiaryTest, TheStoredChecksumIsTheOneTheStoredRowsGive) {
+    const int needle = AddDir(u"Игла", 0x20001);
+    // Cells of one page: row, client, the syringe's and the needle's counts ("" for none).
+    struct Cell {
+        int nRow;
+        bool bAnna;
+        const char16_t* syringes;
+        const char16_t* needles;
+    };
+    const auto type = [&](CDDiaryVisits* page, const std::vector<Cell>& cells) {
+        CxArray<int> ids;
+        ids.Add(syringe);
+        ids.Add(needle);
+        page->UpdateColumns(ids);
+        for (const Cell& c : cells) {
+            page->GetGrid().LoadCell(c.nRow, page->FindColumn(CDDiaryVisits::kClientKey),
+                                     CString::FromUtf8(std::to_string(c.bAnna ? anna : boris)), nullptr);
+            page->GetGrid().LoadCell(c.nRow, page->FindColumn({syringe, -1}), c.syringes, nullptr);
+            page->GetGrid().LoadCell(c.nRow, page->FindColumn({needle, -1}), c.needles, nullptr);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Cell>> pages;
+    } const cases[] = {
+        {"one page, items across rows", {{{0, true, u"3", u"1"}, {1, false, u"", u"7"}, {2, true, u"2", u""}}}},
+        {"no visits", {{}}},
+        {"two pages apart", {{{0, true, u"3", u""}}, {{1, false, u"", u"4"}}}},
+        {"two pages on one row and item", {{{0, true, u"3", u"5"}}, {{0, false, u"6", u""}}}},
+    };
+    int nDay = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDDiary* form = Open(eaAddRecord);
+        FillHeader(form, 2024);
+        Control<CDateTimeEditCtrl>(form, IDC_DIARY_DATE)->SetDate(CxOleDateTime(2024, 4, nDay++, 0, 0, 0));
+        for (size_t i = 0; i < c.pages.size(); ++i) {
+            if (i > 0)
+                form->ProcessCommand(ID_DIARY_ADD_VISITS);
+            type(VisitsPage(form, static_cast<int>(i)), c.pages[i]);
+        }
+        ASSERT_EQ(form->Apply(), 1) << Errors();
+        const CString id = form->GetStatementID();
+        const std::string stored = Value(u"SELECT nCrc FROM dailyreport WHERE ROWID=" + id);
+        EXPECT_NE(stored, "NULL");
+        Run(u"UPDATE dailyreport SET nCrc=NULL WHERE ROWID=" + id);
+        ASSERT_EQ(BuildCRC(nullptr, FALSE), 1);
+        EXPECT_EQ(Value(u"SELECT nCrc FROM dailyreport WHERE ROWID=" + id), stored);
+        form->DestroyWindow();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tandor2/statements/CDDiaryVisits.h"
+#include "dbcore/sqlforms/CDXRecordSQL.h"
 
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "pelmarlib/app/CxMultiDocTemplate.h"
@@ -17,6 +18,8 @@
 #include "tandor2/statements/CDDirMatPackArray.h"
 #include "tests/support/ControlLayout.h"
 #include "tests/tandor2/statements/StatementPagesFixture.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -325,6 +328,65 @@ TEST_F(CDDiaryVisitsTest, SavingWritesTheRowsOrRefusesAsATable) {
         EXPECT_EQ(p->Apply(), 0);
         Run(u"DROP TRIGGER refuse");
     }
+}
+
+// The page writes its visit rows as plain multi-row inserts: the rows stored are those the record
+// set's inserts store (in another order of ROWID, which nothing reads), one statement or several
+// past the statement limit.
+TEST_F(CDDiaryVisitsTest, TheVisitInsertsStoreTheRowsTheRecordSetStores) {
+    std::vector<CDDiaryVisits::AppliedVisit> rows;
+    for (int i = 0; i < 35000; ++i)
+        rows.push_back({i / 7, 1000 + i % 7, 1 + i % 50, i % 3 == 0 ? -5 : (i % 3 == 1 ? 138 : 2147483647 - i)});
+    const auto stored = [&](int nReport) {
+        return Rows(u"SELECT nVedID,NPP,nItem,nClientID,nCount FROM dailyvisits WHERE nReportID=" +
+                    CString::FromUtf8(std::to_string(nReport)) + u" ORDER BY NPP,nItem");
+    };
+    for (const size_t nRows : {size_t{1}, size_t{3}, rows.size()}) {
+        SCOPED_TRACE(nRows);
+        Run(u"DELETE FROM dailyvisits");
+        const std::vector<CDDiaryVisits::AppliedVisit> some(rows.begin(), rows.begin() + static_cast<long>(nRows));
+        CDXRecordSQL record(&SQL(), u"dailyvisits");
+        for (const auto& v : some) {
+            record.Push();
+            record.SetFieldValue(u"dailyvisits.nReportID", u"41");
+            record.SetFieldValue(u"dailyvisits.nVedID", u"2");
+            record.SetFieldValue(u"dailyvisits.NPP", static_cast<LONG>(v.nRow));
+            record.SetFieldValue(u"dailyvisits.nItem", static_cast<LONG>(v.nItem));
+            record.SetFieldValue(u"dailyvisits.nClientID", static_cast<LONG>(v.nClient));
+            record.SetFieldValue(u"dailyvisits.nCount", static_cast<LONG>(v.nCount));
+        }
+        ASSERT_TRUE(record.ApplyDXRecordAction(eaAddRecord, nullptr));
+        ASSERT_TRUE(CDDiaryVisits::InsertVisitRows(&SQL(), 42, 2, some));
+        const auto expected = stored(41);
+        EXPECT_EQ(expected.size(), nRows);
+        EXPECT_EQ(stored(42), expected);
+        // Rows written over in place hold what a delete and a new insert leave.
+        std::vector<CDDiaryVisits::AppliedVisit> changed;
+        std::vector<CString> ids;
+        for (const auto& row : Rows(u"SELECT ROWID,NPP,nItem,nClientID,nCount FROM dailyvisits WHERE nReportID=42 "
+                                    u"AND MOD(ROWID,2)=0 ORDER BY ROWID")) {
+            int nID = 0, nRow = 0, nItem = 0, nClient = 0, nCount = 0;
+            ASSERT_EQ(std::sscanf(row.c_str(), "%d,%d,%d,%d,%d", &nID, &nRow, &nItem, &nClient, &nCount), 5);
+            changed.push_back({nRow, nItem, nClient + 1, nCount / 2 + 7});
+            ids.push_back(CString::FromUtf8(std::to_string(nID)));
+        }
+        const auto before = Rows(u"SELECT ROWID FROM dailyvisits WHERE nReportID=42 ORDER BY ROWID");
+        ASSERT_TRUE(CDDiaryVisits::InsertVisitRows(&SQL(), 42, 2, changed, &ids));
+        EXPECT_EQ(Rows(u"SELECT ROWID FROM dailyvisits WHERE nReportID=42 ORDER BY ROWID"), before);
+        for (const auto& v : changed) {
+            CString sql;
+            sql.Format(u"DELETE FROM dailyvisits WHERE nReportID=41 AND NPP=%d AND nItem=%d", v.nRow, v.nItem);
+            Run(sql);
+        }
+        ASSERT_TRUE(CDDiaryVisits::InsertVisitRows(&SQL(), 41, 2, changed));
+        EXPECT_EQ(stored(42), stored(41));
+    }
+    // A refused statement is told.
+    Run(u"CREATE TRIGGER refuse BEFORE INSERT ON dailyvisits FOR EACH ROW SIGNAL SQLSTATE '45000' "
+        u"SET MESSAGE_TEXT='refused'");
+    EXPECT_FALSE(CDDiaryVisits::InsertVisitRows(&SQL(), 43, 0, rows));
+    Run(u"DROP TRIGGER refuse");
+    app.ClearErrors();
 }
 
 TEST_F(CDDiaryVisitsTest, TheSingleServiceOfAClientOnlyPage) {

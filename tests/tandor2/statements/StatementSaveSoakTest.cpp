@@ -342,6 +342,12 @@ TEST_F(StatementWorker, DISABLED_SavesStatementsOnTheGivenDatabase) {
     }
     std::printf("saved %d statements, %d refused\n", nSaved, nRefused);
     EXPECT_GT(nSaved, 0);
+    if (!gateFile.empty()) {
+        std::FILE* counts = std::fopen((gateFile + ".counts" + std::to_string(nStation)).c_str(), "w");
+        ASSERT_NE(counts, nullptr);
+        std::fprintf(counts, "%d %d", nSaved, nRefused);
+        std::fclose(counts);
+    }
     if (bJournal) {
         // The own changes written and heard first: once every workstation has stopped, only the
         // watch's poll can bring the others' last statements into the open journal.
@@ -513,6 +519,11 @@ TEST_F(StatementWorkers, WorkstationsSavingAtOnceKeepEveryStatementWholeAndTheir
     testsupport::TempFolder folder;
     ASSERT_TRUE(folder.Make());
     gate = folder.Native("gate");
+    const auto deadlocks = [this] {
+        return std::stol(Value(u"SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE "
+                               u"VARIABLE_NAME='INNODB_DEADLOCKS'"));
+    };
+    const long nDeadlocksBefore = deadlocks();
     std::vector<pid_t> pids;
     for (int k = 0; k < kStations; ++k)
         pids.push_back(Spawn(k, nSeconds, 0));
@@ -521,6 +532,19 @@ TEST_F(StatementWorkers, WorkstationsSavingAtOnceKeepEveryStatementWholeAndTheir
         EXPECT_TRUE(Reap(pid, bKilled));
         EXPECT_FALSE(bKilled);
     }
+    // Every save a user makes goes through: a refusal, however worded, is a save lost to them.
+    long nSaved = 0, nRefused = 0;
+    for (int k = 0; k < kStations; ++k) {
+        std::ifstream in(gate + ".counts" + std::to_string(k));
+        long nOwnSaved = 0, nOwnRefused = 0;
+        EXPECT_TRUE(in >> nOwnSaved >> nOwnRefused) << "workstation " << k << " told no counts";
+        nSaved += nOwnSaved;
+        nRefused += nOwnRefused;
+    }
+    // The server's count covers every database on it, so it is a bound for this run's.
+    std::printf("workstations: %ld statements added, %ld saves refused, %ld deadlocks on the server\n", nSaved,
+                nRefused, deadlocks() - nDeadlocksBefore);
+    EXPECT_EQ(nRefused, 0) << "saves refused";
     CheckWhole();
     EXPECT_EQ(Value(u"SELECT COUNT(DISTINCT SUBSTRING_INDEX(cComment,':',1)) FROM dailyreport"),
               std::to_string(kStations))
