@@ -17,6 +17,7 @@
 #include "platform/afx/collections/CStringArray.h"
 
 #include <utility>
+#include <vector>
 
 CxObj<CxSQL*> g_pBaseSQLConnection;
 CxObj<CxSQL*> g_pBaseBGSQL;
@@ -42,9 +43,53 @@ bool HasPrefix(const CString& name, LPCTSTR pszPrefix) {
     return name.GetLength() >= prefix.GetLength() && name.Left(prefix.GetLength()).CompareNoCase(prefix) == 0;
 }
 
-// Creates the configuration's database from the script. The connection is connected to the server
-// only for it and left so; the login connects again.
-void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTSTR pszScript) {
+// The names of the tables the creation script makes: "CREATE TABLE name", the name bare or in
+// backquotes, after "database." or not.
+std::vector<CString> ScriptTables(LPCTSTR pszScript) {
+    std::vector<CString> names;
+    const CString script(pszScript);
+    const CString head(u"CREATE TABLE ");
+    auto identifier = [&script](int& at) {
+        if (at < script.GetLength() && script[at] == u'`') {
+            const int end = script.Find(u'`', at + 1);
+            const CString name = end < 0 ? CString() : script.Mid(at + 1, end - at - 1);
+            at = end < 0 ? script.GetLength() : end + 1;
+            return name;
+        }
+        const int from = at;
+        while (at < script.GetLength() && CString(u" \t\r\n(;.").Find(script[at]) < 0)
+            ++at;
+        return script.Mid(from, at - from);
+    };
+    for (int at = script.Find(head); at >= 0; at = script.Find(head, at)) {
+        at += head.GetLength();
+        CString name = identifier(at);
+        if (at < script.GetLength() && script[at] == u'.')
+            name = identifier(++at);
+        if (!name.IsEmpty())
+            names.push_back(name);
+    }
+    return names;
+}
+
+// A database that holds none of the script's tables is an empty one (a restored backup of an
+// empty database keeps only the library's watch and log tables): the program's tables are made in it.
+bool HoldsNoScriptTable(CxSQL* pSQL, LPCTSTR pszScript) {
+    CStringArray tables;
+    pSQL->GetTables(tables);
+    const std::vector<CString> own = ScriptTables(pszScript);
+    for (int i = 0; i < tables.GetSize(); ++i)
+        for (const CString& name : own)
+            if (tables[i].CompareNoCase(name) == 0)
+                return false;
+    return true;
+}
+
+// Creates the configuration's database from the script, or only its tables in an existing empty
+// database. The connection is connected to the server only for it and left so; the login connects
+// again.
+void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTSTR pszScript,
+                    bool bExisting = false) {
     if (pApp != nullptr)
         pApp->ClearErrors();
     const CString database = pConfig->get_Database();
@@ -60,6 +105,8 @@ void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTS
         return;
     }
     CString script(pszScript);
+    if (bExisting)
+        script.Replace(u"CREATE DATABASE `$$$DATABASENAME$$$`", u"CREATE DATABASE IF NOT EXISTS `$$$DATABASENAME$$$`");
     script.Replace(u"`$$$DATABASENAME$$$`", QuoteSQLName(database));
     // Split outside quotes and backquoted names, so the name can neither end a statement nor add one.
     if (pSQL->MultiQuery(script)) {
@@ -81,8 +128,15 @@ void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTS
                u"Удалить то, что было создано?",
                u"msgCantCreateDB"),
             *pConfig);
-        if (YesNo(question, Tr(pApp, u"Внимание!", u"msgAttent")) == IDYES)
-            pSQL->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(database));
+        if (YesNo(question, Tr(pApp, u"Внимание!", u"msgAttent")) == IDYES) {
+            if (!bExisting) {
+                pSQL->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(database));
+            } else {
+                // The database was there before: only the tables the script made go.
+                for (const CString& name : ScriptTables(pszScript))
+                    pSQL->Query(u"DROP TABLE IF EXISTS " + QuoteSQLName(database) + u"." + QuoteSQLName(name));
+            }
+        }
     }
     pSQL->UnlockDatabase();
 }
@@ -200,8 +254,18 @@ CxSQL* DoSQLConnect(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, UINT 
             continue;
         }
         if (pSQL->Connect(pConfig)) {
-            if (RemoveTemporaryTables(pSQL, 1, 0))
+            if (!RemoveTemporaryTables(pSQL, 1, 0))
+                continue;
+            if (pszScript == nullptr || !HoldsNoScriptTable(pSQL, pszScript))
                 return pSQL;
+            const CString question = sql_connect_detail::Placeholders(
+                Tr(pApp,
+                   u"База данных {dbname} на сервере {server} порт {port} пуста: в ней нет таблиц "
+                   u"программы.\n\nСоздать в ней таблицы?",
+                   u"msgCreateTablesInEmptySQLDB"),
+                *pConfig);
+            if (YesNo(question, Tr(pApp, u"Предупреждение", u"msgWarning")) == IDYES)
+                CreateDatabase(pSQL, pApp, pConfig, pszScript, true);
             continue;
         }
         if (pSQL->GetSqlError() != sqleDatabaseNotFound)

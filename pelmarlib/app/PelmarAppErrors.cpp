@@ -98,8 +98,13 @@ void CPelmarApp::ShowErrorIfHas(CCoWnd* pForm, CWnd* pControl, LPCTSTR pszTitle)
         pWnd->GetWindowRect(&r);
         pt = CPoint(r.left + 5, r.top);
     }
+    // Before the main window exists (the login and what it asks) the form holds the balloon, and
+    // the balloon goes with it.
+    CPPToolTip* pTip = GetToolTip();
+    if (!IsLiveWindow(pTip) && pForm != nullptr)
+        pTip->Create(pWnd, TRUE);
     // The text is taken only when there is a balloon to show it in, so nothing collected is lost.
-    if (!IsLiveWindow(GetToolTip()))
+    if (!IsLiveWindow(pTip))
         return;
     ShowErrorTip(pWnd, GetErrorMessage(TRUE), &pt, pszTitle);
 }

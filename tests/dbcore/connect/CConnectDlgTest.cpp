@@ -333,6 +333,27 @@ TEST_F(ConnectDialogs, AStoredPasswordThatCannotBeOpenedIsAskedFor) {
     EXPECT_NE(ReadFile("appdata/Pelmar/Tandor2/connections.xml").find(sealed), std::string::npos);
 }
 
+// Before the main window exists the login dialog holds the balloon: what a failed login collected
+// is shown at the dialog that comes back, not kept for a window that may never come.
+TEST_F(ConnectDialogs, WhatAFailedLoginCollectedIsShownAtTheDialogThatComesBack) {
+    ASSERT_EQ(AfxGetMainWnd(), nullptr);
+    SetLoginDialog(ShowLoginDialog); // the collection left as the dialog finds it
+    LoginSeen first, second;
+    ScriptLogin(first, true, u"Test", u"nobody_here", u"wrong");
+    std::string said;
+    bool bKept = true;
+    ScriptLogin(second, false, nullptr, nullptr, u"", nullptr, [&](HWND) {
+        CPPToolTip* tip = app.GetToolTip();
+        said = tip->GetShownText().ToUtf8();
+        bKept = app.HasErrors() != FALSE;
+    });
+    EXPECT_EQ(Login(), nullptr);
+    EXPECT_NE(said.find("nobody_here"), std::string::npos) << said;
+    EXPECT_FALSE(bKept);
+    // The balloon went with the dialog; a later one is made on the main window again.
+    EXPECT_FALSE(::IsWindow(app.GetToolTip()->GetSafeHwnd()));
+}
+
 TEST_F(ConnectDialogs, AMissingDatabaseWithoutAScriptBringsTheDialogBack) {
     const CString missing = Settings()->m_Database + u"_gone";
     LoginSeen first, second;

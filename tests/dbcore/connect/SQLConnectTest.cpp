@@ -250,6 +250,57 @@ TEST_F(LoginLoop, AFailedScriptOffersToDropWhatWasCreated) {
     other->UnlockDatabase();
 }
 
+// A database that holds none of the script's tables (a restored backup of an empty database keeps
+// the log) is empty: the login offers to make the tables in it, and keeps what was there.
+TEST_F(LoginLoop, ADatabaseWithoutTheScriptsTablesIsOfferedThem) {
+    const CString script = u"CREATE DATABASE `$$$DATABASENAME$$$`;\n"
+                           u"CREATE TABLE `$$$DATABASENAME$$$`.`t;1` (a INT);";
+    const CString failing = script + u"\nCREATE TABLE `$$$DATABASENAME$$$`.`x` (a NOSUCHTYPE);";
+    const struct {
+        const char* name;
+        const char* before;     // the table the database holds before the login
+        const CString* script;
+        std::vector<INT_PTR> answers; // to the boxes that come, in order
+        bool bLoggedIn;
+        std::vector<std::string> tables;
+    } cases[] = {
+        {"made", "syslog", &script, {IDYES, IDOK}, true, {"syslog", "t;1"}},
+        {"declined", "syslog", &script, {IDNO}, false, {"syslog"}},
+        {"failed and undone", "syslog", &failing, {IDYES, IDYES}, false, {"syslog"}},
+        {"not empty", "t;1", &script, {}, true, {"t;1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string db = Name() + "_empty";
+        const CString quoted = u"`" + CString::FromUtf8(db) + u"`";
+        Run(u"DROP DATABASE IF EXISTS " + quoted);
+        Run(u"CREATE DATABASE " + quoted);
+        Run(u"CREATE TABLE " + quoted + u".`" + CString::FromUtf8(c.before) + u"` (a INT)");
+        shown.clear();
+        std::vector<std::string> texts(c.answers.size());
+        for (size_t i = 0; i < c.answers.size(); ++i)
+            Answer(c.answers[i], &texts[i]);
+        LogIn(db.c_str());
+        if (c.bLoggedIn)
+            LogIn(db.c_str());
+        CxSQL* pSQL = Login(*c.script);
+        EXPECT_EQ(pSQL != nullptr, c.bLoggedIn);
+        EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+        if (!c.answers.empty()) {
+            EXPECT_NE(texts[0].find("База данных " + db + " на сервере " + config.get_Server().ToUtf8() +
+                                    " пуста"),
+                      std::string::npos)
+                << texts[0];
+        }
+        delete pSQL;
+        auto other = Connect();
+        other->Query(u"USE " + quoted);
+        EXPECT_EQ(Tables(*other), c.tables);
+        Run(u"DROP DATABASE " + quoted);
+        platform::test::ClearModalScripts();
+    }
+}
+
 TEST_F(LoginLoop, DatabaseNamesThatCouldChangeAStatementAreRefused) {
     const char* names[] = {"x`; DROP DATABASE y; --", "it's", "a b", "a/b", "a.b", "x\\y"};
     for (const char* bad : names) {

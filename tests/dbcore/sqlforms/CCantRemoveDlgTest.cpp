@@ -14,6 +14,7 @@
 #include "dbcore/resources/DbcoreDialogs.h"
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "pelmarlib/core/FolderMacros.h"
+#include "pelmarlib/html/CPPToolTip.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/base/fs/ShellFolders.h"
 #include "platform/win/shell/Shell.h"
@@ -78,6 +79,7 @@ protected:
         std::vector<CString> items;
         std::vector<LPARAM> data;
         int dblocks = -1;
+        std::string tip; // the balloon at the dialog after its exports
     };
     void ScriptDialog(Shown& shown, int exports = 0, const char* picture = nullptr) {
         ScriptModal(kModalDialog, [this, &shown, exports, picture](ModalContext& ctx) -> INT_PTR {
@@ -103,6 +105,7 @@ protected:
             for (int i = 0; i < exports; ++i) {
                 ::SendMessage(ctx.hwnd, WM_COMMAND, MAKEWPARAM(IDC_CANTREMOVE_EXPORT, BN_CLICKED), 0);
             }
+            shown.tip = app.GetToolTip()->GetShownText().ToUtf8();
             ::SendMessage(ctx.hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             return 0;
         });
@@ -189,7 +192,9 @@ TEST_F(CantRemoveTest, AnExportThatCannotBeWrittenOpensNothingAndSaysSo) {
     ScriptDialog(shown, 1);
     EXPECT_FALSE(IsSafeToDelete(clients, 1, FALSE));
     EXPECT_TRUE(opened.empty());
-    EXPECT_NE(Errors().find("Ошибка создания временного файла"), std::string::npos);
+    // Shown at the dialog (which, with no main window here, holds the balloon), or still collected.
+    const std::string said = shown.tip + Errors();
+    EXPECT_NE(said.find("Ошибка создания временного файла"), std::string::npos) << said;
 }
 
 } // namespace

@@ -308,14 +308,23 @@ TEST_F(PelmarAppTipsTest, WithNothingToShowItWithTheMessagesStay) {
     EXPECT_EQ(App().GetErrorMessage(), u"Сбой");
     EXPECT_FALSE(ToolTipWindowExists());
 
-    // No main window: neither the idle pass nor a form can make the balloon's window.
+    // No main window (the login): the idle pass keeps them, a form shows them on a balloon of its
+    // own window, which goes with the form.
     AfxGetApp()->m_pMainWnd = nullptr;
     App().ShowErrorIfHas();
-    App().ShowErrorIfHas(form.get(), &control, nullptr);
     EXPECT_EQ(App().GetErrorMessage(), u"Сбой");
     EXPECT_FALSE(ToolTipWindowExists());
+    CCoTestForm login;
+    ASSERT_NE(MakePopup(login, {120, 120, 380, 280}), nullptr);
+    login.ShowWindow(SW_SHOW);
+    App().ShowErrorIfHas(&login, nullptr, nullptr);
+    EXPECT_EQ(Shown(), PrepareToolTipText(u"Ошибка\nСбой", FALSE));
+    EXPECT_FALSE(App().HasErrors());
+    login.DestroyWindow();
+    EXPECT_FALSE(ToolTipWindowExists());
 
-    // Once there is one, the same messages are shown.
+    // Once there is a main window, messages kept by the idle pass are shown at a form.
+    App().AddErrorMessage(u"Сбой", 0);
     AfxGetApp()->m_pMainWnd = &mainWnd;
     App().ShowErrorIfHas(form.get(), &control, nullptr);
     EXPECT_EQ(Shown(), PrepareToolTipText(u"Ошибка\nСбой", FALSE));

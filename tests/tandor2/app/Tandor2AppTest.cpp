@@ -578,6 +578,7 @@ protected:
         SetLoginDialog([this](SQLConnectXML& config, UINT) {
             ++dialogs;
             users.push_back(config.get_User().ToUtf8());
+            errorsAtDialog.push_back(g_pThisAPP != nullptr ? g_pThisAPP->GetErrorMessage(TRUE).ToUtf8() : "");
             if (answers.empty())
                 return 2;
             const std::string db = answers.front();
@@ -624,6 +625,7 @@ protected:
     int dialogs = 0;
     bool begun = false;
     std::vector<std::string> users; // the user name each dialog started with
+    std::vector<std::string> errorsAtDialog; // what was collected for each dialog to show
 };
 
 TEST_F(Tandor2StartupTest, CancellingTheLoginEndsTheStartUpWithoutAWindow) {
@@ -824,6 +826,39 @@ TEST_F(Tandor2StartupTest, APassThatFailsAfterTheLoginShowsTheDialogAgain) {
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(app.LoginPasses(), 2);
+    // The dialog that came back has the reason to show.
+    ASSERT_EQ(errorsAtDialog.size(), 2u);
+    EXPECT_NE(errorsAtDialog[1].find("Ошибка обращения к таблице параметров базы данных"), std::string::npos)
+        << errorsAtDialog[1];
+    app.ExitInstance();
+}
+
+// A restored backup of an empty database holds only the log: the login offers to make the
+// register's tables in it, and then goes on as after a new database.
+TEST_F(Tandor2StartupTest, AnEmptyRestoredDatabaseGetsTheRegistersTablesAndTheLoginGoesOn) {
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    ASSERT_TRUE(Exec("CREATE DATABASE `" + database + "`"));
+    ASSERT_TRUE(Exec("CREATE TABLE `" + database + "`.syslog (a INT)"));
+    answers = {database, database};
+    std::vector<std::string> boxes;
+    for (INT_PTR answer : {IDYES, IDOK})
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [&boxes, answer](platform::test::ModalContext& c) -> INT_PTR {
+                                        boxes.push_back(CString(c.text).ToUtf8());
+                                        return answer;
+                                    });
+    AnswerPackageDialog(true);
+    AnswerYes(); // the configuration that cannot be verified
+    ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find("пуста: в ней нет таблиц программы"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[1], "База данных успешно создана");
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_FALSE(Query("SHOW TABLES FROM `" + database + "` LIKE 'dbsettings'").empty());
+    EXPECT_FALSE(Query("SHOW TABLES FROM `" + database + "` LIKE 'syslog'").empty());
+    app.m_pMainWnd->DestroyWindow();
+    platform::test::RunUntilIdle();
     app.ExitInstance();
 }
 

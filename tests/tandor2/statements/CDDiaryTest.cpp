@@ -13,6 +13,7 @@
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
 #include "pelmarlib/controls/CSizer.h"
+#include "pelmarlib/html/CPPToolTip.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/database/StatementChecksum.h"
@@ -363,7 +364,9 @@ TEST_F(CDDiaryTest, OutsideTheOpenPeriodAStatementOpensReadOnly) {
     const int old = Statement(u"2019-12-31");
     CDDiary* form = Open(eaChangeRecord, old);
     EXPECT_TRUE(form->isReadOnly());
-    EXPECT_NE(Errors().find("Дата выходит за рамки открытого периода"), std::string::npos);
+    // Shown at the form (which, with no main window here, holds the balloon), or still collected.
+    const std::string said = app.GetToolTip()->GetShownText().ToUtf8() + Errors();
+    EXPECT_NE(said.find("Дата выходит за рамки открытого периода"), std::string::npos) << said;
     EXPECT_EQ(form->Apply(), 0);
 }
 
