@@ -6,6 +6,9 @@
 #include "platform/afx/collections/CStringArray.h"
 #include "platform/base/string/CodePage.h"
 
+#include <array>
+#include <string_view>
+
 IMPLEMENT_DYNAMIC(CxSQL, CObject)
 
 void* CxSQL::GetBaseClass(UINT nID, LPCWSTR pszName) {
@@ -37,6 +40,17 @@ namespace {
 
 bool IsSpace(TCHAR c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// Outside quotes: a character that neither ends, quotes, escapes nor comments, nor is white space.
+bool IsPlainSQLChar(char16_t c) {
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 128> special{};
+        for (const char ch : std::string_view(";#-/\\'\"` \t\r\n"))
+            special[static_cast<unsigned char>(ch)] = true;
+        return special;
+    }();
+    return c >= kSpecial.size() || !kSpecial[c];
 }
 
 // Where a line comment starts: "#", or "--" at the start of a statement or before white space or
@@ -76,6 +90,11 @@ void SplitSQLScript(LPCTSTR pszScript, CStringArray& statements) {
         bool bStarted = false; // past the white space and comments the statement begins with
         for (; i < n; ++i) {
             const TCHAR c = script[i];
+            // Most characters need none of the tests below.
+            if (quote == 0 ? IsPlainSQLChar(c) : c != quote && (c != u'\\' || quote == u'`')) {
+                bStarted = true; // inside quotes it is already
+                continue;
+            }
             if (quote == 0 && c == u';') {
                 end = i++;
                 break;
