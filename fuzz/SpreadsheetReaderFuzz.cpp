@@ -10,13 +10,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.LoadBytes(reinterpret_cast<const char*>(data), size);
     if (reader.GetCellCount() > CExcelXML::kMaxCells)
         std::abort();
+    const int nLastRow = reader.GetLastRow(0); // a walk over every cell: once, not per cell
     reader.ForEachCell([&](int nRow, int nColumn, int nSheet, const CString& text) {
         if (nColumn < -1 || nColumn >= CExcelXML::kMaxColumns || nRow < -1)
             std::abort();
         LPCTSTR again = reader.GetCellText(nRow, nColumn, nSheet);
         if (again == nullptr || text != again)
             std::abort();
-        if (nSheet == 0 && nRow > reader.GetLastRow(0))
+        if (nSheet == 0 && nRow > nLastRow)
             std::abort();
     });
     return 0;

@@ -17,7 +17,7 @@ class CDataExchange;
 class CDXRecord;
 class CEnum2;
 class CAutoCompleteManager;
-class CRuntimeClass;
+struct CRuntimeClass;
 class CWnd;
 class CxField;
 class CxTable;

@@ -82,7 +82,7 @@ public:
     ~CXPBarMenuCommands() override;
 
     // A plain visible child window (no template), id 0.
-    virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd);
+    BOOL Create(UINT nIDTemplate, CWnd* pParentWnd) override;
 
     // Nothing for id -1; a null text takes the command's string up to its first line break.
     CXPBarMenuCommands* InsertItem(UINT nID, LPCWSTR pszText = nullptr);

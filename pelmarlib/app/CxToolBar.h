@@ -202,7 +202,7 @@ public:
 
     // (the width of the frame's client area, the bar's fixed height)
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
-    virtual CSize CalcDynamicLayout(int nLength, DWORD dwMode);
+    CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
     void UpdateItemsRects();
 

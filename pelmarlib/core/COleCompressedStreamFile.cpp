@@ -40,11 +40,43 @@ std::unique_ptr<BYTE[]> AllocateBytes(size_t nSize) {
     return std::unique_ptr<BYTE[]>(p);
 }
 
+// Room for nNeed bytes in a buffer whose first nKeep bytes stay. It grows by doubling up to
+// nLimit: a small stream takes little, where a full block each way (a quarter megabyte, fresh
+// pages to fault in) was made for every stream, even one of a few bytes.
+void Reserve(std::unique_ptr<BYTE[]>& p, UINT& nCapacity, UINT nNeed, UINT nKeep, UINT nLimit) {
+    if (nNeed <= nCapacity && p)
+        return;
+    const UINT nNew = std::max(nNeed, std::min(nLimit, std::max<UINT>(4096, nCapacity * 2)));
+    std::unique_ptr<BYTE[]> pNew = AllocateBytes(nNew);
+    if (nKeep > 0)
+        std::memcpy(pNew.get(), p.get(), nKeep);
+    p = std::move(pNew);
+    nCapacity = nNew;
+}
+
 } // namespace
 
-COleCompressedStreamFile::COleCompressedStreamFile() : m_pBlock(AllocateBytes(kBlockSize)) {}
+// The compressor a stream leaves behind, for the next stream this thread writes: making one
+// allocates and clears about a quarter megabyte, more than a small block costs to compress.
+struct COleCompressedStreamFile::SpareDeflater {
+    Deflater z;
+    int nLevel = -1;
+};
 
-COleCompressedStreamFile::~COleCompressedStreamFile() = default;
+COleCompressedStreamFile::SpareDeflater& COleCompressedStreamFile::Spare() {
+    thread_local SpareDeflater spare;
+    return spare;
+}
+
+COleCompressedStreamFile::COleCompressedStreamFile() = default;
+
+COleCompressedStreamFile::~COleCompressedStreamFile() {
+    if (m_pDeflater) {
+        SpareDeflater& spare = Spare();
+        spare.z = std::move(m_pDeflater);
+        spare.nLevel = m_nDeflaterLevel;
+    }
+}
 
 void COleCompressedStreamFile::Attach(LPSTREAM lpStream) {
     Abort();
@@ -165,6 +197,7 @@ void COleCompressedStreamFile::Write(const void* lpBuf, UINT nCount) {
         if (m_nPosition == kBlockSize)
             CompressBlock();
         const UINT nCopy = std::min(nLeft, kBlockSize - m_nPosition);
+        Reserve(m_pBlock, m_nBlockCapacity, m_nPosition + nCopy, m_nPosition, kBlockSize);
         std::memcpy(m_pBlock.get() + m_nPosition, p, nCopy);
         m_nPosition += nCopy;
         p += nCopy;
@@ -226,8 +259,12 @@ void COleCompressedStreamFile::CompressBlock() {
         SubmitBlock();
         return;
     }
-    if (!m_pCompressed)
-        m_pCompressed = AllocateBytes(kHeaderSize + CompressedBound(kBlockSize));
+    Reserve(m_pCompressed, m_nCompressedCapacity, kHeaderSize + CompressedBound(m_nPosition), 0,
+            kHeaderSize + CompressedBound(kBlockSize));
+    if (!m_pDeflater && Spare().z) {
+        m_pDeflater = std::move(Spare().z);
+        m_nDeflaterLevel = Spare().nLevel;
+    }
     UINT nOut = 0;
     const int rc = DeflateBlock(m_pDeflater, m_nDeflaterLevel, m_nLevel, m_pBlock.get(), m_nPosition,
                                 m_pCompressed.get(), nOut);
@@ -270,7 +307,9 @@ void COleCompressedStreamFile::SubmitBlock() {
     } else {
         job = std::make_unique<Job>();
     }
-    // The job takes the full block; the stream fills the job's spare buffer meanwhile.
+    // The job takes the full block; the stream fills the job's spare buffer meanwhile. Jobs hold
+    // whole blocks, so the buffer the stream gets back is one.
+    Reserve(m_pBlock, m_nBlockCapacity, kBlockSize, m_nPosition, kBlockSize);
     std::swap(job->raw, m_pBlock);
     job->nRaw = m_nPosition;
     Job* p = job.get();
@@ -362,8 +401,8 @@ bool COleCompressedStreamFile::ReadHeader(Header& header, UINT nPreviousRaw) con
 }
 
 void COleCompressedStreamFile::DecodeBlock(const Header& header) {
-    if (!m_pCompressed)
-        m_pCompressed = AllocateBytes(kHeaderSize + CompressedBound(kBlockSize));
+    Reserve(m_pCompressed, m_nCompressedCapacity, header.compressed, 0, kHeaderSize + CompressedBound(kBlockSize));
+    Reserve(m_pBlock, m_nBlockCapacity, header.raw, 0, kBlockSize);
     if (StreamRead(m_pCompressed.get(), header.compressed) != header.compressed)
         Fail(CFileException::endOfFile, ERROR_HANDLE_EOF);
     uLongf nRaw = header.raw;

@@ -86,6 +86,8 @@ private:
         void operator()(z_stream_s* p) const;
     };
     using Deflater = std::unique_ptr<z_stream_s, DeflaterEnd>;
+    struct SpareDeflater;
+    static SpareDeflater& Spare();
     // One block into its header (compressed and raw lengths) and zlib data, with the compressor
     // kept in z (made, or remade for another level, as needed); zlib's result.
     static int DeflateBlock(Deflater& z, int& nZLevel, int nLevel, const BYTE* pRaw, UINT nRaw, BYTE* pOut,
@@ -106,7 +108,9 @@ private:
     void CheckFailed() const;
 
     std::unique_ptr<BYTE[]> m_pBlock;      // raw bytes of the block being written or read
-    std::unique_ptr<BYTE[]> m_pCompressed; // header and zlib data of one block, made on first use
+    std::unique_ptr<BYTE[]> m_pCompressed; // header and zlib data of one block
+    UINT m_nBlockCapacity = 0;             // their sizes: grown as the blocks need
+    UINT m_nCompressedCapacity = 0;
     // Kept from block to block: zlib's state made once a stream, not once a block.
     Deflater m_pDeflater;
     int m_nDeflaterLevel = -1;

@@ -6,6 +6,9 @@
 #include "platform/afx/collections/CStringArray.h"
 #include "platform/base/string/CodePage.h"
 
+#include <array>
+#include <string_view>
+
 IMPLEMENT_DYNAMIC(CxSQL, CObject)
 
 void* CxSQL::GetBaseClass(UINT nID, LPCWSTR pszName) {
@@ -39,10 +42,21 @@ bool IsSpace(TCHAR c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
+// Outside quotes: a character that neither ends, quotes, escapes nor comments, nor is white space.
+bool IsPlainSQLChar(char16_t c) {
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 128> special{};
+        for (const char ch : std::string_view(";#-/\\'\"` \t\r\n"))
+            special[static_cast<unsigned char>(ch)] = true;
+        return special;
+    }();
+    return c >= kSpecial.size() || !kSpecial[c];
+}
+
 // Where a line comment starts: "#", or "--" at the start of a statement or before white space or
 // the end (elsewhere "--" is two minus signs).
-bool LineCommentAt(const CString& script, int i, bool bAtStart) {
-    const int n = script.GetLength();
+bool LineCommentAt(std::u16string_view script, size_t i, bool bAtStart) {
+    const size_t n = script.size();
     if (script[i] == u'#')
         return true;
     if (script[i] != u'-' || i + 1 >= n || script[i + 1] != u'-')
@@ -52,7 +66,8 @@ bool LineCommentAt(const CString& script, int i, bool bAtStart) {
 
 // The statement without the comment lines it begins with.
 CString WithoutLeadingLineComments(CString statement) {
-    while (!statement.IsEmpty() && LineCommentAt(statement, 0, true)) {
+    while (!statement.IsEmpty() &&
+           LineCommentAt(std::u16string_view(statement.GetString(), size_t(statement.GetLength())), 0, true)) {
         const int eol = statement.Find(u'\n');
         statement = eol < 0 ? CString() : statement.Mid(eol + 1);
         statement.TrimLeft();
@@ -64,39 +79,41 @@ CString WithoutLeadingLineComments(CString statement) {
 
 void SplitSQLScript(LPCTSTR pszScript, CStringArray& statements) {
     statements.RemoveAll();
-    const CString script(pszScript ? pszScript : u"");
-    const int n = script.GetLength();
-    int i = 0;
+    const std::u16string_view script(pszScript ? pszScript : u"");
+    const size_t n = script.size();
+    size_t i = 0;
     while (i < n) {
-        CString statement;
+        // A statement is the text up to its semicolon: found by skipping, taken whole.
+        const size_t start = i;
+        size_t end = n;
         TCHAR quote = 0;
         bool bStarted = false; // past the white space and comments the statement begins with
         for (; i < n; ++i) {
             const TCHAR c = script[i];
+            // Most characters need none of the tests below.
+            if (quote == 0 ? IsPlainSQLChar(c) : c != quote && (c != u'\\' || quote == u'`')) {
+                bStarted = true; // inside quotes it is already
+                continue;
+            }
             if (quote == 0 && c == u';') {
-                ++i;
+                end = i++;
                 break;
             }
             if (quote == 0 && LineCommentAt(script, i, !bStarted)) {
                 // Quotes and semicolons in a comment are words of the comment.
-                const int eol = script.Find(u'\n', i);
-                const int stop = eol < 0 ? n : eol;
-                statement += script.Mid(i, stop - i);
-                i = stop - 1;
+                const size_t eol = script.find(u'\n', i);
+                i = (eol == std::u16string_view::npos ? n : eol) - 1;
                 continue;
             }
             if (quote == 0 && c == u'/' && i + 1 < n && script[i + 1] == u'*') {
-                const int close = script.Find(u"*/", i + 2);
-                const int stop = close < 0 ? n : close + 2;
-                statement += script.Mid(i, stop - i);
-                i = stop - 1;
+                const size_t close = script.find(u"*/", i + 2);
+                i = (close == std::u16string_view::npos ? n : close + 2) - 1;
                 continue;
             }
-            statement += c;
             bStarted = bStarted || !IsSpace(c);
             // In a backquoted name a backslash is a character of the name.
             if (quote != u'`' && c == u'\\' && i + 1 < n) {
-                statement += script[++i];
+                ++i;
                 continue;
             }
             if (quote == 0 && (c == u'\'' || c == u'"' || c == u'`'))
@@ -104,6 +121,7 @@ void SplitSQLScript(LPCTSTR pszScript, CStringArray& statements) {
             else if (c == quote)
                 quote = 0;
         }
+        CString statement(script.substr(start, end - start));
         statement = WithoutLeadingLineComments(statement.Trim());
         if (statement.IsEmpty() || statement.Left(3) == u"/*!")
             continue;

@@ -16,7 +16,6 @@
 IMPLEMENT_DYNCREATE(CGridCtrl, CxListCtrlBase)
 
 namespace {
-constexpr int kOffsetBlock = 500;
 constexpr int kSmallMargin = 2;
 } // namespace
 

@@ -17,15 +17,22 @@ template <typename F> int classify(int c, F f) {
 
 namespace platform {
 
+// ASCII, most of what names and keywords hold, without the table lookup of Qt.
 char32_t ToUpperCodePoint(char32_t c) {
+    if (c < 0x80)
+        return c >= U'a' && c <= U'z' ? c - 0x20 : c;
     return QChar::toUpper(c);
 }
 
 char32_t ToLowerCodePoint(char32_t c) {
+    if (c < 0x80)
+        return c >= U'A' && c <= U'Z' ? c + 0x20 : c;
     return QChar::toLower(c);
 }
 
 char32_t FoldCaseCodePoint(char32_t c) {
+    if (c < 0x80)
+        return c >= U'A' && c <= U'Z' ? c + 0x20 : c;
     return QChar::toCaseFolded(c);
 }
 

@@ -228,7 +228,26 @@ bool ToNativePath(std::u16string_view path, NativePath& native, bool wildcardsIn
     native.exists = true;  // the root
     native.isDirectory = true;
     native.parentExists = true;
-    for (size_t i = 0; i < parsed.names.size(); ++i) {
+    size_t first = 0;
+    // A path mostly stands on the disk as written: one status of the whole path, or else of its
+    // folder, spares the look-up of every folder on the way.
+    const size_t n = parsed.names.size();
+    if (n > 0 && !(wildcardsInLastName && HasWildcards(parsed.names.back()))) {
+        std::string folder;
+        for (size_t i = 0; i + 1 < n; ++i)
+            folder += "/" + ToNativeText(parsed.names[i]);
+        const std::string written = folder + "/" + ToNativeText(parsed.names.back());
+        struct stat st;
+        if (::lstat(written.c_str(), &st) == 0) {
+            current = written;
+            native.isDirectory = S_ISLNK(st.st_mode) ? IsDirectoryNative(current) : S_ISDIR(st.st_mode);
+            first = n;
+        } else if (errno == ENOENT && n > 1 && IsDirectoryNative(folder)) {
+            current = std::move(folder);
+            first = n - 1;
+        }
+    }
+    for (size_t i = first; i < parsed.names.size(); ++i) {
         const std::u16string& name = parsed.names[i];
         const bool last = i + 1 == parsed.names.size();
         if (last) {

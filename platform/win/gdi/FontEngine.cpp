@@ -202,6 +202,28 @@ FontEngine::FontEngine(const LOGFONTW& lf) {
     m_strikeOutOffset = std::max(1, fm.strikeOutPos());
 }
 
+std::shared_ptr<FontEngine> FontEngine::Shared(const LOGFONTW& lf) {
+    // Keyed by the font's fields with the face cut at its end (what follows it is not the font)
+    // and by the code page, which gives the character set of DEFAULT_CHARSET.
+    LOGFONTW key = lf;
+    const size_t faceEnd = FaceOf(lf).size();
+    std::fill(std::begin(key.lfFaceName) + faceEnd, std::end(key.lfFaceName), u'\0');
+    std::string bytes(reinterpret_cast<const char*>(&key), sizeof key);
+    const UINT acp = GetACP();
+    bytes.append(reinterpret_cast<const char*>(&acp), sizeof acp);
+    // Per thread: an engine's glyph table grows as it draws. Bounded: a program that makes ever
+    // new sizes starts over, while the fonts in use keep their engines.
+    thread_local std::unordered_map<std::string, std::shared_ptr<FontEngine>> engines;
+    constexpr size_t kMaxEngines = 256;
+    if (auto it = engines.find(bytes); it != engines.end())
+        return it->second;
+    if (engines.size() >= kMaxEngines)
+        engines.clear();
+    auto engine = std::make_shared<FontEngine>(lf);
+    engines.emplace(std::move(bytes), engine);
+    return engine;
+}
+
 FontEngine::Glyph FontEngine::GlyphOf(char32_t ch) {
     auto it = m_glyphs.find(ch);
     if (it != m_glyphs.end())

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QRawFont>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -18,6 +19,9 @@ QString MapFaceName(std::u16string_view face, BYTE pitchAndFamily);
 class FontEngine {
 public:
     explicit FontEngine(const LOGFONTW& lf);
+    // The engine of a logical font, made once per thread and shared by the font objects that ask
+    // for the same font: making one loads Qt's fonts and measures them, far more than drawing.
+    static std::shared_ptr<FontEngine> Shared(const LOGFONTW& lf);
 
     struct Glyph {
         quint32 index = 0;

@@ -123,7 +123,7 @@ FontObject::~FontObject() = default;
 
 FontEngine& FontObject::Engine() {
     if (!m_engine)
-        m_engine = std::make_unique<FontEngine>(logfont);
+        m_engine = FontEngine::Shared(logfont);
     return *m_engine;
 }
 

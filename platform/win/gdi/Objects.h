@@ -45,7 +45,7 @@ struct FontObject : Object {
     FontEngine& Engine();
 
 private:
-    std::unique_ptr<FontEngine> m_engine;
+    std::shared_ptr<FontEngine> m_engine;
 };
 
 struct BitmapObject : Object {

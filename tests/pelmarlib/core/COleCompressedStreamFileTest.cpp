@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -223,7 +224,9 @@ TEST(COleCompressedStreamFileTest, BlocksAreZlibDataAtTheChosenLevel) {
     struct Case {
         int level;
         BYTE flags;
-    } cases[] = {{5, 0x5E}, {9, 0xDA}, {0, 0x01}};
+    } cases[] = {{5, 0x5E}, {9, 0xDA}, {0, 0x01}, {0, 0x01}, {5, 0x5E}};
+    // A stream takes the compressor the one before left behind: its bytes stay those of a new one.
+    std::map<int, Bytes> first;
     for (const Case& c : cases) {
         MemoryStream sink;
         COleCompressedStreamFile file;
@@ -236,6 +239,9 @@ TEST(COleCompressedStreamFileTest, BlocksAreZlibDataAtTheChosenLevel) {
         EXPECT_EQ(sink.data[8], 0x78) << c.level;
         EXPECT_EQ(sink.data[9], c.flags) << c.level;
         EXPECT_EQ(Expand(sink.data), data);
+        if (!first.emplace(c.level, sink.data).second) {
+            EXPECT_EQ(sink.data, first[c.level]) << c.level;
+        }
     }
 }
 
