@@ -227,8 +227,22 @@ int COleCompressedStreamFile::DeflateBlock(Deflater& z, int& nZLevel, int nLevel
     return Z_OK;
 }
 
+namespace {
+
+BOOL& BackgroundAllowed() {
+    static BOOL bAllowed = TRUE;
+    return bAllowed;
+}
+
+} // namespace
+
+BOOL COleCompressedStreamFile::SetBackgroundAllowed(BOOL bAllowed) {
+    std::swap(BackgroundAllowed(), bAllowed);
+    return bAllowed;
+}
+
 void COleCompressedStreamFile::CompressBlock() {
-    if (m_bBackground) {
+    if (m_bBackground && BackgroundAllowed()) {
         SubmitBlock();
         return;
     }

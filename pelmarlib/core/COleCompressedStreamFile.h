@@ -47,6 +47,9 @@ public:
     // (and its write failure is thrown) only when a later block is handed over or at Close: for
     // writers that check the stream at its end.
     void SetBackgroundCompression(BOOL bBackground) { m_bBackground = bBackground; }
+    // Tests: FALSE has every stream compress each block on the writer's thread as it fills, whatever
+    // it was asked (the bytes a background stream must equal). Answers the setting before.
+    static BOOL SetBackgroundAllowed(BOOL bAllowed);
 
     UINT Read(void* lpBuf, UINT nCount) override;
     void Write(const void* lpBuf, UINT nCount) override;
