@@ -52,19 +52,47 @@ void ReserveForLong(std::string& text, size_t nMore, size_t nMost) {
         text.reserve(nMost);
 }
 
+void AppendLoadDataValue(std::string& out, LPCSTR pszValue, size_t nLength) {
+    if (pszValue == nullptr) {
+        out += "\\N";
+        return;
+    }
+    const char* p = pszValue;
+    const char* const pEnd = pszValue + nLength;
+    while (p < pEnd) {
+        const char* pPlain = p;
+        while (p < pEnd && *p != '\\' && *p != '\t' && *p != '\n' && *p != 0)
+            ++p;
+        out.append(pPlain, size_t(p - pPlain));
+        if (p == pEnd)
+            break;
+        out += '\\';
+        out += *p == '\t' ? 't' : *p == '\n' ? 'n' : *p == 0 ? '0' : '\\';
+        ++p;
+    }
+}
+
 CBackupRowStatements::CBackupRowStatements(const SRD* pSRD, size_t nBatch)
-    : m_pSRD(pSRD), m_nBatch(nBatch), m_prefix("INSERT INTO " + QuoteSQLName(pSRD->sTable).ToUtf8() + " values"),
+    : m_pSRD(pSRD), m_nBatch(nBatch), m_bRows(pSRD->pReceiver->CanStreamReadRows(pSRD)),
+      m_prefix("INSERT INTO " + QuoteSQLName(pSRD->sTable).ToUtf8() + " values"),
       m_pSQL(CxSQL::Resolve(pSRD->pReceiver->GetStreamConnection())) {
     const ULONGLONG nLimit = pSRD->pReceiver->GetStreamStatementLimit();
     // Room for the packet's own header and the prefix.
     m_nLimit = nLimit > m_prefix.size() + 2048 ? size_t(nLimit - m_prefix.size() - 1024) : 1024;
+    // The rows of a LOAD DATA go in pieces of any size: as many at a time as one statement could
+    // hold, the fewest statements for memory that stays bounded.
+    if (m_bRows) {
+        m_prefix.clear();
+        m_nBatch = m_nLimit;
+    }
 }
 
 int CBackupRowStatements::BeginRow() {
     if (m_statement.size() > m_nBatch && !Send())
         return 0;
     m_nRowStart = m_statement.size();
-    m_statement += m_statement.empty() ? m_prefix + "(" : ",(";
+    if (!m_bRows)
+        m_statement += m_statement.empty() ? m_prefix + "(" : ",(";
     m_bFirst = true;
     return 1;
 }
@@ -72,18 +100,27 @@ int CBackupRowStatements::BeginRow() {
 bool CBackupRowStatements::Add(const char* pData, size_t nLength) {
     if (nLength > m_nLimit || RowLength() + nLength + 3 > m_nLimit)
         return false;
-    ReserveForLong(m_statement, 2 * nLength + 3, m_nLimit + m_prefix.size() + 2 * m_nBatch);
+    ReserveForLong(m_statement, 2 * nLength + 3,
+                   m_bRows ? m_nBatch + m_nLimit : m_nLimit + m_prefix.size() + 2 * m_nBatch);
     Separate();
-    AppendSQLValue(m_statement, pData, nLength, m_pSQL);
+    if (m_bRows)
+        AppendLoadDataValue(m_statement, pData, nLength);
+    else
+        AppendSQLValue(m_statement, pData, nLength, m_pSQL);
     return RowLength() <= m_nLimit;
 }
 
 void CBackupRowStatements::AddNull() {
     Separate();
-    m_statement += "NULL";
+    m_statement += m_bRows ? "\\N" : "NULL";
 }
 
 int CBackupRowStatements::EndRow() {
+    if (m_bRows) {
+        m_statement += '\n';
+        ++m_nGathered;
+        return 1;
+    }
     m_statement += ')';
     if (m_statement.size() <= m_nLimit + m_prefix.size() || m_nRowStart == 0)
         return 1;
@@ -97,12 +134,19 @@ int CBackupRowStatements::EndRow() {
 }
 
 int CBackupRowStatements::Send() {
-    return CBackupStdFile::RunStatementOf(m_pSRD, m_statement);
+    if (!m_bRows)
+        return CBackupStdFile::RunStatementOf(m_pSRD, m_statement);
+    if (m_statement.empty())
+        return 1;
+    const int bDone = m_pSRD->pReceiver->OnStreamRead_Rows(m_pSRD, m_statement, m_nGathered);
+    m_statement.clear();
+    m_nGathered = 0;
+    return bDone;
 }
 
 void CBackupRowStatements::Separate() {
     if (!m_bFirst)
-        m_statement += ',';
+        m_statement += m_bRows ? '\t' : ',';
     m_bFirst = false;
 }
 

@@ -60,9 +60,15 @@ void AppendSQLValue(std::string& out, LPCSTR pszValue, size_t nLength, CxSQL* pS
 void AppendXMLRecordValue(std::string& out, const char* pData, size_t nLength);
 size_t DecodeXMLRecordValue(char* pText, size_t nLength);
 
+// A value in LOAD DATA's text form of tab-separated fields: a backslash, tab, newline and zero byte
+// escaped with a backslash; "\N" for a null pointer.
+void AppendLoadDataValue(std::string& out, LPCSTR pszValue, size_t nLength);
+
 // A table's records as multi-row INSERT statements of up to a batch size, every value escaped by
-// the receiver's connection. A row that would make a statement longer than the server takes (the
-// receiver's statement limit) is refused: Add answers false and the caller gives up the file.
+// the receiver's connection, or, where the receiver takes them (CanStreamReadRows), as LOAD DATA
+// rows of up to the statement limit at a time. A row longer than the server takes in one statement
+// (the receiver's statement limit) is refused either way: Add answers false and the caller gives up
+// the file.
 // Room for a text that may grow long: at its first step past 1 MB it is given nMost at once.
 void ReserveForLong(std::string& text, size_t nMore, size_t nMost);
 
@@ -86,6 +92,8 @@ private:
 
     const SRD* m_pSRD;
     size_t m_nBatch;
+    bool m_bRows = false; // LOAD DATA rows instead of INSERT statements
+    ULONGLONG m_nGathered = 0; // rows in m_statement
     std::string m_prefix;
     CxSQL* m_pSQL;
     size_t m_nLimit = 0;

@@ -238,6 +238,42 @@ int CSQLImportWizardProcessor::OnStreamRead_Statement(const std::string& stateme
     return CSQLRestoreWizardProcessor::OnStreamRead_Statement(statement);
 }
 
+namespace {
+
+bool& LoadRowsAllowed() {
+    static bool bAllowed = true;
+    return bAllowed;
+}
+
+} // namespace
+
+bool CSQLImportWizardProcessor::SetLoadRows(bool bLoad) {
+    std::swap(LoadRowsAllowed(), bLoad);
+    return bLoad;
+}
+
+bool CSQLImportWizardProcessor::CanStreamReadRows(const SRD* pSRD) {
+    CxSQL* pWork = GetStreamConnection();
+    if (m_bSkipTable || pWork == nullptr || !LoadRowsAllowed() || !pWork->CanLoadRows())
+        return false;
+    CxResult columns = pWork->Query(u"SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
+                                    u"AND TABLE_NAME=" +
+                                    SafeSQL(pSRD->sTable, 0));
+    return columns.isValid() && columns.FetchRow(-1) && Number(columns.SFieldValue(LONG(0)), -1) == pSRD->nCols;
+}
+
+int CSQLImportWizardProcessor::OnStreamRead_Rows(const SRD* pSRD, const std::string& rows, ULONGLONG nRows) {
+    CxSQL* pWork = GetStreamConnection();
+    if (pWork == nullptr)
+        return 0;
+    if (pWork->LoadRows(pSRD->sTable, rows, nRows))
+        return 1;
+    m_sStatementError = pWork->GetSqlError() != 0
+                            ? pWork->GetSqlErrorString()
+                            : Text(u"сервер сохранил не все записи таблицы (повторяющийся ключ или запись другой длины)");
+    return 0;
+}
+
 int CSQLImportWizardProcessor::CreateTable(SRD* pSRD, CString statement) {
     if (!CSQLRestoreWizardProcessor::CreateTable(pSRD, statement))
         return 0;

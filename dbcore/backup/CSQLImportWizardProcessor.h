@@ -47,6 +47,13 @@ public:
     STREAM_READ_RESULT OnStreamRead_CloseTag(SRD* pSRD, LPCTSTR pszTag,
                                              CMapStringToString* pAttributes) override;
     int OnStreamRead_Statement(const std::string& statement) override;
+    // A scratch table's records go as LOAD DATA rows where the scratch connection takes them and the
+    // table has the columns the file claims (the INSERT form refuses a record of another width,
+    // which LOAD DATA would fill up or cut).
+    bool CanStreamReadRows(const SRD* pSRD) override;
+    int OnStreamRead_Rows(const SRD* pSRD, const std::string& rows, ULONGLONG nRows) override;
+    // Tests: the records of every table as INSERT statements (false) or as rows where they can be.
+    static bool SetLoadRows(bool bLoad);
     // A scratch table of a package of the current schema loads with its primary key only: the merge
     // reads it whole, the live table's keys check what it writes, and no updater looks for its keys.
     int CreateTable(SRD* pSRD, CString statement) override;

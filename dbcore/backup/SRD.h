@@ -42,6 +42,19 @@ public:
     // Runs one INSERT; 0 when the server refused it. The base runs it on GetStreamConnection(),
     // with its length.
     virtual int OnStreamRead_Statement(const std::string& statement);
+    // Whether the table's records come as rows in LOAD DATA's text form (OnStreamRead_Rows) instead
+    // of INSERT statements; asked once a table, when its records begin.
+    virtual bool CanStreamReadRows(const SRD* pSRD) {
+        (void)pSRD;
+        return false;
+    }
+    // Loads nRows rows of that form; 0 when they were not all stored.
+    virtual int OnStreamRead_Rows(const SRD* pSRD, const std::string& rows, ULONGLONG nRows) {
+        (void)pSRD;
+        (void)rows;
+        (void)nRows;
+        return 0;
+    }
     // The longest statement the server takes (its max_allowed_packet): no cell and no row may be
     // longer. The base asks GetStreamConnection() once.
     virtual ULONGLONG GetStreamStatementLimit();

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <chrono>
 #include <future>
+#include <mutex>
+#include <semaphore>
 #include <new>
 #include <thread>
 
@@ -71,6 +74,8 @@ COleCompressedStreamFile::SpareDeflater& COleCompressedStreamFile::Spare() {
 COleCompressedStreamFile::COleCompressedStreamFile() = default;
 
 COleCompressedStreamFile::~COleCompressedStreamFile() {
+    // The jobs use the stream's compressors.
+    DropJobs();
     if (m_pDeflater) {
         SpareDeflater& spare = Spare();
         spare.z = std::move(m_pDeflater);
@@ -254,8 +259,22 @@ int COleCompressedStreamFile::DeflateBlock(Deflater& z, int& nZLevel, int nLevel
     return Z_OK;
 }
 
+namespace {
+
+BOOL& BackgroundAllowed() {
+    static BOOL bAllowed = TRUE;
+    return bAllowed;
+}
+
+} // namespace
+
+BOOL COleCompressedStreamFile::SetBackgroundAllowed(BOOL bAllowed) {
+    std::swap(BackgroundAllowed(), bAllowed);
+    return bAllowed;
+}
+
 void COleCompressedStreamFile::CompressBlock() {
-    if (m_bBackground) {
+    if (m_bBackground && BackgroundAllowed()) {
         SubmitBlock();
         return;
     }
@@ -279,8 +298,6 @@ void COleCompressedStreamFile::CompressBlock() {
 struct COleCompressedStreamFile::Job {
     std::unique_ptr<BYTE[]> raw = AllocateBytes(kBlockSize);
     std::unique_ptr<BYTE[]> out = AllocateBytes(kHeaderSize + CompressedBound(kBlockSize));
-    Deflater z;
-    int nZLevel = -1;
     UINT nRaw = 0;
     UINT nOut = 0;
     // Last, so that it is waited for before the buffers go.
@@ -289,16 +306,24 @@ struct COleCompressedStreamFile::Job {
 
 namespace {
 
-// Half the machine at most: the slow levels are bound by the compressors, the fast ones by the rows.
-size_t JobsInFlight() {
-    static const size_t n = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
-    return n;
+// Compressors at work at once, over every stream of the process: half the machine at most. The
+// slow levels are bound by the compressors, the fast ones by the rows.
+std::counting_semaphore<>& CompressorSlots() {
+    static std::counting_semaphore<> slots(
+        std::ptrdiff_t(std::clamp<unsigned>(std::thread::hardware_concurrency() / 2, 1, 8)));
+    return slots;
 }
+
+// Blocks handed over and not yet written, 4 MB of raw data: a writer that hands over a burst (a
+// table's rows held until they are counted) goes on with its next rows while the burst compresses.
+constexpr size_t kQueuedBlocks = 32;
 
 } // namespace
 
 void COleCompressedStreamFile::SubmitBlock() {
-    while (m_jobs.size() >= JobsInFlight())
+    // Blocks done go out in order as they come; a full queue waits for its oldest.
+    while (!m_jobs.empty() && (m_jobs.size() >= kQueuedBlocks ||
+                               m_jobs.front()->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
         WriteOldestJob();
     std::unique_ptr<Job> job;
     if (!m_idle.empty()) {
@@ -314,8 +339,26 @@ void COleCompressedStreamFile::SubmitBlock() {
     job->nRaw = m_nPosition;
     Job* p = job.get();
     const int nLevel = m_nLevel;
-    p->done = std::async(std::launch::async, [p, nLevel] {
-        return DeflateBlock(p->z, p->nZLevel, nLevel, p->raw.get(), p->nRaw, p->out.get(), p->nOut);
+    p->done = std::async(std::launch::async, [this, p, nLevel] {
+        CompressorSlots().acquire();
+        struct Slot {
+            ~Slot() { CompressorSlots().release(); }
+        } slot;
+        // A compressor's state is large: one per compressor at work, not one per block queued.
+        Deflater z;
+        int nZLevel = -1;
+        {
+            std::lock_guard<std::mutex> lock(m_deflatersLock);
+            if (!m_deflaters.empty()) {
+                z = std::move(m_deflaters.back().first);
+                nZLevel = m_deflaters.back().second;
+                m_deflaters.pop_back();
+            }
+        }
+        const int rc = DeflateBlock(z, nZLevel, nLevel, p->raw.get(), p->nRaw, p->out.get(), p->nOut);
+        std::lock_guard<std::mutex> lock(m_deflatersLock);
+        m_deflaters.emplace_back(std::move(z), nZLevel);
+        return rc;
     });
     m_jobs.push_back(std::move(job));
     m_nPosition = 0;

@@ -21,6 +21,8 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 struct z_stream_s;
@@ -40,10 +42,14 @@ public:
 
     // The zlib level of the blocks compressed from now on.
     void SetCompressRatio(int nLevel) { m_nLevel = nLevel; }
-    // Blocks are compressed on threads of their own, up to four at a time, while the next ones fill. The
-    // bytes stay the same, but a block goes out (and its write failure is thrown) only when a
-    // later block is handed over or at Close: for writers that check the stream at its end.
+    // Blocks are compressed on threads of their own, up to half the machine's at a time with 4 MB
+    // of blocks waiting, while the next ones fill. The bytes stay the same, but a block goes out
+    // (and its write failure is thrown) only when a later block is handed over or at Close: for
+    // writers that check the stream at its end.
     void SetBackgroundCompression(BOOL bBackground) { m_bBackground = bBackground; }
+    // Tests: FALSE has every stream compress each block on the writer's thread as it fills, whatever
+    // it was asked (the bytes a background stream must equal). Answers the setting before.
+    static BOOL SetBackgroundAllowed(BOOL bAllowed);
 
     UINT Read(void* lpBuf, UINT nCount) override;
     void Write(const void* lpBuf, UINT nCount) override;
@@ -115,6 +121,8 @@ private:
     Deflater m_pDeflater;
     int m_nDeflaterLevel = -1;
     BOOL m_bBackground = FALSE;
+    std::mutex m_deflatersLock;
+    std::vector<std::pair<Deflater, int>> m_deflaters; // the jobs' compressors with their levels, idle
     std::deque<std::unique_ptr<Job>> m_jobs;  // in flight, oldest first
     std::vector<std::unique_ptr<Job>> m_idle; // done, their buffers kept for the next blocks
     UINT m_nPosition = 0;                     // writing: bytes gathered; reading: bytes handed out

@@ -75,6 +75,18 @@ public:
     // connection until the handle is gone. A failure while fetching ends the rows early. The rows are kept
     // whole where the connection cannot stream.
     virtual CxResult QueryStreamed(LPCTSTR pszSQL) { return Query(pszSQL); }
+    // Rows in LOAD DATA's text form (AppendLoadDataValue: a tab between values, a newline after
+    // each row) loaded into a table in one statement, the client library handing them over as its
+    // local file straight from memory. CanLoadRows: whether the connection and its server take that;
+    // LoadRows: 1 when the server stored exactly nRows rows, else 0 (a row the server skips, as it
+    // does a duplicate key in this form, fails the load).
+    virtual bool CanLoadRows() { return false; }
+    virtual int LoadRows(LPCTSTR pszTable, const std::string& rows, ULONGLONG nRows) {
+        (void)pszTable;
+        (void)rows;
+        (void)nRows;
+        return 0;
+    }
     virtual int Reserved1() = 0;
     virtual int Reserved2(int nValue) = 0;
     virtual int Shutdown() = 0;

@@ -13,6 +13,7 @@
 #include "platform/base/string/CodePage.h"
 #include "platform/win/msg/Messages.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 #include <unistd.h>
 
@@ -684,6 +685,7 @@ void* MYSQLRES::VoidFieldValue(LONG nIndex) {
 CxMySQL::CxMySQL() {
     InitLibrary();
     m_pMySQL = mysql_init(nullptr);
+    RefuseLocalFiles(m_pMySQL, &m_localRows);
 }
 
 CxMySQL::~CxMySQL() {
@@ -727,6 +729,8 @@ int CxMySQL::Connect(xmlTagRootCfg* pConfig) {
         Report(ErrorKindTitle(sqleOutOfMemory));
         return 0;
     }
+    m_nServerLoadsRows = -1;
+    RefuseLocalFiles(m_pMySQL, &m_localRows);
     // Names, passwords and database names travel in the character set of the handshake.
     mysql_options(m_pMySQL, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_options(m_pMySQL, MYSQL_OPT_CONNECT_TIMEOUT, &kConnectTimeoutSeconds);
@@ -1008,6 +1012,80 @@ void CxMySQL::AppendEscaped(std::string& out, const char* pData, size_t nLength)
         i += n;
     }
     out += '\'';
+}
+
+// ---- rows as a local file
+
+namespace {
+
+// The only name the handler answers to, and only while LoadRows runs.
+constexpr const char kLocalRowsName[] = "pelmar-rows";
+
+} // namespace
+
+void CxMySQL::RefuseLocalFiles(MYSQL* pMySQL, LocalRows* pRows) {
+    if (pMySQL == nullptr)
+        return;
+    // The client library reads any file a server names in its answer to LOAD DATA LOCAL; this
+    // handler reads none.
+    mysql_set_local_infile_handler(
+        pMySQL,
+        [](void** ppState, const char* pszName, void* pUser) {
+            auto* pState = static_cast<LocalRows*>(pUser);
+            *ppState = pState;
+            return pState->pRows != nullptr && pszName != nullptr && std::strcmp(pszName, kLocalRowsName) == 0 ? 0
+                                                                                                             : 1;
+        },
+        [](void* pUser, char* pBuffer, unsigned int nSize) {
+            auto* pState = static_cast<LocalRows*>(pUser);
+            if (pState == nullptr || pState->pRows == nullptr)
+                return -1;
+            const size_t n = std::min<size_t>(nSize, pState->pRows->size() - pState->nSent);
+            std::memcpy(pBuffer, pState->pRows->data() + pState->nSent, n);
+            pState->nSent += n;
+            return int(n);
+        },
+        [](void*) {},
+        [](void*, char* pszMessage, unsigned int nSize) {
+            if (nSize > 0) {
+                std::strncpy(pszMessage, "the client sends no local file", nSize - 1);
+                pszMessage[nSize - 1] = 0;
+            }
+            return int(CR_UNKNOWN_ERROR);
+        },
+        pRows);
+}
+
+bool CxMySQL::CanLoadRows() {
+    if (m_nServerLoadsRows < 0) {
+        CxResult result = QueryA("SELECT @@local_infile");
+        m_nServerLoadsRows =
+            result.isValid() && result.FetchRow(-1) && result.SFieldValue(LONG(0)) == u"1" ? 1 : 0;
+    }
+    return m_nServerLoadsRows == 1;
+}
+
+int CxMySQL::LoadRows(LPCTSTR pszTable, const std::string& rows, ULONGLONG nRows) {
+    CLockSQL lock(this);
+    if (m_pMySQL == nullptr)
+        return 0;
+    // The text is of the connection's character set, as the literals of an INSERT are.
+    const std::string charset = mysql_character_set_name(m_pMySQL);
+    if (charset.empty() || !std::all_of(charset.begin(), charset.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        }))
+        return 0;
+    const std::string sql = std::string("LOAD DATA LOCAL INFILE '") + kLocalRowsName + "' INTO TABLE " +
+                            ToUtf8(QuoteSQLName(pszTable)) + " CHARACTER SET " + charset +
+                            " FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES TERMINATED BY '\\n'";
+    m_localRows.pRows = &rows;
+    m_localRows.nSent = 0;
+    const bool ok = QueryBytes(sql).isValid();
+    m_localRows.pRows = nullptr;
+    if (!ok)
+        return 0;
+    // With a local file the server skips what it cannot store (a duplicate key) instead of failing.
+    return ULONGLONG(mysql_affected_rows(m_pMySQL)) == nRows ? 1 : 0;
 }
 
 CxResult CxMySQL::QueryBytes(const std::string& sql) {

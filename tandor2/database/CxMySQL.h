@@ -136,6 +136,10 @@ public:
     // mysql_use_result: the rows stay on the server until fetched. Only for reads; the connection
     // is busy until the handle is gone.
     CxResult QueryStreamed(LPCTSTR pszSQL) override;
+    // The server's local_infile on; the rows go through this connection's own handler, which hands
+    // over only the rows of LoadRows: a server asking for any file gets nothing, at any time.
+    bool CanLoadRows() override;
+    int LoadRows(LPCTSTR pszTable, const std::string& rows, ULONGLONG nRows) override;
     int Reserved1() override { return 1; }
     int Reserved2(int nValue) override {
         m_nOption = nValue;
@@ -221,7 +225,16 @@ private:
     void MarkTables(Marks&& marks);
     void ResetSession();
 
+    // The local-file handler's state: the rows LoadRows hands over while its statement runs.
+    struct LocalRows {
+        const std::string* pRows = nullptr;
+        size_t nSent = 0;
+    };
+    static void RefuseLocalFiles(MYSQL* pMySQL, LocalRows* pRows);
+
     MYSQL* m_pMySQL = nullptr;
+    LocalRows m_localRows;
+    int m_nServerLoadsRows = -1; // the server's local_infile: -1 not asked yet
     int m_bConnected = 0;
     int m_nOption = 0;
     int m_nHideLiterals = 0;

@@ -64,9 +64,16 @@ public:
         m_statements.emplace_back(statement);
         return m_pSQL == nullptr || m_pSQL->QueryBytes(statement).isValid();
     }
+    bool CanStreamReadRows(const SRD*) override { return m_bRows && m_pSQL != nullptr && m_pSQL->CanLoadRows(); }
+    int OnStreamRead_Rows(const SRD* pSRD, const std::string& rows, ULONGLONG nRows) override {
+        ++m_nLoads;
+        return m_pSQL->LoadRows(pSRD->sTable, rows, nRows);
+    }
 
     std::vector<std::string> m_statements, m_warnings, m_header;
     int m_nSteps = 0;
+    bool m_bRows = false; // the records as LOAD DATA rows
+    int m_nLoads = 0;
 
 private:
     CBackupStdFile& m_file;
@@ -297,16 +304,21 @@ protected:
              "CHARSET=utf8mb4");
         Exec("INSERT INTO mixed VALUES (1, NULL, NULL), (2, '', 0), (3, 'Клиент ёЖ', -5), "
              "(4, '<>#\\n\\r\\t\\'\"&', 7), (5, 'a\\\\b\\\\\\\\c\\\\', NULL), (6, '#1#3#A', 1)");
+        // What the LOAD DATA form escapes, and bytes that are no text.
+        Exec("INSERT INTO mixed VALUES (7, CONCAT('x', CHAR(0), 'y\\\\N\\t'), 3), (8, '\\\\N', NULL), (9, '\\n', 9)");
+        Exec("CREATE TABLE bytes (id int primary key, s longblob NULL, n int NULL) ENGINE=InnoDB");
+        Exec("INSERT INTO bytes VALUES (1, x'00FF5C4E0A095C', 1), (2, x'C3', NULL), (3, '', 0), (4, NULL, 4)");
         Exec("CREATE TABLE big (id int primary key, s varchar(500)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
         Exec("INSERT INTO big SELECT seq, CONCAT(seq, REPEAT(CHAR(65 + seq % 26), 400), MD5(seq)) FROM "
              "seq_1_to_3000");
     }
 
-    std::vector<std::string> Tables() { return {"empty_t", "mixed", "big"}; }
+    std::vector<std::string> Tables() { return {"empty_t", "mixed", "bytes", "big"}; }
+    static bool HasThreeColumns(const std::string& table) { return table == "mixed" || table == "bytes"; }
     std::string Checksum(const std::string& table) {
         const auto rows = Query("SELECT COUNT(*), COALESCE(MD5(GROUP_CONCAT(MD5(CONCAT_WS('|', id, "
                                 "COALESCE(s, '<null>'), " +
-                                std::string(table == "mixed" ? "COALESCE(n, '<null>')" : "''") +
+                                std::string(HasThreeColumns(table) ? "COALESCE(n, '<null>')" : "''") +
                                 ")) ORDER BY id SEPARATOR '')), '') FROM `" + table + "`");
         return rows.at(0).at(0).value_or("") + ":" + rows.at(0).at(1).value_or("");
     }
@@ -319,7 +331,7 @@ protected:
         for (const auto& table : Tables()) {
             const auto rows = Query("SELECT * FROM `" + table + "` ORDER BY id");
             const auto create = Query("SHOW CREATE TABLE `" + table + "`");
-            const int nCols = table == "mixed" ? 3 : 2;
+            const int nCols = HasThreeColumns(table) ? 3 : 2;
             CMapStringToString attributes;
             attributes.SetAt(u"NAME", CString::FromUtf8(table));
             attributes.SetAt(u"ROWS", CString::FromUtf8(std::to_string(rows.size())));
@@ -330,7 +342,8 @@ protected:
             for (const auto& row : rows) {
                 ASSERT_TRUE(file.BeginRecord());
                 for (const auto& value : row)
-                    ASSERT_TRUE(file.AddRecordData(value ? value->c_str() : nullptr));
+                    ASSERT_TRUE(value ? file.AddRecordBytes(value->data(), value->size())
+                                      : file.AddRecordData(nullptr));
                 ASSERT_TRUE(file.EndRecord());
             }
             ASSERT_TRUE(file.EndTag());
@@ -339,25 +352,48 @@ protected:
         ASSERT_TRUE(file.EndTag());
         file.Close();
     }
+    // Written once, read back in both forms of loading: as INSERT statements and as LOAD DATA rows.
     void RoundTrip(CBackupStdFile& writer, CBackupStdFile& reader, LPCTSTR pszName) {
         std::vector<std::string> before;
         for (const auto& table : Tables())
             before.push_back(Checksum(table));
         ASSERT_NO_FATAL_FAILURE(WriteBackup(writer, Path(pszName)));
-        for (const auto& table : Tables())
-            Exec("DROP TABLE `" + table + "`");
-        ASSERT_TRUE(reader.Open(Path(pszName), 1));
-        TestReceiver receiver(reader, &SQL());
-        EXPECT_EQ(ReadSection(reader, receiver, u"Data"), 1);
-        EXPECT_TRUE(receiver.m_warnings.empty());
-        EXPECT_EQ(receiver.m_nSteps, 3006);
-        // The big table (1.3 MB) crosses the statement limit: two statements or more.
-        EXPECT_GE(receiver.m_statements.size(), 3u);
-        for (size_t i = 0; i < Tables().size(); ++i) {
-            EXPECT_EQ(Checksum(Tables()[i]), before[i]) << Tables()[i];
+        for (const bool bRows : {false, true}) {
+            for (const auto& table : Tables())
+                Exec("DROP TABLE `" + table + "`");
+            ASSERT_TRUE(reader.Open(Path(pszName), 1));
+            TestReceiver receiver(reader, &SQL());
+            receiver.m_bRows = bRows;
+            EXPECT_EQ(ReadSection(reader, receiver, u"Data"), 1) << bRows;
+            reader.Close();
+            EXPECT_TRUE(receiver.m_warnings.empty()) << bRows;
+            EXPECT_EQ(receiver.m_nSteps, 3013) << bRows;
+            if (bRows) {
+                ASSERT_TRUE(SQL().CanLoadRows()) << "the test server's local_infile is off";
+                EXPECT_TRUE(receiver.m_statements.empty());
+                EXPECT_EQ(receiver.m_nLoads, 3); // one a table with rows
+            } else {
+                // The big table (1.3 MB) crosses the statement limit: two statements or more.
+                EXPECT_GE(receiver.m_statements.size(), 4u);
+            }
+            for (size_t i = 0; i < Tables().size(); ++i)
+                EXPECT_EQ(Checksum(Tables()[i]), before[i]) << Tables()[i] << " " << bRows;
         }
     }
 };
+
+// The rows of LOAD DATA come from memory only: a server's request for any other file is refused, and
+// a load the server stores only in part (it skips a duplicate key in this form) is a failure.
+TEST_F(BackupRoundTripTest, LoadedRowsComeOnlyFromMemoryAndAllOfThemMustBeStored) {
+    ASSERT_TRUE(SQL().CanLoadRows());
+    Exec("CREATE TABLE files (s text)");
+    EXPECT_FALSE(SQL().Query(u"LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE files").isValid());
+    EXPECT_FALSE(SQL().Query(u"LOAD DATA LOCAL INFILE 'pelmar-rows' INTO TABLE files").isValid());
+    EXPECT_EQ(*Query("SELECT COUNT(*) FROM files").at(0).at(0), "0");
+    EXPECT_EQ(SQL().LoadRows(u"empty_t", "1\ta\n2\tb\n", 2), 1);
+    EXPECT_EQ(SQL().LoadRows(u"empty_t", "3\tc\n1\tduplicate\n", 2), 0);
+    EXPECT_EQ(*Query("SELECT GROUP_CONCAT(s ORDER BY id) FROM empty_t").at(0).at(0), "a,b,c");
+}
 
 TEST_F(BackupRoundTripTest, BinaryFormLoadsBackTheSameRows) {
     CNDXBackup writer, reader;

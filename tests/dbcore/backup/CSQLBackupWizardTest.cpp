@@ -8,6 +8,7 @@
 
 #include "dbcore/sqlaccess/CxSQLProfileManager.h"
 
+#include "pelmarlib/core/COleCompressedStreamFile.h"
 #include "pelmarlib/core/CStringVars.h"
 #include "platform/afx/collections/CMapStringToString.h"
 #include "platform/win/test/ModalScript.h"
@@ -207,6 +208,44 @@ TEST_F(BackupProcessTest, CompoundBackupCountsTheRowsAsItReadsAndHoldsLargeTable
     // The log names each table's count once it is read.
     EXPECT_NE(m_processor->GetRunLog().Find(u"Обработка таблицы notes: 40"), -1)
         << m_processor->GetRunLog().ToUtf8();
+}
+
+// The data's blocks compress on other threads while the next rows are read: the file is byte for
+// byte the one written with each block compressed as it fills (the run's date aside).
+TEST_F(BackupProcessTest, CompoundBackupIsTheSameWhereverItsBlocksCompress) {
+    m_wizard.m_settings.set_SaveSettings(0);
+    m_wizard.m_settings.set_CompressionLevel(5);
+    // About 7 MB of rows, more than the compressors' queue holds, and small tables.
+    Exec("CREATE TABLE notes (id int primary key, body mediumtext) DEFAULT CHARSET=utf8mb4");
+    Exec("INSERT INTO notes SELECT seq, REPEAT(MD5(seq), 200 + seq % 7) FROM seq_1_to_1000");
+    auto write = [&](BOOL bBackground, const CString& name) {
+        const BOOL bBefore = COleCompressedStreamFile::SetBackgroundAllowed(bBackground);
+        m_wizard.m_name = name;
+        const int nResult = m_processor->Process();
+        COleCompressedStreamFile::SetBackgroundAllowed(bBefore);
+        EXPECT_EQ(nResult, 1) << m_processor->GetRunLog().ToUtf8();
+        std::string bytes = m_folder.Read("copies/" + name.ToUtf8());
+        CNDXBackup file;
+        Collect read(file);
+        ReadBack(file, name.ToUtf8(), read);
+        // The run's date, in whichever form the archive keeps it, blanked.
+        const std::string date = read.m_header["Date"];
+        EXPECT_EQ(date.size(), 19u);
+        std::string wide;
+        for (char c : date)
+            wide += std::string(1, c) + '\0';
+        for (const std::string& form : {date, wide})
+            for (size_t at = bytes.find(form); at != std::string::npos; at = bytes.find(form, at + 1))
+                bytes.replace(at, form.size(), std::string(form.size(), '-'));
+        return bytes;
+    };
+    // A first run stores the last backup's values, which the totals count: the runs compared find
+    // them the same.
+    write(TRUE, u"t-20251231-120000.bkz2");
+    const std::string inTurn = write(FALSE, u"t-20260101-120000.bkz2");
+    const std::string background = write(TRUE, u"t-20260101-120001.bkz2");
+    EXPECT_FALSE(inTurn.empty());
+    EXPECT_TRUE(inTurn == background);
 }
 
 TEST_F(BackupProcessTest, SecondCompoundBackupUnderTheSameNameIsRefused) {

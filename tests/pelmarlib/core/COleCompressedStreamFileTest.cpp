@@ -555,6 +555,8 @@ TEST(COleCompressedStreamFileTest, BackgroundCompressionWritesTheSameBytes) {
         {5 * kBlock + 7, 0, 4096, false},
         {7 * kBlock, 1, 100000, true},
         {3 * kBlock - 1, 5, 3 * kBlock, false},
+        // More blocks than wait in the queue, written in one piece as a held table is.
+        {45 * kBlock + 9, 5, 45 * kBlock + 9, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
