@@ -121,7 +121,9 @@ void Compose(QPainter& p, Window* w, QPoint origin, const QRegion& area) {
         p.drawImage(origin, *w->surface->image);
         p.restore();
     } else if (g_unpainted.load() != 0xFFFFFFFFu) {
-        p.fillRect(clip.intersected(QRect(origin, QSize(w->Width(), w->Height()))), QColor(g_unpainted.load()));
+        const QColor unpainted(g_unpainted.load());
+        for (const QRect& r : clip.intersected(QRect(origin, QSize(w->Width(), w->Height()))))
+            p.fillRect(r, unpainted);
     }
     const QPoint clientOrigin =
         origin + QPoint(w->client.left - w->window.left, w->client.top - w->window.top);
