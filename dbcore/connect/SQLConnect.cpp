@@ -6,6 +6,7 @@
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "dbcore/sqlaccess/CxSQLDBUpdater.h"
 #include "dbcore/sqlaccess/SQLHelpers.h"
+#include "dbcore/sqlaccess/SystemTables.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
 #include "pelmarlib/core/Escaping.h"
@@ -72,24 +73,37 @@ std::vector<CString> ScriptTables(LPCTSTR pszScript) {
     return names;
 }
 
-// A database that holds none of the script's tables is an empty one (a restored backup of an
-// empty database keeps only the library's watch and log tables): the program's tables are made in it.
-bool HoldsNoScriptTable(CxSQL* pSQL, LPCTSTR pszScript) {
+std::vector<CString> TablesOf(CxSQL* pSQL) {
     CStringArray tables;
     pSQL->GetTables(tables);
-    const std::vector<CString> own = ScriptTables(pszScript);
+    std::vector<CString> names;
     for (int i = 0; i < tables.GetSize(); ++i)
-        for (const CString& name : own)
-            if (tables[i].CompareNoCase(name) == 0)
-                return false;
+        names.push_back(tables[i]);
+    return names;
+}
+
+bool Contains(const std::vector<CString>& names, const CString& name) {
+    for (const CString& one : names)
+        if (one.CompareNoCase(name) == 0)
+            return true;
+    return false;
+}
+
+// A database that holds none of the script's tables but the settings is an empty one: a restored
+// backup of an empty database keeps only the settings, the watch and the log.
+bool HoldsNoScriptTable(const std::vector<CString>& tables, LPCTSTR pszScript) {
+    for (const CString& name : ScriptTables(pszScript))
+        if (name.CompareNoCase(kProfilesTable) != 0 && Contains(tables, name))
+            return false;
     return true;
 }
 
-// Creates the configuration's database from the script, or only its tables in an existing empty
-// database. The connection is connected to the server only for it and left so; the login connects
-// again.
+// Creates the configuration's database from the script, or, given the tables an existing empty
+// database holds, the script's tables it lacks. The connection is connected to the server only for
+// it and left so; the login connects again.
 void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTSTR pszScript,
-                    bool bExisting = false) {
+                    const std::vector<CString>* pExisting = nullptr) {
+    const bool bExisting = pExisting != nullptr;
     if (pApp != nullptr)
         pApp->ClearErrors();
     const CString database = pConfig->get_Database();
@@ -105,8 +119,11 @@ void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTS
         return;
     }
     CString script(pszScript);
-    if (bExisting)
-        script.Replace(u"CREATE DATABASE `$$$DATABASENAME$$$`", u"CREATE DATABASE IF NOT EXISTS `$$$DATABASENAME$$$`");
+    if (bExisting) {
+        script.Replace(u"CREATE DATABASE `$$$DATABASENAME$$$`",
+                       u"CREATE DATABASE IF NOT EXISTS `$$$DATABASENAME$$$`");
+        script.Replace(u"CREATE TABLE ", u"CREATE TABLE IF NOT EXISTS "); // the settings kept stay
+    }
     script.Replace(u"`$$$DATABASENAME$$$`", QuoteSQLName(database));
     // Split outside quotes and backquoted names, so the name can neither end a statement nor add one.
     if (pSQL->MultiQuery(script)) {
@@ -134,7 +151,9 @@ void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTS
             } else {
                 // The database was there before: only the tables the script made go.
                 for (const CString& name : ScriptTables(pszScript))
-                    pSQL->Query(u"DROP TABLE IF EXISTS " + QuoteSQLName(database) + u"." + QuoteSQLName(name));
+                    if (!Contains(*pExisting, name))
+                        pSQL->Query(u"DROP TABLE IF EXISTS " + QuoteSQLName(database) + u"." +
+                                    QuoteSQLName(name));
             }
         }
     }
@@ -256,7 +275,9 @@ CxSQL* DoSQLConnect(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, UINT 
         if (pSQL->Connect(pConfig)) {
             if (!RemoveTemporaryTables(pSQL, 1, 0))
                 continue;
-            if (pszScript == nullptr || !HoldsNoScriptTable(pSQL, pszScript))
+            const std::vector<CString> tables =
+                pszScript != nullptr ? TablesOf(pSQL) : std::vector<CString>();
+            if (pszScript == nullptr || !HoldsNoScriptTable(tables, pszScript))
                 return pSQL;
             const CString question = sql_connect_detail::Placeholders(
                 Tr(pApp,
@@ -265,7 +286,7 @@ CxSQL* DoSQLConnect(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, UINT 
                    u"msgCreateTablesInEmptySQLDB"),
                 *pConfig);
             if (YesNo(question, Tr(pApp, u"Предупреждение", u"msgWarning")) == IDYES)
-                CreateDatabase(pSQL, pApp, pConfig, pszScript, true);
+                CreateDatabase(pSQL, pApp, pConfig, pszScript, &tables);
             continue;
         }
         if (pSQL->GetSqlError() != sqleDatabaseNotFound)

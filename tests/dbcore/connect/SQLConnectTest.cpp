@@ -250,24 +250,38 @@ TEST_F(LoginLoop, AFailedScriptOffersToDropWhatWasCreated) {
     other->UnlockDatabase();
 }
 
-// A database that holds none of the script's tables (a restored backup of an empty database keeps
-// the log) is empty: the login offers to make the tables in it, and keeps what was there.
+// A database that holds none of the script's tables but the settings (a restored backup of an
+// empty database keeps the settings and the log) is empty: the login offers to make the tables in
+// it, and keeps what was there.
 TEST_F(LoginLoop, ADatabaseWithoutTheScriptsTablesIsOfferedThem) {
     const CString script = u"CREATE DATABASE `$$$DATABASENAME$$$`;\n"
+                           u"CREATE TABLE `$$$DATABASENAME$$$`.`profiles` (a INT);\n"
                            u"CREATE TABLE `$$$DATABASENAME$$$`.`t;1` (a INT);";
     const CString failing = script + u"\nCREATE TABLE `$$$DATABASENAME$$$`.`x` (a NOSUCHTYPE);";
+    using Names = std::vector<std::string>;
     const struct {
         const char* name;
-        const char* before;     // the table the database holds before the login
+        Names before; // the tables the database holds before the login, each with one row
         const CString* script;
         std::vector<INT_PTR> answers; // to the boxes that come, in order
         bool bLoggedIn;
-        std::vector<std::string> tables;
+        Names after;
     } cases[] = {
-        {"made", "syslog", &script, {IDYES, IDOK}, true, {"syslog", "t;1"}},
-        {"declined", "syslog", &script, {IDNO}, false, {"syslog"}},
-        {"failed and undone", "syslog", &failing, {IDYES, IDYES}, false, {"syslog"}},
-        {"not empty", "t;1", &script, {}, true, {"t;1"}},
+        {"made", {"syslog"}, &script, {IDYES, IDOK}, true, {"profiles", "syslog", "t;1"}},
+        {"made, the settings kept",
+         {"profiles", "syslog"},
+         &script,
+         {IDYES, IDOK},
+         true,
+         {"profiles", "syslog", "t;1"}},
+        {"declined", {"syslog"}, &script, {IDNO}, false, {"syslog"}},
+        {"failed and undone",
+         {"profiles", "syslog"},
+         &failing,
+         {IDYES, IDYES},
+         false,
+         {"profiles", "syslog"}},
+        {"not empty", {"t;1"}, &script, {}, true, {"t;1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,7 +289,11 @@ TEST_F(LoginLoop, ADatabaseWithoutTheScriptsTablesIsOfferedThem) {
         const CString quoted = u"`" + CString::FromUtf8(db) + u"`";
         Run(u"DROP DATABASE IF EXISTS " + quoted);
         Run(u"CREATE DATABASE " + quoted);
-        Run(u"CREATE TABLE " + quoted + u".`" + CString::FromUtf8(c.before) + u"` (a INT)");
+        for (const std::string& table : c.before) {
+            const CString name = quoted + u".`" + CString::FromUtf8(table) + u"`";
+            Run(u"CREATE TABLE " + name + u" (a INT)");
+            Run(u"INSERT INTO " + name + u" VALUES (7)");
+        }
         shown.clear();
         std::vector<std::string> texts(c.answers.size());
         for (size_t i = 0; i < c.answers.size(); ++i)
@@ -287,15 +305,19 @@ TEST_F(LoginLoop, ADatabaseWithoutTheScriptsTablesIsOfferedThem) {
         EXPECT_EQ(pSQL != nullptr, c.bLoggedIn);
         EXPECT_EQ(platform::test::PendingModalScripts(), 0);
         if (!c.answers.empty()) {
-            EXPECT_NE(texts[0].find("База данных " + db + " на сервере " + config.get_Server().ToUtf8() +
-                                    " пуста"),
-                      std::string::npos)
+            EXPECT_NE(
+                texts[0].find("База данных " + db + " на сервере " + config.get_Server().ToUtf8() + " пуста"),
+                std::string::npos)
                 << texts[0];
         }
         delete pSQL;
         auto other = Connect();
         other->Query(u"USE " + quoted);
-        EXPECT_EQ(Tables(*other), c.tables);
+        EXPECT_EQ(Tables(*other), c.after);
+        // What was there keeps its rows.
+        for (const std::string& table : c.before)
+            EXPECT_EQ(Value(u"SELECT COUNT(*) FROM " + quoted + u".`" + CString::FromUtf8(table) + u"`"), "1")
+                << table;
         Run(u"DROP DATABASE " + quoted);
         platform::test::ClearModalScripts();
     }

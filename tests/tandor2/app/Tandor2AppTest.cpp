@@ -833,13 +833,17 @@ TEST_F(Tandor2StartupTest, APassThatFailsAfterTheLoginShowsTheDialogAgain) {
     app.ExitInstance();
 }
 
-// A restored backup of an empty database holds only the log: the login offers to make the
-// register's tables in it, and then goes on as after a new database.
+// A restored backup of an empty database holds only the settings and the log: the login offers to
+// make the register's tables in it, and then goes on as after a new database, the settings kept.
 TEST_F(Tandor2StartupTest, AnEmptyRestoredDatabaseGetsTheRegistersTablesAndTheLoginGoesOn) {
     CTandor2App app;
     app.EnableSpashScreen(FALSE);
     ASSERT_TRUE(Exec("CREATE DATABASE `" + database + "`"));
     ASSERT_TRUE(Exec("CREATE TABLE `" + database + "`.syslog (a INT)"));
+    ASSERT_TRUE(Exec("CREATE TABLE `" + database +
+                     "`.profiles (`cUser` char(32), `cPath` varchar(255), "
+                     "`cValue` mediumtext, UNIQUE KEY `cUser` (`cUser`,`cPath`))"));
+    ASSERT_TRUE(Exec("INSERT INTO `" + database + "`.profiles VALUES ('root','Win\\pos','kept')"));
     answers = {database, database};
     std::vector<std::string> boxes;
     for (INT_PTR answer : {IDYES, IDOK})
@@ -857,6 +861,7 @@ TEST_F(Tandor2StartupTest, AnEmptyRestoredDatabaseGetsTheRegistersTablesAndTheLo
     EXPECT_EQ(dialogs, 2);
     EXPECT_FALSE(Query("SHOW TABLES FROM `" + database + "` LIKE 'dbsettings'").empty());
     EXPECT_FALSE(Query("SHOW TABLES FROM `" + database + "` LIKE 'syslog'").empty());
+    EXPECT_EQ(Query("SELECT cValue FROM `" + database + "`.profiles WHERE cValue='kept'").size(), 1u);
     app.m_pMainWnd->DestroyWindow();
     platform::test::RunUntilIdle();
     app.ExitInstance();
