@@ -364,7 +364,7 @@ TEST_F(CDDiaryVisitsTest, TheVisitInsertsStoreTheRowsTheRecordSetStores) {
         std::vector<CDDiaryVisits::AppliedVisit> changed;
         std::vector<CString> ids;
         for (const auto& row : Rows(u"SELECT ROWID,NPP,nItem,nClientID,nCount FROM dailyvisits WHERE nReportID=42 "
-                                    u"AND MOD(ROWID,2)=0 ORDER BY ROWID")) {
+                                    u"AND MOD(nItem,2)=0 ORDER BY ROWID")) {
             int nID = 0, nRow = 0, nItem = 0, nClient = 0, nCount = 0;
             ASSERT_EQ(std::sscanf(row.c_str(), "%d,%d,%d,%d,%d", &nID, &nRow, &nItem, &nClient, &nCount), 5);
             changed.push_back({nRow, nItem, nClient + 1, nCount / 2 + 7});
@@ -373,11 +373,7 @@ TEST_F(CDDiaryVisitsTest, TheVisitInsertsStoreTheRowsTheRecordSetStores) {
         const auto before = Rows(u"SELECT ROWID FROM dailyvisits WHERE nReportID=42 ORDER BY ROWID");
         ASSERT_TRUE(CDDiaryVisits::InsertVisitRows(&SQL(), 42, 2, changed, &ids));
         EXPECT_EQ(Rows(u"SELECT ROWID FROM dailyvisits WHERE nReportID=42 ORDER BY ROWID"), before);
-        for (const auto& v : changed) {
-            CString sql;
-            sql.Format(u"DELETE FROM dailyvisits WHERE nReportID=41 AND NPP=%d AND nItem=%d", v.nRow, v.nItem);
-            Run(sql);
-        }
+        Run(u"DELETE FROM dailyvisits WHERE nReportID=41 AND MOD(nItem,2)=0");
         ASSERT_TRUE(CDDiaryVisits::InsertVisitRows(&SQL(), 41, 2, changed));
         EXPECT_EQ(stored(42), stored(41));
     }
