@@ -126,6 +126,7 @@ TEST_F(HtmlDrawerTest, EntitiesAndLessThanSignsReadAsTheirText) {
         {u"&amp;lt;", "&lt;"},
         {u"a&nbsp;b", "a\u00A0b"}, // a space no line breaks at, nor collapses
         {u"&quot;&copy;&euro;&bull;&trade;", "\"\u00A9\u20AC\u2022\u2122"},
+        {u"Unknown column &apos;x&apos;", "Unknown column 'x'"}, // a server text through SafeXML
         {u"&unknown; &AMP;", "&unknown; &AMP;"},
         {u"<B>bold</B>", "bold"},
         {u"a\r\nb", "ab"},
