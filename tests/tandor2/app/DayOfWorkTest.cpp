@@ -34,7 +34,9 @@
 #include "platform/web/WebEngine.h"
 #include "tandor2/journals/CJDiaryMain.h"
 #include "tandor2/statements/CDDiary.h"
+#include "tandor2/statements/CASelMat.h"
 #include "tandor2/statements/CDDiaryVisits.h"
+#include "pelmarlib/lists/CxListSelOrder.h"
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
 #include "pelmarlib/controls/CxComboList.h"
 #include "dbcore/sqlforms/CxSqlComboList.h"
@@ -282,6 +284,13 @@ protected:
                    ? dynamic_cast<CJDiary*>(view->GetTabCtrl().GetTab(0))
                    : nullptr;
     }
+    // The stored statement of the id opened from the journal's list, as its change command does.
+    CDDiary* OpenStatement(CJDiary* list, const std::string& id) {
+        list->IMSelectItemID(std::stol(id));
+        list->ProcessCommand(eaChangeRecord);
+        Settle();
+        return ActiveForm<CDDiary>();
+    }
     // Every cell of the statement's first sheet, row by row: the client and each material column.
     static std::vector<std::string> Cells(CDDiary* form) {
         std::vector<std::string> cells;
@@ -385,6 +394,23 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
         form->GetShownPage()->CheckDlgButton(5120, BST_CHECKED);
     });
     EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("dir") + " WHERE cString='Шприц 2 мл' AND nDirType=3"), "1");
+    // A psychologist's consultation that may end in a referral, counted per client.
+    AddThroughForm<CDDirMat>(RUNTIME_CLASS(CJDirectoriesTab_Mat), [&](CDDirMat* form) {
+        TypeInto(form, IDC_DIR_NAME, u"Консультация психолога");
+        ClickButton(form, IDC_KIND_CONSULTATIONS);
+        CDDirMatBase* page = form->GetShownPage();
+        ASSERT_NE(page, nullptr);
+        Choose(page, 6556, 9);
+        // The pick from the drop-down: the category's boxes follow it.
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(6556, CBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(page->GetDlgItem(6556)->m_hWnd));
+        Settle();
+        EXPECT_EQ(page->IsDlgButtonChecked(6750), BST_CHECKED); // counselled: always, for this category
+        ClickButton(page, 6752);                                 // referred: the user's choice
+    });
+    EXPECT_EQ(Value("SELECT CONCAT_WS(',',nType,nConfigGroup,nSpecFlags) FROM " + In("dir") +
+                    " WHERE cString='Консультация психолога' AND nDirType=3"),
+              std::to_string(0x70FFF) + ",9,7");
     const long town = std::stol(Value("SELECT MIN(ROWID) FROM " + In("towns") + " WHERE ROWID>0"));
     AddThroughForm<CDDirWorkPlace>(RUNTIME_CLASS(CJDirectoriesTab_Posh), [&](CDDirWorkPlace* form) {
         TypeInto(form, IDC_DIR_NAME, u"ПОУ Центральный");
@@ -499,12 +525,48 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
                     In("dailyvisits") + " WHERE nReportID=" + saved),
               client + ":" + std::to_string(syringe) + ":10," + second + ":" + std::to_string(syringe) + ":5");
     ASSERT_TRUE(Settle([&] { return statements->IMGetItemCount() >= 1; }));
-    statements->IMSelectItemID(std::stol(saved));
-    statements->ProcessCommand(eaChangeRecord);
-    Settle();
-    statement = ActiveForm<CDDiary>();
+    statement = OpenStatement(statements, saved);
     ASSERT_NE(statement, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
     EXPECT_EQ(Cells(statement), typed);
+
+    // The first client was also counselled and referred: the consultation chosen in the sheet's
+    // material selection, its two cells of the client's row ticked; saved and opened again.
+    const int consultation = std::stoi(Value("SELECT ROWID FROM " + In("dir") + " WHERE cString='Консультация психолога'"));
+    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        CWnd* place = CWnd::FromHandle(ctx.hwnd)->GetDlgItem(IDC_SELMAT_LIST);
+        auto* choice = place != nullptr ? dynamic_cast<CxListSelOrder*>(CWnd::FromHandlePermanent(place->m_hWnd)) : nullptr;
+        EXPECT_NE(choice, nullptr);
+        if (choice != nullptr) {
+            const int index = choice->GetFreeList().FindStringExact(-1, u"Консультация психолога");
+            EXPECT_GE(index, 0);
+            choice->GetFreeList().SetSel(index, TRUE);
+            choice->AddSelected();
+        }
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+        return 0;
+    });
+    sheet = dynamic_cast<CDDiaryVisits*>(statement->GetTabs().GetTab(0));
+    ASSERT_NE(sheet, nullptr);
+    ClickButton(sheet, IDC_DIARY_SELECT_MATERIALS);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+    const int referredColumn = sheet->FindColumn({consultation, 2});
+    const int counselledColumn = sheet->FindColumn({consultation, 4});
+    ASSERT_GE(referredColumn, 0);
+    ASSERT_GE(counselledColumn, 0);
+    sheet->GetGrid().LoadCell(0, referredColumn, u"1", nullptr);
+    sheet->GetGrid().LoadCell(0, counselledColumn, u"1", nullptr);
+    const std::vector<std::string> withConsultation = Cells(statement);
+    ASSERT_EQ(withConsultation.size(), 2u);
+    EXPECT_NE(withConsultation, typed);
+    ClickButton(statement, IDOK);
+    EXPECT_EQ(ActiveForm<CDDiary>(), nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_EQ(Value("SELECT GROUP_CONCAT(CONCAT(nClientID,':',nItem,':',nCount) ORDER BY nClientID,nItem) FROM " +
+                    In("dailyvisits") + " WHERE nReportID=" + saved + " AND nItem=" + std::to_string(consultation)),
+              client + ":" + std::to_string(consultation) + ":6");
+    statement = OpenStatement(statements, saved);
+    ASSERT_NE(statement, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_EQ(Cells(statement), withConsultation);
     statement->GetDocument()->SetModifiedFlag(FALSE);
     statement->GetParentFrame()->SendMessage(WM_CLOSE);
     Settle();
