@@ -27,6 +27,7 @@
 #include "dbcore/backup/CSQLBackupWizard.h"
 #include "dbcore/backup/CSQLRestoreWizard.h"
 #include "pelmarlib/forms/CWizardDlg.h"
+#include "tandor2/reports/CRReferAndCons.h"
 #include "tandor2/reports/CRUslugiMaterialy.h"
 #include "tandor2/reports/CTandorReport_Dialog.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
@@ -572,10 +573,30 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
     Settle();
 
     // The materials report for the month: the 15 syringes in the total, their group and their type.
+    // The consultations and referrals report: two outcomes of one person, the first client once
+    // referred and once counselled.
     const std::string materials = BuildThisMonth<CRUslugiMaterialy_View>(6714, false);
-    for (const char* line : {"Всего", "Шприцы", "Шприц 2мл"})
-        EXPECT_TRUE(std::regex_search(materials, std::regex(std::string("\\] ") + line + "</a></td><td[^>]*>15<")))
-            << line << "\n" << materials;
+    const std::string consultations = BuildThisMonth<CRReferAndCons_View>(6715, false);
+    const std::string consulted = BuildThisMonth<CRReferAndCons_View>(6715, true);
+    const struct {
+        const std::string& page;
+        const char* line;
+        int count;
+    } figures[] = {
+        {materials, "Всего", 15},
+        {materials, "Шприцы", 15},
+        {materials, "Шприц 2мл", 15},
+        {consultations, "Всего", 2},
+        {consultations, "Консультация психолога, Направлен", 1},
+        {consultations, "Консультация психолога, Проконсультирован", 1},
+        {consulted, "Всего", 1},
+        {consulted, "Консультация психолога, Направлен", 1},
+        {consulted, "Консультация психолога, Проконсультирован", 1},
+    };
+    for (const auto& figure : figures)
+        EXPECT_TRUE(std::regex_search(figure.page, std::regex(std::string("\\] ") + figure.line + "</a></td><td[^>]*>" +
+                                                                std::to_string(figure.count) + "<")))
+            << figure.line << "\n" << figure.page;
 
     // A backup through its wizard: the start page, the summary, the run.
     std::filesystem::create_directories(profile.Native("copies"));
