@@ -28,6 +28,11 @@
 #include "dbcore/backup/CSQLRestoreWizard.h"
 #include "pelmarlib/forms/CWizardDlg.h"
 #include "tandor2/reports/CRReferAndCons.h"
+#include "tandor2/reports/CRep_OhvatZaPeriod.h"
+#include "tandor2/reportengine/CRepBaseView.h"
+#include "tandor2/reportengine/CRepPresetEdit.h"
+#include "tandor2/reportengine/CRepPresetSelList.h"
+#include "tandor2/reportengine/CRepField.h"
 #include "tandor2/reports/CRUslugiMaterialy.h"
 #include "tandor2/reports/CTandorReport_Dialog.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
@@ -49,6 +54,7 @@
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/shell/TNConfiguration.h"
 #include "tests/support/TempFolder.h"
+#include "tests/tandor2/reports/CoverageSummary.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/mysql/TestConnection.h"
 
@@ -349,6 +355,35 @@ protected:
         Settle();
         return page;
     }
+    // A preset report's view opened by its command, for this month with every service point.
+    template <class View> View* OpenPeriodReport(UINT nCommand) {
+        Command(nCommand);
+        CMDIChildWnd* child = static_cast<CMDIFrameWnd*>(app->m_pMainWnd)->MDIGetActive();
+        auto* view = child != nullptr ? dynamic_cast<View*>(child->GetActiveView()) : nullptr;
+        if (view == nullptr)
+            return nullptr;
+        const COleDateTime now = COleDateTime::GetCurrentTime();
+        for (const auto& [nID, date] : {std::pair{IDC_REPORT_FROMDATE, COleDateTime(now.GetYear(), now.GetMonth(), 1, 0, 0, 0)},
+                                        std::pair{IDC_REPORT_TODATE, now}})
+            if (auto* ctrl = dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(view->GetDlgItem(nID)->m_hWnd)))
+                ctrl->SetTime(date);
+        view->m_poshList.CheckByType(1, -1);
+        return view;
+    }
+    // Ticks the field in the editor page's offered tree and presses the page's add button.
+    static bool AddField(CRepPresetEditList& page, int nField) {
+        CxTreeCtrl& offered = page.GetTree().GetFreeTree();
+        for (HTREEITEM h = offered.FlatGetNextItem(nullptr); h != nullptr; h = offered.FlatGetNextItem(h))
+            if (static_cast<int>(offered.GetItemData(h)) == nField) {
+                offered.SetCheck(h, 1);
+                CWnd* add = page.GetTree().GetDlgItem(IDC_SELORDER_ADD);
+                page.GetTree().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SELORDER_ADD, BN_CLICKED),
+                                           reinterpret_cast<LPARAM>(add != nullptr ? add->m_hWnd : nullptr));
+                platform::test::RunUntilIdle();
+                return true;
+            }
+        return false;
+    }
     std::string Value(const std::string& sql) {
         const auto rows = Query(sql);
         return rows.empty() || rows[0].empty() ? std::string() : rows[0][0].value_or("NULL");
@@ -597,6 +632,54 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
         EXPECT_TRUE(std::regex_search(figure.page, std::regex(std::string("\\] ") + figure.line + "</a></td><td[^>]*>" +
                                                                 std::to_string(figure.count) + "<")))
             << figure.line << "\n" << figure.page;
+
+    // The coverage report for the month over a preset made in its editor ("Новая запись" from the
+    // preset list): rows by sex; clients, contacts and syringes. Both clients of the statement came
+    // once: he took 10 syringes, she 5.
+    CRepBaseView* coverage = OpenPeriodReport<CRepBaseView>(6691);
+    ASSERT_NE(coverage, nullptr);
+    const CString preset = u"Охват за день";
+    coverage->GetPresetList()->SetFocus();
+    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        auto* editor = dynamic_cast<CRepPresetEdit2*>(CWnd::FromHandlePermanent(ctx.hwnd));
+        if (editor == nullptr)
+            return ADD_FAILURE(), IDCANCEL;
+        ::SetDlgItemText(ctx.hwnd, IDC_REPPRESET_TITLE, preset);
+        const auto page = [&](int n) {
+            editor->GetTabCtrl().SetCurSel(n);
+            platform::test::RunUntilIdle();
+            return dynamic_cast<CRepPresetEditList*>(editor->GetTabCtrl().GetTab(n));
+        };
+        CRepPresetEditList* rows = page(0);
+        CRepPresetEditList* columns = rows != nullptr ? page(1) : nullptr;
+        if (columns == nullptr)
+            return ADD_FAILURE(), IDCANCEL;
+        EXPECT_TRUE(AddField(*rows, 20439)); // sex
+        for (int field : {20441, 20568, rfMaterialSum | 0x10002}) // clients, contacts, 2 ml syringes
+            EXPECT_TRUE(AddField(*columns, field)) << field;
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+        if (::IsWindow(ctx.hwnd) && ::IsWindowVisible(ctx.hwnd)) {
+            ADD_FAILURE() << "the editor refused: " << app->GetErrorMessage(TRUE).ToUtf8();
+            editor->EndDialog(IDCANCEL);
+        }
+        return 0;
+    });
+    Command(ID_PRESET_NEW);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+    ASSERT_TRUE(coverage->GetPresetList()->SelectByName(preset));
+    coverage->OnBuild();
+    Settle();
+    const CString covered(coverage->GetDocument()->m_html.GetString());
+    using coveragesummary::SumLine;
+    const std::vector<SumLine> lines = {
+        {0, "Всего", {"2", "2", "15"}},
+        {1, "Мужской", {"1", "1", "10"}},
+        {1, "Женский", {"1", "1", "5"}},
+    };
+    EXPECT_EQ(coveragesummary::SummaryLines(covered), lines) << covered.ToUtf8();
+    coverage->GetParentFrame()->DestroyWindow();
+    Settle();
 
     // A backup through its wizard: the start page, the summary, the run.
     std::filesystem::create_directories(profile.Native("copies"));
