@@ -1,7 +1,9 @@
 // A social worker's first day through the shipped program's windows: the register started as the
 // smoke run starts it, on a new database of the sample deployment, then driven by the window-test
 // driver: commands from the main frame, text typed into the forms, buttons clicked, boxes answered.
-// Directories, client cards, a statement, the materials report, a backup and its restore, a package.
+// Directories, client cards, a statement with materials, a consultation and a referral, the
+// materials, consultations, coverage and visit-summary reports (the last two over presets made in
+// their editors), a backup and its restore, a package.
 
 #include "tandor2/app/Tandor2App.h"
 
@@ -33,6 +35,8 @@
 #include "tandor2/reportengine/CRepPresetEdit.h"
 #include "tandor2/reportengine/CRepPresetSelList.h"
 #include "tandor2/reportengine/CRepField.h"
+#include "tandor2/reportengine/CRepPresetSel.h"
+#include "tandor2/reports/CRepVisitsDoc.h"
 #include "tandor2/reports/CRUslugiMaterialy.h"
 #include "tandor2/reports/CTandorReport_Dialog.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
@@ -370,6 +374,27 @@ protected:
         view->m_poshList.CheckByType(1, -1);
         return view;
     }
+    // OK in a preset editor; an editor that stays open refused the preset.
+    void SavePreset(CDialog* editor) {
+        ::SendMessage(editor->m_hWnd, WM_COMMAND, IDOK, 0);
+        if (::IsWindow(editor->m_hWnd) && ::IsWindowVisible(editor->m_hWnd)) {
+            ADD_FAILURE() << "the editor refused: " << app->GetErrorMessage(TRUE).ToUtf8();
+            editor->EndDialog(IDCANCEL);
+        }
+    }
+    // Selects the offered entry of the id in an ordered choice and moves it to the chosen ones, as
+    // its add button does.
+    static bool ChooseEntry(CxListSelOrder& choice, UINT nID) {
+        CListBox& offered = choice.GetFreeList();
+        for (int i = 0; i < offered.GetCount(); ++i)
+            if (static_cast<UINT>(offered.GetItemData(i)) == nID) {
+                offered.SetSel(i, TRUE);
+                choice.AddSelected();
+                platform::test::RunUntilIdle();
+                return true;
+            }
+        return false;
+    }
     // Ticks the field in the editor page's offered tree and presses the page's add button.
     static bool AddField(CRepPresetEditList& page, int nField) {
         CxTreeCtrl& offered = page.GetTree().GetFreeTree();
@@ -574,10 +599,7 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
         auto* choice = place != nullptr ? dynamic_cast<CxListSelOrder*>(CWnd::FromHandlePermanent(place->m_hWnd)) : nullptr;
         EXPECT_NE(choice, nullptr);
         if (choice != nullptr) {
-            const int index = choice->GetFreeList().FindStringExact(-1, u"Консультация психолога");
-            EXPECT_GE(index, 0);
-            choice->GetFreeList().SetSel(index, TRUE);
-            choice->AddSelected();
+            EXPECT_TRUE(ChooseEntry(*choice, static_cast<UINT>(consultation)));
         }
         ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
         return 0;
@@ -658,11 +680,7 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
         EXPECT_TRUE(AddField(*rows, 20439)); // sex
         for (int field : {20441, 20568, rfMaterialSum | 0x10002}) // clients, contacts, 2 ml syringes
             EXPECT_TRUE(AddField(*columns, field)) << field;
-        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
-        if (::IsWindow(ctx.hwnd) && ::IsWindowVisible(ctx.hwnd)) {
-            ADD_FAILURE() << "the editor refused: " << app->GetErrorMessage(TRUE).ToUtf8();
-            editor->EndDialog(IDCANCEL);
-        }
+        SavePreset(editor);
         return 0;
     });
     Command(ID_PRESET_NEW);
@@ -679,6 +697,62 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
     };
     EXPECT_EQ(coveragesummary::SummaryLines(covered), lines) << covered.ToUtf8();
     coverage->GetParentFrame()->DestroyWindow();
+    Settle();
+
+    // The visit summary for the month over a preset made in its editor ("Редактировать", then
+    // "Новый" in the prepared reports): visits by sex, and each client's sex and first visit.
+    CRepVisitsView* visits = OpenPeriodReport<CRepVisitsView>(6938);
+    ASSERT_NE(visits, nullptr);
+    auto* summary = dynamic_cast<CRepDoc*>(visits->GetDocument());
+    ASSERT_NE(summary, nullptr);
+    const CString visitPreset = u"Клиенты дня по полу";
+    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& sel) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& edit) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            auto* editor = dynamic_cast<CRepPresetEdit*>(CWnd::FromHandlePermanent(edit.hwnd));
+            if (editor == nullptr)
+                return ADD_FAILURE(), IDCANCEL;
+            ::SetDlgItemText(edit.hwnd, IDC_REPPRESET_TITLE, visitPreset);
+            const std::vector<UINT> fields[] = {{7347}, {7347, 5138}}; // sex; sex, first visit
+            for (int n = 0; n < 2; ++n) {
+                editor->GetTabCtrl().SetCurSel(n);
+                platform::test::RunUntilIdle();
+                auto* page = dynamic_cast<CRepPresetEditPage1*>(editor->GetTabCtrl().GetTab(n));
+                if (page == nullptr)
+                    return ADD_FAILURE(), IDCANCEL;
+                ClickButton(page, IDC_REPPRESET_GENERATE);
+                for (UINT field : fields[n])
+                    EXPECT_TRUE(ChooseEntry(page->GetList(), field)) << field;
+            }
+            SavePreset(editor);
+            return 0;
+        });
+        ::SendMessage(sel.hwnd, WM_COMMAND, ID_PRESET_NEW, 0);
+        platform::test::RunUntilIdle();
+        auto* dialog = dynamic_cast<CRepPresetSel*>(CWnd::FromHandlePermanent(sel.hwnd));
+        if (dialog == nullptr || !dialog->GetList().SelectByName(visitPreset))
+            return ADD_FAILURE(), IDCANCEL;
+        ::SendMessage(sel.hwnd, WM_COMMAND, IDOK, 0);
+        return 0;
+    });
+    EXPECT_EQ(summary->ProcessRepViewCommand(IDC_REPVIEW_EDIT, FALSE), 1);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+    visits->OnBuild();
+    Settle();
+    const std::string visitPage = CString(summary->m_html.GetString()).ToUtf8();
+    // One visit of each client this month: both tables, the details and the summary by sex.
+    const COleDateTime now = COleDateTime::GetCurrentTime();
+    const std::string day = now.Format(u"%d.%m.%Y").ToUtf8();
+    const std::string month = std::to_string(now.GetMonth()) + "." + std::to_string(now.GetYear());
+    for (const std::string& part :
+         {"<td class=\"Hnum\">" + month + "<sup>",
+          "<tr><td class=\"Dd\">Мужской</td><td class=\"Dd\">" + day + "</td><td class=\"Dnum\">1</td></tr>"
+          "<tr><td class=\"Dd\">Женский</td><td class=\"Dd\">" + day + "</td><td class=\"Dnum\">1</td></tr></table>",
+          std::string("<tr><td class=\"Dd\">Мужской</td><td class=\"Dnum\">1</td></tr>"
+                      "<tr><td class=\"Dd\">Женский</td><td class=\"Dnum\">1</td></tr></table>")})
+        EXPECT_NE(visitPage.find(part), std::string::npos) << part << "\n" << visitPage;
+    visits->GetParentFrame()->DestroyWindow();
     Settle();
 
     // A backup through its wizard: the start page, the summary, the run.
