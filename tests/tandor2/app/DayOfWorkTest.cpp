@@ -1,7 +1,9 @@
 // A social worker's first day through the shipped program's windows: the register started as the
 // smoke run starts it, on a new database of the sample deployment, then driven by the window-test
 // driver: commands from the main frame, text typed into the forms, buttons clicked, boxes answered.
-// Directories, client cards, a statement, the materials report, a backup and its restore, a package.
+// Directories, client cards, a statement with materials, a consultation and a referral, the
+// materials, consultations, coverage and visit-summary reports (the last two over presets made in
+// their editors), a backup and its restore, a package.
 
 #include "tandor2/app/Tandor2App.h"
 
@@ -27,6 +29,14 @@
 #include "dbcore/backup/CSQLBackupWizard.h"
 #include "dbcore/backup/CSQLRestoreWizard.h"
 #include "pelmarlib/forms/CWizardDlg.h"
+#include "tandor2/reports/CRReferAndCons.h"
+#include "tandor2/reports/CRep_OhvatZaPeriod.h"
+#include "tandor2/reportengine/CRepBaseView.h"
+#include "tandor2/reportengine/CRepPresetEdit.h"
+#include "tandor2/reportengine/CRepPresetSelList.h"
+#include "tandor2/reportengine/CRepField.h"
+#include "tandor2/reportengine/CRepPresetSel.h"
+#include "tandor2/reports/CRepVisitsDoc.h"
 #include "tandor2/reports/CRUslugiMaterialy.h"
 #include "tandor2/reports/CTandorReport_Dialog.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
@@ -34,7 +44,9 @@
 #include "platform/web/WebEngine.h"
 #include "tandor2/journals/CJDiaryMain.h"
 #include "tandor2/statements/CDDiary.h"
+#include "tandor2/statements/CASelMat.h"
 #include "tandor2/statements/CDDiaryVisits.h"
+#include "pelmarlib/lists/CxListSelOrder.h"
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
 #include "pelmarlib/controls/CxComboList.h"
 #include "dbcore/sqlforms/CxSqlComboList.h"
@@ -46,6 +58,7 @@
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/shell/TNConfiguration.h"
 #include "tests/support/TempFolder.h"
+#include "tests/tandor2/reports/CoverageSummary.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/mysql/TestConnection.h"
 
@@ -282,6 +295,13 @@ protected:
                    ? dynamic_cast<CJDiary*>(view->GetTabCtrl().GetTab(0))
                    : nullptr;
     }
+    // The stored statement of the id opened from the journal's list, as its change command does.
+    CDDiary* OpenStatement(CJDiary* list, const std::string& id) {
+        list->IMSelectItemID(std::stol(id));
+        list->ProcessCommand(eaChangeRecord);
+        Settle();
+        return ActiveForm<CDDiary>();
+    }
     // Every cell of the statement's first sheet, row by row: the client and each material column.
     static std::vector<std::string> Cells(CDDiary* form) {
         std::vector<std::string> cells;
@@ -339,6 +359,56 @@ protected:
         Settle();
         return page;
     }
+    // A preset report's view opened by its command, for this month with every service point.
+    template <class View> View* OpenPeriodReport(UINT nCommand) {
+        Command(nCommand);
+        CMDIChildWnd* child = static_cast<CMDIFrameWnd*>(app->m_pMainWnd)->MDIGetActive();
+        auto* view = child != nullptr ? dynamic_cast<View*>(child->GetActiveView()) : nullptr;
+        if (view == nullptr)
+            return nullptr;
+        const COleDateTime now = COleDateTime::GetCurrentTime();
+        for (const auto& [nID, date] : {std::pair{IDC_REPORT_FROMDATE, COleDateTime(now.GetYear(), now.GetMonth(), 1, 0, 0, 0)},
+                                        std::pair{IDC_REPORT_TODATE, now}})
+            if (auto* ctrl = dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(view->GetDlgItem(nID)->m_hWnd)))
+                ctrl->SetTime(date);
+        view->m_poshList.CheckByType(1, -1);
+        return view;
+    }
+    // OK in a preset editor; an editor that stays open refused the preset.
+    void SavePreset(CDialog* editor) {
+        ::SendMessage(editor->m_hWnd, WM_COMMAND, IDOK, 0);
+        if (::IsWindow(editor->m_hWnd) && ::IsWindowVisible(editor->m_hWnd)) {
+            ADD_FAILURE() << "the editor refused: " << app->GetErrorMessage(TRUE).ToUtf8();
+            editor->EndDialog(IDCANCEL);
+        }
+    }
+    // Selects the offered entry of the id in an ordered choice and moves it to the chosen ones, as
+    // its add button does.
+    static bool ChooseEntry(CxListSelOrder& choice, UINT nID) {
+        CListBox& offered = choice.GetFreeList();
+        for (int i = 0; i < offered.GetCount(); ++i)
+            if (static_cast<UINT>(offered.GetItemData(i)) == nID) {
+                offered.SetSel(i, TRUE);
+                choice.AddSelected();
+                platform::test::RunUntilIdle();
+                return true;
+            }
+        return false;
+    }
+    // Ticks the field in the editor page's offered tree and presses the page's add button.
+    static bool AddField(CRepPresetEditList& page, int nField) {
+        CxTreeCtrl& offered = page.GetTree().GetFreeTree();
+        for (HTREEITEM h = offered.FlatGetNextItem(nullptr); h != nullptr; h = offered.FlatGetNextItem(h))
+            if (static_cast<int>(offered.GetItemData(h)) == nField) {
+                offered.SetCheck(h, 1);
+                CWnd* add = page.GetTree().GetDlgItem(IDC_SELORDER_ADD);
+                page.GetTree().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SELORDER_ADD, BN_CLICKED),
+                                           reinterpret_cast<LPARAM>(add != nullptr ? add->m_hWnd : nullptr));
+                platform::test::RunUntilIdle();
+                return true;
+            }
+        return false;
+    }
     std::string Value(const std::string& sql) {
         const auto rows = Query(sql);
         return rows.empty() || rows[0].empty() ? std::string() : rows[0][0].value_or("NULL");
@@ -385,6 +455,23 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
         form->GetShownPage()->CheckDlgButton(5120, BST_CHECKED);
     });
     EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("dir") + " WHERE cString='Шприц 2 мл' AND nDirType=3"), "1");
+    // A psychologist's consultation that may end in a referral, counted per client.
+    AddThroughForm<CDDirMat>(RUNTIME_CLASS(CJDirectoriesTab_Mat), [&](CDDirMat* form) {
+        TypeInto(form, IDC_DIR_NAME, u"Консультация психолога");
+        ClickButton(form, IDC_KIND_CONSULTATIONS);
+        CDDirMatBase* page = form->GetShownPage();
+        ASSERT_NE(page, nullptr);
+        Choose(page, 6556, 9);
+        // The pick from the drop-down: the category's boxes follow it.
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(6556, CBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(page->GetDlgItem(6556)->m_hWnd));
+        Settle();
+        EXPECT_EQ(page->IsDlgButtonChecked(6750), BST_CHECKED); // counselled: always, for this category
+        ClickButton(page, 6752);                                 // referred: the user's choice
+    });
+    EXPECT_EQ(Value("SELECT CONCAT_WS(',',nType,nConfigGroup,nSpecFlags) FROM " + In("dir") +
+                    " WHERE cString='Консультация психолога' AND nDirType=3"),
+              std::to_string(0x70FFF) + ",9,7");
     const long town = std::stol(Value("SELECT MIN(ROWID) FROM " + In("towns") + " WHERE ROWID>0"));
     AddThroughForm<CDDirWorkPlace>(RUNTIME_CLASS(CJDirectoriesTab_Posh), [&](CDDirWorkPlace* form) {
         TypeInto(form, IDC_DIR_NAME, u"ПОУ Центральный");
@@ -499,21 +586,174 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
                     In("dailyvisits") + " WHERE nReportID=" + saved),
               client + ":" + std::to_string(syringe) + ":10," + second + ":" + std::to_string(syringe) + ":5");
     ASSERT_TRUE(Settle([&] { return statements->IMGetItemCount() >= 1; }));
-    statements->IMSelectItemID(std::stol(saved));
-    statements->ProcessCommand(eaChangeRecord);
-    Settle();
-    statement = ActiveForm<CDDiary>();
+    statement = OpenStatement(statements, saved);
     ASSERT_NE(statement, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
     EXPECT_EQ(Cells(statement), typed);
+
+    // The first client was also counselled and referred: the consultation chosen in the sheet's
+    // material selection, its two cells of the client's row ticked; saved and opened again.
+    const int consultation = std::stoi(Value("SELECT ROWID FROM " + In("dir") + " WHERE cString='Консультация психолога'"));
+    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        CWnd* place = CWnd::FromHandle(ctx.hwnd)->GetDlgItem(IDC_SELMAT_LIST);
+        auto* choice = place != nullptr ? dynamic_cast<CxListSelOrder*>(CWnd::FromHandlePermanent(place->m_hWnd)) : nullptr;
+        EXPECT_NE(choice, nullptr);
+        if (choice != nullptr) {
+            EXPECT_TRUE(ChooseEntry(*choice, static_cast<UINT>(consultation)));
+        }
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+        return 0;
+    });
+    sheet = dynamic_cast<CDDiaryVisits*>(statement->GetTabs().GetTab(0));
+    ASSERT_NE(sheet, nullptr);
+    ClickButton(sheet, IDC_DIARY_SELECT_MATERIALS);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+    const int referredColumn = sheet->FindColumn({consultation, 2});
+    const int counselledColumn = sheet->FindColumn({consultation, 4});
+    ASSERT_GE(referredColumn, 0);
+    ASSERT_GE(counselledColumn, 0);
+    sheet->GetGrid().LoadCell(0, referredColumn, u"1", nullptr);
+    sheet->GetGrid().LoadCell(0, counselledColumn, u"1", nullptr);
+    const std::vector<std::string> withConsultation = Cells(statement);
+    ASSERT_EQ(withConsultation.size(), 2u);
+    EXPECT_NE(withConsultation, typed);
+    ClickButton(statement, IDOK);
+    EXPECT_EQ(ActiveForm<CDDiary>(), nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_EQ(Value("SELECT GROUP_CONCAT(CONCAT(nClientID,':',nItem,':',nCount) ORDER BY nClientID,nItem) FROM " +
+                    In("dailyvisits") + " WHERE nReportID=" + saved + " AND nItem=" + std::to_string(consultation)),
+              client + ":" + std::to_string(consultation) + ":6");
+    statement = OpenStatement(statements, saved);
+    ASSERT_NE(statement, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_EQ(Cells(statement), withConsultation);
     statement->GetDocument()->SetModifiedFlag(FALSE);
     statement->GetParentFrame()->SendMessage(WM_CLOSE);
     Settle();
 
     // The materials report for the month: the 15 syringes in the total, their group and their type.
+    // The consultations and referrals report: two outcomes of one person, the first client once
+    // referred and once counselled.
     const std::string materials = BuildThisMonth<CRUslugiMaterialy_View>(6714, false);
-    for (const char* line : {"Всего", "Шприцы", "Шприц 2мл"})
-        EXPECT_TRUE(std::regex_search(materials, std::regex(std::string("\\] ") + line + "</a></td><td[^>]*>15<")))
-            << line << "\n" << materials;
+    const std::string consultations = BuildThisMonth<CRReferAndCons_View>(6715, false);
+    const std::string consulted = BuildThisMonth<CRReferAndCons_View>(6715, true);
+    const struct {
+        const std::string& page;
+        const char* line;
+        int count;
+    } figures[] = {
+        {materials, "Всего", 15},
+        {materials, "Шприцы", 15},
+        {materials, "Шприц 2мл", 15},
+        {consultations, "Всего", 2},
+        {consultations, "Консультация психолога, Направлен", 1},
+        {consultations, "Консультация психолога, Проконсультирован", 1},
+        {consulted, "Всего", 1},
+        {consulted, "Консультация психолога, Направлен", 1},
+        {consulted, "Консультация психолога, Проконсультирован", 1},
+    };
+    for (const auto& figure : figures)
+        EXPECT_TRUE(std::regex_search(figure.page, std::regex(std::string("\\] ") + figure.line + "</a></td><td[^>]*>" +
+                                                                std::to_string(figure.count) + "<")))
+            << figure.line << "\n" << figure.page;
+
+    // The coverage report for the month over a preset made in its editor ("Новая запись" from the
+    // preset list): rows by sex; clients, contacts and syringes. Both clients of the statement came
+    // once: he took 10 syringes, she 5.
+    CRepBaseView* coverage = OpenPeriodReport<CRepBaseView>(6691);
+    ASSERT_NE(coverage, nullptr);
+    const CString preset = u"Охват за день";
+    coverage->GetPresetList()->SetFocus();
+    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        auto* editor = dynamic_cast<CRepPresetEdit2*>(CWnd::FromHandlePermanent(ctx.hwnd));
+        if (editor == nullptr)
+            return ADD_FAILURE(), IDCANCEL;
+        ::SetDlgItemText(ctx.hwnd, IDC_REPPRESET_TITLE, preset);
+        const auto page = [&](int n) {
+            editor->GetTabCtrl().SetCurSel(n);
+            platform::test::RunUntilIdle();
+            return dynamic_cast<CRepPresetEditList*>(editor->GetTabCtrl().GetTab(n));
+        };
+        CRepPresetEditList* rows = page(0);
+        CRepPresetEditList* columns = rows != nullptr ? page(1) : nullptr;
+        if (columns == nullptr)
+            return ADD_FAILURE(), IDCANCEL;
+        EXPECT_TRUE(AddField(*rows, 20439)); // sex
+        for (int field : {20441, 20568, rfMaterialSum | 0x10002}) // clients, contacts, 2 ml syringes
+            EXPECT_TRUE(AddField(*columns, field)) << field;
+        SavePreset(editor);
+        return 0;
+    });
+    Command(ID_PRESET_NEW);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+    ASSERT_TRUE(coverage->GetPresetList()->SelectByName(preset));
+    coverage->OnBuild();
+    Settle();
+    const CString covered(coverage->GetDocument()->m_html.GetString());
+    using coveragesummary::SumLine;
+    const std::vector<SumLine> lines = {
+        {0, "Всего", {"2", "2", "15"}},
+        {1, "Мужской", {"1", "1", "10"}},
+        {1, "Женский", {"1", "1", "5"}},
+    };
+    EXPECT_EQ(coveragesummary::SummaryLines(covered), lines) << covered.ToUtf8();
+    coverage->GetParentFrame()->DestroyWindow();
+    Settle();
+
+    // The visit summary for the month over a preset made in its editor ("Редактировать", then
+    // "Новый" in the prepared reports): visits by sex, and each client's sex and first visit.
+    CRepVisitsView* visits = OpenPeriodReport<CRepVisitsView>(6938);
+    ASSERT_NE(visits, nullptr);
+    auto* summary = dynamic_cast<CRepDoc*>(visits->GetDocument());
+    ASSERT_NE(summary, nullptr);
+    const CString visitPreset = u"Клиенты дня по полу";
+    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& sel) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& edit) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            auto* editor = dynamic_cast<CRepPresetEdit*>(CWnd::FromHandlePermanent(edit.hwnd));
+            if (editor == nullptr)
+                return ADD_FAILURE(), IDCANCEL;
+            ::SetDlgItemText(edit.hwnd, IDC_REPPRESET_TITLE, visitPreset);
+            const std::vector<UINT> fields[] = {{7347}, {7347, 5138}}; // sex; sex, first visit
+            for (int n = 0; n < 2; ++n) {
+                editor->GetTabCtrl().SetCurSel(n);
+                platform::test::RunUntilIdle();
+                auto* page = dynamic_cast<CRepPresetEditPage1*>(editor->GetTabCtrl().GetTab(n));
+                if (page == nullptr)
+                    return ADD_FAILURE(), IDCANCEL;
+                ClickButton(page, IDC_REPPRESET_GENERATE);
+                for (UINT field : fields[n])
+                    EXPECT_TRUE(ChooseEntry(page->GetList(), field)) << field;
+            }
+            SavePreset(editor);
+            return 0;
+        });
+        ::SendMessage(sel.hwnd, WM_COMMAND, ID_PRESET_NEW, 0);
+        platform::test::RunUntilIdle();
+        auto* dialog = dynamic_cast<CRepPresetSel*>(CWnd::FromHandlePermanent(sel.hwnd));
+        if (dialog == nullptr || !dialog->GetList().SelectByName(visitPreset))
+            return ADD_FAILURE(), IDCANCEL;
+        ::SendMessage(sel.hwnd, WM_COMMAND, IDOK, 0);
+        return 0;
+    });
+    EXPECT_EQ(summary->ProcessRepViewCommand(IDC_REPVIEW_EDIT, FALSE), 1);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+    visits->OnBuild();
+    Settle();
+    const std::string visitPage = CString(summary->m_html.GetString()).ToUtf8();
+    // One visit of each client this month: both tables, the details and the summary by sex.
+    const COleDateTime now = COleDateTime::GetCurrentTime();
+    const std::string day = now.Format(u"%d.%m.%Y").ToUtf8();
+    const std::string month = std::to_string(now.GetMonth()) + "." + std::to_string(now.GetYear());
+    for (const std::string& part :
+         {"<td class=\"Hnum\">" + month + "<sup>",
+          "<tr><td class=\"Dd\">Мужской</td><td class=\"Dd\">" + day + "</td><td class=\"Dnum\">1</td></tr>"
+          "<tr><td class=\"Dd\">Женский</td><td class=\"Dd\">" + day + "</td><td class=\"Dnum\">1</td></tr></table>",
+          std::string("<tr><td class=\"Dd\">Мужской</td><td class=\"Dnum\">1</td></tr>"
+                      "<tr><td class=\"Dd\">Женский</td><td class=\"Dnum\">1</td></tr></table>")})
+        EXPECT_NE(visitPage.find(part), std::string::npos) << part << "\n" << visitPage;
+    visits->GetParentFrame()->DestroyWindow();
+    Settle();
 
     // A backup through its wizard: the start page, the summary, the run.
     std::filesystem::create_directories(profile.Native("copies"));
