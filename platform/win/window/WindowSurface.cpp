@@ -212,6 +212,21 @@ public:
     ~SurfaceWidget() override { SetWaiting(false); }
 
     HWND hwnd() const { return m_hwnd; }
+    // Whether the screen keeps the last whole picture because the tree waits for paint (and starts
+    // that wait). Lock held.
+    bool HoldsPicture(Window* top) {
+        if (m_shown.size() != size() || !isVisible() || !TreeWaitsForPaint(top)) {
+            return false;
+        }
+        if (!m_since.isValid()) {
+            m_since.start();
+        }
+        if (m_since.elapsed() >= kLongestWaitMs) {
+            return false;
+        }
+        SetWaiting(true);
+        return true;
+    }
     // Shows what the layer has painted once the tree is whole (or has waited too long).
     void PresentIfWhole() {
         if (!m_waiting) {
@@ -245,15 +260,9 @@ protected:
         // While a shown window of the tree waits for its WM_PAINT (a form whose controls are still
         // being made and filled) the screen keeps the last picture that was painted whole, so
         // nobody sees blank or half-drawn controls. A tree that never finishes still shows.
-        if (TreeWaitsForPaint(w) && m_shown.size() == size()) {
-            if (!m_since.isValid()) {
-                m_since.start();
-            }
-            if (m_since.elapsed() < kLongestWaitMs) {
-                SetWaiting(true);
-                Show(p);
-                return;
-            }
+        if (HoldsPicture(w)) {
+            Show(p);
+            return;
         }
         m_since.invalidate();
         SetWaiting(false);
@@ -495,7 +504,7 @@ private:
         }
     }
 
-    static constexpr qint64 kLongestWaitMs = 2000;
+    static constexpr qint64 kLongestWaitMs = 5000;
     HWND m_hwnd;
     QImage m_shown; // the last picture composed whole
     QElapsedTimer m_since; // how long the screen has kept it over a tree still painting
@@ -713,6 +722,11 @@ bool RepaintSurfaceOf(HWND hwnd) {
             return false;
         }
         widget = top->surface->widget;
+        // Nothing new can show while the tree waits for paint and the old picture stays: each
+        // present costs a whole frame of the desktop, so a form loading asks for none.
+        if (widget->HoldsPicture(top)) {
+            return widget->isVisible();
+        }
     }
     widget->update();
     return widget->isVisible();

@@ -5,6 +5,8 @@
 #include "tandor2/clients/CDClientsBase.h"
 
 #include "platform/win/window/WindowSurface.h"
+
+#include <QImage>
 #include "tandor2/clients/CDClientBaseChangesSub.h"
 #include "tandor2/journals/CJClients.h"
 #include "tandor2/database/DataDictionary.h"
@@ -341,6 +343,32 @@ TEST_F(CDClientsBaseTest, AnAddLinkOpensTheClientJournalForChoosing) {
     EXPECT_EQ(base->OnProcessURL(u"command:addrel"), 1);
     Settle();
     EXPECT_FALSE(Documents(RUNTIME_CLASS(CJClients)).empty());
+}
+
+// The card appears on the screen only once it is painted whole: no picture Qt is given of the main
+// frame while the card opens holds a control that has not painted yet (they start in a colour no
+// control draws), so nobody sees blank rectangles where the dated page's controls are coming.
+TEST_F(CDClientsBaseTest, TheCardAppearsOnlyOncePaintedWhole) {
+    platform::SetUnpaintedImageColour(RGB(255, 0, 255));
+    int pictures = 0, halfDrawn = 0;
+    platform::SetShownPictureHook([&, top = main->m_hWnd](HWND h, const QImage& picture) {
+        if (h != top)
+            return;
+        ++pictures;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if ((picture.pixel(x, y) & 0xFFFFFFu) == 0xFF00FFu) {
+                    ++halfDrawn;
+                    return;
+                }
+    });
+    CDClients* card = Open(eaAddRecord, -1);
+    platform::SetShownPictureHook(nullptr);
+    platform::SetUnpaintedImageColour(RGB(255, 255, 255));
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(Entry(), nullptr);
+    EXPECT_GT(pictures, 0);
+    EXPECT_EQ(halfDrawn, 0) << halfDrawn << " of " << pictures << " pictures held controls not yet painted";
 }
 
 } // namespace
