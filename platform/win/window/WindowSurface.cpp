@@ -119,7 +119,8 @@ void Compose(QPainter& p, Window* w, QPoint origin, const QRect& clip) {
         }
         p.drawImage(origin, *w->surface->image);
         p.restore();
-    } else if (g_unpainted.load() != 0xFFFFFFFFu) {
+    } else if (g_unpainted.load() != 0xFFFFFFFFu && w->update.pending) {
+        // Not painted yet (a window that never draws shows what lies below it).
         p.fillRect(clip.intersected(QRect(origin, QSize(w->Width(), w->Height()))), QColor(g_unpainted.load()));
     }
     const QPoint clientOrigin =
@@ -958,6 +959,62 @@ void SetShownPictureHook(std::function<void(HWND, const QImage&)> hook) {
 
 void SetUnpaintedImageColour(COLORREF colour) {
     g_unpainted = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+namespace {
+// Where each picture held the colour, one bit a pixel.
+std::vector<QImage>& WatchedPictures() {
+    static std::vector<QImage> pictures;
+    return pictures;
+}
+} // namespace
+
+void WatchShownPictures(HWND top, COLORREF unpainted) {
+    SetUnpaintedImageColour(unpainted);
+    WatchedPictures().clear();
+    const QRgb colour = qRgb(GetRValue(unpainted), GetGValue(unpainted), GetBValue(unpainted)) & 0xFFFFFFu;
+    SetShownPictureHook([top, colour](HWND h, const QImage& picture) {
+        if (h != top) {
+            return;
+        }
+        QImage holds(picture.size(), QImage::Format_Mono);
+        holds.fill(0);
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                if ((row[x] & 0xFFFFFFu) == colour) {
+                    holds.setPixel(x, y, 1);
+                }
+            }
+        }
+        WatchedPictures().push_back(std::move(holds));
+    });
+}
+
+void StopWatchingShownPictures(int* pictures, int* halfDrawn) {
+    SetShownPictureHook(nullptr);
+    SetUnpaintedImageColour(RGB(255, 255, 255));
+    std::vector<QImage> all = std::move(WatchedPictures());
+    WatchedPictures().clear();
+    int half = 0;
+    // What the last picture still holds is a window that never paints there, not one yet to paint.
+    const QImage* last = all.empty() ? nullptr : &all.back();
+    for (const QImage& holds : all) {
+        bool more = false;
+        for (int y = 0; y < holds.height() && !more; ++y) {
+            for (int x = 0; x < holds.width() && !more; ++x) {
+                more = holds.pixelIndex(x, y) == 1 &&
+                       (last->size() != holds.size() || last->pixelIndex(x, y) == 0);
+            }
+        }
+        half += more ? 1 : 0;
+    }
+    if (pictures != nullptr) {
+        *pictures = static_cast<int>(all.size());
+    }
+    if (halfDrawn != nullptr) {
+        *halfDrawn = half;
+    }
 }
 
 bool GetSurfaceState(HWND hwnd, SurfaceState& state) {

@@ -5,8 +5,6 @@
 #include "tandor2/clients/CDClientsBase.h"
 
 #include "platform/win/window/WindowSurface.h"
-
-#include <QImage>
 #include "tandor2/clients/CDClientBaseChangesSub.h"
 #include "tandor2/journals/CJClients.h"
 #include "tandor2/database/DataDictionary.h"
@@ -349,22 +347,16 @@ TEST_F(CDClientsBaseTest, AnAddLinkOpensTheClientJournalForChoosing) {
 // frame while the card opens holds a control that has not painted yet (they start in a colour no
 // control draws), so nobody sees blank rectangles where the dated page's controls are coming.
 TEST_F(CDClientsBaseTest, TheCardAppearsOnlyOncePaintedWhole) {
-    platform::SetUnpaintedImageColour(RGB(255, 0, 255));
-    int pictures = 0, halfDrawn = 0;
-    platform::SetShownPictureHook([&, top = main->m_hWnd](HWND h, const QImage& picture) {
-        if (h != top)
-            return;
-        ++pictures;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                if ((picture.pixel(x, y) & 0xFFFFFFu) == 0xFF00FFu) {
-                    ++halfDrawn;
-                    return;
-                }
-    });
+    // The welcome page's links are an HTML view, which the tests' engine does not draw.
+    while (CMDIChildWnd* open = main->MDIGetActive()) {
+        open->SendMessage(WM_CLOSE);
+        Settle();
+        ASSERT_NE(main->MDIGetActive(), open);
+    }
+    platform::WatchShownPictures(main->m_hWnd, RGB(255, 0, 255));
     CDClients* card = Open(eaAddRecord, -1);
-    platform::SetShownPictureHook(nullptr);
-    platform::SetUnpaintedImageColour(RGB(255, 255, 255));
+    int pictures = 0, halfDrawn = 0;
+    platform::StopWatchingShownPictures(&pictures, &halfDrawn);
     ASSERT_NE(card, nullptr);
     ASSERT_NE(Entry(), nullptr);
     EXPECT_GT(pictures, 0);
