@@ -215,6 +215,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     bool child = false;
     bool visibleNow = false;
     bool shown = false;
+    bool wasVisible = false;
     HWND uncoveredParent = nullptr; // the parent of a child that was hidden here
     {
         TableGuard g(TableLock());
@@ -222,7 +223,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         if (w == nullptr) {
             return FALSE;
         }
-        const bool wasVisible = Visible(w);
+        wasVisible = Visible(w);
         w->window = newWindow;
         w->client = newClient;
         if (!SameSize(oldWindow, newWindow)) {
@@ -270,8 +271,8 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     const bool showsNow = topLevel && shown && visibleNow;
     if (topLevel && !showsNow) {
         SyncSurface(hWnd);
-    } else if (!topLevel) {
-        RepaintSurfaceOf(hWnd);
+    } else if (!topLevel && (wasVisible || visibleNow)) {
+        RepaintSurfaceOf(hWnd); // a hidden child placed while its form loads changes nothing shown
     }
     if ((uFlags & SWP_NOACTIVATE) == 0 && topLevel && visibleNow) {
         if (shown && q->active == hWnd) {

@@ -120,7 +120,8 @@ void Compose(QPainter& p, Window* w, QPoint origin, const QRegion& area) {
         p.setClipRegion(clip);
         p.drawImage(origin, *w->surface->image);
         p.restore();
-    } else if (g_unpainted.load() != 0xFFFFFFFFu) {
+    } else if (g_unpainted.load() != 0xFFFFFFFFu && w->update.pending) {
+        // Not painted yet (a window that never draws shows what lies below it).
         const QColor unpainted(g_unpainted.load());
         for (const QRect& r : clip.intersected(QRect(origin, QSize(w->Width(), w->Height()))))
             p.fillRect(r, unpainted);
@@ -215,6 +216,21 @@ public:
     ~SurfaceWidget() override { SetWaiting(false); }
 
     HWND hwnd() const { return m_hwnd; }
+    // Whether the screen keeps the last whole picture because the tree waits for paint (and starts
+    // that wait). Lock held.
+    bool HoldsPicture(Window* top) {
+        if (m_shown.size() != size() || !isVisible() || !TreeWaitsForPaint(top)) {
+            return false;
+        }
+        if (!m_since.isValid()) {
+            m_since.start();
+        }
+        if (m_since.elapsed() >= kLongestWaitMs) {
+            return false;
+        }
+        SetWaiting(true);
+        return true;
+    }
     // Shows what the layer has painted once the tree is whole (or has waited too long).
     void PresentIfWhole() {
         if (!m_waiting) {
@@ -248,15 +264,9 @@ protected:
         // While a shown window of the tree waits for its WM_PAINT (a form whose controls are still
         // being made and filled) the screen keeps the last picture that was painted whole, so
         // nobody sees blank or half-drawn controls. A tree that never finishes still shows.
-        if (TreeWaitsForPaint(w) && m_shown.size() == size()) {
-            if (!m_since.isValid()) {
-                m_since.start();
-            }
-            if (m_since.elapsed() < kLongestWaitMs) {
-                SetWaiting(true);
-                Show(p);
-                return;
-            }
+        if (HoldsPicture(w)) {
+            Show(p);
+            return;
         }
         m_since.invalidate();
         SetWaiting(false);
@@ -498,7 +508,7 @@ private:
         }
     }
 
-    static constexpr qint64 kLongestWaitMs = 2000;
+    static constexpr qint64 kLongestWaitMs = 5000;
     HWND m_hwnd;
     QImage m_shown; // the last picture composed whole
     QElapsedTimer m_since; // how long the screen has kept it over a tree still painting
@@ -716,6 +726,11 @@ bool RepaintSurfaceOf(HWND hwnd) {
             return false;
         }
         widget = top->surface->widget;
+        // Nothing new can show while the tree waits for paint and the old picture stays: each
+        // present costs a whole frame of the desktop, so a form loading asks for none.
+        if (widget->HoldsPicture(top)) {
+            return widget->isVisible();
+        }
     }
     widget->update();
     return widget->isVisible();
@@ -947,6 +962,62 @@ void SetShownPictureHook(std::function<void(HWND, const QImage&)> hook) {
 
 void SetUnpaintedImageColour(COLORREF colour) {
     g_unpainted = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+namespace {
+// Where each picture held the colour, one bit a pixel.
+std::vector<QImage>& WatchedPictures() {
+    static std::vector<QImage> pictures;
+    return pictures;
+}
+} // namespace
+
+void WatchShownPictures(HWND top, COLORREF unpainted) {
+    SetUnpaintedImageColour(unpainted);
+    WatchedPictures().clear();
+    const QRgb colour = qRgb(GetRValue(unpainted), GetGValue(unpainted), GetBValue(unpainted)) & 0xFFFFFFu;
+    SetShownPictureHook([top, colour](HWND h, const QImage& picture) {
+        if (h != top) {
+            return;
+        }
+        QImage holds(picture.size(), QImage::Format_Mono);
+        holds.fill(0);
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                if ((row[x] & 0xFFFFFFu) == colour) {
+                    holds.setPixel(x, y, 1);
+                }
+            }
+        }
+        WatchedPictures().push_back(std::move(holds));
+    });
+}
+
+void StopWatchingShownPictures(int* pictures, int* halfDrawn) {
+    SetShownPictureHook(nullptr);
+    SetUnpaintedImageColour(RGB(255, 255, 255));
+    std::vector<QImage> all = std::move(WatchedPictures());
+    WatchedPictures().clear();
+    int half = 0;
+    // What the last picture still holds is a window that never paints there, not one yet to paint.
+    const QImage* last = all.empty() ? nullptr : &all.back();
+    for (const QImage& holds : all) {
+        bool more = false;
+        for (int y = 0; y < holds.height() && !more; ++y) {
+            for (int x = 0; x < holds.width() && !more; ++x) {
+                more = holds.pixelIndex(x, y) == 1 &&
+                       (last->size() != holds.size() || last->pixelIndex(x, y) == 0);
+            }
+        }
+        half += more ? 1 : 0;
+    }
+    if (pictures != nullptr) {
+        *pictures = static_cast<int>(all.size());
+    }
+    if (halfDrawn != nullptr) {
+        *halfDrawn = half;
+    }
 }
 
 bool GetSurfaceState(HWND hwnd, SurfaceState& state) {

@@ -54,5 +54,11 @@ void SetShownPictureHook(std::function<void(HWND top, const QImage& picture)> ho
 // For tests: the colour a window shows in before it first paints (white unless set), so that a colour
 // no window draws shows where a picture held a window not yet painted.
 void SetUnpaintedImageColour(COLORREF colour);
+// The same without Qt types: from Watch on, the pictures Qt is given of the top-level window are
+// counted, and those holding a window not yet painted (shown in the colour, which Watch sets as
+// SetUnpaintedImageColour's) where the last picture no longer does (what the last one still holds
+// is a window that never paints there); Stop gives both and puts the hook and the colour back.
+void WatchShownPictures(HWND top, COLORREF unpainted);
+void StopWatchingShownPictures(int* pictures, int* halfDrawn);
 
 } // namespace platform

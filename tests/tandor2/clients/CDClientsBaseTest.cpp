@@ -343,6 +343,26 @@ TEST_F(CDClientsBaseTest, AnAddLinkOpensTheClientJournalForChoosing) {
     EXPECT_FALSE(Documents(RUNTIME_CLASS(CJClients)).empty());
 }
 
+// The card appears on the screen only once it is painted whole: no picture Qt is given of the main
+// frame while the card opens holds a control that has not painted yet (they start in a colour no
+// control draws), so nobody sees blank rectangles where the dated page's controls are coming.
+TEST_F(CDClientsBaseTest, TheCardAppearsOnlyOncePaintedWhole) {
+    // The welcome page's links are an HTML view, which the tests' engine does not draw.
+    while (CMDIChildWnd* open = main->MDIGetActive()) {
+        open->SendMessage(WM_CLOSE);
+        Settle();
+        ASSERT_NE(main->MDIGetActive(), open);
+    }
+    platform::WatchShownPictures(main->m_hWnd, RGB(255, 0, 255));
+    CDClients* card = Open(eaAddRecord, -1);
+    int pictures = 0, halfDrawn = 0;
+    platform::StopWatchingShownPictures(&pictures, &halfDrawn);
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(Entry(), nullptr);
+    EXPECT_GT(pictures, 0);
+    EXPECT_EQ(halfDrawn, 0) << halfDrawn << " of " << pictures << " pictures held controls not yet painted";
+}
+
 } // namespace
 
 namespace {
