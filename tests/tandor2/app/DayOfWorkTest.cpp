@@ -70,7 +70,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -863,8 +862,6 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
     EXPECT_TRUE(imported.passed) << imported.output;
     // Passed, not skipped.
     EXPECT_NE(imported.output.find("[       OK ] DayOfWorkImport."), std::string::npos) << imported.output;
-    if (std::getenv("PELMAR_DAY_SHOW_CHILD") != nullptr)
-        std::cout << imported.output;
 }
 
 // The receiving organisation's program, run by the test above: a new database of the sample
@@ -893,7 +890,7 @@ protected:
                     return true;
         return false;
     }
-    static std::string Cell(const std::vector<std::string>& row) {
+    static std::string Line(const std::vector<std::string>& row) {
         std::string line;
         for (const auto& cell : row)
             line += cell + "|";
@@ -995,7 +992,7 @@ TEST_F(DayOfWorkImport, DISABLED_ImportsThePackageIntoASecondDatabase) {
         lists.push_back(tab.list);
     for (CxSQLListCtrl* list : lists)
         for (const auto& row : Shown(*list))
-            EXPECT_EQ(Cell(row).find('`'), std::string::npos) << Cell(row);
+            EXPECT_EQ(Line(row).find('`'), std::string::npos) << Line(row);
 }
 
 } // namespace
