@@ -3,7 +3,7 @@
 // driver: commands from the main frame, text typed into the forms, buttons clicked, boxes answered.
 // Directories, client cards, a statement with materials, a consultation and a referral, the
 // materials, consultations, coverage and visit-summary reports (the last two over presets made in
-// their editors), a backup and its restore, a package.
+// their editors), a backup and its restore, a package, imported by a second organisation's program.
 
 #include "tandor2/app/Tandor2App.h"
 
@@ -27,6 +27,7 @@
 #include "tandor2/journals/CJClients.h"
 #include "dbcore/backup/BackupSettings.h"
 #include "dbcore/backup/CSQLBackupWizard.h"
+#include "dbcore/backup/CSQLImportWizard.h"
 #include "dbcore/backup/CSQLRestoreWizard.h"
 #include "pelmarlib/forms/CWizardDlg.h"
 #include "tandor2/reports/CRReferAndCons.h"
@@ -57,6 +58,7 @@
 #include "tandor2/exchange/ExportCommand.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/shell/TNConfiguration.h"
+#include "tests/support/TestInChild.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tandor2/reports/CoverageSummary.h"
 #include "tests/support/TestPaths.h"
@@ -847,6 +849,150 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
         packages.push_back(entry.path().filename().string());
     ASSERT_EQ(packages.size(), 1u);
     EXPECT_NE(packages[0].find("ORG-A"), std::string::npos) << packages[0];
+
+    // The package imported into a second database of another organisation by the program started
+    // anew, in a process of its own: this process's modal loops end at once after its first main
+    // window has gone.
+    const testsupport::ChildTestResult imported =
+        testsupport::RunChildTest("DayOfWorkImport.DISABLED_ImportsThePackageIntoASecondDatabase",
+                                  {"PELMAR_DAY_PACKAGE=" + profile.Native("packages/" + packages[0])}, 150);
+    // A child that was killed could not drop its databases.
+    for (const auto& row : Query("SHOW DATABASES LIKE 'pelmar\\_test\\_" + std::to_string(imported.pid) + "\\_%'"))
+        Exec("DROP DATABASE IF EXISTS `" + row[0].value_or("") + "`");
+    EXPECT_TRUE(imported.passed) << imported.output;
+    // Passed, not skipped.
+    EXPECT_NE(imported.output.find("[       OK ] DayOfWorkImport."), std::string::npos) << imported.output;
+}
+
+// The receiving organisation's program, run by the test above: a new database of the sample
+// deployment with another organisation code, the directories window and the client and statement
+// journals open, the package imported through the menu's command and its wizard.
+class DayOfWorkImport : public DayOfWorkTest {
+protected:
+    // Every shown cell of the list: its rows, each the texts of its columns.
+    static std::vector<std::vector<std::string>> Shown(CxSQLListCtrl& list) {
+        std::vector<std::vector<std::string>> rows;
+        for (int row = 0; row < list.IMGetItemCount(); ++row) {
+            std::vector<std::string> cells;
+            for (int column = 0; column < list.GetColumnsCount(); ++column) {
+                CxString text;
+                list.IMGetItemText(row, column, text);
+                cells.push_back(text.ToUtf8());
+            }
+            rows.push_back(std::move(cells));
+        }
+        return rows;
+    }
+    static bool Shows(CxSQLListCtrl& list, const std::string& text) {
+        for (const auto& row : Shown(list))
+            for (const auto& cell : row)
+                if (cell == text)
+                    return true;
+        return false;
+    }
+    static std::string Line(const std::vector<std::string>& row) {
+        std::string line;
+        for (const auto& cell : row)
+            line += cell + "|";
+        return line;
+    }
+};
+
+TEST_F(DayOfWorkImport, DISABLED_ImportsThePackageIntoASecondDatabase) {
+    const char* package = std::getenv("PELMAR_DAY_PACKAGE");
+    if (package == nullptr || IsSkipped())
+        GTEST_SKIP() << "run by DayOfWorkTest.FromANewDatabaseToAPackage";
+    Start();
+    if (HasFatalFailure())
+        return;
+    Exec("REPLACE INTO " + In("orginf") + " (ROWID,cOrgID,cOrgName) VALUES (0,'ORG-B','ПОУ области')");
+
+    // The lists a user has open: the directories window's tabs (each shown once), the client and
+    // the statement journals.
+    Command(5093);
+    struct Tab {
+        CRuntimeClass* pClass;
+        std::vector<std::string> names;
+        CJDirectoriesTab* list = nullptr;
+    } tabs[] = {{RUNTIME_CLASS(CJDirectoriesTab_Mat), {"Шприц 2 мл", "Консультация психолога"}},
+                {RUNTIME_CLASS(CJDirectoriesTab_Posh), {"ПОУ Центральный"}},
+                {RUNTIME_CLASS(CJDirectoriesTab_Soc), {"Иванова Анна"}}};
+    for (Tab& tab : tabs) {
+        tab.list = DirectoryTab(tab.pClass);
+        ASSERT_NE(tab.list, nullptr);
+        for (const std::string& name : tab.names)
+            EXPECT_FALSE(Shows(*tab.list, name)) << name;
+    }
+    Command(5180);
+    CJClients* clients = ViewOf<CJClients>(RUNTIME_CLASS(CJClients));
+    ASSERT_NE(clients, nullptr);
+    Command(5179);
+    CJDiary* statements = DiaryList();
+    ASSERT_NE(statements, nullptr);
+    Settle();
+    EXPECT_EQ(clients->GetList().IMGetItemCount(), 0);
+    EXPECT_EQ(statements->IMGetItemCount(), 0);
+
+    // The import: the package's path typed on the start page, the default button to the summary
+    // and the run; the sender's new key confirmed.
+    int result = -1;
+    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        auto* wizard = dynamic_cast<CSQLImportWizard*>(CWnd::FromHandlePermanent(ctx.hwnd));
+        auto* start = wizard != nullptr ? dynamic_cast<CSQLImportStartPage*>(wizard->GetCurrentPage()) : nullptr;
+        if (start == nullptr) {
+            ADD_FAILURE() << "no import wizard";
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+            return 0;
+        }
+        TypeInto(start, IDC_RESTORE_PATH, CString::FromUtf8(package));
+        result = RunWizard(ctx.hwnd);
+        return 0;
+    });
+    std::vector<std::string> questions;
+    for (int i = 0; i < 3; ++i)
+        platform::test::ScriptModal(platform::test::kModalMessageBox, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            questions.push_back(CString(ctx.text).ToUtf8());
+            return IDYES;
+        });
+    Command(5192);
+    platform::test::ClearModalScripts();
+    ASSERT_EQ(result, 1) << app->GetErrorMessage(TRUE).ToUtf8();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("Это первый пакет организации ORG-A"), std::string::npos) << questions[0];
+
+    // The package's rows are here, under the sender's number, their names and codes suffixed.
+    const std::string region = Value("SELECT ROWID FROM " + In("orginf") + " WHERE cOrgID='ORG-A'");
+    ASSERT_NE(region, "");
+    const std::string theirs = " WHERE nRegionDataID=" + region;
+    EXPECT_EQ(Value("SELECT GROUP_CONCAT(CONCAT(nDirType,':',SUBSTRING_INDEX(cString,'`',1)) ORDER BY nDirType,cString) FROM " +
+                    In("dir") + theirs + " AND bIsFolder=0 AND cString LIKE '%`%'"),
+              "1:ПОУ Центральный,2:Иванова Анна,3:Консультация психолога,3:Шприц 2 мл");
+    EXPECT_EQ(Value("SELECT GROUP_CONCAT(SUBSTRING_INDEX(cClientCode,'`',1) ORDER BY cClientCode) FROM " + In("clientdata") +
+                    theirs + " AND bIsFolder=0 AND cClientCode LIKE '%`%'"),
+              "ABC0190M,ABD0285F,ABE1292M");
+    const std::string today = COleDateTime::GetCurrentTime().Format(u"%Y-%m-%d").ToUtf8();
+    EXPECT_EQ(Value("SELECT GROUP_CONCAT(CONCAT(SUBSTRING_INDEX(c.cClientCode,'`',1),':',SUBSTRING_INDEX(d.cString,'`',1),':',"
+                    "v.nCount) ORDER BY c.cClientCode,d.cString) FROM " +
+                    In("dailyreport") + " r JOIN " + In("dailyvisits") + " v ON v.nReportID=r.ROWID JOIN " +
+                    In("clientdata") + " c ON c.ROWID=v.nClientID JOIN " + In("dir") +
+                    " d ON d.ROWID=v.nItem WHERE r.bIsFolder=0 AND r.nRegionDataID=" + region + " AND r.dDate='" + today + "'"),
+              "ABC0190M:Консультация психолога:6,ABC0190M:Шприц 2 мл:10,ABD0285F:Шприц 2 мл:5");
+
+    // Every open list reloaded by itself and shows them as their sender typed them: no suffix in
+    // any cell.
+    for (Tab& tab : tabs)
+        for (const std::string& name : tab.names)
+            EXPECT_TRUE(Settle([&] { return Shows(*tab.list, name); })) << name;
+    for (const char* code : {"ABC0190M", "ABD0285F", "ABE1292M"})
+        EXPECT_TRUE(Settle([&] { return Shows(clients->GetList(), code); })) << code;
+    EXPECT_TRUE(Settle([&] { return Shows(*statements, "ПОУ Центральный"); }));
+    std::vector<CxSQLListCtrl*> lists{&clients->GetList(), statements};
+    for (Tab& tab : tabs)
+        lists.push_back(tab.list);
+    for (CxSQLListCtrl* list : lists)
+        for (const auto& row : Shown(*list))
+            EXPECT_EQ(Line(row).find('`'), std::string::npos) << Line(row);
 }
 
 } // namespace

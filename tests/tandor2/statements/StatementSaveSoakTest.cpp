@@ -5,7 +5,6 @@
 // itself, run on the parent's database with the disabled tests below.
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,11 +32,11 @@
 #include "tandor2/shell/TNConfiguration.h"
 #include "tandor2/statements/CDDiaryRedir.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestInChild.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/mysql/KillingMySQL.h"
 #include "tests/tandor2/statements/StatementFormFixture.h"
 
-extern char** environ;
 
 namespace {
 
@@ -83,24 +82,9 @@ protected:
     }
     // A disabled test of this program run on the database (the fixture's, or the one named).
     pid_t SpawnTest(const std::string& test, std::vector<std::string> extra) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e)
-            if (std::string(*e).rfind("PELMAR_STATEMENT_WORKER", 0) != 0 && std::string(*e).rfind("GTEST_", 0) != 0)
-                env.emplace_back(*e);
-        env.push_back("PELMAR_STATEMENT_WORKER_DB=" + (database.empty() ? Name() : database));
-        for (auto& e : extra)
-            env.push_back(std::move(e));
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string self = "/proc/self/exe";
-        std::string filter = "--gtest_filter=" + test;
-        std::string disabled = "--gtest_also_run_disabled_tests";
-        std::string brief = "--gtest_brief=1";
-        char* argv[] = {self.data(), filter.data(), disabled.data(), brief.data(), nullptr};
-        pid_t pid = 0;
-        EXPECT_EQ(::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
+        extra.push_back("PELMAR_STATEMENT_WORKER_DB=" + (database.empty() ? Name() : database));
+        const pid_t pid = testsupport::SpawnChildTest(test, extra, {"PELMAR_STATEMENT_WORKER"}, -1, true);
+        EXPECT_NE(pid, 0);
         return pid;
     }
     // The program started on the database by a user, in a process of its own; true when it
