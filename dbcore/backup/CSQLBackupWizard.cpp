@@ -112,7 +112,7 @@ CString CSQLBackupWizard::MakeSummary(int nWidth) {
     // The folder is the user's text: it opens that folder and nothing else, or is no link.
     CString text = u"<h2>" + tr(u"Параметры резервного копирования:") + u"</h2>\n" +
                    tr(u"Тип резеврной копии:") + cell(kind) +
-                   HTMLLink(u"openfolder:" + path, tr(u"Путь к резервной копии:")) + cell(SafeHTML(path));
+                   HTMLLink(u"openfolder:" + path, tr(u"Путь к резервной копии:")) + cell(SafeHTML(NativePathText(path)));
     if (m_settings.get_OpenFolder())
         text += cell(tr(u"Открыть папку после завершения копирования"));
     text += u"\n\n" + tr(u"Нажмите кнопку <b>\"Выполнить\"</b> для запуска создания резервной копии");
@@ -308,20 +308,21 @@ int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
     if (!isFileExist(folder) && !platform::MakeFolderPrivate(folder)) {
         CString message;
         message.Format(Translate(u"Ошибка создания файла %s", u"CSQLBackupWizardProcessor::Process"),
-                       folder.GetString());
+                       NativePathText(folder).GetString());
         Warning(message);
         m_pFile.reset();
         return 0;
     }
     const CString sFile = wizard.OnGetFileName();
     CString progress;
+    const CString shownFile = NativePathText(sFile);
     progress.Format(Translate(u"Создание архива: %s", u"CSQLBackupWizardProcessor::Process"),
-                    sFile.GetString());
+                    shownFile.GetString());
     SetInfo(progress, long(nTotal));
 
     CString createError;
     createError.Format(Translate(u"Ошибка создания файла %s", u"CSQLBackupWizardProcessor::Process"),
-                       sFile.GetString());
+                       shownFile.GetString());
     // A compound-file backup never replaces another; the run fails as the container would.
     if (mode == bmCompound && isFileExist(sFile)) {
         Warning(createError);
@@ -384,7 +385,7 @@ int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
     OnBackupEnd();
     // The log ends with the file written, named as the desktop's file manager names it.
     CxString written(Translate(u"Записан файл {file}", u"CSQLBackupWizardProcessor::OnBackupEnd"));
-    written.ReplaceEx(u"{file}", NativePathText(sFile));
+    written.ReplaceEx(u"{file}", shownFile);
     Info(written);
     if (settings.get_OpenFolder() && g_pThisAPP != nullptr)
         g_pThisAPP->OpenOnDesktop(folder, FALSE);

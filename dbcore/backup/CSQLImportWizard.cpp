@@ -2,6 +2,7 @@
 
 #include "dbcore/backup/CSQLImportWizardProcessor.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/core/DataExchange.h"
 #include "pelmarlib/core/Escaping.h"
 #include "platform/base/fs/CFileFind.h"
@@ -205,7 +206,7 @@ CString CSQLImportStartPage::OnGetSummary(CWizardPane*) {
     const LPCWSTR key = u"CSQLImportStartPage::OnGetSummary";
     const CString info = m_pChosen != nullptr ? m_pChosen->GetFileInfo() : T(u"Файл не поддерживается", key);
     CString summary = u"<table border=0><tr><td colspan=2>" + T(u"Файл для импорта:", key) +
-                      u"</td></tr><tr><td width=20> </td><td><b>" + SafeHTML(GetVar(u"filename", u"")) +
+                      u"</td></tr><tr><td width=20> </td><td><b>" + SafeHTML(NativePathText(GetVar(u"filename", u""))) +
                       u"</b><br><br></td></tr>";
     if (GetVar(u"gencompare", u"0") != u"0")
         summary += u"<tr><td colspan=2>" + T(u"Генерировать данные для сравнения", key) + u"</td></tr>";

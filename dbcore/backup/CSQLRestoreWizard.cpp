@@ -324,7 +324,7 @@ CString CRestoreSelectFileWizard::OnGetSummary(CWizardPane*) {
     if (CSQLRestoreWizard_Converter* pNamed = m_pChosen == nullptr ? ConverterNamedFor(GetVar(u"filename", u"")) : nullptr)
         info += u"<br>" + pNamed->GetFileInfo();
     return u"<table border=0><tr><td colspan=2>" + T(u"Файл для восстановления:", key) +
-           u"</td></tr><tr><td width=20> </td><td><b>" + SafeHTML(GetVar(u"filename", u"")) +
+           u"</td></tr><tr><td width=20> </td><td><b>" + SafeHTML(NativePathText(GetVar(u"filename", u""))) +
            u"</b><br><br></td></tr><tr><td colspan=2>" + T(u"Информация об архиве:", key) +
            u"</td></tr><tr><td width=20> </td><td>" + info + u"</td></tr></table>";
 }

@@ -8,6 +8,7 @@
 #include "dbcore/sqlaccess/CxSQLProfileManager.h"
 #include "pelmarlib/app/CxNdxFile.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/core/CAccessClassSelfRegister.h"
 #include "pelmarlib/core/CAccessManager.h"
 #include "pelmarlib/core/Crc32.h"
@@ -428,7 +429,8 @@ int CSQLRestoreWizardProcessor::Process() {
         CFile probe;
         CString text;
         if (!probe.Open(GetVar(u"filename", u""), CFile::modeRead | CFile::shareDenyWrite)) {
-            text.Format(T(u"Ошибка открытия файла %s", u"ReadHeader").GetString(), GetVar(u"filename", u"").GetString());
+            text.Format(T(u"Ошибка открытия файла %s", u"ReadHeader").GetString(),
+                        NativePathText(GetVar(u"filename", u"")).GetString());
         } else {
             text = T(u"Файл испорчен или это не файл резервной копии", u"Process");
         }
@@ -534,7 +536,7 @@ int CSQLRestoreWizardProcessor::RunRestore(const CStringVars& header, LPCWSTR ps
             g_pThisAPP->WriteAllUsersString(u"Backup", u"nLastFromBackup", u"0");
     }
     CvLog log(T(u"Восстановление из резервной копии", pszKey),
-              GetVar(u"filename", u"") + u", " + header.GetVar(u"Date", u"-") + u": " +
+              NativePathText(GetVar(u"filename", u"")) + u", " + header.GetVar(u"Date", u"-") + u": " +
                   (bDone ? T(u"выполнено", pszKey) : T(u"не выполнено", pszKey)));
     return bDone;
 }

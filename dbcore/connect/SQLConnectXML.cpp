@@ -340,7 +340,7 @@ bool SaveConnectionList(SQLConnectDBListXML& list) {
         ok = false;
         CString text =
             Translate(u"Не удалось записать список подключений в файл {file}", u"msgCantSaveConnections");
-        text.Replace(u"{file}", SafeXML(paths[f]));
+        text.Replace(u"{file}", SafeXML(NativePathText(paths[f])));
         AddError(text);
     }
     return ok;

@@ -115,7 +115,7 @@ BOOL CPelmarApp::ProcessOpenFolderLink(const CString& sFolder) {
         CString sQuestion;
         sQuestion.Format(
             TranslateString(u"Папка %s, которую Вы пытаетесь открыть, не существует, создать ее?", pszKey),
-            AsText(sFolder).GetString());
+            AsText(NativePathText(sFolder)).GetString());
         if (YesNo(sQuestion.GetString(), TranslateString(u"Подтвердите", pszKey)) != IDYES)
             return TRUE;
         CreatePath(sFolder.GetString());

@@ -279,7 +279,7 @@ void CTrForm::LoadFile(const CString& sPath, bool bFromServer) {
     auto* pLoaded = dynamic_cast<CStringVars*>(pObject);
     if (pLoaded == nullptr) {
         delete pObject;
-        ErrorMsg(Formatted(Tr(u"Ошибка загрузки файла %s", kKey), SafeHTML(path)));
+        ErrorMsg(Formatted(Tr(u"Ошибка загрузки файла %s", kKey), SafeHTML(NativePathText(path))));
         return;
     }
     std::unique_ptr<CStringVars> loaded(pLoaded);
@@ -328,7 +328,7 @@ bool CTrForm::SaveFile(const CString& sPath) {
     m_pTranslation->SetVar(u"filename", path);
     if (g_pThisAPP == nullptr || !g_pThisAPP->SaveObject(path, m_pTranslation.get(), TRUE, &header)) {
         if (g_pThisAPP != nullptr)
-            g_pThisAPP->AddErrorMessage(Formatted(Tr(u"Ошибка сохранения файла %s", kKey), path), 0);
+            g_pThisAPP->AddErrorMessage(Formatted(Tr(u"Ошибка сохранения файла %s", kKey), NativePathText(path)), 0);
         return false;
     }
     return true;

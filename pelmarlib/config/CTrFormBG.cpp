@@ -209,7 +209,7 @@ void CTrFormBG::LoadFile(const CString& sLine) {
     auto CreateError = [&](DWORD dwError) {
         CString error;
         error.Format(Tr(u"Ошибка создания локального файла\n<b>%s</b>", kFilesKey),
-                     SafeHTML(path).GetString());
+                     SafeHTML(NativePathText(path)).GetString());
         AddError(error, dwError);
     };
     // Without its folder the name would land in the working folder.

@@ -182,7 +182,7 @@ int ReadMessageFiles(const CString& sFolder, CStringVars& base) {
                 CString sError;
                 sError.Format(
                     g_pThisAPP->TranslateString(u"Ошибка открытия файла %s", u"CTrForm::PreLoadMessages"),
-                    sPath.GetString());
+                    NativePathText(sPath).GetString());
                 g_pThisAPP->AddErrorMessage(sError.GetString());
             }
             continue;

@@ -5,6 +5,7 @@
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/controls/CFECFileDialog.h"
+#include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/forms/CCoWnd.h"
 #include "platform/afx/AfxMessageBox.h"
 #include "platform/afx/CDialog.h"
@@ -598,10 +599,11 @@ void CFileEditCtrl::BrowseForFolder() {
         const BOOL ok = ::SHGetPathFromIDList(pidl, chosen);
         FreeIdList(pidl);
         if (ok) {
-            CString path(chosen);
+            // Shown as the desktop names folders; the control reads that form back.
+            CString path = NativePathText(chosen);
             if ((m_dwFlags & FEC_TRAILINGSLASH) != 0 &&
-                (path.IsEmpty() || path[path.GetLength() - 1] != u'\\')) {
-                path += u"\\";
+                (path.IsEmpty() || (path[path.GetLength() - 1] != u'\\' && path[path.GetLength() - 1] != u'/'))) {
+                path += path.Left(1) == u"/" ? u"/" : u"\\";
             }
             if (Notify(FEC_NM_POSTBROWSE, &path) == 0) {
                 SetWindowText(path);
@@ -654,7 +656,7 @@ void CFileEditCtrl::BrowseForFile() {
     if (result == IDOK) {
         std::vector<CString> chosen;
         for (POSITION pos = m_pFileDialog->GetStartPosition(); pos != nullptr;) {
-            chosen.push_back(m_pFileDialog->GetNextPathName(pos));
+            chosen.push_back(NativePathText(m_pFileDialog->GetNextPathName(pos)));
         }
         CString text = fileedit::JoinChosenPaths(chosen);
         if (Notify(FEC_NM_POSTBROWSE, &text) == 0) {
@@ -680,6 +682,9 @@ void CFileEditCtrl::TakeDroppedFiles(std::vector<CString> files) {
                 fileedit::ResolveShortcut(file);
             }
         }
+    }
+    for (CString& file : files) {
+        file = NativePathText(file);
     }
     CString text = fileedit::JoinDroppedFiles(files);
     if (Notify(FEC_NM_DROP, &text) == 0) {

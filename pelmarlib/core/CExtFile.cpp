@@ -3,6 +3,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/Escaping.h"
 #include "platform/base/sys/LastError.h"
+#include "pelmarlib/core/FolderMacros.h"
 
 #include <cstring>
 #include <string_view>
@@ -47,7 +48,7 @@ BOOL CExtFile::OpenEx(LPCWSTR pszPath, UINT nOpenFlags, DWORD dwExtFlags) {
             CString message;
             message.Format(
                 g_pThisAPP->TranslateString(u"Ошибка открытия файла '%s'", u"CExtFile::OpenEx", TRUE),
-                SafeHTML(CString(pszPath != nullptr ? pszPath : u""), SAFEHTML_KEEPSPACE).GetString());
+                SafeHTML(NativePathText(pszPath), SAFEHTML_KEEPSPACE).GetString());
             g_pThisAPP->AddErrorMessage(message, dwError);
         }
         SetLastError(dwError);

@@ -14,6 +14,7 @@
 #include "platform/base/file/CMemFile.h"
 #include "platform/base/fs/FileApi.h"
 #include "platform/base/sys/LastError.h"
+#include "pelmarlib/core/FolderMacros.h"
 
 namespace {
 
@@ -298,7 +299,7 @@ BOOL CxStringString::LoadAsCfg(const CString& strPath, DWORD dwOpenFlags, BOOL b
     CFile file;
     if (!file.Open(strPath, dwOpenFlags)) {
         if (!bQuiet) {
-            Report(u"<b>Ошибка открытия файла: %s</b>", u"CxStringString::LoadAsCfg", strPath);
+            Report(u"<b>Ошибка открытия файла: %s</b>", u"CxStringString::LoadAsCfg", NativePathText(strPath));
         }
         return FALSE;
     }
@@ -311,7 +312,7 @@ BOOL CxStringString::LoadAsCfg(CFile* pFile) {
     if (pFile == nullptr) {
         return FALSE;
     }
-    const CString name = pFile->GetFilePath();
+    const CString name = NativePathText(pFile->GetFilePath());
     ULONGLONG nLength = 0;
     // The bytes go straight into the text's units and are put in order afterwards.
     std::u16string text;

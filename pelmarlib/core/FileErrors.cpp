@@ -4,6 +4,7 @@
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/Escaping.h"
 #include "platform/base/sys/LastError.h"
+#include "pelmarlib/core/FolderMacros.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ CString AddFileError(DWORD dwError, LPCWSTR pszMessage, LPCWSTR pszKey, LPCWSTR 
     CxString message =
         g_pThisAPP != nullptr ? g_pThisAPP->TranslateStringEx(pszMessage, pszKey) : CxString(pszMessage);
     // One pass: a "{file}" inside the path stays as it is.
-    message.ReplaceEx(u"{file}", SafeHTML(CString(pszPath != nullptr ? pszPath : u""), SAFEHTML_KEEPSPACE));
+    message.ReplaceEx(u"{file}", SafeHTML(NativePathText(pszPath), SAFEHTML_KEEPSPACE));
     if (g_pThisAPP == nullptr)
         return message;
     return g_pThisAPP->AddErrorMessage(message, dwError);

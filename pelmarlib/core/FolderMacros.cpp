@@ -276,10 +276,17 @@ CString ClipDir(LPCTSTR pszPath) {
 }
 
 CString NativePathText(LPCTSTR pszPath) {
+    const CString text(pszPath != nullptr ? pszPath : u"");
+    // A relative text (a name, an unresolved "%Folder%\x") is shown as written, not joined to
+    // whatever the current folder happens to be.
+    const bool bAbsolute = (text.GetLength() > 2 && text[1] == u':' && (text[2] == u'\\' || text[2] == u'/')) ||
+                           (!text.IsEmpty() && (text[0] == u'\\' || text[0] == u'/'));
+    // Used while a failure is being reported: the caller's last error stays.
+    const DWORD dwError = GetLastError();
     std::string native;
-    if (pszPath == nullptr || !platform::ToNativePath(pszPath, native))
-        return CString(pszPath != nullptr ? pszPath : u"");
-    return CString::FromUtf8(native);
+    const bool bMapped = bAbsolute && platform::ToNativePath(pszPath, native);
+    SetLastError(dwError);
+    return bMapped ? CString::FromUtf8(native) : text;
 }
 
 BOOL isFile(LPCTSTR pszPath) {

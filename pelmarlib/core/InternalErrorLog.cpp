@@ -111,7 +111,7 @@ CString _InternalError(DWORD dwErrorID, LPCWSTR pszDescription, int bShow) {
         u"Вы можете отправить информацию об ошибке, используя меню Услуги/Поддержка/Отправить сообщения об ошибках";
     CxString explanation = g_pThisAPP != nullptr ? g_pThisAPP->TranslateStringEx(kExplanation, u"_InternalError")
                                                  : CxString(kExplanation);
-    explanation.StrTr(u"{id}", id.GetString(), u"{desc}", description.GetString(), u"{folder}", folder.GetString());
+    explanation.StrTr(u"{id}", id.GetString(), u"{desc}", description.GetString(), u"{folder}", NativePathText(folder).GetString());
 
     bool first = false;
     {

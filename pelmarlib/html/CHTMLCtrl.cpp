@@ -210,7 +210,7 @@ int CHTMLCtrl::ExportToHTML(LPCTSTR pszName, LPCTSTR pszProgram) {
             message.Format(
                 g_pThisAPP->TranslateString(u"Ошибка создания файла '%s'", u"CHTMLCtrl::ExportToHTML"),
                 pszName != nullptr && *pszName != 0
-                    ? pszName
+                    ? NativePathText(pszName).GetString()
                     : g_pThisAPP->TranslateString(u"временный файл", u"CHTMLCtrl::ExportToHTML"));
             g_pThisAPP->AddErrorMessage(message);
         }

@@ -126,7 +126,7 @@ CString WriteReportExportFile(LPCTSTR pszPrefix, LPCTSTR pszExtension, const CSt
         CString message;
         message.Format(g_pThisAPP->TranslateString(u"Ошибка создания временного файла отчета в папке '%s'",
                                                    u"msgReportExportFile"),
-                       folder.IsEmpty() ? u"%AppData%" : folder.GetString());
+                       folder.IsEmpty() ? u"%AppData%" : NativePathText(folder).GetString());
         g_pThisAPP->AddErrorMessage(message);
         return CString();
     }
@@ -138,7 +138,7 @@ CString WriteReportExportFile(LPCTSTR pszPrefix, LPCTSTR pszExtension, const CSt
     if (!bWritten) {
         CString message;
         message.Format(g_pThisAPP->TranslateString(u"Ошибка записи файла '%s'", u"msgReportExportWrite"),
-                       path.GetString());
+                       NativePathText(path).GetString());
         g_pThisAPP->AddErrorMessage(message);
         return CString();
     }

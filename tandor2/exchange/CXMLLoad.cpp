@@ -499,7 +499,7 @@ int CXMLLoadProcess::ProcessFiles(const std::vector<CString>& files, int nFolder
     builder.ReadConsultationNames();
     for (const CString& path : files) {
         CString line = Tr(u"- Анализ файла {file}...", kProcessKey);
-        line.Replace(u"{file}", path);
+        line.Replace(u"{file}", NativePathText(path));
         Info(line, 1);
         CStatementDraft draft;
         {

@@ -687,8 +687,7 @@ int CSQLRestoreWizard_Converter_Tandor1::Convert() {
                             u"разработчику",
                             u"msgDir3FileGenerated");
         // Named as the desktop's file manager shows it, so that the user finds the file to send.
-        std::string native;
-        message.Replace(u"{file}", platform::ToNativePath(path, native) ? CString::FromUtf8(native) : path);
+        message.Replace(u"{file}", NativePathText(path));
         AddWarning(message, 0);
         return -1;
     }

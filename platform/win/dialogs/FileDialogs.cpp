@@ -281,8 +281,13 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetWindowLongPtr(dlg, DWLP_USER, lParam);
         const PickerRequest& r = *d->request;
         d->settingName = true;
+        // The folder is offered as the desktop names it; what is typed back is read in either form.
+        std::string nativeFolder;
+        const std::u16string shownFolder = platform::ToNativePath(r.initialFolder, nativeFolder)
+                                               ? platform::FromNativeText(nativeFolder)
+                                               : r.initialFolder;
         SetDlgItemText(dlg, kPathEdit,
-                       r.kind == PickerRequest::Kind::Folder ? r.initialFolder.c_str() : r.fileName.c_str());
+                       r.kind == PickerRequest::Kind::Folder ? shownFolder.c_str() : r.fileName.c_str());
         d->settingName = false;
         return TRUE;
     }

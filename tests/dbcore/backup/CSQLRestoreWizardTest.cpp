@@ -3,6 +3,7 @@
 #include "dbcore/backup/BackupSettings.h"
 #include "dbcore/backup/CSQLRestoreWizardProcessor.h"
 #include "platform/afx/CMDIFrameWnd.h"
+#include "platform/win/dialogs/FileDialogs.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
@@ -185,6 +186,67 @@ TEST_F(RestoreWizardTest, PagesShowTheWarningAndTheFileAsTextAndCancelDoesNotRes
     EXPECT_EQ(bPickedValid, 1);
     EXPECT_NE(picked.Find(u"Дата создания: <b>2026-01-02 03:04:05</b>"), -1) << picked.ToUtf8();
     EXPECT_EQ(shown, picked);
+    EXPECT_EQ(m_nRestarts, 0);
+}
+
+// However the file reached the page, the user reads it as the desktop names it, on the file page
+// and in the summary before the run, never in the program's drive form.
+TEST_F(RestoreWizardTest, TheChosenFileIsShownNativelyOnTheFilePageAndInTheSummary) {
+    std::filesystem::create_directories(m_native + "/copies");
+    const CString path = GoodBackup("copies\\tan-20260102-030405.bkz2");
+    const std::string native = m_native + "/copies/tan-20260102-030405.bkz2";
+    BackupSettings settings;
+    settings.set_BackupFolder(Path(u"copies"));
+    app.m_backupSettings = settings.GetXML();
+    enum class How { Typed, Picked, Linked };
+    for (How how : {How::Typed, How::Picked, How::Linked}) {
+        SCOPED_TRACE(int(how));
+        CString text, summary, lastPage;
+        int bValid = -1;
+        {
+            CSQLRestoreWizard wizard;
+            platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                platform::test::RunUntilIdle();
+                ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                platform::test::RunUntilIdle();
+                if (auto* pFile = dynamic_cast<CRestoreSelectFileWizard*>(wizard.GetCurrentPage())) {
+                    if (how == How::Typed) {
+                        pFile->GetPathEdit().SetWindowText(path);
+                    } else if (how == How::Picked) {
+                        // The file dialog answers in the program's form.
+                        platform::test::ScriptModal(platform::test::kModalFilePicker,
+                                                    [&](platform::test::ModalContext& picker) -> INT_PTR {
+                                                        static_cast<platform::PickerRequest*>(picker.details)->chosen = {
+                                                            path.Str()};
+                                                        return IDOK;
+                                                    });
+                        pFile->GetPathEdit().ButtonClicked();
+                    } else {
+                        EXPECT_TRUE(pFile->ProcessUrl(u"restorefile:0"));
+                    }
+                    platform::test::RunUntilIdle();
+                    pFile->GetPathEdit().GetWindowText(text);
+                    pFile->GetDlgItemText(IDC_RESTORE_SUMMARY, summary);
+                    bValid = pFile->IsValid(pFile);
+                    ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                    platform::test::RunUntilIdle();
+                    if (auto* pLast = dynamic_cast<CWizardPanePreStart*>(wizard.GetCurrentPage()))
+                        pLast->GetSummaryCtrl().GetWindowText(lastPage);
+                }
+                ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+                return 0;
+            });
+            wizard.DoModal();
+        }
+        EXPECT_EQ(bValid, 1);
+        if (how != How::Typed) {
+            EXPECT_EQ(text.ToUtf8(), native);
+        }
+        for (const CString& shown : {summary, lastPage}) {
+            EXPECT_NE(shown.ToUtf8().find("<b>" + native + "</b>"), std::string::npos) << shown.ToUtf8();
+            EXPECT_EQ(shown.Find(path), -1) << shown.ToUtf8();
+        }
+    }
     EXPECT_EQ(m_nRestarts, 0);
 }
 

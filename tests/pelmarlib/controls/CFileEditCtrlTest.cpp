@@ -278,6 +278,8 @@ protected:
         Write("In/a.txt", "a");
         Write("In/b.txt", "b");
         in = m_dir + u"\\In";
+        nativeDir = CString::FromUtf8(m_native);
+        nativeIn = nativeDir + u"/In";
     }
     void TearDown() override {
         platform::test::ClearModalScripts();
@@ -329,6 +331,9 @@ protected:
     NotifyForm form;
     CFileEditCtrl edit;
     CString in;
+    // What the user reads: chosen and dropped paths are shown as the desktop names them.
+    CString nativeDir;
+    CString nativeIn;
 };
 
 TEST_F(FileEditCtrlTest, ContradictoryOrMissingModesAreRefused) {
@@ -383,12 +388,12 @@ TEST_F(FileEditCtrlTest, OpenDialogStartsAtTheTextsFolderAndWritesTheChosenFiles
     EXPECT_EQ(CString(asked.fileName), CString(u"a.txt"));
     EXPECT_EQ(CString(asked.title), CString(u"Browse for File"));
     EXPECT_NE(asked.flags & OFN_ALLOWMULTISELECT, 0u);
-    EXPECT_EQ(Text(), in + u"\\a.txt; b.txt");
+    EXPECT_EQ(Text(), nativeIn + u"/a.txt; b.txt");
     EXPECT_EQ(PathsOf(), (std::vector<CString>{in + u"\\a.txt", in + u"\\b.txt"}));
     ASSERT_EQ(form.seen.size(), 2u);
     EXPECT_EQ(form.seen[0].code, FEC_NM_PREBROWSE);
     EXPECT_EQ(form.seen[1].code, FEC_NM_POSTBROWSE);
-    EXPECT_EQ(form.seen[1].text, in + u"\\a.txt; b.txt");
+    EXPECT_EQ(form.seen[1].text, nativeIn + u"/a.txt; b.txt");
     EXPECT_EQ(::GetFocus(), edit.m_hWnd);
 }
 
@@ -427,9 +432,10 @@ TEST_F(FileEditCtrlTest, FolderBrowserWritesTheFolderWithOrWithoutTheBackslash) 
     struct Case {
         DWORD flags;
         CString text;
+        CString path;
     } cases[] = {
-        {FEC_FOLDER | FEC_TRAILINGSLASH, m_dir + u"\\Data\\"},
-        {FEC_FOLDER, m_dir + u"\\Data"},
+        {FEC_FOLDER | FEC_TRAILINGSLASH, nativeDir + u"/Data/", m_dir + u"\\Data\\"},
+        {FEC_FOLDER, nativeDir + u"/Data", m_dir + u"\\Data"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Make(c.flags, in + u"\\"));
@@ -439,7 +445,7 @@ TEST_F(FileEditCtrlTest, FolderBrowserWritesTheFolderWithOrWithoutTheBackslash) 
         // The browser opened at the control's folder.
         EXPECT_EQ(CString(asked.initialFolder), in);
         EXPECT_EQ(Text(), c.text);
-        EXPECT_EQ(PathsOf(), std::vector<CString>{c.text});
+        EXPECT_EQ(PathsOf(), std::vector<CString>{c.path});
         EXPECT_EQ(::GetFocus(), edit.m_hWnd);
         edit.DestroyWindow();
     }
@@ -463,7 +469,7 @@ TEST_F(FileEditCtrlTest, ParentRepliesVetoTheBrowseAndTheNewText) {
     form.replies[FEC_NM_POSTBROWSE] = 1;
     Pick(kModalFilePicker, {u"b.txt"});
     edit.ButtonClicked();
-    EXPECT_EQ(form.seen.back().text, in + u"\\b.txt");
+    EXPECT_EQ(form.seen.back().text, nativeIn + u"/b.txt");
     EXPECT_EQ(Text(), in + u"\\a.txt");
     form.replies[FEC_NM_DROP] = 1;
     Drop({in + u"\\b.txt"});
@@ -482,7 +488,7 @@ TEST_F(FileEditCtrlTest, CtrlPeriodBrowsesAndPlainPeriodIsTyped) {
         platform::test::KeyUp(VK_CONTROL);
         RunUntilIdle();
         EXPECT_EQ(PendingModalScripts(kModalFilePicker), 0) << key;
-        EXPECT_EQ(Text(), in + u"\\a.txt");
+        EXPECT_EQ(Text(), nativeIn + u"/a.txt");
     }
     edit.SetWindowText(u"x");
     edit.SetSel(1, 1);
@@ -504,7 +510,7 @@ TEST_F(FileEditCtrlTest, ClickOnTheButtonBrowses) {
     platform::test::Click(center);
     RunUntilIdle();
     EXPECT_EQ(PendingModalScripts(kModalFilePicker), 0);
-    EXPECT_EQ(Text(), in + u"\\b.txt");
+    EXPECT_EQ(Text(), nativeIn + u"/b.txt");
     // A disabled control's button does nothing.
     edit.EnableWindow(FALSE);
     platform::test::Click(center);
@@ -518,10 +524,10 @@ TEST_F(FileEditCtrlTest, DroppedFilesAreTakenByTheMode) {
         DWORD flags;
         CString text;
     } cases[] = {
-        {FEC_FOLDER, in + u"\\a.txt"},
-        {FEC_FILEOPEN, in + u"\\a.txt"},
-        {FEC_FILEOPEN | FEC_MULTIPLE, in + u"\\a.txt; b.txt; " + m_dir + u"\\Data"},
-        {FEC_FILESAVEAS, in + u"\\a.txt; b.txt; " + m_dir + u"\\Data"},
+        {FEC_FOLDER, nativeIn + u"/a.txt"},
+        {FEC_FILEOPEN, nativeIn + u"/a.txt"},
+        {FEC_FILEOPEN | FEC_MULTIPLE, nativeIn + u"/a.txt; b.txt; " + nativeDir + u"/Data"},
+        {FEC_FILESAVEAS, nativeIn + u"/a.txt; b.txt; " + nativeDir + u"/Data"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Make(c.flags));
@@ -551,16 +557,19 @@ TEST_F(FileEditCtrlTest, ShortcutsBecomeTheirTargetsInOpenModeOnly) {
     struct Case {
         DWORD flags;
         CString path;
+        CString text;
     } cases[] = {
-        {FEC_FILEOPEN, in + u"\\b.txt"},
-        {FEC_FILEOPEN | FEC_NODEREFERENCELINKS, in + u"\\to b.lnk"},
-        {FEC_FILESAVEAS, in + u"\\to b.lnk"},
+        {FEC_FILEOPEN, in + u"\\b.txt", nativeIn + u"/b.txt"},
+        {FEC_FILEOPEN | FEC_NODEREFERENCELINKS, in + u"\\to b.lnk", nativeIn + u"/to b.lnk"},
+        {FEC_FILESAVEAS, in + u"\\to b.lnk", nativeIn + u"/to b.lnk"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Make(c.flags, in + u"\\to b.lnk"));
         EXPECT_EQ(PathsOf(), std::vector<CString>{c.path}) << c.flags;
         Drop({in + u"\\to b.lnk"});
-        EXPECT_EQ(Text(), c.path) << c.flags;
+        EXPECT_EQ(Text(), c.text) << c.flags;
+        // The shown form reads back as the same file.
+        EXPECT_EQ(PathsOf(), std::vector<CString>{c.path}) << c.flags;
         edit.DestroyWindow();
     }
     // A broken shortcut keeps its own path.

@@ -73,7 +73,10 @@ TEST_F(CFile2Test, FailuresAreReportedAndDescribed) {
     CFile2 file;
     EXPECT_FALSE(file.Open2(missing, CFile::modeRead));
     const CString errors = App().GetErrorMessage();
-    EXPECT_NE(errors.Find(u"Ошибка открытия или создания файла <b>" + missing + u"</b>"), -1) << errors;
+    EXPECT_NE(errors.Find(u"Ошибка открытия или создания файла <b>" + CString::FromUtf8(m_native) +
+                          u"/none/f.txt</b>"),
+              -1)
+        << errors;
     EXPECT_NE(errors.Find(u"<b>3</b>"), -1) << errors;
 
     WriteUnits(u"x");

@@ -192,7 +192,7 @@ TEST_F(StringTable, ReadFailuresAreReported) {
     EXPECT_NE(errors.Find(u"<b>30</b>"), -1) << errors; // the system's error code
 
     EXPECT_FALSE(table.LoadAsCfg(CString(u"Z:\\no\\such\\file.cfg")));
-    EXPECT_NE(Errors().Find(u"<b>Ошибка открытия файла: Z:\\no\\such\\file.cfg</b>"), -1);
+    EXPECT_NE(Errors().Find(u"<b>Ошибка открытия файла: /no/such/file.cfg</b>"), -1);
     EXPECT_FALSE(table.LoadAsCfg(CString(u"Z:\\no\\such\\file.cfg"), CFile::modeRead, TRUE));
     EXPECT_FALSE(App().HasErrors());
 }

@@ -50,10 +50,12 @@ TEST_F(FileErrorsTest, ThePathGoesIntoTheMessageAsText) {
         LPCWSTR path;
         LPCWSTR shown;
     } cases[] = {
+        // Named as the desktop names files; a text that names no path stays as it is.
+        {u"Z:\\tmp\\a'&b.txt", u"<b>/tmp/a'&amp;b.txt</b>"},
         {u"Z:\\tmp\\a<&>b.txt", u"<b>Z:\\tmp\\a&lt;&amp;&gt;b.txt</b>"},
         {u"Z:\\tmp\\<script>x</script>", u"<b>Z:\\tmp\\&lt;script&gt;x&lt;/script&gt;</b>"},
         // Inserted once: a "{file}" in the path is not replaced again.
-        {u"Z:\\{file}.txt", u"<b>Z:\\{file}.txt</b>"},
+        {u"Z:\\{file}.txt", u"<b>/{file}.txt</b>"},
         {u" Z:\\lead space", u"<b> Z:\\lead space</b>"},
     };
     for (const Case& c : cases) {
@@ -67,5 +69,5 @@ TEST_F(FileErrorsTest, ThePathGoesIntoTheMessageAsText) {
 TEST(FileErrorsWithoutAppTest, GivesTheMessageWithoutCollectingIt) {
     ASSERT_EQ(g_pThisAPP, nullptr);
     SetLastError(ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(AddFileReadError(u"a&b"), CString(u"Ошибка чтения файла <b>a&amp;b</b>"));
+    EXPECT_EQ(AddFileReadError(u"Z:\\a&b"), CString(u"Ошибка чтения файла <b>/a&amp;b</b>"));
 }

@@ -225,6 +225,33 @@ TEST_F(PathHelpers, SplittingAndSearching) {
     EXPECT_FALSE(isFileExist(u""));
 }
 
+// What the user reads: an absolute path as the desktop names it, anything else as written, and the
+// caller's last error kept for the message it is building.
+TEST_F(PathHelpers, NativePathTextShowsAbsolutePathsAsTheDesktopNamesThem) {
+    MakeDir("Копии");
+    const std::string folder = Native("Копии");
+    struct Case {
+        CString in;
+        std::string shown;
+    } cases[] = {
+        {CString(Win("Копии\\tan-1.bkz2")), folder + "/tan-1.bkz2"},
+        {CString(Win("копии\\")), folder + "/"}, // found as Windows finds it
+        {u"Z:\\tmp\\a'&b.txt", "/tmp/a'&b.txt"},
+        {u"/tmp/x.bkz2", "/tmp/x.bkz2"},
+        {u"tan-1.bkz2", "tan-1.bkz2"},
+        {u"%MyDocumentsProg%\\Backup", "%MyDocumentsProg%\\Backup"},
+        {u"C:\\x.txt", "C:\\x.txt"},
+        {u"Z:\\a<b>.txt", "Z:\\a<b>.txt"},
+        {u"", ""},
+    };
+    for (const Case& c : cases) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        EXPECT_EQ(NativePathText(c.in).ToUtf8(), c.shown) << c.in.ToUtf8();
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED)) << c.in.ToUtf8();
+    }
+    EXPECT_EQ(NativePathText(nullptr), u"");
+}
+
 TEST_F(PathHelpers, CreatePathMakesEveryMissingFolder) {
     const CString padded = CString(u"  ") + CString(Win("x\\y")) + u"\\  ";
     EXPECT_TRUE(CreatePath(padded));

@@ -91,7 +91,8 @@ TEST_F(InternalErrorLog, RecordsAndOneBoxPerNumber) {
     const CString text = _InternalError(19255, u"HtmlDraw.cpp\nDrawTable", 1);
     EXPECT_NE(text.Find(u"(код: 19255)"), -1) << text;
     EXPECT_NE(text.Find(u"HtmlDraw.cpp\nDrawTable"), -1);
-    EXPECT_NE(text.Find(CString(platform::FromNativePath(Logs())).GetString()), -1) << text;
+    // The folder as the desktop names it.
+    EXPECT_NE(text.Find(u"\n" + CString::FromUtf8(Logs()) + u"\n"), -1) << text;
     _InternalError(19255, u"{time} stays", 1);
     EXPECT_EQ(g_boxes, 1);
     EXPECT_EQ(Read("Err.20130521.err"),

@@ -304,7 +304,11 @@ TEST_F(CXMLLoadTest, AFolderRunOpensOneDraftPerReadableFileAndWritesNothing) {
                 return i;
         return lines.size();
     };
-    const std::string a = files[0].ToUtf8(), b = files[1].ToUtf8(), c = files[2].ToUtf8();
+    // Each file is named in the log as the desktop names it.
+    const auto shown = [&](const CString& path) {
+        return folder.Native() + "/" + path.Mid(path.ReverseFind(u'\\') + 1).ToUtf8();
+    };
+    const std::string a = shown(files[0]), b = shown(files[1]), c = shown(files[2]);
     const size_t started = find("Начато выполнение:", 0);
     const size_t first = find("- Анализ файла " + a + "...", started);
     const size_t place = find("--> место работы Пункт & Ко... Ок", first);

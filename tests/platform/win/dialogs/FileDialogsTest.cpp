@@ -328,11 +328,14 @@ TEST_F(FileDialogsTest, UnscriptedPickerFailsTheTest) {
 TEST_F(FileDialogsTest, FolderBrowserReturnsAnExistingFolder) {
     std::filesystem::create_directories(temp.Native("Выгрузка"));
     platform::SetCurrentFolder(folder);
-    std::u16string initial;
+    std::u16string initial, shown;
     UINT flags = 0;
     ScriptModal(kModalFolderPicker, [&](ModalContext& ctx) -> INT_PTR {
         initial = ctx.caption;
         flags = ctx.flags;
+        char16_t text[MAX_PATH] = u"";
+        GetDlgItemText(ctx.hwnd, 1152, text, MAX_PATH);
+        shown = text;
         static_cast<PickerRequest*>(ctx.details)->chosen = {u"missing"};
         return IDOK;
     });
@@ -353,6 +356,8 @@ TEST_F(FileDialogsTest, FolderBrowserReturnsAnExistingFolder) {
     EXPECT_EQ(std::u16string(path), Win(u"Выгрузка"));
     EXPECT_EQ(std::u16string(display), u"Выгрузка");
     EXPECT_EQ(initial, folder);
+    // The user reads the starting folder as the desktop names it.
+    EXPECT_EQ(platform::ToNativeText(shown), temp.Native());
     EXPECT_EQ(flags, BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE);
     EXPECT_EQ(boxes.size(), 1u);
 
