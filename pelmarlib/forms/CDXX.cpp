@@ -947,7 +947,7 @@ CDXXExt* CDXX::DX(CxStateInString* pControl, LPCWSTR pszField, DWORD dwFlags, LP
     if (!bSkipped && bHasField && !IsStoreless()) {
         if (CDXRecord* pRecord = GetDXRecord()) {
             if (dwFlags & dxCodeSuffix) {
-            text = CxString(CodeToStore(CString(text.GetString()), LoadedCode(pszField)).GetString());
+                text = CxString(CodeToStore(CString(text.GetString()), LoadedCode(pszField)).GetString());
             }
             if (!pRecord->SetFieldValue(pszField, text.GetString())) {
                 ShowStoreErrorTip(pCoWindow, CaptionOf(pCoWindow, pszCaption).GetString());
