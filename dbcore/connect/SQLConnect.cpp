@@ -92,7 +92,11 @@ bool Contains(const std::vector<CString>& names, const CString& name) {
 // A database that holds none of the script's tables but the settings is an empty one: a restored
 // backup of an empty database keeps only the settings, the watch and the log.
 bool HoldsNoScriptTable(const std::vector<CString>& tables, LPCTSTR pszScript) {
-    for (const CString& name : ScriptTables(pszScript))
+    const std::vector<CString> names = ScriptTables(pszScript);
+    // A script that names no table cannot tell an empty database from a full one.
+    if (names.empty())
+        return false;
+    for (const CString& name : names)
         if (name.CompareNoCase(kProfilesTable) != 0 && Contains(tables, name))
             return false;
     return true;
