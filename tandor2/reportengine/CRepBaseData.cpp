@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <map>
 #include <memory>
 #include <set>
@@ -229,8 +230,7 @@ void CRepBaseData::BuildInParallel(const std::vector<TableStep>& steps) {
     struct Worker {
         std::unique_ptr<CxSQL> sql;
         std::unique_ptr<CRepBaseData> data;
-        CString failure;
-        bool bFailed = false;
+        std::exception_ptr failure; // whatever the step threw, thrown again here
     };
     // The enumerations the builders read are made here, not on the workers.
     (void)g_pConsAndDir.Get();
@@ -257,9 +257,8 @@ void CRepBaseData::BuildInParallel(const std::vector<TableStep>& steps) {
         threads.emplace_back([&, i] {
             try {
                 steps[i](*workers[i].data);
-            } catch (const CString& text) {
-                workers[i].failure = text;
-                workers[i].bFailed = true;
+            } catch (...) {
+                workers[i].failure = std::current_exception();
             }
             --running;
         });
@@ -272,8 +271,8 @@ void CRepBaseData::BuildInParallel(const std::vector<TableStep>& steps) {
     for (std::thread& thread : threads)
         thread.join();
     for (const Worker& w : workers)
-        if (w.bFailed)
-            throw w.failure;
+        if (w.failure)
+            std::rethrow_exception(w.failure);
 }
 
 void CRepBaseData::PrepareBaseAndClients() {
