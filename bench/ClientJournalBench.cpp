@@ -1,6 +1,7 @@
 // The client journal's list over the data set's 100 000 clients with its 37 columns, the four joins
 // of the current dated rows on nLastLinkID and the folder tree: a reload to the first page drawn, and
-// the first page once the sort table is ready.
+// the first page once the sort table is ready, and Page Down from the top through the first pages,
+// each key timed until the rows it shows are held and drawn.
 //
 // It needs a server, as SQLListBench does:
 //   QT_QPA_PLATFORM=offscreen PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/ClientJournalBench
@@ -20,8 +21,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -34,12 +39,25 @@ constexpr int kClients = 100000;
 
 std::unique_ptr<CJClients::CxSQLListCtrlEditThis> g_list;
 
-bool FirstPageStored() {
+bool PageStored(int page) {
     g_list->Lock();
     BOOL notFound = FALSE;
-    const bool stored = g_list->SQLBgGetResult(0, notFound) != nullptr;
+    const bool stored = g_list->SQLBgGetResult(static_cast<UINT>(page), notFound) != nullptr;
     g_list->Unlock();
     return stored;
+}
+
+bool FirstPageStored() {
+    return PageStored(0);
+}
+
+// Whether the pages of the rows in view, from the first shown to the selected one that Page Down
+// brought to the bottom, are held (the journal shows no path rows at its top level).
+bool RowsInViewHeld() {
+    const int top = g_list->GetFirstVisibleItem();
+    const int last = g_list->IMGetSelectedItem();
+    return top >= 0 && last >= top && PageStored(top / CxSQLListCtrl::kPageSize) &&
+           PageStored(last / CxSQLListCtrl::kPageSize);
 }
 
 void WaitFirstPage() {
@@ -71,8 +89,37 @@ void BM_ClientJournalFirstPageOnceSorted(benchmark::State& state) {
     }
 }
 
+// Page Down pressed 100 times from the first row, at the pace the list draws: most keys find their
+// rows held; the slowest key is the one that waits for a page to come.
+void BM_ClientJournalPageDown(benchmark::State& state) {
+    constexpr int kPresses = 100;
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reload();
+        WaitFirstPage();
+        g_list->SetFocus();
+        g_list->SelectItemByPos(0);
+        platform::test::RunUntilIdle();
+        state.ResumeTiming();
+        for (int i = 0; i < kPresses; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            platform::test::PressKey(VK_NEXT);
+            platform::test::RunUntilIdle();
+            bench::PumpUntil(RowsInViewHeld, "the client journal's next page");
+            g_list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    state.counters["last_row"] = static_cast<double>(g_list->IMGetSelectedItem());
+    state.counters["slowest_ms"] = *std::max_element(times.begin(), times.end());
+    state.counters["mean_ms"] = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
+    state.counters["over_50ms"] = static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 50; }));
+}
+
 BENCHMARK(BM_ClientJournalToFirstPageDrawn)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_ClientJournalFirstPageOnceSorted)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ClientJournalPageDown)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

@@ -607,15 +607,29 @@ void CxSQLListCtrl::CacheResult(int nRow) {
     CxResult* pPage = SQLBgGetResult(static_cast<UINT>(nPage), bNotFound);
     if (pPage != m_pCurPage || m_nCurPage != nPage)
         m_nFetched = -1;
+    const int nPrevious = m_nCurPage;
     m_pCurPage = pPage;
     m_nCurPage = nPage;
-    if (bNotFound) {
-        CStringArray statement;
-        GetSQL(sqlPage, nPage * kPageSize, statement);
-        if (statement.GetSize() > 0)
-            SQLBgExec(statement.GetAt(0), static_cast<UINT>(nPage));
+    if (bNotFound)
+        AskPage(nPage);
+    // A step into the next page in either direction fetches the one after it too, so paging on
+    // through the list finds its rows held; a jump fetches only what it shows.
+    const int nStep = nPage - nPrevious;
+    const int nAhead = nPage + nStep;
+    const int nRows = m_nItemCount.load() - static_cast<int>(m_path.size());
+    if ((nStep == 1 || nStep == -1) && nAhead >= 0 && nAhead * kPageSize < nRows) {
+        SQLBgGetResult(static_cast<UINT>(nAhead), bNotFound);
+        if (bNotFound)
+            AskPage(nAhead);
     }
     Unlock();
+}
+
+void CxSQLListCtrl::AskPage(int nPage) {
+    CStringArray statement;
+    GetSQL(sqlPage, nPage * kPageSize, statement);
+    if (statement.GetSize() > 0)
+        SQLBgExec(statement.GetAt(0), static_cast<UINT>(nPage));
 }
 
 void CxSQLListCtrl::InitHashTable() {

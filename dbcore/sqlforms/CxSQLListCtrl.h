@@ -199,6 +199,8 @@ protected:
     // The numbering statement of the sort table.
     CString SortSelectSQL(CxExecuter* ex);
     void CacheResult(int nRow);
+    // Queues the statement of the page (the caller holds Lock).
+    void AskPage(int nPage);
     void InitHashTable();
     // Both maps learn the pair.
     void Remember(int nPos, long nID);

@@ -355,14 +355,25 @@ TEST_F(SQLListTest, RowsComeFromThePagesThatHoldThem) {
     ASSERT_TRUE(Loaded());
     EXPECT_EQ(l.IMGetItemCount(), 20040);
     // Folders sort first ("Папка" before "Строка"): position p >= 40 is row p - 39.
+    // Each step into the next page fetches the one after it; a jump fetches only its own page.
     EXPECT_EQ(Text(1399, 0), "Строка 001360");
     EXPECT_TRUE(PageStored(1));
-    EXPECT_FALSE(PageAsked(2));
+    EXPECT_TRUE(PageAsked(2));
+    EXPECT_FALSE(PageAsked(3));
     EXPECT_EQ(Text(1400, 0), "Строка 001361");
     EXPECT_TRUE(PageStored(2));
+    EXPECT_TRUE(PageAsked(3));
     EXPECT_EQ(Text(17520, 0), "Строка 017481");
     EXPECT_TRUE(PageStored(25));
     EXPECT_FALSE(PageAsked(24));
+    EXPECT_FALSE(PageAsked(26));
+    // Paging up fetches the page above; nothing is asked past the last page (28).
+    EXPECT_EQ(Text(17499, 0), "Строка 017460");
+    EXPECT_TRUE(PageAsked(23));
+    EXPECT_EQ(Text(19599, 0), "Строка 019560");
+    EXPECT_FALSE(PageAsked(28));
+    EXPECT_EQ(Text(19600, 0), "Строка 019561");
+    EXPECT_FALSE(PageAsked(29));
     EXPECT_EQ(l.IMGetItemID(17520), 40 + 17481);
     EXPECT_EQ(l.IMGetItemPos(40 + 17481), 17520);
     // Not held in any page: found in the sort table.
@@ -391,10 +402,10 @@ TEST_F(SQLListTest, TheParentHearsOfTheCountAndTheStatusBarTellsWhatIsHeld) {
     ASSERT_TRUE(Loaded());
     Settle([&] { return !host.codes.empty(); });
     EXPECT_EQ(std::count(host.codes.begin(), host.codes.end(), lnCountReady), 1);
-    // The window drew page 0; row 2000 brings page 2.
+    // The window drew page 0, which fetched page 1 ahead; row 2000 brings page 2.
     Settle([&] { return PageStored(0); });
     EXPECT_EQ(Text(2000, 0), "Строка 001961");
-    EXPECT_EQ(l.GetStatusBarText(), u"1400 из 3040 зап. загружено в память");
+    EXPECT_EQ(l.GetStatusBarText(), u"2100 из 3040 зап. загружено в память");
 }
 
 TEST_F(SQLListTest, PathRowsStandAboveTheFolderContent) {
