@@ -394,13 +394,14 @@ void CxListCtrlBase::FitColumnWidths() {
     const int nVisible = GetVisibleCount();
     if (m_header.GetSafeHwnd() == nullptr || m_header.GetItemCount() != nVisible)
         return;
-    // Rows of a list still loading come later, and so does its fitting.
+    // A list without rows (empty, or still loading) widens its headers to their longest words now
+    // and fits the rows when they come.
     const int nCount = IMGetItemCount();
-    if (nCount <= 0)
-        return;
+    const bool bHeaderOnly = nCount <= 0;
     CRect rcList;
     GetListRect(rcList);
-    const int nPage = std::min(nCount, m_nItemHeight > 0 ? rcList.Height() / m_nItemHeight + 1 : nCount);
+    const int nPage =
+        bHeaderOnly ? 0 : std::min(nCount, m_nItemHeight > 0 ? rcList.Height() / m_nItemHeight + 1 : nCount);
     std::vector<std::pair<int, int>> widths;
     {
         CClientDC dc(this);
@@ -409,7 +410,8 @@ void CxListCtrlBase::FitColumnWidths() {
             SColumnData* p = GetVisibleColumn(nColumn);
             if (!p->bFitWidth)
                 continue;
-            p->bFitWidth = 0;
+            if (!bHeaderOnly)
+                p->bFitWidth = 0;
             // The header breaks its caption between words only: its longest word fits.
             int nWidth = 0;
             for (const CString& sWord : SplitWords(p->sCaption))
@@ -426,11 +428,17 @@ void CxListCtrlBase::FitColumnWidths() {
         dc.SelectObject(pOld);
     }
     // A new width reloads the list at once, which may give it its font again: set them after measuring.
-    for (const auto& [nColumn, nWidth] : widths)
-        if (nColumn < GetVisibleCount() && GetVisibleColumn(nColumn)->nWidth != nWidth) {
-            GetVisibleColumn(nColumn)->nWidth = nWidth;
+    // That reload may fit the rows that came meanwhile, so the headers' pass only ever widens.
+    for (const auto& [nColumn, nWanted] : widths) {
+        if (nColumn >= GetVisibleCount())
+            continue;
+        SColumnData* p = GetVisibleColumn(nColumn);
+        const int nWidth = bHeaderOnly ? std::max(nWanted, p->nWidth) : nWanted;
+        if (p->nWidth != nWidth) {
+            p->nWidth = nWidth;
             m_header.SetColumnWidth(nColumn, nWidth);
         }
+    }
 }
 
 void CxListCtrlBase::GetListRect(CRect& rect) {

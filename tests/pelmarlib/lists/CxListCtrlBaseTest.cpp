@@ -174,6 +174,34 @@ TEST_F(CxListCtrlBaseTest, AColumnWithoutAWidthOfItsOwnFitsItsHeaderAndFirstPage
     EXPECT_EQ(list.GetVisibleColumn(1)->nWidth, 90);
 }
 
+// An empty list (a new database's journal) shows its headers whole, broken between words only, and
+// still fits its first rows when they come.
+TEST_F(CxListCtrlBaseTest, AnEmptyListsHeadersTakeTheirLongestWordsAndItsRowsFitLater) {
+    list.Begin();
+    list.RegisterColumn(u"Код", 100, DT_LEFT, 1, 1);
+    list.RegisterColumn(u"Достопримечательность района", 100, DT_LEFT, 1, 2);
+    for (int i = 0; i < 2; ++i)
+        list.GetColumnData(i)->bFitWidth = 1;
+    list.End();
+    Settle();
+    CClientDC dc(&list);
+    CFont* old = dc.SelectObject(list.GetFont());
+    const int wordWidth = dc.GetTextExtent(CString(u"Достопримечательность")).cx;
+    const CString text = u"Памятник основателям города";
+    const int textWidth = dc.GetTextExtent(text).cx;
+    dc.SelectObject(old);
+    ASSERT_GT(wordWidth, 100);
+    EXPECT_GE(list.GetVisibleColumn(1)->nWidth, wordWidth);
+    EXPECT_EQ(list.GetVisibleColumn(0)->nWidth, 100); // never narrowed before the rows
+    ExpectDrawnWindowSound(&host);
+
+    const int pos = list.InsertItem(0, CString(u"7"));
+    list.SetItemText(pos, 1, text);
+    Settle();
+    EXPECT_GE(list.GetVisibleColumn(1)->nWidth, textWidth + 4);
+    EXPECT_LT(list.GetVisibleColumn(0)->nWidth, 100);
+}
+
 TEST_F(CxListCtrlBaseTest, AHeaderClickSortsAndASecondOneReverses) {
     Declare();
     Fill(5);
