@@ -1,6 +1,6 @@
 // The register's connection against the bare MySQL C API on the same server: 100 000 single-row
-// inserts, and a select of 1 000 000 rows fetched whole (every value read). The goal is CxMySQL
-// within 1.1 times the C API.
+// inserts, and a select of 1 000 000 rows fetched whole (every value read, as bytes and as UTF-16
+// the way the forms read them). The goal is CxMySQL within 1.1 times the C API.
 //
 // It needs a server. Start the test server and point the benchmark at its socket:
 //   D=$(mktemp -d) && bash scripts/testdb start $D
@@ -294,23 +294,99 @@ void BM_Select_ByTurns(benchmark::State& state) {
     mysql_close(mysql);
 }
 
+// The C API's side of the wide reads: every value of a row converted to UTF-16 into room of its
+// column that is kept from row to row, by a decoder of its own for the server's well-formed UTF-8.
+void Utf8ToUtf16Plain(const char* p, size_t n, std::u16string& out) {
+    out.resize(n);
+    char16_t* o = out.data();
+    const auto* s = reinterpret_cast<const unsigned char*>(p);
+    const unsigned char* end = s + n;
+    while (s < end) {
+        const unsigned c = *s;
+        if (c < 0x80) {
+            *o++ = static_cast<char16_t>(c);
+            ++s;
+        } else if (c < 0xE0) {
+            *o++ = static_cast<char16_t>(((c & 0x1F) << 6) | (s[1] & 0x3F));
+            s += 2;
+        } else if (c < 0xF0) {
+            *o++ = static_cast<char16_t>(((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
+            s += 3;
+        } else {
+            const unsigned cp =
+                (((c & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F)) - 0x10000;
+            *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            s += 4;
+        }
+    }
+    out.resize(static_cast<size_t>(o - out.data()));
+}
+
+void SelectCApiWide(MYSQL* mysql) {
+    const std::string sql = CString(kSelect).ToUtf8();
+    size_t chars = 0;
+    if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
+        std::exit(1);
+    MYSQL_RES* res = mysql_store_result(mysql);
+    const unsigned n = mysql_num_fields(res);
+    std::vector<std::u16string> values(n);
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long* lengths = mysql_fetch_lengths(res);
+        for (unsigned i = 0; i < n; ++i) {
+            if (row[i] != nullptr)
+                Utf8ToUtf16Plain(row[i], lengths[i], values[i]);
+        }
+        for (unsigned i = 0; i < n; ++i) {
+            if (row[i] != nullptr)
+                chars += values[i].c_str()[0] != 0;
+        }
+    }
+    mysql_free_result(res);
+    benchmark::DoNotOptimize(chars);
+}
+
 // Every value converted to UTF-16, as the forms and lists read them.
+void SelectCxMySQLWide(CxMySQL& sql) {
+    size_t chars = 0;
+    CxResult result = sql.Query(kSelect);
+    CxResultBase* set = result.GetResult();
+    const LONG n = set->FieldsCount();
+    while (set->FetchRow(-1)) {
+        for (LONG i = 0; i < n; ++i) {
+            if (LPCTSTR value = set->FieldValue(i))
+                chars += value[0] != 0;
+        }
+    }
+    benchmark::DoNotOptimize(chars);
+}
+
 void BM_Select_CxMySQL_Wide(benchmark::State& state) {
     std::unique_ptr<CxMySQL> sql = OpenRegister();
+    for (auto _ : state)
+        SelectCxMySQLWide(*sql);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The wide reads of both sides by turns, as the selects by turns.
+void BM_Select_Wide_ByTurns(benchmark::State& state) {
+    constexpr int kTurns = 6;
+    MYSQL* mysql = OpenBare();
+    std::unique_ptr<CxMySQL> sql = OpenRegister();
+    SideTimes capi, register_;
     for (auto _ : state) {
-        size_t chars = 0;
-        CxResult result = sql->Query(u"SELECT ROWID, nGroupID, cName, dDate FROM rows1m");
-        CxResultBase* set = result.GetResult();
-        const LONG n = set->FieldsCount();
-        while (set->FetchRow(-1)) {
-            for (LONG i = 0; i < n; ++i) {
-                if (LPCTSTR value = set->FieldValue(i))
-                    chars += value[0] != 0;
+        for (int turn = 0; turn < kTurns; ++turn) {
+            if (turn % 2 == 0) {
+                Measure(capi, [&] { SelectCApiWide(mysql); });
+                Measure(register_, [&] { SelectCxMySQLWide(*sql); });
+            } else {
+                Measure(register_, [&] { SelectCxMySQLWide(*sql); });
+                Measure(capi, [&] { SelectCApiWide(mysql); });
             }
         }
-        benchmark::DoNotOptimize(chars);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    ReportTurns(state, capi, register_, state.iterations() * kTurns);
+    mysql_close(mysql);
 }
 
 // Interleaved, so a drift of the server's speed touches both sides alike.
@@ -321,6 +397,7 @@ BENCHMARK(BM_Select_CApi)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetit
 BENCHMARK(BM_Select_CxMySQL)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_Select_ByTurns)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Select_CxMySQL_Wide)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_Select_Wide_ByTurns)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 } // namespace
 

@@ -644,7 +644,7 @@ LPCTSTR MYSQLRES::FieldValue(LONG nIndex) {
         for (unsigned i = 0; i < n; ++i) {
             texts.null[i] = m_row[i] == nullptr ? 1 : 0;
             if (m_row[i] != nullptr)
-                texts.values[i] = CString::FromUtf8(std::string_view(m_row[i], lengths[i]));
+                texts.values[i].AssignUtf8(std::string_view(m_row[i], lengths[i]));
         }
         m_bValues = true;
     }

@@ -142,6 +142,8 @@ public:
 
     // Conversions. UTF-8 is exact; the ANSI code page is the layer's CP_ACP (Windows-1251 by default).
     static CString FromUtf8(std::string_view utf8);
+    // The same in place, keeping the string's room: no allocation where the text fits.
+    void AssignUtf8(std::string_view utf8);
     std::string ToUtf8() const;
     static CString FromAnsi(std::string_view bytes);
     CStringA ToAnsi() const;

@@ -162,6 +162,15 @@ bool decode(UINT cp, std::string_view in, bool strict, std::u16string& out) {
                 ++i;
                 continue;
             }
+            // Two-byte letters (Cyrillic among them) inline: most of the register's text.
+            if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < in.size()) {
+                const auto b1 = static_cast<unsigned char>(in[i + 1]);
+                if ((b1 & 0xC0) == 0x80) {
+                    *p++ = static_cast<char16_t>(((b0 & 0x1F) << 6) | (b1 & 0x3F));
+                    i += 2;
+                    continue;
+                }
+            }
             char32_t c;
             if (!decodeUtf8At(in, i, c)) {
                 if (strict)
@@ -421,6 +430,10 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     decode(CP_UTF8, utf8, false, out);
     return out;
+}
+
+void Utf8ToUtf16(std::string_view utf8, std::u16string& out) {
+    decode(CP_UTF8, utf8, false, out);
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {

@@ -43,6 +43,8 @@ std::u16string DecodeCodePage(UINT CodePage, std::string_view bytes);
 std::string EncodeCodePage(UINT CodePage, std::u16string_view text, char defaultChar = '?',
                            bool* usedDefault = nullptr);
 std::u16string Utf8ToUtf16(std::string_view utf8);
+// The same into the caller's buffer, whose room is reused (a result set converts every row).
+void Utf8ToUtf16(std::string_view utf8, std::u16string& out);
 // The length of the well-formed UTF-8 sequence at s[i] (no overlong forms, no surrogates, nothing
 // past U+10FFFF); 0 when the bytes there form none.
 size_t Utf8SequenceAt(std::string_view s, size_t i);

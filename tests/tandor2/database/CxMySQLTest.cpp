@@ -167,6 +167,26 @@ TEST_F(MySQLTest, NullIsToldFromEmpty) {
     EXPECT_EQ(TestConnection::RowsOf(result), std::vector<Row>{});
 }
 
+// A row's texts are converted into the room the row before left: each row reads its own values,
+// whether they grow, shrink, go NULL or come back.
+TEST_F(MySQLTest, EachRowReadsItsOwnTextsInTheRoomOfTheRowBefore) {
+    CxResult result = SQL().Query(
+        u"SELECT 1, 'Клиент номер один с длинным именем' UNION ALL SELECT 2, 'Я' UNION ALL "
+        u"SELECT 3, NULL UNION ALL SELECT 4, '' UNION ALL SELECT 5, 'abcdefghijklmnopqrstuvwxyz' "
+        u"UNION ALL SELECT 6, 'П' ORDER BY 1");
+    const LPCTSTR expected[] = {u"Клиент номер один с длинным именем", u"Я", nullptr, u"",
+                                u"abcdefghijklmnopqrstuvwxyz", u"П"};
+    for (LPCTSTR want : expected) {
+        ASSERT_TRUE(result.FetchRow(-1));
+        CxResultBase* set = result.GetResult();
+        if (want == nullptr)
+            EXPECT_EQ(set->FieldValue(1), nullptr);
+        else
+            EXPECT_EQ(CString(set->FieldValue(1)), want);
+    }
+    EXPECT_FALSE(result.FetchRow(-1));
+}
+
 TEST_F(MySQLTest, AffectedRowsAndInsertIds) {
     Run(u"CREATE TABLE dir (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(20), nGroupID INT)");
     LONGLONG id = 0;

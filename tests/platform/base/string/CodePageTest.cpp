@@ -74,6 +74,11 @@ TEST(CodePageTest, Utf8InvalidBytesBecomeReplacementCharacters) {
         {bytesOf({0xF0, 0x9F, 0x98}), u"\uFFFD"},
         {bytesOf({0xE2, 0x82, 0x41}), u"\uFFFDA"}, // the A after a cut sequence survives
         {bytesOf({0xF4, 0x8F, 0xBF, 0xBF}), u"\U0010FFFF"},
+        {bytesOf({0xD0}), u"\uFFFD"},             // a two-byte letter cut at the end
+        {bytesOf({0xD0, 0x41}), u"\uFFFDA"},      // ... or by ASCII
+        {bytesOf({0xD0, 0xD0, 0x9F}), u"\uFFFDП"}, // ... or by the next letter
+        {bytesOf({0xC1, 0xBF}), u"\uFFFD\uFFFD"}, // overlong two-byte form
+        {bytesOf({0xDF, 0xBF}), u"\u07FF"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Utf8ToUtf16(c.bytes), c.text);
@@ -103,6 +108,7 @@ TEST(CodePageTest, Utf8KeepsACharacterAtEveryPlaceOfAnAsciiRun) {
     };
     const std::u16string ascii = u"0123456789abcdefghij";
     std::string reused(100, 'x');
+    std::u16string reusedWide(100, u'x');
     for (const auto& c : cases) {
         for (size_t at = 0; at <= ascii.size(); ++at) {
             const std::u16string text = ascii.substr(0, at) + c.unit + ascii.substr(at);
@@ -111,10 +117,14 @@ TEST(CodePageTest, Utf8KeepsACharacterAtEveryPlaceOfAnAsciiRun) {
             Utf16ToUtf8(text, reused);
             EXPECT_EQ(reused, bytes) << at;
             EXPECT_EQ(Utf8ToUtf16(bytes), ascii.substr(0, at) + c.decoded + ascii.substr(at)) << at;
+            Utf8ToUtf16(bytes, reusedWide);
+            EXPECT_EQ(reusedWide, ascii.substr(0, at) + c.decoded + ascii.substr(at)) << at;
         }
     }
     Utf16ToUtf8(u"", reused);
     EXPECT_EQ(reused, "");
+    Utf8ToUtf16("", reusedWide);
+    EXPECT_EQ(reusedWide, u"");
 }
 
 // After a character other than ASCII the next ASCII run is read eight units at a time again: two
