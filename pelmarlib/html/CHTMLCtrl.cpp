@@ -58,7 +58,10 @@ int CHTMLCtrl::Create(CWnd* pParent) {
     m_dwHostFlags = 0;
     ShowWindow(SW_SHOW);
     // A page given to the placeholder before it became the view stays the page to show.
-    SetHTML(m_sPendingHTML.IsEmpty() ? CString(u"&nbsp;") : CString(m_sPendingHTML));
+    if (m_sPendingHTML.IsEmpty())
+        SetHTML(u"&nbsp;");
+    else
+        WritePage(CString(m_sPendingHTML));
     return 1;
 }
 
@@ -78,12 +81,25 @@ void CHTMLCtrl::Subclass(CWnd* pParent, UINT nID) {
 
 void CHTMLCtrl::SetHTML(LPCTSTR pszText) {
     m_sLastHTML = pszText != nullptr ? pszText : u"";
+    m_parts.Load(m_sLastHTML);
+    m_nShownPart = 0;
+    WritePage(m_parts.GetPartCount() > 1 ? m_parts.GetPart(0) : m_sLastHTML);
+}
+
+void CHTMLCtrl::ShowPart(int nPart) {
+    if (nPart < 0 || nPart >= m_parts.GetPartCount() || m_parts.GetPartCount() < 2)
+        return;
+    m_nShownPart = nPart;
+    WritePage(m_parts.GetPart(nPart));
+}
+
+void CHTMLCtrl::WritePage(const CString& page) {
     platform::web::Engine* pEngine = GetEngine();
     if (pEngine == nullptr || !pEngine->HasDocument()) {
-        m_sPendingHTML = m_sLastHTML;
+        m_sPendingHTML = page;
         return;
     }
-    const std::u16string& text = m_sLastHTML.Str();
+    const std::u16string& text = page.Str();
     // length / piece + 1 pieces: a multiple of the piece size ends with an empty one.
     const size_t nPieces = text.size() / kWritePiece + 1;
     for (size_t i = 0; i < nPieces; ++i) {
@@ -103,7 +119,7 @@ void CHTMLCtrl::GetBrowserHTML(CString& sText) {
 void CHTMLCtrl::OnDocumentComplete(LPDISPATCH pDisp, LPCTSTR szUrl) {
     CDHtmlDialog::OnDocumentComplete(pDisp, szUrl);
     if (!m_sPendingHTML.IsEmpty() && HasDocument())
-        SetHTML(CString(m_sPendingHTML));
+        WritePage(CString(m_sPendingHTML));
 }
 
 void CHTMLCtrl::BeforeNavigate2(LPDISPATCH pDisp, LPCTSTR szUrl, DWORD dwFlags, LPCTSTR szTargetFrameName,
@@ -122,6 +138,12 @@ void CHTMLCtrl::OnBeforeNavigate2(LPCTSTR lpszURL, DWORD, LPCTSTR, const std::ve
                                   BOOL* pbCancel) {
     // The scheme decides, not a text somewhere in the URL: our own pages, and the web when allowed.
     const CString url(lpszURL != nullptr ? lpszURL : u"");
+    // The parts' bar is the view's own while it shows parts.
+    if (m_parts.GetPartCount() > 1 && url.Left(5) == reportparts::kLinkScheme) {
+        *pbCancel = TRUE;
+        ShowPart(m_parts.PartOfLink(url));
+        return;
+    }
     const CString scheme = SchemeOf(url);
     const bool bOwn = scheme == u"res";
     const bool bWeb = (m_dwFlags & HTMLCTRL_ALLOW_HTTP) != 0 && (scheme == u"http" || scheme == u"https");
