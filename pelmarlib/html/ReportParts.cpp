@@ -40,8 +40,9 @@ int ReadCount(const CString& page, int pos, long& count) {
     return i + 3;
 }
 
-CString Link(int nPart, const CString& text) {
-    return u"<a href=\"" + CString(reportparts::kLinkScheme) + Num(nPart + 1) + u"\">" + text + u"</a>";
+CString Link(int nPart, const CString& text, LPCTSTR pszID = nullptr) {
+    const CString id = pszID != nullptr ? u" id=\"" + CString(pszID) + u"\"" : CString();
+    return u"<a href=\"" + CString(reportparts::kLinkScheme) + Num(nPart + 1) + u"\"" + id + u">" + text + u"</a>";
 }
 
 } // namespace
@@ -154,7 +155,7 @@ int CReportParts::PartOfLink(const CString& url) const {
     return n >= 1 && n <= GetPartCount() && !m_parts.empty() ? static_cast<int>(n - 1) : -1;
 }
 
-CString CReportParts::Bar(int nPart) const {
+CString CReportParts::Bar(int nPart, bool bTop) const {
     const int nCount = GetPartCount();
     const long first = GetFirstRow(nPart);
     CString rows = Tr(u"Часть {part} из {parts}: строки {from}–{to} из {rows}", u"CReportParts::Bar");
@@ -170,7 +171,7 @@ CString CReportParts::Bar(int nPart) const {
         links += item;
     };
     if (nPart > 0)
-        add(Link(nPart - 1, Tr(u"‹ Предыдущая", u"CReportParts::Bar")));
+        add(Link(nPart - 1, Tr(u"‹ Предыдущая", u"CReportParts::Bar"), bTop ? u"part-previous" : nullptr));
     int shown = -1;
     for (int i = 0; i < nCount; ++i) {
         if (i != 0 && i != nCount - 1 && (i < nPart - kNearParts || i > nPart + kNearParts))
@@ -181,7 +182,7 @@ CString CReportParts::Bar(int nPart) const {
         shown = i;
     }
     if (nPart + 1 < nCount)
-        add(Link(nPart + 1, Tr(u"Следующая ›", u"CReportParts::Bar")));
+        add(Link(nPart + 1, Tr(u"Следующая ›", u"CReportParts::Bar"), bTop ? u"part-next" : nullptr));
     return u"<div style=\"text-align:center;font-family:Arial;font-size:10pt;margin:6px\">" + rows + u"<br>" +
            links + u"</div>";
 }
@@ -191,16 +192,16 @@ CString CReportParts::GetPart(int nPart) const {
         return CString();
     const CString& page = *m_pPage;
     const Part& part = m_parts[static_cast<size_t>(nPart)];
-    const CString bar = Bar(nPart);
+
     CAccStringT out;
     const auto append = [&out, &page](int from, int to) { out.AppendN(page.GetString() + from, to - from); };
     // The page without its marks: a part is a page of its own.
     append(0, m_before);
-    out.Append(bar);
+    out.Append(Bar(nPart, true));
     append(m_before + Length(reportparts::kTableBefore), m_head);
     append(part.start, part.end);
     append(m_tableEnd, m_after);
-    out.Append(bar);
+    out.Append(Bar(nPart, false));
     append(m_after + Length(reportparts::kTableAfter), page.GetLength());
     return CString(out.GetString());
 }

@@ -72,7 +72,8 @@ private:
         int end = 0; // past its last row
         long firstRow = 0;
     };
-    CString Bar(int nPart) const;
+    // The bar above the table names its neighbours' links "part-previous" and "part-next".
+    CString Bar(int nPart, bool bTop) const;
 
     const CString* m_pPage = nullptr;
     // Where the marks begin; the table's end past the mark of its rows' end.

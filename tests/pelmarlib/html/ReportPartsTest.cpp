@@ -91,12 +91,14 @@ TEST(ReportPartsTest, ThePartsBarLinksTheNeighboursTheNearPartsAndBothEnds) {
     ASSERT_TRUE(parts.Load(page));
     const CString first = parts.GetPart(0);
     EXPECT_LT(first.Find(u"Предыдущая"), 0);
-    EXPECT_GE(first.Find(u"<a href=\"part:2\">Следующая ›</a>"), 0);
+    EXPECT_GE(first.Find(u"<a href=\"part:2\" id=\"part-next\">Следующая ›</a>"), 0);
+    EXPECT_GE(first.Find(u"<a href=\"part:2\">Следующая ›</a>"), 0) << "the bar below the table";
     EXPECT_GE(first.Find(u"<b>1</b>"), 0);
     EXPECT_GE(first.Find(u"<a href=\"part:30\">30</a>"), 0);
     EXPECT_LT(first.Find(u"href=\"part:10\""), 0) << "far parts are left out";
     const CString middle = parts.GetPart(14);
-    for (const char16_t* link : {u"<a href=\"part:14\">‹ Предыдущая</a>", u"<a href=\"part:16\">Следующая ›</a>",
+    for (const char16_t* link : {u"<a href=\"part:14\" id=\"part-previous\">‹ Предыдущая</a>",
+                                 u"<a href=\"part:16\">Следующая ›</a>",
                                  u"<a href=\"part:1\">1</a> …", u"<a href=\"part:11\">11</a>",
                                  u"<a href=\"part:19\">19</a> …", u"<a href=\"part:30\">30</a>", u"<b>15</b>"})
         EXPECT_GE(middle.Find(link), 0) << CString(link).ToUtf8();
