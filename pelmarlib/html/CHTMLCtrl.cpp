@@ -217,9 +217,18 @@ void CHTMLCtrl::ProcessCommand(UINT nID) {
     if (CHTMLCtrl::CanProcessCommand(nID) != this || GetEngine() == nullptr)
         return;
     using platform::web::Command;
-    GetEngine()->Exec(nID == ID_FILE_PRINT           ? Command::Print
-                      : nID == ID_FILE_PRINT_PREVIEW ? Command::PrintPreview
-                                                     : Command::PageSetup);
+    const Command command = nID == ID_FILE_PRINT           ? Command::Print
+                            : nID == ID_FILE_PRINT_PREVIEW ? Command::PrintPreview
+                                                           : Command::PageSetup;
+    // A page in parts prints whole: its parts one after another in one document.
+    if (command != Command::PageSetup && m_parts.GetPartCount() > 1) {
+        std::vector<std::u16string> pages;
+        for (int i = 0; i < m_parts.GetPartCount(); ++i)
+            pages.push_back(m_parts.GetPrintPart(i).Str());
+        GetEngine()->ExecPages(command, pages);
+        return;
+    }
+    GetEngine()->Exec(command);
 }
 
 int CHTMLCtrl::ExportToHTML(LPCTSTR pszName, LPCTSTR pszProgram) {

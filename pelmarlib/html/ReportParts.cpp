@@ -205,3 +205,27 @@ CString CReportParts::GetPart(int nPart) const {
     append(m_after + Length(reportparts::kTableAfter), page.GetLength());
     return CString(out.GetString());
 }
+
+CString CReportParts::GetPrintPart(int nPart) const {
+    if (m_pPage == nullptr)
+        return CString();
+    const CString& page = *m_pPage;
+    const Part& part = m_parts[static_cast<size_t>(nPart)];
+    // The page up to its body's tag: what later parts need of the text before the table.
+    int lead = m_before;
+    if (nPart > 0) {
+        const int body = CString(page.Left(m_before)).MakeLower().Find(u"<body");
+        const int close = body >= 0 ? page.Find(u'>', body) : -1;
+        if (close >= 0 && close < m_before)
+            lead = close + 1;
+    }
+    CAccStringT out;
+    const auto append = [&out, &page](int from, int to) { out.AppendN(page.GetString() + from, to - from); };
+    append(0, lead);
+    append(m_before + Length(reportparts::kTableBefore), m_head);
+    append(part.start, part.end);
+    append(m_tableEnd, m_after);
+    if (nPart + 1 == GetPartCount())
+        append(m_after + Length(reportparts::kTableAfter), page.GetLength());
+    return CString(out.GetString());
+}

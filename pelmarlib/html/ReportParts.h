@@ -63,6 +63,10 @@ public:
     // The page of one part (0-based), with the parts' bar above and below the table; empty when
     // the page is not in parts.
     CString GetPart(int nPart) const;
+    // The page of one part as printed: without the bar; the text before the table only in the
+    // first (later ones keep the page's head, its styles), the text after it only in the last, so
+    // that the parts printed one after another are the whole page, the table's head on each.
+    CString GetPrintPart(int nPart) const;
     // The part of a "part:N" link (N from 1); -1 for any other link or a part that is not there.
     int PartOfLink(const CString& url) const;
 

@@ -250,6 +250,35 @@ TEST_F(CHTMLCtrlTest, PrintCommandsGoToTheEngine) {
     using platform::web::Command;
     EXPECT_EQ(Engine().commands,
               (std::vector<Command>{Command::Print, Command::PrintPreview, Command::PageSetup}));
+    EXPECT_TRUE(Engine().printed.empty());
+
+    // A page in parts prints its parts one after another: the whole page, the table's head on each.
+    CAccStringT acc;
+    acc.Append(u"<html><head><style>td{}</style></head><body><h1>title</h1>");
+    acc.Append(reportparts::kTableBefore);
+    acc.Append(u"<table><tr><td>head</td></tr>");
+    CReportPartMarks marks(acc, 1);
+    marks.BeginRows();
+    for (const char16_t* row : {u"<tr><td>r1</td></tr>", u"<tr><td>r2</td></tr>"}) {
+        acc.Append(row);
+        marks.RowDone();
+    }
+    marks.EndRows();
+    acc.Append(u"</table>");
+    acc.Append(reportparts::kTableAfter);
+    acc.Append(u"<p>total</p></body></html>");
+    view.SetHTML(acc.GetString());
+    Engine().commands.clear();
+    view.ProcessCommand(57607);
+    view.ProcessCommand(57605);
+    view.ProcessCommand(57609);
+    EXPECT_EQ(Engine().commands,
+              (std::vector<Command>{Command::Print, Command::PageSetup, Command::PrintPreview}));
+    ASSERT_EQ(Engine().printed.size(), 2u);
+    EXPECT_EQ(Engine().printed[0], u"<html><head><style>td{}</style></head><body><h1>title</h1><table><tr><td>head</td>"
+                                   u"</tr><tr><td>r1</td></tr></table>");
+    EXPECT_EQ(Engine().printed[1], u"<html><head><style>td{}</style></head><body><table><tr><td>head</td></tr><tr>"
+                                   u"<td>r2</td></tr></table><p>total</p></body></html>");
 }
 
 TEST_F(CHTMLCtrlTest, BodyHTMLComesFromTheLoadedDocument) {

@@ -113,6 +113,38 @@ TEST(ReportPartsTest, ThePartsBarLinksTheNeighboursTheNearPartsAndBothEnds) {
         EXPECT_EQ(parts.PartOfLink(l.url), l.part) << CString(l.url).ToUtf8();
 }
 
+// Printed one after another, the parts are the whole page: the title once, first; every row once;
+// the totals once, last; the table's head on each.
+TEST(ReportPartsTest, ThePrintedPartsAreTheWholePage) {
+    const CString page = MarkedPage(7, 120);
+    CReportParts parts;
+    ASSERT_TRUE(parts.Load(page));
+    ASSERT_EQ(parts.GetPartCount(), 4);
+    CString printed;
+    std::vector<std::string> rows;
+    for (int n = 0; n < parts.GetPartCount(); ++n) {
+        const CString part = parts.GetPrintPart(n);
+        EXPECT_EQ(part.Find(u"<html><body>"), 0) << n;
+        EXPECT_GE(part.Find(u"<tr><td>Код</td><td>Визитов</td></tr>"), 0) << n;
+        EXPECT_LT(part.Find(u"part:"), 0) << "no bar in print";
+        EXPECT_LT(part.Find(u"<!--"), 0) << "no marks";
+        const auto codes = Codes(part);
+        rows.insert(rows.end(), codes.begin(), codes.end());
+        printed += part;
+    }
+    EXPECT_EQ(rows, Codes(page));
+    const auto count = [&printed](const char16_t* text) {
+        int n = 0;
+        for (int pos = 0; (pos = printed.Find(text, pos)) >= 0; ++pos)
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(u"<h1>Итоги</h1>"), 1);
+    EXPECT_EQ(printed.Find(u"<h1>Итоги</h1>"), CString(u"<html><body>").GetLength());
+    EXPECT_EQ(count(u"Всего"), 1);
+    EXPECT_GE(parts.GetPrintPart(3).Find(u"<p>Всего: 12345</p></body></html>"), 0);
+}
+
 // Marks that do not add up leave the page whole, as it was built.
 TEST(ReportPartsTest, APageWithMarksMissingOrBrokenIsOnePart) {
     const CString page = MarkedPage(10, 1);
