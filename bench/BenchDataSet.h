@@ -123,12 +123,13 @@ inline long ProcessTreeKB() {
 // engine's processes are no children the process waits for, so getrusage does not count them.
 class TreePeakSampler {
 public:
-    TreePeakSampler() : m_thread([this] {
-        while (!m_bStop) {
-            Sample();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }) {}
+    TreePeakSampler()
+        : m_thread([this] {
+              while (!m_bStop) {
+                  Sample();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              }
+          }) {}
     ~TreePeakSampler() {
         m_bStop = true;
         m_thread.join();

@@ -136,10 +136,11 @@ int Measure(const std::string& report, bool bWhole) {
     auto sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
     reportbench::UseAsProgramConnection(sql.get());
     const bool bSummary = report == "summary";
-    CxResult busiest = sql->Query(bSummary ? u"SELECT YEAR(dDate) AS y,1 FROM dailyreport GROUP BY y ORDER BY "
-                                             u"COUNT(*) DESC,y LIMIT 1"
-                                           : u"SELECT YEAR(dDate) AS y,MONTH(dDate) AS m FROM dailyreport GROUP "
-                                             u"BY y,m ORDER BY COUNT(*) DESC,y,m LIMIT 1");
+    CxResult busiest =
+        sql->Query(bSummary ? u"SELECT YEAR(dDate) AS y,1 FROM dailyreport GROUP BY y ORDER BY "
+                              u"COUNT(*) DESC,y LIMIT 1"
+                            : u"SELECT YEAR(dDate) AS y,MONTH(dDate) AS m FROM dailyreport GROUP "
+                              u"BY y,m ORDER BY COUNT(*) DESC,y,m LIMIT 1");
     if (!busiest.isValid() || !busiest.FetchRow(0))
         return 1;
     const int y = static_cast<int>(busiest.LFieldValue(LONG{0}));
@@ -151,7 +152,8 @@ int Measure(const std::string& report, bool bWhole) {
     reportparts::SetPartChars(bWhole ? INT_MAX : 0);
 
     CWnd owner;
-    owner.CreateEx(0, u"#32770", u"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1280, 900), nullptr, 0);
+    owner.CreateEx(0, u"#32770", u"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1280, 900), nullptr,
+                   0);
     // Wakes the pump, so a time limit ends a wait for a page that does not come.
     ::SetTimer(owner.m_hWnd, 1, 200, nullptr);
     CCountingView view;
@@ -169,7 +171,9 @@ int Measure(const std::string& report, bool bWhole) {
     const bool bComplete = PumpUntil([&] { return view.completed > before; }, seconds);
     const double complete = bComplete ? Since(t1) : -1;
     // The table's borders are black; each picture gives the engine a moment to paint.
-    const auto painted = [&] { return platform::web::CountEnginePixels(*view.GetEngine(), RGB(0, 0, 0)) > 0; };
+    const auto painted = [&] {
+        return platform::web::CountEnginePixels(*view.GetEngine(), RGB(0, 0, 0)) > 0;
+    };
     const bool bDrawn = bComplete && PumpUntil(painted, seconds - Since(t1));
     const double drawn = bDrawn ? Since(t1) : -1;
     // PELMAR_BENCH_PICTURES=folder keeps the pictures of the first part and of the one its link

@@ -42,7 +42,8 @@ int ReadCount(const CString& page, int pos, long& count) {
 
 CString Link(int nPart, const CString& text, LPCTSTR pszID = nullptr) {
     const CString id = pszID != nullptr ? u" id=\"" + CString(pszID) + u"\"" : CString();
-    return u"<a href=\"" + CString(reportparts::kLinkScheme) + Num(nPart + 1) + u"\"" + id + u">" + text + u"</a>";
+    return u"<a href=\"" + CString(reportparts::kLinkScheme) + Num(nPart + 1) + u"\"" + id + u">" + text +
+           u"</a>";
 }
 
 } // namespace
@@ -102,7 +103,8 @@ bool CReportParts::Load(const CString& page) {
     std::vector<Part> parts;
     Part part;
     part.start = rows + Length(kRows);
-    for (int mark = page.Find(kBreak, part.start); mark >= 0 && mark < rowsEnd; mark = page.Find(kBreak, part.start)) {
+    for (int mark = page.Find(kBreak, part.start); mark >= 0 && mark < rowsEnd;
+         mark = page.Find(kBreak, part.start)) {
         long nBefore = 0;
         const int next = ReadCount(page, mark + Length(kBreak), nBefore);
         if (next < 0 || nBefore < part.firstRow || nBefore > nRows)
@@ -144,7 +146,8 @@ long CReportParts::GetPartRows(int nPart) const {
 
 int CReportParts::PartOfLink(const CString& url) const {
     const int scheme = Length(reportparts::kLinkScheme);
-    if (url.Left(scheme) != reportparts::kLinkScheme || url.GetLength() == scheme || url.GetLength() > scheme + 9)
+    if (url.Left(scheme) != reportparts::kLinkScheme || url.GetLength() == scheme ||
+        url.GetLength() > scheme + 9)
         return -1;
     long n = 0;
     for (int i = scheme; i < url.GetLength(); ++i) {

@@ -6,7 +6,8 @@
 // part) with links to the others. The marks are HTML comments: the page as built, which export
 // saves, stays whole and reads as before.
 //
-//   <!--parts--> <table> head row <!--rows--> rows <!--part N--> rows ... <!--/rows N--> </table> <!--/parts-->
+//   <!--parts--> <table> head row <!--rows--> rows <!--part N--> rows ... <!--/rows N--> </table>
+//   <!--/parts-->
 //
 // N is the number of rows before the mark. A page without all of them, or with one part, is shown
 // as it is.
@@ -73,7 +74,7 @@ public:
 private:
     struct Part {
         int start = 0; // the first character of its rows
-        int end = 0; // past its last row
+        int end = 0;   // past its last row
         long firstRow = 0;
     };
     // The bar above the table names its neighbours' links "part-previous" and "part-next".

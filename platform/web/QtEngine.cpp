@@ -292,10 +292,11 @@ public:
         for (size_t i = 0; i < pages.size() && !bFailed; ++i) {
             m_printText = Utf8(pages[i]);
             bool bLoaded = false, bOk = false;
-            const QMetaObject::Connection loaded = QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) {
-                bOk = ok;
-                bLoaded = true;
-            });
+            const QMetaObject::Connection loaded =
+                QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) {
+                    bOk = ok;
+                    bLoaded = true;
+                });
             page.load(QUrl(QStringLiteral("res:/print/%1/%2").arg(m_id).arg(++m_printSerial)));
             WaitFor([&] { return bLoaded; }, kPrintWait);
             QObject::disconnect(loaded);

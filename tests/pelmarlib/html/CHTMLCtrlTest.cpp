@@ -275,10 +275,12 @@ TEST_F(CHTMLCtrlTest, PrintCommandsGoToTheEngine) {
     EXPECT_EQ(Engine().commands,
               (std::vector<Command>{Command::Print, Command::PageSetup, Command::PrintPreview}));
     ASSERT_EQ(Engine().printed.size(), 2u);
-    EXPECT_EQ(Engine().printed[0], u"<html><head><style>td{}</style></head><body><h1>title</h1><table><tr><td>head</td>"
-                                   u"</tr><tr><td>r1</td></tr></table>");
-    EXPECT_EQ(Engine().printed[1], u"<html><head><style>td{}</style></head><body><table><tr><td>head</td></tr><tr>"
-                                   u"<td>r2</td></tr></table><p>total</p></body></html>");
+    EXPECT_EQ(Engine().printed[0],
+              u"<html><head><style>td{}</style></head><body><h1>title</h1><table><tr><td>head</td>"
+              u"</tr><tr><td>r1</td></tr></table>");
+    EXPECT_EQ(Engine().printed[1],
+              u"<html><head><style>td{}</style></head><body><table><tr><td>head</td></tr><tr>"
+              u"<td>r2</td></tr></table><p>total</p></body></html>");
 }
 
 TEST_F(CHTMLCtrlTest, BodyHTMLComesFromTheLoadedDocument) {

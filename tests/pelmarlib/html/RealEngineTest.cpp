@@ -231,7 +231,8 @@ TEST_F(RealEngineTest, PagesPrintOneAfterAnotherIntoOneDocument) {
     for (const char16_t* text : {u"первая", u"вторая", u"третья"})
         pages.push_back(u"<html><body><p>" + std::u16string(text) + u"</p></body></html>");
     const char* out = std::getenv("PELMAR_TEST_OUTPUT");
-    const std::filesystem::path folder = out != nullptr ? std::filesystem::path(out) : std::filesystem::temp_directory_path();
+    const std::filesystem::path folder =
+        out != nullptr ? std::filesystem::path(out) : std::filesystem::temp_directory_path();
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "html-pages-print.pdf").string();
     std::filesystem::remove(path);

@@ -47,11 +47,11 @@ TEST(ReportPartsTest, ThePartsTogetherHoldEveryRowOnceAndEachHoldsThePageAroundT
         int partChars;
         int parts;
     } cases[] = {
-        {10, 1, 10},   // a row a part
-        {10, 120, 5},  // two rows a part
-        {7, 120, 4},   // the last part shorter
+        {10, 1, 10},     // a row a part
+        {10, 120, 5},    // two rows a part
+        {7, 120, 4},     // the last part shorter
         {40, 100000, 1}, // all in one part: shown as it is
-        {0, 1, 1},     // no rows
+        {0, 1, 1},       // no rows
     };
     for (const Case& c : cases) {
         const CString page = MarkedPage(c.rows, c.partChars);
@@ -98,9 +98,9 @@ TEST(ReportPartsTest, ThePartsBarLinksTheNeighboursTheNearPartsAndBothEnds) {
     EXPECT_LT(first.Find(u"href=\"part:10\""), 0) << "far parts are left out";
     const CString middle = parts.GetPart(14);
     for (const char16_t* link : {u"<a href=\"part:14\" id=\"part-previous\">‹ Предыдущая</a>",
-                                 u"<a href=\"part:16\">Следующая ›</a>",
-                                 u"<a href=\"part:1\">1</a> …", u"<a href=\"part:11\">11</a>",
-                                 u"<a href=\"part:19\">19</a> …", u"<a href=\"part:30\">30</a>", u"<b>15</b>"})
+                                 u"<a href=\"part:16\">Следующая ›</a>", u"<a href=\"part:1\">1</a> …",
+                                 u"<a href=\"part:11\">11</a>", u"<a href=\"part:19\">19</a> …",
+                                 u"<a href=\"part:30\">30</a>", u"<b>15</b>"})
         EXPECT_GE(middle.Find(link), 0) << CString(link).ToUtf8();
     EXPECT_LT(parts.GetPart(29).Find(u"Следующая"), 0);
 

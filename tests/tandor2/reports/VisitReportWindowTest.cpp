@@ -233,8 +233,8 @@ TEST_F(VisitReportWindow, APresetMadeThroughEditIsTickedBuildsAndOutlivesTheWind
                shown.Find(u">K1<") < 0 && shown.Find(u"Неизвестно") >= 0;
     }));
     PumpUntil([] { return false; }, 1);
-    EXPECT_TRUE(
-        platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / "VisitSummaryPart2.png").string().c_str()));
+    EXPECT_TRUE(platform::web::SaveEnginePicture(
+        *html.GetEngine(), (OutputFolder() / "VisitSummaryPart2.png").string().c_str()));
     EXPECT_GE(html.GetLastHTML().Find(u">K1<"), 0) << "the kept page is the whole";
     html.DestroyWindow();
     owner.DestroyWindow();
