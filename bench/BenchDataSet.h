@@ -8,12 +8,19 @@
 #include "tests/support/benchdata/BenchData.h"
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace benchdataset {
@@ -75,6 +82,73 @@ inline long PeakKB() {
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
+
+// The resident memory of this process and of every process below it (the HTML engine's helpers),
+// in kilobytes, as /proc has it now.
+inline long ProcessTreeKB() {
+    std::map<long, long> parent, resident;
+    if (DIR* proc = ::opendir("/proc")) {
+        while (dirent* entry = ::readdir(proc)) {
+            const long pid = std::strtol(entry->d_name, nullptr, 10);
+            if (pid <= 0)
+                continue;
+            std::ifstream status(std::string("/proc/") + entry->d_name + "/status");
+            long ppid = 0, kb = 0;
+            for (std::string line; std::getline(status, line);) {
+                if (line.rfind("PPid:", 0) == 0)
+                    ppid = std::strtol(line.c_str() + 5, nullptr, 10);
+                else if (line.rfind("VmRSS:", 0) == 0)
+                    kb = std::strtol(line.c_str() + 6, nullptr, 10);
+            }
+            parent[pid] = ppid;
+            resident[pid] = kb;
+        }
+        ::closedir(proc);
+    }
+    const long self = ::getpid();
+    long total = 0;
+    for (const auto& [pid, kb] : resident) {
+        long p = pid;
+        for (int depth = 0; depth < 32 && p > 1 && p != self; ++depth) {
+            const auto up = parent.find(p);
+            p = up != parent.end() ? up->second : 0;
+        }
+        if (p == self)
+            total += kb;
+    }
+    return total;
+}
+
+// The peak of ProcessTreeKB while it lives, sampled every 50 ms on a thread of its own: the
+// engine's processes are no children the process waits for, so getrusage does not count them.
+class TreePeakSampler {
+public:
+    TreePeakSampler()
+        : m_thread([this] {
+              while (!m_bStop) {
+                  Sample();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              }
+          }) {}
+    ~TreePeakSampler() {
+        m_bStop = true;
+        m_thread.join();
+    }
+    void Sample() {
+        const long kb = ProcessTreeKB();
+        for (long peak = m_nPeak; kb > peak && !m_nPeak.compare_exchange_weak(peak, kb);) {
+        }
+    }
+    long PeakKB() {
+        Sample();
+        return m_nPeak;
+    }
+
+private:
+    std::atomic<bool> m_bStop{false};
+    std::atomic<long> m_nPeak{0};
+    std::thread m_thread;
+};
 
 // Runs one measuring process (a fresh one, so one run's peak memory does not hide the next one's)
 // and reads the numbers it prints; false once the run is marked failed.

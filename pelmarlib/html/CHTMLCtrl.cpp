@@ -58,7 +58,10 @@ int CHTMLCtrl::Create(CWnd* pParent) {
     m_dwHostFlags = 0;
     ShowWindow(SW_SHOW);
     // A page given to the placeholder before it became the view stays the page to show.
-    SetHTML(m_sPendingHTML.IsEmpty() ? CString(u"&nbsp;") : CString(m_sPendingHTML));
+    if (m_sPendingHTML.IsEmpty())
+        SetHTML(u"&nbsp;");
+    else
+        WritePage(CString(m_sPendingHTML));
     return 1;
 }
 
@@ -78,12 +81,25 @@ void CHTMLCtrl::Subclass(CWnd* pParent, UINT nID) {
 
 void CHTMLCtrl::SetHTML(LPCTSTR pszText) {
     m_sLastHTML = pszText != nullptr ? pszText : u"";
+    m_parts.Load(m_sLastHTML);
+    m_nShownPart = 0;
+    WritePage(m_parts.GetPartCount() > 1 ? m_parts.GetPart(0) : m_sLastHTML);
+}
+
+void CHTMLCtrl::ShowPart(int nPart) {
+    if (nPart < 0 || nPart >= m_parts.GetPartCount() || m_parts.GetPartCount() < 2)
+        return;
+    m_nShownPart = nPart;
+    WritePage(m_parts.GetPart(nPart));
+}
+
+void CHTMLCtrl::WritePage(const CString& page) {
     platform::web::Engine* pEngine = GetEngine();
     if (pEngine == nullptr || !pEngine->HasDocument()) {
-        m_sPendingHTML = m_sLastHTML;
+        m_sPendingHTML = page;
         return;
     }
-    const std::u16string& text = m_sLastHTML.Str();
+    const std::u16string& text = page.Str();
     // length / piece + 1 pieces: a multiple of the piece size ends with an empty one.
     const size_t nPieces = text.size() / kWritePiece + 1;
     for (size_t i = 0; i < nPieces; ++i) {
@@ -103,7 +119,7 @@ void CHTMLCtrl::GetBrowserHTML(CString& sText) {
 void CHTMLCtrl::OnDocumentComplete(LPDISPATCH pDisp, LPCTSTR szUrl) {
     CDHtmlDialog::OnDocumentComplete(pDisp, szUrl);
     if (!m_sPendingHTML.IsEmpty() && HasDocument())
-        SetHTML(CString(m_sPendingHTML));
+        WritePage(CString(m_sPendingHTML));
 }
 
 void CHTMLCtrl::BeforeNavigate2(LPDISPATCH pDisp, LPCTSTR szUrl, DWORD dwFlags, LPCTSTR szTargetFrameName,
@@ -122,6 +138,12 @@ void CHTMLCtrl::OnBeforeNavigate2(LPCTSTR lpszURL, DWORD, LPCTSTR, const std::ve
                                   BOOL* pbCancel) {
     // The scheme decides, not a text somewhere in the URL: our own pages, and the web when allowed.
     const CString url(lpszURL != nullptr ? lpszURL : u"");
+    // The parts' bar is the view's own while it shows parts.
+    if (m_parts.GetPartCount() > 1 && url.Left(5) == reportparts::kLinkScheme) {
+        *pbCancel = TRUE;
+        ShowPart(m_parts.PartOfLink(url));
+        return;
+    }
     const CString scheme = SchemeOf(url);
     const bool bOwn = scheme == u"res";
     const bool bWeb = (m_dwFlags & HTMLCTRL_ALLOW_HTTP) != 0 && (scheme == u"http" || scheme == u"https");
@@ -195,9 +217,18 @@ void CHTMLCtrl::ProcessCommand(UINT nID) {
     if (CHTMLCtrl::CanProcessCommand(nID) != this || GetEngine() == nullptr)
         return;
     using platform::web::Command;
-    GetEngine()->Exec(nID == ID_FILE_PRINT           ? Command::Print
-                      : nID == ID_FILE_PRINT_PREVIEW ? Command::PrintPreview
-                                                     : Command::PageSetup);
+    const Command command = nID == ID_FILE_PRINT           ? Command::Print
+                            : nID == ID_FILE_PRINT_PREVIEW ? Command::PrintPreview
+                                                           : Command::PageSetup;
+    // A page in parts prints whole: its parts one after another in one document.
+    if (command != Command::PageSetup && m_parts.GetPartCount() > 1) {
+        std::vector<std::u16string> pages;
+        for (int i = 0; i < m_parts.GetPartCount(); ++i)
+            pages.push_back(m_parts.GetPrintPart(i).Str());
+        GetEngine()->ExecPages(command, pages);
+        return;
+    }
+    GetEngine()->Exec(command);
 }
 
 int CHTMLCtrl::ExportToHTML(LPCTSTR pszName, LPCTSTR pszProgram) {

@@ -2,9 +2,11 @@
 // The HTML view: an embedded HTML dialog that shows pages handed to it as text. The engine follows
 // only the view's own "res:" pages and, with flag 1, "http:"/"https:" links; every other link goes
 // to the application's link processing with its raw href. Print, preview and page set-up run on the
-// framework's print commands.
+// framework's print commands. A page marked in parts (ReportParts.h) is shown one part at a time;
+// its bar's "part:N" links change the part here, and the last page kept for export is the whole.
 
 #include "pelmarlib/forms/CCoWnd.h"
+#include "pelmarlib/html/ReportParts.h"
 #include "platform/afx/CDHtmlDialog.h"
 #include "platform/base/string/CString.h"
 
@@ -38,6 +40,10 @@ public:
     void SetFlags(DWORD dwSet, DWORD dwMask) { m_dwFlags = dwSet | (m_dwFlags & ~dwMask); }
     DWORD GetFlags() const { return m_dwFlags; }
     const CString& GetLastHTML() const { return m_sLastHTML; }
+    // The parts of the last page (one when it is not in parts) and the one shown (0-based).
+    const CReportParts& GetParts() const { return m_parts; }
+    int GetShownPart() const { return m_nShownPart; }
+    void ShowPart(int nPart);
 
     // Pages are written to the engine in pieces of this many characters.
     static constexpr int kWritePiece = 16000;
@@ -65,10 +71,15 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Writes a page to the engine, or keeps it until the engine has a document.
+    void WritePage(const CString& page);
+
     DWORD m_dwFlags = 0;
     BOOL m_bCreatedByCreate = FALSE;
     CString m_sPendingHTML;
     CString m_sLastHTML;
+    CReportParts m_parts;
+    int m_nShownPart = 0;
 };
 
 // A link to a row of a report page: "<a href='local://id' title='title'>text</a>". The text is

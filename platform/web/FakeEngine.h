@@ -23,6 +23,11 @@ public:
         commands.push_back(command);
         return true;
     }
+    bool ExecPages(Command command, const std::vector<std::u16string>& pages) override {
+        commands.push_back(command);
+        printed = pages;
+        return true;
+    }
     void FollowHost() override { ++follows; }
 
     // The start page (or the last navigation) has loaded.
@@ -37,6 +42,7 @@ public:
     int follows = 0;
     std::vector<std::u16string> navigations;
     std::vector<Command> commands;
+    std::vector<std::u16string> printed; // the pages of the last ExecPages
 
 private:
     EngineEvents m_events;

@@ -20,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPageSetupDialog>
+#include <QPainter>
+#include <QPdfDocument>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -255,6 +257,81 @@ public:
         }
         return false;
     }
+    bool ExecPages(Command command, const std::vector<std::u16string>& pages) override {
+        if (command == Command::PageSetup)
+            return Exec(command);
+        if (platform::test::IsTestMode())
+            return false;
+        platform::ApplyPrinterSetup(m_printer);
+        if (command == Command::Print) {
+            QPrintDialog dialog(&m_printer, m_view);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            platform::SetPrinterSetup(platform::ReadPrinterSetup(m_printer));
+            return PrintPagesTo(m_printer, pages) >= 0;
+        }
+        QPrintPreviewDialog dialog(&m_printer, m_view);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+                         [this, &pages](QPrinter* printer) { PrintPagesTo(*printer, pages); });
+        dialog.exec();
+        return true;
+    }
+
+    // One print job of the pages: each loaded in a page of its own (not shown), printed to PDF with
+    // the printer's layout and its PDF pages drawn onto the printer, so no page holds more than
+    // the engine lays out well. Answers the sheets printed, -1 on a failure.
+    int PrintPagesTo(QPrinter& printer, const std::vector<std::u16string>& pages) {
+        QWebEnginePage page(Profile());
+        page.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        // The PDF pages carry their margins: drawn over the whole sheet.
+        const bool bFullPage = printer.fullPage();
+        printer.setFullPage(true);
+        QPainter painter;
+        int printed = 0;
+        bool bFailed = false;
+        for (size_t i = 0; i < pages.size() && !bFailed; ++i) {
+            m_printText = Utf8(pages[i]);
+            bool bLoaded = false, bOk = false;
+            const QMetaObject::Connection loaded =
+                QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) {
+                    bOk = ok;
+                    bLoaded = true;
+                });
+            page.load(QUrl(QStringLiteral("res:/print/%1/%2").arg(m_id).arg(++m_printSerial)));
+            WaitFor([&] { return bLoaded; }, kPrintWait);
+            QObject::disconnect(loaded);
+            QByteArray pdf;
+            bool bPrinted = false;
+            if (bOk)
+                page.printToPdf(
+                    [&](const QByteArray& data) {
+                        pdf = data;
+                        bPrinted = true;
+                    },
+                    printer.pageLayout());
+            WaitFor([&] { return bPrinted || !bOk; }, kPrintWait);
+            QBuffer buffer(&pdf);
+            buffer.open(QIODevice::ReadOnly);
+            QPdfDocument document;
+            document.load(&buffer);
+            bFailed = pdf.isEmpty() || document.status() != QPdfDocument::Status::Ready;
+            for (int n = 0; !bFailed && n < document.pageCount(); ++n) {
+                if (printed == 0 ? !painter.begin(&printer) : !printer.newPage()) {
+                    bFailed = true;
+                    break;
+                }
+                const QRect sheet(QPoint(0, 0), painter.viewport().size());
+                painter.drawImage(sheet, document.render(n, sheet.size()));
+                ++printed;
+            }
+        }
+        if (painter.isActive())
+            painter.end();
+        printer.setFullPage(bFullPage);
+        m_printText.clear();
+        return bFailed ? -1 : printed;
+    }
+
     void FollowHost() override {
         QWidget* surface = platform::wnd::TopLevelSurfaceWidget(m_host);
         if (surface == nullptr || !IsWindow(m_host)) {
@@ -360,6 +437,7 @@ public:
 
     // ---- from the page and the scheme handler
     QByteArray PageBytes(int serial) const { return serial == m_serial ? m_page_text : QByteArray(); }
+    QByteArray PrintBytes(int serial) const { return serial == m_printSerial ? m_printText : QByteArray(); }
 
     bool IsOwnPage(const QUrl& url) const { return m_loads.IsOwn(ToU16(url.toString())); }
 
@@ -474,10 +552,13 @@ private:
         });
     }
 
-    template <class Done> void WaitFor(Done done) {
+    // A part of a long page may take long to load and print on a loaded machine.
+    static constexpr qint64 kPrintWait = 300000;
+
+    template <class Done> void WaitFor(Done done, qint64 limit = 10000) {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < 10000)
+        while (!done() && t.elapsed() < limit)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     }
 
@@ -512,6 +593,8 @@ private:
     std::u16string m_stream;
     QByteArray m_page_text;
     int m_serial = 0;
+    QByteArray m_printText; // the page being printed, served as res:/print/<engine>/<serial>
+    int m_printSerial = 0;
     int m_pages = 0; // pages asked for (written or followed)
     int m_startPage = 0; // the start page's number among them
     bool m_bHoldStartPage = true; // the view stays hidden until a page after the start page shows
@@ -540,11 +623,13 @@ bool KeyRelay::eventFilter(QObject*, QEvent* event) {
 
 void ResSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QStringList parts = job->requestUrl().path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (parts.size() == 3 && parts[0] == QLatin1String("page")) {
+    const bool bPrint = parts.size() == 3 && parts[0] == QLatin1String("print");
+    if (parts.size() == 3 && (parts[0] == QLatin1String("page") || bPrint)) {
         auto it = Engines().find(parts[1].toInt());
         if (it != Engines().end()) {
             auto* buffer = new QBuffer(job);
-            buffer->setData(it->second->PageBytes(parts[2].toInt()));
+            const int serial = parts[2].toInt();
+            buffer->setData(bPrint ? it->second->PrintBytes(serial) : it->second->PageBytes(serial));
             buffer->open(QIODevice::ReadOnly);
             job->reply("text/html;charset=utf-8", buffer);
             return;
@@ -608,6 +693,16 @@ bool SendEngineKey(Engine& engine, int vk, bool ctrl) {
 bool IsEngineShown(Engine& engine, int* pVisiblePixels) {
     auto* qt = dynamic_cast<QtEngine*>(&engine);
     return qt != nullptr && qt->IsShown(pVisiblePixels);
+}
+
+int PrintEnginePagesToPdf(Engine& engine, const std::vector<std::u16string>& pages, const char* path) {
+    auto* qt = dynamic_cast<QtEngine*>(&engine);
+    if (qt == nullptr)
+        return -1;
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromLocal8Bit(path));
+    return qt->PrintPagesTo(printer, pages);
 }
 
 bool SaveEnginePicture(Engine& engine, const char* path) {

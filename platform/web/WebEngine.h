@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::web {
 
@@ -37,6 +38,9 @@ public:
     // The inner HTML of the body of the shown page (after pending writes have been shown).
     virtual std::u16string BodyHTML() = 0;
     virtual bool Exec(Command command) = 0;
+    // Prints (Print) or previews (PrintPreview) the pages one after another as one document, as
+    // Exec does the shown page; the shown page stays.
+    virtual bool ExecPages(Command command, const std::vector<std::u16string>& pages) = 0;
     // Keeps the engine over the host window's client area (shown while the window is visible).
     virtual void FollowHost() = 0;
 };
@@ -53,6 +57,9 @@ std::unique_ptr<Engine> CreateQtEngine(HWND host, EngineEvents events);
 // For tests of the real engine: the page's picture as a PNG (false when there is none), and a click
 // on the element with that id through the page's own click event, as a person's click arrives.
 bool SaveEnginePicture(Engine& engine, const char* path);
+// The pages printed one after another into a PDF file, as ExecPages prints them; its page count, or
+// -1 when it could not be printed.
+int PrintEnginePagesToPdf(Engine& engine, const std::vector<std::u16string>& pages, const char* path);
 bool ClickEngineElement(Engine& engine, const char* elementId);
 // A key pressed and released inside the page (F4, F5, Tab or a letter), with Ctrl held or not.
 bool SendEngineKey(Engine& engine, int vk, bool ctrl);

@@ -3,6 +3,7 @@
 #include "dbcore/sqlaccess/CxSQLTempTable.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/Escaping.h"
+#include "pelmarlib/html/ReportParts.h"
 #include "pelmarlib/core/NumberFormat.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "platform/base/res/ResourceRegistry.h"
@@ -144,6 +145,9 @@ void CRaspredelenieVisitov::BuildReport(CAccStringT& acc, BHTMLPARAM&) {
     const CString worker = Translate(u"Все социальные работники", u"msgAllSocialWorkers");
     CAccStringT body;
     ProcessPosh(-1, Translate(u"Все пункты предоставления услуг", u"CRaspredelenieVisitov::BuildHTML"), body);
+    // A row per point: the view shows them in parts, each under the row of all points.
+    CReportPartMarks marks(body);
+    marks.BeginRows();
     if (m_bDetailed) {
         const CString points = g_pTableWorkPlace->GetTableName();
         CxResult rows = QueryOrThrow(u"SELECT " + points + u".cString," + points + u".nType," + points +
@@ -151,9 +155,12 @@ void CRaspredelenieVisitov::BuildReport(CAccStringT& acc, BHTMLPARAM&) {
                                      u" ON " + points + u".ROWID=" + m_sVisits +
                                      u".nWorkPlace GROUP BY " + points + u".ROWID ORDER BY " + points +
                                      u".cString");
-        while (rows.FetchRow())
+        while (rows.FetchRow()) {
             ProcessPosh(rows.LFieldValue(2), rows.SFieldValue(LONG{0}), body);
+            marks.RowDone();
+        }
     }
+    marks.EndRows();
     CxString page = m_template.GetTemplate(u"BODY");
     page.StrTr(u"%POSH_LIST%", filter.GetPoshList().GetString(), u"%WORKER%", SafeHTML(worker).GetString(),
                u"%DATE_FROM%", m_dtFrom.Str().GetString(), u"%DATE_TO%", m_dtTo.Str().GetString(), u"%BODY%",

@@ -2,6 +2,7 @@
 
 #include "dbcore/sqlaccess/CSimpleSelect.h"
 #include "pelmarlib/core/Escaping.h"
+#include "pelmarlib/html/ReportParts.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/reportengine/CRepBaseView.h"
 #include "tandor2/reportengine/CRepPresetSel.h"
@@ -396,11 +397,15 @@ void CRepVisitsBaseDoc::BuildDetailTable(CAccStringT& out) {
     if (bShown) {
         const CString table = m_pTemplate->GetTemplate(u"DT.REPORT");
         const int n = table.Find(u"%BODY%");
+        // A row per client: the view shows the table in parts.
+        out.Append(reportparts::kTableBefore);
         out.Append(n >= 0 ? table.Left(n) : table);
         if (n >= 0)
             tableEnd = table.Mid(n + 6);
     }
     BuildHeader(body);
+    CReportPartMarks marks(body);
+    marks.BeginRows();
     PrepareRowCells();
     if (!select.ExecPreQuery())
         throw SafeHTML(Translate(u"Ошибка при подготовке запроса отчета", u"CRepVisitsBaseDoc::BuildDetailTable"));
@@ -411,12 +416,16 @@ void CRepVisitsBaseDoc::BuildDetailTable(CAccStringT& out) {
         for (Cxrp* pColumn : columns)
             pColumn->IsRepeatedRow();
         BuildRow(body);
+        marks.RowDone();
         OnRow();
     }
+    marks.EndRows();
     for (Cxrp* pColumn : columns)
         pColumn->Bind(nullptr);
-    if (bShown)
+    if (bShown) {
         out.Append(tableEnd);
+        out.Append(reportparts::kTableAfter);
+    }
 }
 
 CString CRepVisitsBaseDoc::BuildSummaryTable() {

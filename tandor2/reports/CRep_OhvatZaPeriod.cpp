@@ -6,6 +6,7 @@
 #include "pelmarlib/core/NumberFormat.h"
 #include "pelmarlib/dbmodel/CxResult.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
+#include "pelmarlib/html/ReportParts.h"
 #include "platform/base/datetime/COleDateTime.h"
 #include "tandor2/orgs/CPoshList.h"
 #include "tandor2/reportengine/CRepBaseView.h"
@@ -368,6 +369,8 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
 
     // ---- per period
     CAccStringT detailRows, summary;
+    // A row per client: the view shows the table in parts.
+    CReportPartMarks detailMarks(detailRows);
     ByteCount indexBytes;
     LineIndex lineIndex(0, KeyHash(), std::equal_to<LineKey>(),
                         Counted<std::pair<const LineKey, LONG>>(&indexBytes));
@@ -477,6 +480,7 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
             CxString row = tpl.GetTemplate(u"DT.ROW");
             row.StrTr(u"%BODY%", cells.GetString());
             detailRows.Append(row);
+            detailMarks.BeginRows();
         }
 
         seen.Clear();
@@ -492,6 +496,7 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
                 CxString row = tpl.GetTemplate(u"DT.ROW");
                 row.StrTr(u"%BODY%", cells.GetString());
                 detailRows.Append(row);
+                detailMarks.RowDone();
             }
             std::vector<int64_t> distinctValues(distinctColumns.size());
             for (size_t d = 0; d < distinctColumns.size(); ++d)
@@ -706,9 +711,10 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
         comment = section;
     }
     if (detailRows.GetLength() > 0) {
+        detailMarks.EndRows();
         CxString section = tpl.GetTemplate(u"DT.REPORT");
         section.StrTr(u"%BODY%", detailRows.GetString());
-        detailPart = section;
+        detailPart = reportparts::kTableBefore + CString(section) + reportparts::kTableAfter;
     }
     if (summary.GetLength() > 0) {
         CxString section = tpl.GetTemplate(u"SM.REPORT");

@@ -168,6 +168,57 @@ TEST_F(CHTMLCtrlTest, TheLinkRuleFollowsOnlyOwnPagesAndAllowedWebLinks) {
     }
 }
 
+// A page marked in parts is shown a part at a time; the bar's links move between the parts in the
+// view, and the page kept for export stays whole.
+TEST_F(CHTMLCtrlTest, APageInPartsShowsOnePartAndItsBarLinksMoveBetweenThem) {
+    CRecordingParser parser;
+    CreateReady();
+    CAccStringT acc;
+    acc.Append(u"<html><body>");
+    acc.Append(reportparts::kTableBefore);
+    acc.Append(u"<table><tr><td>head</td></tr>");
+    CReportPartMarks marks(acc, 1);
+    marks.BeginRows();
+    for (const char16_t* row : {u"<tr><td>r1</td></tr>", u"<tr><td>r2</td></tr>", u"<tr><td>r3</td></tr>"}) {
+        acc.Append(row);
+        marks.RowDone();
+    }
+    marks.EndRows();
+    acc.Append(u"</table>");
+    acc.Append(reportparts::kTableAfter);
+    acc.Append(u"<p>total</p></body></html>");
+    const CString page = acc.GetString();
+    view.SetHTML(page);
+    EXPECT_EQ(view.GetLastHTML(), page);
+    ASSERT_EQ(view.GetParts().GetPartCount(), 3);
+    const auto shows = [this](const char16_t* row) {
+        const CString shown(Engine().page);
+        int rows = 0;
+        for (const char16_t* r : {u"r1<", u"r2<", u"r3<"})
+            rows += shown.Find(r) >= 0 ? 1 : 0;
+        return rows == 1 && shown.Find(row) >= 0 && shown.Find(u"<p>total</p>") >= 0 &&
+               shown.Find(u"<td>head</td>") >= 0;
+    };
+    EXPECT_TRUE(shows(u"r1<"));
+    EXPECT_EQ(view.GetShownPart(), 0);
+    struct Step {
+        const char16_t* link;
+        const char16_t* row;
+    } steps[] = {{u"part:3", u"r3<"}, {u"part:2", u"r2<"}, {u"part:4", u"r2<"}, {u"part:1", u"r1<"}};
+    for (const Step& s : steps) {
+        EXPECT_FALSE(Engine().Click(s.link)) << CString(s.link);
+        EXPECT_TRUE(shows(s.row)) << CString(s.link) << CString(Engine().page);
+    }
+    EXPECT_TRUE(g_links.empty()) << "the bar's links are the view's own";
+    EXPECT_EQ(view.GetLastHTML(), page);
+    // The next page replaces the parts; its "part:" links are the application's again.
+    view.SetHTML(u"<p>plain</p>");
+    EXPECT_EQ(Engine().page, u"<p>plain</p>");
+    EXPECT_EQ(view.GetParts().GetPartCount(), 1);
+    Engine().Click(u"part:2");
+    EXPECT_EQ(g_links.size(), 1u);
+}
+
 TEST_F(CHTMLCtrlTest, MakeIDLinkEscapesTextAndTitle) {
     struct Case {
         const char16_t* text;
@@ -199,6 +250,37 @@ TEST_F(CHTMLCtrlTest, PrintCommandsGoToTheEngine) {
     using platform::web::Command;
     EXPECT_EQ(Engine().commands,
               (std::vector<Command>{Command::Print, Command::PrintPreview, Command::PageSetup}));
+    EXPECT_TRUE(Engine().printed.empty());
+
+    // A page in parts prints its parts one after another: the whole page, the table's head on each.
+    CAccStringT acc;
+    acc.Append(u"<html><head><style>td{}</style></head><body><h1>title</h1>");
+    acc.Append(reportparts::kTableBefore);
+    acc.Append(u"<table><tr><td>head</td></tr>");
+    CReportPartMarks marks(acc, 1);
+    marks.BeginRows();
+    for (const char16_t* row : {u"<tr><td>r1</td></tr>", u"<tr><td>r2</td></tr>"}) {
+        acc.Append(row);
+        marks.RowDone();
+    }
+    marks.EndRows();
+    acc.Append(u"</table>");
+    acc.Append(reportparts::kTableAfter);
+    acc.Append(u"<p>total</p></body></html>");
+    view.SetHTML(acc.GetString());
+    Engine().commands.clear();
+    view.ProcessCommand(57607);
+    view.ProcessCommand(57605);
+    view.ProcessCommand(57609);
+    EXPECT_EQ(Engine().commands,
+              (std::vector<Command>{Command::Print, Command::PageSetup, Command::PrintPreview}));
+    ASSERT_EQ(Engine().printed.size(), 2u);
+    EXPECT_EQ(Engine().printed[0],
+              u"<html><head><style>td{}</style></head><body><h1>title</h1><table><tr><td>head</td>"
+              u"</tr><tr><td>r1</td></tr></table>");
+    EXPECT_EQ(Engine().printed[1],
+              u"<html><head><style>td{}</style></head><body><table><tr><td>head</td></tr><tr>"
+              u"<td>r2</td></tr></table><p>total</p></body></html>");
 }
 
 TEST_F(CHTMLCtrlTest, BodyHTMLComesFromTheLoadedDocument) {

@@ -225,4 +225,23 @@ TEST_F(RealEngineTest, AReportPageAsAPersonSeesIt) {
     EXPECT_TRUE(platform::web::SaveEnginePicture(*view.GetEngine(), path.c_str()));
 }
 
+// A page in parts prints whole: the parts one after another in one PDF, each on sheets of its own.
+TEST_F(RealEngineTest, PagesPrintOneAfterAnotherIntoOneDocument) {
+    std::vector<std::u16string> pages;
+    for (const char16_t* text : {u"первая", u"вторая", u"третья"})
+        pages.push_back(u"<html><body><p>" + std::u16string(text) + u"</p></body></html>");
+    const char* out = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path folder =
+        out != nullptr ? std::filesystem::path(out) : std::filesystem::temp_directory_path();
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "html-pages-print.pdf").string();
+    std::filesystem::remove(path);
+    EXPECT_EQ(platform::web::PrintEnginePagesToPdf(*view.GetEngine(), pages, path.c_str()), 3);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    // The shown page stays.
+    view.SetHTML(u"<p>shown</p>");
+    EXPECT_TRUE(PumpUntil([this] { return Body().Find(u"shown") >= 0; }));
+}
+
 } // namespace

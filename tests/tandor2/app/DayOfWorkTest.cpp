@@ -749,8 +749,12 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
     const std::string month = std::to_string(now.GetMonth()) + "." + std::to_string(now.GetYear());
     for (const std::string& part :
          {"<td class=\"Hnum\">" + month + "<sup>",
-          "<tr><td class=\"Dd\">Мужской</td><td class=\"Dd\">" + day + "</td><td class=\"Dnum\">1</td></tr>"
-          "<tr><td class=\"Dd\">Женский</td><td class=\"Dd\">" + day + "</td><td class=\"Dnum\">1</td></tr></table>",
+          "<tr><td class=\"Dd\">Мужской</td><td class=\"Dd\">" + day +
+              "</td><td class=\"Dnum\">1</td></tr>"
+              "<tr><td class=\"Dd\">Женский</td><td class=\"Dd\">" +
+              day +
+              "</td><td class=\"Dnum\">1</td></tr>"
+              "<!--/rows 2--></table>",
           std::string("<tr><td class=\"Dd\">Мужской</td><td class=\"Dnum\">1</td></tr>"
                       "<tr><td class=\"Dd\">Женский</td><td class=\"Dnum\">1</td></tr></table>")})
         EXPECT_NE(visitPage.find(part), std::string::npos) << part << "\n" << visitPage;

@@ -7,6 +7,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/html/CHTMLCtrl.h"
+#include "pelmarlib/html/ReportParts.h"
 #include "platform/web/WebEngine.h"
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/test/TestDriver.h"
@@ -485,6 +486,42 @@ TEST_F(CoverageReportTest, TheClipOptionIsReadFromTheProfileBeforeTheRowsArrive)
     EXPECT_NE(page.Find(u"<td class=\"Dcl\">C3</td>"), -1) << page.ToUtf8();
     const std::vector<SumLine> expected = {{0, "Всего", {"4"}}, {1, "ПОУ 1", {"3"}}, {1, "ПОУ 2", {"2"}}};
     EXPECT_EQ(SummaryLines(page), expected);
+}
+
+// The client table in parts: each part holds its clients and the whole summary; the parts together
+// hold every client once, in order.
+TEST_F(CoverageReportTest, TheClientTableInPartsHoldsEveryClientAndEachTheWholeSummary) {
+    Quarter();
+    SetList(report.preset.Detailed, {kClientCode});
+    SetList(report.preset.SumRows, {kPoint});
+    SetList(report.preset.SumCols2, {kClients});
+    reportparts::SetPartChars(1);
+    const CString page = Build();
+    reportparts::SetPartChars(0);
+    const auto clients = [](const CString& text) {
+        std::vector<std::string> codes;
+        const std::string html = text.ToUtf8();
+        const std::string cell = "<td class=\"Dcl\">";
+        for (size_t pos = 0; (pos = html.find(cell, pos)) != std::string::npos;) {
+            pos += cell.size();
+            codes.push_back(html.substr(pos, html.find("</td>", pos) - pos));
+        }
+        return codes;
+    };
+    const std::vector<std::string> all = clients(page);
+    ASSERT_GE(all.size(), 2u) << page.ToUtf8();
+    CReportParts parts;
+    ASSERT_TRUE(parts.Load(page)) << page.ToUtf8();
+    ASSERT_EQ(parts.GetPartCount(), static_cast<int>(all.size()));
+    std::vector<std::string> shown;
+    for (int n = 0; n < parts.GetPartCount(); ++n) {
+        const CString part = parts.GetPart(n);
+        const auto codes = clients(part);
+        EXPECT_EQ(codes.size(), 1u) << n;
+        shown.insert(shown.end(), codes.begin(), codes.end());
+        EXPECT_EQ(SummaryLines(part), SummaryLines(page)) << n;
+    }
+    EXPECT_EQ(shown, all);
 }
 
 std::filesystem::path Golden(const char* name) {

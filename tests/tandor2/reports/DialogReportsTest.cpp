@@ -5,6 +5,7 @@
 
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
+#include "pelmarlib/html/ReportParts.h"
 #include "platform/afx/AfxGdi.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
 #include "platform/web/FakeEngine.h"
@@ -302,6 +303,50 @@ TEST_F(DialogReportsTest, DistributionCountsClientsByVisitsPerGroupAndPoint) {
     EXPECT_NE(page.find("<b>Все социальные работники</b>"), std::string::npos);
     EXPECT_EQ(CString(view->GetDocument()->GetTitle()), CString(u"Распределение визитов"));
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM t1"), "0");
+}
+
+// Per-point rows in parts: each part holds the row of all points and its own points; the parts
+// together hold every point's row once, in order, and the view shows the first.
+TEST_F(DialogReportsTest, DistributionPerPointIsShownInPartsThatTogetherHoldEveryRow) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Point(1, u"Бета");
+    Point(2, u"Альфа");
+    Point(3, u"Гамма");
+    for (int id : {1, 2, 3})
+        Client(id, 1);
+    Visits(1, 1, "2024-03-05", 1);
+    Visits(2, 2, "2024-03-06", 2);
+    Visits(3, 3, "2024-03-07", 3);
+    auto* view = Open<CRaspredelenieVisitov_View>(u"opendoc:CRaspredelenieVisitov_View");
+    ASSERT_NE(view, nullptr);
+    reportparts::SetPartChars(1);
+    const std::string page = Build(view, {2024, 3, 1, -1, true});
+    reportparts::SetPartChars(0);
+    const std::vector<std::string> rows = Summary(page);
+    ASSERT_EQ(rows.size(), 4u) << page;
+    const CString whole = CString::FromUtf8(page);
+    CReportParts parts;
+    ASSERT_TRUE(parts.Load(whole));
+    ASSERT_EQ(parts.GetPartCount(), 3);
+    std::vector<std::string> points;
+    for (int n = 0; n < parts.GetPartCount(); ++n) {
+        const std::vector<std::string> part = Summary(parts.GetPart(n).ToUtf8());
+        ASSERT_EQ(part.size(), 2u) << n;
+        EXPECT_EQ(part[0], rows[0]) << "the row of all points in every part";
+        points.push_back(part[1]);
+    }
+    EXPECT_EQ(points, std::vector<std::string>(rows.begin() + 1, rows.end()));
+    CHTMLCtrl* html = view->GetHTMLCtrl();
+    EXPECT_EQ(html->GetParts().GetPartCount(), 3);
+    EXPECT_GE(html->GetLastHTML().Find(whole), 0) << "the kept page is the whole";
+    auto* engine = dynamic_cast<platform::web::FakeEngine*>(html->GetEngine());
+    ASSERT_NE(engine, nullptr);
+    if (!engine->HasDocument())
+        engine->CompleteDocument();
+    Settle();
+    const std::vector<std::string> shown = Summary(CString(engine->page).ToUtf8());
+    EXPECT_EQ(shown, std::vector<std::string>(rows.begin(), rows.begin() + 2));
 }
 
 TEST_F(DialogReportsTest, DistributionScalesPerRowOrPerDiagram) {

@@ -8,6 +8,7 @@
 
 #include "tandor2/reports/CRepVisitsDoc.h"
 
+#include "pelmarlib/html/ReportParts.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
 #include "platform/web/WebEngine.h"
 #include "platform/win/msg/EventLoop.h"
@@ -177,6 +178,11 @@ TEST_F(VisitReportWindow, APresetMadeThroughEditIsTickedBuildsAndOutlivesTheWind
     ASSERT_TRUE(view->GetPresetList()->GetSelectedPreset(ticked));
     EXPECT_EQ(ticked.Title, title);
 
+    // A client a part, so that the view shows the three clients in three parts.
+    reportparts::SetPartChars(1);
+    struct Restore {
+        ~Restore() { reportparts::SetPartChars(0); }
+    } restore;
     view->OnBuild();
     Settle();
     const CString page(doc->m_html.GetString());
@@ -216,7 +222,20 @@ TEST_F(VisitReportWindow, APresetMadeThroughEditIsTickedBuildsAndOutlivesTheWind
         return shown.Find(u"Hnum") >= 0 && platform::web::IsEngineShown(*html.GetEngine());
     }));
     PumpUntil([] { return false; }, 1);
+    EXPECT_EQ(html.GetParts().GetPartCount(), 3);
     EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / "VisitSummary.png").string().c_str()));
+    // A person's click on "Следующая ›" shows the second client with the same head and summary.
+    ASSERT_TRUE(platform::web::ClickEngineElement(*html.GetEngine(), "part-next"));
+    EXPECT_TRUE(PumpUntil([&] {
+        CString shown;
+        html.GetBrowserHTML(shown);
+        return html.GetShownPart() == 1 && shown.Find(u"Часть 2 из 3") >= 0 && shown.Find(u">K2<") >= 0 &&
+               shown.Find(u">K1<") < 0 && shown.Find(u"Неизвестно") >= 0;
+    }));
+    PumpUntil([] { return false; }, 1);
+    EXPECT_TRUE(platform::web::SaveEnginePicture(
+        *html.GetEngine(), (OutputFolder() / "VisitSummaryPart2.png").string().c_str()));
+    EXPECT_GE(html.GetLastHTML().Find(u">K1<"), 0) << "the kept page is the whole";
     html.DestroyWindow();
     owner.DestroyWindow();
 }

@@ -6,6 +6,7 @@
 
 #include "dbcore/sqlaccess/CSimpleSelect.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
+#include "pelmarlib/html/ReportParts.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/mysql/ReportDataFixture.h"
 
@@ -361,6 +362,47 @@ TEST_F(VisitBuildTest, VisitSummaryCountsVisitsPerMonthAndSex) {
     // The run's tables went with it.
     EXPECT_TRUE(Query(u"SHOW TABLES LIKE 'tmpT%'").empty());
     EXPECT_FALSE(SQL().Query(u"SELECT 1 FROM _cache_fast").isValid());
+}
+
+// A client table in parts: every part holds the head, its own clients and the whole summary; the
+// parts together hold every client row of the page once, in order.
+TEST_F(VisitBuildTest, TheSummaryInPartsHoldsEveryClientRowAndTheWholeTotals) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    SeedQuarter();
+    Fixed<CRep_Tandor_VisSummary> report;
+    report.preset = MakePreset({7347, 1811}, {7347, 1563});
+    reportparts::SetPartChars(1);
+    const std::string page = report.Build();
+    reportparts::SetPartChars(0);
+    const CString whole = CString::FromUtf8(page);
+    CReportParts parts;
+    ASSERT_TRUE(parts.Load(whole)) << page;
+    ASSERT_EQ(parts.GetPartCount(), 3);
+    ASSERT_EQ(parts.GetRowCount(), 3);
+    // The page: the head row, the three clients, the summary's head and rows.
+    const auto rows = Rows(page);
+    ASSERT_EQ(rows.size(), 8u) << page;
+    std::vector<std::string> clients;
+    for (int n = 0; n < parts.GetPartCount(); ++n) {
+        const CString part = parts.GetPart(n);
+        const auto partRows = Rows(part.ToUtf8());
+        ASSERT_EQ(partRows.size(), 6u) << part.ToUtf8();
+        EXPECT_EQ(partRows[0], rows[0]);
+        clients.push_back(partRows[1]);
+        EXPECT_EQ(std::vector<std::string>(partRows.begin() + 2, partRows.end()),
+                  std::vector<std::string>(rows.begin() + 4, rows.end()))
+            << "the whole summary in part " << n + 1;
+        // The notes too.
+        EXPECT_NE(part.Find(u"Количество визитов за месяц"), -1);
+    }
+    EXPECT_EQ(clients, std::vector<std::string>(rows.begin() + 1, rows.begin() + 4));
+    // Built with the usual size, the page is the same but for the marks between its rows.
+    const std::string plain = report.Build();
+    std::string unmarked = page;
+    for (size_t pos = 0; (pos = unmarked.find("<!--part ")) != std::string::npos;)
+        unmarked.erase(pos, unmarked.find("-->", pos) + 3 - pos);
+    EXPECT_EQ(unmarked, plain);
 }
 
 // A statement with several lines of one client is one visit, whether the statements read the
