@@ -226,7 +226,6 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     const PeriodReportTables t;
     const CString& R = t.R;
     const CString& V = t.V;
-    const CString& C = t.C;
     const CString& H = t.H;
     CString where;
     if (m_nProjectID != -1)
@@ -236,10 +235,37 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     const CString joins = u" JOIN " + V + u" ON " + V + u".nReportID=" + R + u".ROWID";
     const CString period = PeriodReportWhere(t, m_dtFrom, m_dtTo, where);
 
+    // The period's clients (in the chosen points, project and worker) with their attributes, once
+    // each, in a table of their own that statement 3 joins: three lookups for every visit line of a
+    // year, one of them in the register's client table, took three quarters of the statement. The
+    // clients table carries each card's sex and birth year. One row per client, so the client is
+    // the key its rows are stored by; the attributes together are numbered, so statement 3 groups
+    // on one number instead of four columns that may be empty (half its time).
+    CString L;
+    try {
+        const CRepPeriodTables tables(m_dtFrom, m_dtTo);
+        L = tables.GetClientsTable();
+    } catch (const CString& text) {
+        Fail(text.GetString(), CString());
+    }
+    const CString newFlag = u"IF(cli.dFirstDate BETWEEN STR_TO_DATE('" + m_dtFrom.Format(u"%Y%m%d") +
+                            u"','%Y%m%d') AND STR_TO_DATE('" + m_dtTo.Format(u"%Y%m%d") +
+                            u"','%Y%m%d'),1,0) AS bNew";
+    CxSQLTempTable clients(pSQL);
+    const CString clientsTable =
+        u"CREATE TEMPORARY TABLE $$$ (PRIMARY KEY(nClientID)) ENGINE=MyISAM SELECT t.*,DENSE_RANK() OVER (ORDER "
+        u"BY nSex,nBirthYear,nClientType,bNew) AS nAttributes FROM (SELECT cli.nClientID,cli.nSex,cli.nBirthYear," +
+        H + u".nClientType," + newFlag + u" FROM " + PeriodClientsStatement(t, filter.GetName(), period) +
+        u" JOIN " + L + u" AS cli ON cli.nClientID=v.nClientID LEFT JOIN " + H + u" ON " + H +
+        u".nLastLinkID=v.nClientID) AS t";
+    if (!clients.Create(clientsTable))
+        Fail(SafeHTML(clientsTable).GetString(), pSQL->GetSqlErrorString());
+
     // Statement 1: the vulnerable groups of the period's clients.
     addCol(typeKey, nullptr, tr(u"По уязвимой группе"), 0);
     {
-        CxResult types = Select(pSQL, ClientTypesStatement(t, filter.GetName(), period));
+        CxResult types = Select(pSQL, u"SELECT nClientType FROM " + CString(clients.GetName()) +
+                                          u" GROUP BY nClientType");
         while (types.FetchRow()) {
             const LONG nType = types.LFieldValue(LONG{0});
             addCol(Key(2, nType, 0), &typeKey, ConfigListTitle(u"RISKGROUP", nType, CString()), 0);
@@ -311,29 +337,8 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     }
 
     // Statement 3: the quantities. Items are grouped by year too, so an age is the age of that
-    // year; a person is aged at the last visit of the period.
-    CString L;
-    try {
-        const CRepPeriodTables period(m_dtFrom, m_dtTo);
-        L = period.GetClientsTable();
-    } catch (const CString& text) {
-        Fail(text.GetString(), CString());
-    }
-    const CString newFlag = u"IF(cli.dFirstDate BETWEEN STR_TO_DATE('" + m_dtFrom.Format(u"%Y%m%d") +
-                            u"','%Y%m%d') AND STR_TO_DATE('" + m_dtTo.Format(u"%Y%m%d") +
-                            u"','%Y%m%d'),1,0) AS bNew";
-    // Each client's sex, birth year, vulnerable group and new flag once, in a table of their own: three
-    // lookups for every visit line of a year, one of them in the clients table's data file, took
-    // three quarters of the statement. One row per client (the clients table and the latest dated
-    // row have one each), so the client is the key its rows are stored by: found in one look-up.
-    CxSQLTempTable clients(pSQL);
-    const CString clientsTable = u"CREATE TEMPORARY TABLE $$$ (PRIMARY KEY(nClientID)) SELECT " + C +
-                                 u".ROWID AS nClientID," + C + u".nSex," + C + u".nBirthYear," + H +
-                                 u".nClientType," + newFlag + u" FROM " + C + u" JOIN " + L +
-                                 u" AS cli ON cli.nClientID=" + C + u".ROWID LEFT JOIN " + H + u" ON " + H +
-                                 u".nLastLinkID=" + C + u".ROWID";
-    if (!clients.Create(clientsTable))
-        Fail(SafeHTML(clientsTable).GetString(), pSQL->GetSqlErrorString());
+    // year; a person is aged at the last visit of the period. The rows are added up in any order, so
+    // the server need not sort its groups.
     const CString attributes =
         u"ca.nSex,ca.nBirthYear,ca.nClientType," + V + u".nItem,MAX(" + R + u".dDate) AS dDate,ca.bNew";
     CString quantity, grouping;
@@ -342,7 +347,7 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         grouping = V + u".nClientID," + V + u".nItem";
     } else {
         quantity = bCons ? CString(u"COUNT(*) AS nCount") : u"SUM(" + V + u".nCount) AS nCount";
-        grouping = u"ca.nSex,ca.nBirthYear,ca.nClientType," + V + u".nItem,ca.bNew,YEAR(" + R + u".dDate)";
+        grouping = u"ca.nAttributes," + V + u".nItem*16384+YEAR(" + R + u".dDate)";
     }
     if (bCons) {
         quantity += u"," + V + u".nCount AS nSubID";
@@ -353,7 +358,7 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         Select(pSQL, u"SELECT " + quantity + u"," + attributes + u" FROM " + R + joins + u" JOIN " +
                          clients.GetName() + u" AS ca ON ca.nClientID=" + V + u".nClientID JOIN " +
                          filter.GetName() + u" AS Filter ON Filter.ROWID=" + R + u".nWorkPlace" + period +
-                         skipped + u" GROUP BY " + grouping);
+                         skipped + u" GROUP BY " + grouping + u" ORDER BY NULL");
     if (bPeople)
         m_counted.reserve(kCountedBuckets);
     const LONG nColItem = values.FieldPos(u"nItem");
