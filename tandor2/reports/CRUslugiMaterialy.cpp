@@ -340,7 +340,7 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     // year; a person is aged at the last visit of the period. The rows are added up in any order, so
     // the server need not sort its groups.
     const CString attributes =
-        u"ca.nSex,ca.nBirthYear,ca.nClientType," + V + u".nItem,MAX(" + R + u".dDate) AS dDate,ca.bNew";
+        u"ca.nSex,ca.nBirthYear,ca.nClientType," + V + u".nItem,YEAR(MAX(" + R + u".dDate)) AS nYear,ca.bNew";
     CString quantity, grouping;
     if (bPeople) {
         quantity = V + u".nClientID";
@@ -365,7 +365,7 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     const LONG nColCount = values.FieldPos(u"nCount", 1);
     const LONG nColClient = values.FieldPos(u"nClientID", 1);
     const LONG nColSub = values.FieldPos(u"nSubID", 1);
-    const LONG nColDate = values.FieldPos(u"dDate");
+    const LONG nColYear = values.FieldPos(u"nYear");
     const LONG nColSex = values.FieldPos(u"nSex");
     const LONG nColBirth = values.FieldPos(u"nBirthYear");
     const LONG nColType = values.FieldPos(u"nClientType");
@@ -388,16 +388,18 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         }
     };
     while (values.FetchRow()) {
-        const LONG nItem = values.LFieldValue(nColItem);
+        // The numbers as the server sent them: a date parsed for its year and every number made a
+        // text first took four fifths of the client's time (a year's people: 400 000 rows).
+        const LONG nItem = values.FieldValue_Long(nColItem);
         if (excluded.count(nItem) != 0)
             continue;
         const double dValue = bPeople ? 1.0 : values.DFieldValue(nColCount);
-        const LONG nAge = values.DTFieldValue(nColDate).GetYear() - values.LFieldValue(nColBirth);
-        colIDs[0] = cols.GetID(Key(0, values.LFieldValue(nColSex), 0));
+        const LONG nAge = values.FieldValue_Long(nColYear) - values.FieldValue_Long(nColBirth);
+        colIDs[0] = cols.GetID(Key(0, values.FieldValue_Long(nColSex), 0));
         colIDs[1] = cols.GetID(Key(1, m_ageGroups.GetAgeGroup(nAge), 0));
-        colIDs[2] = cols.GetID(Key(2, values.LFieldValue(nColType), 0));
-        colIDs[3] = cols.GetID(Key(3, values.LFieldValue(nColNew), 0));
-        const LONG nClient = bPeople ? values.LFieldValue(nColClient) : 0;
+        colIDs[2] = cols.GetID(Key(2, values.FieldValue_Long(nColType), 0));
+        colIDs[3] = cols.GetID(Key(3, values.FieldValue_Long(nColNew), 0));
+        const LONG nClient = bPeople ? values.FieldValue_Long(nColClient) : 0;
         if (!bCons) {
             const LONG nRow = rows.Lookup(Key(nItem, 0, 0));
             if (nRow < 0) {
@@ -407,7 +409,7 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
             put(nRow, dValue, nClient);
             continue;
         }
-        const LONG nFlags = values.LFieldValue(nColSub);
+        const LONG nFlags = values.FieldValue_Long(nColSub);
         for (LONG v : outcomes) {
             if ((nFlags & v) == 0)
                 continue;
