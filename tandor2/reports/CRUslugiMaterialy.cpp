@@ -21,6 +21,8 @@
 #include "tandor2/shell/TNConfiguration.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -371,6 +373,17 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     const LONG nColType = values.FieldPos(u"nClientType");
     const LONG nColNew = values.FieldPos(u"bNew");
     LONG colIDs[4];
+    // The ids of the values seen, asked of the key maps once each: their hashing of every row's
+    // five keys took most of what the filling spent.
+    std::unordered_map<std::uint64_t, LONG> seen;
+    auto cached = [&seen](int nKind, LONG nValue, auto ask) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(nKind) << 32) | static_cast<std::uint32_t>(nValue);
+        const auto it = seen.find(key);
+        return it != seen.end() ? it->second : seen.emplace(key, ask()).first->second;
+    };
+    auto colID = [&](int nKind, LONG nValue) {
+        return cached(nKind, nValue, [&] { return cols.GetID(Key(nKind, nValue, 0)); });
+    };
     auto put = [&](LONG nRowID, double dValue, LONG nClient) {
         if (!bPeople) {
             for (LONG nCol : colIDs)
@@ -395,13 +408,13 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
             continue;
         const double dValue = bPeople ? 1.0 : values.DFieldValue(nColCount);
         const LONG nAge = values.FieldValue_Long(nColYear) - values.FieldValue_Long(nColBirth);
-        colIDs[0] = cols.GetID(Key(0, values.FieldValue_Long(nColSex), 0));
-        colIDs[1] = cols.GetID(Key(1, m_ageGroups.GetAgeGroup(nAge), 0));
-        colIDs[2] = cols.GetID(Key(2, values.FieldValue_Long(nColType), 0));
-        colIDs[3] = cols.GetID(Key(3, values.FieldValue_Long(nColNew), 0));
+        colIDs[0] = colID(0, values.FieldValue_Long(nColSex));
+        colIDs[1] = colID(1, m_ageGroups.GetAgeGroup(nAge));
+        colIDs[2] = colID(2, values.FieldValue_Long(nColType));
+        colIDs[3] = colID(3, values.FieldValue_Long(nColNew));
         const LONG nClient = bPeople ? values.FieldValue_Long(nColClient) : 0;
         if (!bCons) {
-            const LONG nRow = rows.Lookup(Key(nItem, 0, 0));
+            const LONG nRow = cached(4, nItem, [&] { return rows.Lookup(Key(nItem, 0, 0)); });
             if (nRow < 0) {
                 CollectMissingItem(FALSE, nItem);
                 continue;
