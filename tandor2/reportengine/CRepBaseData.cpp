@@ -625,7 +625,8 @@ CString CRepBaseData::GetCompact2Table() {
                 sums += u",SUM(IF((dir.nType&268369920=458752) AND (nCount&" + Num(flag->ID) +
                         u"),1,0)) AS nSum" + Num(flag->ID);
         // Read whole by the base table and the sum tables: MyISAM, as the other large cache tables,
-        // with its keys from the start (each made afterwards copied the table again).
+        // with its keys from the start (each made afterwards copied the table again), its groups
+        // left unsorted (their order is no reader's; the sort took a sixth of the statement).
         // A year's groups (half a million) outgrow the server's default in-memory table for the
         // grouping, and the grouping on disk took four times as long; the room is the session's,
         // for this statement only (a worker's session has it throughout).
@@ -646,7 +647,7 @@ CString CRepBaseData::GetCompact2Table() {
             u" as dr on dr.rowid=dv.nreportid JOIN " + Directory() +
             u" AS dir on dir.rowid=dv.nItem WHERE dr.dDate BETWEEN STR_TO_DATE('" +
             m_dtStart.Format(u"%Y%m%d") + u"','%Y%m%d') AND STR_TO_DATE('" + m_dtEnd.Format(u"%Y%m%d") +
-            u"','%Y%m%d') GROUP BY nReportID,dv.nClientID,nType,nConfigGroup");
+            u"','%Y%m%d') GROUP BY nReportID,dv.nClientID,nType,nConfigGroup ORDER BY NULL");
     });
 }
 
@@ -678,12 +679,13 @@ CString CRepBaseData::SumTable(const CString& name, const CString& title, const 
     return Build(name, title, [&] {
         const CString compact2 = GetCompact2Table();
         const CString base = GetBaseTable();
-        // One statement, its key with it: MyISAM, as the tables it is read with.
+        // One statement, its key with it: MyISAM, as the tables it is read with; read by its key
+        // only, so its groups are not sorted.
         ExecCacheSQL(u"CREATE TABLE " + name + u" (UNIQUE INDEX i1 (ROWID)) ENGINE=MyISAM SELECT base.ROWID," +
                      columns + u" FROM " + base + u" AS base JOIN " + compact2 +
                      u" AS comp ON base.nWorker1=comp.nWorker1 AND base.nWorkPlace=comp.nWorkPlace AND "
                      u"base.nProject=comp.nProject AND base.nClientID=comp.nClientID" +
-                     pszTail);
+                     pszTail + u" ORDER BY NULL");
     });
 }
 
