@@ -197,30 +197,15 @@ void CSQLDBUpdater::CheckMultiRecord(LPCTSTR pszTable, LPCTSTR pszOrigin, LPCTST
             Translate(u"Обнаружено {records} запись(и,ей) с неправильным значение поля дата", kCheckKey),
             {{u"{records}", count}}));
         SetWarning();
-        // One transaction for all the rows: a refused date only skips its row.
-        pSQL->StartTransaction();
-        while (undated.FetchRow(-1)) {
-            const CString client = undated.SFieldValue(LONG{0});
-            const LONG row = undated.LFieldValue(LONG{1});
-            SetInfoMessage(
-                Placed(Translate(u"Исправление в таблице {table}. Код записи {recordid}", kCheckKey),
-                       {{u"{table}", table}, {u"{recordid}", client}}));
-            bool done = false;
-            // The unique key on client and date refuses a date the client already has.
-            for (LPCTSTR date : {u"1900-01-01", u"1900-01-02", u"1900-01-03"}) {
-                CString sql;
-                sql.Format(u"UPDATE IGNORE %s SET %s='%s' WHERE ROWID=%d", (LPCTSTR)quotedTable,
-                           (LPCTSTR)order, date, (int)row);
-                CxResult changed = pSQL->Query(sql);
-                if (changed.isValid() && changed.AffectedRows() == 1) {
-                    done = true;
-                    break;
-                }
-            }
-            if (!done)
-                SetInfoMessage(Translate(u"Неудалось обновить", kCheckKey));
-        }
-        pSQL->Commit();
+        // One statement a date for all the rows (a row at a time took a round trip each, most of a
+        // migration's time): the unique key on client and date refuses a date the client already
+        // has, and the row tries the next date.
+        for (LPCTSTR date : {u"1900-01-01", u"1900-01-02", u"1900-01-03"})
+            pSQL->Query(u"UPDATE IGNORE " + quotedTable + u" SET " + order + u"='" + date + u"' WHERE ISNULL(" +
+                        order + u") ORDER BY " + origin + u",ROWID");
+        CxResult left = pSQL->Query(u"SELECT COUNT(*) FROM " + quotedTable + u" WHERE ISNULL(" + order + u")");
+        for (LONG n = left.isValid() && left.FetchRow(0) ? left.LFieldValue(LONG{0}) : 0; n > 0; --n)
+            SetInfoMessage(Translate(u"Неудалось обновить", kCheckKey));
     }
     SetInfoMessage(Placed(Translate(u"Анализ признака последней записи в таблице {table}", kCheckKey),
                           {{u"{table}", table}}));
@@ -239,22 +224,14 @@ void CSQLDBUpdater::CheckMultiRecord(LPCTSTR pszTable, LPCTSTR pszOrigin, LPCTST
             Placed(Translate(u"Обнаружено {records} запись(и,ей) с неправильным признаком последней записи",
                              kCheckKey),
                    {{u"{records}", count}}));
-        pSQL->StartTransaction();
-        while (unlinked.FetchRow(-1)) {
-            const CString rowid = unlinked.SFieldValue(LONG{0});
-            const CString client = unlinked.SFieldValue(LONG{1});
-            SetInfoMessage(
-                Placed(Translate(u"Исправление в таблице {table}. Код записи {recordid}", kCheckKey),
-                       {{u"{table}", table}, {u"{recordid}", rowid}}));
-            // The client's newest row takes the link.
-            CString update = u"UPDATE IGNORE " + quotedTable + u" SET " + key + u"=" + SafeSQL(client) +
-                             u" WHERE " + origin + u"=" + SafeSQL(client) + u" AND " + order + u"=" +
-                             SafeSQL(unlinked.SFieldValue(LONG{4})) + u" LIMIT 1";
-            CxResult changed = pSQL->Query(update);
-            if (!changed.isValid() || changed.AffectedRows() != 1)
-                SetInfoMessage(Translate(u"Неудалось обновить", kCheckKey));
-        }
-        pSQL->Commit();
+        // Each client's newest row takes the link, all in one statement.
+        CxResult changed = pSQL->Query(
+            u"UPDATE IGNORE " + quotedTable + u" JOIN (SELECT " + origin + u" AS nOrigin,MAX(" + order +
+            u") AS dLast FROM " + quotedTable + u" GROUP BY " + origin + u" HAVING ISNULL(MAX(" + key +
+            u"))) AS u ON " + quotedTable + u"." + origin + u"=u.nOrigin AND " + quotedTable + u"." + order +
+            u"=u.dLast SET " + quotedTable + u"." + key + u"=" + quotedTable + u"." + origin);
+        for (LONGLONG n = unlinked.RowsCount() - (changed.isValid() ? changed.AffectedRows() : 0); n > 0; --n)
+            SetInfoMessage(Translate(u"Неудалось обновить", kCheckKey));
     }
     SetInfoMessage(Translate(u"Анализ структуры справочника", u"msgAnalizeDirStruct"));
     CxResult ungrouped = pSQL->Query(u"SELECT * FROM dir WHERE ISNULL(nGroupID) LIMIT 1");

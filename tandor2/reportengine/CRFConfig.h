@@ -17,6 +17,7 @@ public:
     CString GetColumnName() override { return m_sAlias; }
     int Bind(CxResult* pResult) override;
     void AddToSelect(CSimpleSelect& select, CRepBaseData& data) override;
+    void AddTableSteps(CRepBaseData& data, ReportTableSteps& steps) override;
     double GetValue() override;
     CString GetDetValue() override;
     int GetGroupID() override { return -1; }
@@ -53,6 +54,7 @@ public:
     using CRF_Config::CRF_Config;
     int GetValueKind() override { return m_nFlag; }
     void AddToSelect(CSimpleSelect& select, CRepBaseData& data) override;
+    void AddTableSteps(CRepBaseData& data, ReportTableSteps& steps) override;
 };
 
 // The members of a material group: the types whose xMaterialType value is the group, in the

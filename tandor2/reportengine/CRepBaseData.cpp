@@ -275,13 +275,15 @@ void CRepBaseData::BuildInParallel(const std::vector<TableStep>& steps) {
             std::rethrow_exception(w.failure);
 }
 
-void CRepBaseData::PrepareBaseAndClients() {
+void CRepBaseData::PrepareBaseAndClients(const ReportTableSteps& more) {
     std::vector<TableStep> steps = {
         [](CRepBaseData& d) { d.GetBaseTable(); },
         [](CRepBaseData& d) { d.GetClientsTable(); },
     };
     for (const DatedClientTable& t : DatedClientTables())
         steps.push_back([&t](CRepBaseData& d) { d.GetDatedPeriodsTable(t.pszTable, t.pszColumns, t.pszTitle); });
+    for (const auto& [key, step] : more)
+        steps.push_back(step);
     BuildInParallel(steps);
 }
 
@@ -443,11 +445,8 @@ CString CRepBaseData::GetCompactTable() {
 CString CRepBaseData::GetClientsTable() {
     const CString name = u"_cache_clidata";
     const CString title = Title(u"Расчитывается таблица клиентов", u"msgClientsTable");
-    const auto indexes = [this](const CString& table) {
-        ExecCacheSQL(u"create index i1 on " + table + u"(gROWID)");
-        ExecCacheSQL(u"create unique index i2 on " + table + u"(nClientID)");
-        ExecCacheSQL(u"create index i3 on " + table + u"(cGClientCode)");
-    };
+    // The keys come with the table: each made afterwards copied it again.
+    const CString indexes = u" (INDEX i1 (gROWID),UNIQUE INDEX i2 (nClientID),INDEX i3 (cGClientCode))";
     Build(name, title, [&] {
         const CString compact = GetCompactTable();
         CxSQLTempTable first(SQL()), firstReport(SQL()), codes(SQL());
@@ -455,13 +454,13 @@ CString CRepBaseData::GetClientsTable() {
         firstReport.SetExists();
         codes.SetExists();
         const CString f = first.GetName(), fr = firstReport.GetName(), c = codes.GetName();
-        ExecCacheSQL(u"CREATE TEMPORARY TABLE " + f + u" SELECT MIN(dDate) AS dDate,nClientID FROM " +
+        ExecCacheSQL(u"CREATE TEMPORARY TABLE " + f +
+                     u" (UNIQUE INDEX i1 (dDate,nClientID)) ENGINE=MyISAM SELECT MIN(dDate) AS dDate,nClientID FROM " +
                      compact + u" GROUP BY nClientID");
-        ExecCacheSQL(u"CREATE UNIQUE INDEX i1 ON " + f + u"(dDate,nClientID)");
-        ExecCacheSQL(u"CREATE TEMPORARY TABLE " + fr + u" SELECT MIN(nReportID) AS nReportID," + f +
+        ExecCacheSQL(u"CREATE TEMPORARY TABLE " + fr +
+                     u" (UNIQUE INDEX i1 (nClientID)) ENGINE=MyISAM SELECT MIN(nReportID) AS nReportID," + f +
                      u".nClientID FROM " + f + u" JOIN " + compact + u" AS tf ON tf.nClientID=" + f +
                      u".nClientID AND tf.dDate=" + f + u".dDate GROUP BY " + f + u".nClientID");
-        ExecCacheSQL(u"CREATE UNIQUE INDEX i1 on " + fr + u"(nClientID)");
         ExecCacheSQL(
             u"CREATE TEMPORARY TABLE " + c +
             u" SELECT ROWID AS nClientID,UPPER(LEFT(cClientCode,if(locate('`',cClientCode),locate('`',"
@@ -473,7 +472,7 @@ CString CRepBaseData::GetClientsTable() {
         // order user variables are assigned in is not promised by the server.
         const CString order = u"cGClientCode,nBirthYear,nSex,nClientID";
         ExecCacheSQL(
-            u"CREATE TABLE " + name +
+            u"CREATE TABLE " + name + indexes +
             u" ENGINE=MyISAM SELECT CAST(SUM(bNewPerson) OVER (ORDER BY " + order +
             u" ROWS UNBOUNDED PRECEDING) AS SIGNED) AS gROWID,nBirthYear,nSex,cGClientCode,cOClientCode,nClientID,"
             u"nFirstWorkplace,nFirstWorker1,dFirstDate,nRegionDataID,bSecondary,bPDI FROM (SELECT "
@@ -484,19 +483,17 @@ CString CRepBaseData::GetClientsTable() {
             c + u" AS ttClient JOIN " + fr + u" AS tt2 ON tt2.nClientID=ttClient.nClientID JOIN " +
             Reports() + u" AS dr ON dr.ROWID=tt2.nReportID JOIN " + Clients() +
             u" AS cd ON cd.ROWID=tt2.nClientID) AS t0 WINDOW w AS (ORDER BY " + order + u")) AS t1");
-        indexes(name);
     });
     if (m_nNewClientMode != 2)
         return name;
     const CString nameUA = name + u"ua";
     return Build(nameUA, title, [&] {
-        ExecCacheSQL(u"create table " + nameUA +
+        ExecCacheSQL(u"create table " + nameUA + indexes +
                      u" ENGINE=MyISAM SELECT t0.gROWID,t0.nBirthYear,t0.nSex,t0.cGClientCode,t0.cOClientCode,"
                      u"t0.nClientID,t0.nFirstWorkplace,t0.nFirstWorker1,t1.dFirstDate,t0.nRegionDataID,"
                      u"t0.bSecondary,t0.bPDI FROM " +
                      name + u" AS t0 JOIN (select min(dFirstDate) AS dFirstDate,gROWID FROM " + name +
                      u" group by gROWID) AS t1 ON t1.gROWID=t0.gROWID");
-        indexes(nameUA);
     });
 }
 
@@ -550,12 +547,11 @@ CString CRepBaseData::GetDynamicClientTable(const CxOleDateTime& date, CSimpleSe
             u"date default '1900-01-01',`nRegionDataID` int(11) default '0',`nBirthYear` int(11) default "
             u"NULL,`nSex` int(11) default NULL,`bSecondary` tinyint(4) NOT NULL default '0',`bPDI` "
             u"tinyint(4) NOT NULL default '0'" +
-            definitions + u") ENGINE=MyISAM DEFAULT CHARSET=utf8");
+            definitions + u",UNIQUE INDEX i1 (nClientID)) ENGINE=MyISAM DEFAULT CHARSET=utf8");
         ExecCacheSQL(u"INSERT INTO " + name + u" SELECT " + clients +
                      u".nClientID,gROWID,cGClientCode,cOClientCode,nFirstWorkplace,nFirstWorker1,dFirstDate,"
                      u"nRegionDataID,nBirthYear,nSex,bSecondary,bPDI" +
                      selects + u" FROM " + clients + joins);
-        ExecCacheSQL(u"CREATE UNIQUE INDEX i1 ON " + name + u"(nClientID)");
     });
     if (pSelect != nullptr) {
         const CString base = GetBaseTable();
@@ -628,7 +624,9 @@ CString CRepBaseData::GetCompact2Table() {
             if (flag->ID != 1)
                 sums += u",SUM(IF((dir.nType&268369920=458752) AND (nCount&" + Num(flag->ID) +
                         u"),1,0)) AS nSum" + Num(flag->ID);
-        // Read whole by the base table and the sum tables: MyISAM, as the other large cache tables.
+        // Read whole by the base table and the sum tables: MyISAM, as the other large cache tables,
+        // with its keys from the start (each made afterwards copied the table again), its groups
+        // left unsorted (their order is no reader's; the sort took a sixth of the statement).
         // A year's groups (half a million) outgrow the server's default in-memory table for the
         // grouping, and the grouping on disk took four times as long; the room is the session's,
         // for this statement only (a worker's session has it throughout).
@@ -643,14 +641,13 @@ CString CRepBaseData::GetCompact2Table() {
         } room{*this};
         ExecCacheSQL(
             u"CREATE TABLE " + name +
-            u" ENGINE=MyISAM SELECT nReportID,nWorker1,nWorkPlace,nProject,nConfigGroup,nType,nClientID," +
+            u" (INDEX i1 (nReportID),INDEX i2 (nType)) ENGINE=MyISAM SELECT nReportID,nWorker1,nWorkPlace,nProject,"
+            u"nConfigGroup,nType,nClientID," +
             sums + u" FROM " + Visits() + u" as dv JOIN " + Reports() +
             u" as dr on dr.rowid=dv.nreportid JOIN " + Directory() +
             u" AS dir on dir.rowid=dv.nItem WHERE dr.dDate BETWEEN STR_TO_DATE('" +
             m_dtStart.Format(u"%Y%m%d") + u"','%Y%m%d') AND STR_TO_DATE('" + m_dtEnd.Format(u"%Y%m%d") +
-            u"','%Y%m%d') GROUP BY nReportID,dv.nClientID,nType,nConfigGroup");
-        ExecCacheSQL(u"CREATE INDEX i1 ON " + name + u"(nReportID)");
-        ExecCacheSQL(u"CREATE INDEX i2 ON " + name + u"(nType)");
+            u"','%Y%m%d') GROUP BY nReportID,dv.nClientID,nType,nConfigGroup ORDER BY NULL");
     });
 }
 
@@ -682,12 +679,13 @@ CString CRepBaseData::SumTable(const CString& name, const CString& title, const 
     return Build(name, title, [&] {
         const CString compact2 = GetCompact2Table();
         const CString base = GetBaseTable();
-        ExecCacheSQL(u"CREATE TABLE " + name + u" SELECT base.ROWID," + columns + u" FROM " + base +
-                     u" AS base JOIN " + compact2 +
+        // One statement, its key with it: MyISAM, as the tables it is read with; read by its key
+        // only, so its groups are not sorted.
+        ExecCacheSQL(u"CREATE TABLE " + name + u" (UNIQUE INDEX i1 (ROWID)) ENGINE=MyISAM SELECT base.ROWID," +
+                     columns + u" FROM " + base + u" AS base JOIN " + compact2 +
                      u" AS comp ON base.nWorker1=comp.nWorker1 AND base.nWorkPlace=comp.nWorkPlace AND "
                      u"base.nProject=comp.nProject AND base.nClientID=comp.nClientID" +
-                     pszTail);
-        ExecCacheSQL(u"CREATE UNIQUE INDEX i1 ON " + name + u"(ROWID)");
+                     pszTail + u" ORDER BY NULL");
     });
 }
 

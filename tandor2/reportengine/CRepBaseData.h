@@ -15,6 +15,7 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 #include "tandor2/database/CacheTables.h"
+#include "tandor2/reportengine/CRepField.h"
 #include "tandor2/reportengine/ReportPresets.h"
 
 #include <functional>
@@ -85,8 +86,9 @@ public:
     // once all have ended. Without a second connection the steps run here, one after another.
     using TableStep = std::function<void(CRepBaseData&)>;
     void BuildInParallel(const std::vector<TableStep>& steps);
-    // Every table of the period's base and of the client attributes at its end, side by side.
-    void PrepareBaseAndClients();
+    // Every table of the period's base and of the client attributes at its end, side by side, and
+    // the further tables given (the fields' sum tables, which wait for the base table alone).
+    void PrepareBaseAndClients(const ReportTableSteps& more = {});
 
     // The services in depth-first order, each parent before its children (built once).
     const CxArray<int>& GetServiceOrder();

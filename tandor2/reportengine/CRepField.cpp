@@ -309,6 +309,16 @@ void CRF_Config::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
         select.Select(u"SUM(" + terms + u") AS " + m_sAlias);
 }
 
+void CRF_Config::AddTableSteps(CRepBaseData&, ReportTableSteps& steps) {
+    const int type = m_nFieldID & 0xFFFFFF;
+    if (m_nFlag == 1) {
+        const int r = type / kReferralIDFactor;
+        steps["cons:" + std::to_string(r)] = [r](CRepBaseData& d) { d.GetConsTable(r); };
+    } else {
+        steps["mat:" + std::to_string(type)] = [type](CRepBaseData& d) { d.GetMatTable(type); };
+    }
+}
+
 void CRF_Config::Read() {
     if (!IsNewRow())
         return;
@@ -328,6 +338,17 @@ CString CRF_Config::GetDetValue() {
 
 CString CRF_ConfigCC::GetFieldTitle() {
     return m_sTitle + u". " + ClientsTitle();
+}
+
+void CRF_Config_Services::AddTableSteps(CRepBaseData& data, ReportTableSteps& steps) {
+    const int service = m_nFieldID & 0xFFFFFF;
+    // A service outside the order fails in AddToSelect, with the message in the user's language.
+    const CxArray<int>& order = data.GetServiceOrder();
+    for (INT_PTR i = 0; i < order.GetSize(); ++i)
+        if (order[i] == service) {
+            steps["srv:" + std::to_string(service)] = [service](CRepBaseData& d) { d.GetServiceTable(service); };
+            return;
+        }
 }
 
 void CRF_Config_Services::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {

@@ -11,12 +11,20 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 class CRepBaseData;
 class CSimpleSelect;
 class CStringArrayX;
 class CxResult;
+
+// Cache tables to build side by side before a report's statement is put together, each a step on a
+// data object of its own (CRepBaseData::BuildInParallel), by a key that names the table, so two
+// fields reading one table build it once.
+using ReportTableSteps = std::map<std::string, std::function<void(CRepBaseData&)>>;
 
 // The preset-editor pages a field is offered on.
 enum : int {
@@ -73,6 +81,8 @@ public:
     virtual CString GetFieldTitle() = 0;
     virtual void AddToSelect(CSimpleSelect& select, CRepBaseData& data) = 0;
     virtual void AddToGroupBy(CSimpleSelect& select, CRepBaseData& data);
+    // The tables AddToSelect will ask for that no other table waits on; none by default.
+    virtual void AddTableSteps(CRepBaseData& data, ReportTableSteps& steps) {}
     virtual double GetValue() { return 0; }
     virtual CString GetDetValue() { return CString(); }
     virtual int GetGroupID() { return 0; }

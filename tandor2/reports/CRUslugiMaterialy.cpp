@@ -21,6 +21,8 @@
 #include "tandor2/shell/TNConfiguration.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -226,7 +228,6 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     const PeriodReportTables t;
     const CString& R = t.R;
     const CString& V = t.V;
-    const CString& C = t.C;
     const CString& H = t.H;
     CString where;
     if (m_nProjectID != -1)
@@ -236,10 +237,37 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     const CString joins = u" JOIN " + V + u" ON " + V + u".nReportID=" + R + u".ROWID";
     const CString period = PeriodReportWhere(t, m_dtFrom, m_dtTo, where);
 
+    // The period's clients (in the chosen points, project and worker) with their attributes, once
+    // each, in a table of their own that statement 3 joins: three lookups for every visit line of a
+    // year, one of them in the register's client table, took three quarters of the statement. The
+    // clients table carries each card's sex and birth year. One row per client, so the client is
+    // the key its rows are stored by; the attributes together are numbered, so statement 3 groups
+    // on one number instead of four columns that may be empty (half its time).
+    CString L;
+    try {
+        const CRepPeriodTables tables(m_dtFrom, m_dtTo);
+        L = tables.GetClientsTable();
+    } catch (const CString& text) {
+        Fail(text.GetString(), CString());
+    }
+    const CString newFlag = u"IF(cli.dFirstDate BETWEEN STR_TO_DATE('" + m_dtFrom.Format(u"%Y%m%d") +
+                            u"','%Y%m%d') AND STR_TO_DATE('" + m_dtTo.Format(u"%Y%m%d") +
+                            u"','%Y%m%d'),1,0) AS bNew";
+    CxSQLTempTable clients(pSQL);
+    const CString clientsTable =
+        u"CREATE TEMPORARY TABLE $$$ (PRIMARY KEY(nClientID)) ENGINE=MyISAM SELECT t.*,DENSE_RANK() OVER (ORDER "
+        u"BY nSex,nBirthYear,nClientType,bNew) AS nAttributes FROM (SELECT cli.nClientID,cli.nSex,cli.nBirthYear," +
+        H + u".nClientType," + newFlag + u" FROM " + PeriodClientsStatement(t, filter.GetName(), period) +
+        u" JOIN " + L + u" AS cli ON cli.nClientID=v.nClientID LEFT JOIN " + H + u" ON " + H +
+        u".nLastLinkID=v.nClientID) AS t";
+    if (!clients.Create(clientsTable))
+        Fail(SafeHTML(clientsTable).GetString(), pSQL->GetSqlErrorString());
+
     // Statement 1: the vulnerable groups of the period's clients.
     addCol(typeKey, nullptr, tr(u"По уязвимой группе"), 0);
     {
-        CxResult types = Select(pSQL, ClientTypesStatement(t, filter.GetName(), period));
+        CxResult types = Select(pSQL, u"SELECT nClientType FROM " + CString(clients.GetName()) +
+                                          u" GROUP BY nClientType");
         while (types.FetchRow()) {
             const LONG nType = types.LFieldValue(LONG{0});
             addCol(Key(2, nType, 0), &typeKey, ConfigListTitle(u"RISKGROUP", nType, CString()), 0);
@@ -311,38 +339,17 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     }
 
     // Statement 3: the quantities. Items are grouped by year too, so an age is the age of that
-    // year; a person is aged at the last visit of the period.
-    CString L;
-    try {
-        const CRepPeriodTables period(m_dtFrom, m_dtTo);
-        L = period.GetClientsTable();
-    } catch (const CString& text) {
-        Fail(text.GetString(), CString());
-    }
-    const CString newFlag = u"IF(cli.dFirstDate BETWEEN STR_TO_DATE('" + m_dtFrom.Format(u"%Y%m%d") +
-                            u"','%Y%m%d') AND STR_TO_DATE('" + m_dtTo.Format(u"%Y%m%d") +
-                            u"','%Y%m%d'),1,0) AS bNew";
-    // Each client's sex, birth year, vulnerable group and new flag once, in a table of their own: three
-    // lookups for every visit line of a year, one of them in the clients table's data file, took
-    // three quarters of the statement. One row per client (the clients table and the latest dated
-    // row have one each), so the client is the key its rows are stored by: found in one look-up.
-    CxSQLTempTable clients(pSQL);
-    const CString clientsTable = u"CREATE TEMPORARY TABLE $$$ (PRIMARY KEY(nClientID)) SELECT " + C +
-                                 u".ROWID AS nClientID," + C + u".nSex," + C + u".nBirthYear," + H +
-                                 u".nClientType," + newFlag + u" FROM " + C + u" JOIN " + L +
-                                 u" AS cli ON cli.nClientID=" + C + u".ROWID LEFT JOIN " + H + u" ON " + H +
-                                 u".nLastLinkID=" + C + u".ROWID";
-    if (!clients.Create(clientsTable))
-        Fail(SafeHTML(clientsTable).GetString(), pSQL->GetSqlErrorString());
+    // year; a person is aged at the last visit of the period. The rows are added up in any order, so
+    // the server need not sort its groups.
     const CString attributes =
-        u"ca.nSex,ca.nBirthYear,ca.nClientType," + V + u".nItem,MAX(" + R + u".dDate) AS dDate,ca.bNew";
+        u"ca.nSex,ca.nBirthYear,ca.nClientType," + V + u".nItem,YEAR(MAX(" + R + u".dDate)) AS nYear,ca.bNew";
     CString quantity, grouping;
     if (bPeople) {
         quantity = V + u".nClientID";
         grouping = V + u".nClientID," + V + u".nItem";
     } else {
         quantity = bCons ? CString(u"COUNT(*) AS nCount") : u"SUM(" + V + u".nCount) AS nCount";
-        grouping = u"ca.nSex,ca.nBirthYear,ca.nClientType," + V + u".nItem,ca.bNew,YEAR(" + R + u".dDate)";
+        grouping = u"ca.nAttributes," + V + u".nItem*16384+YEAR(" + R + u".dDate)";
     }
     if (bCons) {
         quantity += u"," + V + u".nCount AS nSubID";
@@ -353,19 +360,30 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         Select(pSQL, u"SELECT " + quantity + u"," + attributes + u" FROM " + R + joins + u" JOIN " +
                          clients.GetName() + u" AS ca ON ca.nClientID=" + V + u".nClientID JOIN " +
                          filter.GetName() + u" AS Filter ON Filter.ROWID=" + R + u".nWorkPlace" + period +
-                         skipped + u" GROUP BY " + grouping);
+                         skipped + u" GROUP BY " + grouping + u" ORDER BY NULL");
     if (bPeople)
         m_counted.reserve(kCountedBuckets);
     const LONG nColItem = values.FieldPos(u"nItem");
     const LONG nColCount = values.FieldPos(u"nCount", 1);
     const LONG nColClient = values.FieldPos(u"nClientID", 1);
     const LONG nColSub = values.FieldPos(u"nSubID", 1);
-    const LONG nColDate = values.FieldPos(u"dDate");
+    const LONG nColYear = values.FieldPos(u"nYear");
     const LONG nColSex = values.FieldPos(u"nSex");
     const LONG nColBirth = values.FieldPos(u"nBirthYear");
     const LONG nColType = values.FieldPos(u"nClientType");
     const LONG nColNew = values.FieldPos(u"bNew");
     LONG colIDs[4];
+    // The ids of the values seen, asked of the key maps once each: their hashing of every row's
+    // five keys took most of what the filling spent.
+    std::unordered_map<std::uint64_t, LONG> seen;
+    auto cached = [&seen](int nKind, LONG nValue, auto ask) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(nKind) << 32) | static_cast<std::uint32_t>(nValue);
+        const auto it = seen.find(key);
+        return it != seen.end() ? it->second : seen.emplace(key, ask()).first->second;
+    };
+    auto colID = [&](int nKind, LONG nValue) {
+        return cached(nKind, nValue, [&] { return cols.GetID(Key(nKind, nValue, 0)); });
+    };
     auto put = [&](LONG nRowID, double dValue, LONG nClient) {
         if (!bPeople) {
             for (LONG nCol : colIDs)
@@ -383,18 +401,20 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         }
     };
     while (values.FetchRow()) {
-        const LONG nItem = values.LFieldValue(nColItem);
+        // The numbers as the server sent them: a date parsed for its year and every number made a
+        // text first took four fifths of the client's time (a year's people: 400 000 rows).
+        const LONG nItem = values.FieldValue_Long(nColItem);
         if (excluded.count(nItem) != 0)
             continue;
         const double dValue = bPeople ? 1.0 : values.DFieldValue(nColCount);
-        const LONG nAge = values.DTFieldValue(nColDate).GetYear() - values.LFieldValue(nColBirth);
-        colIDs[0] = cols.GetID(Key(0, values.LFieldValue(nColSex), 0));
-        colIDs[1] = cols.GetID(Key(1, m_ageGroups.GetAgeGroup(nAge), 0));
-        colIDs[2] = cols.GetID(Key(2, values.LFieldValue(nColType), 0));
-        colIDs[3] = cols.GetID(Key(3, values.LFieldValue(nColNew), 0));
-        const LONG nClient = bPeople ? values.LFieldValue(nColClient) : 0;
+        const LONG nAge = values.FieldValue_Long(nColYear) - values.FieldValue_Long(nColBirth);
+        colIDs[0] = colID(0, values.FieldValue_Long(nColSex));
+        colIDs[1] = colID(1, m_ageGroups.GetAgeGroup(nAge));
+        colIDs[2] = colID(2, values.FieldValue_Long(nColType));
+        colIDs[3] = colID(3, values.FieldValue_Long(nColNew));
+        const LONG nClient = bPeople ? values.FieldValue_Long(nColClient) : 0;
         if (!bCons) {
-            const LONG nRow = rows.Lookup(Key(nItem, 0, 0));
+            const LONG nRow = cached(4, nItem, [&] { return rows.Lookup(Key(nItem, 0, 0)); });
             if (nRow < 0) {
                 CollectMissingItem(FALSE, nItem);
                 continue;
@@ -402,7 +422,7 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
             put(nRow, dValue, nClient);
             continue;
         }
-        const LONG nFlags = values.LFieldValue(nColSub);
+        const LONG nFlags = values.FieldValue_Long(nColSub);
         for (LONG v : outcomes) {
             if ((nFlags & v) == 0)
                 continue;

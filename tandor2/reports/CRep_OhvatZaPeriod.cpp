@@ -394,8 +394,12 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
         }
         // The new-client mode before any field joins the client table, which depends on it.
         data.m_nNewClientMode = choices.nNewClientMode == 2 ? 2 : 0;
-        // The period's tables and the clients' side by side before the fields ask for them one by one.
-        data.PrepareBaseAndClients();
+        // The period's tables, the clients' and the fields' sums side by side before the fields ask
+        // for them one by one.
+        ReportTableSteps sums;
+        for (CRepField* pField : usedOrder)
+            pField->AddTableSteps(data, sums);
+        data.PrepareBaseAndClients(sums);
 
         CSimpleSelect select;
         for (CRepField* pField : usedOrder)

@@ -36,14 +36,19 @@ CString PeriodReportWhere(const PeriodReportTables& t, const CxOleDateTime& from
            t.R + u".dDate<=" + SafeSQL(to.Format(u"%Y-%m-%d").GetString());
 }
 
+CString PeriodClientsStatement(const PeriodReportTables& t, const CString& F, const CString& where) {
+    // From the statements' index alone.
+    return u"(SELECT " + t.V + u".nClientID FROM " + t.R + u" JOIN " + t.V + u" ON " + t.V + u".nReportID=" + t.R +
+           u".ROWID JOIN " + F + u" AS Filter ON Filter.ROWID=" + t.R + u".nWorkPlace" + where + u" GROUP BY " +
+           t.V + u".nClientID) AS v";
+}
+
 CString ClientTypesStatement(const PeriodReportTables& t, const CString& F, const CString& where) {
-    // The period's clients first, from the statements' index alone: joining every visit line to the
-    // client tables only to fold them into a handful of types took most of the first page.
-    return u"SELECT " + t.H + u".nClientType FROM (SELECT " + t.V + u".nClientID FROM " + t.R + u" JOIN " + t.V +
-           u" ON " + t.V + u".nReportID=" + t.R + u".ROWID JOIN " + F + u" AS Filter ON Filter.ROWID=" + t.R +
-           u".nWorkPlace" + where + u" GROUP BY " + t.V + u".nClientID) AS v LEFT JOIN " + t.H + u" ON " + t.H +
-           u".nLastLinkID=v.nClientID JOIN " + t.C + u" ON " + t.C + u".ROWID=v.nClientID GROUP BY " + t.H +
-           u".nClientType";
+    // The period's clients first: joining every visit line to the client tables only to fold them
+    // into a handful of types took most of the first page.
+    return u"SELECT " + t.H + u".nClientType FROM " + PeriodClientsStatement(t, F, where) + u" LEFT JOIN " + t.H +
+           u" ON " + t.H + u".nLastLinkID=v.nClientID JOIN " + t.C + u" ON " + t.C + u".ROWID=v.nClientID GROUP BY " +
+           t.H + u".nClientType";
 }
 
 CString DirectoryItemsStatement(const PeriodReportTables& t) {

@@ -23,6 +23,8 @@ struct PeriodReportTables {
 // " WHERE " on the statement dates from and to (both included, quoted) with the conditions between.
 CString PeriodReportWhere(const PeriodReportTables& t, const CxOleDateTime& from, const CxOleDateTime& to,
                           const CString& conditions);
+// The period's clients at the chosen points (the filter table F), once each, as the derived table v.
+CString PeriodClientsStatement(const PeriodReportTables& t, const CString& F, const CString& where);
 // The client types of the period's clients at the chosen points (the filter table F).
 CString ClientTypesStatement(const PeriodReportTables& t, const CString& F, const CString& where);
 // The directory's materials, services, consultations and referrals, by type and name.

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -265,6 +267,52 @@ TEST_F(RegisterUpdaterTest, AtTheCurrentVersionOnlyTheRepairsRun) {
     EXPECT_NE(message.find("511"), std::string::npos) << message;
     EXPECT_NE(message.find("512"), std::string::npos) << message;
     EXPECT_EQ(Version(), "512");
+}
+
+// The repairs of a history table's dates and links run as one statement each: on a mixed table they
+// leave the rows a row at a time left (each undated row trying three dates in the order of its
+// client, each unlinked client's newest row taking the link).
+TEST_F(RegisterUpdaterTest, TheHistoryRepairsLeaveTheRowsTheRowByRowRepairsLeft) {
+    ASSERT_NO_FATAL_FAILURE(CreateByScript(Name()));
+    ASSERT_TRUE(RunUpdate());
+    std::mt19937 random(5);
+    const char* dates[] = {"NULL", "NULL", "'1900-01-01'", "'1900-01-02'", "'2020-05-01'", "'2021-02-03'"};
+    CString rows;
+    for (int client = 1; client <= 300; ++client) {
+        std::set<int> used;
+        const bool bLinked = random() % 3 == 0;
+        for (int n = random() % 5, i = 0; i < n; ++i) {
+            const int d = static_cast<int>(random() % 6);
+            if (d >= 2 && !used.insert(d).second)
+                continue;
+            rows += CString(rows.IsEmpty() ? u"" : u",") + u"(" + CString::FromUtf8(std::to_string(client)) + u"," +
+                    CString::FromUtf8(dates[d]) + u"," +
+                    (bLinked && i == 0 ? CString::FromUtf8(std::to_string(client)) : CString(u"NULL")) + u")";
+        }
+    }
+    Run(u"DELETE FROM socialstatus");
+    Run(u"INSERT INTO socialstatus (nClientID,dDate,nLastLinkID) VALUES " + rows);
+    Run(u"CREATE TABLE earlier LIKE socialstatus");
+    Run(u"INSERT INTO earlier SELECT * FROM socialstatus");
+    // A row at a time, as the repairs were.
+    for (const Row& row : Run(u"SELECT nClientID,ROWID FROM earlier WHERE ISNULL(dDate) ORDER BY nClientID"))
+        for (const char* date : {"1900-01-01", "1900-01-02", "1900-01-03"})
+            if (SQL().Query(u"UPDATE IGNORE earlier SET dDate='" + CString::FromUtf8(date) + u"' WHERE ROWID=" +
+                            CString::FromUtf8(*row[1]))
+                    .AffectedRows() == 1)
+                break;
+    for (const Row& row : Run(u"SELECT ROWID,nClientID,COUNT(*) AS nCnt,MAX(nLastLinkID) AS Max, MAX(dDate) AS Last "
+                              u"FROM earlier GROUP BY nClientID HAVING ISNULL(Max)"))
+        SQL().Query(u"UPDATE IGNORE earlier SET nLastLinkID='" + CString::FromUtf8(*row[1]) + u"' WHERE nClientID='" +
+                    CString::FromUtf8(*row[1]) + u"' AND dDate=" +
+                    (row[4] ? SafeSQL(CString::FromUtf8(*row[4])) : CString(u"NULL")) + u" LIMIT 1");
+    RegisterDBUpdaterInstance().CheckMultiRecord(u"socialstatus", u"nClientID", u"nLastLinkID", u"dDate");
+    const auto now = Run(u"SELECT ROWID,nClientID,dDate,nLastLinkID FROM socialstatus ORDER BY ROWID");
+    EXPECT_EQ(now, Run(u"SELECT ROWID,nClientID,dDate,nLastLinkID FROM earlier ORDER BY ROWID"));
+    EXPECT_GT(now.size(), 300u);
+    // The world has rows of each case: a third date taken, a row left undated, clients linked anew.
+    EXPECT_NE(Run(u"SELECT COUNT(*) FROM socialstatus WHERE dDate='1900-01-03'"), (std::vector<Row>{{"0"}}));
+    EXPECT_NE(Run(u"SELECT COUNT(*) FROM socialstatus WHERE ISNULL(dDate)"), (std::vector<Row>{{"0"}}));
 }
 
 // An import restricted to its tables runs the table steps of those tables only, the organisation

@@ -4,6 +4,7 @@
 
 #include "tandor2/reports/CRReferAndCons.h"
 #include "tandor2/reports/CRUslugiMaterialy.h"
+#include "tandor2/reports/PeriodReportLines.h"
 #include "tandor2/reports/ReportPeriod.h"
 
 #include "pelmarlib/dbmodel/CxSQL.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <algorithm>
 #include <tuple>
@@ -365,6 +367,94 @@ TEST_F(PeriodReportsTest, AClientIsNewOnlyWhenNoStatementCameBeforeThePeriod) {
     period.m_strings.SetAt(u"key", u"value");
     CString value;
     EXPECT_TRUE(period.m_strings.Lookup(u"key", value));
+}
+
+// The statements group the period's clients by one number for their attributes and read the
+// vulnerable groups from those clients: on a mixed world they give the rows the earlier forms gave
+// (every client joined from the register's card, the four attributes grouped as they are, the
+// vulnerable groups from the visit lines), run beside them at the moment the report sends them.
+TEST_F(PeriodReportsTest, TheStatementsGiveTheRowsOfTheirEarlierForms) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    std::mt19937 random(11);
+    const int sexes[] = {1, 2, 3, 9};
+    const int items[] = {kSyringe, kNeedle, kCondom, kConsultHIV, kConsultLawyer};
+    const int points[] = {kPoint1, kPoint2, kPoint3};
+    const char* days[] = {"2010-11-20", "2010-12-05", "2010-12-31", "2011-01-01", "2011-01-17", "2011-02-03"};
+    for (int i = 0; i < 60; ++i) {
+        const int client = Client(u"R" + Num(i), sexes[random() % 4], random() % 4 == 0 ? 0 : 1960 + random() % 40);
+        if (random() % 5 != 0)
+            Current(client, "2009-01-01", 1 << (random() % 4));
+        for (int v = 0, n = 1 + random() % 4; v < n; ++v) {
+            const int r = Statement(days[random() % 6], points[random() % 3]);
+            Line(r, client, items[random() % 5], 1 + random() % 40);
+            if (random() % 2 == 0)
+                Line(r, client, items[random() % 5], 1 + random() % 40);
+        }
+    }
+    auto recording = ConnectRecording();
+    ASSERT_NE(recording, nullptr);
+    CxMySQL& sql = *recording;
+    auto rows = [&](const CString& statement) {
+        std::vector<std::string> out;
+        CxResult result = sql.CxMySQL::Query(statement);
+        EXPECT_TRUE(result.isValid()) << statement.ToUtf8();
+        while (result.isValid() && result.FetchRow()) {
+            std::string row;
+            for (LONG c = 0; c < result.FieldsCount(); ++c)
+                row += result.SFieldValue(c).ToUtf8() + "|";
+            out.push_back(row);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const PeriodReportTables t;
+    const CString period = PeriodReportWhere(t, CxOleDateTime(2010, 12, 1, 0, 0, 0), CxOleDateTime(2011, 1, 31, 0, 0, 0),
+                                             CString());
+    const CString clients =
+        ClientsTableForPeriod(CxOleDateTime(2010, 12, 1, 0, 0, 0), CxOleDateTime(2011, 1, 31, 0, 0, 0));
+    int compared = 0;
+    recording->before = [&](const CString& sent) {
+        const std::string text = sent.ToUtf8();
+        std::smatch m;
+        if (!std::regex_search(text, m, std::regex(" JOIN (\\S+) AS ca ON .* JOIN (\\S+) AS Filter .* GROUP BY (.*) ORDER BY NULL$")))
+            return;
+        const CString ca = CString::FromUtf8(m[1].str()), filter = CString::FromUtf8(m[2].str());
+        const bool bPeople = m[3].str().find("nAttributes") == std::string::npos;
+        const bool bCons = m[3].str().find(",dailyvisits.nCount") != std::string::npos;
+        // Statement 1 reads the clients' table as statement 3 does.
+        EXPECT_EQ(rows(u"SELECT nClientType FROM " + ca + u" GROUP BY nClientType"),
+                  rows(ClientTypesStatement(t, filter, period)));
+        sql.CxMySQL::Query(u"DROP TEMPORARY TABLE IF EXISTS earlier");
+        ASSERT_TRUE(sql.CxMySQL::Query(
+                           u"CREATE TEMPORARY TABLE earlier (PRIMARY KEY(nClientID)) SELECT clientdata.ROWID AS nClientID,"
+                           u"clientdata.nSex,clientdata.nBirthYear,clientdatachanges.nClientType,IF(cli.dFirstDate "
+                           u"BETWEEN '2010-12-01' AND '2011-01-31',1,0) AS bNew FROM clientdata JOIN " +
+                           clients +
+                           u" AS cli ON cli.nClientID=clientdata.ROWID LEFT JOIN clientdatachanges ON "
+                           u"clientdatachanges.nLastLinkID=clientdata.ROWID")
+                        .isValid());
+        CString old = sent;
+        old.Replace(u" JOIN " + ca + u" AS ca ", u" JOIN earlier AS ca ");
+        const CString grouping = CString::FromUtf8(m[3].str());
+        if (!bPeople)
+            old.Replace(u"GROUP BY " + grouping, u"GROUP BY ca.nSex,ca.nBirthYear,ca.nClientType,dailyvisits.nItem,ca.bNew,"
+                                                 u"YEAR(dailyreport.dDate)" +
+                                                     CString(bCons ? u",dailyvisits.nCount" : u""));
+        old.Replace(u" ORDER BY NULL", u"");
+        const auto now = rows(sent), before = rows(old);
+        EXPECT_GT(now.size(), 10u);
+        EXPECT_EQ(now, before) << (bCons ? "consultations" : "materials") << (bPeople ? ", people" : ", items");
+        ++compared;
+    };
+    CxSQL::SetAppConnection(recording.get());
+    for (bool bPeople : {false, true}) {
+        Build(12, 2010, bPeople);
+        Build<CRReferAndCons>(12, 2010, bPeople);
+    }
+    CxSQL::SetAppConnection(&SQL());
+    recording->before = nullptr;
+    EXPECT_EQ(compared, 4);
 }
 
 } // namespace periodreportstest
