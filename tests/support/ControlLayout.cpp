@@ -226,10 +226,10 @@ std::vector<std::string> DrawnWindowFaults(HWND top) {
         const RECT rc = platform::WindowClientRectInSurface(h);
         const POINT origin = platform::WindowClientOrigin(h);
         const CRect screen = ScreenClient(h);
-        // Children cover their part of the window.
+        // Children cover their part of the window; a transparent one shows the window below it.
         std::vector<CRect> covered;
         for (HWND c = ::GetWindow(h, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT))
-            if (::IsWindowVisible(c)) {
+            if (::IsWindowVisible(c) && (::GetWindowLong(c, GWL_EXSTYLE) & WS_EX_TRANSPARENT) == 0) {
                 CRect r;
                 ::GetWindowRect(c, &r);
                 r.OffsetRect(origin.x - screen.left, origin.y - screen.top);
