@@ -117,6 +117,22 @@ void Visible(HWND parent, std::vector<HWND>& out) {
 }
 
 
+// Whether the window has a scroll bar that leads somewhere: what lies past its client area can be
+// brought into sight.
+bool Scrolls(HWND h) {
+    const LONG style = ::GetWindowLong(h, GWL_STYLE);
+    for (const auto& [bit, bar] : {std::pair{LONG(WS_HSCROLL), SB_HORZ}, std::pair{LONG(WS_VSCROLL), SB_VERT}}) {
+        if ((style & bit) == 0)
+            continue;
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_RANGE | SIF_PAGE;
+        if (!::GetScrollInfo(h, bar, &si) || si.nMax - si.nMin + 1 > static_cast<int>(si.nPage))
+            return true;
+    }
+    return false;
+}
+
 // A text that was never filled in: "%BODY%", "{name}", "<<REPORT_ITEMS>>", or a column's name.
 bool Unresolved(const std::string& text, bool caption) {
     static const std::regex placeholder(R"(%[A-Z_][A-Z0-9_]*%|\{[A-Za-z_][A-Za-z0-9_]*\}|<<[^<>]*>>)");
@@ -160,10 +176,10 @@ std::vector<std::string> DrawnWindowFaults(HWND top) {
         CRect rc, inside;
         ::GetWindowRect(h, &rc);
         const CRect client = ScreenClient(parent);
-        // A scrolled parent moves its children out of sight, an MDI client its windows, a list its
-        // header past a narrow client.
-        const bool scrolls = (::GetWindowLong(parent, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) != 0 ||
-                             ClassOf(parent) == u"mdiclient" || (ClassOf(h) == u"sysheader32" && ShowsData(parent));
+        // A scrolled parent moves its children out of sight (a bar with somewhere to scroll to), an
+        // MDI client its windows, a list its header past a narrow client.
+        const bool scrolls = Scrolls(parent) || ClassOf(parent) == u"mdiclient" ||
+                             (ClassOf(h) == u"sysheader32" && ShowsData(parent));
         if (!scrolls && !rc.IsRectEmpty() && (!inside.IntersectRect(&rc, &client) || inside != rc))
             faults.push_back(Describe(h) + " lies outside its parent " + Describe(parent));
     }
