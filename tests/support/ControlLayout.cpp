@@ -117,20 +117,15 @@ void Visible(HWND parent, std::vector<HWND>& out) {
 }
 
 
-// Whether the window has a scroll bar that leads somewhere: what lies past its client area can be
-// brought into sight.
-bool Scrolls(HWND h) {
-    const LONG style = ::GetWindowLong(h, GWL_STYLE);
-    for (const auto& [bit, bar] : {std::pair{LONG(WS_HSCROLL), SB_HORZ}, std::pair{LONG(WS_VSCROLL), SB_VERT}}) {
-        if ((style & bit) == 0)
-            continue;
-        SCROLLINFO si{};
-        si.cbSize = sizeof si;
-        si.fMask = SIF_RANGE | SIF_PAGE;
-        if (!::GetScrollInfo(h, bar, &si) || si.nMax - si.nMin + 1 > static_cast<int>(si.nPage))
-            return true;
-    }
-    return false;
+// Whether the window's scroll bar across that axis leads somewhere: what lies past its client area
+// that way can be brought into sight.
+bool Scrolls(HWND h, int bar) {
+    if ((::GetWindowLong(h, GWL_STYLE) & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) == 0)
+        return false;
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    return !::GetScrollInfo(h, bar, &si) || si.nMax - si.nMin + 1 > static_cast<int>(si.nPage);
 }
 
 // A text that was never filled in: "%BODY%", "{name}", "<<REPORT_ITEMS>>", or a column's name.
@@ -173,14 +168,16 @@ std::vector<std::string> DrawnWindowFaults(HWND top) {
     for (size_t i = 1; i < all.size(); ++i) {
         HWND h = all[i];
         HWND parent = ::GetParent(h);
-        CRect rc, inside;
+        CRect rc;
         ::GetWindowRect(h, &rc);
         const CRect client = ScreenClient(parent);
-        // A scrolled parent moves its children out of sight (a bar with somewhere to scroll to), an
-        // MDI client its windows, a list its header past a narrow client.
-        const bool scrolls = Scrolls(parent) || ClassOf(parent) == u"mdiclient" ||
-                             (ClassOf(h) == u"sysheader32" && ShowsData(parent));
-        if (!scrolls && !rc.IsRectEmpty() && (!inside.IntersectRect(&rc, &client) || inside != rc))
+        // A scrolled parent moves its children out of sight along the axis its bar scrolls, an MDI
+        // client its windows, a list its header past a narrow client.
+        const bool scrolls = ClassOf(parent) == u"mdiclient" || (ClassOf(h) == u"sysheader32" && ShowsData(parent));
+        const bool outAcross = rc.left < client.left || rc.right > client.right;
+        const bool outDown = rc.top < client.top || rc.bottom > client.bottom;
+        const bool out = (outAcross && !Scrolls(parent, SB_HORZ)) || (outDown && !Scrolls(parent, SB_VERT));
+        if (!scrolls && !rc.IsRectEmpty() && out)
             faults.push_back(Describe(h) + " lies outside its parent " + Describe(parent));
     }
     for (HWND parent : all) {
