@@ -42,6 +42,16 @@ BOOL CHTMLStatic::OnParentEraseBG(CDC*) {
     return 1;
 }
 
+int CHTMLStatic::OnParentEraseBG(CDC* pDC, CWnd* pWnd) {
+    if (m_bTransparent) {
+        // Its text goes again over the background painted under it.
+        if (m_hWnd != nullptr)
+            ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        return 0;
+    }
+    return CxStatic::OnParentEraseBG(pDC, pWnd);
+}
+
 void* CHTMLStatic::GetBaseClass(UINT nID, LPCWSTR pszName) {
     if (nID == idHTMLStatic)
         return this;

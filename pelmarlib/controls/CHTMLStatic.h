@@ -32,9 +32,11 @@ public:
     CHTMLStatic();
     ~CHTMLStatic() override;
 
-    // A hook for derived classes; 1 here. The co-window hook of the same name stays the static's.
+    // A hook for derived classes; 1 here.
     virtual BOOL OnParentEraseBG(CDC* pDC);
-    using CxStatic::OnParentEraseBG;
+    // The co-window hook: the static's, except that a transparent control, which paints no
+    // background of its own, leaves its place to the parent's background.
+    int OnParentEraseBG(CDC* pDC, CWnd* pWnd) override;
 
     // A hidden child of the control's own class with the application's font; the caller shows it.
     BOOL Create(CWnd* pParent, LPCWSTR pszText, CRect rect, UINT nID);

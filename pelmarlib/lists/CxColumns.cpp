@@ -109,7 +109,7 @@ CxField* CxColumns::RegisterField(CxField* pField, LPCWSTR pszCaption, UINT nID)
                                  nID == static_cast<UINT>(-1) ? pField->GetID() : nID, 0);
     SColumnData* p = m_columns[static_cast<size_t>(n)];
     p->pField = pField;
-    p->bFitWidth = 1;
+    p->bFitWidth = kFitFirst;
     if ((pField->GetType() & kRowIdType) == kRowIdType) {
         const bool bShowRowId = cfgDebug != nullptr && cfgDebug->ROWID.Get() != 0;
         p->bHidden = bShowRowId ? 0 : 1;
@@ -189,7 +189,7 @@ namespace {
 // One column's state letters; false on a letter that is not one, or a value out of 0..1000.
 bool ParseColumnState(const char16_t* p, const char16_t* end, SColumnData& col) {
     col.bVisible = col.bDescending = col.nWidth = col.nPosition = col.nSortPriority = 0;
-    col.bFitWidth = 0;
+    col.bFitWidth = CxColumns::kFitNone;
     while (p < end) {
         const char16_t letter = *p++;
         // As wcstol reads it: no digits read 0 and consume nothing.

@@ -15,6 +15,8 @@ class CxField;
 
 class CxColumns {
 public:
+    // How the list fits a column's width: not at all, to its first rows, or widening to later rows.
+    enum : int { kFitNone = 0, kFitFirst = 1, kFitGrow = 2 };
     struct SColumnData {
         int bVisible = 1;
         CString sCaption;
@@ -32,7 +34,8 @@ public:
         // An SQL list selects the column's field in every page even when it is not shown.
         int bAlwaysSelect = 0;
         // Declared without a width of its own (a field's default): the list fits it to its header
-        // and first page until the user's saved width takes its place.
+        // and first page, then widens it to the rows that come later, until the user's or a saved
+        // width takes its place (kFitNone, kFitFirst, kFitGrow).
         int bFitWidth = 0;
         COLORREF crColor = static_cast<COLORREF>(-1);
     };

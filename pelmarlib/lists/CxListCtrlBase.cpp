@@ -364,8 +364,13 @@ void CxListCtrlBase::SaveOrderArray() {
         for (int i = 0; i < nVisible; ++i) {
             HDITEM item{};
             item.mask = HDI_WIDTH;
-            if (m_header.GetItem(i, &item))
-                GetVisibleColumn(i)->nWidth = item.cxy;
+            if (!m_header.GetItem(i, &item))
+                continue;
+            // A width other than the one the list gave is the user's: the list no longer fits it.
+            SColumnData* p = GetVisibleColumn(i);
+            if (p->nWidth != item.cxy)
+                p->bFitWidth = kFitNone;
+            p->nWidth = item.cxy;
         }
         if (nVisible > 0) {
             std::vector<int> order(static_cast<size_t>(nVisible));
@@ -395,23 +400,29 @@ void CxListCtrlBase::FitColumnWidths() {
     if (m_header.GetSafeHwnd() == nullptr || m_header.GetItemCount() != nVisible)
         return;
     // A list without rows (empty, or still loading) widens its headers to their longest words now
-    // and fits the rows when they come.
+    // and fits the rows when they come. The first rows fit the column exactly; rows that come later
+    // (another filter, a search, an opened folder) only widen it, so it never jumps back and forth.
     const int nCount = IMGetItemCount();
     const bool bHeaderOnly = nCount <= 0;
     CRect rcList;
     GetListRect(rcList);
     const int nPage =
         bHeaderOnly ? 0 : std::min(nCount, m_nItemHeight > 0 ? rcList.Height() / m_nItemHeight + 1 : nCount);
-    std::vector<std::pair<int, int>> widths;
+    struct Fit {
+        int nColumn, nWanted;
+        bool bGrowOnly;
+    };
+    std::vector<Fit> widths;
     {
         CClientDC dc(this);
         CFont* pOld = dc.SelectObject(&m_font);
         for (int nColumn = 0; nColumn < nVisible; ++nColumn) {
             SColumnData* p = GetVisibleColumn(nColumn);
-            if (!p->bFitWidth)
+            if (p->bFitWidth == kFitNone)
                 continue;
+            const bool bGrowOnly = bHeaderOnly || p->bFitWidth == kFitGrow;
             if (!bHeaderOnly)
-                p->bFitWidth = 0;
+                p->bFitWidth = kFitGrow;
             // The header breaks its caption between words only: its longest word fits.
             int nWidth = 0;
             for (const CString& sWord : SplitWords(p->sCaption))
@@ -423,20 +434,19 @@ void CxListCtrlBase::FitColumnWidths() {
                 nWidth = std::max(nWidth, static_cast<int>(dc.GetTextExtent(SingleLineText(sText)).cx) + nImage +
                                               2 * kSpacing + 2);
             }
-            widths.emplace_back(nColumn, std::clamp(nWidth, kMinWidth, kMaxWidth));
+            widths.push_back({nColumn, std::clamp(nWidth, kMinWidth, kMaxWidth), bGrowOnly});
         }
         dc.SelectObject(pOld);
     }
     // A new width reloads the list at once, which may give it its font again: set them after measuring.
-    // That reload may fit the rows that came meanwhile, so the headers' pass only ever widens.
-    for (const auto& [nColumn, nWanted] : widths) {
-        if (nColumn >= GetVisibleCount())
+    for (const Fit& fit : widths) {
+        if (fit.nColumn >= GetVisibleCount())
             continue;
-        SColumnData* p = GetVisibleColumn(nColumn);
-        const int nWidth = bHeaderOnly ? std::max(nWanted, p->nWidth) : nWanted;
+        SColumnData* p = GetVisibleColumn(fit.nColumn);
+        const int nWidth = fit.bGrowOnly ? std::max(fit.nWanted, p->nWidth) : fit.nWanted;
         if (p->nWidth != nWidth) {
             p->nWidth = nWidth;
-            m_header.SetColumnWidth(nColumn, nWidth);
+            m_header.SetColumnWidth(fit.nColumn, nWidth);
         }
     }
 }

@@ -35,7 +35,8 @@ constexpr DWORD kRadio = kChild | WS_TABSTOP | BS_AUTORADIOBUTTON;
 const DLGITEMTEMPLATE kItems[] = {
     {u"STATIC", u"Код клиента: ", IDC_BASE_CODE_LABEL, kChild, 0, 5, 4, 88, 10},
     {u"EDIT", u"", IDC_BASE_CODE, kEdit, 0, 95, 2, 135, 14},
-    {u"STATIC", u"", IDC_BASE_WARNING, kChild, 0, 332, 9, 195, 8},
+    // The warning ends with the relatives list, inside the page, and has two lines for its words.
+    {u"STATIC", u"", IDC_BASE_WARNING, kChild, 0, 332, 9, 88, 20},
     {u"STATIC", u"Старый код:", 0xFFFF, kChild, 0, 5, 22, 88, 8},
     {u"EDIT", u"", IDC_BASE_OLD_CODE, kEdit, 0, 96, 20, 135, 14},
     {u"STATIC", u"Год рождения:", 5130, kChild, 0, 5, 39, 88, 8},

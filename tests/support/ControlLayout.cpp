@@ -117,6 +117,17 @@ void Visible(HWND parent, std::vector<HWND>& out) {
 }
 
 
+// Whether the window's scroll bar across that axis leads somewhere: what lies past its client area
+// that way can be brought into sight.
+bool Scrolls(HWND h, int bar) {
+    if ((::GetWindowLong(h, GWL_STYLE) & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) == 0)
+        return false;
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    return !::GetScrollInfo(h, bar, &si) || si.nMax - si.nMin + 1 > static_cast<int>(si.nPage);
+}
+
 // A text that was never filled in: "%BODY%", "{name}", "<<REPORT_ITEMS>>", or a column's name.
 bool Unresolved(const std::string& text, bool caption) {
     static const std::regex placeholder(R"(%[A-Z_][A-Z0-9_]*%|\{[A-Za-z_][A-Za-z0-9_]*\}|<<[^<>]*>>)");
@@ -157,14 +168,16 @@ std::vector<std::string> DrawnWindowFaults(HWND top) {
     for (size_t i = 1; i < all.size(); ++i) {
         HWND h = all[i];
         HWND parent = ::GetParent(h);
-        CRect rc, inside;
+        CRect rc;
         ::GetWindowRect(h, &rc);
         const CRect client = ScreenClient(parent);
-        // A scrolled parent moves its children out of sight, an MDI client its windows, a list its
-        // header past a narrow client.
-        const bool scrolls = (::GetWindowLong(parent, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) != 0 ||
-                             ClassOf(parent) == u"mdiclient" || (ClassOf(h) == u"sysheader32" && ShowsData(parent));
-        if (!scrolls && !rc.IsRectEmpty() && (!inside.IntersectRect(&rc, &client) || inside != rc))
+        // A scrolled parent moves its children out of sight along the axis its bar scrolls, an MDI
+        // client its windows, a list its header past a narrow client.
+        const bool scrolls = ClassOf(parent) == u"mdiclient" || (ClassOf(h) == u"sysheader32" && ShowsData(parent));
+        const bool outAcross = rc.left < client.left || rc.right > client.right;
+        const bool outDown = rc.top < client.top || rc.bottom > client.bottom;
+        const bool out = (outAcross && !Scrolls(parent, SB_HORZ)) || (outDown && !Scrolls(parent, SB_VERT));
+        if (!scrolls && !rc.IsRectEmpty() && out)
             faults.push_back(Describe(h) + " lies outside its parent " + Describe(parent));
     }
     for (HWND parent : all) {
@@ -226,10 +239,10 @@ std::vector<std::string> DrawnWindowFaults(HWND top) {
         const RECT rc = platform::WindowClientRectInSurface(h);
         const POINT origin = platform::WindowClientOrigin(h);
         const CRect screen = ScreenClient(h);
-        // Children cover their part of the window.
+        // Children cover their part of the window; a transparent one shows the window below it.
         std::vector<CRect> covered;
         for (HWND c = ::GetWindow(h, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT))
-            if (::IsWindowVisible(c)) {
+            if (::IsWindowVisible(c) && (::GetWindowLong(c, GWL_EXSTYLE) & WS_EX_TRANSPARENT) == 0) {
                 CRect r;
                 ::GetWindowRect(c, &r);
                 r.OffsetRect(origin.x - screen.left, origin.y - screen.top);

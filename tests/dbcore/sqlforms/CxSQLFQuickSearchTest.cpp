@@ -9,6 +9,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbcore/sqlforms/SQLListFixture.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
+#include "tests/support/ControlLayout.h"
 
 #include <string>
 #include <vector>
@@ -136,6 +137,7 @@ TEST_F(QuickSearchTest, ALetterTypedInTheListOpensTheBarAndTheListKeepsItsKeys) 
     const COLORREF frame = at(editOnScreen.left, editOnScreen.CenterPoint().y);
     EXPECT_NE(frame, at(barOnScreen.left + 1, barOnScreen.top + 1));
     EXPECT_NE(frame, at(editOnScreen.CenterPoint().x, editOnScreen.CenterPoint().y - 3));
+    ExpectDrawnWindowSound(host.m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         host.m_hWnd, (statictest::PictureFolder() / "SQLListQuickSearch.png").string().c_str()));
 }

@@ -174,8 +174,15 @@ TEST_F(SQLGridTest, AMissingOrRefusedValueShowsTheTipAtItsCellAndWritesNothing) 
     grid.SetItemText(3, 1, u"4");
     EXPECT_FALSE(grid.Save(1));
     Settle();
+    // The picture: the empty name of the line is the current cell (a host without a form's tooltip
+    // shows no balloon).
     ExpectDrawnWindowSound(host.GetSafeHwnd());
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(host.GetSafeHwnd(), (out / "SQLGridErrorTip.png").string().c_str()));
+    int row = -1, column = -1;
+    grid.GetCurSel(row, column);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(column, 0);
+    EXPECT_TRUE(grid.ItemsMapGetItemData(3, 0, 0) == nullptr || grid.ItemsMapGetItemData(3, 0, 0)->GetText().IsEmpty());
 }
 
 TEST_F(SQLGridTest, AHookThatSkipsALineLeavesItOut) {

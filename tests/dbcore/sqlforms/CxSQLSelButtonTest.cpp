@@ -12,6 +12,7 @@
 #include "tests/pelmarlib/controls/ComboTestSupport.h"
 #include "tests/pelmarlib/dbmodel/SchemaFixture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,10 +77,14 @@ protected:
         }
     }
     // Clicks the button and chooses the menu item with the caption (none: dismisses); returns the menu.
-    MenuSeen Click(const char16_t* choose = nullptr) {
+    // `open` sees the menu while it is open.
+    MenuSeen Click(const char16_t* choose = nullptr,
+                   const std::function<void(const platform::test::MenuLoopDetails&)>& open = {}) {
         MenuSeen seen;
-        ScriptModal(kModalPopupMenu, [&seen, choose](ModalContext& context) -> INT_PTR {
+        ScriptModal(kModalPopupMenu, [&seen, choose, &open](ModalContext& context) -> INT_PTR {
             const auto* details = platform::test::MenuDetails(context);
+            if (details != nullptr && open)
+                open(*details);
             UINT chosen = 0;
             const int n = details != nullptr ? ::GetMenuItemCount(details->menu) : 0;
             for (int i = 0; i < n; ++i) {
@@ -187,18 +192,24 @@ TEST_F(SelButtonTest, TheButtonsOwnClickShowsTheMenu) {
     EXPECT_EQ(button.GetBaseClass(CxSQLSelButton::classID), static_cast<CxSQLSelButton*>(&button));
 }
 
+// The button with its open menu: the recent choice first, the other rows in the server's order, and
+// the full-list entry under a separator, dropped from the button's lower left corner.
 TEST_F(SelButtonTest, ThePicture) {
     Rows(8);
     button.AddStateItem(5);
-    ScriptModal(kModalPopupMenu, [this](ModalContext& context) -> INT_PTR {
-        const auto* details = platform::test::MenuDetails(context);
-        std::vector<HWND> windows{host.m_hWnd};
-        if (details != nullptr && details->popup != nullptr)
-            windows.push_back(details->popup);
-        combotest::SaveWindowsPicture(windows, "sqlselbutton-menu.png");
-        return 0;
+    CRect menu;
+    const MenuSeen seen = Click(nullptr, [&](const platform::test::MenuLoopDetails& details) {
+        ASSERT_NE(details.popup, nullptr);
+        ::GetWindowRect(details.popup, &menu);
+        combotest::SaveWindowsPicture({host.m_hWnd, details.popup}, "sqlselbutton-menu.png");
     });
-    button.OnBnClicked();
+    EXPECT_EQ(seen.items, (std::vector<std::string>{"Строка 5", "Строка 1", "Строка 2", "Строка 3", "Строка 4",
+                                                    "Строка 6", "-", "Больше >>"}));
+    CRect rc;
+    button.GetWindowRect(&rc);
+    EXPECT_EQ(menu.left, rc.left);
+    EXPECT_GE(menu.top, rc.bottom - 1);
+    EXPECT_LE(menu.top, rc.bottom + 2);
 }
 
 } // namespace

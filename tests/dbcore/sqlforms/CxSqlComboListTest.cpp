@@ -612,6 +612,8 @@ TEST_F(SqlComboTest, AListWithFoldersIsMadeAnewOnEachOpening) {
     EXPECT_NE(List()->GetSortTableName(), first);
 }
 
+// The combo with its drop, directory and clear buttons in a row; its list and its tree hanging under
+// it, each showing the chosen row.
 TEST_F(SqlComboTest, ThePictures) {
     table->SetOpenURL(u"opendoc:CJDirectories:%d:%d");
     EmbeddedForm host;
@@ -623,6 +625,10 @@ TEST_F(SqlComboTest, ThePictures) {
     ASSERT_NE(combo->GetButton(kComboDirectoryButtonID), nullptr);
     form.UpdateWindow();
     combotest::SaveWindowsPicture({form.m_hWnd}, "sqlcombo-buttons.png");
+    EXPECT_TRUE(combotest::LeftToRight({combo->GetEditPart(), combo->GetButton(kComboDropButtonID),
+                                        combo->GetButton(kComboDirectoryButtonID),
+                                        combo->GetButton(kComboClearButtonID)}));
+    EXPECT_EQ(Text(), "Больница");
     combo->ShowList(0);
     ASSERT_TRUE(ListLoaded());
     ASSERT_TRUE(Settle([this] {
@@ -633,6 +639,12 @@ TEST_F(SqlComboTest, ThePictures) {
     Pump(3);
     List()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
     combotest::SaveWindowsPicture({form.m_hWnd, List()->m_hWnd}, "sqlcombo-list.png");
+    EXPECT_TRUE(combotest::HangsUnder(List()->m_hWnd, combo->m_hWnd));
+    CRect client;
+    List()->GetClientRect(&client);
+    const CRect chosen = List()->GetItemRect(List()->IMGetSelectedItem(), 0, gorItem);
+    EXPECT_TRUE(client.PtInRect(chosen.TopLeft()) && client.PtInRect(CPoint(chosen.left, chosen.bottom - 1)))
+        << "the chosen row is in sight";
     combo->HideList();
     combo->SetPopupMode(1, 0);
     combo->Select(2L);
@@ -640,6 +652,13 @@ TEST_F(SqlComboTest, ThePictures) {
     ASSERT_TRUE(Settle([this] { return Tree() != nullptr && Tree()->GetSelectedID() == 2; }));
     Tree()->UpdateWindow();
     combotest::SaveWindowsPicture({form.m_hWnd, Tree()->m_hWnd}, "sqlcombo-tree.png");
+    EXPECT_TRUE(combotest::HangsUnder(Tree()->m_hWnd, combo->m_hWnd));
+    CRect item;
+    ASSERT_TRUE(Tree()->GetItemRect(Tree()->GetSelectedItem(), &item, TRUE));
+    Tree()->GetClientRect(&client);
+    EXPECT_TRUE(client.PtInRect(item.TopLeft()) && client.PtInRect(CPoint(item.right - 1, item.bottom - 1)))
+        << "the chosen row is in sight";
+    EXPECT_EQ(Text(), "Аптека");
     combo->HideList();
     combo->DestroyWindow();
     host.DestroyWindow();

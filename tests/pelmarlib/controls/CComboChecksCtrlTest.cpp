@@ -264,6 +264,7 @@ TEST_F(ChecksTest, TheOwnEditPartTicksWithSpaceAndStepsOn) {
     edit.DestroyWindow();
 }
 
+// The check list hanging under its combo with every service in sight.
 TEST_F(ChecksTest, PictureOfTheOpenCheckList) {
     CEnum services;
     services.Add(1, u"Шприцы");
@@ -279,6 +280,18 @@ TEST_F(ChecksTest, PictureOfTheOpenCheckList) {
     Drop()->SetSelectedItem(3);
     Settle();
     SavePicture("CComboChecksCtrl-open.png");
+    ASSERT_NE(Drop(), nullptr);
+    EXPECT_TRUE(combotest::HangsUnder(Drop()->m_hWnd, combo.m_hWnd));
+    // Every service in sight, the saved ones ticked and named in the combo, the cursor on the fourth.
+    SCROLLINFO scroll{};
+    scroll.cbSize = sizeof scroll;
+    scroll.fMask = SIF_ALL;
+    if (::GetScrollInfo(Drop()->m_hWnd, SB_VERT, &scroll)) {
+        EXPECT_GE(static_cast<int>(scroll.nPage), scroll.nMax - scroll.nMin + 1) << "nothing to scroll to";
+    }
+    EXPECT_EQ(Checked(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(Text(), "Шприцы; Презервативы");
+    EXPECT_EQ(Drop()->GetSelectedItem(), 3);
     combo.HideList();
 }
 

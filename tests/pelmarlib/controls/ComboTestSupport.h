@@ -16,6 +16,7 @@
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace combotest {
 
@@ -26,10 +27,11 @@ inline std::string U8(const CString& s) {
 }
 
 // The top-level windows painted over each other on white, in the order given, into the picture
-// folder.
+// folder; each is first checked as a person sees it.
 inline void SaveWindowsPicture(const std::vector<HWND>& windows, const char* pszName) {
     CRect all;
     for (HWND h : windows) {
+        ExpectDrawnWindowSound(h);
         CRect r;
         ::GetWindowRect(h, &r);
         all.UnionRect(all.IsRectEmpty() ? r : all, r);
@@ -57,6 +59,33 @@ inline void SaveWindowsPicture(const std::vector<HWND>& windows, const char* psz
     ::DeleteObject(bmp);
     ::DeleteDC(mem);
     ::ReleaseDC(nullptr, screen);
+}
+
+// The open drop-down hangs from the combo's lower left corner, as wide as the combo at least.
+inline ::testing::AssertionResult HangsUnder(HWND drop, HWND combo) {
+    CRect d, c;
+    ::GetWindowRect(drop, &d);
+    ::GetWindowRect(combo, &c);
+    if (d.left == c.left && d.top >= c.bottom - 1 && d.top <= c.bottom + 2 && d.Width() >= c.Width())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "drop-down at (" << d.left << ", " << d.top << ") " << d.Width()
+                                         << " wide, the combo (" << c.left << ", " << c.bottom << ") "
+                                         << c.Width() << " wide";
+}
+
+// The windows' rectangles follow each other from left to right without overlapping.
+inline ::testing::AssertionResult LeftToRight(const std::vector<CWnd*>& windows) {
+    for (size_t i = 1; i < windows.size(); ++i) {
+        if (windows[i - 1] == nullptr || windows[i] == nullptr)
+            return ::testing::AssertionFailure() << "window " << i << " is missing";
+        CRect a, b;
+        windows[i - 1]->GetWindowRect(&a);
+        windows[i]->GetWindowRect(&b);
+        if (!windows[i]->IsWindowVisible() || b.left < a.right)
+            return ::testing::AssertionFailure() << "window " << i << " at " << b.left << ", the one before ends at "
+                                                 << a.right;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // The fixture for any combo of the library; the data-bound combo by default.

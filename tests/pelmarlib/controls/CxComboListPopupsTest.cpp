@@ -174,6 +174,7 @@ TEST_F(ComboTest, TheTreeMarksTheCurrentValueAndTheKeysChooseThere) {
     EXPECT_EQ(Text(), "a");
 }
 
+// The list and the tree hanging under their combo, the chosen row marked in each.
 TEST_F(ComboTest, PicturesOfTheOpenDropDowns) {
     MakeCombo(CRect(10, 10, 230, 31));
     Fill({{1, u"Аптека"}, {2, u"Больница"}, {3, u"Вокзал"}, {4, u"Диспансер"}, {5, u"Поликлиника"}});
@@ -181,6 +182,10 @@ TEST_F(ComboTest, PicturesOfTheOpenDropDowns) {
     combo.OnComboPressed();
     Settle();
     SavePicture("CxComboList-list.png");
+    ASSERT_NE(DropWnd(), nullptr);
+    EXPECT_TRUE(combotest::HangsUnder(DropWnd()->m_hWnd, combo.m_hWnd));
+    EXPECT_EQ(combo.GetList()->GetSelectedID(), 2);
+    EXPECT_EQ(Text(), "Больница");
     combo.HideList();
 
     CEnum2Tpl<sEnum2> places;
@@ -194,6 +199,14 @@ TEST_F(ComboTest, PicturesOfTheOpenDropDowns) {
     combo.OnComboPressed();
     Settle();
     SavePicture("CxComboList-tree.png");
+    ASSERT_NE(DropWnd(), nullptr);
+    EXPECT_TRUE(combotest::HangsUnder(DropWnd()->m_hWnd, combo.m_hWnd));
+    auto* pTree = static_cast<CxComboListTree*>(combo.GetList());
+    const HTREEITEM chosen = pTree->GetSelectedItem();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(U8(pTree->GetItemText(chosen)), "Курск");
+    EXPECT_TRUE(pTree->GetItemState(pTree->GetParentItem(chosen), TVIS_EXPANDED) & TVIS_EXPANDED)
+        << "the chosen row's folder is open";
     combo.HideList();
 }
 

@@ -24,6 +24,7 @@
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/platform/afx/AfxTestFixture.h"
+#include "tests/support/ControlLayout.h"
 
 namespace tabtest {
 
@@ -743,6 +744,7 @@ TEST_F(CxTabTest, ThePageShowsThroughTheControlAndExcludedControlsStayAbove) {
     ASSERT_TRUE(tab->Create(&form, CRect(10, 10, 310, 210), 77, WS_CHILD | WS_VISIBLE));
     over.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     platform::test::RunUntilIdle();
+    ExpectDrawnWindowSound(form.m_hWnd);
     const statictest::ClientPicture p(form.m_hWnd, tab->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         form.m_hWnd, (statictest::PictureFolder() / "CxTab.png").string().c_str()));

@@ -139,8 +139,9 @@ TEST_F(CxListCtrlBaseTest, EndShowsTheDeclaredColumnsSortedOnTheFirstAscending) 
 }
 
 // Columns declared without a width of their own (a field's) take their header's longest word and
-// the first page's widest text, once: a width the user gives afterwards stays.
-TEST_F(CxListCtrlBaseTest, AColumnWithoutAWidthOfItsOwnFitsItsHeaderAndFirstPageOnce) {
+// the first page's widest text; rows that come later only widen them (a search that finds longer
+// names), and a width the user gives afterwards stays.
+TEST_F(CxListCtrlBaseTest, AColumnWithoutAWidthOfItsOwnFitsItsFirstPageThenOnlyWidens) {
     list.Begin();
     list.RegisterColumn(u"Код", 100, DT_LEFT, 1, 1);
     list.RegisterColumn(u"Полное название организации", 100, DT_LEFT, 1, 2);
@@ -159,6 +160,8 @@ TEST_F(CxListCtrlBaseTest, AColumnWithoutAWidthOfItsOwnFitsItsHeaderAndFirstPage
     CFont* old = dc.SelectObject(list.GetFont());
     const int nameWidth = dc.GetTextExtent(name).cx;
     const int wordWidth = dc.GetTextExtent(CString(u"организации")).cx;
+    const CString code = u"Код региона 000012345";
+    const int codeWidth = dc.GetTextExtent(code).cx;
     dc.SelectObject(old);
     EXPECT_GE(list.GetVisibleColumn(1)->nWidth, nameWidth + 4);
     EXPECT_GE(list.GetVisibleColumn(0)->nWidth, 40);
@@ -168,8 +171,21 @@ TEST_F(CxListCtrlBaseTest, AColumnWithoutAWidthOfItsOwnFitsItsHeaderAndFirstPage
     EXPECT_EQ(list.GetVisibleColumn(2)->nWidth, 100); // its own width
     ExpectDrawnWindowSound(&host);
 
+    const int fitted = list.GetVisibleColumn(0)->nWidth;
+    ASSERT_GT(codeWidth + 4, fitted);
+    list.InsertItem(0, code);
+    Settle();
+    EXPECT_GE(list.GetVisibleColumn(0)->nWidth, codeWidth + 4) << "a longer text that came later";
+    const int widened = list.GetVisibleColumn(0)->nWidth;
+    list.DeleteItem(0);
+    list.InsertItem(0, CString(u"9"));
+    Settle();
+    EXPECT_EQ(list.GetVisibleColumn(0)->nWidth, widened) << "shorter rows never narrow it";
+    ExpectDrawnWindowSound(&host);
+
     list.GetHeaderCtrl()->SetColumnWidth(1, 90);
     list.InsertItem(list.GetItemCount(), CString(u"8"));
+    list.SetItemText(0, 1, name + u" и партнёры");
     Settle();
     EXPECT_EQ(list.GetVisibleColumn(1)->nWidth, 90);
 }

@@ -212,6 +212,17 @@ TEST_F(CDClientsBaseTest, AnotherClientsCodeBlinksAsAWarningAndIsRefusedOnSave) 
     base->CheckCodeUnique();
     EXPECT_NE(Warning().find("Клиент уже есть в базе данных"), std::string::npos);
     Picture("tandor2-client-base-duplicate.png");
+    // The warning shows whole: inside the page, its words in the lines it has.
+    CHTMLStatic& warning = base->GetWarning();
+    CRect page, bar, both;
+    base->GetClientRect(&page);
+    warning.GetWindowRect(&bar);
+    base->ScreenToClient(&bar);
+    EXPECT_TRUE(both.IntersectRect(&page, &bar) && both == bar)
+        << bar.left << ", " << bar.top << ", " << bar.right << ", " << bar.bottom << " in a page " << page.Width();
+    CRect client;
+    warning.GetClientRect(&client);
+    EXPECT_LE(warning.GetMinHeight(), client.Height());
     Fill(u"AAB0190M", IDC_BASE_MALE, 1990);
     EXPECT_FALSE(Saved());
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM clientdata"), "1");

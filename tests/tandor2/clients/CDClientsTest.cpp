@@ -4,11 +4,13 @@
 // set only while a forced save runs.
 
 #include "tandor2/clients/CDClients.h"
+#include "tandor2/clients/CDClientsBase.h"
 
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
 #include <algorithm>
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/window/WindowSurface.h"
+#include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 #include "tests/support/ControlLayout.h"
 
@@ -239,6 +241,8 @@ TEST_F(CDClientsTest, OtherLinksGoToTheCurrentTabFirst) {
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM clientdata"), "0");
 }
 
+// The card in its frame. The code label and the warning bar beside the code draw their text over
+// the page: what shows around the text is the page's own colour.
 TEST_F(CDClientsTest, PictureOfTheCardFrame) {
     CDClients::ReplaceTabClass(0, saved[0]);
     CDClients::ReplaceTabClass(1, saved[1]);
@@ -248,6 +252,23 @@ TEST_F(CDClientsTest, PictureOfTheCardFrame) {
     ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
                                                 (OutputFolder() / "tandor2-client-card.png").string().c_str()));
+    auto* base = dynamic_cast<CDClientsBase*>(card->GetTabCtrl().GetTab(0));
+    ASSERT_NE(base, nullptr);
+    const statictest::ClientPicture page(main->m_hWnd, base->m_hWnd);
+    for (UINT id : {IDC_BASE_CODE_LABEL, IDC_BASE_WARNING}) {
+        SCOPED_TRACE(id);
+        CWnd* label = base->GetDlgItem(id);
+        ASSERT_NE(label, nullptr);
+        CRect rc;
+        label->GetWindowRect(&rc);
+        base->ScreenToClient(&rc);
+        const COLORREF around = page.At(rc.left - 2, rc.CenterPoint().y);
+        // The corners in sight (the warning bar runs on past the page's right edge).
+        rc.right = std::min(rc.right, static_cast<LONG>(page.Width()));
+        for (const CPoint& p : {rc.TopLeft(), CPoint(rc.right - 1, rc.top), CPoint(rc.left, rc.bottom - 1),
+                                CPoint(rc.right - 1, rc.bottom - 1)})
+            EXPECT_EQ(page.At(p.x, p.y), around) << p.x << ", " << p.y;
+    }
 }
 
 } // namespace

@@ -281,6 +281,10 @@ TEST_F(CJDirectoriesTest, TheDirectoriesMenuHoldsTheItemsOfItsMenuOnce) {
     without->DestroyMenu();
 }
 
+// The window as a person sees it: down the side the directories' names, each whole (a name of more
+// than 25 characters shows its first 23 and "..."), as the strip is as wide as the widest; in the
+// list the names whole in their column, which widens for a longer name that comes later and keeps
+// that width when the row goes.
 TEST_F(CJDirectoriesTest, ThePictureOfTheWindow) {
     Run(u"INSERT INTO orginf (ROWID,cOrgID,cOrgName) VALUES (0,'ORG1','Фонд Пример')");
     AddDir(u"3,'Расходники',0,0,1,0,NULL,0,0,0,0,0,'',0");
@@ -294,6 +298,53 @@ TEST_F(CJDirectoriesTest, ThePictureOfTheWindow) {
     ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
                                                 (journalstest::OutputFolder() / "tandor2-directories.png").string().c_str()));
+
+    CxTab& strip = Window()->GetTabCtrl();
+    const CxTab::DATA* layout = strip.GetLayout();
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(layout->m_items.GetSize(), strip.GetItemCount());
+    CClientDC dc(&strip);
+    for (int i = 0; i < strip.GetItemCount(); ++i) {
+        const CString caption(strip.GetItemText(i));
+        SCOPED_TRACE(caption.ToUtf8());
+        const CxTab::DATA::ITEMDATA& item = layout->m_items[i];
+        CString shown = caption;
+        if (caption.GetLength() > 25) {
+            shown = caption.Left(23);
+            shown.TrimRight();
+            shown += u"...";
+        }
+        EXPECT_EQ(item.sText, shown);
+        // The text's room: the tab less the margin before the 32-pixel icon and the icon's own.
+        const CFont& font = i == strip.GetCurSel() ? layout->m_fontBold : layout->m_fontNormal;
+        const HGDIOBJ old = ::SelectObject(dc.m_hDC, font.m_hObject);
+        EXPECT_LE(dc.GetTextExtent(item.sText).cx, item.rect.Width() - 3 - 32 - 6);
+        ::SelectObject(dc.m_hDC, old);
+    }
+
+    auto widthFor = [&](const CString& text) {
+        CClientDC list(tab);
+        CFont* old = list.SelectObject(tab->GetFont());
+        const int width = list.GetTextExtent(text).cx + 4;
+        list.SelectObject(old);
+        return width;
+    };
+    EXPECT_GE(tab->GetVisibleColumn(0)->nWidth, widthFor(u"Буклет «Профилактика»"));
+    const CString longer = u"Набор «Профилактика передозировки»";
+    const int longerID = AddDir(u"3,'" + longer + u"',65538,0,0,0,NULL,0,0,0,0,0,'',0");
+    tab->UpdateFilter();
+    ASSERT_TRUE(Settle([&] { return tab->IsSortTableReady() && tab->IMGetItemCount() == 4; }));
+    Settle();
+    EXPECT_GE(tab->GetVisibleColumn(0)->nWidth, widthFor(longer)) << "widened for the row that came";
+    const int widened = tab->GetVisibleColumn(0)->nWidth;
+    ExpectDrawnWindowSound(main->m_hWnd);
+    CString remove;
+    remove.Format(u"DELETE FROM dir WHERE ROWID=%d", longerID);
+    Run(remove);
+    tab->UpdateFilter();
+    ASSERT_TRUE(Settle([&] { return tab->IsSortTableReady() && tab->IMGetItemCount() == 3; }));
+    Settle();
+    EXPECT_EQ(tab->GetVisibleColumn(0)->nWidth, widened) << "kept when the row went";
 }
 
 } // namespace

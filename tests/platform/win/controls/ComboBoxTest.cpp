@@ -12,6 +12,7 @@
 
 #include "platform/win/controls/CommonControls.h"
 #include "tests/platform/win/controls/ControlTestSupport.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -383,6 +384,8 @@ TEST_F(ComboBoxTest, Screenshot) {
     MouseMove(ListItemPoint(Info(combo).hwndList, 4));
     RunUntilIdle();
 
+    ExpectDrawnWindowSound(parent);
+    ExpectDrawnWindowSound(Info(combo).hwndList);
     QImage picture;
     QImage popup;
     ASSERT_TRUE(platform::GrabTopLevelWindow(parent, picture));
