@@ -274,22 +274,8 @@ int CSQLImportWizardProcessor::OnStreamRead_Rows(const SRD* pSRD, const std::str
     return 0;
 }
 
-int CSQLImportWizardProcessor::CreateTable(SRD* pSRD, CString statement) {
-    if (!CSQLRestoreWizardProcessor::CreateTable(pSRD, statement))
-        return 0;
-    CxSQL* pWork = GetStreamConnection();
-    if (!m_bBareTables || pWork == nullptr)
-        return 1;
-    CxResult keys = pWork->Query(u"SELECT DISTINCT INDEX_NAME FROM information_schema.STATISTICS WHERE "
-                                 u"TABLE_SCHEMA=DATABASE() AND TABLE_NAME=" +
-                                 SafeSQL(pSRD->sTable, 0) + u" AND INDEX_NAME<>'PRIMARY'");
-    CString drops;
-    while (keys.isValid() && keys.FetchRow(-1))
-        drops += (drops.IsEmpty() ? u" DROP INDEX " : u", DROP INDEX ") + QuoteSQLName(keys.SFieldValue(LONG(0)));
-    // On the empty table this is instant; should it fail, the table only loads slower.
-    if (!drops.IsEmpty())
-        pWork->Query(u"ALTER TABLE " + QuoteSQLName(pSRD->sTable) + drops);
-    return 1;
+CreateTableForm CSQLImportWizardProcessor::TableForm() const {
+    return m_bBareTables && LoadRowsAllowed() ? CreateTableForm::Scratch : CreateTableForm::Ordinary;
 }
 
 // ---- the sender

@@ -361,8 +361,9 @@ int CSQLRestoreWizardProcessor::CreateTable(SRD* pSRD, CString statement) {
                        : CString(u"Создание таблицы {table}");
     info.Replace(u"{table}", pSRD->sTable);
     Info(info);
+    const CreateTableForm form = TableForm();
     CString checked;
-    if (!CheckCreateTable(statement, pSRD->sTable, checked)) {
+    if (!CheckCreateTable(statement, pSRD->sTable, checked, form)) {
         // The whole file is refused: the scratch database goes, the live one never saw it.
         Error(T(u"Ошибка в строке создания таблицы", u"msgInvalidCreateText") + u" " + pSRD->sTable + u": " +
               checked);
@@ -371,7 +372,12 @@ int CSQLRestoreWizardProcessor::CreateTable(SRD* pSRD, CString statement) {
     CxSQL* pSQL = GetStreamConnection();
     if (pSQL == nullptr)
         return 0;
-    if (!pSQL->Query(checked).isValid()) {
+    bool bCreated = pSQL->Query(checked).isValid();
+    // A key longer than the scratch engine takes: the ordinary form, which the check passed as well.
+    if (!bCreated && form != CreateTableForm::Ordinary &&
+        CheckCreateTable(statement, pSRD->sTable, checked, CreateTableForm::Ordinary))
+        bCreated = pSQL->Query(checked).isValid();
+    if (!bCreated) {
         CString text;
         text.Format(T(u"Ошибка создания таблицы %s", u"CreateTable").GetString(), pSRD->sTable.GetString());
         Error(text + u": " + pSQL->GetSqlErrorString());

@@ -9,6 +9,7 @@
 #include "dbcore/backup/CBackupStaging.h"
 #include "dbcore/backup/CBackupStdFile.h"
 #include "dbcore/backup/CSQLRestoreWizard_Converter.h"
+#include "dbcore/backup/CreateTableCheck.h"
 #include "dbcore/backup/SRD.h"
 #include "pelmarlib/core/CStringVars.h"
 #include "pelmarlib/forms/CWizardDlg.h"
@@ -50,8 +51,11 @@ public:
     STREAM_READ_RESULT OnStreamRead_Data(SRD* pSRD, LPCTSTR pszTag, LPCTSTR pszText,
                                          CMapStringToString* pAttributes) override;
     STREAM_READ_RESULT OnStreamRead_CloseTag(SRD* pSRD, LPCTSTR pszTag, CMapStringToString* pAttributes) override;
-    // Checks the definition and creates the table in the scratch database; 0 with the reason logged.
+    // Checks the definition and creates the table in the scratch database in the form TableForm
+    // asks (the ordinary one where the server refuses that); 0 with the reason logged.
     virtual int CreateTable(SRD* pSRD, CString statement);
+    // The restore's tables become the live ones: the ordinary form.
+    virtual CreateTableForm TableForm() const { return CreateTableForm::Ordinary; }
 
     CString GetFileOpenExtraString() override;
     int IsValidFile() override;
