@@ -60,6 +60,9 @@ public:
     // and no updater looks for its keys. Older packages and the check on load, whose updaters and
     // checks work on the tables' keys, keep the ordinary form.
     CreateTableForm TableForm() const override;
+    // With several scratch connections at hand, a table's rows load on one of them (CLoadLanes)
+    // while the reader goes on; otherwise as the restore loads them.
+    int LoadRecords(SRD* pSRD) override;
 
     const CString& GetOrgCode() const { return m_sOrgCode; }
     int GetRegionID() const { return m_nRegionID; }
@@ -103,6 +106,8 @@ protected:
     CString Working(const CString& table) const;
     LONGLONG ReadNumber(CxSQL* pSQL, const CString& sql);
     CString Text(LPCWSTR pszText) const;
+    // Why a load failed that the server did not refuse: it skipped rows.
+    CString PartialLoadText() const;
     bool Fault(LPCWSTR pszPoint) const;
 
     CSQLImportWizard_Helper* m_pHelper = nullptr;
@@ -113,6 +118,8 @@ protected:
     bool m_bSkipTable = false;
     bool m_bBatch = false;
     bool m_bBareTables = false; // scratch tables in the scratch form
+    class CLoadLanes;
+    std::unique_ptr<CLoadLanes> m_pLanes; // while the data section is read
     CString m_sNewKey; // hex of a first package's key, trusted when the merge commits
     CString m_sLastError;
 };

@@ -99,6 +99,9 @@ protected:
     int RestoreTable(CArchive& ar, int nVersion);
     // A statement of the load on the scratch connection; 1 when it ran.
     virtual int ExecScratch(LPCSTR pszStatement);
+    // Reads a created table's records into it, keys disabled and unique checks and autocommit off
+    // meanwhile; 1 when they were all stored (the server's refusal in m_sStatementError).
+    virtual int LoadRecords(SRD* pSRD);
 
     std::map<CString, LONGLONG> m_restored; // lower-case name: rows
     std::vector<CString> m_fileOrder;       // the tables as the file holds them (names as written)
