@@ -1,11 +1,13 @@
 // The import of an exchange package (command 5192's worker with the register's hooks and data
 // model) against loading the same rows with "LOAD DATA LOCAL INFILE" by the mariadb client, on the
-// benchmarks' data set. The package is the one the register exports from the data set; the
-// receiving database holds the same tables, empty but for its settings and its own organisation,
-// and is emptied again before each run. Counters: the rows the import wrote. BM_ImportPeakMemory
-// runs one import in a fresh process on each of three sizes of the data set and records that
-// process's peak resident memory and its growth over the memory it had before the import.
-// BM_PackageCopy times the private copy of the package that every import makes first.
+// benchmarks' data set, by turns in one run (BM_ImportByTurns). The package is the one the register
+// exports from the data set; the receiving database holds the same tables, empty but for its
+// settings and its own organisation, and is emptied again before each run; the reference loads into
+// a copy of the same tables. Besides both times and their ratio it reports the import's shares (see
+// BM_ImportByTurns). BM_ImportPeakMemory runs one import in a fresh process on each of three sizes
+// of the data set and records that process's peak resident memory and its growth over the memory it
+// had before the import. BM_PackageCopy times the private copy of the package that every import
+// makes first.
 //
 // The data sets are the backup benchmark's ("pelmar_benchdata_backup_<percent>", scales 0.1, 0.2
 // and 0.4 of the full set, and 0.03 for the package of about 100 000 rows), made when missing, on the server
@@ -13,14 +15,17 @@
 // "pelmar_benchimport_<percent>" and "pelmar_benchimport_<percent>_load":
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/ExchangeImportBench
 #include "bench/BenchDataSet.h"
+#include "dbcore/backup/CBackupStdFile.h"
 #include "dbcore/backup/CSQLExportWizard.h"
 #include "dbcore/backup/CSQLImportWizardProcessor.h"
 #include "dbcore/backup/CSQLRestoreWizard.h"
 #include "dbcore/backup/PackageSignature.h"
+#include "dbcore/backup/SRD.h"
 #include "dbcore/sqlaccess/CxSQLDBUpdater.h"
 #include "dbcore/sqlaccess/SystemTables.h"
 #include "pelmarlib/core/CAccessManager.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
+#include "platform/afx/collections/CMapStringToString.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
@@ -35,6 +40,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -233,37 +240,218 @@ bool Prepared(int nPercent, benchmark::State& state) {
     return ok;
 }
 
-void BM_Import(benchmark::State& state) {
+// The moments of one import, from the points where its worker can be made to fail (none is made
+// to): the private copy begins, the lock is asked for (copy and signature done), the scratch
+// database is loaded, updated and checked, and the merge's transaction commits.
+struct ImportMoments {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start, copy, lock, update, transaction, firstMerge, commit, end;
+    double Seconds(Clock::time_point from, Clock::time_point to) const {
+        return from == Clock::time_point() || to == Clock::time_point() ? 0
+                                                                         : std::chrono::duration<double>(to - from).count();
+    }
+};
+
+bool RunTimedImport(int nPercent, ImportMoments& moments, std::string& log) {
+    moments = ImportMoments();
+    CSQLImportWizardProcessor::SetFaultFunction([&moments](LPCWSTR pszPoint) {
+        const CString point(pszPoint);
+        const auto now = ImportMoments::Clock::now();
+        if (point == u"copy")
+            moments.copy = now;
+        else if (point == u"lock")
+            moments.lock = now;
+        else if (point == u"update")
+            moments.update = now;
+        else if (point == u"transaction")
+            moments.transaction = now;
+        else if (point.Left(9) == u"premerge:" && moments.firstMerge == ImportMoments::Clock::time_point())
+            moments.firstMerge = now;
+        else if (point == u"commit")
+            moments.commit = now;
+        return false;
+    });
+    moments.start = ImportMoments::Clock::now();
+    const bool ok = RunImport(nPercent, log);
+    moments.end = ImportMoments::Clock::now();
+    CSQLImportWizardProcessor::SetFaultFunction(nullptr);
+    return ok;
+}
+
+// Reads the package's records as the import does, up to the rows it would send, and sends nothing:
+// what decoding alone costs (decompression, checks, escaping into LOAD DATA's form).
+class DecodeOnly : public CBackupStreamReceiver {
+public:
+    explicit DecodeOnly(CBackupStdFile& file) : m_file(file) {}
+    STREAM_READ_RESULT OnStreamRead_OpenTag(SRD* pSRD, LPCTSTR pszTag, CMapStringToString* pAttributes) override {
+        const CString tag(pszTag);
+        if (tag.CompareNoCase(u"TABLE") == 0) {
+            CString name, rows, cols;
+            pAttributes->Lookup(u"NAME", name);
+            pAttributes->Lookup(u"ROWS", rows);
+            pAttributes->Lookup(u"COLS", cols);
+            pSRD->sTable = name;
+            pSRD->nRows = std::atoll(rows.ToUtf8().c_str());
+            pSRD->nCols = std::atoi(cols.ToUtf8().c_str());
+        } else if (tag.CompareNoCase(u"TDATA") == 0) {
+            return m_file.StreamReadData(pSRD) ? srrContinue : srrStop;
+        }
+        return srrContinue;
+    }
+    STREAM_READ_RESULT OnStreamRead_Data(SRD*, LPCTSTR, LPCTSTR, CMapStringToString*) override { return srrContinue; }
+    STREAM_READ_RESULT OnStreamRead_CloseTag(SRD*, LPCTSTR, CMapStringToString*) override { return srrContinue; }
+    void OnStreamRead_Step() override {}
+    void OnStreamRead_Warning(LPCWSTR) override {}
+    int OnStreamRead_Statement(const std::string&) override { return 1; }
+    bool CanStreamReadRows(const SRD*) override { return true; }
+    int OnStreamRead_Rows(const SRD*, const std::string& rows, ULONGLONG nRows) override {
+        m_nBytes += rows.size();
+        m_nRows += nRows;
+        return 1;
+    }
+    ULONGLONG GetStreamStatementLimit() override { return m_nLimit; }
+    CxSQL* GetStreamConnection() override { return nullptr; }
+
+    ULONGLONG m_nLimit = 16 * 1024 * 1024;
+    ULONGLONG m_nBytes = 0, m_nRows = 0;
+
+private:
+    CBackupStdFile& m_file;
+};
+
+// Seconds of decoding the package's data section; negative when it could not be read.
+double DecodeSeconds(int nPercent, ULONGLONG nLimit, ULONGLONG& nRows) {
+    const auto t0 = std::chrono::steady_clock::now();
+    CNDXBackup reader;
+    if (!reader.Open(CString(platform::FromNativePath(PackageOf(nPercent))), 1))
+        return -1;
+    DecodeOnly receiver(reader);
+    receiver.m_nLimit = nLimit;
+    SRD srd;
+    srd.pReceiver = &receiver;
+    srd.nState = 1;
+    const int bRead = reader.StreamReadSection(u"Data", &srd);
+    reader.Close();
+    nRows = receiver.m_nRows;
+    return bRead ? std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() : -1;
+}
+
+// The same rows into the same empty tables by the mariadb client, one statement per table.
+struct Reference {
+    std::string command, database;
+    long rows = 0;
+};
+
+Reference MakeReference(int nPercent) {
+    Reference reference;
+    reference.database = TargetOf(nPercent) + "_load";
+    std::string statements = "SET foreign_key_checks=0;";
+    for (const auto& [table, n] : g_written[nPercent]) {
+        statements += "LOAD DATA LOCAL INFILE '" + FolderOf(nPercent) + "/" + table + ".tsv' INTO TABLE `" +
+                      table + "`;";
+        reference.rows += n;
+    }
+    const std::string script = FolderOf(nPercent) + "/load.sql";
+    if (FILE* file = std::fopen(script.c_str(), "w")) {
+        std::fputs(statements.c_str(), file);
+        std::fclose(file);
+    }
+    reference.command = "mariadb --local-infile=1 -uroot -S '" + std::string(BenchServerSocket()) + "' '" +
+                        reference.database + "' < '" + script + "'";
+    return reference;
+}
+
+// The import and the reference by turns (the first of each pair alternating), each from empty
+// tables; the time is the import's. Counters, in seconds a run: both sides and their ratio, and the
+// import's shares: the private copy and the signature check ("copy"), reading the records and
+// loading the scratch database ("load"; "decode" is the reading alone, timed on its own beside it,
+// and "scratch" the rest), the update and checks of the scratch tables ("update"), the analysis
+// ("analyse"), the merge's copying ("merge") and the end (dropping the scratch database).
+void BM_ImportByTurns(benchmark::State& state) {
     const int nPercent = int(state.range(0));
     if (!Prepared(nPercent, state))
         return;
     auto admin = benchdataset::Open("");
-    long rows = 0;
-    for (const auto& entry : g_written[nPercent])
-        rows += entry.second;
+    const Reference reference = MakeReference(nPercent);
+    ULONGLONG nLimit = 0;
+    {
+        CxResult packet = admin->Query(u"SELECT @@max_allowed_packet");
+        if (packet.isValid() && packet.FetchRow(-1))
+            nLimit = std::strtoull(packet.SFieldValue(LONG(0)).ToUtf8().c_str(), nullptr, 10);
+    }
+    double import = 0, load = 0, copy = 0, loading = 0, decode = 0, update = 0, analyse = 0, merge = 0, end = 0;
+    ULONGLONG nDecoded = 0;
+    bool bImportFirst = true;
     for (auto _ : state) {
-        state.PauseTiming();
         Reset(*admin, nPercent);
-        auto sql = OpenTarget(nPercent);
-        state.ResumeTiming();
+        for (const auto& entry : g_written[nPercent])
+            Must(*admin, "TRUNCATE TABLE `" + reference.database + "`.`" + entry.first + "`");
+        auto runReference = [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool ok = std::system(reference.command.c_str()) == 0;
+            load += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            return ok;
+        };
+        if (!bImportFirst && !runReference()) {
+            state.SkipWithError("the client failed");
+            break;
+        }
+        ImportMoments moments;
         std::string log;
-        const bool ok = RunImport(nPercent, log);
-        CxSQL::SetAppConnection(nullptr);
+        bool ok = false;
+        {
+            auto sql = OpenTarget(nPercent);
+            ok = RunTimedImport(nPercent, moments, log);
+            CxSQL::SetAppConnection(nullptr);
+        }
         if (!ok) {
             state.SkipWithError(log.c_str());
             break;
         }
+        const double seconds = moments.Seconds(moments.start, moments.end);
+        state.SetIterationTime(seconds);
+        import += seconds;
+        copy += moments.Seconds(moments.start, moments.lock);
+        loading += moments.Seconds(moments.lock, moments.update);
+        update += moments.Seconds(moments.update, moments.transaction);
+        analyse += moments.Seconds(moments.transaction, moments.firstMerge);
+        merge += moments.Seconds(moments.firstMerge, moments.commit);
+        end += moments.Seconds(moments.commit, moments.end);
+        if (bImportFirst && !runReference()) {
+            state.SkipWithError("the client failed");
+            break;
+        }
+        const double decoded = DecodeSeconds(nPercent, nLimit, nDecoded);
+        if (decoded < 0) {
+            state.SkipWithError("the package could not be decoded");
+            break;
+        }
+        decode += decoded;
+        bImportFirst = !bImportFirst;
     }
-    state.counters["rows"] = double(rows);
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["rows"] = double(reference.rows);
+    state.counters["import_s"] = import / n;
+    state.counters["reference_s"] = load / n;
+    state.counters["ratio"] = load > 0 ? import / load : 0;
+    state.counters["copy_s"] = copy / n;
+    state.counters["load_s"] = loading / n;
+    state.counters["decode_s"] = decode / n;
+    state.counters["scratch_s"] = std::max(0.0, loading - decode) / n;
+    state.counters["update_s"] = update / n;
+    state.counters["analyse_s"] = analyse / n;
+    state.counters["merge_s"] = merge / n;
+    state.counters["end_s"] = end / n;
+    state.counters["decoded_rows"] = double(nDecoded);
 }
-BENCHMARK(BM_Import)
+BENCHMARK(BM_ImportByTurns)
     ->ArgName("percent")
     ->Arg(kSmallest)
     ->Arg(kSizes[0])
     ->Arg(kSizes[1])
     ->Arg(kSizes[2])
-    ->Iterations(3)
-    ->UseRealTime()
+    ->Iterations(4)
+    ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
 // What the import's private copy of the package costs alone (made and removed), beside BM_Import
@@ -289,49 +477,6 @@ BENCHMARK(BM_PackageCopy)
     ->Arg(kSizes[1])
     ->Arg(kSizes[2])
     ->Unit(benchmark::kMillisecond);
-
-// The same rows into the same empty tables by the mariadb client, one statement per table.
-void BM_LoadDataLocalInfile(benchmark::State& state) {
-    const int nPercent = int(state.range(0));
-    if (!Prepared(nPercent, state))
-        return;
-    const std::string database = TargetOf(nPercent) + "_load";
-    auto admin = benchdataset::Open("");
-    std::string statements = "SET foreign_key_checks=0;";
-    long rows = 0;
-    for (const auto& [table, n] : g_written[nPercent]) {
-        statements += "LOAD DATA LOCAL INFILE '" + FolderOf(nPercent) + "/" + table + ".tsv' INTO TABLE `" +
-                      table + "`;";
-        rows += n;
-    }
-    const std::string script = FolderOf(nPercent) + "/load.sql";
-    if (FILE* file = std::fopen(script.c_str(), "w")) {
-        std::fputs(statements.c_str(), file);
-        std::fclose(file);
-    }
-    const std::string command = "mariadb --local-infile=1 -uroot -S '" + std::string(BenchServerSocket()) +
-                                "' '" + database + "' < '" + script + "'";
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (const auto& entry : g_written[nPercent])
-            Must(*admin, "TRUNCATE TABLE `" + database + "`.`" + entry.first + "`");
-        state.ResumeTiming();
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("the client failed");
-            break;
-        }
-    }
-    state.counters["rows"] = double(rows);
-}
-BENCHMARK(BM_LoadDataLocalInfile)
-    ->ArgName("percent")
-    ->Arg(kSmallest)
-    ->Arg(kSizes[0])
-    ->Arg(kSizes[1])
-    ->Arg(kSizes[2])
-    ->Iterations(3)
-    ->UseRealTime()
-    ->Unit(benchmark::kSecond);
 
 // A fresh process per size, so that one size's peak does not hide the next one's.
 void BM_ImportPeakMemory(benchmark::State& state) {

@@ -52,11 +52,9 @@ bool HasWord(const std::string& text, const std::string& word) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    std::string out;
-    if (!CheckCreateTable(text, "t", out))
-        return 0;
+namespace {
+
+void CheckStatement(const std::string& out) {
     if (out.rfind("CREATE TABLE `t` (", 0) != 0)
         std::abort();
     CStringArray statements;
@@ -73,5 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (outside.find(mark) != std::string::npos)
             std::abort();
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::string out, scratch;
+    const bool bOrdinary = CheckCreateTable(text, "t", out);
+    // The scratch form takes exactly what the ordinary form takes.
+    if (CheckCreateTable(text, "t", scratch, CreateTableForm::Scratch) != bOrdinary)
+        std::abort();
+    if (!bOrdinary)
+        return 0;
+    CheckStatement(out);
+    CheckStatement(scratch);
     return 0;
 }

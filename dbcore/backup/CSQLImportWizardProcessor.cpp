@@ -20,9 +20,13 @@
 #include "platform/base/fs/CFileFind.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <new>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,6 +34,8 @@ namespace {
 constexpr int kLockSeconds = 999999;
 constexpr LPCWSTR kKey = u"CSQLImportWizardProcessor::SubProcess";
 constexpr DWORD kRowIDType = 0x10002;
+// Connections that load scratch tables side by side.
+constexpr int kLoadLanes = 4;
 
 CString Tr(LPCWSTR pszText, LPCWSTR pszKey) {
     return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE))
@@ -63,6 +69,179 @@ CSQLImportWizardProcessor::FaultFunction& Faults() {
 }
 
 } // namespace
+
+// ---- loading on lanes of their own
+
+// Each table's rows go in order on one lane (a connection and its thread), in one transaction with
+// unique checks off, as they would on the scratch connection; the reader meanwhile goes on with the
+// next table, which another lane may be loading while the first one is, so the server loads
+// several tables at once. A lane holds one piece being loaded and at most one waiting: what is held
+// stays bounded by the lanes' count.
+class CSQLImportWizardProcessor::CLoadLanes {
+public:
+    CLoadLanes(CxSQL* pScratch, const CString& database, int nLanes, const CString& partial)
+        : m_partial(partial) {
+        for (int i = 0; i < nLanes; ++i) {
+            std::unique_ptr<CxSQL> pSQL(pScratch->CloneConnection(nullptr));
+            if (pSQL == nullptr || !pSQL->SelectDatabase(database) || !pSQL->CanLoadRows() ||
+                !pSQL->QueryA("SET foreign_key_checks=0").isValid() ||
+                !pSQL->QueryA("SET UNIQUE_CHECKS=0").isValid() || !pSQL->QueryA("SET AUTOCOMMIT=0").isValid())
+                break;
+            auto pLane = std::make_unique<Lane>();
+            pLane->pSQL = std::move(pSQL);
+            pLane->pPartial = &m_partial;
+            m_lanes.push_back(std::move(pLane));
+        }
+        // Fewer than two lanes would only add a connection.
+        if (m_lanes.size() < 2)
+            m_lanes.clear();
+        for (auto& pLane : m_lanes)
+            pLane->thread = std::thread([p = pLane.get()] { p->Run(); });
+    }
+    ~CLoadLanes() {
+        CString table, error;
+        Finish(table, error);
+    }
+    CLoadLanes(const CLoadLanes&) = delete;
+    CLoadLanes& operator=(const CLoadLanes&) = delete;
+
+    bool IsReady() const { return !m_lanes.empty(); }
+
+    // A piece of a table's rows; false, with the server's text, when the table's lane has failed.
+    bool Add(const CString& table, const std::string& rows, ULONGLONG nRows, CString& error) {
+        Lane* pLane = LaneOf(table);
+        std::unique_lock<std::mutex> hold(pLane->mutex);
+        pLane->changed.wait(hold, [pLane] { return pLane->jobs.empty() || !pLane->failed.IsEmpty(); });
+        if (!pLane->failed.IsEmpty()) {
+            error = pLane->error;
+            return false;
+        }
+        pLane->jobs.push_back(Job{table, rows, nRows, false});
+        pLane->changed.notify_all();
+        return true;
+    }
+    // The table's rows are all handed over: its lane commits them.
+    void EndTable(const CString& table) {
+        const auto it = m_tables.find(table);
+        if (it == m_tables.end())
+            return;
+        Lane* pLane = it->second;
+        std::lock_guard<std::mutex> hold(pLane->mutex);
+        pLane->jobs.push_back(Job{table, {}, 0, true});
+        pLane->changed.notify_all();
+    }
+    // Waits for every lane and closes its connection; false with the first failed table and the
+    // server's text.
+    bool Finish(CString& table, CString& error) {
+        for (auto& pLane : m_lanes) {
+            {
+                std::lock_guard<std::mutex> hold(pLane->mutex);
+                pLane->bStop = true;
+                pLane->changed.notify_all();
+            }
+            if (pLane->thread.joinable())
+                pLane->thread.join();
+        }
+        bool bAll = true;
+        for (auto& pLane : m_lanes) {
+            if (bAll && !pLane->failed.IsEmpty()) {
+                table = pLane->failed;
+                error = pLane->error;
+                bAll = false;
+            }
+        }
+        m_lanes.clear();
+        return bAll;
+    }
+
+private:
+    struct Job {
+        CString table;
+        std::string rows;
+        ULONGLONG nRows = 0;
+        bool bEnd = false;
+    };
+    struct Lane {
+        std::unique_ptr<CxSQL> pSQL;
+        const CString* pPartial = nullptr;
+        std::thread thread;
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<Job> jobs;
+        bool bBusy = false;
+        bool bStop = false;
+        CString failed, error; // the first table that failed, and why
+
+        void Run() {
+            CString current;
+            for (;;) {
+                Job job;
+                {
+                    std::unique_lock<std::mutex> hold(mutex);
+                    changed.wait(hold, [this] { return bStop || !jobs.empty(); });
+                    if (jobs.empty())
+                        return;
+                    job = std::move(jobs.front());
+                    jobs.pop_front();
+                    changed.notify_all();
+                    if (!failed.IsEmpty())
+                        continue;
+                    bBusy = true;
+                }
+                const std::string quoted = QuoteSQLName(job.table).ToUtf8();
+                if (job.table != current) {
+                    current = job.table;
+                    pSQL->QueryA(("ALTER TABLE " + quoted + " DISABLE KEYS").c_str());
+                }
+                bool bDone = true;
+                if (job.bEnd) {
+                    bDone = pSQL->QueryA("COMMIT").isValid();
+                    pSQL->QueryA(("ALTER TABLE " + quoted + " ENABLE KEYS").c_str());
+                    current.Empty();
+                } else {
+                    bDone = pSQL->LoadRows(job.table, job.rows, job.nRows) != 0;
+                }
+                CString text;
+                if (!bDone) {
+                    text = pSQL->GetSqlError() != 0 ? pSQL->GetSqlErrorString() : *pPartial;
+                    pSQL->QueryA("ROLLBACK");
+                }
+                std::lock_guard<std::mutex> hold(mutex);
+                bBusy = false;
+                if (!bDone) {
+                    failed = job.table;
+                    error = text;
+                }
+                changed.notify_all();
+            }
+        }
+    };
+
+    // A table's lane: the one it began on, or for a new table the one with the least work.
+    Lane* LaneOf(const CString& table) {
+        Lane*& pLane = m_tables[table];
+        if (pLane != nullptr)
+            return pLane;
+        size_t nBest = 0, nLeast = SIZE_MAX;
+        for (size_t i = 0; i < m_lanes.size(); ++i) {
+            const size_t k = (m_nNext + i) % m_lanes.size();
+            std::lock_guard<std::mutex> hold(m_lanes[k]->mutex);
+            const size_t nWork = m_lanes[k]->jobs.size() + (m_lanes[k]->bBusy ? 1 : 0);
+            if (nWork < nLeast) {
+                nLeast = nWork;
+                nBest = k;
+            }
+        }
+        m_nNext = nBest + 1;
+        pLane = m_lanes[nBest].get();
+        return pLane;
+    }
+
+    CString m_partial;
+    std::vector<std::unique_ptr<Lane>> m_lanes;
+    std::map<CString, Lane*> m_tables;
+    size_t m_nNext = 0;
+};
 
 CSQLImportWizardProcessor::CSQLImportWizardProcessor(CSQLImportWizard_Helper* pHelper) : m_pHelper(pHelper) {
     RegisterAppQueryProcessor(tokenInfoMessage, 10);
@@ -263,33 +442,32 @@ bool CSQLImportWizardProcessor::CanStreamReadRows(const SRD* pSRD) {
 }
 
 int CSQLImportWizardProcessor::OnStreamRead_Rows(const SRD* pSRD, const std::string& rows, ULONGLONG nRows) {
+    if (m_pLanes != nullptr)
+        return m_pLanes->Add(pSRD->sTable, rows, nRows, m_sStatementError) ? 1 : 0;
     CxSQL* pWork = GetStreamConnection();
     if (pWork == nullptr)
         return 0;
     if (pWork->LoadRows(pSRD->sTable, rows, nRows))
         return 1;
-    m_sStatementError = pWork->GetSqlError() != 0
-                            ? pWork->GetSqlErrorString()
-                            : Text(u"сервер сохранил не все записи таблицы (повторяющийся ключ или запись другой длины)");
+    m_sStatementError = pWork->GetSqlError() != 0 ? pWork->GetSqlErrorString() : PartialLoadText();
     return 0;
 }
 
-int CSQLImportWizardProcessor::CreateTable(SRD* pSRD, CString statement) {
-    if (!CSQLRestoreWizardProcessor::CreateTable(pSRD, statement))
-        return 0;
-    CxSQL* pWork = GetStreamConnection();
-    if (!m_bBareTables || pWork == nullptr)
-        return 1;
-    CxResult keys = pWork->Query(u"SELECT DISTINCT INDEX_NAME FROM information_schema.STATISTICS WHERE "
-                                 u"TABLE_SCHEMA=DATABASE() AND TABLE_NAME=" +
-                                 SafeSQL(pSRD->sTable, 0) + u" AND INDEX_NAME<>'PRIMARY'");
-    CString drops;
-    while (keys.isValid() && keys.FetchRow(-1))
-        drops += (drops.IsEmpty() ? u" DROP INDEX " : u", DROP INDEX ") + QuoteSQLName(keys.SFieldValue(LONG(0)));
-    // On the empty table this is instant; should it fail, the table only loads slower.
-    if (!drops.IsEmpty())
-        pWork->Query(u"ALTER TABLE " + QuoteSQLName(pSRD->sTable) + drops);
-    return 1;
+CString CSQLImportWizardProcessor::PartialLoadText() const {
+    return Text(u"сервер сохранил не все записи таблицы (повторяющийся ключ или запись другой длины)");
+}
+
+int CSQLImportWizardProcessor::LoadRecords(SRD* pSRD) {
+    if (m_pLanes == nullptr)
+        return CSQLRestoreWizardProcessor::LoadRecords(pSRD);
+    // The lane's statements bracket the load; a refusal shows when the lanes finish, if not before.
+    const int bRead = m_pReader->StreamReadData(pSRD);
+    m_pLanes->EndTable(pSRD->sTable);
+    return bRead;
+}
+
+CreateTableForm CSQLImportWizardProcessor::TableForm() const {
+    return m_bBareTables && LoadRowsAllowed() ? CreateTableForm::Scratch : CreateTableForm::Ordinary;
 }
 
 // ---- the sender
@@ -609,6 +787,8 @@ int CSQLImportWizardProcessor::SubProcess() {
             Warning(m_sLastError);
         Error(Text(u"Ошибка обработки"));
     }
+    // The lanes end before the guard drops the tables they load.
+    m_pLanes.reset();
     if (bInTransaction && !bDone)
         pSQL->Rollback();
     g_pDBUpdateData = nullptr;
@@ -643,12 +823,28 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
                         Number(m_header.GetVar(u"DBVersion", u""), 99999) == pUpdater->GetDBVersion();
     }
     ExecScratch("SET foreign_key_checks=0");
+    if (m_bBareTables && LoadRowsAllowed() && pWork->CanLoadRows()) {
+        m_pLanes = std::make_unique<CLoadLanes>(pWork, m_pStaging->GetLoadName(), kLoadLanes, PartialLoadText());
+        if (!m_pLanes->IsReady())
+            m_pLanes.reset();
+    }
     SRD srd;
     srd.nState = 1;
     srd.pReceiver = this;
-    const int bRead = m_pReader->StreamReadSection(u"Data", &srd);
+    int bRead = m_pReader->StreamReadSection(u"Data", &srd);
     m_pReader.reset();
     m_bSkipTable = false;
+    if (m_pLanes != nullptr) {
+        CString table, error;
+        const bool bLoaded = m_pLanes->Finish(table, error);
+        m_pLanes.reset();
+        if (!bLoaded && bRead) {
+            CString text = Text(u"Ошибка загрузки таблицы {table}");
+            text.Replace(u"{table}", table);
+            Error(text + u": " + error);
+            bRead = 0;
+        }
+    }
     if (!bRead)
         Fail(Text(u"Ошибка чтения секции Data"), false);
     for (const auto& [name, rows] : m_restored) {

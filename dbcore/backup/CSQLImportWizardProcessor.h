@@ -52,11 +52,17 @@ public:
     // which LOAD DATA would fill up or cut).
     bool CanStreamReadRows(const SRD* pSRD) override;
     int OnStreamRead_Rows(const SRD* pSRD, const std::string& rows, ULONGLONG nRows) override;
-    // Tests: the records of every table as INSERT statements (false) or as rows where they can be.
+    // Tests: the records of every table as INSERT statements into tables of the ordinary form
+    // (false), or as rows into scratch tables where they can be.
     static bool SetLoadRows(bool bLoad);
-    // A scratch table of a package of the current schema loads with its primary key only: the merge
-    // reads it whole, the live table's keys check what it writes, and no updater looks for its keys.
-    int CreateTable(SRD* pSRD, CString statement) override;
+    // A scratch table of a package of the current schema is created in the check's scratch form
+    // (its primary key only): the merge reads it whole, the live table's keys check what it writes,
+    // and no updater looks for its keys. Older packages and the check on load, whose updaters and
+    // checks work on the tables' keys, keep the ordinary form.
+    CreateTableForm TableForm() const override;
+    // With several scratch connections at hand, a table's rows load on one of them (CLoadLanes)
+    // while the reader goes on; otherwise as the restore loads them.
+    int LoadRecords(SRD* pSRD) override;
 
     const CString& GetOrgCode() const { return m_sOrgCode; }
     int GetRegionID() const { return m_nRegionID; }
@@ -100,6 +106,8 @@ protected:
     CString Working(const CString& table) const;
     LONGLONG ReadNumber(CxSQL* pSQL, const CString& sql);
     CString Text(LPCWSTR pszText) const;
+    // Why a load failed that the server did not refuse: it skipped rows.
+    CString PartialLoadText() const;
     bool Fault(LPCWSTR pszPoint) const;
 
     CSQLImportWizard_Helper* m_pHelper = nullptr;
@@ -109,7 +117,9 @@ protected:
     std::map<CString, std::map<CString, LONGLONG>> m_shifts;
     bool m_bSkipTable = false;
     bool m_bBatch = false;
-    bool m_bBareTables = false; // scratch tables without their secondary keys
+    bool m_bBareTables = false; // scratch tables in the scratch form
+    class CLoadLanes;
+    std::unique_ptr<CLoadLanes> m_pLanes; // while the data section is read
     CString m_sNewKey; // hex of a first package's key, trusted when the merge commits
     CString m_sLastError;
 };

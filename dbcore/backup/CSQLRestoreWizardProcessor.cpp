@@ -261,18 +261,8 @@ STREAM_READ_RESULT CSQLRestoreWizardProcessor::OnStreamRead_OpenTag(SRD* pSRD, L
             Error(text);
             return srrStop;
         }
-        const std::string quoted = QuoteSQLName(pSRD->sTable).ToUtf8();
-        ExecScratch(("ALTER TABLE " + quoted + " DISABLE KEYS").c_str());
-        ExecScratch("SET UNIQUE_CHECKS=0");
-        ExecScratch("SET AUTOCOMMIT=0");
         m_sStatementError.Empty();
-        const int bLoaded = m_pReader->StreamReadData(pSRD);
-        Info(T(u"Восстановление индексов", u"msgRestoreDBIndexes"));
-        ExecScratch("SET UNIQUE_CHECKS=1");
-        const bool bCommitted = ExecScratch("COMMIT") != 0;
-        ExecScratch("SET AUTOCOMMIT=1");
-        ExecScratch(("ALTER TABLE " + quoted + " ENABLE KEYS").c_str());
-        if (!bLoaded || !bCommitted) {
+        if (!LoadRecords(pSRD)) {
             CString text;
             text.Format(T(u"Ошибка загрузки таблицы %s", u"OnStreamRead_OpenTag").GetString(),
                         pSRD->sTable.GetString());
@@ -285,6 +275,20 @@ STREAM_READ_RESULT CSQLRestoreWizardProcessor::OnStreamRead_OpenTag(SRD* pSRD, L
         return srrContinue;
     }
     return srrContinue;
+}
+
+int CSQLRestoreWizardProcessor::LoadRecords(SRD* pSRD) {
+    const std::string quoted = QuoteSQLName(pSRD->sTable).ToUtf8();
+    ExecScratch(("ALTER TABLE " + quoted + " DISABLE KEYS").c_str());
+    ExecScratch("SET UNIQUE_CHECKS=0");
+    ExecScratch("SET AUTOCOMMIT=0");
+    const int bLoaded = m_pReader->StreamReadData(pSRD);
+    Info(T(u"Восстановление индексов", u"msgRestoreDBIndexes"));
+    ExecScratch("SET UNIQUE_CHECKS=1");
+    const bool bCommitted = ExecScratch("COMMIT") != 0;
+    ExecScratch("SET AUTOCOMMIT=1");
+    ExecScratch(("ALTER TABLE " + quoted + " ENABLE KEYS").c_str());
+    return bLoaded && bCommitted ? 1 : 0;
 }
 
 int CSQLRestoreWizardProcessor::ExecScratch(LPCSTR pszStatement) {
@@ -361,8 +365,9 @@ int CSQLRestoreWizardProcessor::CreateTable(SRD* pSRD, CString statement) {
                        : CString(u"Создание таблицы {table}");
     info.Replace(u"{table}", pSRD->sTable);
     Info(info);
+    const CreateTableForm form = TableForm();
     CString checked;
-    if (!CheckCreateTable(statement, pSRD->sTable, checked)) {
+    if (!CheckCreateTable(statement, pSRD->sTable, checked, form)) {
         // The whole file is refused: the scratch database goes, the live one never saw it.
         Error(T(u"Ошибка в строке создания таблицы", u"msgInvalidCreateText") + u" " + pSRD->sTable + u": " +
               checked);
@@ -371,7 +376,12 @@ int CSQLRestoreWizardProcessor::CreateTable(SRD* pSRD, CString statement) {
     CxSQL* pSQL = GetStreamConnection();
     if (pSQL == nullptr)
         return 0;
-    if (!pSQL->Query(checked).isValid()) {
+    bool bCreated = pSQL->Query(checked).isValid();
+    // A key longer than the scratch engine takes: the ordinary form, which the check passed as well.
+    if (!bCreated && form != CreateTableForm::Ordinary &&
+        CheckCreateTable(statement, pSRD->sTable, checked, CreateTableForm::Ordinary))
+        bCreated = pSQL->Query(checked).isValid();
+    if (!bCreated) {
         CString text;
         text.Format(T(u"Ошибка создания таблицы %s", u"CreateTable").GetString(), pSRD->sTable.GetString());
         Error(text + u": " + pSQL->GetSqlErrorString());

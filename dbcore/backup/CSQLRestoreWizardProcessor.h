@@ -9,6 +9,7 @@
 #include "dbcore/backup/CBackupStaging.h"
 #include "dbcore/backup/CBackupStdFile.h"
 #include "dbcore/backup/CSQLRestoreWizard_Converter.h"
+#include "dbcore/backup/CreateTableCheck.h"
 #include "dbcore/backup/SRD.h"
 #include "pelmarlib/core/CStringVars.h"
 #include "pelmarlib/forms/CWizardDlg.h"
@@ -50,8 +51,11 @@ public:
     STREAM_READ_RESULT OnStreamRead_Data(SRD* pSRD, LPCTSTR pszTag, LPCTSTR pszText,
                                          CMapStringToString* pAttributes) override;
     STREAM_READ_RESULT OnStreamRead_CloseTag(SRD* pSRD, LPCTSTR pszTag, CMapStringToString* pAttributes) override;
-    // Checks the definition and creates the table in the scratch database; 0 with the reason logged.
+    // Checks the definition and creates the table in the scratch database in the form TableForm
+    // asks (the ordinary one where the server refuses that); 0 with the reason logged.
     virtual int CreateTable(SRD* pSRD, CString statement);
+    // The restore's tables become the live ones: the ordinary form.
+    virtual CreateTableForm TableForm() const { return CreateTableForm::Ordinary; }
 
     CString GetFileOpenExtraString() override;
     int IsValidFile() override;
@@ -95,6 +99,9 @@ protected:
     int RestoreTable(CArchive& ar, int nVersion);
     // A statement of the load on the scratch connection; 1 when it ran.
     virtual int ExecScratch(LPCSTR pszStatement);
+    // Reads a created table's records into it, keys disabled and unique checks and autocommit off
+    // meanwhile; 1 when they were all stored (the server's refusal in m_sStatementError).
+    virtual int LoadRecords(SRD* pSRD);
 
     std::map<CString, LONGLONG> m_restored; // lower-case name: rows
     std::vector<CString> m_fileOrder;       // the tables as the file holds them (names as written)

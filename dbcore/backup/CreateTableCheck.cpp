@@ -192,7 +192,8 @@ std::string QuoteString(const std::string& value) {
 
 class Parser {
 public:
-    Parser(const std::vector<Token>& tokens, std::string table) : m_t(tokens), m_table(std::move(table)) {}
+    Parser(const std::vector<Token>& tokens, std::string table, CreateTableForm form)
+        : m_t(tokens), m_table(std::move(table)), m_bScratch(form == CreateTableForm::Scratch) {}
 
     bool Parse(std::string& out) {
         if (!Word("CREATE") || !Word("TABLE"))
@@ -236,6 +237,9 @@ public:
     }
 
     const std::string& Reason() const { return m_reason; }
+    // The server takes an auto-increment column only where it leads a key: in the scratch form that
+    // is the primary key.
+    bool ScratchFits() const { return m_auto.empty() || Upper(m_auto) == Upper(m_primaryFirst); }
 
 private:
     bool Fail(const std::string& reason) {
@@ -307,17 +311,21 @@ private:
             if (!AtWord("PRIMARY") && !AtWord("UNIQUE"))
                 return Fail("a constraint other than a key");
             out = symbol.empty() ? "" : "CONSTRAINT " + QuoteName(symbol) + " ";
+            const bool bPrimary = AtWord("PRIMARY");
             std::string key;
             if (!Key(key))
                 return false;
             out += key;
+            bKeep = bPrimary || !m_bScratch;
             return true;
         }
         if (AtWord("FOREIGN"))
             return SkipForeignKey(bKeep);
         if (AtWord("PRIMARY") || AtWord("UNIQUE") || AtWord("KEY") || AtWord("INDEX") || AtWord("FULLTEXT") ||
-            AtWord("SPATIAL"))
+            AtWord("SPATIAL")) {
+            bKeep = AtWord("PRIMARY") || !m_bScratch;
             return Key(out);
+        }
         return Column(out);
     }
 
@@ -346,6 +354,7 @@ private:
     }
 
     bool Key(std::string& out) {
+        const bool bPrimary = AtWord("PRIMARY");
         if (Word("PRIMARY")) {
             if (!Word("KEY"))
                 return Fail(Unexpected());
@@ -377,6 +386,8 @@ private:
             if (!Identifier(column))
                 return Fail(Unexpected());
             out += (bFirst ? "" : ",") + QuoteName(column);
+            if (bPrimary && bFirst)
+                m_primaryFirst = column;
             if (Punct("(")) {
                 std::string length;
                 if (!Take(Kind::Number, length) || !Punct(")"))
@@ -452,6 +463,8 @@ private:
             if (Word("UNSIGNED") || Word("SIGNED") || Word("ZEROFILL") || Word("AUTO_INCREMENT") ||
                 Word("NULL") || Word("BINARY")) {
                 out += " " + m_t[m_i - 1].text;
+                if (m_t[m_i - 1].text == "AUTO_INCREMENT")
+                    m_auto = name;
             } else if (Word("NOT")) {
                 if (!Word("NULL"))
                     return Fail(Unexpected());
@@ -470,11 +483,14 @@ private:
                 if (!Word("KEY"))
                     return Fail(Unexpected());
                 out += " PRIMARY KEY";
+                m_primaryFirst = name;
             } else if (Word("UNIQUE")) {
                 Word("KEY");
-                out += " UNIQUE KEY";
+                if (!m_bScratch)
+                    out += " UNIQUE KEY";
             } else if (Word("KEY")) {
                 out += " KEY";
+                m_primaryFirst = name;
             } else if (Word("COMMENT")) {
                 std::string text;
                 if (!Take(Kind::String, text))
@@ -589,8 +605,11 @@ private:
         return true;
     }
 
+
     const std::vector<Token>& m_t;
     std::string m_table;
+    bool m_bScratch;
+    std::string m_auto, m_primaryFirst; // the auto-increment column, the primary key's first column
     size_t m_i = 0;
     std::string m_out;
     std::string m_reason;
@@ -609,26 +628,28 @@ bool IsPlainSQLName(std::string_view name) {
     return true;
 }
 
-bool CheckCreateTable(const std::string& text, const std::string& table, std::string& out) {
+bool CheckCreateTable(const std::string& text, const std::string& table, std::string& out, CreateTableForm form) {
     std::vector<Token> tokens;
     std::string reason;
     if (!Tokenize(text, tokens, reason)) {
         out = reason;
         return false;
     }
-    Parser parser(tokens, table);
+    Parser parser(tokens, table, form);
     std::string statement;
     if (!parser.Parse(statement)) {
         out = parser.Reason();
         return false;
     }
+    if (form == CreateTableForm::Scratch && !parser.ScratchFits())
+        return CheckCreateTable(text, table, out, CreateTableForm::Ordinary);
     out = statement;
     return true;
 }
 
-BOOL CheckCreateTable(LPCTSTR pszText, LPCTSTR pszTable, CString& out) {
+BOOL CheckCreateTable(LPCTSTR pszText, LPCTSTR pszTable, CString& out, CreateTableForm form) {
     std::string result;
-    const bool bOk = CheckCreateTable(CString(pszText).ToUtf8(), CString(pszTable).ToUtf8(), result);
+    const bool bOk = CheckCreateTable(CString(pszText).ToUtf8(), CString(pszTable).ToUtf8(), result, form);
     out = CString::FromUtf8(result);
     return bOk ? TRUE : FALSE;
 }

@@ -18,6 +18,13 @@
 // digits and "_", not beginning with a digit, 1 to 64 characters.
 bool IsPlainSQLName(std::string_view name);
 
+// What the statement is written for: a table to keep (every key), or a scratch table that is loaded
+// once, read whole and dropped (the primary key only, so loading maintains no other index). Both
+// are InnoDB: the register's updater, which runs on scratch tables too, converts any other engine.
+// A definition whose auto-increment column does not lead its primary key gets the ordinary form.
+enum class CreateTableForm { Ordinary, Scratch };
+
 // UTF-8 text. True with the statement to run in out; false with the reason in out.
-bool CheckCreateTable(const std::string& text, const std::string& table, std::string& out);
-BOOL CheckCreateTable(LPCTSTR pszText, LPCTSTR pszTable, CString& out);
+bool CheckCreateTable(const std::string& text, const std::string& table, std::string& out,
+                      CreateTableForm form = CreateTableForm::Ordinary);
+BOOL CheckCreateTable(LPCTSTR pszText, LPCTSTR pszTable, CString& out, CreateTableForm form = CreateTableForm::Ordinary);

@@ -595,4 +595,78 @@ TEST_F(ImportProcessorTest, AFileReplacedWhileTheQuestionWaitsIsNotWhatMerges) {
     EXPECT_EQ(Take(), merged);
 }
 
+// The scratch tables' form (the primary key only, the rows sent as LOAD DATA) merges
+// exactly what the ordinary form with INSERT statements merges: quotes, backslashes, zero bytes, tabs
+// and line ends, NULL beside the empty text and the text "\N", non-ASCII text, the largest numbers,
+// dates and texts; an organisation's rows already present are replaced by one copy, and a key the
+// package holds twice or a row that collides with a live one's unique key refuses the package.
+TEST_F(ImportProcessorTest, TheScratchFormMergesWhatTheStatementsMerge) {
+    Sender(R"(UPDATE clientdata SET cClientCode='q''"\\%_', cComment=CONCAT('x', CHAR(0), 'y\tz\n\r\\N\\', '''"'),
+              cSurname='', cName=NULL, cGlobalCode=REPEAT('€', 255), nBirthYear=2147483647, nSex=-2147483648,
+              dEnterDate='9999-12-31', dUpdateDate='1000-01-01' WHERE ROWID=10)");
+    Sender(R"(UPDATE clientdata SET cComment='', cSurname='\\N', cName=CHAR(9), cPatname=CHAR(10), cAIDSCode='NULL',
+              cGlobalCode='Клиент ёЖ' WHERE ROWID=11)");
+    // The longest text a row may bring: its escaped form close to the server's limit.
+    const size_t nLimit = std::stoull(Rows("SELECT @@max_allowed_packet").at(0));
+    Sender(R"(UPDATE clientdata SET cComment=REPEAT(CONCAT('я€', CHAR(0), '\t\n\\'''), )" +
+           std::to_string(nLimit / 16) + ") WHERE ROWID=12");
+    const std::string values = "HEX(cClientCode), MD5(cComment), LENGTH(cComment), HEX(cSurname), HEX(cName), "
+                               "HEX(cPatname), HEX(cAIDSCode), HEX(cGlobalCode), nBirthYear, nSex, dEnterDate, "
+                               "dUpdateDate FROM ";
+    const auto sent = Rows("SELECT " + values + "`" + m_sender + "`.clientdata ORDER BY ROWID");
+    ASSERT_EQ(sent.size(), 3u);
+
+    // Records the scratch table's engine and secondary keys while the merge prepares.
+    struct Hooks : PlainHooks {
+        int OnPrepareMerge() override {
+            CxResult form = CxSQL::GetAppConnection()->Query(
+                u"SELECT T.ENGINE, (SELECT COUNT(DISTINCT S.INDEX_NAME) FROM information_schema.STATISTICS S WHERE "
+                u"S.TABLE_SCHEMA=T.TABLE_SCHEMA AND S.TABLE_NAME=T.TABLE_NAME AND S.INDEX_NAME<>'PRIMARY') FROM "
+                u"information_schema.TABLES T WHERE T.TABLE_SCHEMA=" +
+                SafeSQL(GetWorkingDatabase(), 0) + u" AND T.TABLE_NAME='clientdata'");
+            if (form.isValid() && form.FetchRow(-1))
+                m_form = form.SFieldValue(LONG(0)).ToUtf8() + " " + form.SFieldValue(LONG(1)).ToUtf8();
+            return PlainHooks::OnPrepareMerge();
+        }
+        std::string m_form;
+    };
+    const CString path = Package("awkward.upz2");
+    const std::string region = "SELECT ROWID, " + values + "clientdata WHERE nRegionDataID=2 ORDER BY ROWID";
+    std::vector<std::string> merged;
+    for (const bool bRows : {true, false}) {
+        SCOPED_TRACE(bRows ? "scratch form" : "statements");
+        const bool bWas = CSQLImportWizardProcessor::SetLoadRows(bRows);
+        for (int nRun = 0; nRun < 2; ++nRun) {
+            Hooks hooks;
+            ASSERT_EQ(Import(path, hooks), 1) << m_log;
+            EXPECT_EQ(hooks.m_form, bRows ? "InnoDB 0" : "InnoDB 4");
+            EXPECT_EQ(m_nRegion, 2);
+        }
+        EXPECT_TRUE(ScratchDatabases().empty());
+        const auto rows = Rows(region);
+        ASSERT_EQ(rows.size(), 3u);
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i].substr(rows[i].find('|') + 1), sent[i]) << i;
+        if (merged.empty())
+            merged = rows;
+        EXPECT_EQ(rows, merged);
+
+        const Snapshot before = Take();
+        // The package's key twice, and a client code that another organisation's live row holds.
+        std::vector<TableSpec> twice = SenderTables({"orginf", "dir", "clientdata", "dbsettings"});
+        twice[1].records.push_back(twice[1].records.at(0));
+        std::vector<TableSpec> taken = SenderTables({"orginf", "dir", "clientdata", "dbsettings"});
+        taken[2].records.at(1).at(1) = "C1";
+        for (const auto& [name, tables] : {std::make_pair("twice", twice), std::make_pair("taken", taken)}) {
+            SCOPED_TRACE(name);
+            PlainHooks hooks;
+            const std::string file = std::string(name) + (bRows ? "r" : "s") + ".upz2";
+            EXPECT_EQ(Import(WritePackage(file.c_str(), PackageHeader("AAA"), tables), hooks), 0) << m_log;
+            EXPECT_EQ(Take(), before);
+            EXPECT_TRUE(ScratchDatabases().empty());
+        }
+        CSQLImportWizardProcessor::SetLoadRows(bWas);
+    }
+}
+
 } // namespace
