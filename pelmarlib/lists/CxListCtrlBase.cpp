@@ -387,9 +387,31 @@ void CxListCtrlBase::SaveOrderArray() {
 
 // ---- geometry
 
-void CxListCtrlBase::FitColumnWidths() {
-    // The header's padding and sort mark, the cell's spacing on both sides.
+namespace {
+
+// The header breaks its caption between words only: the width its longest word needs, with the
+// header's padding and sort mark and the cell's spacing on both sides.
+int LongestWordWidth(CDC& dc, const CString& sCaption) {
     constexpr int kHeaderExtra = 2 * 5 + 12 + 2;
+    int nWidth = 0;
+    for (const CString& sWord : SplitWords(sCaption))
+        nWidth = std::max(nWidth, static_cast<int>(dc.GetTextExtent(sWord).cx) + kHeaderExtra);
+    return nWidth;
+}
+
+} // namespace
+
+int CxListCtrlBase::CaptionWordsWidth(const CString& sCaption) {
+    if (GetSafeHwnd() == nullptr)
+        return 0;
+    CClientDC dc(this);
+    CFont* pOld = dc.SelectObject(&m_font);
+    const int nWidth = LongestWordWidth(dc, sCaption);
+    dc.SelectObject(pOld);
+    return nWidth;
+}
+
+void CxListCtrlBase::FitColumnWidths() {
     constexpr int kMinWidth = 40, kMaxWidth = 400;
     const int nVisible = GetVisibleCount();
     if (m_header.GetSafeHwnd() == nullptr || m_header.GetItemCount() != nVisible)
@@ -412,10 +434,7 @@ void CxListCtrlBase::FitColumnWidths() {
                 continue;
             if (!bHeaderOnly)
                 p->bFitWidth = 0;
-            // The header breaks its caption between words only: its longest word fits.
-            int nWidth = 0;
-            for (const CString& sWord : SplitWords(p->sCaption))
-                nWidth = std::max(nWidth, static_cast<int>(dc.GetTextExtent(sWord).cx) + kHeaderExtra);
+            int nWidth = LongestWordWidth(dc, p->sCaption);
             const int nImage = HasImages(nColumn) ? m_nItemHeight + 1 : 0;
             for (int nItem = 0; nItem < nPage; ++nItem) {
                 CxString sText;

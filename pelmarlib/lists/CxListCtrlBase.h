@@ -226,6 +226,8 @@ public:
     void ShowColumn(int nDeclIndex, int bShow);
     int VisibleToScreenPos(int nVisible);
     void SaveOrderArray();
+    // The width a column needs for its header to break the caption between words only.
+    int CaptionWordsWidth(const CString& sCaption);
 
     // ---- geometry, scrolling, drawing
     int EnsureVisible(int nPos);

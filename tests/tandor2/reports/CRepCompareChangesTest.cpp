@@ -8,6 +8,7 @@
 #include "platform/web/WebEngine.h"
 #include "platform/win/msg/WindowsHooks.h"
 #include "platform/win/window/WindowSurface.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,7 @@ protected:
             return body.Find(text) >= 0;
         }));
         ASSERT_NE(html.GetEngine(), nullptr);
+        ExpectDrawnWindowSound(main->m_hWnd);
         EXPECT_TRUE(
             platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / file).string().c_str()));
     }
@@ -304,6 +306,7 @@ TEST_F(CRepCompareChangesTest, ABlockListsAtMostFiveHundredStatementsAndSaysHowM
     EXPECT_EQ(AddedRows(page).size(), 500u);
     EXPECT_NE(page.find("первые 500 из 501"), std::string::npos);
     EXPECT_TRUE(ChangedRows(page).empty());
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (OutputFolder() / "tandor2-loads-comparison.png").string().c_str()));
 }

@@ -13,6 +13,7 @@
 #include "tandor2/database/CxMySQL.h"
 #include "tandor2/reportengine/CRepField.h"
 #include "tandor2/shell/ProgramOptions.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/mysql/ReportDataFixture.h"
 #include "tests/tandor2/reports/CoverageSummary.h"
@@ -548,6 +549,7 @@ TEST_F(CoverageReportTest, PicturesOfTheDetailedTableAndOfAMonthlySplit) {
         html.GetBrowserHTML(body);
         return body.Find(u"C3") >= 0;
     }));
+    ExpectDrawnWindowSound(owner.m_hWnd);
     EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(),
                                                  (folder / "tandor2-coverage-detailed.png").string().c_str()));
 

@@ -12,6 +12,7 @@
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/Configuration.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 #include "tests/tandor2/reports/TreeButtonsCheck.h"
 
@@ -183,6 +184,8 @@ protected:
     // The report's shown page drawn by the HTML engine in a window of its own: the engine does not
     // draw inside a report window offscreen.
     bool PagePicture(CReport* view, LPCWSTR pszShown, const char* pszName) {
+        // The report window as it shows the page built.
+        ExpectDrawnWindowSound(main->m_hWnd);
         const CString page = view->GetHTMLCtrl()->GetLastHTML();
         CFrameWnd* host = new CFrameWnd;
         if (!host->Create(nullptr, u"page", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, nullptr))
@@ -203,6 +206,7 @@ protected:
                     html.GetBrowserHTML(body);
                     return body.Find(pszShown) >= 0;
                 });
+                ExpectDrawnWindowSound(host->m_hWnd);
                 bSaved = bLoaded && html.GetEngine() != nullptr &&
                          platform::web::SaveEnginePicture(*html.GetEngine(),
                                                           (OutputFolder() / pszName).string().c_str());

@@ -17,6 +17,7 @@
 #include "platform/win/shell/Shell.h"
 #include "tandor2/reportengine/CRepBaseView.h"
 #include "tandor2/shell/TNConfiguration.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/support/mysql/ReportDataFixture.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 #include "tests/tandor2/reports/TreeButtonsCheck.h"
@@ -309,6 +310,7 @@ protected:
             return shown.Find(u"TABCALC") >= 0 && platform::web::IsEngineShown(*html.GetEngine());
         }));
         PumpUntil([] { return false; }, 1);
+        ExpectDrawnWindowSound(owner.m_hWnd);
         EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / picture).string().c_str()));
         html.DestroyWindow();
         owner.DestroyWindow();
@@ -343,6 +345,7 @@ TEST_F(PeriodReportPictureTest, MaterialsExpandedOneLevelAndConsultationsWithThe
             view->OnProcessURL(link);
         }
         const CString page(view->m_html.GetString());
+        ExpectDrawnWindowSound(main->m_hWnd);
         view->GetParentFrame()->DestroyWindow();
         Settle();
         Draw(page, c.picture);
@@ -383,6 +386,7 @@ TEST_F(PeriodReportPictureTest, OlderMaterialsReportExpanded) {
     const std::string table = Table(page.GetString());
     EXPECT_NE(table.find(">Шприц 1мл<"), std::string::npos) << table;
     EXPECT_NE(table.find("Мужской"), std::string::npos) << table;
+    ExpectDrawnWindowSound(main->m_hWnd);
     view->GetParentFrame()->DestroyWindow();
     Settle();
     Draw(page, "tandor2-period-older-materials.png");

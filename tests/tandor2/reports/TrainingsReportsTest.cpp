@@ -15,6 +15,7 @@
 #include "platform/win/shell/Shell.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/Configuration.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 #include "tests/tandor2/reports/TreeButtonsCheck.h"
 
@@ -388,11 +389,13 @@ TEST_F(TrainingsReportsTest, PicturesOfTheParameterForms) {
     ASSERT_NE(view, nullptr);
     view->m_dialog.m_project.Select(1L);
     FillClient(view->GetParentFrame());
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
                                                 (OutputFolder() / "tandor2-trainings-parameters.png").string().c_str()));
     auto* form = OpenLink<CRepClientInfo>(u"opendoc:CRepClientInfoDoc");
     ASSERT_NE(form, nullptr);
     FillClient(form->GetParentFrame());
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
                                                 (OutputFolder() / "tandor2-client-visit-form.png").string().c_str()));
 }
@@ -434,6 +437,8 @@ TEST_F(TrainingsReportPictureTest, TheTrainingsReportAsAPersonSeesIt) {
     ASSERT_NE(view, nullptr);
     view->SendMessage(WM_COMMAND, IDC_REPORT_BUILD);
     Settle();
+    FillClient(view->GetParentFrame());
+    ExpectDrawnWindowSound(main->m_hWnd);
     CHTMLTemplate pages;
     LoadReportPagesTemplate(pages);
     CxString page = pages.GetTemplate(u"BODY");
@@ -462,6 +467,7 @@ TEST_F(TrainingsReportPictureTest, TheTrainingsReportAsAPersonSeesIt) {
         return body.Find(u"для работников") >= 0;
     }));
     const std::string path = (OutputFolder() / "tandor2-trainings-report.png").string();
+    ExpectDrawnWindowSound(host.m_hWnd);
     EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), path.c_str()));
     html.DestroyWindow();
     host.DestroyWindow();

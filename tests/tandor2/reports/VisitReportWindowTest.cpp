@@ -216,6 +216,7 @@ TEST_F(VisitReportWindow, APresetMadeThroughEditIsTickedBuildsAndOutlivesTheWind
         return shown.Find(u"Hnum") >= 0 && platform::web::IsEngineShown(*html.GetEngine());
     }));
     PumpUntil([] { return false; }, 1);
+    ExpectDrawnWindowSound(owner.m_hWnd);
     EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / "VisitSummary.png").string().c_str()));
     html.DestroyWindow();
     owner.DestroyWindow();

@@ -2,6 +2,7 @@
 
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/window/WindowSurface.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/tandor2/statements/StatementPagesFixture.h"
 
 #include <filesystem>
@@ -33,6 +34,7 @@ protected:
                 const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
                 const std::filesystem::path out(dir != nullptr ? dir : "test-output");
                 std::filesystem::create_directories(out);
+                ExpectDrawnWindowSound(ctx.hwnd);
                 EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd, (out / picture).string().c_str()));
             }
             ::SendMessage(ctx.hwnd, WM_COMMAND, nButton, 0);

@@ -574,6 +574,7 @@ protected:
         const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
         const std::filesystem::path out(dir != nullptr ? dir : "test-output");
         std::filesystem::create_directories(out);
+        ExpectDrawnWindowSound(host->m_hWnd);
         return platform::SaveTopLevelWindowPng(host->m_hWnd, (out / name).string().c_str());
     }
 };
