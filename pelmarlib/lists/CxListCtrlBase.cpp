@@ -18,25 +18,41 @@ IMPLEMENT_DYNAMIC(CxListCtrlBaseTopDialog, CxDialog)
 
 namespace {
 
-// The words of a header caption, its markup left out.
-std::vector<CString> SplitWords(const CString& sCaption) {
-    std::vector<CString> words;
+// The words of a caption, its markup left out; a word inside <b> is marked bold.
+std::vector<std::pair<CString, bool>> SplitWords(const CString& sCaption) {
+    std::vector<std::pair<CString, bool>> words;
     CString sWord;
+    CString sTag;
     bool bInTag = false;
+    bool bBold = false;
+    bool bWordBold = false;
     for (int i = 0; i <= sCaption.GetLength(); ++i) {
         const char16_t c = i < sCaption.GetLength() ? sCaption[i] : u' ';
         if (bInTag) {
             bInTag = c != u'>';
-            if (bInTag)
+            if (bInTag) {
+                sTag += c;
                 continue;
+            }
+            sTag.MakeLower();
+            if (sTag == u"b" || sTag == u"strong")
+                bBold = true;
+            else if (sTag == u"/b" || sTag == u"/strong")
+                bBold = false;
+            else if (sTag != u"br" && sTag != u"br/")
+                continue; // other markup leaves the word whole
         } else if (c == u'<') {
             bInTag = true;
+            sTag.Empty();
+            continue;
         } else if (c != u' ' && c != u'\n' && c != u'\r' && c != u'\t') {
+            if (sWord.IsEmpty())
+                bWordBold = bBold;
             sWord += c;
             continue;
         }
         if (!sWord.IsEmpty())
-            words.push_back(sWord);
+            words.emplace_back(sWord, bWordBold);
         sWord.Empty();
     }
     return words;
@@ -389,15 +405,19 @@ void CxListCtrlBase::SaveOrderArray() {
 
 namespace {
 
-// The header breaks its caption between words only: the width its longest word needs, with the
-// header's padding and sort mark and the cell's spacing on both sides.
-int LongestWordWidth(CDC& dc, const CString& sCaption) {
-    constexpr int kHeaderExtra = 2 * 5 + 12 + 2;
+// The width the longest word of a caption needs, drawn in the fonts given.
+int LongestWordWidth(CDC& dc, CFont* pFont, CFont* pBold, const CString& sCaption) {
     int nWidth = 0;
-    for (const CString& sWord : SplitWords(sCaption))
-        nWidth = std::max(nWidth, static_cast<int>(dc.GetTextExtent(sWord).cx) + kHeaderExtra);
+    for (const auto& [sWord, bBold] : SplitWords(sCaption)) {
+        CFont* pOld = dc.SelectObject(bBold && pBold->m_hObject != nullptr ? pBold : pFont);
+        nWidth = std::max(nWidth, static_cast<int>(dc.GetTextExtent(sWord).cx));
+        dc.SelectObject(pOld);
+    }
     return nWidth;
 }
+
+// The header's padding and sort mark, the cell's spacing on both sides.
+constexpr int kHeaderExtra = 2 * 5 + 12 + 2;
 
 } // namespace
 
@@ -405,10 +425,14 @@ int CxListCtrlBase::CaptionWordsWidth(const CString& sCaption) {
     if (GetSafeHwnd() == nullptr)
         return 0;
     CClientDC dc(this);
-    CFont* pOld = dc.SelectObject(&m_font);
-    const int nWidth = LongestWordWidth(dc, sCaption);
-    dc.SelectObject(pOld);
-    return nWidth;
+    return LongestWordWidth(dc, &m_font, &m_fontBold, sCaption) + kHeaderExtra;
+}
+
+int CxListCtrlBase::CellWordsWidth(const CString& sText) {
+    if (GetSafeHwnd() == nullptr)
+        return 0;
+    CClientDC dc(this);
+    return LongestWordWidth(dc, &m_font, &m_fontBold, sText) + 2 * kSpacing + 2;
 }
 
 void CxListCtrlBase::FitColumnWidths() {
@@ -434,7 +458,8 @@ void CxListCtrlBase::FitColumnWidths() {
                 continue;
             if (!bHeaderOnly)
                 p->bFitWidth = 0;
-            int nWidth = LongestWordWidth(dc, p->sCaption);
+            // The header breaks its caption between words only: its longest word fits.
+            int nWidth = LongestWordWidth(dc, &m_font, &m_fontBold, p->sCaption) + kHeaderExtra;
             const int nImage = HasImages(nColumn) ? m_nItemHeight + 1 : 0;
             for (int nItem = 0; nItem < nPage; ++nItem) {
                 CxString sText;

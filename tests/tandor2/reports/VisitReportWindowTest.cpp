@@ -9,6 +9,7 @@
 #include "tandor2/reports/CRepVisitsDoc.h"
 
 #include "platform/afx/controls/CDateTimeCtrl.h"
+#include "platform/web/EnginePicture.h"
 #include "platform/web/WebEngine.h"
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/window/WindowSurface.h"
@@ -217,6 +218,13 @@ TEST_F(VisitReportWindow, APresetMadeThroughEditIsTickedBuildsAndOutlivesTheWind
     }));
     PumpUntil([] { return false; }, 1);
     ExpectDrawnWindowSound(owner.m_hWnd);
+    // The months of the quarter over the detail by old code and sex and the summary by sex.
+    {
+        CString shown;
+        html.GetBrowserHTML(shown);
+        for (const char16_t* text : {u"1.2011", u"2.2011", u"3.2011", u"K1", u"K3", u"Мужской", u"Неизвестно"})
+            EXPECT_GE(shown.Find(text), 0) << CString(text).ToUtf8();
+    }
     EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / "VisitSummary.png").string().c_str()));
     html.DestroyWindow();
     owner.DestroyWindow();
