@@ -53,11 +53,12 @@ def mix(a, b, t):
 
 
 def info_bar(x, y):
-    # A pale blue-grey that lightens downward and toward the right, where the texts are written;
-    # the bar copies its top-left part, so it looks the same on narrow and wide bars.
-    top, bottom = (206, 219, 235), (244, 247, 251)
+    # A deep blue that lightens a little downward and toward the right, dark enough everywhere for
+    # the bar's white texts; the bar copies its top-left part, so it looks the same on narrow and
+    # wide bars.
+    top, bottom = (24, 52, 112), (44, 82, 150)
     base = mix(top, bottom, y / 599)
-    return mix(base, (250, 251, 253), x / 400)
+    return mix(base, (62, 100, 168), x / 400)
 
 
 # The program's name in a simple geometric sans: each letter is a list of strokes in units of the

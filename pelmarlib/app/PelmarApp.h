@@ -584,6 +584,10 @@ private:
     std::unique_ptr<AccRegistry, AccRegistryDeleter> m_pAcc;
     // ---- end of auto-complete dictionaries
 
+protected:
+    // Style objects 2 to 5: the information bar's fonts and their colour (made by InitInstance).
+    void MakeInfoBarFonts();
+
 private:
     struct QueryProcessor {
         CxAppQuery* pProcessor;
@@ -708,8 +712,6 @@ private:
     void ReadSystemSettings();
     // The splash window of the start-up from what GetSplashScreenInfo gives, when it is enabled.
     void ShowStartupSplash();
-    // Style objects 2 to 5: the information bar's fonts and their colour.
-    void MakeInfoBarFonts();
     std::unordered_map<UINT, UINT> m_commandIcons;
     std::unordered_map<UINT, CString> m_commandQueries;
     std::unique_ptr<CStringVars> m_pIconVars;

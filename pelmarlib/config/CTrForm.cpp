@@ -1,5 +1,7 @@
 #include "pelmarlib/config/CTrForm.h"
 
+#include <algorithm>
+
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/CTrFormBG.h"
 #include "pelmarlib/config/CTrLoadFromServerDlg.h"
@@ -193,9 +195,11 @@ void CTrForm::DoDataExchange(CDataExchange* pDX) {
     if (CDocument* pDoc = GetDocument())
         pDoc->SetTitle(Tr(u"Локализация программы", kKey));
     m_grid.Begin();
-    m_grid.RegisterColumn(Tr(u"Оригинальная фраза", kKey), 100);
-    m_grid.RegisterColumn(Tr(u"Перевод", kKey), 100);
-    m_grid.RegisterColumn(Tr(u"Доступный с сервера перевод", kKey), 100);
+    // 100 wide, or as wide as a caption's longest word: the header breaks captions between words.
+    for (LPCWSTR pszCaption : {u"Оригинальная фраза", u"Перевод", u"Доступный с сервера перевод"}) {
+        const CString sCaption = Tr(pszCaption, kKey);
+        m_grid.RegisterColumn(sCaption, std::max(100, m_grid.CaptionWordsWidth(sCaption)));
+    }
     const COLORREF crReadOnly = DrawerColor(kReadOnlyColor);
     for (int nColumn : {kTrColSource, kTrColServer})
         m_grid.GetColumnDef(nColumn)->SetReadOnly()->SetColor(crReadOnly, static_cast<COLORREF>(-1));

@@ -359,7 +359,10 @@ void CxComboList::ShowList(int bByTyping) {
     m_pList = pList;
     if (CCoWnd* pCo = pList->GetCtrlCoWnd())
         pCo->SetNotifyHandler(this);
-    pList->CreateControl(this, GetDropRect());
+    CRect rcDrop = GetDropRect();
+    if (m_bFitDrop)
+        rcDrop.right = std::max(rcDrop.right, rcDrop.left + WidestElementWidth());
+    pList->CreateControl(this, rcDrop);
     if (m_edit.GetSafeHwnd() != nullptr)
         m_edit.SetFocus();
     int bNotFound = 0;
@@ -375,6 +378,20 @@ void CxComboList::ShowList(int bByTyping) {
     }
     CxComboBase::ShowList(bByTyping);
     m_bShowing = 0;
+}
+
+// The drop-down width that shows the widest element whole: its column loses the scroll bar and
+// the borders, its cells keep their spacing.
+int CxComboList::WidestElementWidth() {
+    CClientDC dc(this);
+    CFont* pFont = m_edit.GetSafeHwnd() != nullptr ? m_edit.GetFont() : GetFont();
+    CFont* pOld = pFont != nullptr ? dc.SelectObject(pFont) : nullptr;
+    int nWidest = 0;
+    for (const Names::ELSTR* e : m_order)
+        nWidest = std::max(nWidest, static_cast<int>(dc.GetTextExtent(e->key).cx));
+    if (pOld != nullptr)
+        dc.SelectObject(pOld);
+    return nWidest + 2 * 2 + 2 + 2 * ::GetSystemMetrics(SM_CXVSCROLL) + 4 * ::GetSystemMetrics(SM_CXBORDER);
 }
 
 int CxComboList::SelectList(LPCWSTR pszText) {

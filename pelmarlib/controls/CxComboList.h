@@ -78,6 +78,9 @@ public:
     CxPointer* GetItemPointerData(long nID);
     void SetCondition(LPCWSTR pszCondition) { (void)pszCondition; }
 
+    // From now on the drop-down opens wide enough for its widest element (never narrower than set).
+    void FitDropToElements() { m_bFitDrop = 1; }
+
     // ---- modes
     // 0 the list drop-down, 1 the tree drop-down.
     void SetPopupMode(int nMode) { m_nMode = nMode; }
@@ -108,6 +111,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Message 32776: the id the user clicked in the drop-down.
     LRESULT OnSelectMessage(long nID);
+    int WidestElementWidth();
     void OnSetTooltip(long nID);
 
     CEnum2* m_pEnum = nullptr; // not owned
@@ -116,6 +120,7 @@ protected:
     std::vector<Names::ELSTR*> m_order;
     CxObj<CMMap<int, int, int, int>*> m_pParents;
     int m_bSortDisabled = 0;
+    int m_bFitDrop = 0;
     CxObjMap<long, CxPointer*> m_pointers;
     CString m_sLookup;
 };

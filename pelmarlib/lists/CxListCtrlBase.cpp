@@ -18,25 +18,41 @@ IMPLEMENT_DYNAMIC(CxListCtrlBaseTopDialog, CxDialog)
 
 namespace {
 
-// The words of a header caption, its markup left out.
-std::vector<CString> SplitWords(const CString& sCaption) {
-    std::vector<CString> words;
+// The words of a caption, its markup left out; a word inside <b> is marked bold.
+std::vector<std::pair<CString, bool>> SplitWords(const CString& sCaption) {
+    std::vector<std::pair<CString, bool>> words;
     CString sWord;
+    CString sTag;
     bool bInTag = false;
+    bool bBold = false;
+    bool bWordBold = false;
     for (int i = 0; i <= sCaption.GetLength(); ++i) {
         const char16_t c = i < sCaption.GetLength() ? sCaption[i] : u' ';
         if (bInTag) {
             bInTag = c != u'>';
-            if (bInTag)
+            if (bInTag) {
+                sTag += c;
                 continue;
+            }
+            sTag.MakeLower();
+            if (sTag == u"b" || sTag == u"strong")
+                bBold = true;
+            else if (sTag == u"/b" || sTag == u"/strong")
+                bBold = false;
+            else if (sTag != u"br" && sTag != u"br/")
+                continue; // other markup leaves the word whole
         } else if (c == u'<') {
             bInTag = true;
+            sTag.Empty();
+            continue;
         } else if (c != u' ' && c != u'\n' && c != u'\r' && c != u'\t') {
+            if (sWord.IsEmpty())
+                bWordBold = bBold;
             sWord += c;
             continue;
         }
         if (!sWord.IsEmpty())
-            words.push_back(sWord);
+            words.emplace_back(sWord, bWordBold);
         sWord.Empty();
     }
     return words;
@@ -392,9 +408,39 @@ void CxListCtrlBase::SaveOrderArray() {
 
 // ---- geometry
 
+namespace {
+
+// The width the longest word of a caption needs, drawn in the fonts given.
+int LongestWordWidth(CDC& dc, CFont* pFont, CFont* pBold, const CString& sCaption) {
+    int nWidth = 0;
+    for (const auto& [sWord, bBold] : SplitWords(sCaption)) {
+        CFont* pOld = dc.SelectObject(bBold && pBold->m_hObject != nullptr ? pBold : pFont);
+        nWidth = std::max(nWidth, static_cast<int>(dc.GetTextExtent(sWord).cx));
+        dc.SelectObject(pOld);
+    }
+    return nWidth;
+}
+
+// The header's padding and sort mark, the cell's spacing on both sides.
+constexpr int kHeaderExtra = 2 * 5 + 12 + 2;
+
+} // namespace
+
+int CxListCtrlBase::CaptionWordsWidth(const CString& sCaption) {
+    if (GetSafeHwnd() == nullptr)
+        return 0;
+    CClientDC dc(this);
+    return LongestWordWidth(dc, &m_font, &m_fontBold, sCaption) + kHeaderExtra;
+}
+
+int CxListCtrlBase::CellWordsWidth(const CString& sText) {
+    if (GetSafeHwnd() == nullptr)
+        return 0;
+    CClientDC dc(this);
+    return LongestWordWidth(dc, &m_font, &m_fontBold, sText) + 2 * kSpacing + 2;
+}
+
 void CxListCtrlBase::FitColumnWidths() {
-    // The header's padding and sort mark, the cell's spacing on both sides.
-    constexpr int kHeaderExtra = 2 * 5 + 12 + 2;
     constexpr int kMinWidth = 40, kMaxWidth = 400;
     const int nVisible = GetVisibleCount();
     if (m_header.GetSafeHwnd() == nullptr || m_header.GetItemCount() != nVisible)
@@ -424,9 +470,7 @@ void CxListCtrlBase::FitColumnWidths() {
             if (!bHeaderOnly)
                 p->bFitWidth = kFitGrow;
             // The header breaks its caption between words only: its longest word fits.
-            int nWidth = 0;
-            for (const CString& sWord : SplitWords(p->sCaption))
-                nWidth = std::max(nWidth, static_cast<int>(dc.GetTextExtent(sWord).cx) + kHeaderExtra);
+            int nWidth = LongestWordWidth(dc, &m_font, &m_fontBold, p->sCaption) + kHeaderExtra;
             const int nImage = HasImages(nColumn) ? m_nItemHeight + 1 : 0;
             for (int nItem = 0; nItem < nPage; ++nItem) {
                 CxString sText;

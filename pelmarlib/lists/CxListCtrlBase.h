@@ -226,6 +226,10 @@ public:
     void ShowColumn(int nDeclIndex, int bShow);
     int VisibleToScreenPos(int nVisible);
     void SaveOrderArray();
+    // The width a column needs for its header, or for a cell laid out as HTML, to break the text
+    // between words only (words inside <b> measured bold).
+    int CaptionWordsWidth(const CString& sCaption);
+    int CellWordsWidth(const CString& sText);
 
     // ---- geometry, scrolling, drawing
     int EnsureVisible(int nPos);

@@ -253,6 +253,9 @@ void CRepBaseView::ExchangeChoices(CDataExchange* pDX) {
     m_newClientMode.DX(pDX, IDC_REPVIEW_NEWCLIENTS, nullptr, 0, nullptr);
     if (pDX->m_bSaveAndValidate)
         return;
+    // Translated texts may be longer than the fields: the drop-downs show them whole.
+    m_clientSet.FitDropToElements();
+    m_newClientMode.FitDropToElements();
     m_clientSet.AddElement(1, Translate(u"Все охваченные клиенты", u"msgAllMClients"));
     m_clientSet.AddElement(2, Translate(u"Новые клиенты", u"msgNewClients"));
     m_clientSet.AddElement(3, Translate(u"Регулярные клиенты", u"msgRegualClients"));
@@ -277,6 +280,8 @@ void CRepBaseView::ExchangeProject(CDataExchange* pDX) {
     m_project.DX(pDX, IDC_REPVIEW_PROJECT, nullptr, 0, nullptr);
     if (pDX->m_bSaveAndValidate)
         return;
+    // A project's title may be longer than the field: the drop-down shows it whole.
+    m_project.FitDropToElements();
     auto* pConfig = g_pThisAPP != nullptr ? dynamic_cast<xConfiguration*>(g_pThisAPP->GetConfig()) : nullptr;
     xConfiguration::xLanguage* pLanguage = pConfig != nullptr ? pConfig->GetCurrentConfigLanguage() : nullptr;
     if (pLanguage == nullptr)

@@ -74,6 +74,11 @@ void CRTrainigs::DoDataExchange(CDataExchange* pDX) {
     xConfiguration::xLanguage* pLanguage = CurrentLanguage();
     m_type.DX(pDX, IDC_TRAININGS_TYPE, pLanguage != nullptr ? &pLanguage->m_TrainingType : nullptr, 1, nullptr);
     m_project.DX(pDX, IDC_TRAININGS_PROJECT, pLanguage != nullptr ? &pLanguage->m_PrjList : nullptr, 0, nullptr);
+    // The configuration's titles may be longer than the fields: the drop-downs show them whole.
+    if (!pDX->m_bSaveAndValidate) {
+        m_type.FitDropToElements();
+        m_project.FitDropToElements();
+    }
 }
 
 void CRTrainigs::OnFloatingInit(UINT nFlag) {

@@ -115,8 +115,11 @@ void CRUslugiMaterialy::DoDataExchange(CDataExchange* pDX) {
         if (m_workers.m_hWnd == nullptr && GetDlgItem(IDC_REPORT_WORKER) != nullptr)
             m_workers.DX(pDX, IDC_REPORT_WORKER,
                          g_pTableWorkers != nullptr ? g_pTableWorkers->m_pcString : nullptr, 0);
-        if (m_projects.m_hWnd == nullptr && GetDlgItem(IDC_REPORT_PROJECT) != nullptr)
+        if (m_projects.m_hWnd == nullptr && GetDlgItem(IDC_REPORT_PROJECT) != nullptr) {
             m_projects.DX(pDX, IDC_REPORT_PROJECT, CurrentConfigList(u"PRJLIST"), 0, nullptr);
+            // A project's title may be longer than the field: the drop-down shows it whole.
+            m_projects.FitDropToElements();
+        }
         return;
     }
     m_bPeople = IsDlgButtonChecked(IDC_REPORT_PEOPLE) == BST_CHECKED;

@@ -86,6 +86,9 @@ void CRaspredelenieVisitov::DoDataExchange(CDataExchange* pDX) {
         xConfiguration::xLanguage* pLanguage = CurrentLanguage();
         m_cbProject.DX(pDX, IDC_RASPREDELENIE_PROJECT, pLanguage != nullptr ? &pLanguage->m_PrjList : nullptr,
                        0, nullptr);
+        // A project's title may be longer than the field: the drop-down shows it whole.
+        if (!pDX->m_bSaveAndValidate)
+            m_cbProject.FitDropToElements();
     }
 }
 

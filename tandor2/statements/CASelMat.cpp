@@ -8,19 +8,20 @@ namespace {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 const DLGITEMTEMPLATE kItems[] = {
-    {u"STATIC", u"", 5117, kChild, 0, 0, 0, 60, 220},
+    {u"STATIC", u"", 5117, kChild, 0, 0, 0, 60, 272},
     {u"STATIC", u"Материалы и услуги:", 0xFFFF, kChild, 0, 66, 6, 200, 8},
-    {u"STATIC", u"", IDC_SELMAT_LIST, kChild, 0, 66, 16, 330, 178},
-    {u"STATIC", u"", IDC_SELMAT_LINE, kChild | SS_ETCHEDHORZ, 0, 66, 198, 330, 1},
-    {u"BUTTON", u"Выбрать", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 290, 202, 50, 14},
-    {u"BUTTON", u"Отмена", IDCANCEL, kChild | WS_TABSTOP, 0, 346, 202, 50, 14},
+    // As high as the pick-and-order list's own template: its column of buttons needs that height.
+    {u"STATIC", u"", IDC_SELMAT_LIST, kChild, 0, 66, 16, 330, 230},
+    {u"STATIC", u"", IDC_SELMAT_LINE, kChild | SS_ETCHEDHORZ, 0, 66, 250, 330, 1},
+    {u"BUTTON", u"Выбрать", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 290, 254, 50, 14},
+    {u"BUTTON", u"Отмена", IDCANCEL, kChild | WS_TABSTOP, 0, 346, 254, 50, 14},
 };
 const DLGTEMPLATE kTemplate{.style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
                             .exStyle = 0,
                             .x = 0,
                             .y = 0,
                             .cx = 402,
-                            .cy = 222,
+                            .cy = 274,
                             .caption = u"Выбор материалов отчета",
                             .fontName = u"MS Shell Dlg",
                             .pointSize = 8,

@@ -12,6 +12,9 @@
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/statements/VisitCount.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const DLGITEMTEMPLATE kItems[] = {
@@ -70,10 +73,14 @@ int CDDiaryRedir::FindRow(int nItem, int nKind) const {
     return it != m_rows.end() ? it->second : -1;
 }
 
+// Names come from exchanged directories: shown as text, never as links or markup.
+CString CDDiaryRedir::RowCaption(int nKind, const CString& sName) {
+    return u"<b>" + SafeHTML(GetCodeBeforeBackquote(sName)) + u"</b>\n" + SafeHTML(KindTitle(nKind));
+}
+
 void CDDiaryRedir::AddRow(int nRow, int nItem, int nKind, const CString& sName) {
-    // Names come from exchanged directories: shown as text, never as links or markup.
     const CString shown = GetCodeBeforeBackquote(sName);
-    const CString caption = u"<b>" + SafeHTML(shown) + u"</b>\n" + SafeHTML(KindTitle(nKind));
+    const CString caption = RowCaption(nKind, sName);
     const COLORREF crBack = ColorMix(GetColor(0x30000), 0x6BB7BD, 0.1);
     m_grid.ItemsMapGetItemData(nRow, 0, 1)->SetReadOnly()->HTMLMode()->SetColor(crBack, static_cast<COLORREF>(-1));
     m_rows[{nItem, nKind}] = nRow;
@@ -87,48 +94,59 @@ void CDDiaryRedir::DoDataExchange(CDataExchange* pDX) {
     if (pDX->m_bSaveAndValidate || m_bLoaded)
         return;
     m_bLoaded = true;
+    m_rows.clear();
+    m_names.clear();
+    // The stored rows, or a new sheet's: every kind of every item, the count empty.
+    struct Row {
+        long nItem;
+        long nKind;
+        CString sName;
+        CString sCount;
+    };
+    std::vector<Row> rows;
+    CxSQL* pSQL = CxSQL::Resolve(nullptr);
+    if (pSQL != nullptr) {
+        const CString S = GetReportIDText();
+        const CString V = GetVedIDText();
+        CxResult stored = pSQL->Query(
+            u"SELECT dailyredirects.nCount,dailyredirects.nItem,dailyredirects.nConsultKey,dir.nSpecFlags,"
+            u"dir.cString FROM dailyredirects LEFT JOIN dir ON dir.ROWID=dailyredirects.nItem WHERE "
+            u"dailyredirects.nReportID=" +
+            S + u" AND dailyredirects.nVedID=" + V + u" ORDER BY dir.nSortCode,dir.cString");
+        if (stored.isValid() && stored.RowsCount() > 0) {
+            while (stored.FetchRow())
+                rows.push_back({stored.LFieldValue(u"nItem"), stored.LFieldValue(u"nConsultKey"),
+                                stored.SFieldValue(u"cString"), stored.SFieldValue(u"nCount")});
+        } else {
+            CxResult items = pSQL->Query(u"SELECT dir.ROWID,dir.nSpecFlags,dir.cString FROM dir WHERE "
+                                         u"IFNULL(dir.bHidden,0)=0 AND dir.nType&268369920=458752 AND "
+                                         u"NOT(dir.nSpecFlags&1) ORDER BY dir.nSortCode,dir.cString");
+            while (items.isValid() && items.FetchRow()) {
+                const int nFlags = items.LFieldValue(u"nSpecFlags");
+                for (int nKind : kRedirKindOrder)
+                    if ((nFlags & nKind) != 0)
+                        rows.push_back({items.LFieldValue(u"ROWID"), nKind, items.SFieldValue(u"cString"), u""});
+            }
+        }
+    }
+
+    // The first column is 100 wide, or wider where a row's name or kind has a longer word: its
+    // captions break between words only.
+    const CString sFirst = Tr(u"Специалист или другой показатель", u"msgSpecOrOtherPokazatel");
+    int nFirstWidth = std::max(100, m_grid.CaptionWordsWidth(sFirst));
+    for (const Row& row : rows)
+        nFirstWidth = std::max(nFirstWidth, m_grid.CellWordsWidth(RowCaption(row.nKind, row.sName)));
     m_grid.Begin();
-    m_grid.RegisterColumn(Tr(u"Специалист или другой показатель", u"msgSpecOrOtherPokazatel"), 100, 0, 1,
-                          static_cast<UINT>(-1));
+    m_grid.RegisterColumn(sFirst, nFirstWidth, 0, 1, static_cast<UINT>(-1));
     m_nCountColumn = m_grid.RegisterColumn(Tr(u"Количество человек", u"msgCountOfMans"), 100, 0, 1,
                                            static_cast<UINT>(-1));
     m_grid.GetColumnDef(m_nCountColumn)->EnableCalc()->SetAlign(2);
     m_grid.End();
-    m_rows.clear();
-    m_names.clear();
-
-    CxSQL* pSQL = CxSQL::Resolve(nullptr);
-    if (pSQL == nullptr)
-        return;
-    const CString S = GetReportIDText();
-    const CString V = GetVedIDText();
-    CxResult stored = pSQL->Query(
-        u"SELECT dailyredirects.nCount,dailyredirects.nItem,dailyredirects.nConsultKey,dir.nSpecFlags,"
-        u"dir.cString FROM dailyredirects LEFT JOIN dir ON dir.ROWID=dailyredirects.nItem WHERE "
-        u"dailyredirects.nReportID=" +
-        S + u" AND dailyredirects.nVedID=" + V + u" ORDER BY dir.nSortCode,dir.cString");
     int nRow = 0;
-    if (stored.isValid() && stored.RowsCount() > 0) {
-        while (stored.FetchRow()) {
-            AddRow(nRow, stored.LFieldValue(u"nItem"), stored.LFieldValue(u"nConsultKey"),
-                   stored.SFieldValue(u"cString"));
-            m_grid.SetItemText(nRow, m_nCountColumn, stored.SFieldValue(u"nCount"));
-            ++nRow;
-        }
-    } else {
-        CxResult items = pSQL->Query(u"SELECT dir.ROWID,dir.nSpecFlags,dir.cString FROM dir WHERE "
-                                     u"IFNULL(dir.bHidden,0)=0 AND dir.nType&268369920=458752 AND "
-                                     u"NOT(dir.nSpecFlags&1) ORDER BY dir.nSortCode,dir.cString");
-        while (items.isValid() && items.FetchRow()) {
-            const int nFlags = items.LFieldValue(u"nSpecFlags");
-            for (int nKind : kRedirKindOrder) {
-                if ((nFlags & nKind) == 0)
-                    continue;
-                AddRow(nRow, items.LFieldValue(u"ROWID"), nKind, items.SFieldValue(u"cString"));
-                m_grid.SetItemText(nRow, m_nCountColumn, u"");
-                ++nRow;
-            }
-        }
+    for (const Row& row : rows) {
+        AddRow(nRow, row.nItem, row.nKind, row.sName);
+        m_grid.SetItemText(nRow, m_nCountColumn, row.sCount);
+        ++nRow;
     }
     m_grid.SetItemCount(nRow);
 }

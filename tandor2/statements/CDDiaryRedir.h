@@ -32,6 +32,7 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
+    static CString RowCaption(int nKind, const CString& sName);
     void AddRow(int nRow, int nItem, int nKind, const CString& sName);
 
     CGridCtrl m_grid;

@@ -680,8 +680,12 @@ void CDDiaryVisits::UpdateColumns(const CxArray<int>& materials) {
     for (const auto& [nPos, keys] : byPosition) {
         (void)nPos;
         for (const Key& key : keys) {
+            const bool bNew = saved.count(key) == 0;
             TSDATA& s = saved[key];
             DOPDATA& data = m_columns[key];
+            // A new column's header shows its caption's words whole ("Проконсультирован").
+            if (bNew)
+                s.nWidth = std::max(s.nWidth, m_grid.CaptionWordsWidth(data.sCaption));
             data.bShown = 1;
             data.nPos = nIndex;
             if (seen.insert(key.first).second && key.first != -1)

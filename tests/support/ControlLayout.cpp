@@ -3,6 +3,7 @@
 
 #include "tests/support/ControlLayout.h"
 
+#include "platform/win/controls/HeaderStyles.h"
 #include "platform/win/gdi/DrawnText.h"
 #include "platform/win/window/WindowSurface.h"
 
@@ -133,6 +134,77 @@ bool Unresolved(const std::string& text, bool caption) {
     static const std::regex placeholder(R"(%[A-Z_][A-Z0-9_]*%|\{[A-Za-z_][A-Za-z0-9_]*\}|<<[^<>]*>>)");
     static const std::regex column(R"(^[a-z]{1,3}[A-Z][A-Za-z0-9]*$)");
     return std::regex_search(text, placeholder) || (caption && std::regex_match(text, column));
+}
+
+// The words of a header's caption, its markup left out ("<br>" breaks, "&nbsp;" does not).
+std::vector<std::u16string> CaptionWords(const std::u16string& caption) {
+    std::u16string plain;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'<') {
+            const size_t end = caption.find(u'>', i);
+            if (end != std::u16string::npos) {
+                plain += u' ';
+                i = end;
+                continue;
+            }
+        }
+        if (caption[i] == u'&') {
+            const size_t end = caption.find(u';', i);
+            const std::u16string name = end != std::u16string::npos ? caption.substr(i + 1, end - i - 1) : u"";
+            static const std::pair<const char16_t*, char16_t> kEntities[] = {
+                {u"nbsp", u'\u00A0'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {u"quot", u'"'}};
+            const auto* it = std::find_if(std::begin(kEntities), std::end(kEntities),
+                                          [&](const auto& e) { return name == e.first; });
+            if (it != std::end(kEntities)) {
+                plain += it->second;
+                i = end;
+                continue;
+            }
+        }
+        plain += caption[i];
+    }
+    std::vector<std::u16string> words;
+    std::u16string word;
+    for (char16_t c : plain + u' ') {
+        if (c != u' ' && c != u'\n' && c != u'\r' && c != u'\t') {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+// Each word of a header's caption within its item, less the margins the layer's headers keep
+// about a caption: a header breaks its captions between words only, however it draws them.
+void HeaderWordsFit(HWND header, std::vector<std::string>& faults) {
+    constexpr int kCaptionMargins = 2 * 5;
+    HDC dc = ::GetDC(header);
+    auto font = reinterpret_cast<HGDIOBJ>(::SendMessage(header, WM_GETFONT, 0, 0));
+    HGDIOBJ old = ::SelectObject(dc, font != nullptr ? font : ::GetStockObject(DEFAULT_GUI_FONT));
+    const int count = static_cast<int>(::SendMessage(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char16_t text[256]{};
+        HDITEMW item{};
+        item.mask = HDI_TEXT | HDI_WIDTH;
+        item.pszText = text;
+        item.cchTextMax = 256;
+        if (::SendMessage(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)) == 0 ||
+            item.cxy <= 0)
+            continue;
+        for (std::u16string word : CaptionWords(text)) {
+            std::replace(word.begin(), word.end(), u'\u00A0', u' ');
+            SIZE size{};
+            ::GetTextExtentPoint32(dc, word.c_str(), static_cast<int>(word.size()), &size);
+            if (size.cx > item.cxy - kCaptionMargins)
+                faults.push_back(Describe(header) + ": the word «" + Utf8(word) + "» of the caption «" + Utf8(text) +
+                                 "» is " + std::to_string(size.cx) + " pixels wide, its column " +
+                                 std::to_string(item.cxy));
+        }
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(header, dc);
 }
 
 constexpr QRgb kUnpainted = 0xFF00FFu; // a magenta no window of the program draws
@@ -312,6 +384,9 @@ std::vector<std::string> DrawnWindowFaults(HWND top) {
         if (count.second == count.first && (count.first >= 2 || !ShowsData(std::get<0>(key))))
             faults.push_back(Describe(std::get<0>(key)) + ": the column at " + std::to_string(std::get<1>(key)) +
                              " cuts every text, e.g. «" + example[key] + "»");
+    for (HWND h : all)
+        if (ClassOf(h) == u"sysheader32")
+            HeaderWordsFit(h, faults);
     for (HWND h : all) {
         char16_t text[512]{};
         ::GetWindowText(h, text, 512);

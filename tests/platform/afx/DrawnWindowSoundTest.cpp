@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/win/controls/HeaderStyles.h"
 #include "platform/win/controls/ListViewStyles.h"
 #include "platform/win/test/ModalScript.h"
 #include "tests/platform/win/test/WinTestFixture.h"
@@ -39,6 +40,38 @@ LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     SetBkMode(dc, TRANSPARENT);
     if (!probe.text.empty())
         DrawText(dc, probe.text.c_str(), -1, &rc, probe.format);
+    EndPaint(h, &ps);
+    return 0;
+}
+
+// A header that draws its captions itself, a word a line by TextOut (as a header laying its
+// captions out as HTML does), so that no DrawText of it is recorded.
+WNDPROC g_headerProc = nullptr;
+LRESULT CALLBACK OwnHeaderProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m != WM_PAINT)
+        return CallWindowProc(g_headerProc, h, m, w, l);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT rc;
+    GetClientRect(h, &rc);
+    FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    char16_t text[128]{};
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    CallWindowProc(g_headerProc, h, HDM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    std::u16string caption(text);
+    int y = 2;
+    for (size_t start = 0; start < caption.size(); y += 14) {
+        size_t end = caption.find(u' ', start);
+        if (end == std::u16string::npos)
+            end = caption.size();
+        TextOut(dc, 5, y, caption.c_str() + start, static_cast<int>(end - start));
+        start = end + 1;
+    }
     EndPaint(h, &ps);
     return 0;
 }
@@ -102,6 +135,13 @@ TEST_F(DrawnWindowSoundTest, ASoundWindowHasNoFault) {
     CombineRgn(shape, shape, hole, RGN_DIFF);
     DeleteObject(hole);
     SetWindowRgn(pane, shape, TRUE);
+    // A header whose longest word fits its column.
+    HWND header = Control(u"SysHeader32", 0, u"", {260, 130, 390, 160});
+    HDITEMW item{};
+    item.mask = HDI_TEXT | HDI_WIDTH;
+    item.pszText = const_cast<LPWSTR>(u"Код района");
+    item.cxy = 120;
+    SendMessage(header, HDM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     EXPECT_EQ(Faults(), "");
     EXPECT_TRUE(testsupport::DrawnWindowSound(top));
 }
@@ -151,6 +191,18 @@ TEST_F(DrawnWindowSoundTest, EachBrokenRuleIsFound) {
              }
          },
          "cuts every text"},
+        {"a header's word wider than its column",
+         [&] {
+             HWND header = Control(u"SysHeader32", 0, u"", {10, 10, 300, 50});
+             HDITEMW item{};
+             item.mask = HDI_TEXT | HDI_WIDTH;
+             item.pszText = const_cast<LPWSTR>(u"Достопримечательность района");
+             item.cxy = 100;
+             SendMessage(header, HDM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+             g_headerProc = reinterpret_cast<WNDPROC>(
+                 SetWindowLongPtr(header, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OwnHeaderProc)));
+         },
+         "«Достопримечательность» of the caption"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);

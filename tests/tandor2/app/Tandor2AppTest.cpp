@@ -1042,9 +1042,10 @@ TEST_F(Tandor2StartupTest, TheLoginDialogShowsTheBannerAndAnInfoBarWithItsText) 
         banner.Count([](COLORREF c) { return Brightness(c, 140, 0) && GetBValue(c) > GetRValue(c) + 40; }),
         banner.Total() / 2);
     EXPECT_GT(banner.Count([](COLORREF c) { return Brightness(c, 256, 240); }), banner.Total() / 50);
-    // The bar: no longer a white strip but a light background with dark writing on it.
-    EXPECT_GT(bar.Count([](COLORREF c) { return Brightness(c, 250, 190); }), bar.Total() / 2);
-    EXPECT_GT(bar.Count([](COLORREF c) { return Brightness(c, 100, -1); }), bar.Total() / 50);
+    // The bar: no longer a white strip but a deep blue background with its white writing on it.
+    EXPECT_GT(bar.Count([](COLORREF c) { return Brightness(c, 140, 0) && GetBValue(c) > GetRValue(c) + 40; }),
+              bar.Total() / 2);
+    EXPECT_GT(bar.Count([](COLORREF c) { return Brightness(c, 256, 240); }), bar.Total() / 50);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/web/WebEngine.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/support/mysql/ReportDataFixture.h"
 
 #include <gtest/gtest.h>
@@ -648,6 +649,20 @@ TEST_F(CRepBaseDataTest, PictureOfTheProgressWhileAStatementRuns) {
         html.GetBrowserHTML(body);
         return body.Find(u"_cache_compacttable") >= 0;
     }));
+    ExpectDrawnWindowSound(owner.m_hWnd);
+    // The steps done in order, the running one last with its step and its statement below it.
+    {
+        CString body;
+        html.GetBrowserHTML(body);
+        int at = 0;
+        for (const char16_t* text : {u"Подготовка компактной таблицы отчетов", u"Подготовка компактной таблицы материалов",
+                                     u"Подготовка компактной таблицы консультаций", u"Создание таблицы _cache_compacttable",
+                                     u"INSERT INTO _cache_compacttable"}) {
+            const int next = body.Find(text, at);
+            EXPECT_GE(next, 0) << CString(text).ToUtf8();
+            at = std::max(at, next);
+        }
+    }
     const char* out = std::getenv("PELMAR_TEST_OUTPUT");
     const std::filesystem::path folder(out != nullptr ? out : "test-output");
     std::filesystem::create_directories(folder);

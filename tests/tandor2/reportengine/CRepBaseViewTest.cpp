@@ -349,6 +349,7 @@ TEST_F(CRepVisitsViewRealEngineTest, TheBuiltPageIsTheOneShown) {
         EXPECT_EQ(platform::web::CountEnginePixels(*html.GetEngine(), kProgress), 0);
         const int fatal = platform::web::CountEnginePixels(*html.GetEngine(), kFatal);
         EXPECT_EQ(fatal > 0, c.bFatal) << fatal;
+        ExpectDrawnWindowSound(main->m_hWnd);
         EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / c.picture).string().c_str()));
     }
 }

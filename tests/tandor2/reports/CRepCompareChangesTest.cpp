@@ -5,9 +5,11 @@
 
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
+#include "platform/web/EnginePicture.h"
 #include "platform/web/WebEngine.h"
 #include "platform/win/msg/WindowsHooks.h"
 #include "platform/win/window/WindowSurface.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 
 #include <gtest/gtest.h>
@@ -160,7 +162,8 @@ protected:
         ASSERT_NE(pDay, nullptr);
         pDay->SetTime(COleDateTime(y, m, d, 0, 0, 0));
     }
-    // The page as the engine draws it, once it shows the text.
+    // The page as the engine draws it, once it shows the text: both blocks, the second load's rows
+    // in blue.
     void EnginePicture(CRepCompareChanges* view, const char16_t* text, const char* file) {
         CHTMLCtrl& html = view->GetHTMLCtrl();
         EXPECT_TRUE(Settle([&] {
@@ -169,6 +172,12 @@ protected:
             return body.Find(text) >= 0;
         }));
         ASSERT_NE(html.GetEngine(), nullptr);
+        ExpectDrawnWindowSound(main->m_hWnd);
+        CString body;
+        html.GetBrowserHTML(body);
+        for (const char16_t* block : {u"Документы, которые были добавлены или удалены", u"Документы, которые были изменены"})
+            EXPECT_GE(body.Find(block), 0) << CString(block).ToUtf8();
+        EXPECT_GT(platform::web::CountEnginePixels(*html.GetEngine(), RGB(0x99, 0xCC, 0xFF)), 0);
         EXPECT_TRUE(
             platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / file).string().c_str()));
     }
@@ -304,6 +313,10 @@ TEST_F(CRepCompareChangesTest, ABlockListsAtMostFiveHundredStatementsAndSaysHowM
     EXPECT_EQ(AddedRows(page).size(), 500u);
     EXPECT_NE(page.find("первые 500 из 501"), std::string::npos);
     EXPECT_TRUE(ChangedRows(page).empty());
+    // The window shows the page in place of the tree.
+    EXPECT_TRUE(view->GetHTMLCtrl().IsWindowVisible());
+    EXPECT_FALSE(view->m_tree.IsWindowVisible());
+    ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (OutputFolder() / "tandor2-loads-comparison.png").string().c_str()));
 }

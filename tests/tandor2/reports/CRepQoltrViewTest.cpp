@@ -128,6 +128,9 @@ TEST_F(CRepQoltrViewTest, TheFilledFormOnTheResultTab) {
     EXPECT_NE(xml.find("Filter: OWN"), std::string::npos);
 
     // The result tab over the page. (The engine of a tab page is not drawn in this capture yet.)
+    EXPECT_NE(view->m_tabs.GetCurrentIndex(), view->m_tabs.FindTab(&dialog));
+    EXPECT_TRUE(view->GetHTMLCtrl()->IsWindowVisible());
+    EXPECT_FALSE(dialog.IsWindowVisible());
     ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
         main->m_hWnd, (OutputFolder() / "tandor2-qolt-window.png").string().c_str()));

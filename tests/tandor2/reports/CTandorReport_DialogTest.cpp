@@ -10,6 +10,7 @@
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/window/WindowSurface.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 
 #include <gtest/gtest.h>
@@ -100,11 +101,21 @@ protected:
         if (dialog && dialog->m_hWnd != nullptr)
             dialog->DestroyWindow();
         dialog.reset();
+        if (host.m_hWnd != nullptr)
+            host.DestroyWindow();
         JournalsFixture::TearDown();
     }
+    // The dialog in a window of its own, as large as the dialog, as a report window's pane shows it.
     void Open(UINT nTemplate = kDialog) {
+        if (host.m_hWnd == nullptr) {
+            ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), u"report dialog", WS_POPUP | WS_VISIBLE,
+                                      CRect(0, 0, 100, 100), nullptr, 0));
+        }
         dialog = std::make_unique<TestDialog>(nTemplate);
-        ASSERT_TRUE(dialog->Create(nTemplate, main));
+        ASSERT_TRUE(dialog->Create(nTemplate, &host));
+        CRect rc;
+        dialog->GetWindowRect(&rc);
+        host.SetWindowPos(nullptr, 0, 0, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOMOVE);
         dialog->ShowWindow(SW_SHOW);
         dialog->UpdateData(FALSE);
         Settle();
@@ -119,8 +130,9 @@ protected:
                 shown = MenuTexts(details->menu);
                 if (pszPicture != nullptr) {
                     Settle();
+                    ExpectDrawnWindowSound(host.m_hWnd);
                     EXPECT_TRUE(platform::SaveTopLevelWindowWithPopupsPng(
-                        main->m_hWnd, (OutputFolder() / pszPicture).string().c_str()));
+                        host.m_hWnd, (OutputFolder() / pszPicture).string().c_str()));
                 }
                 return static_cast<INT_PTR>(nCommand);
             });
@@ -139,6 +151,7 @@ protected:
         return out;
     }
 
+    CWnd host;
     std::unique_ptr<TestDialog> dialog;
     std::vector<std::string> shown;
 };

@@ -8,12 +8,14 @@
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/html/CHTMLCtrl.h"
 #include "pelmarlib/html/ReportParts.h"
+#include "platform/web/EnginePicture.h"
 #include "platform/web/WebEngine.h"
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/test/TestDriver.h"
 #include "tandor2/database/CxMySQL.h"
 #include "tandor2/reportengine/CRepField.h"
 #include "tandor2/shell/ProgramOptions.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/mysql/ReportDataFixture.h"
 #include "tests/tandor2/reports/CoverageSummary.h"
@@ -585,6 +587,14 @@ TEST_F(CoverageReportTest, PicturesOfTheDetailedTableAndOfAMonthlySplit) {
         html.GetBrowserHTML(body);
         return body.Find(u"C3") >= 0;
     }));
+    ExpectDrawnWindowSound(owner.m_hWnd);
+    // The detailed table's client rows, then the summary by sex and age group and the one by point.
+    {
+        CString body;
+        html.GetBrowserHTML(body);
+        for (const char16_t* text : {u"BB22", u"Мужской", u"2 и старше", u"Неизвестно", u"ПОУ 1", u"ПОУ 2", u"100.00"})
+            EXPECT_GE(body.Find(text), 0) << CString(text).ToUtf8();
+    }
     EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(),
                                                  (folder / "tandor2-coverage-detailed.png").string().c_str()));
 
@@ -598,6 +608,14 @@ TEST_F(CoverageReportTest, PicturesOfTheDetailedTableAndOfAMonthlySplit) {
         html.GetBrowserHTML(body);
         return body.Find(u"Неизвестно") >= 0 && body.Find(u"C3") < 0;
     }));
+    ExpectDrawnWindowSound(owner.m_hWnd);
+    // The quarter's three months side by side.
+    {
+        CString body;
+        html.GetBrowserHTML(body);
+        for (const char16_t* text : {u"01.01.2011-31.01.2011", u"01.02.2011-28.02.2011", u"01.03.2011-31.03.2011"})
+            EXPECT_GE(body.Find(text), 0) << CString(text).ToUtf8();
+    }
     EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(),
                                                  (folder / "tandor2-coverage-monthly.png").string().c_str()));
     html.DestroyWindow();

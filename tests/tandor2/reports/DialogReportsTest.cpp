@@ -9,10 +9,12 @@
 #include "platform/afx/AfxGdi.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
 #include "platform/web/FakeEngine.h"
+#include "platform/web/EnginePicture.h"
 #include "platform/web/WebEngine.h"
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/Configuration.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 #include "tests/tandor2/reports/TreeButtonsCheck.h"
 
@@ -182,8 +184,12 @@ protected:
         return view;
     }
     // The report's shown page drawn by the HTML engine in a window of its own: the engine does not
-    // draw inside a report window offscreen.
-    bool PagePicture(CReport* view, LPCWSTR pszShown, const char* pszName) {
+    // draw inside a report window offscreen. The texts must be on the page shown and the colour
+    // among the picture's pixels.
+    bool PagePicture(CReport* view, LPCWSTR pszShown, const char* pszName, const std::vector<const char16_t*>& texts,
+                     COLORREF colour) {
+        // The report window as it shows the page built.
+        ExpectDrawnWindowSound(main->m_hWnd);
         const CString page = view->GetHTMLCtrl()->GetLastHTML();
         CFrameWnd* host = new CFrameWnd;
         if (!host->Create(nullptr, u"page", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, nullptr))
@@ -204,6 +210,14 @@ protected:
                     html.GetBrowserHTML(body);
                     return body.Find(pszShown) >= 0;
                 });
+                ExpectDrawnWindowSound(host->m_hWnd);
+                CString body;
+                html.GetBrowserHTML(body);
+                for (const char16_t* text : texts)
+                    EXPECT_GE(body.Find(text), 0) << CString(text).ToUtf8();
+                if (html.GetEngine() != nullptr) {
+                    EXPECT_GT(platform::web::CountEnginePixels(*html.GetEngine(), colour), 0) << std::hex << colour;
+                }
                 bSaved = bLoaded && html.GetEngine() != nullptr &&
                          platform::web::SaveEnginePicture(*html.GetEngine(),
                                                           (OutputFolder() / pszName).string().c_str());
@@ -418,8 +432,15 @@ TEST_F(DialogReportPictureTest, DistributionPicture) {
     }
     auto* view = Open<CRaspredelenieVisitov_View>(u"opendoc:CRaspredelenieVisitov_View");
     ASSERT_NE(view, nullptr);
-    Build(view, {2024, 3, 1, -1, true});
-    EXPECT_TRUE(PagePicture(view, u"Бета", "tandor2-visit-distribution.png"));
+    const std::string page = Build(view, {2024, 3, 1, -1, true});
+    // A row of diagrams for all points and one for each point, by name; the bars in blue.
+    const std::vector<std::string> rows = Summary(page);
+    ASSERT_EQ(rows.size(), 3u) << page;
+    EXPECT_EQ(rows[1].substr(0, rows[1].find(':')), "Альфа");
+    EXPECT_EQ(rows[2].substr(0, rows[2].find(':')), "Бета");
+    EXPECT_TRUE(PagePicture(view, u"Бета", "tandor2-visit-distribution.png",
+                            {u"Все пункты предоставления услуг", u"Альфа", u"ПИН", u"СР &amp; &lt;ЛГБТ&gt;", u"&gt;=7"},
+                            RGB(0x95, 0xb3, 0xd7)));
 }
 
 TEST_F(DialogReportPictureTest, BlankFormPicture) {
@@ -432,7 +453,17 @@ TEST_F(DialogReportPictureTest, BlankFormPicture) {
         view->GetDialog().m_arrColumns.Add(caption);
     view->OnBuild();
     Settle();
-    EXPECT_TRUE(PagePicture(view, u"Буклет", "tandor2-blank-form.png"));
+    // The header cells in their order after the client code, the escaped name as text; the lines black.
+    const std::string page = CString(view->m_html.GetString()).ToUtf8();
+    size_t at = page.find("Код клиента");
+    for (const char* caption : {"Шприц<br>1 мл", "Игла", "Салфетка", "Презерватив", "&lt;Буклет&gt;",
+                                "ВИЧ<br>Проконсультирован"}) {
+        const size_t next = page.find(caption, at);
+        EXPECT_NE(next, std::string::npos) << caption << "\n" << page;
+        at = next == std::string::npos ? at : next;
+    }
+    EXPECT_TRUE(PagePicture(view, u"Буклет", "tandor2-blank-form.png",
+                            {u"Организация", u"Социальный работник 3", u"&lt;Буклет&gt;"}, RGB(0, 0, 0)));
 }
 
 // Golden diagrams: the step, the row labels, the bars and the number above each bar.

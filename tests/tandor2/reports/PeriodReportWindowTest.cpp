@@ -12,11 +12,13 @@
 #include "pelmarlib/controls/CFlatEdit.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/web/FakeEngine.h"
+#include "platform/web/EnginePicture.h"
 #include "platform/web/WebEngine.h"
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/shell/Shell.h"
 #include "tandor2/reportengine/CRepBaseView.h"
 #include "tandor2/shell/TNConfiguration.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/support/mysql/ReportDataFixture.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 #include "tests/tandor2/reports/TreeButtonsCheck.h"
@@ -293,8 +295,10 @@ bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
 
 class PeriodReportPictureTest : public PeriodReportWindow {
 protected:
-    // The page drawn by the real engine in a window of its own.
-    void Draw(const CString& page, const char* picture) {
+    // The page drawn by the real engine in a window of its own; the texts must be on the page shown
+    // and the colour among its pixels.
+    void Draw(const CString& page, const char* picture, const std::vector<const char16_t*>& texts,
+              COLORREF colour) {
         CWnd owner;
         ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), u"picture", WS_POPUP | WS_VISIBLE,
                                    CRect(0, 0, 980, 560), nullptr, 0));
@@ -309,6 +313,12 @@ protected:
             return shown.Find(u"TABCALC") >= 0 && platform::web::IsEngineShown(*html.GetEngine());
         }));
         PumpUntil([] { return false; }, 1);
+        ExpectDrawnWindowSound(owner.m_hWnd);
+        CString shown;
+        html.GetBrowserHTML(shown);
+        for (const char16_t* text : texts)
+            EXPECT_GE(shown.Find(text), 0) << CString(text).ToUtf8();
+        EXPECT_GT(platform::web::CountEnginePixels(*html.GetEngine(), colour), 0) << std::hex << colour;
         EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / picture).string().c_str()));
         html.DestroyWindow();
         owner.DestroyWindow();
@@ -325,8 +335,13 @@ TEST_F(PeriodReportPictureTest, MaterialsExpandedOneLevelAndConsultationsWithThe
         const char* expandRow;
         const char* expandCol;
         const char* picture;
-    } cases[] = {{6714, "Шприц 1мл", "По полу", "tandor2-period-materials.png"},
-                 {6715, nullptr, "По возрастной группе", "tandor2-period-consultations.png"}};
+        std::vector<const char16_t*> texts; // the expanded lines and columns the picture shows
+        COLORREF colour; // the header's grey, the consultations' zebra
+    } cases[] = {{6714, "Шприц 1мл", "По полу", "tandor2-period-materials.png",
+                  {u"[-] Шприц 1мл", u"Мужской", u"Женский", u"[-] Презервативы"}, RGB(0xcc, 0xcc, 0xcc)},
+                 {6715, nullptr, "По возрастной группе", "tandor2-period-consultations.png",
+                  {u"[-] По возрастной группе", u"18-29", u"30 и старше", u"Тест на ВИЧ, Направлен"},
+                  RGB(0xd3, 0xd3, 0xd3)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.picture);
         CReport* view = c.nCommand == 6714
@@ -343,9 +358,10 @@ TEST_F(PeriodReportPictureTest, MaterialsExpandedOneLevelAndConsultationsWithThe
             view->OnProcessURL(link);
         }
         const CString page(view->m_html.GetString());
+        ExpectDrawnWindowSound(main->m_hWnd);
         view->GetParentFrame()->DestroyWindow();
         Settle();
-        Draw(page, c.picture);
+        Draw(page, c.picture, c.texts, c.colour);
     }
 }
 
@@ -383,9 +399,11 @@ TEST_F(PeriodReportPictureTest, OlderMaterialsReportExpanded) {
     const std::string table = Table(page.GetString());
     EXPECT_NE(table.find(">Шприц 1мл<"), std::string::npos) << table;
     EXPECT_NE(table.find("Мужской"), std::string::npos) << table;
+    ExpectDrawnWindowSound(main->m_hWnd);
     view->GetParentFrame()->DestroyWindow();
     Settle();
-    Draw(page, "tandor2-period-older-materials.png");
+    Draw(page, "tandor2-period-older-materials.png", {u"Отчет за период по материалам", u"[-] Шприц 1мл", u"Мужской"},
+         RGB(0xcc, 0xcc, 0xcc));
 }
 
 } // namespace periodreportwindowtest

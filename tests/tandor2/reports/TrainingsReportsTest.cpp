@@ -10,11 +10,14 @@
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/web/FakeEngine.h"
+#include "platform/win/gdi/DrawnText.h"
+#include "platform/web/EnginePicture.h"
 #include "platform/web/WebEngine.h"
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/shell/Shell.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/Configuration.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/tandor2/journals/JournalsFixture.h"
 #include "tests/tandor2/reports/TreeButtonsCheck.h"
 
@@ -22,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace trainingsreportstest {
@@ -381,6 +385,44 @@ TEST_F(TrainingsReportsTest, TheTreeOfPointsOpensAndItsButtonsStayClear) {
     EXPECT_EQ(treebuttons::Covered(view->m_dialog), std::vector<std::string>());
 }
 
+// The form's drop-downs show their longest elements whole, the type's longer than its field.
+TEST_F(TrainingsReportsTest, TheDropDownsShowTheirLongestElementsWhole) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    CRTrainigs_View* view = OpenTrainings();
+    ASSERT_NE(view, nullptr);
+    FillClient(view->GetParentFrame());
+    Settle();
+    const CString sLong = u"Тренинг для волонтёров по профилактике передозировок и ВИЧ-инфекции";
+    view->m_dialog.m_type.AddElement(3, sLong);
+    for (CxComboList* combo : {&view->m_dialog.m_type, &view->m_dialog.m_project}) {
+        combo->ShowList(0);
+        Settle();
+        ASSERT_NE(combo->GetList(), nullptr);
+        CWnd* list = combo->GetList()->GetCtrlWnd();
+        ASSERT_NE(list, nullptr);
+        platform::gdi::RecordDrawnTexts(true);
+        list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        std::set<std::string> whole;
+        for (const platform::gdi::DrawnText& d : platform::gdi::TakeDrawnTexts())
+            if (!d.shortened && !d.overflows)
+                whole.insert(CString(d.text.c_str()).ToUtf8());
+        platform::gdi::RecordDrawnTexts(false);
+        for (long nID : combo->GetOrderedIDs())
+            EXPECT_EQ(whole.count(CString(combo->ID2String(static_cast<int>(nID))).ToUtf8()), 1u)
+                << CString(combo->ID2String(static_cast<int>(nID))).ToUtf8();
+        combo->HideList();
+        Settle();
+    }
+    CRect field;
+    view->m_dialog.m_type.GetWindowRect(&field);
+    CClientDC dc(&view->m_dialog.m_type);
+    CFont* old = dc.SelectObject(view->m_dialog.m_type.GetEditCtrl()->GetFont());
+    // Longer than the field and than the narrowest drop-down (250 pixels).
+    EXPECT_GT(dc.GetTextExtent(sLong).cx, std::max(250, static_cast<int>(field.Width())));
+    dc.SelectObject(old);
+}
+
 TEST_F(TrainingsReportsTest, PicturesOfTheParameterForms) {
     if (!IsOpen())
         GTEST_SKIP();
@@ -388,11 +430,33 @@ TEST_F(TrainingsReportsTest, PicturesOfTheParameterForms) {
     ASSERT_NE(view, nullptr);
     view->m_dialog.m_project.Select(1L);
     FillClient(view->GetParentFrame());
+    ExpectDrawnWindowSound(main->m_hWnd);
+    // The chosen project and the type of training, and the organisations of the tree.
+    const auto text = [](CWnd& wnd) {
+        CString s;
+        wnd.GetWindowText(s);
+        return s.ToUtf8();
+    };
+    EXPECT_EQ(text(*view->m_dialog.m_project.GetEditCtrl()), "Профилактика");
+    EXPECT_EQ(text(*view->m_dialog.m_type.GetEditCtrl()), "Тренинг");
+    std::vector<std::string> orgs;
+    for (HTREEITEM h = view->m_dialog.m_poshList.GetRootItem(); h != nullptr;
+         h = view->m_dialog.m_poshList.GetNextSiblingItem(h))
+        orgs.push_back(view->m_dialog.m_poshList.GetItemText(h).ToUtf8());
+    EXPECT_EQ(orgs, (std::vector<std::string>{"NEI", "OWN"}));
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
                                                 (OutputFolder() / "tandor2-trainings-parameters.png").string().c_str()));
     auto* form = OpenLink<CRepClientInfo>(u"opendoc:CRepClientInfoDoc");
     ASSERT_NE(form, nullptr);
     FillClient(form->GetParentFrame());
+    ExpectDrawnWindowSound(main->m_hWnd);
+    // The period, the client field and the buttons over the page still to build.
+    for (UINT nID : {UINT(IDC_REPORT_FROMDATE), UINT(IDC_REPORT_TODATE), UINT(IDC_CLIENTINFO_CLIENT),
+                     UINT(IDC_REPORT_BUILD), UINT(IDC_REPORT_NEWWINDOW)}) {
+        CWnd* pItem = form->GetDlgItem(static_cast<int>(nID));
+        ASSERT_NE(pItem, nullptr) << nID;
+        EXPECT_TRUE(pItem->IsWindowVisible()) << nID;
+    }
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
                                                 (OutputFolder() / "tandor2-client-visit-form.png").string().c_str()));
 }
@@ -434,6 +498,8 @@ TEST_F(TrainingsReportPictureTest, TheTrainingsReportAsAPersonSeesIt) {
     ASSERT_NE(view, nullptr);
     view->SendMessage(WM_COMMAND, IDC_REPORT_BUILD);
     Settle();
+    FillClient(view->GetParentFrame());
+    ExpectDrawnWindowSound(main->m_hWnd);
     CHTMLTemplate pages;
     LoadReportPagesTemplate(pages);
     CxString page = pages.GetTemplate(u"BODY");
@@ -462,6 +528,11 @@ TEST_F(TrainingsReportPictureTest, TheTrainingsReportAsAPersonSeesIt) {
         return body.Find(u"для работников") >= 0;
     }));
     const std::string path = (OutputFolder() / "tandor2-trainings-report.png").string();
+    ExpectDrawnWindowSound(host.m_hWnd);
+    // The title over the table's two groups of lines, the topic's name escaped, and the note.
+    for (const char16_t* text : {u"Отчет по тренингам в период с", u"По теме, Всего", u"Целевая группа",
+                                 u"ВИЧ &amp; &lt;СПИД&gt;", u"для работников", u"Уникальное количество"})
+        EXPECT_GE(body.Find(text), 0) << CString(text).ToUtf8();
     EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), path.c_str()));
     html.DestroyWindow();
     host.DestroyWindow();

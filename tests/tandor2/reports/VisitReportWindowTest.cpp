@@ -10,6 +10,7 @@
 
 #include "pelmarlib/html/ReportParts.h"
 #include "platform/afx/controls/CDateTimeCtrl.h"
+#include "platform/web/EnginePicture.h"
 #include "platform/web/WebEngine.h"
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/window/WindowSurface.h"
@@ -223,6 +224,14 @@ TEST_F(VisitReportWindow, APresetMadeThroughEditIsTickedBuildsAndOutlivesTheWind
     }));
     PumpUntil([] { return false; }, 1);
     EXPECT_EQ(html.GetParts().GetPartCount(), 3);
+    ExpectDrawnWindowSound(owner.m_hWnd);
+    // The months of the quarter over the first part's client by old code and sex, and the summary by sex.
+    {
+        CString shown;
+        html.GetBrowserHTML(shown);
+        for (const char16_t* text : {u"1.2011", u"2.2011", u"3.2011", u"K1", u"Мужской", u"Неизвестно"})
+            EXPECT_GE(shown.Find(text), 0) << CString(text).ToUtf8();
+    }
     EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / "VisitSummary.png").string().c_str()));
     // A person's click on "Следующая ›" shows the second client with the same head and summary.
     ASSERT_TRUE(platform::web::ClickEngineElement(*html.GetEngine(), "part-next"));

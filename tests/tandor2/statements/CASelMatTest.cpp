@@ -1,7 +1,9 @@
 #include "tandor2/statements/CASelMat.h"
 
+#include "pelmarlib/resources/SelOrderDialogs.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/window/WindowSurface.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/tandor2/statements/StatementPagesFixture.h"
 
 #include <filesystem>
@@ -33,6 +35,20 @@ protected:
                 const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
                 const std::filesystem::path out(dir != nullptr ? dir : "test-output");
                 std::filesystem::create_directories(out);
+                ExpectDrawnWindowSound(ctx.hwnd);
+                // What the two lists show: "list: text text".
+                HWND pick = ::GetDlgItem(ctx.hwnd, static_cast<int>(IDC_SELMAT_LIST));
+                for (int nList : {IDC_SELORDER_FREE, IDC_SELORDER_CHOSEN}) {
+                    HWND list = ::GetDlgItem(pick, nList);
+                    std::string line = std::to_string(nList) + ":";
+                    const int n = list != nullptr ? static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0)) : 0;
+                    for (int i = 0; i < n; ++i) {
+                        char16_t text[128]{};
+                        ::SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                        line += " " + CString(text).ToUtf8();
+                    }
+                    shownLists.push_back(line);
+                }
                 EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd, (out / picture).string().c_str()));
             }
             ::SendMessage(ctx.hwnd, WM_COMMAND, nButton, 0);
@@ -41,6 +57,7 @@ protected:
         return CASelMat::Run(diary, list);
     }
     std::vector<std::string> offered;
+    std::vector<std::string> shownLists;
 };
 
 TEST_F(CASelMatTest, TheChoiceComesBackInOrderAndCancelKeepsTheList) {
@@ -50,6 +67,9 @@ TEST_F(CASelMatTest, TheChoiceComesBackInOrderAndCancelKeepsTheList) {
     AddDir(u"Услуга", 0x40001);
     Ids list{hidden, syringe};
     EXPECT_EQ(RunDialog(list, IDOK, "material-selection.png"), 1);
+    // The picture: the service still to choose on the left, the chosen ones in order on the right.
+    EXPECT_EQ(shownLists, (std::vector<std::string>{std::to_string(IDC_SELORDER_FREE) + ": Услуга",
+                                                    std::to_string(IDC_SELORDER_CHOSEN) + ": Скрытый Шприц"}));
     // The hidden material only while chosen; the chosen ones last, in their order.
     EXPECT_EQ(offered, (std::vector<std::string>{"Услуга", "Скрытый*", "Шприц*"}));
     ASSERT_EQ(list.GetSize(), 2);

@@ -496,8 +496,18 @@ TEST_F(CDDiaryTest, PicturesOfANewAndAReopenedStatement) {
         ExpectDrawnWindowSound(host->m_hWnd);
         return platform::SaveTopLevelWindowPng(host->m_hWnd, (out / name).string().c_str());
     };
+    // The tabs the picture shows, by their captions.
+    const auto tabs = [](CDDiary* form) {
+        std::vector<std::string> out;
+        for (int i = 0; i < form->GetTabs().GetItemCount(); ++i)
+            out.push_back(CString(form->GetTabs().GetItemText(i)).ToUtf8());
+        return out;
+    };
     CDDiary* fresh = Open(eaAddRecord);
     FillHeader(fresh, 2024);
+    // A new statement: its filled header over one empty visits page.
+    EXPECT_EQ(tabs(fresh), std::vector<std::string>{"Визиты"});
+    EXPECT_EQ(Control<CxSqlComboList>(fresh, IDC_DIARY_PLACE)->GetRowID(nullptr), place);
     EXPECT_TRUE(save("statement-new.png"));
     fresh->ShowWindow(SW_HIDE);
 
@@ -506,7 +516,12 @@ TEST_F(CDDiaryTest, PicturesOfANewAndAReopenedStatement) {
     Visit(s, 0, 1, boris, 3);
     Redirect(s, 1);
     Visit(s, 3, 0, boris, 2);
-    Open(eaChangeRecord, s);
+    CDDiary* reopened = Open(eaChangeRecord, s);
+    // Two visits pages and a redirections page, each named with its sheet; the first page's two clients.
+    EXPECT_EQ(tabs(reopened), (std::vector<std::string>{"Визиты", "Визиты 4", "Переадресация 2"}));
+    auto* first = dynamic_cast<CDDiaryVisits*>(reopened->GetTabs().GetTab(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetGrid().GetItemCount(), 2);
     EXPECT_TRUE(save("statement-three-tabs.png"));
 }
 

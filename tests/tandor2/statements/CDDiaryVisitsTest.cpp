@@ -574,6 +574,7 @@ protected:
         const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
         const std::filesystem::path out(dir != nullptr ? dir : "test-output");
         std::filesystem::create_directories(out);
+        ExpectDrawnWindowSound(host->m_hWnd);
         return platform::SaveTopLevelWindowPng(host->m_hWnd, (out / name).string().c_str());
     }
 };
@@ -602,6 +603,17 @@ TEST_F(PagePictures, AVisitsPageWithItsTotalsAndARedirectionsPage) {
     auto* redir = Open<CDDiaryRedir>(2);
     redir->ShowWindow(SW_SHOW);
     redir->GetGrid().SetItemText(0, redir->GetCountColumn(), u"3");
+    // The first column holds its longest word, the kind "Проконсультирован" (and the bold names).
+    {
+        CClientDC dc(&redir->GetGrid());
+        CFont* old = dc.SelectObject(redir->GetGrid().GetFont());
+        const int word = dc.GetTextExtent(CString(u"Проконсультирован")).cx;
+        dc.SelectObject(old);
+        HDITEM item{};
+        item.mask = HDI_WIDTH;
+        ASSERT_TRUE(redir->GetGrid().GetHeaderCtrl()->GetItem(0, &item));
+        EXPECT_GE(item.cxy, word + 5);
+    }
     EXPECT_TRUE(Save("redirections-page.png"));
 }
 

@@ -48,6 +48,11 @@ protected:
 class ConfigApp : public CPelmarApp {
 public:
     xCfgBase2* OnCreateConfigObject() override { return new xTNConfiguration; }
+    // The info bar's picture and fonts, as the program's start gives them.
+    void InfoBarLook() {
+        SetAppStyleObject(1, static_cast<DWORD>(5217));
+        MakeInfoBarFonts();
+    }
 };
 
 class PagesFixture : public TestConnection {
@@ -87,6 +92,7 @@ protected:
             u"NULL DEFAULT 0, UNIQUE KEY (nReportID, nVedID, nItem, nConsultKey)) ENGINE=InnoDB");
         Run(u"CREATE TABLE clientdata (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cClientCode VARCHAR(64) "
             u"NULL, bIsFolder TINYINT NOT NULL DEFAULT 0, nGroupID INT NOT NULL DEFAULT 0) ENGINE=InnoDB");
+        app.InfoBarLook();
         host = new CFrameWnd;
         ASSERT_TRUE(host->Create(nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 600), nullptr, nullptr));
         diary = new TestDiary;
