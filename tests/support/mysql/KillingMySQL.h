@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+
 class KillingMySQL : public CxMySQL {
 public:
     // nLimit 0: never. pCommitAt, when given, receives the number of the last "COMMIT".
@@ -15,7 +17,7 @@ public:
     CxResult Query(LPCTSTR pszSQL, LONGLONG* pInsertID = nullptr) override {
         Count();
         if (m_pCommitAt != nullptr && pszSQL != nullptr && CString(pszSQL) == u"COMMIT")
-            *m_pCommitAt = *m_pCount;
+            *m_pCommitAt = std::atomic_ref<long>(*m_pCount).load();
         return CxMySQL::Query(pszSQL, pInsertID);
     }
     // QueryA goes through here too.
@@ -37,8 +39,9 @@ public:
     }
 
 private:
+    // Clones count on threads of their own (the import loads on several): one count, none lost.
     void Count() {
-        if (++*m_pCount == m_nLimit)
+        if (std::atomic_ref<long>(*m_pCount).fetch_add(1) + 1 == m_nLimit)
             ::kill(::getpid(), SIGKILL);
     }
     long* m_pCount;
