@@ -575,7 +575,9 @@ int CNDXBackup::WriteHeldRecords() {
     auto write = [this, held] { return WriteHeld(*held); };
     if (m_pWriter == nullptr)
         return write();
-    return m_pWriter->Post(std::move(write), held->memory.size() + 1);
+    // While it waits, a hold keeps only what it holds: the room a spill emptied is given back.
+    held->memory.shrink_to_fit();
+    return m_pWriter->Post(std::move(write), held->memory.capacity() + 1);
 }
 
 int CNDXBackup::WriteHeld(Held& held) {
