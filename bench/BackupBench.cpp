@@ -1,15 +1,20 @@
-// The backup on the benchmarks' data set against mysqldump on the same server: the compound-file
-// form at levels 0, 5 and 9, the XML and SQL forms, "mysqldump --single-transaction" and
-// "mysqldump --single-transaction | gzip", all of the same database in one run. Counters: the
-// file's bytes. BM_BackupPeakMemory runs one compound-file and one XML backup in a fresh process on
-// each of three sizes of the data set and records that process's peak resident memory and its
-// growth over the memory it had before the backup (the goal: the same at every size).
+// The backup on the benchmarks' full data set against mysqldump of the same database on the same
+// server. BM_Backup_ByTurns runs one form (the compound file at levels 0, 5 and 9, the XML and the
+// SQL form) and "mysqldump --single-transaction" by turns, the first side changing every turn, and
+// gives each side's wall and CPU time (the client's: every thread, and mysqldump as a child) and
+// the backup's time over the dump's (the goal for the compound file at level 5: at most 1). Counters
+// also give the file's bytes and the dump's; BM_MysqlDump gives the bytes of the dump and of
+// "mysqldump --single-transaction | gzip". BM_BackupPeakMemory runs one compound-file and one XML
+// backup in a fresh process on each of three sizes of the data set and records that process's peak
+// resident memory and its growth over the memory it had before the backup (the goal: the same at
+// every size).
 //
-// The data sets are made when missing ("pelmar_benchdata_backup_<percent>", scales 0.1, 0.2 and
-// 0.4 of the full set; the comparison with mysqldump runs on the largest), on the server of
-// PELMAR_BENCH_MYSQL_SOCKET:
+// The full data set is the benchmarks' shared one (PELMAR_BENCH_DATABASE, made when missing); the
+// peak-memory sizes are "pelmar_benchdata_backup_<percent>", scales 0.1, 0.2 and 0.4, made when
+// that benchmark first needs them. On the server of PELMAR_BENCH_MYSQL_SOCKET:
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/BackupBench
 #include "bench/BenchDataSet.h"
+#include "bench/ByTurns.h"
 #include "dbcore/backup/CSQLBackupWizard.h"
 #include "pelmarlib/core/CStringVars.h"
 #include "platform/base/fs/PathMap.h"
@@ -33,7 +38,7 @@ namespace {
 
 // Percent of the full data set (100 000 clients).
 constexpr int kSizes[] = {10, 20, 40};
-constexpr int kLargest = 40;
+constexpr LONG kFullClients = 100000;
 
 std::string g_self;
 std::string g_folder;
@@ -73,40 +78,55 @@ bool RunBackup(BACKUPMODE mode, int nLevel, std::string& log) {
     return ok;
 }
 
-void BM_Backup(benchmark::State& state) {
-    auto sql = benchdataset::Open(DatabaseOf(kLargest).c_str());
+std::string DumpCommand(bool bGzip, const std::string& out) {
+    return "mysqldump --single-transaction --socket='" + std::string(BenchServerSocket()) + "' -uroot '" +
+           benchdataset::DatabaseName() + "'" + (bGzip ? " | gzip" : "") + " > '" + out + "'";
+}
+
+void BM_Backup_ByTurns(benchmark::State& state) {
+    auto sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
     CxSQL::SetAppConnection(sql.get());
     const std::string out = g_folder + "/bench.out";
-    std::uintmax_t size = 0;
+    const std::string dump = g_folder + "/dump.sql";
+    const std::string command = DumpCommand(false, dump);
+    byturns::Side backup, mysqldump;
+    std::string log;
+    int nTurn = 0;
     for (auto _ : state) {
-        std::filesystem::remove(out);
-        std::string log;
-        if (!RunBackup(BACKUPMODE(state.range(0)), int(state.range(1)), log)) {
-            state.SkipWithError(log.c_str());
+        const bool ok = byturns::Turn(
+            nTurn++, backup,
+            [&] {
+                std::filesystem::remove(out);
+                return RunBackup(BACKUPMODE(state.range(0)), int(state.range(1)), log);
+            },
+            mysqldump, [&] { return std::system(command.c_str()) == 0; });
+        if (!ok) {
+            state.SkipWithError(log.empty() ? "mysqldump failed" : log.c_str());
             break;
         }
-        size = std::filesystem::file_size(out);
     }
-    state.counters["bytes"] = double(size);
+    byturns::Report(state, "backup", backup, "mysqldump", mysqldump);
+    std::error_code error;
+    state.counters["bytes"] = double(std::filesystem::file_size(out, error));
+    state.counters["dump_bytes"] = double(std::filesystem::file_size(dump, error));
     std::filesystem::remove(out);
+    std::filesystem::remove(dump);
     CxSQL::SetAppConnection(nullptr);
 }
-BENCHMARK(BM_Backup)
+BENCHMARK(BM_Backup_ByTurns)
     ->ArgNames({"mode", "level"})
-    ->Args({bmCompound, 0})
     ->Args({bmCompound, 5})
+    ->Args({bmCompound, 0})
     ->Args({bmCompound, 9})
     ->Args({bmXML, 5})
     ->Args({bmSQLText, 5})
-    ->Iterations(3)
+    ->Iterations(6)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
 void BM_MysqlDump(benchmark::State& state) {
     const std::string out = g_folder + "/dump.sql";
-    const std::string command = "mysqldump --single-transaction --socket='" +
-                                std::string(BenchServerSocket()) + "' -uroot " + DatabaseOf(kLargest) +
-                                (state.range(0) ? " | gzip" : "") + " > '" + out + "'";
+    const std::string command = DumpCommand(state.range(0) != 0, out);
     std::uintmax_t size = 0;
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
@@ -122,7 +142,7 @@ BENCHMARK(BM_MysqlDump)
     ->ArgName("gzip")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(3)
+    ->Iterations(2)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
@@ -131,6 +151,10 @@ void BM_BackupPeakMemory(benchmark::State& state) {
     const int nPercent = int(state.range(0));
     const std::string command =
         "'" + g_self + "' --peak " + std::to_string(nPercent) + " " + std::to_string(state.range(1));
+    if (!EnsureDataSet(nPercent)) {
+        state.SkipWithError("the data set was not made");
+        return;
+    }
     std::vector<double> numbers(2);
     for (auto _ : state) {
         if (!benchdataset::ReadChild(state, command, "the backup failed", numbers))
@@ -180,10 +204,8 @@ int main(int argc, char** argv) {
         result = MeasurePeak(std::atoi(argv[2]), BACKUPMODE(std::atoi(argv[3])));
     } else {
         g_self = std::filesystem::read_symlink("/proc/self/exe").string();
-        for (int nPercent : kSizes) {
-            if (!EnsureDataSet(nPercent))
-                return 1;
-        }
+        if (!benchdataset::EnsureDataSet(kFullClients))
+            return 1;
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();

@@ -1,12 +1,15 @@
-// The restore of the benchmark data set's backup against loading "mysqldump --single-transaction"
-// output with the mariadb client into the same server: the compound-file and the XML backup, the
-// dump, and the swap of a loaded database alone. Counters: the process's peak resident memory so far.
+// The restore of the benchmarks' full data set's backup against loading "mysqldump
+// --single-transaction" output with the mariadb client into the same server, by turns, the first
+// side changing every turn: BM_Restore_ByTurns gives each side's wall and CPU time (the client's:
+// every thread, and the mariadb client as a child), the restore's time over the load's, and the
+// process's peak resident memory so far; one for the compound-file and one for the XML backup.
+// BM_Swap times the swap of a loaded database alone.
 //
-// It restores the data set that MakeBenchData makes (the database named by PELMAR_BENCH_DATABASE, by
-// default "pelmar_benchdata") into a database of its own ("<name>_restore"), on the server of
-// PELMAR_BENCH_MYSQL_SOCKET:
-//   build/default/bin/MakeBenchData --scale 0.1
+// It restores the benchmarks' shared data set (PELMAR_BENCH_DATABASE, made when missing) into a
+// database of its own ("<name>_restore"), on the server of PELMAR_BENCH_MYSQL_SOCKET:
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/RestoreBench
+#include "bench/BenchDataSet.h"
+#include "bench/ByTurns.h"
 #include "bench/BenchServer.h"
 #include "dbcore/backup/CBackupStaging.h"
 #include "dbcore/backup/CSQLBackupWizard.h"
@@ -31,6 +34,8 @@
 #include <vector>
 
 namespace {
+
+constexpr LONG kFullClients = 100000;
 
 std::string g_database, g_target, g_folder;
 CxMySQL* g_pSQL = nullptr;
@@ -58,39 +63,43 @@ std::string Client(const char* program) {
     return std::string(program) + " --socket='" + BenchServerSocket() + "' -uroot ";
 }
 
-void BM_Restore(benchmark::State& state) {
+bool RunRestore(const CString& path, std::string& log) {
+    CSQLRestoreWizard wizard;
+    auto* pProcessor = new CSQLRestoreWizardProcessor;
+    wizard.AddConverter(pProcessor, 1);
+    wizard.SetVar(u"filename", path);
+    if (pProcessor->Process())
+        return true;
+    log = pProcessor->GetRunLog().ToUtf8();
+    return false;
+}
+
+void BM_Restore_ByTurns(benchmark::State& state) {
     const CString path = CString(platform::FromNativePath(g_folder)) +
                          (state.range(0) == bmXML ? u"\\bench.xml" : u"\\bench.bkz2");
+    const CString loaded = QuoteSQLName(CString::FromUtf8(g_target + "_dump"));
+    const std::string command = Client("mariadb") + "'" + g_target + "_dump' < '" + g_folder + "/dump.sql'";
+    byturns::Side restore, load;
+    std::string log;
+    const auto runRestore = [&] { return byturns::Measure(restore, [&] { return RunRestore(path, log); }); };
+    const auto runLoad = [&] {
+        g_pSQL->Query(u"DROP DATABASE IF EXISTS " + loaded);
+        g_pSQL->Query(u"CREATE DATABASE " + loaded);
+        return byturns::Measure(load, [&] { return std::system(command.c_str()) == 0; });
+    };
+    int nTurn = 0;
     for (auto _ : state) {
-        CSQLRestoreWizard wizard;
-        auto* pProcessor = new CSQLRestoreWizardProcessor;
-        wizard.AddConverter(pProcessor, 1);
-        wizard.SetVar(u"filename", path);
-        if (!pProcessor->Process()) {
-            state.SkipWithError(pProcessor->GetRunLog().ToUtf8().c_str());
-            return;
+        const bool ok = nTurn++ % 2 == 0 ? runRestore() && runLoad() : runLoad() && runRestore();
+        if (!ok) {
+            state.SkipWithError(log.empty() ? "mariadb failed" : log.c_str());
+            break;
         }
     }
+    g_pSQL->Query(u"DROP DATABASE IF EXISTS " + loaded);
+    byturns::Report(state, "restore", restore, "mariadb", load);
     state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_Restore)->ArgName("mode")->Arg(bmCompound)->Arg(bmXML)->Iterations(2)->Unit(benchmark::kSecond);
-
-void BM_MysqlLoad(benchmark::State& state) {
-    const std::string dump = g_folder + "/dump.sql";
-    const std::string command = Client("mariadb") + g_target + "_dump < '" + dump + "'";
-    for (auto _ : state) {
-        state.PauseTiming();
-        g_pSQL->Query(CString(u"DROP DATABASE IF EXISTS ") + QuoteSQLName(CString::FromUtf8(g_target + "_dump")));
-        g_pSQL->Query(CString(u"CREATE DATABASE ") + QuoteSQLName(CString::FromUtf8(g_target + "_dump")));
-        state.ResumeTiming();
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("mariadb failed");
-            return;
-        }
-    }
-    g_pSQL->Query(CString(u"DROP DATABASE IF EXISTS ") + QuoteSQLName(CString::FromUtf8(g_target + "_dump")));
-}
-BENCHMARK(BM_MysqlLoad)->Iterations(2)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Restore_ByTurns)->ArgName("mode")->Arg(bmCompound)->Arg(bmXML)->Iterations(2)->UseRealTime()->Unit(benchmark::kSecond);
 
 // The swap alone: every table of the restored database against an empty copy of it.
 void BM_Swap(benchmark::State& state) {
@@ -135,13 +144,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_pSQL = &sql;
-    const char* database = std::getenv("PELMAR_BENCH_DATABASE");
-    g_database = database != nullptr && *database ? database : "pelmar_benchdata";
+    g_database = benchdataset::DatabaseName();
     g_target = g_database + "_restore";
-    if (!sql.SelectDatabase(CString::FromUtf8(g_database))) {
-        std::fprintf(stderr, "no database %s: make it with MakeBenchData\n", g_database.c_str());
+    if (!benchdataset::EnsureDataSet(kFullClients) || !sql.SelectDatabase(CString::FromUtf8(g_database)))
         return 1;
-    }
     CxSQL::SetAppConnection(&sql);
     char folder[] = "/tmp/restorebench-XXXXXX";
     if (::mkdtemp(folder) == nullptr)
@@ -164,7 +170,8 @@ int main(int argc, char** argv) {
             if (!pProcessor->Process())
                 ::_exit(1);
         }
-        const std::string dump = Client("mysqldump") + "--single-transaction " + g_database + " > '" + g_folder + "/dump.sql'";
+        const std::string dump =
+            Client("mysqldump") + "--single-transaction '" + g_database + "' > '" + g_folder + "/dump.sql'";
         ::_exit(std::system(dump.c_str()) == 0 ? 0 : 1);
     }
     int status = 0;

@@ -2,6 +2,7 @@
 
 #include "dbcore/backup/CreateTableCheck.h"
 #include "dbcore/backup/PackageSignature.h"
+#include "pelmarlib/core/COleCompressedStreamFile.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/afx/collections/CMapStringToString.h"
@@ -11,7 +12,11 @@
 #include "platform/base/fs/FileApi.h"
 #include "platform/base/string/CodePage.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -238,15 +243,106 @@ int CBackupStdFile::FlushBuffer() {
 
 // ---- CNDXBackup
 
+// One thread that runs the data section's writes in the order given. Writes after a failed one
+// are dropped. Held tables wait to be given while the memory parts of those given before would
+// pass twice a hold's room: the writer may lag several small tables behind, or one large one.
+class CNDXBackup::CWriter {
+public:
+    CWriter() : m_thread([this] { Loop(); }) {}
+    // Writes not yet begun are dropped.
+    ~CWriter() {
+        std::deque<Item> dropped;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_bStop = true;
+            dropped.swap(m_queue);
+        }
+        m_ready.notify_all();
+        m_thread.join();
+    }
+    // nHeldBytes: the memory the write holds until it is done.
+    int Post(std::function<int()> write, size_t nHeldBytes = 0) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_done.wait(lock, [&] {
+            return m_nHeldBytes == 0 || m_nHeldBytes + nHeldBytes <= 2 * kHeldInMemory || m_bFailed;
+        });
+        if (m_bFailed)
+            return 0;
+        m_queue.push_back({std::move(write), nHeldBytes});
+        m_nHeldBytes += nHeldBytes;
+        m_ready.notify_all();
+        return 1;
+    }
+    int Finish() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_done.wait(lock, [&] { return m_queue.empty() && !m_bBusy; });
+        return !m_bFailed;
+    }
+
+private:
+    struct Item {
+        std::function<int()> write;
+        size_t nHeldBytes = 0;
+    };
+    void Loop() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            m_ready.wait(lock, [&] { return m_bStop || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            Item item = std::move(m_queue.front());
+            m_queue.pop_front();
+            const bool bSkip = m_bFailed;
+            m_bBusy = true;
+            lock.unlock();
+            int bWritten = 0;
+            if (!bSkip) {
+                try {
+                    bWritten = item.write();
+                } catch (...) {
+                    bWritten = 0;
+                }
+            }
+            // The held values go before the caller hears that their memory is free.
+            item.write = nullptr;
+            lock.lock();
+            m_bBusy = false;
+            m_bFailed = m_bFailed || !bWritten;
+            m_nHeldBytes -= item.nHeldBytes;
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_ready, m_done;
+    std::deque<Item> m_queue;
+    size_t m_nHeldBytes = 0;
+    bool m_bBusy = false;
+    bool m_bFailed = false;
+    bool m_bStop = false;
+    std::thread m_thread; // last: it starts with the members above ready
+};
+
+CNDXBackup::Held::~Held() {
+    if (pSpill != nullptr)
+        std::fclose(pSpill);
+}
+
+CNDXBackup::CNDXBackup() = default;
+
 CNDXBackup::~CNDXBackup() {
-    DropHeld();
+    m_pWriter.reset();
+    m_pHeld.reset();
     m_ndx.SafeClose();
 }
 
 int CNDXBackup::Open(LPCTSTR pszPath, int nMode) {
+    m_pWriter.reset();
+    m_pHeld.reset();
     m_nDepth = 0;
     m_pArchive = nullptr;
     m_bWriting = nMode == 0;
+    m_bWriteFailed = false;
     m_nFileSize = 0;
     m_nDecoded = 0;
     if (!m_ndx.Open(pszPath, nMode == 1, TRUE))
@@ -261,11 +357,28 @@ int CNDXBackup::Open(LPCTSTR pszPath, int nMode) {
         // The data's blocks compress while the next rows are read; a failed write still fails the
         // section's end.
         m_ndx.SetBackgroundCompression(TRUE);
+        if (COleCompressedStreamFile::IsBackgroundAllowed())
+            m_pWriter = std::make_unique<CWriter>();
     }
     return 1;
 }
 
+int CNDXBackup::Run(std::function<int()> write) {
+    if (m_pWriter == nullptr)
+        return write();
+    return m_pWriter->Post(std::move(write));
+}
+
+int CNDXBackup::Finish() {
+    if (m_pWriter == nullptr || m_pWriter->Finish())
+        return 1;
+    m_bWriteFailed = true;
+    return 0;
+}
+
 void CNDXBackup::Close() {
+    Finish();
+    m_pWriter.reset();
     if (m_ndx.IsBlockOpen())
         return;
     m_ndx.Close();
@@ -321,25 +434,33 @@ int CNDXBackup::Read(int& nValue) {
     return 1;
 }
 
-int CNDXBackup::WriteNestedBegin(LPCTSTR pszName, const CMapStringToString* pAttributes) {
-    if (!Write(codeBeginTag) || !Write(CString(pszName)))
-        return 0;
-    if (!Write(pAttributes != nullptr ? int(pAttributes->GetCount()) : 0))
-        return 0;
+CNDXBackup::Attributes CNDXBackup::AttributesOf(const CMapStringToString* pAttributes) {
+    Attributes attributes;
     if (pAttributes != nullptr) {
         POSITION pos = pAttributes->GetStartPosition();
         while (pos != nullptr) {
             CString key, value;
             pAttributes->GetNextAssoc(pos, key, value);
-            if (!Write(key) || !Write(value))
-                return 0;
+            attributes.emplace_back(key, value);
         }
+    }
+    return attributes;
+}
+
+int CNDXBackup::WriteNestedBegin(const CString& name, const Attributes& attributes) {
+    if (!Write(codeBeginTag) || !Write(name) || !Write(int(attributes.size())))
+        return 0;
+    for (const auto& [key, value] : attributes) {
+        if (!Write(key) || !Write(value))
+            return 0;
     }
     return 1;
 }
 
 int CNDXBackup::BeginTag(LPCTSTR pszName, const CMapStringToString* pAttributes, int bTopLevel, int nLevel) {
     if (bTopLevel) {
+        if (!Finish())
+            return 0;
         if (m_pArchive != nullptr && !m_ndx.CloseArchive()) {
             m_pArchive = nullptr;
             return 0;
@@ -350,7 +471,9 @@ int CNDXBackup::BeginTag(LPCTSTR pszName, const CMapStringToString* pAttributes,
         m_nDepth = 1;
         return 1;
     }
-    if (!WriteNestedBegin(pszName, pAttributes))
+    if (!Run([this, name = CString(pszName), attributes = AttributesOf(pAttributes)] {
+            return WriteNestedBegin(name, attributes);
+        }))
         return 0;
     ++m_nDepth;
     return 1;
@@ -360,8 +483,8 @@ int CNDXBackup::EndTag() {
     if (m_nDepth <= 0)
         return 0;
     if (m_nDepth-- > 1)
-        return Write(codeEndTag);
-    if (!Write(codeSectionEnd)) {
+        return Run([this] { return Write(codeEndTag); });
+    if (!Finish() || !Write(codeSectionEnd)) {
         m_ndx.CloseArchive();
         m_pArchive = nullptr;
         return 0;
@@ -371,22 +494,25 @@ int CNDXBackup::EndTag() {
 }
 
 int CNDXBackup::SimpleTag(LPCTSTR pszName, const CMapStringToString* pAttributes, LPCTSTR pszValue) {
-    return WriteNestedBegin(pszName, pAttributes) && Write(codeValue) &&
-           Write(CString(pszValue ? pszValue : u"")) && Write(codeEndTag);
+    return Run([this, name = CString(pszName), attributes = AttributesOf(pAttributes),
+                value = CString(pszValue ? pszValue : u"")] {
+        return WriteNestedBegin(name, attributes) && Write(codeValue) && Write(value) && Write(codeEndTag);
+    });
 }
 
 int CNDXBackup::WriteValueBytes(const void* pData, size_t nBytes) {
-    if (m_bHolding) {
+    if (m_pHeld != nullptr) {
+        Held& held = *m_pHeld;
         // The memory part never grows past its room: what would not fit goes to the file first.
-        if (m_held.size() + nBytes > kHeldInMemory && !SpillHeld())
+        if (held.memory.size() + nBytes > kHeldInMemory && !SpillHeld())
             return 0;
         if (nBytes > kHeldInMemory) {
-            if (std::fwrite(pData, 1, nBytes, m_pSpill) == nBytes)
+            if (std::fwrite(pData, 1, nBytes, held.pSpill) == nBytes)
                 return 1;
-            m_bHeldFailed = true;
+            held.bFailed = true;
             return 0;
         }
-        m_held.append(static_cast<const char*>(pData), nBytes);
+        held.memory.append(static_cast<const char*>(pData), nBytes);
         return 1;
     }
     m_pArchive->Write(pData, UINT(nBytes));
@@ -394,7 +520,10 @@ int CNDXBackup::WriteValueBytes(const void* pData, size_t nBytes) {
 }
 
 int CNDXBackup::AddRecordBytes(LPCSTR pszValue, size_t n) {
-    if (m_pArchive == nullptr || m_bHeldFailed || n > 0x7FFFFFFF)
+    if (m_pArchive == nullptr || (m_pHeld != nullptr && m_pHeld->bFailed) || n > 0x7FFFFFFF)
+        return 0;
+    // Values not held go straight to the archive, once the writer's thread is done with it.
+    if (m_pHeld == nullptr && !Finish())
         return 0;
     try {
         if (pszValue == nullptr) {
@@ -421,56 +550,53 @@ int CNDXBackup::AddRecordBytes(LPCSTR pszValue, size_t n) {
 int CNDXBackup::HoldRecords() {
     if (m_pArchive == nullptr)
         return 0;
-    DropHeld();
-    m_held.reserve(kHeldInMemory);
-    m_bHolding = true;
+    m_pHeld = std::make_unique<Held>();
+    m_pHeld->memory.reserve(kHeldInMemory);
     return 1;
 }
 
 int CNDXBackup::SpillHeld() {
-    // tmpfile's file has no name and is private to the process: a killed run leaves nothing.
-    if (m_pSpill == nullptr)
-        m_pSpill = std::tmpfile();
-    if (m_pSpill == nullptr || std::fwrite(m_held.data(), 1, m_held.size(), m_pSpill) != m_held.size()) {
-        m_bHeldFailed = true;
+    Held& held = *m_pHeld;
+    if (held.pSpill == nullptr)
+        held.pSpill = std::tmpfile();
+    if (held.pSpill == nullptr ||
+        std::fwrite(held.memory.data(), 1, held.memory.size(), held.pSpill) != held.memory.size()) {
+        held.bFailed = true;
         return 0;
     }
-    m_held.clear();
+    held.memory.clear();
     return 1;
 }
 
 int CNDXBackup::WriteHeldRecords() {
-    if (!m_bHolding || m_pArchive == nullptr || m_bHeldFailed) {
-        DropHeld();
+    std::shared_ptr<Held> held(std::move(m_pHeld));
+    if (held == nullptr || m_pArchive == nullptr || held->bFailed)
         return 0;
-    }
-    m_bHolding = false;
+    auto write = [this, held] { return WriteHeld(*held); };
+    if (m_pWriter == nullptr)
+        return write();
+    // While it waits, a hold keeps only what it holds: the room a spill emptied is given back.
+    held->memory.shrink_to_fit();
+    return m_pWriter->Post(std::move(write), held->memory.capacity() + 1);
+}
+
+int CNDXBackup::WriteHeld(Held& held) {
     int bWritten = 1;
     try {
-        if (m_pSpill != nullptr) {
-            std::rewind(m_pSpill);
+        if (held.pSpill != nullptr) {
+            std::rewind(held.pSpill);
             std::string chunk(1 << 20, '\0');
-            for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), m_pSpill)) > 0;)
+            for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), held.pSpill)) > 0;)
                 m_pArchive->Write(chunk.data(), UINT(n));
-            bWritten = std::ferror(m_pSpill) == 0;
+            bWritten = std::ferror(held.pSpill) == 0;
         }
-        if (bWritten && !m_held.empty())
-            m_pArchive->Write(m_held.data(), UINT(m_held.size()));
+        if (bWritten && !held.memory.empty())
+            m_pArchive->Write(held.memory.data(), UINT(held.memory.size()));
     } catch (CException* e) {
         e->Delete();
         bWritten = 0;
     }
-    DropHeld();
     return bWritten;
-}
-
-void CNDXBackup::DropHeld() {
-    m_bHolding = false;
-    m_bHeldFailed = false;
-    m_held.clear();
-    if (m_pSpill != nullptr)
-        std::fclose(m_pSpill);
-    m_pSpill = nullptr;
 }
 
 // ---- CXMLFile

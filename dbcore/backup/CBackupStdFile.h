@@ -13,6 +13,8 @@
 #include "platform/base/string/CString.h"
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,9 +167,14 @@ protected:
     bool m_bTextOpen = false;
 };
 
+// Writing, the data section's tags and held values go out on a thread of their own, in the order
+// they were given, while the caller reads the next table's rows into a new hold; the bytes are
+// those written in turn (with background work not allowed, COleCompressedStreamFile::
+// IsBackgroundAllowed, everything is written on the caller's thread). A failure there fails the
+// calls that follow it and the top-level EndTag, and marks the file as failed (HasWriteFailed).
 class CNDXBackup : public CBackupStdFile {
 public:
-    CNDXBackup() = default;
+    CNDXBackup();
     ~CNDXBackup() override;
 
     void Close() override;
@@ -182,6 +189,8 @@ public:
     int StreamReadData(SRD* pSRD) override;
     bool CanHoldRecords() const override { return true; }
     int HoldRecords() override;
+    // Hands the held values over to be written after the tags before them; it waits only while the
+    // held values given before still take more memory than two holds' rooms together.
     int WriteHeldRecords() override;
 
     // One string or int32 on the current archive; 0 when the archive raises an error.
@@ -191,7 +200,9 @@ public:
     int Read(int& nValue);
 
 private:
-    int WriteNestedBegin(LPCTSTR pszName, const CMapStringToString* pAttributes);
+    using Attributes = std::vector<std::pair<CString, CString>>;
+    static Attributes AttributesOf(const CMapStringToString* pAttributes);
+    int WriteNestedBegin(const CString& name, const Attributes& attributes);
     // 1 read, 0 failed ("Файл испорчен" given), -1 stopped by the receiver.
     int ReadElement(SRD* pSRD, int nDepth);
     int ReadCode(int& nCode);
@@ -199,12 +210,26 @@ private:
     bool m_bHavePushedCode = false;
     int m_nPushedCode = 0;
 
-    // The bytes of one value, as the archive takes them.
-    int WriteValueBytes(const void* pData, size_t nBytes);
-    // Held values beyond what memory keeps go to an unnamed private file.
+    // A table's values held back: the first of them in memory, beyond that in an unnamed private
+    // file (tmpfile: a killed run leaves nothing).
+    struct Held {
+        std::string memory;
+        std::FILE* pSpill = nullptr;
+        bool bFailed = false;
+        ~Held();
+    };
     static constexpr size_t kHeldInMemory = size_t(8) << 20;
+    // The bytes of one value, as the archive takes them, or into the hold.
+    int WriteValueBytes(const void* pData, size_t nBytes);
     int SpillHeld();
-    void DropHeld();
+    int WriteHeld(Held& held);
+
+    // The writes of the data section, run on the writer's thread when there is one (each returns
+    // 1 or 0), else at once; 0 once one of them failed.
+    class CWriter;
+    int Run(std::function<int()> write);
+    // Waits until everything given to the writer is written; 0 when something failed.
+    int Finish();
 
     CxNdxFile m_ndx;
     CArchive* m_pArchive = nullptr;
@@ -213,10 +238,8 @@ private:
     ULONGLONG m_nDecoded = 0;
     int m_nDepth = 0;
     bool m_bWriting = false;
-    bool m_bHolding = false;
-    bool m_bHeldFailed = false;
-    std::string m_held;
-    std::FILE* m_pSpill = nullptr;
+    std::unique_ptr<Held> m_pHeld; // while holding
+    std::unique_ptr<CWriter> m_pWriter;
 };
 
 class CXMLFile : public CBackupStdFile {

@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <chrono>
 #include <future>
@@ -226,8 +227,25 @@ DWORD ZlibError(int rc) {
 
 } // namespace
 
+namespace {
+
+std::atomic<COleCompressedStreamFile::BlockHook>& TheBlockHook() {
+    static std::atomic<COleCompressedStreamFile::BlockHook> hook{nullptr};
+    return hook;
+}
+
+} // namespace
+
+COleCompressedStreamFile::BlockHook COleCompressedStreamFile::SetBlockHook(BlockHook hook) {
+    return TheBlockHook().exchange(hook);
+}
+
 int COleCompressedStreamFile::DeflateBlock(Deflater& z, int& nZLevel, int nLevel, const BYTE* pRaw, UINT nRaw,
                                            BYTE* pOut, UINT& nOut) {
+    if (BlockHook hook = TheBlockHook().load()) {
+        if (const int rc = hook(); rc != Z_OK)
+            return rc;
+    }
     if (z != nullptr && nZLevel == nLevel) {
         deflateReset(z.get());
     } else {
@@ -271,6 +289,10 @@ BOOL& BackgroundAllowed() {
 BOOL COleCompressedStreamFile::SetBackgroundAllowed(BOOL bAllowed) {
     std::swap(BackgroundAllowed(), bAllowed);
     return bAllowed;
+}
+
+BOOL COleCompressedStreamFile::IsBackgroundAllowed() {
+    return BackgroundAllowed();
 }
 
 void COleCompressedStreamFile::CompressBlock() {

@@ -50,6 +50,12 @@ public:
     // Tests: FALSE has every stream compress each block on the writer's thread as it fills, whatever
     // it was asked (the bytes a background stream must equal). Answers the setting before.
     static BOOL SetBackgroundAllowed(BOOL bAllowed);
+    // Whether background work is allowed; writers on top with threads of their own follow it too.
+    static BOOL IsBackgroundAllowed();
+    // Tests: a function called on the compressing thread before each block is compressed; a result
+    // other than zlib's Z_OK is taken as the block's compression failure. Answers the one before.
+    using BlockHook = int (*)();
+    static BlockHook SetBlockHook(BlockHook hook);
 
     UINT Read(void* lpBuf, UINT nCount) override;
     void Write(const void* lpBuf, UINT nCount) override;

@@ -18,9 +18,11 @@
 #include "tests/support/ControlLayout.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -46,7 +48,42 @@ public:
     BackupSettings m_settings;
 };
 
-// The worker, with a hook run before a table is read (another workstation at work, or a fault).
+// A streamed set that ends at an error after a number of rows, as one whose connection was lost.
+class CutRows : public CxResultBase {
+public:
+    CutRows(CxResult rows, LONG nRows) : m_rows(std::move(rows)), m_nLeft(nRows) {}
+    int FetchRow(LONG nRow) override {
+        if (m_nLeft == 0) {
+            m_bCut = 1;
+            return 0;
+        }
+        --m_nLeft;
+        return Set()->FetchRow(nRow);
+    }
+    int IsCut() override { return m_bCut; }
+    LONG FieldsCount() override { return Set()->FieldsCount(); }
+    LONG RowsCount() override { return Set()->RowsCount(); }
+    LPCTSTR FieldName(LONG n) override { return Set()->FieldName(n); }
+    LONG FieldPos(LPCTSTR pszName, int bQuiet) override { return Set()->FieldPos(pszName, bQuiet); }
+    int isDataFetched() override { return Set()->isDataFetched(); }
+    LPCTSTR FieldValue(LONG n) override { return Set()->FieldValue(n); }
+    LPCTSTR RFieldValue(LONG n) override { return Set()->RFieldValue(n); }
+    LONG FieldValue_Long(LONG n) override { return Set()->FieldValue_Long(n); }
+    LPCSTR FieldValue_String(LONG n) override { return Set()->FieldValue_String(n); }
+    LONG AffectedRows() override { return Set()->AffectedRows(); }
+    ULONG FieldDataLen(LONG n) override { return Set()->FieldDataLen(n); }
+    void* VoidFieldValue(LONG n) override { return Set()->VoidFieldValue(n); }
+    int VoidFieldSize(LONG n) override { return Set()->VoidFieldSize(n); }
+
+private:
+    CxResultBase* Set() const { return m_rows.GetResult(); }
+    CxResult m_rows;
+    LONG m_nLeft;
+    int m_bCut = 0;
+};
+
+// The worker, with a hook run before a table is read (another workstation at work, or a fault),
+// a table whose query fails and a table whose read is cut after some rows.
 class TestProcessor : public CSQLBackupWizardProcessor {
 public:
     CxResult QueryTable(LPCTSTR pszTable) override {
@@ -57,10 +94,14 @@ public:
             failed.SetError();
             return failed;
         }
-        return CSQLBackupWizardProcessor::QueryTable(pszTable);
+        CxResult rows = CSQLBackupWizardProcessor::QueryTable(pszTable);
+        if (CString(pszTable) == m_cutTable && rows.isValid())
+            return CxResult(new CutRows(rows, m_nCutAfter));
+        return rows;
     }
     std::function<void(const std::string&)> m_before;
-    CString m_failTable;
+    CString m_failTable, m_cutTable;
+    LONG m_nCutAfter = 0;
 };
 
 // Reads a file's header parameters and each table's name and rows.
@@ -210,16 +251,28 @@ TEST_F(BackupProcessTest, CompoundBackupCountsTheRowsAsItReadsAndHoldsLargeTable
         << m_processor->GetRunLog().ToUtf8();
 }
 
-// The data's blocks compress on other threads while the next rows are read: the file is byte for
-// byte the one written with each block compressed as it fills (the run's date aside).
+// Tables of the kinds the background writing meets: rows spanning blocks (about 7 MB, more than
+// the compressors' queue holds), a table with no rows, large values with zero bytes, one of them
+// beyond what a hold keeps in memory, NULL and empty values, and small tables after the large ones.
+void MakeMixedTables(SQLFixture& sql) {
+    ASSERT_TRUE(sql.Exec("CREATE TABLE notes (id int primary key, body mediumtext) DEFAULT CHARSET=utf8mb4"));
+    ASSERT_TRUE(sql.Exec("INSERT INTO notes SELECT seq, REPEAT(MD5(seq), 200 + seq % 7) FROM seq_1_to_1000"));
+    ASSERT_TRUE(sql.Exec("CREATE TABLE empty (id int primary key, body text)"));
+    ASSERT_TRUE(sql.Exec("CREATE TABLE blobs (id int primary key, body longblob)"));
+    ASSERT_TRUE(sql.Exec("INSERT INTO blobs VALUES (1, REPEAT(CONCAT(UNHEX(MD5('a')), CHAR(0)), 200000)), "
+                         "(2, NULL), (3, ''), (4, REPEAT(CONCAT(UNHEX(SHA2('b', 256)), CHAR(0)), 300000)), "
+                         "(5, 'x')"));
+}
+
+// The data's blocks compress on other threads, and a table's held values are written out on a
+// thread of their own while the next tables are read: the file is byte for byte the one written in
+// turn on one thread (the run's date aside).
 TEST_F(BackupProcessTest, CompoundBackupIsTheSameWhereverItsBlocksCompress) {
     m_wizard.m_settings.set_SaveSettings(0);
-    m_wizard.m_settings.set_CompressionLevel(5);
-    // About 7 MB of rows, more than the compressors' queue holds, and small tables.
-    Exec("CREATE TABLE notes (id int primary key, body mediumtext) DEFAULT CHARSET=utf8mb4");
-    Exec("INSERT INTO notes SELECT seq, REPEAT(MD5(seq), 200 + seq % 7) FROM seq_1_to_1000");
-    auto write = [&](BOOL bBackground, const CString& name) {
+    ASSERT_NO_FATAL_FAILURE(MakeMixedTables(*this));
+    auto write = [&](BOOL bBackground, int nLevel, const CString& name) {
         const BOOL bBefore = COleCompressedStreamFile::SetBackgroundAllowed(bBackground);
+        m_wizard.m_settings.set_CompressionLevel(nLevel);
         m_wizard.m_name = name;
         const int nResult = m_processor->Process();
         COleCompressedStreamFile::SetBackgroundAllowed(bBefore);
@@ -228,6 +281,9 @@ TEST_F(BackupProcessTest, CompoundBackupIsTheSameWhereverItsBlocksCompress) {
         CNDXBackup file;
         Collect read(file);
         ReadBack(file, name.ToUtf8(), read);
+        EXPECT_EQ(read.m_tables.count("empty"), 1u);
+        EXPECT_EQ(read.m_tables["empty"], "");
+        EXPECT_GT(read.m_tables["blobs"].size(), 17u * 500000u);
         // The run's date, in whichever form the archive keeps it, blanked.
         const std::string date = read.m_header["Date"];
         EXPECT_EQ(date.size(), 19u);
@@ -241,11 +297,73 @@ TEST_F(BackupProcessTest, CompoundBackupIsTheSameWhereverItsBlocksCompress) {
     };
     // A first run stores the last backup's values, which the totals count: the runs compared find
     // them the same.
-    write(TRUE, u"t-20251231-120000.bkz2");
-    const std::string inTurn = write(FALSE, u"t-20260101-120000.bkz2");
-    const std::string background = write(TRUE, u"t-20260101-120001.bkz2");
-    EXPECT_FALSE(inTurn.empty());
-    EXPECT_TRUE(inTurn == background);
+    write(TRUE, 5, u"t-20251231-120000.bkz2");
+    for (int nLevel : {5, 1}) {
+        SCOPED_TRACE(nLevel);
+        const CString level = CString::FromUtf8(std::to_string(nLevel));
+        const std::string inTurn = write(FALSE, nLevel, u"t-20260101-12000" + level + u".bkz2");
+        const std::string background = write(TRUE, nLevel, u"t-20260102-12000" + level + u".bkz2");
+        EXPECT_FALSE(inTurn.empty());
+        EXPECT_TRUE(inTurn == background);
+    }
+}
+
+// The compressors' failures and a read cut off midway, wherever they fall, fail the run and leave
+// no file, whether the writing was done in the background or in turn.
+std::atomic<int> g_nBlocksCompressed{0};
+std::atomic<int> g_nFailingBlock{0};
+
+int CountBlockOrFail() {
+    return ++g_nBlocksCompressed == g_nFailingBlock ? Z_MEM_ERROR : Z_OK;
+}
+
+TEST_F(BackupProcessTest, FailuresWhileTheDataIsWrittenLeaveNoFile) {
+    app.WriteAllUsersString(u"Backup", u"dLastBackup", u"2000-01-01");
+    m_wizard.m_settings.set_SaveSettings(0);
+    ASSERT_NO_FATAL_FAILURE(MakeMixedTables(*this));
+    // The blocks of a whole run, counted once.
+    const auto before = COleCompressedStreamFile::SetBlockHook(CountBlockOrFail);
+    g_nBlocksCompressed = 0;
+    g_nFailingBlock = 0;
+    m_wizard.m_name = u"t-20251231-120000.bkz2";
+    ASSERT_EQ(m_processor->Process(), 1) << m_processor->GetRunLog().ToUtf8();
+    const int nBlocks = g_nBlocksCompressed;
+    ASSERT_GT(nBlocks, 100);
+    std::filesystem::remove_all(m_native + "/copies");
+    app.WriteAllUsersString(u"Backup", u"dLastBackup", u"2000-01-01");
+    m_wizard.m_name = u"t-20260101-120000.bkz2";
+
+    const struct {
+        const char* what;
+        int nFailingBlock;
+        const char16_t* cutTable;
+        LONG nCutAfter;
+    } cases[] = {
+        {"the first block", 1, u"", 0},
+        {"a block of the large values", 30, u"", 0},
+        {"the last block", nBlocks, u"", 0},
+        {"a read cut before its first row", 0, u"blobs", 0},
+        {"a read cut while a large table is written", 0, u"clients", 1},
+        {"a read cut midway through rows spanning blocks", 0, u"notes", 500},
+        {"the last table's read cut", 0, u"visits", 1},
+    };
+    for (BOOL bBackground : {TRUE, FALSE}) {
+        const BOOL bAllowed = COleCompressedStreamFile::SetBackgroundAllowed(bBackground);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (bBackground ? ", background" : ", in turn"));
+            g_nBlocksCompressed = 0;
+            g_nFailingBlock = c.nFailingBlock;
+            m_processor->m_cutTable = c.cutTable;
+            m_processor->m_nCutAfter = c.nCutAfter;
+            EXPECT_EQ(m_processor->Process(), 0);
+            EXPECT_NE(m_processor->GetRunLog().Find(u"Ошибка создания резервной копии"), -1)
+                << m_processor->GetRunLog().ToUtf8();
+            EXPECT_TRUE(Files().empty());
+            EXPECT_EQ(app.GetAllUsersString(u"Backup", u"dLastBackup", u""), u"2000-01-01");
+        }
+        COleCompressedStreamFile::SetBackgroundAllowed(bAllowed);
+    }
+    COleCompressedStreamFile::SetBlockHook(before);
 }
 
 TEST_F(BackupProcessTest, SecondCompoundBackupUnderTheSameNameIsRefused) {
