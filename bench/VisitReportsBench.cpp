@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -140,27 +141,35 @@ bool RunHand(Kind kind, const CString& statement, std::vector<std::vector<long>>
     return true;
 }
 
-// The count cells of the rows after the clients' table (the summary), by row; for new and regular
-// clients first the clients' table's row count and visit sum.
+// The figures of the page. New and regular clients: the summary's clients and visits by row (the
+// cells after the key; the material columns follow them), and the clients' table's row count and
+// visit sum. The summary by years: its table's client count (the last cell) by row, and the rows
+// of the clients' table.
 std::vector<std::vector<long>> PageFigures(Kind kind, const CString& page, long* pDetailRows, long* pDetailVisits) {
     const int after = page.Find(reportparts::kTableAfter);
-    const size_t nCounts = kind == kByYears ? 1 : 2;
     *pDetailRows = *pDetailVisits = 0;
+    // A row's old code, sex and visits, then the material columns.
     for (const auto& cells : reportbench::TableRows(page.Left(after).ToUtf8()))
-        if (cells.size() == 3 && reportbench::CountCell(cells[2]) >= 0) {
+        if (cells.size() >= 3 && reportbench::CountCell(cells[2]) >= 0) {
             ++*pDetailRows;
             *pDetailVisits += reportbench::CountCell(cells[2]);
         }
     std::vector<std::vector<long>> rows;
     for (const auto& cells : reportbench::TableRows(page.Mid(after).ToUtf8())) {
-        if (cells.size() <= nCounts)
-            continue;
         std::vector<long> counts;
-        for (size_t i = cells.size() - nCounts; i < cells.size(); ++i)
-            counts.push_back(reportbench::CountCell(cells[i]));
-        if (std::find(counts.begin(), counts.end(), -1L) == counts.end())
+        if (kind == kByYears && cells.size() == 4)
+            counts = {reportbench::CountCell(cells[3])};
+        else if (kind != kByYears && cells.size() >= 3)
+            counts = {reportbench::CountCell(cells[1]), reportbench::CountCell(cells[2])};
+        if (!counts.empty() && std::find(counts.begin(), counts.end(), -1L) == counts.end())
             rows.push_back(counts);
     }
+    if (const char* pszOut = std::getenv("PELMAR_BENCH_PAGE_OUT"))
+        if (FILE* out = std::fopen(pszOut, "wb")) {
+            const std::string text = page.ToUtf8();
+            std::fwrite(text.data(), 1, text.size(), out);
+            std::fclose(out);
+        }
     return rows;
 }
 
