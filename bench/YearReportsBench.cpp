@@ -88,14 +88,16 @@ CString GroupPeriods() {
 CString HandWritten(bool bConsultations) {
     const CString period = u"dr.dDate BETWEEN '" + Date(g_start) + u"' AND '" + Date(g_end) + u"'";
     const CString state = u"STR_TO_DATE(CONCAT(YEAR(dr.dDate),'1231'),'%Y%m%d')";
+    // Each client once per year and town before the periods are joined: the range join is made
+    // for those rows, not for every visit line.
     if (!bConsultations)
         return u"WITH p AS (" + GroupPeriods() +
-               u") SELECT YEAR(dr.dDate),wp.nTown,p.nClientType,cd.nSex,COUNT(DISTINCT dv.nClientID) FROM "
-               u"dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir wp ON wp.ROWID=dr.nWorkPlace "
-               u"AND wp.nDirType=1 JOIN clientdata cd ON cd.ROWID=dv.nClientID AND NOT cd.bIsFolder JOIN p ON "
-               u"p.nClientID=dv.nClientID AND " +
-               state + u" BETWEEN p.s AND p.e WHERE " + period +
-               u" GROUP BY YEAR(dr.dDate),wp.nTown,p.nClientType,cd.nSex";
+               u"),v AS (SELECT DISTINCT YEAR(dr.dDate) AS y,wp.nTown,dv.nClientID FROM dailyreport dr JOIN "
+               u"dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir wp ON wp.ROWID=dr.nWorkPlace AND wp.nDirType=1 "
+               u"WHERE " + period + u") SELECT v.y,v.nTown,p.nClientType,cd.nSex,COUNT(*) FROM v JOIN clientdata cd "
+               u"ON cd.ROWID=v.nClientID AND NOT cd.bIsFolder JOIN p ON p.nClientID=v.nClientID AND "
+               u"STR_TO_DATE(CONCAT(v.y,'1231'),'%Y%m%d') BETWEEN p.s AND p.e GROUP BY v.y,v.nTown,p.nClientType,"
+               u"cd.nSex";
     CString sums;
     for (int bit : {1, 2, 4, 8, 16, 32}) {
         CString n;
