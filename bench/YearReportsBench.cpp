@@ -87,7 +87,6 @@ CString GroupPeriods() {
 
 CString HandWritten(bool bConsultations) {
     const CString period = u"dr.dDate BETWEEN '" + Date(g_start) + u"' AND '" + Date(g_end) + u"'";
-    const CString state = u"STR_TO_DATE(CONCAT(YEAR(dr.dDate),'1231'),'%Y%m%d')";
     // Each client once per year and town before the periods are joined: the range join is made
     // for those rows, not for every visit line.
     if (!bConsultations)
@@ -98,19 +97,23 @@ CString HandWritten(bool bConsultations) {
                u"ON cd.ROWID=v.nClientID AND NOT cd.bIsFolder JOIN p ON p.nClientID=v.nClientID AND "
                u"STR_TO_DATE(CONCAT(v.y,'1231'),'%Y%m%d') BETWEEN p.s AND p.e GROUP BY v.y,v.nTown,p.nClientType,"
                u"cd.nSex";
-    CString sums;
+    // The flags summed per client, year, item and town first, for the same reason.
+    CString flags, sums;
     for (int bit : {1, 2, 4, 8, 16, 32}) {
         CString n;
         n.Format(u"%d", bit);
-        sums += u",SUM(IF(dv.nCount&" + n + u",1,0))";
+        flags += u",SUM(IF(dv.nCount&" + n + u",1,0)) AS f" + n;
+        sums += u",SUM(v.f" + n + u")";
     }
-    return u"WITH p AS (" + GroupPeriods() + u") SELECT YEAR(dr.dDate),m.cString,wp.nTown,p.nClientType,cd.nSex" +
-           sums +
+    return u"WITH p AS (" + GroupPeriods() + u"),v AS (SELECT YEAR(dr.dDate) AS y,dv.nItem,wp.nTown,dv.nClientID" +
+           flags +
            u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir m ON m.ROWID=dv.nItem AND "
-           u"m.nDirType=3 AND m.nType&268369920=458752 JOIN dir wp ON wp.ROWID=dr.nWorkPlace AND wp.nDirType=1 "
-           u"JOIN clientdata cd ON cd.ROWID=dv.nClientID AND NOT cd.bIsFolder JOIN p ON p.nClientID=dv.nClientID AND " +
-           state + u" BETWEEN p.s AND p.e WHERE " + period +
-           u" GROUP BY YEAR(dr.dDate),dv.nItem,wp.nTown,p.nClientType,cd.nSex";
+           u"m.nDirType=3 AND m.nType&268369920=458752 JOIN dir wp ON wp.ROWID=dr.nWorkPlace AND wp.nDirType=1 WHERE " +
+           period + u" GROUP BY y,dv.nItem,wp.nTown,dv.nClientID) SELECT v.y,m.cString,v.nTown,p.nClientType,cd.nSex" +
+           sums +
+           u" FROM v JOIN dir m ON m.ROWID=v.nItem JOIN clientdata cd ON cd.ROWID=v.nClientID AND NOT cd.bIsFolder "
+           u"JOIN p ON p.nClientID=v.nClientID AND STR_TO_DATE(CONCAT(v.y,'1231'),'%Y%m%d') BETWEEN p.s AND p.e "
+           u"GROUP BY v.y,v.nItem,v.nTown,p.nClientType,cd.nSex";
 }
 
 long RunHand(bool bConsultations) {
