@@ -105,13 +105,14 @@ CString HandStatement(Kind kind) {
     const CString clients = u" JOIN clientdata c ON c.ROWID=v.nClientID AND NOT c.bIsFolder";
     const CString bySex = u" SELECT IFNULL(c.nSex,0) AS s,COUNT(DISTINCT v.nClientID),COUNT(*) FROM v" + clients;
     if (kind == kNew)
-        // A card's first statement of all: its date in the period and its point one of the chosen.
-        return v + u",f AS (SELECT nClientID,dDate,nWorkPlace FROM (SELECT dv.nClientID,dr.dDate,dr.nWorkPlace,"
-                   u"ROW_NUMBER() OVER (PARTITION BY dv.nClientID ORDER BY dr.dDate,dr.ROWID) AS k FROM dailyreport dr "
-                   u"JOIN dailyvisits dv ON dv.nReportID=dr.ROWID) x WHERE k=1 AND dDate BETWEEN '" +
+        // A card's first statement of all (the earliest date, then the lowest statement number, in
+        // one key so one grouping finds it): its date in the period, its point one of the chosen.
+        return v + u",f AS (SELECT dv.nClientID,MIN(CONCAT(dr.dDate,LPAD(dr.ROWID,11,'0'))) AS k FROM dailyvisits dv "
+                   u"JOIN dailyreport dr ON dr.ROWID=dv.nReportID GROUP BY dv.nClientID HAVING LEFT(k,10) BETWEEN '" +
                Date(g_start) + u"' AND '" + Date(g_end) + u"')" + bySex +
-               u" JOIN f ON f.nClientID=v.nClientID JOIN dir fp ON fp.ROWID=f.nWorkPlace AND fp.nDirType=1 AND NOT "
-               u"fp.bIsFolder GROUP BY s ORDER BY s";
+               u" JOIN f ON f.nClientID=v.nClientID JOIN dailyreport fr ON fr.ROWID=CAST(SUBSTRING(f.k,11) AS "
+               u"UNSIGNED) JOIN dir fp ON fp.ROWID=fr.nWorkPlace AND fp.nDirType=1 AND NOT fp.bIsFolder GROUP BY s "
+               u"ORDER BY s";
     if (kind == kRegular)
         return v + bySex +
                u" WHERE v.nClientID IN (SELECT nClientID FROM v GROUP BY nClientID HAVING COUNT(DISTINCT "
