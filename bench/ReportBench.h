@@ -11,7 +11,9 @@
 #include "tests/support/benchdata/BenchData.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace reportbench {
 
@@ -61,6 +63,41 @@ inline int ChooseEveryPoint(CxSQL* pSQL) {
     while (points.isValid() && points.FetchRow(-1))
         pChosen->AddElement(points.LFieldValue(LONG{0}))->value = points.SFieldValue(LONG{1});
     return static_cast<int>(pChosen->GetCount());
+}
+
+// The rows of the page's tables, each as its cells' texts with the tags dropped.
+inline std::vector<std::vector<std::string>> TableRows(const std::string& html) {
+    std::vector<std::vector<std::string>> rows;
+    for (size_t tr = html.find("<tr"); tr != std::string::npos; tr = html.find("<tr", tr + 3)) {
+        const size_t end = html.find("</tr>", tr);
+        const std::string row = html.substr(tr, end == std::string::npos ? std::string::npos : end - tr);
+        std::vector<std::string> cells;
+        for (size_t td = row.find("<td"); td != std::string::npos; td = row.find("<td", td + 3)) {
+            const size_t open = row.find('>', td), close = row.find("</td>", td);
+            std::string text;
+            bool bTag = false;
+            for (size_t i = open + 1; i < row.size() && i < close; ++i) {
+                if (row[i] == '<')
+                    bTag = true;
+                else if (row[i] == '>')
+                    bTag = false;
+                else if (!bTag)
+                    text += row[i];
+            }
+            cells.push_back(text);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// A count cell's value: "&nbsp;" (an empty count) is 0; -1 for a cell that is no count.
+inline long CountCell(const std::string& cell) {
+    if (cell == "&nbsp;")
+        return 0;
+    if (cell.empty() || cell.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::strtol(cell.c_str(), nullptr, 10);
 }
 
 } // namespace reportbench

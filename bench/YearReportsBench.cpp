@@ -2,7 +2,10 @@
 // clients, 1 000 000 visit lines), the busiest year, every service point chosen:
 //   - the report's run once its cache tables exist, side by side with one hand-written statement
 //     that computes the same rows from the register's tables (goal: within 1.5 times);
-//   - the run from nothing (the cache tables dropped first), recorded beside it.
+//   - the run from nothing (the cache tables dropped first), recorded beside it;
+//   - the run and the hand-written statement by turns, with the cache tables present and from
+//     nothing; the page's figures (year and counts of each row) are checked against the hand
+//     statement's and the run fails when they differ.
 // Each gives the client's CPU time as well, since the server is shared on a loaded machine.
 //
 //   D=$(mktemp -d) && bash scripts/testdb start $D
@@ -23,10 +26,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,15 +54,23 @@ CString Date(const CxOleDateTime& d) {
     return d.Format(u"%Y-%m-%d");
 }
 
-// The rows of the report's table; -1 when the run ended on the fatal page.
-template <class Report> long RunReport() {
+// The report's page; empty when the run ended on the fatal page.
+template <class Report> CString ReportPage() {
     InPeriod<Report> report;
     report.OnInitHTML(report.m_html);
     const CString page = report.m_html.GetString();
     if (page.Find(u"<table border=1>") != 0) {
         std::fprintf(stderr, "the report failed: %s\n", page.Left(400).ToUtf8().c_str());
-        return -1;
+        return CString();
     }
+    return page;
+}
+
+// The rows of the report's table; -1 when the run ended on the fatal page.
+template <class Report> long RunReport() {
+    const CString page = ReportPage<Report>();
+    if (page.IsEmpty())
+        return -1;
     long rows = 0;
     for (int pos = 0; (pos = page.Find(u"<tr>", pos)) >= 0; ++pos)
         ++rows;
@@ -73,28 +87,33 @@ CString GroupPeriods() {
 
 CString HandWritten(bool bConsultations) {
     const CString period = u"dr.dDate BETWEEN '" + Date(g_start) + u"' AND '" + Date(g_end) + u"'";
-    const CString state = u"STR_TO_DATE(CONCAT(YEAR(dr.dDate),'1231'),'%Y%m%d')";
+    // Each client once per year and town before the periods are joined: the range join is made
+    // for those rows, not for every visit line.
     if (!bConsultations)
         return u"WITH p AS (" + GroupPeriods() +
-               u") SELECT YEAR(dr.dDate),wp.nTown,p.nClientType,cd.nSex,COUNT(DISTINCT dv.nClientID) FROM "
-               u"dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir wp ON wp.ROWID=dr.nWorkPlace "
-               u"AND wp.nDirType=1 JOIN clientdata cd ON cd.ROWID=dv.nClientID AND NOT cd.bIsFolder JOIN p ON "
-               u"p.nClientID=dv.nClientID AND " +
-               state + u" BETWEEN p.s AND p.e WHERE " + period +
-               u" GROUP BY YEAR(dr.dDate),wp.nTown,p.nClientType,cd.nSex";
-    CString sums;
+               u"),v AS (SELECT DISTINCT YEAR(dr.dDate) AS y,wp.nTown,dv.nClientID FROM dailyreport dr JOIN "
+               u"dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir wp ON wp.ROWID=dr.nWorkPlace AND wp.nDirType=1 "
+               u"WHERE " + period + u") SELECT v.y,v.nTown,p.nClientType,cd.nSex,COUNT(*) FROM v JOIN clientdata cd "
+               u"ON cd.ROWID=v.nClientID AND NOT cd.bIsFolder JOIN p ON p.nClientID=v.nClientID AND "
+               u"STR_TO_DATE(CONCAT(v.y,'1231'),'%Y%m%d') BETWEEN p.s AND p.e GROUP BY v.y,v.nTown,p.nClientType,"
+               u"cd.nSex";
+    // The flags summed per client, year, item and town first, for the same reason.
+    CString flags, sums;
     for (int bit : {1, 2, 4, 8, 16, 32}) {
         CString n;
         n.Format(u"%d", bit);
-        sums += u",SUM(IF(dv.nCount&" + n + u",1,0))";
+        flags += u",SUM(IF(dv.nCount&" + n + u",1,0)) AS f" + n;
+        sums += u",SUM(v.f" + n + u")";
     }
-    return u"WITH p AS (" + GroupPeriods() + u") SELECT YEAR(dr.dDate),m.cString,wp.nTown,p.nClientType,cd.nSex" +
-           sums +
+    return u"WITH p AS (" + GroupPeriods() + u"),v AS (SELECT YEAR(dr.dDate) AS y,dv.nItem,wp.nTown,dv.nClientID" +
+           flags +
            u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir m ON m.ROWID=dv.nItem AND "
-           u"m.nDirType=3 AND m.nType&268369920=458752 JOIN dir wp ON wp.ROWID=dr.nWorkPlace AND wp.nDirType=1 "
-           u"JOIN clientdata cd ON cd.ROWID=dv.nClientID AND NOT cd.bIsFolder JOIN p ON p.nClientID=dv.nClientID AND " +
-           state + u" BETWEEN p.s AND p.e WHERE " + period +
-           u" GROUP BY YEAR(dr.dDate),dv.nItem,wp.nTown,p.nClientType,cd.nSex";
+           u"m.nDirType=3 AND m.nType&268369920=458752 JOIN dir wp ON wp.ROWID=dr.nWorkPlace AND wp.nDirType=1 WHERE " +
+           period + u" GROUP BY y,dv.nItem,wp.nTown,dv.nClientID) SELECT v.y,m.cString,v.nTown,p.nClientType,cd.nSex" +
+           sums +
+           u" FROM v JOIN dir m ON m.ROWID=v.nItem JOIN clientdata cd ON cd.ROWID=v.nClientID AND NOT cd.bIsFolder "
+           u"JOIN p ON p.nClientID=v.nClientID AND STR_TO_DATE(CONCAT(v.y,'1231'),'%Y%m%d') BETWEEN p.s AND p.e "
+           u"GROUP BY v.y,v.nItem,v.nTown,p.nClientType,cd.nSex";
 }
 
 long RunHand(bool bConsultations) {
@@ -104,6 +123,97 @@ long RunHand(bool bConsultations) {
         return -1;
     }
     return rows.RowsCount();
+}
+
+// Each row's year and counts, in ascending order: the texts between are names the hand statement
+// gives as ids.
+using Figures = std::vector<std::vector<long>>;
+
+Figures PageFigures(const CString& page, size_t nCounts) {
+    Figures rows;
+    for (const auto& cells : reportbench::TableRows(page.ToUtf8())) {
+        if (cells.size() <= nCounts)
+            continue;
+        std::vector<long> row = {reportbench::CountCell(cells[0])};
+        for (size_t i = cells.size() - nCounts; i < cells.size(); ++i)
+            row.push_back(reportbench::CountCell(cells[i]));
+        rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The hand statement's figures as PageFigures gives the page's; false when it failed.
+bool HandFigures(bool bConsultations, const CString& statement, Figures* pRows) {
+    CxResult rows = g_sql->Query(statement);
+    if (!rows.isValid()) {
+        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+        return false;
+    }
+    const LONG nFirst = bConsultations ? 5 : 4, nEnd = bConsultations ? 11 : 5;
+    pRows->clear();
+    while (rows.FetchRow()) {
+        std::vector<long> row = {rows.LFieldValue(LONG{0})};
+        for (LONG i = nFirst; i < nEnd; ++i)
+            row.push_back(rows.LFieldValue(i));
+        pRows->push_back(row);
+    }
+    std::sort(pRows->begin(), pRows->end());
+    return true;
+}
+
+// The report (cache tables present or dropped before each run) and the hand statement by turns;
+// the last turn's figures are compared.
+template <class Report> void AgainstHand(benchmark::State& state, bool bConsultations) {
+    const bool bFromNothing = state.range(0) != 0;
+    const CString hand = HandWritten(bConsultations);
+    if (!bFromNothing && ReportPage<Report>().IsEmpty()) {
+        state.SkipWithError("the report failed");
+        return;
+    }
+    double wall = 0, cpu = 0, handWall = 0, handCpu = 0;
+    CString page;
+    Figures handRows;
+    for (auto _ : state) {
+        if (bFromNothing) {
+            state.PauseTiming();
+            RemoveCacheTables(g_sql.get());
+            state.ResumeTiming();
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        double c0 = CpuSeconds();
+        page = ReportPage<Report>();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu += CpuSeconds() - c0;
+        if (page.IsEmpty()) {
+            state.SkipWithError("the report failed");
+            return;
+        }
+        t0 = std::chrono::steady_clock::now();
+        c0 = CpuSeconds();
+        if (!HandFigures(bConsultations, hand, &handRows)) {
+            state.SkipWithError("the hand statement failed");
+            return;
+        }
+        handWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        handCpu += CpuSeconds() - c0;
+    }
+    const Figures shown = PageFigures(page, bConsultations ? 6 : 1);
+    if (shown != handRows) {
+        size_t nDiffer = shown.size() > handRows.size() ? shown.size() - handRows.size() : handRows.size() - shown.size();
+        for (size_t r = 0; r < shown.size() && r < handRows.size(); ++r)
+            nDiffer += shown[r] != handRows[r] ? 1 : 0;
+        std::fprintf(stderr, "%zu rows on the page, %zu by hand; %zu differ\n", shown.size(), handRows.size(), nDiffer);
+        state.SkipWithError("the report's cells differ from the hand statement's figures");
+        return;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["s_report"] = wall / n;
+    state.counters["s_hand"] = handWall / n;
+    state.counters["ratio"] = handWall > 0 ? wall / handWall : 0;
+    state.counters["cpu_s_report"] = cpu / n;
+    state.counters["cpu_s_hand"] = handCpu / n;
+    state.counters["rows_checked"] = static_cast<double>(shown.size());
 }
 
 template <class Report> void Timed(benchmark::State& state, bool bFromNothing) {
@@ -151,12 +261,21 @@ void BM_SummaryHandWritten(benchmark::State& state) {
     Hand(state, false);
 }
 
+void BM_ConsultationsAgainstHand(benchmark::State& state) {
+    AgainstHand<CRepNewConsult>(state, true);
+}
+void BM_SummaryAgainstHand(benchmark::State& state) {
+    AgainstHand<CRep_SvodnyiPoGodam>(state, false);
+}
+
 BENCHMARK(BM_ConsultationsFromNothing)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ConsultationsWithTables)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ConsultationsHandWritten)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SummaryFromNothing)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SummaryWithTables)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SummaryHandWritten)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ConsultationsAgainstHand)->ArgName("from_nothing")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_SummaryAgainstHand)->ArgName("from_nothing")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
 using BenchApp = reportbench::SampleConfigApp;
 

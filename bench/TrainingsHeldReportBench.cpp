@@ -1,0 +1,214 @@
+// The older report on trainings held (by topic and by audience, hours, unique people) on the
+// benchmarks' data set (100 000 clients, 2 000 trainings), over the whole span of the trainings,
+// side by side with one hand-written statement computing the same cells from the register's
+// tables, by turns (goal: within 1.5x). The report keeps no cache tables. The hand figures are
+// checked against the page's cells and the run fails when one differs. Wall and CPU time are both
+// given: the server is shared on a loaded machine.
+//
+//   D=$(mktemp -d) && bash scripts/testdb start $D
+//   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/TrainingsHeldReportBench
+//
+// It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
+#include "bench/BenchDataSet.h"
+#include "bench/ReportBench.h"
+#include "dbcore/connect/SQLConnect.h"
+#include "tandor2/reports/CRepTrainings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<CxMySQL> g_sql;
+CxOleDateTime g_from, g_to;
+
+double CpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// A row's four counts: trainings, listeners, unique people, hours.
+using Counts = std::vector<long>;
+
+// The unique people of the period (block 0), then per topic (1) and per audience (2) in the
+// report's order: trainings, listeners, unique people (audience and client), hours.
+CString HandStatement() {
+    const CString period = u" WHERE dDate BETWEEN '" + g_from.Format(u"%Y-%m-%d") + u"' AND '" +
+                           g_to.Format(u"%Y-%m-%d") + u"'";
+    const auto block = [](int k, const char16_t* key) {
+        CString n;
+        n.Format(u"%d", k);
+        const CString column = key;
+        return u" UNION ALL SELECT " + n + u",a." + column + u",a.n,a.c,IFNULL(u.n,0),a.h FROM (SELECT " + column +
+               u",COUNT(*) AS n,IFNULL(SUM(nNumberOfClients),0) AS c,IFNULL(SUM(nTimeInHours),0) AS h FROM t GROUP "
+               u"BY " + column + u") a LEFT JOIN (SELECT " + column + u",COUNT(DISTINCT nForType,nClientID) AS n "
+               u"FROM p GROUP BY " + column + u") u ON u." + column + u"=a." + column;
+    };
+    return u"WITH t AS (SELECT ROWID,nTopicID,nForType,nNumberOfClients,nTimeInHours FROM traininglist" + period +
+           u"),p AS (SELECT t.nTopicID,t.nForType,s.nClientID FROM t JOIN trainingssubdata s ON "
+           u"s.nTrainingID=t.ROWID) SELECT 0 AS k,NULL AS id,0,0,(SELECT COUNT(DISTINCT nForType,nClientID) FROM "
+           u"p),0" + block(1, u"nTopicID") + block(2, u"nForType") + u" ORDER BY k,id";
+}
+
+// The page's rows as the hand statement gives them: each block's head row (the sums and the
+// period's unique people) before its rows.
+bool RunHand(const CString& statement, std::vector<Counts>* pRows) {
+    CxResult rows = g_sql->Query(statement);
+    if (!rows.isValid()) {
+        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+        return false;
+    }
+    long nUnique = 0;
+    std::vector<Counts> blocks[3];
+    while (rows.FetchRow()) {
+        const int k = static_cast<int>(rows.LFieldValue(LONG{0}));
+        if (k == 0)
+            nUnique = rows.LFieldValue(4);
+        else
+            blocks[k].push_back({rows.LFieldValue(2), rows.LFieldValue(3), rows.LFieldValue(4), rows.LFieldValue(5)});
+    }
+    if (pRows == nullptr)
+        return true;
+    pRows->clear();
+    for (int k = 1; k <= 2; ++k) {
+        Counts head = {0, 0, nUnique, 0};
+        for (const Counts& row : blocks[k])
+            for (int i : {0, 1, 3})
+                head[i] += row[i];
+        pRows->push_back(head);
+        pRows->insert(pRows->end(), blocks[k].begin(), blocks[k].end());
+    }
+    return true;
+}
+
+// The report's page; empty when the build failed.
+CString Build() {
+    // The document reads the period from its view; neither has a window.
+    auto* pView = new CRepTrainings;
+    auto* pDoc = new CRepTrainingsDoc;
+    pDoc->m_bAutoDelete = FALSE;
+    pDoc->AddView(pView);
+    pView->m_dtFrom = g_from;
+    pView->m_dtTo = g_to;
+    CAccStringT acc;
+    try {
+        pDoc->OnInitHTML(acc);
+    } catch (const CString& text) {
+        std::fprintf(stderr, "the build failed: %s\n", text.Left(600).ToUtf8().c_str());
+        acc.Empty();
+    }
+    pDoc->RemoveView(pView);
+    delete pView;
+    delete pDoc;
+    return CString(acc.GetString());
+}
+
+// The page's count rows (five cells, the last four counts).
+std::vector<Counts> PageRows(const CString& page) {
+    std::vector<Counts> rows;
+    for (const auto& cells : reportbench::TableRows(page.ToUtf8())) {
+        if (cells.size() != 5)
+            continue;
+        Counts row;
+        for (size_t i = 1; i < 5; ++i)
+            row.push_back(reportbench::CountCell(cells[i]));
+        if (std::find(row.begin(), row.end(), -1L) == row.end())
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+// The cells that differ, written out.
+int Differences(const std::vector<Counts>& page, const std::vector<Counts>& hand) {
+    int nDiffer = page.size() == hand.size() ? 0 : 1;
+    if (nDiffer != 0)
+        std::fprintf(stderr, "the page has %zu count rows, the hand statement %zu\n", page.size(), hand.size());
+    for (size_t r = 0; r < page.size() && r < hand.size(); ++r)
+        for (size_t i = 0; i < 4; ++i)
+            if (page[r][i] != hand[r][i]) {
+                ++nDiffer;
+                std::fprintf(stderr, "row %zu, cell %zu: page %ld, by hand %ld\n", r + 1, i + 2, page[r][i], hand[r][i]);
+            }
+    return nDiffer;
+}
+
+// The build against the hand statement, by turns; the last turn's figures are compared.
+void BM_BuildAgainstHand(benchmark::State& state) {
+    const CString hand = HandStatement();
+    double wall = 0, cpu = 0, handWall = 0, handCpu = 0;
+    CString page;
+    std::vector<Counts> handRows;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        double c0 = CpuSeconds();
+        page = Build();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu += CpuSeconds() - c0;
+        if (page.IsEmpty()) {
+            state.SkipWithError("the build failed");
+            return;
+        }
+        t0 = std::chrono::steady_clock::now();
+        c0 = CpuSeconds();
+        if (!RunHand(hand, &handRows)) {
+            state.SkipWithError("the hand statement failed");
+            return;
+        }
+        handWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        handCpu += CpuSeconds() - c0;
+    }
+    const std::vector<Counts> pageRows = PageRows(page);
+    if (Differences(pageRows, handRows) != 0) {
+        state.SkipWithError("the report's cells differ from the hand statement's figures");
+        return;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["s_report"] = wall / n;
+    state.counters["s_hand"] = handWall / n;
+    state.counters["ratio"] = handWall > 0 ? wall / handWall : 0;
+    state.counters["cpu_s_report"] = cpu / n;
+    state.counters["cpu_s_hand"] = handCpu / n;
+    state.counters["rows_checked"] = static_cast<double>(pageRows.size());
+}
+
+BENCHMARK(BM_BuildAgainstHand)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+using BenchApp = reportbench::SampleConfigApp;
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (BenchServerSocket() == nullptr) {
+        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET (see the top of TrainingsHeldReportBench.cpp)\n");
+        return 2;
+    }
+    BenchApp app;
+    app.EmptyConfig();
+    if (!benchdataset::EnsureDataSet(100000))
+        return 1;
+    g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
+    reportbench::UseAsProgramConnection(g_sql.get());
+    CxResult span = g_sql->Query(u"SELECT YEAR(MIN(dDate)),YEAR(MAX(dDate)),COUNT(*) FROM traininglist");
+    const bool bFound = span.isValid() && span.FetchRow(0);
+    const int first = bFound ? static_cast<int>(span.LFieldValue(LONG{0})) : 2024;
+    const int last = bFound ? static_cast<int>(span.LFieldValue(LONG{1})) : 2024;
+    g_from = CxOleDateTime(first, 1, 1, 0, 0, 0);
+    g_to = CxOleDateTime(last, 12, 31, 0, 0, 0);
+    std::fprintf(stderr, "%d - %d, %ld trainings\n", first, last, bFound ? static_cast<long>(span.LFieldValue(2)) : 0L);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    CxSQL::SetAppConnection(nullptr);
+    g_pBaseSQLConnection.m_pObj = nullptr;
+    return 0;
+}
