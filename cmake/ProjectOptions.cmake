@@ -33,6 +33,10 @@ target_compile_options(pelmar_options INTERFACE
     $<$<BOOL:${PELMAR_WERROR}>:-Werror>)
 # The framework's classes hide their bases' Create overloads on purpose, as callers expect.
 target_compile_options(pelmar_options INTERFACE $<$<CXX_COMPILER_ID:Clang>:-Wno-overloaded-virtual>)
+# Clang reports libstdc++'s use of its own deprecated get_temporary_buffer; that header alone is
+# read with the warning off (cmake/ClangLibstdcxx.h).
+target_compile_options(pelmar_options INTERFACE
+    "$<$<COMPILE_LANG_AND_ID:CXX,Clang>:SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/ClangLibstdcxx.h>")
 # Sources include each other from the project root: "platform/base/Types.h".
 target_include_directories(pelmar_options INTERFACE ${PROJECT_SOURCE_DIR})
 

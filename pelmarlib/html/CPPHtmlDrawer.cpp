@@ -3,6 +3,8 @@
 #include "pelmarlib/html/CPPHtmlDrawer.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/InternalErrorLog.h"
@@ -29,8 +31,7 @@ int TagCount(const CString& sProps) {
 
 // A line may break after these (a space is dropped there).
 bool IsBreakChar(TCHAR c) {
-    static const CString kBreaks = u" -.,!:;)}]?";
-    return kBreaks.Find(c) >= 0;
+    return std::u16string_view(u" -.,!:;)}]?").find(c) != std::u16string_view::npos;
 }
 
 void ReportDrawerFailure(const char* pszOperation) {
@@ -212,10 +213,11 @@ void CPPHtmlDrawer::DrawHtml(LPSIZE lpSize, LPCRECT lpRect) {
     }
 }
 
-SIZE CPPHtmlDrawer::Measure(const CString& s) const {
+SIZE CPPHtmlDrawer::Measure(const CString& s, int nCount) const {
     SIZE sz{0, 0};
-    if (!s.IsEmpty()) {
-        ::GetTextExtentPoint32(m_hDC, s.GetString(), s.GetLength(), &sz);
+    nCount = std::clamp(nCount, 0, s.GetLength());
+    if (nCount > 0) {
+        ::GetTextExtentPoint32(m_hDC, s.GetString(), nCount, &sz);
     } else {
         sz.cy = m_tm.tmHeight;
     }
@@ -270,7 +272,7 @@ SIZE CPPHtmlDrawer::DrawHtmlString(CString& sHtml, LPCRECT lpRect) {
             int nAvail = rc.right - (pt.x - m_nLineShift);
             // A long run is measured in front only: that is enough to know it does not fit.
             const bool bWrapping = m_nMaxWidth != 0 && nLineWidth != 0;
-            const SIZE s = Measure(bWrapping && run.GetLength() > 512 ? run.Left(512) : run);
+            const SIZE s = Measure(run, bWrapping ? 512 : run.GetLength());
             const int y = VerticalAlignText(pt.y, s.cy);
             CString part;
             bool bCut = false;
@@ -380,10 +382,10 @@ void CPPHtmlDrawer::PrepareRun(CString& run) const {
 }
 
 int CPPHtmlDrawer::GlueWidth(const CString& str, int nIndex, CString sTag) {
-    const _STRUCT_CHANGESTYLE style = m_defStyle;
-    const std::vector<_STRUCT_CHANGESTYLE> stack = m_arrStack;
+    // The style is kept only once a tag changes it: most words end before any tag does.
+    std::optional<_STRUCT_CHANGESTYLE> style;
+    std::vector<_STRUCT_CHANGESTYLE> stack;
     const int nLink = m_nCurIndexLink;
-    bool bStyled = false;
     int width = 0;
     // Bounded, so that a text of many tiny tagged pieces stays linear.
     for (int step = 0; step < kMaxCount; ++step) {
@@ -395,10 +397,13 @@ int CPPHtmlDrawer::GlueWidth(const CString& str, int nIndex, CString sTag) {
                 if (sStack.IsEmpty()) {
                     break; // a line break, tab, rule or object: the line may break there
                 }
+                if (!style) {
+                    style = m_defStyle;
+                    stack = m_arrStack;
+                }
                 POINT pt{0, 0};
                 SIZE sz{0, 0};
                 DispatchTag(sTag, sProps, pt, sz, m_rcRun);
-                bStyled = true;
             }
         }
         if (nIndex >= str.GetLength()) {
@@ -417,14 +422,14 @@ int CPPHtmlDrawer::GlueWidth(const CString& str, int nIndex, CString sTag) {
             ++i;
         }
         if (i < run.GetLength()) {
-            width += Measure(run.Left(run[i] == u' ' ? i : i + 1)).cx;
+            width += Measure(run, run[i] == u' ' ? i : i + 1).cx;
             break;
         }
         width += Measure(run).cx;
     }
-    if (bStyled) {
-        m_defStyle = style;
-        m_arrStack = stack;
+    if (style) {
+        m_defStyle = *style;
+        m_arrStack = std::move(stack);
         m_nCurIndexLink = nLink;
         UpdateContext();
     }
@@ -773,7 +778,7 @@ CString CPPHtmlDrawer::GetWordWrap(CString& str, int nMaxSize, int& nRealSize) {
             continue;
         }
         // A space goes with the break; any other break character stays on the line.
-        if (Measure(str.Left(str[i] == u' ' ? i : i + 1)).cx > nRealSize) {
+        if (Measure(str, str[i] == u' ' ? i : i + 1).cx > nRealSize) {
             break;
         }
         lastFit = i;
@@ -789,7 +794,7 @@ CString CPPHtmlDrawer::GetWordWrap(CString& str, int nMaxSize, int& nRealSize) {
     }
     if (nRealSize == nMaxSize) {
         int count = 1;
-        while (count < n && Measure(str.Left(count + 1)).cx <= nRealSize) {
+        while (count < n && Measure(str, count + 1).cx <= nRealSize) {
             ++count;
         }
         CString part = str.Left(count);

@@ -287,7 +287,8 @@ private:
     void SelectFont();
     void ReleaseFont();
     void TextMetrics();
-    SIZE Measure(const CString& s) const;
+    SIZE Measure(const CString& s) const { return Measure(s, s.GetLength()); }
+    SIZE Measure(const CString& s, int nCount) const; // its first nCount characters, uncopied
     // A run as its style shows it: the text transform applied, white space collapsed to one space.
     void PrepareRun(CString& run) const;
     // The width of what follows a run up to the next place a line may break (no white space and

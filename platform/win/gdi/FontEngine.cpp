@@ -225,9 +225,12 @@ std::shared_ptr<FontEngine> FontEngine::Shared(const LOGFONTW& lf) {
 }
 
 FontEngine::Glyph FontEngine::GlyphOf(char32_t ch) {
-    auto it = m_glyphs.find(ch);
-    if (it != m_glyphs.end())
+    if (ch < kTableGlyphs) {
+        if (m_tableKnown[ch])
+            return m_tableGlyphs[ch];
+    } else if (auto it = m_glyphs.find(ch); it != m_glyphs.end()) {
         return it->second;
+    }
     Glyph g;
     if (ch >= 0x20 && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0)) {
         char32_t shown = MapSymbol(m_symbol, ch);
@@ -245,7 +248,12 @@ FontEngine::Glyph FontEngine::GlyphOf(char32_t ch) {
         double advance = advances.isEmpty() ? 0.0 : advances[0].x();
         g.advance = std::max(0, int(std::lround(advance * m_stretch)));
     }
-    m_glyphs.emplace(ch, g);
+    if (ch < kTableGlyphs) {
+        m_tableGlyphs[ch] = g;
+        m_tableKnown[ch] = true;
+    } else {
+        m_glyphs.emplace(ch, g);
+    }
     return g;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QFont>
 #include <QRawFont>
+#include <array>
+#include <bitset>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -52,6 +54,10 @@ private:
     QRawFont m_faces[2];
     TEXTMETRICW m_tm{};
     SymbolFont m_symbol = SymbolFont::None;
+    // Latin-1, most of what is drawn, in a table; the other characters by a map.
+    static constexpr char32_t kTableGlyphs = 256;
+    std::array<Glyph, kTableGlyphs> m_tableGlyphs{};
+    std::bitset<kTableGlyphs> m_tableKnown;
     std::unordered_map<char32_t, Glyph> m_glyphs;
     int m_escapement = 0;
     int m_em = 0;

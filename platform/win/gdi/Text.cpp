@@ -48,8 +48,7 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl) {
     auto dc = FindDc(hdc);
     if (!dc || !psizl || c < 0 || (c > 0 && !lpString))
         return FALSE;
-    TextLayout layout = LayoutText(*dc, View(lpString, c), nullptr, true, false);
-    psizl->cx = layout.width;
+    psizl->cx = TextWidth(*dc, View(lpString, c));
     psizl->cy = dc->Font().Metrics().tmHeight;
     return TRUE;
 }

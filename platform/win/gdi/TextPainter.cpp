@@ -8,18 +8,21 @@
 
 namespace platform::gdi {
 
-TextLayout LayoutText(DeviceContext& dc, std::u16string_view text, const INT* dx, bool justify, bool commit) {
+namespace {
+
+// Calls each(ch, advance, start) for every character in order; returns the justification error
+// the walk ends with.
+template <typename Each>
+int WalkText(DeviceContext& dc, std::u16string_view text, const INT* dx, bool justify, Each&& each) {
     FontEngine& font = dc.Font();
-    TextLayout out;
-    out.chars.reserve(text.size());
-    DcState& s = dc.s;
+    const DcState& s = dc.s;
     int error = s.justifyError;
-    bool justifying = justify && s.justifyCount > 0 && s.justifyExtra != 0;
-    WCHAR breakChar = font.Metrics().tmBreakChar;
+    const bool justifying = justify && s.justifyCount > 0 && s.justifyExtra != 0;
+    const WCHAR breakChar = font.Metrics().tmBreakChar;
     size_t i = 0;
     while (i < text.size()) {
-        size_t start = i;
-        char32_t ch = NextChar(text, i);
+        const size_t start = i;
+        const char32_t ch = NextChar(text, i);
         int advance = 0;
         if (dx) {
             for (size_t u = start; u < i; ++u)
@@ -39,14 +42,33 @@ TextLayout LayoutText(DeviceContext& dc, std::u16string_view text, const INT* dx
                 advance += share;
             }
         }
+        each(ch, advance, start);
+    }
+    return error;
+}
+
+} // namespace
+
+TextLayout LayoutText(DeviceContext& dc, std::u16string_view text, const INT* dx, bool justify, bool commit) {
+    TextLayout out;
+    out.chars.reserve(text.size());
+    out.advances.reserve(text.size());
+    out.units.reserve(text.size());
+    const int error = WalkText(dc, text, dx, justify, [&](char32_t ch, int advance, size_t start) {
         out.chars.push_back(ch);
         out.advances.push_back(advance);
         out.units.push_back(start);
         out.width += advance;
-    }
-    if (commit && justifying)
-        s.justifyError = error;
+    });
+    if (commit && justify && dc.s.justifyCount > 0 && dc.s.justifyExtra != 0)
+        dc.s.justifyError = error;
     return out;
+}
+
+int TextWidth(DeviceContext& dc, std::u16string_view text) {
+    int width = 0;
+    WalkText(dc, text, nullptr, true, [&](char32_t, int advance, size_t) { width += advance; });
+    return width;
 }
 
 namespace {

@@ -20,6 +20,9 @@ struct TextLayout {
 // Advances from the font, or from dx (one entry per UTF-16 unit), plus the DC's character extra
 // and, with justify, its justification (spent when commit is set, as drawing does).
 TextLayout LayoutText(DeviceContext& dc, std::u16string_view text, const INT* dx, bool justify, bool commit);
+// The width LayoutText gives with the font's advances and justification, without the layout:
+// measuring is most of what a text's callers ask, and it then needs no memory.
+int TextWidth(DeviceContext& dc, std::u16string_view text);
 
 struct TextDraw {
     UINT align = 0;   // TA_* reference point
