@@ -9,7 +9,8 @@ endfunction()
 #   pelmar_add_test_suite(name dir [SERVER_LOCK] [QT_WEBENGINE suite] libraries...)
 # SERVER_LOCK: the program's tests take the test server's server-wide named locks (the database
 # lock "dblock" above all), so ctest runs them one at a time; they would otherwise wait on each
-# other's locks or find them taken.
+# other's locks or find them taken. Their cost puts them first in ctest's order, so that the one
+# line of them runs from the start beside the others instead of alone at the end.
 # QT_WEBENGINE: the test suite (a regular expression of suite names) that runs the real Qt
 # WebEngine. The engine's own library deletes an object with another size than it was made with,
 # and it holds blocks in heaps of its own that the leak checker does not scan; the sanitizer builds
@@ -26,7 +27,7 @@ function(pelmar_add_test_suite name dir)
         GTest::gtest GTest::gmock)
     set(lock)
     if(SUITE_SERVER_LOCK)
-        set(lock RESOURCE_LOCK pelmar_test_server)
+        set(lock RESOURCE_LOCK pelmar_test_server COST 1)
     endif()
     # The test framework's header alone is about as long as most tests' own code and headers.
     pelmar_precompile(${name} <gtest/gtest.h> [["platform/base/Types.h"]]

@@ -453,6 +453,7 @@ void CxSQLListCtrl::OnReloadData() {
     if ((dwFlags & rlfSort) != 0 && PrepareSort())
         return;
     const long nSelected = m_nSelectedID;
+    bool bLost = false;
     if ((dwFlags & (rlfDerived | rlfColumns)) != 0 && !m_bBuilding) {
         Lock();
         m_path.clear();
@@ -469,6 +470,7 @@ void CxSQLListCtrl::OnReloadData() {
                                                    u"CxSQLListCtrl::OnReloadData"));
                 path.clear();
                 m_nFolderID = m_nRootID;
+                bLost = true;
                 PostReloadData(rlfItems, 50);
                 break;
             }
@@ -484,6 +486,7 @@ void CxSQLListCtrl::OnReloadData() {
                     g_pThisAPP->AddErrorMessage(Tr(u"Папка была удалена", u"CxSQLListCtrl::OnReloadData"));
                 path.clear();
                 m_nFolderID = m_nRootID;
+                bLost = true;
                 PostReloadData(rlfItems, 50);
                 break;
             }
@@ -500,7 +503,10 @@ void CxSQLListCtrl::OnReloadData() {
     }
     FindLeftmostColumn();
     CxListCtrlBase::OnReloadData();
-    if (nSelected != -1)
+    // A row of the lost folder, selected again, would lead the list back into it, and again.
+    if (bLost)
+        m_nSelectedID = -1;
+    else if (nSelected != -1)
         SelectItemByID(nSelected);
 }
 

@@ -309,7 +309,10 @@ TEST_F(EditFormTest, TheFormAndItsCoFormsApplyInOneTransaction) {
         TheAnswers().commit = c.commit;
         CPeopleForm* form = Open(eaAddRecord, -1);
         ASSERT_NE(form, nullptr);
-        CNotesPage first, second;
+        // Co-forms apply in the order of their addresses; an array puts the first one first.
+        CNotesPage pages[2];
+        CNotesPage& first = pages[0];
+        CNotesPage& second = pages[1];
         first.SetCoParent(form);
         second.SetCoParent(form);
         second.refuse = c.secondRefuses;
@@ -336,7 +339,10 @@ TEST_F(EditFormTest, TheFormAndItsCoFormsApplyInOneTransaction) {
 TEST_F(EditFormTest, ASaveWithItsOwnTransactionIsUndoneWithTheFormAndAnnouncedNever) {
     CPeopleForm* form = Open(eaChangeRecord, 1);
     ASSERT_NE(form, nullptr);
-    CNotesPage saving, refusing;
+    // Co-forms apply in the order of their addresses; an array puts the saving one first.
+    CNotesPage pages[2];
+    CNotesPage& saving = pages[0];
+    CNotesPage& refusing = pages[1];
     saving.SetCoParent(form);
     refusing.SetCoParent(form);
     saving.ownTransaction = 1;

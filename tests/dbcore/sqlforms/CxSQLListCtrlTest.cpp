@@ -469,6 +469,32 @@ TEST_F(SQLListTest, ABrokenFolderPathSaysSoAndReturnsToTheTop) {
     }
 }
 
+// The selected row stays where its folder was: selecting it again would follow it back into the
+// lost folder, so the list returns to the top once, without it, and stays there.
+TEST_F(SQLListTest, ARowSelectedInAVanishedFolderReturnsToTheTopOnce) {
+    Generate(200);
+    TestList& l = MakeList(true);
+    ASSERT_TRUE(Loaded());
+    const long row = std::stol(Value(u"SELECT MIN(ROWID) FROM items WHERE nParent=17 AND bFolder=0"));
+    ASSERT_TRUE(l.SelectItemByID(row));
+    ASSERT_TRUE(Settle([&] { return l.GetFolderID() == 17 && Ready(l) && l.IMGetItemPos(row) >= 0; }));
+    Run(u"DELETE FROM items WHERE ROWID=17");
+    app.ClearErrors();
+    l.UpdateFilter();
+    ASSERT_TRUE(Settle([&] { return app.HasErrors() != FALSE; }));
+    EXPECT_NE(Errors().find("Папка была удалена"), std::string::npos);
+    const size_t selections = l.selections.size();
+    for (int i = 0; i < 20; ++i) {
+        platform::test::AdvanceClock(60);
+        platform::test::RunUntilIdle();
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_EQ(l.selections.size(), selections) << "the list went back into the lost folder";
+    EXPECT_EQ(Errors(), "");
+    ASSERT_TRUE(Settle([&] { return l.GetFolderID() == 0 && Ready(l); }));
+    EXPECT_EQ(l.IMGetSelectedID(), -1);
+}
+
 TEST_F(SQLListTest, AChangeFromAnotherConnectionReloadsAndKeepsTheSelection) {
     Generate(3000);
     TestList& l = MakeList(false);
