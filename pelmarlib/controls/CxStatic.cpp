@@ -250,6 +250,10 @@ void CxStatic::PaintStatic(HDC hDC) {
         m_pPicture->Draw(hDC, rc);
         return;
     }
+    // The dialog's colour under the text, and around an icon smaller than the static.
+    HBRUSH hBack = ::CreateSolidBrush(GetColor(static_cast<DWORD>(clrDialog)));
+    ::FillRect(hDC, &rc, hBack);
+    ::DeleteObject(hBack);
     if (m_pIcon != nullptr) {
         CSize size;
         m_pIcon->GetSize(size);
@@ -268,10 +272,6 @@ void CxStatic::PaintStatic(HDC hDC) {
     else
         crText = ::GetSysColor(COLOR_WINDOWTEXT);
     const COLORREF crOldText = ::SetTextColor(hDC, crText);
-
-    HBRUSH hBack = ::CreateSolidBrush(GetColor(static_cast<DWORD>(clrDialog)));
-    ::FillRect(hDC, &rc, hBack);
-    ::DeleteObject(hBack);
 
     // The background is filled already: neither the text cells nor the dots' gaps paint over it.
     const int nOldMode = ::SetBkMode(hDC, TRANSPARENT);

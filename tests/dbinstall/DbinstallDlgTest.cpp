@@ -9,6 +9,7 @@
 #include "platform/win/gdi/Bitmap.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/dbinstall/DbinstallTestSupport.h"
+#include "tests/support/ControlLayout.h"
 
 namespace {
 
@@ -247,6 +248,7 @@ TEST_F(DbinstallTest, TheDialogAsAPersonSeesIt) {
         dlg.ShowWindow(SW_SHOW);
         dlg.UpdateWindow();
         platform::test::RunUntilIdle();
+        ExpectDrawnWindowSound(dlg.m_hWnd);
         std::vector<COLORREF> px;
         SIZE size{};
         ASSERT_TRUE(platform::GrabTopLevelWindowPixels(dlg.m_hWnd, px, size));

@@ -15,6 +15,7 @@
 #include "platform/win/res/Icons.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/platform/afx/AfxTestFixture.h"
 
 namespace {
@@ -433,6 +434,13 @@ TEST_F(CxStaticTest, PictureOfTheKindsOfStatics) {
     (void)cut;
     (void)right;
     platform::test::RunUntilIdle();
+    ExpectDrawnWindowSound(form.m_hWnd);
+    // Each kind shows what it holds: the texts, the icon and the picture, the disabled one greyed.
+    CString text;
+    cut.GetWindowText(text);
+    EXPECT_EQ(text, u"Очень длинное пояснение, которое не помещается в поле целиком");
+    EXPECT_NE(right.GetStyle() & SS_RIGHT, 0u);
+    EXPECT_FALSE(disabled.IsWindowEnabled());
     const std::filesystem::path out = statictest::PictureFolder();
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(form.m_hWnd, (out / "CxStatic.png").string().c_str()));
 }

@@ -17,6 +17,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "platform/win/test/ModalScript.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
 
 namespace {
@@ -419,7 +420,8 @@ TEST_F(ComboSelectorTest, TheCorrectButtonUnlocksAReadOnlyPageAfterYes) {
 }
 
 TEST_F(ComboSelectorTest, PictureOfTheSelectorOverItsPage) {
-    host.MoveWindow(100, 100, 460, 260);
+    // Tall enough for the page's place (10, 30, 200 x 120 units of the template).
+    host.MoveWindow(100, 100, 460, 320);
     combo.MoveWindow(4, 4, 440, 24);
     host.InitMultiPageCoClass(&combo, kPlace, RUNTIME_CLASS(CRecordPage), 1);
     AddTitled(u"01.03.2024");
@@ -427,6 +429,11 @@ TEST_F(ComboSelectorTest, PictureOfTheSelectorOverItsPage) {
     host.SelectPage(1L);
     host.UpdateWindow();
     platform::test::RunUntilIdle();
+    ExpectDrawnWindowSound(host.m_hWnd);
+    // The selector stands on the page shown and names it.
+    EXPECT_EQ(combo.MultiPageCoClass_GetRowID(), 1L);
+    EXPECT_FALSE(Text().empty());
+    EXPECT_TRUE(host.GetPage(1L)->IsWindowVisible());
     std::vector<COLORREF> px;
     SIZE size{};
     ASSERT_TRUE(platform::GrabTopLevelWindowPixels(host.m_hWnd, px, size));

@@ -9,6 +9,7 @@
 #include "platform/web/WebEngine.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
 #include "tests/pelmarlib/html/RealEnginePump.h"
+#include "tests/support/ControlLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,13 @@ TEST_F(RealEngineTest, AReportPageAsAPersonSeesIt) {
                frame.GetTemplate(u"STYLE").GetString(), nullptr);
     view.SetHTML(page);
     ASSERT_TRUE(PumpUntil([this] { return Body().Find(u"Центр") >= 0; }));
+    ExpectDrawnWindowSound(owner.m_hWnd);
+    // The table's rows with the link's text escaped, and no placeholder of the frame left.
+    const CString shown = Body();
+    for (const char16_t* text : {u"Отчет по посещениям", u"Выезд &lt;ночной&gt;", u"12", u"7"})
+        EXPECT_GE(shown.Find(text), 0) << CString(text).ToUtf8();
+    EXPECT_LT(shown.Find(u"%BODY%"), 0);
+    EXPECT_LT(shown.Find(u"%STYLE%"), 0);
     const char* out = std::getenv("PELMAR_TEST_OUTPUT");
     ASSERT_NE(out, nullptr);
     std::filesystem::create_directories(out);
