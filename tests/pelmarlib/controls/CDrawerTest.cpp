@@ -480,6 +480,19 @@ TEST_F(CDrawerDrawTest, ThePictureOfTheTheme) {
     m_drawer.DrawSign(s.dc(), minus, 0);
     CRect cell(0, 110, 200, 140);
     m_drawer.Draw3DCell(s.dc(), cell);
+    // The three backgrounds apart, and every drawn part leaving ink on the white.
+    EXPECT_NE(s.At(100, 10), s.At(100, 30));
+    EXPECT_NE(s.At(100, 30), s.At(100, 50));
+    EXPECT_NE(s.At(100, 10), s.At(100, 50));
+    const auto inked = [&](const CRect& r) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (s.At(x, y) != RGB(255, 255, 255))
+                    return true;
+        return false;
+    };
+    for (const CRect& part : {CRect(0, 62, 200, 78), CRect(0, 82, 70, 104), CRect(80, 84, 146, 100), plus, minus, cell})
+        EXPECT_TRUE(inked(part)) << part.left << "," << part.top;
     const char* folder = std::getenv("PELMAR_TEST_OUTPUT");
     ASSERT_NE(folder, nullptr);
     EXPECT_TRUE(platform::gdi::SaveBitmapPng(s.bitmap(), std::string(folder) + "/theme-drawer.png"));

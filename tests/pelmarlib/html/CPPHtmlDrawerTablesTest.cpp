@@ -279,6 +279,12 @@ TEST_F(HtmlTableTest, PictureOfATableWithSpans) {
         u"<tr><td>Condoms</td><td align=right>12</td><td><table border=1><tr><td>a</td><td>b</td>"
         u"</tr></table></td></tr></table>",
         360);
+    // The spanned head in its blue, the gradient of the row-spanning cell reaching its green, the
+    // borders' grey and the texts' ink on the rows.
+    EXPECT_GT(canvas.CountLike(RGB(0xDD, 0xEE, 0xFF)), 400);
+    EXPECT_GT(canvas.CountLike(RGB(0x99, 0xCC, 0x99)), 20);
+    EXPECT_GT(canvas.CountLike(RGB(0x80, 0x80, 0x80)), 40);
+    EXPECT_GT(canvas.CountLike(RGB(0, 0, 0)), 40);
     EXPECT_TRUE(canvas.Save("HtmlDrawerTable.png"));
 }
 
