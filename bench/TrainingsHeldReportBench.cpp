@@ -10,6 +10,7 @@
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
 #include "bench/BenchDataSet.h"
+#include "bench/ByTurns.h"
 #include "bench/ReportBench.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "tandor2/reports/CRepTrainings.h"
@@ -17,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -29,11 +29,6 @@ namespace {
 std::unique_ptr<CxMySQL> g_sql;
 CxOleDateTime g_from, g_to;
 
-double CpuSeconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 // A row's four counts: trainings, listeners, unique people, hours.
 using Counts = std::vector<long>;
@@ -143,27 +138,18 @@ int Differences(const std::vector<Counts>& page, const std::vector<Counts>& hand
 // The build against the hand statement, by turns; the last turn's figures are compared.
 void BM_BuildAgainstHand(benchmark::State& state) {
     const CString hand = HandStatement();
-    double wall = 0, cpu = 0, handWall = 0, handCpu = 0;
+    byturns::Side report, byHand;
+    int nTurn = 0;
     CString page;
     std::vector<Counts> handRows;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        double c0 = CpuSeconds();
-        page = Build();
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        cpu += CpuSeconds() - c0;
-        if (page.IsEmpty()) {
-            state.SkipWithError("the build failed");
+        const bool ok = byturns::Turn(
+            nTurn++, report, [&] { return !(page = Build()).IsEmpty(); }, byHand,
+            [&] { return RunHand(hand, &handRows); });
+        if (!ok) {
+            state.SkipWithError(page.IsEmpty() ? "the build failed" : "the hand statement failed");
             return;
         }
-        t0 = std::chrono::steady_clock::now();
-        c0 = CpuSeconds();
-        if (!RunHand(hand, &handRows)) {
-            state.SkipWithError("the hand statement failed");
-            return;
-        }
-        handWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        handCpu += CpuSeconds() - c0;
     }
     const std::vector<Counts> pageRows = PageRows(page);
     if (Differences(pageRows, handRows) != 0) {
@@ -171,11 +157,11 @@ void BM_BuildAgainstHand(benchmark::State& state) {
         return;
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["s_report"] = wall / n;
-    state.counters["s_hand"] = handWall / n;
-    state.counters["ratio"] = handWall > 0 ? wall / handWall : 0;
-    state.counters["cpu_s_report"] = cpu / n;
-    state.counters["cpu_s_hand"] = handCpu / n;
+    state.counters["s_report"] = report.wall / n;
+    state.counters["s_hand"] = byHand.wall / n;
+    state.counters["ratio"] = byHand.wall > 0 ? report.wall / byHand.wall : 0;
+    state.counters["cpu_s_report"] = report.cpu / n;
+    state.counters["cpu_s_hand"] = byHand.cpu / n;
     state.counters["rows_checked"] = static_cast<double>(pageRows.size());
 }
 

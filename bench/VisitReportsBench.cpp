@@ -13,6 +13,7 @@
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
 #include "bench/BenchDataSet.h"
+#include "bench/ByTurns.h"
 #include "bench/ReportBench.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
@@ -22,7 +23,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -59,11 +59,6 @@ public:
 
 enum Kind { kNew, kRegular, kByYears };
 
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 CString Date(const CxOleDateTime& d) {
     return d.Format(u"%Y-%m-%d");
@@ -216,7 +211,8 @@ void BM_BuildAgainstHand(benchmark::State& state) {
         state.SkipWithError("the build failed");
         return;
     }
-    double wall = 0, cpu = 0, handWall = 0, handCpu = 0;
+    byturns::Side report, byHand;
+    int nTurn = 0;
     CString page;
     std::vector<std::vector<long>> handRows;
     for (auto _ : state) {
@@ -225,23 +221,13 @@ void BM_BuildAgainstHand(benchmark::State& state) {
             RemoveCacheTables(g_sql.get());
             state.ResumeTiming();
         }
-        auto t0 = std::chrono::steady_clock::now();
-        double c0 = CpuSeconds();
-        page = RunReport(kind);
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        cpu += CpuSeconds() - c0;
-        if (page.IsEmpty()) {
-            state.SkipWithError("the build failed");
+        const bool ok = byturns::Turn(
+            nTurn++, report, [&] { return !(page = RunReport(kind)).IsEmpty(); }, byHand,
+            [&] { return RunHand(kind, hand, &handRows); });
+        if (!ok) {
+            state.SkipWithError(page.IsEmpty() ? "the build failed" : "the hand statement failed");
             return;
         }
-        t0 = std::chrono::steady_clock::now();
-        c0 = CpuSeconds();
-        if (!RunHand(kind, hand, &handRows)) {
-            state.SkipWithError("the hand statement failed");
-            return;
-        }
-        handWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        handCpu += CpuSeconds() - c0;
     }
     if (Differences(kind, page, handRows) != 0) {
         state.SkipWithError("the report's cells differ from the hand statement's figures");
@@ -251,11 +237,11 @@ void BM_BuildAgainstHand(benchmark::State& state) {
     for (const auto& row : handRows)
         nClients += row[0];
     const double n = static_cast<double>(state.iterations());
-    state.counters["s_report"] = wall / n;
-    state.counters["s_hand"] = handWall / n;
-    state.counters["ratio"] = handWall > 0 ? wall / handWall : 0;
-    state.counters["cpu_s_report"] = cpu / n;
-    state.counters["cpu_s_hand"] = handCpu / n;
+    state.counters["s_report"] = report.wall / n;
+    state.counters["s_hand"] = byHand.wall / n;
+    state.counters["ratio"] = byHand.wall > 0 ? report.wall / byHand.wall : 0;
+    state.counters["cpu_s_report"] = report.cpu / n;
+    state.counters["cpu_s_hand"] = byHand.cpu / n;
     state.counters["summary_rows"] = static_cast<double>(handRows.size());
     state.counters["clients"] = static_cast<double>(nClients);
 }

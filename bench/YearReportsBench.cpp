@@ -13,6 +13,7 @@
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
 #include "bench/BenchDataSet.h"
+#include "bench/ByTurns.h"
 #include "bench/ReportBench.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
@@ -27,7 +28,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <memory>
@@ -171,7 +171,8 @@ template <class Report> void AgainstHand(benchmark::State& state, bool bConsulta
         state.SkipWithError("the report failed");
         return;
     }
-    double wall = 0, cpu = 0, handWall = 0, handCpu = 0;
+    byturns::Side report, byHand;
+    int nTurn = 0;
     CString page;
     Figures handRows;
     for (auto _ : state) {
@@ -180,23 +181,13 @@ template <class Report> void AgainstHand(benchmark::State& state, bool bConsulta
             RemoveCacheTables(g_sql.get());
             state.ResumeTiming();
         }
-        auto t0 = std::chrono::steady_clock::now();
-        double c0 = CpuSeconds();
-        page = ReportPage<Report>();
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        cpu += CpuSeconds() - c0;
-        if (page.IsEmpty()) {
-            state.SkipWithError("the report failed");
+        const bool ok = byturns::Turn(
+            nTurn++, report, [&] { return !(page = ReportPage<Report>()).IsEmpty(); }, byHand,
+            [&] { return HandFigures(bConsultations, hand, &handRows); });
+        if (!ok) {
+            state.SkipWithError(page.IsEmpty() ? "the report failed" : "the hand statement failed");
             return;
         }
-        t0 = std::chrono::steady_clock::now();
-        c0 = CpuSeconds();
-        if (!HandFigures(bConsultations, hand, &handRows)) {
-            state.SkipWithError("the hand statement failed");
-            return;
-        }
-        handWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        handCpu += CpuSeconds() - c0;
     }
     const Figures shown = PageFigures(page, bConsultations ? 6 : 1);
     if (shown != handRows) {
@@ -208,11 +199,11 @@ template <class Report> void AgainstHand(benchmark::State& state, bool bConsulta
         return;
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["s_report"] = wall / n;
-    state.counters["s_hand"] = handWall / n;
-    state.counters["ratio"] = handWall > 0 ? wall / handWall : 0;
-    state.counters["cpu_s_report"] = cpu / n;
-    state.counters["cpu_s_hand"] = handCpu / n;
+    state.counters["s_report"] = report.wall / n;
+    state.counters["s_hand"] = byHand.wall / n;
+    state.counters["ratio"] = byHand.wall > 0 ? report.wall / byHand.wall : 0;
+    state.counters["cpu_s_report"] = report.cpu / n;
+    state.counters["cpu_s_hand"] = byHand.cpu / n;
     state.counters["rows_checked"] = static_cast<double>(shown.size());
 }
 
