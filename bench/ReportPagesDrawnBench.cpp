@@ -20,6 +20,7 @@
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
 #include "bench/BenchDataSet.h"
 #include "bench/ReportBench.h"
+#include "bench/VisitSummaryReport.h"
 #include "pelmarlib/html/CHTMLCtrl.h"
 #include "pelmarlib/html/CRepDoc.h"
 #include "pelmarlib/html/ReportParts.h"
@@ -52,23 +53,9 @@ double Since(Clock::time_point t) {
 
 CxOleDateTime g_start, g_end;
 
-class Summary : public CRep_Tandor_VisSummary {
-public:
-    Summary() { OnInitColumns(); }
-    CRepBaseData* CreateReportData() override { return new CRepVisitsRunData(nullptr, g_start, g_end); }
-    BOOL CheckReportKind() override {
-        auto& preset = RunData()->m_visitPreset;
-        for (int id : {20418, 7347, 7732, 1811})
-            preset.Detailed.Add(id);
-        for (int id : {7347, 7346, 1563})
-            preset.Summary.Add(id);
-        return TRUE;
-    }
-};
-
 // The page CRepView::OnBuild hands to its view.
 CString SummaryPage() {
-    Summary report;
+    reportbench::VisitSummaryReport report(g_start, g_end);
     report.OnInitHTML(report.m_html);
     return CString(report.m_html.GetString());
 }

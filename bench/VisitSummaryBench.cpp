@@ -14,6 +14,7 @@
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
 #include "bench/BenchDataSet.h"
 #include "bench/ReportBench.h"
+#include "bench/VisitSummaryReport.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
@@ -36,20 +37,6 @@ namespace {
 std::unique_ptr<CxMySQL> g_sql;
 CxOleDateTime g_start, g_end;
 
-class Summary : public CRep_Tandor_VisSummary {
-public:
-    Summary() { OnInitColumns(); }
-    CRepBaseData* CreateReportData() override { return new CRepVisitsRunData(nullptr, g_start, g_end); }
-    BOOL CheckReportKind() override {
-        auto& preset = RunData()->m_visitPreset;
-        for (int id : {20418, 7347, 7732, 1811})
-            preset.Detailed.Add(id);
-        for (int id : {7347, 7346, 1563})
-            preset.Summary.Add(id);
-        return TRUE;
-    }
-};
-
 double CpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -62,7 +49,7 @@ CString Date(const CxOleDateTime& d) {
 
 // The table rows of the page; -1 when the run ended on the fatal page.
 long RunReport() {
-    Summary report;
+    reportbench::VisitSummaryReport report(g_start, g_end);
     report.OnInitHTML(report.m_html);
     const CString page = report.m_html.GetString();
     // PELMAR_BENCH_PAGE_OUT=file keeps the page, so the pages of two builds can be compared.
