@@ -135,7 +135,7 @@ void BM_BuildAgainstHand(benchmark::State& state) {
     state.counters["hand_rows"] = static_cast<double>(nHandRows);
 }
 
-// The first page: from nothing (every cache table dropped) or with the clients table present.
+// The first page: from nothing (every cache table dropped) or with the period's tables present.
 void BM_FirstPage(benchmark::State& state) {
     const bool bCons = state.range(0) != 0, bPeople = state.range(1) != 0, bFromNothing = state.range(2) != 0;
     for (auto _ : state) {
@@ -143,7 +143,7 @@ void BM_FirstPage(benchmark::State& state) {
         if (bFromNothing)
             RemoveCacheTables(g_sql.get());
         else
-            ClientsTableForPeriod(g_start, g_end);
+            VisitLinesTableForPeriod(g_start, g_end);
         auto report = Report(bCons, bPeople);
         state.ResumeTiming();
         CAccStringT html;

@@ -114,10 +114,12 @@ public:
     // What the view shows now (the progress text and the step).
     CString GetProgressHTML() const;
 
+    // The protocol with the progress, for a report's own cache table too: the step shown once the
+    // lock is held; build sends the statements (QueryThrow) when the server lacks the table.
+    CString Build(const CString& name, const CString& title, const std::function<void()>& build);
+
 private:
     CxSQL* SQL() const;
-    // The protocol with the progress: the step shown once the lock is held.
-    CString Build(const CString& name, const CString& title, const std::function<void()>& build);
     void ExecCacheSQL(const CString& statement) { m_cache.ExecThrow(statement); }
     void OnCacheTableLocked(const CString& name) override;
     void OnCacheTableUnlocked() override;
