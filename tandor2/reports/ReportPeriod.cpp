@@ -30,14 +30,28 @@ CString VisitLinesTableForPeriod(const CxOleDateTime& from, const CxOleDateTime&
     const CString name = u"_cache_visitlines_" + dates;
     const CString title =
         reportconfig::Translate(u"Подготовка таблицы строк отчетов за период", u"msgVisitLinesTable");
+    const PeriodReportTables t;
     return data.Build(name, title, [&] {
-        const PeriodReportTables t;
-        const CString L = data.GetClientsTable();
+        // The lines alone, beside the clients table (neither needs the other): one narrow row per
+        // line, read whole (MyISAM, as the other large tables).
+        const CString lines = u"_cache_periodlines_" + dates;
         const CString period = u" WHERE " + t.R + u".dDate BETWEEN STR_TO_DATE('" + from.Format(u"%Y%m%d") +
                                u"','%Y%m%d') AND STR_TO_DATE('" + to.Format(u"%Y%m%d") + u"','%Y%m%d')";
-        // Each client of the period once, from the statements' index alone: three lookups for every
-        // line, one in the register's client table, were most of a year's statement. The four
-        // attributes together get one number, for the reports to group on.
+        data.BuildInParallel({[](CRepBaseData& d) { d.GetClientsTable(); },
+                              [&](CRepBaseData& d) {
+                                  d.Build(lines, title, [&] {
+                                      d.QueryThrow(u"CREATE TABLE " + lines + u" ENGINE=MyISAM SELECT " + t.R +
+                                                   u".nWorkPlace," + t.R + u".nProject," + t.R + u".nWorker1," +
+                                                   t.V + u".nClientID," + t.V + u".nItem," + t.V +
+                                                   u".nCount,YEAR(" + t.R + u".dDate) AS nYear FROM " + t.R +
+                                                   u" JOIN " + t.V + u" ON " + t.V + u".nReportID=" + t.R +
+                                                   u".ROWID" + period);
+                                  });
+                              }});
+        const CString L = data.GetClientsTable();
+        // Each client of the period once: three lookups for every line, one in the register's
+        // client table, were most of a year's statement. The four attributes together get one
+        // number, for the reports to group on.
         CxSQLTempTable clients(CxSQL::GetAppConnection());
         clients.SetExists();
         const CString c = clients.GetName();
@@ -47,16 +61,11 @@ CString VisitLinesTableForPeriod(const CxOleDateTime& from, const CxOleDateTime&
                         u"cli.nBirthYear," +
                         t.H + u".nClientType,IF(cli.dFirstDate BETWEEN STR_TO_DATE('" + from.Format(u"%Y%m%d") +
                         u"','%Y%m%d') AND STR_TO_DATE('" + to.Format(u"%Y%m%d") +
-                        u"','%Y%m%d'),1,0) AS bNew FROM (SELECT " + t.V + u".nClientID FROM " + t.R + u" JOIN " +
-                        t.V + u" ON " + t.V + u".nReportID=" + t.R + u".ROWID" + period + u" GROUP BY " + t.V +
-                        u".nClientID) AS v JOIN " + L + u" AS cli ON cli.nClientID=v.nClientID LEFT JOIN " + t.H +
-                        u" ON " + t.H + u".nLastLinkID=v.nClientID) AS t");
-        // One narrow row per line, read whole by the reports (MyISAM, as the other large tables).
-        data.QueryThrow(u"CREATE TABLE " + name + u" ENGINE=MyISAM SELECT " + t.R + u".nWorkPlace," + t.R +
-                        u".nProject," + t.R + u".nWorker1," + t.V + u".nClientID," + t.V + u".nItem," + t.V +
-                        u".nCount,YEAR(" + t.R + u".dDate) AS nYear,c.nSex,c.nBirthYear,c.nClientType,c.bNew,"
-                        u"c.nAttributes FROM " +
-                        t.R + u" JOIN " + t.V + u" ON " + t.V + u".nReportID=" + t.R + u".ROWID JOIN " + c +
-                        u" AS c ON c.nClientID=" + t.V + u".nClientID" + period);
+                        u"','%Y%m%d'),1,0) AS bNew FROM (SELECT nClientID FROM " + lines +
+                        u" GROUP BY nClientID) AS v JOIN " + L + u" AS cli ON cli.nClientID=v.nClientID LEFT JOIN " +
+                        t.H + u" ON " + t.H + u".nLastLinkID=v.nClientID) AS t");
+        data.QueryThrow(u"CREATE TABLE " + name +
+                        u" ENGINE=MyISAM SELECT l.*,c.nSex,c.nBirthYear,c.nClientType,c.bNew,c.nAttributes FROM " +
+                        lines + u" AS l JOIN " + c + u" AS c ON c.nClientID=l.nClientID");
     });
 }
