@@ -1,8 +1,8 @@
 // The period reports on materials and on consultations on the benchmarks' data set (100 000
 // clients, 1 000 000 visit lines), the busiest year, every service point, in both modes:
-//  - the build (clients table present) side by side with one hand-written statement computing the
+//  - the build (the period's tables present) side by side with one hand-written statement computing the
 //    same cells on the server, by turns (goal: within 1.5x);
-//  - the first page from nothing (the cache tables dropped) and with the clients table present
+//  - the first page from nothing (the cache tables dropped) and with the period's tables present
 //    (goal: under 5 s);
 //  - expanding a line until the page is made again (goal: under 200 ms);
 //  - the older materials report against the newer one in items mode and against one hand-written
@@ -95,9 +95,10 @@ CString HandStatement(bool bCons, bool bPeople, const CString& clients) {
            people + u" GROUP BY nItem,bNew";
 }
 
-// The build against the hand statement, by turns, the clients table present.
+// The build against the hand statement, by turns, the period's tables present.
 void BM_BuildAgainstHand(benchmark::State& state) {
     const bool bCons = state.range(0) != 0, bPeople = state.range(1) != 0;
+    VisitLinesTableForPeriod(g_start, g_end);
     const CString clients = ClientsTableForPeriod(g_start, g_end);
     const CString hand = HandStatement(bCons, bPeople, clients);
     double wall = 0, cpu = 0, handWall = 0, handCpu = 0;
@@ -192,10 +193,10 @@ CString OlderHandStatement() {
            u"' GROUP BY dv.nItem,c.nSex,nAge,h.nClientType";
 }
 
-// The older materials report, the newer one in items mode (clients table present) and the hand
+// The older materials report, the newer one in items mode (the period's tables present) and the hand
 // statement, by turns.
 void BM_OlderMaterialsAgainstNewerAndHand(benchmark::State& state) {
-    ClientsTableForPeriod(g_start, g_end);
+    VisitLinesTableForPeriod(g_start, g_end);
     const CString hand = OlderHandStatement();
     double wall[3] = {}, cpu[3] = {};
     auto timed = [&](int k, const std::function<bool()>& step) {

@@ -147,6 +147,19 @@ private:
     bool m_bWorker = false;
 };
 
+// In-memory room for the groupings of a session while the object lives: a year's half a million
+// groups outgrow the server's default in-memory table, and on disk they take several times as long.
+class RoomForGrouping {
+public:
+    explicit RoomForGrouping(CxSQL* pSQL);
+    ~RoomForGrouping();
+    RoomForGrouping(const RoomForGrouping&) = delete;
+    RoomForGrouping& operator=(const RoomForGrouping&) = delete;
+
+private:
+    CxSQL* m_pSQL;
+};
+
 // The columns the dynamic client table takes from each dated client table, in order.
 struct DatedClientTable {
     LPCTSTR pszTable;

@@ -11,6 +11,7 @@
 #include "platform/base/res/ResourceRegistry.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/RegisterEnums.h"
+#include "tandor2/reportengine/CRepBaseData.h"
 #include "tandor2/reportengine/CRepField.h"
 #include "tandor2/reportengine/ReportConfig.h"
 #include "tandor2/reports/CNdxToIDMap.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -335,9 +337,14 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     }
     PeriodReportTables inLines = t;
     inLines.V = u"l";
+    // A person per item: a year's half a million groups.
+    std::optional<RoomForGrouping> room;
+    if (bPeople)
+        room.emplace(pSQL);
     CxResult values = Select(pSQL, u"SELECT " + quantity + u"," + attributes + chosen +
                                        ExcludedItemsClause(inLines, excluded) + u" GROUP BY " + grouping +
                                        u" ORDER BY NULL");
+    room.reset();
     if (bPeople)
         m_counted.reserve(kCountedBuckets);
     const LONG nColItem = values.FieldPos(u"nItem");
