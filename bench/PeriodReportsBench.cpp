@@ -1,7 +1,7 @@
 // The period reports on materials and on consultations on the benchmarks' data set (100 000
 // clients, 1 000 000 visit lines), the busiest year, every service point, in both modes:
-//  - the build (the period's tables present) side by side with one hand-written statement computing the
-//    same cells on the server, by turns (goal: within 1.5x);
+//  - the build (the period's tables present) side by side with one hand-written statement
+//    computing the same cells on the server, by turns (goal: within 1.5x);
 //  - the first page from nothing (the cache tables dropped) and with the period's tables present
 //    (goal: under 5 s);
 //  - expanding a line until the page is made again (goal: under 200 ms);

@@ -89,6 +89,27 @@ TEST_F(PeriodReportsTest, MaterialsOfJanuaryInBothModes) {
     }
 }
 
+// The period's lines are a cache table: a second build finds it, and a line written after a build
+// (the change counted) is counted by the next one.
+TEST_F(PeriodReportsTest, ALineWrittenAfterABuildIsCountedByTheNext) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Materials();
+    EXPECT_EQ(Cell(*Build(1, 2011, false), u"Шприц 1мл", u"Женский"), 4);
+    const CString lines = VisitLinesTableForPeriod(CxOleDateTime(2011, 1, 1, 0, 0, 0), CxOleDateTime(2011, 1, 31, 0, 0, 0));
+    EXPECT_EQ(Run(u"SHOW TABLES LIKE '" + lines + u"'").size(), 1u);
+    EXPECT_EQ(Cell(*Build(1, 2011, false), u"Шприц 1мл", u"Женский"), 4);
+    const int w = Client(u"W9", 2, 1990);
+    Visit(w, "2011-01-20", kSyringe, 6);
+    // As the connection's change tracking counts a write.
+    Run(u"INSERT INTO watchdog (cTable,nChangeID) VALUES ('dailyvisits',1) ON DUPLICATE KEY UPDATE "
+        u"nChangeID=nChangeID+1");
+    for (bool bPeople : {false, true}) {
+        SCOPED_TRACE(bPeople);
+        EXPECT_EQ(Cell(*Build(1, 2011, bPeople), u"Шприц 1мл", u"Женский"), bPeople ? 2 : 10);
+    }
+}
+
 TEST_F(PeriodReportsTest, TheWorkerAndTheProjectNarrowTheStatements) {
     if (!IsOpen())
         GTEST_SKIP();
