@@ -13,6 +13,7 @@
 #include "platform/base/string/CodePage.h"
 #include "platform/win/msg/Messages.h"
 
+#include <charconv>
 #include <errmsg.h>
 #include <mysql.h>
 #include <unistd.h>
@@ -660,7 +661,14 @@ LPCTSTR MYSQLRES::RFieldValue(LONG nIndex) {
 LONG MYSQLRES::FieldValue_Long(LONG nIndex) {
     if (!HasValue(nIndex) || m_row[nIndex] == nullptr)
         return 0;
-    return static_cast<LONG>(std::atol(m_row[nIndex]));
+    // The server's plain decimals straight away (the reports read millions of them); anything
+    // else (spaces, a plus sign, too large) as atol reads it.
+    const char* pText = m_row[nIndex];
+    long nValue = 0;
+    const auto [pEnd, error] = std::from_chars(pText, pText + Lengths()[nIndex], nValue);
+    if (error != std::errc() || pEnd == pText)
+        nValue = std::atol(pText);
+    return static_cast<LONG>(nValue);
 }
 
 LPCSTR MYSQLRES::FieldValue_String(LONG nIndex) {
