@@ -60,15 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             {{u"dbxVersion", false}, {u"dbxName", false}, {u"dbxHeader", true}, {u"dbxData", true}}))
         std::abort();
 
-    CStringVars* pHeaderOnly = nullptr;
-    std::unique_ptr<CObject> headerOnly(
-        app.LoadObject(path, RUNTIME_CLASS(CStringVars), TRUE, &pHeaderOnly, TRUE));
-    if (headerOnly.get() != pHeaderOnly)
-        std::abort();
-
     CStringVars* pHeader = nullptr;
     std::unique_ptr<CObject> object(app.LoadObject(path, RUNTIME_CLASS(CStringVars), TRUE, &pHeader));
     std::unique_ptr<CStringVars> header(pHeader);
+    // The header alone is the same walk up to the header: asked again only where there is one,
+    // and it must be the one the whole load gave.
+    if (header != nullptr) {
+        CStringVars* pHeaderOnly = nullptr;
+        std::unique_ptr<CObject> headerOnly(
+            app.LoadObject(path, RUNTIME_CLASS(CStringVars), TRUE, &pHeaderOnly, TRUE));
+        if (headerOnly.get() != pHeaderOnly || pHeaderOnly == nullptr || Stored(*pHeaderOnly) != Stored(*header))
+            std::abort();
+    }
     if (auto* vars = dynamic_cast<CStringVars*>(object.get())) {
         const std::string once = Stored(*vars);
         if (!app.SaveObject(pathOut, vars, TRUE, header.get()))
