@@ -16,6 +16,12 @@
 #include <string>
 #include <unistd.h>
 
+// The archive refuses a bad object by throwing, and a throw leaves the frames it passes taken on
+// the sanitizer's fake stack: in a long run that stack fills and every call searches it for room
+// (half the run's time after 50 000 inputs). Returned addresses of locals are left to the others.
+extern "C" const char* __asan_default_options();
+extern "C" const char* __asan_default_options() { return "detect_stack_use_after_return=0"; }
+
 namespace {
 
 std::string Folder() {
