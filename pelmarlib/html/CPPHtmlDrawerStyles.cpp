@@ -74,7 +74,13 @@ int Clamp32(long long v) {
 } // namespace
 
 void CPPHtmlDrawer::SetDefaultCssStyles() {
-    SetCssStyles(kDefaultCss);
+    // Every drawer starts with these rules (a list makes one for each row it draws): read once.
+    static const std::map<CString, CString> rules = [this] {
+        SetCssStyles(kDefaultCss);
+        return m_mapStyles;
+    }();
+    m_mapStyles = rules;
+    m_strCssStyles = kDefaultCss;
 }
 
 void CPPHtmlDrawer::SetCssStyles(LPCTSTR lpszCssString) {
