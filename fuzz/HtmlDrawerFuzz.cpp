@@ -38,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const RECT rc{0, 0, sz.cx, sz.cy};
     drawer.DrawPreparedOutput(canvas.dc, &rc);
     POINT pt{sz.cx / 2, sz.cy / 2};
+    // A window draws again only when the hover or an animation changed what it shows; a redraw of
+    // the same state takes the same ways as the first.
+    const bool hover = drawer.PtInHyperlink(&pt) >= 0;
     drawer.OnSetCursor(&pt);
-    drawer.OnTimer();
-    drawer.DrawPreparedOutput(canvas.dc, &rc);
+    if (drawer.OnTimer() || hover)
+        drawer.DrawPreparedOutput(canvas.dc, &rc);
     return 0;
 }

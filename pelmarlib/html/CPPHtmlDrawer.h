@@ -199,6 +199,15 @@ public:
     void AddToTextStyle(LPCTSTR lpszStyleName, LPCTSTR lpszStyleValue);
     void SelectNewHtmlStyle(LPCTSTR lpszNameStyle, _STRUCT_CHANGESTYLE& cs);
     void UnpackTextStyle(CString strStyle, _STRUCT_CHANGESTYLE& cs);
+    // A rule's properties as read from its text, in order (a property the drawer does not know is
+    // left out).
+    struct StyleProperty {
+        int nProperty;
+        CString sValue;
+    };
+    using StyleProperties = std::vector<StyleProperty>;
+    StyleProperties ReadTextStyle(CString strStyle) const;
+    void ApplyTextStyle(const StyleProperties& props, _STRUCT_CHANGESTYLE& cs) const;
     void SetDefaultStyles(_STRUCT_CHANGESTYLE& cs);
     BOOL StoreRestoreStyle(BOOL bRestore);
     void UpdateContext();
@@ -207,16 +216,16 @@ public:
     // Binds the drawer to a DC outside a pass (for the value parsers that measure).
     void SetDC(HDC hDC) { m_hDC = hDC; }
 
-    int GetStyleFontStyle(CString& str, BOOL bDefault) const;
-    int GetStyleFontWeight(CString& str, int nDefault) const;
-    int GetStyleHorzAlign(CString& str, int nDefault) const;
-    int GetStyleVertAlign(CString& str, int nDefault) const;
-    int GetStyleTextTransform(CString& str, int nDefault) const;
-    COLORREF GetStyleColor(CString& str, COLORREF crDefault) const;
-    int StyleBorderWidth(CString& str, int nDefault) const;
-    int StyleBorder(CString& str, int nDefault) const;
-    void StyleTextDecoration(CString& str, _STRUCT_CHANGESTYLE& cs) const;
-    int GetLengthUnit(CString& str, int nDefault, BOOL bFont = FALSE) const;
+    int GetStyleFontStyle(const CString& str, BOOL bDefault) const;
+    int GetStyleFontWeight(const CString& str, int nDefault) const;
+    int GetStyleHorzAlign(const CString& str, int nDefault) const;
+    int GetStyleVertAlign(const CString& str, int nDefault) const;
+    int GetStyleTextTransform(const CString& str, int nDefault) const;
+    COLORREF GetStyleColor(const CString& str, COLORREF crDefault) const;
+    int StyleBorderWidth(const CString& str, int nDefault) const;
+    int StyleBorder(const CString& str, int nDefault) const;
+    void StyleTextDecoration(const CString& str, _STRUCT_CHANGESTYLE& cs) const;
+    int GetLengthUnit(const CString& str, int nDefault, BOOL bFont = FALSE) const;
     static BOOL IsPercentableValue(const CString& str);
     CString GetStyleString(CString str, const CString& strDefault) const;
     void GetStyleFontShortForm(CString& str);
@@ -322,6 +331,8 @@ private:
     _STRUCT_CHANGESTYLE m_defStyle;
     std::vector<_STRUCT_CHANGESTYLE> m_arrStack;
     std::map<CString, CString> m_mapStyles;
+    // The rules read once (tags select the same few over and over), by the same names.
+    std::map<CString, std::shared_ptr<const StyleProperties>> m_mapStyleProperties;
     CString m_strCssStyles;
     LOGFONT m_lfDefault{};
     HFONT m_hFont = nullptr;

@@ -74,11 +74,23 @@ int Clamp32(long long v) {
 } // namespace
 
 void CPPHtmlDrawer::SetDefaultCssStyles() {
-    SetCssStyles(kDefaultCss);
+    // Every drawer starts with these rules (a list makes one for each row it draws): read once.
+    struct Rules {
+        std::map<CString, CString> texts;
+        std::map<CString, std::shared_ptr<const StyleProperties>> properties;
+    };
+    static const Rules rules = [this] {
+        SetCssStyles(kDefaultCss);
+        return Rules{m_mapStyles, m_mapStyleProperties};
+    }();
+    m_mapStyles = rules.texts;
+    m_mapStyleProperties = rules.properties;
+    m_strCssStyles = kDefaultCss;
 }
 
 void CPPHtmlDrawer::SetCssStyles(LPCTSTR lpszCssString) {
     m_mapStyles.clear();
+    m_mapStyleProperties.clear();
     if (lpszCssString == nullptr) {
         SetDefaultCssStyles();
         return;
@@ -128,25 +140,81 @@ LPCTSTR CPPHtmlDrawer::GetTextStyle(LPCTSTR lpszStyleName) const {
 void CPPHtmlDrawer::SetTextStyle(LPCTSTR lpszStyleName, LPCTSTR lpszStyleValue) {
     CString name(lpszStyleName);
     name.MakeLower();
-    m_mapStyles[name] = lpszStyleValue;
+    const CString value(lpszStyleValue != nullptr ? lpszStyleValue : u"");
+    m_mapStyleProperties[name] = std::make_shared<const StyleProperties>(ReadTextStyle(value));
+    m_mapStyles[name] = value;
 }
 
 void CPPHtmlDrawer::RemoveTextStyle(LPCTSTR lpszStyleName) {
     CString name(lpszStyleName);
     name.MakeLower();
     m_mapStyles.erase(name);
+    m_mapStyleProperties.erase(name);
 }
 
 // Kept without effect: nothing asks what adding to a rule would mean.
 void CPPHtmlDrawer::AddToTextStyle(LPCTSTR, LPCTSTR) {}
 
 void CPPHtmlDrawer::SelectNewHtmlStyle(LPCTSTR lpszNameStyle, _STRUCT_CHANGESTYLE& cs) {
-    if (LPCTSTR rule = GetTextStyle(lpszNameStyle)) {
-        UnpackTextStyle(rule, cs);
+    CString name(lpszNameStyle);
+    name.MakeLower();
+    if (const auto it = m_mapStyleProperties.find(name); it != m_mapStyleProperties.end()) {
+        ApplyTextStyle(*it->second, cs);
     }
 }
 
 void CPPHtmlDrawer::UnpackTextStyle(CString strStyle, _STRUCT_CHANGESTYLE& cs) {
+    ApplyTextStyle(ReadTextStyle(std::move(strStyle)), cs);
+}
+
+namespace {
+
+enum StyleProp {
+    propFontSize,
+    propFontFamily,
+    propFontStyle,
+    propFontWeight,
+    propTextAlign,
+    propTextTransform,
+    propColor,
+    propBackgroundColor,
+    propTextDecoration,
+    propVerticalAlign,
+    propBorderColor,
+    propBorderWidth,
+    propBorderStyle,
+    propMargin,
+    propPadding,
+};
+
+struct StylePropName {
+    const char16_t* name;
+    StyleProp prop;
+};
+
+constexpr StylePropName kStyleProps[] = {
+    {u"font-size", propFontSize},
+    {u"font-family", propFontFamily},
+    {u"font-style", propFontStyle},
+    {u"font-weight", propFontWeight},
+    {u"text-align", propTextAlign},
+    {u"text-transform", propTextTransform},
+    {u"color", propColor},
+    {u"background-color", propBackgroundColor},
+    {u"text-decoration", propTextDecoration},
+    {u"vertical-align", propVerticalAlign},
+    {u"border-color", propBorderColor},
+    {u"border-width", propBorderWidth},
+    {u"size", propBorderWidth},
+    {u"border-style", propBorderStyle},
+    {u"margin", propMargin},
+    {u"padding", propPadding},
+};
+
+} // namespace
+
+CPPHtmlDrawer::StyleProperties CPPHtmlDrawer::ReadTextStyle(CString strStyle) const {
+    StyleProperties props;
     strStyle.MakeLower();
     const int n = strStyle.GetLength();
     int pos = 0;
@@ -169,52 +237,81 @@ void CPPHtmlDrawer::UnpackTextStyle(CString strStyle, _STRUCT_CHANGESTYLE& cs) {
         } else if (pos == end) {
             ++pos; // a property without ":" has no value; go on after it
         }
-        if (prop == u"font-size") {
+        for (const StylePropName& known : kStyleProps) {
+            if (prop == known.name) {
+                props.push_back({known.prop, std::move(value)});
+                break;
+            }
+        }
+    }
+    return props;
+}
+
+void CPPHtmlDrawer::ApplyTextStyle(const StyleProperties& props, _STRUCT_CHANGESTYLE& cs) const {
+    for (const StyleProperty& p : props) {
+        const CString& value = p.sValue;
+        switch (p.nProperty) {
+        case propFontSize:
             cs.nSizeFont = std::clamp(GetLengthUnit(value, cs.nSizeFont, TRUE), 0, kMaxFontHeight);
-        } else if (prop == u"font-family") {
+            break;
+        case propFontFamily:
             if (!value.IsEmpty()) {
                 cs.sFaceFont = value;
             }
-        } else if (prop == u"font-style") {
+            break;
+        case propFontStyle:
             cs.bItalicFont = GetStyleFontStyle(value, cs.bItalicFont);
-        } else if (prop == u"font-weight") {
+            break;
+        case propFontWeight:
             cs.nWeightFont = GetStyleFontWeight(value, cs.nWeightFont);
-        } else if (prop == u"text-align") {
+            break;
+        case propTextAlign:
             cs.nHorzAlign = GetStyleHorzAlign(value, cs.nHorzAlign);
-        } else if (prop == u"text-transform") {
+            break;
+        case propTextTransform:
             cs.nTextTransform = GetStyleTextTransform(value, cs.nTextTransform);
-        } else if (prop == u"color") {
+            break;
+        case propColor:
             cs.crText = m_bIsEnable ? GetStyleColor(value, cs.crText) : 0;
-        } else if (prop == u"background-color") {
+            break;
+        case propBackgroundColor:
             if (!m_bIsEnable || value.IsEmpty() || value == u"transparent") {
                 cs.nBkMode = TRANSPARENT;
             } else {
                 cs.nBkMode = OPAQUE;
                 cs.crBkgnd = GetStyleColor(value, cs.crBkgnd);
             }
-        } else if (prop == u"text-decoration") {
+            break;
+        case propTextDecoration:
             StyleTextDecoration(value, cs);
-        } else if (prop == u"vertical-align") {
+            break;
+        case propVerticalAlign:
             cs.nVertAlign = GetStyleVertAlign(value, cs.nVertAlign);
-        } else if (prop == u"border-color") {
+            break;
+        case propBorderColor:
             cs.crBorderLight = m_bIsEnable ? GetStyleColor(value, cs.crBorderLight) : 0;
             cs.crBorderDark = cs.crBorderLight;
-        } else if (prop == u"border-width" || prop == u"size") {
+            break;
+        case propBorderWidth:
             cs.nBorderWidth = std::clamp(StyleBorderWidth(value, cs.nBorderWidth), 0, kMaxPixels);
             if (cs.nBorderWidth == 0) {
                 cs.nBorderStyle = 0;
             } else if (cs.nBorderStyle == 0) {
                 cs.nBorderStyle = CPPDrawManager::PEN_SOLID;
             }
-        } else if (prop == u"border-style") {
+            break;
+        case propBorderStyle:
             cs.nBorderStyle = StyleBorder(value, cs.nBorderStyle);
             if (cs.nBorderStyle != 0 && cs.nBorderWidth == 0) {
                 cs.nBorderWidth = 1;
             }
-        } else if (prop == u"margin") {
+            break;
+        case propMargin:
             cs.nCellPadding = std::clamp(GetLengthUnit(value, cs.nCellPadding), 0, kMaxPixels);
-        } else if (prop == u"padding") {
+            break;
+        case propPadding:
             cs.nCellSpacing = std::clamp(GetLengthUnit(value, cs.nCellSpacing), 0, kMaxPixels);
+            break;
         }
     }
 }
@@ -316,7 +413,7 @@ void CPPHtmlDrawer::UpdateContext() {
     ::SetBkColor(m_hDC, m_defStyle.crBkgnd);
 }
 
-int CPPHtmlDrawer::GetStyleFontStyle(CString& str, BOOL bDefault) const {
+int CPPHtmlDrawer::GetStyleFontStyle(const CString& str, BOOL bDefault) const {
     if (str.IsEmpty() || str == u"normal") {
         return FALSE;
     }
@@ -326,7 +423,7 @@ int CPPHtmlDrawer::GetStyleFontStyle(CString& str, BOOL bDefault) const {
     return bDefault;
 }
 
-int CPPHtmlDrawer::GetStyleFontWeight(CString& str, int) const {
+int CPPHtmlDrawer::GetStyleFontWeight(const CString& str, int) const {
     if (str.IsEmpty() || str == u"normal") {
         return FW_NORMAL;
     }
@@ -342,7 +439,7 @@ int CPPHtmlDrawer::GetStyleFontWeight(CString& str, int) const {
     return Clamp32(LeadingNumber(str));
 }
 
-int CPPHtmlDrawer::GetStyleHorzAlign(CString& str, int nDefault) const {
+int CPPHtmlDrawer::GetStyleHorzAlign(const CString& str, int nDefault) const {
     if (str.IsEmpty() || str == u"left") {
         return 0;
     }
@@ -355,7 +452,7 @@ int CPPHtmlDrawer::GetStyleHorzAlign(CString& str, int nDefault) const {
     return nDefault;
 }
 
-int CPPHtmlDrawer::GetStyleVertAlign(CString& str, int nDefault) const {
+int CPPHtmlDrawer::GetStyleVertAlign(const CString& str, int nDefault) const {
     if (str.IsEmpty() || str == u"baseline") {
         return 3;
     }
@@ -371,7 +468,7 @@ int CPPHtmlDrawer::GetStyleVertAlign(CString& str, int nDefault) const {
     return nDefault;
 }
 
-int CPPHtmlDrawer::GetStyleTextTransform(CString& str, int nDefault) const {
+int CPPHtmlDrawer::GetStyleTextTransform(const CString& str, int nDefault) const {
     if (str.IsEmpty() || str == u"none") {
         return 0;
     }
@@ -387,7 +484,7 @@ int CPPHtmlDrawer::GetStyleTextTransform(CString& str, int nDefault) const {
     return nDefault;
 }
 
-int CPPHtmlDrawer::StyleBorder(CString& str, int nDefault) const {
+int CPPHtmlDrawer::StyleBorder(const CString& str, int nDefault) const {
     if (str.IsEmpty() || str == u"none") {
         return 0;
     }
@@ -406,7 +503,7 @@ int CPPHtmlDrawer::StyleBorder(CString& str, int nDefault) const {
     return nDefault;
 }
 
-int CPPHtmlDrawer::StyleBorderWidth(CString& str, int nDefault) const {
+int CPPHtmlDrawer::StyleBorderWidth(const CString& str, int nDefault) const {
     if (str == u"thin") {
         return (nDefault * 75 + 50) / 100;
     }
@@ -419,7 +516,7 @@ int CPPHtmlDrawer::StyleBorderWidth(CString& str, int nDefault) const {
     return GetLengthUnit(str, nDefault);
 }
 
-void CPPHtmlDrawer::StyleTextDecoration(CString& str, _STRUCT_CHANGESTYLE& cs) const {
+void CPPHtmlDrawer::StyleTextDecoration(const CString& str, _STRUCT_CHANGESTYLE& cs) const {
     const CString value = str.IsEmpty() ? CString(u"none") : str;
     int pos = 0;
     const int n = value.GetLength();
@@ -446,7 +543,7 @@ void CPPHtmlDrawer::StyleTextDecoration(CString& str, _STRUCT_CHANGESTYLE& cs) c
     }
 }
 
-COLORREF CPPHtmlDrawer::GetStyleColor(CString& str, COLORREF crDefault) const {
+COLORREF CPPHtmlDrawer::GetStyleColor(const CString& str, COLORREF crDefault) const {
     if (str.IsEmpty()) {
         return crDefault;
     }
@@ -467,7 +564,7 @@ BOOL CPPHtmlDrawer::IsPercentableValue(const CString& str) {
     return !str.IsEmpty() && str[str.GetLength() - 1] == u'%';
 }
 
-int CPPHtmlDrawer::GetLengthUnit(CString& str, int nDefault, BOOL bFont) const {
+int CPPHtmlDrawer::GetLengthUnit(const CString& str, int nDefault, BOOL bFont) const {
     if (str.IsEmpty()) {
         return nDefault;
     }

@@ -225,9 +225,14 @@ std::shared_ptr<FontEngine> FontEngine::Shared(const LOGFONTW& lf) {
 }
 
 FontEngine::Glyph FontEngine::GlyphOf(char32_t ch) {
-    if (ch < kTableGlyphs) {
-        if (m_tableKnown[ch])
-            return m_tableGlyphs[ch];
+    Page* page = nullptr;
+    if (ch < kPlaneGlyphs) {
+        std::unique_ptr<Page>& slot = m_pages[ch / kPageGlyphs];
+        if (!slot)
+            slot = std::make_unique<Page>();
+        page = slot.get();
+        if (page->known[ch % kPageGlyphs])
+            return page->glyphs[ch % kPageGlyphs];
     } else if (auto it = m_glyphs.find(ch); it != m_glyphs.end()) {
         return it->second;
     }
@@ -248,9 +253,9 @@ FontEngine::Glyph FontEngine::GlyphOf(char32_t ch) {
         double advance = advances.isEmpty() ? 0.0 : advances[0].x();
         g.advance = std::max(0, int(std::lround(advance * m_stretch)));
     }
-    if (ch < kTableGlyphs) {
-        m_tableGlyphs[ch] = g;
-        m_tableKnown[ch] = true;
+    if (page != nullptr) {
+        page->glyphs[ch % kPageGlyphs] = g;
+        page->known[ch % kPageGlyphs] = true;
     } else {
         m_glyphs.emplace(ch, g);
     }

@@ -54,10 +54,15 @@ private:
     QRawFont m_faces[2];
     TEXTMETRICW m_tm{};
     SymbolFont m_symbol = SymbolFont::None;
-    // Latin-1, most of what is drawn, in a table; the other characters by a map.
-    static constexpr char32_t kTableGlyphs = 256;
-    std::array<Glyph, kTableGlyphs> m_tableGlyphs{};
-    std::bitset<kTableGlyphs> m_tableKnown;
+    // The basic plane in tables of 256 characters, made as a block is first drawn (Latin-1 and
+    // Cyrillic, most of what is drawn, are a table each); the characters beyond it by a map.
+    static constexpr char32_t kPageGlyphs = 256;
+    static constexpr char32_t kPlaneGlyphs = 0x10000;
+    struct Page {
+        std::array<Glyph, kPageGlyphs> glyphs{};
+        std::bitset<kPageGlyphs> known;
+    };
+    std::array<std::unique_ptr<Page>, kPlaneGlyphs / kPageGlyphs> m_pages;
     std::unordered_map<char32_t, Glyph> m_glyphs;
     int m_escapement = 0;
     int m_em = 0;
