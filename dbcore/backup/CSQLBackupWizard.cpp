@@ -221,15 +221,18 @@ struct CSQLBackupWizardProcessor::TableRead {
     int nResult = 0;
 };
 
-// Tables read side by side on the worker's connection and a second one in the same snapshot, each
-// on a thread of its own: each reader takes the next table not yet taken, so the server answers two
+// Tables read side by side on the worker's connection and others in the same snapshot, each on a
+// thread of its own: each reader takes the next table not yet taken, so the server answers several
 // reads at once, and the worker writes every table in its order, stepping the progress by the rows
 // read meanwhile. Reads done and waiting for the worker keep at most a hold's room of memory
 // between them: beyond that a reader waits before its next table.
 class CSQLBackupWizardProcessor::CSideReader {
 public:
-    CSideReader(CSQLBackupWizardProcessor& worker, std::unique_ptr<CLocalSQL> pSide)
-        : m_worker(worker), m_pSide(std::move(pSide)) {}
+    // The connections reading at once, the worker's among them.
+    static constexpr size_t kReaders = 2;
+
+    CSideReader(CSQLBackupWizardProcessor& worker, std::vector<std::unique_ptr<CLocalSQL>> sides)
+        : m_worker(worker), m_sides(std::move(sides)) {}
     ~CSideReader() {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -248,8 +251,9 @@ public:
     void Start(CxSQL* pWorkerSQL, std::vector<CString> tables) {
         m_tables = std::move(tables);
         m_reads.resize(m_tables.size());
-        for (CxSQL* pSQL : {pWorkerSQL, static_cast<CxSQL*>(*m_pSide)})
-            m_threads.emplace_back([this, pSQL] { Loop(pSQL); });
+        m_threads.emplace_back([this, pWorkerSQL] { Loop(pWorkerSQL); });
+        for (const auto& pSide : m_sides)
+            m_threads.emplace_back([this, pSQL = static_cast<CxSQL*>(*pSide)] { Loop(pSQL); });
     }
     // The read of the worker's next table, once done; false when the table is not the next one
     // the readers were given.
@@ -319,7 +323,7 @@ private:
     }
 
     CSQLBackupWizardProcessor& m_worker;
-    std::unique_ptr<CLocalSQL> m_pSide;
+    std::vector<std::unique_ptr<CLocalSQL>> m_sides;
     std::vector<CString> m_tables;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -375,28 +379,34 @@ bool CSQLBackupWizardProcessor::BeginSnapshots(CxSQL* pSQL) {
     const char* const begin = "START TRANSACTION WITH CONSISTENT SNAPSHOT";
     if (!pSQL->QueryA(isolation).isValid())
         return false;
-    // A second reader only where its snapshot can be shown to be the worker's: no writing
-    // transaction open, and none begun or committed between the two starts.
-    std::unique_ptr<CLocalSQL> pSide;
+    // More readers only where their snapshots can be shown to be the worker's: no writing
+    // transaction open, and none begun or committed between the first start and the last.
+    std::vector<std::unique_ptr<CLocalSQL>> sides;
     LONGLONG nCounter = -1;
     if (m_pFile->CanHoldRecords() && CanReadSideBySide() && COleCompressedStreamFile::IsBackgroundAllowed()) {
-        pSide = std::make_unique<CLocalSQL>();
-        CxSQL* pSideSQL = *pSide;
         CxResult current = pSQL->QueryA("SELECT DATABASE()");
-        if (pSideSQL == nullptr || !current.isValid() || !current.FetchRow(-1) ||
-            current.RSFieldValue(LONG(0)) == nullptr || !pSideSQL->SelectDatabase(current.SFieldValue(LONG(0))) ||
-            !pSideSQL->QueryA(isolation).isValid() || (nCounter = QuietWriteCounter(pSQL)) < 0)
-            pSide.reset();
+        const bool bCurrent = current.isValid() && current.FetchRow(-1) && current.RSFieldValue(LONG(0)) != nullptr;
+        while (bCurrent && sides.size() + 1 < CSideReader::kReaders) {
+            auto pSide = std::make_unique<CLocalSQL>();
+            CxSQL* pSideSQL = *pSide;
+            if (pSideSQL == nullptr || !pSideSQL->SelectDatabase(current.SFieldValue(LONG(0))) ||
+                !pSideSQL->QueryA(isolation).isValid())
+                break;
+            sides.push_back(std::move(pSide));
+        }
+        if (sides.size() + 1 < CSideReader::kReaders || (nCounter = QuietWriteCounter(pSQL)) < 0)
+            sides.clear();
     }
     if (!pSQL->QueryA(begin).isValid())
         return false;
-    if (pSide != nullptr) {
-        CxSQL* pSideSQL = *pSide;
-        if (!pSideSQL->QueryA(begin).isValid() || QuietWriteCounter(pSQL) != nCounter)
-            pSide.reset();
+    for (const auto& pSide : sides) {
+        if (!static_cast<CxSQL*>(*pSide)->QueryA(begin).isValid()) {
+            sides.clear();
+            break;
+        }
     }
-    if (pSide != nullptr)
-        m_pSide = std::make_unique<CSideReader>(*this, std::move(pSide));
+    if (!sides.empty() && QuietWriteCounter(pSQL) == nCounter)
+        m_pSide = std::make_unique<CSideReader>(*this, std::move(sides));
     return true;
 }
 
