@@ -359,10 +359,19 @@ void CSQLBackupWizardProcessor::ReadTable(CxSQL* pSQL, const CString& table, Tab
             Step(nullptr, 1);
         else if ((read.nRows & 1023) == 1023)
             pRowsRead->fetch_add(1024, std::memory_order_relaxed);
-        for (LONG i = 0; i < read.nCols; ++i) {
-            // With its length: a value may hold zero bytes.
-            if (!held.Add(static_cast<LPCSTR>(rows.VoidFieldValue(i)), rows.FieldDataLen(i)))
-                return;
+        // With their lengths: a value may hold zero bytes.
+        char* const* values = nullptr;
+        const unsigned long* lengths = nullptr;
+        if (rows.RowBytes(values, lengths)) {
+            for (LONG i = 0; i < read.nCols; ++i) {
+                if (!held.Add(values[i], lengths[i]))
+                    return;
+            }
+        } else {
+            for (LONG i = 0; i < read.nCols; ++i) {
+                if (!held.Add(static_cast<LPCSTR>(rows.VoidFieldValue(i)), rows.FieldDataLen(i)))
+                    return;
+            }
         }
         ++read.nRows;
         if (pStop != nullptr && pStop->load(std::memory_order_relaxed))
