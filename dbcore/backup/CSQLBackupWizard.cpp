@@ -224,8 +224,8 @@ struct CSQLBackupWizardProcessor::TableRead {
 // Tables read side by side on the worker's connection and others in the same snapshot, each on a
 // thread of its own: each reader takes the next table not yet taken, so the server answers several
 // reads at once, and the worker writes every table in its order, stepping the progress by the rows
-// read meanwhile. Reads done and waiting for the worker keep at most a hold's room of memory
-// between them: beyond that a reader waits before its next table.
+// read meanwhile. While a read done waits for the worker, no reader begins another table, so the
+// held values in memory stay at one hold for each reader and the one waiting.
 class CSQLBackupWizardProcessor::CSideReader {
 public:
     // The connections reading at once, the worker's among them.
@@ -269,7 +269,7 @@ public:
             lock.lock();
         }
         read = std::move(m_reads[i].read);
-        m_nWaiting -= m_reads[i].nBytes;
+        --m_nWaiting;
         m_changed.notify_all();
         lock.unlock();
         StepRead();
@@ -279,10 +279,8 @@ public:
 private:
     struct Slot {
         TableRead read;
-        size_t nBytes = 0;
         bool bDone = false;
     };
-    static constexpr size_t kWaitingRoom = size_t(8) << 20;
 
     void StepRead() {
         const LONGLONG nRead = m_nRowsRead.load(std::memory_order_relaxed);
@@ -295,7 +293,7 @@ private:
             size_t i = 0;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_bStop || m_nWaiting <= kWaitingRoom; });
+                m_changed.wait(lock, [&] { return m_bStop || m_nWaiting == 0; });
                 if (m_bStop || m_nTaken >= m_tables.size())
                     return;
                 i = m_nTaken++;
@@ -306,14 +304,14 @@ private:
             } catch (...) {
                 read.nResult = 0;
             }
-            const size_t nBytes = read.pHeld != nullptr ? read.pHeld->Shrink() : 0;
+            if (read.pHeld != nullptr)
+                read.pHeld->Shrink();
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 Slot& slot = m_reads[i];
                 slot.read = std::move(read);
-                slot.nBytes = nBytes;
                 slot.bDone = true;
-                m_nWaiting += nBytes;
+                ++m_nWaiting;
                 // After a failure the worker reads no further than this table.
                 if (slot.read.nResult != 1)
                     m_bStop = true;
@@ -330,7 +328,7 @@ private:
     std::vector<Slot> m_reads;
     size_t m_nTaken = 0;  // tables taken by the readers
     size_t m_nWorker = 0; // the worker's next table
-    size_t m_nWaiting = 0;
+    size_t m_nWaiting = 0; // reads done, not yet taken
     bool m_bStop = false;
     std::atomic<bool> m_bStopRead{false};
     std::atomic<LONGLONG> m_nRowsRead{0};
