@@ -2,8 +2,10 @@
 // busiest year, every service point chosen, a preset of two row groups (sex; age group) and ten
 // columns (clients, unique clients and syringe clients counted distinct; contacts and six material
 // groups summed):
-//   - the run once its cache tables exist, side by side with hand-written statements computing the
-//     same cells from the register's tables (goal: within 1.5 times), and the run from nothing;
+//   - the run side by side with one hand-written statement computing the same cells from the
+//     register's tables, by turns (goal: within 1.5 times), once with its cache tables present and
+//     once from nothing (every cache table dropped before each run); the hand figures are checked
+//     against the page's lines and the run fails when one differs;
 //   - the same year split by months (twelve cache sets), with the process's peak memory;
 //   - rows per second of the generation with 1, 3 and 5 row groups (the rows read, over the
 //     client's CPU time of the run).
@@ -16,12 +18,14 @@
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
 #include "bench/BenchDataSet.h"
+#include "bench/ByTurns.h"
 #include "bench/ReportBench.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/DataDictionary.h"
+#include "tandor2/database/RegisterEnums.h"
 #include "tandor2/orgs/CPoshList.h"
 #include "tandor2/reportengine/CRepField.h"
 #include "tandor2/reports/CRep_OhvatZaPeriod.h"
@@ -29,9 +33,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <initializer_list>
+#include <iterator>
+#include <set>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -129,54 +137,140 @@ CString Date(const CxOleDateTime& d) {
     return d.Format(u"%Y-%m-%d");
 }
 
-// The cells of one row group by hand: per line value and for all, the distinct clients, persons and
-// syringe clients, the contacts (statements per client) and the six material sums.
-CString HandWritten(const CString& line) {
-    CString sums;
-    for (int group : kGroups) {
-        CString g;
-        g.Format(u"%d", group);
-        sums += u",SUM(IF(m.nType&4294901760=" + g + u",dv.nCount,0))";
-    }
-    return u"SELECT " + line +
-           u" AS l,COUNT(DISTINCT dv.nClientID),COUNT(DISTINCT g.gKey),COUNT(DISTINCT IF(m.nType&4294901760=65536,"
-           u"dv.nClientID,NULL)),COUNT(DISTINCT dr.ROWID,dv.nClientID)" +
-           sums +
-           u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir m ON m.ROWID=dv.nItem "
-           u"JOIN dir wp ON wp.ROWID=dr.nWorkPlace AND wp.nDirType=1 JOIN clientdata cd ON cd.ROWID=dv.nClientID "
-           u"JOIN (SELECT ROWID,CONCAT_WS('`',UPPER(SUBSTRING_INDEX(cClientCode,'`',1)),nBirthYear,nSex) AS gKey "
-           u"FROM clientdata) AS g ON g.ROWID=dv.nClientID WHERE dr.dDate BETWEEN '" +
-           Date(g_start) + u"' AND '" + Date(g_end) + u"' GROUP BY l WITH ROLLUP";
-}
-
-long RunHand() {
+// The cells of both row groups in one statement, grouped first and joined after: per client of the
+// period its contacts (statements), whether it got syringes and its six material sums; then per
+// row group (0 sex, 1 age group) and line value, and per row group for all (the roll-up), the
+// clients, persons and syringe clients, the contacts and the sums. The grand roll-up row (both
+// groups at once) is no cell.
+CString HandStatement() {
     const CString year = Date(g_end).Left(4);
-    long rows = 0;
-    for (const CString& line :
-         {CString(u"cd.nSex"),
-          u"IF(cd.nBirthYear=0,-1,INTERVAL(" + year + u"-cd.nBirthYear,15,20,25,30,40,50))"}) {
-        CxResult result = g_sql->Query(HandWritten(line));
-        if (!result.isValid()) {
-            std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
-            return -1;
-        }
-        rows += result.RowsCount();
+    // A group's materials are the types the material type enumeration files under it.
+    const auto inGroup = [](int nGroup) {
+        CString ids;
+        const CxArray<sMaterialType*>& types = *g_pMaterialType.Get()->GetOriginalOrderedArray();
+        for (INT_PTR i = 0; i < types.GetSize(); ++i)
+            if (static_cast<int>(types[i]->Group) == nGroup) {
+                CString id;
+                id.Format(u"%d", static_cast<int>(types[i]->ID));
+                ids += (ids.IsEmpty() ? u"" : u",") + id;
+            }
+        return u"m.nType IN (" + (ids.IsEmpty() ? CString(u"NULL") : ids) + u")";
+    };
+    CString sums, totals;
+    for (size_t i = 0; i < std::size(kGroups); ++i) {
+        CString n;
+        n.Format(u"%zu", i);
+        sums += u",SUM(IF(" + inGroup(kGroups[i]) + u",dv.nCount,0)) AS s" + n;
+        totals += u",SUM(s" + n + u")";
     }
-    return rows;
+    return u"WITH cl AS (SELECT dv.nClientID,COUNT(DISTINCT dv.nReportID) AS nContacts,MAX(" + inGroup(0x10000) +
+           u") AS bSyringes" + sums +
+           u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir m ON m.ROWID=dv.nItem "
+           u"JOIN dir wp ON wp.ROWID=dr.nWorkPlace AND wp.nDirType=1 WHERE dr.dDate BETWEEN '" +
+           Date(g_start) + u"' AND '" + Date(g_end) +
+           u"' GROUP BY dv.nClientID) SELECT k.k,IF(k.k=0,cd.nSex,IF(cd.nBirthYear=0,-1,INTERVAL(" + year +
+           u"-cd.nBirthYear,15,20,25,30,40,50))) AS l,COUNT(*),COUNT(DISTINCT CONCAT_WS('`',UPPER(SUBSTRING_INDEX("
+           u"cd.cClientCode,'`',1)),cd.nBirthYear,cd.nSex)),SUM(bSyringes),SUM(nContacts)" + totals +
+           u" FROM cl JOIN clientdata cd ON cd.ROWID=cl.nClientID JOIN (SELECT 0 AS k UNION ALL SELECT 1) k GROUP BY "
+           u"k.k,l WITH ROLLUP";
 }
 
-void BM_YearFromNothing(benchmark::State& state) {
-    Timed(state, {kSex, kAgeGroup}, 0, true);
+using Cells = std::vector<long>;
+
+// The hand statement's cells, a line's ten counts each; false when it failed.
+bool RunHand(const CString& statement, std::vector<Cells>* pRows) {
+    CxResult result = g_sql->Query(statement);
+    if (!result.isValid()) {
+        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+        return false;
+    }
+    pRows->clear();
+    while (result.FetchRow()) {
+        if (result.SFieldValue(LONG{0}).IsEmpty())
+            continue;
+        Cells cells;
+        for (LONG i = 2; i < 12; ++i)
+            cells.push_back(result.LFieldValue(i));
+        pRows->push_back(cells);
+    }
+    return true;
 }
-void BM_YearWithTables(benchmark::State& state) {
-    Timed(state, {kSex, kAgeGroup}, 0, false);
+
+// The ten counts of each line of the page that has them (its last ten cells).
+std::set<Cells> PageCells(const CString& page) {
+    std::set<Cells> lines;
+    for (const auto& row : reportbench::TableRows(page.ToUtf8())) {
+        if (row.size() < 10)
+            continue;
+        Cells cells;
+        for (size_t i = row.size() - 10; i < row.size(); ++i)
+            cells.push_back(reportbench::CountCell(row[i]));
+        if (std::find(cells.begin(), cells.end(), -1L) == cells.end())
+            lines.insert(cells);
+    }
+    return lines;
 }
-void BM_YearHandWritten(benchmark::State& state) {
-    long rows = 0;
-    for (auto _ : state)
-        rows = RunHand();
-    state.counters["rows"] = static_cast<double>(rows);
+
+// The lines whose counts are by hand and not on the page, or the other way round, written out.
+int Differences(const CString& page, const std::vector<Cells>& hand) {
+    const std::set<Cells> shown = PageCells(page), byHand(hand.begin(), hand.end());
+    int nDiffer = 0;
+    const auto write = [](const char* pszWhere, const Cells& cells) {
+        std::string text;
+        for (long n : cells)
+            text += " " + std::to_string(n);
+        std::fprintf(stderr, "  only %s:%s\n", pszWhere, text.c_str());
+    };
+    for (const Cells& cells : byHand)
+        if (!shown.count(cells)) {
+            ++nDiffer;
+            write("by hand", cells);
+        }
+    for (const Cells& cells : shown)
+        if (!byHand.count(cells)) {
+            ++nDiffer;
+            write("on the page", cells);
+        }
+    return nDiffer;
 }
+
+// The year's report, its cache tables present or dropped before each run, against the hand
+// statement, by turns; the last turn's figures are compared and the run fails when one differs.
+void BM_YearAgainstHand(benchmark::State& state) {
+    const bool bFromNothing = state.range(0) != 0;
+    BenchReport report;
+    MakePreset(report.preset, {kSex, kAgeGroup}, 0);
+    if (!bFromNothing && Run(report) < 0) {
+        state.SkipWithError("the report failed");
+        return;
+    }
+    const CString hand = HandStatement();
+    byturns::Side built, byHand;
+    int nTurn = 0;
+    long lines = 0;
+    std::vector<Cells> rows;
+    for (auto _ : state) {
+        if (bFromNothing) {
+            state.PauseTiming();
+            RemoveCacheTables(g_sql.get());
+            state.ResumeTiming();
+        }
+        const bool ok = byturns::Turn(
+            nTurn++, built, [&] { return (lines = Run(report)) >= 0; }, byHand, [&] { return RunHand(hand, &rows); });
+        if (!ok) {
+            state.SkipWithError(lines < 0 ? "the report failed" : "the hand statement failed");
+            return;
+        }
+    }
+    if (Differences(report.m_html.GetString(), rows) != 0) {
+        state.SkipWithError("the report's cells differ from the hand statement's figures");
+        return;
+    }
+    byturns::Report(state, "report", built, "hand", byHand);
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["hand_lines"] = static_cast<double>(rows.size());
+}
+
 void BM_MonthsWithTables(benchmark::State& state) {
     Timed(state, {kSex, kAgeGroup}, 1, false);
 }
@@ -194,9 +288,13 @@ void BM_RowGroups(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_YearFromNothing)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_YearWithTables)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_YearHandWritten)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_YearAgainstHand)
+    ->ArgName("from_nothing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseRealTime();
 BENCHMARK(BM_MonthsWithTables)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_RowGroups)->Arg(1)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

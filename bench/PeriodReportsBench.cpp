@@ -1,9 +1,8 @@
 // The period reports on materials and on consultations on the benchmarks' data set (100 000
 // clients, 1 000 000 visit lines), the busiest year, every service point, in both modes:
-//  - the build (clients table present) side by side with one hand-written statement computing the
-//    same cells on the server, by turns (goal: within 1.5x);
-//  - the first page from nothing (the cache tables dropped) and with the clients table present
-//    (goal: under 5 s);
+//  - the build side by side with one hand-written statement computing the same cells from the
+//    register's tables, by turns (goal: within 1.5x), once with the cache tables present and once
+//    from nothing (every cache table dropped before each build; goal: under 5 s);
 //  - expanding a line until the page is made again (goal: under 200 ms);
 //  - the older materials report against the newer one in items mode and against one hand-written
 //    statement computing the older report's cells (goal: within 1.5x of the hand-written).
@@ -14,6 +13,7 @@
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
 #include "bench/BenchDataSet.h"
+#include "bench/ByTurns.h"
 #include "bench/ReportBench.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
@@ -67,92 +67,99 @@ bool Build(CRUslugiMaterialy& report, CAccStringT& html) {
     }
 }
 
-// One statement computing the report's cells: the quantity (or the people) of each item per sex,
-// age, vulnerable group and new flag, every point of the data set chosen.
-CString HandStatement(bool bCons, bool bPeople, const CString& clients) {
+// One statement computing the report's cells from the register's tables: the quantity (or the
+// people) of each item per sex, age, vulnerable group and new flag, every point of the data set
+// chosen. New: the person's first visit line of all (over every card of one code before the
+// back-quote, birth year and sex) falls in the period.
+CString HandStatement(bool bCons, bool bPeople) {
     const CString from = g_start.Format(u"%Y-%m-%d"), to = g_end.Format(u"%Y-%m-%d");
+    const CString code = u"UPPER(LEFT(c.cClientCode,IF(LOCATE('`',c.cClientCode),LOCATE('`',c.cClientCode)-1,255)))";
+    const CString clients =
+        u"WITH f AS (SELECT dv.nClientID,MIN(dr.dDate) AS d FROM dailyvisits dv JOIN dailyreport dr ON "
+        u"dr.ROWID=dv.nReportID JOIN dir m ON m.ROWID=dv.nItem AND m.nDirType=3 AND NOT m.bIsFolder AND "
+        u"IF((m.nType&0x0FFF0000)=0x70000,m.nConfigGroup>0,m.nType<>0) GROUP BY dv.nClientID),"
+        u"cli AS (SELECT c.ROWID AS nClientID,MIN(f.d) OVER (PARTITION BY " + code +
+        u",c.nBirthYear,c.nSex,IF(c.cClientCode IS NULL OR c.nBirthYear IS NULL OR c.nSex IS NULL,c.ROWID,0)) AS "
+        u"dFirstDate FROM clientdata c JOIN f ON f.nClientID=c.ROWID WHERE NOT c.bIsFolder)";
     const CString items =
         CString(u" JOIN dir m ON m.ROWID=dv.nItem AND m.nDirType=3 AND ") +
         (bCons ? u"(m.nType&0x0FFF0000)=0x70000" : u"(m.nType&0x0FFF0000)<>0x70000");
     const CString rows = u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID" + items +
-                         u" JOIN clientdata c ON c.ROWID=dv.nClientID JOIN " + clients +
-                         u" cli ON cli.nClientID=dv.nClientID LEFT JOIN clientdatachanges h ON "
-                         u"h.nLastLinkID=dv.nClientID JOIN dir p ON p.ROWID=dr.nWorkPlace AND p.nDirType=1 WHERE "
-                         u"dr.dDate BETWEEN '" + from + u"' AND '" + to + u"'";
+                         u" JOIN clientdata c ON c.ROWID=dv.nClientID JOIN cli ON cli.nClientID=dv.nClientID LEFT "
+                         u"JOIN clientdatachanges h ON h.nLastLinkID=dv.nClientID JOIN dir p ON p.ROWID=dr.nWorkPlace "
+                         u"AND p.nDirType=1 WHERE dr.dDate BETWEEN '" + from + u"' AND '" + to + u"'";
     const CString isNew = u"cli.dFirstDate BETWEEN '" + from + u"' AND '" + to + u"'";
     if (!bPeople) {
         const CString quantity = bCons ? u"COUNT(*)" : u"SUM(dv.nCount)";
-        return u"SELECT dv.nItem,c.nSex,YEAR(dr.dDate)-c.nBirthYear AS nAge,h.nClientType," + isNew + u" AS bNew," +
-               (bCons ? u"dv.nCount AS nFlags," : u"") + quantity + rows +
+        return clients + u" SELECT dv.nItem,c.nSex,YEAR(dr.dDate)-c.nBirthYear AS nAge,h.nClientType," + isNew +
+               u" AS bNew," + (bCons ? u"dv.nCount AS nFlags," : u"") + quantity + rows +
                u" GROUP BY dv.nItem,c.nSex,nAge,h.nClientType,bNew" + (bCons ? u",dv.nCount" : u"");
     }
-    // Each person once per cell: one row per person and item, then the four splits.
-    const CString people = u"(SELECT dv.nItem,dv.nClientID,c.nSex,YEAR(MAX(dr.dDate))-c.nBirthYear AS nAge,"
-                           u"h.nClientType," + isNew + u" AS bNew" + rows + u" GROUP BY dv.nClientID,dv.nItem) t";
-    return u"SELECT nItem,0 AS k,nSex,COUNT(*) FROM " + people + u" GROUP BY nItem,nSex UNION ALL SELECT nItem,1,"
-           u"nAge,COUNT(*) FROM " + people + u" GROUP BY nItem,nAge UNION ALL SELECT nItem,2,nClientType,COUNT(*) "
-           u"FROM " + people + u" GROUP BY nItem,nClientType UNION ALL SELECT nItem,3,bNew,COUNT(*) FROM " +
-           people + u" GROUP BY nItem,bNew";
+    // Each person once per cell: one row per person and item, then one per item and combination of
+    // the four splits, computed once and read for each split through a join with its four numbers.
+    return clients + u",people AS (SELECT dv.nItem,dv.nClientID,c.nSex,YEAR(MAX(dr.dDate))-c.nBirthYear AS nAge,"
+                     u"h.nClientType," + isNew + u" AS bNew" + rows +
+           u" GROUP BY dv.nClientID,dv.nItem),cells AS (SELECT nItem,nSex,nAge,nClientType,bNew,COUNT(*) AS n FROM "
+           u"people GROUP BY nItem,nSex,nAge,nClientType,bNew) SELECT nItem,k.k,CASE k.k WHEN 0 THEN nSex WHEN 1 "
+           u"THEN nAge WHEN 2 THEN nClientType ELSE bNew END AS v,SUM(n) FROM cells JOIN (SELECT 0 AS k UNION ALL "
+           u"SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3) k GROUP BY nItem,k.k,v";
 }
 
-// The build against the hand statement, by turns, the clients table present.
+// The rows of the hand statement; -1 when it failed.
+LONG RunHand(const CString& hand) {
+    CxResult rows = g_sql->Query(hand);
+    if (!rows.isValid()) {
+        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+        return -1;
+    }
+    LONG nRows = 0;
+    while (rows.FetchRow())
+        ++nRows;
+    return nRows;
+}
+
+// The build against the hand statement, by turns, the cache tables present or dropped before each
+// build.
 void BM_BuildAgainstHand(benchmark::State& state) {
-    const bool bCons = state.range(0) != 0, bPeople = state.range(1) != 0;
-    const CString clients = ClientsTableForPeriod(g_start, g_end);
-    const CString hand = HandStatement(bCons, bPeople, clients);
-    double wall = 0, cpu = 0, handWall = 0, handCpu = 0;
-    LONG nHandRows = 0;
-    for (auto _ : state) {
-        auto report = Report(bCons, bPeople);
-        CAccStringT html;
-        auto t0 = std::chrono::steady_clock::now();
-        double c0 = CpuSeconds();
-        if (!Build(*report, html)) {
-            state.SkipWithError("the build failed");
-            return;
-        }
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        cpu += CpuSeconds() - c0;
-        t0 = std::chrono::steady_clock::now();
-        c0 = CpuSeconds();
-        CxResult rows = g_sql->Query(hand);
-        if (!rows.isValid()) {
-            state.SkipWithError("the hand statement failed");
-            return;
-        }
-        nHandRows = 0;
-        while (rows.FetchRow())
-            ++nHandRows;
-        handWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        handCpu += CpuSeconds() - c0;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["s_report"] = wall / n;
-    state.counters["s_hand"] = handWall / n;
-    state.counters["ratio"] = handWall > 0 ? wall / handWall : 0;
-    state.counters["cpu_s_report"] = cpu / n;
-    state.counters["cpu_s_hand"] = handCpu / n;
-    state.counters["hand_rows"] = static_cast<double>(nHandRows);
-}
-
-// The first page: from nothing (every cache table dropped) or with the clients table present.
-void BM_FirstPage(benchmark::State& state) {
     const bool bCons = state.range(0) != 0, bPeople = state.range(1) != 0, bFromNothing = state.range(2) != 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (bFromNothing)
-            RemoveCacheTables(g_sql.get());
-        else
-            ClientsTableForPeriod(g_start, g_end);
+    const CString hand = HandStatement(bCons, bPeople);
+    if (!bFromNothing) {
         auto report = Report(bCons, bPeople);
-        state.ResumeTiming();
         CAccStringT html;
         if (!Build(*report, html)) {
             state.SkipWithError("the build failed");
             return;
         }
-        state.counters["KB_page"] = static_cast<double>(html.GetLength()) * 2 / 1024;
     }
+    byturns::Side built, byHand;
+    int nTurn = 0;
+    bool bBuilt = true;
+    LONG nHandRows = 0;
+    size_t nPage = 0;
+    for (auto _ : state) {
+        if (bFromNothing) {
+            state.PauseTiming();
+            RemoveCacheTables(g_sql.get());
+            state.ResumeTiming();
+        }
+        const bool ok = byturns::Turn(
+            nTurn++, built,
+            [&] {
+                auto report = Report(bCons, bPeople);
+                CAccStringT html;
+                bBuilt = Build(*report, html);
+                nPage = static_cast<size_t>(html.GetLength());
+                return bBuilt;
+            },
+            byHand, [&] { return (nHandRows = RunHand(hand)) >= 0; });
+        if (!ok) {
+            state.SkipWithError(bBuilt ? "the hand statement failed" : "the build failed");
+            return;
+        }
+    }
+    byturns::Report(state, "report", built, "hand", byHand);
+    state.counters["hand_rows"] = static_cast<double>(nHandRows);
+    state.counters["KB_page"] = static_cast<double>(nPage) * 2 / 1024;
 }
 
 // Expanding a type line of the built materials report until the page is made again.
@@ -192,10 +199,10 @@ CString OlderHandStatement() {
            u"' GROUP BY dv.nItem,c.nSex,nAge,h.nClientType";
 }
 
-// The older materials report, the newer one in items mode (clients table present) and the hand
+// The older materials report, the newer one in items mode (the period's tables present) and the hand
 // statement, by turns.
 void BM_OlderMaterialsAgainstNewerAndHand(benchmark::State& state) {
-    ClientsTableForPeriod(g_start, g_end);
+    VisitLinesTableForPeriod(g_start, g_end);
     const CString hand = OlderHandStatement();
     double wall[3] = {}, cpu[3] = {};
     auto timed = [&](int k, const std::function<bool()>& step) {
@@ -239,13 +246,6 @@ void BM_OlderMaterialsAgainstNewerAndHand(benchmark::State& state) {
 }
 
 void Modes(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"cons", "people"});
-    for (int cons : {0, 1})
-        for (int people : {0, 1})
-            b->Args({cons, people});
-}
-
-void FirstPageModes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"cons", "people", "from_nothing"});
     for (int nothing : {0, 1})
         for (int cons : {0, 1})
@@ -254,7 +254,6 @@ void FirstPageModes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_BuildAgainstHand)->Apply(Modes)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_FirstPage)->Apply(FirstPageModes)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_OlderMaterialsAgainstNewerAndHand)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_ExpandLine)->Arg(0)->Arg(1)->ArgName("people")->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,10 +1,9 @@
 // The outside organisation's quarterly form on the benchmarks' data set (100 000 clients,
-// 1 000 000 visit lines), every organisation ticked:
-//  - one quarter, the cache tables present, side by side with one hand-written statement that
-//    computes the same seven counts straight from the register's tables (goal: within 1.5x); the
-//    hand figures are checked against the form's cells of each risk group;
-//  - the first page of a whole year (and of the quarter) from nothing (every cache table dropped)
-//    and with the cache tables present (goal: under 5 s).
+// 1 000 000 visit lines), every organisation ticked, the busiest quarter and its year: the form's
+// build side by side with one hand-written statement that computes the same counts straight from
+// the register's tables, by turns (goal: within 1.5x), once with the report cache tables present
+// and once from nothing (every cache table dropped before each build); the hand figures are checked
+// against the form's cells of each risk group and sex and the run fails when one differs.
 // Wall and CPU time are both given: the server is shared on a loaded machine.
 //
 //   D=$(mktemp -d) && bash scripts/testdb start $D
@@ -12,6 +11,7 @@
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
 #include "bench/BenchDataSet.h"
+#include "bench/ByTurns.h"
 #include "bench/ReportBench.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
@@ -31,9 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -45,12 +43,6 @@ namespace {
 std::unique_ptr<CxMySQL> g_sql;
 CRepQoltr* g_report = nullptr;
 CxOleDateTime g_quarterFrom, g_quarterTo, g_yearFrom, g_yearTo;
-
-double CpuSeconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 CString Num(long n) {
     CString s;
@@ -83,67 +75,74 @@ template <class List> CString Tagged(const List& list, const char16_t* pszTag) {
     return ids.IsEmpty() ? CString(u"-1") : ids;
 }
 
-// The seven counts from the register's tables in one statement, as rows of (indicator, risk group,
-// sex, consultation type, clients, close contacts male, female, trans): the dated client rows as
-// periods, one identity per person, a row per visit line and training place in the chosen
-// organisations, the first date of each service flag per person, group, item type and item group.
+// The seven counts from the register's tables in one statement, grouped first and joined after:
+// the dated client rows as periods; per card, risk group and item kind (every material as one
+// kind, each consultation type and training topic as its own) the first date of each service flag
+// and the first line's close contacts (packed with its date in one number, so one MIN finds both);
+// then per person (one identity over duplicate cards), risk group and item kind; then per person
+// and risk group (the roll-up's subtotal rows) the person's figures, its other rows the tests per
+// consultation type. A row per risk group, sex and consultation type (-1 on the person rows):
+// tests, new clients, their close contacts male, female and trans, psycho-social, SRH, ART, MAT,
+// HCV, TB.
 CString HandStatement(const CxOleDateTime& from, const CxOleDateTime& to) {
-    const CString a = u"'" + from.Format(u"%Y-%m-%d") + u"'", b = u"'" + to.Format(u"%Y-%m-%d") + u"'";
+    const CString a = u"DATE'" + from.Format(u"%Y-%m-%d") + u"'", b = u"DATE'" + to.Format(u"%Y-%m-%d") + u"'";
     const CString in = u" BETWEEN " + a + u" AND " + b;
-    const CString cons = u"nType&268369920=458752";
+    const CString cons = u"t&268369920=458752";
     const auto least = [](const CString& x, const CString& y) {
         return u"LEAST(COALESCE(" + x + u"," + y + u"),COALESCE(" + y + u"," + x + u"))";
     };
     xConfiguration::xLanguage* pLanguage = Language();
     const CString psy = Tagged(pLanguage->m_TrainingCat, u"PSYLEG");
-    const auto ref = [&](const char16_t* tag) { return Tagged(pLanguage->m_ReferralTypes, tag); };
-    const CString state = u"p.nClientType,p.bOnART,p.nRelC_Male,p.nRelC_Female,p.nRelC_Trans";
-    CString flags;
-    for (int flag : {1, 2, 4, 8, 16, 32})
-        flags += u",MIN(IF(nBits&" + Num(flag) + u",dDate,NULL)) AS d" + Num(flag);
-    const auto first = [&](const char16_t* name, const CString& ids, const CString& date) {
-        return u" UNION ALL SELECT '" + CString(name) +
-               u"',nClientType,nSex,0,COUNT(DISTINCT gid),0,0,0 FROM f WHERE " + cons + u" AND nConfigGroup IN (" +
-               ids + u") AND " + date + in + u" GROUP BY nClientType,nSex";
+    const auto served = [&](const char16_t* tag, const CString& date) {
+        return u",MAX(" + cons + u" AND cg IN (" + Tagged(pLanguage->m_ReferralTypes, tag) + u") AND " + date + in +
+               u") AS b" + tag;
     };
-    const auto treated = [&](const char16_t* name) {
-        return u" UNION ALL SELECT '" + CString(name) +
-               u"',nClientType,nSex,0,COUNT(DISTINCT gid),0,0,0 FROM f WHERE " + cons + u" AND nConfigGroup IN (" +
-               ref(name) + u") AND d2<=" + b + u" AND d32<=" + b + u" AND " + least(u"d2", u"d32") + in +
-               u" GROUP BY nClientType,nSex";
+    const auto treated = [&](const char16_t* tag) {
+        return served(tag, u"d2<=" + b + u" AND d32<=" + b + u" AND " + least(u"d2", u"d32"));
     };
-    return u"WITH p AS (SELECT ROWID,nClientID,nClientType,bOnART,nRelC_Male,nRelC_Female,nRelC_Trans,"
-           u"IF(ROW_NUMBER() OVER (PARTITION BY nClientID ORDER BY dDate)=1,'1800-01-01',dDate) AS s,e FROM "
-           u"(SELECT *,IFNULL(LEAD(dDate) OVER (PARTITION BY nClientID ORDER BY dDate,ROWID) - INTERVAL 1 DAY,"
-           u"'2998-12-31') AS e FROM clientdatachanges) x WHERE e>=dDate),"
+    CString flags, firsts, persons;
+    for (int flag : {2, 4, 8, 16, 32}) {
+        flags += u",MIN(IF(dv.nCount&" + Num(flag) + u",dr.dDate,NULL)) AS d" + Num(flag);
+        firsts += u",MIN(d" + Num(flag) + u") AS d" + Num(flag);
+    }
+    for (const char16_t* tag : {u"SRH", u"ART", u"MAT", u"HCV", u"TB"})
+        persons += u",SUM(k IS NULL AND b" + CString(tag) + u")";
+    // The first line's date and close contacts in one number.
+    const CString firstLine = u"MIN(TO_DAYS(%s)*1000000000000+p.nRel)";
+    const CString firstDate = u"FROM_DAYS(fk DIV 1000000000000)";
+    const CString isNew = u"k IS NULL AND " + firstDate + in;
+    CString visitFirst = firstLine, trainingFirst = firstLine;
+    visitFirst.Replace(u"%s", u"dr.dDate");
+    trainingFirst.Replace(u"%s", u"t.dDate");
+    return u"WITH p AS (SELECT nClientID,nClientType,bOnART,nRelC_Male*100000000+nRelC_Female*10000+nRelC_Trans AS "
+           u"nRel,IF(ROW_NUMBER() OVER w=1,DATE'1800-01-01',dDate) AS s,IFNULL(LEAD(dDate) OVER w-INTERVAL 1 DAY,"
+           u"DATE'2998-12-31') AS e FROM clientdatachanges WINDOW w AS (PARTITION BY nClientID ORDER BY dDate)),"
            u"g AS (SELECT ROWID AS nClientID,nSex,DENSE_RANK() OVER (ORDER BY CONCAT_WS('`',UPPER(LEFT(cClientCode,"
            u"IF(LOCATE('`',cClientCode),LOCATE('`',cClientCode)-1,255))),nSex,dBirthDate)) AS gid FROM clientdata),"
-           u"s AS (SELECT dr.dDate,g.gid,g.nSex," +
-           state +
-           u",m.nType,m.nConfigGroup,IF(m.nType&268369920=458752,dv.nCount,1) AS nBits FROM dailyreport dr "
-           u"JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN p ON p.nClientID=dv.nClientID AND dr.dDate "
-           u"BETWEEN p.s AND p.e JOIN g ON g.nClientID=dv.nClientID JOIN dir m ON m.ROWID=dv.nItem JOIN orginf o "
-           u"ON o.ROWID=dr.nRegionDataID UNION ALL SELECT t.dDate,g.gid,g.nSex," +
-           state +
-           u",267386880,t.nTopicID,1 FROM traininglist t JOIN trainingssubdata ts ON ts.nTrainingID=t.ROWID "
-           u"JOIN p ON p.nClientID=ts.nClientID AND t.dDate BETWEEN p.s AND p.e JOIN g ON g.nClientID=ts.nClientID "
-           u"JOIN orginf o ON o.ROWID=t.nRegionDataID),"
-           u"f AS (SELECT gid,nSex,nClientType,nType,nConfigGroup,MAX(bOnART) AS bOnART" +
-           flags +
-           u",MIN(IF(nBits&448,dDate,NULL)) AS dRes FROM s GROUP BY gid,nClientType,nType,nConfigGroup),"
-           u"n AS (SELECT dDate,nSex,nClientType,nRelC_Male,nRelC_Female,nRelC_Trans,ROW_NUMBER() OVER "
-           u"(PARTITION BY gid,nClientType ORDER BY dDate) AS k FROM s) "
-           u"SELECT 'FirstByRiskGroupAndCloseContacts',nClientType,nSex,0,COUNT(*),SUM(nRelC_Male),"
-           u"SUM(nRelC_Female),SUM(nRelC_Trans) FROM n WHERE k=1 AND dDate" +
-           in + u" GROUP BY nClientType,nSex UNION ALL SELECT 'ServiceConsTestResult',nClientType,nSex,nConfigGroup," +
-           u"COUNT(*),0,0,0 FROM f WHERE " + cons + u" AND d4<=" + b + u" AND d8<=" + b + u" AND dRes" + in +
-           u" GROUP BY nClientType,nSex,nConfigGroup UNION ALL SELECT 'FirstPsySoc',nClientType,nSex,0,COUNT(*),0,0,"
-           u"0 FROM (SELECT gid,nSex,nClientType,MIN(IF(" +
-           cons + u",d4,d1)) AS dMin FROM f WHERE " + cons + u" OR (nType&268369920=267386880 AND nConfigGroup IN (" +
-           psy + u")) GROUP BY gid,nSex,nClientType) q WHERE dMin" + in + u" GROUP BY nClientType,nSex" +
-           first(u"SRH", ref(u"SRH"), least(u"d16", u"d32")) +
-           first(u"ART", ref(u"ART"), least(least(u"d16", u"d32"), u"IF(bOnART,d2,NULL)")) + treated(u"MAT") +
-           treated(u"HCV") + treated(u"TB");
+           u"l AS (SELECT dv.nClientID,p.nClientType AS ct,IF(m.nType&268369920=458752,m.nType,0) AS t,"
+           u"IF(m.nType&268369920=458752,m.nConfigGroup,0) AS cg," +
+           visitFirst + u" AS fk,MAX(p.bOnART) AS onart" + flags +
+           u",MIN(IF(dv.nCount&448,dr.dDate,NULL)) AS dRes FROM dailyreport dr JOIN orginf o ON "
+           u"o.ROWID=dr.nRegionDataID JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir m ON m.ROWID=dv.nItem "
+           u"JOIN p ON p.nClientID=dv.nClientID AND dr.dDate BETWEEN p.s AND p.e GROUP BY dv.nClientID,ct,t,cg "
+           u"UNION ALL SELECT ts.nClientID,p.nClientType,267386880,t.nTopicID," +
+           trainingFirst +
+           u",MAX(p.bOnART),NULL,NULL,NULL,NULL,NULL,NULL FROM traininglist t JOIN orginf o ON "
+           u"o.ROWID=t.nRegionDataID JOIN trainingssubdata ts ON ts.nTrainingID=t.ROWID JOIN p ON "
+           u"p.nClientID=ts.nClientID AND t.dDate BETWEEN p.s AND p.e GROUP BY ts.nClientID,p.nClientType,t.nTopicID),"
+           u"f AS (SELECT g.gid,MIN(g.nSex) AS nSex,l.ct,l.t,l.cg,MIN(fk) AS fk,MAX(onart) AS onart" +
+           firsts + u",MIN(dRes) AS dRes FROM l JOIN g ON g.nClientID=l.nClientID GROUP BY g.gid,l.ct,l.t,l.cg),"
+           u"q AS (SELECT gid,ct,IF(" + cons + u" AND d4<=" + b + u" AND d8<=" + b + u" AND dRes" + in +
+           u",cg,-1) AS k,MIN(nSex) AS nSex,COUNT(*) AS nTests,MIN(fk) AS fk,MIN(IF(" + cons +
+           u",d4,IF(t=267386880 AND cg IN (" + psy + u")," + firstDate + u",NULL))) AS dPsy" +
+           served(u"SRH", least(u"d16", u"d32")) +
+           served(u"ART", least(least(u"d16", u"d32"), u"IF(onart,d2,NULL)")) + treated(u"MAT") + treated(u"HCV") +
+           treated(u"TB") +
+           u" FROM f GROUP BY gid,ct,k WITH ROLLUP) "
+           u"SELECT ct,nSex,IFNULL(k,-1) AS cg,SUM(IF(k IS NULL,0,nTests)),SUM(" + isNew + u"),SUM(IF(" + isNew +
+           u",fk DIV 100000000 MOD 10000,0)),SUM(IF(" + isNew + u",fk DIV 10000 MOD 10000,0)),SUM(IF(" + isNew +
+           u",fk MOD 10000,0)),SUM(k IS NULL AND dPsy" + in + u")" + persons +
+           u" FROM q WHERE ct IS NOT NULL AND (k IS NULL OR k<>-1) GROUP BY ct,nSex,cg";
 }
 
 struct HandRow {
@@ -152,21 +151,32 @@ struct HandRow {
     long nClients;
 };
 
+// The statement's rows as one row per indicator, risk group and sex (close contacts: per their sex).
 bool RunHand(const CString& statement, std::vector<HandRow>* pRows) {
     CxResult rows = g_sql->Query(statement);
     if (!rows.isValid()) {
         std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
         return false;
     }
+    pRows->clear();
+    const char16_t* const persons[] = {u"FirstByRiskGroupAndCloseContacts", nullptr, nullptr, nullptr, u"FirstPsySoc",
+                                       u"SRH", u"ART", u"MAT", u"HCV", u"TB"};
     while (rows.FetchRow()) {
-        if (pRows != nullptr)
-            pRows->push_back({rows.SFieldValue(LONG{0}), static_cast<int>(rows.LFieldValue(1)),
-                              static_cast<int>(rows.LFieldValue(2)), rows.LFieldValue(4)});
+        const int nType = static_cast<int>(rows.LFieldValue(LONG{0})), nSex = static_cast<int>(rows.LFieldValue(1));
+        if (rows.LFieldValue(2) >= 0) {
+            pRows->push_back({u"ServiceConsTestResult", nType, nSex, rows.LFieldValue(3)});
+            continue;
+        }
+        for (LONG i = 0; i < LONG(std::size(persons)); ++i)
+            if (persons[i] != nullptr)
+                pRows->push_back({persons[i], nType, nSex, rows.LFieldValue(4 + i)});
+        for (LONG i = 1; i <= 3; ++i)
+            pRows->push_back({u"CloseContacts", nType, i, rows.LFieldValue(4 + i)});
     }
     return true;
 }
 
-bool Build(const CxOleDateTime& from, const CxOleDateTime& to, size_t* pLength = nullptr) {
+bool Build(const CxOleDateTime& from, const CxOleDateTime& to) {
     g_report->m_dtFrom = from;
     g_report->m_dtTo = to;
     CAccStringT acc;
@@ -177,8 +187,6 @@ bool Build(const CxOleDateTime& from, const CxOleDateTime& to, size_t* pLength =
         std::fprintf(stderr, "the build failed: %s\n", text.Left(600).ToUtf8().c_str());
         return false;
     }
-    if (pLength != nullptr)
-        *pLength = static_cast<size_t>(acc.GetLength());
     return true;
 }
 
@@ -191,25 +199,32 @@ CString Canonical(std::vector<std::u16string> parts) {
     return CString(out.c_str());
 }
 
-// The form's cells of one risk group and sex against the hand rows: (cells checked, cells that differ).
+// The form's cells of each risk group and sex (and of the close contacts by their sex) against the
+// hand rows: (cells checked, cells that differ).
 std::pair<int, int> Check(const std::vector<HandRow>& rows) {
     // The indicators whose rows name a risk group, with the groups the form has rows for.
     const std::map<std::u16string, std::vector<std::u16string>> form = {
-        {u"FirstByRiskGroupAndCloseContacts", {u"IDU"}}, {u"FirstPsySoc", {u"IDU", u"Partners", u"Family", u"Children"}},
-        {u"SRH", {u"IDU", u"Partners"}}, {u"ART", {u"IDU", u"Partners"}}, {u"MAT", {u"IDU", u"Partners"}},
+        {u"FirstByRiskGroupAndCloseContacts", {u"IDU"}}, {u"CloseContacts", {u"IDU"}},
+        {u"FirstPsySoc", {u"IDU", u"Partners", u"Family", u"Children"}}, {u"SRH", {u"IDU", u"Partners"}},
+        {u"ART", {u"IDU", u"Partners"}}, {u"MAT", {u"IDU", u"Partners"}},
         {u"HCV", {u"IDU", u"Partners", u"Family", u"Children"}}, {u"TB", {u"IDU", u"Partners", u"Family", u"Children"}}};
+    const char16_t* const contactSex[] = {u"", u"Male", u"Female", u"Trans"};
     std::map<CString, long> expected;
     for (const HandRow& row : rows) {
         const auto found = form.find(row.table.Str());
         if (found == form.end())
             continue;
+        const bool bContacts = row.table == u"CloseContacts";
         const CString group = sqlTable::GetRiskNameByID(row.nType);
-        const CString sex = g_pSex.Get()->IDToName(row.nSex, u"");
+        const CString sex = bContacts ? CString(contactSex[row.nSex]) : CString(g_pSex.Get()->IDToName(row.nSex, u""));
         if (std::find(found->second.begin(), found->second.end(), group.Str()) == found->second.end() ||
             (sex != u"Male" && sex != u"Female" && sex != u"Trans"))
             continue;
-        std::vector<std::u16string> parts = {(u"Sex." + sex).Str(), (u"ClientType." + group).Str(),
-                                             (u"Table." + row.table).Str()};
+        std::vector<std::u16string> parts = {(u"Sex." + sex).Str(), (u"ClientType." + group).Str()};
+        if (bContacts)
+            parts.insert(parts.end(), {u"Table.FirstByRiskGroupAndCloseContacts", u"CC.Yes"});
+        else
+            parts.push_back((u"Table." + row.table).Str());
         if (row.table == u"FirstByRiskGroupAndCloseContacts")
             parts.push_back(u"CC.No");
         expected[Canonical(parts)] += row.nClients;
@@ -226,84 +241,50 @@ std::pair<int, int> Check(const std::vector<HandRow>& rows) {
     return {static_cast<int>(expected.size()), nDiffer};
 }
 
-// The quarter's form, the cache tables present, against the hand statement, by turns; the hand
-// figures of the last turn are checked against the form's cells.
-void BM_QuarterAgainstHand(benchmark::State& state) {
-    const CString hand = HandStatement(g_quarterFrom, g_quarterTo);
-    if (!Build(g_quarterFrom, g_quarterTo)) {
-        state.SkipWithError("the build failed");
-        return;
-    }
-    std::vector<HandRow> rows;
-    double wall = 0, cpu = 0, handWall = 0, handCpu = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        double c0 = CpuSeconds();
-        if (!Build(g_quarterFrom, g_quarterTo)) {
-            state.SkipWithError("the build failed");
-            return;
-        }
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        cpu += CpuSeconds() - c0;
-        rows.clear();
-        t0 = std::chrono::steady_clock::now();
-        c0 = CpuSeconds();
-        if (!RunHand(hand, &rows)) {
-            state.SkipWithError("the hand statement failed");
-            return;
-        }
-        handWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        handCpu += CpuSeconds() - c0;
-    }
-    const auto [nChecked, nDiffer] = Check(rows);
-    const double n = static_cast<double>(state.iterations());
-    state.counters["s_report"] = wall / n;
-    state.counters["s_hand"] = handWall / n;
-    state.counters["ratio"] = handWall > 0 ? wall / handWall : 0;
-    state.counters["cpu_s_report"] = cpu / n;
-    state.counters["cpu_s_hand"] = handCpu / n;
-    state.counters["cells_checked"] = nChecked;
-    state.counters["cells_differ"] = nDiffer;
-    state.counters["cells_filled"] = static_cast<double>(g_report->m_mapCounts.GetCount());
-}
-
-// The first page of the year (1) or the quarter (0), from nothing (every cache table dropped) or
-// with the cache tables present.
-void BM_FirstPage(benchmark::State& state) {
+// The form of the year (1) or the quarter (0), the cache tables present or dropped before each
+// build, against the hand statement, by turns; the last turn's figures are checked against the
+// form's cells and the run fails when one differs.
+void BM_BuildAgainstHand(benchmark::State& state) {
     const bool bYear = state.range(0) != 0, bFromNothing = state.range(1) != 0;
     const CxOleDateTime& from = bYear ? g_yearFrom : g_quarterFrom;
     const CxOleDateTime& to = bYear ? g_yearTo : g_quarterTo;
-    double cpu = 0;
-    size_t nLength = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (bFromNothing)
-            RemoveCacheTables(g_sql.get());
-        else if (!Build(from, to)) {
-            state.SkipWithError("the build failed");
-            return;
-        }
-        state.ResumeTiming();
-        const double c0 = CpuSeconds();
-        if (!Build(from, to, &nLength)) {
-            state.SkipWithError("the build failed");
-            return;
-        }
-        cpu += CpuSeconds() - c0;
+    const CString hand = HandStatement(from, to);
+    if (!bFromNothing && !Build(from, to)) {
+        state.SkipWithError("the build failed");
+        return;
     }
-    state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
-    state.counters["KB_page"] = static_cast<double>(nLength) * 2 / 1024;
+    byturns::Side report, byHand;
+    int nTurn = 0;
+    bool bBuilt = true;
+    std::vector<HandRow> rows;
+    for (auto _ : state) {
+        if (bFromNothing) {
+            state.PauseTiming();
+            RemoveCacheTables(g_sql.get());
+            state.ResumeTiming();
+        }
+        const bool ok = byturns::Turn(
+            nTurn++, report, [&] { return bBuilt = Build(from, to); }, byHand, [&] { return RunHand(hand, &rows); });
+        if (!ok) {
+            state.SkipWithError(bBuilt ? "the hand statement failed" : "the build failed");
+            return;
+        }
+    }
+    const auto [nChecked, nDiffer] = Check(rows);
+    if (nDiffer != 0) {
+        state.SkipWithError("the form's cells differ from the hand statement's figures");
+        return;
+    }
+    byturns::Report(state, "report", report, "hand", byHand);
+    state.counters["cells_checked"] = nChecked;
+    state.counters["cells_filled"] = static_cast<double>(g_report->m_mapCounts.GetCount());
 }
 
-BENCHMARK(BM_QuarterAgainstHand)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_FirstPage)
+BENCHMARK(BM_BuildAgainstHand)
     ->ArgNames({"year", "from_nothing"})
-    ->Args({1, 1})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({0, 0})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kSecond)
-    ->Iterations(1)
+    ->Iterations(2)
     ->UseRealTime();
 
 using BenchApp = reportbench::SampleConfigApp;

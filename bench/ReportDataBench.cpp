@@ -1,7 +1,8 @@
 // The report data's cache tables on the benchmarks' data set (100 000 clients, 1 000 000 visit
 // lines): every table of one year built from nothing, each timed, and the space they take; a later
 // run that finds them; the compact, clients and base tables side by side with one hand-written
-// statement computing the same rows; twelve monthly period sets one after the other.
+// statement computing the same rows, by turns, failing when the rows differ; twelve monthly period
+// sets one after the other.
 //
 // The server is shared on a loaded machine, so besides wall time each build reports the server's
 // row operations of its session (Handler_* counters: reads and writes, the same on every run) and the
@@ -12,6 +13,7 @@
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
 #include "bench/BenchDataSet.h"
+#include "bench/ByTurns.h"
 #include "bench/ReportBench.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
@@ -169,19 +171,15 @@ CString HandCompact() {
            u"_cache_conslist) m ON m.ROWID=dv.nItem";
 }
 CString HandClients() {
-    return u"CREATE TABLE _hand_clients ENGINE=MyISAM SELECT DENSE_RANK() OVER (ORDER BY "
-           u"c.cG,cd.nBirthYear,cd.nSex) "
-           u"AS gROWID,cd.nBirthYear,cd.nSex,c.cG AS cGClientCode,cd.cOClientCode,f.nClientID,f.nWorkPlace "
-           u"AS "
-           u"nFirstWorkplace,f.nWorker1 AS nFirstWorker1,f.dDate AS "
-           u"dFirstDate,cd.nRegionDataID,cd.bSecondary,cd.bPDI "
-           u"FROM (SELECT nClientID,dDate,nWorkPlace,nWorker1,ROW_NUMBER() OVER (PARTITION BY nClientID "
-           u"ORDER BY "
-           u"dDate,nReportID) AS n FROM _cache_compacttable) f JOIN clientdata cd ON cd.ROWID=f.nClientID "
-           u"AND f.n=1 "
-           u"JOIN (SELECT "
-           u"ROWID,UPPER(LEFT(cClientCode,if(locate('`',cClientCode),locate('`',cClientCode)-1,255))) "
-           u"AS cG FROM clientdata WHERE NOT bIsFolder) c ON c.ROWID=cd.ROWID";
+    // Each client's first statement (the earliest date, then the lowest number) in one number, so one
+    // grouping finds it; the statement's point and worker joined after.
+    return u"CREATE TABLE _hand_clients ENGINE=MyISAM SELECT DENSE_RANK() OVER (ORDER BY c.cG,cd.nBirthYear,cd.nSex) "
+           u"AS gROWID,cd.nBirthYear,cd.nSex,c.cG AS cGClientCode,cd.cOClientCode,f.nClientID,dr.nWorkPlace AS "
+           u"nFirstWorkplace,dr.nWorker1 AS nFirstWorker1,dr.dDate AS dFirstDate,cd.nRegionDataID,cd.bSecondary,"
+           u"cd.bPDI FROM (SELECT nClientID,MIN(TO_DAYS(dDate)*10000000000+nReportID) AS k FROM _cache_compacttable "
+           u"GROUP BY nClientID) f JOIN dailyreport dr ON dr.ROWID=f.k MOD 10000000000 JOIN clientdata cd ON "
+           u"cd.ROWID=f.nClientID JOIN (SELECT ROWID,UPPER(LEFT(cClientCode,if(locate('`',cClientCode),locate('`',"
+           u"cClientCode)-1,255))) AS cG FROM clientdata WHERE NOT bIsFolder) c ON c.ROWID=cd.ROWID";
 }
 CString HandBase() {
     return u"CREATE TABLE _hand_base ENGINE=MyISAM SELECT dr.nWorker1,dr.nWorkPlace,dr.nProject,dv.nClientID,"
@@ -192,63 +190,83 @@ CString HandBase() {
            u" GROUP BY dr.nWorker1,dr.nWorkPlace,dr.nProject,dv.nClientID";
 }
 
-// The builder (its table dropped first, what it reads kept) against the hand statement, by turns.
+// A table's rows over the columns: how many and a sum of each row's checksum (the rows in any order).
+CString Fingerprint(const char16_t* table, const char16_t* columns) {
+    CxResult rows = g_sql->Query(u"SELECT COUNT(*),SUM(CRC32(CONCAT_WS(','," + CString(columns) + u"))) FROM " +
+                                 CString(table));
+    return rows.isValid() && rows.FetchRow(0) ? rows.SFieldValue(LONG{0}) + u":" + rows.SFieldValue(LONG{1})
+                                              : CString(u"?");
+}
+
+// The builder (its table dropped first, what it reads kept) against the hand statement, by turns;
+// the run fails when the two tables' rows differ over the columns.
 void SideBySide(benchmark::State& state, const char16_t* table,
                 const std::function<void(CRepBaseData&)>& build, const char16_t* hand,
-                const CString& handStatement) {
+                const CString& handStatement, const char16_t* columns) {
     {
         CRepBaseData data(nullptr, g_start, g_end, g_sql.get());
         data.GetBaseTable();
         data.GetClientsTable();
     }
-    double builder = 0, written = 0, builderOps = 0, writtenOps = 0;
+    byturns::Side builder, written;
+    double builderOps = 0, writtenOps = 0;
+    int nTurn = 0;
+    bool bBuilt = true;
+    const auto counted = [](double& ops, const std::function<bool()>& run) {
+        const double before = HandlerOps();
+        const bool ok = run();
+        ops += HandlerOps() - before;
+        return ok;
+    };
     for (auto _ : state) {
         g_sql->Query(CString(u"DROP TABLE IF EXISTS ") + table);
         g_sql->Query(CString(u"DROP TABLE IF EXISTS ") + hand);
-        double ops = HandlerOps();
-        auto t0 = std::chrono::steady_clock::now();
-        CRepBaseData data(nullptr, g_start, g_end, g_sql.get());
-        if (!Guarded([&] { build(data); })) {
-            state.SkipWithError("the build failed");
+        const bool ok = byturns::Turn(
+            nTurn++, builder,
+            [&] {
+                return counted(builderOps, [&] {
+                    CRepBaseData data(nullptr, g_start, g_end, g_sql.get());
+                    return bBuilt = Guarded([&] { build(data); });
+                });
+            },
+            written, [&] { return counted(writtenOps, [&] { return g_sql->Query(handStatement).isValid(); }); });
+        if (!ok) {
+            state.SkipWithError(bBuilt ? "the hand statement failed" : "the build failed");
             return;
         }
-        builder += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        builderOps += HandlerOps() - ops;
-        ops = HandlerOps();
-        t0 = std::chrono::steady_clock::now();
-        if (!g_sql->Query(handStatement).isValid()) {
-            state.SkipWithError("the hand statement failed");
-            return;
-        }
-        written += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        writtenOps += HandlerOps() - ops;
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["s_builder"] = builder / n;
-    state.counters["s_hand"] = written / n;
-    state.counters["ratio"] = written > 0 ? builder / written : 0;
+    const CString rows = Fingerprint(table, columns), handRows = Fingerprint(hand, columns);
+    g_sql->Query(CString(u"DROP TABLE IF EXISTS ") + hand);
+    if (rows != handRows) {
+        std::fprintf(stderr, "%s: the builder's rows %s, the hand statement's %s\n", CString(table).ToUtf8().c_str(),
+                     rows.ToUtf8().c_str(), handRows.ToUtf8().c_str());
+        state.SkipWithError("the builder's rows differ from the hand statement's");
+        return;
+    }
+    byturns::Report(state, "builder", builder, "hand", written);
     state.counters["ops_ratio"] = writtenOps > 0 ? builderOps / writtenOps : 0;
     state.counters["rows"] = Number(CString(u"SELECT COUNT(*) FROM ") + table);
-    state.counters["rows_hand"] = Number(CString(u"SELECT COUNT(*) FROM ") + hand);
-    g_sql->Query(CString(u"DROP TABLE IF EXISTS ") + hand);
 }
 
 void BM_CompactAgainstHand(benchmark::State& state) {
     SideBySide(
         state, u"_cache_compacttable", [](CRepBaseData& d) { d.GetCompactTable(); }, u"_hand_compact",
-        HandCompact());
+        HandCompact(), u"nReportID,nType,nRegionDataID,nClientID,dDate,nWorkPlace,nWorker1,nCount,nProject");
 }
 void BM_ClientsAgainstHand(benchmark::State& state) {
     SideBySide(
         state, u"_cache_clidata", [](CRepBaseData& d) { d.GetClientsTable(); }, u"_hand_clients",
-        HandClients());
+        HandClients(),
+        u"gROWID,nBirthYear,nSex,cGClientCode,cOClientCode,nClientID,nFirstWorkplace,nFirstWorker1,dFirstDate,"
+        u"nRegionDataID,bSecondary,bPDI");
 }
 void BM_BaseAgainstHand(benchmark::State& state) {
     const CString base = u"_cache_base_" + g_start.Format(u"%Y%m%d") + g_end.Format(u"%Y%m%d");
     static std::u16string name;
     name = base.Str();
     SideBySide(
-        state, name.c_str(), [](CRepBaseData& d) { d.GetBaseTable(); }, u"_hand_base", HandBase());
+        state, name.c_str(), [](CRepBaseData& d) { d.GetBaseTable(); }, u"_hand_base", HandBase(),
+        u"nWorker1,nWorkPlace,nProject,nClientID,nVisits");
 }
 
 // What a coverage report by months asks: per month the statements' compact table, the base table

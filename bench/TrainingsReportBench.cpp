@@ -1,6 +1,7 @@
 // The trainings report over 20 000 generated trainings, every organisation chosen, the whole period of
-// the data set, one training type: the report's build against one hand-written aggregation of the
-// same cells (the unique total, the topic and the audience rows) on the same server, by turns.
+// the data set, one training type: the report's build against one hand-written statement computing
+// the same cells (the unique total, the topic and the audience rows) on the same server, by turns;
+// the hand figures are checked against the page's rows and the run fails when one differs.
 //
 // It needs a server. Start the test server and point the benchmark at its socket:
 //   D=$(mktemp -d) && bash scripts/testdb start $D
@@ -10,6 +11,8 @@
 // participants) lives in the database named by PELMAR_BENCH_TRAININGS_DATABASE (default
 // pelmar_benchdata_trainings); it is made when it does not hold them and kept for the next run.
 #include "bench/BenchDataSet.h"
+#include "bench/ByTurns.h"
+#include "bench/ReportBench.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/TextFile.h"
 #include "platform/afx/CWnd.h"
@@ -18,18 +21,18 @@
 #include "platform/win/test/TestDriver.h"
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/reports/CRTrainigs.h"
+#include "tandor2/reports/TrainingsReport.h"
 #include "tandor2/shell/Configuration.h"
 #include "tests/tandor2/database/DictionaryFixture.h"
 
 #include <benchmark/benchmark.h>
-
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,82 +86,114 @@ bool EnsureTrainings() {
     return Count(*sql, "SELECT COUNT(*) FROM traininglist") == kTrainings;
 }
 
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+// A row's counts: trainings, listeners, unique people, then the hours.
+using Counts = std::vector<long>;
 
-// The same cells by hand: one statement per block, each joining its unique counts from a derived
-// table, over the organisations of every service point.
-LONG RunByHand() {
+// The same cells by hand in one statement: per block (0 the period, 1 per topic, 2 per audience,
+// through a join with the three numbers) the trainings, listeners and hours, and apart the unique
+// people (clients, staff and other people once per audience), over the organisations of every
+// service point.
+CString HandStatement() {
     const std::string where = " WHERE t.dDate BETWEEN STR_TO_DATE('" + g_from + "','%Y%m%d') AND STR_TO_DATE('" +
                               g_to + "','%Y%m%d') AND t.nTrainingType=" + std::to_string(kType) +
                               " AND t.nRegionDataID IN (SELECT nRegionDataID FROM dir WHERE nDirType=1 AND bIsFolder=0)";
-    const std::string unique = "COUNT(DISTINCT t.nForType,s.nClientID)+COUNT(DISTINCT t.nForType,s.nStuff)+"
-                               "COUNT(DISTINCT t.nForType,s.nOther)";
-    const std::string people = " FROM traininglist t LEFT JOIN trainingssubdata s ON s.nTrainingID=t.ROWID";
-    LONG cells = Count(*g_sql, "SELECT " + unique + people + where);
-    for (const char* key : {"nTopicID", "nForType"}) {
-        const std::string k = key;
-        CxResult rows = g_sql->Query(CString::FromUtf8(
-            "SELECT t." + k + ",COUNT(*),SUM(t.nNumberOfClients),SUM(t.nTimeInHours),MAX(u.n) FROM traininglist t "
-            "LEFT JOIN (SELECT t." + k + " AS id," + unique + " AS n" + people + where + " GROUP BY t." + k +
-            ") u ON u.id=t." + k + where + " GROUP BY t." + k));
-        while (rows.FetchRow())
-            cells += rows.LFieldValue(LONG{1}) + rows.LFieldValue(LONG{4});
-    }
-    return cells;
+    const std::string blocks = " JOIN (SELECT 0 AS k UNION ALL SELECT 1 UNION ALL SELECT 2) k";
+    const std::string key = "k.k,CASE k.k WHEN 1 THEN t.nTopicID WHEN 2 THEN t.nForType ELSE 0 END AS id";
+    return CString::FromUtf8(
+        "SELECT k,id,SUM(n),SUM(c),SUM(u),SUM(h) FROM (SELECT " + key +
+        ",COUNT(*) AS n,IFNULL(SUM(t.nNumberOfClients),0) AS c,0 AS u,IFNULL(SUM(t.nTimeInHours),0) AS h FROM "
+        "traininglist t" + blocks + where + " GROUP BY k.k,id UNION ALL SELECT " + key +
+        ",0,0,COUNT(DISTINCT t.nForType,s.nClientID)+COUNT(DISTINCT t.nForType,s.nStuff)+COUNT(DISTINCT "
+        "t.nForType,s.nOther),0 FROM traininglist t JOIN trainingssubdata s ON s.nTrainingID=t.ROWID" + blocks + where +
+        " GROUP BY k.k,id) x GROUP BY k,id ORDER BY k,id");
 }
 
-LONG RunReport() {
+// The page's rows as the hand statement gives them: each block's head row (the sums and the
+// period's unique people) before its rows.
+bool RunByHand(const CString& statement, std::vector<Counts>* pRows) {
+    CxResult rows = g_sql->Query(statement);
+    if (!rows.isValid()) {
+        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+        return false;
+    }
+    long nUnique = 0;
+    std::vector<Counts> blocks[3];
+    while (rows.FetchRow()) {
+        const int k = static_cast<int>(rows.LFieldValue(LONG{0}));
+        const Counts row = {rows.LFieldValue(2), rows.LFieldValue(3), rows.LFieldValue(4), rows.LFieldValue(5)};
+        if (k == 0)
+            nUnique = row[2];
+        else
+            blocks[k].push_back(row);
+    }
+    pRows->clear();
+    for (int k = 1; k <= 2; ++k) {
+        Counts head = {0, 0, nUnique, 0};
+        for (const Counts& row : blocks[k])
+            for (int i : {0, 1, 3})
+                head[i] += row[i];
+        pRows->push_back(head);
+        pRows->insert(pRows->end(), blocks[k].begin(), blocks[k].end());
+    }
+    return true;
+}
+
+CString RunReport() {
     CAccStringT html;
     BHTMLPARAM param = bhpShow;
     g_dialog->BuildReport(html, param);
-    return static_cast<LONG>(html.GetLength());
+    return CString(html.GetString());
 }
 
-// Both sides by turns, each turn one whole build; wall and thread CPU time of each side as counters.
-void BM_TrainingsReport_ByTurns(benchmark::State& state) {
-    double reportWall = 0, reportCPU = 0, handWall = 0, handCPU = 0;
-    LONG check = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        double c0 = ThreadSeconds();
-        check += RunReport();
-        auto t1 = std::chrono::steady_clock::now();
-        double c1 = ThreadSeconds();
-        check += RunByHand();
-        auto t2 = std::chrono::steady_clock::now();
-        double c2 = ThreadSeconds();
-        reportWall += std::chrono::duration<double>(t1 - t0).count();
-        handWall += std::chrono::duration<double>(t2 - t1).count();
-        reportCPU += c1 - c0;
-        handCPU += c2 - c1;
+// The cells that differ between the page's count rows (the text, three counts, the time in days)
+// and the hand rows, written out.
+int Differences(const CString& page, const std::vector<Counts>& hand) {
+    std::vector<std::vector<std::string>> shown;
+    for (const auto& cells : reportbench::TableRows(page.ToUtf8()))
+        if (cells.size() == 5 && reportbench::CountCell(cells[1]) >= 0)
+            shown.push_back(cells);
+    int nDiffer = shown.size() == hand.size() ? 0 : 1;
+    if (nDiffer != 0)
+        std::fprintf(stderr, "the page has %zu count rows, the hand statement %zu\n", shown.size(), hand.size());
+    for (size_t r = 0; r < shown.size() && r < hand.size(); ++r) {
+        const std::string expected[] = {std::to_string(hand[r][0]), std::to_string(hand[r][1]),
+                                        std::to_string(hand[r][2]),
+                                        trainingsreport::TimeText(hand[r][3], true).ToUtf8()};
+        for (size_t i = 0; i < 4; ++i)
+            if (shown[r][i + 1] != expected[i]) {
+                ++nDiffer;
+                std::fprintf(stderr, "row %zu, cell %zu: page %s, by hand %s\n", r + 1, i + 2, shown[r][i + 1].c_str(),
+                             expected[i].c_str());
+            }
     }
-    benchmark::DoNotOptimize(check);
-    const double n = static_cast<double>(state.iterations());
-    state.counters["report_ms"] = 1000 * reportWall / n;
-    state.counters["hand_ms"] = 1000 * handWall / n;
-    state.counters["ratio"] = reportWall / handWall;
-    state.counters["report_cpu_ms"] = 1000 * reportCPU / n;
-    state.counters["hand_cpu_ms"] = 1000 * handCPU / n;
+    return nDiffer;
+}
+
+// Both sides by turns, each turn one whole build; the last turn's figures are compared and the run
+// fails when one differs. The report reads no cache table, so there is no run from nothing.
+void BM_TrainingsReport_ByTurns(benchmark::State& state) {
+    const CString hand = HandStatement();
+    byturns::Side built, byHand;
+    int nTurn = 0;
+    CString page;
+    std::vector<Counts> rows;
+    for (auto _ : state)
+        if (!byturns::Turn(
+                nTurn++, built, [&] { return !(page = RunReport()).IsEmpty(); }, byHand,
+                [&] { return RunByHand(hand, &rows); })) {
+            state.SkipWithError("the hand statement failed");
+            return;
+        }
+    if (Differences(page, rows) != 0) {
+        state.SkipWithError("the report's cells differ from the hand statement's figures");
+        return;
+    }
+    byturns::Report(state, "report", built, "hand", byHand);
+    state.counters["rows"] = static_cast<double>(rows.size());
     state.counters["unique"] = static_cast<double>(g_dialog->m_nUniqueTotal);
 }
 
-void BM_TrainingsReport(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(RunReport());
-}
-
-void BM_TrainingsByHand(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(RunByHand());
-}
-
 BENCHMARK(BM_TrainingsReport_ByTurns)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_TrainingsReport)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_TrainingsByHand)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

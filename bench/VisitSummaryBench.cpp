@@ -1,11 +1,11 @@
 // The visit summary on the benchmarks' data set (100 000 clients, 1 000 000 visit lines), the
 // busiest year, every service point chosen, with twelve month columns: a detailed table (old code,
 // sex, age group, visits) and a summary by sex and risk group with the client count.
-//   - the build once the report cache tables exist (the run still makes its visit lines,
-//     their clients and the latest-row tables), side by side with hand-written statements that
-//     compute the same cells from the register's tables (goal: within 1.5 times);
-//   - the build from nothing (the cache tables dropped first): the time to the first page
-//     (goal: under 5 s).
+//   - the build side by side with one hand-written statement that computes the same cells from the
+//     register's tables, by turns (goal: within 1.5 times), once with the report cache tables
+//     present (the run still makes its visit lines, their clients and the latest-row tables) and
+//     once from nothing (every cache table dropped before each build; goal: under 5 s); the hand
+//     figures are checked against the page's lines and the run fails when one differs.
 // Each gives the client's CPU time as well, since the server is shared on a loaded machine.
 //
 //   D=$(mktemp -d) && bash scripts/testdb start $D
@@ -13,6 +13,7 @@
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
 #include "bench/BenchDataSet.h"
+#include "bench/ByTurns.h"
 #include "bench/ReportBench.h"
 #include "bench/VisitSummaryReport.h"
 #include "dbcore/connect/SQLConnect.h"
@@ -26,29 +27,25 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
 std::unique_ptr<CxMySQL> g_sql;
 CxOleDateTime g_start, g_end;
 
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 CString Date(const CxOleDateTime& d) {
     return d.Format(u"%Y-%m-%d");
 }
 
-// The table rows of the page; -1 when the run ended on the fatal page.
-long RunReport() {
+// The page; empty when the run ended on the fatal page.
+CString RunReport() {
     reportbench::VisitSummaryReport report(g_start, g_end);
     report.OnInitHTML(report.m_html);
     const CString page = report.m_html.GetString();
@@ -62,83 +59,146 @@ long RunReport() {
     }
     if (page.Find(u"<td class=\"Hd\">") < 0) {
         std::fprintf(stderr, "the report failed: %s\n", page.Left(600).ToUtf8().c_str());
-        return -1;
+        return CString();
     }
-    long rows = 0;
-    for (int pos = 0; (pos = page.Find(u"<tr>", pos)) >= 0; ++pos)
-        ++rows;
-    return rows;
+    return page;
 }
 
-CString Months(const CString& report) {
-    CString columns;
+// Both tables' cells in one statement, grouped first and joined after: per client of the period
+// its visits (statements) and its visits in each month; then a row per client (0: the detailed
+// table's visits and months) and per sex and risk group at the period end (1: the summary's clients
+// and visits per month), through a join with the two numbers.
+CString HandStatement() {
+    CString months, sums;
     for (int month = 1; month <= 12; ++month) {
         CString n;
         n.Format(u"%d", month);
-        columns += u",COUNT(DISTINCT IF(MONTH(dr.dDate)=" + n + u",CONCAT(dv.nClientID,' '," + report + u"),NULL))";
+        months += u",COUNT(DISTINCT IF(MONTH(dr.dDate)=" + n + u",dr.ROWID,NULL)) AS m" + n;
+        sums += u",SUM(m" + n + u")";
     }
-    return columns;
+    return u"WITH l AS (SELECT nClientID,nClientType FROM (SELECT nClientID,nClientType,ROW_NUMBER() OVER (PARTITION "
+           u"BY nClientID ORDER BY IF(dDate<='" + Date(g_end) + u"',0,1),IF(dDate<='" + Date(g_end) +
+           u"',dDate,NULL) DESC,dDate,ROWID DESC) AS n FROM clientdatachanges) AS t WHERE n=1),"
+           u"cl AS (SELECT dv.nClientID,COUNT(DISTINCT dr.ROWID) AS nVisits" + months +
+           u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID WHERE dr.dDate BETWEEN '" +
+           Date(g_start) + u"' AND '" + Date(g_end) +
+           u"' GROUP BY dv.nClientID) SELECT k.k,IF(k.k=0,SUM(nVisits),COUNT(*))" + sums +
+           u" FROM cl JOIN clientdata cd ON cd.ROWID=cl.nClientID AND NOT cd.bIsFolder LEFT JOIN l ON "
+           u"l.nClientID=cl.nClientID JOIN (SELECT 0 AS k UNION ALL SELECT 1) k GROUP BY k.k,IF(k.k=0,cl.nClientID,"
+           u"cd.nSex),IF(k.k=0,0,l.nClientType)";
 }
 
-// The same cells: per client its codes, sex, birth year, visits and visits per month; per sex and
-// risk group at the period end the clients and visits per month.
-long RunHand() {
-    const CString period = u"dr.dDate BETWEEN '" + Date(g_start) + u"' AND '" + Date(g_end) + u"'";
-    const CString from = u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN clientdata cd ON "
-                         u"cd.ROWID=dv.nClientID AND NOT cd.bIsFolder WHERE " +
-                         period;
-    CxResult detail = g_sql->Query(u"SELECT cd.cOClientCode,cd.nSex,cd.nBirthYear,COUNT(DISTINCT dr.ROWID)" +
-                                   Months(u"dr.ROWID") + from + u" GROUP BY dv.nClientID ORDER BY cd.cClientCode");
-    CxResult summary = g_sql->Query(
-        u"WITH l AS (SELECT nClientID,nClientType FROM (SELECT nClientID,nClientType,ROW_NUMBER() OVER (PARTITION "
-        u"BY nClientID ORDER BY IF(dDate<='" +
-        Date(g_end) + u"',0,1),IF(dDate<='" + Date(g_end) +
-        u"',dDate,NULL) DESC,dDate,ROWID DESC) AS n FROM clientdatachanges) AS t WHERE n=1) SELECT cd.nSex,"
-        u"l.nClientType,COUNT(DISTINCT dv.nClientID)" +
-        Months(u"dr.ROWID") + u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN clientdata cd ON "
-        u"cd.ROWID=dv.nClientID AND NOT cd.bIsFolder LEFT JOIN l ON l.nClientID=dv.nClientID WHERE " +
-        period + u" GROUP BY cd.nSex,l.nClientType");
-    if (!detail.isValid() || !summary.isValid()) {
-        std::fprintf(stderr, "the hand-written statements failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
-        return -1;
+// A line's counts: the visits (detailed) or the clients (summary), then the twelve months.
+using Counts = std::vector<long>;
+struct Figures {
+    std::vector<Counts> detail, summary;
+};
+
+bool RunHand(const CString& statement, Figures* pFigures) {
+    CxResult rows = g_sql->Query(statement);
+    if (!rows.isValid()) {
+        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+        return false;
     }
-    return detail.RowsCount() + summary.RowsCount();
+    *pFigures = Figures();
+    while (rows.FetchRow()) {
+        Counts counts;
+        for (LONG i = 1; i <= 13; ++i)
+            counts.push_back(rows.LFieldValue(i));
+        (rows.LFieldValue(LONG{0}) == 0 ? pFigures->detail : pFigures->summary).push_back(counts);
+    }
+    std::sort(pFigures->detail.begin(), pFigures->detail.end());
+    std::sort(pFigures->summary.begin(), pFigures->summary.end());
+    return true;
 }
 
-void Timed(benchmark::State& state, bool bFromNothing) {
-    double cpu = 0;
-    long rows = 0;
+// The page's lines: the detailed table's (code, sex, age group, visits, months) and the summary's
+// (sex, risk group, clients, months).
+Figures PageFigures(const CString& page) {
+    Figures figures;
+    for (const auto& row : reportbench::TableRows(page.ToUtf8())) {
+        if (row.size() != 16 && row.size() != 15)
+            continue;
+        Counts counts;
+        for (size_t i = row.size() - 13; i < row.size(); ++i)
+            counts.push_back(reportbench::CountCell(row[i]));
+        if (std::find(counts.begin(), counts.end(), -1L) == counts.end())
+            (row.size() == 16 ? figures.detail : figures.summary).push_back(counts);
+    }
+    std::sort(figures.detail.begin(), figures.detail.end());
+    std::sort(figures.summary.begin(), figures.summary.end());
+    return figures;
+}
+
+// The lines that differ, written out (the first few of each table).
+int Differences(const CString& page, const Figures& hand) {
+    const Figures shown = PageFigures(page);
+    int nDiffer = 0;
+    for (const auto& [pszTable, pShown, pHand] : {std::tuple{"detailed", &shown.detail, &hand.detail},
+                                                  std::tuple{"summary", &shown.summary, &hand.summary}}) {
+        if (*pShown == *pHand)
+            continue;
+        ++nDiffer;
+        std::fprintf(stderr, "the %s table differs: %zu lines on the page, %zu by hand\n", pszTable, pShown->size(),
+                     pHand->size());
+        int nWritten = 0;
+        for (size_t r = 0; r < pShown->size() && r < pHand->size() && nWritten < 5; ++r)
+            if ((*pShown)[r] != (*pHand)[r]) {
+                ++nWritten;
+                std::string a, b;
+                for (long n : (*pShown)[r])
+                    a += " " + std::to_string(n);
+                for (long n : (*pHand)[r])
+                    b += " " + std::to_string(n);
+                std::fprintf(stderr, "  page%s, by hand%s\n", a.c_str(), b.c_str());
+            }
+    }
+    return nDiffer;
+}
+
+// The build, its cache tables present or dropped before each build, against the hand statement, by
+// turns; the last turn's figures are compared and the run fails when one differs.
+void BM_VisitSummaryAgainstHand(benchmark::State& state) {
+    const bool bFromNothing = state.range(0) != 0;
+    if (!bFromNothing && RunReport().IsEmpty()) {
+        state.SkipWithError("the build failed");
+        return;
+    }
+    const CString hand = HandStatement();
+    byturns::Side built, byHand;
+    int nTurn = 0;
+    CString page;
+    Figures figures;
     for (auto _ : state) {
         if (bFromNothing) {
             state.PauseTiming();
             RemoveCacheTables(g_sql.get());
             state.ResumeTiming();
         }
-        const double before = CpuSeconds();
-        rows = RunReport();
-        cpu += CpuSeconds() - before;
+        const bool ok = byturns::Turn(
+            nTurn++, built, [&] { return !(page = RunReport()).IsEmpty(); }, byHand,
+            [&] { return RunHand(hand, &figures); });
+        if (!ok) {
+            state.SkipWithError(page.IsEmpty() ? "the build failed" : "the hand statement failed");
+            return;
+        }
     }
-    state.counters["rows"] = static_cast<double>(rows);
-    state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
+    if (Differences(page, figures) != 0) {
+        state.SkipWithError("the report's cells differ from the hand statement's figures");
+        return;
+    }
+    byturns::Report(state, "report", built, "hand", byHand);
+    state.counters["clients"] = static_cast<double>(figures.detail.size());
+    state.counters["summary_rows"] = static_cast<double>(figures.summary.size());
 }
 
-void BM_VisitSummaryFromNothing(benchmark::State& state) {
-    Timed(state, true);
-}
-void BM_VisitSummaryWithTables(benchmark::State& state) {
-    RunReport();
-    Timed(state, false);
-}
-void BM_VisitSummaryHandWritten(benchmark::State& state) {
-    long rows = 0;
-    for (auto _ : state)
-        rows = RunHand();
-    state.counters["rows"] = static_cast<double>(rows);
-}
-
-BENCHMARK(BM_VisitSummaryFromNothing)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_VisitSummaryWithTables)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_VisitSummaryHandWritten)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_VisitSummaryAgainstHand)
+    ->ArgName("from_nothing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 using BenchApp = reportbench::SampleConfigApp;
 
