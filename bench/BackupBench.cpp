@@ -4,7 +4,8 @@
 // gives each side's wall and CPU time (the client's: every thread, and mysqldump as a child) and
 // the backup's time over the dump's (the goal for the compound file at level 5: at most 1). Counters
 // also give the file's bytes and the dump's; BM_MysqlDump gives the bytes of the dump and of
-// "mysqldump --single-transaction | gzip". BM_BackupPeakMemory runs one compound-file and one XML
+// "mysqldump --single-transaction | gzip". PELMAR_BENCH_KEEP_FOLDER names a folder that keeps the
+// last file of each form, for comparing the bytes of two builds. BM_BackupPeakMemory runs one compound-file and one XML
 // backup in a fresh process on each of three sizes of the data set and records that process's peak
 // resident memory and its growth over the memory it had before the backup (the goal: the same at
 // every size).
@@ -108,6 +109,12 @@ void BM_Backup_ByTurns(benchmark::State& state) {
     byturns::Report(state, "backup", backup, "mysqldump", mysqldump);
     std::error_code error;
     state.counters["bytes"] = double(std::filesystem::file_size(out, error));
+    // For comparing two builds' bytes: the last file of each form stays in that folder.
+    if (const char* keep = std::getenv("PELMAR_BENCH_KEEP_FOLDER"))
+        std::filesystem::copy_file(out,
+                                   std::string(keep) + "/backup-" + std::to_string(state.range(0)) + "-" +
+                                       std::to_string(state.range(1)) + ".out",
+                                   std::filesystem::copy_options::overwrite_existing, error);
     state.counters["dump_bytes"] = double(std::filesystem::file_size(dump, error));
     std::filesystem::remove(out);
     std::filesystem::remove(dump);

@@ -323,6 +323,10 @@ private:
     std::thread m_thread; // last: it starts with the members above ready
 };
 
+CNDXBackup::Held::Held() {
+    memory.reserve(kHeldInMemory);
+}
+
 CNDXBackup::Held::~Held() {
     if (pSpill != nullptr)
         std::fclose(pSpill);
@@ -332,13 +336,11 @@ CNDXBackup::CNDXBackup() = default;
 
 CNDXBackup::~CNDXBackup() {
     m_pWriter.reset();
-    m_pHeld.reset();
     m_ndx.SafeClose();
 }
 
 int CNDXBackup::Open(LPCTSTR pszPath, int nMode) {
     m_pWriter.reset();
-    m_pHeld.reset();
     m_nDepth = 0;
     m_pArchive = nullptr;
     m_bWriting = nMode == 0;
@@ -500,84 +502,90 @@ int CNDXBackup::SimpleTag(LPCTSTR pszName, const CMapStringToString* pAttributes
     });
 }
 
-int CNDXBackup::WriteValueBytes(const void* pData, size_t nBytes) {
-    if (m_pHeld != nullptr) {
-        Held& held = *m_pHeld;
-        // The memory part never grows past its room: what would not fit goes to the file first.
-        if (held.memory.size() + nBytes > kHeldInMemory && !SpillHeld())
-            return 0;
-        if (nBytes > kHeldInMemory) {
-            if (std::fwrite(pData, 1, nBytes, held.pSpill) == nBytes)
-                return 1;
-            held.bFailed = true;
-            return 0;
-        }
-        held.memory.append(static_cast<const char*>(pData), nBytes);
-        return 1;
+template <class Put> int CNDXBackup::PutValue(LPCSTR pszValue, size_t n, Put&& put) {
+    if (pszValue == nullptr) {
+        const BYTE mark = 0;
+        return put(&mark, 1);
     }
-    m_pArchive->Write(pData, UINT(nBytes));
-    return 1;
+    // The mark, the length (32 bits, little-endian) and a short value go in one piece: most values
+    // are a few bytes, and the archive's checks cost per call.
+    BYTE piece[5 + 59];
+    piece[0] = 1;
+    for (int i = 0; i < 4; ++i)
+        piece[1 + i] = BYTE(UINT(n) >> (8 * i));
+    if (n <= sizeof(piece) - 5) {
+        std::memcpy(piece + 5, pszValue, n);
+        return put(piece, 5 + n);
+    }
+    return put(piece, 5) && put(pszValue, n);
 }
 
 int CNDXBackup::AddRecordBytes(LPCSTR pszValue, size_t n) {
-    if (m_pArchive == nullptr || (m_pHeld != nullptr && m_pHeld->bFailed) || n > 0x7FFFFFFF)
-        return 0;
-    // Values not held go straight to the archive, once the writer's thread is done with it.
-    if (m_pHeld == nullptr && !Finish())
+    // Values go straight to the archive, once the writer's thread is done with it.
+    if (m_pArchive == nullptr || n > 0x7FFFFFFF || !Finish())
         return 0;
     try {
-        if (pszValue == nullptr) {
-            const BYTE mark = 0;
-            return WriteValueBytes(&mark, 1);
-        }
-        // The mark, the length (32 bits, little-endian) and a short value go to the archive in
-        // one piece: most values are a few bytes, and the archive's checks cost per call.
-        BYTE piece[5 + 59];
-        piece[0] = 1;
-        for (int i = 0; i < 4; ++i)
-            piece[1 + i] = BYTE(UINT(n) >> (8 * i));
-        if (n <= sizeof(piece) - 5) {
-            std::memcpy(piece + 5, pszValue, n);
-            return WriteValueBytes(piece, 5 + n);
-        }
-        return WriteValueBytes(piece, 5) && WriteValueBytes(pszValue, n);
+        return PutValue(pszValue, n, [this](const void* pData, size_t nBytes) {
+            m_pArchive->Write(pData, UINT(nBytes));
+            return 1;
+        });
     } catch (CException* e) {
         e->Delete();
         return 0;
     }
 }
 
-int CNDXBackup::HoldRecords() {
-    if (m_pArchive == nullptr)
+int CNDXBackup::Held::Add(LPCSTR pszValue, size_t n) {
+    if (bFailed || n > 0x7FFFFFFF)
         return 0;
-    m_pHeld = std::make_unique<Held>();
-    m_pHeld->memory.reserve(kHeldInMemory);
-    return 1;
+    return PutValue(pszValue, n, [this](const void* pData, size_t nBytes) { return Put(pData, nBytes); });
 }
 
-int CNDXBackup::SpillHeld() {
-    Held& held = *m_pHeld;
-    if (held.pSpill == nullptr)
-        held.pSpill = std::tmpfile();
-    if (held.pSpill == nullptr ||
-        std::fwrite(held.memory.data(), 1, held.memory.size(), held.pSpill) != held.memory.size()) {
-        held.bFailed = true;
+int CNDXBackup::Held::Put(const void* pData, size_t nBytes) {
+    // The memory part never grows past its room: what would not fit goes to the file first.
+    if (memory.size() + nBytes > kHeldInMemory && !Spill())
+        return 0;
+    if (nBytes > kHeldInMemory) {
+        if (std::fwrite(pData, 1, nBytes, pSpill) == nBytes)
+            return 1;
+        bFailed = true;
         return 0;
     }
-    held.memory.clear();
+    memory.append(static_cast<const char*>(pData), nBytes);
     return 1;
 }
 
-int CNDXBackup::WriteHeldRecords() {
-    std::shared_ptr<Held> held(std::move(m_pHeld));
+size_t CNDXBackup::Held::Shrink() {
+    // The room a spill emptied is given back too.
+    memory.shrink_to_fit();
+    return memory.capacity() + 1;
+}
+
+std::unique_ptr<CBackupStdFile::CHeldRecords> CNDXBackup::NewHold() {
+    return std::make_unique<Held>();
+}
+
+int CNDXBackup::Held::Spill() {
+    if (pSpill == nullptr)
+        pSpill = std::tmpfile();
+    if (pSpill == nullptr || std::fwrite(memory.data(), 1, memory.size(), pSpill) != memory.size()) {
+        bFailed = true;
+        return 0;
+    }
+    memory.clear();
+    return 1;
+}
+
+int CNDXBackup::WriteHeldRecords(std::unique_ptr<CHeldRecords> pHeld) {
+    std::shared_ptr<Held> held(static_cast<Held*>(pHeld.release()));
     if (held == nullptr || m_pArchive == nullptr || held->bFailed)
         return 0;
     auto write = [this, held] { return WriteHeld(*held); };
     if (m_pWriter == nullptr)
         return write();
-    // While it waits, a hold keeps only what it holds: the room a spill emptied is given back.
-    held->memory.shrink_to_fit();
-    return m_pWriter->Post(std::move(write), held->memory.capacity() + 1);
+    // While it waits, a hold keeps only what it holds.
+    const size_t nBytes = held->Shrink();
+    return m_pWriter->Post(std::move(write), nBytes);
 }
 
 int CNDXBackup::WriteHeld(Held& held) {

@@ -141,13 +141,26 @@ public:
     // Whether a write of the text forms failed (a full disk): the file is not a whole backup.
     bool HasWriteFailed() const { return m_bWriteFailed; }
 
+    // A table's record values kept back apart from the file, in order; one thread fills a hold
+    // while the file is written by others.
+    class CHeldRecords {
+    public:
+        virtual ~CHeldRecords() = default;
+        // As AddRecordBytes; 0 once the hold failed.
+        virtual int Add(LPCSTR pszValue, size_t nLength) = 0;
+        // Gives back the room not taken; the memory the hold keeps.
+        virtual size_t Shrink() = 0;
+    };
     // A form whose header may follow its data and whose record values can be held back: a table's
     // rows are then counted while they are read, and its "ROWS" written before the held values.
     virtual bool CanHoldRecords() const { return false; }
-    // From here on record values are kept back, in order, until WriteHeldRecords.
-    virtual int HoldRecords() { return 0; }
-    // The values kept back, into the current tag; holding ends.
-    virtual int WriteHeldRecords() { return 0; }
+    // An empty hold; null when the form holds nothing back.
+    virtual std::unique_ptr<CHeldRecords> NewHold() { return nullptr; }
+    // The held values, into the current tag.
+    virtual int WriteHeldRecords(std::unique_ptr<CHeldRecords> pHeld) {
+        (void)pHeld;
+        return 0;
+    }
 
 protected:
     // The checks of a table's claims before its records are read: a plain name, 1 to 4096
@@ -188,10 +201,10 @@ public:
     int StreamReadSection(LPCTSTR pszSection, SRD* pSRD) override;
     int StreamReadData(SRD* pSRD) override;
     bool CanHoldRecords() const override { return true; }
-    int HoldRecords() override;
+    std::unique_ptr<CHeldRecords> NewHold() override;
     // Hands the held values over to be written after the tags before them; it waits only while the
     // held values given before still take more memory than two holds' rooms together.
-    int WriteHeldRecords() override;
+    int WriteHeldRecords(std::unique_ptr<CHeldRecords> pHeld) override;
 
     // One string or int32 on the current archive; 0 when the archive raises an error.
     int Write(const CString& text);
@@ -212,16 +225,20 @@ private:
 
     // A table's values held back: the first of them in memory, beyond that in an unnamed private
     // file (tmpfile: a killed run leaves nothing).
-    struct Held {
+    struct Held : CHeldRecords {
         std::string memory;
         std::FILE* pSpill = nullptr;
         bool bFailed = false;
-        ~Held();
+        Held();
+        ~Held() override;
+        int Add(LPCSTR pszValue, size_t nLength) override;
+        size_t Shrink() override;
+        int Put(const void* pData, size_t nBytes);
+        int Spill();
     };
     static constexpr size_t kHeldInMemory = size_t(8) << 20;
-    // The bytes of one value, as the archive takes them, or into the hold.
-    int WriteValueBytes(const void* pData, size_t nBytes);
-    int SpillHeld();
+    // One value as the archive keeps it, handed to put(pData, nBytes) in one or two pieces.
+    template <class Put> static int PutValue(LPCSTR pszValue, size_t nLength, Put&& put);
     int WriteHeld(Held& held);
 
     // The writes of the data section, run on the writer's thread when there is one (each returns
@@ -238,7 +255,6 @@ private:
     ULONGLONG m_nDecoded = 0;
     int m_nDepth = 0;
     bool m_bWriting = false;
-    std::unique_ptr<Held> m_pHeld; // while holding
     std::unique_ptr<CWriter> m_pWriter;
 };
 

@@ -5,6 +5,7 @@
 #include "dbcore/sqlaccess/CxDatabaseEx.h"
 #include "dbcore/sqlaccess/CxSQLDBUpdater.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/COleCompressedStreamFile.h"
 #include "pelmarlib/core/CStringVars.h"
 #include "pelmarlib/core/CxString.h"
 #include "pelmarlib/core/Escaping.h"
@@ -18,9 +19,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -50,6 +55,20 @@ LONGLONG CountRows(CxSQL* pSQL, const CString& table) {
     if (!result.isValid() || !result.FetchRow(-1))
         return -1;
     return std::strtoll(result.SFieldValue(LONG(0)).ToUtf8().c_str(), nullptr, 10);
+}
+
+// The server's counter of writing transactions, which both their starts and their commits move,
+// once no transaction that has written rows is open; -1 when one is, or when the server does not
+// say. Two snapshots started while it stays the same see the same rows.
+LONGLONG QuietWriteCounter(CxSQL* pSQL) {
+    CxResult status = pSQL->QueryA("SHOW GLOBAL STATUS LIKE 'Innodb_max_trx_id'");
+    if (!status.isValid() || !status.FetchRow(-1) || status.RSFieldValue(LONG(1)) == nullptr)
+        return -1;
+    const LONGLONG nCounter = std::strtoll(status.SFieldValue(LONG(1)).ToUtf8().c_str(), nullptr, 10);
+    CxResult open = pSQL->QueryA("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_rows_modified > 0");
+    if (!open.isValid() || !open.FetchRow(-1) || open.SFieldValue(LONG(0)) != u"0")
+        return -1;
+    return nCounter;
 }
 
 // "<word>-YYYYMMDD-HHMMSS.<bkz2|sql|xml>": the names the wizard gives its files.
@@ -162,6 +181,8 @@ void CSQLBackupWizard::OnSetHeader(CStringVars& header) {
 
 // ---- CSQLBackupWizardProcessor
 
+CSQLBackupWizardProcessor::CSQLBackupWizardProcessor() = default;
+
 CSQLBackupWizardProcessor::~CSQLBackupWizardProcessor() = default;
 
 CSQLBackupBase* CSQLBackupWizardProcessor::GetBackupWizard() const {
@@ -187,8 +208,213 @@ int CSQLBackupWizardProcessor::IsProcessingTable(LPCTSTR) {
     return 1;
 }
 
-CxResult CSQLBackupWizardProcessor::QueryTable(LPCTSTR pszTable) {
-    return m_pSQL->QueryStreamed(u"SELECT * FROM " + QuoteSQLName(pszTable));
+CxResult CSQLBackupWizardProcessor::QueryTable(CxSQL* pSQL, LPCTSTR pszTable) {
+    return pSQL->QueryStreamed(u"SELECT * FROM " + QuoteSQLName(pszTable));
+}
+
+struct CSQLBackupWizardProcessor::TableRead {
+    CString create;
+    LONG nCols = 0;
+    LONGLONG nRows = 0;
+    std::unique_ptr<CBackupStdFile::CHeldRecords> pHeld;
+    // 1 read whole, 0 its statements failed, -1 its rows were cut short.
+    int nResult = 0;
+};
+
+// Tables read side by side on the worker's connection and others in the same snapshot, each on a
+// thread of its own: each reader takes the next table not yet taken, so the server answers several
+// reads at once, and the worker writes every table in its order, stepping the progress by the rows
+// read meanwhile. While a read done waits for the worker, no reader begins another table, so the
+// held values in memory stay at one hold for each reader and the one waiting.
+class CSQLBackupWizardProcessor::CSideReader {
+public:
+    // The connections reading at once, the worker's among them.
+    static constexpr size_t kReaders = 2;
+
+    CSideReader(CSQLBackupWizardProcessor& worker, std::vector<std::unique_ptr<CLocalSQL>> sides)
+        : m_worker(worker), m_sides(std::move(sides)) {}
+    ~CSideReader() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bStop = true;
+        }
+        m_bStopRead = true;
+        m_changed.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    CSideReader(const CSideReader&) = delete;
+    CSideReader& operator=(const CSideReader&) = delete;
+
+    // Starts reading the tables (names in the order the worker stores them), one reader on the
+    // worker's connection, which the worker leaves alone until this reader is gone.
+    void Start(CxSQL* pWorkerSQL, std::vector<CString> tables) {
+        m_tables = std::move(tables);
+        m_reads.resize(m_tables.size());
+        m_threads.emplace_back([this, pWorkerSQL] { Loop(pWorkerSQL); });
+        for (const auto& pSide : m_sides)
+            m_threads.emplace_back([this, pSQL = static_cast<CxSQL*>(*pSide)] { Loop(pSQL); });
+    }
+    // The read of the worker's next table, once done; false when the table is not the next one
+    // the readers were given.
+    bool Next(const CString& table, TableRead& read) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const size_t i = m_nWorker++;
+        if (i >= m_tables.size() || m_tables[i] != table)
+            return false;
+        while (!m_reads[i].bDone) {
+            m_changed.wait_for(lock, std::chrono::milliseconds(100));
+            lock.unlock();
+            StepRead();
+            lock.lock();
+        }
+        read = std::move(m_reads[i].read);
+        --m_nWaiting;
+        m_changed.notify_all();
+        lock.unlock();
+        StepRead();
+        return true;
+    }
+
+private:
+    struct Slot {
+        TableRead read;
+        bool bDone = false;
+    };
+
+    void StepRead() {
+        const LONGLONG nRead = m_nRowsRead.load(std::memory_order_relaxed);
+        if (nRead > m_nStepped)
+            m_worker.Step(nullptr, int(nRead - m_nStepped));
+        m_nStepped = nRead;
+    }
+    void Loop(CxSQL* pSQL) {
+        for (;;) {
+            size_t i = 0;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_bStop || m_nWaiting == 0; });
+                if (m_bStop || m_nTaken >= m_tables.size())
+                    return;
+                i = m_nTaken++;
+            }
+            TableRead read;
+            try {
+                m_worker.ReadTable(pSQL, m_tables[i], read, &m_nRowsRead, &m_bStopRead);
+            } catch (...) {
+                read.nResult = 0;
+            }
+            if (read.pHeld != nullptr)
+                read.pHeld->Shrink();
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                Slot& slot = m_reads[i];
+                slot.read = std::move(read);
+                slot.bDone = true;
+                ++m_nWaiting;
+                // After a failure the worker reads no further than this table.
+                if (slot.read.nResult != 1)
+                    m_bStop = true;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    CSQLBackupWizardProcessor& m_worker;
+    std::vector<std::unique_ptr<CLocalSQL>> m_sides;
+    std::vector<CString> m_tables;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Slot> m_reads;
+    size_t m_nTaken = 0;  // tables taken by the readers
+    size_t m_nWorker = 0; // the worker's next table
+    size_t m_nWaiting = 0; // reads done, not yet taken
+    bool m_bStop = false;
+    std::atomic<bool> m_bStopRead{false};
+    std::atomic<LONGLONG> m_nRowsRead{0};
+    LONGLONG m_nStepped = 0; // the worker's
+    std::vector<std::thread> m_threads;
+};
+
+void CSQLBackupWizardProcessor::ReadTable(CxSQL* pSQL, const CString& table, TableRead& read,
+                                          std::atomic<LONGLONG>* pRowsRead, const std::atomic<bool>* pStop) {
+    read.nResult = 0;
+    // Asked before the rows: while they stream the connection takes no other statement.
+    CxResult create = pSQL->Query(u"SHOW CREATE TABLE " + QuoteSQLName(table));
+    if (!create.isValid() || !create.FetchRow(-1))
+        return;
+    read.create = create.SFieldValue(LONG(1));
+    CxResult rows = QueryTable(pSQL, table);
+    if (!rows.isValid())
+        return;
+    read.nCols = rows.FieldsCount();
+    read.pHeld = m_pFile->NewHold();
+    if (read.pHeld == nullptr)
+        return;
+    CBackupStdFile::CHeldRecords& held = *read.pHeld;
+    while (rows.FetchRow(-1)) {
+        if (pRowsRead == nullptr)
+            Step(nullptr, 1);
+        else if ((read.nRows & 1023) == 1023)
+            pRowsRead->fetch_add(1024, std::memory_order_relaxed);
+        // With their lengths: a value may hold zero bytes.
+        char* const* values = nullptr;
+        const unsigned long* lengths = nullptr;
+        if (rows.RowBytes(values, lengths)) {
+            for (LONG i = 0; i < read.nCols; ++i) {
+                if (!held.Add(values[i], lengths[i]))
+                    return;
+            }
+        } else {
+            for (LONG i = 0; i < read.nCols; ++i) {
+                if (!held.Add(static_cast<LPCSTR>(rows.VoidFieldValue(i)), rows.FieldDataLen(i)))
+                    return;
+            }
+        }
+        ++read.nRows;
+        if (pStop != nullptr && pStop->load(std::memory_order_relaxed))
+            return;
+    }
+    if (pRowsRead != nullptr)
+        pRowsRead->fetch_add(read.nRows & 1023, std::memory_order_relaxed);
+    // A read cut by the server or the connection is no table.
+    read.nResult = rows.isValid() ? 1 : -1;
+}
+
+bool CSQLBackupWizardProcessor::BeginSnapshots(CxSQL* pSQL) {
+    const char* const isolation = "SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ";
+    const char* const begin = "START TRANSACTION WITH CONSISTENT SNAPSHOT";
+    if (!pSQL->QueryA(isolation).isValid())
+        return false;
+    // More readers only where their snapshots can be shown to be the worker's: no writing
+    // transaction open, and none begun or committed between the first start and the last.
+    std::vector<std::unique_ptr<CLocalSQL>> sides;
+    LONGLONG nCounter = -1;
+    if (m_pFile->CanHoldRecords() && CanReadSideBySide() && COleCompressedStreamFile::IsBackgroundAllowed()) {
+        CxResult current = pSQL->QueryA("SELECT DATABASE()");
+        const bool bCurrent = current.isValid() && current.FetchRow(-1) && current.RSFieldValue(LONG(0)) != nullptr;
+        while (bCurrent && sides.size() + 1 < CSideReader::kReaders) {
+            auto pSide = std::make_unique<CLocalSQL>();
+            CxSQL* pSideSQL = *pSide;
+            if (pSideSQL == nullptr || !pSideSQL->SelectDatabase(current.SFieldValue(LONG(0))) ||
+                !pSideSQL->QueryA(isolation).isValid())
+                break;
+            sides.push_back(std::move(pSide));
+        }
+        if (sides.size() + 1 < CSideReader::kReaders || (nCounter = QuietWriteCounter(pSQL)) < 0)
+            sides.clear();
+    }
+    if (!pSQL->QueryA(begin).isValid())
+        return false;
+    for (const auto& pSide : sides) {
+        if (!static_cast<CxSQL*>(*pSide)->QueryA(begin).isValid()) {
+            sides.clear();
+            break;
+        }
+    }
+    if (!sides.empty() && QuietWriteCounter(pSQL) == nCounter)
+        m_pSide = std::make_unique<CSideReader>(*this, std::move(sides));
+    return true;
 }
 
 void CSQLBackupWizardProcessor::OnEndError() {
@@ -224,12 +450,14 @@ int CSQLBackupWizardProcessor::Process() {
             m_pSQL->SelectDatabase(current.SFieldValue(LONG(0)));
     }
     const int nResult = Run(m_pSQL);
+    m_pSide.reset();
     m_pSQL->QueryA("ROLLBACK");
     m_pSQL = nullptr;
     return nResult;
 }
 
 void CSQLBackupWizardProcessor::Abandon(const CString& sTemporary) {
+    m_pSide.reset();
     if (m_pFile != nullptr)
         m_pFile->Close();
     m_pFile.reset();
@@ -257,8 +485,8 @@ int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
     // A form that can hold a table's values back counts the rows as it reads them, and takes the
     // header with the totals after the data: no table is read twice.
     const bool bCountWhileReading = m_pFile->CanHoldRecords();
-    if (!pSQL->QueryA("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ").isValid() ||
-        !pSQL->QueryA("START TRANSACTION WITH CONSISTENT SNAPSHOT").isValid()) {
+    if (!BeginSnapshots(pSQL)) {
+        m_pSide.reset();
         m_pFile.reset();
         OnEndError();
         return 0;
@@ -348,6 +576,12 @@ int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
         Abandon(sTemporary);
         return 0;
     }
+    if (m_pSide != nullptr) {
+        std::vector<CString> names;
+        for (const auto& table : m_tables)
+            names.push_back(table.first);
+        m_pSide->Start(m_pSQL, std::move(names));
+    }
     for (auto& [name, nRows] : m_tables) {
         const LONGLONG nStored = StoreTable(name, nRows);
         if (nStored < 0) {
@@ -357,6 +591,7 @@ int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
         }
         nRows = nStored;
     }
+    m_pSide.reset();
     bool bWritten = m_pFile->EndTag() != 0;
     if (bWritten && bCountWhileReading) {
         nTotal = 0;
@@ -444,27 +679,47 @@ LONGLONG CSQLBackupWizardProcessor::StoreTable(LPCTSTR pszTable, LONGLONG nRows)
     line.Format(Translate(u"Обработка таблицы %s", u"CSQLBackupWizardProcessor::StoreTable"), pszTable);
     Info(line);
 
-    // Asked before the rows: while they stream the connection takes no other statement.
-    CxResult create = m_pSQL->Query(u"SHOW CREATE TABLE " + QuoteSQLName(table));
-    if (!create.isValid() || !create.FetchRow(-1))
-        return -1;
-    const CString createStatement = create.SFieldValue(LONG(1));
-    CxResult rows = QueryTable(pszTable);
-    if (!rows.isValid())
-        return -1;
-    const LONG nCols = rows.FieldsCount();
-    auto begin = [&](LONGLONG nCount) {
-        CMapStringToString attributes;
-        attributes.SetAt(u"NAME", table);
+    CMapStringToString attributes;
+    attributes.SetAt(u"NAME", table);
+    auto begin = [&](LONGLONG nCount, LONG nCols, const CString& createStatement) {
         attributes.SetAt(u"ROWS", Decimal(nCount));
         attributes.SetAt(u"COLS", Decimal(nCols));
         return m_pFile->BeginTag(u"Table", &attributes, 0, -1) &&
                m_pFile->SimpleTag(u"Create", nullptr, createStatement) &&
                m_pFile->BeginTag(u"TData", nullptr, 0, -1);
     };
-    // Counted as read: the values wait until the count is written before them.
-    const bool bCounting = nRows < 0;
-    if (bCounting ? !m_pFile->HoldRecords() : !begin(nRows))
+    auto cut = [&] {
+        Warning(Translate(u"Ошибка чтения таблицы - количество записей не равно запрошенному",
+                          u"CSQLBackupWizardProcessor::StoreTable"));
+        return -1;
+    };
+    // Counted as read, here or by the readers side by side: the values wait in a hold until the
+    // count is written before them.
+    if (nRows < 0) {
+        TableRead read;
+        if (m_pSide == nullptr)
+            ReadTable(m_pSQL, table, read, nullptr, nullptr);
+        else if (!m_pSide->Next(table, read))
+            return -1;
+        if (read.nResult < 0)
+            return cut();
+        if (read.nResult == 0 || !begin(read.nRows, read.nCols, read.create) ||
+            !m_pFile->WriteHeldRecords(std::move(read.pHeld)))
+            return -1;
+        Info(u": " + Decimal(read.nRows), 0);
+        return m_pFile->EndTag() && m_pFile->EndTag() ? read.nRows : -1;
+    }
+
+    // Asked before the rows: while they stream the connection takes no other statement.
+    CxResult create = m_pSQL->Query(u"SHOW CREATE TABLE " + QuoteSQLName(table));
+    if (!create.isValid() || !create.FetchRow(-1))
+        return -1;
+    const CString createStatement = create.SFieldValue(LONG(1));
+    CxResult rows = QueryTable(m_pSQL, pszTable);
+    if (!rows.isValid())
+        return -1;
+    const LONG nCols = rows.FieldsCount();
+    if (!begin(nRows, nCols, createStatement))
         return -1;
     LONGLONG nWritten = 0;
     while (rows.FetchRow(-1)) {
@@ -481,16 +736,8 @@ LONGLONG CSQLBackupWizardProcessor::StoreTable(LPCTSTR pszTable, LONGLONG nRows)
         ++nWritten;
     }
     // A read cut by the server or the connection is no table.
-    if (!rows.isValid() || (!bCounting && nWritten != nRows)) {
-        Warning(Translate(u"Ошибка чтения таблицы - количество записей не равно запрошенному",
-                          u"CSQLBackupWizardProcessor::StoreTable"));
-        return -1;
-    }
-    if (bCounting) {
-        if (!begin(nWritten) || !m_pFile->WriteHeldRecords())
-            return -1;
-        Info(u": " + Decimal(nWritten), 0);
-    }
+    if (!rows.isValid() || nWritten != nRows)
+        return cut();
     return m_pFile->EndTag() && m_pFile->EndTag() ? nWritten : -1;
 }
 

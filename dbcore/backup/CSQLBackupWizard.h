@@ -10,6 +10,7 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -57,16 +58,19 @@ private:
 
 class CSQLBackupWizardProcessor : public CWizardPaneProcessor {
 public:
-    CSQLBackupWizardProcessor() = default;
+    CSQLBackupWizardProcessor();
     ~CSQLBackupWizardProcessor() override;
 
     int Process() override;
     virtual void OnEndError();
     // 0 leaves the table out (a backup takes every table).
     virtual int IsProcessingTable(LPCTSTR pszTable);
-    // The table's rows, streamed in one read on the worker's connection; the export gives its own
-    // column list.
-    virtual CxResult QueryTable(LPCTSTR pszTable);
+    // The table's rows, streamed in one read on the given connection of the worker (called on the
+    // thread that reads on it); the export gives its own column list.
+    virtual CxResult QueryTable(CxSQL* pSQL, LPCTSTR pszTable);
+    // Whether tables may be read on a second connection of the worker's, on a thread of its own,
+    // while the worker reads others (a backup; the export's column lists ask its hooks).
+    virtual bool CanReadSideBySide() const { return true; }
     virtual void OnBackupEnd();
     // The whole file under its temporary name, before it takes its own; 0 fails the run (the
     // export signs the package here).
@@ -98,12 +102,22 @@ protected:
     std::unique_ptr<CBackupStdFile> m_pFile;
 
 private:
+    struct TableRead;
+    class CSideReader;
+    // The table's statement and rows into a hold of the file's, on pSQL; the rows are stepped on
+    // the progress, or added to *pRowsRead on a reader's thread, which stops early once *pStop is
+    // set.
+    void ReadTable(CxSQL* pSQL, const CString& table, TableRead& read, std::atomic<LONGLONG>* pRowsRead,
+                   const std::atomic<bool>* pStop);
+    // Starts the worker's snapshot and, where it can be the same one, the side reader's.
+    bool BeginSnapshots(CxSQL* pSQL);
     int Run(CxSQL* pSQL);
     int WriteHeader(LONGLONG nTotal);
     LONGLONG EstimateRows(CxSQL* pSQL);
     void Abandon(const CString& sTemporary);
 
     CxSQL* m_pSQL = nullptr;
+    std::unique_ptr<CSideReader> m_pSide; // while a run reads side by side
     CString m_sLog;
     std::vector<std::pair<CString, LONGLONG>> m_tables;
     // The settings table when they are left out: not in the file, still in the header's totals.

@@ -440,8 +440,7 @@ int CSQLExportWizardProcessor::IsProcessingTable(LPCTSTR pszTable) {
     return 0;
 }
 
-CxResult CSQLExportWizardProcessor::QueryTable(LPCTSTR pszTable) {
-    CxSQL* pSQL = GetWorkerConnection();
+CxResult CSQLExportWizardProcessor::QueryTable(CxSQL* pSQL, LPCTSTR pszTable) {
     CSQLExportWizard* pWizard = GetExportWizard();
     if (pSQL == nullptr || pWizard == nullptr || pWizard->GetHelper() == nullptr || !IsPlainTableName(pszTable)) {
         CxResult failed;

@@ -113,7 +113,9 @@ public:
     // Only tables of the model that it flags exportable; others are said and left out.
     int IsProcessingTable(LPCTSTR pszTable) override;
     // Each column through the hook's select expression.
-    CxResult QueryTable(LPCTSTR pszTable) override;
+    CxResult QueryTable(CxSQL* pSQL, LPCTSTR pszTable) override;
+    // The column lists come from the hooks, which answer on the worker's thread alone.
+    bool CanReadSideBySide() const override { return false; }
     void OnEndError() override;
     void OnBackupEnd() override;
     // Signs the package before it takes its name.

@@ -137,6 +137,10 @@ ULONG CxResult::FieldDataLen(LONG nIndex) const {
     return isFetched() ? m_pResult->FieldDataLen(nIndex) : static_cast<ULONG>(-1);
 }
 
+bool CxResult::RowBytes(char* const*& values, const unsigned long*& lengths) const {
+    return isFetched() && m_pResult->RowBytes(values, lengths);
+}
+
 ULONG CxResult::FieldDataLen(LPCTSTR pszName) const {
     return FieldDataLen(FieldPos(pszName, 0));
 }

@@ -56,6 +56,9 @@ public:
     LPCSTR FieldValue_String(LONG nIndex) const;
     void* VoidFieldValue(LONG nIndex) const;
     int VoidFieldSize(LONG nIndex) const;
+    // The current row's raw values and lengths at once (CxResultBase::RowBytes); false without a
+    // row or where the set gives them one by one only.
+    bool RowBytes(char* const*& values, const unsigned long*& lengths) const;
 
     // The columns "ROWID" and "nGroupID" of the current row; -1 without one.
     LONG RowID() const;

@@ -43,6 +43,13 @@ public:
     virtual ULONG FieldDataLen(LONG nIndex) = 0;
     virtual void* VoidFieldValue(LONG nIndex) = 0;
     virtual int VoidFieldSize(LONG nIndex) = 0;
+    // The current row's raw values (null for NULL) and their byte lengths at once, for reading
+    // rows whole; false where the set gives its values one by one only.
+    virtual bool RowBytes(char* const*& values, const unsigned long*& lengths) {
+        (void)values;
+        (void)lengths;
+        return false;
+    }
 
     // Counts the fetches made through the handles, so a reader can tell a new current row.
     int m_nFetchID = 0;

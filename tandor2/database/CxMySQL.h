@@ -72,6 +72,13 @@ public:
     ULONG FieldDataLen(LONG nIndex) override;
     void* VoidFieldValue(LONG nIndex) override;
     int VoidFieldSize(LONG) override { return 1; }
+    bool RowBytes(char* const*& values, const unsigned long*& lengths) override {
+        if (m_row == nullptr || Lengths() == nullptr)
+            return false;
+        values = m_row;
+        lengths = m_pLengths;
+        return true;
+    }
 
 private:
     bool HasValue(LONG nIndex) const { return m_row != nullptr && nIndex >= 0 && nIndex < m_nFields; }

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -86,20 +87,24 @@ private:
 // a table whose query fails and a table whose read is cut after some rows.
 class TestProcessor : public CSQLBackupWizardProcessor {
 public:
-    CxResult QueryTable(LPCTSTR pszTable) override {
-        if (m_before)
+    // Called on the worker's thread and the side reader's.
+    CxResult QueryTable(CxSQL* pSQL, LPCTSTR pszTable) override {
+        if (m_before) {
+            std::lock_guard<std::mutex> lock(m_beforeLock);
             m_before(CString(pszTable).ToUtf8());
+        }
         if (CString(pszTable) == m_failTable) {
             CxResult failed;
             failed.SetError();
             return failed;
         }
-        CxResult rows = CSQLBackupWizardProcessor::QueryTable(pszTable);
+        CxResult rows = CSQLBackupWizardProcessor::QueryTable(pSQL, pszTable);
         if (CString(pszTable) == m_cutTable && rows.isValid())
             return CxResult(new CutRows(rows, m_nCutAfter));
         return rows;
     }
     std::function<void(const std::string&)> m_before;
+    std::mutex m_beforeLock;
     CString m_failTable, m_cutTable;
     LONG m_nCutAfter = 0;
 };
@@ -430,6 +435,29 @@ TEST_F(BackupProcessTest, ChangesFromAnotherWorkstationDuringTheRunStayOutOfTheF
     EXPECT_EQ(read.m_tables["clients"], "INSERT INTO `clients` values('1','Анна'),('2',NULL),('3','')");
     EXPECT_EQ(read.m_tables["visits"], "INSERT INTO `visits` values('10','1'),('11','1')");
     EXPECT_EQ(read.m_header["Total records"], "6");
+}
+
+// A transaction that has written rows and is still open when the run starts: its rows stay out,
+// also when it commits while the tables are read (a run that cannot show a second snapshot to be
+// the first one's reads on one connection).
+TEST_F(BackupProcessTest, ATransactionOpenAtTheStartStaysOutOfTheFile) {
+    auto other = Connect();
+    ASSERT_TRUE(other->Query(u"START TRANSACTION").isValid());
+    ASSERT_TRUE(other->Query(u"INSERT INTO visits VALUES (12, 2)").isValid());
+    bool bCommitted = false;
+    m_processor->m_before = [&](const std::string&) {
+        if (!bCommitted) {
+            ASSERT_TRUE(other->Query(u"COMMIT").isValid());
+        }
+        bCommitted = true;
+    };
+    ASSERT_EQ(m_processor->Process(), 1) << m_processor->GetRunLog().ToUtf8();
+    EXPECT_TRUE(bCommitted);
+    CNDXBackup file;
+    Collect read(file);
+    ASSERT_NO_FATAL_FAILURE(ReadBack(file, "t-20260101-120000.bkz2", read));
+    EXPECT_EQ(read.m_tables["visits"], "INSERT INTO `visits` values('10','1'),('11','1')");
+    EXPECT_EQ(read.m_tables["clients"], "INSERT INTO `clients` values('1','Анна'),('2',NULL),('3','')");
 }
 
 TEST_F(BackupProcessTest, KeepCopiesRemovesOnlyTheOldestOwnFiles) {
