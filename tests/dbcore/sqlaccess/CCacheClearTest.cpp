@@ -15,6 +15,8 @@ class RowCacheTest : public SQLFixture {
 protected:
     void SetUp() override {
         SQLFixture::SetUp();
+        if (IsSkipped()) // no test server
+            return;
         CCacheClear::Instance().ClearAll();
         Run(u"CREATE TABLE h (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(20)) ENGINE=InnoDB");
         Run(u"INSERT INTO h (cName) VALUES ('a'), ('b')");
