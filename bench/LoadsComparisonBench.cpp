@@ -99,20 +99,29 @@ CString HandStatement() {
         return u" LEFT JOIN cmp_dir wp ON wp.ROWID=" + of + u".nWorkPlace AND wp.nLoadID=" + of +
                u".nLoadID LEFT JOIN cmp_dir w1 ON w1.ROWID=" + of + u".nWorker1 AND w1.nLoadID=" + of +
                u".nLoadID LEFT JOIN cmp_dir w2 ON w2.ROWID=" + of + u".nWorker2 AND w2.nLoadID=" + of +
-               u".nLoadID LEFT JOIN cmp_dir w3 ON w3.ROWID=" + of + u".nWorker3 AND w3.nLoadID=" + of + u".nLoadID";
+               u".nLoadID LEFT JOIN cmp_dir w3 ON w3.ROWID=" + of + u".nWorker3 AND w3.nLoadID=" + of +
+               u".nLoadID";
     };
     return u"WITH s AS (SELECT ROWID,COUNT(*) AS nCopies FROM cmp_dailyreport WHERE nLoadID" + loads +
            u" GROUP BY ROWID HAVING MIN(dDate)<" + day +
-           u" AND (COUNT(*)=1 OR MIN(nCrc)<>MAX(nCrc))),shown AS (SELECT ROWID,nCopies,COUNT(*) OVER (PARTITION BY "
+           u" AND (COUNT(*)=1 OR MIN(nCrc)<>MAX(nCrc))),shown AS (SELECT ROWID,nCopies,COUNT(*) OVER "
+           u"(PARTITION BY "
            u"nCopies) AS nAll,ROW_NUMBER() OVER (PARTITION BY nCopies ORDER BY ROWID) AS k FROM s) SELECT "
            u"IF(sh.nCopies=1,'A','C') AS kind,sh.ROWID,r.nLoadID,r.dDate,r.nWorkPlace,wp.cString,r.nWorker1,"
-           u"w1.cString,r.nWorker2,w2.cString,r.nWorker3,w3.cString,sh.nAll FROM shown sh JOIN cmp_dailyreport r ON "
-           u"r.ROWID=sh.ROWID AND r.nLoadID" + loads + names(u"r") +
-           u" WHERE sh.k<=500 UNION ALL SELECT 'V',v.nReportID,v.nLoadID,NULL,v.nClientID,cc.cClientID,v.nItem,"
-           u"ii.cString,v.nCount,NULL,NULL,NULL,sh.nAll FROM shown sh JOIN cmp_visits v ON v.nReportID=sh.ROWID AND "
-           u"v.nLoadID" + loads +
-           u" LEFT JOIN cmp_clients cc ON cc.ROWID=v.nClientID AND cc.nLoadID=v.nLoadID LEFT JOIN cmp_dir ii ON "
-           u"ii.ROWID=v.nItem AND ii.nLoadID=v.nLoadID WHERE sh.nCopies=2 AND sh.k<=500 AND NOT EXISTS (SELECT 1 "
+           u"w1.cString,r.nWorker2,w2.cString,r.nWorker3,w3.cString,sh.nAll FROM shown sh JOIN "
+           u"cmp_dailyreport r ON "
+           u"r.ROWID=sh.ROWID AND r.nLoadID" +
+           loads + names(u"r") +
+           u" WHERE sh.k<=500 UNION ALL SELECT "
+           u"'V',v.nReportID,v.nLoadID,NULL,v.nClientID,cc.cClientID,v.nItem,"
+           u"ii.cString,v.nCount,NULL,NULL,NULL,sh.nAll FROM shown sh JOIN cmp_visits v ON "
+           u"v.nReportID=sh.ROWID AND "
+           u"v.nLoadID" +
+           loads +
+           u" LEFT JOIN cmp_clients cc ON cc.ROWID=v.nClientID AND cc.nLoadID=v.nLoadID LEFT JOIN cmp_dir ii "
+           u"ON "
+           u"ii.ROWID=v.nItem AND ii.nLoadID=v.nLoadID WHERE sh.nCopies=2 AND sh.k<=500 AND NOT EXISTS "
+           u"(SELECT 1 "
            u"FROM cmp_visits o WHERE o.nLoadID=IF(v.nLoadID=1,2,1) AND o.nReportID=v.nReportID AND "
            u"o.nClientID=v.nClientID AND o.nItem=v.nItem AND o.nCount=v.nCount)";
 }
@@ -139,7 +148,8 @@ std::string DirName(const CxResult& row, LONG nName, LONG nID) {
 bool RunHand(const CString& statement, Records* pRecords) {
     CxResult rows = g_sql->Query(statement);
     if (!rows.isValid()) {
-        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+        std::fprintf(stderr, "the hand-written statement failed: %s\n",
+                     g_sql->GetSqlErrorString().ToUtf8().c_str());
         return false;
     }
     pRecords->clear();
@@ -153,7 +163,8 @@ bool RunHand(const CString& statement, Records* pRecords) {
         if (kind == "V") {
             withVisits.insert(nID);
             pRecords->insert(head + "|" + SafeHTML(rows.SFieldValue(LONG{5})).ToUtf8() + "|" +
-                             Num(rows.LFieldValue(LONG{4})) + "|" + SafeHTML(rows.SFieldValue(LONG{7})).ToUtf8() + "|" +
+                             Num(rows.LFieldValue(LONG{4})) + "|" +
+                             SafeHTML(rows.SFieldValue(LONG{7})).ToUtf8() + "|" +
                              Num(rows.LFieldValue(LONG{6})) + "|" + Num(rows.LFieldValue(LONG{8})));
             continue;
         }
@@ -183,8 +194,9 @@ Records PageRecords(const CString& page) {
     std::vector<bool> blue;
     for (size_t tr = html.find("<tr"); tr != std::string::npos; tr = html.find("<tr", tr + 3)) {
         const size_t end = html.find("</tr>", tr);
-        blue.push_back(html.substr(tr, end == std::string::npos ? std::string::npos : end - tr).find("#99CCFF") !=
-                       std::string::npos);
+        blue.push_back(
+            html.substr(tr, end == std::string::npos ? std::string::npos : end - tr).find("#99CCFF") !=
+            std::string::npos);
     }
     const auto isNumber = [](const std::string& text) {
         return !text.empty() && text.find_first_not_of("-0123456789") == std::string::npos && text != "-";
@@ -200,7 +212,7 @@ Records PageRecords(const CString& page) {
                 text += "|" + cells[c];
             return text;
         };
-        if (cells.size() == 6 && cells[0] == "" ) // the row holding a changed statement's visits
+        if (cells.size() == 6 && cells[0] == "") // the row holding a changed statement's visits
             continue;
         if (cells.size() == 2 && cells[0].find(Num(kLoad1)) != std::string::npos) {
             ++nBlock; // each block's legend
@@ -214,12 +226,13 @@ Records PageRecords(const CString& page) {
         }
         if (cells.size() == 10 && isNumber(cells[0])) {
             id = cells[0];
-            records.insert(join(1, (nBlock == 0 ? "A|" : "C|") + id + "|" + (nBlock == 0 ? load : Num(kLoad1))));
+            records.insert(
+                join(1, (nBlock == 0 ? "A|" : "C|") + id + "|" + (nBlock == 0 ? load : Num(kLoad1))));
         } else if (cells.size() == 9 && nBlock == 1) {
             records.insert(join(0, "C|" + id + "|" + Num(kLoad2)));
         } else if (cells.size() == 5 && isNumber(cells[1])) {
-            records.insert("V|" + id + "|" + load + "|" + cells[0] + "|" + cells[1] + "|" + cells[2] + "|" + cells[3] +
-                           "|" + cells[4]);
+            records.insert("V|" + id + "|" + load + "|" + cells[0] + "|" + cells[1] + "|" + cells[2] + "|" +
+                           cells[3] + "|" + cells[4]);
         } else if (cells.size() == 5 && cells[0] == "-") {
             records.insert("N|" + id);
         }
@@ -230,8 +243,10 @@ Records PageRecords(const CString& page) {
 // The records by hand and not on the page, or the other way round, the first ones written out.
 int Differences(const Records& shown, const Records& byHand) {
     std::vector<std::string> onlyHand, onlyPage;
-    std::set_difference(byHand.begin(), byHand.end(), shown.begin(), shown.end(), std::back_inserter(onlyHand));
-    std::set_difference(shown.begin(), shown.end(), byHand.begin(), byHand.end(), std::back_inserter(onlyPage));
+    std::set_difference(byHand.begin(), byHand.end(), shown.begin(), shown.end(),
+                        std::back_inserter(onlyHand));
+    std::set_difference(shown.begin(), shown.end(), byHand.begin(), byHand.end(),
+                        std::back_inserter(onlyPage));
     for (size_t i = 0; i < onlyHand.size() && i < 10; ++i)
         std::fprintf(stderr, "  only by hand: %s\n", onlyHand[i].c_str());
     for (size_t i = 0; i < onlyPage.size() && i < 10; ++i)
