@@ -369,10 +369,10 @@ CString OlderHandStatement() {
            from + u"' AND '" + to + u"' GROUP BY dv.nItem,c.nSex,nAge,h.nClientType";
 }
 
-// The older materials report, the newer one in items mode (clients table present) and the hand
+// The older materials report, the newer one in items mode (the period's tables present) and the hand
 // statement, by turns; the older report's cells are checked against the hand statement's figures.
 void BM_OlderMaterialsAgainstNewerAndHand(benchmark::State& state) {
-    ClientsTableForPeriod(g_start, g_end);
+    VisitLinesTableForPeriod(g_start, g_end);
     const CString hand = OlderHandStatement();
     double wall[3] = {}, cpu[3] = {};
     std::unique_ptr<CRepPeriodTandorDoc> older;

@@ -1,30 +1,31 @@
-// The report cache tables on the benchmarks' data set: the summary of visits and trainings with the
-// global identities and client periods it reads, built from nothing, and a later report run that
-// finds them on the server.
+// The report summary cache table ("_cache_svodnyi": a row per visit line and per training
+// participation with the client's global identity and the dated client data valid on the day) on
+// the benchmarks' data set (100 000 clients, 1 000 000 visit lines), by turns against one
+// hand-written statement that creates a table of the same rows (goal: within 1.5 times):
+//   - with the cache tables it reads present (the global identities and the client periods; the
+//     summary dropped before each build), and from nothing (every cache table dropped before each
+//     build; the hand statement then computes the identities and periods itself);
+//   - the built table's rows are compared with the hand table's (count and a checksum of every
+//     column but the running number) and the run fails when they differ;
+// and a later report run that finds the table on the server. Wall and CPU time are both given: the
+// server is shared on a loaded machine.
 //
-// It needs a server. Start the test server and point the benchmark at its socket:
 //   D=$(mktemp -d) && bash scripts/testdb start $D
 //   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/ReportCacheTablesBench
 //   bash scripts/testdb stop $D
-// (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) It makes the data set in a database
-// of its own (PELMAR_BENCH_SCALE, default 1: the full set; 0.01 for a quick run) and drops it at the
-// end.
-#include "bench/BenchServer.h"
+//
+// It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already,
+// and drops the cache tables at the end.
+#include "bench/BenchDataSet.h"
+#include "bench/ByTurns.h"
+#include "bench/ReportBench.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
-#include "pelmarlib/dbmodel/CxDatabase.h"
-#include "pelmarlib/dbmodel/SafeSQL.h"
-#include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/CacheTables.h"
-#include "tandor2/database/CxMySQL.h"
-#include "tandor2/database/DataDictionary.h"
-#include "tests/support/benchdata/BenchData.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -32,18 +33,10 @@ namespace {
 
 const CxOleDateTime kStart(COleDateTime(2024, 1, 1, 0, 0, 0));
 const CxOleDateTime kEnd(COleDateTime(2024, 12, 31, 0, 0, 0));
+constexpr const char16_t* kSummary = u"_cache_svodnyi";
+constexpr const char16_t* kHand = u"bench_hand_svodnyi";
 
 std::unique_ptr<CxMySQL> g_sql;
-
-CString DatabaseName() {
-    static const CString name = CString::FromUtf8("pelmar_cachebench_" + std::to_string(getpid()));
-    return name;
-}
-
-long long SummaryRows() {
-    CxResult rows = g_sql->Query(u"SELECT COUNT(*) FROM _cache_svodnyi");
-    return rows.isValid() && rows.FetchRow(0) ? rows.LFieldValue(LONG{0}) : -1;
-}
 
 bool Build() {
     sqlTable cache(kStart, kEnd, g_sql.get());
@@ -56,17 +49,118 @@ bool Build() {
     }
 }
 
-void BM_SummaryFromNothing(benchmark::State& state) {
+// The summary's columns as it creates them, under another name.
+const CString kColumns =
+    u"(ROWID INT NOT NULL PRIMARY KEY AUTO_INCREMENT,`dDate` date NOT NULL default '1900-01-01',`nClientLocalID` "
+    u"int(11) NOT NULL default '0',`nClientGlobalID` int(11) NOT NULL default '0',`nWorkPlace` int(11) NOT NULL "
+    u"default '-1',`nRegionDataID` int(11) NOT NULL default '0',`nWorker1` int(11) NOT NULL default '-1',`nProject` "
+    u"int(11) NOT NULL default '0',`nCount` int(11) NOT NULL default '0',`nBits` bigint(12) NOT NULL default "
+    u"'0',`nAge` int(11) NOT NULL,`nSex` int(11) NOT NULL,`nClientType` int(11) NOT NULL,bOnART INT NOT "
+    u"NULL,nRelC_Male INT NOT NULL,nRelC_Female INT NOT NULL,nRelC_Trans INT NOT NULL,`nConfigGroup` int(11) NOT "
+    u"NULL default '0',`nType` int(11) NOT NULL,INDEX i1 (nClientLocalID,nClientType,dDate),INDEX i2 "
+    u"(nRegionDataID,dDate,nClientGlobalID,nClientType),INDEX i3 "
+    u"(dDate,nClientGlobalID,nClientType,nRegionDataID,ROWID)) ENGINE=MyISAM DEFAULT CHARSET=UTF8";
+
+CString Age(const CString& birth, const CString& date) {
+    return u"(YEAR(" + date + u")-YEAR(" + birth + u"))-(RIGHT(" + date + u",5)<RIGHT(" + birth + u",5))";
+}
+
+// One statement: the visit lines and the training participations, each joined with the client's
+// card, his global identity (the number of his key among all keys: the code before the back-quote
+// in upper case, sex and birth date) and his dated row valid on the day (each row from its date to
+// the day before the client's next row, the last entered of one date holding it, the oldest from
+// 1800, the newest to 2998). With the tables present it reads them as the summary does.
+CString HandStatement(bool bFromNothing) {
+    const CString g = bFromNothing
+                          ? CString(u"(SELECT ROWID AS nClientLocalID,DENSE_RANK() OVER (ORDER BY k) AS "
+                                    u"nClientGlobalID FROM (SELECT ROWID,CONCAT_WS('`',UPPER(LEFT(cClientCode,IF("
+                                    u"LOCATE('`',cClientCode),LOCATE('`',cClientCode)-1,255))),nSex,dBirthDate) AS k "
+                                    u"FROM clientdata) AS t)")
+                          : CString(u"_cache_gclients");
+    const CString p =
+        bFromNothing
+            ? CString(u"(SELECT nClientID,dStartDate,dEndDate,ROWID FROM (SELECT nClientID,IF(dDate=MIN(dDate) OVER (PARTITION BY nClientID),"
+                      u"'1800-01-01',dDate) AS dStartDate,IFNULL(DATE_SUB(LEAD(dDate) OVER (PARTITION BY nClientID "
+                      u"ORDER BY dDate,ROWID),INTERVAL 1 DAY),'2998-12-31') AS dEndDate,dDate,ROWID FROM "
+                      u"clientdatachanges) AS t WHERE dEndDate>=dDate)")
+            : CString(u"_cache_dynamic_clientdatachanges");
+    const CString state = u",ch.nClientType,ch.bOnART,ch.nRelC_Male,ch.nRelC_Female,ch.nRelC_Trans";
+    // Each line read once in the order it is stored, its client's card, identity and period looked
+    // up for it.
+    const auto joins = [&](const CString& client, const CString& date) {
+        return u" JOIN clientdata c ON c.ROWID=" + client + u" JOIN " + g + u" AS g ON g.nClientLocalID=" + client +
+               u" JOIN " + p + u" AS cdc ON cdc.nClientID=" + client + u" AND " + date +
+               u" BETWEEN cdc.dStartDate AND cdc.dEndDate JOIN clientdatachanges ch ON ch.ROWID=cdc.ROWID";
+    };
+    // The identities and periods computed here stay in memory, where they are looked up fastest.
+    return u"SET STATEMENT tmp_table_size=268435456,max_heap_table_size=268435456 FOR CREATE TABLE " +
+           CString(kHand) + u" " + kColumns +
+           // The created table takes the columns by name, from the first select.
+           u" SELECT STRAIGHT_JOIN NULL AS ROWID,r.dDate,v.nClientID AS nClientLocalID,g.nClientGlobalID,"
+           u"r.nWorkPlace,r.nRegionDataID,r.nWorker1,r.nProject,v.nCount,IF(d.nType&268369920=458752,v.nCount,1) "
+           u"AS nBits," +
+           Age(u"c.dBirthDate", u"r.dDate") + u" AS nAge,c.nSex" + state +
+           u",d.nConfigGroup,d.nType FROM dailyvisits v JOIN dailyreport r ON r.ROWID=v.nReportID" +
+           joins(u"v.nClientID", u"r.dDate") +
+           u" JOIN dir d ON d.ROWID=v.nItem UNION ALL SELECT STRAIGHT_JOIN NULL,t.dDate,s.nClientID,"
+           u"g.nClientGlobalID,-1,t.nRegionDataID,-1,t.nDonorID,1,1," +
+           Age(u"c.dBirthDate", u"t.dDate") + u",c.nSex" + state +
+           u",t.nTopicID,267386880 FROM trainingssubdata s JOIN traininglist t ON t.ROWID=s.nTrainingID" +
+           joins(u"s.nClientID", u"t.dDate");
+}
+
+// The rows of a table, every column but the running number: their count and checksums.
+CString Figures(const CString& table) {
+    CxResult rows = g_sql->Query(
+        u"SELECT COUNT(*),SUM(x),BIT_XOR(x) FROM (SELECT CRC32(CONCAT_WS(',',dDate,nClientLocalID,nClientGlobalID,"
+        u"nWorkPlace,nRegionDataID,nWorker1,nProject,nCount,nBits,nAge,nSex,nClientType,bOnART,nRelC_Male,"
+        u"nRelC_Female,nRelC_Trans,nConfigGroup,nType)) AS x FROM " +
+        table + u") AS t");
+    if (!rows.isValid() || !rows.FetchRow(0))
+        return u"(" + g_sql->GetSqlErrorString() + u")";
+    return rows.SFieldValue(LONG{0}) + u" rows, " + rows.SFieldValue(1) + u", " + rows.SFieldValue(2);
+}
+
+bool RunHand(const CString& statement) {
+    if (g_sql->Query(statement).isValid())
+        return true;
+    std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+    return false;
+}
+
+// The summary built (its tables present, or every cache table dropped before each build) against
+// the hand statement, by turns; the last turn's tables are compared.
+void BM_SummaryAgainstHand(benchmark::State& state) {
+    const bool bFromNothing = state.range(0) != 0;
+    const CString hand = HandStatement(bFromNothing);
+    RemoveCacheTables(g_sql.get());
+    if (!bFromNothing && !Build()) {
+        state.SkipWithError("the build failed");
+        return;
+    }
+    byturns::Side report, byHand;
+    int nTurn = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        RemoveCacheTables(g_sql.get());
-        state.ResumeTiming();
-        if (!Build()) {
-            state.SkipWithError("the build failed");
+        if (bFromNothing)
+            RemoveCacheTables(g_sql.get());
+        else
+            g_sql->Query(u"DROP TABLE IF EXISTS " + CString(kSummary));
+        g_sql->Query(u"DROP TABLE IF EXISTS " + CString(kHand));
+        if (!byturns::Turn(nTurn++, report, Build, byHand, [&] { return RunHand(hand); })) {
+            state.SkipWithError("the build or the hand statement failed");
             return;
         }
     }
-    state.counters["rows"] = static_cast<double>(SummaryRows());
+    const CString built = Figures(kSummary), byHandRows = Figures(kHand);
+    g_sql->Query(u"DROP TABLE IF EXISTS " + CString(kHand));
+    if (built != byHandRows) {
+        std::fprintf(stderr, "the summary: %s; by hand: %s\n", built.ToUtf8().c_str(), byHandRows.ToUtf8().c_str());
+        state.SkipWithError("the summary's rows differ from the hand statement's");
+        return;
+    }
+    byturns::Report(state, "report", report, "hand", byHand);
+    CxResult rows = g_sql->Query(u"SELECT COUNT(*) FROM " + CString(kSummary));
+    state.counters["rows"] = rows.isValid() && rows.FetchRow(0) ? rows.LFieldValue(LONG{0}) : -1;
 }
 
 // A later report run: a new object, every table found on the server.
@@ -79,8 +173,16 @@ void BM_SummaryFound(benchmark::State& state) {
         Build();
 }
 
-BENCHMARK(BM_SummaryFromNothing)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_SummaryAgainstHand)
+    ->ArgNames({"from_nothing"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseRealTime();
 BENCHMARK(BM_SummaryFound)->Unit(benchmark::kMillisecond);
+
+using BenchApp = reportbench::SampleConfigApp;
 
 } // namespace
 
@@ -90,47 +192,19 @@ int main(int argc, char** argv) {
                              "ReportCacheTablesBench.cpp)\n");
         return 2;
     }
-    CTandor2App app;
-    g_sql = std::make_unique<CxMySQL>();
-    CMySQLConnectSettings settings;
-    settings.m_Server = u"localhost";
-    settings.m_User = u"root";
-    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
-    if (!g_sql->Connect(&settings)) {
-        std::fprintf(stderr, "cannot connect: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+    BenchApp app;
+    app.EmptyConfig();
+    if (!benchdataset::EnsureDataSet(100000))
         return 1;
-    }
-    // The program's base connection, on which the register's start-up watches for changes; lent,
-    // as the benchmark keeps it.
-    g_pBaseSQLConnection.m_pObj = g_sql.get();
-    benchdata::Options options;
-    options.database = DatabaseName();
-    if (const char* scale = std::getenv("PELMAR_BENCH_SCALE"))
-        options.scale = std::strtod(scale, nullptr);
-    options.verbose = true;
-    benchdata::Report report;
-    std::string error;
-    if (!benchdata::MakeBenchData(*g_sql, options, report, error)) {
-        std::fprintf(stderr, "the data set could not be made: %s\n", error.c_str());
-        g_pBaseSQLConnection.m_pObj = nullptr;
-        return 1;
-    }
-    std::fprintf(stderr, "data set made in %.1f s\n", report.seconds);
-    g_sql->Query(u"USE " + QuoteSQLName(DatabaseName()));
-    CxSQL::SetAppConnection(g_sql.get());
-    if (g_pTableClientData == nullptr) {
-        if (g_pDatabase == nullptr)
-            g_pDatabase = new CxDatabase;
-        g_SelfTablesTandor.CreateTables();
-        g_SelfTablesTandor.LinkTables();
-    }
+    g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
+    reportbench::UseAsProgramConnection(g_sql.get());
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    RemoveCacheTables(g_sql.get());
     CxSQL::SetAppConnection(nullptr);
-    g_sql->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(DatabaseName()));
     g_pBaseSQLConnection.m_pObj = nullptr;
     return 0;
 }

@@ -54,13 +54,18 @@ class Import : public CSQLImportWizardProcessor {
 public:
     explicit Import(CSQLImportWizard_Helper* pHelper) : CSQLImportWizardProcessor(pHelper) {}
 
+    // The header is read once: a file whose header reads gets the check IsValidFile makes of it,
+    // one that does not goes through IsValidFile's refusal.
     void Load() {
         m_restored.clear();
         CStringVars header;
         if (!ReadHeader(&header) || m_pReader == nullptr) {
             m_pReader.reset();
+            if (IsValidFile())
+                std::abort();
             return;
         }
+        OnCheckHeaders(header);
         SRD srd;
         srd.nState = 1;
         srd.pReceiver = this;
@@ -152,7 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         native = nativeBinary;
     }
     pWizard->SetVar(u"filename", path);
-    pImport->IsValidFile();
     const PackageSignatureCheck check = VerifyPackageFile(path);
     if (check.state == psGood && check.publicKey.size() != 32)
         std::abort();

@@ -16,6 +16,12 @@
 #include <string>
 #include <unistd.h>
 
+// The archive refuses a bad object by throwing, and a throw leaves the frames it passes taken on
+// the sanitizer's fake stack: in a long run that stack fills and every call searches it for room
+// (half the run's time after 50 000 inputs). Returned addresses of locals are left to the others.
+extern "C" const char* __asan_default_options();
+extern "C" const char* __asan_default_options() { return "detect_stack_use_after_return=0"; }
+
 namespace {
 
 std::string Folder() {
@@ -60,15 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             {{u"dbxVersion", false}, {u"dbxName", false}, {u"dbxHeader", true}, {u"dbxData", true}}))
         std::abort();
 
-    CStringVars* pHeaderOnly = nullptr;
-    std::unique_ptr<CObject> headerOnly(
-        app.LoadObject(path, RUNTIME_CLASS(CStringVars), TRUE, &pHeaderOnly, TRUE));
-    if (headerOnly.get() != pHeaderOnly)
-        std::abort();
-
     CStringVars* pHeader = nullptr;
     std::unique_ptr<CObject> object(app.LoadObject(path, RUNTIME_CLASS(CStringVars), TRUE, &pHeader));
     std::unique_ptr<CStringVars> header(pHeader);
+    // The header alone is the same walk up to the header: asked again only where there is one,
+    // and it must be the one the whole load gave.
+    if (header != nullptr) {
+        CStringVars* pHeaderOnly = nullptr;
+        std::unique_ptr<CObject> headerOnly(
+            app.LoadObject(path, RUNTIME_CLASS(CStringVars), TRUE, &pHeaderOnly, TRUE));
+        if (headerOnly.get() != pHeaderOnly || pHeaderOnly == nullptr || Stored(*pHeaderOnly) != Stored(*header))
+            std::abort();
+    }
     if (auto* vars = dynamic_cast<CStringVars*>(object.get())) {
         const std::string once = Stored(*vars);
         if (!app.SaveObject(pathOut, vars, TRUE, header.get()))

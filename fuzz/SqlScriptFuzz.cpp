@@ -5,6 +5,7 @@
 #include "pelmarlib/dbmodel/SafeSQL.h"
 #include "platform/afx/collections/CStringArray.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,9 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CStringArray statements;
     SplitSQLScript(script, statements);
-    int nSemicolons = 0;
-    for (int i = 0; i < script.GetLength(); ++i)
-        nSemicolons += script[i] == u';' ? 1 : 0;
+    const std::u16string_view text(script.GetString(), size_t(script.GetLength()));
+    const auto nSemicolons = std::count(text.begin(), text.end(), u';');
     if (statements.GetSize() > nSemicolons + 1)
         std::abort();
     for (INT_PTR i = 0; i < statements.GetSize(); ++i) {

@@ -591,6 +591,8 @@ int CSQLImportWizardProcessor::Process() {
     for (const CString& path : files) {
         m_pUpdateData = std::make_unique<DBUPDDATA>();
         m_pUpdateData->m_bAllTables = 0;
+        // Its scratch tables go into the live InnoDB ones: the scratch form's engine stays.
+        m_pUpdateData->m_bKeepEngines = 1;
         SetVar(u"filename", path);
         const CString name = path.Mid(path.ReverseFind(u'\\') + 1);
         const bool bLoaded = SubProcess() != 0;

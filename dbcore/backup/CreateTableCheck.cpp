@@ -562,7 +562,7 @@ private:
                 Punct("=");
                 if (!Setting(value))
                     return Fail(Unexpected());
-                m_out += " ENGINE=InnoDB";
+                m_out += Engine();
                 bEngine = true;
             } else if (Word("AUTO_INCREMENT")) {
                 Punct("=");
@@ -589,7 +589,9 @@ private:
                                                               "REDUNDANT", "COMPACT", "PAGE"};
                 if (!Take(Kind::Word, value) || formats.count(value) == 0)
                     return Fail(Unexpected());
-                m_out += " ROW_FORMAT=" + value;
+                // The scratch engine takes its own row format.
+                if (!m_bScratch)
+                    m_out += " ROW_FORMAT=" + value;
             } else if (Word("COMMENT")) {
                 Punct("=");
                 if (!Take(Kind::String, value))
@@ -601,9 +603,12 @@ private:
             }
         }
         if (!bEngine)
-            m_out += " ENGINE=InnoDB";
+            m_out += Engine();
         return true;
     }
+    // A scratch table is written once, read once and dropped: MyISAM keeps no redo or undo for it
+    // and reads it through the system's file cache.
+    std::string Engine() const { return m_bScratch ? " ENGINE=MyISAM" : " ENGINE=InnoDB"; }
 
 
     const std::vector<Token>& m_t;

@@ -5,7 +5,7 @@
 // table options ENGINE, AUTO_INCREMENT, DEFAULT CHARSET, COLLATE, ROW_FORMAT and COMMENT. Anything
 // else (a second statement, SELECT, LIKE, DATA or INDEX DIRECTORY, CONNECTION, PARTITION, generated
 // columns, comments, qualified names, a name that breaks IsPlainSQLName) refuses the text. The statement is written anew from its
-// tokens: foreign keys left out (restored tables have none), the engine InnoDB, strings quoted
+// tokens: foreign keys left out (restored tables have none), the engine InnoDB (a scratch table's below), strings quoted
 // again so that they end where the server ends them.
 
 #include "platform/base/Types.h"
@@ -18,9 +18,10 @@
 // digits and "_", not beginning with a digit, 1 to 64 characters.
 bool IsPlainSQLName(std::string_view name);
 
-// What the statement is written for: a table to keep (every key), or a scratch table that is loaded
-// once, read whole and dropped (the primary key only, so loading maintains no other index). Both
-// are InnoDB: the register's updater, which runs on scratch tables too, converts any other engine.
+// What the statement is written for: a table to keep (every key, InnoDB), or a scratch table that
+// is loaded once, read whole and dropped (the primary key only, so loading maintains no other index,
+// and MyISAM, which logs nothing for it; the updater that runs on scratch tables is told to keep
+// their engine).
 // A definition whose auto-increment column does not lead its primary key gets the ordinary form.
 enum class CreateTableForm { Ordinary, Scratch };
 

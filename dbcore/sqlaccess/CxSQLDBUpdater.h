@@ -35,6 +35,8 @@ struct DBUPDDATA {
     CvLog m_log;
     int m_bError = 0;
     int m_bAllTables = 1;
+    // The tables are a scratch database's, merged into InnoDB tables elsewhere: their engine stays.
+    int m_bKeepEngines = 0;
     std::unordered_map<std::u16string, BYTE> m_tables;
 };
 

@@ -62,7 +62,8 @@ inline bool WriteStream(CSSFile& file, const char16_t* name, std::string_view by
 // file could not be written, which a target takes as an input to skip.
 inline bool WriteBlockContainer(const std::string& native, const CString& path, const uint8_t* data,
                                 size_t size, std::initializer_list<Block> blocks) {
-    std::remove(native.c_str());
+    // The file of the input before is emptied by the creation, not removed: a missing name costs
+    // the path mapping a look through its folder.
     const uint8_t mode = size > 0 ? data[0] : 0;
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     rest.remove_prefix(size > 0 ? 1 : 0);

@@ -27,6 +27,7 @@
 #include "platform/base/fs/FileApi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -147,12 +148,29 @@ CString CPelmarApp::GetToolTipText(LPCTSTR pszFirst, LPCTSTR pszSecond) {
     return CString();
 }
 
+namespace {
+
+std::atomic<CPelmarApp::LockFreedHook>& TheLockFreedHook() {
+    static std::atomic<CPelmarApp::LockFreedHook> hook{nullptr};
+    return hook;
+}
+
+} // namespace
+
+CPelmarApp::LockFreedHook CPelmarApp::SetLockFreedHook(LockFreedHook hook) {
+    return TheLockFreedHook().exchange(hook);
+}
+
 void CPelmarApp::Lock() {
     m_lock.lock();
+    ++m_nLockDepth;
 }
 
 void CPelmarApp::Unlock() {
+    const bool bFreed = --m_nLockDepth == 0;
     m_lock.unlock();
+    if (LockFreedHook hook = TheLockFreedHook().load(); bFreed && hook != nullptr)
+        hook();
 }
 
 void CPelmarApp::RegisterBgThread(CObject* pThread) {

@@ -119,6 +119,10 @@ public:
 
     void Lock();
     void Unlock();
+    // Tests: a function called on a thread right after it let the lock go from its outermost hold,
+    // where another thread may take it. Answers the one before.
+    using LockFreedHook = void (*)();
+    static LockFreedHook SetLockFreedHook(LockFreedHook hook);
 
     // ---- live worker threads, kept under the application lock
 
@@ -736,6 +740,7 @@ private:
 
     // ---- the application lock
     std::recursive_mutex m_lock;
+    int m_nLockDepth = 0; // changed only by the thread that holds m_lock
     std::unordered_set<CObject*> m_bgThreads;
 
     // ---- splash window of the start-up

@@ -253,6 +253,8 @@ void CSQLDBUpdater::RemoveIncorrect(LPCTSTR pszTable, LPCTSTR pszColumn) {
 }
 
 void CSQLDBUpdater::CheckStorageEngine() {
+    if (g_pDBUpdateData != nullptr && g_pDBUpdateData->m_bKeepEngines)
+        return;
     CxSQL* pSQL = GetSQL();
     for (int pass = 0; pass < 2; ++pass) {
         CxResult tables = pSQL->Query(u"SHOW TABLES");

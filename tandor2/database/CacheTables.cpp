@@ -176,28 +176,31 @@ CString sqlTable::BuildSvodnyi() {
         ExecThrow(u"ALTER TABLE " + name + u" DISABLE KEYS");
         const CString state = u"," + changes + u".nClientType," + changes + u".bOnART," + changes +
                               u".nRelC_Male," + changes + u".nRelC_Female," + changes + u".nRelC_Trans";
-        ExecThrow(u"INSERT " + name + u" SELECT NULL," + report + u".dDate," + visits +
+        // Each line is read once, in the order it is stored, and each client's card, identity and
+        // periods looked up for it: led by the periods, the server reads every client's lines
+        // again for each of his periods, the lines and their statements at random.
+        ExecThrow(u"INSERT " + name + u" SELECT STRAIGHT_JOIN NULL," + report + u".dDate," + visits +
                   u".nClientID AS nClientLocalID," + g + u".nClientGlobalID," + report + u".nWorkPlace," +
                   report + u".nRegionDataID," + report + u".nWorker1," + report + u".nProject," + visits +
                   u".nCount,IF(" + dir + u".nType&" + kTypeGroupMask + u"=" + kConsultationGroup + u"," +
                   visits + u".nCount,1) AS nBits," + AgeSQL(clients + u".dBirthDate", report + u".dDate") +
                   u" AS nAge," + clients + u".nSex" + state + u"," + dir + u".nConfigGroup," + dir +
-                  u".nType FROM " + report + u" JOIN " + visits + u" ON " + visits + u".nReportID=" + report +
-                  u".ROWID JOIN " + periods + u" AS cdc ON cdc.nClientID=" + visits + u".nClientID AND " +
-                  report + u".dDate BETWEEN cdc.dStartDate AND cdc.dEndDate JOIN " + changes + u" ON " +
-                  changes + u".ROWID=cdc.ROWID JOIN " + clients + u" ON " + clients + u".ROWID=" + visits +
-                  u".nClientID JOIN " + dir + u" ON " + dir + u".ROWID=" + visits + u".nItem JOIN " + g +
-                  u" ON " + g + u".nClientLocalID=" + visits + u".nClientID");
-        ExecThrow(u"INSERT " + name + u" SELECT NULL," + trainings + u".dDate," + members +
+                  u".nType FROM " + visits + u" JOIN " + report + u" ON " + report + u".ROWID=" + visits +
+                  u".nReportID JOIN " + clients + u" ON " + clients + u".ROWID=" + visits + u".nClientID JOIN " +
+                  g + u" ON " + g + u".nClientLocalID=" + visits + u".nClientID JOIN " + periods +
+                  u" AS cdc ON cdc.nClientID=" + visits + u".nClientID AND " + report +
+                  u".dDate BETWEEN cdc.dStartDate AND cdc.dEndDate JOIN " + changes + u" ON " + changes +
+                  u".ROWID=cdc.ROWID JOIN " + dir + u" ON " + dir + u".ROWID=" + visits + u".nItem");
+        ExecThrow(u"INSERT " + name + u" SELECT STRAIGHT_JOIN NULL," + trainings + u".dDate," + members +
                   u".nClientID AS nClientLocalID," + g + u".nClientGlobalID,-1 AS nWorkPlace," + trainings +
                   u".nRegionDataID,-1 AS nWorker1," + trainings + u".nDonorID,1 AS nCount,1 AS nBits," +
                   AgeSQL(clients + u".dBirthDate", trainings + u".dDate") + u" AS nAge," + clients +
-                  u".nSex" + state + u"," + trainings + u".nTopicID,267386880 FROM " + trainings + u" JOIN " +
-                  members + u" ON " + members + u".nTrainingID=" + trainings + u".ROWID JOIN " + periods +
-                  u" AS cdc ON cdc.nClientID=" + members + u".nClientID AND " + trainings +
-                  u".dDate BETWEEN cdc.dStartDate AND cdc.dEndDate JOIN " + changes + u" ON " + changes +
-                  u".ROWID=cdc.ROWID JOIN " + clients + u" ON " + clients + u".ROWID=" + members +
-                  u".nClientID JOIN " + g + u" ON " + g + u".nClientLocalID=" + members + u".nClientID");
+                  u".nSex" + state + u"," + trainings + u".nTopicID,267386880 FROM " + members + u" JOIN " +
+                  trainings + u" ON " + trainings + u".ROWID=" + members + u".nTrainingID JOIN " + clients +
+                  u" ON " + clients + u".ROWID=" + members + u".nClientID JOIN " + g + u" ON " + g +
+                  u".nClientLocalID=" + members + u".nClientID JOIN " + periods + u" AS cdc ON cdc.nClientID=" +
+                  members + u".nClientID AND " + trainings + u".dDate BETWEEN cdc.dStartDate AND cdc.dEndDate JOIN " +
+                  changes + u" ON " + changes + u".ROWID=cdc.ROWID");
         ExecThrow(u"ALTER TABLE " + name + u" ENABLE KEYS");
     });
 }

@@ -13,6 +13,7 @@
 #include "platform/base/string/CodePage.h"
 #include "platform/win/msg/Messages.h"
 
+#include <charconv>
 #include <errmsg.h>
 #include <mysql.h>
 #include <unistd.h>
@@ -525,7 +526,8 @@ void CMySQLConnectSettings::CopyFrom(xmlTagCfgData& config) {
 // ---- result set
 
 MYSQLRES::~MYSQLRES() {
-    Attach(nullptr);
+    if (m_pRes != nullptr)
+        mysql_free_result(m_pRes);
 }
 
 void MYSQLRES::Attach(MYSQL_RES* pRes, bool bStreamed) {
@@ -556,11 +558,7 @@ MYSQLRES::Texts& MYSQLRES::TextsOf() {
 }
 
 void MYSQLRES::FreeValues() {
-    // The texts are dropped; the arrays keep their room for the next row.
-    if (m_bValues) {
-        for (CString& value : m_pTexts->values)
-            value.Empty();
-    }
+    // The next row's texts are written over these, into the room they keep.
     m_bValues = false;
 }
 
@@ -633,23 +631,25 @@ LONG MYSQLRES::FieldPos(LPCTSTR pszName, int bQuiet) {
 }
 
 LPCTSTR MYSQLRES::FieldValue(LONG nIndex) {
-    if (!HasValue(nIndex))
+    // Kept small: every value a form or a list reads passes here, the row converted on the first.
+    if (!HasValue(nIndex) || m_row[nIndex] == nullptr)
         return nullptr;
-    if (!m_bValues) {
-        const unsigned n = static_cast<unsigned>(m_nFields);
-        const unsigned long* lengths = Lengths();
-        Texts& texts = TextsOf();
-        texts.values.resize(n);
-        texts.null.resize(n);
-        for (unsigned i = 0; i < n; ++i) {
-            texts.null[i] = m_row[i] == nullptr ? 1 : 0;
-            if (m_row[i] != nullptr)
-                texts.values[i].AssignUtf8(std::string_view(m_row[i], lengths[i]));
-        }
-        m_bValues = true;
+    if (!m_bValues)
+        ConvertRow();
+    return m_pTexts->values[static_cast<size_t>(nIndex)].GetString();
+}
+
+void MYSQLRES::ConvertRow() {
+    const unsigned n = static_cast<unsigned>(m_nFields);
+    const unsigned long* lengths = Lengths();
+    std::vector<CString>& values = TextsOf().values;
+    if (values.size() != n)
+        values.resize(n);
+    for (unsigned i = 0; i < n; ++i) {
+        if (m_row[i] != nullptr)
+            values[i].AssignUtf8(std::string_view(m_row[i], lengths[i]));
     }
-    const size_t i = static_cast<size_t>(nIndex);
-    return m_pTexts->null[i] ? nullptr : m_pTexts->values[i].GetString();
+    m_bValues = true;
 }
 
 LPCTSTR MYSQLRES::RFieldValue(LONG nIndex) {
@@ -661,7 +661,14 @@ LPCTSTR MYSQLRES::RFieldValue(LONG nIndex) {
 LONG MYSQLRES::FieldValue_Long(LONG nIndex) {
     if (!HasValue(nIndex) || m_row[nIndex] == nullptr)
         return 0;
-    return static_cast<LONG>(std::atol(m_row[nIndex]));
+    // The server's plain decimals straight away (the reports read millions of them); anything
+    // else (spaces, a plus sign, too large) as atol reads it.
+    const char* pText = m_row[nIndex];
+    long nValue = 0;
+    const auto [pEnd, error] = std::from_chars(pText, pText + Lengths()[nIndex], nValue);
+    if (error != std::errc() || pEnd == pText)
+        nValue = std::atol(pText);
+    return static_cast<LONG>(nValue);
 }
 
 LPCSTR MYSQLRES::FieldValue_String(LONG nIndex) {
@@ -941,7 +948,9 @@ CxResult CxMySQL::Query(LPCTSTR pszSQL, LONGLONG* pInsertID) {
             if (ok) {
                 if (pInsertID != nullptr)
                     *pInsertID = static_cast<LONGLONG>(mysql_insert_id(m_pMySQL));
-                pSet->Attach(pRes);
+                // A fresh set holds nothing: a statement without rows leaves it so.
+                if (pRes != nullptr)
+                    pSet->Attach(pRes);
                 pSet->SetAffectedRows(static_cast<LONG>(mysql_affected_rows(m_pMySQL)));
             }
         }

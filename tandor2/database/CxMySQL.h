@@ -76,6 +76,8 @@ public:
 private:
     bool HasValue(LONG nIndex) const { return m_row != nullptr && nIndex >= 0 && nIndex < m_nFields; }
     void FreeValues();
+    // The current row's texts, every value at once.
+    [[gnu::noinline]] void ConvertRow();
 
     // The current row's byte lengths, read once per row.
     const unsigned long* Lengths() { return m_pLengths != nullptr ? m_pLengths : ReadLengths(); }
@@ -94,8 +96,7 @@ private:
     // The UTF-16 texts, made on first use: most statements bring no rows, and their set stays small.
     struct Texts {
         std::vector<CString> names;
-        std::vector<CString> values;
-        std::vector<char> null;
+        std::vector<CString> values; // a NULL's text is never read: its row value tells it
     };
     Texts& TextsOf();
     std::unique_ptr<Texts> m_pTexts;

@@ -226,6 +226,14 @@ CString CRepBaseData::Title(LPCTSTR pszText, LPCTSTR pszKey) const {
 
 // ---- building side by side
 
+RoomForGrouping::RoomForGrouping(CxSQL* pSQL) : m_pSQL(pSQL) {
+    m_pSQL->Query(kRoomForGrouping);
+}
+
+RoomForGrouping::~RoomForGrouping() {
+    m_pSQL->Query(u"SET SESSION tmp_table_size=DEFAULT,max_heap_table_size=DEFAULT");
+}
+
 void CRepBaseData::BuildInParallel(const std::vector<TableStep>& steps) {
     struct Worker {
         std::unique_ptr<CxSQL> sql;

@@ -114,10 +114,12 @@ public:
     // What the view shows now (the progress text and the step).
     CString GetProgressHTML() const;
 
+    // The protocol with the progress, for a report's own cache table too: the step shown once the
+    // lock is held; build sends the statements (QueryThrow) when the server lacks the table.
+    CString Build(const CString& name, const CString& title, const std::function<void()>& build);
+
 private:
     CxSQL* SQL() const;
-    // The protocol with the progress: the step shown once the lock is held.
-    CString Build(const CString& name, const CString& title, const std::function<void()>& build);
     void ExecCacheSQL(const CString& statement) { m_cache.ExecThrow(statement); }
     void OnCacheTableLocked(const CString& name) override;
     void OnCacheTableUnlocked() override;
@@ -143,6 +145,19 @@ private:
     bool m_bServiceOrder = false;
     // A step of BuildInParallel on another thread: no progress, no translation.
     bool m_bWorker = false;
+};
+
+// In-memory room for the groupings of a session while the object lives: a year's half a million
+// groups outgrow the server's default in-memory table, and on disk they take several times as long.
+class RoomForGrouping {
+public:
+    explicit RoomForGrouping(CxSQL* pSQL);
+    ~RoomForGrouping();
+    RoomForGrouping(const RoomForGrouping&) = delete;
+    RoomForGrouping& operator=(const RoomForGrouping&) = delete;
+
+private:
+    CxSQL* m_pSQL;
 };
 
 // The columns the dynamic client table takes from each dated client table, in order.

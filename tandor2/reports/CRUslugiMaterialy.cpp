@@ -1,6 +1,5 @@
 #include "tandor2/reports/CRUslugiMaterialy.h"
 
-#include "dbcore/sqlaccess/CxSQLTempTable.h"
 #include "pelmarlib/app/CSelfRegDoc.h"
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -12,6 +11,7 @@
 #include "platform/base/res/ResourceRegistry.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/RegisterEnums.h"
+#include "tandor2/reportengine/CRepBaseData.h"
 #include "tandor2/reportengine/CRepField.h"
 #include "tandor2/reportengine/ReportConfig.h"
 #include "tandor2/reports/CNdxToIDMap.h"
@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -229,48 +230,24 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         addCol(Key(1, 0, 0), &ageKey, tr(u"Без кода"), 1);
 
     const PeriodReportTables t;
-    const CString& R = t.R;
-    const CString& V = t.V;
-    const CString& H = t.H;
-    CString where;
-    if (m_nProjectID != -1)
-        where += u" AND " + R + u".nProject=" + Num(m_nProjectID);
-    if (m_nWorkerID > 0)
-        where += u" AND " + R + u".nWorker1=" + Num(m_nWorkerID);
-    const CString joins = u" JOIN " + V + u" ON " + V + u".nReportID=" + R + u".ROWID";
-    const CString period = PeriodReportWhere(t, m_dtFrom, m_dtTo, where);
-
-    // The period's clients (in the chosen points, project and worker) with their attributes, once
-    // each, in a table of their own that statement 3 joins: three lookups for every visit line of a
-    // year, one of them in the register's client table, took three quarters of the statement. The
-    // clients table carries each card's sex and birth year. One row per client, so the client is
-    // the key its rows are stored by; the attributes together are numbered, so statement 3 groups
-    // on one number instead of four columns that may be empty (half its time).
-    CString L;
+    // The period's lines with their clients' attributes, a cache table of the period: the points,
+    // the project and the worker are chosen from it, so no statement joins the register's tables.
+    CString lines;
     try {
-        const CRepPeriodTables tables(m_dtFrom, m_dtTo);
-        L = tables.GetClientsTable();
+        lines = VisitLinesTableForPeriod(m_dtFrom, m_dtTo);
     } catch (const CString& text) {
         Fail(text.GetString(), CString());
     }
-    const CString newFlag = u"IF(cli.dFirstDate BETWEEN STR_TO_DATE('" + m_dtFrom.Format(u"%Y%m%d") +
-                            u"','%Y%m%d') AND STR_TO_DATE('" + m_dtTo.Format(u"%Y%m%d") +
-                            u"','%Y%m%d'),1,0) AS bNew";
-    CxSQLTempTable clients(pSQL);
-    const CString clientsTable =
-        u"CREATE TEMPORARY TABLE $$$ (PRIMARY KEY(nClientID)) ENGINE=MyISAM SELECT t.*,DENSE_RANK() OVER (ORDER "
-        u"BY nSex,nBirthYear,nClientType,bNew) AS nAttributes FROM (SELECT cli.nClientID,cli.nSex,cli.nBirthYear," +
-        H + u".nClientType," + newFlag + u" FROM " + PeriodClientsStatement(t, filter.GetName(), period) +
-        u" JOIN " + L + u" AS cli ON cli.nClientID=v.nClientID LEFT JOIN " + H + u" ON " + H +
-        u".nLastLinkID=v.nClientID) AS t";
-    if (!clients.Create(clientsTable))
-        Fail(SafeHTML(clientsTable).GetString(), pSQL->GetSqlErrorString());
+    CString chosen = u" FROM " + lines + u" AS l JOIN " + filter.GetName() + u" AS Filter ON Filter.ROWID=l.nWorkPlace";
+    if (m_nProjectID != -1)
+        chosen += u" AND l.nProject=" + Num(m_nProjectID);
+    if (m_nWorkerID > 0)
+        chosen += u" AND l.nWorker1=" + Num(m_nWorkerID);
 
     // Statement 1: the vulnerable groups of the period's clients.
     addCol(typeKey, nullptr, tr(u"По уязвимой группе"), 0);
     {
-        CxResult types = Select(pSQL, u"SELECT nClientType FROM " + CString(clients.GetName()) +
-                                          u" GROUP BY nClientType");
+        CxResult types = Select(pSQL, u"SELECT l.nClientType" + chosen + u" GROUP BY l.nClientType");
         while (types.FetchRow()) {
             const LONG nType = types.LFieldValue(LONG{0});
             addCol(Key(2, nType, 0), &typeKey, ConfigListTitle(u"RISKGROUP", nType, CString()), 0);
@@ -342,28 +319,32 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     }
 
     // Statement 3: the quantities. Items are grouped by year too, so an age is the age of that
-    // year; a person is aged at the last visit of the period. The rows are added up in any order, so
-    // the server need not sort its groups.
-    const CString attributes =
-        u"ca.nSex,ca.nBirthYear,ca.nClientType," + V + u".nItem,YEAR(MAX(" + R + u".dDate)) AS nYear,ca.bNew";
+    // year; a person is aged at the last visit of the period. The attributes are grouped by their
+    // number (half the statement's time on four columns that may be empty). The rows are added up
+    // in any order, so the server need not sort its groups.
+    const CString attributes = u"l.nSex,l.nBirthYear,l.nClientType,l.nItem,MAX(l.nYear) AS nYear,l.bNew";
     CString quantity, grouping;
     if (bPeople) {
-        quantity = V + u".nClientID";
-        grouping = V + u".nClientID," + V + u".nItem";
+        quantity = u"l.nClientID";
+        grouping = u"l.nClientID,l.nItem";
     } else {
-        quantity = bCons ? CString(u"COUNT(*) AS nCount") : u"SUM(" + V + u".nCount) AS nCount";
-        grouping = u"ca.nAttributes," + V + u".nItem*16384+YEAR(" + R + u".dDate)";
+        quantity = bCons ? CString(u"COUNT(*) AS nCount") : CString(u"SUM(l.nCount) AS nCount");
+        grouping = u"l.nAttributes,l.nItem*16384+l.nYear";
     }
     if (bCons) {
-        quantity += u"," + V + u".nCount AS nSubID";
-        grouping += u"," + V + u".nCount";
+        quantity += u",l.nCount AS nSubID";
+        grouping += u",l.nCount";
     }
-    const CString skipped = ExcludedItemsClause(t, excluded);
-    CxResult values =
-        Select(pSQL, u"SELECT " + quantity + u"," + attributes + u" FROM " + R + joins + u" JOIN " +
-                         clients.GetName() + u" AS ca ON ca.nClientID=" + V + u".nClientID JOIN " +
-                         filter.GetName() + u" AS Filter ON Filter.ROWID=" + R + u".nWorkPlace" + period +
-                         skipped + u" GROUP BY " + grouping + u" ORDER BY NULL");
+    PeriodReportTables inLines = t;
+    inLines.V = u"l";
+    // A person per item: a year's half a million groups.
+    std::optional<RoomForGrouping> room;
+    if (bPeople)
+        room.emplace(pSQL);
+    CxResult values = Select(pSQL, u"SELECT " + quantity + u"," + attributes + chosen +
+                                       ExcludedItemsClause(inLines, excluded) + u" GROUP BY " + grouping +
+                                       u" ORDER BY NULL");
+    room.reset();
     if (bPeople)
         m_counted.reserve(kCountedBuckets);
     const LONG nColItem = values.FieldPos(u"nItem");

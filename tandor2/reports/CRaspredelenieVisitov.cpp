@@ -1,6 +1,5 @@
 #include "tandor2/reports/CRaspredelenieVisitov.h"
 
-#include "dbcore/sqlaccess/CxSQLTempTable.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/html/ReportParts.h"
@@ -12,6 +11,8 @@
 #include "tandor2/reportengine/ReportConfig.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
 #include <cmath>
 
 namespace {
@@ -48,6 +49,16 @@ CString Num(long n) {
     CString s;
     s.Format(u"%ld", n);
     return s;
+}
+
+void AppendNumber(CAccStringT& acc, int n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    char16_t text[16];
+    int nLength = 0;
+    for (const char* p = digits; p != end; ++p)
+        text[nLength++] = static_cast<char16_t>(*p);
+    acc.AppendN(text, nLength);
 }
 
 xConfiguration::xLanguage* CurrentLanguage() {
@@ -102,8 +113,43 @@ CxResult CRaspredelenieVisitov::QueryOrThrow(const CString& sql) {
     return result;
 }
 
+CString CRaspredelenieVisitov::CountsStatement(const CString& filter, const CxOleDateTime& from,
+                                               const CxOleDateTime& to, long nProject, int nMonths,
+                                               bool bPerPoint) {
+    const CString report = g_pTableDailyReport->GetTableName();
+    const CString visits = g_pTableDailyVisits->GetTableName();
+    const CString clients = g_pTableClientData->GetTableName();
+    const CString changes = g_pTableClientDataChanges->GetTableName();
+    const CString points = g_pTableWorkPlace->GetTableName();
+    const CString project = nProject == -1 ? CString() : u" AND r.nProject=" + Num(nProject);
+    // Each client's visits (statements that list him) are counted first, and only then is each
+    // client looked up, once. A statement has one point, so per point the statements are counted
+    // by client and point, and the roll-up's rows of each client alone are the all-points row's.
+    CString sql = u"SELECT IFNULL(t.nWorkPlace,-1) AS nPoint,COUNT(*) AS nClients," + changes +
+                  u".nClientType,LEAST(t.nVisits DIV " + Num(nMonths) + u",7) AS nBucket" +
+                  (bPerPoint ? u"," + points + u".cString" : CString()) + u" FROM (SELECT v.nClientID," +
+                  (bPerPoint ? u"r.nWorkPlace," : u"NULL AS nWorkPlace,") +
+                  u"COUNT(DISTINCT v.nReportID) AS nVisits FROM " + report + u" AS r JOIN " + filter +
+                  u" AS Filter ON Filter.ROWID=r.nWorkPlace JOIN " + visits +
+                  u" AS v ON v.nReportID=r.ROWID WHERE r.dDate BETWEEN '" + from.Format(u"%Y-%m-%d") +
+                  u"' AND '" + to.Format(u"%Y-%m-%d") + u"'" + project + u" GROUP BY v.nClientID" +
+                  (bPerPoint ? u",r.nWorkPlace WITH ROLLUP" : u"") + u") AS t JOIN " + clients + u" ON " +
+                  clients + u".ROWID=t.nClientID LEFT JOIN " + changes + u" ON " + changes +
+                  u".nLastLinkID=t.nClientID";
+    if (bPerPoint)
+        // The all-points row first, then the points by name.
+        sql += u" LEFT JOIN " + points + u" ON " + points + u".ROWID=t.nWorkPlace GROUP BY t.nWorkPlace," +
+               changes + u".nClientType,nBucket ORDER BY t.nWorkPlace IS NOT NULL," + points +
+               u".cString,t.nWorkPlace";
+    else
+        sql += u" GROUP BY " + changes + u".nClientType,nBucket";
+    return sql;
+}
+
 void CRaspredelenieVisitov::BuildReport(CAccStringT& acc, BHTMLPARAM&) {
     m_setRiskTypes.clear();
+    // The template's sections are taken afresh for every build.
+    m_pSections.reset();
     CPoshFilter filter;
     // Without a tree window the choice saved for the program holds.
     filter.CreateTable(m_poshList.GetSafeHwnd() != nullptr ? &m_poshList : nullptr);
@@ -111,84 +157,10 @@ void CRaspredelenieVisitov::BuildReport(CAccStringT& acc, BHTMLPARAM&) {
     m_dtFrom.SetDate(m_dtFrom.GetYear(), m_dtFrom.GetMonth(), 1);
     m_dtTo.SetDate(m_dtFrom.GetYear(), m_dtFrom.GetMonth(), m_dtFrom.GetLastMonthDay());
 
-    const CString report = g_pTableDailyReport->GetTableName();
-    const CString visits = g_pTableDailyVisits->GetTableName();
-    const CString clients = g_pTableClientData->GetTableName();
-    const CString changes = g_pTableClientDataChanges->GetTableName();
-    const CString project = nProject == -1 ? CString() : u" AND " + report + u".nProject=" + Num(nProject);
-
-    const CString select =
-        u"SELECT " + report + u".nWorkPlace," + visits + u".nClientID,1 AS nCount," + changes +
-        u".nClientType FROM " + visits + u" JOIN " + clients + u" ON " + clients + u".ROWID=" + visits +
-        u".nClientID JOIN " + report + u" ON " + report + u".ROWID=" + visits + u".nReportID LEFT JOIN " + changes +
-        u" ON " + changes + u".nLastLinkID=" + visits + u".nClientID JOIN " + filter.GetName() +
-        u" AS Filter ON Filter.ROWID=" + report + u".nWorkPlace WHERE " + report + u".dDate BETWEEN '" +
-        m_dtFrom.SQLDate() + u"' AND '" + m_dtTo.SQLDate() + u"'" + project + u" GROUP BY " + report + u".ROWID," +
-        visits + u".nClientID";
-    // Each row one visit: a client on a statement. The per-point rows read it again, so then it is a
-    // table, of a name of its own (a fixed one would meet any other table of that name on the
-    // connection); the all-points row alone reads it once, as a derived table.
-    CxSQLTempTable table;
-    struct Reset {
-        CString& s;
-        ~Reset() { s.Empty(); }
-    } reset{m_sVisits};
-    if (m_bDetailed) {
-        const CString create = u"CREATE TEMPORARY TABLE " + CString(table.GetName()) + u" AS " + select;
-        if (!table.Create(create)) {
-            CxSQL* pSQL = table.GetSQL();
-            throw SafeHTML(create) + u"<br><b>" +
-                SafeHTML(pSQL != nullptr ? pSQL->GetSqlErrorString() : CString()) + u"</b>";
-        }
-        m_sVisits = table.GetName();
-    } else {
-        m_sVisits = u"(" + select + u") AS t1";
-    }
-
-    const CString worker = Translate(u"Все социальные работники", u"msgAllSocialWorkers");
-    CAccStringT body;
-    ProcessPosh(-1, Translate(u"Все пункты предоставления услуг", u"CRaspredelenieVisitov::BuildHTML"), body);
-    // A row per point: the view shows them in parts, each under the row of all points.
-    CReportPartMarks marks(body);
-    marks.BeginRows();
-    if (m_bDetailed) {
-        const CString points = g_pTableWorkPlace->GetTableName();
-        CxResult rows = QueryOrThrow(u"SELECT " + points + u".cString," + points + u".nType," + points +
-                                     u".ROWID  FROM " + m_sVisits + u" LEFT JOIN " + points +
-                                     u" ON " + points + u".ROWID=" + m_sVisits +
-                                     u".nWorkPlace GROUP BY " + points + u".ROWID ORDER BY " + points +
-                                     u".cString");
-        while (rows.FetchRow()) {
-            ProcessPosh(rows.LFieldValue(2), rows.SFieldValue(LONG{0}), body);
-            marks.RowDone();
-        }
-    }
-    marks.EndRows();
-    CxString page = m_template.GetTemplate(u"BODY");
-    page.StrTr(u"%POSH_LIST%", filter.GetPoshList().GetString(), u"%WORKER%", SafeHTML(worker).GetString(),
-               u"%DATE_FROM%", m_dtFrom.Str().GetString(), u"%DATE_TO%", m_dtTo.Str().GetString(), u"%BODY%",
-               body.GetString(), nullptr);
-    acc.Append(page);
-}
-
-void CRaspredelenieVisitov::ProcessPosh(long nPoshID, LPCTSTR pszName, CAccStringT& acc) {
     const double days = static_cast<double>(m_dtTo - m_dtFrom);
     // Rounded by half a second away from zero, then cut to whole days.
     const long nWholeDays = static_cast<long>(std::trunc(days + (days < 0 ? -0.5 : 0.5) / 86400));
-    const int nMonths = std::max(1L, nWholeDays / 30);
-
-    // Each client's visits per month, counted on the server by risk group and bucket: a month's
-    // clients need not travel one by one.
-    CString sql = u"SELECT COUNT(*) AS nClients,nClientType,LEAST(nVisits,7) AS nBucket FROM (SELECT SUM(nCount) DIV " +
-                  Num(nMonths) + u" AS nVisits,nClientType,nClientID FROM " + m_sVisits;
-    if (nPoshID != -1)
-        sql += u" WHERE nWorkPlace=" + Num(nPoshID);
-    sql += u" GROUP BY nClientID) AS c GROUP BY nClientType,nBucket";
-    CxResult rows = QueryOrThrow(sql);
-
-    CString progress = Translate(u"Обрабатывается пункт предоставления услуг %s", u"CRaspredelenieVisitov::ProcessPosh");
-    progress.Replace(u"%s", pszName);
-    SetProgessMessage(progress);
+    const int nMonths = static_cast<int>(std::max(1L, nWholeDays / 30));
 
     long nMask = 0;
     if (xConfiguration::xLanguage* pLanguage = CurrentLanguage()) {
@@ -196,19 +168,63 @@ void CRaspredelenieVisitov::ProcessPosh(long nPoshID, LPCTSTR pszName, CAccStrin
         for (POSITION pos = groups.InitScan(); groups.ScanNext(pos);)
             nMask |= groups.Current(pos)->ID;
     }
+
+    // Every row's counts in one statement: clients per point (none: all points), risk group and
+    // bucket, the all-points rows first.
+    CxResult rows =
+        QueryOrThrow(CountsStatement(filter.GetName(), m_dtFrom, m_dtTo, nProject, nMonths, m_bDetailed != FALSE));
+
+    const CString all = Translate(u"Все пункты предоставления услуг", u"CRaspredelenieVisitov::BuildHTML");
+    const CString worker = Translate(u"Все социальные работники", u"msgAllSocialWorkers");
+    const CString progress =
+        Translate(u"Обрабатывается пункт предоставления услуг %s", u"CRaspredelenieVisitov::ProcessPosh");
+    CAccStringT body;
+    // A row per point: the view shows them in parts, each under the row of all points.
+    CReportPartMarks marks(body);
+    long nPoint = -1;
+    CString name = all;
     Counts counts;
-    while (rows.FetchRow()) {
-        const int nClients = static_cast<int>(rows.LFieldValue(LONG{0}));
-        const long nType = rows.LFieldValue(1);
-        const int nBucket = static_cast<int>(rows.LFieldValue(2));
-        for (long nBit = 1; nBit > 0 && nBit <= nMask; nBit <<= 1) {
-            if ((nType & nBit) == 0)
-                continue;
-            if (nPoshID == -1)
-                m_setRiskTypes.insert(static_cast<int>(nBit));
-            AddToBucket(counts, nBucket, nBit, nClients);
+    bool bRow = rows.FetchRow();
+    // The rows of one point, then its diagrams.
+    for (bool bAllPoints = true; bAllPoints || bRow; bAllPoints = false) {
+        for (; bRow && rows.LFieldValue(LONG{0}) == nPoint; bRow = rows.FetchRow()) {
+            const int nClients = static_cast<int>(rows.LFieldValue(1));
+            const long nType = rows.LFieldValue(2);
+            const int nBucket = static_cast<int>(rows.LFieldValue(3));
+            for (long nBit = 1; nBit > 0 && nBit <= nMask; nBit <<= 1) {
+                if ((nType & nBit) == 0)
+                    continue;
+                if (bAllPoints)
+                    m_setRiskTypes.insert(static_cast<int>(nBit));
+                AddToBucket(counts, nBucket, nBit, nClients);
+            }
+        }
+        CString text = progress;
+        text.Replace(u"%s", name);
+        SetProgessMessage(text);
+        ProcessPosh(name, counts, body);
+        if (bAllPoints)
+            marks.BeginRows();
+        else
+            marks.RowDone();
+        counts.clear();
+        if (bRow) {
+            nPoint = rows.LFieldValue(LONG{0});
+            name = rows.SFieldValue(4);
         }
     }
+    marks.EndRows();
+    // The body is appended where it stands, not copied into the page and the page into the text.
+    const CString list = filter.GetPoshList();
+    const CString from = m_dtFrom.Str(), to = m_dtTo.Str(), workerText = SafeHTML(worker);
+    const auto text = [](const CString& value) {
+        return [&value](CAccStringT& out) { out.AppendN(value.GetString(), value.GetLength()); };
+    };
+    GetSections().page.Fill(acc, text(list), text(workerText), text(from), text(to),
+                            [&](CAccStringT& out) { out.AppendN(body.GetString(), body.GetLength()); });
+}
+
+void CRaspredelenieVisitov::ProcessPosh(LPCTSTR pszName, const Counts& counts, CAccStringT& acc) {
     int nLargest = -1;
     if (!m_bOwnScale) {
         nLargest = 0;
@@ -216,21 +232,20 @@ void CRaspredelenieVisitov::ProcessPosh(long nPoshID, LPCTSTR pszName, CAccStrin
             for (const auto& [bucket, clients] : buckets)
                 nLargest = std::max(nLargest, clients);
     }
-    CxString cells;
-    for (const int nRisk : m_setRiskTypes) {
-        Buckets buckets{};
-        if (const auto found = counts.find(nRisk); found != counts.end())
-            for (const auto& [bucket, clients] : found->second)
-                buckets[static_cast<size_t>(bucket)] += clients;
-        CAccStringT diagram;
-        BuildDiagram(buckets, nRisk, diagram, nLargest);
-        CxString cell = m_template.GetTemplate(u"POSH.RISK");
-        cell.ReplaceEx(u"%BODY%", diagram.GetString());
-        cells += cell;
-    }
-    CxString row = m_template.GetTemplate(u"POSH");
-    row.StrTr(u"%POSH%", SafeHTML(CString(pszName)).GetString(), u"%BODY%", cells.GetString(), nullptr);
-    acc.Append(row);
+    const Sections& sections = GetSections();
+    const CString name = SafeHTML(CString(pszName));
+    sections.row.Fill(acc, [&](CAccStringT& out) { out.Append(name); },
+                      [&](CAccStringT& out) {
+                          for (const int nRisk : m_setRiskTypes) {
+                              Buckets buckets{};
+                              if (const auto found = counts.find(nRisk); found != counts.end())
+                                  for (const auto& [bucket, clients] : found->second)
+                                      buckets[static_cast<size_t>(bucket)] += clients;
+                              sections.risk.Fill(out, [&](CAccStringT& cell) {
+                                  BuildDiagram(buckets, nRisk, cell, nLargest);
+                              });
+                          }
+                      });
 }
 
 void CRaspredelenieVisitov::AddToBucket(Counts& counts, int nValue, long nBit, int nClients) {
@@ -238,47 +253,91 @@ void CRaspredelenieVisitov::AddToBucket(Counts& counts, int nValue, long nBit, i
     counts[nBit][nBucket] += nClients;
 }
 
+CRaspredelenieVisitov::Filled::Filled(const CString& text, std::initializer_list<LPCTSTR> keys) {
+    // One pass, as the templates are filled: at each place the first key that stands there.
+    const LPCTSTR psz = text.GetString();
+    const int nLength = text.GetLength();
+    int nFrom = 0;
+    for (int i = 0; i < nLength;) {
+        int nKey = 0, nKeyLength = 0;
+        for (const LPCTSTR pszKey : keys) {
+            const int n = static_cast<int>(std::char_traits<char16_t>::length(pszKey));
+            if (n > 0 && n <= nLength - i && std::char_traits<char16_t>::compare(psz + i, pszKey, n) == 0) {
+                nKeyLength = n;
+                break;
+            }
+            ++nKey;
+        }
+        if (nKeyLength == 0) {
+            ++i;
+            continue;
+        }
+        m_texts.push_back(text.Mid(nFrom, i - nFrom));
+        m_keys.push_back(nKey);
+        i += nKeyLength;
+        nFrom = i;
+    }
+    m_texts.push_back(text.Mid(nFrom));
+}
+
+const CRaspredelenieVisitov::Sections& CRaspredelenieVisitov::GetSections() {
+    if (m_pSections == nullptr) {
+        const auto section = [&](LPCTSTR pszName) { return CString(m_template.GetTemplate(pszName)); };
+        m_pSections.reset(new Sections{
+            {section(u"BODY"), {u"%POSH_LIST%", u"%WORKER%", u"%DATE_FROM%", u"%DATE_TO%", u"%BODY%"}},
+            {section(u"POSH"), {u"%POSH%", u"%BODY%"}},
+            {section(u"POSH.RISK"), {u"%BODY%"}},
+            {section(u"DIAGRAMM"), {u"%ROWS%", u"%RISKGROUP%", u"%COLSPAN%"}},
+            {section(u"DIAGRAMM.ROW"), {u"%Y%", u"%CELLS%"}},
+            {section(u"DIAGRAMM.CELL"), {u"%VALUE%"}},
+            section(u"DIAGRAMM.CELL.BLUE"),
+            CString()});
+        // The axis is the same under every diagram.
+        CxString labels;
+        for (int b = 0; b < kBuckets; ++b) {
+            const CString label = b == 0 ? CString(u"<1") : b == kBuckets - 1 ? u">=" + Num(b) : Num(b);
+            CxString x = m_template.GetTemplate(u"DIAGRAMM.X");
+            x.ReplaceEx(u"%VALUE%", SafeHTML(label).GetString());
+            labels += x;
+        }
+        CxString bottom = m_template.GetTemplate(u"DIAGRAMM.BOTTOM");
+        bottom.ReplaceEx(u"%CELLS%", labels.GetString());
+        m_pSections->axis = bottom;
+    }
+    return *m_pSections;
+}
+
 void CRaspredelenieVisitov::BuildDiagram(const Buckets& buckets, int nRiskGroup, CAccStringT& acc, int nLargest) {
     if (nLargest == -1)
         nLargest = std::max(0, *std::max_element(buckets.begin(), buckets.end()));
     const double step = std::max(1.0, nLargest != 0 ? nLargest / 9.0 : 1.0);
-    const CxString rowTemplate = m_template.GetTemplate(u"DIAGRAMM.ROW");
-    const CxString blue = m_template.GetTemplate(u"DIAGRAMM.CELL.BLUE");
-    const CxString empty = m_template.GetTemplate(u"DIAGRAMM.CELL");
-    CxString rows;
-    for (int p = 10; p >= 1; --p) {
-        const int nTop = static_cast<int>(Round(p * step, 2));
-        const int nBelow = static_cast<int>(Round((p - 1) * step, 0));
-        CxString cells;
-        for (const int nCount : buckets) {
-            if (nCount >= nTop) {
-                cells += blue;
-                continue;
-            }
-            CxString cell = empty;
-            cell.ReplaceEx(u"%VALUE%", nCount != 0 && nCount >= nBelow ? Num(nCount).GetString() : u"&nbsp;");
-            cells += cell;
-        }
-        CxString row = rowTemplate;
-        row.StrTr(u"%Y%", Num(nTop).GetString(), u"%CELLS%", cells.GetString(), nullptr);
-        rows += row;
-    }
-    CxString labels;
-    for (int b = 0; b < kBuckets; ++b) {
-        const CString label = b == 0 ? CString(u"<1") : b == kBuckets - 1 ? u">=" + Num(b) : Num(b);
-        CxString x = m_template.GetTemplate(u"DIAGRAMM.X");
-        x.ReplaceEx(u"%VALUE%", SafeHTML(label).GetString());
-        labels += x;
-    }
-    CxString bottom = m_template.GetTemplate(u"DIAGRAMM.BOTTOM");
-    bottom.ReplaceEx(u"%CELLS%", labels.GetString());
-    rows += bottom;
-
+    const Sections& sections = GetSections();
     CString title;
     if (xConfiguration::xLanguage* pLanguage = CurrentLanguage())
         title = pLanguage->m_RiskGroup.IDToString(nRiskGroup, u"");
-    CxString diagram = m_template.GetTemplate(u"DIAGRAMM");
-    diagram.StrTr(u"%ROWS%", rows.GetString(), u"%RISKGROUP%", SafeHTML(title).GetString(), u"%COLSPAN%",
-                  Num(kBuckets).GetString(), nullptr);
-    acc.Append(diagram);
+    const auto rows = [&](CAccStringT& out) {
+        for (int p = 10; p >= 1; --p) {
+            const int nTop = static_cast<int>(Round(p * step, 2));
+            const int nBelow = static_cast<int>(Round((p - 1) * step, 0));
+            sections.diagramRow.Fill(
+                out, [&](CAccStringT& y) { AppendNumber(y, nTop); },
+                [&](CAccStringT& cells) {
+                    for (const int nCount : buckets) {
+                        if (nCount >= nTop) {
+                            cells.AppendN(sections.blue.GetString(), sections.blue.GetLength());
+                            continue;
+                        }
+                        sections.cell.Fill(cells, [&](CAccStringT& value) {
+                            if (nCount != 0 && nCount >= nBelow)
+                                AppendNumber(value, nCount);
+                            else
+                                value.AppendN(u"&nbsp;", 6);
+                        });
+                    }
+                });
+        }
+        out.AppendN(sections.axis.GetString(), sections.axis.GetLength());
+    };
+    sections.diagram.Fill(acc, rows, [&](CAccStringT& out) { out.Append(SafeHTML(title)); },
+                          [&](CAccStringT& out) { AppendNumber(out, kBuckets); });
 }

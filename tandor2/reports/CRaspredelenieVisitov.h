@@ -6,6 +6,9 @@
 #include "tandor2/reports/CTandorReport_Dialog.h"
 
 #include <array>
+#include <initializer_list>
+#include <memory>
+#include <vector>
 #include <map>
 #include <set>
 
@@ -32,8 +35,13 @@ public:
     CString GetReportTitle() override;
     void OnFloatingInit(UINT nFlag) override;
 
-    // One row of diagrams; -1 is all chosen points.
-    void ProcessPosh(long nPoshID, LPCTSTR pszName, CAccStringT& acc);
+    // The clients of the period at the chosen points (the filter table) by point (-1: all points),
+    // risk group and bucket: "nPoint,nClients,nClientType,nBucket", with the point's name after them
+    // when per point, the all-points rows first and then the points by name.
+    static CString CountsStatement(const CString& filter, const CxOleDateTime& from, const CxOleDateTime& to,
+                                   long nProject, int nMonths, bool bPerPoint);
+    // One row of diagrams from its counts.
+    void ProcessPosh(LPCTSTR pszName, const Counts& counts, CAccStringT& acc);
     // Visits per month of that many clients.
     static void AddToBucket(Counts& counts, int nValue, long nBit, int nClients = 1);
     // A largest count of -1: the diagram's own.
@@ -49,6 +57,30 @@ private:
     // Rows of the query, or the build ends on the statement and the server's error.
     CxResult QueryOrThrow(const CString& sql);
 
-    // The month's visits while a build runs: a table, or a derived table for the all-points row alone.
-    CString m_sVisits;
+    // A template section cut at its keys once, so that each of the many cells of a page is appended
+    // piece by piece instead of copied and searched.
+    class Filled {
+    public:
+        Filled(const CString& text, std::initializer_list<LPCTSTR> keys);
+        // The section, the places of each key filled by the filler of that key's number (called with
+        // the accumulator).
+        template <typename... Fillers> void Fill(CAccStringT& acc, const Fillers&... fillers) const {
+            for (size_t i = 0; i < m_keys.size(); ++i) {
+                acc.AppendN(m_texts[i].GetString(), m_texts[i].GetLength());
+                int nKey = 0;
+                ((nKey++ == m_keys[i] ? fillers(acc) : void()), ...);
+            }
+            acc.AppendN(m_texts.back().GetString(), m_texts.back().GetLength());
+        }
+
+    private:
+        std::vector<CString> m_texts;
+        std::vector<int> m_keys;
+    };
+    struct Sections {
+        Filled page, row, risk, diagram, diagramRow, cell;
+        CString blue, axis;
+    };
+    const Sections& GetSections();
+    std::unique_ptr<Sections> m_pSections;
 };

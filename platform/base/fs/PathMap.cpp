@@ -214,7 +214,59 @@ bool GetFullWindowsPath(std::u16string_view path, std::u16string& full, bool wil
     return true;
 }
 
+namespace {
+
+// The common case without the pieces' own strings: an absolute path whose names Windows keeps as
+// written (no ".", "..", trailing dot or space, wildcard or refused character, no trailing
+// separator) and that stands on the disk as written. False sends the path the whole way.
+bool QuickNativePath(std::u16string_view path, NativePath& native) {
+    size_t i = 0;
+    if (path.size() >= 3 && (path[0] == u'Z' || path[0] == u'z') && path[1] == u':' && IsSeparator(path[2]))
+        i = 3;
+    else if (!path.empty() && IsSeparator(path[0]) && (path.size() < 2 || !IsSeparator(path[1])))
+        i = 1;
+    else
+        return false;
+    std::u16string full = u"Z:\\";
+    while (i < path.size()) {
+        size_t j = i;
+        while (j < path.size() && !IsSeparator(path[j])) {
+            const char16_t c = path[j];
+            if (IsInvalidNameChar(c) || IsWildcard(c))
+                return false;
+            ++j;
+        }
+        if (j > i) {
+            const std::u16string_view name = path.substr(i, j - i);
+            if (name.back() == u'.' || name.back() == u' ')
+                return false;
+            if (full.size() > 3)
+                full += kSep;
+            full += name;
+        }
+        i = j + 1;
+    }
+    if (full.size() <= 3 || IsSeparator(path.back()))
+        return false;
+    std::string mapped = ToNativeText(std::u16string_view(full).substr(2));
+    std::replace(mapped.begin(), mapped.end(), '\\', '/');
+    struct stat st;
+    if (::lstat(mapped.c_str(), &st) != 0)
+        return false;
+    native = NativePath();
+    native.isDirectory = S_ISLNK(st.st_mode) ? IsDirectoryNative(mapped) : S_ISDIR(st.st_mode);
+    native.path = std::move(mapped);
+    native.full = std::move(full);
+    native.exists = true;
+    native.parentExists = true;
+    return true;
+}
+
+} // namespace
+
 bool ToNativePath(std::u16string_view path, NativePath& native, bool wildcardsInLastName) {
+    if (QuickNativePath(path, native))
+        return true;
     ParsedPath parsed;
     if (!ParsePath(path, parsed, wildcardsInLastName)) {
         return false;

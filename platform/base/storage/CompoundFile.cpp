@@ -18,6 +18,8 @@ namespace {
 constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr uint32_t kHeaderDifatCount = 109;
 constexpr uint32_t kEntrySize = 128;
+// Object files, translations and packages lie below it; a backup above is read sector by sector.
+constexpr uint64_t kWholeReadLimit = 1u << 20;
 constexpr uint8_t kRed = 0;
 constexpr uint8_t kBlack = 1;
 
@@ -129,6 +131,15 @@ CString CompoundFile::GetFilePath() const {
 void CompoundFile::ReadAt(uint64_t offset, void* buffer, size_t count) {
     auto* p = static_cast<uint8_t*>(buffer);
     size_t done = 0;
+    if (m_hasImage) {
+        if (offset < m_image.size()) {
+            done = size_t(std::min<uint64_t>(count, m_image.size() - offset));
+            std::memcpy(p, m_image.data() + offset, done);
+        }
+        if (done < count)
+            std::memset(p + done, 0, count - done);
+        return;
+    }
     try {
         if (m_filePos != offset)
             m_file->Seek(LONGLONG(offset), CFile::begin);
@@ -346,6 +357,11 @@ void CompoundFile::LoadAll() {
     // Anything that does not start as a compound file is "a file that exists", as Windows answers.
     if (length < 512)
         Fail(STG_E_FILEALREADYEXISTS);
+    if (!m_writable && length <= kWholeReadLimit) {
+        m_image.resize(size_t(length));
+        ReadAt(0, m_image.data(), m_image.size());
+        m_hasImage = true;
+    }
     uint8_t h[512];
     ReadAt(0, h, sizeof(h));
     if (std::memcmp(h, kSignature, sizeof(kSignature)) != 0)

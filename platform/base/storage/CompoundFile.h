@@ -146,6 +146,9 @@ private:
     bool m_closed = false;
     uint64_t m_filePos = UINT64_MAX;
     uint64_t m_fileLength = 0;
+    // A small file opened to read, read whole at the load: its sectors then cost no call each.
+    std::vector<uint8_t> m_image;
+    bool m_hasImage = false;
 
     WORD m_major = 3;
     WORD m_minor = 0x3E;

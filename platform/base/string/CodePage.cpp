@@ -147,46 +147,64 @@ bool decodeUtf8At(std::string_view s, size_t& i, char32_t& cp) {
     return true;
 }
 
-bool decode(UINT cp, std::string_view in, bool strict, std::u16string& out) {
-    out.clear();
-    if (cp == CP_UTF8) {
-        // Every unit comes from at least one byte: written into room for as many units as bytes and
-        // cut to what was written, never appended one by one (statements and row values pass here).
-        out.resize(in.size());
-        char16_t* p = out.data();
-        size_t i = 0;
-        while (i < in.size()) {
-            const auto b0 = static_cast<unsigned char>(in[i]);
-            if (b0 < 0x80) {
-                *p++ = b0;
-                ++i;
-                continue;
-            }
-            // Two-byte letters (Cyrillic among them) inline: most of the register's text.
-            if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < in.size()) {
-                const auto b1 = static_cast<unsigned char>(in[i + 1]);
-                if ((b1 & 0xC0) == 0x80) {
-                    *p++ = static_cast<char16_t>(((b0 & 0x1F) << 6) | (b1 & 0x3F));
-                    i += 2;
+// The UTF-8 branch of decode, alone: row values and statements come here without the dispatch.
+[[gnu::always_inline]] inline bool decodeUtf8(std::string_view in, bool strict, std::u16string& out) {
+    // Every unit comes from at least one byte: written into room for as many units as bytes and
+    // cut to what was written, never appended one by one (statements and row values pass here).
+    // What the room held is written over, so only its growth is filled first.
+    out.resize(in.size());
+    char16_t* p = out.data();
+    const auto* const begin = reinterpret_cast<const unsigned char*>(in.data());
+    const auto* const end = begin + in.size();
+    const unsigned char* s = begin;
+    while (s < end) {
+        const unsigned b0 = *s;
+        if (b0 < 0x80) {
+#if defined(__SSE2__)
+            // Eight ASCII bytes at a time; the room has a unit for every byte, so eight fit.
+            if (end - s >= 8) {
+                const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+                if (_mm_movemask_epi8(bytes) == 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+                    s += 8;
+                    p += 8;
                     continue;
                 }
             }
-            char32_t c;
-            if (!decodeUtf8At(in, i, c)) {
-                if (strict)
-                    return false;
-                *p++ = kReplacement;
-            } else if (c >= 0x10000) {
-                c -= 0x10000;
-                *p++ = static_cast<char16_t>(0xD800 + (c >> 10));
-                *p++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-            } else {
-                *p++ = static_cast<char16_t>(c);
-            }
+#endif
+            *p++ = static_cast<char16_t>(b0);
+            ++s;
+            continue;
         }
-        out.resize(static_cast<size_t>(p - out.data()));
-        return true;
+        // Two-byte letters (Cyrillic among them) inline: most of the register's text.
+        if (b0 >= 0xC2 && b0 <= 0xDF && end - s >= 2 && (s[1] & 0xC0) == 0x80) {
+            *p++ = static_cast<char16_t>(((b0 & 0x1F) << 6) | (s[1] & 0x3F));
+            s += 2;
+            continue;
+        }
+        size_t i = static_cast<size_t>(s - begin);
+        char32_t c;
+        if (!decodeUtf8At(in, i, c)) {
+            if (strict)
+                return false;
+            *p++ = kReplacement;
+        } else if (c >= 0x10000) {
+            c -= 0x10000;
+            *p++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *p++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            *p++ = static_cast<char16_t>(c);
+        }
+        s = begin + i;
     }
+    out.resize(static_cast<size_t>(p - out.data()));
+    return true;
+}
+
+bool decode(UINT cp, std::string_view in, bool strict, std::u16string& out) {
+    if (cp == CP_UTF8)
+        return decodeUtf8(in, strict, out);
+    out.clear();
     if (cp == CP_UTF16LE) {
         out.reserve(in.size() / 2 + 1);
         for (size_t i = 0; i + 1 < in.size(); i += 2)
@@ -263,10 +281,10 @@ char* putUtf8(char* p, char32_t c) {
 
 bool encode(UINT cp, std::u16string_view in, bool strict, char defaultChar, bool* usedDefault,
             std::string& out) {
-    out.clear();
     if (usedDefault)
         *usedDefault = false;
     if (cp == CP_UTF8) {
+        // What the room held is written over, so only its growth is filled first.
         // ASCII runs go straight into place, eight units at a time; the units between them are
         // written as they come, in one pass. Never appended byte by byte: every statement passes
         // here. A lone surrogate becomes U+FFFD, three bytes like any unit from U+0800.
@@ -277,12 +295,26 @@ bool encode(UINT cp, std::u16string_view in, bool strict, char defaultChar, bool
         // At most three bytes a unit from here (a pair's two units give four).
         out.resize(i + (in.size() - i) * 3);
         char* p = out.data() + i;
-        while (i < in.size()) {
+        const size_t n = in.size();
+        while (i < n) {
             char32_t c = in[i];
             if (c < 0x80) {
+                // Fewer than eight left: no block to read.
+                if (n - i < 8) {
+                    *p++ = static_cast<char>(c);
+                    ++i;
+                    continue;
+                }
                 const size_t run = narrowAscii(in.substr(i), p);
                 i += run;
                 p += run;
+                continue;
+            }
+            // Two-byte letters (Cyrillic among them) inline: most of the register's text.
+            if (c < 0x800) {
+                *p++ = static_cast<char>(0xC0 | (c >> 6));
+                *p++ = static_cast<char>(0x80 | (c & 0x3F));
+                ++i;
                 continue;
             }
             if (c >= 0xD800 && c <= 0xDFFF) {
@@ -301,6 +333,7 @@ bool encode(UINT cp, std::u16string_view in, bool strict, char defaultChar, bool
         out.resize(static_cast<size_t>(p - out.data()));
         return true;
     }
+    out.clear();
     if (cp == CP_UTF16LE) {
         out.reserve(in.size() * 2);
         for (char16_t c : in) {
@@ -433,7 +466,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
 }
 
 void Utf8ToUtf16(std::string_view utf8, std::u16string& out) {
-    decode(CP_UTF8, utf8, false, out);
+    decodeUtf8(utf8, false, out);
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {

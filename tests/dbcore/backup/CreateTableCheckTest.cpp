@@ -57,22 +57,23 @@ TEST(CreateTableCheckTest, DefinitionsOfTheServerAreWrittenAgainInTheirCheckedFo
     }
 }
 
-// The scratch form keeps the primary key only, however it is written; an auto-increment column that
-// would lose the key it leads keeps the ordinary form, where the server takes it.
+// The scratch form keeps the primary key only, however it is written, in the scratch engine and its
+// own row format; an auto-increment column that would lose the key it leads keeps the ordinary form,
+// where the server takes it.
 TEST(CreateTableCheckTest, TheScratchFormKeepsThePrimaryKeyOnly) {
     const Accepted cases[] = {
         {"CREATE TABLE `c` (`ROWID` int NOT NULL AUTO_INCREMENT, `s` varchar(9), `t` text, PRIMARY KEY (`ROWID`), "
          "UNIQUE KEY `u` (`s`), KEY `k` (`s`,`ROWID`), FULLTEXT KEY `f` (`t`), CONSTRAINT `cu` UNIQUE (`t`(4))) "
          "ENGINE=InnoDB ROW_FORMAT=DYNAMIC",
          "CREATE TABLE `c` (`ROWID` INT NOT NULL AUTO_INCREMENT, `s` VARCHAR(9), `t` TEXT, PRIMARY KEY (`ROWID`)) "
-         "ENGINE=InnoDB ROW_FORMAT=DYNAMIC"},
+         "ENGINE=MyISAM"},
         {"CREATE TABLE `c` (`id` int AUTO_INCREMENT PRIMARY KEY, `s` int UNIQUE, INDEX (`s`))",
-         "CREATE TABLE `c` (`id` INT AUTO_INCREMENT PRIMARY KEY, `s` INT) ENGINE=InnoDB"},
+         "CREATE TABLE `c` (`id` INT AUTO_INCREMENT PRIMARY KEY, `s` INT) ENGINE=MyISAM"},
         {"CREATE TABLE `c` (`id` int AUTO_INCREMENT KEY, `s` int UNIQUE KEY)",
-         "CREATE TABLE `c` (`id` INT AUTO_INCREMENT KEY, `s` INT) ENGINE=InnoDB"},
+         "CREATE TABLE `c` (`id` INT AUTO_INCREMENT KEY, `s` INT) ENGINE=MyISAM"},
         {"CREATE TABLE `c` (`a` int, `b` int, CONSTRAINT `p` PRIMARY KEY (`a`,`b`), KEY (`b`))",
-         "CREATE TABLE `c` (`a` INT, `b` INT, CONSTRAINT `p` PRIMARY KEY (`a`,`b`)) ENGINE=InnoDB"},
-        {"CREATE TABLE `c` (`a` int, KEY `k` (`a`))", "CREATE TABLE `c` (`a` INT) ENGINE=InnoDB"},
+         "CREATE TABLE `c` (`a` INT, `b` INT, CONSTRAINT `p` PRIMARY KEY (`a`,`b`)) ENGINE=MyISAM"},
+        {"CREATE TABLE `c` (`a` int, KEY `k` (`a`))", "CREATE TABLE `c` (`a` INT) ENGINE=MyISAM"},
         // The counter leads a secondary key only, or follows another column of the primary key.
         {"CREATE TABLE `c` (`a` int, `id` int AUTO_INCREMENT, PRIMARY KEY (`a`,`id`), KEY `i` (`id`))",
          "CREATE TABLE `c` (`a` INT, `id` INT AUTO_INCREMENT, PRIMARY KEY (`a`,`id`), KEY `i` (`id`)) ENGINE=InnoDB"},

@@ -135,12 +135,16 @@ TEST_F(SQLTreeTest, AnAnswerOfAnEarlierReloadIsDropped) {
     Quiet(tree);
     tree.AddFilter(&filter, 0);
     tree.SendMessage(WM_TREE_RELOAD, kSQLTreeReloadRows, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the slow query is running
+    const auto running = [this] {
+        return Value(u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE '%SLEEP(0.2)%' AND "
+                     u"ID<>CONNECTION_ID()");
+    };
+    ASSERT_TRUE(Settle([&] { return running() != "0"; })); // the slow query is running
     // The next query is slow as well, so the earlier answer comes while it runs.
     filter.condition = u"SLEEP(0.2)=0";
     tree.SendMessage(WM_TREE_RELOAD, kSQLTreeReloadRows, 0);
     Quiet(tree);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // both answers are in
+    ASSERT_TRUE(Settle([&] { return running() == "0"; })); // both answers are in
     Quiet(tree);
     EXPECT_EQ(Children(tree, nullptr), (std::vector<std::string>{"Alpha", "Beta"}));
     tree.RemoveFilter(&filter);

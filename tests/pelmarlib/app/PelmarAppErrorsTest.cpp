@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -373,16 +375,78 @@ TEST_F(PelmarAppTipsTest, TheToolTipIsMadeOnceAndItsWindowAgainUnderANewMainWind
     newMain.DestroyWindow();
 }
 
+// Whatever a show shows, it shows at most once; what was not shown is still collected.
+void ExpectEachShownOnce(const CString& shown, const char16_t* prefix, int nMessages) {
+    for (int i = 0; i < nMessages; ++i) {
+        CString text;
+        text.Format(u"%s%d.", prefix, i);
+        const int first = shown.Find(text);
+        ASSERT_GE(first, 0) << i;
+        EXPECT_EQ(shown.Find(text, first + 1), -1) << i;
+    }
+}
+
+// The user interface's thread, and the messages another thread adds each time it lets the
+// application's lock go.
+CPelmarApp* g_pAddingApp = nullptr;
+std::thread::id g_showingThread;
+int g_nAddedAtRelease = 0;
+bool g_bAddingAtRelease = false;
+
+void AddFromAnotherThread() {
+    if (std::this_thread::get_id() != g_showingThread || g_bAddingAtRelease)
+        return;
+    g_bAddingAtRelease = true;
+    const int n = g_nAddedAtRelease++;
+    std::thread([n] {
+        CString text;
+        text.Format(u"c%d.", n);
+        g_pAddingApp->AddErrorMessage(text, 0);
+    }).join();
+    g_bAddingAtRelease = false;
+}
+
+// The interleaving the threads below meet only now and then, at every show: another thread adds a
+// message whenever the showing thread has let the lock go, so a show that takes the text and then
+// clears it in two holds loses the message added between them.
+TEST_F(PelmarAppTipsTest, AMessageAddedWheneverTheLockIsFreeIsShownOnce) {
+    CString shown;
+    auto showOnce = [&] {
+        App().ShowErrorIfHas(form.get(), &control, nullptr);
+        tooltiptest::FinishFades();
+        if (App().GetToolTip()->IsShown()) {
+            shown += Shown();
+            shown += u'|';
+            App().GetToolTip()->HideTooltip();
+        }
+    };
+    g_pAddingApp = &App();
+    g_showingThread = std::this_thread::get_id();
+    g_nAddedAtRelease = 0;
+    App().AddErrorMessage(u"c-first.", 0);
+    const CPelmarApp::LockFreedHook before = CPelmarApp::SetLockFreedHook(&AddFromAnotherThread);
+    for (int i = 0; i < 10; ++i)
+        showOnce();
+    CPelmarApp::SetLockFreedHook(before);
+    showOnce();
+    EXPECT_FALSE(App().HasErrors());
+    EXPECT_GE(g_nAddedAtRelease, 10);
+    ExpectEachShownOnce(shown, u"c", g_nAddedAtRelease);
+}
+
+// Threads adding at random moments while the user interface shows; PELMAR_TIP_THREAD_MESSAGES sets
+// each thread's messages (scripts/soak-tips runs 2000 many times).
 TEST_F(PelmarAppTipsTest, ThreadsAddWhileTheUserInterfaceShows) {
-    constexpr int kMessages = 2000;
+    const char* pszMessages = std::getenv("PELMAR_TIP_THREAD_MESSAGES");
+    const int nMessages = std::max(1, pszMessages != nullptr ? std::atoi(pszMessages) : 100);
     std::atomic<bool> go{false};
     std::atomic<int> finished{0};
     std::vector<std::thread> threads;
     for (const char16_t* prefix : {u"a", u"b"}) {
-        threads.emplace_back([this, prefix, &go, &finished] {
+        threads.emplace_back([this, prefix, nMessages, &go, &finished] {
             while (!go)
                 std::this_thread::yield();
-            for (int i = 0; i < kMessages; ++i) {
+            for (int i = 0; i < nMessages; ++i) {
                 // Well under the collection's cap, so every message is taken however the threads run.
                 while (App().GetErrorMessage().GetLength() > 500)
                     std::this_thread::yield();
@@ -413,15 +477,8 @@ TEST_F(PelmarAppTipsTest, ThreadsAddWhileTheUserInterfaceShows) {
     showOnce();
     EXPECT_FALSE(App().HasErrors());
     // Every message shown exactly once: none lost between the copy and the clearing.
-    for (const char16_t* prefix : {u"a", u"b"}) {
-        for (int i = 0; i < kMessages; ++i) {
-            CString text;
-            text.Format(u"%s%d.", prefix, i);
-            const int first = shown.Find(text);
-            ASSERT_GE(first, 0) << i;
-            EXPECT_EQ(shown.Find(text, first + 1), -1) << i;
-        }
-    }
+    for (const char16_t* prefix : {u"a", u"b"})
+        ExpectEachShownOnce(shown, prefix, nMessages);
     EXPECT_GE(shows, 1);
 }
 

@@ -14,10 +14,22 @@ public:
     // nLimit 0: never. pCommitAt, when given, receives the number of the last "COMMIT".
     KillingMySQL(long* pCount, long nLimit, long* pCommitAt = nullptr)
         : m_pCount(pCount), m_nLimit(nLimit), m_pCommitAt(pCommitAt) {}
+    // Dies at the nCommit-th "COMMIT" of this connection instead of at a count: before it runs
+    // (nAfter 0) or before the nAfter-th statement after it.
+    void KillAtCommit(int nCommit, long nAfter) {
+        m_nKillCommit = nCommit;
+        m_nAfterCommit = nAfter;
+    }
     CxResult Query(LPCTSTR pszSQL, LONGLONG* pInsertID = nullptr) override {
         Count();
-        if (m_pCommitAt != nullptr && pszSQL != nullptr && CString(pszSQL) == u"COMMIT")
+        const bool bCommit = pszSQL != nullptr && CString(pszSQL) == u"COMMIT";
+        if (m_pCommitAt != nullptr && bCommit)
             *m_pCommitAt = std::atomic_ref<long>(*m_pCount).load();
+        if (bCommit && m_nKillCommit > 0 && ++m_nCommits == m_nKillCommit) {
+            if (m_nAfterCommit == 0)
+                ::kill(::getpid(), SIGKILL);
+            m_nLimit = std::atomic_ref<long>(*m_pCount).load() + m_nAfterCommit;
+        }
         return CxMySQL::Query(pszSQL, pInsertID);
     }
     // QueryA goes through here too.
@@ -47,4 +59,7 @@ private:
     long* m_pCount;
     long m_nLimit;
     long* m_pCommitAt;
+    int m_nKillCommit = 0;
+    long m_nAfterCommit = 0;
+    int m_nCommits = 0;
 };

@@ -8,6 +8,7 @@
 #include "tests/pelmarlib/app/PelmarAppFixture.h"
 #include "tests/support/mysql/TestConnection.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <mysql.h>
 
@@ -165,6 +166,19 @@ TEST_F(MySQLTest, NullIsToldFromEmpty) {
     EXPECT_EQ(set->FieldDataLen(1), 0u);
     EXPECT_EQ(set->VoidFieldSize(2), 1);
     EXPECT_EQ(TestConnection::RowsOf(result), std::vector<Row>{});
+}
+
+// Numbers are read from the server's texts as atol reads them, the plain decimals and the others.
+TEST_F(MySQLTest, NumbersAreReadAsAtolReadsThem) {
+    const char* texts[] = {"0", "42", "-17", "2147483647", " 7", "+5", "12.9", "x", "", "-", "3abc"};
+    CString statement = u"SELECT ";
+    for (size_t i = 0; i < std::size(texts); ++i)
+        statement += (i == 0 ? CString() : CString(u",")) + u"'" + CString::FromUtf8(texts[i]) + u"'";
+    CxResult result = SQL().Query(statement);
+    ASSERT_TRUE(result.FetchRow(-1));
+    for (size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(result.GetResult()->FieldValue_Long(static_cast<LONG>(i)), static_cast<LONG>(std::atol(texts[i])))
+            << texts[i];
 }
 
 // A row's texts are converted into the room the row before left: each row reads its own values,

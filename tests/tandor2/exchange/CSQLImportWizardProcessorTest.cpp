@@ -599,7 +599,9 @@ TEST_F(ImportProcessorTest, AFileReplacedWhileTheQuestionWaitsIsNotWhatMerges) {
 // exactly what the ordinary form with INSERT statements merges: quotes, backslashes, zero bytes, tabs
 // and line ends, NULL beside the empty text and the text "\N", non-ASCII text, the largest numbers,
 // dates and texts; an organisation's rows already present are replaced by one copy, and a key the
-// package holds twice or a row that collides with a live one's unique key refuses the package.
+// package holds twice or a row that collides with a live one's unique key refuses the package. Into
+// a live table empty before the merge as well, where two of the package's own rows that share a
+// unique key refuse it (a merge without the server's unique checks let them in).
 TEST_F(ImportProcessorTest, TheScratchFormMergesWhatTheStatementsMerge) {
     Sender(R"(UPDATE clientdata SET cClientCode='q''"\\%_', cComment=CONCAT('x', CHAR(0), 'y\tz\n\r\\N\\', '''"'),
               cSurname='', cName=NULL, cGlobalCode=REPEAT('€', 255), nBirthYear=2147483647, nSex=-2147483648,
@@ -639,7 +641,7 @@ TEST_F(ImportProcessorTest, TheScratchFormMergesWhatTheStatementsMerge) {
         for (int nRun = 0; nRun < 2; ++nRun) {
             Hooks hooks;
             ASSERT_EQ(Import(path, hooks), 1) << m_log;
-            EXPECT_EQ(hooks.m_form, bRows ? "InnoDB 0" : "InnoDB 4");
+            EXPECT_EQ(hooks.m_form, bRows ? "MyISAM 0" : "InnoDB 4");
             EXPECT_EQ(m_nRegion, 2);
         }
         EXPECT_TRUE(ScratchDatabases().empty());
@@ -665,6 +667,30 @@ TEST_F(ImportProcessorTest, TheScratchFormMergesWhatTheStatementsMerge) {
             EXPECT_EQ(Take(), before);
             EXPECT_TRUE(ScratchDatabases().empty());
         }
+        CSQLImportWizardProcessor::SetLoadRows(bWas);
+    }
+
+    // Into a live table empty before the merge: the same rows, and a client code that two of the
+    // package's rows share refuses the package.
+    std::vector<TableSpec> shared = SenderTables({"orginf", "dir", "clientdata", "dbsettings"});
+    shared[2].records.at(1).at(1) = shared[2].records.at(0).at(1);
+    for (const bool bRows : {true, false}) {
+        SCOPED_TRACE(bRows ? "scratch form, empty table" : "statements, empty table");
+        const bool bWas = CSQLImportWizardProcessor::SetLoadRows(bRows);
+        Live("TRUNCATE TABLE clientdata");
+        const Snapshot before = Take();
+        PlainHooks refused;
+        EXPECT_EQ(Import(WritePackage(bRows ? "sharedr.upz2" : "shareds.upz2", PackageHeader("AAA"), shared), refused),
+                  0)
+            << m_log;
+        EXPECT_EQ(Take(), before);
+        PlainHooks hooks;
+        ASSERT_EQ(Import(path, hooks), 1) << m_log;
+        const auto rows = Rows(region);
+        ASSERT_EQ(rows.size(), 3u);
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i].substr(rows[i].find('|') + 1), sent[i]) << i;
+        EXPECT_TRUE(ScratchDatabases().empty());
         CSQLImportWizardProcessor::SetLoadRows(bWas);
     }
 }

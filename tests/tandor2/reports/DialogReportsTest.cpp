@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,77 @@ TEST_F(DialogReportsTest, DistributionCountsClientsByVisitsPerGroupAndPoint) {
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM t1"), "0");
 }
 
+// The one statement that counts every row gives, per point (all points: -1), risk group and bucket,
+// the clients that the per-point statements over a table of the month's visits give: the chosen
+// points only, a visit per statement, clients without a card left out and without a dated row
+// counted with no group, a client at two points counted at each and once in all, the project.
+TEST_F(DialogReportsTest, DistributionCountsStatementGivesThePerPointStatementsRows) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Point(1, u"Бета");
+    Point(2, u"Альфа");
+    Point(3, u"Гамма"); // not chosen
+    for (const auto& [id, type] : std::vector<std::pair<int, int>>{{1, 1}, {2, 3}, {3, 1}, {4, -1}, {5, 4}})
+        Client(id, type);
+    Visits(1, 1, "2024-03-05", 2, 1, 3); // three lines on each of two statements
+    Visits(1, 2, "2024-03-20", 1, 2);
+    Visits(2, 2, "2024-03-01", 9, 2);
+    Visits(3, 1, "2024-02-28", 4);
+    Visits(4, 1, "2024-03-10", 2);
+    Visits(5, 3, "2024-03-10", 2);
+    Visits(6, 1, "2024-03-11", 1); // no card
+    Run(u"CREATE TEMPORARY TABLE chosen (ROWID INT NOT NULL PRIMARY KEY)");
+    Run(u"INSERT INTO chosen VALUES (1),(2)");
+    using Rows = std::map<std::vector<std::string>, int>;
+    // The statements as they were: a table of visits, then each row's own statement.
+    const auto before = [&](int nProject) {
+        Run(u"DROP TEMPORARY TABLE IF EXISTS t1");
+        Run(u"CREATE TEMPORARY TABLE t1 AS SELECT dailyreport.nWorkPlace,dailyvisits.nClientID,1 AS nCount,"
+            u"clientdatachanges.nClientType FROM dailyvisits JOIN clientdata ON clientdata.ROWID=dailyvisits.nClientID "
+            u"JOIN dailyreport ON dailyreport.ROWID=dailyvisits.nReportID LEFT JOIN clientdatachanges ON "
+            u"clientdatachanges.nLastLinkID=dailyvisits.nClientID JOIN chosen AS Filter ON "
+            u"Filter.ROWID=dailyreport.nWorkPlace WHERE dailyreport.dDate BETWEEN '2024-03-01' AND '2024-03-31'" +
+            (nProject == -1 ? CString() : u" AND dailyreport.nProject=" + CString(std::to_string(nProject).c_str())) +
+            u" GROUP BY dailyreport.ROWID,dailyvisits.nClientID");
+        Rows rows;
+        std::vector<std::string> points{"-1"};
+        for (const auto& row : Run(u"SELECT dir.cString,dir.nType,dir.ROWID  FROM t1 LEFT JOIN dir ON "
+                                   u"dir.ROWID=t1.nWorkPlace GROUP BY dir.ROWID ORDER BY dir.cString"))
+            points.push_back(row[2].value_or("NULL"));
+        for (const std::string& point : points)
+            for (const auto& row :
+                 Run(CString::FromUtf8("SELECT LEAST(SUM(nCount),7),IFNULL(nClientType,0) FROM t1" +
+                                       (point == "-1" ? std::string() : " WHERE nWorkPlace=" + point) +
+                                       " GROUP BY nClientID")))
+                ++rows[{point, row[1].value_or(""), row[0].value_or("")}];
+        return std::pair{rows, points};
+    };
+    const auto after = [&](int nProject, bool bPerPoint) {
+        Rows rows;
+        std::vector<std::string> points{"-1"};
+        const CxOleDateTime from(COleDateTime(2024, 3, 1, 0, 0, 0)), to(COleDateTime(2024, 3, 31, 0, 0, 0));
+        for (const auto& row :
+             Run(CRaspredelenieVisitov::CountsStatement(u"chosen", from, to, nProject, 1, bPerPoint))) {
+            const std::string point = row[0].value_or("NULL");
+            if (points.back() != point)
+                points.push_back(point);
+            rows[{point, row[2].value_or("0"), row[3].value_or("")}] = std::stoi(row[1].value_or("0"));
+        }
+        return std::pair{rows, points};
+    };
+    for (const int nProject : {-1, 2}) {
+        const auto [rows, points] = before(nProject);
+        EXPECT_EQ(after(nProject, true).first, rows) << nProject;
+        EXPECT_EQ(after(nProject, true).second, points) << "all points, then the points by name";
+        Rows all;
+        for (const auto& [key, clients] : rows)
+            if (key[0] == "-1")
+                all[key] = clients;
+        EXPECT_EQ(after(nProject, false).first, all) << nProject;
+    }
+    EXPECT_EQ(before(-1).first.size(), 8u) << "the fixture's rows";
+}
+
 // Per-point rows in parts: each part holds the row of all points and its own points; the parts
 // together hold every point's row once, in order, and the view shows the first.
 TEST_F(DialogReportsTest, DistributionPerPointIsShownInPartsThatTogetherHoldEveryRow) {
@@ -394,9 +466,8 @@ TEST_F(DialogReportsTest, DistributionEndsOnTheFailingStatement) {
     auto* view = Open<CRaspredelenieVisitov_View>(u"opendoc:CRaspredelenieVisitov_View");
     ASSERT_NE(view, nullptr);
     Run(u"DROP TABLE dailyvisits");
-    // The per-point rows read a table of the visits; the all-points row alone reads them once.
-    for (const auto& [bDetailed, statement] : {std::pair{true, "CREATE TEMPORARY TABLE"},
-                                               std::pair{false, "SELECT COUNT(*) AS nClients"}}) {
+    // One statement counts every row, with or without the per-point rows.
+    for (const auto& [bDetailed, statement] : {std::pair{true, "WITH ROLLUP"}, std::pair{false, "COUNT(*) AS nClients"}}) {
         const std::string page = Build(view, {2024, 3, 1, -1, bDetailed});
         EXPECT_NE(page.find(statement), std::string::npos) << page;
         EXPECT_NE(page.find("dailyvisits"), std::string::npos);

@@ -89,6 +89,27 @@ TEST_F(PeriodReportsTest, MaterialsOfJanuaryInBothModes) {
     }
 }
 
+// The period's lines are a cache table: a second build finds it, and a line written after a build
+// (the change counted) is counted by the next one.
+TEST_F(PeriodReportsTest, ALineWrittenAfterABuildIsCountedByTheNext) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Materials();
+    EXPECT_EQ(Cell(*Build(1, 2011, false), u"Шприц 1мл", u"Женский"), 4);
+    const CString lines = VisitLinesTableForPeriod(CxOleDateTime(2011, 1, 1, 0, 0, 0), CxOleDateTime(2011, 1, 31, 0, 0, 0));
+    EXPECT_EQ(Run(u"SHOW TABLES LIKE '" + lines + u"'").size(), 1u);
+    EXPECT_EQ(Cell(*Build(1, 2011, false), u"Шприц 1мл", u"Женский"), 4);
+    const int w = Client(u"W9", 2, 1990);
+    Visit(w, "2011-01-20", kSyringe, 6);
+    // As the connection's change tracking counts a write.
+    Run(u"INSERT INTO watchdog (cTable,nChangeID) VALUES ('dailyvisits',1) ON DUPLICATE KEY UPDATE "
+        u"nChangeID=nChangeID+1");
+    for (bool bPeople : {false, true}) {
+        SCOPED_TRACE(bPeople);
+        EXPECT_EQ(Cell(*Build(1, 2011, bPeople), u"Шприц 1мл", u"Женский"), bPeople ? 2 : 10);
+    }
+}
+
 TEST_F(PeriodReportsTest, TheWorkerAndTheProjectNarrowTheStatements) {
     if (!IsOpen())
         GTEST_SKIP();
@@ -369,9 +390,9 @@ TEST_F(PeriodReportsTest, AClientIsNewOnlyWhenNoStatementCameBeforeThePeriod) {
     EXPECT_TRUE(period.m_strings.Lookup(u"key", value));
 }
 
-// The statements group the period's clients by one number for their attributes and read the
-// vulnerable groups from those clients: on a mixed world they give the rows the earlier forms gave
-// (every client joined from the register's card, the four attributes grouped as they are, the
+// The statements read the period's visit lines table, its clients' attributes numbered together:
+// on a mixed world they give the rows the earlier forms gave (the visit lines joined at the moment,
+// every client joined from the register's card, the four attributes grouped as they are, the
 // vulnerable groups from the visit lines), run beside them at the moment the report sends them.
 TEST_F(PeriodReportsTest, TheStatementsGiveTheRowsOfTheirEarlierForms) {
     if (!IsOpen())
@@ -417,14 +438,24 @@ TEST_F(PeriodReportsTest, TheStatementsGiveTheRowsOfTheirEarlierForms) {
     recording->before = [&](const CString& sent) {
         const std::string text = sent.ToUtf8();
         std::smatch m;
-        if (!std::regex_search(text, m, std::regex(" JOIN (\\S+) AS ca ON .* JOIN (\\S+) AS Filter .* GROUP BY (.*) ORDER BY NULL$")))
+        if (!std::regex_search(text, m, std::regex("^SELECT (.*) FROM (\\S+) AS l JOIN (\\S+) AS Filter ON "
+                                                   "Filter.ROWID=l.nWorkPlace(.*) GROUP BY (.*)$")))
             return;
-        const CString ca = CString::FromUtf8(m[1].str()), filter = CString::FromUtf8(m[2].str());
-        const bool bPeople = m[3].str().find("nAttributes") == std::string::npos;
-        const bool bCons = m[3].str().find(",dailyvisits.nCount") != std::string::npos;
-        // Statement 1 reads the clients' table as statement 3 does.
-        EXPECT_EQ(rows(u"SELECT nClientType FROM " + ca + u" GROUP BY nClientType"),
-                  rows(ClientTypesStatement(t, filter, period)));
+        const CString filter = CString::FromUtf8(m[3].str());
+        // The chosen project, worker and items, on the register's tables.
+        CString chosen = CString::FromUtf8(m[4].str());
+        chosen.Replace(u"l.nItem", u"dailyvisits.nItem");
+        chosen.Replace(u"l.nProject", u"dailyreport.nProject");
+        chosen.Replace(u"l.nWorker1", u"dailyreport.nWorker1");
+        const std::string grouping = m[5].str();
+        if (grouping == "l.nClientType") {
+            // Statement 1.
+            EXPECT_EQ(rows(sent), rows(ClientTypesStatement(t, filter, period + chosen)));
+            ++compared;
+            return;
+        }
+        const bool bPeople = grouping.find("nAttributes") == std::string::npos;
+        const bool bCons = grouping.find(",l.nCount") != std::string::npos;
         sql.CxMySQL::Query(u"DROP TEMPORARY TABLE IF EXISTS earlier");
         ASSERT_TRUE(sql.CxMySQL::Query(
                            u"CREATE TEMPORARY TABLE earlier (PRIMARY KEY(nClientID)) SELECT clientdata.ROWID AS nClientID,"
@@ -434,15 +465,22 @@ TEST_F(PeriodReportsTest, TheStatementsGiveTheRowsOfTheirEarlierForms) {
                            u" AS cli ON cli.nClientID=clientdata.ROWID LEFT JOIN clientdatachanges ON "
                            u"clientdatachanges.nLastLinkID=clientdata.ROWID")
                         .isValid());
-        CString old = sent;
-        old.Replace(u" JOIN " + ca + u" AS ca ", u" JOIN earlier AS ca ");
-        const CString grouping = CString::FromUtf8(m[3].str());
-        if (!bPeople)
-            old.Replace(u"GROUP BY " + grouping, u"GROUP BY ca.nSex,ca.nBirthYear,ca.nClientType,dailyvisits.nItem,ca.bNew,"
-                                                 u"YEAR(dailyreport.dDate)" +
-                                                     CString(bCons ? u",dailyvisits.nCount" : u""));
-        old.Replace(u" ORDER BY NULL", u"");
-        const auto now = rows(sent), before = rows(old);
+        CString quantity = bPeople ? CString(u"dailyvisits.nClientID")
+                                   : CString(bCons ? u"COUNT(*) AS nCount" : u"SUM(dailyvisits.nCount) AS nCount");
+        CString old = bPeople ? CString(u"dailyvisits.nClientID,dailyvisits.nItem")
+                              : CString(u"ca.nSex,ca.nBirthYear,ca.nClientType,dailyvisits.nItem,ca.bNew,"
+                                        u"YEAR(dailyreport.dDate)");
+        if (bCons) {
+            quantity += u",dailyvisits.nCount AS nSubID";
+            old += u",dailyvisits.nCount";
+        }
+        const CString earlier =
+            u"SELECT " + quantity +
+            u",ca.nSex,ca.nBirthYear,ca.nClientType,dailyvisits.nItem,YEAR(MAX(dailyreport.dDate)) AS nYear,ca.bNew "
+            u"FROM dailyreport JOIN dailyvisits ON dailyvisits.nReportID=dailyreport.ROWID JOIN earlier AS ca ON "
+            u"ca.nClientID=dailyvisits.nClientID JOIN " +
+            filter + u" AS Filter ON Filter.ROWID=dailyreport.nWorkPlace" + period + chosen + u" GROUP BY " + old;
+        const auto now = rows(sent), before = rows(earlier);
         EXPECT_GT(now.size(), 10u);
         EXPECT_EQ(now, before) << (bCons ? "consultations" : "materials") << (bPeople ? ", people" : ", items");
         ++compared;
@@ -454,7 +492,7 @@ TEST_F(PeriodReportsTest, TheStatementsGiveTheRowsOfTheirEarlierForms) {
     }
     CxSQL::SetAppConnection(&SQL());
     recording->before = nullptr;
-    EXPECT_EQ(compared, 4);
+    EXPECT_EQ(compared, 8);
 }
 
 } // namespace periodreportstest

@@ -72,11 +72,14 @@ class StatementWorkers : public StatementFormFixture {
 protected:
     // A worker on the database: workstation nStation, for nSeconds (0: until its nKillAt-th
     // statement, where it dies by SIGKILL); nChange: the statement it changes instead of adding ones.
-    pid_t Spawn(int nStation, int nSeconds, long nKillAt, int nChange = 0) {
+    // nKillCommit: it dies at its nKillCommit-th commit instead, nKillAt statements after it (0:
+    // before the commit runs).
+    pid_t Spawn(int nStation, int nSeconds, long nKillAt, int nChange = 0, int nKillCommit = 0) {
         return SpawnTest("StatementWorker.DISABLED_SavesStatementsOnTheGivenDatabase",
                          {"PELMAR_STATEMENT_WORKER_STATION=" + std::to_string(nStation),
                           "PELMAR_STATEMENT_WORKER_SECONDS=" + std::to_string(nSeconds),
                           "PELMAR_STATEMENT_WORKER_KILL_AT=" + std::to_string(nKillAt),
+                          "PELMAR_STATEMENT_WORKER_KILL_COMMIT=" + std::to_string(nKillCommit),
                           "PELMAR_STATEMENT_WORKER_CHANGE=" + std::to_string(nChange),
                           "PELMAR_STATEMENT_WORKER_GATE=" + gate});
     }
@@ -197,8 +200,11 @@ TEST_F(StatementWorker, DISABLED_SavesStatementsOnTheGivenDatabase) {
     const int nSeconds = std::atoi(Env("PELMAR_STATEMENT_WORKER_SECONDS").c_str());
     const long nKillAt = std::atol(Env("PELMAR_STATEMENT_WORKER_KILL_AT").c_str());
     const int nChange = std::atoi(Env("PELMAR_STATEMENT_WORKER_CHANGE").c_str());
+    const int nKillCommit = std::atoi(Env("PELMAR_STATEMENT_WORKER_KILL_COMMIT").c_str());
     long nStatements = 0;
-    KillingMySQL sql(&nStatements, nKillAt);
+    KillingMySQL sql(&nStatements, nKillCommit > 0 ? 0 : nKillAt);
+    if (nKillCommit > 0)
+        sql.KillAtCommit(nKillCommit, nKillAt);
     auto settings = Settings();
     settings->m_Database = CString::FromUtf8(database);
     // A workstation of the timed run keeps the statement journal open while it saves, on the list's
@@ -477,16 +483,31 @@ TEST_F(StatementWorkers, AKilledSaveLeavesEveryStatementWholeOrAbsent) {
     AddDir(u"ВИЧ", 0x70001, 2);
     for (int i = 0; i < kClients; ++i)
         AddClient(CString::FromUtf8("cli" + std::to_string(i)).GetString());
+    // A kill after each kind of save, once before its commit runs and once right after it: a part
+    // of a save committed early, or left for after the commit, is caught there. The worker's saves
+    // are three new statements, a change and a removal; each its own transaction.
+    struct Kill {
+        int nCommit;
+        long nAfter;
+    };
+    std::vector<Kill> kills;
+    for (int nCommit : {2, 4, 5})
+        for (long nAfter : {0L, 1L})
+            kills.push_back({nCommit, nAfter});
+    // Kills at random statements too with PELMAR_STATEMENT_KILL_DRAWS (scripts/soak-statements kill
+    // draws 100).
     const std::string draws = Env("PELMAR_STATEMENT_KILL_DRAWS");
-    // Eight kills spread over a save's statements in the tests; scripts/soak-statements kill draws 100.
-    const int nDraws = draws.empty() ? 8 : std::atoi(draws.c_str());
+    const int nDraws = draws.empty() ? 0 : std::atoi(draws.c_str());
     std::mt19937 random(20261218);
     std::uniform_int_distribution<long> pick(1, 600);
-    for (int i = 0; i < nDraws; ++i) {
-        const long nLimit = pick(random);
-        SCOPED_TRACE("killed at statement " + std::to_string(nLimit));
+    for (int i = 0; i < nDraws; ++i)
+        kills.push_back({0, pick(random)});
+    for (const Kill& kill : kills) {
+        SCOPED_TRACE(kill.nCommit > 0 ? "killed " + std::to_string(kill.nAfter) + " statements after commit " +
+                                            std::to_string(kill.nCommit)
+                                      : "killed at statement " + std::to_string(kill.nAfter));
         bool bKilled = false;
-        EXPECT_TRUE(Reap(Spawn(0, 0, nLimit), bKilled));
+        EXPECT_TRUE(Reap(Spawn(0, 0, kill.nAfter, 0, kill.nCommit), bKilled));
         EXPECT_TRUE(bKilled);
         ASSERT_NO_FATAL_FAILURE(CheckWhole());
         EXPECT_TRUE(StartProgram(false)) << "the start after the kill";
