@@ -2,10 +2,12 @@
 // clients, 1 000 000 visit lines), the busiest year, every service point, in both modes:
 //  - the build side by side with one hand-written statement computing the same cells from the
 //    register's tables, by turns (goal: within 1.5x), once with the cache tables present and once
-//    from nothing (every cache table dropped before each build; goal: under 5 s);
+//    from nothing (every cache table dropped before each build; goal: under 5 s); the hand figures
+//    are checked against the cross-table's item lines and the run fails when one differs;
 //  - expanding a line until the page is made again (goal: under 200 ms);
 //  - the older materials report against the newer one in items mode and against one hand-written
-//    statement computing the older report's cells (goal: within 1.5x of the hand-written).
+//    statement computing the older report's cells (goal: within 1.5x of the hand-written), those
+//    cells checked as well.
 // Wall and CPU time are both given: the server is shared on a loaded machine.
 //
 //   D=$(mktemp -d) && bash scripts/testdb start $D
@@ -20,9 +22,13 @@
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/DataDictionary.h"
+#include "tandor2/database/RegisterEnums.h"
+#include "tandor2/reportengine/CRepField.h"
+#include "tandor2/reportengine/ReportConfig.h"
 #include "tandor2/reports/CRReferAndCons.h"
 #include "tandor2/reports/CRUslugiMaterialy.h"
 #include "tandor2/reports/CRepPeriodTandorDoc.h"
+#include "tandor2/reports/PeriodReportLines.h"
 #include "tandor2/reports/ReportPeriod.h"
 #include "tandor2/shell/TNConfiguration.h"
 
@@ -32,9 +38,12 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -70,56 +79,203 @@ bool Build(CRUslugiMaterialy& report, CAccStringT& html) {
 // One statement computing the report's cells from the register's tables: the quantity (or the
 // people) of each item per sex, age, vulnerable group and new flag, every point of the data set
 // chosen. New: the person's first visit line of all (over every card of one code before the
-// back-quote, birth year and sex) falls in the period.
+// back-quote, birth year and sex) falls in the period. A consultation's row is one of its
+// outcomes (the bits of its count): its people are split by outcome as well.
 CString HandStatement(bool bCons, bool bPeople) {
     const CString from = g_start.Format(u"%Y-%m-%d"), to = g_end.Format(u"%Y-%m-%d");
-    const CString code = u"UPPER(LEFT(c.cClientCode,IF(LOCATE('`',c.cClientCode),LOCATE('`',c.cClientCode)-1,255)))";
+    const CString code =
+        u"UPPER(LEFT(c.cClientCode,IF(LOCATE('`',c.cClientCode),LOCATE('`',c.cClientCode)-1,255)))";
     const CString clients =
         u"WITH f AS (SELECT dv.nClientID,MIN(dr.dDate) AS d FROM dailyvisits dv JOIN dailyreport dr ON "
         u"dr.ROWID=dv.nReportID JOIN dir m ON m.ROWID=dv.nItem AND m.nDirType=3 AND NOT m.bIsFolder AND "
         u"IF((m.nType&0x0FFF0000)=0x70000,m.nConfigGroup>0,m.nType<>0) GROUP BY dv.nClientID),"
-        u"cli AS (SELECT c.ROWID AS nClientID,MIN(f.d) OVER (PARTITION BY " + code +
-        u",c.nBirthYear,c.nSex,IF(c.cClientCode IS NULL OR c.nBirthYear IS NULL OR c.nSex IS NULL,c.ROWID,0)) AS "
+        u"cli AS (SELECT c.ROWID AS nClientID,MIN(f.d) OVER (PARTITION BY " +
+        code +
+        u",c.nBirthYear,c.nSex,IF(c.cClientCode IS NULL OR c.nBirthYear IS NULL OR c.nSex IS "
+        u"NULL,c.ROWID,0)) AS "
         u"dFirstDate FROM clientdata c JOIN f ON f.nClientID=c.ROWID WHERE NOT c.bIsFolder)";
-    const CString items =
-        CString(u" JOIN dir m ON m.ROWID=dv.nItem AND m.nDirType=3 AND ") +
-        (bCons ? u"(m.nType&0x0FFF0000)=0x70000" : u"(m.nType&0x0FFF0000)<>0x70000");
-    const CString rows = u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID" + items +
-                         u" JOIN clientdata c ON c.ROWID=dv.nClientID JOIN cli ON cli.nClientID=dv.nClientID LEFT "
-                         u"JOIN clientdatachanges h ON h.nLastLinkID=dv.nClientID JOIN dir p ON p.ROWID=dr.nWorkPlace "
-                         u"AND p.nDirType=1 WHERE dr.dDate BETWEEN '" + from + u"' AND '" + to + u"'";
+    const CString items = CString(u" JOIN dir m ON m.ROWID=dv.nItem AND m.nDirType=3 AND ") +
+                          (bCons ? u"(m.nType&0x0FFF0000)=0x70000" : u"(m.nType&0x0FFF0000)<>0x70000");
+    CString outcomes;
+    if (bCons && bPeople) {
+        for (LONG v : ConsultationOutcomes()) {
+            CString n;
+            n.Format(u"%d", static_cast<int>(v));
+            outcomes += (outcomes.IsEmpty() ? u"SELECT " : u" UNION ALL SELECT ") + n +
+                        (outcomes.IsEmpty() ? u" AS o" : u"");
+        }
+        outcomes = u" JOIN (" + outcomes + u") o ON (dv.nCount&o.o)<>0";
+    }
+    const CString rows =
+        u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID" + items +
+        u" JOIN clientdata c ON c.ROWID=dv.nClientID JOIN cli ON cli.nClientID=dv.nClientID LEFT "
+        u"JOIN clientdatachanges h ON h.nLastLinkID=dv.nClientID JOIN dir p ON p.ROWID=dr.nWorkPlace "
+        u"AND p.nDirType=1" +
+        outcomes + u" WHERE dr.dDate BETWEEN '" + from + u"' AND '" + to + u"'";
     const CString isNew = u"cli.dFirstDate BETWEEN '" + from + u"' AND '" + to + u"'";
     if (!bPeople) {
         const CString quantity = bCons ? u"COUNT(*)" : u"SUM(dv.nCount)";
-        return clients + u" SELECT dv.nItem,c.nSex,YEAR(dr.dDate)-c.nBirthYear AS nAge,h.nClientType," + isNew +
-               u" AS bNew," + (bCons ? u"dv.nCount AS nFlags," : u"") + quantity + rows +
+        return clients + u" SELECT dv.nItem,c.nSex,YEAR(dr.dDate)-c.nBirthYear AS nAge,h.nClientType," +
+               isNew + u" AS bNew," + (bCons ? u"dv.nCount AS nFlags," : u"") + quantity + rows +
                u" GROUP BY dv.nItem,c.nSex,nAge,h.nClientType,bNew" + (bCons ? u",dv.nCount" : u"");
     }
-    // Each person once per cell: one row per person and item, then one per item and combination of
-    // the four splits, computed once and read for each split through a join with its four numbers.
-    return clients + u",people AS (SELECT dv.nItem,dv.nClientID,c.nSex,YEAR(MAX(dr.dDate))-c.nBirthYear AS nAge,"
-                     u"h.nClientType," + isNew + u" AS bNew" + rows +
-           u" GROUP BY dv.nClientID,dv.nItem),cells AS (SELECT nItem,nSex,nAge,nClientType,bNew,COUNT(*) AS n FROM "
-           u"people GROUP BY nItem,nSex,nAge,nClientType,bNew) SELECT nItem,k.k,CASE k.k WHEN 0 THEN nSex WHEN 1 "
-           u"THEN nAge WHEN 2 THEN nClientType ELSE bNew END AS v,SUM(n) FROM cells JOIN (SELECT 0 AS k UNION ALL "
-           u"SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3) k GROUP BY nItem,k.k,v";
+    // Each person once per cell: one row per person and item (and outcome), then one per item and
+    // combination of the four splits, computed once and read for each split through a join with its
+    // four numbers.
+    const CString o = bCons ? u"o.o," : u"";
+    const CString oo = bCons ? u"o," : u"";
+    return clients + u",people AS (SELECT dv.nItem," + o +
+           u"dv.nClientID,c.nSex,YEAR(MAX(dr.dDate))-c.nBirthYear AS nAge,"
+           u"h.nClientType," +
+           isNew + u" AS bNew" + rows + u" GROUP BY dv.nClientID,dv.nItem" + (bCons ? u",o.o" : u"") +
+           u"),cells AS (SELECT nItem," + oo +
+           u"nSex,nAge,nClientType,bNew,COUNT(*) AS n FROM people GROUP BY nItem," + oo +
+           u"nSex,nAge,nClientType,bNew) SELECT nItem," + oo +
+           u"k.k,CASE k.k WHEN 0 THEN nSex WHEN 1 "
+           u"THEN nAge WHEN 2 THEN nClientType ELSE bNew END AS v,SUM(n) FROM cells JOIN (SELECT 0 AS k "
+           u"UNION ALL "
+           u"SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3) k GROUP BY nItem," +
+           oo + u"k.k,v";
 }
 
-// The rows of the hand statement; -1 when it failed.
-LONG RunHand(const CString& hand) {
+using HandRows = std::vector<std::vector<long long>>;
+
+// The rows of the hand statement, each as its numbers (NULL as 0); false when it failed.
+bool RunHand(const CString& hand, HandRows* pRows) {
     CxResult rows = g_sql->Query(hand);
     if (!rows.isValid()) {
-        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
-        return -1;
+        std::fprintf(stderr, "the hand-written statement failed: %s\n",
+                     g_sql->GetSqlErrorString().ToUtf8().c_str());
+        return false;
     }
-    LONG nRows = 0;
-    while (rows.FetchRow())
-        ++nRows;
-    return nRows;
+    pRows->clear();
+    const LONG nFields = rows.FieldsCount();
+    while (rows.FetchRow()) {
+        std::vector<long long> row(static_cast<size_t>(nFields));
+        for (LONG i = 0; i < nFields; ++i)
+            row[static_cast<size_t>(i)] = static_cast<long long>(rows.DFieldValue(i));
+        pRows->push_back(std::move(row));
+    }
+    return true;
+}
+
+// The report's item lines (the lines without lines under them) by title.
+void ItemLines(CxTabLine* pLine, std::map<std::string, long>& lines) {
+    if (pLine->GetSize() == 0) {
+        lines.emplace(pLine->GetTitle().value_or(CString()).ToUtf8(), pLine->GetID());
+        return;
+    }
+    for (INT_PTR i = 0; i < pLine->GetSize(); ++i)
+        ItemLines(pLine->GetAt(i), lines);
+}
+
+// The hand rows' figures laid out as the report's cells (item line, split column) and compared with
+// the cross-table's item lines; the cells checked, those with a figure and those that differ, the
+// differences written out.
+// The splits are sex, age group, vulnerable group and (nSplits 4) new, with the sexes in their
+// columns' order; a quantity row is the item, the splits' values, the outcome bits (consultations)
+// and the quantity.
+std::tuple<int, int, int> Check(CxTabCalc& tab, CAgeGroups& ages, const HandRows& rows, bool bCons,
+                                bool bPeople, int nSplits, const std::vector<long>& sexes) {
+    // The split columns by split (sex, age group, vulnerable group, new) and value, in the order the
+    // report adds them; a vulnerable group by its title.
+    std::map<std::pair<int, long>, long> cols;
+    CxTabLine& colRoot = tab.GetCols();
+    std::vector<std::vector<long>> orders(4);
+    orders[0] = sexes;
+    for (POSITION pos = ages.InitScan(); ages.ScanNext(pos);)
+        orders[1].push_back(ages.Current(pos)->Number);
+    orders[3] = {1, 0};
+    if (bCons)
+        orders[1].push_back(0);
+    std::map<std::string, long> typeCols;
+    std::vector<long> splitCols;
+    for (INT_PTR k = 0; k < colRoot.GetSize() && k < nSplits; ++k) {
+        CxTabLine* pSplit = colRoot.GetAt(k);
+        for (INT_PTR i = 0; i < pSplit->GetSize(); ++i) {
+            CxTabLine* pCol = pSplit->GetAt(i);
+            splitCols.push_back(pCol->GetID());
+            if (k == 2)
+                typeCols.emplace(pCol->GetTitle().value_or(CString()).ToUtf8(), pCol->GetID());
+            else if (static_cast<size_t>(i) < orders[static_cast<size_t>(k)].size())
+                cols[{static_cast<int>(k), orders[static_cast<size_t>(k)][static_cast<size_t>(i)]}] =
+                    pCol->GetID();
+        }
+    }
+    const auto colOf = [&](int k, long v) -> long {
+        if (k == 1)
+            v = ages.GetAgeGroup(v);
+        if (k == 2) {
+            const auto it = typeCols.find(
+                (v == 0 && bCons ? reportconfig::Translate(u"Без кода", u"CRUslugiMaterialy::BuildHTML")
+                                 : ConfigListTitle(u"RISKGROUP", v, CString()))
+                    .ToUtf8());
+            return it != typeCols.end() ? it->second : -1;
+        }
+        const auto it = cols.find({k, v});
+        return it != cols.end() ? it->second : -1;
+    };
+    std::map<std::string, long> lines;
+    ItemLines(&tab.GetRows(), lines);
+    std::map<long, CString> names;
+    CxResult dir = g_sql->Query(u"SELECT ROWID,cString FROM dir WHERE nDirType=3");
+    while (dir.isValid() && dir.FetchRow())
+        names[dir.LFieldValue(LONG{0})] = dir.SFieldValue(LONG{1});
+    const auto lineOf = [&](long nItem, long v) -> long {
+        const CString title =
+            bCons ? ClipClientCode(names[nItem]) + u", " + EnumItemTitle(g_pConsAndDir.Get(), v)
+                  : names[nItem];
+        const auto it = lines.find(title.ToUtf8());
+        return it != lines.end() ? it->second : -1;
+    };
+    std::map<std::pair<long, long>, double> expected;
+    int nDiffer = 0;
+    const auto add = [&](long nItem, long v, int k, long value, double d) {
+        const long nLine = lineOf(nItem, v), nCol = colOf(k, value);
+        if (nLine < 0 || nCol < 0) {
+            if (++nDiffer <= 20)
+                std::fprintf(stderr, "  no cell for item %ld (outcome %ld), split %d value %ld: %g by hand\n",
+                             nItem, v, k, value, d);
+            return;
+        }
+        expected[{nLine, nCol}] += d;
+    };
+    const std::vector<LONG> outcomes = ConsultationOutcomes();
+    for (const auto& r : rows) {
+        if (bPeople) {
+            // nItem,[outcome,]split,value,people
+            const size_t b = bCons ? 1 : 0;
+            add(static_cast<long>(r[0]), bCons ? static_cast<long>(r[1]) : 0, static_cast<int>(r[b + 1]),
+                static_cast<long>(r[b + 2]), static_cast<double>(r[b + 3]));
+            continue;
+        }
+        const size_t nFlags = static_cast<size_t>(nSplits) + 1;
+        const double d = static_cast<double>(r[bCons ? nFlags + 1 : nFlags]);
+        for (LONG v : bCons ? outcomes : std::vector<LONG>{0}) {
+            if (bCons && (r[nFlags] & v) == 0)
+                continue;
+            for (int k = 0; k < nSplits; ++k)
+                add(static_cast<long>(r[0]), v, k, static_cast<long>(r[static_cast<size_t>(k) + 1]), d);
+        }
+    }
+    int nChecked = 0, nFilled = 0;
+    for (const auto& [title, nLine] : lines)
+        for (const long nCol : splitCols) {
+            ++nChecked;
+            xTabCell* pCell = tab.Get(nLine, nCol);
+            const double shown = pCell != nullptr ? pCell->dValue : 0;
+            const auto it = expected.find({nLine, nCol});
+            const double byHand = it != expected.end() ? it->second : 0;
+            nFilled += byHand != 0 ? 1 : 0;
+            if (shown != byHand && ++nDiffer <= 20)
+                std::fprintf(stderr, "  %s, column %ld: %g in the report, %g by hand\n", title.c_str(), nCol,
+                             shown, byHand);
+        }
+    return {nChecked, nFilled, nDiffer};
 }
 
 // The build against the hand statement, by turns, the cache tables present or dropped before each
-// build.
+// build; the last turn's cells are compared and the run fails when one differs.
 void BM_BuildAgainstHand(benchmark::State& state) {
     const bool bCons = state.range(0) != 0, bPeople = state.range(1) != 0, bFromNothing = state.range(2) != 0;
     const CString hand = HandStatement(bCons, bPeople);
@@ -134,8 +290,9 @@ void BM_BuildAgainstHand(benchmark::State& state) {
     byturns::Side built, byHand;
     int nTurn = 0;
     bool bBuilt = true;
-    LONG nHandRows = 0;
+    HandRows handRows;
     size_t nPage = 0;
+    std::unique_ptr<CRUslugiMaterialy> last;
     for (auto _ : state) {
         if (bFromNothing) {
             state.PauseTiming();
@@ -145,20 +302,32 @@ void BM_BuildAgainstHand(benchmark::State& state) {
         const bool ok = byturns::Turn(
             nTurn++, built,
             [&] {
-                auto report = Report(bCons, bPeople);
+                last = Report(bCons, bPeople);
                 CAccStringT html;
-                bBuilt = Build(*report, html);
+                bBuilt = Build(*last, html);
                 nPage = static_cast<size_t>(html.GetLength());
                 return bBuilt;
             },
-            byHand, [&] { return (nHandRows = RunHand(hand)) >= 0; });
+            byHand, [&] { return RunHand(hand, &handRows); });
         if (!ok) {
             state.SkipWithError(bBuilt ? "the hand statement failed" : "the build failed");
             return;
         }
     }
+    std::vector<long> sexes = {1, 2, 3, 9};
+    if (bCons)
+        sexes.push_back(0);
+    const auto [nChecked, nFilled, nDiffer] =
+        Check(*last->m_pTab, last->m_ageGroups, handRows, bCons, bPeople, 4, sexes);
+    if (nDiffer != 0) {
+        std::fprintf(stderr, "%d of %d cells differ\n", nDiffer, nChecked);
+        state.SkipWithError("the report's cells differ from the hand statement's figures");
+        return;
+    }
     byturns::Report(state, "report", built, "hand", byHand);
-    state.counters["hand_rows"] = static_cast<double>(nHandRows);
+    state.counters["hand_rows"] = static_cast<double>(handRows.size());
+    state.counters["cells_checked"] = static_cast<double>(nChecked);
+    state.counters["cells_filled"] = static_cast<double>(nFilled);
     state.counters["KB_page"] = static_cast<double>(nPage) * 2 / 1024;
 }
 
@@ -193,18 +362,21 @@ CString OlderHandStatement() {
     const CString from = g_start.Format(u"%Y-%m-%d"), to = g_end.Format(u"%Y-%m-%d");
     return u"SELECT dv.nItem,c.nSex,YEAR(dr.dDate)-c.nBirthYear AS nAge,h.nClientType,SUM(dv.nCount) FROM "
            u"dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir m ON m.ROWID=dv.nItem AND "
-           u"m.nDirType=3 AND (m.nType&0x0FFF0000)<>0x70000 JOIN clientdata c ON c.ROWID=dv.nClientID LEFT JOIN "
+           u"m.nDirType=3 AND (m.nType&0x0FFF0000)<>0x70000 JOIN clientdata c ON c.ROWID=dv.nClientID LEFT "
+           u"JOIN "
            u"clientdatachanges h ON h.nLastLinkID=dv.nClientID JOIN dir p ON p.ROWID=dr.nWorkPlace AND "
-           u"p.nDirType=1 WHERE dr.dDate BETWEEN '" + from + u"' AND '" + to +
-           u"' GROUP BY dv.nItem,c.nSex,nAge,h.nClientType";
+           u"p.nDirType=1 WHERE dr.dDate BETWEEN '" +
+           from + u"' AND '" + to + u"' GROUP BY dv.nItem,c.nSex,nAge,h.nClientType";
 }
 
 // The older materials report, the newer one in items mode (the period's tables present) and the hand
-// statement, by turns.
+// statement, by turns; the older report's cells are checked against the hand statement's figures.
 void BM_OlderMaterialsAgainstNewerAndHand(benchmark::State& state) {
     VisitLinesTableForPeriod(g_start, g_end);
     const CString hand = OlderHandStatement();
     double wall[3] = {}, cpu[3] = {};
+    std::unique_ptr<CRepPeriodTandorDoc> older;
+    HandRows handRows;
     auto timed = [&](int k, const std::function<bool()>& step) {
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = CpuSeconds();
@@ -214,27 +386,35 @@ void BM_OlderMaterialsAgainstNewerAndHand(benchmark::State& state) {
         return bDone;
     };
     for (auto _ : state) {
-        const bool bDone = timed(0, [] {
-            CRepPeriodTandorDoc older;
-            older.m_dtFrom = g_start;
-            older.m_dtTo = g_end;
-            older.OnInitHTML(older.m_html);
-            return CString(older.m_html.GetString()).Find(u"id=TABCALC") >= 0;
-        }) && timed(1, [] {
-            auto newer = Report(false, false);
-            CAccStringT html;
-            return Build(*newer, html);
-        }) && timed(2, [&] {
-            CxResult rows = g_sql->Query(hand);
-            while (rows.isValid() && rows.FetchRow())
-                ;
-            return rows.isValid();
-        });
+        const bool bDone = timed(0,
+                                 [&] {
+                                     older = std::make_unique<CRepPeriodTandorDoc>();
+                                     older->m_dtFrom = g_start;
+                                     older->m_dtTo = g_end;
+                                     older->OnInitHTML(older->m_html);
+                                     return CString(older->m_html.GetString()).Find(u"id=TABCALC") >= 0;
+                                 }) &&
+                           timed(1,
+                                 [] {
+                                     auto newer = Report(false, false);
+                                     CAccStringT html;
+                                     return Build(*newer, html);
+                                 }) &&
+                           timed(2, [&] { return RunHand(hand, &handRows); });
         if (!bDone) {
             state.SkipWithError("a build or the hand statement failed");
             return;
         }
     }
+    const auto [nChecked, nFilled, nDiffer] =
+        Check(older->m_tab, older->m_ageGroups, handRows, false, false, 3, {1, 2, 3});
+    if (nDiffer != 0) {
+        std::fprintf(stderr, "%d of %d cells differ\n", nDiffer, nChecked);
+        state.SkipWithError("the report's cells differ from the hand statement's figures");
+        return;
+    }
+    state.counters["cells_checked"] = static_cast<double>(nChecked);
+    state.counters["cells_filled"] = static_cast<double>(nFilled);
     const double n = static_cast<double>(state.iterations());
     state.counters["s_older"] = wall[0] / n;
     state.counters["s_newer"] = wall[1] / n;
