@@ -6,8 +6,8 @@
 //    are checked against the cross-table's item lines and the run fails when one differs;
 //  - expanding a line until the page is made again (goal: under 200 ms);
 //  - the older materials report against the newer one in items mode and against one hand-written
-//    statement computing the older report's cells (goal: within 1.5x of the hand-written), those
-//    cells checked as well.
+//    statement computing the older report's cells (goal: within 1.5x of the hand-written), by
+//    turns, those cells checked as well.
 // Wall and CPU time are both given: the server is shared on a loaded machine.
 //
 //   D=$(mktemp -d) && bash scripts/testdb start $D
@@ -385,22 +385,30 @@ void BM_OlderMaterialsAgainstNewerAndHand(benchmark::State& state) {
         cpu[k] += CpuSeconds() - c0;
         return bDone;
     };
+    const std::function<bool()> steps[3] = {
+        [&] {
+            older = std::make_unique<CRepPeriodTandorDoc>();
+            older->m_dtFrom = g_start;
+            older->m_dtTo = g_end;
+            older->OnInitHTML(older->m_html);
+            return CString(older->m_html.GetString()).Find(u"id=TABCALC") >= 0;
+        },
+        [] {
+            auto newer = Report(false, false);
+            CAccStringT html;
+            return Build(*newer, html);
+        },
+        [&] { return RunHand(hand, &handRows); },
+    };
+    int nTurn = 0;
     for (auto _ : state) {
-        const bool bDone = timed(0,
-                                 [&] {
-                                     older = std::make_unique<CRepPeriodTandorDoc>();
-                                     older->m_dtFrom = g_start;
-                                     older->m_dtTo = g_end;
-                                     older->OnInitHTML(older->m_html);
-                                     return CString(older->m_html.GetString()).Find(u"id=TABCALC") >= 0;
-                                 }) &&
-                           timed(1,
-                                 [] {
-                                     auto newer = Report(false, false);
-                                     CAccStringT html;
-                                     return Build(*newer, html);
-                                 }) &&
-                           timed(2, [&] { return RunHand(hand, &handRows); });
+        // By turns: each turn starts one side further on, so the load falls on the three alike.
+        bool bDone = true;
+        for (int k = 0; k < 3 && bDone; ++k) {
+            const int side = (nTurn + k) % 3;
+            bDone = timed(side, steps[side]);
+        }
+        ++nTurn;
         if (!bDone) {
             state.SkipWithError("a build or the hand statement failed");
             return;
@@ -434,7 +442,7 @@ void Modes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_BuildAgainstHand)->Apply(Modes)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_OlderMaterialsAgainstNewerAndHand)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_OlderMaterialsAgainstNewerAndHand)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ExpandLine)->Arg(0)->Arg(1)->ArgName("people")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 using BenchApp = reportbench::SampleConfigApp;
