@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -168,6 +169,17 @@ bool decodeUtf8At(std::string_view s, size_t& i, char32_t& cp) {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
                     s += 8;
                     p += 8;
+                    continue;
+                }
+            } else if (end - s >= 4) {
+                // Four at a time for the short values most columns hold (numbers, dates).
+                std::uint32_t word;
+                std::memcpy(&word, s, 4);
+                if ((word & 0x80808080u) == 0) {
+                    const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(word));
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+                    s += 4;
+                    p += 4;
                     continue;
                 }
             }
