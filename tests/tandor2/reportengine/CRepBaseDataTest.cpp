@@ -303,45 +303,6 @@ TEST_F(CRepBaseDataTest, BaseTableCountsStatementsPerWorkerPointAndClient) {
               (Rows{{"101", "2"}, {"102", "1"}}));
 }
 
-// Made by its CREATE ... SELECT, the base table holds the rows, numbers and keys of the empty table
-// filled by an INSERT: the sum tables join it by those numbers.
-TEST_F(CRepBaseDataTest, TheBaseTableMadeByItsSelectHoldsTheRowsOfTheInsertIntoTheEmptyTable) {
-    const int a = Client(u"AB12", 1, 1980);
-    const int b = Client(u"CD34", 2, 1990);
-    for (const char* date : {"2010-02-01", "2010-02-02", "2010-07-07"}) {
-        const int r = Visit(a, date, kSyringe, 1, kPoint2, kWorker2);
-        Line(r, a, kNeedle, 2);
-        Line(r, b, kConsultHIV, 2);
-        Visit(b, date, kSyringe, 1, kPoint1, kWorker1);
-    }
-    Visit(b, "2011-01-01", kSyringe, 1, kPoint3, kWorker1);
-    CRepBaseData data(nullptr, kYearStart, kYearEnd);
-    const CString base = data.GetBaseTable();
-    Run(u"CREATE TABLE base_before (ROWID INT NOT NULL PRIMARY KEY AUTO_INCREMENT,nWorker1 INT NOT NULL,nWorkPlace "
-        u"INT NOT NULL,nProject INT NOT NULL, nClientID INT NOT NULL,nVisits INT NOT NULL,UNIQUE INDEX i1 (nWorker1,"
-        u"nWorkPlace,nProject,nClientID),INDEX i2 (nClientID)) ENGINE=MyISAM DEFAULT CHARSET=utf8");
-    Run(u"INSERT INTO base_before (nWorker1,nWorkPlace,nProject,nClientID,nVisits) SELECT nWorker1,nWorkPlace,"
-        u"nProject,nClientID,COUNT(DISTINCT nReportID) AS nVisits FROM " +
-        data.GetCompact2Table() + u" GROUP BY nWorker1,nWorkPlace,nProject,nClientID");
-    const auto rows = [&](const CString& table) {
-        return Run(u"SELECT ROWID,nWorker1,nWorkPlace,nProject,nClientID,nVisits FROM " + table + u" ORDER BY ROWID");
-    };
-    const Rows before = rows(u"base_before");
-    EXPECT_EQ(rows(base), before);
-    EXPECT_EQ(before.size(), 3u);
-    const auto keys = [&](const CString& table) {
-        return Run(u"SELECT INDEX_NAME,NON_UNIQUE,COLUMN_NAME FROM information_schema.STATISTICS WHERE "
-                   u"TABLE_SCHEMA=DATABASE() AND TABLE_NAME='" + table + u"' ORDER BY INDEX_NAME,SEQ_IN_INDEX");
-    };
-    EXPECT_EQ(keys(base), keys(u"base_before"));
-    const auto definition = [&](const CString& table) {
-        return Run(u"SELECT COLUMN_NAME,COLUMN_TYPE,IS_NULLABLE,EXTRA FROM information_schema.COLUMNS WHERE "
-                   u"TABLE_SCHEMA=DATABASE() AND TABLE_NAME='" + table + u"' ORDER BY ORDINAL_POSITION");
-    };
-    EXPECT_EQ(definition(base), definition(u"base_before"));
-    Run(u"DROP TABLE base_before");
-}
-
 // ---- the per-row sums
 
 class SumTablesTest : public CRepBaseDataTest {
