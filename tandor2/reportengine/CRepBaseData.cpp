@@ -651,14 +651,15 @@ CString CRepBaseData::GetBaseTable() {
         // MyISAM with its keys from the start: written by the server's transactional engine and
         // indexed afterwards, the table took three times as long as the aggregation of its rows. The
         // client is one per group, so its statements are counted alone (a pair per row cost more).
-        // One statement: the keys are most of its time, and created by its SELECT the table takes a
-        // tenth less server time than filled by an INSERT into the empty table.
-        ExecCacheSQL(u"CREATE TABLE " + name +
-                     u"(ROWID INT NOT NULL PRIMARY KEY AUTO_INCREMENT,nWorker1 INT NOT NULL,nWorkPlace INT NOT "
-                     u"NULL,nProject INT NOT NULL, nClientID INT NOT NULL,nVisits INT NOT NULL,UNIQUE INDEX i1 "
-                     u"(nWorker1,nWorkPlace,nProject,nClientID),INDEX i2 (nClientID)) ENGINE=MyISAM DEFAULT "
-                     u"CHARSET=utf8 SELECT nWorker1,nWorkPlace,nProject,nClientID,COUNT(DISTINCT nReportID) AS "
-                     u"nVisits FROM " +
+        ExecCacheSQL(
+            u"CREATE TABLE " + name +
+            u"(ROWID INT NOT NULL PRIMARY KEY AUTO_INCREMENT,nWorker1 INT NOT NULL,nWorkPlace INT NOT "
+            u"NULL,nProject INT NOT NULL, nClientID INT NOT NULL,nVisits INT NOT NULL,UNIQUE INDEX i1 "
+            u"(nWorker1,nWorkPlace,nProject,nClientID),INDEX i2 (nClientID)) ENGINE=MyISAM DEFAULT "
+            u"CHARSET=utf8");
+        ExecCacheSQL(u"INSERT INTO  " + name +
+                     u" (nWorker1,nWorkPlace,nProject,nClientID,nVisits) SELECT nWorker1,nWorkPlace,nProject,"
+                     u"nClientID,COUNT(DISTINCT nReportID) AS nVisits FROM " +
                      compact2 + u" GROUP BY nWorker1,nWorkPlace,nProject,nClientID");
     });
 }
