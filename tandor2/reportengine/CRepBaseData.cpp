@@ -1,7 +1,6 @@
 #include "tandor2/reportengine/CRepBaseData.h"
 
 #include "dbcore/sqlaccess/CSimpleSelect.h"
-#include "dbcore/sqlaccess/CxSQLTempTable.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CxMap.h"
 #include "pelmarlib/core/Digest.h"
@@ -457,40 +456,26 @@ CString CRepBaseData::GetClientsTable() {
     const CString indexes = u" (INDEX i1 (gROWID),UNIQUE INDEX i2 (nClientID),INDEX i3 (cGClientCode))";
     Build(name, title, [&] {
         const CString compact = GetCompactTable();
-        CxSQLTempTable first(SQL()), firstReport(SQL()), codes(SQL());
-        first.SetExists();
-        firstReport.SetExists();
-        codes.SetExists();
-        const CString f = first.GetName(), fr = firstReport.GetName(), c = codes.GetName();
-        ExecCacheSQL(u"CREATE TEMPORARY TABLE " + f +
-                     u" (UNIQUE INDEX i1 (dDate,nClientID)) ENGINE=MyISAM SELECT MIN(dDate) AS dDate,nClientID FROM " +
-                     compact + u" GROUP BY nClientID");
-        ExecCacheSQL(u"CREATE TEMPORARY TABLE " + fr +
-                     u" (UNIQUE INDEX i1 (nClientID)) ENGINE=MyISAM SELECT MIN(nReportID) AS nReportID," + f +
-                     u".nClientID FROM " + f + u" JOIN " + compact + u" AS tf ON tf.nClientID=" + f +
-                     u".nClientID AND tf.dDate=" + f + u".dDate GROUP BY " + f + u".nClientID");
-        ExecCacheSQL(
-            u"CREATE TEMPORARY TABLE " + c +
-            u" SELECT ROWID AS nClientID,UPPER(LEFT(cClientCode,if(locate('`',cClientCode),locate('`',"
-            u"cClientCode)-1,255))) AS cGClientCode FROM " +
-            Clients() + u" WHERE NOT bIsFolder");
+        // Each card's first statement (the earliest date, then the lowest number) in one number, so
+        // one grouping of the lines finds it: the grouping on the date and a second pass for the
+        // statement, with the codes in a table of their own, took twice as long as this.
         // One number per person: a card in the order of code before the back-quote, birth year and
         // sex takes the number of the card before it when all three are equal. A card without a
-        // birth year or sex matches none, so it is a person of its own. Window functions, as the
-        // order user variables are assigned in is not promised by the server.
-        const CString order = u"cGClientCode,nBirthYear,nSex,nClientID";
+        // code, birth year or sex matches none, so it is a person of its own: its number is ranked
+        // with the card's own. A window function, as the order user variables are assigned in is
+        // not promised by the server; one ranking, where a comparison with the card before and a
+        // running sum of it sorted the cards twice.
         ExecCacheSQL(
             u"CREATE TABLE " + name + indexes +
-            u" ENGINE=MyISAM SELECT CAST(SUM(bNewPerson) OVER (ORDER BY " + order +
-            u" ROWS UNBOUNDED PRECEDING) AS SIGNED) AS gROWID,nBirthYear,nSex,cGClientCode,cOClientCode,nClientID,"
-            u"nFirstWorkplace,nFirstWorker1,dFirstDate,nRegionDataID,bSecondary,bPDI FROM (SELECT "
-            u"IF(LAG(cGClientCode) OVER w=cGClientCode AND LAG(nBirthYear) OVER w=nBirthYear AND "
-            u"LAG(nSex) OVER w=nSex,0,1) AS bNewPerson,t0.* FROM (SELECT nSex,nBirthYear,cGClientCode,"
-            u"cOClientCode,ttClient.nClientID,nWorkplace AS nFirstWorkplace,nWorker1 AS nFirstWorker1,"
-            u"dDate AS dFirstDate,cd.nRegionDataID,bSecondary,bPDI  FROM " +
-            c + u" AS ttClient JOIN " + fr + u" AS tt2 ON tt2.nClientID=ttClient.nClientID JOIN " +
-            Reports() + u" AS dr ON dr.ROWID=tt2.nReportID JOIN " + Clients() +
-            u" AS cd ON cd.ROWID=tt2.nClientID) AS t0 WINDOW w AS (ORDER BY " + order + u")) AS t1");
+            u" ENGINE=MyISAM SELECT CAST(DENSE_RANK() OVER (ORDER BY cGClientCode,nBirthYear,nSex,IF(cGClientCode "
+            u"IS NULL OR nBirthYear IS NULL OR nSex IS NULL,nClientID,0)) AS SIGNED) AS gROWID,t0.* FROM (SELECT "
+            u"cd.nBirthYear,cd.nSex,UPPER(LEFT(cd.cClientCode,if(locate('`',cd.cClientCode),locate('`',"
+            u"cd.cClientCode)-1,255))) AS cGClientCode,cd.cOClientCode,f.nClientID,dr.nWorkplace AS nFirstWorkplace,"
+            u"dr.nWorker1 AS nFirstWorker1,dr.dDate AS dFirstDate,cd.nRegionDataID,cd.bSecondary,cd.bPDI FROM (SELECT "
+            u"nClientID,MIN(TO_DAYS(dDate)*10000000000+nReportID) AS nFirst FROM " +
+            compact + u" GROUP BY nClientID) AS f STRAIGHT_JOIN " + Reports() +
+            u" AS dr ON dr.ROWID=f.nFirst MOD 10000000000 STRAIGHT_JOIN " + Clients() +
+            u" AS cd ON cd.ROWID=f.nClientID WHERE NOT cd.bIsFolder) AS t0");
     });
     if (m_nNewClientMode != 2)
         return name;

@@ -111,6 +111,68 @@ TEST_F(CRepBaseDataTest, CardsWithoutBirthYearOrSexAreEachAPersonOfTheirOwn) {
     EXPECT_EQ(Run(u"SELECT COUNT(DISTINCT gROWID),MAX(gROWID) FROM " + clients), (Rows{{"5", "5"}}));
 }
 
+// The client table from one grouping and one ranking holds the rows of the statements that found
+// the first date, then the first statement on it, and numbered persons by comparing each card with
+// the one before.
+TEST_F(CRepBaseDataTest, TheClientsFromOneGroupingHoldTheRowsOfTheStepByStepStatements) {
+    const int a = Client(u"K1", 1, 1980);
+    const int b = Client(u"k1`5", 1, 1980, 1);
+    const int c = Client(u"K1`6", 2, 1980);
+    const int d = Client(u"K1", 1, 1980);
+    const int e = Client(u"L2", 1, 1990);
+    const int f = Client(u"l2`3", 1, 1990);
+    const int g = Client(u"M3", 2, 1970);
+    const int h = Client(u"L2`9", 1, 1990);
+    Run(u"UPDATE clientdata SET nBirthYear=NULL WHERE ROWID IN (" + Num(e) + u"," + Num(h) + u")");
+    Run(u"UPDATE clientdata SET nSex=NULL WHERE ROWID=" + Num(f));
+    Run(u"UPDATE clientdata SET bIsFolder=1 WHERE ROWID=" + Num(g));
+    // Two statements on a card's first date: the lower numbered one is its first, whatever the order
+    // of the lines.
+    const int low = Statement("2010-03-04", kPoint3, kWorker2);
+    const int high = Statement("2010-03-04", kPoint1, kWorker1);
+    Line(high, a, kConsultHIV, 2);
+    Line(low, a, kSyringe, 1);
+    Line(high, b, kSyringe, 1);
+    Visit(a, "2011-01-01");
+    Visit(b, "2009-12-31", kNeedle, 1, kPoint3, kWorker2);
+    Visit(c, "2010-03-04");
+    Visit(d, "2010-07-07", kSyringe, 1, kPoint3);
+    Visit(e, "2010-02-02");
+    Visit(f, "2010-02-02");
+    Visit(g, "2010-02-02");
+    Visit(h, "2010-02-03");
+    CRepBaseData data(nullptr, kYearStart, kYearEnd);
+    const CString clients = data.GetClientsTable();
+    const CString compact = data.GetCompactTable();
+    Run(u"CREATE TEMPORARY TABLE tf (UNIQUE INDEX i1 (dDate,nClientID)) ENGINE=MyISAM SELECT MIN(dDate) AS dDate,"
+        u"nClientID FROM " + compact + u" GROUP BY nClientID");
+    Run(u"CREATE TEMPORARY TABLE tfr (UNIQUE INDEX i1 (nClientID)) ENGINE=MyISAM SELECT MIN(nReportID) AS nReportID,"
+        u"tf.nClientID FROM tf JOIN " + compact + u" AS c ON c.nClientID=tf.nClientID AND c.dDate=tf.dDate GROUP BY "
+        u"tf.nClientID");
+    Run(u"CREATE TEMPORARY TABLE tc SELECT ROWID AS nClientID,UPPER(LEFT(cClientCode,if(locate('`',cClientCode),"
+        u"locate('`',cClientCode)-1,255))) AS cGClientCode FROM clientdata WHERE NOT bIsFolder");
+    const CString order = u"cGClientCode,nBirthYear,nSex,nClientID";
+    const CString columns = u"gROWID,nBirthYear,nSex,cGClientCode,cOClientCode,nClientID,nFirstWorkplace,"
+                            u"nFirstWorker1,dFirstDate,nRegionDataID,bSecondary,bPDI";
+    const Rows before = Run(
+        u"SELECT " + columns + u" FROM (SELECT CAST(SUM(bNewPerson) OVER (ORDER BY " + order +
+        u" ROWS UNBOUNDED PRECEDING) AS SIGNED) AS gROWID,t1.* FROM (SELECT IF(LAG(cGClientCode) OVER w=cGClientCode "
+        u"AND LAG(nBirthYear) OVER w=nBirthYear AND LAG(nSex) OVER w=nSex,0,1) AS bNewPerson,t0.* FROM (SELECT "
+        u"nSex,nBirthYear,cGClientCode,cOClientCode,tc.nClientID,nWorkplace AS nFirstWorkplace,nWorker1 AS "
+        u"nFirstWorker1,dDate AS dFirstDate,cd.nRegionDataID,bSecondary,bPDI FROM tc JOIN tfr ON "
+        u"tfr.nClientID=tc.nClientID JOIN dailyreport AS dr ON dr.ROWID=tfr.nReportID JOIN clientdata AS cd ON "
+        u"cd.ROWID=tfr.nClientID) AS t0 WINDOW w AS (ORDER BY " + order + u")) AS t1) AS t2 ORDER BY nClientID");
+    Run(u"DROP TEMPORARY TABLE tf,tfr,tc");
+    EXPECT_EQ(Run(u"SELECT " + columns + u" FROM " + clients + u" ORDER BY nClientID"), before);
+    ASSERT_EQ(before.size(), 7u) << "the folder has no row";
+    EXPECT_EQ(before[0][6], std::optional<std::string>(Num(kPoint3).ToUtf8())) << "the lower numbered statement";
+    EXPECT_EQ(before[0][0], before[3][0]);
+    EXPECT_EQ(before[1][0], before[3][0]);
+    EXPECT_NE(before[2][0], before[0][0]);
+    EXPECT_NE(before[4][0], before[5][0]);
+    EXPECT_NE(before[4][0], before[6][0]) << "two cards of one code and sex without a birth year";
+}
+
 TEST_F(CRepBaseDataTest, PersonNumbersMatchAReferenceOnShuffledCards) {
     std::mt19937 random(7);
     const char* codes[] = {"AA", "AB", "ab", "BA"};
