@@ -160,9 +160,12 @@ CString Date(const CxOleDateTime& date) {
     return u"'" + date.Format(u"%Y-%m-%d") + u"'";
 }
 
-// The hand-written statements computing the rows of the compact, clients and base tables.
+// The hand-written statements computing the rows of the compact, clients and base tables, each
+// into a table with the keys the builder's table has: the reports read through them, so a table
+// without them would be less than the builder makes.
 CString HandCompact() {
-    return u"CREATE TABLE _hand_compact ENGINE=MyISAM SELECT dr.ROWID AS nReportID,m.nType,dr.nRegionDataID,"
+    return u"CREATE TABLE _hand_compact (INDEX i1 (dDate,nClientID,nWorkPlace,nWorker1,nReportID)) ENGINE=MyISAM "
+           u"SELECT dr.ROWID AS nReportID,m.nType,dr.nRegionDataID,"
            u"dv.nClientID,dr.dDate,dr.nWorkPlace,dr.nWorker1,IF(m.bCons,IF(dv.nCount&32,1,0)+IF(dv.nCount&2,"
            u"1,0),"
            u"dv.nCount) AS nCount,dr.nProject FROM dailyvisits dv JOIN dailyreport dr ON "
@@ -173,7 +176,8 @@ CString HandCompact() {
 CString HandClients() {
     // Each client's first statement (the earliest date, then the lowest number) in one number, so one
     // grouping finds it; the statement's point and worker joined after.
-    return u"CREATE TABLE _hand_clients ENGINE=MyISAM SELECT DENSE_RANK() OVER (ORDER BY c.cG,cd.nBirthYear,cd.nSex) "
+    return u"CREATE TABLE _hand_clients (INDEX i1 (gROWID),UNIQUE INDEX i2 (nClientID),INDEX i3 (cGClientCode)) "
+           u"ENGINE=MyISAM SELECT DENSE_RANK() OVER (ORDER BY c.cG,cd.nBirthYear,cd.nSex) "
            u"AS gROWID,cd.nBirthYear,cd.nSex,c.cG AS cGClientCode,cd.cOClientCode,f.nClientID,dr.nWorkPlace AS "
            u"nFirstWorkplace,dr.nWorker1 AS nFirstWorker1,dr.dDate AS dFirstDate,cd.nRegionDataID,cd.bSecondary,"
            u"cd.bPDI FROM (SELECT nClientID,MIN(TO_DAYS(dDate)*10000000000+nReportID) AS k FROM _cache_compacttable "
@@ -182,7 +186,9 @@ CString HandClients() {
            u"cClientCode)-1,255))) AS cG FROM clientdata WHERE NOT bIsFolder) c ON c.ROWID=cd.ROWID";
 }
 CString HandBase() {
-    return u"CREATE TABLE _hand_base ENGINE=MyISAM SELECT dr.nWorker1,dr.nWorkPlace,dr.nProject,dv.nClientID,"
+    return u"CREATE TABLE _hand_base (ROWID INT NOT NULL PRIMARY KEY AUTO_INCREMENT,UNIQUE INDEX i1 (nWorker1,"
+           u"nWorkPlace,nProject,nClientID),INDEX i2 (nClientID)) ENGINE=MyISAM SELECT dr.nWorker1,dr.nWorkPlace,"
+           u"dr.nProject,dv.nClientID,"
            u"COUNT(DISTINCT dv.nReportID) AS nVisits FROM dailyvisits dv JOIN dailyreport dr ON "
            u"dr.ROWID=dv.nReportID "
            u"WHERE dr.dDate BETWEEN " +
@@ -306,9 +312,9 @@ void BM_TwelveMonthlyPeriodSets(benchmark::State& state) {
 
 BENCHMARK(BM_YearTablesFromNothing)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_YearTablesFound)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CompactAgainstHand)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_ClientsAgainstHand)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_BaseAgainstHand)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_CompactAgainstHand)->Unit(benchmark::kSecond)->Iterations(6)->UseRealTime();
+BENCHMARK(BM_ClientsAgainstHand)->Unit(benchmark::kSecond)->Iterations(6)->UseRealTime();
+BENCHMARK(BM_BaseAgainstHand)->Unit(benchmark::kSecond)->Iterations(6)->UseRealTime();
 BENCHMARK(BM_TwelveMonthlyPeriodSets)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 using BenchApp = reportbench::SampleConfigApp;
