@@ -356,6 +356,9 @@ TEST_F(SQLListTest, RowsComeFromThePagesThatHoldThem) {
     EXPECT_EQ(l.IMGetItemCount(), 20040);
     // Folders sort first ("Папка" before "Строка"): position p >= 40 is row p - 39.
     // Each step into the next page fetches the one after it; a jump fetches only its own page.
+    // The first page is read first, so the step starts there whatever row the window read last (a
+    // folder row leaves no page current).
+    EXPECT_EQ(Text(40, 0), "Строка 000001");
     EXPECT_EQ(Text(1399, 0), "Строка 001360");
     EXPECT_TRUE(PageStored(1));
     EXPECT_TRUE(PageAsked(2));
