@@ -113,11 +113,8 @@ void Timed(benchmark::State& state, std::initializer_list<int> rowGroups, int nP
     double cpu = 0;
     long lines = 0;
     for (auto _ : state) {
-        if (bFromNothing) {
-            state.PauseTiming();
-            RemoveCacheTables(g_sql.get());
-            state.ResumeTiming();
-        }
+        if (bFromNothing)
+            reportbench::DropCacheTablesUntimed(state, g_sql.get());
         const double before = CpuSeconds();
         lines = Run(report);
         cpu += CpuSeconds() - before;
@@ -250,11 +247,8 @@ void BM_YearAgainstHand(benchmark::State& state) {
     long lines = 0;
     std::vector<Cells> rows;
     for (auto _ : state) {
-        if (bFromNothing) {
-            state.PauseTiming();
-            RemoveCacheTables(g_sql.get());
-            state.ResumeTiming();
-        }
+        if (bFromNothing)
+            reportbench::DropCacheTablesUntimed(state, g_sql.get());
         const bool ok = byturns::Turn(
             nTurn++, built, [&] { return (lines = Run(report)) >= 0; }, byHand, [&] { return RunHand(hand, &rows); });
         if (!ok) {

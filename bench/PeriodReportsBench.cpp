@@ -294,11 +294,8 @@ void BM_BuildAgainstHand(benchmark::State& state) {
     size_t nPage = 0;
     std::unique_ptr<CRUslugiMaterialy> last;
     for (auto _ : state) {
-        if (bFromNothing) {
-            state.PauseTiming();
-            RemoveCacheTables(g_sql.get());
-            state.ResumeTiming();
-        }
+        if (bFromNothing)
+            reportbench::DropCacheTablesUntimed(state, g_sql.get());
         const bool ok = byturns::Turn(
             nTurn++, built,
             [&] {

@@ -258,11 +258,8 @@ void BM_BuildAgainstHand(benchmark::State& state) {
     bool bBuilt = true;
     std::vector<HandRow> rows;
     for (auto _ : state) {
-        if (bFromNothing) {
-            state.PauseTiming();
-            RemoveCacheTables(g_sql.get());
-            state.ResumeTiming();
-        }
+        if (bFromNothing)
+            reportbench::DropCacheTablesUntimed(state, g_sql.get());
         const bool ok = byturns::Turn(
             nTurn++, report, [&] { return bBuilt = Build(from, to); }, byHand, [&] { return RunHand(hand, &rows); });
         if (!ok) {

@@ -3,12 +3,15 @@
 // lists the data set's ids come from.
 
 #include "dbcore/connect/SQLConnect.h"
+#include "pelmarlib/dbmodel/CCacheTablesClear.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/orgs/CPoshList.h"
 #include "tandor2/shell/TNConfiguration.h"
 #include "tests/support/benchdata/BenchData.h"
+
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +101,13 @@ inline long CountCell(const std::string& cell) {
     if (cell.empty() || cell.find_first_not_of("0123456789") != std::string::npos)
         return -1;
     return std::strtol(cell.c_str(), nullptr, 10);
+}
+
+// A turn from nothing: every cache table dropped first, outside the timed part.
+inline void DropCacheTablesUntimed(benchmark::State& state, CxSQL* pSQL) {
+    state.PauseTiming();
+    RemoveCacheTables(pSQL);
+    state.ResumeTiming();
 }
 
 } // namespace reportbench

@@ -216,11 +216,8 @@ void BM_BuildAgainstHand(benchmark::State& state) {
     CString page;
     std::vector<std::vector<long>> handRows;
     for (auto _ : state) {
-        if (bFromNothing) {
-            state.PauseTiming();
-            RemoveCacheTables(g_sql.get());
-            state.ResumeTiming();
-        }
+        if (bFromNothing)
+            reportbench::DropCacheTablesUntimed(state, g_sql.get());
         const bool ok = byturns::Turn(
             nTurn++, report, [&] { return !(page = RunReport(kind)).IsEmpty(); }, byHand,
             [&] { return RunHand(kind, hand, &handRows); });

@@ -170,11 +170,8 @@ void BM_VisitSummaryAgainstHand(benchmark::State& state) {
     CString page;
     Figures figures;
     for (auto _ : state) {
-        if (bFromNothing) {
-            state.PauseTiming();
-            RemoveCacheTables(g_sql.get());
-            state.ResumeTiming();
-        }
+        if (bFromNothing)
+            reportbench::DropCacheTablesUntimed(state, g_sql.get());
         const bool ok = byturns::Turn(
             nTurn++, built, [&] { return !(page = RunReport()).IsEmpty(); }, byHand,
             [&] { return RunHand(hand, &figures); });

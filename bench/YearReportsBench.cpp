@@ -176,11 +176,8 @@ template <class Report> void AgainstHand(benchmark::State& state, bool bConsulta
     CString page;
     Figures handRows;
     for (auto _ : state) {
-        if (bFromNothing) {
-            state.PauseTiming();
-            RemoveCacheTables(g_sql.get());
-            state.ResumeTiming();
-        }
+        if (bFromNothing)
+            reportbench::DropCacheTablesUntimed(state, g_sql.get());
         const bool ok = byturns::Turn(
             nTurn++, report, [&] { return !(page = ReportPage<Report>()).IsEmpty(); }, byHand,
             [&] { return HandFigures(bConsultations, hand, &handRows); });
@@ -211,11 +208,8 @@ template <class Report> void Timed(benchmark::State& state, bool bFromNothing) {
     double cpu = 0;
     long rows = 0;
     for (auto _ : state) {
-        if (bFromNothing) {
-            state.PauseTiming();
-            RemoveCacheTables(g_sql.get());
-            state.ResumeTiming();
-        }
+        if (bFromNothing)
+            reportbench::DropCacheTablesUntimed(state, g_sql.get());
         const double before = CpuSeconds();
         rows = RunReport<Report>();
         cpu += CpuSeconds() - before;
