@@ -535,7 +535,7 @@ void MYSQLRES::Attach(MYSQL_RES* pRes, bool bStreamed) {
         mysql_free_result(m_pRes);
     if (m_pTexts != nullptr)
         m_pTexts->names.clear();
-    FreeValues();
+    m_pValues = nullptr;
     m_row = nullptr;
     m_nNextRow = 0;
     m_pRes = pRes;
@@ -555,11 +555,6 @@ MYSQLRES::Texts& MYSQLRES::TextsOf() {
     if (m_pTexts == nullptr)
         m_pTexts = std::make_unique<Texts>();
     return *m_pTexts;
-}
-
-void MYSQLRES::FreeValues() {
-    // The next row's texts are written over these, into the room they keep.
-    m_bValues = false;
 }
 
 LONG MYSQLRES::RowsCount() {
@@ -582,8 +577,8 @@ int MYSQLRES::FetchRow(LONG nRow) {
             mysql_data_seek(m_pRes, static_cast<unsigned long long>(nRow));
         m_nNextRow = nRow;
     }
-    if (m_bValues)
-        FreeValues();
+    // The next row's texts are written over these, into the room they keep.
+    m_pValues = nullptr;
     m_pLengths = nullptr;
     m_row = mysql_fetch_row(m_pRes);
     if (m_row != nullptr)
@@ -634,22 +629,25 @@ LPCTSTR MYSQLRES::FieldValue(LONG nIndex) {
     // Kept small: every value a form or a list reads passes here, the row converted on the first.
     if (!HasValue(nIndex) || m_row[nIndex] == nullptr)
         return nullptr;
-    if (!m_bValues)
-        ConvertRow();
-    return m_pTexts->values[static_cast<size_t>(nIndex)].GetString();
+    if (m_pValues == nullptr) [[unlikely]]
+        return ConvertRow(nIndex);
+    return m_pValues[nIndex].GetString();
 }
 
-void MYSQLRES::ConvertRow() {
+LPCTSTR MYSQLRES::ConvertRow(LONG nIndex) {
     const unsigned n = static_cast<unsigned>(m_nFields);
     const unsigned long* lengths = Lengths();
-    std::vector<CString>& values = TextsOf().values;
+    std::vector<CString>& values = (m_pTexts != nullptr ? *m_pTexts : TextsOf()).values;
     if (values.size() != n)
         values.resize(n);
+    CString* texts = values.data();
+    char* const* row = m_row;
     for (unsigned i = 0; i < n; ++i) {
-        if (m_row[i] != nullptr)
-            values[i].AssignUtf8(std::string_view(m_row[i], lengths[i]));
+        if (row[i] != nullptr)
+            texts[i].AssignUtf8(std::string_view(row[i], lengths[i]));
     }
-    m_bValues = true;
+    m_pValues = texts;
+    return texts[nIndex].GetString();
 }
 
 LPCTSTR MYSQLRES::RFieldValue(LONG nIndex) {

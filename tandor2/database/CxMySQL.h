@@ -81,10 +81,12 @@ public:
     }
 
 private:
-    bool HasValue(LONG nIndex) const { return m_row != nullptr && nIndex >= 0 && nIndex < m_nFields; }
-    void FreeValues();
-    // The current row's texts, every value at once.
-    [[gnu::noinline]] void ConvertRow();
+    // A fetched row's set always has its field count, so one unsigned compare bounds the index.
+    bool HasValue(LONG nIndex) const {
+        return m_row != nullptr && static_cast<ULONG>(nIndex) < static_cast<ULONG>(m_nFields);
+    }
+    // The current row's texts, every value at once; out of line, so FieldValue needs no frame.
+    [[gnu::noinline]] LPCTSTR ConvertRow(LONG nIndex);
 
     // The current row's byte lengths, read once per row.
     const unsigned long* Lengths() { return m_pLengths != nullptr ? m_pLengths : ReadLengths(); }
@@ -107,7 +109,7 @@ private:
     };
     Texts& TextsOf();
     std::unique_ptr<Texts> m_pTexts;
-    bool m_bValues = false;
+    const CString* m_pValues = nullptr; // the current row's texts once converted
 };
 
 class CxMySQL : public CxSQL {

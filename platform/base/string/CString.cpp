@@ -159,10 +159,6 @@ CString CString::FromUtf8(std::string_view utf8) {
     return CString(Utf8ToUtf16(utf8));
 }
 
-void CString::AssignUtf8(std::string_view utf8) {
-    Utf8ToUtf16(utf8, m_s);
-}
-
 std::string CString::ToUtf8() const {
     return Utf16ToUtf8(m_s);
 }

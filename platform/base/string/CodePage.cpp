@@ -1,5 +1,7 @@
 #include "platform/base/string/CodePage.h"
 
+#include "platform/base/string/CString.h"
+
 #include "platform/base/sys/LastError.h"
 
 #include <algorithm>
@@ -189,6 +191,24 @@ bool decodeUtf8At(std::string_view s, size_t& i, char32_t& cp) {
             continue;
         }
         // Two-byte letters (Cyrillic among them) inline: most of the register's text.
+#if defined(__SSE2__)
+        // Four at a time: each little-endian word is a lead 110xxxxx (not an overlong C0/C1) and a
+        // 10xxxxxx that follows it. Four units take the room of eight bytes, so they fit.
+        if (end - s >= 8 && b0 >= 0xC2 && b0 <= 0xDF) {
+            const __m128i words = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+            const __m128i formed = _mm_cmpeq_epi16(_mm_and_si128(words, _mm_set1_epi16(static_cast<short>(0xC0E0))),
+                                                   _mm_set1_epi16(static_cast<short>(0x80C0)));
+            const __m128i overlong = _mm_cmpeq_epi16(_mm_and_si128(words, _mm_set1_epi16(0x001E)), _mm_setzero_si128());
+            if ((_mm_movemask_epi8(_mm_andnot_si128(overlong, formed)) & 0xFF) == 0xFF) {
+                const __m128i high = _mm_slli_epi16(_mm_and_si128(words, _mm_set1_epi16(0x001F)), 6);
+                const __m128i low = _mm_and_si128(_mm_srli_epi16(words, 8), _mm_set1_epi16(0x003F));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_or_si128(high, low));
+                s += 8;
+                p += 4;
+                continue;
+            }
+        }
+#endif
         if (b0 >= 0xC2 && b0 <= 0xDF && end - s >= 2 && (s[1] & 0xC0) == 0x80) {
             *p++ = static_cast<char16_t>(((b0 & 0x1F) << 6) | (s[1] & 0x3F));
             s += 2;
@@ -479,6 +499,11 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
 
 void Utf8ToUtf16(std::string_view utf8, std::u16string& out) {
     decodeUtf8(utf8, false, out);
+}
+
+// Here beside the decoder, so a result set's row costs one call per value.
+void CString::AssignUtf8(std::string_view utf8) {
+    decodeUtf8(utf8, false, m_s);
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {

@@ -165,7 +165,17 @@ TEST_F(MySQLTest, NullIsToldFromEmpty) {
     EXPECT_EQ(set->FieldValue_Long(0), 0);
     EXPECT_EQ(set->FieldDataLen(1), 0u);
     EXPECT_EQ(set->VoidFieldSize(2), 1);
+    // An index outside the row reads as a NULL.
+    for (const LONG outside : {LONG(-1), LONG(3), LONG(-2147483647 - 1), LONG(2147483647)}) {
+        EXPECT_EQ(set->FieldValue(outside), nullptr) << outside;
+        EXPECT_EQ(set->RFieldValue(outside), nullptr) << outside;
+        EXPECT_EQ(set->VoidFieldValue(outside), nullptr) << outside;
+        EXPECT_EQ(set->FieldValue_Long(outside), 0) << outside;
+        EXPECT_EQ(set->FieldDataLen(outside), 0u) << outside;
+    }
+    EXPECT_EQ(CString(set->FieldValue(2)), u"x");
     EXPECT_EQ(TestConnection::RowsOf(result), std::vector<Row>{});
+    EXPECT_EQ(set->FieldValue(0), nullptr); // past the last row
 }
 
 // Numbers are read from the server's texts as atol reads them, the plain decimals and the others.

@@ -127,6 +127,38 @@ TEST(CodePageTest, Utf8KeepsACharacterAtEveryPlaceOfAnAsciiRun) {
     EXPECT_EQ(reusedWide, u"");
 }
 
+// Two-byte letters are read four at a time: another unit, or a broken sequence, reads the same
+// wherever it falls in a run of letters, and a buffer given for reuse holds the new text alone.
+TEST(CodePageTest, Utf8KeepsEveryUnitAtEveryPlaceOfARunOfLetters) {
+    const struct {
+        std::string bytes;
+        std::u16string decoded;
+    } cases[] = {
+        {"A", u"A"},
+        {"\xe2\x82\xac", u"€"},
+        {"\xf0\x9f\x98\x80", u"😀"},
+        {bytesOf({0xDF, 0xBF}), u"\u07FF"},
+        {bytesOf({0xC2, 0x80}), u"\u0080"},
+        {bytesOf({0xD0}), u"\uFFFD"},             // a lead followed by the next letter's lead
+        {bytesOf({0xBF}), u"\uFFFD"},             // a follower alone
+        {bytesOf({0xC1, 0xBF}), u"\uFFFD\uFFFD"}, // overlong
+        {bytesOf({0xC0, 0x80}), u"\uFFFD\uFFFD"},
+        {bytesOf({0xE2, 0x82}), u"\uFFFD"}, // a cut three-byte sequence
+    };
+    const std::u16string letters = u"АБВГДЕЖЗИЙКЛМНОПРСТ";
+    std::u16string reused(100, u'x');
+    for (const auto& c : cases) {
+        for (size_t at = 0; at <= letters.size(); ++at) {
+            const std::string bytes =
+                Utf16ToUtf8(letters.substr(0, at)) + c.bytes + Utf16ToUtf8(letters.substr(at));
+            const std::u16string expected = letters.substr(0, at) + c.decoded + letters.substr(at);
+            EXPECT_EQ(Utf8ToUtf16(bytes), expected) << at;
+            Utf8ToUtf16(bytes, reused);
+            EXPECT_EQ(reused, expected) << at;
+        }
+    }
+}
+
 // After a character other than ASCII the next ASCII run is read eight units at a time again: two
 // such characters with runs of every length around and between them, and a high surrogate alone
 // at the very end.
