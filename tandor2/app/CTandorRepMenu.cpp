@@ -55,14 +55,14 @@ CString WithoutAmpersands(CString text) {
     return text;
 }
 
-// The pop-up holding the reports placeholder and the placeholder's position in it.
-std::pair<CMenu*, int> FindReportsPlaceholder(CMenu* pMenu) {
+// The top-level pop-up holding the item and the item's position in it.
+std::pair<CMenu*, int> FindPlaceholder(CMenu* pMenu, UINT nID) {
     for (int i = 0; i < pMenu->GetMenuItemCount(); ++i) {
         CMenu* pPopup = pMenu->GetSubMenu(i);
         if (pPopup == nullptr)
             continue;
         for (int j = 0; j < pPopup->GetMenuItemCount(); ++j)
-            if (pPopup->GetMenuItemID(j) == ID_REPORT_ITEMS)
+            if (pPopup->GetMenuItemID(j) == nID)
                 return {pPopup, j};
     }
     return {nullptr, -1};
@@ -125,7 +125,7 @@ BOOL MergeMenu(CMenu* pTarget, CMenu* pSource, BOOL bTopLevel) {
 int CTandorRepMenu::ExtendMainMenu(CMenu* pMenu) {
     if (pMenu == nullptr)
         return 0;
-    auto [pReports, nPlaceholder] = FindReportsPlaceholder(pMenu);
+    auto [pReports, nPlaceholder] = FindPlaceholder(pMenu, ID_REPORT_ITEMS);
     if (pReports == nullptr)
         return 0;
     CMenu reports;
@@ -139,7 +139,11 @@ int CTandorRepMenu::ExtendMainMenu(CMenu* pMenu) {
     if (!loaded.LoadMenu(IDR_DIRECTORIES_MENU))
         return 0;
     CMenu* pSource = loaded.GetSubMenu(0);
-    CMenu* pTarget = pMenu->GetSubMenu(2);
+    // The pop-up of the placeholder: a maximised document window puts its system menu first on the
+    // bar, and then position 2 is "Вид".
+    CMenu* pTarget = FindPlaceholder(pMenu, ID_DIRECTORIES_ITEMS).first;
+    if (pTarget == nullptr)
+        pTarget = pMenu->GetSubMenu(2);
     if (pSource == nullptr || pTarget == nullptr) {
         loaded.DestroyMenu();
         return 0;

@@ -248,16 +248,36 @@ TEST_F(CJDirectoriesTest, TheDirectoriesMenuHoldsTheItemsOfItsMenuOnce) {
     const std::vector<std::string> expected{
         "6740 Раздаточные материалы и услуги", "6717 Пункты предоставления услуг", "6718 Наркотические вещества",
         "6719 Пакет услуг", "6720 Персонал проекта", "6723 Источники финансирования", "0 ", "6711 Организации"};
-    // The main window's own menu, once a child window has shown it.
+    // The main window's own menu, once a child window has shown it maximised: the pop-ups by their
+    // titles, "Вид" keeping its own items.
     Command(5093);
     CMenu* pMain = CMenu::FromHandle(::GetMenu(main->m_hWnd));
     ASSERT_NE(pMain, nullptr);
-    ASSERT_NE(pMain->GetSubMenu(2), nullptr);
-    EXPECT_EQ(MenuItems(pMain->GetSubMenu(2)), expected);
-    // A menu of three pop-ups, the placeholder in the last.
-    auto make = [](bool bPlaceholder) {
+    auto popup = [pMain](const char* title) -> CMenu* {
+        for (int i = 0; i < pMain->GetMenuItemCount(); ++i) {
+            CString text;
+            pMain->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            if (text.ToUtf8() == title)
+                return pMain->GetSubMenu(i);
+        }
+        return nullptr;
+    };
+    ASSERT_NE(popup("Справочники"), nullptr);
+    EXPECT_EQ(MenuItems(popup("Справочники")), expected);
+    ASSERT_NE(popup("Вид"), nullptr);
+    EXPECT_EQ(MenuItems(popup("Вид")),
+              (std::vector<std::string>{"59392 Панель инструментов", "59393 Строка состояния"}));
+    // A menu of three pop-ups, the placeholder in the last; a maximised document window's system
+    // menu comes first on the bar.
+    auto make = [](bool bPlaceholder, bool bSystemMenu = false) {
         auto menu = std::make_unique<CMenu>();
         menu->CreateMenu();
+        if (bSystemMenu) {
+            CMenu system;
+            system.CreatePopupMenu();
+            system.AppendMenu(MF_STRING, SC_CLOSE, u"Закрыть");
+            menu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(system.Detach()), u"");
+        }
         for (int i = 0; i < 3; ++i) {
             CMenu popup;
             popup.CreatePopupMenu();
@@ -277,8 +297,14 @@ TEST_F(CJDirectoriesTest, TheDirectoriesMenuHoldsTheItemsOfItsMenuOnce) {
     auto without = make(false);
     EXPECT_EQ(ext.ExtendMainMenu(without.get()), 0);
     EXPECT_EQ(MenuItems(without->GetSubMenu(2)), std::vector<std::string>{"6722 x"});
+    // Behind a system menu the placeholder's pop-up is filled, the one at position 2 kept.
+    auto behind = make(true, true);
+    EXPECT_EQ(ext.ExtendMainMenu(behind.get()), 1);
+    EXPECT_EQ(MenuItems(behind->GetSubMenu(3)), filled);
+    EXPECT_EQ(MenuItems(behind->GetSubMenu(2)), std::vector<std::string>{"101 x"});
     with->DestroyMenu();
     without->DestroyMenu();
+    behind->DestroyMenu();
 }
 
 // The window as a person sees it: down the side the directories' names, each whole (a name of more
