@@ -5,6 +5,7 @@
 #include "dbcore/connect/SQLConnect.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
+#include "pelmarlib/dbmodel/CxSQL.h"
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/orgs/CPoshList.h"
