@@ -23,11 +23,9 @@ WelcomeConfig CurrentConfig() {
     return ConfigSource() ? ConfigSource()() : WelcomeConfig{};
 }
 
-// The view's template: one HTML static over the page and, above it at the right of the page's
-// column of organisations, the list of headings and links with its separator line.
+// The view's template: one HTML static over the whole page. The base form's link list has no
+// control here: a list over the page would paint over the column of organisations.
 const DLGITEMTEMPLATE kWelcomeItems[] = {
-    {MAKEINTATOM(0x0082), u"", CTandor2View::kSeparatorID, WS_CHILD | WS_VISIBLE, 0, 330, 10, 1, 20},
-    {MAKEINTATOM(0x0082), u"", CTandor2View::kLinksID, WS_CHILD | WS_VISIBLE, 0, 336, 8, 140, 100},
     {MAKEINTATOM(0x0082), u"", CTandor2View::kInfoID, WS_CHILD | WS_VISIBLE, 0, 5, 2, 475, 208},
 };
 const DLGTEMPLATE kWelcome{.style = WS_CHILD | DS_SETFONT,
@@ -134,8 +132,6 @@ void CTandor2View::ShowPage() {
 void CTandor2View::DoDataExchange(CDataExchange* pDX) {
     CxWelcomeForm::DoDataExchange(pDX);
     DDX_Control(pDX, kInfoID, m_wndInfo);
-    DDX_Control(pDX, kLinksID, m_wndLinks);
-    DDX_Control(pDX, kSeparatorID, m_wndSeparator);
     m_wndInfo.SetTransparent(1, 0x40000);
     if (pDX->m_bSaveAndValidate)
         return;

@@ -42,9 +42,6 @@ class CTandor2View : public CxWelcomeForm {
 public:
     static constexpr UINT kTemplateID = 5213;
     static constexpr UINT kInfoID = 5231;
-    // The base form's list of headings and links, with its separator line at its left.
-    static constexpr UINT kLinksID = 5232;
-    static constexpr UINT kSeparatorID = 5233;
 
     CTandor2View();
 

@@ -294,39 +294,41 @@ TEST_F(ProgramDocumentsTest, TheConfiguratorOpensWithTheDescriptionAndTheOrganis
     EXPECT_EQ(ActiveFrame(), frame);
 }
 
-TEST_F(ProgramDocumentsTest, TheWelcomeViewShowsItsLinksWithTheSeparatorAsTallAsThem) {
+// The organisations' column lies at the page's top right, where at a narrow size no other
+// control of the view may lie over it and paint over their names.
+TEST_F(ProgramDocumentsTest, NoControlOfTheWelcomeViewLiesOverItsPage) {
+    WelcomeConfig config;
+    config.infoOrgs = {{u"Информационный центр «Ольховый мост»", u"https://alder.example.org"},
+                       {u"Региональный фонд здоровья Верхнеозёрской области", u""},
+                       {u"Общество помощи мигрантов Краснолесья", u""}};
+    SetWelcomeConfigSource([config] { return config; });
     CTandor2View* welcome = ViewOf<CTandor2View>(RUNTIME_CLASS(CTandor2View));
     ASSERT_NE(welcome, nullptr);
-    CHTMLStatic& links = welcome->GetLinksCtrl();
-    CxStatic& separator = welcome->GetSeparatorCtrl();
-    ASSERT_NE(links.GetSafeHwnd(), nullptr);
-    ASSERT_NE(separator.GetSafeHwnd(), nullptr);
-    EXPECT_EQ(links.GetDlgCtrlID(), static_cast<int>(CTandor2View::kLinksID));
-    EXPECT_EQ(separator.GetImageSize(), CSize(1, 64));
-
-    auto heightOf = [](CWnd& w) {
-        CRect rc;
-        w.GetWindowRect(&rc);
-        return rc.Height();
-    };
-    const int before = heightOf(separator);
-    welcome->AddTitle(u"Недавние документы");
-    welcome->AddRecentLink(u"Клиенты", u"opendoc:CJClients");
-    welcome->AddRecentLink(u"Ежедневные формы", u"opendoc:CDailyForms");
-    Settle();
-    CString shown;
-    links.GetWindowText(shown);
-    EXPECT_EQ(shown, welcome->GetLinksText());
-    CRect line;
-    separator.GetWindowRect(&line);
-    EXPECT_EQ(line.Width(), 1);
-    EXPECT_EQ(line.Height(), links.GetItemHeight(-1) + 20);
-    EXPECT_GT(line.Height(), before);
-
     main->MDIActivate(welcome->GetParentFrame());
+    for (const int width : {1016, 1600}) {
+        SCOPED_TRACE(width);
+        main->MoveWindow(0, 0, width, 692);
+        FillClient(welcome->GetParentFrame());
+        CHTMLStatic& page = welcome->InfoStatic();
+        CString shown;
+        page.GetWindowText(shown);
+        EXPECT_NE(shown.Find(u"Общество помощи мигрантов Краснолесья"), -1);
+        CRect pageRect;
+        page.GetWindowRect(&pageRect);
+        for (CWnd* child = welcome->GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
+            if (child->m_hWnd == page.m_hWnd || !child->IsWindowVisible())
+                continue;
+            CRect rc, both;
+            child->GetWindowRect(&rc);
+            EXPECT_FALSE(both.IntersectRect(&rc, &pageRect)) << "control " << child->GetDlgCtrlID();
+        }
+    }
+    main->MoveWindow(0, 0, 1016, 692);
     FillClient(welcome->GetParentFrame());
-    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
-                                                (OutputFolder() / "tandor2-welcome.png").string().c_str()));
+    ExpectDrawnWindowSound(main->m_hWnd);
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+        main->m_hWnd, (OutputFolder() / "tandor2-welcome-orgs.png").string().c_str()));
+    SetWelcomeConfigSource(nullptr);
 }
 
 } // namespace
