@@ -1,6 +1,5 @@
 #include "tandor2/database/CacheTables.h"
 
-#include "dbcore/sqlaccess/CxSQLTempTable.h"
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "pelmarlib/core/Digest.h"
 #include "pelmarlib/core/Escaping.h"
@@ -21,7 +20,7 @@ constexpr const char16_t* kTypeGroupMask = u"268369920";
 constexpr const char16_t* kConsultationGroup = u"458752";
 // The three test results: positive, negative, not disclosed.
 constexpr int kTestResultFlags = 448;
-// The places of a first line's parts in one decimal number: the day, then the close contacts male,
+// The places of a first day's parts in one decimal number: the day, then the close contacts male,
 // female and trans (each below 10^8).
 constexpr const char16_t* kFirstDay = u"1000000000000000000000000";
 constexpr const char16_t* kFirstMale = u"10000000000000000";
@@ -220,12 +219,16 @@ CString sqlTable::BuildFirstDateWorkingRecords(LPCTSTR pszSelection) {
     const CString name = u"_cache_firstday" + Number(CacheStrToID(selection));
     return BuildCacheTable(name, [&] {
         const CString services = BuildFirstDateOfService(selection);
-        ExecThrow(u"CREATE TABLE " + name + u" (UNIQUE INDEX i1 (nClientGlobalID,nClientType)) ENGINE=MyISAM SELECT "
-                  u"nClientGlobalID,nClientType,nSex,FROM_DAYS(nFirst DIV " + kFirstDay + u") AS dDate,nFirst MOD " +
-                  kFirstDay + u" DIV " + kFirstMale + u" AS nRelC_Male,nFirst MOD " + kFirstMale + u" DIV " +
-                  kFirstFemale + u" AS nRelC_Female,nFirst MOD " + kFirstFemale +
-                  u" AS nRelC_Trans FROM (SELECT nClientGlobalID,nClientType,MIN(nSex) AS nSex,MIN(nFirst) AS nFirst "
-                  u"FROM " + services + u" GROUP BY nClientGlobalID,nClientType) AS t");
+        ExecThrow(u"CREATE TABLE " + name +
+                  u" (UNIQUE INDEX i1 (nClientGlobalID,nClientType)) ENGINE=MyISAM SELECT "
+                  u"nClientGlobalID,nClientType,nSex,FROM_DAYS(nFirst DIV " +
+                  kFirstDay + u") AS dDate,nFirst MOD " + kFirstDay + u" DIV " + kFirstMale +
+                  u" AS nRelC_Male,nFirst MOD " + kFirstMale + u" DIV " + kFirstFemale +
+                  u" AS nRelC_Female,nFirst MOD " + kFirstFemale +
+                  u" AS nRelC_Trans FROM (SELECT nClientGlobalID,nClientType,MIN(nSex) AS nSex,MIN(nFirst) "
+                  u"AS nFirst "
+                  u"FROM " +
+                  services + u" GROUP BY nClientGlobalID,nClientType) AS t");
     });
 }
 
@@ -244,7 +247,9 @@ CString sqlTable::BuildFirstDateOfService(LPCTSTR pszSelection) {
         const CString consultation = u"m.nType&" + CString(kTypeGroupMask) + u"=" + kConsultationGroup;
         // A consultation's count holds its service flags; any other line is served (flag 1).
         const CString visitBits = u"IF(" + consultation + u",dv.nCount,1)";
-        // Per card, client type and kind the first date of each flag, the result and the line.
+        // Per card, client type and kind the first date of each flag, of a result and of any line,
+        // and the first day with the card's close contacts that day (of several cards of one person
+        // served on the day, the one whose contacts come first).
         const auto firsts = [&](const CString& bits, const CString& date) {
             CString select;
             xConsAndDir* flags = g_pConsAndDir.Get();
@@ -253,7 +258,14 @@ CString sqlTable::BuildFirstDateOfService(LPCTSTR pszSelection) {
                 select += u",MIN(IF(" + bits + u"&" + flag + u"," + date + u",NULL)) AS dDate" + flag;
             }
             return select + u",MIN(IF(" + bits + u"&" + Number(kTestResultFlags) + u"," + date +
-                   u",NULL)) AS dDateResult,MIN(" + date + u") AS dDate,MAX(p.bOnART) AS bOnART";
+                   u",NULL)) AS dDateResult,MIN(" + date +
+                   u") AS dDate,MAX(p.bOnART) AS bOnART,MIN(TO_DAYS(" + date + u")*" + kFirstDay +
+                   u"+p.nRelC_Male*" + kFirstMale + u"+p.nRelC_Female*" + kFirstFemale +
+                   u"+p.nRelC_Trans) AS nFirst";
+        };
+        const auto period = [&](const CString& client, const CString& date) {
+            return u" JOIN " + periods + u" AS p ON p.nClientID=" + client + u" AND " + date +
+                   u" BETWEEN p.dStartDate AND p.dEndDate";
         };
         CString outer;
         xConsAndDir* flags = g_pConsAndDir.Get();
@@ -261,40 +273,28 @@ CString sqlTable::BuildFirstDateOfService(LPCTSTR pszSelection) {
             const CString column = u"dDate" + Number(static_cast<int>(flags->Current(pos)->ID));
             outer += u"MIN(l." + column + u") AS " + column + u",";
         }
-        // The first line: its day, then the card's close contacts that day (of several cards of one
-        // person served on the day, the one whose contacts come first).
-        const CString firstLine = u",MIN(TO_DAYS(%s)*" + CString(kFirstDay) + u"+p.nRelC_Male*" + kFirstMale +
-                                  u"+p.nRelC_Female*" + kFirstFemale + u"+p.nRelC_Trans) AS nFirst";
-        CString visitFirst = firstLine, trainingFirst = firstLine;
-        visitFirst.Replace(u"%s", u"dr.dDate");
-        trainingFirst.Replace(u"%s", u"t.dDate");
-        const CString period = u" JOIN " + periods + u" AS p ON p.nClientID=%s.nClientID AND %s.dDate BETWEEN "
-                                                     u"p.dStartDate AND p.dEndDate";
-        CString visitPeriod = period, trainingPeriod = period;
-        visitPeriod.Replace(u"%s.nClientID", u"dv.nClientID");
-        visitPeriod.Replace(u"%s.dDate", u"dr.dDate");
-        trainingPeriod.Replace(u"%s.nClientID", u"ts.nClientID");
-        trainingPeriod.Replace(u"%s.dDate", u"t.dDate");
-        // (The kind is grouped by its place: by its name the item's own type would be taken.)
         // Every line is read once in its stored order, its statement, period and item found by
         // key, and grouped per card before the cards are joined to their persons; the joins in the
-        // order written, as left to itself the server runs the grouping once per card.
+        // order written, as left to itself the server runs the grouping once per card. The kind is
+        // grouped by its place: by its name the item's own type would be taken.
         ExecThrow(
             u"CREATE TABLE " + name + u" ENGINE=MyISAM SELECT STRAIGHT_JOIN " + outer +
             u"MIN(l.dDateResult) AS dDateResult,MIN(l.dDate) AS dDate,g.nClientGlobalID,MIN(cd.nSex) AS "
             u"nSex,l.nClientType,l.nType,l.nConfigGroup,MAX(l.bOnART) AS bOnART,MIN(l.nFirst) AS nFirst FROM "
-            u"(SELECT STRAIGHT_JOIN dv.nClientID,p.nClientType,IF(" + consultation + u",m.nType,0) AS nType,IF(" +
-            consultation + u",m.nConfigGroup,0) AS nConfigGroup" + firsts(visitBits, u"dr.dDate") +
-            visitFirst + u" FROM " + visits + u" AS dv JOIN " + report +
-            u" AS dr ON dr.ROWID=dv.nReportID JOIN " + selection + u" AS S ON S.ROWID=dr.nRegionDataID" +
-            visitPeriod + u" JOIN " + dir + u" AS m ON m.ROWID=dv.nItem GROUP BY 1,2,3,4 UNION ALL SELECT STRAIGHT_JOIN ts.nClientID,p.nClientType,267386880," +
-            u"t.nTopicID" + firsts(u"1", u"t.dDate") +
-            trainingFirst +
-            u" FROM " + members + u" AS ts JOIN " + trainings + u" AS t ON t.ROWID=ts.nTrainingID JOIN " +
-            selection + u" AS S ON S.ROWID=t.nRegionDataID" + trainingPeriod +
-            u" GROUP BY ts.nClientID,p.nClientType,t.nTopicID) AS l JOIN " + g + u" AS g ON g.nClientLocalID="
-            u"l.nClientID JOIN " + clients + u" AS cd ON cd.ROWID=l.nClientID GROUP BY g.nClientGlobalID,"
-            u"l.nClientType,l.nType,l.nConfigGroup");
+            u"(SELECT STRAIGHT_JOIN dv.nClientID,p.nClientType,IF(" +
+            consultation + u",m.nType,0) AS nType,IF(" + consultation +
+            u",m.nConfigGroup,0) AS nConfigGroup" + firsts(visitBits, u"dr.dDate") + u" FROM " + visits +
+            u" AS dv JOIN " + report + u" AS dr ON dr.ROWID=dv.nReportID JOIN " + selection +
+            u" AS S ON S.ROWID=dr.nRegionDataID" + period(u"dv.nClientID", u"dr.dDate") + u" JOIN " + dir +
+            u" AS m ON m.ROWID=dv.nItem GROUP BY 1,2,3,4 UNION ALL SELECT STRAIGHT_JOIN ts.nClientID,"
+            u"p.nClientType,267386880,t.nTopicID" +
+            firsts(u"1", u"t.dDate") + u" FROM " + members + u" AS ts JOIN " + trainings +
+            u" AS t ON t.ROWID=ts.nTrainingID JOIN " + selection + u" AS S ON S.ROWID=t.nRegionDataID" +
+            period(u"ts.nClientID", u"t.dDate") +
+            u" GROUP BY ts.nClientID,p.nClientType,t.nTopicID) AS l JOIN " + g +
+            u" AS g ON g.nClientLocalID=l.nClientID JOIN " + clients +
+            u" AS cd ON cd.ROWID=l.nClientID GROUP BY "
+            u"g.nClientGlobalID,l.nClientType,l.nType,l.nConfigGroup");
     });
 }
 
