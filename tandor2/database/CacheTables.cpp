@@ -1,6 +1,5 @@
 #include "tandor2/database/CacheTables.h"
 
-#include "dbcore/sqlaccess/CxSQLTempTable.h"
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "pelmarlib/core/Digest.h"
 #include "pelmarlib/core/Escaping.h"
@@ -21,6 +20,11 @@ constexpr const char16_t* kTypeGroupMask = u"268369920";
 constexpr const char16_t* kConsultationGroup = u"458752";
 // The three test results: positive, negative, not disclosed.
 constexpr int kTestResultFlags = 448;
+// The places of a first day's parts in one decimal number: the day, then the close contacts male,
+// female and trans (each below 10^8).
+constexpr const char16_t* kFirstDay = u"1000000000000000000000000";
+constexpr const char16_t* kFirstMale = u"10000000000000000";
+constexpr const char16_t* kFirstFemale = u"100000000";
 
 CString Lower(CString text) {
     text.MakeLower();
@@ -205,59 +209,102 @@ CString sqlTable::BuildSvodnyi() {
     });
 }
 
+CString sqlTable::BuildClientStatePeriods() {
+    // Named as the report data names its periods table of clientdatachanges.
+    return BuildPeriodsTable(u"_cache_dpclientdatachanges", u"clientdatachanges", kClientStateColumns);
+}
+
 CString sqlTable::BuildFirstDateWorkingRecords(LPCTSTR pszSelection) {
     const CString selection(pszSelection);
-    const CString name = u"_cache_firstdateworkingrecords" + Number(CacheStrToID(selection));
+    const CString name = u"_cache_firstday" + Number(CacheStrToID(selection));
     return BuildCacheTable(name, [&] {
-        const CString n = BuildSvodnyi();
-        CxSQLTempTable first(SQL());
-        first.SetExists();
-        ExecThrow(CString(u"CREATE TEMPORARY TABLE ") + first.GetName() +
-                  u" AS SELECT MIN(dDate) AS dDate, nClientGlobalID, nClientType FROM " + n + u" JOIN " +
-                  selection + u" AS S ON S.ROWID=" + n +
-                  u".nRegionDataID GROUP BY nClientGlobalID, nClientType");
-        ExecThrow(CString(u"CREATE UNIQUE INDEX i1 ON ") + first.GetName() +
-                  u"(nClientGlobalID,nClientType,dDate)");
-        // The first row is taken inside the selection: another organisation's row of that day would
-        // bring its relatives into the count.
-        ExecThrow(u"CREATE TABLE " + name + u" SELECT MIN(" + n + u".ROWID) as ROWID FROM " + n + u" JOIN " +
-                  first.GetName() + u" AS t1 ON t1.nClientGlobalID=" + n +
-                  u".nClientGlobalID AND t1.nClientType=" + n + u".nClientType AND t1.dDate=" + n +
-                  u".dDate JOIN " + selection + u" AS S ON S.ROWID=" + n + u".nRegionDataID GROUP BY " + n +
-                  u".nClientGlobalID, " + n + u".nClientType");
-        ExecThrow(u"CREATE UNIQUE INDEX i1 ON " + name + u"(ROWID)");
+        const CString services = BuildFirstDateOfService(selection);
+        ExecThrow(u"CREATE TABLE " + name +
+                  u" (UNIQUE INDEX i1 (nClientGlobalID,nClientType)) ENGINE=MyISAM SELECT "
+                  u"nClientGlobalID,nClientType,nSex,FROM_DAYS(nFirst DIV " +
+                  kFirstDay + u") AS dDate,nFirst MOD " + kFirstDay + u" DIV " + kFirstMale +
+                  u" AS nRelC_Male,nFirst MOD " + kFirstMale + u" DIV " + kFirstFemale +
+                  u" AS nRelC_Female,nFirst MOD " + kFirstFemale +
+                  u" AS nRelC_Trans FROM (SELECT nClientGlobalID,nClientType,MIN(nSex) AS nSex,MIN(nFirst) "
+                  u"AS nFirst "
+                  u"FROM " +
+                  services + u" GROUP BY nClientGlobalID,nClientType) AS t");
     });
 }
 
 CString sqlTable::BuildFirstDateOfService(LPCTSTR pszSelection) {
     const CString selection(pszSelection);
-    const CString name = u"_cache_firstdateofservice" + Number(CacheStrToID(selection));
+    const CString name = u"_cache_firstservice" + Number(CacheStrToID(selection));
     return BuildCacheTable(name, [&] {
-        const CString n = BuildSvodnyi();
-        CString select;
+        const CString g = BuildGlobalClients();
+        const CString periods = BuildClientStatePeriods();
+        const CString report = g_pTableDailyReport->GetTableName();
+        const CString visits = g_pTableDailyVisits->GetTableName();
+        const CString clients = g_pTableClientData->GetTableName();
+        const CString dir = g_pTableMaterials->GetTableName();
+        const CString trainings = g_pTableTrainingList->GetTableName();
+        const CString members = g_pTableTrainingsSubData->GetTableName();
+        const CString consultation = u"m.nType&" + CString(kTypeGroupMask) + u"=" + kConsultationGroup;
+        // A consultation's count holds its service flags; any other line is served (flag 1).
+        const CString visitBits = u"IF(" + consultation + u",dv.nCount,1)";
+        // Per card, client type and kind the first date of each flag, of a result and of any line,
+        // and the first day with the card's close contacts that day (of several cards of one person
+        // served on the day, the one whose contacts come first).
+        const auto firsts = [&](const CString& bits, const CString& date) {
+            CString select;
+            xConsAndDir* flags = g_pConsAndDir.Get();
+            for (POSITION pos = flags->InitScan(); flags->ScanNext(pos);) {
+                const CString flag = Number(static_cast<int>(flags->Current(pos)->ID));
+                select += u",MIN(IF(" + bits + u"&" + flag + u"," + date + u",NULL)) AS dDate" + flag;
+            }
+            return select + u",MIN(IF(" + bits + u"&" + Number(kTestResultFlags) + u"," + date +
+                   u",NULL)) AS dDateResult,MIN(" + date +
+                   u") AS dDate,MAX(p.bOnART) AS bOnART,MIN(TO_DAYS(" + date + u")*" + kFirstDay +
+                   u"+p.nRelC_Male*" + kFirstMale + u"+p.nRelC_Female*" + kFirstFemale +
+                   u"+p.nRelC_Trans) AS nFirst";
+        };
+        const auto period = [&](const CString& client, const CString& date) {
+            return u" JOIN " + periods + u" AS p ON p.nClientID=" + client + u" AND " + date +
+                   u" BETWEEN p.dStartDate AND p.dEndDate";
+        };
+        CString outer;
         xConsAndDir* flags = g_pConsAndDir.Get();
         for (POSITION pos = flags->InitScan(); flags->ScanNext(pos);) {
-            const CString flag = Number(static_cast<int>(flags->Current(pos)->ID));
-            select += u"MIN(IF(nBits&" + flag + u",dDate,NULL)) AS dDate" + flag + u",";
+            const CString column = u"dDate" + Number(static_cast<int>(flags->Current(pos)->ID));
+            outer += u"MIN(l." + column + u") AS " + column + u",";
         }
-        ExecThrow(u"CREATE TABLE " + name + u" SELECT " + select + u"MIN(IF(nBits&" +
-                  Number(kTestResultFlags) +
-                  u",dDate,NULL)) AS dDateResult,MIN(dDate) AS dDate,nClientGlobalID,nSex,nClientType,nType,"
-                  u"nConfigGroup,MAX(bOnART) AS bOnART FROM " +
-                  n + u" JOIN " + selection + u" AS S ON S.ROWID=" + n +
-                  u".nRegionDataID GROUP BY nClientGlobalID,nClientType,nType,nConfigGroup");
+        // Every line is read once in its stored order, its statement, period and item found by
+        // key, and grouped per card before the cards are joined to their persons; the joins in the
+        // order written, as left to itself the server runs the grouping once per card. The kind is
+        // grouped by its place: by its name the item's own type would be taken.
+        ExecThrow(
+            u"CREATE TABLE " + name + u" ENGINE=MyISAM SELECT STRAIGHT_JOIN " + outer +
+            u"MIN(l.dDateResult) AS dDateResult,MIN(l.dDate) AS dDate,g.nClientGlobalID,MIN(cd.nSex) AS "
+            u"nSex,l.nClientType,l.nType,l.nConfigGroup,MAX(l.bOnART) AS bOnART,MIN(l.nFirst) AS nFirst FROM "
+            u"(SELECT STRAIGHT_JOIN dv.nClientID,p.nClientType,IF(" +
+            consultation + u",m.nType,0) AS nType,IF(" + consultation +
+            u",m.nConfigGroup,0) AS nConfigGroup" + firsts(visitBits, u"dr.dDate") + u" FROM " + visits +
+            u" AS dv JOIN " + report + u" AS dr ON dr.ROWID=dv.nReportID JOIN " + selection +
+            u" AS S ON S.ROWID=dr.nRegionDataID" + period(u"dv.nClientID", u"dr.dDate") + u" JOIN " + dir +
+            u" AS m ON m.ROWID=dv.nItem GROUP BY 1,2,3,4 UNION ALL SELECT STRAIGHT_JOIN ts.nClientID,"
+            u"p.nClientType,267386880,t.nTopicID" +
+            firsts(u"1", u"t.dDate") + u" FROM " + members + u" AS ts JOIN " + trainings +
+            u" AS t ON t.ROWID=ts.nTrainingID JOIN " + selection + u" AS S ON S.ROWID=t.nRegionDataID" +
+            period(u"ts.nClientID", u"t.dDate") +
+            u" GROUP BY ts.nClientID,p.nClientType,t.nTopicID) AS l JOIN " + g +
+            u" AS g ON g.nClientLocalID=l.nClientID JOIN " + clients +
+            u" AS cd ON cd.ROWID=l.nClientID GROUP BY "
+            u"g.nClientGlobalID,l.nClientType,l.nType,l.nConfigGroup");
     });
 }
 
 CxResult sqlTable::CountClientsBySexAndType(LPCTSTR pszSelection) {
-    const CString n = BuildSvodnyi();
     const CString f = BuildFirstDateWorkingRecords(pszSelection);
-    return SQL()->Query(u"SELECT N.nSex, COUNT(*) AS nClients, nClientType, SUM(nRelC_Male) AS nRelC_Male, "
-                        u"SUM(nRelC_Female) AS nRelC_Female, SUM(nRelC_Trans) AS nRelC_Trans FROM " +
-                        n + u" AS N JOIN " + f +
-                        u" AS F ON F.ROWID=N.ROWID WHERE N.dDate BETWEEN STR_TO_DATE('" +
-                        m_start.Format(u"%Y%m%d") + u"','%Y%m%d') AND STR_TO_DATE('" +
-                        m_end.Format(u"%Y%m%d") + u"','%Y%m%d') GROUP BY nClientType, nSex");
+    return SQL()->Query(u"SELECT nSex,COUNT(*) AS nClients,nClientType,SUM(nRelC_Male) AS nRelC_Male,"
+                        u"SUM(nRelC_Female) AS nRelC_Female,SUM(nRelC_Trans) AS nRelC_Trans FROM " +
+                        f + u" WHERE dDate BETWEEN STR_TO_DATE('" + m_start.Format(u"%Y%m%d") +
+                        u"','%Y%m%d') AND STR_TO_DATE('" + m_end.Format(u"%Y%m%d") +
+                        u"','%Y%m%d') GROUP BY nClientType,nSex");
 }
 
 sqlTable::sqlTable(const CxOleDateTime& start, const CxOleDateTime& end, CxSQL* pSQL)

@@ -70,14 +70,22 @@ public:
     CString BuildDynamicPeriods(LPCTSTR pszSource, LPCTSTR pszColumns, LPCTSTR pszCondition = nullptr,
                                 int nNumber = 0);
     CString BuildClientChangesPeriods();
+    // The periods of the clients' dated rows with the state columns copied (kClientStateColumns):
+    // the table the report data names for clientdatachanges, shared with the other reports.
+    CString BuildClientStatePeriods();
     // One global identity per person across organisations: code before the back-quote in upper
     // case, sex and birth date.
     CString BuildGlobalClients();
     // One row per visit line and per training participation.
     CString BuildSvodnyi();
-    // Per global client and client type the summary row of the first day served in the selection.
+    // Per global client and client type the first day served in the selection: its date, the
+    // person's sex and the close contacts of the card's dated row of that day (of several cards
+    // served that day, the one whose contacts male, female, trans come first).
     CString BuildFirstDateWorkingRecords(LPCTSTR pszSelection);
-    // Per global client, client type, material type and group the first dates of each service flag.
+    // Per global client, client type and consultation type or training topic in the selection the
+    // first dates of each service flag (the other materials as one kind, type and group 0), each
+    // row with its first day and that day's close contacts in one number (nFirst), so one MIN over
+    // rows finds them. Read straight from the register's lines, grouped per card first.
     CString BuildFirstDateOfService(LPCTSTR pszSelection);
     // The new clients of the period in the selection by client type and sex, with their relatives.
     CxResult CountClientsBySexAndType(LPCTSTR pszSelection);
@@ -109,6 +117,10 @@ private:
     // Trimmed lower-case report names of the risk groups to their ids.
     std::unordered_map<std::u16string, int> m_riskByReportName;
 };
+
+// The columns of clientdatachanges the periods tables of the reports copy, in order.
+inline constexpr const char16_t* kClientStateColumns =
+    u"nClientType,nClientType2,nChildCount,nMarital,nRelC_Male,nRelC_Female,nRelC_Trans,bOnART";
 
 // The name of the string-to-number cache table.
 inline constexpr const char16_t* kCacheStrToIDTable = u"_cache_strtoid";

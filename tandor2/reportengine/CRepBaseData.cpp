@@ -105,9 +105,8 @@ void PumpDiscardingInput() {
 
 const std::vector<DatedClientTable>& DatedClientTables() {
     static const std::vector<DatedClientTable> tables = {
-        {u"clientdatachanges",
-         u"nClientType,nClientType2,nChildCount,nMarital,nRelC_Male,nRelC_Female,nRelC_Trans,bOnART",
-         u"Подготовка таблицы: уязвимые группы", u"msgRiskGroupCreate"},
+        {u"clientdatachanges", kClientStateColumns, u"Подготовка таблицы: уязвимые группы",
+         u"msgRiskGroupCreate"},
         {u"riskbehavior",
          u"nUseDirtySyr,nDesinfectionWay,nGivingUsed,nLastInjectWith,nUsingCondom,nLastSexualPart",
          u"Подготовка таблицы: рискованное поведение", u"msgRishBeh"},

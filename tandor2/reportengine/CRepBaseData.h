@@ -61,6 +61,8 @@ public:
                                  LPCTSTR pszCondition = nullptr, int nID = 0);
     // The periods of clientdatachanges; the same table the dynamic client table reads.
     CString GetRiskGroupPeriods();
+    // One global identity per card (sqlTable::BuildGlobalClients), as a step of BuildInParallel.
+    CString GetGlobalClientsTable() { return m_cache.BuildGlobalClients(); }
     // One row per card with its attributes valid at the date; with a select also joined into it.
     CString GetDynamicClientTable(const CxOleDateTime& date, CSimpleSelect* pSelect = nullptr);
     CString JoinClientData(CSimpleSelect& select);

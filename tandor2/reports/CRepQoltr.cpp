@@ -9,6 +9,7 @@
 #include "tandor2/database/CacheTables.h"
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/exchange/CXML2HTML.h"
+#include "tandor2/reportengine/CRepBaseData.h"
 #include "tandor2/reportengine/ReportConfig.h"
 
 #include <vector>
@@ -155,6 +156,12 @@ void CRepQoltr::BuildReport(CAccStringT& acc, BHTMLPARAM& param) {
     filter.CreateTable(&m_poshList);
     const CString selection = filter.GetName();
     sqlTable cache(m_dtFrom, m_dtTo);
+    // The two tables the first-service table reads, side by side on connections of their own.
+    CRepBaseData(nullptr, m_dtFrom, m_dtTo, cache.Connection())
+        .BuildInParallel({[](CRepBaseData& d) { d.GetRiskGroupPeriods(); },
+                          [](CRepBaseData& d) { d.GetGlobalClientsTable(); }});
+    // The tables group every line of the register.
+    RoomForGrouping room(cache.Connection());
     auto sexOf = [](LONG nSex) { return CString(g_pSex.Get()->IDToName(static_cast<int>(nSex), u"")); };
 
     // New clients and their close contacts.

@@ -35,7 +35,10 @@ protected:
                  u"clientdata (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cClientCode VARCHAR(254), nSex "
                  u"INT, dBirthDate DATE, nRegionDataID INT)",
                  u"clientdatachanges (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nClientID INT NOT NULL, "
-                 u"dDate DATE NOT NULL, nClientType INT NOT NULL DEFAULT 1, bOnART INT NOT NULL DEFAULT 0, "
+                 u"dDate DATE NOT NULL, nClientType INT NOT NULL DEFAULT 1, nClientType2 INT NOT NULL "
+                 u"DEFAULT 0, "
+                 u"nChildCount INT NOT NULL DEFAULT 0, nMarital INT NOT NULL DEFAULT 0, bOnART INT NOT NULL "
+                 u"DEFAULT 0, "
                  u"nRelC_Male INT NOT NULL DEFAULT 0, nRelC_Female INT NOT NULL DEFAULT 0, nRelC_Trans INT "
                  u"NOT "
                  u"NULL DEFAULT 0)",
@@ -283,7 +286,7 @@ TEST_F(ReportCacheTablesTest, FirstDatesOfEachServiceFlagWithinTheSelection) {
     Visit(client, "2024-04-01", 1, 11, 6);
     sqlTable cache(kStart, kEnd, &SQL());
     const CString name = cache.BuildFirstDateOfService(u"_tmpPPsel1");
-    EXPECT_EQ(name, CString(u"_cache_firstdateofservice1"));
+    EXPECT_EQ(name, CString(u"_cache_firstservice1"));
     EXPECT_EQ(Run(u"SELECT dDate1,dDate2,dDate4,dDate64,dDate128,dDate512,dDateResult,dDate,nClientGlobalID,"
                   u"nType,nConfigGroup FROM " +
                   name),
@@ -298,18 +301,108 @@ TEST_F(ReportCacheTablesTest, EachSelectionHasItsTableAndFindsItAgain) {
     sqlTable cache(kStart, kEnd, &SQL());
     const CString first = cache.BuildFirstDateWorkingRecords(u"_tmpPPsel1");
     const CString second = cache.BuildFirstDateWorkingRecords(u"_tmpPPsel2");
-    EXPECT_EQ(first, CString(u"_cache_firstdateworkingrecords1"));
-    EXPECT_EQ(second, CString(u"_cache_firstdateworkingrecords2"));
+    EXPECT_EQ(first, CString(u"_cache_firstday1"));
+    EXPECT_EQ(second, CString(u"_cache_firstday2"));
     // Organisation 1 saw the client first on its second visit, the pair of organisations on the first.
-    EXPECT_EQ(Run(u"SELECT dDate FROM _cache_svodnyi JOIN " + first + u" USING (ROWID)"),
-              (std::vector<Row>{{"2024-02-05"}}));
-    EXPECT_EQ(Run(u"SELECT dDate FROM _cache_svodnyi JOIN " + second + u" USING (ROWID)"),
-              (std::vector<Row>{{"2024-01-05"}}));
+    EXPECT_EQ(Run(u"SELECT dDate FROM " + first), (std::vector<Row>{{"2024-02-05"}}));
+    EXPECT_EQ(Run(u"SELECT dDate FROM " + second), (std::vector<Row>{{"2024-01-05"}}));
     // A later run of the first selection finds its table as it was left.
-    Run(u"INSERT INTO " + first + u" VALUES (77)");
+    Run(u"INSERT INTO " + first +
+        u" (nClientGlobalID,nClientType,nSex,dDate,nRelC_Male,nRelC_Female,nRelC_Trans) "
+        u"VALUES (77,1,1,'2024-01-01',0,0,0)");
     sqlTable later(kStart, kEnd, &SQL());
     EXPECT_EQ(later.BuildFirstDateWorkingRecords(u"_tmpPPsel1"), first);
     EXPECT_EQ(Run(u"SELECT COUNT(*) FROM " + first), (std::vector<Row>{{"2"}}));
+}
+
+// The first-service and first-day tables read straight from the lines hold, for many clients
+// with duplicate cards, changing dated rows, consultations, materials and trainings on few days,
+// the rows the statements over the summary table gave: the first dates of each consultation type
+// and training topic, and each person's first day of the selection with its close contacts.
+TEST_F(ReportCacheTablesTest, TheFirstTablesFromTheLinesHoldTheRowsOfTheStatementsOverTheSummary) {
+    Run(u"INSERT INTO dir (ROWID,nDirType,bIsFolder,cString,nType,nConfigGroup) VALUES "
+        u"(13,3,0,'Тест',458753,8),"
+        u"(14,3,0,'Презерватив',65538,0)");
+    Run(u"INSERT INTO _tmpPPsel1 VALUES (3)");
+    std::mt19937 random(7);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char* codes[] = {"P1", "p1`2", "P1`3", "P2", "p2`x", "P3", "P4"};
+    const char* days[] = {"2023-12-30", "2024-01-02", "2024-01-02", "2024-01-03", "2024-02-01", "2024-03-01"};
+    std::vector<int> cards;
+    for (int i = 0; i < 40; ++i) {
+        const int card = Client(codes[pick(7)], 1 + pick(2), pick(2) ? "1980-01-01" : "1981-05-05",
+                                1 + pick(3), "2000-01-01", 1 + pick(3), pick(3));
+        for (int d = pick(3); d > 0; --d)
+            Run(u"INSERT IGNORE INTO clientdatachanges "
+                u"(nClientID,dDate,nClientType,bOnART,nRelC_Male,nRelC_Female,"
+                u"nRelC_Trans) VALUES (" +
+                Num(card) + u",'" + CString::FromUtf8(days[pick(6)]) + u"'," + Num(1 + pick(3)) + u"," +
+                Num(pick(2)) + u"," + Num(pick(3)) + u"," + Num(pick(3)) + u"," + Num(pick(2)) + u")");
+        cards.push_back(card);
+    }
+    const int items[] = {10, 11, 13, 14, 99};
+    for (int i = 0; i < 300; ++i)
+        Visit(cards[pick(40)], days[pick(6)], 1 + pick(4), items[pick(5)], pick(1024));
+    Visit(500, "2024-01-02", 1); // no card
+    Run(u"INSERT INTO traininglist (ROWID,dDate,nRegionDataID,nDonorID,nTopicID) VALUES "
+        u"(1,'2024-01-02',1,8,6),"
+        u"(2,'2024-01-02',2,8,5),(3,'2023-12-30',3,9,6),(4,'2024-02-01',4,9,5)");
+    for (int training = 1; training <= 4; ++training)
+        for (int card : cards)
+            if (pick(4) == 0)
+                Run(u"INSERT INTO trainingssubdata (nTrainingID,nClientID) VALUES (" + Num(training) + u"," +
+                    Num(card) + u")");
+    sqlTable cache(kStart, kEnd, &SQL());
+    const CString n = cache.BuildSvodnyi();
+    for (const char16_t* selection : {u"_tmpPPsel1", u"_tmpPPsel2"}) {
+        SCOPED_TRACE(CString(selection).ToUtf8());
+        const CString services = cache.BuildFirstDateOfService(selection);
+        const CString flags =
+            u"dDate1,dDate2,dDate4,dDate8,dDate16,dDate32,dDate64,dDate128,dDate256,dDate512,"
+            u"dDateResult,dDate,nClientGlobalID,nSex,nClientType,nType,nConfigGroup,bOnART";
+        const auto before = Run(
+            u"SELECT " + flags +
+            u" FROM (SELECT MIN(IF(nBits&1,dDate,NULL)) AS dDate1,MIN(IF(nBits&2,dDate,NULL)) AS "
+            u"dDate2,MIN(IF(nBits&4,dDate,NULL)) AS dDate4,MIN(IF(nBits&8,dDate,NULL)) AS "
+            u"dDate8,MIN(IF(nBits&16,"
+            u"dDate,NULL)) AS dDate16,MIN(IF(nBits&32,dDate,NULL)) AS dDate32,MIN(IF(nBits&64,dDate,NULL)) "
+            u"AS "
+            u"dDate64,MIN(IF(nBits&128,dDate,NULL)) AS dDate128,MIN(IF(nBits&256,dDate,NULL)) AS dDate256,"
+            u"MIN(IF(nBits&512,dDate,NULL)) AS dDate512,MIN(IF(nBits&448,dDate,NULL)) AS "
+            u"dDateResult,MIN(dDate) AS "
+            u"dDate,nClientGlobalID,nSex,nClientType,nType,nConfigGroup,MAX(bOnART) AS bOnART FROM " +
+            n + u" JOIN " + selection + u" AS S ON S.ROWID=" + n +
+            u".nRegionDataID GROUP BY nClientGlobalID,"
+            u"nClientType,nType,nConfigGroup) AS t WHERE nType&268369920=458752 OR nType=267386880 ORDER BY "
+            u"nClientGlobalID,nClientType,nType,nConfigGroup");
+        EXPECT_EQ(Run(u"SELECT " + flags + u" FROM " + services +
+                      u" WHERE nType<>0 ORDER BY nClientGlobalID,nClientType,nType,nConfigGroup"),
+                  before);
+        EXPECT_GT(before.size(), 20u);
+
+        const CString firstDays = cache.BuildFirstDateWorkingRecords(selection);
+        // The summary's rows of each person's first day in the selection; of several (cards served
+        // the same day) the one with the fewest close contacts, male, then female, then trans.
+        const auto firstBefore =
+            Run(u"SELECT nClientGlobalID,nClientType,nSex,dDate,nRelC_Male,nRelC_Female,nRelC_Trans FROM "
+                u"(SELECT N.*,"
+                u"ROW_NUMBER() OVER (PARTITION BY N.nClientGlobalID,N.nClientType ORDER BY "
+                u"N.nRelC_Male,N.nRelC_Female,"
+                u"N.nRelC_Trans) AS k FROM " +
+                n +
+                u" AS N JOIN (SELECT MIN(dDate) AS dDate,nClientGlobalID,nClientType "
+                u"FROM " +
+                n + u" JOIN " + selection + u" AS S ON S.ROWID=" + n +
+                u".nRegionDataID GROUP BY "
+                u"nClientGlobalID,nClientType) AS t1 USING (nClientGlobalID,nClientType,dDate) JOIN " +
+                selection +
+                u" AS S ON S.ROWID=N.nRegionDataID) AS t WHERE k=1 ORDER BY nClientGlobalID,nClientType");
+        EXPECT_EQ(
+            Run(u"SELECT nClientGlobalID,nClientType,nSex,dDate,nRelC_Male,nRelC_Female,nRelC_Trans FROM " +
+                firstDays + u" ORDER BY nClientGlobalID,nClientType"),
+            firstBefore);
+        EXPECT_GT(firstBefore.size(), 10u);
+    }
 }
 
 TEST_F(ReportCacheTablesTest, AFailedNestedBuildLeavesNoneOfTheSummarysTables) {
