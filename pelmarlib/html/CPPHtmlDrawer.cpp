@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/InternalErrorLog.h"
@@ -30,8 +29,24 @@ int TagCount(const CString& sProps) {
 }
 
 // A line may break after these (a space is dropped there).
+// A switch rather than a search of a list: it is asked for every character a wrap looks at.
 bool IsBreakChar(TCHAR c) {
-    return std::u16string_view(u" -.,!:;)}]?").find(c) != std::u16string_view::npos;
+    switch (c) {
+    case u' ':
+    case u'-':
+    case u'.':
+    case u',':
+    case u'!':
+    case u':':
+    case u';':
+    case u')':
+    case u'}':
+    case u']':
+    case u'?':
+        return true;
+    default:
+        return false;
+    }
 }
 
 void ReportDrawerFailure(const char* pszOperation) {
@@ -233,6 +248,7 @@ SIZE CPPHtmlDrawer::DrawHtmlString(CString& sHtml, LPCRECT lpRect) {
     const RECT rc = *lpRect;
     m_rcRun = rc;
     const CString str = u"<body>" + sHtml + u"</body>";
+    m_glue = GlueChain{};
     POINT pt{rc.left, rc.top};
     const int nLineWidth = rc.right - rc.left;
     const int firstLine = m_nCurLine;
@@ -382,13 +398,33 @@ void CPPHtmlDrawer::PrepareRun(CString& run) const {
 }
 
 int CPPHtmlDrawer::GlueWidth(const CString& str, int nIndex, CString sTag) {
+    // A later piece of the word measured last: its tags were walked already, in the same style.
+    if (m_glue.pText == &str && m_glue.bComplete) {
+        const auto it = std::lower_bound(m_glue.steps.begin(), m_glue.steps.end(), nIndex,
+                                         [](const std::pair<int, int>& step, int at) { return step.first < at; });
+        if (it != m_glue.steps.end() && it->first == nIndex) {
+            return m_glue.nTotal - it->second;
+        }
+    }
+    m_glue.pText = &str;
+    m_glue.steps.clear();
+    m_glue.bComplete = false;
     // The style is kept only once a tag changes it: most words end before any tag does.
     std::optional<_STRUCT_CHANGESTYLE> style;
-    std::vector<_STRUCT_CHANGESTYLE> stack;
+    // The stack comes back from its untouched bottom and the entries closing tags took off it: a
+    // copy of all of it for every word would cost as much as the nesting is deep.
+    size_t nKept = m_arrStack.size();
+    std::vector<_STRUCT_CHANGESTYLE> taken; // in the order they were taken
     const int nLink = m_nCurIndexLink;
     int width = 0;
     // Bounded, so that a text of many tiny tagged pieces stays linear.
-    for (int step = 0; step < kMaxCount; ++step) {
+    bool bEnded = true; // the word ended within the bound
+    for (int step = 0;; ++step) {
+        if (step == kMaxCount) {
+            bEnded = false;
+            break;
+        }
+        m_glue.steps.emplace_back(nIndex, width);
         if (!sTag.IsEmpty()) {
             CString sProps = SplitTag(sTag);
             CString sStack;
@@ -399,11 +435,21 @@ int CPPHtmlDrawer::GlueWidth(const CString& str, int nIndex, CString sTag) {
                 }
                 if (!style) {
                     style = m_defStyle;
-                    stack = m_arrStack;
+                }
+                // A closing tag takes the top entry off when it names it (StoreRestoreStyle).
+                const bool bTakesKept = bClose && m_arrStack.size() == nKept && nKept > 0 &&
+                                        m_arrStack.back().strTag == sStack;
+                if (bTakesKept) {
+                    taken.push_back(m_arrStack.back());
                 }
                 POINT pt{0, 0};
                 SIZE sz{0, 0};
                 DispatchTag(sTag, sProps, pt, sz, m_rcRun);
+                if (m_arrStack.size() < nKept) {
+                    nKept = m_arrStack.size();
+                } else if (bTakesKept) {
+                    taken.pop_back();
+                }
             }
         }
         if (nIndex >= str.GetLength()) {
@@ -427,9 +473,14 @@ int CPPHtmlDrawer::GlueWidth(const CString& str, int nIndex, CString sTag) {
         }
         width += Measure(run).cx;
     }
+    m_glue.nTotal = width;
+    m_glue.bComplete = bEnded;
     if (style) {
         m_defStyle = *style;
-        m_arrStack = std::move(stack);
+        m_arrStack.resize(nKept);
+        for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+            m_arrStack.push_back(std::move(*it));
+        }
         m_nCurIndexLink = nLink;
         UpdateContext();
     }

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/afx/AfxTypes.h"
@@ -303,6 +304,14 @@ private:
     // The width of what follows a run up to the next place a line may break (no white space and
     // only inline style tags in between), measured in its own fonts; the style is left as it was.
     int GlueWidth(const CString& str, int nIndex, CString sTag);
+    // The word GlueWidth walked last: where each of its steps began in the run's text and the width
+    // before it. Its later pieces start at those steps in the same style, so their widths follow.
+    struct GlueChain {
+        const CString* pText = nullptr;
+        std::vector<std::pair<int, int>> steps;
+        int nTotal = 0;
+        bool bComplete = false;
+    };
     // Drawing pass: one part of a run at the point; nWidth becomes the width it took.
     void DrawTextPart(CString sPart, int x, int y, int nAvail, int& nWidth);
     void DispatchTag(CString& sTag, CString& sProps, POINT& pt, SIZE& sz, const RECT& rc);
@@ -330,9 +339,15 @@ private:
     // Styles.
     _STRUCT_CHANGESTYLE m_defStyle;
     std::vector<_STRUCT_CHANGESTYLE> m_arrStack;
-    std::map<CString, CString> m_mapStyles;
-    // The rules read once (tags select the same few over and over), by the same names.
-    std::map<CString, std::shared_ptr<const StyleProperties>> m_mapStyleProperties;
+    // The rules by name as written, and as read once (tags select the same few over and over).
+    struct StyleRules {
+        std::map<CString, CString> texts;
+        std::map<CString, std::shared_ptr<const StyleProperties>> properties;
+    };
+    // Shared with the other drawers until this one changes them: every drawer starts with the
+    // default rules, and most never change them.
+    std::shared_ptr<StyleRules> m_rules;
+    StyleRules& OwnRules();
     CString m_strCssStyles;
     LOGFONT m_lfDefault{};
     HFONT m_hFont = nullptr;
@@ -356,6 +371,7 @@ private:
     BOOL m_bAfterSpace = FALSE;   // the line's text so far ends with a space: another collapses
     BOOL m_bBreakPending = FALSE; // a wrap took the space the line ended with: break before more text
     RECT m_rcRun{}; // the rectangle of the run being laid out
+    GlueChain m_glue;
     int m_nTableDepth = 0;
 
     // Links.
