@@ -185,6 +185,13 @@ void CPPHtmlDrawer::DrawHtml(LPSIZE lpSize, LPCRECT lpRect) {
     const int oldMode = ::SetBkMode(m_hDC, m_defStyle.nBkMode);
     const COLORREF oldText = ::SetTextColor(m_hDC, m_defStyle.crText);
     const COLORREF oldBk = ::SetBkColor(m_hDC, m_defStyle.crBkgnd);
+    m_dcColours = TextColours{m_defStyle.nBkMode, m_defStyle.crText, m_defStyle.crBkgnd};
+    m_bJustifying = true;
+    // However the pass ends, what it knew of the DC is not trusted after it.
+    struct PassEnd {
+        CPPHtmlDrawer& d;
+        ~PassEnd() { d.m_dcColours.reset(); }
+    } passEnd{*this};
     TextMetrics();
 
     RECT rc = *lpRect;
@@ -265,13 +272,13 @@ SIZE CPPHtmlDrawer::DrawHtmlString(CString& sHtml, LPCRECT lpRect) {
             run = run.Mid(1);
         }
         // A run that ends inside a word needs room for the rest of the word after its tags.
-        ::SetTextJustification(m_hDC, 0, 0);
+        Justify(0, 0);
         const int nGlue = !run.IsEmpty() && !IsBreakChar(run[run.GetLength() - 1]) && m_nMaxWidth != 0 &&
                                   nLineWidth != 0
                               ? GlueWidth(str, pos, sTag)
                               : 0;
         while (!run.IsEmpty()) {
-            ::SetTextJustification(m_hDC, 0, 0);
+            Justify(0, 0);
             if (m_bBreakPending) {
                 if (run == u" ") {
                     break; // a lone space waits for the text that needs the break
@@ -341,7 +348,7 @@ SIZE CPPHtmlDrawer::DrawHtmlString(CString& sHtml, LPCRECT lpRect) {
     if (m_bLineUsed) {
         Tag_NewLine(&pt, 1, &sz);
     }
-    ::SetTextJustification(m_hDC, 0, 0);
+    Justify(0, 0);
     sz.cy = pt.y - rc.top;
     if (m_bIsMeasuring) {
         // The line begun after the last break holds nothing: the list keeps only real lines.
@@ -361,6 +368,15 @@ SIZE CPPHtmlDrawer::DrawHtmlString(CString& sHtml, LPCRECT lpRect) {
         sz.cx = width;
     }
     return sz;
+}
+
+void CPPHtmlDrawer::Justify(int nExtra, int nCount) {
+    // Runs reset it before they measure: mostly it is not set. Only a pass knows the DC.
+    if (nCount <= 0 && !m_bJustifying && m_dcColours) {
+        return;
+    }
+    ::SetTextJustification(m_hDC, nExtra, nCount);
+    m_bJustifying = nCount > 0;
 }
 
 void CPPHtmlDrawer::PrepareRun(CString& run) const {
@@ -503,7 +519,7 @@ void CPPHtmlDrawer::DrawTextPart(CString sPart, int x, int y, int nAvail, int& n
         const int nSpacesLeft = m_hline.nSpaceChars - m_nSpacesDrawn;
         const int nExtra = nAvail - nRemain;
         if (nSpacesLeft > 0 && nExtra > 0) {
-            ::SetTextJustification(m_hDC, nExtra, nSpacesLeft);
+            Justify(nExtra, nSpacesLeft);
             nWidth = sPart.IsEmpty() ? 0 : Measure(sPart).cx;
         }
     }
@@ -743,9 +759,9 @@ int CPPHtmlDrawer::InitNewLine(int x) {
     }
     if (m_hline.nHorzAlign == 3 && m_hline.bWrappedLine && m_hline.nSpaceChars > 0 &&
         usable > m_hline.nWidthLine) {
-        ::SetTextJustification(m_hDC, usable - m_hline.nWidthLine, m_hline.nSpaceChars);
+        Justify(usable - m_hline.nWidthLine, m_hline.nSpaceChars);
     } else {
-        ::SetTextJustification(m_hDC, 0, 0);
+        Justify(0, 0);
     }
     if (m_hline.nHorzAlign == 1) {
         m_nLineShift = (usable - m_hline.nWidthLine) / 2;

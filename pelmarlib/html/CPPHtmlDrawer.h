@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -372,6 +373,17 @@ private:
     BOOL m_bBreakPending = FALSE; // a wrap took the space the line ended with: break before more text
     RECT m_rcRun{}; // the rectangle of the run being laid out
     GlueChain m_glue;
+    // What the pass last gave the DC for text, none outside a pass: most tags and runs leave it as
+    // it was, and each call to the DC looks the DC up.
+    struct TextColours {
+        int nBkMode;
+        COLORREF crText;
+        COLORREF crBkgnd;
+    };
+    std::optional<TextColours> m_dcColours;
+    bool m_bJustifying = true; // the DC may stretch spaces, as far as the pass knows
+    void Justify(int nExtra, int nCount);
+    void ApplyTextColours();
     int m_nTableDepth = 0;
 
     // Links.

@@ -400,9 +400,7 @@ void CPPHtmlDrawer::UpdateContext() {
         lf.lfUnderline == was.lfUnderline && lf.lfStrikeOut == was.lfStrikeOut &&
         std::equal(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), std::begin(was.lfFaceName));
     if (m_hFont != nullptr && same) {
-        ::SetBkMode(m_hDC, m_defStyle.nBkMode);
-        ::SetTextColor(m_hDC, m_defStyle.crText);
-        ::SetBkColor(m_hDC, m_defStyle.crBkgnd);
+        ApplyTextColours();
         return;
     }
     if (m_hOldFont != nullptr) {
@@ -414,9 +412,21 @@ void CPPHtmlDrawer::UpdateContext() {
     }
     SelectFont();
     TextMetrics();
-    ::SetBkMode(m_hDC, m_defStyle.nBkMode);
-    ::SetTextColor(m_hDC, m_defStyle.crText);
-    ::SetBkColor(m_hDC, m_defStyle.crBkgnd);
+    ApplyTextColours();
+}
+
+void CPPHtmlDrawer::ApplyTextColours() {
+    const TextColours now{m_defStyle.nBkMode, m_defStyle.crText, m_defStyle.crBkgnd};
+    if (m_dcColours && m_dcColours->nBkMode == now.nBkMode && m_dcColours->crText == now.crText &&
+        m_dcColours->crBkgnd == now.crBkgnd) {
+        return;
+    }
+    ::SetBkMode(m_hDC, now.nBkMode);
+    ::SetTextColor(m_hDC, now.crText);
+    ::SetBkColor(m_hDC, now.crBkgnd);
+    if (m_dcColours) {
+        m_dcColours = now;
+    }
 }
 
 int CPPHtmlDrawer::GetStyleFontStyle(const CString& str, BOOL bDefault) const {
