@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/InternalErrorLog.h"
@@ -30,8 +29,24 @@ int TagCount(const CString& sProps) {
 }
 
 // A line may break after these (a space is dropped there).
+// A switch rather than a search of a list: it is asked for every character a wrap looks at.
 bool IsBreakChar(TCHAR c) {
-    return std::u16string_view(u" -.,!:;)}]?").find(c) != std::u16string_view::npos;
+    switch (c) {
+    case u' ':
+    case u'-':
+    case u'.':
+    case u',':
+    case u'!':
+    case u':':
+    case u';':
+    case u')':
+    case u'}':
+    case u']':
+    case u'?':
+        return true;
+    default:
+        return false;
+    }
 }
 
 void ReportDrawerFailure(const char* pszOperation) {
@@ -170,6 +185,13 @@ void CPPHtmlDrawer::DrawHtml(LPSIZE lpSize, LPCRECT lpRect) {
     const int oldMode = ::SetBkMode(m_hDC, m_defStyle.nBkMode);
     const COLORREF oldText = ::SetTextColor(m_hDC, m_defStyle.crText);
     const COLORREF oldBk = ::SetBkColor(m_hDC, m_defStyle.crBkgnd);
+    m_dcColours = TextColours{m_defStyle.nBkMode, m_defStyle.crText, m_defStyle.crBkgnd};
+    m_bJustifying = true;
+    // However the pass ends, what it knew of the DC is not trusted after it.
+    struct PassEnd {
+        CPPHtmlDrawer& d;
+        ~PassEnd() { d.m_dcColours.reset(); }
+    } passEnd{*this};
     TextMetrics();
 
     RECT rc = *lpRect;
@@ -233,6 +255,7 @@ SIZE CPPHtmlDrawer::DrawHtmlString(CString& sHtml, LPCRECT lpRect) {
     const RECT rc = *lpRect;
     m_rcRun = rc;
     const CString str = u"<body>" + sHtml + u"</body>";
+    m_glue = GlueChain{};
     POINT pt{rc.left, rc.top};
     const int nLineWidth = rc.right - rc.left;
     const int firstLine = m_nCurLine;
@@ -249,13 +272,13 @@ SIZE CPPHtmlDrawer::DrawHtmlString(CString& sHtml, LPCRECT lpRect) {
             run = run.Mid(1);
         }
         // A run that ends inside a word needs room for the rest of the word after its tags.
-        ::SetTextJustification(m_hDC, 0, 0);
+        Justify(0, 0);
         const int nGlue = !run.IsEmpty() && !IsBreakChar(run[run.GetLength() - 1]) && m_nMaxWidth != 0 &&
                                   nLineWidth != 0
                               ? GlueWidth(str, pos, sTag)
                               : 0;
         while (!run.IsEmpty()) {
-            ::SetTextJustification(m_hDC, 0, 0);
+            Justify(0, 0);
             if (m_bBreakPending) {
                 if (run == u" ") {
                     break; // a lone space waits for the text that needs the break
@@ -325,7 +348,7 @@ SIZE CPPHtmlDrawer::DrawHtmlString(CString& sHtml, LPCRECT lpRect) {
     if (m_bLineUsed) {
         Tag_NewLine(&pt, 1, &sz);
     }
-    ::SetTextJustification(m_hDC, 0, 0);
+    Justify(0, 0);
     sz.cy = pt.y - rc.top;
     if (m_bIsMeasuring) {
         // The line begun after the last break holds nothing: the list keeps only real lines.
@@ -345,6 +368,15 @@ SIZE CPPHtmlDrawer::DrawHtmlString(CString& sHtml, LPCRECT lpRect) {
         sz.cx = width;
     }
     return sz;
+}
+
+void CPPHtmlDrawer::Justify(int nExtra, int nCount) {
+    // Runs reset it before they measure: mostly it is not set. Only a pass knows the DC.
+    if (nCount <= 0 && !m_bJustifying && m_dcColours) {
+        return;
+    }
+    ::SetTextJustification(m_hDC, nExtra, nCount);
+    m_bJustifying = nCount > 0;
 }
 
 void CPPHtmlDrawer::PrepareRun(CString& run) const {
@@ -382,13 +414,33 @@ void CPPHtmlDrawer::PrepareRun(CString& run) const {
 }
 
 int CPPHtmlDrawer::GlueWidth(const CString& str, int nIndex, CString sTag) {
+    // A later piece of the word measured last: its tags were walked already, in the same style.
+    if (m_glue.pText == &str && m_glue.bComplete) {
+        const auto it = std::lower_bound(m_glue.steps.begin(), m_glue.steps.end(), nIndex,
+                                         [](const std::pair<int, int>& step, int at) { return step.first < at; });
+        if (it != m_glue.steps.end() && it->first == nIndex) {
+            return m_glue.nTotal - it->second;
+        }
+    }
+    m_glue.pText = &str;
+    m_glue.steps.clear();
+    m_glue.bComplete = false;
     // The style is kept only once a tag changes it: most words end before any tag does.
     std::optional<_STRUCT_CHANGESTYLE> style;
-    std::vector<_STRUCT_CHANGESTYLE> stack;
+    // The stack comes back from its untouched bottom and the entries closing tags took off it: a
+    // copy of all of it for every word would cost as much as the nesting is deep.
+    size_t nKept = m_arrStack.size();
+    std::vector<_STRUCT_CHANGESTYLE> taken; // in the order they were taken
     const int nLink = m_nCurIndexLink;
     int width = 0;
     // Bounded, so that a text of many tiny tagged pieces stays linear.
-    for (int step = 0; step < kMaxCount; ++step) {
+    bool bEnded = true; // the word ended within the bound
+    for (int step = 0;; ++step) {
+        if (step == kMaxCount) {
+            bEnded = false;
+            break;
+        }
+        m_glue.steps.emplace_back(nIndex, width);
         if (!sTag.IsEmpty()) {
             CString sProps = SplitTag(sTag);
             CString sStack;
@@ -399,11 +451,21 @@ int CPPHtmlDrawer::GlueWidth(const CString& str, int nIndex, CString sTag) {
                 }
                 if (!style) {
                     style = m_defStyle;
-                    stack = m_arrStack;
+                }
+                // A closing tag takes the top entry off when it names it (StoreRestoreStyle).
+                const bool bTakesKept = bClose && m_arrStack.size() == nKept && nKept > 0 &&
+                                        m_arrStack.back().strTag == sStack;
+                if (bTakesKept) {
+                    taken.push_back(m_arrStack.back());
                 }
                 POINT pt{0, 0};
                 SIZE sz{0, 0};
                 DispatchTag(sTag, sProps, pt, sz, m_rcRun);
+                if (m_arrStack.size() < nKept) {
+                    nKept = m_arrStack.size();
+                } else if (bTakesKept) {
+                    taken.pop_back();
+                }
             }
         }
         if (nIndex >= str.GetLength()) {
@@ -427,9 +489,14 @@ int CPPHtmlDrawer::GlueWidth(const CString& str, int nIndex, CString sTag) {
         }
         width += Measure(run).cx;
     }
+    m_glue.nTotal = width;
+    m_glue.bComplete = bEnded;
     if (style) {
         m_defStyle = *style;
-        m_arrStack = std::move(stack);
+        m_arrStack.resize(nKept);
+        for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+            m_arrStack.push_back(std::move(*it));
+        }
         m_nCurIndexLink = nLink;
         UpdateContext();
     }
@@ -452,7 +519,7 @@ void CPPHtmlDrawer::DrawTextPart(CString sPart, int x, int y, int nAvail, int& n
         const int nSpacesLeft = m_hline.nSpaceChars - m_nSpacesDrawn;
         const int nExtra = nAvail - nRemain;
         if (nSpacesLeft > 0 && nExtra > 0) {
-            ::SetTextJustification(m_hDC, nExtra, nSpacesLeft);
+            Justify(nExtra, nSpacesLeft);
             nWidth = sPart.IsEmpty() ? 0 : Measure(sPart).cx;
         }
     }
@@ -692,9 +759,9 @@ int CPPHtmlDrawer::InitNewLine(int x) {
     }
     if (m_hline.nHorzAlign == 3 && m_hline.bWrappedLine && m_hline.nSpaceChars > 0 &&
         usable > m_hline.nWidthLine) {
-        ::SetTextJustification(m_hDC, usable - m_hline.nWidthLine, m_hline.nSpaceChars);
+        Justify(usable - m_hline.nWidthLine, m_hline.nSpaceChars);
     } else {
-        ::SetTextJustification(m_hDC, 0, 0);
+        Justify(0, 0);
     }
     if (m_hline.nHorzAlign == 1) {
         m_nLineShift = (usable - m_hline.nWidthLine) / 2;

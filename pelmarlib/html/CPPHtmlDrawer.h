@@ -7,6 +7,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/afx/AfxTypes.h"
@@ -303,6 +305,14 @@ private:
     // The width of what follows a run up to the next place a line may break (no white space and
     // only inline style tags in between), measured in its own fonts; the style is left as it was.
     int GlueWidth(const CString& str, int nIndex, CString sTag);
+    // The word GlueWidth walked last: where each of its steps began in the run's text and the width
+    // before it. Its later pieces start at those steps in the same style, so their widths follow.
+    struct GlueChain {
+        const CString* pText = nullptr;
+        std::vector<std::pair<int, int>> steps;
+        int nTotal = 0;
+        bool bComplete = false;
+    };
     // Drawing pass: one part of a run at the point; nWidth becomes the width it took.
     void DrawTextPart(CString sPart, int x, int y, int nAvail, int& nWidth);
     void DispatchTag(CString& sTag, CString& sProps, POINT& pt, SIZE& sz, const RECT& rc);
@@ -330,9 +340,15 @@ private:
     // Styles.
     _STRUCT_CHANGESTYLE m_defStyle;
     std::vector<_STRUCT_CHANGESTYLE> m_arrStack;
-    std::map<CString, CString> m_mapStyles;
-    // The rules read once (tags select the same few over and over), by the same names.
-    std::map<CString, std::shared_ptr<const StyleProperties>> m_mapStyleProperties;
+    // The rules by name as written, and as read once (tags select the same few over and over).
+    struct StyleRules {
+        std::map<CString, CString> texts;
+        std::map<CString, std::shared_ptr<const StyleProperties>> properties;
+    };
+    // Shared with the other drawers until this one changes them: every drawer starts with the
+    // default rules, and most never change them.
+    std::shared_ptr<StyleRules> m_rules;
+    StyleRules& OwnRules();
     CString m_strCssStyles;
     LOGFONT m_lfDefault{};
     HFONT m_hFont = nullptr;
@@ -356,6 +372,18 @@ private:
     BOOL m_bAfterSpace = FALSE;   // the line's text so far ends with a space: another collapses
     BOOL m_bBreakPending = FALSE; // a wrap took the space the line ended with: break before more text
     RECT m_rcRun{}; // the rectangle of the run being laid out
+    GlueChain m_glue;
+    // What the pass last gave the DC for text, none outside a pass: most tags and runs leave it as
+    // it was, and each call to the DC looks the DC up.
+    struct TextColours {
+        int nBkMode;
+        COLORREF crText;
+        COLORREF crBkgnd;
+    };
+    std::optional<TextColours> m_dcColours;
+    bool m_bJustifying = true; // the DC may stretch spaces, as far as the pass knows
+    void Justify(int nExtra, int nCount);
+    void ApplyTextColours();
     int m_nTableDepth = 0;
 
     // Links.

@@ -97,18 +97,23 @@ int CPPHtmlDrawer::GetTagFromList(CString sTag, CString& strNameStack, BOOL& bCl
 }
 
 void CPPHtmlDrawer::SetListSpecChars() {
-    m_arrSpecChars.clear();
-    // "&apos;" too: the library's XML escaping (SafeXML) writes it into the server texts and
-    // translations that messages show.
-    static const char16_t* const rows[][2] = {
-        {u"&amp;", u"&"},        {u"&apos;", u"'"},        {u"&bull;", u"\u2022"},   {u"&copy;", u"\u00A9"}, {u"&euro;", u"\u20AC"},
-        {u"&gt;", u">"},         {u"&iquest;", u"\u00BF"}, {u"&lt;", u"<<"},       {u"&nbsp;", u"\u00A0"},
-        {u"&para;", u"\u00B6"},  {u"&pound;", u"\u00A3"},  {u"&quot;", u"\""},     {u"&reg;", u"\u00AE"},
-        {u"&trade;", u"\u2122"},
-    };
-    for (const auto& r : rows) {
-        AddSpecChar(r[0], r[1]);
-    }
+    // Every drawer starts with the same list: made once.
+    static const std::vector<std::pair<CString, CString>> defaults = [this] {
+        m_arrSpecChars.clear();
+        // "&apos;" too: the library's XML escaping (SafeXML) writes it into the server texts and
+        // translations that messages show.
+        static const char16_t* const rows[][2] = {
+            {u"&amp;", u"&"},        {u"&apos;", u"'"},        {u"&bull;", u"\u2022"},   {u"&copy;", u"\u00A9"}, {u"&euro;", u"\u20AC"},
+            {u"&gt;", u">"},         {u"&iquest;", u"\u00BF"}, {u"&lt;", u"<<"},       {u"&nbsp;", u"\u00A0"},
+            {u"&para;", u"\u00B6"},  {u"&pound;", u"\u00A3"},  {u"&quot;", u"\""},     {u"&reg;", u"\u00AE"},
+            {u"&trade;", u"\u2122"},
+        };
+        for (const auto& r : rows) {
+            AddSpecChar(r[0], r[1]);
+        }
+        return m_arrSpecChars;
+    }();
+    m_arrSpecChars = defaults;
 }
 
 void CPPHtmlDrawer::AddSpecChar(LPCTSTR lpszAlias, LPCTSTR lpszValue) {

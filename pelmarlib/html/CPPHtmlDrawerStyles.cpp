@@ -73,28 +73,32 @@ int Clamp32(long long v) {
 
 } // namespace
 
+CPPHtmlDrawer::StyleRules& CPPHtmlDrawer::OwnRules() {
+    if (!m_rules) {
+        m_rules = std::make_shared<StyleRules>();
+    } else if (m_rules.use_count() > 1) {
+        m_rules = std::make_shared<StyleRules>(*m_rules);
+    }
+    return *m_rules;
+}
+
 void CPPHtmlDrawer::SetDefaultCssStyles() {
     // Every drawer starts with these rules (a list makes one for each row it draws): read once.
-    struct Rules {
-        std::map<CString, CString> texts;
-        std::map<CString, std::shared_ptr<const StyleProperties>> properties;
-    };
-    static const Rules rules = [this] {
+    static const std::shared_ptr<StyleRules> rules = [this] {
+        m_rules = std::make_shared<StyleRules>();
         SetCssStyles(kDefaultCss);
-        return Rules{m_mapStyles, m_mapStyleProperties};
+        return m_rules;
     }();
-    m_mapStyles = rules.texts;
-    m_mapStyleProperties = rules.properties;
+    m_rules = rules;
     m_strCssStyles = kDefaultCss;
 }
 
 void CPPHtmlDrawer::SetCssStyles(LPCTSTR lpszCssString) {
-    m_mapStyles.clear();
-    m_mapStyleProperties.clear();
     if (lpszCssString == nullptr) {
         SetDefaultCssStyles();
         return;
     }
+    m_rules = std::make_shared<StyleRules>();
     m_strCssStyles = lpszCssString;
     const CString& css = m_strCssStyles;
     const int n = css.GetLength();
@@ -133,23 +137,25 @@ void CPPHtmlDrawer::SetCssStyles(DWORD dwIdCssString, LPCTSTR lpszPathDll) {
 LPCTSTR CPPHtmlDrawer::GetTextStyle(LPCTSTR lpszStyleName) const {
     CString name(lpszStyleName);
     name.MakeLower();
-    const auto it = m_mapStyles.find(name);
-    return it == m_mapStyles.end() ? nullptr : it->second.GetString();
+    const auto it = m_rules->texts.find(name);
+    return it == m_rules->texts.end() ? nullptr : it->second.GetString();
 }
 
 void CPPHtmlDrawer::SetTextStyle(LPCTSTR lpszStyleName, LPCTSTR lpszStyleValue) {
     CString name(lpszStyleName);
     name.MakeLower();
     const CString value(lpszStyleValue != nullptr ? lpszStyleValue : u"");
-    m_mapStyleProperties[name] = std::make_shared<const StyleProperties>(ReadTextStyle(value));
-    m_mapStyles[name] = value;
+    StyleRules& rules = OwnRules();
+    rules.properties[name] = std::make_shared<const StyleProperties>(ReadTextStyle(value));
+    rules.texts[name] = value;
 }
 
 void CPPHtmlDrawer::RemoveTextStyle(LPCTSTR lpszStyleName) {
     CString name(lpszStyleName);
     name.MakeLower();
-    m_mapStyles.erase(name);
-    m_mapStyleProperties.erase(name);
+    StyleRules& rules = OwnRules();
+    rules.texts.erase(name);
+    rules.properties.erase(name);
 }
 
 // Kept without effect: nothing asks what adding to a rule would mean.
@@ -158,7 +164,7 @@ void CPPHtmlDrawer::AddToTextStyle(LPCTSTR, LPCTSTR) {}
 void CPPHtmlDrawer::SelectNewHtmlStyle(LPCTSTR lpszNameStyle, _STRUCT_CHANGESTYLE& cs) {
     CString name(lpszNameStyle);
     name.MakeLower();
-    if (const auto it = m_mapStyleProperties.find(name); it != m_mapStyleProperties.end()) {
+    if (const auto it = m_rules->properties.find(name); it != m_rules->properties.end()) {
         ApplyTextStyle(*it->second, cs);
     }
 }
@@ -394,9 +400,7 @@ void CPPHtmlDrawer::UpdateContext() {
         lf.lfUnderline == was.lfUnderline && lf.lfStrikeOut == was.lfStrikeOut &&
         std::equal(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), std::begin(was.lfFaceName));
     if (m_hFont != nullptr && same) {
-        ::SetBkMode(m_hDC, m_defStyle.nBkMode);
-        ::SetTextColor(m_hDC, m_defStyle.crText);
-        ::SetBkColor(m_hDC, m_defStyle.crBkgnd);
+        ApplyTextColours();
         return;
     }
     if (m_hOldFont != nullptr) {
@@ -408,9 +412,21 @@ void CPPHtmlDrawer::UpdateContext() {
     }
     SelectFont();
     TextMetrics();
-    ::SetBkMode(m_hDC, m_defStyle.nBkMode);
-    ::SetTextColor(m_hDC, m_defStyle.crText);
-    ::SetBkColor(m_hDC, m_defStyle.crBkgnd);
+    ApplyTextColours();
+}
+
+void CPPHtmlDrawer::ApplyTextColours() {
+    const TextColours now{m_defStyle.nBkMode, m_defStyle.crText, m_defStyle.crBkgnd};
+    if (m_dcColours && m_dcColours->nBkMode == now.nBkMode && m_dcColours->crText == now.crText &&
+        m_dcColours->crBkgnd == now.crBkgnd) {
+        return;
+    }
+    ::SetBkMode(m_hDC, now.nBkMode);
+    ::SetTextColor(m_hDC, now.crText);
+    ::SetBkColor(m_hDC, now.crBkgnd);
+    if (m_dcColours) {
+        m_dcColours = now;
+    }
 }
 
 int CPPHtmlDrawer::GetStyleFontStyle(const CString& str, BOOL bDefault) const {

@@ -381,40 +381,48 @@ SIZE CPPHtmlDrawer::DrawHtmlTable(CString& sTable, LPCRECT lpRect) {
             DrawHtmlTableRow(row, &inner, st, r);
         }
     };
-    // Spans in increasing order; a span past the edge counts only what exists.
+    // Spans in increasing order, row by row within one span; a span past the edge counts only
+    // what exists. The cells are sorted once: a pass over all cells per span would be quadratic.
+    struct Spanned {
+        int span;
+        int row;
+        int col;
+    };
+    std::vector<Spanned> spanned;
     auto spread = [&](bool bColumns) {
         const int count = bColumns ? cols : rows;
         std::vector<int>& sizes = bColumns ? st.width : st.height;
-        for (int s = 1; s <= count; ++s) {
-            for (int r = 0; r < rows; ++r) {
-                for (int c = 0; c < cols; ++c) {
-                    const _STRUCT_CELL& cell = st.cells[r][c];
-                    const int raw = bColumns ? cell.nColSpan : cell.nRowSpan;
-                    if (raw <= 0) {
-                        continue;
-                    }
-                    const int at = bColumns ? c : r;
-                    const int span = std::min(raw, count - at);
-                    if (span != s) {
-                        continue;
-                    }
-                    const int full = bColumns ? cell.nFullWidth : cell.nFullHeight;
-                    if (bColumns && cell.bFixedWidth) {
-                        for (int k = at; k < at + span; ++k) {
-                            st.fixed_width[k] = TRUE;
-                        }
-                    }
-                    const int have = Sum(sizes, at, span);
-                    if (have >= full) {
-                        continue;
-                    }
-                    const int shortfall = full - have;
-                    for (int k = at; k < at + span; ++k) {
-                        sizes[k] += shortfall / span;
-                    }
-                    sizes[bColumns ? at + span - 1 : at] += shortfall % span;
+        spanned.clear();
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                const _STRUCT_CELL& cell = st.cells[r][c];
+                const int raw = bColumns ? cell.nColSpan : cell.nRowSpan;
+                if (raw > 0) {
+                    spanned.push_back({std::min(raw, count - (bColumns ? c : r)), r, c});
                 }
             }
+        }
+        std::stable_sort(spanned.begin(), spanned.end(),
+                         [](const Spanned& a, const Spanned& b) { return a.span < b.span; });
+        for (const Spanned& sp : spanned) {
+            const _STRUCT_CELL& cell = st.cells[sp.row][sp.col];
+            const int at = bColumns ? sp.col : sp.row;
+            const int span = sp.span;
+            const int full = bColumns ? cell.nFullWidth : cell.nFullHeight;
+            if (bColumns && cell.bFixedWidth) {
+                for (int k = at; k < at + span; ++k) {
+                    st.fixed_width[k] = TRUE;
+                }
+            }
+            const int have = Sum(sizes, at, span);
+            if (have >= full) {
+                continue;
+            }
+            const int shortfall = full - have;
+            for (int k = at; k < at + span; ++k) {
+                sizes[k] += shortfall / span;
+            }
+            sizes[bColumns ? at + span - 1 : at] += shortfall % span;
         }
     };
 
