@@ -46,7 +46,7 @@ pid_t SpawnChildTest(const std::string& test, const std::vector<std::string>& ex
 }
 
 ChildTestResult RunChildTest(const std::string& test, const std::vector<std::string>& extraEnv,
-                             int nSeconds) {
+                             int nSeconds, const std::vector<std::string>& dropped) {
     ChildTestResult result;
     // The output goes to an unlinked file: a pipe could fill up while the parent waits.
     char name[] = "/tmp/pelmar-child-XXXXXX";
@@ -56,7 +56,7 @@ ChildTestResult RunChildTest(const std::string& test, const std::vector<std::str
         return result;
     }
     ::unlink(name);
-    result.pid = SpawnChildTest(test, extraEnv, {}, fd);
+    result.pid = SpawnChildTest(test, extraEnv, dropped, fd);
     if (result.pid == 0) {
         ::close(fd);
         result.output = "cannot start the child";

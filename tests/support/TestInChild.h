@@ -23,8 +23,9 @@ struct ChildTestResult {
     pid_t pid = 0;       // its process id (test databases are named after it)
 };
 
-// Runs the test to its end; a child still running after nSeconds is killed.
+// Runs the test to its end; a child still running after nSeconds is killed. The environment is
+// made as SpawnChildTest makes it.
 ChildTestResult RunChildTest(const std::string& test, const std::vector<std::string>& extraEnv,
-                             int nSeconds);
+                             int nSeconds, const std::vector<std::string>& dropped = {});
 
 } // namespace testsupport

@@ -9,6 +9,7 @@
 #include "platform/win/test/ModalScript.h"
 #include "tests/dbcore/SQLFixture.h"
 #include "tests/dbcore/backup/RestoreTestSupport.h"
+#include "tests/support/PeakGrowth.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,8 @@ TEST_F(RestoreTest, EveryByteAndAZeroByteComeBackFromBothForms) {
 // A cell or a row longer than the server takes in one statement is refused as a damaged file, in both
 // forms, before it is held in memory; the database and the lock are as before.
 TEST_F(RestoreTest, ACellOrARowOverTheServersLimitIsRefusedWithoutItsMemory) {
+    if (testsupport::RanAgainWithoutQuarantine())
+        return;
     const long long nLimit = std::stoll(*Query("SELECT @@max_allowed_packet").at(0).at(0));
     const Header header = {{"AppCodeName", ""}, {"DBVersion", "0"}, {"BackupEngineerVersion", "5"},
                            {"Total tables", "2"}, {"DataType", "Backup"}};
@@ -265,7 +268,7 @@ TEST_F(RestoreTest, ACellOrARowOverTheServersLimitIsRefusedWithoutItsMemory) {
                 TableSpec big = {"big", create, 2, -1, {{std::string(c.nFirst, 'x'), std::string(c.nSecond, 'y')}}};
                 ASSERT_TRUE(restoretest::WriteBackup(*file, path, header, {first, big}));
             }
-            const restoretest::PeakGrowth peak;
+            const testsupport::PeakGrowth peak;
             EXPECT_EQ(Restore(path), 0);
             const long long nGrowth = peak.Bytes();
             EXPECT_NE(m_sLog.find("Файл испорчен"), std::string::npos) << m_sLog.substr(0, 2000);

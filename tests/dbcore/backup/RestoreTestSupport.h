@@ -11,7 +11,6 @@
 #include "platform/afx/collections/CMapStringToString.h"
 #include "platform/base/archive/CArchive.h"
 
-#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -138,30 +137,5 @@ inline bool WriteEarlierBackup(CPelmarApp& app, const CString& path, int nVersio
     file.Close();
     return true;
 }
-
-// The growth of this process's resident memory at its peak since construction: the kernel's high
-// water mark is reset to the current size first (Linux's clear_refs); -1 where it cannot be.
-class PeakGrowth {
-public:
-    PeakGrowth() {
-        std::ofstream("/proc/self/clear_refs") << "5";
-        m_nStart = Read("VmRSS:");
-    }
-    long long Bytes() const {
-        const long long nPeak = Read("VmHWM:");
-        return m_nStart < 0 || nPeak < 0 ? -1 : nPeak - m_nStart;
-    }
-
-private:
-    static long long Read(const std::string& key) {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.compare(0, key.size(), key) == 0)
-                return std::stoll(line.substr(key.size())) * 1024;
-        }
-        return -1;
-    }
-    long long m_nStart = -1;
-};
 
 } // namespace restoretest
