@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -181,7 +182,7 @@ public:
     CString SplitTag(CString& sTag) const;
     CString GetNextProperty(const CString& str, int& nIndex, CString& sProperty) const;
     CString GetNameOfTag(const CString& str, int& nIndex) const;
-    BOOL SearchTag(const CString& str, int& nIndex, const CString& sTag) const;
+    BOOL SearchTag(const CString& str, int& nIndex, std::u16string_view sTag) const;
     BOOL GetIndexNextAlphaNum(const CString& str, int& nIndex, BOOL bWithOperators = FALSE) const;
     TCHAR GetIndexNextChars(const CString& str, int& nIndex, const CString& sChars) const;
     TCHAR GetIndexNextNoChars(const CString& str, int& nIndex, const CString& sChars) const;

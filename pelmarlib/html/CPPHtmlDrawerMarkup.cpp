@@ -274,23 +274,23 @@ CString CPPHtmlDrawer::GetNameOfTag(const CString& str, int& nIndex) const {
     return str.Mid(start, nIndex - start);
 }
 
-BOOL CPPHtmlDrawer::SearchTag(const CString& str, int& nIndex, const CString& sTag) const {
-    const CString needle = u"<" + sTag;
-    const int n = str.GetLength();
-    int from = nIndex < 0 ? 0 : nIndex;
-    while (from < n) {
-        const int at = str.Find(needle.GetString(), from);
-        if (at < 0) {
+BOOL CPPHtmlDrawer::SearchTag(const CString& str, int& nIndex, std::u16string_view sTag) const {
+    // "<" + the tag, not after another "<"; no needle is made: tables search tags for every row
+    // and cell.
+    const std::u16string_view text(str.GetString(), static_cast<size_t>(str.GetLength()));
+    size_t at = nIndex < 0 ? 0 : static_cast<size_t>(nIndex);
+    while (at < text.size()) {
+        at = text.find(u'<', at);
+        if (at == std::u16string_view::npos) {
             break;
         }
-        if (at > 0 && str[at - 1] == u'<') {
-            from = at + 1;
-            continue;
+        if (text.substr(at + 1, sTag.size()) == sTag && (at == 0 || text[at - 1] != u'<')) {
+            nIndex = static_cast<int>(at);
+            return TRUE;
         }
-        nIndex = at;
-        return TRUE;
+        ++at;
     }
-    nIndex = n;
+    nIndex = str.GetLength();
     return FALSE;
 }
 
