@@ -169,9 +169,15 @@ SIZE CPPHtmlDrawer::GetTableDimensions(const CString& sTable) {
         ++rows;
         pos += 3;
         int count = 0;
+        // The row's next "</tr>" at or after pos: found again only once pos has passed it, not for
+        // every cell (the first one from pos is the same while pos stays before it).
+        int endTr = -1;
+        BOOL bEndTr = FALSE;
         while (pos < n) {
-            int endTr = pos;
-            const BOOL bEndTr = SearchTag(sTable, endTr, u"/tr");
+            if (endTr < pos) {
+                endTr = pos;
+                bEndTr = SearchTag(sTable, endTr, u"/tr");
+            }
             int td = pos;
             if (!SearchTag(sTable, td, u"td") || (bEndTr && td > endTr)) {
                 break;
