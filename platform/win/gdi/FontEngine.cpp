@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
+#include <list>
 
 #include "platform/base/string/CodePage.h"
 #include "platform/win/msg/EventLoop.h"
@@ -78,21 +79,72 @@ QFont BaseFont(const QString& family, int weight, bool italic, bool antialias) {
     return f;
 }
 
-int CellHeightAt(QFont f, int em) {
+// What Qt's fonts of one size are made from, and the size.
+struct Style {
+    QString family;
+    int weight = 0;
+    bool italic = false;
+    bool antialias = true;
+    bool operator==(const Style&) const = default;
+};
+
+struct StyleAt {
+    Style style;
+    int em = 0;
+    bool operator==(const StyleAt&) const = default;
+};
+
+size_t HashOf(const Style& s, int em) {
+    size_t h = qHash(s.family);
+    for (size_t v : {size_t(s.weight), size_t(s.italic), size_t(s.antialias), size_t(em)})
+        h = h * 1000003u ^ v;
+    return h;
+}
+
+struct StyleHash {
+    size_t operator()(const Style& s) const { return HashOf(s, 0); }
+    size_t operator()(const StyleAt& s) const { return HashOf(s.style, s.em); }
+};
+
+// Qt loads a font anew for each style and size it measures; the same ones come back (a style
+// at a neighbouring cell height probes the same sizes), so what it said is kept per thread,
+// forgotten whole past a bound.
+template <typename Key, typename Value, typename Hash = StyleHash> class Remembered {
+public:
+    template <typename Make> Value Get(const Key& key, Make make) {
+        if (auto it = m_values.find(key); it != m_values.end())
+            return it->second;
+        if (m_values.size() >= 4096)
+            m_values.clear();
+        return m_values.emplace(key, make()).first->second;
+    }
+
+private:
+    std::unordered_map<Key, Value, Hash> m_values;
+};
+
+QFont FontAt(const Style& s, int em) {
+    QFont f = BaseFont(s.family, s.weight, s.italic, s.antialias);
     f.setPixelSize(em);
-    return QFontMetrics(f).height();
+    return f;
+}
+
+int CellHeightAt(const Style& s, int em) {
+    thread_local Remembered<StyleAt, int> heights;
+    return heights.Get(StyleAt{s, em}, [&] { return QFontMetrics(FontAt(s, em)).height(); });
 }
 
 // The largest em height whose cell (ascent + descent) is no higher than the cell asked for.
-int EmForCell(const QFont& font, int cell) {
-    QFont probe = font;
-    probe.setPixelSize(100);
-    QFontMetricsF fm(probe);
-    double ratio = (fm.ascent() + fm.descent()) / 100.0;
+int EmForCell(const Style& s, int cell) {
+    thread_local Remembered<Style, double> ratios;
+    double ratio = ratios.Get(s, [&] {
+        QFontMetricsF fm(FontAt(s, 100));
+        return (fm.ascent() + fm.descent()) / 100.0;
+    });
     int em = std::clamp(int(std::lround(cell / (ratio > 0 ? ratio : 1.0))), 1, kMaxEm);
-    for (int i = 0; i < 4 && em > 1 && CellHeightAt(font, em) > cell; ++i)
+    for (int i = 0; i < 4 && em > 1 && CellHeightAt(s, em) > cell; ++i)
         --em;
-    for (int i = 0; i < 4 && em < kMaxEm && CellHeightAt(font, em + 1) <= cell; ++i)
+    for (int i = 0; i < 4 && em < kMaxEm && CellHeightAt(s, em + 1) <= cell; ++i)
         ++em;
     return em;
 }
@@ -114,6 +166,12 @@ BYTE CharSetOfCodePage() {
     }
 }
 
+// Qt answers by walking every installed family; the fonts installed do not change in a run.
+bool Installed(const QString& family) {
+    thread_local Remembered<QString, bool, std::hash<QString>> known;
+    return known.Get(family, [&] { return QFontDatabase::hasFamily(family); });
+}
+
 } // namespace
 
 QString MapFaceName(std::u16string_view face, BYTE pitchAndFamily) {
@@ -122,7 +180,7 @@ QString MapFaceName(std::u16string_view face, BYTE pitchAndFamily) {
         if (lower == a.face)
             return QString::fromLatin1(a.family);
     QString name = QString::fromUtf16(face.data(), qsizetype(face.size()));
-    if (!name.isEmpty() && QFontDatabase::hasFamily(name))
+    if (!name.isEmpty() && Installed(name))
         return name;
     BYTE family = pitchAndFamily & 0xF0;
     if (family == FF_ROMAN)
@@ -136,55 +194,90 @@ FontEngine::FontEngine(const LOGFONTW& lf) {
     // Fonts need Qt's application object; the window system makes it.
     platform::EnsureGuiApplication();
     std::u16string_view face = FaceOf(lf);
-    m_symbol = SymbolFontOf(face);
-    QString family = m_symbol == SymbolFont::None ? MapFaceName(face, lf.lfPitchAndFamily) : QString(kSans);
-    int weight = lf.lfWeight > 0 ? int(std::min<LONG>(lf.lfWeight, 1000)) : FW_NORMAL;
+    const SymbolFont symbol = SymbolFontOf(face);
+    Style style;
+    style.family = symbol == SymbolFont::None ? MapFaceName(face, lf.lfPitchAndFamily) : QString(kSans);
+    style.weight = lf.lfWeight > 0 ? int(std::min<LONG>(lf.lfWeight, 1000)) : FW_NORMAL;
     if (Lower(face) == u"arial black")
-        weight = std::max(weight, int(FW_BLACK));
-    m_antialias = lf.lfQuality != NONANTIALIASED_QUALITY;
+        style.weight = std::max(style.weight, int(FW_BLACK));
+    style.italic = lf.lfItalic != 0;
+    style.antialias = lf.lfQuality != NONANTIALIASED_QUALITY;
+    int em = 0;
+    if (lf.lfHeight < 0)
+        em = int(std::min<LONG>(-int64_t(lf.lfHeight), kMaxEm));
+    else
+        em =
+            EmForCell(style, lf.lfHeight > 0 ? int(std::min<LONG>(lf.lfHeight, kMaxEm)) : kDefaultCellHeight);
+
+    // Held by the engines using them only: they last while one of those does, and a new engine
+    // of the same Qt fonts finds them meanwhile.
+    struct Key {
+        StyleAt at;
+        SymbolFont symbol;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return StyleHash{}(k.at) * 31 + size_t(k.symbol); }
+    };
+    thread_local std::unordered_map<Key, std::weak_ptr<QtFonts>, KeyHash> shared;
+    const Key key{StyleAt{style, em}, symbol};
+    if (auto it = shared.find(key); it != shared.end())
+        m_qt = it->second.lock();
+    if (!m_qt) {
+        // Drop the Qt fonts no engine uses any more before adding some.
+        std::erase_if(shared, [](const auto& entry) { return entry.second.expired(); });
+        m_qt = std::make_shared<QtFonts>();
+        QtFonts& qt = *m_qt;
+        qt.symbol = symbol;
+        qt.antialias = style.antialias;
+        qt.em = em;
+        qt.font = FontAt(style, em);
+        qt.faces[0] = QRawFont::fromFont(qt.font);
+        qt.faces[1] = QRawFont::fromFont(
+            FontAt(Style{QString(kSans), style.weight, style.italic, style.antialias}, em));
+        QFontMetrics fm(qt.font);
+        qt.ascent = fm.ascent();
+        qt.descent = fm.descent();
+        qt.leading = fm.leading();
+        qt.averageCharWidth = std::max(1, fm.averageCharWidth());
+        qt.maxWidth = std::max(1, fm.maxWidth());
+        qt.lineWidth = fm.lineWidth();
+        qt.underlinePos = fm.underlinePos();
+        qt.strikeOutPos = fm.strikeOutPos();
+        qt.fixedPitch = QFontInfo(qt.font).fixedPitch();
+        shared[key] = m_qt;
+    }
+    const QtFonts& qt = *m_qt;
     m_underline = lf.lfUnderline != 0;
     m_strikeOut = lf.lfStrikeOut != 0;
     m_escapement = lf.lfEscapement % 3600;
 
-    m_font = BaseFont(family, weight, lf.lfItalic != 0, m_antialias);
-    if (lf.lfHeight < 0)
-        m_em = int(std::min<LONG>(-int64_t(lf.lfHeight), kMaxEm));
-    else
-        m_em = EmForCell(m_font,
-                         lf.lfHeight > 0 ? int(std::min<LONG>(lf.lfHeight, kMaxEm)) : kDefaultCellHeight);
-    m_font.setPixelSize(m_em);
-
-    QFont fallback = BaseFont(QString(kSans), weight, lf.lfItalic != 0, m_antialias);
-    fallback.setPixelSize(m_em);
-    m_faces[0] = QRawFont::fromFont(m_font);
-    m_faces[1] = QRawFont::fromFont(fallback);
-
-    QFontMetrics fm(m_font);
-    m_tm.tmAscent = fm.ascent();
-    m_tm.tmDescent = fm.descent();
+    m_tm.tmAscent = qt.ascent;
+    m_tm.tmDescent = qt.descent;
     m_tm.tmHeight = m_tm.tmAscent + m_tm.tmDescent;
-    m_tm.tmInternalLeading = std::max(0, int(m_tm.tmHeight) - m_em);
-    m_tm.tmExternalLeading = std::max(0, fm.leading());
-    m_tm.tmAveCharWidth = std::max(1, fm.averageCharWidth());
-    m_tm.tmMaxCharWidth = std::max(1, fm.maxWidth());
+    m_tm.tmInternalLeading = std::max(0, int(m_tm.tmHeight) - qt.em);
+    m_tm.tmExternalLeading = std::max(0, qt.leading);
+    m_tm.tmAveCharWidth = qt.averageCharWidth;
+    m_tm.tmMaxCharWidth = qt.maxWidth;
     if (lf.lfWidth > 0 && lf.lfWidth < 10000) {
         m_stretch = double(lf.lfWidth) / m_tm.tmAveCharWidth;
         m_tm.tmAveCharWidth = lf.lfWidth;
         m_tm.tmMaxCharWidth = std::max(1, int(std::lround(m_tm.tmMaxCharWidth * m_stretch)));
     }
-    m_tm.tmWeight = weight;
+    m_tm.tmWeight = style.weight;
     m_tm.tmOverhang = 0;
     m_tm.tmDigitizedAspectX = 96;
     m_tm.tmDigitizedAspectY = 96;
     m_tm.tmItalic = lf.lfItalic ? 1 : 0;
     m_tm.tmUnderlined = m_underline ? 1 : 0;
     m_tm.tmStruckOut = m_strikeOut ? 1 : 0;
-    bool fixed = QFontInfo(m_font).fixedPitch();
-    BYTE familyBits = fixed ? FF_MODERN : (family == QLatin1String(kLiberationSerif) ? FF_ROMAN : FF_SWISS);
-    if (m_symbol != SymbolFont::None)
+    const bool fixed = qt.fixedPitch;
+    BYTE familyBits =
+        fixed ? FF_MODERN : (style.family == QLatin1String(kLiberationSerif) ? FF_ROMAN : FF_SWISS);
+    if (qt.symbol != SymbolFont::None)
         familyBits = FF_DECORATIVE;
     m_tm.tmPitchAndFamily = BYTE(familyBits | TMPF_VECTOR | TMPF_TRUETYPE | (fixed ? 0 : TMPF_FIXED_PITCH));
-    if (m_symbol != SymbolFont::None) {
+    if (qt.symbol != SymbolFont::None) {
         m_tm.tmCharSet = SYMBOL_CHARSET;
         m_tm.tmFirstChar = 0x20;
         m_tm.tmLastChar = 0xFF;
@@ -197,9 +290,9 @@ FontEngine::FontEngine(const LOGFONTW& lf) {
         m_tm.tmDefaultChar = 0x1F;
         m_tm.tmBreakChar = 0x20;
     }
-    m_lineThickness = std::max(1, fm.lineWidth());
-    m_underlineOffset = std::clamp(fm.underlinePos(), 1, std::max(1, int(m_tm.tmDescent)));
-    m_strikeOutOffset = std::max(1, fm.strikeOutPos());
+    m_lineThickness = std::max(1, qt.lineWidth);
+    m_underlineOffset = std::clamp(qt.underlinePos, 1, std::max(1, int(m_tm.tmDescent)));
+    m_strikeOutOffset = std::max(1, qt.strikeOutPos);
 }
 
 std::shared_ptr<FontEngine> FontEngine::Shared(const LOGFONTW& lf) {
@@ -212,54 +305,69 @@ std::shared_ptr<FontEngine> FontEngine::Shared(const LOGFONTW& lf) {
     const UINT acp = GetACP();
     bytes.append(reinterpret_cast<const char*>(&acp), sizeof acp);
     // Per thread: an engine's glyph table grows as it draws. Bounded: a program that makes ever
-    // new sizes starts over, while the fonts in use keep their engines.
-    thread_local std::unordered_map<std::string, std::shared_ptr<FontEngine>> engines;
+    // new sizes lets go of the engines least recently asked for, so the fonts in use keep theirs.
+    using Recent = std::list<std::pair<std::string, std::shared_ptr<FontEngine>>>;
+    thread_local Recent recent; // most recently asked for first
+    thread_local std::unordered_map<std::string_view, Recent::iterator> engines;
     constexpr size_t kMaxEngines = 256;
-    if (auto it = engines.find(bytes); it != engines.end())
-        return it->second;
-    if (engines.size() >= kMaxEngines)
-        engines.clear();
+    if (auto it = engines.find(bytes); it != engines.end()) {
+        recent.splice(recent.begin(), recent, it->second);
+        return it->second->second;
+    }
+    if (engines.size() >= kMaxEngines) {
+        engines.erase(recent.back().first);
+        recent.pop_back();
+    }
     auto engine = std::make_shared<FontEngine>(lf);
-    engines.emplace(std::move(bytes), engine);
+    recent.emplace_front(std::move(bytes), engine);
+    engines.emplace(recent.front().first, recent.begin());
     return engine;
 }
 
 FontEngine::Glyph FontEngine::GlyphOf(char32_t ch) {
+    const QtFonts::Entry& e = m_qt->EntryOf(ch);
+    if (m_stretch == 1.0)
+        return e.glyph;
+    Glyph g = e.glyph;
+    if (g.visible)
+        g.advance = std::max(0, int(std::lround(e.advance * m_stretch)));
+    return g;
+}
+
+const FontEngine::QtFonts::Entry& FontEngine::QtFonts::EntryOf(char32_t ch) {
     Page* page = nullptr;
     if (ch < kPlaneGlyphs) {
-        std::unique_ptr<Page>& slot = m_pages[ch / kPageGlyphs];
+        std::unique_ptr<Page>& slot = pages[ch / kPageGlyphs];
         if (!slot)
             slot = std::make_unique<Page>();
         page = slot.get();
         if (page->known[ch % kPageGlyphs])
-            return page->glyphs[ch % kPageGlyphs];
-    } else if (auto it = m_glyphs.find(ch); it != m_glyphs.end()) {
+            return page->entries[ch % kPageGlyphs];
+    } else if (auto it = beyond.find(ch); it != beyond.end()) {
         return it->second;
     }
-    Glyph g;
+    Entry e;
     if (ch >= 0x20 && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0)) {
-        char32_t shown = MapSymbol(m_symbol, ch);
+        char32_t shown = MapSymbol(symbol, ch);
         QString s = QString::fromUcs4(&shown, 1);
-        g.visible = true;
+        e.glyph.visible = true;
         for (uint8_t face = 0; face < 2; ++face) {
-            QList<quint32> indexes = m_faces[face].glyphIndexesForString(s);
+            QList<quint32> indexes = faces[face].glyphIndexesForString(s);
             if (indexes.size() == 1 && indexes[0] != 0) {
-                g.index = indexes[0];
-                g.face = face;
+                e.glyph.index = indexes[0];
+                e.glyph.face = face;
                 break;
             }
         }
-        QList<QPointF> advances = m_faces[g.face].advancesForGlyphIndexes(QList<quint32>{g.index});
-        double advance = advances.isEmpty() ? 0.0 : advances[0].x();
-        g.advance = std::max(0, int(std::lround(advance * m_stretch)));
+        QList<QPointF> advances = faces[e.glyph.face].advancesForGlyphIndexes(QList<quint32>{e.glyph.index});
+        e.advance = advances.isEmpty() ? 0.0 : advances[0].x();
+        e.glyph.advance = std::max(0, int(std::lround(e.advance)));
     }
-    if (page != nullptr) {
-        page->glyphs[ch % kPageGlyphs] = g;
-        page->known[ch % kPageGlyphs] = true;
-    } else {
-        m_glyphs.emplace(ch, g);
-    }
-    return g;
+    if (page == nullptr)
+        return beyond.emplace(ch, e).first->second;
+    page->entries[ch % kPageGlyphs] = e;
+    page->known[ch % kPageGlyphs] = true;
+    return page->entries[ch % kPageGlyphs];
 }
 
 char32_t NextChar(std::u16string_view text, size_t& i) {

@@ -32,9 +32,9 @@ public:
         bool visible = false; // control characters take no room and draw nothing
     };
 
-    const QFont& QtFont() const { return m_font; }
+    const QFont& QtFont() const { return m_qt->font; }
     const TEXTMETRICW& Metrics() const { return m_tm; }
-    const QRawFont& Face(int i) const { return m_faces[i ? 1 : 0]; }
+    const QRawFont& Face(int i) const { return m_qt->faces[i ? 1 : 0]; }
     Glyph GlyphOf(char32_t ch);
     int Advance(char32_t ch) { return GlyphOf(ch).advance; }
 
@@ -42,34 +42,59 @@ public:
     double Stretch() const { return m_stretch; }
     bool Underline() const { return m_underline; }
     bool StrikeOut() const { return m_strikeOut; }
-    bool Antialias() const { return m_antialias; }
+    bool Antialias() const { return m_qt->antialias; }
     // Below the baseline (underline), above it (strike-out), and the thickness of both.
     int UnderlineOffset() const { return m_underlineOffset; }
     int StrikeOutOffset() const { return m_strikeOutOffset; }
     int LineThickness() const { return m_lineThickness; }
-    int EmHeight() const { return m_em; }
+    int EmHeight() const { return m_qt->em; }
 
 private:
-    QFont m_font;
-    QRawFont m_faces[2];
-    TEXTMETRICW m_tm{};
-    SymbolFont m_symbol = SymbolFont::None;
-    // The basic plane in tables of 256 characters, made as a block is first drawn (Latin-1 and
-    // Cyrillic, most of what is drawn, are a table each); the characters beyond it by a map.
-    static constexpr char32_t kPageGlyphs = 256;
-    static constexpr char32_t kPlaneGlyphs = 0x10000;
-    struct Page {
-        std::array<Glyph, kPageGlyphs> glyphs{};
-        std::bitset<kPageGlyphs> known;
+    // The Qt fonts of an engine, what Qt measures of them and their glyphs, the costly part of
+    // an engine: shared per thread by the engines that differ only in what Qt does not draw
+    // (underline, strike-out, escapement, width, character set), and never changed once made
+    // but for the glyph tables, which it fills the same whoever asks.
+    struct QtFonts {
+        QFont font;
+        QRawFont faces[2];
+        SymbolFont symbol = SymbolFont::None;
+        bool antialias = true;
+        bool fixedPitch = false;
+        int em = 0;
+        int ascent = 0;
+        int descent = 0;
+        int leading = 0;
+        int averageCharWidth = 1;
+        int maxWidth = 1;
+        int lineWidth = 1;
+        int underlinePos = 1;
+        int strikeOutPos = 1;
+        // A glyph with its advance unrounded, which an engine stretches to its width.
+        struct Entry {
+            Glyph glyph;
+            double advance = 0.0;
+        };
+        // The basic plane in tables of 256 characters, made as a block is first drawn (Latin-1
+        // and Cyrillic, most of what is drawn, are a table each); the characters beyond it by
+        // a map.
+        static constexpr char32_t kPageGlyphs = 256;
+        static constexpr char32_t kPlaneGlyphs = 0x10000;
+        struct Page {
+            std::array<Entry, kPageGlyphs> entries{};
+            std::bitset<kPageGlyphs> known;
+        };
+        std::array<std::unique_ptr<Page>, kPlaneGlyphs / kPageGlyphs> pages;
+        std::unordered_map<char32_t, Entry> beyond;
+
+        const Entry& EntryOf(char32_t ch);
     };
-    std::array<std::unique_ptr<Page>, kPlaneGlyphs / kPageGlyphs> m_pages;
-    std::unordered_map<char32_t, Glyph> m_glyphs;
+
+    std::shared_ptr<QtFonts> m_qt;
+    TEXTMETRICW m_tm{};
     int m_escapement = 0;
-    int m_em = 0;
     double m_stretch = 1.0;
     bool m_underline = false;
     bool m_strikeOut = false;
-    bool m_antialias = true;
     int m_underlineOffset = 1;
     int m_strikeOutOffset = 3;
     int m_lineThickness = 1;

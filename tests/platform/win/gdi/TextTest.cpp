@@ -102,6 +102,57 @@ TEST(TextTest, ExtentsAddUpAndCyrillicIsMeasured) {
     EXPECT_EQ(c.Extent(u"").cy, c.Metrics().tmHeight);
 }
 
+// Fonts that differ only in what Qt does not draw (underline, strike-out, escapement, width,
+// character set) share their Qt fonts and glyph tables: each keeps its own metrics and widths,
+// whichever of them measured first, and while many other fonts come and go.
+TEST(TextTest, FontsSharingTheirQtFontsKeepTheirOwnMetrics) {
+    struct Case {
+        int width;
+        bool underline, strikeOut;
+        int escapement;
+        BYTE charSet;
+        LONG height, aveCharWidth, maxCharWidth;
+        int privet, cyrillic;
+    };
+    const Case cases[] = {
+        {0, false, false, 0, DEFAULT_CHARSET, 21, 12, 25, 53, 70},
+        {0, true, false, 0, DEFAULT_CHARSET, 21, 12, 25, 53, 70},
+        {0, false, true, 900, ANSI_CHARSET, 21, 12, 25, 53, 70},
+        {7, true, false, 0, DEFAULT_CHARSET, 21, 7, 15, 31, 40},
+        {13, false, false, 0, RUSSIAN_CHARSET, 21, 13, 27, 58, 76},
+    };
+    auto make = [](const Case& k) {
+        return CreateFontW(21, k.width, k.escapement, k.escapement, FW_BOLD, FALSE, k.underline, k.strikeOut,
+                           k.charSet, 0, 0, 0, 0, u"Arial");
+    };
+    auto check = [](TextCanvas& c, const Case& k, const char* when) {
+        const TEXTMETRICW tm = c.Metrics();
+        EXPECT_EQ(tm.tmHeight, k.height) << when << " width " << k.width;
+        EXPECT_EQ(tm.tmAveCharWidth, k.aveCharWidth) << when << " width " << k.width;
+        EXPECT_EQ(tm.tmMaxCharWidth, k.maxCharWidth) << when << " width " << k.width;
+        EXPECT_EQ(tm.tmUnderlined, k.underline ? 1 : 0) << when;
+        EXPECT_EQ(tm.tmStruckOut, k.strikeOut ? 1 : 0) << when;
+        EXPECT_EQ(c.Extent(u"Privet").cx, k.privet) << when << " width " << k.width;
+        EXPECT_EQ(c.Extent(u"Привет").cx, k.cyrillic) << when << " width " << k.width;
+    };
+    // The stretched ones measure first, filling the glyph tables the plain ones then read.
+    for (auto k = std::rbegin(cases); k != std::rend(cases); ++k) {
+        TextCanvas c(10, 10, make(*k));
+        check(c, *k, "first");
+    }
+    // One held while more fonts than are kept come and go.
+    TextCanvas held(10, 10, make(cases[3]));
+    for (int em = 30; em < 330; ++em) {
+        TextCanvas other(10, 10, MakeFont(u"Arial", -em));
+        other.Extent(u"a");
+    }
+    check(held, cases[3], "held");
+    for (const Case& k : cases) {
+        TextCanvas c(10, 10, make(k));
+        check(c, k, "again");
+    }
+}
+
 TEST(TextTest, FaceNamesMapToTheInstalledFonts) {
     // The dialog faces draw in DejaVu Sans, the Windows core fonts in their Liberation twins.
     auto width = [](const char16_t* face) {
