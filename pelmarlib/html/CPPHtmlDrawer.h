@@ -5,9 +5,11 @@
 // font change and DrawPreparedOutput on every paint, and forwards mouse moves, clicks and timer
 // ticks. Every count and size read from markup is bounded, so a hostile text cannot exhaust memory.
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -169,7 +171,7 @@ public:
     // ---- markup
     static void SetListOfTags();
     static void AddTagToList(LPCTSTR lpszName, int nID, LPCTSTR lpszStack);
-    static int GetTagFromList(CString sTag, CString& strNameStack, BOOL& bCloseTag);
+    static int GetTagFromList(const CString& sTag, CString& strNameStack, BOOL& bCloseTag);
     void SetListSpecChars();
     void AddSpecChar(LPCTSTR lpszAlias, LPCTSTR lpszValue);
     void ReplaceSpecChars();
@@ -183,6 +185,9 @@ public:
     CString GetNextProperty(const CString& str, int& nIndex, CString& sProperty) const;
     CString GetNameOfTag(const CString& str, int& nIndex) const;
     BOOL SearchTag(const CString& str, int& nIndex, std::u16string_view sTag) const;
+    // The first of `tags` at or after nIndex by SearchTag's rule, in one walk: its place in `tags`,
+    // or -1 (nIndex then the text's length) when none is left.
+    static int SearchFirstTag(const CString& str, int& nIndex, std::initializer_list<std::u16string_view> tags);
     BOOL GetIndexNextAlphaNum(const CString& str, int& nIndex, BOOL bWithOperators = FALSE) const;
     TCHAR GetIndexNextChars(const CString& str, int& nIndex, const CString& sChars) const;
     TCHAR GetIndexNextNoChars(const CString& str, int& nIndex, const CString& sChars) const;
@@ -331,7 +336,7 @@ private:
     HINSTANCE ModuleByName(LPCTSTR lpszPathDll) const;
     const _STRUCT_HTMLLINE* LineAt(int nIndex) const;
 
-    static std::map<CString, std::pair<int, CString>>& TagTable();
+    static std::map<std::u16string, std::pair<int, CString>, std::less<>>& TagTable();
 
     // Tables of the drawer.
     std::vector<std::pair<CString, CString>> m_arrSpecChars;

@@ -12,13 +12,14 @@ bool IsAlphaNum(TCHAR c) {
 
 } // namespace
 
-std::map<CString, std::pair<int, CString>>& CPPHtmlDrawer::TagTable() {
-    static std::map<CString, std::pair<int, CString>> table;
+std::map<std::u16string, std::pair<int, CString>, std::less<>>& CPPHtmlDrawer::TagTable() {
+    // Looked up by a view of the tag's name: no copy of it per tag.
+    static std::map<std::u16string, std::pair<int, CString>, std::less<>> table;
     return table;
 }
 
 void CPPHtmlDrawer::AddTagToList(LPCTSTR lpszName, int nID, LPCTSTR lpszStack) {
-    TagTable()[CString(lpszName)] = {nID, CString(lpszStack)};
+    TagTable()[std::u16string(lpszName)] = {nID, CString(lpszStack)};
 }
 
 void CPPHtmlDrawer::SetListOfTags() {
@@ -81,14 +82,15 @@ void CPPHtmlDrawer::SetListOfTags() {
     }
 }
 
-int CPPHtmlDrawer::GetTagFromList(CString sTag, CString& strNameStack, BOOL& bCloseTag) {
+int CPPHtmlDrawer::GetTagFromList(const CString& sTag, CString& strNameStack, BOOL& bCloseTag) {
     bCloseTag = FALSE;
     strNameStack.Empty();
-    if (!sTag.IsEmpty() && sTag[0] == u'/') {
+    std::u16string_view name = sTag.Str();
+    if (!name.empty() && name[0] == u'/') {
         bCloseTag = TRUE;
-        sTag = sTag.Mid(1);
+        name.remove_prefix(1);
     }
-    const auto it = TagTable().find(sTag);
+    const auto it = TagTable().find(name);
     if (it == TagTable().end()) {
         return 0;
     }
@@ -275,23 +277,31 @@ CString CPPHtmlDrawer::GetNameOfTag(const CString& str, int& nIndex) const {
 }
 
 BOOL CPPHtmlDrawer::SearchTag(const CString& str, int& nIndex, std::u16string_view sTag) const {
-    // "<" + the tag, not after another "<"; no needle is made: tables search tags for every row
-    // and cell.
+    return SearchFirstTag(str, nIndex, {sTag}) >= 0;
+}
+
+int CPPHtmlDrawer::SearchFirstTag(const CString& str, int& nIndex,
+                                  std::initializer_list<std::u16string_view> tags) {
+    // "<" + a tag, not after another "<"; no needle is made: tables search tags for every row and
+    // cell.
     const std::u16string_view text(str.GetString(), static_cast<size_t>(str.GetLength()));
     size_t at = nIndex < 0 ? 0 : static_cast<size_t>(nIndex);
-    while (at < text.size()) {
-        at = text.find(u'<', at);
-        if (at == std::u16string_view::npos) {
-            break;
-        }
-        if (text.substr(at + 1, sTag.size()) == sTag && (at == 0 || text[at - 1] != u'<')) {
-            nIndex = static_cast<int>(at);
-            return TRUE;
+    while ((at = FindUnit(text, u'<', at)) != std::u16string_view::npos) {
+        if (at == 0 || text[at - 1] != u'<') {
+            const std::u16string_view rest = text.substr(at + 1);
+            int which = 0;
+            for (const std::u16string_view tag : tags) {
+                if (rest.starts_with(tag)) {
+                    nIndex = static_cast<int>(at);
+                    return which;
+                }
+                ++which;
+            }
         }
         ++at;
     }
     nIndex = str.GetLength();
-    return FALSE;
+    return -1;
 }
 
 BOOL CPPHtmlDrawer::GetIndexNextAlphaNum(const CString& str, int& nIndex, BOOL bWithOperators) const {

@@ -17,26 +17,6 @@ CString OpeningTagProps(const CPPHtmlDrawer& d, const CString& text, int& nAfter
     return d.SplitTag(body);
 }
 
-// The next "<" + tag in [from, limit) that is not an escaped "<<", or -1: searches between two known
-// positions never scan the rest of a long text again.
-int FindTagIn(const CString& s, int from, int limit, std::u16string_view tag) {
-    const std::u16string_view text(s.GetString(), static_cast<size_t>(std::min(limit, s.GetLength())));
-    std::u16string needle(u"<");
-    needle += tag;
-    size_t at = static_cast<size_t>(std::max(from, 0));
-    while (at < text.size()) {
-        at = text.find(needle, at);
-        if (at == std::u16string_view::npos) {
-            return -1;
-        }
-        if (at == 0 || text[at - 1] != u'<') {
-            return static_cast<int>(at);
-        }
-        ++at;
-    }
-    return -1;
-}
-
 int Sum(const std::vector<int>& v, int from, int count) {
     long long s = 0;
     for (int i = from; i < from + count && i < static_cast<int>(v.size()); ++i) {
@@ -82,26 +62,28 @@ std::vector<int> FitColumns(const std::vector<int>& width, const std::vector<BOO
 
 } // namespace
 
+// The ends below walk the tags once from where they start: a nested table is passed over whole,
+// and a tag is never searched again from an earlier place.
+
 void CPPHtmlDrawer::SearchEndOfTable(const CString& str, int& nIndex) const {
     const int n = str.GetLength();
     int depth = 1;
     int i = nIndex + 6;
     while (i < n) {
-        int close = i;
-        if (!SearchTag(str, close, u"/table")) {
+        const int which = SearchFirstTag(str, i, {u"/table", u"table"});
+        if (which < 0) {
             break;
         }
-        const int open = FindTagIn(str, i, close, u"table");
-        if (open >= 0) {
+        if (which == 1) {
             ++depth;
-            i = open + 6;
+            i += 6;
             continue;
         }
         if (--depth == 0) {
-            nIndex = close;
+            nIndex = i;
             return;
         }
-        i = close + 7;
+        i += 7;
     }
     nIndex = n;
 }
@@ -111,30 +93,25 @@ void CPPHtmlDrawer::SearchEndOfRow(const CString& str, int& nIndex) const {
     int depth = 1;
     int i = nIndex + 3;
     while (i < n) {
-        int tr = i;
-        int endTr = i;
-        const BOOL bTr = SearchTag(str, tr, u"tr");
-        const BOOL bEndTr = SearchTag(str, endTr, u"/tr");
-        if (!bTr && !bEndTr) {
+        const int which = SearchFirstTag(str, i, {u"tr", u"/tr", u"table"});
+        if (which < 0) {
             break;
         }
-        const int first = std::min(bTr ? tr : n, bEndTr ? endTr : n);
-        int table = FindTagIn(str, i, first, u"table");
-        if (table >= 0) {
-            SearchEndOfTable(str, table);
-            i = table + 1;
+        if (which == 2) {
+            SearchEndOfTable(str, i);
+            ++i;
             continue;
         }
-        if (bTr && tr == first) {
+        if (which == 0) {
             ++depth;
-            i = tr + 3;
+            i += 3;
             continue;
         }
         if (--depth == 0) {
-            nIndex = endTr;
+            nIndex = i;
             return;
         }
-        i = endTr + 4;
+        i += 4;
     }
     nIndex = n;
 }
@@ -143,19 +120,17 @@ void CPPHtmlDrawer::SearchEndOfCell(const CString& str, int& nIndex) const {
     const int n = str.GetLength();
     int i = nIndex + 3;
     while (i < n) {
-        int endTd = i;
-        const BOOL bEnd = SearchTag(str, endTd, u"/td");
-        int table = FindTagIn(str, i, endTd, u"table");
-        if (table >= 0) {
-            SearchEndOfTable(str, table);
-            i = table + 1;
+        const int which = SearchFirstTag(str, i, {u"/td", u"table"});
+        if (which < 0) {
+            break;
+        }
+        if (which == 1) {
+            SearchEndOfTable(str, i);
+            ++i;
             continue;
         }
-        if (bEnd) {
-            nIndex = endTd;
-            return;
-        }
-        break;
+        nIndex = i;
+        return;
     }
     nIndex = n;
 }

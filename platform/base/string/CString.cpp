@@ -7,7 +7,13 @@
 #include <QChar>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -199,10 +205,6 @@ CString& CString::operator+=(TCHAR ch) {
     return *this;
 }
 
-TCHAR CString::GetAt(int nIndex) const {
-    return (nIndex >= 0 && nIndex < GetLength()) ? m_s[static_cast<size_t>(nIndex)] : TCHAR(0);
-}
-
 void CString::SetAt(int nIndex, TCHAR ch) {
     if (nIndex >= 0 && nIndex < GetLength())
         m_s[static_cast<size_t>(nIndex)] = ch;
@@ -243,7 +245,10 @@ CString CString::Right(int nCount) const {
 }
 
 int CString::Find(TCHAR ch, int nStart) const {
-    return findChar(m_s, ch, nStart);
+    if (nStart < 0 || nStart >= GetLength())
+        return -1;
+    const size_t pos = FindUnit(m_s, ch, static_cast<size_t>(nStart));
+    return pos == std::u16string_view::npos ? -1 : static_cast<int>(pos);
 }
 
 int CString::Find(LPCTSTR pszSub, int nStart) const {
@@ -437,15 +442,61 @@ void CString::ReleaseBuffer(int nNewLength) {
 }
 
 bool operator==(const CString& a, LPCTSTR b) noexcept {
-    return a.m_s.compare(b ? b : u"") == 0;
+    // One walk, stopping at the first difference: most tests against a name fail at its first unit.
+    if (!b)
+        return a.m_s.empty();
+    const char16_t* p = a.m_s.data();
+    const size_t n = a.m_s.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (b[i] != p[i] || b[i] == 0)
+            return false;
+    }
+    return b[n] == 0;
 }
 
 std::strong_ordering operator<=>(const CString& a, const CString& b) noexcept {
-    return a.m_s <=> b.m_s;
+    // Four units compared as one word until they differ; the order is still that of the units.
+    const char16_t* x = a.m_s.data();
+    const char16_t* y = b.m_s.data();
+    const size_t n = std::min(a.m_s.size(), b.m_s.size());
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t u;
+        uint64_t v;
+        std::memcpy(&u, x + i, sizeof u);
+        std::memcpy(&v, y + i, sizeof v);
+        if (u != v)
+            break;
+    }
+    for (; i < n; ++i) {
+        if (x[i] != y[i])
+            return x[i] < y[i] ? std::strong_ordering::less : std::strong_ordering::greater;
+    }
+    return a.m_s.size() <=> b.m_s.size();
 }
 
 std::strong_ordering operator<=>(const CString& a, LPCTSTR b) noexcept {
     return a.m_s.compare(b ? b : u"") <=> 0;
+}
+
+size_t FindUnit(std::u16string_view text, char16_t unit, size_t from) noexcept {
+    const char16_t* p = text.data();
+    const size_t n = text.size();
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi16(static_cast<short>(unit));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, needle));
+        if (mask != 0)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)) / 2);
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] == unit)
+            return i;
+    }
+    return std::u16string_view::npos;
 }
 
 UINT HashStringKey(LPCTSTR key) {

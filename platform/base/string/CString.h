@@ -7,6 +7,7 @@
 
 #include <compare>
 #include <concepts>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -59,8 +60,12 @@ public:
     bool IsEmpty() const { return m_s.empty(); }
     void Empty() { m_s.clear(); }
 
-    // Out-of-range positions read as 0 and are not written.
-    TCHAR GetAt(int nIndex) const;
+    // Out-of-range positions read as 0 and are not written. Inline, with one unsigned compare for
+    // both ends: markup readers call it for every unit they look at.
+    TCHAR GetAt(int nIndex) const {
+        return static_cast<size_t>(static_cast<unsigned>(nIndex)) < m_s.size() ? m_s[static_cast<size_t>(nIndex)]
+                                                                               : TCHAR(0);
+    }
     void SetAt(int nIndex, TCHAR ch);
     template <platform::WrongWidthChar W> void SetAt(int, W) = delete;
     TCHAR operator[](int nIndex) const { return GetAt(nIndex); }
@@ -150,7 +155,10 @@ public:
 
     const std::u16string& Str() const { return m_s; }
 
-    friend bool operator==(const CString& a, const CString& b) noexcept { return a.m_s == b.m_s; }
+    friend bool operator==(const CString& a, const CString& b) noexcept {
+        return a.m_s.size() == b.m_s.size() &&
+               std::memcmp(a.m_s.data(), b.m_s.data(), a.m_s.size() * sizeof(char16_t)) == 0;
+    }
     friend bool operator==(const CString& a, LPCTSTR b) noexcept;
     friend std::strong_ordering operator<=>(const CString& a, const CString& b) noexcept;
     friend std::strong_ordering operator<=>(const CString& a, LPCTSTR b) noexcept;
@@ -171,6 +179,9 @@ CString operator+(const CString&, const wchar_t*) = delete;
 CString operator+(const wchar_t*, const CString&) = delete;
 template <platform::WrongWidthChar W> CString operator+(const CString&, W) = delete;
 template <platform::WrongWidthChar W> CString operator+(W, const CString&) = delete;
+
+// The first place at or after `from` that holds `unit`, or npos: eight units at a time.
+size_t FindUnit(std::u16string_view text, char16_t unit, size_t from = 0) noexcept;
 
 // MFC's string hash (h = h * 33 + c over the code units), which fixes the order in which the hash
 // maps give back their text keys.

@@ -70,6 +70,55 @@ TEST(CStringTest, EqualityWithPointersAndOperands) {
     EXPECT_EQ(CString(_T("a\0b"), 3).GetLength(), 3);
 }
 
+// The search and the order take eight or four units at a time: a unit is found, and two texts
+// ordered, alike at every place of a run, and a unit whose byte alone matches is no match.
+TEST(CStringTest, SearchAndOrderByWordsAgreeWithUnitByUnitAtEveryPlace) {
+    const char16_t decoys[] = {u'\u3C00', u'\u013C', u'\uFF3C', u'\u3C3C'};
+    for (size_t length = 0; length <= 20; ++length) {
+        std::u16string base(length, u'a');
+        for (size_t k = 0; k < length; ++k)
+            base[k] = decoys[k % 4];
+        for (size_t at = 0; at <= length; ++at) {
+            std::u16string text = base;
+            if (at < length)
+                text[at] = u'<';
+            const CString s(text);
+            for (size_t from = 0; from <= length + 1; ++from) {
+                const size_t want = from <= at && at < length ? at : std::u16string_view::npos;
+                EXPECT_EQ(FindUnit(text, u'<', from), want) << length << ' ' << at << ' ' << from;
+                const int wantFind = want == std::u16string_view::npos ? -1 : static_cast<int>(want);
+                EXPECT_EQ(s.Find(u'<', static_cast<int>(from)), wantFind);
+            }
+            // The same text with one unit raised or lowered at `at`, and its shorter and longer forms.
+            for (const char16_t other : {char16_t(0x0001), char16_t(0xFFFF), char16_t(u'<' + 1)}) {
+                std::u16string changed = text;
+                if (at < length)
+                    changed[at] = other;
+                else
+                    changed += other;
+                const CString c(changed);
+                EXPECT_EQ(s <=> c, text <=> changed) << length << ' ' << at;
+                EXPECT_EQ(c <=> s, changed <=> text);
+                EXPECT_EQ(s == c, text == changed);
+                EXPECT_EQ(s <=> s, std::strong_ordering::equal);
+            }
+        }
+    }
+    // Against a terminated text, the first difference or the end of either decides.
+    struct Case {
+        CString s;
+        LPCTSTR p;
+        bool equal;
+    } cases[] = {
+        {CString(_T("a\0b"), 3), _T("a"), false}, {CString(_T("a")), _T("a"), true},
+        {CString(_T("ab")), _T("abc"), false},    {CString(_T("abc")), _T("ab"), false},
+        {CString(), _T(""), true},                {CString(), nullptr, true},
+        {CString(_T("a")), nullptr, false},        {CString(_T("\0"), 1), _T(""), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.s == c.p, c.equal) << c.s.GetLength();
+}
+
 TEST(CStringTest, MidLeftRightClampToTheText) {
     const CString s(_T("абвгд"));
     struct Case {
