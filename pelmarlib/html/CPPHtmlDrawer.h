@@ -5,6 +5,7 @@
 // font change and DrawPreparedOutput on every paint, and forwards mouse moves, clicks and timer
 // ticks. Every count and size read from markup is bounded, so a hostile text cannot exhaust memory.
 
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -336,7 +337,18 @@ private:
     HINSTANCE ModuleByName(LPCTSTR lpszPathDll) const;
     const _STRUCT_HTMLLINE* LineAt(int nIndex) const;
 
-    static std::map<std::u16string, std::pair<int, CString>, std::less<>>& TagTable();
+    // Tag names by length, then by their bytes: a lookup compares whole names with one memcmp and
+    // needs no order of letters (nothing walks the table in order).
+    struct TagNameLess {
+        using is_transparent = void;
+        bool operator()(std::u16string_view a, std::u16string_view b) const noexcept {
+            if (a.size() != b.size()) {
+                return a.size() < b.size();
+            }
+            return std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) < 0;
+        }
+    };
+    static std::map<std::u16string, std::pair<int, CString>, TagNameLess>& TagTable();
 
     // Tables of the drawer.
     std::vector<std::pair<CString, CString>> m_arrSpecChars;

@@ -12,9 +12,9 @@ bool IsAlphaNum(TCHAR c) {
 
 } // namespace
 
-std::map<std::u16string, std::pair<int, CString>, std::less<>>& CPPHtmlDrawer::TagTable() {
+std::map<std::u16string, std::pair<int, CString>, CPPHtmlDrawer::TagNameLess>& CPPHtmlDrawer::TagTable() {
     // Looked up by a view of the tag's name: no copy of it per tag.
-    static std::map<std::u16string, std::pair<int, CString>, std::less<>> table;
+    static std::map<std::u16string, std::pair<int, CString>, TagNameLess> table;
     return table;
 }
 

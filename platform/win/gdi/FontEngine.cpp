@@ -324,17 +324,14 @@ std::shared_ptr<FontEngine> FontEngine::Shared(const LOGFONTW& lf) {
     return engine;
 }
 
-FontEngine::Glyph FontEngine::GlyphOf(char32_t ch) {
-    const QtFonts::Entry& e = m_qt->EntryOf(ch);
-    if (m_stretch == 1.0)
-        return e.glyph;
+FontEngine::Glyph FontEngine::Stretched(const QtFonts::Entry& e) const {
     Glyph g = e.glyph;
     if (g.visible)
         g.advance = std::max(0, int(std::lround(e.advance * m_stretch)));
     return g;
 }
 
-const FontEngine::QtFonts::Entry& FontEngine::QtFonts::EntryOf(char32_t ch) {
+const FontEngine::QtFonts::Entry& FontEngine::QtFonts::Load(char32_t ch) {
     Page* page = nullptr;
     if (ch < kPlaneGlyphs) {
         std::unique_ptr<Page>& slot = pages[ch / kPageGlyphs];
@@ -368,15 +365,6 @@ const FontEngine::QtFonts::Entry& FontEngine::QtFonts::EntryOf(char32_t ch) {
     page->entries[ch % kPageGlyphs] = e;
     page->known[ch % kPageGlyphs] = true;
     return page->entries[ch % kPageGlyphs];
-}
-
-char32_t NextChar(std::u16string_view text, size_t& i) {
-    char16_t c = text[i++];
-    if (c >= 0xD800 && c < 0xDC00 && i < text.size() && text[i] >= 0xDC00 && text[i] < 0xE000) {
-        char32_t low = text[i++];
-        return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (low - 0xDC00);
-    }
-    return c;
 }
 
 } // namespace platform::gdi

@@ -35,7 +35,11 @@ public:
     const QFont& QtFont() const { return m_qt->font; }
     const TEXTMETRICW& Metrics() const { return m_tm; }
     const QRawFont& Face(int i) const { return m_qt->faces[i ? 1 : 0]; }
-    Glyph GlyphOf(char32_t ch);
+    // Inline for a character already in the tables: text is measured one character at a time.
+    Glyph GlyphOf(char32_t ch) {
+        const QtFonts::Entry& e = m_qt->EntryOf(ch);
+        return m_stretch == 1.0 ? e.glyph : Stretched(e);
+    }
     int Advance(char32_t ch) { return GlyphOf(ch).advance; }
 
     int Escapement() const { return m_escapement; }
@@ -86,8 +90,18 @@ private:
         std::array<std::unique_ptr<Page>, kPlaneGlyphs / kPageGlyphs> pages;
         std::unordered_map<char32_t, Entry> beyond;
 
-        const Entry& EntryOf(char32_t ch);
+        const Entry& EntryOf(char32_t ch) {
+            if (ch < kPlaneGlyphs) {
+                const Page* page = pages[ch / kPageGlyphs].get();
+                if (page != nullptr && page->known[ch % kPageGlyphs])
+                    return page->entries[ch % kPageGlyphs];
+            }
+            return Load(ch);
+        }
+        // A character not in the tables yet: asks Qt for its glyph and keeps it.
+        const Entry& Load(char32_t ch);
     };
+    Glyph Stretched(const QtFonts::Entry& e) const;
 
     std::shared_ptr<QtFonts> m_qt;
     TEXTMETRICW m_tm{};
@@ -101,6 +115,13 @@ private:
 };
 
 // Reads one character (a surrogate pair as one) and moves past it.
-char32_t NextChar(std::u16string_view text, size_t& i);
+inline char32_t NextChar(std::u16string_view text, size_t& i) {
+    const char16_t c = text[i++];
+    if (c >= 0xD800 && c < 0xDC00 && i < text.size() && text[i] >= 0xDC00 && text[i] < 0xE000) {
+        const char32_t low = text[i++];
+        return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (low - 0xDC00);
+    }
+    return c;
+}
 
 } // namespace platform::gdi

@@ -36,7 +36,7 @@ public:
     std::shared_ptr<Object> Find(DWORD value) const;
     template <typename T> std::shared_ptr<T> Find(DWORD value) const {
         std::shared_ptr<Object> o = Find(value);
-        return o && o->kind == T::Kind ? std::static_pointer_cast<T>(o) : nullptr;
+        return o && o->kind == T::Kind ? std::static_pointer_cast<T>(std::move(o)) : nullptr;
     }
     std::shared_ptr<Object> Remove(DWORD value);
     size_t Count() const;
