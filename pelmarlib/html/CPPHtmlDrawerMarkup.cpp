@@ -2,6 +2,9 @@
 // attributes, colour names.
 #include "pelmarlib/html/CPPHtmlDrawer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "pelmarlib/core/BuiltinEnums.h"
 
 namespace {
@@ -138,44 +141,43 @@ void CPPHtmlDrawer::AddSpecChar(LPCTSTR lpszAlias, LPCTSTR lpszValue) {
 }
 
 void CPPHtmlDrawer::ReplaceSpecChars() {
-    const CString& src = m_csHtmlText;
-    const int n = src.GetLength();
+    const std::u16string_view src = m_csHtmlText.Str();
+    const size_t n = src.size();
     std::u16string out;
-    out.reserve(static_cast<size_t>(n) + 16);
-    const TCHAR* p = src.GetString();
-    for (int i = 0; i < n;) {
-        const TCHAR c = p[i];
+    out.reserve(n + 16);
+    size_t i = 0;
+    while (i < n) {
+        // The text up to the next unit that changes is taken whole.
+        const size_t next = std::min(FindAnyUnit(src, u"&\r\n\t", i), n);
+        out.append(src.substr(i, next - i));
+        i = next;
+        if (i == n) {
+            break;
+        }
+        const TCHAR c = src[i];
         if (c == u'&') {
             bool replaced = false;
             for (const auto& row : m_arrSpecChars) {
-                const int len = row.first.GetLength();
-                if (i + len <= n &&
-                    std::u16string_view(p + i, len) == std::u16string_view(row.first.GetString(), len)) {
-                    out.append(row.second.GetString(), row.second.GetLength());
-                    i += len;
+                const std::u16string_view name = row.first.Str();
+                if (src.substr(i).starts_with(name)) {
+                    out.append(row.second.Str());
+                    i += name.size();
                     replaced = true;
                     break;
                 }
             }
-            if (replaced) {
-                continue;
+            if (!replaced) {
+                out += c;
+                ++i;
             }
-        }
-        if (c == u'\r') {
-            ++i;
             continue;
         }
-        if (c == u'\n' || c == u'\t') {
-            if (m_bEnableEscapeSequences) {
-                out += c == u'\n' ? u"<br>" : u"<t>";
-            }
-            ++i;
-            continue;
+        if ((c == u'\n' || c == u'\t') && m_bEnableEscapeSequences) {
+            out += c == u'\n' ? u"<br>" : u"<t>";
         }
-        out += c;
         ++i;
     }
-    m_csHtmlText = CString(out.c_str(), static_cast<int>(out.size()));
+    m_csHtmlText = CString(std::move(out));
 }
 
 CString CPPHtmlDrawer::SearchNextTag(const CString& str, CString& strTag, int& nIndex) const {
@@ -291,7 +293,10 @@ int CPPHtmlDrawer::SearchFirstTag(const CString& str, int& nIndex,
             const std::u16string_view rest = text.substr(at + 1);
             int which = 0;
             for (const std::u16string_view tag : tags) {
-                if (rest.starts_with(tag)) {
+                // The first unit first: most "<" start none of the tags.
+                if (rest.size() >= tag.size() &&
+                    (tag.empty() || (rest[0] == tag[0] && std::memcmp(rest.data(), tag.data(),
+                                                                      tag.size() * sizeof(char16_t)) == 0))) {
                     nIndex = static_cast<int>(at);
                     return which;
                 }

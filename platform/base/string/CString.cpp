@@ -499,6 +499,33 @@ size_t FindUnit(std::u16string_view text, char16_t unit, size_t from) noexcept {
     return std::u16string_view::npos;
 }
 
+size_t FindAnyUnit(std::u16string_view text, std::u16string_view units, size_t from) noexcept {
+    const char16_t* p = text.data();
+    const size_t n = text.size();
+    size_t i = from;
+#if defined(__SSE2__)
+    if (units.size() <= 8) {
+        __m128i needles[8];
+        for (size_t k = 0; k < units.size(); ++k)
+            needles[k] = _mm_set1_epi16(static_cast<short>(units[k]));
+        for (; i + 8 <= n; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            __m128i hit = _mm_setzero_si128();
+            for (size_t k = 0; k < units.size(); ++k)
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, needles[k]));
+            const int mask = _mm_movemask_epi8(hit);
+            if (mask != 0)
+                return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)) / 2);
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (units.find(p[i]) != std::u16string_view::npos)
+            return i;
+    }
+    return std::u16string_view::npos;
+}
+
 UINT HashStringKey(LPCTSTR key) {
     UINT h = 0;
     if (key)

@@ -182,6 +182,8 @@ template <platform::WrongWidthChar W> CString operator+(W, const CString&) = del
 
 // The first place at or after `from` that holds `unit`, or npos: eight units at a time.
 size_t FindUnit(std::u16string_view text, char16_t unit, size_t from = 0) noexcept;
+// The first place at or after `from` that holds any of `units` (a handful), or npos.
+size_t FindAnyUnit(std::u16string_view text, std::u16string_view units, size_t from = 0) noexcept;
 
 // MFC's string hash (h = h * 33 + c over the code units), which fixes the order in which the hash
 // maps give back their text keys.

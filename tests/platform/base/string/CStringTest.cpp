@@ -104,6 +104,24 @@ TEST(CStringTest, SearchAndOrderByWordsAgreeWithUnitByUnitAtEveryPlace) {
             }
         }
     }
+    // Any of a set, as a walk over the text would find it: sets within one pass and beyond it.
+    const std::u16string sets[] = {u"&\r\n\t", u"<", std::u16string(u"0123456789"), std::u16string()};
+    for (const std::u16string& units : sets) {
+        for (size_t length = 0; length <= 20; ++length) {
+            for (size_t at = 0; at <= length; ++at) {
+                std::u16string text(length, u'\u260D'); // its low byte is that of "\r"
+                if (at < length && !units.empty())
+                    text[at] = units[at % units.size()];
+                for (size_t from = 0; from <= length; ++from) {
+                    size_t want = std::u16string_view::npos;
+                    for (size_t k = from; k < length && want == std::u16string_view::npos; ++k)
+                        if (units.find(text[k]) != std::u16string::npos)
+                            want = k;
+                    EXPECT_EQ(FindAnyUnit(text, units, from), want) << length << ' ' << at << ' ' << from;
+                }
+            }
+        }
+    }
     // Against a terminated text, the first difference or the end of either decides.
     struct Case {
         CString s;
