@@ -338,8 +338,6 @@ const FontEngine::QtFonts::Entry& FontEngine::QtFonts::Load(char32_t ch) {
         if (!slot)
             slot = std::make_unique<Page>();
         page = slot.get();
-        if (page->known[ch % kPageGlyphs])
-            return page->entries[ch % kPageGlyphs];
     } else if (auto it = beyond.find(ch); it != beyond.end()) {
         return it->second;
     }

@@ -98,7 +98,8 @@ private:
             }
             return Load(ch);
         }
-        // A character not in the tables yet: asks Qt for its glyph and keeps it.
+        // A character EntryOf did not find in its page (or beyond the basic plane): asks Qt for
+        // its glyph and keeps it.
         const Entry& Load(char32_t ch);
     };
     Glyph Stretched(const QtFonts::Entry& e) const;
