@@ -196,6 +196,8 @@ public:
     CString GetParameterString(const CString& str, int& nIndex, TCHAR chBegin = u':',
                                const CString& sStop = u";") const;
     static COLORREF GetColorByName(LPCTSTR lpszColor, COLORREF crDefColor = 0);
+    // The colour of a name; none when the name is no colour's.
+    static std::optional<COLORREF> FindColorName(LPCTSTR lpszColor);
 
     // ---- styles
     void SetDefaultCssStyles();
@@ -210,9 +212,22 @@ public:
     void UnpackTextStyle(CString strStyle, _STRUCT_CHANGESTYLE& cs);
     // A rule's properties as read from its text, in order (a property the drawer does not know is
     // left out).
+    // A length as written: its number and unit, read once (a rule's lengths apply at every tag).
+    struct Length {
+        enum Unit { kNone, kPercent, kPx, kEx, kEm, kIn, kCm, kMm, kPt, kPc, kPlain };
+        Unit unit = kNone; // kNone: empty, the default holds
+        long long nNumber = 0;
+    };
+    static Length ReadLength(const CString& str);
+    int LengthIn(const Length& length, int nDefault, BOOL bFont = FALSE) const;
+    // The colour a value names; none when it names none and the default holds.
+    std::optional<COLORREF> ReadColor(const CString& str) const;
     struct StyleProperty {
         int nProperty;
         CString sValue;
+        // Read with the rule for the properties that take one.
+        Length length;
+        std::optional<COLORREF> color;
     };
     using StyleProperties = std::vector<StyleProperty>;
     StyleProperties ReadTextStyle(CString strStyle) const;

@@ -381,12 +381,16 @@ CString CPPHtmlDrawer::GetParameterString(const CString& str, int& nIndex, TCHAR
 }
 
 COLORREF CPPHtmlDrawer::GetColorByName(LPCTSTR lpszColor, COLORREF crDefColor) {
+    return FindColorName(lpszColor).value_or(crDefColor);
+}
+
+std::optional<COLORREF> CPPHtmlDrawer::FindColorName(LPCTSTR lpszColor) {
     CString name(lpszColor != nullptr ? lpszColor : u"");
     name.Trim();
     if (name.IsEmpty()) {
-        return crDefColor;
+        return std::nullopt;
     }
     int found = 0;
     const LONG id = g_pColors.Get()->FindString(name.GetString(), 1, &found);
-    return id < 0 ? crDefColor : static_cast<COLORREF>(id);
+    return id < 0 ? std::nullopt : std::optional<COLORREF>(static_cast<COLORREF>(id));
 }

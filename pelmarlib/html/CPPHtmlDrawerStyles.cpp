@@ -245,7 +245,22 @@ CPPHtmlDrawer::StyleProperties CPPHtmlDrawer::ReadTextStyle(CString strStyle) co
         }
         for (const StylePropName& known : kStyleProps) {
             if (prop == known.name) {
-                props.push_back({known.prop, std::move(value)});
+                StyleProperty p{known.prop, std::move(value), {}, {}};
+                switch (known.prop) {
+                case propFontSize:
+                case propMargin:
+                case propPadding:
+                    p.length = ReadLength(p.sValue);
+                    break;
+                case propColor:
+                case propBackgroundColor:
+                case propBorderColor:
+                    p.color = ReadColor(p.sValue);
+                    break;
+                default:
+                    break;
+                }
+                props.push_back(std::move(p));
                 break;
             }
         }
@@ -258,7 +273,7 @@ void CPPHtmlDrawer::ApplyTextStyle(const StyleProperties& props, _STRUCT_CHANGES
         const CString& value = p.sValue;
         switch (p.nProperty) {
         case propFontSize:
-            cs.nSizeFont = std::clamp(GetLengthUnit(value, cs.nSizeFont, TRUE), 0, kMaxFontHeight);
+            cs.nSizeFont = std::clamp(LengthIn(p.length, cs.nSizeFont, TRUE), 0, kMaxFontHeight);
             break;
         case propFontFamily:
             if (!value.IsEmpty()) {
@@ -278,14 +293,14 @@ void CPPHtmlDrawer::ApplyTextStyle(const StyleProperties& props, _STRUCT_CHANGES
             cs.nTextTransform = GetStyleTextTransform(value, cs.nTextTransform);
             break;
         case propColor:
-            cs.crText = m_bIsEnable ? GetStyleColor(value, cs.crText) : 0;
+            cs.crText = m_bIsEnable ? p.color.value_or(cs.crText) : 0;
             break;
         case propBackgroundColor:
             if (!m_bIsEnable || value.IsEmpty() || value == u"transparent") {
                 cs.nBkMode = TRANSPARENT;
             } else {
                 cs.nBkMode = OPAQUE;
-                cs.crBkgnd = GetStyleColor(value, cs.crBkgnd);
+                cs.crBkgnd = p.color.value_or(cs.crBkgnd);
             }
             break;
         case propTextDecoration:
@@ -295,7 +310,7 @@ void CPPHtmlDrawer::ApplyTextStyle(const StyleProperties& props, _STRUCT_CHANGES
             cs.nVertAlign = GetStyleVertAlign(value, cs.nVertAlign);
             break;
         case propBorderColor:
-            cs.crBorderLight = m_bIsEnable ? GetStyleColor(value, cs.crBorderLight) : 0;
+            cs.crBorderLight = m_bIsEnable ? p.color.value_or(cs.crBorderLight) : 0;
             cs.crBorderDark = cs.crBorderLight;
             break;
         case propBorderWidth:
@@ -313,10 +328,10 @@ void CPPHtmlDrawer::ApplyTextStyle(const StyleProperties& props, _STRUCT_CHANGES
             }
             break;
         case propMargin:
-            cs.nCellPadding = std::clamp(GetLengthUnit(value, cs.nCellPadding), 0, kMaxPixels);
+            cs.nCellPadding = std::clamp(LengthIn(p.length, cs.nCellPadding), 0, kMaxPixels);
             break;
         case propPadding:
-            cs.nCellSpacing = std::clamp(GetLengthUnit(value, cs.nCellSpacing), 0, kMaxPixels);
+            cs.nCellSpacing = std::clamp(LengthIn(p.length, cs.nCellSpacing), 0, kMaxPixels);
             break;
         }
     }
@@ -560,12 +575,16 @@ void CPPHtmlDrawer::StyleTextDecoration(const CString& str, _STRUCT_CHANGESTYLE&
 }
 
 COLORREF CPPHtmlDrawer::GetStyleColor(const CString& str, COLORREF crDefault) const {
+    return ReadColor(str).value_or(crDefault);
+}
+
+std::optional<COLORREF> CPPHtmlDrawer::ReadColor(const CString& str) const {
     if (str.IsEmpty()) {
-        return crDefault;
+        return std::nullopt;
     }
     if (str[0] == u'#') {
         if (str.GetLength() != 7) {
-            return crDefault;
+            return std::nullopt;
         }
         const unsigned long rgb = ReadCNumber(u"0x" + str.Mid(1));
         return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -573,7 +592,7 @@ COLORREF CPPHtmlDrawer::GetStyleColor(const CString& str, COLORREF crDefault) co
     if (str[0] >= u'0' && str[0] <= u'9') {
         return static_cast<COLORREF>(ReadCNumber(str));
     }
-    return GetColorByName(str.GetString(), crDefault);
+    return FindColorName(str.GetString());
 }
 
 BOOL CPPHtmlDrawer::IsPercentableValue(const CString& str) {
@@ -581,25 +600,56 @@ BOOL CPPHtmlDrawer::IsPercentableValue(const CString& str) {
 }
 
 int CPPHtmlDrawer::GetLengthUnit(const CString& str, int nDefault, BOOL bFont) const {
+    return LengthIn(ReadLength(str), nDefault, bFont);
+}
+
+CPPHtmlDrawer::Length CPPHtmlDrawer::ReadLength(const CString& str) {
+    Length out;
     if (str.IsEmpty()) {
-        return nDefault;
+        return out;
+    }
+    const std::u16string_view text(str.GetString(), static_cast<size_t>(str.GetLength()));
+    const std::u16string_view value = text[0] == u'+' || text[0] == u'-' ? text.substr(1) : text;
+    for (char16_t c : value) {
+        if (c < u'0' || c > u'9') {
+            break;
+        }
+        out.nNumber = std::min<long long>(out.nNumber * 10 + (c - u'0'), 0x7FFFFFFF);
     }
     if (IsPercentableValue(str)) {
-        const long long p = LeadingNumber(str[0] == u'+' || str[0] == u'-' ? str.Mid(1) : str);
-        return Clamp32((static_cast<long long>(nDefault) * p + 50) / 100);
+        out.unit = Length::kPercent;
+        return out;
     }
-    CString value = str;
-    if (value[0] == u'+' || value[0] == u'-') {
-        value = value.Mid(1);
+    static constexpr std::pair<std::u16string_view, Length::Unit> kUnits[] = {
+        {u"px", Length::kPx}, {u"ex", Length::kEx}, {u"em", Length::kEm}, {u"in", Length::kIn},
+        {u"cm", Length::kCm}, {u"mm", Length::kMm}, {u"pt", Length::kPt}, {u"pc", Length::kPc},
+    };
+    if (value.size() >= 2) {
+        for (const auto& [name, unit] : kUnits) {
+            if (value.substr(value.size() - 2) == name) {
+                out.unit = unit;
+                return out;
+            }
+        }
     }
-    const long long number = LeadingNumber(value);
-    const CString unit = value.GetLength() >= 2 ? value.Right(2) : CString();
-    if (unit == u"px") {
+    out.unit = Length::kPlain;
+    out.nNumber = ReadCNumber(CString(value.data(), static_cast<int>(value.size())));
+    return out;
+}
+
+int CPPHtmlDrawer::LengthIn(const Length& length, int nDefault, BOOL bFont) const {
+    const long long number = length.nNumber;
+    switch (length.unit) {
+    case Length::kNone:
+        return nDefault;
+    case Length::kPercent:
+        return Clamp32((static_cast<long long>(nDefault) * number + 50) / 100);
+    case Length::kPx:
         return Clamp32(number);
-    }
-    if (unit == u"ex" || unit == u"em") {
+    case Length::kEx:
+    case Length::kEm: {
         int h = m_tm.tmHeight;
-        if (unit == u"ex") {
+        if (length.unit == Length::kEx) {
             SIZE sz{};
             if (m_hDC != nullptr && ::GetTextExtentPoint32(m_hDC, u"x", 1, &sz)) {
                 h = sz.cy;
@@ -607,21 +657,30 @@ int CPPHtmlDrawer::GetLengthUnit(const CString& str, int nDefault, BOOL bFont) c
         }
         return Clamp32(number * h);
     }
-    if (unit == u"in" || unit == u"cm" || unit == u"mm" || unit == u"pt" || unit == u"pc") {
+    case Length::kIn:
+    case Length::kCm:
+    case Length::kMm:
+    case Length::kPt:
+    case Length::kPc: {
         const int dpi = m_hDC != nullptr ? ::GetDeviceCaps(m_hDC, LOGPIXELSY) : 96;
         const long long product = number * (dpi > 0 ? dpi : 96);
-        if (unit == u"in") {
+        switch (length.unit) {
+        case Length::kIn:
             return Clamp32(product);
-        }
-        if (unit == u"cm") {
+        case Length::kCm:
             return Clamp32(static_cast<long long>(product / 2.54));
-        }
-        if (unit == u"mm") {
+        case Length::kMm:
             return Clamp32(static_cast<long long>(product / 25.4));
+        case Length::kPt:
+            return Clamp32(product / 72);
+        default:
+            return Clamp32(product / 6);
         }
-        return Clamp32(unit == u"pt" ? product / 72 : product / 6);
     }
-    const unsigned long plain = ReadCNumber(value);
+    case Length::kPlain:
+        break;
+    }
+    const unsigned long plain = static_cast<unsigned long>(number);
     if (bFont && plain >= 1 && plain <= 7) {
         static const int sizes[] = {8, 10, 12, 14, 18, 24, 36};
         return sizes[plain - 1];

@@ -136,6 +136,31 @@ QRegion DeviceContext::Clip() {
     return r & QRegion(target->rect());
 }
 
+std::optional<QRect> DeviceContext::ClipRect() {
+    QImage* target = Target();
+    if (!target || target->isNull())
+        return QRect();
+    QRect r;
+    switch (type) {
+    case Type::Memory:
+        r = s.bitmap->image.rect();
+        break;
+    case Type::Surface:
+        if (visible.rectCount() > 1)
+            return std::nullopt;
+        r = visible.boundingRect();
+        break;
+    case Type::Display:
+        return QRect();
+    }
+    if (s.clip) {
+        if (s.clip->rectCount() > 1)
+            return std::nullopt;
+        r &= s.clip->boundingRect();
+    }
+    return r.translated(origin) & target->rect();
+}
+
 COLORREF DeviceContext::PenColor() const {
     if (!s.pen)
         return 0;
@@ -196,13 +221,23 @@ DcPainter::DcPainter(DeviceContext& dc, bool translate) : m_dc(dc) {
     QImage* target = dc.Target();
     if (!target || target->isNull())
         return;
-    QRegion clip = dc.Clip();
-    if (clip.isEmpty())
+    const std::optional<QRect> rect = dc.ClipRect();
+    QRegion clip;
+    if (rect)
+        m_touched = *rect;
+    else {
+        clip = dc.Clip();
+        m_touched = clip.boundingRect();
+    }
+    if (m_touched.isEmpty())
         return;
     if (!m_painter.begin(target))
         return;
-    m_painter.setClipRegion(clip);
-    m_touched = clip.boundingRect();
+    // A clip of the whole target is none: the painter stops at the image's edges.
+    if (!rect)
+        m_painter.setClipRegion(clip);
+    else if (*rect != target->rect())
+        m_painter.setClipRect(*rect);
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     if (translate) {
         m_painter.translate(dc.Offset());

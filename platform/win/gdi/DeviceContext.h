@@ -71,6 +71,9 @@ public:
     QRegion DeviceExtent();
     // Where drawing may go, in target pixels.
     QRegion Clip();
+    // The same as one rectangle when it is one (none when it is not): most paints have no clip
+    // region, and a region costs memory for each of them.
+    std::optional<QRect> ClipRect();
 
     // Tells the window system which pixels of a window surface changed (target pixels).
     void Touched(const QRect& rect);

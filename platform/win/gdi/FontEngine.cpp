@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <list>
 
 #include "platform/base/string/CodePage.h"
@@ -301,9 +302,12 @@ std::shared_ptr<FontEngine> FontEngine::Shared(const LOGFONTW& lf) {
     LOGFONTW key = lf;
     const size_t faceEnd = FaceOf(lf).size();
     std::fill(std::begin(key.lfFaceName) + faceEnd, std::end(key.lfFaceName), u'\0');
-    std::string bytes(reinterpret_cast<const char*>(&key), sizeof key);
     const UINT acp = GetACP();
-    bytes.append(reinterpret_cast<const char*>(&acp), sizeof acp);
+    // Looked up from the stack: a font is asked for at every change of style.
+    char raw[sizeof key + sizeof acp];
+    std::memcpy(raw, &key, sizeof key);
+    std::memcpy(raw + sizeof key, &acp, sizeof acp);
+    const std::string_view bytes(raw, sizeof raw);
     // Per thread: an engine's glyph table grows as it draws. Bounded: a program that makes ever
     // new sizes lets go of the engines least recently asked for, so the fonts in use keep theirs.
     using Recent = std::list<std::pair<std::string, std::shared_ptr<FontEngine>>>;
@@ -319,7 +323,7 @@ std::shared_ptr<FontEngine> FontEngine::Shared(const LOGFONTW& lf) {
         recent.pop_back();
     }
     auto engine = std::make_shared<FontEngine>(lf);
-    recent.emplace_front(std::move(bytes), engine);
+    recent.emplace_front(std::string(bytes), engine);
     engines.emplace(recent.front().first, recent.begin());
     return engine;
 }

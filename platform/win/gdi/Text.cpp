@@ -58,22 +58,7 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cchString, int nMaxE
     auto dc = FindDc(hdc);
     if (!dc || !lpSize || cchString < 0 || (cchString > 0 && !lpszString))
         return FALSE;
-    std::u16string_view text = View(lpszString, cchString);
-    TextLayout layout = LayoutText(*dc, text, nullptr, true, false);
-    int x = 0, fit = 0;
-    for (size_t i = 0; i < layout.chars.size(); ++i) {
-        x += layout.advances[i];
-        size_t end = i + 1 < layout.units.size() ? layout.units[i + 1] : text.size();
-        for (size_t u = layout.units[i]; u < end; ++u) {
-            if (lpnDx)
-                lpnDx[u] = x;
-            if (x <= nMaxExtent)
-                fit = int(u) + 1;
-        }
-    }
-    if (lpnFit)
-        *lpnFit = fit;
-    lpSize->cx = layout.width;
+    lpSize->cx = TextFronts(*dc, View(lpszString, cchString), nMaxExtent, lpnDx, lpnFit);
     lpSize->cy = dc->Font().Metrics().tmHeight;
     return TRUE;
 }

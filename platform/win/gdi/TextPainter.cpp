@@ -71,6 +71,32 @@ int TextWidth(DeviceContext& dc, std::u16string_view text) {
     return width;
 }
 
+int TextFronts(DeviceContext& dc, std::u16string_view text, int maxExtent, INT* dx, int* fit) {
+    int width = 0;
+    int fits = 0;
+    size_t last = 0; // the unit after the previous character
+    WalkText(dc, text, nullptr, true, [&](char32_t, int advance, size_t start) {
+        // The previous character ends where this one starts.
+        for (size_t u = last; u < start; ++u) {
+            if (dx)
+                dx[u] = width;
+            if (width <= maxExtent)
+                fits = int(u) + 1;
+        }
+        last = start;
+        width += advance;
+    });
+    for (size_t u = last; u < text.size(); ++u) {
+        if (dx)
+            dx[u] = width;
+        if (width <= maxExtent)
+            fits = int(u) + 1;
+    }
+    if (fit)
+        *fit = fits;
+    return width;
+}
+
 namespace {
 
 void FillLine(QPainter& p, int x0, int x1, int y, int thickness, const QColor& color) {

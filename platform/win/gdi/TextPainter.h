@@ -23,6 +23,9 @@ TextLayout LayoutText(DeviceContext& dc, std::u16string_view text, const INT* dx
 // The width LayoutText gives with the font's advances and justification, without the layout:
 // measuring is most of what a text's callers ask, and it then needs no memory.
 int TextWidth(DeviceContext& dc, std::u16string_view text);
+// The same width, with the width up to the end of each UTF-16 unit's character in dx (when
+// given, one entry per unit) and the count of units that end within maxExtent in fit.
+int TextFronts(DeviceContext& dc, std::u16string_view text, int maxExtent, INT* dx, int* fit);
 
 struct TextDraw {
     UINT align = 0;   // TA_* reference point

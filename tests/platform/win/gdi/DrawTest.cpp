@@ -192,6 +192,31 @@ TEST(DrawTest, ClipRegionsLimitDrawing) {
     ExpectBox(c.BoundsNot(kWhite), Box(2, 2, 12, 12));
     EXPECT_EQ(c.CountOf(kRed), 100 - 16);
     EXPECT_EQ(c.At(5, 5), kWhite);
+
+    // A clip of one rectangle, one that is empty, and none again after one was selected.
+    struct Case {
+        const char* name;
+        int clip; // 0: one rectangle, 1: empty, 2: selected and taken off
+        int red;
+    };
+    for (const Case k : {Case{"rectangle", 0, 3 * 4}, {"empty", 1, 0}, {"none", 2, 400}}) {
+        SCOPED_TRACE(k.name);
+        Canvas d(20, 20);
+        if (k.clip == 0)
+            IntersectClipRect(d.dc(), 5, 6, 8, 10);
+        if (k.clip == 1)
+            IntersectClipRect(d.dc(), 5, 6, 5, 10);
+        if (k.clip == 2) {
+            IntersectClipRect(d.dc(), 5, 6, 8, 10);
+            SelectClipRgn(d.dc(), nullptr);
+        }
+        HBRUSH brush = CreateSolidBrush(kRed);
+        FillRect(d.dc(), &all, brush);
+        DeleteObject(brush);
+        EXPECT_EQ(d.CountOf(kRed), k.red);
+        if (k.clip == 0)
+            ExpectBox(d.BoundsNot(kWhite), Box(5, 6, 8, 10));
+    }
 }
 
 TEST(DrawTest, FrameAndInvertRect) {

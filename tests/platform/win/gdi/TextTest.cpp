@@ -290,6 +290,24 @@ TEST(TextTest, ExtentExPointCountsWhatFits) {
     EXPECT_EQ(dx[0], one);
     EXPECT_EQ(dx[4], 5 * one);
     EXPECT_EQ(size.cx, 5 * one);
+
+    // A pair of surrogates is one character: both its units end where it ends, and the text's
+    // fronts are what measuring each alone gives, justified as that is.
+    const std::u16string text = u"x\U0001D400x x";
+    const int n = static_cast<int>(text.size());
+    SetTextJustification(c.dc(), 5, 1);
+    INT fronts[6] = {};
+    ASSERT_TRUE(GetTextExtentExPointW(c.dc(), text.data(), n, c.Extent(u"x\U0001D400").cx, &fit, fronts, &size));
+    EXPECT_EQ(fit, 3);
+    EXPECT_EQ(fronts[1], fronts[2]);
+    for (int count : {1, 3, 4, 5, 6}) {
+        SCOPED_TRACE(count);
+        SIZE alone{};
+        GetTextExtentPoint32W(c.dc(), text.data(), count, &alone);
+        EXPECT_EQ(fronts[count - 1], alone.cx);
+    }
+    EXPECT_EQ(size.cx, fronts[n - 1]);
+    SetTextJustification(c.dc(), 0, 0);
 }
 
 TEST(TextTest, RotatedTextRunsUpwardFromTheReferencePoint) {
