@@ -210,8 +210,6 @@ public:
     void AddToTextStyle(LPCTSTR lpszStyleName, LPCTSTR lpszStyleValue);
     void SelectNewHtmlStyle(LPCTSTR lpszNameStyle, _STRUCT_CHANGESTYLE& cs);
     void UnpackTextStyle(CString strStyle, _STRUCT_CHANGESTYLE& cs);
-    // A rule's properties as read from its text, in order (a property the drawer does not know is
-    // left out).
     // A length as written: its number and unit, read once (a rule's lengths apply at every tag).
     struct Length {
         enum Unit { kNone, kPercent, kPx, kEx, kEm, kIn, kCm, kMm, kPt, kPc, kPlain };
@@ -222,6 +220,8 @@ public:
     int LengthIn(const Length& length, int nDefault, BOOL bFont = FALSE) const;
     // The colour a value names; none when it names none and the default holds.
     std::optional<COLORREF> ReadColor(const CString& str) const;
+    // A rule's properties as read from its text, in order (a property the drawer does not know is
+    // left out).
     struct StyleProperty {
         int nProperty;
         CString sValue;

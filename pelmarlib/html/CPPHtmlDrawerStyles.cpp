@@ -59,9 +59,9 @@ unsigned long ReadCNumber(const CString& s) {
 }
 
 // The leading decimal digits as a number (0 without any), kept within 32 bits.
-long long LeadingNumber(const CString& s) {
+long long LeadingNumber(std::u16string_view s) {
     long long v = 0;
-    for (int i = 0; i < s.GetLength() && s[i] >= u'0' && s[i] <= u'9'; ++i) {
+    for (size_t i = 0; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i) {
         v = std::min<long long>(v * 10 + (s[i] - u'0'), 0x7FFFFFFF);
     }
     return v;
@@ -467,7 +467,7 @@ int CPPHtmlDrawer::GetStyleFontWeight(const CString& str, int) const {
     if (str == u"lighter") {
         return 100;
     }
-    return Clamp32(LeadingNumber(str));
+    return Clamp32(LeadingNumber(std::u16string_view(str.GetString(), static_cast<size_t>(str.GetLength()))));
 }
 
 int CPPHtmlDrawer::GetStyleHorzAlign(const CString& str, int nDefault) const {
@@ -610,12 +610,7 @@ CPPHtmlDrawer::Length CPPHtmlDrawer::ReadLength(const CString& str) {
     }
     const std::u16string_view text(str.GetString(), static_cast<size_t>(str.GetLength()));
     const std::u16string_view value = text[0] == u'+' || text[0] == u'-' ? text.substr(1) : text;
-    for (char16_t c : value) {
-        if (c < u'0' || c > u'9') {
-            break;
-        }
-        out.nNumber = std::min<long long>(out.nNumber * 10 + (c - u'0'), 0x7FFFFFFF);
-    }
+    out.nNumber = LeadingNumber(value);
     if (IsPercentableValue(str)) {
         out.unit = Length::kPercent;
         return out;

@@ -74,24 +74,22 @@ int TextWidth(DeviceContext& dc, std::u16string_view text) {
 int TextFronts(DeviceContext& dc, std::u16string_view text, int maxExtent, INT* dx, int* fit) {
     int width = 0;
     int fits = 0;
-    size_t last = 0; // the unit after the previous character
-    WalkText(dc, text, nullptr, true, [&](char32_t, int advance, size_t start) {
-        // The previous character ends where this one starts.
-        for (size_t u = last; u < start; ++u) {
+    size_t last = 0; // the first unit of the character walked last
+    // The units of the character walked last end at the width reached so far.
+    auto endLast = [&](size_t next) {
+        for (size_t u = last; u < next; ++u) {
             if (dx)
                 dx[u] = width;
             if (width <= maxExtent)
                 fits = int(u) + 1;
         }
-        last = start;
+        last = next;
+    };
+    WalkText(dc, text, nullptr, true, [&](char32_t, int advance, size_t start) {
+        endLast(start);
         width += advance;
     });
-    for (size_t u = last; u < text.size(); ++u) {
-        if (dx)
-            dx[u] = width;
-        if (width <= maxExtent)
-            fits = int(u) + 1;
-    }
+    endLast(text.size());
     if (fit)
         *fit = fits;
     return width;
