@@ -224,7 +224,8 @@ public:
                 break;
             return Fail(Unexpected());
         }
-        if (bFirst)
+        // Keys alone make no table; counted on what was read, so that both forms refuse it.
+        if (!m_bColumn)
             return Fail("no columns");
         m_out += ")";
         if (!TableOptions())
@@ -326,6 +327,7 @@ private:
             bKeep = AtWord("PRIMARY") || !m_bScratch;
             return Key(out);
         }
+        m_bColumn = true;
         return Column(out);
     }
 
@@ -614,6 +616,7 @@ private:
     const std::vector<Token>& m_t;
     std::string m_table;
     bool m_bScratch;
+    bool m_bColumn = false;
     std::string m_auto, m_primaryFirst; // the auto-increment column, the primary key's first column
     size_t m_i = 0;
     std::string m_out;

@@ -141,6 +141,9 @@ TEST(CreateTableCheckTest, AnythingBeyondAPlainTableIsRefused) {
         {"CREATE OR REPLACE TABLE `t` (`a` int)", "CREATE TABLE"},
         {"CREATE TABLE `t` (`a` varchar(5) DEFAULT \"x\")", "'\"'"},
         {"CREATE TABLE `t` ()", "not allowed"},
+        // Keys that the scratch form leaves out must not be what makes the ordinary form take it.
+        {"CREATE TABLE `t` (KEY `k` (`a`)) ENGINE=InnoDB", "no columns"},
+        {"CREATE TABLE `t` (PRIMARY KEY (`a`), UNIQUE KEY (`a`))", "no columns"},
         {"", "CREATE TABLE"},
         // Names the merge and the restore would name in statements of their own: a column, an
         // index, an index's column, a constraint, a character set.
@@ -161,6 +164,7 @@ TEST(CreateTableCheckTest, AnythingBeyondAPlainTableIsRefused) {
         std::string out;
         EXPECT_FALSE(CheckCreateTable(c.text, "t", out)) << c.text << "\n" << out;
         EXPECT_NE(out.find(c.reason), std::string::npos) << c.text << "\n" << out;
+        EXPECT_FALSE(CheckCreateTable(c.text, "t", out, CreateTableForm::Scratch)) << c.text << "\n" << out;
     }
 }
 
