@@ -461,7 +461,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (HIWORD(lParam) & 0x2000) != 0) {
-            SendMessage(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            // The window the focus sits in closes; a control that closed would be destroyed.
+            SendMessage(GetAncestor(hWnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
         } else if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0) {
             SendMessage(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), static_cast<LPARAM>(-1));
         }

@@ -141,6 +141,33 @@ TEST_F(InputTest, AltMakesSystemKeysAndSysChar) {
     EXPECT_NE(sys[1].lParam & (1 << 29), 0); // context code: Alt held
 }
 
+// Alt+F4 asks the window that holds the focus to close, whatever control inside it has the focus;
+// the control itself stays.
+TEST_F(InputTest, AltF4ClosesTheTopLevelWindowOfTheFocusNotTheControl) {
+    HWND inner = Child(left, 3, {5, 5, 50, 30});
+    handlers[top] = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_CLOSE) {
+            return 0; // kept open, so every case asks the same window
+        }
+        return std::nullopt;
+    };
+    for (HWND focus : {top, left, inner}) {
+        SetFocus(focus);
+        log.clear();
+        drv::KeyDown(VK_MENU);
+        drv::PressKey(VK_F4);
+        drv::KeyUp(VK_MENU);
+        drv::RunUntilIdle();
+        auto commands = Find(WM_SYSCOMMAND);
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(commands[0].hwnd, top);
+        EXPECT_EQ(commands[0].wParam & 0xFFF0, static_cast<WPARAM>(SC_CLOSE));
+        EXPECT_EQ(Find(WM_CLOSE).size(), 1u);
+        EXPECT_EQ(Find(WM_CLOSE, top).size(), 1u);
+        EXPECT_TRUE(IsWindow(focus));
+    }
+}
+
 TEST_F(InputTest, KeyStateFollowsMessagesAsTheyLeaveTheQueue) {
     SetFocus(left);
     SHORT duringKeyDown = 0;
