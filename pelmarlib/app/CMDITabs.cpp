@@ -130,7 +130,11 @@ int CMDITabs::FindTab(HWND hChild) const {
 void CMDITabs::Update() {
     if (m_hWnd == nullptr)
         return;
-    SetRedraw(FALSE);
+    // Read before redraw goes off, which clears WS_VISIBLE; a hidden strip is not drawn anyway, and
+    // turning redraw back on would show it over the client that the layout gave it no room in.
+    const bool bVisible = (GetStyle() & WS_VISIBLE) != 0;
+    if (bVisible)
+        SetRedraw(FALSE);
     std::vector<HWND> children = ChildrenInZOrder(m_hMDIClient);
     const HWND hTop = children.empty() ? nullptr : children.front();
     const UINT nMax = MaxWidth();
@@ -182,16 +186,18 @@ void CMDITabs::Update() {
             SetCurSel(nTab);
     }
 
+    if (bVisible)
+        SetRedraw(TRUE);
+
+    // Laid out with redraw on, so that the frame's layout can hide the strip.
     m_nMinViews = AutoHide() ? 2 : 1;
     const int nCount = GetItemCount();
-    const bool bVisible = (GetStyle() & WS_VISIBLE) != 0;
     if ((nCount < m_nMinViews && bVisible) || (nCount >= m_nMinViews && !bVisible)) {
         if (CWnd* pFrame = m_hMDIClient != nullptr ? CWnd::FromHandle(::GetParent(m_hMDIClient)) : nullptr) {
             if (auto* frame = dynamic_cast<CFrameWnd*>(pFrame))
                 frame->RecalcLayout(TRUE);
         }
     }
-    SetRedraw(TRUE);
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 

@@ -121,6 +121,51 @@ TEST_F(MDITabsTest, AutoHideShowsTheStripFromTheSecondDocumentAndShrinksTheClien
     EXPECT_EQ(Tabs().GetMinViews(), 1);
 }
 
+// The tab updates alone, with no other layout of the frame after them, show the strip exactly when
+// it has its least number of tabs, and the client gives way to it: a strip shown over a client of
+// full height covers the bottom row of a maximised document.
+TEST_F(MDITabsTest, TabUpdatesAloneShowTheStripOnlyWithRoomMadeForIt) {
+    const CRect full = ClientArea();
+    const struct {
+        const char* name;
+        int autoHide;
+        int opened;
+        int closed;
+        bool shown;
+    } cases[] = {
+        {"one document, auto-hide", 1, 1, 0, false},
+        {"two documents, auto-hide", 1, 2, 0, true},
+        {"two documents and one closed, auto-hide", 1, 2, 1, false},
+        {"one document", 0, 1, 0, true},
+        {"the only document closed", 0, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cfgDocumentsPanel->AutoHide.Set(c.autoHide);
+        std::vector<CNoteDoc*> docs;
+        for (int i = 0; i < c.opened; ++i)
+            docs.push_back(Open(i == 0 ? u"One" : u"Two"));
+        for (int i = 0; i < c.closed; ++i) {
+            docs.back()->OnCloseDocument();
+            docs.pop_back();
+            main->OnUpdateFrameTitle(TRUE);
+            Pump();
+        }
+        EXPECT_EQ(StripVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(ClientArea().bottom, full.bottom - 27);
+            EXPECT_EQ(StripArea().top, ClientArea().bottom - 2);
+        } else {
+            EXPECT_EQ(ClientArea(), full);
+        }
+        for (CNoteDoc* doc : docs)
+            doc->OnCloseDocument();
+        main->OnUpdateFrameTitle(TRUE);
+        main->RecalcLayout();
+        Pump();
+    }
+}
+
 TEST_F(MDITabsTest, CaptionsAreCutToTheLongestWidth) {
     const CString s120(u'x', 120);
     struct Case {
