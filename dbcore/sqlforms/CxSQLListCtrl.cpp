@@ -496,12 +496,15 @@ void CxSQLListCtrl::OnReloadData() {
         Lock();
         m_path = std::move(path);
         Unlock();
-        m_nItemCount = -1;
+        ForgetCount();
         m_bSortReady = false;
         ClearCache();
         CreateSortTable();
     }
     FindLeftmostColumn();
+    // Shown from the reload that fits the columns to its rows.
+    if (GetPendingReloadFlags() != 0)
+        m_nItemCount = m_nCountCame.load();
     CxListCtrlBase::OnReloadData();
     // A row of the lost folder, selected again, would lead the list back into it, and again.
     if (bLost)
@@ -574,6 +577,11 @@ void CxSQLListCtrl::CreateSortTable() {
     m_nMemoPos = -1;
     m_nMemoID = -1;
     Unlock();
+}
+
+void CxSQLListCtrl::ForgetCount() {
+    m_nCountCame = -1;
+    m_nItemCount = -1;
 }
 
 void CxSQLListCtrl::ResetCurrentPage() {
@@ -674,7 +682,7 @@ void CxSQLListCtrl::OnSQLBgData(UINT nID, CxResult& result) {
             m_bSkipBuildDone = false;
             return;
         }
-        m_nItemCount = -1;
+        ForgetCount();
         m_bSortReady = true;
         m_bBuilding = false;
         m_dropping.clear();
@@ -690,7 +698,7 @@ void CxSQLListCtrl::OnSQLBgData(UINT nID, CxResult& result) {
         if (!result.isValid() || !result.FetchRow(0))
             return;
         const int nCount = static_cast<int>(result.LFieldValue(static_cast<LONG>(0))) + nPath;
-        if (m_nItemCount.exchange(nCount) == nCount)
+        if (m_nCountCame.exchange(nCount) == nCount)
             return;
         // The reload runs on the window's thread: the timer belongs to it.
         ::PostMessage(hWnd, WM_RELOADDATA, rlfItems, 0);
@@ -722,7 +730,7 @@ void CxSQLListCtrl::OnForNotify(LPCTSTR pszFirst, LPCTSTR pszSecond) {
         return;
     }
     m_bChangedDuringBuild = false;
-    m_nItemCount = -1;
+    ForgetCount();
     m_bSortReady = false;
     const long nSelected = m_nSelectedID;
     ClearCache();
@@ -772,6 +780,9 @@ int CxSQLListCtrl::IMGetItemCount() {
     const int nCount = m_nItemCount;
     if (nCount >= 0)
         return nCount;
+    // Came, and on its way to the window's reload.
+    if (m_nCountCame >= 0)
+        return 0;
     // Every call while the count is not known asks for it again, also after a failed one.
     Lock();
     CStringArray statement;

@@ -209,6 +209,7 @@ protected:
     int OnBgSelectByID(long nID, int nGeneration);
     // Drops the current page's bookkeeping (not the stored results).
     void ResetCurrentPage();
+    void ForgetCount();
     // The leftmost shown column by header position.
     void FindLeftmostColumn();
     // The sort-table value in the column, or an empty text.
@@ -225,7 +226,10 @@ protected:
     CString m_sSortTable;
     // The statement the current sort table was built by.
     CString m_sSortSource;
+    // The count the window took in at its last reload, which fitted the columns to its rows; the
+    // worker's count waits in m_nCountCame until then, so no paint draws rows in unfitted columns.
     std::atomic<int> m_nItemCount{-1};
+    std::atomic<int> m_nCountCame{-1};
     std::atomic<bool> m_bSortReady{false};
     std::atomic<bool> m_bBuilding{false};
     // A change seen while a build ran: the list reloads when the build ends.

@@ -597,6 +597,45 @@ TEST_F(SQLListTest, AFilterChangeDuringABuildLeavesNoOldSortTable) {
     l.RemoveFilter(&filter);
 }
 
+// Keeps the count's answers from the list until the test hands the first on, on the window's
+// thread: as if the worker brought it while the window was busy.
+class HeldCountList : public TestList {
+public:
+    std::atomic<bool> held{false}, handed{false};
+    void OnSQLBgData(UINT nID, CxResult& result) override {
+        if (nID != kCount || handed)
+            return TestList::OnSQLBgData(nID, result);
+        if (!held) {
+            count = result;
+            held = true;
+        }
+    }
+    void HandOn() {
+        handed = true;
+        TestList::OnSQLBgData(kCount, count);
+    }
+    CxResult count;
+};
+
+// The count and the first page come while the window is busy: a paint before the window took the
+// count in draws no rows in columns fitted only to their headers.
+TEST_F(SQLListTest, RowsThatCameBeforeTheWindowTookTheCountInAreDrawnInFittedColumns) {
+    Generate(30);
+    Run(u"UPDATE items SET cName=CONCAT(cName, ' с длинным названием')");
+    HeldCountList& l = MakeOther<HeldCountList>(false);
+    ASSERT_TRUE(Settle([&] { return l.IsSortTableReady() && l.held.load(); }));
+    l.HandOn();
+    CxString text;
+    l.IMGetItemText(0, 0, text);
+    EXPECT_EQ(text.ToUtf8(), "Папка 1 с длинным названием");
+    l.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ExpectDrawnWindowSound(host.m_hWnd);
+    ASSERT_TRUE(Settle([&] { return Ready(l); }));
+    EXPECT_EQ(std::to_string(l.IMGetItemCount()), Run(u"SELECT COUNT(*) FROM items")[0][0].value_or(""));
+    l.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ExpectDrawnWindowSound(host.m_hWnd);
+}
+
 TEST_F(SQLListTest, ThePictureShowsPathRowsAndFolders) {
     Generate(3000);
     TestList& l = MakeList(true);
