@@ -33,14 +33,14 @@ protected:
         return Settle(
             [&] { return list->GetSortTableName() != before && list->IsSortTableReady() && Counted(); });
     }
-    // The count of the current sort table has come.
+    // The count of the current sort table has come, and the list shows it.
     bool Counted() {
         list->IMGetItemCount();
         list->Lock();
         BOOL notFound = FALSE;
         const bool have = list->SQLBgGetResult(CxSQLListCtrl::kCount, notFound) != nullptr;
         list->Unlock();
-        return have;
+        return have && list->CountShown();
     }
 };
 

@@ -65,6 +65,8 @@ public:
     std::vector<long> selections;
     int Generation() const { return m_nGeneration.load(); }
     int Leftmost() const { return m_nLeftmost; }
+    // The window took in the count that came (its reload ran after it).
+    bool CountShown() const { return m_nItemCount.load() >= 0; }
     void OnSelectionChanged(int, int) override { selections.push_back(IMGetSelectedID()); }
     // Answers of the count statement that brought no count (counted on the worker's thread).
     std::atomic<int> failedCounts{0};
