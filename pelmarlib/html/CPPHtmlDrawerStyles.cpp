@@ -467,7 +467,7 @@ int CPPHtmlDrawer::GetStyleFontWeight(const CString& str, int) const {
     if (str == u"lighter") {
         return 100;
     }
-    return Clamp32(LeadingNumber(std::u16string_view(str.GetString(), static_cast<size_t>(str.GetLength()))));
+    return Clamp32(LeadingNumber(str.Str()));
 }
 
 int CPPHtmlDrawer::GetStyleHorzAlign(const CString& str, int nDefault) const {
@@ -608,7 +608,7 @@ CPPHtmlDrawer::Length CPPHtmlDrawer::ReadLength(const CString& str) {
     if (str.IsEmpty()) {
         return out;
     }
-    const std::u16string_view text(str.GetString(), static_cast<size_t>(str.GetLength()));
+    const std::u16string_view text = str.Str();
     const std::u16string_view value = text[0] == u'+' || text[0] == u'-' ? text.substr(1) : text;
     out.nNumber = LeadingNumber(value);
     if (IsPercentableValue(str)) {
