@@ -12,6 +12,7 @@
 #include "platform/afx/CMenu.h"
 #include "platform/base/fs/CFileFind.h"
 #include "platform/base/fs/FileApi.h"
+#include "platform/base/fs/ShellFolders.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
 
