@@ -12,7 +12,6 @@
 #include "platform/afx/CMenu.h"
 #include "platform/base/fs/CFileFind.h"
 #include "platform/base/fs/FileApi.h"
-#include "platform/base/fs/ShellFolders.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
 
@@ -219,7 +218,7 @@ void CConfigLoadDialog::OnEnChangeSelFile() {
     }
     // Asked of the shell without the macro: a desktop that cannot be found is no error to report,
     // and the link is left out rather than pointing at an unfilled "%Desktop%".
-    const CString desktop = GetSpecialFolder(CSIDL_DESKTOPDIRECTORY);
+    const CString desktop = FolderMacroValue(u"%Desktop%");
     if (!desktop.IsEmpty())
         AddPiece(TargetLink(desktop, u"Искать на рабочем столе", u"msgSearchOnDesktop"));
 
