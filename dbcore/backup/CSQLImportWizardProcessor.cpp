@@ -1,6 +1,7 @@
 #include "dbcore/backup/CSQLImportWizardProcessor.h"
 
 #include "dbcore/backup/CSQLRestoreWizard.h"
+#include "dbcore/backup/OrgCode.h"
 #include "dbcore/backup/PackageSignature.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "dbcore/sqlaccess/CvDBTest.h"
@@ -275,15 +276,7 @@ CxAppQuery::AQR CSQLImportWizardProcessor::ProcessAppQuery(UINT nToken, LPCWSTR,
 }
 
 BOOL CSQLImportWizardProcessor::IsAcceptableOrgCode(const CString& code) {
-    if (code.IsEmpty() || code.GetLength() > 64)
-        return FALSE;
-    for (int i = 0; i < code.GetLength(); ++i) {
-        const char16_t c = code[i];
-        if (c < 0x20 || c == 0x7F || c == u'\'' || c == u'"' || c == u'`' || c == u'\\' || c == u'<' ||
-            c == u'>' || c == u'&')
-            return FALSE;
-    }
-    return TRUE;
+    return IsPlainOrgCode(code) ? TRUE : FALSE;
 }
 
 // ---- the converter's side
@@ -296,7 +289,7 @@ int CSQLImportWizardProcessor::OnCheckHeaders(CStringVars& header) {
         return 0;
     if (header.GetVar(u"DataType", u"") != u"Export")
         return 0;
-    if (m_pHelper == nullptr || code == m_pHelper->GetOwnOrgID())
+    if (m_pHelper == nullptr || OrgCodeKey(code) == OrgCodeKey(m_pHelper->GetOwnOrgID()))
         return 0;
     return 1;
 }
@@ -346,7 +339,7 @@ CString CSQLImportWizardProcessor::GetFileInfo() {
                         SafeHTML(header.GetVar(u"Date", Tr(u"Архив не содержит дату создания", key))));
     CString code = header.GetVar(u"OrgID", u"");
     code.Trim();
-    CString organisation = SafeHTML(code);
+    CString organisation = VisibleOrgCode(code);
     if (!IsAcceptableOrgCode(code)) {
         organisation = u"<font color=red>" + Tr(u"Недопустимый код организации:", key) + u" " + organisation +
                        u"</font>";
@@ -473,6 +466,10 @@ CreateTableForm CSQLImportWizardProcessor::TableForm() const {
 // ---- the sender
 
 CString CSQLImportWizardProcessor::TrustedKeyVariable(const CString& code) {
+    return u"ExchangeKey." + CString::FromUtf8(ToHex(OrgCodeKey(code).ToUtf8()));
+}
+
+CString CSQLImportWizardProcessor::ExactKeyVariable(const CString& code) {
     return u"ExchangeKey." + CString::FromUtf8(ToHex(code.ToUtf8()));
 }
 
@@ -481,16 +478,21 @@ int CSQLImportWizardProcessor::TrustedKey(const CString& code, CString& key) {
     CxSQL* pSQL = CxSQL::GetAppConnection();
     if (pSQL == nullptr)
         return -1;
-    CxResult result = pSQL->Query(u"SELECT cValue FROM dbsettings WHERE cVariable=" +
-                                  SafeSQL(TrustedKeyVariable(code), 0));
-    if (!result.isValid()) {
-        NoteError(pSQL);
-        return -1;
+    // A key stored before codes had one form is under the code's own bytes: it still speaks for it.
+    for (const CString& variable : {TrustedKeyVariable(code), ExactKeyVariable(code)}) {
+        CxResult result =
+            pSQL->Query(u"SELECT cValue FROM dbsettings WHERE cVariable=" + SafeSQL(variable, 0));
+        if (!result.isValid()) {
+            NoteError(pSQL);
+            return -1;
+        }
+        if (result.FetchRow(-1))
+            key = result.SFieldValue(LONG(0));
+        key.Trim();
+        if (!key.IsEmpty())
+            return 1;
     }
-    if (result.FetchRow(-1))
-        key = result.SFieldValue(LONG(0));
-    key.Trim();
-    return key.IsEmpty() ? 0 : 1;
+    return 0;
 }
 
 int CSQLImportWizardProcessor::IsSenderTrusted(const CString& path) {
@@ -509,7 +511,7 @@ int CSQLImportWizardProcessor::IsSenderTrusted(const CString& path) {
 int CSQLImportWizardProcessor::CheckSender(const CString& path) {
     m_sNewKey.Empty();
     const PackageSignatureCheck check = VerifyPackageFile(path);
-    const CString code = SafeHTML(m_sOrgCode);
+    const CString code = VisibleOrgCode(m_sOrgCode);
     auto refuse = [&](LPCWSTR pszText) {
         CString text = Text(pszText);
         text.Replace(u"{code}", code);
@@ -678,10 +680,12 @@ int CSQLImportWizardProcessor::SubProcess() {
         else if (code.IsEmpty())
             text = Text(u"В пакете не указан код организации");
         else if (!IsAcceptableOrgCode(code))
-            text = Text(u"Недопустимый код организации в пакете: {code}");
+            text =
+                Text(u"Недопустимый код организации в пакете: {code}. Код организации состоит из латинских "
+                     u"или русских букв (одного алфавита), цифр, пробелов и знаков -_./()№#");
         else
             text = Text(u"Это пакет вашей организации ({code}): он не загружается");
-        text.Replace(u"{code}", SafeHTML(code));
+        text.Replace(u"{code}", VisibleOrgCode(code));
         Error(text);
         return 0;
     }
