@@ -227,6 +227,40 @@ TEST_F(BackupProcessTest, CompoundBackupHoldsTheTablesWrittenAndIsPrivate) {
     EXPECT_EQ(app.GetAllUsersString(u"Backup", u"nLastFromBackup", u"x"), u"0");
 }
 
+// Every form's analysis lists each table with its count and the total, the settings left out
+// among them, before the file is written.
+TEST_F(BackupProcessTest, TheAnalysisListsEachTablesCountInEveryForm) {
+    m_wizard.m_settings.set_SaveSettings(0);
+    const struct {
+        const char* name;
+        BACKUPMODE mode;
+    } forms[] = {{"t-1.bkz2", bmCompound}, {"t-1.sql", bmSQLText}, {"t-1.xml", bmXML}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        m_wizard.m_name = CString::FromUtf8(form.name);
+        m_wizard.m_mode = form.mode;
+        // Each run writes its last-backup values into the settings.
+        const int nSettings = std::stoi(*Query("SELECT COUNT(*) FROM profiles").at(0).at(0));
+        const std::string total = "Всего к обработке " + std::to_string(5 + nSettings) + " зап.";
+        ASSERT_EQ(m_processor->Process(), 1) << m_processor->GetRunLog().ToUtf8();
+        const std::string log = m_processor->GetRunLog().ToUtf8();
+        const size_t analysis = log.find("Анализ базы данных:");
+        const size_t written = log.find("Обработка таблицы");
+        ASSERT_NE(analysis, std::string::npos) << log;
+        ASSERT_NE(written, std::string::npos) << log;
+        size_t at = analysis;
+        for (const std::string& line :
+             {std::string(" - clients: 3"), " - profiles: " + std::to_string(nSettings),
+              std::string(" - visits: 2"), total}) {
+            const size_t found = log.find(line, analysis);
+            EXPECT_LT(found, written) << line << "\n" << log;
+            EXPECT_EQ(log.find(line, found + 1), std::string::npos) << line << "\n" << log;
+            at = std::max(at, found);
+        }
+        EXPECT_EQ(log.find(total), at) << log;
+    }
+}
+
 // The compound form counts a table's rows as it reads them and holds the values back until the
 // count is written: a table larger than what is held in memory goes through the overflow file.
 TEST_F(BackupProcessTest, CompoundBackupCountsTheRowsAsItReadsAndHoldsLargeTablesWhole) {
