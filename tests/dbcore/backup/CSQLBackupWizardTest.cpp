@@ -261,6 +261,44 @@ TEST_F(BackupProcessTest, TheAnalysisListsEachTablesCountInEveryForm) {
     }
 }
 
+// The wizard's SQL text, loaded by the server's own client into another database, gives the same
+// rows, line breaks of both kinds, tabs, zero bytes and the escaped characters included.
+TEST_F(BackupProcessTest, TheSqlTextLoadsIntoTheServerClient) {
+    if (std::system("command -v mariadb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no mariadb client";
+    Exec("CREATE TABLE notes (id int primary key, body blob) DEFAULT CHARSET=utf8mb4");
+    Exec("INSERT INTO notes VALUES (1, CONCAT('a', CHAR(13), CHAR(10), 'b', CHAR(10), 'c', CHAR(13), 'd', "
+         "CHAR(9), "
+         "'\\\\', '\\'', '\"', CHAR(0), CHAR(26), 'Ж')), (2, NULL), (3, '')");
+    m_wizard.m_settings.set_SaveSettings(0);
+    m_wizard.m_name = u"t.sql";
+    m_wizard.m_mode = bmSQLText;
+    ASSERT_EQ(m_processor->Process(), 1) << m_processor->GetRunLog().ToUtf8();
+    const std::string copy = Name() + "_sqlcopy";
+    Exec("DROP DATABASE IF EXISTS `" + copy + "`");
+    Exec("CREATE DATABASE `" + copy + "`");
+    const std::string command = "mariadb --socket='" + std::string(SocketPath()) +
+                                "' -uroot --default-character-set=utf8mb4 '" + copy + "' < '" +
+                                Native("t.sql") + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << command;
+    const struct {
+        const char* table;
+        const char* value;
+    } tables[] = {{"clients", "name"}, {"visits", "client"}, {"notes", "HEX(body)"}};
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.table);
+        auto checksum = [&](const std::string& db) {
+            const auto rows = Query("SELECT COUNT(*), MD5(GROUP_CONCAT(MD5(CONCAT_WS('|', id, COALESCE(" +
+                                    std::string(t.value) + ", '<null>'))) ORDER BY id)) FROM `" + db + "`.`" +
+                                    t.table + "`");
+            return rows.at(0).at(0).value_or("") + ":" + rows.at(0).at(1).value_or("");
+        };
+        EXPECT_EQ(checksum(copy), checksum(Name()));
+    }
+    Exec("DROP DATABASE `" + copy + "`");
+}
+
 // The compound form counts a table's rows as it reads them and holds the values back until the
 // count is written: a table larger than what is held in memory goes through the overflow file.
 TEST_F(BackupProcessTest, CompoundBackupCountsTheRowsAsItReadsAndHoldsLargeTablesWhole) {
