@@ -350,6 +350,16 @@ CString CSQLImportWizardProcessor::GetFileInfo() {
     return info + u"\n" + Tr(u"Организация:", key) + u" <b>" + organisation + u"</b>\n";
 }
 
+namespace {
+
+// A table of the data model whose rows travel in packages.
+bool IsExportableTable(LPCTSTR pszTable) {
+    CxTable* pTable = g_pDatabase != nullptr ? g_pDatabase->FindTable(pszTable) : nullptr;
+    return pTable != nullptr && pTable->IsFlagSet(xtfExportable);
+}
+
+} // namespace
+
 int CSQLImportWizardProcessor::IsProcessingTable(LPCTSTR pszTable) {
     CxTable* pTable = g_pDatabase != nullptr ? g_pDatabase->FindTable(pszTable) : nullptr;
     if (pTable != nullptr)
@@ -370,14 +380,15 @@ STREAM_READ_RESULT CSQLImportWizardProcessor::OnStreamRead_OpenTag(SRD* pSRD, LP
         pAttributes->Lookup(u"COLS", cols);
         pAttributes->Lookup(u"ROWS", rows);
         m_bSkipTable = false;
-        if (IsPlainTableName(name.GetString()) && Lower(name) != u"dbsettings" && !IsProcessingTable(name)) {
-            // Read past: its records are consumed and never sent.
+        if (IsPlainTableName(name.GetString()) && Lower(name) != u"dbsettings" && !IsExportableTable(name)) {
+            // Read past: its records are consumed and never sent. The passes still list it.
             pSRD->sTable = name;
             pSRD->nCols = int(Number(cols, 0));
             pSRD->nRows = Number(rows, 0);
             if (pSRD->nCols <= 0 || pSRD->nCols > kMaxBackupColumns || pSRD->nRows < 0)
                 return CSQLRestoreWizardProcessor::OnStreamRead_OpenTag(pSRD, pszTag, pAttributes);
             m_bSkipTable = true;
+            m_skipped.emplace_back(name, std::max<LONGLONG>(pSRD->nRows, 0));
             return srrContinue;
         }
         return CSQLRestoreWizardProcessor::OnStreamRead_OpenTag(pSRD, pszTag, pAttributes);
@@ -657,6 +668,7 @@ int CSQLImportWizardProcessor::SubProcess() {
         }
     } sessionEnd;
     m_restored.clear();
+    m_skipped.clear();
     m_shifts.clear();
     m_pReader.reset();
     m_nRegionID = 0;
@@ -981,6 +993,14 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
         order.push_back(Lower(name));
         counts[Lower(name)] = nRows;
     }
+    // The tables read past take no part; each pass says so of those the data model lacks.
+    auto passSkipped = [&] {
+        for (const auto& [name, nRows] : m_skipped) {
+            Step(nullptr, long(std::min<LONGLONG>(nRows, 0x7FFFFFFF)));
+            IsProcessingTable(name);
+        }
+    };
+    passSkipped();
     for (const CString& table : order) {
         if (m_restored.count(table) == 0)
             continue; // a table the hook listed but the package did not bring
@@ -1000,6 +1020,7 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
     }
 
     Info(Text(u"Объединение таблиц"));
+    passSkipped();
     for (const CString& table : order) {
         if (m_restored.count(table) == 0)
             continue;

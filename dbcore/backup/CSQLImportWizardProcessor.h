@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct DBUPDDATA;
 
@@ -117,6 +119,7 @@ protected:
     std::unique_ptr<DBUPDDATA> m_pUpdateData;
     std::map<CString, std::map<CString, LONGLONG>> m_shifts;
     bool m_bSkipTable = false;
+    std::vector<std::pair<CString, LONGLONG>> m_skipped; // tables read past, as named, with their rows
     bool m_bBatch = false;
     bool m_bBareTables = false; // scratch tables in the scratch form
     class CLoadLanes;

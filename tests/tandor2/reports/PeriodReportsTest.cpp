@@ -214,20 +214,26 @@ TEST_F(PeriodReportsTest, ConsultationsCountEachOutcomeOnItsOwnRow) {
 TEST_F(PeriodReportsTest, ReferralTypesAlternateTheirBackground) {
     if (!IsOpen())
         GTEST_SKIP();
+    // A third referral type, listed first: an odd number of types, so the drawing after ends on
+    // the other colour.
+    Run(u"INSERT INTO dir (ROWID,nDirType,bIsFolder,cString,nType,nConfigGroup,nRegionDataID,nTown) VALUES "
+        u"(22,3,0,'Консультация: врач',462847,2,0,0)");
     const int a = Client(u"C1", 1, 1980);
     Current(a, "2010-01-01", 1);
     const int r = Statement("2011-01-05");
+    Line(r, a, 22, 4);
     Line(r, a, kConsultHIV, 2 | 4);
     Line(r, a, kConsultLawyer, 2 | 8 | 16);
     auto report = Build<CRReferAndCons>(1, 2011, false);
-    // Lines with counts show: the total, two outcomes of referral type 1, three of type 9.
-    const std::vector<std::string> expected{"ffffff", "d3d3d3", "d3d3d3", "ffffff", "ffffff", "ffffff"};
-    EXPECT_EQ(RowColours(html.GetString()), expected);
-    // Drawing again (as expanding does) goes on from where the drawing before ended: after an even
-    // number of types that is where it started.
+    // Lines with counts show: the total, one outcome of referral type 2, two of type 1, three of
+    // type 9.
+    const std::string w = "ffffff", g = "d3d3d3";
+    EXPECT_EQ(RowColours(html.GetString()), (std::vector<std::string>{w, g, w, w, g, g, g}));
+    // Drawing again (as expanding does) goes on from where the drawing before ended: the total,
+    // which has no referral type, keeps the last colour, and each type takes the other one.
     CAccStringT again;
     report->RenderPage(again);
-    EXPECT_EQ(RowColours(again.GetString()), expected);
+    EXPECT_EQ(RowColours(again.GetString()), (std::vector<std::string>{g, w, g, g, w, w, w}));
     // The materials report has white rows only.
     auto materials = Build(1, 2011, false);
     for (const std::string& colour : RowColours(html.GetString()))
