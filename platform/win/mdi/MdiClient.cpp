@@ -221,7 +221,8 @@ void RefreshWindowList(HWND client) {
             listStart = i;
         }
     }
-    if (listStart > 0 && (GetMenuState(menu, static_cast<UINT>(listStart - 1), MF_BYPOSITION) & MF_SEPARATOR) != 0) {
+    if (listStart > 0 &&
+        (GetMenuState(menu, static_cast<UINT>(listStart - 1), MF_BYPOSITION) & MF_SEPARATOR) != 0) {
         RemoveMenu(menu, static_cast<UINT>(listStart - 1), MF_BYPOSITION);
     }
     if (kids.empty()) {
