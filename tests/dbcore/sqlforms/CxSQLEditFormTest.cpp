@@ -633,6 +633,42 @@ TEST_F(EditFormTest, ASubDialogWritesIntoTheFormsRecordAndAppliesNothingItself) 
     sub.DestroyWindow();
 }
 
+// An edit bound to a text column takes no more characters than the column holds, typed or pasted,
+// so nothing is cut on save; what it took is stored whole.
+TEST_F(EditFormTest, AnEditBoundToATextColumnTakesNoMoreThanTheColumnHolds) {
+    CPeopleForm* form = Open(eaChangeRecord, 1);
+    ASSERT_NE(form, nullptr);
+    CNoteSubDialog sub;
+    ASSERT_TRUE(sub.Create(kSubDlg, form));
+    CWnd* edit = sub.GetDlgItem(kSubNote);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->SendMessage(EM_GETLIMITTEXT, 0, 0), 40);
+    edit->SetFocus();
+    platform::test::RunUntilIdle();
+    const CString typed(u"Позвонить в понедельник после обеда и напомнить"); // 47 letters
+    ASSERT_GT(typed.GetLength(), 40);
+    platform::test::TypeText(typed.GetString());
+    platform::test::RunUntilIdle();
+    CString shown;
+    sub.GetDlgItemText(kSubNote, shown);
+    EXPECT_EQ(shown, typed.Left(40));
+    // A paste over the whole text takes what fits.
+    edit->SendMessage(EM_SETSEL, 0, -1);
+    edit->SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>((typed + typed).GetString()));
+    sub.GetDlgItemText(kSubNote, shown);
+    EXPECT_EQ(shown.GetLength(), 40);
+    EXPECT_EQ(form->Apply(), 1);
+    EXPECT_EQ(SeenFromOther(u"SELECT cNote FROM people WHERE ROWID = 1"), typed.Left(40).ToUtf8());
+    // The schema was read once for the table: a second form asks the server nothing about it.
+    sub.DestroyWindow();
+    const long selects = Status(u"Com_select");
+    CNoteSubDialog again;
+    ASSERT_TRUE(again.Create(kSubDlg, form));
+    EXPECT_EQ(again.GetDlgItem(kSubNote)->SendMessage(EM_GETLIMITTEXT, 0, 0), 40);
+    EXPECT_EQ(Status(u"Com_select"), selects);
+    again.DestroyWindow();
+}
+
 TEST_F(EditFormTest, AClosedFormGivesTheFocusBackToItsList) {
     CActivatedList list;
     list.SetDXEditorClass(&CPeopleForm::CreateDXForm_CPeopleForm);
