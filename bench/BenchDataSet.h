@@ -4,6 +4,7 @@
 // the data set made (seed 1) when a database does not hold its set of clients, and the peak memory.
 
 #include "bench/BenchServer.h"
+#include "bench/ByTurns.h"
 #include "tandor2/database/CxMySQL.h"
 #include "tests/support/benchdata/BenchData.h"
 
@@ -45,6 +46,18 @@ inline std::unique_ptr<CxMySQL> Open(const char* database) {
     return sql;
 }
 
+// The by-turns CPU times count the server's as well (a report's work is mostly its statements'):
+// the server's process is named by its pid file, which this machine's server writes beside it.
+inline void CountServerCPU(CxSQL& sql) {
+    CxResult file = sql.Query(u"SELECT @@pid_file");
+    long pid = 0;
+    if (file.isValid() && file.FetchRow(0))
+        std::ifstream(file.SFieldValue(LONG{0}).ToUtf8()) >> pid;
+    if (pid <= 0)
+        std::fprintf(stderr, "the server's pid is not known: the CPU times are the client's only\n");
+    byturns::CountServer(pid);
+}
+
 inline void Must(CxSQL& sql, const CString& statement) {
     if (!sql.Query(statement).isValid()) {
         std::fprintf(stderr, "failed: %s\n", statement.ToUtf8().c_str());
@@ -52,16 +65,22 @@ inline void Must(CxSQL& sql, const CString& statement) {
     }
 }
 
-// Makes the data set of the scale in the database unless it holds nClients clients; false (with the
-// message written) when it could not be made.
+// Makes the data set of the scale, with returning clients (some seen the year before the period,
+// some every month), in the database unless it holds nClients clients and was made so; false (with
+// the message written) when it could not be made.
 inline bool EnsureDataSet(const std::string& database, double scale, LONG nClients) {
     auto admin = Open("");
-    CxResult held = admin->Query(CString::FromUtf8("SELECT COUNT(*) FROM `" + database + "`.clientdata"));
-    if (held.isValid() && held.FetchRow(0) && held.LFieldValue(static_cast<LONG>(0)) == nClients)
+    CxResult held = admin->Query(CString::FromUtf8("SELECT COUNT(*),(SELECT COUNT(*) FROM `" + database +
+                                                   "`.dbsettings WHERE cVariable='") +
+                                 benchdata::kReturningClientsSetting +
+                                 CString::FromUtf8("' AND cValue='1') FROM `" + database + "`.clientdata"));
+    if (held.isValid() && held.FetchRow(0) && held.LFieldValue(static_cast<LONG>(0)) == nClients &&
+        held.LFieldValue(static_cast<LONG>(1)) == 1)
         return true;
     benchdata::Options options;
     options.database = CString::FromUtf8(database);
     options.scale = scale;
+    options.returningClients = true;
     benchdata::Report report;
     std::string error;
     if (!benchdata::MakeBenchData(*admin, options, report, error)) {

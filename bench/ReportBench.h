@@ -2,6 +2,7 @@
 // What the report benchmarks share: the program with the sample deployment's configuration, whose
 // lists the data set's ids come from.
 
+#include "bench/BenchDataSet.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
@@ -39,8 +40,10 @@ public:
     }
 };
 
-// The data set's connection as the program's, with the register's tables linked.
+// The data set's connection as the program's, with the register's tables linked; the by-turns
+// CPU times count the server's too.
 inline void UseAsProgramConnection(CxSQL* pSQL) {
+    benchdataset::CountServerCPU(*pSQL);
     g_pBaseSQLConnection.m_pObj = pSQL;
     CxSQL::SetAppConnection(pSQL);
     if (g_pTableClientData == nullptr) {
