@@ -187,20 +187,12 @@ using Cells = std::vector<long>;
 // A line by its row group (0 sex, 1 age group: the page's table in order) and its label.
 using Line = std::pair<int, std::string>;
 
-// The label the page gives the hand statement's line value: the sex's title, the age group's
-// bounds as the configuration names them; "Всего" for the group's roll-up.
+// The label the page gives the hand statement's line value; "Всего" for the group's roll-up.
 std::string Label(int nGroup, const CString& value) {
     if (value.IsEmpty())
         return "Всего";
     const long n = std::strtol(value.ToUtf8().c_str(), nullptr, 10);
-    if (nGroup == 0) {
-        static const std::map<long, std::string> kSexes = {
-            {1, "Мужской"}, {2, "Женский"}, {3, "Трансгендер"}, {8, "Ребенок"}, {9, "Неизвестно"}};
-        const auto sex = kSexes.find(n);
-        return sex != kSexes.end() ? sex->second : "sex " + std::to_string(n);
-    }
-    static const char* const kAges[] = {"0-14", "15-19", "20-24", "25-29", "30-39", "40-49", "50 и старше"};
-    return n >= 0 && n < static_cast<long>(std::size(kAges)) ? kAges[n] : UnknownAgeTitle().ToUtf8();
+    return nGroup == 0 ? reportbench::SexTitle(n) : reportbench::AgeGroupTitle(n, UnknownAgeTitle().ToUtf8());
 }
 
 // The hand statement's cells, a line's ten counts each by its group and label; false when it failed.
