@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace benchdataset {
@@ -63,6 +64,51 @@ inline void Must(CxSQL& sql, const CString& statement) {
         std::fprintf(stderr, "failed: %s\n", statement.ToUtf8().c_str());
         std::exit(1);
     }
+}
+
+// Each base table of the database with its rows and CHECKSUM TABLE, by name; the report cache
+// tables (named "tmp...", "_cache...") are no live tables and are left out.
+using TableSums = std::map<std::string, std::pair<long long, std::string>>;
+
+inline TableSums LiveTableSums(CxSQL& sql, const std::string& database) {
+    TableSums sums;
+    const CString db = CString::FromUtf8("`" + database + "`");
+    CxResult tables = sql.Query(u"SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
+                                CString::FromUtf8(database) + u"' AND TABLE_TYPE='BASE TABLE'");
+    std::vector<std::string> names;
+    while (tables.isValid() && tables.FetchRow())
+        names.push_back(tables.SFieldValue(LONG{0}).ToUtf8());
+    for (const std::string& name : names) {
+        if (name.rfind("tmp", 0) == 0 || name.rfind("_cache", 0) == 0)
+            continue;
+        const CString table = db + CString::FromUtf8(".`" + name + "`");
+        CxResult count = sql.Query(u"SELECT COUNT(*) FROM " + table);
+        CxResult sum = sql.Query(u"CHECKSUM TABLE " + table);
+        sums[name] = {count.isValid() && count.FetchRow(0) ? count.LFieldValue(LONG{0}) : -1,
+                      sum.isValid() && sum.FetchRow(0) ? sum.SFieldValue(LONG{1}).ToUtf8() : "?"};
+    }
+    return sums;
+}
+
+// The tables whose rows or checksum differ (or that one side lacks), written out; 0 when the
+// two hold the same rows.
+inline int CompareTableSums(const char* pszWhat, const TableSums& got, const TableSums& expected) {
+    int nDiffer = 0;
+    for (const auto& [name, sum] : expected) {
+        const auto found = got.find(name);
+        if (found != got.end() && found->second == sum)
+            continue;
+        ++nDiffer;
+        std::fprintf(stderr, "%s: table %s has %lld rows (checksum %s), the source %lld (%s)\n", pszWhat,
+                     name.c_str(), found != got.end() ? found->second.first : -1LL,
+                     found != got.end() ? found->second.second.c_str() : "none", sum.first, sum.second.c_str());
+    }
+    for (const auto& [name, sum] : got)
+        if (!expected.count(name)) {
+            ++nDiffer;
+            std::fprintf(stderr, "%s: table %s is not in the source\n", pszWhat, name.c_str());
+        }
+    return nDiffer;
 }
 
 // Makes the data set of the scale, with returning clients (some seen the year before the period,
