@@ -96,7 +96,8 @@ inline int CompareTableSums(const char* pszWhat, const TableSums& got, const Tab
     int nDiffer = 0;
     for (const auto& [name, sum] : expected) {
         const auto found = got.find(name);
-        if (found != got.end() && found->second == sum)
+        // An empty table may be left out (the backup leaves out the logs).
+        if ((found != got.end() && found->second == sum) || (found == got.end() && sum.first == 0))
             continue;
         ++nDiffer;
         std::fprintf(stderr, "%s: table %s has %lld rows (checksum %s), the source %lld (%s)\n", pszWhat,
