@@ -5,12 +5,12 @@
 // the backup's time over the dump's (the goal for the compound file at level 5: at most 1). Counters
 // also give the file's bytes and the dump's, and the file's bytes over the same turn's dump through
 // gzip (size_ratio; the goal: at most 1); the last turn's file is restored into a scratch database
-// and every live table's rows and checksum are checked against the source's. BM_MysqlDump gives the bytes of the dump and of
-// "mysqldump --single-transaction | gzip". PELMAR_BENCH_KEEP_FOLDER names a folder that keeps the
-// last file of each form, for comparing the bytes of two builds. BM_BackupPeakMemory runs one compound-file and one XML
-// backup in a fresh process on each of three sizes of the data set and records that process's peak
-// resident memory and its growth over the memory it had before the backup (the goal: the same at
-// every size).
+// and every live table's rows and checksum are checked against the source's. BM_MysqlDump gives the bytes of
+// the dump and of "mysqldump --single-transaction | gzip". PELMAR_BENCH_KEEP_FOLDER names a folder that keeps
+// the last file of each form, for comparing the bytes of two builds. BM_BackupPeakMemory runs one
+// compound-file and one XML backup in a fresh process on each of three sizes of the data set and records that
+// process's peak resident memory and its growth over the memory it had before the backup (the goal: the same
+// at every size).
 //
 // The full data set is the benchmarks' shared one (PELMAR_BENCH_DATABASE, made when missing); the
 // peak-memory sizes are "pelmar_benchdata_backup_<percent>", scales 0.1, 0.2 and 0.4, made when
@@ -110,7 +110,8 @@ bool RestoredAsSource(const std::string& file, const benchdataset::TableSums& so
             std::fprintf(stderr, "the restore failed: %s\n", pProcessor->GetRunLog().ToUtf8().c_str());
         CxSQL::SetAppConnection(pPrevious);
     }
-    ok = ok && benchdataset::CompareTableSums("restored", benchdataset::LiveTableSums(*admin, scratch), source) == 0;
+    ok = ok && benchdataset::CompareTableSums("restored", benchdataset::LiveTableSums(*admin, scratch),
+                                              source) == 0;
     admin->Query(CString::FromUtf8("DROP DATABASE IF EXISTS `" + scratch + "`"));
     return ok;
 }
@@ -152,7 +153,8 @@ void BM_Backup_ByTurns(benchmark::State& state) {
             break;
         }
     }
-    if (nTurn > 0 && !RestoredAsSource(out, benchdataset::LiveTableSums(*sql, benchdataset::DatabaseName()))) {
+    if (nTurn > 0 &&
+        !RestoredAsSource(out, benchdataset::LiveTableSums(*sql, benchdataset::DatabaseName()))) {
         state.SkipWithError("the restored backup differs from the source");
         return;
     }

@@ -102,7 +102,8 @@ inline int CompareTableSums(const char* pszWhat, const TableSums& got, const Tab
         ++nDiffer;
         std::fprintf(stderr, "%s: table %s has %lld rows (checksum %s), the source %lld (%s)\n", pszWhat,
                      name.c_str(), found != got.end() ? found->second.first : -1LL,
-                     found != got.end() ? found->second.second.c_str() : "none", sum.first, sum.second.c_str());
+                     found != got.end() ? found->second.second.c_str() : "none", sum.first,
+                     sum.second.c_str());
     }
     for (const auto& [name, sum] : got)
         if (!expected.count(name)) {

@@ -244,7 +244,8 @@ int Differences(const CString& page, const std::map<Line, Cells>& byHand) {
         std::string text;
         for (long n : cells)
             text += " " + std::to_string(n);
-        std::fprintf(stderr, "  %s, group %d, %s:%s\n", pszWhere, line.first, line.second.c_str(), text.c_str());
+        std::fprintf(stderr, "  %s, group %d, %s:%s\n", pszWhere, line.first, line.second.c_str(),
+                     text.c_str());
     };
     for (const auto& [line, cells] : byHand) {
         const auto on = shown.find(line);

@@ -7,11 +7,10 @@
 // set so again before each run; the reference loads the same rows with LOAD DATA ... REPLACE into
 // a copy of the same tables in the same state. After each turn both sides' written tables (their
 // rows and CHECKSUM TABLE) are checked against the rows the first import into an empty receiver
-// wrote, and the run fails when one differs. Besides both times and their ratio it reports the import's shares (see
-// BM_ImportByTurns). BM_ImportPeakMemory runs one import in a fresh process on each of three sizes
-// of the data set and records that process's peak resident memory and its growth over the memory it
-// had before the import. BM_PackageCopy times the private copy of the package that every import
-// makes first.
+// wrote, and the run fails when one differs. Besides both times and their ratio it reports the import's
+// shares (see BM_ImportByTurns). BM_ImportPeakMemory runs one import in a fresh process on each of three
+// sizes of the data set and records that process's peak resident memory and its growth over the memory it had
+// before the import. BM_PackageCopy times the private copy of the package that every import makes first.
 //
 // The data sets are the backup benchmark's ("pelmar_benchdata_backup_<percent>", scales 0.1, 0.2
 // and 0.4 of the full set, and 0.03 for the package of about 100 000 rows), made when missing, on the server
@@ -69,7 +68,8 @@ std::string g_folder;
 constexpr int kWhole = 100;
 
 std::string DataSetOf(int nPercent) {
-    return nPercent == kWhole ? benchdataset::DatabaseName() : "pelmar_benchdata_backup_" + std::to_string(nPercent);
+    return nPercent == kWhole ? benchdataset::DatabaseName()
+                              : "pelmar_benchdata_backup_" + std::to_string(nPercent);
 }
 std::string TargetOf(int nPercent) {
     return "pelmar_benchimport_" + std::to_string(nPercent);
@@ -144,8 +144,8 @@ void ResetWithEarlierRows(CxSQL& admin, int nPercent, const std::string& databas
     // LOAD DATA ... REPLACE merges by the primary key (a unique key over nullable columns lets rows
     // in twice): the reference's tables without one start empty.
     const std::vector<std::string> keyed =
-        Column(admin, "SELECT DISTINCT TABLE_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA='" + target +
-                          "' AND INDEX_NAME='PRIMARY'");
+        Column(admin, "SELECT DISTINCT TABLE_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA='" +
+                          target + "' AND INDEX_NAME='PRIMARY'");
     for (const auto& [table, n] : g_written[nPercent]) {
         if (database != target)
             Must(admin, "TRUNCATE TABLE `" + database + "`.`" + table + "`");
@@ -155,11 +155,12 @@ void ResetWithEarlierRows(CxSQL& admin, int nPercent, const std::string& databas
         if (table == "dailyreport")
             where = " WHERE dDate<'" + mid + "'";
         else if (table == "dailyvisits" || table == "dailyvisitssubhdr" || table == "dailyredirects")
-            where = " WHERE nReportID IN (SELECT ROWID FROM `" + load + "`.dailyreport WHERE dDate<'" + mid + "')";
+            where = " WHERE nReportID IN (SELECT ROWID FROM `" + load + "`.dailyreport WHERE dDate<'" + mid +
+                    "')";
         else if (table == "orginf" && database == target)
             where = " WHERE ROWID<>0";
-        Must(admin, "INSERT INTO `" + database + "`.`" + table + "` SELECT * FROM `" + load + "`.`" + table + "`" +
-                        where);
+        Must(admin, "INSERT INTO `" + database + "`.`" + table + "` SELECT * FROM `" + load + "`.`" + table +
+                        "`" + where);
     }
 }
 
@@ -270,9 +271,11 @@ bool Prepare(int nPercent) {
     Must(*admin, "CREATE DATABASE `" + rows + "`");
     for (const auto& [table, n] : g_written[nPercent]) {
         Must(*admin, "CREATE TABLE `" + rows + "`.`" + table + "` LIKE `" + target + "`.`" + table + "`");
-        Must(*admin, "INSERT INTO `" + rows + "`.`" + table + "` SELECT * FROM `" + target + "`.`" + table + "`");
+        Must(*admin,
+             "INSERT INTO `" + rows + "`.`" + table + "` SELECT * FROM `" + target + "`.`" + table + "`");
     }
-    const long nStatements = g_written[nPercent].count("dailyreport") ? g_written[nPercent]["dailyreport"] : 0;
+    const long nStatements =
+        g_written[nPercent].count("dailyreport") ? g_written[nPercent]["dailyreport"] : 0;
     g_earlierThan[nPercent] = Column(*admin, "SELECT IFNULL((SELECT dDate FROM `" + rows +
                                                  "`.dailyreport ORDER BY dDate LIMIT 1 OFFSET " +
                                                  std::to_string(nStatements / 2) + "),'9999-12-31')")
@@ -403,8 +406,8 @@ Reference MakeReference(int nPercent) {
     reference.database = TargetOf(nPercent) + "_load";
     std::string statements = "SET foreign_key_checks=0;";
     for (const auto& [table, n] : g_written[nPercent]) {
-        statements += "LOAD DATA LOCAL INFILE '" + FolderOf(nPercent) + "/" + table + ".tsv' REPLACE INTO TABLE `" +
-                      table + "` CHARACTER SET binary;";
+        statements += "LOAD DATA LOCAL INFILE '" + FolderOf(nPercent) + "/" + table +
+                      ".tsv' REPLACE INTO TABLE `" + table + "` CHARACTER SET binary;";
         reference.rows += n;
     }
     const std::string script = FolderOf(nPercent) + "/load.sql";

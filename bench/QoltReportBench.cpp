@@ -168,8 +168,8 @@ bool RunHand(const CString& statement, std::vector<HandRow>* pRows) {
     while (rows.FetchRow()) {
         const int nType = static_cast<int>(rows.LFieldValue(LONG{0})), nSex = static_cast<int>(rows.LFieldValue(1));
         if (rows.LFieldValue(2) >= 0) {
-            pRows->push_back(
-                {u"ServiceConsTestResult", nType, nSex, rows.LFieldValue(3), static_cast<int>(rows.LFieldValue(2))});
+            pRows->push_back({u"ServiceConsTestResult", nType, nSex, rows.LFieldValue(3),
+                              static_cast<int>(rows.LFieldValue(2))});
             continue;
         }
         for (LONG i = 0; i < LONG(std::size(persons)); ++i)
@@ -224,7 +224,8 @@ std::pair<int, int> Check(const std::vector<HandRow>& rows) {
         CRepQoltr::CxStringTrHelperEx keys;
         keys.SetKey(u"ClientType", group);
         const bool bContacts = row.table == u"CloseContacts";
-        keys.SetKey(u"Sex", bContacts ? CString(contactSex[row.nSex]) : CString(g_pSex.Get()->IDToName(row.nSex, u"")));
+        keys.SetKey(u"Sex", bContacts ? CString(contactSex[row.nSex])
+                                      : CString(g_pSex.Get()->IDToName(row.nSex, u"")));
         if (bContacts || row.table == u"FirstByRiskGroupAndCloseContacts") {
             keys.SetKey(u"Dup", u"1");
             keys.SetKey(u"Dup2", u"1");

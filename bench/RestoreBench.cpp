@@ -99,9 +99,10 @@ void BM_Restore_ByTurns(benchmark::State& state) {
         }
         // Each turn's restored and loaded tables against the source's, untimed.
         state.PauseTiming();
-        const int nDiffer =
-            benchdataset::CompareTableSums("restored", benchdataset::LiveTableSums(*g_pSQL, g_target), source) +
-            benchdataset::CompareTableSums("loaded", benchdataset::LiveTableSums(*g_pSQL, g_target + "_dump"), source);
+        const int nDiffer = benchdataset::CompareTableSums(
+                                "restored", benchdataset::LiveTableSums(*g_pSQL, g_target), source) +
+                            benchdataset::CompareTableSums(
+                                "loaded", benchdataset::LiveTableSums(*g_pSQL, g_target + "_dump"), source);
         state.ResumeTiming();
         if (nDiffer != 0) {
             state.SkipWithError("a restored or loaded table differs from the source");

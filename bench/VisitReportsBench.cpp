@@ -103,10 +103,11 @@ std::vector<long> g_types;
 
 std::vector<long> PeriodTypes() {
     std::vector<long> types;
-    CxResult rows = g_sql->Query(u"SELECT DISTINCT m.nType FROM dailyreport dr JOIN dir p ON p.ROWID=dr.nWorkPlace AND "
-                                 u"p.nDirType=1 AND NOT p.bIsFolder JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN "
-                                 u"dir m ON m.ROWID=dv.nItem WHERE dr.dDate BETWEEN '" +
-                                 Date(g_start) + u"' AND '" + Date(g_end) + u"' ORDER BY m.nType");
+    CxResult rows =
+        g_sql->Query(u"SELECT DISTINCT m.nType FROM dailyreport dr JOIN dir p ON p.ROWID=dr.nWorkPlace AND "
+                     u"p.nDirType=1 AND NOT p.bIsFolder JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN "
+                     u"dir m ON m.ROWID=dv.nItem WHERE dr.dDate BETWEEN '" +
+                     Date(g_start) + u"' AND '" + Date(g_end) + u"' ORDER BY m.nType");
     while (rows.isValid() && rows.FetchRow())
         types.push_back(rows.LFieldValue(LONG{0}));
     return types;
@@ -135,24 +136,31 @@ CString HandStatement(Kind kind) {
             u"WITH pc AS (SELECT dv.nClientID,COUNT(DISTINCT dr.ROWID) AS nVisits,COUNT(DISTINCT "
             u"DATE_FORMAT(dr.dDate,'%Y%m')) AS nMonths" +
             sums +
-            u" FROM dailyreport dr JOIN dir p ON p.ROWID=dr.nWorkPlace AND p.nDirType=1 AND NOT p.bIsFolder JOIN "
-            u"dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir m ON m.ROWID=dv.nItem WHERE dr.dDate BETWEEN '" +
+            u" FROM dailyreport dr JOIN dir p ON p.ROWID=dr.nWorkPlace AND p.nDirType=1 AND NOT p.bIsFolder "
+            u"JOIN "
+            u"dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir m ON m.ROWID=dv.nItem WHERE dr.dDate BETWEEN "
+            u"'" +
             Date(from) + u"' AND '" + Date(g_end) + u"' GROUP BY dv.nClientID)";
         // The clients the report keeps.
         CString kept;
         if (kind == kNew)
             // A card's first statement of all (the earliest date, then the lowest statement number,
             // in one key so one grouping finds it): its date in the period, its point one of the chosen.
-            kept = u",f AS (SELECT dv.nClientID,MIN(CONCAT(dr.dDate,LPAD(dr.ROWID,11,'0'))) AS k FROM dailyvisits dv "
-                   u"JOIN dailyreport dr ON dr.ROWID=dv.nReportID GROUP BY dv.nClientID HAVING LEFT(k,10) BETWEEN '" +
-                   Date(g_start) + u"' AND '" + Date(g_end) +
-                   u"'),kept AS (SELECT pc.* FROM pc JOIN f ON f.nClientID=pc.nClientID JOIN dailyreport fr ON "
-                   u"fr.ROWID=CAST(SUBSTRING(f.k,11) AS UNSIGNED) JOIN dir fp ON fp.ROWID=fr.nWorkPlace AND "
-                   u"fp.nDirType=1 AND NOT fp.bIsFolder)";
+            kept =
+                u",f AS (SELECT dv.nClientID,MIN(CONCAT(dr.dDate,LPAD(dr.ROWID,11,'0'))) AS k FROM "
+                u"dailyvisits dv "
+                u"JOIN dailyreport dr ON dr.ROWID=dv.nReportID GROUP BY dv.nClientID HAVING LEFT(k,10) "
+                u"BETWEEN '" +
+                Date(g_start) + u"' AND '" + Date(g_end) +
+                u"'),kept AS (SELECT pc.* FROM pc JOIN f ON f.nClientID=pc.nClientID JOIN dailyreport fr ON "
+                u"fr.ROWID=CAST(SUBSTRING(f.k,11) AS UNSIGNED) JOIN dir fp ON fp.ROWID=fr.nWorkPlace AND "
+                u"fp.nDirType=1 AND NOT fp.bIsFolder)";
         else
             kept = u",kept AS (SELECT * FROM pc WHERE nMonths=12)";
-        return period + kept + u" SELECT IFNULL(c.nSex,0) AS s,kept.nClientID,COUNT(*),SUM(kept.nVisits)" + totals +
-               u" FROM kept JOIN clientdata c ON c.ROWID=kept.nClientID AND NOT c.bIsFolder GROUP BY s,kept.nClientID "
+        return period + kept + u" SELECT IFNULL(c.nSex,0) AS s,kept.nClientID,COUNT(*),SUM(kept.nVisits)" +
+               totals +
+               u" FROM kept JOIN clientdata c ON c.ROWID=kept.nClientID AND NOT c.bIsFolder GROUP BY "
+               u"s,kept.nClientID "
                u"WITH ROLLUP";
     }
     const CString end = Date(g_end);
@@ -181,10 +189,10 @@ bool RunHand(Kind kind, const CString& statement, Figures* pFigures) {
     *pFigures = Figures();
     while (rows.FetchRow()) {
         if (kind == kByYears) {
-            pFigures->summary.push_back({{reportbench::SexTitle(rows.LFieldValue(LONG{0})),
-                                          reportbench::RiskGroupTitle(rows.LFieldValue(LONG{1})),
-                                          rows.SFieldValue(LONG{2}).ToUtf8()},
-                                         {rows.LFieldValue(LONG{3})}});
+            pFigures->summary.push_back(
+                {{reportbench::SexTitle(rows.LFieldValue(LONG{0})),
+                  reportbench::RiskGroupTitle(rows.LFieldValue(LONG{1})), rows.SFieldValue(LONG{2}).ToUtf8()},
+                 {rows.LFieldValue(LONG{3})}});
             continue;
         }
         if (rows.SFieldValue(LONG{0}).IsEmpty())
@@ -230,7 +238,8 @@ Figures PageFigures(Kind kind, const CString& page, long* pDetailRows) {
             for (size_t i = 1; i < cells.size(); ++i)
                 line.second.push_back(reportbench::CountCell(cells[i]));
         }
-        if (!line.second.empty() && std::find(line.second.begin(), line.second.end(), -1L) == line.second.end())
+        if (!line.second.empty() &&
+            std::find(line.second.begin(), line.second.end(), -1L) == line.second.end())
             figures.summary.push_back(line);
     }
     std::sort(figures.clients.begin(), figures.clients.end());
@@ -262,8 +271,8 @@ int Differences(Kind kind, const CString& page, const Figures& hand) {
         if (*pShown == *pHand)
             continue;
         ++nDiffer;
-        std::fprintf(stderr, "the %s table differs: %zu rows on the page, %zu by hand\n", pszTable, pShown->size(),
-                     pHand->size());
+        std::fprintf(stderr, "the %s table differs: %zu rows on the page, %zu by hand\n", pszTable,
+                     pShown->size(), pHand->size());
         int nWritten = 0;
         for (size_t r = 0; (r < pShown->size() || r < pHand->size()) && nWritten < 5; ++r) {
             const std::string a = r < pShown->size() ? Text((*pShown)[r]) : "none";
@@ -281,7 +290,8 @@ int Differences(Kind kind, const CString& page, const Figures& hand) {
             nClients += line.second[0];
         if (nDetailRows != nClients) {
             ++nDiffer;
-            std::fprintf(stderr, "the clients' table: %ld rows on the page, %ld by hand\n", nDetailRows, nClients);
+            std::fprintf(stderr, "the clients' table: %ld rows on the page, %ld by hand\n", nDetailRows,
+                         nClients);
         }
     }
     return nDiffer;

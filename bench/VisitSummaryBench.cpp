@@ -79,17 +79,23 @@ CString HandStatement() {
         months += u",COUNT(DISTINCT IF(MONTH(dr.dDate)=" + n + u",dr.ROWID,NULL)) AS m" + n;
         sums += u",SUM(m" + n + u")";
     }
-    return u"WITH l AS (SELECT nClientID,nClientType FROM (SELECT nClientID,nClientType,ROW_NUMBER() OVER (PARTITION "
-           u"BY nClientID ORDER BY IF(dDate<='" + Date(g_end) + u"',0,1),IF(dDate<='" + Date(g_end) +
+    return u"WITH l AS (SELECT nClientID,nClientType FROM (SELECT nClientID,nClientType,ROW_NUMBER() OVER "
+           u"(PARTITION "
+           u"BY nClientID ORDER BY IF(dDate<='" +
+           Date(g_end) + u"',0,1),IF(dDate<='" + Date(g_end) +
            u"',dDate,NULL) DESC,dDate,ROWID DESC) AS n FROM clientdatachanges) AS t WHERE n=1),"
-           u"cl AS (SELECT dv.nClientID,COUNT(DISTINCT dr.ROWID) AS nVisits" + months +
+           u"cl AS (SELECT dv.nClientID,COUNT(DISTINCT dr.ROWID) AS nVisits" +
+           months +
            u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID WHERE dr.dDate BETWEEN '" +
            Date(g_start) + u"' AND '" + Date(g_end) +
            u"' GROUP BY dv.nClientID) SELECT k.k,MAX(cd.nSex),IF(k.k=0,MAX(IF(cd.nBirthYear=0,-1,INTERVAL(" +
-           g_end.Format(u"%Y") + u"-cd.nBirthYear,15,20,25,30,40,50))),MAX(IFNULL(l.nClientType,0))),"
-           u"IF(k.k=0,SUM(nVisits),COUNT(*))" + sums +
+           g_end.Format(u"%Y") +
+           u"-cd.nBirthYear,15,20,25,30,40,50))),MAX(IFNULL(l.nClientType,0))),"
+           u"IF(k.k=0,SUM(nVisits),COUNT(*))" +
+           sums +
            u" FROM cl JOIN clientdata cd ON cd.ROWID=cl.nClientID AND NOT cd.bIsFolder LEFT JOIN l ON "
-           u"l.nClientID=cl.nClientID JOIN (SELECT 0 AS k UNION ALL SELECT 1) k GROUP BY k.k,IF(k.k=0,cl.nClientID,"
+           u"l.nClientID=cl.nClientID JOIN (SELECT 0 AS k UNION ALL SELECT 1) k GROUP BY "
+           u"k.k,IF(k.k=0,cl.nClientID,"
            u"cd.nSex),IF(k.k=0,0,l.nClientType)";
 }
 
@@ -166,7 +172,8 @@ int Differences(const CString& page, const Figures& hand) {
         for (size_t r = 0; r < pShown->size() && r < pHand->size() && nWritten < 5; ++r)
             if ((*pShown)[r] != (*pHand)[r]) {
                 ++nWritten;
-                std::fprintf(stderr, "  page %s; by hand %s\n", Text((*pShown)[r]).c_str(), Text((*pHand)[r]).c_str());
+                std::fprintf(stderr, "  page %s; by hand %s\n", Text((*pShown)[r]).c_str(),
+                             Text((*pHand)[r]).c_str());
             }
     }
     return nDiffer;

@@ -144,7 +144,8 @@ Figures PageFigures(const CString& page, size_t nCounts) {
     for (const auto& cells : reportbench::TableRows(page.ToUtf8())) {
         if (cells.size() <= nCounts)
             continue;
-        const std::vector<std::string> labels(cells.begin(), cells.end() - static_cast<std::ptrdiff_t>(nCounts));
+        const std::vector<std::string> labels(cells.begin(),
+                                              cells.end() - static_cast<std::ptrdiff_t>(nCounts));
         std::vector<long>& counts = rows[labels];
         for (size_t i = cells.size() - nCounts; i < cells.size(); ++i)
             counts.push_back(reportbench::CountCell(cells[i]));
@@ -161,7 +162,8 @@ std::map<long, std::pair<std::string, std::string>> Towns() {
     std::map<long, std::pair<std::string, std::string>> named;
     for (const auto& [id, town] : up) {
         long top = id;
-        for (int depth = 0; depth < 16 && up.count(top) && up.at(top).first != 0 && up.count(up.at(top).first); ++depth)
+        for (int depth = 0;
+             depth < 16 && up.count(top) && up.at(top).first != 0 && up.count(up.at(top).first); ++depth)
             top = up.at(top).first;
         named[id] = {up.at(top).second, town.second};
     }
