@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/sys/ThreadId.h"
+#include "platform/win/msg/EventLoop.h"
 #include "platform/win/msg/Messages.h"
 #include "platform/win/msg/ThreadQueue.h"
 #include "platform/win/window/Window.h"
@@ -86,7 +87,7 @@ void WatchThePipe() {
 
 void EndSessionOnTerminateSignal() {
     if (g_pipe[0] < 0) {
-        if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (!EnsureGuiApplication() || pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
             return;
         }
         WatchThePipe();

@@ -7,8 +7,8 @@
 
 namespace platform {
 
-// Installs the SIGTERM handler (again after a SIGTERM took it). User-interface thread, once Qt's
-// application exists.
+// Installs the SIGTERM handler (again after a SIGTERM took it), making Qt's application when there
+// is none. User-interface thread.
 void EndSessionOnTerminateSignal();
 // Tests: what ends the process once the windows had WM_ENDSESSION (null: the default, which flushes
 // the C streams and exits with 0). When it returns, WM_QUIT ends the thread's loops.
