@@ -2,6 +2,7 @@
 
 #include "dbcore/backup/CBackupStartPage.h"
 #include "dbcore/backup/CSQLImportWizard_Helper.h"
+#include "dbcore/backup/OrgCode.h"
 #include "dbcore/sqlaccess/CvDBTest.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/LibraryOptionPages.h"
@@ -412,6 +413,16 @@ int CSQLExportWizardProcessor::Process() {
     }
     if (pWizard->GetExportSettings()->get_OrgID().IsEmpty()) {
         Warning(Tr(u"Не задан идентификатор организации", key));
+        return 0;
+    }
+    // A receiver refuses a package under any other code: the sender hears it here, before a package.
+    const CString code = pWizard->GetExportSettings()->get_OrgID();
+    if (!IsPlainOrgCode(code)) {
+        Warning(Tr(u"Недопустимый код организации:", key) + u" " + VisibleOrgCode(code) + u"\n" +
+                Tr(u"Код организации в пакете: от 1 до 64 знаков, буквы одного алфавита (латинские или "
+                   u"кириллические), цифры, пробел и знаки -_./()№#. Исправьте код своей организации в "
+                   u"списке организаций.",
+                   key));
         return 0;
     }
     // The key is made or read before anything is written: a package is never left unsigned.

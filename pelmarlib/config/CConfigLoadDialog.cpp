@@ -314,6 +314,9 @@ BOOL CConfigLoadDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT nID = LOWORD(wParam);
     const UINT nCode = HIWORD(wParam);
     if (nID == IDC_CFGLOAD_PATH && nCode == EN_CHANGE) {
+        // The edit reads its new text on the notice reflected to it: a typed path is not yet known
+        // to it otherwise.
+        CxDialog::OnCommand(wParam, lParam);
         OnEnChangeSelFile();
         return TRUE;
     }

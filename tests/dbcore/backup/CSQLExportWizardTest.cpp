@@ -207,6 +207,15 @@ TEST_F(ExportTest, NothingIsWrittenWhenTheRunCannotBeTrusted) {
          u"Нет права на передачу данных"},
         {"the organisation has no code", [this] { m_wizard->GetExportSettings()->set_OrgID(u""); },
          u"Не задан идентификатор организации"},
+        // Codes a receiver refuses: said with the invisible or lookalike character shown.
+        {"the code holds a zero-width space",
+         [this] { m_wizard->GetExportSettings()->set_OrgID(u"AAA\u200b"); },
+         u"Недопустимый код организации: AAA"},
+        {"the code mixes alphabets", [this] { m_wizard->GetExportSettings()->set_OrgID(u"\u0410AA"); },
+         u"U+0410"},
+        {"the code is longer than 64",
+         [this] { m_wizard->GetExportSettings()->set_OrgID(CString(u'A', 65)); },
+         u"Недопустимый код организации"},
         {"the key file is readable by others",
          [this] {
              CExchangeKey key;

@@ -148,6 +148,24 @@ TEST_F(ConfigLoadDialogTest, ASignedPackageShowsItsDescriptionAndInstalls) {
     EXPECT_TRUE(stored.ParseConfig(StoredConfiguration(), xCfgBase2::GetSigningKey()));
 }
 
+// The path typed key by key, in the native form a user knows: each keystroke's notice reaches the
+// edit before the dialog reads it, so the package loads as the last key goes in.
+TEST_F(ConfigLoadDialogTest, APathTypedKeyByKeyLoadsThePackage) {
+    WritePackage(u"moscow.xcfg");
+    Open(u"");
+    EXPECT_FALSE(Enabled(IDOK));
+    CWnd* edit = dlg->GetDlgItem(IDC_CFGLOAD_PATH);
+    ASSERT_NE(edit, nullptr);
+    platform::test::Click(platform::test::ClientCenter(edit->m_hWnd));
+    platform::test::RunUntilIdle();
+    platform::test::TypeText(CString::FromUtf8(m_native + "/packages/moscow.xcfg"));
+    platform::test::RunUntilIdle();
+    EXPECT_NE(Info().find("<b>Moscow &lt;region&gt;</b>"), std::string::npos) << Info();
+    EXPECT_TRUE(Enabled(IDOK));
+    ASSERT_TRUE(dlg->Install()) << app->GetErrorMessage().ToUtf8();
+    EXPECT_NE(StoredConfiguration().Find(u"<TESTCFG"), -1);
+}
+
 TEST_F(ConfigLoadDialogTest, PictureOfASignedPackage) {
     Open(WritePackage(u"moscow.xcfg"));
     dlg->ShowWindow(SW_SHOW);

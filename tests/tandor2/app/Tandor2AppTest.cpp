@@ -7,7 +7,9 @@
 #include "pelmarlib/html/CHTMLTemplate.h"
 #include "tandor2/app/AboutEntries.h"
 
+#include "dbcore/backup/BackupSettings.h"
 #include "dbcore/backup/CSQLRestoreWizard.h"
+#include "pelmarlib/forms/CWizardDlg.h"
 #include "dbcore/connect/CConnectDlg.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "dbcore/connect/SQLConnectXML.h"
@@ -1016,6 +1018,135 @@ TEST_F(Tandor2StartupTest, DISABLED_TheNextLoginInstallsThisDeploymentsPackage) 
     ASSERT_GE(texts.size(), 2u);
     EXPECT_NE(texts[1].find("Ольховый мост"), std::string::npos) << texts[1];
     EXPECT_EQ(errors.find("%Desktop%"), std::string::npos) << errors;
+    app.m_pMainWnd->DestroyWindow();
+    platform::test::RunUntilIdle();
+    app.ExitInstance();
+}
+
+// A backup made by another deployment (its own signing key) restored here through the restore wizard
+// replaces the whole database, that deployment's configuration included: the next login, in a
+// program started anew, installs this deployment's own package through the package dialog and
+// reaches the main window. Each program runs in a process of its own.
+TEST_F(Tandor2StartupTest,
+       AnotherDeploymentsBackupRestoredHereLetsTheNextLoginInstallThisDeploymentsPackage) {
+    DeploymentSettings settings;
+    setenv("TANDOR2_SIGN_KEY", "ключ-другого-развёртывания", 1);
+    xTNConfiguration source;
+    ASSERT_TRUE(source.GetParser()->ParseXML(SampleConfigText(), nullptr, FALSE))
+        << source.GetErrorString().ToUtf8();
+    const std::string other = profile.Native() + "/other.xcfg";
+    ASSERT_TRUE(
+        file_put_contents(CString(platform::FromNativePath(other).c_str()), source.BuildSignedText(), TRUE));
+    setenv("TANDOR2_CONFIG_PACKAGE", other.c_str(), 1);
+    std::filesystem::create_directories(profile.Native("copies"));
+    {
+        CTandor2App app;
+        app.EnableSpashScreen(FALSE);
+        answers = {database, database};
+        AnswerYes();
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [](platform::test::ModalContext&) -> INT_PTR { return IDOK; });
+        ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+        // The other deployment's backup, through its wizard: the start page, the summary, the run.
+        BackupSettings backup;
+        backup.set_BackupFolder(profile.Path(u"copies"));
+        backup.set_OpenFolder(0);
+        ASSERT_TRUE(backup.SaveToProfile());
+        int backupResult = -1;
+        platform::test::ScriptModal(
+            platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                platform::test::RunUntilIdle();
+                for (int i = 0; i < 2; ++i) {
+                    ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                    platform::test::RunUntilIdle();
+                }
+                if (auto* wizard = dynamic_cast<CWizardDlg*>(CWnd::FromHandlePermanent(ctx.hwnd)))
+                    backupResult = wizard->GetResult();
+                ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                return 0;
+            });
+        app.m_pMainWnd->SendMessage(WM_COMMAND, 5177, 0);
+        platform::test::RunUntilIdle();
+        EXPECT_EQ(backupResult, 1);
+        app.m_pMainWnd->DestroyWindow();
+        platform::test::RunUntilIdle();
+        app.ExitInstance();
+    }
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(profile.Native("copies")))
+        copies.push_back(entry.path().string());
+    ASSERT_EQ(copies.size(), 1u);
+    const std::string own = database + "_own";
+    const auto child = [&](const char* test, const std::string& variable) {
+        const testsupport::ChildTestResult run =
+            testsupport::RunChildTest(std::string("Tandor2StartupTest.") + test,
+                                      {variable, "TANDOR2_SIGN_KEY=ключ-этого-развёртывания"}, 150,
+                                      {"TANDOR2_SIGN_KEY", "TANDOR2_CONFIG_PACKAGE"});
+        EXPECT_TRUE(run.passed) << run.output;
+        EXPECT_NE(run.output.find(std::string("[       OK ] Tandor2StartupTest.") + test), std::string::npos)
+            << run.output;
+        return run.passed;
+    };
+    setenv("PELMAR_OWN_DATABASE", own.c_str(), 1);
+    const bool restored =
+        child("DISABLED_ThisDeploymentRestoresAnotherDeploymentsBackup", "PELMAR_OTHER_BACKUP=" + copies[0]);
+    unsetenv("PELMAR_OWN_DATABASE");
+    if (restored)
+        child("DISABLED_TheNextLoginInstallsThisDeploymentsPackage", "PELMAR_RESTORED_DATABASE=" + own);
+    Exec("DROP DATABASE IF EXISTS `" + own + "`");
+}
+
+// This deployment's first start on a new database, then the restore wizard with the other
+// deployment's backup; run by the test above.
+TEST_F(Tandor2StartupTest, DISABLED_ThisDeploymentRestoresAnotherDeploymentsBackup) {
+    const char* backup = std::getenv("PELMAR_OTHER_BACKUP");
+    const char* own = std::getenv("PELMAR_OWN_DATABASE");
+    if (backup == nullptr || own == nullptr)
+        GTEST_SKIP()
+            << "run by AnotherDeploymentsBackupRestoredHereLetsTheNextLoginInstallThisDeploymentsPackage";
+    DeploymentSettings settings;
+    xTNConfiguration source;
+    ASSERT_TRUE(source.GetParser()->ParseXML(SampleConfigText(), nullptr, FALSE));
+    ASSERT_TRUE(file_put_contents(profile.Path(u"own.xcfg"), source.BuildSignedText(), TRUE));
+    setenv("TANDOR2_CONFIG_PACKAGE", profile.Native("own.xcfg").c_str(), 1);
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    answers = {own, own};
+    AnswerYes();
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [](platform::test::ModalContext&) -> INT_PTR { return IDOK; });
+    ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+    int restarts = 0;
+    const auto restart = CSQLRestoreWizard::SetRestartFunction([&] { ++restarts; });
+    int restoreResult = -1;
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            auto* wizard = dynamic_cast<CSQLRestoreWizard*>(CWnd::FromHandlePermanent(ctx.hwnd));
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // to the file page
+            platform::test::RunUntilIdle();
+            if (auto* file = wizard != nullptr
+                                 ? dynamic_cast<CRestoreSelectFileWizard*>(wizard->GetCurrentPage())
+                                 : nullptr)
+                file->GetPathEdit().SetWindowText(platform::FromNativePath(backup).c_str());
+            platform::test::RunUntilIdle();
+            for (int i = 0; i < 2; ++i) { // to the summary, run
+                ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                platform::test::RunUntilIdle();
+            }
+            if (wizard != nullptr)
+                restoreResult = wizard->GetResult();
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+            return 0;
+        });
+    for (int i = 0; i < 3; ++i)
+        AnswerYes();
+    app.m_pMainWnd->SendMessage(WM_COMMAND, 5193, 0);
+    platform::test::RunUntilIdle();
+    platform::test::ClearModalScripts();
+    CSQLRestoreWizard::SetRestartFunction(restart);
+    EXPECT_EQ(restoreResult, 1) << app.GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_EQ(restarts, 1);
     app.m_pMainWnd->DestroyWindow();
     platform::test::RunUntilIdle();
     app.ExitInstance();

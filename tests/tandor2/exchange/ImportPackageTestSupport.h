@@ -17,6 +17,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "tandor2/database/CSQLDBUpdater.h"
 #include "tandor2/database/RegisterSchema.h"
+#include "tandor2/exchange/TandorSQLImportWizardHelper.h"
 #include "tests/dbcore/backup/RestoreTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/mysql/TestConnection.h"
@@ -47,7 +48,8 @@ public:
 // What the database holds: per table its columns and a checksum of its rows.
 using Snapshot = std::map<std::string, std::string>;
 
-class ImportFixture : public testsupport::TempFolderFixture<TestConnection> {
+// The application is the register's own where a test opens its windows over the imported rows.
+template <class App> class ImportFixtureOf : public testsupport::TempFolderFixture<TestConnection> {
 protected:
     void SetUp() override {
         platform::test::BeginTest(&WindowFail);
@@ -186,11 +188,39 @@ protected:
     }
     void Live(const std::string& sql) { ASSERT_TRUE(Exec(sql)) << sql; }
 
-    RegisterApp app;
+    // The package imported by the import wizard's processor and the register's hooks, each question
+    // recorded and answered with m_nAnswer; the wizard's result.
+    int Import(const CString& path, const char* pszCompare = "0", const char* pszTest = "0") {
+        CTandorSQLImportWizard_Helper hooks;
+        CSQLRestoreWizard wizard;
+        auto* pProcessor = new CSQLImportWizardProcessor(&hooks);
+        wizard.AddConverter(pProcessor, 1);
+        wizard.SetVar(u"filename", path);
+        wizard.SetVar(u"gencompare", CString::FromUtf8(pszCompare));
+        wizard.SetVar(u"testdb", CString::FromUtf8(pszTest));
+        m_questions.clear();
+        for (int i = 0; i < 3; ++i)
+            platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                        [this](platform::test::ModalContext& ctx) {
+                                            m_questions.push_back(CString(ctx.text).ToUtf8());
+                                            return INT_PTR(m_nAnswer);
+                                        });
+        const int nResult = pProcessor->Process();
+        platform::test::ClearModalScripts();
+        m_log = pProcessor->GetRunLog().ToUtf8() + "\n" + pProcessor->GetHistory().ToUtf8();
+        return nResult;
+    }
+
+    App app;
     std::unique_ptr<DictionarySchema> m_pSchema;
     CSQLRestoreWizard::RestartFunction m_restart;
     std::string m_sVersion;
     std::string m_sender;
+    std::string m_log;
+    std::vector<std::string> m_questions;
+    int m_nAnswer = IDYES;
 };
+
+using ImportFixture = ImportFixtureOf<RegisterApp>;
 
 } // namespace importtest

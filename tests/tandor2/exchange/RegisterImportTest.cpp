@@ -72,26 +72,6 @@ protected:
                             SenderTables({"orginf", "dir", "clientdata", "clientdatachanges", "dailyreport",
                                           "dailyvisits", "dbsettings"}));
     }
-    int Import(const CString& path, const char* pszCompare = "0", const char* pszTest = "0") {
-        CTandorSQLImportWizard_Helper hooks;
-        CSQLRestoreWizard wizard;
-        auto* pProcessor = new CSQLImportWizardProcessor(&hooks);
-        wizard.AddConverter(pProcessor, 1);
-        wizard.SetVar(u"filename", path);
-        wizard.SetVar(u"gencompare", CString::FromUtf8(pszCompare));
-        wizard.SetVar(u"testdb", CString::FromUtf8(pszTest));
-        m_questions.clear();
-        for (int i = 0; i < 3; ++i)
-            platform::test::ScriptModal(platform::test::kModalMessageBox,
-                                        [this](platform::test::ModalContext& ctx) {
-                                            m_questions.push_back(CString(ctx.text).ToUtf8());
-                                            return INT_PTR(m_nAnswer);
-                                        });
-        const int nResult = pProcessor->Process();
-        platform::test::ClearModalScripts();
-        m_log = pProcessor->GetRunLog().ToUtf8() + "\n" + pProcessor->GetHistory().ToUtf8();
-        return nResult;
-    }
     std::string Region(int nRegion) {
         std::string text;
         for (const char* table : {"dir", "clientdata", "clientdatachanges", "dailyreport", "dailyvisits"})
@@ -154,10 +134,6 @@ protected:
     std::vector<std::string> TrustedKeys() {
         return Rows("SELECT cValue FROM dbsettings WHERE cVariable LIKE 'ExchangeKey.%' ORDER BY cVariable");
     }
-
-    std::string m_log;
-    std::vector<std::string> m_questions;
-    int m_nAnswer = IDYES;
 };
 
 TEST_F(RegisterImportTest, APackageOfAMergesIntoBRowForRow) {
