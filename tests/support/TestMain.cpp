@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/profile/ProfileStore.h"
+#include "platform/web/WebEngine.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
         ::testing::UnitTest::GetInstance()->listeners().Append(new ProfileStoreReset);
     }
     const int result = RUN_ALL_TESTS();
+    // Before the process ends, so that a test that passed cannot fail in the engine's shutdown.
+    platform::web::EndEngines();
     if (own) {
         platform::UseProfileStoreFolder("");
         std::error_code ec;
