@@ -14,6 +14,7 @@
 #include "dbcore/connect/SQLConnect.h"
 #include "dbcore/connect/SQLConnectXML.h"
 #include "platform/base/sys/CommandLine.h"
+#include "platform/web/WebEngine.h"
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/msg/SessionEnd.h"
 #include "platform/win/test/ModalScript.h"
@@ -90,6 +91,7 @@ int SmokeRun(const std::string& picture) {
     }
     theApp.ExitInstance();
     platform::test::EndTest();
+    platform::web::EndEngines();
     return status;
 }
 
@@ -141,5 +143,7 @@ int main(int argc, char** argv) {
         theApp.ExitInstance();
         return 0; // cancelled at login, or the start-up reported its error
     }
-    return theApp.Run();
+    const int status = theApp.Run();
+    platform::web::EndEngines(); // in order, while Qt still runs
+    return status;
 }

@@ -1,10 +1,10 @@
-// The HTML views' engine on Qt WebEngine. Pages are served by our "res" scheme handler with an
-// explicit UTF-8 charset (no size cap, unlike setHtml); main-world scripts are off, and one script
-// in an isolated world reports link clicks with their raw href through the console, tagged with a
-// per-process token, before the engine normalises the URL.
+// The HTML views' engine on Qt WebEngine, in a library of its own (platform/web/EngineLibrary.h).
+// Pages are served by our "res" scheme handler with an explicit UTF-8 charset (no size cap, unlike
+// setHtml); main-world scripts are off, and one script in an isolated world reports link clicks with
+// their raw href through the console, tagged with a per-process token, before the engine normalises
+// the URL.
 
-#include "platform/web/WebEngine.h"
-#include "platform/web/EnginePicture.h"
+#include "platform/web/EngineLibrary.h"
 #include "platform/web/PageLoads.h"
 
 #include "platform/win/WinApi.h"
@@ -44,25 +44,21 @@
 #include <cstdlib>
 #include <iterator>
 #include <map>
-#include <mutex>
 #include <unistd.h>
 
 namespace platform::web {
 
 namespace {
 
-std::mutex g_factoryLock;
-EngineFactory g_factory;
-
 const QByteArray kScheme = "res";
 
+// Before the first profile: the engine reads its scheme table and its flags once, when it starts.
 void PrepareWebEngine() {
     QWebEngineUrlScheme scheme(kScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |
                     QWebEngineUrlScheme::LocalAccessAllowed);
     QWebEngineUrlScheme::registerScheme(scheme);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Chromium refuses its sandbox as root; without a display it has no GPU either.
     if (::geteuid() == 0)
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
@@ -70,8 +66,6 @@ void PrepareWebEngine() {
     if (::geteuid() == 0 || (qpa != nullptr && QByteArray(qpa) == "offscreen"))
         ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
 }
-
-const bool g_prepared = (platform::AddGuiApplicationPreparer(&PrepareWebEngine), true);
 
 QString ClickToken() {
     static const QString token =
@@ -94,10 +88,11 @@ private:
     QtEngine* m_engine;
 };
 
-// Pages by engine number; the handler answers "res:/page/<engine>/<serial>".
+// Pages by engine number; the handler answers "res:/page/<engine>/<serial>". Never destroyed: an
+// engine may outlive the library's other static objects at exit.
 std::map<int, QtEngine*>& Engines() {
-    static std::map<int, QtEngine*> engines;
-    return engines;
+    static auto* engines = new std::map<int, QtEngine*>;
+    return *engines;
 }
 
 class ResSchemeHandler : public QWebEngineUrlSchemeHandler {
@@ -106,16 +101,18 @@ public:
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 };
 
+QWebEngineProfile* g_profile = nullptr;
+
 QWebEngineProfile* Profile() {
     // Off the record: nothing of a page (client data) is cached on disk.
-    static QWebEngineProfile* profile = [] {
-        auto* p = new QWebEngineProfile(QCoreApplication::instance());
-        p->installUrlSchemeHandler(kScheme, new ResSchemeHandler(p));
-        p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        return p;
-    }();
-    return profile;
+    if (g_profile == nullptr) {
+        PrepareWebEngine();
+        g_profile = new QWebEngineProfile();
+        g_profile->installUrlSchemeHandler(kScheme, new ResSchemeHandler(g_profile));
+        g_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        g_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    }
+    return g_profile;
 }
 
 class HostPage : public QWebEnginePage {
@@ -185,6 +182,10 @@ public:
         delete m_view.data();
     }
 
+    // The view and its page go (before their profile); the engine stays, showing nothing.
+    void EndView() { delete m_view.data(); }
+    bool Ended() const { return m_view.isNull(); }
+
     void LoadStartPage(std::u16string_view html) override {
         m_stream = html;
         Close();
@@ -214,6 +215,8 @@ public:
         Issue(m_loads.Ask(ToU16(target.toString()), false));
     }
     std::u16string BodyHTML() override {
+        if (Ended())
+            return {};
         WaitFor([this] { return !m_loads.Loading(); });
         bool bDone = false;
         QString result;
@@ -227,7 +230,7 @@ public:
     }
     bool Exec(Command command) override {
         // The system's dialogs are modal Qt dialogs; tests have no one to answer them.
-        if (platform::test::IsTestMode())
+        if (platform::test::IsTestMode() || Ended())
             return false;
         // Every print starts from the process's printer settings and leaves its choice there, as
         // the print set-up command does.
@@ -260,7 +263,7 @@ public:
     bool ExecPages(Command command, const std::vector<std::u16string>& pages) override {
         if (command == Command::PageSetup)
             return Exec(command);
-        if (platform::test::IsTestMode())
+        if (platform::test::IsTestMode() || Ended())
             return false;
         platform::ApplyPrinterSetup(m_printer);
         if (command == Command::Print) {
@@ -281,6 +284,8 @@ public:
     // the printer's layout and its PDF pages drawn onto the printer, so no page holds more than
     // the engine lays out well. Answers the sheets printed, -1 on a failure.
     int PrintPagesTo(QPrinter& printer, const std::vector<std::u16string>& pages) {
+        if (Ended())
+            return -1;
         QWebEnginePage page(Profile());
         page.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
         // The PDF pages carry their margins: drawn over the whole sheet.
@@ -333,10 +338,11 @@ public:
     }
 
     void FollowHost() override {
+        if (Ended())
+            return;
         QWidget* surface = platform::wnd::TopLevelSurfaceWidget(m_host);
         if (surface == nullptr || !IsWindow(m_host)) {
-            if (m_view)
-                m_view->hide();
+            m_view->hide();
             return;
         }
         if (m_view->parentWidget() != surface)
@@ -398,6 +404,8 @@ public:
     }
 
     bool IsShown(int* pVisiblePixels) const {
+        if (Ended())
+            return false;
         if (pVisiblePixels != nullptr) {
             const QRegion region = m_view->mask().isEmpty() ? QRegion(m_view->rect()) : m_view->mask();
             int n = 0;
@@ -405,11 +413,13 @@ public:
                 n += r.width() * r.height();
             *pVisiblePixels = m_view->isVisible() ? n : 0;
         }
-        return m_view && m_view->isVisible();
+        return m_view->isVisible();
     }
 
     // What the view shows once the loads have ended and the engine has had a moment to paint.
     QImage Picture() {
+        if (Ended())
+            return {};
         WaitFor([this] { return !m_loads.Loading(); });
         QElapsedTimer t;
         t.start();
@@ -421,6 +431,8 @@ public:
     bool SavePicture(const char* path) { return Picture().save(QString::fromLocal8Bit(path), "PNG"); }
 
     bool ClickElement(const char* elementId) {
+        if (Ended())
+            return false;
         WaitFor([this] { return !m_loads.Loading(); });
         bool bDone = false, bFound = false;
         m_page->runJavaScript(
@@ -481,7 +493,7 @@ public:
                 qtKey = Qt::Key_A + (vk - 'A');
             break;
         }
-        if (qtKey == 0)
+        if (qtKey == 0 || Ended())
             return false;
         QWidget* target = m_view->focusProxy() != nullptr ? m_view->focusProxy() : m_view.data();
         QKeyEvent press(QEvent::KeyPress, qtKey, ctrl ? Qt::ControlModifier : Qt::NoModifier);
@@ -504,7 +516,7 @@ private:
 
     // The last page wins, one load at a time; which load counts for which page is PageLoads' rule.
     void Issue(const std::u16string& url) {
-        if (!url.empty())
+        if (!url.empty() && !Ended())
             m_page->load(QUrl(ToQt(url)));
     }
 
@@ -584,7 +596,7 @@ private:
     EngineEvents m_events;
     int m_id = 0;
     QPointer<QWebEngineView> m_view;
-    HostPage* m_page = nullptr;
+    QPointer<HostPage> m_page;
     KeyRelay* m_keyRelay = nullptr;
     QTimer* m_follow = nullptr;
     QRegion m_mask;
@@ -655,48 +667,41 @@ void HostPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QSt
         m_engine->OnLinkClicked(ToU16(message.mid(ClickToken().size())));
 }
 
-} // namespace
-
-std::unique_ptr<Engine> CreateEngine(HWND host, EngineEvents events) {
-    EngineFactory factory;
-    {
-        std::lock_guard<std::mutex> guard(g_factoryLock);
-        factory = g_factory;
-    }
-    if (factory)
-        return factory(host, std::move(events));
-    return CreateQtEngine(host, std::move(events));
+QtEngine* AsQt(Engine& engine) {
+    return dynamic_cast<QtEngine*>(&engine);
 }
 
-void SetEngineFactory(EngineFactory factory) {
-    std::lock_guard<std::mutex> guard(g_factoryLock);
-    g_factory = std::move(factory);
-}
-
-std::unique_ptr<Engine> CreateQtEngine(HWND host, EngineEvents events) {
-    (void)g_prepared;
-    if (!platform::EnsureGuiApplication())
-        return nullptr;
+std::unique_ptr<Engine> Create(HWND host, EngineEvents events) {
     return std::make_unique<QtEngine>(host, std::move(events));
 }
 
-bool ClickEngineElement(Engine& engine, const char* elementId) {
-    auto* qt = dynamic_cast<QtEngine*>(&engine);
+void End() {
+    for (const auto& [id, engine] : Engines())
+        engine->EndView();
+    delete g_profile;
+    g_profile = nullptr;
+    // What the views and the profile left to do arrives as posted events.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool ClickElement(Engine& engine, const char* elementId) {
+    QtEngine* qt = AsQt(engine);
     return qt != nullptr && qt->ClickElement(elementId);
 }
 
-bool SendEngineKey(Engine& engine, int vk, bool ctrl) {
-    auto* qt = dynamic_cast<QtEngine*>(&engine);
+bool SendKey(Engine& engine, int vk, bool ctrl) {
+    QtEngine* qt = AsQt(engine);
     return qt != nullptr && qt->SendKey(vk, ctrl);
 }
 
-bool IsEngineShown(Engine& engine, int* pVisiblePixels) {
-    auto* qt = dynamic_cast<QtEngine*>(&engine);
+bool IsShown(Engine& engine, int* pVisiblePixels) {
+    QtEngine* qt = AsQt(engine);
     return qt != nullptr && qt->IsShown(pVisiblePixels);
 }
 
-int PrintEnginePagesToPdf(Engine& engine, const std::vector<std::u16string>& pages, const char* path) {
-    auto* qt = dynamic_cast<QtEngine*>(&engine);
+int PrintPagesToPdf(Engine& engine, const std::vector<std::u16string>& pages, const char* path) {
+    QtEngine* qt = AsQt(engine);
     if (qt == nullptr)
         return -1;
     QPrinter printer;
@@ -705,13 +710,13 @@ int PrintEnginePagesToPdf(Engine& engine, const std::vector<std::u16string>& pag
     return qt->PrintPagesTo(printer, pages);
 }
 
-bool SaveEnginePicture(Engine& engine, const char* path) {
-    auto* qt = dynamic_cast<QtEngine*>(&engine);
+bool SavePicture(Engine& engine, const char* path) {
+    QtEngine* qt = AsQt(engine);
     return qt != nullptr && qt->SavePicture(path);
 }
 
-int CountEnginePixels(Engine& engine, COLORREF color) {
-    auto* qt = dynamic_cast<QtEngine*>(&engine);
+int CountPixels(Engine& engine, COLORREF color) {
+    QtEngine* qt = AsQt(engine);
     const QImage picture = qt != nullptr ? qt->Picture().convertToFormat(QImage::Format_RGB32) : QImage();
     if (picture.isNull())
         return -1;
@@ -725,4 +730,21 @@ int CountEnginePixels(Engine& engine, COLORREF color) {
     return n;
 }
 
+const EngineLibrary kLibrary = {.version = EngineLibrary::kVersion,
+                                .create = &Create,
+                                .end = &End,
+                                .savePicture = &SavePicture,
+                                .printPagesToPdf = &PrintPagesToPdf,
+                                .clickElement = &ClickElement,
+                                .sendKey = &SendKey,
+                                .isShown = &IsShown,
+                                .countPixels = &CountPixels};
+
+} // namespace
+
 } // namespace platform::web
+
+extern "C" __attribute__((visibility("default"))) const platform::web::EngineLibrary*
+PlatformWebEngineLibrary() {
+    return &platform::web::kLibrary;
+}

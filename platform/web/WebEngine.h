@@ -51,8 +51,13 @@ using EngineFactory = std::function<std::unique_ptr<Engine>(HWND host, EngineEve
 std::unique_ptr<Engine> CreateEngine(HWND host, EngineEvents events);
 // Tests install a fake; an empty factory restores the real engine.
 void SetEngineFactory(EngineFactory factory);
-// The Qt WebEngine host, whatever factory is installed.
+// The Qt WebEngine host, whatever factory is installed; its library is loaded on the first call.
 std::unique_ptr<Engine> CreateQtEngine(HWND host, EngineEvents events);
+// Ends Qt WebEngine in order, once, if it was loaded: every view that still lives, then their
+// profile, while Qt and the engine's threads still run. A main calls it before it returns (at exit
+// the static objects of Qt Quick may be gone already); afterwards no real engine is made, and the
+// ones left show nothing.
+void EndEngines();
 
 // For tests of the real engine: the page's picture as a PNG (false when there is none), and a click
 // on the element with that id through the page's own click event, as a person's click arrives.

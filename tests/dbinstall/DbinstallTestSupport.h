@@ -20,6 +20,7 @@
 #include "tests/platform/afx/AfxTestFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TestFolders.h"
 
 namespace dbinstalltest {
 
@@ -54,7 +55,7 @@ protected:
     void TearDown() override {
         platform::test::ClearModalScripts();
         platform::SetCurrentFolder(m_oldFolder);
-        platform::UseSystemShellFolders();
+        testsupport::UseTestShellFolders();
         dbinstall::SetDialogLanguageForTests(-1);
         TempFolderFixture::TearDown();
     }

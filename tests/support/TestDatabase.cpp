@@ -175,7 +175,9 @@ void TestDatabase::Close() {
 
 bool TestDatabase::Exec(std::string_view sql) {
     if (!m_mysql) {
-        ADD_FAILURE() << "the test database is not open: " << sql;
+        // A fixture's own set-up goes on after the skip.
+        if (!IsSkipped())
+            ADD_FAILURE() << "the test database is not open: " << sql;
         return false;
     }
     std::string error;
@@ -189,7 +191,8 @@ bool TestDatabase::Exec(std::string_view sql) {
 std::vector<TestDatabase::Row> TestDatabase::Query(std::string_view sql) {
     std::vector<Row> rows;
     if (!m_mysql) {
-        ADD_FAILURE() << "the test database is not open: " << sql;
+        if (!IsSkipped())
+            ADD_FAILURE() << "the test database is not open: " << sql;
         return rows;
     }
     if (mysql_real_query(m_mysql, sql.data(), sql.size()) != 0) {

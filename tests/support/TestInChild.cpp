@@ -1,5 +1,7 @@
 #include "tests/support/TestInChild.h"
 
+#include "tests/support/TestFolders.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,9 +17,13 @@ namespace testsupport {
 pid_t SpawnChildTest(const std::string& test, const std::vector<std::string>& extraEnv,
                      const std::vector<std::string>& dropped, int nOutput, bool bBrief) {
     std::vector<std::string> env;
+    // Its temporary files go to this program's folder, which goes when this program ends.
+    const bool bOwnTemp = !TestProgramFolder().empty();
+    if (bOwnTemp)
+        env.push_back("TMPDIR=" + TestProgramFolder());
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry(*e);
-        bool bDropped = entry.rfind("GTEST_", 0) == 0;
+        bool bDropped = entry.rfind("GTEST_", 0) == 0 || (bOwnTemp && entry.rfind("TMPDIR=", 0) == 0);
         for (const std::string& prefix : dropped)
             bDropped = bDropped || entry.rfind(prefix, 0) == 0;
         if (!bDropped)

@@ -8,6 +8,7 @@
 #include "platform/base/storage/COleStreamFile.h"
 #include "tests/dbcore/backup/BackupFileTestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ TEST_F(PackageSignatureTest, KeyFileIsMadeOnceWithOwnerOnlyModeAndOthersAreRefus
     platform::UseShellFolderRoot(m_native + "/shell");
     NamedApp app; // the folder is named after the maker and the program
     const std::string fallback = CExchangeKey::KeyFilePath();
-    platform::UseSystemShellFolders();
+    testsupport::UseTestShellFolders();
     EXPECT_EQ(fallback.rfind(m_native + "/shell/", 0), 0u) << fallback;
     EXPECT_NE(fallback.find("Pelmar/Tandor2"), std::string::npos) << fallback;
     EXPECT_EQ(std::filesystem::path(fallback).filename(), "exchange.key") << fallback;

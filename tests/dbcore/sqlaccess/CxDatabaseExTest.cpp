@@ -50,6 +50,8 @@ class VirtualTablesTest : public SQLFixture {
 protected:
     void SetUp() override {
         SQLFixture::SetUp();
+        if (IsSkipped())
+            return; // no test server
         Run(u"CREATE TABLE temptablesdata (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(64), "
             u"cLiveData TEXT, cCreateData TEXT, dCreateDate DATE, nAppVersion INT, UNIQUE KEY (cName))");
         Run(u"CREATE TABLE watchdog (cTable VARCHAR(64), nChangeID INT DEFAULT 0, UNIQUE KEY (cTable))");

@@ -39,6 +39,8 @@ class BackgroundTest : public SQLFixture {
 protected:
     void SetUp() override {
         SQLFixture::SetUp();
+        if (IsSkipped())
+            return; // no test server
         Run(u"CREATE TABLE n (v INT)");
         Run(u"INSERT INTO n VALUES (1),(2),(3),(4),(5)");
         background = Connect();

@@ -11,6 +11,8 @@ class ProfileStoreTest : public SQLFixture {
 protected:
     void SetUp() override {
         SQLFixture::SetUp();
+        if (IsSkipped())
+            return; // no test server
         ASSERT_EQ(CxSQLProfileManager::CheckProfileTable(), 1);
         ASSERT_EQ(CxSQLProfileManager::CheckProfileTable(), 1); // a second time finds it
         Run(u"CREATE TABLE dbsettings (cVariable varchar(64) DEFAULT NULL, cValue mediumtext, UNIQUE KEY "

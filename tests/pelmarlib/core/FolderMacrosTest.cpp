@@ -11,6 +11,7 @@
 #include "platform/base/fs/ShellFolders.h"
 #include "tests/platform/base/fs/TempFolder.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestFolders.h"
 #include "tests/platform/win/test/WinTestFixture.h"
 #include "platform/win/dialogs/FileDialogs.h"
 #include "platform/win/test/ModalScript.h"
@@ -191,7 +192,7 @@ TEST_F(FolderMacrosDefault, ShellFoldersComeFromTheLayer) {
     EXPECT_EQ(ReplaceFolderNames(u"%AppData%", &resolved), u"%AppData%");
     EXPECT_FALSE(resolved);
 
-    platform::UseSystemShellFolders();
+    testsupport::UseTestShellFolders();
 }
 
 using PathHelpers = TempFolderTest;

@@ -49,6 +49,8 @@ std::unique_ptr<CMySQLConnectSettings> TestConnection::Settings() const {
 
 std::unique_ptr<CxMySQL> TestConnection::Connect() {
     auto sql = std::make_unique<CxMySQL>();
+    if (IsSkipped())
+        return sql;
     if (!sql->Connect(Settings().get())) {
         ADD_FAILURE() << "cannot connect to the test database " << Name() << ": " << sql->GetSqlErrorString();
         return nullptr;
@@ -61,11 +63,17 @@ void TestConnection::SetUp() {
     ASSERT_TRUE(m_pFolders->folder.Make());
     m_pFolders->previous = pelmar_detail::SetFolderMacroSource(m_pFolders.get());
     TestDatabase::SetUp();
-    if (!IsOpen())
+    if (!IsOpen()) {
+        // The fixtures built on this one go on with their own set-up after a skip: they get a
+        // connection that reaches nothing, and a skipped test's statements fail nothing.
+        m_pSQL = std::make_unique<CxMySQL>();
         return;
+    }
     m_pSQL = Connect();
-    if (m_pSQL == nullptr)
+    if (m_pSQL == nullptr) {
+        m_pSQL = std::make_unique<CxMySQL>();
         FAIL() << "no connection to the test database";
+    }
 }
 
 void TestConnection::TearDown() {
@@ -92,6 +100,8 @@ std::vector<TestDatabase::Row> TestConnection::RowsOf(CxResult& result) {
 }
 
 std::vector<TestDatabase::Row> TestConnection::Run(CxMySQL& sql, const CString& statement) {
+    if (IsSkipped())
+        return {};
     CxResult result = sql.Query(statement);
     if (!result.isValid()) {
         ADD_FAILURE() << "SQL failed: " << statement << "\n" << sql.GetSqlErrorString();

@@ -1,6 +1,6 @@
 #pragma once
-// LibreOffice run headless on a file, with a profile of its own in the test's folder; tests that
-// need it are skipped where it is not installed.
+// LibreOffice run headless on a file, with a profile and a home of its own in the test's folder;
+// tests that need it are skipped where it is not installed.
 
 #include <cstdlib>
 #include <string>
@@ -13,10 +13,12 @@ inline bool HasLibreOffice() {
 
 // Converts the file into the folder "out" beside it with the filter ("csv:...", "xml:MS Excel 2003
 // XML"); true when LibreOffice ended well.
-inline bool ConvertWithLibreOffice(const std::string& folder, const std::string& file, const std::string& filter) {
-    const std::string command = "timeout 180 soffice -env:UserInstallation=file://" + folder +
-                                "/profile --headless --convert-to '" + filter + "' --outdir '" + folder + "/out' '" +
-                                folder + "/" + file + "' >/dev/null 2>&1";
+inline bool ConvertWithLibreOffice(const std::string& folder, const std::string& file,
+                                   const std::string& filter) {
+    // Its home too: it makes folders there.
+    const std::string command = "HOME='" + folder + "' timeout 180 soffice -env:UserInstallation=file://" +
+                                folder + "/profile --headless --convert-to '" + filter + "' --outdir '" +
+                                folder + "/out' '" + folder + "/" + file + "' >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
 

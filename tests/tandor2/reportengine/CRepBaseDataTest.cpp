@@ -309,6 +309,8 @@ class SumTablesTest : public CRepBaseDataTest {
 protected:
     void SetUp() override {
         CRepBaseDataTest::SetUp();
+        if (IsSkipped())
+            return; // no test server
         if (HasFatalFailure())
             return;
         a = Client(u"AB12", 1, 1980);
@@ -392,6 +394,8 @@ class CacheProtocolTest : public CRepBaseDataTest {
 protected:
     void SetUp() override {
         CRepBaseDataTest::SetUp();
+        if (IsSkipped())
+            return; // no test server
         if (HasFatalFailure())
             return;
         Seed();

@@ -177,6 +177,8 @@ class ConfigFieldsTest : public CRepFieldTest {
 protected:
     void SetUp() override {
         CRepFieldTest::SetUp();
+        if (IsSkipped())
+            return; // no test server
         if (HasFatalFailure())
             return;
         a = Client(u"AB12", 1, 1980);

@@ -736,6 +736,9 @@ TEST_F(PresetEditorTest, TheXmlButtonOpensTheRowsPresetAsUtf16WhileDebugging) {
     ASSERT_TRUE(platform::ToNativePath(path.GetString(), native)) << path.ToUtf8();
     std::ifstream in(native, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // The program deletes its temporary files when it ends; this test's application does not end.
+    std::filesystem::remove(native);
     ASSERT_EQ(bytes.size(), static_cast<size_t>(expected.GetLength()) * 2);
     EXPECT_EQ(std::memcmp(bytes.data(), expected.GetString(), bytes.size()), 0)
         << "UTF-16 LE, no byte-order mark";

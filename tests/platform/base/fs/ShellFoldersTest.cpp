@@ -8,13 +8,14 @@
 
 #include "platform/base/fs/PathMap.h"
 #include "tests/platform/base/fs/TempFolder.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 
 class ShellFolders : public TempFolderTest {
 protected:
     void TearDown() override {
-        platform::UseSystemShellFolders();
+        testsupport::UseTestShellFolders();
         TempFolderTest::TearDown();
     }
 
