@@ -6,6 +6,9 @@
 #include "platform/base/crt/WideNumber.h"
 #include "tandor2/reportengine/ReportConfig.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace presets {
 
 namespace {
@@ -14,8 +17,10 @@ bool SameName(LPCTSTR pszUpper, LPCTSTR pszWritten) {
     return pszUpper != nullptr && CString(pszUpper).CompareNoCase(pszWritten) == 0;
 }
 
-// " Name='value'" for a value that is not empty once trimmed, "Name='n'" for a number not 0.
-void WriteAttrs(CAccStringT& acc, const std::vector<AttrField>& fields) {
+// " Name='value'" for a value that is not empty once trimmed, "Name='n'" for a number not 0; in
+// the read form the names upper-cased, in their sorted order.
+void WriteAttrs(CAccStringT& acc, const std::vector<AttrField>& fields, WriteForm form) {
+    std::vector<std::pair<CString, CString>> attrs;
     for (const AttrField& f : fields) {
         CString value;
         if (f.text != nullptr) {
@@ -25,8 +30,17 @@ void WriteAttrs(CAccStringT& acc, const std::vector<AttrField>& fields) {
         }
         if (value.IsEmpty())
             continue;
+        CString name(f.name);
+        if (form == WriteForm::AsRead)
+            name.MakeUpper();
+        attrs.emplace_back(name, value);
+    }
+    if (form == WriteForm::AsRead)
+        std::sort(attrs.begin(), attrs.end(),
+                  [](const auto& a, const auto& b) { return a.first.Compare(b.first) < 0; });
+    for (const auto& [name, value] : attrs) {
         acc.AppendChar(u' ');
-        acc.Append(f.name);
+        acc.Append(name);
         acc.Append(u"='");
         xml_detail::AppendSafeXMLData(acc, value, true);
         acc.AppendChar(u'\'');
@@ -80,7 +94,15 @@ BXMLResult WritePreset(Preset& preset, CAccStringT& acc, LPCTSTR pszTag,
                        const std::vector<AttrField>& fields) {
     acc.AppendChar(u'<');
     acc.Append(pszTag);
-    WriteAttrs(acc, fields);
+    WriteAttrs(acc, fields, preset.m_Form);
+    // Only the read form can leave every list out; its element then closes short.
+    bool bAnyList = false;
+    for (int i = 0; xIDList* pList = preset.ListAt(i); ++i)
+        bAnyList = bAnyList || !pList->m_bAbsent || pList->GetCount() > 0;
+    if (!bAnyList) {
+        acc.Append(u"/>");
+        return BXML_CONTINUE;
+    }
     acc.AppendChar(u'>');
     for (int i = 0; xIDList* pList = preset.ListAt(i); ++i)
         if (pList->BuildXML(acc) == BXML_STOP)
@@ -91,7 +113,10 @@ BXMLResult WritePreset(Preset& preset, CAccStringT& acc, LPCTSTR pszTag,
     return BXML_CONTINUE;
 }
 
-template <class Preset> BXMLResult WriteList(CxArray<Preset>& presets, CAccStringT& acc, LPCTSTR pszTag) {
+template <class Presets> BXMLResult WriteList(Presets& list, CAccStringT& acc, LPCTSTR pszTag) {
+    auto& presets = list.m_Presets;
+    if (list.m_Form == WriteForm::AsRead && !list.m_bRead && presets.GetSize() == 0)
+        return BXML_CONTINUE;
     acc.AppendChar(u'<');
     acc.Append(pszTag);
     if (presets.GetSize() == 0) {
@@ -154,6 +179,8 @@ _XML2Tag* xIDList::CreateTagObject(LPCTSTR pszName, _XMLData* pData) {
 }
 
 BXMLResult xIDList::BuildXML(CAccStringT& acc) {
+    if (m_bAbsent && m_Items.GetSize() == 0)
+        return BXML_CONTINUE;
     acc.AppendChar(u'<');
     acc.Append(m_pszName);
     if (m_Items.GetSize() == 0) {
@@ -179,6 +206,7 @@ void xIDList::Copy(const xIDList& other) {
     m_Items.RemoveAll();
     for (INT_PTR i = 0; i < other.m_Items.GetSize(); ++i)
         Add(other.m_Items[i]->m_nID);
+    m_bAbsent = other.m_bAbsent;
 }
 
 void xIDList::Add(int nID) {
@@ -218,8 +246,10 @@ presets::xIDList* xTNReportPresets2::xTNRepPreset2::ListAt(int i) {
 
 _XML2Tag* xTNReportPresets2::xTNRepPreset2::CreateTagObject(LPCTSTR pszName, _XMLData* pData) {
     for (int i = 0; presets::xIDList* pList = ListAt(i); ++i)
-        if (presets::SameName(pszName, pList->m_pszName))
+        if (presets::SameName(pszName, pList->m_pszName)) {
+            pList->m_bAbsent = false;
             return pList;
+        }
     if (presets::SameName(pszName, u"TNRepPreset2"))
         return this;
     return _XML2Tag::CreateTagObject(pszName, pData);
@@ -230,6 +260,18 @@ bool xTNReportPresets2::xTNRepPreset2::OnOpenTag(LPCTSTR pszName, _XMLData* pDat
     return _XML2Tag::OnOpenTag(pszName, pData);
 }
 
+void xTNReportPresets2::xTNRepPreset2::UseReadForm() {
+    m_Form = presets::WriteForm::AsRead;
+    for (int i = 0; presets::xIDList* pList = ListAt(i); ++i)
+        pList->m_bAbsent = true;
+}
+
+void xTNReportPresets2::xTNRepPreset2::UseOwnForm() {
+    m_Form = presets::WriteForm::Own;
+    for (int i = 0; presets::xIDList* pList = ListAt(i); ++i)
+        pList->m_bAbsent = false;
+}
+
 BXMLResult xTNReportPresets2::xTNRepPreset2::BuildXML(CAccStringT& acc) {
     return presets::WritePreset(*this, acc, u"TNRepPreset2", Fields());
 }
@@ -237,6 +279,7 @@ BXMLResult xTNReportPresets2::xTNRepPreset2::BuildXML(CAccStringT& acc) {
 void xTNReportPresets2::xTNRepPreset2::Copy(const xTNRepPreset2& other) {
     if (this == &other)
         return;
+    m_Form = other.m_Form;
     RepGrp = other.RepGrp;
     PivotMode = other.PivotMode;
     PeriodMode = other.PeriodMode;
@@ -262,15 +305,24 @@ CString xTNReportPresets2::xTNRepPreset2::SFieldValue(LPCWSTR pszName, LPCWSTR, 
 }
 
 _XML2Tag* xTNReportPresets2::CreateTagObject(LPCTSTR pszName, _XMLData* pData) {
-    if (presets::SameName(pszName, u"TNRepPreset2"))
-        return &m_Presets.AddEmpty();
+    if (presets::SameName(pszName, u"TNRepPreset2")) {
+        auto& preset = m_Presets.AddEmpty();
+        if (m_Form == presets::WriteForm::AsRead)
+            preset.UseReadForm();
+        return &preset;
+    }
     if (presets::SameName(pszName, u"TNReportPresets2"))
         return this;
     return _XML2Tag::CreateTagObject(pszName, pData);
 }
 
+bool xTNReportPresets2::OnOpenTag(LPCTSTR pszName, _XMLData* pData) {
+    m_bRead = true;
+    return _XML2Tag::OnOpenTag(pszName, pData);
+}
+
 BXMLResult xTNReportPresets2::BuildXML(CAccStringT& acc) {
-    return presets::WriteList(m_Presets, acc, u"TNReportPresets2");
+    return presets::WriteList(*this, acc, u"TNReportPresets2");
 }
 
 bool xTNReportPresets2::ParseText(LPCTSTR pszText, BOOL bReport) {
@@ -312,8 +364,10 @@ presets::xIDList* xTNReportPresets::xTNRepPreset::ListAt(int i) {
 
 _XML2Tag* xTNReportPresets::xTNRepPreset::CreateTagObject(LPCTSTR pszName, _XMLData* pData) {
     for (int i = 0; presets::xIDList* pList = ListAt(i); ++i)
-        if (presets::SameName(pszName, pList->m_pszName))
+        if (presets::SameName(pszName, pList->m_pszName)) {
+            pList->m_bAbsent = false;
             return pList;
+        }
     if (presets::SameName(pszName, u"TNRepPreset"))
         return this;
     return _XML2Tag::CreateTagObject(pszName, pData);
@@ -324,6 +378,18 @@ bool xTNReportPresets::xTNRepPreset::OnOpenTag(LPCTSTR pszName, _XMLData* pData)
     return _XML2Tag::OnOpenTag(pszName, pData);
 }
 
+void xTNReportPresets::xTNRepPreset::UseReadForm() {
+    m_Form = presets::WriteForm::AsRead;
+    for (int i = 0; presets::xIDList* pList = ListAt(i); ++i)
+        pList->m_bAbsent = true;
+}
+
+void xTNReportPresets::xTNRepPreset::UseOwnForm() {
+    m_Form = presets::WriteForm::Own;
+    for (int i = 0; presets::xIDList* pList = ListAt(i); ++i)
+        pList->m_bAbsent = false;
+}
+
 BXMLResult xTNReportPresets::xTNRepPreset::BuildXML(CAccStringT& acc) {
     return presets::WritePreset(*this, acc, u"TNRepPreset", Fields());
 }
@@ -331,6 +397,7 @@ BXMLResult xTNReportPresets::xTNRepPreset::BuildXML(CAccStringT& acc) {
 void xTNReportPresets::xTNRepPreset::Copy(const xTNRepPreset& other) {
     if (this == &other)
         return;
+    m_Form = other.m_Form;
     Title = other.Title;
     Comment = other.Comment;
     RecordType = other.RecordType;
@@ -350,15 +417,24 @@ CString xTNReportPresets::xTNRepPreset::SFieldValue(LPCWSTR pszName, LPCWSTR, BO
 }
 
 _XML2Tag* xTNReportPresets::CreateTagObject(LPCTSTR pszName, _XMLData* pData) {
-    if (presets::SameName(pszName, u"TNRepPreset"))
-        return &m_Presets.AddEmpty();
+    if (presets::SameName(pszName, u"TNRepPreset")) {
+        auto& preset = m_Presets.AddEmpty();
+        if (m_Form == presets::WriteForm::AsRead)
+            preset.UseReadForm();
+        return &preset;
+    }
     if (presets::SameName(pszName, u"TNReportPresets"))
         return this;
     return _XML2Tag::CreateTagObject(pszName, pData);
 }
 
+bool xTNReportPresets::OnOpenTag(LPCTSTR pszName, _XMLData* pData) {
+    m_bRead = true;
+    return _XML2Tag::OnOpenTag(pszName, pData);
+}
+
 BXMLResult xTNReportPresets::BuildXML(CAccStringT& acc) {
-    return presets::WriteList(m_Presets, acc, u"TNReportPresets");
+    return presets::WriteList(*this, acc, u"TNReportPresets");
 }
 
 bool xTNReportPresets::ParseText(LPCTSTR pszText, BOOL bReport) {
@@ -391,11 +467,13 @@ namespace presets {
 
 namespace {
 
-// A copy of the language's presets, none without a language.
+// A copy of the language's presets, none without a language, in the engine's own form.
 template <class Presets> void CopyPresets(Presets& out, const Presets* pSource) {
     out.m_Presets.RemoveAll();
     if (pSource != nullptr)
         out.m_Presets = pSource->m_Presets;
+    for (INT_PTR i = 0; i < out.m_Presets.GetSize(); ++i)
+        out.m_Presets[i].UseOwnForm();
 }
 
 } // namespace

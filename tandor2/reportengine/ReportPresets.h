@@ -38,6 +38,8 @@ public:
 
     LPCTSTR m_pszName; // as written
     CxXMLIDArray m_Items;
+    // Missing from the text it was read from, in the read form: written only once it has ids.
+    bool m_bAbsent = false;
 };
 
 // What both generations' presets share: the texts and integers of the attributes in written order.
@@ -46,6 +48,12 @@ struct AttrField {
     CString* text;
     int* number;
 };
+
+// How a list writes itself: the engine's own form, or the form the configuration wrote its kept
+// presets in before they were typed (attribute names upper-cased in their sorted order, a list
+// or id list the text lacked left out while empty), so that a package written back gives the
+// same text.
+enum class WriteForm { Own, AsRead };
 
 } // namespace presets
 
@@ -114,17 +122,23 @@ public:
 
         // The id lists in written order; null past the last.
         presets::xIDList* ListAt(int i);
+        // Read in the read form: every list absent until the text names it.
+        void UseReadForm();
+        // Written in the engine's form from now on, every list included.
+        void UseOwnForm();
+        presets::WriteForm m_Form = presets::WriteForm::Own;
 
     private:
         std::vector<presets::AttrField> Fields();
     };
 
-    xTNReportPresets2() = default;
+    explicit xTNReportPresets2(presets::WriteForm form = presets::WriteForm::Own) : m_Form(form) {}
     xTNReportPresets2(const xTNReportPresets2&) = delete;
     xTNReportPresets2& operator=(const xTNReportPresets2&) = delete;
     ~xTNReportPresets2() override = default;
 
     _XML2Tag* CreateTagObject(LPCTSTR pszName, _XMLData* pData) override;
+    bool OnOpenTag(LPCTSTR pszName, _XMLData* pData) override;
     BXMLResult BuildXML(CAccStringT& acc) override;
 
     // Reads one text into the list (appending); false when it does not parse, the presets read
@@ -135,6 +149,8 @@ public:
     int FindTitle(const CString& title) const;
 
     CxArray<xTNRepPreset2> m_Presets; // in document order
+    const presets::WriteForm m_Form;
+    bool m_bRead = false; // its element was read
 };
 
 // The user's version 2 list in the profile ("Reports"/"TNPresets2").
@@ -197,17 +213,23 @@ public:
 
         // The id lists in written order; null past the last.
         presets::xIDList* ListAt(int i);
+        // Read in the read form: every list absent until the text names it.
+        void UseReadForm();
+        // Written in the engine's form from now on, every list included.
+        void UseOwnForm();
+        presets::WriteForm m_Form = presets::WriteForm::Own;
 
     private:
         std::vector<presets::AttrField> Fields();
     };
 
-    xTNReportPresets() = default;
+    explicit xTNReportPresets(presets::WriteForm form = presets::WriteForm::Own) : m_Form(form) {}
     xTNReportPresets(const xTNReportPresets&) = delete;
     xTNReportPresets& operator=(const xTNReportPresets&) = delete;
     ~xTNReportPresets() override = default;
 
     _XML2Tag* CreateTagObject(LPCTSTR pszName, _XMLData* pData) override;
+    bool OnOpenTag(LPCTSTR pszName, _XMLData* pData) override;
     BXMLResult BuildXML(CAccStringT& acc) override;
 
     bool ParseText(LPCTSTR pszText, BOOL bReport);
@@ -215,6 +237,8 @@ public:
     int FindTitle(const CString& title) const;
 
     CxArray<xTNRepPreset> m_Presets;
+    const presets::WriteForm m_Form;
+    bool m_bRead = false; // its element was read
 };
 
 // The user's version 1 list, kept by the version 2 rules under "Reports"/"TNPresets".

@@ -144,9 +144,10 @@ public:
 #define TANDOR_CONFIG_LIST_MEMBER(N, tag, member) x##N member;
         TANDOR_CONFIG_LISTS(TANDOR_CONFIG_LIST_MEMBER)
 #undef TANDOR_CONFIG_LIST_MEMBER
-        // The predefined presets, read and written by the report engine's model.
-        xTNReportPresets m_ReportPresets;
-        xTNReportPresets2 m_ReportPresets2;
+        // The predefined presets, read and written by the report engine's model in the form the
+        // configuration has always written them.
+        xTNReportPresets m_ReportPresets{presets::WriteForm::AsRead};
+        xTNReportPresets2 m_ReportPresets2{presets::WriteForm::AsRead};
         xToolTips m_ToolTips;
     };
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -161,12 +162,10 @@ TEST_F(ConfigurationTest, TheDocumentIsWrittenInItsOwnFormAndReadsBackTheSame) {
                                               "<Language"))
         << written;
     EXPECT_NE(std::string::npos, written.find("<TOWNS>\n</TOWNS>"));
-    // The presets write themselves in the report engine's form, an empty list as an empty element.
-    EXPECT_NE(
-        std::string::npos,
-        written.find("<TNReportPresets><TNRepPreset Title='p1' DirOnly='1'><Detailed/><Summary><Item ID='2'/>"
-                     "</Summary></TNRepPreset></TNReportPresets><TNReportPresets2/><TOOLTIPS>\n</TOOLTIPS>"
-                     "</Language>"))
+    // The presets are typed, and written back in the form the configuration kept them in.
+    EXPECT_NE(std::string::npos,
+              written.find("<TNReportPresets><TNRepPreset DIRONLY='1' TITLE='p1'><Summary><Item ID='2'/>"
+                           "</Summary></TNRepPreset></TNReportPresets><TOOLTIPS>\n</TOOLTIPS></Language>"))
         << written;
     ASSERT_EQ(cfg.GetCurrentConfigLanguage()->m_ReportPresets.m_Presets.GetSize(), 1);
     EXPECT_EQ(cfg.GetCurrentConfigLanguage()->m_ReportPresets.m_Presets[0].Summary.GetID(0), 2);
@@ -175,6 +174,66 @@ TEST_F(ConfigurationTest, TheDocumentIsWrittenInItsOwnFormAndReadsBackTheSame) {
     xTNConfiguration again;
     ASSERT_TRUE(Read(again, text)) << U8(again.GetErrorString());
     EXPECT_EQ(written, U8(again.BuildText()));
+}
+
+// The configuration writes its presets back as it always has: attribute names upper-cased in
+// their sorted order, and an id list or a preset list the text lacked left out while empty. The
+// names' case in the text changes nothing.
+TEST_F(ConfigurationTest, ThePresetsAreWrittenBackAsTheConfigurationKeptThem) {
+    struct Case {
+        const char16_t* read;
+        const char* written;
+    };
+    const Case cases[] = {
+        {u"<TNReportPresets><TNRepPreset title='p1' DirOnly='1'><Summary><Item ID='2'/></Summary>"
+         u"</TNRepPreset></TNReportPresets>",
+         "<TNReportPresets><TNRepPreset DIRONLY='1' TITLE='p1'><Summary><Item ID='2'/></Summary>"
+         "</TNRepPreset></TNReportPresets>"},
+        {u"<TNReportPresets2><TNRepPreset2 TITLE='q' comment='c' PivotMode='1' PERIODMODE='2'><Detailed/>"
+         u"<SumRows><Item ID='5'/><Item ID='-1'/></SumRows></TNRepPreset2><TNRepPreset2 Title='r'/>"
+         u"</TNReportPresets2>",
+         "<TNReportPresets2><TNRepPreset2 COMMENT='c' PERIODMODE='2' PIVOTMODE='1' TITLE='q'><Detailed/>"
+         "<SumRows><Item ID='5'/><Item ID='-1'/></SumRows></TNRepPreset2><TNRepPreset2 TITLE='r'/>"
+         "</TNReportPresets2>"},
+        {u"<TNReportPresets/><TNReportPresets2>\n  </TNReportPresets2>",
+         "<TNReportPresets/><TNReportPresets2/>"},
+        {u"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(CString(c.read)));
+        xTNConfiguration cfg;
+        ASSERT_TRUE(Read(cfg, Root(Language(c.read)))) << U8(cfg.GetErrorString());
+        const std::string written = U8(cfg.BuildText());
+        const size_t start = written.find("</INFOORGLIST>");
+        const size_t end = written.find("<TOOLTIPS>");
+        ASSERT_NE(start, std::string::npos) << written;
+        ASSERT_NE(end, std::string::npos) << written;
+        EXPECT_EQ(c.written,
+                  written.substr(start + strlen("</INFOORGLIST>"), end - start - strlen("</INFOORGLIST>")));
+        xTNConfiguration again;
+        ASSERT_TRUE(Read(again, CString::FromUtf8(written))) << U8(again.GetErrorString());
+        EXPECT_EQ(written, U8(again.BuildText()));
+    }
+    // Either case of an attribute's name reads the same value.
+    for (const char16_t* read : {u"<TNRepPreset2 TITLE='q' COMMENT='c' PIVOTMODE='1' PERIODMODE='2'/>",
+                                 u"<TNRepPreset2 title='q' comment='c' pivotmode='1' periodmode='2'/>",
+                                 u"<TNRepPreset2 Title='q' Comment='c' PivotMode='1' PeriodMode='2'/>"}) {
+        SCOPED_TRACE(U8(CString(read)));
+        xTNConfiguration cfg;
+        ASSERT_TRUE(
+            Read(cfg, Root(Language(CString(u"<TNReportPresets2>") + read + u"</TNReportPresets2>"))));
+        const auto& presets = cfg.GetCurrentConfigLanguage()->m_ReportPresets2.m_Presets;
+        ASSERT_EQ(1, presets.GetSize());
+        EXPECT_EQ(CString(u"q"), presets[0].Title);
+        EXPECT_EQ(CString(u"c"), presets[0].Comment);
+        EXPECT_EQ(1, presets[0].PivotMode);
+        EXPECT_EQ(2, presets[0].PeriodMode);
+        EXPECT_NE(
+            std::string::npos,
+            U8(cfg.BuildText())
+                .find(
+                    "<TNReportPresets2><TNRepPreset2 COMMENT='c' PERIODMODE='2' PIVOTMODE='1' TITLE='q'/>"));
+    }
 }
 
 TEST_F(ConfigurationTest, EmptyElementsCloseShortAndASecondPeriodsStartsAgain) {
@@ -293,11 +352,12 @@ protected:
         SetLanguageListSource(&ConfigDictionaryList);
     }
     // Stores a signed configuration with one risk group of the title and loads it as a start does.
-    bool Load(LPCTSTR pszTitle) {
+    bool Load(LPCTSTR pszTitle, LPCTSTR pszPresets = u"") {
         xTNConfiguration cfg;
         EXPECT_TRUE(Read(cfg, Root(Language(CString(u"<RiskGroup><Item ID='4' Title='") + pszTitle +
                                             u"'/></RiskGroup><PrjList><Item ID='1' Title='P' NoSQLMap='yes'/>"
-                                            u"</PrjList>"))));
+                                            u"</PrjList>" +
+                                            pszPresets))));
         cfg.m_XMLSign.m_Sign = cfg.GetSign(cfg.BuildText());
         App().WriteProfileString(u"appSharedSettings", u"Configuration", cfg.BuildText());
         return App().LoadConfig() != FALSE;
@@ -318,6 +378,23 @@ TEST_F(ConfigurationLoadTest, TheDictionarysListsOutliveEveryLoad) {
     auto* typed = dynamic_cast<xConfiguration::xLanguage::xRiskGroup*>(CurrentConfigList(u"RISKGROUP"));
     ASSERT_NE(nullptr, typed);
     EXPECT_EQ(CString(u"second"), typed->Lookup(4)->Title);
+}
+
+// The report engine's copy of the predefined presets writes the engine's own form, whatever form
+// the configuration keeps them in.
+TEST_F(ConfigurationLoadTest, TheEnginesCopyOfThePresetsWritesItsOwnForm) {
+    ASSERT_TRUE(Load(u"r", u"<TNReportPresets2><TNRepPreset2 TITLE='q'><SumRows><Item ID='5'/></SumRows>"
+                           u"</TNRepPreset2><TNRepPreset2 Title='e'/></TNReportPresets2>"));
+    xTNReportPresets2 copy;
+    presets::LoadConfigPresets2(copy);
+    EXPECT_EQ(
+        "<TNReportPresets2><TNRepPreset2 Title='q'><Detailed/><SumRows><Item ID='5'/></SumRows><SumCols/>"
+        "<SumCols2/><SumGroup/></TNRepPreset2><TNRepPreset2 Title='e'><Detailed/><SumRows/><SumCols/>"
+        "<SumCols2/><SumGroup/></TNRepPreset2></TNReportPresets2>",
+        U8(copy.BuildText()));
+    xTNReportPresets none;
+    presets::LoadConfigPresets(none);
+    EXPECT_EQ("<TNReportPresets/>", U8(none.BuildText()));
 }
 
 } // namespace

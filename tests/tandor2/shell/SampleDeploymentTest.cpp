@@ -303,4 +303,24 @@ TEST_F(SampleDeploymentTest, ThePresetsWriteBackTheSameBytes) {
     EXPECT_EQ(U8(again.BuildText()), written);
 }
 
+// The package the program stores and signs loads with its signature checked, and read and written
+// again it is the same signed text. The towns' copy into the database is the database's tests'.
+TEST_F(SampleDeploymentTest, AStoredPackageVerifiesAfterARoundTrip) {
+    struct WithoutTowns : xTNConfiguration {
+        BOOL OnStoreConfig() override { return TRUE; }
+    };
+    ::setenv("TANDOR2_SIGN_KEY", "ключ-образца-7", 1);
+    WithoutTowns stored;
+    ASSERT_TRUE(stored.ParseConfig(text, u"")) << U8(stored.GetErrorString());
+    ASSERT_TRUE(stored.StoreConfig());
+    const CString package = app->GetProfileString(u"appSharedSettings", u"Configuration", u"");
+    ASSERT_FALSE(package.IsEmpty());
+    xTNConfiguration loaded;
+    ASSERT_TRUE(loaded.ParseConfig(package, xCfgBase2::GetSigningKey())) << U8(loaded.GetErrorString());
+    const CString again = loaded.BuildSignedText();
+    EXPECT_EQ(U8(package), U8(again));
+    xTNConfiguration reloaded;
+    EXPECT_TRUE(reloaded.ParseConfig(again, xCfgBase2::GetSigningKey())) << U8(reloaded.GetErrorString());
+}
+
 } // namespace
