@@ -5,8 +5,13 @@
 #include "platform/win/window/WindowSurface.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -27,6 +32,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include "platform/win/input/Focus.h"
 #include "platform/win/input/InputInternal.h"
@@ -205,6 +212,45 @@ void ComposeDragOverlay(QPainter& p, Window* top, QPoint origin) {
         p.setClipRect(QRect(lockOrigin, QSize(lock->Width(), lock->Height())));
     p.drawImage(lockOrigin + QPoint(o.pos.x, o.pos.y), o.image);
     p.restore();
+}
+
+// The window manager's word for a pop-up surface (EWMH _NET_WM_WINDOW_TYPE_...), null for the tip
+// type Qt gives every pop-up already.
+const char* PopupWindowType(const Window* w) {
+    if (w->cls && w->cls->name == CString(u"#32768")) {
+        return "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU";
+    }
+    if (w->cls && w->cls->name == CString(u"ComboLBox")) {
+        return "_NET_WM_WINDOW_TYPE_COMBO";
+    }
+    return nullptr;
+}
+
+// Qt has no word for menus and lists dropped from a control: the property is set on the X window
+// before it is mapped (the atom asked for once).
+void SetDesktopWindowType(QWidget* widget, const char* type) {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+    if (c == nullptr) {
+        return;
+    }
+    static std::map<std::string, xcb_atom_t> atoms;
+    auto atom = [c](const std::string& name) {
+        auto it = atoms.find(name);
+        if (it == atoms.end()) {
+            xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+                c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+            it = atoms.emplace(name, r != nullptr ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE)).first;
+            free(r);
+        }
+        return it->second;
+    };
+    const xcb_atom_t property = atom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t value = atom(type);
+    if (property != XCB_ATOM_NONE && value != XCB_ATOM_NONE) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(widget->winId()), property,
+                            XCB_ATOM_ATOM, 32, 1, &value);
+    }
 }
 
 // The surfaces the layer asked the desktop to activate, oldest first, not yet answered.
@@ -652,6 +698,7 @@ void SyncSurface(HWND hwnd) {
     bool topmost = false;
     bool tool = false;
     bool maximised = false;
+    const char* popupType = nullptr;
     QWidget* ownerSurface = nullptr;
     CString title;
     {
@@ -678,6 +725,7 @@ void SyncSurface(HWND hwnd) {
         topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
         tool = (w->exStyle & WS_EX_TOOLWINDOW) != 0;
         maximised = !popup && (w->style & WS_MAXIMIZE) != 0;
+        popupType = popup ? PopupWindowType(w) : nullptr;
         title = w->text;
         const Window* owner = Find(w->owner);
         if (owner != nullptr && owner->surface && owner->surface->widget != nullptr) {
@@ -715,10 +763,15 @@ void SyncSurface(HWND hwnd) {
                 d.widget->setAttribute(Qt::WA_ShowWithoutActivating);
                 d.widget->setFocusPolicy(Qt::NoFocus);
             }
+        } else {
+            popupType = nullptr; // told when the surface was made
         }
         widget = d.widget;
     }
     widget->syncing = true;
+    if (popupType != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        SetDesktopWindowType(widget, popupType);
+    }
     // Owned windows (dialogs, message boxes, lists, menus, tips) are transient for their owner's
     // surface, so the window manager stacks them above it.
     if (ownerSurface != nullptr && ownerSurface != widget) {
