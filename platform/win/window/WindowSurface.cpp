@@ -226,31 +226,57 @@ const char* PopupWindowType(const Window* w) {
     return nullptr;
 }
 
-// Qt has no word for menus and lists dropped from a control: the property is set on the X window
-// before it is mapped (the atom asked for once).
-void SetDesktopWindowType(QWidget* widget, const char* type) {
+xcb_connection_t* DisplayConnection() {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+// The display's atom of the name, asked for once.
+xcb_atom_t Atom(xcb_connection_t* c, const std::string& name) {
+    static std::map<std::string, xcb_atom_t> atoms;
+    auto it = atoms.find(name);
+    if (it == atoms.end()) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+        it = atoms.emplace(name, r != nullptr ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE)).first;
+        free(r);
+    }
+    return it->second;
+}
+
+// Qt has no word for menus and lists dropped from a control: the property is set on the X window
+// before it is mapped.
+void SetDesktopWindowType(QWidget* widget, const char* type) {
+    xcb_connection_t* c = DisplayConnection();
     if (c == nullptr) {
         return;
     }
-    static std::map<std::string, xcb_atom_t> atoms;
-    auto atom = [c](const std::string& name) {
-        auto it = atoms.find(name);
-        if (it == atoms.end()) {
-            xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-                c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
-            it = atoms.emplace(name, r != nullptr ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE)).first;
-            free(r);
-        }
-        return it->second;
-    };
-    const xcb_atom_t property = atom("_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t value = atom(type);
+    const xcb_atom_t property = Atom(c, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t value = Atom(c, type);
     if (property != XCB_ATOM_NONE && value != XCB_ATOM_NONE) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(widget->winId()), property,
                             XCB_ATOM_ATOM, 32, 1, &value);
     }
+}
+
+// Whether a window manager runs on the display (EWMH's check window on the root), asked only while
+// none was seen: without one nobody places a maximised window but the layer.
+bool WindowManagerRunning() {
+    static bool seen = false;
+    xcb_connection_t* c = seen ? nullptr : DisplayConnection();
+    if (c == nullptr) {
+        return seen;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+    if (screen == nullptr || check == XCB_ATOM_NONE) {
+        return false;
+    }
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    seen = r != nullptr && xcb_get_property_value_length(r) > 0;
+    free(r);
+    return seen;
 }
 
 // The surfaces the layer asked the desktop to activate, oldest first, not yet answered.
@@ -354,7 +380,8 @@ public:
     // desktop's notice of a geometry the layer asked for is no change to follow.
     QRect agreed;
     std::vector<QRect> sent;
-    bool following = false; // a task to follow the desktop's geometry and state is queued
+    bool following = false;        // a task to follow the desktop's geometry and state is queued
+    bool managedMaximised = false; // the window manager said the surface is maximised
     unsigned geometryRequests = 0;
     ULONGLONG raisedAt = 0;    // when the layer last put it on top (Qt has no stacking order to ask)
     ULONGLONG activatedAt = 0; // when the layer last asked the desktop to activate it
@@ -786,15 +813,17 @@ void SyncSurface(HWND hwnd) {
     }
     const QRect target(rect.left, rect.top, std::max<LONG>(rect.right - rect.left, 1),
                        std::max<LONG>(rect.bottom - rect.top, 1));
-    // The window manager owns a maximised window's geometry: the layer says maximised, and asks for
-    // a geometry only when its own changed (a configure request would restore the window).
+    // A window manager owns a maximised window's geometry: the layer says maximised, and asks for a
+    // geometry only while no manager said it is maximised (a configure request would restore it).
+    // Without a window manager nobody answers, and the layer places it.
     const bool desktopMaximised = (widget->windowState() & Qt::WindowMaximized) != 0;
     const bool tellState = !popup && maximised != desktopMaximised &&
                            QGuiApplication::platformName() != QLatin1String("offscreen");
     if (tellState && !maximised) {
         widget->setWindowState(widget->windowState() & ~Qt::WindowMaximized);
     }
-    if (target != widget->agreed && !(maximised && desktopMaximised && widget->isVisible())) {
+    if (target != widget->agreed &&
+        !(maximised && desktopMaximised && widget->isVisible() && WindowManagerRunning())) {
         widget->agreed = target;
         widget->sent.push_back(target);
         if (widget->sent.size() > 8) {
