@@ -380,6 +380,9 @@ public:
     // desktop's notice of a geometry the layer asked for is no change to follow.
     QRect agreed;
     std::vector<QRect> sent;
+    // The layer's own geometry when it last synced the surface or followed the desktop: only a
+    // change of it is asked for (a sync while the desktop's geometry waits to be followed is none).
+    QRect layerGeometry;
     bool following = false;        // a task to follow the desktop's geometry and state is queued
     bool managedMaximised = false; // the window manager said the surface is maximised
     unsigned geometryRequests = 0;
@@ -822,15 +825,17 @@ void SyncSurface(HWND hwnd) {
     if (tellState && !maximised) {
         widget->setWindowState(widget->windowState() & ~Qt::WindowMaximized);
     }
-    if (target != widget->agreed &&
-        !(maximised && desktopMaximised && widget->isVisible() && WindowManagerRunning())) {
-        widget->agreed = target;
-        widget->sent.push_back(target);
-        if (widget->sent.size() > 8) {
-            widget->sent.erase(widget->sent.begin());
+    if (target != widget->layerGeometry) {
+        widget->layerGeometry = target;
+        if (!(maximised && desktopMaximised && widget->isVisible() && WindowManagerRunning())) {
+            widget->agreed = target;
+            widget->sent.push_back(target);
+            if (widget->sent.size() > 8) {
+                widget->sent.erase(widget->sent.begin());
+            }
+            ++widget->geometryRequests;
+            widget->setGeometry(target);
         }
-        ++widget->geometryRequests;
-        widget->setGeometry(target);
     }
     if (tellState && maximised) {
         widget->setWindowState(widget->windowState() | Qt::WindowMaximized);
@@ -884,6 +889,7 @@ void FollowDesktopGeometry(HWND hwnd) {
         target = RECT{geo.x() - m.left, geo.y() - m.top, geo.x() + geo.width() + m.right,
                       geo.y() + geo.height() + m.bottom};
         widget->agreed = geo;
+        widget->layerGeometry = geo;
         if (!stateChanged && EqualRect(&target, &w->window)) {
             return;
         }

@@ -486,3 +486,33 @@ TEST_F(WindowSurfaceTest, AGeometryTheDesktopGivesReachesTheWindowOnceAndIsNotAs
         DestroyWindow(frame);
     }
 }
+
+// The layer syncs a surface for its own reasons (a new title) while the desktop's new geometry is
+// still on its way to the window: the layer must not ask for its old geometry back, which the
+// window manager would answer with the same notice again.
+TEST_F(WindowSurfaceTest, ASyncBeforeTheWindowFollowsTheDesktopAsksForNoOldGeometry) {
+    HWND frame = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 500, 400});
+    platform::SurfaceState s;
+    ASSERT_TRUE(platform::GetSurfaceState(frame, s));
+    const unsigned requests = s.geometryRequests;
+    RECT given = s.geometry;
+    OffsetRect(&given, 40, 30);
+    given.right += 60;
+    platform::GiveSurfaceFromDesktop(frame, given, false);
+    SetWindowText(frame, u"renamed");
+    platform::test::RunUntilIdle();
+    platform::GetSurfaceState(frame, s);
+    EXPECT_EQ(s.geometryRequests, requests);
+    EXPECT_TRUE(SameRect(s.geometry, given));
+    RECT client{};
+    GetClientRect(frame, &client);
+    EXPECT_EQ(client.right, given.right - given.left);
+    // The layer's own move afterwards is asked for, once.
+    RECT wr{};
+    GetWindowRect(frame, &wr);
+    MoveWindow(frame, wr.left + 10, wr.top, wr.right - wr.left, wr.bottom - wr.top, TRUE);
+    platform::test::RunUntilIdle();
+    platform::GetSurfaceState(frame, s);
+    EXPECT_EQ(s.geometryRequests, requests + 1);
+    EXPECT_EQ(s.geometry.left, given.left + 10);
+}
