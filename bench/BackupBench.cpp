@@ -3,12 +3,14 @@
 // SQL form) and "mysqldump --single-transaction" by turns, the first side changing every turn, and
 // gives each side's wall and CPU time (the client's: every thread, and mysqldump as a child) and
 // the backup's time over the dump's (the goal for the compound file at level 5: at most 1). Counters
-// also give the file's bytes and the dump's; BM_MysqlDump gives the bytes of the dump and of
-// "mysqldump --single-transaction | gzip". PELMAR_BENCH_KEEP_FOLDER names a folder that keeps the
-// last file of each form, for comparing the bytes of two builds. BM_BackupPeakMemory runs one compound-file and one XML
-// backup in a fresh process on each of three sizes of the data set and records that process's peak
-// resident memory and its growth over the memory it had before the backup (the goal: the same at
-// every size).
+// also give the file's bytes and the dump's, and the file's bytes over the same turn's dump through
+// gzip (size_ratio; the goal: at most 1); the last turn's file is restored into a scratch database
+// and every live table's rows and checksum are checked against the source's. BM_MysqlDump gives the bytes of
+// the dump and of "mysqldump --single-transaction | gzip". PELMAR_BENCH_KEEP_FOLDER names a folder that keeps
+// the last file of each form, for comparing the bytes of two builds. BM_BackupPeakMemory runs one
+// compound-file and one XML backup in a fresh process on each of three sizes of the data set and records that
+// process's peak resident memory and its growth over the memory it had before the backup (the goal: the same
+// at every size).
 //
 // The full data set is the benchmarks' shared one (PELMAR_BENCH_DATABASE, made when missing); the
 // peak-memory sizes are "pelmar_benchdata_backup_<percent>", scales 0.1, 0.2 and 0.4, made when
@@ -17,6 +19,8 @@
 #include "bench/BenchDataSet.h"
 #include "bench/ByTurns.h"
 #include "dbcore/backup/CSQLBackupWizard.h"
+#include "dbcore/backup/CSQLRestoreWizard.h"
+#include "dbcore/backup/CSQLRestoreWizardProcessor.h"
 #include "pelmarlib/core/CStringVars.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/win/test/TestDriver.h"
@@ -84,15 +88,48 @@ std::string DumpCommand(bool bGzip, const std::string& out) {
            benchdataset::DatabaseName() + "'" + (bGzip ? " | gzip" : "") + " > '" + out + "'";
 }
 
+// The file restored into a scratch database (as the program restores it) and its live tables
+// against the source's; false when one differs or the restore failed.
+bool RestoredAsSource(const std::string& file, const benchdataset::TableSums& source) {
+    const std::string scratch = benchdataset::DatabaseName() + "_backupcheck";
+    auto admin = benchdataset::Open("");
+    benchdataset::Must(*admin, CString::FromUtf8("DROP DATABASE IF EXISTS `" + scratch + "`"));
+    benchdataset::Must(*admin, CString::FromUtf8("CREATE DATABASE `" + scratch + "`"));
+    bool ok;
+    {
+        auto target = benchdataset::Open(scratch.c_str());
+        CxSQL* pPrevious = CxSQL::GetAppConnection();
+        CxSQL::SetAppConnection(target.get());
+        CSQLRestoreWizard::SetRestartFunction([] {});
+        CSQLRestoreWizard wizard;
+        auto* pProcessor = new CSQLRestoreWizardProcessor;
+        wizard.AddConverter(pProcessor, 1);
+        wizard.SetVar(u"filename", CString(platform::FromNativePath(file)));
+        ok = pProcessor->Process() != 0;
+        if (!ok)
+            std::fprintf(stderr, "the restore failed: %s\n", pProcessor->GetRunLog().ToUtf8().c_str());
+        CxSQL::SetAppConnection(pPrevious);
+    }
+    ok = ok && benchdataset::CompareTableSums("restored", benchdataset::LiveTableSums(*admin, scratch),
+                                              source) == 0;
+    admin->Query(CString::FromUtf8("DROP DATABASE IF EXISTS `" + scratch + "`"));
+    return ok;
+}
+
+// Each turn also gzips the dump it made (untimed), so the file's bytes are set against
+// "mysqldump | gzip" of the same turn (size_ratio, the goal: at most 1); the last turn's file is
+// restored and checked against the source.
 void BM_Backup_ByTurns(benchmark::State& state) {
     auto sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
     CxSQL::SetAppConnection(sql.get());
     const std::string out = g_folder + "/bench.out";
     const std::string dump = g_folder + "/dump.sql";
     const std::string command = DumpCommand(false, dump);
+    const std::string gzip = "gzip -c '" + dump + "' > '" + dump + ".gz'";
     byturns::Side backup, mysqldump;
     std::string log;
     int nTurn = 0;
+    double bytes = 0, gzipBytes = 0;
     for (auto _ : state) {
         const bool ok = byturns::Turn(
             nTurn++, backup,
@@ -105,10 +142,28 @@ void BM_Backup_ByTurns(benchmark::State& state) {
             state.SkipWithError(log.empty() ? "mysqldump failed" : log.c_str());
             break;
         }
+        state.PauseTiming();
+        std::error_code error;
+        const bool bZipped = std::system(gzip.c_str()) == 0;
+        bytes += double(std::filesystem::file_size(out, error));
+        gzipBytes += double(std::filesystem::file_size(dump + ".gz", error));
+        state.ResumeTiming();
+        if (!bZipped) {
+            state.SkipWithError("gzip failed");
+            break;
+        }
+    }
+    if (nTurn > 0 &&
+        !RestoredAsSource(out, benchdataset::LiveTableSums(*sql, benchdataset::DatabaseName()))) {
+        state.SkipWithError("the restored backup differs from the source");
+        return;
     }
     byturns::Report(state, "backup", backup, "mysqldump", mysqldump);
     std::error_code error;
     state.counters["bytes"] = double(std::filesystem::file_size(out, error));
+    state.counters["gzip_bytes"] = double(std::filesystem::file_size(dump + ".gz", error));
+    state.counters["size_ratio"] = gzipBytes > 0 ? bytes / gzipBytes : 0;
+    std::filesystem::remove(dump + ".gz");
     // For comparing two builds' bytes: the last file of each form stays in that folder.
     if (const char* keep = std::getenv("PELMAR_BENCH_KEEP_FOLDER"))
         std::filesystem::copy_file(out,

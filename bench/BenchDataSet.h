@@ -4,6 +4,7 @@
 // the data set made (seed 1) when a database does not hold its set of clients, and the peak memory.
 
 #include "bench/BenchServer.h"
+#include "bench/ByTurns.h"
 #include "tandor2/database/CxMySQL.h"
 #include "tests/support/benchdata/BenchData.h"
 
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace benchdataset {
@@ -45,6 +47,18 @@ inline std::unique_ptr<CxMySQL> Open(const char* database) {
     return sql;
 }
 
+// The by-turns CPU times count the server's as well (a report's work is mostly its statements'):
+// the server's process is named by its pid file, which this machine's server writes beside it.
+inline void CountServerCPU(CxSQL& sql) {
+    CxResult file = sql.Query(u"SELECT @@pid_file");
+    long pid = 0;
+    if (file.isValid() && file.FetchRow(0))
+        std::ifstream(file.SFieldValue(LONG{0}).ToUtf8()) >> pid;
+    if (pid <= 0)
+        std::fprintf(stderr, "the server's pid is not known: the CPU times are the client's only\n");
+    byturns::CountServer(pid);
+}
+
 inline void Must(CxSQL& sql, const CString& statement) {
     if (!sql.Query(statement).isValid()) {
         std::fprintf(stderr, "failed: %s\n", statement.ToUtf8().c_str());
@@ -52,16 +66,69 @@ inline void Must(CxSQL& sql, const CString& statement) {
     }
 }
 
-// Makes the data set of the scale in the database unless it holds nClients clients; false (with the
-// message written) when it could not be made.
+// Each base table of the database with its rows and CHECKSUM TABLE, by name; the report cache
+// tables (named "tmp...", "_cache...") are no live tables and are left out.
+using TableSums = std::map<std::string, std::pair<long long, std::string>>;
+
+inline TableSums LiveTableSums(CxSQL& sql, const std::string& database) {
+    TableSums sums;
+    const CString db = CString::FromUtf8("`" + database + "`");
+    CxResult tables = sql.Query(u"SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
+                                CString::FromUtf8(database) + u"' AND TABLE_TYPE='BASE TABLE'");
+    std::vector<std::string> names;
+    while (tables.isValid() && tables.FetchRow())
+        names.push_back(tables.SFieldValue(LONG{0}).ToUtf8());
+    for (const std::string& name : names) {
+        if (name.rfind("tmp", 0) == 0 || name.rfind("_cache", 0) == 0)
+            continue;
+        const CString table = db + CString::FromUtf8(".`" + name + "`");
+        CxResult count = sql.Query(u"SELECT COUNT(*) FROM " + table);
+        CxResult sum = sql.Query(u"CHECKSUM TABLE " + table);
+        sums[name] = {count.isValid() && count.FetchRow(0) ? count.LFieldValue(LONG{0}) : -1,
+                      sum.isValid() && sum.FetchRow(0) ? sum.SFieldValue(LONG{1}).ToUtf8() : "?"};
+    }
+    return sums;
+}
+
+// The tables whose rows or checksum differ (or that one side lacks), written out; 0 when the
+// two hold the same rows.
+inline int CompareTableSums(const char* pszWhat, const TableSums& got, const TableSums& expected) {
+    int nDiffer = 0;
+    for (const auto& [name, sum] : expected) {
+        const auto found = got.find(name);
+        // An empty table may be left out (the backup leaves out the logs).
+        if ((found != got.end() && found->second == sum) || (found == got.end() && sum.first == 0))
+            continue;
+        ++nDiffer;
+        std::fprintf(stderr, "%s: table %s has %lld rows (checksum %s), the source %lld (%s)\n", pszWhat,
+                     name.c_str(), found != got.end() ? found->second.first : -1LL,
+                     found != got.end() ? found->second.second.c_str() : "none", sum.first,
+                     sum.second.c_str());
+    }
+    for (const auto& [name, sum] : got)
+        if (!expected.count(name)) {
+            ++nDiffer;
+            std::fprintf(stderr, "%s: table %s is not in the source\n", pszWhat, name.c_str());
+        }
+    return nDiffer;
+}
+
+// Makes the data set of the scale, with returning clients (some seen the year before the period,
+// some every month), in the database unless it holds nClients clients and was made so; false (with
+// the message written) when it could not be made.
 inline bool EnsureDataSet(const std::string& database, double scale, LONG nClients) {
     auto admin = Open("");
-    CxResult held = admin->Query(CString::FromUtf8("SELECT COUNT(*) FROM `" + database + "`.clientdata"));
-    if (held.isValid() && held.FetchRow(0) && held.LFieldValue(static_cast<LONG>(0)) == nClients)
+    CxResult held = admin->Query(CString::FromUtf8("SELECT COUNT(*),(SELECT COUNT(*) FROM `" + database +
+                                                   "`.dbsettings WHERE cVariable='") +
+                                 benchdata::kReturningClientsSetting +
+                                 CString::FromUtf8("' AND cValue='1') FROM `" + database + "`.clientdata"));
+    if (held.isValid() && held.FetchRow(0) && held.LFieldValue(static_cast<LONG>(0)) == nClients &&
+        held.LFieldValue(static_cast<LONG>(1)) == 1)
         return true;
     benchdata::Options options;
     options.database = CString::FromUtf8(database);
     options.scale = scale;
+    options.returningClients = true;
     benchdata::Report report;
     std::string error;
     if (!benchdata::MakeBenchData(*admin, options, report, error)) {

@@ -203,6 +203,7 @@ int main(int argc, char** argv) {
     auto main = benchdataset::Open(benchdataset::DatabaseName().c_str());
     auto background = benchdataset::Open(benchdataset::DatabaseName().c_str());
     g_sql = main.get();
+    benchdataset::CountServerCPU(*main);
     CxSQL::SetAppConnection(main.get());
     SetBackgroundSQL(background.get());
     app.EnableSpashScreen(FALSE);

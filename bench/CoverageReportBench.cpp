@@ -5,13 +5,14 @@
 //   - the run side by side with one hand-written statement computing the same cells from the
 //     register's tables, by turns (goal: within 1.5 times), once with its cache tables present and
 //     once from nothing (every cache table dropped before each run); the hand figures are checked
-//     against the page's lines and the run fails when one differs;
+//     against the page's lines, each line by its table and label, and the run fails when one
+//     differs;
 //   - the same year split by months (twelve cache sets), with the process's peak memory;
 //   - rows per second of the generation with 1, 3 and 5 row groups (the rows read, over the
 //     client's CPU time of the run).
 // Each run also gives the bytes the line index (with its keys), the distinct values seen (their
 // largest period) and the summary trees held at their largest (index_KB, distinct_KB, lines_KB).
-// Each gives the client's CPU time as well, since the server is shared on a loaded machine.
+// The by-turns CPU times count the server's as well; the row groups' cpu_s is the client's.
 //
 //   D=$(mktemp -d) && bash scripts/testdb start $D
 //   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/CoverageReportBench
@@ -29,19 +30,22 @@
 #include "tandor2/orgs/CPoshList.h"
 #include "tandor2/reportengine/CRepField.h"
 #include "tandor2/reports/CRep_OhvatZaPeriod.h"
+#include "tandor2/reports/TandorAgeGroups.h"
 #include "tandor2/shell/TNConfiguration.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <initializer_list>
 #include <iterator>
-#include <set>
-#include <vector>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -94,6 +98,13 @@ long Run(BenchReport& report) {
     report.m_html.Empty();
     report.OnInitHTML(report.m_html);
     const CString page = report.m_html.GetString();
+    // PELMAR_BENCH_PAGE_OUT=file keeps the page, so the pages of two builds can be compared.
+    if (const char* pszOut = std::getenv("PELMAR_BENCH_PAGE_OUT"))
+        if (FILE* out = std::fopen(pszOut, "wb")) {
+            const std::string text = page.ToUtf8();
+            std::fwrite(text.data(), 1, text.size(), out);
+            std::fclose(out);
+        }
     long lines = 0;
     for (int pos = 0; (pos = page.Find(u"padding-left:", pos)) >= 0; ++pos)
         ++lines;
@@ -173,9 +184,19 @@ CString HandStatement() {
 }
 
 using Cells = std::vector<long>;
+// A line by its row group (0 sex, 1 age group: the page's table in order) and its label.
+using Line = std::pair<int, std::string>;
 
-// The hand statement's cells, a line's ten counts each; false when it failed.
-bool RunHand(const CString& statement, std::vector<Cells>* pRows) {
+// The label the page gives the hand statement's line value; "Всего" for the group's roll-up.
+std::string Label(int nGroup, const CString& value) {
+    if (value.IsEmpty())
+        return "Всего";
+    const long n = std::strtol(value.ToUtf8().c_str(), nullptr, 10);
+    return nGroup == 0 ? reportbench::SexTitle(n) : reportbench::AgeGroupTitle(n, UnknownAgeTitle().ToUtf8());
+}
+
+// The hand statement's cells, a line's ten counts each by its group and label; false when it failed.
+bool RunHand(const CString& statement, std::map<Line, Cells>* pRows) {
     CxResult result = g_sql->Query(statement);
     if (!result.isValid()) {
         std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
@@ -188,45 +209,57 @@ bool RunHand(const CString& statement, std::vector<Cells>* pRows) {
         Cells cells;
         for (LONG i = 2; i < 12; ++i)
             cells.push_back(result.LFieldValue(i));
-        pRows->push_back(cells);
+        const int nGroup = static_cast<int>(result.LFieldValue(LONG{0}));
+        (*pRows)[{nGroup, Label(nGroup, result.SFieldValue(LONG{1}))}] = cells;
     }
     return true;
 }
 
-// The ten counts of each line of the page that has them (its last ten cells).
-std::set<Cells> PageCells(const CString& page) {
-    std::set<Cells> lines;
+// The ten counts of each line of the page that has them (its last ten cells), by its table (a
+// heading row opens the next) and its first cell.
+std::map<Line, Cells> PageCells(const CString& page) {
+    std::map<Line, Cells> lines;
+    int nGroup = -1;
     for (const auto& row : reportbench::TableRows(page.ToUtf8())) {
-        if (row.size() < 10)
+        if (row.size() < 11)
             continue;
         Cells cells;
         for (size_t i = row.size() - 10; i < row.size(); ++i)
             cells.push_back(reportbench::CountCell(row[i]));
-        if (std::find(cells.begin(), cells.end(), -1L) == cells.end())
-            lines.insert(cells);
+        if (std::find(cells.begin(), cells.end(), -1L) != cells.end()) {
+            if (row[0] == "&nbsp;")
+                ++nGroup;
+            continue;
+        }
+        lines[{nGroup, row[0]}] = cells;
     }
     return lines;
 }
 
-// The lines whose counts are by hand and not on the page, or the other way round, written out.
-int Differences(const CString& page, const std::vector<Cells>& hand) {
-    const std::set<Cells> shown = PageCells(page), byHand(hand.begin(), hand.end());
+// The lines whose label or counts differ between the hand statement and the page, written out.
+int Differences(const CString& page, const std::map<Line, Cells>& byHand) {
+    const std::map<Line, Cells> shown = PageCells(page);
     int nDiffer = 0;
-    const auto write = [](const char* pszWhere, const Cells& cells) {
+    const auto write = [](const char* pszWhere, const Line& line, const Cells& cells) {
         std::string text;
         for (long n : cells)
             text += " " + std::to_string(n);
-        std::fprintf(stderr, "  only %s:%s\n", pszWhere, text.c_str());
+        std::fprintf(stderr, "  %s, group %d, %s:%s\n", pszWhere, line.first, line.second.c_str(),
+                     text.c_str());
     };
-    for (const Cells& cells : byHand)
-        if (!shown.count(cells)) {
+    for (const auto& [line, cells] : byHand) {
+        const auto on = shown.find(line);
+        if (on == shown.end() || on->second != cells) {
             ++nDiffer;
-            write("by hand", cells);
+            write("by hand", line, cells);
+            if (on != shown.end())
+                write("on the page", line, on->second);
         }
-    for (const Cells& cells : shown)
-        if (!byHand.count(cells)) {
+    }
+    for (const auto& [line, cells] : shown)
+        if (!byHand.count(line)) {
             ++nDiffer;
-            write("on the page", cells);
+            write("only on the page", line, cells);
         }
     return nDiffer;
 }
@@ -245,7 +278,7 @@ void BM_YearAgainstHand(benchmark::State& state) {
     byturns::Side built, byHand;
     int nTurn = 0;
     long lines = 0;
-    std::vector<Cells> rows;
+    std::map<Line, Cells> rows;
     for (auto _ : state) {
         if (bFromNothing)
             reportbench::DropCacheTablesUntimed(state, g_sql.get());

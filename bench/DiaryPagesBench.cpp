@@ -4,7 +4,13 @@
 // column rebuild after a pack is loaded, and the page's save; then the statement form's whole save
 // (header, that sheet and a referrals page, checksum, last visit dates, commit), alone and with
 // 1 000 statements waiting for their checksum, unchanged (nothing to write but the header) and with
-// every plain count changed, as a user saves it.
+// every plain count changed, as a user saves it; and the first save on a database none of whose
+// statements has its checksum yet (a fresh data set), which computes them all.
+// Each save is checked: the statement's sheet rows and a stored checksum, else the run fails. The
+// form's first save runs untimed before the timed ones (it computes the checksums the data set's
+// statements lack), except in BM_FirstSaveWithEveryChecksumMissing, which times exactly that.
+// Google Benchmark names a run with its iterations: filter one with a trailing slash, as in
+// --benchmark_filter='BM_SaveStatement/'.
 //
 // It needs a server. Start the test server and point the benchmark at its socket:
 //   D=$(mktemp -d) && bash scripts/testdb start $D
@@ -156,8 +162,50 @@ void OpenForm() {
     g_form->GetTabs().CreateTabWindow(g_form->GetTabs().GetItemCount() - 1);
 }
 
-void SaveStatement(benchmark::State& state, bool bWaitingChecksums) {
+// The statement as stored after a save: its visit rows and whether its checksum is stored.
+bool SavedAsExpected(benchmark::State& state) {
+    CxResult stored = g_main->QueryEx(u"SELECT (SELECT COUNT(*) FROM dailyvisits WHERE nReportID=%d),"
+                                      u"(SELECT nCrc IS NOT NULL FROM dailyreport WHERE ROWID=%d),"
+                                      u"(SELECT COUNT(*) FROM dailyreport WHERE nCrc IS NULL AND "
+                                      u"IFNULL(bIsFolder,0)=0 AND nRegionDataID=0)",
+                                      kStatement, kStatement);
+    if (!stored.isValid() || !stored.FetchRow(0)) {
+        state.SkipWithError("the saved statement cannot be read");
+        return false;
+    }
+    const long nRows = stored.LFieldValue(LONG{0});
+    state.counters["rows"] = static_cast<double>(nRows);
+    if (nRows != static_cast<long>(kClients) * g_materials.GetSize() || stored.LFieldValue(LONG{1}) != 1) {
+        std::fprintf(stderr, "after the save: %ld visit rows (%ld expected), checksum stored %ld\n", nRows,
+                     static_cast<long>(kClients) * static_cast<long>(g_materials.GetSize()),
+                     static_cast<long>(stored.LFieldValue(LONG{1})));
+        state.SkipWithError("the saved statement differs from the sheet");
+        return false;
+    }
+    // The own organisation's statements left without a checksum (the save computes them).
+    state.counters["checksums_missing_after"] = static_cast<double>(stored.LFieldValue(LONG{2}));
+    return true;
+}
+
+bool Save(benchmark::State& state) {
+    if (g_form->Apply() != 1) {
+        std::fprintf(stderr, "%s\n", g_pThisAPP->GetErrorMessage(TRUE).ToUtf8().c_str());
+        state.SkipWithError("the statement was not saved");
+        return false;
+    }
+    return true;
+}
+
+// The form opened and saved once untimed: the first save computes what the data set lacks.
+bool OpenFormSaved(benchmark::State& state) {
+    const bool bFirst = g_form == nullptr;
     OpenForm();
+    return !bFirst || (Save(state) && SavedAsExpected(state));
+}
+
+void SaveStatement(benchmark::State& state, bool bWaitingChecksums) {
+    if (!OpenFormSaved(state))
+        return;
     for (auto _ : state) {
         if (bWaitingChecksums) {
             state.PauseTiming();
@@ -165,11 +213,13 @@ void SaveStatement(benchmark::State& state, bool bWaitingChecksums) {
                           u"ORDER BY ROWID LIMIT 1000");
             state.ResumeTiming();
         }
-        if (g_form->Apply() != 1) {
-            std::fprintf(stderr, "%s\n", g_pThisAPP->GetErrorMessage(TRUE).ToUtf8().c_str());
-            state.SkipWithError("the statement was not saved");
-            break;
-        }
+        if (!Save(state))
+            return;
+        state.PauseTiming();
+        const bool ok = SavedAsExpected(state);
+        state.ResumeTiming();
+        if (!ok)
+            return;
     }
 }
 void BM_SaveStatement(benchmark::State& state) {
@@ -180,7 +230,8 @@ BENCHMARK(BM_SaveStatement)->Unit(benchmark::kMillisecond)->Iterations(10);
 // The save a user makes: every count of the plain materials typed anew (outside the timing), so
 // every such visit row is written again, under the working-period check the program runs.
 void BM_SaveChangedStatement(benchmark::State& state) {
-    OpenForm();
+    if (!OpenFormSaved(state))
+        return;
     CDDiary::SetWorkPeriodCheck(&IsDateInWorkPeriod);
     auto* page = dynamic_cast<CDDiaryVisits*>(g_form->GetTabs().GetTab(0));
     std::vector<int> columns;
@@ -197,11 +248,13 @@ void BM_SaveChangedStatement(benchmark::State& state) {
                 page->GetGrid().LoadCell(c, columns[m], count, nullptr);
             }
         state.ResumeTiming();
-        if (g_form->Apply() != 1) {
-            std::fprintf(stderr, "%s\n", g_pThisAPP->GetErrorMessage(TRUE).ToUtf8().c_str());
-            state.SkipWithError("the statement was not saved");
+        if (!Save(state))
             break;
-        }
+        state.PauseTiming();
+        const bool ok = SavedAsExpected(state);
+        state.ResumeTiming();
+        if (!ok)
+            break;
     }
     state.counters["rows_changed"] = static_cast<double>(kClients) * static_cast<double>(columns.size());
     CDDiary::SetWorkPeriodCheck(nullptr);
@@ -211,6 +264,30 @@ void BM_SaveStatementWith1000ChecksumsWaiting(benchmark::State& state) {
     SaveStatement(state, true);
 }
 BENCHMARK(BM_SaveStatementWith1000ChecksumsWaiting)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The save on a data set as made, none of whose statements has its checksum: the save computes
+// them all (the own organisation's, as the form's checksum pass reads them).
+void BM_FirstSaveWithEveryChecksumMissing(benchmark::State& state) {
+    if (!OpenFormSaved(state))
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Must(*g_main, u"UPDATE dailyreport SET nCrc=NULL");
+        CxResult missing = g_main->Query(u"SELECT COUNT(*) FROM dailyreport WHERE nRegionDataID=0 AND "
+                                         u"IFNULL(bIsFolder,0)=0");
+        state.counters["checksums_missing"] =
+            missing.isValid() && missing.FetchRow(0) ? static_cast<double>(missing.LFieldValue(LONG{0})) : 0;
+        state.ResumeTiming();
+        if (!Save(state))
+            return;
+        state.PauseTiming();
+        const bool ok = SavedAsExpected(state);
+        state.ResumeTiming();
+        if (!ok)
+            return;
+    }
+}
+BENCHMARK(BM_FirstSaveWithEveryChecksumMissing)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,13 +1,16 @@
 // The import of an exchange package (command 5192's worker with the register's hooks and data
 // model) against loading the same rows with "LOAD DATA LOCAL INFILE" by the mariadb client, on the
 // benchmarks' data set, by turns in one run (BM_ImportByTurns). The package is the one the register
-// exports from the data set; the receiving database holds the same tables, empty but for its
-// settings and its own organisation, and is emptied again before each run; the reference loads into
-// a copy of the same tables. Besides both times and their ratio it reports the import's shares (see
-// BM_ImportByTurns). BM_ImportPeakMemory runs one import in a fresh process on each of three sizes
-// of the data set and records that process's peak resident memory and its growth over the memory it
-// had before the import. BM_PackageCopy times the private copy of the package that every import
-// makes first.
+// exports from the data set (3, 10, 20 and 40 % of it, and the whole); the receiving database holds
+// the same tables, with its settings, its own organisation and the rows an earlier package of the
+// sender brought (its clients and directories, and its statements of the first half of its period),
+// set so again before each run; the reference loads the same rows with LOAD DATA ... REPLACE into
+// a copy of the same tables in the same state. After each turn both sides' written tables (their
+// rows and CHECKSUM TABLE) are checked against the rows the first import into an empty receiver
+// wrote, and the run fails when one differs. Besides both times and their ratio it reports the import's
+// shares (see BM_ImportByTurns). BM_ImportPeakMemory runs one import in a fresh process on each of three
+// sizes of the data set and records that process's peak resident memory and its growth over the memory it had
+// before the import. BM_PackageCopy times the private copy of the package that every import makes first.
 //
 // The data sets are the backup benchmark's ("pelmar_benchdata_backup_<percent>", scales 0.1, 0.2
 // and 0.4 of the full set, and 0.03 for the package of about 100 000 rows), made when missing, on the server
@@ -61,8 +64,12 @@ constexpr int kSizes[] = {10, 20, 40};
 std::string g_self;
 std::string g_folder;
 
+// The whole data set is the benchmarks' shared one.
+constexpr int kWhole = 100;
+
 std::string DataSetOf(int nPercent) {
-    return "pelmar_benchdata_backup_" + std::to_string(nPercent);
+    return nPercent == kWhole ? benchdataset::DatabaseName()
+                              : "pelmar_benchdata_backup_" + std::to_string(nPercent);
 }
 std::string TargetOf(int nPercent) {
     return "pelmar_benchimport_" + std::to_string(nPercent);
@@ -117,6 +124,44 @@ void Reset(CxSQL& admin, int nPercent) {
             Must(admin, "TRUNCATE TABLE `" + target + "`.`" + table + "`");
     Must(admin, "INSERT INTO `" + target + "`.orginf SELECT * FROM `" + source + "`.orginf WHERE ROWID=0");
     Must(admin, "UPDATE `" + target + "`.orginf SET cOrgID='BNCH' WHERE ROWID=0");
+}
+
+// The rows the first import into an empty receiver wrote, table by table, per size.
+std::map<int, std::map<std::string, long>> g_written;
+
+// The day before which the sender's statements came in an earlier package.
+std::map<int, std::string> g_earlierThan;
+
+// The receiver as a later package finds it (the realistic merge): the sender's statements before
+// the middle of its period with their sheets, and every other row the earlier package brought
+// (its clients and directories), as the first import wrote them; the reference's database the
+// same. Tables the package does not write keep the receiver's own rows.
+void ResetWithEarlierRows(CxSQL& admin, int nPercent, const std::string& database) {
+    const std::string target = TargetOf(nPercent), load = target + "_rows";
+    if (database == target)
+        Reset(admin, nPercent);
+    const std::string mid = g_earlierThan[nPercent];
+    // LOAD DATA ... REPLACE merges by the primary key (a unique key over nullable columns lets rows
+    // in twice): the reference's tables without one start empty.
+    const std::vector<std::string> keyed =
+        Column(admin, "SELECT DISTINCT TABLE_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA='" +
+                          target + "' AND INDEX_NAME='PRIMARY'");
+    for (const auto& [table, n] : g_written[nPercent]) {
+        if (database != target)
+            Must(admin, "TRUNCATE TABLE `" + database + "`.`" + table + "`");
+        if (database != target && std::find(keyed.begin(), keyed.end(), table) == keyed.end())
+            continue;
+        std::string where;
+        if (table == "dailyreport")
+            where = " WHERE dDate<'" + mid + "'";
+        else if (table == "dailyvisits" || table == "dailyvisitssubhdr" || table == "dailyredirects")
+            where = " WHERE nReportID IN (SELECT ROWID FROM `" + load + "`.dailyreport WHERE dDate<'" + mid +
+                    "')";
+        else if (table == "orginf" && database == target)
+            where = " WHERE ROWID<>0";
+        Must(admin, "INSERT INTO `" + database + "`.`" + table + "` SELECT * FROM `" + load + "`.`" + table +
+                        "`" + where);
+    }
 }
 
 // One import into the receiving database on the application's connection; false with its log.
@@ -174,8 +219,6 @@ std::map<std::string, long> Written(CxSQL& admin, int nPercent) {
     return rows;
 }
 
-std::map<int, std::map<std::string, long>> g_written;
-
 // The data set, its package, the receiving database with the sender trusted, and the rows of one
 // import written out for the loader; false with the reason on stderr.
 bool Prepare(int nPercent) {
@@ -222,6 +265,21 @@ bool Prepare(int nPercent) {
         }
     }
     g_written[nPercent] = Written(*admin, nPercent);
+    // The first import's rows, kept for the receivers' earlier rows and the checks.
+    const std::string rows = target + "_rows";
+    Must(*admin, "DROP DATABASE IF EXISTS `" + rows + "`");
+    Must(*admin, "CREATE DATABASE `" + rows + "`");
+    for (const auto& [table, n] : g_written[nPercent]) {
+        Must(*admin, "CREATE TABLE `" + rows + "`.`" + table + "` LIKE `" + target + "`.`" + table + "`");
+        Must(*admin,
+             "INSERT INTO `" + rows + "`.`" + table + "` SELECT * FROM `" + target + "`.`" + table + "`");
+    }
+    const long nStatements =
+        g_written[nPercent].count("dailyreport") ? g_written[nPercent]["dailyreport"] : 0;
+    g_earlierThan[nPercent] = Column(*admin, "SELECT IFNULL((SELECT dDate FROM `" + rows +
+                                                 "`.dailyreport ORDER BY dDate LIMIT 1 OFFSET " +
+                                                 std::to_string(nStatements / 2) + "),'9999-12-31')")
+                                  .at(0);
     for (const auto& [table, n] : g_written[nPercent]) {
         const std::string file = FolderOf(nPercent) + "/" + table + ".tsv";
         std::filesystem::remove(file);
@@ -336,7 +394,8 @@ double DecodeSeconds(int nPercent, ULONGLONG nLimit, ULONGLONG& nRows) {
     return bRead ? std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() : -1;
 }
 
-// The same rows into the same empty tables by the mariadb client, one statement per table.
+// The same rows into the same tables by the mariadb client, one statement per table; the files hold
+// each column's stored bytes (ucs2 text among them), taken as they are.
 struct Reference {
     std::string command, database;
     long rows = 0;
@@ -347,8 +406,8 @@ Reference MakeReference(int nPercent) {
     reference.database = TargetOf(nPercent) + "_load";
     std::string statements = "SET foreign_key_checks=0;";
     for (const auto& [table, n] : g_written[nPercent]) {
-        statements += "LOAD DATA LOCAL INFILE '" + FolderOf(nPercent) + "/" + table + ".tsv' INTO TABLE `" +
-                      table + "`;";
+        statements += "LOAD DATA LOCAL INFILE '" + FolderOf(nPercent) + "/" + table +
+                      ".tsv' REPLACE INTO TABLE `" + table + "` CHARACTER SET binary;";
         reference.rows += n;
     }
     const std::string script = FolderOf(nPercent) + "/load.sql";
@@ -382,10 +441,17 @@ void BM_ImportByTurns(benchmark::State& state) {
     double import = 0, load = 0, copy = 0, loading = 0, decode = 0, update = 0, analyse = 0, merge = 0, end = 0;
     ULONGLONG nDecoded = 0;
     bool bImportFirst = true;
-    for (auto _ : state) {
-        Reset(*admin, nPercent);
+    // What every turn must leave in the written tables: the first import's rows.
+    const auto written = [&](const std::string& database) {
+        benchdataset::TableSums sums = benchdataset::LiveTableSums(*admin, database), kept;
         for (const auto& entry : g_written[nPercent])
-            Must(*admin, "TRUNCATE TABLE `" + reference.database + "`.`" + entry.first + "`");
+            kept[entry.first] = sums[entry.first];
+        return kept;
+    };
+    const benchdataset::TableSums expected = written(TargetOf(nPercent) + "_rows");
+    for (auto _ : state) {
+        ResetWithEarlierRows(*admin, nPercent, TargetOf(nPercent));
+        ResetWithEarlierRows(*admin, nPercent, reference.database);
         auto runReference = [&] {
             const auto t0 = std::chrono::steady_clock::now();
             const bool ok = std::system(reference.command.c_str()) == 0;
@@ -428,6 +494,12 @@ void BM_ImportByTurns(benchmark::State& state) {
         }
         decode += decoded;
         bImportFirst = !bImportFirst;
+        if (benchdataset::CompareTableSums("imported", written(TargetOf(nPercent)), expected) +
+                benchdataset::CompareTableSums("loaded", written(reference.database), expected) !=
+            0) {
+            state.SkipWithError("the rows written differ from the first import's");
+            break;
+        }
     }
     const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["rows"] = double(reference.rows);
@@ -450,6 +522,7 @@ BENCHMARK(BM_ImportByTurns)
     ->Arg(kSizes[0])
     ->Arg(kSizes[1])
     ->Arg(kSizes[2])
+    ->Arg(kWhole)
     ->Iterations(4)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

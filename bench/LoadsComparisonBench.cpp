@@ -302,6 +302,7 @@ int main(int argc, char** argv) {
         benchdataset::Must(*admin, u"CREATE DATABASE IF NOT EXISTS pelmar_bench_loads");
     }
     g_sql = benchdataset::Open("pelmar_bench_loads");
+    benchdataset::CountServerCPU(*g_sql);
     CxSQL::SetAppConnection(g_sql.get());
     MakeLoads();
 

@@ -369,7 +369,7 @@ CString OlderHandStatement() {
 // The older materials report, the newer one in items mode (the period's tables present) and the hand
 // statement, by turns; the older report's cells are checked against the hand statement's figures.
 void BM_OlderMaterialsAgainstNewerAndHand(benchmark::State& state) {
-    VisitLinesTableForPeriod(g_start, g_end);
+    CRepPeriodTables(g_start, g_end).GetVisitLinesTable();
     const CString hand = OlderHandStatement();
     double wall[3] = {}, cpu[3] = {};
     std::unique_ptr<CRepPeriodTandorDoc> older;

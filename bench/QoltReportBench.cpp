@@ -3,8 +3,9 @@
 // build side by side with one hand-written statement that computes the same counts straight from
 // the register's tables, by turns (goal: within 1.5x), once with the report cache tables present
 // and once from nothing (every cache table dropped before each build); the hand figures are checked
-// against the form's cells of each risk group and sex and the run fails when one differs.
-// Wall and CPU time are both given: the server is shared on a loaded machine.
+// against every cell of the form (each hand row counted into the template's cells its keys name,
+// as the form files its rows; an empty cell is 0) and the run fails when one differs.
+// Wall and CPU time are both given, the CPU time counting the server's.
 //
 //   D=$(mktemp -d) && bash scripts/testdb start $D
 //   QT_QPA_PLATFORM=offscreen PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/QoltReportBench
@@ -15,6 +16,7 @@
 #include "bench/ReportBench.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
+#include "pelmarlib/core/CxString.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "platform/afx/CWnd.h"
 #include "platform/base/profile/ProfileStore.h"
@@ -24,6 +26,7 @@
 #include "tandor2/database/CacheTables.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/RegisterEnums.h"
+#include "tandor2/exchange/CXML2HTML.h"
 #include "tandor2/reportengine/ReportConfig.h"
 #include "tandor2/reports/CRepQoltr.h"
 #include "tandor2/shell/TNConfiguration.h"
@@ -149,6 +152,7 @@ struct HandRow {
     CString table;
     int nType, nSex;
     long nClients;
+    int nConsultGroup = -1; // the tests' consultation type
 };
 
 // The statement's rows as one row per indicator, risk group and sex (close contacts: per their sex).
@@ -164,7 +168,8 @@ bool RunHand(const CString& statement, std::vector<HandRow>* pRows) {
     while (rows.FetchRow()) {
         const int nType = static_cast<int>(rows.LFieldValue(LONG{0})), nSex = static_cast<int>(rows.LFieldValue(1));
         if (rows.LFieldValue(2) >= 0) {
-            pRows->push_back({u"ServiceConsTestResult", nType, nSex, rows.LFieldValue(3)});
+            pRows->push_back({u"ServiceConsTestResult", nType, nSex, rows.LFieldValue(3),
+                              static_cast<int>(rows.LFieldValue(2))});
             continue;
         }
         for (LONG i = 0; i < LONG(std::size(persons)); ++i)
@@ -190,55 +195,78 @@ bool Build(const CxOleDateTime& from, const CxOleDateTime& to) {
     return true;
 }
 
-// The name a cell is filed under: its parts in ascending order.
-CString Canonical(std::vector<std::u16string> parts) {
-    std::sort(parts.begin(), parts.end());
-    std::u16string out;
-    for (const auto& part : parts)
-        out += (out.empty() ? u"" : u"\\") + part;
-    return CString(out.c_str());
-}
-
-// The form's cells of each risk group and sex (and of the close contacts by their sex) against the
-// hand rows: (cells checked, cells that differ).
+// Every cell of the form against the hand rows: each row's keys (its indicator, risk group, sex,
+// consultation type and the form's grouping keys) name the template's cells it counts in, as the
+// form files its own rows; a cell the form leaves empty counts 0. (cells checked, cells that differ).
 std::pair<int, int> Check(const std::vector<HandRow>& rows) {
-    // The indicators whose rows name a risk group, with the groups the form has rows for.
-    const std::map<std::u16string, std::vector<std::u16string>> form = {
-        {u"FirstByRiskGroupAndCloseContacts", {u"IDU"}}, {u"CloseContacts", {u"IDU"}},
-        {u"FirstPsySoc", {u"IDU", u"Partners", u"Family", u"Children"}}, {u"SRH", {u"IDU", u"Partners"}},
-        {u"ART", {u"IDU", u"Partners"}}, {u"MAT", {u"IDU", u"Partners"}},
-        {u"HCV", {u"IDU", u"Partners", u"Family", u"Children"}}, {u"TB", {u"IDU", u"Partners", u"Family", u"Children"}}};
-    const char16_t* const contactSex[] = {u"", u"Male", u"Female", u"Trans"};
+    CxString text;
+    text.LoadHTML(IDR_QOLT_TEMPLATE);
+    text.TranslateHTML();
+    const CXML2HTML book(text, 1);
     std::map<CString, long> expected;
+    const auto add = [&](const CRepQoltr::CxStringTrHelperEx& keys, long nCount) {
+        const auto& patterns = book.GetPatterns();
+        for (POSITION pos = patterns.GetStartPosition(); pos != nullptr;) {
+            CString pattern;
+            int nUnused = 0;
+            patterns.GetNextAssoc(pos, pattern, nUnused);
+            CxString name(pattern);
+            name.StrTr(&keys);
+            if (CString(name).Find(u'{') < 0)
+                expected[name] += nCount;
+        }
+    };
+    const char16_t* const contactSex[] = {u"", u"Male", u"Female", u"Trans"};
     for (const HandRow& row : rows) {
-        const auto found = form.find(row.table.Str());
-        if (found == form.end())
-            continue;
-        const bool bContacts = row.table == u"CloseContacts";
         const CString group = sqlTable::GetRiskNameByID(row.nType);
-        const CString sex = bContacts ? CString(contactSex[row.nSex]) : CString(g_pSex.Get()->IDToName(row.nSex, u""));
-        if (std::find(found->second.begin(), found->second.end(), group.Str()) == found->second.end() ||
-            (sex != u"Male" && sex != u"Female" && sex != u"Trans"))
-            continue;
-        std::vector<std::u16string> parts = {(u"Sex." + sex).Str(), (u"ClientType." + group).Str()};
-        if (bContacts)
-            parts.insert(parts.end(), {u"Table.FirstByRiskGroupAndCloseContacts", u"CC.Yes"});
-        else
-            parts.push_back((u"Table." + row.table).Str());
-        if (row.table == u"FirstByRiskGroupAndCloseContacts")
-            parts.push_back(u"CC.No");
-        expected[Canonical(parts)] += row.nClients;
+        const bool bPartner = group == u"IDU" || group == u"Partners";
+        const bool bTotal = bPartner || group == u"Family" || group == u"Children";
+        CRepQoltr::CxStringTrHelperEx keys;
+        keys.SetKey(u"ClientType", group);
+        const bool bContacts = row.table == u"CloseContacts";
+        keys.SetKey(u"Sex", bContacts ? CString(contactSex[row.nSex])
+                                      : CString(g_pSex.Get()->IDToName(row.nSex, u"")));
+        if (bContacts || row.table == u"FirstByRiskGroupAndCloseContacts") {
+            keys.SetKey(u"Dup", u"1");
+            keys.SetKey(u"Dup2", u"1");
+            keys.SetKey(u"Table", u"FirstByRiskGroupAndCloseContacts");
+            keys.SetKey(u"CC", bContacts ? u"Yes" : u"No");
+        } else {
+            keys.SetKey(u"Table", row.table);
+            // Tests, SRH, ART and MAT split the two groups of injecting users and partners from the
+            // rest; psycho-social help, HCV and TB total the four groups.
+            const bool bPartnerKey = row.table == u"ServiceConsTestResult" || row.table == u"SRH" ||
+                                     row.table == u"ART" || row.table == u"MAT";
+            if (bPartnerKey)
+                keys.SetKey(u"IDU_Partner", bPartner ? u"Yes" : u"No");
+            else
+                keys.SetKey(u"isTotal", bTotal ? u"Yes" : u"No");
+            if (row.table == u"ServiceConsTestResult")
+                keys.SetKey(u"ConsultName", sqlTable::GetConsultNameByID(row.nConsultGroup));
+        }
+        add(keys, row.nClients);
     }
     int nDiffer = 0;
-    for (const auto& [key, count] : expected) {
-        int shown = 0;
-        g_report->m_mapCounts.Lookup(key, shown);
-        if (shown != count) {
+    std::map<CString, long> shown;
+    for (POSITION pos = g_report->m_mapCounts.GetStartPosition(); pos != nullptr;) {
+        CString key;
+        int nCount = 0;
+        g_report->m_mapCounts.GetNextAssoc(pos, key, nCount);
+        shown[key] = nCount;
+    }
+    std::map<CString, long> cells = expected;
+    for (const auto& [key, count] : shown)
+        cells.emplace(key, 0);
+    for (const auto& [key, byHand] : cells) {
+        const auto on = shown.find(key);
+        const long nShown = on != shown.end() ? on->second : 0;
+        const long nHand = expected.count(key) ? expected.at(key) : 0;
+        if (nShown != nHand) {
             ++nDiffer;
-            std::fprintf(stderr, "%s: form %d, by hand %ld\n", key.ToUtf8().c_str(), shown, count);
+            std::fprintf(stderr, "%s: form %ld, by hand %ld\n", key.ToUtf8().c_str(), nShown, nHand);
         }
     }
-    return {static_cast<int>(expected.size()), nDiffer};
+    return {static_cast<int>(cells.size()), nDiffer};
 }
 
 // The form of the year (1) or the quarter (0), the cache tables present or dropped before each

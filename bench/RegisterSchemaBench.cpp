@@ -16,6 +16,7 @@
 #include "tandor2/database/CSQLDBUpdater.h"
 #include "tandor2/database/CxMySQL.h"
 #include "tandor2/database/RegisterSchema.h"
+#include "tandor2/database/SchemaSteps.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -61,13 +62,22 @@ void CreateAt66() {
     }
 }
 
-void Update() {
+// The update, and the version it stored: the run fails unless that is the register's current one.
+bool Update(benchmark::State& state) {
     g_SQLDBUpdater_dbcore.Init(1);
     RegisterDBUpdaterInstance().Init(1);
     if (UpdateDatabase() != 1) {
-        std::fprintf(stderr, "the update failed\n");
-        std::exit(1);
+        state.SkipWithError("the update failed");
+        return false;
     }
+    const int nVersion = RegisterDBUpdaterInstance().GetDBVersion();
+    state.counters["version"] = nVersion;
+    if (nVersion != kRegisterSchemaVersion) {
+        std::fprintf(stderr, "the update reached version %d, not %d\n", nVersion, kRegisterSchemaVersion);
+        state.SkipWithError("the update did not reach the current version");
+        return false;
+    }
+    return true;
 }
 
 // Rows of the version-66 tables in blocks of 1000.
@@ -121,7 +131,8 @@ void FillClients() {
 void BM_NewDatabaseToCurrentVersion(benchmark::State& state) {
     for (auto _ : state) {
         CreateAt66();
-        Update();
+        if (!Update(state))
+            return;
     }
 }
 
@@ -131,7 +142,8 @@ void BM_Migrate66With10000Clients(benchmark::State& state) {
         CreateAt66();
         FillClients();
         state.ResumeTiming();
-        Update();
+        if (!Update(state))
+            return;
     }
 }
 

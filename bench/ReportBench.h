@@ -2,6 +2,7 @@
 // What the report benchmarks share: the program with the sample deployment's configuration, whose
 // lists the data set's ids come from.
 
+#include "bench/BenchDataSet.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
@@ -39,8 +40,10 @@ public:
     }
 };
 
-// The data set's connection as the program's, with the register's tables linked.
+// The data set's connection as the program's, with the register's tables linked; the by-turns
+// CPU times count the server's too.
 inline void UseAsProgramConnection(CxSQL* pSQL) {
+    benchdataset::CountServerCPU(*pSQL);
     g_pBaseSQLConnection.m_pObj = pSQL;
     CxSQL::SetAppConnection(pSQL);
     if (g_pTableClientData == nullptr) {
@@ -102,6 +105,53 @@ inline long CountCell(const std::string& cell) {
     if (cell.empty() || cell.find_first_not_of("0123456789") != std::string::npos)
         return -1;
     return std::strtol(cell.c_str(), nullptr, 10);
+}
+
+// The titles the pages give the register's codes, as the sample configuration and the enumerations
+// name them: the reference statements' keys become the page's labels through these.
+inline std::string SexTitle(long nSex) {
+    switch (nSex) {
+    case 1:
+        return "Мужской";
+    case 2:
+        return "Женский";
+    case 3:
+        return "Трансгендер";
+    case 8:
+        return "Ребенок";
+    case 9:
+        return "Неизвестно";
+    default:
+        return "sex " + std::to_string(nSex);
+    }
+}
+
+// An age group by its place among the configuration's bounds (15, 20, 25, 30, 40, 50), as
+// INTERVAL(age,15,20,25,30,40,50) gives it; unknownTitle for no birth year (-1).
+inline std::string AgeGroupTitle(long nPlace, const std::string& unknownTitle) {
+    static const char* const kAges[] = {"0-14", "15-19", "20-24", "25-29", "30-39", "40-49", "50 и старше"};
+    return nPlace >= 0 && nPlace < 7 ? kAges[nPlace] : unknownTitle;
+}
+
+inline std::string RiskGroupTitle(long nGroup) {
+    switch (nGroup) {
+    case 1:
+        return "Потребители инъекционных наркотиков";
+    case 2:
+        return "Половые партнёры ПИН";
+    case 4:
+        return "Члены семей ПИН";
+    case 8:
+        return "Дети и подростки из групп риска";
+    case 16:
+        return "Секс-работники";
+    case 32:
+        return "Мужчины, практикующие секс с мужчинами";
+    case 64:
+        return "Люди, живущие с ВИЧ";
+    default:
+        return "group " + std::to_string(nGroup);
+    }
 }
 
 // A turn from nothing: every cache table dropped first, outside the timed part.

@@ -3,7 +3,9 @@
 // every service point chosen, the twelve month columns) and the distribution of visits of the
 // busiest month with a row per service point. Each run is a fresh process that builds the page as
 // the report's view gets it, hands it to an HTML view and waits until the engine has loaded it
-// and its picture shows the table; it gives
+// and its picture shows the table, once with the report's cache tables present (made by one
+// untimed build first) and once from nothing (every cache table dropped first); its time is the
+// user's wait, from the build's start to the table drawn (build_s + drawn_s), and it gives
 //   - build_s: the report's build, complete_s: from SetHTML to the engine's loaded document,
 //     drawn_s: to a picture that shows the table's borders, next_s: the next part's link to its
 //     part drawn;
@@ -114,7 +116,7 @@ double Load1() {
 using BenchApp = reportbench::SampleConfigApp;
 
 // One measuring process: prints build_s complete_s drawn_s next_s peak_MB chars parts.
-int Measure(const std::string& report, bool bWhole) {
+int Measure(const std::string& report, bool bWhole, bool bFromNothing) {
     benchdataset::TreePeakSampler sampler;
     const char* limit = std::getenv("PELMAR_BENCH_WHOLE_LIMIT");
     const double seconds = bWhole ? (limit != nullptr ? std::atof(limit) : 60.0) : 600.0;
@@ -149,6 +151,11 @@ int Measure(const std::string& report, bool bWhole) {
     if (!PumpUntil([&] { return view.completed > 0; }, 60))
         return 1;
 
+    // The cache tables as the run asks: none, or those of an earlier build of the same page.
+    if (bFromNothing)
+        RemoveCacheTables(sql.get());
+    else if ((bSummary ? SummaryPage() : DistributionPage()).IsEmpty())
+        return 1;
     const auto t0 = Clock::now();
     const CString page = bSummary ? SummaryPage() : DistributionPage();
     const double build = Since(t0);
@@ -191,12 +198,15 @@ int Measure(const std::string& report, bool bWhole) {
 std::string g_self;
 
 void Drawn(benchmark::State& state, const char* report, bool bWhole) {
+    const bool bFromNothing = state.range(0) != 0;
     std::vector<double> n(7);
     for (auto _ : state) {
-        const std::string command = g_self + " --measure=" + report + (bWhole ? " --whole" : "");
+        const std::string command = g_self + " --measure=" + report + (bWhole ? " --whole" : " --parts") +
+                                    (bFromNothing ? " --from-nothing" : "");
         if (!benchdataset::ReadChild(state, command, "the page was not drawn", n))
             return;
-        state.SetIterationTime(n[2] >= 0 ? n[2] : n[1]);
+        // The wait from asking for the report to its table drawn (loaded, when it was never drawn).
+        state.SetIterationTime(n[0] + (n[2] >= 0 ? n[2] : n[1]));
     }
     const char* names[] = {"build_s", "complete_s", "drawn_s", "next_s", "peak_MB", "chars", "parts"};
     for (size_t i = 0; i < n.size(); ++i)
@@ -217,10 +227,34 @@ void BM_DistributionPerPointWhole(benchmark::State& state) {
     Drawn(state, "distribution", true);
 }
 
-BENCHMARK(BM_VisitSummaryYearDrawn)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
-BENCHMARK(BM_DistributionPerPointDrawn)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
-BENCHMARK(BM_VisitSummaryYearWhole)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
-BENCHMARK(BM_DistributionPerPointWhole)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_VisitSummaryYearDrawn)
+    ->ArgName("from_nothing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseManualTime();
+BENCHMARK(BM_DistributionPerPointDrawn)
+    ->ArgName("from_nothing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseManualTime();
+BENCHMARK(BM_VisitSummaryYearWhole)
+    ->ArgName("from_nothing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseManualTime();
+BENCHMARK(BM_DistributionPerPointWhole)
+    ->ArgName("from_nothing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseManualTime();
 
 } // namespace
 
@@ -233,7 +267,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--measure=", 0) == 0)
-            return Measure(arg.substr(10), i + 1 < argc && std::string(argv[i + 1]) == "--whole");
+            return Measure(arg.substr(10), i + 1 < argc && std::string(argv[i + 1]) == "--whole",
+                           i + 2 < argc && std::string(argv[i + 2]) == "--from-nothing");
     }
     {
         BenchApp app;

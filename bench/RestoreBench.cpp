@@ -3,6 +3,8 @@
 // side changing every turn: BM_Restore_ByTurns gives each side's wall and CPU time (the client's:
 // every thread, and the mariadb client as a child), the restore's time over the load's, and the
 // process's peak resident memory so far; one for the compound-file and one for the XML backup.
+// Each turn's restored database and loaded dump are checked against the source (every live table's
+// rows and CHECKSUM TABLE) and the run fails when one differs.
 // BM_Swap times the swap of a loaded database alone.
 //
 // It restores the benchmarks' shared data set (PELMAR_BENCH_DATABASE, made when missing) into a
@@ -88,13 +90,26 @@ void BM_Restore_ByTurns(benchmark::State& state) {
         return byturns::Measure(load, [&] { return std::system(command.c_str()) == 0; });
     };
     int nTurn = 0;
+    const benchdataset::TableSums source = benchdataset::LiveTableSums(*g_pSQL, g_database);
     for (auto _ : state) {
         const bool ok = nTurn++ % 2 == 0 ? runRestore() && runLoad() : runLoad() && runRestore();
         if (!ok) {
             state.SkipWithError(log.empty() ? "mariadb failed" : log.c_str());
             break;
         }
+        // Each turn's restored and loaded tables against the source's, untimed.
+        state.PauseTiming();
+        const int nDiffer = benchdataset::CompareTableSums(
+                                "restored", benchdataset::LiveTableSums(*g_pSQL, g_target), source) +
+                            benchdataset::CompareTableSums(
+                                "loaded", benchdataset::LiveTableSums(*g_pSQL, g_target + "_dump"), source);
+        state.ResumeTiming();
+        if (nDiffer != 0) {
+            state.SkipWithError("a restored or loaded table differs from the source");
+            break;
+        }
     }
+    state.counters["tables_checked"] = static_cast<double>(source.size());
     g_pSQL->Query(u"DROP DATABASE IF EXISTS " + loaded);
     byturns::Report(state, "restore", restore, "mariadb", load);
     state.counters["peak_MB"] = PeakMegabytes();

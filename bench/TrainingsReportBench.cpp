@@ -213,6 +213,7 @@ int main(int argc, char** argv) {
         return 1;
     auto main = benchdataset::Open(TrainingsDatabase().c_str());
     g_sql = main.get();
+    benchdataset::CountServerCPU(*main);
     CxSQL::SetAppConnection(main.get());
     auto dictionary = std::make_unique<DictionarySchema>();
     // The sample deployment's lists (types, topics, projects), as the data set's ids come from it.

@@ -5,8 +5,12 @@
 //   - each report's build side by side with one hand-written statement that computes the same
 //     figures from the register's tables, by turns (goal: within 1.5 times), once with the report
 //     cache tables present and once from nothing (every cache table dropped before each build);
-//     the hand figures are checked against the page's cells and the run fails when one differs.
-// Wall and CPU time are both given: the server is shared on a loaded machine.
+//     the hand figures are checked against the page's cells and the run fails when one differs:
+//     new and regular clients each client's line (sex, visits, every material column: the sums
+//     per client) and the summary by sex; by years the summary's lines with their sex, risk group
+//     and year, and the clients' table's rows. The data set holds clients seen the year before
+//     (no new ones) and clients seen every month (regular ones).
+// Wall and CPU time are both given, the CPU time counting the server's.
 //
 //   D=$(mktemp -d) && bash scripts/testdb start $D
 //   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/VisitReportsBench
@@ -28,7 +32,9 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,27 +97,72 @@ CString Visits(const CxOleDateTime& from) {
            Date(from) + u"' AND '" + Date(g_end) + u"'";
 }
 
-// The figures in one statement. New and regular clients: per sex the clients and their visits.
-// The summary by years: per sex, risk group at the period end and year the clients.
+// The material types of the period's lines at the chosen points (every point), ascending: the
+// page's material columns, in their order.
+std::vector<long> g_types;
+
+std::vector<long> PeriodTypes() {
+    std::vector<long> types;
+    CxResult rows =
+        g_sql->Query(u"SELECT DISTINCT m.nType FROM dailyreport dr JOIN dir p ON p.ROWID=dr.nWorkPlace AND "
+                     u"p.nDirType=1 AND NOT p.bIsFolder JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN "
+                     u"dir m ON m.ROWID=dv.nItem WHERE dr.dDate BETWEEN '" +
+                     Date(g_start) + u"' AND '" + Date(g_end) + u"' ORDER BY m.nType");
+    while (rows.isValid() && rows.FetchRow())
+        types.push_back(rows.LFieldValue(LONG{0}));
+    return types;
+}
+
+// The figures in one statement. New and regular clients: per client (and per sex, the roll-up) the
+// clients, their visits and each material type's sum over the period's lines (a consultation's
+// line counts once, its count holds flags). The summary by years: per sex, risk group at the
+// period end and year the clients.
 CString HandStatement(Kind kind) {
     // The twelve whole months that end with the period's month.
     const CxOleDateTime from = kind == kRegular ? CxOleDateTime(g_end.GetYear(), 1, 1, 0, 0, 0) : g_start;
     const CString v = u"WITH v AS (" + Visits(from) + u")";
     const CString clients = u" JOIN clientdata c ON c.ROWID=v.nClientID AND NOT c.bIsFolder";
-    const CString bySex = u" SELECT IFNULL(c.nSex,0) AS s,COUNT(DISTINCT v.nClientID),COUNT(*) FROM v" + clients;
-    if (kind == kNew)
-        // A card's first statement of all (the earliest date, then the lowest statement number, in
-        // one key so one grouping finds it): its date in the period, its point one of the chosen.
-        return v + u",f AS (SELECT dv.nClientID,MIN(CONCAT(dr.dDate,LPAD(dr.ROWID,11,'0'))) AS k FROM dailyvisits dv "
-                   u"JOIN dailyreport dr ON dr.ROWID=dv.nReportID GROUP BY dv.nClientID HAVING LEFT(k,10) BETWEEN '" +
-               Date(g_start) + u"' AND '" + Date(g_end) + u"')" + bySex +
-               u" JOIN f ON f.nClientID=v.nClientID JOIN dailyreport fr ON fr.ROWID=CAST(SUBSTRING(f.k,11) AS "
-               u"UNSIGNED) JOIN dir fp ON fp.ROWID=fr.nWorkPlace AND fp.nDirType=1 AND NOT fp.bIsFolder GROUP BY s "
-               u"ORDER BY s";
-    if (kind == kRegular)
-        return v + bySex +
-               u" WHERE v.nClientID IN (SELECT nClientID FROM v GROUP BY nClientID HAVING COUNT(DISTINCT "
-               u"DATE_FORMAT(dDate,'%Y%m'))=12) GROUP BY s ORDER BY s";
+    if (kind != kByYears) {
+        CString sums, totals;
+        for (size_t i = 0; i < g_types.size(); ++i) {
+            CString n, type;
+            n.Format(u"%zu", i);
+            type.Format(u"%ld", g_types[i]);
+            sums += u",SUM(IF(m.nType=" + type + u",IF(m.nType&268369920=458752,1,dv.nCount),0)) AS t" + n;
+            totals += u",SUM(t" + n + u")";
+        }
+        // Per client of the period in one pass: its visits (statements), months and sums.
+        const CString period =
+            u"WITH pc AS (SELECT dv.nClientID,COUNT(DISTINCT dr.ROWID) AS nVisits,COUNT(DISTINCT "
+            u"DATE_FORMAT(dr.dDate,'%Y%m')) AS nMonths" +
+            sums +
+            u" FROM dailyreport dr JOIN dir p ON p.ROWID=dr.nWorkPlace AND p.nDirType=1 AND NOT p.bIsFolder "
+            u"JOIN "
+            u"dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir m ON m.ROWID=dv.nItem WHERE dr.dDate BETWEEN "
+            u"'" +
+            Date(from) + u"' AND '" + Date(g_end) + u"' GROUP BY dv.nClientID)";
+        // The clients the report keeps.
+        CString kept;
+        if (kind == kNew)
+            // A card's first statement of all (the earliest date, then the lowest statement number,
+            // in one key so one grouping finds it): its date in the period, its point one of the chosen.
+            kept =
+                u",f AS (SELECT dv.nClientID,MIN(CONCAT(dr.dDate,LPAD(dr.ROWID,11,'0'))) AS k FROM "
+                u"dailyvisits dv "
+                u"JOIN dailyreport dr ON dr.ROWID=dv.nReportID GROUP BY dv.nClientID HAVING LEFT(k,10) "
+                u"BETWEEN '" +
+                Date(g_start) + u"' AND '" + Date(g_end) +
+                u"'),kept AS (SELECT pc.* FROM pc JOIN f ON f.nClientID=pc.nClientID JOIN dailyreport fr ON "
+                u"fr.ROWID=CAST(SUBSTRING(f.k,11) AS UNSIGNED) JOIN dir fp ON fp.ROWID=fr.nWorkPlace AND "
+                u"fp.nDirType=1 AND NOT fp.bIsFolder)";
+        else
+            kept = u",kept AS (SELECT * FROM pc WHERE nMonths=12)";
+        return period + kept + u" SELECT IFNULL(c.nSex,0) AS s,kept.nClientID,COUNT(*),SUM(kept.nVisits)" +
+               totals +
+               u" FROM kept JOIN clientdata c ON c.ROWID=kept.nClientID AND NOT c.bIsFolder GROUP BY "
+               u"s,kept.nClientID "
+               u"WITH ROLLUP";
+    }
     const CString end = Date(g_end);
     return v + u",l AS (SELECT nClientID,nClientType FROM (SELECT nClientID,nClientType,ROW_NUMBER() OVER (PARTITION "
                u"BY nClientID ORDER BY IF(dDate<='" + end + u"',0,1),IF(dDate<='" + end +
@@ -120,83 +171,128 @@ CString HandStatement(Kind kind) {
            clients + u" LEFT JOIN l ON l.nClientID=v.nClientID GROUP BY s,g,y ORDER BY s,g,y";
 }
 
-// The hand statement's figures: its rows' counts (the keys left out) in order.
-bool RunHand(Kind kind, const CString& statement, std::vector<std::vector<long>>* pRows) {
+// A line of a table: its labels (new and regular clients: the sex; by years: sex, risk group and
+// year) and its counts (clients, visits and the material sums; by years: the clients; a client's
+// line of new and regular clients: its visits and sums).
+using Line = std::pair<std::vector<std::string>, std::vector<long>>;
+struct Figures {
+    std::vector<Line> summary; // in the page's order (by the key)
+    std::vector<Line> clients; // sorted: the page leaves the old code empty on this data set
+};
+
+bool RunHand(Kind kind, const CString& statement, Figures* pFigures) {
     CxResult rows = g_sql->Query(statement);
     if (!rows.isValid()) {
         std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
         return false;
     }
-    pRows->clear();
+    *pFigures = Figures();
     while (rows.FetchRow()) {
-        if (kind == kByYears)
-            pRows->push_back({rows.LFieldValue(3)});
-        else
-            pRows->push_back({rows.LFieldValue(1), rows.LFieldValue(2)});
+        if (kind == kByYears) {
+            pFigures->summary.push_back(
+                {{reportbench::SexTitle(rows.LFieldValue(LONG{0})),
+                  reportbench::RiskGroupTitle(rows.LFieldValue(LONG{1})), rows.SFieldValue(LONG{2}).ToUtf8()},
+                 {rows.LFieldValue(LONG{3})}});
+            continue;
+        }
+        if (rows.SFieldValue(LONG{0}).IsEmpty())
+            continue; // the grand total, which the page does not show
+        const bool bClient = !rows.SFieldValue(LONG{1}).IsEmpty();
+        Line line{{reportbench::SexTitle(rows.LFieldValue(LONG{0}))}, {}};
+        for (LONG i = bClient ? 3 : 2; i < 4 + static_cast<LONG>(g_types.size()); ++i)
+            line.second.push_back(rows.LFieldValue(i));
+        (bClient ? pFigures->clients : pFigures->summary).push_back(line);
     }
+    std::sort(pFigures->clients.begin(), pFigures->clients.end());
     return true;
 }
 
-// The figures of the page. New and regular clients: the summary's clients and visits by row (the
-// cells after the key; the material columns follow them), and the clients' table's row count and
-// visit sum. The summary by years: its table's client count (the last cell) by row, and the rows
-// of the clients' table.
-std::vector<std::vector<long>> PageFigures(Kind kind, const CString& page, long* pDetailRows, long* pDetailVisits) {
+// The figures of the page. New and regular clients: the clients' table (code, sex, visits, the
+// material columns) and the summary (sex, clients, visits, the material columns). The summary by
+// years: its table's rows (sex, risk group, year, clients) and the clients' table's row count.
+Figures PageFigures(Kind kind, const CString& page, long* pDetailRows) {
     const int after = page.Find(reportparts::kTableAfter);
-    *pDetailRows = *pDetailVisits = 0;
-    // A row's old code, sex and visits, then the material columns.
-    for (const auto& cells : reportbench::TableRows(page.Left(after).ToUtf8()))
-        if (cells.size() >= 3 && reportbench::CountCell(cells[2]) >= 0) {
-            ++*pDetailRows;
-            *pDetailVisits += reportbench::CountCell(cells[2]);
+    *pDetailRows = 0;
+    Figures figures;
+    const size_t nCounts = 2 + g_types.size();
+    for (const auto& cells : reportbench::TableRows(page.Left(after).ToUtf8())) {
+        if (kind == kByYears) {
+            if (cells.size() >= 3 && reportbench::CountCell(cells[2]) >= 0)
+                ++*pDetailRows;
+            continue;
         }
-    std::vector<std::vector<long>> rows;
-    for (const auto& cells : reportbench::TableRows(page.Mid(after).ToUtf8())) {
-        std::vector<long> counts;
-        if (kind == kByYears && cells.size() == 4)
-            counts = {reportbench::CountCell(cells[3])};
-        else if (kind != kByYears && cells.size() >= 3)
-            counts = {reportbench::CountCell(cells[1]), reportbench::CountCell(cells[2])};
-        if (!counts.empty() && std::find(counts.begin(), counts.end(), -1L) == counts.end())
-            rows.push_back(counts);
+        if (cells.size() != 1 + nCounts || reportbench::CountCell(cells[2]) < 0)
+            continue;
+        Line line{{cells[1]}, {}};
+        for (size_t i = 2; i < cells.size(); ++i)
+            line.second.push_back(reportbench::CountCell(cells[i]));
+        ++*pDetailRows;
+        figures.clients.push_back(line);
     }
+    for (const auto& cells : reportbench::TableRows(page.Mid(after).ToUtf8())) {
+        Line line;
+        if (kind == kByYears && cells.size() == 4)
+            line = {{cells[0], cells[1], cells[2]}, {reportbench::CountCell(cells[3])}};
+        else if (kind != kByYears && cells.size() == 1 + nCounts) {
+            line.first = {cells[0]};
+            for (size_t i = 1; i < cells.size(); ++i)
+                line.second.push_back(reportbench::CountCell(cells[i]));
+        }
+        if (!line.second.empty() &&
+            std::find(line.second.begin(), line.second.end(), -1L) == line.second.end())
+            figures.summary.push_back(line);
+    }
+    std::sort(figures.clients.begin(), figures.clients.end());
     if (const char* pszOut = std::getenv("PELMAR_BENCH_PAGE_OUT"))
         if (FILE* out = std::fopen(pszOut, "wb")) {
             const std::string text = page.ToUtf8();
             std::fwrite(text.data(), 1, text.size(), out);
             std::fclose(out);
         }
-    return rows;
+    return figures;
+}
+
+std::string Text(const Line& line) {
+    std::string text;
+    for (const std::string& label : line.first)
+        text += label + "; ";
+    for (long n : line.second)
+        text += " " + std::to_string(n);
+    return text;
 }
 
 // The figures that differ, written out.
-int Differences(Kind kind, const CString& page, const std::vector<std::vector<long>>& hand) {
-    long nDetailRows = 0, nDetailVisits = 0;
-    const auto shown = PageFigures(kind, page, &nDetailRows, &nDetailVisits);
+int Differences(Kind kind, const CString& page, const Figures& hand) {
+    long nDetailRows = 0;
+    const Figures shown = PageFigures(kind, page, &nDetailRows);
     int nDiffer = 0;
-    if (shown != hand) {
+    for (const auto& [pszTable, pShown, pHand] : {std::tuple{"summary", &shown.summary, &hand.summary},
+                                                  std::tuple{"clients'", &shown.clients, &hand.clients}}) {
+        if (*pShown == *pHand)
+            continue;
         ++nDiffer;
-        std::fprintf(stderr, "the summary differs: %zu rows on the page, %zu by hand\n", shown.size(), hand.size());
-        for (size_t r = 0; r < shown.size() || r < hand.size(); ++r) {
-            std::string a, b;
-            for (long n : r < shown.size() ? shown[r] : std::vector<long>())
-                a += " " + std::to_string(n);
-            for (long n : r < hand.size() ? hand[r] : std::vector<long>())
-                b += " " + std::to_string(n);
-            if (a != b)
-                std::fprintf(stderr, "  row %zu: page%s, by hand%s\n", r + 1, a.c_str(), b.c_str());
+        std::fprintf(stderr, "the %s table differs: %zu rows on the page, %zu by hand\n", pszTable,
+                     pShown->size(), pHand->size());
+        int nWritten = 0;
+        for (size_t r = 0; (r < pShown->size() || r < pHand->size()) && nWritten < 5; ++r) {
+            const std::string a = r < pShown->size() ? Text((*pShown)[r]) : "none";
+            const std::string b = r < pHand->size() ? Text((*pHand)[r]) : "none";
+            if (a != b) {
+                ++nWritten;
+                std::fprintf(stderr, "  row %zu: page %s, by hand %s\n", r + 1, a.c_str(), b.c_str());
+            }
         }
     }
-    long nClients = 0, nVisits = 0;
-    for (const auto& row : hand) {
-        nClients += row[0];
-        nVisits += kind == kByYears ? 0 : row[1];
-    }
-    // The clients' table: a row per client (per client and year by years), its visits.
-    if (nDetailRows != nClients || (kind != kByYears && nDetailVisits != nVisits)) {
-        ++nDiffer;
-        std::fprintf(stderr, "the clients' table: %ld rows and %ld visits on the page, by hand %ld and %ld\n",
-                     nDetailRows, nDetailVisits, nClients, nVisits);
+    if (kind == kByYears) {
+        // The clients' table: a row per client and year.
+        long nClients = 0;
+        for (const Line& line : hand.summary)
+            nClients += line.second[0];
+        if (nDetailRows != nClients) {
+            ++nDiffer;
+            std::fprintf(stderr, "the clients' table: %ld rows on the page, %ld by hand\n", nDetailRows,
+                         nClients);
+        }
     }
     return nDiffer;
 }
@@ -214,7 +310,7 @@ void BM_BuildAgainstHand(benchmark::State& state) {
     byturns::Side report, byHand;
     int nTurn = 0;
     CString page;
-    std::vector<std::vector<long>> handRows;
+    Figures handRows;
     for (auto _ : state) {
         if (bFromNothing)
             reportbench::DropCacheTablesUntimed(state, g_sql.get());
@@ -231,16 +327,12 @@ void BM_BuildAgainstHand(benchmark::State& state) {
         return;
     }
     long nClients = 0;
-    for (const auto& row : handRows)
-        nClients += row[0];
-    const double n = static_cast<double>(state.iterations());
-    state.counters["s_report"] = report.wall / n;
-    state.counters["s_hand"] = byHand.wall / n;
-    state.counters["ratio"] = byHand.wall > 0 ? report.wall / byHand.wall : 0;
-    state.counters["cpu_s_report"] = report.cpu / n;
-    state.counters["cpu_s_hand"] = byHand.cpu / n;
-    state.counters["summary_rows"] = static_cast<double>(handRows.size());
+    for (const Line& line : handRows.summary)
+        nClients += line.second[0];
+    byturns::Report(state, "report", report, "hand", byHand);
+    state.counters["summary_rows"] = static_cast<double>(handRows.summary.size());
     state.counters["clients"] = static_cast<double>(nClients);
+    state.counters["material_columns"] = static_cast<double>(kind == kByYears ? 0 : g_types.size());
 }
 
 BENCHMARK(BM_BuildAgainstHand)
@@ -270,6 +362,7 @@ int main(int argc, char** argv) {
     g_end = CxOleDateTime(y, 12, 31, 0, 0, 0);
     std::fprintf(stderr, "year %d, %d points (report 0 new clients, 1 regular clients, 2 summary by years)\n", y,
                  reportbench::ChooseEveryPoint(g_sql.get()));
+    g_types = PeriodTypes();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,8 +5,9 @@
 //     register's tables, by turns (goal: within 1.5 times), once with the report cache tables
 //     present (the run still makes its visit lines, their clients and the latest-row tables) and
 //     once from nothing (every cache table dropped before each build; goal: under 5 s); the hand
-//     figures are checked against the page's lines and the run fails when one differs.
-// Each gives the client's CPU time as well, since the server is shared on a loaded machine.
+//     figures are checked against the page's lines, each with its labels (sex and age group; sex
+//     and risk group), and the run fails when one differs.
+// The CPU times count the server's as well.
 //
 //   D=$(mktemp -d) && bash scripts/testdb start $D
 //   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/VisitSummaryBench
@@ -23,6 +24,7 @@
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/orgs/CPoshList.h"
 #include "tandor2/reports/CRepVisitsDoc.h"
+#include "tandor2/reports/TandorAgeGroups.h"
 #include "tandor2/shell/TNConfiguration.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,22 +79,32 @@ CString HandStatement() {
         months += u",COUNT(DISTINCT IF(MONTH(dr.dDate)=" + n + u",dr.ROWID,NULL)) AS m" + n;
         sums += u",SUM(m" + n + u")";
     }
-    return u"WITH l AS (SELECT nClientID,nClientType FROM (SELECT nClientID,nClientType,ROW_NUMBER() OVER (PARTITION "
-           u"BY nClientID ORDER BY IF(dDate<='" + Date(g_end) + u"',0,1),IF(dDate<='" + Date(g_end) +
+    return u"WITH l AS (SELECT nClientID,nClientType FROM (SELECT nClientID,nClientType,ROW_NUMBER() OVER "
+           u"(PARTITION "
+           u"BY nClientID ORDER BY IF(dDate<='" +
+           Date(g_end) + u"',0,1),IF(dDate<='" + Date(g_end) +
            u"',dDate,NULL) DESC,dDate,ROWID DESC) AS n FROM clientdatachanges) AS t WHERE n=1),"
-           u"cl AS (SELECT dv.nClientID,COUNT(DISTINCT dr.ROWID) AS nVisits" + months +
+           u"cl AS (SELECT dv.nClientID,COUNT(DISTINCT dr.ROWID) AS nVisits" +
+           months +
            u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID WHERE dr.dDate BETWEEN '" +
            Date(g_start) + u"' AND '" + Date(g_end) +
-           u"' GROUP BY dv.nClientID) SELECT k.k,IF(k.k=0,SUM(nVisits),COUNT(*))" + sums +
+           u"' GROUP BY dv.nClientID) SELECT k.k,MAX(cd.nSex),IF(k.k=0,MAX(IF(cd.nBirthYear=0,-1,INTERVAL(" +
+           g_end.Format(u"%Y") +
+           u"-cd.nBirthYear,15,20,25,30,40,50))),MAX(IFNULL(l.nClientType,0))),"
+           u"IF(k.k=0,SUM(nVisits),COUNT(*))" +
+           sums +
            u" FROM cl JOIN clientdata cd ON cd.ROWID=cl.nClientID AND NOT cd.bIsFolder LEFT JOIN l ON "
-           u"l.nClientID=cl.nClientID JOIN (SELECT 0 AS k UNION ALL SELECT 1) k GROUP BY k.k,IF(k.k=0,cl.nClientID,"
+           u"l.nClientID=cl.nClientID JOIN (SELECT 0 AS k UNION ALL SELECT 1) k GROUP BY "
+           u"k.k,IF(k.k=0,cl.nClientID,"
            u"cd.nSex),IF(k.k=0,0,l.nClientType)";
 }
 
-// A line's counts: the visits (detailed) or the clients (summary), then the twelve months.
-using Counts = std::vector<long>;
+// A line: its labels (detailed: sex and age group; summary: sex and risk group), then its counts:
+// the visits (detailed) or the clients (summary), then the twelve months. The page leaves the old
+// code empty on this data set, so the detailed lines are compared as a sorted list.
+using Line = std::pair<std::vector<std::string>, std::vector<long>>;
 struct Figures {
-    std::vector<Counts> detail, summary;
+    std::vector<Line> detail, summary;
 };
 
 bool RunHand(const CString& statement, Figures* pFigures) {
@@ -101,11 +114,16 @@ bool RunHand(const CString& statement, Figures* pFigures) {
         return false;
     }
     *pFigures = Figures();
+    const std::string unknownAge = UnknownAgeTitle().ToUtf8();
     while (rows.FetchRow()) {
-        Counts counts;
-        for (LONG i = 1; i <= 13; ++i)
-            counts.push_back(rows.LFieldValue(i));
-        (rows.LFieldValue(LONG{0}) == 0 ? pFigures->detail : pFigures->summary).push_back(counts);
+        const bool bDetail = rows.LFieldValue(LONG{0}) == 0;
+        Line line;
+        line.first = {reportbench::SexTitle(rows.LFieldValue(LONG{1})),
+                      bDetail ? reportbench::AgeGroupTitle(rows.LFieldValue(LONG{2}), unknownAge)
+                              : reportbench::RiskGroupTitle(rows.LFieldValue(LONG{2}))};
+        for (LONG i = 3; i <= 15; ++i)
+            line.second.push_back(rows.LFieldValue(i));
+        (bDetail ? pFigures->detail : pFigures->summary).push_back(line);
     }
     std::sort(pFigures->detail.begin(), pFigures->detail.end());
     std::sort(pFigures->summary.begin(), pFigures->summary.end());
@@ -119,15 +137,24 @@ Figures PageFigures(const CString& page) {
     for (const auto& row : reportbench::TableRows(page.ToUtf8())) {
         if (row.size() != 16 && row.size() != 15)
             continue;
-        Counts counts;
-        for (size_t i = row.size() - 13; i < row.size(); ++i)
-            counts.push_back(reportbench::CountCell(row[i]));
-        if (std::find(counts.begin(), counts.end(), -1L) == counts.end())
-            (row.size() == 16 ? figures.detail : figures.summary).push_back(counts);
+        Line line;
+        const size_t first = row.size() - 13;
+        line.first = {row[first - 2], row[first - 1]};
+        for (size_t i = first; i < row.size(); ++i)
+            line.second.push_back(reportbench::CountCell(row[i]));
+        if (std::find(line.second.begin(), line.second.end(), -1L) == line.second.end())
+            (row.size() == 16 ? figures.detail : figures.summary).push_back(line);
     }
     std::sort(figures.detail.begin(), figures.detail.end());
     std::sort(figures.summary.begin(), figures.summary.end());
     return figures;
+}
+
+std::string Text(const Line& line) {
+    std::string text = line.first[0] + ", " + line.first[1] + ":";
+    for (long n : line.second)
+        text += " " + std::to_string(n);
+    return text;
 }
 
 // The lines that differ, written out (the first few of each table).
@@ -145,12 +172,8 @@ int Differences(const CString& page, const Figures& hand) {
         for (size_t r = 0; r < pShown->size() && r < pHand->size() && nWritten < 5; ++r)
             if ((*pShown)[r] != (*pHand)[r]) {
                 ++nWritten;
-                std::string a, b;
-                for (long n : (*pShown)[r])
-                    a += " " + std::to_string(n);
-                for (long n : (*pHand)[r])
-                    b += " " + std::to_string(n);
-                std::fprintf(stderr, "  page%s, by hand%s\n", a.c_str(), b.c_str());
+                std::fprintf(stderr, "  page %s; by hand %s\n", Text((*pShown)[r]).c_str(),
+                             Text((*pHand)[r]).c_str());
             }
     }
     return nDiffer;

@@ -4,9 +4,10 @@
 //     that computes the same rows from the register's tables (goal: within 1.5 times);
 //   - the run from nothing (the cache tables dropped first), recorded beside it;
 //   - the run and the hand-written statement by turns, with the cache tables present and from
-//     nothing; the page's figures (year and counts of each row) are checked against the hand
-//     statement's and the run fails when they differ.
-// Each gives the client's CPU time as well, since the server is shared on a loaded machine.
+//     nothing; the page's figures (each row by its labels: year, consultation, region, town, risk
+//     group and sex, with its counts) are checked against the hand statement's and the run fails
+//     when they differ.
+// The by-turns CPU times count the server's as well; the single runs' cpu_s is the client's.
 //
 //   D=$(mktemp -d) && bash scripts/testdb start $D
 //   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/YearReportsBench
@@ -28,10 +29,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,6 +63,13 @@ template <class Report> CString ReportPage() {
     InPeriod<Report> report;
     report.OnInitHTML(report.m_html);
     const CString page = report.m_html.GetString();
+    // PELMAR_BENCH_PAGE_OUT=file keeps the page, so the pages of two builds can be compared.
+    if (const char* pszOut = std::getenv("PELMAR_BENCH_PAGE_OUT"))
+        if (FILE* out = std::fopen(pszOut, "wb")) {
+            const std::string text = page.ToUtf8();
+            std::fwrite(text.data(), 1, text.size(), out);
+            std::fclose(out);
+        }
     if (page.Find(u"<table border=1>") != 0) {
         std::fprintf(stderr, "the report failed: %s\n", page.Left(400).ToUtf8().c_str());
         return CString();
@@ -125,41 +136,91 @@ long RunHand(bool bConsultations) {
     return rows.RowsCount();
 }
 
-// Each row's year and counts, in ascending order: the texts between are names the hand statement
-// gives as ids.
-using Figures = std::vector<std::vector<long>>;
+// Each row by its labels (year, [consultation,] region, town, risk group, sex) with its counts.
+using Figures = std::map<std::vector<std::string>, std::vector<long>>;
 
 Figures PageFigures(const CString& page, size_t nCounts) {
     Figures rows;
     for (const auto& cells : reportbench::TableRows(page.ToUtf8())) {
         if (cells.size() <= nCounts)
             continue;
-        std::vector<long> row = {reportbench::CountCell(cells[0])};
+        const std::vector<std::string> labels(cells.begin(),
+                                              cells.end() - static_cast<std::ptrdiff_t>(nCounts));
+        std::vector<long>& counts = rows[labels];
         for (size_t i = cells.size() - nCounts; i < cells.size(); ++i)
-            row.push_back(reportbench::CountCell(cells[i]));
-        rows.push_back(row);
+            counts.push_back(reportbench::CountCell(cells[i]));
     }
-    std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+// Each town's region (its topmost group) and name, by its id.
+std::map<long, std::pair<std::string, std::string>> Towns() {
+    std::map<long, std::pair<long, std::string>> up;
+    CxResult towns = g_sql->Query(u"SELECT ROWID,nGroupID,cShortName FROM towns");
+    while (towns.isValid() && towns.FetchRow())
+        up[towns.LFieldValue(LONG{0})] = {towns.LFieldValue(LONG{1}), towns.SFieldValue(LONG{2}).ToUtf8()};
+    std::map<long, std::pair<std::string, std::string>> named;
+    for (const auto& [id, town] : up) {
+        long top = id;
+        for (int depth = 0;
+             depth < 16 && up.count(top) && up.at(top).first != 0 && up.count(up.at(top).first); ++depth)
+            top = up.at(top).first;
+        named[id] = {up.at(top).second, town.second};
+    }
+    return named;
 }
 
 // The hand statement's figures as PageFigures gives the page's; false when it failed.
 bool HandFigures(bool bConsultations, const CString& statement, Figures* pRows) {
+    static const auto towns = Towns();
     CxResult rows = g_sql->Query(statement);
     if (!rows.isValid()) {
         std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
         return false;
     }
-    const LONG nFirst = bConsultations ? 5 : 4, nEnd = bConsultations ? 11 : 5;
+    // Year, [consultation,] town, risk group, sex, then the counts.
+    const LONG nTown = bConsultations ? 2 : 1, nFirst = nTown + 3, nEnd = bConsultations ? 11 : 5;
     pRows->clear();
     while (rows.FetchRow()) {
-        std::vector<long> row = {rows.LFieldValue(LONG{0})};
+        std::vector<std::string> labels = {rows.SFieldValue(LONG{0}).ToUtf8()};
+        if (bConsultations)
+            labels.push_back(rows.SFieldValue(LONG{1}).ToUtf8());
+        const auto town = towns.find(rows.LFieldValue(nTown));
+        labels.push_back(town != towns.end() ? town->second.first : "?");
+        labels.push_back(town != towns.end() ? town->second.second : "?");
+        labels.push_back(reportbench::RiskGroupTitle(rows.LFieldValue(nTown + 1)));
+        labels.push_back(reportbench::SexTitle(rows.LFieldValue(nTown + 2)));
+        std::vector<long>& counts = (*pRows)[labels];
         for (LONG i = nFirst; i < nEnd; ++i)
-            row.push_back(rows.LFieldValue(i));
-        pRows->push_back(row);
+            counts.push_back(rows.LFieldValue(i));
     }
-    std::sort(pRows->begin(), pRows->end());
     return true;
+}
+
+std::string Text(const std::vector<std::string>& labels, const std::vector<long>& counts) {
+    std::string text;
+    for (const std::string& label : labels)
+        text += label + "; ";
+    for (long n : counts)
+        text += " " + std::to_string(n);
+    return text;
+}
+
+// The rows whose labels or counts differ, the first few written out.
+size_t Differences(const Figures& shown, const Figures& byHand) {
+    size_t nDiffer = 0;
+    for (const auto& [labels, counts] : byHand) {
+        const auto on = shown.find(labels);
+        if (on != shown.end() && on->second == counts)
+            continue;
+        if (++nDiffer <= 5)
+            std::fprintf(stderr, "  by hand %s; on the page %s\n", Text(labels, counts).c_str(),
+                         on != shown.end() ? Text(on->first, on->second).c_str() : "none");
+    }
+    for (const auto& [labels, counts] : shown)
+        if (!byHand.count(labels) && ++nDiffer <= 10)
+            std::fprintf(stderr, "  only on the page %s\n", Text(labels, counts).c_str());
+    return nDiffer;
 }
 
 // The report (cache tables present or dropped before each run) and the hand statement by turns;
@@ -187,10 +248,7 @@ template <class Report> void AgainstHand(benchmark::State& state, bool bConsulta
         }
     }
     const Figures shown = PageFigures(page, bConsultations ? 6 : 1);
-    if (shown != handRows) {
-        size_t nDiffer = shown.size() > handRows.size() ? shown.size() - handRows.size() : handRows.size() - shown.size();
-        for (size_t r = 0; r < shown.size() && r < handRows.size(); ++r)
-            nDiffer += shown[r] != handRows[r] ? 1 : 0;
+    if (const size_t nDiffer = Differences(shown, handRows); nDiffer != 0) {
         std::fprintf(stderr, "%zu rows on the page, %zu by hand; %zu differ\n", shown.size(), handRows.size(), nDiffer);
         state.SkipWithError("the report's cells differ from the hand statement's figures");
         return;

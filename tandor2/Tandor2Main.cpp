@@ -15,6 +15,7 @@
 #include "dbcore/connect/SQLConnectXML.h"
 #include "platform/base/sys/CommandLine.h"
 #include "platform/win/msg/EventLoop.h"
+#include "platform/win/msg/SessionEnd.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
@@ -132,6 +133,8 @@ int main(int argc, char** argv) {
     }
     if (!smokePicture.empty())
         return SmokeRun(smokePicture);
+    // A desktop's log-out (SIGTERM) ends the program as Windows' log-off does, boxes open or not.
+    platform::EndSessionOnTerminateSignal();
     if (localLogin)
         InstallLocalLogin();
     if (!theApp.InitInstance()) {

@@ -107,6 +107,42 @@ void AppendSQLValue(std::string& out, LPCSTR pszValue, size_t nLength, CxSQL* pS
         AppendSQLBytes(out, pszValue, nLength);
 }
 
+void AppendSQLFileValue(std::string& out, LPCSTR pszValue, size_t nLength) {
+    if (pszValue == nullptr) {
+        out += "NULL";
+        return;
+    }
+    out.reserve(out.size() + nLength + 2);
+    out += '\'';
+    size_t nStart = 0;
+    for (size_t i = 0; i < nLength; ++i) {
+        char escaped = pszValue[i];
+        switch (escaped) {
+        case '\\':
+        case '"':
+        case '\'':
+            break;
+        case '\0':
+            escaped = '0';
+            break;
+        case '\r':
+            if (i + 1 < nLength && pszValue[i + 1] == '\n') {
+                escaped = 'r';
+                break;
+            }
+            continue;
+        default:
+            continue;
+        }
+        out.append(pszValue + nStart, i - nStart);
+        out += '\\';
+        out += escaped;
+        nStart = i + 1;
+    }
+    out.append(pszValue + nStart, nLength - nStart);
+    out += '\'';
+}
+
 void AppendXMLRecordValue(std::string& out, const char* pData, size_t nLength) {
     const auto* p = reinterpret_cast<const unsigned char*>(pData);
     const std::string_view data(pData, nLength);
@@ -770,6 +806,6 @@ int CSQLFile::AddRecordBytes(LPCSTR pszValue, size_t nLength) {
     if (!m_bFirstValue)
         m_buffer += ',';
     m_bFirstValue = false;
-    AppendSQLValue(m_buffer, pszValue, nLength);
+    AppendSQLFileValue(m_buffer, pszValue, nLength);
     return int(!m_bWriteFailed);
 }

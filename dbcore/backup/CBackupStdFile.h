@@ -55,6 +55,11 @@ public:
 // The value of a record as a SQL literal of its bytes, escaped by the connection's client library
 // (AppendSQLBytes without one); NULL for a null pointer.
 void AppendSQLValue(std::string& out, LPCSTR pszValue, size_t nLength, CxSQL* pSQL = nullptr);
+// A record value in the SQL text form: NULL, or the bytes in apostrophes with a backslash before
+// each backslash, double quote and apostrophe. A line feed, a tab and a lone carriage return stay
+// as they are; the server's client refuses a zero byte and turns a carriage return before a line
+// feed into a line feed, so those two are written "\0" and "\r".
+void AppendSQLFileValue(std::string& out, LPCSTR pszValue, size_t nLength);
 
 // Record values in the XML form: the "#" codes, and "#B" with two hex digits for a byte that cannot
 // stand in the text (a zero byte, or one that is no part of a well-formed UTF-8 sequence), so any

@@ -483,7 +483,7 @@ int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
         return 0;
     }
     // A form that can hold a table's values back counts the rows as it reads them, and takes the
-    // header with the totals after the data: no table is read twice.
+    // header with the totals after the data.
     const bool bCountWhileReading = m_pFile->CanHoldRecords();
     if (!BeginSnapshots(pSQL)) {
         m_pSide.reset();
@@ -503,34 +503,27 @@ int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
         if (lower == u"watchdog" || lower == u"syslog" || !IsProcessingTable(name))
             continue;
         Info(u" - " + name);
-        LONGLONG nRows = -1;
-        if (!bCountWhileReading) {
-            nRows = CountRows(pSQL, name);
-            if (nRows < 0)
-                continue;
-            Info(u": " + Decimal(nRows), 0);
-        }
+        // Every form lists its tables' counts; one that counts as it reads writes the header
+        // from what it read.
+        const LONGLONG nRows = CountRows(pSQL, name);
+        if (nRows < 0)
+            continue;
+        Info(u": " + Decimal(nRows), 0);
         // Left out, the settings are still counted in the header's totals, as every reader of
         // these files expects.
         if (lower == u"profiles" && !settings.get_SaveSettings()) {
-            const LONGLONG nSettings = nRows >= 0 ? nRows : CountRows(pSQL, name);
-            if (nSettings >= 0) {
-                ++m_nLeftOutTables;
-                m_nLeftOutRows += nSettings;
-            }
+            ++m_nLeftOutTables;
+            m_nLeftOutRows += nRows;
             continue;
         }
-        m_tables.emplace_back(name, nRows);
-        nTotal += std::max<LONGLONG>(nRows, 0);
+        m_tables.emplace_back(name, bCountWhileReading ? -1 : nRows);
+        nTotal += nRows;
     }
     CString line;
-    if (bCountWhileReading)
-        nTotal = EstimateRows(pSQL);
-    else
-        line.Format(Translate(u"Всего к обработке %d зап.", u"CSQLBackupWizardProcessor::Process"),
-                    int(nTotal));
-    if (!line.IsEmpty())
-        Info(u"\r\n" + line);
+    // The settings left out among them, as in the header.
+    line.Format(Translate(u"Всего к обработке %d зап.", u"CSQLBackupWizardProcessor::Process"),
+                int(nTotal + m_nLeftOutRows));
+    Info(u"\r\n" + line);
 
     const CString folder = wizard.GetBackupPath();
     if (!isFileExist(folder) && !platform::MakeFolderPrivate(folder)) {
@@ -597,9 +590,6 @@ int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
         nTotal = 0;
         for (const auto& table : m_tables)
             nTotal += table.second;
-        line.Format(Translate(u"Всего к обработке %d зап.", u"CSQLBackupWizardProcessor::Process"),
-                    int(nTotal));
-        Info(u"\r\n" + line);
         bWritten = WriteHeader(nTotal);
     }
     m_pFile->Close();
@@ -627,21 +617,6 @@ int CSQLBackupWizardProcessor::Run(CxSQL* pSQL) {
     if (g_pThisAPP != nullptr)
         g_pThisAPP->WriteAllUsersString(u"Backup", u"nLastFromBackup", u"0");
     return 1;
-}
-
-LONGLONG CSQLBackupWizardProcessor::EstimateRows(CxSQL* pSQL) {
-    // The server's statistics, for the progress alone: the rows are counted as they are read.
-    CxResult estimate = pSQL->Query(
-        u"SELECT TABLE_NAME, TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()");
-    LONGLONG nTotal = 0;
-    while (estimate.isValid() && estimate.FetchRow(-1)) {
-        const CString name = estimate.SFieldValue(LONG(0));
-        for (const auto& table : m_tables) {
-            if (table.first == name)
-                nTotal += std::strtoll(estimate.SFieldValue(LONG(1)).ToUtf8().c_str(), nullptr, 10);
-        }
-    }
-    return nTotal;
 }
 
 int CSQLBackupWizardProcessor::WriteHeader(LONGLONG nTotal) {

@@ -113,7 +113,6 @@ private:
     bool BeginSnapshots(CxSQL* pSQL);
     int Run(CxSQL* pSQL);
     int WriteHeader(LONGLONG nTotal);
-    LONGLONG EstimateRows(CxSQL* pSQL);
     void Abandon(const CString& sTemporary);
 
     CxSQL* m_pSQL = nullptr;

@@ -1,6 +1,7 @@
 #include "dbcore/backup/CSQLImportWizardProcessor.h"
 
 #include "dbcore/backup/CSQLRestoreWizard.h"
+#include "dbcore/backup/OrgCode.h"
 #include "dbcore/backup/PackageSignature.h"
 #include "dbcore/connect/SQLConnect.h"
 #include "dbcore/sqlaccess/CvDBTest.h"
@@ -275,15 +276,7 @@ CxAppQuery::AQR CSQLImportWizardProcessor::ProcessAppQuery(UINT nToken, LPCWSTR,
 }
 
 BOOL CSQLImportWizardProcessor::IsAcceptableOrgCode(const CString& code) {
-    if (code.IsEmpty() || code.GetLength() > 64)
-        return FALSE;
-    for (int i = 0; i < code.GetLength(); ++i) {
-        const char16_t c = code[i];
-        if (c < 0x20 || c == 0x7F || c == u'\'' || c == u'"' || c == u'`' || c == u'\\' || c == u'<' ||
-            c == u'>' || c == u'&')
-            return FALSE;
-    }
-    return TRUE;
+    return IsPlainOrgCode(code) ? TRUE : FALSE;
 }
 
 // ---- the converter's side
@@ -296,7 +289,7 @@ int CSQLImportWizardProcessor::OnCheckHeaders(CStringVars& header) {
         return 0;
     if (header.GetVar(u"DataType", u"") != u"Export")
         return 0;
-    if (m_pHelper == nullptr || code == m_pHelper->GetOwnOrgID())
+    if (m_pHelper == nullptr || OrgCodeKey(code) == OrgCodeKey(m_pHelper->GetOwnOrgID()))
         return 0;
     return 1;
 }
@@ -346,7 +339,7 @@ CString CSQLImportWizardProcessor::GetFileInfo() {
                         SafeHTML(header.GetVar(u"Date", Tr(u"Архив не содержит дату создания", key))));
     CString code = header.GetVar(u"OrgID", u"");
     code.Trim();
-    CString organisation = SafeHTML(code);
+    CString organisation = VisibleOrgCode(code);
     if (!IsAcceptableOrgCode(code)) {
         organisation = u"<font color=red>" + Tr(u"Недопустимый код организации:", key) + u" " + organisation +
                        u"</font>";
@@ -356,6 +349,16 @@ CString CSQLImportWizardProcessor::GetFileInfo() {
     }
     return info + u"\n" + Tr(u"Организация:", key) + u" <b>" + organisation + u"</b>\n";
 }
+
+namespace {
+
+// A table of the data model whose rows travel in packages.
+bool IsExportableTable(LPCTSTR pszTable) {
+    CxTable* pTable = g_pDatabase != nullptr ? g_pDatabase->FindTable(pszTable) : nullptr;
+    return pTable != nullptr && pTable->IsFlagSet(xtfExportable);
+}
+
+} // namespace
 
 int CSQLImportWizardProcessor::IsProcessingTable(LPCTSTR pszTable) {
     CxTable* pTable = g_pDatabase != nullptr ? g_pDatabase->FindTable(pszTable) : nullptr;
@@ -377,14 +380,15 @@ STREAM_READ_RESULT CSQLImportWizardProcessor::OnStreamRead_OpenTag(SRD* pSRD, LP
         pAttributes->Lookup(u"COLS", cols);
         pAttributes->Lookup(u"ROWS", rows);
         m_bSkipTable = false;
-        if (IsPlainTableName(name.GetString()) && Lower(name) != u"dbsettings" && !IsProcessingTable(name)) {
-            // Read past: its records are consumed and never sent.
+        if (IsPlainTableName(name.GetString()) && Lower(name) != u"dbsettings" && !IsExportableTable(name)) {
+            // Read past: its records are consumed and never sent. The passes still list it.
             pSRD->sTable = name;
             pSRD->nCols = int(Number(cols, 0));
             pSRD->nRows = Number(rows, 0);
             if (pSRD->nCols <= 0 || pSRD->nCols > kMaxBackupColumns || pSRD->nRows < 0)
                 return CSQLRestoreWizardProcessor::OnStreamRead_OpenTag(pSRD, pszTag, pAttributes);
             m_bSkipTable = true;
+            m_skipped.emplace_back(name, std::max<LONGLONG>(pSRD->nRows, 0));
             return srrContinue;
         }
         return CSQLRestoreWizardProcessor::OnStreamRead_OpenTag(pSRD, pszTag, pAttributes);
@@ -473,6 +477,10 @@ CreateTableForm CSQLImportWizardProcessor::TableForm() const {
 // ---- the sender
 
 CString CSQLImportWizardProcessor::TrustedKeyVariable(const CString& code) {
+    return u"ExchangeKey." + CString::FromUtf8(ToHex(OrgCodeKey(code).ToUtf8()));
+}
+
+CString CSQLImportWizardProcessor::ExactKeyVariable(const CString& code) {
     return u"ExchangeKey." + CString::FromUtf8(ToHex(code.ToUtf8()));
 }
 
@@ -481,16 +489,21 @@ int CSQLImportWizardProcessor::TrustedKey(const CString& code, CString& key) {
     CxSQL* pSQL = CxSQL::GetAppConnection();
     if (pSQL == nullptr)
         return -1;
-    CxResult result = pSQL->Query(u"SELECT cValue FROM dbsettings WHERE cVariable=" +
-                                  SafeSQL(TrustedKeyVariable(code), 0));
-    if (!result.isValid()) {
-        NoteError(pSQL);
-        return -1;
+    // A key stored before codes had one form is under the code's own bytes: it still speaks for it.
+    for (const CString& variable : {TrustedKeyVariable(code), ExactKeyVariable(code)}) {
+        CxResult result =
+            pSQL->Query(u"SELECT cValue FROM dbsettings WHERE cVariable=" + SafeSQL(variable, 0));
+        if (!result.isValid()) {
+            NoteError(pSQL);
+            return -1;
+        }
+        if (result.FetchRow(-1))
+            key = result.SFieldValue(LONG(0));
+        key.Trim();
+        if (!key.IsEmpty())
+            return 1;
     }
-    if (result.FetchRow(-1))
-        key = result.SFieldValue(LONG(0));
-    key.Trim();
-    return key.IsEmpty() ? 0 : 1;
+    return 0;
 }
 
 int CSQLImportWizardProcessor::IsSenderTrusted(const CString& path) {
@@ -509,7 +522,7 @@ int CSQLImportWizardProcessor::IsSenderTrusted(const CString& path) {
 int CSQLImportWizardProcessor::CheckSender(const CString& path) {
     m_sNewKey.Empty();
     const PackageSignatureCheck check = VerifyPackageFile(path);
-    const CString code = SafeHTML(m_sOrgCode);
+    const CString code = VisibleOrgCode(m_sOrgCode);
     auto refuse = [&](LPCWSTR pszText) {
         CString text = Text(pszText);
         text.Replace(u"{code}", code);
@@ -655,6 +668,7 @@ int CSQLImportWizardProcessor::SubProcess() {
         }
     } sessionEnd;
     m_restored.clear();
+    m_skipped.clear();
     m_shifts.clear();
     m_pReader.reset();
     m_nRegionID = 0;
@@ -678,10 +692,12 @@ int CSQLImportWizardProcessor::SubProcess() {
         else if (code.IsEmpty())
             text = Text(u"В пакете не указан код организации");
         else if (!IsAcceptableOrgCode(code))
-            text = Text(u"Недопустимый код организации в пакете: {code}");
+            text =
+                Text(u"Недопустимый код организации в пакете: {code}. Код организации состоит из латинских "
+                     u"или русских букв (одного алфавита), цифр, пробелов и знаков -_./()№#");
         else
             text = Text(u"Это пакет вашей организации ({code}): он не загружается");
-        text.Replace(u"{code}", SafeHTML(code));
+        text.Replace(u"{code}", VisibleOrgCode(code));
         Error(text);
         return 0;
     }
@@ -977,6 +993,14 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
         order.push_back(Lower(name));
         counts[Lower(name)] = nRows;
     }
+    // The tables read past take no part; each pass says so of those the data model lacks.
+    auto passSkipped = [&] {
+        for (const auto& [name, nRows] : m_skipped) {
+            Step(nullptr, long(std::min<LONGLONG>(nRows, 0x7FFFFFFF)));
+            IsProcessingTable(name);
+        }
+    };
+    passSkipped();
     for (const CString& table : order) {
         if (m_restored.count(table) == 0)
             continue; // a table the hook listed but the package did not bring
@@ -996,6 +1020,7 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
     }
 
     Info(Text(u"Объединение таблиц"));
+    passSkipped();
     for (const CString& table : order) {
         if (m_restored.count(table) == 0)
             continue;

@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct DBUPDDATA;
 
@@ -25,8 +27,8 @@ public:
     void SetHelper(CSQLImportWizard_Helper* pHelper) { m_pHelper = pHelper; }
     CSQLImportWizard_Helper* GetHelper() const { return m_pHelper; }
 
-    // "OrgID" trimmed and not empty, a code fit for names and texts, "DataType" "Export", and not
-    // the own organisation's code.
+    // "OrgID" trimmed and not empty, a plain code, "DataType" "Export", and not the own
+    // organisation's code in any spelling (OrgCodeKey).
     int OnCheckHeaders(CStringVars& header) override;
     int IsValidFile() override;
     CString GetFileInfo() override;
@@ -78,8 +80,10 @@ public:
     int CheckSender(const CString& path);
     // Whether the package is signed by the key trusted for its code, so a batch takes it.
     int IsSenderTrusted(const CString& path);
-    // The setting that holds the trusted key of a code: "ExchangeKey." + the code in hex.
+    // The setting that holds the trusted key of a code: "ExchangeKey." + its OrgCodeKey in hex.
     static CString TrustedKeyVariable(const CString& code);
+    // Where keys were stored before codes had one form: the code's own bytes in hex.
+    static CString ExactKeyVariable(const CString& code);
     // The key trusted for a code (hex): 1 found, 0 none, -1 the settings could not be read.
     int TrustedKey(const CString& code, CString& key);
 
@@ -87,8 +91,7 @@ public:
     using FaultFunction = std::function<bool(LPCWSTR pszPoint)>;
     static FaultFunction SetFaultFunction(FaultFunction function);
 
-    // Whether a code may name a package's organisation: 1 to 64 characters, none of them a control
-    // character, a quote, a backquote, a backslash, "<", ">" or "&".
+    // Whether a code may name a package's organisation (IsPlainOrgCode).
     static BOOL IsAcceptableOrgCode(const CString& code);
 
 protected:
@@ -116,6 +119,7 @@ protected:
     std::unique_ptr<DBUPDDATA> m_pUpdateData;
     std::map<CString, std::map<CString, LONGLONG>> m_shifts;
     bool m_bSkipTable = false;
+    std::vector<std::pair<CString, LONGLONG>> m_skipped; // tables read past, as named, with their rows
     bool m_bBatch = false;
     bool m_bBareTables = false; // scratch tables in the scratch form
     class CLoadLanes;

@@ -248,7 +248,6 @@ STREAM_READ_RESULT CSQLRestoreWizardProcessor::OnStreamRead_OpenTag(SRD* pSRD, L
             return srrStop;
         }
         m_restored[lower] = -1; // not created yet
-        m_fileOrder.push_back(name);
         return srrContinue;
     }
     if (tag.CompareNoCase(u"TDATA") == 0) {
@@ -553,46 +552,13 @@ int CSQLRestoreWizardProcessor::RunRestore(const CStringVars& header, LPCWSTR ps
 
 int CSQLRestoreWizardProcessor::LoadCurrent() {
     ExecScratch("SET foreign_key_checks=0");
-    m_fileOrder.clear();
     SRD srd;
     srd.nState = 1;
     srd.pReceiver = this;
+    // Every table the file holds is restored: its "Total tables" only feeds the log's count.
     const int bRead = m_pReader->StreamReadSection(u"Data", &srd);
     m_pReader.reset();
-    if (!bRead)
-        return 0;
-    return KeepClaimedTables(Number(m_header.GetVar(u"Total tables", u""), -1));
-}
-
-int CSQLRestoreWizardProcessor::KeepClaimedTables(LONGLONG nClaimed) {
-    const LONGLONG nFound = LONGLONG(m_fileOrder.size());
-    // The settings are counted even when the backup left them out; an empty database has no table.
-    const bool bSettingsLeftOut = nClaimed == nFound + 1 && m_restored.count(u"profiles") == 0;
-    if (nClaimed < 0 || nClaimed == nFound || bSettingsLeftOut)
-        return 1;
-    if (nClaimed > nFound) {
-        // Tables the header names are missing: a cut or damaged file.
-        CString text;
-        text.Format(T(u"Файл содержит %d таблиц(ы), а в заголовке указано %d", u"Process").GetString(),
-                    int(nFound), int(nClaimed));
-        Error(text);
-        return 0;
-    }
-    // A smaller count restores the first tables of the file.
-    CString text;
-    text.Format(
-        T(u"В заголовке указано %d таблиц(ы): остальные таблицы файла не восстанавливаются", u"Process")
-            .GetString(),
-        int(nClaimed));
-    Info(text);
-    for (size_t i = size_t(nClaimed); i < m_fileOrder.size(); ++i) {
-        Info(u" - " + m_fileOrder[i]);
-        if (!ExecScratch(("DROP TABLE " + QuoteSQLName(m_fileOrder[i]).ToUtf8()).c_str()))
-            return 0;
-        m_restored.erase(Lower(m_fileOrder[i]));
-    }
-    m_fileOrder.resize(size_t(nClaimed));
-    return 1;
+    return bRead;
 }
 
 // ---- earlier containers

@@ -90,9 +90,6 @@ protected:
     // The common run around a load: access, lock, leftovers, scratch database, swap, log entry.
     int RunRestore(const CStringVars& header, LPCWSTR pszKey, int (CSQLRestoreWizardProcessor::*pLoad)());
     int LoadCurrent();
-    // The file's tables against its "Total tables": the first nClaimed are kept (the settings
-    // table may be counted and absent); 0 when the file lacks tables it names.
-    int KeepClaimedTables(LONGLONG nClaimed);
     int LoadEarlier();
     // The loaded table against what the file claimed: its column count.
     int CheckColumns(const CString& table, int nCols);
@@ -104,7 +101,6 @@ protected:
     virtual int LoadRecords(SRD* pSRD);
 
     std::map<CString, LONGLONG> m_restored; // lower-case name: rows
-    std::vector<CString> m_fileOrder;       // the tables as the file holds them (names as written)
     int m_nArchiveVersion = 3;
     std::unique_ptr<CBackupStdFile> m_pReader;
     CMapStringToString* m_pTableAttributes = nullptr;

@@ -1,5 +1,6 @@
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 
+#include "dbcore/sqlaccess/TextColumnLimits.h"
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
@@ -163,6 +164,10 @@ CString CDXRecordSQL::Values(KV* pKeeper, CString* pNames, LONG* pNextChange) {
     if (pNames != nullptr)
         *pNames = names.GetString();
     return CString(values.GetString());
+}
+
+int CDXRecordSQL::GetFieldTextLimit(LPCWSTR pszName) {
+    return TextColumnLimit(m_pSQL, m_sTable, FieldNameFromFull(pszName));
 }
 
 BOOL CDXRecordSQL::ApplyDXRecordAction(EditActions action, CDXList*, int nMaxLength) {

@@ -44,6 +44,8 @@ public:
     void SetDXIndex(LPCWSTR pszIndex) override { SetDXIndex(pszIndex, u"ROWID"); }
     void SetFolderFlag(int nFlag) override { m_nFolderFlag = nFlag; }
     BOOL HasData() override;
+    // From the table's schema (read once per table).
+    int GetFieldTextLimit(LPCWSTR pszName) override;
 
     // The list is not used. An insert is split where its text passes nMaxLength characters, and
     // where a row holds other columns than the rows before it.

@@ -17,6 +17,7 @@
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/core/WindowFunctions.h"
 #include "pelmarlib/forms/CCoWnd.h"
+#include "platform/win/sys/ToolkitLanguage.h"
 #include "platform/afx/AfxGdi.h"
 #include "platform/afx/AfxMessageBox.h"
 #include "platform/afx/CMDIFrameWnd.h"
@@ -311,6 +312,8 @@ BOOL CPelmarApp::InitInstance() {
         if (!cache.LoadLanguage(static_cast<int>(GetLangID()), FALSE))
             cache.LoadLanguage(-1, FALSE);
     }
+    // Qt's own windows (the print preview, the file chooser) in the same language.
+    platform::UseToolkitLanguage(static_cast<LANGID>(GetLangID()));
     if (!OnLoadLanguage()) {
         m_pSplash.reset();
         AfxMessageBox(u"Startup error 20930", MB_OK);

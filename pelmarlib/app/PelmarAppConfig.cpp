@@ -7,6 +7,7 @@
 #include "pelmarlib/config/xLanguageBase.h"
 #include "pelmarlib/core/CvMessageQuery.h"
 #include "pelmarlib/core/MessageBoxes.h"
+#include "platform/win/sys/ToolkitLanguage.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ int CPelmarApp::LoadStoredConfig(BOOL bInteractive) {
             CLangCache cache;
             cache.BuildCache(GetDictionary(), pLanguage->m_Codepage, pConfig->m_SignDate, FALSE);
         }
+        platform::UseToolkitLanguage(static_cast<LANGID>(GetLangID()));
     }
     m_pConfig = std::move(pConfig);
     OnConfigChanged();

@@ -85,13 +85,21 @@ void CPelmarApp::ShowErrorIfHas(CCoWnd* pForm, CWnd* pControl, LPCTSTR pszTitle)
     CWnd* pWnd = pForm != nullptr ? pForm->GetWnd() : AfxGetMainWnd();
     if (!IsLiveWindow(pWnd))
         return;
-    // A dialog or form view points at its OK button.
-    if (pWnd->IsKindOf(RUNTIME_CLASS(CxDialog)) || pWnd->IsKindOf(RUNTIME_CLASS(CFormView)))
+    // A dialog or form view points at its OK button: from below its bottom edge, the balloon
+    // hanging down, so it covers neither that button nor the buttons and fields beside and above it.
+    bool bBelow = false;
+    if (pWnd->IsKindOf(RUNTIME_CLASS(CxDialog)) || pWnd->IsKindOf(RUNTIME_CLASS(CFormView))) {
         pControl = pWnd->GetDlgItem(IDOK);
+        bBelow = IsLiveWindow(pControl);
+    }
     if (pControl == nullptr)
         pControl = CWnd::GetFocus();
     CPoint pt;
-    if (IsLiveWindow(pControl)) {
+    if (bBelow) {
+        CRect r;
+        pControl->GetWindowRect(&r);
+        pt = CPoint((r.left + r.right) / 2, r.bottom);
+    } else if (IsLiveWindow(pControl)) {
         pt = CentreOf(pControl);
     } else {
         CRect r;
@@ -106,7 +114,20 @@ void CPelmarApp::ShowErrorIfHas(CCoWnd* pForm, CWnd* pControl, LPCTSTR pszTitle)
     // The text is taken only when there is a balloon to show it in, so nothing collected is lost.
     if (!IsLiveWindow(pTip))
         return;
-    ShowErrorTip(pWnd, GetErrorMessage(TRUE), &pt, pszTitle);
+    if (!bBelow) {
+        ShowErrorTip(pWnd, GetErrorMessage(TRUE), &pt, pszTitle);
+        return;
+    }
+    CString tip(pszTitle != nullptr ? pszTitle
+                                    : TranslateString(u"Ошибка", u"CPelmarApp::ShowErrorTip", TRUE));
+    tip += u'\n';
+    tip += GetErrorMessage(TRUE);
+    PPTOOLTIP_INFO ti;
+    ti.sTooltip = PrepareToolTipText(tip, FALSE);
+    ti.nMask = PPTOOLTIP_MASK_DIRECTION;
+    ti.nDirection = PPTOOLTIP_TOPEDGE_LEFT;
+    POINT at{pt.x, pt.y};
+    pTip->ShowHelpTooltip(&at, ti);
 }
 
 void CPelmarApp::ShowErrorTip(CWnd* pWnd, LPCTSTR pszText, CPoint* pPoint, LPCTSTR pszTitle) {

@@ -216,7 +216,11 @@ void CConfigLoadDialog::OnEnChangeSelFile() {
     } else {
         AddPiece(CString(u"<b>") + Translate(u"Конфигурация не загружена", u"msgConfigNotLoaded") + u"</b>");
     }
-    AddPiece(TargetLink(ReplaceFolderNames(u"%Desktop%"), u"Искать на рабочем столе", u"msgSearchOnDesktop"));
+    // Asked of the shell without the macro: a desktop that cannot be found is no error to report,
+    // and the link is left out rather than pointing at an unfilled "%Desktop%".
+    const CString desktop = FolderMacroValue(u"%Desktop%");
+    if (!desktop.IsEmpty())
+        AddPiece(TargetLink(desktop, u"Искать на рабочем столе", u"msgSearchOnDesktop"));
 
     if (m_info.GetSafeHwnd() != nullptr)
         m_info.SetWindowText(Translate(u"Иформация о конфигурации:", u"msgConfigurationInfo") + u"\n\n" +

@@ -108,20 +108,35 @@ int CxComboListList::CreateControl(CxComboBase* pCombo, CRect rcComboScreen) {
         return 0;
     Begin();
     RegisterColumn(u"", 100);
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    const int nWidth = std::max(0, static_cast<int>(rcClient.Width()) - ::GetSystemMetrics(SM_CXVSCROLL) -
-                                       2 * ::GetSystemMetrics(SM_CXBORDER));
-    // The column model's width is what the header is built from at End.
-    if (SColumnData* pColumn = GetColumnData(0))
-        pColumn->nWidth = nWidth;
     End();
-    SetTrackMode(1);
     if (auto* pList = dynamic_cast<CxComboList*>(pCombo))
         pList->OnFillList();
+    // After End: it restores the width an earlier drop-down of the class stored.
+    if (SColumnData* pColumn = GetColumnData(0)) {
+        pColumn->nWidth = RowsWidth();
+        ReloadHeader();
+    }
+    SetTrackMode(1);
     m_bScrollPending = 1;
     PostReloadData(rlfSizes, 50);
     return 1;
+}
+
+int CxComboListList::RowsWidth() {
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    // The list's width beside the vertical bar; the horizontal range runs two pixels past the
+    // column, and a range no wider than the page shows no bar.
+    const int nFit = std::max(0, static_cast<int>(rcClient.Width()) - ::GetSystemMetrics(SM_CXVSCROLL) - 3);
+    CClientDC dc(this);
+    CFont* pOld = dc.SelectObject(&m_font);
+    int nWidest = 0;
+    for (const auto& item : m_items)
+        if (!item->elements.empty())
+            nWidest = std::max(nWidest, static_cast<int>(dc.GetTextExtent(item->elements[0].sText).cx));
+    dc.SelectObject(pOld);
+    // The text's cell spacing on both sides.
+    return nWidest + 4 > nFit ? nWidest + 4 : nFit;
 }
 
 void CxComboListList::DestroyControl() {

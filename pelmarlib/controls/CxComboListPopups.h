@@ -70,6 +70,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The column's width: the list's beside its vertical bar, or the widest row's when wider.
+    int RowsWidth();
+
     CxComboBase* m_pCombo = nullptr; // not owned
     int m_bScrollPending = 0;
 };

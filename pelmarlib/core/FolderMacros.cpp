@@ -167,6 +167,13 @@ CString CFolderMacroSource::GetModuleName() {
     return dot > 0 ? name.Left(dot) : name;
 }
 
+CString FolderMacroValue(LPCTSTR pszMacro) {
+    for (const MacroRow& row : kMacros)
+        if (pszMacro != nullptr && std::u16string_view(row.word) == std::u16string_view(pszMacro))
+            return MacroValue(row);
+    return CString();
+}
+
 CString ReplaceFolderNames(LPCTSTR pszPath, BOOL* pbResolved) {
     if (pbResolved != nullptr) {
         *pbResolved = TRUE;

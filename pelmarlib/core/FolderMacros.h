@@ -30,6 +30,8 @@ public:
 // string cannot be had stays as written and is reported to the application's collected errors;
 // pbResolved (when given) is then FALSE.
 CString ReplaceFolderNames(LPCTSTR pszPath, BOOL* pbResolved = nullptr);
+// One macro's folder ("%Desktop%"), or empty text when it cannot be had; nothing is reported.
+CString FolderMacroValue(LPCTSTR pszMacro);
 
 // The shell folder's path, or empty text when it is unknown or missing; the folder is never created.
 // The owner window is not needed by the layer's query.

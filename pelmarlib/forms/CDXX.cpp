@@ -702,6 +702,11 @@ void CDXX::StoreSkipped(LPCWSTR pszField, DWORD dwFlags) {
 
 // ---- bindings by control object
 
+int CDXX::FieldTextLimit(LPCWSTR pszField) {
+    CDXRecord* pRecord = IsStoreless() || pszField == nullptr ? nullptr : GetDXRecord();
+    return pRecord != nullptr ? pRecord->GetFieldTextLimit(pszField) : 0;
+}
+
 CDXXEdit* CDXX::DX(CFlatEdit& edit, LPCWSTR pszField, DWORD dwFlags, LPCWSTR pszCaption, LPCWSTR pszTip,
                    CAutoCompleteManager* pManager) {
     const UINT nID = ControlID(&edit);
@@ -716,6 +721,10 @@ CDXXEdit* CDXX::DX(CFlatEdit& edit, LPCWSTR pszField, DWORD dwFlags, LPCWSTR psz
             if (HasWindow(&edit)) {
                 edit.SetText(text.GetString());
             }
+        }
+        // No more than the column holds: the server would cut the rest on save.
+        if (const int nLimit = FieldTextLimit(pszField); nLimit > 0 && HasWindow(&edit)) {
+            edit.SetLimitText(static_cast<UINT>(nLimit));
         }
         DXXSetControlStyle(&edit, &edit, dwFlags, pszTip);
         const bool bMultiLine = HasWindow(&edit) && (edit.GetStyle() & ES_MULTILINE) != 0;
@@ -768,6 +777,9 @@ void CDXX::DX(CRichEditCtrl& edit, LPCWSTR pszField, DWORD dwFlags, LPCWSTR pszC
             edit.SendMessage(WM_SETFONT,
                              reinterpret_cast<WPARAM>(pFont != nullptr ? pFont->GetSafeHandle() : nullptr),
                              TRUE);
+            if (const int nLimit = FieldTextLimit(pszField); nLimit > 0) {
+                edit.LimitText(nLimit);
+            }
         }
     } else if (!(dwFlags & dxNullIfDisabled) || EnabledAndVisible(&edit)) {
         CString text;

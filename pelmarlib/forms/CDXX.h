@@ -242,6 +242,8 @@ public:
     CDXXRadioGroup* DXCheckGroup(const CxField* pField, DWORD dwFlags = 0, LPCWSTR pszCaption = nullptr);
 
 protected:
+    // The most characters the record's column of the field holds; 0 when unknown.
+    int FieldTextLimit(LPCWSTR pszField);
     // Draw flags 8 and 1 by the flags; the tip joins the form's tooltip.
     void DXXSetControlStyle(CWnd* pControl, CxEditControl* pEdit, DWORD dwFlags, LPCWSTR pszTip);
     void AddTip(CWnd* pControl, LPCWSTR pszTip);

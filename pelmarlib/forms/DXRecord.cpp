@@ -147,6 +147,11 @@ BOOL CDXRecord::HasData() {
     return m_pCurrent != nullptr && m_pCurrent->entries.GetCount() > 0;
 }
 
+int CDXRecord::GetFieldTextLimit(LPCWSTR pszName) {
+    (void)pszName;
+    return 0;
+}
+
 BOOL CDXRecord::SetFieldValue(LPCWSTR pszName, const COleDateTime& date) {
     return SetFieldValue(pszName, static_cast<LPCWSTR>(date.Format(u"%Y-%m-%d").GetString()));
 }

@@ -92,6 +92,8 @@ public:
     virtual void SetDXIndex(LPCWSTR pszIndex) = 0;
     virtual void SetFolderFlag(int nFlag);
     virtual BOOL HasData();
+    // The most characters the field's text column holds; 0 when unknown or not a text column.
+    virtual int GetFieldTextLimit(LPCWSTR pszName);
 
     // ---- keepers
 

@@ -407,7 +407,8 @@ CString CPPToolTip::LoadText(UINT nId) const {
 
 void CPPToolTip::ShowHelpTooltip(POINT* pt, PPTOOLTIP_INFO& ti) {
     ti.nBehaviour = m_dwBehaviour | PPTOOLTIP_DISABLE_AUTOPOP;
-    ti.nMask = PPTOOLTIP_MASK_BEHAVIOUR;
+    // The caller's own settings (a direction) stay.
+    ti.nMask |= PPTOOLTIP_MASK_BEHAVIOUR;
     ti.bQuery = false;
     POINT at{};
     if (pt != nullptr) {

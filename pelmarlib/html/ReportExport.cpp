@@ -104,6 +104,37 @@ void RemoveEndedRun(const CString& root, const CString& name) {
     DeleteFile(root + name + kLockExtension);
 }
 
+// A spreadsheet program reading an HTML page drops the raised look of <sup>, gluing a footnote mark
+// to its figure ("12.2026" and "2" become the number 12.20262). Marks of digits become superscript
+// characters, which every program keeps as text; other raised text stays as it is.
+CString SuperscriptMarks(const CString& sHtml) {
+    static constexpr char16_t kDigits[] = u"\u2070\u00B9\u00B2\u00B3\u2074\u2075\u2076\u2077\u2078\u2079";
+    CString out;
+    int nFrom = 0;
+    for (;;) {
+        const int nOpen = sHtml.Find(u"<sup>", nFrom);
+        const int nClose = nOpen < 0 ? -1 : sHtml.Find(u"</sup>", nOpen + 5);
+        if (nClose < 0)
+            break;
+        const CString mark = sHtml.Mid(nOpen + 5, nClose - nOpen - 5);
+        bool bDigits = !mark.IsEmpty();
+        CString raised;
+        for (int i = 0; bDigits && i < mark.GetLength(); ++i) {
+            const char16_t c = mark[i];
+            if (c >= u'0' && c <= u'9')
+                raised += kDigits[c - u'0'];
+            else if (c == u',' || c == u' ')
+                raised += c;
+            else
+                bDigits = false;
+        }
+        out += sHtml.Mid(nFrom, nOpen - nFrom);
+        out += bDigits ? raised : sHtml.Mid(nOpen, nClose + 6 - nOpen);
+        nFrom = nClose + 6;
+    }
+    return out + sHtml.Mid(nFrom);
+}
+
 } // namespace
 
 CString GetReportExportFolder() {
@@ -133,7 +164,9 @@ CString WriteReportExportFile(LPCTSTR pszPrefix, LPCTSTR pszExtension, const CSt
     // Private before the first byte of the report is written.
     const CString path = pFile->GetFilePath();
     platform::MakeFilePrivate(path);
-    const BOOL bWritten = file_put_contents(*pFile, sText, TRUE); // closes the file
+    const bool bPage = pszExtension != nullptr && CString(pszExtension).CompareNoCase(u"html") == 0;
+    const BOOL bWritten =
+        file_put_contents(*pFile, bPage ? SuperscriptMarks(sText) : sText, TRUE); // closes the file
     g_pThisAPP->CloseTempFile(pFile, FALSE);
     if (!bWritten) {
         CString message;

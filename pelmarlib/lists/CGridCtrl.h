@@ -363,6 +363,9 @@ public:
     void SetExtendedStyle(DWORD dwStyle);
     int SetBatchMode(int bBatch);
     int IsBatchMode() const { return m_bBatch; }
+    // A read-only grid shows and navigates its cells but takes no edit, clearing or paste.
+    void SetGridReadOnly(int bReadOnly) { m_bGridReadOnly = bReadOnly; }
+    int IsGridReadOnly() const { return m_bGridReadOnly; }
     int ItemsIsRowEmpty(int nRow, int nFirstColumn = 0, int nEndColumn = -1);
     int IsGridEmpty();
     void GetRows(CxMap<int, int>& rows);
@@ -585,6 +588,7 @@ protected:
     CString m_sSearch;
     std::unordered_map<CxInplaceObject*, IODATA> m_objects;
     int m_bBatch = 0;
+    int m_bGridReadOnly = 0;
     int m_nSizingRow = -1;
     int m_nSizingColumn = -1;
     int m_bClosing = 0;

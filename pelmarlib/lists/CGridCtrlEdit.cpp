@@ -297,7 +297,9 @@ CxInplaceObject* CGridCtrl::CreateInplaceObject(int nRow, int nColumn, CItemData
 }
 
 int CGridCtrl::IsCellReadonly(int nRow, int nColumn, CItemData* pCell, int bNavigation) {
-    (void)bNavigation;
+    // Navigation still walks every cell of a read-only grid.
+    if (m_bGridReadOnly != 0 && bNavigation == 0)
+        return 1;
     if (pCell != nullptr)
         return pCell->IsReadOnly();
     if (nColumn >= 0 && nColumn < static_cast<int>(m_columns.size()) &&

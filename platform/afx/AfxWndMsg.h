@@ -61,6 +61,8 @@ CMenu* MenuFromHandle(HMENU hMenu);
 #define ON_WM_KILLFOCUS()                                                                                    \
     AFX_WM_ENTRY(WM_KILLFOCUS, OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(c_.wParam))),             \
                  AFX_RESULT_NONE)
+#define ON_WM_ENDSESSION()                                                                                   \
+    AFX_WM_ENTRY(WM_ENDSESSION, OnEndSession(static_cast<BOOL>(c_.wParam)), AFX_RESULT_NONE)
 #define ON_WM_ENABLE() AFX_WM_ENTRY(WM_ENABLE, OnEnable(static_cast<BOOL>(c_.wParam)), AFX_RESULT_NONE)
 #define ON_WM_DROPFILES()                                                                                    \
     AFX_WM_ENTRY(WM_DROPFILES, OnDropFiles(reinterpret_cast<HDROP>(c_.wParam)), AFX_RESULT_NONE)

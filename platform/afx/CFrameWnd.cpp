@@ -41,6 +41,7 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_CLOSE()
+ON_WM_ENDSESSION()
 ON_WM_SIZE()
 ON_WM_SETFOCUS()
 ON_WM_ERASEBKGND()
@@ -214,6 +215,16 @@ void CFrameWnd::OnClose() {
         }
     }
     DestroyWindow();
+}
+
+// The session ends and the process with it: the documents close unsaved, since nobody is there to
+// answer whether to save them, and the application ends as its loop would.
+void CFrameWnd::OnEndSession(BOOL bEnding) {
+    CWinApp* pApp = AfxGetApp();
+    if (bEnding && pApp != nullptr && pApp->m_pMainWnd == this) {
+        pApp->CloseAllDocuments(TRUE);
+        pApp->ExitInstance();
+    }
 }
 
 void CFrameWnd::OnSize(UINT nType, int, int) {

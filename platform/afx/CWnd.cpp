@@ -1233,6 +1233,9 @@ void CWnd::OnKillFocus(CWnd*) {
 void CWnd::OnEnable(BOOL) {
     Default();
 }
+void CWnd::OnEndSession(BOOL) {
+    Default();
+}
 void CWnd::OnDropFiles(HDROP) {
     Default();
 }

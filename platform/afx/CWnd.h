@@ -269,6 +269,7 @@ protected:
     void OnSetFocus(CWnd* pOldWnd);
     void OnKillFocus(CWnd* pNewWnd);
     void OnEnable(BOOL bEnable);
+    void OnEndSession(BOOL bEnding);
     void OnDropFiles(HDROP hDropInfo);
     void OnInputLangChange(UINT nCharSet, UINT nLocaleId);
     void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);

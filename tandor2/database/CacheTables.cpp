@@ -352,9 +352,10 @@ bool sqlTable::IsTableReady(LPCTSTR pszName) {
     if (!comment.isValid() || !comment.FetchRow(0))
         return false;
     const CString stamp = comment.SFieldValue(LONG{0});
-    if (stamp.Left(6) != kStampPrefix || stamp.Mid(6) == ChangeStamp(pSQL))
+    if (stamp.Left(6) == kStampPrefix && stamp.Mid(6) == ChangeStamp(pSQL))
         return true;
-    // Built from data that changed meanwhile.
+    // Built from data that changed meanwhile, or not known to be current: no stamp is left by a
+    // build that failed before its end or by an older build.
     pSQL->Query(u"DROP TABLE IF EXISTS " + QuoteSQLName(name));
     return false;
 }

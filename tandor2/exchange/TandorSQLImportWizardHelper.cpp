@@ -1,5 +1,6 @@
 #include "tandor2/exchange/TandorSQLImportWizardHelper.h"
 
+#include "dbcore/backup/OrgCode.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CStringVars.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
@@ -63,13 +64,18 @@ CString OrgTable(LPCTSTR pszPrefix) {
 } // namespace
 
 int CTandorSQLImportWizard_Helper::FindRegionID(LPCTSTR pszOrgID, LPCTSTR pszPrefix) {
-    const CString table = OrgTable(pszPrefix);
-    bool bFound = false;
-    const CString value =
-        FirstValue(u"SELECT ROWID FROM " + table + u" WHERE cOrgID=" + SafeSQL(pszOrgID, 0), bFound);
-    if (!bFound)
+    // By the codes' one form, as the sender's key is found: the server's comparison of the column
+    // is not the one the key is stored under.
+    CxSQL* pSQL = Connection();
+    if (pSQL == nullptr)
         return -1;
-    return std::atoi(value.ToUtf8().c_str());
+    const CString wanted = OrgCodeKey(pszOrgID != nullptr ? pszOrgID : u"");
+    CxResult result = pSQL->Query(u"SELECT ROWID,cOrgID FROM " + OrgTable(pszPrefix) + u" ORDER BY ROWID");
+    while (result.isValid() && result.FetchRow(-1)) {
+        if (OrgCodeKey(result.SFieldValue(LONG(1))) == wanted)
+            return std::atoi(result.SFieldValue(LONG(0)).ToUtf8().c_str());
+    }
+    return -1;
 }
 
 int CTandorSQLImportWizard_Helper::RegisterOrgID(LPCTSTR pszOrgID, LPCTSTR pszPrefix) {

@@ -1,6 +1,8 @@
 #include "tandor2/orgs/CPoshList.h"
 
+#include "dbcore/backup/OrgCode.h"
 #include "dbcore/sqlaccess/SQLHelpers.h"
+#include "pelmarlib/core/MessageBoxes.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/Digest.h"
 #include "pelmarlib/core/Escaping.h"
@@ -15,6 +17,12 @@ namespace {
 
 // What the grouping adds to the statement: the orders and the levels above the point.
 enum class Level { Org, Town, Type };
+
+CString IntText(LONG n) {
+    CString s;
+    s.Format(u"%d", static_cast<int>(n));
+    return s;
+}
 
 std::vector<Level> LevelsOf(int nMode) {
     switch (nMode) {
@@ -35,14 +43,34 @@ std::vector<Level> LevelsOf(int nMode) {
     }
 }
 
-CString IntText(LONG n) {
-    CString s;
-    s.Format(u"%d", static_cast<int>(n));
-    return s;
-}
-
 // More steps up the towns than there are towns: the parents go round in a circle.
 constexpr int kTownDepthLimit = 64;
+
+constexpr DWORD kPoshReloadFlag = 0x100;
+
+// A received name ends in "`<region>.<key in the sender's package>"; the key, or empty.
+CString SenderKey(const CString& stored) {
+    const int nQuote = stored.Find(u'`');
+    if (nQuote < 0)
+        return CString();
+    const int nDot = stored.Find(u'.', nQuote);
+    if (nDot < 0 || nDot + 1 >= stored.GetLength())
+        return CString();
+    const CString key = stored.Mid(nDot + 1);
+    for (int i = 0; i < key.GetLength(); ++i)
+        if (key[i] < u'0' || key[i] > u'9')
+            return CString();
+    return key;
+}
+
+CString OrgIdentity(LONG nRegion, const CString& code) {
+    return nRegion == 0 ? CString(u"own") : u"org:" + OrgCodeKey(GetCodeBeforeBackquote(code));
+}
+
+CString PointIdentity(LONG nRegion, const CString& code, const CString& stored, LONG nRowID) {
+    const CString key = nRegion != 0 ? SenderKey(stored) : CString();
+    return OrgIdentity(nRegion, code) + u"/" + (key.IsEmpty() ? u"#" + IntText(nRowID) : key);
+}
 
 } // namespace
 
@@ -119,7 +147,36 @@ CPoshList::~CPoshList() = default;
 
 void CPoshList::PreSubclassWindow() {
     CxTreeCtrl::PreSubclassWindow();
+    for (CxTable* pTable : {static_cast<CxTable*>(g_pTableDir), static_cast<CxTable*>(g_pTableOrgInf),
+                            static_cast<CxTable*>(g_pTableTowns)})
+        if (pTable != nullptr)
+            RequestForNotify(u"SQL", pTable->GetTableName());
     BuildTree();
+}
+
+void CPoshList::OnForNotify(LPCTSTR, LPCTSTR) {
+    // Built later, once: an import's tables come one after another, and the notice comes from
+    // inside the watch's tick.
+    PostReloadData(kPoshReloadFlag, 50);
+}
+
+void CPoshList::OnReloadData() {
+    m_dwReloadFlags = 0;
+    BuildTree();
+}
+
+void CPoshList::TellLostChoices() {
+    if (m_lost.GetSize() == 0)
+        return;
+    CString list;
+    for (INT_PTR i = 0; i < m_lost.GetSize(); ++i)
+        list += u"\n" + SafeHTML(m_lost[i]);
+    m_lost.RemoveAll();
+    Message(
+        SQLTranslate(u"Отмеченные пункты предоставления услуг удалены из базы данных и в отчет не войдут:",
+                     u"CPoshList::TellLostChoices") +
+            list,
+        SQLTranslate(u"Предупреждение", u"msgWarning"));
 }
 
 bool CPoshList::IsChoiceItem(HTREEITEM hItem) {
@@ -170,12 +227,24 @@ void CPoshList::BuildTree() {
     select.AOrder(t->m_pcString);
     select.ExecSelect();
 
-    std::unordered_set<LONG> ticked;
-    ticked.reserve(static_cast<size_t>(select.RowsCount()) * 2 + 10);
+    // The ticks by what they stand for, with the text to name them by should they be gone.
+    std::map<CString, CString> ticked;
     for (HTREEITEM h = FlatGetNextItem(nullptr); h != nullptr; h = FlatGetNextItem(h)) {
-        if (GetCheck(h) == 1 && IsChoiceItem(h))
-            ticked.insert(static_cast<LONG>(GetItemData(h)));
+        if (GetCheck(h) != 1 || !IsChoiceItem(h))
+            continue;
+        const auto identity = m_identities.find(h);
+        if (identity == m_identities.end())
+            continue;
+        HTREEITEM hOrg = h;
+        if (!m_bOrgLevel)
+            for (HTREEITEM hUp = GetParentItem(h); hUp != nullptr; hUp = GetParentItem(hUp))
+                if (m_orgItems.count(hUp) != 0)
+                    hOrg = hUp;
+        const CString text = hOrg != h ? GetItemText(hOrg) + u": " + GetItemText(h) : GetItemText(h);
+        ticked.emplace(identity->second, text);
     }
+    m_identities.clear();
+    m_orgItems.clear();
 
     DeleteAllItems();
     EnableCheckBoxes(0);
@@ -187,16 +256,38 @@ void CPoshList::BuildTree() {
         for (const BUILDDATA::LEVEL& level : data.m_levels)
             path.push_back(select.LFieldValue(level.nIdColumn));
         HTREEITEM hGroup = data.GetPathItem(path, select);
+        const LONG nOrg = select.LFieldValue(nRegion);
+        const CString code = select.SFieldValue(nOrgCode);
+        for (size_t i = 0; i < data.m_levels.size(); ++i)
+            if (data.m_levels[i].nIdColumn == nRegion)
+                m_orgItems.insert(
+                    data.GetPathItem(std::vector<LONG>(path.begin(), path.begin() + i + 1), select));
         HTREEITEM hItem;
+        CString identity;
         if (m_bOrgLevel) {
             hItem = hGroup;
-            SetItemData(hItem, static_cast<DWORD_PTR>(select.LFieldValue(nRegion)));
+            SetItemData(hItem, static_cast<DWORD_PTR>(nOrg));
+            identity = OrgIdentity(nOrg, code);
         } else {
-            hItem = InsertItem(GetCodeBeforeBackquote(select.SFieldValue(nName)), hGroup, TVI_LAST);
+            const CString stored = select.SFieldValue(nName);
+            hItem = InsertItem(GetCodeBeforeBackquote(stored), hGroup, TVI_LAST);
             SetItemData(hItem, static_cast<DWORD_PTR>(select.LFieldValue(nRowID)));
+            identity = PointIdentity(nOrg, code, stored, select.LFieldValue(nRowID));
         }
-        if (ticked.count(static_cast<LONG>(GetItemData(hItem))) != 0)
+        m_identities[hItem] = identity;
+        const auto tick = ticked.find(identity);
+        if (tick != ticked.end()) {
             SetCheckEx(hItem, 1);
+            ticked.erase(tick);
+        }
+    }
+    // What was ticked and is not here any more is said at the next build, never dropped silently.
+    for (const auto& [identity, text] : ticked) {
+        bool bKnown = false;
+        for (INT_PTR i = 0; i < m_lost.GetSize() && !bKnown; ++i)
+            bKnown = m_lost[i] == text;
+        if (!bKnown)
+            m_lost.Add(text);
     }
     ScanChild(TVI_ROOT);
 

@@ -4,13 +4,16 @@
 // ("CSelectedPOSH"), and the choice of one report run as a temporary table of the chosen ids.
 
 #include "dbcore/sqlaccess/CxSQLTempTable.h"
+#include "pelmarlib/app/CxNotifyProcessor.h"
 #include "pelmarlib/core/CxMap.h"
 #include "pelmarlib/core/CxStringString.h"
 #include "pelmarlib/lists/CxTreeCtrl.h"
+#include "platform/afx/collections/CStringArray.h"
 
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -26,7 +29,11 @@ enum : UINT {
     ID_POSH_TYPE_ORG_TOWN = 6894,
 };
 
-class CPoshList : public CxTreeCtrl {
+// The tree follows the register: when the change watch says that the points, the organisations or
+// the towns changed (an import gives a sender's rows new keys), it is built again and keeps what the
+// user ticked by what it stands for, not by the row's key here; a ticked point or organisation that
+// is gone is kept as a lost choice until the window's next build says it.
+class CPoshList : public CxTreeCtrl, public CxNotifyProcessor {
     DECLARE_DYNAMIC(CPoshList)
 public:
     // The state of one build: the levels of the grouping, the towns, and the items made so far.
@@ -75,8 +82,14 @@ public:
     void SaveSelection(CxMap<LONG, CString>* pMap = nullptr);
 
     void PreSubclassWindow() override;
+    void OnForNotify(LPCTSTR pszFirst, LPCTSTR pszSecond) override;
+    void OnReloadData() override;
 
     const BUILDDATA* GetBuildData() const { return m_pBuildData.get(); }
+    // The ticked points (organisations) that the last builds no longer found, as "code: name".
+    const CStringArray& GetLostChoices() const { return m_lost; }
+    // Says the lost choices to the user once, before a build leaves them out.
+    void TellLostChoices();
 
 protected:
     // The items that stand for a choice: the leaves (points, or organisations in organisation mode).
@@ -85,6 +98,11 @@ protected:
 private:
     std::unique_ptr<BUILDDATA> m_pBuildData;
     int m_bOrgLevel = 0;
+    // What each choice item stands for: the organisation by its code, and a point by its key in its
+    // sender's package (the own organisation's by its key here).
+    std::unordered_map<HTREEITEM, CString> m_identities;
+    std::unordered_set<HTREEITEM> m_orgItems; // the organisation level's items
+    CStringArray m_lost;
 };
 
 // The application's last choice ("CSelectedPOSH"); null without the program's application.

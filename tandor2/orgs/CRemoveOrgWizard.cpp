@@ -1,5 +1,6 @@
 #include "tandor2/orgs/CRemoveOrgWizard.h"
 
+#include "dbcore/backup/CSQLImportWizardProcessor.h"
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
@@ -83,6 +84,22 @@ BOOL CRemoveOrgWizard::RemoveAll(CxSQL* pSQL, const CStringArray& tables) {
     return TRUE;
 }
 
+BOOL CRemoveOrgWizard::ForgetKey(CxSQL* pSQL, const CString& code) {
+    // Its next package is a first package again: the fingerprint question decides on a new key. A
+    // database without settings holds no key.
+    if (!isTableExists(pSQL, u"dbsettings"))
+        return TRUE;
+    const CString sql = u"DELETE FROM dbsettings WHERE cVariable IN (" +
+                        SafeSQL(CSQLImportWizardProcessor::TrustedKeyVariable(code), 0) + u"," +
+                        SafeSQL(CSQLImportWizardProcessor::ExactKeyVariable(code), 0) + u")";
+    if (pSQL->Query(sql).isValid())
+        return TRUE;
+    AddWarning(SQLTranslate(u"Ключ организации не удален", u"CRemoveOrgWizard::Process") + u": " +
+                   pSQL->GetSqlErrorString(),
+               0);
+    return FALSE;
+}
+
 int CRemoveOrgWizard::Process() {
     AddInfoMessage(SQLTranslate(u"Анализ базы данных", u"msgDBAnalize"), TRUE);
     CxSQL* pSQL = CurrentSQL();
@@ -97,7 +114,15 @@ int CRemoveOrgWizard::Process() {
     SetInfo(SQLTranslate(u"Обработка таблиц", u"msgProcessingTables"), static_cast<long>(tables.GetSize()));
     if (!pSQL->StartTransaction())
         return 0;
-    if (!RemoveAll(pSQL, tables)) {
+    // The code as the row has it, read before the walk deletes the row.
+    CString code = m_sOrgCode;
+    if (g_pTableOrgInf != nullptr) {
+        CxResult row = pSQL->Query(u"SELECT cOrgID FROM " + QuoteSQLName(g_pTableOrgInf->GetTableName()) +
+                                   u" WHERE ROWID=" + IntText(m_nOrgID));
+        if (row.isValid() && row.FetchRow(-1))
+            code = row.SFieldValue(LONG{0});
+    }
+    if (!RemoveAll(pSQL, tables) || !ForgetKey(pSQL, code)) {
         pSQL->Rollback();
         return 0;
     }

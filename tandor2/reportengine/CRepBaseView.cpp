@@ -170,6 +170,7 @@ CRuntimeClass* CRepViewSX::GetCloneClass() {
 }
 
 void CRepViewSX::OnPreBuild() {
+    m_poshList.TellLostChoices();
     m_poshList.SaveSelection();
 }
 

@@ -391,26 +391,23 @@ namespace presets {
 
 namespace {
 
-// The kept element re-read as presets: the configuration keeps the text, the engine its meaning.
-template <class Presets> void ReadKept(Presets& out, xKeptElement* pKept) {
+// A copy of the language's presets, none without a language.
+template <class Presets> void CopyPresets(Presets& out, const Presets* pSource) {
     out.m_Presets.RemoveAll();
-    if (pKept == nullptr || pKept->IsEmpty())
-        return;
-    CAccStringT acc;
-    pKept->BuildXML(acc);
-    out.ParseText(acc.GetString(), FALSE);
+    if (pSource != nullptr)
+        out.m_Presets = pSource->m_Presets;
 }
 
 } // namespace
 
 void LoadConfigPresets2(xTNReportPresets2& out) {
     reportconfig::Language* pLanguage = reportconfig::CurrentLanguage();
-    ReadKept(out, pLanguage != nullptr ? &pLanguage->m_ReportPresets2 : nullptr);
+    CopyPresets(out, pLanguage != nullptr ? &pLanguage->m_ReportPresets2 : nullptr);
 }
 
 void LoadConfigPresets(xTNReportPresets& out) {
     reportconfig::Language* pLanguage = reportconfig::CurrentLanguage();
-    ReadKept(out, pLanguage != nullptr ? &pLanguage->m_ReportPresets : nullptr);
+    CopyPresets(out, pLanguage != nullptr ? &pLanguage->m_ReportPresets : nullptr);
 }
 
 } // namespace presets

@@ -230,11 +230,13 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         addCol(Key(1, 0, 0), &ageKey, tr(u"Без кода"), 1);
 
     const PeriodReportTables t;
-    // The period's lines with their clients' attributes, a cache table of the period: the points,
-    // the project and the worker are chosen from it, so no statement joins the register's tables.
+    // The period's lines with their clients' attributes, a cache table of the period record: the
+    // points, the project and the worker are chosen from it, so no statement joins the register's
+    // tables.
     CString lines;
+    m_period.emplace(m_dtFrom, m_dtTo);
     try {
-        lines = VisitLinesTableForPeriod(m_dtFrom, m_dtTo);
+        lines = m_period->GetVisitLinesTable();
     } catch (const CString& text) {
         Fail(text.GetString(), CString());
     }
@@ -341,8 +343,9 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     std::optional<RoomForGrouping> room;
     if (bPeople)
         room.emplace(pSQL);
+    // Only the clients the clients table holds are counted (it joins them, for the new flag).
     CxResult values = Select(pSQL, u"SELECT " + quantity + u"," + attributes + chosen +
-                                       ExcludedItemsClause(inLines, excluded) + u" GROUP BY " + grouping +
+                                       u" AND l.bNew IS NOT NULL" + ExcludedItemsClause(inLines, excluded) + u" GROUP BY " + grouping +
                                        u" ORDER BY NULL");
     room.reset();
     if (bPeople)

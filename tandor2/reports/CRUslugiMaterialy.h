@@ -10,9 +10,11 @@
 #include "pelmarlib/html/CxTabCalc.h"
 #include "tandor2/reports/CTandorReport_Dialog.h"
 #include "tandor2/reports/PeriodReportLines.h"
+#include "tandor2/reports/ReportPeriod.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 constexpr UINT IDD_PERIOD_REPORT = 6917;
@@ -48,6 +50,8 @@ public:
     CxSqlComboList m_workers;
     CxComboList m_projects;
     CString m_sPoshText;
+    // The period record of the last build: the tables its statements read.
+    std::optional<CRepPeriodTables> m_period;
     // (line id, client id) pairs already counted in people mode.
     std::unordered_set<std::uint64_t> m_counted;
 

@@ -17,10 +17,7 @@ void CRepYearTable::PrepareSelect(CSimpleSelect& select, const CString& t) {
     data.SetStateDateExpr(u"STR_TO_DATE(CONCAT(YEAR(" + t + u".dDate),'1231'),'%Y%m%d')");
     FillLeafTownMap(m_leafTowns);
     FillTownRegionMaps(m_townToRegion, m_regionNames);
-    // Only the chosen points are counted: the page does not say that it counts all of them.
-    const CString points = data.GetSelectedPOUTable();
-    if (points.IsEmpty())
-        throw SafeHTML(reportconfig::Translate(u"Не удалось подготовить список выбранных ПОУ", u"msgSelectedPOUFailed"));
+    // Every point is counted: the run's check still asks for a chosen one.
     const CString wp = g_pTableWorkPlace->GetTableName();
     const CString c = g_pTableClientData->GetTableName();
     const CString r = data.GetRiskGroupPeriods();
@@ -30,17 +27,16 @@ void CRepYearTable::PrepareSelect(CSimpleSelect& select, const CString& t) {
     select.Select(u"WorkPlace.nTown AS nTownID");
     select.Join(u"", wp + u" AS WorkPlace", u"WorkPlace.ROWID=" + t + u".nWorkPlace");
     select.Group(u"nTownID");
-    select.Join(u"", points, points + u".ROWID=" + t + u".nWorkPlace");
     select.Join(u"", r,
-                r + u".nClientID=" + t + u".nClientID AND " + state + u" BETWEEN " + r + u".dStartDate AND " + r +
-                    u".dEndDate");
+                r + u".nClientID=" + t + u".nClientID AND " + state + u" BETWEEN " + r + u".dStartDate AND " +
+                    r + u".dEndDate");
     select.Select(r + u".nClientType");
     select.Group(r + u".nClientType");
     select.Join(u"", c, c + u".ROWID=" + t + u".nClientID");
     select.Select(c + u".nSex");
     select.Group(c + u".nSex");
-    select.Where(t + u".dDate BETWEEN STR_TO_DATE('" + data.m_dtStart.Format(u"%Y%m%d") + u"','%Y%m%d') AND STR_TO_DATE('" +
-                 data.m_dtEnd.Format(u"%Y%m%d") + u"','%Y%m%d')");
+    select.Where(t + u".dDate BETWEEN STR_TO_DATE('" + data.m_dtStart.Format(u"%Y%m%d") +
+                 u"','%Y%m%d') AND STR_TO_DATE('" + data.m_dtEnd.Format(u"%Y%m%d") + u"','%Y%m%d')");
     select.Where(u"NOT " + c + u".bIsFolder");
 }
 
@@ -56,11 +52,12 @@ void CRepYearTable::AddPlaceAndClientTexts(Row& row, CxResult& result, LPCTSTR p
     xConfiguration::xLanguage* pLanguage = pConfig != nullptr ? pConfig->GetCurrentConfigLanguage() : nullptr;
     // The configuration's and the enumeration's titles are outside texts: escaped as well.
     const int nType = static_cast<int>(result.LFieldValue(u"nClientType"));
-    row.texts.push_back(
-        SafeHTML(pLanguage != nullptr ? CString(pLanguage->m_RiskGroup.IDToString(nType, error.GetString())) : error));
+    row.texts.push_back(SafeHTML(
+        pLanguage != nullptr ? CString(pLanguage->m_RiskGroup.IDToString(nType, error.GetString())) : error));
     CEnum2* pSex = g_pSex.Get();
     const int nSex = static_cast<int>(result.LFieldValue(u"nSex"));
-    row.texts.push_back(SafeHTML(pSex != nullptr ? CString(pSex->IDToString(nSex, error.GetString())) : error));
+    row.texts.push_back(
+        SafeHTML(pSex != nullptr ? CString(pSex->IDToString(nSex, error.GetString())) : error));
 }
 
 void CRepYearTable::WriteRows(CAccStringT& html, std::vector<Row>& rows) {

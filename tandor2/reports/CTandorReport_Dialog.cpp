@@ -193,8 +193,10 @@ void CTandorReport_Dialog::DoDataExchange(CDataExchange* pDX) {
         ExchangeReportPeriod(this, pDX, m_dtFrom, m_dtTo);
     if (GetDlgItem(IDC_POSH_TREE) != nullptr) {
         DDX(pDX, IDC_POSH_TREE, m_poshList);
-        if (pDX->m_bSaveAndValidate)
+        if (pDX->m_bSaveAndValidate) {
+            m_poshList.TellLostChoices();
             m_poshList.SaveSelection();
+        }
     }
 }
 

@@ -15,13 +15,35 @@ void ForThePeriodReports(CRepBaseData& data) {
     data.m_nNewClientMode = 2;
 }
 
+CString VisitLinesTableForPeriod(const CxOleDateTime& from, const CxOleDateTime& to);
+
+// The name kept under key, or the one make gives, kept.
+template <class Make> CString Kept(CMapStringToString& names, LPCTSTR key, Make make) {
+    CString name;
+    if (!names.Lookup(key, name)) {
+        name = make();
+        names.SetAt(key, name);
+    }
+    return name;
+}
+
 } // namespace
+
+CString CRepPeriodTables::GetClientsTable() {
+    return Kept(m_strings, u"clients", [&] { return ClientsTableForPeriod(m_dtFrom, m_dtTo); });
+}
+
+CString CRepPeriodTables::GetVisitLinesTable() {
+    return Kept(m_strings, u"lines", [&] { return VisitLinesTableForPeriod(m_dtFrom, m_dtTo); });
+}
 
 CString ClientsTableForPeriod(const CxOleDateTime& from, const CxOleDateTime& to) {
     CRepBaseData data(nullptr, from, to);
     ForThePeriodReports(data);
     return data.GetClientsTable();
 }
+
+namespace {
 
 CString VisitLinesTableForPeriod(const CxOleDateTime& from, const CxOleDateTime& to) {
     CRepBaseData data(nullptr, from, to);
@@ -47,19 +69,20 @@ CString VisitLinesTableForPeriod(const CxOleDateTime& from, const CxOleDateTime&
         const CString L = data.GetClientsTable();
         // Each client of the period once: three lookups for every line, one in the register's
         // client table, were most of a year's statement. The four attributes together get one
-        // number, for the reports to group on.
+        // number, for the reports to group on. A client the clients table lacks keeps their
+        // vulnerable group (a column of its own) and counts nowhere else.
         CxSQLTempTable clients(CxSQL::GetAppConnection());
         clients.SetExists();
         const CString c = clients.GetName();
         data.QueryThrow(
             u"CREATE TEMPORARY TABLE " + c +
             u" (PRIMARY KEY(nClientID)) ENGINE=MyISAM SELECT t.*,DENSE_RANK() OVER (ORDER BY "
-            u"nSex,nBirthYear,nClientType,bNew) AS nAttributes FROM (SELECT cli.nClientID,cli.nSex,"
+            u"nSex,nBirthYear,nClientType,bNew) AS nAttributes FROM (SELECT v.nClientID,cli.nSex,"
             u"cli.nBirthYear," +
-            t.H + u".nClientType,IF(cli.dFirstDate BETWEEN STR_TO_DATE('" + from.Format(u"%Y%m%d") +
-            u"','%Y%m%d') AND STR_TO_DATE('" + to.Format(u"%Y%m%d") +
-            u"','%Y%m%d'),1,0) AS bNew FROM (SELECT nClientID FROM " + lines +
-            u" GROUP BY nClientID) AS v JOIN " + L + u" AS cli ON cli.nClientID=v.nClientID LEFT JOIN " +
+            t.H + u".nClientType,IF(cli.nClientID IS NULL,NULL,cli.dFirstDate BETWEEN STR_TO_DATE('" +
+            from.Format(u"%Y%m%d") + u"','%Y%m%d') AND STR_TO_DATE('" + to.Format(u"%Y%m%d") +
+            u"','%Y%m%d')) AS bNew FROM (SELECT nClientID FROM " + lines +
+            u" GROUP BY nClientID) AS v LEFT JOIN " + L + u" AS cli ON cli.nClientID=v.nClientID LEFT JOIN " +
             t.H + u" ON " + t.H + u".nLastLinkID=v.nClientID) AS t");
         data.QueryThrow(
             u"CREATE TABLE " + name +
@@ -67,3 +90,5 @@ CString VisitLinesTableForPeriod(const CxOleDateTime& from, const CxOleDateTime&
             lines + u" AS l JOIN " + c + u" AS c ON c.nClientID=l.nClientID");
     });
 }
+
+} // namespace

@@ -9,20 +9,22 @@
 
 // The table's name; a failing statement throws the report data's HTML message (CString).
 CString ClientsTableForPeriod(const CxOleDateTime& from, const CxOleDateTime& to);
-// The period's visit lines, one row each with its statement's point, project, worker and year and
-// its client's sex, birth year, vulnerable group (NULL without a record) and new flag (from the
-// clients table), those four numbered together (nAttributes). A cache table of the period, made
-// from the period's bare lines (a cache table too, built beside the clients table): the reports on
-// materials and on consultations choose their points, project and worker from it.
-CString VisitLinesTableForPeriod(const CxOleDateTime& from, const CxOleDateTime& to);
 
 // One period of a report that works with several: its dates, a text map for the report's own use
-// and the period's clients table.
+// and the period's tables. The names handed out are kept in the map under "clients" and "lines".
 class CRepPeriodTables {
 public:
     CRepPeriodTables(CxOleDateTime from, CxOleDateTime to) : m_dtFrom(from), m_dtTo(to) {}
 
-    CString GetClientsTable() const { return ClientsTableForPeriod(m_dtFrom, m_dtTo); }
+    CString GetClientsTable();
+    // The period's visit lines, one row each with its statement's point, project, worker and year
+    // and its client's vulnerable group (NULL without a record), sex, birth year and new flag (from
+    // the clients table; all three NULL for a client the table does not hold: a card with no line
+    // of a directory item), those four numbered together (nAttributes). A cache table of the
+    // period, made from the period's bare lines (a cache table too, built beside the clients
+    // table): the reports on materials and on consultations choose their points, project and
+    // worker from it. Built with the clients table, which it joins.
+    CString GetVisitLinesTable();
 
     CxOleDateTime m_dtFrom;
     CxOleDateTime m_dtTo;

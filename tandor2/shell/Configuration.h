@@ -14,37 +14,8 @@
 #include "pelmarlib/core/CEnum2.h"
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
+#include "tandor2/reportengine/ReportPresets.h"
 #include "tandor2/shell/ConfigLists.h"
-
-// An element kept as it was read, children and text included, and written back the same way: the
-// report presets, whose own model belongs to the report engine.
-class xKeptElement : public _XML2Tag {
-public:
-    explicit xKeptElement(LPCTSTR pszTag) : m_sTag(pszTag) {}
-    xKeptElement(const xKeptElement&) = delete;
-    xKeptElement& operator=(const xKeptElement&) = delete;
-
-    _XML2Tag* CreateTagObject(LPCTSTR pszName, _XMLData* pData) override;
-    bool OnOpenTag(LPCTSTR pszName, _XMLData* pData) override;
-    bool OnData(LPCTSTR pszText, _XMLData* pData) override;
-    using _XML2Tag::OnData;
-    // Writes nothing while nothing was read.
-    BXMLResult BuildXML(CAccStringT& acc) override;
-    bool IsEmpty() const { return !m_bRead; }
-
-private:
-    struct Node {
-        CString tag;
-        std::vector<std::pair<CString, CString>> attrs;
-        CString text;
-        std::vector<std::unique_ptr<xKeptElement>> children;
-    };
-    void WriteNode(CAccStringT& acc) const;
-
-    CString m_sTag; // upper-case, as the reader compares it
-    bool m_bRead = false;
-    Node m_node;
-};
 
 class xConfiguration : public xCfgBase2 {
 public:
@@ -173,8 +144,9 @@ public:
 #define TANDOR_CONFIG_LIST_MEMBER(N, tag, member) x##N member;
         TANDOR_CONFIG_LISTS(TANDOR_CONFIG_LIST_MEMBER)
 #undef TANDOR_CONFIG_LIST_MEMBER
-        xKeptElement m_ReportPresets{u"TNREPORTPRESETS"};
-        xKeptElement m_ReportPresets2{u"TNREPORTPRESETS2"};
+        // The predefined presets, read and written by the report engine's model.
+        xTNReportPresets m_ReportPresets;
+        xTNReportPresets2 m_ReportPresets2;
         xToolTips m_ToolTips;
     };
 

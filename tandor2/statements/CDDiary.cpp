@@ -630,6 +630,18 @@ int CDDiary::CheckDuplicate() {
     return 1;
 }
 
+void CDDiary::SetReadOnly(int bReadOnly) {
+    CxSQLEditForm::SetReadOnly(bReadOnly);
+    if (m_tab.GetSafeHwnd() == nullptr)
+        return;
+    for (int i = 0; i < m_tab.GetItemCount(); ++i) {
+        if (auto* pVisits = dynamic_cast<CDDiaryVisits*>(m_tab.GetTab(i)))
+            pVisits->FollowReadOnly(pVisits->GetGrid(), bReadOnly);
+        else if (auto* pRedir = dynamic_cast<CDDiaryRedir*>(m_tab.GetTab(i)))
+            pRedir->FollowReadOnly(pRedir->GetGrid(), bReadOnly);
+    }
+}
+
 int CDDiary::Apply() {
     if (isReadOnly())
         return 0;

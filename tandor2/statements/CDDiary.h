@@ -89,6 +89,8 @@ public:
 
     // The whole save in one transaction; 1 on success (the form closes), 0 on any failure.
     int Apply() override;
+    // The pages open so far follow; pages made later follow when they load.
+    void SetReadOnly(int bReadOnly) override;
     // The pages, the checksum and the similar-statement question; 1 to go on, 0 to stop.
     int CheckDuplicate();
 

@@ -3,6 +3,7 @@
 // sets before the page's window exists. Each kind of page names its own template.
 
 #include "pelmarlib/forms/CxDialog.h"
+#include "pelmarlib/lists/CGridCtrl.h"
 
 class CDDiary;
 
@@ -19,6 +20,10 @@ public:
     // The statement id and the sheet number as the statements write them.
     CString GetReportIDText();
     CString GetVedIDText() const;
+    // A statement opened read-only (outside the open working period) takes no edit on its pages:
+    // the grid still shows and scrolls, the page's other controls are disabled.
+    void FollowReadOnly(CGridCtrl& grid, int bReadOnly);
+    void FollowDiaryReadOnly(CGridCtrl& grid);
 
     int nVedID = 1;
 

@@ -149,6 +149,7 @@ void CDDiaryRedir::DoDataExchange(CDataExchange* pDX) {
         ++nRow;
     }
     m_grid.SetItemCount(nRow);
+    FollowDiaryReadOnly(m_grid);
 }
 
 int CDDiaryRedir::Apply() {

@@ -285,6 +285,17 @@ int CDDiaryVisits::CDDiaryVisitsGrid::OnCellKillFocus(int nRow, int nColumn, CIt
     return CGridCtrl::OnCellKillFocus(nRow, nColumn, pCell);
 }
 
+void CDDiaryVisits::CDDiaryVisitsGrid::OnItemChanged(int nRow, int nColumn) {
+    CGridCtrl::OnItemChanged(nRow, nColumn);
+    // A whole row (column -1) may change every column's total.
+    if (nColumn < 0)
+        totals.clear();
+    else
+        totals.erase(nColumn);
+    if (!IsBatchMode() && GetSafeHwnd() != nullptr)
+        Invalidate(FALSE);
+}
+
 CxInplaceObject* CDDiaryVisits::CDDiaryVisitsGrid::CreateInplaceObject(int nRow, int nColumn, CItemData* pCell) {
     CxInplaceObject* pObject = CGridCtrl::CreateInplaceObject(nRow, nColumn, pCell);
     if (pObject == nullptr)
@@ -517,6 +528,7 @@ void CDDiaryVisits::DoDataExchange(CDataExchange* pDX) {
     m_grid.SetBatchMode(nBatch);
     m_grid.SetRedraw(TRUE);
     m_grid.totals.clear();
+    FollowDiaryReadOnly(m_grid);
 }
 
 std::vector<CStatementDraft::Visit> CDDiaryVisits::ReadSheetVisits(const CString& sReportID, const CString& sVedID) {

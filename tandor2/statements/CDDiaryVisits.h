@@ -83,6 +83,8 @@ public:
         void OnDrawCtrl(CxMemDC* pDC, CPaintDC* pPaintDC) override;
         DX_RESULT CheckValue(int nRow, int nColumn, CItemData* pCell) override;
         int OnCellKillFocus(int nRow, int nColumn, CItemData* pCell) override;
+        // A cell cleared or pasted without a focus change (Del, the clearing commands).
+        void OnItemChanged(int nRow, int nColumn) override;
         CxInplaceObject* CreateInplaceObject(int nRow, int nColumn, CItemData* pCell) override;
     };
 

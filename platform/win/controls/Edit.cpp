@@ -133,6 +133,8 @@ public:
             cut = true;
         }
         if (cut) {
+            // The beep of Win32's edit, then the notification.
+            MessageBeep(0);
             NotifyParent(m_h, EN_MAXTEXT);
         }
         if (insert.empty() && selMin == selMax) {

@@ -125,6 +125,27 @@ int GenericVk(int vk) {
     }
 }
 
+bool IsAlt(int vk) {
+    return vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU;
+}
+
+// Windows' rule for the menu key, as input leaves the queue (before the key state follows it).
+void NoteMenuKey(ThreadQueue& q, const RawInput& raw) {
+    if (raw.kind == RawInput::Kind::Key && IsAlt(raw.vk)) {
+        if (!raw.up && !Down(q.keys, VK_MENU)) { // a first press, not a repeat
+            q.menuKeyAlone = true;
+            for (int vk = 1; vk < 256; ++vk) {
+                q.menuKeyAlone = q.menuKeyAlone && (IsAlt(vk) || !Down(q.keys, vk));
+            }
+        }
+        return; // its release is WM_SYSKEYUP's to read
+    }
+    if (raw.kind == RawInput::Kind::Key || raw.kind == RawInput::Kind::Char ||
+        (raw.kind == RawInput::Kind::MouseButton && !raw.up)) {
+        q.menuKeyAlone = false;
+    }
+}
+
 void CookKey(ThreadQueue& q, RawInput& raw) {
     bool noFocus = false;
     const HWND target = KeyTarget(q, &noFocus);
@@ -150,7 +171,8 @@ void CookKey(ThreadQueue& q, RawInput& raw) {
     if (raw.up) {
         lp |= 1u << 31;
     }
-    raw.msg = MSG{target, message, static_cast<WPARAM>(vk), static_cast<LPARAM>(lp), raw.time, raw.pt, raw.serial};
+    raw.msg =
+        MSG{target, message, static_cast<WPARAM>(vk), static_cast<LPARAM>(lp), raw.time, raw.pt, raw.serial};
     if (!raw.up && !raw.text.empty()) {
         q.keyTexts.emplace_back(raw.serial, raw.text);
         while (q.keyTexts.size() > kKeyTextMemory) {
@@ -287,6 +309,7 @@ void CookInput(ThreadQueue& q, RawInput& raw) {
 }
 
 bool OnInputRemoved(ThreadQueue& q, const RawInput& raw, MSG& msg) {
+    NoteMenuKey(q, raw);
     switch (raw.kind) {
     case RawInput::Kind::Key:
         SetKeyWithSides(q.keys, raw.vk, !raw.up);
@@ -322,6 +345,17 @@ bool OnInputRemoved(ThreadQueue& q, const RawInput& raw, MSG& msg) {
         }
     }
     return IsWindow(msg.hwnd);
+}
+
+bool TakeMenuKeyAlone() {
+    ThreadQueue& q = *CurrentQueue();
+    const bool alone = q.menuKeyAlone;
+    q.menuKeyAlone = false;
+    return alone;
+}
+
+void ForgetMenuKey() {
+    CurrentQueue()->menuKeyAlone = false;
 }
 
 std::u16string KeyTextOf(ThreadQueue& q, DWORD serial) {

@@ -14,6 +14,12 @@ void CookInput(ThreadQueue& q, RawInput& raw);
 // After a cooked input message left the queue: the key state, WM_SETCURSOR, activation by a click
 // (WM_MOUSEACTIVATE). False when the message is eaten.
 bool OnInputRemoved(ThreadQueue& q, const RawInput& raw, MSG& msg);
+// Whether the Alt just let go was pressed alone (Windows' rule for the menu key: no other key nor
+// mouse button went down or up while it was held, and none was held as it went down); the answer
+// is given once. The calling thread's queue.
+bool TakeMenuKeyAlone();
+// A loop that took Alt's press for itself (a menu closed by it) leaves its release nothing to open.
+void ForgetMenuKey();
 // The text a key message's key produced (empty when none).
 std::u16string KeyTextOf(ThreadQueue& q, DWORD serial);
 

@@ -1,8 +1,11 @@
 #include "platform/win/input/QtKeyMap.h"
 
+#include <QKeyEvent>
 #include <Qt>
 #include <iterator>
+#include <string>
 
+#include "platform/win/input/InputInternal.h"
 #include "platform/win/input/Keyboard.h"
 
 namespace platform::wnd {
@@ -74,14 +77,45 @@ const Pair kKeys[] = {
 // VK_OEM_COMMA, "ж" VK_OEM_1. The Windows scan code of these keys equals the evdev code.
 int TypingKeyFromScan(unsigned scan) {
     static const int kRows[] = {
-        0, 0, '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', VK_OEM_MINUS, VK_OEM_PLUS, 0, 0,
-        'Q', 'W', 'E', 'R', 'T', 'Y', 'U', 'I', 'O', 'P', VK_OEM_4, VK_OEM_6, 0, 0,
-        'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L', VK_OEM_1, VK_OEM_7, VK_OEM_3, 0, VK_OEM_5,
-        'Z', 'X', 'C', 'V', 'B', 'N', 'M', VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2};
+        0,   0,        '1',          '2',           '3',      '4',          '5',
+        '6', '7',      '8',          '9',           '0',      VK_OEM_MINUS, VK_OEM_PLUS,
+        0,   0,        'Q',          'W',           'E',      'R',          'T',
+        'Y', 'U',      'I',          'O',           'P',      VK_OEM_4,     VK_OEM_6,
+        0,   0,        'A',          'S',           'D',      'F',          'G',
+        'H', 'J',      'K',          'L',           VK_OEM_1, VK_OEM_7,     VK_OEM_3,
+        0,   VK_OEM_5, 'Z',          'X',           'C',      'V',          'B',
+        'N', 'M',      VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2};
     if (scan < std::size(kRows)) {
         return kRows[scan];
     }
     return scan == 86 ? VK_OEM_102 : 0; // the key between left Shift and Z
+}
+
+// Shift and Ctrl by their X11 key codes: a layout switch on them (grp:alt_shift_toggle,
+// grp:ctrl_shift_toggle) gives the key a keysym Qt has no key for, but the key is still held.
+int ModifierAtPlace(unsigned nativeScanCode) {
+    switch (nativeScanCode) {
+    case 50: // left Shift
+    case 62: // right Shift
+        return VK_SHIFT;
+    case 37:  // left Ctrl
+    case 105: // right Ctrl
+        return VK_CONTROL;
+    default:
+        return 0;
+    }
+}
+
+void KeyInput(HWND topLevel, int vk, bool up, std::u16string text, UINT scan = 0) {
+    RawInput raw;
+    raw.kind = RawInput::Kind::Key;
+    raw.vk = vk;
+    raw.up = up;
+    raw.scan = scan != 0 ? scan : ScanCodeOf(vk);
+    raw.extended = ExtendedKey(vk);
+    raw.topHint = topLevel;
+    raw.text = std::move(text);
+    InjectRaw(std::move(raw));
 }
 
 } // namespace
@@ -96,6 +130,9 @@ int VirtualKeyFromQt(int qtKey, unsigned nativeScanCode, bool keypad) {
         if (const int vk = TypingKeyFromScan(scan); vk != 0 && !keypad) {
             return vk;
         }
+    }
+    if (qtKey == 0 || qtKey == Qt::Key_unknown) {
+        return ModifierAtPlace(nativeScanCode);
     }
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) {
         return 'A' + (qtKey - Qt::Key_A);
@@ -129,6 +166,36 @@ int VirtualKeyFromQt(int qtKey, unsigned nativeScanCode, bool keypad) {
         }
     }
     return 0;
+}
+
+void KeyFromDesktop(HWND topLevel, const QKeyEvent& e, bool up) {
+    if (e.key() == Qt::Key_AltGr) {
+        // As Windows makes it: left Ctrl with right Alt, so what it types stays WM_CHAR.
+        const int keys[] = {VK_LCONTROL, VK_RMENU};
+        for (int i = 0; i < 2; ++i) {
+            KeyInput(topLevel, keys[up ? 1 - i : i], up, {});
+        }
+        return;
+    }
+    const bool keypad = (e.modifiers() & Qt::KeypadModifier) != 0;
+    int vk = VirtualKeyFromQt(e.key(), e.nativeScanCode(), keypad);
+    std::u16string text;
+    if (!up) {
+        const QString t = e.text();
+        text.assign(reinterpret_cast<const char16_t*>(t.utf16()), static_cast<size_t>(t.size()));
+    }
+    if (vk == 0 && !text.empty()) {
+        InjectText(text, topLevel); // a key with no position nor known code still types
+        return;
+    }
+    if (vk == 0) {
+        vk = kNoVirtualKey;
+    }
+    const Qt::KeyboardModifiers mods = e.modifiers();
+    if (!up && (mods & Qt::ControlModifier) != 0 && (mods & Qt::AltModifier) == 0) {
+        text = ControlCharOf(vk); // Ctrl+C is Ctrl+C under every layout
+    }
+    KeyInput(topLevel, vk, up, std::move(text), ScanCodeFromNative(e.nativeScanCode()));
 }
 
 } // namespace platform::wnd

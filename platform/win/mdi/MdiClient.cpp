@@ -211,35 +211,24 @@ void RefreshWindowList(HWND client) {
     if (menu == nullptr || !IsMenu(menu)) {
         return;
     }
-    // Drop the old list, then the separator the list put before it.
+    // Drop the old list, then the separator the list put before it. The separator is found by its
+    // place, not by a mark: an owner-drawn menu look rewrites every item's data.
+    int listStart = -1;
     for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
         const UINT id = GetMenuItemID(menu, i);
         if (id >= first && id < first + static_cast<UINT>(MDI_MAX_LISTED)) {
             RemoveMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
+            listStart = i;
         }
     }
-    // The separator is the last item when the list was the tail of the menu.
-    const int n = GetMenuItemCount(menu);
-    if (n > 0 && (GetMenuState(menu, static_cast<UINT>(n - 1), MF_BYPOSITION) & MF_SEPARATOR) != 0) {
-        MENUITEMINFO mii{};
-        mii.cbSize = sizeof mii;
-        mii.fMask = MIIM_DATA;
-        if (GetMenuItemInfo(menu, static_cast<UINT>(n - 1), TRUE, &mii) && mii.dwItemData == first) {
-            RemoveMenu(menu, static_cast<UINT>(n - 1), MF_BYPOSITION);
-        }
+    if (listStart > 0 &&
+        (GetMenuState(menu, static_cast<UINT>(listStart - 1), MF_BYPOSITION) & MF_SEPARATOR) != 0) {
+        RemoveMenu(menu, static_cast<UINT>(listStart - 1), MF_BYPOSITION);
     }
     if (kids.empty()) {
         return;
     }
     AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-    {
-        // Marks the separator as the list's own.
-        MENUITEMINFO mii{};
-        mii.cbSize = sizeof mii;
-        mii.fMask = MIIM_DATA;
-        mii.dwItemData = first;
-        SetMenuItemInfo(menu, static_cast<UINT>(GetMenuItemCount(menu) - 1), TRUE, &mii);
-    }
     const size_t listed = std::min<size_t>(kids.size(), MDI_MAX_LISTED);
     for (size_t i = 0; i < listed; ++i) {
         CString item;

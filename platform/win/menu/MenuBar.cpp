@@ -10,6 +10,7 @@
 #include "platform/win/gdi/Brush.h"
 #include "platform/win/gdi/Dc.h"
 #include "platform/win/gdi/Draw.h"
+#include "platform/win/input/InputInternal.h"
 #include "platform/win/input/Keyboard.h"
 #include "platform/win/menu/MenuLoop.h"
 #include "platform/win/menu/MenuPaint.h"
@@ -36,8 +37,6 @@ SystemMenus& TheSystemMenus() {
     static auto* s = new SystemMenus;
     return *s;
 }
-
-thread_local bool t_altAlone = false;
 
 // The bar's place in window coordinates: its top-left corner and the width it is laid out in.
 struct BarPlace {
@@ -172,30 +171,19 @@ LRESULT MenuDefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* han
             UpdateSystemMenu(hwnd, reinterpret_cast<HMENU>(wParam));
         }
         return 0;
-    case WM_KEYDOWN:
-    case WM_CHAR:
-        t_altAlone = false;
-        return 0;
     case WM_SYSKEYDOWN:
-        if (wParam == VK_MENU) {
-            t_altAlone = (lParam & (1 << 30)) == 0 || t_altAlone;
-        } else {
-            t_altAlone = false;
-            if (wParam == VK_F10 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
-                SendMessage(RootOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
-                *handled = true;
-            }
+        if (wParam == VK_F10 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
+            SendMessage(RootOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+            *handled = true;
         }
         return 0;
     case WM_SYSKEYUP:
-        if (wParam == VK_MENU && t_altAlone) {
-            t_altAlone = false;
+        if (wParam == VK_MENU && wnd::TakeMenuKeyAlone()) {
             SendMessage(RootOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
             *handled = true;
         }
         return 0;
     case WM_SYSCHAR:
-        t_altAlone = false;
         if (wParam != VK_RETURN && wParam != VK_ESCAPE && wParam != VK_TAB) {
             SendMessage(RootOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
             *handled = true;

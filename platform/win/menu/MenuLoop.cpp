@@ -723,6 +723,7 @@ void Finish(Tracker& t) {
     if (t.pressedOutside) {
         wnd::GiveBackPress(t.outsidePress);
     }
+    wnd::ForgetMenuKey(); // the Alt that closed the menu opens nothing as it is let go
 }
 
 // Runs a whole loop with t as the thread's current one.

@@ -318,6 +318,7 @@ void ResetQueues() {
             q->lastTime = 0;
             q->lastPos = POINT{};
             q->keyTexts.clear();
+            q->menuKeyAlone = false;
             q->lastClickHwnd = nullptr;
             q->lastClickButton = -1;
             q->lastClickWasDouble = false;

@@ -92,6 +92,9 @@ struct ThreadQueue {
     POINT lastPos{};
     int inSendDepth = 0;
     std::deque<std::pair<DWORD, std::u16string>> keyTexts; // recent key serials and their text
+    // Alt went down with nothing else held and nothing else went down or up since: its release
+    // opens the menu bar.
+    bool menuKeyAlone = false;
     // Double-click tracking.
     HWND lastClickHwnd = nullptr;
     int lastClickButton = -1;

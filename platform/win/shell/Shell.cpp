@@ -52,18 +52,6 @@ bool IsDesktopProgram(const CString& file) {
     return false;
 }
 
-// The spreadsheet program: LibreOffice Calc where installed (SpreadsheetML ".xml" files would go to
-// the desktop's XML viewer otherwise), started with an argument vector.
-bool OpenInSpreadsheet(const std::string& native) {
-    const QString calc = QStandardPaths::findExecutable(QStringLiteral("localc"));
-    if (!calc.isEmpty())
-        return QProcess::startDetached(calc, {QString::fromStdString(native)});
-    const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
-    if (!office.isEmpty())
-        return QProcess::startDetached(office, {QStringLiteral("--calc"), QString::fromStdString(native)});
-    return false;
-}
-
 void TellFailure(const std::string& native) {
     platform::ShellFailureHandler handler;
     {
@@ -74,15 +62,14 @@ void TellFailure(const std::string& native) {
         handler(CString::FromUtf8(native));
 }
 
-// The desktop's opener is watched where it can be: it ends with an error when the desktop has no
-// handler for the file or folder, long after the request was accepted. The process object lives
-// until the opener ends (a generic desktop's opener waits for the handler it started).
-INT_PTR OpenWithDesktop(const std::string& native) {
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+// A program started for the file is watched: it ends with an error when it cannot open the file
+// (the desktop's opener: no handler for the file or folder; the spreadsheet program: it could not
+// start), long after the request was accepted. The process object lives until the program ends (a
+// generic desktop's opener waits for the handler it started). False when it cannot be watched.
+bool StartWatched(const QString& program, const QStringList& args, const std::string& native) {
     QCoreApplication* pApp = QCoreApplication::instance();
-    if (opener.isEmpty() || pApp == nullptr || QThread::currentThread() != pApp->thread())
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(native))) ? kAccepted
-                                                                                              : SE_ERR_NOASSOC;
+    if (pApp == nullptr || QThread::currentThread() != pApp->thread())
+        return false;
     auto* process = new QProcess;
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
@@ -97,8 +84,31 @@ INT_PTR OpenWithDesktop(const std::string& native) {
         TellFailure(native);
         process->deleteLater();
     });
-    process->start(opener, {QString::fromStdString(native)});
-    return kAccepted;
+    process->start(program, args);
+    return true;
+}
+
+INT_PTR OpenWithDesktop(const std::string& native) {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty() && StartWatched(opener, {QString::fromStdString(native)}, native))
+        return kAccepted;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(native))) ? kAccepted
+                                                                                          : SE_ERR_NOASSOC;
+}
+
+// The spreadsheet program: LibreOffice Calc where installed (SpreadsheetML ".xml" files would go to
+// the desktop's XML viewer otherwise), started with an argument vector and watched as the desktop's
+// opener is.
+bool OpenInSpreadsheet(const std::string& native) {
+    const QString file = QString::fromStdString(native);
+    const QString calc = QStandardPaths::findExecutable(QStringLiteral("localc"));
+    if (!calc.isEmpty())
+        return StartWatched(calc, {file}, native) || QProcess::startDetached(calc, {file});
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (!office.isEmpty())
+        return StartWatched(office, {QStringLiteral("--calc"), file}, native) ||
+               QProcess::startDetached(office, {QStringLiteral("--calc"), file});
+    return false;
 }
 
 // "/e,"<path>",/select" or "/e,<path>": the path part.

@@ -561,42 +561,7 @@ private:
 
     void Key(QKeyEvent* e, bool up) {
         e->accept();
-        if (e->key() == Qt::Key_AltGr) {
-            // As Windows makes it: left Ctrl with right Alt, so what it types stays WM_CHAR.
-            const int keys[] = {VK_LCONTROL, VK_RMENU};
-            for (int i = 0; i < 2; ++i) {
-                KeyInput(keys[up ? 1 - i : i], up, {});
-            }
-            return;
-        }
-        const bool keypad = (e->modifiers() & Qt::KeypadModifier) != 0;
-        const int vk = VirtualKeyFromQt(e->key(), e->nativeScanCode(), keypad);
-        std::u16string text;
-        if (!up) {
-            const QString t = e->text();
-            text.assign(reinterpret_cast<const char16_t*>(t.utf16()), static_cast<size_t>(t.size()));
-        }
-        if (vk == 0) {
-            InjectText(text, m_hwnd); // a key with no position nor known code still types
-            return;
-        }
-        const Qt::KeyboardModifiers mods = e->modifiers();
-        if (!up && (mods & Qt::ControlModifier) != 0 && (mods & Qt::AltModifier) == 0) {
-            text = ControlCharOf(vk); // Ctrl+C is Ctrl+C under every layout
-        }
-        KeyInput(vk, up, std::move(text), ScanCodeFromNative(e->nativeScanCode()));
-    }
-
-    void KeyInput(int vk, bool up, std::u16string text, UINT scan = 0) {
-        RawInput raw;
-        raw.kind = RawInput::Kind::Key;
-        raw.vk = vk;
-        raw.up = up;
-        raw.scan = scan != 0 ? scan : ScanCodeOf(vk);
-        raw.extended = ExtendedKey(vk);
-        raw.topHint = m_hwnd;
-        raw.text = std::move(text);
-        InjectRaw(std::move(raw));
+        KeyFromDesktop(m_hwnd, *e, up);
     }
 
     // The desktop moved or sized the surface (the user dragged its frame, the window manager

@@ -306,6 +306,10 @@ protected:
              "(4, '<>#\\n\\r\\t\\'\"&', 7), (5, 'a\\\\b\\\\\\\\c\\\\', NULL), (6, '#1#3#A', 1)");
         // What the LOAD DATA form escapes, and bytes that are no text.
         Exec("INSERT INTO mixed VALUES (7, CONCAT('x', CHAR(0), 'y\\\\N\\t'), 3), (8, '\\\\N', NULL), (9, '\\n', 9)");
+        // Line breaks of both kinds and alone, a tab, the escaped characters and the end-of-file byte.
+        Exec("INSERT INTO mixed VALUES (10, CONCAT('a', CHAR(13), CHAR(10), 'b', CHAR(10), 'c', CHAR(13), "
+             "'d\\t\\\\\\'\"', "
+             "CHAR(26), CHAR(13)), 10)");
         Exec("CREATE TABLE bytes (id int primary key, s longblob NULL, n int NULL) ENGINE=InnoDB");
         Exec("INSERT INTO bytes VALUES (1, x'00FF5C4E0A095C', 1), (2, x'C3', NULL), (3, '', 0), (4, NULL, 4)");
         Exec("CREATE TABLE big (id int primary key, s varchar(500)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
@@ -367,7 +371,7 @@ protected:
             EXPECT_EQ(ReadSection(reader, receiver, u"Data"), 1) << bRows;
             reader.Close();
             EXPECT_TRUE(receiver.m_warnings.empty()) << bRows;
-            EXPECT_EQ(receiver.m_nSteps, 3013) << bRows;
+            EXPECT_EQ(receiver.m_nSteps, 3014) << bRows;
             if (bRows) {
                 ASSERT_TRUE(SQL().CanLoadRows()) << "the test server's local_infile is off";
                 EXPECT_TRUE(receiver.m_statements.empty());

@@ -216,6 +216,32 @@ TEST_F(BackupWriterTest, SqlTextOfTwoTablesIsGolden) {
                              "CREATE TABLE `t2` (b int);\r\n");
 }
 
+// The SQL text writes a value's bytes as they are but for a backslash before each backslash,
+// double quote and apostrophe; a zero byte and a carriage return before a line feed, which the
+// server's client would refuse or lose, are written "\\0" and "\\r".
+TEST(SqlFileValueTest, EscapesOnlyWhatTheClientNeeds) {
+    const struct {
+        std::string value;
+        const char* written;
+    } cases[] = {
+        {"plain", "'plain'"},
+        {"", "''"},
+        {"a\nb\tc\rd", "'a\nb\tc\rd'"},
+        {"\\\"'", "'\\\\\\\"\\''"},
+        {"x\r\ny\r", "'x\\r\ny\r'"},
+        {"\r\r\n", "'\r\\r\n'"},
+        {"z"s + '\0' + "\x1A\xD0\x94", "'z\\0\x1A\xD0\x94'"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "(";
+        AppendSQLFileValue(out, c.value.data(), c.value.size());
+        EXPECT_EQ(out, "("s + c.written) << c.written;
+    }
+    std::string out;
+    AppendSQLFileValue(out, nullptr, 0);
+    EXPECT_EQ(out, "NULL");
+}
+
 TEST_F(BackupWriterTest, SqlFormFailsATableWithoutName) {
     CSQLFile file;
     ASSERT_TRUE(file.Open(Path(u"n.sql"), 0));

@@ -227,6 +227,78 @@ TEST_F(BackupProcessTest, CompoundBackupHoldsTheTablesWrittenAndIsPrivate) {
     EXPECT_EQ(app.GetAllUsersString(u"Backup", u"nLastFromBackup", u"x"), u"0");
 }
 
+// Every form's analysis lists each table with its count and the total, the settings left out
+// among them, before the file is written.
+TEST_F(BackupProcessTest, TheAnalysisListsEachTablesCountInEveryForm) {
+    m_wizard.m_settings.set_SaveSettings(0);
+    const struct {
+        const char* name;
+        BACKUPMODE mode;
+    } forms[] = {{"t-1.bkz2", bmCompound}, {"t-1.sql", bmSQLText}, {"t-1.xml", bmXML}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        m_wizard.m_name = CString::FromUtf8(form.name);
+        m_wizard.m_mode = form.mode;
+        // Each run writes its last-backup values into the settings.
+        const int nSettings = std::stoi(*Query("SELECT COUNT(*) FROM profiles").at(0).at(0));
+        const std::string total = "Всего к обработке " + std::to_string(5 + nSettings) + " зап.";
+        ASSERT_EQ(m_processor->Process(), 1) << m_processor->GetRunLog().ToUtf8();
+        const std::string log = m_processor->GetRunLog().ToUtf8();
+        const size_t analysis = log.find("Анализ базы данных:");
+        const size_t written = log.find("Обработка таблицы");
+        ASSERT_NE(analysis, std::string::npos) << log;
+        ASSERT_NE(written, std::string::npos) << log;
+        size_t at = analysis;
+        for (const std::string& line :
+             {std::string(" - clients: 3"), " - profiles: " + std::to_string(nSettings),
+              std::string(" - visits: 2"), total}) {
+            const size_t found = log.find(line, analysis);
+            EXPECT_LT(found, written) << line << "\n" << log;
+            EXPECT_EQ(log.find(line, found + 1), std::string::npos) << line << "\n" << log;
+            at = std::max(at, found);
+        }
+        EXPECT_EQ(log.find(total), at) << log;
+    }
+}
+
+// The wizard's SQL text, loaded by the server's own client into another database, gives the same
+// rows, line breaks of both kinds, tabs, zero bytes and the escaped characters included.
+TEST_F(BackupProcessTest, TheSqlTextLoadsIntoTheServerClient) {
+    if (std::system("command -v mariadb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no mariadb client";
+    Exec("CREATE TABLE notes (id int primary key, body blob) DEFAULT CHARSET=utf8mb4");
+    Exec("INSERT INTO notes VALUES (1, CONCAT('a', CHAR(13), CHAR(10), 'b', CHAR(10), 'c', CHAR(13), 'd', "
+         "CHAR(9), "
+         "'\\\\', '\\'', '\"', CHAR(0), CHAR(26), 'Ж')), (2, NULL), (3, '')");
+    m_wizard.m_settings.set_SaveSettings(0);
+    m_wizard.m_name = u"t.sql";
+    m_wizard.m_mode = bmSQLText;
+    ASSERT_EQ(m_processor->Process(), 1) << m_processor->GetRunLog().ToUtf8();
+    const std::string copy = Name() + "_sqlcopy";
+    Exec("DROP DATABASE IF EXISTS `" + copy + "`");
+    Exec("CREATE DATABASE `" + copy + "`");
+    const std::string command = "mariadb --socket='" + std::string(SocketPath()) +
+                                "' -uroot --default-character-set=utf8mb4 '" + copy + "' < '" +
+                                Native("t.sql") + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << command;
+    const struct {
+        const char* table;
+        const char* value;
+    } tables[] = {{"clients", "name"}, {"visits", "client"}, {"notes", "HEX(body)"}};
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.table);
+        auto checksum = [&](const std::string& db) {
+            const auto rows = Query("SELECT COUNT(*), MD5(GROUP_CONCAT(MD5(CONCAT_WS('|', id, COALESCE(" +
+                                    std::string(t.value) + ", '<null>'))) ORDER BY id)) FROM `" + db + "`.`" +
+                                    t.table + "`");
+            return rows.at(0).at(0).value_or("") + ":" + rows.at(0).at(1).value_or("");
+        };
+        EXPECT_EQ(checksum(copy), checksum(Name()));
+    }
+    Exec("DROP DATABASE `" + copy + "`");
+}
+
 // The compound form counts a table's rows as it reads them and holds the values back until the
 // count is written: a table larger than what is held in memory goes through the overflow file.
 TEST_F(BackupProcessTest, CompoundBackupCountsTheRowsAsItReadsAndHoldsLargeTablesWhole) {

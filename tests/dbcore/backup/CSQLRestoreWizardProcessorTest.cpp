@@ -316,33 +316,38 @@ TEST_F(RestoreTest, CraftedFilesAreRefusedWithTheDatabaseAsBefore) {
         const char* message;
         const char* total = "2";
     } cases[] = {
-        // Counted tables the file lacks (beyond the settings, which may be left out).
-        {"total", with({"t", "CREATE TABLE `t` (`a` int)", 1, -1, {{"1"}}}), "в заголовке указано 4", "4"},
-        {"none", {}, "Файл содержит 0", "2"},
-        {"second", with({"t", "CREATE TABLE `t` (`a` int); DROP TABLE `clients`", 1, -1, {{"1"}}}), "second statement"},
+        {"second", with({"t", "CREATE TABLE `t` (`a` int); DROP TABLE `clients`", 1, -1, {{"1"}}}),
+         "second statement"},
         {"othername", with({"t", "CREATE TABLE `folders` (`a` int)", 1, -1, {{"1"}}}), "another table"},
         {"select", with({"t", "CREATE TABLE `t` (`a` int) SELECT `id` FROM `clients`", 1, -1, {}}), "SELECT"},
         {"like", with({"t", "CREATE TABLE `t` LIKE `clients`", 1, -1, {}}), "column list"},
         {"datadir", with({"t", "CREATE TABLE `t` (`a` int) DATA DIRECTORY='/tmp'", 1, -1, {}}), "DATA"},
         {"connect",
-         with({"t", "CREATE TABLE `t` (`a` int) ENGINE=CONNECT TABLE_TYPE=MYSQL CONNECTION='mysql://root@h/d/t'", 1,
-               -1, {}}),
+         with({"t",
+               "CREATE TABLE `t` (`a` int) ENGINE=CONNECT TABLE_TYPE=MYSQL CONNECTION='mysql://root@h/d/t'",
+               1,
+               -1,
+               {}}),
          "TABLE_TYPE"},
         {"backquote", with({"t`x", "CREATE TABLE `t``x` (`a` int)", 1, -1, {}}), "Недопустимое имя таблицы"},
-        {"watchdog", with({"watchdog", "CREATE TABLE `watchdog` (`a` int)", 1, -1, {}}), "Недопустимое имя таблицы"},
+        {"watchdog", with({"watchdog", "CREATE TABLE `watchdog` (`a` int)", 1, -1, {}}),
+         "Недопустимое имя таблицы"},
         {"cols", with({"t", "CREATE TABLE `t` (`a` int, `b` int)", 1, -1, {{"1"}}}), "Число столбцов"},
         {"rows", with({"t", "CREATE TABLE `t` (`a` int)", 1, 3, {{"1"}}}), "Ошибка загрузки таблицы t"},
-        {"refused", with({"t", "CREATE TABLE `t` (`a` int NOT NULL)", 1, -1, {{std::nullopt}}}), "Ошибка загрузки таблицы t: "},
+        {"refused", with({"t", "CREATE TABLE `t` (`a` int NOT NULL)", 1, -1, {{std::nullopt}}}),
+         "Ошибка загрузки таблицы t: "},
         {"twice", with(good), "Недопустимое имя таблицы"},
         // Names the restore would write into statements of its own.
         {"expression",
          with({"t", "CREATE TABLE `t` (`(SELECT user FROM mysql.user LIMIT 1)` int)", 1, -1, {{"1"}}}),
          "Ошибка в строке создания таблицы t"},
-        {"column backquote", with({"t", "CREATE TABLE `t` (`a``b` int)", 1, -1, {{"1"}}}), "not a plain name"},
+        {"column backquote", with({"t", "CREATE TABLE `t` (`a``b` int)", 1, -1, {{"1"}}}),
+         "not a plain name"},
         {"column quote", with({"t", "CREATE TABLE `t` (`a'b` int)", 1, -1, {{"1"}}}), "not a plain name"},
         {"column semicolon", with({"t", "CREATE TABLE `t` (`a;b` int)", 1, -1, {{"1"}}}), "not a plain name"},
         {"index expression",
-         with({"t", "CREATE TABLE `t` (`a` int, KEY `k),(SELECT 1` (`a`))", 1, -1, {{"1"}}}), "not a plain name"},
+         with({"t", "CREATE TABLE `t` (`a` int, KEY `k),(SELECT 1` (`a`))", 1, -1, {{"1"}}}),
+         "not a plain name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,7 +365,7 @@ TEST_F(RestoreTest, CraftedFilesAreRefusedWithTheDatabaseAsBefore) {
 }
 
 // What the backup writes is restored: the settings counted although left out, a backup of an
-// empty database, and a header counting fewer tables than the file holds (the first are restored).
+// empty database, and every table of a file whose header counts fewer or more tables than it holds.
 TEST_F(RestoreTest, TheHeadersTableCountsABackupWritesAreRestored) {
     const CString full = Backup(bmXML, "full.xml", true);
     const CString noSettings = Backup(bmCompound, "nosettings.bkz2", false);
@@ -376,24 +381,23 @@ TEST_F(RestoreTest, TheHeadersTableCountsABackupWritesAreRestored) {
     EXPECT_EQ(ProfilePos(), u"after");
     EXPECT_EQ(Query("SELECT name FROM clients WHERE id=1").at(0).at(0), "Анна");
 
-    // Fewer tables counted than written: the first ones come back, the others are not restored.
-    std::string bytes = Read("full.xml");
+    // The count only feeds the log's line: the file's four tables come back whatever it says.
+    const std::string bytes = Read("full.xml");
     const std::string total = "<Parameter NAME='Total tables'>4</Parameter>";
     const size_t at = bytes.find(total);
     ASSERT_NE(at, std::string::npos) << bytes.substr(0, 600);
-    bytes.replace(at, total.size(), "<Parameter NAME='Total tables'>1</Parameter>");
-    Write("first.xml", bytes);
-    const size_t first = bytes.find("NAME='", bytes.find("<Table"));
-    ASSERT_NE(first, std::string::npos);
-    const std::string firstTable = bytes.substr(first + 6, bytes.find('\'', first + 6) - first - 6);
-    ASSERT_EQ(Restore(Path(u"first.xml")), 1) << m_sLog;
-    EXPECT_NE(m_sLog.find("остальные таблицы файла не восстанавливаются"), std::string::npos) << m_sLog;
-    Snapshot now = Take();
-    now.erase("profiles");
-    ASSERT_EQ(now.size(), 1u) << m_sLog;
-    EXPECT_EQ(now.begin()->first, firstTable);
-    EXPECT_EQ(now.begin()->second, m_original[firstTable]);
-    EXPECT_TRUE(ScratchDatabases().empty());
+    for (const std::string count : {"1", "5", "0"}) {
+        SCOPED_TRACE(count);
+        std::string counted = bytes;
+        counted.replace(at, total.size(), "<Parameter NAME='Total tables'>" + count + "</Parameter>");
+        Write("counted.xml", counted);
+        ChangeEverything();
+        ASSERT_EQ(Restore(Path(u"counted.xml")), 1) << m_sLog;
+        EXPECT_NE(m_sLog.find("К обработке " + count + " таблиц(а)"), std::string::npos) << m_sLog;
+        EXPECT_EQ(Take(), m_original);
+        EXPECT_TRUE(ScratchDatabases().empty());
+    }
+    Snapshot now;
 
     // A backup of an empty database: nothing but the settings stays, and they are the current ones.
     ASSERT_EQ(Restore(full), 1) << m_sLog;

@@ -1,5 +1,7 @@
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 
+#include "dbcore/sqlaccess/TextColumnLimits.h"
+
 #include "tests/dbcore/SQLFixture.h"
 
 #include "platform/base/except/Exception.h"
@@ -72,6 +74,23 @@ TEST_F(RecordSQLTest, EachStatementKind) {
     }
     EXPECT_TRUE(Rows().empty());
     EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(RecordSQLTest, TextFieldsKnowTheirColumnsLength) {
+    Run(u"ALTER TABLE r ADD cCode CHAR(8), ADD cText TEXT");
+    ForgetTextColumnLimits();
+    CDXRecordSQL record(&SQL(), u"r");
+    const struct {
+        const char16_t* field;
+        int limit;
+    } cases[] = {
+        {u"cName", 50}, {u"r.cName", 50}, {u"CNAME", 50},  {u"cCode", 8},
+        {u"nValue", 0}, {u"cText", 0},    {u"missing", 0}, {u"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(record.GetFieldTextLimit(c.field), c.limit) << CString(c.field).ToUtf8();
+    CDXRecordSQL other(&SQL(), u"no_such_table");
+    EXPECT_EQ(other.GetFieldTextLimit(u"cName"), 0);
 }
 
 TEST_F(RecordSQLTest, ActionsThatRunNothing) {

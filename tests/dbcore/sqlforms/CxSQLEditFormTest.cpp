@@ -507,16 +507,43 @@ TEST_F(EditFormTest, LinkArgumentsOpenAFormAndHandItTheRest) {
     ASSERT_NE(parser, nullptr);
     // The parser's query part is asked for every query and answers its own verb only.
     EXPECT_TRUE(parser->IsAppQueryRegistered());
-    LPCWSTR pszArguments = u"CPeopleForm:5616:-1";
-    EXPECT_EQ(parser->ProcessAppQuery(tokenOpendoc, u"opendoc", pszArguments, nullptr), CxAppQuery::aqrNotHandled);
+    // Its own verb with the new-record request id -1 opens an empty record; another verb nothing.
+    for (const bool bOwnVerb : {false, true}) {
+        SCOPED_TRACE(bOwnVerb);
+        LPCWSTR pszArguments = u"CPeopleForm:5616:-1";
+        EXPECT_EQ(bOwnVerb ? parser->ProcessAppQuery(app.RegisterToken(u"sqledit"), u"sqledit", pszArguments,
+                                                     nullptr)
+                           : parser->ProcessAppQuery(tokenOpendoc, u"opendoc", pszArguments, nullptr),
+                  bOwnVerb ? CxAppQuery::aqrStop : CxAppQuery::aqrNotHandled);
+        platform::test::RunUntilIdle();
+        const std::vector<CDocument*> docs = Documents();
+        ASSERT_EQ(docs.size(), bOwnVerb ? 1u : 0u);
+        for (CDocument* doc : docs) {
+            CPeopleForm* form = FormOf(doc);
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->GetDXStoredMode(), eaAddRecord);
+            EXPECT_EQ(form->GetDXRecord()->GetDXIndex(), CString(u"-1"));
+            form->GetParentFrame()->DestroyWindow();
+            platform::test::RunUntilIdle();
+        }
+    }
     struct Case {
         const char* name;
         std::vector<const char16_t*> entries;
         BOOL handled;
         int left;
         int documents;
+        EditActions action = eaNoAction;
+        const char16_t* key = u"";
     } cases[] = {
-        {"the form with one more entry", {u"SQLEdit=CPeopleForm,5615,1", u"tab=2"}, TRUE, 1, 1},
+        {"the form with one more entry",
+         {u"SQLEdit=CPeopleForm,5615,1", u"tab=2"},
+         TRUE,
+         1,
+         1,
+         eaChangeRecord,
+         u"1"},
+        {"a new record", {u"SQLEdit=CPeopleForm,5616,-1", u"tab=2"}, TRUE, 1, 1, eaAddRecord, u"-1"},
         {"the form alone", {u"SQLEdit=CPeopleForm,5616,-1"}, FALSE, 1, 0},
         {"nothing", {}, FALSE, 0, 0},
         {"another first entry", {u"opendoc=CPeopleForm", u"x=1"}, FALSE, 2, 0},
@@ -537,6 +564,8 @@ TEST_F(EditFormTest, LinkArgumentsOpenAFormAndHandItTheRest) {
         for (CDocument* doc : docs) {
             CPeopleForm* form = FormOf(doc);
             ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->GetDXStoredMode(), c.action);
+            EXPECT_EQ(form->GetDXRecord()->GetDXIndex(), CString(c.key));
             // The arguments were the caller's: the form keeps no pointer to them.
             EXPECT_EQ(form->GetURLArray(), nullptr);
             EXPECT_EQ(static_cast<CxDocument*>(doc)->GetURLArray(), nullptr);
@@ -602,6 +631,42 @@ TEST_F(EditFormTest, ASubDialogWritesIntoTheFormsRecordAndAppliesNothingItself) 
     EXPECT_EQ(SeenFromOther(u"SELECT CONCAT(cName, ' ', cNote) FROM people WHERE ROWID = 1"),
               "Иванова писать");
     sub.DestroyWindow();
+}
+
+// An edit bound to a text column takes no more characters than the column holds, typed or pasted,
+// so nothing is cut on save; what it took is stored whole.
+TEST_F(EditFormTest, AnEditBoundToATextColumnTakesNoMoreThanTheColumnHolds) {
+    CPeopleForm* form = Open(eaChangeRecord, 1);
+    ASSERT_NE(form, nullptr);
+    CNoteSubDialog sub;
+    ASSERT_TRUE(sub.Create(kSubDlg, form));
+    CWnd* edit = sub.GetDlgItem(kSubNote);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->SendMessage(EM_GETLIMITTEXT, 0, 0), 40);
+    edit->SetFocus();
+    platform::test::RunUntilIdle();
+    const CString typed(u"Позвонить в понедельник после обеда и напомнить"); // 47 letters
+    ASSERT_GT(typed.GetLength(), 40);
+    platform::test::TypeText(typed.GetString());
+    platform::test::RunUntilIdle();
+    CString shown;
+    sub.GetDlgItemText(kSubNote, shown);
+    EXPECT_EQ(shown, typed.Left(40));
+    // A paste over the whole text takes what fits.
+    edit->SendMessage(EM_SETSEL, 0, -1);
+    edit->SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>((typed + typed).GetString()));
+    sub.GetDlgItemText(kSubNote, shown);
+    EXPECT_EQ(shown.GetLength(), 40);
+    EXPECT_EQ(form->Apply(), 1);
+    EXPECT_EQ(SeenFromOther(u"SELECT cNote FROM people WHERE ROWID = 1"), typed.Left(40).ToUtf8());
+    // The schema was read once for the table: a second form asks the server nothing about it.
+    sub.DestroyWindow();
+    const long selects = Status(u"Com_select");
+    CNoteSubDialog again;
+    ASSERT_TRUE(again.Create(kSubDlg, form));
+    EXPECT_EQ(again.GetDlgItem(kSubNote)->SendMessage(EM_GETLIMITTEXT, 0, 0), 40);
+    EXPECT_EQ(Status(u"Com_select"), selects);
+    again.DestroyWindow();
 }
 
 TEST_F(EditFormTest, AClosedFormGivesTheFocusBackToItsList) {

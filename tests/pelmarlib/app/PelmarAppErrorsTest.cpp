@@ -272,13 +272,26 @@ TEST_F(PelmarAppTipsTest, ADialogOrFormViewPointsAtItsOKButtonElseAtTheFocus) {
         wnd.ShowWindow(SW_SHOW);
         CWnd field;
         ASSERT_NE(MakeChild(field, wnd, 20, {10, 10, 100, 30}), nullptr);
-        CWnd ok;
+        CWnd ok, cancel;
         ASSERT_NE(MakeChild(ok, wnd, IDOK, {150, 200, 250, 220}), nullptr);
+        ASSERT_NE(MakeChild(cancel, wnd, IDCANCEL, {260, 200, 290, 220}), nullptr);
         focused.SetFocus();
         App().AddErrorMessage(u"Не сохранено", 0);
-        // The control passed gives way to the OK button.
+        // The control passed gives way to the OK button: the balloon points at it from below and
+        // covers no button and no field.
         App().ShowErrorIfHas(pair.second, &field, nullptr);
-        EXPECT_AT(ShownAt(), CentreOf(ok));
+        tooltiptest::FinishFades();
+        RECT tip{}, button{};
+        ::GetWindowRect(App().GetToolTip()->m_hWnd, &tip);
+        ok.GetWindowRect(&button);
+        EXPECT_EQ(tip.top, button.bottom);
+        EXPECT_LE(tip.left, CentreOf(ok).x);
+        EXPECT_GT(tip.right, CentreOf(ok).x);
+        for (CWnd* pControl : {&ok, &cancel, &field}) {
+            RECT r{}, both{};
+            pControl->GetWindowRect(&r);
+            EXPECT_FALSE(::IntersectRect(&both, &tip, &r)) << pControl->GetDlgCtrlID();
+        }
         EXPECT_FALSE(App().HasErrors());
 
         // Without an OK button the focused window, whatever control was passed.

@@ -363,6 +363,51 @@ TEST_F(ComboTest, TheWheelScrollsAnOpenListInsteadOfStepping) {
     combo.HideList();
 }
 
+// The wheel over the open drop-down, as the pointer and the wheel give it: the list scrolls by the
+// delta, the value stays. The drop-down keeps its height and width; the horizontal bar shows only
+// when a row is wider than the list.
+TEST_F(ComboTest, TheWheelOverTheOpenListScrollsItAndNoBarScrollsNothing) {
+    MakeCombo();
+    for (long i = 1; i <= 40; ++i) {
+        CString s;
+        s.Format(u"Пункт %02ld", i);
+        combo.AddElement(i, s);
+    }
+    combo.Select(1L);
+    // Opened by a click on its button, as the user opens it.
+    CRect rcCombo;
+    combo.GetWindowRect(&rcCombo);
+    platform::test::Click(platform::test::ClientCenter(combo.GetButton(kComboDropButtonID)->m_hWnd));
+    Settle();
+    auto* pList = static_cast<CxComboListList*>(combo.GetList());
+    ASSERT_NE(pList, nullptr);
+    CRect rcDrop = DropRect();
+    combo.GetWindowRect(&rcCombo);
+    EXPECT_EQ(rcDrop.Height(), rcCombo.Height() + 100);
+    EXPECT_EQ(rcDrop.Width(), std::max(rcCombo.Width(), 250));
+    EXPECT_EQ(pList->GetStyle() & WS_HSCROLL, 0u) << "short rows need no horizontal bar";
+    EXPECT_NE(pList->GetStyle() & WS_VSCROLL, 0u);
+    const int nBefore = pList->GetFirstVisibleItem();
+    platform::test::Wheel(rcDrop.CenterPoint(), -WHEEL_DELTA);
+    Settle();
+    const int nAfter = pList->GetFirstVisibleItem();
+    EXPECT_EQ(nAfter, nBefore + 3);
+    platform::test::Wheel(rcDrop.CenterPoint(), WHEEL_DELTA);
+    Settle();
+    EXPECT_EQ(pList->GetFirstVisibleItem(), nBefore);
+    EXPECT_EQ(Text(), "Пункт 01");
+    combo.HideList();
+    // A row wider than the list: the bar comes, and it scrolls.
+    combo.AddElement(41, u"Очень длинное название пункта, которое не помещается в ширину выпадающего списка");
+    combo.OnComboPressed();
+    Settle();
+    pList = static_cast<CxComboListList*>(combo.GetList());
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(DropRect(), rcDrop);
+    EXPECT_NE(pList->GetStyle() & WS_HSCROLL, 0u);
+    combo.HideList();
+}
+
 // ---- the binder
 
 class CRecordForm : public CDXForm {

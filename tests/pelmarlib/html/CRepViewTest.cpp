@@ -127,6 +127,9 @@ TEST_F(CRepViewTest, ExportWritesTheReportOrTheSpreadsheetToAPrivateFile) {
         // The file is UTF-8 and says so, whatever the page in memory declares.
         {false, u"<meta content='text/html; charset=unicode'><p>Клиент</p>", u".html",
          "<meta content='text/html; charset=utf-8'><p>\xD0\x9A\xD0\xBB\xD0\xB8\xD0\xB5\xD0\xBD\xD1\x82</p>"},
+        // A footnote mark stays apart from its figure in the spreadsheet: digits raised as characters.
+        {false, u"<th>12.2026<sup>2</sup></th><th>A<sup>1, 10</sup></th><th>B<sup>*</sup></th>", u".html",
+         "<th>12.2026\xC2\xB2</th><th>A\xC2\xB9, \xC2\xB9\xE2\x81\xB0</th><th>B<sup>*</sup></th>"},
         {true, u"<p>report body</p>", u".xml",
          "<Workbook>\xD0\x9A\xD0\xBB\xD0\xB8\xD0\xB5\xD0\xBD\xD1\x82</Workbook>"},
     };

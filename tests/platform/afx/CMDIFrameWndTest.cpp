@@ -1,8 +1,14 @@
 #include "platform/afx/CMDIFrameWnd.h"
 
+#include <QCoreApplication>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/afx/AfxMessageBox.h"
+#include "platform/win/msg/SessionEnd.h"
+#include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/NonClient.h"
 #include "platform/win/window/WindowSurface.h"
@@ -163,6 +169,31 @@ TEST_F(CMDIFrameWndTest, CommandsGoViewDocumentChildMainApplication) {
     Trail().clear();
     main->SendMessage(WM_COMMAND, kCmdAll, 0);
     EXPECT_EQ(Trail(), std::vector<std::string>{"main"});
+}
+
+// A desktop's log-out (SIGTERM) while a message box is open: the main frame's WM_ENDSESSION closes
+// every document, the modified one too, without asking whether to save it, and ends the
+// application (ExitInstance) before the process ends.
+TEST_F(CMDIFrameWndTest, SigtermWithABoxOpenClosesTheDocumentsUnaskedAndEndsTheApplication) {
+    static int exits = 0;
+    exits = 0;
+    platform::SetSessionEndExit([] { ++exits; });
+    platform::EndSessionOnTerminateSignal();
+    NewDoc()->SetModifiedFlag();
+    NewDoc();
+    ASSERT_EQ(DocumentsAlive(), 2);
+    platform::test::ScriptModal(
+        platform::test::kModalMessageBox, [](platform::test::ModalContext&) -> INT_PTR {
+            std::raise(SIGTERM);
+            QCoreApplication::processEvents(); // the box's wait, which sees the signal
+            return 0;
+        });
+    EXPECT_EQ(AfxMessageBox(u"Данные были изменены, желаете ли Вы сохранить их?", MB_YESNOCANCEL), 0);
+    platform::SetSessionEndExit(nullptr);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(DocumentsAlive(), 0);
+    EXPECT_EQ(app->exitInstances, 1);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0); // no box asked about the modified document
 }
 
 TEST_F(CMDIFrameWndTest, WindowNewGivesTheDocumentASecondNumberedFrame) {

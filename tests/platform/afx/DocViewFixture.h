@@ -73,6 +73,11 @@ public:
 class CTestApp : public CWinApp {
 public:
     void OnCmd() { Trail().push_back("app"); }
+    int ExitInstance() override {
+        ++exitInstances;
+        return CWinApp::ExitInstance();
+    }
+    int exitInstances = 0;
     DECLARE_MESSAGE_MAP()
 };
 

@@ -779,6 +779,21 @@ private:
             if (m_materials[m].specFlags != 0)
                 consultations.push_back(static_cast<int>(m));
 
+        // The regulars of each organisation, taken in turn by its statements.
+        // As many as an organisation has statements in a month over four, so each comes about four
+        // times a month; at most 100 and a tenth of the organisation's clients.
+        const int nBefore = m_options.returningClients ? m_nStatements / 10 : 0;
+        std::vector<std::vector<int>> regulars(m_nOrgs);
+        std::vector<size_t> nextRegular(m_nOrgs, 0);
+        const size_t nMonthly =
+            static_cast<size_t>((m_nStatements - nBefore) * 30LL / kPeriodDays / m_nOrgs / 4);
+        if (m_options.returningClients)
+            for (int org = 0; org < m_nOrgs; ++org) {
+                const std::vector<int>& pool = m_clientsOf[org];
+                const size_t n = std::max<size_t>(1, std::min({nMonthly, size_t{100}, pool.size() / 10}));
+                regulars[org].assign(pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(n));
+            }
+
         long long visitRowid = 0;
         const int base = m_nVisitLines / m_nStatements;
         const int extra = m_nVisitLines % m_nStatements;
@@ -786,8 +801,11 @@ private:
         for (int s = 0; s < m_nStatements; ++s) {
             const int report = s + 1;
             // Statements come day by day through the period.
-            const int date = m_lists.periodStart +
-                             static_cast<int>(static_cast<long long>(s) * kPeriodDays / m_nStatements);
+            const int date =
+                s < nBefore
+                    ? m_lists.periodStart - 365 + static_cast<int>(static_cast<long long>(s) * 365 / nBefore)
+                    : m_lists.periodStart + static_cast<int>(static_cast<long long>(s - nBefore) *
+                                                             kPeriodDays / (m_nStatements - nBefore));
             const Point& point = random.Pick(m_points);
             const int org = point.org;
             const std::vector<int>& staff = m_workersOf[org];
@@ -818,7 +836,11 @@ private:
             const int sheets = lines >= 8 && random.Chance(15) ? 2 : 1;
             for (int sheet = 0; sheet < sheets; ++sheet) {
                 const int sheetLines = sheet + 1 < sheets ? lines / 2 : lines - (sheets - 1) * (lines / 2);
-                VisitSheet(random, report, sheet, org, date, sheetLines, visits, columns, visitRowid);
+                int regular = -1;
+                if (sheet == 0 && !regulars[org].empty())
+                    regular = regulars[org][nextRegular[org]++ % regulars[org].size()];
+                VisitSheet(random, report, sheet, org, date, sheetLines, visits, columns, visitRowid,
+                           regular);
             }
             // Some statements count consultations and referrals without client codes on a sheet of their own.
             if (random.Chance(30)) {
@@ -850,8 +872,9 @@ private:
 
     // One visits sheet: rows of distinct clients of the organisation, each with a few items, and the
     // sheet's column layout (the client column first, then one per item or consultation kind).
+    // A regular (a client index, -1 for none) takes the sheet's first row.
     void VisitSheet(Random& random, int report, int sheet, int org, int date, int lines, Batch& visits,
-                    Batch& columns, long long& visitRowid) {
+                    Batch& columns, long long& visitRowid, int regular) {
         const std::vector<int>& pool = m_clientsOf[org];
         std::vector<int> rowClients;
         struct Column {
@@ -867,7 +890,7 @@ private:
         };
         int row = 0;
         while (lines > 0) {
-            int client = random.Pick(pool);
+            int client = row == 0 && regular >= 0 ? regular : random.Pick(pool);
             for (int tries = 0;
                  tries < 4 && std::find(rowClients.begin(), rowClients.end(), client) != rowClients.end();
                  ++tries)
@@ -1405,6 +1428,9 @@ bool MakeBenchData(CxMySQL& sql, const Options& options, Report& report, std::st
         Generator(sql, options, lists).Run();
         ShowProgress(options, "building the keys again");
         keys.Restore(options.database);
+        if (options.returningClients)
+            Must(sql, u"REPLACE `dbsettings` (`cVariable`,`cValue`) VALUES('" +
+                          CString(kReturningClientsSetting) + u"','1')");
         ShowProgress(options, "done");
 
         for (const char* table : kFilledTables) {

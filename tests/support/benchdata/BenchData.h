@@ -27,7 +27,14 @@ struct Options {
     int organisations = 5;
     int servicePoints = 200;
     int extraTowns = 0;
+    // Returning clients: a tenth of the statements fall in the year before the working period, so
+    // their clients are no new ones in it, and some clients of each organisation (up to 100) come to
+    // its statements in turn, about four times a month each, so each is seen every month.
+    bool returningClients = false;
 };
+
+// The settings row a data set made with returningClients holds (cVariable, cValue "1").
+inline constexpr const char16_t* kReturningClientsSetting = u"BenchData.ReturningClients";
 
 struct TableRows {
     std::string table;

@@ -280,3 +280,52 @@ TEST_F(BenchDataTest, TheDirectoriesGrowByTheirOwnOptions) {
 }
 
 } // namespace
+
+namespace {
+
+// The year before the period holds statements of clients seen in the period too, and some clients
+// come in every month of the period's first year; the plain set has neither.
+TEST_F(BenchDataTest, ReturningClientsAreSeenTheYearBeforeAndEveryMonth) {
+    if (!IsOpen())
+        return;
+    for (const bool bReturning : {false, true}) {
+        SCOPED_TRACE(bReturning ? "returning" : "plain");
+        benchdata::Options options;
+        options.database = CString::FromUtf8(Name() + (bReturning ? "_r" : "_p"));
+        options.scale = 0.01;
+        options.returningClients = bReturning;
+        made.push_back(options.database.ToUtf8());
+        benchdata::Report report;
+        std::string error;
+        ASSERT_TRUE(benchdata::MakeBenchData(SQL(), options, report, error)) << error;
+        Run(u"USE " + QuoteSQLName(options.database));
+        // The plain set's first statement opens the period; the first year is the one after it.
+        const CString start =
+            CString::FromUtf8(bReturning ? "DATE_ADD(MIN(dDate),INTERVAL 365 DAY)" : "MIN(dDate)");
+        const std::vector<Row> period = Run(u"SELECT " + start + u",YEAR(" + start + u") FROM dailyreport");
+        const CString from = CString::FromUtf8(*period.at(0).at(0)),
+                      year = CString::FromUtf8(*period.at(0).at(1));
+        EXPECT_EQ(Count(u"SELECT COUNT(*) FROM dailyreport WHERE dDate<'" + from + u"'") > 0, bReturning);
+        const long long nBefore =
+            Count(u"SELECT COUNT(DISTINCT b.nClientID) FROM dailyvisits b JOIN dailyreport br ON "
+                  u"br.ROWID=b.nReportID "
+                  u"AND br.dDate<'" +
+                  from +
+                  u"' JOIN dailyvisits a ON a.nClientID=b.nClientID JOIN dailyreport ar ON "
+                  u"ar.ROWID=a.nReportID AND ar.dDate>='" +
+                  from + u"'");
+        const long long nEveryMonth =
+            Count(u"SELECT COUNT(*) FROM (SELECT dv.nClientID FROM dailyvisits dv JOIN dailyreport dr ON "
+                  u"dr.ROWID=dv.nReportID WHERE YEAR(dr.dDate)=" +
+                  year + u" GROUP BY dv.nClientID HAVING COUNT(DISTINCT MONTH(dr.dDate))=12) t");
+        EXPECT_EQ(nBefore > 0, bReturning);
+        EXPECT_EQ(nEveryMonth > 0, bReturning) << nEveryMonth;
+        // The set's size stays the same.
+        EXPECT_EQ(Count(u"SELECT COUNT(*) FROM dailyvisits"), 10000);
+        EXPECT_EQ(Count(u"SELECT COUNT(*) FROM dbsettings WHERE cVariable='" +
+                        CString(benchdata::kReturningClientsSetting) + u"'"),
+                  bReturning ? 1 : 0);
+    }
+}
+
+} // namespace

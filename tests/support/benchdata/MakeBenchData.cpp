@@ -28,6 +28,8 @@ const char kUsage[] =
     "                    PELMAR_TEST_MYSQL_SOCKET, as the benchmarks find their server)\n"
     "  --user NAME       the server account (default root)\n"
     "  --config PATH     the configuration whose lists the rows use (default deploy/sample-config.xml)\n"
+    "  --returning       returning clients: a tenth of the statements in the year before the\n"
+    "                    period, and clients of each organisation seen every month\n"
     "  --quiet           no progress lines\n"
     "  --help            this text\n"
     "\n"
@@ -53,6 +55,10 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (arg == "--returning") {
+            options.returningClients = true;
+            continue;
         }
         if (arg == "--quiet") {
             options.verbose = false;

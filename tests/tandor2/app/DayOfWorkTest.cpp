@@ -854,6 +854,129 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
     ASSERT_EQ(packages.size(), 1u);
     EXPECT_NE(packages[0].find("ORG-A"), std::string::npos) << packages[0];
 
+    // The statement again from its journal: a comment typed past its column stops at the column's
+    // length and is stored whole; the second client's visit removed by marking its row in the left
+    // area and pressing Del, the totals right at once.
+    Command(5179);
+    statements = DiaryList();
+    ASSERT_NE(statements, nullptr);
+    ASSERT_TRUE(Settle([&] { return statements->IMGetItemCount() >= 1; }));
+    // The "Окно" menu opened three times, a window opened or brought up between the openings:
+    // its four commands, one separator and one line a window, no empty line added.
+    {
+        HMENU bar = ::GetMenu(app->m_pMainWnd->m_hWnd);
+        HMENU window = nullptr;
+        int position = -1;
+        for (int i = 0; bar != nullptr && window == nullptr && i < ::GetMenuItemCount(bar); ++i)
+            if (HMENU sub = ::GetSubMenu(bar, i); sub != nullptr && ::GetMenuItemID(sub, 0) == 57650) {
+                window = sub;
+                position = i;
+            }
+        ASSERT_NE(window, nullptr);
+        for (UINT nCommand : {5180u, 5093u, 5179u}) {
+            app->m_pMainWnd->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(window),
+                                         MAKELPARAM(position, 0));
+            Settle();
+            int separators = 0, windows = 0;
+            for (int i = 0; i < ::GetMenuItemCount(window); ++i) {
+                separators +=
+                    (::GetMenuState(window, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) != 0 ? 1 : 0;
+                windows +=
+                    ::GetMenuItemID(window, i) >= 0xFF00 && ::GetMenuItemID(window, i) != 0xFFFFFFFF ? 1 : 0;
+            }
+            EXPECT_EQ(separators, 1) << nCommand;
+            EXPECT_GE(windows, 1) << nCommand;
+            EXPECT_EQ(::GetMenuItemCount(window), 4 + 1 + windows) << nCommand;
+            Command(nCommand);
+        }
+    }
+    statements = DiaryList();
+    ASSERT_NE(statements, nullptr);
+    statement = OpenStatement(statements, saved);
+    ASSERT_NE(statement, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    const CString longComment(u"Выдача у вокзала: пришли вдвоём, второй ушёл без консультации и без шприцев");
+    ASSERT_GT(longComment.GetLength(), 50);
+    TypeInto(statement, IDC_DIARY_COMMENT, longComment.GetString());
+    CString comment;
+    statement->GetDlgItemText(IDC_DIARY_COMMENT, comment);
+    EXPECT_EQ(comment, longComment.Left(50));
+    statement->GetTabs().SetCurSel(0);
+    Settle();
+    sheet = dynamic_cast<CDDiaryVisits*>(statement->GetTabs().GetTab(0));
+    ASSERT_NE(sheet, nullptr);
+    auto& grid = sheet->GetGrid();
+    const int shownSyringes = sheet->FindColumn({syringe, -1});
+    ASSERT_GE(shownSyringes, 0);
+    EXPECT_EQ(grid.GetTotal(shownSyringes), 15);
+    int secondRow = -1;
+    for (int row = 0; row < grid.IMGetItemCount() && secondRow < 0; ++row) {
+        CxString text;
+        grid.SaveCell(row, sheet->FindColumn(CDDiaryVisits::kClientKey), text, nullptr);
+        if (text.ToUtf8() == second)
+            secondRow = row;
+    }
+    ASSERT_GE(secondRow, 0);
+    // Escape with a cell editor open cancels the edit and never reaches the form.
+    const int firstRow = secondRow == 0 ? 1 : 0;
+    grid.SelectItem(shownSyringes, firstRow);
+    grid.SetFocus();
+    Settle();
+    platform::test::TypeText(u"3");
+    platform::test::RunUntilIdle();
+    EXPECT_TRUE(grid.isEditActive());
+    platform::test::PressKey(VK_ESCAPE);
+    Settle();
+    EXPECT_FALSE(grid.isEditActive());
+    EXPECT_EQ(ActiveForm<CDDiary>(), statement);
+    CxString kept;
+    grid.SaveCell(firstRow, shownSyringes, kept, nullptr);
+    EXPECT_EQ(kept.ToUtf8(), "10");
+    grid.RemoveSelection();
+    grid.AddSelectedRect(CRect(0, secondRow, 0x7FFFFFFF, secondRow + 1));
+    grid.SetFocus();
+    Settle();
+    platform::test::PressKey(VK_DELETE);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(grid.GetTotal(shownSyringes), 10);
+    ClickButton(statement, IDOK);
+    EXPECT_EQ(ActiveForm<CDDiary>(), nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_EQ(Value("SELECT cComment FROM " + In("dailyreport") + " WHERE ROWID=" + saved),
+              longComment.Left(50).ToUtf8());
+    EXPECT_EQ(Value("SELECT GROUP_CONCAT(DISTINCT nClientID) FROM " + In("dailyvisits") +
+                    " WHERE nReportID=" + saved),
+              client);
+
+    // A statement of a closed month opened to change: the message says why, the form is read-only
+    // and its sheet refuses a typed cell.
+    Exec("UPDATE " + In("dailyreport") + " SET dDate='2019-01-10' WHERE ROWID=" + saved);
+    statement = OpenStatement(statements, saved);
+    ASSERT_NE(statement, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
+    Settle();
+    EXPECT_TRUE(statement->isReadOnly());
+    const std::string said =
+        app->GetToolTip()->GetShownText().ToUtf8() + app->GetErrorMessage(FALSE).ToUtf8();
+    EXPECT_NE(said.find("Дата выходит за рамки открытого периода"), std::string::npos) << said;
+    EXPECT_FALSE(statement->GetDlgItem(IDOK)->IsWindowEnabled());
+    statement->GetTabs().SetCurSel(0);
+    Settle();
+    sheet = dynamic_cast<CDDiaryVisits*>(statement->GetTabs().GetTab(0));
+    ASSERT_NE(sheet, nullptr);
+    const int closedSyringes = sheet->FindColumn({syringe, -1});
+    ASSERT_GE(closedSyringes, 0);
+    sheet->GetGrid().SelectItem(closedSyringes, 0);
+    sheet->GetGrid().SetFocus();
+    Settle();
+    platform::test::TypeText(u"7");
+    platform::test::PressKey(VK_RETURN);
+    Settle();
+    CxString cell;
+    sheet->GetGrid().SaveCell(0, closedSyringes, cell, nullptr);
+    EXPECT_EQ(cell.ToUtf8(), "10");
+    EXPECT_EQ(statement->IsModified(), 0);
+    statement->GetParentFrame()->SendMessage(WM_CLOSE);
+    Settle();
+    EXPECT_EQ(ActiveForm<CDDiary>(), nullptr);
+
     // The package imported into a second database of another organisation by the program started
     // anew, in a process of its own: this process's modal loops end at once after its first main
     // window has gone.

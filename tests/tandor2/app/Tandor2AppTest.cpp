@@ -38,6 +38,8 @@
 #include "tests/support/mysql/TestConnection.h"
 #include "tests/support/ControlLayout.h"
 
+#include "tests/support/TestInChild.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -933,6 +935,90 @@ TEST_F(Tandor2StartupTest, AFirstLoginInstallsTheDeploymentsPackageOnce) {
         platform::test::RunUntilIdle();
         app.ExitInstance();
     }
+}
+
+// A backup of another deployment restored here brings that deployment's configuration, signed with
+// its key: the next login, in a program started anew (a process of its own: this one's modal loops
+// end at once after its first main window has gone), offers the package dialog, which takes this
+// deployment's own package and names no folder it could not find, and the program reaches its main
+// window.
+TEST_F(Tandor2StartupTest, AnotherDeploymentsDatabaseTakesThisDeploymentsPackageAtTheLogin) {
+    DeploymentSettings settings;
+    setenv("TANDOR2_SIGN_KEY", "ключ-другого-развёртывания", 1);
+    const CString sample = SampleConfigText();
+    xTNConfiguration source;
+    ASSERT_TRUE(source.GetParser()->ParseXML(sample, nullptr, FALSE)) << source.GetErrorString().ToUtf8();
+    const std::string other = profile.Native() + "/other.xcfg";
+    ASSERT_TRUE(
+        file_put_contents(CString(platform::FromNativePath(other).c_str()), source.BuildSignedText(), TRUE));
+    setenv("TANDOR2_CONFIG_PACKAGE", other.c_str(), 1);
+    {
+        CTandor2App app;
+        app.EnableSpashScreen(FALSE);
+        answers = {database, database};
+        AnswerYes();
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [](platform::test::ModalContext&) -> INT_PTR { return IDOK; });
+        ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+        app.m_pMainWnd->DestroyWindow();
+        platform::test::RunUntilIdle();
+        app.ExitInstance();
+    }
+    const testsupport::ChildTestResult login = testsupport::RunChildTest(
+        "Tandor2StartupTest.DISABLED_TheNextLoginInstallsThisDeploymentsPackage",
+        {"PELMAR_RESTORED_DATABASE=" + database, "TANDOR2_SIGN_KEY=ключ-этого-развёртывания"}, 120,
+        {"TANDOR2_SIGN_KEY", "TANDOR2_CONFIG_PACKAGE"});
+    EXPECT_TRUE(login.passed) << login.output;
+    EXPECT_NE(login.output.find("[       OK ] Tandor2StartupTest.DISABLED_"), std::string::npos)
+        << login.output;
+}
+
+TEST_F(Tandor2StartupTest, DISABLED_TheNextLoginInstallsThisDeploymentsPackage) {
+    const char* restored = std::getenv("PELMAR_RESTORED_DATABASE");
+    if (restored == nullptr)
+        GTEST_SKIP() << "run by AnotherDeploymentsDatabaseTakesThisDeploymentsPackageAtTheLogin";
+    xTNConfiguration source;
+    ASSERT_TRUE(source.GetParser()->ParseXML(SampleConfigText(), nullptr, FALSE));
+    ASSERT_TRUE(file_put_contents(profile.Path(u"own.xcfg"), source.BuildSignedText(), TRUE));
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    answers = {restored};
+    std::vector<std::string> texts;
+    platform::test::ScriptModal(platform::test::kModalDialog,
+                                [&](platform::test::ModalContext& c) -> INT_PTR {
+                                    ++packageDialogs;
+                                    auto info = [&] {
+                                        char16_t text[4096] = {};
+                                        ::GetWindowText(::GetDlgItem(c.hwnd, IDC_CFGLOAD_INFO), text, 4096);
+                                        return CString(text).ToUtf8();
+                                    };
+                                    texts.push_back(info());
+                                    ::SetDlgItemText(c.hwnd, IDC_CFGLOAD_PATH, profile.Path(u"own.xcfg"));
+                                    platform::test::RunUntilIdle();
+                                    texts.push_back(info());
+                                    ::SendMessage(c.hwnd, WM_COMMAND, IDOK, 0);
+                                    return 0;
+                                });
+    for (int i = 0; i < 3; ++i)
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [&](platform::test::ModalContext& c) -> INT_PTR {
+                                        texts.push_back(CString(c.text).ToUtf8());
+                                        return IDOK;
+                                    });
+    const BOOL bStarted = app.InitInstance();
+    const std::string errors = app.GetErrorMessage(TRUE).ToUtf8();
+    platform::test::ClearModalScripts();
+    ASSERT_TRUE(bStarted) << errors << (errorsAtDialog.empty() ? "" : errorsAtDialog.back());
+    EXPECT_EQ(packageDialogs, 1);
+    ASSERT_NE(app.m_pMainWnd, nullptr);
+    for (const std::string& text : texts)
+        EXPECT_EQ(text.find("%Desktop%"), std::string::npos) << text;
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_NE(texts[1].find("Ольховый мост"), std::string::npos) << texts[1];
+    EXPECT_EQ(errors.find("%Desktop%"), std::string::npos) << errors;
+    app.m_pMainWnd->DestroyWindow();
+    platform::test::RunUntilIdle();
+    app.ExitInstance();
 }
 
 // Another deployment's first start keeps to the closing codes: no working period until a head

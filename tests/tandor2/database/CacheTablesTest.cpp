@@ -105,6 +105,27 @@ TEST_F(CacheTablesTest, AChangeOfTheRegisterMakesTheTableStale) {
     EXPECT_TRUE(Build(second));
 }
 
+// A table without its stamp (left by a failed or an older build) is not known to be current: a
+// client written after it was made counts once it is rebuilt, and the rebuilt table has its stamp.
+TEST_F(CacheTablesTest, ATableWithoutItsStampIsRebuilt) {
+    for (const char16_t* comment : {u"", u"made by hand"}) {
+        SCOPED_TRACE(CString(comment).ToUtf8());
+        Run(u"DROP TABLE IF EXISTS _cache_sex");
+        Run(CString(u"CREATE TABLE _cache_sex COMMENT='") + comment +
+            u"' AS SELECT nSex, COUNT(*) AS nCnt FROM clientdata GROUP BY nSex");
+        Run(u"INSERT INTO clientdata (nSex) VALUES (1)");
+        Change(u"CLIENTDATA");
+        sqlTable cache(kStart, kEnd, &SQL());
+        EXPECT_TRUE(Build(cache));
+        EXPECT_EQ(Run(u"SELECT nCnt FROM _cache_sex WHERE nSex=1"), (std::vector<Row>{{comment[0] ? "3" : "2"}}));
+        EXPECT_EQ(Run(u"SELECT LEFT(TABLE_COMMENT,6) FROM information_schema.TABLES WHERE "
+                      u"TABLE_SCHEMA=DATABASE() AND TABLE_NAME='_cache_sex'"),
+                  (std::vector<Row>{{"stamp:"}}));
+        sqlTable next(kStart, kEnd, other.get());
+        EXPECT_FALSE(Build(next));
+    }
+}
+
 TEST_F(CacheTablesTest, AFailedBuildDropsItsTableAndTellsTheStatement) {
     sqlTable cache(kStart, kEnd, &SQL());
     ASSERT_TRUE(cache.BeginCacheTable(u"_cache_bad"));

@@ -156,7 +156,16 @@ TEST_F(ImportProcessorTest, KeysMoveAboveTheLiveOnesAndOnlyTheOrganisationsRowsA
     // The unsigned package was merged after its warning.
     ASSERT_EQ(m_questions.size(), 1u);
     EXPECT_NE(m_questions[0].find("не подписан"), std::string::npos) << m_questions[0];
-    EXPECT_NE(m_log.find("Таблица 'weird' не обрабатывается"), std::string::npos) << m_log;
+    // The table the data model lacks is told of in the analysis and in the merge.
+    const std::string unknown = "Таблица 'weird' не обрабатывается";
+    const size_t analysis = m_log.find("Подготовка таблиц к объединению"),
+                 merge = m_log.find("Объединение таблиц");
+    ASSERT_NE(analysis, std::string::npos) << m_log;
+    ASSERT_NE(merge, std::string::npos) << m_log;
+    EXPECT_EQ(m_log.find(unknown), m_log.find(unknown, analysis)) << m_log;
+    EXPECT_LT(m_log.find(unknown, analysis), merge) << m_log;
+    EXPECT_NE(m_log.find(unknown, merge), std::string::npos) << m_log;
+    EXPECT_EQ(m_log.find(unknown, m_log.find(unknown, merge) + 1), std::string::npos) << m_log;
     EXPECT_NE(m_log.find("DDD"), std::string::npos) << m_log;
     EXPECT_TRUE(Rows("SHOW TABLES LIKE 'weird'").empty());
     EXPECT_TRUE(ScratchDatabases().empty());

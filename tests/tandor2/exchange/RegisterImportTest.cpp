@@ -7,6 +7,8 @@
 #include "tandor2/database/CxMySQLWatch.h"
 #include "dbcore/backup/PackageSignature.h"
 #include "tandor2/exchange/TandorSQLImportWizardHelper.h"
+#include "tandor2/orgs/CRemoveOrgWizard.h"
+#include "pelmarlib/resources/WizardDialogs.h"
 #include "tests/tandor2/database/ConsistencyTestsSupport.h"
 #include "tests/tandor2/exchange/ImportPackageTestSupport.h"
 
@@ -83,7 +85,7 @@ protected:
             platform::test::ScriptModal(platform::test::kModalMessageBox,
                                         [this](platform::test::ModalContext& ctx) {
                                             m_questions.push_back(CString(ctx.text).ToUtf8());
-                                            return INT_PTR(IDYES);
+                                            return INT_PTR(m_nAnswer);
                                         });
         const int nResult = pProcessor->Process();
         platform::test::ClearModalScripts();
@@ -132,8 +134,30 @@ protected:
         return files.size() == 1 ? files[0] : std::string();
     }
 
+    // The sender's own organisation row named by the code, and its package in that form, signed
+    // with the key when one is given.
+    CString SpeltPackage(const std::string& name, const std::string& code, const CExchangeKey* pKey,
+                         bool bXML = false) {
+        Sender("UPDATE orginf SET cOrgID='" + code + "' WHERE ROWID=0");
+        const CString path = WritePackage(name.c_str(), PackageHeader(code),
+                                          SenderTables({"orginf", "dir", "clientdata", "clientdatachanges",
+                                                        "dailyreport", "dailyvisits", "dbsettings"}),
+                                          bXML);
+        if (pKey != nullptr)
+            EXPECT_TRUE(SignPackageFile(path, *pKey));
+        return path;
+    }
+    void MakeKey(CExchangeKey& key, const char* name) {
+        CString error;
+        ASSERT_TRUE(key.Load(m_native + "/" + name, TRUE, error)) << error.ToUtf8();
+    }
+    std::vector<std::string> TrustedKeys() {
+        return Rows("SELECT cValue FROM dbsettings WHERE cVariable LIKE 'ExchangeKey.%' ORDER BY cVariable");
+    }
+
     std::string m_log;
     std::vector<std::string> m_questions;
+    int m_nAnswer = IDYES;
 };
 
 TEST_F(RegisterImportTest, APackageOfAMergesIntoBRowForRow) {
@@ -558,6 +582,136 @@ TEST_F(RegisterImportTest, AStatementSavedElsewhereDuringTheImportIsKept) {
     else
         EXPECT_EQ(Rows("SELECT COUNT(*) FROM dailyreport WHERE nRegionDataID=2").at(0), "0");
     EXPECT_TRUE(ScratchDatabases().empty());
+}
+
+// A head organisation takes a subordinate back under a new key: the removal of its data forgets the
+// key in the same transaction, so its next package is a first package again, asked about with the
+// new key's fingerprint, and merges.
+TEST_F(RegisterImportTest, ARemovedSendersNextPackageIsAskedAboutAsAFirstPackage) {
+    FillSender();
+    CExchangeKey lost, replaced;
+    MakeKey(lost, "lost.key");
+    MakeKey(replaced, "replaced.key");
+    ASSERT_EQ(Import(SpeltPackage("first.upz2", "AAA", &lost)), 1) << m_log;
+    ASSERT_EQ(TrustedKeys(), std::vector<std::string>{ToHex(lost.GetPublicKey())});
+    const CString renewed = SpeltPackage("renewed.upz2", "AAA", &replaced);
+    EXPECT_EQ(Import(renewed), 0);
+    EXPECT_NE(m_log.find("подписан другим ключом"), std::string::npos) << m_log;
+
+    const std::string region = Rows("SELECT ROWID FROM orginf WHERE cOrgID='AAA'").at(0);
+    const std::string own = Region(0), third = Region(1);
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [](platform::test::ModalContext& ctx) -> INT_PTR {
+                                    return (ctx.flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK;
+                                });
+    {
+        CRemoveOrgWizard wizard(std::stol(region), u"AAA");
+        ASSERT_TRUE(wizard.Create(IDD_WIZARD, nullptr));
+        wizard.ShowWindow(SW_SHOW);
+        platform::test::RunUntilIdle();
+        wizard.SendMessage(WM_COMMAND, IDOK, 0);
+        platform::test::RunUntilIdle();
+        EXPECT_EQ(wizard.GetResult(), 1) << wizard.GetProcessor()->GetHistory().ToUtf8();
+        wizard.DestroyWindow();
+    }
+    platform::test::ClearModalScripts();
+    EXPECT_TRUE(TrustedKeys().empty());
+    EXPECT_EQ(Region(std::stoi(region)), "");
+    EXPECT_EQ(Region(0), own);
+    EXPECT_EQ(Region(1), third);
+
+    ASSERT_EQ(Import(renewed), 1) << m_log;
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_NE(m_questions[0].find("Это первый пакет организации AAA"), std::string::npos) << m_questions[0];
+    EXPECT_NE(m_questions[0].find(ExchangeKeyFingerprint(replaced.GetPublicKey()).ToUtf8()),
+              std::string::npos);
+    EXPECT_EQ(TrustedKeys(), std::vector<std::string>{ToHex(replaced.GetPublicKey())});
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM dailyvisits WHERE nRegionDataID=(SELECT ROWID FROM orginf WHERE "
+                   "cOrgID='AAA')")
+                  .at(0),
+              "2");
+}
+
+// A package whose code is a trusted code spelt otherwise never passes for that organisation: the
+// same code in another case is held to its key, a code with an accent, an invisible character or
+// letters of two alphabets is refused, and a code of another alphabet that only looks the same is
+// asked about as the new organisation it is, its letters shown by their numbers. Alone or in a
+// batch, in either form, the trusted organisation's rows stay as they were.
+TEST_F(RegisterImportTest, ATrustedCodeSpeltOtherwiseNeverPassesForItsOrganisation) {
+    FillSender();
+    CExchangeKey trusted, forger;
+    MakeKey(trusted, "trusted.key");
+    MakeKey(forger, "forger.key");
+    ASSERT_EQ(Import(SpeltPackage("trusted.upz2", "AAA", &trusted)), 1) << m_log;
+    const std::string region = Rows("SELECT ROWID FROM orginf WHERE cOrgID='AAA'").at(0);
+    // What a forger would put in.
+    Sender("UPDATE clientdata SET cClientCode='XX99' WHERE ROWID=10");
+    const std::string rows = Region(std::stoi(region));
+    const std::vector<std::string> keys = TrustedKeys();
+    const std::string zeroWidth = "AAA\xE2\x80\x8B",
+                      accented = "\xC3\x80"
+                                 "AA",
+                      mixed = "\xD0\x90"
+                              "AA",
+                      cyrillic = "\xD0\x90\xD0\x90\xD0\x90";
+    const struct {
+        std::string code;
+        bool bSigned;
+        const char* reason; // in the log; none: asked as a first package
+    } spellings[] = {
+        {"aaa", true, "а этот пакет подписан другим ключом"},
+        {"aaa", false, "а этот пакет не подписан"},
+        {" AAA ", true, "а этот пакет подписан другим ключом"},
+        {accented, true, "Недопустимый код организации"},
+        {zeroWidth, true, "Недопустимый код организации"},
+        {mixed, true, "Недопустимый код организации"},
+        {"bbb", true, "Это пакет вашей организации"},
+        {cyrillic, true, nullptr},
+    };
+    int nFile = 0;
+    for (const auto& spelling : spellings) {
+        for (const bool bXML : {false, true}) {
+            for (const bool bBatch : {false, true}) {
+                if (bXML && bBatch)
+                    continue; // a batch takes the compound form only
+                SCOPED_TRACE(spelling.code + (bXML ? " xml" : "") + (bBatch ? " batch" : ""));
+                CString target;
+                const std::string name = "p" + std::to_string(++nFile);
+                if (bBatch) {
+                    const std::string folder = "batch" + std::to_string(nFile);
+                    std::filesystem::create_directories(m_native + "/" + folder);
+                    SpeltPackage(folder + "\\p.upz2", spelling.code, spelling.bSigned ? &forger : nullptr);
+                    target = Path(CString::FromUtf8(folder)) + u"\\*.upz2";
+                } else {
+                    target = SpeltPackage(name + (bXML ? ".upz2.xml" : ".upz2"), spelling.code,
+                                          spelling.bSigned ? &forger : nullptr, bXML);
+                }
+                m_nAnswer = IDNO;
+                EXPECT_EQ(Import(target), 0) << m_log;
+                m_nAnswer = IDYES;
+                if (spelling.reason != nullptr) {
+                    EXPECT_TRUE(m_questions.empty());
+                    EXPECT_NE(m_log.find(spelling.reason), std::string::npos) << m_log;
+                } else if (bBatch) {
+                    EXPECT_TRUE(m_questions.empty());
+                    EXPECT_NE(m_log.find("еще не подтвержден"), std::string::npos) << m_log;
+                } else {
+                    ASSERT_EQ(m_questions.size(), 1u);
+                    EXPECT_NE(m_questions[0].find("Это первый пакет организации"), std::string::npos);
+                    EXPECT_NE(m_questions[0].find("U+0410 U+0410 U+0410"), std::string::npos)
+                        << m_questions[0];
+                }
+                EXPECT_EQ(Region(std::stoi(region)), rows);
+                EXPECT_EQ(TrustedKeys(), keys);
+                EXPECT_TRUE(ScratchDatabases().empty());
+            }
+        }
+    }
+    // Confirmed, the lookalike is an organisation of its own.
+    ASSERT_EQ(Import(SpeltPackage("last.upz2", cyrillic, &forger)), 1) << m_log;
+    EXPECT_EQ(Region(std::stoi(region)), rows);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM orginf WHERE ROWID<>0 AND ROWID<>1").at(0), "2");
+    EXPECT_EQ(TrustedKeys().size(), 2u);
 }
 
 } // namespace

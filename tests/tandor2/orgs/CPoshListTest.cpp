@@ -12,6 +12,9 @@
 namespace {
 
 using namespace journalstest;
+using platform::test::kModalMessageBox;
+using platform::test::ModalContext;
+using platform::test::ScriptModal;
 
 class CPoshListTest : public JournalsFixture {
 protected:
@@ -158,6 +161,51 @@ TEST_F(CPoshListTest, TicksSurviveARegroupingAndTheChoiceIsSavedByPoint) {
     ASSERT_NE(GetSelectedPOSH(), nullptr);
     tree->SaveSelection();
     EXPECT_EQ(Keys(*GetSelectedPOSH()), "1=Alpha,2=Beta,5=<Eps>");
+}
+
+// An import replaces a sender's rows under new keys: told by the change watch, the open tree is built
+// again and keeps the ticks of the points by their key in the sender's package, and of the
+// organisations by their code; a ticked point that is gone is said at the next build.
+TEST_F(CPoshListTest, TheTreeFollowsAnImportAndSaysAChosenPointThatIsGone) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Run(u"UPDATE dir SET cString='Gamma`1.30' WHERE ROWID=3");
+    Run(u"UPDATE dir SET cString='Delta`1.31' WHERE ROWID=4");
+    SetMode(6888);
+    MakeTree();
+    Tick({1, 3, 4});
+    EXPECT_EQ(Dump(), "<C&>{<Eps>[5]},*BRO{*Delta[4],*Gamma[3]},~OWN{*Alpha[1],Beta[2]}");
+    // BRO's next package: Gamma again under a new key here, Delta no more, a new point.
+    Run(u"DELETE FROM dir WHERE nRegionDataID=1");
+    Run(u"INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nRegionDataID,nTown) "
+        u"VALUES "
+        u"(13,0,0,'Gamma`1.30',1,1,0,1,2),(14,0,0,'Omega`1.32',1,1,0,1,2)");
+    app.SendForNotify(u"SQL", u"DIR");
+    Settle();
+    EXPECT_EQ(Dump(), "<C&>{<Eps>[5]},~BRO{*Gamma[13],Omega[14]},~OWN{*Alpha[1],Beta[2]}");
+    ASSERT_EQ(tree->GetLostChoices().GetSize(), 1);
+    EXPECT_EQ(tree->GetLostChoices()[0].ToUtf8(), "BRO: Delta");
+    std::string said;
+    ScriptModal(kModalMessageBox, [&](ModalContext& ctx) -> INT_PTR {
+        said = CString(ctx.text).ToUtf8();
+        return IDOK;
+    });
+    tree->TellLostChoices();
+    EXPECT_NE(said.find("BRO: Delta"), std::string::npos) << said;
+    EXPECT_EQ(tree->GetLostChoices().GetSize(), 0);
+    CxMap<LONG, CString> map;
+    tree->SaveSelection(&map);
+    EXPECT_EQ(Keys(map), "1=Alpha,13=Gamma");
+
+    // Organisation mode: the organisation removed and registered again under another id.
+    MakeTree(1);
+    Tick({1});
+    Run(u"UPDATE orginf SET ROWID=9 WHERE ROWID=1");
+    Run(u"UPDATE dir SET nRegionDataID=9 WHERE nRegionDataID=1");
+    app.SendForNotify(u"SQL", u"ORGINF");
+    Settle();
+    EXPECT_EQ(Dump(), "<C&>[2],*BRO[9],OWN[0]");
+    EXPECT_EQ(tree->GetLostChoices().GetSize(), 0);
 }
 
 TEST_F(CPoshListTest, OrganisationModeListsOrganisationsWithTheirIds) {

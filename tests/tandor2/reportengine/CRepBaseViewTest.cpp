@@ -354,6 +354,81 @@ TEST_F(CRepVisitsViewRealEngineTest, TheBuiltPageIsTheOneShown) {
     }
 }
 
+// Both year reports in their window over one point ticked of four: the rows of the other three are
+// there as well. The pictures show the built pages.
+TEST_F(CRepVisitsViewRealEngineTest, TheYearReportsCountEveryPointWithOneTicked) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    // The tables the report's cache tables lock beside their sources.
+    Run(u"CREATE TABLE watchdog (cTable varchar(64) DEFAULT NULL, nChangeID int(11) DEFAULT '0', UNIQUE KEY "
+        u"cTable "
+        u"(cTable)) ENGINE=InnoDB");
+    Run(u"CREATE TABLE IF NOT EXISTS profiles (ROWID int)");
+    Run(u"INSERT INTO towns (ROWID,nGroupID,cShortName,cFullName) VALUES (2,0,'Юг','Южная область'),"
+        u"(21,2,'Южанск','Южанск')");
+    Run(u"INSERT INTO dir (ROWID,nDirType,bIsFolder,cString,nType,nTown,nConfigGroup) VALUES "
+        u"(103,1,0,'Пункт у рынка',3,21,0),(104,1,0,'Пункт в порту',4,21,0),(20,3,0,'Консультация: "
+        u"тест',462847,0,1)");
+    Run(u"INSERT INTO clientdata (ROWID,cClientCode,cOClientCode,nSex,nBirthYear,bIsFolder) VALUES "
+        u"(1,'AA1','AA1',1,1980,0),"
+        u"(2,'BB2','BB2',2,1990,0)");
+    Run(u"INSERT INTO clientdatachanges (nClientID,dDate,nClientType) VALUES "
+        u"(1,'2009-01-01',1),(2,'2009-01-01',1)");
+    auto Num = [](long long n) { return CString::FromUtf8(std::to_string(n)); };
+    const int points[] = {101, 102, 103, 104};
+    for (int i = 0; i < 4; ++i) {
+        const int report =
+            Insert(u"INSERT INTO dailyreport (dDate,nWorkPlace,nWorker1,nProject) VALUES ('2010-0" +
+                   Num(i + 3) + u"-01'," + Num(points[i]) + u",201,1)");
+        Run(u"INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount) VALUES (" + Num(report) + u"," +
+            Num(i < 2 ? 1 : 2) + u",20," + Num(2 << i) + u")");
+    }
+    main->ShowWindow(SW_SHOW);
+    const struct {
+        CRuntimeClass* pDoc;
+        const char16_t* name;
+        std::vector<const char16_t*> rows; // a text of each row, the other points' included
+        const char* picture;
+    } cases[] = {
+        {RUNTIME_CLASS(CRep_SvodnyiPoGodam),
+         u"years",
+         {u"<td>Северск</td>", u"<td>Южанск</td>"},
+         "tandor2-years-one-point-ticked.png"},
+        {RUNTIME_CLASS(CRepNewConsult),
+         u"consult",
+         {u"<td>1</td><td>1</td><td>0</td><td>0</td>", u"<td>0</td><td>0</td><td>1</td><td>1</td>"},
+         "tandor2-consult-one-point-ticked.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        auto* view = Open<CRepVisitsView>(c.pDoc, c.name);
+        ASSERT_NE(view, nullptr);
+        FillClient(view->GetParentFrame());
+        CHTMLCtrl& html = view->GetHTMLCtrl();
+        ASSERT_TRUE(PumpUntil([&] { return html.HasDocument() != FALSE; }));
+        Picker(view, IDC_REPORT_FROMDATE)->SetTime(COleDateTime(2010, 1, 1, 0, 0, 0));
+        Picker(view, IDC_REPORT_TODATE)->SetTime(COleDateTime(2010, 12, 31, 0, 0, 0));
+        view->m_poshList.CheckByType(0, -1);
+        view->m_poshList.CheckByType(1, 1);
+        EXPECT_EQ(Ticks(view->m_poshList, true), "101* 102 103 104 ");
+        view->OnBuild();
+        ASSERT_EQ(view->GetBuildState(), bsBuilt);
+        EXPECT_TRUE(PumpUntil([&] {
+            CString body;
+            html.GetBrowserHTML(body);
+            return body.Find(u"<table") >= 0;
+        }));
+        const CString page = view->GetDocument()->m_html.GetString();
+        for (const char16_t* row : c.rows)
+            EXPECT_GE(page.Find(row), 0) << CString(row).ToUtf8() << "\n" << page.ToUtf8();
+        PumpUntil([] { return false; }, 1);
+        EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(),
+                                                     (OutputFolder() / c.picture).string().c_str()));
+        view->GetParentFrame()->DestroyWindow();
+        Settle();
+    }
+}
+
 // New windows on the real engine come up with their prompt, never with the engine's start page (the
 // library's page frame with its "%BODY%"); a few in a row, as a person opens one after another.
 TEST_F(CRepVisitsViewRealEngineTest, ANewWindowShowsItsPromptNotTheStartPage) {

@@ -1,6 +1,6 @@
 // The extended consultations report and the summary by years on the report-data fixture: rows per
-// year with the client group of 31 December, only the chosen points, towns and regions, the order
-// of the rows, and a failing statement.
+// year with the client group of 31 December, every point whichever are chosen, towns and regions,
+// the order of the rows, and a failing statement.
 
 #include "tandor2/reports/CRepNewConsult.h"
 #include "tandor2/reports/CRep_SvodnyiPoGodam.h"
@@ -68,20 +68,21 @@ protected:
     }
 };
 
-TEST_F(CRepYearTableTest, ConsultationsCountByYearGroupAndChosenPointWithTheirFlags) {
+TEST_F(CRepYearTableTest, ConsultationsCountByYearGroupAndPointWithTheirFlags) {
     if (!IsOpen())
         GTEST_SKIP();
     const int y = ClientY();
-    Visit(y, "2010-12-20", kConsultHIV, 2);             // referred, as a sex worker
-    Visit(y, "2011-01-10", kConsultHIV, 4);             // counselled, as a drug user
-    Visit(y, "2011-01-10", kConsultHIV, 2 | 4, kPoint3); // at a point not chosen
+    Visit(y, "2010-12-20", kConsultHIV, 2);              // referred, as a sex worker
+    Visit(y, "2011-01-10", kConsultHIV, 4);              // counselled, as a drug user
+    Visit(y, "2011-01-10", kConsultHIV, 2 | 4, kPoint3); // at a point not chosen, counted
     Visit(y, "2011-03-01", kConsultLawyer, 1 | 8 | 16 | 32, 105);
     Visit(y, "2011-03-02", kConsultLawyer, 8, 105);
-    Visit(y, "2011-03-02", kSyringe, 10);                // no consultation
+    Visit(y, "2011-03-02", kSyringe, 10); // no consultation
     InPeriod<CRepNewConsult> report;
     EXPECT_EQ(Build(report), (std::vector<std::string>{
                                  "2010|Консультация: тест|Сев|Свк|СР|Женский|0|1|0|0|0|0",
                                  "2011|Консультация: тест|Сев|Свк|ПИН|Женский|0|0|1|0|0|0",
+                                 "2011|Консультация: тест|Юж|Южк|ПИН|Женский|0|1|1|0|0|0",
                                  // A town with sub-towns is no town cell; its region is its own.
                                  "2011|Консультация: юрист|Сев|Ошибка|ПИН|Женский|1|0|0|2|1|1",
                              }));
@@ -112,7 +113,7 @@ TEST_F(CRepYearTableTest, SummaryCountsDistinctClientsPerYearTownAndGroup) {
     Visit(y, "2011-02-01", kSyringe, 1, kPoint1);
     Visit(y, "2011-02-02", kCondom, 1, kPoint2);
     Visit(m, "2011-02-02", kSyringe, 1, kPoint2);
-    Visit(m, "2011-02-03", kSyringe, 1, kPoint3); // not chosen
+    Visit(m, "2011-02-03", kSyringe, 1, kPoint3); // not chosen, and counted once with point 4
     Visit(m, "2011-04-01", kSyringe, 1, kPoint4);
     // A client without any group is not counted.
     Visit(Client(u"NN03", 1, 1990), "2011-05-05");
@@ -126,11 +127,43 @@ TEST_F(CRepYearTableTest, SummaryCountsDistinctClientsPerYearTownAndGroup) {
                              }));
 }
 
+// One point of four chosen: both reports count the other three as well.
+TEST_F(CRepYearTableTest, OnePointOfFourChosenCountsEveryPoint) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    app.m_points.RemoveAll();
+    app.m_points.AddElement(kPoint2)->value = u"ПОУ 2";
+    const int y = ClientY();
+    const int m = Client(u"MM02", 1, 1970);
+    Dated(m, "2009-06-01", 1);
+    const int points[] = {kPoint1, kPoint2, kPoint3, kPoint4};
+    for (int i = 0; i < 4; ++i) {
+        Visit(y, "2011-02-01", kSyringe, 1, points[i]);
+        Visit(i < 2 ? y : m, "2011-02-02", kConsultHIV, 2 << i, points[i]);
+    }
+    Visit(m, "2010-07-07", kCondom, 1, kPoint3);
+    Visit(m, "2010-07-08", kConsultLawyer, 16, kPoint4);
+    InPeriod<CRep_SvodnyiPoGodam> summary;
+    EXPECT_EQ(Build(summary), (std::vector<std::string>{
+                                  "2010|Юж|Южк|ПИН|Мужской|1",
+                                  "2011|Сев|Свк|ПИН|Женский|1",
+                                  "2011|Юж|Южк|ПИН|Женский|1",
+                                  "2011|Юж|Южк|ПИН|Мужской|1",
+                              }));
+    InPeriod<CRepNewConsult> consult;
+    EXPECT_EQ(Build(consult), (std::vector<std::string>{
+                                  "2010|Консультация: юрист|Юж|Южк|ПИН|Мужской|0|0|0|0|1|0",
+                                  "2011|Консультация: тест|Сев|Свк|ПИН|Женский|0|1|1|0|0|0",
+                                  "2011|Консультация: тест|Юж|Южк|ПИН|Мужской|0|0|0|1|1|0",
+                              }));
+}
+
 TEST_F(CRepYearTableTest, TownsWithoutARegionAndUnknownGroupsShowError) {
     if (!IsOpen())
         GTEST_SKIP();
     // A town under two towns that are each other's parent, and one whose parent is missing.
-    Run(u"INSERT INTO towns VALUES (31,32,'Кольцо',''),(32,31,'Круг',''),(33,31,'Петля',''),(41,999,'Сирота','')");
+    Run(u"INSERT INTO towns VALUES "
+        u"(31,32,'Кольцо',''),(32,31,'Круг',''),(33,31,'Петля',''),(41,999,'Сирота','')");
     Run(u"INSERT INTO dir (ROWID,nDirType,bIsFolder,cString,nType,nTown) VALUES (106,1,0,'ПОУ 6',1,33),"
         u"(107,1,0,'ПОУ 7',1,41)");
     for (int point : {106, 107})
@@ -167,7 +200,8 @@ TEST_F(CRepYearTableTest, AFailingStatementEndsOnTheFatalPage) {
     Run(u"ALTER TABLE clientdata DROP COLUMN nSex");
     InPeriod<CRepNewConsult> consult;
     InPeriod<CRep_SvodnyiPoGodam> summary;
-    for (CRepYearTable* report : {static_cast<CRepYearTable*>(&consult), static_cast<CRepYearTable*>(&summary)}) {
+    for (CRepYearTable* report :
+         {static_cast<CRepYearTable*>(&consult), static_cast<CRepYearTable*>(&summary)}) {
         report->OnInitHTML(report->m_html);
         const CString page = report->m_html.GetString();
         EXPECT_GE(page.Find(u"Возникла ошибка при формировании отчета"), 0);

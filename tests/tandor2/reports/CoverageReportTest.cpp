@@ -230,6 +230,15 @@ TEST_F(CoverageReportTest, TheNewClientFieldFollowsTheNewClientMode) {
         EXPECT_EQ(lines[1].cells, c.old) << lines[1].title;
         EXPECT_EQ(lines[2].cells, c.fresh) << lines[2].title;
     }
+    // By month in the country's mode: B counts as old in January, the first period, as in the
+    // others (by the organisation's first dates January would show her as new).
+    report.choices.nNewClientMode = 2;
+    report.preset.PeriodMode = 1;
+    const std::vector<SumLine> lines = SummaryLines(Build());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].cells, (std::vector<std::string>{"2", "1", "2"}));
+    EXPECT_EQ(lines[1].cells, (std::vector<std::string>{"2", "1", "1"})) << lines[1].title;
+    EXPECT_EQ(lines[2].cells, (std::vector<std::string>{"&nbsp;", "&nbsp;", "1"})) << lines[2].title;
 }
 
 // A separator before a field the program no longer has leaves an empty last row group: its summary

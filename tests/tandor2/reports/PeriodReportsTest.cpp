@@ -8,6 +8,7 @@
 #include "tandor2/reports/ReportPeriod.h"
 
 #include "pelmarlib/dbmodel/CxSQL.h"
+#include "tandor2/reportengine/CRepBaseData.h"
 #include "tests/support/TestPaths.h"
 #include "tests/tandor2/reports/PeriodReportsFixture.h"
 
@@ -96,7 +97,8 @@ TEST_F(PeriodReportsTest, ALineWrittenAfterABuildIsCountedByTheNext) {
         GTEST_SKIP();
     Materials();
     EXPECT_EQ(Cell(*Build(1, 2011, false), u"Шприц 1мл", u"Женский"), 4);
-    const CString lines = VisitLinesTableForPeriod(CxOleDateTime(2011, 1, 1, 0, 0, 0), CxOleDateTime(2011, 1, 31, 0, 0, 0));
+    const CString lines =
+        CRepPeriodTables(CxOleDateTime(2011, 1, 1, 0, 0, 0), CxOleDateTime(2011, 1, 31, 0, 0, 0)).GetVisitLinesTable();
     EXPECT_EQ(Run(u"SHOW TABLES LIKE '" + lines + u"'").size(), 1u);
     EXPECT_EQ(Cell(*Build(1, 2011, false), u"Шприц 1мл", u"Женский"), 4);
     const int w = Client(u"W9", 2, 1990);
@@ -212,20 +214,26 @@ TEST_F(PeriodReportsTest, ConsultationsCountEachOutcomeOnItsOwnRow) {
 TEST_F(PeriodReportsTest, ReferralTypesAlternateTheirBackground) {
     if (!IsOpen())
         GTEST_SKIP();
+    // A third referral type, listed first: an odd number of types, so the drawing after ends on
+    // the other colour.
+    Run(u"INSERT INTO dir (ROWID,nDirType,bIsFolder,cString,nType,nConfigGroup,nRegionDataID,nTown) VALUES "
+        u"(22,3,0,'Консультация: врач',462847,2,0,0)");
     const int a = Client(u"C1", 1, 1980);
     Current(a, "2010-01-01", 1);
     const int r = Statement("2011-01-05");
+    Line(r, a, 22, 4);
     Line(r, a, kConsultHIV, 2 | 4);
     Line(r, a, kConsultLawyer, 2 | 8 | 16);
     auto report = Build<CRReferAndCons>(1, 2011, false);
-    // Lines with counts show: the total, two outcomes of referral type 1, three of type 9.
-    const std::vector<std::string> expected{"ffffff", "d3d3d3", "d3d3d3", "ffffff", "ffffff", "ffffff"};
-    EXPECT_EQ(RowColours(html.GetString()), expected);
-    // Drawing again (as expanding does) goes on from where the drawing before ended: after an even
-    // number of types that is where it started.
+    // Lines with counts show: the total, one outcome of referral type 2, two of type 1, three of
+    // type 9.
+    const std::string w = "ffffff", g = "d3d3d3";
+    EXPECT_EQ(RowColours(html.GetString()), (std::vector<std::string>{w, g, w, w, g, g, g}));
+    // Drawing again (as expanding does) goes on from where the drawing before ended: the total,
+    // which has no referral type, keeps the last colour, and each type takes the other one.
     CAccStringT again;
     report->RenderPage(again);
-    EXPECT_EQ(RowColours(again.GetString()), expected);
+    EXPECT_EQ(RowColours(again.GetString()), (std::vector<std::string>{g, w, g, g, w, w, w}));
     // The materials report has white rows only.
     auto materials = Build(1, 2011, false);
     for (const std::string& colour : RowColours(html.GetString()))
@@ -340,7 +348,9 @@ TEST_F(PeriodReportsTest, TheVulnerableGroupsAreThoseOfThePeriodsClientsAtTheCho
 
 // The report's new and old clients come from its period record's clients table: a card is old when
 // an earlier statement exists for its person, and a card without a birth year is a person of its
-// own even beside an earlier card of the same code.
+// own even beside an earlier card of the same code. The record's table is the one the report's
+// statements read. The record's data is that of the person (the new-client mode 2): with each
+// card's own first date (mode 0) A would be new though the same person was seen in 1995.
 TEST_F(PeriodReportsTest, NewAndOldClientsComeFromThePeriodRecord) {
     if (!IsOpen())
         GTEST_SKIP();
@@ -353,22 +363,83 @@ TEST_F(PeriodReportsTest, NewAndOldClientsComeFromThePeriodRecord) {
     Visit(b, "1995-03-03", kSyringe, 1, kPoint3);
     Visit(c, "2011-01-12", kSyringe, 4);
     Visit(d, "2000-01-01", kSyringe, 1, kPoint3);
+    auto recording = ConnectRecording();
+    ASSERT_NE(recording, nullptr);
+    std::vector<std::string> read;
+    recording->before = [&](const CString& sent) {
+        std::smatch m;
+        const std::string text = sent.ToUtf8();
+        if (std::regex_search(text, m, std::regex("^SELECT .* FROM (\\S+) AS l JOIN ")))
+            read.push_back(m[1].str());
+    };
     const struct {
         bool bPeople;
         double fresh, old;
     } cases[] = {{false, 4, 3}, {true, 1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bPeople ? "people" : "items");
+        read.clear();
+        CxSQL::SetAppConnection(recording.get());
         auto report = Build(1, 2011, c.bPeople);
+        CxSQL::SetAppConnection(&SQL());
         EXPECT_EQ(Cell(*report, u"Шприц 1мл", u"Новый клиент"), c.fresh);
         EXPECT_EQ(Cell(*report, u"Шприц 1мл", u"Старый клиент"), c.old);
+        ASSERT_TRUE(report->m_period.has_value());
+        EXPECT_TRUE(report->m_period->m_dtFrom == CxOleDateTime(2011, 1, 1, 0, 0, 0));
+        EXPECT_TRUE(report->m_period->m_dtTo == CxOleDateTime(2011, 1, 31, 0, 0, 0));
+        CString lines;
+        ASSERT_TRUE(report->m_period->m_strings.Lookup(u"lines", lines));
+        // Statements 1 and 3, both on the record's table.
+        EXPECT_EQ(read, (std::vector<std::string>(2, lines.ToUtf8())));
     }
-    const CRepPeriodTables period(CxOleDateTime(2011, 1, 1, 0, 0, 0), CxOleDateTime(2011, 1, 31, 0, 0, 0));
+    recording->before = nullptr;
+    CRepPeriodTables period(CxOleDateTime(2011, 1, 1, 0, 0, 0), CxOleDateTime(2011, 1, 31, 0, 0, 0));
     EXPECT_EQ(Run(u"SELECT nClientID,dFirstDate FROM " + period.GetClientsTable() + u" ORDER BY nClientID"),
               (Rows{{Num(a).ToUtf8(), "1995-03-03"},
                     {Num(b).ToUtf8(), "1995-03-03"},
                     {Num(c).ToUtf8(), "2011-01-12"},
                     {Num(d).ToUtf8(), "2000-01-01"}}));
+    CRepBaseData cards(nullptr, period.m_dtFrom, period.m_dtTo);
+    cards.m_dtProjectStart.SetDate(1900, 1, 1);
+    EXPECT_EQ(Run(u"SELECT dFirstDate FROM " + cards.GetClientsTable() + u" WHERE nClientID=" + Num(a)),
+              (Rows{{"2011-01-10"}}));
+}
+
+// A vulnerable group seen only on a client whose lines hold no item of the directory keeps its
+// column, empty: the groups are those of the period's clients, whatever their items.
+TEST_F(PeriodReportsTest, AGroupSeenOnlyOutsideTheDirectoryKeepsItsEmptyColumn) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Materials();
+    const int w = Client(u"W4", 2, 1990);
+    Current(w, "2010-01-01", 4);
+    Visit(w, "2011-01-12", 77, 5);
+    for (bool bPeople : {false, true}) {
+        SCOPED_TRACE(bPeople);
+        auto d = Build(1, 2011, bPeople);
+        auto& tab = *d->m_pTab;
+        CxTabLine* pGroups = FindLine(tab.GetCols(), u"По уязвимой группе");
+        ASSERT_NE(pGroups, nullptr);
+        tab.Calculate();
+        CxTabLine* pTotal = FindLine(tab.GetRows(), u"Всего");
+        // Each group column's title and total: X's, Y's, Z's without a record and W's.
+        std::vector<std::pair<std::string, double>> columns;
+        const auto& ids = tab.GetCols().GetIDMap();
+        for (POSITION pos = ids.GetStartPosition(); pos != nullptr;) {
+            long nID = 0;
+            CxTabLine* pLine = nullptr;
+            ids.GetNextAssoc(pos, nID, pLine);
+            if (pLine->GetParentLine() != pGroups)
+                continue;
+            xTabCell* pCell = tab.Get(pTotal->GetID(), nID);
+            columns.emplace_back(pLine->GetTitle().value_or(CString()).ToUtf8(), pCell != nullptr ? pCell->dTotal : 0);
+        }
+        std::sort(columns.begin(), columns.end());
+        const std::vector<std::pair<std::string, double>> expected = {
+            {"", 0}, {"", 1}, {"ПИН", bPeople ? 1.0 : 17.0}, {"СР", bPeople ? 1.0 : 4.0}};
+        EXPECT_EQ(columns, expected);
+        EXPECT_EQ(Cell(*d, u"Всего", u"Женский"), bPeople ? 1 : 4);
+    }
 }
 
 TEST_F(PeriodReportsTest, AClientIsNewOnlyWhenNoStatementCameBeforeThePeriod) {
@@ -444,6 +515,8 @@ TEST_F(PeriodReportsTest, TheStatementsGiveTheRowsOfTheirEarlierForms) {
         const CString filter = CString::FromUtf8(m[3].str());
         // The chosen project, worker and items, on the register's tables.
         CString chosen = CString::FromUtf8(m[4].str());
+        // The earlier form joined the clients table plainly.
+        chosen.Replace(u" AND l.bNew IS NOT NULL", u"");
         chosen.Replace(u"l.nItem", u"dailyvisits.nItem");
         chosen.Replace(u"l.nProject", u"dailyreport.nProject");
         chosen.Replace(u"l.nWorker1", u"dailyreport.nWorker1");

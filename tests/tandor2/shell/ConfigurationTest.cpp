@@ -139,7 +139,9 @@ TEST_F(ConfigurationTest, TheDocumentIsWrittenInItsOwnFormAndReadsBackTheSame) {
                 u"UpdateURL='http://u' PDIMode='-2'>"
                 u"<PERIODS backupreminder='7' ClosePeriod='-1' MinAge='12' ProjectStartDate='2020-01-01'/>"
                 u"<Language Name='ru' Codepage='1049'><Services><Item ID='1' Title='S'/></Services>"
-                u"<TNReportPresets><Preset Name='p1'><Col ID='2'/></Preset></TNReportPresets>"
+                u"<TNReportPresets><TNRepPreset title='p1' DirOnly='1'><Summary><Item "
+                u"ID='2'/></Summary></TNRepPreset>"
+                u"</TNReportPresets>"
                 u"</Language></CONFIGURATION>")))
         << U8(cfg.GetErrorString());
     EXPECT_EQ(CString(u"http://u"), CString(cfg.UpdateURL.GetString()));
@@ -159,10 +161,15 @@ TEST_F(ConfigurationTest, TheDocumentIsWrittenInItsOwnFormAndReadsBackTheSame) {
                                               "<Language"))
         << written;
     EXPECT_NE(std::string::npos, written.find("<TOWNS>\n</TOWNS>"));
-    // The presets the report engine reads are kept as they came.
-    EXPECT_NE(std::string::npos, written.find("<TNReportPresets><Preset NAME='p1'><Col ID='2'/></Preset>"
-                                              "</TNReportPresets><TOOLTIPS>\n</TOOLTIPS></Language>"))
+    // The presets write themselves in the report engine's form, an empty list as an empty element.
+    EXPECT_NE(
+        std::string::npos,
+        written.find("<TNReportPresets><TNRepPreset Title='p1' DirOnly='1'><Detailed/><Summary><Item ID='2'/>"
+                     "</Summary></TNRepPreset></TNReportPresets><TNReportPresets2/><TOOLTIPS>\n</TOOLTIPS>"
+                     "</Language>"))
         << written;
+    ASSERT_EQ(cfg.GetCurrentConfigLanguage()->m_ReportPresets.m_Presets.GetSize(), 1);
+    EXPECT_EQ(cfg.GetCurrentConfigLanguage()->m_ReportPresets.m_Presets[0].Summary.GetID(0), 2);
     EXPECT_EQ(written.size() - strlen("</Configuration>"), written.rfind("</Configuration>"));
 
     xTNConfiguration again;

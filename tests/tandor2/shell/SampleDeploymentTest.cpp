@@ -20,7 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -273,6 +276,31 @@ TEST_F(SampleDeploymentTest, TheCoveragePresetsNameFieldsOfTheCatalogue) {
             for (int k = 0; k < list->GetCount(); ++k)
                 EXPECT_NE(catalogue.FindField(list->GetID(k)), nullptr) << list->GetID(k);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The predefined presets read and written back are the bytes the configuration wrote for them
+// before, each preset as it was; the whole document read again writes the same text.
+TEST_F(SampleDeploymentTest, ThePresetsWriteBackTheSameBytes) {
+    const std::string written = U8(config.BuildText());
+    const size_t start = written.find("<TNReportPresets>");
+    const size_t end = written.find("</TNReportPresets2>");
+    ASSERT_NE(start, std::string::npos) << written;
+    ASSERT_NE(end, std::string::npos) << written;
+    const std::string presets = written.substr(start, end + strlen("</TNReportPresets2>") - start);
+    const std::string golden = testsupport::SourceDir() + "/tandor2/shell/SamplePresets.golden.xml";
+    if (std::getenv("PELMAR_UPDATE_GOLDEN") != nullptr)
+        std::ofstream(golden, std::ios::binary) << presets;
+    std::ifstream in(golden, std::ios::binary);
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(presets, expected.str());
+    xTNConfiguration again;
+    ASSERT_TRUE(again.ParseConfig(CString::FromUtf8(written), u"")) << again.GetErrorString().ToUtf8();
+    EXPECT_EQ(U8(again.BuildText()), written);
 }
 
 } // namespace

@@ -362,11 +362,40 @@ TEST_F(CDDiaryTest, ASimilarStatementIsAskedAboutByItsChecksumANullOneReadingAsZ
 
 TEST_F(CDDiaryTest, OutsideTheOpenPeriodAStatementOpensReadOnly) {
     const int old = Statement(u"2019-12-31");
+    Visit(old, 0, 0, anna, 4);
+    Redirect(old, 1);
     CDDiary* form = Open(eaChangeRecord, old);
     EXPECT_TRUE(form->isReadOnly());
     // Shown at the form (which, with no main window here, holds the balloon), or still collected.
     const std::string said = app.GetToolTip()->GetShownText().ToUtf8() + Errors();
     EXPECT_NE(said.find("Дата выходит за рамки открытого периода"), std::string::npos) << said;
+    // The pages take no edit: a typed digit, Del and the clearing command leave the cell alone.
+    CDDiaryVisits* page = VisitsPage(form, 0);
+    ASSERT_NE(page, nullptr);
+    platform::test::RunUntilIdle();
+    auto& grid = page->GetGrid();
+    const int column = page->FindColumn({syringe, -1});
+    ASSERT_GE(column, 0);
+    auto cell = [&] {
+        CxString text;
+        grid.SaveCell(0, column, text, nullptr);
+        return text.ToUtf8();
+    };
+    ASSERT_EQ(cell(), "4");
+    grid.SelectItem(column, 0);
+    grid.SetFocus();
+    platform::test::RunUntilIdle();
+    platform::test::TypeText(u"7");
+    platform::test::PressKey(VK_DELETE);
+    platform::test::RunUntilIdle();
+    grid.ProcessCommand(ID_GRID_CLEAR);
+    EXPECT_FALSE(grid.isEditActive());
+    EXPECT_EQ(cell(), "4");
+    EXPECT_EQ(form->IsModified(), 0);
+    form->GetTabs().SetCurSel(1);
+    auto* redirections = dynamic_cast<CDDiaryRedir*>(form->GetTabs().GetTab(1));
+    ASSERT_NE(redirections, nullptr);
+    EXPECT_TRUE(redirections->GetGrid().IsGridReadOnly());
     EXPECT_EQ(form->Apply(), 0);
 }
 

@@ -156,6 +156,34 @@ TEST_F(CDDiaryVisitsTest, LoadingDecodesTheCountsAndKeepsRowsAndLayout) {
     EXPECT_EQ(page->SelectClientRow(999), 0);
 }
 
+// Del and the clearing command empty cells without a focus change: the totals band follows at once.
+TEST_F(CDDiaryVisitsTest, ClearingCellsDropsTheirTotalsAtOnce) {
+    Visit(1, 0, syringe, anna, 5);
+    Visit(1, 1, syringe, boris, 3);
+    Visit(1, 2, syringe, anna, 2);
+    CDDiaryVisits* page = Open<CDDiaryVisits>(1);
+    page->ShowWindow(SW_SHOW);
+    auto& grid = page->GetGrid();
+    const int column = page->FindColumn({syringe, -1});
+    ASSERT_EQ(grid.GetTotal(column), 10);
+    // Del on one cell: the cell is cleared and opened for editing.
+    grid.SelectItem(column, 0);
+    grid.SetFocus();
+    platform::test::RunUntilIdle();
+    platform::test::PressKey(VK_DELETE);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(Cell(page, 0, {syringe, -1}), "");
+    EXPECT_EQ(grid.GetTotal(column), 5);
+    if (grid.isEditActive())
+        grid.OnCloseEdit(0);
+    // A row marked in the left area and cleared by the grid's command.
+    grid.RemoveSelection();
+    grid.AddSelectedRect(CRect(0, 1, 0x7FFFFFFF, 2));
+    grid.ProcessCommand(ID_GRID_CLEAR);
+    EXPECT_EQ(Cell(page, 1, {syringe, -1}), "");
+    EXPECT_EQ(grid.GetTotal(column), 2);
+}
+
 TEST_F(CDDiaryVisitsTest, AKindTheDirectoryNoLongerListsKeepsItsColumnAndValues) {
     Visit(1, 0, hiv, anna, 8 | 4);
     CDDiaryVisits* page = Open<CDDiaryVisits>(1);

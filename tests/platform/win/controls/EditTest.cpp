@@ -277,14 +277,22 @@ TEST_F(EditTest, LimitCutsUserInputAndSendsMaxText) {
     SendMessage(e, EM_SETLIMITTEXT, 5, 0);
     SetFocus(e);
     log.clear();
+    // Each refused character beeps, as Win32's edit does.
+    int beeps = 0;
+    const platform::SoundSink before = platform::SetSoundSink([&beeps](const platform::SoundEvent& event) {
+        beeps += event.kind == platform::SoundEvent::Kind::Beep ? 1 : 0;
+    });
     Type(u"abcdefg");
     EXPECT_EQ(TextOf(e), u"abcde");
     EXPECT_EQ(CountNotes(EN_MAXTEXT), 2);
     EXPECT_EQ(CountNotes(EN_CHANGE), 5);
+    EXPECT_EQ(beeps, 2);
     SendMessage(e, EM_SETSEL, 1, 2);
     SendMessage(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"XYZ"));
     EXPECT_EQ(TextOf(e), u"aXcde"); // only what fits
     EXPECT_EQ(CountNotes(EN_MAXTEXT), 3);
+    EXPECT_EQ(beeps, 3);
+    platform::SetSoundSink(before);
     SetWindowText(e, u"longer than five"); // the program's own text is not limited
     EXPECT_EQ(TextOf(e), u"longer than five");
     SendMessage(e, EM_SETLIMITTEXT, 0, 0);

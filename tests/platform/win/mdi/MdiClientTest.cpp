@@ -214,6 +214,31 @@ TEST_F(MdiClientTest, WindowMenuListsChildrenAndFollowsDestruction) {
     EXPECT_EQ(WindowItems(), (std::vector<CString>{u"&Cascade"}));
 }
 
+// A menu look that draws the items itself rewrites their type and data each time the menu opens;
+// the list keeps one separator however often it is refreshed.
+TEST_F(MdiClientTest, WindowMenuKeepsOneSeparatorUnderAnOwnerDrawnLook) {
+    NewChild(u"One");
+    NewChild(u"Two");
+    const std::vector<CString> listed{u"&Cascade", u"-", u"&1 One", u"&2 Two *"};
+    ASSERT_EQ(WindowItems(), listed);
+    for (int opening = 0; opening < 3; ++opening) {
+        for (int i = 0; i < GetMenuItemCount(windowMenu); ++i) {
+            MENUITEMINFO mii{};
+            mii.cbSize = sizeof mii;
+            mii.fMask = MIIM_FTYPE;
+            GetMenuItemInfo(windowMenu, static_cast<UINT>(i), TRUE, &mii);
+            mii.fMask = MIIM_FTYPE | MIIM_DATA;
+            mii.fType |= MFT_OWNERDRAW;
+            mii.dwItemData = 9;
+            SetMenuItemInfo(windowMenu, static_cast<UINT>(i), TRUE, &mii);
+        }
+        SendMessage(client, WM_MDIREFRESHMENU, 0, 0);
+        EXPECT_EQ(GetMenuItemCount(windowMenu), 4) << opening;
+    }
+    NewChild(u"Three");
+    EXPECT_EQ(GetMenuItemCount(windowMenu), 5);
+}
+
 TEST_F(MdiClientTest, MaximisedChildMergesIntoMenuBarAndCaption) {
     HWND one = NewChild(u"One");
     HWND two = NewChild(u"Two");

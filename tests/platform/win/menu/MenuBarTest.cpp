@@ -1,3 +1,7 @@
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +13,7 @@
 #include "platform/win/menu/MenuScript.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/window/WindowSurface.h"
+#include "platform/win/window/WindowSurfaceInternal.h"
 #include "tests/platform/win/test/WinTestFixture.h"
 #include "tests/support/ControlLayout.h"
 
@@ -367,6 +372,118 @@ TEST_F(MenuBarTest, DestroyingTheWindowDestroysItsMenu) {
     DestroyWindow(frame);
     EXPECT_FALSE(IsMenu(bar));
     EXPECT_FALSE(IsMenu(file));
+}
+
+// Alt pressed and let go opens the bar only when nothing else went down or up meanwhile, as on
+// Windows: the desktop's layout switches (X gives Alt_L, then ISO_Next_Group on Shift's key under
+// grp:alt_shift_toggle) are no Alt alone, and the letters typed after them reach the edit. The keys
+// come as Qt key events to the frame's surface, with X's key codes.
+TEST_F(MenuBarTest, AltAloneOpensTheBarAndAltWithAnotherKeyOrAClickDoesNot) {
+    SetMenu(frame, bar);
+    HWND edit = CreateWindowEx(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE, 10, 10, 200, 22, frame, nullptr,
+                               nullptr, nullptr);
+    SetFocus(edit);
+    platform::test::RunUntilIdle();
+    QWidget* surface = platform::wnd::TopLevelSurfaceWidget(frame);
+    ASSERT_NE(surface, nullptr);
+    enum Kind { Press, Release, Click };
+    struct Step {
+        Kind kind;
+        int key = 0;       // Qt's key code; 0 where Qt has none (the layout switches)
+        unsigned code = 0; // X's key code
+        unsigned keysym = 0;
+    };
+    const unsigned altL = 64, shiftL = 50, ctrlL = 37, caps = 66, q = 24;
+    const unsigned nextGroup = 0xfe08;
+    const Step altDown{Press, Qt::Key_Alt, altL, 0xffe9}, altUp{Release, Qt::Key_Alt, altL, 0xffe9};
+    const Step groupOnShift{Press, 0, shiftL, nextGroup}, groupOnShiftUp{Release, 0, shiftL, nextGroup};
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        int menus; // times the bar was entered
+    };
+    const std::vector<Case> cases = {
+        {"Alt alone", {altDown, altUp}, 1},
+        {"Alt held until it repeats", {altDown, altDown, altDown, altUp}, 1},
+        {"Alt+Shift",
+         {altDown, {Press, Qt::Key_Shift, shiftL, 0xffe1}, {Release, Qt::Key_Shift, shiftL, 0xffe1}, altUp},
+         0},
+        {"Alt+ISO_Next_Group", {altDown, groupOnShift, groupOnShiftUp, altUp}, 0},
+        {"Alt+ISO_Next_Group, Alt let go first",
+         {altDown, groupOnShift, altUp, {Release, Qt::Key_Shift, shiftL, 0xffe1}},
+         0},
+        {"Shift, then ISO_Next_Group on Alt's key",
+         {{Press, Qt::Key_Shift, shiftL, 0xffe1},
+          {Press, 0, altL, nextGroup},
+          {Release, 0, altL, nextGroup},
+          {Release, Qt::Key_Shift, shiftL, 0xffe1}},
+         0},
+        {"Alt pressed while Shift is held",
+         {{Press, Qt::Key_Shift, shiftL, 0xffe1}, altDown, {Release, Qt::Key_Shift, shiftL, 0xffe1}, altUp},
+         0},
+        {"Alt+letter", {altDown, {Press, Qt::Key_Q, q, 'q'}, {Release, Qt::Key_Q, q, 'q'}, altUp}, 0},
+        {"Alt with a click", {altDown, {Click}, altUp}, 0},
+        {"Ctrl+Shift",
+         {{Press, Qt::Key_Control, ctrlL, 0xffe3},
+          groupOnShift,
+          groupOnShiftUp,
+          {Release, Qt::Key_Control, ctrlL, 0xffe3}},
+         0},
+        {"Alt+Caps Lock as the switch",
+         {altDown, {Press, 0, caps, nextGroup}, {Release, 0, caps, nextGroup}, altUp},
+         0},
+        {"left Alt as the switch", {{Press, 0, altL, nextGroup}, {Release, 0, altL, nextGroup}}, 0},
+        {"Alt+ISO_Next_Group, then Alt alone",
+         {altDown, groupOnShift, groupOnShiftUp, altUp, altDown, altUp},
+         1},
+    };
+    RECT client{};
+    GetClientRect(frame, &client);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetWindowText(edit, u"");
+        int menus = 0;
+        for (int i = 0; i < 2; ++i) {
+            pt::ScriptModal(pt::kModalPopupMenu, [&menus](pt::ModalContext& ctx) -> INT_PTR {
+                const pt::MenuLoopDetails* d = pt::MenuDetails(ctx);
+                menus += d != nullptr && d->menuBar ? 1 : 0;
+                return 0;
+            });
+        }
+        for (const Step& s : c.steps) {
+            if (s.kind == Click) {
+                const QPointF at(client.right - 20, client.bottom - 20);
+                for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QMouseEvent e(t, at, surface->mapToGlobal(at), Qt::LeftButton,
+                                  t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::AltModifier);
+                    QCoreApplication::sendEvent(surface, &e);
+                }
+            } else {
+                const QEvent::Type t = s.kind == Press ? QEvent::KeyPress : QEvent::KeyRelease;
+                const QString text = s.kind == Press && s.keysym == 'q' ? QStringLiteral("q") : QString();
+                QKeyEvent e(t, s.key, Qt::NoModifier, s.code, s.keysym, 0, text);
+                QCoreApplication::sendEvent(surface, &e);
+            }
+            platform::test::RunUntilIdle();
+        }
+        pt::ClearModalScripts();
+        EXPECT_EQ(menus, c.menus);
+        for (int vk : {VK_MENU, VK_SHIFT, VK_CONTROL}) {
+            EXPECT_GE(GetKeyState(vk), 0) << vk; // every key is up again
+        }
+        // The next letter of the Russian layout (on A's key) is typed, not taken by a menu.
+        SetFocus(edit);
+        for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(t, 0x424, Qt::NoModifier, 38, 0x6c6, 0,
+                        t == QEvent::KeyPress ? QStringLiteral("ф") : QString());
+            QCoreApplication::sendEvent(surface, &e);
+        }
+        platform::test::RunUntilIdle();
+        WCHAR text[16] = {};
+        GetWindowText(edit, text, 16);
+        EXPECT_EQ(std::u16string(text), u"ф");
+    }
 }
 
 } // namespace

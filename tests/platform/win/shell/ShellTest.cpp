@@ -5,7 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/fs/PathMap.h"
+#include "platform/win/msg/EventLoop.h"
 #include "tests/platform/win/test/WinTestFixture.h"
+#include "tests/support/TempFolder.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -82,6 +90,35 @@ TEST(ShellDesktop, RefusalsStartNothing) {
         EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecute(nullptr, c.verb, c.file, nullptr, nullptr, 1)),
                   c.result)
             << CString(c.verb).ToUtf8() << " " << CString(c.file).ToUtf8();
+}
+
+// The spreadsheet program that was found but cannot open the file ends with an error after the
+// request was accepted: the failure is told with the file's path, as the desktop's opener's is.
+TEST(ShellDesktop, ASpreadsheetProgramThatFailsIsTold) {
+    ASSERT_TRUE(platform::EnsureGuiApplication());
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.Make());
+    const std::string program = folder.Native() + "/localc";
+    std::ofstream(program) << "#!/bin/sh\nexit 1\n";
+    ::chmod(program.c_str(), 0755);
+    const std::string report = folder.Native() + "/rep(1).xml";
+    std::ofstream(report) << "<Workbook/>";
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath != nullptr ? oldPath : "";
+    ::setenv("PATH", folder.Native().c_str(), 1);
+    std::vector<CString> told;
+    platform::SetShellFailureHandler([&told](const CString& path) { told.push_back(path); });
+    const CString windowsPath(platform::FromNativePath(report).c_str());
+    const INT_PTR result =
+        Result(ShellExecute(nullptr, u"open", u"excel", u"\"" + windowsPath + u"\"", nullptr, 1));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (told.empty() && std::chrono::steady_clock::now() < until)
+        platform::wnd::QtWaitForEvents(50);
+    ::setenv("PATH", savedPath.c_str(), 1);
+    platform::SetShellFailureHandler(nullptr);
+    EXPECT_GT(result, 32);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].ToUtf8(), report);
 }
 
 } // namespace
