@@ -4,7 +4,14 @@
 
 #include "platform/win/window/WindowSurface.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+
 #include <QApplication>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -23,8 +30,12 @@
 #include <QRegion>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <vector>
 
+#include <xcb/xcb.h>
+
+#include "platform/win/input/Focus.h"
 #include "platform/win/input/InputInternal.h"
 #include "platform/win/input/Keyboard.h"
 #include "platform/win/input/KeyboardLayout.h"
@@ -37,6 +48,8 @@
 #include "platform/win/shell/DropFiles.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/NonClient.h"
+#include "platform/win/window/Rect.h"
+#include "platform/win/window/Window.h"
 #include "platform/win/window/PaintInternal.h"
 #include "platform/win/window/WindowObject.h"
 #include "platform/win/window/WindowPos.h"
@@ -147,7 +160,8 @@ void Compose(QPainter& p, Window* w, QPoint origin, const QRegion& area) {
 // input method says it): the layer's current layout follows, on the user-interface thread.
 void FollowQtLayout(HWND hwnd) {
     const QString tag = QGuiApplication::inputMethod()->locale().name();
-    const std::u16string name(reinterpret_cast<const char16_t*>(tag.utf16()), static_cast<size_t>(tag.size()));
+    const std::u16string name(reinterpret_cast<const char16_t*>(tag.utf16()),
+                              static_cast<size_t>(tag.size()));
     if (auto q = hwnd != nullptr ? QueueOfWindow(hwnd) : UiQueue()) {
         AddTask(*q, [name] { platform::FollowDesktopLayout(name); });
     } else {
@@ -200,7 +214,121 @@ void ComposeDragOverlay(QPainter& p, Window* top, QPoint origin) {
     p.restore();
 }
 
+// The window manager's word for a pop-up surface (EWMH _NET_WM_WINDOW_TYPE_...), null for the tip
+// type Qt gives every pop-up already.
+const char* PopupWindowType(const Window* w) {
+    if (w->cls && w->cls->name == CString(u"#32768")) {
+        return "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU";
+    }
+    if (w->cls && w->cls->name == CString(u"ComboLBox")) {
+        return "_NET_WM_WINDOW_TYPE_COMBO";
+    }
+    return nullptr;
+}
+
+xcb_connection_t* DisplayConnection() {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+// The display's atom of the name, asked for once.
+xcb_atom_t Atom(xcb_connection_t* c, const std::string& name) {
+    static std::map<std::string, xcb_atom_t> atoms;
+    auto it = atoms.find(name);
+    if (it == atoms.end()) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+        it = atoms.emplace(name, r != nullptr ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE)).first;
+        free(r);
+    }
+    return it->second;
+}
+
+// Qt has no word for menus and lists dropped from a control: the property is set on the X window
+// before it is mapped.
+void SetDesktopWindowType(QWidget* widget, const char* type) {
+    xcb_connection_t* c = DisplayConnection();
+    if (c == nullptr) {
+        return;
+    }
+    const xcb_atom_t property = Atom(c, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t value = Atom(c, type);
+    if (property != XCB_ATOM_NONE && value != XCB_ATOM_NONE) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(widget->winId()), property,
+                            XCB_ATOM_ATOM, 32, 1, &value);
+    }
+}
+
+// Whether a window manager runs on the display (EWMH's check window on the root), asked only while
+// none was seen: without one nobody places a maximised window but the layer.
+bool WindowManagerRunning() {
+    static bool seen = false;
+    xcb_connection_t* c = seen ? nullptr : DisplayConnection();
+    if (c == nullptr) {
+        return seen;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+    if (screen == nullptr || check == XCB_ATOM_NONE) {
+        return false;
+    }
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    seen = r != nullptr && xcb_get_property_value_length(r) > 0;
+    free(r);
+    return seen;
+}
+
+// The surfaces the layer asked the desktop to activate, oldest first, not yet answered.
+std::vector<HWND>& ActivationRequests() {
+    static std::vector<HWND> requests;
+    return requests;
+}
+
+void RecordActivationRequest(HWND hwnd) {
+    auto& r = ActivationRequests();
+    r.push_back(hwnd);
+    if (r.size() > 8) {
+        r.erase(r.begin()); // a desktop that refuses some requests never answers them
+    }
+}
+
+// Whether the desktop's activation of the surface answers a request of the layer's (that one or a
+// later one is the layer's state already); an activation the layer did not ask for is the user's.
+bool AnswersActivationRequest(HWND hwnd) {
+    auto& r = ActivationRequests();
+    const auto it = std::find(r.begin(), r.end(), hwnd);
+    if (it == r.end()) {
+        r.clear();
+        return false;
+    }
+    r.erase(r.begin(), it + 1);
+    return true;
+}
+
+// The desktop activated a window (the user clicked it or chose it in a task bar). A window disabled
+// by a modal loop hands the activation to its modal box, as on Windows, and the desktop is told.
+void FollowDesktopActivation(ThreadQueue& q, HWND hwnd) {
+    if (!IsWindow(hwnd)) {
+        return;
+    }
+    HWND target = hwnd;
+    if (!IsWindowEnabled(hwnd)) {
+        target = GetLastActivePopup(hwnd);
+        if (target == hwnd || !IsWindowEnabled(target) || !IsWindowVisible(target)) {
+            return;
+        }
+    }
+    if (q.active != target) {
+        ActivateInternal(q, target, WA_ACTIVE);
+    } else if (target != hwnd) {
+        RaiseSurface(target, true);
+    }
+}
+
 } // namespace
+
+void FollowDesktopGeometry(HWND hwnd);
 
 class SurfaceWidget : public QWidget {
 public:
@@ -247,7 +375,18 @@ public:
         }
     }
     bool syncing = false;
-    ULONGLONG raisedAt = 0; // when the layer last put it on top (Qt has no stacking order to ask)
+    // The geometry the layer and the desktop last agreed on (asked for by the layer, or given by
+    // the desktop and followed), and the layer's requests the desktop has not yet answered: the
+    // desktop's notice of a geometry the layer asked for is no change to follow.
+    QRect agreed;
+    std::vector<QRect> sent;
+    // The layer's own geometry when it last synced the surface or followed the desktop: only a
+    // change of it is asked for (a sync while the desktop's geometry waits to be followed is none).
+    QRect layerGeometry;
+    bool following = false;        // a task to follow the desktop's geometry and state is queued
+    bool managedMaximised = false; // the window manager said the surface is maximised
+    unsigned geometryRequests = 0;
+    ULONGLONG raisedAt = 0;    // when the layer last put it on top (Qt has no stacking order to ask)
     ULONGLONG activatedAt = 0; // when the layer last asked the desktop to activate it
     unsigned paints = 0;
 
@@ -355,15 +494,15 @@ protected:
             FollowQtLayout(m_hwnd);
         }
         if (e->type() == QEvent::WindowActivate && !platform::test::IsTestMode() &&
-            QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            QGuiApplication::platformName() != QLatin1String("offscreen") &&
+            !AnswersActivationRequest(m_hwnd)) {
             const HWND hwnd = m_hwnd;
             if (auto q = QueueOfWindow(hwnd)) {
-                AddTask(*q, [q, hwnd] {
-                    if (IsWindow(hwnd) && q->active != hwnd && IsWindowEnabled(hwnd)) {
-                        ActivateInternal(*q, hwnd, WA_ACTIVE);
-                    }
-                });
+                AddTask(*q, [q, hwnd] { FollowDesktopActivation(*q, hwnd); });
             }
+        }
+        if (e->type() == QEvent::WindowStateChange && !syncing) {
+            FollowDesktopLater();
         }
         return QWidget::event(e);
     }
@@ -425,37 +564,47 @@ private:
         KeyFromDesktop(m_hwnd, *e, up);
     }
 
-    // The desktop moved or sized the surface (the user dragged its frame): the layer's window
-    // follows, with its messages, on the window's thread.
+    // The desktop moved or sized the surface (the user dragged its frame, the window manager
+    // placed or maximised it): the layer's window follows, with its messages, on the window's
+    // thread. The desktop's answer to the layer's own request is not followed: the layer is there
+    // already, or on its way to a later place it asked for.
     void GeometryFromDesktop() {
         if (syncing || !isVisible()) {
             return;
         }
         const QRect g = geometry();
-        HWND hwnd = m_hwnd;
-        RECT target{};
+        const auto it = std::find(sent.begin(), sent.end(), g);
+        if (it != sent.end()) {
+            sent.erase(sent.begin(), it + 1);
+            return;
+        }
+        if (g == agreed) {
+            return;
+        }
+        sent.clear();
+        agreed = g;
+        FollowDesktopLater();
+    }
+
+    // One task follows whatever the desktop changed meanwhile (a maximise gives a state and a
+    // geometry), so the window hears of it once.
+    void FollowDesktopLater() {
+        if (following) {
+            return;
+        }
         std::shared_ptr<ThreadQueue> q;
         {
             TableGuard lock(TableLock());
-            Window* w = Find(hwnd);
+            Window* w = Find(m_hwnd);
             if (w == nullptr) {
                 return;
             }
-            const RECT cur = SurfaceRectOnScreen(w);
-            if (cur.left == g.x() && cur.top == g.y() && cur.right - cur.left == g.width() &&
-                cur.bottom - cur.top == g.height()) {
-                return;
-            }
-            const RECT m = SurfaceMargins(w);
-            target = RECT{g.x() - m.left, g.y() - m.top, g.x() + g.width() + m.right,
-                          g.y() + g.height() + m.bottom};
             q = w->queue;
         }
         if (q) {
-            AddTask(*q, [hwnd, target] {
-                SetWindowPos(hwnd, nullptr, target.left, target.top, target.right - target.left,
-                             target.bottom - target.top, SWP_NOZORDER | SWP_NOACTIVATE);
-            });
+            following = true;
+            const HWND hwnd = m_hwnd;
+            AddTask(*q, [hwnd] { FollowDesktopGeometry(hwnd); });
         }
     }
 
@@ -475,7 +624,7 @@ private:
 
     static constexpr qint64 kLongestWaitMs = 5000;
     HWND m_hwnd;
-    QImage m_shown; // the last picture composed whole
+    QImage m_shown;        // the last picture composed whole
     QElapsedTimer m_since; // how long the screen has kept it over a tree still painting
     bool m_waiting = false;
 };
@@ -543,6 +692,9 @@ void SyncSurface(HWND hwnd) {
     bool selfFramed = false;
     bool topmost = false;
     bool tool = false;
+    bool maximised = false;
+    const char* popupType = nullptr;
+    QWidget* ownerSurface = nullptr;
     CString title;
     {
         TableGuard g(TableLock());
@@ -567,7 +719,13 @@ void SyncSurface(HWND hwnd) {
         selfFramed = IsSelfFramed(w);
         topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
         tool = (w->exStyle & WS_EX_TOOLWINDOW) != 0;
+        maximised = !popup && (w->style & WS_MAXIMIZE) != 0;
+        popupType = popup ? PopupWindowType(w) : nullptr;
         title = w->text;
+        const Window* owner = Find(w->owner);
+        if (owner != nullptr && owner->surface && owner->surface->widget != nullptr) {
+            ownerSurface = owner->surface->widget;
+        }
     }
     if (!IsUiThread() || !platform::EnsureGuiApplication() || !IsQtThread()) {
         return;
@@ -585,7 +743,8 @@ void SyncSurface(HWND hwnd) {
             if (popup) {
                 flags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
             } else {
-                flags = tool ? Qt::Tool : Qt::Window;
+                // An owned window is the owner's dialog to the window manager: kept above it.
+                flags = tool ? Qt::Tool : (ownerSurface != nullptr ? Qt::Dialog : Qt::Window);
                 if (selfFramed) {
                     flags |= Qt::FramelessWindowHint;
                 }
@@ -599,14 +758,52 @@ void SyncSurface(HWND hwnd) {
                 d.widget->setAttribute(Qt::WA_ShowWithoutActivating);
                 d.widget->setFocusPolicy(Qt::NoFocus);
             }
+        } else {
+            popupType = nullptr; // told when the surface was made
         }
         widget = d.widget;
     }
     widget->syncing = true;
+    if (popupType != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        SetDesktopWindowType(widget, popupType);
+    }
+    // Owned windows (dialogs, message boxes, lists, menus, tips) are transient for their owner's
+    // surface, so the window manager stacks them above it.
+    if (ownerSurface != nullptr && ownerSurface != widget) {
+        if (widget->windowHandle() == nullptr) {
+            widget->winId();
+        }
+        QWindow* parent = ownerSurface->windowHandle();
+        if (widget->windowHandle() != nullptr && parent != nullptr &&
+            widget->windowHandle()->transientParent() != parent) {
+            widget->windowHandle()->setTransientParent(parent);
+        }
+    }
     const QRect target(rect.left, rect.top, std::max<LONG>(rect.right - rect.left, 1),
                        std::max<LONG>(rect.bottom - rect.top, 1));
-    if (widget->geometry() != target) {
-        widget->setGeometry(target);
+    // A window manager owns a maximised window's geometry: the layer says maximised, and asks for a
+    // geometry only while no manager said it is maximised (a configure request would restore it).
+    // Without a window manager nobody answers, and the layer places it.
+    const bool desktopMaximised = (widget->windowState() & Qt::WindowMaximized) != 0;
+    const bool tellState = !popup && maximised != desktopMaximised &&
+                           QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (tellState && !maximised) {
+        widget->setWindowState(widget->windowState() & ~Qt::WindowMaximized);
+    }
+    if (target != widget->layerGeometry) {
+        widget->layerGeometry = target;
+        if (!(maximised && desktopMaximised && widget->isVisible() && WindowManagerRunning())) {
+            widget->agreed = target;
+            widget->sent.push_back(target);
+            if (widget->sent.size() > 8) {
+                widget->sent.erase(widget->sent.begin());
+            }
+            ++widget->geometryRequests;
+            widget->setGeometry(target);
+        }
+    }
+    if (tellState && maximised) {
+        widget->setWindowState(widget->windowState() | Qt::WindowMaximized);
     }
     const QString qtitle = QString::fromUtf16(title.GetString(), title.GetLength());
     if (widget->windowTitle() != qtitle) {
@@ -622,6 +819,51 @@ void SyncSurface(HWND hwnd) {
     widget->syncing = false;
 }
 
+// The desktop changed a top-level surface's geometry or maximised state: the window follows with
+// the messages Windows sends (WM_WINDOWPOSCHANGING/CHANGED, WM_MOVE, WM_SIZE with SIZE_MAXIMIZED or
+// SIZE_RESTORED), once, and the layer asks for nothing back.
+void FollowDesktopGeometry(HWND hwnd) {
+    RECT target{};
+    bool stateChanged = false;
+    {
+        TableGuard g(TableLock());
+        Window* w = Find(hwnd);
+        if (w == nullptr || !w->surface || w->surface->widget == nullptr) {
+            return;
+        }
+        SurfaceWidget* widget = w->surface->widget;
+        widget->following = false;
+        if (!w->IsTopLevel() || !widget->isVisible()) {
+            return;
+        }
+        const QRect geo = widget->geometry();
+        const Qt::WindowStates state = widget->windowState();
+        if ((state & Qt::WindowMinimized) != 0) {
+            return; // iconified by the desktop: the window keeps its place for when it comes back
+        }
+        const bool maximised = (state & Qt::WindowMaximized) != 0 && !IsPopupSurface(w);
+        if (maximised != ((w->style & WS_MAXIMIZE) != 0)) {
+            if (maximised && (w->style & WS_MINIMIZE) == 0) {
+                w->normalRect = w->window;
+                w->hasNormalRect = true;
+            }
+            w->style = maximised ? (w->style | WS_MAXIMIZE) : (w->style & ~WS_MAXIMIZE);
+            stateChanged = true;
+        }
+        const RECT m = SurfaceMargins(w);
+        target = RECT{geo.x() - m.left, geo.y() - m.top, geo.x() + geo.width() + m.right,
+                      geo.y() + geo.height() + m.bottom};
+        widget->agreed = geo;
+        widget->layerGeometry = geo;
+        if (!stateChanged && EqualRect(&target, &w->window)) {
+            return;
+        }
+    }
+    SetWindowPos(hwnd, nullptr, target.left, target.top, target.right - target.left,
+                 target.bottom - target.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | (stateChanged ? SWP_FRAMECHANGED : 0));
+}
+
 // The shown top-level windows owned by owner, directly or through other owned windows, from the
 // bottom of the layer's z-order to its top.
 static std::vector<SurfaceWidget*> ShownOwnedSurfaces(HWND owner) {
@@ -630,7 +872,8 @@ static std::vector<SurfaceWidget*> ShownOwnedSurfaces(HWND owner) {
     const std::vector<Window*>& tops = Desktop()->children; // the first is on top
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         const Window* t = *it;
-        if (t->hwnd == owner || !t->surface || t->surface->widget == nullptr || !t->surface->widget->isVisible()) {
+        if (t->hwnd == owner || !t->surface || t->surface->widget == nullptr ||
+            !t->surface->widget->isVisible()) {
             continue;
         }
         const Window* o = Find(t->owner);
@@ -672,7 +915,10 @@ void RaiseSurface(HWND hwnd, bool activate) {
     }
     if (activate && !popup) {
         widget->activatedAt = NextGeneration();
-        if (!platform::test::IsTestMode()) {
+        // Qt's activation waits for the display server: asked only when the desktop's active
+        // window is another one, and its answer is not followed back.
+        if (!platform::test::IsTestMode() && !widget->isActiveWindow()) {
+            RecordActivationRequest(hwnd);
             widget->activateWindow();
         }
     }
@@ -920,6 +1166,22 @@ bool SaveTopLevelWindowWithPopupsPng(HWND hwnd, const char* path) {
     return img.save(QString::fromUtf8(path), "PNG");
 }
 
+void GiveSurfaceFromDesktop(HWND hwnd, const RECT& surface, bool maximised) {
+    QWidget* widget = nullptr;
+    {
+        TableGuard g(TableLock());
+        Window* w = Find(hwnd);
+        if (w == nullptr || !w->surface || w->surface->widget == nullptr) {
+            return;
+        }
+        widget = w->surface->widget;
+    }
+    widget->setWindowState(maximised ? (widget->windowState() | Qt::WindowMaximized)
+                                     : (widget->windowState() & ~Qt::WindowMaximized));
+    widget->setGeometry(
+        QRect(surface.left, surface.top, surface.right - surface.left, surface.bottom - surface.top));
+}
+
 void SetShownPictureHook(std::function<void(HWND, const QImage&)> hook) {
     TableGuard g(TableLock());
     ShownPictureHook() = std::move(hook);
@@ -1000,6 +1262,8 @@ bool GetSurfaceState(HWND hwnd, SurfaceState& state) {
         state.qtActive = widget->isActiveWindow();
         state.raisedAt = widget->raisedAt;
         state.activatedAt = widget->activatedAt;
+        state.geometryRequests = widget->geometryRequests;
+        state.maximised = (widget->windowState() & Qt::WindowMaximized) != 0;
         const QRect r = widget->geometry();
         state.geometry = RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
     }

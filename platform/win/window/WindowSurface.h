@@ -41,11 +41,17 @@ struct SurfaceState {
     bool visible = false;
     bool qtActive = false;
     RECT geometry{};
-    unsigned paints = 0; // paint events Qt has delivered to the surface
-    unsigned long long raisedAt = 0; // a later value: put on top after another surface
+    unsigned paints = 0;                // paint events Qt has delivered to the surface
+    unsigned long long raisedAt = 0;    // a later value: put on top after another surface
     unsigned long long activatedAt = 0; // when the desktop was last asked to activate it (0: never)
+    unsigned geometryRequests = 0;      // geometries the layer asked the desktop for
+    bool maximised = false;             // Qt's state, as the layer told it or the desktop gave it
 };
 bool GetSurfaceState(HWND hwnd, SurfaceState& state);
+
+// For tests: the desktop (a window manager) gives the surface a geometry (in screen coordinates)
+// and a maximised state, as Qt hears of them.
+void GiveSurfaceFromDesktop(HWND hwnd, const RECT& surface, bool maximised);
 
 // For tests: each picture Qt is given for a top-level window's surface, as it is given (the layer's
 // lock is held: look at the picture, call nothing of the layer). While one is set every shown surface

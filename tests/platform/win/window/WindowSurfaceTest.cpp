@@ -361,8 +361,8 @@ TEST_F(WindowSurfaceTest, QtIsGivenOnlyPicturesPaintedWhole) {
          [&] {
              main = Top(WS_POPUP, {0, 0, 400, 300});
              Child(main, 1, {10, 10, 110, 40});
-             CreateWindowEx(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE, 120, 10, 80, 24, main, nullptr, nullptr,
-                            nullptr);
+             CreateWindowEx(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE, 120, 10, 80, 24, main, nullptr,
+                            nullptr, nullptr);
              ShowWindow(main, SW_SHOW);
              return main;
          }},
@@ -401,3 +401,118 @@ TEST_F(WindowSurfaceTest, QtIsGivenOnlyPicturesPaintedWhole) {
 }
 
 } // namespace
+
+// What a window manager gives a framed window (a maximise, a restore, a move of its frame) reaches
+// the window once, as Windows sends it, and the layer asks the desktop for nothing back: asking
+// again for its own geometry is what makes a window manager answer, and the layer ask, forever.
+TEST_F(WindowSurfaceTest, AGeometryTheDesktopGivesReachesTheWindowOnceAndIsNotAskedBack) {
+    struct Case {
+        const char* what;
+        bool startMaximised; // the desktop maximised it first
+        RECT surface;        // what the desktop gives, in screen coordinates (empty: the normal place)
+        bool maximised;
+        WPARAM sizeKind; // -1: no WM_SIZE
+        bool moves;
+    };
+    const Case cases[] = {
+        {"maximise", false, {0, 19, 640, 480}, true, SIZE_MAXIMIZED, true},
+        {"restore", true, {}, false, SIZE_RESTORED, true},
+        {"a move of the frame", false, {}, false, static_cast<WPARAM>(-1), true},
+        {"a drag of the border", false, {}, false, SIZE_RESTORED, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND frame = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 500, 400});
+        platform::SurfaceState s;
+        ASSERT_TRUE(platform::GetSurfaceState(frame, s));
+        const RECT normal = s.geometry; // the client area's place on the screen
+        RECT before{};
+        GetWindowRect(frame, &before);
+        const RECT margins{normal.left - before.left, normal.top - before.top, before.right - normal.right,
+                           before.bottom - normal.bottom};
+        RECT surface = c.surface;
+        if (IsRectEmpty(&surface)) {
+            surface = normal;
+            if (c.sizeKind == static_cast<WPARAM>(-1)) {
+                OffsetRect(&surface, 150, 70);
+            } else if (!c.startMaximised) {
+                surface.right += 120;
+                surface.bottom += 90;
+            }
+        }
+        if (c.startMaximised) {
+            platform::GiveSurfaceFromDesktop(frame, RECT{0, 19, 640, 480}, true);
+            platform::test::RunUntilIdle();
+            ASSERT_TRUE(IsZoomed(frame));
+        }
+        platform::GetSurfaceState(frame, s);
+        const unsigned requests = s.geometryRequests;
+        log.clear();
+        platform::GiveSurfaceFromDesktop(frame, surface, c.maximised);
+        platform::test::RunUntilIdle();
+        if (c.maximised) {
+            platform::GetSurfaceState(frame, s); // Qt's offscreen desktop maximises to its screen
+            surface = s.geometry;
+            ASSERT_FALSE(SameRect(surface, normal));
+        }
+        EXPECT_EQ(Seq(frame, {WM_WINDOWPOSCHANGED}).size(), 1u);
+        EXPECT_EQ(Seq(frame, {WM_MOVE}).size(), c.moves ? 1u : 0u);
+        const std::vector<wintest::Logged> sizes = Find(WM_SIZE, frame);
+        if (c.sizeKind == static_cast<WPARAM>(-1)) {
+            EXPECT_TRUE(sizes.empty());
+        } else {
+            ASSERT_EQ(sizes.size(), 1u);
+            EXPECT_EQ(sizes[0].wParam, c.sizeKind);
+            EXPECT_EQ(LOWORD(sizes[0].lParam), surface.right - surface.left);
+            EXPECT_EQ(HIWORD(sizes[0].lParam), surface.bottom - surface.top);
+        }
+        // The window rectangle is the surface with the frame around it, counted once.
+        RECT wr{};
+        GetWindowRect(frame, &wr);
+        EXPECT_TRUE(SameRect(wr, RECT{surface.left - margins.left, surface.top - margins.top,
+                                      surface.right + margins.right, surface.bottom + margins.bottom}));
+        EXPECT_EQ(IsZoomed(frame) != FALSE, c.maximised);
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof wp;
+        ASSERT_TRUE(GetWindowPlacement(frame, &wp));
+        EXPECT_EQ(wp.showCmd,
+                  c.maximised ? static_cast<UINT>(SW_SHOWMAXIMIZED) : static_cast<UINT>(SW_SHOWNORMAL));
+        if (c.maximised) {
+            EXPECT_TRUE(SameRect(wp.rcNormalPosition, before)) << "the restored place is kept";
+        }
+        platform::GetSurfaceState(frame, s);
+        EXPECT_EQ(s.geometryRequests, requests) << "the layer asked the desktop for its geometry back";
+        EXPECT_TRUE(SameRect(s.geometry, surface));
+        DestroyWindow(frame);
+    }
+}
+
+// The layer syncs a surface for its own reasons (a new title) while the desktop's new geometry is
+// still on its way to the window: the layer must not ask for its old geometry back, which the
+// window manager would answer with the same notice again.
+TEST_F(WindowSurfaceTest, ASyncBeforeTheWindowFollowsTheDesktopAsksForNoOldGeometry) {
+    HWND frame = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 500, 400});
+    platform::SurfaceState s;
+    ASSERT_TRUE(platform::GetSurfaceState(frame, s));
+    const unsigned requests = s.geometryRequests;
+    RECT given = s.geometry;
+    OffsetRect(&given, 40, 30);
+    given.right += 60;
+    platform::GiveSurfaceFromDesktop(frame, given, false);
+    SetWindowText(frame, u"renamed");
+    platform::test::RunUntilIdle();
+    platform::GetSurfaceState(frame, s);
+    EXPECT_EQ(s.geometryRequests, requests);
+    EXPECT_TRUE(SameRect(s.geometry, given));
+    RECT client{};
+    GetClientRect(frame, &client);
+    EXPECT_EQ(client.right, given.right - given.left);
+    // The layer's own move afterwards is asked for, once.
+    RECT wr{};
+    GetWindowRect(frame, &wr);
+    MoveWindow(frame, wr.left + 10, wr.top, wr.right - wr.left, wr.bottom - wr.top, TRUE);
+    platform::test::RunUntilIdle();
+    platform::GetSurfaceState(frame, s);
+    EXPECT_EQ(s.geometryRequests, requests + 1);
+    EXPECT_EQ(s.geometry.left, given.left + 10);
+}
