@@ -48,7 +48,8 @@ int CBackupStreamReceiver::OnStreamRead_Statement(const std::string& statement) 
 void ReserveForLong(std::string& text, size_t nMore, size_t nMost) {
     // A long text grows once to its most instead of doubling: the pieces it leaves behind at each
     // step stay with the process.
-    if (text.size() + nMore > text.capacity() && text.size() + nMore > (size_t(1) << 20) && text.capacity() < nMost)
+    if (text.size() + nMore > text.capacity() && text.size() + nMore > (size_t(1) << 20) &&
+        text.capacity() < nMost)
         text.reserve(nMost);
 }
 
@@ -157,7 +158,8 @@ ULONGLONG CBackupStreamReceiver::GetStreamStatementLimit() {
     if (CxSQL* pSQL = CxSQL::Resolve(GetStreamConnection())) {
         CxResult result = pSQL->QueryA("SELECT @@max_allowed_packet");
         if (result.isValid() && result.FetchRow(-1) && result.RSFieldValue(LONG(0)) != nullptr) {
-            const ULONGLONG nServer = std::strtoull(result.SFieldValue(LONG(0)).ToUtf8().c_str(), nullptr, 10);
+            const ULONGLONG nServer =
+                std::strtoull(result.SFieldValue(LONG(0)).ToUtf8().c_str(), nullptr, 10);
             if (nServer >= 4096)
                 m_nStatementLimit = nServer;
         }
@@ -257,23 +259,21 @@ int CNDXBackup::ReadElement(SRD* pSRD, int nDepth) {
     };
     if (nDepth > kMaxDepth)
         return corrupt();
+    // Every length is checked before its text is read: a name past what a name can be is no name.
+    auto read = [&](CString& text, ULONGLONG nMaxChars) {
+        const int nRead = ReadBounded(text, nMaxChars);
+        return nRead < 0 ? corrupt() : nRead;
+    };
     CString name;
     int nAttributes = 0;
-    if (!Read(name) || !Read(nAttributes))
+    if (!read(name, kMaxBackupNameLength) || !Read(nAttributes))
         return 0;
-    CMapStringToString attributes;
-    try {
-        // Each attribute takes at least two bytes (two empty strings).
-        if (nAttributes < 0)
-            return corrupt();
-        m_pArchive->CheckBytesLeft(ULONGLONG(nAttributes), 2);
-    } catch (CException* e) {
-        e->Delete();
+    if (nAttributes < 0 || nAttributes > kMaxBackupAttributes)
         return corrupt();
-    }
+    CMapStringToString attributes;
     for (int i = 0; i < nAttributes; ++i) {
         CString key, value;
-        if (!Read(key) || !Read(value))
+        if (!read(key, kMaxBackupNameLength) || !read(value, kMaxBackupNameLength))
             return 0;
         attributes.SetAt(key.MakeUpper(), value);
     }
@@ -297,7 +297,8 @@ int CNDXBackup::ReadElement(SRD* pSRD, int nDepth) {
                 return nChild;
         } else if (nCode == codeValue) {
             CString text;
-            if (!Read(text))
+            if (!read(text,
+                      pSRD->nState == 0 ? kMaxHeaderValueLength : pSRD->pReceiver->GetStreamStatementLimit()))
                 return 0;
             const STREAM_READ_RESULT answer =
                 pSRD->pReceiver->OnStreamRead_Data(pSRD, name, text, &attributes);
@@ -324,7 +325,7 @@ int CNDXBackup::StreamReadData(SRD* pSRD) {
         return 0;
     }
     CBackupRowStatements rows(pSRD, kBinaryStatementLimit);
-    const ULONGLONG nDecodedLimit = std::max(kMinDecodedLimit, m_nFileSize * kMaxDecodedRatio);
+    const ULONGLONG nDecodedLimit = DecodedLimit();
     std::string value;
     try {
         for (LONGLONG nRow = 0; nRow < pSRD->nRows; ++nRow) {
@@ -344,7 +345,8 @@ int CNDXBackup::StreamReadData(SRD* pSRD) {
                 *m_pArchive >> nLength;
                 // Refused before anything is allocated: a stream may claim what it does not hold.
                 m_nDecoded += 4 + ULONGLONG(std::max<LONG>(nLength, 0));
-                if (present != 1 || nLength < 0 || ULONGLONG(nLength) > rows.Limit() || m_nDecoded > nDecodedLimit)
+                if (present != 1 || nLength < 0 || ULONGLONG(nLength) > rows.Limit() ||
+                    m_nDecoded > nDecodedLimit)
                     AfxThrowArchiveException(CArchiveException::badIndex);
                 m_pArchive->CheckBytesLeft(ULONGLONG(nLength), 1);
                 value.resize(size_t(nLength));
@@ -478,13 +480,32 @@ int CXMLFile::StreamReadSection(LPCTSTR pszSection, SRD* pSRD) {
         return -1;
     };
     int nResult = 0;
+    // Every name and text is refused at its bound, before more of it is read.
+    const size_t nMaxText =
+        size_t(pSRD->nState == 0 ? kMaxHeaderValueLength : pSRD->pReceiver->GetStreamStatementLimit());
+    bool bTooLong = false;
+    auto gather = [&](auto& out, auto accept, ULONGLONG nMax) {
+        for (char16_t c = reader.Peek(); accept(c); c = reader.Peek()) {
+            if (out.GetLength() >= int(nMax)) {
+                bTooLong = true;
+                return false;
+            }
+            out += c;
+            reader.Advance();
+        }
+        return true;
+    };
     for (;;) {
         std::u16string text;
         while (reader.Peek() != 0 && reader.Peek() != u'<') {
+            if (text.size() >= nMaxText) {
+                bTooLong = true;
+                break;
+            }
             text += reader.Peek();
             reader.Advance();
         }
-        if (reader.Peek() == 0)
+        if (bTooLong || reader.Peek() == 0)
             break;
         if (text.find_first_not_of(u" \t\r\n") != std::u16string::npos) {
             if (stack.empty())
@@ -498,10 +519,8 @@ int CXMLFile::StreamReadSection(LPCTSTR pszSection, SRD* pSRD) {
         if (reader.Peek() == u'/') {
             reader.Advance();
             CString name;
-            while (IsLetterOrDigit(reader.Peek())) {
-                name += reader.Peek();
-                reader.Advance();
-            }
+            if (!gather(name, IsLetterOrDigit, kMaxBackupNameLength))
+                break;
             reader.SkipBlanks();
             if (!reader.Expect(u">") || stack.empty() || name.MakeUpper() != stack.back().name)
                 break;
@@ -513,11 +532,7 @@ int CXMLFile::StreamReadSection(LPCTSTR pszSection, SRD* pSRD) {
             continue;
         }
         Open element;
-        while (IsNameChar(reader.Peek())) {
-            element.name += reader.Peek();
-            reader.Advance();
-        }
-        if (element.name.IsEmpty())
+        if (!gather(element.name, IsNameChar, kMaxBackupNameLength) || element.name.IsEmpty())
             break;
         element.name.MakeUpper();
         element.attributes = std::make_unique<CMapStringToString>();
@@ -527,17 +542,18 @@ int CXMLFile::StreamReadSection(LPCTSTR pszSection, SRD* pSRD) {
             const char16_t c = reader.Peek();
             if (c == u'>' || c == u'/' || c == 0)
                 break;
-            if (!IsLetterOrDigit(c) && c != u'_') {
+            if ((!IsLetterOrDigit(c) && c != u'_') ||
+                element.attributes->GetCount() >= kMaxBackupAttributes) {
                 bMalformed = true;
                 break;
             }
             CString key;
-            while (IsNameChar(reader.Peek())) {
-                key += reader.Peek();
-                reader.Advance();
+            if (!gather(key, IsNameChar, kMaxBackupNameLength)) {
+                bMalformed = true;
+                break;
             }
             reader.SkipBlanks();
-            std::u16string value;
+            CString value;
             if (reader.Peek() == u'=') {
                 reader.Advance();
                 reader.SkipBlanks();
@@ -547,16 +563,15 @@ int CXMLFile::StreamReadSection(LPCTSTR pszSection, SRD* pSRD) {
                     break;
                 }
                 reader.Advance();
-                while (reader.Peek() != 0 && reader.Peek() != quote) {
-                    value += reader.Peek();
-                    reader.Advance();
-                }
-                if (!reader.Expect(std::u16string_view(&quote, 1))) {
+                if (!gather(
+                        value, [quote](char16_t ch) { return ch != 0 && ch != quote; },
+                        kMaxBackupNameLength) ||
+                    !reader.Expect(std::u16string_view(&quote, 1))) {
                     bMalformed = true;
                     break;
                 }
             }
-            element.attributes->SetAt(key.MakeUpper(), UnsafeXMLData(value.c_str()));
+            element.attributes->SetAt(key.MakeUpper(), UnsafeXMLData(value.GetString()));
         }
         const bool bSelfClosing = !bMalformed && reader.Expect(u"/>");
         if (bMalformed || (!bSelfClosing && !reader.Expect(u">")))
@@ -577,6 +592,8 @@ int CXMLFile::StreamReadSection(LPCTSTR pszSection, SRD* pSRD) {
         }
     }
     m_pReader = nullptr;
+    if (bTooLong)
+        Warn(pSRD, u"Файл испорчен", u"CXMLFile::StreamReadSection");
     return nResult;
 }
 

@@ -94,7 +94,7 @@ private:
 
     const SRD* m_pSRD;
     size_t m_nBatch;
-    bool m_bRows = false; // LOAD DATA rows instead of INSERT statements
+    bool m_bRows = false;      // LOAD DATA rows instead of INSERT statements
     ULONGLONG m_nGathered = 0; // rows in m_statement
     std::string m_prefix;
     CxSQL* m_pSQL;
@@ -211,6 +211,9 @@ public:
     int Write(int nValue);
     int Read(CString& text);
     int Read(int& nValue);
+    // A string of at most nMaxChars characters, counted against the decoded bound: 1 read, 0 failed,
+    // -1 longer than that or past the bound (refused at its length, before it is read).
+    int ReadBounded(CString& text, ULONGLONG nMaxChars);
 
 private:
     using Attributes = std::vector<std::pair<CString, CString>>;
@@ -219,6 +222,8 @@ private:
     // 1 read, 0 failed ("Файл испорчен" given), -1 stopped by the receiver.
     int ReadElement(SRD* pSRD, int nDepth);
     int ReadCode(int& nCode);
+    // What the file may decode to in all (names, values and records).
+    ULONGLONG DecodedLimit() const;
 
     bool m_bHavePushedCode = false;
     int m_nPushedCode = 0;

@@ -567,6 +567,8 @@ int CSQLImportWizardProcessor::CheckSender(const CString& path) {
 
 int CSQLImportWizardProcessor::Process() {
     m_sLog.Empty();
+    // What killed imports left in the temporary folder; the copies of running ones stay.
+    CPackageCopy::RemoveLeftovers();
     RemoveVirtualTables();
     const CString pattern = GetVar(u"filename", u"");
     std::vector<CString> files;
@@ -727,7 +729,9 @@ int CSQLImportWizardProcessor::SubProcess() {
     m_pReader.reset();
     CPackageCopy copy;
     if (Fault(u"copy") || !copy.Make(original)) {
-        Error(Text(u"Не удалось скопировать пакет во временную папку: он не загружен"));
+        Error(copy.IsTooLarge() ? Text(u"Файл испорчен или это не пакет обмена данными: он больше, чем может быть "
+                                       u"пакет, или чем есть места во временной папке")
+                                : Text(u"Не удалось скопировать пакет во временную папку: он не загружен"));
         return 0;
     }
     struct OriginalName {

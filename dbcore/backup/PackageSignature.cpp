@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +19,9 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -86,12 +89,14 @@ private:
 enum class Form { None, Compound, XML };
 
 Form FormOf(const std::string& native) {
-    std::FILE* pFile = std::fopen(native.c_str(), "rb");
-    if (pFile == nullptr)
+    // A FIFO or a device is of neither form, and is never waited for.
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
         return Form::None;
     unsigned char head[8] = {};
-    const size_t n = std::fread(head, 1, sizeof(head), pFile);
-    std::fclose(pFile);
+    struct stat info {};
+    const ssize_t n = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? ::read(fd, head, sizeof(head)) : -1;
+    ::close(fd);
     static const unsigned char kCompound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     if (n == 8 && std::memcmp(head, kCompound, 8) == 0)
         return Form::Compound;
@@ -156,16 +161,19 @@ bool VerifySignature(const std::string& publicKey, const std::string& message, c
     if (publicKey.size() != kKeyBytes || signature.size() != kSignatureBytes || message.empty())
         return false;
     std::unique_ptr<EVP_PKEY, KeyDeleter> key(EVP_PKEY_new_raw_public_key(
-        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.data()), publicKey.size()));
+        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.data()),
+        publicKey.size()));
     std::unique_ptr<EVP_MD_CTX, DigestDeleter> ctx(EVP_MD_CTX_new());
     if (key == nullptr || ctx == nullptr ||
         EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
-    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
-                            reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
+    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
+                            signature.size(), reinterpret_cast<const unsigned char*>(message.data()),
+                            message.size()) == 1;
 }
 
-PackageSignatureCheck Checked(const std::string& publicKey, const std::string& digest, const std::string& signature) {
+PackageSignatureCheck Checked(const std::string& publicKey, const std::string& digest,
+                              const std::string& signature) {
     PackageSignatureCheck check;
     check.state = psBadSignature;
     if (!VerifySignature(publicKey, digest, signature))
@@ -202,7 +210,8 @@ PackageSignatureCheck VerifyCompound(LPCTSTR pszPath) {
         }
     }
     check.state = psBadSignature;
-    if (stored.size() != kStreamBytes || stored[0] != 0 || stored.compare(1, 6, kStreamMagic) != 0 || stored[7] != 1)
+    if (stored.size() != kStreamBytes || stored[0] != 0 || stored.compare(1, 6, kStreamMagic) != 0 ||
+        stored[7] != 1)
         return check;
     const std::string digest = CompoundDigest(file);
     if (digest.empty())
@@ -229,7 +238,8 @@ PackageSignatureCheck VerifyXML(const std::string& native) {
     const long nSize = std::ftell(pFile);
     const long nTailStart = std::max<long>(0, nSize - kXMLTail);
     std::string tail(size_t(nSize - nTailStart), '\0');
-    if (std::fseek(pFile, nTailStart, SEEK_SET) != 0 || std::fread(tail.data(), 1, tail.size(), pFile) != tail.size())
+    if (std::fseek(pFile, nTailStart, SEEK_SET) != 0 ||
+        std::fread(tail.data(), 1, tail.size(), pFile) != tail.size())
         return check;
     const long nElement = FindXMLSignature(tail);
     if (nElement < 0)
@@ -240,7 +250,8 @@ PackageSignatureCheck VerifyXML(const std::string& native) {
     const size_t nKeyAt = sizeof(kXMLOpen) - 1;
     const size_t nSigAt = nKeyAt + 2 * kKeyBytes + 2;
     const std::string closing = std::string("</Signature>") + kXMLEnd;
-    if (element.compare(0, nKeyAt, kXMLOpen) != 0 || element.size() != nSigAt + 2 * kSignatureBytes + closing.size() ||
+    if (element.compare(0, nKeyAt, kXMLOpen) != 0 ||
+        element.size() != nSigAt + 2 * kSignatureBytes + closing.size() ||
         element.compare(nKeyAt + 2 * kKeyBytes, 2, "'>") != 0 ||
         element.compare(nSigAt + 2 * kSignatureBytes, std::string::npos, closing) != 0)
         return check;
@@ -358,7 +369,8 @@ bool MakeKeyFile(const std::string& path) {
     if (key == nullptr)
         return false;
     std::unique_ptr<BIO, BioDeleter> bio(BIO_new(BIO_s_mem()));
-    if (bio == nullptr || PEM_write_bio_PKCS8PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
+    if (bio == nullptr ||
+        PEM_write_bio_PKCS8PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
         return false;
     char* pData = nullptr;
     const long nData = BIO_get_mem_data(bio.get(), &pData);
@@ -448,8 +460,8 @@ std::string CExchangeKey::Sign(const std::string& message) const {
     size_t nSignature = sizeof(signature);
     if (ctx == nullptr ||
         EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, static_cast<EVP_PKEY*>(m_pKey)) != 1 ||
-        EVP_DigestSign(ctx.get(), signature, &nSignature, reinterpret_cast<const unsigned char*>(message.data()),
-                       message.size()) != 1 ||
+        EVP_DigestSign(ctx.get(), signature, &nSignature,
+                       reinterpret_cast<const unsigned char*>(message.data()), message.size()) != 1 ||
         nSignature != kSignatureBytes)
         return std::string();
     return std::string(reinterpret_cast<const char*>(signature), nSignature);
@@ -518,16 +530,77 @@ void CPackageCopy::Remove() {
         ::unlink(m_file.c_str());
     if (!m_folder.empty())
         ::rmdir(m_folder.c_str());
+    m_lock.Release();
     m_file.clear();
     m_folder.clear();
     m_path.Empty();
 }
 
+namespace {
+
+constexpr char kCopyPrefix[] = "tandor2-package-";
+
+bool TemporaryFolder(std::string& temporary) {
+    return platform::ToNativePath(ReplaceFolderNames(u"%temp%").GetString(), temporary) && !temporary.empty();
+}
+
+} // namespace
+
+void CPackageCopy::RemoveLeftovers() {
+    std::string temporary;
+    if (!TemporaryFolder(temporary))
+        return;
+    if (temporary.back() != '/')
+        temporary += '/';
+    std::unique_ptr<DIR, int (*)(DIR*)> root(::opendir(temporary.c_str()), ::closedir);
+    if (root == nullptr)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* pEntry = ::readdir(root.get())) {
+        if (std::strncmp(pEntry->d_name, kCopyPrefix, sizeof(kCopyPrefix) - 1) != 0)
+            continue;
+        const std::string folder = temporary + pEntry->d_name;
+        struct stat info {};
+        // Only this user's own folders, never one a link names.
+        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        std::unique_ptr<DIR, int (*)(DIR*)> inside(::opendir(folder.c_str()), ::closedir);
+        if (inside == nullptr)
+            continue;
+        std::vector<std::string> files;
+        std::vector<std::unique_ptr<platform::FileLock>> held;
+        bool bInUse = false;
+        while (const dirent* pFile = ::readdir(inside.get())) {
+            if (std::strcmp(pFile->d_name, ".") == 0 || std::strcmp(pFile->d_name, "..") == 0)
+                continue;
+            const std::string path = folder + "/" + pFile->d_name;
+            struct stat fileInfo {};
+            if (::lstat(path.c_str(), &fileInfo) != 0 || !S_ISREG(fileInfo.st_mode)) {
+                bInUse = true; // not a folder this class made
+                break;
+            }
+            auto pLock = std::make_unique<platform::FileLock>();
+            if (!pLock->TryAcquire(CString(platform::FromNativePath(path).c_str()))) {
+                bInUse = true;
+                break;
+            }
+            files.push_back(path);
+            held.push_back(std::move(pLock));
+        }
+        if (bInUse || (files.empty() && now - info.st_mtime < 60))
+            continue;
+        for (const std::string& path : files)
+            ::unlink(path.c_str());
+        ::rmdir(folder.c_str());
+    }
+}
+
 BOOL CPackageCopy::Make(LPCTSTR pszOriginal) {
     Remove();
+    m_bTooLarge = false;
     std::string original, temporary;
     if (pszOriginal == nullptr || !platform::ToNativePath(pszOriginal, original) ||
-        !platform::ToNativePath(ReplaceFolderNames(u"%temp%").GetString(), temporary) || temporary.empty())
+        !TemporaryFolder(temporary))
         return FALSE;
     struct Descriptor {
         int fd;
@@ -535,26 +608,51 @@ BOOL CPackageCopy::Make(LPCTSTR pszOriginal) {
             if (fd >= 0)
                 ::close(fd);
         }
-    } source{::open(original.c_str(), O_RDONLY | O_CLOEXEC)};
+    } source{::open(original.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    // Opened without waiting and taken only as a regular file: a FIFO or a device is no package.
     struct stat info {};
-    if (source.fd < 0 || ::fstat(source.fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (source.fd < 0 || ::fstat(source.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(source.fd, F_SETFL, ::fcntl(source.fd, F_GETFL) & ~O_NONBLOCK) != 0)
         return FALSE;
+    ULONGLONG nMost = kMaxPackageBytes;
+    struct statvfs space {};
+    if (::statvfs(temporary.c_str(), &space) == 0) {
+        const ULONGLONG nFree = ULONGLONG(space.f_bavail) * ULONGLONG(space.f_frsize);
+        nMost = std::min(nMost, nFree > kFreeSpaceMargin ? nFree - kFreeSpaceMargin : 0);
+    }
+    if (ULONGLONG(info.st_size) > nMost) {
+        m_bTooLarge = true;
+        return FALSE;
+    }
     // mkdtemp makes the folder 0700 and never takes one that exists: nobody else can swap the copy.
-    std::string pattern = (temporary.back() == '/' ? temporary : temporary + "/") + "tandor2-package-XXXXXX";
+    std::string pattern = (temporary.back() == '/' ? temporary : temporary + "/") + kCopyPrefix + "XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
         return FALSE;
     m_folder = pattern;
     const size_t nSlash = original.rfind('/');
     m_file = m_folder + "/" + (nSlash == std::string::npos ? original : original.substr(nSlash + 1));
-    const int target = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (target < 0) {
+    // The lock makes the file and is held before anything is written: a clean-up of another program
+    // never takes a copy being made for a leftover.
+    if (!m_lock.TryAcquire(CString(platform::FromNativePath(m_file).c_str()))) {
         m_file.clear();
         Remove();
         return FALSE;
     }
+    const int target = ::open(m_file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (target < 0) {
+        Remove();
+        return FALSE;
+    }
     bool bCopied = true;
+    ULONGLONG nCopied = 0;
     std::vector<char> buffer(1 << 20);
     for (;;) {
+        // The original may grow while it is copied: the copy stops past the bound.
+        if (nCopied > nMost) {
+            m_bTooLarge = true;
+            bCopied = false;
+            break;
+        }
         const ssize_t n = ::read(source.fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
@@ -562,6 +660,7 @@ BOOL CPackageCopy::Make(LPCTSTR pszOriginal) {
             bCopied = false;
         if (n <= 0)
             break;
+        nCopied += ULONGLONG(n);
         if (!WriteAll(target, std::string_view(buffer.data(), size_t(n)))) {
             bCopied = false;
             break;

@@ -17,7 +17,8 @@ constexpr LPCTSTR kKey = u"CExcelXML::Load";
 constexpr int kMaxRows = 1048576;
 
 CString Tr(LPCTSTR pszText) {
-    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, kKey, TRUE)) : CString(pszText);
+    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, kKey, TRUE))
+                                 : CString(pszText);
 }
 
 // The leading decimal digits of an attribute (an optional sign first); 0 for none. Values beyond
@@ -45,7 +46,8 @@ void AppendXMLText(CAccStringT& acc, LPCTSTR pszText, int nLength) {
         const char16_t* name;
         int length;
         TCHAR ch;
-    } kEntities[] = {{u"amp;", 4, u'&'}, {u"lt;", 3, u'<'}, {u"gt;", 3, u'>'}, {u"quot;", 5, u'"'}, {u"apos;", 5, u'\''}};
+    } kEntities[] = {
+        {u"amp;", 4, u'&'}, {u"lt;", 3, u'<'}, {u"gt;", 3, u'>'}, {u"quot;", 5, u'"'}, {u"apos;", 5, u'\''}};
     LPCTSTR p = pszText;
     LPCTSTR end = pszText + nLength;
     LPCTSTR run = p;
@@ -210,8 +212,15 @@ BOOL CExcelXML::Fail(LPCTSTR pszReason) {
 
 BOOL CExcelXML::Load(LPCTSTR pszPath) {
     CFile file;
-    if (pszPath == nullptr || !file.Open(pszPath, CFile::modeRead | CFile::shareDenyNone))
+    if (pszPath == nullptr ||
+        !file.Open(pszPath, CFile::modeRead | CFile::shareDenyNone | CFile::modeRegularOnly)) {
+        // A FIFO or a device in the workbook's place is never waited for.
+        if (pszPath != nullptr && GetLastError() == ERROR_NOT_SUPPORTED) {
+            Fail(Tr(u"Файл испорчен или это не книга XML"));
+            GetErrorsReported();
+        }
         return FALSE;
+    }
     const ULONGLONG nLength = file.GetLength();
     if (nLength > kMaxFileBytes) {
         file.Close();
