@@ -187,19 +187,20 @@ TEST_F(MySQLTest, NumbersAreReadAsAtolReadsThem) {
     CxResult result = SQL().Query(statement);
     ASSERT_TRUE(result.FetchRow(-1));
     for (size_t i = 0; i < std::size(texts); ++i)
-        EXPECT_EQ(result.GetResult()->FieldValue_Long(static_cast<LONG>(i)), static_cast<LONG>(std::atol(texts[i])))
+        EXPECT_EQ(result.GetResult()->FieldValue_Long(static_cast<LONG>(i)),
+                  static_cast<LONG>(std::atol(texts[i])))
             << texts[i];
 }
 
 // A row's texts are converted into the room the row before left: each row reads its own values,
 // whether they grow, shrink, go NULL or come back.
 TEST_F(MySQLTest, EachRowReadsItsOwnTextsInTheRoomOfTheRowBefore) {
-    CxResult result = SQL().Query(
-        u"SELECT 1, 'Клиент номер один с длинным именем' UNION ALL SELECT 2, 'Я' UNION ALL "
-        u"SELECT 3, NULL UNION ALL SELECT 4, '' UNION ALL SELECT 5, 'abcdefghijklmnopqrstuvwxyz' "
-        u"UNION ALL SELECT 6, 'П' ORDER BY 1");
+    CxResult result =
+        SQL().Query(u"SELECT 1, 'Клиент номер один с длинным именем' UNION ALL SELECT 2, 'Я' UNION ALL "
+                    u"SELECT 3, NULL UNION ALL SELECT 4, '' UNION ALL SELECT 5, 'abcdefghijklmnopqrstuvwxyz' "
+                    u"UNION ALL SELECT 6, 'П' ORDER BY 1");
     const LPCTSTR expected[] = {u"Клиент номер один с длинным именем", u"Я", nullptr, u"",
-                                u"abcdefghijklmnopqrstuvwxyz", u"П"};
+                                u"abcdefghijklmnopqrstuvwxyz",         u"П"};
     for (LPCTSTR want : expected) {
         ASSERT_TRUE(result.FetchRow(-1));
         CxResultBase* set = result.GetResult();
@@ -273,10 +274,13 @@ TEST_F(MySQLTest, NumberedAndNextReadsMixedLandOnTheirRows) {
     Run(u"CREATE TABLE t (ROWID INT PRIMARY KEY)");
     Run(u"INSERT INTO t VALUES (0), (1), (2), (3), (4)");
     CxResult result = SQL().Query(u"SELECT ROWID FROM t ORDER BY ROWID");
-    const struct { LONG ask; bool found; LONG row; } reads[] = {
-        {0, true, 0}, {1, true, 1}, {-1, true, 2}, {3, true, 3}, {1, true, 1}, {1, true, 1},
-        {-1, true, 2}, {2, true, 2}, {4, true, 4}, {-1, false, 4}, {4, true, 4}, {0, true, 0},
-        {-1, true, 1},
+    const struct {
+        LONG ask;
+        bool found;
+        LONG row;
+    } reads[] = {
+        {0, true, 0}, {1, true, 1}, {-1, true, 2},  {3, true, 3}, {1, true, 1}, {1, true, 1},  {-1, true, 2},
+        {2, true, 2}, {4, true, 4}, {-1, false, 4}, {4, true, 4}, {0, true, 0}, {-1, true, 1},
     };
     for (const auto& r : reads) {
         SCOPED_TRACE(testing::Message() << "ask " << r.ask << " for " << r.row);
@@ -426,6 +430,19 @@ TEST_F(MySQLTest, AFailedStatementTellsNoLiteralAndLogsOnlyTheirLengths) {
     EXPECT_NE(log.Find(u"Duplicate entry '\u2026'(7) for key '\u2026'(6)"), -1) << log.ToUtf8();
     EXPECT_NE(log.Find(u"INSERT INTO cards VALUES ('\u2026'(7), '\u2026'(13))"), -1) << log.ToUtf8();
 
+    // A name in a comment or in backquotes, in the log and in the message the user sees.
+    app.GetErrorMessage(TRUE);
+    EXPECT_FALSE(
+        SQL().Query(u"SELECT /* Смирнова Татьяна */ cName AS `Соколова` FROM cards WHERE nope").isValid());
+    EXPECT_FALSE(SQL().Query(u"SELECT cName FROM `Соколова` -- Кузнецова\n").isValid());
+    log = CString::FromAnsi(InternalErrorLog());
+    const CString told = app.GetErrorMessage(TRUE);
+    for (LPCTSTR secret : {u"Смирнова", u"Соколова", u"Кузнецова"}) {
+        EXPECT_EQ(log.Find(secret), -1) << CString(secret).ToUtf8() << "\n" << log.ToUtf8();
+        EXPECT_EQ(told.Find(secret), -1) << CString(secret).ToUtf8() << "\n" << told.ToUtf8();
+    }
+    EXPECT_NE(log.Find(u"SELECT /*\u2026*/(18) cName AS `\u2026`(8) FROM cards"), -1) << log.ToUtf8();
+
     // Without a literal: at most 250 characters, escaped for the balloon's markup.
     CString longStatement = u"SELECT <b> FROM users WHERE ";
     while (longStatement.GetLength() < 400)
@@ -448,7 +465,14 @@ TEST(MySQLLogTextTest, LiteralsBecomeTheirLengthsAndNamesStay) {
         {"SELECT 'abc', \"de\", 12 FROM t", "SELECT '\u2026'(3), \"\u2026\"(2), 12 FROM t"},
         {"SET a='O\\'Brien', b='it''s', c=''", "SET a='\u2026'(7), b='\u2026'(4), c='\u2026'(0)"},
         {"SELECT `it's` FROM `a``b` WHERE x='\xD0\x98\xD0\xB2'",
-         "SELECT `it's` FROM `a``b` WHERE x='\u2026'(2)"},
+         "SELECT `\u2026`(4) FROM `\u2026`(3) WHERE x='\u2026'(2)"},
+        // Plain names of the schema stay; comments and any other name may carry a person's data.
+        {"SELECT `cName`, `t_1`.`nID` FROM `clients`", "SELECT `cName`, `t_1`.`nID` FROM `clients`"},
+        {"SELECT 1 /* \xD0\x98\xD0\xB2 */ FROM t -- note\nWHERE a # more\n",
+         "SELECT 1 /*\u2026*/(4) FROM t --\u2026(5)\nWHERE a #\u2026(5)\n"},
+        {"SELECT /*! 'x' */ 1, a--b, 5-- 3", "SELECT /*\u2026*/(6) 1, a--b, 5--\u2026(2)"},
+        {"SELECT `\xD0\x98\xD0\xB2` FROM `unterminated", "SELECT `\u2026`(2) FROM `\u2026`(12)"},
+        {"SELECT 1 /* open", "SELECT 1 /*\u2026*/(5)"},
         {"SELECT X'4142', 'unterminated", "SELECT X'\u2026'(4), '\u2026'(12)"},
     };
     for (const auto& c : statements)
@@ -631,7 +655,8 @@ TEST(MySQLStatements, TheChangedTableIsFound) {
         // A table of a named database: the import and the restore write the live tables so.
         {u"INSERT INTO db.clients VALUES (1)", {u"CLIENTS"}},
         {u"DELETE FROM `live_db`.`dir` WHERE nRegionDataID=3", {u"DIR"}},
-        {u"RENAME TABLE `a`.`dir` TO `b`.`dir_old`, c.towns TO d.towns", {u"DIR", u"DIR_OLD", u"TOWNS", u"TOWNS"}},
+        {u"RENAME TABLE `a`.`dir` TO `b`.`dir_old`, c.towns TO d.towns",
+         {u"DIR", u"DIR_OLD", u"TOWNS", u"TOWNS"}},
         // A literal that looks like a change names the second word.
         {u"SELECT a FROM t WHERE b = 'UPDATE x'", {u"A"}},
         {u"SELECT 1", {}},
