@@ -435,10 +435,12 @@ bool CSQLImportWizardProcessor::CanStreamReadRows(const SRD* pSRD) {
     CxSQL* pWork = GetStreamConnection();
     if (m_bSkipTable || pWork == nullptr || !LoadRowsAllowed() || !pWork->CanLoadRows())
         return false;
-    CxResult columns = pWork->Query(u"SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
-                                    u"AND TABLE_NAME=" +
-                                    SafeSQL(pSRD->sTable, 0));
-    return columns.isValid() && columns.FetchRow(-1) && Number(columns.SFieldValue(LONG(0)), -1) == pSRD->nCols;
+    CxResult columns =
+        pWork->Query(u"SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
+                     u"AND TABLE_NAME=" +
+                     SafeSQL(pSRD->sTable, 0));
+    return columns.isValid() && columns.FetchRow(-1) &&
+           Number(columns.SFieldValue(LONG(0)), -1) == pSRD->nCols;
 }
 
 int CSQLImportWizardProcessor::OnStreamRead_Rows(const SRD* pSRD, const std::string& rows, ULONGLONG nRows) {
@@ -481,8 +483,8 @@ int CSQLImportWizardProcessor::TrustedKey(const CString& code, CString& key) {
     CxSQL* pSQL = CxSQL::GetAppConnection();
     if (pSQL == nullptr)
         return -1;
-    CxResult result = pSQL->Query(u"SELECT cValue FROM dbsettings WHERE cVariable=" +
-                                  SafeSQL(TrustedKeyVariable(code), 0));
+    CxResult result =
+        pSQL->Query(u"SELECT cValue FROM dbsettings WHERE cVariable=" + SafeSQL(TrustedKeyVariable(code), 0));
     if (!result.isValid()) {
         NoteError(pSQL);
         return -1;
@@ -729,9 +731,10 @@ int CSQLImportWizardProcessor::SubProcess() {
     m_pReader.reset();
     CPackageCopy copy;
     if (Fault(u"copy") || !copy.Make(original)) {
-        Error(copy.IsTooLarge() ? Text(u"Файл испорчен или это не пакет обмена данными: он больше, чем может быть "
-                                       u"пакет, или чем есть места во временной папке")
-                                : Text(u"Не удалось скопировать пакет во временную папку: он не загружен"));
+        Error(copy.IsTooLarge()
+                  ? Text(u"Файл испорчен или это не пакет обмена данными: он больше, чем может быть "
+                         u"пакет, или чем есть места во временной папке")
+                  : Text(u"Не удалось скопировать пакет во временную папку: он не загружен"));
         return 0;
     }
     struct OriginalName {
@@ -802,8 +805,8 @@ int CSQLImportWizardProcessor::SubProcess() {
     m_pHelper->SetWorker(nullptr);
     if (bDone && bNothingMerged)
         Info(Text(u"Данные пакета не объединены: загрузка завершена без изменений"));
-    CvLog log(Text(u"Прием данных"), original + u", " + m_sOrgCode + u": " +
-                                         (bDone ? Text(u"выполнено") : Text(u"не выполнено")));
+    CvLog log(Text(u"Прием данных"),
+              original + u", " + m_sOrgCode + u": " + (bDone ? Text(u"выполнено") : Text(u"не выполнено")));
     return bDone;
 }
 
@@ -830,7 +833,8 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
     }
     ExecScratch("SET foreign_key_checks=0");
     if (m_bBareTables && LoadRowsAllowed() && pWork->CanLoadRows()) {
-        m_pLanes = std::make_unique<CLoadLanes>(pWork, m_pStaging->GetLoadName(), kLoadLanes, PartialLoadText());
+        m_pLanes =
+            std::make_unique<CLoadLanes>(pWork, m_pStaging->GetLoadName(), kLoadLanes, PartialLoadText());
         if (!m_pLanes->IsReady())
             m_pLanes.reset();
     }
@@ -1186,7 +1190,12 @@ void CSQLImportWizardProcessor::MergeTable(CxSQL* pSQL, const CString& table) {
                                 expressions, &columns) ||
         Fault((u"insert:" + table).GetString())) {
         NoteError(pSQL);
-        Fail(Text(u"Ошибка переноса данных"), true);
+        CString text = Text(u"Ошибка переноса данных в таблицу {table}");
+        text.Replace(u"{table}", table);
+        // The server's reason with it, or that it gave none.
+        if (m_sLastError.IsEmpty())
+            m_sLastError = Text(u"сервер не сообщил причину");
+        Fail(text, true);
     }
     AddInfoMessage(u".", 0);
 }

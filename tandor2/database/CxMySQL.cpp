@@ -905,10 +905,18 @@ int CxMySQL::GetSqlError() {
 }
 
 CString CxMySQL::GetSqlErrorString() {
+    return ErrorText(true);
+}
+
+CString CxMySQL::ErrorText(bool bMasked) {
     if (m_pMySQL == nullptr)
         return ErrorKindTitle(sqleServerGone);
     const int kind = GetSqlError();
-    const CString server = CString::FromUtf8(mysql_error(m_pMySQL));
+    // The server echoes the values and the pieces of the statement that failed: where the text goes
+    // to a user or a run's log, they are left as the log leaves them.
+    CString server = CString::FromUtf8(mysql_error(m_pMySQL));
+    if (bMasked)
+        server = ServerTextForLog(server);
     CString text;
     if (kind == -1) {
         text.Format(u"%s\n%s%u", server.GetString(),
@@ -983,7 +991,7 @@ void CxMySQL::ReportStatementError(const std::string& sql) {
     m_nLastFailure = m_pMySQL != nullptr ? mysql_errno(m_pMySQL) : 0;
     const bool lost = m_pMySQL == nullptr || KindOfErrno(mysql_errno(m_pMySQL)) == sqleServerGone;
     const bool firstLoss = NoteLostConnection();
-    const CString error = GetSqlErrorString();
+    const CString error = ErrorText(false);
     if (m_nHideLiterals > 0)
         _InternalError(kStatementFault, StatementForMessage(sql) + u"\n" + ServerTextForMessage(error), 0);
     else

@@ -218,6 +218,8 @@ private:
     // Reports a failed statement: the error collection gets the statement cut before its first
     // literal and the error without what the server quotes; the internal error log gets both whole.
     void ReportStatementError(const std::string& sql);
+    // The error's kind and the server's text, masked (GetSqlErrorString) or as the server gave it.
+    CString ErrorText(bool bMasked);
     unsigned m_nLastFailure = 0;
     // Notes a lost server connection; true only for the failure that finds it lost.
     bool NoteLostConnection();
