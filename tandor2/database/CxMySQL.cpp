@@ -142,8 +142,7 @@ std::u16string AsciiUpper(std::u16string_view text) {
 }
 
 template <size_t N>
-[[gnu::always_inline]] inline bool IsOneOf(std::u16string_view word,
-                                           const std::u16string_view (&keywords)[N]) {
+[[gnu::always_inline]] inline bool IsOneOf(std::u16string_view word, const std::u16string_view (&keywords)[N]) {
     for (std::u16string_view keyword : keywords) {
         if (IsKeyword(word, keyword))
             return true;
@@ -516,8 +515,7 @@ bool RunRaw(MYSQL* mysql, const std::string& sql) {
 std::u16string TrackedText(std::string_view sql) {
     constexpr size_t kHead = 512;
     size_t first = 0;
-    while (first < sql.size() &&
-           (sql[first] == ' ' || sql[first] == '\t' || sql[first] == '\r' || sql[first] == '\n'))
+    while (first < sql.size() && (sql[first] == ' ' || sql[first] == '\t' || sql[first] == '\r' || sql[first] == '\n'))
         ++first;
     const auto startsWith = [&](std::string_view word) {
         if (sql.size() - first < word.size())
@@ -1119,9 +1117,8 @@ void CxMySQL::RefuseLocalFiles(MYSQL* pMySQL, LocalRows* pRows) {
         [](void** ppState, const char* pszName, void* pUser) {
             auto* pState = static_cast<LocalRows*>(pUser);
             *ppState = pState;
-            return pState->pRows != nullptr && pszName != nullptr && std::strcmp(pszName, kLocalRowsName) == 0
-                       ? 0
-                       : 1;
+            return pState->pRows != nullptr && pszName != nullptr && std::strcmp(pszName, kLocalRowsName) == 0 ? 0
+                                                                                                             : 1;
         },
         [](void* pUser, char* pBuffer, unsigned int nSize) {
             auto* pState = static_cast<LocalRows*>(pUser);

@@ -187,20 +187,19 @@ TEST_F(MySQLTest, NumbersAreReadAsAtolReadsThem) {
     CxResult result = SQL().Query(statement);
     ASSERT_TRUE(result.FetchRow(-1));
     for (size_t i = 0; i < std::size(texts); ++i)
-        EXPECT_EQ(result.GetResult()->FieldValue_Long(static_cast<LONG>(i)),
-                  static_cast<LONG>(std::atol(texts[i])))
+        EXPECT_EQ(result.GetResult()->FieldValue_Long(static_cast<LONG>(i)), static_cast<LONG>(std::atol(texts[i])))
             << texts[i];
 }
 
 // A row's texts are converted into the room the row before left: each row reads its own values,
 // whether they grow, shrink, go NULL or come back.
 TEST_F(MySQLTest, EachRowReadsItsOwnTextsInTheRoomOfTheRowBefore) {
-    CxResult result =
-        SQL().Query(u"SELECT 1, 'Клиент номер один с длинным именем' UNION ALL SELECT 2, 'Я' UNION ALL "
-                    u"SELECT 3, NULL UNION ALL SELECT 4, '' UNION ALL SELECT 5, 'abcdefghijklmnopqrstuvwxyz' "
-                    u"UNION ALL SELECT 6, 'П' ORDER BY 1");
+    CxResult result = SQL().Query(
+        u"SELECT 1, 'Клиент номер один с длинным именем' UNION ALL SELECT 2, 'Я' UNION ALL "
+        u"SELECT 3, NULL UNION ALL SELECT 4, '' UNION ALL SELECT 5, 'abcdefghijklmnopqrstuvwxyz' "
+        u"UNION ALL SELECT 6, 'П' ORDER BY 1");
     const LPCTSTR expected[] = {u"Клиент номер один с длинным именем", u"Я", nullptr, u"",
-                                u"abcdefghijklmnopqrstuvwxyz",         u"П"};
+                                u"abcdefghijklmnopqrstuvwxyz", u"П"};
     for (LPCTSTR want : expected) {
         ASSERT_TRUE(result.FetchRow(-1));
         CxResultBase* set = result.GetResult();
@@ -274,13 +273,10 @@ TEST_F(MySQLTest, NumberedAndNextReadsMixedLandOnTheirRows) {
     Run(u"CREATE TABLE t (ROWID INT PRIMARY KEY)");
     Run(u"INSERT INTO t VALUES (0), (1), (2), (3), (4)");
     CxResult result = SQL().Query(u"SELECT ROWID FROM t ORDER BY ROWID");
-    const struct {
-        LONG ask;
-        bool found;
-        LONG row;
-    } reads[] = {
-        {0, true, 0}, {1, true, 1}, {-1, true, 2},  {3, true, 3}, {1, true, 1}, {1, true, 1},  {-1, true, 2},
-        {2, true, 2}, {4, true, 4}, {-1, false, 4}, {4, true, 4}, {0, true, 0}, {-1, true, 1},
+    const struct { LONG ask; bool found; LONG row; } reads[] = {
+        {0, true, 0}, {1, true, 1}, {-1, true, 2}, {3, true, 3}, {1, true, 1}, {1, true, 1},
+        {-1, true, 2}, {2, true, 2}, {4, true, 4}, {-1, false, 4}, {4, true, 4}, {0, true, 0},
+        {-1, true, 1},
     };
     for (const auto& r : reads) {
         SCOPED_TRACE(testing::Message() << "ask " << r.ask << " for " << r.row);
@@ -655,8 +651,7 @@ TEST(MySQLStatements, TheChangedTableIsFound) {
         // A table of a named database: the import and the restore write the live tables so.
         {u"INSERT INTO db.clients VALUES (1)", {u"CLIENTS"}},
         {u"DELETE FROM `live_db`.`dir` WHERE nRegionDataID=3", {u"DIR"}},
-        {u"RENAME TABLE `a`.`dir` TO `b`.`dir_old`, c.towns TO d.towns",
-         {u"DIR", u"DIR_OLD", u"TOWNS", u"TOWNS"}},
+        {u"RENAME TABLE `a`.`dir` TO `b`.`dir_old`, c.towns TO d.towns", {u"DIR", u"DIR_OLD", u"TOWNS", u"TOWNS"}},
         // A literal that looks like a change names the second word.
         {u"SELECT a FROM t WHERE b = 'UPDATE x'", {u"A"}},
         {u"SELECT 1", {}},
