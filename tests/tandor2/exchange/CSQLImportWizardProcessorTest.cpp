@@ -711,3 +711,67 @@ TEST_F(ImportProcessorTest, ARefusedRowTellsTheTableAndTheServersReason) {
     EXPECT_EQ(Take(), before);
     EXPECT_TRUE(ScratchDatabases().empty());
 }
+
+// The summary page tells, from the private copy made when the file is chosen, what the sender
+// check will do; the run merges that verified copy, whatever replaces the original meanwhile.
+TEST_F(ImportProcessorTest, TheSummaryTellsWhatTheSenderCheckWillDo) {
+    CExchangeKey mine, other;
+    MakeKeys(mine, other);
+    auto tamper = [](const CString& path) {
+        std::string bytes;
+        ASSERT_TRUE(ReadNative(path, bytes));
+        const size_t at = bytes.find("Работник");
+        bytes[at != std::string::npos ? at : bytes.size() / 2] ^= 1;
+        ASSERT_TRUE(WriteNative(path, bytes));
+    };
+    const std::string fingerprint = ExchangeKeyFingerprint(mine.GetPublicKey()).ToUtf8();
+    const struct {
+        const char* name;
+        const CExchangeKey* pSigner;
+        bool bTampered;
+        bool bTrusted; // the code's key (mine) trusted before
+        const char* summary;
+        int nResult; // of the run, every question answered Yes
+    } cases[] = {
+        {"unsigned.upz2", nullptr, false, false, "не подписан: нельзя проверить", 1},
+        {"first.upz2", &mine, false, false, "который еще не подтвержден", 1},
+        {"tampered.upz2", &mine, true, false, "подпись не совпадает с содержимым пакета: он будет отклонен",
+         0},
+        {"good.upz2", &mine, false, true, "Пакет подписан ключом организации AAA\n", 1},
+        {"other.upz2", &other, false, true,
+         "подписан другим ключом, а не ключом организации AAA: он будет отклонен", 0},
+        {"plain.upz2", nullptr, false, true, "не подписан, а пакеты организации AAA подписываются ее ключом",
+         0},
+        {"tampered.upz2.xml", &mine, true, true, "подпись не совпадает", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Live("DELETE FROM dbsettings WHERE cVariable LIKE 'ExchangeKey.%'");
+        if (c.bTrusted)
+            Trust(u"AAA", mine);
+        const bool bXML = CString::FromUtf8(c.name).Right(4) == u".xml";
+        const CString path = Package(c.name, "AAA", bXML);
+        if (c.pSigner != nullptr)
+            ASSERT_TRUE(SignPackageFile(path, *c.pSigner));
+        if (c.bTampered)
+            ASSERT_NO_FATAL_FAILURE(tamper(path));
+        PlainHooks hooks;
+        CSQLRestoreWizard wizard;
+        auto* pProcessor = new CSQLImportWizardProcessor(&hooks);
+        wizard.AddConverter(pProcessor, 1);
+        wizard.SetVar(u"filename", path);
+        const std::string summary = pProcessor->GetFileInfo().ToUtf8();
+        EXPECT_NE(summary.find(c.summary), std::string::npos) << summary;
+        if (std::string(c.name) == "first.upz2")
+            EXPECT_NE(summary.find(fingerprint), std::string::npos) << summary;
+        // Replaced after the summary: the checked copy is what runs.
+        const CString replacement = Package(("new-" + std::string(c.name)).c_str(), "AAA", bXML);
+        std::string bytes;
+        ASSERT_TRUE(ReadNative(replacement, bytes));
+        ASSERT_TRUE(WriteNative(path, bytes));
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [](platform::test::ModalContext&) { return INT_PTR(IDYES); });
+        EXPECT_EQ(pProcessor->Process(), c.nResult) << pProcessor->GetRunLog().ToUtf8();
+        platform::test::ClearModalScripts();
+    }
+}
