@@ -5,9 +5,17 @@
 #include "dbcore/backup/PackageSignature.h"
 #include "tests/tandor2/exchange/ImportPackageTestSupport.h"
 
+#include "platform/base/fs/FileLock.h"
+#include "platform/base/fs/PathMap.h"
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -774,4 +782,135 @@ TEST_F(ImportProcessorTest, TheSummaryTellsWhatTheSenderCheckWillDo) {
         EXPECT_EQ(pProcessor->Process(), c.nResult) << pProcessor->GetRunLog().ToUtf8();
         platform::test::ClearModalScripts();
     }
+}
+
+// The temporary folder of the test alone, while it lives.
+struct PrivateTemp {
+    explicit PrivateTemp(const std::string& folder) : path(folder) {
+        std::filesystem::create_directories(folder);
+        const char* pszOld = std::getenv("TMPDIR");
+        old = pszOld != nullptr ? pszOld : "";
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~PrivateTemp() {
+        if (old.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", old.c_str(), 1);
+    }
+    std::vector<std::string> Copies() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            if (entry.path().filename().string().rfind("tandor2-package-", 0) == 0)
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string path, old;
+};
+
+// A FIFO or a device in a package's place, alone or in a batch folder, is refused at once with the
+// package's words; nothing waits for a writer that never comes.
+TEST_F(ImportProcessorTest, SpecialFilesAreRefusedWithoutWaiting) {
+    const PrivateTemp temp(m_native + "/tmp");
+    std::filesystem::create_directories(m_native + "/batch");
+    ASSERT_EQ(::mkfifo((m_native + "/fifo.upz2").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((m_native + "/batch/a.upz2").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", m_native + "/zero.upz2");
+    std::filesystem::create_symlink("/dev/null", m_native + "/batch/c.upz2");
+    std::filesystem::create_symlink("/dev/zero", m_native + "/zero.upz2.xml");
+    // A batch takes only packages signed by the sender's trusted key.
+    CExchangeKey mine, other;
+    MakeKeys(mine, other);
+    Trust(u"AAA", mine);
+    ASSERT_TRUE(SignPackageFile(Package("batch\\b.upz2"), mine));
+    const Snapshot before = Take();
+    const struct {
+        CString target;
+        int nResult;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {Path(u"fifo.upz2"),
+         0,
+         {"Файл испорчен или это не пакет обмена данными", "(!) Файл пропущен: fifo.upz2"}},
+        {Path(u"zero.upz2"), 0, {"Файл испорчен или это не пакет обмена данными"}},
+        {Path(u"zero.upz2.xml"), 0, {"Файл испорчен или это не пакет обмена данными"}},
+        {Path(u"batch") + u"\\*.upz2",
+         0,
+         {"(!) Файл пропущен: a.upz2", "Загружен файл b.upz2", "(!) Файл пропущен: c.upz2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.ToUtf8());
+        // A run that blocks is let go by a writer after the deadline, and fails the test.
+        std::atomic<bool> bDone{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 100 && !bDone; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (bDone)
+                return;
+            ADD_FAILURE() << "the run waits on a FIFO";
+            for (const char* fifo : {"/fifo.upz2", "/batch/a.upz2"}) {
+                const int fd = ::open((m_native + fifo).c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        });
+        PlainHooks hooks;
+        const int nResult = Import(c.target, hooks);
+        bDone = true;
+        watchdog.join();
+        EXPECT_EQ(nResult, c.nResult) << m_log;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(m_log.find(line), std::string::npos) << line << "\n" << m_log;
+        EXPECT_TRUE(temp.Copies().empty());
+    }
+    EXPECT_NE(Take(), before); // b.upz2 merged
+}
+
+// A package longer than a package may be (a few kilobytes and a hole of gigabytes, which takes no
+// room on the disk) is refused before anything is copied.
+TEST_F(ImportProcessorTest, APackageLongerThanThePackageBoundIsNotCopied) {
+    const PrivateTemp temp(m_native + "/tmp");
+    const CString path = Package("hole.upz2");
+    ASSERT_EQ(::truncate(Native(path).c_str(), off_t(CPackageCopy::kMaxPackageBytes + 1)), 0);
+    const Snapshot before = Take();
+    PlainHooks hooks;
+    EXPECT_EQ(Import(path, hooks), 0) << m_log;
+    EXPECT_NE(m_log.find("он больше, чем может быть пакет"), std::string::npos) << m_log;
+    EXPECT_TRUE(temp.Copies().empty());
+    EXPECT_EQ(Take(), before);
+    // Within the bound it is copied and merged: a compound file reads no further than its sectors.
+    ASSERT_EQ(::truncate(Native(path).c_str(), off_t(64) << 20), 0);
+    EXPECT_EQ(Import(path, hooks), 1) << m_log;
+    EXPECT_TRUE(temp.Copies().empty());
+}
+
+// What a killed import left in the temporary folder goes at the next import; the copy of an import
+// that runs (its lock held) stays, and so does a folder just made, not yet holding its copy.
+TEST_F(ImportProcessorTest, AKilledImportsCopyGoesAtTheNextImportAndARunningOnesStays) {
+    const PrivateTemp temp(m_native + "/tmp");
+    auto folder = [&](const char* name, bool bFile) {
+        const std::string dir = temp.path + "/tandor2-package-" + name;
+        std::filesystem::create_directory(dir);
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+        if (bFile)
+            ::close(::open((dir + "/p.upz2").c_str(), O_WRONLY | O_CREAT, 0600));
+        return dir;
+    };
+    folder("killed", true);
+    const std::string running = folder("running", true);
+    folder("new", false);
+    platform::FileLock held;
+    ASSERT_TRUE(held.TryAcquire(CString(platform::FromNativePath(running + "/p.upz2").c_str())));
+    // An old empty folder is a leftover too.
+    const std::string old = folder("old", false);
+    const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(old, hourAgo);
+
+    PlainHooks hooks;
+    EXPECT_EQ(Import(Package("k.upz2"), hooks), 1) << m_log;
+    EXPECT_EQ(temp.Copies(), (std::vector<std::string>{"tandor2-package-new", "tandor2-package-running"}));
+    held.Release();
+    CPackageCopy::RemoveLeftovers();
+    EXPECT_EQ(temp.Copies(), std::vector<std::string>{"tandor2-package-new"});
 }
