@@ -110,6 +110,47 @@ bool CBackupRowStatements::Add(const char* pData, size_t nLength) {
     return RowLength() <= m_nLimit;
 }
 
+namespace {
+
+// The LOAD DATA escapes (AppendLoadDataValue) of the text from start on, made where it stands.
+void EscapeLoadDataInPlace(std::string& text, size_t start) {
+    auto special = [](char c) { return c == '\\' || c == '\t' || c == '\n' || c == 0; };
+    const size_t nSpecial = size_t(std::count_if(text.begin() + ptrdiff_t(start), text.end(), special));
+    if (nSpecial == 0)
+        return;
+    size_t from = text.size();
+    text.resize(from + nSpecial);
+    for (size_t to = text.size(); from > start;) {
+        const char c = text[--from];
+        if (!special(c)) {
+            text[--to] = c;
+            continue;
+        }
+        text[--to] = c == '\t' ? 't' : c == '\n' ? 'n' : c == 0 ? '0' : '\\';
+        text[--to] = '\\';
+    }
+}
+
+} // namespace
+
+bool CBackupRowStatements::AddRead(size_t nLength, const std::function<bool(char*)>& read,
+                                   std::string& value) {
+    if (nLength > m_nLimit || RowLength() + nLength + 3 > m_nLimit)
+        return false;
+    if (!m_bRows) {
+        value.resize(nLength);
+        return (nLength == 0 || read(value.data())) && Add(value.data(), nLength);
+    }
+    ReserveForLong(m_statement, 2 * nLength + 3, m_nBatch + m_nLimit);
+    Separate();
+    const size_t start = m_statement.size();
+    m_statement.resize(start + nLength);
+    if (nLength != 0 && !read(m_statement.data() + start))
+        return false;
+    EscapeLoadDataInPlace(m_statement, start);
+    return RowLength() <= m_nLimit;
+}
+
 void CBackupRowStatements::AddNull() {
     Separate();
     m_statement += m_bRows ? "\\N" : "NULL";
@@ -346,10 +387,13 @@ int CNDXBackup::StreamReadData(SRD* pSRD) {
                 if (present != 1 || nLength < 0 || ULONGLONG(nLength) > rows.Limit() || m_nDecoded > nDecodedLimit)
                     AfxThrowArchiveException(CArchiveException::badIndex);
                 m_pArchive->CheckBytesLeft(ULONGLONG(nLength), 1);
-                value.resize(size_t(nLength));
-                if (nLength != 0 && m_pArchive->Read(value.data(), UINT(nLength)) != UINT(nLength))
-                    AfxThrowArchiveException(CArchiveException::endOfFile);
-                if (!rows.Add(value.data(), value.size()))
+                // Read straight into the statement: no copy of a long cell apart from it.
+                auto read = [&](char* p) {
+                    if (m_pArchive->Read(p, UINT(nLength)) != UINT(nLength))
+                        AfxThrowArchiveException(CArchiveException::endOfFile);
+                    return true;
+                };
+                if (!rows.AddRead(size_t(nLength), read, value))
                     AfxThrowArchiveException(CArchiveException::badIndex);
             }
             if (!rows.EndRow())

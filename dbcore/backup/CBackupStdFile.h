@@ -82,6 +82,10 @@ public:
     // 0 when the statement gathered so far was refused by the server.
     int BeginRow();
     bool Add(const char* pData, size_t nLength);
+    // A value of nLength bytes that read(p) puts in place at the statement's end, where it is
+    // escaped: for LOAD DATA rows the statement holds the only copy of the value; INSERT
+    // statements take it through value first. False as Add, or when read did.
+    bool AddRead(size_t nLength, const std::function<bool(char*)>& read, std::string& value);
     void AddNull();
     // 0 when the statement of the rows before it, sent first, was refused.
     int EndRow();

@@ -107,8 +107,9 @@ public:
 
     bool IsReady() const { return !m_lanes.empty(); }
 
-    // A piece of a table's rows; false, with the server's text, when the table's lane has failed.
-    bool Add(const CString& table, const std::string& rows, ULONGLONG nRows, CString& error) {
+    // A piece of a table's rows, taken over (never copied: a piece may hold one cell as long as the
+    // server takes); false, with the server's text, when the table's lane has failed.
+    bool Add(const CString& table, std::string& rows, ULONGLONG nRows, CString& error) {
         Lane* pLane = LaneOf(table);
         std::unique_lock<std::mutex> hold(pLane->mutex);
         pLane->changed.wait(hold, [pLane] { return pLane->jobs.empty() || !pLane->failed.IsEmpty(); });
@@ -116,7 +117,8 @@ public:
             error = pLane->error;
             return false;
         }
-        pLane->jobs.push_back(Job{table, rows, nRows, false});
+        pLane->jobs.push_back(Job{table, std::move(rows), nRows, false});
+        rows.clear();
         pLane->changed.notify_all();
         return true;
     }
@@ -494,7 +496,7 @@ bool CSQLImportWizardProcessor::CanStreamReadRows(const SRD* pSRD) {
     return columns.isValid() && columns.FetchRow(-1) && Number(columns.SFieldValue(LONG(0)), -1) == pSRD->nCols;
 }
 
-int CSQLImportWizardProcessor::OnStreamRead_Rows(const SRD* pSRD, const std::string& rows, ULONGLONG nRows) {
+int CSQLImportWizardProcessor::OnStreamRead_Rows(const SRD* pSRD, std::string& rows, ULONGLONG nRows) {
     if (m_pLanes != nullptr)
         return m_pLanes->Add(pSRD->sTable, rows, nRows, m_sStatementError) ? 1 : 0;
     CxSQL* pWork = GetStreamConnection();

@@ -52,7 +52,7 @@ public:
     // table has the columns the file claims (the INSERT form refuses a record of another width,
     // which LOAD DATA would fill up or cut).
     bool CanStreamReadRows(const SRD* pSRD) override;
-    int OnStreamRead_Rows(const SRD* pSRD, const std::string& rows, ULONGLONG nRows) override;
+    int OnStreamRead_Rows(const SRD* pSRD, std::string& rows, ULONGLONG nRows) override;
     // Tests: the records of every table as INSERT statements into tables of the ordinary form
     // (false), or as rows into scratch tables where they can be.
     static bool SetLoadRows(bool bLoad);

@@ -48,8 +48,9 @@ public:
         (void)pSRD;
         return false;
     }
-    // Loads nRows rows of that form; 0 when they were not all stored.
-    virtual int OnStreamRead_Rows(const SRD* pSRD, const std::string& rows, ULONGLONG nRows) {
+    // Loads nRows rows of that form; 0 when they were not all stored. The receiver may take the rows
+    // (move them away), so a long piece is never copied.
+    virtual int OnStreamRead_Rows(const SRD* pSRD, std::string& rows, ULONGLONG nRows) {
         (void)pSRD;
         (void)rows;
         (void)nRows;

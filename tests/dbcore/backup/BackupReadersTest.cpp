@@ -67,7 +67,7 @@ public:
         return m_pSQL == nullptr || m_pSQL->QueryBytes(statement).isValid();
     }
     bool CanStreamReadRows(const SRD*) override { return m_bRows && m_pSQL != nullptr && m_pSQL->CanLoadRows(); }
-    int OnStreamRead_Rows(const SRD* pSRD, const std::string& rows, ULONGLONG nRows) override {
+    int OnStreamRead_Rows(const SRD* pSRD, std::string& rows, ULONGLONG nRows) override {
         ++m_nLoads;
         return m_pSQL->LoadRows(pSRD->sTable, rows, nRows);
     }
