@@ -205,7 +205,7 @@ private:
                 }
                 CString text;
                 if (!bDone) {
-                    text = pSQL->GetSqlError() != 0 ? pSQL->GetSqlErrorString() : *pPartial;
+                    text = pSQL->GetSqlError() != 0 ? pSQL->GetSqlErrorStringForLog() : *pPartial;
                     pSQL->QueryA("ROLLBACK");
                 }
                 std::lock_guard<std::mutex> hold(mutex);
@@ -504,7 +504,7 @@ int CSQLImportWizardProcessor::OnStreamRead_Rows(const SRD* pSRD, std::string& r
         return 0;
     if (pWork->LoadRows(pSRD->sTable, rows, nRows))
         return 1;
-    m_sStatementError = pWork->GetSqlError() != 0 ? pWork->GetSqlErrorString() : PartialLoadText();
+    m_sStatementError = pWork->GetSqlError() != 0 ? pWork->GetSqlErrorStringForLog() : PartialLoadText();
     return 0;
 }
 
@@ -678,7 +678,7 @@ CString CSQLImportWizardProcessor::Working(const CString& table) const {
 
 void CSQLImportWizardProcessor::NoteError(CxSQL* pSQL) {
     if (pSQL != nullptr && pSQL->GetSqlError() != 0)
-        m_sLastError = pSQL->GetSqlErrorString();
+        m_sLastError = pSQL->GetSqlErrorStringForLog();
 }
 
 void CSQLImportWizardProcessor::Fail(LPCWSTR pszText, bool bError) {

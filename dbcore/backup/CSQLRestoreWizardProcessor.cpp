@@ -302,7 +302,7 @@ int CSQLRestoreWizardProcessor::OnStreamRead_Statement(const std::string& statem
         return 0;
     if (pSQL->QueryBytes(statement).isValid())
         return 1;
-    m_sStatementError = pSQL->GetSqlErrorString();
+    m_sStatementError = pSQL->GetSqlErrorStringForLog();
     return 0;
 }
 

@@ -903,6 +903,10 @@ int CxMySQL::GetSqlError() {
 }
 
 CString CxMySQL::GetSqlErrorString() {
+    return ErrorText(false);
+}
+
+CString CxMySQL::GetSqlErrorStringForLog() {
     return ErrorText(true);
 }
 

@@ -131,6 +131,7 @@ public:
     int Close() override;
     int GetSqlError() override;
     CString GetSqlErrorString() override;
+    CString GetSqlErrorStringForLog() override;
     // Whether the last statement that failed since ForgetLastFailure was chosen by the server as
     // a deadlock's victim: its whole transaction was rolled back, and run again it can pass.
     // Statements after it, a ROLLBACK for one, leave the answer.
