@@ -362,7 +362,7 @@ public:
     void OnStreamRead_Warning(LPCWSTR) override {}
     int OnStreamRead_Statement(const std::string&) override { return 1; }
     bool CanStreamReadRows(const SRD*) override { return true; }
-    int OnStreamRead_Rows(const SRD*, const std::string& rows, ULONGLONG nRows) override {
+    int OnStreamRead_Rows(const SRD*, std::string& rows, ULONGLONG nRows) override {
         m_nBytes += rows.size();
         m_nRows += nRows;
         return 1;

@@ -110,6 +110,47 @@ bool CBackupRowStatements::Add(const char* pData, size_t nLength) {
     return RowLength() <= m_nLimit;
 }
 
+namespace {
+
+// The LOAD DATA escapes (AppendLoadDataValue) of the text from start on, made where it stands.
+void EscapeLoadDataInPlace(std::string& text, size_t start) {
+    auto special = [](char c) { return c == '\\' || c == '\t' || c == '\n' || c == 0; };
+    const size_t nSpecial = size_t(std::count_if(text.begin() + ptrdiff_t(start), text.end(), special));
+    if (nSpecial == 0)
+        return;
+    size_t from = text.size();
+    text.resize(from + nSpecial);
+    for (size_t to = text.size(); from > start;) {
+        const char c = text[--from];
+        if (!special(c)) {
+            text[--to] = c;
+            continue;
+        }
+        text[--to] = c == '\t' ? 't' : c == '\n' ? 'n' : c == 0 ? '0' : '\\';
+        text[--to] = '\\';
+    }
+}
+
+} // namespace
+
+bool CBackupRowStatements::AddRead(size_t nLength, const std::function<bool(char*)>& read,
+                                   std::string& value) {
+    if (nLength > m_nLimit || RowLength() + nLength + 3 > m_nLimit)
+        return false;
+    if (!m_bRows) {
+        value.resize(nLength);
+        return (nLength == 0 || read(value.data())) && Add(value.data(), nLength);
+    }
+    ReserveForLong(m_statement, 2 * nLength + 3, m_nBatch + m_nLimit);
+    Separate();
+    const size_t start = m_statement.size();
+    m_statement.resize(start + nLength);
+    if (nLength != 0 && !read(m_statement.data() + start))
+        return false;
+    EscapeLoadDataInPlace(m_statement, start);
+    return RowLength() <= m_nLimit;
+}
+
 void CBackupRowStatements::AddNull() {
     Separate();
     m_statement += m_bRows ? "\\N" : "NULL";
@@ -257,23 +298,21 @@ int CNDXBackup::ReadElement(SRD* pSRD, int nDepth) {
     };
     if (nDepth > kMaxDepth)
         return corrupt();
+    // Every length is checked before its text is read: a name past what a name can be is no name.
+    auto read = [&](CString& text, ULONGLONG nMaxChars) {
+        const int nRead = ReadBounded(text, nMaxChars);
+        return nRead < 0 ? corrupt() : nRead;
+    };
     CString name;
     int nAttributes = 0;
-    if (!Read(name) || !Read(nAttributes))
+    if (!read(name, kMaxBackupNameLength) || !Read(nAttributes))
         return 0;
-    CMapStringToString attributes;
-    try {
-        // Each attribute takes at least two bytes (two empty strings).
-        if (nAttributes < 0)
-            return corrupt();
-        m_pArchive->CheckBytesLeft(ULONGLONG(nAttributes), 2);
-    } catch (CException* e) {
-        e->Delete();
+    if (nAttributes < 0 || nAttributes > kMaxBackupAttributes)
         return corrupt();
-    }
+    CMapStringToString attributes;
     for (int i = 0; i < nAttributes; ++i) {
         CString key, value;
-        if (!Read(key) || !Read(value))
+        if (!read(key, kMaxBackupNameLength) || !read(value, kMaxBackupNameLength))
             return 0;
         attributes.SetAt(key.MakeUpper(), value);
     }
@@ -297,7 +336,8 @@ int CNDXBackup::ReadElement(SRD* pSRD, int nDepth) {
                 return nChild;
         } else if (nCode == codeValue) {
             CString text;
-            if (!Read(text))
+            if (!read(text,
+                      pSRD->nState == 0 ? kMaxHeaderValueLength : pSRD->pReceiver->GetStreamStatementLimit()))
                 return 0;
             const STREAM_READ_RESULT answer =
                 pSRD->pReceiver->OnStreamRead_Data(pSRD, name, text, &attributes);
@@ -324,7 +364,7 @@ int CNDXBackup::StreamReadData(SRD* pSRD) {
         return 0;
     }
     CBackupRowStatements rows(pSRD, kBinaryStatementLimit);
-    const ULONGLONG nDecodedLimit = std::max(kMinDecodedLimit, m_nFileSize * kMaxDecodedRatio);
+    const ULONGLONG nDecodedLimit = DecodedLimit();
     std::string value;
     try {
         for (LONGLONG nRow = 0; nRow < pSRD->nRows; ++nRow) {
@@ -347,10 +387,13 @@ int CNDXBackup::StreamReadData(SRD* pSRD) {
                 if (present != 1 || nLength < 0 || ULONGLONG(nLength) > rows.Limit() || m_nDecoded > nDecodedLimit)
                     AfxThrowArchiveException(CArchiveException::badIndex);
                 m_pArchive->CheckBytesLeft(ULONGLONG(nLength), 1);
-                value.resize(size_t(nLength));
-                if (nLength != 0 && m_pArchive->Read(value.data(), UINT(nLength)) != UINT(nLength))
-                    AfxThrowArchiveException(CArchiveException::endOfFile);
-                if (!rows.Add(value.data(), value.size()))
+                // Read straight into the statement: no copy of a long cell apart from it.
+                auto read = [&](char* p) {
+                    if (m_pArchive->Read(p, UINT(nLength)) != UINT(nLength))
+                        AfxThrowArchiveException(CArchiveException::endOfFile);
+                    return true;
+                };
+                if (!rows.AddRead(size_t(nLength), read, value))
                     AfxThrowArchiveException(CArchiveException::badIndex);
             }
             if (!rows.EndRow())
@@ -478,13 +521,32 @@ int CXMLFile::StreamReadSection(LPCTSTR pszSection, SRD* pSRD) {
         return -1;
     };
     int nResult = 0;
+    // Every name and text is refused at its bound, before more of it is read.
+    const size_t nMaxText =
+        size_t(pSRD->nState == 0 ? kMaxHeaderValueLength : pSRD->pReceiver->GetStreamStatementLimit());
+    bool bTooLong = false;
+    auto gather = [&](auto& out, auto accept, ULONGLONG nMax) {
+        for (char16_t c = reader.Peek(); accept(c); c = reader.Peek()) {
+            if (out.GetLength() >= int(nMax)) {
+                bTooLong = true;
+                return false;
+            }
+            out += c;
+            reader.Advance();
+        }
+        return true;
+    };
     for (;;) {
         std::u16string text;
         while (reader.Peek() != 0 && reader.Peek() != u'<') {
+            if (text.size() >= nMaxText) {
+                bTooLong = true;
+                break;
+            }
             text += reader.Peek();
             reader.Advance();
         }
-        if (reader.Peek() == 0)
+        if (bTooLong || reader.Peek() == 0)
             break;
         if (text.find_first_not_of(u" \t\r\n") != std::u16string::npos) {
             if (stack.empty())
@@ -498,10 +560,8 @@ int CXMLFile::StreamReadSection(LPCTSTR pszSection, SRD* pSRD) {
         if (reader.Peek() == u'/') {
             reader.Advance();
             CString name;
-            while (IsLetterOrDigit(reader.Peek())) {
-                name += reader.Peek();
-                reader.Advance();
-            }
+            if (!gather(name, IsLetterOrDigit, kMaxBackupNameLength))
+                break;
             reader.SkipBlanks();
             if (!reader.Expect(u">") || stack.empty() || name.MakeUpper() != stack.back().name)
                 break;
@@ -513,11 +573,7 @@ int CXMLFile::StreamReadSection(LPCTSTR pszSection, SRD* pSRD) {
             continue;
         }
         Open element;
-        while (IsNameChar(reader.Peek())) {
-            element.name += reader.Peek();
-            reader.Advance();
-        }
-        if (element.name.IsEmpty())
+        if (!gather(element.name, IsNameChar, kMaxBackupNameLength) || element.name.IsEmpty())
             break;
         element.name.MakeUpper();
         element.attributes = std::make_unique<CMapStringToString>();
@@ -527,17 +583,18 @@ int CXMLFile::StreamReadSection(LPCTSTR pszSection, SRD* pSRD) {
             const char16_t c = reader.Peek();
             if (c == u'>' || c == u'/' || c == 0)
                 break;
-            if (!IsLetterOrDigit(c) && c != u'_') {
+            if ((!IsLetterOrDigit(c) && c != u'_') ||
+                element.attributes->GetCount() >= kMaxBackupAttributes) {
                 bMalformed = true;
                 break;
             }
             CString key;
-            while (IsNameChar(reader.Peek())) {
-                key += reader.Peek();
-                reader.Advance();
+            if (!gather(key, IsNameChar, kMaxBackupNameLength)) {
+                bMalformed = true;
+                break;
             }
             reader.SkipBlanks();
-            std::u16string value;
+            CString value;
             if (reader.Peek() == u'=') {
                 reader.Advance();
                 reader.SkipBlanks();
@@ -547,16 +604,15 @@ int CXMLFile::StreamReadSection(LPCTSTR pszSection, SRD* pSRD) {
                     break;
                 }
                 reader.Advance();
-                while (reader.Peek() != 0 && reader.Peek() != quote) {
-                    value += reader.Peek();
-                    reader.Advance();
-                }
-                if (!reader.Expect(std::u16string_view(&quote, 1))) {
+                if (!gather(
+                        value, [quote](char16_t ch) { return ch != 0 && ch != quote; },
+                        kMaxBackupNameLength) ||
+                    !reader.Expect(std::u16string_view(&quote, 1))) {
                     bMalformed = true;
                     break;
                 }
             }
-            element.attributes->SetAt(key.MakeUpper(), UnsafeXMLData(value.c_str()));
+            element.attributes->SetAt(key.MakeUpper(), UnsafeXMLData(value.GetString()));
         }
         const bool bSelfClosing = !bMalformed && reader.Expect(u"/>");
         if (bMalformed || (!bSelfClosing && !reader.Expect(u">")))
@@ -577,6 +633,8 @@ int CXMLFile::StreamReadSection(LPCTSTR pszSection, SRD* pSRD) {
         }
     }
     m_pReader = nullptr;
+    if (bTooLong)
+        Warn(pSRD, u"Файл испорчен", u"CXMLFile::StreamReadSection");
     return nResult;
 }
 

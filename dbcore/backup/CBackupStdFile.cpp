@@ -12,6 +12,8 @@
 #include "platform/base/fs/FileApi.h"
 #include "platform/base/string/CodePage.h"
 
+#include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -249,7 +251,7 @@ int CBackupStdFile::OpenTextFile(LPCTSTR pszPath, int nMode) {
     m_buffer.clear();
     m_bWriteFailed = false;
     if (nMode == 1) {
-        if (!OpenEx(pszPath, modeRead | typeBinary, EXTFILE_REPORTERROR))
+        if (!OpenEx(pszPath, modeRead | typeBinary | modeRegularOnly, EXTFILE_REPORTERROR))
             return 0;
     } else {
         if (!OpenEx(pszPath, modeCreate | modeWrite | typeBinary, EXTFILE_REPORTERROR))
@@ -387,7 +389,7 @@ int CNDXBackup::Open(LPCTSTR pszPath, int nMode) {
         return 0;
     if (!m_bWriting) {
         CFile file;
-        if (file.Open(pszPath, CFile::modeRead | CFile::shareDenyNone))
+        if (file.Open(pszPath, CFile::modeRead | CFile::shareDenyNone | CFile::modeRegularOnly))
             m_nFileSize = file.GetLength();
     }
     if (m_bWriting) {
@@ -451,6 +453,44 @@ int CNDXBackup::Read(CString& text) {
         return 0;
     try {
         *m_pArchive >> text;
+    } catch (CException* e) {
+        e->Delete();
+        return 0;
+    }
+    return 1;
+}
+
+ULONGLONG CNDXBackup::DecodedLimit() const {
+    return std::max(kMinDecodedLimit, m_nFileSize * kMaxDecodedRatio);
+}
+
+int CNDXBackup::ReadBounded(CString& text, ULONGLONG nMaxChars) {
+    if (m_pArchive == nullptr)
+        return 0;
+    try {
+        int nCharSize = 1;
+        const ULONGLONG nLength = AfxReadStringLength(*m_pArchive, nCharSize);
+        if (nLength > nMaxChars)
+            return -1;
+        m_nDecoded += 4 + nLength * ULONGLONG(nCharSize);
+        if (m_nDecoded > DecodedLimit())
+            return -1;
+        m_pArchive->CheckBytesLeft(nLength, ULONGLONG(nCharSize));
+        if (nCharSize == 1) {
+            std::string bytes(size_t(nLength), '\0');
+            if (m_pArchive->Read(bytes.data(), UINT(nLength)) != UINT(nLength))
+                return 0;
+            text = CString::FromAnsi(bytes);
+        } else {
+            std::u16string units(size_t(nLength), u'\0');
+            if (m_pArchive->Read(units.data(), UINT(nLength * 2)) != UINT(nLength * 2))
+                return 0;
+            if constexpr (std::endian::native != std::endian::little) {
+                for (char16_t& c : units)
+                    c = char16_t((c >> 8) | (c << 8));
+            }
+            text = CString(std::u16string_view(units));
+        }
     } catch (CException* e) {
         e->Delete();
         return 0;

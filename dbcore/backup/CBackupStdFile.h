@@ -87,6 +87,10 @@ public:
     // 0 when the statement gathered so far was refused by the server.
     int BeginRow();
     bool Add(const char* pData, size_t nLength);
+    // A value of nLength bytes that read(p) puts in place at the statement's end, where it is
+    // escaped: for LOAD DATA rows the statement holds the only copy of the value; INSERT
+    // statements take it through value first. False as Add, or when read did.
+    bool AddRead(size_t nLength, const std::function<bool(char*)>& read, std::string& value);
     void AddNull();
     // 0 when the statement of the rows before it, sent first, was refused.
     int EndRow();
@@ -216,6 +220,9 @@ public:
     int Write(int nValue);
     int Read(CString& text);
     int Read(int& nValue);
+    // A string of at most nMaxChars characters, counted against the decoded bound: 1 read, 0 failed,
+    // -1 longer than that or past the bound (refused at its length, before it is read).
+    int ReadBounded(CString& text, ULONGLONG nMaxChars);
 
 private:
     using Attributes = std::vector<std::pair<CString, CString>>;
@@ -224,6 +231,8 @@ private:
     // 1 read, 0 failed ("Файл испорчен" given), -1 stopped by the receiver.
     int ReadElement(SRD* pSRD, int nDepth);
     int ReadCode(int& nCode);
+    // What the file may decode to in all (names, values and records).
+    ULONGLONG DecodedLimit() const;
 
     bool m_bHavePushedCode = false;
     int m_nPushedCode = 0;

@@ -108,8 +108,9 @@ public:
 
     bool IsReady() const { return !m_lanes.empty(); }
 
-    // A piece of a table's rows; false, with the server's text, when the table's lane has failed.
-    bool Add(const CString& table, const std::string& rows, ULONGLONG nRows, CString& error) {
+    // A piece of a table's rows, taken over (never copied: a piece may hold one cell as long as the
+    // server takes); false, with the server's text, when the table's lane has failed.
+    bool Add(const CString& table, std::string& rows, ULONGLONG nRows, CString& error) {
         Lane* pLane = LaneOf(table);
         std::unique_lock<std::mutex> hold(pLane->mutex);
         pLane->changed.wait(hold, [pLane] { return pLane->jobs.empty() || !pLane->failed.IsEmpty(); });
@@ -117,7 +118,8 @@ public:
             error = pLane->error;
             return false;
         }
-        pLane->jobs.push_back(Job{table, rows, nRows, false});
+        pLane->jobs.push_back(Job{table, std::move(rows), nRows, false});
+        rows.clear();
         pLane->changed.notify_all();
         return true;
     }
@@ -204,7 +206,7 @@ private:
                 }
                 CString text;
                 if (!bDone) {
-                    text = pSQL->GetSqlError() != 0 ? pSQL->GetSqlErrorString() : *pPartial;
+                    text = pSQL->GetSqlError() != 0 ? pSQL->GetSqlErrorStringForLog() : *pPartial;
                     pSQL->QueryA("ROLLBACK");
                 }
                 std::lock_guard<std::mutex> hold(mutex);
@@ -314,10 +316,62 @@ CString CSQLImportWizardProcessor::GetFileOpenExtraString() {
            u"%APPNAME% (%APPEXT%*.upz2;%APPEXT%*.upz2.xml)|%APPEXT%*.upz2;%APPEXT%*.upz2.xml";
 }
 
+CPackageCopy* CSQLImportWizardProcessor::ChosenCopy(const CString& original) {
+    if (m_pChosenCopy != nullptr && m_sChosenOriginal == original)
+        return m_pChosenCopy.get();
+    m_pChosenCopy.reset();
+    m_sChosenOriginal.Empty();
+    auto pCopy = std::make_unique<CPackageCopy>();
+    if (original.IsEmpty() || !pCopy->Make(original))
+        return nullptr;
+    m_chosenCheck = VerifyPackageFile(pCopy->GetPath());
+    m_pChosenCopy = std::move(pCopy);
+    m_sChosenOriginal = original;
+    return m_pChosenCopy.get();
+}
+
+CString CSQLImportWizardProcessor::SenderSummary(const CString& code, const PackageSignatureCheck& check) {
+    const LPCWSTR key = u"CSQLImportWizardProcessor::GetFileInfo";
+    auto red = [](const CString& text) { return u"<font color=red>" + text + u"</font>"; };
+    if (check.state == psBadSignature)
+        return red(Tr(u"подпись не совпадает с содержимым пакета: он будет отклонен", key));
+    CString trusted;
+    const int nTrusted = IsAcceptableOrgCode(code) ? TrustedKey(code, trusted) : 0;
+    CString text;
+    if (check.state == psUnsigned) {
+        text = nTrusted > 0
+                   ? red(Tr(u"не подписан, а пакеты организации {code} подписываются ее ключом: он будет "
+                            u"отклонен",
+                            key))
+                   : red(Tr(u"не подписан: нельзя проверить, что его прислала организация {code}; "
+                            u"перед загрузкой будет задан вопрос",
+                            key));
+    } else if (nTrusted > 0 && trusted.CompareNoCase(check.publicKeyHex) == 0) {
+        text = Tr(u"подписан ключом организации {code}", key);
+    } else if (nTrusted > 0) {
+        text = red(Tr(u"подписан другим ключом, а не ключом организации {code}: он будет отклонен", key));
+    } else {
+        text = Tr(u"подписан ключом организации {code}, который еще не подтвержден; перед загрузкой будет "
+                  u"предложено сверить отпечаток ключа <b>{fingerprint}</b>",
+                  key);
+    }
+    text.Replace(u"{code}", VisibleOrgCode(code));
+    text.Replace(u"{fingerprint}", SafeHTML(check.fingerprint));
+    return text;
+}
+
 CString CSQLImportWizardProcessor::GetFileInfo() {
     m_pReader.reset();
+    // What the summary shows is read from the private copy that the run merges, verified once.
+    const CString original = GetVar(u"filename", u"");
+    CPackageCopy* pCopy = ChosenCopy(original);
     CStringVars header;
-    const int bRead = ReadHeader(&header);
+    int bRead = 0;
+    if (pCopy != nullptr) {
+        SetVar(u"filename", pCopy->GetPath());
+        bRead = ReadHeader(&header);
+        SetVar(u"filename", original);
+    }
     m_pReader.reset();
     const LPCWSTR key = u"CSQLImportWizardProcessor::GetFileInfo";
     if (!bRead) {
@@ -347,7 +401,8 @@ CString CSQLImportWizardProcessor::GetFileInfo() {
         organisation =
             u"<font color=red>" + Tr(u"Новая организация:", key) + u" " + organisation + u"</font>";
     }
-    return info + u"\n" + Tr(u"Организация:", key) + u" <b>" + organisation + u"</b>\n";
+    return info + u"\n" + Tr(u"Организация:", key) + u" <b>" + organisation + u"</b>\n" + Tr(u"Пакет", key) +
+           u" " + SenderSummary(code, m_chosenCheck) + u"\n";
 }
 
 namespace {
@@ -445,7 +500,7 @@ bool CSQLImportWizardProcessor::CanStreamReadRows(const SRD* pSRD) {
     return columns.isValid() && columns.FetchRow(-1) && Number(columns.SFieldValue(LONG(0)), -1) == pSRD->nCols;
 }
 
-int CSQLImportWizardProcessor::OnStreamRead_Rows(const SRD* pSRD, const std::string& rows, ULONGLONG nRows) {
+int CSQLImportWizardProcessor::OnStreamRead_Rows(const SRD* pSRD, std::string& rows, ULONGLONG nRows) {
     if (m_pLanes != nullptr)
         return m_pLanes->Add(pSRD->sTable, rows, nRows, m_sStatementError) ? 1 : 0;
     CxSQL* pWork = GetStreamConnection();
@@ -453,7 +508,7 @@ int CSQLImportWizardProcessor::OnStreamRead_Rows(const SRD* pSRD, const std::str
         return 0;
     if (pWork->LoadRows(pSRD->sTable, rows, nRows))
         return 1;
-    m_sStatementError = pWork->GetSqlError() != 0 ? pWork->GetSqlErrorString() : PartialLoadText();
+    m_sStatementError = pWork->GetSqlError() != 0 ? pWork->GetSqlErrorStringForLog() : PartialLoadText();
     return 0;
 }
 
@@ -519,9 +574,9 @@ int CSQLImportWizardProcessor::IsSenderTrusted(const CString& path) {
     return check.state == psGood && trusted.CompareNoCase(check.publicKeyHex) == 0 ? 1 : 0;
 }
 
-int CSQLImportWizardProcessor::CheckSender(const CString& path) {
+int CSQLImportWizardProcessor::CheckSender(const CString& path, const PackageSignatureCheck& check) {
+    (void)path;
     m_sNewKey.Empty();
-    const PackageSignatureCheck check = VerifyPackageFile(path);
     const CString code = VisibleOrgCode(m_sOrgCode);
     auto refuse = [&](LPCWSTR pszText) {
         CString text = Text(pszText);
@@ -580,6 +635,8 @@ int CSQLImportWizardProcessor::CheckSender(const CString& path) {
 
 int CSQLImportWizardProcessor::Process() {
     m_sLog.Empty();
+    // What killed imports left in the temporary folder; the copies of running ones stay.
+    CPackageCopy::RemoveLeftovers();
     RemoveVirtualTables();
     const CString pattern = GetVar(u"filename", u"");
     std::vector<CString> files;
@@ -634,7 +691,7 @@ CString CSQLImportWizardProcessor::Working(const CString& table) const {
 
 void CSQLImportWizardProcessor::NoteError(CxSQL* pSQL) {
     if (pSQL != nullptr && pSQL->GetSqlError() != 0)
-        m_sLastError = pSQL->GetSqlErrorString();
+        m_sLastError = pSQL->GetSqlErrorStringForLog();
 }
 
 void CSQLImportWizardProcessor::Fail(LPCWSTR pszText, bool bError) {
@@ -741,9 +798,25 @@ int CSQLImportWizardProcessor::SubProcess() {
     // question asked about it and it is merged, however the original is replaced meanwhile (a
     // shared exchange folder). Its header must be the one checked above.
     m_pReader.reset();
-    CPackageCopy copy;
-    if (Fault(u"copy") || !copy.Make(original)) {
-        Error(Text(u"Не удалось скопировать пакет во временную папку: он не загружен"));
+    // The copy made when the file was chosen, already verified; in a batch, or for another file, a
+    // copy of its own.
+    std::unique_ptr<CPackageCopy> pOwnCopy;
+    PackageSignatureCheck check;
+    if (!m_bBatch && m_pChosenCopy != nullptr && m_sChosenOriginal == original && !Fault(u"copy")) {
+        pOwnCopy = std::move(m_pChosenCopy);
+        check = m_chosenCheck;
+        m_sChosenOriginal.Empty();
+    } else {
+        pOwnCopy = std::make_unique<CPackageCopy>();
+        if (!Fault(u"copy") && pOwnCopy->Make(original))
+            check = VerifyPackageFile(pOwnCopy->GetPath());
+    }
+    CPackageCopy& copy = *pOwnCopy;
+    if (copy.GetPath().IsEmpty()) {
+        Error(copy.IsTooLarge()
+                  ? Text(u"Файл испорчен или это не пакет обмена данными: он больше, чем может быть "
+                         u"пакет, или чем есть места во временной папке")
+                  : Text(u"Не удалось скопировать пакет во временную папку: он не загружен"));
         return 0;
     }
     struct OriginalName {
@@ -770,7 +843,7 @@ int CSQLImportWizardProcessor::SubProcess() {
         return 0;
     // The signature check opens the file for itself.
     m_pReader.reset();
-    if (!CheckSender(copy.GetPath()) || !readCopy(false))
+    if (!CheckSender(copy.GetPath(), check) || !readCopy(false))
         return 0;
     m_nArchiveVersion = int(Number(m_header.GetVar(u"BackupEngineerVersion", u""), 3));
     const LONGLONG nRecords = std::max<LONGLONG>(0, Number(m_header.GetVar(u"Total records", u""), 0));
@@ -1207,7 +1280,12 @@ void CSQLImportWizardProcessor::MergeTable(CxSQL* pSQL, const CString& table) {
                                 expressions, &columns) ||
         Fault((u"insert:" + table).GetString())) {
         NoteError(pSQL);
-        Fail(Text(u"Ошибка переноса данных"), true);
+        CString text = Text(u"Ошибка переноса данных в таблицу {table}");
+        text.Replace(u"{table}", table);
+        // The server's reason with it, or that it gave none.
+        if (m_sLastError.IsEmpty())
+            m_sLastError = Text(u"сервер не сообщил причину");
+        Fail(text, true);
     }
     AddInfoMessage(u".", 0);
 }

@@ -9,6 +9,7 @@
 
 #include "dbcore/backup/CSQLImportWizard_Helper.h"
 #include "dbcore/backup/CSQLRestoreWizardProcessor.h"
+#include "dbcore/backup/PackageSignature.h"
 #include "pelmarlib/core/CxAppQuery.h"
 
 #include <functional>
@@ -53,7 +54,7 @@ public:
     // table has the columns the file claims (the INSERT form refuses a record of another width,
     // which LOAD DATA would fill up or cut).
     bool CanStreamReadRows(const SRD* pSRD) override;
-    int OnStreamRead_Rows(const SRD* pSRD, const std::string& rows, ULONGLONG nRows) override;
+    int OnStreamRead_Rows(const SRD* pSRD, std::string& rows, ULONGLONG nRows) override;
     // Tests: the records of every table as INSERT statements into tables of the ordinary form
     // (false), or as rows into scratch tables where they can be.
     static bool SetLoadRows(bool bLoad);
@@ -77,7 +78,13 @@ public:
     // when the user confirms it (the key is then trusted, inside the merge's transaction); an
     // unsigned one of a code without a key only after the user confirms a red warning. In batch
     // mode nothing is asked: what is not verified by a trusted key is refused.
-    int CheckSender(const CString& path);
+    int CheckSender(const CString& path, const PackageSignatureCheck& check);
+    // What the sender check will do with the package of a code, for the summary page: signed by the
+    // organisation's key, not signed, or a signature that does not match, and whether it merges.
+    CString SenderSummary(const CString& code, const PackageSignatureCheck& check);
+    // The private copy of the chosen file, made and verified when the file is chosen (the summary
+    // page), and merged by the run if the same file is run; null when it could not be made.
+    CPackageCopy* ChosenCopy(const CString& original);
     // Whether the package is signed by the key trusted for its code, so a batch takes it.
     int IsSenderTrusted(const CString& path);
     // The setting that holds the trusted key of a code: "ExchangeKey." + its OrgCodeKey in hex.
@@ -126,4 +133,7 @@ protected:
     std::unique_ptr<CLoadLanes> m_pLanes; // while the data section is read
     CString m_sNewKey; // hex of a first package's key, trusted when the merge commits
     CString m_sLastError;
+    std::unique_ptr<CPackageCopy> m_pChosenCopy;
+    CString m_sChosenOriginal;
+    PackageSignatureCheck m_chosenCheck;
 };

@@ -170,7 +170,7 @@ int CSQLRestoreWizardProcessor::ReadHeader(CStringVars* pVars) {
     char head[5] = {};
     {
         CFile file;
-        if (path.IsEmpty() || !file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+        if (path.IsEmpty() || !file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::modeRegularOnly))
             return 0;
         try {
             if (file.Read(head, sizeof head) != sizeof head)
@@ -301,7 +301,7 @@ int CSQLRestoreWizardProcessor::OnStreamRead_Statement(const std::string& statem
         return 0;
     if (pSQL->QueryBytes(statement).isValid())
         return 1;
-    m_sStatementError = pSQL->GetSqlErrorString();
+    m_sStatementError = pSQL->GetSqlErrorStringForLog();
     return 0;
 }
 
@@ -437,7 +437,9 @@ int CSQLRestoreWizardProcessor::Process() {
     if (!ReadHeader(&m_header)) {
         CFile probe;
         CString text;
-        if (!probe.Open(GetVar(u"filename", u""), CFile::modeRead | CFile::shareDenyWrite)) {
+        // A FIFO or a device in the file's place is no backup, and is never waited for.
+        if (!probe.Open(GetVar(u"filename", u""), CFile::modeRead | CFile::shareDenyWrite | CFile::modeRegularOnly) &&
+            GetLastError() != ERROR_NOT_SUPPORTED) {
             text.Format(T(u"Ошибка открытия файла %s", u"ReadHeader").GetString(),
                         NativePathText(GetVar(u"filename", u"")).GetString());
         } else {

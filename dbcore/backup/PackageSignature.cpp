@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +19,9 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -86,12 +89,14 @@ private:
 enum class Form { None, Compound, XML };
 
 Form FormOf(const std::string& native) {
-    std::FILE* pFile = std::fopen(native.c_str(), "rb");
-    if (pFile == nullptr)
+    // A FIFO or a device is of neither form, and is never waited for.
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
         return Form::None;
     unsigned char head[8] = {};
-    const size_t n = std::fread(head, 1, sizeof(head), pFile);
-    std::fclose(pFile);
+    struct stat info {};
+    const ssize_t n = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? ::read(fd, head, sizeof(head)) : -1;
+    ::close(fd);
     static const unsigned char kCompound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     if (n == 8 && std::memcmp(head, kCompound, 8) == 0)
         return Form::Compound;
@@ -518,16 +523,77 @@ void CPackageCopy::Remove() {
         ::unlink(m_file.c_str());
     if (!m_folder.empty())
         ::rmdir(m_folder.c_str());
+    m_lock.Release();
     m_file.clear();
     m_folder.clear();
     m_path.Empty();
 }
 
+namespace {
+
+constexpr char kCopyPrefix[] = "tandor2-package-";
+
+bool TemporaryFolder(std::string& temporary) {
+    return platform::ToNativePath(ReplaceFolderNames(u"%temp%").GetString(), temporary) && !temporary.empty();
+}
+
+} // namespace
+
+void CPackageCopy::RemoveLeftovers() {
+    std::string temporary;
+    if (!TemporaryFolder(temporary))
+        return;
+    if (temporary.back() != '/')
+        temporary += '/';
+    std::unique_ptr<DIR, int (*)(DIR*)> root(::opendir(temporary.c_str()), ::closedir);
+    if (root == nullptr)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* pEntry = ::readdir(root.get())) {
+        if (std::strncmp(pEntry->d_name, kCopyPrefix, sizeof(kCopyPrefix) - 1) != 0)
+            continue;
+        const std::string folder = temporary + pEntry->d_name;
+        struct stat info {};
+        // Only this user's own folders, never one a link names.
+        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        std::unique_ptr<DIR, int (*)(DIR*)> inside(::opendir(folder.c_str()), ::closedir);
+        if (inside == nullptr)
+            continue;
+        std::vector<std::string> files;
+        std::vector<std::unique_ptr<platform::FileLock>> held;
+        bool bInUse = false;
+        while (const dirent* pFile = ::readdir(inside.get())) {
+            if (std::strcmp(pFile->d_name, ".") == 0 || std::strcmp(pFile->d_name, "..") == 0)
+                continue;
+            const std::string path = folder + "/" + pFile->d_name;
+            struct stat fileInfo {};
+            if (::lstat(path.c_str(), &fileInfo) != 0 || !S_ISREG(fileInfo.st_mode)) {
+                bInUse = true; // not a folder this class made
+                break;
+            }
+            auto pLock = std::make_unique<platform::FileLock>();
+            if (!pLock->TryAcquire(CString(platform::FromNativePath(path).c_str()))) {
+                bInUse = true;
+                break;
+            }
+            files.push_back(path);
+            held.push_back(std::move(pLock));
+        }
+        if (bInUse || (files.empty() && now - info.st_mtime < 60))
+            continue;
+        for (const std::string& path : files)
+            ::unlink(path.c_str());
+        ::rmdir(folder.c_str());
+    }
+}
+
 BOOL CPackageCopy::Make(LPCTSTR pszOriginal) {
     Remove();
+    m_bTooLarge = false;
     std::string original, temporary;
     if (pszOriginal == nullptr || !platform::ToNativePath(pszOriginal, original) ||
-        !platform::ToNativePath(ReplaceFolderNames(u"%temp%").GetString(), temporary) || temporary.empty())
+        !TemporaryFolder(temporary))
         return FALSE;
     struct Descriptor {
         int fd;
@@ -535,26 +601,51 @@ BOOL CPackageCopy::Make(LPCTSTR pszOriginal) {
             if (fd >= 0)
                 ::close(fd);
         }
-    } source{::open(original.c_str(), O_RDONLY | O_CLOEXEC)};
+    } source{::open(original.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    // Opened without waiting and taken only as a regular file: a FIFO or a device is no package.
     struct stat info {};
-    if (source.fd < 0 || ::fstat(source.fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (source.fd < 0 || ::fstat(source.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(source.fd, F_SETFL, ::fcntl(source.fd, F_GETFL) & ~O_NONBLOCK) != 0)
         return FALSE;
+    ULONGLONG nMost = kMaxPackageBytes;
+    struct statvfs space {};
+    if (::statvfs(temporary.c_str(), &space) == 0) {
+        const ULONGLONG nFree = ULONGLONG(space.f_bavail) * ULONGLONG(space.f_frsize);
+        nMost = std::min(nMost, nFree > kFreeSpaceMargin ? nFree - kFreeSpaceMargin : 0);
+    }
+    if (ULONGLONG(info.st_size) > nMost) {
+        m_bTooLarge = true;
+        return FALSE;
+    }
     // mkdtemp makes the folder 0700 and never takes one that exists: nobody else can swap the copy.
-    std::string pattern = (temporary.back() == '/' ? temporary : temporary + "/") + "tandor2-package-XXXXXX";
+    std::string pattern = (temporary.back() == '/' ? temporary : temporary + "/") + kCopyPrefix + "XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
         return FALSE;
     m_folder = pattern;
     const size_t nSlash = original.rfind('/');
     m_file = m_folder + "/" + (nSlash == std::string::npos ? original : original.substr(nSlash + 1));
-    const int target = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (target < 0) {
+    // The lock makes the file and is held before anything is written: a clean-up of another program
+    // never takes a copy being made for a leftover.
+    if (!m_lock.TryAcquire(CString(platform::FromNativePath(m_file).c_str()))) {
         m_file.clear();
         Remove();
         return FALSE;
     }
+    const int target = ::open(m_file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (target < 0) {
+        Remove();
+        return FALSE;
+    }
     bool bCopied = true;
+    ULONGLONG nCopied = 0;
     std::vector<char> buffer(1 << 20);
     for (;;) {
+        // The original may grow while it is copied: the copy stops past the bound.
+        if (nCopied > nMost) {
+            m_bTooLarge = true;
+            bCopied = false;
+            break;
+        }
         const ssize_t n = ::read(source.fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
@@ -562,6 +653,7 @@ BOOL CPackageCopy::Make(LPCTSTR pszOriginal) {
             bCopied = false;
         if (n <= 0)
             break;
+        nCopied += ULONGLONG(n);
         if (!WriteAll(target, std::string_view(buffer.data(), size_t(n)))) {
             bCopied = false;
             break;

@@ -13,6 +13,7 @@
 // "</XML>"; readers that do not know them never look at them.
 
 #include "platform/base/Types.h"
+#include "platform/base/fs/FileLock.h"
 #include "platform/base/string/CString.h"
 
 #include <string>
@@ -75,20 +76,34 @@ BOOL SignPackageFile(LPCTSTR pszPath, const CExchangeKey& key);
 // or is of neither form, has a bad signature.
 PackageSignatureCheck VerifyPackageFile(LPCTSTR pszPath);
 
-// A package copied once into a private file (mode 0600, in a folder of its own, mode 0700, under
-// the temporary folder), so that what is verified, asked about and merged are the same bytes
-// however the original is replaced meanwhile. The copy goes with the object.
+// A package copied once into a private file (mode 0600, in a folder "tandor2-package-*" of its
+// own, mode 0700, under the temporary folder), so that what is verified, asked about and merged are
+// the same bytes however the original is replaced meanwhile. The copy goes with the object; while
+// it lives, a lock on it (FileLock) tells other programs that it is in use.
 class CPackageCopy {
 public:
+    // The largest package taken: the most a compound file of 512-byte sectors may hold, which also
+    // bounds the text form; and the room the copy leaves free in the temporary folder.
+    static constexpr ULONGLONG kMaxPackageBytes = ULONGLONG(2) << 30;
+    static constexpr ULONGLONG kFreeSpaceMargin = ULONGLONG(64) << 20;
+
     CPackageCopy() = default;
     ~CPackageCopy();
     CPackageCopy(const CPackageCopy&) = delete;
     CPackageCopy& operator=(const CPackageCopy&) = delete;
 
-    // FALSE when the original cannot be read or the copy cannot be written.
+    // FALSE when the original cannot be read (or is no regular file) or the copy cannot be written,
+    // and when the original is longer than a package may be or than the temporary folder has room
+    // for (IsTooLarge): the copy stops there.
     BOOL Make(LPCTSTR pszOriginal);
     // The copy's path, empty before Make succeeded.
     const CString& GetPath() const { return m_path; }
+    // Make failed on the size of the original.
+    bool IsTooLarge() const { return m_bTooLarge; }
+
+    // Removes the copies of the temporary folder that no running program holds (a killed import's);
+    // a folder still without its copy is left for a minute, to the program that is making it.
+    static void RemoveLeftovers();
 
 private:
     void Remove();
@@ -96,4 +111,6 @@ private:
     std::string m_folder;
     std::string m_file;
     CString m_path;
+    platform::FileLock m_lock;
+    bool m_bTooLarge = false;
 };

@@ -48,8 +48,9 @@ public:
         (void)pSRD;
         return false;
     }
-    // Loads nRows rows of that form; 0 when they were not all stored.
-    virtual int OnStreamRead_Rows(const SRD* pSRD, const std::string& rows, ULONGLONG nRows) {
+    // Loads nRows rows of that form; 0 when they were not all stored. The receiver may take the rows
+    // (move them away), so a long piece is never copied.
+    virtual int OnStreamRead_Rows(const SRD* pSRD, std::string& rows, ULONGLONG nRows) {
         (void)pSRD;
         (void)rows;
         (void)nRows;
@@ -81,3 +82,12 @@ inline constexpr ULONGLONG kDefaultStatementLimit = ULONGLONG(16) << 20;
 // never less than the floor: a database's rows compress far less, a crafted stream much more.
 inline constexpr ULONGLONG kMaxDecodedRatio = 250;
 inline constexpr ULONGLONG kMinDecodedLimit = ULONGLONG(256) << 20;
+// The longest a name of the file may be, refused at its length before it is read: a tag's or an
+// attribute's name, and an attribute's value (a table's or a header variable's name, a count),
+// as long as the server's names (64).
+inline constexpr ULONGLONG kMaxBackupNameLength = 64;
+// A header variable's value; the other values (a table's CREATE statement) go to the server whole
+// and are bounded by its statement limit.
+inline constexpr ULONGLONG kMaxHeaderValueLength = 4096;
+// Attributes of one tag: the forms write three at most.
+inline constexpr int kMaxBackupAttributes = 16;

@@ -1,6 +1,7 @@
 #include "dbcore/connect/SQLConnect.h"
 
 #include "dbcore/backup/CBackupStaging.h"
+#include "dbcore/backup/PackageSignature.h"
 #include "dbcore/connect/CConnectDlg.h"
 #include "dbcore/connect/SQLConnectXML.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
@@ -349,8 +350,10 @@ int RemoveTemporaryTables(CxSQL* pSQL, int bLock, int bQuiet) {
     if (pSQL == nullptr)
         return 0;
     CPelmarApp* pApp = g_pThisAPP;
-    // What a killed restore or import left in its scratch databases goes without asking.
+    // What a killed restore or import left in its scratch databases, and a killed import's copy of
+    // its package, go without asking.
     CBackupStaging::CleanLeftovers(pSQL);
+    CPackageCopy::RemoveLeftovers();
     CStringArray tables;
     pSQL->GetTables(tables);
 

@@ -245,6 +245,56 @@ void BackupFileSeeds() {
             std::string(1, '\x02') + Length16(StoredStream(binary, u"Header")) + StoredStream(binary, u"Data"));
         Put(target, std::string(name) + "-xml", std::string(1, '\x40') + ReadFile(base.string() + ".xml"));
     }
+
+    // At the bounds of names and header values, and one past: a table's, a tag's and an attribute's
+    // name of 64 and 65 characters, a header value of 4096 and 4097, 16 and 17 attributes.
+    auto named = [](CBackupStdFile& file, const CString& path, int nName, int nValue, int nAttributes) {
+        if (!file.Open(path, 0))
+            std::exit(1);
+        const CString name(std::u16string(size_t(nName), u'n').c_str());
+        CMapStringToString param, table;
+        param.SetAt(u"NAME", u"Total tables");
+        table.SetAt(u"NAME", name);
+        table.SetAt(u"ROWS", u"1");
+        table.SetAt(u"COLS", u"1");
+        for (int i = 3; i < nAttributes; ++i)
+            table.SetAt(CString::FromUtf8("A" + std::to_string(i)), u"1");
+        table.SetAt(name, u"x");
+        file.BeginTag(u"Header", nullptr, 1, -1);
+        file.SimpleTag(u"Parameter", &param, CString(std::u16string(size_t(nValue), u'1').c_str()));
+        file.EndTag();
+        file.BeginTag(u"Data", nullptr, 1, 5);
+        file.BeginTag(u"Table", &table, 0, -1);
+        file.SimpleTag(u"Create", nullptr, u"CREATE TABLE `n` (a int)");
+        file.SimpleTag(name, nullptr, u"");
+        file.BeginTag(u"TData", nullptr, 0, -1);
+        file.BeginRecord();
+        file.AddRecordData("1");
+        file.EndRecord();
+        file.EndTag();
+        file.EndTag();
+        file.EndTag();
+        file.Close();
+    };
+    const std::tuple<const char*, int, int, int> bounds[] = {
+        {"names-at", 64, 4096, 15},
+        {"names-past", 65, 4097, 17},
+    };
+    for (const auto& [name, nName, nValue, nAttributes] : bounds) {
+        fs::remove(base.string() + ".bkz2");
+        {
+            CNDXBackup file;
+            named(file, binary, nName, nValue, nAttributes);
+        }
+        {
+            CXMLFile file;
+            named(file, xml, nName, nValue, nAttributes);
+        }
+        Put(target, std::string(name) + "-stored",
+            std::string(1, '\x02') + Length16(StoredStream(binary, u"Header")) +
+                StoredStream(binary, u"Data"));
+        Put(target, std::string(name) + "-xml", std::string(1, '\x40') + ReadFile(base.string() + ".xml"));
+    }
     fs::remove(base.string() + ".bkz2");
     fs::remove(base.string() + ".xml");
 }

@@ -61,6 +61,9 @@ public:
     virtual int Close() = 0;
     virtual int GetSqlError() = 0;
     virtual CString GetSqlErrorString() = 0;
+    // The same for a run's log that a user keeps: what the server echoes of the values and the
+    // statement masked as the error log masks it; the base gives GetSqlErrorString.
+    virtual CString GetSqlErrorStringForLog() { return GetSqlErrorString(); }
     // Runs one statement inside the statement lock. On failure the handle is marked failed and
     // *pInsertID gets -1.
     virtual CxResult Query(LPCTSTR pszSQL, LONGLONG* pInsertID = nullptr) = 0;

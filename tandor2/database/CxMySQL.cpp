@@ -358,18 +358,7 @@ CString ServerTextForMessage(const CString& text) {
     return SafeXML(out);
 }
 
-CString StatementForMessage(const std::string& sql) {
-    CString text = CString::FromUtf8(sql);
-    int cut = text.GetLength();
-    for (int i = 0; i < text.GetLength(); ++i) {
-        if (text[i] == u'\'' || text[i] == u'"') {
-            cut = i;
-            break;
-        }
-    }
-    cut = std::min(cut, kStatementCut);
-    return SafeXML(text.Left(cut));
-}
+CString StatementForMessage(const std::string& sql);
 
 // One literal from the quote at i: its length in characters (an escape counts one) and the place
 // after its closing quote (the end when it has none).
@@ -405,19 +394,77 @@ std::u16string LengthOnly(char16_t quote, size_t nChars) {
     return out;
 }
 
-// The statement text with its quoted literals as their lengths; names in backquotes stay.
+size_t CharactersOf(std::u16string_view text) {
+    size_t n = 0;
+    for (char16_t c : text)
+        n += c >= 0xDC00 && c <= 0xDFFF ? 0 : 1;
+    return n;
+}
+
+// A name of the schema as the program makes them: ASCII letters, digits and "_", up to 64.
+bool IsPlainIdentifier(std::u16string_view name) {
+    if (name.empty() || name.size() > 64)
+        return false;
+    for (char16_t c : name) {
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'))
+            return false;
+    }
+    return true;
+}
+
+// A comment from i ("/*", "#", or "--" and a blank): the place after it, or npos when none starts.
+size_t CommentEnd(std::u16string_view text, size_t i) {
+    const char16_t c = text[i];
+    const char16_t next = i + 1 < text.size() ? text[i + 1] : 0;
+    if (c == u'/' && next == u'*') {
+        const size_t close = text.find(u"*/", i + 2);
+        return close == std::u16string_view::npos ? text.size() : close + 2;
+    }
+    if (c == u'#' || (c == u'-' && next == u'-' &&
+                      (i + 2 >= text.size() || text[i + 2] == u' ' || text[i + 2] == u'\t' ||
+                       text[i + 2] == u'\n' || text[i + 2] == u'\r'))) {
+        const size_t close = text.find(u'\n', i);
+        return close == std::u16string_view::npos ? text.size() : close;
+    }
+    return std::u16string_view::npos;
+}
+
+// The statement text with its quoted literals, its comments and its names in backquotes that are
+// not plain names of the schema as their lengths: any of them may carry a person's data.
 std::u16string LiteralsAsLengths(std::u16string_view text) {
     std::u16string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const char16_t c = text[i];
-        if (c == u'`') {
+        const size_t nComment = CommentEnd(text, i);
+        if (nComment != std::u16string_view::npos) {
+            const bool bBlock = c == u'/';
+            const size_t nBody = bBlock ? i + 2 : i + (c == u'#' ? 1 : 2);
+            const size_t nBodyEnd = bBlock && nComment >= nBody + 2 && text.substr(nComment - 2, 2) == u"*/"
+                                        ? nComment - 2
+                                        : nComment;
+            out += bBlock ? u"/*\u2026*/(" : c == u'#' ? u"#\u2026(" : u"--\u2026(";
+            for (char digit : std::to_string(CharactersOf(text.substr(nBody, nBodyEnd - nBody))))
+                out += char16_t(digit);
+            out += u')';
+            i = nComment;
+        } else if (c == u'`') {
             size_t end = i + 1;
             while (end < text.size() &&
                    !(text[end] == u'`' && (end + 1 >= text.size() || text[end + 1] != u'`')))
                 end += text[end] == u'`' ? 2 : 1;
             end = std::min(end + 1, text.size());
-            out.append(text.substr(i, end - i));
+            const bool bClosed = end - i >= 2 && text[end - 1] == u'`';
+            const std::u16string_view name =
+                text.substr(i + 1, bClosed ? end - i - 2 : std::u16string_view::npos);
+            if (bClosed && IsPlainIdentifier(name)) {
+                out.append(text.substr(i, end - i));
+            } else {
+                size_t nDoubled = 0;
+                for (size_t k = name.find(u"``"); k != std::u16string_view::npos; k = name.find(u"``", k + 2))
+                    ++nDoubled;
+                out += LengthOnly(u'`', CharactersOf(name) - nDoubled);
+            }
             i = end;
         } else if (c == u'\'' || c == u'"') {
             size_t nChars = 0;
@@ -430,6 +477,28 @@ std::u16string LiteralsAsLengths(std::u16string_view text) {
         }
     }
     return out;
+}
+
+CString StatementForMessage(const std::string& sql) {
+    const CString text = CString::FromUtf8(sql);
+    const std::u16string_view view(text.GetString(), size_t(text.GetLength()));
+    // Up to the first literal, comment or name in backquotes that is not plain.
+    size_t cut = view.size();
+    for (size_t i = 0; i < view.size(); ++i) {
+        if (view[i] == u'\'' || view[i] == u'"' || CommentEnd(view, i) != std::u16string_view::npos) {
+            cut = i;
+            break;
+        }
+        if (view[i] == u'`') {
+            const size_t close = view.find(u'`', i + 1);
+            if (close == std::u16string_view::npos || !IsPlainIdentifier(view.substr(i + 1, close - i - 1))) {
+                cut = i;
+                break;
+            }
+            i = close;
+        }
+    }
+    return SafeXML(text.Left(int(std::min<size_t>(cut, size_t(kStatementCut)))));
 }
 
 bool RunRaw(MYSQL* mysql, const std::string& sql) {
@@ -834,10 +903,22 @@ int CxMySQL::GetSqlError() {
 }
 
 CString CxMySQL::GetSqlErrorString() {
+    return ErrorText(false);
+}
+
+CString CxMySQL::GetSqlErrorStringForLog() {
+    return ErrorText(true);
+}
+
+CString CxMySQL::ErrorText(bool bMasked) {
     if (m_pMySQL == nullptr)
         return ErrorKindTitle(sqleServerGone);
     const int kind = GetSqlError();
-    const CString server = CString::FromUtf8(mysql_error(m_pMySQL));
+    // The server echoes the values and the pieces of the statement that failed: where the text goes
+    // to a user or a run's log, they are left as the log leaves them.
+    CString server = CString::FromUtf8(mysql_error(m_pMySQL));
+    if (bMasked)
+        server = ServerTextForLog(server);
     CString text;
     if (kind == -1) {
         text.Format(u"%s\n%s%u", server.GetString(),
@@ -912,7 +993,7 @@ void CxMySQL::ReportStatementError(const std::string& sql) {
     m_nLastFailure = m_pMySQL != nullptr ? mysql_errno(m_pMySQL) : 0;
     const bool lost = m_pMySQL == nullptr || KindOfErrno(mysql_errno(m_pMySQL)) == sqleServerGone;
     const bool firstLoss = NoteLostConnection();
-    const CString error = GetSqlErrorString();
+    const CString error = ErrorText(false);
     if (m_nHideLiterals > 0)
         _InternalError(kStatementFault, StatementForMessage(sql) + u"\n" + ServerTextForMessage(error), 0);
     else

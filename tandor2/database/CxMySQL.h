@@ -131,6 +131,7 @@ public:
     int Close() override;
     int GetSqlError() override;
     CString GetSqlErrorString() override;
+    CString GetSqlErrorStringForLog() override;
     // Whether the last statement that failed since ForgetLastFailure was chosen by the server as
     // a deadlock's victim: its whole transaction was rolled back, and run again it can pass.
     // Statements after it, a ROLLBACK for one, leave the answer.
@@ -218,6 +219,8 @@ private:
     // Reports a failed statement: the error collection gets the statement cut before its first
     // literal and the error without what the server quotes; the internal error log gets both whole.
     void ReportStatementError(const std::string& sql);
+    // The error's kind and the server's text, masked (GetSqlErrorString) or as the server gave it.
+    CString ErrorText(bool bMasked);
     unsigned m_nLastFailure = 0;
     // Notes a lost server connection; true only for the failure that finds it lost.
     bool NoteLostConnection();

@@ -210,8 +210,15 @@ BOOL CExcelXML::Fail(LPCTSTR pszReason) {
 
 BOOL CExcelXML::Load(LPCTSTR pszPath) {
     CFile file;
-    if (pszPath == nullptr || !file.Open(pszPath, CFile::modeRead | CFile::shareDenyNone))
+    if (pszPath == nullptr ||
+        !file.Open(pszPath, CFile::modeRead | CFile::shareDenyNone | CFile::modeRegularOnly)) {
+        // A FIFO or a device in the workbook's place is never waited for.
+        if (pszPath != nullptr && GetLastError() == ERROR_NOT_SUPPORTED) {
+            Fail(Tr(u"Файл испорчен или это не книга XML"));
+            GetErrorsReported();
+        }
         return FALSE;
+    }
     const ULONGLONG nLength = file.GetLength();
     if (nLength > kMaxFileBytes) {
         file.Close();

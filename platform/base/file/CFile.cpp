@@ -76,12 +76,24 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
         if (!(nOpenFlags & modeNoTruncate))
             flags |= O_TRUNC;
     }
+    if (nOpenFlags & modeRegularOnly)
+        flags |= O_NONBLOCK | O_NOCTTY;
     int fd;
     do {
         fd = ::open(native.path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return fail(platform::SetLastErrorForPath(errno, native));
+    if (nOpenFlags & modeRegularOnly) {
+        struct stat info {};
+        const int status = ::fcntl(fd, F_GETFL);
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
+            ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+            ::close(fd);
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return fail(ERROR_NOT_SUPPORTED);
+        }
+    }
 
     m_fd = fd;
     m_bCloseOnDelete = TRUE;

@@ -30,6 +30,9 @@ public:
         osWriteThrough = 0x20000,
         osRandomAccess = 0x40000,
         osSequentialScan = 0x80000,
+        // Not MFC's: a file from outside, opened without waiting (a FIFO never blocks the open) and
+        // taken only when the open descriptor is a regular file (ERROR_NOT_SUPPORTED otherwise).
+        modeRegularOnly = 0x1000000,
     };
     enum SeekPosition : UINT { begin = 0x0, current = 0x1, end = 0x2 };
 

@@ -157,7 +157,10 @@ HRESULT OpenRoot(LPCOLESTR name, DWORD mode, bool create, IStorage** result) {
     const bool writes = (mode & 3) != STGM_READ;
     auto file = std::make_unique<CFile>();
     // A file being replaced is emptied only once the open has shown that nobody else holds it.
-    UINT flags = (writes ? CFile::modeReadWrite : CFile::modeRead) | CFileShareOf(mode) | CFile::typeBinary;
+    // A compound file is read at random places: only ever a regular file, and a FIFO or a device in
+    // its place neither blocks the open nor is read.
+    UINT flags = (writes ? CFile::modeReadWrite : CFile::modeRead) | CFileShareOf(mode) | CFile::typeBinary |
+                 CFile::modeRegularOnly;
     if (create)
         flags |= CFile::modeCreate | CFile::modeNoTruncate;
     CFileException error;

@@ -7,10 +7,12 @@
 #include "platform/base/storage/COleStreamFile.h"
 #include "tests/dbcore/SQLFixture.h"
 #include "tests/dbcore/backup/BackupFileTestSupport.h"
+#include "tests/support/PeakGrowth.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -65,7 +67,7 @@ public:
         return m_pSQL == nullptr || m_pSQL->QueryBytes(statement).isValid();
     }
     bool CanStreamReadRows(const SRD*) override { return m_bRows && m_pSQL != nullptr && m_pSQL->CanLoadRows(); }
-    int OnStreamRead_Rows(const SRD* pSRD, const std::string& rows, ULONGLONG nRows) override {
+    int OnStreamRead_Rows(const SRD* pSRD, std::string& rows, ULONGLONG nRows) override {
         ++m_nLoads;
         return m_pSQL->LoadRows(pSRD->sTable, rows, nRows);
     }
@@ -287,6 +289,143 @@ TEST_F(BackupReaderFileTest, XmlSectionsInAnyOrderAndMalformedText) {
         ASSERT_TRUE(bad.Open(Path(u"m.xml"), 1));
         TestReceiver r(bad);
         EXPECT_EQ(ReadSection(bad, r, u"Data"), 0) << m.label;
+    }
+}
+
+// A name of each kind at its bound reads; one character more is refused with "Файл испорчен" at its
+// length, before it is read; so is a header value past its bound and a tag with too many attributes.
+TEST_F(BackupReaderFileTest, NamesAndValuesPastTheirBoundAreRefusedAtTheirLength) {
+    const std::u16string at(64, u'n'), past(65, u'n');
+    auto binaryTable = [](const std::u16string& tag, const std::u16string& key, const std::u16string& name) {
+        return kBegin + ArchiveString(u"Table") + Le32(4) + Attribute(u"NAME", name) +
+               Attribute(u"ROWS", u"1") + Attribute(u"COLS", u"1") + Attribute(key, u"x") + kBegin +
+               ArchiveString(tag) + Le32(0) + kEnd + kBegin + ArchiveString(u"TData") + Le32(0) + Value("1") +
+               kEnd + kEnd + kSectionEnd;
+    };
+    auto xmlTable = [](const std::u16string& tag, const std::u16string& key, const std::u16string& name) {
+        const std::string t = CString(tag.c_str()).ToUtf8();
+        return "<XML><Data><Table NAME='" + CString(name.c_str()).ToUtf8() + "' ROWS='1' COLS='1' " +
+               CString(key.c_str()).ToUtf8() + "='x'><" + t + "></" + t +
+               "><TData><REC>'1'</REC></TData></Table>" + "</Data></XML>";
+    };
+    const struct {
+        const char* label;
+        std::u16string tag, key, name;
+        bool bRead;
+    } cases[] = {
+        {"all at their bound", at, at, at, true},
+        {"a table name past", u"Extra", u"K", past, false},
+        {"a tag name past", past, u"K", u"t", false},
+        {"an attribute name past", u"Extra", past, u"t", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (bool bXML : {false, true}) {
+            SCOPED_TRACE(bXML ? "xml" : "binary");
+            const CString path = Path(bXML ? u"n.xml" : u"n.bkz2");
+            std::unique_ptr<CBackupStdFile> file;
+            if (bXML) {
+                Write("n.xml", xmlTable(c.tag, c.key, c.name));
+                file = std::make_unique<CXMLFile>();
+            } else {
+                std::remove((m_native + "/n.bkz2").c_str());
+                ASSERT_NO_FATAL_FAILURE(WriteBinary(path, binaryTable(c.tag, c.key, c.name)));
+                file = std::make_unique<CNDXBackup>();
+            }
+            ASSERT_TRUE(file->Open(path, 1));
+            TestReceiver receiver(*file);
+            EXPECT_EQ(ReadSection(*file, receiver, u"Data"), c.bRead ? 1 : 0);
+            EXPECT_EQ(receiver.m_statements.size(), c.bRead ? 1u : 0u);
+            if (!c.bRead) {
+                ASSERT_FALSE(receiver.m_warnings.empty());
+                EXPECT_EQ(receiver.m_warnings[0], "Файл испорчен");
+            }
+        }
+    }
+
+    // A header value: its bound reads, past it the section is refused; so is a seventeenth attribute.
+    std::string attributes;
+    for (int i = 0; i < 17; ++i)
+        attributes += " A" + std::to_string(i) + "='1'";
+    const struct {
+        const char* label;
+        std::string xml;
+        bool bRead;
+    } headers[] = {
+        {"a value at its bound",
+         "<XML><Header><Parameter NAME='v'>" + std::string(4096, 'v') + "</Parameter></Header></XML>", true},
+        {"a value past",
+         "<XML><Header><Parameter NAME='v'>" + std::string(4097, 'v') + "</Parameter></Header></XML>", false},
+        {"17 attributes", "<XML><Header><Parameter" + attributes + ">1</Parameter></Header></XML>", false},
+    };
+    for (const auto& h : headers) {
+        SCOPED_TRACE(h.label);
+        Write("h.xml", h.xml);
+        CXMLFile file;
+        ASSERT_TRUE(file.Open(Path(u"h.xml"), 1));
+        TestReceiver receiver(file);
+        EXPECT_EQ(ReadSection(file, receiver, u"Header"), h.bRead ? 1 : 0);
+        EXPECT_EQ(receiver.m_header.size(), h.bRead ? 1u : 0u);
+    }
+    const std::string binaryHeader = kBegin + ArchiveString(u"Parameter") + Le32(1) +
+                                     Attribute(u"NAME", u"v") + kValue +
+                                     ArchiveString(std::u16string(4097, u'v')) + kEnd + kSectionEnd;
+    {
+        CxNdxFile ndx;
+        ASSERT_TRUE(ndx.Open(Path(u"h.bkz2"), FALSE, FALSE));
+        CArchive* pArchive = ndx.OpenArchive(u"Header", FALSE, FALSE, 0);
+        ASSERT_NE(pArchive, nullptr);
+        pArchive->Write(binaryHeader.data(), UINT(binaryHeader.size()));
+        ASSERT_TRUE(ndx.CloseArchive());
+        ndx.Close();
+    }
+    CNDXBackup file;
+    ASSERT_TRUE(file.Open(Path(u"h.bkz2"), 1));
+    TestReceiver receiver(file);
+    EXPECT_EQ(ReadSection(file, receiver, u"Header"), 0);
+    EXPECT_TRUE(receiver.m_header.empty());
+    ASSERT_FALSE(receiver.m_warnings.empty());
+    EXPECT_EQ(receiver.m_warnings[0], "Файл испорчен");
+}
+
+// A name whose characters are all in the file (40 MB of UTF-16 that compress to a few kilobytes) is
+// refused at its length: the reader's memory grows by far less than the name.
+TEST_F(BackupReaderFileTest, ALongNameThatTheFileHoldsIsRefusedWithoutBeingRead) {
+    if (testsupport::RanAgainWithoutQuarantine())
+        return;
+    constexpr uint32_t kChars = 20u << 20;
+    {
+        CxNdxFile ndx;
+        ASSERT_TRUE(ndx.Open(Path(u"long.bkz2"), FALSE, FALSE));
+        CArchive* pArchive = ndx.OpenArchive(u"Data", FALSE, TRUE, 1);
+        ASSERT_NE(pArchive, nullptr);
+        const std::string head = kBegin + "\xFF\xFE\xFF\xFF\xFF\xFF"s + Le32(kChars);
+        pArchive->Write(head.data(), UINT(head.size()));
+        const std::string zeros(1 << 20, 'a');
+        for (uint32_t n = 0; n < kChars * 2; n += uint32_t(zeros.size()))
+            pArchive->Write(zeros.data(), UINT(zeros.size()));
+        const std::string tail = Le32(0) + kEnd + kSectionEnd;
+        pArchive->Write(tail.data(), UINT(tail.size()));
+        ASSERT_TRUE(ndx.CloseArchive());
+        ndx.Close();
+    }
+    Write("long.xml", "<XML><Data><" + std::string(kChars, 'T') + "></Data></XML>");
+    for (const CString& path : {Path(u"long.bkz2"), Path(u"long.xml")}) {
+        SCOPED_TRACE(path.ToUtf8());
+        std::unique_ptr<CBackupStdFile> file;
+        if (path.Right(4) == u".xml")
+            file = std::make_unique<CXMLFile>();
+        else
+            file = std::make_unique<CNDXBackup>();
+        ASSERT_TRUE(file->Open(path, 1));
+        TestReceiver receiver(*file);
+        const testsupport::PeakGrowth peak;
+        EXPECT_EQ(ReadSection(*file, receiver, u"Data"), 0);
+        const long long nGrowth = peak.Bytes();
+        EXPECT_EQ(receiver.m_warnings.empty() ? std::string() : receiver.m_warnings[0], "Файл испорчен");
+        if (nGrowth >= 0) {
+            EXPECT_LT(nGrowth, 8 << 20);
+        }
     }
 }
 

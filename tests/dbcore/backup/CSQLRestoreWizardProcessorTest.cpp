@@ -14,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <map>
 #include <memory>
@@ -450,6 +455,35 @@ TEST_F(RestoreTest, ACutFileAndAnExportPackageChangeNothing) {
     EXPECT_EQ(Restore(Path(u"package.upz2")), 0);
     EXPECT_NE(m_sLog.find("Прием данных"), std::string::npos);
     EXPECT_EQ(Take(), changed);
+}
+
+// A FIFO or a device in the backup's place is refused at once with the backup's words; nothing
+// waits for a writer that never comes, and nothing changes.
+TEST_F(RestoreTest, SpecialFilesAreRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo((m_native + "/fifo.bkz2").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (m_native + "/zero.bkz2").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (m_native + "/zero.xml").c_str()), 0);
+    const Snapshot before = Take();
+    for (LPCTSTR name : {u"fifo.bkz2", u"zero.bkz2", u"zero.xml"}) {
+        SCOPED_TRACE(CString(name).ToUtf8());
+        std::atomic<bool> bDone{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 100 && !bDone; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (bDone)
+                return;
+            ADD_FAILURE() << "the run waits on a FIFO";
+            const int fd = ::open((m_native + "/fifo.bkz2").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        const int nResult = Restore(Path(name));
+        bDone = true;
+        watchdog.join();
+        EXPECT_EQ(nResult, 0);
+        EXPECT_NE(m_sLog.find("Файл испорчен или это не файл резервной копии"), std::string::npos) << m_sLog;
+        EXPECT_EQ(Take(), before);
+    }
 }
 
 TEST_F(RestoreTest, HeaderQuestionsAndDescriptions) {

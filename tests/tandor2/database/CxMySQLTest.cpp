@@ -426,6 +426,19 @@ TEST_F(MySQLTest, AFailedStatementTellsNoLiteralAndLogsOnlyTheirLengths) {
     EXPECT_NE(log.Find(u"Duplicate entry '\u2026'(7) for key '\u2026'(6)"), -1) << log.ToUtf8();
     EXPECT_NE(log.Find(u"INSERT INTO cards VALUES ('\u2026'(7), '\u2026'(13))"), -1) << log.ToUtf8();
 
+    // A name in a comment or in backquotes, in the log and in the message the user sees.
+    app.GetErrorMessage(TRUE);
+    EXPECT_FALSE(
+        SQL().Query(u"SELECT /* Смирнова Татьяна */ cName AS `Соколова` FROM cards WHERE nope").isValid());
+    EXPECT_FALSE(SQL().Query(u"SELECT cName FROM `Соколова` -- Кузнецова\n").isValid());
+    log = CString::FromAnsi(InternalErrorLog());
+    const CString told = app.GetErrorMessage(TRUE);
+    for (LPCTSTR secret : {u"Смирнова", u"Соколова", u"Кузнецова"}) {
+        EXPECT_EQ(log.Find(secret), -1) << CString(secret).ToUtf8() << "\n" << log.ToUtf8();
+        EXPECT_EQ(told.Find(secret), -1) << CString(secret).ToUtf8() << "\n" << told.ToUtf8();
+    }
+    EXPECT_NE(log.Find(u"SELECT /*\u2026*/(18) cName AS `\u2026`(8) FROM cards"), -1) << log.ToUtf8();
+
     // Without a literal: at most 250 characters, escaped for the balloon's markup.
     CString longStatement = u"SELECT <b> FROM users WHERE ";
     while (longStatement.GetLength() < 400)
@@ -448,7 +461,14 @@ TEST(MySQLLogTextTest, LiteralsBecomeTheirLengthsAndNamesStay) {
         {"SELECT 'abc', \"de\", 12 FROM t", "SELECT '\u2026'(3), \"\u2026\"(2), 12 FROM t"},
         {"SET a='O\\'Brien', b='it''s', c=''", "SET a='\u2026'(7), b='\u2026'(4), c='\u2026'(0)"},
         {"SELECT `it's` FROM `a``b` WHERE x='\xD0\x98\xD0\xB2'",
-         "SELECT `it's` FROM `a``b` WHERE x='\u2026'(2)"},
+         "SELECT `\u2026`(4) FROM `\u2026`(3) WHERE x='\u2026'(2)"},
+        // Plain names of the schema stay; comments and any other name may carry a person's data.
+        {"SELECT `cName`, `t_1`.`nID` FROM `clients`", "SELECT `cName`, `t_1`.`nID` FROM `clients`"},
+        {"SELECT 1 /* \xD0\x98\xD0\xB2 */ FROM t -- note\nWHERE a # more\n",
+         "SELECT 1 /*\u2026*/(4) FROM t --\u2026(5)\nWHERE a #\u2026(5)\n"},
+        {"SELECT /*! 'x' */ 1, a--b, 5-- 3", "SELECT /*\u2026*/(6) 1, a--b, 5--\u2026(2)"},
+        {"SELECT `\xD0\x98\xD0\xB2` FROM `unterminated", "SELECT `\u2026`(2) FROM `\u2026`(12)"},
+        {"SELECT 1 /* open", "SELECT 1 /*\u2026*/(5)"},
         {"SELECT X'4142', 'unterminated", "SELECT X'\u2026'(4), '\u2026'(12)"},
     };
     for (const auto& c : statements)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -161,6 +164,15 @@ TEST_F(CExcelXMLTest, AMissingFileFailsWithoutAMessageAndAFileIsReadWhole) {
     CExcelXML missing;
     EXPECT_FALSE(missing.Load(folder.Path(u"none.xml")));
     EXPECT_TRUE(m_app.GetErrorMessage(TRUE).IsEmpty());
+
+    // A FIFO or a device in the workbook's place: refused with its reason, never waited for.
+    ASSERT_EQ(::mkfifo((folder.Native() + "/fifo.xml").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (folder.Native() + "/zero.xml").c_str()), 0);
+    for (LPCTSTR name : {u"fifo.xml", u"zero.xml"}) {
+        CExcelXML special;
+        EXPECT_FALSE(special.Load(folder.Path(name)));
+        EXPECT_NE(m_app.GetErrorMessage(TRUE).Find(u"Файл испорчен или это не книга XML"), -1);
+    }
 
     const std::string xml = Book(Sheet("<Row><Cell><Data>Ж</Data></Cell></Row>"));
     folder.Write("book.xml", xml);

@@ -3,11 +3,20 @@
 // step leaving the database as it was, the sender's signature checked.
 
 #include "dbcore/backup/PackageSignature.h"
+#include "tests/support/PeakGrowth.h"
 #include "tests/tandor2/exchange/ImportPackageTestSupport.h"
 
+#include "platform/base/fs/FileLock.h"
+#include "platform/base/fs/PathMap.h"
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -268,6 +277,14 @@ TEST_F(ImportProcessorTest, CraftedPackagesAreRefusedAndChangeNothing) {
         {"a cell over the server's limit",
          with([&](Header&, auto& t) { t[1].records.at(0).back() = std::string(nLimit * 3, 'x'); }),
          "Файл испорчен"},
+        {"a table name past 64 characters", with([](Header&, auto& t) { t[1].name = std::string(65, 'd'); }),
+         "Файл испорчен"},
+        {"a header value past its bound",
+         with([&](Header& h, auto&) { setHeader(h, "Note", std::string(4097, 'x')); }),
+         "Файл испорчен или это не пакет обмена данными"},
+        {"a header variable's name past 64",
+         with([&](Header& h, auto&) { setHeader(h, std::string(65, 'N'), "1"); }),
+         "Файл испорчен или это не пакет обмена данными"},
         {"no organisation", with([](Header&, auto& t) { t.erase(t.begin()); }),
          "нет сведений об организации"},
         {"another organisation's row", with([](Header&, auto& t) {
@@ -705,3 +722,245 @@ TEST_F(ImportProcessorTest, TheScratchFormMergesWhatTheStatementsMerge) {
 }
 
 } // namespace
+
+// A row the live table refuses (a key of its own that the package's rows break): the user's log
+// tells the table and the server's reason, without the value the server echoes.
+TEST_F(ImportProcessorTest, ARefusedRowTellsTheTableAndTheServersReason) {
+    Live("ALTER TABLE clientdata ADD UNIQUE KEY k_code (cClientCode)");
+    Sender("UPDATE clientdata SET cClientCode='B1' WHERE ROWID=10");
+    const Snapshot before = Take();
+    PlainHooks hooks;
+    EXPECT_EQ(Import(Package("dup.upz2"), hooks), 0) << m_log;
+    EXPECT_NE(m_log.find("Ошибка переноса данных в таблицу clientdata"), std::string::npos) << m_log;
+    EXPECT_NE(m_log.find("Duplicate entry '\u2026'(2) for key"), std::string::npos) << m_log;
+    EXPECT_EQ(m_log.find("'B1'"), std::string::npos) << m_log;
+    EXPECT_EQ(Take(), before);
+    EXPECT_TRUE(ScratchDatabases().empty());
+}
+
+// The summary page tells, from the private copy made when the file is chosen, what the sender
+// check will do; the run merges that verified copy, whatever replaces the original meanwhile.
+TEST_F(ImportProcessorTest, TheSummaryTellsWhatTheSenderCheckWillDo) {
+    CExchangeKey mine, other;
+    MakeKeys(mine, other);
+    auto tamper = [](const CString& path) {
+        std::string bytes;
+        ASSERT_TRUE(ReadNative(path, bytes));
+        const size_t at = bytes.find("Работник");
+        bytes[at != std::string::npos ? at : bytes.size() / 2] ^= 1;
+        ASSERT_TRUE(WriteNative(path, bytes));
+    };
+    const std::string fingerprint = ExchangeKeyFingerprint(mine.GetPublicKey()).ToUtf8();
+    const struct {
+        const char* name;
+        const CExchangeKey* pSigner;
+        bool bTampered;
+        bool bTrusted; // the code's key (mine) trusted before
+        const char* summary;
+        int nResult; // of the run, every question answered Yes
+    } cases[] = {
+        {"unsigned.upz2", nullptr, false, false, "не подписан: нельзя проверить", 1},
+        {"first.upz2", &mine, false, false, "который еще не подтвержден", 1},
+        {"tampered.upz2", &mine, true, false, "подпись не совпадает с содержимым пакета: он будет отклонен",
+         0},
+        {"good.upz2", &mine, false, true, "Пакет подписан ключом организации AAA\n", 1},
+        {"other.upz2", &other, false, true,
+         "подписан другим ключом, а не ключом организации AAA: он будет отклонен", 0},
+        {"plain.upz2", nullptr, false, true, "не подписан, а пакеты организации AAA подписываются ее ключом",
+         0},
+        {"tampered.upz2.xml", &mine, true, true, "подпись не совпадает", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Live("DELETE FROM dbsettings WHERE cVariable LIKE 'ExchangeKey.%'");
+        if (c.bTrusted)
+            Trust(u"AAA", mine);
+        const bool bXML = CString::FromUtf8(c.name).Right(4) == u".xml";
+        const CString path = Package(c.name, "AAA", bXML);
+        if (c.pSigner != nullptr)
+            ASSERT_TRUE(SignPackageFile(path, *c.pSigner));
+        if (c.bTampered)
+            ASSERT_NO_FATAL_FAILURE(tamper(path));
+        PlainHooks hooks;
+        CSQLRestoreWizard wizard;
+        auto* pProcessor = new CSQLImportWizardProcessor(&hooks);
+        wizard.AddConverter(pProcessor, 1);
+        wizard.SetVar(u"filename", path);
+        const std::string summary = pProcessor->GetFileInfo().ToUtf8();
+        EXPECT_NE(summary.find(c.summary), std::string::npos) << summary;
+        if (std::string(c.name) == "first.upz2")
+            EXPECT_NE(summary.find(fingerprint), std::string::npos) << summary;
+        // Replaced after the summary: the checked copy is what runs.
+        const CString replacement = Package(("new-" + std::string(c.name)).c_str(), "AAA", bXML);
+        std::string bytes;
+        ASSERT_TRUE(ReadNative(replacement, bytes));
+        ASSERT_TRUE(WriteNative(path, bytes));
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [](platform::test::ModalContext&) { return INT_PTR(IDYES); });
+        EXPECT_EQ(pProcessor->Process(), c.nResult) << pProcessor->GetRunLog().ToUtf8();
+        platform::test::ClearModalScripts();
+    }
+}
+
+// The temporary folder of the test alone, while it lives.
+struct PrivateTemp {
+    explicit PrivateTemp(const std::string& folder) : path(folder) {
+        std::filesystem::create_directories(folder);
+        const char* pszOld = std::getenv("TMPDIR");
+        old = pszOld != nullptr ? pszOld : "";
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~PrivateTemp() {
+        if (old.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", old.c_str(), 1);
+    }
+    std::vector<std::string> Copies() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            if (entry.path().filename().string().rfind("tandor2-package-", 0) == 0)
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string path, old;
+};
+
+// A FIFO or a device in a package's place, alone or in a batch folder, is refused at once with the
+// package's words; nothing waits for a writer that never comes.
+TEST_F(ImportProcessorTest, SpecialFilesAreRefusedWithoutWaiting) {
+    const PrivateTemp temp(m_native + "/tmp");
+    std::filesystem::create_directories(m_native + "/batch");
+    ASSERT_EQ(::mkfifo((m_native + "/fifo.upz2").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((m_native + "/batch/a.upz2").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", m_native + "/zero.upz2");
+    std::filesystem::create_symlink("/dev/null", m_native + "/batch/c.upz2");
+    std::filesystem::create_symlink("/dev/zero", m_native + "/zero.upz2.xml");
+    // A batch takes only packages signed by the sender's trusted key.
+    CExchangeKey mine, other;
+    MakeKeys(mine, other);
+    Trust(u"AAA", mine);
+    ASSERT_TRUE(SignPackageFile(Package("batch\\b.upz2"), mine));
+    const Snapshot before = Take();
+    const struct {
+        CString target;
+        int nResult;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {Path(u"fifo.upz2"),
+         0,
+         {"Файл испорчен или это не пакет обмена данными", "(!) Файл пропущен: fifo.upz2"}},
+        {Path(u"zero.upz2"), 0, {"Файл испорчен или это не пакет обмена данными"}},
+        {Path(u"zero.upz2.xml"), 0, {"Файл испорчен или это не пакет обмена данными"}},
+        {Path(u"batch") + u"\\*.upz2",
+         0,
+         {"(!) Файл пропущен: a.upz2", "Загружен файл b.upz2", "(!) Файл пропущен: c.upz2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.ToUtf8());
+        // A run that blocks is let go by a writer after the deadline, and fails the test.
+        std::atomic<bool> bDone{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 100 && !bDone; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (bDone)
+                return;
+            ADD_FAILURE() << "the run waits on a FIFO";
+            for (const char* fifo : {"/fifo.upz2", "/batch/a.upz2"}) {
+                const int fd = ::open((m_native + fifo).c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        });
+        PlainHooks hooks;
+        const int nResult = Import(c.target, hooks);
+        bDone = true;
+        watchdog.join();
+        EXPECT_EQ(nResult, c.nResult) << m_log;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(m_log.find(line), std::string::npos) << line << "\n" << m_log;
+        EXPECT_TRUE(temp.Copies().empty());
+    }
+    EXPECT_NE(Take(), before); // b.upz2 merged
+}
+
+// A package longer than a package may be (a few kilobytes and a hole of gigabytes, which takes no
+// room on the disk) is refused before anything is copied.
+TEST_F(ImportProcessorTest, APackageLongerThanThePackageBoundIsNotCopied) {
+    const PrivateTemp temp(m_native + "/tmp");
+    const CString path = Package("hole.upz2");
+    ASSERT_EQ(::truncate(Native(path).c_str(), off_t(CPackageCopy::kMaxPackageBytes + 1)), 0);
+    const Snapshot before = Take();
+    PlainHooks hooks;
+    EXPECT_EQ(Import(path, hooks), 0) << m_log;
+    EXPECT_NE(m_log.find("он больше, чем может быть пакет"), std::string::npos) << m_log;
+    EXPECT_TRUE(temp.Copies().empty());
+    EXPECT_EQ(Take(), before);
+    // Within the bound it is copied and merged: a compound file reads no further than its sectors.
+    ASSERT_EQ(::truncate(Native(path).c_str(), off_t(64) << 20), 0);
+    EXPECT_EQ(Import(path, hooks), 1) << m_log;
+    EXPECT_TRUE(temp.Copies().empty());
+}
+
+// What a killed import left in the temporary folder goes at the next import; the copy of an import
+// that runs (its lock held) stays, and so does a folder just made, not yet holding its copy.
+TEST_F(ImportProcessorTest, AKilledImportsCopyGoesAtTheNextImportAndARunningOnesStays) {
+    const PrivateTemp temp(m_native + "/tmp");
+    auto folder = [&](const char* name, bool bFile) {
+        const std::string dir = temp.path + "/tandor2-package-" + name;
+        std::filesystem::create_directory(dir);
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+        if (bFile)
+            ::close(::open((dir + "/p.upz2").c_str(), O_WRONLY | O_CREAT, 0600));
+        return dir;
+    };
+    folder("killed", true);
+    const std::string running = folder("running", true);
+    folder("new", false);
+    platform::FileLock held;
+    ASSERT_TRUE(held.TryAcquire(CString(platform::FromNativePath(running + "/p.upz2").c_str())));
+    // An old empty folder is a leftover too.
+    const std::string old = folder("old", false);
+    const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(old, hourAgo);
+
+    PlainHooks hooks;
+    EXPECT_EQ(Import(Package("k.upz2"), hooks), 1) << m_log;
+    EXPECT_EQ(temp.Copies(), (std::vector<std::string>{"tandor2-package-new", "tandor2-package-running"}));
+    held.Release();
+    CPackageCopy::RemoveLeftovers();
+    EXPECT_EQ(temp.Copies(), std::vector<std::string>{"tandor2-package-new"});
+}
+
+// A cell as long as the server takes in one statement (its max_allowed_packet less the statement
+// around it) raises the import's peak memory by less than two such cells: one copy of it is held
+// between the reader and the statement.
+TEST_F(ImportProcessorTest, ALargestLegalCellTakesLessThanTwiceItsLengthInMemory) {
+    if (testsupport::RanAgainWithoutQuarantine())
+        return;
+    const size_t nLimit = std::stoull(Rows("SELECT @@max_allowed_packet").at(0));
+    const size_t nCell = nLimit - 64 * 1024;
+    std::vector<TableSpec> tables = SenderTables({"orginf", "dir", "clientdata", "dbsettings"});
+    for (TableSpec& t : tables) {
+        if (t.name == "dir") {
+            // The package's own definition: one more long text column, the cell in the first row.
+            const size_t close = t.create.rfind(')');
+            ASSERT_NE(close, std::string::npos);
+            t.create = t.create.substr(0, close) + ", `cNote` longtext" + t.create.substr(close);
+            ++t.cols;
+            for (Record& record : t.records)
+                record.push_back(std::nullopt);
+            t.records.at(0).back() = std::string(nCell, 'n');
+        }
+    }
+    const CString path = WritePackage("big.upz2", PackageHeader("AAA"), tables);
+    tables.clear();
+    PlainHooks hooks;
+    const testsupport::PeakGrowth peak;
+    Import(path, hooks);
+    const long long nGrowth = peak.Bytes();
+    if (nGrowth >= 0) {
+        EXPECT_LT(nGrowth, 2 * (long long)nCell) << m_log.substr(0, 3000);
+    }
+}
