@@ -777,10 +777,12 @@ TEST_F(ImportProcessorTest, TheSummaryTellsWhatTheSenderCheckWillDo) {
             Trust(u"AAA", mine);
         const bool bXML = CString::FromUtf8(c.name).Right(4) == u".xml";
         const CString path = Package(c.name, "AAA", bXML);
-        if (c.pSigner != nullptr)
+        if (c.pSigner != nullptr) {
             ASSERT_TRUE(SignPackageFile(path, *c.pSigner));
-        if (c.bTampered)
+        }
+        if (c.bTampered) {
             ASSERT_NO_FATAL_FAILURE(tamper(path));
+        }
         PlainHooks hooks;
         CSQLRestoreWizard wizard;
         auto* pProcessor = new CSQLImportWizardProcessor(&hooks);
@@ -788,8 +790,9 @@ TEST_F(ImportProcessorTest, TheSummaryTellsWhatTheSenderCheckWillDo) {
         wizard.SetVar(u"filename", path);
         const std::string summary = pProcessor->GetFileInfo().ToUtf8();
         EXPECT_NE(summary.find(c.summary), std::string::npos) << summary;
-        if (std::string(c.name) == "first.upz2")
+        if (std::string(c.name) == "first.upz2") {
             EXPECT_NE(summary.find(fingerprint), std::string::npos) << summary;
+        }
         // Replaced after the summary: the checked copy is what runs.
         const CString replacement = Package(("new-" + std::string(c.name)).c_str(), "AAA", bXML);
         std::string bytes;

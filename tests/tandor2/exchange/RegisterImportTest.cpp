@@ -123,8 +123,9 @@ protected:
                                           SenderTables({"orginf", "dir", "clientdata", "clientdatachanges",
                                                         "dailyreport", "dailyvisits", "dbsettings"}),
                                           bXML);
-        if (pKey != nullptr)
+        if (pKey != nullptr) {
             EXPECT_TRUE(SignPackageFile(path, *pKey));
+        }
         return path;
     }
     void MakeKey(CExchangeKey& key, const char* name) {
