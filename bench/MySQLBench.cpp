@@ -224,12 +224,11 @@ void PrepareRows() {
 
 constexpr const char16_t* kSelect = u"SELECT ROWID, nGroupID, cName, dDate FROM rows1m";
 
-void SelectCApi(MYSQL* mysql) {
-    const std::string sql = CString(kSelect).ToUtf8();
+// The row loops of the selects stand alone as the insert loops do:
+//   valgrind --tool=callgrind --toggle-collect='*ReadRows*' build/default/bin/MySQLBench
+//     --benchmark_filter='BM_Select_(CApi|CxMySQL)/'
+[[gnu::noinline]] size_t ReadRowsCApi(MYSQL_RES* res) {
     size_t bytes = 0;
-    if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
-        std::exit(1);
-    MYSQL_RES* res = mysql_store_result(mysql);
     const unsigned n = mysql_num_fields(res);
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
         const unsigned long* lengths = mysql_fetch_lengths(res);
@@ -238,23 +237,34 @@ void SelectCApi(MYSQL* mysql) {
             bytes += lengths[i];
         }
     }
-    mysql_free_result(res);
-    benchmark::DoNotOptimize(bytes);
+    return bytes;
 }
 
-// Raw values (the 8-bit accessors), as the C API reads them.
-void SelectCxMySQL(CxMySQL& sql) {
+void SelectCApi(MYSQL* mysql) {
+    const std::string sql = CString(kSelect).ToUtf8();
+    if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
+        std::exit(1);
+    MYSQL_RES* res = mysql_store_result(mysql);
+    benchmark::DoNotOptimize(ReadRowsCApi(res));
+    mysql_free_result(res);
+}
+
+// Raw values (the 8-bit accessors) as the C API reads them, through the handle as the program reads.
+[[gnu::noinline]] size_t ReadRowsCxMySQL(CxResult& result) {
     size_t bytes = 0;
-    CxResult result = sql.Query(kSelect);
-    CxResultBase* set = result.GetResult();
-    const LONG n = set->FieldsCount();
-    while (set->FetchRow(-1)) {
+    const LONG n = result.FieldsCount();
+    while (result.FetchRow()) {
         for (LONG i = 0; i < n; ++i) {
-            benchmark::DoNotOptimize(set->FieldValue_String(i));
-            bytes += set->FieldDataLen(i);
+            benchmark::DoNotOptimize(result.FieldValue_String(i));
+            bytes += result.FieldDataLen(i);
         }
     }
-    benchmark::DoNotOptimize(bytes);
+    return bytes;
+}
+
+void SelectCxMySQL(CxMySQL& sql) {
+    CxResult result = sql.Query(kSelect);
+    benchmark::DoNotOptimize(ReadRowsCxMySQL(result));
 }
 
 void BM_Select_CApi(benchmark::State& state) {
@@ -323,12 +333,8 @@ void Utf8ToUtf16Plain(const char* p, size_t n, std::u16string& out) {
     out.resize(static_cast<size_t>(o - out.data()));
 }
 
-void SelectCApiWide(MYSQL* mysql) {
-    const std::string sql = CString(kSelect).ToUtf8();
+[[gnu::noinline]] size_t ReadRowsCApiWide(MYSQL_RES* res) {
     size_t chars = 0;
-    if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
-        std::exit(1);
-    MYSQL_RES* res = mysql_store_result(mysql);
     const unsigned n = mysql_num_fields(res);
     std::vector<std::u16string> values(n);
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
@@ -342,23 +348,42 @@ void SelectCApiWide(MYSQL* mysql) {
                 chars += values[i].c_str()[0] != 0;
         }
     }
-    mysql_free_result(res);
-    benchmark::DoNotOptimize(chars);
+    return chars;
 }
 
-// Every value converted to UTF-16, as the forms and lists read them.
-void SelectCxMySQLWide(CxMySQL& sql) {
+void SelectCApiWide(MYSQL* mysql) {
+    const std::string sql = CString(kSelect).ToUtf8();
+    if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
+        std::exit(1);
+    MYSQL_RES* res = mysql_store_result(mysql);
+    benchmark::DoNotOptimize(ReadRowsCApiWide(res));
+    mysql_free_result(res);
+}
+
+// Every value converted to UTF-16, as the forms and lists read them through the handle.
+[[gnu::noinline]] size_t ReadRowsCxMySQLWide(CxResult& result) {
     size_t chars = 0;
-    CxResult result = sql.Query(kSelect);
-    CxResultBase* set = result.GetResult();
-    const LONG n = set->FieldsCount();
-    while (set->FetchRow(-1)) {
+    const LONG n = result.FieldsCount();
+    while (result.FetchRow()) {
         for (LONG i = 0; i < n; ++i) {
-            if (LPCTSTR value = set->FieldValue(i))
+            if (LPCTSTR value = result.RSFieldValue(i))
                 chars += value[0] != 0;
         }
     }
-    benchmark::DoNotOptimize(chars);
+    return chars;
+}
+
+void SelectCxMySQLWide(CxMySQL& sql) {
+    CxResult result = sql.Query(kSelect);
+    benchmark::DoNotOptimize(ReadRowsCxMySQLWide(result));
+}
+
+void BM_Select_CApi_Wide(benchmark::State& state) {
+    MYSQL* mysql = OpenBare();
+    for (auto _ : state)
+        SelectCApiWide(mysql);
+    state.SetItemsProcessed(state.iterations() * kRows);
+    mysql_close(mysql);
 }
 
 void BM_Select_CxMySQL_Wide(benchmark::State& state) {
@@ -396,6 +421,7 @@ BENCHMARK(BM_Insert_ByTurns)->Unit(benchmark::kMillisecond)->Iterations(1)->Repe
 BENCHMARK(BM_Select_CApi)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_Select_CxMySQL)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_Select_ByTurns)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Select_CApi_Wide)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_Select_CxMySQL_Wide)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_Select_Wide_ByTurns)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 

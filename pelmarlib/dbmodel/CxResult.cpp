@@ -42,16 +42,6 @@ int CxResult::isFetched() const {
     return !m_bFailed && m_pResult && m_pResult->isDataFetched() ? 1 : 0;
 }
 
-int CxResult::FetchRow(LONG nRow) {
-    if (m_bFailed || !m_pResult || nRow >= m_pResult->RowsCount())
-        return 0;
-    const int bRow = m_pResult->FetchRow(nRow);
-    ++m_pResult->m_nFetchID;
-    if (!bRow && m_pResult->IsCut())
-        m_bFailed = 1;
-    return bRow;
-}
-
 int CxResult::GetFetchID() const {
     return m_pResult ? m_pResult->m_nFetchID : 0;
 }
@@ -78,14 +68,6 @@ LPCTSTR CxResult::FieldName(LONG nIndex) const {
     if (!m_pResult || nIndex < 0 || nIndex >= m_pResult->FieldsCount())
         return nullptr;
     return m_pResult->FieldName(nIndex);
-}
-
-bool CxResult::HasColumn(LONG nIndex) const {
-    return isFetched() && nIndex >= 0 && nIndex < m_pResult->FieldsCount();
-}
-
-LPCTSTR CxResult::RSFieldValue(LONG nIndex) const {
-    return HasColumn(nIndex) ? m_pResult->FieldValue(nIndex) : nullptr;
 }
 
 LPCTSTR CxResult::RSFieldValue(LPCTSTR pszName) const {
@@ -133,7 +115,7 @@ COleDateTime CxResult::DTFieldValue(LPCTSTR pszName) const {
     return DTFieldValue(FieldPos(pszName, 0));
 }
 
-ULONG CxResult::FieldDataLen(LONG nIndex) const {
+ULONG CxResult::FieldDataLenOfSet(LONG nIndex) const {
     return isFetched() ? m_pResult->FieldDataLen(nIndex) : static_cast<ULONG>(-1);
 }
 
@@ -147,10 +129,6 @@ ULONG CxResult::FieldDataLen(LPCTSTR pszName) const {
 
 LONG CxResult::FieldValue_Long(LONG nIndex) const {
     return m_pResult ? m_pResult->FieldValue_Long(nIndex) : 0;
-}
-
-LPCSTR CxResult::FieldValue_String(LONG nIndex) const {
-    return m_pResult ? m_pResult->FieldValue_String(nIndex) : "";
 }
 
 void* CxResult::VoidFieldValue(LONG nIndex) const {

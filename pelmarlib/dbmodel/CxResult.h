@@ -3,11 +3,10 @@
 // through the handle turns a missing set, a missing row, a missing column and SQL NULL into empty
 // texts, zeros or null pointers. A name with dots ("table.column") is looked up by its last part.
 
+#include "pelmarlib/dbmodel/CxResultBase.h"
 #include "platform/base/Types.h"
 #include "platform/base/datetime/COleDateTime.h"
 #include "platform/base/string/CString.h"
-
-class CxResultBase;
 
 class CxResult {
 public:
@@ -27,7 +26,19 @@ public:
     int isValid() const { return !m_bFailed; }
     int isFetched() const;
 
-    int FetchRow(LONG nRow = -1);
+    // Inline with the value readers below: a reader calls them for every row and value, and a set
+    // of raw rows (CxResultBase::Raw) is read without a call.
+    int FetchRow(LONG nRow = -1) {
+        // A set of raw rows counts 0 rows or more, so the next row needs no count.
+        if (m_bFailed || !m_pResult ||
+            ((nRow != -1 || m_pResult->Raw().fields == 0) && nRow >= m_pResult->RowsCount()))
+            return 0;
+        const int bRow = m_pResult->FetchRow(nRow);
+        ++m_pResult->m_nFetchID;
+        if (!bRow && m_pResult->IsCut())
+            m_bFailed = 1;
+        return bRow;
+    }
     // Changes with every fetch of the set (through any handle); 0 without a set.
     int GetFetchID() const;
     LONG RowsCount() const;
@@ -38,7 +49,9 @@ public:
     CString SFieldValue(LONG nIndex) const;
     CString SFieldValue(LPCTSTR pszName) const;
     // Null where SFieldValue gives the empty text.
-    LPCTSTR RSFieldValue(LONG nIndex) const;
+    LPCTSTR RSFieldValue(LONG nIndex) const {
+        return HasColumn(nIndex) ? m_pResult->FieldValue(nIndex) : nullptr;
+    }
     LPCTSTR RSFieldValue(LPCTSTR pszName) const;
     LONG LFieldValue(LONG nIndex) const;
     LONG LFieldValue(LPCTSTR pszName) const;
@@ -49,11 +62,27 @@ public:
     COleDateTime DTFieldValue(LONG nIndex) const;
     COleDateTime DTFieldValue(LPCTSTR pszName) const;
     // -1 (all bits) unless a row is current.
-    ULONG FieldDataLen(LONG nIndex) const;
+    ULONG FieldDataLen(LONG nIndex) const {
+        if (!m_bFailed && m_pResult) {
+            const CxResultBase::RawRow& raw = m_pResult->Raw();
+            if (raw.values != nullptr && static_cast<ULONG>(nIndex) < raw.fields)
+                return static_cast<ULONG>(raw.lengths[nIndex]);
+        }
+        return FieldDataLenOfSet(nIndex);
+    }
     ULONG FieldDataLen(LPCTSTR pszName) const;
     // The set's own answers; without a set 0, "" or null.
     LONG FieldValue_Long(LONG nIndex) const;
-    LPCSTR FieldValue_String(LONG nIndex) const;
+    LPCSTR FieldValue_String(LONG nIndex) const {
+        if (!m_pResult)
+            return "";
+        const CxResultBase::RawRow& raw = m_pResult->Raw();
+        if (raw.values != nullptr && static_cast<ULONG>(nIndex) < raw.fields) {
+            const char* p = raw.values[nIndex];
+            return p != nullptr ? p : "";
+        }
+        return m_pResult->FieldValue_String(nIndex);
+    }
     void* VoidFieldValue(LONG nIndex) const;
     int VoidFieldSize(LONG nIndex) const;
     // The current row's raw values and lengths at once (CxResultBase::RowBytes); false without a
@@ -72,5 +101,13 @@ protected:
     int m_bFailed = 0;
 
 private:
-    bool HasColumn(LONG nIndex) const;
+    bool HasColumn(LONG nIndex) const {
+        if (m_bFailed || !m_pResult)
+            return false;
+        const CxResultBase::RawRow& raw = m_pResult->Raw();
+        if (raw.fields != 0)
+            return raw.values != nullptr && static_cast<ULONG>(nIndex) < raw.fields;
+        return m_pResult->isDataFetched() && nIndex >= 0 && nIndex < m_pResult->FieldsCount();
+    }
+    ULONG FieldDataLenOfSet(LONG nIndex) const;
 };

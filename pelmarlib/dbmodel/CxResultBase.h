@@ -46,14 +46,29 @@ public:
     // The current row's raw values (null for NULL) and their byte lengths at once, for reading
     // rows whole; false where the set gives its values one by one only.
     virtual bool RowBytes(char* const*& values, const unsigned long*& lengths) {
-        (void)values;
-        (void)lengths;
-        return false;
+        if (m_raw.values == nullptr)
+            return false;
+        values = m_raw.values;
+        lengths = m_raw.lengths;
+        return true;
     }
+
+    // What a set of raw rows shows of itself, so the handles read its values without a call (a
+    // reader calls them for every value of every row): its column count, 0 for a set that shows
+    // nothing, and the current row's values and byte lengths, null while no row is current. Such a
+    // set's FieldsCount is that count, isDataFetched tells a current row, and its own accessors
+    // answer as the view reads.
+    struct RawRow {
+        char* const* values = nullptr;
+        const unsigned long* lengths = nullptr;
+        ULONG fields = 0;
+    };
+    const RawRow& Raw() const { return m_raw; }
 
     // Counts the fetches made through the handles, so a reader can tell a new current row.
     int m_nFetchID = 0;
 
 protected:
     LONG m_nRefCount = 0;
+    RawRow m_raw;
 };

@@ -611,13 +611,32 @@ void MYSQLRES::Attach(MYSQL_RES* pRes, bool bStreamed) {
     m_bStreamed = pRes != nullptr && bStreamed;
     m_bCut = false;
     m_pStream = m_bStreamed ? pRes->handle : nullptr;
-    m_pLengths = nullptr;
     m_nFields = pRes != nullptr ? static_cast<LONG>(mysql_num_fields(pRes)) : -1;
+    // A streamed row comes with its lengths: the client keeps them as it reads the row.
+    m_lengthsFrom = pRes != nullptr && !m_bStreamed ? LengthsFrom::FirstRow : LengthsFrom::Client;
+    m_lengths.assign(m_lengthsFrom == LengthsFrom::FirstRow ? static_cast<size_t>(m_nFields) : 0, 0);
+    m_raw = RawRow{nullptr, nullptr, pRes != nullptr ? static_cast<ULONG>(m_nFields) : 0};
 }
 
-const unsigned long* MYSQLRES::ReadLengths() {
-    m_pLengths = mysql_fetch_lengths(m_pRes);
-    return m_pLengths;
+const unsigned long* MYSQLRES::FirstOrClientLengths() {
+    const unsigned long* client = mysql_fetch_lengths(m_pRes);
+    if (m_lengthsFrom == LengthsFrom::FirstRow) {
+        const unsigned long* layout = LayoutLengths();
+        m_lengthsFrom =
+            std::equal(client, client + m_nFields, layout) ? LengthsFrom::Layout : LengthsFrom::Client;
+    }
+    return client;
+}
+
+int MYSQLRES::EndOfRows() {
+    m_raw.lengths = nullptr;
+    // A streamed set also ends where the server or the connection failed under it; the set lets go
+    // of its connection at its end, so the connection taken at the start tells.
+    if (m_pStream != nullptr) {
+        m_bCut = mysql_errno(m_pStream) != 0;
+        m_pStream = nullptr;
+    }
+    return 0;
 }
 
 MYSQLRES::Texts& MYSQLRES::TextsOf() {
@@ -648,17 +667,13 @@ int MYSQLRES::FetchRow(LONG nRow) {
     }
     // The next row's texts are written over these, into the room they keep.
     m_pValues = nullptr;
-    m_pLengths = nullptr;
     m_row = mysql_fetch_row(m_pRes);
-    if (m_row != nullptr)
-        ++m_nNextRow;
-    // A streamed set also ends where the server or the connection failed under it; the set lets go
-    // of its connection at its end, so the connection taken at the start tells.
-    if (m_row == nullptr && m_pStream != nullptr) {
-        m_bCut = mysql_errno(m_pStream) != 0;
-        m_pStream = nullptr;
-    }
-    return m_row != nullptr ? 1 : 0;
+    m_raw.values = m_row;
+    if (m_row == nullptr) [[unlikely]]
+        return EndOfRows();
+    ++m_nNextRow;
+    m_raw.lengths = RowLengths();
+    return 1;
 }
 
 LPCTSTR MYSQLRES::FieldName(LONG nIndex) {
@@ -705,7 +720,7 @@ LPCTSTR MYSQLRES::FieldValue(LONG nIndex) {
 
 LPCTSTR MYSQLRES::ConvertRow(LONG nIndex) {
     const unsigned n = static_cast<unsigned>(m_nFields);
-    const unsigned long* lengths = Lengths();
+    const unsigned long* lengths = m_raw.lengths;
     std::vector<CString>& values = (m_pTexts != nullptr ? *m_pTexts : TextsOf()).values;
     if (values.size() != n)
         values.resize(n);
@@ -732,7 +747,7 @@ LONG MYSQLRES::FieldValue_Long(LONG nIndex) {
     // else (spaces, a plus sign, too large) as atol reads it.
     const char* pText = m_row[nIndex];
     long nValue = 0;
-    const auto [pEnd, error] = std::from_chars(pText, pText + Lengths()[nIndex], nValue);
+    const auto [pEnd, error] = std::from_chars(pText, pText + m_raw.lengths[nIndex], nValue);
     if (error != std::errc() || pEnd == pText)
         nValue = std::atol(pText);
     return static_cast<LONG>(nValue);
@@ -747,7 +762,7 @@ LPCSTR MYSQLRES::FieldValue_String(LONG nIndex) {
 ULONG MYSQLRES::FieldDataLen(LONG nIndex) {
     if (!HasValue(nIndex))
         return 0;
-    return static_cast<ULONG>(Lengths()[nIndex]);
+    return static_cast<ULONG>(m_raw.lengths[nIndex]);
 }
 
 void* MYSQLRES::VoidFieldValue(LONG nIndex) {

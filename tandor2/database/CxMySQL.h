@@ -43,9 +43,9 @@ public:
 };
 
 // A result set kept whole on the client, or streamed from the server (counting the rows fetched so
-// far, no seeking). Texts are
-// converted to UTF-16 lazily: column names once, a row's values together on the first FieldValue of that row.
-// Final, and the raw accessors' checks inline: a reader calls them for every value of every row.
+// far, no seeking). Texts are converted to UTF-16 lazily: column names once, a row's values together
+// on the first FieldValue of that row. Its rows are shown raw (CxResultBase::Raw), so the handles
+// read the bytes without a call.
 class MYSQLRES final : public CxResultBase {
 public:
     MYSQLRES() = default;
@@ -72,13 +72,6 @@ public:
     ULONG FieldDataLen(LONG nIndex) override;
     void* VoidFieldValue(LONG nIndex) override;
     int VoidFieldSize(LONG) override { return 1; }
-    bool RowBytes(char* const*& values, const unsigned long*& lengths) override {
-        if (m_row == nullptr || Lengths() == nullptr)
-            return false;
-        values = m_row;
-        lengths = m_pLengths;
-        return true;
-    }
 
 private:
     // A fetched row's set always has its field count, so one unsigned compare bounds the index.
@@ -88,9 +81,29 @@ private:
     // The current row's texts, every value at once; out of line, so FieldValue needs no frame.
     [[gnu::noinline]] LPCTSTR ConvertRow(LONG nIndex);
 
-    // The current row's byte lengths, read once per row.
-    const unsigned long* Lengths() { return m_pLengths != nullptr ? m_pLengths : ReadLengths(); }
-    const unsigned long* ReadLengths();
+    // The fetched row's byte lengths. A kept row's values lie one after another in the client's
+    // buffer, each with its closing NUL, and the row's entry after its last value points past it:
+    // each length is where the next value starts, which is what the client's mysql_fetch_lengths
+    // computes too, at several times the cost. The first row of every kept set is measured against
+    // the client's own lengths, so another client library's layout falls back to them.
+    enum class LengthsFrom : unsigned char { FirstRow, Layout, Client };
+    const unsigned long* RowLengths() {
+        return m_lengthsFrom == LengthsFrom::Layout ? LayoutLengths() : FirstOrClientLengths();
+    }
+    const unsigned long* LayoutLengths() {
+        unsigned long* lengths = m_lengths.data();
+        char* const* row = m_row;
+        const char* end = row[m_nFields];
+        for (LONG i = m_nFields - 1; i >= 0; --i) {
+            const char* p = row[i];
+            lengths[i] = p != nullptr ? static_cast<unsigned long>(end - p - 1) : 0;
+            end = p != nullptr ? p : end;
+        }
+        return lengths;
+    }
+    [[gnu::noinline]] const unsigned long* FirstOrClientLengths();
+    // After the last row: a streamed set notes whether it was cut.
+    [[gnu::noinline]] int EndOfRows();
 
     MYSQL_RES* m_pRes = nullptr;
     bool m_bStreamed = false;
@@ -100,7 +113,8 @@ private:
     // The row the next fetch returns: a seek walks the set from its start, so loops in order skip it.
     LONG m_nNextRow = 0;
     LONG m_nFields = -1;
-    const unsigned long* m_pLengths = nullptr;
+    LengthsFrom m_lengthsFrom = LengthsFrom::Client;
+    std::vector<unsigned long> m_lengths; // a kept row's lengths from the layout
     LONG m_nAffected = -1;
     // The UTF-16 texts, made on first use: most statements bring no rows, and their set stays small.
     struct Texts {

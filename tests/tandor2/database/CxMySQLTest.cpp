@@ -178,6 +178,86 @@ TEST_F(MySQLTest, NullIsToldFromEmpty) {
     EXPECT_EQ(set->FieldValue(0), nullptr); // past the last row
 }
 
+// The bytes and lengths read through the handle and the set are the C API's own, kept or streamed,
+// read in order or by number: NULL anywhere in a row (first, last, every value), empty texts, zero
+// bytes inside a value, values long and short.
+TEST_F(MySQLTest, RowBytesAndLengthsAreTheClientsOwn) {
+    Run(u"CREATE TABLE b (n INT PRIMARY KEY, x VARBINARY(300), y VARCHAR(40), z BLOB)");
+    Run(u"INSERT INTO b VALUES (1, NULL, 'Клиент', 'a'), (2, '', NULL, NULL), "
+        u"(3, CONCAT('x', CHAR(0), 'y'), '', ''), (4, REPEAT('q', 300), 'Я', NULL), "
+        u"(5, NULL, NULL, NULL), (6, 'end', 'z', REPEAT(CHAR(0), 7))");
+    const std::string select = "SELECT x, n, y, z FROM b ORDER BY n";
+    // The C API's rows: each value's bytes, or nothing for NULL.
+    struct Value {
+        bool null;
+        std::string bytes;
+        bool operator==(const Value&) const = default;
+    };
+    std::vector<std::vector<Value>> want;
+    MYSQL* mysql = SQL().GetHandle();
+    ASSERT_EQ(mysql_real_query(mysql, select.data(), select.size()), 0);
+    MYSQL_RES* res = mysql_store_result(mysql);
+    ASSERT_NE(res, nullptr);
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long* lengths = mysql_fetch_lengths(res);
+        auto& values = want.emplace_back();
+        for (unsigned i = 0; i < 4; ++i)
+            values.push_back({row[i] == nullptr, row[i] ? std::string(row[i], lengths[i]) : std::string()});
+    }
+    mysql_free_result(res);
+    ASSERT_EQ(want.size(), 6u);
+
+    const auto readRow = [](CxResult& rows) {
+        std::vector<Value> values;
+        char* const* raw = nullptr;
+        const unsigned long* rawLengths = nullptr;
+        const bool whole = rows.RowBytes(raw, rawLengths);
+        EXPECT_TRUE(whole);
+        for (LONG i = 0; i < 4; ++i) {
+            const char* p = static_cast<const char*>(rows.VoidFieldValue(i));
+            const ULONG n = rows.FieldDataLen(i);
+            EXPECT_EQ(rows.GetResult()->FieldDataLen(i), n);
+            if (whole) {
+                EXPECT_EQ(raw[i], p);
+                EXPECT_EQ(rawLengths[i], n);
+            }
+            values.push_back({p == nullptr, p ? std::string(p, n) : std::string()});
+            if (p == nullptr) {
+                EXPECT_STREQ(rows.FieldValue_String(i), "");
+                EXPECT_EQ(n, 0u);
+            } else {
+                EXPECT_EQ(rows.FieldValue_String(i), p);
+            }
+        }
+        return values;
+    };
+    CxResult kept = SQL().QueryA(select.c_str());
+    for (size_t r = 0; r < want.size(); ++r) {
+        ASSERT_TRUE(kept.FetchRow()) << r;
+        EXPECT_EQ(readRow(kept), want[r]) << "kept row " << r;
+    }
+    EXPECT_FALSE(kept.FetchRow());
+    EXPECT_EQ(kept.FieldDataLen(LONG(0)), ULONG(-1));
+    for (const LONG r : {LONG(4), LONG(0), LONG(5), LONG(2)}) {
+        ASSERT_TRUE(kept.FetchRow(r)) << r;
+        EXPECT_EQ(readRow(kept), want[static_cast<size_t>(r)]) << "row by number " << r;
+    }
+    // A failed handle has no current row for the readers that check it.
+    CxResult failed = kept;
+    failed.SetError();
+    EXPECT_EQ(failed.FieldDataLen(LONG(1)), ULONG(-1));
+    EXPECT_EQ(failed.RSFieldValue(LONG(1)), nullptr);
+    EXPECT_FALSE(failed.FetchRow());
+
+    CxResult streamed = SQL().QueryStreamed(CString::FromUtf8(select));
+    for (size_t r = 0; r < want.size(); ++r) {
+        ASSERT_TRUE(streamed.FetchRow()) << r;
+        EXPECT_EQ(readRow(streamed), want[r]) << "streamed row " << r;
+    }
+    EXPECT_FALSE(streamed.FetchRow());
+    EXPECT_TRUE(streamed.isValid());
+}
+
 // Numbers are read from the server's texts as atol reads them, the plain decimals and the others.
 TEST_F(MySQLTest, NumbersAreReadAsAtolReadsThem) {
     const char* texts[] = {"0", "42", "-17", "2147483647", " 7", "+5", "12.9", "x", "", "-", "3abc"};
@@ -187,19 +267,20 @@ TEST_F(MySQLTest, NumbersAreReadAsAtolReadsThem) {
     CxResult result = SQL().Query(statement);
     ASSERT_TRUE(result.FetchRow(-1));
     for (size_t i = 0; i < std::size(texts); ++i)
-        EXPECT_EQ(result.GetResult()->FieldValue_Long(static_cast<LONG>(i)), static_cast<LONG>(std::atol(texts[i])))
+        EXPECT_EQ(result.GetResult()->FieldValue_Long(static_cast<LONG>(i)),
+                  static_cast<LONG>(std::atol(texts[i])))
             << texts[i];
 }
 
 // A row's texts are converted into the room the row before left: each row reads its own values,
 // whether they grow, shrink, go NULL or come back.
 TEST_F(MySQLTest, EachRowReadsItsOwnTextsInTheRoomOfTheRowBefore) {
-    CxResult result = SQL().Query(
-        u"SELECT 1, 'Клиент номер один с длинным именем' UNION ALL SELECT 2, 'Я' UNION ALL "
-        u"SELECT 3, NULL UNION ALL SELECT 4, '' UNION ALL SELECT 5, 'abcdefghijklmnopqrstuvwxyz' "
-        u"UNION ALL SELECT 6, 'П' ORDER BY 1");
+    CxResult result =
+        SQL().Query(u"SELECT 1, 'Клиент номер один с длинным именем' UNION ALL SELECT 2, 'Я' UNION ALL "
+                    u"SELECT 3, NULL UNION ALL SELECT 4, '' UNION ALL SELECT 5, 'abcdefghijklmnopqrstuvwxyz' "
+                    u"UNION ALL SELECT 6, 'П' ORDER BY 1");
     const LPCTSTR expected[] = {u"Клиент номер один с длинным именем", u"Я", nullptr, u"",
-                                u"abcdefghijklmnopqrstuvwxyz", u"П"};
+                                u"abcdefghijklmnopqrstuvwxyz",         u"П"};
     for (LPCTSTR want : expected) {
         ASSERT_TRUE(result.FetchRow(-1));
         CxResultBase* set = result.GetResult();
@@ -273,10 +354,13 @@ TEST_F(MySQLTest, NumberedAndNextReadsMixedLandOnTheirRows) {
     Run(u"CREATE TABLE t (ROWID INT PRIMARY KEY)");
     Run(u"INSERT INTO t VALUES (0), (1), (2), (3), (4)");
     CxResult result = SQL().Query(u"SELECT ROWID FROM t ORDER BY ROWID");
-    const struct { LONG ask; bool found; LONG row; } reads[] = {
-        {0, true, 0}, {1, true, 1}, {-1, true, 2}, {3, true, 3}, {1, true, 1}, {1, true, 1},
-        {-1, true, 2}, {2, true, 2}, {4, true, 4}, {-1, false, 4}, {4, true, 4}, {0, true, 0},
-        {-1, true, 1},
+    const struct {
+        LONG ask;
+        bool found;
+        LONG row;
+    } reads[] = {
+        {0, true, 0}, {1, true, 1}, {-1, true, 2},  {3, true, 3}, {1, true, 1}, {1, true, 1},  {-1, true, 2},
+        {2, true, 2}, {4, true, 4}, {-1, false, 4}, {4, true, 4}, {0, true, 0}, {-1, true, 1},
     };
     for (const auto& r : reads) {
         SCOPED_TRACE(testing::Message() << "ask " << r.ask << " for " << r.row);
@@ -651,7 +735,8 @@ TEST(MySQLStatements, TheChangedTableIsFound) {
         // A table of a named database: the import and the restore write the live tables so.
         {u"INSERT INTO db.clients VALUES (1)", {u"CLIENTS"}},
         {u"DELETE FROM `live_db`.`dir` WHERE nRegionDataID=3", {u"DIR"}},
-        {u"RENAME TABLE `a`.`dir` TO `b`.`dir_old`, c.towns TO d.towns", {u"DIR", u"DIR_OLD", u"TOWNS", u"TOWNS"}},
+        {u"RENAME TABLE `a`.`dir` TO `b`.`dir_old`, c.towns TO d.towns",
+         {u"DIR", u"DIR_OLD", u"TOWNS", u"TOWNS"}},
         // A literal that looks like a change names the second word.
         {u"SELECT a FROM t WHERE b = 'UPDATE x'", {u"A"}},
         {u"SELECT 1", {}},
