@@ -6,6 +6,9 @@
 #include "pelmarlib/forms/CCoWndEx.h"
 #include "pelmarlib/html/CPPToolTip.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // The width at which tip texts wrap.
@@ -27,12 +30,78 @@ CPoint TipPoint(CWnd* pControl, CPoint* pPoint) {
     return r.TopLeft();
 }
 
+bool IsVisibleChild(HWND hWnd) {
+    return (::GetWindowLong(hWnd, GWL_STYLE) & (WS_CHILD | WS_VISIBLE)) == (WS_CHILD | WS_VISIBLE);
+}
+
+// A page: a dialog placed as a child inside a form or another dialog.
+bool IsPage(HWND hWnd) {
+    if (!IsVisibleChild(hWnd))
+        return false;
+    CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
+    return pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CDialog));
+}
+
+// The controls beside the pages the control sits in: the visible siblings of each page, but for the
+// frames (a tab control) holding it.
+std::vector<CRect> ControlsBesideGroup(HWND hControl) {
+    std::vector<CRect> rects;
+    for (HWND hGroup = ::GetParent(hControl); hGroup != nullptr && IsPage(hGroup);
+         hGroup = ::GetParent(hGroup)) {
+        CRect group;
+        ::GetWindowRect(hGroup, &group);
+        for (HWND h = ::GetWindow(hGroup, GW_HWNDFIRST); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
+            CRect r;
+            ::GetWindowRect(h, &r);
+            CRect both;
+            if (h == hGroup || !IsVisibleChild(h) || r.IsRectEmpty() ||
+                (both.UnionRect(&r, &group) && both == r))
+                continue;
+            rects.push_back(r);
+        }
+    }
+    return rects;
+}
+
+// A tip at a control on a page opens above it, else below it, else beside it, whichever first covers
+// none of the controls beside the page (so it stays off the buttons that switch the page); a control
+// directly on its form keeps the tip above its corner.
+PPTOOLTIP_INFO PlaceAtControl(CPPToolTip* pToolTip, CWnd* pControl, PPTOOLTIP_INFO ti, POINT& at) {
+    const std::vector<CRect> beside = ControlsBesideGroup(pControl->m_hWnd);
+    if (beside.empty())
+        return ti;
+    CRect r;
+    pControl->GetWindowRect(&r);
+    const struct {
+        POINT pt;
+        DWORD dwDirection;
+    } places[] = {{{r.left, r.top}, PPTOOLTIP_BOTTOMEDGE_LEFT},
+                  {{r.left, r.bottom}, PPTOOLTIP_TOPEDGE_LEFT},
+                  {{r.right, r.top}, PPTOOLTIP_LEFTEDGE_TOP}};
+    for (const auto& place : places) {
+        PPTOOLTIP_INFO candidate = ti;
+        candidate.nMask |= PPTOOLTIP_MASK_DIRECTION;
+        candidate.nDirection = place.dwDirection;
+        const CRect tip(pToolTip->GetHelpTooltipRect(place.pt, candidate));
+        CRect both;
+        if (std::none_of(beside.begin(), beside.end(),
+                         [&](const CRect& c) { return both.IntersectRect(&tip, &c); })) {
+            at = place.pt;
+            return candidate;
+        }
+    }
+    return ti;
+}
+
 void ShowAt(CPPToolTip* pToolTip, CWnd* pControl, LPCWSTR pszText, CPoint* pPoint) {
     CPoint pt = TipPoint(pControl, pPoint);
     pToolTip->SetMaxTipWidth(kTipTextWidth);
-    const CString html = PrepareToolTipText(pszText, FALSE);
+    PPTOOLTIP_INFO ti;
+    ti.sTooltip = PrepareToolTipText(pszText, FALSE);
     POINT at{pt.x, pt.y};
-    pToolTip->ShowHelpTooltip(&at, html.GetString(), nullptr);
+    if (pPoint == nullptr)
+        ti = PlaceAtControl(pToolTip, pControl, ti, at);
+    pToolTip->ShowHelpTooltip(&at, ti);
 }
 
 } // namespace

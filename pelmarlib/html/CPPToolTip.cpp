@@ -798,6 +798,35 @@ void CPPToolTip::ApplyDefaults(PPTOOLTIP_INFO& ti) const {
     }
 }
 
+SIZE CPPToolTip::PrepareText(LPCWSTR pszText, RECT& rBody) {
+    SIZE szText{};
+    HDC dc = ::GetDC(m_hWnd);
+    m_drawer.SetMaxWidth(m_nMaxWidth);
+    m_drawer.PrepareOutput(dc, pszText, &szText);
+    ::ReleaseDC(m_hWnd, dc);
+    // The drawer's size counts one pixel past the text.
+    szText.cx = std::max<LONG>(szText.cx - 1, 0);
+    szText.cy = std::max<LONG>(szText.cy - 1, 0);
+    rBody =
+        RECT{0, 0, szText.cx + 2 * m_nSizes[PPTTSZ_MARGIN_CX], szText.cy + 2 * m_nSizes[PPTTSZ_MARGIN_CY]};
+    return szText;
+}
+
+RECT CPPToolTip::GetHelpTooltipRect(POINT pt, PPTOOLTIP_INFO ti) {
+    ApplyDefaults(ti);
+    RECT body{};
+    PrepareText(ti.sTooltip.GetString(), body);
+    // The drawer goes back to the text on the screen, which may still be painted.
+    if (m_nState != PPTOOLTIP_STATE_HIDDEN && !m_sShown.IsEmpty()) {
+        RECT shown{};
+        PrepareText(m_sShown.GetString(), shown);
+    }
+    SIZE size{};
+    POINT anchor{};
+    GetTooltipDirection(ti.nDirection, pt, body, size, anchor);
+    return RECT{pt.x - anchor.x, pt.y - anchor.y, pt.x - anchor.x + size.cx, pt.y - anchor.y + size.cy};
+}
+
 void CPPToolTip::PrepareDisplayTooltip(POINT pt) {
     ApplyDefaults(m_tiNext);
     if (m_hNotify != nullptr && ::IsWindow(m_hNotify)) {
@@ -833,20 +862,10 @@ void CPPToolTip::PrepareDisplayTooltip(POINT pt) {
     m_tiDisplayed = m_tiNext;
     m_sShown = sText;
 
-    SIZE szText{};
-    {
-        HDC dc = ::GetDC(m_hWnd);
-        m_drawer.SetMaxWidth(m_nMaxWidth);
-        m_drawer.PrepareOutput(dc, sText.GetString(), &szText);
-        ::ReleaseDC(m_hWnd, dc);
-    }
-    // The drawer's size counts one pixel past the text.
-    szText.cx = std::max<LONG>(szText.cx - 1, 0);
-    szText.cy = std::max<LONG>(szText.cy - 1, 0);
+    const SIZE szText = PrepareText(sText.GetString(), m_rcBody);
     const int mx = m_nSizes[PPTTSZ_MARGIN_CX];
     const int my = m_nSizes[PPTTSZ_MARGIN_CY];
     m_rcText = RECT{mx, my, mx + szText.cx, my + szText.cy};
-    m_rcBody = RECT{0, 0, szText.cx + 2 * mx, szText.cy + 2 * my};
 
     POINT anchor{};
     SIZE size{};

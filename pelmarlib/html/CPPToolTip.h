@@ -164,6 +164,8 @@ public:
     void ShowHelpTooltip(POINT* pt, UINT nIdText, HICON hIcon = nullptr);
     void ShowHelpTooltip(POINT* pt, UINT nIdText, UINT nIdIcon, CSize szIcon);
     void ShowHelpTooltip(CWnd* pWnd, LPCWSTR pszText, HICON hIcon = nullptr);
+    // The screen rectangle (without the shadow) a help tip with the settings would take at the point.
+    RECT GetHelpTooltipRect(POINT pt, PPTOOLTIP_INFO ti);
     void HideTooltip();
 
     // Delays in milliseconds by kind (PPTOOLTIP_TIME_*); others are ignored and read as 0.
@@ -241,6 +243,8 @@ private:
     void OnFadeInStep();
     void OnFadeOutStep();
     void PrepareDisplayTooltip(POINT pt);
+    // The text's size laid out by the drawer at the tip's width, and the body's rectangle around it.
+    SIZE PrepareText(LPCWSTR pszText, RECT& rBody);
     void FreeResources();
     void RedrawTooltip(BYTE nTransparency, HDC hDC = nullptr);
     void OnMouseMove(MSG* pMsg);

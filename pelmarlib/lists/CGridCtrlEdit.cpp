@@ -754,7 +754,8 @@ int CGridCtrl::MoveNextCell() {
 }
 
 int CGridCtrl::NewRecord(int nColumn) {
-    if (m_nFixedCount >= 0)
+    // A read-only grid gets no row, whether by Enter at its end or by a command.
+    if (m_nFixedCount >= 0 || m_bGridReadOnly != 0)
         return 0;
     if (!OnPreCellKillFocus(m_nCurRow, m_nCurColumn, nullptr))
         return 0;

@@ -284,10 +284,7 @@ int CExportCSV::Process() {
     }
     if (!ExportVisits())
         return 0;
-    // The user is shown where the files are: the path in the log, as the desktop's file manager
-    // names it, and the folder opened.
+    // The log names the folder as the desktop's file manager does; the export opens nothing.
     AddInfoMessage(NativePathText(m_sFolder), 1);
-    if (g_pThisAPP != nullptr)
-        g_pThisAPP->OpenOnDesktop(m_sFolder, FALSE);
     return 1;
 }

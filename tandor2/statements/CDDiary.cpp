@@ -632,6 +632,13 @@ int CDDiary::CheckDuplicate() {
 
 void CDDiary::SetReadOnly(int bReadOnly) {
     CxSQLEditForm::SetReadOnly(bReadOnly);
+    if (GetSafeHwnd() == nullptr)
+        return;
+    // The header takes no edit and no new sheet either, and shows it greyed.
+    for (UINT nID : {IDC_DIARY_DATE, IDC_DIARY_PLACE, IDC_DIARY_WORKER1, IDC_DIARY_WORKER2, IDC_DIARY_WORKER3,
+                     IDC_DIARY_PROJECT, IDC_DIARY_COMMENT, IDC_DIARY_ADDPAGE})
+        if (CWnd* pControl = GetDlgItem(static_cast<int>(nID)))
+            pControl->EnableWindow(bReadOnly == 0 ? TRUE : FALSE);
     if (m_tab.GetSafeHwnd() == nullptr)
         return;
     for (int i = 0; i < m_tab.GetItemCount(); ++i) {

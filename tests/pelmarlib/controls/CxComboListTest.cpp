@@ -13,6 +13,11 @@
 #include "pelmarlib/forms/DXForm.h"
 #include "platform/afx/CDialog.h"
 #include "tests/pelmarlib/controls/ComboTestSupport.h"
+#include "platform/win/window/WindowSurfaceInternal.h"
+
+#include <QCoreApplication>
+#include <QWheelEvent>
+#include <QWidget>
 
 namespace {
 
@@ -395,6 +400,22 @@ TEST_F(ComboTest, TheWheelOverTheOpenListScrollsItAndNoBarScrollsNothing) {
     platform::test::Wheel(rcDrop.CenterPoint(), WHEEL_DELTA);
     Settle();
     EXPECT_EQ(pList->GetFirstVisibleItem(), nBefore);
+    // As the desktop gives it: the wheel arrives at the drop-down's own surface, under the pointer,
+    // while the focus stays in the combo's edit.
+    QWidget* pSurface = platform::wnd::TopLevelSurfaceWidget(DropWnd()->m_hWnd);
+    ASSERT_NE(pSurface, nullptr);
+    ASSERT_NE(pSurface, platform::wnd::TopLevelSurfaceWidget(combo.m_hWnd));
+    CRect rcTop;
+    ::GetWindowRect(::GetAncestor(DropWnd()->m_hWnd, GA_ROOT), &rcTop);
+    const QPointF local(rcDrop.CenterPoint().x - rcTop.left, rcDrop.CenterPoint().y - rcTop.top);
+    for (const int nDelta : {-WHEEL_DELTA, WHEEL_DELTA}) {
+        QWheelEvent wheel(local, pSurface->mapToGlobal(local), QPoint(), QPoint(0, nDelta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(pSurface, &wheel);
+        Settle();
+        EXPECT_EQ(pList->GetFirstVisibleItem(), nDelta < 0 ? nBefore + 3 : nBefore);
+        EXPECT_TRUE(DropWnd() != nullptr && DropWnd()->IsWindowVisible());
+    }
     EXPECT_EQ(Text(), "Пункт 01");
     combo.HideList();
     // A row wider than the list: the bar comes, and it scrolls.

@@ -245,6 +245,23 @@ TEST_F(CGridCtrlTest, EnterMovesByTheEnterMoveMode) {
     }
 }
 
+TEST_F(CGridCtrlTest, EnterPastTheLastCellAddsARowOnlyToAWritableGrid) {
+    Declare();
+    Fill(2);
+    grid.SetEnterMoveMode(CGridCtrl::emNextCell);
+    for (const bool bReadOnly : {true, false}) {
+        grid.SetGridReadOnly(bReadOnly ? 1 : 0);
+        const int nRows = grid.IMGetItemCount();
+        grid.SelectItem(2, nRows - 1);
+        Focus();
+        Press(VK_RETURN);
+        int row = -1, column = -1;
+        grid.GetCurSel(row, column);
+        EXPECT_EQ(grid.IMGetItemCount(), bReadOnly ? nRows : nRows + 1) << "read-only " << bReadOnly;
+        EXPECT_EQ(row, bReadOnly ? nRows - 1 : nRows) << "read-only " << bReadOnly;
+    }
+}
+
 TEST_F(CGridCtrlTest, NextCellSkipsReadOnlyCellsAndShiftGoesBack) {
     Declare();
     Fill(2);

@@ -972,6 +972,19 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
     CxString cell;
     sheet->GetGrid().SaveCell(0, closedSyringes, cell, nullptr);
     EXPECT_EQ(cell.ToUtf8(), "10");
+    // Enter on the last row walks to the end and adds no row there.
+    CGridCtrl& closedGrid = sheet->GetGrid();
+    const int nClosedRows = closedGrid.GetItemCount();
+    closedGrid.SelectItem(closedSyringes, nClosedRows - 1);
+    closedGrid.SetFocus();
+    for (int i = 0; i < closedGrid.GetColumnsCount() + 2; ++i)
+        platform::test::PressKey(VK_RETURN);
+    Settle();
+    EXPECT_EQ(closedGrid.GetItemCount(), nClosedRows);
+    // The header and the new-sheet button take nothing either, and are greyed.
+    for (UINT nID : {IDC_DIARY_DATE, IDC_DIARY_PLACE, IDC_DIARY_WORKER1, IDC_DIARY_WORKER2, IDC_DIARY_WORKER3,
+                     IDC_DIARY_PROJECT, IDC_DIARY_COMMENT, IDC_DIARY_ADDPAGE})
+        EXPECT_FALSE(statement->GetDlgItem(static_cast<int>(nID))->IsWindowEnabled()) << nID;
     EXPECT_EQ(statement->IsModified(), 0);
     statement->GetParentFrame()->SendMessage(WM_CLOSE);
     Settle();

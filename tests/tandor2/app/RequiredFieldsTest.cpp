@@ -245,4 +245,49 @@ TEST_F(RequiredFieldsTest, EveryRegisteredFormNamesItsRequiredFieldsAsTheUserSee
     EXPECT_GE(nForms, 2);
 }
 
+TEST_F(RequiredFieldsTest, TheMissingSubTypeTipStandsAtItsPageOffTheKindButtons) {
+    Command(5093);
+    auto* directories = ViewOf<CJDirectories>(RUNTIME_CLASS(CJDirectories));
+    ASSERT_NE(directories, nullptr);
+    CxTab& tabs = directories->GetTabCtrl();
+    CJDirectoriesTab* materials = nullptr;
+    for (int i = 0; i < tabs.GetItemCount() && materials == nullptr; ++i) {
+        tabs.SetCurSel(i);
+        Settle();
+        auto* tab = dynamic_cast<CJDirectoriesTab*>(tabs.GetTab(i));
+        if (tab != nullptr && tab->IsKindOf(RUNTIME_CLASS(CJDirectoriesTab_Mat)))
+            materials = tab;
+    }
+    ASSERT_NE(materials, nullptr);
+    materials->OpenDXEditForm(eaAddRecord, u"dir", -1);
+    Settle();
+    CxSQLEditForm* form = ActiveForm();
+    ASSERT_NE(form, nullptr) << Errors();
+    form->SetDlgItemText(IDC_DIR_NAME, u"Шприц 2 мл");
+    form->CheckDlgButton(IDC_KIND_SYRINGES, BST_CHECKED);
+    form->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_KIND_SYRINGES, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(form->GetDlgItem(IDC_KIND_SYRINGES)->m_hWnd));
+    Settle();
+    EXPECT_FALSE(form->Apply());
+    CWnd* pFocus = CWnd::GetFocus();
+    ASSERT_NE(pFocus, nullptr);
+    EXPECT_NE(ShownTip(pFocus).Find(u"Тип материала или услуги"), -1) << ShownTip(pFocus).ToUtf8();
+    // The tip is at the first button of the sub-type group, on its page.
+    ASSERT_NE(pFocus->GetParent(), form);
+    RECT tip{}, button{};
+    ::GetWindowRect(FindFormToolTip(pFocus)->m_hWnd, &tip);
+    pFocus->GetWindowRect(&button);
+    const bool bTouches = tip.top == button.bottom || tip.bottom == button.top || tip.left == button.right;
+    EXPECT_TRUE(bTouches) << tip.left << "," << tip.top << "," << tip.right << "," << tip.bottom;
+    for (UINT kind :
+         {IDC_KIND_SYRINGES, IDC_KIND_NEEDLES, IDC_KIND_CONDOMS, IDC_KIND_MEDICAMENTS, IDC_KIND_BOOKLETS,
+          IDC_KIND_SERVICES, IDC_KIND_CONSULTATIONS, IDC_KIND_OTHER, IDC_KIND_BACK}) {
+        RECT r{}, both{};
+        form->GetDlgItem(static_cast<int>(kind))->GetWindowRect(&r);
+        EXPECT_FALSE(::IntersectRect(&both, &tip, &r)) << kind;
+    }
+    HideTip(pFocus);
+    Close(form);
+}
+
 } // namespace

@@ -242,8 +242,8 @@ TEST_F(CExportCSVTest, TheExportWritesEveryTableAndTheSummedVisits) {
     EXPECT_EQ(SortedLines(File(wizard, "VisitsMat.csv")),
               (std::vector<std::string>{"2024-03-05;5;10;1;1;7;0\r", "2024-03-05;5;10;2;1;7;0\r",
                                         "2024-03-06;1;11;1;2;8;0\r"}));
-    ASSERT_EQ(m_opened.size(), 1u);
-    EXPECT_EQ(m_opened[0], "open " + wizard.GetFolder().ToUtf8());
+    // The log names the folder; neither the folder nor a file is opened.
+    EXPECT_TRUE(m_opened.empty());
 }
 
 // Every material type the directory's editor stores, grouped as the sample deployment groups them;
