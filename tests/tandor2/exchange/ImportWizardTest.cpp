@@ -183,4 +183,57 @@ TEST_F(ImportWizardTest, TheStartPageAcceptsPackagesAndListsABatch) {
     EXPECT_EQ(bEmpty, 0);
 }
 
+// A first package through the wizard's own run ("Далее", "Выполнить"): the original is cut while
+// its fingerprint question is open (a shared exchange folder) and the focus comes back to the start
+// page; after "Да" the private copy that was asked about is read again and merged.
+TEST_F(ImportWizardTest, AFirstPackageMergesTheCopyAskedAboutWhenTheOriginalIsCutDuringTheQuestion) {
+    Live("DELETE FROM dbsettings WHERE cVariable='" +
+         CSQLImportWizardProcessor::TrustedKeyVariable(u"AAA").ToUtf8() + "'");
+    std::filesystem::create_directories(m_native + "/first");
+    const CString first = Package("first\\aaa.upz2", "AAA");
+    ASSERT_TRUE(SignPackageFile(first, m_key));
+    std::string bytes;
+    ASSERT_TRUE(ReadNative(first, bytes));
+    CTandorSQLImportWizard_Helper hooks;
+    CSQLImportWizard wizard(&hooks);
+    int nResult = -1, nAsked = 0;
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            auto* pPage = dynamic_cast<CSQLImportStartPage*>(wizard.GetCurrentPage());
+            EXPECT_NE(pPage, nullptr);
+            if (pPage != nullptr) {
+                pPage->GetPathEdit().SetWindowText(first);
+                platform::test::RunUntilIdle();
+                EXPECT_EQ(pPage->IsValid(pPage), 1);
+                wizard.SetVar(u"gencompare", u"0");
+                platform::test::ScriptModal(
+                    platform::test::kModalMessageBox, [&](platform::test::ModalContext& box) -> INT_PTR {
+                        ++nAsked;
+                        EXPECT_NE(CString(box.text).Find(u"Это первый пакет"), -1);
+                        EXPECT_TRUE(WriteNative(first, bytes.substr(0, bytes.size() / 2)));
+                        pPage->SetFocus();
+                        platform::test::RunUntilIdle();
+                        return INT_PTR(IDYES);
+                    });
+                // "Далее" to the summary, then "Выполнить".
+                for (int i = 0; i < 2 && !wizard.IsRunning() && nAsked == 0; ++i) {
+                    ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                    platform::test::RunUntilIdle();
+                }
+                nResult = wizard.GetResult();
+            }
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+            return 0;
+        });
+    wizard.DoModal();
+    platform::test::ClearModalScripts();
+    EXPECT_EQ(nAsked, 1);
+    const std::string log = wizard.GetWorker()->GetRunLog().ToUtf8();
+    EXPECT_EQ(nResult, 1) << log;
+    EXPECT_EQ(log.find("Файл испорчен"), std::string::npos) << log;
+    EXPECT_EQ(Rows("SELECT cClientCode FROM clientdata WHERE nRegionDataID=1"),
+              std::vector<std::string>{"AB12`1.10"});
+}
+
 } // namespace

@@ -13,7 +13,9 @@
 #include "platform/web/WebEngine.h"
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/CxMySQLWatch.h"
+#include "platform/win/menu/MenuScript.h"
 #include "tandor2/orgs/CPoshList.h"
+#include "tandor2/reports/CTandorReport_Dialog.h"
 #include "tandor2/shell/TNConfiguration.h"
 #include "tests/support/mysql/ReportDataFixture.h"
 #include "tests/tandor2/exchange/ImportPackageTestSupport.h"
@@ -157,6 +159,36 @@ protected:
         return std::regex_search(page, m, total) ? m[1].str() : std::string("<no total>");
     }
 
+    // The materials report from the menu, its parameters page made, January 2011 chosen.
+    CRUslugiMaterialy_View* OpenMaterials() {
+        main->SendMessage(WM_COMMAND, 6714, 0);
+        Settle();
+        CxMultiDocTemplate* pTemplate = app.FindTemplate(CRUslugiMaterialy_View::GetThisClass());
+        if (pTemplate == nullptr)
+            return nullptr;
+        POSITION pos = pTemplate->GetFirstDocPosition();
+        CDocument* doc = pos != nullptr ? pTemplate->GetNextDoc(pos) : nullptr;
+        if (doc == nullptr)
+            return nullptr;
+        POSITION first = doc->GetFirstViewPosition();
+        auto* view = dynamic_cast<CRUslugiMaterialy_View*>(doc->GetNextView(first));
+        if (view == nullptr)
+            return nullptr;
+        auto& dialog = view->m_dialog;
+        if (dialog.m_hWnd == nullptr)
+            view->m_tabs.CreateTabWindow(view->m_tabs.FindTab(&dialog));
+        Settle();
+        for (const auto& [nID, date] : {std::pair{IDC_REPORT_FROMDATE, COleDateTime(2011, 1, 1, 0, 0, 0)},
+                                        std::pair{IDC_REPORT_TODATE, COleDateTime(2011, 1, 31, 0, 0, 0)}}) {
+            auto* ctrl =
+                dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(dialog.GetDlgItem(nID)->m_hWnd));
+            if (ctrl == nullptr)
+                return nullptr;
+            ctrl->SetTime(date);
+        }
+        return view;
+    }
+
     testsupport::TempFolder profile;
     journalstest::TestFolders folders;
     std::unique_ptr<CxMySQL> background;
@@ -171,26 +203,9 @@ TEST_F(ReportAfterImportTest, AnOpenWindowCountsAResentOrganisationAndNamesAPoin
         SubordinatePackage("b1.upz2", "ORG-B", {{1, "ПОУ Б-1", {{"K1", 10}}}, {2, "ПОУ Б-2", {{"K2", 14}}}}));
     ImportAndTell(SubordinatePackage("c1.upz2", "ORG-C", {{1, "ПОУ В", {{"K1", 13}}}}));
 
-    main->SendMessage(WM_COMMAND, 6714, 0);
-    Settle();
-    CxMultiDocTemplate* pTemplate = app.FindTemplate(CRUslugiMaterialy_View::GetThisClass());
-    ASSERT_NE(pTemplate, nullptr);
-    POSITION pos = pTemplate->GetFirstDocPosition();
-    CDocument* doc = pos != nullptr ? pTemplate->GetNextDoc(pos) : nullptr;
-    ASSERT_NE(doc, nullptr);
-    POSITION first = doc->GetFirstViewPosition();
-    auto* view = dynamic_cast<CRUslugiMaterialy_View*>(doc->GetNextView(first));
+    auto* view = OpenMaterials();
     ASSERT_NE(view, nullptr);
     auto& dialog = view->m_dialog;
-    if (dialog.m_hWnd == nullptr)
-        view->m_tabs.CreateTabWindow(view->m_tabs.FindTab(&dialog));
-    Settle();
-    for (const auto& [nID, date] : {std::pair{IDC_REPORT_FROMDATE, COleDateTime(2011, 1, 1, 0, 0, 0)},
-                                    std::pair{IDC_REPORT_TODATE, COleDateTime(2011, 1, 31, 0, 0, 0)}}) {
-        auto* ctrl = dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(dialog.GetDlgItem(nID)->m_hWnd));
-        ASSERT_NE(ctrl, nullptr);
-        ctrl->SetTime(date);
-    }
     dialog.m_poshList.CheckByType(1, -1);
     dialog.CheckDlgButton(IDC_REPORT_PEOPLE, BST_UNCHECKED);
     view->OnBuild();
@@ -217,3 +232,31 @@ TEST_F(ReportAfterImportTest, AnOpenWindowCountsAResentOrganisationAndNamesAPoin
 }
 
 } // namespace
+
+// The ☑ button's "Все" ticks every point, as ticking both organisations by hand does: the build
+// counts both (10 + 14 + 13).
+TEST_F(ReportAfterImportTest, TheMarkAllButtonCountsEveryOrganisation) {
+    ImportAndTell(
+        SubordinatePackage("b1.upz2", "ORG-B", {{1, "ПОУ Б-1", {{"K1", 10}}}, {2, "ПОУ Б-2", {{"K2", 14}}}}));
+    ImportAndTell(SubordinatePackage("c1.upz2", "ORG-C", {{1, "ПОУ В", {{"K1", 13}}}}));
+    auto* view = OpenMaterials();
+    ASSERT_NE(view, nullptr);
+    auto& dialog = view->m_dialog;
+    dialog.CheckDlgButton(IDC_REPORT_PEOPLE, BST_UNCHECKED);
+    platform::test::ScriptModal(platform::test::kModalPopupMenu,
+                                [](platform::test::ModalContext&) -> INT_PTR { return ID_POSH_MARK_ALL; });
+    CWnd* button = dialog.GetDlgItem(IDC_POSH_CHECK);
+    ASSERT_NE(button, nullptr);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_POSH_CHECK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(button->m_hWnd));
+    Settle();
+    platform::test::ClearModalScripts();
+    view->OnBuild();
+    Settle();
+    const std::string page = Page(view);
+    EXPECT_EQ(Total(page), "37") << page;
+    EXPECT_NE(page.find("ORG-B"), std::string::npos);
+    EXPECT_NE(page.find("ORG-C"), std::string::npos);
+    view->GetParentFrame()->DestroyWindow();
+    Settle();
+}
