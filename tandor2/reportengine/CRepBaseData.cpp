@@ -578,17 +578,20 @@ CString CRepBaseData::GetConsCompactTable() {
             sums += u",SUM(IF(nCount&" + Num(flag) + u",1,0))";
         }
         const CString dv = Visits(), dr = Reports(), dir = Directory();
+        // MyISAM with its key from the start, the groups coming in its order: written by the
+        // transactional engine and indexed afterwards, the table was copied again.
         ExecCacheSQL(
             u"CREATE TABLE " + name +
             u" (nClientID INT NOT NULL,nItem INT NOT NULL,dDate DATE NOT NULL,nWorkPlace INT NOT NULL" +
-            definitions + u", nProject INT NOT NULL) DEFAULT CHARSET=utf8");
+            definitions +
+            u", nProject INT NOT NULL,UNIQUE INDEX i1 (nClientID,nItem,dDate,nWorkPlace,nProject)) ENGINE=MyISAM "
+            u"DEFAULT CHARSET=utf8");
         ExecCacheSQL(u"INSERT INTO " + name + u" SELECT " + dv + u".nClientID," + dv + u".nItem," + dr +
                      u".dDate," + dr + u".nWorkPlace " + sums + u" ,nProject FROM " + dr + u" JOIN " + dv +
                      u" ON " + dv + u".nReportID=" + dr + u".ROWID JOIN " + dir + u" ON " + dir + u".ROWID=" +
                      dv + u".nItem WHERE " + dir + u".nType& " + kTypeGroupMask + u" = " +
                      kConsultationGroup + u" AND " + dir + u".nDirType= 3 GROUP BY " + dv + u".nClientID," +
                      dv + u".nItem," + dr + u".dDate," + dr + u".nWorkPlace," + dr + u".nProject");
-        ExecCacheSQL(u"CREATE UNIQUE INDEX i1 ON " + name + u"(nClientID,nItem,dDate,nWorkPlace,nProject)");
     });
 }
 
