@@ -410,6 +410,15 @@ CString CRepBaseData::GetConsListTable() {
     });
 }
 
+// The directory items whose lines the compact table holds, each once, as a derived table: the
+// window's or the first line's builders read the lines themselves, not every year's compact rows.
+CString CRepBaseData::CompactItems() {
+    // The materials first, as the compact table asks for them.
+    const CString matlist = GetMatListTable();
+    const CString conslist = GetConsListTable();
+    return u"(SELECT ROWID FROM " + matlist + u" UNION SELECT ROWID FROM " + conslist + u")";
+}
+
 CString CRepBaseData::GetCompactTable() {
     const CString name = u"_cache_compacttable";
     return Build(name, Title(u"Подготовка компактной таблицы отчетов", u"msgCompactDaily"), [&] {
@@ -454,7 +463,10 @@ CString CRepBaseData::GetClientsTable() {
     // The keys come with the table: each made afterwards copied it again.
     const CString indexes = u" (INDEX i1 (gROWID),UNIQUE INDEX i2 (nClientID),INDEX i3 (cGClientCode))";
     Build(name, title, [&] {
-        const CString compact = GetCompactTable();
+        // The lines of the compact table's items, read from the register's own tables: filling the
+        // compact table of every year first, two rows a line under a lock that held every other
+        // builder's stamp look-up, was most of the clients table's time.
+        const CString items = CompactItems();
         // Each card's first statement (the earliest date, then the lowest number) in one number, so
         // one grouping of the lines finds it: the grouping on the date and a second pass for the
         // statement, with the codes in a table of their own, took twice as long as this.
@@ -471,8 +483,9 @@ CString CRepBaseData::GetClientsTable() {
             u"cd.nBirthYear,cd.nSex,UPPER(LEFT(cd.cClientCode,if(locate('`',cd.cClientCode),locate('`',"
             u"cd.cClientCode)-1,255))) AS cGClientCode,cd.cOClientCode,f.nClientID,dr.nWorkplace AS nFirstWorkplace,"
             u"dr.nWorker1 AS nFirstWorker1,dr.dDate AS dFirstDate,cd.nRegionDataID,cd.bSecondary,cd.bPDI FROM (SELECT "
-            u"nClientID,MIN(TO_DAYS(dDate)*10000000000+nReportID) AS nFirst FROM " +
-            compact + u" GROUP BY nClientID) AS f STRAIGHT_JOIN " + Reports() +
+            u"dv.nClientID,MIN(TO_DAYS(r.dDate)*10000000000+r.ROWID) AS nFirst FROM " +
+            Visits() + u" AS dv STRAIGHT_JOIN " + Reports() + u" AS r ON r.ROWID=dv.nReportID STRAIGHT_JOIN " +
+            items + u" AS i ON i.ROWID=dv.nItem GROUP BY dv.nClientID) AS f STRAIGHT_JOIN " + Reports() +
             u" AS dr ON dr.ROWID=f.nFirst MOD 10000000000 STRAIGHT_JOIN " + Clients() +
             u" AS cd ON cd.ROWID=f.nClientID WHERE NOT cd.bIsFolder) AS t0");
     });
@@ -565,17 +578,20 @@ CString CRepBaseData::GetConsCompactTable() {
             sums += u",SUM(IF(nCount&" + Num(flag) + u",1,0))";
         }
         const CString dv = Visits(), dr = Reports(), dir = Directory();
+        // MyISAM with its key from the start, the groups coming in its order: written by the
+        // transactional engine and indexed afterwards, the table was copied again.
         ExecCacheSQL(
             u"CREATE TABLE " + name +
             u" (nClientID INT NOT NULL,nItem INT NOT NULL,dDate DATE NOT NULL,nWorkPlace INT NOT NULL" +
-            definitions + u", nProject INT NOT NULL) DEFAULT CHARSET=utf8");
+            definitions +
+            u", nProject INT NOT NULL,UNIQUE INDEX i1 (nClientID,nItem,dDate,nWorkPlace,nProject)) ENGINE=MyISAM "
+            u"DEFAULT CHARSET=utf8");
         ExecCacheSQL(u"INSERT INTO " + name + u" SELECT " + dv + u".nClientID," + dv + u".nItem," + dr +
                      u".dDate," + dr + u".nWorkPlace " + sums + u" ,nProject FROM " + dr + u" JOIN " + dv +
                      u" ON " + dv + u".nReportID=" + dr + u".ROWID JOIN " + dir + u" ON " + dir + u".ROWID=" +
                      dv + u".nItem WHERE " + dir + u".nType& " + kTypeGroupMask + u" = " +
                      kConsultationGroup + u" AND " + dir + u".nDirType= 3 GROUP BY " + dv + u".nClientID," +
                      dv + u".nItem," + dr + u".dDate," + dr + u".nWorkPlace," + dr + u".nProject");
-        ExecCacheSQL(u"CREATE UNIQUE INDEX i1 ON " + name + u"(nClientID,nItem,dDate,nWorkPlace,nProject)");
     });
 }
 
@@ -593,10 +609,11 @@ CString CRepBaseData::GetRegularClientsTable(CSimpleSelect* pSelect) {
         ExecCacheSQL(u"CREATE TABLE " + name + u" (nClientID INT NOT NULL PRIMARY KEY) DEFAULT CHARSET=utf8");
         ExecCacheSQL(
             u"INSERT INTO " + name + u" (nClientID) " + tabs +
-            u" SELECT nClientID FROM (SELECT nClientID,COUNT(DISTINCT nClientID,SUBSTR(dDate,1,7)) AS "
+            u" SELECT nClientID FROM (SELECT dv.nClientID,COUNT(DISTINCT dv.nClientID,SUBSTR(r.dDate,1,7)) AS "
             u"nRegVis FROM " +
-            GetCompactTable() + u" WHERE dDate BETWEEN STR_TO_DATE('" + from +
-            u"','%Y%m%d') AND STR_TO_DATE('" + to + u"','%Y%m%d') GROUP BY nClientID " + tabs +
+            Reports() + u" AS r JOIN " + Visits() + u" AS dv ON dv.nReportID=r.ROWID JOIN " + CompactItems() +
+            u" AS i ON i.ROWID=dv.nItem WHERE r.dDate BETWEEN STR_TO_DATE('" + from +
+            u"','%Y%m%d') AND STR_TO_DATE('" + to + u"','%Y%m%d') GROUP BY dv.nClientID " + tabs +
             u" HAVING nRegVis>11) AS t1");
     });
     if (pSelect != nullptr) {

@@ -53,7 +53,9 @@ public:
     CString GetMatListTable();
     CString GetConsListTable();
     CString GetCompactTable();
-    // With the new-client mode 2 the table whose cards carry their global client's first date.
+    // Every card with its first statement of a compact table's line, read from the lines
+    // themselves; with the new-client mode 2 the table whose cards carry their global client's
+    // first date.
     CString GetClientsTable();
     // Validity periods of a dated client table's rows, with the columns copied ("a,b"); a
     // condition names the table by the id.
@@ -67,8 +69,9 @@ public:
     CString GetDynamicClientTable(const CxOleDateTime& date, CSimpleSelect* pSelect = nullptr);
     CString JoinClientData(CSimpleSelect& select);
     CString GetConsCompactTable();
-    // Clients served in each of the twelve months ending at the period end; with a select also
-    // joined into it (LEFT).
+    // Clients served in each of the twelve months ending at the period end (the compact table's
+    // lines of those months, read from the lines themselves); with a select also joined into it
+    // (LEFT).
     CString GetRegularClientsTable(CSimpleSelect* pSelect = nullptr);
     CString GetCompact2Table();
     CString GetBaseTable();
@@ -120,8 +123,11 @@ public:
     // lock is held; build sends the statements (QueryThrow) when the server lacks the table.
     CString Build(const CString& name, const CString& title, const std::function<void()>& build);
 
-private:
+    // The run's connection, for a session setting around a report's own statement.
     CxSQL* SQL() const;
+
+private:
+    CString CompactItems();
     void ExecCacheSQL(const CString& statement) { m_cache.ExecThrow(statement); }
     void OnCacheTableLocked(const CString& name) override;
     void OnCacheTableUnlocked() override;

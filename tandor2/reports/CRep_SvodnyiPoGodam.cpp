@@ -1,6 +1,7 @@
 #include "tandor2/reports/CRep_SvodnyiPoGodam.h"
 
 #include "dbcore/sqlaccess/CSimpleSelect.h"
+#include "tandor2/reportengine/CRepBaseData.h"
 #include "tandor2/reportengine/ReportConfig.h"
 
 IMPLEMENT_DYNCREATE(CRep_SvodnyiPoGodam, CRepYearTable)
@@ -10,11 +11,21 @@ CString CRep_SvodnyiPoGodam::GetReportTitle() {
 }
 
 void CRep_SvodnyiPoGodam::OnGenerateReport(CAccStringT& html) {
-    const CString c = m_pData->GetCompactTable();
+    CRepBaseData& data = *m_pData;
+    const CString c = data.GetCompactTable();
+    // Each client once per year and point before the vulnerable-group periods are joined: the
+    // range join of every compact row (two a visit line) to the periods was most of the statement.
+    // The first date stands for its year; the count stays distinct over the town's points.
+    const CString y = u"y";
+    const CString from = u"(SELECT nClientID,nWorkPlace,MIN(dDate) AS dDate FROM " + c +
+                         u" WHERE dDate BETWEEN STR_TO_DATE('" + data.m_dtStart.Format(u"%Y%m%d") +
+                         u"','%Y%m%d') AND STR_TO_DATE('" + data.m_dtEnd.Format(u"%Y%m%d") +
+                         u"','%Y%m%d') GROUP BY nClientID,nWorkPlace,YEAR(dDate)) AS " + y;
     CSimpleSelect select;
-    PrepareSelect(select, c);
-    select.Select(u"COUNT(DISTINCT " + c + u".nClientID) AS nClients");
-    CxResult result = m_pData->QueryThrow(select.Build(c));
+    PrepareSelect(select, y);
+    select.Select(u"COUNT(DISTINCT " + y + u".nClientID) AS nClients");
+    RoomForGrouping room(data.SQL());
+    CxResult result = data.QueryThrow(select.Build(from));
     std::vector<Row> rows;
     while (result.FetchRow(-1)) {
         Row row;

@@ -463,15 +463,12 @@ TEST_F(CacheProtocolTest, AFailedStatementDropsEveryUnfinishedTableOfTheChain) {
         data.GetClientsTable();
         ADD_FAILURE() << "no throw";
     } catch (const CString& text) {
-        EXPECT_EQ(
-            text.Find(u"_cache_clidata: _cache_compacttable: _cache_conslist: INSERT INTO _cache_conslist"),
-            0)
-            << text.ToUtf8();
+        EXPECT_EQ(text.Find(u"_cache_clidata: _cache_conslist: INSERT INTO _cache_conslist"), 0) << text.ToUtf8();
         EXPECT_NE(text.Find(u"<br/><b>"), -1);
         EXPECT_EQ(text.Right(4), CString(u"</b>"));
     }
     EXPECT_EQ(Tables(), (Rows{{"_cache_matlist"}}));
-    for (const char16_t* table : {u"_cache_clidata", u"_cache_compacttable", u"_cache_conslist"}) {
+    for (const char16_t* table : {u"_cache_clidata", u"_cache_conslist"}) {
         EXPECT_EQ(recording->NamedLockCount(u"cache:" + CString(table)), 0);
         EXPECT_FALSE(LockHolder(table).has_value());
     }
@@ -552,14 +549,14 @@ TEST_F(CacheProtocolTest, StepsSideBySideLeaveTheirTablesAndThrowTheFirstFailure
     data.GetClientsTable();
     EXPECT_EQ(recording->Count(u"CREATE"), 0);
 
-    Run(u"DROP TABLE _cache_clidata,_cache_compacttable,_cache_conslist");
+    Run(u"DROP TABLE _cache_clidata,_cache_conslist");
     Run(u"ALTER TABLE dir DROP COLUMN nConfigGroup");
     CRepBaseData next(nullptr, kYearStart, kYearEnd, recording.get());
     try {
         next.BuildInParallel({[](CRepBaseData& d) { d.GetClientsTable(); }, [](CRepBaseData& d) { d.GetMatListTable(); }});
         ADD_FAILURE() << "no throw";
     } catch (const CString& text) {
-        EXPECT_EQ(text.Find(u"_cache_clidata: _cache_compacttable: _cache_conslist: "), 0) << text.ToUtf8();
+        EXPECT_EQ(text.Find(u"_cache_clidata: _cache_conslist: "), 0) << text.ToUtf8();
     }
     EXPECT_TRUE(HasTable(u"_cache_matlist"));
     EXPECT_FALSE(HasTable(u"_cache_clidata"));
