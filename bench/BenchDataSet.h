@@ -239,6 +239,17 @@ inline bool ReadChild(benchmark::State& state, const std::string& command, const
     return true;
 }
 
+// The measuring process's answer for ReadChild: its kilobytes before the work and at its peak, or
+// the work's log written and 1 when the work failed.
+inline int AnswerPeak(bool ok, const std::string& log, long before, long after) {
+    if (!ok) {
+        std::fprintf(stderr, "%s\n", log.c_str());
+        return 1;
+    }
+    std::printf("%ld %ld\n", before, after);
+    return 0;
+}
+
 // A child's peak memory and its growth, from its kilobytes before the work and at its peak.
 inline void SetPeakCounters(benchmark::State& state, double before, double peak) {
     state.counters["peak_MB"] = peak / 1024.0;

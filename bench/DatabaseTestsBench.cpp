@@ -115,11 +115,8 @@ BENCHMARK(BM_AllConsistencyTests)->Unit(benchmark::kSecond)->Iterations(2);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of "
-                             "DatabaseTestsBench.cpp)\n");
+    if (!HaveBenchServer("DatabaseTestsBench.cpp"))
         return 2;
-    }
     CTandor2App app;
     g_sql = std::make_unique<CxMySQL>();
     CMySQLConnectSettings settings;

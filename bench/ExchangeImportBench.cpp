@@ -583,21 +583,14 @@ int MeasurePeak(int nPercent) {
     const bool ok = RunImport(nPercent, log);
     const long after = benchdataset::PeakKB();
     CxSQL::SetAppConnection(nullptr);
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", log.c_str());
-        return 1;
-    }
-    std::printf("%ld %ld\n", before, after);
-    return 0;
+    return benchdataset::AnswerPeak(ok, log, before, after);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server\n");
+    if (!HaveBenchServer())
         return 2;
-    }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
     if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) {

@@ -108,10 +108,8 @@ int Export(CTandor2App& app, int nPercent) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server\n");
+    if (!HaveBenchServer())
         return 2;
-    }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
     if (argc == 4 && std::strcmp(argv[1], "--export") == 0) {

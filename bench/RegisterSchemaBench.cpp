@@ -153,11 +153,8 @@ BENCHMARK(BM_Migrate66With10000Clients)->Unit(benchmark::kSecond)->Iterations(1)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of "
-                             "RegisterSchemaBench.cpp)\n");
+    if (!HaveBenchServer("RegisterSchemaBench.cpp"))
         return 2;
-    }
     BenchApp app;
     g_sql = std::make_unique<CxMySQL>();
     CMySQLConnectSettings settings;

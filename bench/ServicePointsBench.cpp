@@ -111,11 +111,8 @@ BENCHMARK(BM_CreateTableWithAllChosen)->Unit(benchmark::kMillisecond)->Iteration
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr,
-                     "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of ServicePointsBench.cpp)\n");
+    if (!HaveBenchServer("ServicePointsBench.cpp"))
         return 2;
-    }
     char folder[] = "/tmp/posh-bench-XXXXXX";
     if (mkdtemp(folder) == nullptr)
         return 1;

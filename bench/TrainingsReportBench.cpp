@@ -198,11 +198,8 @@ BENCHMARK(BM_TrainingsReport_ByTurns)->Unit(benchmark::kMillisecond)->Iterations
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr,
-                     "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of TrainingsReportBench.cpp)\n");
+    if (!HaveBenchServer("TrainingsReportBench.cpp"))
         return 2;
-    }
     char folder[] = "/tmp/trainings-bench-XXXXXX";
     if (mkdtemp(folder) == nullptr)
         return 1;
