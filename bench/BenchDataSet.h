@@ -143,6 +143,21 @@ inline bool EnsureDataSet(LONG nClients) {
     return EnsureDataSet(DatabaseName(), 1.0, nClients);
 }
 
+// A share of the full data set (nPercent of its 100 000 clients) in the database, made at that
+// scale unless the database holds it.
+inline bool EnsureShare(const std::string& database, int nPercent) {
+    return EnsureDataSet(database, nPercent / 100.0, 1000L * nPercent);
+}
+
+// The backup benchmark's shares of the data set, which the exchange benchmarks read as well.
+inline std::string ShareDatabase(int nPercent) {
+    return "pelmar_benchdata_backup_" + std::to_string(nPercent);
+}
+
+inline bool EnsureShare(int nPercent) {
+    return EnsureShare(ShareDatabase(nPercent), nPercent);
+}
+
 // The process's peak resident memory so far, in kilobytes.
 inline long PeakKB() {
     rusage usage{};

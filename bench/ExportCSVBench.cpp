@@ -37,11 +37,8 @@ constexpr int kSizes[] = {10, 40, 100};
 std::string g_self, g_folder;
 
 std::string DatabaseOf(int nPercent) {
-    return nPercent == 100 ? std::string("pelmar_benchdata") : "pelmar_benchdata_csv_" + std::to_string(nPercent);
-}
-
-bool EnsureDataSet(int nPercent) {
-    return benchdataset::EnsureDataSet(DatabaseOf(nPercent), nPercent / 100.0, 1000L * nPercent);
+    return nPercent == 100 ? std::string("pelmar_benchdata")
+                           : "pelmar_benchdata_csv_" + std::to_string(nPercent);
 }
 
 void BM_ExportCSV(benchmark::State& state) {
@@ -123,7 +120,7 @@ int main(int argc, char** argv) {
     g_folder = folder;
     g_self = std::filesystem::read_symlink("/proc/self/exe").string();
     for (int nPercent : kSizes)
-        if (!EnsureDataSet(nPercent))
+        if (!benchdataset::EnsureShare(DatabaseOf(nPercent), nPercent))
             return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
