@@ -48,14 +48,6 @@ constexpr LONG kFullClients = 100000;
 std::string g_self;
 std::string g_folder;
 
-std::string DatabaseOf(int nPercent) {
-    return "pelmar_benchdata_backup_" + std::to_string(nPercent);
-}
-
-bool EnsureDataSet(int nPercent) {
-    return benchdataset::EnsureDataSet(DatabaseOf(nPercent), nPercent / 100.0, 1000L * nPercent);
-}
-
 class BenchWizard : public CSQLBackupBase {
 public:
     CString GetWizardTitle() override { return u"bench"; }
@@ -213,7 +205,7 @@ void BM_BackupPeakMemory(benchmark::State& state) {
     const int nPercent = int(state.range(0));
     const std::string command =
         "'" + g_self + "' --peak " + std::to_string(nPercent) + " " + std::to_string(state.range(1));
-    if (!EnsureDataSet(nPercent)) {
+    if (!benchdataset::EnsureShare(nPercent)) {
         state.SkipWithError("the data set was not made");
         return;
     }
@@ -233,28 +225,21 @@ BENCHMARK(BM_BackupPeakMemory)
 
 // The measuring process: "<peak before> <peak after>" in kilobytes on stdout.
 int MeasurePeak(int nPercent, BACKUPMODE mode) {
-    auto sql = benchdataset::Open(DatabaseOf(nPercent).c_str());
+    auto sql = benchdataset::Open(benchdataset::ShareDatabase(nPercent).c_str());
     CxSQL::SetAppConnection(sql.get());
     const long before = benchdataset::PeakKB();
     std::string log;
     const bool ok = RunBackup(mode, 5, log);
     const long after = benchdataset::PeakKB();
     CxSQL::SetAppConnection(nullptr);
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", log.c_str());
-        return 1;
-    }
-    std::printf("%ld %ld\n", before, after);
-    return 0;
+    return benchdataset::AnswerPeak(ok, log, before, after);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server\n");
+    if (!HaveBenchServer())
         return 2;
-    }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
     char folder[] = "/tmp/backupbench-XXXXXX";

@@ -143,6 +143,21 @@ inline bool EnsureDataSet(LONG nClients) {
     return EnsureDataSet(DatabaseName(), 1.0, nClients);
 }
 
+// A share of the full data set (nPercent of its 100 000 clients) in the database, made at that
+// scale unless the database holds it.
+inline bool EnsureShare(const std::string& database, int nPercent) {
+    return EnsureDataSet(database, nPercent / 100.0, 1000L * nPercent);
+}
+
+// The backup benchmark's shares of the data set, which the exchange benchmarks read as well.
+inline std::string ShareDatabase(int nPercent) {
+    return "pelmar_benchdata_backup_" + std::to_string(nPercent);
+}
+
+inline bool EnsureShare(int nPercent) {
+    return EnsureShare(ShareDatabase(nPercent), nPercent);
+}
+
 // The process's peak resident memory so far, in kilobytes.
 inline long PeakKB() {
     rusage usage{};
@@ -237,6 +252,17 @@ inline bool ReadChild(benchmark::State& state, const std::string& command, const
         return false;
     }
     return true;
+}
+
+// The measuring process's answer for ReadChild: its kilobytes before the work and at its peak, or
+// the work's log written and 1 when the work failed.
+inline int AnswerPeak(bool ok, const std::string& log, long before, long after) {
+    if (!ok) {
+        std::fprintf(stderr, "%s\n", log.c_str());
+        return 1;
+    }
+    std::printf("%ld %ld\n", before, after);
+    return 0;
 }
 
 // A child's peak memory and its growth, from its kilobytes before the work and at its peak.

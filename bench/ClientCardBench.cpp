@@ -7,8 +7,7 @@
 // The data set lives in the database named by PELMAR_BENCH_DATABASE (default
 // pelmar_benchdata_sqllist); when it does not hold the full set the benchmark makes it first. The
 // benchmark's client goes under a ROWID the data set does not use and is removed at the end.
-#include "bench/BenchPump.h"
-#include "bench/BenchDataSet.h"
+#include "bench/WindowBench.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
 #include "pelmarlib/app/CxMultiDocTemplate.h"
@@ -129,24 +128,17 @@ void RemoveClient(CxSQL& sql) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of "
-                             "ClientCardBench.cpp)\n");
+    if (!HaveBenchServer("ClientCardBench.cpp"))
         return 2;
-    }
     platform::test::BeginTest(nullptr);
-    const std::filesystem::path profile = std::filesystem::temp_directory_path() / "ClientCardBench-profile";
-    std::filesystem::create_directories(profile);
-    platform::UseProfileStoreFolder(profile.string().c_str());
+    windowbench::UseProfileFolder("ClientCardBench-profile");
     CTandor2App app;
     g_app = &app;
     RemoveClient(*Open(""));
     if (!benchdataset::EnsureDataSet(kClients))
         return 1;
-    auto main = Open(DatabaseName().c_str());
-    auto background = Open(DatabaseName().c_str());
-    CxSQL::SetAppConnection(main.get());
-    SetBackgroundSQL(background.get());
+    const windowbench::Connections connections = windowbench::ConnectAsProgram();
+    const auto& main = connections.main;
     CString sql;
     sql.Format(u"INSERT INTO clientdata (ROWID,cClientCode,nSex,nBirthYear,bIsFolder,nEthnicity,nReligion,"
                u"dAIDSCenterDate) VALUES (%d,'BEN0190M',1,1990,0,0,0,'2020-01-01')",
@@ -169,30 +161,16 @@ int main(int argc, char** argv) {
                kClient, kClient, kRelatives);
     Must(*main, sql);
 
-    app.EnableSpashScreen(FALSE);
-    app.SetRegistryKey(u"Pelmar");
-    app.InitStaticObjects(srgAll);
-    CxDatabase::SetPrefix(u"");
-    g_pDatabase = new CxDatabase;
-    g_SelfTablesTandor.CreateTables();
-    g_SelfTablesTandor.LinkTables();
-    app.EmptyConfig();
-    if (!app.CreateMainWindow())
+    windowbench::LinkRegisterTables();
+    if (!windowbench::OpenMainWindow(app))
         return 1;
-    app.m_pMainWnd->MoveWindow(0, 0, 1000, 640);
-    bench::PumpUntil([] { return true; }, "the main window");
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    windowbench::RunBenchmarks(argc, argv);
 
     CloseCard();
     RemoveClient(*main);
-    app.m_pMainWnd->DestroyWindow();
-    platform::test::RunUntilIdle();
-    app.m_pMainWnd = nullptr;
-    SetBackgroundSQL(nullptr);
-    CxSQL::SetAppConnection(nullptr);
+    windowbench::CloseMainWindow(app);
+    windowbench::DisconnectProgram();
     platform::ResetProfileStore();
     platform::test::EndTest();
     return 0;

@@ -7,8 +7,7 @@
 // The data set lives in the database named by PELMAR_BENCH_DATABASE (default
 // pelmar_benchdata_sqllist); when it does not hold the full set the benchmark makes it first. The
 // client's section rows are replaced by the benchmark's.
-#include "bench/BenchPump.h"
-#include "bench/BenchDataSet.h"
+#include "bench/WindowBench.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
@@ -126,31 +125,22 @@ void GiveEntries(CxMySQL& sql, int nClient) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of "
-                             "ClientCardTabsBench.cpp)\n");
+    if (!HaveBenchServer("ClientCardTabsBench.cpp"))
         return 2;
-    }
     platform::test::BeginTest(nullptr);
     const std::filesystem::path profile =
-        std::filesystem::temp_directory_path() / ("clientcardtabsbench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(profile);
-    platform::UseProfileStoreFolder(profile.string());
+        windowbench::UseProfileFolder("clientcardtabsbench-" + std::to_string(::getpid()));
     CTandor2App app;
     g_app = &app;
     if (!benchdataset::EnsureDataSet(kClients))
         return 1;
-    auto main = Open(DatabaseName().c_str());
-    auto background = Open(DatabaseName().c_str());
-    CxSQL::SetAppConnection(main.get());
-    SetBackgroundSQL(background.get());
-    CxDatabase::SetPrefix(u"");
-    g_pDatabase = new CxDatabase;
-    g_SelfTablesTandor.CreateTables();
-    g_SelfTablesTandor.LinkTables();
-    Must(*main, u"CREATE TABLE IF NOT EXISTS healthstatus (ROWID INT AUTO_INCREMENT PRIMARY KEY,nClientID INT,"
-                u"nDisease INT,nStatus INT,nTreatmentStartDate INT DEFAULT 0,nRegionID INT DEFAULT 0,dUpdateDate "
-                u"DATE,UNIQUE KEY (nClientID,nDisease))");
+    const windowbench::Connections connections = windowbench::ConnectAsProgram();
+    const auto& main = connections.main;
+    windowbench::LinkRegisterTables();
+    Must(*main,
+         u"CREATE TABLE IF NOT EXISTS healthstatus (ROWID INT AUTO_INCREMENT PRIMARY KEY,nClientID INT,"
+         u"nDisease INT,nStatus INT,nTreatmentStartDate INT DEFAULT 0,nRegionID INT DEFAULT 0,dUpdateDate "
+         u"DATE,UNIQUE KEY (nClientID,nDisease))");
 
     CxResult first = main->Query(u"SELECT MIN(ROWID) FROM clientdata WHERE IFNULL(bIsFolder,0)=0");
     g_client = first.isValid() && first.FetchRow(0) ? first.LFieldValue(static_cast<LONG>(0)) : -1;
@@ -160,25 +150,13 @@ int main(int argc, char** argv) {
     }
     GiveEntries(*main, g_client);
 
-    app.EnableSpashScreen(FALSE);
-    app.SetRegistryKey(u"Pelmar");
-    app.InitStaticObjects(srgAll);
-    app.EmptyConfig();
-    if (!app.CreateMainWindow()) {
-        std::fprintf(stderr, "no main window\n");
+    if (!windowbench::OpenMainWindow(app))
         return 1;
-    }
-    app.m_pMainWnd->MoveWindow(0, 0, 1000, 640);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    windowbench::RunBenchmarks(argc, argv);
 
-    app.m_pMainWnd->DestroyWindow();
-    platform::test::RunUntilIdle();
-    app.m_pMainWnd = nullptr;
-    SetBackgroundSQL(nullptr);
-    CxSQL::SetAppConnection(nullptr);
+    windowbench::CloseMainWindow(app);
+    windowbench::DisconnectProgram();
     std::filesystem::remove_all(profile);
     platform::test::EndTest();
     return 0;

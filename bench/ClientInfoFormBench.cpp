@@ -9,8 +9,7 @@
 //   QT_QPA_PLATFORM=offscreen PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/ClientInfoFormBench
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
-#include "bench/BenchDataSet.h"
-#include "bench/BenchPump.h"
+#include "bench/WindowBench.h"
 #include "bench/ByTurns.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "dbcore/sqlforms/CxSqlComboListPopups.h"
@@ -188,47 +187,27 @@ BENCHMARK(BM_ClientListAgainstHand)->Unit(benchmark::kMillisecond)->Iterations(1
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET (see the top of ClientInfoFormBench.cpp)\n");
+    if (!HaveBenchServer("ClientInfoFormBench.cpp"))
         return 2;
-    }
     platform::test::BeginTest(nullptr);
-    const std::filesystem::path profile = std::filesystem::temp_directory_path() / "ClientInfoFormBench-profile";
-    std::filesystem::create_directories(profile);
-    platform::UseProfileStoreFolder(profile.string().c_str());
+    windowbench::UseProfileFolder("ClientInfoFormBench-profile");
     CTandor2App app;
     g_app = &app;
     if (!benchdataset::EnsureDataSet(kClients))
         return 1;
-    auto main = benchdataset::Open(benchdataset::DatabaseName().c_str());
-    auto background = benchdataset::Open(benchdataset::DatabaseName().c_str());
+    const windowbench::Connections connections = windowbench::ConnectAsProgram();
+    const auto& main = connections.main;
     g_sql = main.get();
     benchdataset::CountServerCPU(*main);
-    CxSQL::SetAppConnection(main.get());
-    SetBackgroundSQL(background.get());
-    app.EnableSpashScreen(FALSE);
-    app.SetRegistryKey(u"Pelmar");
-    app.InitStaticObjects(srgAll);
-    CxDatabase::SetPrefix(u"");
-    g_pDatabase = new CxDatabase;
-    g_SelfTablesTandor.CreateTables();
-    g_SelfTablesTandor.LinkTables();
-    app.EmptyConfig();
-    if (!app.CreateMainWindow())
+    windowbench::LinkRegisterTables();
+    if (!windowbench::OpenMainWindow(app))
         return 1;
-    app.m_pMainWnd->MoveWindow(0, 0, 1000, 640);
-    bench::PumpUntil([] { return true; }, "the main window");
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    windowbench::RunBenchmarks(argc, argv);
 
     CloseForm();
-    app.m_pMainWnd->DestroyWindow();
-    platform::test::RunUntilIdle();
-    app.m_pMainWnd = nullptr;
-    SetBackgroundSQL(nullptr);
-    CxSQL::SetAppConnection(nullptr);
+    windowbench::CloseMainWindow(app);
+    windowbench::DisconnectProgram();
     platform::ResetProfileStore();
     platform::test::EndTest();
     return 0;

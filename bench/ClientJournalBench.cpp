@@ -8,8 +8,7 @@
 // The data set lives in the database named by PELMAR_BENCH_DATABASE (default
 // pelmar_benchdata_sqllist, shared with SQLListBench); when it does not hold the full set the
 // benchmark makes it first.
-#include "bench/BenchPump.h"
-#include "bench/BenchDataSet.h"
+#include "bench/WindowBench.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "platform/afx/CWnd.h"
@@ -124,23 +123,14 @@ BENCHMARK(BM_ClientJournalPageDown)->Unit(benchmark::kMillisecond)->Iterations(3
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of "
-                             "ClientJournalBench.cpp)\n");
+    if (!HaveBenchServer("ClientJournalBench.cpp"))
         return 2;
-    }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
     if (!benchdataset::EnsureDataSet(kClients))
         return 1;
-    auto main = Open(DatabaseName().c_str());
-    auto background = Open(DatabaseName().c_str());
-    CxSQL::SetAppConnection(main.get());
-    SetBackgroundSQL(background.get());
-    CxDatabase::SetPrefix(u"");
-    g_pDatabase = new CxDatabase;
-    g_SelfTablesTandor.CreateTables();
-    g_SelfTablesTandor.LinkTables();
+    const windowbench::Connections connections = windowbench::ConnectAsProgram();
+    windowbench::LinkRegisterTables();
 
     CWnd host;
     host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 600), nullptr,
@@ -150,15 +140,12 @@ int main(int argc, char** argv) {
     CJClients::DeclareList(*g_list);
     WaitFirstPage();
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    windowbench::RunBenchmarks(argc, argv);
 
     g_list->DestroyWindow();
     g_list.reset();
     host.DestroyWindow();
-    SetBackgroundSQL(nullptr);
-    CxSQL::SetAppConnection(nullptr);
+    windowbench::DisconnectProgram();
     platform::test::EndTest();
     return 0;
 }

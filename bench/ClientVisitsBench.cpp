@@ -7,8 +7,7 @@
 // The data set lives in the database named by PELMAR_BENCH_DATABASE (default
 // pelmar_benchdata_sqllist); when it does not hold the full set the benchmark makes it first. The
 // statements go under ids the data set does not use, and are removed at the end.
-#include "bench/BenchPump.h"
-#include "bench/BenchDataSet.h"
+#include "bench/WindowBench.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "pelmarlib/dbmodel/CxExecuter.h"
@@ -91,23 +90,15 @@ void RemoveStatements(CxSQL& sql) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of "
-                             "ClientVisitsBench.cpp)\n");
+    if (!HaveBenchServer("ClientVisitsBench.cpp"))
         return 2;
-    }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
     if (!benchdataset::EnsureDataSet(100000))
         return 1;
-    auto main = Open(DatabaseName().c_str());
-    auto background = Open(DatabaseName().c_str());
-    CxSQL::SetAppConnection(main.get());
-    SetBackgroundSQL(background.get());
-    CxDatabase::SetPrefix(u"");
-    g_pDatabase = new CxDatabase;
-    g_SelfTablesTandor.CreateTables();
-    g_SelfTablesTandor.LinkTables();
+    const windowbench::Connections connections = windowbench::ConnectAsProgram();
+    const auto& main = connections.main;
+    windowbench::LinkRegisterTables();
 
     CxResult pick = main->Query(u"SELECT (SELECT MIN(ROWID) FROM clientdata WHERE IFNULL(bIsFolder,0)=0),"
                                 u"(SELECT MIN(ROWID) FROM dir WHERE nDirType=1),(SELECT MIN(ROWID) FROM dir WHERE "
@@ -149,15 +140,12 @@ int main(int argc, char** argv) {
     g_tab->ShowWindow(SW_SHOW);
     bench::PumpUntil([] { return g_tab->GetList().IsSortTableReady() != 0; }, "the visits list");
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    windowbench::RunBenchmarks(argc, argv);
 
     RemoveStatements(*main);
     g_tab->DestroyWindow();
     host->DestroyWindow();
-    SetBackgroundSQL(nullptr);
-    CxSQL::SetAppConnection(nullptr);
+    windowbench::DisconnectProgram();
     platform::test::EndTest();
     return 0;
 }

@@ -9,7 +9,7 @@
 //   bash scripts/testdb stop $D
 // (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) The data set is made in a database
 // of the benchmark's own (PELMAR_BENCH_SCALE, default 1, scales it) and dropped at the end.
-#include "bench/BenchServer.h"
+#include "bench/BenchDataSet.h"
 #include "dbcore/sqlaccess/CvDBTest.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
 #include "tandor2/app/Tandor2App.h"
@@ -115,21 +115,10 @@ BENCHMARK(BM_AllConsistencyTests)->Unit(benchmark::kSecond)->Iterations(2);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of "
-                             "DatabaseTestsBench.cpp)\n");
+    if (!HaveBenchServer("DatabaseTestsBench.cpp"))
         return 2;
-    }
     CTandor2App app;
-    g_sql = std::make_unique<CxMySQL>();
-    CMySQLConnectSettings settings;
-    settings.m_Server = u"localhost";
-    settings.m_User = u"root";
-    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
-    if (!g_sql->Connect(&settings)) {
-        std::fprintf(stderr, "cannot connect: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
-        return 1;
-    }
+    g_sql = benchdataset::Open("");
     benchdata::Options options;
     options.database = DatabaseName();
     if (const char* scale = std::getenv("PELMAR_BENCH_SCALE"))

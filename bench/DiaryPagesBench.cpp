@@ -19,8 +19,7 @@
 // The data set lives in the database named by PELMAR_BENCH_DATABASE (default
 // pelmar_benchdata_sqllist); when it does not hold the full set the benchmark makes it first. The
 // sheet goes under a statement id the data set does not use, and is removed at the end.
-#include "bench/BenchPump.h"
-#include "bench/BenchDataSet.h"
+#include "bench/WindowBench.h"
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -292,22 +291,16 @@ BENCHMARK(BM_FirstSaveWithEveryChecksumMissing)->Unit(benchmark::kMillisecond)->
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr,
-                     "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of DiaryPagesBench.cpp)\n");
+    if (!HaveBenchServer("DiaryPagesBench.cpp"))
         return 2;
-    }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
     if (!benchdataset::EnsureDataSet(100000))
         return 1;
-    auto main = Open(DatabaseName().c_str());
+    const windowbench::Connections connections = windowbench::ConnectAsProgram(false);
+    const auto& main = connections.main;
     g_main = main.get();
-    CxSQL::SetAppConnection(main.get());
-    CxDatabase::SetPrefix(u"");
-    g_pDatabase = new CxDatabase;
-    g_SelfTablesTandor.CreateTables();
-    g_SelfTablesTandor.LinkTables();
+    windowbench::LinkRegisterTables();
 
     // The sheet: 200 clients, each given every one of 60 plain materials, and its layout.
     CxResult items = main->Query(u"SELECT ROWID FROM dir WHERE nDirType=3 AND IFNULL(bIsFolder,0)=0 AND "
@@ -402,9 +395,7 @@ int main(int argc, char** argv) {
     Must(*main, sql);
     g_host = host;
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    windowbench::RunBenchmarks(argc, argv);
 
     sql.Format(u"DELETE FROM dailyvisits WHERE nReportID=%d", kStatement);
     Must(*main, sql);
@@ -417,7 +408,7 @@ int main(int argc, char** argv) {
     host->DestroyWindow();
     pelmar_detail::SetFolderMacroSource(previousFolders);
     std::filesystem::remove_all(folderName);
-    CxSQL::SetAppConnection(nullptr);
+    windowbench::DisconnectProgram();
     platform::test::EndTest();
     return 0;
 }

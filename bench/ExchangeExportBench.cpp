@@ -40,14 +40,6 @@ constexpr int kLargest = 40;
 std::string g_self;
 std::string g_folder;
 
-std::string DatabaseOf(int nPercent) {
-    return "pelmar_benchdata_backup_" + std::to_string(nPercent);
-}
-
-bool EnsureDataSet(int nPercent) {
-    return benchdataset::EnsureDataSet(DatabaseOf(nPercent), nPercent / 100.0, 1000L * nPercent);
-}
-
 // The register's data model, as the program holds it after its start.
 void MakeModel() {
     if (g_pDatabase != nullptr)
@@ -91,7 +83,7 @@ bool RunExport(bool bXML, std::string& log) {
 }
 
 void BM_Export(benchmark::State& state) {
-    auto sql = benchdataset::Open(DatabaseOf(kLargest).c_str());
+    auto sql = benchdataset::Open(benchdataset::ShareDatabase(kLargest).c_str());
     CxSQL::SetAppConnection(sql.get());
     MakeModel();
     double bytes = 0;
@@ -112,7 +104,7 @@ BENCHMARK(BM_Export)->ArgName("xml")->Arg(0)->Arg(1)->Iterations(3)->UseRealTime
 
 // The database check every export starts with.
 void BM_ExportCheck(benchmark::State& state) {
-    auto sql = benchdataset::Open(DatabaseOf(kLargest).c_str());
+    auto sql = benchdataset::Open(benchdataset::ShareDatabase(kLargest).c_str());
     CxSQL::SetAppConnection(sql.get());
     MakeModel();
     CTandorSQLImportWizard_Helper helper;
@@ -148,7 +140,7 @@ BENCHMARK(BM_ExportPeakMemory)
 
 // The measuring process: "<peak before> <peak after>" in kilobytes on stdout.
 int MeasurePeak(int nPercent, bool bXML) {
-    auto sql = benchdataset::Open(DatabaseOf(nPercent).c_str());
+    auto sql = benchdataset::Open(benchdataset::ShareDatabase(nPercent).c_str());
     CxSQL::SetAppConnection(sql.get());
     MakeModel();
     const long before = benchdataset::PeakKB();
@@ -157,21 +149,14 @@ int MeasurePeak(int nPercent, bool bXML) {
     const long after = benchdataset::PeakKB();
     PackageBytes(true);
     CxSQL::SetAppConnection(nullptr);
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", log.c_str());
-        return 1;
-    }
-    std::printf("%ld %ld\n", before, after);
-    return 0;
+    return benchdataset::AnswerPeak(ok, log, before, after);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server\n");
+    if (!HaveBenchServer())
         return 2;
-    }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
     int result = 0;
@@ -188,7 +173,7 @@ int main(int argc, char** argv) {
     ::setenv("TANDOR2_EXCHANGE_KEY", (g_folder + "/exchange.key").c_str(), 1);
     g_self = std::filesystem::read_symlink("/proc/self/exe").string();
     for (int nPercent : kSizes) {
-        if (!EnsureDataSet(nPercent))
+        if (!benchdataset::EnsureShare(nPercent))
             return 1;
     }
     benchmark::Initialize(&argc, argv);

@@ -68,8 +68,7 @@ std::string g_folder;
 constexpr int kWhole = 100;
 
 std::string DataSetOf(int nPercent) {
-    return nPercent == kWhole ? benchdataset::DatabaseName()
-                              : "pelmar_benchdata_backup_" + std::to_string(nPercent);
+    return nPercent == kWhole ? benchdataset::DatabaseName() : benchdataset::ShareDatabase(nPercent);
 }
 std::string TargetOf(int nPercent) {
     return "pelmar_benchimport_" + std::to_string(nPercent);
@@ -222,7 +221,7 @@ std::map<std::string, long> Written(CxSQL& admin, int nPercent) {
 // The data set, its package, the receiving database with the sender trusted, and the rows of one
 // import written out for the loader; false with the reason on stderr.
 bool Prepare(int nPercent) {
-    if (!benchdataset::EnsureDataSet(DataSetOf(nPercent), nPercent / 100.0, 1000L * nPercent))
+    if (!benchdataset::EnsureShare(DataSetOf(nPercent), nPercent))
         return false;
     auto admin = benchdataset::Open("");
     const std::string source = DataSetOf(nPercent), target = TargetOf(nPercent);
@@ -583,21 +582,14 @@ int MeasurePeak(int nPercent) {
     const bool ok = RunImport(nPercent, log);
     const long after = benchdataset::PeakKB();
     CxSQL::SetAppConnection(nullptr);
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", log.c_str());
-        return 1;
-    }
-    std::printf("%ld %ld\n", before, after);
-    return 0;
+    return benchdataset::AnswerPeak(ok, log, before, after);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server\n");
+    if (!HaveBenchServer())
         return 2;
-    }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
     if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) {

@@ -37,11 +37,8 @@ constexpr int kSizes[] = {10, 40, 100};
 std::string g_self, g_folder;
 
 std::string DatabaseOf(int nPercent) {
-    return nPercent == 100 ? std::string("pelmar_benchdata") : "pelmar_benchdata_csv_" + std::to_string(nPercent);
-}
-
-bool EnsureDataSet(int nPercent) {
-    return benchdataset::EnsureDataSet(DatabaseOf(nPercent), nPercent / 100.0, 1000L * nPercent);
+    return nPercent == 100 ? std::string("pelmar_benchdata")
+                           : "pelmar_benchdata_csv_" + std::to_string(nPercent);
 }
 
 void BM_ExportCSV(benchmark::State& state) {
@@ -108,10 +105,8 @@ int Export(CTandor2App& app, int nPercent) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server\n");
+    if (!HaveBenchServer())
         return 2;
-    }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
     if (argc == 4 && std::strcmp(argv[1], "--export") == 0) {
@@ -125,7 +120,7 @@ int main(int argc, char** argv) {
     g_folder = folder;
     g_self = std::filesystem::read_symlink("/proc/self/exe").string();
     for (int nPercent : kSizes)
-        if (!EnsureDataSet(nPercent))
+        if (!benchdataset::EnsureShare(DatabaseOf(nPercent), nPercent))
             return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -292,10 +292,8 @@ BENCHMARK(BM_CompareTwoLoads)->Unit(benchmark::kMillisecond)->Iterations(6)->Use
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET (see the top of LoadsComparisonBench.cpp)\n");
+    if (!HaveBenchServer("LoadsComparisonBench.cpp"))
         return 2;
-    }
     CTandor2App app;
     {
         auto admin = benchdataset::Open("");

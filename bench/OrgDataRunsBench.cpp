@@ -63,11 +63,8 @@ BENCHMARK(BM_MergeTheRest)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRea
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr,
-                     "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of OrgDataRunsBench.cpp)\n");
+    if (!HaveBenchServer("OrgDataRunsBench.cpp"))
         return 2;
-    }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
     {

@@ -8,7 +8,7 @@
 //   bash scripts/testdb stop $D
 // (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) The benchmark makes a database of
 // its own and drops it at the end.
-#include "bench/BenchServer.h"
+#include "bench/BenchDataSet.h"
 #include "dbcore/sqlaccess/CxSQLDBUpdater.h"
 #include "dbcore/sqlaccess/SystemTables.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -153,21 +153,10 @@ BENCHMARK(BM_Migrate66With10000Clients)->Unit(benchmark::kSecond)->Iterations(1)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of "
-                             "RegisterSchemaBench.cpp)\n");
+    if (!HaveBenchServer("RegisterSchemaBench.cpp"))
         return 2;
-    }
     BenchApp app;
-    g_sql = std::make_unique<CxMySQL>();
-    CMySQLConnectSettings settings;
-    settings.m_Server = u"localhost";
-    settings.m_User = u"root";
-    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
-    if (!g_sql->Connect(&settings)) {
-        std::fprintf(stderr, "cannot connect: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
-        return 1;
-    }
+    g_sql = benchdataset::Open("");
     CxSQL::SetAppConnection(g_sql.get());
 
     benchmark::Initialize(&argc, argv);

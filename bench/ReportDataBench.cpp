@@ -322,10 +322,8 @@ using BenchApp = reportbench::SampleConfigApp;
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET (see the top of ReportDataBench.cpp)\n");
+    if (!HaveBenchServer("ReportDataBench.cpp"))
         return 2;
-    }
     BenchApp app;
     app.EmptyConfig();
     if (!benchdataset::EnsureDataSet(100000))

@@ -143,10 +143,8 @@ BENCHMARK(BM_Swap)->Iterations(3)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server\n");
+    if (!HaveBenchServer())
         return 2;
-    }
     CTandor2App app;
     CSQLRestoreWizard::SetRestartFunction([] {});
     CMySQLConnectSettings settings;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/EditTyping.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/RichEdit.h"
 #include "platform/win/test/TestDriver.h"
@@ -19,12 +20,8 @@ void BM_RichEditTypeInLongText(benchmark::State& state) {
     HWND edit = CreateWindowEx(0, RICHEDIT_CLASS, u"",
                                WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, 0, 0, 600,
                                400, top, nullptr, nullptr, nullptr);
-    std::u16string text;
     const int lines = static_cast<int>(state.range(0));
-    for (int i = 0; i < lines; ++i) {
-        text += u"Строка текста, которую набирают в поле заметок, line " + std::u16string(1, u'0' + i % 10) +
-                u"\r\n";
-    }
+    const std::u16string text = edittyping::LongText(lines);
     SendMessage(edit, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
     SetWindowText(edit, text.c_str());
     // Every tenth line bold, so the document has many runs.
@@ -37,15 +34,7 @@ void BM_RichEditTypeInLongText(benchmark::State& state) {
         SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(start), start + 6);
         SendMessage(edit, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&bold));
     }
-    SetFocus(edit);
-    const WPARAM middle = static_cast<WPARAM>(text.size() / 2);
-    SendMessage(edit, EM_SETSEL, middle, static_cast<LPARAM>(middle));
-    SendMessage(edit, EM_SCROLLCARET, 0, 0);
-    for (auto _ : state) {
-        SendMessage(edit, WM_CHAR, u'ж', 0);
-        UpdateWindow(edit);
-    }
-    state.SetItemsProcessed(state.iterations());
+    edittyping::TypeInTheMiddle(state, edit, text.size());
     DestroyWindow(top);
     platform::test::EndTest();
 }

@@ -8,7 +8,8 @@
 //   bash scripts/testdb stop $D
 // (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) The benchmark makes a database of
 // its own and drops it at the end.
-#include "bench/BenchServer.h"
+#include "bench/BenchDataSet.h"
+#include "bench/BenchTable.h"
 #include "dbcore/sqlaccess/CCacheClear.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "dbcore/sqlaccess/CxSQLTempTable.h"
@@ -37,32 +38,8 @@ std::string DatabaseName() {
     return name;
 }
 
-std::unique_ptr<CxMySQL> Open(const char* database) {
-    auto sql = std::make_unique<CxMySQL>();
-    CMySQLConnectSettings settings;
-    settings.m_Server = u"localhost";
-    settings.m_User = u"root";
-    settings.m_Database = CString::FromUtf8(database);
-    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
-    if (!sql->Connect(&settings)) {
-        std::fprintf(stderr, "cannot connect: %s\n", sql->GetSqlErrorString().ToUtf8().c_str());
-        std::exit(1);
-    }
-    return sql;
-}
-
-void Must(CxSQL& sql, const CString& statement) {
-    if (!sql.Query(statement).isValid()) {
-        std::fprintf(stderr, "failed: %s\n", statement.ToUtf8().c_str());
-        std::exit(1);
-    }
-}
-
-class BenchTable : public CxTable {
-public:
-    using CxTable::CxTable;
-    TableTypes GetTableType() override { return ttList; }
-};
+using benchdataset::Must;
+using benchdataset::Open;
 
 CxMySQL* g_main = nullptr;
 CxMySQL* g_background = nullptr;
@@ -133,12 +110,8 @@ BENCHMARK(BM_Background_FirstPage)->Unit(benchmark::kMillisecond)->Iterations(50
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(
-            stderr,
-            "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of SQLAccessBench.cpp)\n");
+    if (!HaveBenchServer("SQLAccessBench.cpp"))
         return 2;
-    }
     CPelmarApp app;
     {
         auto admin = Open("");

@@ -11,8 +11,8 @@
 // (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) The data set lives in the database
 // named by PELMAR_BENCH_DATABASE (default pelmar_benchdata_sqllist, shared with SQLListBench); when it
 // does not hold the full set the benchmark makes it first and keeps it for the next run.
-#include "bench/BenchPump.h"
-#include "bench/BenchDataSet.h"
+#include "bench/BenchTable.h"
+#include "bench/WindowBench.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "dbcore/sqlforms/CxSQLFilter.h"
 #include "dbcore/sqlforms/CxSqlComboList.h"
@@ -40,16 +40,6 @@ using benchdataset::Open;
 
 constexpr int kRows = 100000;
 constexpr int kServicePoints = 200;
-
-class BenchTable : public CxTable {
-public:
-    BenchTable(LPCTSTR name, LPCTSTR title, LPCTSTR internal, TableTypes type)
-        : CxTable(name, title, internal), m_type(type) {}
-    TableTypes GetTableType() override { return m_type; }
-
-private:
-    TableTypes m_type;
-};
 
 class PointsOnly : public CxSQLFilter {
 public:
@@ -182,21 +172,15 @@ BENCHMARK(BM_TreeOf200ServicePointsOpenedAndDrawn)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(
-            stderr,
-            "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of SQLComboBench.cpp)\n");
+    if (!HaveBenchServer("SQLComboBench.cpp"))
         return 2;
-    }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
     if (!benchdataset::EnsureDataSet(kRows))
         return 1;
-    auto main = Open(DatabaseName().c_str());
-    auto background = Open(DatabaseName().c_str());
+    const windowbench::Connections connections = windowbench::ConnectAsProgram();
+    const auto& main = connections.main;
     g_main = main.get();
-    CxSQL::SetAppConnection(main.get());
-    SetBackgroundSQL(background.get());
     g_pDatabase = new CxDatabase;
     auto* clients = new BenchTable(u"clientdata", u"Clients", u"clientdata", ttList);
     clients->RegisterField(10, u"ROWID", u"Code", ftROWID);
@@ -233,17 +217,14 @@ int main(int argc, char** argv) {
     g_points->SetPopupMode(1, 0);
     g_points->AddFilter(&points, 0);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    windowbench::RunBenchmarks(argc, argv);
 
     g_clients->DestroyWindow();
     g_clients.reset();
     g_points->DestroyWindow();
     g_points.reset();
     host.DestroyWindow();
-    SetBackgroundSQL(nullptr);
-    CxSQL::SetAppConnection(nullptr);
+    windowbench::DisconnectProgram();
     delete clients;
     delete dir;
     g_pDatabase = nullptr;

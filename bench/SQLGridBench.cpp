@@ -6,7 +6,8 @@
 //   QT_QPA_PLATFORM=offscreen PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/SQLGridBench
 // The data set lives in PELMAR_BENCH_DATABASE (default pelmar_benchdata_sqllist) and is made when it is
 // not there; the grid's lines go to a table of their own there, dropped at the end.
-#include "bench/BenchDataSet.h"
+#include "bench/BenchTable.h"
+#include "bench/WindowBench.h"
 #include "dbcore/sqlforms/CSQLEditList.h"
 #include "dbcore/sqlforms/CxSQLGridCtrl.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -32,12 +33,6 @@ using benchdataset::Must;
 
 constexpr int kLines = 10000;
 constexpr int kClients = 100000;
-
-class BenchTable : public CxTable {
-public:
-    using CxTable::CxTable;
-    TableTypes GetTableType() override { return ttList; }
-};
 
 CxMySQL* g_main = nullptr;
 BenchTable* g_lines = nullptr;
@@ -128,17 +123,15 @@ BENCHMARK(BM_ListEditCheck200ClientCodes)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see SQLListBench.cpp)\n");
+    if (!HaveBenchServer("SQLGridBench.cpp"))
         return 2;
-    }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
     if (!benchdataset::EnsureDataSet(kClients))
         return 1;
-    auto main = Open(DatabaseName().c_str());
+    const windowbench::Connections connections = windowbench::ConnectAsProgram(false);
+    const auto& main = connections.main;
     g_main = main.get();
-    CxSQL::SetAppConnection(main.get());
     Must(*main, u"DROP TABLE IF EXISTS bench_gridlines");
     Must(*main, u"CREATE TABLE bench_gridlines (ROWID INT AUTO_INCREMENT PRIMARY KEY, nDoc INT, cName VARCHAR(40), "
                 u"nQty INT, KEY (nDoc)) ENGINE=InnoDB");
@@ -167,14 +160,12 @@ int main(int argc, char** argv) {
     edit.SetWindowText(codes);
     g_edit = &edit;
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    windowbench::RunBenchmarks(argc, argv);
 
     edit.DestroyWindow();
     host.DestroyWindow();
     Must(*main, u"DROP TABLE IF EXISTS bench_gridlines");
-    CxSQL::SetAppConnection(nullptr);
+    windowbench::DisconnectProgram();
     delete clients;
     delete g_lines;
     g_pDatabase = nullptr;

@@ -15,8 +15,8 @@
 // named by PELMAR_BENCH_DATABASE (default pelmar_benchdata_sqllist); when it does not hold the full
 // set the benchmark makes it first (seed 1, about two minutes) and keeps it for the next run. The one
 // row a benchmark changes is put back at the end.
-#include "bench/BenchPump.h"
-#include "bench/BenchDataSet.h"
+#include "bench/BenchTable.h"
+#include "bench/WindowBench.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "dbcore/resources/DbcoreDialogs.h"
 #include "dbcore/sqlforms/CxSQLFQuickSearch.h"
@@ -59,12 +59,6 @@ long ResidentKB() {
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
-
-class BenchTable : public CxTable {
-public:
-    using CxTable::CxTable;
-    TableTypes GetTableType() override { return ttList; }
-};
 
 CPelmarApp* g_app = nullptr;
 CxMySQL* g_main = nullptr;
@@ -313,24 +307,18 @@ BENCHMARK(BM_SearchDialogFindAll)->Unit(benchmark::kMillisecond)->Iterations(10)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(
-            stderr,
-            "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of SQLListBench.cpp)\n");
+    if (!HaveBenchServer("SQLListBench.cpp"))
         return 2;
-    }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
     g_app = &app;
     if (!benchdataset::EnsureDataSet(kRows))
         return 1;
-    auto main = Open(DatabaseName().c_str());
-    auto background = Open(DatabaseName().c_str());
+    const windowbench::Connections connections = windowbench::ConnectAsProgram();
+    const auto& main = connections.main;
     auto other = Open(DatabaseName().c_str());
     g_main = main.get();
     g_other = other.get();
-    CxSQL::SetAppConnection(main.get());
-    SetBackgroundSQL(background.get());
     g_pDatabase = new CxDatabase;
     auto* orgs = new BenchTable(u"orginf", u"Organisations", u"orginf");
     orgs->RegisterField(1, u"ROWID", u"Code", ftROWID);
@@ -353,15 +341,12 @@ int main(int argc, char** argv) {
     g_list->End();
     WaitFirstPage();
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    windowbench::RunBenchmarks(argc, argv);
 
     g_list->DestroyWindow();
     g_list.reset();
     host.DestroyWindow();
-    SetBackgroundSQL(nullptr);
-    CxSQL::SetAppConnection(nullptr);
+    windowbench::DisconnectProgram();
     delete g_clients;
     delete orgs;
     g_pDatabase = nullptr;

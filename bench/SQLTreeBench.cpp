@@ -9,8 +9,8 @@
 //   bash scripts/testdb stop $D
 // (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) The table is made anew in the
 // database pelmar_bench_sqltree on every run.
-#include "bench/BenchPump.h"
-#include "bench/BenchServer.h"
+#include "bench/BenchTable.h"
+#include "bench/WindowBench.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "dbcore/sqlforms/CxSQLTreeCtrl.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -34,34 +34,10 @@ namespace {
 
 constexpr int kChildren = 1000;
 constexpr int kExpanded = 50;
-constexpr LPCWSTR kDatabase = u"pelmar_bench_sqltree";
+constexpr const char* kDatabase = "pelmar_bench_sqltree";
 
-std::unique_ptr<CxMySQL> Open(LPCWSTR pszDatabase) {
-    auto sql = std::make_unique<CxMySQL>();
-    CMySQLConnectSettings settings;
-    settings.m_Server = u"localhost";
-    settings.m_User = u"root";
-    settings.m_Database = pszDatabase;
-    settings.m_Socket = CString::FromUtf8(BenchServerSocket());
-    if (!sql->Connect(&settings)) {
-        std::fprintf(stderr, "cannot connect: %s\n", sql->GetSqlErrorString().ToUtf8().c_str());
-        std::exit(1);
-    }
-    return sql;
-}
-
-void Must(CxSQL& sql, const CString& statement) {
-    if (!sql.Query(statement).isValid()) {
-        std::fprintf(stderr, "failed: %s\n", statement.ToUtf8().c_str());
-        std::exit(1);
-    }
-}
-
-class BenchTable : public CxTable {
-public:
-    using CxTable::CxTable;
-    TableTypes GetTableType() override { return ttList; }
-};
+using benchdataset::Must;
+using benchdataset::Open;
 
 std::unique_ptr<CxSQLTreeCtrl> g_tree;
 
@@ -125,17 +101,13 @@ BENCHMARK(BM_ExpandAFolderOf1000Children)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_ReloadWith50ExpandedFolders)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(
-            stderr,
-            "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of SQLTreeBench.cpp)\n");
+    if (!HaveBenchServer("SQLTreeBench.cpp"))
         return 2;
-    }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
     {
-        auto admin = Open(u"");
-        Must(*admin, CString(u"CREATE DATABASE IF NOT EXISTS ") + kDatabase);
+        auto admin = Open("");
+        Must(*admin, u"CREATE DATABASE IF NOT EXISTS " + CString::FromUtf8(kDatabase));
     }
     auto main = Open(kDatabase);
     auto background = Open(kDatabase);
@@ -166,15 +138,12 @@ int main(int argc, char** argv) {
     g_tree->Init(table, name, parent, folder);
     WaitForItems(2);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    windowbench::RunBenchmarks(argc, argv);
 
     g_tree->DestroyWindow();
     g_tree.reset();
     host.DestroyWindow();
-    SetBackgroundSQL(nullptr);
-    CxSQL::SetAppConnection(nullptr);
+    windowbench::DisconnectProgram();
     delete table;
     g_pDatabase = nullptr;
     Must(*main, u"DROP TABLE IF EXISTS benchtree");

@@ -9,8 +9,7 @@
 // The data set (scale 0.01 with --orgs 100 --points 5000 --towns 500) lives in the database named by
 // PELMAR_BENCH_POSH_DATABASE (default pelmar_benchdata_posh); it is made when it does not hold the
 // points and kept for the next run.
-#include "bench/BenchDataSet.h"
-#include "bench/BenchPump.h"
+#include "bench/WindowBench.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "platform/afx/CWnd.h"
@@ -111,11 +110,8 @@ BENCHMARK(BM_CreateTableWithAllChosen)->Unit(benchmark::kMillisecond)->Iteration
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr,
-                     "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of ServicePointsBench.cpp)\n");
+    if (!HaveBenchServer("ServicePointsBench.cpp"))
         return 2;
-    }
     char folder[] = "/tmp/posh-bench-XXXXXX";
     if (mkdtemp(folder) == nullptr)
         return 1;
@@ -136,14 +132,12 @@ int main(int argc, char** argv) {
     tree.SubclassWindow(hTree);
     g_tree = &tree;
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    windowbench::RunBenchmarks(argc, argv);
 
     tree.DestroyWindow();
     host.DestroyWindow();
     dictionary.reset();
-    CxSQL::SetAppConnection(nullptr);
+    windowbench::DisconnectProgram();
     platform::ResetProfileStore();
     platform::test::EndTest();
     std::error_code ignored;

@@ -194,10 +194,8 @@ int Convert() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server\n");
+    if (!HaveBenchServer())
         return 2;
-    }
     if (const char* scale = std::getenv("PELMAR_BENCH_SCALE"))
         g_scale = std::strtod(scale, nullptr);
     platform::test::BeginTest(nullptr);

@@ -10,7 +10,7 @@
 // The data set lives in the database named by PELMAR_BENCH_DATABASE (default
 // pelmar_benchdata_sqllist); when it does not hold the full set the benchmark makes it first. The
 // trainings go under ids the data set does not use and are removed at the end with their rows.
-#include "bench/BenchDataSet.h"
+#include "bench/WindowBench.h"
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -86,28 +86,23 @@ CDTraining* OpenForm(CWnd* host, int nTraining, UINT nID) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr,
-                     "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of TrainingSaveBench.cpp)\n");
+    if (!HaveBenchServer("TrainingSaveBench.cpp"))
         return 2;
-    }
     platform::test::BeginTest(nullptr);
     CTandor2App app;
     if (!benchdataset::EnsureDataSet(100000))
         return 1;
-    auto main = Open(DatabaseName().c_str());
-    CxSQL::SetAppConnection(main.get());
+    const windowbench::Connections connections = windowbench::ConnectAsProgram(false);
+    const auto& main = connections.main;
     app.EmptyConfig();
     if (auto* config = dynamic_cast<xConfiguration*>(app.GetConfig()))
-        config->GetParser()->ParseXML(u"<Configuration AppName='Tandor2' Version='100'><Language Name='ru' "
-                                      u"Codepage='1049'><TrainingCat><Item ID='1' Title='Тема'/></TrainingCat>"
-                                      u"<TrainingType><Item ID='1' Title='Тренинг'/></TrainingType>"
-                                      u"</Language></Configuration>",
-                                      nullptr, FALSE);
-    CxDatabase::SetPrefix(u"");
-    g_pDatabase = new CxDatabase;
-    g_SelfTablesTandor.CreateTables();
-    g_SelfTablesTandor.LinkTables();
+        config->GetParser()->ParseXML(
+            u"<Configuration AppName='Tandor2' Version='100'><Language Name='ru' "
+            u"Codepage='1049'><TrainingCat><Item ID='1' Title='Тема'/></TrainingCat>"
+            u"<TrainingType><Item ID='1' Title='Тренинг'/></TrainingType>"
+            u"</Language></Configuration>",
+            nullptr, FALSE);
+    windowbench::LinkRegisterTables();
     Cleanup(*main);
 
     // 200 codes that name one client each, and as many doctors' names.
@@ -144,13 +139,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "participants: %d client codes, %d doctors' names\n", g_clients->GetParticipants().GetCount(),
                  g_doctors->GetParticipants().GetCount());
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    windowbench::RunBenchmarks(argc, argv);
 
     host->DestroyWindow();
     Cleanup(*main);
-    CxSQL::SetAppConnection(nullptr);
+    windowbench::DisconnectProgram();
     platform::test::EndTest();
     return 0;
 }

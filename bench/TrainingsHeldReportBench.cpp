@@ -172,10 +172,8 @@ using BenchApp = reportbench::SampleConfigApp;
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET (see the top of TrainingsHeldReportBench.cpp)\n");
+    if (!HaveBenchServer("TrainingsHeldReportBench.cpp"))
         return 2;
-    }
     BenchApp app;
     app.EmptyConfig();
     if (!benchdataset::EnsureDataSet(100000))

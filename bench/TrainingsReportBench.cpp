@@ -10,7 +10,7 @@
 // The data set (scale 0.1: 200 trainings, copied under new ids until there are 20 000, with their
 // participants) lives in the database named by PELMAR_BENCH_TRAININGS_DATABASE (default
 // pelmar_benchdata_trainings); it is made when it does not hold them and kept for the next run.
-#include "bench/BenchDataSet.h"
+#include "bench/WindowBench.h"
 #include "bench/ByTurns.h"
 #include "bench/ReportBench.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -198,11 +198,8 @@ BENCHMARK(BM_TrainingsReport_ByTurns)->Unit(benchmark::kMillisecond)->Iterations
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr,
-                     "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of TrainingsReportBench.cpp)\n");
+    if (!HaveBenchServer("TrainingsReportBench.cpp"))
         return 2;
-    }
     char folder[] = "/tmp/trainings-bench-XXXXXX";
     if (mkdtemp(folder) == nullptr)
         return 1;
@@ -251,14 +248,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "trainings %ld from %s to %s\n", static_cast<long>(Count(*main, "SELECT COUNT(*) FROM traininglist")),
                  g_from.c_str(), g_to.c_str());
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    windowbench::RunBenchmarks(argc, argv);
 
     dialog.DestroyWindow();
     host.DestroyWindow();
     dictionary.reset();
-    CxSQL::SetAppConnection(nullptr);
+    windowbench::DisconnectProgram();
     platform::ResetProfileStore();
     platform::test::EndTest();
     std::error_code ignored;
