@@ -151,6 +151,35 @@ bool CBackupRowStatements::AddRead(size_t nLength, const std::function<bool(char
     return RowLength() <= m_nLimit;
 }
 
+bool CBackupRowStatements::AddGathered(const std::function<bool(const PutPiece&)>& gather,
+                                       size_t (*decode)(char*, size_t), std::string& value) {
+    const size_t nRowBefore = RowLength();
+    if (m_bRows)
+        Separate();
+    else
+        value.clear();
+    std::string& out = m_bRows ? m_statement : value;
+    const size_t start = out.size();
+    const size_t nMost = m_bRows ? m_nBatch + m_nLimit : m_nLimit;
+    auto put = [&](std::string_view piece) {
+        if (out.size() - start + piece.size() > m_nLimit)
+            return false;
+        ReserveForLong(out, piece.size(), nMost);
+        out.append(piece);
+        return true;
+    };
+    if (!gather(put))
+        return false;
+    const size_t nLength = decode(out.data() + start, out.size() - start);
+    out.resize(start + nLength);
+    if (!m_bRows)
+        return Add(value.data(), nLength);
+    if (nRowBefore + nLength + 3 > m_nLimit)
+        return false;
+    EscapeLoadDataInPlace(m_statement, start);
+    return RowLength() <= m_nLimit;
+}
+
 void CBackupRowStatements::AddNull() {
     Separate();
     m_statement += m_bRows ? "\\N" : "NULL";
@@ -648,17 +677,23 @@ int CXMLFile::StreamReadData(SRD* pSRD) {
     Reader& reader = *m_pReader;
     CBackupRowStatements rows(pSRD, kXmlStatementLimit);
     std::u16string chunk;
-    std::string text, piece;
+    std::string value, piece;
     // The value's text as UTF-8, a piece at a time, so a value over the limit is refused while it
-    // is read (a surrogate pair is never split).
-    auto flush = [&] {
-        Utf16ToUtf8(chunk, piece);
+    // is read (a surrogate pair is never split), and put where the statement holds it.
+    auto gather = [&](const CBackupRowStatements::PutPiece& put) {
+        auto flush = [&] {
+            Utf16ToUtf8(chunk, piece);
+            chunk.clear();
+            return put(piece);
+        };
         chunk.clear();
-        if (text.size() + piece.size() > rows.Limit())
-            return false;
-        ReserveForLong(text, piece.size(), rows.Limit());
-        text += piece;
-        return true;
+        for (char16_t c = reader.Peek(); c != 0 && c != u'\'' && c != u'<'; c = reader.Peek()) {
+            chunk += c;
+            reader.Advance();
+            if (chunk.size() >= 0x10000 && (chunk.back() < 0xD800 || chunk.back() > 0xDBFF) && !flush())
+                return false;
+        }
+        return flush() && reader.Expect(u"'");
     };
     for (LONGLONG nRow = 0; nRow < pSRD->nRows; ++nRow) {
         pSRD->pReceiver->OnStreamRead_Step();
@@ -677,17 +712,7 @@ int CXMLFile::StreamReadData(SRD* pSRD) {
             }
             if (!reader.Expect(u"'"))
                 return corrupt();
-            text.clear();
-            chunk.clear();
-            for (char16_t c = reader.Peek(); c != 0 && c != u'\'' && c != u'<'; c = reader.Peek()) {
-                chunk += c;
-                reader.Advance();
-                if (chunk.size() >= 0x10000 && (chunk.back() < 0xD800 || chunk.back() > 0xDBFF) && !flush())
-                    return corrupt();
-            }
-            if (!flush() || !reader.Expect(u"'"))
-                return corrupt();
-            if (!rows.Add(text.data(), DecodeXMLRecordValue(text.data(), text.size())))
+            if (!rows.AddGathered(gather, DecodeXMLRecordValue, value))
                 return corrupt();
         }
         if (!reader.Expect(u"</REC>"))

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,13 @@ public:
     // escaped: for LOAD DATA rows the statement holds the only copy of the value; INSERT
     // statements take it through value first. False as Add, or when read did.
     bool AddRead(size_t nLength, const std::function<bool(char*)>& read, std::string& value);
+    // A value of unknown length that gather hands over a piece at a time (put answers false past
+    // the limit), decoded where it stands by decode (which answers the decoded length): for LOAD
+    // DATA rows the statement holds the only copy, INSERT statements take it through value first.
+    // False as Add, or when gather did.
+    using PutPiece = std::function<bool(std::string_view)>;
+    bool AddGathered(const std::function<bool(const PutPiece&)>& gather, size_t (*decode)(char*, size_t),
+                     std::string& value);
     void AddNull();
     // 0 when the statement of the rows before it, sent first, was refused.
     int EndRow();

@@ -67,6 +67,38 @@ public:
 
 class ImportProcessorTest : public ImportFixture {
 protected:
+    // A package of one largest legal cell, in the binary or the XML form, imported.
+    void ExpectALargestLegalCellTakesLessThanTwiceItsLength(bool bXML) {
+        const size_t nLimit = std::stoull(Rows("SELECT @@max_allowed_packet").at(0));
+        const size_t nCell = nLimit - 64 * 1024;
+        std::vector<TableSpec> tables = SenderTables({"orginf", "dir", "clientdata", "dbsettings"});
+        for (TableSpec& t : tables) {
+            if (t.name == "dir") {
+                // The package's own definition: one more long text column, the cell in the first row.
+                const size_t close = t.create.rfind(')');
+                ASSERT_NE(close, std::string::npos);
+                t.create = t.create.substr(0, close) + ", `cNote` longtext" + t.create.substr(close);
+                ++t.cols;
+                for (Record& record : t.records)
+                    record.push_back(std::nullopt);
+                t.records.at(0).back() = std::string(nCell, 'n');
+            }
+        }
+        const CString path =
+            WritePackage(bXML ? "big.upz2.xml" : "big.upz2", PackageHeader("AAA"), tables, bXML);
+        tables.clear();
+        tables.shrink_to_fit();
+        PlainHooks hooks;
+        const testsupport::PeakGrowth peak;
+        // The live table has no such column, so the merge is refused, after the cell was read.
+        Import(path, hooks);
+        const long long nGrowth = peak.Bytes();
+        EXPECT_NE(m_log.find("Объединение таблиц"), std::string::npos) << m_log.substr(0, 3000);
+        if (nGrowth >= 0) {
+            EXPECT_LT(nGrowth, 2 * (long long)nCell) << m_log.substr(0, 3000);
+        }
+    }
+
     void SetUp() override {
         ImportFixture::SetUp();
         if (!IsOpen() || HasFatalFailure())
@@ -937,33 +969,16 @@ TEST_F(ImportProcessorTest, AKilledImportsCopyGoesAtTheNextImportAndARunningOnes
 }
 
 // A cell as long as the server takes in one statement (its max_allowed_packet less the statement
-// around it) raises the import's peak memory by less than two such cells: one copy of it is held
-// between the reader and the statement.
+// around it) raises the import's peak memory by less than two such cells, in either form: one copy
+// of it is held between the reader and the statement.
 TEST_F(ImportProcessorTest, ALargestLegalCellTakesLessThanTwiceItsLengthInMemory) {
     if (testsupport::RanAgainWithoutQuarantine())
         return;
-    const size_t nLimit = std::stoull(Rows("SELECT @@max_allowed_packet").at(0));
-    const size_t nCell = nLimit - 64 * 1024;
-    std::vector<TableSpec> tables = SenderTables({"orginf", "dir", "clientdata", "dbsettings"});
-    for (TableSpec& t : tables) {
-        if (t.name == "dir") {
-            // The package's own definition: one more long text column, the cell in the first row.
-            const size_t close = t.create.rfind(')');
-            ASSERT_NE(close, std::string::npos);
-            t.create = t.create.substr(0, close) + ", `cNote` longtext" + t.create.substr(close);
-            ++t.cols;
-            for (Record& record : t.records)
-                record.push_back(std::nullopt);
-            t.records.at(0).back() = std::string(nCell, 'n');
-        }
-    }
-    const CString path = WritePackage("big.upz2", PackageHeader("AAA"), tables);
-    tables.clear();
-    PlainHooks hooks;
-    const testsupport::PeakGrowth peak;
-    Import(path, hooks);
-    const long long nGrowth = peak.Bytes();
-    if (nGrowth >= 0) {
-        EXPECT_LT(nGrowth, 2 * (long long)nCell) << m_log.substr(0, 3000);
-    }
+    ExpectALargestLegalCellTakesLessThanTwiceItsLength(false);
+}
+
+TEST_F(ImportProcessorTest, ALargestLegalCellOfAnXMLPackageTakesLessThanTwiceItsLengthInMemory) {
+    if (testsupport::RanAgainWithoutQuarantine())
+        return;
+    ExpectALargestLegalCellTakesLessThanTwiceItsLength(true);
 }
