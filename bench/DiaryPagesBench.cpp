@@ -195,6 +195,16 @@ bool Save(benchmark::State& state) {
     return true;
 }
 
+// A timed save, then its untimed check.
+bool SaveAndCheck(benchmark::State& state) {
+    if (!Save(state))
+        return false;
+    state.PauseTiming();
+    const bool ok = SavedAsExpected(state);
+    state.ResumeTiming();
+    return ok;
+}
+
 // The form opened and saved once untimed: the first save computes what the data set lacks.
 bool OpenFormSaved(benchmark::State& state) {
     const bool bFirst = g_form == nullptr;
@@ -212,12 +222,7 @@ void SaveStatement(benchmark::State& state, bool bWaitingChecksums) {
                           u"ORDER BY ROWID LIMIT 1000");
             state.ResumeTiming();
         }
-        if (!Save(state))
-            return;
-        state.PauseTiming();
-        const bool ok = SavedAsExpected(state);
-        state.ResumeTiming();
-        if (!ok)
+        if (!SaveAndCheck(state))
             return;
     }
 }
@@ -247,12 +252,7 @@ void BM_SaveChangedStatement(benchmark::State& state) {
                 page->GetGrid().LoadCell(c, columns[m], count, nullptr);
             }
         state.ResumeTiming();
-        if (!Save(state))
-            break;
-        state.PauseTiming();
-        const bool ok = SavedAsExpected(state);
-        state.ResumeTiming();
-        if (!ok)
+        if (!SaveAndCheck(state))
             break;
     }
     state.counters["rows_changed"] = static_cast<double>(kClients) * static_cast<double>(columns.size());
@@ -277,12 +277,7 @@ void BM_FirstSaveWithEveryChecksumMissing(benchmark::State& state) {
         state.counters["checksums_missing"] =
             missing.isValid() && missing.FetchRow(0) ? static_cast<double>(missing.LFieldValue(LONG{0})) : 0;
         state.ResumeTiming();
-        if (!Save(state))
-            return;
-        state.PauseTiming();
-        const bool ok = SavedAsExpected(state);
-        state.ResumeTiming();
-        if (!ok)
+        if (!SaveAndCheck(state))
             return;
     }
 }
