@@ -232,7 +232,7 @@ RoomForGrouping::~RoomForGrouping() {
     m_pSQL->Query(u"SET SESSION tmp_table_size=DEFAULT,max_heap_table_size=DEFAULT");
 }
 
-void CRepBaseData::BuildInParallel(const std::vector<TableStep>& steps) {
+void CRepBaseData::BuildInParallel(const std::vector<TableStep>& steps, const std::function<void()>& here) {
     struct Worker {
         std::unique_ptr<CxSQL> sql;
         std::unique_ptr<CRepBaseData> data;
@@ -247,6 +247,8 @@ void CRepBaseData::BuildInParallel(const std::vector<TableStep>& steps) {
         if (w.sql == nullptr) {
             for (const TableStep& step : steps)
                 step(*this);
+            if (here)
+                here();
             return;
         }
         w.sql->Query(kRoomForGrouping);
@@ -268,6 +270,14 @@ void CRepBaseData::BuildInParallel(const std::vector<TableStep>& steps) {
             }
             --running;
         });
+    std::exception_ptr hereFailure;
+    if (here) {
+        try {
+            here();
+        } catch (...) {
+            hereFailure = std::current_exception();
+        }
+    }
     // The window stays painted and deaf to input while the server works.
     while (running.load() > 0) {
         if (m_pView != nullptr)
@@ -276,15 +286,20 @@ void CRepBaseData::BuildInParallel(const std::vector<TableStep>& steps) {
     }
     for (std::thread& thread : threads)
         thread.join();
+    if (hereFailure)
+        std::rethrow_exception(hereFailure);
     for (const Worker& w : workers)
         if (w.failure)
             std::rethrow_exception(w.failure);
 }
 
 void CRepBaseData::PrepareBaseAndClients(const ReportTableSteps& more) {
+    // The attributes at the period's end come on the clients table's step: built once the clients
+    // and the four periods tables are there, beside the base and sum tables, where made after them
+    // it was a third of a year's run from nothing.
     std::vector<TableStep> steps = {
         [](CRepBaseData& d) { d.GetBaseTable(); },
-        [](CRepBaseData& d) { d.GetClientsTable(); },
+        [](CRepBaseData& d) { d.GetDynamicClientTable(d.m_dtEnd); },
     };
     for (const DatedClientTable& t : DatedClientTables())
         steps.push_back([&t](CRepBaseData& d) { d.GetDatedPeriodsTable(t.pszTable, t.pszColumns, t.pszTitle); });
@@ -410,8 +425,6 @@ CString CRepBaseData::GetConsListTable() {
     });
 }
 
-// The directory items whose lines the compact table holds, each once, as a derived table: the
-// window's or the first line's builders read the lines themselves, not every year's compact rows.
 CString CRepBaseData::CompactItems() {
     // The materials first, as the compact table asks for them.
     const CString matlist = GetMatListTable();
@@ -628,35 +641,26 @@ CString CRepBaseData::GetRegularClientsTable(CSimpleSelect* pSelect) {
 CString CRepBaseData::GetCompact2Table() {
     const CString name = u"_cache_compact2_" + DatePart();
     return Build(name, Title(u"Компактная таблица", u"msgCompact2"), [&] {
-        CString sums = u"SUM(IF(dir.nType&268369920=458752,0,nCount)) AS nSum0";
+        // One row per line of the period, not per statement, client and item: every reader sums
+        // the columns or counts statements distinct, so the grouping changed no figure, and a
+        // year's lines are nearly all groups of one (469 304 lines, 466 972 groups) while the
+        // grouping took a third of the statement.
+        CString sums = u"IF(dir.nType&268369920=458752,0,nCount) AS nSum0";
         for (const auto* flag : reportconfig::Sorted(*g_pConsAndDir.Get()))
             if (flag->ID != 1)
-                sums += u",SUM(IF((dir.nType&268369920=458752) AND (nCount&" + Num(flag->ID) +
-                        u"),1,0)) AS nSum" + Num(flag->ID);
+                sums += u",IF((dir.nType&268369920=458752) AND (nCount&" + Num(flag->ID) + u"),1,0) AS nSum" +
+                        Num(flag->ID);
         // Read whole by the base table and the sum tables: MyISAM, as the other large cache tables,
-        // with its keys from the start (each made afterwards copied the table again), its groups
-        // left unsorted (their order is no reader's; the sort took a sixth of the statement).
-        // A year's groups (half a million) outgrow the server's default in-memory table for the
-        // grouping, and the grouping on disk took four times as long; the room is the session's,
-        // for this statement only (a worker's session has it throughout).
-        if (!m_bWorker)
-            ExecCacheSQL(kRoomForGrouping);
-        struct DefaultRoom {
-            CRepBaseData& data;
-            ~DefaultRoom() {
-                if (!data.m_bWorker)
-                    data.SQL()->Query(u"SET SESSION tmp_table_size=DEFAULT,max_heap_table_size=DEFAULT");
-            }
-        } room{*this};
+        // with its keys from the start (each made afterwards copied the table again).
         ExecCacheSQL(
             u"CREATE TABLE " + name +
-            u" (INDEX i1 (nReportID),INDEX i2 (nType)) ENGINE=MyISAM SELECT nReportID,nWorker1,nWorkPlace,nProject,"
-            u"nConfigGroup,nType,nClientID," +
+            u" (INDEX i1 (nReportID),INDEX i2 (nType)) ENGINE=MyISAM SELECT nReportID,nWorker1,nWorkPlace,"
+            u"nProject,nConfigGroup,nType,dv.nClientID," +
             sums + u" FROM " + Visits() + u" as dv JOIN " + Reports() +
             u" as dr on dr.rowid=dv.nreportid JOIN " + Directory() +
             u" AS dir on dir.rowid=dv.nItem WHERE dr.dDate BETWEEN STR_TO_DATE('" +
             m_dtStart.Format(u"%Y%m%d") + u"','%Y%m%d') AND STR_TO_DATE('" + m_dtEnd.Format(u"%Y%m%d") +
-            u"','%Y%m%d') GROUP BY nReportID,dv.nClientID,nType,nConfigGroup ORDER BY NULL");
+            u"','%Y%m%d')");
     });
 }
 

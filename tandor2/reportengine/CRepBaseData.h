@@ -89,8 +89,9 @@ public:
     // made side by side by the server; one that another step is building is waited for). Each step
     // runs on a data object of the same period and new-client mode; the first failure is thrown
     // once all have ended. Without a second connection the steps run here, one after another.
+    // The run's own work given as here goes on meanwhile on this object's connection and thread.
     using TableStep = std::function<void(CRepBaseData&)>;
-    void BuildInParallel(const std::vector<TableStep>& steps);
+    void BuildInParallel(const std::vector<TableStep>& steps, const std::function<void()>& here = {});
     // Every table of the period's base and of the client attributes at its end, side by side, and
     // the further tables given (the fields' sum tables, which wait for the base table alone).
     void PrepareBaseAndClients(const ReportTableSteps& more = {});
@@ -126,8 +127,12 @@ public:
     // The run's connection, for a session setting around a report's own statement.
     CxSQL* SQL() const;
 
-private:
+    // The directory items whose lines the compact table holds, each once, as a derived table: a
+    // statement of a period's lines reads the register's lines with it, not every year's compact
+    // rows.
     CString CompactItems();
+
+private:
     void ExecCacheSQL(const CString& statement) { m_cache.ExecThrow(statement); }
     void OnCacheTableLocked(const CString& name) override;
     void OnCacheTableUnlocked() override;

@@ -287,7 +287,6 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
     const CString points = pData->GetSelectedPOUTable();
     if (points.IsEmpty())
         throw SafeHTML(Translate(u"Не удалось подготовить список выбранных ПОУ", u"msgSelectedPOUFailed"));
-    const CString clients = pData->GetClientsTable();
     const CString visits = TableName(g_pTableDailyVisits, u"dailyvisits");
     const CString reports = TableName(g_pTableDailyReport, u"dailyreport");
     // The lines' item types from a copy in memory: one lookup for every line of the period.
@@ -306,12 +305,18 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
     // A consultation's count holds its flags: it counts once. The statements of the period are
     // read in date order, so the work follows the period, not the number of chosen points. No
     // keys: every later statement reads the whole table, and keys cost more than they save.
-    pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_fast ENGINE=MyISAM "
-                      u"SELECT dv.nClientID,dr.ROWID AS nReportID,dr.dDate,dr.nWorkplace AS nWorkPlace,d.nType,"
-                      u"IF((268369920&d.nType)=458752,1,dv.nCount) AS nCount FROM " +
-                      reports + u" AS dr STRAIGHT_JOIN " + points + u" AS pp ON pp.ROWID=dr.nWorkplace STRAIGHT_JOIN " +
-                      visits + u" AS dv ON dv.nReportID=dr.ROWID STRAIGHT_JOIN " + items +
-                      u" AS d ON d.ROWID=dv.nItem WHERE " + pData->PeriodClause(u"dr.dDate") + worker);
+    // The period's lines need no clients table: they are read while another connection builds
+    // it (from nothing, one after the other, the clients table was half of a year's run).
+    pData->BuildInParallel({[](CRepBaseData& d) { d.GetClientsTable(); }}, [&] {
+        pData->QueryThrow(
+            u"CREATE TEMPORARY TABLE _cache_fast ENGINE=MyISAM "
+            u"SELECT dv.nClientID,dr.ROWID AS nReportID,dr.dDate,dr.nWorkplace AS nWorkPlace,d.nType,"
+            u"IF((268369920&d.nType)=458752,1,dv.nCount) AS nCount FROM " +
+            reports + u" AS dr STRAIGHT_JOIN " + points + u" AS pp ON pp.ROWID=dr.nWorkplace STRAIGHT_JOIN " +
+            visits + u" AS dv ON dv.nReportID=dr.ROWID STRAIGHT_JOIN " + items +
+            u" AS d ON d.ROWID=dv.nItem WHERE " + pData->PeriodClause(u"dr.dDate") + worker);
+    });
+    const CString clients = pData->GetClientsTable();
     // Kept by its key (the default engine's tables are), so a lookup is one read: the statements
     // look a client up for every visit, in client order.
     pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_clients (PRIMARY KEY (nClientID)) SELECT c.nClientID,"

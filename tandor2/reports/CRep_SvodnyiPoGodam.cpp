@@ -1,6 +1,7 @@
 #include "tandor2/reports/CRep_SvodnyiPoGodam.h"
 
 #include "dbcore/sqlaccess/CSimpleSelect.h"
+#include "tandor2/database/DataDictionary.h"
 #include "tandor2/reportengine/CRepBaseData.h"
 #include "tandor2/reportengine/ReportConfig.h"
 
@@ -12,19 +13,35 @@ CString CRep_SvodnyiPoGodam::GetReportTitle() {
 
 void CRep_SvodnyiPoGodam::OnGenerateReport(CAccStringT& html) {
     CRepBaseData& data = *m_pData;
-    const CString c = data.GetCompactTable();
     // Each client once per year and point before the vulnerable-group periods are joined: the
-    // range join of every compact row (two a visit line) to the periods was most of the statement.
-    // The first date stands for its year; the count stays distinct over the town's points.
+    // range join of every line to the periods was most of the statement. The first date stands
+    // for its year; the count stays distinct over the town's points. The rows are a cache table of
+    // the period, read from the register's lines with the compact table's items: the compact
+    // table holds every year's lines (two rows a line), and built for one year's report from
+    // nothing it was most of the run.
+    RoomForGrouping room(data.SQL());
+    const CString start = data.m_dtStart.Format(u"%Y%m%d"), end = data.m_dtEnd.Format(u"%Y%m%d");
+    const CString points = u"_cache_yearpoints_" + start + end;
+    const CString title =
+        reportconfig::Translate(u"Подготовка компактной таблицы отчетов", u"msgCompactDaily");
+    // The vulnerable-group periods meanwhile on another connection: neither needs the other.
+    data.BuildInParallel({[](CRepBaseData& d) { d.GetRiskGroupPeriods(); }}, [&] {
+        data.Build(points, title, [&] {
+            data.QueryThrow(u"CREATE TABLE " + points +
+                            u" ENGINE=MyISAM SELECT dv.nClientID,dr.nWorkPlace,MIN(dr.dDate) AS dDate FROM " +
+                            g_pTableDailyReport->GetTableName() + u" AS dr JOIN " +
+                            g_pTableDailyVisits->GetTableName() + u" AS dv ON dv.nReportID=dr.ROWID JOIN " +
+                            data.CompactItems() +
+                            u" AS i ON i.ROWID=dv.nItem WHERE dr.dDate BETWEEN STR_TO_DATE('" + start +
+                            u"','%Y%m%d') AND STR_TO_DATE('" + end +
+                            u"','%Y%m%d') GROUP BY dv.nClientID,dr.nWorkPlace,YEAR(dr.dDate) ORDER BY NULL");
+        });
+    });
     const CString y = u"y";
-    const CString from = u"(SELECT nClientID,nWorkPlace,MIN(dDate) AS dDate FROM " + c +
-                         u" WHERE dDate BETWEEN STR_TO_DATE('" + data.m_dtStart.Format(u"%Y%m%d") +
-                         u"','%Y%m%d') AND STR_TO_DATE('" + data.m_dtEnd.Format(u"%Y%m%d") +
-                         u"','%Y%m%d') GROUP BY nClientID,nWorkPlace,YEAR(dDate)) AS " + y;
+    const CString from = points + u" AS " + y;
     CSimpleSelect select;
     PrepareSelect(select, y);
     select.Select(u"COUNT(DISTINCT " + y + u".nClientID) AS nClients");
-    RoomForGrouping room(data.SQL());
     CxResult result = data.QueryThrow(select.Build(from));
     std::vector<Row> rows;
     while (result.FetchRow(-1)) {

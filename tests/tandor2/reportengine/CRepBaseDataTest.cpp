@@ -563,6 +563,31 @@ TEST_F(CacheProtocolTest, StepsSideBySideLeaveTheirTablesAndThrowTheFirstFailure
     EXPECT_FALSE(LockHolder(u"_cache_clidata").has_value());
 }
 
+TEST_F(CacheProtocolTest, TheRunsOwnWorkGoesOnBesideTheStepsAndItsFailureWaitsForThem) {
+    CRepBaseData data(nullptr, kYearStart, kYearEnd, recording.get());
+    data.BuildInParallel({[](CRepBaseData& d) { d.GetClientsTable(); }}, [&] {
+        data.QueryThrow(u"CREATE TEMPORARY TABLE _mine ENGINE=MyISAM SELECT 1 AS n");
+    });
+    // The step's table on a connection of its own, the run's work on the run's.
+    EXPECT_EQ(recording->Count(u"CREATE TABLE _cache_clidata"), 0);
+    EXPECT_EQ(recording->Count(u"CREATE TEMPORARY TABLE _mine"), 1);
+    EXPECT_TRUE(HasTable(u"_cache_clidata"));
+    EXPECT_EQ(data.QueryThrow(u"SELECT n FROM _mine").RowsCount(), 1);
+
+    Run(u"DROP TABLE _cache_clidata");
+    CRepBaseData next(nullptr, kYearStart, kYearEnd, recording.get());
+    try {
+        next.BuildInParallel({[](CRepBaseData& d) { d.GetClientsTable(); }},
+                             [&] { next.QueryThrow(u"SELECT nNoSuchColumn FROM dir"); });
+        ADD_FAILURE() << "no throw";
+    } catch (const CString& text) {
+        EXPECT_GE(text.Find(u"nNoSuchColumn"), 0) << text.ToUtf8();
+    }
+    // Thrown once the step had ended: its table is whole and its lock let go.
+    EXPECT_TRUE(HasTable(u"_cache_clidata"));
+    EXPECT_FALSE(LockHolder(u"_cache_clidata").has_value());
+}
+
 // ---- texts and the service-point table
 
 TEST_F(CRepBaseDataTest, AChoiceOfServicePointsHasOneTableWhateverItsOrder) {
