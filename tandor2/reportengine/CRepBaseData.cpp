@@ -596,7 +596,10 @@ CString CRepBaseData::GetConsCompactTable() {
         }
         const CString dv = Visits(), dr = Reports(), dir = Directory();
         // MyISAM with its key from the start, the groups coming in its order: written by the
-        // transactional engine and indexed afterwards, the table was copied again.
+        // transactional engine and indexed afterwards, the table was copied again. Every line is
+        // read in its stored order and its item and statement found by key: a tenth of the lines
+        // are consultations, and led by the statements the server fetched every line through the
+        // secondary index, which took half as long again.
         ExecCacheSQL(
             u"CREATE TABLE " + name +
             u" (nClientID INT NOT NULL,nItem INT NOT NULL,dDate DATE NOT NULL,nWorkPlace INT NOT NULL" +
@@ -604,11 +607,12 @@ CString CRepBaseData::GetConsCompactTable() {
             u", nProject INT NOT NULL,UNIQUE INDEX i1 (nClientID,nItem,dDate,nWorkPlace,nProject)) ENGINE=MyISAM "
             u"DEFAULT CHARSET=utf8");
         ExecCacheSQL(u"INSERT INTO " + name + u" SELECT " + dv + u".nClientID," + dv + u".nItem," + dr +
-                     u".dDate," + dr + u".nWorkPlace " + sums + u" ,nProject FROM " + dr + u" JOIN " + dv +
-                     u" ON " + dv + u".nReportID=" + dr + u".ROWID JOIN " + dir + u" ON " + dir + u".ROWID=" +
-                     dv + u".nItem WHERE " + dir + u".nType& " + kTypeGroupMask + u" = " +
-                     kConsultationGroup + u" AND " + dir + u".nDirType= 3 GROUP BY " + dv + u".nClientID," +
-                     dv + u".nItem," + dr + u".dDate," + dr + u".nWorkPlace," + dr + u".nProject");
+                     u".dDate," + dr + u".nWorkPlace " + sums + u" ,nProject FROM " + dv +
+                     u" STRAIGHT_JOIN " + dir + u" ON " + dir + u".ROWID=" + dv + u".nItem STRAIGHT_JOIN " +
+                     dr + u" ON " + dr + u".ROWID=" + dv + u".nReportID WHERE " + dir + u".nType& " +
+                     kTypeGroupMask + u" = " + kConsultationGroup + u" AND " + dir +
+                     u".nDirType= 3 GROUP BY " + dv + u".nClientID," + dv + u".nItem," + dr + u".dDate," +
+                     dr + u".nWorkPlace," + dr + u".nProject");
     });
 }
 

@@ -18,7 +18,10 @@ CString CRepNewConsult::GetReportTitle() {
 }
 
 void CRepNewConsult::OnGenerateReport(CAccStringT& html) {
-    const CString t = m_pData->GetConsCompactTable();
+    // The vulnerable-group periods on another connection while the consultations' table is built.
+    CString t;
+    m_pData->BuildInParallel({[](CRepBaseData& d) { d.GetRiskGroupPeriods(); }},
+                             [&] { t = m_pData->GetConsCompactTable(); });
     CSimpleSelect select;
     PrepareSelect(select, t);
     CString number;

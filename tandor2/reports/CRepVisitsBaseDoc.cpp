@@ -315,6 +315,8 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
             reports + u" AS dr STRAIGHT_JOIN " + points + u" AS pp ON pp.ROWID=dr.nWorkplace STRAIGHT_JOIN " +
             visits + u" AS dv ON dv.nReportID=dr.ROWID STRAIGHT_JOIN " + items +
             u" AS d ON d.ROWID=dv.nItem WHERE " + pData->PeriodClause(u"dr.dDate") + worker);
+        // And the visits, which the run's clients are chosen by.
+        VisitsTable();
     });
     const CString clients = pData->GetClientsTable();
     // Kept by its key (the default engine's tables are), so a lookup is one read: the statements
