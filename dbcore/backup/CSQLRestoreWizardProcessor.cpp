@@ -383,7 +383,7 @@ int CSQLRestoreWizardProcessor::CreateTable(SRD* pSRD, CString statement) {
     if (!bCreated) {
         CString text;
         text.Format(T(u"Ошибка создания таблицы %s", u"CreateTable").GetString(), pSRD->sTable.GetString());
-        Error(text + u": " + pSQL->GetSqlErrorString());
+        Error(text + u": " + pSQL->GetSqlErrorStringForLog());
         return 0;
     }
     if (!CheckColumns(pSRD->sTable, pSRD->nCols))

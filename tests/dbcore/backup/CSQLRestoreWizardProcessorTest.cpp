@@ -408,6 +408,24 @@ TEST_F(RestoreTest, CraftedFilesAreRefusedWithTheDatabaseAsBefore) {
     }
 }
 
+// A definition that passes the check but that the server refuses is logged with the server's
+// reason, what it echoes of the file's values masked as the error log masks them.
+TEST_F(RestoreTest, ADefinitionTheServerRefusesIsLoggedWithItsEchoMasked) {
+    const Header header = {{"AppCodeName", ""}, {"DBVersion", "0"}, {"BackupEngineerVersion", "5"},
+                           {"Total tables", "1"}, {"DataType", "Backup"}};
+    // The check passes the list of numbers; the server quotes the statement from there on.
+    const TableSpec refused = {"t", "CREATE TABLE `t` (`a` int(1,2) DEFAULT 'Смирнова Татьяна')", 1, -1, {{"1"}}};
+    CNDXBackup file;
+    const CString path = Path(u"syntax.bkz2");
+    ASSERT_TRUE(restoretest::WriteBackup(file, path, header, {refused}));
+    EXPECT_EQ(Restore(path), 0);
+    EXPECT_NE(m_sLog.find("Ошибка создания таблицы t: "), std::string::npos) << m_sLog;
+    EXPECT_NE(m_sLog.find("error in your SQL syntax"), std::string::npos) << m_sLog;
+    EXPECT_EQ(m_sLog.find("Смирнова"), std::string::npos) << m_sLog;
+    EXPECT_EQ(Take(), m_original);
+    EXPECT_TRUE(ScratchDatabases().empty());
+}
+
 // What the backup writes is restored: the settings counted although left out, a backup of an
 // empty database, and every table of a file whose header counts fewer or more tables than it holds.
 TEST_F(RestoreTest, TheHeadersTableCountsABackupWritesAreRestored) {
@@ -654,6 +672,9 @@ TEST_F(RestoreTest, AnAccountThatMayNotCreateTheScratchDatabaseIsToldTheRight) {
     Exec("DROP USER '" + user + "'@'localhost'");
     ASSERT_TRUE(bConnected);
     EXPECT_NE(m_sLog.find("право CREATE"), std::string::npos) << m_sLog;
+    // The server's refusal follows, the account it names masked as the log masks values.
+    EXPECT_NE(m_sLog.find("Access denied"), std::string::npos) << m_sLog;
+    EXPECT_EQ(m_sLog.find(user), std::string::npos) << m_sLog;
     EXPECT_EQ(Take(), changed);
     EXPECT_TRUE(ScratchDatabases().empty());
     EXPECT_FALSE(m_bNeedRestart);
