@@ -100,8 +100,7 @@ int CBackupRowStatements::BeginRow() {
 bool CBackupRowStatements::Add(const char* pData, size_t nLength) {
     if (nLength > m_nLimit || RowLength() + nLength + 3 > m_nLimit)
         return false;
-    ReserveForLong(m_statement, 2 * nLength + 3,
-                   m_bRows ? m_nBatch + m_nLimit : m_nLimit + m_prefix.size() + 2 * m_nBatch);
+    ReserveForLong(m_statement, 2 * nLength + 3, MostLength());
     Separate();
     if (m_bRows)
         AppendLoadDataValue(m_statement, pData, nLength);
@@ -133,50 +132,49 @@ void EscapeLoadDataInPlace(std::string& text, size_t start) {
 
 } // namespace
 
-bool CBackupRowStatements::AddRead(size_t nLength, const std::function<bool(char*)>& read,
-                                   std::string& value) {
+bool CBackupRowStatements::AddRead(size_t nLength, const std::function<bool(char*)>& read) {
     if (nLength > m_nLimit || RowLength() + nLength + 3 > m_nLimit)
         return false;
-    if (!m_bRows) {
-        value.resize(nLength);
-        return (nLength == 0 || read(value.data())) && Add(value.data(), nLength);
-    }
-    ReserveForLong(m_statement, 2 * nLength + 3, m_nBatch + m_nLimit);
+    ReserveForLong(m_statement, 2 * nLength + 3, MostLength());
     Separate();
     const size_t start = m_statement.size();
     m_statement.resize(start + nLength);
     if (nLength != 0 && !read(m_statement.data() + start))
         return false;
-    EscapeLoadDataInPlace(m_statement, start);
-    return RowLength() <= m_nLimit;
+    return Escape(start);
 }
 
 bool CBackupRowStatements::AddGathered(const std::function<bool(const PutPiece&)>& gather,
-                                       size_t (*decode)(char*, size_t), std::string& value) {
+                                       size_t (*decode)(char*, size_t)) {
     const size_t nRowBefore = RowLength();
-    if (m_bRows)
-        Separate();
-    else
-        value.clear();
-    std::string& out = m_bRows ? m_statement : value;
-    const size_t start = out.size();
-    const size_t nMost = m_bRows ? m_nBatch + m_nLimit : m_nLimit;
+    Separate();
+    const size_t start = m_statement.size();
+    const size_t nMost = MostLength();
+    // The row as gathered so far is bounded, not the value alone: a second long value of a row never
+    // grows the statement past its room.
     auto put = [&](std::string_view piece) {
-        if (out.size() - start + piece.size() > m_nLimit)
+        if (RowLength() + piece.size() > m_nLimit)
             return false;
-        ReserveForLong(out, piece.size(), nMost);
-        out.append(piece);
+        ReserveForLong(m_statement, piece.size(), nMost);
+        m_statement.append(piece);
         return true;
     };
     if (!gather(put))
         return false;
-    const size_t nLength = decode(out.data() + start, out.size() - start);
-    out.resize(start + nLength);
-    if (!m_bRows)
-        return Add(value.data(), nLength);
+    const size_t nLength = decode(m_statement.data() + start, m_statement.size() - start);
+    m_statement.resize(start + nLength);
     if (nRowBefore + nLength + 3 > m_nLimit)
         return false;
-    EscapeLoadDataInPlace(m_statement, start);
+    return Escape(start);
+}
+
+bool CBackupRowStatements::Escape(size_t start) {
+    if (m_bRows)
+        EscapeLoadDataInPlace(m_statement, start);
+    else if (m_pSQL != nullptr)
+        m_pSQL->EscapeInPlace(m_statement, start);
+    else
+        EscapeSQLBytesInPlace(m_statement, start);
     return RowLength() <= m_nLimit;
 }
 
@@ -194,12 +192,12 @@ int CBackupRowStatements::EndRow() {
     m_statement += ')';
     if (m_statement.size() <= m_nLimit + m_prefix.size() || m_nRowStart == 0)
         return 1;
-    // The row fits alone: the rows before it go first.
-    std::string row = m_statement.substr(m_nRowStart + 1);
-    m_statement.resize(m_nRowStart);
-    if (!Send())
+    // The row fits alone: the rows before it go first, taken out of the statement (they are at
+    // most a batch), and the long row stays where it is.
+    std::string before = m_statement.substr(0, m_nRowStart);
+    if (!CBackupStdFile::RunStatementOf(m_pSRD, before))
         return 0;
-    m_statement = m_prefix + row;
+    m_statement.replace(0, m_nRowStart + 1, m_prefix);
     return 1;
 }
 
@@ -394,7 +392,6 @@ int CNDXBackup::StreamReadData(SRD* pSRD) {
     }
     CBackupRowStatements rows(pSRD, kBinaryStatementLimit);
     const ULONGLONG nDecodedLimit = DecodedLimit();
-    std::string value;
     try {
         for (LONGLONG nRow = 0; nRow < pSRD->nRows; ++nRow) {
             pSRD->pReceiver->OnStreamRead_Step();
@@ -422,7 +419,7 @@ int CNDXBackup::StreamReadData(SRD* pSRD) {
                         AfxThrowArchiveException(CArchiveException::endOfFile);
                     return true;
                 };
-                if (!rows.AddRead(size_t(nLength), read, value))
+                if (!rows.AddRead(size_t(nLength), read))
                     AfxThrowArchiveException(CArchiveException::badIndex);
             }
             if (!rows.EndRow())
@@ -677,7 +674,7 @@ int CXMLFile::StreamReadData(SRD* pSRD) {
     Reader& reader = *m_pReader;
     CBackupRowStatements rows(pSRD, kXmlStatementLimit);
     std::u16string chunk;
-    std::string value, piece;
+    std::string piece;
     // The value's text as UTF-8, a piece at a time, so a value over the limit is refused while it
     // is read (a surrogate pair is never split), and put where the statement holds it.
     auto gather = [&](const CBackupRowStatements::PutPiece& put) {
@@ -712,7 +709,7 @@ int CXMLFile::StreamReadData(SRD* pSRD) {
             }
             if (!reader.Expect(u"'"))
                 return corrupt();
-            if (!rows.AddGathered(gather, DecodeXMLRecordValue, value))
+            if (!rows.AddGathered(gather, DecodeXMLRecordValue))
                 return corrupt();
         }
         if (!reader.Expect(u"</REC>"))

@@ -129,7 +129,7 @@ int CBackupStaging::Begin(CString& error) {
     }
     if (!DropScratch(m_pLive, m_sLive)) {
         error = Translate(u"Не удалось удалить рабочие базы данных прошлого восстановления", u"CBackupStaging::Begin") +
-                CString(u"\n") + m_pLive->GetSqlErrorString();
+                CString(u"\n") + m_pLive->GetSqlErrorStringForLog();
         return 0;
     }
     CString charset = u"utf8mb4", collation;
@@ -154,7 +154,7 @@ int CBackupStaging::Begin(CString& error) {
             error = Translate(u"Не удалось создать рабочую базу данных {db}", u"CBackupStaging::Begin");
             error.Replace(u"{db}", m_sLoad);
         }
-        error += u"\n" + server;
+        error += u"\n" + m_pLive->GetSqlErrorStringForLog();
         m_sLoad.Empty();
         return 0;
     }
@@ -175,7 +175,7 @@ int CBackupStaging::Swap(const std::set<CString>& keep, CString& error) {
     const std::vector<CString> loaded = BaseTables(m_pLive, m_sLoad, bLoaded);
     if (!bOk || !bLoaded ||
         !m_pLive->Query(u"CREATE DATABASE IF NOT EXISTS " + QuoteSQLName(m_sOld)).isValid()) {
-        error = m_pLive->GetSqlErrorString();
+        error = m_pLive->GetSqlErrorStringForLog();
         return 0;
     }
     CString statement;
@@ -192,7 +192,7 @@ int CBackupStaging::Swap(const std::set<CString>& keep, CString& error) {
     for (const CString& table : loaded)
         add(m_sLoad, table, m_sLive);
     if (!statement.IsEmpty() && !m_pLive->Query(statement).isValid()) {
-        error = m_pLive->GetSqlErrorString();
+        error = m_pLive->GetSqlErrorStringForLog();
         return 0;
     }
     Abandon();

@@ -89,16 +89,13 @@ public:
     int BeginRow();
     bool Add(const char* pData, size_t nLength);
     // A value of nLength bytes that read(p) puts in place at the statement's end, where it is
-    // escaped: for LOAD DATA rows the statement holds the only copy of the value; INSERT
-    // statements take it through value first. False as Add, or when read did.
-    bool AddRead(size_t nLength, const std::function<bool(char*)>& read, std::string& value);
+    // escaped: the statement holds the only copy of the value. False as Add, or when read did.
+    bool AddRead(size_t nLength, const std::function<bool(char*)>& read);
     // A value of unknown length that gather hands over a piece at a time (put answers false past
-    // the limit), decoded where it stands by decode (which answers the decoded length): for LOAD
-    // DATA rows the statement holds the only copy, INSERT statements take it through value first.
-    // False as Add, or when gather did.
+    // the limit), decoded where it stands by decode (which answers the decoded length) and escaped
+    // there: the statement holds the only copy. False as Add, or when gather did.
     using PutPiece = std::function<bool(std::string_view)>;
-    bool AddGathered(const std::function<bool(const PutPiece&)>& gather, size_t (*decode)(char*, size_t),
-                     std::string& value);
+    bool AddGathered(const std::function<bool(const PutPiece&)>& gather, size_t (*decode)(char*, size_t));
     void AddNull();
     // 0 when the statement of the rows before it, sent first, was refused.
     int EndRow();
@@ -107,7 +104,12 @@ public:
 
 private:
     size_t RowLength() const { return m_statement.size() - m_nRowStart; }
+    // What the statement may grow to: a batch and a row of the longest.
+    size_t MostLength() const { return m_bRows ? m_nBatch + m_nLimit : m_nLimit + m_prefix.size() + 2 * m_nBatch; }
     void Separate();
+    // The value from start on, as read, escaped where it stands for the statement's form; false
+    // when the row is then longer than the limit.
+    bool Escape(size_t start);
 
     const SRD* m_pSRD;
     size_t m_nBatch;

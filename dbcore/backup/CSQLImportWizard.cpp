@@ -178,17 +178,25 @@ CString CSQLImportStartPage::BatchSummary() {
     for (const CString& path : files) {
         const CString name = SafeHTML(path.Mid(path.ReverseFind(u'\\') + 1));
         SetVar(u"filename", path);
+        // Each file refused says why, as the run would.
+        const CString refusal = pWorker != nullptr ? pWorker->FileRefusal() : CString();
+        bool bTaken = false;
         CString line;
-        if (pWorker == nullptr || !pWorker->IsValidFile()) {
-            line = u"<font color=red>" + T(u"Пропущен {file}", key) + u"</font>";
+        if (pWorker == nullptr || !refusal.IsEmpty()) {
+            line = T(u"Пропущен {file}", key);
         } else if (!pWorker->IsSenderTrusted(path)) {
             // Nothing is asked in a batch: a package without the sender's confirmed key is skipped.
-            line = u"<font color=red>" + T(u"Пропущен {file}: отправитель не подтвержден", key) + u"</font>";
+            line = T(u"Пропущен {file}: отправитель не подтвержден", key);
         } else {
             line = T(u"Файла <b>{file}</b> будет загружен", key);
+            bTaken = true;
             m_bBatchAccepted = 1;
         }
         line.Replace(u"{file}", name);
+        if (!refusal.IsEmpty())
+            line += u": " + refusal;
+        if (!bTaken)
+            line = u"<font color=red>" + line + u"</font>";
         lines += (lines.IsEmpty() ? u"" : u"\r\n") + line;
     }
     SetVar(u"filename", pattern);
@@ -204,7 +212,14 @@ CString CSQLImportStartPage::OnGetSummary(CWizardPane*) {
         return BatchSummary();
     m_bBatchAccepted = 0;
     const LPCWSTR key = u"CSQLImportStartPage::OnGetSummary";
-    const CString info = m_pChosen != nullptr ? m_pChosen->GetFileInfo() : T(u"Файл не поддерживается", key);
+    CString info = m_pChosen != nullptr ? m_pChosen->GetFileInfo() : T(u"Файл не поддерживается", key);
+    // A file refused says why, as the run would.
+    CSQLImportWizardProcessor* pWorker = GetWorker();
+    if (m_pChosen == nullptr && pWorker != nullptr && !GetVar(u"filename", u"").IsEmpty()) {
+        const CString refusal = pWorker->FileRefusal();
+        if (!refusal.IsEmpty())
+            info += u"<br><font color=red>" + refusal + u"</font>";
+    }
     CString summary = u"<table border=0><tr><td colspan=2>" + T(u"Файл для импорта:", key) +
                       u"</td></tr><tr><td width=20> </td><td><b>" + SafeHTML(NativePathText(GetVar(u"filename", u""))) +
                       u"</b><br><br></td></tr>";

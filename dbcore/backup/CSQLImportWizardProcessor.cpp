@@ -297,18 +297,59 @@ int CSQLImportWizardProcessor::OnCheckHeaders(CStringVars& header) {
 }
 
 int CSQLImportWizardProcessor::IsValidFile() {
+    return FileRefusal().IsEmpty() ? 1 : 0;
+}
+
+CString CSQLImportWizardProcessor::ReadRefusal(CStringVars& header) {
     m_pReader.reset();
-    CStringVars header;
+    ULONGLONG nLength = 0;
+    const int nProbe = ProbeFile(nLength);
+    if (nProbe == 0)
+        return Text(u"Ошибка открытия файла");
+    if (nProbe < 0)
+        return Text(u"Файл испорчен или это не пакет обмена данными: это не обычный файл");
+    // Refused before its header is read: its private copy would stop at the bound.
+    if (nLength > CPackageCopy::MostBytes())
+        return CopyRefusal(true);
     const int bRead = ReadHeader(&header);
+    if (g_pThisAPP != nullptr)
+        g_pThisAPP->ClearErrors();
     // Only the current forms carry packages; an earlier container is a backup.
-    const bool bCurrent = m_pReader != nullptr;
+    if (!bRead || m_pReader == nullptr)
+        return Text(u"Файл испорчен или это не пакет обмена данными");
+    return CString();
+}
+
+CString CSQLImportWizardProcessor::CopyRefusal(bool bTooLarge) const {
+    return bTooLarge ? Text(u"Файл испорчен или это не пакет обмена данными: он больше, чем может быть "
+                            u"пакет, или чем есть места во временной папке")
+                     : Text(u"Не удалось скопировать пакет во временную папку: он не загружен");
+}
+
+CString CSQLImportWizardProcessor::HeaderRefusal(CStringVars& header) {
+    if (OnCheckHeaders(header))
+        return CString();
+    CString code = header.GetVar(u"OrgID", u"");
+    code.Trim();
+    CString text;
+    if (header.GetVar(u"DataType", u"") != u"Export")
+        text = Text(u"Файл не является пакетом обмена данными");
+    else if (code.IsEmpty())
+        text = Text(u"В пакете не указан код организации");
+    else if (!IsAcceptableOrgCode(code))
+        text = Text(u"Недопустимый код организации в пакете: {code}. Код организации состоит из латинских "
+                    u"или русских букв (одного алфавита), цифр, пробелов и знаков -_./()№#");
+    else
+        text = Text(u"Это пакет вашей организации ({code}): он не загружается");
+    text.Replace(u"{code}", VisibleOrgCode(code));
+    return text;
+}
+
+CString CSQLImportWizardProcessor::FileRefusal() {
+    CStringVars header;
+    CString refusal = ReadRefusal(header);
     m_pReader.reset();
-    if (!bRead || !bCurrent) {
-        if (g_pThisAPP != nullptr)
-            g_pThisAPP->ClearErrors();
-        return 0;
-    }
-    return OnCheckHeaders(header);
+    return refusal.IsEmpty() ? HeaderRefusal(header) : refusal;
 }
 
 CString CSQLImportWizardProcessor::GetFileOpenExtraString() {
@@ -322,8 +363,11 @@ CPackageCopy* CSQLImportWizardProcessor::ChosenCopy(const CString& original) {
     m_pChosenCopy.reset();
     m_sChosenOriginal.Empty();
     auto pCopy = std::make_unique<CPackageCopy>();
-    if (original.IsEmpty() || !pCopy->Make(original))
+    m_bChosenTooLarge = false;
+    if (original.IsEmpty() || !pCopy->Make(original)) {
+        m_bChosenTooLarge = pCopy->IsTooLarge();
         return nullptr;
+    }
     m_chosenCheck = VerifyPackageFile(pCopy->GetPath());
     m_pChosenCopy = std::move(pCopy);
     m_sChosenOriginal = original;
@@ -377,6 +421,9 @@ CString CSQLImportWizardProcessor::GetFileInfo() {
     if (!bRead) {
         if (g_pThisAPP != nullptr)
             g_pThisAPP->ClearErrors();
+        // The run would refuse it for the same reason: the copy's own where it could not be made.
+        if (pCopy == nullptr)
+            return u"<font color=red>" + CopyRefusal(m_bChosenTooLarge) + u"</font>";
         return Tr(u"Ошибка открытия или чтения файла. Возможно файл испорчен", key);
     }
     auto line = [](const CString& label, const CString& value) {
@@ -734,28 +781,12 @@ int CSQLImportWizardProcessor::SubProcess() {
     const CString original = GetVar(u"filename", u"");
 
     m_header.Clear();
-    if (!ReadHeader(&m_header) || m_pReader == nullptr) {
+    CString refusal = ReadRefusal(m_header);
+    if (refusal.IsEmpty())
+        refusal = HeaderRefusal(m_header);
+    if (!refusal.IsEmpty()) {
         m_pReader.reset();
-        Error(Text(u"Файл испорчен или это не пакет обмена данными"));
-        return 0;
-    }
-    if (!OnCheckHeaders(m_header)) {
-        m_pReader.reset();
-        CString code = m_header.GetVar(u"OrgID", u"");
-        code.Trim();
-        CString text;
-        if (m_header.GetVar(u"DataType", u"") != u"Export")
-            text = Text(u"Файл не является пакетом обмена данными");
-        else if (code.IsEmpty())
-            text = Text(u"В пакете не указан код организации");
-        else if (!IsAcceptableOrgCode(code))
-            text =
-                Text(u"Недопустимый код организации в пакете: {code}. Код организации состоит из латинских "
-                     u"или русских букв (одного алфавита), цифр, пробелов и знаков -_./()№#");
-        else
-            text = Text(u"Это пакет вашей организации ({code}): он не загружается");
-        text.Replace(u"{code}", VisibleOrgCode(code));
-        Error(text);
+        Error(refusal);
         return 0;
     }
     if (m_pHelper == nullptr) {
@@ -813,10 +844,7 @@ int CSQLImportWizardProcessor::SubProcess() {
     }
     CPackageCopy& copy = *pOwnCopy;
     if (copy.GetPath().IsEmpty()) {
-        Error(copy.IsTooLarge()
-                  ? Text(u"Файл испорчен или это не пакет обмена данными: он больше, чем может быть "
-                         u"пакет, или чем есть места во временной папке")
-                  : Text(u"Не удалось скопировать пакет во временную папку: он не загружен"));
+        Error(CopyRefusal(copy.IsTooLarge()));
         return 0;
     }
     struct OriginalName {

@@ -31,7 +31,15 @@ public:
     // "OrgID" trimmed and not empty, a plain code, "DataType" "Export", and not the own
     // organisation's code in any spelling (OrgCodeKey).
     int OnCheckHeaders(CStringVars& header) override;
+    // A file that FileRefusal has nothing against.
     int IsValidFile() override;
+    // Why the file of "filename" is not taken, as the run's log says it: it cannot be opened, is no
+    // regular file, is longer than its private copy may be, is damaged or no package (a backup), or
+    // its header is refused (HeaderRefusal); empty when it is taken.
+    CString FileRefusal();
+    // Why OnCheckHeaders refuses a header: no code, a code that may not name an organisation, not a
+    // package, the own organisation's package; empty when it takes it.
+    CString HeaderRefusal(CStringVars& header);
     CString GetFileInfo() override;
     CString GetFileOpenExtraString() override;
     // Every file of "filename" (one file, or a folder pattern in batch mode), one after another.
@@ -109,6 +117,11 @@ protected:
     void Analyse(CxSQL* pSQL, const CString& table);
     void MergeTable(CxSQL* pSQL, const CString& table);
     [[noreturn]] void Fail(LPCWSTR pszText, bool bError);
+    // Reads the header of "filename" (the reader stays held), or says why the file is not read.
+    CString ReadRefusal(CStringVars& header);
+    // Why the private copy was not made: the original is longer than a copy may be, or the copy
+    // could not be written.
+    CString CopyRefusal(bool bTooLarge) const;
     // Keeps the server's error of the statement that just failed for the failure's message.
     void NoteError(CxSQL* pSQL);
     // A live table (in the live database) and the package's (in the scratch one), quoted.
@@ -134,6 +147,7 @@ protected:
     CString m_sNewKey; // hex of a first package's key, trusted when the merge commits
     CString m_sLastError;
     std::unique_ptr<CPackageCopy> m_pChosenCopy;
+    bool m_bChosenTooLarge = false; // the chosen file's copy failed on its size
     CString m_sChosenOriginal;
     PackageSignatureCheck m_chosenCheck;
 };

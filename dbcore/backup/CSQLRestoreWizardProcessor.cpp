@@ -204,6 +204,23 @@ int CSQLRestoreWizardProcessor::ReadHeader(CStringVars* pVars) {
     return ReadHeader4(pVars);
 }
 
+int CSQLRestoreWizardProcessor::ProbeFile(ULONGLONG& nLength) {
+    nLength = 0;
+    CFile file;
+    const CString path = GetVar(u"filename", u"");
+    if (path.IsEmpty())
+        return 0;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::modeRegularOnly))
+        return GetLastError() == ERROR_NOT_SUPPORTED ? -1 : 0;
+    try {
+        nLength = file.GetLength();
+    } catch (CException* e) {
+        e->Delete();
+        return 0;
+    }
+    return 1;
+}
+
 int CSQLRestoreWizardProcessor::ReadHeader4(CStringVars* pVars) {
     m_restored.clear();
     CxNdxFile file;
@@ -383,7 +400,7 @@ int CSQLRestoreWizardProcessor::CreateTable(SRD* pSRD, CString statement) {
     if (!bCreated) {
         CString text;
         text.Format(T(u"Ошибка создания таблицы %s", u"CreateTable").GetString(), pSRD->sTable.GetString());
-        Error(text + u": " + pSQL->GetSqlErrorString());
+        Error(text + u": " + pSQL->GetSqlErrorStringForLog());
         return 0;
     }
     if (!CheckColumns(pSRD->sTable, pSRD->nCols))
@@ -435,11 +452,10 @@ int CSQLRestoreWizardProcessor::Process() {
     m_restored.clear();
     m_header.Clear();
     if (!ReadHeader(&m_header)) {
-        CFile probe;
         CString text;
-        // A FIFO or a device in the file's place is no backup, and is never waited for.
-        if (!probe.Open(GetVar(u"filename", u""), CFile::modeRead | CFile::shareDenyWrite | CFile::modeRegularOnly) &&
-            GetLastError() != ERROR_NOT_SUPPORTED) {
+        // A FIFO or a device in the file's place is no backup.
+        ULONGLONG nLength = 0;
+        if (ProbeFile(nLength) == 0) {
             text.Format(T(u"Ошибка открытия файла %s", u"ReadHeader").GetString(),
                         NativePathText(GetVar(u"filename", u"")).GetString());
         } else {

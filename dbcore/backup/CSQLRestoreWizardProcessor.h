@@ -45,6 +45,9 @@ public:
     int Process() override;
     // Reads the header of "filename" into the set; the reader of a current file stays held.
     virtual int ReadHeader(CStringVars* pVars);
+    // Whether "filename" opens as a regular file, never waited for: 1 with its length, 0 when it
+    // cannot be opened, -1 when it is no regular file (a FIFO, a device, a folder).
+    int ProbeFile(ULONGLONG& nLength);
     virtual int Process4();
     virtual int ReadHeader4(CStringVars* pVars);
     STREAM_READ_RESULT OnStreamRead_OpenTag(SRD* pSRD, LPCTSTR pszTag, CMapStringToString* pAttributes) override;

@@ -588,6 +588,17 @@ void CPackageCopy::RemoveLeftovers() {
     }
 }
 
+ULONGLONG CPackageCopy::MostBytes() {
+    ULONGLONG nMost = kMaxPackageBytes;
+    std::string temporary;
+    struct statvfs space {};
+    if (TemporaryFolder(temporary) && ::statvfs(temporary.c_str(), &space) == 0) {
+        const ULONGLONG nFree = ULONGLONG(space.f_bavail) * ULONGLONG(space.f_frsize);
+        nMost = std::min(nMost, nFree > kFreeSpaceMargin ? nFree - kFreeSpaceMargin : 0);
+    }
+    return nMost;
+}
+
 BOOL CPackageCopy::Make(LPCTSTR pszOriginal) {
     Remove();
     m_bTooLarge = false;
@@ -607,12 +618,7 @@ BOOL CPackageCopy::Make(LPCTSTR pszOriginal) {
     if (source.fd < 0 || ::fstat(source.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
         ::fcntl(source.fd, F_SETFL, ::fcntl(source.fd, F_GETFL) & ~O_NONBLOCK) != 0)
         return FALSE;
-    ULONGLONG nMost = kMaxPackageBytes;
-    struct statvfs space {};
-    if (::statvfs(temporary.c_str(), &space) == 0) {
-        const ULONGLONG nFree = ULONGLONG(space.f_bavail) * ULONGLONG(space.f_frsize);
-        nMost = std::min(nMost, nFree > kFreeSpaceMargin ? nFree - kFreeSpaceMargin : 0);
-    }
+    const ULONGLONG nMost = MostBytes();
     if (ULONGLONG(info.st_size) > nMost) {
         m_bTooLarge = true;
         return FALSE;

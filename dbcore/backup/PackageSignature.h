@@ -100,6 +100,9 @@ public:
     const CString& GetPath() const { return m_path; }
     // Make failed on the size of the original.
     bool IsTooLarge() const { return m_bTooLarge; }
+    // The longest original that Make copies now: kMaxPackageBytes, or less as the temporary folder's
+    // room less the margin is.
+    static ULONGLONG MostBytes();
 
     // Removes the copies of the temporary folder that no running program holds (a killed import's);
     // a folder still without its copy is left for a minute, to the program that is making it.

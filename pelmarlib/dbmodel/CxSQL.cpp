@@ -143,6 +143,10 @@ void CxSQL::AppendEscaped(std::string& out, const char* pData, size_t nLength) {
     AppendSQLBytes(out, pData, nLength);
 }
 
+void CxSQL::EscapeInPlace(std::string& text, size_t start) {
+    EscapeSQLBytesInPlace(text, start);
+}
+
 int CxSQL::MultiQuery(LPCTSTR pszScript) {
     CLockSQL lock(this);
     CStringArray statements;

@@ -73,6 +73,9 @@ public:
     // A value of any bytes as a string literal between apostrophes, escaped by the client library
     // for this connection's character set (AppendSQLBytes where there is no library).
     virtual void AppendEscaped(std::string& out, const char* pData, size_t nLength);
+    // The bytes of text from start on made the literal AppendEscaped gives for them, where they stand
+    // where the character set allows (EscapeSQLBytesInPlace): no second copy of a long value.
+    virtual void EscapeInPlace(std::string& text, size_t start);
     // A read whose rows come from the server one by one as they are fetched, so a large table is
     // never held whole: counted only as far as fetched, no going back, and no other statement on this
     // connection until the handle is gone. A failure while fetching ends the rows early. The rows are kept

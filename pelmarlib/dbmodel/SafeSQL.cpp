@@ -22,29 +22,59 @@ CString SafeSQL(const CxOleDateTime& date, UINT nOptions) {
     return SafeSQL(date.Format(u"%Y-%m-%d").GetString(), nOptions);
 }
 
+namespace {
+
+// The letter after the backslash of a byte the literal escapes; 0 for one that stands as it is.
+char SQLEscapeOf(char c) {
+    switch (c) {
+    case '\0': return '0';
+    case '\n': return 'n';
+    case '\r': return 'r';
+    case '\x1A': return 'Z';
+    case '\\':
+    case '\'':
+    case '"': return c;
+    default: return 0;
+    }
+}
+
+} // namespace
+
 void AppendSQLBytes(std::string& out, const char* pData, size_t nLength) {
     out.reserve(out.size() + nLength + 2);
     out += '\'';
     // Runs without a byte to escape go in whole.
     size_t nStart = 0;
     for (size_t i = 0; i < nLength; ++i) {
-        const char* pszEscape;
-        switch (pData[i]) {
-        case '\0': pszEscape = "\\0"; break;
-        case '\n': pszEscape = "\\n"; break;
-        case '\r': pszEscape = "\\r"; break;
-        case '\x1A': pszEscape = "\\Z"; break;
-        case '\\': pszEscape = "\\\\"; break;
-        case '\'': pszEscape = "\\'"; break;
-        case '"': pszEscape = "\\\""; break;
-        default: continue;
-        }
+        const char escaped = SQLEscapeOf(pData[i]);
+        if (escaped == 0)
+            continue;
         out.append(pData + nStart, i - nStart);
-        out.append(pszEscape, 2);
+        out += '\\';
+        out += escaped;
         nStart = i + 1;
     }
     out.append(pData + nStart, nLength - nStart);
     out += '\'';
+}
+
+void EscapeSQLBytesInPlace(std::string& text, size_t start) {
+    size_t nEscapes = 0;
+    for (size_t i = start; i < text.size(); ++i)
+        nEscapes += SQLEscapeOf(text[i]) != 0 ? 1 : 0;
+    size_t from = text.size();
+    text.resize(from + nEscapes + 2);
+    size_t to = text.size();
+    text[--to] = '\'';
+    // From the end, so that each byte is moved once and never over one not yet moved.
+    while (from > start) {
+        const char c = text[--from];
+        const char escaped = SQLEscapeOf(c);
+        text[--to] = escaped != 0 ? escaped : c;
+        if (escaped != 0)
+            text[--to] = '\\';
+    }
+    text[--to] = '\'';
 }
 
 CString QuoteSQLName(LPCTSTR pszName) {

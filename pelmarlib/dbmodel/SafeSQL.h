@@ -26,6 +26,9 @@ CString SafeSQL(const CxOleDateTime& date, UINT nOptions = 0);
 // zero, line feed, carriage return, backslash, apostrophe, double quote and Ctrl-Z get a backslash
 // form. Used where no connection is at hand; a connection escapes through CxSQL::AppendEscaped.
 void AppendSQLBytes(std::string& out, const char* pData, size_t nLength);
+// The bytes of text from start on made, where they stand, the literal AppendSQLBytes gives for
+// them: a long value is escaped without a second copy of it.
+void EscapeSQLBytesInPlace(std::string& text, size_t start);
 
 // One identifier in backquotes, inner backquotes doubled. A dot stays inside the name: a name read
 // from the server or from a table never reaches another database. A qualified name is quoted part

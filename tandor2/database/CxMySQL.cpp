@@ -1091,11 +1091,25 @@ CxResult CxMySQL::QueryA(LPCSTR pszSQL) {
     return QueryBytes(pszSQL != nullptr ? pszSQL : "");
 }
 
-void CxMySQL::AppendEscaped(std::string& out, const char* pData, size_t nLength) {
+bool CxMySQL::EscapesAsBytes() {
     // In UTF-8 no byte inside a character is ASCII, and the library escapes exactly what
     // AppendSQLBytes does (the tests compare the two on every byte); other character sets go to it.
     const char* pszCharset = m_pMySQL != nullptr ? mysql_character_set_name(m_pMySQL) : nullptr;
-    if (m_pMySQL == nullptr || (pszCharset != nullptr && std::strncmp(pszCharset, "utf8", 4) == 0)) {
+    return m_pMySQL == nullptr || (pszCharset != nullptr && std::strncmp(pszCharset, "utf8", 4) == 0);
+}
+
+void CxMySQL::EscapeInPlace(std::string& text, size_t start) {
+    if (EscapesAsBytes()) {
+        EscapeSQLBytesInPlace(text, start);
+        return;
+    }
+    const std::string value = text.substr(start);
+    text.resize(start);
+    AppendEscaped(text, value.data(), value.size());
+}
+
+void CxMySQL::AppendEscaped(std::string& out, const char* pData, size_t nLength) {
+    if (EscapesAsBytes()) {
         AppendSQLBytes(out, pData, nLength);
         return;
     }

@@ -158,6 +158,7 @@ public:
     CxResult QueryBytes(const std::string& sql) override;
     // mysql_real_escape_string on this connection.
     void AppendEscaped(std::string& out, const char* pData, size_t nLength) override;
+    void EscapeInPlace(std::string& text, size_t start) override;
     // mysql_use_result: the rows stay on the server until fetched. Only for reads; the connection
     // is busy until the handle is gone.
     CxResult QueryStreamed(LPCTSTR pszSQL) override;
@@ -230,6 +231,8 @@ public:
     std::vector<std::u16string> PendingTables();
 
 private:
+    // Whether the connection's character set escapes as AppendSQLBytes does (UTF-8, or no handle).
+    bool EscapesAsBytes();
     // Reports a failed statement: the error collection gets the statement cut before its first
     // literal and the error without what the server quotes; the internal error log gets both whole.
     void ReportStatementError(const std::string& sql);

@@ -287,6 +287,45 @@ TEST_F(RestoreTest, ACellOrARowOverTheServersLimitIsRefusedWithoutItsMemory) {
     }
 }
 
+// A cell as long as the server takes in one statement (its limit less the statement around it) is
+// restored with less than two such cells of memory, in either form (one test a form: what one
+// measurement leaves resident, the allocator hands to the next): the INSERT statement holds the only
+// copy of it.
+class LargestCellRestoreTest : public RestoreTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(LargestCellRestoreTest, IsRestoredInLessThanTwiceItsLength) {
+    if (testsupport::RanAgainWithoutQuarantine())
+        return;
+    const long long nLimit = std::stoll(*Query("SELECT @@max_allowed_packet").at(0).at(0));
+    const size_t nCell = size_t(nLimit) - 64 * 1024;
+    const Header header = {{"AppCodeName", ""}, {"DBVersion", "0"}, {"BackupEngineerVersion", "5"},
+                           {"Total tables", "1"}, {"DataType", "Backup"}};
+    const bool bXML = GetParam();
+    const CString path = Path(bXML ? u"legal.xml" : u"legal.bkz2");
+    {
+        std::unique_ptr<CBackupStdFile> file;
+        if (bXML)
+            file = std::make_unique<CXMLFile>();
+        else
+            file = std::make_unique<CNDXBackup>();
+        // A short row first: the long one then goes in a statement of its own.
+        const TableSpec big = {"big", "CREATE TABLE `big` (`a` longtext)", 1, -1, {{"a"}, {std::string(nCell, 'x')}}};
+        ASSERT_TRUE(restoretest::WriteBackup(*file, path, header, {big}));
+    }
+    const testsupport::PeakGrowth peak;
+    EXPECT_EQ(Restore(path), 1) << m_sLog.substr(0, 2000);
+    const long long nGrowth = peak.Bytes();
+    EXPECT_EQ(Query("SELECT LENGTH(a) FROM big ORDER BY LENGTH(a)"),
+              (std::vector<Row>{{"1"}, {std::to_string(nCell)}}));
+    if (nGrowth >= 0) {
+        EXPECT_LT(nGrowth, 2 * (long long)nCell);
+    }
+    EXPECT_TRUE(ScratchDatabases().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, LargestCellRestoreTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "XML" : "Compound"; });
+
 // An allocation failure inside the reader ends the restore with the lock let go and the scratch
 // database dropped.
 TEST_F(RestoreTest, AnAllocationFailureInTheReaderLeavesNoLockAndNoScratchDatabase) {
@@ -367,6 +406,24 @@ TEST_F(RestoreTest, CraftedFilesAreRefusedWithTheDatabaseAsBefore) {
         EXPECT_TRUE(ScratchDatabases().empty());
         EXPECT_FALSE(m_bNeedRestart);
     }
+}
+
+// A definition that passes the check but that the server refuses is logged with the server's
+// reason, what it echoes of the file's values masked as the error log masks them.
+TEST_F(RestoreTest, ADefinitionTheServerRefusesIsLoggedWithItsEchoMasked) {
+    const Header header = {{"AppCodeName", ""}, {"DBVersion", "0"}, {"BackupEngineerVersion", "5"},
+                           {"Total tables", "1"}, {"DataType", "Backup"}};
+    // The check passes the list of numbers; the server quotes the statement from there on.
+    const TableSpec refused = {"t", "CREATE TABLE `t` (`a` int(1,2) DEFAULT 'Смирнова Татьяна')", 1, -1, {{"1"}}};
+    CNDXBackup file;
+    const CString path = Path(u"syntax.bkz2");
+    ASSERT_TRUE(restoretest::WriteBackup(file, path, header, {refused}));
+    EXPECT_EQ(Restore(path), 0);
+    EXPECT_NE(m_sLog.find("Ошибка создания таблицы t: "), std::string::npos) << m_sLog;
+    EXPECT_NE(m_sLog.find("error in your SQL syntax"), std::string::npos) << m_sLog;
+    EXPECT_EQ(m_sLog.find("Смирнова"), std::string::npos) << m_sLog;
+    EXPECT_EQ(Take(), m_original);
+    EXPECT_TRUE(ScratchDatabases().empty());
 }
 
 // What the backup writes is restored: the settings counted although left out, a backup of an
@@ -615,6 +672,9 @@ TEST_F(RestoreTest, AnAccountThatMayNotCreateTheScratchDatabaseIsToldTheRight) {
     Exec("DROP USER '" + user + "'@'localhost'");
     ASSERT_TRUE(bConnected);
     EXPECT_NE(m_sLog.find("право CREATE"), std::string::npos) << m_sLog;
+    // The server's refusal follows, the account it names masked as the log masks values.
+    EXPECT_NE(m_sLog.find("Access denied"), std::string::npos) << m_sLog;
+    EXPECT_EQ(m_sLog.find(user), std::string::npos) << m_sLog;
     EXPECT_EQ(Take(), changed);
     EXPECT_TRUE(ScratchDatabases().empty());
     EXPECT_FALSE(m_bNeedRestart);

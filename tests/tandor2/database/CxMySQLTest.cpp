@@ -141,6 +141,10 @@ TEST_F(MySQLTest, AnyBytesAreEscapedByTheLibraryAndSentWithTheirLength) {
     library = "'" + library + "'";
     SQL().AppendEscaped(own, bytes.data(), bytes.size());
     EXPECT_EQ(own, library);
+    // Escaped where they stand, after what a statement holds before them, they are the same.
+    std::string inPlace = "VALUES (" + bytes;
+    SQL().EscapeInPlace(inPlace, 8);
+    EXPECT_EQ(inPlace, "VALUES (" + library);
     Run(u"CREATE TABLE raw (b BLOB)");
     ASSERT_TRUE(SQL().QueryBytes("INSERT INTO raw VALUES (" + library + ")").isValid());
     EXPECT_EQ(Query("SELECT HEX(b) FROM raw"), (std::vector<Row>{{Hex(bytes)}}));

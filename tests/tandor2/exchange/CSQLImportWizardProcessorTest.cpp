@@ -67,8 +67,9 @@ public:
 
 class ImportProcessorTest : public ImportFixture {
 protected:
-    // A package of one largest legal cell, in the binary or the XML form, imported.
-    void ExpectALargestLegalCellTakesLessThanTwiceItsLength(bool bXML) {
+    // A package of one largest legal cell, in the binary or the XML form, imported as LOAD DATA
+    // rows or (bRows false, as where the server takes no such rows) by INSERT statements.
+    void ExpectALargestLegalCellTakesLessThanTwiceItsLength(bool bXML, bool bRows = true) {
         const size_t nLimit = std::stoull(Rows("SELECT @@max_allowed_packet").at(0));
         const size_t nCell = nLimit - 64 * 1024;
         std::vector<TableSpec> tables = SenderTables({"orginf", "dir", "clientdata", "dbsettings"});
@@ -89,10 +90,12 @@ protected:
         tables.clear();
         tables.shrink_to_fit();
         PlainHooks hooks;
+        const bool bWas = CSQLImportWizardProcessor::SetLoadRows(bRows);
         const testsupport::PeakGrowth peak;
         // The live table has no such column, so the merge is refused, after the cell was read.
         Import(path, hooks);
         const long long nGrowth = peak.Bytes();
+        CSQLImportWizardProcessor::SetLoadRows(bWas);
         EXPECT_NE(m_log.find("Объединение таблиц"), std::string::npos) << m_log.substr(0, 3000);
         if (nGrowth >= 0) {
             EXPECT_LT(nGrowth, 2 * (long long)nCell) << m_log.substr(0, 3000);
@@ -981,4 +984,18 @@ TEST_F(ImportProcessorTest, ALargestLegalCellOfAnXMLPackageTakesLessThanTwiceIts
     if (testsupport::RanAgainWithoutQuarantine())
         return;
     ExpectALargestLegalCellTakesLessThanTwiceItsLength(true);
+}
+
+// By INSERT statements too (one test a form: what one measurement leaves resident, the allocator
+// hands to the next): the statement holds the only copy of the cell, escaped where it stands.
+TEST_F(ImportProcessorTest, ALargestLegalCellByInsertStatementsTakesLessThanTwiceItsLengthInMemory) {
+    if (testsupport::RanAgainWithoutQuarantine())
+        return;
+    ExpectALargestLegalCellTakesLessThanTwiceItsLength(false, false);
+}
+
+TEST_F(ImportProcessorTest, ALargestLegalCellOfAnXMLPackageByInsertStatementsTakesLessThanTwiceItsLengthInMemory) {
+    if (testsupport::RanAgainWithoutQuarantine())
+        return;
+    ExpectALargestLegalCellTakesLessThanTwiceItsLength(true, false);
 }

@@ -10,6 +10,9 @@
 #include "tests/support/ControlLayout.h"
 
 #include <filesystem>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -174,13 +177,92 @@ TEST_F(ImportWizardTest, TheStartPageAcceptsPackagesAndListsABatch) {
     EXPECT_EQ(bOwn, 0);
     EXPECT_NE(own.Find(u"Файл не поддерживается"), -1) << own.ToUtf8();
     EXPECT_EQ(bBatch, 1);
-    EXPECT_EQ(batch, CString(u"<font color=red>Пропущен broken.upz2</font>\r\n"
-                             u"Файла <b>good.upz2</b> будет загружен\r\n"
-                             u"<font color=red>Пропущен own.upz2</font>\r\n"
-                             u"<font color=red>Пропущен unsigned.upz2: отправитель не подтвержден</font>"))
+    EXPECT_EQ(batch,
+              CString(u"<font color=red>Пропущен broken.upz2: Файл испорчен или это не пакет обмена данными</font>\r\n"
+                      u"Файла <b>good.upz2</b> будет загружен\r\n"
+                      u"<font color=red>Пропущен own.upz2: Это пакет вашей организации (BBB): он не загружается</font>\r\n"
+                      u"<font color=red>Пропущен unsigned.upz2: отправитель не подтвержден</font>"))
         << batch.ToUtf8();
     EXPECT_EQ(compare, CString(u"1"));
     EXPECT_EQ(bEmpty, 0);
+}
+
+// Each file the start page refuses says why, in the words the run logs for it: alone (after "Файл
+// не поддерживается") and as its line of a batch.
+TEST_F(ImportWizardTest, EachRefusedFileSaysWhyOnTheStartPageAsTheRunDoes) {
+    const std::string folder = m_native + "/refused";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder + "/fifo.upz2").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder + "/zero.upz2");
+    const CString hole = Package("refused\\hole.upz2", "AAA");
+    ASSERT_TRUE(SignPackageFile(hole, m_key));
+    ASSERT_EQ(::truncate(Native(hole).c_str(), off_t(CPackageCopy::kMaxPackageBytes + 1)), 0);
+    std::filesystem::copy_file(m_native + "/in/broken.upz2", folder + "/broken.upz2");
+    std::filesystem::copy_file(m_native + "/in/own.upz2", folder + "/own.upz2");
+    Header backup = PackageHeader("AAA");
+    backup[0] = {"DataType", "Backup"};
+    WritePackage("refused\\backup.upz2", backup, SenderTables({"orginf"}));
+    WritePackage("refused\\nocode.upz2", PackageHeader(""), SenderTables({"orginf"}));
+    const std::string special = "Файл испорчен или это не пакет обмена данными: это не обычный файл";
+    const struct {
+        const char* name;
+        std::string reason;
+    } cases[] = {
+        {"backup.upz2", "Файл не является пакетом обмена данными"},
+        {"broken.upz2", "Файл испорчен или это не пакет обмена данными"},
+        {"fifo.upz2", special},
+        {"hole.upz2", "Файл испорчен или это не пакет обмена данными: он больше, чем может быть пакет, или чем "
+                      "есть места во временной папке"},
+        {"nocode.upz2", "В пакете не указан код организации"},
+        {"own.upz2", "Это пакет вашей организации (BBB): он не загружается"},
+        {"zero.upz2", special},
+    };
+    CTandorSQLImportWizard_Helper hooks;
+    CSQLImportWizard wizard(&hooks);
+    std::vector<CString> singles;
+    CString batch;
+    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+        platform::test::RunUntilIdle();
+        auto* pPage = dynamic_cast<CSQLImportStartPage*>(wizard.GetCurrentPage());
+        EXPECT_NE(pPage, nullptr);
+        if (pPage != nullptr) {
+            for (const auto& c : cases) {
+                pPage->GetPathEdit().SetWindowText(Path(CString(u"refused\\") + CString::FromUtf8(c.name)));
+                platform::test::RunUntilIdle();
+                EXPECT_EQ(pPage->IsValid(pPage), 0) << c.name;
+                singles.push_back(pPage->OnGetSummary(pPage));
+            }
+            pPage->SetBatch(TRUE);
+            pPage->GetPathEdit().SetWindowText(Path(u"refused"));
+            platform::test::RunUntilIdle();
+            EXPECT_EQ(pPage->IsValid(pPage), 0);
+            batch = pPage->OnGetSummary(pPage);
+        }
+        ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    });
+    wizard.DoModal();
+    ASSERT_EQ(singles.size(), std::size(cases));
+    std::string lines;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_NE(singles[i].ToUtf8().find("Файл не поддерживается<br><font color=red>" + cases[i].reason +
+                                           "</font>"),
+                  std::string::npos)
+            << singles[i].ToUtf8();
+        lines += std::string(i != 0 ? "\r\n" : "") + "<font color=red>Пропущен " + cases[i].name + ": " +
+                 cases[i].reason + "</font>";
+    }
+    EXPECT_EQ(batch.ToUtf8(), lines);
+    // The run of the batch logs the same reasons, and waits for none of the special files.
+    CSQLImportWizardProcessor* pWorker = wizard.GetWorker();
+    ASSERT_NE(pWorker, nullptr);
+    wizard.SetVar(u"filename", Path(u"refused") + u"\\*.upz2");
+    wizard.SetVar(u"gencompare", u"0");
+    EXPECT_EQ(pWorker->Process(), 0);
+    const std::string log = pWorker->GetRunLog().ToUtf8();
+    for (const auto& c : cases)
+        EXPECT_NE(log.find("(!!!) " + c.reason + "\n"), std::string::npos) << c.name << "\n" << log;
 }
 
 // A first package through the wizard's own run ("Далее", "Выполнить"): the original is cut while
