@@ -184,6 +184,33 @@ TEST_F(CDDiaryVisitsTest, ClearingCellsDropsTheirTotalsAtOnce) {
     EXPECT_EQ(grid.GetTotal(column), 2);
 }
 
+// The user removes a visit by clicking its row in the grid's left area (outside the grid's client)
+// and pressing Del: the click marks the row, Del clears it and the totals follow.
+TEST_F(CDDiaryVisitsTest, AClickInTheLeftAreaMarksTheRowThatDelClears) {
+    Visit(1, 0, syringe, anna, 5);
+    Visit(1, 1, syringe, boris, 3);
+    CDDiaryVisits* page = Open<CDDiaryVisits>(1);
+    page->ShowWindow(SW_SHOW);
+    platform::test::RunUntilIdle();
+    auto& grid = page->GetGrid();
+    const int column = page->FindColumn({syringe, -1});
+    ASSERT_EQ(grid.GetTotal(column), 8);
+    CRect window;
+    grid.GetWindowRect(&window);
+    CPoint origin(0, 0);
+    grid.ClientToScreen(&origin);
+    ASSERT_GT(origin.x - window.left, 4);
+    const CRect cell = grid.GetCellRect(1, column);
+    platform::test::Click(POINT{(window.left + origin.x) / 2, origin.y + cell.CenterPoint().y});
+    platform::test::RunUntilIdle();
+    ASSERT_EQ(grid.GetSelectedRectsCount(), 1);
+    platform::test::PressKey(VK_DELETE);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(Cell(page, 1, {syringe, -1}), "");
+    EXPECT_EQ(Cell(page, 0, {syringe, -1}), "5");
+    EXPECT_EQ(grid.GetTotal(column), 5);
+}
+
 TEST_F(CDDiaryVisitsTest, AKindTheDirectoryNoLongerListsKeepsItsColumnAndValues) {
     Visit(1, 0, hiv, anna, 8 | 4);
     CDDiaryVisits* page = Open<CDDiaryVisits>(1);
