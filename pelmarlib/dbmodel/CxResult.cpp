@@ -6,10 +6,14 @@
 #include "pelmarlib/dbmodel/CxResultVirtual.h"
 #include "platform/base/crt/WideNumber.h"
 
-CxResult::CxResult(CxResultBase* pResult) : m_pResult(pResult ? pResult->Use() : nullptr) {}
+CxResult::CxResult(CxResultBase* pResult) : m_pResult(pResult ? pResult->Use() : nullptr) {
+    PointAtRows();
+}
 
 CxResult::CxResult(const CxResult& other)
-    : m_pResult(other.m_pResult ? other.m_pResult->Use() : nullptr), m_bFailed(other.m_bFailed) {}
+    : m_pResult(other.m_pResult ? other.m_pResult->Use() : nullptr), m_bFailed(other.m_bFailed) {
+    PointAtRows();
+}
 
 CxResult& CxResult::operator=(const CxResult& other) {
     // The new reference first, so assigning a handle to itself keeps its set.
@@ -18,6 +22,7 @@ CxResult& CxResult::operator=(const CxResult& other) {
         m_pResult->Release();
     m_pResult = p;
     m_bFailed = other.m_bFailed;
+    PointAtRows();
     return *this;
 }
 
@@ -26,6 +31,7 @@ CxResult& CxResult::operator=(CxResultBase* pResult) {
     if (m_pResult)
         m_pResult->Release();
     m_pResult = p;
+    PointAtRows();
     return *this;
 }
 
@@ -40,6 +46,43 @@ LONG CxResult::AffectedRows() {
 
 int CxResult::isFetched() const {
     return !m_bFailed && m_pResult && m_pResult->isDataFetched() ? 1 : 0;
+}
+
+int CxResult::FetchCountedRow(LONG nRow) {
+    if (m_bFailed || !m_pResult ||
+        ((nRow != -1 || !m_pResult->Raw().shown) && nRow >= m_pResult->RowsCount()))
+        return 0;
+    const int bRow = m_pResult->FetchRow(nRow);
+    ++m_pResult->m_nFetchID;
+    return bRow != 0 ? bRow : AfterLastRow();
+}
+
+int CxResult::AfterLastRow() {
+    if (m_pResult->IsCut()) {
+        m_bFailed = 1;
+        PointAtRows();
+    }
+    return 0;
+}
+
+bool CxResult::HasColumn(LONG nIndex) const {
+    if (m_bFailed || !m_pResult)
+        return false;
+    const CxResultBase::RawRow& raw = m_pResult->Raw();
+    if (raw.shown)
+        return static_cast<ULONG>(nIndex) < raw.fields;
+    return m_pResult->isDataFetched() && nIndex >= 0 && nIndex < m_pResult->FieldsCount();
+}
+
+LPCTSTR CxResult::FieldValueOfSet(LONG nIndex) const {
+    // A value of the view's current row whose texts are not made yet comes first: once a row.
+    if (static_cast<ULONG>(nIndex) < m_pRaw->fields || HasColumn(nIndex))
+        return m_pResult->FieldValue(nIndex);
+    return nullptr;
+}
+
+LPCSTR CxResult::FieldValueStringOfSet(LONG nIndex) const {
+    return m_pResult ? m_pResult->FieldValue_String(nIndex) : "";
 }
 
 int CxResult::GetFetchID() const {

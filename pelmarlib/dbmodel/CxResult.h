@@ -21,23 +21,27 @@ public:
     virtual LONG AffectedRows();
 
     CxResultBase* GetResult() const { return m_pResult; }
-    void SetError() { m_bFailed = 1; }
+    void SetError() {
+        m_bFailed = 1;
+        m_pRaw = &CxResultBase::kNoRow;
+    }
     // 1 unless the statement failed (with or without rows).
     int isValid() const { return !m_bFailed; }
     int isFetched() const;
 
     // Inline with the value readers below: a reader calls them for every row and value, and a set
-    // of raw rows (CxResultBase::Raw) is read without a call.
+    // of raw rows (CxResultBase::Raw) is read through the view the handle points at (an empty one
+    // without a set or once failed), with no other check.
     int FetchRow(LONG nRow = -1) {
         // A set of raw rows counts 0 rows or more, so the next row needs no count.
-        if (m_bFailed || !m_pResult ||
-            ((nRow != -1 || m_pResult->Raw().fields == 0) && nRow >= m_pResult->RowsCount()))
-            return 0;
-        const int bRow = m_pResult->FetchRow(nRow);
-        ++m_pResult->m_nFetchID;
-        if (!bRow && m_pResult->IsCut())
-            m_bFailed = 1;
-        return bRow;
+        if (nRow == -1 && m_pRaw->shown) {
+            const int bRow = m_pResult->FetchRow(-1);
+            ++m_pResult->m_nFetchID;
+            if (bRow == 0) [[unlikely]]
+                return AfterLastRow();
+            return bRow;
+        }
+        return FetchCountedRow(nRow);
     }
     // Changes with every fetch of the set (through any handle); 0 without a set.
     int GetFetchID() const;
@@ -50,7 +54,10 @@ public:
     CString SFieldValue(LPCTSTR pszName) const;
     // Null where SFieldValue gives the empty text.
     LPCTSTR RSFieldValue(LONG nIndex) const {
-        return HasColumn(nIndex) ? m_pResult->FieldValue(nIndex) : nullptr;
+        const CxResultBase::RawRow& raw = *m_pRaw;
+        if (static_cast<ULONG>(nIndex) < raw.fields && raw.texts != nullptr)
+            return raw.values[nIndex] != nullptr ? raw.texts[nIndex].GetString() : nullptr;
+        return FieldValueOfSet(nIndex);
     }
     LPCTSTR RSFieldValue(LPCTSTR pszName) const;
     LONG LFieldValue(LONG nIndex) const;
@@ -63,25 +70,21 @@ public:
     COleDateTime DTFieldValue(LPCTSTR pszName) const;
     // -1 (all bits) unless a row is current.
     ULONG FieldDataLen(LONG nIndex) const {
-        if (!m_bFailed && m_pResult) {
-            const CxResultBase::RawRow& raw = m_pResult->Raw();
-            if (raw.values != nullptr && static_cast<ULONG>(nIndex) < raw.fields)
-                return static_cast<ULONG>(raw.lengths[nIndex]);
-        }
+        const CxResultBase::RawRow& raw = *m_pRaw;
+        if (static_cast<ULONG>(nIndex) < raw.fields)
+            return static_cast<ULONG>(raw.lengths[nIndex]);
         return FieldDataLenOfSet(nIndex);
     }
     ULONG FieldDataLen(LPCTSTR pszName) const;
     // The set's own answers; without a set 0, "" or null.
     LONG FieldValue_Long(LONG nIndex) const;
     LPCSTR FieldValue_String(LONG nIndex) const {
-        if (!m_pResult)
-            return "";
-        const CxResultBase::RawRow& raw = m_pResult->Raw();
-        if (raw.values != nullptr && static_cast<ULONG>(nIndex) < raw.fields) {
+        const CxResultBase::RawRow& raw = *m_pRaw;
+        if (static_cast<ULONG>(nIndex) < raw.fields) {
             const char* p = raw.values[nIndex];
             return p != nullptr ? p : "";
         }
-        return m_pResult->FieldValue_String(nIndex);
+        return FieldValueStringOfSet(nIndex);
     }
     void* VoidFieldValue(LONG nIndex) const;
     int VoidFieldSize(LONG nIndex) const;
@@ -101,13 +104,16 @@ protected:
     int m_bFailed = 0;
 
 private:
-    bool HasColumn(LONG nIndex) const {
-        if (m_bFailed || !m_pResult)
-            return false;
-        const CxResultBase::RawRow& raw = m_pResult->Raw();
-        if (raw.fields != 0)
-            return raw.values != nullptr && static_cast<ULONG>(nIndex) < raw.fields;
-        return m_pResult->isDataFetched() && nIndex >= 0 && nIndex < m_pResult->FieldsCount();
-    }
+    // The set's view of its rows while the handle has not failed, else the view of no row.
+    const CxResultBase::RawRow* m_pRaw = &CxResultBase::kNoRow;
+    void PointAtRows() { m_pRaw = !m_bFailed && m_pResult ? &m_pResult->Raw() : &CxResultBase::kNoRow; }
+
+    // The readers' ways past the view: numbered rows, sets without raw rows, the end of the rows,
+    // failed handles.
+    int FetchCountedRow(LONG nRow);
+    int AfterLastRow();
+    bool HasColumn(LONG nIndex) const;
+    LPCTSTR FieldValueOfSet(LONG nIndex) const;
+    LPCSTR FieldValueStringOfSet(LONG nIndex) const;
     ULONG FieldDataLenOfSet(LONG nIndex) const;
 };

@@ -5,6 +5,8 @@
 
 #include "platform/base/Types.h"
 
+class CString;
+
 class CxResultBase {
 public:
     CxResultBase() = default;
@@ -46,7 +48,7 @@ public:
     // The current row's raw values (null for NULL) and their byte lengths at once, for reading
     // rows whole; false where the set gives its values one by one only.
     virtual bool RowBytes(char* const*& values, const unsigned long*& lengths) {
-        if (m_raw.values == nullptr)
+        if (m_raw.fields == 0)
             return false;
         values = m_raw.values;
         lengths = m_raw.lengths;
@@ -54,16 +56,22 @@ public:
     }
 
     // What a set of raw rows shows of itself, so the handles read its values without a call (a
-    // reader calls them for every value of every row): its column count, 0 for a set that shows
-    // nothing, and the current row's values and byte lengths, null while no row is current. Such a
-    // set's FieldsCount is that count, isDataFetched tells a current row, and its own accessors
-    // answer as the view reads.
+    // reader calls them for every value of every row). fields is the current row's column count and
+    // 0 while no row is current, so one unsigned compare both bounds an index and tells a current
+    // row; values (null for NULL) and lengths are that row's, texts its UTF-16 texts once the set
+    // made them (null before; a NULL's text is never read). shown is set for the set's life: its
+    // next row needs no count, its isDataFetched tells fields != 0, and its own accessors answer as
+    // the view reads. A set that shows nothing leaves it all empty.
     struct RawRow {
         char* const* values = nullptr;
         const unsigned long* lengths = nullptr;
+        const CString* texts = nullptr;
         ULONG fields = 0;
+        bool shown = false;
     };
     const RawRow& Raw() const { return m_raw; }
+    // The view of no row, for handles without a set.
+    static const RawRow kNoRow;
 
     // Counts the fetches made through the handles, so a reader can tell a new current row.
     int m_nFetchID = 0;
@@ -72,3 +80,5 @@ protected:
     LONG m_nRefCount = 0;
     RawRow m_raw;
 };
+
+inline const CxResultBase::RawRow CxResultBase::kNoRow{};

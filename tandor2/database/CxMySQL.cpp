@@ -604,8 +604,6 @@ void MYSQLRES::Attach(MYSQL_RES* pRes, bool bStreamed) {
         mysql_free_result(m_pRes);
     if (m_pTexts != nullptr)
         m_pTexts->names.clear();
-    m_pValues = nullptr;
-    m_row = nullptr;
     m_nNextRow = 0;
     m_pRes = pRes;
     m_bStreamed = pRes != nullptr && bStreamed;
@@ -615,7 +613,8 @@ void MYSQLRES::Attach(MYSQL_RES* pRes, bool bStreamed) {
     // A streamed row comes with its lengths: the client keeps them as it reads the row.
     m_lengthsFrom = pRes != nullptr && !m_bStreamed ? LengthsFrom::FirstRow : LengthsFrom::Client;
     m_lengths.assign(m_lengthsFrom == LengthsFrom::FirstRow ? static_cast<size_t>(m_nFields) : 0, 0);
-    m_raw = RawRow{nullptr, nullptr, pRes != nullptr ? static_cast<ULONG>(m_nFields) : 0};
+    m_raw = RawRow{};
+    m_raw.shown = pRes != nullptr;
 }
 
 const unsigned long* MYSQLRES::FirstOrClientLengths() {
@@ -630,6 +629,7 @@ const unsigned long* MYSQLRES::FirstOrClientLengths() {
 
 int MYSQLRES::EndOfRows() {
     m_raw.lengths = nullptr;
+    m_raw.fields = 0;
     // A streamed set also ends where the server or the connection failed under it; the set lets go
     // of its connection at its end, so the connection taken at the start tells.
     if (m_pStream != nullptr) {
@@ -654,25 +654,27 @@ LONG MYSQLRES::FieldsCount() {
     return m_nFields;
 }
 
+bool MYSQLRES::SeekRow(LONG nRow) {
+    if (nRow < -1 || m_bStreamed || nRow >= RowsCount())
+        return false;
+    if (nRow != m_nNextRow)
+        mysql_data_seek(m_pRes, static_cast<unsigned long long>(nRow));
+    m_nNextRow = nRow;
+    return true;
+}
+
 int MYSQLRES::FetchRow(LONG nRow) {
-    if (m_pRes == nullptr || nRow < -1)
-        return 0;
     // The next row needs no count: the set ends where the fetch finds no row.
-    if (nRow != -1) {
-        if (m_bStreamed || nRow >= RowsCount())
-            return 0;
-        if (nRow != m_nNextRow)
-            mysql_data_seek(m_pRes, static_cast<unsigned long long>(nRow));
-        m_nNextRow = nRow;
-    }
+    if (m_pRes == nullptr || (nRow != -1 && !SeekRow(nRow)))
+        return 0;
     // The next row's texts are written over these, into the room they keep.
-    m_pValues = nullptr;
-    m_row = mysql_fetch_row(m_pRes);
-    m_raw.values = m_row;
-    if (m_row == nullptr) [[unlikely]]
+    m_raw.texts = nullptr;
+    m_raw.values = mysql_fetch_row(m_pRes);
+    if (m_raw.values == nullptr) [[unlikely]]
         return EndOfRows();
     ++m_nNextRow;
     m_raw.lengths = RowLengths();
+    m_raw.fields = static_cast<ULONG>(m_nFields);
     return 1;
 }
 
@@ -711,11 +713,11 @@ LONG MYSQLRES::FieldPos(LPCTSTR pszName, int bQuiet) {
 
 LPCTSTR MYSQLRES::FieldValue(LONG nIndex) {
     // Kept small: every value a form or a list reads passes here, the row converted on the first.
-    if (!HasValue(nIndex) || m_row[nIndex] == nullptr)
+    if (!HasValue(nIndex) || m_raw.values[nIndex] == nullptr)
         return nullptr;
-    if (m_pValues == nullptr) [[unlikely]]
+    if (m_raw.texts == nullptr) [[unlikely]]
         return ConvertRow(nIndex);
-    return m_pValues[nIndex].GetString();
+    return m_raw.texts[nIndex].GetString();
 }
 
 LPCTSTR MYSQLRES::ConvertRow(LONG nIndex) {
@@ -725,27 +727,27 @@ LPCTSTR MYSQLRES::ConvertRow(LONG nIndex) {
     if (values.size() != n)
         values.resize(n);
     CString* texts = values.data();
-    char* const* row = m_row;
+    char* const* row = m_raw.values;
     for (unsigned i = 0; i < n; ++i) {
         if (row[i] != nullptr)
             texts[i].AssignUtf8(std::string_view(row[i], lengths[i]));
     }
-    m_pValues = texts;
+    m_raw.texts = texts;
     return texts[nIndex].GetString();
 }
 
 LPCTSTR MYSQLRES::RFieldValue(LONG nIndex) {
-    if (!HasValue(nIndex) || m_row[nIndex] == nullptr)
+    if (!HasValue(nIndex) || m_raw.values[nIndex] == nullptr)
         return nullptr;
     return FieldValue(nIndex);
 }
 
 LONG MYSQLRES::FieldValue_Long(LONG nIndex) {
-    if (!HasValue(nIndex) || m_row[nIndex] == nullptr)
+    if (!HasValue(nIndex) || m_raw.values[nIndex] == nullptr)
         return 0;
     // The server's plain decimals straight away (the reports read millions of them); anything
     // else (spaces, a plus sign, too large) as atol reads it.
-    const char* pText = m_row[nIndex];
+    const char* pText = m_raw.values[nIndex];
     long nValue = 0;
     const auto [pEnd, error] = std::from_chars(pText, pText + m_raw.lengths[nIndex], nValue);
     if (error != std::errc() || pEnd == pText)
@@ -754,9 +756,9 @@ LONG MYSQLRES::FieldValue_Long(LONG nIndex) {
 }
 
 LPCSTR MYSQLRES::FieldValue_String(LONG nIndex) {
-    if (!HasValue(nIndex) || m_row[nIndex] == nullptr)
+    if (!HasValue(nIndex) || m_raw.values[nIndex] == nullptr)
         return "";
-    return m_row[nIndex];
+    return m_raw.values[nIndex];
 }
 
 ULONG MYSQLRES::FieldDataLen(LONG nIndex) {
@@ -766,7 +768,7 @@ ULONG MYSQLRES::FieldDataLen(LONG nIndex) {
 }
 
 void* MYSQLRES::VoidFieldValue(LONG nIndex) {
-    return HasValue(nIndex) ? m_row[nIndex] : nullptr;
+    return HasValue(nIndex) ? m_raw.values[nIndex] : nullptr;
 }
 
 // ---- connection

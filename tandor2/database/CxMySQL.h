@@ -45,7 +45,7 @@ public:
 // A result set kept whole on the client, or streamed from the server (counting the rows fetched so
 // far, no seeking). Texts are converted to UTF-16 lazily: column names once, a row's values together
 // on the first FieldValue of that row. Its rows are shown raw (CxResultBase::Raw), so the handles
-// read the bytes without a call.
+// read the bytes, the lengths and the row's texts once made without a call.
 class MYSQLRES final : public CxResultBase {
 public:
     MYSQLRES() = default;
@@ -63,7 +63,7 @@ public:
     // With bQuiet 0 a miss is told in a message box on the user-interface thread and collected as
     // an error on any other.
     LONG FieldPos(LPCTSTR pszName, int bQuiet) override;
-    int isDataFetched() override { return m_row != nullptr ? 1 : 0; }
+    int isDataFetched() override { return m_raw.fields != 0 ? 1 : 0; }
     LPCTSTR FieldValue(LONG nIndex) override;
     LPCTSTR RFieldValue(LONG nIndex) override;
     LONG FieldValue_Long(LONG nIndex) override;
@@ -74,10 +74,10 @@ public:
     int VoidFieldSize(LONG) override { return 1; }
 
 private:
-    // A fetched row's set always has its field count, so one unsigned compare bounds the index.
-    bool HasValue(LONG nIndex) const {
-        return m_row != nullptr && static_cast<ULONG>(nIndex) < static_cast<ULONG>(m_nFields);
-    }
+    // The view's column count is 0 without a current row, so one unsigned compare bounds the index.
+    bool HasValue(LONG nIndex) const { return static_cast<ULONG>(nIndex) < m_raw.fields; }
+    // Moves to a numbered row of a kept set; false for a streamed set or a row past the last.
+    [[gnu::noinline]] bool SeekRow(LONG nRow);
     // The current row's texts, every value at once; out of line, so FieldValue needs no frame.
     [[gnu::noinline]] LPCTSTR ConvertRow(LONG nIndex);
 
@@ -92,9 +92,10 @@ private:
     }
     const unsigned long* LayoutLengths() {
         unsigned long* lengths = m_lengths.data();
-        char* const* row = m_row;
-        const char* end = row[m_nFields];
-        for (LONG i = m_nFields - 1; i >= 0; --i) {
+        char* const* row = m_raw.values;
+        const size_t n = static_cast<size_t>(m_nFields);
+        const char* end = row[n];
+        for (size_t i = n; i-- > 0;) {
             const char* p = row[i];
             lengths[i] = p != nullptr ? static_cast<unsigned long>(end - p - 1) : 0;
             end = p != nullptr ? p : end;
@@ -109,7 +110,6 @@ private:
     bool m_bStreamed = false;
     bool m_bCut = false;
     MYSQL* m_pStream = nullptr; // the connection of a streamed set until its end
-    MYSQL_ROW m_row = nullptr;
     // The row the next fetch returns: a seek walks the set from its start, so loops in order skip it.
     LONG m_nNextRow = 0;
     LONG m_nFields = -1;
@@ -123,7 +123,6 @@ private:
     };
     Texts& TextsOf();
     std::unique_ptr<Texts> m_pTexts;
-    const CString* m_pValues = nullptr; // the current row's texts once converted
 };
 
 class CxMySQL : public CxSQL {

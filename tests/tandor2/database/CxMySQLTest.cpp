@@ -232,16 +232,26 @@ TEST_F(MySQLTest, RowBytesAndLengthsAreTheClientsOwn) {
             } else {
                 EXPECT_EQ(rows.FieldValue_String(i), p);
             }
+            // The row's texts, read through the handle before and after the set made them.
+            const LPCTSTR text = rows.RSFieldValue(i);
+            EXPECT_EQ(text == nullptr, p == nullptr);
+            EXPECT_EQ(text, rows.GetResult()->FieldValue(i));
         }
         return values;
     };
     CxResult kept = SQL().QueryA(select.c_str());
+    // A handle shares the set's current row with its copies.
+    CxResult copy = kept;
     for (size_t r = 0; r < want.size(); ++r) {
         ASSERT_TRUE(kept.FetchRow()) << r;
         EXPECT_EQ(readRow(kept), want[r]) << "kept row " << r;
+        EXPECT_EQ(readRow(copy), want[r]) << "copy's row " << r;
     }
     EXPECT_FALSE(kept.FetchRow());
     EXPECT_EQ(kept.FieldDataLen(LONG(0)), ULONG(-1));
+    EXPECT_EQ(copy.FieldDataLen(LONG(0)), ULONG(-1));
+    EXPECT_EQ(kept.RSFieldValue(LONG(1)), nullptr);
+    EXPECT_STREQ(kept.FieldValue_String(LONG(1)), "");
     for (const LONG r : {LONG(4), LONG(0), LONG(5), LONG(2)}) {
         ASSERT_TRUE(kept.FetchRow(r)) << r;
         EXPECT_EQ(readRow(kept), want[static_cast<size_t>(r)]) << "row by number " << r;
