@@ -254,21 +254,45 @@ inline bool ReadChild(benchmark::State& state, const std::string& command, const
     return true;
 }
 
-// The measuring process's answer for ReadChild: its kilobytes before the work and at its peak, or
-// the work's log written and 1 when the work failed.
-inline int AnswerPeak(bool ok, const std::string& log, long before, long after) {
+// A child's peak memory and its growth, from its kilobytes before the work and at its peak.
+inline void SetPeakCounters(benchmark::State& state, double before, double peak) {
+    state.counters["peak_MB"] = peak / 1024.0;
+    state.counters["growth_MB"] = (peak - before) / 1024.0;
+}
+
+// The peak memory of the measuring process that command starts, a fresh one each iteration, after
+// beforeEach; its counters are the last run's (SetPeakCounters).
+template <typename BeforeEach>
+void MeasureChildPeak(benchmark::State& state, const std::string& command, const char* pszFailure,
+                      BeforeEach&& beforeEach) {
+    std::vector<double> numbers(2);
+    for (auto _ : state) {
+        beforeEach();
+        if (!ReadChild(state, command, pszFailure, numbers))
+            break;
+    }
+    SetPeakCounters(state, numbers[0], numbers[1]);
+}
+
+inline void MeasureChildPeak(benchmark::State& state, const std::string& command, const char* pszFailure) {
+    MeasureChildPeak(state, command, pszFailure, [] {});
+}
+
+// The measuring process's answer for ReadChild: its kilobytes before the work (run, which fills
+// the work's log and answers whether it worked) and at its peak, or the work's log written and 1
+// when the work failed. The program's connection is let go after.
+template <typename Run> int AnswerPeak(Run&& run) {
+    const long before = PeakKB();
+    std::string log;
+    const bool ok = run(log);
+    const long after = PeakKB();
+    CxSQL::SetAppConnection(nullptr);
     if (!ok) {
         std::fprintf(stderr, "%s\n", log.c_str());
         return 1;
     }
     std::printf("%ld %ld\n", before, after);
     return 0;
-}
-
-// A child's peak memory and its growth, from its kilobytes before the work and at its peak.
-inline void SetPeakCounters(benchmark::State& state, double before, double peak) {
-    state.counters["peak_MB"] = peak / 1024.0;
-    state.counters["growth_MB"] = (peak - before) / 1024.0;
 }
 
 } // namespace benchdataset

@@ -8,6 +8,7 @@
 //   bash scripts/testdb stop $D
 // The copy is the database named by PELMAR_BENCH_ORGS_DATABASE (default pelmar_benchdata_orgs),
 // made afresh at every start and dropped at the end.
+#include "bench/BenchProgram.h"
 #include "bench/BenchDataSet.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
@@ -65,8 +66,7 @@ BENCHMARK(BM_MergeTheRest)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRea
 int main(int argc, char** argv) {
     if (!HaveBenchServer("OrgDataRunsBench.cpp"))
         return 2;
-    platform::test::BeginTest(nullptr);
-    CTandor2App app;
+    bench::Program program;
     {
         auto admin = benchdataset::Open("");
         benchdata::Options options;
@@ -90,6 +90,5 @@ int main(int argc, char** argv) {
     dictionary.reset();
     benchdataset::Must(*main, CString::FromUtf8("DROP DATABASE `" + OrgsDatabase() + "`"));
     CxSQL::SetAppConnection(nullptr);
-    platform::test::EndTest();
     return 0;
 }

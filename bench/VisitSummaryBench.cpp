@@ -40,7 +40,7 @@
 
 namespace {
 
-std::unique_ptr<CxMySQL> g_sql;
+CxMySQL* g_sql = nullptr;
 CxOleDateTime g_start, g_end;
 
 CString Date(const CxOleDateTime& d) {
@@ -52,14 +52,7 @@ CString RunReport() {
     reportbench::VisitSummaryReport report(g_start, g_end);
     report.OnInitHTML(report.m_html);
     const CString page = report.m_html.GetString();
-    // PELMAR_BENCH_PAGE_OUT=file keeps the page, so the pages of two builds can be compared.
-    if (const char* pszOut = std::getenv("PELMAR_BENCH_PAGE_OUT")) {
-        if (FILE* out = std::fopen(pszOut, "wb")) {
-            const std::string text = page.ToUtf8();
-            std::fwrite(text.data(), 1, text.size(), out);
-            std::fclose(out);
-        }
-    }
+    reportbench::KeepPage(page);
     if (page.Find(u"<td class=\"Hd\">") < 0) {
         std::fprintf(stderr, "the report failed: %s\n", page.Left(600).ToUtf8().c_str());
         return CString();
@@ -189,20 +182,12 @@ void BM_VisitSummaryAgainstHand(benchmark::State& state) {
     }
     const CString hand = HandStatement();
     byturns::Side built, byHand;
-    int nTurn = 0;
     CString page;
     Figures figures;
-    for (auto _ : state) {
-        if (bFromNothing)
-            reportbench::DropCacheTablesUntimed(state, g_sql.get());
-        const bool ok = byturns::Turn(
-            nTurn++, built, [&] { return !(page = RunReport()).IsEmpty(); }, byHand,
-            [&] { return RunHand(hand, &figures); });
-        if (!ok) {
-            state.SkipWithError(page.IsEmpty() ? "the build failed" : "the hand statement failed");
-            return;
-        }
-    }
+    if (!reportbench::BuildAgainstHand(
+            state, bFromNothing ? g_sql : nullptr, built, [&] { return !(page = RunReport()).IsEmpty(); },
+            byHand, [&] { return RunHand(hand, &figures); }))
+        return;
     if (Differences(page, figures) != 0) {
         state.SkipWithError("the report's cells differ from the hand statement's figures");
         return;
@@ -220,32 +205,15 @@ BENCHMARK(BM_VisitSummaryAgainstHand)
     ->Iterations(2)
     ->UseRealTime();
 
-using BenchApp = reportbench::SampleConfigApp;
+bool SetUp(reportbench::ReportProgram& program) {
+    g_sql = program.SQL();
+    const int y = reportbench::TakeBusiestYear(g_sql, g_start, g_end);
+    std::fprintf(stderr, "year %d, %d points\n", y, reportbench::ChooseEveryPoint(g_sql));
+    return true;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET (see the top of VisitSummaryBench.cpp)\n");
-        return 2;
-    }
-    BenchApp app;
-    app.EmptyConfig();
-    if (!benchdataset::EnsureDataSet(100000))
-        return 1;
-    g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
-    reportbench::UseAsProgramConnection(g_sql.get());
-    const int y = reportbench::BusiestYear(g_sql.get());
-    g_start = CxOleDateTime(y, 1, 1, 0, 0, 0);
-    g_end = CxOleDateTime(y, 12, 31, 0, 0, 0);
-    std::fprintf(stderr, "year %d, %d points\n", y, reportbench::ChooseEveryPoint(g_sql.get()));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    RemoveCacheTables(g_sql.get());
-    CxSQL::SetAppConnection(nullptr);
-    g_pBaseSQLConnection.m_pObj = nullptr;
-    return 0;
+    return reportbench::RunReportBenchmarks(argc, argv, "VisitSummaryBench.cpp", SetUp);
 }
