@@ -59,6 +59,12 @@ inline void CountServerCPU(CxSQL& sql) {
     byturns::CountServer(pid);
 }
 
+// The first column of the statement's first row; -1 when there is none.
+inline LONG Count(CxSQL& sql, const std::string& statement) {
+    CxResult result = sql.Query(CString::FromUtf8(statement));
+    return result.isValid() && result.FetchRow(0) ? result.LFieldValue(LONG{0}) : -1;
+}
+
 inline void Must(CxSQL& sql, const CString& statement) {
     if (!sql.Query(statement).isValid()) {
         std::fprintf(stderr, "failed: %s\n", statement.ToUtf8().c_str());
@@ -113,6 +119,19 @@ inline int CompareTableSums(const char* pszWhat, const TableSums& got, const Tab
     return nDiffer;
 }
 
+// The data set the options describe, made over the server connection; false (the message
+// written) when it could not be made.
+inline bool MakeDataSet(CxMySQL& admin, const benchdata::Options& options) {
+    benchdata::Report report;
+    std::string error;
+    if (!benchdata::MakeBenchData(admin, options, report, error)) {
+        std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "data set %s made in %.1f s\n", options.database.ToUtf8().c_str(), report.seconds);
+    return true;
+}
+
 // Makes the data set of the scale, with returning clients (some seen the year before the period,
 // some every month), in the database unless it holds nClients clients and was made so; false (with
 // the message written) when it could not be made.
@@ -129,14 +148,7 @@ inline bool EnsureDataSet(const std::string& database, double scale, LONG nClien
     options.database = CString::FromUtf8(database);
     options.scale = scale;
     options.returningClients = true;
-    benchdata::Report report;
-    std::string error;
-    if (!benchdata::MakeBenchData(*admin, options, report, error)) {
-        std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
-        return false;
-    }
-    std::fprintf(stderr, "data set %s made in %.1f s\n", database.c_str(), report.seconds);
-    return true;
+    return MakeDataSet(*admin, options);
 }
 
 inline bool EnsureDataSet(LONG nClients) {

@@ -264,17 +264,14 @@ void BM_YearAgainstHand(benchmark::State& state) {
     const bool bFromNothing = state.range(0) != 0;
     BenchReport report;
     MakePreset(report.preset, {kSex, kAgeGroup}, 0);
-    if (!bFromNothing && Run(report) < 0) {
-        state.SkipWithError("the report failed");
-        return;
-    }
     const CString hand = HandStatement();
     byturns::Side built, byHand;
     long lines = 0;
     std::map<Line, Cells> rows;
     if (!reportbench::BuildAgainstHand(
-            state, bFromNothing ? g_sql : nullptr, built, [&] { return (lines = Run(report)) >= 0; }, byHand,
-            [&] { return RunHand(hand, &rows); }, "the report failed"))
+            state, reportbench::CacheTables{g_sql, bFromNothing}, built,
+            [&] { return (lines = Run(report)) >= 0; }, byHand, [&] { return RunHand(hand, &rows); },
+            "the report failed"))
         return;
     if (Differences(report.m_html.GetString(), rows) != 0) {
         state.SkipWithError("the report's cells differ from the hand statement's figures");
@@ -303,9 +300,7 @@ void BM_RowGroups(benchmark::State& state) {
 }
 
 BENCHMARK(BM_YearAgainstHand)
-    ->ArgName("from_nothing")
-    ->Arg(0)
-    ->Arg(1)
+    ->Apply(reportbench::KeptAndFromNothing)
     ->Unit(benchmark::kSecond)
     ->Iterations(2)
     ->UseRealTime();
@@ -314,10 +309,7 @@ BENCHMARK(BM_RowGroups)->Arg(1)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->
 
 bool SetUp(reportbench::ReportProgram& program) {
     program.app.InitStaticObjects(srgAll); // the registered report fields join the catalogue
-    g_sql = program.SQL();
-    const int y = reportbench::TakeBusiestYear(g_sql, g_start, g_end);
-    std::fprintf(stderr, "year %d, %d points\n", y, reportbench::ChooseEveryPoint(g_sql));
-    return true;
+    return reportbench::OverBusiestYear(program, g_sql, g_start, g_end);
 }
 
 } // namespace

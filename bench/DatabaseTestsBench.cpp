@@ -124,13 +124,8 @@ int main(int argc, char** argv) {
     options.database = DatabaseName();
     if (const char* scale = std::getenv("PELMAR_BENCH_SCALE"))
         options.scale = std::strtod(scale, nullptr);
-    benchdata::Report report;
-    std::string error;
-    if (!benchdata::MakeBenchData(*g_sql, options, report, error)) {
-        std::fprintf(stderr, "the data set: %s\n", error.c_str());
+    if (!benchdataset::MakeDataSet(*g_sql, options))
         return 1;
-    }
-    std::fprintf(stderr, "data set made in %.1f s\n", report.seconds);
     g_sql->SelectDatabase(DatabaseName());
     CxSQL::SetAppConnection(g_sql.get());
     bench::LinkRegisterTables();

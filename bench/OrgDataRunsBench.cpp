@@ -67,18 +67,10 @@ int main(int argc, char** argv) {
     if (!HaveBenchServer("OrgDataRunsBench.cpp"))
         return 2;
     bench::Program program;
-    {
-        auto admin = benchdataset::Open("");
-        benchdata::Options options;
-        options.database = CString::FromUtf8(OrgsDatabase());
-        benchdata::Report report;
-        std::string error;
-        if (!benchdata::MakeBenchData(*admin, options, report, error)) {
-            std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
-            return 1;
-        }
-        std::fprintf(stderr, "data set %s made in %.1f s\n", OrgsDatabase().c_str(), report.seconds);
-    }
+    benchdata::Options options;
+    options.database = CString::FromUtf8(OrgsDatabase());
+    if (!benchdataset::MakeDataSet(*benchdataset::Open(""), options))
+        return 1;
     auto main = benchdataset::Open(OrgsDatabase().c_str());
     CxSQL::SetAppConnection(main.get());
     auto dictionary = std::make_unique<DictionarySchema>();

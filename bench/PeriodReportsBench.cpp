@@ -279,14 +279,6 @@ std::tuple<int, int, int> Check(CxTabCalc& tab, CAgeGroups& ages, const HandRows
 void BM_BuildAgainstHand(benchmark::State& state) {
     const bool bCons = state.range(0) != 0, bPeople = state.range(1) != 0, bFromNothing = state.range(2) != 0;
     const CString hand = HandStatement(bCons, bPeople);
-    if (!bFromNothing) {
-        auto report = Report(bCons, bPeople);
-        CAccStringT html;
-        if (!Build(*report, html)) {
-            state.SkipWithError("the build failed");
-            return;
-        }
-    }
     byturns::Side built, byHand;
     HandRows handRows;
     size_t nPage = 0;
@@ -298,8 +290,8 @@ void BM_BuildAgainstHand(benchmark::State& state) {
         nPage = static_cast<size_t>(html.GetLength());
         return bBuilt;
     };
-    if (!reportbench::BuildAgainstHand(state, bFromNothing ? g_sql : nullptr, built, build, byHand,
-                                       [&] { return RunHand(hand, &handRows); }))
+    if (!reportbench::BuildAgainstHand(state, reportbench::CacheTables{g_sql, bFromNothing}, built, build,
+                                       byHand, [&] { return RunHand(hand, &handRows); }))
         return;
     std::vector<long> sexes = {1, 2, 3, 9};
     if (bCons)
@@ -433,11 +425,7 @@ BENCHMARK(BM_OlderMaterialsAgainstNewerAndHand)->Unit(benchmark::kSecond)->Itera
 BENCHMARK(BM_ExpandLine)->Arg(0)->Arg(1)->ArgName("people")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 bool SetUp(reportbench::ReportProgram& program) {
-    g_sql = program.SQL();
-    const int nPoints = reportbench::ChooseEveryPoint(g_sql);
-    const int y = reportbench::TakeBusiestYear(g_sql, g_start, g_end);
-    std::fprintf(stderr, "year %d, %d points\n", y, nPoints);
-    return true;
+    return reportbench::OverBusiestYear(program, g_sql, g_start, g_end);
 }
 
 } // namespace

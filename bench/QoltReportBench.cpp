@@ -278,15 +278,11 @@ void BM_BuildAgainstHand(benchmark::State& state) {
     const CxOleDateTime& from = bYear ? g_yearFrom : g_quarterFrom;
     const CxOleDateTime& to = bYear ? g_yearTo : g_quarterTo;
     const CString hand = HandStatement(from, to);
-    if (!bFromNothing && !Build(from, to)) {
-        state.SkipWithError("the build failed");
-        return;
-    }
     byturns::Side report, byHand;
     std::vector<HandRow> rows;
     if (!reportbench::BuildAgainstHand(
-            state, bFromNothing ? g_sql : nullptr, report, [&] { return Build(from, to); }, byHand,
-            [&] { return RunHand(hand, &rows); }))
+            state, reportbench::CacheTables{g_sql, bFromNothing}, report, [&] { return Build(from, to); },
+            byHand, [&] { return RunHand(hand, &rows); }))
         return;
     const auto [nChecked, nDiffer] = Check(rows);
     if (nDiffer != 0) {

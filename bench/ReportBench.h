@@ -142,6 +142,16 @@ inline void KeepPage(const CString& page) {
     }
 }
 
+// A report's set-up over the busiest year with every service point chosen, both written: the
+// program's connection into pSQL, the year's first and last day into start and end.
+inline bool OverBusiestYear(ReportProgram& program, CxMySQL*& pSQL, CxOleDateTime& start,
+                            CxOleDateTime& end) {
+    pSQL = program.SQL();
+    const int y = TakeBusiestYear(pSQL, start, end);
+    std::fprintf(stderr, "year %d, %d points\n", y, ChooseEveryPoint(pSQL));
+    return true;
+}
+
 // The rows of the page's tables, each as its cells' texts with the tags dropped.
 inline std::vector<std::vector<std::string>> TableRows(const std::string& html) {
     std::vector<std::vector<std::string>> rows;
@@ -231,17 +241,34 @@ inline void DropCacheTablesUntimed(benchmark::State& state, CxSQL* pSQL) {
     state.ResumeTiming();
 }
 
-// The build against the hand statement by turns over the state's iterations; with pFromNothing
-// (the connection to drop them over), every cache table is dropped untimed before each turn. False,
-// the run skipped with the side that failed, once one fails (pszBuildFailed names the build's).
+// A report benchmark's two runs: its cache tables kept (from_nothing 0) and dropped (1).
+inline void KeptAndFromNothing(benchmark::internal::Benchmark* b) {
+    b->ArgName("from_nothing")->Arg(0)->Arg(1);
+}
+
+// The cache tables a report makes over pSQL: kept from turn to turn (a first build, untimed, makes
+// them) or, from nothing, every one dropped untimed before each turn.
+struct CacheTables {
+    CxSQL* pSQL;
+    bool bFromNothing;
+};
+
+// The build against the hand statement by turns over the state's iterations, with the report's
+// cache tables as asked (pTables; null for a report that makes none). False, the run skipped with
+// the side that failed, once one fails (pszBuildFailed names the build's).
 template <typename Build, typename Hand>
-bool BuildAgainstHand(benchmark::State& state, CxSQL* pFromNothing, byturns::Side& built, Build&& build,
-                      byturns::Side& byHand, Hand&& hand, const char* pszBuildFailed = "the build failed") {
+bool BuildAgainstHand(benchmark::State& state, const CacheTables* pTables, byturns::Side& built,
+                      Build&& build, byturns::Side& byHand, Hand&& hand,
+                      const char* pszBuildFailed = "the build failed") {
+    if (pTables != nullptr && !pTables->bFromNothing && !build()) {
+        state.SkipWithError(pszBuildFailed);
+        return false;
+    }
     int nTurn = 0;
     bool bBuilt = true;
     for (auto _ : state) {
-        if (pFromNothing != nullptr)
-            DropCacheTablesUntimed(state, pFromNothing);
+        if (pTables != nullptr && pTables->bFromNothing)
+            DropCacheTablesUntimed(state, pTables->pSQL);
         if (!byturns::Turn(
                 nTurn++, built, [&] { return bBuilt = build(); }, byHand, hand)) {
             state.SkipWithError(bBuilt ? "the hand statement failed" : pszBuildFailed);
@@ -249,6 +276,12 @@ bool BuildAgainstHand(benchmark::State& state, CxSQL* pFromNothing, byturns::Sid
         }
     }
     return true;
+}
+
+template <typename Build, typename Hand>
+bool BuildAgainstHand(benchmark::State& state, const CacheTables& tables, byturns::Side& built, Build&& build,
+                      byturns::Side& byHand, Hand&& hand, const char* pszBuildFailed = "the build failed") {
+    return BuildAgainstHand(state, &tables, built, build, byHand, hand, pszBuildFailed);
 }
 
 } // namespace reportbench

@@ -220,30 +220,22 @@ void BM_DistributionPerPointWhole(benchmark::State& state) {
 }
 
 BENCHMARK(BM_VisitSummaryYearDrawn)
-    ->ArgName("from_nothing")
-    ->Arg(0)
-    ->Arg(1)
+    ->Apply(reportbench::KeptAndFromNothing)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseManualTime();
 BENCHMARK(BM_DistributionPerPointDrawn)
-    ->ArgName("from_nothing")
-    ->Arg(0)
-    ->Arg(1)
+    ->Apply(reportbench::KeptAndFromNothing)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseManualTime();
 BENCHMARK(BM_VisitSummaryYearWhole)
-    ->ArgName("from_nothing")
-    ->Arg(0)
-    ->Arg(1)
+    ->Apply(reportbench::KeptAndFromNothing)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseManualTime();
 BENCHMARK(BM_DistributionPerPointWhole)
-    ->ArgName("from_nothing")
-    ->Arg(0)
-    ->Arg(1)
+    ->Apply(reportbench::KeptAndFromNothing)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseManualTime();

@@ -42,10 +42,7 @@ std::string PoshDatabase() {
     return name != nullptr && *name != '\0' ? name : "pelmar_benchdata_posh";
 }
 
-LONG Count(CxSQL& sql, const std::string& statement) {
-    CxResult result = sql.Query(CString::FromUtf8(statement));
-    return result.isValid() && result.FetchRow(0) ? result.LFieldValue(LONG{0}) : -1;
-}
+using benchdataset::Count;
 
 bool EnsurePoints() {
     auto admin = benchdataset::Open("");
@@ -59,14 +56,7 @@ bool EnsurePoints() {
     options.organisations = kOrganisations;
     options.servicePoints = kPoints;
     options.extraTowns = kTowns;
-    benchdata::Report report;
-    std::string error;
-    if (!benchdata::MakeBenchData(*admin, options, report, error)) {
-        std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
-        return false;
-    }
-    std::fprintf(stderr, "data set %s made in %.1f s\n", PoshDatabase().c_str(), report.seconds);
-    return true;
+    return benchdataset::MakeDataSet(*admin, options);
 }
 
 void BM_BuildTree(benchmark::State& state) {

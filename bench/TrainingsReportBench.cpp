@@ -52,10 +52,7 @@ std::string TrainingsDatabase() {
     return name != nullptr && *name != '\0' ? name : "pelmar_benchdata_trainings";
 }
 
-LONG Count(CxSQL& sql, const std::string& statement) {
-    CxResult result = sql.Query(CString::FromUtf8(statement));
-    return result.isValid() && result.FetchRow(0) ? result.LFieldValue(LONG{0}) : -1;
-}
+using benchdataset::Count;
 
 // The generated trainings copied under new ids (with their participants) up to kTrainings.
 bool EnsureTrainings() {

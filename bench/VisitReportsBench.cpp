@@ -298,15 +298,11 @@ void BM_BuildAgainstHand(benchmark::State& state) {
     const Kind kind = static_cast<Kind>(state.range(0));
     const bool bFromNothing = state.range(1) != 0;
     const CString hand = HandStatement(kind);
-    if (!bFromNothing && RunReport(kind).IsEmpty()) {
-        state.SkipWithError("the build failed");
-        return;
-    }
     byturns::Side report, byHand;
     CString page;
     Figures handRows;
     if (!reportbench::BuildAgainstHand(
-            state, bFromNothing ? g_sql : nullptr, report,
+            state, reportbench::CacheTables{g_sql, bFromNothing}, report,
             [&] { return !(page = RunReport(kind)).IsEmpty(); }, byHand,
             [&] { return RunHand(kind, hand, &handRows); }))
         return;
@@ -331,10 +327,9 @@ BENCHMARK(BM_BuildAgainstHand)
     ->UseRealTime();
 
 bool SetUp(reportbench::ReportProgram& program) {
-    g_sql = program.SQL();
-    const int y = reportbench::TakeBusiestYear(g_sql, g_start, g_end);
-    std::fprintf(stderr, "year %d, %d points (report 0 new clients, 1 regular clients, 2 summary by years)\n",
-                 y, reportbench::ChooseEveryPoint(g_sql));
+    std::fprintf(stderr, "report 0 new clients, 1 regular clients, 2 summary by years\n");
+    if (!reportbench::OverBusiestYear(program, g_sql, g_start, g_end))
+        return false;
     g_types = PeriodTypes();
     return true;
 }

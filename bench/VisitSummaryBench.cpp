@@ -176,17 +176,13 @@ int Differences(const CString& page, const Figures& hand) {
 // turns; the last turn's figures are compared and the run fails when one differs.
 void BM_VisitSummaryAgainstHand(benchmark::State& state) {
     const bool bFromNothing = state.range(0) != 0;
-    if (!bFromNothing && RunReport().IsEmpty()) {
-        state.SkipWithError("the build failed");
-        return;
-    }
     const CString hand = HandStatement();
     byturns::Side built, byHand;
     CString page;
     Figures figures;
     if (!reportbench::BuildAgainstHand(
-            state, bFromNothing ? g_sql : nullptr, built, [&] { return !(page = RunReport()).IsEmpty(); },
-            byHand, [&] { return RunHand(hand, &figures); }))
+            state, reportbench::CacheTables{g_sql, bFromNothing}, built,
+            [&] { return !(page = RunReport()).IsEmpty(); }, byHand, [&] { return RunHand(hand, &figures); }))
         return;
     if (Differences(page, figures) != 0) {
         state.SkipWithError("the report's cells differ from the hand statement's figures");
@@ -198,18 +194,13 @@ void BM_VisitSummaryAgainstHand(benchmark::State& state) {
 }
 
 BENCHMARK(BM_VisitSummaryAgainstHand)
-    ->ArgName("from_nothing")
-    ->Arg(0)
-    ->Arg(1)
+    ->Apply(reportbench::KeptAndFromNothing)
     ->Unit(benchmark::kSecond)
     ->Iterations(2)
     ->UseRealTime();
 
 bool SetUp(reportbench::ReportProgram& program) {
-    g_sql = program.SQL();
-    const int y = reportbench::TakeBusiestYear(g_sql, g_start, g_end);
-    std::fprintf(stderr, "year %d, %d points\n", y, reportbench::ChooseEveryPoint(g_sql));
-    return true;
+    return reportbench::OverBusiestYear(program, g_sql, g_start, g_end);
 }
 
 } // namespace

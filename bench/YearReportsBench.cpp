@@ -222,15 +222,11 @@ size_t Differences(const Figures& shown, const Figures& byHand) {
 template <class Report> void AgainstHand(benchmark::State& state, bool bConsultations) {
     const bool bFromNothing = state.range(0) != 0;
     const CString hand = HandWritten(bConsultations);
-    if (!bFromNothing && ReportPage<Report>().IsEmpty()) {
-        state.SkipWithError("the report failed");
-        return;
-    }
     byturns::Side report, byHand;
     CString page;
     Figures handRows;
     if (!reportbench::BuildAgainstHand(
-            state, bFromNothing ? g_sql : nullptr, report,
+            state, reportbench::CacheTables{g_sql, bFromNothing}, report,
             [&] { return !(page = ReportPage<Report>()).IsEmpty(); }, byHand,
             [&] { return HandFigures(bConsultations, hand, &handRows); }, "the report failed"))
         return;
@@ -299,14 +295,19 @@ BENCHMARK(BM_ConsultationsHandWritten)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_SummaryFromNothing)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SummaryWithTables)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SummaryHandWritten)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ConsultationsAgainstHand)->ArgName("from_nothing")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_SummaryAgainstHand)->ArgName("from_nothing")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ConsultationsAgainstHand)
+    ->Apply(reportbench::KeptAndFromNothing)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK(BM_SummaryAgainstHand)
+    ->Apply(reportbench::KeptAndFromNothing)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 bool SetUp(reportbench::ReportProgram& program) {
-    g_sql = program.SQL();
-    const int y = reportbench::TakeBusiestYear(g_sql, g_start, g_end);
-    std::fprintf(stderr, "year %d, %d points\n", y, reportbench::ChooseEveryPoint(g_sql));
-    return true;
+    return reportbench::OverBusiestYear(program, g_sql, g_start, g_end);
 }
 
 } // namespace
