@@ -424,12 +424,8 @@ BENCHMARK(BM_BuildAgainstHand)->Apply(Modes)->Unit(benchmark::kSecond)->Iteratio
 BENCHMARK(BM_OlderMaterialsAgainstNewerAndHand)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ExpandLine)->Arg(0)->Arg(1)->ArgName("people")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-bool SetUp(reportbench::ReportProgram& program) {
-    return reportbench::OverBusiestYear(program, g_sql, g_start, g_end);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    return reportbench::RunReportBenchmarks(argc, argv, "PeriodReportsBench.cpp", SetUp);
+    return reportbench::RunOverBusiestYear(argc, argv, "PeriodReportsBench.cpp", g_sql, g_start, g_end);
 }

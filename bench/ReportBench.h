@@ -152,6 +152,14 @@ inline bool OverBusiestYear(ReportProgram& program, CxMySQL*& pSQL, CxOleDateTim
     return true;
 }
 
+// main() of a report benchmark over the busiest year with every service point chosen.
+inline int RunOverBusiestYear(int argc, char** argv, const char* pszFile, CxMySQL*& pSQL,
+                              CxOleDateTime& start, CxOleDateTime& end) {
+    return RunReportBenchmarks(argc, argv, pszFile, [&](ReportProgram& program) {
+        return OverBusiestYear(program, pSQL, start, end);
+    });
+}
+
 // The rows of the page's tables, each as its cells' texts with the tags dropped.
 inline std::vector<std::vector<std::string>> TableRows(const std::string& html) {
     std::vector<std::vector<std::string>> rows;

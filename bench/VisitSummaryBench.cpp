@@ -199,12 +199,8 @@ BENCHMARK(BM_VisitSummaryAgainstHand)
     ->Iterations(2)
     ->UseRealTime();
 
-bool SetUp(reportbench::ReportProgram& program) {
-    return reportbench::OverBusiestYear(program, g_sql, g_start, g_end);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    return reportbench::RunReportBenchmarks(argc, argv, "VisitSummaryBench.cpp", SetUp);
+    return reportbench::RunOverBusiestYear(argc, argv, "VisitSummaryBench.cpp", g_sql, g_start, g_end);
 }

@@ -306,12 +306,8 @@ BENCHMARK(BM_SummaryAgainstHand)
     ->Iterations(2)
     ->UseRealTime();
 
-bool SetUp(reportbench::ReportProgram& program) {
-    return reportbench::OverBusiestYear(program, g_sql, g_start, g_end);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    return reportbench::RunReportBenchmarks(argc, argv, "YearReportsBench.cpp", SetUp);
+    return reportbench::RunOverBusiestYear(argc, argv, "YearReportsBench.cpp", g_sql, g_start, g_end);
 }
