@@ -16,6 +16,9 @@
 // peak-memory sizes are "pelmar_benchdata_backup_<percent>", scales 0.1, 0.2 and 0.4, made when
 // that benchmark first needs them. On the server of PELMAR_BENCH_MYSQL_SOCKET:
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/BackupBench
+#include "bench/BenchProgram.h"
+#include "bench/TempFolder.h"
+#include "bench/BenchBackup.h"
 #include "bench/BenchDataSet.h"
 #include "bench/ByTurns.h"
 #include "dbcore/backup/CSQLBackupWizard.h"
@@ -48,25 +51,10 @@ constexpr LONG kFullClients = 100000;
 std::string g_self;
 std::string g_folder;
 
-class BenchWizard : public CSQLBackupBase {
-public:
-    CString GetWizardTitle() override { return u"bench"; }
-    void OnInitPages() override {}
-    CString GetBackupPath() override { return CString(platform::FromNativePath(g_folder)); }
-    BACKUPMODE OnGetBackupMode() override { return m_mode; }
-    CString OnGetFileName() override { return GetBackupPath() + u"\\bench.out"; }
-    void OnSetHeader(CStringVars& header) override { header.SetVar(u"DataType", u"Backup"); }
-    BackupSettings* GetBackupSettings() override { return &m_settings; }
-    BACKUPMODE m_mode = bmCompound;
-    BackupSettings m_settings;
-};
-
 // One backup on the application's connection; false with the run's log.
 bool RunBackup(BACKUPMODE mode, int nLevel, std::string& log) {
-    BenchWizard wizard;
-    wizard.m_mode = mode;
+    bench::BackupWizard wizard(g_folder, mode, u"bench.out");
     wizard.m_settings.set_CompressionLevel(nLevel);
-    wizard.m_settings.set_OpenFolder(0);
     auto* pProcessor = new CSQLBackupWizardProcessor;
     wizard.RegisterPage(pProcessor);
     const bool ok = pProcessor->Process() != 0;
@@ -209,12 +197,7 @@ void BM_BackupPeakMemory(benchmark::State& state) {
         state.SkipWithError("the data set was not made");
         return;
     }
-    std::vector<double> numbers(2);
-    for (auto _ : state) {
-        if (!benchdataset::ReadChild(state, command, "the backup failed", numbers))
-            break;
-    }
-    benchdataset::SetPeakCounters(state, numbers[0], numbers[1]);
+    benchdataset::MeasureChildPeak(state, command, "the backup failed");
 }
 BENCHMARK(BM_BackupPeakMemory)
     ->ArgNames({"percent", "mode"})
@@ -227,12 +210,7 @@ BENCHMARK(BM_BackupPeakMemory)
 int MeasurePeak(int nPercent, BACKUPMODE mode) {
     auto sql = benchdataset::Open(benchdataset::ShareDatabase(nPercent).c_str());
     CxSQL::SetAppConnection(sql.get());
-    const long before = benchdataset::PeakKB();
-    std::string log;
-    const bool ok = RunBackup(mode, 5, log);
-    const long after = benchdataset::PeakKB();
-    CxSQL::SetAppConnection(nullptr);
-    return benchdataset::AnswerPeak(ok, log, before, after);
+    return benchdataset::AnswerPeak([&](std::string& log) { return RunBackup(mode, 5, log); });
 }
 
 } // namespace
@@ -240,12 +218,9 @@ int MeasurePeak(int nPercent, BACKUPMODE mode) {
 int main(int argc, char** argv) {
     if (!HaveBenchServer())
         return 2;
-    platform::test::BeginTest(nullptr);
-    CTandor2App app;
-    char folder[] = "/tmp/backupbench-XXXXXX";
-    if (::mkdtemp(folder) == nullptr)
-        return 1;
-    g_folder = folder;
+    bench::Program program;
+    const bench::TempFolder folder("backupbench");
+    g_folder = folder.Path();
     int result = 0;
     if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) {
         result = MeasurePeak(std::atoi(argv[2]), BACKUPMODE(std::atoi(argv[3])));
@@ -257,6 +232,5 @@ int main(int argc, char** argv) {
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }
-    std::filesystem::remove_all(g_folder);
     return result;
 }

@@ -59,6 +59,12 @@ inline void CountServerCPU(CxSQL& sql) {
     byturns::CountServer(pid);
 }
 
+// The first column of the statement's first row; -1 when there is none.
+inline LONG Count(CxSQL& sql, const std::string& statement) {
+    CxResult result = sql.Query(CString::FromUtf8(statement));
+    return result.isValid() && result.FetchRow(0) ? result.LFieldValue(LONG{0}) : -1;
+}
+
 inline void Must(CxSQL& sql, const CString& statement) {
     if (!sql.Query(statement).isValid()) {
         std::fprintf(stderr, "failed: %s\n", statement.ToUtf8().c_str());
@@ -113,6 +119,19 @@ inline int CompareTableSums(const char* pszWhat, const TableSums& got, const Tab
     return nDiffer;
 }
 
+// The data set the options describe, made over the server connection; false (the message
+// written) when it could not be made.
+inline bool MakeDataSet(CxMySQL& admin, const benchdata::Options& options) {
+    benchdata::Report report;
+    std::string error;
+    if (!benchdata::MakeBenchData(admin, options, report, error)) {
+        std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "data set %s made in %.1f s\n", options.database.ToUtf8().c_str(), report.seconds);
+    return true;
+}
+
 // Makes the data set of the scale, with returning clients (some seen the year before the period,
 // some every month), in the database unless it holds nClients clients and was made so; false (with
 // the message written) when it could not be made.
@@ -129,14 +148,7 @@ inline bool EnsureDataSet(const std::string& database, double scale, LONG nClien
     options.database = CString::FromUtf8(database);
     options.scale = scale;
     options.returningClients = true;
-    benchdata::Report report;
-    std::string error;
-    if (!benchdata::MakeBenchData(*admin, options, report, error)) {
-        std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
-        return false;
-    }
-    std::fprintf(stderr, "data set %s made in %.1f s\n", database.c_str(), report.seconds);
-    return true;
+    return MakeDataSet(*admin, options);
 }
 
 inline bool EnsureDataSet(LONG nClients) {
@@ -254,21 +266,45 @@ inline bool ReadChild(benchmark::State& state, const std::string& command, const
     return true;
 }
 
-// The measuring process's answer for ReadChild: its kilobytes before the work and at its peak, or
-// the work's log written and 1 when the work failed.
-inline int AnswerPeak(bool ok, const std::string& log, long before, long after) {
+// A child's peak memory and its growth, from its kilobytes before the work and at its peak.
+inline void SetPeakCounters(benchmark::State& state, double before, double peak) {
+    state.counters["peak_MB"] = peak / 1024.0;
+    state.counters["growth_MB"] = (peak - before) / 1024.0;
+}
+
+// The peak memory of the measuring process that command starts, a fresh one each iteration, after
+// beforeEach; its counters are the last run's (SetPeakCounters).
+template <typename BeforeEach>
+void MeasureChildPeak(benchmark::State& state, const std::string& command, const char* pszFailure,
+                      BeforeEach&& beforeEach) {
+    std::vector<double> numbers(2);
+    for (auto _ : state) {
+        beforeEach();
+        if (!ReadChild(state, command, pszFailure, numbers))
+            break;
+    }
+    SetPeakCounters(state, numbers[0], numbers[1]);
+}
+
+inline void MeasureChildPeak(benchmark::State& state, const std::string& command, const char* pszFailure) {
+    MeasureChildPeak(state, command, pszFailure, [] {});
+}
+
+// The measuring process's answer for ReadChild: its kilobytes before the work (run, which fills
+// the work's log and answers whether it worked) and at its peak, or the work's log written and 1
+// when the work failed. The program's connection is let go after.
+template <typename Run> int AnswerPeak(Run&& run) {
+    const long before = PeakKB();
+    std::string log;
+    const bool ok = run(log);
+    const long after = PeakKB();
+    CxSQL::SetAppConnection(nullptr);
     if (!ok) {
         std::fprintf(stderr, "%s\n", log.c_str());
         return 1;
     }
     std::printf("%ld %ld\n", before, after);
     return 0;
-}
-
-// A child's peak memory and its growth, from its kilobytes before the work and at its peak.
-inline void SetPeakCounters(benchmark::State& state, double before, double peak) {
-    state.counters["peak_MB"] = peak / 1024.0;
-    state.counters["growth_MB"] = (peak - before) / 1024.0;
 }
 
 } // namespace benchdataset

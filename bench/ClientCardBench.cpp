@@ -7,6 +7,7 @@
 // The data set lives in the database named by PELMAR_BENCH_DATABASE (default
 // pelmar_benchdata_sqllist); when it does not hold the full set the benchmark makes it first. The
 // benchmark's client goes under a ROWID the data set does not use and is removed at the end.
+#include "bench/TempFolder.h"
 #include "bench/WindowBench.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
@@ -130,15 +131,14 @@ void RemoveClient(CxSQL& sql) {
 int main(int argc, char** argv) {
     if (!HaveBenchServer("ClientCardBench.cpp"))
         return 2;
-    platform::test::BeginTest(nullptr);
-    windowbench::UseProfileFolder("ClientCardBench-profile");
-    CTandor2App app;
+    const bench::ProfileFolder profile("ClientCardBench-profile");
+    bench::Program program;
+    CTandor2App& app = program.app;
     g_app = &app;
     RemoveClient(*Open(""));
-    if (!benchdataset::EnsureDataSet(kClients))
+    if (!program.ConnectDataSet(kClients))
         return 1;
-    const windowbench::Connections connections = windowbench::ConnectAsProgram();
-    const auto& main = connections.main;
+    const auto& main = program.connections.main;
     CString sql;
     sql.Format(u"INSERT INTO clientdata (ROWID,cClientCode,nSex,nBirthYear,bIsFolder,nEthnicity,nReligion,"
                u"dAIDSCenterDate) VALUES (%d,'BEN0190M',1,1990,0,0,0,'2020-01-01')",
@@ -161,17 +161,15 @@ int main(int argc, char** argv) {
                kClient, kClient, kRelatives);
     Must(*main, sql);
 
-    windowbench::LinkRegisterTables();
+    bench::LinkRegisterTables();
     if (!windowbench::OpenMainWindow(app))
         return 1;
 
-    windowbench::RunBenchmarks(argc, argv);
+    bench::RunBenchmarks(argc, argv);
 
     CloseCard();
     RemoveClient(*main);
     windowbench::CloseMainWindow(app);
-    windowbench::DisconnectProgram();
-    platform::ResetProfileStore();
-    platform::test::EndTest();
+    bench::DisconnectProgram();
     return 0;
 }

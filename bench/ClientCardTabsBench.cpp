@@ -7,6 +7,7 @@
 // The data set lives in the database named by PELMAR_BENCH_DATABASE (default
 // pelmar_benchdata_sqllist); when it does not hold the full set the benchmark makes it first. The
 // client's section rows are replaced by the benchmark's.
+#include "bench/TempFolder.h"
 #include "bench/WindowBench.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
@@ -127,16 +128,14 @@ void GiveEntries(CxMySQL& sql, int nClient) {
 int main(int argc, char** argv) {
     if (!HaveBenchServer("ClientCardTabsBench.cpp"))
         return 2;
-    platform::test::BeginTest(nullptr);
-    const std::filesystem::path profile =
-        windowbench::UseProfileFolder("clientcardtabsbench-" + std::to_string(::getpid()));
-    CTandor2App app;
+    const bench::ProfileFolder profile("clientcardtabsbench");
+    bench::Program program;
+    CTandor2App& app = program.app;
     g_app = &app;
-    if (!benchdataset::EnsureDataSet(kClients))
+    if (!program.ConnectDataSet(kClients))
         return 1;
-    const windowbench::Connections connections = windowbench::ConnectAsProgram();
-    const auto& main = connections.main;
-    windowbench::LinkRegisterTables();
+    const auto& main = program.connections.main;
+    bench::LinkRegisterTables();
     Must(*main,
          u"CREATE TABLE IF NOT EXISTS healthstatus (ROWID INT AUTO_INCREMENT PRIMARY KEY,nClientID INT,"
          u"nDisease INT,nStatus INT,nTreatmentStartDate INT DEFAULT 0,nRegionID INT DEFAULT 0,dUpdateDate "
@@ -153,11 +152,9 @@ int main(int argc, char** argv) {
     if (!windowbench::OpenMainWindow(app))
         return 1;
 
-    windowbench::RunBenchmarks(argc, argv);
+    bench::RunBenchmarks(argc, argv);
 
     windowbench::CloseMainWindow(app);
-    windowbench::DisconnectProgram();
-    std::filesystem::remove_all(profile);
-    platform::test::EndTest();
+    bench::DisconnectProgram();
     return 0;
 }

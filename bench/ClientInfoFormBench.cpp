@@ -9,6 +9,7 @@
 //   QT_QPA_PLATFORM=offscreen PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/ClientInfoFormBench
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
+#include "bench/TempFolder.h"
 #include "bench/WindowBench.h"
 #include "bench/ByTurns.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
@@ -189,26 +190,23 @@ BENCHMARK(BM_ClientListAgainstHand)->Unit(benchmark::kMillisecond)->Iterations(1
 int main(int argc, char** argv) {
     if (!HaveBenchServer("ClientInfoFormBench.cpp"))
         return 2;
-    platform::test::BeginTest(nullptr);
-    windowbench::UseProfileFolder("ClientInfoFormBench-profile");
-    CTandor2App app;
+    const bench::ProfileFolder profile("ClientInfoFormBench-profile");
+    bench::Program program;
+    CTandor2App& app = program.app;
     g_app = &app;
-    if (!benchdataset::EnsureDataSet(kClients))
+    if (!program.ConnectDataSet(kClients))
         return 1;
-    const windowbench::Connections connections = windowbench::ConnectAsProgram();
-    const auto& main = connections.main;
+    const auto& main = program.connections.main;
     g_sql = main.get();
     benchdataset::CountServerCPU(*main);
-    windowbench::LinkRegisterTables();
+    bench::LinkRegisterTables();
     if (!windowbench::OpenMainWindow(app))
         return 1;
 
-    windowbench::RunBenchmarks(argc, argv);
+    bench::RunBenchmarks(argc, argv);
 
     CloseForm();
     windowbench::CloseMainWindow(app);
-    windowbench::DisconnectProgram();
-    platform::ResetProfileStore();
-    platform::test::EndTest();
+    bench::DisconnectProgram();
     return 0;
 }

@@ -8,6 +8,7 @@
 // The data set lives in the database named by PELMAR_BENCH_DATABASE (default
 // pelmar_benchdata_sqllist, shared with SQLListBench); when it does not hold the full set the
 // benchmark makes it first.
+#include "bench/ListBench.h"
 #include "bench/WindowBench.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
@@ -39,15 +40,7 @@ constexpr int kClients = 100000;
 std::unique_ptr<CJClients::CxSQLListCtrlEditThis> g_list;
 
 bool PageStored(int page) {
-    g_list->Lock();
-    BOOL notFound = FALSE;
-    const bool stored = g_list->SQLBgGetResult(static_cast<UINT>(page), notFound) != nullptr;
-    g_list->Unlock();
-    return stored;
-}
-
-bool FirstPageStored() {
-    return PageStored(0);
+    return listbench::PageStored(*g_list, page);
 }
 
 // Whether the pages of the rows in view, from the first shown to the selected one that Page Down
@@ -60,14 +53,11 @@ bool RowsInViewHeld() {
 }
 
 void WaitFirstPage() {
-    bench::PumpUntil([] { return g_list->IsSortTableReady() && g_list->IMGetItemCount() > 0 && FirstPageStored(); },
-                     "the client journal");
-    g_list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    listbench::WaitFirstPage(*g_list, "the client journal");
 }
 
 void Reload() {
-    g_list->UpdateFilter();
-    bench::PumpUntil([] { return g_list->IsBuilding() != 0; }, "the client journal's reload");
+    listbench::Reload(*g_list, "the client journal's reload");
 }
 
 void BM_ClientJournalToFirstPageDrawn(benchmark::State& state) {
@@ -125,12 +115,10 @@ BENCHMARK(BM_ClientJournalPageDown)->Unit(benchmark::kMillisecond)->Iterations(3
 int main(int argc, char** argv) {
     if (!HaveBenchServer("ClientJournalBench.cpp"))
         return 2;
-    platform::test::BeginTest(nullptr);
-    CTandor2App app;
-    if (!benchdataset::EnsureDataSet(kClients))
+    bench::Program program;
+    if (!program.ConnectDataSet(kClients))
         return 1;
-    const windowbench::Connections connections = windowbench::ConnectAsProgram();
-    windowbench::LinkRegisterTables();
+    bench::LinkRegisterTables();
 
     CWnd host;
     host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 600), nullptr,
@@ -140,12 +128,11 @@ int main(int argc, char** argv) {
     CJClients::DeclareList(*g_list);
     WaitFirstPage();
 
-    windowbench::RunBenchmarks(argc, argv);
+    bench::RunBenchmarks(argc, argv);
 
     g_list->DestroyWindow();
     g_list.reset();
     host.DestroyWindow();
-    windowbench::DisconnectProgram();
-    platform::test::EndTest();
+    bench::DisconnectProgram();
     return 0;
 }

@@ -92,13 +92,11 @@ void RemoveStatements(CxSQL& sql) {
 int main(int argc, char** argv) {
     if (!HaveBenchServer("ClientVisitsBench.cpp"))
         return 2;
-    platform::test::BeginTest(nullptr);
-    CTandor2App app;
-    if (!benchdataset::EnsureDataSet(100000))
+    bench::Program program;
+    if (!program.ConnectDataSet(100000))
         return 1;
-    const windowbench::Connections connections = windowbench::ConnectAsProgram();
-    const auto& main = connections.main;
-    windowbench::LinkRegisterTables();
+    const auto& main = program.connections.main;
+    bench::LinkRegisterTables();
 
     CxResult pick = main->Query(u"SELECT (SELECT MIN(ROWID) FROM clientdata WHERE IFNULL(bIsFolder,0)=0),"
                                 u"(SELECT MIN(ROWID) FROM dir WHERE nDirType=1),(SELECT MIN(ROWID) FROM dir WHERE "
@@ -140,12 +138,11 @@ int main(int argc, char** argv) {
     g_tab->ShowWindow(SW_SHOW);
     bench::PumpUntil([] { return g_tab->GetList().IsSortTableReady() != 0; }, "the visits list");
 
-    windowbench::RunBenchmarks(argc, argv);
+    bench::RunBenchmarks(argc, argv);
 
     RemoveStatements(*main);
     g_tab->DestroyWindow();
     host->DestroyWindow();
-    windowbench::DisconnectProgram();
-    platform::test::EndTest();
+    bench::DisconnectProgram();
     return 0;
 }

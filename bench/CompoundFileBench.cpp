@@ -1,6 +1,7 @@
 // Writing and reading 100 MB through one compound-file stream, in pieces of 4 KB (what an archive
 // hands on) and 64 KB. Reports MB/s and the process's peak resident memory, which must stay far
 // below the stream's size: stream data goes straight to the file.
+#include "bench/TempFolder.h"
 #include "platform/base/storage/StructuredStorage.h"
 
 #include <benchmark/benchmark.h>
@@ -21,16 +22,8 @@ constexpr DWORD kCreate = STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE;
 constexpr DWORD kRead = STGM_READ | STGM_SHARE_EXCLUSIVE;
 
 struct Folder {
-    std::string native;
-    std::u16string file;
-    Folder() {
-        char tmpl[] = "/tmp/cfbenchXXXXXX";
-        if (::mkdtemp(tmpl) == nullptr)
-            std::abort();
-        native = tmpl;
-        file = platform::FromNativePath(native) + u"\\bench.cfb";
-    }
-    ~Folder() { std::filesystem::remove_all(native); }
+    bench::TempFolder folder{"cfbench"};
+    std::u16string file = platform::FromNativePath(folder.Path()) + u"\\bench.cfb";
 };
 
 Folder& TheFolder() {

@@ -2,6 +2,7 @@
 // an archive uses, with text-like data. Besides MB/s it reports the heap's peak above where each run
 // started (every malloc of the program is counted, zlib's and the compound file's included): it
 // should stay near one raw and one compressed block plus zlib's state, whatever the stream's size.
+#include "bench/TempFolder.h"
 #include "pelmarlib/core/COleCompressedStreamFile.h"
 
 #include <benchmark/benchmark.h>
@@ -113,16 +114,9 @@ const std::vector<BYTE>& Pattern() {
 }
 
 struct Folder {
-    std::string native;
-    CString path;
-    Folder() {
-        char pattern[] = "/tmp/compressedstreambench-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr)
-            std::abort();
-        native = pattern;
-        path = CString(std::u16string_view(platform::FromNativePath(native + "/bench.dbx")));
-    }
-    ~Folder() { std::filesystem::remove_all(native); }
+    bench::TempFolder folder{"compressedstreambench"};
+    std::string native = folder.Path() + "/bench.dbx";
+    CString path = CString(std::u16string_view(platform::FromNativePath(native)));
 };
 
 Folder& BenchFolder() {
@@ -148,7 +142,7 @@ size_t WriteFile(const CString& path) {
     }
     stream->Release();
     storage->Release();
-    return size_t(std::filesystem::file_size(BenchFolder().native + "/bench.dbx"));
+    return size_t(std::filesystem::file_size(BenchFolder().native));
 }
 
 void BM_WriteCompressedStream(benchmark::State& state) {

@@ -49,7 +49,7 @@
 
 namespace {
 
-std::unique_ptr<CxMySQL> g_sql;
+CxMySQL* g_sql = nullptr;
 CxOleDateTime g_start, g_end;
 
 constexpr int kSex = 20439, kAgeGroup = 20573, kPoint = 20581, kTown = 20579, kRiskGroup = 20438;
@@ -98,13 +98,7 @@ long Run(BenchReport& report) {
     report.m_html.Empty();
     report.OnInitHTML(report.m_html);
     const CString page = report.m_html.GetString();
-    // PELMAR_BENCH_PAGE_OUT=file keeps the page, so the pages of two builds can be compared.
-    if (const char* pszOut = std::getenv("PELMAR_BENCH_PAGE_OUT"))
-        if (FILE* out = std::fopen(pszOut, "wb")) {
-            const std::string text = page.ToUtf8();
-            std::fwrite(text.data(), 1, text.size(), out);
-            std::fclose(out);
-        }
+    reportbench::KeepPage(page);
     long lines = 0;
     for (int pos = 0; (pos = page.Find(u"padding-left:", pos)) >= 0; ++pos)
         ++lines;
@@ -125,7 +119,7 @@ void Timed(benchmark::State& state, std::initializer_list<int> rowGroups, int nP
     long lines = 0;
     for (auto _ : state) {
         if (bFromNothing)
-            reportbench::DropCacheTablesUntimed(state, g_sql.get());
+            reportbench::DropCacheTablesUntimed(state, g_sql);
         const double before = CpuSeconds();
         lines = Run(report);
         cpu += CpuSeconds() - before;
@@ -270,25 +264,15 @@ void BM_YearAgainstHand(benchmark::State& state) {
     const bool bFromNothing = state.range(0) != 0;
     BenchReport report;
     MakePreset(report.preset, {kSex, kAgeGroup}, 0);
-    if (!bFromNothing && Run(report) < 0) {
-        state.SkipWithError("the report failed");
-        return;
-    }
     const CString hand = HandStatement();
     byturns::Side built, byHand;
-    int nTurn = 0;
     long lines = 0;
     std::map<Line, Cells> rows;
-    for (auto _ : state) {
-        if (bFromNothing)
-            reportbench::DropCacheTablesUntimed(state, g_sql.get());
-        const bool ok = byturns::Turn(
-            nTurn++, built, [&] { return (lines = Run(report)) >= 0; }, byHand, [&] { return RunHand(hand, &rows); });
-        if (!ok) {
-            state.SkipWithError(lines < 0 ? "the report failed" : "the hand statement failed");
-            return;
-        }
-    }
+    if (!reportbench::BuildAgainstHand(
+            state, reportbench::CacheTables{g_sql, bFromNothing}, built,
+            [&] { return (lines = Run(report)) >= 0; }, byHand, [&] { return RunHand(hand, &rows); },
+            "the report failed"))
+        return;
     if (Differences(report.m_html.GetString(), rows) != 0) {
         state.SkipWithError("the report's cells differ from the hand statement's figures");
         return;
@@ -316,42 +300,20 @@ void BM_RowGroups(benchmark::State& state) {
 }
 
 BENCHMARK(BM_YearAgainstHand)
-    ->ArgName("from_nothing")
-    ->Arg(0)
-    ->Arg(1)
+    ->Apply(reportbench::KeptAndFromNothing)
     ->Unit(benchmark::kSecond)
     ->Iterations(2)
     ->UseRealTime();
 BENCHMARK(BM_MonthsWithTables)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_RowGroups)->Arg(1)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-using BenchApp = reportbench::SampleConfigApp;
+bool SetUp(reportbench::ReportProgram& program) {
+    program.app.InitStaticObjects(srgAll); // the registered report fields join the catalogue
+    return reportbench::OverBusiestYear(program, g_sql, g_start, g_end);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET (see the top of CoverageReportBench.cpp)\n");
-        return 2;
-    }
-    BenchApp app;
-    app.EmptyConfig();
-    app.InitStaticObjects(srgAll); // the registered report fields join the catalogue
-    if (!benchdataset::EnsureDataSet(100000))
-        return 1;
-    g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
-    reportbench::UseAsProgramConnection(g_sql.get());
-    const int y = reportbench::BusiestYear(g_sql.get());
-    g_start = CxOleDateTime(y, 1, 1, 0, 0, 0);
-    g_end = CxOleDateTime(y, 12, 31, 0, 0, 0);
-    std::fprintf(stderr, "year %d, %d points\n", y, reportbench::ChooseEveryPoint(g_sql.get()));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    RemoveCacheTables(g_sql.get());
-    CxSQL::SetAppConnection(nullptr);
-    g_pBaseSQLConnection.m_pObj = nullptr;
-    return 0;
+    return reportbench::RunReportBenchmarks(argc, argv, "CoverageReportBench.cpp", SetUp);
 }

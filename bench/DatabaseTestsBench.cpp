@@ -9,6 +9,7 @@
 //   bash scripts/testdb stop $D
 // (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) The data set is made in a database
 // of the benchmark's own (PELMAR_BENCH_SCALE, default 1, scales it) and dropped at the end.
+#include "bench/RegisterTables.h"
 #include "bench/BenchDataSet.h"
 #include "dbcore/sqlaccess/CvDBTest.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
@@ -123,19 +124,11 @@ int main(int argc, char** argv) {
     options.database = DatabaseName();
     if (const char* scale = std::getenv("PELMAR_BENCH_SCALE"))
         options.scale = std::strtod(scale, nullptr);
-    benchdata::Report report;
-    std::string error;
-    if (!benchdata::MakeBenchData(*g_sql, options, report, error)) {
-        std::fprintf(stderr, "the data set: %s\n", error.c_str());
+    if (!benchdataset::MakeDataSet(*g_sql, options))
         return 1;
-    }
-    std::fprintf(stderr, "data set made in %.1f s\n", report.seconds);
     g_sql->SelectDatabase(DatabaseName());
     CxSQL::SetAppConnection(g_sql.get());
-    if (g_pTableDailyReport == nullptr) {
-        g_SelfTablesTandor.CreateTables();
-        g_SelfTablesTandor.LinkTables();
-    }
+    bench::LinkRegisterTables();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

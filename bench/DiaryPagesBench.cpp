@@ -19,6 +19,7 @@
 // The data set lives in the database named by PELMAR_BENCH_DATABASE (default
 // pelmar_benchdata_sqllist); when it does not hold the full set the benchmark makes it first. The
 // sheet goes under a statement id the data set does not use, and is removed at the end.
+#include "bench/TempFolder.h"
 #include "bench/WindowBench.h"
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
@@ -288,14 +289,13 @@ BENCHMARK(BM_FirstSaveWithEveryChecksumMissing)->Unit(benchmark::kMillisecond)->
 int main(int argc, char** argv) {
     if (!HaveBenchServer("DiaryPagesBench.cpp"))
         return 2;
-    platform::test::BeginTest(nullptr);
-    CTandor2App app;
-    if (!benchdataset::EnsureDataSet(100000))
+    bench::Program program;
+    CTandor2App& app = program.app;
+    if (!program.ConnectDataSet(100000, false))
         return 1;
-    const windowbench::Connections connections = windowbench::ConnectAsProgram(false);
-    const auto& main = connections.main;
+    const auto& main = program.connections.main;
     g_main = main.get();
-    windowbench::LinkRegisterTables();
+    bench::LinkRegisterTables();
 
     // The sheet: 200 clients, each given every one of 60 plain materials, and its layout.
     CxResult items = main->Query(u"SELECT ROWID FROM dir WHERE nDirType=3 AND IFNULL(bIsFolder,0)=0 AND "
@@ -359,11 +359,9 @@ int main(int argc, char** argv) {
                                       nullptr, FALSE);
     if (auto* config = dynamic_cast<xConfiguration*>(app.GetConfig()))
         config->m_Periods.ClosePeriod = 12;
-    char folderName[] = "/tmp/DiaryPagesBench-XXXXXX";
+    const bench::TempFolder folder("DiaryPagesBench");
     BenchFolders folders;
-    if (::mkdtemp(folderName) == nullptr)
-        return 1;
-    folders.common = CString(std::u16string_view(platform::FromNativePath(folderName)));
+    folders.common = CString(std::u16string_view(platform::FromNativePath(folder.Path())));
     CFolderMacroSource* previousFolders = pelmar_detail::SetFolderMacroSource(&folders);
     {
         COleDateTime first = COleDateTime::GetCurrentTime();
@@ -390,7 +388,7 @@ int main(int argc, char** argv) {
     Must(*main, sql);
     g_host = host;
 
-    windowbench::RunBenchmarks(argc, argv);
+    bench::RunBenchmarks(argc, argv);
 
     sql.Format(u"DELETE FROM dailyvisits WHERE nReportID=%d", kStatement);
     Must(*main, sql);
@@ -402,8 +400,6 @@ int main(int argc, char** argv) {
     Must(*main, sql);
     host->DestroyWindow();
     pelmar_detail::SetFolderMacroSource(previousFolders);
-    std::filesystem::remove_all(folderName);
-    windowbench::DisconnectProgram();
-    platform::test::EndTest();
+    bench::DisconnectProgram();
     return 0;
 }

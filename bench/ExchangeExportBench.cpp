@@ -8,6 +8,9 @@
 // The data sets are the backup benchmark's ("pelmar_benchdata_backup_<percent>", scales 0.1, 0.2
 // and 0.4 of the full set), made when missing, on the server of PELMAR_BENCH_MYSQL_SOCKET:
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/ExchangeExportBench
+#include "bench/BenchProgram.h"
+#include "bench/RegisterTables.h"
+#include "bench/TempFolder.h"
 #include "bench/BenchDataSet.h"
 #include "dbcore/backup/CSQLExportWizard.h"
 #include "dbcore/sqlaccess/CvDBTest.h"
@@ -39,16 +42,6 @@ constexpr int kLargest = 40;
 
 std::string g_self;
 std::string g_folder;
-
-// The register's data model, as the program holds it after its start.
-void MakeModel() {
-    if (g_pDatabase != nullptr)
-        return;
-    CxDatabase::SetPrefix(u"");
-    g_pDatabase = new CxDatabase;
-    g_SelfTablesTandor.CreateTables();
-    g_SelfTablesTandor.LinkTables();
-}
 
 // Removes the packages of earlier runs; the bytes of the one left, 0 without one.
 double PackageBytes(bool bRemove) {
@@ -85,7 +78,7 @@ bool RunExport(bool bXML, std::string& log) {
 void BM_Export(benchmark::State& state) {
     auto sql = benchdataset::Open(benchdataset::ShareDatabase(kLargest).c_str());
     CxSQL::SetAppConnection(sql.get());
-    MakeModel();
+    bench::LinkRegisterTables();
     double bytes = 0;
     for (auto _ : state) {
         PackageBytes(true);
@@ -106,7 +99,7 @@ BENCHMARK(BM_Export)->ArgName("xml")->Arg(0)->Arg(1)->Iterations(3)->UseRealTime
 void BM_ExportCheck(benchmark::State& state) {
     auto sql = benchdataset::Open(benchdataset::ShareDatabase(kLargest).c_str());
     CxSQL::SetAppConnection(sql.get());
-    MakeModel();
+    bench::LinkRegisterTables();
     CTandorSQLImportWizard_Helper helper;
     CSQLExportWizard wizard(&helper);
     for (auto _ : state) {
@@ -124,12 +117,7 @@ void BM_ExportPeakMemory(benchmark::State& state) {
     const int nPercent = int(state.range(0));
     const std::string command = "'" + g_self + "' --peak " + std::to_string(nPercent) + " '" + g_folder + "' " +
                                 std::to_string(state.range(1));
-    std::vector<double> numbers(2);
-    for (auto _ : state) {
-        if (!benchdataset::ReadChild(state, command, "the export failed", numbers))
-            break;
-    }
-    benchdataset::SetPeakCounters(state, numbers[0], numbers[1]);
+    benchdataset::MeasureChildPeak(state, command, "the export failed");
 }
 BENCHMARK(BM_ExportPeakMemory)
     ->ArgNames({"percent", "xml"})
@@ -142,14 +130,10 @@ BENCHMARK(BM_ExportPeakMemory)
 int MeasurePeak(int nPercent, bool bXML) {
     auto sql = benchdataset::Open(benchdataset::ShareDatabase(nPercent).c_str());
     CxSQL::SetAppConnection(sql.get());
-    MakeModel();
-    const long before = benchdataset::PeakKB();
-    std::string log;
-    const bool ok = RunExport(bXML, log);
-    const long after = benchdataset::PeakKB();
+    bench::LinkRegisterTables();
+    const int answer = benchdataset::AnswerPeak([&](std::string& log) { return RunExport(bXML, log); });
     PackageBytes(true);
-    CxSQL::SetAppConnection(nullptr);
-    return benchdataset::AnswerPeak(ok, log, before, after);
+    return answer;
 }
 
 } // namespace
@@ -157,18 +141,15 @@ int MeasurePeak(int nPercent, bool bXML) {
 int main(int argc, char** argv) {
     if (!HaveBenchServer())
         return 2;
-    platform::test::BeginTest(nullptr);
-    CTandor2App app;
+    bench::Program program;
     int result = 0;
     if (argc == 5 && std::strcmp(argv[1], "--peak") == 0) {
         g_folder = argv[3];
         ::setenv("TANDOR2_EXCHANGE_KEY", (g_folder + "/exchange.key").c_str(), 1);
         return MeasurePeak(std::atoi(argv[2]), std::atoi(argv[4]) != 0);
     }
-    char folder[] = "/tmp/exchangeexportbench-XXXXXX";
-    if (::mkdtemp(folder) == nullptr)
-        return 1;
-    g_folder = folder;
+    const bench::TempFolder folder("exchangeexportbench");
+    g_folder = folder.Path();
     // The organisation's key is the benchmark's own, made by the first export.
     ::setenv("TANDOR2_EXCHANGE_KEY", (g_folder + "/exchange.key").c_str(), 1);
     g_self = std::filesystem::read_symlink("/proc/self/exe").string();
@@ -179,6 +160,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(g_folder);
     return result;
 }

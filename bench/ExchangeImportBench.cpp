@@ -17,6 +17,9 @@
 // of PELMAR_BENCH_MYSQL_SOCKET, whose local_infile must be on; the receiving databases are
 // "pelmar_benchimport_<percent>" and "pelmar_benchimport_<percent>_load":
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/ExchangeImportBench
+#include "bench/BenchProgram.h"
+#include "bench/RegisterTables.h"
+#include "bench/TempFolder.h"
 #include "bench/BenchDataSet.h"
 #include "dbcore/backup/CBackupStdFile.h"
 #include "dbcore/backup/CSQLExportWizard.h"
@@ -75,15 +78,6 @@ std::string TargetOf(int nPercent) {
 }
 std::string FolderOf(int nPercent) {
     return g_folder + "/" + std::to_string(nPercent);
-}
-
-void MakeModel() {
-    if (g_pDatabase != nullptr)
-        return;
-    CxDatabase::SetPrefix(u"");
-    g_pDatabase = new CxDatabase;
-    g_SelfTablesTandor.CreateTables();
-    g_SelfTablesTandor.LinkTables();
 }
 
 std::vector<std::string> Column(CxSQL& sql, const std::string& statement) {
@@ -187,7 +181,7 @@ bool RunImport(int nPercent, std::string& log) {
 std::unique_ptr<CxMySQL> OpenAsApplication(const std::string& database) {
     auto sql = benchdataset::Open(database.c_str());
     CxSQL::SetAppConnection(sql.get());
-    MakeModel();
+    bench::LinkRegisterTables();
     GetAccessManager()->SetAllowAll(TRUE);
     g_SQLDBUpdater_dbcore.Init(1);
     RegisterDBUpdater(&RegisterDBUpdaterInstance());
@@ -556,14 +550,8 @@ void BM_ImportPeakMemory(benchmark::State& state) {
     if (!Prepared(nPercent, state))
         return;
     const std::string command = "'" + g_self + "' --peak " + std::to_string(nPercent) + " '" + g_folder + "'";
-    std::vector<double> numbers(2);
     auto admin = benchdataset::Open("");
-    for (auto _ : state) {
-        Reset(*admin, nPercent);
-        if (!benchdataset::ReadChild(state, command, "the import failed", numbers))
-            break;
-    }
-    benchdataset::SetPeakCounters(state, numbers[0], numbers[1]);
+    benchdataset::MeasureChildPeak(state, command, "the import failed", [&] { Reset(*admin, nPercent); });
 }
 BENCHMARK(BM_ImportPeakMemory)
     ->ArgName("percent")
@@ -577,12 +565,7 @@ BENCHMARK(BM_ImportPeakMemory)
 // The measuring process: "<peak before> <peak after>" in kilobytes on stdout.
 int MeasurePeak(int nPercent) {
     auto sql = OpenTarget(nPercent);
-    const long before = benchdataset::PeakKB();
-    std::string log;
-    const bool ok = RunImport(nPercent, log);
-    const long after = benchdataset::PeakKB();
-    CxSQL::SetAppConnection(nullptr);
-    return benchdataset::AnswerPeak(ok, log, before, after);
+    return benchdataset::AnswerPeak([&](std::string& log) { return RunImport(nPercent, log); });
 }
 
 } // namespace
@@ -590,22 +573,18 @@ int MeasurePeak(int nPercent) {
 int main(int argc, char** argv) {
     if (!HaveBenchServer())
         return 2;
-    platform::test::BeginTest(nullptr);
-    CTandor2App app;
+    bench::Program program;
     if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) {
         g_folder = argv[3];
         return MeasurePeak(std::atoi(argv[2]));
     }
-    char folder[] = "/tmp/exchangeimportbench-XXXXXX";
-    if (::mkdtemp(folder) == nullptr)
-        return 1;
-    g_folder = folder;
+    const bench::TempFolder folder("exchangeimportbench");
+    g_folder = folder.Path();
     // The sending organisation's key is the benchmark's own, made by the first export.
     ::setenv("TANDOR2_EXCHANGE_KEY", (g_folder + "/exchange.key").c_str(), 1);
     g_self = std::filesystem::read_symlink("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(g_folder);
     return 0;
 }

@@ -8,6 +8,9 @@
 // "pelmar_benchdata", which RestoreBench also reads), with the sample deployment's configuration
 // giving the material groups, on the server of PELMAR_BENCH_MYSQL_SOCKET:
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/ExportCSVBench
+#include "bench/BenchProgram.h"
+#include "bench/RegisterTables.h"
+#include "bench/TempFolder.h"
 #include "bench/BenchDataSet.h"
 #include "pelmarlib/core/TextFile.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
@@ -75,9 +78,7 @@ int Export(CTandor2App& app, int nPercent) {
     platform::SetShellHandler([](const CString&, const CString&, const CString&) { return true; });
     auto sql = benchdataset::Open(DatabaseOf(nPercent).c_str());
     CxSQL::SetAppConnection(sql.get());
-    g_pDatabase = new CxDatabase;
-    g_SelfTablesTandor.CreateTables();
-    g_SelfTablesTandor.LinkTables();
+    bench::LinkRegisterTables();
     const long before = benchdataset::PeakKB();
     const auto start = std::chrono::steady_clock::now();
     CExportCSV wizard;
@@ -107,17 +108,15 @@ int Export(CTandor2App& app, int nPercent) {
 int main(int argc, char** argv) {
     if (!HaveBenchServer())
         return 2;
-    platform::test::BeginTest(nullptr);
-    CTandor2App app;
+    bench::Program program;
+    CTandor2App& app = program.app;
     if (argc == 4 && std::strcmp(argv[1], "--export") == 0) {
         // The export's folder goes under the benchmark's own temporary folder.
         ::setenv("TMPDIR", argv[3], 1);
         return Export(app, std::atoi(argv[2]));
     }
-    char folder[] = "/tmp/exportcsvbench-XXXXXX";
-    if (::mkdtemp(folder) == nullptr)
-        return 1;
-    g_folder = folder;
+    const bench::TempFolder folder("exportcsvbench");
+    g_folder = folder.Path();
     g_self = std::filesystem::read_symlink("/proc/self/exe").string();
     for (int nPercent : kSizes)
         if (!benchdataset::EnsureShare(DatabaseOf(nPercent), nPercent))
@@ -125,6 +124,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(g_folder);
     return 0;
 }

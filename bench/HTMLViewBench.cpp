@@ -1,5 +1,6 @@
 // Showing report pages: SetHTML of a 5 MB page into the real engine (offscreen) until the engine's
 // document is complete, and building such a page from 10^6 fragments in a CAccStringT.
+#include "bench/CountingView.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CAccStringT.h"
 #include "pelmarlib/html/CHTMLCtrl.h"
@@ -13,16 +14,6 @@
 #include <memory>
 
 namespace {
-
-// Counts the documents the engine completes.
-class CTimedView : public CHTMLCtrl {
-public:
-    void OnDocumentComplete(LPDISPATCH pDisp, LPCTSTR szUrl) override {
-        CHTMLCtrl::OnDocumentComplete(pDisp, szUrl);
-        ++completed;
-    }
-    int completed = 0;
-};
 
 void PumpUntil(const std::function<bool()>& done) {
     while (!done()) {
@@ -53,7 +44,7 @@ void BM_SetHTMLUntilDocumentComplete(benchmark::State& state) {
     CWnd owner;
     owner.CreateEx(0, u"#32770", u"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr,
                    0);
-    CTimedView view;
+    bench::CountingView view;
     view.Create(&owner);
     view.MoveWindow(0, 0, 780, 560);
     PumpUntil([&] { return view.completed > 0; });

@@ -1,5 +1,6 @@
 // A compiled language file of a whole program's dictionary: building it, reading its header (what
 // every start does to decide whether to build) and reading the dictionary back, by entry count.
+#include "bench/TempFolder.h"
 #include "pelmarlib/config/CLangCache.h"
 
 #include <benchmark/benchmark.h>
@@ -16,20 +17,10 @@ namespace {
 
 class BenchFolders : public CFolderMacroSource {
 public:
-    std::string native;
-    CString appData;
-    BenchFolders() {
-        char tmpl[] = "/tmp/lngbenchXXXXXX";
-        if (::mkdtemp(tmpl) == nullptr)
-            std::abort();
-        native = tmpl;
-        appData = CString(platform::FromNativePath(native));
-        pelmar_detail::SetFolderMacroSource(this);
-    }
-    ~BenchFolders() override {
-        pelmar_detail::SetFolderMacroSource(nullptr);
-        std::filesystem::remove_all(native);
-    }
+    bench::TempFolder folder{"lngbench"};
+    CString appData = CString(platform::FromNativePath(folder.Path()));
+    BenchFolders() { pelmar_detail::SetFolderMacroSource(this); }
+    ~BenchFolders() override { pelmar_detail::SetFolderMacroSource(nullptr); }
     CString GetShellFolder(int nFolder) override { return nFolder == CSIDL_APPDATA ? appData : CString(); }
     CString GetAppString(UINT nIndex) override { return nIndex == 0 ? u"Pelmar" : u"Tandor2"; }
 };
@@ -73,12 +64,17 @@ void BM_Build(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_Header(benchmark::State& state) {
+// The cache of the state's count of strings, made afresh; answers its file.
+CString MadeCache(benchmark::State& state, CMapStringToString& map) {
     Folders();
-    CMapStringToString map;
     Fill(map, static_cast<int>(state.range(0)));
     Rebuild(map);
-    const CString path = CacheFile();
+    return CacheFile();
+}
+
+void BM_Header(benchmark::State& state) {
+    CMapStringToString map;
+    const CString path = MadeCache(state, map);
     for (auto _ : state) {
         CLangCache cache;
         benchmark::DoNotOptimize(cache.LoadLangHeader(path));
@@ -86,11 +82,8 @@ void BM_Header(benchmark::State& state) {
 }
 
 void BM_Read(benchmark::State& state) {
-    Folders();
     CMapStringToString map;
-    Fill(map, static_cast<int>(state.range(0)));
-    Rebuild(map);
-    const CString path = CacheFile();
+    const CString path = MadeCache(state, map);
     for (auto _ : state) {
         CMapStringToString back;
         if (!CLangCache::ReadDictionary(path, back) || back.GetCount() != map.GetCount())

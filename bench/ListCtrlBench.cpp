@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/ResidentMemory.h"
 #include "pelmarlib/lists/CxListCtrlBase.h"
 #include "platform/win/test/TestDriver.h"
 
@@ -54,17 +55,6 @@ private:
     int m_nRows;
     int m_nSelected = -1;
 };
-
-long ResidentKB() {
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * 4;
-}
 
 struct Scene {
     CWnd host;
@@ -117,10 +107,10 @@ BENCHMARK(BM_ReloadAndRepaint)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMilli
 void BM_FirstPaint(benchmark::State& state) {
     long added = 0;
     for (auto _ : state) {
-        const long before = ResidentKB();
+        const long before = bench::ResidentKB();
         Scene scene(static_cast<int>(state.range(0)));
         scene.Repaint();
-        added = ResidentKB() - before;
+        added = bench::ResidentKB() - before;
     }
     state.counters["listKB"] = static_cast<double>(added);
 }

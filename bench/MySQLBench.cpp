@@ -164,6 +164,19 @@ template <typename Run> void Measure(SideTimes& times, Run&& run) {
     times.cpu += Seconds(CLOCK_THREAD_CPUTIME_ID) - cpu;
 }
 
+// One turn of the two sides, the C API's first or the register's connection's.
+template <typename RunCApi, typename RunRegister>
+void Turn(bool bCApiFirst, SideTimes& capi, RunCApi&& runCApi, SideTimes& register_,
+          RunRegister&& runRegister) {
+    if (bCApiFirst) {
+        Measure(capi, runCApi);
+        Measure(register_, runRegister);
+    } else {
+        Measure(register_, runRegister);
+        Measure(capi, runCApi);
+    }
+}
+
 // Each side's times per run, and the ratios of the register's connection to the C API.
 void ReportTurns(benchmark::State& state, const SideTimes& capi, const SideTimes& register_,
                  benchmark::IterationCount runs) {
@@ -198,13 +211,7 @@ void BM_Insert_ByTurns(benchmark::State& state) {
         for (size_t at = 0; at < narrow.size(); at += kTurn) {
             const auto runCApi = [&] { RunInsertsCApi(mysql, std::span(narrow).subspan(at, kTurn)); };
             const auto runRegister = [&] { RunInsertsCxMySQL(*sql, std::span(wide).subspan(at, kTurn)); };
-            if ((at / kTurn) % 2 == 0) {
-                Measure(capi, runCApi);
-                Measure(register_, runRegister);
-            } else {
-                Measure(register_, runRegister);
-                Measure(capi, runCApi);
-            }
+            Turn((at / kTurn) % 2 == 0, capi, runCApi, register_, runRegister);
         }
     }
     ReportTurns(state, capi, register_, state.iterations());
@@ -267,41 +274,48 @@ void SelectCxMySQL(CxMySQL& sql) {
     benchmark::DoNotOptimize(ReadRowsCxMySQL(result));
 }
 
-void BM_Select_CApi(benchmark::State& state) {
+using CApiSelect = void (*)(MYSQL*);
+using RegisterSelect = void (*)(CxMySQL&);
+
+void SelectsCApi(benchmark::State& state, CApiSelect select) {
     MYSQL* mysql = OpenBare();
     for (auto _ : state)
-        SelectCApi(mysql);
+        select(mysql);
     state.SetItemsProcessed(state.iterations() * kRows);
     mysql_close(mysql);
 }
 
-void BM_Select_CxMySQL(benchmark::State& state) {
+void SelectsCxMySQL(benchmark::State& state, RegisterSelect select) {
     std::unique_ptr<CxMySQL> sql = OpenRegister();
     for (auto _ : state)
-        SelectCxMySQL(*sql);
+        select(*sql);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 // Both sides by turns, the first side changing every turn, as the inserts by turns; the counters
 // give each side's times per select of 1 000 000 rows.
-void BM_Select_ByTurns(benchmark::State& state) {
+void SelectsByTurns(benchmark::State& state, CApiSelect capiSelect, RegisterSelect registerSelect) {
     constexpr int kTurns = 6;
     MYSQL* mysql = OpenBare();
     std::unique_ptr<CxMySQL> sql = OpenRegister();
     SideTimes capi, register_;
     for (auto _ : state) {
-        for (int turn = 0; turn < kTurns; ++turn) {
-            if (turn % 2 == 0) {
-                Measure(capi, [&] { SelectCApi(mysql); });
-                Measure(register_, [&] { SelectCxMySQL(*sql); });
-            } else {
-                Measure(register_, [&] { SelectCxMySQL(*sql); });
-                Measure(capi, [&] { SelectCApi(mysql); });
-            }
-        }
+        for (int turn = 0; turn < kTurns; ++turn)
+            Turn(
+                turn % 2 == 0, capi, [&] { capiSelect(mysql); }, register_, [&] { registerSelect(*sql); });
     }
     ReportTurns(state, capi, register_, state.iterations() * kTurns);
     mysql_close(mysql);
+}
+
+void BM_Select_CApi(benchmark::State& state) {
+    SelectsCApi(state, SelectCApi);
+}
+void BM_Select_CxMySQL(benchmark::State& state) {
+    SelectsCxMySQL(state, SelectCxMySQL);
+}
+void BM_Select_ByTurns(benchmark::State& state) {
+    SelectsByTurns(state, SelectCApi, SelectCxMySQL);
 }
 
 // The C API's side of the wide reads: every value of a row converted to UTF-16 into room of its
@@ -379,42 +393,16 @@ void SelectCxMySQLWide(CxMySQL& sql) {
 }
 
 void BM_Select_CApi_Wide(benchmark::State& state) {
-    MYSQL* mysql = OpenBare();
-    for (auto _ : state)
-        SelectCApiWide(mysql);
-    state.SetItemsProcessed(state.iterations() * kRows);
-    mysql_close(mysql);
+    SelectsCApi(state, SelectCApiWide);
 }
-
 void BM_Select_CxMySQL_Wide(benchmark::State& state) {
-    std::unique_ptr<CxMySQL> sql = OpenRegister();
-    for (auto _ : state)
-        SelectCxMySQLWide(*sql);
-    state.SetItemsProcessed(state.iterations() * kRows);
+    SelectsCxMySQL(state, SelectCxMySQLWide);
 }
-
 // The wide reads of both sides by turns, as the selects by turns.
 void BM_Select_Wide_ByTurns(benchmark::State& state) {
-    constexpr int kTurns = 6;
-    MYSQL* mysql = OpenBare();
-    std::unique_ptr<CxMySQL> sql = OpenRegister();
-    SideTimes capi, register_;
-    for (auto _ : state) {
-        for (int turn = 0; turn < kTurns; ++turn) {
-            if (turn % 2 == 0) {
-                Measure(capi, [&] { SelectCApiWide(mysql); });
-                Measure(register_, [&] { SelectCxMySQLWide(*sql); });
-            } else {
-                Measure(register_, [&] { SelectCxMySQLWide(*sql); });
-                Measure(capi, [&] { SelectCApiWide(mysql); });
-            }
-        }
-    }
-    ReportTurns(state, capi, register_, state.iterations() * kTurns);
-    mysql_close(mysql);
+    SelectsByTurns(state, SelectCApiWide, SelectCxMySQLWide);
 }
 
-// Interleaved, so a drift of the server's speed touches both sides alike.
 BENCHMARK(BM_Insert_CApi)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Insert_CxMySQL)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Insert_ByTurns)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);

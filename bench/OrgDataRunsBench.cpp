@@ -8,6 +8,7 @@
 //   bash scripts/testdb stop $D
 // The copy is the database named by PELMAR_BENCH_ORGS_DATABASE (default pelmar_benchdata_orgs),
 // made afresh at every start and dropped at the end.
+#include "bench/BenchProgram.h"
 #include "bench/BenchDataSet.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
@@ -65,20 +66,11 @@ BENCHMARK(BM_MergeTheRest)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRea
 int main(int argc, char** argv) {
     if (!HaveBenchServer("OrgDataRunsBench.cpp"))
         return 2;
-    platform::test::BeginTest(nullptr);
-    CTandor2App app;
-    {
-        auto admin = benchdataset::Open("");
-        benchdata::Options options;
-        options.database = CString::FromUtf8(OrgsDatabase());
-        benchdata::Report report;
-        std::string error;
-        if (!benchdata::MakeBenchData(*admin, options, report, error)) {
-            std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
-            return 1;
-        }
-        std::fprintf(stderr, "data set %s made in %.1f s\n", OrgsDatabase().c_str(), report.seconds);
-    }
+    bench::Program program;
+    benchdata::Options options;
+    options.database = CString::FromUtf8(OrgsDatabase());
+    if (!benchdataset::MakeDataSet(*benchdataset::Open(""), options))
+        return 1;
     auto main = benchdataset::Open(OrgsDatabase().c_str());
     CxSQL::SetAppConnection(main.get());
     auto dictionary = std::make_unique<DictionarySchema>();
@@ -90,6 +82,5 @@ int main(int argc, char** argv) {
     dictionary.reset();
     benchdataset::Must(*main, CString::FromUtf8("DROP DATABASE `" + OrgsDatabase() + "`"));
     CxSQL::SetAppConnection(nullptr);
-    platform::test::EndTest();
     return 0;
 }

@@ -47,7 +47,7 @@
 
 namespace {
 
-std::unique_ptr<CxMySQL> g_sql;
+CxMySQL* g_sql = nullptr;
 CxOleDateTime g_start, g_end;
 
 double CpuSeconds() {
@@ -279,38 +279,20 @@ std::tuple<int, int, int> Check(CxTabCalc& tab, CAgeGroups& ages, const HandRows
 void BM_BuildAgainstHand(benchmark::State& state) {
     const bool bCons = state.range(0) != 0, bPeople = state.range(1) != 0, bFromNothing = state.range(2) != 0;
     const CString hand = HandStatement(bCons, bPeople);
-    if (!bFromNothing) {
-        auto report = Report(bCons, bPeople);
-        CAccStringT html;
-        if (!Build(*report, html)) {
-            state.SkipWithError("the build failed");
-            return;
-        }
-    }
     byturns::Side built, byHand;
-    int nTurn = 0;
-    bool bBuilt = true;
     HandRows handRows;
     size_t nPage = 0;
     std::unique_ptr<CRUslugiMaterialy> last;
-    for (auto _ : state) {
-        if (bFromNothing)
-            reportbench::DropCacheTablesUntimed(state, g_sql.get());
-        const bool ok = byturns::Turn(
-            nTurn++, built,
-            [&] {
-                last = Report(bCons, bPeople);
-                CAccStringT html;
-                bBuilt = Build(*last, html);
-                nPage = static_cast<size_t>(html.GetLength());
-                return bBuilt;
-            },
-            byHand, [&] { return RunHand(hand, &handRows); });
-        if (!ok) {
-            state.SkipWithError(bBuilt ? "the hand statement failed" : "the build failed");
-            return;
-        }
-    }
+    const auto build = [&] {
+        last = Report(bCons, bPeople);
+        CAccStringT html;
+        const bool bBuilt = Build(*last, html);
+        nPage = static_cast<size_t>(html.GetLength());
+        return bBuilt;
+    };
+    if (!reportbench::BuildAgainstHand(state, reportbench::CacheTables{g_sql, bFromNothing}, built, build,
+                                       byHand, [&] { return RunHand(hand, &handRows); }))
+        return;
     std::vector<long> sexes = {1, 2, 3, 9};
     if (bCons)
         sexes.push_back(0);
@@ -442,33 +424,8 @@ BENCHMARK(BM_BuildAgainstHand)->Apply(Modes)->Unit(benchmark::kSecond)->Iteratio
 BENCHMARK(BM_OlderMaterialsAgainstNewerAndHand)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ExpandLine)->Arg(0)->Arg(1)->ArgName("people")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-using BenchApp = reportbench::SampleConfigApp;
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET (see the top of PeriodReportsBench.cpp)\n");
-        return 2;
-    }
-    BenchApp app;
-    app.EmptyConfig();
-    if (!benchdataset::EnsureDataSet(100000))
-        return 1;
-    g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
-    reportbench::UseAsProgramConnection(g_sql.get());
-    const int nPoints = reportbench::ChooseEveryPoint(g_sql.get());
-    const int y = reportbench::BusiestYear(g_sql.get());
-    g_start = CxOleDateTime(y, 1, 1, 0, 0, 0);
-    g_end = CxOleDateTime(y, 12, 31, 0, 0, 0);
-    std::fprintf(stderr, "year %d, %d points\n", y, nPoints);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    RemoveCacheTables(g_sql.get());
-    CxSQL::SetAppConnection(nullptr);
-    g_pBaseSQLConnection.m_pObj = nullptr;
-    return 0;
+    return reportbench::RunOverBusiestYear(argc, argv, "PeriodReportsBench.cpp", g_sql, g_start, g_end);
 }

@@ -11,6 +11,7 @@
 //   QT_QPA_PLATFORM=offscreen PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/QoltReportBench
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
+#include "bench/TempFolder.h"
 #include "bench/BenchDataSet.h"
 #include "bench/ByTurns.h"
 #include "bench/ReportBench.h"
@@ -43,7 +44,7 @@
 
 namespace {
 
-std::unique_ptr<CxMySQL> g_sql;
+CxMySQL* g_sql = nullptr;
 CRepQoltr* g_report = nullptr;
 CxOleDateTime g_quarterFrom, g_quarterTo, g_yearFrom, g_yearTo;
 
@@ -277,24 +278,12 @@ void BM_BuildAgainstHand(benchmark::State& state) {
     const CxOleDateTime& from = bYear ? g_yearFrom : g_quarterFrom;
     const CxOleDateTime& to = bYear ? g_yearTo : g_quarterTo;
     const CString hand = HandStatement(from, to);
-    if (!bFromNothing && !Build(from, to)) {
-        state.SkipWithError("the build failed");
-        return;
-    }
     byturns::Side report, byHand;
-    int nTurn = 0;
-    bool bBuilt = true;
     std::vector<HandRow> rows;
-    for (auto _ : state) {
-        if (bFromNothing)
-            reportbench::DropCacheTablesUntimed(state, g_sql.get());
-        const bool ok = byturns::Turn(
-            nTurn++, report, [&] { return bBuilt = Build(from, to); }, byHand, [&] { return RunHand(hand, &rows); });
-        if (!ok) {
-            state.SkipWithError(bBuilt ? "the hand statement failed" : "the build failed");
-            return;
-        }
-    }
+    if (!reportbench::BuildAgainstHand(
+            state, reportbench::CacheTables{g_sql, bFromNothing}, report, [&] { return Build(from, to); },
+            byHand, [&] { return RunHand(hand, &rows); }))
+        return;
     const auto [nChecked, nDiffer] = Check(rows);
     if (nDiffer != 0) {
         state.SkipWithError("the form's cells differ from the hand statement's figures");
@@ -312,28 +301,19 @@ BENCHMARK(BM_BuildAgainstHand)
     ->Iterations(2)
     ->UseRealTime();
 
-using BenchApp = reportbench::SampleConfigApp;
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET (see the top of QoltReportBench.cpp)\n");
+    if (!HaveBenchServer("QoltReportBench.cpp"))
         return 2;
-    }
-    char folder[] = "/tmp/qolt-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        return 1;
-    platform::UseProfileStoreFolder(folder);
+    const bench::ProfileFolder profile("qolt-bench");
     platform::test::BeginTest(nullptr);
     int status = 0;
     {
-        BenchApp app;
-        app.EmptyConfig();
-        if (!benchdataset::EnsureDataSet(100000))
-            return 1;
-        g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
-        reportbench::UseAsProgramConnection(g_sql.get());
+        reportbench::ReportProgram program("QoltReportBench.cpp");
+        if (program.Status() != 0)
+            return program.Status();
+        g_sql = program.SQL();
         // The busiest year and its busiest quarter.
         CxResult busiest = g_sql->Query(u"SELECT YEAR(dDate) AS y,QUARTER(dDate) AS q FROM dailyreport GROUP BY "
                                         u"y,q ORDER BY COUNT(*) DESC,y,q LIMIT 1");
@@ -368,22 +348,14 @@ int main(int argc, char** argv) {
                      g_quarterFrom.Format(u"%Y-%m-%d").ToUtf8().c_str(), g_quarterTo.Format(u"%Y-%m-%d").ToUtf8().c_str(),
                      y, nTicked);
 
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        bench::RunBenchmarks(argc, argv);
 
         g_report = nullptr;
         report->DestroyWindow();
         report.reset();
         host.DestroyWindow();
-        RemoveCacheTables(g_sql.get());
-        CxSQL::SetAppConnection(nullptr);
-        g_pBaseSQLConnection.m_pObj = nullptr;
-        g_sql.reset();
+        g_sql = nullptr;
     }
-    platform::ResetProfileStore();
     platform::test::EndTest();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
     return status;
 }

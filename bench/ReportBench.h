@@ -1,9 +1,16 @@
 #pragma once
 // What the report benchmarks share: the program with the sample deployment's configuration, whose
-// lists the data set's ids come from.
+// lists the data set's ids come from, over the data set as its connection; the period and the
+// service points the reports are built for; the build against its hand statement by turns; and the
+// page's cells read back for the checks.
 
 #include "bench/BenchDataSet.h"
+#include "bench/BenchServer.h"
+#include "bench/ByTurns.h"
+#include "bench/RegisterTables.h"
+#include "bench/RunBenchmarks.h"
 #include "dbcore/connect/SQLConnect.h"
+#include "pelmarlib/core/CxOleDateTime.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
@@ -17,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,19 +54,69 @@ inline void UseAsProgramConnection(CxSQL* pSQL) {
     benchdataset::CountServerCPU(*pSQL);
     g_pBaseSQLConnection.m_pObj = pSQL;
     CxSQL::SetAppConnection(pSQL);
-    if (g_pTableClientData == nullptr) {
-        if (g_pDatabase == nullptr)
-            g_pDatabase = new CxDatabase;
-        g_SelfTablesTandor.CreateTables();
-        g_SelfTablesTandor.LinkTables();
-    }
+    bench::LinkRegisterTables();
 }
 
-// The year with the most statements; 2024 when there are none.
-inline int BusiestYear(CxSQL* pSQL) {
+// The report benchmarks' program: the sample configuration's application over the data set (made
+// when missing) as its connection. When it goes, the cache tables the reports made are dropped and
+// the connection is let go. Status() is main's answer when it could not be made: 2 for no server
+// (pszFile, the benchmark's source, is named), 1 for no data set; 0 when it is ready.
+class ReportProgram {
+public:
+    explicit ReportProgram(const char* pszFile) {
+        if (!HaveBenchServer(pszFile)) {
+            m_nStatus = 2;
+            return;
+        }
+        app.EmptyConfig();
+        if (!benchdataset::EnsureDataSet(100000)) {
+            m_nStatus = 1;
+            return;
+        }
+        m_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
+        UseAsProgramConnection(m_sql.get());
+    }
+    ~ReportProgram() {
+        if (m_sql == nullptr)
+            return;
+        RemoveCacheTables(m_sql.get());
+        CxSQL::SetAppConnection(nullptr);
+        g_pBaseSQLConnection.m_pObj = nullptr;
+    }
+    ReportProgram(const ReportProgram&) = delete;
+    ReportProgram& operator=(const ReportProgram&) = delete;
+
+    int Status() const { return m_nStatus; }
+    CxMySQL* SQL() const { return m_sql.get(); }
+
+    SampleConfigApp app;
+
+private:
+    int m_nStatus = 0;
+    std::unique_ptr<CxMySQL> m_sql;
+};
+
+// main() of a report benchmark: the program, the benchmark's own set-up over it (false: the run
+// ends with 1), then the benchmarks the command line names.
+template <typename SetUp> int RunReportBenchmarks(int argc, char** argv, const char* pszFile, SetUp&& setUp) {
+    ReportProgram program(pszFile);
+    if (program.Status() != 0)
+        return program.Status();
+    if (!setUp(program))
+        return 1;
+    bench::RunBenchmarks(argc, argv);
+    return 0;
+}
+
+// The year with the most statements (2024 when there are none) as the period from its first day
+// to its last; answers the year.
+inline int TakeBusiestYear(CxSQL* pSQL, CxOleDateTime& start, CxOleDateTime& end) {
     CxResult year =
         pSQL->Query(u"SELECT YEAR(dDate) AS y FROM dailyreport GROUP BY y ORDER BY COUNT(*) DESC LIMIT 1");
-    return year.isValid() && year.FetchRow(0) ? static_cast<int>(year.LFieldValue(LONG{0})) : 2024;
+    const int y = year.isValid() && year.FetchRow(0) ? static_cast<int>(year.LFieldValue(LONG{0})) : 2024;
+    start = CxOleDateTime(y, 1, 1, 0, 0, 0);
+    end = CxOleDateTime(y, 12, 31, 0, 0, 0);
+    return y;
 }
 
 // Every service point chosen, where the reports read the choice; answers how many.
@@ -70,6 +128,36 @@ inline int ChooseEveryPoint(CxSQL* pSQL) {
     while (points.isValid() && points.FetchRow(-1))
         pChosen->AddElement(points.LFieldValue(LONG{0}))->value = points.SFieldValue(LONG{1});
     return static_cast<int>(pChosen->GetCount());
+}
+
+// PELMAR_BENCH_PAGE_OUT=file keeps the page, so that the pages of two builds can be compared.
+inline void KeepPage(const CString& page) {
+    const char* pszOut = std::getenv("PELMAR_BENCH_PAGE_OUT");
+    if (pszOut == nullptr)
+        return;
+    if (FILE* out = std::fopen(pszOut, "wb")) {
+        const std::string text = page.ToUtf8();
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+    }
+}
+
+// A report's set-up over the busiest year with every service point chosen, both written: the
+// program's connection into pSQL, the year's first and last day into start and end.
+inline bool OverBusiestYear(ReportProgram& program, CxMySQL*& pSQL, CxOleDateTime& start,
+                            CxOleDateTime& end) {
+    pSQL = program.SQL();
+    const int y = TakeBusiestYear(pSQL, start, end);
+    std::fprintf(stderr, "year %d, %d points\n", y, ChooseEveryPoint(pSQL));
+    return true;
+}
+
+// main() of a report benchmark over the busiest year with every service point chosen.
+inline int RunOverBusiestYear(int argc, char** argv, const char* pszFile, CxMySQL*& pSQL,
+                              CxOleDateTime& start, CxOleDateTime& end) {
+    return RunReportBenchmarks(argc, argv, pszFile, [&](ReportProgram& program) {
+        return OverBusiestYear(program, pSQL, start, end);
+    });
 }
 
 // The rows of the page's tables, each as its cells' texts with the tags dropped.
@@ -159,6 +247,49 @@ inline void DropCacheTablesUntimed(benchmark::State& state, CxSQL* pSQL) {
     state.PauseTiming();
     RemoveCacheTables(pSQL);
     state.ResumeTiming();
+}
+
+// A report benchmark's two runs: its cache tables kept (from_nothing 0) and dropped (1).
+inline void KeptAndFromNothing(benchmark::internal::Benchmark* b) {
+    b->ArgName("from_nothing")->Arg(0)->Arg(1);
+}
+
+// The cache tables a report makes over pSQL: kept from turn to turn (a first build, untimed, makes
+// them) or, from nothing, every one dropped untimed before each turn.
+struct CacheTables {
+    CxSQL* pSQL;
+    bool bFromNothing;
+};
+
+// The build against the hand statement by turns over the state's iterations, with the report's
+// cache tables as asked (pTables; null for a report that makes none). False, the run skipped with
+// the side that failed, once one fails (pszBuildFailed names the build's).
+template <typename Build, typename Hand>
+bool BuildAgainstHand(benchmark::State& state, const CacheTables* pTables, byturns::Side& built,
+                      Build&& build, byturns::Side& byHand, Hand&& hand,
+                      const char* pszBuildFailed = "the build failed") {
+    if (pTables != nullptr && !pTables->bFromNothing && !build()) {
+        state.SkipWithError(pszBuildFailed);
+        return false;
+    }
+    int nTurn = 0;
+    bool bBuilt = true;
+    for (auto _ : state) {
+        if (pTables != nullptr && pTables->bFromNothing)
+            DropCacheTablesUntimed(state, pTables->pSQL);
+        if (!byturns::Turn(
+                nTurn++, built, [&] { return bBuilt = build(); }, byHand, hand)) {
+            state.SkipWithError(bBuilt ? "the hand statement failed" : pszBuildFailed);
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename Build, typename Hand>
+bool BuildAgainstHand(benchmark::State& state, const CacheTables& tables, byturns::Side& built, Build&& build,
+                      byturns::Side& byHand, Hand&& hand, const char* pszBuildFailed = "the build failed") {
+    return BuildAgainstHand(state, &tables, built, build, byHand, hand, pszBuildFailed);
 }
 
 } // namespace reportbench

@@ -36,10 +36,10 @@ const CxOleDateTime kEnd(COleDateTime(2024, 12, 31, 0, 0, 0));
 constexpr const char16_t* kSummary = u"_cache_svodnyi";
 constexpr const char16_t* kHand = u"bench_hand_svodnyi";
 
-std::unique_ptr<CxMySQL> g_sql;
+CxMySQL* g_sql = nullptr;
 
 bool Build() {
-    sqlTable cache(kStart, kEnd, g_sql.get());
+    sqlTable cache(kStart, kEnd, g_sql);
     try {
         cache.BuildSvodnyi();
         return true;
@@ -133,7 +133,7 @@ bool RunHand(const CString& statement) {
 void BM_SummaryAgainstHand(benchmark::State& state) {
     const bool bFromNothing = state.range(0) != 0;
     const CString hand = HandStatement(bFromNothing);
-    RemoveCacheTables(g_sql.get());
+    RemoveCacheTables(g_sql);
     if (!bFromNothing && !Build()) {
         state.SkipWithError("the build failed");
         return;
@@ -142,7 +142,7 @@ void BM_SummaryAgainstHand(benchmark::State& state) {
     int nTurn = 0;
     for (auto _ : state) {
         if (bFromNothing)
-            RemoveCacheTables(g_sql.get());
+            RemoveCacheTables(g_sql);
         else
             g_sql->Query(u"DROP TABLE IF EXISTS " + CString(kSummary));
         g_sql->Query(u"DROP TABLE IF EXISTS " + CString(kHand));
@@ -182,29 +182,13 @@ BENCHMARK(BM_SummaryAgainstHand)
     ->UseRealTime();
 BENCHMARK(BM_SummaryFound)->Unit(benchmark::kMillisecond);
 
-using BenchApp = reportbench::SampleConfigApp;
+bool SetUp(reportbench::ReportProgram& program) {
+    g_sql = program.SQL();
+    return true;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET to the socket of a server (see the top of "
-                             "ReportCacheTablesBench.cpp)\n");
-        return 2;
-    }
-    BenchApp app;
-    app.EmptyConfig();
-    if (!benchdataset::EnsureDataSet(100000))
-        return 1;
-    g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
-    reportbench::UseAsProgramConnection(g_sql.get());
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    RemoveCacheTables(g_sql.get());
-    CxSQL::SetAppConnection(nullptr);
-    g_pBaseSQLConnection.m_pObj = nullptr;
-    return 0;
+    return reportbench::RunReportBenchmarks(argc, argv, "ReportCacheTablesBench.cpp", SetUp);
 }

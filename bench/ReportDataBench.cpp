@@ -37,7 +37,7 @@
 
 namespace {
 
-std::unique_ptr<CxMySQL> g_sql;
+CxMySQL* g_sql = nullptr;
 CxOleDateTime g_start, g_end;
 
 double Number(const CString& statement) {
@@ -117,9 +117,9 @@ void BM_YearTablesFromNothing(benchmark::State& state) {
     double ops = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        RemoveCacheTables(g_sql.get());
+        RemoveCacheTables(g_sql);
         state.ResumeTiming();
-        CRepBaseData data(nullptr, g_start, g_end, g_sql.get());
+        CRepBaseData data(nullptr, g_start, g_end, g_sql);
         const double before = HandlerOps();
         for (size_t i = 0; i < steps.size(); ++i) {
             const auto t0 = std::chrono::steady_clock::now();
@@ -142,7 +142,7 @@ void BM_YearTablesFromNothing(benchmark::State& state) {
 void BM_YearTablesFound(benchmark::State& state) {
     const auto steps = YearSteps();
     {
-        CRepBaseData data(nullptr, g_start, g_end, g_sql.get());
+        CRepBaseData data(nullptr, g_start, g_end, g_sql);
         for (const Step& step : steps)
             if (!Guarded([&] { step.build(data); })) {
                 state.SkipWithError("the build failed");
@@ -150,7 +150,7 @@ void BM_YearTablesFound(benchmark::State& state) {
             }
     }
     for (auto _ : state) {
-        CRepBaseData data(nullptr, g_start, g_end, g_sql.get());
+        CRepBaseData data(nullptr, g_start, g_end, g_sql);
         for (const Step& step : steps)
             step.build(data);
     }
@@ -210,7 +210,7 @@ void SideBySide(benchmark::State& state, const char16_t* table,
                 const std::function<void(CRepBaseData&)>& build, const char16_t* hand,
                 const CString& handStatement, const char16_t* columns) {
     {
-        CRepBaseData data(nullptr, g_start, g_end, g_sql.get());
+        CRepBaseData data(nullptr, g_start, g_end, g_sql);
         data.GetBaseTable();
         data.GetClientsTable();
     }
@@ -231,11 +231,12 @@ void SideBySide(benchmark::State& state, const char16_t* table,
             nTurn++, builder,
             [&] {
                 return counted(builderOps, [&] {
-                    CRepBaseData data(nullptr, g_start, g_end, g_sql.get());
+                    CRepBaseData data(nullptr, g_start, g_end, g_sql);
                     return bBuilt = Guarded([&] { build(data); });
                 });
             },
-            written, [&] { return counted(writtenOps, [&] { return g_sql->Query(handStatement).isValid(); }); });
+            written,
+            [&] { return counted(writtenOps, [&] { return g_sql->Query(handStatement).isValid(); }); });
         if (!ok) {
             state.SkipWithError(bBuilt ? "the hand statement failed" : "the build failed");
             return;
@@ -281,9 +282,9 @@ void BM_TwelveMonthlyPeriodSets(benchmark::State& state) {
     double ops = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        RemoveCacheTables(g_sql.get());
+        RemoveCacheTables(g_sql);
         {
-            CRepBaseData shared(nullptr, g_start, g_end, g_sql.get());
+            CRepBaseData shared(nullptr, g_start, g_end, g_sql);
             shared.GetClientsTable();
             shared.GetRiskGroupPeriods();
         }
@@ -293,7 +294,7 @@ void BM_TwelveMonthlyPeriodSets(benchmark::State& state) {
             CxOleDateTime from(g_start.GetYear(), month, 1, 0, 0, 0);
             CxOleDateTime to = from;
             to.SetDayToLast();
-            CRepBaseData data(nullptr, from, to, g_sql.get());
+            CRepBaseData data(nullptr, from, to, g_sql);
             if (!Guarded([&] {
                     data.GetBaseTable();
                     data.GetDynamicClientTable(to);
@@ -317,30 +318,14 @@ BENCHMARK(BM_ClientsAgainstHand)->Unit(benchmark::kSecond)->Iterations(6)->UseRe
 BENCHMARK(BM_BaseAgainstHand)->Unit(benchmark::kSecond)->Iterations(6)->UseRealTime();
 BENCHMARK(BM_TwelveMonthlyPeriodSets)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-using BenchApp = reportbench::SampleConfigApp;
+bool SetUp(reportbench::ReportProgram& program) {
+    g_sql = program.SQL();
+    std::fprintf(stderr, "year %d\n", reportbench::TakeBusiestYear(g_sql, g_start, g_end));
+    return true;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!HaveBenchServer("ReportDataBench.cpp"))
-        return 2;
-    BenchApp app;
-    app.EmptyConfig();
-    if (!benchdataset::EnsureDataSet(100000))
-        return 1;
-    g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
-    reportbench::UseAsProgramConnection(g_sql.get());
-    const int y = reportbench::BusiestYear(g_sql.get());
-    g_start = CxOleDateTime(y, 1, 1, 0, 0, 0);
-    g_end = CxOleDateTime(y, 12, 31, 0, 0, 0);
-    std::fprintf(stderr, "year %d\n", y);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    RemoveCacheTables(g_sql.get());
-    CxSQL::SetAppConnection(nullptr);
-    g_pBaseSQLConnection.m_pObj = nullptr;
-    return 0;
+    return reportbench::RunReportBenchmarks(argc, argv, "ReportDataBench.cpp", SetUp);
 }

@@ -21,6 +21,7 @@
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
 #include "bench/BenchDataSet.h"
+#include "bench/CountingView.h"
 #include "bench/ReportBench.h"
 #include "bench/VisitSummaryReport.h"
 #include "pelmarlib/html/CHTMLCtrl.h"
@@ -76,15 +77,6 @@ CString DistributionPage() {
     page.ReplaceEx(u"%BODY%", acc.GetString());
     return CString(page);
 }
-
-class CCountingView : public CHTMLCtrl {
-public:
-    void OnDocumentComplete(LPDISPATCH pDisp, LPCTSTR szUrl) override {
-        CHTMLCtrl::OnDocumentComplete(pDisp, szUrl);
-        ++completed;
-    }
-    int completed = 0;
-};
 
 // Pumps until done or the time is up; false then.
 bool PumpUntil(const std::function<bool()>& done, double seconds) {
@@ -145,7 +137,7 @@ int Measure(const std::string& report, bool bWhole, bool bFromNothing) {
                    0);
     // Wakes the pump, so a time limit ends a wait for a page that does not come.
     ::SetTimer(owner.m_hWnd, 1, 200, nullptr);
-    CCountingView view;
+    bench::CountingView view;
     view.Create(&owner);
     view.MoveWindow(0, 0, 1260, 860);
     if (!PumpUntil([&] { return view.completed > 0; }, 60))
@@ -228,30 +220,22 @@ void BM_DistributionPerPointWhole(benchmark::State& state) {
 }
 
 BENCHMARK(BM_VisitSummaryYearDrawn)
-    ->ArgName("from_nothing")
-    ->Arg(0)
-    ->Arg(1)
+    ->Apply(reportbench::KeptAndFromNothing)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseManualTime();
 BENCHMARK(BM_DistributionPerPointDrawn)
-    ->ArgName("from_nothing")
-    ->Arg(0)
-    ->Arg(1)
+    ->Apply(reportbench::KeptAndFromNothing)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseManualTime();
 BENCHMARK(BM_VisitSummaryYearWhole)
-    ->ArgName("from_nothing")
-    ->Arg(0)
-    ->Arg(1)
+    ->Apply(reportbench::KeptAndFromNothing)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseManualTime();
 BENCHMARK(BM_DistributionPerPointWhole)
-    ->ArgName("from_nothing")
-    ->Arg(0)
-    ->Arg(1)
+    ->Apply(reportbench::KeptAndFromNothing)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseManualTime();

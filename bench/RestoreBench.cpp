@@ -10,6 +10,8 @@
 // It restores the benchmarks' shared data set (PELMAR_BENCH_DATABASE, made when missing) into a
 // database of its own ("<name>_restore"), on the server of PELMAR_BENCH_MYSQL_SOCKET:
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/RestoreBench
+#include "bench/TempFolder.h"
+#include "bench/BenchBackup.h"
 #include "bench/BenchDataSet.h"
 #include "bench/ByTurns.h"
 #include "bench/BenchServer.h"
@@ -41,19 +43,6 @@ constexpr LONG kFullClients = 100000;
 
 std::string g_database, g_target, g_folder;
 CxMySQL* g_pSQL = nullptr;
-
-class BenchWizard : public CSQLBackupBase {
-public:
-    CString GetWizardTitle() override { return u"bench"; }
-    void OnInitPages() override {}
-    CString GetBackupPath() override { return CString(platform::FromNativePath(g_folder)); }
-    BACKUPMODE OnGetBackupMode() override { return m_mode; }
-    CString OnGetFileName() override { return GetBackupPath() + (m_mode == bmXML ? u"\\bench.xml" : u"\\bench.bkz2"); }
-    void OnSetHeader(CStringVars& header) override { header.SetVar(u"DataType", u"Backup"); }
-    BackupSettings* GetBackupSettings() override { return &m_settings; }
-    BACKUPMODE m_mode = bmCompound;
-    BackupSettings m_settings;
-};
 
 double PeakMegabytes() {
     rusage usage{};
@@ -162,10 +151,8 @@ int main(int argc, char** argv) {
     if (!benchdataset::EnsureDataSet(kFullClients) || !sql.SelectDatabase(CString::FromUtf8(g_database)))
         return 1;
     CxSQL::SetAppConnection(&sql);
-    char folder[] = "/tmp/restorebench-XXXXXX";
-    if (::mkdtemp(folder) == nullptr)
-        return 1;
-    g_folder = folder;
+    const bench::TempFolder folder("restorebench");
+    g_folder = folder.Path();
     // The backups and the dump of the data set, made once in a process of their own, so that the
     // peak memory counted here is the restore's.
     const pid_t pid = ::fork();
@@ -175,9 +162,7 @@ int main(int argc, char** argv) {
             ::_exit(1);
         CxSQL::SetAppConnection(&own);
         for (BACKUPMODE mode : {bmCompound, bmXML}) {
-            BenchWizard wizard;
-            wizard.m_mode = mode;
-            wizard.m_settings.set_OpenFolder(0);
+            bench::BackupWizard wizard(g_folder, mode, mode == bmXML ? u"bench.xml" : u"bench.bkz2");
             auto* pProcessor = new CSQLBackupWizardProcessor;
             wizard.RegisterPage(pProcessor);
             if (!pProcessor->Process())
@@ -202,7 +187,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     sql.Query(CString(u"DROP DATABASE IF EXISTS ") + QuoteSQLName(CString::FromUtf8(g_target)));
-    std::filesystem::remove_all(g_folder);
     CxSQL::SetAppConnection(nullptr);
     return 0;
 }

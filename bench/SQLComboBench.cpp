@@ -174,12 +174,10 @@ BENCHMARK(BM_TreeOf200ServicePointsOpenedAndDrawn)
 int main(int argc, char** argv) {
     if (!HaveBenchServer("SQLComboBench.cpp"))
         return 2;
-    platform::test::BeginTest(nullptr);
-    CTandor2App app;
-    if (!benchdataset::EnsureDataSet(kRows))
+    bench::Program program;
+    if (!program.ConnectDataSet(kRows))
         return 1;
-    const windowbench::Connections connections = windowbench::ConnectAsProgram();
-    const auto& main = connections.main;
+    const auto& main = program.connections.main;
     g_main = main.get();
     g_pDatabase = new CxDatabase;
     auto* clients = new BenchTable(u"clientdata", u"Clients", u"clientdata", ttList);
@@ -217,17 +215,16 @@ int main(int argc, char** argv) {
     g_points->SetPopupMode(1, 0);
     g_points->AddFilter(&points, 0);
 
-    windowbench::RunBenchmarks(argc, argv);
+    bench::RunBenchmarks(argc, argv);
 
     g_clients->DestroyWindow();
     g_clients.reset();
     g_points->DestroyWindow();
     g_points.reset();
     host.DestroyWindow();
-    windowbench::DisconnectProgram();
+    bench::DisconnectProgram();
     delete clients;
     delete dir;
     g_pDatabase = nullptr;
-    platform::test::EndTest();
     return 0;
 }

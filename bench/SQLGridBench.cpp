@@ -125,12 +125,10 @@ BENCHMARK(BM_ListEditCheck200ClientCodes)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (!HaveBenchServer("SQLGridBench.cpp"))
         return 2;
-    platform::test::BeginTest(nullptr);
-    CTandor2App app;
-    if (!benchdataset::EnsureDataSet(kClients))
+    bench::Program program;
+    if (!program.ConnectDataSet(kClients, false))
         return 1;
-    const windowbench::Connections connections = windowbench::ConnectAsProgram(false);
-    const auto& main = connections.main;
+    const auto& main = program.connections.main;
     g_main = main.get();
     Must(*main, u"DROP TABLE IF EXISTS bench_gridlines");
     Must(*main, u"CREATE TABLE bench_gridlines (ROWID INT AUTO_INCREMENT PRIMARY KEY, nDoc INT, cName VARCHAR(40), "
@@ -160,15 +158,14 @@ int main(int argc, char** argv) {
     edit.SetWindowText(codes);
     g_edit = &edit;
 
-    windowbench::RunBenchmarks(argc, argv);
+    bench::RunBenchmarks(argc, argv);
 
     edit.DestroyWindow();
     host.DestroyWindow();
     Must(*main, u"DROP TABLE IF EXISTS bench_gridlines");
-    windowbench::DisconnectProgram();
+    bench::DisconnectProgram();
     delete clients;
     delete g_lines;
     g_pDatabase = nullptr;
-    platform::test::EndTest();
     return 0;
 }

@@ -15,6 +15,8 @@
 // named by PELMAR_BENCH_DATABASE (default pelmar_benchdata_sqllist); when it does not hold the full
 // set the benchmark makes it first (seed 1, about two minutes) and keeps it for the next run. The one
 // row a benchmark changes is put back at the end.
+#include "bench/ListBench.h"
+#include "bench/ResidentMemory.h"
 #include "bench/BenchTable.h"
 #include "bench/WindowBench.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
@@ -49,17 +51,6 @@ using benchdataset::Must;
 
 constexpr int kRows = 100000;
 
-long ResidentKB() {
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 CPelmarApp* g_app = nullptr;
 CxMySQL* g_main = nullptr;
 CxMySQL* g_other = nullptr;
@@ -72,23 +63,12 @@ void Pump(const std::function<bool()>& done) {
     bench::PumpUntil(done, "the list");
 }
 
-bool PageStored(int page) {
-    g_list->Lock();
-    BOOL notFound = FALSE;
-    const bool stored = g_list->SQLBgGetResult(static_cast<UINT>(page), notFound) != nullptr;
-    g_list->Unlock();
-    return stored;
-}
-
-// Built, counted and the first page drawn.
 void WaitFirstPage() {
-    Pump([] { return g_list->IsSortTableReady() && g_list->IMGetItemCount() > 0 && PageStored(0); });
-    g_list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    listbench::WaitFirstPage(*g_list, "the list");
 }
 
 void Reload() {
-    g_list->UpdateFilter();
-    Pump([] { return g_list->IsBuilding() != 0; });
+    listbench::Reload(*g_list, "the list");
 }
 
 void BM_ReloadToFirstPageDrawn(benchmark::State& state) {
@@ -160,12 +140,12 @@ void BM_ClientMemoryAfterEveryRow(benchmark::State& state) {
     for (auto _ : state) {
         Reload();
         WaitFirstPage();
-        const long before = ResidentKB();
+        const long before = bench::ResidentKB();
         for (int row = 0; row < kRows; row += CxSQLListCtrl::kPageSize) {
             CxString text;
             g_list->IMGetItemText(row, 0, text);
         }
-        held = ResidentKB() - before;
+        held = bench::ResidentKB() - before;
     }
     state.counters["heldKB"] = static_cast<double>(held);
 }
@@ -309,13 +289,12 @@ BENCHMARK(BM_SearchDialogFindAll)->Unit(benchmark::kMillisecond)->Iterations(10)
 int main(int argc, char** argv) {
     if (!HaveBenchServer("SQLListBench.cpp"))
         return 2;
-    platform::test::BeginTest(nullptr);
-    CTandor2App app;
+    bench::Program program;
+    CTandor2App& app = program.app;
     g_app = &app;
-    if (!benchdataset::EnsureDataSet(kRows))
+    if (!program.ConnectDataSet(kRows))
         return 1;
-    const windowbench::Connections connections = windowbench::ConnectAsProgram();
-    const auto& main = connections.main;
+    const auto& main = program.connections.main;
     auto other = Open(DatabaseName().c_str());
     g_main = main.get();
     g_other = other.get();
@@ -341,18 +320,17 @@ int main(int argc, char** argv) {
     g_list->End();
     WaitFirstPage();
 
-    windowbench::RunBenchmarks(argc, argv);
+    bench::RunBenchmarks(argc, argv);
 
     g_list->DestroyWindow();
     g_list.reset();
     host.DestroyWindow();
-    windowbench::DisconnectProgram();
+    bench::DisconnectProgram();
     delete g_clients;
     delete orgs;
     g_pDatabase = nullptr;
     CString restore;
     restore.Format(u"UPDATE clientdata SET cComment=NULL WHERE ROWID=%ld", kChangedRow);
     Must(*main, restore);
-    platform::test::EndTest();
     return 0;
 }

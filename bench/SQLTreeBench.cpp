@@ -103,8 +103,7 @@ BENCHMARK(BM_ReloadWith50ExpandedFolders)->Unit(benchmark::kMillisecond)->Iterat
 int main(int argc, char** argv) {
     if (!HaveBenchServer("SQLTreeBench.cpp"))
         return 2;
-    platform::test::BeginTest(nullptr);
-    CTandor2App app;
+    bench::Program program;
     {
         auto admin = Open("");
         Must(*admin, u"CREATE DATABASE IF NOT EXISTS " + CString::FromUtf8(kDatabase));
@@ -138,15 +137,14 @@ int main(int argc, char** argv) {
     g_tree->Init(table, name, parent, folder);
     WaitForItems(2);
 
-    windowbench::RunBenchmarks(argc, argv);
+    bench::RunBenchmarks(argc, argv);
 
     g_tree->DestroyWindow();
     g_tree.reset();
     host.DestroyWindow();
-    windowbench::DisconnectProgram();
+    bench::DisconnectProgram();
     delete table;
     g_pDatabase = nullptr;
     Must(*main, u"DROP TABLE IF EXISTS benchtree");
-    platform::test::EndTest();
     return 0;
 }

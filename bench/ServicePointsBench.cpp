@@ -9,6 +9,7 @@
 // The data set (scale 0.01 with --orgs 100 --points 5000 --towns 500) lives in the database named by
 // PELMAR_BENCH_POSH_DATABASE (default pelmar_benchdata_posh); it is made when it does not hold the
 // points and kept for the next run.
+#include "bench/TempFolder.h"
 #include "bench/WindowBench.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
@@ -41,10 +42,7 @@ std::string PoshDatabase() {
     return name != nullptr && *name != '\0' ? name : "pelmar_benchdata_posh";
 }
 
-LONG Count(CxSQL& sql, const std::string& statement) {
-    CxResult result = sql.Query(CString::FromUtf8(statement));
-    return result.isValid() && result.FetchRow(0) ? result.LFieldValue(LONG{0}) : -1;
-}
+using benchdataset::Count;
 
 bool EnsurePoints() {
     auto admin = benchdataset::Open("");
@@ -58,14 +56,7 @@ bool EnsurePoints() {
     options.organisations = kOrganisations;
     options.servicePoints = kPoints;
     options.extraTowns = kTowns;
-    benchdata::Report report;
-    std::string error;
-    if (!benchdata::MakeBenchData(*admin, options, report, error)) {
-        std::fprintf(stderr, "the data set was not made: %s\n", error.c_str());
-        return false;
-    }
-    std::fprintf(stderr, "data set %s made in %.1f s\n", PoshDatabase().c_str(), report.seconds);
-    return true;
+    return benchdataset::MakeDataSet(*admin, options);
 }
 
 void BM_BuildTree(benchmark::State& state) {
@@ -112,12 +103,8 @@ BENCHMARK(BM_CreateTableWithAllChosen)->Unit(benchmark::kMillisecond)->Iteration
 int main(int argc, char** argv) {
     if (!HaveBenchServer("ServicePointsBench.cpp"))
         return 2;
-    char folder[] = "/tmp/posh-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        return 1;
-    platform::UseProfileStoreFolder(folder);
-    platform::test::BeginTest(nullptr);
-    CTandor2App app;
+    const bench::ProfileFolder profile("posh-bench");
+    bench::Program program;
     if (!EnsurePoints())
         return 1;
     auto main = benchdataset::Open(PoshDatabase().c_str());
@@ -132,15 +119,11 @@ int main(int argc, char** argv) {
     tree.SubclassWindow(hTree);
     g_tree = &tree;
 
-    windowbench::RunBenchmarks(argc, argv);
+    bench::RunBenchmarks(argc, argv);
 
     tree.DestroyWindow();
     host.DestroyWindow();
     dictionary.reset();
-    windowbench::DisconnectProgram();
-    platform::ResetProfileStore();
-    platform::test::EndTest();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    bench::DisconnectProgram();
     return 0;
 }

@@ -3,6 +3,7 @@
 // the file's size), building the statement from it (the directory and client lookups included), and
 // both together. The database is pelmar_bench_workbook on the benchmark server (BenchServer.h),
 // made when missing: 254 materials, a service point, a worker and 5 000 clients.
+#include "bench/BenchProgram.h"
 #include "bench/BenchDataSet.h"
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/CxMySQL.h"
@@ -162,8 +163,7 @@ BENCHMARK(BM_ReadAndBuild)->Arg(200)->Arg(5000)->Unit(benchmark::kMillisecond)->
 int main(int argc, char** argv) {
     if (!HaveBenchServer())
         return 2;
-    platform::test::BeginTest(nullptr);
-    CTandor2App app;
+    bench::Program program;
     MakeDatabase();
     auto sql = benchdataset::Open("pelmar_bench_workbook");
     CxSQL::SetAppConnection(sql.get());
@@ -174,6 +174,5 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::filesystem::remove_all(g_folder);
     CxSQL::SetAppConnection(nullptr);
-    platform::test::EndTest();
     return 0;
 }

@@ -88,12 +88,11 @@ CDTraining* OpenForm(CWnd* host, int nTraining, UINT nID) {
 int main(int argc, char** argv) {
     if (!HaveBenchServer("TrainingSaveBench.cpp"))
         return 2;
-    platform::test::BeginTest(nullptr);
-    CTandor2App app;
-    if (!benchdataset::EnsureDataSet(100000))
+    bench::Program program;
+    CTandor2App& app = program.app;
+    if (!program.ConnectDataSet(100000, false))
         return 1;
-    const windowbench::Connections connections = windowbench::ConnectAsProgram(false);
-    const auto& main = connections.main;
+    const auto& main = program.connections.main;
     app.EmptyConfig();
     if (auto* config = dynamic_cast<xConfiguration*>(app.GetConfig()))
         config->GetParser()->ParseXML(
@@ -102,7 +101,7 @@ int main(int argc, char** argv) {
             u"<TrainingType><Item ID='1' Title='Тренинг'/></TrainingType>"
             u"</Language></Configuration>",
             nullptr, FALSE);
-    windowbench::LinkRegisterTables();
+    bench::LinkRegisterTables();
     Cleanup(*main);
 
     // 200 codes that name one client each, and as many doctors' names.
@@ -139,11 +138,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "participants: %d client codes, %d doctors' names\n", g_clients->GetParticipants().GetCount(),
                  g_doctors->GetParticipants().GetCount());
 
-    windowbench::RunBenchmarks(argc, argv);
+    bench::RunBenchmarks(argc, argv);
 
     host->DestroyWindow();
     Cleanup(*main);
-    windowbench::DisconnectProgram();
-    platform::test::EndTest();
+    bench::DisconnectProgram();
     return 0;
 }

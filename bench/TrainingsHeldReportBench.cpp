@@ -9,6 +9,7 @@
 //   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/TrainingsHeldReportBench
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
+#include "bench/TrainingsRows.h"
 #include "bench/BenchDataSet.h"
 #include "bench/ByTurns.h"
 #include "bench/ReportBench.h"
@@ -26,12 +27,10 @@
 
 namespace {
 
-std::unique_ptr<CxMySQL> g_sql;
+CxMySQL* g_sql = nullptr;
 CxOleDateTime g_from, g_to;
 
-
-// A row's four counts: trainings, listeners, unique people, hours.
-using Counts = std::vector<long>;
+using Counts = reportbench::TrainingCounts;
 
 // The unique people of the period (block 0), then per topic (1) and per audience (2) in the
 // report's order: trainings, listeners, unique people (audience and client), hours.
@@ -51,37 +50,6 @@ CString HandStatement() {
            u"),p AS (SELECT t.nTopicID,t.nForType,s.nClientID FROM t JOIN trainingssubdata s ON "
            u"s.nTrainingID=t.ROWID) SELECT 0 AS k,NULL AS id,0,0,(SELECT COUNT(DISTINCT nForType,nClientID) FROM "
            u"p),0" + block(1, u"nTopicID") + block(2, u"nForType") + u" ORDER BY k,id";
-}
-
-// The page's rows as the hand statement gives them: each block's head row (the sums and the
-// period's unique people) before its rows.
-bool RunHand(const CString& statement, std::vector<Counts>* pRows) {
-    CxResult rows = g_sql->Query(statement);
-    if (!rows.isValid()) {
-        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
-        return false;
-    }
-    long nUnique = 0;
-    std::vector<Counts> blocks[3];
-    while (rows.FetchRow()) {
-        const int k = static_cast<int>(rows.LFieldValue(LONG{0}));
-        if (k == 0)
-            nUnique = rows.LFieldValue(4);
-        else
-            blocks[k].push_back({rows.LFieldValue(2), rows.LFieldValue(3), rows.LFieldValue(4), rows.LFieldValue(5)});
-    }
-    if (pRows == nullptr)
-        return true;
-    pRows->clear();
-    for (int k = 1; k <= 2; ++k) {
-        Counts head = {0, 0, nUnique, 0};
-        for (const Counts& row : blocks[k])
-            for (int i : {0, 1, 3})
-                head[i] += row[i];
-        pRows->push_back(head);
-        pRows->insert(pRows->end(), blocks[k].begin(), blocks[k].end());
-    }
-    return true;
 }
 
 // The report's page; empty when the build failed.
@@ -139,47 +107,25 @@ int Differences(const std::vector<Counts>& page, const std::vector<Counts>& hand
 void BM_BuildAgainstHand(benchmark::State& state) {
     const CString hand = HandStatement();
     byturns::Side report, byHand;
-    int nTurn = 0;
     CString page;
     std::vector<Counts> handRows;
-    for (auto _ : state) {
-        const bool ok = byturns::Turn(
-            nTurn++, report, [&] { return !(page = Build()).IsEmpty(); }, byHand,
-            [&] { return RunHand(hand, &handRows); });
-        if (!ok) {
-            state.SkipWithError(page.IsEmpty() ? "the build failed" : "the hand statement failed");
-            return;
-        }
-    }
+    if (!reportbench::BuildAgainstHand(
+            state, nullptr, report, [&] { return !(page = Build()).IsEmpty(); }, byHand,
+            [&] { return reportbench::TrainingRowsByHand(*g_sql, hand, &handRows); }))
+        return;
     const std::vector<Counts> pageRows = PageRows(page);
     if (Differences(pageRows, handRows) != 0) {
         state.SkipWithError("the report's cells differ from the hand statement's figures");
         return;
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["s_report"] = report.wall / n;
-    state.counters["s_hand"] = byHand.wall / n;
-    state.counters["ratio"] = byHand.wall > 0 ? report.wall / byHand.wall : 0;
-    state.counters["cpu_s_report"] = report.cpu / n;
-    state.counters["cpu_s_hand"] = byHand.cpu / n;
+    byturns::Report(state, "report", report, "hand", byHand);
     state.counters["rows_checked"] = static_cast<double>(pageRows.size());
 }
 
 BENCHMARK(BM_BuildAgainstHand)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-using BenchApp = reportbench::SampleConfigApp;
-
-} // namespace
-
-int main(int argc, char** argv) {
-    if (!HaveBenchServer("TrainingsHeldReportBench.cpp"))
-        return 2;
-    BenchApp app;
-    app.EmptyConfig();
-    if (!benchdataset::EnsureDataSet(100000))
-        return 1;
-    g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
-    reportbench::UseAsProgramConnection(g_sql.get());
+bool SetUp(reportbench::ReportProgram& program) {
+    g_sql = program.SQL();
     CxResult span = g_sql->Query(u"SELECT YEAR(MIN(dDate)),YEAR(MAX(dDate)),COUNT(*) FROM traininglist");
     const bool bFound = span.isValid() && span.FetchRow(0);
     const int first = bFound ? static_cast<int>(span.LFieldValue(LONG{0})) : 2024;
@@ -187,12 +133,11 @@ int main(int argc, char** argv) {
     g_from = CxOleDateTime(first, 1, 1, 0, 0, 0);
     g_to = CxOleDateTime(last, 12, 31, 0, 0, 0);
     std::fprintf(stderr, "%d - %d, %ld trainings\n", first, last, bFound ? static_cast<long>(span.LFieldValue(2)) : 0L);
+    return true;
+}
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+} // namespace
 
-    CxSQL::SetAppConnection(nullptr);
-    g_pBaseSQLConnection.m_pObj = nullptr;
-    return 0;
+int main(int argc, char** argv) {
+    return reportbench::RunReportBenchmarks(argc, argv, "TrainingsHeldReportBench.cpp", SetUp);
 }

@@ -10,6 +10,8 @@
 // The data set (scale 0.1: 200 trainings, copied under new ids until there are 20 000, with their
 // participants) lives in the database named by PELMAR_BENCH_TRAININGS_DATABASE (default
 // pelmar_benchdata_trainings); it is made when it does not hold them and kept for the next run.
+#include "bench/TrainingsRows.h"
+#include "bench/TempFolder.h"
 #include "bench/WindowBench.h"
 #include "bench/ByTurns.h"
 #include "bench/ReportBench.h"
@@ -50,10 +52,7 @@ std::string TrainingsDatabase() {
     return name != nullptr && *name != '\0' ? name : "pelmar_benchdata_trainings";
 }
 
-LONG Count(CxSQL& sql, const std::string& statement) {
-    CxResult result = sql.Query(CString::FromUtf8(statement));
-    return result.isValid() && result.FetchRow(0) ? result.LFieldValue(LONG{0}) : -1;
-}
+using benchdataset::Count;
 
 // The generated trainings copied under new ids (with their participants) up to kTrainings.
 bool EnsureTrainings() {
@@ -86,8 +85,7 @@ bool EnsureTrainings() {
     return Count(*sql, "SELECT COUNT(*) FROM traininglist") == kTrainings;
 }
 
-// A row's counts: trainings, listeners, unique people, then the hours.
-using Counts = std::vector<long>;
+using Counts = reportbench::TrainingCounts;
 
 // The same cells by hand in one statement: per block (0 the period, 1 per topic, 2 per audience,
 // through a join with the three numbers) the trainings, listeners and hours, and apart the unique
@@ -106,36 +104,6 @@ CString HandStatement() {
         ",0,0,COUNT(DISTINCT t.nForType,s.nClientID)+COUNT(DISTINCT t.nForType,s.nStuff)+COUNT(DISTINCT "
         "t.nForType,s.nOther),0 FROM traininglist t JOIN trainingssubdata s ON s.nTrainingID=t.ROWID" + blocks + where +
         " GROUP BY k.k,id) x GROUP BY k,id ORDER BY k,id");
-}
-
-// The page's rows as the hand statement gives them: each block's head row (the sums and the
-// period's unique people) before its rows.
-bool RunByHand(const CString& statement, std::vector<Counts>* pRows) {
-    CxResult rows = g_sql->Query(statement);
-    if (!rows.isValid()) {
-        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
-        return false;
-    }
-    long nUnique = 0;
-    std::vector<Counts> blocks[3];
-    while (rows.FetchRow()) {
-        const int k = static_cast<int>(rows.LFieldValue(LONG{0}));
-        const Counts row = {rows.LFieldValue(2), rows.LFieldValue(3), rows.LFieldValue(4), rows.LFieldValue(5)};
-        if (k == 0)
-            nUnique = row[2];
-        else
-            blocks[k].push_back(row);
-    }
-    pRows->clear();
-    for (int k = 1; k <= 2; ++k) {
-        Counts head = {0, 0, nUnique, 0};
-        for (const Counts& row : blocks[k])
-            for (int i : {0, 1, 3})
-                head[i] += row[i];
-        pRows->push_back(head);
-        pRows->insert(pRows->end(), blocks[k].begin(), blocks[k].end());
-    }
-    return true;
 }
 
 CString RunReport() {
@@ -174,16 +142,12 @@ int Differences(const CString& page, const std::vector<Counts>& hand) {
 void BM_TrainingsReport_ByTurns(benchmark::State& state) {
     const CString hand = HandStatement();
     byturns::Side built, byHand;
-    int nTurn = 0;
     CString page;
     std::vector<Counts> rows;
-    for (auto _ : state)
-        if (!byturns::Turn(
-                nTurn++, built, [&] { return !(page = RunReport()).IsEmpty(); }, byHand,
-                [&] { return RunByHand(hand, &rows); })) {
-            state.SkipWithError("the hand statement failed");
-            return;
-        }
+    if (!reportbench::BuildAgainstHand(
+            state, nullptr, built, [&] { return !(page = RunReport()).IsEmpty(); }, byHand,
+            [&] { return reportbench::TrainingRowsByHand(*g_sql, hand, &rows); }, "the report failed"))
+        return;
     if (Differences(page, rows) != 0) {
         state.SkipWithError("the report's cells differ from the hand statement's figures");
         return;
@@ -200,12 +164,9 @@ BENCHMARK(BM_TrainingsReport_ByTurns)->Unit(benchmark::kMillisecond)->Iterations
 int main(int argc, char** argv) {
     if (!HaveBenchServer("TrainingsReportBench.cpp"))
         return 2;
-    char folder[] = "/tmp/trainings-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        return 1;
-    platform::UseProfileStoreFolder(folder);
-    platform::test::BeginTest(nullptr);
-    CTandor2App app;
+    const bench::ProfileFolder profile("trainings-bench");
+    bench::Program program;
+    CTandor2App& app = program.app;
     if (!EnsureTrainings())
         return 1;
     auto main = benchdataset::Open(TrainingsDatabase().c_str());
@@ -248,15 +209,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "trainings %ld from %s to %s\n", static_cast<long>(Count(*main, "SELECT COUNT(*) FROM traininglist")),
                  g_from.c_str(), g_to.c_str());
 
-    windowbench::RunBenchmarks(argc, argv);
+    bench::RunBenchmarks(argc, argv);
 
     dialog.DestroyWindow();
     host.DestroyWindow();
     dictionary.reset();
-    windowbench::DisconnectProgram();
-    platform::ResetProfileStore();
-    platform::test::EndTest();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    bench::DisconnectProgram();
     return 0;
 }

@@ -34,7 +34,7 @@
 
 namespace {
 
-std::unique_ptr<CxMySQL> g_sql;
+CxMySQL* g_sql = nullptr;
 CxOleDateTime g_month;
 // The service points' names by id.
 std::map<long, CString> g_names;
@@ -169,17 +169,12 @@ void BM_DistributionAgainstHand(benchmark::State& state) {
     CRaspredelenieVisitov dialog;
     dialog.m_bDetailed = bPerPoint;
     byturns::Side report, byHand;
-    int nTurn = 0;
     CAccStringT acc;
     Figures figures;
-    for (auto _ : state) {
-        const bool ok = byturns::Turn(
-            nTurn++, report, [&] { return RunReport(dialog, acc); }, byHand, [&] { return RunHand(hand, &figures); });
-        if (!ok) {
-            state.SkipWithError("the report or the hand statement failed");
-            return;
-        }
-    }
+    if (!reportbench::BuildAgainstHand(
+            state, nullptr, report, [&] { return RunReport(dialog, acc); }, byHand,
+            [&] { return RunHand(hand, &figures); }, "the report failed"))
+        return;
     if (Differences(dialog, CString(acc.GetString()), figures, bPerPoint) != 0) {
         state.SkipWithError("the report's diagrams differ from the hand statement's figures");
         return;
@@ -198,36 +193,24 @@ BENCHMARK(BM_DistributionAgainstHand)
     ->Iterations(10)
     ->UseRealTime();
 
-using BenchApp = reportbench::SampleConfigApp;
-
-} // namespace
-
-int main(int argc, char** argv) {
-    if (!HaveBenchServer("VisitDistributionBench.cpp"))
-        return 2;
-    BenchApp app;
-    app.EmptyConfig();
-    if (!benchdataset::EnsureDataSet(100000))
-        return 1;
-    g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
-    reportbench::UseAsProgramConnection(g_sql.get());
+bool SetUp(reportbench::ReportProgram& program) {
+    g_sql = program.SQL();
     // The month with the most statements; every service point chosen.
-    CxResult month = g_sql->Query(u"SELECT YEAR(dDate) AS y,MONTH(dDate) AS m FROM dailyreport GROUP BY y,m ORDER "
-                                  u"BY COUNT(*) DESC,y,m LIMIT 1");
+    CxResult month = g_sql->Query(u"SELECT YEAR(dDate) AS y,MONTH(dDate) AS m FROM dailyreport GROUP BY y,m "
+                                  u"ORDER BY COUNT(*) DESC,y,m LIMIT 1");
     const bool bFound = month.isValid() && month.FetchRow(0);
     g_month = CxOleDateTime(bFound ? static_cast<int>(month.LFieldValue(LONG{0})) : 2024,
                             bFound ? static_cast<int>(month.LFieldValue(LONG{1})) : 1, 1, 0, 0, 0);
     std::fprintf(stderr, "month %s, %d points\n", g_month.SQLDate().ToUtf8().c_str(),
-                 reportbench::ChooseEveryPoint(g_sql.get()));
+                 reportbench::ChooseEveryPoint(g_sql));
     CxResult points = g_sql->Query(u"SELECT ROWID,cString FROM dir WHERE nDirType=1");
     while (points.isValid() && points.FetchRow())
         g_names[points.LFieldValue(LONG{0})] = points.SFieldValue(LONG{1});
+    return true;
+}
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+} // namespace
 
-    CxSQL::SetAppConnection(nullptr);
-    g_pBaseSQLConnection.m_pObj = nullptr;
-    return 0;
+int main(int argc, char** argv) {
+    return reportbench::RunReportBenchmarks(argc, argv, "VisitDistributionBench.cpp", SetUp);
 }

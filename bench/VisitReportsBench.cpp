@@ -39,7 +39,7 @@
 
 namespace {
 
-std::unique_ptr<CxMySQL> g_sql;
+CxMySQL* g_sql = nullptr;
 CxOleDateTime g_start, g_end;
 
 constexpr int kOldCode = 20418, kSex = 7347, kVisits = 1811, kRiskGroup = 7346, kClients = 1563;
@@ -243,12 +243,7 @@ Figures PageFigures(Kind kind, const CString& page, long* pDetailRows) {
             figures.summary.push_back(line);
     }
     std::sort(figures.clients.begin(), figures.clients.end());
-    if (const char* pszOut = std::getenv("PELMAR_BENCH_PAGE_OUT"))
-        if (FILE* out = std::fopen(pszOut, "wb")) {
-            const std::string text = page.ToUtf8();
-            std::fwrite(text.data(), 1, text.size(), out);
-            std::fclose(out);
-        }
+    reportbench::KeepPage(page);
     return figures;
 }
 
@@ -303,25 +298,14 @@ void BM_BuildAgainstHand(benchmark::State& state) {
     const Kind kind = static_cast<Kind>(state.range(0));
     const bool bFromNothing = state.range(1) != 0;
     const CString hand = HandStatement(kind);
-    if (!bFromNothing && RunReport(kind).IsEmpty()) {
-        state.SkipWithError("the build failed");
-        return;
-    }
     byturns::Side report, byHand;
-    int nTurn = 0;
     CString page;
     Figures handRows;
-    for (auto _ : state) {
-        if (bFromNothing)
-            reportbench::DropCacheTablesUntimed(state, g_sql.get());
-        const bool ok = byturns::Turn(
-            nTurn++, report, [&] { return !(page = RunReport(kind)).IsEmpty(); }, byHand,
-            [&] { return RunHand(kind, hand, &handRows); });
-        if (!ok) {
-            state.SkipWithError(page.IsEmpty() ? "the build failed" : "the hand statement failed");
-            return;
-        }
-    }
+    if (!reportbench::BuildAgainstHand(
+            state, reportbench::CacheTables{g_sql, bFromNothing}, report,
+            [&] { return !(page = RunReport(kind)).IsEmpty(); }, byHand,
+            [&] { return RunHand(kind, hand, &handRows); }))
+        return;
     if (Differences(kind, page, handRows) != 0) {
         state.SkipWithError("the report's cells differ from the hand statement's figures");
         return;
@@ -342,34 +326,16 @@ BENCHMARK(BM_BuildAgainstHand)
     ->Iterations(2)
     ->UseRealTime();
 
-using BenchApp = reportbench::SampleConfigApp;
+bool SetUp(reportbench::ReportProgram& program) {
+    std::fprintf(stderr, "report 0 new clients, 1 regular clients, 2 summary by years\n");
+    if (!reportbench::OverBusiestYear(program, g_sql, g_start, g_end))
+        return false;
+    g_types = PeriodTypes();
+    return true;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET (see the top of VisitReportsBench.cpp)\n");
-        return 2;
-    }
-    BenchApp app;
-    app.EmptyConfig();
-    if (!benchdataset::EnsureDataSet(100000))
-        return 1;
-    g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
-    reportbench::UseAsProgramConnection(g_sql.get());
-    const int y = reportbench::BusiestYear(g_sql.get());
-    g_start = CxOleDateTime(y, 1, 1, 0, 0, 0);
-    g_end = CxOleDateTime(y, 12, 31, 0, 0, 0);
-    std::fprintf(stderr, "year %d, %d points (report 0 new clients, 1 regular clients, 2 summary by years)\n", y,
-                 reportbench::ChooseEveryPoint(g_sql.get()));
-    g_types = PeriodTypes();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    RemoveCacheTables(g_sql.get());
-    CxSQL::SetAppConnection(nullptr);
-    g_pBaseSQLConnection.m_pObj = nullptr;
-    return 0;
+    return reportbench::RunReportBenchmarks(argc, argv, "VisitReportsBench.cpp", SetUp);
 }

@@ -40,7 +40,7 @@
 
 namespace {
 
-std::unique_ptr<CxMySQL> g_sql;
+CxMySQL* g_sql = nullptr;
 CxOleDateTime g_start, g_end;
 
 CString Date(const CxOleDateTime& d) {
@@ -52,14 +52,7 @@ CString RunReport() {
     reportbench::VisitSummaryReport report(g_start, g_end);
     report.OnInitHTML(report.m_html);
     const CString page = report.m_html.GetString();
-    // PELMAR_BENCH_PAGE_OUT=file keeps the page, so the pages of two builds can be compared.
-    if (const char* pszOut = std::getenv("PELMAR_BENCH_PAGE_OUT")) {
-        if (FILE* out = std::fopen(pszOut, "wb")) {
-            const std::string text = page.ToUtf8();
-            std::fwrite(text.data(), 1, text.size(), out);
-            std::fclose(out);
-        }
-    }
+    reportbench::KeepPage(page);
     if (page.Find(u"<td class=\"Hd\">") < 0) {
         std::fprintf(stderr, "the report failed: %s\n", page.Left(600).ToUtf8().c_str());
         return CString();
@@ -183,26 +176,14 @@ int Differences(const CString& page, const Figures& hand) {
 // turns; the last turn's figures are compared and the run fails when one differs.
 void BM_VisitSummaryAgainstHand(benchmark::State& state) {
     const bool bFromNothing = state.range(0) != 0;
-    if (!bFromNothing && RunReport().IsEmpty()) {
-        state.SkipWithError("the build failed");
-        return;
-    }
     const CString hand = HandStatement();
     byturns::Side built, byHand;
-    int nTurn = 0;
     CString page;
     Figures figures;
-    for (auto _ : state) {
-        if (bFromNothing)
-            reportbench::DropCacheTablesUntimed(state, g_sql.get());
-        const bool ok = byturns::Turn(
-            nTurn++, built, [&] { return !(page = RunReport()).IsEmpty(); }, byHand,
-            [&] { return RunHand(hand, &figures); });
-        if (!ok) {
-            state.SkipWithError(page.IsEmpty() ? "the build failed" : "the hand statement failed");
-            return;
-        }
-    }
+    if (!reportbench::BuildAgainstHand(
+            state, reportbench::CacheTables{g_sql, bFromNothing}, built,
+            [&] { return !(page = RunReport()).IsEmpty(); }, byHand, [&] { return RunHand(hand, &figures); }))
+        return;
     if (Differences(page, figures) != 0) {
         state.SkipWithError("the report's cells differ from the hand statement's figures");
         return;
@@ -213,39 +194,13 @@ void BM_VisitSummaryAgainstHand(benchmark::State& state) {
 }
 
 BENCHMARK(BM_VisitSummaryAgainstHand)
-    ->ArgName("from_nothing")
-    ->Arg(0)
-    ->Arg(1)
+    ->Apply(reportbench::KeptAndFromNothing)
     ->Unit(benchmark::kSecond)
     ->Iterations(2)
     ->UseRealTime();
 
-using BenchApp = reportbench::SampleConfigApp;
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET (see the top of VisitSummaryBench.cpp)\n");
-        return 2;
-    }
-    BenchApp app;
-    app.EmptyConfig();
-    if (!benchdataset::EnsureDataSet(100000))
-        return 1;
-    g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
-    reportbench::UseAsProgramConnection(g_sql.get());
-    const int y = reportbench::BusiestYear(g_sql.get());
-    g_start = CxOleDateTime(y, 1, 1, 0, 0, 0);
-    g_end = CxOleDateTime(y, 12, 31, 0, 0, 0);
-    std::fprintf(stderr, "year %d, %d points\n", y, reportbench::ChooseEveryPoint(g_sql.get()));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    RemoveCacheTables(g_sql.get());
-    CxSQL::SetAppConnection(nullptr);
-    g_pBaseSQLConnection.m_pObj = nullptr;
-    return 0;
+    return reportbench::RunOverBusiestYear(argc, argv, "VisitSummaryBench.cpp", g_sql, g_start, g_end);
 }

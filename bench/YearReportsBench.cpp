@@ -40,7 +40,7 @@
 
 namespace {
 
-std::unique_ptr<CxMySQL> g_sql;
+CxMySQL* g_sql = nullptr;
 CxOleDateTime g_start, g_end;
 
 template <class Report> class InPeriod : public Report {
@@ -63,13 +63,7 @@ template <class Report> CString ReportPage() {
     InPeriod<Report> report;
     report.OnInitHTML(report.m_html);
     const CString page = report.m_html.GetString();
-    // PELMAR_BENCH_PAGE_OUT=file keeps the page, so the pages of two builds can be compared.
-    if (const char* pszOut = std::getenv("PELMAR_BENCH_PAGE_OUT"))
-        if (FILE* out = std::fopen(pszOut, "wb")) {
-            const std::string text = page.ToUtf8();
-            std::fwrite(text.data(), 1, text.size(), out);
-            std::fclose(out);
-        }
+    reportbench::KeepPage(page);
     if (page.Find(u"<table border=1>") != 0) {
         std::fprintf(stderr, "the report failed: %s\n", page.Left(400).ToUtf8().c_str());
         return CString();
@@ -228,37 +222,21 @@ size_t Differences(const Figures& shown, const Figures& byHand) {
 template <class Report> void AgainstHand(benchmark::State& state, bool bConsultations) {
     const bool bFromNothing = state.range(0) != 0;
     const CString hand = HandWritten(bConsultations);
-    if (!bFromNothing && ReportPage<Report>().IsEmpty()) {
-        state.SkipWithError("the report failed");
-        return;
-    }
     byturns::Side report, byHand;
-    int nTurn = 0;
     CString page;
     Figures handRows;
-    for (auto _ : state) {
-        if (bFromNothing)
-            reportbench::DropCacheTablesUntimed(state, g_sql.get());
-        const bool ok = byturns::Turn(
-            nTurn++, report, [&] { return !(page = ReportPage<Report>()).IsEmpty(); }, byHand,
-            [&] { return HandFigures(bConsultations, hand, &handRows); });
-        if (!ok) {
-            state.SkipWithError(page.IsEmpty() ? "the report failed" : "the hand statement failed");
-            return;
-        }
-    }
+    if (!reportbench::BuildAgainstHand(
+            state, reportbench::CacheTables{g_sql, bFromNothing}, report,
+            [&] { return !(page = ReportPage<Report>()).IsEmpty(); }, byHand,
+            [&] { return HandFigures(bConsultations, hand, &handRows); }, "the report failed"))
+        return;
     const Figures shown = PageFigures(page, bConsultations ? 6 : 1);
     if (const size_t nDiffer = Differences(shown, handRows); nDiffer != 0) {
         std::fprintf(stderr, "%zu rows on the page, %zu by hand; %zu differ\n", shown.size(), handRows.size(), nDiffer);
         state.SkipWithError("the report's cells differ from the hand statement's figures");
         return;
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["s_report"] = report.wall / n;
-    state.counters["s_hand"] = byHand.wall / n;
-    state.counters["ratio"] = byHand.wall > 0 ? report.wall / byHand.wall : 0;
-    state.counters["cpu_s_report"] = report.cpu / n;
-    state.counters["cpu_s_hand"] = byHand.cpu / n;
+    byturns::Report(state, "report", report, "hand", byHand);
     state.counters["rows_checked"] = static_cast<double>(shown.size());
 }
 
@@ -267,7 +245,7 @@ template <class Report> void Timed(benchmark::State& state, bool bFromNothing) {
     long rows = 0;
     for (auto _ : state) {
         if (bFromNothing)
-            reportbench::DropCacheTablesUntimed(state, g_sql.get());
+            reportbench::DropCacheTablesUntimed(state, g_sql);
         const double before = CpuSeconds();
         rows = RunReport<Report>();
         cpu += CpuSeconds() - before;
@@ -317,35 +295,19 @@ BENCHMARK(BM_ConsultationsHandWritten)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_SummaryFromNothing)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SummaryWithTables)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SummaryHandWritten)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ConsultationsAgainstHand)->ArgName("from_nothing")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_SummaryAgainstHand)->ArgName("from_nothing")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
-
-using BenchApp = reportbench::SampleConfigApp;
+BENCHMARK(BM_ConsultationsAgainstHand)
+    ->Apply(reportbench::KeptAndFromNothing)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK(BM_SummaryAgainstHand)
+    ->Apply(reportbench::KeptAndFromNothing)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (BenchServerSocket() == nullptr) {
-        std::fprintf(stderr, "set PELMAR_BENCH_MYSQL_SOCKET (see the top of YearReportsBench.cpp)\n");
-        return 2;
-    }
-    BenchApp app;
-    app.EmptyConfig();
-    if (!benchdataset::EnsureDataSet(100000))
-        return 1;
-    g_sql = benchdataset::Open(benchdataset::DatabaseName().c_str());
-    reportbench::UseAsProgramConnection(g_sql.get());
-    const int y = reportbench::BusiestYear(g_sql.get());
-    g_start = CxOleDateTime(y, 1, 1, 0, 0, 0);
-    g_end = CxOleDateTime(y, 12, 31, 0, 0, 0);
-    std::fprintf(stderr, "year %d, %d points\n", y, reportbench::ChooseEveryPoint(g_sql.get()));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    RemoveCacheTables(g_sql.get());
-    CxSQL::SetAppConnection(nullptr);
-    g_pBaseSQLConnection.m_pObj = nullptr;
-    return 0;
+    return reportbench::RunOverBusiestYear(argc, argv, "YearReportsBench.cpp", g_sql, g_start, g_end);
 }
