@@ -172,6 +172,7 @@ void CPoshList::TellLostChoices() {
     for (INT_PTR i = 0; i < m_lost.GetSize(); ++i)
         list += u"\n" + SafeHTML(m_lost[i]);
     m_lost.RemoveAll();
+    m_lostIdentities.clear();
     Message(
         SQLTranslate(u"Отмеченные пункты предоставления услуг удалены из базы данных и в отчет не войдут:",
                      u"CPoshList::TellLostChoices") +
@@ -243,6 +244,11 @@ void CPoshList::BuildTree() {
         const CString text = hOrg != h ? GetItemText(hOrg) + u": " + GetItemText(h) : GetItemText(h);
         ticked.emplace(identity->second, text);
     }
+    // A lost choice that is back is ticked again; what is still missing is lost once more below.
+    for (INT_PTR i = 0; i < m_lost.GetSize(); ++i)
+        ticked.emplace(m_lostIdentities[static_cast<size_t>(i)], m_lost[i]);
+    m_lost.RemoveAll();
+    m_lostIdentities.clear();
     m_identities.clear();
     m_orgItems.clear();
 
@@ -283,11 +289,8 @@ void CPoshList::BuildTree() {
     }
     // What was ticked and is not here any more is said at the next build, never dropped silently.
     for (const auto& [identity, text] : ticked) {
-        bool bKnown = false;
-        for (INT_PTR i = 0; i < m_lost.GetSize() && !bKnown; ++i)
-            bKnown = m_lost[i] == text;
-        if (!bKnown)
-            m_lost.Add(text);
+        m_lost.Add(text);
+        m_lostIdentities.push_back(identity);
     }
     ScanChild(TVI_ROOT);
 

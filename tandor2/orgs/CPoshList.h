@@ -32,7 +32,8 @@ enum : UINT {
 // The tree follows the register: when the change watch says that the points, the organisations or
 // the towns changed (an import gives a sender's rows new keys), it is built again and keeps what the
 // user ticked by what it stands for, not by the row's key here; a ticked point or organisation that
-// is gone is kept as a lost choice until the window's next build says it.
+// is gone is kept as a lost choice until the window's next build says it, and is ticked again should
+// it come back before then (an organisation removed and its package merged again).
 class CPoshList : public CxTreeCtrl, public CxNotifyProcessor {
     DECLARE_DYNAMIC(CPoshList)
 public:
@@ -103,6 +104,7 @@ private:
     std::unordered_map<HTREEITEM, CString> m_identities;
     std::unordered_set<HTREEITEM> m_orgItems; // the organisation level's items
     CStringArray m_lost;
+    std::vector<CString> m_lostIdentities; // what each lost choice stands for, as m_identities
 };
 
 // The application's last choice ("CSelectedPOSH"); null without the program's application.

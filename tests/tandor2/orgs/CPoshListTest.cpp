@@ -208,6 +208,38 @@ TEST_F(CPoshListTest, TheTreeFollowsAnImportAndSaysAChosenPointThatIsGone) {
     EXPECT_EQ(tree->GetLostChoices().GetSize(), 0);
 }
 
+// A head organisation takes back a subordinate with a new key: its data removed (the open window's
+// tree loses its points), then its first package merged. The points back under their package keys
+// are the ones the user ticked: ticked again, and not said to be gone.
+TEST_F(CPoshListTest, APointBackAfterItsOrganisationWasRemovedIsTickedAgain) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    Run(u"UPDATE dir SET cString='Gamma`1.30' WHERE ROWID=3");
+    Run(u"UPDATE dir SET cString='Delta`1.31' WHERE ROWID=4");
+    SetMode(6888);
+    MakeTree();
+    Tick({3, 5});
+    Run(u"DELETE FROM dir WHERE nRegionDataID=1");
+    Run(u"DELETE FROM orginf WHERE ROWID=1");
+    app.SendForNotify(u"SQL", u"ORGINF");
+    Settle();
+    EXPECT_EQ(Dump(), "*<C&>{*<Eps>[5]},OWN{Alpha[1],Beta[2]}");
+    ASSERT_EQ(tree->GetLostChoices().GetSize(), 1);
+    EXPECT_EQ(tree->GetLostChoices()[0].ToUtf8(), "BRO: Gamma");
+
+    // Its package merged again: another region id here, new row keys, the same package keys.
+    Run(u"INSERT INTO orginf (ROWID,cOrgID) VALUES (7,'BRO')");
+    Run(u"INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nRegionDataID,nTown) "
+        u"VALUES (23,0,0,'Gamma`7.30',1,1,0,7,2),(24,0,0,'Delta`7.31',1,3,0,7,4)");
+    app.SendForNotify(u"SQL", u"ORGINF");
+    Settle();
+    EXPECT_EQ(Dump(), "*<C&>{*<Eps>[5]},~BRO{Delta[24],*Gamma[23]},OWN{Alpha[1],Beta[2]}");
+    EXPECT_EQ(tree->GetLostChoices().GetSize(), 0);
+    CxMap<LONG, CString> map;
+    tree->SaveSelection(&map);
+    EXPECT_EQ(Keys(map), "5=<Eps>,23=Gamma");
+}
+
 TEST_F(CPoshListTest, OrganisationModeListsOrganisationsWithTheirIds) {
     if (!IsOpen())
         GTEST_SKIP();
