@@ -826,6 +826,9 @@ void SyncSurface(HWND hwnd) {
     // A frame without WS_THICKFRAME cannot be sized: the window manager is told its one size (which
     // also keeps it from maximising it) whenever the layer sizes it, never on the manager's notice.
     const bool fixed = !popup && (style & WS_THICKFRAME) == 0;
+    if (fixed && widget->windowHandle() == nullptr) {
+        widget->winId(); // the sizes reach the native window before it is mapped, where the manager reads them
+    }
     bool sized = false;
     if (target != widget->layerGeometry) {
         widget->layerGeometry = target;
