@@ -827,7 +827,12 @@ void SyncSurface(HWND hwnd) {
     // also keeps it from maximising it) whenever the layer sizes it, never on the manager's notice.
     const bool fixed = !popup && (style & WS_THICKFRAME) == 0;
     if (fixed && widget->windowHandle() == nullptr) {
-        widget->winId(); // the sizes reach the native window before it is mapped, where the manager reads them
+        widget->winId(); // the manager reads the sizes when the window is mapped
+    }
+    if (!fixed && widget->fixedSize) {
+        widget->setMinimumSize(0, 0);
+        widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        widget->fixedSize = false;
     }
     bool sized = false;
     if (target != widget->layerGeometry) {
@@ -840,8 +845,8 @@ void SyncSurface(HWND hwnd) {
             }
             ++widget->geometryRequests;
             if (fixed && widget->fixedSize && widget->size() != target.size()) {
-                // Bounds that hold both sizes first: Qt clamps a geometry to them, and resizes a
-                // window that falls outside new ones.
+                // Bounds that hold both sizes first: the window manager holds a requested size to
+                // the bounds it knows, and Qt resizes a window that falls outside new ones.
                 widget->setMinimumSize(widget->size().boundedTo(target.size()));
                 widget->setMaximumSize(widget->size().expandedTo(target.size()));
             }
@@ -854,10 +859,6 @@ void SyncSurface(HWND hwnd) {
         widget->setMinimumSize(size);
         widget->setMaximumSize(size);
         widget->fixedSize = true;
-    } else if (!fixed && widget->fixedSize) {
-        widget->setMinimumSize(0, 0);
-        widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        widget->fixedSize = false;
     }
     if (tellState && maximised) {
         widget->setWindowState(widget->windowState() | Qt::WindowMaximized);

@@ -48,7 +48,7 @@ struct SurfaceState {
     bool maximised = false;             // Qt's state, as the layer told it or the desktop gave it
     SIZE minimumSize{};                 // the sizes the window manager is told the frame may take
     SIZE maximumSize{};
-    bool minimiseButton = false;        // whether it may offer to minimise or maximise it
+    bool minimiseButton = false; // whether it may offer to minimise or maximise it
     bool maximiseButton = false;
 };
 bool GetSurfaceState(HWND hwnd, SurfaceState& state);

@@ -538,7 +538,6 @@ TEST_F(MdiKeysTest, ControlKeysCycleAndClose) {
     EXPECT_EQ(Active(), a);
 }
 
-
 // A document window's system menu closes it with Ctrl+F4 and goes to the next one with Ctrl+F6 (a
 // top-level window's closes with Alt+F4), in the language of the system's texts.
 TEST_F(MdiClientTest, AChildsSystemMenuHasTheDocumentWindowEntriesInTheSystemLanguage) {

@@ -91,8 +91,8 @@ TEST_F(WindowSurfaceTest, TheWindowManagerIsToldWhetherAFrameSizesAndWhichButton
         {"a message box", WS_POPUP | WS_CAPTION | WS_SYSMENU, true, true, false, false},
         {"a main window", WS_OVERLAPPEDWINDOW, false, false, true, true},
         {"a sizable dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, true, false, false, false},
-        {"a fixed frame that minimises", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, false, true,
-         true, false},
+        {"a fixed frame that minimises", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, false,
+         true, true, false},
     };
     constexpr LONG kUnbounded = (1 << 24) - 1; // Qt's largest window size
     HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 700, 500});
