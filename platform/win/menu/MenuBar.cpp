@@ -359,7 +359,7 @@ HMENU GetSystemMenu(HWND hWnd, BOOL bRevert) {
     if (bRevert) {
         return nullptr;
     }
-    HMENU copy = platform::menu::MakeSystemMenu();
+    HMENU copy = platform::menu::MakeSystemMenu((GetWindowLong(hWnd, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0);
     std::lock_guard<std::mutex> g(s.lock);
     s.copies[HandleValue(hWnd)] = copy;
     return copy;

@@ -690,15 +690,25 @@ std::u16string Accelerator(const std::u16string& text) {
     return tab == std::u16string::npos ? std::u16string() : text.substr(tab + 1);
 }
 
-HMENU MakeSystemMenu() {
+HMENU MakeSystemMenu(bool mdiChild) {
+    // In the language of the system's own texts, as the message boxes have theirs.
+    const bool russian = PRIMARYLANGID(GetDefaultMessageLanguage()) != LANG_ENGLISH;
+    const auto text = [russian](const char16_t* ru, const char16_t* en) { return russian ? ru : en; };
     HMENU m = CreatePopupMenu();
-    AppendMenu(m, MF_STRING, SC_RESTORE, u"&Restore");
-    AppendMenu(m, MF_STRING, SC_MOVE, u"&Move");
-    AppendMenu(m, MF_STRING, SC_SIZE, u"&Size");
-    AppendMenu(m, MF_STRING, SC_MINIMIZE, u"Mi&nimize");
-    AppendMenu(m, MF_STRING, SC_MAXIMIZE, u"Ma&ximize");
+    AppendMenu(m, MF_STRING, SC_RESTORE, text(u"&Восстановить", u"&Restore"));
+    AppendMenu(m, MF_STRING, SC_MOVE, text(u"&Переместить", u"&Move"));
+    AppendMenu(m, MF_STRING, SC_SIZE, text(u"&Размер", u"&Size"));
+    AppendMenu(m, MF_STRING, SC_MINIMIZE, text(u"&Свернуть", u"Mi&nimize"));
+    AppendMenu(m, MF_STRING, SC_MAXIMIZE, text(u"Р&азвернуть", u"Ma&ximize"));
     AppendMenu(m, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(m, MF_STRING | MF_DEFAULT, SC_CLOSE, u"&Close\tAlt+F4");
+    if (mdiChild) {
+        // A document window closes with Ctrl+F4 and hands over to the next one with Ctrl+F6.
+        AppendMenu(m, MF_STRING | MF_DEFAULT, SC_CLOSE, text(u"&Закрыть\tCtrl+F4", u"&Close\tCtrl+F4"));
+        AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+        AppendMenu(m, MF_STRING, SC_NEXTWINDOW, text(u"С&ледующее\tCtrl+F6", u"Nex&t\tCtrl+F6"));
+    } else {
+        AppendMenu(m, MF_STRING | MF_DEFAULT, SC_CLOSE, text(u"&Закрыть\tAlt+F4", u"&Close\tAlt+F4"));
+    }
     auto& t = TheTable();
     Guard g(t.lock);
     if (MenuRec* r = FindRec(m)) {

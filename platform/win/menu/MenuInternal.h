@@ -42,8 +42,9 @@ char16_t Mnemonic(const std::u16string& text);
 std::u16string Caption(const std::u16string& text);
 std::u16string Accelerator(const std::u16string& text);
 
-// The system menu every window's copy starts from.
-HMENU MakeSystemMenu();
+// The system menu a window's copy starts from (a document window's, with Ctrl+F4 and Ctrl+F6, for
+// an MDI child).
+HMENU MakeSystemMenu(bool mdiChild);
 // Destroys the window's menus (its bar and its system-menu copy) when the window goes away.
 void WindowDestroyed(HWND hwnd);
 // Forgets every window's system-menu copy (test reset).

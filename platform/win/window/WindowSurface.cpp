@@ -216,6 +216,25 @@ void ComposeDragOverlay(QPainter& p, Window* top, QPoint origin) {
 
 // The window manager's word for a pop-up surface (EWMH _NET_WM_WINDOW_TYPE_...), null for the tip
 // type Qt gives every pop-up already.
+// What a frame's style lets the window manager offer: as on Windows, a window minimises or
+// maximises from its frame only with WS_MINIMIZEBOX or WS_MAXIMIZEBOX, and closes with WS_SYSMENU.
+constexpr Qt::WindowFlags kFrameButtons = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+Qt::WindowFlags FrameButtons(DWORD style) {
+    Qt::WindowFlags f = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if ((style & WS_SYSMENU) != 0) {
+        f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if ((style & WS_MINIMIZEBOX) != 0) {
+        f |= Qt::WindowMinimizeButtonHint;
+    }
+    if ((style & WS_MAXIMIZEBOX) != 0) {
+        f |= Qt::WindowMaximizeButtonHint;
+    }
+    return f;
+}
+
 const char* PopupWindowType(const Window* w) {
     if (w->cls && w->cls->name == CString(u"#32768")) {
         return "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU";
@@ -385,6 +404,7 @@ public:
     QRect layerGeometry;
     bool following = false;        // a task to follow the desktop's geometry and state is queued
     bool managedMaximised = false; // the window manager said the surface is maximised
+    bool fixedSize = false;        // the window manager was told the surface has one size
     unsigned geometryRequests = 0;
     ULONGLONG raisedAt = 0;    // when the layer last put it on top (Qt has no stacking order to ask)
     ULONGLONG activatedAt = 0; // when the layer last asked the desktop to activate it
@@ -693,6 +713,7 @@ void SyncSurface(HWND hwnd) {
     bool topmost = false;
     bool tool = false;
     bool maximised = false;
+    DWORD style = 0;
     const char* popupType = nullptr;
     QWidget* ownerSurface = nullptr;
     CString title;
@@ -720,6 +741,7 @@ void SyncSurface(HWND hwnd) {
         topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
         tool = (w->exStyle & WS_EX_TOOLWINDOW) != 0;
         maximised = !popup && (w->style & WS_MAXIMIZE) != 0;
+        style = w->style;
         popupType = popup ? PopupWindowType(w) : nullptr;
         title = w->text;
         const Window* owner = Find(w->owner);
@@ -745,6 +767,7 @@ void SyncSurface(HWND hwnd) {
             } else {
                 // An owned window is the owner's dialog to the window manager: kept above it.
                 flags = tool ? Qt::Tool : (ownerSurface != nullptr ? Qt::Dialog : Qt::Window);
+                flags |= FrameButtons(style);
                 if (selfFramed) {
                     flags |= Qt::FramelessWindowHint;
                 }
@@ -764,6 +787,16 @@ void SyncSurface(HWND hwnd) {
         widget = d.widget;
     }
     widget->syncing = true;
+    // A change of the frame's buttons is told without making the native window again.
+    if (!popup) {
+        const Qt::WindowFlags flags = (widget->windowFlags() & ~kFrameButtons) | FrameButtons(style);
+        if (flags != widget->windowFlags()) {
+            widget->overrideWindowFlags(flags);
+            if (widget->windowHandle() != nullptr) {
+                widget->windowHandle()->setFlags(flags);
+            }
+        }
+    }
     if (popupType != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
         SetDesktopWindowType(widget, popupType);
     }
@@ -790,6 +823,18 @@ void SyncSurface(HWND hwnd) {
     if (tellState && !maximised) {
         widget->setWindowState(widget->windowState() & ~Qt::WindowMaximized);
     }
+    // A frame without WS_THICKFRAME cannot be sized: the window manager is told its one size (which
+    // also keeps it from maximising it) whenever the layer sizes it, never on the manager's notice.
+    const bool fixed = !popup && (style & WS_THICKFRAME) == 0;
+    if (fixed && widget->windowHandle() == nullptr) {
+        widget->winId(); // the manager reads the sizes when the window is mapped
+    }
+    if (!fixed && widget->fixedSize) {
+        widget->setMinimumSize(0, 0);
+        widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        widget->fixedSize = false;
+    }
+    bool sized = false;
     if (target != widget->layerGeometry) {
         widget->layerGeometry = target;
         if (!(maximised && desktopMaximised && widget->isVisible() && WindowManagerRunning())) {
@@ -799,8 +844,21 @@ void SyncSurface(HWND hwnd) {
                 widget->sent.erase(widget->sent.begin());
             }
             ++widget->geometryRequests;
+            if (fixed && widget->fixedSize && widget->size() != target.size()) {
+                // Bounds that hold both sizes first: the window manager holds a requested size to
+                // the bounds it knows, and Qt resizes a window that falls outside new ones.
+                widget->setMinimumSize(widget->size().boundedTo(target.size()));
+                widget->setMaximumSize(widget->size().expandedTo(target.size()));
+            }
             widget->setGeometry(target);
+            sized = true;
         }
+    }
+    if (fixed && (sized || !widget->fixedSize)) {
+        const QSize size = sized ? target.size() : widget->size();
+        widget->setMinimumSize(size);
+        widget->setMaximumSize(size);
+        widget->fixedSize = true;
     }
     if (tellState && maximised) {
         widget->setWindowState(widget->windowState() | Qt::WindowMaximized);
@@ -1264,6 +1322,15 @@ bool GetSurfaceState(HWND hwnd, SurfaceState& state) {
         state.activatedAt = widget->activatedAt;
         state.geometryRequests = widget->geometryRequests;
         state.maximised = (widget->windowState() & Qt::WindowMaximized) != 0;
+        // What Qt tells the window manager (WM_NORMAL_HINTS and the frame's functions).
+        const QWindow* handle = widget->windowHandle();
+        const QSize least = handle != nullptr ? handle->minimumSize() : widget->minimumSize();
+        const QSize most = handle != nullptr ? handle->maximumSize() : widget->maximumSize();
+        state.minimumSize = SIZE{least.width(), least.height()};
+        state.maximumSize = SIZE{most.width(), most.height()};
+        const Qt::WindowFlags flags = handle != nullptr ? handle->flags() : widget->windowFlags();
+        state.minimiseButton = (flags & Qt::WindowMinimizeButtonHint) != 0;
+        state.maximiseButton = (flags & Qt::WindowMaximizeButtonHint) != 0;
         const QRect r = widget->geometry();
         state.geometry = RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
     }

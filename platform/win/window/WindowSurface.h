@@ -46,6 +46,10 @@ struct SurfaceState {
     unsigned long long activatedAt = 0; // when the desktop was last asked to activate it (0: never)
     unsigned geometryRequests = 0;      // geometries the layer asked the desktop for
     bool maximised = false;             // Qt's state, as the layer told it or the desktop gave it
+    SIZE minimumSize{};                 // the sizes the window manager is told the frame may take
+    SIZE maximumSize{};
+    bool minimiseButton = false; // whether it may offer to minimise or maximise it
+    bool maximiseButton = false;
 };
 bool GetSurfaceState(HWND hwnd, SurfaceState& state);
 

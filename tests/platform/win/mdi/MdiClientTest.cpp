@@ -1,6 +1,7 @@
 #include "platform/win/mdi/Mdi.h"
 
 #include "platform/base/string/CString.h"
+#include "platform/base/sys/LastError.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/window/NonClient.h"
 #include "platform/win/window/WindowSurface.h"
@@ -535,6 +536,59 @@ TEST_F(MdiKeysTest, ControlKeysCycleAndClose) {
     EXPECT_TRUE(Key(VK_F4, true));
     EXPECT_FALSE(IsWindow(b));
     EXPECT_EQ(Active(), a);
+}
+
+// A document window's system menu closes it with Ctrl+F4 and goes to the next one with Ctrl+F6 (a
+// top-level window's closes with Alt+F4), in the language of the system's texts.
+TEST_F(MdiClientTest, AChildsSystemMenuHasTheDocumentWindowEntriesInTheSystemLanguage) {
+    struct Case {
+        LANGID language;
+        const char16_t* childClose;
+        const char16_t* next;
+        const char16_t* frameClose;
+        const char16_t* restore;
+    };
+    const Case cases[] = {
+        {MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA), u"&Закрыть\tCtrl+F4", u"С&ледующее\tCtrl+F6",
+         u"&Закрыть\tAlt+F4", u"&Восстановить"},
+        {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), u"&Close\tCtrl+F4", u"Nex&t\tCtrl+F6",
+         u"&Close\tAlt+F4", u"&Restore"},
+    };
+    const LANGID saved = platform::GetDefaultMessageLanguage();
+    HWND first = NewChild(u"first");
+    HWND second = NewChild(u"second");
+    const auto text = [](HMENU m, UINT pos) {
+        TCHAR buf[64]{};
+        GetMenuString(m, pos, buf, 64, MF_BYPOSITION);
+        return CString(buf);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        platform::SetDefaultMessageLanguage(c.language);
+        GetSystemMenu(second, TRUE);
+        GetSystemMenu(frame, TRUE);
+        HMENU sys = GetSystemMenu(second, FALSE);
+        ASSERT_NE(sys, nullptr);
+        const int n = GetMenuItemCount(sys);
+        ASSERT_GE(n, 3);
+        EXPECT_EQ(text(sys, 0), CString(c.restore));
+        EXPECT_EQ(GetMenuItemID(sys, n - 3), static_cast<UINT>(SC_CLOSE));
+        EXPECT_EQ(text(sys, static_cast<UINT>(n - 3)), CString(c.childClose));
+        EXPECT_EQ(GetMenuState(sys, static_cast<UINT>(n - 2), MF_BYPOSITION) & MF_SEPARATOR, MF_SEPARATOR);
+        EXPECT_EQ(GetMenuItemID(sys, n - 1), static_cast<UINT>(SC_NEXTWINDOW));
+        EXPECT_EQ(text(sys, static_cast<UINT>(n - 1)), CString(c.next));
+        HMENU top = GetSystemMenu(frame, FALSE);
+        const int m = GetMenuItemCount(top);
+        EXPECT_EQ(GetMenuItemID(top, m - 1), static_cast<UINT>(SC_CLOSE));
+        EXPECT_EQ(text(top, static_cast<UINT>(m - 1)), CString(c.frameClose));
+        EXPECT_EQ(GetMenuState(top, SC_NEXTWINDOW, MF_BYCOMMAND), static_cast<UINT>(-1));
+    }
+    platform::SetDefaultMessageLanguage(saved);
+    // The next-window entry hands the activation over.
+    ASSERT_EQ(Active(), second);
+    HMENU sys = GetSystemMenu(second, FALSE);
+    SendMessage(second, WM_SYSCOMMAND, GetMenuItemID(sys, GetMenuItemCount(sys) - 1), 0);
+    EXPECT_EQ(Active(), first);
 }
 
 } // namespace

@@ -75,6 +75,92 @@ TEST_F(WindowSurfaceTest, QtFollowsTheLayerForTopLevelWindows) {
     EXPECT_FALSE(s.exists);
 }
 
+// A frame without WS_THICKFRAME tells the window manager its one size (so it can be neither sized nor
+// maximised there), and offers minimise and maximise only with WS_MINIMIZEBOX and WS_MAXIMIZEBOX.
+TEST_F(WindowSurfaceTest, TheWindowManagerIsToldWhetherAFrameSizesAndWhichButtonsItHas) {
+    struct Case {
+        const char* what;
+        DWORD style;
+        bool owned;
+        bool fixed;
+        bool minimise;
+        bool maximise;
+    };
+    const Case cases[] = {
+        {"a dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, true, true, false, false},
+        {"a message box", WS_POPUP | WS_CAPTION | WS_SYSMENU, true, true, false, false},
+        {"a main window", WS_OVERLAPPEDWINDOW, false, false, true, true},
+        {"a sizable dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, true, false, false, false},
+        {"a fixed frame that minimises", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, false,
+         true, true, false},
+    };
+    constexpr LONG kUnbounded = (1 << 24) - 1; // Qt's largest window size
+    HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 700, 500});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND w = Top(c.style | WS_VISIBLE, {100, 100, 400, 300}, kClass, 0, c.owned ? owner : nullptr);
+        platform::SurfaceState s;
+        ASSERT_TRUE(platform::GetSurfaceState(w, s));
+        const SIZE size{s.geometry.right - s.geometry.left, s.geometry.bottom - s.geometry.top};
+        if (c.fixed) {
+            EXPECT_EQ(s.minimumSize.cx, size.cx);
+            EXPECT_EQ(s.minimumSize.cy, size.cy);
+            EXPECT_EQ(s.maximumSize.cx, size.cx);
+            EXPECT_EQ(s.maximumSize.cy, size.cy);
+        } else {
+            EXPECT_EQ(s.minimumSize.cx, 0);
+            EXPECT_EQ(s.maximumSize.cx, kUnbounded);
+            EXPECT_EQ(s.maximumSize.cy, kUnbounded);
+        }
+        EXPECT_EQ(s.minimiseButton, c.minimise);
+        EXPECT_EQ(s.maximiseButton, c.maximise);
+        DestroyWindow(w);
+    }
+    DestroyWindow(owner);
+}
+
+// The one size follows the layer's own sizing, asked for once and not held back by the old size; a
+// size the window manager gives is followed and changes nothing it was told.
+TEST_F(WindowSurfaceTest, AFixedFramesSizeIsToldWhenTheLayerSizesItNotWhenTheDesktopDoes) {
+    HWND box = Top(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, {100, 100, 400, 300});
+    platform::SurfaceState s;
+    ASSERT_TRUE(platform::GetSurfaceState(box, s));
+    const unsigned requests = s.geometryRequests;
+    for (const SIZE grow : {SIZE{120, 80}, SIZE{-200, -150}}) {
+        RECT wr{};
+        GetWindowRect(box, &wr);
+        MoveWindow(box, wr.left, wr.top, wr.right - wr.left + grow.cx, wr.bottom - wr.top + grow.cy, TRUE);
+        RECT client{};
+        GetClientRect(box, &client);
+        platform::GetSurfaceState(box, s);
+        EXPECT_EQ(s.geometry.right - s.geometry.left, client.right);
+        EXPECT_EQ(s.geometry.bottom - s.geometry.top, client.bottom);
+        EXPECT_EQ(s.minimumSize.cx, client.right);
+        EXPECT_EQ(s.maximumSize.cy, client.bottom);
+    }
+    EXPECT_EQ(s.geometryRequests, requests + 2);
+    const SIZE told = s.maximumSize;
+    RECT moved = s.geometry;
+    OffsetRect(&moved, 30, 20);
+    platform::GiveSurfaceFromDesktop(box, moved, false);
+    platform::test::RunUntilIdle();
+    platform::GetSurfaceState(box, s);
+    EXPECT_EQ(s.geometryRequests, requests + 2);
+    EXPECT_EQ(s.maximumSize.cx, told.cx);
+    EXPECT_EQ(s.maximumSize.cy, told.cy);
+    RECT wr{};
+    GetWindowRect(box, &wr);
+    EXPECT_TRUE(SameRect(s.geometry, moved));
+    // Given a sizing border, it sizes freely and maximises.
+    SetWindowLong(box, GWL_STYLE, GetWindowLong(box, GWL_STYLE) | WS_THICKFRAME | WS_MAXIMIZEBOX);
+    SetWindowPos(box, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    platform::GetSurfaceState(box, s);
+    EXPECT_EQ(s.minimumSize.cx, 0);
+    EXPECT_GT(s.maximumSize.cx, 10000);
+    EXPECT_TRUE(s.maximiseButton);
+    DestroyWindow(box);
+}
+
 // A dialog focuses its first control before it is shown, which activates it while it is hidden;
 // showing it must still ask the desktop to activate it, or its keys go wherever the pointer is.
 TEST_F(WindowSurfaceTest, AWindowActivatedWhileHiddenIsActivatedOnTheDesktopWhenShown) {
