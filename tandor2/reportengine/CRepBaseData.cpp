@@ -72,6 +72,19 @@ CString Clients() {
     return g_pTableClientData->GetTableName();
 }
 
+// The names of a comma-separated column list.
+std::vector<CString> ColumnList(const CString& list) {
+    std::vector<CString> columns;
+    for (int start = 0; start < list.GetLength();) {
+        int comma = list.Find(u',', start);
+        if (comma < 0)
+            comma = list.GetLength();
+        columns.push_back(list.Mid(start, comma - start));
+        start = comma + 1;
+    }
+    return columns;
+}
+
 // The "WHEN type THEN group " branches of the configured material groups, consultations or not.
 CString GroupCases(bool bConsultations) {
     CString cases;
@@ -295,14 +308,14 @@ void CRepBaseData::BuildInParallel(const std::vector<TableStep>& steps, const st
 
 void CRepBaseData::PrepareBaseAndClients(const ReportTableSteps& more) {
     // The attributes at the period's end come on the clients table's step: built once the clients
-    // and the four periods tables are there, beside the base and sum tables, where made after them
+    // and the four state tables are there, beside the base and sum tables, where made after them
     // it was a third of a year's run from nothing.
     std::vector<TableStep> steps = {
         [](CRepBaseData& d) { d.GetBaseTable(); },
         [](CRepBaseData& d) { d.GetDynamicClientTable(d.m_dtEnd); },
     };
     for (const DatedClientTable& t : DatedClientTables())
-        steps.push_back([&t](CRepBaseData& d) { d.GetDatedPeriodsTable(t.pszTable, t.pszColumns, t.pszTitle); });
+        steps.push_back([&t](CRepBaseData& d) { d.GetDatedStateTable(t, d.m_dtEnd); });
     for (const auto& [key, step] : more)
         steps.push_back(step);
     BuildInParallel(steps);
@@ -534,33 +547,42 @@ CString CRepBaseData::GetRiskGroupPeriods() {
     return GetDatedPeriodsTable(t.pszTable, t.pszColumns, Title(t.pszTitle, t.pszKey));
 }
 
-CString CRepBaseData::GetDynamicClientTable(const CxOleDateTime& date, CSimpleSelect* pSelect) {
-    const CString clients = GetClientsTable();
+CString CRepBaseData::GetDatedStateTable(const DatedClientTable& t, const CxOleDateTime& date) {
+    const CString name = Lower(u"_cache_ds" + CString(t.pszTable)) + date.Format(u"%Y%m%d");
     const CString at = SafeSQL(date.Format(u"%Y-%m-%d"));
-    CString definitions, selects, joins;
-    for (const DatedClientTable& t : DatedClientTables()) {
-        const CString dp = GetDatedPeriodsTable(t.pszTable, t.pszColumns, Title(t.pszTitle, t.pszKey));
-        const CString list(t.pszColumns);
-        for (int start = 0; start < list.GetLength();) {
-            int comma = list.Find(u',', start);
-            if (comma < 0)
-                comma = list.GetLength();
-            const CString column = list.Mid(start, comma - start);
+    return Build(name, Title(t.pszTitle, t.pszKey), [&] {
+        CString definitions;
+        for (const CString& column : ColumnList(t.pszColumns))
             definitions += u"," + column + u" INT NOT NULL";
-            selects += u"," + dp + u"." + column;
-            start = comma + 1;
-        }
-        // Each table's rows of the date in one pass, joined by the client: looked up per client in
-        // the periods table's key, the four took two and a half times as long. Distinct, so a
-        // client with two rows of the date still breaks the table's key, as it did when looked up.
-        joins += u" LEFT JOIN (SELECT DISTINCT nClientID," + list + u" FROM " + dp + u" WHERE " + at +
-                 u" BETWEEN dStartDate AND dEndDate) AS " + dp + u" ON " + dp + u".nClientID=" + clients +
-                 u".nClientID";
-    }
+        // One sort of the table's rows, not its periods table first: the periods of every date took
+        // twice as long, and the dynamic client table reads one date. The row of the date is the
+        // client's latest up to it, of one date the last entered; before a client's first date his
+        // oldest row holds, as his oldest period reaches back. The columns are written as into the
+        // periods table, a missing value as 0.
+        ExecCacheSQL(u"CREATE TABLE " + name + u" (nClientID INT NOT NULL" + definitions +
+                     u",UNIQUE INDEX i1 (nClientID)) ENGINE=MyISAM DEFAULT CHARSET=utf8");
+        ExecCacheSQL(u"INSERT INTO " + name + u" SELECT nClientID," + t.pszColumns + u" FROM (SELECT nClientID," +
+                     t.pszColumns + u",ROW_NUMBER() OVER (PARTITION BY nClientID ORDER BY dDate<=" + at +
+                     u" DESC,IF(dDate<=" + at + u",TO_DAYS(dDate),-TO_DAYS(dDate)) DESC,ROWID DESC) AS nRow FROM " +
+                     t.pszTable + u") AS t WHERE nRow=1");
+    });
+}
+
+CString CRepBaseData::GetDynamicClientTable(const CxOleDateTime& date, CSimpleSelect* pSelect) {
     const CString name = u"_cache_dpd" + date.Format(u"%Y%m%d") + Num(m_nNewClientMode);
     const CString title = Replace(Title(u"Создание динамической таблицы на дату {todate}", u"msgDynOnDate"),
                                   u"{todate}", date.Format(VAR_DATEVALUEONLY));
     Build(name, title, [&] {
+        const CString clients = GetClientsTable();
+        CString definitions, selects, joins;
+        for (const DatedClientTable& t : DatedClientTables()) {
+            const CString ds = GetDatedStateTable(t, date);
+            for (const CString& column : ColumnList(t.pszColumns)) {
+                definitions += u"," + column + u" INT NOT NULL";
+                selects += u"," + ds + u"." + column;
+            }
+            joins += u" LEFT JOIN " + ds + u" ON " + ds + u".nClientID=" + clients + u".nClientID";
+        }
         ExecCacheSQL(
             u"CREATE TABLE " + name +
             u" (nClientID INT NOT NULL,gROWID bigint(21) default NULL,`cGClientCode` char(64) character "

@@ -23,6 +23,7 @@
 
 class CRepView;
 class CSimpleSelect;
+struct DatedClientTable;
 class CxSQL;
 
 class CRepBaseData : public CStringArrayX, private sqlTable::Observer {
@@ -61,8 +62,11 @@ public:
     // condition names the table by the id.
     CString GetDatedPeriodsTable(LPCTSTR pszTable, LPCTSTR pszColumns, LPCTSTR pszTitle,
                                  LPCTSTR pszCondition = nullptr, int nID = 0);
-    // The periods of clientdatachanges; the same table the dynamic client table reads.
+    // The periods of clientdatachanges.
     CString GetRiskGroupPeriods();
+    // Each client's row of a dated client table valid at the date (as its periods would give it),
+    // the columns copied; the dynamic client table reads these.
+    CString GetDatedStateTable(const DatedClientTable& t, const CxOleDateTime& date);
     // One global identity per card (sqlTable::BuildGlobalClients), as a step of BuildInParallel.
     CString GetGlobalClientsTable() { return m_cache.BuildGlobalClients(); }
     // One row per card with its attributes valid at the date; with a select also joined into it.

@@ -246,17 +246,26 @@ TEST_F(CRepBaseDataTest, DatedRowsGiveOnePeriodForEachDate) {
                   u"TABLE_NAME='" +
                   periods + u"'"),
               (Rows{{"11"}}));
+    // The dynamic table takes each client's row of the date as the periods give it: before the
+    // first date the oldest row, of one date the last entered.
     const struct {
         CxOleDateTime date;
         const char* name;
         const char* type;
-    } cases[] = {{CxOleDateTime(2011, 4, 30, 0, 0, 0), "_cache_dpd201104300", "1"},
-                 {CxOleDateTime(2011, 5, 1, 0, 0, 0), "_cache_dpd201105010", "2"}};
+        const char* typeB;
+    } cases[] = {{CxOleDateTime(2009, 1, 1, 0, 0, 0), "_cache_dpd200901010", "1", "8"},
+                 {CxOleDateTime(2011, 4, 30, 0, 0, 0), "_cache_dpd201104300", "1", "8"},
+                 {CxOleDateTime(2011, 5, 1, 0, 0, 0), "_cache_dpd201105010", "2", "8"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const CString table = data.GetDynamicClientTable(c.date);
         EXPECT_EQ(table.ToUtf8(), c.name);
         EXPECT_EQ(Run(u"SELECT nClientType FROM " + table + u" WHERE nClientID=" + Num(a)), (Rows{{c.type}}));
+        EXPECT_EQ(Run(u"SELECT nClientType FROM " + table + u" WHERE nClientID=" + Num(b)), (Rows{{c.typeB}}));
+        const CString at = c.date.Format(u"'%Y-%m-%d'");
+        EXPECT_EQ(Run(u"SELECT nClientID,nClientType FROM " + periods + u" WHERE " + at +
+                      u" BETWEEN dStartDate AND dEndDate ORDER BY nClientID"),
+                  (Rows{{Num(a).ToUtf8(), c.type}, {Num(b).ToUtf8(), c.typeB}}));
     }
 }
 
