@@ -1323,20 +1323,25 @@ bool CSQLImportWizardProcessor::CanReplaceInPlace(CxSQL* pSQL, const CString& ta
             names.insert(Lower(list.SFieldValue(LONG(0))));
         return list.isValid();
     };
-    // A unique index of the key column alone.
+    // A unique index of the key column alone; another unique index in the live table.
+    bool bOtherUnique = false;
     auto uniqueKey = [&](const CString& database) {
         CxResult indexes = pSQL->Query(
             u"SELECT COUNT(*),MIN(COLUMN_NAME) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=" +
             SafeSQL(database, 0) + u" AND TABLE_NAME=" + SafeSQL(table, 0) + u" AND NON_UNIQUE=0 GROUP BY INDEX_NAME");
-        while (indexes.isValid() && indexes.FetchRow(-1))
+        bool bKey = false;
+        while (indexes.isValid() && indexes.FetchRow(-1)) {
             if (Number(indexes.SFieldValue(LONG(0)), 0) == 1 && Lower(indexes.SFieldValue(LONG(1))) == key)
-                return true;
-        return false;
+                bKey = true;
+            else
+                bOtherUnique = true;
+        }
+        return bKey;
     };
     std::set<CString> live, package;
     const CString liveName = m_pStaging->GetLiveName(), loadName = m_pStaging->GetLoadName();
     return columnsOf(liveName, live) && columnsOf(loadName, package) && live == package &&
-           live.count(u"nregiondataid") != 0 && live.count(key) != 0 && uniqueKey(liveName) && uniqueKey(loadName);
+           live.count(u"nregiondataid") != 0 && live.count(key) != 0 && uniqueKey(liveName) && bOtherUnique && uniqueKey(loadName);
 }
 
 bool CSQLImportWizardProcessor::ReplaceInPlace(CxSQL* pSQL, const CString& table, const CString& key,

@@ -3,8 +3,9 @@
 // package is loaded into a scratch database (only the tables the data model exports, and
 // dbsettings, each through the definition check), brought to the current schema there, and merged
 // into the live tables in one transaction of DELETE and INSERT ... SELECT, the package's keys
-// shifted above those in use. A table keyed by one unique column of both copies keeps the
-// organisation's earlier rows until the merge: rows the package brings again are updated in place
+// shifted above those in use. A table keyed by one unique column of both copies, with another unique
+// index in the live one, keeps the organisation's earlier rows until the merge (their delete and
+// insert cost most there): rows the package brings again are updated in place
 // (a row that did not change costs a look-up, not a delete and an insert), new ones inserted and
 // the rest deleted; when that meets a unique key on the way, the table goes back to its savepoint
 // and is merged by DELETE and INSERT. The live tables are never renamed; a failure rolls back and drops
@@ -113,7 +114,8 @@ protected:
     void Analyse(CxSQL* pSQL, const CString& table);
     void MergeTable(CxSQL* pSQL, const CString& table);
     // Whether the organisation's earlier rows of the table can be replaced in place by its key
-    // column (lower case): one unique column in both copies, the same columns, nRegionDataID.
+    // column (lower case): one unique column in both copies, another unique index in the live table,
+    // the same columns, nRegionDataID. Tables of the key alone load faster by DELETE and INSERT.
     bool CanReplaceInPlace(CxSQL* pSQL, const CString& table, const CString& key);
     // The in-place merge of a table; false when it went back to the savepoint, the earlier rows
     // deleted, for the ordinary copy.
