@@ -774,6 +774,7 @@ int CSQLImportWizardProcessor::SubProcess() {
     m_restored.clear();
     m_skipped.clear();
     m_shifts.clear();
+    m_inPlace.clear();
     m_pReader.reset();
     m_nRegionID = 0;
     m_bSkipTable = false;
@@ -1223,15 +1224,34 @@ void CSQLImportWizardProcessor::Analyse(CxSQL* pSQL, const CString& table) {
     info.Replace(u"{table}", table);
     Info(u" - " + info);
     AddInfoMessage(u".", 0);
-    run(u"DELETE FROM " + Live(table) + u" WHERE nRegionDataID=" + Decimal(m_nRegionID));
     CxTable* pTable = g_pDatabase != nullptr ? g_pDatabase->FindTable(table) : nullptr;
     CxField* pKey = pTable != nullptr ? pTable->FindField(kRowIDType) : nullptr;
-    if (pKey == nullptr || pKey->IsFlagSet(xtfNotImportRowID))
+    const CString column = pKey != nullptr ? Lower(FieldNameFromFull(pKey->GetUpdateSQLFieldName())) : CString();
+    const CString earlier = u"DELETE FROM " + Live(table) + u" WHERE nRegionDataID=" + Decimal(m_nRegionID);
+    // The earlier rows stay for the merge to replace in place; the keys above them are then the
+    // other organisations', as they are once the earlier rows are deleted.
+    bool bInPlace = pKey != nullptr && CanReplaceInPlace(pSQL, table, column);
+    if (!bInPlace)
+        run(earlier);
+    if (pKey == nullptr || pKey->IsFlagSet(xtfNotImportRowID)) {
+        if (bInPlace)
+            m_inPlace[table] = column;
         return;
+    }
     AddInfoMessage(u".", 0);
-    const CString column = Lower(FieldNameFromFull(pKey->GetUpdateSQLFieldName()));
+    const CString quotedKey = QuoteSQLName(column);
     const LONGLONG nMaxSaved =
-        ReadNumber(pSQL, u"SELECT MAX(" + QuoteSQLName(column) + u") FROM " + Live(table));
+        bInPlace ? ReadNumber(pSQL, u"SELECT " + quotedKey + u" FROM " + Live(table) + u" WHERE " + quotedKey +
+                                        u" IS NOT NULL AND NOT (nRegionDataID<=>" + Decimal(m_nRegionID) +
+                                        u") ORDER BY " + quotedKey + u" DESC LIMIT 1")
+                 : ReadNumber(pSQL, u"SELECT MAX(" + quotedKey + u") FROM " + Live(table));
+    // Below -1 a shifted key could meet -1, which stays: two package rows on one key.
+    if (bInPlace && nMaxSaved < -1) {
+        bInPlace = false;
+        run(earlier);
+    }
+    if (bInPlace)
+        m_inPlace[table] = column;
     AddInfoMessage(u".", 0);
     const LONGLONG nMinPackage =
         ReadNumber(pSQL, u"SELECT MIN(" + QuoteSQLName(column) + u") FROM " + Working(table));
@@ -1280,11 +1300,11 @@ void CSQLImportWizardProcessor::MergeTable(CxSQL* pSQL, const CString& table) {
         // Every name goes quoted, though the table check let only plain ones be created.
         const CString quoted = QuoteSQLName(column);
         if (lower == u"nregiondataid") {
-            expressions.Add(Decimal(m_nRegionID) + u" AS nRegionDataID");
+            expressions.Add(Decimal(m_nRegionID) + u" AS " + quoted);
             continue;
         }
         if (lower == u"cflatcode") {
-            expressions.Add(u"NULL AS cFlatCode");
+            expressions.Add(u"NULL AS " + quoted);
             continue;
         }
         if (shifts != m_shifts.end()) {
@@ -1303,9 +1323,12 @@ void CSQLImportWizardProcessor::MergeTable(CxSQL* pSQL, const CString& table) {
     if (columns.GetSize() == 0)
         Fail(nullptr, false);
     AddInfoMessage(u".", 0);
+    const auto inPlace = m_inPlace.find(table);
+    const bool bPlaced =
+        inPlace != m_inPlace.end() && ReplaceInPlace(pSQL, table, inPlace->second, expressions, columns);
     // The columns are named: the package's order need not be the live table's.
-    if (!m_pHelper->QueryInsert(table, m_pHelper->WorkingTable(table), m_pHelper->SavedTable(table),
-                                expressions, &columns) ||
+    if ((!bPlaced && !m_pHelper->QueryInsert(table, m_pHelper->WorkingTable(table), m_pHelper->SavedTable(table),
+                                             expressions, &columns)) ||
         Fault((u"insert:" + table).GetString())) {
         NoteError(pSQL);
         CString text = Text(u"Ошибка переноса данных в таблицу {table}");
@@ -1316,4 +1339,92 @@ void CSQLImportWizardProcessor::MergeTable(CxSQL* pSQL, const CString& table) {
         Fail(text, true);
     }
     AddInfoMessage(u".", 0);
+}
+
+bool CSQLImportWizardProcessor::CanReplaceInPlace(CxSQL* pSQL, const CString& table, const CString& key) {
+    if (m_pStaging == nullptr || key.IsEmpty())
+        return false;
+    auto columnsOf = [&](const CString& database, std::set<CString>& names) {
+        CxResult list = pSQL->Query(u"SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=" +
+                                    SafeSQL(database, 0) + u" AND TABLE_NAME=" + SafeSQL(table, 0));
+        while (list.isValid() && list.FetchRow(-1))
+            names.insert(Lower(list.SFieldValue(LONG(0))));
+        return list.isValid();
+    };
+    // A unique index of the key column alone; another unique index in the live table.
+    bool bOtherUnique = false;
+    auto uniqueKey = [&](const CString& database) {
+        CxResult indexes = pSQL->Query(
+            u"SELECT COUNT(*),MIN(COLUMN_NAME) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=" +
+            SafeSQL(database, 0) + u" AND TABLE_NAME=" + SafeSQL(table, 0) + u" AND NON_UNIQUE=0 GROUP BY INDEX_NAME");
+        bool bKey = false;
+        while (indexes.isValid() && indexes.FetchRow(-1)) {
+            if (Number(indexes.SFieldValue(LONG(0)), 0) == 1 && Lower(indexes.SFieldValue(LONG(1))) == key)
+                bKey = true;
+            else
+                bOtherUnique = true;
+        }
+        return bKey;
+    };
+    std::set<CString> live, package;
+    const CString liveName = m_pStaging->GetLiveName(), loadName = m_pStaging->GetLoadName();
+    return columnsOf(liveName, live) && columnsOf(loadName, package) && live == package &&
+           live.count(u"nregiondataid") != 0 && live.count(key) != 0 && uniqueKey(liveName) && bOtherUnique && uniqueKey(loadName);
+}
+
+bool CSQLImportWizardProcessor::ReplaceInPlace(CxSQL* pSQL, const CString& table, const CString& key,
+                                               const CStringArray& expressions, const CStringArray& columns) {
+    const CString region = Decimal(m_nRegionID), quotedKey = QuoteSQLName(key);
+    CStringArray picked;
+    CString named, sets;
+    bool bKey = false;
+    for (INT_PTR i = 0; i < columns.GetSize() && i < expressions.GetSize(); ++i) {
+        const CString quoted = QuoteSQLName(columns[i]);
+        CString expression = expressions[i];
+        const CString alias = u" AS " + quoted;
+        if (expression != quoted && expression.Right(alias.GetLength()) != alias)
+            expression += alias;
+        named += (named.IsEmpty() ? u"" : u",") + expression;
+        picked.Add(u"S." + quoted);
+        if (Lower(columns[i]) == key)
+            bKey = true;
+        else
+            sets += (sets.IsEmpty() ? u"L." : u",L.") + quoted + u"=S." + quoted;
+    }
+    // The package's rows as the merge writes them, and the organisation's earlier rows.
+    const CString rows = u"(SELECT " + named + u" FROM " + m_pHelper->WorkingTable(table) + u") AS S";
+    const CString earlier = u"L.nRegionDataID<=>" + region;
+    const CString keys = Working(u"pelmar_merge_keys");
+    bool bSaved = pSQL->Query(u"SAVEPOINT pelmar_merge").isValid();
+    bool bDone = bSaved && bKey;
+    // New rows first (another organisation's row on a key refuses the package, as the plain copy
+    // does), then the rows brought again, then the earlier rows the package no longer holds.
+    bDone = bDone && m_pHelper->QueryInsert(table,
+                                            rows + u" WHERE NOT EXISTS (SELECT 1 FROM " + Live(table) +
+                                                u" AS L WHERE L." + quotedKey + u"=S." + quotedKey + u" AND " +
+                                                earlier + u")",
+                                            m_pHelper->SavedTable(table), picked, &columns);
+    bDone = bDone && (sets.IsEmpty() || pSQL->Query(u"UPDATE " + Live(table) + u" AS L JOIN " + rows + u" ON L." +
+                                                    quotedKey + u"=S." + quotedKey + u" SET " + sets + u" WHERE " +
+                                                    earlier)
+                                            .isValid());
+    bDone = bDone && pSQL->Query(u"CREATE TEMPORARY TABLE " + keys + u" (INDEX (" + quotedKey + u")) ENGINE=MyISAM SELECT S." +
+                                 quotedKey + u" FROM " + rows)
+                         .isValid();
+    bDone = bDone && pSQL->Query(u"DELETE L FROM " + Live(table) + u" AS L WHERE " + earlier +
+                                 u" AND NOT EXISTS (SELECT 1 FROM " + keys + u" AS K WHERE K." + quotedKey + u"=L." +
+                                 quotedKey + u")")
+                         .isValid();
+    pSQL->Query(u"DROP TEMPORARY TABLE IF EXISTS " + keys);
+    if (bDone) {
+        pSQL->Query(u"RELEASE SAVEPOINT pelmar_merge");
+        return true;
+    }
+    // The plain way: the earlier rows deleted, the package's copied by the caller.
+    if ((bSaved && !pSQL->Query(u"ROLLBACK TO SAVEPOINT pelmar_merge").isValid()) ||
+        !pSQL->Query(u"DELETE FROM " + Live(table) + u" WHERE nRegionDataID=" + region).isValid()) {
+        NoteError(pSQL);
+        Fail(nullptr, false);
+    }
+    return false;
 }

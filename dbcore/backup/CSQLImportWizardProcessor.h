@@ -3,7 +3,12 @@
 // package is loaded into a scratch database (only the tables the data model exports, and
 // dbsettings, each through the definition check), brought to the current schema there, and merged
 // into the live tables in one transaction of DELETE and INSERT ... SELECT, the package's keys
-// shifted above those in use. The live tables are never renamed; a failure rolls back and drops
+// shifted above those in use. A table keyed by one unique column of both copies, with another unique
+// index in the live one, keeps the organisation's earlier rows until the merge (their delete and
+// insert cost most there): rows the package brings again are updated in place
+// (a row that did not change costs a look-up, not a delete and an insert), new ones inserted and
+// the rest deleted; when that meets a unique key on the way, the table goes back to its savepoint
+// and is merged by DELETE and INSERT. The live tables are never renamed; a failure rolls back and drops
 // the scratch database, so the database is as it was. What differs from register to register
 // comes from the hook object (CSQLImportWizard_Helper).
 
@@ -116,6 +121,14 @@ protected:
     void TestLoaded(CxSQL* pSQL);
     void Analyse(CxSQL* pSQL, const CString& table);
     void MergeTable(CxSQL* pSQL, const CString& table);
+    // Whether the organisation's earlier rows of the table can be replaced in place by its key
+    // column (lower case): one unique column in both copies, another unique index in the live table,
+    // the same columns, nRegionDataID. Tables of the key alone load faster by DELETE and INSERT.
+    bool CanReplaceInPlace(CxSQL* pSQL, const CString& table, const CString& key);
+    // The in-place merge of a table; false when it went back to the savepoint, the earlier rows
+    // deleted, for the ordinary copy.
+    bool ReplaceInPlace(CxSQL* pSQL, const CString& table, const CString& key, const CStringArray& expressions,
+                        const CStringArray& columns);
     [[noreturn]] void Fail(LPCWSTR pszText, bool bError);
     // Reads the header of "filename" (the reader stays held), or says why the file is not read.
     CString ReadRefusal(CStringVars& header);
@@ -138,6 +151,7 @@ protected:
     int m_nRegionID = 0;
     std::unique_ptr<DBUPDDATA> m_pUpdateData;
     std::map<CString, std::map<CString, LONGLONG>> m_shifts;
+    std::map<CString, CString> m_inPlace; // lower-case table: its key column, earlier rows still there
     bool m_bSkipTable = false;
     std::vector<std::pair<CString, LONGLONG>> m_skipped; // tables read past, as named, with their rows
     bool m_bBatch = false;

@@ -52,7 +52,8 @@ public:
     // left open; the import closes it after the call, so an answer keeps it open at the same place.
     virtual CString OnGetMergeField(LPCTSTR pszTable, LPCTSTR pszColumn, LPCTSTR pszDefault) = 0;
     // Copies the rows of pszSource into pszTarget with one INSERT ... SELECT over the expressions;
-    // with pColumns the statement names the target's columns in the same order. 1 when the server
+    // with pColumns the statement names the target's columns in the same order. The source is the
+    // package's table, or a derived table of its merged rows with a condition. 1 when the server
     // took it.
     virtual int QueryInsert(LPCTSTR pszTable, LPCTSTR pszSource, LPCTSTR pszTarget,
                             const CStringArray& expressions, const CStringArray* pColumns = nullptr);

@@ -237,6 +237,65 @@ TEST_F(ImportProcessorTest, KeysMoveAboveTheLiveOnesAndOnlyTheOrganisationsRowsA
     EXPECT_EQ(Others(2), others);
 }
 
+// Later packages of the sender: the rows they bring again, change or no longer hold end as if its
+// earlier rows had been deleted first, also where two clients swap their unique codes and where the
+// receiver's own row has taken a key of the earlier ones, so the package lands elsewhere.
+TEST_F(ImportProcessorTest, ALaterPackageEndsAsIfTheEarlierRowsWereDeletedFirst) {
+    const int nDirShift = Max("dir") + 1 - 5, nClientShift = Max("clientdata") + 1 - 10;
+    auto key = [](int n, int shift) { return std::to_string(n + shift); };
+    PlainHooks hooks;
+    ASSERT_EQ(Import(Package("first.upz2"), hooks), 1) << m_log;
+    struct Step {
+        const char* name;
+        std::vector<std::string> sender, live;
+        int nExtraShift;
+        std::vector<std::pair<int, std::string>> clients; // the sender's key, then "code|nSocRab"
+    };
+    const std::string dir8 = key(8, nDirShift);
+    const std::vector<Step> steps = {
+        {"changed.upz2",
+         {"UPDATE clientdata SET nSocRab=NULL WHERE ROWID=10", "DELETE FROM clientdata WHERE ROWID=11",
+          "INSERT INTO clientdata (ROWID, cClientCode, nSocRab, nRegionDataID) VALUES (13, 'AB14', 8, 0)",
+          "UPDATE dir SET cString='Другой B' WHERE ROWID=8"},
+         {},
+         0,
+         {{10, "AB12|N"}, {12, "N|N"}, {13, "AB14|" + dir8}}},
+        {"swapped.upz2",
+         {"UPDATE clientdata SET cClientCode='tmp' WHERE ROWID=10",
+          "UPDATE clientdata SET cClientCode='AB12' WHERE ROWID=13",
+          "UPDATE clientdata SET cClientCode='AB14' WHERE ROWID=10",
+          "UPDATE clientdata SET cClientCode='AB15' WHERE ROWID=12"},
+         {},
+         0,
+         {{10, "AB14|N"}, {12, "AB15|N"}, {13, "AB12|" + dir8}}},
+        {"moved.upz2",
+         {},
+         {"INSERT INTO clientdata (ROWID, cClientCode, nRegionDataID) VALUES (" + key(11, nClientShift) +
+          ", 'B2', 0)"},
+         2,
+         {{10, "AB14|N"}, {12, "AB15|N"}, {13, "AB12|" + dir8}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (const std::string& sql : step.sender)
+            Sender(sql);
+        for (const std::string& sql : step.live)
+            Live(sql);
+        const std::string others = Others(2);
+        ASSERT_EQ(Import(Package(step.name), hooks), 1) << m_log;
+        std::vector<std::string> clients;
+        for (const auto& [n, rest] : step.clients)
+            clients.push_back(key(n, nClientShift + step.nExtraShift) + "|" + rest);
+        EXPECT_EQ(Rows("SELECT ROWID, cClientCode, nSocRab FROM clientdata WHERE nRegionDataID=2 ORDER BY ROWID"),
+                  clients);
+        EXPECT_EQ(Rows("SELECT ROWID, cString FROM dir WHERE nRegionDataID=2 ORDER BY ROWID"),
+                  (std::vector<std::string>{key(5, nDirShift) + "|Папка A", key(6, nDirShift) + "|Работник A",
+                                            dir8 + "|Другой B"}));
+        EXPECT_EQ(Others(2), others);
+        EXPECT_TRUE(ScratchDatabases().empty());
+    }
+}
+
 TEST_F(ImportProcessorTest, CraftedPackagesAreRefusedAndChangeNothing) {
     const std::vector<TableSpec> good = SenderTables({"orginf", "dir", "clientdata", "dbsettings"});
     auto with = [&](const std::function<void(Header&, std::vector<TableSpec>&)>& change) {
