@@ -712,7 +712,10 @@ int CSQLImportWizardProcessor::Process() {
         m_pUpdateData->m_bKeepEngines = 1;
         SetVar(u"filename", path);
         const CString name = path.Mid(path.ReverseFind(u'\\') + 1);
+        if (m_bBatch)
+            m_sMessageFile = name;
         const bool bLoaded = SubProcess() != 0;
+        m_sMessageFile.Empty();
         if (!bLoaded)
             bAll = 0;
         CString line = bLoaded ? Text(u"Загружен файл {name}") : Text(u"(!) Файл пропущен: {name}");

@@ -102,13 +102,15 @@ void CSQLRestoreWizardProcessor::Info(LPCWSTR pszText) {
 }
 
 void CSQLRestoreWizardProcessor::Warning(LPCWSTR pszText) {
-    m_sLog += CString(u"\n(***) ") + pszText;
-    AddWarning(pszText, 1);
+    const CString text = m_sMessageFile.IsEmpty() ? CString(pszText) : m_sMessageFile + u": " + pszText;
+    m_sLog += u"\n(***) " + text;
+    AddWarning(text, 1);
 }
 
 void CSQLRestoreWizardProcessor::Error(LPCWSTR pszText) {
-    m_sLog += CString(u"\n(!!!) ") + pszText;
-    AddWarning(pszText, 0);
+    const CString text = m_sMessageFile.IsEmpty() ? CString(pszText) : m_sMessageFile + u": " + pszText;
+    m_sLog += u"\n(!!!) " + text;
+    AddWarning(text, 0);
 }
 
 CxSQL* CSQLRestoreWizardProcessor::GetStreamConnection() {

@@ -112,4 +112,6 @@ protected:
     CString m_sLog;
     CString m_sStatementError;
     bool m_bReadingHeader = false;
+    // While set, every warning begins with this name: in a batch of files it tells whose it is.
+    CString m_sMessageFile;
 };

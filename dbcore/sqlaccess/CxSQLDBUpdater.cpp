@@ -314,11 +314,17 @@ void CxSQLDBUpdater::Update(int nStep, LPCTSTR pszSQL, LPCTSTR pszDesc, int bDro
         throw std::invalid_argument("schema step without a back-quoted table");
     const int close = sql.Find(u'`', open + 1);
     const CString table = sql.Mid(open + 1, close < 0 ? sql.GetLength() - open - 1 : close - open - 1);
-    if (table.Left(8) != u"tmpTable" && g_pDBUpdateData != nullptr && !g_pDBUpdateData->IsTableInSet(table)) {
+    if (!TakesPart(table)) {
         UpdateOld(nStep, u"", u"", bDropForeignKeys);
         return;
     }
     UpdateOld(nStep, pszSQL, pszDesc, bDropForeignKeys);
+}
+
+BOOL CxSQLDBUpdater::TakesPart(LPCTSTR pszTable) {
+    if (CString(pszTable).Left(8) == u"tmpTable" || g_pDBUpdateData == nullptr)
+        return TRUE;
+    return g_pDBUpdateData->IsTableInSet(pszTable);
 }
 
 void CxSQLDBUpdater::MultiUpdate(int nStep, LPCTSTR pszScript, LPCTSTR pszDesc) {

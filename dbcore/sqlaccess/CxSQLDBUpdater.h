@@ -106,6 +106,10 @@ protected:
     // advances the version; tables whose name begins with "tmpTable" always take part. The table is
     // the statement's first back-quoted name.
     void Update(int nStep, LPCTSTR pszSQL, LPCTSTR pszDesc = u"", int bDropForeignKeys = 0);
+    // Whether the run's table set (see DBUPDDATA) takes in the table; names beginning with
+    // "tmpTable" always do. The repairs made at every start ask it too: an import's run holds only
+    // the package's tables.
+    static BOOL TakesPart(LPCTSTR pszTable);
     // A script of statements split at ";" (CxSQL::MultiQuery).
     void MultiUpdate(int nStep, LPCTSTR pszScript, LPCTSTR pszDesc = u"");
     // Makes an integer column nullable and turns its zeros into NULL.

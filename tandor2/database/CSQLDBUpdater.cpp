@@ -170,6 +170,8 @@ void CSQLDBUpdater::OnUpdate2() {
 }
 
 void CSQLDBUpdater::CheckDirectoryOrder() {
+    if (!TakesPart(u"dir"))
+        return;
     CxSQL* pSQL = GetSQL();
     CxResult dups = pSQL->Query(u"SELECT COUNT(*) AS nCnt FROM dir GROUP BY nDirType,nOrder HAVING nCnt>1");
     if (!dups.isValid() || dups.RowsCount() == 0)
@@ -182,6 +184,17 @@ void CSQLDBUpdater::CheckDirectoryOrder() {
 }
 
 void CSQLDBUpdater::CheckMultiRecord(LPCTSTR pszTable, LPCTSTR pszOrigin, LPCTSTR pszKey, LPCTSTR pszOrder) {
+    if (TakesPart(pszTable))
+        CheckCurrentRows(pszTable, pszOrigin, pszKey, pszOrder);
+    SetInfoMessage(Translate(u"Анализ структуры справочника", u"msgAnalizeDirStruct"));
+    if (!TakesPart(u"dir"))
+        return;
+    CxResult ungrouped = GetSQL()->Query(u"SELECT * FROM dir WHERE ISNULL(nGroupID) LIMIT 1");
+    if (ungrouped.isValid() && ungrouped.RowsCount() > 0)
+        GetSQL()->Query(u"UPDATE dir SET nGroupID=0 where isnull(nGroupID)");
+}
+
+void CSQLDBUpdater::CheckCurrentRows(LPCTSTR pszTable, LPCTSTR pszOrigin, LPCTSTR pszKey, LPCTSTR pszOrder) {
     CxSQL* pSQL = GetSQL();
     const CString table(pszTable);
     const CString quotedTable = QuoteSQLName(pszTable), origin = QuoteSQLName(pszOrigin),
@@ -233,10 +246,6 @@ void CSQLDBUpdater::CheckMultiRecord(LPCTSTR pszTable, LPCTSTR pszOrigin, LPCTST
         for (LONGLONG n = unlinked.RowsCount() - (changed.isValid() ? changed.AffectedRows() : 0); n > 0; --n)
             SetInfoMessage(Translate(u"Неудалось обновить", kCheckKey));
     }
-    SetInfoMessage(Translate(u"Анализ структуры справочника", u"msgAnalizeDirStruct"));
-    CxResult ungrouped = pSQL->Query(u"SELECT * FROM dir WHERE ISNULL(nGroupID) LIMIT 1");
-    if (ungrouped.isValid() && ungrouped.RowsCount() > 0)
-        pSQL->Query(u"UPDATE dir SET nGroupID=0 where isnull(nGroupID)");
 }
 
 void CSQLDBUpdater::RemoveIncorrect(LPCTSTR pszTable, LPCTSTR pszColumn) {
@@ -300,6 +309,8 @@ void CSQLDBUpdater::DropWorkTables() {
 }
 
 void CSQLDBUpdater::CheckPregnancies() {
+    if (!TakesPart(u"clientpregdata"))
+        return;
     CxSQL* pSQL = GetSQL();
     SetInfoMessage(Translate(u"Проверка таблицы беременных", kUpdateKey));
     CxResult zero = pSQL->Query(u"SELECT * FROM clientpregdata WHERE nChildID=0 LIMIT 1");

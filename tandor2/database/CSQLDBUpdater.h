@@ -21,7 +21,8 @@ public:
     void OnUpdate2();
 
     // Repairs the history table's dates and its current-row links (origin column: the client,
-    // key column: the link, order column: the date).
+    // key column: the link, order column: the date), then the directory's missing parents. A table
+    // outside the run's table set is left alone.
     void CheckMultiRecord(LPCTSTR pszTable, LPCTSTR pszOrigin, LPCTSTR pszKey, LPCTSTR pszOrder);
     // Deletes the rows whose link column holds -1.
     void RemoveIncorrect(LPCTSTR pszTable, LPCTSTR pszColumn);
@@ -36,6 +37,7 @@ private:
     // Calls the steps numbered first to last of the step list.
     void RunSteps(int nFirst, int nLast);
     void CheckDirectoryOrder();
+    void CheckCurrentRows(LPCTSTR pszTable, LPCTSTR pszOrigin, LPCTSTR pszKey, LPCTSTR pszOrder);
     void CheckStorageEngine();
     void DropWorkTables();
     void CheckPregnancies();

@@ -316,10 +316,13 @@ TEST_F(RegisterUpdaterTest, TheHistoryRepairsLeaveTheRowsTheRowByRowRepairsLeft)
 }
 
 // An import restricted to its tables runs the table steps of those tables only, the organisation
-// table and the work-table steps always.
+// table and the work-table steps always; the repairs of every start leave the other tables alone
+// (an import's scratch database has none of them).
 TEST_F(RegisterUpdaterTest, ARestrictedRunOnlyAdvancesTheOtherTables) {
     ASSERT_NO_FATAL_FAILURE(CreateByScript(Name()));
     ASSERT_TRUE(RunUpdate());
+    Run(u"INSERT INTO clientpregdata (nClientID,nChildID) VALUES (1,0)");
+    Run(u"INSERT INTO jreabil (nClientID,dDate) VALUES (7,'2020-01-01')");
     // Back before the work-table steps, without the organisation table.
     Run(u"INSERT INTO orginfo (nRecordID,cValue,nRegionDataID) VALUES (1,'ORG7',7),(2,'Name7',7)");
     Run(u"INSERT INTO clientdata (ROWID,cClientCode,cOClientCode) VALUES (1,'K1','old')");
@@ -335,6 +338,8 @@ TEST_F(RegisterUpdaterTest, ARestrictedRunOnlyAdvancesTheOtherTables) {
     EXPECT_EQ(Run(u"SELECT ROWID,cOrgID,cOrgName FROM orginf"), (std::vector<Row>{{"7", "ORG7", "Name7"}}));
     EXPECT_EQ(Run(u"SELECT cOClientCode FROM clientdata"), (std::vector<Row>{{"old"}}));
     EXPECT_EQ(ReadSchema(*this, Name()).count("tmptable_t1"), 0u);
+    EXPECT_EQ(Run(u"SELECT nChildID FROM clientpregdata"), (std::vector<Row>{{"0"}}));
+    EXPECT_EQ(Run(u"SELECT nLastLinkID FROM jreabil"), (std::vector<Row>{{std::nullopt}}));
 }
 
 // The data dictionary against the schema it describes: every plain column of every table exists

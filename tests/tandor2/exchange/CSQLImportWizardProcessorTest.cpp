@@ -952,7 +952,9 @@ TEST_F(ImportProcessorTest, SpecialFilesAreRefusedWithoutWaiting) {
         {Path(u"zero.upz2.xml"), 0, {"Файл испорчен или это не пакет обмена данными"}},
         {Path(u"batch") + u"\\*.upz2",
          0,
-         {"(!) Файл пропущен: a.upz2", "Загружен файл b.upz2", "(!) Файл пропущен: c.upz2"}},
+         {"(!!!) a.upz2: Файл испорчен или это не пакет обмена данными", "(!) Файл пропущен: a.upz2",
+          "Загружен файл b.upz2", "(!!!) c.upz2: Файл испорчен или это не пакет обмена данными",
+          "(!) Файл пропущен: c.upz2"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target.ToUtf8());

@@ -254,7 +254,8 @@ TEST_F(ImportWizardTest, EachRefusedFileSaysWhyOnTheStartPageAsTheRunDoes) {
                  cases[i].reason + "</font>";
     }
     EXPECT_EQ(batch.ToUtf8(), lines);
-    // The run of the batch logs the same reasons, and waits for none of the special files.
+    // The run of the batch logs the same reasons, each with its file, and waits for none of the
+    // special files.
     CSQLImportWizardProcessor* pWorker = wizard.GetWorker();
     ASSERT_NE(pWorker, nullptr);
     wizard.SetVar(u"filename", Path(u"refused") + u"\\*.upz2");
@@ -262,7 +263,8 @@ TEST_F(ImportWizardTest, EachRefusedFileSaysWhyOnTheStartPageAsTheRunDoes) {
     EXPECT_EQ(pWorker->Process(), 0);
     const std::string log = pWorker->GetRunLog().ToUtf8();
     for (const auto& c : cases)
-        EXPECT_NE(log.find("(!!!) " + c.reason + "\n"), std::string::npos) << c.name << "\n" << log;
+        EXPECT_NE(log.find(std::string("(!!!) ") + c.name + ": " + c.reason + "\n"), std::string::npos)
+            << c.name << "\n" << log;
 }
 
 // A first package through the wizard's own run ("Далее", "Выполнить"): the original is cut while

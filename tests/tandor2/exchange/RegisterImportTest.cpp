@@ -257,6 +257,8 @@ TEST_F(RegisterImportTest, ThePackageTheRegisterExportsMergesIntoAnotherDatabase
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM dailyvisits WHERE nRegionDataID=2").at(0), "2");
     EXPECT_EQ(Region(0), own);
     EXPECT_EQ(Region(1), third);
+    // Neither the export nor the merge ran a statement on a table that is not there.
+    EXPECT_EQ(InternalErrorLog().find("doesn't exist"), std::string::npos) << InternalErrorLog();
 }
 
 // A zero byte and every character up to U+00FF reach the other database as they were, through the
