@@ -34,7 +34,6 @@ struct Setting {
 struct State {
     std::mutex mutex;
     std::array<Setting, kCategories.size()> settings;
-    std::array<std::u16string, kCategories.size() + 1> answers; // what the last calls returned
     std::u16string userDefault = u"Russian_Russia.1251";
 };
 
@@ -165,7 +164,10 @@ const char16_t* _wsetlocale(int category, const char16_t* locale) {
         else
             st.settings[static_cast<size_t>(index)] = *s;
     }
-    std::u16string& answer = st.answers[index < 0 ? kCategories.size() : static_cast<size_t>(index)];
+    // What the last call of this thread returned, as the CRT keeps it: a query on one thread must
+    // not free the text another thread is still reading.
+    thread_local std::array<std::u16string, kCategories.size() + 1> answers;
+    std::u16string& answer = answers[index < 0 ? kCategories.size() : static_cast<size_t>(index)];
     answer = index < 0 ? allName(st) : st.settings[static_cast<size_t>(index)].name;
     return answer.c_str();
 }

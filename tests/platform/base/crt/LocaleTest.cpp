@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -73,4 +74,20 @@ TEST_F(LocaleTest, UserDefaultIsSettable) {
     platform::SetCrtUserDefaultLocale(u"English_United States.1252");
     EXPECT_EQ(set(LC_ALL, u""), u"English_United States.1252");
     EXPECT_EQ(platform::GetCrtDecimalPoint(), u'.');
+}
+
+// Report builders format dates on several threads at once: a query on one thread must leave the
+// text another thread got from its own call as it was.
+TEST_F(LocaleTest, EachThreadKeepsTheTextItsLastCallReturned) {
+    const char16_t* mine = _wsetlocale(LC_TIME, u"C");
+    ASSERT_NE(mine, nullptr);
+    std::thread other([] {
+        for (int i = 0; i < 100; ++i) {
+            _wsetlocale(LC_TIME, i % 2 ? u"English_United States.1252" : u"Russian_Russia.1251");
+            _wsetlocale(LC_TIME, nullptr);
+        }
+    });
+    other.join();
+    EXPECT_EQ(std::u16string(mine), u"C");
+    EXPECT_EQ(set(LC_TIME, nullptr), u"English_United States.1252"); // the setting itself is shared
 }
