@@ -128,7 +128,8 @@ int CBackupStaging::Begin(CString& error) {
         return 0;
     }
     if (!DropScratch(m_pLive, m_sLive)) {
-        error = Translate(u"Не удалось удалить рабочие базы данных прошлого восстановления", u"CBackupStaging::Begin") +
+        error = Translate(u"Не удалось удалить рабочие базы данных прошлого восстановления",
+                          u"CBackupStaging::Begin") +
                 CString(u"\n") + m_pLive->GetSqlErrorStringForLog();
         return 0;
     }

@@ -105,7 +105,9 @@ public:
 private:
     size_t RowLength() const { return m_statement.size() - m_nRowStart; }
     // What the statement may grow to: a batch and a row of the longest.
-    size_t MostLength() const { return m_bRows ? m_nBatch + m_nLimit : m_nLimit + m_prefix.size() + 2 * m_nBatch; }
+    size_t MostLength() const {
+        return m_bRows ? m_nBatch + m_nLimit : m_nLimit + m_prefix.size() + 2 * m_nBatch;
+    }
     void Separate();
     // The value from start on, as read, escaped where it stands for the statement's form; false
     // when the row is then longer than the limit.

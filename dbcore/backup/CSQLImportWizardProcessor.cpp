@@ -1229,7 +1229,8 @@ void CSQLImportWizardProcessor::Analyse(CxSQL* pSQL, const CString& table) {
     AddInfoMessage(u".", 0);
     CxTable* pTable = g_pDatabase != nullptr ? g_pDatabase->FindTable(table) : nullptr;
     CxField* pKey = pTable != nullptr ? pTable->FindField(kRowIDType) : nullptr;
-    const CString column = pKey != nullptr ? Lower(FieldNameFromFull(pKey->GetUpdateSQLFieldName())) : CString();
+    const CString column =
+        pKey != nullptr ? Lower(FieldNameFromFull(pKey->GetUpdateSQLFieldName())) : CString();
     const CString earlier = u"DELETE FROM " + Live(table) + u" WHERE nRegionDataID=" + Decimal(m_nRegionID);
     // The earlier rows stay for the merge to replace in place; the keys above them are then the
     // other organisations', as they are once the earlier rows are deleted.
@@ -1244,9 +1245,9 @@ void CSQLImportWizardProcessor::Analyse(CxSQL* pSQL, const CString& table) {
     AddInfoMessage(u".", 0);
     const CString quotedKey = QuoteSQLName(column);
     const LONGLONG nMaxSaved =
-        bInPlace ? ReadNumber(pSQL, u"SELECT " + quotedKey + u" FROM " + Live(table) + u" WHERE " + quotedKey +
-                                        u" IS NOT NULL AND NOT (nRegionDataID<=>" + Decimal(m_nRegionID) +
-                                        u") ORDER BY " + quotedKey + u" DESC LIMIT 1")
+        bInPlace ? ReadNumber(pSQL, u"SELECT " + quotedKey + u" FROM " + Live(table) + u" WHERE " +
+                                        quotedKey + u" IS NOT NULL AND NOT (nRegionDataID<=>" +
+                                        Decimal(m_nRegionID) + u") ORDER BY " + quotedKey + u" DESC LIMIT 1")
                  : ReadNumber(pSQL, u"SELECT MAX(" + quotedKey + u") FROM " + Live(table));
     // Below -1 a shifted key could meet -1, which stays: two package rows on one key.
     if (bInPlace && nMaxSaved < -1) {
@@ -1330,8 +1331,8 @@ void CSQLImportWizardProcessor::MergeTable(CxSQL* pSQL, const CString& table) {
     const bool bPlaced =
         inPlace != m_inPlace.end() && ReplaceInPlace(pSQL, table, inPlace->second, expressions, columns);
     // The columns are named: the package's order need not be the live table's.
-    if ((!bPlaced && !m_pHelper->QueryInsert(table, m_pHelper->WorkingTable(table), m_pHelper->SavedTable(table),
-                                             expressions, &columns)) ||
+    if ((!bPlaced && !m_pHelper->QueryInsert(table, m_pHelper->WorkingTable(table),
+                                             m_pHelper->SavedTable(table), expressions, &columns)) ||
         Fault((u"insert:" + table).GetString())) {
         NoteError(pSQL);
         CString text = Text(u"Ошибка переноса данных в таблицу {table}");
@@ -1348,8 +1349,9 @@ bool CSQLImportWizardProcessor::CanReplaceInPlace(CxSQL* pSQL, const CString& ta
     if (m_pStaging == nullptr || key.IsEmpty())
         return false;
     auto columnsOf = [&](const CString& database, std::set<CString>& names) {
-        CxResult list = pSQL->Query(u"SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=" +
-                                    SafeSQL(database, 0) + u" AND TABLE_NAME=" + SafeSQL(table, 0));
+        CxResult list =
+            pSQL->Query(u"SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=" +
+                        SafeSQL(database, 0) + u" AND TABLE_NAME=" + SafeSQL(table, 0));
         while (list.isValid() && list.FetchRow(-1))
             names.insert(Lower(list.SFieldValue(LONG(0))));
         return list.isValid();
@@ -1359,7 +1361,8 @@ bool CSQLImportWizardProcessor::CanReplaceInPlace(CxSQL* pSQL, const CString& ta
     auto uniqueKey = [&](const CString& database) {
         CxResult indexes = pSQL->Query(
             u"SELECT COUNT(*),MIN(COLUMN_NAME) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=" +
-            SafeSQL(database, 0) + u" AND TABLE_NAME=" + SafeSQL(table, 0) + u" AND NON_UNIQUE=0 GROUP BY INDEX_NAME");
+            SafeSQL(database, 0) + u" AND TABLE_NAME=" + SafeSQL(table, 0) +
+            u" AND NON_UNIQUE=0 GROUP BY INDEX_NAME");
         bool bKey = false;
         while (indexes.isValid() && indexes.FetchRow(-1)) {
             if (Number(indexes.SFieldValue(LONG(0)), 0) == 1 && Lower(indexes.SFieldValue(LONG(1))) == key)
@@ -1372,7 +1375,8 @@ bool CSQLImportWizardProcessor::CanReplaceInPlace(CxSQL* pSQL, const CString& ta
     std::set<CString> live, package;
     const CString liveName = m_pStaging->GetLiveName(), loadName = m_pStaging->GetLoadName();
     return columnsOf(liveName, live) && columnsOf(loadName, package) && live == package &&
-           live.count(u"nregiondataid") != 0 && live.count(key) != 0 && uniqueKey(liveName) && bOtherUnique && uniqueKey(loadName);
+           live.count(u"nregiondataid") != 0 && live.count(key) != 0 && uniqueKey(liveName) && bOtherUnique &&
+           uniqueKey(loadName);
 }
 
 bool CSQLImportWizardProcessor::ReplaceInPlace(CxSQL* pSQL, const CString& table, const CString& key,
@@ -1404,19 +1408,19 @@ bool CSQLImportWizardProcessor::ReplaceInPlace(CxSQL* pSQL, const CString& table
     // does), then the rows brought again, then the earlier rows the package no longer holds.
     bDone = bDone && m_pHelper->QueryInsert(table,
                                             rows + u" WHERE NOT EXISTS (SELECT 1 FROM " + Live(table) +
-                                                u" AS L WHERE L." + quotedKey + u"=S." + quotedKey + u" AND " +
-                                                earlier + u")",
+                                                u" AS L WHERE L." + quotedKey + u"=S." + quotedKey +
+                                                u" AND " + earlier + u")",
                                             m_pHelper->SavedTable(table), picked, &columns);
-    bDone = bDone && (sets.IsEmpty() || pSQL->Query(u"UPDATE " + Live(table) + u" AS L JOIN " + rows + u" ON L." +
-                                                    quotedKey + u"=S." + quotedKey + u" SET " + sets + u" WHERE " +
-                                                    earlier)
-                                            .isValid());
-    bDone = bDone && pSQL->Query(u"CREATE TEMPORARY TABLE " + keys + u" (INDEX (" + quotedKey + u")) ENGINE=MyISAM SELECT S." +
-                                 quotedKey + u" FROM " + rows)
+    bDone = bDone && (sets.IsEmpty() ||
+                      pSQL->Query(u"UPDATE " + Live(table) + u" AS L JOIN " + rows + u" ON L." + quotedKey +
+                                  u"=S." + quotedKey + u" SET " + sets + u" WHERE " + earlier)
+                          .isValid());
+    bDone = bDone && pSQL->Query(u"CREATE TEMPORARY TABLE " + keys + u" (INDEX (" + quotedKey +
+                                 u")) ENGINE=MyISAM SELECT S." + quotedKey + u" FROM " + rows)
                          .isValid();
     bDone = bDone && pSQL->Query(u"DELETE L FROM " + Live(table) + u" AS L WHERE " + earlier +
-                                 u" AND NOT EXISTS (SELECT 1 FROM " + keys + u" AS K WHERE K." + quotedKey + u"=L." +
-                                 quotedKey + u")")
+                                 u" AND NOT EXISTS (SELECT 1 FROM " + keys + u" AS K WHERE K." + quotedKey +
+                                 u"=L." + quotedKey + u")")
                          .isValid();
     pSQL->Query(u"DROP TEMPORARY TABLE IF EXISTS " + keys);
     if (bDone) {

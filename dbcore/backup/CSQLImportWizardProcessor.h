@@ -127,8 +127,8 @@ protected:
     bool CanReplaceInPlace(CxSQL* pSQL, const CString& table, const CString& key);
     // The in-place merge of a table; false when it went back to the savepoint, the earlier rows
     // deleted, for the ordinary copy.
-    bool ReplaceInPlace(CxSQL* pSQL, const CString& table, const CString& key, const CStringArray& expressions,
-                        const CStringArray& columns);
+    bool ReplaceInPlace(CxSQL* pSQL, const CString& table, const CString& key,
+                        const CStringArray& expressions, const CStringArray& columns);
     [[noreturn]] void Fail(LPCWSTR pszText, bool bError);
     // Reads the header of "filename" (the reader stays held), or says why the file is not read.
     CString ReadRefusal(CStringVars& header);

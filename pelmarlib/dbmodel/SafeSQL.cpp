@@ -27,14 +27,20 @@ namespace {
 // The letter after the backslash of a byte the literal escapes; 0 for one that stands as it is.
 char SQLEscapeOf(char c) {
     switch (c) {
-    case '\0': return '0';
-    case '\n': return 'n';
-    case '\r': return 'r';
-    case '\x1A': return 'Z';
+    case '\0':
+        return '0';
+    case '\n':
+        return 'n';
+    case '\r':
+        return 'r';
+    case '\x1A':
+        return 'Z';
     case '\\':
     case '\'':
-    case '"': return c;
-    default: return 0;
+    case '"':
+        return c;
+    default:
+        return 0;
     }
 }
 

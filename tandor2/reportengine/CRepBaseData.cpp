@@ -561,10 +561,11 @@ CString CRepBaseData::GetDatedStateTable(const DatedClientTable& t, const CxOleD
         // periods table, a missing value as 0.
         ExecCacheSQL(u"CREATE TABLE " + name + u" (nClientID INT NOT NULL" + definitions +
                      u",UNIQUE INDEX i1 (nClientID)) ENGINE=MyISAM DEFAULT CHARSET=utf8");
-        ExecCacheSQL(u"INSERT INTO " + name + u" SELECT nClientID," + t.pszColumns + u" FROM (SELECT nClientID," +
-                     t.pszColumns + u",ROW_NUMBER() OVER (PARTITION BY nClientID ORDER BY dDate<=" + at +
-                     u" DESC,IF(dDate<=" + at + u",TO_DAYS(dDate),-TO_DAYS(dDate)) DESC,ROWID DESC) AS nRow FROM " +
-                     t.pszTable + u") AS t WHERE nRow=1");
+        ExecCacheSQL(
+            u"INSERT INTO " + name + u" SELECT nClientID," + t.pszColumns + u" FROM (SELECT nClientID," +
+            t.pszColumns + u",ROW_NUMBER() OVER (PARTITION BY nClientID ORDER BY dDate<=" + at +
+            u" DESC,IF(dDate<=" + at + u",TO_DAYS(dDate),-TO_DAYS(dDate)) DESC,ROWID DESC) AS nRow FROM " +
+            t.pszTable + u") AS t WHERE nRow=1");
     });
 }
 

@@ -182,7 +182,8 @@ LRESULT HitTest(HWND hwnd, LPARAM lParam) {
     // Inside the frame, what the window's WM_NCCALCSIZE added (a list's left area, an edit's button)
     // is no part the system knows: HTNOWHERE, which such windows answer for themselves.
     const RECT frame = NonClientMargins(w->style & ~(WS_VSCROLL | WS_HSCROLL), w->exStyle, false, false);
-    const RECT inner{win.left + frame.left, win.top + frame.top, win.right - frame.right, win.bottom - frame.bottom};
+    const RECT inner{win.left + frame.left, win.top + frame.top, win.right - frame.right,
+                     win.bottom - frame.bottom};
     return PtInRect(&inner, pt) ? HTNOWHERE : HTBORDER;
 }
 

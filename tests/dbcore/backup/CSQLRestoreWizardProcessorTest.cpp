@@ -298,8 +298,11 @@ TEST_P(LargestCellRestoreTest, IsRestoredInLessThanTwiceItsLength) {
         return;
     const long long nLimit = std::stoll(*Query("SELECT @@max_allowed_packet").at(0).at(0));
     const size_t nCell = size_t(nLimit) - 64 * 1024;
-    const Header header = {{"AppCodeName", ""}, {"DBVersion", "0"}, {"BackupEngineerVersion", "5"},
-                           {"Total tables", "1"}, {"DataType", "Backup"}};
+    const Header header = {{"AppCodeName", ""},
+                           {"DBVersion", "0"},
+                           {"BackupEngineerVersion", "5"},
+                           {"Total tables", "1"},
+                           {"DataType", "Backup"}};
     const bool bXML = GetParam();
     const CString path = Path(bXML ? u"legal.xml" : u"legal.bkz2");
     {
@@ -309,7 +312,8 @@ TEST_P(LargestCellRestoreTest, IsRestoredInLessThanTwiceItsLength) {
         else
             file = std::make_unique<CNDXBackup>();
         // A short row first: the long one then goes in a statement of its own.
-        const TableSpec big = {"big", "CREATE TABLE `big` (`a` longtext)", 1, -1, {{"a"}, {std::string(nCell, 'x')}}};
+        const TableSpec big = {
+            "big", "CREATE TABLE `big` (`a` longtext)", 1, -1, {{"a"}, {std::string(nCell, 'x')}}};
         ASSERT_TRUE(restoretest::WriteBackup(*file, path, header, {big}));
     }
     const testsupport::PeakGrowth peak;
@@ -324,7 +328,9 @@ TEST_P(LargestCellRestoreTest, IsRestoredInLessThanTwiceItsLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, LargestCellRestoreTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "XML" : "Compound"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "XML" : "Compound";
+                         });
 
 // An allocation failure inside the reader ends the restore with the lock let go and the scratch
 // database dropped.
@@ -411,10 +417,14 @@ TEST_F(RestoreTest, CraftedFilesAreRefusedWithTheDatabaseAsBefore) {
 // A definition that passes the check but that the server refuses is logged with the server's
 // reason, what it echoes of the file's values masked as the error log masks them.
 TEST_F(RestoreTest, ADefinitionTheServerRefusesIsLoggedWithItsEchoMasked) {
-    const Header header = {{"AppCodeName", ""}, {"DBVersion", "0"}, {"BackupEngineerVersion", "5"},
-                           {"Total tables", "1"}, {"DataType", "Backup"}};
+    const Header header = {{"AppCodeName", ""},
+                           {"DBVersion", "0"},
+                           {"BackupEngineerVersion", "5"},
+                           {"Total tables", "1"},
+                           {"DataType", "Backup"}};
     // The check passes the list of numbers; the server quotes the statement from there on.
-    const TableSpec refused = {"t", "CREATE TABLE `t` (`a` int(1,2) DEFAULT 'Смирнова Татьяна')", 1, -1, {{"1"}}};
+    const TableSpec refused = {
+        "t", "CREATE TABLE `t` (`a` int(1,2) DEFAULT 'Смирнова Татьяна')", 1, -1, {{"1"}}};
     CNDXBackup file;
     const CString path = Path(u"syntax.bkz2");
     ASSERT_TRUE(restoretest::WriteBackup(file, path, header, {refused}));

@@ -286,8 +286,9 @@ TEST_F(ImportProcessorTest, ALaterPackageEndsAsIfTheEarlierRowsWereDeletedFirst)
         std::vector<std::string> clients;
         for (const auto& [n, rest] : step.clients)
             clients.push_back(key(n, nClientShift + step.nExtraShift) + "|" + rest);
-        EXPECT_EQ(Rows("SELECT ROWID, cClientCode, nSocRab FROM clientdata WHERE nRegionDataID=2 ORDER BY ROWID"),
-                  clients);
+        EXPECT_EQ(
+            Rows("SELECT ROWID, cClientCode, nSocRab FROM clientdata WHERE nRegionDataID=2 ORDER BY ROWID"),
+            clients);
         EXPECT_EQ(Rows("SELECT ROWID, cString FROM dir WHERE nRegionDataID=2 ORDER BY ROWID"),
                   (std::vector<std::string>{key(5, nDirShift) + "|Папка A", key(6, nDirShift) + "|Работник A",
                                             dir8 + "|Другой B"}));
@@ -1055,7 +1056,8 @@ TEST_F(ImportProcessorTest, ALargestLegalCellByInsertStatementsTakesLessThanTwic
     ExpectALargestLegalCellTakesLessThanTwiceItsLength(false, false);
 }
 
-TEST_F(ImportProcessorTest, ALargestLegalCellOfAnXMLPackageByInsertStatementsTakesLessThanTwiceItsLengthInMemory) {
+TEST_F(ImportProcessorTest,
+       ALargestLegalCellOfAnXMLPackageByInsertStatementsTakesLessThanTwiceItsLengthInMemory) {
     if (testsupport::RanAgainWithoutQuarantine())
         return;
     ExpectALargestLegalCellTakesLessThanTwiceItsLength(true, false);

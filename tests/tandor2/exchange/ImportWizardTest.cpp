@@ -177,11 +177,14 @@ TEST_F(ImportWizardTest, TheStartPageAcceptsPackagesAndListsABatch) {
     EXPECT_EQ(bOwn, 0);
     EXPECT_NE(own.Find(u"Файл не поддерживается"), -1) << own.ToUtf8();
     EXPECT_EQ(bBatch, 1);
-    EXPECT_EQ(batch,
-              CString(u"<font color=red>Пропущен broken.upz2: Файл испорчен или это не пакет обмена данными</font>\r\n"
-                      u"Файла <b>good.upz2</b> будет загружен\r\n"
-                      u"<font color=red>Пропущен own.upz2: Это пакет вашей организации (BBB): он не загружается</font>\r\n"
-                      u"<font color=red>Пропущен unsigned.upz2: отправитель не подтвержден</font>"))
+    EXPECT_EQ(
+        batch,
+        CString(
+            u"<font color=red>Пропущен broken.upz2: Файл испорчен или это не пакет обмена данными</font>\r\n"
+            u"Файла <b>good.upz2</b> будет загружен\r\n"
+            u"<font color=red>Пропущен own.upz2: Это пакет вашей организации (BBB): он не "
+            u"загружается</font>\r\n"
+            u"<font color=red>Пропущен unsigned.upz2: отправитель не подтвержден</font>"))
         << batch.ToUtf8();
     EXPECT_EQ(compare, CString(u"1"));
     EXPECT_EQ(bEmpty, 0);
@@ -211,8 +214,9 @@ TEST_F(ImportWizardTest, EachRefusedFileSaysWhyOnTheStartPageAsTheRunDoes) {
         {"backup.upz2", "Файл не является пакетом обмена данными"},
         {"broken.upz2", "Файл испорчен или это не пакет обмена данными"},
         {"fifo.upz2", special},
-        {"hole.upz2", "Файл испорчен или это не пакет обмена данными: он больше, чем может быть пакет, или чем "
-                      "есть места во временной папке"},
+        {"hole.upz2",
+         "Файл испорчен или это не пакет обмена данными: он больше, чем может быть пакет, или чем "
+         "есть места во временной папке"},
         {"nocode.upz2", "В пакете не указан код организации"},
         {"own.upz2", "Это пакет вашей организации (BBB): он не загружается"},
         {"zero.upz2", special},
@@ -221,26 +225,28 @@ TEST_F(ImportWizardTest, EachRefusedFileSaysWhyOnTheStartPageAsTheRunDoes) {
     CSQLImportWizard wizard(&hooks);
     std::vector<CString> singles;
     CString batch;
-    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-        platform::test::RunUntilIdle();
-        auto* pPage = dynamic_cast<CSQLImportStartPage*>(wizard.GetCurrentPage());
-        EXPECT_NE(pPage, nullptr);
-        if (pPage != nullptr) {
-            for (const auto& c : cases) {
-                pPage->GetPathEdit().SetWindowText(Path(CString(u"refused\\") + CString::FromUtf8(c.name)));
-                platform::test::RunUntilIdle();
-                EXPECT_EQ(pPage->IsValid(pPage), 0) << c.name;
-                singles.push_back(pPage->OnGetSummary(pPage));
-            }
-            pPage->SetBatch(TRUE);
-            pPage->GetPathEdit().SetWindowText(Path(u"refused"));
-            platform::test::RunUntilIdle();
-            EXPECT_EQ(pPage->IsValid(pPage), 0);
-            batch = pPage->OnGetSummary(pPage);
-        }
-        ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
-        return 0;
-    });
+    platform::test::ScriptModal(platform::test::kModalDialog,
+                                [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                    platform::test::RunUntilIdle();
+                                    auto* pPage = dynamic_cast<CSQLImportStartPage*>(wizard.GetCurrentPage());
+                                    EXPECT_NE(pPage, nullptr);
+                                    if (pPage != nullptr) {
+                                        for (const auto& c : cases) {
+                                            pPage->GetPathEdit().SetWindowText(
+                                                Path(CString(u"refused\\") + CString::FromUtf8(c.name)));
+                                            platform::test::RunUntilIdle();
+                                            EXPECT_EQ(pPage->IsValid(pPage), 0) << c.name;
+                                            singles.push_back(pPage->OnGetSummary(pPage));
+                                        }
+                                        pPage->SetBatch(TRUE);
+                                        pPage->GetPathEdit().SetWindowText(Path(u"refused"));
+                                        platform::test::RunUntilIdle();
+                                        EXPECT_EQ(pPage->IsValid(pPage), 0);
+                                        batch = pPage->OnGetSummary(pPage);
+                                    }
+                                    ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+                                    return 0;
+                                });
     wizard.DoModal();
     ASSERT_EQ(singles.size(), std::size(cases));
     std::string lines;
@@ -264,7 +270,8 @@ TEST_F(ImportWizardTest, EachRefusedFileSaysWhyOnTheStartPageAsTheRunDoes) {
     const std::string log = pWorker->GetRunLog().ToUtf8();
     for (const auto& c : cases)
         EXPECT_NE(log.find(std::string("(!!!) ") + c.name + ": " + c.reason + "\n"), std::string::npos)
-            << c.name << "\n" << log;
+            << c.name << "\n"
+            << log;
 }
 
 // A first package through the wizard's own run ("Далее", "Выполнить"): the original is cut while

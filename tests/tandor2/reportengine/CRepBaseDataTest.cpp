@@ -261,7 +261,8 @@ TEST_F(CRepBaseDataTest, DatedRowsGiveOnePeriodForEachDate) {
         const CString table = data.GetDynamicClientTable(c.date);
         EXPECT_EQ(table.ToUtf8(), c.name);
         EXPECT_EQ(Run(u"SELECT nClientType FROM " + table + u" WHERE nClientID=" + Num(a)), (Rows{{c.type}}));
-        EXPECT_EQ(Run(u"SELECT nClientType FROM " + table + u" WHERE nClientID=" + Num(b)), (Rows{{c.typeB}}));
+        EXPECT_EQ(Run(u"SELECT nClientType FROM " + table + u" WHERE nClientID=" + Num(b)),
+                  (Rows{{c.typeB}}));
         const CString at = c.date.Format(u"'%Y-%m-%d'");
         EXPECT_EQ(Run(u"SELECT nClientID,nClientType FROM " + periods + u" WHERE " + at +
                       u" BETWEEN dStartDate AND dEndDate ORDER BY nClientID"),
