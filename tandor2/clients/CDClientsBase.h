@@ -68,6 +68,9 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnAfterInitDialog() override;
     void OnFloatingInit(UINT nFlag) override;
+    // Shorter than its template (a card on a small screen), the tab scrolls rather than squeezing
+    // the comment, which stretches with the bottom, to nothing.
+    int IsAllowedScrollBar(int nBar) override { return nBar == SB_VERT ? 1 : 0; }
     int OnApply() override;
     int OnPreCommit() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -374,6 +374,40 @@ TEST_F(CDClientsBaseTest, TheCardAppearsOnlyOncePaintedWhole) {
     EXPECT_EQ(halfDrawn, 0) << halfDrawn << " of " << pictures << " pictures held controls not yet painted";
 }
 
+// On a short screen the tab is shorter than its template: it scrolls, so the comment at its foot
+// can be brought into view whole instead of lying cut off below the card.
+TEST_F(CDClientsBaseTest, OnAShortScreenTheTabScrollsToTheWholeComment) {
+    CDClients* card = Open(eaAddRecord, -1);
+    ASSERT_NE(card, nullptr);
+    main->ShowWindow(SW_RESTORE);
+    main->MoveWindow(0, 0, 1280, 640);
+    main->MDIMaximize(card->GetParentFrame());
+    Settle();
+    CDClientsBase* base = Base();
+    ASSERT_NE(base, nullptr);
+    auto commentRect = [&] {
+        CRect r;
+        base->GetDlgItem(IDC_BASE_COMMENT)->GetWindowRect(&r);
+        base->ScreenToClient(&r);
+        return r;
+    };
+    CRect client;
+    base->GetClientRect(&client);
+    const CRect before = commentRect();
+    ASSERT_GT(before.bottom, client.bottom) << "the tab is not shorter than its content";
+    for (int i = 0; i < 100 && commentRect().bottom > client.bottom; ++i) {
+        const int pos = base->GetScrollPos(SB_VERT);
+        base->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+        if (base->GetScrollPos(SB_VERT) == pos)
+            break;
+    }
+    const CRect after = commentRect();
+    EXPECT_LE(after.bottom, client.bottom);
+    EXPECT_GE(after.top, client.top);
+    EXPECT_EQ(after.Height(), before.Height());
+    EXPECT_GT(after.Height(), 30);
+}
+
 } // namespace
 
 namespace {
