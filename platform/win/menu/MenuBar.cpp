@@ -166,11 +166,6 @@ LRESULT MenuDefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* han
             *handled = true;
         }
         return 0;
-    case WM_INITMENUPOPUP:
-        if (HIWORD(lParam) != 0) {
-            UpdateSystemMenu(hwnd, reinterpret_cast<HMENU>(wParam));
-        }
-        return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F10 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
             SendMessage(RootOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
@@ -244,6 +239,22 @@ void PaintBar(HWND hwnd, int selected) {
         DrawBarItem(hwnd, place.menu, hdc, items[i], r, on, noAccel);
     }
     ReleaseDC(hwnd, hdc);
+}
+
+void UpdateSystemMenuOf(HMENU menu) {
+    HWND owner = nullptr;
+    {
+        SystemMenus& s = TheSystemMenus();
+        std::lock_guard<std::mutex> g(s.lock);
+        for (const auto& [window, copy] : s.copies) {
+            if (copy == menu) {
+                owner = HandleFromValue<HWND>(window);
+                break;
+            }
+        }
+    }
+    if (owner != nullptr && IsWindow(owner))
+        UpdateSystemMenu(owner, menu);
 }
 
 void ResetSystemMenus() {

@@ -45,6 +45,9 @@ std::u16string Accelerator(const std::u16string& text);
 // The system menu a window's copy starts from (a document window's, with Ctrl+F4 and Ctrl+F6, for
 // an MDI child).
 HMENU MakeSystemMenu(bool mdiChild);
+// Greys the system menu's commands that do not apply to the window's state (a maximised window
+// cannot be moved, sized or maximised), as the menu's own window stands, whoever shows the menu.
+void UpdateSystemMenuOf(HMENU menu);
 // Destroys the window's menus (its bar and its system-menu copy) when the window goes away.
 void WindowDestroyed(HWND hwnd);
 // Forgets every window's system-menu copy (test reset).

@@ -163,6 +163,9 @@ RECT WorkAreaAt(POINT pt) {
 bool OpenPopupAt(Tracker& t, HMENU menu, POINT pt, UINT align, const RECT* exclude, bool beside,
                  int parentPos) {
     const bool sys = IsSystemMenu(menu);
+    // A maximised child's system menu opens from the frame's bar: its states are the child's.
+    if (sys)
+        UpdateSystemMenuOf(menu);
     if (t.notify) {
         SendMessage(t.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu),
                     MAKELPARAM(std::max(parentPos, 0), sys ? 1 : 0));

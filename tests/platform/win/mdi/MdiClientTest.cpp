@@ -3,6 +3,7 @@
 #include "platform/base/string/CString.h"
 #include "platform/base/sys/LastError.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/test/ModalScript.h"
 #include "platform/win/window/NonClient.h"
 #include "platform/win/window/WindowSurface.h"
 
@@ -482,6 +483,33 @@ TEST_F(MdiClientTest, TileAndCascadeArrangeVisibleChildren) {
     GetWindowRect(b, &rb);
     EXPECT_LT(ra.left, rb.left); // the active one ends on top and last in the cascade
     EXPECT_EQ(GetWindow(client, GW_CHILD), Active());
+}
+
+// The maximised child's system menu opens from the frame's bar, the frame owning the menu loop:
+// its states are the child's (a maximised window cannot be moved, sized or maximised again).
+TEST_F(MdiClientTest, AMaximisedChildsSystemMenuOnTheFramesBarTakesTheChildsStates) {
+    HWND child = NewChild(u"One", WS_VISIBLE | WS_OVERLAPPEDWINDOW);
+    SendMessage(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
+    HMENU sys = GetSystemMenu(child, FALSE);
+    ASSERT_NE(sys, nullptr);
+    ASSERT_EQ(GetSubMenu(GetMenu(frame), 0), sys);
+    struct State {
+        UINT cmd;
+        bool grey;
+    };
+    const State states[] = {{SC_RESTORE, false}, {SC_MOVE, true},      {SC_SIZE, true},
+                            {SC_MINIMIZE, false}, {SC_MAXIMIZE, true}, {SC_CLOSE, false}};
+    bool shown = false;
+    platform::test::ScriptModal(platform::test::kModalPopupMenu, [&](platform::test::ModalContext&) -> INT_PTR {
+        shown = true;
+        for (const State& st : states) {
+            SCOPED_TRACE(st.cmd);
+            EXPECT_EQ((GetMenuState(sys, st.cmd, MF_BYCOMMAND) & MF_GRAYED) != 0, st.grey);
+        }
+        return 0;
+    });
+    TrackPopupMenu(sys, TPM_RETURNCMD, 10, 10, 0, frame, nullptr);
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(MdiClientTest, SetMenuMovesTheListAndKeepsTheMerge) {
