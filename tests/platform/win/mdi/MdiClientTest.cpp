@@ -497,17 +497,18 @@ TEST_F(MdiClientTest, AMaximisedChildsSystemMenuOnTheFramesBarTakesTheChildsStat
         UINT cmd;
         bool grey;
     };
-    const State states[] = {{SC_RESTORE, false}, {SC_MOVE, true},      {SC_SIZE, true},
+    const State states[] = {{SC_RESTORE, false},  {SC_MOVE, true},     {SC_SIZE, true},
                             {SC_MINIMIZE, false}, {SC_MAXIMIZE, true}, {SC_CLOSE, false}};
     bool shown = false;
-    platform::test::ScriptModal(platform::test::kModalPopupMenu, [&](platform::test::ModalContext&) -> INT_PTR {
-        shown = true;
-        for (const State& st : states) {
-            SCOPED_TRACE(st.cmd);
-            EXPECT_EQ((GetMenuState(sys, st.cmd, MF_BYCOMMAND) & MF_GRAYED) != 0, st.grey);
-        }
-        return 0;
-    });
+    platform::test::ScriptModal(
+        platform::test::kModalPopupMenu, [&](platform::test::ModalContext&) -> INT_PTR {
+            shown = true;
+            for (const State& st : states) {
+                SCOPED_TRACE(st.cmd);
+                EXPECT_EQ((GetMenuState(sys, st.cmd, MF_BYCOMMAND) & MF_GRAYED) != 0, st.grey);
+            }
+            return 0;
+        });
     TrackPopupMenu(sys, TPM_RETURNCMD, 10, 10, 0, frame, nullptr);
     EXPECT_TRUE(shown);
 }
