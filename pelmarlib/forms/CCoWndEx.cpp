@@ -234,7 +234,9 @@ CRect CCoWndEx::CFloatingCtrl::GetItmRect(CCoWndEx* pForm, int bAsPartner) {
     }
     PlaceAxis(m_dwFlags, kFloatLeft, kFloatRight, place.left, place.right, m_nLeft, m_nRight, m_dMaxWidth,
               m_nInitWidth, r.left, r.right);
-    if ((m_dwFlags & (kFloatTop | kFloatBottom)) == 0 && (m_dwFlags & kFloatMoveWithBottom) != 0) {
+    // Measured to its top, a control that moves with the bottom keeps its height, with or without
+    // the bottom bit.
+    if ((m_dwFlags & kFloatTop) == 0 && (m_dwFlags & kFloatMoveWithBottom) != 0) {
         const int height = r.Height();
         r.top = place.bottom - m_nBottom;
         r.bottom = r.top + height;

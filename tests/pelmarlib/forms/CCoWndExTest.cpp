@@ -89,6 +89,8 @@ TEST_F(LayoutTest, AnchorBitsMoveOrStretchTheControlWithTheFormsEdges) {
         {0x5, 0, 500, 350, {10, 10, 110, 60}},    // top-left: stays
         {0xA, 0, 500, 350, {110, 60, 210, 110}},  // bottom-right: moves with both
         {0x10, 0, 500, 350, {10, 60, 110, 110}},  // keeps its height and follows the bottom
+        {0x1A, 0, 500, 350, {110, 60, 210, 110}}, // the same with the bottom bit: as bottom-right
+        {0x1E, 0, 500, 350, {10, 60, 210, 110}},  // ... and stretched across
         {0x0, 0, 500, 350, {10, 10, 110, 60}},
     };
     for (const Case& c : cases) {
