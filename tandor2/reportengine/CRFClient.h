@@ -89,6 +89,7 @@ class CRF_NewClient : public CRF_Column {
 public:
     CRF_NewClient();
     void AddToSelect(CSimpleSelect& select, CRepBaseData& data) override;
+    void AddTableSteps(CRepBaseData& data, ReportTableSteps& steps) override;
     double GetValue() override;
 
 protected:
