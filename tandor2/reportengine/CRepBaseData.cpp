@@ -122,7 +122,7 @@ constexpr const char* kStateColumnsStep = "clients:state";
 bool IsCardColumn(const CString& column) {
     for (LPCTSTR name : {u"gROWID", u"nBirthYear", u"nSex", u"dFirstDate", u"nFirstWorkplace", u"nFirstWorker1",
                          u"nRegionDataID", u"bSecondary", u"bPDI"})
-        if (column == name)
+        if (column == CString(name))
             return true;
     return false;
 }
