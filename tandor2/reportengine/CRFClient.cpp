@@ -156,10 +156,13 @@ void CRF_Sex::OnRow() {
 CRF_NewClient::CRF_NewClient() : CRF_Column(Attribute(20444, u"Новый клиент", u"msgNewClient", u"bNewClient")) {}
 
 void CRF_NewClient::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
-    const CString client = data.JoinClientData(select);
-    select.Select(u"IF(" + client + u".dFirstDate BETWEEN STR_TO_DATE('" + data.m_dtStart.Format(u"%Y%m%d") +
+    select.Select(u"IF(" + data.JoinClientColumn(select, u"dFirstDate") + u" BETWEEN STR_TO_DATE('" + data.m_dtStart.Format(u"%Y%m%d") +
                   u"','%Y%m%d') AND STR_TO_DATE('" + data.m_dtEnd.Format(u"%Y%m%d") +
                   u"','%Y%m%d'),1,0) AS bNewClient");
+}
+
+void CRF_NewClient::AddTableSteps(CRepBaseData&, ReportTableSteps& steps) {
+    CRepBaseData::AddClientColumnStep(u"dFirstDate", steps);
 }
 
 double CRF_NewClient::GetValue() {

@@ -1,7 +1,8 @@
 #pragma once
 // The client attribute fields: codes, sex, age group, new or regular client, drug use, marital
-// status, treatment, the AIDS centre, vulnerable groups and health status. They read the client
-// table valid at the report's end date (CRepBaseData::JoinClientData), one row per client.
+// status, treatment, the AIDS centre, vulnerable groups and health status, one row per client:
+// the card's own attributes from the clients table, the others from the client table valid at the
+// report's end date (CRepBaseData::JoinClientColumn).
 
 #include "pelmarlib/core/CxOleDateTime.h"
 #include "tandor2/reportengine/CRFColumn.h"
@@ -89,6 +90,7 @@ class CRF_NewClient : public CRF_Column {
 public:
     CRF_NewClient();
     void AddToSelect(CSimpleSelect& select, CRepBaseData& data) override;
+    void AddTableSteps(CRepBaseData& data, ReportTableSteps& steps) override;
     double GetValue() override;
 
 protected:

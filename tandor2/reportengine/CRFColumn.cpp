@@ -16,7 +16,11 @@ CString CRF_Column::GetFootnote(CStringArrayX& footnotes) {
 }
 
 void CRF_Column::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
-    select.Select(data.JoinClientData(select) + u"." + m_sColumn);
+    select.Select(data.JoinClientColumn(select, m_sColumn));
+}
+
+void CRF_Column::AddTableSteps(CRepBaseData&, ReportTableSteps& steps) {
+    CRepBaseData::AddClientColumnStep(m_sColumn, steps);
 }
 
 int CRF_Column::Bind(CxResult* pResult) {

@@ -29,6 +29,8 @@ public:
     CString GetFootnote(CStringArrayX& footnotes) override;
     // By default the client table's column of the field's name, the client table joined first.
     void AddToSelect(CSimpleSelect& select, CRepBaseData& data) override;
+    // The step of the client table the column is read from.
+    void AddTableSteps(CRepBaseData& data, ReportTableSteps& steps) override;
     int Bind(CxResult* pResult) override;
     CString GetDetValue() override;
     int GetGroupID() override;

@@ -27,9 +27,14 @@ void CRF_Clients::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
         return;
     }
     CString term;
-    term.Format(u"IF(%s.nSex=%d,%s.nClientID,NULL) AS %s", data.JoinClientData(select).GetString(), m_nSex,
+    term.Format(u"IF(%s=%d,%s.nClientID,NULL) AS %s", data.JoinClientColumn(select, u"nSex").GetString(), m_nSex,
                 base.GetString(), m_sColumn.GetString());
     select.Select(term);
+}
+
+void CRF_Clients::AddTableSteps(CRepBaseData&, ReportTableSteps& steps) {
+    if (m_nSex != 0)
+        CRepBaseData::AddClientColumnStep(u"nSex", steps);
 }
 
 void CRF_Clients::AddToGroupBy(CSimpleSelect& select, CRepBaseData& data) {
@@ -65,9 +70,8 @@ CRF_UniqClients::CRF_UniqClients()
 CRF_UniqClients::CRF_UniqClients(const CRFInfo& info) : CRF_Column(info) {}
 
 void CRF_UniqClients::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
-    const CString client = data.JoinClientData(select);
-    for (LPCTSTR column : {u".gROWID", u".nBirthYear", u".nSex"})
-        select.Select(client + column);
+    for (LPCTSTR column : {u"gROWID", u"nBirthYear", u"nSex"})
+        select.Select(data.JoinClientColumn(select, column));
 }
 
 int CRF_UniqClients::Bind(CxResult* pResult) {

@@ -11,6 +11,7 @@ public:
     CRF_Clients();
     int GetValueKind() override { return 1; }
     void AddToSelect(CSimpleSelect& select, CRepBaseData& data) override;
+    void AddTableSteps(CRepBaseData& data, ReportTableSteps& steps) override;
     void AddToGroupBy(CSimpleSelect& select, CRepBaseData& data) override;
     double GetValue() override;
     // "1" for a client counted here, nothing for one of another sex.
@@ -84,6 +85,8 @@ class CRF_Visits : public CRF_Column {
 public:
     CRF_Visits();
     void AddToSelect(CSimpleSelect& select, CRepBaseData& data) override;
+    // The base table's own column: no client table.
+    void AddTableSteps(CRepBaseData&, ReportTableSteps&) override {}
     double GetValue() override;
     int GetGroupID() override { return -1; }
     LPCTSTR GetSumTitle() override { return nullptr; }

@@ -114,6 +114,19 @@ void PumpDiscardingInput() {
     }
 }
 
+constexpr const char* kCardColumnsStep = "clients";
+constexpr const char* kStateColumnsStep = "clients:state";
+
+// The columns the clients table holds with the dynamic client table's values. Not the codes: the
+// dynamic table keeps 64 characters of them.
+bool IsCardColumn(const CString& column) {
+    for (LPCTSTR name : {u"gROWID", u"nBirthYear", u"nSex", u"dFirstDate", u"nFirstWorkplace", u"nFirstWorker1",
+                         u"nRegionDataID", u"bSecondary", u"bPDI"})
+        if (column == CString(name))
+            return true;
+    return false;
+}
+
 } // namespace
 
 const std::vector<DatedClientTable>& DatedClientTables() {
@@ -307,15 +320,13 @@ void CRepBaseData::BuildInParallel(const std::vector<TableStep>& steps, const st
 }
 
 void CRepBaseData::PrepareBaseAndClients(const ReportTableSteps& more) {
-    // The attributes at the period's end come on the clients table's step: built once the clients
-    // and the four state tables are there, beside the base and sum tables, where made after them
-    // it was a third of a year's run from nothing.
-    std::vector<TableStep> steps = {
-        [](CRepBaseData& d) { d.GetBaseTable(); },
-        [](CRepBaseData& d) { d.GetDynamicClientTable(d.m_dtEnd); },
-    };
-    for (const DatedClientTable& t : DatedClientTables())
-        steps.push_back([&t](CRepBaseData& d) { d.GetDatedStateTable(t, d.m_dtEnd); });
+    std::vector<TableStep> steps = {[](CRepBaseData& d) { d.GetBaseTable(); }};
+    // The attributes at the period's end only when a field or the run reads them: the card's own
+    // from the clients table alone left the state tables and the dynamic table's join, more than
+    // half of a year's run from nothing, off its longest chain.
+    if (more.count(kStateColumnsStep) != 0)
+        for (const DatedClientTable& t : DatedClientTables())
+            steps.push_back([&t](CRepBaseData& d) { d.GetDatedStateTable(t, d.m_dtEnd); });
     for (const auto& [key, step] : more)
         steps.push_back(step);
     BuildInParallel(steps);
@@ -607,6 +618,22 @@ CString CRepBaseData::GetDynamicClientTable(const CxOleDateTime& date, CSimpleSe
 
 CString CRepBaseData::JoinClientData(CSimpleSelect& select) {
     return GetDynamicClientTable(m_dtEnd, &select);
+}
+
+CString CRepBaseData::JoinClientColumn(CSimpleSelect& select, const CString& column) {
+    if (!IsCardColumn(column))
+        return JoinClientData(select) + u"." + column;
+    // Its rows are the dynamic table's, so either joined leaves the same base rows.
+    const CString clients = GetClientsTable();
+    select.Join(u"", clients, clients + u".nClientID=" + GetBaseTable() + u".nClientID");
+    return clients + u"." + column;
+}
+
+void CRepBaseData::AddClientColumnStep(const CString& column, ReportTableSteps& steps) {
+    if (IsCardColumn(column))
+        steps[kCardColumnsStep] = [](CRepBaseData& d) { d.GetClientsTable(); };
+    else
+        steps[kStateColumnsStep] = [](CRepBaseData& d) { d.GetDynamicClientTable(d.m_dtEnd); };
 }
 
 CString CRepBaseData::GetConsCompactTable() {

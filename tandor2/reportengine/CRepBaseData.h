@@ -72,6 +72,12 @@ public:
     // One row per card with its attributes valid at the date; with a select also joined into it.
     CString GetDynamicClientTable(const CxOleDateTime& date, CSimpleSelect* pSelect = nullptr);
     CString JoinClientData(CSimpleSelect& select);
+    // A client column for the select ("table.column"): a card's own attribute the clients table
+    // holds as the dynamic client table does (birth year, sex, first statement, person) from the
+    // clients table, any other from the dynamic client table; either joined into it by its client.
+    CString JoinClientColumn(CSimpleSelect& select, const CString& column);
+    // The step of the table JoinClientColumn reads the column from.
+    static void AddClientColumnStep(const CString& column, ReportTableSteps& steps);
     CString GetConsCompactTable();
     // Clients served in each of the twelve months ending at the period end (the compact table's
     // lines of those months, read from the lines themselves); with a select also joined into it
@@ -96,8 +102,8 @@ public:
     // The run's own work given as here goes on meanwhile on this object's connection and thread.
     using TableStep = std::function<void(CRepBaseData&)>;
     void BuildInParallel(const std::vector<TableStep>& steps, const std::function<void()>& here = {});
-    // Every table of the period's base and of the client attributes at its end, side by side, and
-    // the further tables given (the fields' sum tables, which wait for the base table alone).
+    // The period's base table and the further tables given (the fields' sum and client tables)
+    // side by side; with the dynamic client table asked for, its state tables beside them.
     void PrepareBaseAndClients(const ReportTableSteps& more = {});
 
     // The services in depth-first order, each parent before its children (built once).

@@ -399,6 +399,10 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
         ReportTableSteps sums;
         for (CRepField* pField : usedOrder)
             pField->AddTableSteps(data, sums);
+        if (choices.nClientSet == 2)
+            CRepBaseData::AddClientColumnStep(u"dFirstDate", sums);
+        if (!detail.empty()) // its rows in the order of the codes
+            CRepBaseData::AddClientColumnStep(u"cGClientCode", sums);
         data.PrepareBaseAndClients(sums);
 
         CSimpleSelect select;
@@ -440,8 +444,7 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
             titleNote(text);
         }
         if (choices.nClientSet == 2) {
-            const CString cli = data.JoinClientData(select);
-            select.Where(cli + u".dFirstDate BETWEEN STR_TO_DATE('" + periods[p].from.Format(u"%Y%m%d") +
+            select.Where(data.JoinClientColumn(select, u"dFirstDate") + u" BETWEEN STR_TO_DATE('" + periods[p].from.Format(u"%Y%m%d") +
                          u"','%Y%m%d') AND STR_TO_DATE('" + periods[p].to.Format(u"%Y%m%d") + u"','%Y%m%d')");
         }
         if (choices.nClientSet == 3) {

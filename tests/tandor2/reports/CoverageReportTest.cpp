@@ -134,6 +134,35 @@ TEST_F(CoverageReportTest, TheQuarterBySex) {
                                      }));
 }
 
+// Rows of an attribute at the period's end (the vulnerable group) with the card's sex and persons
+// beside it: both client tables in one statement, each client once. Card attributes alone build
+// no table of the attributes at the end.
+TEST_F(CoverageReportTest, GroupsAtTheEndWithTheCardsSexAndPersons) {
+    Quarter();
+    constexpr int kRiskGroup = 20438;
+    SetList(report.preset.SumRows, {kSex});
+    SetList(report.preset.SumCols2, {kClients, kUniqueClients});
+    Build();
+    EXPECT_TRUE(Tables(u"\\_cache\\_dpd%").empty());
+    EXPECT_TRUE(Tables(u"\\_cache\\_ds%").empty());
+    // A a drug user since December, B a sex worker from February, B' without a row, C a drug user
+    // from April, after the end: before his first date his oldest row holds.
+    Dated(a, "2010-12-01", 1);
+    Dated(b, "2011-02-01", 2);
+    Dated(c, "2011-04-10", 1);
+    SetList(report.preset.SumRows, {kRiskGroup, kSex});
+    EXPECT_EQ(SummaryLines(Build()), (std::vector<SumLine>{
+                                         {0, "Всего", {"4", "3"}},
+                                         {1, "Не заполнена", {"1", "1"}},
+                                         {2, "Женский", {"1", "1"}},
+                                         {1, "ПИН", {"2", "2"}},
+                                         {2, "Мужской", {"1", "1"}},
+                                         {2, "Неизвестно", {"1", "1"}},
+                                         {1, "СР", {"1", "1"}},
+                                         {2, "Женский", {"1", "1"}},
+                                     }));
+}
+
 TEST_F(CoverageReportTest, ClientSets) {
     Quarter();
     // Served in every month of the year up to the end of the quarter: a regular client.
