@@ -8,9 +8,9 @@
 //
 // A stream with nothing written is empty; every block but the last holds 131072 raw bytes.
 //
-// The blocks are written by libdeflate's zlib encoder at the same level (smaller and about twice as
-// fast as zlib's own; the header names the level as compress2's does) and read by zlib's uncompress,
-// so older streams read as before.
+// The blocks are written by libdeflate's zlib encoder at the same level (a little smaller than
+// zlib's own, in about half its time; the header names the level as compress2's does) and read by
+// zlib's uncompress, so older streams read as before.
 //
 // Reading is strict: a damaged or cut stream throws a CFileException (and every later call throws
 // again) instead of reading as a shorter stream that looks whole. Failed writes throw too, and a
