@@ -6,6 +6,7 @@
 #include "platform/base/storage/StructuredStorage.h"
 #include "platform/base/sys/LastError.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -61,7 +62,7 @@ void Reserve(std::unique_ptr<BYTE[]>& p, UINT& nCapacity, UINT nNeed, UINT nKeep
 } // namespace
 
 // The compressor a stream leaves behind, for the next stream this thread writes: making one
-// allocates and clears about a quarter megabyte, more than a small block costs to compress.
+// allocates several hundred kilobytes, more than a small block costs to compress.
 struct COleCompressedStreamFile::SpareDeflater {
     Deflater z;
     int nLevel = -1;
@@ -212,9 +213,8 @@ void COleCompressedStreamFile::Write(const void* lpBuf, UINT nCount) {
     m_nWritten += nCount;
 }
 
-void COleCompressedStreamFile::DeflaterEnd::operator()(z_stream_s* p) const {
-    deflateEnd(p);
-    delete p;
+void COleCompressedStreamFile::DeflaterEnd::operator()(libdeflate_compressor* p) const {
+    libdeflate_free_compressor(p);
 }
 
 namespace {
@@ -246,33 +246,35 @@ int COleCompressedStreamFile::DeflateBlock(Deflater& z, int& nZLevel, int nLevel
         if (const int rc = hook(); rc != Z_OK)
             return rc;
     }
-    if (z != nullptr && nZLevel == nLevel) {
-        deflateReset(z.get());
-    } else {
-        z.reset();
-        auto* pStream = new (std::nothrow) z_stream_s{};
-        if (pStream == nullptr)
+    // zlib's levels: 0 to 9, and its default for -1.
+    if (nLevel == Z_DEFAULT_COMPRESSION)
+        nLevel = 6;
+    if (nLevel < 0 || nLevel > 9)
+        return Z_STREAM_ERROR;
+    if (z == nullptr || nZLevel != nLevel) {
+        nZLevel = -1;
+        z.reset(libdeflate_alloc_compressor(nLevel));
+        if (z == nullptr)
             return Z_MEM_ERROR;
-        // compress2's own settings, so the blocks stay its bytes.
-        const int rc = deflateInit(pStream, nLevel);
-        if (rc != Z_OK) {
-            delete pStream;
-            return rc;
-        }
-        z.reset(pStream);
         nZLevel = nLevel;
     }
-    z->next_in = const_cast<BYTE*>(pRaw);
-    z->avail_in = nRaw;
-    z->next_out = pOut + kHeaderSize;
-    z->avail_out = CompressedBound(nRaw);
-    const int rc = deflate(z.get(), Z_FINISH);
-    if (rc != Z_STREAM_END) {
-        z.reset();
-        return rc == Z_OK ? Z_BUF_ERROR : rc;
+    // Held to zlib's bound, which readers check the block against; libdeflate falls back to stored
+    // blocks well inside it, and compress2 writes any block it does not take.
+    const UINT nBound = CompressedBound(nRaw);
+    size_t nZlib = libdeflate_zlib_compress(z.get(), pRaw, nRaw, pOut + kHeaderSize, nBound);
+    if (nZlib == 0) {
+        uLongf nDest = nBound;
+        if (const int rc = compress2(pOut + kHeaderSize, &nDest, pRaw, nRaw, nLevel); rc != Z_OK)
+            return rc;
+        nZlib = nDest;
     }
-    nOut = kHeaderSize + UINT(z->total_out);
-    StoreLE32(pOut, UINT(z->total_out));
+    // The zlib header names the level as compress2 does (libdeflate counts 7 with 6); readers ignore it.
+    BYTE* pZlib = pOut + kHeaderSize;
+    const UINT nFlags = nLevel < 2 ? 0 : nLevel < 6 ? 1 : nLevel == 6 ? 2 : 3;
+    const UINT nZlibHeader = (UINT(pZlib[0]) << 8) | (nFlags << 6);
+    pZlib[1] = BYTE((nFlags << 6) + 31 - nZlibHeader % 31);
+    nOut = kHeaderSize + UINT(nZlib);
+    StoreLE32(pOut, UINT(nZlib));
     StoreLE32(pOut + 4, nRaw);
     return Z_OK;
 }

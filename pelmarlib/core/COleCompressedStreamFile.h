@@ -3,10 +3,14 @@
 // on reading. Object-store files, auto-complete dictionaries and binary backups keep their bulk data
 // in this form, so the bytes are fixed (all integers 32-bit little-endian):
 //
-//   block, repeated:  compressed length c, raw length r (1..131072), c bytes of compress2 output
+//   block, repeated:  compressed length c, raw length r (1..131072), c bytes of zlib data
 //   end marker:       0, then the running CRC (CalcCrc chained over the Write calls)
 //
 // A stream with nothing written is empty; every block but the last holds 131072 raw bytes.
+//
+// The blocks are written by libdeflate's zlib encoder at the same level (a little smaller than
+// zlib's own, in about half its time; the header names the level as compress2's does) and read by
+// zlib's uncompress, so older streams read as before.
 //
 // Reading is strict: a damaged or cut stream throws a CFileException (and every later call throws
 // again) instead of reading as a shorter stream that looks whole. Failed writes throw too, and a
@@ -25,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-struct z_stream_s;
+struct libdeflate_compressor;
 
 class COleCompressedStreamFile : public COleStreamFile {
 public:
@@ -95,9 +99,9 @@ private:
     void CompressBlock();
     void ResetWriting();
     struct DeflaterEnd {
-        void operator()(z_stream_s* p) const;
+        void operator()(libdeflate_compressor* p) const;
     };
-    using Deflater = std::unique_ptr<z_stream_s, DeflaterEnd>;
+    using Deflater = std::unique_ptr<libdeflate_compressor, DeflaterEnd>;
     struct SpareDeflater;
     static SpareDeflater& Spare();
     // One block into its header (compressed and raw lengths) and zlib data, with the compressor
@@ -123,7 +127,7 @@ private:
     std::unique_ptr<BYTE[]> m_pCompressed; // header and zlib data of one block
     UINT m_nBlockCapacity = 0;             // their sizes: grown as the blocks need
     UINT m_nCompressedCapacity = 0;
-    // Kept from block to block: zlib's state made once a stream, not once a block.
+    // Kept from block to block: the encoder's state made once a stream, not once a block.
     Deflater m_pDeflater;
     int m_nDeflaterLevel = -1;
     BOOL m_bBackground = FALSE;

@@ -1,7 +1,9 @@
 #include "pelmarlib/core/COleCompressedStreamFile.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -241,6 +243,61 @@ TEST(COleCompressedStreamFileTest, BlocksAreZlibDataAtTheChosenLevel) {
         EXPECT_EQ(Expand(sink.data), data);
         if (!first.emplace(c.level, sink.data).second) {
             EXPECT_EQ(sink.data, first[c.level]) << c.level;
+        }
+    }
+}
+
+// Lines like a table's rows: numbers, dates and repeated words, so the encoders' matching shows.
+Bytes Rows(size_t n) {
+    std::mt19937 gen(3);
+    const char* const words[] = {"client", "visit", "syringe", "consultation", "test", "referral"};
+    std::string text;
+    for (unsigned i = 0; text.size() < n; ++i) {
+        text += std::to_string(i) + "\t" + words[gen() % 6] + "\t2024-" + std::to_string(1 + gen() % 12) + "-" +
+                std::to_string(1 + gen() % 28) + "\t" + std::to_string(gen() % 100000) + "\n";
+    }
+    return Bytes(text.begin(), text.begin() + std::ptrdiff_t(n));
+}
+
+TEST(COleCompressedStreamFileTest, EveryLevelWritesBlocksThatZlibReads) {
+    struct Case {
+        const char* name;
+        Bytes data;
+    } cases[] = {{"rows", Rows(2 * kBlock + 5000)}, {"random", Random(kBlock + 300, 11, false)}};
+    for (const Case& c : cases) {
+        for (int level = 0; level <= 9; ++level) {
+            MemoryStream sink;
+            COleCompressedStreamFile file;
+            file.SetCompressRatio(level);
+            file.Attach(&sink);
+            file.Write(c.data.data(), UINT(c.data.size()));
+            file.Close();
+            const Bytes& b = sink.data;
+            size_t at = 0, raw = 0, written = 0, byZlib = 0;
+            while (at + 8 <= b.size() && LE32(b, at) != 0) {
+                const UINT n = LE32(b, at), r = LE32(b, at + 4);
+                ASSERT_LE(at + 8 + n, b.size()) << c.name << " " << level;
+                // Readers refuse a block past zlib's bound.
+                EXPECT_LE(n, Bound(r)) << c.name << " " << level;
+                Bytes out(r);
+                uLongf nOut = r;
+                EXPECT_EQ(uncompress(out.data(), &nOut, b.data() + at + 8, n), Z_OK) << c.name << " " << level;
+                EXPECT_EQ(nOut, r);
+                EXPECT_TRUE(std::equal(out.begin(), out.end(), c.data.begin() + std::ptrdiff_t(raw)))
+                    << c.name << " " << level;
+                // The zlib header as compress2 writes it at that level, and no more bytes than it.
+                Bytes z(Bound(r));
+                uLongf nZ = uLongf(z.size());
+                ASSERT_EQ(compress2(z.data(), &nZ, c.data.data() + raw, r, level), Z_OK);
+                EXPECT_EQ(b[at + 8], z[0]) << c.name << " " << level;
+                EXPECT_EQ(b[at + 9], z[1]) << c.name << " " << level;
+                written += n;
+                byZlib += nZ;
+                raw += r;
+                at += 8 + n;
+            }
+            EXPECT_EQ(raw, c.data.size()) << c.name << " " << level;
+            EXPECT_LE(written, byZlib) << c.name << " " << level;
         }
     }
 }
