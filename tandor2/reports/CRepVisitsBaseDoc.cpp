@@ -307,7 +307,12 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
     // keys: every later statement reads the whole table, and keys cost more than they save.
     // The period's lines need no clients table: they are read while another connection builds
     // it (from nothing, one after the other, the clients table was half of a year's run).
-    pData->BuildInParallel({[](CRepBaseData& d) { d.GetClientsTable(); }}, [&] {
+    // The cache tables the run's columns read are built beside them as well.
+    std::vector<CRepBaseData::TableStep> steps = {[](CRepBaseData& d) { d.GetClientsTable(); }};
+    for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
+        if (auto step = pData->m_runColumns[i]->CacheTablesStep())
+            steps.push_back(std::move(step));
+    pData->BuildInParallel(steps, [&] {
         pData->QueryThrow(
             u"CREATE TEMPORARY TABLE _cache_fast ENGINE=MyISAM "
             u"SELECT dv.nClientID,dr.ROWID AS nReportID,dr.dDate,dr.nWorkplace AS nWorkPlace,d.nType,"
@@ -320,12 +325,13 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
     });
     const CString clients = pData->GetClientsTable();
     // Kept by its key (the default engine's tables are), so a lookup is one read: the statements
-    // look a client up for every visit, in client order.
+    // look a client up for every visit, in client order. Written in the order of that key, each
+    // row goes at the end (in the clients table's order it took half as long again).
     pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_clients (PRIMARY KEY (nClientID)) SELECT c.nClientID,"
                       u"c.cOClientCode,c.cGClientCode,c.nBirthYear,c.nSex,c.nFirstWorkplace AS nWorkPlace,"
                       u"c.nRegionDataID,c.bSecondary,c.bPDI,c.dFirstDate,c.nFirstWorker1 AS nWorker1 FROM " +
                       clients + u" AS c JOIN (SELECT DISTINCT nClientID FROM " + VisitsTable() +
-                      u") AS f ON f.nClientID=c.nClientID");
+                      u") AS f ON f.nClientID=c.nClientID ORDER BY c.nClientID");
     pData->Own(std::move(fast));
     pData->Own(std::move(cli));
 }
@@ -354,15 +360,19 @@ CString CRepVisitsBaseDoc::VisitsTable() {
                                u"nWorkPlace FROM _cache_fast ORDER BY nClientID");
 }
 
-CString CRepVisitsBaseDoc::StatementSource() {
+bool CRepVisitsBaseDoc::ReadsLines() const {
     CRepVisitsRunData* pData = RunData();
     for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
         if (dynamic_cast<CxrpMat*>(pData->m_runColumns[i]) != nullptr)
-            return kFast;
+            return true;
     // Every other column counts visits or clients, or reads what a visit has (its client,
     // statement, date and point), and every join finds at most one row: one row per visit gives
     // the same cells from half the rows.
-    return VisitsTable() + u" AS " + kFast;
+    return false;
+}
+
+CString CRepVisitsBaseDoc::StatementSource() {
+    return RunData()->m_bVisitRows ? VisitsTable() + u" AS " + kFast : CString(kFast);
 }
 
 void CRepVisitsBaseDoc::BuildDetailTable(CAccStringT& out) {
@@ -532,15 +542,19 @@ CString CRepVisitsBaseDoc::BuildNotes() {
 
 void CRepVisitsBaseDoc::OnGenerateReport(CAccStringT& html) {
     CRepVisitsRunData* pData = RunData();
+    // A year's statements group a row per client: on disk their groupings took half as long again.
+    RoomForGrouping room(pData->SQL());
     OnPreparePeriod();
     pData->m_bClipCodes = pData->m_visitPreset.ClipCodes;
     auto* pView = dynamic_cast<CRepViewSX*>(GetView());
     pData->m_filter.CreateTable(pView != nullptr ? &pView->m_poshList : nullptr);
     // The worker limits the visit lines, so it is read before they are.
     OnBuildCommentList();
-    BuildSourceTables();
+    // The columns first: the source tables' builders build the cache tables they read.
     FillRunColumns();
+    BuildSourceTables();
     OnLoadMat();
+    pData->m_bVisitRows = !ReadsLines();
     CAccStringT detail;
     BuildDetailTable(detail);
     const CString summary = m_bPlainSummary ? BuildSummaryTable() : CString();

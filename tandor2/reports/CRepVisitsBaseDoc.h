@@ -43,6 +43,9 @@ public:
     int m_bClipCodes = 0;
     CPoshFilter m_filter;
     int m_nWorker = 0;
+    // The statements read one row per visit (a client's statement), not the visit lines: a visit
+    // is a row, counted without a distinct count.
+    bool m_bVisitRows = false;
     CxArray<Cxrp*> m_runColumns;
     CxArray<Cxrp*> m_detailColumns;
     CxArray<Cxrp*> m_sumCountColumns;
@@ -124,6 +127,8 @@ protected:
     void FillRunColumns();
     // The visits of "_cache_fast": one row per client and statement with its date and point.
     CString VisitsTable();
+    // Whether a run column reads the visit lines, not only what a visit has.
+    bool ReadsLines() const;
     // What the statements read "_cache_fast" from: the visit lines, or one row per visit where no
     // run column reads the lines.
     CString StatementSource();

@@ -13,12 +13,14 @@ CString CRep_SvodnyiPoGodam::GetReportTitle() {
 
 void CRep_SvodnyiPoGodam::OnGenerateReport(CAccStringT& html) {
     CRepBaseData& data = *m_pData;
-    // Each client once per year and point before the vulnerable-group periods are joined: the
-    // range join of every line to the periods was most of the statement. The first date stands
-    // for its year; the count stays distinct over the town's points. The rows are a cache table of
-    // the period, read from the register's lines with the compact table's items: the compact
-    // table holds every year's lines (two rows a line), and built for one year's report from
-    // nothing it was most of the run.
+    // Each client once per year and town before the vulnerable-group periods are joined: the
+    // range join of every line to the periods was most of the statement. A town's first point and
+    // the first date stand for the client's rows of the town and year: the rows count the clients
+    // of a town, and their state is read at the year's end. In client order, so the statement
+    // reads the cards and periods in the order of their keys (in the groups' order it took twice
+    // as long). The rows are a cache table of the period, read from the register's lines with the
+    // compact table's items: the compact table holds every year's lines (two rows a line), and
+    // built for one year's report from nothing it was most of the run.
     RoomForGrouping room(data.SQL());
     const CString start = data.m_dtStart.Format(u"%Y%m%d"), end = data.m_dtEnd.Format(u"%Y%m%d");
     const CString points = u"_cache_yearpoints_" + start + end;
@@ -28,13 +30,15 @@ void CRep_SvodnyiPoGodam::OnGenerateReport(CAccStringT& html) {
     data.BuildInParallel({[](CRepBaseData& d) { d.GetRiskGroupPeriods(); }}, [&] {
         data.Build(points, title, [&] {
             data.QueryThrow(u"CREATE TABLE " + points +
-                            u" ENGINE=MyISAM SELECT dv.nClientID,dr.nWorkPlace,MIN(dr.dDate) AS dDate FROM " +
+                            u" ENGINE=MyISAM SELECT dv.nClientID,MIN(dr.nWorkPlace) AS nWorkPlace,MIN(dr.dDate) AS "
+                            u"dDate FROM " +
                             g_pTableDailyReport->GetTableName() + u" AS dr JOIN " +
                             g_pTableDailyVisits->GetTableName() + u" AS dv ON dv.nReportID=dr.ROWID JOIN " +
-                            data.CompactItems() +
-                            u" AS i ON i.ROWID=dv.nItem WHERE dr.dDate BETWEEN STR_TO_DATE('" + start +
+                            data.CompactItems() + u" AS i ON i.ROWID=dv.nItem JOIN " +
+                            g_pTableWorkPlace->GetTableName() +
+                            u" AS wp ON wp.ROWID=dr.nWorkPlace WHERE dr.dDate BETWEEN STR_TO_DATE('" + start +
                             u"','%Y%m%d') AND STR_TO_DATE('" + end +
-                            u"','%Y%m%d') GROUP BY dv.nClientID,dr.nWorkPlace,YEAR(dr.dDate) ORDER BY NULL");
+                            u"','%Y%m%d') GROUP BY dv.nClientID,wp.nTown,YEAR(dr.dDate) ORDER BY dv.nClientID");
         });
     });
     const CString y = u"y";

@@ -4,6 +4,7 @@
 #include "pelmarlib/core/NumberFormat.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/RegisterEnums.h"
+#include "tandor2/reportengine/CRepBaseData.h"
 #include "tandor2/reportengine/CRepField.h"
 #include "tandor2/reportengine/ReportConfig.h"
 #include "tandor2/reports/CRepVisitsBaseDoc.h"
@@ -42,7 +43,6 @@ struct LatestRows {
     LPCTSTR pszColumns; // bare names, comma-separated
 };
 
-const LatestRows kLatestClientData{u"clientdatachanges", u"nClientType,nClientType2"};
 const LatestRows kLatestSocial{u"socialstatus", u"nEducationLevel,nEploymentStatus,nPlaceOfLiving"};
 const LatestRows kLatestDrugs{u"drugusedata", u"nBasicDrug,nUseFrequency"};
 
@@ -161,8 +161,15 @@ CString CxrpRiscGroup::GetTitle() {
     return Translate(u"Уязвимая группа", u"msgRiskGroup");
 }
 
+// The group at the period end is the report data's state table of the client changes: a cache
+// table, so it is built once for every run of the period, beside the run's own tables. It picks
+// the row the latest-row tables would, and a missing group reads 0 in both.
+std::function<void(CRepBaseData&)> CxrpRiscGroup::CacheTablesStep() {
+    return [](CRepBaseData& data) { data.GetDatedStateTable(DatedClientTables().front(), data.m_dtEnd); };
+}
+
 int CxrpRiscGroup::AddToSelect(int bDetail, CSimpleSelect& select, CRepVisitsRunData* pData) {
-    const CString t = LatestTable(pData, kLatestClientData, g_pTableClientDataChanges);
+    const CString t = pData->GetDatedStateTable(DatedClientTables().front(), pData->m_dtEnd);
     select.Select(t + u".nClientType");
     select.Join(u"LEFT", t, t + u".nClientID=_cache_clients.nClientID");
     if (!bDetail)
@@ -304,8 +311,9 @@ CString CxrpVisits::GetTitle() {
 
 int CxrpVisits::AddToSelect(int bDetail, CSimpleSelect& select, CRepVisitsRunData* pData) {
     (void)bDetail;
-    (void)pData;
-    select.Select(u"COUNT(DISTINCT _cache_fast.nClientID,_cache_fast.nReportID) AS nVisits");
+    select.Select(pData != nullptr && pData->m_bVisitRows
+                      ? u"COUNT(*) AS nVisits"
+                      : u"COUNT(DISTINCT _cache_fast.nClientID,_cache_fast.nReportID) AS nVisits");
     return 1;
 }
 
@@ -639,14 +647,22 @@ CxrpMonth::CxrpMonth(const CxOleDateTime& month) : m_month(month) {
 
 int CxrpMonth::AddToSelect(int bDetail, CSimpleSelect& select, CRepVisitsRunData* pData) {
     (void)bDetail;
-    (void)pData;
-    CString expr;
-    // The visits of the month: distinct pairs of client and statement, counted as numbers (a text
-    // made of the two for each row costs the server more than the count).
-    expr.Format(u"COUNT( DISTINCT IF(YEAR(_cache_fast.dDate)=%d AND MONTH(_cache_fast.dDate)=%d,_cache_fast.nClientID,"
-                u"NULL),_cache_fast.nReportID) AS ",
-                m_month.GetYear(), m_month.GetMonth());
-    select.Select(expr + m_sColumn);
+    // The month as a range of days: one comparison of the date for each row, where its year and
+    // month were taken apart for every month column.
+    CxOleDateTime first, next;
+    first.SetDate(m_month.GetYear(), m_month.GetMonth(), 1);
+    next.SetDate(m_month.GetMonth() == 12 ? m_month.GetYear() + 1 : m_month.GetYear(),
+                 m_month.GetMonth() == 12 ? 1 : m_month.GetMonth() + 1, 1);
+    const CString inMonth = u"_cache_fast.dDate BETWEEN DATE'" + first.Format(u"%Y-%m-%d") + u"' AND DATE'" +
+                            CxOleDateTime(next.m_dt - 1).Format(u"%Y-%m-%d") + u"'";
+    // The visits of the month: on rows of visits the rows of the month; on the lines, distinct
+    // pairs of client and statement, counted as numbers (a text made of the two for each row costs
+    // the server more than the count).
+    if (pData != nullptr && pData->m_bVisitRows)
+        select.Select(u"COUNT(IF(" + inMonth + u",1,NULL)) AS " + m_sColumn);
+    else
+        select.Select(u"COUNT(DISTINCT IF(" + inMonth + u",_cache_fast.nClientID,NULL),_cache_fast.nReportID) AS " +
+                      m_sColumn);
     return 1;
 }
 

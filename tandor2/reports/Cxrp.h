@@ -12,9 +12,11 @@
 #include "platform/base/string/CString.h"
 #include "tandor2/reports/TownRegions.h"
 
+#include <functional>
 #include <memory>
 
 class CSimpleSelect;
+class CRepBaseData;
 class CRepVisitsRunData;
 
 // Usage bits.
@@ -41,6 +43,9 @@ public:
     virtual int GetKey() = 0;
     virtual CString GetComment() { return CString(); }
     virtual int OnPreQuery(int bDetail, CSimpleSelect& select, CRepVisitsRunData* pData);
+    // The step that builds the cache tables the column reads, run before the run's statements on
+    // the connection of its data, which may be another than the run's; empty for none.
+    virtual std::function<void(CRepBaseData&)> CacheTablesStep() { return {}; }
 
     // Binds the column to a result (null: none) and forgets what it read from the one before: a
     // new result may have its columns elsewhere and reuse the fetch ids.
@@ -85,6 +90,7 @@ public:
     CString GetTitle() override;
     int GetUsage() override { return 3; }
     int AddToSelect(int bDetail, CSimpleSelect& select, CRepVisitsRunData* pData) override;
+    std::function<void(CRepBaseData&)> CacheTablesStep() override;
     CString GetFieldName() override { return u"nClientType"; }
     CString GetDetValue() override;
     double GetValue() override { return 0; }

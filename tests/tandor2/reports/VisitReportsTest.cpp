@@ -233,6 +233,50 @@ TEST_F(VisitReportsTest, LatestHistoryRowsAreSharedAndOnePerClient) {
     EXPECT_EQ(*rows[1][1], "5");
 }
 
+// The risk group at the period end, its table built on another connection's data first as the
+// run builds it: the latest row dated up to the end, else the earliest; a missing group reads 0.
+TEST_F(VisitReportsTest, TheRiskGroupIsTheClientsRowAtThePeriodEnd) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    struct Case {
+        const char* code;
+        std::vector<std::pair<const char*, int>> rows; // date, group (-1: none)
+        LONG expected;
+    };
+    const std::vector<Case> cases = {
+        {"AFTER", {{"2012-06-01", 4}, {"2012-01-01", 2}}, 2},
+        {"BOTH", {{"2010-02-01", 1}, {"2010-12-31", 8}, {"2011-01-01", 16}}, 8},
+        {"NONE", {{"2010-03-01", -1}}, 0},
+    };
+    std::vector<int> ids;
+    for (const Case& c : cases) {
+        ids.push_back(Client(CString::FromUtf8(c.code), 1, 1980));
+        for (const auto& [date, group] : c.rows)
+            Run(u"INSERT INTO clientdatachanges (nClientID,dDate,nClientType) VALUES (" + Num(ids.back()) + u",'" +
+                CString::FromUtf8(date) + u"'," + (group < 0 ? CString(u"NULL") : Num(group)) + u")");
+    }
+    const CxOleDateTime start(2010, 1, 1, 0, 0, 0), end(2010, 12, 31, 0, 0, 0);
+    CxrpRiscGroup risk;
+    {
+        CRepBaseData other(nullptr, start, end);
+        const auto step = risk.CacheTablesStep();
+        ASSERT_TRUE(static_cast<bool>(step));
+        step(other);
+    }
+    CRepVisitsRunData data(nullptr, start, end);
+    CSimpleSelect select;
+    risk.AddToSelect(1, select, &data);
+    const CString sql = select.Build(u"_cache_clients");
+    const int join = sql.Find(u"LEFT JOIN ");
+    ASSERT_GE(join, 0) << sql.ToUtf8();
+    const CString table = sql.Mid(join + 10, sql.Find(u" ON ", join) - join - 10);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto rows = Query(u"SELECT IFNULL(nClientType,0) FROM " + table + u" WHERE nClientID=" + Num(ids[i]));
+        ASSERT_EQ(rows.size(), 1u) << cases[i].code;
+        EXPECT_EQ(*rows[0][0], std::to_string(cases[i].expected)) << cases[i].code;
+    }
+}
+
 // ---- periods, generated columns and notes
 
 TEST_F(VisitReportsTest, PeriodsAndGeneratedColumns) {
