@@ -516,12 +516,12 @@ void Utf16ToUtf8(std::u16string_view text, std::string& out) {
     encode(CP_UTF8, text, false, '?', nullptr, out);
 }
 
-// Whole blocks of sixteen bytes are read where they lie, and a first block that stays within its
-// page: a block never reaches into a page the text does not touch, though it may read past the NUL.
-// The address checker is kept out of this one function for that, as it is of wcslen.
+// Blocks of eight units are read wherever they stay within their page: a block never reaches into
+// a page the text does not touch, though it may read past the NUL. The address checker is kept out
+// of this one function for that, as it is of wcslen.
 __attribute__((no_sanitize("address", "thread"))) size_t Utf16zToUtf8(const char16_t* psz, std::string& room,
                                                                      size_t& nUnits) {
-    // Room for a block's eight bytes and the four of one character past the last check.
+    // Room for a block's eight bytes past the last check.
     constexpr size_t kSlack = 16;
     if (room.size() < 256)
         room.resize(256);
@@ -534,75 +534,63 @@ __attribute__((no_sanitize("address", "thread"))) size_t Utf16zToUtf8(const char
         limit = room.data() + room.size() - kSlack;
     };
     const char16_t* p = psz;
-    const auto address = [](const char16_t* q) { return reinterpret_cast<uintptr_t>(q); };
 #if defined(__SSE2__)
-    if ((address(p) & 1) == 0) {
-        // One bit a byte where the unit is ASCII other than NUL: moved up by 0x7F80, units 1..0x7F
-        // alone land above 0x7F80 (a NUL lands on it, and every wider unit wraps below it).
-        const __m128i shift = _mm_set1_epi16(0x7F80);
-        const auto plainOf = [&](__m128i units) {
-            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(_mm_add_epi16(units, shift), shift)));
-        };
-        if ((address(p) & 15) != 0 && (address(p) & 4095) <= 4096 - 16) {
+    // The block at p stays within its page.
+    const auto blockFits = [&] { return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16; };
+    // Moved up by 0x7F80, units 1..0x7F alone land above 0x7F80: a NUL lands on it, and every wider
+    // unit wraps below it.
+    const __m128i shift = _mm_set1_epi16(0x7F80);
+    for (;;) {
+        // ASCII eight units at a time, up to the unit that stops a block.
+        while (blockFits()) {
+            if (out > limit)
+                grow();
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
-            const unsigned plain = plainOf(units);
-            // Taken up to the next block's start at most, so the blocks after it lie where they are read.
-            const size_t toBlock = (16 - (address(p) & 15)) / 2;
-            const size_t run = plain == 0xFFFF ? 8 : static_cast<size_t>(__builtin_ctz(~plain)) / 2;
-            const size_t n = std::min(run, toBlock);
-            p += n;
-            out += n;
-        }
-        for (;;) {
-            while ((address(p) & 15) == 0) {
-                if (out > limit)
-                    grow();
-                const __m128i units = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
-                const unsigned plain = plainOf(units);
-                if (plain != 0xFFFF) {
-                    const size_t n = static_cast<size_t>(__builtin_ctz(~plain)) / 2;
-                    p += n;
-                    out += n;
-                    break;
-                }
-                p += 8;
-                out += 8;
+            const auto plain =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(_mm_add_epi16(units, shift), shift)));
+            if (plain != 0xFFFF) {
+                const size_t n = static_cast<size_t>(__builtin_ctz(~plain)) / 2;
+                p += n;
+                out += n;
+                break;
             }
-            // One unit at a time up to the next block's start, beginning with the unit that stopped
-            // the block.
-            do {
-                char32_t c = *p;
-                if (c < 0x80) {
-                    if (c == 0) {
-                        nUnits = static_cast<size_t>(p - psz);
-                        return static_cast<size_t>(out - room.data());
-                    }
-                    *out++ = static_cast<char>(c);
-                    ++p;
-                    continue;
+            p += 8;
+            out += 8;
+        }
+        // Then one unit at a time: the units other than ASCII, and ASCII where no block fits.
+        for (;;) {
+            if (out > limit)
+                grow();
+            char32_t c = *p;
+            if (c < 0x80) {
+                if (c == 0) {
+                    nUnits = static_cast<size_t>(p - psz);
+                    return static_cast<size_t>(out - room.data());
                 }
-                if (out > limit)
-                    grow();
-                if (c < 0x800) {
-                    *out++ = static_cast<char>(0xC0 | (c >> 6));
-                    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-                    ++p;
-                    continue;
-                }
-                if (c >= 0xD800 && c <= 0xDFFF) {
-                    // The unit after a high surrogate is there: at worst the NUL.
-                    if (c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-                        c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-                        ++p;
-                    } else {
-                        c = kReplacement;
-                    }
-                }
-                out = putUtf8(out, c);
+                if (blockFits())
+                    break;
+                *out++ = static_cast<char>(c);
                 ++p;
-            } while ((address(p) & 15) != 0);
+                continue;
+            }
+            if (c < 0x800) {
+                *out++ = static_cast<char>(0xC0 | (c >> 6));
+                *out++ = static_cast<char>(0x80 | (c & 0x3F));
+                ++p;
+                continue;
+            }
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                // The unit after a high surrogate is there: at worst the NUL.
+                if (c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+                    ++p;
+                } else {
+                    c = kReplacement;
+                }
+            }
+            out = putUtf8(out, c);
+            ++p;
         }
     }
 #endif
