@@ -707,26 +707,23 @@ bool MYSQLRES::SeekRow(LONG nRow) {
 }
 
 int MYSQLRES::FetchRow(LONG nRow) {
-    // The next row needs no count: the set ends where the fetch finds no row.
+    // The next row of a kept set is the usual read, taken from the list here; every other read
+    // goes through FetchOtherRow. The next row needs no count: the set ends where no row is left.
+    if (nRow != -1 || m_rowsFrom != RowsFrom::List) [[unlikely]]
+        return FetchOtherRow(nRow);
+    MYSQL_ROWS* cursor = m_pRes->data_cursor;
+    char** row = cursor != nullptr ? cursor->data : nullptr;
+    m_pRes->data_cursor = cursor != nullptr ? cursor->next : nullptr;
+    m_pRes->current_row = row;
+    return TakeRow(row);
+}
+
+int MYSQLRES::FetchOtherRow(LONG nRow) {
     if (m_pRes == nullptr || (nRow != -1 && !SeekRow(nRow)))
         return 0;
-    // The next row's texts are written over these, into the room they keep.
-    m_raw.texts = nullptr;
-    if (m_rowsFrom == RowsFrom::List) {
-        MYSQL_ROWS* cursor = m_pRes->data_cursor;
-        char** row = cursor != nullptr ? cursor->data : nullptr;
-        m_pRes->data_cursor = cursor != nullptr ? cursor->next : nullptr;
-        m_pRes->current_row = row;
-        m_raw.values = row;
-    } else {
-        m_raw.values = FirstOrClientRow();
-    }
-    if (m_raw.values == nullptr) [[unlikely]]
-        return EndOfRows();
-    ++m_nNextRow;
-    m_raw.lengths = RowLengths();
-    m_raw.fields = static_cast<ULONG>(m_nFields);
-    return 1;
+    if (m_rowsFrom == RowsFrom::List)
+        return FetchRow(-1);
+    return TakeRow(FirstOrClientRow());
 }
 
 LPCTSTR MYSQLRES::FieldName(LONG nIndex) {
@@ -1079,15 +1076,18 @@ CxResult CxMySQL::Query(LPCTSTR pszSQL, LONGLONG* pInsertID) {
     Marks marks;
     {
         CLockSQL lock(this);
-        // The connection's statement room, taken out while in use: a statement that the error
-        // report runs on this connection converts into a room of its own. The statement's length
-        // is found as it is converted.
-        std::string room = std::move(m_statementRoom);
+        // The connection's statement room; a statement that the error report runs on this
+        // connection meanwhile converts into a room of its own. The statement's length is found as
+        // it is converted.
+        const bool ownRoom = !m_bStatementRoomInUse;
+        std::string otherRoom;
+        std::string& room = ownRoom ? m_statementRoom : otherRoom;
+        m_bStatementRoomInUse = true;
         size_t nUnits = 0;
         const std::string_view sql(room.data(), Utf16zToUtf8(pszSQL != nullptr ? pszSQL : u"", room, nUnits));
         const std::u16string_view statement(pszSQL != nullptr ? pszSQL : u"", nUnits);
         // Tracked while the statement is at hand; what it gives is handed over after it ran.
-        marks = TrackStatement(statement);
+        TrackStatement(statement, marks);
         bool ok = false;
         if (m_pMySQL != nullptr && mysql_real_query(m_pMySQL, sql.data(), sql.size()) == 0) {
             MYSQL_RES* pRes = mysql_store_result(m_pMySQL);
@@ -1108,8 +1108,11 @@ CxResult CxMySQL::Query(LPCTSTR pszSQL, LONGLONG* pInsertID) {
                 *pInsertID = -1;
             result.SetError();
         }
-        if (room.size() <= kStatementRoom)
-            m_statementRoom = std::move(room);
+        if (ownRoom) {
+            m_bStatementRoomInUse = false;
+            if (room.size() > kStatementRoom)
+                std::string().swap(m_statementRoom);
+        }
         // The table this connection marked last, still waiting for the watch's write.
         if (marks.bOne && marks.one.size() == m_lastMark.size() &&
             std::memcmp(marks.one.data(), m_lastMark.data(), m_lastMark.size() * sizeof(char16_t)) == 0 &&
@@ -1268,7 +1271,7 @@ CxResult CxMySQL::QueryBytes(const std::string& sql) {
     Marks marks;
     {
         CLockSQL lock(this);
-        marks = TrackStatement(tracked);
+        TrackStatement(tracked, marks);
         bool ok = false;
         if (m_pMySQL != nullptr && mysql_real_query(m_pMySQL, sql.data(), sql.size()) == 0) {
             MYSQL_RES* pRes = mysql_store_result(m_pMySQL);
@@ -1287,8 +1290,7 @@ CxResult CxMySQL::QueryBytes(const std::string& sql) {
     return result;
 }
 
-CxMySQL::Marks CxMySQL::TrackStatement(std::u16string_view statement) {
-    Marks marks;
+void CxMySQL::TrackStatement(std::u16string_view statement, Marks& marks) {
     // Outside a transaction the statement's tables go on at once.
     const bool direct = m_changed.empty() && IsUpdateEnabled();
     // The usual statement begins as the one before it did, and so names the same table.
@@ -1297,7 +1299,7 @@ CxMySQL::Marks CxMySQL::TrackStatement(std::u16string_view statement) {
         std::memcmp(statement.data(), m_trackedHead.data(), decided * sizeof(char16_t)) == 0) {
         marks.bOne = true;
         marks.one = Part(statement, m_nTrackedName, m_nTrackedNameSize);
-        return marks;
+        return;
     }
     size_t first = 0;
     while (first < statement.size() && IsSpace(statement[first]))
@@ -1324,7 +1326,7 @@ CxMySQL::Marks CxMySQL::TrackStatement(std::u16string_view statement) {
             m_nTrackedName = static_cast<size_t>(marks.one.data() - statement.data());
             m_nTrackedNameSize = marks.one.size();
         }
-        return marks;
+        return;
     }
     ForEachChangedTable(statement, [&](std::u16string_view name) { m_changed.insert(AsciiUpper(name)); });
     if (commit) {
@@ -1344,7 +1346,7 @@ CxMySQL::Marks CxMySQL::TrackStatement(std::u16string_view statement) {
         m_nTransactions = std::max(m_nTransactions, 1);
         DisableUpdates();
     }
-    return marks;
+    return;
 }
 
 void CxMySQL::MarkTables(Marks&& marks) {

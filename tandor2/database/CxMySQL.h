@@ -114,6 +114,20 @@ private:
     // client and measured against the list, so another library's way falls back to the call.
     enum class RowsFrom : unsigned char { FirstRow, List, Client };
     [[gnu::noinline]] char** FirstOrClientRow();
+    // A numbered row, or the next one not taken from the list.
+    [[gnu::noinline]] int FetchOtherRow(LONG nRow);
+    // Makes the fetched row (null past the last) current.
+    [[gnu::always_inline]] int TakeRow(char** row) {
+        // The next row's texts are written over these, into the room they keep.
+        m_raw.texts = nullptr;
+        m_raw.values = row;
+        if (row == nullptr) [[unlikely]]
+            return EndOfRows();
+        ++m_nNextRow;
+        m_raw.lengths = RowLengths();
+        m_raw.fields = static_cast<ULONG>(m_nFields);
+        return 1;
+    }
     // After the last row: a streamed set notes whether it was cut.
     [[gnu::noinline]] int EndOfRows();
 
@@ -262,7 +276,7 @@ private:
         std::vector<std::u16string> names;
     };
     // Under the statement lock: the names to hand to the watch after this statement.
-    Marks TrackStatement(std::u16string_view statement);
+    void TrackStatement(std::u16string_view statement, Marks& marks);
     void MarkTables(Marks&& marks);
     void ResetSession();
 
@@ -287,6 +301,7 @@ private:
     CxMySQLWatch* m_pWatch = nullptr;
     // Room for the next statement's UTF-8 bytes, used under the statement lock.
     std::string m_statementRoom;
+    bool m_bStatementRoomInUse = false;
     // The head of the last statement whose one table was found after its change verb (see
     // ForEachChangedTable), and where in it the table's name stands. Used under the statement lock.
     std::u16string m_trackedHead;
