@@ -358,7 +358,7 @@ CString ServerTextForMessage(const CString& text) {
     return SafeXML(out);
 }
 
-CString StatementForMessage(const std::string& sql);
+CString StatementForMessage(std::string_view sql);
 
 // One literal from the quote at i: its length in characters (an escape counts one) and the place
 // after its closing quote (the end when it has none).
@@ -479,7 +479,7 @@ std::u16string LiteralsAsLengths(std::u16string_view text) {
     return out;
 }
 
-CString StatementForMessage(const std::string& sql) {
+CString StatementForMessage(std::string_view sql) {
     const CString text = CString::FromUtf8(sql);
     const std::u16string_view view(text.GetString(), size_t(text.GetLength()));
     // Up to the first literal, comment or name in backquotes that is not plain.
@@ -594,6 +594,37 @@ void CMySQLConnectSettings::CopyFrom(xmlTagCfgData& config) {
 
 // ---- result set
 
+namespace {
+
+// The block of the last result set freed on this thread.
+struct SpareSetBlock {
+    void* p = nullptr;
+    ~SpareSetBlock() {
+        ::operator delete(p);
+        p = nullptr;
+    }
+};
+thread_local SpareSetBlock t_spareSet;
+
+} // namespace
+
+void* MYSQLRES::operator new(size_t nSize) {
+    void* p = t_spareSet.p;
+    if (p != nullptr && nSize == sizeof(MYSQLRES)) {
+        t_spareSet.p = nullptr;
+        return p;
+    }
+    return ::operator new(nSize);
+}
+
+void MYSQLRES::operator delete(void* p, size_t nSize) {
+    if (t_spareSet.p == nullptr && nSize == sizeof(MYSQLRES)) {
+        t_spareSet.p = p;
+        return;
+    }
+    ::operator delete(p);
+}
+
 MYSQLRES::~MYSQLRES() {
     if (m_pRes != nullptr)
         mysql_free_result(m_pRes);
@@ -613,6 +644,7 @@ void MYSQLRES::Attach(MYSQL_RES* pRes, bool bStreamed) {
     // A streamed row comes with its lengths: the client keeps them as it reads the row.
     m_lengthsFrom = pRes != nullptr && !m_bStreamed ? LengthsFrom::FirstRow : LengthsFrom::Client;
     m_lengths.assign(m_lengthsFrom == LengthsFrom::FirstRow ? static_cast<size_t>(m_nFields) : 0, 0);
+    m_rowsFrom = pRes != nullptr && !m_bStreamed ? RowsFrom::FirstRow : RowsFrom::Client;
     m_raw = RawRow{};
     m_raw.shown = pRes != nullptr;
 }
@@ -625,6 +657,17 @@ const unsigned long* MYSQLRES::FirstOrClientLengths() {
             std::equal(client, client + m_nFields, layout) ? LengthsFrom::Layout : LengthsFrom::Client;
     }
     return client;
+}
+
+char** MYSQLRES::FirstOrClientRow() {
+    if (m_rowsFrom != RowsFrom::FirstRow)
+        return mysql_fetch_row(m_pRes);
+    const MYSQL_ROWS* cursor = m_pRes->data_cursor;
+    char** row = mysql_fetch_row(m_pRes);
+    const bool same = cursor != nullptr && row == cursor->data && m_pRes->data_cursor == cursor->next &&
+                      m_pRes->current_row == row;
+    m_rowsFrom = same ? RowsFrom::List : RowsFrom::Client;
+    return row;
 }
 
 int MYSQLRES::EndOfRows() {
@@ -664,18 +707,23 @@ bool MYSQLRES::SeekRow(LONG nRow) {
 }
 
 int MYSQLRES::FetchRow(LONG nRow) {
-    // The next row needs no count: the set ends where the fetch finds no row.
+    // The next row of a kept set is the usual read, taken from the list here; every other read
+    // goes through FetchOtherRow. The next row needs no count: the set ends where no row is left.
+    if (nRow != -1 || m_rowsFrom != RowsFrom::List) [[unlikely]]
+        return FetchOtherRow(nRow);
+    MYSQL_ROWS* cursor = m_pRes->data_cursor;
+    char** row = cursor != nullptr ? cursor->data : nullptr;
+    m_pRes->data_cursor = cursor != nullptr ? cursor->next : nullptr;
+    m_pRes->current_row = row;
+    return TakeRow(row);
+}
+
+int MYSQLRES::FetchOtherRow(LONG nRow) {
     if (m_pRes == nullptr || (nRow != -1 && !SeekRow(nRow)))
         return 0;
-    // The next row's texts are written over these, into the room they keep.
-    m_raw.texts = nullptr;
-    m_raw.values = mysql_fetch_row(m_pRes);
-    if (m_raw.values == nullptr) [[unlikely]]
-        return EndOfRows();
-    ++m_nNextRow;
-    m_raw.lengths = RowLengths();
-    m_raw.fields = static_cast<ULONG>(m_nFields);
-    return 1;
+    if (m_rowsFrom == RowsFrom::List)
+        return FetchRow(-1);
+    return TakeRow(FirstOrClientRow());
 }
 
 LPCTSTR MYSQLRES::FieldName(LONG nIndex) {
@@ -959,7 +1007,7 @@ CString CxMySQL::MaskedStatement(LPCTSTR pszSQL) {
     return StatementForMessage(CString(pszSQL != nullptr ? pszSQL : u"").ToUtf8());
 }
 
-CString CxMySQL::StatementForLog(const std::string& sql) {
+CString CxMySQL::StatementForLog(std::string_view sql) {
     return CString(LiteralsAsLengths(CString::FromUtf8(sql).Str()));
 }
 
@@ -1006,7 +1054,7 @@ CString CxMySQL::ServerTextForLog(const CString& text) {
     return CString(out);
 }
 
-void CxMySQL::ReportStatementError(const std::string& sql) {
+void CxMySQL::ReportStatementError(std::string_view sql) {
     m_nLastFailure = m_pMySQL != nullptr ? mysql_errno(m_pMySQL) : 0;
     const bool lost = m_pMySQL == nullptr || KindOfErrno(mysql_errno(m_pMySQL)) == sqleServerGone;
     const bool firstLoss = NoteLostConnection();
@@ -1025,17 +1073,21 @@ void CxMySQL::ReportStatementError(const std::string& sql) {
 CxResult CxMySQL::Query(LPCTSTR pszSQL, LONGLONG* pInsertID) {
     auto* pSet = new MYSQLRES;
     CxResult result(pSet);
-    const std::u16string_view statement =
-        pszSQL != nullptr ? std::u16string_view(pszSQL, wcslen(pszSQL)) : std::u16string_view();
     Marks marks;
     {
         CLockSQL lock(this);
-        // The connection's statement room, taken out while in use: a statement that the error
-        // report runs on this connection converts into a room of its own.
-        std::string sql = std::move(m_statementRoom);
-        Utf16ToUtf8(statement, sql);
+        // The connection's statement room; a statement that the error report runs on this
+        // connection meanwhile converts into a room of its own. The statement's length is found as
+        // it is converted.
+        const bool ownRoom = !m_bStatementRoomInUse;
+        std::string otherRoom;
+        std::string& room = ownRoom ? m_statementRoom : otherRoom;
+        m_bStatementRoomInUse = true;
+        size_t nUnits = 0;
+        const std::string_view sql(room.data(), Utf16zToUtf8(pszSQL != nullptr ? pszSQL : u"", room, nUnits));
+        const std::u16string_view statement(pszSQL != nullptr ? pszSQL : u"", nUnits);
         // Tracked while the statement is at hand; what it gives is handed over after it ran.
-        marks = TrackStatement(statement);
+        TrackStatement(statement, marks);
         bool ok = false;
         if (m_pMySQL != nullptr && mysql_real_query(m_pMySQL, sql.data(), sql.size()) == 0) {
             MYSQL_RES* pRes = mysql_store_result(m_pMySQL);
@@ -1056,8 +1108,11 @@ CxResult CxMySQL::Query(LPCTSTR pszSQL, LONGLONG* pInsertID) {
                 *pInsertID = -1;
             result.SetError();
         }
-        if (sql.capacity() <= kStatementRoom)
-            m_statementRoom = std::move(sql);
+        if (ownRoom) {
+            m_bStatementRoomInUse = false;
+            if (room.size() > kStatementRoom)
+                std::string().swap(m_statementRoom);
+        }
         // The table this connection marked last, still waiting for the watch's write.
         if (marks.bOne && marks.one.size() == m_lastMark.size() &&
             std::memcmp(marks.one.data(), m_lastMark.data(), m_lastMark.size() * sizeof(char16_t)) == 0 &&
@@ -1216,7 +1271,7 @@ CxResult CxMySQL::QueryBytes(const std::string& sql) {
     Marks marks;
     {
         CLockSQL lock(this);
-        marks = TrackStatement(tracked);
+        TrackStatement(tracked, marks);
         bool ok = false;
         if (m_pMySQL != nullptr && mysql_real_query(m_pMySQL, sql.data(), sql.size()) == 0) {
             MYSQL_RES* pRes = mysql_store_result(m_pMySQL);
@@ -1235,8 +1290,7 @@ CxResult CxMySQL::QueryBytes(const std::string& sql) {
     return result;
 }
 
-CxMySQL::Marks CxMySQL::TrackStatement(std::u16string_view statement) {
-    Marks marks;
+void CxMySQL::TrackStatement(std::u16string_view statement, Marks& marks) {
     // Outside a transaction the statement's tables go on at once.
     const bool direct = m_changed.empty() && IsUpdateEnabled();
     // The usual statement begins as the one before it did, and so names the same table.
@@ -1245,7 +1299,7 @@ CxMySQL::Marks CxMySQL::TrackStatement(std::u16string_view statement) {
         std::memcmp(statement.data(), m_trackedHead.data(), decided * sizeof(char16_t)) == 0) {
         marks.bOne = true;
         marks.one = Part(statement, m_nTrackedName, m_nTrackedNameSize);
-        return marks;
+        return;
     }
     size_t first = 0;
     while (first < statement.size() && IsSpace(statement[first]))
@@ -1272,7 +1326,7 @@ CxMySQL::Marks CxMySQL::TrackStatement(std::u16string_view statement) {
             m_nTrackedName = static_cast<size_t>(marks.one.data() - statement.data());
             m_nTrackedNameSize = marks.one.size();
         }
-        return marks;
+        return;
     }
     ForEachChangedTable(statement, [&](std::u16string_view name) { m_changed.insert(AsciiUpper(name)); });
     if (commit) {
@@ -1292,7 +1346,7 @@ CxMySQL::Marks CxMySQL::TrackStatement(std::u16string_view statement) {
         m_nTransactions = std::max(m_nTransactions, 1);
         DisableUpdates();
     }
-    return marks;
+    return;
 }
 
 void CxMySQL::MarkTables(Marks&& marks) {

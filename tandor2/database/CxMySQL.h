@@ -11,6 +11,7 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <set>
@@ -50,6 +51,11 @@ class MYSQLRES final : public CxResultBase {
 public:
     MYSQLRES() = default;
     ~MYSQLRES() override;
+
+    // Sets come and go with every statement: the block of the last one freed on a thread is kept
+    // for that thread's next.
+    static void* operator new(size_t nSize);
+    static void operator delete(void* p, size_t nSize);
 
     // Takes the set (null for statements without rows), freeing any earlier one.
     void Attach(MYSQL_RES* pRes, bool bStreamed = false);
@@ -103,6 +109,25 @@ private:
         return lengths;
     }
     [[gnu::noinline]] const unsigned long* FirstOrClientLengths();
+    // The next row of a kept set is taken from the client's list of rows as mysql_fetch_row takes
+    // it, moving the same cursor and current row, without the call; the first row is fetched by the
+    // client and measured against the list, so another library's way falls back to the call.
+    enum class RowsFrom : unsigned char { FirstRow, List, Client };
+    [[gnu::noinline]] char** FirstOrClientRow();
+    // A numbered row, or the next one not taken from the list.
+    [[gnu::noinline]] int FetchOtherRow(LONG nRow);
+    // Makes the fetched row (null past the last) current.
+    [[gnu::always_inline]] int TakeRow(char** row) {
+        // The next row's texts are written over these, into the room they keep.
+        m_raw.texts = nullptr;
+        m_raw.values = row;
+        if (row == nullptr) [[unlikely]]
+            return EndOfRows();
+        ++m_nNextRow;
+        m_raw.lengths = RowLengths();
+        m_raw.fields = static_cast<ULONG>(m_nFields);
+        return 1;
+    }
     // After the last row: a streamed set notes whether it was cut.
     [[gnu::noinline]] int EndOfRows();
 
@@ -114,6 +139,7 @@ private:
     LONG m_nNextRow = 0;
     LONG m_nFields = -1;
     LengthsFrom m_lengthsFrom = LengthsFrom::Client;
+    RowsFrom m_rowsFrom = RowsFrom::Client;
     std::vector<unsigned long> m_lengths; // a kept row's lengths from the layout
     LONG m_nAffected = -1;
     // The UTF-16 texts, made on first use: most statements bring no rows, and their set stays small.
@@ -221,7 +247,7 @@ public:
     static CString MaskedStatement(LPCTSTR pszSQL);
     // A failed statement and the server's text as the error log keeps them: every quoted literal
     // is its length alone ("'…'(12)"), so the log holds no client's data.
-    static CString StatementForLog(const std::string& sql);
+    static CString StatementForLog(std::string_view sql);
     static CString ServerTextForLog(const CString& text);
 
     // The client handle (null when closed); benchmarks and tests compare with the bare C API.
@@ -234,7 +260,7 @@ private:
     bool EscapesAsBytes();
     // Reports a failed statement: the error collection gets the statement cut before its first
     // literal and the error without what the server quotes; the internal error log gets both whole.
-    void ReportStatementError(const std::string& sql);
+    void ReportStatementError(std::string_view sql);
     // The error's kind and the server's text, masked (GetSqlErrorString) or as the server gave it.
     CString ErrorText(bool bMasked);
     unsigned m_nLastFailure = 0;
@@ -250,7 +276,7 @@ private:
         std::vector<std::u16string> names;
     };
     // Under the statement lock: the names to hand to the watch after this statement.
-    Marks TrackStatement(std::u16string_view statement);
+    void TrackStatement(std::u16string_view statement, Marks& marks);
     void MarkTables(Marks&& marks);
     void ResetSession();
 
@@ -275,6 +301,7 @@ private:
     CxMySQLWatch* m_pWatch = nullptr;
     // Room for the next statement's UTF-8 bytes, used under the statement lock.
     std::string m_statementRoom;
+    bool m_bStatementRoomInUse = false;
     // The head of the last statement whose one table was found after its change verb (see
     // ForEachChangedTable), and where in it the table's name stands. Used under the statement lock.
     std::u16string m_trackedHead;

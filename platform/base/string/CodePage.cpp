@@ -515,3 +515,91 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 void Utf16ToUtf8(std::u16string_view text, std::string& out) {
     encode(CP_UTF8, text, false, '?', nullptr, out);
 }
+
+// Blocks of eight units are read wherever they stay within their page: a block never reaches into
+// a page the text does not touch, though it may read past the NUL. The address checker is kept out
+// of this one function for that, as it is of wcslen.
+__attribute__((no_sanitize("address", "thread"))) size_t Utf16zToUtf8(const char16_t* psz, std::string& room,
+                                                                     size_t& nUnits) {
+    // Room for a block's eight bytes past the last check.
+    constexpr size_t kSlack = 16;
+    if (room.size() < 256)
+        room.resize(256);
+    char* out = room.data();
+    char* limit = out + room.size() - kSlack;
+    const auto grow = [&] {
+        const size_t at = static_cast<size_t>(out - room.data());
+        room.resize(room.size() * 2);
+        out = room.data() + at;
+        limit = room.data() + room.size() - kSlack;
+    };
+    const char16_t* p = psz;
+#if defined(__SSE2__)
+    // The block at p stays within its page.
+    const auto blockFits = [&] { return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16; };
+    // Moved up by 0x7F80, units 1..0x7F alone land above 0x7F80: a NUL lands on it, and every wider
+    // unit wraps below it.
+    const __m128i shift = _mm_set1_epi16(0x7F80);
+    for (;;) {
+        // ASCII eight units at a time, up to the unit that stops a block.
+        while (blockFits()) {
+            if (out > limit)
+                grow();
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+            const auto plain =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(_mm_add_epi16(units, shift), shift)));
+            if (plain != 0xFFFF) {
+                const size_t n = static_cast<size_t>(__builtin_ctz(~plain)) / 2;
+                p += n;
+                out += n;
+                break;
+            }
+            p += 8;
+            out += 8;
+        }
+        // Then one unit at a time: the units other than ASCII, and ASCII where no block fits.
+        for (;;) {
+            if (out > limit)
+                grow();
+            char32_t c = *p;
+            if (c < 0x80) {
+                if (c == 0) {
+                    nUnits = static_cast<size_t>(p - psz);
+                    return static_cast<size_t>(out - room.data());
+                }
+                if (blockFits())
+                    break;
+                *out++ = static_cast<char>(c);
+                ++p;
+                continue;
+            }
+            if (c < 0x800) {
+                *out++ = static_cast<char>(0xC0 | (c >> 6));
+                *out++ = static_cast<char>(0x80 | (c & 0x3F));
+                ++p;
+                continue;
+            }
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                // The unit after a high surrogate is there: at worst the NUL.
+                if (c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+                    ++p;
+                } else {
+                    c = kReplacement;
+                }
+            }
+            out = putUtf8(out, c);
+            ++p;
+        }
+    }
+#endif
+    const std::u16string_view text(p, std::char_traits<char16_t>::length(p));
+    std::string bytes;
+    encode(CP_UTF8, text, false, '?', nullptr, bytes);
+    while (room.size() < bytes.size())
+        grow();
+    std::memcpy(room.data(), bytes.data(), bytes.size());
+    nUnits = text.size();
+    return bytes.size();
+}

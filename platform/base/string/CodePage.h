@@ -51,3 +51,8 @@ size_t Utf8SequenceAt(std::string_view s, size_t i);
 std::string Utf16ToUtf8(std::u16string_view text);
 // The same into the caller's buffer, whose room is reused (a connection converts every statement).
 void Utf16ToUtf8(std::u16string_view text, std::string& out);
+// The same of a text that ends at its NUL, in one pass that finds the end on the way (the
+// connection converts every statement so): the bytes go to the start of room, which only grows and
+// whose bytes past the count are left undefined. Returns the byte count; nUnits gets the text's
+// length in units.
+size_t Utf16zToUtf8(const char16_t* psz, std::string& room, size_t& nUnits);

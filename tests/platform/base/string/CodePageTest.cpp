@@ -3,7 +3,10 @@
 #include "platform/base/sys/LastError.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -255,4 +258,51 @@ TEST(CodePageTest, AnsiCodePageIsSettable) {
     EXPECT_EQ(DecodeCodePage(CP_ACP, "\xdf"), u"Я");
     EXPECT_TRUE(IsValidCodePage(866));
     EXPECT_FALSE(IsValidCodePage(437));
+}
+
+// A text read up to its NUL gives the bytes of the same text read with its length, wherever it
+// starts within a block of eight units, with its NUL at the very end of a page whose next page
+// cannot be read, and into a room too small for it.
+TEST(CodePageTest, Utf8OfATextEndingAtItsNul) {
+    const std::u16string texts[] = {
+        u"",
+        u"a",
+        u"INSERT INTO inserts (nGroupID, cName) VALUES (12345, 'Клиент 12345')",
+        u"0123456789abcdefЖ0123456789abcdef€😀x",
+        u"ab\xD83D\xDE00\xD83D\xDE00\xD83D\xDE00\xD83D\xDE00\xD83D\xDE00" u"cd", // pairs across blocks
+        u"\xD800z\xDC00\xDBFF", // lone surrogates, one at the end
+        u"\x7F\x80\x7FF\x800\xFFFF",
+        std::u16string(3000, u'Ж') + u"tail",
+        std::u16string(5000, u'q'),
+    };
+    const long page = sysconf(_SC_PAGESIZE);
+    void* pages = mmap(nullptr, static_cast<size_t>(page) * 4, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    char* guard = static_cast<char*>(pages) + page * 3;
+    ASSERT_EQ(mprotect(guard, static_cast<size_t>(page), PROT_NONE), 0);
+    std::string room;
+    for (const std::u16string& text : texts) {
+        const std::string expected = Utf16ToUtf8(text);
+        // Aligned at first, then one unit further each time; last, the NUL ending the page.
+        std::vector<char16_t*> starts;
+        for (size_t shift = 0; shift < 8; ++shift)
+            starts.push_back(reinterpret_cast<char16_t*>(pages) + shift);
+        const size_t units = text.size() + 1;
+        if (units * 2 <= static_cast<size_t>(page) * 3) {
+            starts.push_back(reinterpret_cast<char16_t*>(guard) - units);
+            starts.push_back(reinterpret_cast<char16_t*>(guard) - units - 3);
+        }
+        for (char16_t* start : starts) {
+            std::copy(text.begin(), text.end(), start);
+            start[text.size()] = 0;
+            room.assign(7, 'x');
+            size_t nUnits = 0;
+            const size_t n = Utf16zToUtf8(start, room, nUnits);
+            EXPECT_EQ(std::string(room.data(), n), expected) << (start - reinterpret_cast<char16_t*>(pages));
+            EXPECT_EQ(nUnits, text.size());
+            // Reused as it is left.
+            EXPECT_EQ(std::string(room.data(), Utf16zToUtf8(start, room, nUnits)), expected);
+        }
+    }
+    munmap(pages, static_cast<size_t>(page) * 4);
 }
