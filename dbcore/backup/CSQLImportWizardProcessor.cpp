@@ -1401,7 +1401,7 @@ bool CSQLImportWizardProcessor::ReplaceInPlace(CxSQL* pSQL, const CString& table
     // The package's rows as the merge writes them, and the organisation's earlier rows.
     const CString rows = u"(SELECT " + named + u" FROM " + m_pHelper->WorkingTable(table) + u") AS S";
     const CString earlier = u"L.nRegionDataID<=>" + region;
-    const CString keys = Working(u"pelmar_merge_keys");
+    const CString merged = Working(u"pelmar_merge_rows");
     bool bSaved = pSQL->Query(u"SAVEPOINT pelmar_merge").isValid();
     bool bDone = bSaved && bKey;
     // New rows first (another organisation's row on a key refuses the package, as the plain copy
@@ -1411,18 +1411,22 @@ bool CSQLImportWizardProcessor::ReplaceInPlace(CxSQL* pSQL, const CString& table
                                                 u" AS L WHERE L." + quotedKey + u"=S." + quotedKey +
                                                 u" AND " + earlier + u")",
                                             m_pHelper->SavedTable(table), picked, &columns);
-    bDone = bDone && (sets.IsEmpty() ||
-                      pSQL->Query(u"UPDATE " + Live(table) + u" AS L JOIN " + rows + u" ON L." + quotedKey +
-                                  u"=S." + quotedKey + u" SET " + sets + u" WHERE " + earlier)
-                          .isValid());
-    bDone = bDone && pSQL->Query(u"CREATE TEMPORARY TABLE " + keys + u" (INDEX (" + quotedKey +
-                                 u")) ENGINE=MyISAM SELECT S." + quotedKey + u" FROM " + rows)
-                         .isValid();
+    // The package's rows as written, once, after the hook's repairs of the working table, keyed for
+    // the two passes left. The update reads the live table first: the server then changes its rows as
+    // it meets them, where joined behind the rows it would first collect every change aside.
+    bDone =
+        bDone && pSQL->Query(u"CREATE TEMPORARY TABLE " + merged + u" (UNIQUE (" + quotedKey +
+                             u")) ENGINE=MyISAM SELECT " + named + u" FROM " + m_pHelper->WorkingTable(table))
+                     .isValid();
+    bDone = bDone && (sets.IsEmpty() || pSQL->Query(u"UPDATE " + Live(table) + u" AS L STRAIGHT_JOIN " +
+                                                    merged + u" AS S ON L." + quotedKey + u"=S." + quotedKey +
+                                                    u" SET " + sets + u" WHERE " + earlier)
+                                            .isValid());
     bDone = bDone && pSQL->Query(u"DELETE L FROM " + Live(table) + u" AS L WHERE " + earlier +
-                                 u" AND NOT EXISTS (SELECT 1 FROM " + keys + u" AS K WHERE K." + quotedKey +
+                                 u" AND NOT EXISTS (SELECT 1 FROM " + merged + u" AS K WHERE K." + quotedKey +
                                  u"=L." + quotedKey + u")")
                          .isValid();
-    pSQL->Query(u"DROP TEMPORARY TABLE IF EXISTS " + keys);
+    pSQL->Query(u"DROP TEMPORARY TABLE IF EXISTS " + merged);
     if (bDone) {
         pSQL->Query(u"RELEASE SAVEPOINT pelmar_merge");
         return true;

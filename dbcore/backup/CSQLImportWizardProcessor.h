@@ -7,7 +7,8 @@
 // index in the live one, keeps the organisation's earlier rows until the merge (their delete and
 // insert cost most there): rows the package brings again are updated in place
 // (a row that did not change costs a look-up, not a delete and an insert), new ones inserted and
-// the rest deleted; when that meets a unique key on the way, the table goes back to its savepoint
+// the rest deleted, the package's rows read once into a keyed temporary table for the update, which
+// walks the live table; when that meets a unique key on the way, the table goes back to its savepoint
 // and is merged by DELETE and INSERT. The live tables are never renamed; a failure rolls back and drops
 // the scratch database, so the database is as it was. What differs from register to register
 // comes from the hook object (CSQLImportWizard_Helper).

@@ -239,7 +239,8 @@ TEST_F(ImportProcessorTest, KeysMoveAboveTheLiveOnesAndOnlyTheOrganisationsRowsA
 
 // Later packages of the sender: the rows they bring again, change or no longer hold end as if its
 // earlier rows had been deleted first, also where two clients swap their unique codes and where the
-// receiver's own row has taken a key of the earlier ones, so the package lands elsewhere.
+// receiver's own row has taken a key of the earlier ones, so the package lands elsewhere. Only those
+// two go back to the plain copy: a merge in place that failed would end the same, only slower.
 TEST_F(ImportProcessorTest, ALaterPackageEndsAsIfTheEarlierRowsWereDeletedFirst) {
     const int nDirShift = Max("dir") + 1 - 5, nClientShift = Max("clientdata") + 1 - 10;
     auto key = [](int n, int shift) { return std::to_string(n + shift); };
@@ -250,6 +251,7 @@ TEST_F(ImportProcessorTest, ALaterPackageEndsAsIfTheEarlierRowsWereDeletedFirst)
         std::vector<std::string> sender, live;
         int nExtraShift;
         std::vector<std::pair<int, std::string>> clients; // the sender's key, then "code|nSocRab"
+        bool bWentBack;                                   // a table's merge went back to its savepoint
     };
     const std::string dir8 = key(8, nDirShift);
     const std::vector<Step> steps = {
@@ -259,7 +261,8 @@ TEST_F(ImportProcessorTest, ALaterPackageEndsAsIfTheEarlierRowsWereDeletedFirst)
           "UPDATE dir SET cString='Другой B' WHERE ROWID=8"},
          {},
          0,
-         {{10, "AB12|N"}, {12, "N|N"}, {13, "AB14|" + dir8}}},
+         {{10, "AB12|N"}, {12, "N|N"}, {13, "AB14|" + dir8}},
+         false},
         {"swapped.upz2",
          {"UPDATE clientdata SET cClientCode='tmp' WHERE ROWID=10",
           "UPDATE clientdata SET cClientCode='AB12' WHERE ROWID=13",
@@ -267,13 +270,15 @@ TEST_F(ImportProcessorTest, ALaterPackageEndsAsIfTheEarlierRowsWereDeletedFirst)
           "UPDATE clientdata SET cClientCode='AB15' WHERE ROWID=12"},
          {},
          0,
-         {{10, "AB14|N"}, {12, "AB15|N"}, {13, "AB12|" + dir8}}},
+         {{10, "AB14|N"}, {12, "AB15|N"}, {13, "AB12|" + dir8}},
+         true},
         {"moved.upz2",
          {},
          {"INSERT INTO clientdata (ROWID, cClientCode, nRegionDataID) VALUES (" + key(11, nClientShift) +
           ", 'B2', 0)"},
          2,
-         {{10, "AB14|N"}, {12, "AB15|N"}, {13, "AB12|" + dir8}}},
+         {{10, "AB14|N"}, {12, "AB15|N"}, {13, "AB12|" + dir8}},
+         true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -282,7 +287,16 @@ TEST_F(ImportProcessorTest, ALaterPackageEndsAsIfTheEarlierRowsWereDeletedFirst)
         for (const std::string& sql : step.live)
             Live(sql);
         const std::string others = Others(2);
+        // The import's own session counts its statements.
+        const auto wentBack = [] {
+            CxResult result =
+                CxSQL::GetAppConnection()->Query(u"SHOW SESSION STATUS LIKE 'Com_rollback_to_savepoint'");
+            return result.isValid() && result.FetchRow(-1) ? result.SFieldValue(LONG(1)).ToUtf8()
+                                                           : std::string();
+        };
+        const std::string before = wentBack();
         ASSERT_EQ(Import(Package(step.name), hooks), 1) << m_log;
+        EXPECT_EQ(wentBack() != before, step.bWentBack) << before;
         std::vector<std::string> clients;
         for (const auto& [n, rest] : step.clients)
             clients.push_back(key(n, nClientShift + step.nExtraShift) + "|" + rest);
