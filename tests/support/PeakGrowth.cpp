@@ -1,6 +1,7 @@
 #include "tests/support/PeakGrowth.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +15,10 @@
 #if __has_feature(address_sanitizer)
 #define PELMAR_ASAN 1
 #endif
+#endif
+
+#ifdef PELMAR_ASAN
+extern "C" void __sanitizer_purge_allocator();
 #endif
 
 namespace testsupport {
@@ -31,6 +36,13 @@ long long StatusBytes(const std::string& key) {
 } // namespace
 
 PeakGrowth::PeakGrowth() {
+    // What the allocator keeps of freed blocks goes back to the system first: a step handed those
+    // resident pages again would seem to take less than it does.
+#ifdef PELMAR_ASAN
+    __sanitizer_purge_allocator();
+#elif defined(__GLIBC__)
+    malloc_trim(0);
+#endif
     std::ofstream("/proc/self/clear_refs") << "5";
     m_nStart = StatusBytes("VmRSS:");
 }

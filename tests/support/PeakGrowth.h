@@ -3,8 +3,10 @@
 
 namespace testsupport {
 
-// The growth since construction: the kernel's high water mark is reset to the current size first
-// (Linux's clear_refs); -1 where it cannot be.
+// The growth since construction: the allocator's free memory is given back and the kernel's high
+// water mark reset to the current size first (Linux's clear_refs); -1 where it cannot be. The pages
+// of code, libraries and fonts that a step touches for the first time in the process count too
+// (megabytes in a sanitizer build): a test of a step's own memory runs it once on a small input first.
 class PeakGrowth {
 public:
     PeakGrowth();

@@ -72,25 +72,31 @@ protected:
     void ExpectALargestLegalCellTakesLessThanTwiceItsLength(bool bXML, bool bRows = true) {
         const size_t nLimit = std::stoull(Rows("SELECT @@max_allowed_packet").at(0));
         const size_t nCell = nLimit - 64 * 1024;
-        std::vector<TableSpec> tables = SenderTables({"orginf", "dir", "clientdata", "dbsettings"});
-        for (TableSpec& t : tables) {
-            if (t.name == "dir") {
-                // The package's own definition: one more long text column, the cell in the first row.
-                const size_t close = t.create.rfind(')');
-                ASSERT_NE(close, std::string::npos);
-                t.create = t.create.substr(0, close) + ", `cNote` longtext" + t.create.substr(close);
-                ++t.cols;
-                for (Record& record : t.records)
-                    record.push_back(std::nullopt);
-                t.records.at(0).back() = std::string(nCell, 'n');
+        auto package = [&](const char* name, size_t nLength) {
+            std::vector<TableSpec> tables = SenderTables({"orginf", "dir", "clientdata", "dbsettings"});
+            for (TableSpec& t : tables) {
+                if (t.name == "dir") {
+                    // The package's own definition: one more long text column, the cell in the first row.
+                    const size_t close = t.create.rfind(')');
+                    if (close == std::string::npos) {
+                        ADD_FAILURE() << t.create;
+                        return CString();
+                    }
+                    t.create = t.create.substr(0, close) + ", `cNote` longtext" + t.create.substr(close);
+                    ++t.cols;
+                    for (Record& record : t.records)
+                        record.push_back(std::nullopt);
+                    t.records.at(0).back() = std::string(nLength, 'n');
+                }
             }
-        }
-        const CString path =
-            WritePackage(bXML ? "big.upz2.xml" : "big.upz2", PackageHeader("AAA"), tables, bXML);
-        tables.clear();
-        tables.shrink_to_fit();
+            return WritePackage(name, PackageHeader("AAA"), tables, bXML);
+        };
+        const CString path = package(bXML ? "big.upz2.xml" : "big.upz2", nCell);
         PlainHooks hooks;
         const bool bWas = CSQLImportWizardProcessor::SetLoadRows(bRows);
+        // A short cell first: the pages of the code, the libraries and the fonts that the first
+        // import of the process touches count in its resident memory, and are no part of the cell's.
+        Import(package(bXML ? "short.upz2.xml" : "short.upz2", 1), hooks);
         const testsupport::PeakGrowth peak;
         // The live table has no such column, so the merge is refused, after the cell was read.
         Import(path, hooks);
