@@ -113,12 +113,13 @@ CString sqlTable::BuildPeriodsTable(const CString& name, LPCTSTR pszSource, LPCT
         // Each row ends the day before the client's next one, and the oldest also covers every
         // earlier date. Of several rows of one date the last entered holds: the others would end
         // before they start, collide in the index, and on the oldest date reach back to 1800 too.
-        // The kept row of the oldest date is the one whose date is the client's first; both windows
-        // share one sort of the rows.
+        // The kept row of the oldest date is the one ranked first by date. The rank streams over the
+        // sort the next date needs; the client's earliest date as a window over his whole partition
+        // read every partition twice and took most of the statement.
         ExecThrow(
-            u"INSERT INTO " + name + u" SELECT nClientID,IF(dDate=dFirst,'1800-01-01',dDate),dEndDate" +
+            u"INSERT INTO " + name + u" SELECT nClientID,IF(nDateRank=1,'1800-01-01',dDate),dEndDate" +
             columns +
-            u" FROM (SELECT nClientID,dDate,MIN(dDate) OVER (PARTITION BY nClientID) AS dFirst,"
+            u" FROM (SELECT nClientID,dDate,RANK() OVER (PARTITION BY nClientID ORDER BY dDate) AS nDateRank,"
             u"IFNULL(DATE_SUB(LEAD(dDate) OVER (PARTITION BY nClientID ORDER BY dDate,ROWID),INTERVAL 1 "
             u"DAY),'2998-12-31') AS dEndDate" +
             columns + u" FROM " + source + (bCondition ? CString(u" WHERE ") + pszCondition : CString()) +

@@ -102,12 +102,18 @@ TEST_F(CRepYearTableTest, ConsultationRowIsGolden) {
                       u"<td>0</td><td>0</td></tr></table>"));
 }
 
-TEST_F(CRepYearTableTest, SummaryCountsDistinctClientsPerYearTownAndGroup) {
+// The number of statements before the period: with many the summary reads only the period's
+// statements' lines, with none every line; the figures are the same.
+class CRepYearSummaryTest : public CRepYearTableTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CRepYearSummaryTest, SummaryCountsDistinctClientsPerYearTownAndGroup) {
     if (!IsOpen())
         GTEST_SKIP();
     const int y = ClientY();
     const int m = Client(u"MM02", 1, 1970);
     Dated(m, "2009-06-01", 1);
+    for (int i = 0; i < GetParam(); ++i)
+        Visit(i % 2 ? y : m, "2009-03-01", kSyringe, 1, i % 2 ? kPoint1 : kPoint4);
     // Seen in both years; in 2011 at two points of one town.
     Visit(y, "2010-03-01");
     Visit(y, "2011-02-01", kSyringe, 1, kPoint1);
@@ -126,6 +132,7 @@ TEST_F(CRepYearTableTest, SummaryCountsDistinctClientsPerYearTownAndGroup) {
                                  "2011|Юж|Южк|ПИН|Мужской|1",
                              }));
 }
+INSTANTIATE_TEST_SUITE_P(StatementsBefore, CRepYearSummaryTest, ::testing::Values(0, 20));
 
 // One point of four chosen: both reports count the other three as well.
 TEST_F(CRepYearTableTest, OnePointOfFourChosenCountsEveryPoint) {
