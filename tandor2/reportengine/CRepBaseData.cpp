@@ -805,6 +805,47 @@ CString CRepBaseData::GetMatTable(int nMaterialType) {
                     columns, u"  WHERE comp.nType IN (" + members + u") GROUP BY ROWID");
 }
 
+CString CRepBaseData::GetMatSumsTable() {
+    CString columns, members;
+    for (const auto* type : reportconfig::Sorted(*g_pMaterialType.Get()))
+        if ((type->ID & mtGroupMask) != type->ID) {
+            // Summed as doubles, exact for whole numbers far beyond any count: a decimal sum per
+            // column took a third more of the statement.
+            columns += u",CAST(SUM(IF(nType=" + Num(type->ID) + u",nSum0+0e0,0e0)) AS SIGNED) AS nMatSum" +
+                       Hex(type->ID);
+            members += CString(members.IsEmpty() ? u"" : u",") + Num(type->ID);
+        }
+    if (columns.IsEmpty())
+        return CString();
+    const CString name = u"_cache_matsums_" + DatePart();
+    return Build(name, Title(u"Таблица материалов", u"msgMatTable"), [&] {
+        // One pass over the material lines of the compact table instead of one per group, and
+        // without the base table's row numbers, which only a join with it gives: the report
+        // joins one table instead of a table per group (each cost a tenth of its statement), and
+        // the base table is no longer on the way to it.
+        // Its groups sorted, then summed in order (SQL_BIG_RESULT): kept in a temporary table, every
+        // line rewrote its group's two dozen sums, which took half as long again.
+        const CString compact2 = GetCompact2Table();
+        ExecCacheSQL(u"CREATE TABLE " + name +
+                     u" (UNIQUE INDEX i1 (nWorker1,nWorkPlace,nProject,nClientID)) ENGINE=MyISAM SELECT "
+                     u"SQL_BIG_RESULT nWorker1,nWorkPlace,nProject,nClientID" +
+                     columns + u" FROM " + compact2 + u" WHERE nType IN (" + members +
+                     u") GROUP BY nWorker1,nWorkPlace,nProject,nClientID ORDER BY NULL");
+    });
+}
+
+CString CRepBaseData::JoinMatSums(CSimpleSelect& select) {
+    const CString name = GetMatSumsTable();
+    if (name.IsEmpty())
+        return name;
+    const CString base = GetBaseTable();
+    CString on;
+    for (LPCTSTR column : {u"nWorker1", u"nWorkPlace", u"nProject", u"nClientID"})
+        on += CString(on.IsEmpty() ? u"" : u" AND ") + name + u"." + column + u"=" + base + u"." + column;
+    select.Join(u"LEFT", name, on);
+    return name;
+}
+
 const CxArray<int>& CRepBaseData::GetServiceOrder() {
     if (m_bServiceOrder)
         return m_serviceOrder;

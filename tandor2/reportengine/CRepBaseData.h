@@ -91,6 +91,12 @@ public:
     // Per base row the sums of the member types of the type's group (its xMaterialType value);
     // empty for an unknown type or a group without members.
     CString GetMatTable(int nMaterialType);
+    // The sums of every member type of every group in one table, one row per worker, point,
+    // project and client of the period with material lines, keyed by those four and made from the
+    // compact table alone, so beside the base table; empty when no type is a member. LEFT JOINed to
+    // the base table by JoinMatSums, which gives its name.
+    CString GetMatSumsTable();
+    CString JoinMatSums(CSimpleSelect& select);
     // Per base row the sums of the block of eight services holding the service (each with its
     // sub-services); throws the configuration message for a service not in the order.
     CString GetServiceTable(int nServiceID);

@@ -288,18 +288,19 @@ void CRF_Config::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
             // A group sums its members; without members there is no sum table.
             for (int member : MaterialGroupMembers(type))
                 columns.push_back(u"nMatSum" + Hex(member));
-        } else {
+        } else if (entry != nullptr) {
             columns.push_back(u"nMatSum" + Hex(type));
         }
         if (!columns.empty())
-            table = data.GetMatTable(type);
+            table = data.JoinMatSums(select);
     }
     // Nothing to sum (a group without members, a referral group without types): the field is 0.
     if (table.IsEmpty()) {
         select.Select(u"0 AS " + m_sAlias);
         return;
     }
-    select.Join(u"LEFT", table, table + u".ROWID=" + base + u".ROWID");
+    if (m_nFlag == 1)
+        select.Join(u"LEFT", table, table + u".ROWID=" + base + u".ROWID");
     CString terms;
     for (const CString& column : columns)
         terms += (terms.IsEmpty() ? CString() : CString(CountsClients() ? u" OR " : u"+")) + column;
@@ -315,7 +316,7 @@ void CRF_Config::AddTableSteps(CRepBaseData&, ReportTableSteps& steps) {
         const int r = type / kReferralIDFactor;
         steps["cons:" + std::to_string(r)] = [r](CRepBaseData& d) { d.GetConsTable(r); };
     } else {
-        steps["mat:" + std::to_string(type)] = [type](CRepBaseData& d) { d.GetMatTable(type); };
+        steps["mat"] = [](CRepBaseData& d) { d.GetMatSumsTable(); };
     }
 }
 

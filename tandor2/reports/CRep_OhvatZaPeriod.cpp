@@ -474,7 +474,11 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
                     select.Select(term + u" AS " + keyColumns.back());
                 }
             }
-        const CString statement = select.Build(base);
+        CString statement = select.Build(base);
+        // A client's base rows sorted together and summed in order: grouped in a temporary table, each
+        // row rewrote its client's sums there, a third of a year's statement.
+        if (!groupTerms.empty() && statement.Find(u"SELECT ") == 0)
+            statement = u"SELECT SQL_BIG_RESULT " + statement.Mid(7);
 
         if (!detail.empty() && p == 0) {
             CString cells;

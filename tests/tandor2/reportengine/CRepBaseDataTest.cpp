@@ -355,6 +355,37 @@ TEST_F(SumTablesTest, MaterialsAreSummedUnderTheirTypesGroup) {
     EXPECT_TRUE(Tables(u"\\_cache\\_cons\\_100%").empty());
 }
 
+TEST_F(SumTablesTest, EveryGroupsMaterialsAreSummedInOneTablePerWorkerPointProjectAndClient) {
+    // A second statement of the same key adds to its sums; another point's or worker's is a row of
+    // its own (a consultation's type too is a member of its group).
+    const int r = Statement("2010-04-01");
+    Line(r, a, kSyringe, 7);
+    Line(r, a, kNeedle, 2);
+    Line(Statement("2010-05-01", kPoint2), a, kCotton, 1);
+    Line(Statement("2010-06-01", kPoint1, kWorker2), a, kConsultHIV, 2);
+    CRepBaseData data(nullptr, kYearStart, kYearEnd);
+    const CString sums = data.GetMatSumsTable();
+    EXPECT_EQ(sums, CString(u"_cache_matsums_2010010120101231"));
+    EXPECT_EQ(Run(u"SELECT nWorkPlace,nWorker1,nProject,nMatSum10001,nMatSum20001,nMatSum30003,nMatSum30005 FROM " +
+                  sums + u" ORDER BY nWorkPlace"),
+              (Rows{{"101", "201", "1", "12", "2", "3", "4"},
+                    {"101", "202", "1", "0", "0", "0", "0"},
+                    {"102", "201", "1", "0", "0", "0", "1"}}));
+    // Groups themselves have no column.
+    EXPECT_TRUE(Run(u"SHOW COLUMNS FROM " + sums + u" LIKE 'nMatSum30000'").empty());
+    EXPECT_TRUE(Run(u"SHOW COLUMNS FROM " + sums + u" LIKE 'nMatSum90000'").empty());
+
+    // The report's join: every base row once.
+    const CString base = data.GetBaseTable();
+    CSimpleSelect select;
+    select.Select(base + u".nWorkPlace");
+    select.Select(u"nMatSum10001");
+    EXPECT_EQ(data.JoinMatSums(select), sums);
+    EXPECT_EQ(data.JoinMatSums(select), sums) << "joined once";
+    EXPECT_EQ(Run(select.Build(base) + u" ORDER BY " + base + u".nWorkPlace," + base + u".nWorker1"),
+              (Rows{{"101", "12"}, {"101", "0"}, {"102", "0"}}));
+}
+
 TEST_F(SumTablesTest, ServicesAreSummedEightToATableWithTheirSubServices) {
     // Nine services; the first has two children.
     ASSERT_TRUE(app.UseConfiguration(
