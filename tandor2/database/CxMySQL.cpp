@@ -1346,7 +1346,6 @@ void CxMySQL::TrackStatement(std::u16string_view statement, Marks& marks) {
         m_nTransactions = std::max(m_nTransactions, 1);
         DisableUpdates();
     }
-    return;
 }
 
 void CxMySQL::MarkTables(Marks&& marks) {

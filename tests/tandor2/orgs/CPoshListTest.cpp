@@ -55,6 +55,13 @@ protected:
         ASSERT_NE(hWnd, nullptr);
         ASSERT_TRUE(tree->SubclassWindow(hWnd));
     }
+    // BRO's points Gamma and Delta with the keys of the sender's package, in the tree by point.
+    void MakeTreeWithBrosPackageKeys() {
+        Run(u"UPDATE dir SET cString='Gamma`1.30' WHERE ROWID=3");
+        Run(u"UPDATE dir SET cString='Delta`1.31' WHERE ROWID=4");
+        SetMode(6888);
+        MakeTree();
+    }
     // "text[data]{children}" in pre-order; a ticked item is marked "*", a partial one "~".
     std::string Dump(HTREEITEM hParent = TVI_ROOT) {
         std::string out;
@@ -169,10 +176,7 @@ TEST_F(CPoshListTest, TicksSurviveARegroupingAndTheChoiceIsSavedByPoint) {
 TEST_F(CPoshListTest, TheTreeFollowsAnImportAndSaysAChosenPointThatIsGone) {
     if (!IsOpen())
         GTEST_SKIP();
-    Run(u"UPDATE dir SET cString='Gamma`1.30' WHERE ROWID=3");
-    Run(u"UPDATE dir SET cString='Delta`1.31' WHERE ROWID=4");
-    SetMode(6888);
-    MakeTree();
+    MakeTreeWithBrosPackageKeys();
     Tick({1, 3, 4});
     EXPECT_EQ(Dump(), "<C&>{<Eps>[5]},*BRO{*Delta[4],*Gamma[3]},~OWN{*Alpha[1],Beta[2]}");
     // BRO's next package: Gamma again under a new key here, Delta no more, a new point.
@@ -214,10 +218,7 @@ TEST_F(CPoshListTest, TheTreeFollowsAnImportAndSaysAChosenPointThatIsGone) {
 TEST_F(CPoshListTest, APointBackAfterItsOrganisationWasRemovedIsTickedAgain) {
     if (!IsOpen())
         GTEST_SKIP();
-    Run(u"UPDATE dir SET cString='Gamma`1.30' WHERE ROWID=3");
-    Run(u"UPDATE dir SET cString='Delta`1.31' WHERE ROWID=4");
-    SetMode(6888);
-    MakeTree();
+    MakeTreeWithBrosPackageKeys();
     Tick({3, 5});
     Run(u"DELETE FROM dir WHERE nRegionDataID=1");
     Run(u"DELETE FROM orginf WHERE ROWID=1");
