@@ -696,6 +696,23 @@ CString CRepBaseData::GetRegularClientsTable(CSimpleSelect* pSelect) {
 
 // ---- the period's tables
 
+CString CRepBaseData::PeriodCondition() const {
+    return u"dr.dDate BETWEEN STR_TO_DATE('" + m_dtStart.Format(u"%Y%m%d") +
+           u"','%Y%m%d') AND STR_TO_DATE('" + m_dtEnd.Format(u"%Y%m%d") + u"','%Y%m%d')";
+}
+
+CRepBaseData::PeriodLines CRepBaseData::GetPeriodLines() {
+    if (m_nEveryLine < 0) {
+        CxResult share = m_cache.ExecThrow(u"SELECT COUNT(IF(" + PeriodCondition() +
+                                           u",1,NULL))*3>=COUNT(*) FROM " + Reports() + u" AS dr");
+        m_nEveryLine = share.FetchRow(0) && share.LFieldValue(LONG{0}) != 0 ? 1 : 0;
+    }
+    if (m_nEveryLine != 0)
+        return {Visits() + u" AS dv STRAIGHT_JOIN " + Reports() + u" AS dr ON dr.ROWID=dv.nReportID",
+                u" STRAIGHT_JOIN "};
+    return {Reports() + u" AS dr JOIN " + Visits() + u" AS dv ON dv.nReportID=dr.ROWID", u" JOIN "};
+}
+
 CString CRepBaseData::GetCompact2Table() {
     const CString name = u"_cache_compact2_" + DatePart();
     return Build(name, Title(u"Компактная таблица", u"msgCompact2"), [&] {
@@ -710,35 +727,37 @@ CString CRepBaseData::GetCompact2Table() {
                         Num(flag->ID);
         // Read whole by the base table and the sum tables: MyISAM, as the other large cache tables,
         // with its keys from the start (each made afterwards copied the table again).
+        const PeriodLines lines = GetPeriodLines();
         ExecCacheSQL(
             u"CREATE TABLE " + name +
             u" (INDEX i1 (nReportID),INDEX i2 (nType)) ENGINE=MyISAM SELECT nReportID,nWorker1,nWorkPlace,"
             u"nProject,nConfigGroup,nType,dv.nClientID," +
-            sums + u" FROM " + Visits() + u" as dv JOIN " + Reports() +
-            u" as dr on dr.rowid=dv.nreportid JOIN " + Directory() +
-            u" AS dir on dir.rowid=dv.nItem WHERE dr.dDate BETWEEN STR_TO_DATE('" +
-            m_dtStart.Format(u"%Y%m%d") + u"','%Y%m%d') AND STR_TO_DATE('" + m_dtEnd.Format(u"%Y%m%d") +
-            u"','%Y%m%d')");
+            sums + u" FROM " + lines.from + lines.join + Directory() +
+            u" AS dir on dir.rowid=dv.nItem WHERE " + PeriodCondition());
     });
 }
 
 CString CRepBaseData::GetBaseTable() {
     const CString name = u"_cache_base_" + DatePart();
     return Build(name, Title(u"Базовая таблица", u"msgBaseTable"), [&] {
-        const CString compact2 = GetCompact2Table();
         // MyISAM with its keys from the start: written by the server's transactional engine and
         // indexed afterwards, the table took three times as long as the aggregation of its rows. The
         // client is one per group, so its statements are counted alone (a pair per row cost more).
+        // The groups are those of the compact table's rows, read from the register's lines of the
+        // period as the compact table is, so beside it: after it, the two took half as long again.
         ExecCacheSQL(
             u"CREATE TABLE " + name +
             u"(ROWID INT NOT NULL PRIMARY KEY AUTO_INCREMENT,nWorker1 INT NOT NULL,nWorkPlace INT NOT "
             u"NULL,nProject INT NOT NULL, nClientID INT NOT NULL,nVisits INT NOT NULL,UNIQUE INDEX i1 "
             u"(nWorker1,nWorkPlace,nProject,nClientID),INDEX i2 (nClientID)) ENGINE=MyISAM DEFAULT "
             u"CHARSET=utf8");
-        ExecCacheSQL(u"INSERT INTO  " + name +
-                     u" (nWorker1,nWorkPlace,nProject,nClientID,nVisits) SELECT nWorker1,nWorkPlace,nProject,"
-                     u"nClientID,COUNT(DISTINCT nReportID) AS nVisits FROM " +
-                     compact2 + u" GROUP BY nWorker1,nWorkPlace,nProject,nClientID");
+        const PeriodLines lines = GetPeriodLines();
+        ExecCacheSQL(
+            u"INSERT INTO  " + name +
+            u" (nWorker1,nWorkPlace,nProject,nClientID,nVisits) SELECT dr.nWorker1,dr.nWorkPlace,dr.nProject,"
+            u"dv.nClientID,COUNT(DISTINCT dv.nReportID) AS nVisits FROM " +
+            lines.from + lines.join + Directory() + u" AS dir ON dir.ROWID=dv.nItem WHERE " +
+            PeriodCondition() + u" GROUP BY dr.nWorker1,dr.nWorkPlace,dr.nProject,dv.nClientID");
     });
 }
 
@@ -810,8 +829,11 @@ CString CRepBaseData::GetMatSumsTable() {
     for (const auto* type : reportconfig::Sorted(*g_pMaterialType.Get()))
         if ((type->ID & mtGroupMask) != type->ID) {
             // Summed as doubles, exact for whole numbers far beyond any count: a decimal sum per
-            // column took a third more of the statement.
-            columns += u",CAST(SUM(IF(nType=" + Num(type->ID) + u",nSum0+0e0,0e0)) AS SIGNED) AS nMatSum" +
+            // column took a third more of the statement. A consultation's line holds flags, not a
+            // quantity, so a consultation type sums nothing, as in the compact table.
+            const bool bConsultation = (type->ID & 0x0FFF0000) == 0x70000;
+            columns += u",CAST(SUM(IF(dir.nType=" + Num(type->ID) +
+                       (bConsultation ? u",0e0" : u",nCount+0e0") + u",0e0)) AS SIGNED) AS nMatSum" +
                        Hex(type->ID);
             members += CString(members.IsEmpty() ? u"" : u",") + Num(type->ID);
         }
@@ -819,18 +841,22 @@ CString CRepBaseData::GetMatSumsTable() {
         return CString();
     const CString name = u"_cache_matsums_" + DatePart();
     return Build(name, Title(u"Таблица материалов", u"msgMatTable"), [&] {
-        // One pass over the material lines of the compact table instead of one per group, and
+        // One pass over the period's material lines instead of one per group, and
         // without the base table's row numbers, which only a join with it gives: the report
         // joins one table instead of a table per group (each cost a tenth of its statement), and
         // the base table is no longer on the way to it.
         // Its groups sorted, then summed in order (SQL_BIG_RESULT): kept in a temporary table, every
         // line rewrote its group's two dozen sums, which took half as long again.
-        const CString compact2 = GetCompact2Table();
+        // Read from the register's lines of the period, as the compact table is, so beside it:
+        // waiting for it put the two one after the other.
+        const PeriodLines lines = GetPeriodLines();
         ExecCacheSQL(u"CREATE TABLE " + name +
                      u" (UNIQUE INDEX i1 (nWorker1,nWorkPlace,nProject,nClientID)) ENGINE=MyISAM SELECT "
-                     u"SQL_BIG_RESULT nWorker1,nWorkPlace,nProject,nClientID" +
-                     columns + u" FROM " + compact2 + u" WHERE nType IN (" + members +
-                     u") GROUP BY nWorker1,nWorkPlace,nProject,nClientID ORDER BY NULL");
+                     u"SQL_BIG_RESULT dr.nWorker1,dr.nWorkPlace,dr.nProject,dv.nClientID" +
+                     columns + u" FROM " + lines.from + lines.join + Directory() +
+                     u" AS dir ON dir.ROWID=dv.nItem WHERE " + PeriodCondition() + u" AND dir.nType IN (" +
+                     members +
+                     u") GROUP BY dr.nWorker1,dr.nWorkPlace,dr.nProject,dv.nClientID ORDER BY NULL");
     });
 }
 

@@ -148,6 +148,19 @@ public:
     // rows.
     CString CompactItems();
 
+    // The period's visit lines ("dv") with their statements ("dr") for a FROM clause, and the join
+    // word for the tables after them; the caller gives the period's condition. A period of a third
+    // of the statements or more reads every line in stored order, each finding its statement by
+    // key: through the statements' secondary index a year of half the lines took a third longer.
+    // A shorter period reads only its statements' lines.
+    struct PeriodLines {
+        CString from;
+        CString join;
+    };
+    PeriodLines GetPeriodLines();
+    // The period's condition on the statements "dr".
+    CString PeriodCondition() const;
+
 private:
     void ExecCacheSQL(const CString& statement) { m_cache.ExecThrow(statement); }
     void OnCacheTableLocked(const CString& name) override;
@@ -172,6 +185,8 @@ private:
     CString m_stateDateExpr;
     CxArray<int> m_serviceOrder;
     bool m_bServiceOrder = false;
+    // Whether the period's lines are read whole (GetPeriodLines): -1 until asked.
+    int m_nEveryLine = -1;
     // A step of BuildInParallel on another thread: no progress, no translation.
     bool m_bWorker = false;
 };

@@ -29,27 +29,15 @@ void CRep_SvodnyiPoGodam::OnGenerateReport(CAccStringT& html) {
     // The vulnerable-group periods meanwhile on another connection: neither needs the other.
     data.BuildInParallel({[](CRepBaseData& d) { d.GetRiskGroupPeriods(); }}, [&] {
         data.Build(points, title, [&] {
-            const CString reports = g_pTableDailyReport->GetTableName();
-            const CString visits = g_pTableDailyVisits->GetTableName();
-            const CString period = u"dr.dDate BETWEEN STR_TO_DATE('" + start + u"','%Y%m%d') AND STR_TO_DATE('" +
-                                   end + u"','%Y%m%d')";
-            // A period of a third of the statements or more reads every line in the order it is
-            // stored, each finding its statement by key: fetching the period's statements' lines
-            // through the secondary index took a third longer for a year of half the lines. A
-            // shorter period reads only its statements' lines.
-            CxResult share =
-                data.QueryThrow(u"SELECT COUNT(IF(" + period + u",1,NULL))*3>=COUNT(*) FROM " + reports + u" AS dr");
-            const bool bEveryLine = share.FetchRow(0) && share.LFieldValue(LONG{0}) != 0;
-            const CString lines =
-                bEveryLine ? visits + u" AS dv STRAIGHT_JOIN " + reports + u" AS dr ON dr.ROWID=dv.nReportID STRAIGHT_JOIN "
-                           : reports + u" AS dr JOIN " + visits + u" AS dv ON dv.nReportID=dr.ROWID JOIN ";
-            const CString join = bEveryLine ? u" STRAIGHT_JOIN " : u" JOIN ";
-            data.QueryThrow(u"CREATE TABLE " + points +
-                            u" ENGINE=MyISAM SELECT dv.nClientID,MIN(dr.nWorkPlace) AS nWorkPlace,MIN(dr.dDate) AS "
-                            u"dDate FROM " +
-                            lines + data.CompactItems() + u" AS i ON i.ROWID=dv.nItem" + join +
-                            g_pTableWorkPlace->GetTableName() + u" AS wp ON wp.ROWID=dr.nWorkPlace WHERE " + period +
-                            u" GROUP BY dv.nClientID,wp.nTown,YEAR(dr.dDate) ORDER BY dv.nClientID");
+            const CRepBaseData::PeriodLines lines = data.GetPeriodLines();
+            data.QueryThrow(
+                u"CREATE TABLE " + points +
+                u" ENGINE=MyISAM SELECT dv.nClientID,MIN(dr.nWorkPlace) AS nWorkPlace,MIN(dr.dDate) AS "
+                u"dDate FROM " +
+                lines.from + lines.join + data.CompactItems() + u" AS i ON i.ROWID=dv.nItem" + lines.join +
+                g_pTableWorkPlace->GetTableName() + u" AS wp ON wp.ROWID=dr.nWorkPlace WHERE " +
+                data.PeriodCondition() +
+                u" GROUP BY dv.nClientID,wp.nTown,YEAR(dr.dDate) ORDER BY dv.nClientID");
         });
     });
     const CString y = u"y";

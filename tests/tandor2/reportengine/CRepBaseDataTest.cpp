@@ -306,11 +306,24 @@ TEST_F(CRepBaseDataTest, BaseTableCountsStatementsPerWorkerPointAndClient) {
     Line(r, a, kNeedle, 2);
     Visit(a, "2010-02-03", kSyringe, 1, kPoint2, kWorker1);
     Visit(a, "2011-02-03", kSyringe, 1, kPoint2, kWorker1);
-    CRepBaseData data(nullptr, kYearStart, kYearEnd);
-    const CString base = data.GetBaseTable();
-    EXPECT_EQ(base, CString(u"_cache_base_2010010120101231"));
-    EXPECT_EQ(Run(u"SELECT nWorkPlace,nVisits FROM " + base + u" ORDER BY nWorkPlace"),
-              (Rows{{"101", "2"}, {"102", "1"}}));
+    // Read with every line first, then, with most statements outside the period, through the
+    // period's statements.
+    for (const bool bFewInPeriod : {false, true}) {
+        SCOPED_TRACE(bFewInPeriod ? "few statements in the period" : "most statements in the period");
+        if (bFewInPeriod) {
+            const int b = Client(u"CD34", 2, 1990);
+            for (int day = 1; day <= 10; ++day)
+                Visit(b, ("2011-03-" + std::to_string(10 + day)).c_str(), kSyringe, 1, kPoint1, kWorker1);
+        }
+        CRepBaseData data(nullptr, kYearStart, kYearEnd);
+        const CString base = data.GetBaseTable();
+        EXPECT_EQ(base, CString(u"_cache_base_2010010120101231"));
+        EXPECT_EQ(Run(u"SELECT nWorkPlace,nVisits FROM " + base + u" ORDER BY nWorkPlace"),
+                  (Rows{{"101", "2"}, {"102", "1"}}));
+        EXPECT_EQ(
+            Run(u"SELECT nMatSum10001,nMatSum20001 FROM " + data.GetMatSumsTable() + u" ORDER BY nWorkPlace"),
+            (Rows{{"4", "2"}, {"1", "0"}}));
+    }
 }
 
 // ---- the per-row sums
@@ -460,6 +473,7 @@ TEST_F(CacheProtocolTest, ATableFoundOnceIsNotAskedForAgain) {
     {
         CRepBaseData data(nullptr, kYearStart, kYearEnd, recording.get());
         data.GetBaseTable();
+        data.GetCompact2Table();
         const size_t sent = recording->statements.size();
         data.GetBaseTable();
         data.GetCompact2Table();
