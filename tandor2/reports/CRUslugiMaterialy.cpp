@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -36,7 +37,6 @@ constexpr LONG kServiceGroup = 0x40000;
 constexpr LONG kInformationGroup = 0x50000;
 constexpr UINT kKeyBuckets = 10663;
 constexpr size_t kExcludedBuckets = 10001;
-constexpr size_t kCountedBuckets = 1233577;
 
 // ---- the parameter page (template 6917)
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
@@ -88,6 +88,61 @@ CString Num(LONG n) {
             .GetString(),
         error.GetString());
 }
+
+// The (line id, client id) pairs already counted in people mode, in one array probed in turn: a
+// node of its own for each of a year's million pairs, and freeing them, took half of the filling.
+class CountedPairs {
+public:
+    // Room for about nPairs before the array grows.
+    explicit CountedPairs(size_t nPairs) : m_slots(1024) {
+        while (m_slots.size() < nPairs * 2)
+            m_slots.resize(m_slots.size() * 2);
+        m_nShift = Shift(m_slots.size());
+    }
+
+    // True when the pair (never 0) was not there.
+    bool Insert(std::uint64_t pair) {
+        if ((m_nUsed + 1) * 2 > m_slots.size())
+            Grow();
+        if (!Place(m_slots, m_nShift, pair))
+            return false;
+        ++m_nUsed;
+        return true;
+    }
+
+private:
+    // The hash's top bits index the array (a power of two long).
+    static int Shift(size_t nSlots) {
+        int nShift = 64;
+        for (size_t n = nSlots; n > 1; n >>= 1)
+            --nShift;
+        return nShift;
+    }
+    static bool Place(std::vector<std::uint64_t>& slots, int nShift, std::uint64_t pair) {
+        const size_t mask = slots.size() - 1;
+        for (size_t i = static_cast<size_t>((pair * 0x9E3779B97F4A7C15ULL) >> nShift);; i = (i + 1) & mask) {
+            if (slots[i] == pair)
+                return false;
+            if (slots[i] == 0) {
+                slots[i] = pair;
+                return true;
+            }
+        }
+    }
+    void Grow() {
+        std::vector<std::uint64_t> slots(m_slots.size() * 2);
+        const int nShift = Shift(slots.size());
+        for (std::uint64_t pair : m_slots)
+            if (pair != 0)
+                Place(slots, nShift, pair);
+        m_slots.swap(slots);
+        m_nShift = nShift;
+    }
+
+    std::vector<std::uint64_t> m_slots;
+    int m_nShift = 64;
+    size_t m_nUsed = 0;
+};
 
 CxResult Select(CxSQL* pSQL, const CString& statement) {
     CxResult result = pSQL->Query(statement);
@@ -186,7 +241,6 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     CxTabCalcEx& tab = *m_pTab;
     tab.KeepExpanded();
     tab.Reset();
-    m_counted.clear();
     const BOOL bPeople = m_bPeople;
     const BOOL bCons = IsReferAndCons();
     tab.SetNoCalcModeRow(bPeople);
@@ -348,8 +402,8 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
                                        u" AND l.bNew IS NOT NULL" + ExcludedItemsClause(inLines, excluded) + u" GROUP BY " + grouping +
                                        u" ORDER BY NULL");
     room.reset();
-    if (bPeople)
-        m_counted.reserve(kCountedBuckets);
+    // A row's line and its parents, up to four.
+    CountedPairs counted(bPeople ? static_cast<size_t>(std::max<LONG>(values.RowsCount(), 0)) * 4 : 0);
     const LONG nColItem = values.FieldPos(u"nItem");
     const LONG nColCount = values.FieldPos(u"nCount", 1);
     const LONG nColClient = values.FieldPos(u"nClientID", 1);
@@ -381,7 +435,7 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
              pLine = pLine->GetParentLine()) {
             const std::uint64_t pair = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pLine->GetID())) << 32) |
                                        static_cast<std::uint32_t>(nClient);
-            if (!m_counted.insert(pair).second)
+            if (!counted.Insert(pair))
                 continue;
             for (LONG nCol : colIDs)
                 tab.Add(pLine->GetID(), nCol, 1);
@@ -422,7 +476,6 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         }
     }
 
-    m_counted.clear();
     tab.GetReformater().SetFloatDigitCount(0);
     m_sPoshText = filter.GetPoshList();
     RenderPage(html);

@@ -12,10 +12,8 @@
 #include "tandor2/reports/PeriodReportLines.h"
 #include "tandor2/reports/ReportPeriod.h"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_set>
 
 constexpr UINT IDD_PERIOD_REPORT = 6917;
 constexpr UINT IDR_PERIOD_REPORT_PAGE = 6918;
@@ -52,8 +50,6 @@ public:
     CString m_sPoshText;
     // The period record of the last build: the tables its statements read.
     std::optional<CRepPeriodTables> m_period;
-    // (line id, client id) pairs already counted in people mode.
-    std::unordered_set<std::uint64_t> m_counted;
 
     // The parameters as the last saving exchange read them.
     BOOL m_bPeople = FALSE;

@@ -18,12 +18,13 @@ public:
 
     CString GetClientsTable();
     // The period's visit lines, one row each with its statement's point, project, worker and year
-    // and its client's vulnerable group (NULL without a record), sex, birth year and new flag (from
-    // the clients table; all three NULL for a client the table does not hold: a card with no line
-    // of a directory item), those four numbered together (nAttributes). A cache table of the
-    // period, made from the period's bare lines (a cache table too, built beside the clients
-    // table): the reports on materials and on consultations choose their points, project and
-    // worker from it. Built with the clients table, which it joins.
+    // and its client's vulnerable group (NULL without a record), sex, birth year and new flag (its
+    // person's first date over their cards, as the clients table above gives it; all three NULL for
+    // a client the cards' clients table does not hold: a card with no line of a directory item),
+    // those four numbered together (nAttributes). A cache table of the period, made from the
+    // period's bare lines (a cache table too, built beside the cards' clients table, which it
+    // joins): the reports on materials and on consultations choose their points, project and
+    // worker from it.
     CString GetVisitLinesTable();
 
     CxOleDateTime m_dtFrom;
