@@ -516,12 +516,12 @@ void Utf16ToUtf8(std::u16string_view text, std::string& out) {
     encode(CP_UTF8, text, false, '?', nullptr, out);
 }
 
-// Blocks of eight units are read wherever they stay within their page: a block never reaches into
+// Blocks of eight and sixteen units are read wherever they stay within their page: a block never reaches into
 // a page the text does not touch, though it may read past the NUL. The address checker is kept out
 // of this one function for that, as it is of wcslen.
 __attribute__((no_sanitize("address", "thread"))) size_t Utf16zToUtf8(const char16_t* psz, std::string& room,
                                                                      size_t& nUnits) {
-    // Room for a block's eight bytes past the last check.
+    // Room for two blocks' sixteen bytes past the last check.
     constexpr size_t kSlack = 16;
     if (room.size() < 256)
         room.resize(256);
@@ -540,9 +540,35 @@ __attribute__((no_sanitize("address", "thread"))) size_t Utf16zToUtf8(const char
     // Moved up by 0x7F80, units 1..0x7F alone land above 0x7F80: a NUL lands on it, and every wider
     // unit wraps below it.
     const __m128i shift = _mm_set1_epi16(0x7F80);
+    const auto plainUnits = [&](__m128i units) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(_mm_add_epi16(units, shift), shift)));
+    };
     for (;;) {
-        // ASCII eight units at a time, up to the unit that stops a block.
-        while (blockFits()) {
+        // ASCII sixteen units at a time where both blocks stay within the page, up to the unit that
+        // stops one.
+        bool bStopped = false;
+        while ((reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 32) {
+            if (out > limit)
+                grow();
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(first, second));
+            const __m128i plain = _mm_and_si128(_mm_cmpgt_epi16(_mm_add_epi16(first, shift), shift),
+                                                _mm_cmpgt_epi16(_mm_add_epi16(second, shift), shift));
+            if (_mm_movemask_epi8(plain) != 0xFFFF) {
+                const unsigned firstPlain = plainUnits(first);
+                const size_t n = firstPlain != 0xFFFF ? static_cast<size_t>(__builtin_ctz(~firstPlain)) / 2
+                                                      : 8 + static_cast<size_t>(__builtin_ctz(~plainUnits(second))) / 2;
+                p += n;
+                out += n;
+                bStopped = true;
+                break;
+            }
+            p += 16;
+            out += 16;
+        }
+        // Then eight at a time, near the page's end.
+        while (!bStopped && blockFits()) {
             if (out > limit)
                 grow();
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
