@@ -1145,6 +1145,21 @@ void CxMySQL::ReportStatementError(std::string_view sql) {
     Report(ServerTextForMessage(error));
 }
 
+[[gnu::always_inline]] inline void CxMySQL::TrackStatement(std::u16string_view statement, Marks& marks) {
+    // Outside a transaction the statement's tables go on at once.
+    const bool direct = m_changed.empty() && IsUpdateEnabled();
+    // The usual statement begins as the one before it did, and so names the same table.
+    const size_t decided = m_trackedHead.size();
+    if (direct && decided != 0 && statement.size() >= decided &&
+        std::memcmp(statement.data(), m_trackedHead.data(), decided * sizeof(char16_t)) == 0) {
+        marks.bOne = true;
+        marks.bHeadName = true;
+        marks.one = Part(statement, m_nTrackedName, m_nTrackedNameSize);
+        return;
+    }
+    TrackOtherStatement(statement, marks, direct);
+}
+
 CxResult CxMySQL::Query(LPCTSTR pszSQL, LONGLONG* pInsertID) {
     auto* pSet = new MYSQLRES;
     CxResult result(pSet);
@@ -1189,8 +1204,7 @@ CxResult CxMySQL::Query(LPCTSTR pszSQL, LONGLONG* pInsertID) {
                 std::string().swap(m_statementRoom);
         }
         // The table this connection marked last, still waiting for the watch's write.
-        if (marks.bOne && marks.one.size() == m_lastMark.size() &&
-            std::memcmp(marks.one.data(), m_lastMark.data(), m_lastMark.size() * sizeof(char16_t)) == 0 &&
+        if (marks.bOne && (marks.bHeadName ? m_bHeadNameIsLastMark : marks.one == std::u16string_view(m_lastMark)) &&
             Watch().MarkAgain(m_pLastMarkWatch, m_nLastMarkGeneration))
             marks.bOne = false;
     }
@@ -1368,17 +1382,12 @@ CxResult CxMySQL::QueryBytes(const std::string& sql) {
     return result;
 }
 
-void CxMySQL::TrackStatement(std::u16string_view statement, Marks& marks) {
-    // Outside a transaction the statement's tables go on at once.
-    const bool direct = m_changed.empty() && IsUpdateEnabled();
-    // The usual statement begins as the one before it did, and so names the same table.
-    const size_t decided = m_trackedHead.size();
-    if (direct && decided != 0 && statement.size() >= decided &&
-        std::memcmp(statement.data(), m_trackedHead.data(), decided * sizeof(char16_t)) == 0) {
-        marks.bOne = true;
-        marks.one = Part(statement, m_nTrackedName, m_nTrackedNameSize);
-        return;
-    }
+bool CxMySQL::HeadNameIsLastMark() const {
+    return m_nTrackedName + m_nTrackedNameSize <= m_trackedHead.size() &&
+           Part(m_trackedHead, m_nTrackedName, m_nTrackedNameSize) == std::u16string_view(m_lastMark);
+}
+
+void CxMySQL::TrackOtherStatement(std::u16string_view statement, Marks& marks, bool direct) {
     size_t first = 0;
     while (first < statement.size() && IsSpace(statement[first]))
         ++first;
@@ -1403,6 +1412,7 @@ void CxMySQL::TrackStatement(std::u16string_view statement, Marks& marks) {
             m_trackedHead.assign(statement.substr(0, head));
             m_nTrackedName = static_cast<size_t>(marks.one.data() - statement.data());
             m_nTrackedNameSize = marks.one.size();
+            m_bHeadNameIsLastMark = HeadNameIsLastMark();
         }
         return;
     }
@@ -1441,6 +1451,7 @@ void CxMySQL::MarkTables(Marks&& marks) {
         if (generation != 0) {
             CLockSQL lock(this);
             m_lastMark.assign(marks.one);
+            m_bHeadNameIsLastMark = HeadNameIsLastMark();
             m_pLastMarkWatch = &watch;
             m_nLastMarkGeneration = generation;
         }

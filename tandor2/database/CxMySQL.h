@@ -254,11 +254,16 @@ private:
     // of a list of tables or of a transaction's end.
     struct Marks {
         bool bOne = false;
+        bool bHeadName = false; // one is the name in the head of the statement before
         std::u16string_view one;
         std::vector<std::u16string> names;
     };
-    // Under the statement lock: the names to hand to the watch after this statement.
+    // Under the statement lock: the names to hand to the watch after this statement. The usual
+    // statement, which begins as the one before it, is told inline; the others out of line.
     void TrackStatement(std::u16string_view statement, Marks& marks);
+    [[gnu::noinline]] void TrackOtherStatement(std::u16string_view statement, Marks& marks, bool bDirect);
+    // Whether the name in the tracked head is the table marked last; kept with both.
+    bool HeadNameIsLastMark() const;
     void MarkTables(Marks&& marks);
     void ResetSession();
 
@@ -295,6 +300,7 @@ private:
     std::u16string m_lastMark;
     const CxMySQLWatch* m_pLastMarkWatch = nullptr;
     unsigned long long m_nLastMarkGeneration = 0;
+    bool m_bHeadNameIsLastMark = false;
 };
 
 // The driver's row in the About box.

@@ -540,9 +540,6 @@ __attribute__((no_sanitize("address", "thread"))) size_t Utf16zToUtf8(const char
     // Moved up by 0x7F80, units 1..0x7F alone land above 0x7F80: a NUL lands on it, and every wider
     // unit wraps below it.
     const __m128i shift = _mm_set1_epi16(0x7F80);
-    const auto plainUnits = [&](__m128i units) {
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(_mm_add_epi16(units, shift), shift)));
-    };
     for (;;) {
         // ASCII sixteen units at a time where both blocks stay within the page, up to the unit that
         // stops one.
@@ -553,12 +550,12 @@ __attribute__((no_sanitize("address", "thread"))) size_t Utf16zToUtf8(const char
             const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(first, second));
-            const __m128i plain = _mm_and_si128(_mm_cmpgt_epi16(_mm_add_epi16(first, shift), shift),
-                                                _mm_cmpgt_epi16(_mm_add_epi16(second, shift), shift));
-            if (_mm_movemask_epi8(plain) != 0xFFFF) {
-                const unsigned firstPlain = plainUnits(first);
-                const size_t n = firstPlain != 0xFFFF ? static_cast<size_t>(__builtin_ctz(~firstPlain)) / 2
-                                                      : 8 + static_cast<size_t>(__builtin_ctz(~plainUnits(second))) / 2;
+            // One bit a unit.
+            const auto plain = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(_mm_add_epi16(first, shift), shift),
+                                                  _mm_cmpgt_epi16(_mm_add_epi16(second, shift), shift))));
+            if (plain != 0xFFFF) {
+                const auto n = static_cast<size_t>(__builtin_ctz(~plain));
                 p += n;
                 out += n;
                 bStopped = true;
@@ -601,9 +598,13 @@ __attribute__((no_sanitize("address", "thread"))) size_t Utf16zToUtf8(const char
                 continue;
             }
             if (c < 0x800) {
-                *out++ = static_cast<char>(0xC0 | (c >> 6));
-                *out++ = static_cast<char>(0x80 | (c & 0x3F));
-                ++p;
+                // A run of them (a Cyrillic word) in one go.
+                do {
+                    out[0] = static_cast<char>(0xC0 | (c >> 6));
+                    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+                    out += 2;
+                    c = *++p;
+                } while (c - 0x80 < 0x800 - 0x80 && out <= limit);
                 continue;
             }
             if (c >= 0xD800 && c <= 0xDFFF) {
