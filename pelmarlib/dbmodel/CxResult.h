@@ -71,7 +71,7 @@ public:
     // -1 (all bits) unless a row is current.
     ULONG FieldDataLen(LONG nIndex) const {
         const CxResultBase::RawRow& raw = *m_pRaw;
-        if (static_cast<ULONG>(nIndex) < raw.fields)
+        if (static_cast<ULONG>(nIndex) < raw.fields) [[likely]]
             return static_cast<ULONG>(raw.lengths[nIndex]);
         return FieldDataLenOfSet(nIndex);
     }
@@ -80,7 +80,7 @@ public:
     LONG FieldValue_Long(LONG nIndex) const;
     LPCSTR FieldValue_String(LONG nIndex) const {
         const CxResultBase::RawRow& raw = *m_pRaw;
-        if (static_cast<ULONG>(nIndex) < raw.fields) {
+        if (static_cast<ULONG>(nIndex) < raw.fields) [[likely]] {
             const char* p = raw.values[nIndex];
             return p != nullptr ? p : "";
         }
@@ -109,11 +109,11 @@ private:
     void PointAtRows() { m_pRaw = !m_bFailed && m_pResult ? &m_pResult->Raw() : &CxResultBase::kNoRow; }
 
     // The readers' ways past the view: numbered rows, sets without raw rows, the end of the rows,
-    // failed handles.
+    // failed handles. The raw readers' ways are cold, so a reader's loop keeps no state for them.
     int FetchCountedRow(LONG nRow);
     int AfterLastRow();
     bool HasColumn(LONG nIndex) const;
     LPCTSTR FieldValueOfSet(LONG nIndex) const;
-    LPCSTR FieldValueStringOfSet(LONG nIndex) const;
-    ULONG FieldDataLenOfSet(LONG nIndex) const;
+    [[gnu::cold]] LPCSTR FieldValueStringOfSet(LONG nIndex) const;
+    [[gnu::cold]] ULONG FieldDataLenOfSet(LONG nIndex) const;
 };

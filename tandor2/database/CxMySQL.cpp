@@ -18,7 +18,12 @@
 #include <mysql.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -645,8 +650,80 @@ void MYSQLRES::Attach(MYSQL_RES* pRes, bool bStreamed) {
     m_lengthsFrom = pRes != nullptr && !m_bStreamed ? LengthsFrom::FirstRow : LengthsFrom::Client;
     m_lengths.assign(m_lengthsFrom == LengthsFrom::FirstRow ? static_cast<size_t>(m_nFields) : 0, 0);
     m_rowsFrom = pRes != nullptr && !m_bStreamed ? RowsFrom::FirstRow : RowsFrom::Client;
+    m_bListedAndLaidOut = false;
     m_raw = RawRow{};
     m_raw.shown = pRes != nullptr;
+}
+
+const unsigned long* MYSQLRES::RowLengths() {
+    return m_lengthsFrom == LengthsFrom::Layout ? LayoutLengths() : FirstOrClientLengths();
+}
+
+// Each length is the next value's start less the closing NUL and the value's own start. Where no
+// value is NULL every one of them is 0 or more; a NULL value after the first makes the one before it
+// negative (its next start is 0), and a NULL first value is seen at once: either way the row is
+// measured again around its NULLs.
+[[gnu::always_inline]] inline const unsigned long* MYSQLRES::LayoutLengths() {
+    unsigned long* lengths = m_lengths.data();
+    char* const* row = m_raw.values;
+    const size_t n = static_cast<size_t>(m_nFields);
+    size_t i = 0;
+    bool bNull = row[0] == nullptr;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi64x(1);
+    __m128i all = _mm_setzero_si128();
+    for (; i + 2 <= n; i += 2) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i nexts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 1));
+        const __m128i sizes = _mm_sub_epi64(_mm_sub_epi64(nexts, starts), one);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lengths + i), sizes);
+        all = _mm_or_si128(all, sizes);
+    }
+    bNull |= _mm_movemask_pd(_mm_castsi128_pd(all)) != 0;
+#endif
+    for (; i < n; ++i) {
+        const auto size = static_cast<long long>(reinterpret_cast<uintptr_t>(row[i + 1]) -
+                                                 reinterpret_cast<uintptr_t>(row[i]) - 1);
+        lengths[i] = static_cast<unsigned long>(size);
+        bNull |= size < 0;
+    }
+    if (bNull) [[unlikely]]
+        return LengthsAroundNulls();
+    return lengths;
+}
+
+const unsigned long* MYSQLRES::LengthsAroundNulls() {
+    unsigned long* lengths = m_lengths.data();
+    char* const* row = m_raw.values;
+    const size_t n = static_cast<size_t>(m_nFields);
+    const char* end = row[n];
+    for (size_t i = n; i-- > 0;) {
+        const char* p = row[i];
+        lengths[i] = p != nullptr ? static_cast<unsigned long>(end - p - 1) : 0;
+        end = p != nullptr ? p : end;
+    }
+    return lengths;
+}
+
+// Makes the fetched row (null past the last) current; kLaidOut where its lengths come from the layout.
+template <bool kLaidOut> [[gnu::always_inline]] inline int MYSQLRES::TakeRow(char** row) {
+    // The next row's texts are written over these, into the room they keep.
+    m_raw.texts = nullptr;
+    m_raw.values = row;
+    if (row == nullptr) [[unlikely]]
+        return EndOfRows();
+    ++m_nNextRow;
+    m_raw.lengths = kLaidOut ? LayoutLengths() : RowLengths();
+    m_raw.fields = static_cast<ULONG>(m_nFields);
+    return 1;
+}
+
+[[gnu::always_inline]] inline char** MYSQLRES::NextListedRow() {
+    MYSQL_ROWS* cursor = m_pRes->data_cursor;
+    char** row = cursor != nullptr ? cursor->data : nullptr;
+    m_pRes->data_cursor = cursor != nullptr ? cursor->next : nullptr;
+    m_pRes->current_row = row;
+    return row;
 }
 
 const unsigned long* MYSQLRES::FirstOrClientLengths() {
@@ -707,23 +784,21 @@ bool MYSQLRES::SeekRow(LONG nRow) {
 }
 
 int MYSQLRES::FetchRow(LONG nRow) {
-    // The next row of a kept set is the usual read, taken from the list here; every other read
-    // goes through FetchOtherRow. The next row needs no count: the set ends where no row is left.
-    if (nRow != -1 || m_rowsFrom != RowsFrom::List) [[unlikely]]
+    // The next row of a kept set is the usual read, taken from the list with its lengths from the
+    // layout here; every other read goes through FetchOtherRow. The next row needs no count: the
+    // set ends where no row is left.
+    if (nRow != -1 || !m_bListedAndLaidOut) [[unlikely]]
         return FetchOtherRow(nRow);
-    MYSQL_ROWS* cursor = m_pRes->data_cursor;
-    char** row = cursor != nullptr ? cursor->data : nullptr;
-    m_pRes->data_cursor = cursor != nullptr ? cursor->next : nullptr;
-    m_pRes->current_row = row;
-    return TakeRow(row);
+    return TakeRow<true>(NextListedRow());
 }
 
 int MYSQLRES::FetchOtherRow(LONG nRow) {
     if (m_pRes == nullptr || (nRow != -1 && !SeekRow(nRow)))
         return 0;
-    if (m_rowsFrom == RowsFrom::List)
-        return FetchRow(-1);
-    return TakeRow(FirstOrClientRow());
+    const int bRow = TakeRow<false>(m_rowsFrom == RowsFrom::List ? NextListedRow() : FirstOrClientRow());
+    // Both ways are known from the first row on.
+    m_bListedAndLaidOut = m_rowsFrom == RowsFrom::List && m_lengthsFrom == LengthsFrom::Layout;
+    return bRow;
 }
 
 LPCTSTR MYSQLRES::FieldName(LONG nIndex) {
@@ -1070,6 +1145,21 @@ void CxMySQL::ReportStatementError(std::string_view sql) {
     Report(ServerTextForMessage(error));
 }
 
+[[gnu::always_inline]] inline void CxMySQL::TrackStatement(std::u16string_view statement, Marks& marks) {
+    // Outside a transaction the statement's tables go on at once.
+    const bool direct = m_changed.empty() && IsUpdateEnabled();
+    // The usual statement begins as the one before it did, and so names the same table.
+    const size_t decided = m_trackedHead.size();
+    if (direct && decided != 0 && statement.size() >= decided &&
+        std::memcmp(statement.data(), m_trackedHead.data(), decided * sizeof(char16_t)) == 0) {
+        marks.bOne = true;
+        marks.bHeadName = true;
+        marks.one = Part(statement, m_nTrackedName, m_nTrackedNameSize);
+        return;
+    }
+    TrackOtherStatement(statement, marks, direct);
+}
+
 CxResult CxMySQL::Query(LPCTSTR pszSQL, LONGLONG* pInsertID) {
     auto* pSet = new MYSQLRES;
     CxResult result(pSet);
@@ -1114,13 +1204,14 @@ CxResult CxMySQL::Query(LPCTSTR pszSQL, LONGLONG* pInsertID) {
                 std::string().swap(m_statementRoom);
         }
         // The table this connection marked last, still waiting for the watch's write.
-        if (marks.bOne && marks.one.size() == m_lastMark.size() &&
-            std::memcmp(marks.one.data(), m_lastMark.data(), m_lastMark.size() * sizeof(char16_t)) == 0 &&
+        if (marks.bOne && (marks.bHeadName ? m_bHeadNameIsLastMark : marks.one == std::u16string_view(m_lastMark)) &&
             Watch().MarkAgain(m_pLastMarkWatch, m_nLastMarkGeneration))
             marks.bOne = false;
     }
-    // Marked outside the statement lock, so no lock order ties the connections to the watch.
-    MarkTables(std::move(marks));
+    // Marked outside the statement lock, so no lock order ties the connections to the watch; most
+    // statements leave nothing to mark (a read, or the same table again).
+    if (marks.bOne || !marks.names.empty())
+        MarkTables(std::move(marks));
     return result;
 }
 
@@ -1286,21 +1377,17 @@ CxResult CxMySQL::QueryBytes(const std::string& sql) {
             result.SetError();
         }
     }
-    MarkTables(std::move(marks));
+    if (marks.bOne || !marks.names.empty())
+        MarkTables(std::move(marks));
     return result;
 }
 
-void CxMySQL::TrackStatement(std::u16string_view statement, Marks& marks) {
-    // Outside a transaction the statement's tables go on at once.
-    const bool direct = m_changed.empty() && IsUpdateEnabled();
-    // The usual statement begins as the one before it did, and so names the same table.
-    const size_t decided = m_trackedHead.size();
-    if (direct && decided != 0 && statement.size() >= decided &&
-        std::memcmp(statement.data(), m_trackedHead.data(), decided * sizeof(char16_t)) == 0) {
-        marks.bOne = true;
-        marks.one = Part(statement, m_nTrackedName, m_nTrackedNameSize);
-        return;
-    }
+bool CxMySQL::HeadNameIsLastMark() const {
+    return m_nTrackedName + m_nTrackedNameSize <= m_trackedHead.size() &&
+           Part(m_trackedHead, m_nTrackedName, m_nTrackedNameSize) == std::u16string_view(m_lastMark);
+}
+
+void CxMySQL::TrackOtherStatement(std::u16string_view statement, Marks& marks, bool direct) {
     size_t first = 0;
     while (first < statement.size() && IsSpace(statement[first]))
         ++first;
@@ -1325,6 +1412,7 @@ void CxMySQL::TrackStatement(std::u16string_view statement, Marks& marks) {
             m_trackedHead.assign(statement.substr(0, head));
             m_nTrackedName = static_cast<size_t>(marks.one.data() - statement.data());
             m_nTrackedNameSize = marks.one.size();
+            m_bHeadNameIsLastMark = HeadNameIsLastMark();
         }
         return;
     }
@@ -1363,6 +1451,7 @@ void CxMySQL::MarkTables(Marks&& marks) {
         if (generation != 0) {
             CLockSQL lock(this);
             m_lastMark.assign(marks.one);
+            m_bHeadNameIsLastMark = HeadNameIsLastMark();
             m_pLastMarkWatch = &watch;
             m_nLastMarkGeneration = generation;
         }

@@ -93,41 +93,22 @@ private:
     // computes too, at several times the cost. The first row of every kept set is measured against
     // the client's own lengths, so another client library's layout falls back to them.
     enum class LengthsFrom : unsigned char { FirstRow, Layout, Client };
-    const unsigned long* RowLengths() {
-        return m_lengthsFrom == LengthsFrom::Layout ? LayoutLengths() : FirstOrClientLengths();
-    }
-    const unsigned long* LayoutLengths() {
-        unsigned long* lengths = m_lengths.data();
-        char* const* row = m_raw.values;
-        const size_t n = static_cast<size_t>(m_nFields);
-        const char* end = row[n];
-        for (size_t i = n; i-- > 0;) {
-            const char* p = row[i];
-            lengths[i] = p != nullptr ? static_cast<unsigned long>(end - p - 1) : 0;
-            end = p != nullptr ? p : end;
-        }
-        return lengths;
-    }
+    // A row without NULLs takes its lengths two at a time; one with a NULL value walks back from
+    // its end.
+    const unsigned long* RowLengths();
+    const unsigned long* LayoutLengths();
+    [[gnu::noinline]] const unsigned long* LengthsAroundNulls();
     [[gnu::noinline]] const unsigned long* FirstOrClientLengths();
     // The next row of a kept set is taken from the client's list of rows as mysql_fetch_row takes
     // it, moving the same cursor and current row, without the call; the first row is fetched by the
     // client and measured against the list, so another library's way falls back to the call.
     enum class RowsFrom : unsigned char { FirstRow, List, Client };
     [[gnu::noinline]] char** FirstOrClientRow();
+    char** NextListedRow();
     // A numbered row, or the next one not taken from the list.
     [[gnu::noinline]] int FetchOtherRow(LONG nRow);
     // Makes the fetched row (null past the last) current.
-    [[gnu::always_inline]] int TakeRow(char** row) {
-        // The next row's texts are written over these, into the room they keep.
-        m_raw.texts = nullptr;
-        m_raw.values = row;
-        if (row == nullptr) [[unlikely]]
-            return EndOfRows();
-        ++m_nNextRow;
-        m_raw.lengths = RowLengths();
-        m_raw.fields = static_cast<ULONG>(m_nFields);
-        return 1;
-    }
+    template <bool kLaidOut> int TakeRow(char** row);
     // After the last row: a streamed set notes whether it was cut.
     [[gnu::noinline]] int EndOfRows();
 
@@ -140,6 +121,7 @@ private:
     LONG m_nFields = -1;
     LengthsFrom m_lengthsFrom = LengthsFrom::Client;
     RowsFrom m_rowsFrom = RowsFrom::Client;
+    bool m_bListedAndLaidOut = false; // the next row's usual way: from the list, lengths from the layout
     std::vector<unsigned long> m_lengths; // a kept row's lengths from the layout
     LONG m_nAffected = -1;
     // The UTF-16 texts, made on first use: most statements bring no rows, and their set stays small.
@@ -272,11 +254,16 @@ private:
     // of a list of tables or of a transaction's end.
     struct Marks {
         bool bOne = false;
+        bool bHeadName = false; // one is the name in the head of the statement before
         std::u16string_view one;
         std::vector<std::u16string> names;
     };
-    // Under the statement lock: the names to hand to the watch after this statement.
+    // Under the statement lock: the names to hand to the watch after this statement. The usual
+    // statement, which begins as the one before it, is told inline; the others out of line.
     void TrackStatement(std::u16string_view statement, Marks& marks);
+    [[gnu::noinline]] void TrackOtherStatement(std::u16string_view statement, Marks& marks, bool bDirect);
+    // Whether the name in the tracked head is the table marked last; kept with both.
+    bool HeadNameIsLastMark() const;
     void MarkTables(Marks&& marks);
     void ResetSession();
 
@@ -313,6 +300,7 @@ private:
     std::u16string m_lastMark;
     const CxMySQLWatch* m_pLastMarkWatch = nullptr;
     unsigned long long m_nLastMarkGeneration = 0;
+    bool m_bHeadNameIsLastMark = false;
 };
 
 // The driver's row in the About box.

@@ -516,12 +516,12 @@ void Utf16ToUtf8(std::u16string_view text, std::string& out) {
     encode(CP_UTF8, text, false, '?', nullptr, out);
 }
 
-// Blocks of eight units are read wherever they stay within their page: a block never reaches into
+// Blocks of eight and sixteen units are read wherever they stay within their page: a block never reaches into
 // a page the text does not touch, though it may read past the NUL. The address checker is kept out
 // of this one function for that, as it is of wcslen.
 __attribute__((no_sanitize("address", "thread"))) size_t Utf16zToUtf8(const char16_t* psz, std::string& room,
                                                                      size_t& nUnits) {
-    // Room for a block's eight bytes past the last check.
+    // Room for two blocks' sixteen bytes past the last check.
     constexpr size_t kSlack = 16;
     if (room.size() < 256)
         room.resize(256);
@@ -541,8 +541,31 @@ __attribute__((no_sanitize("address", "thread"))) size_t Utf16zToUtf8(const char
     // unit wraps below it.
     const __m128i shift = _mm_set1_epi16(0x7F80);
     for (;;) {
-        // ASCII eight units at a time, up to the unit that stops a block.
-        while (blockFits()) {
+        // ASCII sixteen units at a time where both blocks stay within the page, up to the unit that
+        // stops one.
+        bool bStopped = false;
+        while ((reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 32) {
+            if (out > limit)
+                grow();
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(first, second));
+            // One bit a unit.
+            const auto plain = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(_mm_add_epi16(first, shift), shift),
+                                                  _mm_cmpgt_epi16(_mm_add_epi16(second, shift), shift))));
+            if (plain != 0xFFFF) {
+                const auto n = static_cast<size_t>(__builtin_ctz(~plain));
+                p += n;
+                out += n;
+                bStopped = true;
+                break;
+            }
+            p += 16;
+            out += 16;
+        }
+        // Then eight at a time, near the page's end.
+        while (!bStopped && blockFits()) {
             if (out > limit)
                 grow();
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -575,9 +598,13 @@ __attribute__((no_sanitize("address", "thread"))) size_t Utf16zToUtf8(const char
                 continue;
             }
             if (c < 0x800) {
-                *out++ = static_cast<char>(0xC0 | (c >> 6));
-                *out++ = static_cast<char>(0x80 | (c & 0x3F));
-                ++p;
+                // A run of them (a Cyrillic word) in one go.
+                do {
+                    out[0] = static_cast<char>(0xC0 | (c >> 6));
+                    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+                    out += 2;
+                    c = *++p;
+                } while (c - 0x80 < 0x800 - 0x80 && out <= limit);
                 continue;
             }
             if (c >= 0xD800 && c <= 0xDFFF) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -15,6 +16,39 @@ TEST(CCriticalSectionXTest, TryEnterNeverWaitsAndIsReentrantOnOneThread) {
     EXPECT_FALSE(bOther);
     cs.Unlock();
     cs.Unlock();
+    std::thread([&] {
+        bOther = cs.TryEnterCriticalSection();
+        if (bOther)
+            cs.Unlock();
+    }).join();
+    EXPECT_TRUE(bOther);
+}
+
+// Threads that meet on the lock, entering it twice each time: a lost wake-up hangs, a broken
+// exclusion loses counts.
+TEST(CCriticalSectionXTest, LockExcludesOtherThreadsAndWakesThem) {
+    CCriticalSectionX cs;
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20000;
+    long nCount = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                CCriticalSectionXLock outer(cs);
+                CCriticalSectionXLock inner(cs);
+                const long n = nCount;
+                if (i % 64 == 0)
+                    std::this_thread::yield();
+                nCount = n + 1;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(nCount, long(kThreads) * kRounds);
+    // Left by every thread: another one takes it at once.
+    BOOL bOther = FALSE;
     std::thread([&] {
         bOther = cs.TryEnterCriticalSection();
         if (bOther)

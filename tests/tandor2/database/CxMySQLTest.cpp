@@ -272,6 +272,41 @@ TEST_F(MySQLTest, RowBytesAndLengthsAreTheClientsOwn) {
     EXPECT_TRUE(streamed.isValid());
 }
 
+// A kept row's lengths come two at a time, the last one of an odd row alone: NULLs first, last,
+// side by side and alone, in rows of one, three and five values, read as the C API reads them.
+TEST_F(MySQLTest, LengthsOfOddRowsAreTheClientsOwn) {
+    const char* const selects[] = {
+        "SELECT 'a' UNION ALL SELECT NULL UNION ALL SELECT ''",
+        "SELECT 'a', NULL, 'ccc' UNION ALL SELECT NULL, 'bb', 'c' UNION ALL SELECT 'aa', 'b', NULL "
+        "UNION ALL SELECT NULL, NULL, 'x' UNION ALL SELECT '', '', ''",
+        "SELECT '', NULL, NULL, 'dddd', '' UNION ALL SELECT 'q', 'rr', 'sss', 'tttt', NULL "
+        "UNION ALL SELECT NULL, NULL, NULL, NULL, NULL UNION ALL SELECT 'Я', 'b', 'c', 'd', 'e'",
+    };
+    MYSQL* mysql = SQL().GetHandle();
+    for (const std::string select : selects) {
+        ASSERT_EQ(mysql_real_query(mysql, select.data(), select.size()), 0) << select;
+        MYSQL_RES* res = mysql_store_result(mysql);
+        ASSERT_NE(res, nullptr);
+        const unsigned n = mysql_num_fields(res);
+        std::vector<std::vector<long>> want; // each value's length, -1 for NULL
+        while (MYSQL_ROW row = mysql_fetch_row(res)) {
+            const unsigned long* lengths = mysql_fetch_lengths(res);
+            auto& values = want.emplace_back();
+            for (unsigned i = 0; i < n; ++i)
+                values.push_back(row[i] != nullptr ? static_cast<long>(lengths[i]) : -1);
+        }
+        mysql_free_result(res);
+        CxResult kept = SQL().QueryA(select.c_str());
+        std::vector<std::vector<long>> got;
+        while (kept.FetchRow()) {
+            auto& values = got.emplace_back();
+            for (LONG i = 0; i < static_cast<LONG>(n); ++i)
+                values.push_back(kept.VoidFieldValue(i) != nullptr ? static_cast<long>(kept.FieldDataLen(i)) : -1);
+        }
+        EXPECT_EQ(got, want) << select;
+    }
+}
+
 // Numbers are read from the server's texts as atol reads them, the plain decimals and the others.
 TEST_F(MySQLTest, NumbersAreReadAsAtolReadsThem) {
     const char* texts[] = {"0", "42", "-17", "2147483647", " 7", "+5", "12.9", "x", "", "-", "3abc"};
