@@ -1264,15 +1264,17 @@ bool SaveTopLevelWindowWithPopupsPng(HWND hwnd, const char* path) {
     return img.save(QString::fromUtf8(path), "PNG");
 }
 
+// The Qt surface of a top-level window, null when it has none (for the desktop's test stand-ins).
+static QWidget* QtSurfaceOf(HWND hwnd) {
+    TableGuard g(TableLock());
+    Window* w = Find(hwnd);
+    return w != nullptr && w->surface ? w->surface->widget : nullptr;
+}
+
 void GiveSurfaceFromDesktop(HWND hwnd, const RECT& surface, bool maximised) {
-    QWidget* widget = nullptr;
-    {
-        TableGuard g(TableLock());
-        Window* w = Find(hwnd);
-        if (w == nullptr || !w->surface || w->surface->widget == nullptr) {
-            return;
-        }
-        widget = w->surface->widget;
+    QWidget* widget = QtSurfaceOf(hwnd);
+    if (widget == nullptr) {
+        return;
     }
     widget->setWindowState(maximised ? (widget->windowState() | Qt::WindowMaximized)
                                      : (widget->windowState() & ~Qt::WindowMaximized));
@@ -1281,16 +1283,9 @@ void GiveSurfaceFromDesktop(HWND hwnd, const RECT& surface, bool maximised) {
 }
 
 void IconifySurfaceFromDesktop(HWND hwnd) {
-    QWidget* widget = nullptr;
-    {
-        TableGuard g(TableLock());
-        Window* w = Find(hwnd);
-        if (w == nullptr || !w->surface || w->surface->widget == nullptr) {
-            return;
-        }
-        widget = w->surface->widget;
+    if (QWidget* widget = QtSurfaceOf(hwnd)) {
+        widget->setWindowState(widget->windowState() | Qt::WindowMinimized);
     }
-    widget->setWindowState(widget->windowState() | Qt::WindowMinimized);
 }
 
 void SetShownPictureHook(std::function<void(HWND, const QImage&)> hook) {

@@ -385,7 +385,8 @@ bool BarItemShows(CWnd* frame, int pos, COLORREF colour) {
             const int sx = x - origin.x;
             const int sy = y - origin.y + (size.cy - client.bottom);
             if (sx >= 0 && sy >= 0 && sx < size.cx && sy < size.cy &&
-                px[static_cast<size_t>(sy) * static_cast<size_t>(size.cx) + static_cast<size_t>(sx)] == colour)
+                px[static_cast<size_t>(sy) * static_cast<size_t>(size.cx) + static_cast<size_t>(sx)] ==
+                    colour)
                 ++count;
         }
     }
@@ -406,11 +407,12 @@ TEST_F(MainFrameTest, AltShowsTheMaximisedDocumentsIconSelected) {
     const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
     ASSERT_FALSE(BarItemShows(main, 0, highlight));
     bool selected = false;
-    platform::test::ScriptModal(platform::test::kModalPopupMenu, [&](platform::test::ModalContext&) -> INT_PTR {
-        selected = BarItemShows(main, 0, highlight);
-        platform::test::PressKey(VK_ESCAPE);
-        return 0;
-    });
+    platform::test::ScriptModal(platform::test::kModalPopupMenu,
+                                [&](platform::test::ModalContext&) -> INT_PTR {
+                                    selected = BarItemShows(main, 0, highlight);
+                                    platform::test::PressKey(VK_ESCAPE);
+                                    return 0;
+                                });
     platform::test::PressKey(VK_MENU);
     Pump();
     EXPECT_TRUE(selected);
