@@ -308,20 +308,24 @@ void CookInput(ThreadQueue& q, RawInput& raw) {
     }
 }
 
-bool OnInputRemoved(ThreadQueue& q, const RawInput& raw, MSG& msg) {
+void FollowInputState(ThreadQueue& q, const RawInput& raw) {
     NoteMenuKey(q, raw);
+    if (raw.kind == RawInput::Kind::Key) {
+        SetKeyWithSides(q.keys, raw.vk, !raw.up);
+    } else if (raw.kind == RawInput::Kind::MouseButton) {
+        SetKey(q.keys, ButtonVk(std::clamp(raw.button, 0, 2)), !raw.up);
+    }
+}
+
+bool OnInputRemoved(ThreadQueue& q, const RawInput& raw, MSG& msg) {
+    FollowInputState(q, raw);
     switch (raw.kind) {
     case RawInput::Kind::Key:
-        SetKeyWithSides(q.keys, raw.vk, !raw.up);
-        return true;
     case RawInput::Kind::Char:
     case RawInput::Kind::MouseWheel:
         return true;
     default:
         break;
-    }
-    if (raw.kind == RawInput::Kind::MouseButton) {
-        SetKey(q.keys, ButtonVk(std::clamp(raw.button, 0, 2)), !raw.up);
     }
     if (!IsWindow(msg.hwnd)) {
         return false;

@@ -14,6 +14,9 @@ void CookInput(ThreadQueue& q, RawInput& raw);
 // After a cooked input message left the queue: the key state, WM_SETCURSOR, activation by a click
 // (WM_MOUSEACTIVATE). False when the message is eaten.
 bool OnInputRemoved(ThreadQueue& q, const RawInput& raw, MSG& msg);
+// The key state (and the menu key's rule) follows every input that leaves the queue, one that no
+// window took too: a key released after its window went (Enter closing a dialog) is up again.
+void FollowInputState(ThreadQueue& q, const RawInput& raw);
 // Whether the Alt just let go was pressed alone (Windows' rule for the menu key: no other key nor
 // mouse button went down or up while it was held, and none was held as it went down); the answer
 // is given once. The calling thread's queue.

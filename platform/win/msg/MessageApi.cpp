@@ -89,6 +89,7 @@ bool PeekPosted(ThreadQueue& q, const Filter& f, MSG* out, bool remove) {
 bool PeekInput(ThreadQueue& q, const Filter& f, MSG* out, bool remove) {
     for (size_t i = 0;;) {
         RawInput raw;
+        bool dropped = false;
         {
             std::lock_guard<std::mutex> lock(q.mutex);
             if (i >= q.input.size()) {
@@ -96,10 +97,10 @@ bool PeekInput(ThreadQueue& q, const Filter& f, MSG* out, bool remove) {
             }
             RawInput& in = q.input[i];
             if (in.dropped) {
+                raw = in;
+                dropped = true;
                 q.input.erase(q.input.begin() + static_cast<std::ptrdiff_t>(i));
-                continue;
-            }
-            if (in.cooked) {
+            } else if (in.cooked) {
                 if (!f.InRange(in.msg.message)) {
                     ++i;
                     continue;
@@ -109,6 +110,10 @@ bool PeekInput(ThreadQueue& q, const Filter& f, MSG* out, bool remove) {
                 raw = in;
                 in.cooked = true; // no more coalescing into it
             }
+        }
+        if (dropped) {
+            FollowInputState(q, raw);
+            continue;
         }
         if (!raw.cooked) {
             raw.cooked = true;

@@ -877,10 +877,50 @@ void SyncSurface(HWND hwnd) {
     widget->syncing = false;
 }
 
+// As on Windows, only an enabled window with WS_MINIMIZEBOX minimises from its frame.
+static bool MinimisesFromItsFrame(const Window* w) {
+    return (w->style & WS_MINIMIZEBOX) != 0 && (w->style & WS_DISABLED) == 0;
+}
+
+// Whether the desktop iconified the window with an owner (or an owner's owner) that may be minimised,
+// as a window manager hides owned windows with their owner. Table lock held.
+static bool IconifiedWithItsOwner(const Window* w) {
+    const Window* o = Find(w->owner);
+    for (int guard = 0; o != nullptr && guard < 1000; ++guard, o = Find(o->owner)) {
+        if (o->surface && o->surface->widget != nullptr &&
+            (o->surface->widget->windowState() & Qt::WindowMinimized) != 0 && MinimisesFromItsFrame(o)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The surface of a window the desktop iconified although it cannot be minimised from its frame
+// (a window manager may offer it to any window, and iconify the owner with an owned window): a
+// message box hidden so would leave its disabled owner nothing to click. Null for any other window.
+static SurfaceWidget* IconifiedAgainstItsFrame(HWND hwnd) {
+    TableGuard g(TableLock());
+    Window* w = Find(hwnd);
+    if (w == nullptr || !w->IsTopLevel() || !w->surface || w->surface->widget == nullptr) {
+        return nullptr;
+    }
+    SurfaceWidget* widget = w->surface->widget;
+    if ((widget->windowState() & Qt::WindowMinimized) == 0 || !widget->isVisible() || IsPopupSurface(w) ||
+        MinimisesFromItsFrame(w) || IconifiedWithItsOwner(w)) {
+        return nullptr;
+    }
+    widget->following = false;
+    return widget;
+}
+
 // The desktop changed a top-level surface's geometry or maximised state: the window follows with
 // the messages Windows sends (WM_WINDOWPOSCHANGING/CHANGED, WM_MOVE, WM_SIZE with SIZE_MAXIMIZED or
 // SIZE_RESTORED), once, and the layer asks for nothing back.
 void FollowDesktopGeometry(HWND hwnd) {
+    if (SurfaceWidget* back = IconifiedAgainstItsFrame(hwnd)) {
+        back->setWindowState(back->windowState() & ~Qt::WindowMinimized);
+        return;
+    }
     RECT target{};
     bool stateChanged = false;
     {
@@ -1224,20 +1264,28 @@ bool SaveTopLevelWindowWithPopupsPng(HWND hwnd, const char* path) {
     return img.save(QString::fromUtf8(path), "PNG");
 }
 
+// The Qt surface of a top-level window, null when it has none (for the desktop's test stand-ins).
+static QWidget* QtSurfaceOf(HWND hwnd) {
+    TableGuard g(TableLock());
+    Window* w = Find(hwnd);
+    return w != nullptr && w->surface ? w->surface->widget : nullptr;
+}
+
 void GiveSurfaceFromDesktop(HWND hwnd, const RECT& surface, bool maximised) {
-    QWidget* widget = nullptr;
-    {
-        TableGuard g(TableLock());
-        Window* w = Find(hwnd);
-        if (w == nullptr || !w->surface || w->surface->widget == nullptr) {
-            return;
-        }
-        widget = w->surface->widget;
+    QWidget* widget = QtSurfaceOf(hwnd);
+    if (widget == nullptr) {
+        return;
     }
     widget->setWindowState(maximised ? (widget->windowState() | Qt::WindowMaximized)
                                      : (widget->windowState() & ~Qt::WindowMaximized));
     widget->setGeometry(
         QRect(surface.left, surface.top, surface.right - surface.left, surface.bottom - surface.top));
+}
+
+void IconifySurfaceFromDesktop(HWND hwnd) {
+    if (QWidget* widget = QtSurfaceOf(hwnd)) {
+        widget->setWindowState(widget->windowState() | Qt::WindowMinimized);
+    }
 }
 
 void SetShownPictureHook(std::function<void(HWND, const QImage&)> hook) {
@@ -1322,6 +1370,7 @@ bool GetSurfaceState(HWND hwnd, SurfaceState& state) {
         state.activatedAt = widget->activatedAt;
         state.geometryRequests = widget->geometryRequests;
         state.maximised = (widget->windowState() & Qt::WindowMaximized) != 0;
+        state.iconified = (widget->windowState() & Qt::WindowMinimized) != 0;
         // What Qt tells the window manager (WM_NORMAL_HINTS and the frame's functions).
         const QWindow* handle = widget->windowHandle();
         const QSize least = handle != nullptr ? handle->minimumSize() : widget->minimumSize();

@@ -46,6 +46,7 @@ struct SurfaceState {
     unsigned long long activatedAt = 0; // when the desktop was last asked to activate it (0: never)
     unsigned geometryRequests = 0;      // geometries the layer asked the desktop for
     bool maximised = false;             // Qt's state, as the layer told it or the desktop gave it
+    bool iconified = false;             // the same for the desktop's minimised state
     SIZE minimumSize{};                 // the sizes the window manager is told the frame may take
     SIZE maximumSize{};
     bool minimiseButton = false; // whether it may offer to minimise or maximise it
@@ -56,6 +57,8 @@ bool GetSurfaceState(HWND hwnd, SurfaceState& state);
 // For tests: the desktop (a window manager) gives the surface a geometry (in screen coordinates)
 // and a maximised state, as Qt hears of them.
 void GiveSurfaceFromDesktop(HWND hwnd, const RECT& surface, bool maximised);
+// For tests: the desktop iconifies the surface (its frame's minimise button), as Qt hears of it.
+void IconifySurfaceFromDesktop(HWND hwnd);
 
 // For tests: each picture Qt is given for a top-level window's surface, as it is given (the layer's
 // lock is held: look at the picture, call nothing of the layer). While one is set every shown surface

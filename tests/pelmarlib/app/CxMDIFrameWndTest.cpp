@@ -5,6 +5,7 @@
 #include "pelmarlib/app/CxStatusBar.h"
 
 #include <thread>
+#include <vector>
 
 #include "pelmarlib/forms/CCoWndEx.h"
 #include "platform/afx/CCmdTarget.h"
@@ -12,7 +13,9 @@
 #include "platform/afx/CDockState.h"
 #include "platform/afx/CWinApp.h"
 #include "platform/base/profile/ProfileStore.h"
+#include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
+#include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/app/MDIFrameFixture.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -361,3 +364,57 @@ TEST_F(MainFrameTest, TheFirstRunOpensMaximisedAndAFrameClosedRestoredOpensResto
 }
 
 } // namespace
+
+namespace {
+
+// Whether the bar item's rectangle on the frame's surface is mostly in the colour.
+bool BarItemShows(CWnd* frame, int pos, COLORREF colour) {
+    std::vector<COLORREF> px;
+    SIZE size{};
+    RECT item{};
+    RECT client{};
+    if (!platform::GrabTopLevelWindowPixels(frame->m_hWnd, px, size) ||
+        !::GetMenuItemRect(frame->m_hWnd, ::GetMenu(frame->m_hWnd), static_cast<UINT>(pos), &item))
+        return false;
+    ::GetClientRect(frame->m_hWnd, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(frame->m_hWnd, &origin);
+    int count = 0;
+    for (int y = item.top; y < item.bottom; ++y) {
+        for (int x = item.left; x < item.right; ++x) {
+            const int sx = x - origin.x;
+            const int sy = y - origin.y + (size.cy - client.bottom);
+            if (sx >= 0 && sy >= 0 && sx < size.cx && sy < size.cy &&
+                px[static_cast<size_t>(sy) * static_cast<size_t>(size.cx) + static_cast<size_t>(sx)] ==
+                    colour)
+                ++count;
+        }
+    }
+    return count > (item.right - item.left) * (item.bottom - item.top) / 4;
+}
+
+} // namespace
+
+// Alt alone selects the first item of the owner-drawn bar, a maximised document's icon, and the
+// bar shows it selected.
+TEST_F(MainFrameTest, AltShowsTheMaximisedDocumentsIconSelected) {
+    mditest::CNoteDoc* doc = NewDoc();
+    CxMDIChildWnd* child = FrameOf(doc);
+    ASSERT_NE(child, nullptr);
+    main->MDIMaximize(child);
+    Pump();
+    ASSERT_TRUE(child->IsZoomed());
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    ASSERT_FALSE(BarItemShows(main, 0, highlight));
+    bool selected = false;
+    platform::test::ScriptModal(platform::test::kModalPopupMenu,
+                                [&](platform::test::ModalContext&) -> INT_PTR {
+                                    selected = BarItemShows(main, 0, highlight);
+                                    platform::test::PressKey(VK_ESCAPE);
+                                    return 0;
+                                });
+    platform::test::PressKey(VK_MENU);
+    Pump();
+    EXPECT_TRUE(selected);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}

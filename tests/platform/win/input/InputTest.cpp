@@ -193,6 +193,39 @@ TEST_F(InputTest, KeyStateFollowsMessagesAsTheyLeaveTheQueue) {
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
 }
 
+// A key released when no window takes keys (its press closed the only window, as Enter closes a
+// dialog) is up afterwards: left down, it would keep Alt from ever being pressed alone.
+TEST_F(InputTest, AKeyReleasedWhileNoWindowTakesKeysIsUpAfterwards) {
+    DestroyWindow(top);
+    for (int vk : {VK_RETURN, VK_SHIFT, VK_CONTROL}) {
+        SCOPED_TRACE(vk);
+        HWND box = Top(WS_POPUP | WS_CAPTION | WS_VISIBLE, {100, 100, 300, 200});
+        SetFocus(box);
+        handlers[box] = [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) {
+                DestroyWindow(h);
+                return 0;
+            }
+            return std::nullopt;
+        };
+        drv::KeyDown(vk);
+        drv::RunUntilIdle();
+        ASSERT_FALSE(IsWindow(box));
+        ASSERT_EQ(GetActiveWindow(), nullptr);
+        drv::KeyUp(vk);
+        drv::RunUntilIdle();
+        EXPECT_GE(GetKeyState(vk), 0);
+    }
+    HWND next = Top(WS_POPUP | WS_CAPTION | WS_VISIBLE, {100, 100, 300, 200});
+    SetFocus(next);
+    log.clear();
+    drv::PressKey(VK_MENU);
+    drv::RunUntilIdle();
+    const auto commands = Find(WM_SYSCOMMAND, next);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam & 0xFFF0, static_cast<WPARAM>(SC_KEYMENU));
+}
+
 TEST_F(InputTest, TypedTextArrivesAsChar) {
     SetFocus(right);
     log.clear();

@@ -119,6 +119,47 @@ TEST_F(WindowSurfaceTest, TheWindowManagerIsToldWhetherAFrameSizesAndWhichButton
     DestroyWindow(owner);
 }
 
+// A window manager may offer to minimise any window, and hides owned windows with their owner.
+// Only an enabled window with a minimise box stays iconified, and what went with it: a message box
+// hidden would leave its disabled owner nothing to click, so both come back.
+TEST_F(WindowSurfaceTest, TheDesktopIconifiesOnlyWhatMinimisesFromItsFrame) {
+    struct Case {
+        const char* what;
+        DWORD style;
+        bool owned;
+        bool ownerDisabled;
+        bool ownerIconified;
+        bool staysIconified;
+    };
+    constexpr DWORD kBox = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    const Case cases[] = {
+        {"message box", kBox, true, true, false, false},
+        {"message box with its disabled owner", kBox, true, true, true, false},
+        {"unowned fixed dialog", kBox, false, false, false, false},
+        {"owned window that went with its owner", kBox, true, false, true, true},
+        {"main window", WS_OVERLAPPEDWINDOW, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {50, 50, 600, 500});
+        HWND w = Top(c.style | WS_VISIBLE, {100, 100, 400, 300}, kClass, 0, c.owned ? owner : nullptr);
+        EnableWindow(owner, c.ownerDisabled ? FALSE : TRUE);
+        platform::test::RunUntilIdle();
+        if (c.ownerIconified) {
+            platform::IconifySurfaceFromDesktop(owner);
+        }
+        platform::IconifySurfaceFromDesktop(w);
+        platform::test::RunUntilIdle();
+        platform::SurfaceState s;
+        ASSERT_TRUE(platform::GetSurfaceState(w, s));
+        EXPECT_EQ(s.iconified, c.staysIconified);
+        ASSERT_TRUE(platform::GetSurfaceState(owner, s));
+        EXPECT_EQ(s.iconified, c.ownerIconified && !c.ownerDisabled);
+        DestroyWindow(w);
+        DestroyWindow(owner);
+    }
+}
+
 // The one size follows the layer's own sizing, asked for once and not held back by the old size; a
 // size the window manager gives is followed and changes nothing it was told.
 TEST_F(WindowSurfaceTest, AFixedFramesSizeIsToldWhenTheLayerSizesItNotWhenTheDesktopDoes) {
