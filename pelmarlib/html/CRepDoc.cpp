@@ -344,9 +344,10 @@ void CRepView::OnExportToExcel() {
         if (pDoc == nullptr)
             return;
         CString extension = u"html";
+        CxString notice;
         if (OnInitXML(pDoc->m_html)) {
             extension = u"xml";
-            CxString notice = m_template.GetTemplate(u"HTML");
+            notice = m_template.GetTemplate(u"HTML");
             CString body = Tr(u"Отчет переформирован и передан в MS Excel.", u"CRepView::OnExportToExcel");
             body += Tr(u"Предупреждение о конфиденциальности: некоторые данные были сохранены во временной "
                        u"директории программы. При выходе, программа постарается удалить их, однако это не "
@@ -355,7 +356,6 @@ void CRepView::OnExportToExcel() {
             const CString title = SafeHTML(GetReportTitle());
             notice.StrTr(u"%STYLE%", m_template.GetTemplate(u"STYLE").GetString(), u"%BODY%",
                          body.GetString(), u"%TITLE%", title.GetString(), nullptr);
-            SetHTML(notice);
         } else {
             if (pDoc->m_html.IsEmpty())
                 OnInitHTML(pDoc->m_html);
@@ -368,8 +368,9 @@ void CRepView::OnExportToExcel() {
         if (extension == u"html")
             text.Replace(u"charset=unicode", u"charset=utf-8");
         const CString path = WriteReportExportFile(OnGetExportFileName(), extension, text);
-        if (!path.IsEmpty())
-            OpenReportExportFile(path);
+        // The notice says the spreadsheet program has the report: shown only when it got it.
+        if (!path.IsEmpty() && OpenReportExportFile(path) && !notice.IsEmpty())
+            SetHTML(notice);
     } catch (LPCWSTR pszError) {
         if (g_pThisAPP != nullptr)
             g_pThisAPP->AddErrorMessage(pszError);

@@ -164,6 +164,23 @@ TEST_F(CRepViewTest, ExportWritesTheReportOrTheSpreadsheetToAPrivateFile) {
     }
 }
 
+// The notice that the spreadsheet program has the workbook is shown only when the desktop opened it.
+TEST_F(CRepViewTest, AFailedHandOffShowsNoNoticeOfSuccess) {
+    platform::SetShellHandler([this](const CString& verb, const CString& file, const CString& params) {
+        shell.push_back({verb, file, params});
+        return false;
+    });
+    CTestRepView* view = Open(u"r1");
+    ASSERT_NE(view, nullptr);
+    CTestRepDoc::s_xml = true;
+    view->OnExportToExcel();
+    ASSERT_EQ(shell.size(), 1u);
+    EXPECT_EQ(view->GetBuildState(), bsBuilt);
+    const CString page = PageOf(view->GetHTMLCtrl());
+    EXPECT_LT(page.Find(u"передан в MS Excel"), 0) << page;
+    EXPECT_GE(m_app->GetErrorMessage(TRUE).Find(u"Не удалось открыть отчет"), 0);
+}
+
 TEST_F(CRepViewTest, ASecondWindowTakesTheParametersAndStartsIdle) {
     CTestRepView* view = Open(u"r1");
     ASSERT_NE(view, nullptr);

@@ -191,6 +191,23 @@ TEST_F(CReportTest, ExportWritesAWholePageWithEveryPlaceholderFilled) {
     EXPECT_EQ(g_builds, 2); // an export always builds anew
 }
 
+// When the desktop cannot open the file, the page does not say that the spreadsheet program has
+// the report: it keeps the report, and the collected message tells what failed.
+TEST_F(CReportTest, AFailedHandOffIsNotReportedAsDone) {
+    platform::SetShellHandler([this](const CString& verb, const CString& file, const CString& params) {
+        shell.push_back({verb, file, params});
+        return false;
+    });
+    CTestReport* report = Open(u"a");
+    ASSERT_NE(report, nullptr);
+    report->OnExportToExcel();
+    ASSERT_EQ(shell.size(), 1u);
+    const CString page = Result(report);
+    EXPECT_LT(page.Find(u"передан в MS Excel"), 0) << page;
+    EXPECT_GE(page.Find(u"<p>para</p>"), 0) << page;
+    EXPECT_GE(m_app->GetErrorMessage(TRUE).Find(u"Не удалось открыть отчет"), 0);
+}
+
 TEST_F(CReportTest, AFatalMessageIsPutIntoThePageOnce) {
     CTestReport* report = Open(u"a");
     ASSERT_NE(report, nullptr);
