@@ -24,7 +24,8 @@ void TellNotOpened(const CString& nativePath, int nCountdown) {
     CPelmarApp* pApp = g_pThisAPP;
     if (pApp == nullptr)
         return;
-    pApp->AddAppQuery(u"messagebox:48:" + CxAppQuery::SafeString(CPelmarApp::GetDesktopFailureText(nativePath)),
+    pApp->AddAppQuery(u"messagebox:48:" +
+                          CxAppQuery::SafeString(CPelmarApp::GetDesktopFailureText(nativePath)),
                       nCountdown);
 }
 
@@ -42,8 +43,9 @@ void CPelmarApp::WatchDesktopFailures(BOOL bOn) {
 CString CPelmarApp::GetDesktopFailureText(LPCTSTR pszNativePath) {
     constexpr LPCTSTR kText = u"Не удалось открыть {path}: на рабочем столе нет программы, которая его "
                               u"открывает (для папки это файловый менеджер).";
-    CxString text(g_pThisAPP != nullptr ? g_pThisAPP->TranslateString(kText, u"CPelmarApp::OpenOnDesktop", TRUE)
-                                        : kText);
+    CxString text(g_pThisAPP != nullptr
+                      ? g_pThisAPP->TranslateString(kText, u"CPelmarApp::OpenOnDesktop", TRUE)
+                      : kText);
     text.ReplaceEx(u"{path}", pszNativePath != nullptr ? pszNativePath : u"");
     return text;
 }

@@ -399,7 +399,8 @@ LRESULT CWizardDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_MOUSEWHEEL && m_pProcessor != nullptr && m_pProcessor->GetSafeHwnd() != nullptr) {
         HWND hLog = ::GetDlgItem(m_pProcessor->m_hWnd, IDC_WIZARD_HISTORY);
         CRect rcLog;
-        if (hLog != nullptr && ::IsWindowVisible(hLog) && ::GetFocus() != hLog && ::GetWindowRect(hLog, &rcLog) &&
+        if (hLog != nullptr && ::IsWindowVisible(hLog) && ::GetFocus() != hLog &&
+            ::GetWindowRect(hLog, &rcLog) &&
             rcLog.PtInRect(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
             return ::SendMessage(hLog, message, wParam, lParam);
     }

@@ -146,8 +146,8 @@ void CRepView::SetHTML(LPCTSTR pszText) {
 CString CRepView::NoticePage(const CString& sBody) {
     CxString page = m_template.GetTemplate(u"HTML");
     const CString title = SafeHTML(GetReportTitle());
-    page.StrTr(u"%STYLE%", m_template.GetTemplate(u"STYLE").GetString(), u"%BODY%", sBody.GetString(), u"%TITLE%",
-               title.GetString(), nullptr);
+    page.StrTr(u"%STYLE%", m_template.GetTemplate(u"STYLE").GetString(), u"%BODY%", sBody.GetString(),
+               u"%TITLE%", title.GetString(), nullptr);
     return page;
 }
 
@@ -377,7 +377,8 @@ void CRepView::OnExportToExcel() {
         // replaced by what failed when the desktop gives up on the file later.
         if (!path.IsEmpty() && OpenReportExportFile(path) && !notice.IsEmpty()) {
             SetHTML(NoticePage(notice));
-            m_handOff.Watch(path, [this](const CString& sFailure) { SetHTML(NoticePage(SafeHTML(sFailure))); });
+            m_handOff.Watch(path,
+                            [this](const CString& sFailure) { SetHTML(NoticePage(SafeHTML(sFailure))); });
         }
     } catch (LPCWSTR pszError) {
         if (g_pThisAPP != nullptr)

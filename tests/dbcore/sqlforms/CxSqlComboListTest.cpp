@@ -897,4 +897,3 @@ TEST_F(SqlComboTest, TheInformationComboIsReadOnlyAndNoTabStop) {
 }
 
 } // namespace
-

@@ -172,10 +172,11 @@ TEST_F(CRepViewTest, AFailedHandOffShowsNoNoticeOfSuccess) {
         SCOPED_TRACE(accepted ? "given up later" : "refused");
         shell.clear();
         m_app->ClearErrors();
-        platform::SetShellHandler([this, accepted](const CString& verb, const CString& file, const CString& params) {
-            shell.push_back({verb, file, params});
-            return accepted;
-        });
+        platform::SetShellHandler(
+            [this, accepted](const CString& verb, const CString& file, const CString& params) {
+                shell.push_back({verb, file, params});
+                return accepted;
+            });
         CTestRepView* view = Open(accepted ? u"r2" : u"r1");
         ASSERT_NE(view, nullptr);
         CTestRepDoc::s_xml = true;

@@ -209,10 +209,11 @@ TEST_F(CReportTest, AFailedHandOffIsNotReportedAsDone) {
         SCOPED_TRACE(c.name);
         shell.clear();
         m_app->ClearErrors();
-        platform::SetShellHandler([this, &c](const CString& verb, const CString& file, const CString& params) {
-            shell.push_back({verb, file, params});
-            return c.then != Then::Refused;
-        });
+        platform::SetShellHandler(
+            [this, &c](const CString& verb, const CString& file, const CString& params) {
+                shell.push_back({verb, file, params});
+                return c.then != Then::Refused;
+            });
         CTestReport* report = Open(CString::FromUtf8(c.name));
         ASSERT_NE(report, nullptr);
         report->OnExportToExcel();
