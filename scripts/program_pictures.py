@@ -140,7 +140,8 @@ def welcome_background(x, y):
     return mix((252, 253, 255), (214, 226, 240), t * t)
 
 
-CORNER = name_coverage(text_strokes("Tandor2", 0.3)[0], 16.0, 0.16, 4.0, 40.0)
+CORNER_W, CORNER_H = 96, 30  # small enough to stay clear of the address above it in a narrow window
+CORNER = name_coverage(text_strokes("Tandor2", 0.3)[0], 10.0, 0.16, 3.0, 25.0)
 
 
 def corner(x, y):
@@ -231,7 +232,7 @@ if __name__ == "__main__":
     bmp(os.path.join(OUT, "Splash.bmp"), SPLASH_W, SPLASH_H, splash)
     bmp(os.path.join(OUT, "AboutBackground.bmp"), 640, 520, about_background)
     jpeg(os.path.join(OUT, "WelcomeBackground.jpg"), 1024, 768, welcome_background)
-    png(os.path.join(OUT, "WelcomeCorner.png"), 150, 48, corner)
+    png(os.path.join(OUT, "WelcomeCorner.png"), CORNER_W, CORNER_H, corner)
     png(os.path.join(OUT, "OrganisationLogo.png"), 44, 44, organisation_logo)
     png(os.path.join(OUT, "ProductLogo.png"), 150, 44, product_logo)
     png(os.path.join(LIBRARY, "WelcomeSeparator.png"), 1, 64, separator)

@@ -40,6 +40,9 @@ bool ListKey(WPARAM nKey) {
 CxSQLFQuickSearch::CxSQLFQuickSearch(int bInit) : CxListCtrlBaseTopDialog(IDD_SQLQUICKSEARCH) {
     (void)bInit;
     SetStateVariableName(u"QuickSearch");
+    // A search changes no data: what is typed here never marks the list's form modified. The edit
+    // and the check box restart the delay through their notifications (OnCommand).
+    DisableModify();
 }
 
 UINT CxSQLFQuickSearch::GetResourceID() {

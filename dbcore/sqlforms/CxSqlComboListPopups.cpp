@@ -98,8 +98,13 @@ int CxSqlComboListList::Reopen(CRect rcComboScreen) {
 void CxSqlComboListList::FitColumn() {
     CRect rcClient;
     GetClientRect(&rcClient);
-    const int nWidth = std::max(0, static_cast<int>(rcClient.Width()) - ::GetSystemMetrics(SM_CXVSCROLL) -
-                                       2 * ::GetSystemMetrics(SM_CXBORDER));
+    // Beside the vertical bar whether it shows yet or not: it comes with the count, after this.
+    int nBeside = rcClient.Width();
+    if ((GetStyle() & WS_VSCROLL) == 0)
+        nBeside -= ::GetSystemMetrics(SM_CXVSCROLL);
+    // The list's horizontal range runs two pixels past the column and holds one unit more than its
+    // last position: the column leaves that room, so that rows which fit show no horizontal bar.
+    const int nWidth = std::max(0, nBeside - 2 * ::GetSystemMetrics(SM_CXBORDER) - 1);
     if (GetVisibleCount() > 0) {
         GetVisibleColumn(0)->nWidth = nWidth;
         GetVisibleColumn(0)->bFitWidth = 0;

@@ -26,9 +26,11 @@
 #include "platform/base/string/CString.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -187,8 +189,16 @@ public:
     // or when the desktop gives up later. TRUE when the desktop accepted it.
     BOOL OpenOnDesktop(LPCTSTR pszPath, BOOL bShowInFolder);
     // The desktop's late refusals (an opener that gave up) are told to the user while the
-    // application object exists.
+    // application object exists, and to the watcher of that path.
     static void WatchDesktopFailures(BOOL bOn);
+    // What the user is told when the desktop has no program for the path (its native form).
+    static CString GetDesktopFailureText(LPCTSTR pszNativePath);
+    // A window that said the desktop opened a path learns once when the desktop gives up on it
+    // later; a new watch of the path replaces the old one. Forget before the window goes.
+    void WatchDesktopOpen(const CString& sNativePath, std::function<void()> onFailure);
+    void ForgetDesktopOpen(const CString& sNativePath);
+    // Runs and forgets the watch of the path; FALSE when nobody watched it.
+    BOOL TellDesktopWatcher(const CString& sNativePath);
     // ---- end of temporary files and running files
 
     // ---- error collection
@@ -750,6 +760,7 @@ private:
 
     // ---- temporary files (PelmarAppFiles.cpp)
     std::vector<CString> m_tempFiles;
+    std::map<std::u16string, std::function<void()>> m_desktopWatchers;
     // ---- end of temporary files
 
     // ---- notification bus (PelmarAppNotify.cpp)

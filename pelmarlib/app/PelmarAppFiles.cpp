@@ -24,11 +24,9 @@ void TellNotOpened(const CString& nativePath, int nCountdown) {
     CPelmarApp* pApp = g_pThisAPP;
     if (pApp == nullptr)
         return;
-    CxString text(pApp->TranslateString(u"Не удалось открыть {path}: на рабочем столе нет программы, которая "
-                                        u"его открывает (для папки это файловый менеджер).",
-                                        u"CPelmarApp::OpenOnDesktop", TRUE));
-    text.ReplaceEx(u"{path}", nativePath.GetString());
-    pApp->AddAppQuery(u"messagebox:48:" + CxAppQuery::SafeString(text), nCountdown);
+    pApp->AddAppQuery(u"messagebox:48:" +
+                          CxAppQuery::SafeString(CPelmarApp::GetDesktopFailureText(nativePath)),
+                      nCountdown);
 }
 
 } // namespace
@@ -36,8 +34,40 @@ void TellNotOpened(const CString& nativePath, int nCountdown) {
 void CPelmarApp::WatchDesktopFailures(BOOL bOn) {
     platform::SetShellFailureHandler(bOn ? platform::ShellFailureHandler([](const CString& nativePath) {
         TellNotOpened(nativePath, 1);
+        if (g_pThisAPP != nullptr)
+            g_pThisAPP->TellDesktopWatcher(nativePath);
     })
                                          : platform::ShellFailureHandler());
+}
+
+CString CPelmarApp::GetDesktopFailureText(LPCTSTR pszNativePath) {
+    constexpr LPCTSTR kText = u"Не удалось открыть {path}: на рабочем столе нет программы, которая его "
+                              u"открывает (для папки это файловый менеджер).";
+    CxString text(g_pThisAPP != nullptr
+                      ? g_pThisAPP->TranslateString(kText, u"CPelmarApp::OpenOnDesktop", TRUE)
+                      : kText);
+    text.ReplaceEx(u"{path}", pszNativePath != nullptr ? pszNativePath : u"");
+    return text;
+}
+
+void CPelmarApp::WatchDesktopOpen(const CString& sNativePath, std::function<void()> onFailure) {
+    m_desktopWatchers[sNativePath.GetString()] = std::move(onFailure);
+}
+
+void CPelmarApp::ForgetDesktopOpen(const CString& sNativePath) {
+    m_desktopWatchers.erase(sNativePath.GetString());
+}
+
+BOOL CPelmarApp::TellDesktopWatcher(const CString& sNativePath) {
+    const auto it = m_desktopWatchers.find(sNativePath.GetString());
+    if (it == m_desktopWatchers.end())
+        return FALSE;
+    // Taken out first: the watcher may watch again or go.
+    const std::function<void()> onFailure = std::move(it->second);
+    m_desktopWatchers.erase(it);
+    if (onFailure)
+        onFailure();
+    return TRUE;
 }
 
 CString CPelmarApp::GetTempName() {

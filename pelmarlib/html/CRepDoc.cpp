@@ -139,7 +139,16 @@ CString CRepView::GenerateHTML() {
 }
 
 void CRepView::SetHTML(LPCTSTR pszText) {
+    m_handOff.Forget(); // the page that said the file was handed off goes
     m_htmlCtrl.SetHTML(pszText);
+}
+
+CString CRepView::NoticePage(const CString& sBody) {
+    CxString page = m_template.GetTemplate(u"HTML");
+    const CString title = SafeHTML(GetReportTitle());
+    page.StrTr(u"%STYLE%", m_template.GetTemplate(u"STYLE").GetString(), u"%BODY%", sBody.GetString(),
+               u"%TITLE%", title.GetString(), nullptr);
+    return page;
 }
 
 void CRepView::OnInitTemplate() {
@@ -344,18 +353,14 @@ void CRepView::OnExportToExcel() {
         if (pDoc == nullptr)
             return;
         CString extension = u"html";
+        CString notice;
         if (OnInitXML(pDoc->m_html)) {
             extension = u"xml";
-            CxString notice = m_template.GetTemplate(u"HTML");
-            CString body = Tr(u"Отчет переформирован и передан в MS Excel.", u"CRepView::OnExportToExcel");
-            body += Tr(u"Предупреждение о конфиденциальности: некоторые данные были сохранены во временной "
-                       u"директории программы. При выходе, программа постарается удалить их, однако это не "
-                       u"гарантировано",
-                       u"CRepView::OnExportToExcel");
-            const CString title = SafeHTML(GetReportTitle());
-            notice.StrTr(u"%STYLE%", m_template.GetTemplate(u"STYLE").GetString(), u"%BODY%",
-                         body.GetString(), u"%TITLE%", title.GetString(), nullptr);
-            SetHTML(notice);
+            notice = Tr(u"Отчет переформирован и передан в MS Excel.", u"CRepView::OnExportToExcel");
+            notice += Tr(u"Предупреждение о конфиденциальности: некоторые данные были сохранены во временной "
+                         u"директории программы. При выходе, программа постарается удалить их, однако это не "
+                         u"гарантировано",
+                         u"CRepView::OnExportToExcel");
         } else {
             if (pDoc->m_html.IsEmpty())
                 OnInitHTML(pDoc->m_html);
@@ -368,8 +373,13 @@ void CRepView::OnExportToExcel() {
         if (extension == u"html")
             text.Replace(u"charset=unicode", u"charset=utf-8");
         const CString path = WriteReportExportFile(OnGetExportFileName(), extension, text);
-        if (!path.IsEmpty())
-            OpenReportExportFile(path);
+        // The notice says the spreadsheet program has the report: shown only when it got it, and
+        // replaced by what failed when the desktop gives up on the file later.
+        if (!path.IsEmpty() && OpenReportExportFile(path) && !notice.IsEmpty()) {
+            SetHTML(NoticePage(notice));
+            m_handOff.Watch(path,
+                            [this](const CString& sFailure) { SetHTML(NoticePage(SafeHTML(sFailure))); });
+        }
     } catch (LPCWSTR pszError) {
         if (g_pThisAPP != nullptr)
             g_pThisAPP->AddErrorMessage(pszError);

@@ -9,6 +9,7 @@
 #include "pelmarlib/forms/CxFormView.h"
 #include "pelmarlib/html/CHTMLCtrl.h"
 #include "pelmarlib/html/CHTMLTemplate.h"
+#include "pelmarlib/html/ReportExport.h"
 
 #include <map>
 
@@ -121,6 +122,8 @@ public:
 
 protected:
     CString GetReportBlock(RB kind) const;
+    // The page of resource 5558 around a notice.
+    CString NoticePage(const CString& sBody);
 
     CHTMLCtrl m_htmlCtrl;
     CxPlace m_place;
@@ -128,6 +131,7 @@ protected:
     std::map<RB, CString> m_blocks;
     UINT m_nBuildButtonID = 0;
     BUILD_STATE m_buildState = bsIdle;
+    CReportHandOff m_handOff;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -157,6 +157,7 @@ void CReport::SetProgessMessage(LPCTSTR pszText) {
 }
 
 void CReport::SetBuildState(int nState) {
+    m_handOff.Forget(); // the page that said the file was handed off goes
     m_nBuildState = nState;
     if (nState == 0)
         m_html.Empty();
@@ -275,11 +276,6 @@ void CReport::OnExportToExcel() {
             m_html.Empty();
             return;
         }
-        m_genDlg.SetMessage(
-            Tr(u"Отчет переформирован и передан в MS Excel.\nПредупреждение о конфиденциальности: "
-               u"некоторые данные были сохранены во временной директории программы. При выходе, "
-               u"программа постарается удалить их, однако это не гарантировано",
-               u"msgReportExportedToExcel"));
         // Every placeholder of the page is filled: a file opened elsewhere shows no template marks.
         CHTMLTemplate frame(5558);
         CxString page = frame.GetTemplate(u"HTML");
@@ -289,8 +285,17 @@ void CReport::OnExportToExcel() {
         page.StrTr(u"%BODY%", body.GetString(), u"%TITLE%", title.GetString(), u"%STYLE%",
                    frame.GetTemplate(u"STYLE").GetString(), nullptr);
         const CString path = WriteReportExportFile(u"rep", u"html", page);
-        if (!path.IsEmpty())
-            OpenReportExportFile(path);
+        // Only a report the spreadsheet program got is said to be there; otherwise the page keeps
+        // the report and the collected message tells what failed.
+        if (!path.IsEmpty() && OpenReportExportFile(path)) {
+            m_genDlg.SetMessage(
+                Tr(u"Отчет переформирован и передан в MS Excel.\nПредупреждение о конфиденциальности: "
+                   u"некоторые данные были сохранены во временной директории программы. При выходе, "
+                   u"программа постарается удалить их, однако это не гарантировано",
+                   u"msgReportExportedToExcel"));
+            // The desktop may give up on the file later: the page then says what failed.
+            m_handOff.Watch(path, [this](const CString& sFailure) { m_genDlg.SetMessage(sFailure); });
+        }
         m_html.Empty();
     } catch (LPCWSTR pszError) {
         if (g_pThisAPP != nullptr)

@@ -10,6 +10,7 @@
 #include "pelmarlib/forms/CxFormView.h"
 #include "pelmarlib/html/CHTMLCtrl.h"
 #include "pelmarlib/html/CHTMLTemplate.h"
+#include "pelmarlib/html/ReportExport.h"
 
 // In: 0 a report to show, 1 one to export. Out: 2 when SpreadsheetML was written instead of HTML.
 enum BHTMLPARAM { bhpShow = 0, bhpExport = 1, bhpSpreadsheet = 2 };
@@ -97,6 +98,7 @@ protected:
     void _OnBuild(BHTMLPARAM& param);
 
     int m_nBuildState = 0;
+    CReportHandOff m_handOff;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -193,6 +193,25 @@ BOOL OpenReportExportFile(const CString& sPath, LPCTSTR pszProgram) {
     return FALSE;
 }
 
+void CReportHandOff::Watch(const CString& sPath, std::function<void(const CString& sFailure)> onFailure) {
+    Forget();
+    if (g_pThisAPP == nullptr || sPath.IsEmpty())
+        return;
+    m_sNative = NativePathText(sPath);
+    const CString native = m_sNative;
+    g_pThisAPP->WatchDesktopOpen(native, [this, native, onFailure = std::move(onFailure)] {
+        m_sNative.Empty();
+        if (onFailure)
+            onFailure(CPelmarApp::GetDesktopFailureText(native));
+    });
+}
+
+void CReportHandOff::Forget() {
+    if (!m_sNative.IsEmpty() && g_pThisAPP != nullptr)
+        g_pThisAPP->ForgetDesktopOpen(m_sNative);
+    m_sNative.Empty();
+}
+
 void RemoveReportExportLeftovers() {
     const CString root = ExportsRoot();
     if (root.IsEmpty())

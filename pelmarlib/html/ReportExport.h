@@ -9,6 +9,8 @@
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
 
+#include <functional>
+
 // This run's folder, with its final backslash; made private when missing, its lock taken. Empty,
 // and nothing made, when the user's folder (%AppData%) is not known.
 CString GetReportExportFolder();
@@ -18,6 +20,21 @@ CString WriteReportExportFile(LPCTSTR pszPrefix, LPCTSTR pszExtension, const CSt
 // The desktop's handler for the file's type (the spreadsheet program for SpreadsheetML and HTML
 // reports), started with the path as one argument.
 BOOL OpenReportExportFile(const CString& sPath, LPCTSTR pszProgram = u"excel");
+// A report window's hand-off of its file to the desktop: once the window said the program got the
+// file, it learns when the desktop gives up on opening it later (the text the user is told), so it
+// stops saying so. Forgotten when the window shows something else or goes.
+class CReportHandOff {
+public:
+    CReportHandOff() = default;
+    CReportHandOff(const CReportHandOff&) = delete;
+    CReportHandOff& operator=(const CReportHandOff&) = delete;
+    ~CReportHandOff() { Forget(); }
+    void Watch(const CString& sPath, std::function<void(const CString& sFailure)> onFailure);
+    void Forget();
+
+private:
+    CString m_sNative;
+};
 // Removes what runs that ended left behind: the folders and lock files of runs whose lock is free,
 // and loose files of the exports folder. This run's files and a live run's stay. The first export
 // of a run does it.

@@ -171,6 +171,32 @@ TEST_F(QuickSearchTest, TheConditionWaitsHalfASecondAfterTheLastChange) {
     ASSERT_TRUE(Settle([&] { return Ready(*list) && list->IMGetItemCount() == 3040; }));
 }
 
+// A search changes no data: neither the typed text nor the parts option marks the list (and so the
+// journal around it) modified, and the search still runs after its delay.
+TEST_F(QuickSearchTest, SearchingMarksNothingModified) {
+    Generate(100);
+    MakeList(false);
+    ASSERT_TRUE(Loaded());
+    list->SetModify(0);
+    list->SetFocus();
+    platform::test::PressKey('0');
+    platform::test::RunUntilIdle();
+    platform::test::TypeText(u"12");
+    platform::test::RunUntilIdle();
+    ASSERT_EQ(BarText(), "012");
+    EXPECT_EQ(list->IsModified(), 0) << "typing";
+    CRect parts;
+    Bar()->GetDlgItem(IDC_SQLQUICKSEARCH_PARTS)->GetWindowRect(&parts);
+    platform::test::Click(parts.CenterPoint());
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(Bar()->IsSearchByParts(), 1);
+    EXPECT_EQ(list->IsModified(), 0) << "the parts option";
+    const CString sort = list->GetSortTableName();
+    platform::test::AdvanceClock(CxSQLFQuickSearch::kDelay + 10);
+    ASSERT_TRUE(Settle([&] { return list->GetSortTableName() != sort && Ready(*list); }));
+    EXPECT_EQ(list->IsModified(), 0);
+}
+
 TEST_F(QuickSearchTest, WhatIsTypedMatchesLiterallyAndPartsInTheirOrder) {
     Generate(100);
     Run(u"UPDATE items SET cName='ab_cd' WHERE ROWID=41");

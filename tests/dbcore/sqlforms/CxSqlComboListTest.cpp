@@ -404,9 +404,12 @@ TEST_F(SqlComboTest, TheListDropDownHasOneColumnFillingItsWidthAndNoHeader) {
     // Measured when the window was made, before its vertical scroll bar came (the bar follows the
     // count, which may still be on its way).
     ASSERT_TRUE(Settle([pList] { return (pList->GetStyle() & WS_VSCROLL) != 0; }));
+    Pump(3);
     CRect rcClient;
     pList->GetClientRect(&rcClient);
-    EXPECT_EQ(pList->GetVisibleColumn(0)->nWidth, rcClient.Width() - 2 * ::GetSystemMetrics(SM_CXBORDER));
+    // The horizontal range (two pixels past the column) fits the page: rows that fit show no bar.
+    EXPECT_EQ(pList->GetVisibleColumn(0)->nWidth, rcClient.Width() - 2 * ::GetSystemMetrics(SM_CXBORDER) - 1);
+    EXPECT_EQ(pList->GetStyle() & WS_HSCROLL, 0u);
     ASSERT_EQ(pList->GetHeaderCtrl()->GetItemCount(), 1);
     CRect rcItem;
     pList->GetHeaderCtrl()->GetItemRect(0, &rcItem);

@@ -546,3 +546,43 @@ TEST_F(WizardTest, PictureOfARunInProgress) {
 }
 
 } // namespace
+
+// After a run the focus is on the finish button; the wheel over the history scrolls the history,
+// elsewhere it leaves it.
+TEST_F(WizardTest, TheWheelOverTheHistoryScrollsItWhereverTheFocusIs) {
+    processor.work = [&](CTestProcessor& p) {
+        for (int i = 0; i < 80; ++i) {
+            CString line;
+            line.Format(u"строка %d", i);
+            p.AddInfoMessage(line, 1);
+        }
+        return 1;
+    };
+    CTestWizard& w = Make({new CTestPane(u"Первая")}, false);
+    Next();
+    CWnd* log = processor.GetDlgItem(IDC_WIZARD_HISTORY);
+    ASSERT_NE(log, nullptr);
+    w.GetDlgItem(IDOK)->SetFocus();
+    ASSERT_NE(::GetFocus(), log->m_hWnd);
+    log->SendMessage(EM_LINESCROLL, 0, -1000);
+    ASSERT_EQ(log->SendMessage(EM_GETFIRSTVISIBLELINE), 0);
+    CRect pages;
+    w.GetDlgItem(IDC_WIZARD_PAGES)->GetWindowRect(&pages);
+    const struct {
+        const char* where;
+        POINT at;
+        int delta;
+        LRESULT first;
+    } steps[] = {
+        {"down over the history", platform::test::ClientCenter(log->m_hWnd), -WHEEL_DELTA, 3},
+        {"down again", platform::test::ClientCenter(log->m_hWnd), -2 * WHEEL_DELTA, 9},
+        {"up", platform::test::ClientCenter(log->m_hWnd), WHEEL_DELTA, 6},
+        {"over the page list", pages.CenterPoint(), -WHEEL_DELTA, 6},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.where);
+        platform::test::Wheel(step.at, step.delta);
+        platform::test::RunUntilIdle();
+        EXPECT_EQ(log->SendMessage(EM_GETFIRSTVISIBLELINE), step.first);
+    }
+}

@@ -1,6 +1,7 @@
 #include "pelmarlib/html/CRepDoc.h"
 
 #include "pelmarlib/app/CxMDIChildWnd.h"
+#include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/html/ReportExport.h"
 #include "platform/base/fs/PathMap.h"
 #include "platform/base/res/ResourceRegistry.h"
@@ -160,6 +161,36 @@ TEST_F(CRepViewTest, ExportWritesTheReportOrTheSpreadsheetToAPrivateFile) {
             EXPECT_LT(page.Find(u"%STYLE%"), 0);
         } else {
             EXPECT_EQ(page, c.body); // the window shows the page as built
+        }
+    }
+}
+
+// The notice that the spreadsheet program has the workbook is shown only while nothing says that the
+// desktop could not open it: refused at once, no notice; given up later, the notice tells the failure.
+TEST_F(CRepViewTest, AFailedHandOffShowsNoNoticeOfSuccess) {
+    for (const bool accepted : {false, true}) {
+        SCOPED_TRACE(accepted ? "given up later" : "refused");
+        shell.clear();
+        m_app->ClearErrors();
+        platform::SetShellHandler(
+            [this, accepted](const CString& verb, const CString& file, const CString& params) {
+                shell.push_back({verb, file, params});
+                return accepted;
+            });
+        CTestRepView* view = Open(accepted ? u"r2" : u"r1");
+        ASSERT_NE(view, nullptr);
+        CTestRepDoc::s_xml = true;
+        view->OnExportToExcel();
+        ASSERT_EQ(shell.size(), 1u);
+        EXPECT_EQ(view->GetBuildState(), bsBuilt);
+        EXPECT_EQ(PageOf(view->GetHTMLCtrl()).Find(u"передан в MS Excel") >= 0, accepted);
+        EXPECT_EQ(m_app->GetErrorMessage(TRUE).Find(u"Не удалось открыть отчет") >= 0, !accepted);
+        EXPECT_EQ(m_app->TellDesktopWatcher(NativePathText(LastExport())), accepted ? TRUE : FALSE);
+        const CString page = PageOf(view->GetHTMLCtrl());
+        EXPECT_LT(page.Find(u"передан в MS Excel"), 0) << page;
+        if (accepted) {
+            EXPECT_GE(page.Find(u"Не удалось открыть"), 0) << page;
+            EXPECT_GE(page.Find(u"Отчёт A&amp;B"), 0) << page; // still the notice's page, titled
         }
     }
 }

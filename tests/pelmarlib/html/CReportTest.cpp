@@ -1,6 +1,7 @@
 #include "pelmarlib/html/CReport.h"
 
 #include "pelmarlib/app/CxMDIChildWnd.h"
+#include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/resources/ReportDialogs.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
@@ -189,6 +190,50 @@ TEST_F(CReportTest, ExportWritesAWholePageWithEveryPlaceholderFilled) {
     EXPECT_EQ(LastExport().Right(4), u".xml");
     EXPECT_EQ(FileBytes(LastExport()), "<Workbook/>");
     EXPECT_EQ(g_builds, 2); // an export always builds anew
+}
+
+// When the desktop cannot open the file, at once or later, the page does not say that the spreadsheet
+// program has the report: it keeps the report, or says what failed.
+TEST_F(CReportTest, AFailedHandOffIsNotReportedAsDone) {
+    enum class Then { Refused, GivesUpLater, RebuiltThenGivesUp };
+    const struct {
+        const char* name;
+        Then then;
+        const char16_t* shown;
+    } cases[] = {
+        {"refused", Then::Refused, u"<p>para</p>"},
+        {"given up later", Then::GivesUpLater, u"Не удалось открыть"},
+        {"rebuilt, then given up", Then::RebuiltThenGivesUp, u"<p>para</p>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.clear();
+        m_app->ClearErrors();
+        platform::SetShellHandler(
+            [this, &c](const CString& verb, const CString& file, const CString& params) {
+                shell.push_back({verb, file, params});
+                return c.then != Then::Refused;
+            });
+        CTestReport* report = Open(CString::FromUtf8(c.name));
+        ASSERT_NE(report, nullptr);
+        report->OnExportToExcel();
+        ASSERT_EQ(shell.size(), 1u);
+        const CString native = NativePathText(LastExport());
+        if (c.then == Then::Refused) {
+            EXPECT_GE(m_app->GetErrorMessage(TRUE).Find(u"Не удалось открыть отчет"), 0);
+        } else {
+            EXPECT_GE(Result(report).Find(u"передан в MS Excel"), 0);
+        }
+        if (c.then == Then::RebuiltThenGivesUp) {
+            report->OnBuild(); // "Изменить"
+            report->OnBuild();
+        }
+        // What the desktop tells when its opener gave up on the file.
+        EXPECT_EQ(m_app->TellDesktopWatcher(native), c.then == Then::GivesUpLater ? TRUE : FALSE);
+        const CString page = Result(report);
+        EXPECT_LT(page.Find(u"передан в MS Excel"), 0) << page;
+        EXPECT_GE(page.Find(c.shown), 0) << page;
+    }
 }
 
 TEST_F(CReportTest, AFatalMessageIsPutIntoThePageOnce) {

@@ -9,12 +9,15 @@
 #include "pelmarlib/app/CxMultiDocTemplate.h"
 #include "pelmarlib/config/CTrForm.h"
 #include "pelmarlib/core/CSelfRegisterObject.h"
+#include "pelmarlib/core/CxObj.h"
 #include "pelmarlib/core/FolderMacros.h"
+#include "pelmarlib/core/WindowFunctions.h"
 #include "pelmarlib/forms/CxDocument.h"
 #include "platform/afx/CCmdTarget.h"
 #include "platform/afx/CMDIFrameWnd.h"
 #include "platform/base/fs/ShellFolders.h"
 #include "platform/base/profile/ProfileStore.h"
+#include "platform/kits/ximage/CxImageA.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
@@ -292,6 +295,41 @@ TEST_F(ProgramDocumentsTest, TheConfiguratorOpensWithTheDescriptionAndTheOrganis
     Command(7219);
     EXPECT_EQ(Documents(RUNTIME_CLASS(CConfiguratorFormAPP)).size(), 1u);
     EXPECT_EQ(ActiveFrame(), frame);
+}
+
+// The program's name in the page's lower right corner stays clear of the logos' addresses above it,
+// down to a main window 900 pixels wide.
+TEST_F(ProgramDocumentsTest, TheCornerNameLiesUnderNoLinkOfTheWelcomePage) {
+    CTandor2View* welcome = ViewOf<CTandor2View>(RUNTIME_CLASS(CTandor2View));
+    ASSERT_NE(welcome, nullptr);
+    main->MDIActivate(welcome->GetParentFrame());
+    CxObj<CxImageA*> corner;
+    corner = CreateImageFromResource(5214, CXIMAGE_FORMAT_PNG);
+    ASSERT_NE(corner.m_pObj, nullptr);
+    const int cx = static_cast<int>(corner.m_pObj->GetWidth());
+    const int cy = static_cast<int>(corner.m_pObj->GetHeight());
+    for (const int width : {900, 1016, 1280}) {
+        SCOPED_TRACE(width);
+        main->MoveWindow(0, 0, width, 692);
+        FillClient(welcome->GetParentFrame());
+        CHTMLStatic& page = welcome->InfoStatic();
+        page.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        CRect client;
+        welcome->GetClientRect(&client);
+        CRect name(client.right - 5 - cx, client.bottom - 5 - cy, client.right - 5, client.bottom - 5);
+        welcome->ClientToScreen(&name);
+        page.ScreenToClient(&name);
+        int links = 0;
+        for (;; ++links) {
+            CRect link;
+            page.GetDrawer().GetHyperlinkRect(links, &link);
+            if (link.IsRectEmpty())
+                break;
+            CRect both;
+            EXPECT_FALSE(both.IntersectRect(&link, &name)) << "link " << links;
+        }
+        EXPECT_GE(links, 2); // the two addresses under the logos
+    }
 }
 
 // The organisations' column lies at the page's top right, where at a narrow size no other
