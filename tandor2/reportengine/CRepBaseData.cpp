@@ -848,15 +848,17 @@ CString CRepBaseData::GetMatSumsTable() {
         // Its groups sorted, then summed in order (SQL_BIG_RESULT): kept in a temporary table, every
         // line rewrote its group's two dozen sums, which took half as long again.
         // Read from the register's lines of the period, as the compact table is, so beside it:
-        // waiting for it put the two one after the other.
+        // waiting for it put the two one after the other. Stored and keyed client first: the report
+        // reads the base rows in client order, and looking them up here in the order of worker and
+        // point took a fifth of its statement.
         const PeriodLines lines = GetPeriodLines();
         ExecCacheSQL(u"CREATE TABLE " + name +
-                     u" (UNIQUE INDEX i1 (nWorker1,nWorkPlace,nProject,nClientID)) ENGINE=MyISAM SELECT "
+                     u" (UNIQUE INDEX i1 (nClientID,nWorker1,nWorkPlace,nProject)) ENGINE=MyISAM SELECT "
                      u"SQL_BIG_RESULT dr.nWorker1,dr.nWorkPlace,dr.nProject,dv.nClientID" +
                      columns + u" FROM " + lines.from + lines.join + Directory() +
                      u" AS dir ON dir.ROWID=dv.nItem WHERE " + PeriodCondition() + u" AND dir.nType IN (" +
                      members +
-                     u") GROUP BY dr.nWorker1,dr.nWorkPlace,dr.nProject,dv.nClientID ORDER BY NULL");
+                     u") GROUP BY dv.nClientID,dr.nWorker1,dr.nWorkPlace,dr.nProject ORDER BY NULL");
     });
 }
 
