@@ -703,14 +703,32 @@ CString CRepBaseData::PeriodCondition() const {
 
 CRepBaseData::PeriodLines CRepBaseData::GetPeriodLines() {
     if (m_nEveryLine < 0) {
-        CxResult share = m_cache.ExecThrow(u"SELECT COUNT(IF(" + PeriodCondition() +
-                                           u",1,NULL))*3>=COUNT(*) FROM " + Reports() + u" AS dr");
-        m_nEveryLine = share.FetchRow(0) && share.LFieldValue(LONG{0}) != 0 ? 1 : 0;
+        CxResult share = m_cache.ExecThrow(u"SELECT COUNT(IF(" + PeriodCondition() + u",1,NULL))*3>=COUNT(*),COUNT(IF(" +
+                                           PeriodCondition() + u",1,NULL)) FROM " + Reports() + u" AS dr");
+        const bool bRead = share.FetchRow(0);
+        m_nEveryLine = bRead && share.LFieldValue(LONG{0}) != 0 ? 1 : 0;
+        // Each line read whole finds its statement and item in copies held in memory, a hash
+        // look-up each, not in the register's tables (the statements' rows, and the directory's
+        // with their long texts): a fifth of each builder's statement. Within the server's default
+        // room for such a table.
+        m_bPeriodCopies = m_nEveryLine != 0 && bRead && share.LFieldValue(LONG{1}) <= 200000;
+        if (m_bPeriodCopies) {
+            ExecCacheSQL(u"DROP TEMPORARY TABLE IF EXISTS _tmp_periodstatements,_tmp_perioditems");
+            ExecCacheSQL(u"CREATE TEMPORARY TABLE _tmp_periodstatements (PRIMARY KEY (ROWID)) ENGINE=MEMORY SELECT "
+                         u"ROWID,dDate,nWorker1,nWorkPlace,nProject FROM " +
+                         Reports() + u" AS dr WHERE " + PeriodCondition());
+            ExecCacheSQL(u"CREATE TEMPORARY TABLE _tmp_perioditems (PRIMARY KEY (ROWID)) ENGINE=MEMORY SELECT "
+                         u"ROWID,nType,nConfigGroup FROM " +
+                         Directory());
+        }
     }
+    if (m_bPeriodCopies)
+        return {Visits() + u" AS dv STRAIGHT_JOIN _tmp_periodstatements AS dr ON dr.ROWID=dv.nReportID",
+                u" STRAIGHT_JOIN ", u"_tmp_perioditems"};
     if (m_nEveryLine != 0)
         return {Visits() + u" AS dv STRAIGHT_JOIN " + Reports() + u" AS dr ON dr.ROWID=dv.nReportID",
-                u" STRAIGHT_JOIN "};
-    return {Reports() + u" AS dr JOIN " + Visits() + u" AS dv ON dv.nReportID=dr.ROWID", u" JOIN "};
+                u" STRAIGHT_JOIN ", Directory()};
+    return {Reports() + u" AS dr JOIN " + Visits() + u" AS dv ON dv.nReportID=dr.ROWID", u" JOIN ", Directory()};
 }
 
 CString CRepBaseData::GetCompact2Table() {
@@ -732,7 +750,7 @@ CString CRepBaseData::GetCompact2Table() {
             u"CREATE TABLE " + name +
             u" (INDEX i1 (nReportID),INDEX i2 (nType)) ENGINE=MyISAM SELECT nReportID,nWorker1,nWorkPlace,"
             u"nProject,nConfigGroup,nType,dv.nClientID," +
-            sums + u" FROM " + lines.from + lines.join + Directory() +
+            sums + u" FROM " + lines.from + lines.join + lines.items +
             u" AS dir on dir.rowid=dv.nItem WHERE " + PeriodCondition());
     });
 }
@@ -756,7 +774,7 @@ CString CRepBaseData::GetBaseTable() {
             u"INSERT INTO  " + name +
             u" (nWorker1,nWorkPlace,nProject,nClientID,nVisits) SELECT dr.nWorker1,dr.nWorkPlace,dr.nProject,"
             u"dv.nClientID,COUNT(DISTINCT dv.nReportID) AS nVisits FROM " +
-            lines.from + lines.join + Directory() + u" AS dir ON dir.ROWID=dv.nItem WHERE " +
+            lines.from + lines.join + lines.items + u" AS dir ON dir.ROWID=dv.nItem WHERE " +
             PeriodCondition() + u" GROUP BY dr.nWorker1,dr.nWorkPlace,dr.nProject,dv.nClientID");
     });
 }
@@ -855,7 +873,7 @@ CString CRepBaseData::GetMatSumsTable() {
         ExecCacheSQL(u"CREATE TABLE " + name +
                      u" (UNIQUE INDEX i1 (nClientID,nWorker1,nWorkPlace,nProject)) ENGINE=MyISAM SELECT "
                      u"SQL_BIG_RESULT dr.nWorker1,dr.nWorkPlace,dr.nProject,dv.nClientID" +
-                     columns + u" FROM " + lines.from + lines.join + Directory() +
+                     columns + u" FROM " + lines.from + lines.join + lines.items +
                      u" AS dir ON dir.ROWID=dv.nItem WHERE " + PeriodCondition() + u" AND dir.nType IN (" +
                      members +
                      u") GROUP BY dv.nClientID,dr.nWorker1,dr.nWorkPlace,dr.nProject ORDER BY NULL");

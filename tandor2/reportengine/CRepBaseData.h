@@ -152,10 +152,14 @@ public:
     // word for the tables after them; the caller gives the period's condition. A period of a third
     // of the statements or more reads every line in stored order, each finding its statement by
     // key: through the statements' secondary index a year of half the lines took a third longer.
-    // A shorter period reads only its statements' lines.
+    // A shorter period reads only its statements' lines. Read whole, the lines find their period's
+    // statements and the directory's items in in-memory copies made once on this connection (they
+    // stay until the next data object on it makes them again, or the connection closes).
     struct PeriodLines {
         CString from;
         CString join;
+        // The directory's items ("dir" to the caller) with their type and configured group.
+        CString items;
     };
     PeriodLines GetPeriodLines();
     // The period's condition on the statements "dr".
@@ -185,8 +189,10 @@ private:
     CString m_stateDateExpr;
     CxArray<int> m_serviceOrder;
     bool m_bServiceOrder = false;
-    // Whether the period's lines are read whole (GetPeriodLines): -1 until asked.
+    // Whether the period's lines are read whole (GetPeriodLines): -1 until asked; and whether
+    // against this connection's copies of the period's statements and the directory.
     int m_nEveryLine = -1;
+    bool m_bPeriodCopies = false;
     // A step of BuildInParallel on another thread: no progress, no translation.
     bool m_bWorker = false;
 };
