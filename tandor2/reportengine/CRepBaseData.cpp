@@ -849,7 +849,7 @@ CString CRepBaseData::GetMatSumsTable() {
             // Summed as doubles, exact for whole numbers far beyond any count: a decimal sum per
             // column took a third more of the statement. A consultation's line holds flags, not a
             // quantity, so a consultation type sums nothing, as in the compact table.
-            const bool bConsultation = (type->ID & 0x0FFF0000) == 0x70000;
+            const bool bConsultation = (type->ID & mtGroupMask) == mtConsultationsGroup;
             columns += u",CAST(SUM(IF(dir.nType=" + Num(type->ID) +
                        (bConsultation ? u",0e0" : u",nCount+0e0") + u",0e0)) AS SIGNED) AS nMatSum" +
                        Hex(type->ID);

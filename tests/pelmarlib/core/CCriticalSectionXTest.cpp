@@ -7,21 +7,25 @@
 
 namespace {
 
+// Whether another thread enters the lock at once (it leaves it again).
+BOOL EntersFromAnotherThread(CCriticalSectionX& cs) {
+    BOOL bEntered = FALSE;
+    std::thread([&] {
+        bEntered = cs.TryEnterCriticalSection();
+        if (bEntered)
+            cs.Unlock();
+    }).join();
+    return bEntered;
+}
+
 TEST(CCriticalSectionXTest, TryEnterNeverWaitsAndIsReentrantOnOneThread) {
     CCriticalSectionX cs;
     ASSERT_TRUE(cs.TryEnterCriticalSection());
     EXPECT_TRUE(cs.TryEnterCriticalSection()); // the owner enters again
-    BOOL bOther = TRUE;
-    std::thread([&] { bOther = cs.TryEnterCriticalSection(); }).join();
-    EXPECT_FALSE(bOther);
+    EXPECT_FALSE(EntersFromAnotherThread(cs));
     cs.Unlock();
     cs.Unlock();
-    std::thread([&] {
-        bOther = cs.TryEnterCriticalSection();
-        if (bOther)
-            cs.Unlock();
-    }).join();
-    EXPECT_TRUE(bOther);
+    EXPECT_TRUE(EntersFromAnotherThread(cs));
 }
 
 // Threads that meet on the lock, entering it twice each time: a lost wake-up hangs, a broken
@@ -48,13 +52,7 @@ TEST(CCriticalSectionXTest, LockExcludesOtherThreadsAndWakesThem) {
         thread.join();
     EXPECT_EQ(nCount, long(kThreads) * kRounds);
     // Left by every thread: another one takes it at once.
-    BOOL bOther = FALSE;
-    std::thread([&] {
-        bOther = cs.TryEnterCriticalSection();
-        if (bOther)
-            cs.Unlock();
-    }).join();
-    EXPECT_TRUE(bOther);
+    EXPECT_TRUE(EntersFromAnotherThread(cs));
 }
 
 } // namespace
