@@ -564,12 +564,12 @@ CString CRepBaseData::GetDatedStateTable(const DatedClientTable& t, const CxOleD
     return Build(name, Title(t.pszTitle, t.pszKey), [&] {
         CString definitions;
         for (const CString& column : ColumnList(t.pszColumns))
-            definitions += u"," + column + u" INT NOT NULL";
+            definitions += u"," + column + u" INT NULL";
         // One sort of the table's rows, not its periods table first: the periods of every date took
         // twice as long, and the dynamic client table reads one date. The row of the date is the
         // client's latest up to it, of one date the last entered; before a client's first date his
-        // oldest row holds, as his oldest period reaches back. The columns are written as into the
-        // periods table, a missing value as 0.
+        // oldest row holds, as his oldest period reaches back. A value missing from that row stays
+        // NULL, as the visit reports' latest row gives it; the dynamic client table writes it as 0.
         ExecCacheSQL(u"CREATE TABLE " + name + u" (nClientID INT NOT NULL" + definitions +
                      u",UNIQUE INDEX i1 (nClientID)) ENGINE=MyISAM DEFAULT CHARSET=utf8");
         ExecCacheSQL(
@@ -591,7 +591,7 @@ CString CRepBaseData::GetDynamicClientTable(const CxOleDateTime& date, CSimpleSe
             const CString ds = GetDatedStateTable(t, date);
             for (const CString& column : ColumnList(t.pszColumns)) {
                 definitions += u"," + column + u" INT NOT NULL";
-                selects += u"," + ds + u"." + column;
+                selects += u",IFNULL(" + ds + u"." + column + u",0)";
             }
             joins += u" LEFT JOIN " + ds + u" ON " + ds + u".nClientID=" + clients + u".nClientID";
         }
@@ -709,9 +709,8 @@ CRepBaseData::PeriodLines CRepBaseData::GetPeriodLines() {
         m_nEveryLine = bRead && share.LFieldValue(LONG{0}) != 0 ? 1 : 0;
         // Each line read whole finds its statement and item in copies held in memory, a hash
         // look-up each, not in the register's tables (the statements' rows, and the directory's
-        // with their long texts): a fifth of each builder's statement. Within the server's default
-        // room for such a table.
-        m_bPeriodCopies = m_nEveryLine != 0 && bRead && share.LFieldValue(LONG{1}) <= 200000;
+        // with their long texts): a fifth of each builder's statement.
+        m_bPeriodCopies = m_nEveryLine != 0 && bRead && share.LFieldValue(LONG{1}) <= s_nMaxPeriodCopies;
         if (m_bPeriodCopies) {
             ExecCacheSQL(u"DROP TEMPORARY TABLE IF EXISTS _tmp_periodstatements,_tmp_perioditems");
             ExecCacheSQL(u"CREATE TEMPORARY TABLE _tmp_periodstatements (PRIMARY KEY (ROWID)) ENGINE=MEMORY SELECT "

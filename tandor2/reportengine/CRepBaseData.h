@@ -162,6 +162,11 @@ public:
         CString items;
     };
     PeriodLines GetPeriodLines();
+    // The most statements of a period that GetPeriodLines copies into memory: within the server's
+    // default room for such tables. A larger period's lines find their rows in the register's tables.
+    static inline int s_nMaxPeriodCopies = 200000;
+    // Whether the period's lines were read against those copies.
+    bool HasPeriodCopies() const { return m_bPeriodCopies; }
     // The period's condition on the statements "dr".
     CString PeriodCondition() const;
 

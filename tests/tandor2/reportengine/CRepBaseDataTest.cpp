@@ -1,6 +1,7 @@
 #include "tandor2/reportengine/CRepBaseData.h"
 
 #include "dbcore/sqlaccess/CSimpleSelect.h"
+#include "pelmarlib/dbmodel/CCacheTablesClear.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "pelmarlib/html/CHTMLCtrl.h"
 #include "pelmarlib/html/CRepDoc.h"
@@ -306,10 +307,22 @@ TEST_F(CRepBaseDataTest, BaseTableCountsStatementsPerWorkerPointAndClient) {
     Line(r, a, kNeedle, 2);
     Visit(a, "2010-02-03", kSyringe, 1, kPoint2, kWorker1);
     Visit(a, "2011-02-03", kSyringe, 1, kPoint2, kWorker1);
-    // Read with every line first, then, with most statements outside the period, through the
-    // period's statements.
-    for (const bool bFewInPeriod : {false, true}) {
-        SCOPED_TRACE(bFewInPeriod ? "few statements in the period" : "most statements in the period");
+    // Read with every line, against the in-memory copies and, as a period too long for them, against
+    // the register's tables; then, with most statements outside the period, through the period's
+    // statements.
+    struct Route {
+        const char* name;
+        int nMaxCopies;
+        bool bFewInPeriod;
+    };
+    const int nMaxCopies = CRepBaseData::s_nMaxPeriodCopies;
+    for (const Route& route :
+         {Route{"every line, copies in memory", nMaxCopies, false}, Route{"every line, no copies", 0, false},
+          Route{"few statements in the period", nMaxCopies, true}}) {
+        SCOPED_TRACE(route.name);
+        CRepBaseData::s_nMaxPeriodCopies = route.nMaxCopies;
+        const bool bFewInPeriod = route.bFewInPeriod;
+        RemoveCacheTables(&SQL());
         if (bFewInPeriod) {
             const int b = Client(u"CD34", 2, 1990);
             for (int day = 1; day <= 10; ++day)
@@ -323,7 +336,10 @@ TEST_F(CRepBaseDataTest, BaseTableCountsStatementsPerWorkerPointAndClient) {
         EXPECT_EQ(
             Run(u"SELECT nMatSum10001,nMatSum20001 FROM " + data.GetMatSumsTable() + u" ORDER BY nWorkPlace"),
             (Rows{{"4", "2"}, {"1", "0"}}));
+        // Each route read what it was meant to.
+        EXPECT_EQ(data.HasPeriodCopies(), route.nMaxCopies > 0 && !bFewInPeriod);
     }
+    CRepBaseData::s_nMaxPeriodCopies = nMaxCopies;
 }
 
 // ---- the per-row sums

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -234,19 +235,22 @@ TEST_F(VisitReportsTest, LatestHistoryRowsAreSharedAndOnePerClient) {
 }
 
 // The risk group at the period end, its table built on another connection's data first as the
-// run builds it: the latest row dated up to the end, else the earliest; a missing group reads 0.
+// run builds it: the latest row dated up to the end, else the earliest, of one date the last
+// entered; a NULL group stays NULL and a group 0 stays 0.
 TEST_F(VisitReportsTest, TheRiskGroupIsTheClientsRowAtThePeriodEnd) {
     if (!IsOpen())
         GTEST_SKIP();
     struct Case {
         const char* code;
-        std::vector<std::pair<const char*, int>> rows; // date, group (-1: none)
-        LONG expected;
+        std::vector<std::pair<const char*, int>> rows; // date, group (-1: NULL)
+        std::optional<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"AFTER", {{"2012-06-01", 4}, {"2012-01-01", 2}}, 2},
-        {"BOTH", {{"2010-02-01", 1}, {"2010-12-31", 8}, {"2011-01-01", 16}}, 8},
-        {"NONE", {{"2010-03-01", -1}}, 0},
+        {"AFTER", {{"2012-06-01", 4}, {"2012-01-01", 2}}, "2"},
+        {"BOTH", {{"2010-02-01", 1}, {"2010-12-31", 8}, {"2011-01-01", 16}}, "8"},
+        {"NULL", {{"2010-03-01", -1}}, std::nullopt},
+        {"ZERO", {{"2010-03-01", 0}}, "0"},
+        {"SAMEDAY", {{"2010-04-01", 1}, {"2010-04-01", 2}}, "2"},
     };
     std::vector<int> ids;
     for (const Case& c : cases) {
@@ -271,9 +275,9 @@ TEST_F(VisitReportsTest, TheRiskGroupIsTheClientsRowAtThePeriodEnd) {
     ASSERT_GE(join, 0) << sql.ToUtf8();
     const CString table = sql.Mid(join + 10, sql.Find(u" ON ", join) - join - 10);
     for (size_t i = 0; i < cases.size(); ++i) {
-        const auto rows = Query(u"SELECT IFNULL(nClientType,0) FROM " + table + u" WHERE nClientID=" + Num(ids[i]));
+        const auto rows = Query(u"SELECT nClientType FROM " + table + u" WHERE nClientID=" + Num(ids[i]));
         ASSERT_EQ(rows.size(), 1u) << cases[i].code;
-        EXPECT_EQ(*rows[0][0], std::to_string(cases[i].expected)) << cases[i].code;
+        EXPECT_EQ(rows[0][0], cases[i].expected) << cases[i].code;
     }
 }
 
@@ -572,6 +576,35 @@ TEST_F(VisitBuildTest, NewAndRegularClients) {
     rows = Rows(regular.Build());
     EXPECT_EQ(rows, (std::vector<std::string>{"Старый код клиента|Визитов|Шприц 1мл|Игла|Консультация|&nbsp;",
                                               "R1|12|12|&nbsp;|&nbsp;|&nbsp;"}));
+}
+
+// The summary by risk group: a client without a client-data row, one whose group is NULL and one
+// whose group is 0 are one "Нет данных" line; of two rows on one date the one entered last holds.
+TEST_F(VisitBuildTest, ClientsWithoutAGroupAreOneLineOfTheSummary) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    const int none = Client(u"NOROW", 1, 1980);
+    const int null = Client(u"NULLGRP", 1, 1980);
+    const int zero = Client(u"ZERO", 1, 1980);
+    const int twice = Client(u"TWICE", 1, 1980);
+    Run(u"INSERT INTO clientdatachanges (nClientID,dDate,nClientType) VALUES (" + Num(null) +
+        u",'2011-01-01',NULL),(" + Num(zero) + u",'2011-01-01',0),(" + Num(twice) + u",'2011-01-01',1),(" +
+        Num(twice) + u",'2011-01-01',2)");
+    for (int client : {none, null, zero, twice})
+        Visit(client, "2011-02-10");
+    Fixed<CRep_Tandor_VisSummary> report;
+    report.preset = MakePreset({20418, 7346}, {7346, 1563});
+    const std::string page = report.Build();
+    const auto rows = Rows(page);
+    for (const char* row : {"NOROW|Нет данных|&nbsp;|1|&nbsp;", "NULLGRP|Нет данных|&nbsp;|1|&nbsp;",
+                            "ZERO|Нет данных|&nbsp;|1|&nbsp;", "TWICE|СР|&nbsp;|1|&nbsp;"})
+        EXPECT_TRUE(Has(rows, row)) << row << "\n" << page;
+    std::vector<std::string> summary;
+    for (const std::string& row : rows)
+        if (row.rfind("Нет данных|", 0) == 0 || row.rfind("СР|", 0) == 0 || row.rfind("ПИН|", 0) == 0)
+            summary.push_back(row);
+    EXPECT_EQ(summary, (std::vector<std::string>{"Нет данных|3|&nbsp;|3|&nbsp;", "СР|1|&nbsp;|1|&nbsp;"}))
+        << page;
 }
 
 // The summary of the new and of the regular clients counts the clients of their detailed table.
