@@ -6,9 +6,6 @@
 #include "platform/base/crt/WideNumber.h"
 #include "tandor2/reportengine/ReportConfig.h"
 
-#include <algorithm>
-#include <utility>
-
 namespace presets {
 
 namespace {
@@ -17,10 +14,9 @@ bool SameName(LPCTSTR pszUpper, LPCTSTR pszWritten) {
     return pszUpper != nullptr && CString(pszUpper).CompareNoCase(pszWritten) == 0;
 }
 
-// " Name='value'" for a value that is not empty once trimmed, "Name='n'" for a number not 0; in
-// the read form the names upper-cased, in their sorted order.
-void WriteAttrs(CAccStringT& acc, const std::vector<AttrField>& fields, WriteForm form) {
-    std::vector<std::pair<CString, CString>> attrs;
+// " Name='value'" for a value that is not empty once trimmed, "Name='n'" for a number not 0, in
+// the written order.
+void WriteAttrs(CAccStringT& acc, const std::vector<AttrField>& fields) {
     for (const AttrField& f : fields) {
         CString value;
         if (f.text != nullptr) {
@@ -30,17 +26,8 @@ void WriteAttrs(CAccStringT& acc, const std::vector<AttrField>& fields, WriteFor
         }
         if (value.IsEmpty())
             continue;
-        CString name(f.name);
-        if (form == WriteForm::AsRead)
-            name.MakeUpper();
-        attrs.emplace_back(name, value);
-    }
-    if (form == WriteForm::AsRead)
-        std::sort(attrs.begin(), attrs.end(),
-                  [](const auto& a, const auto& b) { return a.first.Compare(b.first) < 0; });
-    for (const auto& [name, value] : attrs) {
         acc.AppendChar(u' ');
-        acc.Append(name);
+        acc.Append(f.name);
         acc.Append(u"='");
         xml_detail::AppendSafeXMLData(acc, value, true);
         acc.AppendChar(u'\'');
@@ -94,7 +81,7 @@ BXMLResult WritePreset(Preset& preset, CAccStringT& acc, LPCTSTR pszTag,
                        const std::vector<AttrField>& fields) {
     acc.AppendChar(u'<');
     acc.Append(pszTag);
-    WriteAttrs(acc, fields, preset.m_Form);
+    WriteAttrs(acc, fields);
     // Only the read form can leave every list out; its element then closes short.
     bool bAnyList = false;
     for (int i = 0; xIDList* pList = preset.ListAt(i); ++i)

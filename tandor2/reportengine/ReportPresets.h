@@ -49,10 +49,9 @@ struct AttrField {
     int* number;
 };
 
-// How a list writes itself: the engine's own form, or the form the configuration wrote its kept
-// presets in before they were typed (attribute names upper-cased in their sorted order, a list
-// or id list the text lacked left out while empty), so that a package written back gives the
-// same text.
+// How a list writes itself: every list, or, for a text read, a list or id list the text lacked left
+// out while empty. A signature covers which lists a text holds (not the attributes' case or order),
+// so a signed configuration written back still verifies.
 enum class WriteForm { Own, AsRead };
 
 } // namespace presets

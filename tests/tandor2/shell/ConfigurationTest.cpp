@@ -162,9 +162,9 @@ TEST_F(ConfigurationTest, TheDocumentIsWrittenInItsOwnFormAndReadsBackTheSame) {
                                               "<Language"))
         << written;
     EXPECT_NE(std::string::npos, written.find("<TOWNS>\n</TOWNS>"));
-    // The presets are typed, and written back in the form the configuration kept them in.
+    // The presets are typed, and written back with their attributes in their own names and order.
     EXPECT_NE(std::string::npos,
-              written.find("<TNReportPresets><TNRepPreset DIRONLY='1' TITLE='p1'><Summary><Item ID='2'/>"
+              written.find("<TNReportPresets><TNRepPreset Title='p1' DirOnly='1'><Summary><Item ID='2'/>"
                            "</Summary></TNRepPreset></TNReportPresets><TOOLTIPS>\n</TOOLTIPS></Language>"))
         << written;
     ASSERT_EQ(cfg.GetCurrentConfigLanguage()->m_ReportPresets.m_Presets.GetSize(), 1);
@@ -176,10 +176,9 @@ TEST_F(ConfigurationTest, TheDocumentIsWrittenInItsOwnFormAndReadsBackTheSame) {
     EXPECT_EQ(written, U8(again.BuildText()));
 }
 
-// The configuration writes its presets back as it always has: attribute names upper-cased in
-// their sorted order, and an id list or a preset list the text lacked left out while empty. The
-// names' case in the text changes nothing.
-TEST_F(ConfigurationTest, ThePresetsAreWrittenBackAsTheConfigurationKeptThem) {
+// The configuration writes its presets with the attributes' own names in their own order, whatever
+// case and order the text had; an id list or a preset list the text lacked stays out while empty.
+TEST_F(ConfigurationTest, ThePresetsAreWrittenInTheirOwnFormKeepingTheListsTheTextHad) {
     struct Case {
         const char16_t* read;
         const char* written;
@@ -187,13 +186,13 @@ TEST_F(ConfigurationTest, ThePresetsAreWrittenBackAsTheConfigurationKeptThem) {
     const Case cases[] = {
         {u"<TNReportPresets><TNRepPreset title='p1' DirOnly='1'><Summary><Item ID='2'/></Summary>"
          u"</TNRepPreset></TNReportPresets>",
-         "<TNReportPresets><TNRepPreset DIRONLY='1' TITLE='p1'><Summary><Item ID='2'/></Summary>"
+         "<TNReportPresets><TNRepPreset Title='p1' DirOnly='1'><Summary><Item ID='2'/></Summary>"
          "</TNRepPreset></TNReportPresets>"},
         {u"<TNReportPresets2><TNRepPreset2 TITLE='q' comment='c' PivotMode='1' PERIODMODE='2'><Detailed/>"
          u"<SumRows><Item ID='5'/><Item ID='-1'/></SumRows></TNRepPreset2><TNRepPreset2 Title='r'/>"
          u"</TNReportPresets2>",
-         "<TNReportPresets2><TNRepPreset2 COMMENT='c' PERIODMODE='2' PIVOTMODE='1' TITLE='q'><Detailed/>"
-         "<SumRows><Item ID='5'/><Item ID='-1'/></SumRows></TNRepPreset2><TNRepPreset2 TITLE='r'/>"
+         "<TNReportPresets2><TNRepPreset2 PivotMode='1' PeriodMode='2' Title='q' Comment='c'><Detailed/>"
+         "<SumRows><Item ID='5'/><Item ID='-1'/></SumRows></TNRepPreset2><TNRepPreset2 Title='r'/>"
          "</TNReportPresets2>"},
         {u"<TNReportPresets/><TNReportPresets2>\n  </TNReportPresets2>",
          "<TNReportPresets/><TNReportPresets2/>"},
@@ -231,8 +230,7 @@ TEST_F(ConfigurationTest, ThePresetsAreWrittenBackAsTheConfigurationKeptThem) {
         EXPECT_NE(
             std::string::npos,
             U8(cfg.BuildText())
-                .find(
-                    "<TNReportPresets2><TNRepPreset2 COMMENT='c' PERIODMODE='2' PIVOTMODE='1' TITLE='q'/>"));
+                .find("<TNReportPresets2><TNRepPreset2 PivotMode='1' PeriodMode='2' Title='q' Comment='c'/>"));
     }
 }
 
@@ -293,6 +291,46 @@ TEST_F(ConfigurationTest, ASignedDocumentIsCheckedWithTheDeploymentKey) {
     xTNConfiguration bad;
     EXPECT_FALSE(bad.ParseConfig(tampered, key));
     EXPECT_NE(std::string::npos, U8(bad.GetErrorString()).find("19288"));
+}
+
+// A configuration an earlier build wrote and signed (the presets' attribute names upper-cased in
+// their sorted order, lists left out) verifies after it is written back in the presets' own form; a
+// list written where none stood would change what the signature covers.
+TEST_F(ConfigurationTest, AConfigurationSignedInTheEarlierFormVerifiesWrittenBack) {
+    const std::string kept =
+        "<TNReportPresets><TNRepPreset COMMENT='k' DIRONLY='1' TITLE='p1'><Summary><Item ID='2'/></Summary>"
+        "</TNRepPreset></TNReportPresets><TNReportPresets2><TNRepPreset2 COMMENT='c' PERIODMODE='2' "
+        "PIVOTMODE='1' TITLE='q'><SumRows><Item ID='5'/></SumRows></TNRepPreset2><TNRepPreset2 "
+        "TITLE='r'/></TNReportPresets2>";
+    const std::string own =
+        "<TNReportPresets><TNRepPreset Title='p1' Comment='k' DirOnly='1'><Summary><Item ID='2'/></Summary>"
+        "</TNRepPreset></TNReportPresets><TNReportPresets2><TNRepPreset2 PivotMode='1' PeriodMode='2' "
+        "Title='q' Comment='c'><SumRows><Item ID='5'/></SumRows></TNRepPreset2><TNRepPreset2 "
+        "Title='r'/></TNReportPresets2>";
+    // The whole document as the earlier build wrote it.
+    xTNConfiguration base;
+    ASSERT_TRUE(Read(base, Root(Language(CString::FromUtf8(kept))))) << U8(base.GetErrorString());
+    std::string earlier = U8(base.BuildText());
+    ASSERT_NE(earlier.find(own), std::string::npos) << earlier;
+    earlier.replace(earlier.find(own), own.size(), kept);
+    const CString key = xCfgBase2::GetSigningKey();
+    ASSERT_FALSE(key.IsEmpty());
+    const CString digest = base.GetSign(CString::FromUtf8(earlier));
+    ASSERT_FALSE(digest.IsEmpty());
+    ASSERT_NE(earlier.find("<XMLSIGN Sign=''>"), std::string::npos) << earlier;
+    earlier.replace(earlier.find("Sign=''"), strlen("Sign=''"), "Sign='" + U8(digest) + "'");
+
+    xTNConfiguration read;
+    ASSERT_TRUE(read.ParseConfig(CString::FromUtf8(earlier), key)) << U8(read.GetErrorString());
+    const std::string written = U8(read.BuildText());
+    EXPECT_NE(written.find(own), std::string::npos) << written;
+    xTNConfiguration again;
+    EXPECT_TRUE(again.ParseConfig(CString::FromUtf8(written), key)) << U8(again.GetErrorString());
+
+    std::string withList = written;
+    withList.replace(withList.find("</SumRows>"), strlen("</SumRows>"), "</SumRows><SumCols/>");
+    xTNConfiguration changed;
+    EXPECT_FALSE(changed.ParseConfig(CString::FromUtf8(withList), key));
 }
 
 TEST_F(ConfigurationTest, LanguagesKeepDocumentOrderAndAreReachedByIndex) {

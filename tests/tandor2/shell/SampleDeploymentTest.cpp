@@ -282,8 +282,8 @@ TEST_F(SampleDeploymentTest, TheCoveragePresetsNameFieldsOfTheCatalogue) {
 
 namespace {
 
-// The predefined presets read and written back are the bytes the configuration wrote for them
-// before, each preset as it was; the whole document read again writes the same text.
+// The predefined presets read and written back are in their own form, each attribute under its own
+// name in its own order; the whole document read again writes the same text.
 TEST_F(SampleDeploymentTest, ThePresetsWriteBackTheSameBytes) {
     const std::string written = U8(config.BuildText());
     const size_t start = written.find("<TNReportPresets>");
