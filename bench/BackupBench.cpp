@@ -17,6 +17,7 @@
 // that benchmark first needs them. On the server of PELMAR_BENCH_MYSQL_SOCKET:
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/BackupBench
 #include "bench/BenchProgram.h"
+#include "bench/RunBenchmarks.h"
 #include "bench/TempFolder.h"
 #include "bench/BenchBackup.h"
 #include "bench/BenchDataSet.h"
@@ -229,7 +230,7 @@ int main(int argc, char** argv) {
         if (!benchdataset::EnsureDataSet(kFullClients))
             return 1;
         benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
+        result = bench::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }
     return result;

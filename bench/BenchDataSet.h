@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -27,9 +28,33 @@
 
 namespace benchdataset {
 
+// PELMAR_BENCH_SCALE: the share of the full data set that the benchmarks on it run on (above 0, at
+// most 1; default 1). A small share lets their checks run in a minute or two.
+inline double Scale() {
+    const char* text = std::getenv("PELMAR_BENCH_SCALE");
+    if (text == nullptr || *text == '\0')
+        return 1.0;
+    char* end = nullptr;
+    const double scale = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(scale > 0 && scale <= 1)) {
+        std::fprintf(stderr, "PELMAR_BENCH_SCALE lies above 0 and at most 1: %s\n", text);
+        std::exit(1);
+    }
+    return scale;
+}
+
+// A count of the full data set at the run's scale, as the data set's maker rounds it.
+inline LONG Scaled(LONG nFull) {
+    return std::max(LONG{10}, static_cast<LONG>(nFull * Scale() + 0.5));
+}
+
+// The data set's database; a share of it has a database of its own, named by its thousandths.
 inline std::string DatabaseName() {
     const char* name = std::getenv("PELMAR_BENCH_DATABASE");
-    return name != nullptr && *name != '\0' ? name : "pelmar_benchdata_sqllist";
+    std::string database = name != nullptr && *name != '\0' ? name : "pelmar_benchdata_sqllist";
+    if (Scale() < 1.0)
+        database += "_s" + std::to_string(static_cast<int>(Scale() * 1000 + 0.5));
+    return database;
 }
 
 // A connection as root to the database ("" for none); the run ends when it cannot be made.
@@ -151,8 +176,9 @@ inline bool EnsureDataSet(const std::string& database, double scale, LONG nClien
     return MakeDataSet(*admin, options);
 }
 
+// The data set at the run's scale (nClients of the full set) in DatabaseName().
 inline bool EnsureDataSet(LONG nClients) {
-    return EnsureDataSet(DatabaseName(), 1.0, nClients);
+    return EnsureDataSet(DatabaseName(), Scale(), Scaled(nClients));
 }
 
 // A share of the full data set (nPercent of its 100 000 clients) in the database, made at that

@@ -165,11 +165,11 @@ int main(int argc, char** argv) {
     if (!windowbench::OpenMainWindow(app))
         return 1;
 
-    bench::RunBenchmarks(argc, argv);
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     CloseCard();
     RemoveClient(*main);
     windowbench::CloseMainWindow(app);
     bench::DisconnectProgram();
-    return 0;
+    return benchStatus;
 }

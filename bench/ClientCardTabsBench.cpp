@@ -152,9 +152,9 @@ int main(int argc, char** argv) {
     if (!windowbench::OpenMainWindow(app))
         return 1;
 
-    bench::RunBenchmarks(argc, argv);
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     windowbench::CloseMainWindow(app);
     bench::DisconnectProgram();
-    return 0;
+    return benchStatus;
 }

@@ -203,10 +203,10 @@ int main(int argc, char** argv) {
     if (!windowbench::OpenMainWindow(app))
         return 1;
 
-    bench::RunBenchmarks(argc, argv);
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     CloseForm();
     windowbench::CloseMainWindow(app);
     bench::DisconnectProgram();
-    return 0;
+    return benchStatus;
 }

@@ -128,11 +128,11 @@ int main(int argc, char** argv) {
     CJClients::DeclareList(*g_list);
     WaitFirstPage();
 
-    bench::RunBenchmarks(argc, argv);
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     g_list->DestroyWindow();
     g_list.reset();
     host.DestroyWindow();
     bench::DisconnectProgram();
-    return 0;
+    return benchStatus;
 }

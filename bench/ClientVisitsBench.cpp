@@ -138,11 +138,11 @@ int main(int argc, char** argv) {
     g_tab->ShowWindow(SW_SHOW);
     bench::PumpUntil([] { return g_tab->GetList().IsSortTableReady() != 0; }, "the visits list");
 
-    bench::RunBenchmarks(argc, argv);
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     RemoveStatements(*main);
     g_tab->DestroyWindow();
     host->DestroyWindow();
     bench::DisconnectProgram();
-    return 0;
+    return benchStatus;
 }

@@ -10,6 +10,7 @@
 // (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) The data set is made in a database
 // of the benchmark's own (PELMAR_BENCH_SCALE, default 1, scales it) and dropped at the end.
 #include "bench/RegisterTables.h"
+#include "bench/RunBenchmarks.h"
 #include "bench/BenchDataSet.h"
 #include "dbcore/sqlaccess/CvDBTest.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
@@ -131,10 +132,10 @@ int main(int argc, char** argv) {
     bench::LinkRegisterTables();
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int benchStatus = bench::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     CxSQL::SetAppConnection(nullptr);
     g_sql->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(DatabaseName()));
-    return 0;
+    return benchStatus;
 }

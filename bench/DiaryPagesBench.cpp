@@ -388,7 +388,7 @@ int main(int argc, char** argv) {
     Must(*main, sql);
     g_host = host;
 
-    bench::RunBenchmarks(argc, argv);
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     sql.Format(u"DELETE FROM dailyvisits WHERE nReportID=%d", kStatement);
     Must(*main, sql);
@@ -401,5 +401,5 @@ int main(int argc, char** argv) {
     host->DestroyWindow();
     pelmar_detail::SetFolderMacroSource(previousFolders);
     bench::DisconnectProgram();
-    return 0;
+    return benchStatus;
 }

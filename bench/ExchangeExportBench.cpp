@@ -9,6 +9,7 @@
 // and 0.4 of the full set), made when missing, on the server of PELMAR_BENCH_MYSQL_SOCKET:
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/ExchangeExportBench
 #include "bench/BenchProgram.h"
+#include "bench/RunBenchmarks.h"
 #include "bench/RegisterTables.h"
 #include "bench/TempFolder.h"
 #include "bench/BenchDataSet.h"
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
             return 1;
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int benchStatus = bench::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return result;
+    return result != 0 ? result : benchStatus;
 }

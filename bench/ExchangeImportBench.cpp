@@ -18,6 +18,7 @@
 // "pelmar_benchimport_<percent>" and "pelmar_benchimport_<percent>_load":
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/ExchangeImportBench
 #include "bench/BenchProgram.h"
+#include "bench/RunBenchmarks.h"
 #include "bench/RegisterTables.h"
 #include "bench/TempFolder.h"
 #include "bench/BenchDataSet.h"
@@ -584,7 +585,7 @@ int main(int argc, char** argv) {
     ::setenv("TANDOR2_EXCHANGE_KEY", (g_folder + "/exchange.key").c_str(), 1);
     g_self = std::filesystem::read_symlink("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int benchStatus = bench::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return benchStatus;
 }

@@ -9,6 +9,7 @@
 // giving the material groups, on the server of PELMAR_BENCH_MYSQL_SOCKET:
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/ExportCSVBench
 #include "bench/BenchProgram.h"
+#include "bench/RunBenchmarks.h"
 #include "bench/RegisterTables.h"
 #include "bench/TempFolder.h"
 #include "bench/BenchDataSet.h"
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
         if (!benchdataset::EnsureShare(DatabaseOf(nPercent), nPercent))
             return 1;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int benchStatus = bench::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return benchStatus;
 }

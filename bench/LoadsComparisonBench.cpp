@@ -305,9 +305,9 @@ int main(int argc, char** argv) {
     MakeLoads();
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int benchStatus = bench::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     CxSQL::SetAppConnection(nullptr);
-    return 0;
+    return benchStatus;
 }

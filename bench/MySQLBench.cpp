@@ -10,6 +10,7 @@
 // its own and drops it at the end.
 
 #include "bench/BenchServer.h"
+#include "bench/RunBenchmarks.h"
 #include "tandor2/database/CxMySQL.h"
 #include "tandor2/database/CxMySQLWatch.h"
 
@@ -434,10 +435,10 @@ int main(int argc, char** argv) {
     }
     PrepareRows();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int benchStatus = bench::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     MYSQL* mysql = OpenBare();
     Bare(mysql, "DROP DATABASE `" + DatabaseName() + "`");
     mysql_close(mysql);
-    return 0;
+    return benchStatus;
 }

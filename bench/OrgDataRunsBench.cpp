@@ -9,6 +9,7 @@
 // The copy is the database named by PELMAR_BENCH_ORGS_DATABASE (default pelmar_benchdata_orgs),
 // made afresh at every start and dropped at the end.
 #include "bench/BenchProgram.h"
+#include "bench/RunBenchmarks.h"
 #include "bench/BenchDataSet.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/dbmodel/CxDatabase.h"
@@ -76,11 +77,11 @@ int main(int argc, char** argv) {
     auto dictionary = std::make_unique<DictionarySchema>();
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int benchStatus = bench::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     dictionary.reset();
     benchdataset::Must(*main, CString::FromUtf8("DROP DATABASE `" + OrgsDatabase() + "`"));
     CxSQL::SetAppConnection(nullptr);
-    return 0;
+    return benchStatus;
 }

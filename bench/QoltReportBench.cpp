@@ -348,7 +348,7 @@ int main(int argc, char** argv) {
                      g_quarterFrom.Format(u"%Y-%m-%d").ToUtf8().c_str(), g_quarterTo.Format(u"%Y-%m-%d").ToUtf8().c_str(),
                      y, nTicked);
 
-        bench::RunBenchmarks(argc, argv);
+        status = bench::RunBenchmarks(argc, argv);
 
         g_report = nullptr;
         report->DestroyWindow();

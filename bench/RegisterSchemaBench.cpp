@@ -9,6 +9,7 @@
 // (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) The benchmark makes a database of
 // its own and drops it at the end.
 #include "bench/BenchDataSet.h"
+#include "bench/RunBenchmarks.h"
 #include "dbcore/sqlaccess/CxSQLDBUpdater.h"
 #include "dbcore/sqlaccess/SystemTables.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -160,10 +161,10 @@ int main(int argc, char** argv) {
     CxSQL::SetAppConnection(g_sql.get());
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int benchStatus = bench::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     CxSQL::SetAppConnection(nullptr);
     g_sql->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(DatabaseName()));
-    return 0;
+    return benchStatus;
 }

@@ -104,8 +104,8 @@ template <typename SetUp> int RunReportBenchmarks(int argc, char** argv, const c
         return program.Status();
     if (!setUp(program))
         return 1;
-    bench::RunBenchmarks(argc, argv);
-    return 0;
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
+    return benchStatus;
 }
 
 // The year with the most statements (2024 when there are none) as the period from its first day

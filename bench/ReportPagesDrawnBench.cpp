@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     g_self = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(argv[0]);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int benchStatus = bench::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return benchStatus;
 }

@@ -11,6 +11,7 @@
 // database of its own ("<name>_restore"), on the server of PELMAR_BENCH_MYSQL_SOCKET:
 //   PELMAR_BENCH_MYSQL_SOCKET=/path/mysqld.sock build/default/bin/RestoreBench
 #include "bench/TempFolder.h"
+#include "bench/RunBenchmarks.h"
 #include "bench/BenchBackup.h"
 #include "bench/BenchDataSet.h"
 #include "bench/ByTurns.h"
@@ -183,10 +184,10 @@ int main(int argc, char** argv) {
     sql.SelectDatabase(CString::FromUtf8(g_target));
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int benchStatus = bench::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     sql.Query(CString(u"DROP DATABASE IF EXISTS ") + QuoteSQLName(CString::FromUtf8(g_target)));
     CxSQL::SetAppConnection(nullptr);
-    return 0;
+    return benchStatus;
 }

@@ -9,6 +9,7 @@
 // (PELMAR_TEST_MYSQL_SOCKET is read when the first is not set.) The benchmark makes a database of
 // its own and drops it at the end.
 #include "bench/BenchDataSet.h"
+#include "bench/RunBenchmarks.h"
 #include "bench/BenchTable.h"
 #include "dbcore/sqlaccess/CCacheClear.h"
 #include "dbcore/sqlaccess/CxSQLBg.h"
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
     g_rows = new BenchTable(u"benchrows", u"Rows", u"benchrows");
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int benchStatus = bench::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     CCacheClear::Instance().ClearAll();
@@ -147,5 +148,5 @@ int main(int argc, char** argv) {
     delete g_rows;
     g_pDatabase = nullptr;
     Must(*main, CString::FromUtf8("DROP DATABASE `" + DatabaseName() + "`"));
-    return 0;
+    return benchStatus;
 }

@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
     g_points->SetPopupMode(1, 0);
     g_points->AddFilter(&points, 0);
 
-    bench::RunBenchmarks(argc, argv);
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     g_clients->DestroyWindow();
     g_clients.reset();
@@ -226,5 +226,5 @@ int main(int argc, char** argv) {
     delete clients;
     delete dir;
     g_pDatabase = nullptr;
-    return 0;
+    return benchStatus;
 }

@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     edit.SetWindowText(codes);
     g_edit = &edit;
 
-    bench::RunBenchmarks(argc, argv);
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     edit.DestroyWindow();
     host.DestroyWindow();
@@ -167,5 +167,5 @@ int main(int argc, char** argv) {
     delete clients;
     delete g_lines;
     g_pDatabase = nullptr;
-    return 0;
+    return benchStatus;
 }

@@ -320,7 +320,7 @@ int main(int argc, char** argv) {
     g_list->End();
     WaitFirstPage();
 
-    bench::RunBenchmarks(argc, argv);
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     g_list->DestroyWindow();
     g_list.reset();
@@ -332,5 +332,5 @@ int main(int argc, char** argv) {
     CString restore;
     restore.Format(u"UPDATE clientdata SET cComment=NULL WHERE ROWID=%ld", kChangedRow);
     Must(*main, restore);
-    return 0;
+    return benchStatus;
 }

@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     g_tree->Init(table, name, parent, folder);
     WaitForItems(2);
 
-    bench::RunBenchmarks(argc, argv);
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     g_tree->DestroyWindow();
     g_tree.reset();
@@ -146,5 +146,5 @@ int main(int argc, char** argv) {
     delete table;
     g_pDatabase = nullptr;
     Must(*main, u"DROP TABLE IF EXISTS benchtree");
-    return 0;
+    return benchStatus;
 }

@@ -119,11 +119,11 @@ int main(int argc, char** argv) {
     tree.SubclassWindow(hTree);
     g_tree = &tree;
 
-    bench::RunBenchmarks(argc, argv);
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     tree.DestroyWindow();
     host.DestroyWindow();
     dictionary.reset();
     bench::DisconnectProgram();
-    return 0;
+    return benchStatus;
 }

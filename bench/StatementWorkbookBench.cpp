@@ -4,6 +4,7 @@
 // both together. The database is pelmar_bench_workbook on the benchmark server (BenchServer.h),
 // made when missing: 254 materials, a service point, a worker and 5 000 clients.
 #include "bench/BenchProgram.h"
+#include "bench/RunBenchmarks.h"
 #include "bench/BenchDataSet.h"
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/CxMySQL.h"
@@ -170,9 +171,9 @@ int main(int argc, char** argv) {
     g_folder = std::filesystem::temp_directory_path() / ("statement-workbook-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(g_folder);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int benchStatus = bench::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::filesystem::remove_all(g_folder);
     CxSQL::SetAppConnection(nullptr);
-    return 0;
+    return benchStatus;
 }

@@ -9,6 +9,7 @@
 // The stand-in is taken from the program's folder (build/default/bin/libkestrane_standin.so, built with
 // the tests).
 #include "bench/BenchDataSet.h"
+#include "bench/RunBenchmarks.h"
 #include "dbcore/backup/CSQLRestoreWizard.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
@@ -234,7 +235,7 @@ int main(int argc, char** argv) {
         admin->Query(CString(u"CREATE DATABASE ") + QuoteSQLName(CString::FromUtf8(kDatabase)));
         g_command = "'" + self + "' --convert '" + g_folder + "'";
         benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
+        result = bench::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
         admin->Query(CString(u"DROP DATABASE IF EXISTS ") + QuoteSQLName(CString::FromUtf8(kDatabase)));
         std::filesystem::remove_all(g_folder);

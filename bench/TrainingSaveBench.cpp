@@ -138,10 +138,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "participants: %d client codes, %d doctors' names\n", g_clients->GetParticipants().GetCount(),
                  g_doctors->GetParticipants().GetCount());
 
-    bench::RunBenchmarks(argc, argv);
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     host->DestroyWindow();
     Cleanup(*main);
     bench::DisconnectProgram();
-    return 0;
+    return benchStatus;
 }

@@ -209,11 +209,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "trainings %ld from %s to %s\n", static_cast<long>(Count(*main, "SELECT COUNT(*) FROM traininglist")),
                  g_from.c_str(), g_to.c_str());
 
-    bench::RunBenchmarks(argc, argv);
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     dialog.DestroyWindow();
     host.DestroyWindow();
     dictionary.reset();
     bench::DisconnectProgram();
-    return 0;
+    return benchStatus;
 }
