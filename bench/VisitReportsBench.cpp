@@ -8,7 +8,7 @@
 //     the hand figures are checked against the page's cells and the run fails when one differs:
 //     new and regular clients each client's line (sex, visits, every material column: the sums
 //     per client) and the summary by sex; by years the summary's lines with their sex, risk group
-//     and year, and the clients' table's rows. The data set holds clients seen the year before
+//     and year, and the clients' table's lines (sex, visits). The data set holds clients seen the year before
 //     (no new ones) and clients seen every month (regular ones).
 // Wall and CPU time are both given, the CPU time counting the server's.
 //
@@ -163,12 +163,18 @@ CString HandStatement(Kind kind) {
                u"s,kept.nClientID "
                u"WITH ROLLUP";
     }
+    // The summary's lines (0: per sex, risk group at the period end and year the clients), then the
+    // clients' table (1: per client and year its sex and visits).
     const CString end = Date(g_end);
     return v + u",l AS (SELECT nClientID,nClientType FROM (SELECT nClientID,nClientType,ROW_NUMBER() OVER (PARTITION "
                u"BY nClientID ORDER BY IF(dDate<='" + end + u"',0,1),IF(dDate<='" + end +
-           u"',dDate,NULL) DESC,dDate,ROWID DESC) AS n FROM clientdatachanges) AS t WHERE n=1) SELECT IFNULL(c.nSex,0) "
-           u"AS s,IFNULL(l.nClientType,0) AS g,y,COUNT(*) FROM (SELECT DISTINCT nClientID,YEAR(dDate) AS y FROM v) v" +
-           clients + u" LEFT JOIN l ON l.nClientID=v.nClientID GROUP BY s,g,y ORDER BY s,g,y";
+           u"',dDate,NULL) DESC,dDate,ROWID DESC) AS n FROM clientdatachanges) AS t WHERE n=1) SELECT 0 AS k,"
+           u"IFNULL(c.nSex,0) AS s,IFNULL(l.nClientType,0) AS g,y,COUNT(*) FROM (SELECT DISTINCT nClientID,"
+           u"YEAR(dDate) AS y FROM v) v" +
+           clients +
+           u" LEFT JOIN l ON l.nClientID=v.nClientID GROUP BY s,g,y UNION ALL SELECT 1,IFNULL(MAX(c.nSex),0),0,"
+           u"YEAR(v.dDate) AS y,COUNT(DISTINCT v.r) FROM v" +
+           clients + u" GROUP BY v.nClientID,y ORDER BY 1,2,3,4";
 }
 
 // A line of a table: its labels (new and regular clients: the sex; by years: sex, risk group and
@@ -189,10 +195,13 @@ bool RunHand(Kind kind, const CString& statement, Figures* pFigures) {
     *pFigures = Figures();
     while (rows.FetchRow()) {
         if (kind == kByYears) {
-            pFigures->summary.push_back(
-                {{reportbench::SexTitle(rows.LFieldValue(LONG{0})),
-                  reportbench::RiskGroupTitle(rows.LFieldValue(LONG{1})), rows.SFieldValue(LONG{2}).ToUtf8()},
-                 {rows.LFieldValue(LONG{3})}});
+            const std::string sex = reportbench::SexTitle(rows.LFieldValue(LONG{1}));
+            if (rows.LFieldValue(LONG{0}) == 0)
+                pFigures->summary.push_back({{sex, reportbench::RiskGroupTitle(rows.LFieldValue(LONG{2})),
+                                              rows.SFieldValue(LONG{3}).ToUtf8()},
+                                             {rows.LFieldValue(LONG{4})}});
+            else
+                pFigures->clients.push_back({{sex}, {rows.LFieldValue(LONG{4})}});
             continue;
         }
         if (rows.SFieldValue(LONG{0}).IsEmpty())
@@ -209,16 +218,16 @@ bool RunHand(Kind kind, const CString& statement, Figures* pFigures) {
 
 // The figures of the page. New and regular clients: the clients' table (code, sex, visits, the
 // material columns) and the summary (sex, clients, visits, the material columns). The summary by
-// years: its table's rows (sex, risk group, year, clients) and the clients' table's row count.
-Figures PageFigures(Kind kind, const CString& page, long* pDetailRows) {
+// years: its table's rows (sex, risk group, year, clients) and the clients' table (sex, visits).
+Figures PageFigures(Kind kind, const CString& page) {
     const int after = page.Find(reportparts::kTableAfter);
-    *pDetailRows = 0;
     Figures figures;
     const size_t nCounts = 2 + g_types.size();
     for (const auto& cells : reportbench::TableRows(page.Left(after).ToUtf8())) {
         if (kind == kByYears) {
-            if (cells.size() >= 3 && reportbench::CountCell(cells[2]) >= 0)
-                ++*pDetailRows;
+            // The code (empty on this data set), the sex and the visits.
+            if (cells.size() == 3 && reportbench::CountCell(cells[2]) >= 0)
+                figures.clients.push_back({{cells[1]}, {reportbench::CountCell(cells[2])}});
             continue;
         }
         if (cells.size() != 1 + nCounts || reportbench::CountCell(cells[2]) < 0)
@@ -226,7 +235,6 @@ Figures PageFigures(Kind kind, const CString& page, long* pDetailRows) {
         Line line{{cells[1]}, {}};
         for (size_t i = 2; i < cells.size(); ++i)
             line.second.push_back(reportbench::CountCell(cells[i]));
-        ++*pDetailRows;
         figures.clients.push_back(line);
     }
     for (const auto& cells : reportbench::TableRows(page.Mid(after).ToUtf8())) {
@@ -258,8 +266,7 @@ std::string Text(const Line& line) {
 
 // The figures that differ, written out.
 int Differences(Kind kind, const CString& page, const Figures& hand) {
-    long nDetailRows = 0;
-    const Figures shown = PageFigures(kind, page, &nDetailRows);
+    const Figures shown = PageFigures(kind, page);
     int nDiffer = 0;
     for (const auto& [pszTable, pShown, pHand] : {std::tuple{"summary", &shown.summary, &hand.summary},
                                                   std::tuple{"clients'", &shown.clients, &hand.clients}}) {
@@ -276,17 +283,6 @@ int Differences(Kind kind, const CString& page, const Figures& hand) {
                 ++nWritten;
                 std::fprintf(stderr, "  row %zu: page %s, by hand %s\n", r + 1, a.c_str(), b.c_str());
             }
-        }
-    }
-    if (kind == kByYears) {
-        // The clients' table: a row per client and year.
-        long nClients = 0;
-        for (const Line& line : hand.summary)
-            nClients += line.second[0];
-        if (nDetailRows != nClients) {
-            ++nDiffer;
-            std::fprintf(stderr, "the clients' table: %ld rows on the page, %ld by hand\n", nDetailRows,
-                         nClients);
         }
     }
     return nDiffer;
