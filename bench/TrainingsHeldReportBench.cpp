@@ -74,32 +74,42 @@ CString Build() {
     return CString(acc.GetString());
 }
 
-// The page's count rows (five cells, the last four counts).
-std::vector<Counts> PageRows(const CString& page) {
+// The page's count rows (five cells: the label, then four counts) and their labels.
+std::vector<Counts> PageRows(const CString& page, std::vector<std::string>* pLabels) {
     std::vector<Counts> rows;
+    pLabels->clear();
     for (const auto& cells : reportbench::TableRows(page.ToUtf8())) {
         if (cells.size() != 5)
             continue;
         Counts row;
         for (size_t i = 1; i < 5; ++i)
             row.push_back(reportbench::CountCell(cells[i]));
-        if (std::find(row.begin(), row.end(), -1L) == row.end())
+        if (std::find(row.begin(), row.end(), -1L) == row.end()) {
             rows.push_back(row);
+            pLabels->push_back(cells[0]);
+        }
     }
     return rows;
 }
 
-// The cells that differ, written out.
-int Differences(const std::vector<Counts>& page, const std::vector<Counts>& hand) {
+// The labels and cells that differ, written out.
+int Differences(const std::vector<Counts>& page, const std::vector<std::string>& pageLabels,
+                const std::vector<Counts>& hand, const std::vector<std::string>& handLabels) {
     int nDiffer = page.size() == hand.size() ? 0 : 1;
     if (nDiffer != 0)
         std::fprintf(stderr, "the page has %zu count rows, the hand statement %zu\n", page.size(), hand.size());
-    for (size_t r = 0; r < page.size() && r < hand.size(); ++r)
+    for (size_t r = 0; r < page.size() && r < hand.size(); ++r) {
+        if (pageLabels[r] != handLabels[r]) {
+            ++nDiffer;
+            std::fprintf(stderr, "row %zu: page \"%s\", by hand \"%s\"\n", r + 1, pageLabels[r].c_str(),
+                         handLabels[r].c_str());
+        }
         for (size_t i = 0; i < 4; ++i)
             if (page[r][i] != hand[r][i]) {
                 ++nDiffer;
                 std::fprintf(stderr, "row %zu, cell %zu: page %ld, by hand %ld\n", r + 1, i + 2, page[r][i], hand[r][i]);
             }
+    }
     return nDiffer;
 }
 
@@ -109,12 +119,14 @@ void BM_BuildAgainstHand(benchmark::State& state) {
     byturns::Side report, byHand;
     CString page;
     std::vector<Counts> handRows;
+    std::vector<std::string> handLabels, pageLabels;
     if (!reportbench::BuildAgainstHand(
             state, nullptr, report, [&] { return !(page = Build()).IsEmpty(); }, byHand,
-            [&] { return reportbench::TrainingRowsByHand(*g_sql, hand, &handRows); }))
+            [&] { return reportbench::TrainingRowsByHand(*g_sql, hand, &handRows, &handLabels); }))
         return;
-    const std::vector<Counts> pageRows = PageRows(page);
-    if (Differences(pageRows, handRows) != 0) {
+    reportbench::KeepPage(page);
+    const std::vector<Counts> pageRows = PageRows(page, &pageLabels);
+    if (Differences(pageRows, pageLabels, handRows, handLabels) != 0) {
         state.SkipWithError("the report's cells differ from the hand statement's figures");
         return;
     }

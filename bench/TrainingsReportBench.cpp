@@ -113,9 +113,9 @@ CString RunReport() {
     return CString(html.GetString());
 }
 
-// The cells that differ between the page's count rows (the text, three counts, the time in days)
-// and the hand rows, written out.
-int Differences(const CString& page, const std::vector<Counts>& hand) {
+// The labels and cells that differ between the page's count rows (the text, three counts, the time
+// in days) and the hand rows, written out.
+int Differences(const CString& page, const std::vector<Counts>& hand, const std::vector<std::string>& labels) {
     std::vector<std::vector<std::string>> shown;
     for (const auto& cells : reportbench::TableRows(page.ToUtf8()))
         if (cells.size() == 5 && reportbench::CountCell(cells[1]) >= 0)
@@ -124,6 +124,11 @@ int Differences(const CString& page, const std::vector<Counts>& hand) {
     if (nDiffer != 0)
         std::fprintf(stderr, "the page has %zu count rows, the hand statement %zu\n", shown.size(), hand.size());
     for (size_t r = 0; r < shown.size() && r < hand.size(); ++r) {
+        if (shown[r][0] != labels[r]) {
+            ++nDiffer;
+            std::fprintf(stderr, "row %zu: page \"%s\", by hand \"%s\"\n", r + 1, shown[r][0].c_str(),
+                         labels[r].c_str());
+        }
         const std::string expected[] = {std::to_string(hand[r][0]), std::to_string(hand[r][1]),
                                         std::to_string(hand[r][2]),
                                         trainingsreport::TimeText(hand[r][3], true).ToUtf8()};
@@ -144,11 +149,13 @@ void BM_TrainingsReport_ByTurns(benchmark::State& state) {
     byturns::Side built, byHand;
     CString page;
     std::vector<Counts> rows;
+    std::vector<std::string> labels;
     if (!reportbench::BuildAgainstHand(
             state, nullptr, built, [&] { return !(page = RunReport()).IsEmpty(); }, byHand,
-            [&] { return reportbench::TrainingRowsByHand(*g_sql, hand, &rows); }, "the report failed"))
+            [&] { return reportbench::TrainingRowsByHand(*g_sql, hand, &rows, &labels); }, "the report failed"))
         return;
-    if (Differences(page, rows) != 0) {
+    reportbench::KeepPage(page);
+    if (Differences(page, rows, labels) != 0) {
         state.SkipWithError("the report's cells differ from the hand statement's figures");
         return;
     }
