@@ -717,8 +717,10 @@ BOOL CPackageCopy::Make(LPCTSTR pszOriginal) {
             break;
         }
         nRead += ULONGLONG(n);
-        if (::lseek(target, data, SEEK_SET) != data ||
-            !WriteAll(target, std::string_view(buffer.data(), size_t(n)))) {
+        // Zeros read where the file system reports no holes become holes all the same.
+        const bool bZeros = std::all_of(buffer.begin(), buffer.begin() + n, [](char c) { return c == 0; });
+        if (!bZeros && (::lseek(target, data, SEEK_SET) != data ||
+                        !WriteAll(target, std::string_view(buffer.data(), size_t(n))))) {
             bCopied = false;
             break;
         }
