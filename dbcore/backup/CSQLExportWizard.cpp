@@ -494,6 +494,18 @@ int CSQLExportWizardProcessor::OnFileWritten(LPCTSTR pszTemporary) {
                           u"CSQLExportWizardProcessor::OnFileWritten");
         line.Replace(u"{fingerprint}", ExchangeKeyFingerprint(m_key.GetPublicKey()));
         Info(line);
+        if (m_key.WasCreated()) {
+            // A head that trusts an earlier key of this organisation refuses what this one signs.
+            CString made =
+                Tr(u"Для этого экспорта создан новый ключ организации {file}. Если головная организация "
+                   u"уже принимала пакеты этой организации, подписанные прежним ключом, следующий пакет "
+                   u"она примет только после того, как примет ключ заново: удалит данные организации и "
+                   u"сверит новый отпечаток при первом пакете. Если файл прежнего ключа сохранился, "
+                   u"верните его на место и повторите экспорт",
+                   u"CSQLExportWizardProcessor::OnFileWritten");
+            made.Replace(u"{file}", CString::FromUtf8(CExchangeKey::KeyFilePath()));
+            Warning(made);
+        }
         return 1;
     }
     Warning(Tr(u"Ошибка подписи файла экспорта", u"CSQLExportWizardProcessor::OnFileWritten"));

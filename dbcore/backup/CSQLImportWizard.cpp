@@ -11,6 +11,7 @@
 #include "platform/win/controls/ControlStyles.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
@@ -175,28 +176,30 @@ CString CSQLImportStartPage::BatchSummary() {
     const LPCWSTR key = u"CSQLImportStartPage::OnGetSummary";
     CString lines;
     CSQLImportWizardProcessor* pWorker = GetWorker();
+    // The senders' latest packages as the run will have merged them, file by file.
+    std::map<CString, CString> planned;
     for (const CString& path : files) {
         const CString name = SafeHTML(path.Mid(path.ReverseFind(u'\\') + 1));
         SetVar(u"filename", path);
         // Each file refused says why, as the run would.
         const CString refusal = pWorker != nullptr ? pWorker->FileRefusal() : CString();
-        bool bTaken = false;
-        CString line;
-        if (pWorker == nullptr || !refusal.IsEmpty()) {
-            line = T(u"Пропущен {file}", key);
-        } else if (!pWorker->IsSenderTrusted(path)) {
-            // Nothing is asked in a batch: a package without the sender's confirmed key is skipped.
-            line = T(u"Пропущен {file}: отправитель не подтвержден", key);
-        } else {
-            line = T(u"Файла <b>{file}</b> будет загружен", key);
-            bTaken = true;
-            m_bBatchAccepted = 1;
-        }
+        CSQLImportWizardProcessor::BatchFile file;
+        if (pWorker != nullptr && refusal.IsEmpty())
+            file = pWorker->CheckBatchFile(path, planned);
+        else
+            file.reason = refusal;
+        // Nothing is asked in a batch: a package without the sender's confirmed key, or older than
+        // the sender's last one, is skipped.
+        CString line =
+            file.bTaken ? T(u"Файла <b>{file}</b> будет загружен", key) : T(u"Пропущен {file}", key);
         line.Replace(u"{file}", name);
-        if (!refusal.IsEmpty())
-            line += u": " + refusal;
-        if (!bTaken)
-            line = u"<font color=red>" + line + u"</font>";
+        if (file.bTaken)
+            m_bBatchAccepted = 1;
+        else
+            line =
+                u"<font color=red>" + line + (file.reason.IsEmpty() ? u"" : u": " + file.reason) + u"</font>";
+        if (!file.details.IsEmpty())
+            line += u"\r\n" + file.details;
         lines += (lines.IsEmpty() ? u"" : u"\r\n") + line;
     }
     SetVar(u"filename", pattern);

@@ -308,8 +308,9 @@ CString CSQLImportWizardProcessor::ReadRefusal(CStringVars& header) {
         return Text(u"Ошибка открытия файла");
     if (nProbe < 0)
         return Text(u"Файл испорчен или это не пакет обмена данными: это не обычный файл");
-    // Refused before its header is read: its private copy would stop at the bound.
-    if (nLength > CPackageCopy::MostBytes())
+    // Refused before its header is read: its private copy would stop at the bound. The room the
+    // copy needs is its data, which the copy itself counts (a sparse file's length is no measure).
+    if (nLength > CPackageCopy::kMaxPackageBytes)
         return CopyRefusal(true);
     const int bRead = ReadHeader(&header);
     if (g_pThisAPP != nullptr)
@@ -374,7 +375,8 @@ CPackageCopy* CSQLImportWizardProcessor::ChosenCopy(const CString& original) {
     return m_pChosenCopy.get();
 }
 
-CString CSQLImportWizardProcessor::SenderSummary(const CString& code, const PackageSignatureCheck& check) {
+CString CSQLImportWizardProcessor::SenderSummary(const CString& code, const PackageSignatureCheck& check,
+                                                 bool bBatch) {
     const LPCWSTR key = u"CSQLImportWizardProcessor::GetFileInfo";
     auto red = [](const CString& text) { return u"<font color=red>" + text + u"</font>"; };
     if (check.state == psBadSignature)
@@ -387,13 +389,20 @@ CString CSQLImportWizardProcessor::SenderSummary(const CString& code, const Pack
                    ? red(Tr(u"не подписан, а пакеты организации {code} подписываются ее ключом: он будет "
                             u"отклонен",
                             key))
-                   : red(Tr(u"не подписан: нельзя проверить, что его прислала организация {code}; "
-                            u"перед загрузкой будет задан вопрос",
-                            key));
+               : bBatch ? red(Tr(u"не подписан: нельзя проверить, что его прислала организация {code}; при "
+                                 u"пакетной загрузке он пропускается",
+                                 key))
+                        : red(Tr(u"не подписан: нельзя проверить, что его прислала организация {code}; "
+                                 u"перед загрузкой будет задан вопрос",
+                                 key));
     } else if (nTrusted > 0 && trusted.CompareNoCase(check.publicKeyHex) == 0) {
         text = Tr(u"подписан ключом организации {code}", key);
     } else if (nTrusted > 0) {
         text = red(Tr(u"подписан другим ключом, а не ключом организации {code}: он будет отклонен", key));
+    } else if (bBatch) {
+        text = red(Tr(u"подписан ключом организации {code}, который еще не подтвержден (отпечаток "
+                      u"<b>{fingerprint}</b>): при пакетной загрузке он пропускается",
+                      key));
     } else {
         text = Tr(u"подписан ключом организации {code}, который еще не подтвержден; перед загрузкой будет "
                   u"предложено сверить отпечаток ключа <b>{fingerprint}</b>",
@@ -440,6 +449,23 @@ CString CSQLImportWizardProcessor::GetFileInfo() {
                         SafeHTML(header.GetVar(u"Date", Tr(u"Архив не содержит дату создания", key))));
     CString code = header.GetVar(u"OrgID", u"");
     code.Trim();
+    info += u"\n" + Tr(u"Организация:", key) + u" <b>" + OrganisationText(code) + u"</b>\n" +
+            Tr(u"Пакет", key) + u" " + SenderSummary(code, m_chosenCheck) + u"\n";
+    CString last;
+    if (IsAcceptableOrgCode(code) && LastLoad(nullptr, code, last) > 0 &&
+        IsOlderPackage(header.GetVar(u"Date", u""), last)) {
+        CString older =
+            Tr(u"Пакет создан раньше уже загруженного пакета этой организации (созданного {last}): "
+               u"перед загрузкой будет задан вопрос",
+               key);
+        older.Replace(u"{last}", SafeHTML(last));
+        info += u"<font color=red>" + older + u"</font>\n";
+    }
+    return info;
+}
+
+CString CSQLImportWizardProcessor::OrganisationText(const CString& code) {
+    const LPCWSTR key = u"CSQLImportWizardProcessor::GetFileInfo";
     CString organisation = VisibleOrgCode(code);
     if (!IsAcceptableOrgCode(code)) {
         organisation = u"<font color=red>" + Tr(u"Недопустимый код организации:", key) + u" " + organisation +
@@ -448,8 +474,60 @@ CString CSQLImportWizardProcessor::GetFileInfo() {
         organisation =
             u"<font color=red>" + Tr(u"Новая организация:", key) + u" " + organisation + u"</font>";
     }
-    return info + u"\n" + Tr(u"Организация:", key) + u" <b>" + organisation + u"</b>\n" + Tr(u"Пакет", key) +
-           u" " + SenderSummary(code, m_chosenCheck) + u"\n";
+    return organisation;
+}
+
+CSQLImportWizardProcessor::BatchFile
+CSQLImportWizardProcessor::CheckBatchFile(const CString& path, std::map<CString, CString>& planned) {
+    BatchFile file;
+    const LPCWSTR key = u"CSQLImportWizardProcessor::GetFileInfo";
+    const CString original = GetVar(u"filename", u"");
+    SetVar(u"filename", path);
+    CStringVars header;
+    const int bRead = ReadHeader(&header);
+    m_pReader.reset();
+    SetVar(u"filename", original);
+    if (g_pThisAPP != nullptr)
+        g_pThisAPP->ClearErrors();
+    if (!bRead) {
+        file.reason = Text(u"Файл испорчен или это не пакет обмена данными");
+        return file;
+    }
+    CString code = header.GetVar(u"OrgID", u"");
+    code.Trim();
+    const PackageSignatureCheck check = VerifyPackageFile(path);
+    CString trusted;
+    const bool bTrusted = TrustedKey(code, trusted) == 1 && check.state == psGood &&
+                          trusted.CompareNoCase(check.publicKeyHex) == 0;
+    const CString date = header.GetVar(u"Date", u"");
+    // What the batch merges before this file counts as loaded by then.
+    CString last;
+    const auto earlier = planned.find(OrgCodeKey(code));
+    if (earlier != planned.end())
+        last = earlier->second;
+    else
+        LastLoad(nullptr, code, last);
+    const bool bOlder = IsOlderPackage(date, last);
+    file.details = u" - " + Tr(u"Организация:", key) + u" <b>" + OrganisationText(code) + u"</b>\r\n - " +
+                   Tr(u"Дата создания:", key) + u" <b>" +
+                   SafeHTML(date.IsEmpty() ? Tr(u"Архив не содержит дату создания", key) : date) +
+                   u"</b>\r\n - " + Tr(u"Пакет", key) + u" " + SenderSummary(code, check, true);
+    if (bOlder) {
+        CString older = Tr(u"создан раньше уже загруженного пакета этой организации (созданного {last}): при "
+                           u"пакетной загрузке он пропускается",
+                           key);
+        older.Replace(u"{last}", SafeHTML(last));
+        file.details += u"\r\n - <font color=red>" + Tr(u"Пакет", key) + u" " + older + u"</font>";
+    }
+    if (!bTrusted) {
+        file.reason = Tr(u"отправитель не подтвержден", u"CSQLImportStartPage::OnGetSummary");
+    } else if (bOlder) {
+        file.reason = Tr(u"создан раньше уже загруженного пакета", u"CSQLImportStartPage::OnGetSummary");
+    } else {
+        file.bTaken = true;
+        planned[OrgCodeKey(code)] = date;
+    }
+    return file;
 }
 
 namespace {
@@ -608,19 +686,6 @@ int CSQLImportWizardProcessor::TrustedKey(const CString& code, CString& key) {
     return 0;
 }
 
-int CSQLImportWizardProcessor::IsSenderTrusted(const CString& path) {
-    CStringVars header;
-    const int bRead = ReadHeader(&header);
-    m_pReader.reset();
-    CString code = header.GetVar(u"OrgID", u"");
-    code.Trim();
-    CString trusted;
-    if (!bRead || TrustedKey(code, trusted) != 1)
-        return 0;
-    const PackageSignatureCheck check = VerifyPackageFile(path);
-    return check.state == psGood && trusted.CompareNoCase(check.publicKeyHex) == 0 ? 1 : 0;
-}
-
 int CSQLImportWizardProcessor::CheckSender(const CString& path, const PackageSignatureCheck& check) {
     (void)path;
     m_sNewKey.Empty();
@@ -676,6 +741,170 @@ int CSQLImportWizardProcessor::CheckSender(const CString& path, const PackageSig
         return refuse(u"Ключ организации {code} не подтвержден: пакет не загружен");
     m_sNewKey = check.publicKeyHex;
     return 1;
+}
+
+// ---- the loads taken
+
+namespace {
+
+struct Load {
+    CString code, date;
+};
+
+// Most loads kept of one sender: the last one is what the check compares with.
+constexpr size_t kLoadsKept = 20;
+
+CString WithoutBreaks(CString text) {
+    for (LPCWSTR pszBreak : {u"\t", u"\r", u"\n"})
+        text.Replace(pszBreak, u" ");
+    return text;
+}
+
+// The listed loads; false when the settings could not be read (a database without them lists none).
+bool ReadLoads(CxSQL* pSQL, std::vector<Load>& loads) {
+    loads.clear();
+    if (pSQL == nullptr)
+        return false;
+    if (!isTableExists(pSQL, u"dbsettings"))
+        return true;
+    CxResult result = pSQL->Query(u"SELECT cValue FROM dbsettings WHERE cVariable=" +
+                                  SafeSQL(CSQLImportWizardProcessor::kLoadsVariable, 0));
+    if (!result.isValid())
+        return false;
+    if (!result.FetchRow(-1))
+        return true;
+    const CString text = result.SFieldValue(LONG(0));
+    for (int nStart = 0; nStart < text.GetLength();) {
+        int nEnd = text.Find(u'\n', nStart);
+        if (nEnd < 0)
+            nEnd = text.GetLength();
+        const CString line = text.Mid(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+        const int nTab = line.Find(u'\t');
+        if (nTab > 0)
+            loads.push_back(Load{line.Left(nTab), line.Mid(nTab + 1)});
+    }
+    return true;
+}
+
+int WriteLoads(CxSQL* pSQL, const std::vector<Load>& loads) {
+    CString text;
+    for (const Load& load : loads)
+        text += load.code + u"\t" + load.date + u"\n";
+    return SetDBVariable(pSQL, CSQLImportWizardProcessor::kLoadsVariable, text);
+}
+
+// "%Y-%m-%d %H:%M:%S", the form the export writes.
+bool IsPackageDate(const CString& date) {
+    static constexpr char kForm[] = "dddd-dd-dd dd:dd:dd";
+    if (date.GetLength() != int(sizeof(kForm) - 1))
+        return false;
+    for (int i = 0; i < date.GetLength(); ++i) {
+        const char16_t c = date[i];
+        if (kForm[i] == 'd' ? (c < u'0' || c > u'9') : c != char16_t(kForm[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int CSQLImportWizardProcessor::LastLoad(CxSQL* pSQL, const CString& code, CString& date) {
+    date.Empty();
+    std::vector<Load> loads;
+    if (!ReadLoads(pSQL != nullptr ? pSQL : CxSQL::GetAppConnection(), loads))
+        return -1;
+    const CString wanted = OrgCodeKey(code);
+    for (auto it = loads.rbegin(); it != loads.rend(); ++it) {
+        if (OrgCodeKey(it->code) == wanted) {
+            date = it->date;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CSQLImportWizardProcessor::ForgetLoads(CxSQL* pSQL, const CString& code) {
+    std::vector<Load> loads;
+    if (!ReadLoads(pSQL, loads))
+        return 0;
+    const CString wanted = OrgCodeKey(code);
+    const size_t nBefore = loads.size();
+    loads.erase(std::remove_if(loads.begin(), loads.end(),
+                               [&](const Load& load) { return OrgCodeKey(load.code) == wanted; }),
+                loads.end());
+    return loads.size() == nBefore ? 1 : WriteLoads(pSQL, loads);
+}
+
+bool CSQLImportWizardProcessor::IsOlderPackage(const CString& date, const CString& last) {
+    // The form sorts as the time it names.
+    return IsPackageDate(date) && IsPackageDate(last) && date.Compare(last) < 0;
+}
+
+CString CSQLImportWizardProcessor::OlderText(const CString& date, const CString& last) const {
+    CString text = Text(u"Пакет создан раньше уже загруженного пакета организации {code}: этот пакет создан "
+                        u"{date}, загруженный создан {last}");
+    text.Replace(u"{code}", VisibleOrgCode(m_sOrgCode));
+    text.Replace(u"{date}", SafeHTML(date));
+    text.Replace(u"{last}", SafeHTML(last));
+    return text;
+}
+
+int CSQLImportWizardProcessor::CheckDate() {
+    m_sAcceptedLast.Empty();
+    const CString date = m_header.GetVar(u"Date", u"");
+    CString last;
+    if (LastLoad(nullptr, m_sOrgCode, last) < 0) {
+        Error(Text(u"Не удалось прочитать сведения о загруженных пакетах: пакет не загружен"));
+        return 0;
+    }
+    if (!IsOlderPackage(date, last))
+        return 1;
+    // Its rows would replace the later ones of the package loaded before: later statements go.
+    if (m_bBatch) {
+        Error(OlderText(date, last) + Text(u": при пакетной загрузке он пропускается"));
+        return 0;
+    }
+    const CString question =
+        OlderText(date, last) + u".\n" +
+        Text(u"<font color=red>Данные организации будут заменены данными этого пакета: то, что внесено "
+             u"после его создания (например, более поздние ведомости), пропадет.</font>\nЗагрузить пакет?");
+    if (YesNo(question, Text(u"Предупреждение")) != IDYES) {
+        Error(Text(u"Загрузка пакета, созданного раньше уже загруженного, отменена"));
+        return 0;
+    }
+    m_sAcceptedLast = last;
+    return 1;
+}
+
+int CSQLImportWizardProcessor::RecordLoad(CxSQL* pSQL) {
+    std::vector<Load> loads;
+    if (!ReadLoads(pSQL, loads))
+        return 0;
+    const CString wanted = OrgCodeKey(m_sOrgCode);
+    const CString date = WithoutBreaks(m_header.GetVar(u"Date", u""));
+    // The same package again is no new entry: the sender's last load stays what it was.
+    for (auto it = loads.rbegin(); it != loads.rend(); ++it) {
+        if (OrgCodeKey(it->code) == wanted) {
+            if (it->date == date)
+                return 1;
+            break;
+        }
+    }
+    loads.push_back(Load{m_sOrgCode, date});
+    // Only the sender's latest few stay.
+    size_t nOfSender = 0;
+    for (const Load& load : loads)
+        nOfSender += OrgCodeKey(load.code) == wanted ? 1 : 0;
+    for (auto it = loads.begin(); it != loads.end() && nOfSender > kLoadsKept;) {
+        if (OrgCodeKey(it->code) == wanted) {
+            it = loads.erase(it);
+            --nOfSender;
+        } else {
+            ++it;
+        }
+    }
+    return WriteLoads(pSQL, loads);
 }
 
 // ---- the run
@@ -875,7 +1104,7 @@ int CSQLImportWizardProcessor::SubProcess() {
         return 0;
     // The signature check opens the file for itself.
     m_pReader.reset();
-    if (!CheckSender(copy.GetPath(), check) || !readCopy(false))
+    if (!CheckSender(copy.GetPath(), check) || !CheckDate() || !readCopy(false))
         return 0;
     m_nArchiveVersion = int(Number(m_header.GetVar(u"BackupEngineerVersion", u""), 3));
     const LONGLONG nRecords = std::max<LONGLONG>(0, Number(m_header.GetVar(u"Total records", u""), 0));
@@ -1031,8 +1260,9 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
             for (LPCWSTR pszTable :
                  {u"cmp_loadids", u"cmp_dailyreport", u"cmp_visits", u"cmp_dir", u"cmp_clients"})
                 written.insert(pszTable);
-        if (!m_sNewKey.IsEmpty())
-            written.insert(u"dbsettings"); // the sender's key
+        // The sender's key and the list of loads.
+        if (!m_sNewKey.IsEmpty() || isTableExists(pSQL, u"dbsettings"))
+            written.insert(u"dbsettings");
         for (const CString& name : written) {
             CxResult engine =
                 pSQL->Query(u"SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=" +
@@ -1056,6 +1286,17 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
     if (GetVar(u"testdb", u"0") != u"0")
         TestLoaded(pSQL);
 
+    // Under the lock: a later package of the sender merged elsewhere since the question counts too.
+    {
+        CString last;
+        if (LastLoad(pSQL, m_sOrgCode, last) < 0) {
+            NoteError(pSQL);
+            Fail(Text(u"Не удалось прочитать сведения о загруженных пакетах: пакет не загружен"), true);
+        }
+        const CString date = m_header.GetVar(u"Date", u"");
+        if (IsOlderPackage(date, last) && last != m_sAcceptedLast)
+            Fail(OlderText(date, last), true);
+    }
     if (Fault(u"transaction") || !pSQL->StartTransaction())
         Fail(Text(u"Ошибка безопасного обновления"), true);
     bInTransaction = true;
@@ -1141,6 +1382,10 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
         (Fault(u"trust") || !SetDBVariable(pSQL, TrustedKeyVariable(m_sOrgCode), m_sNewKey))) {
         NoteError(pSQL);
         Fail(Text(u"Ключ организации не сохранен: пакет не загружен"), true);
+    }
+    if (isTableExists(pSQL, u"dbsettings") && (Fault(u"loads") || !RecordLoad(pSQL))) {
+        NoteError(pSQL);
+        Fail(Text(u"Сведения о загрузке пакета не сохранены: пакет не загружен"), true);
     }
     if (Fault(u"commit") || !pSQL->Commit()) {
         if (m_sLastError.IsEmpty())

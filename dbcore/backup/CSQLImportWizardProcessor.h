@@ -94,19 +94,39 @@ public:
     // mode nothing is asked: what is not verified by a trusted key is refused.
     int CheckSender(const CString& path, const PackageSignatureCheck& check);
     // What the sender check will do with the package of a code, for the summary page: signed by the
-    // organisation's key, not signed, or a signature that does not match, and whether it merges.
-    CString SenderSummary(const CString& code, const PackageSignatureCheck& check);
+    // organisation's key, not signed, or a signature that does not match, and whether it merges (in
+    // a batch nothing is asked).
+    CString SenderSummary(const CString& code, const PackageSignatureCheck& check, bool bBatch = false);
+    // What the batch summary says of a file the header check takes, and whether the run merges it.
+    struct BatchFile {
+        bool bTaken = false;
+        CString reason;  // why it is skipped
+        CString details; // its organisation, its date and what the checks will do, one line each
+    };
+    // planned: the "Date" of the last package of each sender (by OrgCodeKey) that the batch merges
+    // before this one; a file the batch takes updates it.
+    BatchFile CheckBatchFile(const CString& path, std::map<CString, CString>& planned);
     // The private copy of the chosen file, made and verified when the file is chosen (the summary
     // page), and merged by the run if the same file is run; null when it could not be made.
     CPackageCopy* ChosenCopy(const CString& original);
-    // Whether the package is signed by the key trusted for its code, so a batch takes it.
-    int IsSenderTrusted(const CString& path);
     // The setting that holds the trusted key of a code: "ExchangeKey." + its OrgCodeKey in hex.
     static CString TrustedKeyVariable(const CString& code);
     // Where keys were stored before codes had one form: the code's own bytes in hex.
     static CString ExactKeyVariable(const CString& code);
     // The key trusted for a code (hex): 1 found, 0 none, -1 the settings could not be read.
     int TrustedKey(const CString& code, CString& key);
+
+    // The loads taken from senders, oldest first: the setting "ExchangeLoads", a line per load of
+    // the code and the package's "Date", separated by a tab (the same package again adds none).
+    static constexpr LPCWSTR kLoadsVariable = u"ExchangeLoads";
+    // The "Date" of the last package merged from the code's organisation (empty when it had none):
+    // 1 found, 0 none listed, -1 the settings could not be read.
+    static int LastLoad(CxSQL* pSQL, const CString& code, CString& date);
+    // Forgets the loads of the code's organisation, whose data is removed; 0 when the server refused.
+    static int ForgetLoads(CxSQL* pSQL, const CString& code);
+    // Whether a package's "Date" is older than the last load's; dates of another form compare as
+    // neither.
+    static bool IsOlderPackage(const CString& date, const CString& last);
 
     // Tests interrupt the merge at a named point ("commit" refuses the COMMIT).
     using FaultFunction = std::function<bool(LPCWSTR pszPoint)>;
@@ -131,6 +151,16 @@ protected:
     bool ReplaceInPlace(CxSQL* pSQL, const CString& table, const CString& key,
                         const CStringArray& expressions, const CStringArray& columns);
     [[noreturn]] void Fail(LPCWSTR pszText, bool bError);
+    // A package created before the last one merged from its sender would replace newer rows: asked,
+    // in a batch skipped.
+    int CheckDate();
+    // The package's organisation as the summary names it: red when the code is new here or not
+    // acceptable.
+    CString OrganisationText(const CString& code);
+    // "Пакет создан раньше уже загруженного…" with the code and both dates.
+    CString OlderText(const CString& date, const CString& last) const;
+    // The load goes into the list, in the merge's transaction; 0 when the server refused.
+    int RecordLoad(CxSQL* pSQL);
     // Reads the header of "filename" (the reader stays held), or says why the file is not read.
     CString ReadRefusal(CStringVars& header);
     // Why the private copy was not made: the original is longer than a copy may be, or the copy
@@ -160,6 +190,7 @@ protected:
     class CLoadLanes;
     std::unique_ptr<CLoadLanes> m_pLanes; // while the data section is read
     CString m_sNewKey; // hex of a first package's key, trusted when the merge commits
+    CString m_sAcceptedLast; // the later load the user let an older package replace
     CString m_sLastError;
     std::unique_ptr<CPackageCopy> m_pChosenCopy;
     bool m_bChosenTooLarge = false; // the chosen file's copy failed on its size

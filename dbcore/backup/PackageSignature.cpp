@@ -410,6 +410,7 @@ BOOL CExchangeKey::Load(const std::string& sNativePath, BOOL bCreate, CString& s
     EVP_PKEY_free(static_cast<EVP_PKEY*>(m_pKey));
     m_pKey = nullptr;
     m_publicKey.clear();
+    m_bCreated = false;
     const CString shownPath = CString::FromUtf8(sNativePath);
     auto fail = [&](LPCWSTR pszText) {
         sError = Tr(pszText);
@@ -422,6 +423,7 @@ BOOL CExchangeKey::Load(const std::string& sNativePath, BOOL bCreate, CString& s
     if (::stat(sNativePath.c_str(), &info) != 0) {
         if (errno != ENOENT || !bCreate || !MakeKeyFile(sNativePath))
             return fail(u"Не удалось создать ключ организации {file}");
+        m_bCreated = true;
     }
     const int fd = ::open(sNativePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -533,6 +535,21 @@ namespace {
 
 constexpr char kCopyPrefix[] = "tandor2-package-";
 
+// The copies' folder name as mkdtemp makes it: the prefix and letters or digits.
+bool IsCopyFolderName(const char* pszName) {
+    if (std::strncmp(pszName, kCopyPrefix, sizeof(kCopyPrefix) - 1) != 0)
+        return false;
+    const char* pszTail = pszName + sizeof(kCopyPrefix) - 1;
+    if (*pszTail == 0)
+        return false;
+    for (; *pszTail != 0; ++pszTail) {
+        const char c = *pszTail;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
 bool TemporaryFolder(std::string& temporary) {
     return platform::ToNativePath(ReplaceFolderNames(u"%temp%").GetString(), temporary) && !temporary.empty();
 }
@@ -543,48 +560,67 @@ void CPackageCopy::RemoveLeftovers() {
     std::string temporary;
     if (!TemporaryFolder(temporary))
         return;
+    const int rootFd = ::open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0)
+        return;
+    std::unique_ptr<DIR, int (*)(DIR*)> root(::fdopendir(rootFd), ::closedir);
+    if (root == nullptr) {
+        ::close(rootFd);
+        return;
+    }
     if (temporary.back() != '/')
         temporary += '/';
-    std::unique_ptr<DIR, int (*)(DIR*)> root(::opendir(temporary.c_str()), ::closedir);
-    if (root == nullptr)
-        return;
+    const uid_t user = ::geteuid();
     const time_t now = ::time(nullptr);
     while (const dirent* pEntry = ::readdir(root.get())) {
-        if (std::strncmp(pEntry->d_name, kCopyPrefix, sizeof(kCopyPrefix) - 1) != 0)
+        if (!IsCopyFolderName(pEntry->d_name))
             continue;
-        const std::string folder = temporary + pEntry->d_name;
+        // Judged by what was opened, never through a link: the user's own folder, closed to
+        // everyone else, so nobody else can have put a file into it. The temporary folder may be
+        // shared (0777): being root makes no other folder there this user's.
+        const int folderFd =
+            ::openat(rootFd, pEntry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folderFd < 0)
+            continue;
         struct stat info {};
-        // Only this user's own folders, never one a link names.
-        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        if (::fstat(folderFd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user ||
+            (info.st_mode & 07777) != 0700) {
+            ::close(folderFd);
             continue;
-        std::unique_ptr<DIR, int (*)(DIR*)> inside(::opendir(folder.c_str()), ::closedir);
-        if (inside == nullptr)
+        }
+        std::unique_ptr<DIR, int (*)(DIR*)> inside(::fdopendir(folderFd), ::closedir);
+        if (inside == nullptr) {
+            ::close(folderFd);
             continue;
+        }
+        const std::string folder = temporary + pEntry->d_name;
         std::vector<std::string> files;
         std::vector<std::unique_ptr<platform::FileLock>> held;
-        bool bInUse = false;
+        bool bKeep = false;
         while (const dirent* pFile = ::readdir(inside.get())) {
             if (std::strcmp(pFile->d_name, ".") == 0 || std::strcmp(pFile->d_name, "..") == 0)
                 continue;
-            const std::string path = folder + "/" + pFile->d_name;
             struct stat fileInfo {};
-            if (::lstat(path.c_str(), &fileInfo) != 0 || !S_ISREG(fileInfo.st_mode)) {
-                bInUse = true; // not a folder this class made
+            // A copy is a plain file of the user's, readable by nobody else, of one name only.
+            if (::fstatat(folderFd, pFile->d_name, &fileInfo, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISREG(fileInfo.st_mode) || fileInfo.st_uid != user || fileInfo.st_nlink != 1 ||
+                (fileInfo.st_mode & 077) != 0) {
+                bKeep = true;
                 break;
             }
             auto pLock = std::make_unique<platform::FileLock>();
-            if (!pLock->TryAcquire(CString(platform::FromNativePath(path).c_str()))) {
-                bInUse = true;
+            if (!pLock->TryAcquire(CString(platform::FromNativePath(folder + "/" + pFile->d_name).c_str()))) {
+                bKeep = true; // in use
                 break;
             }
-            files.push_back(path);
+            files.emplace_back(pFile->d_name);
             held.push_back(std::move(pLock));
         }
-        if (bInUse || (files.empty() && now - info.st_mtime < 60))
+        if (bKeep || (files.empty() && now - info.st_mtime < 60))
             continue;
-        for (const std::string& path : files)
-            ::unlink(path.c_str());
-        ::rmdir(folder.c_str());
+        for (const std::string& name : files)
+            ::unlinkat(folderFd, name.c_str(), 0);
+        ::unlinkat(rootFd, pEntry->d_name, AT_REMOVEDIR);
     }
 }
 
@@ -618,8 +654,11 @@ BOOL CPackageCopy::Make(LPCTSTR pszOriginal) {
     if (source.fd < 0 || ::fstat(source.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
         ::fcntl(source.fd, F_SETFL, ::fcntl(source.fd, F_GETFL) & ~O_NONBLOCK) != 0)
         return FALSE;
-    const ULONGLONG nMost = MostBytes();
-    if (ULONGLONG(info.st_size) > nMost) {
+    // A package is no longer than the bound; the room it needs is the data it holds, which for a
+    // sparse file is less than its length.
+    const ULONGLONG nRoom = MostBytes();
+    const ULONGLONG nAllocated = ULONGLONG(info.st_blocks) * 512;
+    if (ULONGLONG(info.st_size) > kMaxPackageBytes || std::min(ULONGLONG(info.st_size), nAllocated) > nRoom) {
         m_bTooLarge = true;
         return FALSE;
     }
@@ -643,27 +682,53 @@ BOOL CPackageCopy::Make(LPCTSTR pszOriginal) {
         return FALSE;
     }
     bool bCopied = true;
-    ULONGLONG nCopied = 0;
+    ULONGLONG nRead = 0;
+    off_t offset = 0, end = 0;
     std::vector<char> buffer(1 << 20);
     for (;;) {
-        // The original may grow while it is copied: the copy stops past the bound.
-        if (nCopied > nMost) {
+        // The original may grow while it is copied: the copy stops past either bound.
+        if (nRead > nRoom || ULONGLONG(offset) > kMaxPackageBytes) {
             m_bTooLarge = true;
             bCopied = false;
             break;
         }
-        const ssize_t n = ::read(source.fd, buffer.data(), buffer.size());
+        // Only the data is read and written; a hole is skipped and stays one in the copy. Where
+        // the file system cannot tell, everything counts as data.
+        off_t data = ::lseek(source.fd, offset, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) {
+            end = ::lseek(source.fd, 0, SEEK_END); // nothing but a hole up to the end
+            if (end < offset)
+                end = offset;
+            break;
+        }
+        if (data < 0)
+            data = offset;
+        off_t hole = ::lseek(source.fd, data, SEEK_HOLE);
+        size_t nWant = buffer.size();
+        if (hole > data)
+            nWant = size_t(std::min<off_t>(off_t(nWant), hole - data));
+        const ssize_t n = ::pread(source.fd, buffer.data(), nWant, data);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             bCopied = false;
-        if (n <= 0)
+        if (n <= 0) {
+            end = data;
             break;
-        nCopied += ULONGLONG(n);
-        if (!WriteAll(target, std::string_view(buffer.data(), size_t(n)))) {
+        }
+        nRead += ULONGLONG(n);
+        // Zeros read where the file system reports no holes become holes all the same.
+        const bool bZeros = std::all_of(buffer.begin(), buffer.begin() + n, [](char c) { return c == 0; });
+        if (!bZeros && (::lseek(target, data, SEEK_SET) != data ||
+                        !WriteAll(target, std::string_view(buffer.data(), size_t(n))))) {
             bCopied = false;
             break;
         }
+        offset = data + off_t(n);
+    }
+    if (bCopied && (ULONGLONG(end) > kMaxPackageBytes || ::ftruncate(target, end) != 0)) {
+        m_bTooLarge = ULONGLONG(end) > kMaxPackageBytes;
+        bCopied = false;
     }
     if (::close(target) != 0)
         bCopied = false;

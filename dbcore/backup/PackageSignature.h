@@ -38,6 +38,8 @@ public:
     BOOL LoadOrCreate(CString& sError) { return Load(KeyFilePath(), TRUE, sError); }
 
     BOOL IsLoaded() const { return m_pKey != nullptr; }
+    // The last Load found no file and made the key.
+    bool WasCreated() const { return m_bCreated; }
     // The 32 bytes of the public key.
     const std::string& GetPublicKey() const { return m_publicKey; }
     // The 64 bytes of the signature of a text; empty on a failure.
@@ -46,6 +48,7 @@ public:
 private:
     void* m_pKey = nullptr; // EVP_PKEY
     std::string m_publicKey;
+    bool m_bCreated = false;
 };
 
 enum PACKAGE_SIGNATURE : int {
@@ -93,19 +96,22 @@ public:
     CPackageCopy& operator=(const CPackageCopy&) = delete;
 
     // FALSE when the original cannot be read (or is no regular file) or the copy cannot be written,
-    // and when the original is longer than a package may be or than the temporary folder has room
-    // for (IsTooLarge): the copy stops there.
+    // and when the original is longer than a package may be or its bytes need more room than the
+    // temporary folder has (IsTooLarge): the copy stops there. The holes of a sparse original stay
+    // holes in the copy, so the room it takes is what was read, not the original's length.
     BOOL Make(LPCTSTR pszOriginal);
     // The copy's path, empty before Make succeeded.
     const CString& GetPath() const { return m_path; }
     // Make failed on the size of the original.
     bool IsTooLarge() const { return m_bTooLarge; }
-    // The longest original that Make copies now: kMaxPackageBytes, or less as the temporary folder's
-    // room less the margin is.
+    // The most data Make copies now: kMaxPackageBytes, or less as the temporary folder's room less
+    // the margin is.
     static ULONGLONG MostBytes();
 
     // Removes the copies of the temporary folder that no running program holds (a killed import's);
-    // a folder still without its copy is left for a minute, to the program that is making it.
+    // a folder still without its copy is left for a minute, to the program that is making it. Only
+    // what this user made goes: a folder of the copies' name, owned by the user and closed to others
+    // (0700), holding nothing but the user's own plain files; any other folder stays whole.
     static void RemoveLeftovers();
 
 private:

@@ -158,7 +158,17 @@ int CTandorSQLImportWizard_Helper::QueryInsert(LPCTSTR pszTable, LPCTSTR pszSour
 }
 
 int CTandorSQLImportWizard_Helper::OnPrepareMerge() {
-    return 1;
+    CxSQL* pSQL = Connection();
+    if (pSQL == nullptr)
+        return 0;
+    // The closing code of a subordinate is the one this database issued (the close-period wizard);
+    // the package's own row brings whatever the sender holds, which must not replace it.
+    const CString orgs = Name(g_pTableOrgInf, u"orginf");
+    CString sql;
+    sql.Format(
+        u"UPDATE %s SET cCloseCode=IFNULL((SELECT cCloseCode FROM %s WHERE ROWID=%d),'') WHERE ROWID=0",
+        WorkingTable(orgs).GetString(), SavedTable(orgs).GetString(), GetRegionID());
+    return pSQL->Query(sql).isValid() ? 1 : 0;
 }
 
 void CTandorSQLImportWizard_Helper::OnCheckTablesList(CImportTablesList& tables) {

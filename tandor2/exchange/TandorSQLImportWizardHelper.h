@@ -20,6 +20,7 @@ public:
     // of a missing client are cleared; only a package's row 0 of orginf may be copied.
     int QueryInsert(LPCTSTR pszTable, LPCTSTR pszSource, LPCTSTR pszTarget, const CStringArray& expressions,
                     const CStringArray* pColumns = nullptr) override;
+    // The organisation's row keeps the closing code this database gave it.
     int OnPrepareMerge() override;
     void OnCheckTablesList(CImportTablesList& tables) override;
     // Before the statements: the organisation's row gets the day of the load and the package's

@@ -126,6 +126,15 @@ int CRemoveOrgWizard::Process() {
         pSQL->Rollback();
         return 0;
     }
+    // The loads taken from it go with its rows: its next package is compared with none of them.
+    if (!CSQLImportWizardProcessor::ForgetLoads(pSQL, code)) {
+        AddWarning(SQLTranslate(u"Сведения о загруженных пакетах организации не удалены",
+                                u"CRemoveOrgWizard::Process") +
+                       u": " + pSQL->GetSqlErrorString(),
+                   0);
+        pSQL->Rollback();
+        return 0;
+    }
     if (!pSQL->Commit())
         return 0;
     // Cached report rows of the organisation go with it.

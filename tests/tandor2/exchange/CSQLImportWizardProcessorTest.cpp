@@ -1053,6 +1053,93 @@ TEST_F(ImportProcessorTest, AKilledImportsCopyGoesAtTheNextImportAndARunningOnes
     EXPECT_EQ(temp.Copies(), std::vector<std::string>{"tandor2-package-new"});
 }
 
+// The removal takes only what this user's imports made: a folder of the copies' name that is the
+// user's own and closed to others, holding only the user's private files. A folder others may write
+// into (a shared 0777 one), a link, a file of another owner or one linked from elsewhere, and a
+// folder of another name all stay whole, whoever runs it (root too).
+TEST_F(ImportProcessorTest, TheLeftoverRemovalLeavesWhatThisUserDidNotMake) {
+    const PrivateTemp temp(m_native + "/tmp");
+    const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    auto folder = [&](const std::string& name, mode_t mode) {
+        const std::string dir = temp.path + "/" + name;
+        std::filesystem::create_directory(dir);
+        EXPECT_EQ(::chmod(dir.c_str(), mode), 0);
+        return dir;
+    };
+    auto file = [](const std::string& path, mode_t mode) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, mode);
+        EXPECT_GE(fd, 0) << path;
+        ::close(fd);
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    };
+    file(folder("tandor2-package-killed", 0700) + "/p.upz2", 0600);
+    file(folder("tandor2-package-shared", 0777) + "/theirs.upz2", 0600);
+    file(folder("tandor2-package-readable", 0700) + "/p.upz2", 0644);
+    file(folder("tandor2-package-a.b", 0700) + "/p.upz2", 0600);
+    const std::string elsewhere = m_native + "/elsewhere.upz2";
+    file(elsewhere, 0600);
+    ASSERT_EQ(::link(elsewhere.c_str(), (folder("tandor2-package-linked", 0700) + "/p.upz2").c_str()), 0);
+    const std::string target = folder("target", 0700);
+    file(target + "/p.upz2", 0600);
+    std::filesystem::create_directory_symlink(target, temp.path + "/tandor2-package-symlink");
+    std::vector<std::string> kept = {"tandor2-package-a.b", "tandor2-package-linked",
+                                     "tandor2-package-readable", "tandor2-package-shared",
+                                     "tandor2-package-symlink"};
+    if (::geteuid() == 0) {
+        // Another user's file in a folder of root's.
+        const std::string foreign = folder("tandor2-package-foreign", 0700) + "/p.upz2";
+        file(foreign, 0600);
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+        kept.insert(kept.begin() + 1, "tandor2-package-foreign");
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path))
+        std::filesystem::last_write_time(entry.path(), hourAgo);
+    CPackageCopy::RemoveLeftovers();
+    EXPECT_EQ(temp.Copies(), kept);
+    EXPECT_TRUE(std::filesystem::exists(temp.path + "/tandor2-package-shared/theirs.upz2"));
+    EXPECT_TRUE(std::filesystem::exists(target + "/p.upz2"));
+    EXPECT_TRUE(std::filesystem::exists(elsewhere));
+}
+
+// A small package with a hole of a gigabyte: its private copy takes the room of its data, not of
+// its length, keeps every byte where it was, and merges.
+TEST_F(ImportProcessorTest, ASparsePackagesCopyTakesTheRoomOfItsData) {
+    const PrivateTemp temp(m_native + "/tmp");
+    const CString path = Package("sparse.upz2");
+    const std::string native = Native(path);
+    const off_t nHole = off_t(1) << 30;
+    {
+        // Data after the hole too, which the copy must find at its place.
+        const int fd = ::open(native.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "tail", 4, nHole), 4);
+        ::close(fd);
+    }
+    struct stat original {};
+    ASSERT_EQ(::stat(native.c_str(), &original), 0);
+    ASSERT_LT(original.st_blocks * 512, off_t(16) << 20) << "the test folder keeps no holes";
+    CPackageCopy copy;
+    ASSERT_TRUE(copy.Make(path));
+    const std::string copied = Native(copy.GetPath());
+    struct stat info {};
+    ASSERT_EQ(::stat(copied.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, original.st_size);
+    EXPECT_LT(info.st_blocks * 512, off_t(16) << 20);
+    auto read = [](const std::string& file, off_t at, size_t n) {
+        std::string bytes(n, '\0');
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        const ssize_t nRead = fd >= 0 ? ::pread(fd, bytes.data(), n, at) : -1;
+        if (fd >= 0)
+            ::close(fd);
+        bytes.resize(size_t(std::max<ssize_t>(nRead, 0)));
+        return bytes;
+    };
+    EXPECT_EQ(read(copied, 0, 64 << 10), read(native, 0, 64 << 10));
+    EXPECT_EQ(read(copied, nHole - 8, 12), std::string(8, '\0') + "tail");
+    PlainHooks hooks;
+    EXPECT_EQ(Import(path, hooks), 1) << m_log;
+}
+
 // A cell as long as the server takes in one statement (its max_allowed_packet less the statement
 // around it) raises the import's peak memory by less than two such cells, in either form: one copy
 // of it is held between the reader and the statement.

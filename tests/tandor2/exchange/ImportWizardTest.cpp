@@ -182,12 +182,90 @@ TEST_F(ImportWizardTest, TheStartPageAcceptsPackagesAndListsABatch) {
         CString(
             u"<font color=red>Пропущен broken.upz2: Файл испорчен или это не пакет обмена данными</font>\r\n"
             u"Файла <b>good.upz2</b> будет загружен\r\n"
+            u" - Организация: <b><font color=red>Новая организация: AAA</font></b>\r\n"
+            u" - Дата создания: <b>Архив не содержит дату создания</b>\r\n"
+            u" - Пакет подписан ключом организации AAA\r\n"
             u"<font color=red>Пропущен own.upz2: Это пакет вашей организации (BBB): он не "
             u"загружается</font>\r\n"
-            u"<font color=red>Пропущен unsigned.upz2: отправитель не подтвержден</font>"))
+            u"<font color=red>Пропущен unsigned.upz2: отправитель не подтвержден</font>\r\n"
+            u" - Организация: <b><font color=red>Новая организация: AAA</font></b>\r\n"
+            u" - Дата создания: <b>Архив не содержит дату создания</b>\r\n"
+            u" - Пакет <font color=red>не подписан, а пакеты организации AAA подписываются ее ключом: он "
+            u"будет "
+            u"отклонен</font>"))
         << batch.ToUtf8();
     EXPECT_EQ(compare, CString(u"1"));
     EXPECT_EQ(bEmpty, 0);
+}
+
+// A batch's summary says of each file whom it is from, when it was made and what the checks will do,
+// counting what the batch merges before it: a package of a sender older than one merged before is
+// skipped, by the run too, and the later package's rows stay.
+TEST_F(ImportWizardTest, TheBatchSummaryNamesEachPackagesSenderDateAndChecksAsTheRunDoes) {
+    std::filesystem::create_directories(m_native + "/dated");
+    auto dated = [&](const char* name, const char* date, const char* client) {
+        Sender(std::string("UPDATE clientdata SET cClientCode='") + client + "' WHERE ROWID=10");
+        Header header = PackageHeader("AAA");
+        header.push_back({"Date", date});
+        const CString path = WritePackage(name, header, SenderTables({"orginf", "clientdata", "dbsettings"}));
+        EXPECT_TRUE(SignPackageFile(path, m_key));
+    };
+    // The one made at 21:29 sorts first; the one made at 21:12 after it.
+    dated("dated\\a-late.upz2", "2026-12-25 21:29:00", "LATE");
+    dated("dated\\b-early.upz2", "2026-12-25 21:12:00", "EARLY");
+    dated("dated\\c-later.upz2", "2026-12-25 21:40:00", "LATER");
+    CTandorSQLImportWizard_Helper hooks;
+    CSQLImportWizard wizard(&hooks);
+    CString batch;
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            if (auto* pPage = dynamic_cast<CSQLImportStartPage*>(wizard.GetCurrentPage())) {
+                pPage->SetBatch(TRUE);
+                pPage->GetPathEdit().SetWindowText(Path(u"dated"));
+                platform::test::RunUntilIdle();
+                batch = pPage->OnGetSummary(pPage);
+            }
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+            return 0;
+        });
+    wizard.DoModal();
+    platform::test::ClearModalScripts();
+    const CString sender = u" - Организация: <b><font color=red>Новая организация: AAA</font></b>\r\n";
+    const CString key = u" - Пакет подписан ключом организации AAA";
+    EXPECT_EQ(batch,
+              CString(u"Файла <b>a-late.upz2</b> будет загружен\r\n") + sender +
+                  u" - Дата создания: <b>2026-12-25 21:29:00</b>\r\n" + key +
+                  u"\r\n<font color=red>Пропущен b-early.upz2: создан раньше уже загруженного "
+                  u"пакета</font>\r\n" +
+                  sender + u" - Дата создания: <b>2026-12-25 21:12:00</b>\r\n" + key +
+                  u"\r\n - <font color=red>Пакет создан раньше уже загруженного пакета этой организации "
+                  u"(созданного 2026-12-25 21:29:00): при пакетной загрузке он пропускается</font>\r\n"
+                  u"Файла <b>c-later.upz2</b> будет загружен\r\n" +
+                  sender + u" - Дата создания: <b>2026-12-25 21:40:00</b>\r\n" + key)
+        << batch.ToUtf8();
+
+    // The run skips the same file, with the line that names both dates.
+    CSQLImportWizard runner(&hooks);
+    runner.OnInitPages();
+    CSQLImportWizardProcessor* pWorker = runner.GetWorker();
+    ASSERT_NE(pWorker, nullptr);
+    runner.SetVar(u"filename", Path(u"dated") + u"\\*.upz2");
+    runner.SetVar(u"gencompare", u"0");
+    EXPECT_EQ(pWorker->Process(), 0);
+    const std::string log = pWorker->GetRunLog().ToUtf8();
+    EXPECT_NE(log.find("Загружен файл a-late.upz2\r\n(!) Файл пропущен: b-early.upz2\r\nЗагружен файл "
+                       "c-later.upz2"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(
+        log.find("Пакет создан раньше уже загруженного пакета организации AAA: этот пакет создан "
+                 "2026-12-25 21:12:00, загруженный создан 2026-12-25 21:29:00: при пакетной загрузке он "
+                 "пропускается"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(Rows("SELECT cClientCode FROM clientdata WHERE nRegionDataID=1"),
+              std::vector<std::string>{"LATER`1.10"});
 }
 
 // Each file the start page refuses says why, in the words the run logs for it: alone (after "Файл

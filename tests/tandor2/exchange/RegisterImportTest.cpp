@@ -135,6 +135,19 @@ protected:
     std::vector<std::string> TrustedKeys() {
         return Rows("SELECT cValue FROM dbsettings WHERE cVariable LIKE 'ExchangeKey.%' ORDER BY cVariable");
     }
+    // AAA's package as its export writes it at that moment, signed.
+    CString DatedPackage(const char* name, const char* date, const CExchangeKey& key) {
+        Header header = PackageHeader("AAA");
+        header.push_back({"Date", date});
+        const CString path = WritePackage(name, header,
+                                          SenderTables({"orginf", "dir", "clientdata", "clientdatachanges",
+                                                        "dailyreport", "dailyvisits", "dbsettings"}));
+        EXPECT_TRUE(SignPackageFile(path, key));
+        return path;
+    }
+    std::vector<std::string> Loads() {
+        return Rows("SELECT cValue FROM dbsettings WHERE cVariable='ExchangeLoads'");
+    }
 };
 
 TEST_F(RegisterImportTest, APackageOfAMergesIntoBRowForRow) {
@@ -473,7 +486,9 @@ protected:
         for (const char* table : {"dir", "clientdata", "clientdatachanges", "dailyreport", "dailyvisits"})
             Live(std::string("DELETE FROM `") + Name() + "`." + table + " WHERE nRegionDataID=2");
         Live("DELETE FROM `" + Name() + "`.orginf WHERE ROWID=2");
-        Live("DELETE FROM `" + Name() + "`.dbsettings WHERE cVariable LIKE 'ExchangeKey.%'");
+        Live("DELETE FROM `" + Name() +
+             "`.dbsettings WHERE cVariable LIKE 'ExchangeKey.%' OR "
+             "cVariable='ExchangeLoads'");
     }
     // From B before the import, a run killed at its nLimit-th statement and the next login: B is
     // counted as it was (nOld) or as merged (nNew), and anything else fails.
@@ -599,6 +614,8 @@ TEST_F(RegisterImportTest, ARemovedSendersNextPackageIsAskedAboutAsAFirstPackage
     EXPECT_EQ(Region(0), own);
     EXPECT_EQ(Region(1), third);
 
+    // Nor is any load of it listed any more.
+    EXPECT_EQ(Loads(), std::vector<std::string>{""});
     ASSERT_EQ(Import(renewed), 1) << m_log;
     ASSERT_EQ(m_questions.size(), 1u);
     EXPECT_NE(m_questions[0].find("Это первый пакет организации AAA"), std::string::npos) << m_questions[0];
@@ -609,6 +626,78 @@ TEST_F(RegisterImportTest, ARemovedSendersNextPackageIsAskedAboutAsAFirstPackage
                    "cOrgID='AAA')")
                   .at(0),
               "2");
+}
+
+// Packages of a subordinate imported out of order: the one made at 21:12 after the one made at 21:29
+// is asked about, naming both dates, and in a batch skipped; either way the later statement stays
+// until the user lets the older package replace it. The same package again, or a later one, is
+// not asked about.
+TEST_F(RegisterImportTest, AnOlderPackageIsAskedAboutOrSkippedAndTheLaterStatementStays) {
+    FillSender();
+    CExchangeKey key;
+    MakeKey(key, "sender.key");
+    const CString late = DatedPackage("late.upz2", "2026-12-25 21:29:00", key);
+    // Made before the statement of 5 March was entered.
+    Sender("DELETE FROM dailyvisits WHERE nReportID=31");
+    Sender("DELETE FROM dailyreport WHERE ROWID=31");
+    const CString early = DatedPackage("early.upz2", "2026-12-25 21:12:00", key);
+    std::filesystem::create_directories(m_native + "/batch");
+    std::filesystem::copy_file(Native(early), m_native + "/batch/early.upz2");
+
+    ASSERT_EQ(Import(late), 1) << m_log; // the fingerprint question, answered Yes
+    const int nRegion = std::stoi(Rows("SELECT ROWID FROM orginf WHERE cOrgID='AAA'").at(0));
+    const std::string statements =
+        "SELECT dDate FROM dailyreport WHERE nRegionDataID=" + std::to_string(nRegion) +
+        " AND bIsFolder=0 ORDER BY dDate";
+    ASSERT_EQ(Rows(statements), (std::vector<std::string>{"2026-03-01", "2026-03-05"}));
+    const std::string rows = Region(nRegion);
+    const std::string older =
+        "Пакет создан раньше уже загруженного пакета организации AAA: этот пакет создан "
+        "2026-12-25 21:12:00, загруженный создан 2026-12-25 21:29:00";
+
+    m_nAnswer = IDNO;
+    EXPECT_EQ(Import(early), 0) << m_log;
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_NE(m_questions[0].find(older), std::string::npos) << m_questions[0];
+    EXPECT_EQ(Region(nRegion), rows);
+    m_nAnswer = IDYES;
+    EXPECT_EQ(Import(Path(u"batch") + u"\\*.upz2"), 0) << m_log;
+    EXPECT_TRUE(m_questions.empty());
+    EXPECT_NE(m_log.find(older + ": при пакетной загрузке он пропускается"), std::string::npos) << m_log;
+    EXPECT_NE(m_log.find("(!) Файл пропущен: early.upz2"), std::string::npos) << m_log;
+    EXPECT_EQ(Region(nRegion), rows);
+    // The same package again is no older than itself.
+    ASSERT_EQ(Import(late), 1) << m_log;
+    EXPECT_TRUE(m_questions.empty());
+    EXPECT_EQ(Region(nRegion), rows);
+    EXPECT_EQ(Loads(), std::vector<std::string>{"AAA\t2026-12-25 21:29:00\n"});
+
+    // Let through, the older one replaces the later rows; then it is the last one, and the later
+    // package merges without a question.
+    ASSERT_EQ(Import(early), 1) << m_log;
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_EQ(Rows(statements), std::vector<std::string>{"2026-03-01"});
+    ASSERT_EQ(Import(late), 1) << m_log;
+    EXPECT_TRUE(m_questions.empty());
+    EXPECT_EQ(Rows(statements), (std::vector<std::string>{"2026-03-01", "2026-03-05"}));
+    EXPECT_EQ(Loads(), std::vector<std::string>{"AAA\t2026-12-25 21:29:00\nAAA\t2026-12-25 21:12:00\n"
+                                                "AAA\t2026-12-25 21:29:00\n"});
+    EXPECT_TRUE(ScratchDatabases().empty());
+}
+
+// The closing code is the head's record of what it gave the subordinate: the subordinate's next
+// package replaces the rest of its row, never that code, and a first package brings none.
+TEST_F(RegisterImportTest, TheClosingCodeTheHeadGaveStaysAfterTheNextPackage) {
+    FillSender();
+    Sender("UPDATE orginf SET cCloseCode='A-2020-0101-1' WHERE ROWID=0");
+    ASSERT_EQ(Import(Package("first.upz2", "AAA")), 1) << m_log;
+    const std::string region = Rows("SELECT ROWID FROM orginf WHERE cOrgID='AAA'").at(0);
+    const std::string row = "SELECT cOrgName, cCloseCode FROM orginf WHERE ROWID=" + region;
+    EXPECT_EQ(Rows(row), std::vector<std::string>{"Отправитель|"});
+    Live("UPDATE orginf SET cCloseCode='A-2027-0101-3735928559' WHERE ROWID=" + region);
+    Sender("UPDATE orginf SET cOrgName='Отправитель, новое имя' WHERE ROWID=0");
+    ASSERT_EQ(Import(Package("second.upz2", "AAA")), 1) << m_log;
+    EXPECT_EQ(Rows(row), std::vector<std::string>{"Отправитель, новое имя|A-2027-0101-3735928559"});
 }
 
 // A package whose code is a trusted code spelt otherwise never passes for that organisation: the

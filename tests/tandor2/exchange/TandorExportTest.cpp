@@ -239,4 +239,32 @@ TEST_F(TandorExportTest, WizardWritesTheRegistersPackageWithItsHooks) {
     EXPECT_NE(read.m_tables["orginf"].find("'AB-17'"), std::string::npos);
 }
 
+// The export that makes the organisation's key says so, with its fingerprint and what a head that
+// trusted an earlier key will need before it takes the next package; an export with that key
+// says nothing of it.
+TEST_F(TandorExportTest, ANewExchangeKeyIsSaidInTheLogOfTheExportThatMadeIt) {
+    Run(u"INSERT INTO dir (ROWID, nDirType, bIsFolder, nTown, cString) VALUES (1, 1, 0, 5, 'Пункт')");
+    std::vector<std::string> logs;
+    for (const char16_t* pszFolder : {u"\\first", u"\\second"}) {
+        CTandorSQLImportWizard_Helper hooks;
+        CSQLExportWizard wizard(&hooks);
+        wizard.GetExportSettings()->set_BackupFolder(m_dir + pszFolder);
+        wizard.GetExportSettings()->set_OpenFolder(0);
+        auto* pExport = new CSQLExportWizardProcessor;
+        wizard.RegisterPage(pExport);
+        EXPECT_EQ(pExport->Process(), 1) << pExport->GetRunLog().ToUtf8();
+        logs.push_back(pExport->GetRunLog().ToUtf8());
+    }
+    CExchangeKey key;
+    CString error;
+    ASSERT_TRUE(key.Load(m_native + "/exchange.key", FALSE, error)) << error.ToUtf8();
+    EXPECT_FALSE(key.WasCreated());
+    for (const std::string& part :
+         {std::string("Для этого экспорта создан новый ключ организации ") + m_native + "/exchange.key",
+          ExchangeKeyFingerprint(key.GetPublicKey()).ToUtf8(),
+          std::string("следующий пакет она примет только после того, как примет ключ заново")})
+        EXPECT_NE(logs[0].find(part), std::string::npos) << part << "\n" << logs[0];
+    EXPECT_EQ(logs[1].find("создан новый ключ"), std::string::npos) << logs[1];
+}
+
 } // namespace
