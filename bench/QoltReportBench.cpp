@@ -3,8 +3,9 @@
 // build side by side with one hand-written statement that computes the same counts straight from
 // the register's tables, by turns (goal: within 1.5x), once with the report cache tables present
 // and once from nothing (every cache table dropped before each build); the hand figures are checked
-// against every cell of the form (each hand row counted into the template's cells its keys name,
-// as the form files its rows; an empty cell is 0) and the run fails when one differs.
+// against every count cell of the page (each hand row counted into the template's cells its keys
+// name; the page's cells read where the template names them, an empty one 0) and the run fails
+// when one differs.
 // Wall and CPU time are both given, the CPU time counting the server's.
 //
 //   D=$(mktemp -d) && bash scripts/testdb start $D
@@ -35,6 +36,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -47,6 +49,8 @@ namespace {
 CxMySQL* g_sql = nullptr;
 CRepQoltr* g_report = nullptr;
 CxOleDateTime g_quarterFrom, g_quarterTo, g_yearFrom, g_yearTo;
+// The page of the last build.
+CString g_page;
 
 CString Num(long n) {
     CString s;
@@ -189,6 +193,8 @@ bool Build(const CxOleDateTime& from, const CxOleDateTime& to) {
     BHTMLPARAM param = bhpShow;
     try {
         g_report->BuildReport(acc, param);
+        g_page = CString(acc.GetString(), acc.GetLength());
+        reportbench::KeepPage(g_page);
     } catch (const CString& text) {
         std::fprintf(stderr, "the build failed: %s\n", text.Left(600).ToUtf8().c_str());
         return false;
@@ -196,9 +202,49 @@ bool Build(const CxOleDateTime& from, const CxOleDateTime& to) {
     return true;
 }
 
-// Every cell of the form against the hand rows: each row's keys (its indicator, risk group, sex,
-// consultation type and the form's grouping keys) name the template's cells it counts in, as the
-// form files its own rows; a cell the form leaves empty counts 0. (cells checked, cells that differ).
+// The template's named cells (the form's count cells), in document order, each name's keys
+// ("Sex.Male", "Table.SRH", ...) in ascending order as the hand figures key them.
+std::vector<CString> NamedCells(const CString& text) {
+    std::vector<CString> names;
+    const CString open = u"<NamedCell ss:Name=\"";
+    for (int at = text.Find(open); at >= 0; at = text.Find(open, at + 1)) {
+        const int from = at + open.GetLength();
+        const CString name = text.Mid(from, text.Find(u'"', from) - from);
+        std::vector<CString> keys;
+        for (int start = 0; start <= name.GetLength();) {
+            int end = name.Find(u'\\', start);
+            if (end < 0)
+                end = name.GetLength();
+            keys.push_back(name.Mid(start, end - start));
+            start = end + 1;
+        }
+        std::sort(keys.begin(), keys.end(), [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
+        CString sorted;
+        for (const CString& key : keys)
+            sorted += (sorted.IsEmpty() ? u"" : u"\\") + key;
+        names.push_back(sorted);
+    }
+    return names;
+}
+
+// The texts of the page's count cells (class s26), in order.
+std::vector<std::string> CountCells(const std::string& page) {
+    std::vector<std::string> cells;
+    const std::string open = "<td class=s26>";
+    for (size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+        const size_t from = at + open.size();
+        std::string cell = page.substr(from, page.find('<', from) - from);
+        while (!cell.empty() && std::isspace(static_cast<unsigned char>(cell.back())))
+            cell.pop_back();
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
+// Every cell of the page against the hand rows: each row's keys (its indicator, risk group, sex,
+// consultation type and the form's grouping keys) name the template's cells it counts in; the page
+// shows each count cell where the template names it, an empty one for 0. (cells checked, cells that
+// differ).
 std::pair<int, int> Check(const std::vector<HandRow>& rows) {
     CxString text;
     text.LoadHTML(IDR_QOLT_TEMPLATE);
@@ -248,26 +294,31 @@ std::pair<int, int> Check(const std::vector<HandRow>& rows) {
         add(keys, row.nClients);
     }
     int nDiffer = 0;
+    // What the page shows: its count cells in order stand where the template's named cells stand.
     std::map<CString, long> shown;
-    for (POSITION pos = g_report->m_mapCounts.GetStartPosition(); pos != nullptr;) {
-        CString key;
-        int nCount = 0;
-        g_report->m_mapCounts.GetNextAssoc(pos, key, nCount);
-        shown[key] = nCount;
+    const std::vector<CString> names = NamedCells(text);
+    const std::vector<std::string> page = CountCells(g_page.ToUtf8());
+    if (names.size() != page.size()) {
+        std::fprintf(stderr, "the page has %zu count cells, the template %zu\n", page.size(), names.size());
+        return {static_cast<int>(names.size()), 1};
     }
-    std::map<CString, long> cells = expected;
-    for (const auto& [key, count] : shown)
-        cells.emplace(key, 0);
-    for (const auto& [key, byHand] : cells) {
-        const auto on = shown.find(key);
-        const long nShown = on != shown.end() ? on->second : 0;
-        const long nHand = expected.count(key) ? expected.at(key) : 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const long nShown = page[i].empty() ? 0 : reportbench::CountCell(page[i]);
+        if (nShown < 0) {
+            ++nDiffer;
+            std::fprintf(stderr, "%s: the page shows \"%s\"\n", names[i].ToUtf8().c_str(), page[i].c_str());
+        }
+        shown[names[i]] = nShown;
+    }
+    for (const auto& [key, nShown] : shown) {
+        const auto byHand = expected.find(key);
+        const long nHand = byHand != expected.end() ? byHand->second : 0;
         if (nShown != nHand) {
             ++nDiffer;
-            std::fprintf(stderr, "%s: form %ld, by hand %ld\n", key.ToUtf8().c_str(), nShown, nHand);
+            std::fprintf(stderr, "%s: page %ld, by hand %ld\n", key.ToUtf8().c_str(), nShown, nHand);
         }
     }
-    return {static_cast<int>(cells.size()), nDiffer};
+    return {static_cast<int>(shown.size()), nDiffer};
 }
 
 // The form of the year (1) or the quarter (0), the cache tables present or dropped before each
