@@ -3,7 +3,8 @@
 //  - the build side by side with one hand-written statement computing the same cells from the
 //    register's tables, by turns (goal: within 1.5x), once with the cache tables present and once
 //    from nothing (every cache table dropped before each build; goal: under 5 s); the hand figures
-//    are checked against the cross-table's item lines and the run fails when one differs;
+//    are checked against the page with every line and column opened (each cell by its item line's
+//    title and its column's split and value titles) and the run fails when one differs;
 //  - expanding a line until the page is made again (goal: under 200 ms);
 //  - the older materials report against the newer one in items mode and against one hand-written
 //    statement computing the older report's cells (goal: within 1.5x of the hand-written), by
@@ -159,86 +160,124 @@ bool RunHand(const CString& hand, HandRows* pRows) {
     return true;
 }
 
-// The report's item lines (the lines without lines under them) by title.
-void ItemLines(CxTabLine* pLine, std::map<std::string, long>& lines) {
-    if (pLine->GetSize() == 0) {
-        lines.emplace(pLine->GetTitle().value_or(CString()).ToUtf8(), pLine->GetID());
-        return;
+// The page with every line and column open, as a person clicks each "[+]" in turn.
+template <class Report> CString OpenEveryLine(Report& report, CString page) {
+    const std::regex collapsed("<a href='(strvars:CxTabCalc:[^']*)'>\\[\\+\\]");
+    for (int nClicks = 0; nClicks < 10000; ++nClicks) {
+        const std::string text = page.ToUtf8();
+        std::smatch m;
+        if (!std::regex_search(text, m, collapsed))
+            break;
+        report.OnProcessURL(CString::FromUtf8(m[1].str()));
+        CAccStringT shown;
+        report.RenderPage(shown);
+        page = CString(shown.GetString(), shown.GetLength());
     }
-    for (INT_PTR i = 0; i < pLine->GetSize(); ++i)
-        ItemLines(pLine->GetAt(i), lines);
+    return page;
 }
 
-// The hand rows' figures laid out as the report's cells (item line, split column) and compared with
-// the cross-table's item lines; the cells checked, those with a figure and those that differ, the
-// differences written out.
-// The splits are sex, age group, vulnerable group and (nSplits 4) new, with the sexes in their
-// columns' order; a quantity row is the item, the splits' values, the outcome bits (consultations)
-// and the quantity.
-std::tuple<int, int, int> Check(CxTabCalc& tab, CAgeGroups& ages, const HandRows& rows, bool bCons,
-                                bool bPeople, int nSplits, const std::vector<long>& sexes) {
-    // The split columns by split (sex, age group, vulnerable group, new) and value, in the order the
-    // report adds them; a vulnerable group by its title.
-    std::map<std::pair<int, long>, long> cols;
-    CxTabLine& colRoot = tab.GetCols();
-    std::vector<std::vector<long>> orders(4);
-    orders[0] = sexes;
-    for (POSITION pos = ages.InitScan(); ages.ScanNext(pos);)
-        orders[1].push_back(ages.Current(pos)->Number);
-    orders[3] = {1, 0};
-    if (bCons)
-        orders[1].push_back(0);
-    std::map<std::string, long> typeCols;
-    std::vector<long> splitCols;
-    for (INT_PTR k = 0; k < colRoot.GetSize() && k < nSplits; ++k) {
-        CxTabLine* pSplit = colRoot.GetAt(k);
-        for (INT_PTR i = 0; i < pSplit->GetSize(); ++i) {
-            CxTabLine* pCol = pSplit->GetAt(i);
-            splitCols.push_back(pCol->GetID());
-            if (k == 2)
-                typeCols.emplace(pCol->GetTitle().value_or(CString()).ToUtf8(), pCol->GetID());
-            else if (static_cast<size_t>(i) < orders[static_cast<size_t>(k)].size())
-                cols[{static_cast<int>(k), orders[static_cast<size_t>(k)][static_cast<size_t>(i)]}] =
-                    pCol->GetID();
-        }
+// The cells of the page with every line and column open: per item line (a line without lines under
+// it, by its title), split column (by the split's title) and value (by its title), the figure.
+using PageCells = std::map<std::tuple<std::string, std::string, std::string>, double>;
+
+std::string CellText(const std::string& cell) {
+    std::string text;
+    bool bTag = false;
+    for (const char c : cell) {
+        if (c == '<')
+            bTag = true;
+        else if (c == '>')
+            bTag = false;
+        else if (!bTag)
+            text += c;
     }
-    const auto colOf = [&](int k, long v) -> long {
-        if (k == 1)
-            v = ages.GetAgeGroup(v);
-        if (k == 2) {
-            const auto it = typeCols.find(
-                (v == 0 && bCons ? reportconfig::Translate(u"Без кода", u"CRUslugiMaterialy::BuildHTML")
-                                 : ConfigListTitle(u"RISKGROUP", v, CString()))
-                    .ToUtf8());
-            return it != typeCols.end() ? it->second : -1;
+    return text;
+}
+
+PageCells ReadPageCells(const std::string& page, int* pLeaves) {
+    PageCells cells;
+    *pLeaves = 0;
+    const size_t table = page.find("id=TABCALC");
+    if (table == std::string::npos)
+        return cells;
+    const std::regex row("<tr>(.*?)</tr>"), cell("<td[^>]*>(.*?)</td>");
+    std::vector<std::pair<std::string, std::string>> columns; // split, value ("" for the split's total)
+    bool bHead = true;
+    const std::string rest = page.substr(table);
+    for (auto r = std::sregex_iterator(rest.begin(), rest.end(), row); r != std::sregex_iterator(); ++r) {
+        const std::string text = (*r)[1].str();
+        std::vector<std::string> texts;
+        std::vector<bool> links;
+        for (auto c = std::sregex_iterator(text.begin(), text.end(), cell); c != std::sregex_iterator(); ++c) {
+            texts.push_back(CellText((*c)[1].str()));
+            links.push_back((*c)[1].str().find("<a href=") != std::string::npos);
         }
-        const auto it = cols.find({k, v});
-        return it != cols.end() ? it->second : -1;
-    };
-    std::map<std::string, long> lines;
-    ItemLines(&tab.GetRows(), lines);
-    std::map<long, CString> names;
+        if (texts.empty())
+            continue;
+        if (bHead) {
+            bHead = false;
+            std::string split;
+            for (size_t i = 1; i < texts.size(); ++i) {
+                if (texts[i].rfind("[-] ", 0) == 0 || texts[i].rfind("[+] ", 0) == 0) {
+                    split = texts[i].substr(4);
+                    columns.emplace_back(split, "");
+                } else {
+                    columns.emplace_back(split, texts[i]);
+                }
+            }
+            continue;
+        }
+        if (links[0])
+            continue; // a line with lines under it
+        ++*pLeaves;
+        for (size_t i = 1; i < texts.size() && i - 1 < columns.size(); ++i)
+            if (!columns[i - 1].second.empty())
+                cells[{texts[0], columns[i - 1].first, columns[i - 1].second}] += std::strtod(texts[i].c_str(), nullptr);
+    }
+    return cells;
+}
+
+// An age's group title by the configuration's bounds (15, 20, 25, 30, 40, 50).
+std::string AgeTitle(long nAge) {
+    long nPlace = 0;
+    for (const long bound : {15, 20, 25, 30, 40, 50})
+        nPlace += nAge >= bound ? 1 : 0;
+    return reportbench::AgeGroupTitle(nPlace, "Неизвестно");
+}
+
+// The hand rows' figures laid out as the page's cells (item line, split and value, each by its
+// title) and compared with the page's cells with every line and column open; the cells checked,
+// those with a figure and those that differ, the differences written out. The splits are sex, age
+// group, vulnerable group and new; a quantity row is the item, the splits' values, the outcome bits
+// (consultations) and the quantity.
+std::tuple<int, int, int> Check(const std::string& page, const HandRows& rows, bool bCons, bool bPeople,
+                                int nSplits = 4) {
+    static const char* const kSplits[] = {"По полу", "По возрастной группе", "По уязвимой группе",
+                                          "Новый не новый"};
+    std::map<long, std::string> names;
     CxResult dir = g_sql->Query(u"SELECT ROWID,cString FROM dir WHERE nDirType=3");
-    while (dir.isValid() && dir.FetchRow())
-        names[dir.LFieldValue(LONG{0})] = dir.SFieldValue(LONG{1});
-    const auto lineOf = [&](long nItem, long v) -> long {
-        const CString title =
-            bCons ? ClipClientCode(names[nItem]) + u", " + EnumItemTitle(g_pConsAndDir.Get(), v)
-                  : names[nItem];
-        const auto it = lines.find(title.ToUtf8());
-        return it != lines.end() ? it->second : -1;
-    };
-    std::map<std::pair<long, long>, double> expected;
-    int nDiffer = 0;
-    const auto add = [&](long nItem, long v, int k, long value, double d) {
-        const long nLine = lineOf(nItem, v), nCol = colOf(k, value);
-        if (nLine < 0 || nCol < 0) {
-            if (++nDiffer <= 20)
-                std::fprintf(stderr, "  no cell for item %ld (outcome %ld), split %d value %ld: %g by hand\n",
-                             nItem, v, k, value, d);
-            return;
+    while (dir.isValid() && dir.FetchRow()) {
+        const std::string name = dir.SFieldValue(LONG{1}).ToUtf8();
+        names[dir.LFieldValue(LONG{0})] = name.substr(0, name.find('`'));
+    }
+    const auto valueTitle = [&](int k, long v) -> std::string {
+        switch (k) {
+        case 0:
+            return v == 0 && bCons ? "Без кода" : reportbench::SexTitle(v);
+        case 1:
+            return AgeTitle(v);
+        case 2:
+            return v == 0 && bCons ? "Без кода" : reportbench::RiskGroupTitle(v);
+        default:
+            return v != 0 ? "Новый клиент" : "Старый клиент";
         }
-        expected[{nLine, nCol}] += d;
+    };
+    PageCells expected;
+    const auto add = [&](long nItem, long v, int k, long value, double d) {
+        std::string line = names[nItem];
+        if (bCons)
+            line += ", " + EnumItemTitle(g_pConsAndDir.Get(), v).ToUtf8();
+        expected[{line, kSplits[k], valueTitle(k, value)}] += d;
     };
     const std::vector<LONG> outcomes = ConsultationOutcomes();
     for (const auto& r : rows) {
@@ -258,20 +297,23 @@ std::tuple<int, int, int> Check(CxTabCalc& tab, CAgeGroups& ages, const HandRows
                 add(static_cast<long>(r[0]), v, k, static_cast<long>(r[static_cast<size_t>(k) + 1]), d);
         }
     }
-    int nChecked = 0, nFilled = 0;
-    for (const auto& [title, nLine] : lines)
-        for (const long nCol : splitCols) {
-            ++nChecked;
-            xTabCell* pCell = tab.Get(nLine, nCol);
-            const double shown = pCell != nullptr ? pCell->dValue : 0;
-            const auto it = expected.find({nLine, nCol});
-            const double byHand = it != expected.end() ? it->second : 0;
-            nFilled += byHand != 0 ? 1 : 0;
-            if (shown != byHand && ++nDiffer <= 20)
-                std::fprintf(stderr, "  %s, column %ld: %g in the report, %g by hand\n", title.c_str(), nCol,
-                             shown, byHand);
-        }
-    return {nChecked, nFilled, nDiffer};
+    int nLeaves = 0;
+    const PageCells shown = ReadPageCells(page, &nLeaves);
+    PageCells every = expected;
+    for (const auto& [key, value] : shown)
+        every.emplace(key, 0);
+    int nFilled = 0, nDiffer = nLeaves == 0 ? 1 : 0;
+    for (const auto& [key, value] : every) {
+        const auto on = shown.find(key);
+        const auto byHand = expected.find(key);
+        const double nShown = on != shown.end() ? on->second : 0, nHand = byHand != expected.end() ? byHand->second : 0;
+        nFilled += nHand != 0 ? 1 : 0;
+        if (nShown != nHand && ++nDiffer <= 20)
+            std::fprintf(stderr, "  %s, %s, %s: %g on the page%s, %g by hand\n", std::get<0>(key).c_str(),
+                         std::get<1>(key).c_str(), std::get<2>(key).c_str(), nShown,
+                         on == shown.end() ? " (no such cell)" : "", nHand);
+    }
+    return {static_cast<int>(every.size()), nFilled, nDiffer};
 }
 
 // The build against the hand statement, by turns, the cache tables present or dropped before each
@@ -282,22 +324,22 @@ void BM_BuildAgainstHand(benchmark::State& state) {
     byturns::Side built, byHand;
     HandRows handRows;
     size_t nPage = 0;
+    CString page;
     std::unique_ptr<CRUslugiMaterialy> last;
     const auto build = [&] {
         last = Report(bCons, bPeople);
         CAccStringT html;
         const bool bBuilt = Build(*last, html);
         nPage = static_cast<size_t>(html.GetLength());
+        page = CString(html.GetString(), html.GetLength());
         return bBuilt;
     };
     if (!reportbench::BuildAgainstHand(state, reportbench::CacheTables{g_sql, bFromNothing}, built, build,
                                        byHand, [&] { return RunHand(hand, &handRows); }))
         return;
-    std::vector<long> sexes = {1, 2, 3, 9};
-    if (bCons)
-        sexes.push_back(0);
-    const auto [nChecked, nFilled, nDiffer] =
-        Check(*last->m_pTab, last->m_ageGroups, handRows, bCons, bPeople, 4, sexes);
+    page = OpenEveryLine(*last, page);
+    reportbench::KeepPage(page);
+    const auto [nChecked, nFilled, nDiffer] = Check(page.ToUtf8(), handRows, bCons, bPeople);
     if (nDiffer != 0) {
         std::fprintf(stderr, "%d of %d cells differ\n", nDiffer, nChecked);
         state.SkipWithError("the report's cells differ from the hand statement's figures");
@@ -393,8 +435,10 @@ void BM_OlderMaterialsAgainstNewerAndHand(benchmark::State& state) {
             return;
         }
     }
-    const auto [nChecked, nFilled, nDiffer] =
-        Check(older->m_tab, older->m_ageGroups, handRows, false, false, 3, {1, 2, 3});
+    const CString olderShown = OpenEveryLine(*older, CString(older->m_html.GetString()));
+    reportbench::KeepPage(olderShown);
+    const std::string olderPage = olderShown.ToUtf8();
+    const auto [nChecked, nFilled, nDiffer] = Check(olderPage, handRows, false, false, 3);
     if (nDiffer != 0) {
         std::fprintf(stderr, "%d of %d cells differ\n", nDiffer, nChecked);
         state.SkipWithError("the report's cells differ from the hand statement's figures");
