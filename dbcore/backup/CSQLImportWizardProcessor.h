@@ -101,10 +101,8 @@ public:
     CPackageCopy* ChosenCopy(const CString& original);
     // Whether the package is signed by the key trusted for its code, so a batch takes it.
     int IsSenderTrusted(const CString& path);
-    // The setting that holds the trusted key of a code: "ExchangeKey." + its OrgCodeKey in hex.
+    // The setting that holds the trusted key of a code (ExchangeKeyVariable).
     static CString TrustedKeyVariable(const CString& code);
-    // Where keys were stored before codes had one form: the code's own bytes in hex.
-    static CString ExactKeyVariable(const CString& code);
     // The key trusted for a code (hex): 1 found, 0 none, -1 the settings could not be read.
     int TrustedKey(const CString& code, CString& key);
 
@@ -136,6 +134,8 @@ protected:
     // Why the private copy was not made: the original is longer than a copy may be, or the copy
     // could not be written.
     CString CopyRefusal(bool bTooLarge) const;
+    // The code of a registered organisation as orginf holds it.
+    CString RegionCode(int nRegion);
     // Keeps the server's error of the statement that just failed for the failure's message.
     void NoteError(CxSQL* pSQL);
     // A live table (in the live database) and the package's (in the scratch one), quoted.
@@ -160,6 +160,7 @@ protected:
     class CLoadLanes;
     std::unique_ptr<CLoadLanes> m_pLanes; // while the data section is read
     CString m_sNewKey; // hex of a first package's key, trusted when the merge commits
+    int m_nAnnouncedRegion = -1; // the region the sender check found for the code, -1 a new one
     CString m_sLastError;
     std::unique_ptr<CPackageCopy> m_pChosenCopy;
     bool m_bChosenTooLarge = false; // the chosen file's copy failed on its size
