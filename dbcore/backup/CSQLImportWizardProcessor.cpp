@@ -292,7 +292,10 @@ int CSQLImportWizardProcessor::OnCheckHeaders(CStringVars& header) {
         return 0;
     if (header.GetVar(u"DataType", u"") != u"Export")
         return 0;
-    if (m_pHelper == nullptr || OrgCodeKey(code) == OrgCodeKey(m_pHelper->GetOwnOrgID()))
+    // The own code may be any text, which the server may take for a plain code (a full-width one):
+    // its row, found as the server compares, is the own one too.
+    if (m_pHelper == nullptr || OrgCodeKey(code) == OrgCodeKey(m_pHelper->GetOwnOrgID()) ||
+        m_pHelper->FindRegionID(code, nullptr) == 0)
         return 0;
     return 1;
 }

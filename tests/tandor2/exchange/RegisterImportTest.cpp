@@ -704,6 +704,18 @@ TEST_F(RegisterImportTest, CodesAreOneOrganisationExactlyWhenTheServerComparesTh
     }
 }
 
+// The own organisation's code may be any text: a package whose code the server takes for it (a
+// full-width own code) is the own organisation's, refused as such, never another organisation.
+TEST_F(RegisterImportTest, APackageTheServerTakesForTheOwnCodeIsRefusedAsTheOwn) {
+    FillSender();
+    Live("UPDATE orginf SET cOrgID='\xEF\xBC\xA2\xEF\xBC\xA2\xEF\xBC\xA2' WHERE ROWID=0"); // ＢＢＢ
+    const Snapshot before = Take();
+    EXPECT_EQ(Import(SpeltPackage("own.upz2", "BBB", nullptr)), 0);
+    EXPECT_NE(m_log.find("Это пакет вашей организации (BBB)"), std::string::npos) << m_log;
+    EXPECT_TRUE(m_questions.empty());
+    EXPECT_EQ(Take(), before);
+}
+
 // A package announced as a new organisation's goes into a new region: when the organisation was
 // registered meanwhile (another workstation's import), it is refused, naming that organisation, and
 // those rows stay. A known organisation without a trusted key is asked about as that organisation.
