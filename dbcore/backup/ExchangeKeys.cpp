@@ -4,6 +4,7 @@
 #include "dbcore/backup/PackageSignature.h"
 #include "dbcore/sqlaccess/CxSQLDBUpdater.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/Digest.h"
 #include "pelmarlib/core/CvLog.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "pelmarlib/dbmodel/SafeSQL.h"
@@ -14,6 +15,10 @@
 namespace {
 
 constexpr LPCWSTR kPrefix = u"ExchangeKey.";
+// dbsettings.cVariable holds 64 characters, and the server cuts a longer name without an error: a
+// code whose hex would not fit is named by a digest of its one form behind this mark.
+constexpr int kMostName = 64;
+constexpr LPCWSTR kDigestMark = u"=";
 constexpr LPCWSTR kFormVariable = u"ExchangeKeyForm";
 // The form of the variables' names: the one form that follows the server's comparison.
 constexpr LPCWSTR kForm = u"2";
@@ -45,7 +50,14 @@ bool Run(CxSQL* pSQL, const CString& sql) {
 } // namespace
 
 CString ExchangeKeyVariable(const CString& code) {
-    return kPrefix + CString::FromUtf8(ToHex(OrgCodeKey(code).ToUtf8()));
+    const std::string key = OrgCodeKey(code).ToUtf8();
+    const CString named = kPrefix + CString::FromUtf8(ToHex(key));
+    if (named.GetLength() <= kMostName)
+        return named;
+    char digest[65] = {};
+    CalcSHA256Hex(key.data(), int(key.size()), digest);
+    const CString head = CString(kPrefix) + kDigestMark;
+    return head + CString::FromUtf8(digest).Left(kMostName - head.GetLength());
 }
 
 bool ExchangeKeyCode(const CString& variable, CString& code) {
@@ -64,11 +76,12 @@ bool ForgetExchangeKeys(CxSQL* pSQL, const CString& code) {
     std::vector<KeyVariable> variables;
     if (pSQL == nullptr || !ReadKeyVariables(pSQL, variables))
         return false;
-    const CString key = OrgCodeKey(code);
+    const CString key = OrgCodeKey(code), own = ExchangeKeyVariable(code);
     for (const KeyVariable& variable : variables) {
         CString named;
-        if (ExchangeKeyCode(variable.name, named) && OrgCodeKey(named) == key &&
-            !Run(pSQL, u"DELETE FROM dbsettings WHERE cVariable=" + SafeSQL(variable.name, 0)))
+        const bool bSame = variable.name.CompareNoCase(own) == 0 ||
+                           (ExchangeKeyCode(variable.name, named) && OrgCodeKey(named) == key);
+        if (bSame && !Run(pSQL, u"DELETE FROM dbsettings WHERE cVariable=" + SafeSQL(variable.name, 0)))
             return false;
     }
     return true;
@@ -83,11 +96,12 @@ bool ConvertExchangeKeys(CxSQL* pSQL, const std::vector<CString>& codes) {
     // The code a variable was stored for is the one it is named by, or, where that is in the
     // earlier one form, any code of that form: ИВА may be ЙВА's.
     std::map<CString, std::vector<const KeyVariable*>> owned; // by the owner's code
-    std::vector<std::pair<const KeyVariable*, CString>> dropped;
+    std::vector<std::pair<CString, CString>> dropped;         // the code or the variable's name, why
     for (const KeyVariable& variable : variables) {
         CString named;
-        if (!ExchangeKeyCode(variable.name, named)) {
-            dropped.emplace_back(&variable, Tr(u"имя переменной не является кодом организации"));
+        // A name as long as the column may have been cut, and names another code than its own.
+        if (variable.name.GetLength() >= kMostName || !ExchangeKeyCode(variable.name, named)) {
+            dropped.emplace_back(variable.name, Tr(u"имя переменной не является кодом организации"));
             continue;
         }
         const bool bEarlierForm = EarlierOrgCodeKey(named) == named;
@@ -99,8 +113,8 @@ bool ConvertExchangeKeys(CxSQL* pSQL, const std::vector<CString>& codes) {
         if (owners.size() == 1)
             owned[owners[0]].push_back(&variable);
         else
-            dropped.emplace_back(&variable, owners.empty() ? Tr(u"нет организации с таким кодом")
-                                                           : Tr(u"код подходит нескольким организациям"));
+            dropped.emplace_back(named, owners.empty() ? Tr(u"нет организации с таким кодом")
+                                                       : Tr(u"код подходит нескольким организациям"));
     }
     std::vector<std::pair<CString, CString>> kept; // variable, key
     for (const auto& [code, keys] : owned) {
@@ -111,8 +125,11 @@ bool ConvertExchangeKeys(CxSQL* pSQL, const std::vector<CString>& codes) {
             kept.emplace_back(ExchangeKeyVariable(code), keys[0]->value);
             continue;
         }
-        for (const KeyVariable* pVariable : keys)
-            dropped.emplace_back(pVariable, Tr(u"у организации есть и другой ключ"));
+        for (const KeyVariable* pVariable : keys) {
+            CString named;
+            ExchangeKeyCode(pVariable->name, named);
+            dropped.emplace_back(named, Tr(u"у организации есть и другой ключ"));
+        }
     }
     if (!pSQL->StartTransaction())
         return false;
@@ -124,10 +141,7 @@ bool ConvertExchangeKeys(CxSQL* pSQL, const std::vector<CString>& codes) {
         pSQL->Rollback();
         return false;
     }
-    for (const auto& [pVariable, reason] : dropped) {
-        CString code;
-        if (!ExchangeKeyCode(pVariable->name, code))
-            code = pVariable->name;
+    for (const auto& [code, reason] : dropped) {
         CString text =
             Tr(u"Ключ организации {code} удален ({reason}): следующий пакет этой организации будет "
                u"принят как первый, со сверкой отпечатка ключа");

@@ -1,8 +1,9 @@
 #pragma once
 // The keys trusted for the senders of exchange packages: one dbsettings variable per organisation,
-// "ExchangeKey." + the hex of the UTF-8 of its code's one form (OrgCodeKey), holding the key in
-// hex. Only that variable speaks for a code; earlier builds named the variables by the code's own
-// bytes or by the earlier one form, and the first start of this build converts them once.
+// "ExchangeKey." + the hex of the UTF-8 of its code's one form (OrgCodeKey), or where that name
+// would not fit the column, "ExchangeKey.=" + a digest of that form; the value is the key in hex. Only that
+// variable speaks for a code; earlier builds named the variables by the code's own bytes or by the earlier
+// one form, and the first start of this build converts them once.
 
 #include "platform/base/string/CString.h"
 
@@ -11,7 +12,8 @@
 class CxSQL;
 
 CString ExchangeKeyVariable(const CString& code);
-// The code a key variable is named by; false for any other variable, or a name that is no code.
+// The code a key variable is named by; false for any other variable, a digest name, or a name that
+// is no code.
 bool ExchangeKeyCode(const CString& variable, CString& code);
 // Forgets every key variable whose code compares equal to the code, however it is spelt; false
 // when the server refused (nothing is then forgotten).

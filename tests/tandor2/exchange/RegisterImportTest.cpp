@@ -5,6 +5,7 @@
 
 #include "dbcore/backup/CSQLExportWizard.h"
 #include "tandor2/database/CxMySQLWatch.h"
+#include "dbcore/backup/ExchangeKeys.h"
 #include "dbcore/backup/OrgCode.h"
 #include "dbcore/backup/PackageSignature.h"
 #include "dbcore/sqlaccess/CvSQLSysLog.h"
@@ -716,6 +717,31 @@ TEST_F(RegisterImportTest, APackageTheServerTakesForTheOwnCodeIsRefusedAsTheOwn)
     EXPECT_EQ(Take(), before);
 }
 
+// A code too long for its key variable's hex name (the column holds 64 characters, and the server
+// cuts a longer name silently) keeps its key under a digest name: a re-send is taken without a
+// question, two long codes that begin alike keep a key each, and the removal forgets the one.
+TEST_F(RegisterImportTest, ALongCodeKeepsItsKey) {
+    FillSender();
+    CExchangeKey one, other;
+    MakeKey(one, "one.key");
+    MakeKey(other, "other.key");
+    const std::string first = "ОБЛАСТНОЙ ЦЕНТР ПОМОЩИ 1", second = "ОБЛАСТНОЙ ЦЕНТР ПОМОЩИ 2";
+    ASSERT_EQ(Import(SpeltPackage("a.upz2", first, &one)), 1) << m_log;
+    ASSERT_EQ(Import(SpeltPackage("b.upz2", second, &other)), 1) << m_log;
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_NE(m_questions[0].find("Это первый пакет"), std::string::npos) << m_questions[0];
+    int nFile = 0;
+    for (const auto& [code, pKey] : {std::pair{first, &one}, std::pair{second, &other}}) {
+        EXPECT_EQ(Import(SpeltPackage("again" + std::to_string(++nFile) + ".upz2", code, pKey)), 1) << m_log;
+        EXPECT_TRUE(m_questions.empty()) << code;
+    }
+    EXPECT_EQ(Rows("SELECT COUNT(*), MAX(CHAR_LENGTH(cVariable)) FROM dbsettings WHERE cVariable LIKE "
+                   "'ExchangeKey.%'"),
+              std::vector<std::string>{"2|64"});
+    ASSERT_TRUE(ForgetExchangeKeys(&SQL(), u"областной центр помощи 1"));
+    EXPECT_EQ(TrustedKeys(), std::vector<std::string>{ToHex(other.GetPublicKey())});
+}
+
 // A package announced as a new organisation's goes into a new region: when the organisation was
 // registered meanwhile (another workstation's import), it is refused, naming that organisation, and
 // those rows stay. A known organisation without a trusted key is asked about as that organisation.
@@ -821,6 +847,10 @@ TEST_F(RegisterImportTest, EarlierKeysAreConvertedOnceAtTheFirstStart) {
     for (const auto& key : keys)
         Live("INSERT INTO dbsettings (cVariable, cValue) VALUES ('ExchangeKey." + ToHex(key.named) + "', '" +
              key.value + "')");
+    // An earlier build's name of a long code, which the server cut to the column's 64 characters.
+    Live("INSERT INTO orginf (ROWID, cOrgID) VALUES (9, 'ОБЛАСТНОЙ ЦЕНТР ПОМОЩИ')");
+    Live("INSERT INTO dbsettings (cVariable, cValue) VALUES ('ExchangeKey." +
+         ToHex("ОБЛАСТНОЙ ЦЕНТР ПОМОЩИ") + "', 'k10')");
     Live("DELETE FROM dbsettings WHERE cVariable='ExchangeKeyForm'");
     Live("DELETE FROM syslog");
     ASSERT_EQ(UpdateDatabase(), 1);
@@ -841,6 +871,10 @@ TEST_F(RegisterImportTest, EarlierKeysAreConvertedOnceAtTheFirstStart) {
                 << logged;
         }
     }
+    EXPECT_NE(
+        logged.find("Ключ организации ExchangeKey." + ToHex("ОБЛАСТНОЙ ЦЕНТР ").substr(0, 52) + " удален"),
+        std::string::npos)
+        << logged;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Rows("SELECT cVariable, cValue FROM dbsettings WHERE cVariable LIKE 'ExchangeKey.%' ORDER BY "
                    "cVariable"),
