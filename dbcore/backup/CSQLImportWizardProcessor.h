@@ -35,7 +35,7 @@ public:
     CSQLImportWizard_Helper* GetHelper() const { return m_pHelper; }
 
     // "OrgID" trimmed and not empty, a plain code, "DataType" "Export", and not the own
-    // organisation's code in any spelling (OrgCodeKey).
+    // organisation's code in any spelling (OrgCodeKey, or the own row as the server compares).
     int OnCheckHeaders(CStringVars& header) override;
     // A file that FileRefusal has nothing against.
     int IsValidFile() override;
@@ -91,7 +91,9 @@ public:
     // included); the first signed package of a code shows the key's fingerprint and goes on only
     // when the user confirms it (the key is then trusted, inside the merge's transaction); an
     // unsigned one of a code without a key only after the user confirms a red warning. In batch
-    // mode nothing is asked: what is not verified by a trusted key is refused.
+    // mode nothing is asked: what is not verified by a trusted key is refused. The fingerprint
+    // question names a new organisation only for a code that matches no orginf row; one announced so
+    // is refused at the merge if a row matches by then.
     int CheckSender(const CString& path, const PackageSignatureCheck& check);
     // What the sender check will do with the package of a code, for the summary page: signed by the
     // organisation's key, not signed, or a signature that does not match, and whether it merges.
