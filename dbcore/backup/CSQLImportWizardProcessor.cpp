@@ -1,6 +1,7 @@
 #include "dbcore/backup/CSQLImportWizardProcessor.h"
 
 #include "dbcore/backup/CSQLRestoreWizard.h"
+#include "dbcore/backup/ExchangeKeys.h"
 #include "dbcore/backup/OrgCode.h"
 #include "dbcore/backup/PackageSignature.h"
 #include "dbcore/connect/SQLConnect.h"
@@ -206,7 +207,7 @@ private:
                 }
                 CString text;
                 if (!bDone) {
-                    text = pSQL->GetSqlError() != 0 ? pSQL->GetSqlErrorStringForLog() : *pPartial;
+                    text = pSQL->HasSqlError() ? pSQL->GetSqlErrorStringForLog() : *pPartial;
                     pSQL->QueryA("ROLLBACK");
                 }
                 std::lock_guard<std::mutex> hold(mutex);
@@ -291,7 +292,10 @@ int CSQLImportWizardProcessor::OnCheckHeaders(CStringVars& header) {
         return 0;
     if (header.GetVar(u"DataType", u"") != u"Export")
         return 0;
-    if (m_pHelper == nullptr || OrgCodeKey(code) == OrgCodeKey(m_pHelper->GetOwnOrgID()))
+    // The own code may be any text, which the server may take for a plain code (a full-width one):
+    // its row, found as the server compares, is the own one too.
+    if (m_pHelper == nullptr || OrgCodeKey(code) == OrgCodeKey(m_pHelper->GetOwnOrgID()) ||
+        m_pHelper->FindRegionID(code, nullptr) == 0)
         return 0;
     return 1;
 }
@@ -633,7 +637,7 @@ int CSQLImportWizardProcessor::OnStreamRead_Rows(const SRD* pSRD, std::string& r
         return 0;
     if (pWork->LoadRows(pSRD->sTable, rows, nRows))
         return 1;
-    m_sStatementError = pWork->GetSqlError() != 0 ? pWork->GetSqlErrorStringForLog() : PartialLoadText();
+    m_sStatementError = pWork->HasSqlError() ? pWork->GetSqlErrorStringForLog() : PartialLoadText();
     return 0;
 }
 
@@ -657,11 +661,7 @@ CreateTableForm CSQLImportWizardProcessor::TableForm() const {
 // ---- the sender
 
 CString CSQLImportWizardProcessor::TrustedKeyVariable(const CString& code) {
-    return u"ExchangeKey." + CString::FromUtf8(ToHex(OrgCodeKey(code).ToUtf8()));
-}
-
-CString CSQLImportWizardProcessor::ExactKeyVariable(const CString& code) {
-    return u"ExchangeKey." + CString::FromUtf8(ToHex(code.ToUtf8()));
+    return ExchangeKeyVariable(code);
 }
 
 int CSQLImportWizardProcessor::TrustedKey(const CString& code, CString& key) {
@@ -669,27 +669,36 @@ int CSQLImportWizardProcessor::TrustedKey(const CString& code, CString& key) {
     CxSQL* pSQL = CxSQL::GetAppConnection();
     if (pSQL == nullptr)
         return -1;
-    // A key stored before codes had one form is under the code's own bytes: it still speaks for it.
-    for (const CString& variable : {TrustedKeyVariable(code), ExactKeyVariable(code)}) {
-        CxResult result =
-            pSQL->Query(u"SELECT cValue FROM dbsettings WHERE cVariable=" + SafeSQL(variable, 0));
-        if (!result.isValid()) {
-            NoteError(pSQL);
-            return -1;
-        }
-        if (result.FetchRow(-1))
-            key = result.SFieldValue(LONG(0));
-        key.Trim();
-        if (!key.IsEmpty())
-            return 1;
+    // Only the variable of the code's one form: those of earlier builds were converted at the start.
+    CxResult result =
+        pSQL->Query(u"SELECT cValue FROM dbsettings WHERE cVariable=" + SafeSQL(TrustedKeyVariable(code), 0));
+    if (!result.isValid()) {
+        NoteError(pSQL);
+        return -1;
     }
-    return 0;
+    if (result.FetchRow(-1))
+        key = result.SFieldValue(LONG(0));
+    key.Trim();
+    return key.IsEmpty() ? 0 : 1;
+}
+
+CString CSQLImportWizardProcessor::RegionCode(int nRegion) {
+    CxSQL* pSQL = CxSQL::GetAppConnection();
+    CString code;
+    CxResult row = pSQL != nullptr ? pSQL->Query(u"SELECT cOrgID FROM orginf WHERE ROWID=" + Decimal(nRegion))
+                                   : CxResult();
+    if (row.isValid() && row.FetchRow(-1))
+        code = row.SFieldValue(LONG(0));
+    return code;
 }
 
 int CSQLImportWizardProcessor::CheckSender(const CString& path, const PackageSignatureCheck& check) {
     (void)path;
     m_sNewKey.Empty();
     const CString code = VisibleOrgCode(m_sOrgCode);
+    // What the questions say of the organisation is what the merge must find: a new one, or the rows
+    // of this one.
+    m_nAnnouncedRegion = m_pHelper != nullptr ? m_pHelper->FindRegionID(m_sOrgCode, nullptr) : -1;
     auto refuse = [&](LPCWSTR pszText) {
         CString text = Text(pszText);
         text.Replace(u"{code}", code);
@@ -731,11 +740,19 @@ int CSQLImportWizardProcessor::CheckSender(const CString& path, const PackageSig
     if (m_bBatch)
         return refuse(
             u"Ключ организации {code} еще не подтвержден: при пакетной загрузке пакет пропускается");
+    // A code the database holds rows of is no new organisation, whatever became of its key.
     CString question =
-        Text(u"Это первый пакет организации {code}. Отпечаток ключа, которым он подписан:\n"
-             u"<b>{fingerprint}</b>\nСверьте отпечаток с организацией-отправителем. Доверять этому "
-             u"ключу и загрузить пакет?");
+        m_nAnnouncedRegion == -1
+            ? Text(u"Это первый пакет организации {code}. Отпечаток ключа, которым он подписан:\n"
+                   u"<b>{fingerprint}</b>\nСверьте отпечаток с организацией-отправителем. Доверять этому "
+                   u"ключу и загрузить пакет?")
+            : Text(u"Ключ организации {code} еще не подтвержден, а в базе уже есть данные организации "
+                   u"{existing}: они будут заменены данными пакета. Отпечаток ключа, которым он подписан:\n"
+                   u"<b>{fingerprint}</b>\nСверьте отпечаток с организацией-отправителем. Доверять этому "
+                   u"ключу и загрузить пакет?");
     question.Replace(u"{code}", code);
+    if (m_nAnnouncedRegion != -1)
+        question.Replace(u"{existing}", VisibleOrgCode(RegionCode(m_nAnnouncedRegion)));
     question.Replace(u"{fingerprint}", SafeHTML(check.fingerprint));
     if (YesNo(question, Text(u"Подтверждение отправителя")) != IDYES)
         return refuse(u"Ключ организации {code} не подтвержден: пакет не загружен");
@@ -969,7 +986,7 @@ CString CSQLImportWizardProcessor::Working(const CString& table) const {
 }
 
 void CSQLImportWizardProcessor::NoteError(CxSQL* pSQL) {
-    if (pSQL != nullptr && pSQL->GetSqlError() != 0)
+    if (pSQL != nullptr && pSQL->HasSqlError())
         m_sLastError = pSQL->GetSqlErrorStringForLog();
 }
 
@@ -1307,6 +1324,18 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
     m_pHelper->SetRegionID(m_nRegionID);
     if (m_nRegionID < 1 || Fault(u"register"))
         Fail(Text(u"Ошибка регистрации новой организации"), true);
+    // Announced as new, it goes into a region of its own: another organisation's rows (registered
+    // since, or found by another spelling) are never replaced by it.
+    if (m_nAnnouncedRegion == -1) {
+        const int nExisting = m_pHelper->FindRegionID(m_sOrgCode, nullptr);
+        if (nExisting >= 0) {
+            CString text = Text(u"Пакет объявлен как пакет новой организации {code}, но его данные заменили "
+                                u"бы данные организации {existing}: пакет не загружен");
+            text.Replace(u"{code}", VisibleOrgCode(m_sOrgCode));
+            text.Replace(u"{existing}", VisibleOrgCode(RegionCode(nExisting)));
+            Fail(text, true);
+        }
+    }
 
     CImportTablesList tables;
     for (const auto& [name, rows] : m_restored)

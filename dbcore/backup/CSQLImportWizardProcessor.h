@@ -35,7 +35,7 @@ public:
     CSQLImportWizard_Helper* GetHelper() const { return m_pHelper; }
 
     // "OrgID" trimmed and not empty, a plain code, "DataType" "Export", and not the own
-    // organisation's code in any spelling (OrgCodeKey).
+    // organisation's code in any spelling (OrgCodeKey, or the own row as the server compares).
     int OnCheckHeaders(CStringVars& header) override;
     // A file that FileRefusal has nothing against.
     int IsValidFile() override;
@@ -91,7 +91,9 @@ public:
     // included); the first signed package of a code shows the key's fingerprint and goes on only
     // when the user confirms it (the key is then trusted, inside the merge's transaction); an
     // unsigned one of a code without a key only after the user confirms a red warning. In batch
-    // mode nothing is asked: what is not verified by a trusted key is refused.
+    // mode nothing is asked: what is not verified by a trusted key is refused. The fingerprint
+    // question names a new organisation only for a code that matches no orginf row; one announced so
+    // is refused at the merge if a row matches by then.
     int CheckSender(const CString& path, const PackageSignatureCheck& check);
     // What the sender check will do with the package of a code, for the summary page: signed by the
     // organisation's key, not signed, or a signature that does not match, and whether it merges (in
@@ -109,10 +111,8 @@ public:
     // The private copy of the chosen file, made and verified when the file is chosen (the summary
     // page), and merged by the run if the same file is run; null when it could not be made.
     CPackageCopy* ChosenCopy(const CString& original);
-    // The setting that holds the trusted key of a code: "ExchangeKey." + its OrgCodeKey in hex.
+    // The setting that holds the trusted key of a code (ExchangeKeyVariable).
     static CString TrustedKeyVariable(const CString& code);
-    // Where keys were stored before codes had one form: the code's own bytes in hex.
-    static CString ExactKeyVariable(const CString& code);
     // The key trusted for a code (hex): 1 found, 0 none, -1 the settings could not be read.
     int TrustedKey(const CString& code, CString& key);
 
@@ -166,6 +166,8 @@ protected:
     // Why the private copy was not made: the original is longer than a copy may be, or the copy
     // could not be written.
     CString CopyRefusal(bool bTooLarge) const;
+    // The code of a registered organisation as orginf holds it.
+    CString RegionCode(int nRegion);
     // Keeps the server's error of the statement that just failed for the failure's message.
     void NoteError(CxSQL* pSQL);
     // A live table (in the live database) and the package's (in the scratch one), quoted.
@@ -191,6 +193,7 @@ protected:
     std::unique_ptr<CLoadLanes> m_pLanes; // while the data section is read
     CString m_sNewKey; // hex of a first package's key, trusted when the merge commits
     CString m_sAcceptedLast; // the later load the user let an older package replace
+    int m_nAnnouncedRegion = -1; // the region the sender check found for the code, -1 a new one
     CString m_sLastError;
     std::unique_ptr<CPackageCopy> m_pChosenCopy;
     bool m_bChosenTooLarge = false; // the chosen file's copy failed on its size

@@ -32,8 +32,9 @@ char16_t Upper(char16_t c) {
     return c;
 }
 
-// The letters the server's comparison takes for their base letter.
-char16_t Fold(char16_t c) {
+// The old one form folded Й, Ї and Ў as well, which the server keeps apart; key variables of
+// earlier builds are named by it.
+char16_t EarlierFold(char16_t c) {
     switch (c) {
     case 0x0401: // Ё
         return 0x0415;
@@ -67,10 +68,30 @@ bool IsPlainOrgCode(const CString& code) {
 }
 
 CString OrgCodeKey(const CString& code) {
+    CString trimmed = code;
+    trimmed.Trim();
+    CString key;
+    // The column's collation (ucs2_unicode_ci) takes Ё for Е, Ґ for Г and № for the two letters NO;
+    // every other character a code may hold is a letter of its own there.
+    for (int i = 0; i < trimmed.GetLength(); ++i) {
+        const char16_t c = Upper(trimmed[i]);
+        if (c == 0x0401)
+            key += char16_t(0x0415);
+        else if (c == 0x0490)
+            key += char16_t(0x0413);
+        else if (c == 0x2116)
+            key += u"NO";
+        else
+            key += c;
+    }
+    return key;
+}
+
+CString EarlierOrgCodeKey(const CString& code) {
     CString key = code;
     key.Trim();
     for (int i = 0; i < key.GetLength(); ++i)
-        key.SetAt(i, Fold(Upper(key[i])));
+        key.SetAt(i, EarlierFold(Upper(key[i])));
     return key;
 }
 

@@ -60,6 +60,9 @@ public:
     virtual int SelectDatabase(LPCTSTR pszDatabase) = 0;
     virtual int Close() = 0;
     virtual int GetSqlError() = 0;
+    // Whether the last call ended with an error of the server or the client: GetSqlError gives -1
+    // for the number 0 too, as for every number it does not name.
+    virtual BOOL HasSqlError() { return GetSqlError() != 0; }
     virtual CString GetSqlErrorString() = 0;
     // The same for a run's log that a user keeps: what the server echoes of the values and the
     // statement masked as the error log masks it; the base gives GetSqlErrorString.

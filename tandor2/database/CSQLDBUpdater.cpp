@@ -1,5 +1,6 @@
 #include "tandor2/database/CSQLDBUpdater.h"
 
+#include "dbcore/backup/ExchangeKeys.h"
 #include "dbcore/sqlaccess/CxSQLProfileManager.h"
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "pelmarlib/app/PelmarApp.h"
@@ -152,6 +153,7 @@ void CSQLDBUpdater::OnUpdate() {
     CheckStorageEngine();
     DropWorkTables();
     CheckPregnancies();
+    ConvertSenderKeys();
     static const std::pair<LPCTSTR, LPCTSTR> links[] = {
         {u"drugusedata", u"nClientID"},          {u"dailyvisitssubhdr", u"nReportID"},
         {u"dailyvisits", u"nReportID"},          {u"clientdatachanges", u"nClientID"},
@@ -316,6 +318,20 @@ void CSQLDBUpdater::CheckPregnancies() {
     CxResult zero = pSQL->Query(u"SELECT * FROM clientpregdata WHERE nChildID=0 LIMIT 1");
     if (zero.isValid() && zero.RowsCount() > 0)
         pSQL->Query(u"update clientpregdata set nChildID=NULL WHERE nChildID=0");
+}
+
+void CSQLDBUpdater::ConvertSenderKeys() {
+    if (g_pDBUpdateData != nullptr && g_pDBUpdateData->m_bAllTables == 0)
+        return;
+    CxSQL* pSQL = GetSQL();
+    std::vector<CString> codes;
+    CxResult rows = pSQL->Query(u"SELECT cOrgID FROM orginf WHERE ROWID<>0");
+    if (!rows.isValid())
+        return;
+    while (rows.FetchRow(-1))
+        codes.push_back(rows.SFieldValue(LONG(0)));
+    // A refusal leaves the keys as they were, for the next start: they stop no login.
+    ConvertExchangeKeys(pSQL, codes);
 }
 
 void SetCacheTablesClearStarter(CacheTablesClearStarter starter) {

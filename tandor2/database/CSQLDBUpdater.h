@@ -41,6 +41,9 @@ private:
     void CheckStorageEngine();
     void DropWorkTables();
     void CheckPregnancies();
+    // The senders' keys of earlier builds under the codes' one form, once (ConvertExchangeKeys);
+    // never in a package's tables, whose keys are not merged.
+    void ConvertSenderKeys();
 };
 
 // The register's one updater, made and handed to RegisterDBUpdater on the first call; the program's

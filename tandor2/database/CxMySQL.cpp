@@ -1042,6 +1042,10 @@ int CxMySQL::GetSqlError() {
     return KindOfErrno(mysql_errno(m_pMySQL));
 }
 
+BOOL CxMySQL::HasSqlError() {
+    return m_pMySQL == nullptr || mysql_errno(m_pMySQL) != 0 ? TRUE : FALSE;
+}
+
 CString CxMySQL::GetSqlErrorString() {
     return ErrorText(false);
 }

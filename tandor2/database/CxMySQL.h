@@ -151,6 +151,7 @@ public:
     int SelectDatabase(LPCTSTR pszDatabase) override;
     int Close() override;
     int GetSqlError() override;
+    BOOL HasSqlError() override;
     CString GetSqlErrorString() override;
     CString GetSqlErrorStringForLog() override;
     // Whether the last statement that failed since ForgetLastFailure was chosen by the server as

@@ -1,6 +1,5 @@
 #include "tandor2/exchange/TandorSQLImportWizardHelper.h"
 
-#include "dbcore/backup/OrgCode.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/core/CStringVars.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
@@ -64,18 +63,15 @@ CString OrgTable(LPCTSTR pszPrefix) {
 } // namespace
 
 int CTandorSQLImportWizard_Helper::FindRegionID(LPCTSTR pszOrgID, LPCTSTR pszPrefix) {
-    // By the codes' one form, as the sender's key is found: the server's comparison of the column
-    // is not the one the key is stored under.
-    CxSQL* pSQL = Connection();
-    if (pSQL == nullptr)
+    // By the column's own comparison, which its unique key makes too (OrgCodeKey follows it).
+    CString code(pszOrgID != nullptr ? pszOrgID : u"");
+    code.Trim();
+    bool bFound = false, bNull = false;
+    const CString region = FirstValue(
+        u"SELECT ROWID FROM " + OrgTable(pszPrefix) + u" WHERE cOrgID=" + SafeSQL(code, 0), bFound, &bNull);
+    if (!bFound)
         return -1;
-    const CString wanted = OrgCodeKey(pszOrgID != nullptr ? pszOrgID : u"");
-    CxResult result = pSQL->Query(u"SELECT ROWID,cOrgID FROM " + OrgTable(pszPrefix) + u" ORDER BY ROWID");
-    while (result.isValid() && result.FetchRow(-1)) {
-        if (OrgCodeKey(result.SFieldValue(LONG(1))) == wanted)
-            return std::atoi(result.SFieldValue(LONG(0)).ToUtf8().c_str());
-    }
-    return -1;
+    return bNull ? 0 : std::atoi(region.ToUtf8().c_str());
 }
 
 int CTandorSQLImportWizard_Helper::RegisterOrgID(LPCTSTR pszOrgID, LPCTSTR pszPrefix) {

@@ -1,6 +1,7 @@
 #include "tandor2/orgs/CRemoveOrgWizard.h"
 
 #include "dbcore/backup/CSQLImportWizardProcessor.h"
+#include "dbcore/backup/ExchangeKeys.h"
 #include "dbcore/sqlaccess/SQLHelpers.h"
 #include "pelmarlib/core/Escaping.h"
 #include "pelmarlib/dbmodel/CCacheTablesClear.h"
@@ -87,12 +88,7 @@ BOOL CRemoveOrgWizard::RemoveAll(CxSQL* pSQL, const CStringArray& tables) {
 BOOL CRemoveOrgWizard::ForgetKey(CxSQL* pSQL, const CString& code) {
     // Its next package is a first package again: the fingerprint question decides on a new key. A
     // database without settings holds no key.
-    if (!isTableExists(pSQL, u"dbsettings"))
-        return TRUE;
-    const CString sql = u"DELETE FROM dbsettings WHERE cVariable IN (" +
-                        SafeSQL(CSQLImportWizardProcessor::TrustedKeyVariable(code), 0) + u"," +
-                        SafeSQL(CSQLImportWizardProcessor::ExactKeyVariable(code), 0) + u")";
-    if (pSQL->Query(sql).isValid())
+    if (!isTableExists(pSQL, u"dbsettings") || ForgetExchangeKeys(pSQL, code))
         return TRUE;
     AddWarning(SQLTranslate(u"Ключ организации не удален", u"CRemoveOrgWizard::Process") + u": " +
                    pSQL->GetSqlErrorString(),

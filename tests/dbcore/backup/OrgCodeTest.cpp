@@ -27,11 +27,24 @@ TEST(OrgCodeTest, APackageCarriesOnlyPlainCodesOfOneAlphabet) {
 
 TEST(OrgCodeTest, SpellingsTheServerComparesAsEqualHaveOneKey) {
     EXPECT_EQ(OrgCodeKey(u" org-a "), CString(u"ORG-A"));
-    EXPECT_EQ(OrgCodeKey(u"ёлка"), OrgCodeKey(u"ЕЛКА"));
-    EXPECT_EQ(OrgCodeKey(u"йод"), OrgCodeKey(u"иод"));
-    EXPECT_EQ(OrgCodeKey(u"їжак ґ"), CString(u"ІЖАК Ґ"));
-    // Letters of the other alphabet are another code, however alike they look.
-    EXPECT_NE(OrgCodeKey(u"\u0410\u0410\u0410"), OrgCodeKey(u"AAA"));
+    EXPECT_EQ(OrgCodeKey(u"їжак ґ №1"), CString(u"ЇЖАК Г NO1"));
+    const struct {
+        const char16_t *one, *other;
+        bool bSame;
+    } pairs[] = {
+        {u"ёлка", u"ЕЛКА", true},      {u"ҐРУПА", u"ГРУПА", true}, {u"ORG№1", u"ORGNO1", true},
+        {u"abc", u"ABC", true},        {u"йод", u"иод", false},    {u"ЇВА", u"ІВА", false},
+        {u"ЎЛА", u"УЛА", false},       {u"ЄВА", u"ЕВА", false},    {u"\u0410\u0410\u0410", u"AAA", false},
+        {u"ORG №1", u"ORGNO1", false},
+    };
+    for (const auto& c : pairs)
+        EXPECT_EQ(OrgCodeKey(c.one) == OrgCodeKey(c.other), c.bSame)
+            << CString(c.one).ToUtf8() << " " << CString(c.other).ToUtf8();
+}
+
+// Key variables of earlier builds are named by the fold they made.
+TEST(OrgCodeTest, TheEarlierFormFoldedThreeLettersMore) {
+    EXPECT_EQ(EarlierOrgCodeKey(u" йод їжак ўлада ёлка ґ№ "), CString(u"ИОД ІЖАК УЛАДА ЕЛКА Ґ№"));
 }
 
 TEST(OrgCodeTest, AQuestionShowsEveryCharacterBeyondAsciiByItsNumber) {

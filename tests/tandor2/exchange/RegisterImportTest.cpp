@@ -5,7 +5,10 @@
 
 #include "dbcore/backup/CSQLExportWizard.h"
 #include "tandor2/database/CxMySQLWatch.h"
+#include "dbcore/backup/ExchangeKeys.h"
+#include "dbcore/backup/OrgCode.h"
 #include "dbcore/backup/PackageSignature.h"
+#include "dbcore/sqlaccess/CvSQLSysLog.h"
 #include "tandor2/exchange/TandorSQLImportWizardHelper.h"
 #include "tandor2/orgs/CRemoveOrgWizard.h"
 #include "pelmarlib/resources/WizardDialogs.h"
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace {
@@ -698,6 +702,314 @@ TEST_F(RegisterImportTest, TheClosingCodeTheHeadGaveStaysAfterTheNextPackage) {
     Sender("UPDATE orginf SET cOrgName='Отправитель, новое имя' WHERE ROWID=0");
     ASSERT_EQ(Import(Package("second.upz2", "AAA")), 1) << m_log;
     EXPECT_EQ(Rows(row), std::vector<std::string>{"Отправитель, новое имя|A-2027-0101-3735928559"});
+}
+
+// The one form of a code against the server, over every character a code may hold: two codes have
+// one key exactly when orginf.cOrgID's own comparison takes them for equal, and a key compares
+// equal to its code there, letter for letter (each of its letters one weight of the collation).
+TEST_F(RegisterImportTest, TheOneFormOfACodeIsTheComparisonOfItsColumn) {
+    const auto column =
+        Query("SELECT CHARACTER_SET_NAME, COLLATION_NAME FROM information_schema.COLUMNS WHERE "
+              "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='orginf' AND COLUMN_NAME='cOrgID'");
+    ASSERT_EQ(column.size(), 1u);
+    const std::string type = "VARCHAR(8) CHARACTER SET " + *column[0][0] + " COLLATE " + *column[0][1];
+    ASSERT_TRUE(
+        Exec("CREATE TEMPORARY TABLE codechars (cp INT PRIMARY KEY, c " + type + ", k " + type + ")"));
+    std::vector<char16_t> chars;
+    std::string values;
+    for (unsigned cp = 1; cp < 0x10000; ++cp) {
+        const CString one(char16_t(cp), 1);
+        // A space is a code's character only between others.
+        if (!IsPlainOrgCode(u"A" + one + u"A") && !IsPlainOrgCode(u"\u0410" + one + u"\u0410"))
+            continue;
+        chars.push_back(char16_t(cp));
+        const std::string key = ToHex(OrgCodeKey(u"A" + one).Mid(1).ToUtf8());
+        values += (values.empty() ? "(" : ",(") + std::to_string(cp) + ",CONVERT(UNHEX('" +
+                  ToHex(one.ToUtf8()) + "') USING utf8mb4),CONVERT(UNHEX('" + key + "') USING utf8mb4))";
+    }
+    // Latin and Cyrillic letters of both cases, the digits and the nine marks.
+    ASSERT_EQ(chars.size(), 147u);
+    ASSERT_TRUE(Exec("INSERT INTO codechars VALUES " + values));
+    EXPECT_TRUE(
+        Query("SELECT cp FROM codechars WHERE c<>k OR LENGTH(WEIGHT_STRING(k))<>2*CHAR_LENGTH(k)").empty());
+    std::set<std::pair<unsigned, unsigned>> equal;
+    for (const auto& row : Query("SELECT a.cp, b.cp FROM codechars a JOIN codechars b ON a.c=b.c"))
+        equal.emplace(std::stoul(*row[0]), std::stoul(*row[1]));
+    for (const char16_t a : chars) {
+        for (const char16_t b : chars) {
+            const bool bOneKey = OrgCodeKey(u"A" + CString(a, 1)) == OrgCodeKey(u"A" + CString(b, 1));
+            EXPECT_EQ(bOneKey, equal.count({a, b}) != 0) << std::hex << unsigned(a) << " " << unsigned(b);
+        }
+    }
+}
+
+// Codes the server keeps apart are organisations of their own, each asked about as new and merged
+// into its own region, the first one's rows untouched; codes it takes for one are one organisation,
+// whose re-send merges into its rows without a question or a server error.
+TEST_F(RegisterImportTest, CodesAreOneOrganisationExactlyWhenTheServerComparesThemEqual) {
+    FillSender();
+    CExchangeKey first, second;
+    MakeKey(first, "first.key");
+    MakeKey(second, "second.key");
+    const struct {
+        const char *code, *other;
+        bool bOne;
+    } pairs[] = {
+        {"ИВА", "ЙВА", false},     {"УЛА", "ЎЛА", false}, {"ІВА", "ЇВА", false},  {"ГРУПА", "ҐРУПА", true},
+        {"ORG№1", "ORGNO1", true}, {"abc", "ABC", true},  {"ЁЛКА", "ЕЛКА", true},
+    };
+    int nFile = 0;
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(std::string(pair.code) + " " + pair.other);
+        ASSERT_EQ(Import(SpeltPackage("p" + std::to_string(++nFile) + ".upz2", pair.code, &first)), 1)
+            << m_log;
+        ASSERT_EQ(m_questions.size(), 1u);
+        const std::string region = Rows("SELECT ROWID FROM orginf WHERE ROWID>1").at(0);
+        const std::string rows = Region(std::stoi(region));
+        const CString again =
+            SpeltPackage("p" + std::to_string(++nFile) + ".upz2", pair.other, pair.bOne ? &first : &second);
+        EXPECT_EQ(Import(again), 1) << m_log;
+        EXPECT_EQ(m_log.find("Код ошибки MySQL"), std::string::npos) << m_log;
+        EXPECT_EQ(m_log.find("Дублирование"), std::string::npos) << m_log;
+        if (pair.bOne) {
+            EXPECT_TRUE(m_questions.empty());
+            EXPECT_EQ(Rows("SELECT ROWID, cOrgID FROM orginf WHERE ROWID>1"),
+                      std::vector<std::string>{region + "|" + pair.other});
+            EXPECT_EQ(TrustedKeys(), std::vector<std::string>{ToHex(first.GetPublicKey())});
+        } else {
+            ASSERT_EQ(m_questions.size(), 1u);
+            EXPECT_NE(m_questions[0].find(std::string("Это первый пакет организации ") + pair.other),
+                      std::string::npos)
+                << m_questions[0];
+            EXPECT_EQ(Region(std::stoi(region)), rows);
+            EXPECT_EQ(Rows("SELECT cOrgID FROM orginf WHERE ROWID>" + region),
+                      std::vector<std::string>{pair.other});
+            EXPECT_EQ(TrustedKeys().size(), 2u);
+        }
+        // The next pair starts from the two organisations of the fixture.
+        for (const char* table : {"dir", "clientdata", "clientdatachanges", "dailyreport", "dailyvisits"})
+            Live(std::string("DELETE FROM ") + table + " WHERE nRegionDataID>1");
+        Live("DELETE FROM orginf WHERE ROWID>1");
+        Live("DELETE FROM dbsettings WHERE cVariable LIKE 'ExchangeKey.%'");
+    }
+}
+
+// The own organisation's code may be any text: a package whose code the server takes for it (a
+// full-width own code) is the own organisation's, refused as such, never another organisation.
+TEST_F(RegisterImportTest, APackageTheServerTakesForTheOwnCodeIsRefusedAsTheOwn) {
+    FillSender();
+    Live("UPDATE orginf SET cOrgID='\xEF\xBC\xA2\xEF\xBC\xA2\xEF\xBC\xA2' WHERE ROWID=0"); // ＢＢＢ
+    const Snapshot before = Take();
+    EXPECT_EQ(Import(SpeltPackage("own.upz2", "BBB", nullptr)), 0);
+    EXPECT_NE(m_log.find("Это пакет вашей организации (BBB)"), std::string::npos) << m_log;
+    EXPECT_TRUE(m_questions.empty());
+    EXPECT_EQ(Take(), before);
+}
+
+// A code too long for its key variable's hex name (the column holds 64 characters, and the server
+// cuts a longer name silently) keeps its key under a digest name: a re-send is taken without a
+// question, two long codes that begin alike keep a key each, and the removal forgets the one.
+TEST_F(RegisterImportTest, ALongCodeKeepsItsKey) {
+    FillSender();
+    CExchangeKey one, other;
+    MakeKey(one, "one.key");
+    MakeKey(other, "other.key");
+    const std::string first = "ОБЛАСТНОЙ ЦЕНТР ПОМОЩИ 1", second = "ОБЛАСТНОЙ ЦЕНТР ПОМОЩИ 2";
+    ASSERT_EQ(Import(SpeltPackage("a.upz2", first, &one)), 1) << m_log;
+    ASSERT_EQ(Import(SpeltPackage("b.upz2", second, &other)), 1) << m_log;
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_NE(m_questions[0].find("Это первый пакет"), std::string::npos) << m_questions[0];
+    int nFile = 0;
+    for (const auto& [code, pKey] : {std::pair{first, &one}, std::pair{second, &other}}) {
+        EXPECT_EQ(Import(SpeltPackage("again" + std::to_string(++nFile) + ".upz2", code, pKey)), 1) << m_log;
+        EXPECT_TRUE(m_questions.empty()) << code;
+    }
+    EXPECT_EQ(Rows("SELECT COUNT(*), MAX(CHAR_LENGTH(cVariable)) FROM dbsettings WHERE cVariable LIKE "
+                   "'ExchangeKey.%'"),
+              std::vector<std::string>{"2|64"});
+    ASSERT_TRUE(ForgetExchangeKeys(&SQL(), u"областной центр помощи 1"));
+    EXPECT_EQ(TrustedKeys(), std::vector<std::string>{ToHex(other.GetPublicKey())});
+}
+
+// A package announced as a new organisation's goes into a new region: when the organisation was
+// registered meanwhile (another workstation's import), it is refused, naming that organisation, and
+// those rows stay. A known organisation without a trusted key is asked about as that organisation.
+TEST_F(RegisterImportTest, APackageAnnouncedAsNewNeverReplacesAnOrganisationsRows) {
+    FillSender();
+    CExchangeKey key;
+    MakeKey(key, "key.key");
+    const CString package = SpeltPackage("new.upz2", "ҐРУПА", &key);
+    CSQLImportWizardProcessor::SetFaultFunction([&](LPCWSTR pszPoint) {
+        if (CString(pszPoint) == u"transaction") {
+            Live("INSERT INTO orginf (ROWID, cOrgID) VALUES (7, 'ГРУПА')");
+            Live("INSERT INTO dailyreport (ROWID, dDate, nRegionDataID) VALUES (700, '2026-02-01', 7)");
+        }
+        return false;
+    });
+    EXPECT_EQ(Import(package), 0);
+    CSQLImportWizardProcessor::SetFaultFunction(nullptr);
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_NE(m_questions[0].find("Это первый пакет организации"), std::string::npos) << m_questions[0];
+    EXPECT_NE(
+        m_log.find("Пакет объявлен как пакет новой организации ҐРУПА (U+0490 U+0420 U+0423 U+041F U+0410), "
+                   "но его данные заменили бы данные организации ГРУПА"),
+        std::string::npos)
+        << m_log;
+    EXPECT_EQ(Rows("SELECT ROWID, dDate FROM dailyreport WHERE nRegionDataID=7"),
+              std::vector<std::string>{"700|2026-02-01"});
+    EXPECT_TRUE(TrustedKeys().empty());
+
+    // The row is there now: the same package is that organisation's, whose rows it replaces.
+    EXPECT_EQ(Import(package), 1) << m_log;
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_EQ(m_questions[0].find("Это первый пакет"), std::string::npos) << m_questions[0];
+    EXPECT_NE(m_questions[0].find("в базе уже есть данные организации ГРУПА"), std::string::npos)
+        << m_questions[0];
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM dailyreport WHERE nRegionDataID=7").at(0), "3");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM orginf").at(0), "3");
+}
+
+// A removed organisation's keys go under every spelling (a key an earlier build or a restored backup
+// stored under another one): its next package is a first package, which a batch skips.
+TEST_F(RegisterImportTest, TheRemovalForgetsTheKeysOfEverySpellingOfTheCode) {
+    FillSender();
+    CExchangeKey key;
+    MakeKey(key, "key.key");
+    ASSERT_EQ(Import(SpeltPackage("first.upz2", "AAA", &key)), 1) << m_log;
+    const std::string hexKey = ToHex(key.GetPublicKey());
+    for (const char* spelling : {"aaa", " Aaa", "AAA"})
+        Live("REPLACE dbsettings (cVariable, cValue) VALUES ('ExchangeKey." + ToHex(spelling) + "', '" +
+             hexKey + "')");
+    Live("INSERT INTO dbsettings (cVariable, cValue) VALUES ('ExchangeKey." + ToHex("AAB") + "', 'other')");
+    const std::string region = Rows("SELECT ROWID FROM orginf WHERE cOrgID='AAA'").at(0);
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [](platform::test::ModalContext& ctx) -> INT_PTR {
+                                    return (ctx.flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK;
+                                });
+    {
+        CRemoveOrgWizard wizard(std::stol(region), u"AAA");
+        ASSERT_TRUE(wizard.Create(IDD_WIZARD, nullptr));
+        wizard.ShowWindow(SW_SHOW);
+        platform::test::RunUntilIdle();
+        wizard.SendMessage(WM_COMMAND, IDOK, 0);
+        platform::test::RunUntilIdle();
+        EXPECT_EQ(wizard.GetResult(), 1) << wizard.GetProcessor()->GetHistory().ToUtf8();
+        wizard.DestroyWindow();
+    }
+    platform::test::ClearModalScripts();
+    EXPECT_EQ(TrustedKeys(), std::vector<std::string>{"other"});
+
+    std::filesystem::create_directories(m_native + "/batch");
+    SpeltPackage("batch\\aaa.upz2", "aaa", &key);
+    EXPECT_EQ(Import(Path(u"batch") + u"\\*.upz2"), 0);
+    EXPECT_TRUE(m_questions.empty());
+    EXPECT_NE(m_log.find("Ключ организации aaa еще не подтвержден: при пакетной загрузке пакет пропускается"),
+              std::string::npos)
+        << m_log;
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM orginf").at(0), "2");
+    EXPECT_EQ(Import(SpeltPackage("single.upz2", "aaa", &key)), 1) << m_log;
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_NE(m_questions[0].find("Это первый пакет организации aaa"), std::string::npos) << m_questions[0];
+}
+
+// The first start of this build converts the keys of earlier builds once: a key under a code's own
+// spelling or under the earlier fold goes to the one organisation whose code it was stored for; a key
+// of no organisation, of two (the earlier fold made ИВА of ЙВА) or beside another key of its
+// organisation is dropped and the log names it, and that sender's next package is asked about again.
+TEST_F(RegisterImportTest, EarlierKeysAreConvertedOnceAtTheFirstStart) {
+    CvSQLSysLog_Container log;
+    Live("INSERT INTO orginf (ROWID, cOrgID) VALUES (2, 'ИВА'), (3, 'ЙВА'), (4, 'ГРУПА'), (5, 'AAA'), "
+         "(6, 'ЕЛКА'), (7, 'УЛА'), (8, 'ORGNO1')");
+    const struct {
+        const char* named; // the code the variable is named by
+        const char* value;
+        const char* owner; // the code it is kept under, none: dropped
+    } keys[] = {
+        {"ИВА", "k1", nullptr},                             // the earlier fold of ИВА and of ЙВА
+        {"ҐРУПА", "k2", "ГРУПА"},                           // an exact spelling
+        {"aaa", "k3", "AAA"},      {"AAA", "k3", "AAA"},    // two spellings, one key
+        {"ЕЛКА", "k4", nullptr},   {"ёлка", "k5", nullptr}, // two keys of one organisation
+        {"ЎЛА", "k6", nullptr},                             // the server keeps ЎЛА apart from УЛА
+        {"ZZZ", "k7", nullptr},                             // no organisation
+        {"ORG№1", "k8", "ORGNO1"},
+    };
+    for (const auto& key : keys)
+        Live("INSERT INTO dbsettings (cVariable, cValue) VALUES ('ExchangeKey." + ToHex(key.named) + "', '" +
+             key.value + "')");
+    // An earlier build's name of a long code, which the server cut to the column's 64 characters.
+    Live("INSERT INTO orginf (ROWID, cOrgID) VALUES (9, 'ОБЛАСТНОЙ ЦЕНТР ПОМОЩИ')");
+    Live("INSERT INTO dbsettings (cVariable, cValue) VALUES ('ExchangeKey." +
+         ToHex("ОБЛАСТНОЙ ЦЕНТР ПОМОЩИ") + "', 'k10')");
+    Live("DELETE FROM dbsettings WHERE cVariable='ExchangeKeyForm'");
+    Live("DELETE FROM syslog");
+    ASSERT_EQ(UpdateDatabase(), 1);
+    std::vector<std::string> expected;
+    std::string logged;
+    for (const std::string& row : Rows("SELECT cText FROM syslog"))
+        logged += row + "\n";
+    for (const auto& key : keys) {
+        if (key.owner != nullptr) {
+            const std::string row =
+                "ExchangeKey." + ToHex(OrgCodeKey(CString::FromUtf8(key.owner)).ToUtf8()) + "|" + key.value;
+            if (std::find(expected.begin(), expected.end(), row) == expected.end())
+                expected.push_back(row);
+        } else {
+            EXPECT_NE(logged.find(std::string("Ключ организации ") + key.named + " удален"),
+                      std::string::npos)
+                << key.named << "\n"
+                << logged;
+        }
+    }
+    EXPECT_NE(
+        logged.find("Ключ организации ExchangeKey." + ToHex("ОБЛАСТНОЙ ЦЕНТР ").substr(0, 52) + " удален"),
+        std::string::npos)
+        << logged;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Rows("SELECT cVariable, cValue FROM dbsettings WHERE cVariable LIKE 'ExchangeKey.%' ORDER BY "
+                   "cVariable"),
+              expected);
+
+    // Once: a key stored later under another spelling stays as it is, and speaks for nobody.
+    Live("INSERT INTO dbsettings (cVariable, cValue) VALUES ('ExchangeKey." + ToHex("ива") + "', 'k9')");
+    ASSERT_EQ(UpdateDatabase(), 1);
+    EXPECT_EQ(Rows("SELECT cValue FROM dbsettings WHERE cVariable='ExchangeKey." + ToHex("ива") + "'"),
+              std::vector<std::string>{"k9"});
+
+    // ЙВА's key went: its next package is asked about, and a batch skips it.
+    FillSender();
+    CExchangeKey key;
+    MakeKey(key, "key.key");
+    std::filesystem::create_directories(m_native + "/batch");
+    SpeltPackage("batch\\p.upz2", "ЙВА", &key);
+    EXPECT_EQ(Import(Path(u"batch") + u"\\*.upz2"), 0);
+    EXPECT_NE(m_log.find("еще не подтвержден: при пакетной загрузке пакет пропускается"), std::string::npos)
+        << m_log;
+    EXPECT_EQ(Import(SpeltPackage("p.upz2", "ЙВА", &key)), 1) << m_log;
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_NE(m_questions[0].find("в базе уже есть данные организации ЙВА"), std::string::npos)
+        << m_questions[0];
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM dailyreport WHERE nRegionDataID=3").at(0), "3");
+}
+
+// A package whose rows the server does not all keep (two rows on one key) is refused with that
+// reason, on the loading lanes and on the one scratch connection alike, never with an error number
+// the server did not give.
+TEST_F(RegisterImportTest, ADuplicateKeyRefusalSaysWhy) {
+    FillSender();
+    auto tables = SenderTables({"orginf", "dir", "clientdata", "dailyreport", "dailyvisits", "dbsettings"});
+    tables[2].records.push_back(tables[2].records.front());
+    const CString package = WritePackage("dup.upz2", PackageHeader("AAA"), tables);
+    for (const char* pszTest : {"0", "1"}) {
+        SCOPED_TRACE(pszTest);
+        const Snapshot before = Take();
+        EXPECT_EQ(Import(package, "0", pszTest), 0);
+        EXPECT_NE(m_log.find("Ошибка загрузки таблицы clientdata: сервер сохранил не все записи таблицы "
+                             "(повторяющийся ключ"),
+                  std::string::npos)
+            << m_log;
+        EXPECT_EQ(m_log.find("Код ошибки MySQL"), std::string::npos) << m_log;
+        EXPECT_EQ(Take(), before);
+    }
 }
 
 // A package whose code is a trusted code spelt otherwise never passes for that organisation: the
