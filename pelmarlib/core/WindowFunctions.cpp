@@ -376,8 +376,12 @@ BOOL CloseAllWindows() {
     HWND hAsked = nullptr;
     for (;;) {
         CMDIChildWnd* child = frame->MDIGetActive();
-        if (child == nullptr)
+        if (child == nullptr) {
+            // Callers go on in a box of their own, whose loop updates no bar of the frame: the
+            // closed documents' commands go now.
+            frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
             return TRUE;
+        }
         // Still active after its close request: it refused.
         if (child->m_hWnd == hAsked)
             return FALSE;

@@ -103,4 +103,5 @@ int GetInsideWindows(HWND hWnd, InsideWindowsMap& map, int bPartial, int bCollec
 
 // Asks the document windows of the library's main frame to close, one at a time, the active first;
 // FALSE when one refuses (it stays active), TRUE when none is left or the main window is no such frame.
+// With none left the frame's bars are brought up to date at once.
 BOOL CloseAllWindows();

@@ -344,6 +344,8 @@ void* CRepView::GetBaseClass(UINT nID, LPCWSTR pszName) {
 }
 
 void CRepView::OnExportToExcel() {
+    // What the window shows (the report, once built) comes back when the notice must go.
+    const CString shown = m_htmlCtrl.GetLastHTML();
     try {
         if (!UpdateData(TRUE))
             return;
@@ -373,12 +375,15 @@ void CRepView::OnExportToExcel() {
         if (extension == u"html")
             text.Replace(u"charset=unicode", u"charset=utf-8");
         const CString path = WriteReportExportFile(OnGetExportFileName(), extension, text);
-        // The notice says the spreadsheet program has the report: shown only when it got it, and
-        // replaced by what failed when the desktop gives up on the file later.
-        if (!path.IsEmpty() && OpenReportExportFile(path) && !notice.IsEmpty()) {
+        // The notice says the spreadsheet program has the report: shown only when it got it. When
+        // the desktop gives up on the file, at once or later, the report stays (the box or the
+        // collected message says what failed).
+        const bool bHandedOff = !path.IsEmpty() && OpenReportExportFile(path);
+        if (!notice.IsEmpty() && bHandedOff) {
             SetHTML(NoticePage(notice));
-            m_handOff.Watch(path,
-                            [this](const CString& sFailure) { SetHTML(NoticePage(SafeHTML(sFailure))); });
+            m_handOff.Watch(path, [this, shown](const CString&) { SetHTML(shown); });
+        } else if (!notice.IsEmpty() && m_htmlCtrl.GetLastHTML() != shown) {
+            SetHTML(shown);
         }
     } catch (LPCWSTR pszError) {
         if (g_pThisAPP != nullptr)

@@ -288,13 +288,14 @@ void CReport::OnExportToExcel() {
         // Only a report the spreadsheet program got is said to be there; otherwise the page keeps
         // the report and the collected message tells what failed.
         if (!path.IsEmpty() && OpenReportExportFile(path)) {
+            const CString report = GetHTMLCtrl()->GetLastHTML();
             m_genDlg.SetMessage(
                 Tr(u"Отчет переформирован и передан в MS Excel.\nПредупреждение о конфиденциальности: "
                    u"некоторые данные были сохранены во временной директории программы. При выходе, "
                    u"программа постарается удалить их, однако это не гарантировано",
                    u"msgReportExportedToExcel"));
-            // The desktop may give up on the file later: the page then says what failed.
-            m_handOff.Watch(path, [this](const CString& sFailure) { m_genDlg.SetMessage(sFailure); });
+            // The desktop may give up on the file later (its box says so): the report comes back.
+            m_handOff.Watch(path, [this, report](const CString&) { GetHTMLCtrl()->SetHTML(report); });
         }
         m_html.Empty();
     } catch (LPCWSTR pszError) {

@@ -517,6 +517,9 @@ protected:
     void OnGridKeyDown(UINT nChar);
     void OnGridChar(UINT nChar);
     void OnEnterMove();
+    // Escape from a window inside a combo cell whose drop-down is closed: the cell's editing ends
+    // as Escape ends the default editor's; 0 when it is no such window.
+    int CancelComboCellEdit(HWND hFrom);
     void OnGridLButtonDown(CPoint point);
     void OnGridLButtonUp(CPoint point);
     void OnGridMouseMove(CPoint point, UINT nFlags);
@@ -531,6 +534,8 @@ protected:
     CRect GetMarkRect() const;
     void OnEndColSize(int nColumn);
 
+    // The cell's stored value shown in its in-place object again.
+    void ShowCellInObject(int nRow, int nColumn, CItemData* pCell, CxInplaceObject* pObject);
     // Leaving a cell: the pre step decides, the post step finishes.
     int OnPreCellKillFocus(int nRow, int nColumn, CItemData* pCell);
     void OnPostCellKillFocus(int nRow, int nColumn, CItemData* pCell);

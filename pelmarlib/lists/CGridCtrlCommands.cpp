@@ -1067,6 +1067,8 @@ BOOL CGridCtrl::PreTranslateMessage(MSG* pMsg) {
             SetFocus();
             return TRUE;
         }
+        if (nKey == VK_ESCAPE && CancelComboCellEdit(pMsg->hwnd))
+            return TRUE;
         const bool bNavigation = nKey == VK_PRIOR || nKey == VK_NEXT || nKey == VK_UP || nKey == VK_DOWN ||
                                  nKey == VK_LEFT || nKey == VK_RIGHT;
         if (bNavigation && !m_bEditMode) {

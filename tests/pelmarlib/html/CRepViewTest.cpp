@@ -166,8 +166,8 @@ TEST_F(CRepViewTest, ExportWritesTheReportOrTheSpreadsheetToAPrivateFile) {
 }
 
 // The notice that the spreadsheet program has the workbook is shown only while nothing says that the
-// desktop could not open it: refused at once, no notice; given up later, the notice tells the failure.
-TEST_F(CRepViewTest, AFailedHandOffShowsNoNoticeOfSuccess) {
+// desktop could not open it; refused at once or given up later, the window shows the report again.
+TEST_F(CRepViewTest, AFailedHandOffShowsNoNoticeOfSuccessAndKeepsTheReport) {
     for (const bool accepted : {false, true}) {
         SCOPED_TRACE(accepted ? "given up later" : "refused");
         shell.clear();
@@ -179,6 +179,9 @@ TEST_F(CRepViewTest, AFailedHandOffShowsNoNoticeOfSuccess) {
             });
         CTestRepView* view = Open(accepted ? u"r2" : u"r1");
         ASSERT_NE(view, nullptr);
+        CTestRepDoc::s_xml = false;
+        view->OnBuild();
+        ASSERT_EQ(PageOf(view->GetHTMLCtrl()), u"<p>report body</p>");
         CTestRepDoc::s_xml = true;
         view->OnExportToExcel();
         ASSERT_EQ(shell.size(), 1u);
@@ -186,12 +189,7 @@ TEST_F(CRepViewTest, AFailedHandOffShowsNoNoticeOfSuccess) {
         EXPECT_EQ(PageOf(view->GetHTMLCtrl()).Find(u"передан в MS Excel") >= 0, accepted);
         EXPECT_EQ(m_app->GetErrorMessage(TRUE).Find(u"Не удалось открыть отчет") >= 0, !accepted);
         EXPECT_EQ(m_app->TellDesktopWatcher(NativePathText(LastExport())), accepted ? TRUE : FALSE);
-        const CString page = PageOf(view->GetHTMLCtrl());
-        EXPECT_LT(page.Find(u"передан в MS Excel"), 0) << page;
-        if (accepted) {
-            EXPECT_GE(page.Find(u"Не удалось открыть"), 0) << page;
-            EXPECT_GE(page.Find(u"Отчёт A&amp;B"), 0) << page; // still the notice's page, titled
-        }
+        EXPECT_EQ(PageOf(view->GetHTMLCtrl()), u"<p>report body</p>");
     }
 }
 

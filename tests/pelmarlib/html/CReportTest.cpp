@@ -193,7 +193,7 @@ TEST_F(CReportTest, ExportWritesAWholePageWithEveryPlaceholderFilled) {
 }
 
 // When the desktop cannot open the file, at once or later, the page does not say that the spreadsheet
-// program has the report: it keeps the report, or says what failed.
+// program has the report: it keeps the report, or shows it again.
 TEST_F(CReportTest, AFailedHandOffIsNotReportedAsDone) {
     enum class Then { Refused, GivesUpLater, RebuiltThenGivesUp };
     const struct {
@@ -202,7 +202,7 @@ TEST_F(CReportTest, AFailedHandOffIsNotReportedAsDone) {
         const char16_t* shown;
     } cases[] = {
         {"refused", Then::Refused, u"<p>para</p>"},
-        {"given up later", Then::GivesUpLater, u"Не удалось открыть"},
+        {"given up later", Then::GivesUpLater, u"<p>para</p>"},
         {"rebuilt, then given up", Then::RebuiltThenGivesUp, u"<p>para</p>"},
     };
     for (const auto& c : cases) {

@@ -26,6 +26,7 @@
 #include "platform/base/fs/ShellFolders.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
+#include "pelmarlib/core/WindowFunctions.h"
 #include "tandor2/app/MainFrame.h"
 #include "tandor2/app/WelcomeView.h"
 #include "pelmarlib/config/CConfigLoadDialog.h"
@@ -1266,3 +1267,48 @@ TEST_F(Tandor2StartupTest, TheLoginDialogShowsTheBannerAndAnInfoBarWithItsText) 
 }
 
 } // namespace
+
+// Closing every window inside a command (the restore, the merge and the period closing do, before
+// their own box comes up) leaves no document command of the tool bar enabled, idle or not.
+TEST_F(Tandor2StartupTest, NoDocumentCommandStaysEnabledOnceEveryWindowIsClosed) {
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    answers = {database, database};
+    AnswerYes();
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [](platform::test::ModalContext&) -> INT_PTR { return IDOK; });
+    AnswerPackageDialog(true);
+    AnswerYes(); // the package cannot be verified
+    ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    frame->ShowWindow(SW_SHOW);
+    CxToolBar& bar = frame->ToolBar();
+    auto enabled = [&bar] {
+        std::set<UINT> ids;
+        for (int g = 0; g < bar.GetGroupCount(); ++g)
+            for (int i = 0; i < bar.GetGroup(g)->GetItemCount(); ++i)
+                if (bar.GetGroup(g)->GetItem(i)->IsItemEnabled())
+                    ids.insert(bar.GetGroup(g)->GetItemID(i));
+        return ids;
+    };
+    const std::set<UINT> documentCommands = {5616, 5615, 5617, 5592, 5595, 5597, 57607, 5620, 57609};
+    auto enabledDocumentCommands = [&] {
+        std::set<UINT> shown;
+        for (UINT nID : enabled())
+            if (documentCommands.count(nID) != 0)
+                shown.insert(nID);
+        return shown;
+    };
+    frame->SendMessage(WM_COMMAND, 5180);
+    platform::test::RunUntilIdle();
+    app.OnIdle(0);
+    EXPECT_EQ(enabledDocumentCommands(), (std::set<UINT>{5616, 5592, 5595, 5597, 5620}));
+    ASSERT_TRUE(CloseAllWindows());
+    EXPECT_EQ(frame->MDIGetActive(), nullptr);
+    EXPECT_EQ(enabledDocumentCommands(), std::set<UINT>{}); // before any idle pass
+    EXPECT_EQ(enabled().count(5180), 1u);                   // the journals stay offered
+    app.m_pMainWnd->DestroyWindow();
+    platform::test::RunUntilIdle();
+    app.ExitInstance();
+}

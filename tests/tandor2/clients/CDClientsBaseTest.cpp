@@ -1,6 +1,7 @@
-// The client card's base tab: the code rules (a table), the forced save, the age limits, the
-// duplicate-code warning and refusal, the first dated entry of a new client, the risk-group bit set
-// of the dated client data and the relatives written in the card's save.
+// The client card's base tab: the code rules (a table), the forced save and its explanation in the
+// sample deployment's Russian, the age limits, the duplicate-code warning and refusal, the first
+// dated entry of a new client, the risk-group bit set of the dated client data and the relatives
+// written in the card's save.
 
 #include "tandor2/clients/CDClientsBase.h"
 
@@ -10,6 +11,10 @@
 #include "tandor2/database/DataDictionary.h"
 #include "tests/tandor2/clients/ClientCardFixture.h"
 #include "tests/support/ControlLayout.h"
+#include "tests/support/TestPaths.h"
+#include "pelmarlib/core/TextFile.h"
+#include "platform/base/fs/PathMap.h"
+#include "tandor2/shell/TNConfiguration.h"
 
 namespace {
 
@@ -180,6 +185,33 @@ TEST_F(CDClientsBaseTest, AWrongCodeIsRefusedWithTheFormatOrSavedAsItIsAfterYes)
         EXPECT_EQ(Card() == nullptr, answer == IDYES);
     }
     EXPECT_EQ(Value(u"SELECT cClientCode FROM clientdata"), "ABC0190F");
+}
+
+// With the sample deployment's dictionary the refusal of a code typed in Cyrillic explains the rule
+// in Russian and still offers the forced save, the only way to keep such a card.
+TEST_F(CDClientsBaseTest, TheSampleDeploymentExplainsTheCodeRuleInRussian) {
+    CString sample;
+    ASSERT_TRUE(LoadXML(
+        CString(platform::FromNativePath(testsupport::SourceDir() + "/../deploy/sample-config.xml").c_str()),
+        sample));
+    xTNConfiguration deployment;
+    ASSERT_TRUE(deployment.GetParser()->ParseXML(sample, nullptr, FALSE))
+        << deployment.GetErrorString().ToUtf8();
+    ASSERT_NE(deployment.GetCurrentConfigLanguage(), nullptr);
+    app.SetDictionary(&deployment.GetCurrentConfigLanguage()->GetDictionary());
+    ASSERT_NE(Open(eaAddRecord, -1), nullptr);
+    Fill(u"АБВ0190M", IDC_BASE_MALE, 1990); // the initials in Cyrillic
+    Errors();
+    EXPECT_FALSE(Saved());
+    const std::string errors = app.GetToolTip()->GetShownText().ToUtf8() + Errors();
+    EXPECT_NE(errors.find("<h3>Ошибка в буквах имени</h3>"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Код клиента составляется так: <b>CSMmmyys</b>"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("<a href='command:forceapply'>"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("should"), std::string::npos) << errors;
+    Card()->GetDocument()->SetModifiedFlag(FALSE);
+    Card()->SetModify(0);
+    Card()->GetParentFrame()->SendMessage(WM_CLOSE);
+    Settle();
 }
 
 TEST_F(CDClientsBaseTest, TheAgeLimitsHoldAtTheirEnds) {

@@ -25,6 +25,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,6 +105,48 @@ TEST_F(SampleDeploymentTest, PassesTheProgramsChecksAndVerifiesOnceSigned) {
     xTNConfiguration refused;
     EXPECT_FALSE(refused.ParseConfig(forged, xCfgBase2::GetSigningKey()));
     EXPECT_NE(refused.GetErrorString().Find(u"(19288)"), -1);
+}
+
+// The program's few English texts (the client code rule, a folder of the report catalogue) read in
+// Russian through the deployment's dictionary, each keeping the markup and links of its source: the
+// code rule's link is the only way to save a card whose code departs from it.
+TEST_F(SampleDeploymentTest, TheDictionaryGivesTheProgramsEnglishTextsInRussianWithTheirMarkup) {
+    CMapStringToString& dictionary = language->GetDictionary();
+    ASSERT_FALSE(dictionary.IsEmpty());
+    auto tags = [](const CString& text) {
+        std::vector<std::string> found;
+        for (int at = text.Find(u'<'); at >= 0; at = text.Find(u'<', at + 1)) {
+            const int end = text.Find(u'>', at);
+            if (end < 0)
+                break;
+            found.push_back(U8(text.Mid(at, end - at + 1)));
+        }
+        return found;
+    };
+    auto cyrillic = [](const CString& text) {
+        for (int i = 0; i < text.GetLength(); ++i)
+            if (text[i] >= 0x430 && text[i] <= 0x44F)
+                return true;
+        return false;
+    };
+    CString source, shown;
+    for (POSITION pos = dictionary.GetStartPosition(); pos != nullptr;) {
+        dictionary.GetNextAssoc(pos, source, shown);
+        SCOPED_TRACE(U8(source.Left(40)));
+        EXPECT_TRUE(cyrillic(shown)) << U8(shown);
+        EXPECT_EQ(tags(shown), tags(source));
+    }
+    // The program's start registers the catalogue's fields; with the dictionary every title is Russian.
+    app->SetDictionary(&dictionary);
+    app->InitStaticObjects(srgAll);
+    CRFList catalogue;
+    int titles = 0;
+    for (INT_PTR i = 0; i < catalogue.GetSize(); ++i) {
+        const CString title = catalogue[i]->GetFieldTitle();
+        titles += title.IsEmpty() ? 0 : 1;
+        EXPECT_TRUE(title.IsEmpty() || cyrillic(title)) << U8(title);
+    }
+    EXPECT_GT(titles, 100);
 }
 
 TEST_F(SampleDeploymentTest, EveryListHasTitledItems) {

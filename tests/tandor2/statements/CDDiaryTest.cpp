@@ -1,5 +1,6 @@
 // The statement form over the statement tables: its tabs and sheet numbers, the header's last-used
-// values, and the save in one transaction with the similar-statement question, removal and copy.
+// values, the save in one transaction with the similar-statement question, removal and copy, and
+// Escape in a combo cell of its grid.
 
 #include "tandor2/statements/CDDiary.h"
 
@@ -12,6 +13,7 @@
 #include "dbcore/sqlforms/CDXFormSelfReg.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "pelmarlib/controls/CDateTimeEditCtrl.h"
+#include "pelmarlib/controls/CxComboBase.h"
 #include "pelmarlib/controls/CSizer.h"
 #include "pelmarlib/html/CPPToolTip.h"
 #include "platform/win/test/ModalScript.h"
@@ -397,6 +399,61 @@ TEST_F(CDDiaryTest, OutsideTheOpenPeriodAStatementOpensReadOnly) {
     ASSERT_NE(redirections, nullptr);
     EXPECT_TRUE(redirections->GetGrid().IsGridReadOnly());
     EXPECT_EQ(form->Apply(), 0);
+}
+
+// Escape in a combo cell of the visits grid goes to the cell: an open drop-down closes first, then
+// the cell's editing ends with its stored value and the grid takes the focus; the statement stays.
+// So also after Enter on a code found nowhere, which the cell refuses and keeps the focus for.
+TEST_F(CDDiaryTest, EscapeInAComboCellClosesItsEditorNotTheStatement) {
+    Run(u"DELETE FROM clientdata"); // no client the typed code could find
+    CDDiary* form = Open(eaAddRecord);
+    CDDiaryVisits* page = VisitsPage(form, 0);
+    ASSERT_NE(page, nullptr);
+    CxArray<int> ids;
+    ids.Add(syringe);
+    page->UpdateColumns(ids);
+    platform::test::RunUntilIdle();
+    auto& grid = page->GetGrid();
+    const int client = page->FindColumn(CDDiaryVisits::kClientKey);
+    ASSERT_GE(client, 0);
+    grid.SelectItem(client, 0);
+    grid.SetFocus();
+    platform::test::RunUntilIdle();
+    auto combo = [&]() -> CxComboBase* {
+        CItemData* cell = grid.ItemsMapGetItemData(0, client, 0);
+        return cell != nullptr ? dynamic_cast<CxComboBase*>(cell->GetInplacedObject()) : nullptr;
+    };
+    auto inCombo = [&] { return combo() != nullptr && ::IsChild(combo()->m_hWnd, ::GetFocus()); };
+    auto comboText = [&] {
+        CString text;
+        combo()->GetWindowText(text);
+        return text.ToUtf8();
+    };
+    auto key = [](int vk) {
+        platform::test::PressKey(vk);
+        platform::test::RunUntilIdle();
+    };
+    for (const bool bEnter : {false, true}) {
+        SCOPED_TRACE(bEnter ? "after Enter" : "typed");
+        ASSERT_NE(combo(), nullptr);
+        combo()->SetFocus();
+        platform::test::TypeText(u"q");
+        platform::test::RunUntilIdle();
+        ASSERT_NE(combo()->GetList(), nullptr);
+        if (bEnter) {
+            key(VK_RETURN);
+            EXPECT_TRUE(inCombo());
+        } else {
+            key(VK_ESCAPE);
+            EXPECT_EQ(combo()->GetList(), nullptr);
+            EXPECT_TRUE(inCombo());
+        }
+        key(VK_ESCAPE);
+        ASSERT_TRUE(::IsWindow(form->m_hWnd));
+        EXPECT_EQ(::GetFocus(), grid.m_hWnd);
+        ASSERT_NE(combo(), nullptr);
+        EXPECT_EQ(comboText(), "");
+    }
 }
 
 // A stored statement opened for change and gone through box by box without typing stays unchanged,
