@@ -7,9 +7,10 @@
 // standard error and in the log, and the start goes on as without one.
 bool InstallFirstStartPackage();
 
-// The sample deployment plays its own head organisation at its first start: a database that just
-// took the sample configuration gets the working period a head organisation's closing code would
-// give it (from the first day of the month ClosePeriod - 1 months back, so today is inside), so the
-// first card and statement can be saved. Any other configuration, or a workstation that already
+// The sample deployment of a head organisation and its subordinates (deploy/sample-config.xml)
+// plays its own head at its first start: a database that just took that configuration gets the
+// working period a head organisation's closing code would give it (from the first day of the month
+// ClosePeriod - 1 months back, so today is inside), so the first card and statement can be saved.
+// Any other configuration (the stand-alone sample needs no period), or a workstation that already
 // holds a period, is left to the closing codes. True when a period was stored.
 bool StartSampleDeploymentPeriod();

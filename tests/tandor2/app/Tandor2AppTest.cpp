@@ -33,6 +33,10 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/TNConfiguration.h"
 #include "tandor2/orgs/WorkPeriod.h"
+#include "tandor2/app/SmokeRun.h"
+#include "tandor2/database/RegisterSchema.h"
+#include "tandor2/statements/CDDiary.h"
+#include "platform/base/sys/Clock.h"
 #include "pelmarlib/core/TextFile.h"
 #include "platform/base/fs/PathMap.h"
 #include "tests/support/TempFolder.h"
@@ -45,7 +49,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <set>
 #include <filesystem>
 #include <fstream>
@@ -1176,6 +1182,149 @@ TEST_F(Tandor2StartupTest, AnotherDeploymentsFirstStartStoresNoWorkingPeriod) {
     EXPECT_EQ(GetWorkPeriodStart().GetStatus(), COleDateTime::invalid);
     EXPECT_FALSE(IsDateInWorkPeriod(COleDateTime::GetCurrentTime()));
     app.GetErrorMessage(TRUE);
+    app.m_pMainWnd->DestroyWindow();
+    platform::test::RunUntilIdle();
+    app.ExitInstance();
+}
+
+// The two shipped sample deployments, each from its first start on a new database to a day past the
+// end of the first working period the head's sample stores: the stand-alone one keeps taking dated
+// entries, the one a head organisation controls refuses them until a code moves its period on.
+TEST_F(Tandor2StartupTest, TheStandAloneSampleTakesDatesPastTheFirstPeriodTheHeadsSampleRefusesThem) {
+    DeploymentSettings settings;
+    setenv("TANDOR2_SIGN_KEY", "ключ-развёртывания-6", 1);
+    const struct {
+        const char* file;
+        bool bPastTheEnd; // a statement dated past the first period's end may be saved
+    } cases[] = {{"standalone-config.xml", true}, {"sample-config.xml", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CString text;
+        ASSERT_TRUE(LoadXML(
+            CString(platform::FromNativePath(testsupport::SourceDir() + "/../deploy/" + c.file).c_str()),
+            text));
+        xTNConfiguration source;
+        ASSERT_TRUE(source.GetParser()->ParseXML(text, nullptr, FALSE)) << source.GetErrorString().ToUtf8();
+        const std::string package = profile.Native() + "/deployment.xcfg";
+        ASSERT_TRUE(file_put_contents(CString(platform::FromNativePath(package).c_str()),
+                                      source.BuildSignedText(), TRUE));
+        setenv("TANDOR2_CONFIG_PACKAGE", package.c_str(), 1);
+        // The first start on the driver's day, 15 January 2024: the head's sample stores November
+        // to January.
+        platform::test::BeginTest(&Fail);
+        const CxOleDateTime lastDay(2024, 1, 31, 0, 0, 0), pastTheEnd(2024, 2, 5, 0, 0, 0);
+        {
+            CTandor2App app;
+            app.EnableSpashScreen(FALSE);
+            answers = {database, database};
+            AnswerYes();
+            platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                        [](platform::test::ModalContext&) -> INT_PTR { return IDOK; });
+            ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+            EXPECT_TRUE(CDDiary::IsDateInWorkPeriod(COleDateTime::GetCurrentTime()));
+            app.m_pMainWnd->DestroyWindow();
+            platform::test::RunUntilIdle();
+            app.ExitInstance();
+        }
+        // A later start, on 5 February.
+        SYSTEMTIME later{};
+        later.wYear = 2024;
+        later.wMonth = 2;
+        later.wDay = 5;
+        later.wHour = 10;
+        platform::UseManualClock(later, platform::ClockTickMs() + 1000, 0);
+        {
+            CTandor2App app;
+            app.EnableSpashScreen(FALSE);
+            answers = {database};
+            ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+            // What the statement's save asks.
+            EXPECT_TRUE(CDDiary::IsDateInWorkPeriod(lastDay));
+            EXPECT_EQ(static_cast<bool>(CDDiary::IsDateInWorkPeriod(pastTheEnd)), c.bPastTheEnd);
+            EXPECT_EQ(static_cast<bool>(CDDiary::IsDateInWorkPeriod(COleDateTime::GetCurrentTime())),
+                      c.bPastTheEnd);
+            app.GetErrorMessage(TRUE);
+            app.m_pMainWnd->DestroyWindow();
+            platform::test::RunUntilIdle();
+            app.ExitInstance();
+        }
+        Exec("DROP DATABASE IF EXISTS `" + database + "`");
+    }
+}
+
+// The server died while the first start ran the creation script: the register's first two tables
+// and no schema version. The next start finishes the creation, says so, and reaches the main window.
+TEST_F(Tandor2StartupTest, AStartAfterACreationCutShortFinishesIt) {
+    CString script(RegisterCreationScript());
+    const int nThird =
+        script.Find(u"CREATE TABLE", script.Find(u"CREATE TABLE", script.Find(u"CREATE TABLE") + 1) + 1);
+    ASSERT_GT(nThird, 0);
+    script = script.Left(nThird);
+    script.Replace(u"$$$DATABASENAME$$$", CString::FromUtf8(database.c_str()));
+    {
+        auto other = Connect();
+        ASSERT_TRUE(other->MultiQuery(script)) << other->GetSqlErrorString().ToUtf8();
+    }
+    ASSERT_EQ(Query("SHOW TABLES FROM `" + database + "`").size(), 2u);
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    answers = {database, database};
+    std::string finished;
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [&finished](platform::test::ModalContext& c) -> INT_PTR {
+                                    finished = CString(c.text).ToUtf8();
+                                    return IDOK;
+                                });
+    AnswerPackageDialog(true);
+    AnswerYes(); // the configuration that cannot be verified
+    ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_NE(finished.find("было прервано"), std::string::npos) << finished;
+    EXPECT_EQ(
+        Query("SELECT cValue FROM `" + database + "`.dbsettings WHERE cVariable='DatabaseVersion'").size(),
+        1u);
+    EXPECT_FALSE(Query("SHOW TABLES FROM `" + database + "` LIKE 'traininglist'").empty());
+    app.m_pMainWnd->DestroyWindow();
+    platform::test::RunUntilIdle();
+    app.ExitInstance();
+}
+
+// The smoke run creates the database of the head's sample, which stores the first working period at
+// once: from the real date, never the test driver's day, so the next real start takes today's
+// entries.
+TEST_F(Tandor2StartupTest, TheSmokeRunStoresTheFirstPeriodFromTheRealDate) {
+    DeploymentSettings settings;
+    setenv("TANDOR2_SIGN_KEY", "ключ-развёртывания-12", 1);
+    const CString sample = SampleConfigText();
+    xTNConfiguration source;
+    ASSERT_TRUE(source.GetParser()->ParseXML(sample, nullptr, FALSE)) << source.GetErrorString().ToUtf8();
+    const std::string package = profile.Native() + "/head.xcfg";
+    ASSERT_TRUE(file_put_contents(CString(platform::FromNativePath(package).c_str()),
+                                  source.BuildSignedText(), TRUE));
+    setenv("TANDOR2_CONFIG_PACKAGE", package.c_str(), 1);
+    answers = {database, database};
+    {
+        CTandor2App app;
+        EXPECT_EQ(RunSmoke(app, profile.Native() + "/smoke.png"), 0);
+    }
+    // The month two back from the machine's own date, as the sample's first start computes it.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int month = (local.tm_year + 1900) * 12 + local.tm_mon - 2;
+    char first[16];
+    std::snprintf(first, sizeof first, "%04d%02d01", month / 12, month % 12 + 1);
+    const auto stored = Query("SELECT cValue FROM `" + database + "`.profiles WHERE cPath='Key\\\\SCPeriod'");
+    ASSERT_EQ(stored.size(), 1u);
+    ASSERT_TRUE(stored[0][0].has_value());
+    EXPECT_EQ(stored[0][0].value().substr(0, 8), first);
+    // A real start: the system's clock.
+    platform::test::BeginTest(&Fail);
+    platform::UseSystemClock();
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    answers = {database};
+    ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_TRUE(CDDiary::IsDateInWorkPeriod(COleDateTime::GetCurrentTime()));
     app.m_pMainWnd->DestroyWindow();
     platform::test::RunUntilIdle();
     app.ExitInstance();
