@@ -3,6 +3,11 @@
 // names the file (a system path). It is installed as the package dialog installs one, but only
 // while the profile holds no configuration, so a configuration chosen later is never replaced.
 
+#include "platform/base/string/CString.h"
+
+// The package the setting names, as a program path; empty without the setting.
+CString DeploymentPackagePath();
+
 // True when the package was installed. A package that does not load or store is reported on the
 // standard error and in the log, and the start goes on as without one.
 bool InstallFirstStartPackage();

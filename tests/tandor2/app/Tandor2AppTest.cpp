@@ -9,6 +9,9 @@
 
 #include "dbcore/backup/BackupSettings.h"
 #include "dbcore/backup/CSQLRestoreWizard.h"
+#include "dbcore/backup/CSQLRestoreWizardProcessor.h"
+#include "tandor2/orgs/CClosePeriodDialog.h"
+#include "tandor2/orgs/CClosePeriodWizard.h"
 #include "pelmarlib/forms/CWizardDlg.h"
 #include "dbcore/connect/CConnectDlg.h"
 #include "dbcore/connect/SQLConnect.h"
@@ -884,12 +887,18 @@ struct DeploymentSettings {
     }
 };
 
-CString SampleConfigText() {
+CString SampleConfigText(const char* file = "sample-config.xml") {
     CString sample;
     EXPECT_TRUE(LoadXML(
-        CString(platform::FromNativePath(testsupport::SourceDir() + "/../deploy/sample-config.xml").c_str()),
-        sample));
+        CString(platform::FromNativePath(testsupport::SourceDir() + "/../deploy/" + file).c_str()), sample));
     return sample;
+}
+
+// The sample configuration a child test's deployment has as its own (PELMAR_OWN_CONFIG, a file of
+// deploy/; the head's sample without it).
+CString OwnConfigText() {
+    const char* file = std::getenv("PELMAR_OWN_CONFIG");
+    return SampleConfigText(file != nullptr ? file : "sample-config.xml");
 }
 
 // The deployment's package, signed with its key, goes into a new database at the first login; once
@@ -981,13 +990,20 @@ TEST_F(Tandor2StartupTest, AnotherDeploymentsDatabaseTakesThisDeploymentsPackage
         << login.output;
 }
 
+// The login after the restart, as scripts/run starts the program: the deployment names its own
+// package, which the package dialog offers. Then the dated entries: a stand-alone deployment takes
+// today's at once; one a head controls refuses them, saying that the restored period does not verify
+// here and how to get one, until its head's next code is entered in "Закрытие периода".
 TEST_F(Tandor2StartupTest, DISABLED_TheNextLoginInstallsThisDeploymentsPackage) {
     const char* restored = std::getenv("PELMAR_RESTORED_DATABASE");
     if (restored == nullptr)
         GTEST_SKIP() << "run by AnotherDeploymentsDatabaseTakesThisDeploymentsPackageAtTheLogin";
+    DeploymentSettings settings;
     xTNConfiguration source;
-    ASSERT_TRUE(source.GetParser()->ParseXML(SampleConfigText(), nullptr, FALSE));
+    ASSERT_TRUE(source.GetParser()->ParseXML(OwnConfigText(), nullptr, FALSE));
+    const bool bStandAlone = source.m_Periods.ClosePeriod < 0;
     ASSERT_TRUE(file_put_contents(profile.Path(u"own.xcfg"), source.BuildSignedText(), TRUE));
+    setenv("TANDOR2_CONFIG_PACKAGE", profile.Native("own.xcfg").c_str(), 1);
     CTandor2App app;
     app.EnableSpashScreen(FALSE);
     answers = {restored};
@@ -995,15 +1011,12 @@ TEST_F(Tandor2StartupTest, DISABLED_TheNextLoginInstallsThisDeploymentsPackage) 
     platform::test::ScriptModal(platform::test::kModalDialog,
                                 [&](platform::test::ModalContext& c) -> INT_PTR {
                                     ++packageDialogs;
-                                    auto info = [&] {
-                                        char16_t text[4096] = {};
-                                        ::GetWindowText(::GetDlgItem(c.hwnd, IDC_CFGLOAD_INFO), text, 4096);
-                                        return CString(text).ToUtf8();
-                                    };
-                                    texts.push_back(info());
-                                    ::SetDlgItemText(c.hwnd, IDC_CFGLOAD_PATH, profile.Path(u"own.xcfg"));
-                                    platform::test::RunUntilIdle();
-                                    texts.push_back(info());
+                                    char16_t text[4096] = {};
+                                    ::GetWindowText(::GetDlgItem(c.hwnd, IDC_CFGLOAD_INFO), text, 4096);
+                                    texts.push_back(CString(text).ToUtf8());
+                                    ::GetWindowText(::GetDlgItem(c.hwnd, IDC_CFGLOAD_PATH), text, 4096);
+                                    texts.push_back(CString(text).ToUtf8());
+                                    // The offered package, taken as it is.
                                     ::SendMessage(c.hwnd, WM_COMMAND, IDOK, 0);
                                     return 0;
                                 });
@@ -1022,8 +1035,38 @@ TEST_F(Tandor2StartupTest, DISABLED_TheNextLoginInstallsThisDeploymentsPackage) 
     for (const std::string& text : texts)
         EXPECT_EQ(text.find("%Desktop%"), std::string::npos) << text;
     ASSERT_GE(texts.size(), 2u);
-    EXPECT_NE(texts[1].find("Ольховый мост"), std::string::npos) << texts[1];
+    EXPECT_NE(texts[0].find("Ольховый мост"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[1], profile.Path(u"own.xcfg").ToUtf8());
     EXPECT_EQ(errors.find("%Desktop%"), std::string::npos) << errors;
+    const COleDateTime today = COleDateTime::GetCurrentTime();
+    EXPECT_EQ(static_cast<bool>(CDDiary::IsDateInWorkPeriod(today)), bStandAlone);
+    const std::string refusal = app.GetErrorMessage(TRUE).ToUtf8();
+    if (!bStandAlone) {
+        EXPECT_NE(refusal.find("не подтвержден подписью этого развёртывания"), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find("«Услуги» → «Закрытие периода»"), std::string::npos) << refusal;
+        // The head's next code, as its wizard computes it over the same statements.
+        const CString code = BuildCloseCode(-1, CClosePeriod::DefaultFirstDay(today));
+        ASSERT_FALSE(code.IsEmpty());
+        std::string closed;
+        AnswerYes(); // every window closes first
+        platform::test::ScriptModal(platform::test::kModalDialog,
+                                    [&](platform::test::ModalContext& c) -> INT_PTR {
+                                        ::SetDlgItemText(c.hwnd, IDC_CLOSEPERIOD_CODE, code);
+                                        platform::test::RunUntilIdle();
+                                        ::SendMessage(c.hwnd, WM_COMMAND, IDOK, 0);
+                                        return 0;
+                                    });
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [&](platform::test::ModalContext& c) -> INT_PTR {
+                                        closed = CString(c.text).ToUtf8();
+                                        return IDOK;
+                                    });
+        app.m_pMainWnd->SendMessage(WM_COMMAND, 5197, 0);
+        platform::test::RunUntilIdle();
+        platform::test::ClearModalScripts();
+        EXPECT_NE(closed.find("Период успешно закрыт"), std::string::npos) << closed;
+        EXPECT_TRUE(CDDiary::IsDateInWorkPeriod(today)) << app.GetErrorMessage(TRUE).ToUtf8();
+    }
     app.m_pMainWnd->DestroyWindow();
     platform::test::RunUntilIdle();
     app.ExitInstance();
@@ -1093,13 +1136,20 @@ TEST_F(Tandor2StartupTest,
             << run.output;
         return run.passed;
     };
-    setenv("PELMAR_OWN_DATABASE", own.c_str(), 1);
-    const bool restored =
-        child("DISABLED_ThisDeploymentRestoresAnotherDeploymentsBackup", "PELMAR_OTHER_BACKUP=" + copies[0]);
-    unsetenv("PELMAR_OWN_DATABASE");
-    if (restored)
-        child("DISABLED_TheNextLoginInstallsThisDeploymentsPackage", "PELMAR_RESTORED_DATABASE=" + own);
-    Exec("DROP DATABASE IF EXISTS `" + own + "`");
+    // This deployment stand-alone, and as a subordinate of a head organisation.
+    for (const char* file : {"standalone-config.xml", "sample-config.xml"}) {
+        SCOPED_TRACE(file);
+        setenv("PELMAR_OWN_CONFIG", file, 1);
+        setenv("PELMAR_OWN_DATABASE", own.c_str(), 1);
+        const bool restored = child("DISABLED_ThisDeploymentRestoresAnotherDeploymentsBackup",
+                                    "PELMAR_OTHER_BACKUP=" + copies[0]);
+        unsetenv("PELMAR_OWN_DATABASE");
+        // The restart: the program started anew logs in to the restored database.
+        if (restored)
+            child("DISABLED_TheNextLoginInstallsThisDeploymentsPackage", "PELMAR_RESTORED_DATABASE=" + own);
+        unsetenv("PELMAR_OWN_CONFIG");
+        Exec("DROP DATABASE IF EXISTS `" + own + "`");
+    }
 }
 
 // This deployment's first start on a new database, then the restore wizard with the other
@@ -1112,7 +1162,7 @@ TEST_F(Tandor2StartupTest, DISABLED_ThisDeploymentRestoresAnotherDeploymentsBack
             << "run by AnotherDeploymentsBackupRestoredHereLetsTheNextLoginInstallThisDeploymentsPackage";
     DeploymentSettings settings;
     xTNConfiguration source;
-    ASSERT_TRUE(source.GetParser()->ParseXML(SampleConfigText(), nullptr, FALSE));
+    ASSERT_TRUE(source.GetParser()->ParseXML(OwnConfigText(), nullptr, FALSE));
     ASSERT_TRUE(file_put_contents(profile.Path(u"own.xcfg"), source.BuildSignedText(), TRUE));
     setenv("TANDOR2_CONFIG_PACKAGE", profile.Native("own.xcfg").c_str(), 1);
     CTandor2App app;
@@ -1125,6 +1175,7 @@ TEST_F(Tandor2StartupTest, DISABLED_ThisDeploymentRestoresAnotherDeploymentsBack
     int restarts = 0;
     const auto restart = CSQLRestoreWizard::SetRestartFunction([&] { ++restarts; });
     int restoreResult = -1;
+    std::string runLog;
     platform::test::ScriptModal(
         platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
             platform::test::RunUntilIdle();
@@ -1140,8 +1191,12 @@ TEST_F(Tandor2StartupTest, DISABLED_ThisDeploymentRestoresAnotherDeploymentsBack
                 ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
                 platform::test::RunUntilIdle();
             }
-            if (wizard != nullptr)
+            if (wizard != nullptr) {
                 restoreResult = wizard->GetResult();
+                for (int i = 0; i < wizard->GetConverterCount(); ++i)
+                    if (auto* run = dynamic_cast<CSQLRestoreWizardProcessor*>(wizard->GetConverter(i)))
+                        runLog += run->GetRunLog().ToUtf8();
+            }
             ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
             return 0;
         });
@@ -1153,6 +1208,12 @@ TEST_F(Tandor2StartupTest, DISABLED_ThisDeploymentRestoresAnotherDeploymentsBack
     CSQLRestoreWizard::SetRestartFunction(restart);
     EXPECT_EQ(restoreResult, 1) << app.GetErrorMessage(TRUE).ToUtf8();
     EXPECT_EQ(restarts, 1);
+    // The run's summary says where the backup comes from, what comes after the restart and where
+    // this deployment's package is.
+    EXPECT_NE(runLog.find("Резервная копия сделана в другом развёртывании"), std::string::npos) << runLog;
+    EXPECT_NE(runLog.find("«Установка конфигурации»"), std::string::npos) << runLog;
+    EXPECT_NE(runLog.find(profile.Native("own.xcfg")), std::string::npos) << runLog;
+    EXPECT_NE(runLog.find("«Услуги» → «Закрытие периода»"), std::string::npos) << runLog;
     app.m_pMainWnd->DestroyWindow();
     platform::test::RunUntilIdle();
     app.ExitInstance();
