@@ -39,6 +39,17 @@
 #include "tandor2/app/SmokeRun.h"
 #include "tandor2/database/RegisterSchema.h"
 #include "tandor2/statements/CDDiary.h"
+#include "pelmarlib/app/CxMultiDocTemplate.h"
+#include "tandor2/clients/CDClientBaseChangesSub.h"
+#include "tandor2/clients/CDClients.h"
+#include "tandor2/clients/CDClientsBase.h"
+#include "tandor2/journals/CJClients.h"
+#include "dbcore/sqlaccess/SQLHelpers.h"
+#include "dbcore/sqlforms/CDXRecordSQL.h"
+#include "dbcore/sqlforms/CxSqlComboList.h"
+#include "pelmarlib/controls/CDateTimeEditCtrl.h"
+#include "pelmarlib/controls/CxComboList.h"
+#include "platform/afx/CFrameWnd.h"
 #include "platform/base/sys/Clock.h"
 #include "pelmarlib/core/TextFile.h"
 #include "platform/base/fs/PathMap.h"
@@ -631,6 +642,111 @@ protected:
                 return 0;
             });
     }
+    // A new statement of the day in the database the program logged in to, through its form, saved
+    // as OK saves it: a service point and a worker of their own and the configuration's first
+    // project. True when the day's statement was stored; the form's refusal is in *pErrors.
+    bool SaveStatement(CTandor2App& app, const std::string& db, const CxOleDateTime& day,
+                       std::string* pErrors) {
+        const std::string dir = "`" + db + "`.dir";
+        const auto entry = [&](const std::string& name, int nDirType) {
+            const std::string type = std::to_string(nDirType);
+            Exec("INSERT IGNORE INTO " + dir + " (cString,nType,nDirType) VALUES ('" + name + "',0," + type +
+                 ")");
+            const auto rows =
+                Query("SELECT ROWID FROM " + dir + " WHERE cString='" + name + "' AND nDirType=" + type);
+            return rows.empty() ? 0L : std::stol(rows[0][0].value_or("0"));
+        };
+        const long place = entry("Пункт", 1), worker = entry("Иванов", 2);
+        CDXRecordSQL* record = AllocateSQLDXRecord(u"dailyreport", static_cast<ULONG>(-1), FALSE);
+        if (record == nullptr)
+            return false;
+        auto* host = new CFrameWnd;
+        host->Create(nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 600), nullptr, nullptr);
+        auto* form = new CDDiary;
+        form->SetDXRecord(record, eaAddRecord, nullptr, FALSE);
+        form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 880, 580), host, 1, nullptr);
+        form->SendMessage(WM_INITIALUPDATE);
+        platform::test::RunUntilIdle();
+        dynamic_cast<CDateTimeEditCtrl*>(form->GetDlgItem(IDC_DIARY_DATE))->SetDate(day);
+        dynamic_cast<CxSqlComboList*>(form->GetDlgItem(IDC_DIARY_PLACE))->Select(place);
+        dynamic_cast<CxSqlComboList*>(form->GetDlgItem(IDC_DIARY_WORKER1))->Select(worker);
+        auto* config = dynamic_cast<xConfiguration*>(app.GetConfig());
+        auto& projects = config->GetCurrentConfigLanguage()->m_PrjList;
+        POSITION pos = projects.InitScan();
+        if (projects.ScanNext(pos))
+            dynamic_cast<CxComboList*>(form->GetDlgItem(IDC_DIARY_PROJECT))
+                ->Select(long(projects.Current(pos)->ID));
+        platform::test::RunUntilIdle();
+        const int nSaved = form->Apply();
+        if (pErrors != nullptr)
+            *pErrors = app.GetErrorMessage(TRUE).ToUtf8();
+        host->DestroyWindow();
+        platform::test::RunUntilIdle();
+        return nSaved == 1 && Query("SELECT ROWID FROM `" + db + "`.dailyreport WHERE dDate='" +
+                                    day.SQLDate().ToUtf8() + "'")
+                                      .size() == 1;
+    }
+    // Runs the queue with the clock moving on, as the program's timers want.
+    static void Settle() {
+        for (int i = 0; i < 4; ++i)
+            platform::test::AdvanceClock(60);
+    }
+    // The active edit form of the main frame's active child.
+    template <class Form> static Form* ActiveForm(CTandor2App& app) {
+        auto* frame = dynamic_cast<CMDIFrameWnd*>(app.m_pMainWnd);
+        CMDIChildWnd* child = frame != nullptr ? frame->MDIGetActive() : nullptr;
+        return child != nullptr ? dynamic_cast<Form*>(child->GetActiveView()) : nullptr;
+    }
+    static void ClickButton(CWnd* form, UINT nID) {
+        if (CWnd* control = form->GetDlgItem(nID)) {
+            platform::test::Click(platform::test::ClientCenter(control->m_hWnd));
+            Settle();
+        }
+    }
+    // A new client's card from the client journal, filled in as a user does: the code, the sex, the
+    // birth year and the first main risk group of the configuration, then OK. True when the card
+    // closed and its row was stored; a refused card is closed unsaved.
+    bool SaveCard(CTandor2App& app, const std::string& db, const char16_t* code, std::string* pErrors) {
+        app.m_pMainWnd->SendMessage(WM_COMMAND, 5180, 0);
+        Settle();
+        CxMultiDocTemplate* pTemplate = app.FindTemplate(RUNTIME_CLASS(CJClients));
+        POSITION pos = pTemplate != nullptr ? pTemplate->GetFirstDocPosition() : nullptr;
+        CDocument* doc = pos != nullptr ? pTemplate->GetNextDoc(pos) : nullptr;
+        POSITION view = doc != nullptr ? doc->GetFirstViewPosition() : nullptr;
+        auto* journal = view != nullptr ? dynamic_cast<CJClients*>(doc->GetNextView(view)) : nullptr;
+        if (journal == nullptr)
+            return false;
+        journal->GetList().ProcessCommand(eaAddRecord);
+        Settle();
+        auto* card = ActiveForm<CDClients>(app);
+        auto* base = card != nullptr ? dynamic_cast<CDClientsBase*>(card->GetTabCtrl().GetTab(0)) : nullptr;
+        if (base == nullptr)
+            return false;
+        long mainGroup = 0;
+        auto& groups =
+            dynamic_cast<xConfiguration*>(app.GetConfig())->GetCurrentConfigLanguage()->m_RiskGroup;
+        for (POSITION g = groups.InitScan(); mainGroup == 0 && groups.ScanNext(g);)
+            if (groups.Current(g)->Main != 0)
+                mainGroup = groups.Current(g)->ID;
+        base->GetDlgItem(IDC_BASE_CODE)->SetWindowText(code);
+        ClickButton(base, IDC_BASE_MALE);
+        base->GetYearCtrl().SetYear(1990);
+        if (auto* entry = dynamic_cast<CDClientBaseChangesSub*>(base->GetCurrentPage()))
+            entry->GetMainGroup().Select(mainGroup);
+        ClickButton(card, IDOK);
+        if (pErrors != nullptr)
+            *pErrors = app.GetErrorMessage(TRUE).ToUtf8();
+        if (auto* open = ActiveForm<CDClients>(app)) {
+            open->GetDocument()->SetModifiedFlag(FALSE);
+            open->SetModify(0);
+            open->GetParentFrame()->SendMessage(WM_CLOSE);
+            Settle();
+            return false;
+        }
+        return Query("SELECT ROWID FROM `" + db + "`.clientdata WHERE cClientCode='" +
+                     CString(code).ToUtf8() + "'")
+                   .size() == 1;
+    }
     int packageDialogs = 0;
     testsupport::TempFolder profile;
     std::string database;
@@ -1038,9 +1154,11 @@ TEST_F(Tandor2StartupTest, DISABLED_TheNextLoginInstallsThisDeploymentsPackage) 
     EXPECT_NE(texts[0].find("Ольховый мост"), std::string::npos) << texts[0];
     EXPECT_EQ(texts[1], profile.Path(u"own.xcfg").ToUtf8());
     EXPECT_EQ(errors.find("%Desktop%"), std::string::npos) << errors;
-    const COleDateTime today = COleDateTime::GetCurrentTime();
-    EXPECT_EQ(static_cast<bool>(CDDiary::IsDateInWorkPeriod(today)), bStandAlone);
-    const std::string refusal = app.GetErrorMessage(TRUE).ToUtf8();
+    const CxOleDateTime today(COleDateTime::GetCurrentTime());
+    std::string refusal;
+    EXPECT_EQ(SaveStatement(app, restored, today, &refusal), bStandAlone) << refusal;
+    std::string cardRefusal;
+    EXPECT_EQ(SaveCard(app, restored, u"ABC0190M", &cardRefusal), bStandAlone) << cardRefusal;
     if (!bStandAlone) {
         EXPECT_NE(refusal.find("не подтвержден подписью этого развёртывания"), std::string::npos) << refusal;
         EXPECT_NE(refusal.find("«Услуги» → «Закрытие периода»"), std::string::npos) << refusal;
@@ -1065,7 +1183,8 @@ TEST_F(Tandor2StartupTest, DISABLED_TheNextLoginInstallsThisDeploymentsPackage) 
         platform::test::RunUntilIdle();
         platform::test::ClearModalScripts();
         EXPECT_NE(closed.find("Период успешно закрыт"), std::string::npos) << closed;
-        EXPECT_TRUE(CDDiary::IsDateInWorkPeriod(today)) << app.GetErrorMessage(TRUE).ToUtf8();
+        EXPECT_TRUE(SaveStatement(app, restored, today, &refusal)) << refusal;
+        EXPECT_TRUE(SaveCard(app, restored, u"ABC0190M", &refusal)) << refusal;
     }
     app.m_pMainWnd->DestroyWindow();
     platform::test::RunUntilIdle();
@@ -1299,12 +1418,9 @@ TEST_F(Tandor2StartupTest, TheStandAloneSampleTakesDatesPastTheFirstPeriodTheHea
             app.EnableSpashScreen(FALSE);
             answers = {database};
             ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
-            // What the statement's save asks.
             EXPECT_TRUE(CDDiary::IsDateInWorkPeriod(lastDay));
-            EXPECT_EQ(static_cast<bool>(CDDiary::IsDateInWorkPeriod(pastTheEnd)), c.bPastTheEnd);
-            EXPECT_EQ(static_cast<bool>(CDDiary::IsDateInWorkPeriod(COleDateTime::GetCurrentTime())),
-                      c.bPastTheEnd);
-            app.GetErrorMessage(TRUE);
+            std::string refusal;
+            EXPECT_EQ(SaveStatement(app, database, pastTheEnd, &refusal), c.bPastTheEnd) << refusal;
             app.m_pMainWnd->DestroyWindow();
             platform::test::RunUntilIdle();
             app.ExitInstance();
