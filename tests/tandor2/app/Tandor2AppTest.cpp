@@ -1466,8 +1466,8 @@ TEST_F(Tandor2StartupTest, AStartAfterACreationCutShortFinishesIt) {
 }
 
 // The smoke run creates the database of the head's sample, which stores the first working period at
-// once: from the real date, never the test driver's day, so the next real start takes today's
-// entries.
+// once: from the real date, never the test driver's day, so the next real start saves today's card
+// and statement.
 TEST_F(Tandor2StartupTest, TheSmokeRunStoresTheFirstPeriodFromTheRealDate) {
     DeploymentSettings settings;
     setenv("TANDOR2_SIGN_KEY", "ключ-развёртывания-12", 1);
@@ -1501,7 +1501,9 @@ TEST_F(Tandor2StartupTest, TheSmokeRunStoresTheFirstPeriodFromTheRealDate) {
     app.EnableSpashScreen(FALSE);
     answers = {database};
     ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
-    EXPECT_TRUE(CDDiary::IsDateInWorkPeriod(COleDateTime::GetCurrentTime()));
+    std::string refusal;
+    EXPECT_TRUE(SaveCard(app, database, u"ABC0190M", &refusal)) << refusal;
+    EXPECT_TRUE(SaveStatement(app, database, CxOleDateTime(COleDateTime::GetCurrentTime()), &refusal)) << refusal;
     app.m_pMainWnd->DestroyWindow();
     platform::test::RunUntilIdle();
     app.ExitInstance();
