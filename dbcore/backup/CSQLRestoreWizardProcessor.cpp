@@ -8,6 +8,7 @@
 #include "dbcore/sqlaccess/CxSQLProfileManager.h"
 #include "pelmarlib/app/CxNdxFile.h"
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/config/xCfgBase2.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/core/CAccessClassSelfRegister.h"
 #include "pelmarlib/core/CAccessManager.h"
@@ -23,6 +24,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <new>
 #include <set>
 #include <string>
@@ -85,6 +87,34 @@ CRestoreAccess s_restoreAccess;
 
 bool IsExportPackage(const CStringVars& header) {
     return header.GetVar(u"DataType", u"").CompareNoCase(u"Export") == 0;
+}
+
+// The restored configuration does not verify with this deployment's key: the backup comes from
+// another deployment, whose values it keeps. What the user meets after the restart, and the way on;
+// empty when the configuration verifies or nothing can tell.
+CString AnotherDeploymentNote() {
+    if (g_pThisAPP == nullptr)
+        return CString();
+    const CString text = g_pThisAPP->GetProfileString(u"appSharedSettings", u"Configuration", u"");
+    const CString key = xCfgBase2::GetSigningKey();
+    if (text.IsEmpty() || key.IsEmpty())
+        return CString();
+    std::unique_ptr<xCfgBase2> pConfig(g_pThisAPP->OnCreateConfigObject());
+    if (pConfig == nullptr || pConfig->ParseConfig(text, key))
+        return CString();
+    CString note = T(u"Резервная копия сделана в другом развёртывании: ее конфигурация не подписана ключом "
+                     u"этого развёртывания. После перезапуска программа откроет «Установка конфигурации»: "
+                     u"выберите пакет конфигурации этого развёртывания",
+                     u"AnotherDeploymentNote");
+    const CString own = g_pThisAPP->GetDeploymentPackage();
+    if (!own.IsEmpty())
+        note += u" (" + NativePathText(own) + u")";
+    note += u". " + T(u"Рабочий период из резервной копии подписан ключом другого развёртывания и здесь "
+                      u"недействителен: развёртыванию без головной организации он не нужен, а подчиненная "
+                      u"организация вводит очередной код своей головной организации в «Услуги» → «Закрытие "
+                      u"периода».",
+                      u"AnotherDeploymentNote");
+    return note;
 }
 
 } // namespace
@@ -563,6 +593,9 @@ int CSQLRestoreWizardProcessor::RunRestore(const CStringVars& header, LPCWSTR ps
         CxSQLProfileManager::CheckProfileTable();
         if (g_pThisAPP != nullptr)
             g_pThisAPP->WriteAllUsersString(u"Backup", u"nLastFromBackup", u"0");
+        const CString note = AnotherDeploymentNote();
+        if (!note.IsEmpty())
+            Warning(note);
     }
     CvLog log(T(u"Восстановление из резервной копии", pszKey),
               NativePathText(GetVar(u"filename", u"")) + u", " + header.GetVar(u"Date", u"-") + u": " +

@@ -103,12 +103,69 @@ bool HoldsNoScriptTable(const std::vector<CString>& tables, LPCTSTR pszScript) {
     return true;
 }
 
-// Creates the configuration's database from the script, or, given the tables an existing empty
-// database holds, the script's tables it lacks. The connection is connected to the server only for
-// it and left so; the login connects again.
+// The script's tables the database holds are the first ones the script creates, in its order, and
+// the settings hold no schema version: a creation that stopped half-way (the server died), since
+// the version is the script's last statement. A database of another program, whose tables only
+// share a name with some of the script's, is none; nor is anything for a script that keeps no
+// settings.
+bool IsCreationCutShort(CxSQL* pSQL, const std::vector<CString>& tables, LPCTSTR pszScript) {
+    const std::vector<CString> names = ScriptTables(pszScript);
+    if (!Contains(names, kDBSettingsTable))
+        return false;
+    size_t nPresent = 0, nPrefix = 0;
+    bool bPrefix = true;
+    for (const CString& name : names) {
+        // A restore keeps the settings table whatever the rest holds.
+        if (name.CompareNoCase(kProfilesTable) == 0)
+            continue;
+        const bool bThere = Contains(tables, name);
+        nPresent += bThere ? 1 : 0;
+        bPrefix = bPrefix && bThere;
+        nPrefix += bPrefix ? 1 : 0;
+    }
+    if (nPresent == 0 || nPresent != nPrefix)
+        return false;
+    if (!Contains(tables, kDBSettingsTable))
+        return true;
+    CxResult result = pSQL->Query(CString(u"SELECT `cValue` FROM ") + QuoteSQLName(kDBSettingsTable) +
+                                  u" WHERE `cVariable`='DatabaseVersion'");
+    // A settings table that cannot be read tells nothing: the login's update reports it.
+    return result.isValid() && !result.FetchRow(-1);
+}
+
+// Whether the database holds nothing but tables of the script, and none of them a row: what can go
+// without losing anything. False when the server cannot say.
+bool HoldsOnlyEmptyScriptTables(CxSQL* pSQL, const CString& database, LPCTSTR pszScript) {
+    CxResult result = pSQL->Query(u"SHOW TABLES FROM " + QuoteSQLName(database));
+    if (!result.isValid())
+        return false;
+    std::vector<CString> tables;
+    while (result.FetchRow(-1))
+        tables.push_back(result.SFieldValue(LONG{0}));
+    const std::vector<CString> names = ScriptTables(pszScript);
+    for (const CString& table : tables) {
+        if (!Contains(names, table))
+            return false;
+        CxResult row = pSQL->Query(u"SELECT 1 FROM " + QuoteSQLName(database) + u"." + QuoteSQLName(table) +
+                                   u" LIMIT 1");
+        if (!row.isValid() || row.FetchRow(-1))
+            return false;
+    }
+    return true;
+}
+
+enum class Creation {
+    New,      // the database is missing
+    InEmpty,  // an existing database that holds none of the script's tables
+    Finishing // a creation cut short: the script's tables that are missing, then the version
+};
+
+// Creates the configuration's database from the script, or, given the tables an existing database
+// holds, the script's tables it lacks. The connection is connected to the server only for it and
+// left so; the login connects again.
 void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTSTR pszScript,
-                    const std::vector<CString>* pExisting = nullptr) {
-    const bool bExisting = pExisting != nullptr;
+                    Creation kind = Creation::New, const std::vector<CString>* pExisting = nullptr) {
+    const bool bExisting = kind != Creation::New;
     if (pApp != nullptr)
         pApp->ClearErrors();
     const CString database = pConfig->get_Database();
@@ -128,12 +185,22 @@ void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTS
         script.Replace(u"CREATE DATABASE `$$$DATABASENAME$$$`",
                        u"CREATE DATABASE IF NOT EXISTS `$$$DATABASENAME$$$`");
         script.Replace(u"CREATE TABLE ", u"CREATE TABLE IF NOT EXISTS "); // the settings kept stay
+        // A row the cut-short run stored stays as it is.
+        script.Replace(u"INSERT INTO ", u"INSERT IGNORE INTO ");
     }
     script.Replace(u"`$$$DATABASENAME$$$`", QuoteSQLName(database));
     // Split outside quotes and backquoted names, so the name can neither end a statement nor add one.
     if (pSQL->MultiQuery(script)) {
-        Message(Tr(pApp, u"База данных успешно создана", u"msgDBCreated"),
-                Tr(pApp, u"Сообщение", u"msgMessage"));
+        const CString text =
+            kind == Creation::Finishing
+                ? sql_connect_detail::Placeholders(
+                      Tr(pApp,
+                         u"Создание базы данных {dbname} на сервере {server} порт {port} было прервано. "
+                         u"Недостающие таблицы созданы, создание базы данных завершено",
+                         u"msgDBCreationFinished"),
+                      *pConfig)
+                : Tr(pApp, u"База данных успешно создана", u"msgDBCreated");
+        Message(text, Tr(pApp, u"Сообщение", u"msgMessage"));
     } else {
         // The account typed at login creates the database; when it lacks the right, the server's
         // text says so.
@@ -150,8 +217,15 @@ void CreateDatabase(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, LPCTS
                u"Удалить то, что было создано?",
                u"msgCantCreateDB"),
             *pConfig);
-        if (YesNo(question, Tr(pApp, u"Внимание!", u"msgAttent")) == IDYES) {
-            if (!bExisting) {
+        // What an earlier start began may already hold data: it goes only when nothing is lost.
+        const bool bOffer =
+            kind != Creation::Finishing || HoldsOnlyEmptyScriptTables(pSQL, database, pszScript);
+        if (bOffer && YesNo(question, Tr(pApp, u"Внимание!", u"msgAttent")) == IDYES) {
+            if (kind == Creation::Finishing) {
+                for (const CString& name : ScriptTables(pszScript))
+                    pSQL->Query(u"DROP TABLE IF EXISTS " + QuoteSQLName(database) + u"." +
+                                QuoteSQLName(name));
+            } else if (!bExisting) {
                 pSQL->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(database));
             } else {
                 // The database was there before: only the tables the script made go.
@@ -282,7 +356,13 @@ CxSQL* DoSQLConnect(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, UINT 
                 continue;
             const std::vector<CString> tables =
                 pszScript != nullptr ? TablesOf(pSQL) : std::vector<CString>();
-            if (pszScript == nullptr || !HoldsNoScriptTable(tables, pszScript))
+            if (pszScript == nullptr)
+                return pSQL;
+            if (IsCreationCutShort(pSQL, tables, pszScript)) {
+                CreateDatabase(pSQL, pApp, pConfig, pszScript, Creation::Finishing, &tables);
+                continue;
+            }
+            if (!HoldsNoScriptTable(tables, pszScript))
                 return pSQL;
             const CString question = sql_connect_detail::Placeholders(
                 Tr(pApp,
@@ -291,7 +371,7 @@ CxSQL* DoSQLConnect(CxSQL* pSQL, CPelmarApp* pApp, SQLConnectXML* pConfig, UINT 
                    u"msgCreateTablesInEmptySQLDB"),
                 *pConfig);
             if (YesNo(question, Tr(pApp, u"Предупреждение", u"msgWarning")) == IDYES)
-                CreateDatabase(pSQL, pApp, pConfig, pszScript, &tables);
+                CreateDatabase(pSQL, pApp, pConfig, pszScript, Creation::InEmpty, &tables);
             continue;
         }
         if (pSQL->GetSqlError() != sqleDatabaseNotFound)

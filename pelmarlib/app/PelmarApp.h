@@ -550,6 +550,9 @@ public:
     virtual xCfgBase2* OnCreateConfigObject();
     // A configuration has become the application's; the base does nothing.
     virtual void OnConfigChanged();
+    // The package of this deployment's own signed configuration (a path), which the package dialog
+    // offers; empty when the deployment names none, as in the base.
+    virtual CString GetDeploymentPackage();
     xCfgBase2* GetConfig() const { return m_pConfig.get(); }
 
     // The tips store: a tip text by name (help keys of form controls). An unknown name gives the

@@ -37,6 +37,10 @@ xCfgBase2* CPelmarApp::OnCreateConfigObject() {
 
 void CPelmarApp::OnConfigChanged() {}
 
+CString CPelmarApp::GetDeploymentPackage() {
+    return CString();
+}
+
 int CPelmarApp::LoadStoredConfig(BOOL bInteractive) {
     std::unique_ptr<xCfgBase2, ConfigDeleter> pConfig(OnCreateConfigObject());
     if (!pConfig) {

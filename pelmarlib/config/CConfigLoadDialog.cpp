@@ -75,6 +75,11 @@ CString WithoutTrailingBackslashes(CString path) {
     return path;
 }
 
+// The package of this deployment's own configuration, when the deployment names one.
+CString DeploymentPackage() {
+    return g_pThisAPP != nullptr ? g_pThisAPP->GetDeploymentPackage() : CString();
+}
+
 CString FolderOf(const CString& path) {
     const int nSlash = path.ReverseFind(u'\\');
     return nSlash >= 0 ? path.Left(nSlash) : CString();
@@ -97,6 +102,11 @@ CConfigLoadDialog::~CConfigLoadDialog() {
 }
 
 INT_PTR CConfigLoadDialog::DoModal() {
+    // Nothing chosen yet: this deployment's own package is offered, the one a database restored
+    // from another deployment's backup needs.
+    const CString own = DeploymentPackage();
+    if (m_request.sPath.IsEmpty() && !own.IsEmpty() && ::GetFileAttributes(own) != INVALID_FILE_ATTRIBUTES)
+        m_request.sPath = own;
     if (!m_request.sPath.IsEmpty() && m_request.pConfig.m_pObj == nullptr) {
         m_request.pConfig = NewConfig();
         if (m_request.pConfig.m_pObj != nullptr && !m_request.pConfig->LoadConfig(m_request.sPath))
@@ -138,11 +148,11 @@ CString CConfigLoadDialog::FirstPath() {
     return pos != nullptr ? m_pathEdit.GetNextPathName(pos) : CString();
 }
 
-CString CConfigLoadDialog::TargetLink(const CString& sPath, LPCWSTR pszText, LPCWSTR pszKey) {
+CString CConfigLoadDialog::TargetLink(const CString& sPath, const CString& text) {
     const INT_PTR nIndex = m_targets.Add(sPath);
     CString link;
     link.Format(u"<a href='q:setconfig:%d'>=&gt; %s</a>", static_cast<int>(nIndex),
-                SafeXML(Translate(pszText, pszKey)).GetString());
+                SafeXML(text).GetString());
     return link;
 }
 
@@ -200,8 +210,8 @@ void CConfigLoadDialog::OnEnChangeSelFile() {
             const CString error = pConfig != nullptr ? pConfig->GetErrorString() : CString();
             AddPiece(CString(u"<font color=red>") + SafeXML(error) + u"</font>");
         }
-        AddPiece(TargetLink(FolderOf(path), u"Искать другие конфигурации в этой папке",
-                            u"CConfigLoadDialog::OnEnChangeSelFile"));
+        AddPiece(TargetLink(FolderOf(path), Translate(u"Искать другие конфигурации в этой папке",
+                                                      u"CConfigLoadDialog::OnEnChangeSelFile")));
         if (pConfig != nullptr && bPresent) {
             // A package without the user's language: the interface takes the package's language
             // and the dialog opens again in it.
@@ -216,11 +226,18 @@ void CConfigLoadDialog::OnEnChangeSelFile() {
     } else {
         AddPiece(CString(u"<b>") + Translate(u"Конфигурация не загружена", u"msgConfigNotLoaded") + u"</b>");
     }
+    // The way back to this deployment's own package, whatever was chosen instead.
+    const CString own = DeploymentPackage();
+    if (!own.IsEmpty() && own.CompareNoCase(path) != 0) {
+        CString text = Translate(u"Конфигурация этого развёртывания: {path}", u"msgDeploymentConfig");
+        text.Replace(u"{path}", NativePathText(own));
+        AddPiece(TargetLink(own, text));
+    }
     // Asked of the shell without the macro: a desktop that cannot be found is no error to report,
     // and the link is left out rather than pointing at an unfilled "%Desktop%".
     const CString desktop = FolderMacroValue(u"%Desktop%");
     if (!desktop.IsEmpty())
-        AddPiece(TargetLink(desktop, u"Искать на рабочем столе", u"msgSearchOnDesktop"));
+        AddPiece(TargetLink(desktop, Translate(u"Искать на рабочем столе", u"msgSearchOnDesktop")));
 
     if (m_info.GetSafeHwnd() != nullptr)
         m_info.SetWindowText(Translate(u"Иформация о конфигурации:", u"msgConfigurationInfo") + u"\n\n" +

@@ -62,7 +62,7 @@ protected:
 private:
     CString FirstPath();
     // The "=> text" link to a new entry of the link targets.
-    CString TargetLink(const CString& sPath, LPCWSTR pszText, LPCWSTR pszKey);
+    CString TargetLink(const CString& sPath, const CString& text);
     CString FolderPiece(const CString& sFolder);
     // Switches the interface to the language and ends the dialog for a reopening.
     void SwitchLanguage(UINT nLangID);

@@ -11,6 +11,11 @@
 #include <cstdlib>
 #include <memory>
 
+CString DeploymentPackagePath() {
+    const char* native = std::getenv("TANDOR2_CONFIG_PACKAGE");
+    return native == nullptr || *native == 0 ? CString() : CString(platform::FromNativePath(native).c_str());
+}
+
 bool InstallFirstStartPackage() {
     const char* native = std::getenv("TANDOR2_CONFIG_PACKAGE");
     if (native == nullptr || *native == 0 || g_pThisAPP == nullptr)
@@ -20,7 +25,7 @@ bool InstallFirstStartPackage() {
     std::unique_ptr<xCfgBase2> pConfig(g_pThisAPP->OnCreateConfigObject());
     if (pConfig == nullptr)
         return false;
-    const CString path(platform::FromNativePath(native).c_str());
+    const CString path = DeploymentPackagePath();
     const xCfgBase2::InstallResult result = pConfig->InstallPackage(path);
     if (result == xCfgBase2::InstallResult::Installed)
         return true;

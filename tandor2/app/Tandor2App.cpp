@@ -274,6 +274,10 @@ xCfgBase2* CTandor2App::OnCreateConfigObject() {
     return new xTNConfiguration;
 }
 
+CString CTandor2App::GetDeploymentPackage() {
+    return DeploymentPackagePath();
+}
+
 void CTandor2App::OnChangePassword() {
     CChangePassword dialog;
     dialog.DoModal();

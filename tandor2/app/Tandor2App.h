@@ -37,6 +37,8 @@ public:
     BOOL OnMapCmdToURL(UINT nID, int nCode, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // Every configuration the library loads is the register's.
     xCfgBase2* OnCreateConfigObject() override;
+    // The package the deployment hands its first start (TANDOR2_CONFIG_PACKAGE).
+    CString GetDeploymentPackage() override;
     void InitHelpSystem(LPCWSTR pszText) override;
     // The HTML template of the About box: 6848 for kind 0, 0 for kind 1, -1 for any other.
     virtual int GetAboutTemplateID(int nKind);

@@ -96,6 +96,27 @@ CxOleDateTime GetWorkPeriodEnd(const CxOleDateTime& firstDay) {
     return last;
 }
 
+namespace {
+
+// Why no date is taken for want of a period, and how a workstation gets one.
+CString WorkPeriodMissingText() {
+    CString text = SQLTranslate(u"Нет данных о рабочем периоде", u"msgWorkPeriodMissed");
+    if (g_pThisAPP != nullptr && !g_pThisAPP->GetAllUsersString(u"Key", u"SCPeriod", u"").IsEmpty())
+        text +=
+            u"\n" + SQLTranslate(u"Сохраненный рабочий период не подтвержден подписью этого развёртывания: "
+                                 u"он изменен вручную или пришел с резервной копией другого развёртывания.",
+                                 u"msgWorkPeriodUnsigned");
+    text +=
+        u"\n" + SQLTranslate(u"Рабочий период подчиненной организации задает код закрытия периода от ее "
+                             u"головной организации: введите очередной код в «Услуги» → «Закрытие периода». "
+                             u"Развёртыванию без головной организации рабочий период не нужен: его "
+                             u"конфигурация задает отрицательный ClosePeriod.",
+                             u"msgWorkPeriodHowTo");
+    return text;
+}
+
+} // namespace
+
 BOOL IsDateInWorkPeriod(const COleDateTime& date) {
     const CxOleDateTime day(date);
     if (day.GetStatus() != COleDateTime::valid)
@@ -115,7 +136,7 @@ BOOL IsDateInWorkPeriod(const COleDateTime& date) {
     const CxOleDateTime first = GetWorkPeriodStart();
     if (first.GetStatus() != COleDateTime::valid) {
         if (g_pThisAPP != nullptr)
-            g_pThisAPP->AddErrorMessage(SQLTranslate(u"Нет данных о рабочем периоде", u"msgWorkPeriodMissed"));
+            g_pThisAPP->AddErrorMessage(WorkPeriodMissingText());
         return FALSE;
     }
     return DayOf(date).Between(first, GetWorkPeriodEnd(first)) ? TRUE : FALSE;

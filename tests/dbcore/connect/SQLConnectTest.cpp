@@ -9,6 +9,7 @@
 #include "platform/win/test/ModalScript.h"
 #include "tests/dbcore/SQLFixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -318,6 +319,140 @@ TEST_F(LoginLoop, ADatabaseWithoutTheScriptsTablesIsOfferedThem) {
         for (const std::string& table : c.before)
             EXPECT_EQ(Value(u"SELECT COUNT(*) FROM " + quoted + u".`" + CString::FromUtf8(table) + u"`"), "1")
                 << table;
+        Run(u"DROP DATABASE " + quoted);
+        platform::test::ClearModalScripts();
+    }
+}
+
+// A start whose server died while the script ran left the script's first tables and no schema
+// version: the next login finishes the creation and says so, keeping what the tables hold. What it
+// began goes only after the user's Yes, and only while it holds nothing but the script's empty
+// tables.
+TEST_F(LoginLoop, ACreationCutShortIsFinishedAtTheNextLogin) {
+    const CString script = u"CREATE DATABASE `$$$DATABASENAME$$$`;\n"
+                           u"USE `$$$DATABASENAME$$$`;\n"
+                           u"CREATE TABLE `$$$DATABASENAME$$$`.`a` (n INT);\n"
+                           u"CREATE TABLE `$$$DATABASENAME$$$`.`dbsettings` (cVariable VARCHAR(64) PRIMARY "
+                           u"KEY, cValue VARCHAR(64));\n"
+                           u"CREATE TABLE `$$$DATABASENAME$$$`.`b` (n INT);\n"
+                           u"INSERT INTO `dbsettings` VALUES ('DatabaseVersion','5');";
+    CString failing = script;
+    failing.Replace(u"INSERT INTO", u"CREATE TABLE `$$$DATABASENAME$$$`.`x` (n NOSUCHTYPE);\nINSERT INTO");
+    const CString settings =
+        u"CREATE TABLE {db}.dbsettings (cVariable VARCHAR(64) PRIMARY KEY, cValue VARCHAR(64))";
+    using Lines = std::vector<CString>;
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* name;
+        Lines before; // what the database holds before the login
+        const CString* script;
+        std::vector<INT_PTR> answers; // to the boxes that come, in order
+        bool bFinished;               // the box says the creation was finished
+        bool bLoggedIn;
+        Names after;
+        const char* version; // DatabaseVersion afterwards, null for none
+    } cases[] = {
+        {"after its first table",
+         {u"CREATE TABLE {db}.a (n INT)"},
+         &script,
+         {IDOK},
+         true,
+         true,
+         {"a", "b", "dbsettings"},
+         "5"},
+        {"after a row went in",
+         {u"CREATE TABLE {db}.a (n INT)", u"INSERT INTO {db}.a VALUES (7)"},
+         &script,
+         {IDOK},
+         true,
+         true,
+         {"a", "b", "dbsettings"},
+         "5"},
+        {"before the version",
+         {u"CREATE TABLE {db}.a (n INT)", settings, u"CREATE TABLE {db}.b (n INT)"},
+         &script,
+         {IDOK},
+         true,
+         true,
+         {"a", "b", "dbsettings"},
+         "5"},
+        {"complete",
+         {u"CREATE TABLE {db}.a (n INT)", settings, u"CREATE TABLE {db}.b (n INT)",
+          u"INSERT INTO {db}.dbsettings VALUES ('DatabaseVersion','4')"},
+         &script,
+         {},
+         false,
+         true,
+         {"a", "b", "dbsettings"},
+         "4"},
+        // Not the script's first tables: another program's, which the login leaves to the update.
+        {"another program's settings", {settings}, &script, {}, false, true, {"dbsettings"}, nullptr},
+        {"failed again and removed",
+         {u"CREATE TABLE {db}.a (n INT)"},
+         &failing,
+         {IDYES},
+         false,
+         false,
+         {},
+         nullptr},
+        {"failed again, kept",
+         {u"CREATE TABLE {db}.a (n INT)"},
+         &failing,
+         {IDNO},
+         false,
+         false,
+         {"a", "b", "dbsettings"},
+         nullptr},
+        // A row is data: the failed finish never offers to remove it.
+        {"failed again with a row",
+         {u"CREATE TABLE {db}.a (n INT)", u"INSERT INTO {db}.a VALUES (7)"},
+         &failing,
+         {},
+         false,
+         false,
+         {"a", "b", "dbsettings"},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string db = Name() + "_cut";
+        const CString quoted = u"`" + CString::FromUtf8(db) + u"`";
+        Run(u"DROP DATABASE IF EXISTS " + quoted);
+        Run(u"CREATE DATABASE " + quoted);
+        for (CString line : c.before) {
+            line.Replace(u"{db}", quoted);
+            Run(line);
+        }
+        shown.clear();
+        std::vector<std::string> texts(c.answers.size());
+        for (size_t i = 0; i < c.answers.size(); ++i)
+            Answer(c.answers[i], &texts[i]);
+        LogIn(db.c_str());
+        if (!c.answers.empty() && c.bLoggedIn)
+            LogIn(db.c_str());
+        CxSQL* pSQL = Login(*c.script);
+        EXPECT_EQ(pSQL != nullptr, c.bLoggedIn);
+        EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+        if (c.bFinished) {
+            EXPECT_NE(texts[0].find("Создание базы данных " + db + " на сервере " +
+                                    config.get_Server().ToUtf8() + " было прервано"),
+                      std::string::npos)
+                << texts[0];
+        } else if (!texts.empty()) {
+            EXPECT_NE(texts[0].find("Удалить то, что было создано?"), std::string::npos) << texts[0];
+        }
+        delete pSQL;
+        auto other = Connect();
+        other->Query(u"USE " + quoted);
+        EXPECT_EQ(Tables(*other), c.after);
+        if (std::find(c.after.begin(), c.after.end(), "dbsettings") != c.after.end()) {
+            EXPECT_EQ(Value(u"SELECT COALESCE(MAX(cValue),'none') FROM " + quoted +
+                            u".dbsettings WHERE cVariable='DatabaseVersion'"),
+                      c.version != nullptr ? c.version : "none");
+        }
+        if (c.before.size() > 1 && c.before[1].Find(u"INSERT INTO {db}.a") == 0) {
+            EXPECT_EQ(Value(u"SELECT COUNT(*) FROM " + quoted + u".a"), "1");
+        }
         Run(u"DROP DATABASE " + quoted);
         platform::test::ClearModalScripts();
     }

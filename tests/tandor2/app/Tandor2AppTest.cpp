@@ -9,6 +9,9 @@
 
 #include "dbcore/backup/BackupSettings.h"
 #include "dbcore/backup/CSQLRestoreWizard.h"
+#include "dbcore/backup/CSQLRestoreWizardProcessor.h"
+#include "tandor2/orgs/CClosePeriodDialog.h"
+#include "tandor2/orgs/CClosePeriodWizard.h"
 #include "pelmarlib/forms/CWizardDlg.h"
 #include "dbcore/connect/CConnectDlg.h"
 #include "dbcore/connect/SQLConnect.h"
@@ -34,6 +37,21 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/TNConfiguration.h"
 #include "tandor2/orgs/WorkPeriod.h"
+#include "tandor2/app/SmokeRun.h"
+#include "tandor2/database/RegisterSchema.h"
+#include "tandor2/statements/CDDiary.h"
+#include "pelmarlib/app/CxMultiDocTemplate.h"
+#include "tandor2/clients/CDClientBaseChangesSub.h"
+#include "tandor2/clients/CDClients.h"
+#include "tandor2/clients/CDClientsBase.h"
+#include "tandor2/journals/CJClients.h"
+#include "dbcore/sqlaccess/SQLHelpers.h"
+#include "dbcore/sqlforms/CDXRecordSQL.h"
+#include "dbcore/sqlforms/CxSqlComboList.h"
+#include "pelmarlib/controls/CDateTimeEditCtrl.h"
+#include "pelmarlib/controls/CxComboList.h"
+#include "platform/afx/CFrameWnd.h"
+#include "platform/base/sys/Clock.h"
 #include "pelmarlib/core/TextFile.h"
 #include "platform/base/fs/PathMap.h"
 #include "tests/support/TempFolder.h"
@@ -46,7 +64,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <set>
 #include <filesystem>
 #include <fstream>
@@ -623,6 +643,111 @@ protected:
                 return 0;
             });
     }
+    // A new statement of the day in the database the program logged in to, through its form, saved
+    // as OK saves it: a service point and a worker of their own and the configuration's first
+    // project. True when the day's statement was stored; the form's refusal is in *pErrors.
+    bool SaveStatement(CTandor2App& app, const std::string& db, const CxOleDateTime& day,
+                       std::string* pErrors) {
+        const std::string dir = "`" + db + "`.dir";
+        const auto entry = [&](const std::string& name, int nDirType) {
+            const std::string type = std::to_string(nDirType);
+            Exec("INSERT IGNORE INTO " + dir + " (cString,nType,nDirType) VALUES ('" + name + "',0," + type +
+                 ")");
+            const auto rows =
+                Query("SELECT ROWID FROM " + dir + " WHERE cString='" + name + "' AND nDirType=" + type);
+            return rows.empty() ? 0L : std::stol(rows[0][0].value_or("0"));
+        };
+        const long place = entry("Пункт", 1), worker = entry("Иванов", 2);
+        CDXRecordSQL* record = AllocateSQLDXRecord(u"dailyreport", static_cast<ULONG>(-1), FALSE);
+        if (record == nullptr)
+            return false;
+        auto* host = new CFrameWnd;
+        host->Create(nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 600), nullptr, nullptr);
+        auto* form = new CDDiary;
+        form->SetDXRecord(record, eaAddRecord, nullptr, FALSE);
+        form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 880, 580), host, 1, nullptr);
+        form->SendMessage(WM_INITIALUPDATE);
+        platform::test::RunUntilIdle();
+        dynamic_cast<CDateTimeEditCtrl*>(form->GetDlgItem(IDC_DIARY_DATE))->SetDate(day);
+        dynamic_cast<CxSqlComboList*>(form->GetDlgItem(IDC_DIARY_PLACE))->Select(place);
+        dynamic_cast<CxSqlComboList*>(form->GetDlgItem(IDC_DIARY_WORKER1))->Select(worker);
+        auto* config = dynamic_cast<xConfiguration*>(app.GetConfig());
+        auto& projects = config->GetCurrentConfigLanguage()->m_PrjList;
+        POSITION pos = projects.InitScan();
+        if (projects.ScanNext(pos))
+            dynamic_cast<CxComboList*>(form->GetDlgItem(IDC_DIARY_PROJECT))
+                ->Select(long(projects.Current(pos)->ID));
+        platform::test::RunUntilIdle();
+        const int nSaved = form->Apply();
+        if (pErrors != nullptr)
+            *pErrors = app.GetErrorMessage(TRUE).ToUtf8();
+        host->DestroyWindow();
+        platform::test::RunUntilIdle();
+        return nSaved == 1 && Query("SELECT ROWID FROM `" + db + "`.dailyreport WHERE dDate='" +
+                                    day.SQLDate().ToUtf8() + "'")
+                                      .size() == 1;
+    }
+    // Runs the queue with the clock moving on, as the program's timers want.
+    static void Settle() {
+        for (int i = 0; i < 4; ++i)
+            platform::test::AdvanceClock(60);
+    }
+    // The active edit form of the main frame's active child.
+    template <class Form> static Form* ActiveForm(CTandor2App& app) {
+        auto* frame = dynamic_cast<CMDIFrameWnd*>(app.m_pMainWnd);
+        CMDIChildWnd* child = frame != nullptr ? frame->MDIGetActive() : nullptr;
+        return child != nullptr ? dynamic_cast<Form*>(child->GetActiveView()) : nullptr;
+    }
+    static void ClickButton(CWnd* form, UINT nID) {
+        if (CWnd* control = form->GetDlgItem(nID)) {
+            platform::test::Click(platform::test::ClientCenter(control->m_hWnd));
+            Settle();
+        }
+    }
+    // A new client's card from the client journal, filled in as a user does: the code, the sex, the
+    // birth year and the first main risk group of the configuration, then OK. True when the card
+    // closed and its row was stored; a refused card is closed unsaved.
+    bool SaveCard(CTandor2App& app, const std::string& db, const char16_t* code, std::string* pErrors) {
+        app.m_pMainWnd->SendMessage(WM_COMMAND, 5180, 0);
+        Settle();
+        CxMultiDocTemplate* pTemplate = app.FindTemplate(RUNTIME_CLASS(CJClients));
+        POSITION pos = pTemplate != nullptr ? pTemplate->GetFirstDocPosition() : nullptr;
+        CDocument* doc = pos != nullptr ? pTemplate->GetNextDoc(pos) : nullptr;
+        POSITION view = doc != nullptr ? doc->GetFirstViewPosition() : nullptr;
+        auto* journal = view != nullptr ? dynamic_cast<CJClients*>(doc->GetNextView(view)) : nullptr;
+        if (journal == nullptr)
+            return false;
+        journal->GetList().ProcessCommand(eaAddRecord);
+        Settle();
+        auto* card = ActiveForm<CDClients>(app);
+        auto* base = card != nullptr ? dynamic_cast<CDClientsBase*>(card->GetTabCtrl().GetTab(0)) : nullptr;
+        if (base == nullptr)
+            return false;
+        long mainGroup = 0;
+        auto& groups =
+            dynamic_cast<xConfiguration*>(app.GetConfig())->GetCurrentConfigLanguage()->m_RiskGroup;
+        for (POSITION g = groups.InitScan(); mainGroup == 0 && groups.ScanNext(g);)
+            if (groups.Current(g)->Main != 0)
+                mainGroup = groups.Current(g)->ID;
+        base->GetDlgItem(IDC_BASE_CODE)->SetWindowText(code);
+        ClickButton(base, IDC_BASE_MALE);
+        base->GetYearCtrl().SetYear(1990);
+        if (auto* entry = dynamic_cast<CDClientBaseChangesSub*>(base->GetCurrentPage()))
+            entry->GetMainGroup().Select(mainGroup);
+        ClickButton(card, IDOK);
+        if (pErrors != nullptr)
+            *pErrors = app.GetErrorMessage(TRUE).ToUtf8();
+        if (auto* open = ActiveForm<CDClients>(app)) {
+            open->GetDocument()->SetModifiedFlag(FALSE);
+            open->SetModify(0);
+            open->GetParentFrame()->SendMessage(WM_CLOSE);
+            Settle();
+            return false;
+        }
+        return Query("SELECT ROWID FROM `" + db + "`.clientdata WHERE cClientCode='" +
+                     CString(code).ToUtf8() + "'")
+                   .size() == 1;
+    }
     int packageDialogs = 0;
     testsupport::TempFolder profile;
     std::string database;
@@ -879,12 +1004,18 @@ struct DeploymentSettings {
     }
 };
 
-CString SampleConfigText() {
+CString SampleConfigText(const char* file = "sample-config.xml") {
     CString sample;
     EXPECT_TRUE(LoadXML(
-        CString(platform::FromNativePath(testsupport::SourceDir() + "/../deploy/sample-config.xml").c_str()),
-        sample));
+        CString(platform::FromNativePath(testsupport::SourceDir() + "/../deploy/" + file).c_str()), sample));
     return sample;
+}
+
+// The sample configuration a child test's deployment has as its own (PELMAR_OWN_CONFIG, a file of
+// deploy/; the head's sample without it).
+CString OwnConfigText() {
+    const char* file = std::getenv("PELMAR_OWN_CONFIG");
+    return SampleConfigText(file != nullptr ? file : "sample-config.xml");
 }
 
 // The deployment's package, signed with its key, goes into a new database at the first login; once
@@ -976,13 +1107,20 @@ TEST_F(Tandor2StartupTest, AnotherDeploymentsDatabaseTakesThisDeploymentsPackage
         << login.output;
 }
 
+// The login after the restart, as scripts/run starts the program: the deployment names its own
+// package, which the package dialog offers. Then the dated entries: a stand-alone deployment takes
+// today's at once; one a head controls refuses them, saying that the restored period does not verify
+// here and how to get one, until its head's next code is entered in "Закрытие периода".
 TEST_F(Tandor2StartupTest, DISABLED_TheNextLoginInstallsThisDeploymentsPackage) {
     const char* restored = std::getenv("PELMAR_RESTORED_DATABASE");
     if (restored == nullptr)
         GTEST_SKIP() << "run by AnotherDeploymentsDatabaseTakesThisDeploymentsPackageAtTheLogin";
+    DeploymentSettings settings;
     xTNConfiguration source;
-    ASSERT_TRUE(source.GetParser()->ParseXML(SampleConfigText(), nullptr, FALSE));
+    ASSERT_TRUE(source.GetParser()->ParseXML(OwnConfigText(), nullptr, FALSE));
+    const bool bStandAlone = source.m_Periods.ClosePeriod < 0;
     ASSERT_TRUE(file_put_contents(profile.Path(u"own.xcfg"), source.BuildSignedText(), TRUE));
+    setenv("TANDOR2_CONFIG_PACKAGE", profile.Native("own.xcfg").c_str(), 1);
     CTandor2App app;
     app.EnableSpashScreen(FALSE);
     answers = {restored};
@@ -990,15 +1128,12 @@ TEST_F(Tandor2StartupTest, DISABLED_TheNextLoginInstallsThisDeploymentsPackage) 
     platform::test::ScriptModal(platform::test::kModalDialog,
                                 [&](platform::test::ModalContext& c) -> INT_PTR {
                                     ++packageDialogs;
-                                    auto info = [&] {
-                                        char16_t text[4096] = {};
-                                        ::GetWindowText(::GetDlgItem(c.hwnd, IDC_CFGLOAD_INFO), text, 4096);
-                                        return CString(text).ToUtf8();
-                                    };
-                                    texts.push_back(info());
-                                    ::SetDlgItemText(c.hwnd, IDC_CFGLOAD_PATH, profile.Path(u"own.xcfg"));
-                                    platform::test::RunUntilIdle();
-                                    texts.push_back(info());
+                                    char16_t text[4096] = {};
+                                    ::GetWindowText(::GetDlgItem(c.hwnd, IDC_CFGLOAD_INFO), text, 4096);
+                                    texts.push_back(CString(text).ToUtf8());
+                                    ::GetWindowText(::GetDlgItem(c.hwnd, IDC_CFGLOAD_PATH), text, 4096);
+                                    texts.push_back(CString(text).ToUtf8());
+                                    // The offered package, taken as it is.
                                     ::SendMessage(c.hwnd, WM_COMMAND, IDOK, 0);
                                     return 0;
                                 });
@@ -1017,8 +1152,41 @@ TEST_F(Tandor2StartupTest, DISABLED_TheNextLoginInstallsThisDeploymentsPackage) 
     for (const std::string& text : texts)
         EXPECT_EQ(text.find("%Desktop%"), std::string::npos) << text;
     ASSERT_GE(texts.size(), 2u);
-    EXPECT_NE(texts[1].find("Ольховый мост"), std::string::npos) << texts[1];
+    EXPECT_NE(texts[0].find("Ольховый мост"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[1], profile.Path(u"own.xcfg").ToUtf8());
     EXPECT_EQ(errors.find("%Desktop%"), std::string::npos) << errors;
+    const CxOleDateTime today(COleDateTime::GetCurrentTime());
+    std::string refusal;
+    EXPECT_EQ(SaveStatement(app, restored, today, &refusal), bStandAlone) << refusal;
+    std::string cardRefusal;
+    EXPECT_EQ(SaveCard(app, restored, u"ABC0190M", &cardRefusal), bStandAlone) << cardRefusal;
+    if (!bStandAlone) {
+        EXPECT_NE(refusal.find("не подтвержден подписью этого развёртывания"), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find("«Услуги» → «Закрытие периода»"), std::string::npos) << refusal;
+        // The head's next code, as its wizard computes it over the same statements.
+        const CString code = BuildCloseCode(-1, CClosePeriod::DefaultFirstDay(today));
+        ASSERT_FALSE(code.IsEmpty());
+        std::string closed;
+        AnswerYes(); // every window closes first
+        platform::test::ScriptModal(platform::test::kModalDialog,
+                                    [&](platform::test::ModalContext& c) -> INT_PTR {
+                                        ::SetDlgItemText(c.hwnd, IDC_CLOSEPERIOD_CODE, code);
+                                        platform::test::RunUntilIdle();
+                                        ::SendMessage(c.hwnd, WM_COMMAND, IDOK, 0);
+                                        return 0;
+                                    });
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [&](platform::test::ModalContext& c) -> INT_PTR {
+                                        closed = CString(c.text).ToUtf8();
+                                        return IDOK;
+                                    });
+        app.m_pMainWnd->SendMessage(WM_COMMAND, 5197, 0);
+        platform::test::RunUntilIdle();
+        platform::test::ClearModalScripts();
+        EXPECT_NE(closed.find("Период успешно закрыт"), std::string::npos) << closed;
+        EXPECT_TRUE(SaveStatement(app, restored, today, &refusal)) << refusal;
+        EXPECT_TRUE(SaveCard(app, restored, u"ABC0190M", &refusal)) << refusal;
+    }
     app.m_pMainWnd->DestroyWindow();
     platform::test::RunUntilIdle();
     app.ExitInstance();
@@ -1088,13 +1256,20 @@ TEST_F(Tandor2StartupTest,
             << run.output;
         return run.passed;
     };
-    setenv("PELMAR_OWN_DATABASE", own.c_str(), 1);
-    const bool restored =
-        child("DISABLED_ThisDeploymentRestoresAnotherDeploymentsBackup", "PELMAR_OTHER_BACKUP=" + copies[0]);
-    unsetenv("PELMAR_OWN_DATABASE");
-    if (restored)
-        child("DISABLED_TheNextLoginInstallsThisDeploymentsPackage", "PELMAR_RESTORED_DATABASE=" + own);
-    Exec("DROP DATABASE IF EXISTS `" + own + "`");
+    // This deployment stand-alone, and as a subordinate of a head organisation.
+    for (const char* file : {"standalone-config.xml", "sample-config.xml"}) {
+        SCOPED_TRACE(file);
+        setenv("PELMAR_OWN_CONFIG", file, 1);
+        setenv("PELMAR_OWN_DATABASE", own.c_str(), 1);
+        const bool restored = child("DISABLED_ThisDeploymentRestoresAnotherDeploymentsBackup",
+                                    "PELMAR_OTHER_BACKUP=" + copies[0]);
+        unsetenv("PELMAR_OWN_DATABASE");
+        // The restart: the program started anew logs in to the restored database.
+        if (restored)
+            child("DISABLED_TheNextLoginInstallsThisDeploymentsPackage", "PELMAR_RESTORED_DATABASE=" + own);
+        unsetenv("PELMAR_OWN_CONFIG");
+        Exec("DROP DATABASE IF EXISTS `" + own + "`");
+    }
 }
 
 // This deployment's first start on a new database, then the restore wizard with the other
@@ -1107,7 +1282,7 @@ TEST_F(Tandor2StartupTest, DISABLED_ThisDeploymentRestoresAnotherDeploymentsBack
             << "run by AnotherDeploymentsBackupRestoredHereLetsTheNextLoginInstallThisDeploymentsPackage";
     DeploymentSettings settings;
     xTNConfiguration source;
-    ASSERT_TRUE(source.GetParser()->ParseXML(SampleConfigText(), nullptr, FALSE));
+    ASSERT_TRUE(source.GetParser()->ParseXML(OwnConfigText(), nullptr, FALSE));
     ASSERT_TRUE(file_put_contents(profile.Path(u"own.xcfg"), source.BuildSignedText(), TRUE));
     setenv("TANDOR2_CONFIG_PACKAGE", profile.Native("own.xcfg").c_str(), 1);
     CTandor2App app;
@@ -1120,6 +1295,7 @@ TEST_F(Tandor2StartupTest, DISABLED_ThisDeploymentRestoresAnotherDeploymentsBack
     int restarts = 0;
     const auto restart = CSQLRestoreWizard::SetRestartFunction([&] { ++restarts; });
     int restoreResult = -1;
+    std::string runLog;
     platform::test::ScriptModal(
         platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
             platform::test::RunUntilIdle();
@@ -1135,8 +1311,12 @@ TEST_F(Tandor2StartupTest, DISABLED_ThisDeploymentRestoresAnotherDeploymentsBack
                 ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
                 platform::test::RunUntilIdle();
             }
-            if (wizard != nullptr)
+            if (wizard != nullptr) {
                 restoreResult = wizard->GetResult();
+                for (int i = 0; i < wizard->GetConverterCount(); ++i)
+                    if (auto* run = dynamic_cast<CSQLRestoreWizardProcessor*>(wizard->GetConverter(i)))
+                        runLog += run->GetRunLog().ToUtf8();
+            }
             ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
             return 0;
         });
@@ -1148,6 +1328,12 @@ TEST_F(Tandor2StartupTest, DISABLED_ThisDeploymentRestoresAnotherDeploymentsBack
     CSQLRestoreWizard::SetRestartFunction(restart);
     EXPECT_EQ(restoreResult, 1) << app.GetErrorMessage(TRUE).ToUtf8();
     EXPECT_EQ(restarts, 1);
+    // The run's summary says where the backup comes from, what comes after the restart and where
+    // this deployment's package is.
+    EXPECT_NE(runLog.find("Резервная копия сделана в другом развёртывании"), std::string::npos) << runLog;
+    EXPECT_NE(runLog.find("«Установка конфигурации»"), std::string::npos) << runLog;
+    EXPECT_NE(runLog.find(profile.Native("own.xcfg")), std::string::npos) << runLog;
+    EXPECT_NE(runLog.find("«Услуги» → «Закрытие периода»"), std::string::npos) << runLog;
     app.m_pMainWnd->DestroyWindow();
     platform::test::RunUntilIdle();
     app.ExitInstance();
@@ -1177,6 +1363,148 @@ TEST_F(Tandor2StartupTest, AnotherDeploymentsFirstStartStoresNoWorkingPeriod) {
     EXPECT_EQ(GetWorkPeriodStart().GetStatus(), COleDateTime::invalid);
     EXPECT_FALSE(IsDateInWorkPeriod(COleDateTime::GetCurrentTime()));
     app.GetErrorMessage(TRUE);
+    app.m_pMainWnd->DestroyWindow();
+    platform::test::RunUntilIdle();
+    app.ExitInstance();
+}
+
+// The two shipped sample deployments, each from its first start on a new database to a day past the
+// end of the first working period the head's sample stores: the stand-alone one keeps taking dated
+// entries, the one a head organisation controls refuses them until a code moves its period on.
+TEST_F(Tandor2StartupTest, TheStandAloneSampleTakesDatesPastTheFirstPeriodTheHeadsSampleRefusesThem) {
+    DeploymentSettings settings;
+    setenv("TANDOR2_SIGN_KEY", "ключ-развёртывания-6", 1);
+    const struct {
+        const char* file;
+        bool bPastTheEnd; // a statement dated past the first period's end may be saved
+    } cases[] = {{"standalone-config.xml", true}, {"sample-config.xml", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CString text;
+        ASSERT_TRUE(LoadXML(
+            CString(platform::FromNativePath(testsupport::SourceDir() + "/../deploy/" + c.file).c_str()),
+            text));
+        xTNConfiguration source;
+        ASSERT_TRUE(source.GetParser()->ParseXML(text, nullptr, FALSE)) << source.GetErrorString().ToUtf8();
+        const std::string package = profile.Native() + "/deployment.xcfg";
+        ASSERT_TRUE(file_put_contents(CString(platform::FromNativePath(package).c_str()),
+                                      source.BuildSignedText(), TRUE));
+        setenv("TANDOR2_CONFIG_PACKAGE", package.c_str(), 1);
+        // The first start on the driver's day, 15 January 2024: the head's sample stores November
+        // to January.
+        platform::test::BeginTest(&Fail);
+        const CxOleDateTime lastDay(2024, 1, 31, 0, 0, 0), pastTheEnd(2024, 2, 5, 0, 0, 0);
+        {
+            CTandor2App app;
+            app.EnableSpashScreen(FALSE);
+            answers = {database, database};
+            AnswerYes();
+            platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                        [](platform::test::ModalContext&) -> INT_PTR { return IDOK; });
+            ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+            EXPECT_TRUE(CDDiary::IsDateInWorkPeriod(COleDateTime::GetCurrentTime()));
+            app.m_pMainWnd->DestroyWindow();
+            platform::test::RunUntilIdle();
+            app.ExitInstance();
+        }
+        // A later start, on 5 February.
+        SYSTEMTIME later{};
+        later.wYear = 2024;
+        later.wMonth = 2;
+        later.wDay = 5;
+        later.wHour = 10;
+        platform::UseManualClock(later, platform::ClockTickMs() + 1000, 0);
+        {
+            CTandor2App app;
+            app.EnableSpashScreen(FALSE);
+            answers = {database};
+            ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+            EXPECT_TRUE(CDDiary::IsDateInWorkPeriod(lastDay));
+            std::string refusal;
+            EXPECT_EQ(SaveStatement(app, database, pastTheEnd, &refusal), c.bPastTheEnd) << refusal;
+            app.m_pMainWnd->DestroyWindow();
+            platform::test::RunUntilIdle();
+            app.ExitInstance();
+        }
+        Exec("DROP DATABASE IF EXISTS `" + database + "`");
+    }
+}
+
+// The server died while the first start ran the creation script: the register's first two tables
+// and no schema version. The next start finishes the creation, says so, and reaches the main window.
+TEST_F(Tandor2StartupTest, AStartAfterACreationCutShortFinishesIt) {
+    CString script(RegisterCreationScript());
+    const int nThird =
+        script.Find(u"CREATE TABLE", script.Find(u"CREATE TABLE", script.Find(u"CREATE TABLE") + 1) + 1);
+    ASSERT_GT(nThird, 0);
+    script = script.Left(nThird);
+    script.Replace(u"$$$DATABASENAME$$$", CString::FromUtf8(database.c_str()));
+    {
+        auto other = Connect();
+        ASSERT_TRUE(other->MultiQuery(script)) << other->GetSqlErrorString().ToUtf8();
+    }
+    ASSERT_EQ(Query("SHOW TABLES FROM `" + database + "`").size(), 2u);
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    answers = {database, database};
+    std::string finished;
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [&finished](platform::test::ModalContext& c) -> INT_PTR {
+                                    finished = CString(c.text).ToUtf8();
+                                    return IDOK;
+                                });
+    AnswerPackageDialog(true);
+    AnswerYes(); // the configuration that cannot be verified
+    ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_NE(finished.find("было прервано"), std::string::npos) << finished;
+    EXPECT_EQ(
+        Query("SELECT cValue FROM `" + database + "`.dbsettings WHERE cVariable='DatabaseVersion'").size(),
+        1u);
+    EXPECT_FALSE(Query("SHOW TABLES FROM `" + database + "` LIKE 'traininglist'").empty());
+    app.m_pMainWnd->DestroyWindow();
+    platform::test::RunUntilIdle();
+    app.ExitInstance();
+}
+
+// The smoke run creates the database of the head's sample, which stores the first working period at
+// once: from the real date, never the test driver's day, so the next real start saves today's card
+// and statement.
+TEST_F(Tandor2StartupTest, TheSmokeRunStoresTheFirstPeriodFromTheRealDate) {
+    DeploymentSettings settings;
+    setenv("TANDOR2_SIGN_KEY", "ключ-развёртывания-12", 1);
+    const CString sample = SampleConfigText();
+    xTNConfiguration source;
+    ASSERT_TRUE(source.GetParser()->ParseXML(sample, nullptr, FALSE)) << source.GetErrorString().ToUtf8();
+    const std::string package = profile.Native() + "/head.xcfg";
+    ASSERT_TRUE(file_put_contents(CString(platform::FromNativePath(package).c_str()),
+                                  source.BuildSignedText(), TRUE));
+    setenv("TANDOR2_CONFIG_PACKAGE", package.c_str(), 1);
+    answers = {database, database};
+    {
+        CTandor2App app;
+        EXPECT_EQ(RunSmoke(app, profile.Native() + "/smoke.png"), 0);
+    }
+    // The month two back from the machine's own date, as the sample's first start computes it.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int month = (local.tm_year + 1900) * 12 + local.tm_mon - 2;
+    char first[16];
+    std::snprintf(first, sizeof first, "%04d%02d01", month / 12, month % 12 + 1);
+    const auto stored = Query("SELECT cValue FROM `" + database + "`.profiles WHERE cPath='Key\\\\SCPeriod'");
+    ASSERT_EQ(stored.size(), 1u);
+    ASSERT_TRUE(stored[0][0].has_value());
+    EXPECT_EQ(stored[0][0].value().substr(0, 8), first);
+    // A real start: the system's clock.
+    platform::test::BeginTest(&Fail);
+    platform::UseSystemClock();
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    answers = {database};
+    ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+    std::string refusal;
+    EXPECT_TRUE(SaveCard(app, database, u"ABC0190M", &refusal)) << refusal;
+    EXPECT_TRUE(SaveStatement(app, database, CxOleDateTime(COleDateTime::GetCurrentTime()), &refusal)) << refusal;
     app.m_pMainWnd->DestroyWindow();
     platform::test::RunUntilIdle();
     app.ExitInstance();

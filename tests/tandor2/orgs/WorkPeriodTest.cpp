@@ -160,6 +160,10 @@ TEST_F(WorkPeriodTest, DatesAreEditableOnlyInsideTheSignedPeriod) {
         {3, handEdited, Day(2024, 4, 2), false, "Нет данных о рабочем периоде"},
         {3, otherKey, Day(2024, 4, 2), false, "Нет данных о рабочем периоде"},
     };
+    // A refusal for want of a period names the way to one; a stored period that does not verify
+    // says so.
+    const char* wayOut = "введите очередной код в «Услуги» → «Закрытие периода»";
+    const char* unsigned_ = "не подтвержден подписью этого развёртывания";
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.months << " " << int(c.store) << " " << c.date.SQLDate().ToUtf8());
         config->m_Periods.ClosePeriod = c.months;
@@ -183,6 +187,9 @@ TEST_F(WorkPeriodTest, DatesAreEditableOnlyInsideTheSignedPeriod) {
             EXPECT_EQ(errors, "");
         else
             EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+        const bool bMissing = std::string(c.error).find("рабочем периоде") != std::string::npos;
+        EXPECT_EQ(errors.find(wayOut) != std::string::npos, bMissing) << errors;
+        EXPECT_EQ(errors.find(unsigned_) != std::string::npos, bMissing && c.store != none) << errors;
     }
 }
 

@@ -149,6 +149,24 @@ TEST_F(SampleDeploymentTest, TheDictionaryGivesTheProgramsEnglishTextsInRussianW
     EXPECT_GT(titles, 100);
 }
 
+// The stand-alone sample is the head's sample without a working period: every list, preset and
+// value the same but ClosePeriod, and a description of its own, so the package dialog tells them
+// apart.
+TEST_F(SampleDeploymentTest, TheStandAloneSampleDiffersOnlyInItsPeriodAndDescription) {
+    CString standaloneText;
+    const std::string path = testsupport::SourceDir() + "/../deploy/standalone-config.xml";
+    ASSERT_TRUE(LoadXML(CString(platform::FromNativePath(path).c_str()), standaloneText)) << path;
+    xTNConfiguration standalone;
+    ASSERT_TRUE(standalone.ParseConfig(standaloneText, u"")) << standalone.GetErrorString().ToUtf8();
+    EXPECT_LT(standalone.m_Periods.ClosePeriod, 0);
+    Lang* other = standalone.GetCurrentConfigLanguage();
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other->m_Desc, language->m_Desc);
+    standalone.m_Periods.ClosePeriod = config.m_Periods.ClosePeriod;
+    other->m_Desc = language->m_Desc;
+    EXPECT_EQ(U8(standalone.BuildText()), U8(config.BuildText()));
+}
+
 TEST_F(SampleDeploymentTest, EveryListHasTitledItems) {
     const LPCTSTR tags[] = {u"PARTICIPANTPROGRAM", u"SERVICES",     u"MATGROUPS", u"WORKERTYPE",
                             u"AGEGROUP",           u"PRJLIST",      u"TOWNS",     u"ETHNICITY",
