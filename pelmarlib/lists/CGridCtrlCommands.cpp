@@ -1105,6 +1105,12 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_CHILDFOCUS:
+        // The form around brings the cell being edited into view.
+        if (lParam == 1 && m_pEditor != nullptr &&
+            reinterpret_cast<HWND>(wParam) == m_pEditor->GetSafeHwnd()) {
+            if (HWND hParent = ::GetParent(m_hWnd))
+                ::SendMessage(hParent, WM_CHILDFOCUS, wParam, 1);
+        }
         if (lParam == 0 && m_pEditor != nullptr &&
             reinterpret_cast<HWND>(wParam) == m_pEditor->GetSafeHwnd()) {
             HWND hFocus = ::GetFocus();
@@ -1157,6 +1163,7 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         InvalidateCross(m_nCurRow, m_nCurColumn);
         OnUpdateStatusBarText();
         SendNotify(lnSetFocus, IMGetSelectedItem());
+        TellFocusGained(reinterpret_cast<HWND>(wParam));
         const LRESULT r = CWnd::WindowProc(message, wParam, lParam);
         if (m_pEditor != nullptr && m_pEditor->GetSafeHwnd() != nullptr)
             m_pEditor->SetFocus();

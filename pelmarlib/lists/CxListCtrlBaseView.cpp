@@ -578,9 +578,8 @@ void CxListCtrlBase::OnHScroll(UINT nSBCode) {
     OnReloadData();
 }
 
+// The wheel comes to the list under the pointer, focused or not.
 void CxListCtrlBase::OnMouseWheel(short zDelta) {
-    if (!m_bFocus)
-        return;
     m_nFirstVisible = -1;
     ScrollVertTo(GetScrollPos(SB_VERT) + (zDelta < 0 ? kWheelStep : -kWheelStep));
     UpdateWindow();
@@ -591,6 +590,13 @@ void CxListCtrlBase::OnMouseWheel(short zDelta) {
 }
 
 // ---- focus and status bar
+
+void CxListCtrlBase::TellFocusGained(HWND hPrevious) {
+    if (hPrevious != nullptr && (hPrevious == m_hWnd || ::IsChild(m_hWnd, hPrevious)))
+        return;
+    if (HWND hParent = ::GetParent(m_hWnd))
+        ::SendMessage(hParent, WM_CHILDFOCUS, reinterpret_cast<WPARAM>(m_hWnd), 1);
+}
 
 void CxListCtrlBase::OnUpdateStatusBarText() {
     if (!m_bFocus)
@@ -918,6 +924,7 @@ LRESULT CxListCtrlBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         OnUpdateStatusBarText();
         SendNotify(lnSetFocus, IMGetSelectedItem());
+        TellFocusGained(reinterpret_cast<HWND>(wParam));
         return CWnd::WindowProc(message, wParam, lParam);
     case WM_KILLFOCUS: {
         m_bFocus = 0;

@@ -148,7 +148,7 @@ TEST_F(HTMLStaticTest, ScrollStepsStopAtTheEndsAndTheWheelMovesForty) {
     EXPECT_EQ(line(SB_LINEDOWN), limit); // only the remaining distance
     EXPECT_EQ(line(SB_LINEDOWN), limit);
 
-    // The wheel goes to the window with the focus.
+    // The wheel goes to the window under the pointer.
     const POINT centre = platform::test::ClientCenter(html.m_hWnd);
     html.SetFocus();
     html.SetScrollPos(SB_VERT, 60);
