@@ -516,12 +516,19 @@ void CxDialog::OnSizing(UINT fwSide, LPRECT pRect) {
 // ---- scrolling
 
 void CxDialog::ScrollContent(int nBar, int nDelta) {
-    if (nDelta == 0)
-        return;
     if (nBar == SB_VERT)
-        ScrollWindow(0, nDelta);
+        MoveContent(0, nDelta);
     else
-        ScrollWindow(nDelta, 0);
+        MoveContent(nDelta, 0);
+}
+
+void CxDialog::MoveContent(int dx, int dy) {
+    if (dx == 0 && dy == 0)
+        return;
+    ScrollWindow(dx, dy);
+    // The page paints whole, its background first: a transparent label shows what lies under it, and
+    // painted before the band uncovered beside it, it would keep that band blank.
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void CxDialog::FitBar(int nBar, int& nOffset, int nClient, int nContent) {
@@ -653,7 +660,7 @@ int CxDialog::EnsureVisible(CWnd* pControl) {
         m_hGlideTarget = nullptr;
         return 1;
     }
-    ScrollWindow(-dx, -dy);
+    MoveContent(-dx, -dy);
     m_nHScroll = GetScrollPos(SB_HORZ);
     m_nVScroll = GetScrollPos(SB_VERT);
     if (!m_bGlideStepPosted) {

@@ -187,6 +187,8 @@ private:
     bool ScrollByCode(int nBar, UINT nSBCode);
     // Moves the content by the change of the offset of the bar.
     void ScrollContent(int nBar, int nDelta);
+    // Moves the content and paints the whole page again.
+    void MoveContent(int dx, int dy);
     void FitBar(int nBar, int& nOffset, int nClient, int nContent);
     // Moves the bar by half of the distance (a distance of 1 whole); the pixels it really moved.
     int GlideStep(int nBar, int nDistance);

@@ -912,9 +912,14 @@ LRESULT CxListCtrlBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HSCROLL:
         OnHScroll(LOWORD(wParam));
         return 0;
-    case WM_MOUSEWHEEL:
+    case WM_MOUSEWHEEL: {
+        const int pos = GetScrollPos(SB_VERT);
         OnMouseWheel(static_cast<short>(HIWORD(wParam)));
+        // A list with nowhere to scroll hands the wheel on to the form it lies in.
+        if (m_hWnd != nullptr && GetScrollPos(SB_VERT) == pos)
+            return CWnd::WindowProc(message, wParam, lParam);
         return 0;
+    }
     case WM_SETFOCUS:
         m_bFocus = 1;
         {

@@ -860,6 +860,15 @@ TEST_F(ScrollTest, TheWheelScrollsThePageUnderThePointerAndStepsOnlyTheComboUnde
     platform::test::RunUntilIdle();
     EXPECT_EQ(value(), "Группа 3");
     EXPECT_EQ(dlg.GetVScrollOffset(), 80);
+    // Over a page embedded in the form, which has no bar of its own: the form scrolls.
+    CTestDialog page(kPlainDlg);
+    ASSERT_TRUE(page.CreateInplaceWindow(dlg.GetCoWnd(), &dlg));
+    page.MoveWindow(10, 60, 120, 100);
+    page.ShowWindow(SW_SHOW);
+    platform::test::Wheel(POINT{100, 140}, WHEEL_DELTA);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(dlg.GetVScrollOffset(), 40);
+    page.DestroyWindow();
     combo.DestroyWindow();
 }
 
