@@ -276,6 +276,9 @@ BOOL CxDialog::OnInitDialog() {
     m_bInitStarted = 1;
     m_nVScroll = 0;
     m_nHScroll = 0;
+    // A step posted to an earlier window of this dialog went with that window.
+    m_hGlideTarget = nullptr;
+    m_bGlideStepPosted = false;
     GetClientRect(&m_rcContent);
     if (GetResourceID() != 0)
         SetDlgCtrlID(static_cast<int>(GetResourceID()));

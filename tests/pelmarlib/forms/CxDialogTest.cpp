@@ -796,6 +796,23 @@ TEST_F(ScrollTest, TheGlideFollowsTheControlThatGainedTheFocus) {
     EXPECT_EQ(dlg.GetVScrollOffset(), 20);
 }
 
+TEST_F(ScrollTest, AGlideCutShortByTheWindowsEndLeavesTheNextWindowFree) {
+    CWnd target;
+    ASSERT_NE(MakeChild(target, dlg, 400, {10, 470, 60, 500}), nullptr);
+    dlg.SendMessage(WM_CHILDFOCUS, reinterpret_cast<WPARAM>(target.m_hWnd), 1);
+    dlg.DestroyWindow(); // its step waits in the queue and goes with the window
+    platform::test::RunUntilIdle();
+    ASSERT_TRUE(dlg.Create(kPlainDlg, &owner));
+    dlg.MoveWindow(0, 0, 300, 200);
+    dlg.SetClientSize(CSize(280, 1000));
+    platform::test::RunUntilIdle();
+    CWnd again;
+    ASSERT_NE(MakeChild(again, dlg, 400, {10, 470, 60, 500}), nullptr);
+    dlg.SendMessage(WM_CHILDFOCUS, reinterpret_cast<WPARAM>(again.m_hWnd), 1);
+    EXPECT_TRUE(GlideEnds());
+    EXPECT_EQ(dlg.GetVScrollOffset(), 300);
+}
+
 TEST_F(ScrollTest, AControlOfAnEmbeddedPageOrAComboIsScrolledIntoViewOfTheForm) {
     CxComboList combo;
     ASSERT_TRUE(combo.Create(&dlg, CRect(10, 900, 150, 920), 300));
