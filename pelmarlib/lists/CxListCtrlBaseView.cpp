@@ -594,6 +594,9 @@ void CxListCtrlBase::OnMouseWheel(short zDelta) {
 void CxListCtrlBase::TellFocusGained(HWND hPrevious) {
     if (hPrevious != nullptr && (hPrevious == m_hWnd || ::IsChild(m_hWnd, hPrevious)))
         return;
+    // A drop-down's list is a pop-up: the window it names as parent is its owner, not a form.
+    if ((GetStyle() & WS_CHILD) == 0)
+        return;
     if (HWND hParent = ::GetParent(m_hWnd))
         ::SendMessage(hParent, WM_CHILDFOCUS, reinterpret_cast<WPARAM>(m_hWnd), 1);
 }
