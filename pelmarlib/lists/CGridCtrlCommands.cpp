@@ -1172,6 +1172,11 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                                  reinterpret_cast<LPARAM>(m_hWnd));
         return r;
     }
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse: a marking or sizing it held ends, and its timer with it.
+        if (reinterpret_cast<HWND>(lParam) != m_hWnd)
+            EndTracking();
+        break;
     case WM_KILLFOCUS: {
         EndTracking();
         HWND hNew = reinterpret_cast<HWND>(wParam);
