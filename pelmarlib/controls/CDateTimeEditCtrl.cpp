@@ -946,6 +946,13 @@ LRESULT CDateTimeEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         CDateTimeCtrl::WindowProc(message, wParam, lParam);
         OnFocus();
         return 0;
+    case WM_CHILDFOCUS:
+        // The edit part took the focus: the form brings the whole control into view.
+        if (lParam == 1) {
+            if (HWND hParent = ::GetParent(m_hWnd))
+                ::SendMessage(hParent, WM_CHILDFOCUS, reinterpret_cast<WPARAM>(m_hWnd), 1);
+        }
+        return 0;
     case WM_STYLECHANGING:
         CDateTimeCtrl::WindowProc(message, wParam, lParam);
         return OnStyleChanging(wParam, lParam);

@@ -332,12 +332,13 @@ void CHTMLStatic::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
     CxStatic::OnHScroll(nSBCode, nPos, pScrollBar);
 }
 
-BOOL CHTMLStatic::OnMouseWheel(UINT, short zDelta, CPoint) {
+BOOL CHTMLStatic::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
     const int old = GetScrollPos(SB_VERT);
     const int target = zDelta < 0 ? std::min(old + kHTMLStaticWheelStep, GetScrollLimit(SB_VERT))
                                   : std::max(old - kHTMLStaticWheelStep, 0);
+    // A text that has nowhere to scroll hands the wheel on to the form under the pointer.
     if (target == old)
-        return TRUE;
+        return CxStatic::OnMouseWheel(nFlags, zDelta, pt);
     SetScrollPos(SB_VERT, target);
     m_nVScrollPos = target;
     ScrollWindow(0, old - target);

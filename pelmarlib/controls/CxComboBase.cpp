@@ -704,6 +704,13 @@ LRESULT CxComboBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (m_edit.GetSafeHwnd() != nullptr)
             m_edit.SetFocus();
         return 1;
+    case WM_CHILDFOCUS:
+        // The edit part took the focus: the form brings the whole control into view.
+        if (lParam == 1) {
+            if (HWND hParent = ::GetParent(m_hWnd))
+                ::SendMessage(hParent, WM_CHILDFOCUS, reinterpret_cast<WPARAM>(m_hWnd), 1);
+        }
+        return 0;
     case WM_ENABLE:
         if (m_edit.GetSafeHwnd() != nullptr)
             m_edit.EnableWindow(static_cast<BOOL>(wParam));

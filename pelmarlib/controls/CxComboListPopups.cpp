@@ -145,8 +145,6 @@ void CxComboListList::DestroyControl() {
 }
 
 void CxComboListList::OnExtMouseWheel(short nDelta) {
-    // The list never has the focus while the combo is open, so its own wheel handling (which waits
-    // for the focus) is not used.
     ScrollOffset(nDelta);
 }
 
@@ -243,6 +241,10 @@ LRESULT CxComboListList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
             PostChoice(m_pCombo, this, IMGetItemID(nItem));
         return r;
     }
+    case WM_MOUSEWHEEL:
+        // Under the pointer the drop-down scrolls by the wheel's delta, as from the combo's edit.
+        OnExtMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam));
+        return 0;
     default:
         return CxListCtrl::WindowProc(message, wParam, lParam);
     }

@@ -394,16 +394,6 @@ BOOL CWizardDlg::OnInitDialog() {
 LRESULT CWizardDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_XCOMMAND)
         return OnXCommand(wParam, lParam);
-    // The wheel goes to the focus (a button once the run is over) and reaches the wizard from there:
-    // over the run's history it scrolls the history, as the user points at it.
-    if (message == WM_MOUSEWHEEL && m_pProcessor != nullptr && m_pProcessor->GetSafeHwnd() != nullptr) {
-        HWND hLog = ::GetDlgItem(m_pProcessor->m_hWnd, IDC_WIZARD_HISTORY);
-        CRect rcLog;
-        if (hLog != nullptr && ::IsWindowVisible(hLog) && ::GetFocus() != hLog &&
-            ::GetWindowRect(hLog, &rcLog) &&
-            rcLog.PtInRect(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
-            return ::SendMessage(hLog, message, wParam, lParam);
-    }
     if (message == WM_COMMAND) {
         const UINT nID = LOWORD(wParam);
         const UINT nCode = HIWORD(wParam);

@@ -195,9 +195,26 @@ int CxDialog::CreateInplaceWindow(CCoWnd* pHost, CWnd* pParent) {
 
 // ---- creation
 
+void CxDialog::OnChildFocus(HWND hControl, LPARAM bGained) {
+    // Only the control that gained the focus is followed: one that lost it would pull the other way.
+    if (bGained != 1 || !IsWindowHandle(hControl))
+        return;
+    if (m_bFollowFocus != 0) {
+        m_hGlideTarget = hControl;
+        if (!m_bGlideStepPosted)
+            m_bGlideStepPosted =
+                PostMessage(WM_ENSUREVISIBLE, reinterpret_cast<WPARAM>(hControl), 0) != FALSE;
+    }
+    // A page inside another form: the forms around it bring the control into their view too.
+    if ((GetStyle() & WS_CHILD) != 0) {
+        if (HWND hParent = ::GetParent(m_hWnd))
+            ::SendMessage(hParent, WM_CHILDFOCUS, reinterpret_cast<WPARAM>(hControl), 1);
+    }
+}
+
 LRESULT CxDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CHILDFOCUS && m_bFollowFocus != 0 && IsWindowHandle(reinterpret_cast<HWND>(wParam)))
-        PostMessage(WM_ENSUREVISIBLE, wParam, 0);
+    if (message == WM_CHILDFOCUS)
+        OnChildFocus(reinterpret_cast<HWND>(wParam), lParam);
     if (message != WM_INITDIALOG)
         return CDialog::WindowProc(message, wParam, lParam);
 
@@ -259,6 +276,9 @@ BOOL CxDialog::OnInitDialog() {
     m_bInitStarted = 1;
     m_nVScroll = 0;
     m_nHScroll = 0;
+    // A step posted to an earlier window of this dialog went with that window.
+    m_hGlideTarget = nullptr;
+    m_bGlideStepPosted = false;
     GetClientRect(&m_rcContent);
     if (GetResourceID() != 0)
         SetDlgCtrlID(static_cast<int>(GetResourceID()));
@@ -499,12 +519,19 @@ void CxDialog::OnSizing(UINT fwSide, LPRECT pRect) {
 // ---- scrolling
 
 void CxDialog::ScrollContent(int nBar, int nDelta) {
-    if (nDelta == 0)
-        return;
     if (nBar == SB_VERT)
-        ScrollWindow(0, nDelta);
+        MoveContent(0, nDelta);
     else
-        ScrollWindow(nDelta, 0);
+        MoveContent(nDelta, 0);
+}
+
+void CxDialog::MoveContent(int dx, int dy) {
+    if (dx == 0 && dy == 0)
+        return;
+    ScrollWindow(dx, dy);
+    // The page paints whole, its background first: a transparent label shows what lies under it, and
+    // painted before the band uncovered beside it, it would keep that band blank.
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void CxDialog::FitBar(int nBar, int& nOffset, int nClient, int nContent) {
@@ -612,47 +639,63 @@ BOOL CxDialog::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
     now = GetScrollPos(SB_VERT);
     m_nVScroll = now;
     ScrollContent(SB_VERT, pos - now);
+    // A page that scrolled keeps the wheel; at its end the form around it scrolls instead.
+    if (now != pos)
+        return TRUE;
     return CDialog::OnMouseWheel(nFlags, zDelta, pt);
 }
 
 int CxDialog::EnsureVisible(CWnd* pControl) {
     if (pControl == nullptr || !IsWindowHandle(pControl->m_hWnd) || !HasWindow())
         return 0;
-    CRect control, dialog;
+    // One glide per dialog: the newest control replaces the one on its way.
+    m_hGlideTarget = pControl->m_hWnd;
+    CRect control, view;
     pControl->GetWindowRect(&control);
-    GetWindowRect(&dialog);
-    const RECT moved = PutRectToRect(control, dialog, 0);
-    int dx = control.left - moved.left;
-    int dy = control.top - moved.top;
-    // Content that may not scroll along a bar stays where the layout put it: a page shown before
-    // its host sized it would otherwise stay scrolled away with no bar to bring it back.
-    if (!IsAllowedScrollBar(SB_HORZ))
-        dx = 0;
-    if (!IsAllowedScrollBar(SB_VERT))
-        dy = 0;
-    if (std::abs(dx) > 1)
-        dx /= 2;
-    if (std::abs(dy) > 1)
-        dy /= 2;
-    if (dx == 0 && dy == 0)
+    // The client area, not the window: a control under a scroll bar is not in view.
+    GetClientRect(&view);
+    ClientToScreen(&view);
+    const RECT moved = PutRectToRect(control, view, 0);
+    const int dx = GlideStep(SB_HORZ, control.left - moved.left);
+    const int dy = GlideStep(SB_VERT, control.top - moved.top);
+    // In view, or a bar at its limit that cannot bring it nearer: the glide ends.
+    if (dx == 0 && dy == 0) {
+        m_hGlideTarget = nullptr;
         return 1;
-    if (dx != 0)
-        SetScrollPos(SB_HORZ, GetScrollPos(SB_HORZ) + dx, TRUE);
-    if (dy != 0)
-        SetScrollPos(SB_VERT, GetScrollPos(SB_VERT) + dy, TRUE);
-    ScrollWindow(-dx, -dy);
+    }
+    MoveContent(-dx, -dy);
     m_nHScroll = GetScrollPos(SB_HORZ);
     m_nVScroll = GetScrollPos(SB_VERT);
-    PostMessage(WM_ENSUREVISIBLE, reinterpret_cast<WPARAM>(pControl->m_hWnd), 0);
+    if (!m_bGlideStepPosted) {
+        m_bGlideStepPosted =
+            PostMessage(WM_ENSUREVISIBLE, reinterpret_cast<WPARAM>(m_hGlideTarget), 0) != FALSE;
+    }
     return 1;
 }
 
+int CxDialog::GlideStep(int nBar, int nDistance) {
+    // Content that may not scroll along a bar stays where the layout put it: a page shown before
+    // its host sized it would otherwise stay scrolled away with no bar to bring it back.
+    if (nDistance == 0 || !IsAllowedScrollBar(nBar))
+        return 0;
+    if (std::abs(nDistance) > 1)
+        nDistance /= 2;
+    const int pos = GetScrollPos(nBar);
+    SetScrollPos(nBar, pos + nDistance, TRUE);
+    // The bar keeps within its range: the content moves only as far as the bar did.
+    return GetScrollPos(nBar) - pos;
+}
+
 LRESULT CxDialog::OnEnsureVisible(WPARAM wParam, LPARAM) {
-    const HWND hControl = reinterpret_cast<HWND>(wParam);
+    m_bGlideStepPosted = false;
+    // A step posted for a control that another has replaced since goes on with the newer one.
+    const HWND hControl = m_hGlideTarget != nullptr ? m_hGlideTarget : reinterpret_cast<HWND>(wParam);
     if (IsWindowVisible() && IsWindowHandle(hControl)) {
         // A short pause per step lets the control glide into view.
         ::Sleep(10);
         EnsureVisible(CWnd::FromHandle(hControl));
+    } else {
+        m_hGlideTarget = nullptr;
     }
     return 0;
 }

@@ -107,8 +107,9 @@ public:
     void GetScrollRect(CRect& rect) const { rect = m_rcContent; }
     // The size of the content; the scroll bars follow.
     void SetClientSize(CSize size);
-    // Scrolls half of the way that puts the control into view and posts the next step; 0 for no
-    // control.
+    // Scrolls half of the way that puts the control into view (a control larger than the view by its
+    // top-left corner) and posts the next step; the glide ends when a step moves nothing, and a newer
+    // control replaces the one gliding. 0 for no control.
     int EnsureVisible(CWnd* pControl);
     int GetVScrollOffset() const { return m_nVScroll; }
     int GetHScrollOffset() const { return m_nHScroll; }
@@ -186,8 +187,17 @@ private:
     bool ScrollByCode(int nBar, UINT nSBCode);
     // Moves the content by the change of the offset of the bar.
     void ScrollContent(int nBar, int nDelta);
+    // Moves the content and paints the whole page again.
+    void MoveContent(int dx, int dy);
     void FitBar(int nBar, int& nOffset, int nClient, int nContent);
+    // Moves the bar by half of the distance (a distance of 1 whole); the pixels it really moved.
+    int GlideStep(int nBar, int nDistance);
+    // WM_CHILDFOCUS: follows a control that gained the focus and tells the enclosing forms.
+    void OnChildFocus(HWND hControl, LPARAM bGained);
     void Blink();
 
     UINT m_nFirstTabStop = 0;
+    // The control gliding into view, and whether its next step waits in the queue.
+    HWND m_hGlideTarget = nullptr;
+    bool m_bGlideStepPosted = false;
 };

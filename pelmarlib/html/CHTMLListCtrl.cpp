@@ -824,11 +824,12 @@ LRESULT CHTMLListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         const int pos = ScrollPos();
         const int limit = std::max(0, m_nTotalHeight - m_nWndHeight);
         const int target = delta < 0 ? std::min(limit, pos + kWheelStep) : std::max(0, pos - kWheelStep);
-        if (target != pos) {
-            ::SetScrollPos(m_hWnd, SB_VERT, target, TRUE);
-            Invalidate(TRUE);
-            UpdateWindow();
-        }
+        // A list with nowhere to scroll hands the wheel on to the form it lies in.
+        if (target == pos)
+            break;
+        ::SetScrollPos(m_hWnd, SB_VERT, target, TRUE);
+        Invalidate(TRUE);
+        UpdateWindow();
         return 0;
     }
     case WM_SIZE:

@@ -1107,6 +1107,12 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_CHILDFOCUS:
+        // The form around brings the cell being edited into view.
+        if (lParam == 1 && m_pEditor != nullptr &&
+            reinterpret_cast<HWND>(wParam) == m_pEditor->GetSafeHwnd()) {
+            if (HWND hParent = ::GetParent(m_hWnd))
+                ::SendMessage(hParent, WM_CHILDFOCUS, wParam, 1);
+        }
         if (lParam == 0 && m_pEditor != nullptr &&
             reinterpret_cast<HWND>(wParam) == m_pEditor->GetSafeHwnd()) {
             HWND hFocus = ::GetFocus();
@@ -1159,6 +1165,7 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         InvalidateCross(m_nCurRow, m_nCurColumn);
         OnUpdateStatusBarText();
         SendNotify(lnSetFocus, IMGetSelectedItem());
+        TellFocusGained(reinterpret_cast<HWND>(wParam));
         const LRESULT r = CWnd::WindowProc(message, wParam, lParam);
         if (m_pEditor != nullptr && m_pEditor->GetSafeHwnd() != nullptr)
             m_pEditor->SetFocus();
@@ -1167,6 +1174,11 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                                  reinterpret_cast<LPARAM>(m_hWnd));
         return r;
     }
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse: a marking or sizing it held ends, and its timer with it.
+        if (reinterpret_cast<HWND>(lParam) != m_hWnd)
+            EndTracking();
+        break;
     case WM_KILLFOCUS: {
         EndTracking();
         HWND hNew = reinterpret_cast<HWND>(wParam);

@@ -291,6 +291,9 @@ protected:
     void OnVScroll(UINT nSBCode);
     void OnHScroll(UINT nSBCode);
     void OnMouseWheel(short zDelta);
+    // The focus came to the list from hPrevious: a form around it scrolls the list into view unless
+    // the focus only moved between the list and its own in-place editor.
+    void TellFocusGained(HWND hPrevious);
     void OnTimer(UINT_PTR nIDEvent);
     LRESULT OnNotifyFromHeader(NMHDR* pNMHDR);
     void OnRecreateWindow();

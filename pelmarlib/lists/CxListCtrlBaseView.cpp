@@ -578,9 +578,8 @@ void CxListCtrlBase::OnHScroll(UINT nSBCode) {
     OnReloadData();
 }
 
+// The wheel comes to the list under the pointer, focused or not.
 void CxListCtrlBase::OnMouseWheel(short zDelta) {
-    if (!m_bFocus)
-        return;
     m_nFirstVisible = -1;
     ScrollVertTo(GetScrollPos(SB_VERT) + (zDelta < 0 ? kWheelStep : -kWheelStep));
     UpdateWindow();
@@ -591,6 +590,16 @@ void CxListCtrlBase::OnMouseWheel(short zDelta) {
 }
 
 // ---- focus and status bar
+
+void CxListCtrlBase::TellFocusGained(HWND hPrevious) {
+    if (hPrevious != nullptr && (hPrevious == m_hWnd || ::IsChild(m_hWnd, hPrevious)))
+        return;
+    // A drop-down's list is a pop-up: the window it names as parent is its owner, not a form.
+    if ((GetStyle() & WS_CHILD) == 0)
+        return;
+    if (HWND hParent = ::GetParent(m_hWnd))
+        ::SendMessage(hParent, WM_CHILDFOCUS, reinterpret_cast<WPARAM>(m_hWnd), 1);
+}
 
 void CxListCtrlBase::OnUpdateStatusBarText() {
     if (!m_bFocus)
@@ -906,9 +915,14 @@ LRESULT CxListCtrlBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HSCROLL:
         OnHScroll(LOWORD(wParam));
         return 0;
-    case WM_MOUSEWHEEL:
+    case WM_MOUSEWHEEL: {
+        const int pos = GetScrollPos(SB_VERT);
         OnMouseWheel(static_cast<short>(HIWORD(wParam)));
+        // A list with nowhere to scroll hands the wheel on to the form it lies in.
+        if (m_hWnd != nullptr && GetScrollPos(SB_VERT) == pos)
+            return CWnd::WindowProc(message, wParam, lParam);
         return 0;
+    }
     case WM_SETFOCUS:
         m_bFocus = 1;
         {
@@ -918,6 +932,7 @@ LRESULT CxListCtrlBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         OnUpdateStatusBarText();
         SendNotify(lnSetFocus, IMGetSelectedItem());
+        TellFocusGained(reinterpret_cast<HWND>(wParam));
         return CWnd::WindowProc(message, wParam, lParam);
     case WM_KILLFOCUS: {
         m_bFocus = 0;

@@ -894,7 +894,11 @@ LRESULT CALLBACK ListBoxWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) 
     }
     case WM_MOUSEWHEEL: {
         const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+        const int top = s.top;
         SetTop(h, s, s.top - notches * 3);
+        // A list with nowhere to scroll hands the wheel on to the form it lies in.
+        if (s.top == top)
+            return DefWindowProc(h, msg, wParam, lParam);
         return 0;
     }
     case WM_VSCROLL:

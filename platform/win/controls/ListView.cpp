@@ -1218,9 +1218,15 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_HSCROLL:
         OnHScroll(h, s, wParam);
         return 0;
-    case WM_MOUSEWHEEL:
+    case WM_MOUSEWHEEL: {
+        const int top = s.top;
+        const int scrollX = s.scrollX;
         OnWheel(h, s, wParam);
+        // A list with nowhere to scroll hands the wheel on to the form it lies in.
+        if (IsLiveWindow(h) && s.top == top && s.scrollX == scrollX)
+            return DefWindowProc(h, msg, wParam, lParam);
         return 0;
+    }
     case WM_COMMAND:
         return 0; // the label edit's notifications: its ends are the edit procedure's
     case LVM_GETITEMCOUNT:

@@ -1323,7 +1323,13 @@ LRESULT CALLBACK TreeViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         EndEdit(h, s, false, false);
         if (!IsLiveWindow(h))
             return 0;
-        Scroll(h, s, s.top - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / 120);
+        {
+            const int top = s.top;
+            Scroll(h, s, s.top - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / 120);
+            // A tree with nowhere to scroll hands the wheel on to the form it lies in.
+            if (s.top == top)
+                return DefWindowProc(h, msg, wParam, lParam);
+        }
         return 0;
     case TVM_INSERTITEMW: {
         const auto* in = reinterpret_cast<const TVINSERTSTRUCTW*>(lParam);

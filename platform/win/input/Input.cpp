@@ -190,10 +190,9 @@ bool FramelessPopup(HWND top) {
 void CookMouse(ThreadQueue& q, RawInput& raw) {
     HWND target = Alive(q.capture);
     int hit = HTCLIENT;
-    if (raw.kind == RawInput::Kind::MouseWheel) {
-        bool noFocus = false;
-        target = KeyTarget(q, &noFocus);
-    } else if (target == nullptr) {
+    // The wheel goes where the pointer is, as every desktop sends it, not to the focus: a focused
+    // drop-down would step unseen while the user rolls over the page.
+    if (target == nullptr) {
         HWND top = Alive(raw.topHint);
         if (top != nullptr) {
             target = WindowFromPointBelow(top, raw.pt, &hit);

@@ -148,7 +148,7 @@ TEST_F(HTMLStaticTest, ScrollStepsStopAtTheEndsAndTheWheelMovesForty) {
     EXPECT_EQ(line(SB_LINEDOWN), limit); // only the remaining distance
     EXPECT_EQ(line(SB_LINEDOWN), limit);
 
-    // The wheel goes to the window with the focus.
+    // The wheel goes to the window under the pointer.
     const POINT centre = platform::test::ClientCenter(html.m_hWnd);
     html.SetFocus();
     html.SetScrollPos(SB_VERT, 60);
@@ -160,6 +160,12 @@ TEST_F(HTMLStaticTest, ScrollStepsStopAtTheEndsAndTheWheelMovesForty) {
     platform::test::Wheel(centre, WHEEL_DELTA);
     RunUntilIdle();
     EXPECT_EQ(html.GetScrollPos(SB_VERT), 0);
+    EXPECT_TRUE(Find(WM_MOUSEWHEEL, form.m_hWnd).empty());
+    // At its top the text has nowhere to go: the wheel goes on to the form under it.
+    platform::test::Wheel(centre, WHEEL_DELTA);
+    RunUntilIdle();
+    EXPECT_EQ(html.GetScrollPos(SB_VERT), 0);
+    EXPECT_EQ(Find(WM_MOUSEWHEEL, form.m_hWnd).size(), 1u);
 }
 
 TEST_F(HTMLStaticTest, ALinkClickReachesTheUrlProcessorAndItsHoverGoesWhenTheMouseLeaves) {

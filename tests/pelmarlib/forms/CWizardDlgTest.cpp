@@ -547,8 +547,8 @@ TEST_F(WizardTest, PictureOfARunInProgress) {
 
 } // namespace
 
-// After a run the focus is on the finish button; the wheel over the history scrolls the history,
-// elsewhere it leaves it.
+// After a run the focus is on the finish button; the wheel goes where the pointer is: over the
+// history it scrolls the history, elsewhere it leaves it.
 TEST_F(WizardTest, TheWheelOverTheHistoryScrollsItWhereverTheFocusIs) {
     processor.work = [&](CTestProcessor& p) {
         for (int i = 0; i < 80; ++i) {

@@ -10,11 +10,13 @@
 
 #include "pelmarlib/controls/CDlgInfoBar.h"
 #include "pelmarlib/controls/CxButton.h"
+#include "pelmarlib/controls/CxComboList.h"
 #include "platform/afx/CMenu.h"
 #include "platform/afx/CView.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/controls/ControlStyles.h"
 #include "platform/win/menu/MenuScript.h"
+#include "platform/win/test/TestDriver.h"
 #include "platform/win/test/ModalScript.h"
 #include "tests/pelmarlib/forms/CoWndTestSupport.h"
 #include "tests/pelmarlib/forms/FormDialogFixture.h"
@@ -571,6 +573,12 @@ protected:
         dlg.DestroyWindow();
         DialogTest::TearDown();
     }
+    // Scrolls by the bar's line steps to the top (0) or to the limit.
+    void ScrollTo(int pos) {
+        const UINT code = pos == 0 ? SB_LINEUP : SB_LINEDOWN;
+        for (int i = 0; i < 100 && dlg.GetVScrollOffset() != pos; ++i)
+            dlg.SendMessage(WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+    }
     int TopOf(int id) {
         RECT r{};
         ::GetWindowRect(::GetDlgItem(dlg.m_hWnd, id), &r);
@@ -699,6 +707,186 @@ TEST_F(ScrollTest, ABarThatMayNotScrollLeavesTheContentWhereItIs) {
         EXPECT_EQ(dlg.GetVScrollOffset(), 0);
         EXPECT_EQ(dlg.GetHScrollOffset(), 0);
     }
+}
+
+// Runs the posted glide steps until the queue is empty; false when they do not end.
+bool GlideEnds() {
+    for (int dispatched = 0; dispatched < 100; ++dispatched) {
+        if (!platform::test::DispatchOne())
+            return true;
+    }
+    return false;
+}
+
+TEST_F(ScrollTest, AGlideEndsWhereTheBarCannotGoFurther) {
+    // Content taller than the view, scrolled to its limit; the controls lie below the content's end
+    // or are taller than the view, and the bar cannot bring them nearer.
+    CWnd below;
+    CWnd tall;
+    ASSERT_NE(MakeChild(below, dlg, 400, {10, 1100, 60, 1120}), nullptr);
+    ASSERT_NE(MakeChild(tall, dlg, 401, {10, 500, 60, 900}), nullptr);
+    const int limit = dlg.GetScrollLimit(SB_VERT);
+    struct Case {
+        const char* what;
+        CWnd* target;
+        int start;
+        int offset; // where the glide leaves the bar
+        int top;    // where it leaves the control's top in the view
+    };
+    const Case cases[] = {
+        {"below the content, from the limit", &below, limit, limit, 1100 - limit},
+        {"below the content, from the top", &below, 0, limit, 1100 - limit},
+        // Taller than the view: its top-left corner comes in, from either side.
+        {"taller than the view, from the top", &tall, 0, 500, 0},
+        {"taller than the view, from the limit", &tall, limit, 500, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScrollTo(c.start);
+        ASSERT_EQ(dlg.GetVScrollOffset(), c.start);
+        EXPECT_EQ(dlg.EnsureVisible(c.target), 1);
+        EXPECT_TRUE(GlideEnds());
+        EXPECT_EQ(dlg.GetVScrollOffset(), c.offset);
+        EXPECT_EQ(dlg.GetScrollPos(SB_VERT), c.offset);
+        // The content moved as far as the bar did, no further.
+        EXPECT_EQ(TopOf(400), 1100 - c.offset);
+        EXPECT_EQ(TopOf(c.target->GetDlgCtrlID()), c.top);
+    }
+}
+
+TEST_F(ScrollTest, TheGlideFollowsTheControlThatGainedTheFocus) {
+    // Two controls further apart than the view; the focus moves from one to the other as the flat
+    // edits report it: the one that lost it first, then the one that gained it.
+    CWnd top;
+    CWnd bottom;
+    ASSERT_NE(MakeChild(top, dlg, 400, {10, 20, 60, 40}), nullptr);
+    ASSERT_NE(MakeChild(bottom, dlg, 401, {10, 900, 60, 920}), nullptr);
+    auto focus = [&](CWnd& from, CWnd& to) {
+        dlg.SendMessage(WM_CHILDFOCUS, reinterpret_cast<WPARAM>(from.m_hWnd), 0);
+        dlg.SendMessage(WM_CHILDFOCUS, reinterpret_cast<WPARAM>(to.m_hWnd), 1);
+    };
+    focus(top, bottom);
+    EXPECT_TRUE(GlideEnds());
+    EXPECT_EQ(TopOf(401), 200 - 20);
+    focus(bottom, top);
+    EXPECT_TRUE(GlideEnds());
+    EXPECT_EQ(TopOf(400), 0);
+    EXPECT_EQ(dlg.GetVScrollOffset(), 20);
+
+    // Focus that moves on while the glide is under way: the newer control replaces the older one,
+    // and one step at a time waits in the queue.
+    focus(top, bottom);
+    platform::test::DispatchOne();
+    platform::test::DispatchOne();
+    ASSERT_GT(dlg.GetVScrollOffset(), 0);
+    focus(bottom, top);
+    MSG m{};
+    int waiting = 0;
+    while (::PeekMessage(&m, dlg.m_hWnd, WM_ENSUREVISIBLE, WM_ENSUREVISIBLE, PM_REMOVE))
+        ++waiting;
+    EXPECT_EQ(waiting, 1);
+    dlg.PostMessage(WM_ENSUREVISIBLE, reinterpret_cast<WPARAM>(bottom.m_hWnd), 0);
+    EXPECT_TRUE(GlideEnds());
+    EXPECT_EQ(TopOf(400), 0);
+    EXPECT_EQ(dlg.GetVScrollOffset(), 20);
+
+    // A lost focus alone moves nothing.
+    dlg.SendMessage(WM_CHILDFOCUS, reinterpret_cast<WPARAM>(bottom.m_hWnd), 0);
+    EXPECT_TRUE(GlideEnds());
+    EXPECT_EQ(dlg.GetVScrollOffset(), 20);
+}
+
+TEST_F(ScrollTest, AGlideCutShortByTheWindowsEndLeavesTheNextWindowFree) {
+    CWnd target;
+    ASSERT_NE(MakeChild(target, dlg, 400, {10, 470, 60, 500}), nullptr);
+    dlg.SendMessage(WM_CHILDFOCUS, reinterpret_cast<WPARAM>(target.m_hWnd), 1);
+    dlg.DestroyWindow(); // its step waits in the queue and goes with the window
+    platform::test::RunUntilIdle();
+    ASSERT_TRUE(dlg.Create(kPlainDlg, &owner));
+    dlg.MoveWindow(0, 0, 300, 200);
+    dlg.SetClientSize(CSize(280, 1000));
+    platform::test::RunUntilIdle();
+    CWnd again;
+    ASSERT_NE(MakeChild(again, dlg, 400, {10, 470, 60, 500}), nullptr);
+    dlg.SendMessage(WM_CHILDFOCUS, reinterpret_cast<WPARAM>(again.m_hWnd), 1);
+    EXPECT_TRUE(GlideEnds());
+    EXPECT_EQ(dlg.GetVScrollOffset(), 300);
+}
+
+TEST_F(ScrollTest, AControlOfAnEmbeddedPageOrAComboIsScrolledIntoViewOfTheForm) {
+    CxComboList combo;
+    ASSERT_TRUE(combo.Create(&dlg, CRect(10, 900, 150, 920), 300));
+    // A page embedded in the form, below the view, whose control reports its focus to the page.
+    CTestDialog page(kPlainDlg);
+    ASSERT_TRUE(page.CreateInplaceWindow(dlg.GetCoWnd(), &dlg));
+    page.MoveWindow(10, 600, 200, 100);
+    page.ShowWindow(SW_SHOW);
+    CWnd* pInner = page.GetDlgItem(kEdit);
+    ASSERT_NE(pInner, nullptr);
+    page.SendMessage(WM_CHILDFOCUS, reinterpret_cast<WPARAM>(pInner->m_hWnd), 1);
+    EXPECT_TRUE(GlideEnds());
+    CRect view, inner;
+    dlg.GetClientRect(&view);
+    dlg.ClientToScreen(&view);
+    pInner->GetWindowRect(&inner);
+    EXPECT_EQ(inner.bottom, view.bottom);
+
+    // A combo whose edit part takes the focus: the whole combo comes into view.
+    combo.SetFocus();
+    EXPECT_TRUE(GlideEnds());
+    EXPECT_EQ(::GetFocus(), combo.GetEditPart()->m_hWnd);
+    EXPECT_EQ(TopOf(300), 200 - 20);
+    page.DestroyWindow();
+    combo.DestroyWindow();
+}
+
+// As the pointer and the wheel give it: the wheel goes to the window under the pointer.
+TEST_F(ScrollTest, TheWheelScrollsThePageUnderThePointerAndStepsOnlyTheComboUnderIt) {
+    CxComboList combo;
+    ASSERT_TRUE(combo.Create(&dlg, CRect(150, 100, 280, 120), 300));
+    combo.SetCoParent(&dlg);
+    for (long i = 1; i <= 5; ++i) {
+        CString s;
+        s.Format(u"Группа %ld", i);
+        combo.AddElement(i, s);
+    }
+    combo.Select(2L);
+    combo.SetFocus();
+    ASSERT_TRUE(GlideEnds());
+    ASSERT_EQ(::GetFocus(), combo.GetEditPart()->m_hWnd);
+    auto value = [&] {
+        CString s;
+        combo.GetWindowText(s);
+        return s.ToUtf8();
+    };
+    // Over a label the wheel goes up to the page, which scrolls by 40 a step.
+    CRect label;
+    dlg.GetDlgItem(kLabel)->GetWindowRect(&label);
+    platform::test::Wheel(label.CenterPoint(), -WHEEL_DELTA);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(dlg.GetVScrollOffset(), 40);
+    // Over an empty part of the page: the page scrolls, the focused combo keeps its value.
+    platform::test::Wheel(POINT{100, 60}, -WHEEL_DELTA);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(dlg.GetVScrollOffset(), 80);
+    EXPECT_EQ(value(), "Группа 2");
+    // Over the combo: it steps, the page stays.
+    CRect rc;
+    combo.GetEditPart()->GetWindowRect(&rc);
+    platform::test::Wheel(rc.CenterPoint(), -WHEEL_DELTA);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(value(), "Группа 3");
+    EXPECT_EQ(dlg.GetVScrollOffset(), 80);
+    // Over a page embedded in the form, which has no bar of its own: the form scrolls.
+    CTestDialog page(kPlainDlg);
+    ASSERT_TRUE(page.CreateInplaceWindow(dlg.GetCoWnd(), &dlg));
+    page.MoveWindow(10, 60, 120, 100);
+    page.ShowWindow(SW_SHOW);
+    platform::test::Wheel(POINT{100, 140}, WHEEL_DELTA);
+    platform::test::RunUntilIdle();
+    EXPECT_EQ(dlg.GetVScrollOffset(), 40);
+    page.DestroyWindow();
+    combo.DestroyWindow();
 }
 
 TEST_F(ScrollTest, GrowingPastTheEndOfTheContentScrollsBackButNeverPastItsStart) {

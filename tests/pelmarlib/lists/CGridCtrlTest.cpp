@@ -921,6 +921,30 @@ TEST_F(CGridCtrlTest, ADateEditorIsMadeInItsCellAndGivesTheCellItsValue) {
     EXPECT_EQ(sShown, CString(u"31.12.2023"));
 }
 
+// Marking cells by dragging below the grid scrolls it on a timer while the grid holds the mouse;
+// when another window takes the mouse away the marking ends and the grid stops scrolling.
+TEST_F(CGridCtrlTest, MarkingStopsWhenAnotherWindowTakesTheMouse) {
+    Declare();
+    Fill(40);
+    CRect rc = grid.GetCellRect(1, 0);
+    grid.ClientToScreen(&rc);
+    platform::test::MouseDown(rc.CenterPoint());
+    platform::test::MouseMove(CPoint(rc.CenterPoint().x, 335)); // below the grid
+    Settle();
+    ASSERT_EQ(::GetCapture(), grid.m_hWnd);
+    ASSERT_GT(grid.GetScrollPos(SB_VERT), 0) << "the drag below the grid scrolls it";
+    other.SetCapture();
+    platform::test::RunUntilIdle();
+    const int pos = grid.GetScrollPos(SB_VERT);
+    Settle();
+    Settle();
+    EXPECT_EQ(grid.GetScrollPos(SB_VERT), pos);
+    ::ReleaseCapture();
+    platform::test::MouseUp(CPoint(rc.CenterPoint().x, 335));
+    Settle();
+    EXPECT_EQ(grid.GetScrollPos(SB_VERT), pos);
+}
+
 TEST_F(CGridCtrlTest, PictureOfAnOpenEditorACheckBoxColumnAndASelectedBlock) {
     grid.Begin();
     grid.RegisterColumn(u"Клиент", 120, 0, 1, 1);

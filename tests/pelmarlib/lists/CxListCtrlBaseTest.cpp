@@ -546,6 +546,35 @@ TEST_F(CxListCtrlBaseInplaceTest, AnItemExpandsEditsAndSavesThroughTheProtocol) 
     EXPECT_EQ(list.GetItemOffsetHeight(4).nOffset, 4 * h);
 }
 
+// The form around the list scrolls it into view when the focus comes to it from outside, not when
+// the focus only comes back from the list's own editor.
+TEST_F(CxListCtrlBaseInplaceTest, TheFormIsToldOfAFocusThatCameFromOutside) {
+    CWnd outside;
+    ASSERT_NE(MakeChild(outside, host, 900, {0, 0, 5, 5}), nullptr);
+    outside.SetFocus();
+    list.SelectItemByPos(3);
+    Key(VK_ADD);
+    Settle();
+    Click(list.GetItemRect(3, 0, gorObjectTitle).CenterPoint());
+    Settle();
+    CxInplaceObject* editor = list.GetInplaceObject(3, 0);
+    ASSERT_NE(editor, nullptr);
+    auto told = [&] {
+        size_t n = 0;
+        for (const auto& m : Find(WM_CHILDFOCUS, host.m_hWnd))
+            n += m.wParam == reinterpret_cast<WPARAM>(list.m_hWnd) && m.lParam == 1 ? 1 : 0;
+        return n;
+    };
+    outside.SetFocus();
+    log.clear();
+    list.SetFocus();
+    EXPECT_EQ(told(), 1u);
+    editor->IOGetWnd()->SetFocus();
+    log.clear();
+    list.SetFocus();
+    EXPECT_EQ(told(), 0u);
+}
+
 TEST_F(CxListCtrlBaseInplaceTest, AnExpandedItemWhoseRowGoesIsDroppedAtTheReload) {
     ASSERT_TRUE(list.ExpandItem(5, 1));
     EXPECT_FALSE(list.ExpandItem(5, 1));

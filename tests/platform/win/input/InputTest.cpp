@@ -1,3 +1,6 @@
+#include "platform/win/controls/ListStyles.h"
+#include "platform/win/controls/ListViewStyles.h"
+#include "platform/win/controls/TreeStyles.h"
 #include "tests/platform/win/test/WinTestFixture.h"
 
 using wintest::WinTest;
@@ -111,6 +114,87 @@ TEST_F(InputTest, CaptureTakesTheMouseAnywhere) {
     POINT expected = inRight;
     ScreenToClient(left, &expected);
     EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), expected.x);
+}
+
+// The wheel goes where the pointer is, whatever has the focus, and a window that does not take it
+// hands it to its parent (DefWindowProc): the page under a label scrolls.
+TEST_F(InputTest, TheWheelGoesToTheWindowUnderThePointerAndUpItsParents) {
+    SetFocus(left);
+    HWND label = CreateWindowEx(0, u"STATIC", u"label", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, right, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(label, nullptr);
+    drv::RunUntilIdle();
+    log.clear();
+    POINT p{15, 15};
+    ClientToScreen(right, &p);
+    drv::Wheel(p, -WHEEL_DELTA);
+    drv::RunUntilIdle();
+    auto wheel = Find(WM_MOUSEWHEEL);
+    ASSERT_EQ(wheel.size(), 2u);
+    EXPECT_EQ(wheel[0].hwnd, right);
+    EXPECT_EQ(wheel[1].hwnd, top);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), -WHEEL_DELTA);
+    EXPECT_EQ(GET_X_LPARAM(wheel[0].lParam), p.x); // screen coordinates
+    EXPECT_TRUE(Find(WM_MOUSEWHEEL, left).empty());
+}
+
+// A list or tree scrolls by the wheel while it can, and hands it on to the form once it cannot.
+TEST_F(InputTest, AListWithNowhereToScrollHandsTheWheelToItsParent) {
+    struct Case {
+        const char16_t* cls;
+        DWORD style;
+        UINT add;
+    };
+    const Case cases[] = {
+        {u"LISTBOX", WS_VSCROLL, LB_ADDSTRING},
+        {u"SysListView32", LVS_REPORT | LVS_NOCOLUMNHEADER, 0},
+        {u"SysTreeView32", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cls, c.cls + std::char_traits<char16_t>::length(c.cls)));
+        HWND list = CreateWindowEx(0, c.cls, u"", WS_CHILD | WS_VISIBLE | c.style, 10, 10, 120, 60, right,
+                                   nullptr, nullptr, nullptr);
+        ASSERT_NE(list, nullptr);
+        LVCOLUMNW column{};
+        column.mask = LVCF_WIDTH;
+        column.cx = 100;
+        SendMessage(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+        auto fill = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                if (c.add != 0) {
+                    SendMessage(list, c.add, 0, reinterpret_cast<LPARAM>(u"строка"));
+                } else if (c.cls[3] == u'L') {
+                    LVITEMW item{};
+                    item.mask = LVIF_TEXT;
+                    item.iItem = i;
+                    item.pszText = const_cast<LPWSTR>(u"строка");
+                    SendMessage(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+                } else {
+                    TVINSERTSTRUCTW in{};
+                    in.hParent = TVI_ROOT;
+                    in.hInsertAfter = TVI_LAST;
+                    in.item.mask = TVIF_TEXT;
+                    in.item.pszText = const_cast<LPWSTR>(u"строка");
+                    SendMessage(list, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in));
+                }
+            }
+        };
+        POINT p{20, 20};
+        ClientToScreen(list, &p);
+        auto reachesParent = [&](int delta) {
+            log.clear();
+            drv::Wheel(p, delta);
+            drv::RunUntilIdle();
+            return Find(WM_MOUSEWHEEL, right).size();
+        };
+        fill(0, 1);
+        EXPECT_EQ(reachesParent(-WHEEL_DELTA), 1u) << "a short list";
+        fill(1, 40);
+        EXPECT_EQ(reachesParent(-WHEEL_DELTA), 0u) << "a long list scrolls";
+        EXPECT_EQ(reachesParent(WHEEL_DELTA), 0u) << "and back";
+        EXPECT_EQ(reachesParent(WHEEL_DELTA), 1u) << "at its top";
+        DestroyWindow(list);
+    }
 }
 
 TEST_F(InputTest, KeysGoToTheFocusAndTranslateMakesCharFromTheKeysText) {
