@@ -316,8 +316,7 @@ LRESULT CFrameWnd::HandleIdleUpdateCmdUI(WPARAM, LPARAM) {
         m_nIdleFlags &= ~(idleLayout | idleNotify);
         RecalcLayout(bNotify);
     }
-    // Control bars update their buttons from the frame's handlers.
-    SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    // The idle pass sends the message to the frame's descendants (its bars) itself.
     return 0;
 }
 

@@ -27,6 +27,10 @@ thread_local CWinThread* t_pThread = nullptr;
 CWinApp* g_pApp = nullptr;
 
 constexpr UINT kSysTimer = 0x0118; // the caret's blink timer
+// MFC's rule gives every timer's tick an idle pass, which updates the commands of every window; the
+// program's timers (the change watch's, every tip's animation) tick hundreds of times a second while
+// nobody works. Ticks start idle processing at most this often.
+constexpr ULONGLONG kTimerIdleIntervalMs = 100;
 
 bool FrameworkPumpFilter(MSG* pMsg) {
     if (pMsg->message == WM_KICKIDLE) {
@@ -142,6 +146,9 @@ int CWinThread::Run() {
     LONG lIdleCount = 0;
     for (;;) {
         while (bIdle && !::PeekMessage(&m_msgCur, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (lIdleCount == 0) {
+                m_tickIdleStarted = ::GetTickCount64();
+            }
             if (!OnIdle(lIdleCount++)) {
                 bIdle = FALSE;
             }
@@ -175,6 +182,9 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg) {
         m_ptCursorLast = pMsg->pt;
         m_nMsgLast = pMsg->message;
         return TRUE;
+    }
+    if (pMsg->message == WM_TIMER) {
+        return ::GetTickCount64() - m_tickIdleStarted >= kTimerIdleIntervalMs;
     }
     return pMsg->message != WM_PAINT && pMsg->message != kSysTimer;
 }

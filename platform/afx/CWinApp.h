@@ -35,7 +35,7 @@ public:
     // TRUE while more idle work is wanted.
     virtual BOOL OnIdle(LONG lCount);
     // Whether the message restarts idle processing (not a repeated mouse move, WM_PAINT, the caret
-    // timer).
+    // timer, nor a timer's tick within 100 ms of the last idle processing).
     virtual BOOL IsIdleMessage(MSG* pMsg);
     virtual int ExitInstance();
     // An exception caught at a window procedure: the answer of the message. The exception is deleted
@@ -47,6 +47,7 @@ public:
 protected:
     POINT m_ptCursorLast{-1, -1};
     UINT m_nMsgLast = 0;
+    ULONGLONG m_tickIdleStarted = 0; // when idle processing last began (the layer's clock)
 };
 
 class CWinApp : public CWinThread {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "platform/base/sys/Clock.h"
 #include "platform/win/input/Focus.h"
@@ -25,6 +26,8 @@ constexpr size_t kKeyTextMemory = 64;
 
 std::mutex g_asyncMutex;
 BYTE g_async[256] = {};
+// The desktop's code of the press that holds each key down (0: none, or not the desktop's).
+unsigned g_desktopCode[256] = {};
 POINT g_cursor{};
 std::atomic<DWORD> g_serial{1};
 
@@ -147,6 +150,10 @@ void NoteMenuKey(ThreadQueue& q, const RawInput& raw) {
 }
 
 void CookKey(ThreadQueue& q, RawInput& raw) {
+    if (raw.stateOnly) {
+        raw.dropped = true; // it leaves the queue only for the key state to follow it
+        return;
+    }
     bool noFocus = false;
     const HWND target = KeyTarget(q, &noFocus);
     if (target == nullptr) {
@@ -308,7 +315,11 @@ void CookInput(ThreadQueue& q, RawInput& raw) {
 }
 
 void FollowInputState(ThreadQueue& q, const RawInput& raw) {
-    NoteMenuKey(q, raw);
+    if (raw.stateOnly) {
+        q.menuKeyAlone = false; // a key whose release nobody heard ends no Alt press
+    } else {
+        NoteMenuKey(q, raw);
+    }
     if (raw.kind == RawInput::Kind::Key) {
         SetKeyWithSides(q.keys, raw.vk, !raw.up);
     } else if (raw.kind == RawInput::Kind::MouseButton) {
@@ -391,6 +402,7 @@ void SetAsyncKey(int vk, bool down) {
 void ResetInputState() {
     std::lock_guard<std::mutex> lock(g_asyncMutex);
     std::fill(std::begin(g_async), std::end(g_async), BYTE{0});
+    std::fill(std::begin(g_desktopCode), std::end(g_desktopCode), 0u);
     g_cursor = POINT{};
 }
 
@@ -398,10 +410,13 @@ void InjectRaw(RawInput raw) {
     raw.serial = NextInputSerial();
     raw.time = GetTickCount();
     switch (raw.kind) {
-    case RawInput::Kind::Key:
-        SetAsyncKey(raw.vk, !raw.up);
-        raw.pt = CursorPos();
+    case RawInput::Kind::Key: {
+        std::lock_guard<std::mutex> lock(g_asyncMutex);
+        SetKeyWithSides(g_async, raw.vk, !raw.up);
+        g_desktopCode[raw.vk & 0xFF] = raw.up ? 0 : raw.desktopCode;
+        raw.pt = g_cursor;
         break;
+    }
     case RawInput::Kind::Char:
         raw.pt = CursorPos();
         break;
@@ -421,6 +436,32 @@ void InjectRaw(RawInput raw) {
         q = UiQueue();
     }
     AddInput(*q, std::move(raw));
+}
+
+void FollowDesktopKeyboard(const BYTE* codesDown) {
+    std::vector<int> released;
+    {
+        std::lock_guard<std::mutex> lock(g_asyncMutex);
+        for (int vk = 1; vk < 256; ++vk) {
+            const unsigned code = g_desktopCode[vk];
+            if (code != 0 && code < 256 && (codesDown[code / 8] & (1u << (code % 8))) == 0) {
+                g_desktopCode[vk] = 0;
+                if (Down(g_async, vk)) {
+                    released.push_back(vk);
+                }
+            }
+        }
+    }
+    for (const int vk : released) {
+        RawInput raw;
+        raw.kind = RawInput::Kind::Key;
+        raw.vk = vk;
+        raw.up = true;
+        raw.stateOnly = true;
+        raw.scan = ScanCodeOf(vk);
+        raw.extended = ExtendedKey(vk);
+        InjectRaw(std::move(raw));
+    }
 }
 
 void GiveBackPress(const MSG& msg) {

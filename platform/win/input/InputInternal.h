@@ -17,6 +17,12 @@ bool OnInputRemoved(ThreadQueue& q, const RawInput& raw, MSG& msg);
 // The key state (and the menu key's rule) follows every input that leaves the queue, one that no
 // window took too: a key released after its window went (Enter closing a dialog) is up again.
 void FollowInputState(ThreadQueue& q, const RawInput& raw);
+// The desktop's keyboard as a bitmap of its key codes held down (32 bytes, X11's numbering), read
+// when a surface gets the desktop's focus: a key the desktop pressed into the program whose code is
+// up there was let go where no window of the program heard it (Enter that closed the login dialog,
+// a key held while the focus went elsewhere). It goes up without a message to any window, the
+// thread's key state as the input leaves the queue.
+void FollowDesktopKeyboard(const BYTE* codesDown);
 // Whether the Alt just let go was pressed alone (Windows' rule for the menu key: no other key nor
 // mouse button went down or up while it was held, and none was held as it went down); the answer
 // is given once. The calling thread's queue.

@@ -106,7 +106,7 @@ int ModifierAtPlace(unsigned nativeScanCode) {
     }
 }
 
-void KeyInput(HWND topLevel, int vk, bool up, std::u16string text, UINT scan = 0) {
+void KeyInput(HWND topLevel, int vk, bool up, std::u16string text, unsigned desktopCode, UINT scan = 0) {
     RawInput raw;
     raw.kind = RawInput::Kind::Key;
     raw.vk = vk;
@@ -115,10 +115,26 @@ void KeyInput(HWND topLevel, int vk, bool up, std::u16string text, UINT scan = 0
     raw.extended = ExtendedKey(vk);
     raw.topHint = topLevel;
     raw.text = std::move(text);
+    raw.desktopCode = desktopCode;
     InjectRaw(std::move(raw));
 }
 
 } // namespace
+
+int QtKeyOf(int vk) {
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
+        return vk; // Qt's codes of letters and digits are their ASCII codes too
+    }
+    if (vk >= VK_F1 && vk <= VK_F24) {
+        return Qt::Key_F1 + (vk - VK_F1);
+    }
+    for (const Pair& p : kKeys) {
+        if (p.vk == vk) {
+            return p.qt;
+        }
+    }
+    return Qt::Key_unknown;
+}
 
 unsigned ScanCodeFromNative(unsigned nativeScanCode) {
     // Past F12 the evdev codes part from the Windows scan codes (the navigation keys, right Ctrl).
@@ -173,7 +189,7 @@ void KeyFromDesktop(HWND topLevel, const QKeyEvent& e, bool up) {
         // As Windows makes it: left Ctrl with right Alt, so what it types stays WM_CHAR.
         const int keys[] = {VK_LCONTROL, VK_RMENU};
         for (int i = 0; i < 2; ++i) {
-            KeyInput(topLevel, keys[up ? 1 - i : i], up, {});
+            KeyInput(topLevel, keys[up ? 1 - i : i], up, {}, e.nativeScanCode());
         }
         return;
     }
@@ -195,7 +211,7 @@ void KeyFromDesktop(HWND topLevel, const QKeyEvent& e, bool up) {
     if (!up && (mods & Qt::ControlModifier) != 0 && (mods & Qt::AltModifier) == 0) {
         text = ControlCharOf(vk); // Ctrl+C is Ctrl+C under every layout
     }
-    KeyInput(topLevel, vk, up, std::move(text), ScanCodeFromNative(e.nativeScanCode()));
+    KeyInput(topLevel, vk, up, std::move(text), e.nativeScanCode(), ScanCodeFromNative(e.nativeScanCode()));
 }
 
 } // namespace platform::wnd

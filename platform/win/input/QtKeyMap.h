@@ -16,6 +16,9 @@ constexpr int kNoVirtualKey = 0xFF;
 // layout switch: ISO_Next_Group and the like) on Shift's or Ctrl's place is still that key; 0 when
 // unknown.
 int VirtualKeyFromQt(int qtKey, unsigned nativeScanCode, bool keypad);
+// The Qt key that names a virtual key (the first of the table where several do), for tests that
+// send the desktop's keys.
+int QtKeyOf(int vk);
 // The Windows scan code of an X11 key code (evdev + 8) up to F12, 0 otherwise.
 unsigned ScanCodeFromNative(unsigned nativeScanCode);
 // A key press or release the desktop gave a top-level surface, as the layer's raw key input. A key

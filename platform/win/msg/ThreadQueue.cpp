@@ -21,6 +21,10 @@ constexpr ULONGLONG kNoDeadline = ~0ULL;
 // In test mode a wait on the user-interface thread that nothing ends within this real time is a
 // test that would hang.
 constexpr auto kTestWaitLimit = std::chrono::seconds(10);
+// A waiting thread wakes for its timers on the ticks of a 16 ms clock, as Windows serves timers at
+// its system tick: timers that fall due close together (every tip's animation, the change watch)
+// share one wake-up instead of one each.
+constexpr ULONGLONG kTimerTickMs = 16;
 
 struct Registry {
     std::mutex mutex;
@@ -257,7 +261,11 @@ bool WaitForQueue(ThreadQueue& q, ULONGLONG deadlineTick) {
             if (deadlineTick != kNoDeadline && now >= deadlineTick) {
                 return true;
             }
-            next = std::min(NextTimerDue(q), deadlineTick);
+            next = NextTimerDue(q);
+            if (next != kNoDeadline && !platform::IsManualClock()) {
+                next = (next + kTimerTickMs - 1) / kTimerTickMs * kTimerTickMs;
+            }
+            next = std::min(next, deadlineTick);
         }
         if (watched && std::chrono::steady_clock::now() - start > kTestWaitLimit) {
             platform::test::ReportFailure("the user-interface thread waited for messages that never came");

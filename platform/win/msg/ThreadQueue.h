@@ -42,6 +42,11 @@ struct RawInput {
     bool up = false;
     bool extended = false;
     std::u16string text;
+    // Key: the desktop's own code of the key (an X11 key code; 0 when the desktop did not send it),
+    // and whether it only brings the key state in step with the desktop's keyboard (no window hears
+    // of it).
+    unsigned desktopCode = 0;
+    bool stateOnly = false;
     // Mouse: screen point; button 0 left, 1 right, 2 middle; wheel delta.
     POINT pt{};
     int button = 0;

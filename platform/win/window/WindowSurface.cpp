@@ -298,6 +298,30 @@ bool WindowManagerRunning() {
     return seen;
 }
 
+std::function<bool(BYTE*)>& DesktopKeymapSource() {
+    static std::function<bool(BYTE*)> source;
+    return source;
+}
+
+// The keys the display holds down, as a bitmap of its key codes (32 bytes); false where there is
+// no X11 display to ask.
+bool ReadDesktopKeymap(BYTE* codesDown) {
+    if (DesktopKeymapSource()) {
+        return DesktopKeymapSource()(codesDown);
+    }
+    xcb_connection_t* c = DisplayConnection();
+    if (c == nullptr) {
+        return false;
+    }
+    xcb_query_keymap_reply_t* r = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+    if (r == nullptr) {
+        return false;
+    }
+    std::copy(std::begin(r->keys), std::end(r->keys), codesDown);
+    free(r);
+    return true;
+}
+
 // The surfaces the layer asked the desktop to activate, oldest first, not yet answered.
 std::vector<HWND>& ActivationRequests() {
     static std::vector<HWND> requests;
@@ -512,6 +536,13 @@ protected:
         if (e->type() == QEvent::KeyboardLayoutChange &&
             QGuiApplication::inputMethod()->locale() != QLocale::system()) {
             FollowQtLayout(m_hwnd);
+        }
+        // The releases sent while no surface of the program had the desktop's focus reached none.
+        if (e->type() == QEvent::WindowActivate) {
+            BYTE codesDown[32] = {};
+            if (ReadDesktopKeymap(codesDown)) {
+                FollowDesktopKeyboard(codesDown);
+            }
         }
         if (e->type() == QEvent::WindowActivate && !platform::test::IsTestMode() &&
             QGuiApplication::platformName() != QLatin1String("offscreen") &&
@@ -1280,6 +1311,24 @@ void GiveSurfaceFromDesktop(HWND hwnd, const RECT& surface, bool maximised) {
                                      : (widget->windowState() & ~Qt::WindowMaximized));
     widget->setGeometry(
         QRect(surface.left, surface.top, surface.right - surface.left, surface.bottom - surface.top));
+}
+
+void SetDesktopKeymapForTests(std::function<bool(BYTE* codesDown)> source) {
+    DesktopKeymapSource() = std::move(source);
+}
+
+void FocusSurfaceFromDesktop(HWND hwnd) {
+    if (QWidget* widget = QtSurfaceOf(hwnd)) {
+        QEvent e(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(widget, &e);
+    }
+}
+
+void KeyFromDesktopForTests(HWND hwnd, int vk, unsigned x11Code, bool up) {
+    if (QWidget* widget = QtSurfaceOf(hwnd)) {
+        QKeyEvent e(up ? QEvent::KeyRelease : QEvent::KeyPress, QtKeyOf(vk), Qt::NoModifier, x11Code, 0, 0);
+        QCoreApplication::sendEvent(widget, &e);
+    }
 }
 
 void IconifySurfaceFromDesktop(HWND hwnd) {

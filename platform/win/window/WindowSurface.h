@@ -60,6 +60,17 @@ void GiveSurfaceFromDesktop(HWND hwnd, const RECT& surface, bool maximised);
 // For tests: the desktop iconifies the surface (its frame's minimise button), as Qt hears of it.
 void IconifySurfaceFromDesktop(HWND hwnd);
 
+// For tests: the desktop gives the surface its focus (the window manager activated it), as Qt hears
+// of it.
+void FocusSurfaceFromDesktop(HWND hwnd);
+// For tests: the desktop sends the surface a key (named by its virtual key, with its X11 key code)
+// pressed or let go, as Qt hears of it.
+void KeyFromDesktopForTests(HWND hwnd, int vk, unsigned x11Code, bool up);
+// For tests: what the desktop's keyboard holds down when a surface gets the desktop's focus, as a
+// bitmap of its key codes (32 bytes, X11's numbering); false: it cannot say. Null: the X11
+// display is asked, where there is one.
+void SetDesktopKeymapForTests(std::function<bool(BYTE* codesDown)> source);
+
 // For tests: each picture Qt is given for a top-level window's surface, as it is given (the layer's
 // lock is held: look at the picture, call nothing of the layer). While one is set every shown surface
 // is painted at each step of the pump, as the desktop of a busy machine may paint it. Null: none.

@@ -51,6 +51,21 @@ TEST_F(CFrameWndTest, TitleFollowsTheDocumentAndTheFrameStyle) {
     EXPECT_EQ(Text(main), CString(u"Main - Renamed"));
 }
 
+// One idle pass brings each bar's commands up to date once, in the main frame and in a document's
+// frame alike: a frame does not pass the update on to its descendants again.
+TEST_F(CFrameWndTest, AnIdlePassUpdatesEveryBarOnce) {
+    CTextDoc* doc = NewDoc();
+    CTopBar mainBar, childBar;
+    mainBar.Create(kClass, u"bar", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), main, 0xE810);
+    childBar.Create(kClass, u"bar", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), FrameOf(doc), 0xE811);
+    main->ShowWindow(SW_SHOW);
+    app->m_pMainWnd = main;
+    log.clear();
+    app->CWinThread::OnIdle(0);
+    EXPECT_EQ(Find(WM_IDLEUPDATECMDUI, mainBar.m_hWnd).size(), 1u);
+    EXPECT_EQ(Find(WM_IDLEUPDATECMDUI, childBar.m_hWnd).size(), 1u);
+}
+
 TEST_F(CFrameWndTest, LayoutGivesBarsTheirPlaceAndThePaneTheRest) {
     CTopBar bar;
     bar.Create(kClass, u"bar", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), main, 0xE810);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/afx/CDocument.h"
+#include "platform/base/sys/Clock.h"
 #include "platform/win/msg/Messages.h"
 #include "platform/win/test/ModalScript.h"
 #include "tests/platform/afx/AfxTestFixture.h"
@@ -46,6 +47,30 @@ TEST_F(CWinAppTest, IdleCountRestartsAfterInputOnly) {
     };
     EXPECT_EQ(app.Run(), 7);
     EXPECT_EQ(app.counts, (std::vector<LONG>{0, 1, 0, 1, 0, 1, 2}));
+}
+
+// A timer's tick starts idle processing again only when it last began 100 ms ago or more: the
+// program's timers tick hundreds of times a second, and each fresh start updates every window's
+// commands.
+TEST_F(CWinAppTest, ATimersTickRestartsTheIdleCountAtMostEvery100Ms) {
+    CScriptedApp app;
+    HWND w = Top(WS_POPUP);
+    app.steps = {
+        [w] { PostMessage(w, WM_TIMER, 1, 0); },
+        [w] {
+            platform::AdvanceClock(99);
+            PostMessage(w, WM_TIMER, 1, 0);
+        },
+        [w] {
+            platform::AdvanceClock(1);
+            PostMessage(w, WM_TIMER, 1, 0);
+        },
+        [w] { PostMessage(w, WM_TIMER, 1, 0); },
+        [w] { PostMessage(w, WM_USER, 0, 0); }, // any other message still does at once
+        [] { PostQuitMessage(5); },
+    };
+    EXPECT_EQ(app.Run(), 5);
+    EXPECT_EQ(app.counts, (std::vector<LONG>{0, 1, 2, 0, 1, 0}));
 }
 
 std::vector<UINT>& Filtered() {

@@ -24,6 +24,7 @@
 #include "platform/win/dialogs/FileDialogs.h"
 #include "platform/win/dialogs/PrintSetup.h"
 #include "platform/win/test/ModalScript.h"
+#include "platform/win/menu/MenuScript.h"
 #include "pelmarlib/controls/CxButton.h"
 #include "pelmarlib/core/FolderMacros.h"
 #include "platform/base/fs/ShellFolders.h"
@@ -904,6 +905,124 @@ TEST_F(Tandor2StartupTest, ALoginCreatesTheDatabaseAndOpensTheMainFrame) {
     EXPECT_EQ(Query(cacheTable).size(), 1u);
     app.SendForNotify(u"SQL", u"DIR");
     EXPECT_TRUE(Query(cacheTable).empty());
+    app.m_pMainWnd->DestroyWindow();
+    platform::test::RunUntilIdle();
+    app.ExitInstance();
+}
+
+// %AppData% and %CommonAppData% (the connection lists) in the test's folder, the rest as the program has
+// them.
+class ConnectionListFolders : public CFolderMacroSource {
+public:
+    explicit ConnectionListFolders(CString root) : m_root(std::move(root)) {}
+    CString GetShellFolder(int nFolder) override {
+        if (nFolder == CSIDL_APPDATA)
+            return m_root + u"\\appdata";
+        if (nFolder == CSIDL_COMMON_APPDATA)
+            return m_root + u"\\common";
+        return CFolderMacroSource::GetShellFolder(nFolder);
+    }
+
+private:
+    CString m_root;
+};
+
+// Enter pressed in the login dialog closes it; on the desktop its release then reaches no window
+// of the program (the dialog is gone, the main window not yet focused). When the main window gets
+// the desktop's focus the key is up, as the desktop's keyboard says: Alt alone then enters the menu
+// bar at once, as after a login by mouse, instead of waiting for another Enter.
+TEST_F(Tandor2StartupTest, EnterThatLoggedInIsUpOnceTheMainWindowHasTheFocus) {
+    ConnectionListFolders folders(profile.Dir());
+    struct Restore {
+        CFolderMacroSource* folders;
+        ~Restore() {
+            pelmar_detail::SetFolderMacroSource(folders);
+            platform::SetDesktopKeymapForTests(nullptr);
+        }
+    } restore{pelmar_detail::SetFolderMacroSource(&folders)};
+    // The desktop's keyboard: Enter (X11 code 36) held until the user lets it go, unheard.
+    bool enterHeld = true;
+    platform::SetDesktopKeymapForTests([&enterHeld](BYTE* codesDown) {
+        std::fill(codesDown, codesDown + 32, BYTE{0});
+        codesDown[36 / 8] = enterHeld ? BYTE(1u << (36 % 8)) : BYTE{0};
+        return true;
+    });
+    CTandor2App app;
+    app.EnableSpashScreen(FALSE);
+    {
+        SQLConnectDBListXML list;
+        auto* entry = new SQLConnectXML;
+        entry->set_Name(u"Test");
+        entry->set_Server(u"localhost");
+        entry->set_Database(CString::FromUtf8(database.c_str()));
+        entry->set_User(u"root");
+        entry->set_Port(u"0");
+        list.Append(entry);
+        ASSERT_TRUE(SaveConnectionList(list));
+        SetDefaultConnectionName(u"Test");
+    }
+    // The first dialog creates the database (the fixture's); the second is the program's own.
+    answers = {database};
+    SetLoginDialog([this](SQLConnectXML& config, UINT nBanner) {
+        ++dialogs;
+        if (!answers.empty()) {
+            answers.clear();
+            config.set_Server(u"localhost");
+            config.set_User(u"root");
+            config.set_Database(CString::FromUtf8(database.c_str()));
+            return 1;
+        }
+        return ShowLoginDialog(config, nBanner);
+    });
+    AnswerYes(); // create the missing database
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [](platform::test::ModalContext&) -> INT_PTR { return IDOK; });
+    bool closedByEnter = false;
+    platform::test::ScriptModal(platform::test::kModalDialog,
+                                [&](platform::test::ModalContext& c) -> INT_PTR {
+                                    platform::test::RunUntilIdle();
+                                    auto* dlg = dynamic_cast<CConnectDlg*>(CWnd::FromHandlePermanent(c.hwnd));
+                                    EXPECT_NE(dlg, nullptr);
+                                    if (dlg == nullptr)
+                                        return 0;
+                                    platform::KeyFromDesktopForTests(c.hwnd, VK_RETURN, 36, false);
+                                    platform::test::RunUntilIdle();
+                                    closedByEnter = dlg->ContinueModal() == FALSE;
+                                    if (!closedByEnter)
+                                        ::SendMessage(c.hwnd, WM_COMMAND, IDCANCEL, 0);
+                                    return 0;
+                                });
+    AnswerPackageDialog(true);
+    AnswerYes(); // the configuration that cannot be verified
+    ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_TRUE(closedByEnter);
+    EXPECT_EQ(dialogs, 2);
+    ASSERT_NE(app.m_pMainWnd, nullptr);
+    const HWND frame = app.m_pMainWnd->m_hWnd;
+    // Held while windows got the focus, it stays down.
+    platform::FocusSurfaceFromDesktop(frame);
+    platform::test::RunUntilIdle();
+    EXPECT_LT(GetKeyState(VK_RETURN), 0);
+
+    enterHeld = false;
+    platform::FocusSurfaceFromDesktop(frame);
+    platform::test::RunUntilIdle();
+    EXPECT_GE(GetKeyState(VK_RETURN), 0);
+    EXPECT_GE(GetAsyncKeyState(VK_RETURN), 0);
+
+    int menuBarLoops = 0;
+    platform::test::ScriptModal(platform::test::kModalPopupMenu,
+                                [&menuBarLoops](platform::test::ModalContext& c) -> INT_PTR {
+                                    const platform::test::MenuLoopDetails* d = platform::test::MenuDetails(c);
+                                    menuBarLoops += d != nullptr && d->menuBar ? 1 : 0;
+                                    return 0;
+                                });
+    for (const bool up : {false, true}) {
+        platform::KeyFromDesktopForTests(frame, VK_MENU, 64, up);
+        platform::test::RunUntilIdle();
+    }
+    EXPECT_EQ(menuBarLoops, 1);
+    platform::test::ClearModalScripts();
     app.m_pMainWnd->DestroyWindow();
     platform::test::RunUntilIdle();
     app.ExitInstance();

@@ -1,6 +1,7 @@
 #include "platform/win/controls/ListStyles.h"
 #include "platform/win/controls/ListViewStyles.h"
 #include "platform/win/controls/TreeStyles.h"
+#include "platform/win/window/WindowSurface.h"
 #include "tests/platform/win/test/WinTestFixture.h"
 
 using wintest::WinTest;
@@ -308,6 +309,58 @@ TEST_F(InputTest, AKeyReleasedWhileNoWindowTakesKeysIsUpAfterwards) {
     const auto commands = Find(WM_SYSCOMMAND, next);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].wParam & 0xFFF0, static_cast<WPARAM>(SC_KEYMENU));
+}
+
+// When a surface gets the desktop's focus, the keys the desktop pressed into the program and has
+// up again (their releases went where no window of the program heard them) go up, and no window
+// hears of it; a key still held there, and input that did not come from the desktop, stay down.
+// Enter left down would keep Alt from being pressed alone.
+TEST_F(InputTest, KeysTheDesktopHasLetGoAreUpOnceASurfaceHasItsFocus) {
+    SetFocus(left);
+    std::vector<unsigned> held; // X11 key codes
+    platform::SetDesktopKeymapForTests([&held](BYTE* codesDown) {
+        std::fill(codesDown, codesDown + 32, BYTE{0});
+        for (unsigned code : held) {
+            codesDown[code / 8] |= static_cast<BYTE>(1u << (code % 8));
+        }
+        return true;
+    });
+    struct Case {
+        int vk;
+        unsigned code;
+        bool heldOnDesktop;
+    } cases[] = {{VK_RETURN, 36, false}, {VK_SHIFT, 50, false}, {VK_CONTROL, 37, true}};
+    for (const Case& c : cases) {
+        platform::KeyFromDesktopForTests(top, c.vk, c.code, false);
+        if (c.heldOnDesktop) {
+            held.push_back(c.code);
+        }
+    }
+    drv::KeyDown(VK_F2);
+    drv::RunUntilIdle();
+    log.clear();
+    platform::FocusSurfaceFromDesktop(top);
+    drv::RunUntilIdle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vk);
+        EXPECT_EQ(GetKeyState(c.vk) < 0, c.heldOnDesktop);
+        EXPECT_EQ(GetAsyncKeyState(c.vk) < 0, c.heldOnDesktop);
+    }
+    EXPECT_GE(GetKeyState(VK_LSHIFT), 0);
+    EXPECT_LT(GetKeyState(VK_F2), 0);
+    EXPECT_TRUE(Find(WM_KEYUP).empty());
+    EXPECT_TRUE(Find(WM_SYSKEYUP).empty());
+
+    platform::KeyFromDesktopForTests(top, VK_CONTROL, 37, true);
+    drv::KeyUp(VK_F2);
+    for (const bool up : {false, true}) {
+        platform::KeyFromDesktopForTests(top, VK_MENU, 64, up);
+    }
+    drv::RunUntilIdle();
+    const auto commands = Find(WM_SYSCOMMAND, top);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam & 0xFFF0, static_cast<WPARAM>(SC_KEYMENU));
+    platform::SetDesktopKeymapForTests(nullptr);
 }
 
 TEST_F(InputTest, TypedTextArrivesAsChar) {
