@@ -404,6 +404,20 @@ RECT ArrangeArea(HWND client) {
     return rc;
 }
 
+int CascadeStep() {
+    return std::max(1, GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME));
+}
+
+// How far the n-th window of a cascade of windows of this size stands from the corner of the area:
+// a caption's height a step, starting over at the corner before a window would reach past the
+// area's right or bottom edge.
+int CascadeOffset(const RECT& area, SIZE size, int n) {
+    const int step = CascadeStep();
+    const int room = std::min(area.right - area.left - size.cx, area.bottom - area.top - size.cy);
+    const int slots = std::max(1, room / step + 1);
+    return step * (n % slots);
+}
+
 BOOL Cascade(HWND client, UINT how) {
     RestoreMaximized(client);
     std::vector<HWND> kids = Arrangeable(client, how);
@@ -412,12 +426,13 @@ BOOL Cascade(HWND client, UINT how) {
     }
     std::reverse(kids.begin(), kids.end()); // the bottom one first, the active one ends on top
     const RECT rc = ArrangeArea(client);
-    const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    const int step = CascadeStep();
     const int n = static_cast<int>(kids.size());
     const int w = std::max((rc.right - rc.left) * 3 / 4, rc.right - rc.left - step * (n - 1));
     const int h = std::max((rc.bottom - rc.top) * 3 / 4, rc.bottom - rc.top - step * (n - 1));
     for (int i = 0; i < n; ++i) {
-        SetWindowPos(kids[static_cast<size_t>(i)], HWND_TOP, rc.left + step * i, rc.top + step * i, w, h,
+        const int offset = CascadeOffset(rc, SIZE{w, h}, i);
+        SetWindowPos(kids[static_cast<size_t>(i)], HWND_TOP, rc.left + offset, rc.top + offset, w, h,
                      SWP_NOACTIVATE);
     }
     return TRUE;
@@ -539,19 +554,24 @@ HWND CreateChild(HWND client, const MDICREATESTRUCT* mcs) {
     style = (style | WS_CHILD) & ~(WS_VISIBLE | WS_MAXIMIZE | WS_MINIMIZE | WS_POPUP);
     RECT rc{};
     GetClientRect(client, &rc);
-    const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
-    const int slots = std::max(1, (rc.bottom - rc.top) / 2 / std::max(1, step));
     int x = mcs->x;
     int y = mcs->y;
     int cx = mcs->cx;
     int cy = mcs->cy;
-    if (x == CW_USEDEFAULT) {
-        x = step * (cascade % slots);
-        y = step * (cascade % slots);
-    }
     if (cx == CW_USEDEFAULT) {
         cx = (rc.right - rc.left) * 3 / 4;
         cy = (rc.bottom - rc.top) * 3 / 4;
+    }
+    if (x == CW_USEDEFAULT) {
+        // The default place stays inside the client area: no larger than it, and the cascade
+        // starts over at the corner where its next step would reach past an edge.
+        if (rc.right > rc.left && rc.bottom > rc.top) {
+            cx = std::min(cx, static_cast<int>(rc.right - rc.left));
+            cy = std::min(cy, static_cast<int>(rc.bottom - rc.top));
+        }
+        const int offset = CascadeOffset(rc, SIZE{cx, cy}, cascade);
+        x = offset;
+        y = offset;
     }
     HWND child = CreateWindowEx(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, style, x, y, cx, cy, client,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),

@@ -154,6 +154,30 @@ RECT MinimizedChildRect(HWND hwnd) {
     return RECT{0, bottom - h, GetSystemMetrics(SM_CXMINIMIZED), bottom};
 }
 
+// A window the desktop frames (a main window, a dialog, a box) comes up inside the work area of the
+// monitor it is on, the desktop's panels left out: no larger than that area, whatever size it was
+// made, saved or laid out with, and moved in where it would stand over an edge; its content scrolls
+// or lays itself out at that size. Lock held.
+bool FitsWorkArea(const Window* w) {
+    return w->IsTopLevel() && !w->IsChild() && HasDesktopFrame(w->style, true) &&
+           (w->style & (WS_MAXIMIZE | WS_MINIMIZE)) == 0;
+}
+
+// Lock not held: the monitors may be read from the desktop.
+RECT FitInWorkArea(const RECT& r) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (!GetMonitorInfo(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi)) {
+        return r;
+    }
+    const RECT& a = mi.rcWork;
+    const LONG w = std::min(r.right - r.left, a.right - a.left);
+    const LONG h = std::min(r.bottom - r.top, a.bottom - a.top);
+    const LONG x = std::clamp(r.left, a.left, a.right - w);
+    const LONG y = std::clamp(r.top, a.top, a.bottom - h);
+    return RECT{x, y, x + w, y + h};
+}
+
 } // namespace
 
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
@@ -173,6 +197,35 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         return TRUE;
     }
     WINDOWPOS wp{hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags};
+    if ((uFlags & SWP_SHOWWINDOW) != 0) {
+        bool fits = false;
+        RECT asked{};
+        {
+            TableGuard g(TableLock());
+            Window* w = Find(hWnd);
+            fits = w != nullptr && (w->style & WS_VISIBLE) == 0 && FitsWorkArea(w);
+            if (fits) {
+                asked = w->window;
+            }
+        }
+        if (fits) {
+            if ((uFlags & SWP_NOMOVE) == 0) {
+                OffsetRect(&asked, X - asked.left, Y - asked.top);
+            }
+            if ((uFlags & SWP_NOSIZE) == 0) {
+                asked.right = asked.left + std::max(cx, 0);
+                asked.bottom = asked.top + std::max(cy, 0);
+            }
+            const RECT fit = FitInWorkArea(asked);
+            if (!EqualRect(&fit, &asked)) {
+                wp.x = fit.left;
+                wp.y = fit.top;
+                wp.cx = fit.right - fit.left;
+                wp.cy = fit.bottom - fit.top;
+                wp.flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
+            }
+        }
+    }
     if ((uFlags & SWP_NOSENDCHANGING) == 0) {
         SendMessage(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
     }
@@ -402,6 +455,17 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         MaxRect(hWnd, target);
     } else if (place && state == Min) {
         target = child ? MinimizedChildRect(hWnd) : MinimizedRect();
+    } else if (place && state == Normal) {
+        // Restored to a place kept from another screen, or from before the panels changed.
+        bool fits = false;
+        {
+            TableGuard g(TableLock());
+            Window* w = Find(hWnd);
+            fits = w != nullptr && FitsWorkArea(w);
+        }
+        if (fits) {
+            target = FitInWorkArea(target);
+        }
     }
     if (!place) {
         flags |= SWP_NOMOVE | SWP_NOSIZE;

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include "tests/platform/win/test/WinTestFixture.h"
 #include "tests/support/ControlLayout.h"
 
@@ -483,6 +484,38 @@ TEST_F(MdiClientTest, TileAndCascadeArrangeVisibleChildren) {
     GetWindowRect(b, &rb);
     EXPECT_LT(ra.left, rb.left); // the active one ends on top and last in the cascade
     EXPECT_EQ(GetWindow(client, GW_CHILD), Active());
+}
+
+// However many documents are open, a new one at its default place and every window of a cascade
+// stand whole inside the client area: the cascade starts over at the corner before an edge.
+TEST_F(MdiClientTest, DefaultPlacesAndCascadesStayInsideTheClientArea) {
+    RECT cr{};
+    GetClientRect(client, &cr);
+    std::vector<HWND> kids;
+    std::set<LONG> tops;
+    for (int i = 0; i < 14; ++i) {
+        HWND kid = NewChild(u"Document", WS_VISIBLE | WS_OVERLAPPEDWINDOW);
+        ASSERT_NE(kid, nullptr);
+        kids.push_back(kid);
+        RECT r{};
+        GetWindowRect(kid, &r);
+        MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= cr.right && r.bottom <= cr.bottom)
+            << "document " << i << " at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+        tops.insert(r.top);
+    }
+    EXPECT_GT(tops.size(), 2U); // still a cascade, not one place
+    ASSERT_TRUE(SendMessage(client, WM_MDICASCADE, 0, 0));
+    tops.clear();
+    for (HWND kid : kids) {
+        RECT r{};
+        GetWindowRect(kid, &r);
+        MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= cr.right && r.bottom <= cr.bottom)
+            << "cascaded at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+        tops.insert(r.top);
+    }
+    EXPECT_GT(tops.size(), 2U);
 }
 
 // The maximised child's system menu opens from the frame's bar, the frame owning the menu loop:

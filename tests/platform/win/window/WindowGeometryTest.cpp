@@ -167,6 +167,74 @@ TEST_F(WindowGeometryTest, MaximizeAndRestore) {
     EXPECT_EQ(r.bottom, 260);
 }
 
+// A laptop's screen with a task bar, beside a larger monitor: a framed window comes up whole inside
+// the work area of the monitor it is on, whatever size it was made or restored with; windows the
+// desktop does not frame (drop-downs, menus, tips) and children keep the place they were given.
+TEST_F(WindowGeometryTest, AFramedWindowIsShownInsideItsMonitorsWorkArea) {
+    const platform::MonitorSpec monitors[] = {
+        {{0, 0, 1024, 768}, {0, 0, 1024, 728}},
+        {{1024, 0, 2944, 1080}, {1024, 0, 2944, 1080}},
+    };
+    platform::SetMonitors(monitors, 2);
+    struct Case {
+        const char* what;
+        DWORD style;
+        RECT made;
+        RECT shown;
+    };
+    const Case cases[] = {
+        {"taller than the area", WS_OVERLAPPEDWINDOW, {100, 200, 900, 1100}, {100, 0, 900, 728}},
+        {"over two edges", WS_POPUP | WS_CAPTION, {800, 650, 1100, 750}, {724, 628, 1024, 728}},
+        {"a dialog over the bottom edge", WS_POPUP | WS_CAPTION, {300, 650, 700, 850}, {300, 528, 700, 728}},
+        {"wider and taller", WS_OVERLAPPEDWINDOW, {-50, -40, 1200, 900}, {0, 0, 1024, 728}},
+        {"on the larger monitor", WS_OVERLAPPEDWINDOW, {1500, 100, 2500, 1000}, {1500, 100, 2500, 1000}},
+        {"a drop-down list", WS_POPUP | WS_BORDER, {500, 600, 700, 900}, {500, 600, 700, 900}},
+    };
+    for (const Case& c : cases) {
+        HWND top = Top(c.style, c.made);
+        ASSERT_NE(top, nullptr);
+        log.clear();
+        ShowWindow(top, SW_SHOWNORMAL);
+        RECT r{};
+        GetWindowRect(top, &r);
+        EXPECT_TRUE(EqualRect(&r, &c.shown))
+            << c.what << ": " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+        if (c.made.bottom - c.made.top != c.shown.bottom - c.shown.top) {
+            // The window heard of its new size before it was drawn.
+            RECT client{};
+            GetClientRect(top, &client);
+            const auto size = Find(WM_SIZE, top);
+            ASSERT_FALSE(size.empty()) << c.what;
+            EXPECT_EQ(LOWORD(size.back().lParam), client.right) << c.what;
+            EXPECT_EQ(HIWORD(size.back().lParam), client.bottom) << c.what;
+        }
+        DestroyWindow(top);
+    }
+    // Once shown, a window goes where the program or the user moves it.
+    HWND top = Top(WS_OVERLAPPEDWINDOW, {100, 100, 500, 400});
+    ShowWindow(top, SW_SHOW);
+    SetWindowPos(top, nullptr, 600, 500, 500, 400, SWP_NOZORDER);
+    RECT r{};
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r.bottom, 900);
+    HWND child = Child(top, 1, {10, 600, 110, 1000}, WS_CHILD);
+    ShowWindow(child, SW_SHOW);
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.bottom - r.top, 400);
+    // Restored from maximised to a place kept from a larger screen.
+    HWND big = Top(WS_OVERLAPPEDWINDOW, {0, 0, 400, 300});
+    ShowWindow(big, SW_SHOWMAXIMIZED);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(big, &placement);
+    placement.rcNormalPosition = RECT{100, 100, 1300, 1000};
+    SetWindowPlacement(big, &placement);
+    ShowWindow(big, SW_RESTORE);
+    GetWindowRect(big, &r);
+    const RECT fitted{0, 0, 1024, 728};
+    EXPECT_TRUE(EqualRect(&r, &fitted)) << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+}
+
 TEST_F(WindowGeometryTest, HitTestingFindsTheDeepestVisibleEnabledWindow) {
     HWND top = Top(WS_POPUP | WS_VISIBLE, {0, 0, 300, 300});
     HWND panel = Child(top, 1, {10, 10, 210, 210});
