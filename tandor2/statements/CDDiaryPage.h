@@ -29,4 +29,7 @@ public:
 
 protected:
     CDDiaryPage();
+    // A page lower than its layout (a document on a laptop's screen) scrolls: its grid keeps the
+    // height it was laid out with, and the buttons under it stay clear of it and reachable.
+    int IsAllowedScrollBar(int nBar) override { return nBar == SB_VERT ? 1 : 0; }
 };
