@@ -1041,6 +1041,9 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY:
         if (d != nullptr && lParam != 0) {
             const auto& hdr = *reinterpret_cast<const NMHDR*>(lParam);
+            // A handled notification answers 0 (an expansion or a change goes ahead), whatever a
+            // CDM_ query left in the result.
+            SetWindowLongPtr(dlg, DWLP_MSGRESULT, 0);
             return IsFolderChooser(*d) ? OnFolderChooserNotify(dlg, *d, hdr)
                                        : OnFileChooserNotify(dlg, *d, hdr);
         }

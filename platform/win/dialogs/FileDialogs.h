@@ -16,7 +16,8 @@
 // In test mode the loop takes the next kModalFilePicker or kModalFolderPicker script
 // (platform/win/test/ModalScript.h); the responder is told the title (ModalContext::text), the initial
 // folder (caption), the OFN_* or BIF_* flags and a PickerRequest (details), and either fills
-// PickerRequest::chosen and returns IDOK, returns IDCANCEL, or drives the window (ModalContext::hwnd).
+// PickerRequest::chosen and returns IDOK, returns IDCANCEL, or drives the window (ModalContext::hwnd)
+// and returns 0, after which the window goes on with what the responder left in its queue.
 //
 // The rules are checked by the layer on each choice, as Win32 does: relative names start at the
 // chooser's folder, the default extension is added to a name without one, a missing file
