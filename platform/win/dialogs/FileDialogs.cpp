@@ -609,8 +609,13 @@ void TakeChoice(HWND dlg, PickerData& d) {
         d.request->chosen = std::move(full);
         Finish(dlg, d, RunEnd::Accepted);
         return;
-    case Verdict::Again:
     case Verdict::Fail:
+        Warn(dlg, NameText(dlg),
+             Text(u"Несколько файлов выбираются из одной папки.",
+                  u"Several files are chosen from one folder."),
+             d.caption, MB_OK);
+        return;
+    case Verdict::Again:
         return;
     }
 }

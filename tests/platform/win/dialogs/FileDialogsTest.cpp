@@ -910,6 +910,23 @@ TEST_F(FileChooserTest, TakesThreeFilesSelectedWithShiftAndCtrl) {
     EXPECT_EQ(ofn.nFileOffset, folder.size() + 1);
 }
 
+TEST_F(FileChooserTest, SeveralNamesFromTwoFoldersAreRefusedInTheWindow) {
+    Reply(IDOK);
+    bool stayed = false;
+    Drive([&](const Chooser& c) {
+        c.Type(u"\"a.html\" \"sub\\inner.html\"");
+        c.Press(IDOK);
+        stayed = IsWindow(c.dlg) != FALSE;
+        PressKey(VK_ESCAPE);
+    });
+    OPENFILENAMEW ofn = Templates(OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST);
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(u"одной папки"), std::u16string::npos);
+}
+
 TEST_F(FileChooserTest, EscapeCancelsAndPlacesOpenTheirFolders) {
     std::vector<std::u16string> places;
     std::u16string documentsLookIn;
