@@ -1,5 +1,7 @@
 #include "dbcore/backup/CBackupSettingsTab.h"
 
+#include "dbcore/backup/CSQLBackupWizard.h"
+#include "dbcore/backup/CSQLExportWizard.h"
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/forms/CDXX.h"
 #include "platform/base/res/ResourceRegistry.h"
@@ -68,6 +70,17 @@ CString Tr(LPCWSTR pszText, LPCWSTR pszKey) {
                                  : CString(pszText);
 }
 
+// The field's chooser opens at the tab's start folder.
+int CALLBACK SelectStartFolder(HWND hwnd, UINT uMsg, LPARAM, LPARAM lpData) {
+    auto* pTab = reinterpret_cast<CBackupSettingsTabBase*>(lpData);
+    if (uMsg != BFFM_INITIALIZED || pTab == nullptr)
+        return 0;
+    const CString folder = pTab->BrowseStartFolder();
+    if (!folder.IsEmpty())
+        ::SendMessage(hwnd, BFFM_SETSELECTION, TRUE, reinterpret_cast<LPARAM>(folder.GetString()));
+    return 0;
+}
+
 CSettingsSelfReg_CBackupSettingsTab s_backupTab;
 CSettingsSelfReg_CExportSettingsTab s_exportTab;
 
@@ -104,9 +117,28 @@ void CBackupSettingsTabBase::DoDataExchange(CDataExchange* pDX) {
     if (!m_bLoaded)
         return;
     m_folder.DX(pDX, IDC_SETTINGS_FOLDER, FEC_FOLDER | FEC_FLAT);
+    if (BROWSEINFO* pInfo = m_folder.GetBrowseInfo()) {
+        pInfo->lpfn = &SelectStartFolder;
+        pInfo->lParam = reinterpret_cast<LPARAM>(this);
+    }
     CDXX dx(pDX, this);
     dx.DX(IDC_SETTINGS_FOLDER, BackupSettings::field_BackupFolder());
     ExchangeFields(dx);
+}
+
+CString CBackupSettingsTabBase::BrowseStartFolder() {
+    CString folder;
+    if (m_folder.GetSafeHwnd() != nullptr && !m_folder.GetPath().IsEmpty()) {
+        POSITION pos = m_folder.GetStartPosition();
+        if (pos != nullptr)
+            folder = m_folder.GetNextPathName(pos);
+    }
+    if (folder.IsEmpty())
+        folder = DefaultFolder();
+    folder = fileedit::NearestExistingFolder(folder);
+    if (folder.GetLength() > 3 && folder[folder.GetLength() - 1] == u'\\')
+        folder = folder.Left(folder.GetLength() - 1);
+    return folder;
 }
 
 int CBackupSettingsTabBase::OnApply() {
@@ -127,6 +159,10 @@ ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CBackupSettingsTab::CBackupSettingsTab() : CBackupSettingsTabBase(IDD_BACKUP_SETTINGS, m_settings) {}
+
+CString CBackupSettingsTab::DefaultFolder() const {
+    return CSQLBackupWizard::DefaultBackupFolder();
+}
 
 void CBackupSettingsTab::ExchangeFields(CDXX& dx) {
     dx.DXCheck(IDC_SETTINGS_OPENFOLDER, BackupSettings::field_OpenFolder());
@@ -154,6 +190,10 @@ void CBackupSettingsTab::OnTimer(UINT_PTR nIDEvent) {
 IMPLEMENT_DYNCREATE(CExportSettingsTab, CBackupSettingsTabBase)
 
 CExportSettingsTab::CExportSettingsTab() : CBackupSettingsTabBase(IDD_EXPORT_SETTINGS, m_settings) {}
+
+CString CExportSettingsTab::DefaultFolder() const {
+    return CSQLExportWizard::DefaultExportFolder();
+}
 
 void CExportSettingsTab::ExchangeFields(CDXX& dx) {
     CCoWnd* pXML = dx.DXCheck(IDC_SETTINGS_XMLMODE, BackupSettings::field_XMLMode());

@@ -30,6 +30,9 @@ class CBackupSettingsTabBase : public CxDialog, public CDXForm {
     DECLARE_DYNAMIC(CBackupSettingsTabBase)
 public:
     BackupSettings& GetSettings() { return m_rSettings; }
+    // The folder the field's chooser opens at: the field's own, or, while it is empty, the folder
+    // the files go to then; the nearest existing folder of either.
+    CString BrowseStartFolder();
 
     CCoWndEx* GetDXCoWndEx() override { return this; }
     int DoDXForm() override { return 0; }
@@ -41,6 +44,8 @@ protected:
 
     // The tab's own controls, after the folder.
     virtual void ExchangeFields(CDXX& dx) = 0;
+    // Where the files go while the field is empty.
+    virtual CString DefaultFolder() const = 0;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnFloatingInit(UINT nFlag) override;
     // The exchange, then the settings' XML to the profile: the result of that write.
@@ -59,6 +64,7 @@ public:
 
 protected:
     void ExchangeFields(CDXX& dx) override;
+    CString DefaultFolder() const override;
     void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()
 
@@ -74,6 +80,7 @@ public:
 
 protected:
     void ExchangeFields(CDXX& dx) override;
+    CString DefaultFolder() const override;
 
 private:
     ExportSettings m_settings;

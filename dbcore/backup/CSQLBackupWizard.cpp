@@ -146,8 +146,12 @@ CString CSQLBackupWizard::BackupFolderOf(const BackupSettings& settings) {
     CString folder = settings.get_BackupFolder();
     folder.Trim();
     if (folder.IsEmpty())
-        folder = u"%MyDocumentsProg%\\Backup";
+        return DefaultBackupFolder();
     return ReplaceFolderNames(folder);
+}
+
+CString CSQLBackupWizard::DefaultBackupFolder() {
+    return ReplaceFolderNames(u"%MyDocumentsProg%\\Backup");
 }
 
 BACKUPMODE CSQLBackupWizard::OnGetBackupMode() {

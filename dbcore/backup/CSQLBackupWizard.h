@@ -51,6 +51,8 @@ public:
     static CString MakeFileName(LPCTSTR pszFolder, const COleDateTime& when, BACKUPMODE mode);
     // The settings' folder with its folder names replaced, or the documents' "Backup" folder.
     static CString BackupFolderOf(const BackupSettings& settings);
+    // Where backups go while the settings name no folder.
+    static CString DefaultBackupFolder();
 
 private:
     BackupSettings m_settings;

@@ -124,8 +124,12 @@ CString CSQLExportWizard::GetBackupPath() {
     CString folder = ReplaceFolderNames(m_settings.get_BackupFolder());
     folder.Trim();
     if (folder.IsEmpty())
-        folder = ReplaceFolderNames(u"%MyDocumentsProg%\\Export");
+        folder = DefaultExportFolder();
     return folder;
+}
+
+CString CSQLExportWizard::DefaultExportFolder() {
+    return ReplaceFolderNames(u"%MyDocumentsProg%\\Export");
 }
 
 BACKUPMODE CSQLExportWizard::OnGetBackupMode() {

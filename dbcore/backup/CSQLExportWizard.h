@@ -34,6 +34,8 @@ public:
     CString GetWizardTitle() override;
     void OnInitPages() override;
     CString GetBackupPath() override;
+    // Where exports go while the settings name no folder.
+    static CString DefaultExportFolder();
     BACKUPMODE OnGetBackupMode() override;
     CString OnGetFileName() override;
     void OnSetHeader(CStringVars& header) override;

@@ -34,6 +34,7 @@ bool IsWildcard(char16_t c) {
 
 std::mutex g_currentMutex;
 std::u16string g_current; // empty until first used
+bool g_currentSet = false; // SetCurrentFolder has succeeded
 
 std::u16string ProcessWorkingFolder() {
     std::string buf(4096, '\0');
@@ -555,7 +556,13 @@ bool SetCurrentFolder(std::u16string_view path) {
     }
     std::lock_guard<std::mutex> lock(g_currentMutex);
     g_current = std::move(full);
+    g_currentSet = true;
     return true;
+}
+
+bool IsCurrentFolderSet() {
+    std::lock_guard<std::mutex> lock(g_currentMutex);
+    return g_currentSet;
 }
 
 } // namespace platform

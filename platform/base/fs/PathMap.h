@@ -73,5 +73,7 @@ bool ListDirectory(const std::string& nativeDir, std::vector<DirEntry>& entries)
 // starts as the process's working folder; changing it does not change the process's.
 std::u16string GetCurrentFolder();
 bool SetCurrentFolder(std::u16string_view path);
+// True once the current folder was set (by the program or a chooser) rather than inherited.
+bool IsCurrentFolderSet();
 
 } // namespace platform

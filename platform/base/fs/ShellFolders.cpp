@@ -245,6 +245,9 @@ bool Lookup(ShellFolderTable& t, int csidl, std::string& native) {
     case CSIDL_DESKTOPDIRECTORY:
         native = e.desktop;
         return true;
+    case CSIDL_PROFILE:
+        native = e.home;
+        return true;
     case CSIDL_PROGRAMS:
     case CSIDL_STARTMENU:
         native = Join(e.dataHome, "applications");

@@ -6,6 +6,7 @@
 //   CSIDL_LOCAL_APPDATA           $XDG_STATE_HOME (~/.local/state)
 //   CSIDL_PERSONAL                XDG_DOCUMENTS_DIR of user-dirs.dirs (~/Documents)
 //   CSIDL_DESKTOPDIRECTORY        XDG_DESKTOP_DIR of user-dirs.dirs (~/Desktop)
+//   CSIDL_PROFILE                 $HOME
 //   CSIDL_PROGRAMS, STARTMENU     $XDG_DATA_HOME/applications
 //   CSIDL_STARTUP, ALTSTARTUP     $XDG_CONFIG_HOME/autostart (~/.config/autostart)
 //   CSIDL_COMMON_APPDATA          the machine-wide folder, below
@@ -51,6 +52,7 @@ constexpr int CSIDL_COMMON_APPDATA = 0x0023;
 constexpr int CSIDL_WINDOWS = 0x0024;
 constexpr int CSIDL_SYSTEM = 0x0025;
 constexpr int CSIDL_PROGRAM_FILES = 0x0026;
+constexpr int CSIDL_PROFILE = 0x0028;
 constexpr int CSIDL_COMMON_DOCUMENTS = 0x002e;
 constexpr int CSIDL_FLAG_CREATE = 0x8000;
 constexpr int CSIDL_FLAG_MASK = 0xff00;

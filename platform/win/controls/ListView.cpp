@@ -1143,6 +1143,22 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         if (GetFocus() != h)
             SetFocus(h);
         const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (msg != WM_RBUTTONDOWN && pt.y >= 0 && pt.y < HeaderHeight(h, s)) {
+            // A click on a column's title asks the parent to sort by it.
+            int x = -s.scrollX;
+            for (size_t c = 0; c < s.columns.size(); ++c) {
+                if (pt.x >= x && pt.x < x + s.columns[c].width) {
+                    NMLISTVIEW nm{};
+                    nm.iItem = -1;
+                    nm.iSubItem = static_cast<int>(c);
+                    nm.ptAction = pt;
+                    Notify(h, nm.hdr, LVN_COLUMNCLICK);
+                    break;
+                }
+                x += s.columns[c].width;
+            }
+            return 0;
+        }
         UINT flags = 0;
         const int i = HitTest(h, s, pt, &flags);
         if (!IsLiveWindow(h))

@@ -1,25 +1,39 @@
 #pragma once
-// The open and save file pickers and the folder browser. Each runs as a modal loop over its owner
-// (disabled meanwhile): a small dialog of the layer with an edit for the path and OK/Cancel. In test
-// mode the loop takes the next kModalFilePicker or kModalFolderPicker script
+// The open and save file choosers and the folder chooser, windows of the layer's own controls. Each
+// runs as a modal loop over its owner (disabled meanwhile).
+//
+// The file chooser lists the current folder's sub-folders and the files the chosen filter lets
+// through (hidden entries left out) by name, size and date changed, sorted by the column clicked;
+// a double click or Enter opens a folder or takes a file, Backspace, Alt+Up or "Вверх" go to the
+// parent, the combo of the folder's parents and the places beside the list (the home folder,
+// Documents, the root, mounted media) go anywhere. The name field takes a typed name, a path
+// relative to the folder or a full one, several names in double quotes with OFN_ALLOWMULTISELECT
+// (where Ctrl and Shift select several in the list), a folder (which is opened) or a mask (which
+// filters the list). It opens in lpstrInitialDir, else in the folder of a full lpstrFile, each at
+// its nearest existing folder, else in the current folder once something set it, else at home.
+// The folder chooser shows the places as a tree of folders and the chosen folder's path.
+//
+// In test mode the loop takes the next kModalFilePicker or kModalFolderPicker script
 // (platform/win/test/ModalScript.h); the responder is told the title (ModalContext::text), the initial
 // folder (caption), the OFN_* or BIF_* flags and a PickerRequest (details), and either fills
-// PickerRequest::chosen and returns IDOK, returns IDCANCEL, or acts on the dialog (ModalContext::hwnd).
+// PickerRequest::chosen and returns IDOK, returns IDCANCEL, or drives the window (ModalContext::hwnd)
+// and returns 0, after which the window goes on with what the responder left in its queue.
 //
-// The rules are checked by the layer after each choice, as Win32 does: relative names start at the
-// initial folder, the default extension is added to a name without one, a missing file
-// (OFN_FILEMUSTEXIST) or folder (OFN_PATHMUSTEXIST, and always for the folder browser) is reported in
-// a message box and an existing file to save over is asked about (OFN_OVERWRITEPROMPT, Yes/No). After
-// such a box or a No the picker runs again (in test mode: the next picker script), so the call ends
-// only with an accepted choice or a cancel. Choosing a folder in a file picker opens it: the picker
-// runs again in it.
+// The rules are checked by the layer on each choice, as Win32 does: relative names start at the
+// chooser's folder, the default extension is added to a name without one, a missing file
+// (OFN_FILEMUSTEXIST) or folder (OFN_PATHMUSTEXIST, and always for the folder chooser) is reported in
+// a message box and an existing file to save over is asked about (OFN_OVERWRITEPROMPT, Yes/No). The
+// window then stays; a scripted answer that is refused runs the chooser again (with the next
+// script), and a scripted folder opens it in a new run.
 //
-// A file picker with OFN_ENABLEHOOK and lpfnHook runs the hook as the dialog procedure of an empty
-// child dialog of the picker's window, the explorer way (OFN_EXPLORER is implied): on each run the
+// A file chooser with OFN_ENABLEHOOK and lpfnHook runs the hook as the dialog procedure of an empty
+// child dialog of the chooser's window, the explorer way (OFN_EXPLORER is implied): on each run the
 // hook gets WM_INITDIALOG (lParam: the OPENFILENAMEW), then WM_NOTIFY with an OFNOTIFY
-// CDN_FOLDERCHANGE and CDN_INITDONE; CDN_SELCHANGE follows every change of the typed name and, in
-// test mode, the responder's choice (as the picker's name text) before it is accepted. The picker's
-// window (the child's parent) answers the CDM_ messages while it runs.
+// CDN_FOLDERCHANGE and CDN_INITDONE; CDN_FOLDERCHANGE again for every folder opened, CDN_TYPECHANGE
+// for another filter, CDN_SELCHANGE after every change of the name text (a click in the list, typing,
+// and in test mode the responder's choice, as the chooser's name text), and CDN_FILEOK for a choice
+// that passed the rules: a non-zero answer (DWLP_MSGRESULT) refuses it. The chooser's window (the
+// child's parent) answers the CDM_ messages while it runs.
 
 #include <string>
 #include <utility>
@@ -136,6 +150,13 @@ constexpr UINT CDM_HIDECONTROL = CDM_FIRST + 5;
 constexpr UINT CDM_SETDEFEXT = CDM_FIRST + 6;
 constexpr int edt1 = 0x480;
 constexpr int stc3 = 0x442;
+// The other controls of the file chooser: the list of the folder's entries, the filter combo and its
+// label, the combo of the folder's parents and its label.
+constexpr int lst2 = 0x461;
+constexpr int cmb1 = 0x470;
+constexpr int stc2 = 0x441;
+constexpr int cmb2 = 0x471;
+constexpr int stc4 = 0x443;
 
 constexpr UINT BIF_RETURNONLYFSDIRS = 0x00000001;
 constexpr UINT BIF_DONTGOBELOWDOMAIN = 0x00000002;
@@ -160,7 +181,7 @@ typedef int(CALLBACK* BFFCALLBACK)(HWND hwnd, UINT uMsg, LPARAM lParam, LPARAM l
 // Win32's field order.
 struct BROWSEINFOW {
     HWND hwndOwner;
-    PCIDLIST_ABSOLUTE pidlRoot; // the folder the browser starts in when given (else the current one)
+    PCIDLIST_ABSOLUTE pidlRoot; // the folder the browser starts in when given (else as a file chooser)
     LPWSTR pszDisplayName;      // MAX_PATH characters; receives the chosen folder's name
     LPCWSTR lpszTitle;
     UINT ulFlags;
@@ -174,14 +195,14 @@ typedef BROWSEINFOW* LPBROWSEINFO;
 
 // The callback's messages: BFFM_INITIALIZED once the browser's window exists (lParam 0), then
 // BFFM_SELCHANGED (lParam: the selected folder's ID list, valid during the call) for the selection
-// it starts with and after every change: BFFM_SETSELECTION, a typed existing folder, and, in test
-// mode, the responder's choice before it is taken.
+// it starts with and after every change: a folder chosen in the tree, BFFM_SETSELECTION, a typed
+// existing folder, and, in test mode, the responder's choice before it is taken.
 constexpr UINT BFFM_INITIALIZED = 1;
 constexpr UINT BFFM_SELCHANGED = 2;
 // Sent to the browser's window. BFFM_SETSELECTIONW: wParam TRUE with a path, FALSE with an ID list
-// in lParam; a folder that does not exist is not selected. BFFM_ENABLEOK: lParam enables or
-// disables OK. BFFM_SETOKTEXT: lParam the text. The browser has no status line
-// (BFFM_SETSTATUSTEXTW is accepted and shown nowhere).
+// in lParam; the tree opens down to an existing folder and selects it; a missing one is not selected.
+// BFFM_ENABLEOK: lParam enables or disables OK. BFFM_SETOKTEXT: lParam the text. The browser has no status
+// line (BFFM_SETSTATUSTEXTW is accepted and shown nowhere).
 constexpr UINT BFFM_SETSTATUSTEXTW = WM_USER + 104;
 constexpr UINT BFFM_ENABLEOK = WM_USER + 101;
 constexpr UINT BFFM_SETSELECTIONW = WM_USER + 103;
@@ -208,6 +229,12 @@ HRESULT SHParseDisplayName(LPCWSTR pszName, void* pbc, PIDLIST_ABSOLUTE* ppidl, 
 HRESULT SHGetMalloc(LPMALLOC* ppMalloc);
 
 namespace platform {
+
+// The file chooser's places (the home folder, Documents, the root, mounted media) and its button to
+// the parent folder; the folder chooser's tree of folders from the same places.
+constexpr int kChooserPlaces = 0x4A0;
+constexpr int kChooserUpButton = 0x4A1;
+constexpr int kChooserFolderTree = 0x3741;
 
 // What a picker script is told, and where it answers.
 struct PickerRequest {

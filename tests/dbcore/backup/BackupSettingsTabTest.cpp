@@ -4,9 +4,13 @@
 
 #include "dbcore/backup/CBackupSettingsTab.h"
 
+#include "dbcore/backup/CSQLBackupWizard.h"
 #include "pelmarlib/config/CSettingsDialog.h"
+#include "pelmarlib/core/FolderMacros.h"
 #include "pelmarlib/controls/CxButton.h"
 #include "platform/win/controls/TrackbarStyles.h"
+#include "platform/win/dialogs/FileDialogs.h"
+#include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tests/pelmarlib/controls/StaticTestSupport.h"
@@ -139,6 +143,59 @@ TEST_F(BackupSettingsTabTest, StoredValuesAreShownAndApplyWritesTheChanges) {
     EXPECT_EQ(read.get_SaveSettings(), 0);
     EXPECT_EQ(read.get_CompressionLevel(), 1);
     EXPECT_EQ(read.get_TextMode(), 1);
+}
+
+// An empty field means the default folder and stays empty; its chooser opens where backups go.
+TEST_F(BackupSettingsTabTest, EmptyFolderFieldBrowsesFromTheFolderBackupsGoTo) {
+    // The program's name makes the folder's macro ("%MyDocumentsProg%").
+    struct NamedApp : CPelmarApp {
+        CString GetAppString(UINT nIndex) override {
+            return nIndex == 2 ? CString(u"tn2zembra") : CPelmarApp::GetAppString(nIndex);
+        }
+    };
+    app->m_pMainWnd = nullptr;
+    app.reset();
+    app = std::make_unique<NamedApp>();
+    app->m_pMainWnd = &owner;
+    POSITION pos = app->StaticObjects_InitScan();
+    while (app->StaticObjects_ScanNext(pos, srgAll)) {
+        if (auto* pReg = dynamic_cast<CSettingsSelfReg*>(app->StaticObjects_GetObject(pos)))
+            pReg->Init(1);
+    }
+    const CString backup = CSQLBackupWizard::DefaultBackupFolder();
+    ASSERT_EQ(backup.Find(u"%"), -1) << backup.ToUtf8();
+    ASSERT_NE(backup.Find(u"tn2zembra\\Backup"), -1) << backup.ToUtf8();
+    for (const bool made : {false, true}) {
+        SCOPED_TRACE(made);
+        if (made)
+            CreatePath(backup);
+        auto* pPage = Open<CBackupSettingsTab>();
+        ASSERT_NE(pPage, nullptr);
+        std::u16string opened;
+        platform::test::ScriptModal(platform::test::kModalFolderPicker,
+                                    [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                        opened = ctx.caption;
+                                        return IDCANCEL;
+                                    });
+        pPage->GetDlgItem(IDC_SETTINGS_FOLDER)->SetFocus();
+        platform::test::KeyDown(VK_CONTROL);
+        platform::test::PressKey(VK_OEM_PERIOD);
+        platform::test::KeyUp(VK_CONTROL);
+        platform::test::RunUntilIdle();
+        EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+        if (made) {
+            EXPECT_EQ(CString(opened.c_str()), backup);
+        } else {
+            // Not made yet: the nearest folder above it that exists.
+            EXPECT_FALSE(opened.empty());
+            EXPECT_EQ(backup.Find(opened.c_str()), 0) << CString(opened.c_str()).ToUtf8();
+        }
+        EXPECT_EQ(Text(pPage, IDC_SETTINGS_FOLDER), u"");
+        ASSERT_EQ(m_dlg->Apply(), 1);
+        BackupSettings read;
+        ASSERT_TRUE(read.LoadFromProfile());
+        EXPECT_EQ(read.get_BackupFolder(), u"");
+    }
 }
 
 TEST_F(BackupSettingsTabTest, KeepCopiesThatIsNoWholeNumberWritesNothing) {

@@ -12,6 +12,8 @@
 #include "pelmarlib/core/CEnum.h"
 #include "pelmarlib/core/NumberFormat.h"
 #include "platform/base/string/CodePage.h"
+#include "platform/win/controls/ListViewStyles.h"
+#include "platform/win/dialogs/FileDialogs.h"
 #include "platform/win/test/ModalScript.h"
 #include "platform/win/test/TestDriver.h"
 #include "platform/win/window/WindowSurface.h"
@@ -94,6 +96,42 @@ protected:
     CEnum groups;
     CDDirTemplate dialog;
 };
+
+// "Загрузить файл" opens the chooser at the last loaded file's folder, listing what its filter lets
+// through.
+TEST_F(DirTemplateTest, TheFileButtonOpensAtTheLastLoadedFilesFolderWithItsFilter) {
+    struct Opener : CDDirTemplate {
+        using CDDirTemplate::OnBnClickedLoad2;
+    } opener;
+    std::filesystem::create_directories(folder.Native("Трафареты"));
+    folder.Write("Трафареты/t.html", File("<TemplateCfg ID='3' GroupID='1' Name='Справка'/>"));
+    folder.Write("Трафареты/old.htm", "x");
+    folder.Write("Трафареты/notes.txt", "x");
+    ASSERT_EQ(opener.LoadTemplateFile(folder.Path(u"Трафареты\\t.html")), 1) << Errors();
+    std::u16string opened;
+    platform::PickerRequest asked;
+    std::vector<std::u16string> listed;
+    ScriptModal(platform::test::kModalFilePicker, [&](ModalContext& ctx) -> INT_PTR {
+        opened = ctx.caption;
+        asked = *static_cast<platform::PickerRequest*>(ctx.details);
+        HWND list = ::GetDlgItem(ctx.hwnd, lst2);
+        for (int i = 0; i < static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); ++i) {
+            char16_t text[256] = u"";
+            LVITEMW it{};
+            it.pszText = text;
+            it.cchTextMax = 256;
+            ::SendMessage(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+            listed.emplace_back(text);
+        }
+        return IDCANCEL;
+    });
+    opener.OnBnClickedLoad2();
+    EXPECT_EQ(CString(opened.c_str()), folder.Path(u"Трафареты"));
+    ASSERT_EQ(asked.filters.size(), 2u);
+    EXPECT_EQ(asked.filters[0].first, u"Трафареты (*.html;*.htm)");
+    EXPECT_EQ(asked.filters[1].second, u"*.*");
+    EXPECT_EQ(listed, (std::vector<std::u16string>{u"old.htm", u"t.html"}));
+}
 
 TEST_F(DirTemplateTest, TheLoaderRefusesABrokenFileWithItsReason) {
     struct Case {

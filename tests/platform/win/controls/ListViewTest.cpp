@@ -189,6 +189,28 @@ TEST_F(ListViewTest, AClickSelectsTellsTheItemAndBesideTheItemsTellsMinusOne) {
     EXPECT_EQ(State(h, 2, LVIS_SELECTED), LVIS_SELECTED);
 }
 
+// A click on a column's title tells the parent the column (to sort by it) and selects nothing.
+TEST_F(ListViewTest, AClickOnAColumnTitleTellsTheColumn) {
+    HWND h = MakeLongList(3);
+    Send(h, LVM_SETITEMSTATE, 0, 0);
+    std::vector<int> columns;
+    handlers[parent] = [&columns](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == LVN_COLUMNCLICK)
+            columns.push_back(reinterpret_cast<const NMLISTVIEW*>(l)->iSubItem);
+        return std::nullopt;
+    };
+    const int titleY = ItemRect(h, 0, LVIR_BOUNDS).top / 2;
+    Click(h, POINT{10, titleY});
+    Click(h, POINT{160, titleY});
+    Send(h, WM_HSCROLL, SB_LINERIGHT); // scrolled sideways, the titles move with the rows
+    const int second = 150 + ItemRect(h, 0, LVIR_BOUNDS).left;
+    ASSERT_LT(second, 150);
+    Click(h, POINT{second - 2, titleY});
+    Click(h, POINT{second + 2, titleY});
+    EXPECT_EQ(columns, (std::vector<int>{0, 1, 0, 1}));
+    EXPECT_EQ(Send(h, LVM_GETSELECTEDCOUNT), 0);
+}
+
 TEST_F(ListViewTest, CheckBoxesToggleByTheBoxOrSpaceAndAreDrawn) {
     HWND h = MakeList(LVS_REPORT | LVS_NOCOLUMNHEADER);
     Insert(h, 0, u"before");

@@ -3,15 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/base/fs/PathMap.h"
+#include "platform/base/fs/ShellFolders.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/controls/ListViewStyles.h"
+#include "platform/win/controls/TreeStyles.h"
+#include "platform/win/dialogs/FolderListing.h"
 #include "platform/win/test/ModalScript.h"
+#include "platform/win/test/TestDriver.h"
+#include "platform/win/window/WindowSurface.h"
 #include "tests/platform/win/test/WinTestFixture.h"
+#include "tests/support/ControlLayout.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -435,6 +445,9 @@ UINT_PTR CALLBACK RecordingHook(HWND hdlg, UINT msg, WPARAM, LPARAM lParam) {
         g_log->okText = ok;
         break;
     }
+    case CDN_FILEOK:
+        g_log->events.emplace_back("fileok");
+        break;
     case CDN_SELCHANGE: {
         g_log->events.emplace_back("sel");
         char16_t one[1] = {u'x'};
@@ -478,7 +491,7 @@ TEST_F(FileDialogsTest, HookSeesTheRunAndQueriesThePicker) {
         ofn.lCustData = 77;
         EXPECT_TRUE(GetOpenFileNameW(&ofn));
         g_log = nullptr;
-        EXPECT_EQ(log.events, (std::vector<std::string>{"init", "folder", "initdone", "sel"}));
+        EXPECT_EQ(log.events, (std::vector<std::string>{"init", "folder", "initdone", "sel", "fileok"}));
         ASSERT_EQ(log.initParam, reinterpret_cast<LPARAM>(&ofn));
         EXPECT_EQ(reinterpret_cast<LPOPENFILENAMEW>(log.initParam)->lCustData, 77);
         EXPECT_TRUE(log.parentIsPicker);
@@ -507,7 +520,7 @@ TEST_F(FileDialogsTest, HookSeesTypedNamesAndEveryRun) {
     ASSERT_TRUE(GetOpenFileNameW(&ofn));
     g_log = nullptr;
     EXPECT_EQ(log.events, (std::vector<std::string>{"init", "folder", "initdone", "sel", "init", "folder",
-                                                    "initdone", "sel"}));
+                                                    "initdone", "sel", "fileok"}));
     EXPECT_EQ(log.folderPath, Win(u"sub"));
     EXPECT_EQ(log.spec, u"in.txt");
     EXPECT_EQ(log.filePath, Win(u"sub\\in.txt"));
@@ -640,4 +653,548 @@ TEST_F(FileDialogsTest, BrowserStartsAtItsRootAndParsesNames) {
               HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(SHParseDisplayName(nullptr, nullptr, &none, 0, nullptr), E_INVALIDARG);
+}
+
+// The chooser's window driven as a person drives it: clicks, keys and typing through the queue.
+namespace {
+
+using platform::test::Click;
+using platform::test::PressKey;
+using platform::test::RunUntilIdle;
+
+struct Chooser {
+    HWND dlg;
+
+    HWND Item(int id) const { return GetDlgItem(dlg, id); }
+    std::u16string Text(int id) const {
+        char16_t text[1024] = u"";
+        GetDlgItemText(dlg, id, text, 1024);
+        return text;
+    }
+    int Count() const { return static_cast<int>(SendMessage(Item(lst2), LVM_GETITEMCOUNT, 0, 0)); }
+    std::u16string Cell(int item, int column) const {
+        char16_t text[512] = u"";
+        LVITEMW it{};
+        it.iSubItem = column;
+        it.pszText = text;
+        it.cchTextMax = 512;
+        SendMessage(Item(lst2), LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&it));
+        return text;
+    }
+    std::vector<std::u16string> Names() const {
+        std::vector<std::u16string> names;
+        for (int i = 0; i < Count(); ++i) {
+            names.push_back(Cell(i, 0));
+        }
+        return names;
+    }
+    POINT ItemPoint(const std::u16string& name) const {
+        for (int i = 0; i < Count(); ++i) {
+            if (Cell(i, 0) == name) {
+                RECT r{};
+                r.left = LVIR_LABEL;
+                SendMessage(Item(lst2), LVM_GETITEMRECT, static_cast<WPARAM>(i),
+                            reinterpret_cast<LPARAM>(&r));
+                POINT p{r.left + 4, (r.top + r.bottom) / 2};
+                ClientToScreen(Item(lst2), &p);
+                return p;
+            }
+        }
+        ADD_FAILURE() << "no item " << platform::ToNativeText(name);
+        return POINT{-1, -1};
+    }
+    void ClickItem(const std::u16string& name) const {
+        Click(ItemPoint(name));
+        RunUntilIdle();
+    }
+    void OpenItem(const std::u16string& name) const {
+        const POINT p = ItemPoint(name);
+        Click(p);
+        Click(p);
+        RunUntilIdle();
+    }
+    void Press(int id) const {
+        Click(platform::test::ClientCenter(Item(id)));
+        RunUntilIdle();
+    }
+    void Type(const char16_t* text) const {
+        SetFocus(Item(edt1));
+        SendMessage(Item(edt1), EM_SETSEL, 0, -1);
+        platform::test::TypeText(text);
+        RunUntilIdle();
+    }
+    std::vector<std::u16string> Selected() const {
+        std::vector<std::u16string> names;
+        for (int i = 0; i < Count(); ++i) {
+            if (SendMessage(Item(lst2), LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) != 0) {
+                names.push_back(Cell(i, 0));
+            }
+        }
+        return names;
+    }
+};
+
+class FileChooserTest : public FileDialogsTest {
+protected:
+    void SetUp() override {
+        FileDialogsTest::SetUp();
+        std::filesystem::create_directories(temp.Native("sub"));
+        std::filesystem::create_directories(temp.Native(".cache"));
+        std::ofstream(temp.Native("sub/inner.html")) << "x";
+        std::ofstream(temp.Native("a.html")) << std::string(3000, 'x');
+        std::ofstream(temp.Native("b.htm")) << "x";
+        std::ofstream(temp.Native("c.txt")) << std::string(2000, 'x');
+        std::ofstream(temp.Native(".hidden.html")) << "x";
+    }
+    // Drives the window; the last step may leave input in the queue for the chooser's own loop.
+    static void Drive(std::function<void(const Chooser&)> steps) {
+        ScriptModal(kModalFilePicker, [steps](ModalContext& ctx) -> INT_PTR {
+            RunUntilIdle();
+            steps(Chooser{ctx.hwnd});
+            return 0;
+        });
+    }
+    OPENFILENAMEW Templates(DWORD flags) {
+        OPENFILENAMEW ofn = Ofn(flags | OFN_NOCHANGEDIR | OFN_HIDEREADONLY);
+        ofn.lpstrFilter = kFilter;
+        ofn.nFilterIndex = 1;
+        return ofn;
+    }
+    static constexpr const char16_t* kFilter =
+        u"Трафареты (*.html;*.htm)\0*.html; *.htm\0Все файлы (*.*)\0*.*\0";
+};
+
+TEST_F(FileChooserTest, BrowsesFoldersFiltersSortsAndTakesAClickedFile) {
+    std::vector<std::u16string> first, inSub, afterUp, upSelected, altUp, typedAhead, allFiles, bySize,
+        bySizeDown;
+    std::u16string lookIn, subLookIn, name, sizeText;
+    bool upEnabled = false;
+    Drive([&](const Chooser& c) {
+        first = c.Names();
+        lookIn = c.Text(cmb2);
+        c.OpenItem(u"sub");
+        inSub = c.Names();
+        subLookIn = c.Text(cmb2);
+        upEnabled = IsWindowEnabled(c.Item(platform::kChooserUpButton)) != FALSE;
+        PressKey(VK_BACK);
+        RunUntilIdle();
+        afterUp = c.Names();
+        upSelected = c.Selected();
+        c.OpenItem(u"sub");
+        platform::test::KeyDown(VK_MENU);
+        PressKey(VK_UP);
+        platform::test::KeyUp(VK_MENU);
+        RunUntilIdle();
+        altUp = c.Names();
+        PressKey('B', u"b"); // type-ahead in the list
+        RunUntilIdle();
+        typedAhead = c.Selected();
+        SetFocus(c.Item(cmb1));
+        PressKey(VK_DOWN); // the second filter
+        RunUntilIdle();
+        allFiles = c.Names();
+        sizeText = c.Cell(1, 1);
+        RECT header{};
+        header.left = LVIR_BOUNDS;
+        SendMessage(c.Item(lst2), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&header));
+        RECT list{};
+        GetWindowRect(c.Item(lst2), &list);
+        const int width = static_cast<int>(SendMessage(c.Item(lst2), LVM_GETCOLUMNWIDTH, 0, 0));
+        const POINT sizeTitle{list.left + width + 20, list.top + header.top / 2 + 1};
+        Click(sizeTitle);
+        RunUntilIdle();
+        bySize = c.Names();
+        Click(sizeTitle);
+        RunUntilIdle();
+        bySizeDown = c.Names();
+        c.ClickItem(u"c.txt");
+        name = c.Text(edt1);
+        c.Press(IDOK);
+    });
+    OPENFILENAMEW ofn = Templates(OFN_FILEMUSTEXIST);
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    // Folders first, the filter's patterns with blanks after ";", hidden entries left out.
+    EXPECT_EQ(first, (std::vector<std::u16string>{u"sub", u"a.html", u"b.htm"}));
+    EXPECT_EQ(lookIn, platform::FromNativeText(temp.Native()));
+    EXPECT_EQ(inSub, std::vector<std::u16string>{u"inner.html"});
+    EXPECT_EQ(subLookIn, platform::FromNativeText(temp.Native("sub")));
+    EXPECT_TRUE(upEnabled);
+    EXPECT_EQ(afterUp, first);
+    EXPECT_EQ(upSelected, std::vector<std::u16string>{u"sub"}); // the folder we came from
+    EXPECT_EQ(altUp, first);
+    EXPECT_EQ(typedAhead, std::vector<std::u16string>{u"b.htm"});
+    EXPECT_EQ(allFiles, (std::vector<std::u16string>{u"sub", u"a.html", u"b.htm", u"c.txt"}));
+    EXPECT_EQ(sizeText, u"3 КБ");
+    EXPECT_EQ(bySize, (std::vector<std::u16string>{u"sub", u"b.htm", u"c.txt", u"a.html"}));
+    EXPECT_EQ(bySizeDown, (std::vector<std::u16string>{u"sub", u"a.html", u"c.txt", u"b.htm"}));
+    EXPECT_EQ(name, u"c.txt");
+    EXPECT_EQ(std::u16string(buffer.data()), Win(u"c.txt"));
+    EXPECT_EQ(ofn.nFilterIndex, 2u);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
+TEST_F(FileChooserTest, TakesTypedNamesAndRefusesAMissingFileInTheWindow) {
+    struct Case {
+        const char16_t* typed;
+        std::u16string want;
+    } cases[] = {
+        {u"b.htm", Win(u"b.htm")},
+        {u"sub\\inner.html", Win(u"sub\\inner.html")},
+        {nullptr, Win(u"sub\\inner.html")}, // a full path, below
+    };
+    const std::u16string fullPath = Win(u"sub\\inner.html");
+    for (const Case& c : cases) {
+        buffer.fill(u'\0');
+        Reply(IDOK);
+        bool stayed = false;
+        Drive([&](const Chooser& ch) {
+            ch.Type(u"missing.html");
+            ch.Press(IDOK); // refused in a box over the chooser, which stays
+            stayed = IsWindow(ch.dlg) && IsWindowVisible(ch.dlg);
+            ch.Type(c.typed != nullptr ? c.typed : fullPath.c_str());
+            PressKey(VK_RETURN); // left to the chooser's own loop
+        });
+        OPENFILENAMEW ofn = Templates(OFN_FILEMUSTEXIST);
+        ASSERT_TRUE(GetOpenFileNameW(&ofn));
+        EXPECT_EQ(std::u16string(buffer.data()), c.want);
+        EXPECT_TRUE(stayed);
+    }
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NE(boxes[0].find(Win(u"missing.html")), std::u16string::npos);
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
+TEST_F(FileChooserTest, AsksBeforeOverwritingInTheWindow) {
+    Reply(IDNO);
+    Reply(IDYES);
+    int shownBoxes = 0;
+    Drive([&](const Chooser& c) {
+        c.ClickItem(u"a.html");
+        c.Press(IDOK);
+        shownBoxes = static_cast<int>(boxes.size());
+        c.Press(IDOK);
+    });
+    OPENFILENAMEW ofn = Templates(OFN_OVERWRITEPROMPT);
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_EQ(shownBoxes, 1); // No: the chooser stayed
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxFlags[0] & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(std::u16string(buffer.data()), Win(u"a.html"));
+}
+
+TEST_F(FileChooserTest, TakesThreeFilesSelectedWithShiftAndCtrl) {
+    std::u16string shown;
+    std::vector<std::u16string> selected;
+    Drive([&](const Chooser& c) {
+        SetFocus(c.Item(cmb1));
+        PressKey(VK_DOWN);
+        RunUntilIdle();
+        c.ClickItem(u"a.html");
+        platform::test::KeyDown(VK_SHIFT);
+        c.ClickItem(u"c.txt");
+        platform::test::KeyUp(VK_SHIFT);
+        platform::test::KeyDown(VK_CONTROL);
+        c.ClickItem(u"sub"); // a folder among them is not a file to take
+        platform::test::KeyUp(VK_CONTROL);
+        RunUntilIdle();
+        selected = c.Selected();
+        shown = c.Text(edt1);
+        c.Press(IDOK);
+    });
+    OPENFILENAMEW ofn = Templates(OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST);
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(selected, (std::vector<std::u16string>{u"sub", u"a.html", u"b.htm", u"c.txt"}));
+    EXPECT_EQ(shown, u"\"a.html\" \"b.htm\" \"c.txt\"");
+    const std::u16string want = folder + std::u16string(u"\0a.html\0b.htm\0c.txt\0\0", 22);
+    EXPECT_EQ(std::u16string(buffer.data(), want.size()), want);
+    EXPECT_EQ(ofn.nFileOffset, folder.size() + 1);
+}
+
+TEST_F(FileChooserTest, SeveralNamesFromTwoFoldersAreRefusedInTheWindow) {
+    Reply(IDOK);
+    bool stayed = false;
+    Drive([&](const Chooser& c) {
+        c.Type(u"\"a.html\" \"sub\\inner.html\"");
+        c.Press(IDOK);
+        stayed = IsWindow(c.dlg) != FALSE;
+        PressKey(VK_ESCAPE);
+    });
+    OPENFILENAMEW ofn = Templates(OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST);
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(u"одной папки"), std::u16string::npos);
+}
+
+TEST_F(FileChooserTest, EscapeCancelsAndPlacesOpenTheirFolders) {
+    std::vector<std::u16string> places;
+    std::u16string documentsLookIn;
+    Drive([&](const Chooser& c) {
+        HWND list = c.Item(platform::kChooserPlaces);
+        const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char16_t text[128] = u"";
+            SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            places.emplace_back(text);
+        }
+        SetFocus(list);
+        SendMessage(list, LB_SETCURSEL, 0, 0);
+        PressKey(VK_DOWN); // Documents
+        RunUntilIdle();
+        documentsLookIn = c.Text(cmb2);
+        PressKey(VK_ESCAPE);
+    });
+    const std::u16string start = u"keep.html";
+    std::copy(start.begin(), start.end(), buffer.begin());
+    OPENFILENAMEW ofn = Templates(OFN_FILEMUSTEXIST);
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_EQ(std::u16string(buffer.data()), start);
+    ASSERT_GE(places.size(), 3u);
+    EXPECT_EQ(places[0], u"Домашняя папка");
+    EXPECT_EQ(places[1], u"Документы");
+    EXPECT_EQ(places[2], u"Файловая система");
+    char16_t documents[MAX_PATH] = u"";
+    ASSERT_EQ(SHGetFolderPath(nullptr, CSIDL_PERSONAL, nullptr, 0, documents), S_OK);
+    EXPECT_EQ(documentsLookIn, platform::ShownPath(documents));
+}
+
+TEST_F(FileChooserTest, OpensAtTheFolderOfTheNameOrItsNearestExistingFolder) {
+    struct Case {
+        const char* name;
+        std::u16string initialDir;
+        std::u16string file;
+        std::u16string folder;   // where it opens
+        std::u16string nameText; // what the name field shows
+    } cases[] = {
+        {"the folder named", Win(u"sub"), u"x.html", Win(u"sub"), u"x.html"},
+        {"the name's folder", u"", Win(u"sub\\inner.html"), Win(u"sub"), u"inner.html"},
+        {"a missing folder's nearest", u"", Win(u"sub\\gone\\deeper\\y.html"), Win(u"sub"),
+         Win(u"sub\\gone\\deeper\\y.html")},
+        {"a missing initial folder", Win(u"gone\\away"), u"", folder, u""},
+    };
+    for (const Case& c : cases) {
+        std::u16string caption, nameText;
+        ScriptModal(kModalFilePicker, [&](ModalContext& ctx) -> INT_PTR {
+            caption = ctx.caption;
+            nameText = Chooser{ctx.hwnd}.Text(edt1);
+            return IDCANCEL;
+        });
+        buffer.fill(u'\0');
+        std::copy(c.file.begin(), c.file.end(), buffer.begin());
+        OPENFILENAMEW ofn = Templates(0);
+        ofn.lpstrInitialDir = c.initialDir.empty() ? nullptr : c.initialDir.c_str();
+        EXPECT_FALSE(GetOpenFileNameW(&ofn));
+        EXPECT_EQ(caption, c.folder) << c.name;
+        EXPECT_EQ(nameText, c.nameText) << c.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A hook that logs the notifications and refuses the first choice it is offered.
+struct RefusingHook {
+    std::vector<std::string> events;
+    int refusals = 1;
+};
+RefusingHook* g_refusing = nullptr;
+
+UINT_PTR CALLBACK RefuseOnceHook(HWND hdlg, UINT msg, WPARAM, LPARAM lParam) {
+    if (g_refusing == nullptr || msg != WM_NOTIFY) {
+        return 0;
+    }
+    switch (reinterpret_cast<const OFNOTIFYW*>(lParam)->hdr.code) {
+    case CDN_INITDONE:
+        g_refusing->events.emplace_back("initdone");
+        return 0;
+    case CDN_FOLDERCHANGE:
+        g_refusing->events.emplace_back("folder");
+        return 0;
+    case CDN_SELCHANGE:
+        g_refusing->events.emplace_back("sel");
+        return 0;
+    case CDN_TYPECHANGE:
+        g_refusing->events.emplace_back("type");
+        return 0;
+    case CDN_FILEOK:
+        g_refusing->events.emplace_back("fileok");
+        if (g_refusing->refusals > 0) {
+            --g_refusing->refusals;
+            SetWindowLongPtr(hdlg, DWLP_MSGRESULT, 1);
+            return TRUE;
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+TEST_F(FileChooserTest, HookFollowsTheWindowAndCanRefuseTheChoice) {
+    RefusingHook log;
+    g_refusing = &log;
+    bool stayed = false;
+    Drive([&](const Chooser& c) {
+        c.OpenItem(u"sub");
+        c.ClickItem(u"inner.html");
+        c.Press(IDOK);
+        stayed = IsWindow(c.dlg) != FALSE;
+        c.Press(IDOK);
+    });
+    OPENFILENAMEW ofn = Templates(OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_ENABLEHOOK);
+    ofn.lpfnHook = &RefuseOnceHook;
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    g_refusing = nullptr;
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{"folder", "initdone", "folder", "sel", "fileok", "fileok"}));
+    EXPECT_EQ(std::u16string(buffer.data()), Win(u"sub\\inner.html"));
+
+    // A scripted choice the hook refuses runs the chooser again.
+    RefusingHook scripted;
+    g_refusing = &scripted;
+    Answer({u"a.html"});
+    Answer({u"b.htm"});
+    ofn = Templates(OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_ENABLEHOOK);
+    ofn.lpfnHook = &RefuseOnceHook;
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    g_refusing = nullptr;
+    EXPECT_EQ(std::u16string(buffer.data()), Win(u"b.htm"));
+    EXPECT_EQ(scripted.events, (std::vector<std::string>{"folder", "initdone", "sel", "fileok", "folder",
+                                                         "initdone", "sel", "fileok"}));
+}
+
+TEST_F(FileChooserTest, PictureOfTheFileAndFolderChoosers) {
+    const char* dir = std::getenv("PELMAR_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
+    std::filesystem::create_directories(out);
+    for (int i = 0; i < 12; ++i) {
+        std::ofstream(temp.Native("Отчёт за " + std::to_string(2014 + i) + " год.html"))
+            << std::string(i * 900, 'x');
+    }
+    bool saved = false;
+    RECT window{};
+    Drive([&](const Chooser& c) {
+        c.ClickItem(u"a.html");
+        RunUntilIdle();
+        ExpectDrawnWindowSound(c.dlg);
+        GetWindowRect(c.dlg, &window);
+        saved = platform::SaveTopLevelWindowPng(c.dlg, (out / "file_chooser.png").string().c_str());
+        PressKey(VK_ESCAPE);
+    });
+    OPENFILENAMEW ofn = Templates(OFN_FILEMUSTEXIST);
+    ofn.lpstrTitle = u"Загрузить трафарет";
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_TRUE(saved);
+    EXPECT_LE(window.right - window.left, 1024);
+    EXPECT_LE(window.bottom - window.top, 768);
+
+    saved = false;
+    ScriptModal(kModalFolderPicker, [&](ModalContext& ctx) -> INT_PTR {
+        RunUntilIdle();
+        ExpectDrawnWindowSound(ctx.hwnd);
+        GetWindowRect(ctx.hwnd, &window);
+        saved = platform::SaveTopLevelWindowPng(ctx.hwnd, (out / "folder_chooser.png").string().c_str());
+        return IDCANCEL;
+    });
+    BROWSEINFOW bi{};
+    bi.hwndOwner = owner;
+    bi.pidlRoot = nullptr;
+    bi.ulFlags = BIF_RETURNONLYFSDIRS;
+    platform::SetCurrentFolder(Win(u"sub"));
+    EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);
+    EXPECT_TRUE(saved);
+    EXPECT_LE(window.right - window.left, 1024);
+    EXPECT_LE(window.bottom - window.top, 768);
+}
+
+namespace {
+
+// The tree's item of a folder below the selected one, found by its label.
+HTREEITEM TreeItemNamed(HWND tree, HTREEITEM parent, const std::u16string& name) {
+    for (auto item = reinterpret_cast<HTREEITEM>(
+             SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
+         item != nullptr; item = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT,
+                                                                         reinterpret_cast<LPARAM>(item)))) {
+        char16_t text[256] = u"";
+        TVITEMW it{};
+        it.mask = TVIF_TEXT | TVIF_HANDLE;
+        it.hItem = item;
+        it.pszText = text;
+        it.cchTextMax = 256;
+        SendMessage(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+        if (name == text) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+POINT TreeItemPoint(HWND tree, HTREEITEM item) {
+    RECT r{};
+    std::memcpy(&r, &item, sizeof item);
+    SendMessage(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+    POINT p{r.left + 3, (r.top + r.bottom) / 2};
+    ClientToScreen(tree, &p);
+    return p;
+}
+
+} // namespace
+
+TEST_F(FileChooserTest, FolderTreeFollowsTheCallbackAndKeepsARefusedFolder) {
+    std::filesystem::create_directories(temp.Native("locked"));
+    BrowseScript script;
+    script.preselect = Win(u"sub");
+    script.refused = Win(u"locked");
+    std::u16string selectedText, shownPath;
+    bool okAfterLocked = true, stayed = false;
+    ScriptModal(kModalFolderPicker, [&](ModalContext& ctx) -> INT_PTR {
+        RunUntilIdle();
+        HWND tree = GetDlgItem(ctx.hwnd, platform::kChooserFolderTree);
+        auto selected = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+        char16_t text[256] = u"";
+        TVITEMW it{};
+        it.mask = TVIF_TEXT | TVIF_HANDLE;
+        it.hItem = selected;
+        it.pszText = text;
+        it.cchTextMax = 256;
+        SendMessage(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+        selectedText = text;
+        HTREEITEM parent = reinterpret_cast<HTREEITEM>(
+            SendMessage(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(selected)));
+        Click(TreeItemPoint(tree, TreeItemNamed(tree, parent, u"locked")));
+        RunUntilIdle();
+        okAfterLocked = IsWindowEnabled(GetDlgItem(ctx.hwnd, IDOK)) != FALSE;
+        Click(platform::test::ClientCenter(GetDlgItem(ctx.hwnd, IDOK)));
+        RunUntilIdle();
+        stayed = IsWindow(ctx.hwnd) != FALSE;
+        Click(TreeItemPoint(tree, TreeItemNamed(tree, parent, u"sub")));
+        RunUntilIdle();
+        char16_t path[MAX_PATH] = u"";
+        GetDlgItemText(ctx.hwnd, edt1, path, MAX_PATH);
+        shownPath = path;
+        Click(platform::test::ClientCenter(GetDlgItem(ctx.hwnd, IDOK)));
+        return 0;
+    });
+    BROWSEINFOW bi{};
+    bi.hwndOwner = owner;
+    bi.ulFlags = BIF_RETURNONLYFSDIRS;
+    bi.lpfn = &BrowseCallback;
+    bi.lParam = reinterpret_cast<LPARAM>(&script);
+    PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
+    ASSERT_NE(pidl, nullptr);
+    char16_t path[MAX_PATH] = u"";
+    EXPECT_TRUE(SHGetPathFromIDListW(pidl, path));
+    CoTaskMemFree(pidl);
+    EXPECT_EQ(std::u16string(path), Win(u"sub"));
+    EXPECT_EQ(selectedText, u"sub"); // BFFM_SETSELECTION opened the tree down to it
+    EXPECT_FALSE(okAfterLocked);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(shownPath, platform::FromNativeText(temp.Native("sub")));
+    EXPECT_EQ(script.events,
+              (std::vector<std::u16string>{u"init", Win(u"sub"), Win(u"locked"), Win(u"sub")}));
 }

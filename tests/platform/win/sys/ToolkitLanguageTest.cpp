@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QLocale>
 #include <QString>
 
 namespace {
@@ -18,13 +20,27 @@ TEST(ToolkitLanguage, QtsOwnTextsFollowTheProgramsLanguage) {
     EXPECT_EQ(Translated("QPrintPreviewDialog", "Print Preview"), QString::fromUtf8("Просмотр печати"));
     EXPECT_NE(Translated("QPrintPreviewDialog", "Next page"), QStringLiteral("Next page"));
     EXPECT_NE(Translated("QFileDialog", "&Open"), QStringLiteral("&Open"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+              QString::fromUtf8("Папка")); // the file chooser's type column
     EXPECT_FALSE(platform::UseToolkitLanguage(0x0409));
     EXPECT_EQ(Translated("QPrintPreviewDialog", "Print Preview"), QStringLiteral("Print Preview"));
+    EXPECT_EQ(Translated("QAbstractFileIconProvider", "Folder"), QStringLiteral("Folder"));
     EXPECT_FALSE(platform::UseToolkitLanguage(0x7F7F)); // no such language
     EXPECT_EQ(Translated("QPrintPreviewDialog", "Print Preview"), QStringLiteral("Print Preview"));
     EXPECT_TRUE(platform::UseToolkitLanguage(0x0419));
     EXPECT_NE(Translated("QPrintPreviewDialog", "Print Preview"), QStringLiteral("Print Preview"));
     platform::UseToolkitLanguage(0x0409);
+}
+
+// Qt's windows write dates in the program's language too (the file chooser's "Date Modified").
+TEST(ToolkitLanguage, QtsDefaultLocaleFollowsTheProgramsLanguage) {
+    const QDate christmas(2026, 12, 25);
+    platform::UseToolkitLanguage(0x0419);
+    EXPECT_EQ(QLocale().language(), QLocale::Russian);
+    EXPECT_TRUE(QLocale().toString(christmas, QStringLiteral("d MMM")).startsWith(QStringLiteral("25 дек")));
+    platform::UseToolkitLanguage(0x0409);
+    EXPECT_EQ(QLocale().language(), QLocale::English);
+    EXPECT_EQ(QLocale().toString(christmas, QStringLiteral("d MMM")), QStringLiteral("25 Dec"));
 }
 
 } // namespace
