@@ -26,7 +26,7 @@ int ScrollPos(CWnd* pForm, int nBar, DWORD dwStyle) {
 
 // Lays one axis out: low/high are the edges, the offsets measured by OnInit.
 void PlaceAxis(DWORD dwFlags, DWORD dwLow, DWORD dwHigh, int nPlaceLow, int nPlaceHigh, int nOffLow,
-               int nOffHigh, double dMaxFactor, int nInitSize, LONG& low, LONG& high) {
+               int nOffHigh, double dMaxFactor, int nInitSize, int nMinSize, LONG& low, LONG& high) {
     const int size = high - low;
     const bool bLow = (dwFlags & dwLow) != 0;
     const bool bHigh = (dwFlags & dwHigh) != 0;
@@ -35,8 +35,8 @@ void PlaceAxis(DWORD dwFlags, DWORD dwLow, DWORD dwHigh, int nPlaceLow, int nPla
         high = nPlaceHigh - nOffHigh;
         if (dMaxFactor != 0 && high - low > nInitSize * dMaxFactor)
             high = low + static_cast<int>(nInitSize * dMaxFactor);
-        if (high - low < nInitSize)
-            high = low + nInitSize;
+        if (high - low < nMinSize)
+            high = low + nMinSize;
     } else if (bLow) {
         low = nPlaceLow - nOffLow;
         high = low + size;
@@ -233,7 +233,8 @@ CRect CCoWndEx::CFloatingCtrl::GetItmRect(CCoWndEx* pForm, int bAsPartner) {
         }
     }
     PlaceAxis(m_dwFlags, kFloatLeft, kFloatRight, place.left, place.right, m_nLeft, m_nRight, m_dMaxWidth,
-              m_nInitWidth, r.left, r.right);
+              m_nInitWidth, m_nInitWidth, r.left, r.right);
+    const int nMinHeight = m_nMinHeight >= 0 ? std::min(m_nMinHeight, m_nInitHeight) : m_nInitHeight;
     // Measured to its top, a control that moves with the bottom keeps its height, with or without
     // the bottom bit.
     if ((m_dwFlags & kFloatTop) == 0 && (m_dwFlags & kFloatMoveWithBottom) != 0) {
@@ -242,14 +243,14 @@ CRect CCoWndEx::CFloatingCtrl::GetItmRect(CCoWndEx* pForm, int bAsPartner) {
         r.bottom = r.top + height;
     } else {
         PlaceAxis(m_dwFlags, kFloatTop, kFloatBottom, place.top, place.bottom, m_nTop, m_nBottom,
-                  m_dMaxHeight, m_nInitHeight, r.top, r.bottom);
+                  m_dMaxHeight, m_nInitHeight, nMinHeight, r.top, r.bottom);
     }
     if (m_right.hWnd != nullptr && ::IsWindow(m_right.hWnd))
         r.right = std::max<LONG>(r.left + m_nInitWidth,
                                  std::min<LONG>(r.right, NeighbourEdge(pForm, m_right, true) - m_right.nGap));
     if (m_below.hWnd != nullptr && ::IsWindow(m_below.hWnd))
         r.bottom =
-            std::max<LONG>(r.top + m_nInitHeight,
+            std::max<LONG>(r.top + nMinHeight,
                            std::min<LONG>(r.bottom, NeighbourEdge(pForm, m_below, false) - m_below.nGap));
     return r;
 }

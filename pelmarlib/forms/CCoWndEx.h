@@ -82,6 +82,10 @@ public:
         double m_dVertProportion = 1.0;
         int m_nInitWidth = 0;
         int m_nInitHeight = 0;
+        // The lowest height a control stretched between top and bottom takes; -1 for its initial
+        // height. A control that scrolls its own content (a grid) may be given less, so that on a low
+        // screen it shrinks instead of lying over the controls below it.
+        int m_nMinHeight = -1;
         UINT m_nHorzBoundID = 0;
         UINT m_nVertBoundID = 0;
         CFloatingCtrl* m_pLeft = nullptr;

@@ -29,7 +29,7 @@ public:
 
 protected:
     CDDiaryPage();
-    // A page lower than its layout (a document on a laptop's screen) scrolls: its grid keeps the
-    // height it was laid out with, and the buttons under it stay clear of it and reachable.
-    int IsAllowedScrollBar(int nBar) override { return nBar == SB_VERT ? 1 : 0; }
+    // The lowest height of a sheet's grid: on a low screen (a laptop's) the grid shrinks, down to a
+    // few rows, so that the controls under it stay clear of it and in view.
+    static constexpr int kGridMinHeight = 80;
 };

@@ -64,7 +64,8 @@ CDDiaryRedir::~CDDiaryRedir() = default;
 
 void CDDiaryRedir::OnFloatingInit(UINT nFlag) {
     if (nFlag == 0)
-        RegisterFloatCtrl(new CFloatingCtrl(IDC_DIARY_GRID, kFloatTop | kFloatBottom | kFloatLeft | kFloatRight));
+        RegisterFloatCtrl(new CFloatingCtrl(IDC_DIARY_GRID, kFloatTop | kFloatBottom | kFloatLeft | kFloatRight))
+            ->m_nMinHeight = kGridMinHeight;
     CDDiaryPage::OnFloatingInit(nFlag);
 }
 

@@ -372,8 +372,8 @@ void CDDiaryVisits::OnFloatingInit(UINT nFlag) {
     if (nFlag == 0) {
         RegisterFloatCtrl(new CFloatingCtrl(IDC_DIARY_PACK, kFloatBottom | kFloatLeft));
         RegisterFloatCtrl(new CFloatingCtrl(IDC_DIARY_SELECT_MATERIALS, kFloatBottom | kFloatLeft));
-        RegisterFloatCtrl(
-            new CFloatingCtrl(IDC_DIARY_VISITS_GRID, kFloatTop | kFloatBottom | kFloatLeft | kFloatRight));
+        RegisterFloatCtrl(new CFloatingCtrl(IDC_DIARY_VISITS_GRID, kFloatTop | kFloatBottom | kFloatLeft | kFloatRight))
+            ->m_nMinHeight = kGridMinHeight;
         RegisterFloatCtrl(new CFloatingCtrl(IDC_DIARY_SERVICE, kFloatBottom | kFloatLeft | kFloatRight));
     }
     CDDiaryPage::OnFloatingInit(nFlag);

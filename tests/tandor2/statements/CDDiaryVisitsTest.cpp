@@ -116,10 +116,10 @@ TEST_F(CDDiaryVisitsTest, TheServiceFieldHoldsItsFontsLineAndNoControlLiesOverAn
     EXPECT_EQ(testsupport::OverlappingControls(page), (std::vector<std::pair<int, int>>{}));
 }
 
-// A page lower than its layout, as a statement on a laptop's screen gets it: its controls do not
-// lie over each other (the grid's totals stay clear of the buttons under it), and the page scrolls
-// down to the lowest of them.
-TEST_F(CDDiaryVisitsTest, APageLowerThanItsLayoutScrollsToEveryControl) {
+// A page lower than its layout, as a statement on a laptop's screen gets it: its grid shrinks, so
+// no control lies over another (the grid's totals stay clear of the buttons under it) and every
+// control stays inside the page.
+TEST_F(CDDiaryVisitsTest, APageLowerThanItsLayoutShrinksItsGrid) {
     CDDiaryVisits* page = Open<CDDiaryVisits>(0);
     page->ShowWindow(SW_SHOW);
     CRect content, client;
@@ -128,24 +128,15 @@ TEST_F(CDDiaryVisitsTest, APageLowerThanItsLayoutScrollsToEveryControl) {
     page->SetWindowPos(nullptr, 0, 0, client.Width(), content.Height() - 120, SWP_NOMOVE | SWP_NOZORDER);
     platform::test::RunUntilIdle();
     EXPECT_EQ(testsupport::OverlappingControls(page), (std::vector<std::pair<int, int>>{}));
-    int nLowest = 0;
-    CRect top;
-    page->GetClientRect(&top);
-    page->ClientToScreen(&top);
+    page->GetClientRect(&client);
+    page->ClientToScreen(&client);
     for (HWND h = ::GetWindow(page->m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
         CRect r;
         ::GetWindowRect(h, &r);
-        if (::IsWindowVisible(h))
-            nLowest = std::max<int>(nLowest, r.bottom - top.top);
+        if (::IsWindowVisible(h)) {
+            EXPECT_LE(r.bottom, client.bottom) << ::GetDlgCtrlID(h);
+        }
     }
-    SCROLLINFO si{};
-    si.cbSize = sizeof(si);
-    si.fMask = SIF_ALL;
-    ASSERT_TRUE(page->GetScrollInfo(SB_VERT, &si));
-    page->GetClientRect(&client);
-    EXPECT_GT(nLowest, client.Height());
-    EXPECT_GE(si.nMax - static_cast<int>(si.nPage) + client.Height() + 1, nLowest)
-        << si.nMax << " " << si.nPage;
 }
 
 TEST_F(CDDiaryVisitsTest, LoadingDecodesTheCountsAndKeepsRowsAndLayout) {
