@@ -378,8 +378,9 @@ BOOL CloseAllWindows() {
         CMDIChildWnd* child = frame->MDIGetActive();
         if (child == nullptr) {
             // Callers go on in a box of their own, whose loop updates no bar of the frame: the
-            // closed documents' commands go now.
+            // closed documents' commands go now, from the frame and its bars as an idle pass does.
             frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+            frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
             return TRUE;
         }
         // Still active after its close request: it refused.

@@ -555,7 +555,37 @@ protected:
         if (e->type() == QEvent::WindowStateChange && !syncing) {
             FollowDesktopLater();
         }
+        // Qt makes the native window anew (its id goes to 0, then to a new one) when a child first
+        // needs another kind of surface (the HTML view's): the new window starts without the states
+        // the window manager held for the old one, which the manager would then report as the
+        // user's. The layer's are told again.
+        if (e->type() == QEvent::WinIdChange && internalWinId() != 0) {
+            if (m_bNativeMade) {
+                QMetaObject::invokeMethod(this, [this] { RetellStates(); }, Qt::QueuedConnection);
+            }
+            m_bNativeMade = true;
+        }
         return QWidget::event(e);
+    }
+
+    // The layer's maximised state told to a native window made anew.
+    void RetellStates() {
+        QWindow* window = windowHandle();
+        if (window == nullptr || !isVisible()) {
+            return;
+        }
+        bool maximised = false;
+        {
+            TableGuard g(TableLock());
+            const Window* w = Find(m_hwnd);
+            maximised = w != nullptr && !IsPopupSurface(w) && (w->style & WS_MAXIMIZE) != 0;
+        }
+        if (!maximised) {
+            return;
+        }
+        syncing = true;
+        window->setWindowStates((window->windowStates() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        syncing = false;
     }
 
     void moveEvent(QMoveEvent*) override { GeometryFromDesktop(); }
@@ -675,6 +705,7 @@ private:
 
     static constexpr qint64 kLongestWaitMs = 5000;
     HWND m_hwnd;
+    bool m_bNativeMade = false; // a native window was made for the surface before
     QImage m_shown;        // the last picture composed whole
     QElapsedTimer m_since; // how long the screen has kept it over a tree still painting
     bool m_waiting = false;
