@@ -148,6 +148,8 @@ void CJOrgListView::LookForOwnOrganisation() {
         CxExecuter select(g_pTableOrgInf);
         select.ASel(u"1");
         select.AWhereField(g_pTableOrgInf->m_pROWID, LONG{0}, u"AND");
+        // A new database holds the own row without a code: its information is still missing.
+        select.AWhere(u"TRIM(cOrgID)<>''", u"AND");
         bFound = select.ExecSelect() && select.FetchRow(-1);
     }
     // The user describes the own organisation before anything else.

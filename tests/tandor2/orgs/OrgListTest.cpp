@@ -134,6 +134,34 @@ TEST_F(OrgListTest, WithoutTheOwnRowTheInformationOpensOnceAndItsApplyCreatesRow
     EXPECT_EQ(platform::test::PendingModalScripts(), 0);
 }
 
+// A new database holds the own row with an empty code: the information is missing all the same, and
+// the page opens once; a row with its code opens nothing.
+TEST_F(OrgListTest, AnOwnRowWithoutACodeOpensTheInformation) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    for (const char16_t* code : {u"", u"OWN"}) {
+        SCOPED_TRACE(CString(code).ToUtf8());
+        Run(u"DELETE FROM orginf");
+        Run(u"INSERT INTO orginf (ROWID,cOrgID) VALUES (0,'" + CString(code) + u"')");
+        int shown = 0;
+        if (*code == 0) {
+            ScriptModal(kModalDialog, [&](ModalContext& ctx) -> INT_PTR {
+                ++shown;
+                ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+                return 0;
+            });
+        }
+        CJOrgListView* view = Open(1);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->CanProcessCommand(eaAddRecord), nullptr);
+        Settle();
+        EXPECT_EQ(shown, *code == 0 ? 1 : 0);
+        view->GetParentFrame()->DestroyWindow();
+        Settle();
+    }
+    EXPECT_EQ(platform::test::PendingModalScripts(), 0);
+}
+
 // Add, change and select all open the own organisation's information page, whichever row is
 // selected.
 TEST_F(OrgListTest, AddChangeAndSelectOpenTheInformationPage) {
