@@ -72,6 +72,10 @@ CString Clients() {
     return g_pTableClientData->GetTableName();
 }
 
+// The card's code before the back-quote, the person's code of the clients table.
+constexpr const char16_t* kGlobalCode =
+    u"UPPER(LEFT(cd.cClientCode,if(locate('`',cd.cClientCode),locate('`',cd.cClientCode)-1,255)))";
+
 // The names of a comma-separated column list.
 std::vector<CString> ColumnList(const CString& list) {
     std::vector<CString> columns;
@@ -513,18 +517,22 @@ CString CRepBaseData::GetClientsTable() {
         // with the card's own. A window function, as the order user variables are assigned in is
         // not promised by the server; one ranking, where a comparison with the card before and a
         // running sum of it sorted the cards twice.
-        ExecCacheSQL(
-            u"CREATE TABLE " + name + indexes +
-            u" ENGINE=MyISAM SELECT CAST(DENSE_RANK() OVER (ORDER BY cGClientCode,nBirthYear,nSex,IF(cGClientCode "
-            u"IS NULL OR nBirthYear IS NULL OR nSex IS NULL,nClientID,0)) AS SIGNED) AS gROWID,t0.* FROM (SELECT "
-            u"cd.nBirthYear,cd.nSex,UPPER(LEFT(cd.cClientCode,if(locate('`',cd.cClientCode),locate('`',"
-            u"cd.cClientCode)-1,255))) AS cGClientCode,cd.cOClientCode,f.nClientID,dr.nWorkplace AS nFirstWorkplace,"
-            u"dr.nWorker1 AS nFirstWorker1,dr.dDate AS dFirstDate,cd.nRegionDataID,cd.bSecondary,cd.bPDI FROM (SELECT "
-            u"dv.nClientID,MIN(TO_DAYS(r.dDate)*10000000000+r.ROWID) AS nFirst FROM " +
-            Visits() + u" AS dv STRAIGHT_JOIN " + Reports() + u" AS r ON r.ROWID=dv.nReportID STRAIGHT_JOIN " +
-            items + u" AS i ON i.ROWID=dv.nItem GROUP BY dv.nClientID) AS f STRAIGHT_JOIN " + Reports() +
-            u" AS dr ON dr.ROWID=f.nFirst MOD 10000000000 STRAIGHT_JOIN " + Clients() +
-            u" AS cd ON cd.ROWID=f.nClientID WHERE NOT cd.bIsFolder) AS t0");
+        ExecCacheSQL(u"CREATE TABLE " + name + indexes +
+                     u" ENGINE=MyISAM SELECT CAST(DENSE_RANK() OVER (ORDER BY "
+                     u"cGClientCode,nBirthYear,nSex,IF(cGClientCode "
+                     u"IS NULL OR nBirthYear IS NULL OR nSex IS NULL,nClientID,0)) AS SIGNED) AS gROWID,t0.* "
+                     u"FROM (SELECT "
+                     u"cd.nBirthYear,cd.nSex," +
+                     CString(kGlobalCode) +
+                     u" AS cGClientCode,cd.cOClientCode,f.nClientID,dr.nWorkplace AS nFirstWorkplace,"
+                     u"dr.nWorker1 AS nFirstWorker1,dr.dDate AS "
+                     u"dFirstDate,cd.nRegionDataID,cd.bSecondary,cd.bPDI FROM (SELECT "
+                     u"dv.nClientID,MIN(TO_DAYS(r.dDate)*10000000000+r.ROWID) AS nFirst FROM " +
+                     Visits() + u" AS dv STRAIGHT_JOIN " + Reports() +
+                     u" AS r ON r.ROWID=dv.nReportID STRAIGHT_JOIN " + items +
+                     u" AS i ON i.ROWID=dv.nItem GROUP BY dv.nClientID) AS f STRAIGHT_JOIN " + Reports() +
+                     u" AS dr ON dr.ROWID=f.nFirst MOD 10000000000 STRAIGHT_JOIN " + Clients() +
+                     u" AS cd ON cd.ROWID=f.nClientID WHERE NOT cd.bIsFolder) AS t0");
     });
     if (m_nNewClientMode != 2)
         return name;
@@ -537,6 +545,26 @@ CString CRepBaseData::GetClientsTable() {
                      name + u" AS t0 JOIN (select min(dFirstDate) AS dFirstDate,gROWID FROM " + name +
                      u" group by gROWID) AS t1 ON t1.gROWID=t0.gROWID");
     });
+}
+
+bool CRepBaseData::ClientsTableReady() {
+    return m_cache.IsTableReady(u"_cache_clidata") &&
+           (m_nNewClientMode != 2 || m_cache.IsTableReady(u"_cache_clidataua"));
+}
+
+CString CRepBaseData::CardsWithoutFirst(const CString& clientIds) {
+    const CString matlist = GetMatListTable();
+    const CString conslist = GetConsListTable();
+    // The clients table holds a card with a compact table's line of any year: one such line is
+    // looked up by the client's key.
+    return u"(SELECT f.nClientID,cd.nBirthYear,cd.nSex," + CString(kGlobalCode) +
+           u" AS cGClientCode,cd.cOClientCode,cd.nRegionDataID,cd.bSecondary,cd.bPDI FROM (SELECT DISTINCT "
+           u"nClientID "
+           u"FROM " +
+           clientIds + u") AS f STRAIGHT_JOIN " + Clients() +
+           u" AS cd ON cd.ROWID=f.nClientID WHERE NOT cd.bIsFolder AND EXISTS (SELECT 1 FROM " + Visits() +
+           u" AS dv WHERE dv.nClientID=f.nClientID AND (dv.nItem IN (SELECT ROWID FROM " + matlist +
+           u") OR dv.nItem IN (SELECT ROWID FROM " + conslist + u"))))";
 }
 
 CString CRepBaseData::GetDatedPeriodsTable(LPCTSTR pszTable, LPCTSTR pszColumns, LPCTSTR pszTitle,
