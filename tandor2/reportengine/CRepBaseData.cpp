@@ -508,6 +508,23 @@ CString CRepBaseData::GetClientsTable() {
         // compact table of every year first, two rows a line under a lock that held every other
         // builder's stamp look-up, was most of the clients table's time.
         const CString items = CompactItems();
+        // Every line finds its statement's date and its item in copies held in memory, a hash
+        // look-up each, not in the register's rows: they were most of the pass over every line.
+        CxResult count = m_cache.ExecThrow(u"SELECT COUNT(*) FROM " + Reports());
+        const bool bCopies = count.FetchRow(0) && count.LFieldValue(LONG{0}) <= s_nMaxPeriodCopies;
+        CString statements = Reports(), lineItems = items;
+        if (bCopies) {
+            ExecCacheSQL(u"DROP TEMPORARY TABLE IF EXISTS _tmp_clistatements,_tmp_cliitems");
+            ExecCacheSQL(
+                u"CREATE TEMPORARY TABLE _tmp_clistatements (PRIMARY KEY (ROWID)) ENGINE=MEMORY SELECT "
+                u"ROWID,dDate FROM " +
+                Reports());
+            ExecCacheSQL(u"CREATE TEMPORARY TABLE _tmp_cliitems (PRIMARY KEY (ROWID)) ENGINE=MEMORY SELECT "
+                         u"ROWID FROM " +
+                         items + u" AS i");
+            statements = u"_tmp_clistatements";
+            lineItems = u"_tmp_cliitems";
+        }
         // Each card's first statement (the earliest date, then the lowest number) in one number, so
         // one grouping of the lines finds it: the grouping on the date and a second pass for the
         // statement, with the codes in a table of their own, took twice as long as this.
@@ -528,11 +545,13 @@ CString CRepBaseData::GetClientsTable() {
                      u"dr.nWorker1 AS nFirstWorker1,dr.dDate AS "
                      u"dFirstDate,cd.nRegionDataID,cd.bSecondary,cd.bPDI FROM (SELECT "
                      u"dv.nClientID,MIN(TO_DAYS(r.dDate)*10000000000+r.ROWID) AS nFirst FROM " +
-                     Visits() + u" AS dv STRAIGHT_JOIN " + Reports() +
-                     u" AS r ON r.ROWID=dv.nReportID STRAIGHT_JOIN " + items +
+                     Visits() + u" AS dv STRAIGHT_JOIN " + statements +
+                     u" AS r ON r.ROWID=dv.nReportID STRAIGHT_JOIN " + lineItems +
                      u" AS i ON i.ROWID=dv.nItem GROUP BY dv.nClientID) AS f STRAIGHT_JOIN " + Reports() +
                      u" AS dr ON dr.ROWID=f.nFirst MOD 10000000000 STRAIGHT_JOIN " + Clients() +
                      u" AS cd ON cd.ROWID=f.nClientID WHERE NOT cd.bIsFolder) AS t0");
+        if (bCopies)
+            ExecCacheSQL(u"DROP TEMPORARY TABLE _tmp_clistatements,_tmp_cliitems");
     });
     if (m_nNewClientMode != 2)
         return name;
