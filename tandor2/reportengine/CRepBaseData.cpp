@@ -72,6 +72,10 @@ CString Clients() {
     return g_pTableClientData->GetTableName();
 }
 
+// The card's code before the back-quote, the person's code of the clients table.
+constexpr const char16_t* kGlobalCode =
+    u"UPPER(LEFT(cd.cClientCode,if(locate('`',cd.cClientCode),locate('`',cd.cClientCode)-1,255)))";
+
 // The names of a comma-separated column list.
 std::vector<CString> ColumnList(const CString& list) {
     std::vector<CString> columns;
@@ -504,6 +508,23 @@ CString CRepBaseData::GetClientsTable() {
         // compact table of every year first, two rows a line under a lock that held every other
         // builder's stamp look-up, was most of the clients table's time.
         const CString items = CompactItems();
+        // Every line finds its statement's date and its item in copies held in memory, a hash
+        // look-up each, not in the register's rows: they were most of the pass over every line.
+        CxResult count = m_cache.ExecThrow(u"SELECT COUNT(*) FROM " + Reports());
+        const bool bCopies = count.FetchRow(0) && count.LFieldValue(LONG{0}) <= s_nMaxPeriodCopies;
+        CString statements = Reports(), lineItems = items;
+        if (bCopies) {
+            ExecCacheSQL(u"DROP TEMPORARY TABLE IF EXISTS _tmp_clistatements,_tmp_cliitems");
+            ExecCacheSQL(
+                u"CREATE TEMPORARY TABLE _tmp_clistatements (PRIMARY KEY (ROWID)) ENGINE=MEMORY SELECT "
+                u"ROWID,dDate FROM " +
+                Reports());
+            ExecCacheSQL(u"CREATE TEMPORARY TABLE _tmp_cliitems (PRIMARY KEY (ROWID)) ENGINE=MEMORY SELECT "
+                         u"ROWID FROM " +
+                         items + u" AS i");
+            statements = u"_tmp_clistatements";
+            lineItems = u"_tmp_cliitems";
+        }
         // Each card's first statement (the earliest date, then the lowest number) in one number, so
         // one grouping of the lines finds it: the grouping on the date and a second pass for the
         // statement, with the codes in a table of their own, took twice as long as this.
@@ -513,18 +534,24 @@ CString CRepBaseData::GetClientsTable() {
         // with the card's own. A window function, as the order user variables are assigned in is
         // not promised by the server; one ranking, where a comparison with the card before and a
         // running sum of it sorted the cards twice.
-        ExecCacheSQL(
-            u"CREATE TABLE " + name + indexes +
-            u" ENGINE=MyISAM SELECT CAST(DENSE_RANK() OVER (ORDER BY cGClientCode,nBirthYear,nSex,IF(cGClientCode "
-            u"IS NULL OR nBirthYear IS NULL OR nSex IS NULL,nClientID,0)) AS SIGNED) AS gROWID,t0.* FROM (SELECT "
-            u"cd.nBirthYear,cd.nSex,UPPER(LEFT(cd.cClientCode,if(locate('`',cd.cClientCode),locate('`',"
-            u"cd.cClientCode)-1,255))) AS cGClientCode,cd.cOClientCode,f.nClientID,dr.nWorkplace AS nFirstWorkplace,"
-            u"dr.nWorker1 AS nFirstWorker1,dr.dDate AS dFirstDate,cd.nRegionDataID,cd.bSecondary,cd.bPDI FROM (SELECT "
-            u"dv.nClientID,MIN(TO_DAYS(r.dDate)*10000000000+r.ROWID) AS nFirst FROM " +
-            Visits() + u" AS dv STRAIGHT_JOIN " + Reports() + u" AS r ON r.ROWID=dv.nReportID STRAIGHT_JOIN " +
-            items + u" AS i ON i.ROWID=dv.nItem GROUP BY dv.nClientID) AS f STRAIGHT_JOIN " + Reports() +
-            u" AS dr ON dr.ROWID=f.nFirst MOD 10000000000 STRAIGHT_JOIN " + Clients() +
-            u" AS cd ON cd.ROWID=f.nClientID WHERE NOT cd.bIsFolder) AS t0");
+        ExecCacheSQL(u"CREATE TABLE " + name + indexes +
+                     u" ENGINE=MyISAM SELECT CAST(DENSE_RANK() OVER (ORDER BY "
+                     u"cGClientCode,nBirthYear,nSex,IF(cGClientCode "
+                     u"IS NULL OR nBirthYear IS NULL OR nSex IS NULL,nClientID,0)) AS SIGNED) AS gROWID,t0.* "
+                     u"FROM (SELECT "
+                     u"cd.nBirthYear,cd.nSex," +
+                     CString(kGlobalCode) +
+                     u" AS cGClientCode,cd.cOClientCode,f.nClientID,dr.nWorkplace AS nFirstWorkplace,"
+                     u"dr.nWorker1 AS nFirstWorker1,dr.dDate AS "
+                     u"dFirstDate,cd.nRegionDataID,cd.bSecondary,cd.bPDI FROM (SELECT "
+                     u"dv.nClientID,MIN(TO_DAYS(r.dDate)*10000000000+r.ROWID) AS nFirst FROM " +
+                     Visits() + u" AS dv STRAIGHT_JOIN " + statements +
+                     u" AS r ON r.ROWID=dv.nReportID STRAIGHT_JOIN " + lineItems +
+                     u" AS i ON i.ROWID=dv.nItem GROUP BY dv.nClientID) AS f STRAIGHT_JOIN " + Reports() +
+                     u" AS dr ON dr.ROWID=f.nFirst MOD 10000000000 STRAIGHT_JOIN " + Clients() +
+                     u" AS cd ON cd.ROWID=f.nClientID WHERE NOT cd.bIsFolder) AS t0");
+        if (bCopies)
+            ExecCacheSQL(u"DROP TEMPORARY TABLE _tmp_clistatements,_tmp_cliitems");
     });
     if (m_nNewClientMode != 2)
         return name;
@@ -537,6 +564,26 @@ CString CRepBaseData::GetClientsTable() {
                      name + u" AS t0 JOIN (select min(dFirstDate) AS dFirstDate,gROWID FROM " + name +
                      u" group by gROWID) AS t1 ON t1.gROWID=t0.gROWID");
     });
+}
+
+bool CRepBaseData::ClientsTableReady() {
+    return m_cache.IsTableReady(u"_cache_clidata") &&
+           (m_nNewClientMode != 2 || m_cache.IsTableReady(u"_cache_clidataua"));
+}
+
+CString CRepBaseData::CardsWithoutFirst(const CString& clientIds) {
+    const CString matlist = GetMatListTable();
+    const CString conslist = GetConsListTable();
+    // The clients table holds a card with a compact table's line of any year: one such line is
+    // looked up by the client's key.
+    return u"(SELECT f.nClientID,cd.nBirthYear,cd.nSex," + CString(kGlobalCode) +
+           u" AS cGClientCode,cd.cOClientCode,cd.nRegionDataID,cd.bSecondary,cd.bPDI FROM (SELECT DISTINCT "
+           u"nClientID "
+           u"FROM " +
+           clientIds + u") AS f STRAIGHT_JOIN " + Clients() +
+           u" AS cd ON cd.ROWID=f.nClientID WHERE NOT cd.bIsFolder AND EXISTS (SELECT 1 FROM " + Visits() +
+           u" AS dv WHERE dv.nClientID=f.nClientID AND (dv.nItem IN (SELECT ROWID FROM " + matlist +
+           u") OR dv.nItem IN (SELECT ROWID FROM " + conslist + u"))))";
 }
 
 CString CRepBaseData::GetDatedPeriodsTable(LPCTSTR pszTable, LPCTSTR pszColumns, LPCTSTR pszTitle,

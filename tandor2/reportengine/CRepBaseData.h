@@ -58,6 +58,12 @@ public:
     // themselves; with the new-client mode 2 the table whose cards carry their global client's
     // first date.
     CString GetClientsTable();
+    // The clients table's rows of the clients a table names (its nClientID, each once) without the
+    // first statement's columns, read from the cards alone: a run that shows no first statement
+    // need not group every year's lines. For a FROM clause, aliased as the caller says.
+    CString CardsWithoutFirst(const CString& clientIds);
+    // Whether GetClientsTable would find its table current, not build it.
+    bool ClientsTableReady();
     // Validity periods of a dated client table's rows, with the columns copied ("a,b"); a
     // condition names the table by the id.
     CString GetDatedPeriodsTable(LPCTSTR pszTable, LPCTSTR pszColumns, LPCTSTR pszTitle,

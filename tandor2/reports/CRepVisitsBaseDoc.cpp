@@ -295,8 +295,6 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
                                           TableName(g_pTableDir, u"dir"));
     // A run that failed on this connection may have left them.
     pData->QueryThrow(u"DROP TEMPORARY TABLE IF EXISTS _cache_fast,_cache_clients");
-    auto fast = std::make_unique<CxSQLTempTable>(nullptr, kFast);
-    fast->SetExists();
     auto cli = std::make_unique<CxSQLTempTable>(nullptr, kClients);
     cli->SetExists();
     CString worker;
@@ -305,34 +303,61 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
     // A consultation's count holds its flags: it counts once. The statements of the period are
     // read in date order, so the work follows the period, not the number of chosen points. No
     // keys: every later statement reads the whole table, and keys cost more than they save.
-    // The period's lines need no clients table: they are read while another connection builds
-    // it (from nothing, one after the other, the clients table was half of a year's run).
-    // The cache tables the run's columns read are built beside them as well.
-    std::vector<CRepBaseData::TableStep> steps = {[](CRepBaseData& d) { d.GetClientsTable(); }};
+    const CString lines = u" FROM " + reports + u" AS dr STRAIGHT_JOIN " + points +
+                          u" AS pp ON pp.ROWID=dr.nWorkplace STRAIGHT_JOIN " + visits +
+                          u" AS dv ON dv.nReportID=dr.ROWID STRAIGHT_JOIN " + items +
+                          u" AS d ON d.ROWID=dv.nItem WHERE " + pData->PeriodClause(u"dr.dDate") + worker;
+    // The visits in client order, so the statements look the clients up in the order of their
+    // keys. A document that reads only them takes them from the lines straight away: the lines'
+    // table in between was written and read again for nothing.
+    const bool bLineTable = ReadsLineTable();
+    m_visitsScript =
+        bLineTable ? CString(u"!CREATE TEMPORARY TABLE $$$ ENGINE=MyISAM SELECT DISTINCT nClientID,"
+                             u"nReportID,dDate,nWorkPlace FROM _cache_fast ORDER BY nClientID")
+                   : u"!CREATE TEMPORARY TABLE $$$ ENGINE=MyISAM SELECT DISTINCT dv.nClientID,dr.ROWID AS "
+                     u"nReportID,dr.dDate,dr.nWorkplace AS nWorkPlace" +
+                         lines + u" ORDER BY nClientID";
+    // The clients table with the first statements groups every year's lines: only a run that
+    // reads them waits for it; one that is current is read (a look-up per client, where the cards
+    // need one more to find a line of theirs). The period's lines need no clients table: they are read while
+    // another connection builds it (from nothing, one after the other, the clients table was half
+    // of a year's run). The cache tables the run's columns read are built beside them as well.
+    const bool bFirst = ReadsFirstVisits() || pData->ClientsTableReady();
+    std::vector<CRepBaseData::TableStep> steps;
+    if (bFirst)
+        steps.push_back([](CRepBaseData& d) { d.GetClientsTable(); });
     for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
         if (auto step = pData->m_runColumns[i]->CacheTablesStep())
             steps.push_back(std::move(step));
+    std::unique_ptr<CxSQLTempTable> fast;
     pData->BuildInParallel(steps, [&] {
-        pData->QueryThrow(
-            u"CREATE TEMPORARY TABLE _cache_fast ENGINE=MyISAM "
-            u"SELECT dv.nClientID,dr.ROWID AS nReportID,dr.dDate,dr.nWorkplace AS nWorkPlace,d.nType,"
-            u"IF((268369920&d.nType)=458752,1,dv.nCount) AS nCount FROM " +
-            reports + u" AS dr STRAIGHT_JOIN " + points + u" AS pp ON pp.ROWID=dr.nWorkplace STRAIGHT_JOIN " +
-            visits + u" AS dv ON dv.nReportID=dr.ROWID STRAIGHT_JOIN " + items +
-            u" AS d ON d.ROWID=dv.nItem WHERE " + pData->PeriodClause(u"dr.dDate") + worker);
+        if (bLineTable) {
+            fast = std::make_unique<CxSQLTempTable>(nullptr, kFast);
+            fast->SetExists();
+            pData->QueryThrow(
+                u"CREATE TEMPORARY TABLE _cache_fast ENGINE=MyISAM "
+                u"SELECT dv.nClientID,dr.ROWID AS nReportID,dr.dDate,dr.nWorkplace AS nWorkPlace,d.nType,"
+                u"IF((268369920&d.nType)=458752,1,dv.nCount) AS nCount" +
+                lines);
+        }
         // And the visits, which the run's clients are chosen by.
         VisitsTable();
     });
-    const CString clients = pData->GetClientsTable();
     // Kept by its key (the default engine's tables are), so a lookup is one read: the statements
     // look a client up for every visit, in client order. Written in the order of that key, each
     // row goes at the end (in the clients table's order it took half as long again).
-    pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_clients (PRIMARY KEY (nClientID)) SELECT c.nClientID,"
-                      u"c.cOClientCode,c.cGClientCode,c.nBirthYear,c.nSex,c.nFirstWorkplace AS nWorkPlace,"
-                      u"c.nRegionDataID,c.bSecondary,c.bPDI,c.dFirstDate,c.nFirstWorker1 AS nWorker1 FROM " +
-                      clients + u" AS c JOIN (SELECT DISTINCT nClientID FROM " + VisitsTable() +
-                      u") AS f ON f.nClientID=c.nClientID ORDER BY c.nClientID");
-    pData->Own(std::move(fast));
+    if (bFirst)
+        pData->QueryThrow(
+            u"CREATE TEMPORARY TABLE _cache_clients (PRIMARY KEY (nClientID)) SELECT c.nClientID,"
+            u"c.cOClientCode,c.cGClientCode,c.nBirthYear,c.nSex,c.nFirstWorkplace AS nWorkPlace,"
+            u"c.nRegionDataID,c.bSecondary,c.bPDI,c.dFirstDate,c.nFirstWorker1 AS nWorker1 FROM " +
+            pData->GetClientsTable() + u" AS c JOIN (SELECT DISTINCT nClientID FROM " + VisitsTable() +
+            u") AS f ON f.nClientID=c.nClientID ORDER BY c.nClientID");
+    else
+        pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_clients (PRIMARY KEY (nClientID)) SELECT * FROM " +
+                          pData->CardsWithoutFirst(VisitsTable()) + u" AS c ORDER BY c.nClientID");
+    if (fast != nullptr)
+        pData->Own(std::move(fast));
     pData->Own(std::move(cli));
 }
 
@@ -355,9 +380,15 @@ void CRepVisitsBaseDoc::FillRunColumns() {
 }
 
 CString CRepVisitsBaseDoc::VisitsTable() {
-    // In client order, so the statements look the clients up in the order of their keys.
-    return RunData()->RunTable(u"!CREATE TEMPORARY TABLE $$$ ENGINE=MyISAM SELECT DISTINCT nClientID,nReportID,dDate,"
-                               u"nWorkPlace FROM _cache_fast ORDER BY nClientID");
+    return RunData()->RunTable(m_visitsScript);
+}
+
+bool CRepVisitsBaseDoc::ReadsFirstVisits() const {
+    CRepVisitsRunData* pData = RunData();
+    for (INT_PTR i = 0; i < pData->m_runColumns.GetSize(); ++i)
+        if (pData->m_runColumns[i]->ReadsFirstVisit())
+            return true;
+    return false;
 }
 
 bool CRepVisitsBaseDoc::ReadsLines() const {
@@ -554,7 +585,7 @@ void CRepVisitsBaseDoc::OnGenerateReport(CAccStringT& html) {
     FillRunColumns();
     BuildSourceTables();
     OnLoadMat();
-    pData->m_bVisitRows = !ReadsLines();
+    pData->m_bVisitRows = !ReadsLines() || !ReadsLineTable();
     CAccStringT detail;
     BuildDetailTable(detail);
     const CString summary = m_bPlainSummary ? BuildSummaryTable() : CString();

@@ -107,6 +107,11 @@ public:
     // The clients a document reports on (new, regular); the summary statement applies it as well,
     // without the rest of OnPrepareSelect.
     virtual void RestrictClients(CSimpleSelect& select) { (void)select; }
+    // Whether the run reads the clients' first statements: a run column shows them, or the
+    // document chooses its clients by them.
+    virtual bool ReadsFirstVisits() const;
+    // Whether the document reads the period's lines ("_cache_fast") itself, not only its visits.
+    virtual bool ReadsLineTable() const { return true; }
 
     // The run's data; null outside a run.
     CRepVisitsRunData* RunData() const { return static_cast<CRepVisitsRunData*>(m_pData); }
@@ -127,6 +132,8 @@ protected:
     void FillRunColumns();
     // The visits of "_cache_fast": one row per client and statement with its date and point.
     CString VisitsTable();
+    // The statement VisitsTable runs: from "_cache_fast", or straight from the lines without it.
+    CString m_visitsScript;
     // Whether a run column reads the visit lines, not only what a visit has.
     bool ReadsLines() const;
     // What the statements read "_cache_fast" from: the visit lines, or one row per visit where no

@@ -22,6 +22,7 @@ public:
     CString GetReportTitle() override;
     // Clients whose first visit lies in the period, at a chosen point, of the chosen worker.
     void RestrictClients(CSimpleSelect& select) override;
+    bool ReadsFirstVisits() const override { return true; }
 };
 
 class CRepVisitsRegDoc : public CRepVisitsDoc {
@@ -42,6 +43,7 @@ public:
     CString GetReportTitle() override;
     // A count column per month of the period in place of the material columns.
     void OnLoadMat() override;
+    bool ReadsLineTable() const override { return false; }
 };
 
 class CRep_SvodnyiOtchetPoGodam : public CRepVisitsDoc {
@@ -50,6 +52,7 @@ public:
     CRep_SvodnyiOtchetPoGodam();
     CString GetReportTitle() override;
     void OnLoadMat() override;
+    bool ReadsLineTable() const override { return false; }
     int OnPrepareSelect(CSimpleSelect& select) override;
     int OnRow() override;
     // The rows of the summary table, ordered by their keys.

@@ -46,6 +46,8 @@ public:
     // The step that builds the cache tables the column reads, run before the run's statements on
     // the connection of its data, which may be another than the run's; empty for none.
     virtual std::function<void(CRepBaseData&)> CacheTablesStep() { return {}; }
+    // Whether the column reads the client's first statement (its point, worker or date).
+    virtual bool ReadsFirstVisit() const { return false; }
 
     // Binds the column to a result (null: none) and forgets what it read from the one before: a
     // new result may have its columns elsewhere and reuse the fetch ids.
@@ -244,6 +246,7 @@ public:
 
 class CxrpFirstPOU : public Cxrp {
 public:
+    bool ReadsFirstVisit() const override { return true; }
     int GetID() override { return 5166; }
     CString GetTitle() override;
     int GetUsage() override { return 3; }
@@ -260,6 +263,7 @@ private:
 
 class CxrpFirstPOUType : public Cxrp {
 public:
+    bool ReadsFirstVisit() const override { return true; }
     int GetID() override { return 5644; }
     CString GetTitle() override;
     int GetUsage() override { return 3; }
@@ -273,6 +277,7 @@ public:
 
 class CxrpFirstVisitDate : public Cxrp {
 public:
+    bool ReadsFirstVisit() const override { return true; }
     int GetID() override { return 5138; }
     CString GetTitle() override;
     int GetUsage() override { return 1; }

@@ -62,23 +62,31 @@ TEST_F(CRepBaseDataTest, ClientsOfOneCodeSexAndBirthYearAreOnePerson) {
     Visit(a, "2011-01-03");
     Visit(b, "2010-12-31", kSyringe, 1, kPoint3);
     Visit(c, "2011-02-01");
-    for (int mode : {0, 2}) {
-        SCOPED_TRACE(mode);
-        CRepBaseData data(nullptr, kYearStart, kYearEnd);
-        data.m_nNewClientMode = mode;
-        const CString clients = data.GetClientsTable();
-        EXPECT_EQ(clients, CString(mode == 2 ? u"_cache_clidataua" : u"_cache_clidata"));
-        const Rows rows = Run(u"SELECT nClientID,gROWID,cGClientCode,dFirstDate,nFirstWorkplace FROM " +
-                              clients + u" ORDER BY nClientID");
-        ASSERT_EQ(rows.size(), 3u) << "a card without visit lines has no row";
-        EXPECT_EQ(rows[0][1], rows[1][1]);
-        EXPECT_NE(rows[0][1], rows[2][1]);
-        EXPECT_EQ(rows[1][2], std::optional<std::string>("AB12"));
-        // Across the country a card's first date is its person's.
-        EXPECT_EQ(rows[0][3], std::optional<std::string>(mode == 2 ? "2010-12-31" : "2011-01-03"));
-        EXPECT_EQ(rows[1][3], std::optional<std::string>("2010-12-31"));
-        EXPECT_EQ(rows[1][4], std::optional<std::string>(Num(kPoint3).ToUtf8()));
-    }
+    // The lines read against in-memory copies of the statements and items, and, with more
+    // statements than those take, against the register's tables.
+    const int nMaxCopies = CRepBaseData::s_nMaxPeriodCopies;
+    for (int nCopies : {nMaxCopies, 0})
+        for (int mode : {0, 2}) {
+            SCOPED_TRACE(mode);
+            SCOPED_TRACE(nCopies);
+            CRepBaseData::s_nMaxPeriodCopies = nCopies;
+            RemoveCacheTables(&SQL());
+            CRepBaseData data(nullptr, kYearStart, kYearEnd);
+            data.m_nNewClientMode = mode;
+            const CString clients = data.GetClientsTable();
+            EXPECT_EQ(clients, CString(mode == 2 ? u"_cache_clidataua" : u"_cache_clidata"));
+            const Rows rows = Run(u"SELECT nClientID,gROWID,cGClientCode,dFirstDate,nFirstWorkplace FROM " +
+                                  clients + u" ORDER BY nClientID");
+            ASSERT_EQ(rows.size(), 3u) << "a card without visit lines has no row";
+            EXPECT_EQ(rows[0][1], rows[1][1]);
+            EXPECT_NE(rows[0][1], rows[2][1]);
+            EXPECT_EQ(rows[1][2], std::optional<std::string>("AB12"));
+            // Across the country a card's first date is its person's.
+            EXPECT_EQ(rows[0][3], std::optional<std::string>(mode == 2 ? "2010-12-31" : "2011-01-03"));
+            EXPECT_EQ(rows[1][3], std::optional<std::string>("2010-12-31"));
+            EXPECT_EQ(rows[1][4], std::optional<std::string>(Num(kPoint3).ToUtf8()));
+        }
+    CRepBaseData::s_nMaxPeriodCopies = nMaxCopies;
     (void)none;
 }
 

@@ -412,6 +412,25 @@ TEST_F(VisitBuildTest, VisitSummaryCountsVisitsPerMonthAndSex) {
     EXPECT_FALSE(SQL().Query(u"SELECT 1 FROM _cache_fast").isValid());
 }
 
+// The summary's clients are the clients table's: a card with no material or consultation line in
+// any year is left out, one whose material line lies before the period is counted.
+TEST_F(VisitBuildTest, VisitSummaryCountsTheCardsWithAMaterialOrConsultationLine) {
+    if (!IsOpen())
+        GTEST_SKIP();
+    const int served = Client(u"S1", 2, 1985);
+    const int earlier = Client(u"E1", 1, 1975);
+    Visit(served, "2011-02-01", kFolder);
+    Visit(earlier, "2010-05-01");
+    Visit(earlier, "2011-03-02", kFolder);
+    Fixed<CRep_Tandor_VisSummary> report;
+    report.preset = MakePreset({7347, 1811}, {7347});
+    const std::string page = report.Build();
+    const auto rows = Rows(page);
+    EXPECT_TRUE(Has(rows, "Мужской|1|&nbsp;|&nbsp;|1")) << page;
+    EXPECT_FALSE(Has(rows, "Женский|1|&nbsp;|1|&nbsp;")) << page;
+    EXPECT_EQ(rows.size(), 4u) << page;
+}
+
 // A client table in parts: every part holds the head, its own clients and the whole summary; the
 // parts together hold every client row of the page once, in order.
 TEST_F(VisitBuildTest, TheSummaryInPartsHoldsEveryClientRowAndTheWholeTotals) {
