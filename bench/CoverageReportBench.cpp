@@ -14,7 +14,7 @@
 // largest period) and the summary trees held at their largest (index_KB, distinct_KB, lines_KB).
 // The by-turns CPU times count the server's as well; the row groups' cpu_s is the client's.
 //
-//   D=$(mktemp -d) && bash scripts/testdb start $D
+//   D=$(mktemp -d) && bash scripts/testdb start $D --bench
 //   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/CoverageReportBench
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.

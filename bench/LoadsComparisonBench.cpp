@@ -6,7 +6,7 @@
 //
 // The loads are written into a database of their own (pelmar_bench_loads), which the run makes.
 //
-//   D=$(mktemp -d) && bash scripts/testdb start $D
+//   D=$(mktemp -d) && bash scripts/testdb start $D --bench
 //   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/LoadsComparisonBench
 #include "bench/BenchDataSet.h"
 #include "bench/ByTurns.h"

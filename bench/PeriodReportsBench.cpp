@@ -11,7 +11,7 @@
 //    turns, those cells checked as well.
 // Wall and CPU time are both given: the server is shared on a loaded machine.
 //
-//   D=$(mktemp -d) && bash scripts/testdb start $D
+//   D=$(mktemp -d) && bash scripts/testdb start $D --bench
 //   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/PeriodReportsBench
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.

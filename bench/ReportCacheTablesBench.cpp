@@ -10,7 +10,7 @@
 // and a later report run that finds the table on the server. Wall and CPU time are both given: the
 // server is shared on a loaded machine.
 //
-//   D=$(mktemp -d) && bash scripts/testdb start $D
+//   D=$(mktemp -d) && bash scripts/testdb start $D --bench
 //   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/ReportCacheTablesBench
 //   bash scripts/testdb stop $D
 //

@@ -16,7 +16,7 @@
 // The Whole runs are the reference: the same page shown at once, without parts, given
 // PELMAR_BENCH_WHOLE_LIMIT seconds (default 60); drawn_s is -1 when the engine had not drawn it then.
 //
-//   D=$(mktemp -d) && bash scripts/testdb start $D
+//   D=$(mktemp -d) && bash scripts/testdb start $D --bench
 //   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/ReportPagesDrawnBench
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.

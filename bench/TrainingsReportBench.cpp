@@ -4,7 +4,7 @@
 // the hand figures are checked against the page's rows and the run fails when one differs.
 //
 // It needs a server. Start the test server and point the benchmark at its socket:
-//   D=$(mktemp -d) && bash scripts/testdb start $D
+//   D=$(mktemp -d) && bash scripts/testdb start $D --bench
 //   QT_QPA_PLATFORM=offscreen PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/TrainingsReportBench
 //   bash scripts/testdb stop $D
 // The data set (scale 0.1: 200 trainings, copied under new ids until there are 20 000, with their

@@ -12,7 +12,7 @@
 //     (no new ones) and clients seen every month (regular ones).
 // Wall and CPU time are both given, the CPU time counting the server's.
 //
-//   D=$(mktemp -d) && bash scripts/testdb start $D
+//   D=$(mktemp -d) && bash scripts/testdb start $D --bench
 //   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/VisitReportsBench
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.

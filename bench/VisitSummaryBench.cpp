@@ -9,7 +9,7 @@
 //     and risk group), and the run fails when one differs.
 // The CPU times count the server's as well.
 //
-//   D=$(mktemp -d) && bash scripts/testdb start $D
+//   D=$(mktemp -d) && bash scripts/testdb start $D --bench
 //   PELMAR_BENCH_MYSQL_SOCKET=$D/mysqld.sock build/default/bin/VisitSummaryBench
 //
 // It makes the data set (seed 1) in PELMAR_BENCH_DATABASE unless that database holds it already.
