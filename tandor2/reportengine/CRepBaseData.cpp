@@ -571,19 +571,24 @@ bool CRepBaseData::ClientsTableReady() {
            (m_nNewClientMode != 2 || m_cache.IsTableReady(u"_cache_clidataua"));
 }
 
-CString CRepBaseData::CardsWithoutFirst(const CString& clientIds) {
+CString CRepBaseData::CardsWithoutFirst(const CString& clientIds, const CString& compactFlag) {
     const CString matlist = GetMatListTable();
     const CString conslist = GetConsListTable();
     // The clients table holds a card with a compact table's line of any year: one such line is
     // looked up by the client's key.
+    const CString lineOfAnyYear =
+        u"EXISTS (SELECT 1 FROM " + Visits() +
+        u" AS dv WHERE dv.nClientID=f.nClientID AND (dv.nItem IN (SELECT ROWID FROM " + matlist +
+        u") OR dv.nItem IN (SELECT ROWID FROM " + conslist + u")))";
+    const bool bFlag = !compactFlag.IsEmpty();
     return u"(SELECT f.nClientID,cd.nBirthYear,cd.nSex," + CString(kGlobalCode) +
-           u" AS cGClientCode,cd.cOClientCode,cd.nRegionDataID,cd.bSecondary,cd.bPDI FROM (SELECT DISTINCT "
-           u"nClientID "
-           u"FROM " +
-           clientIds + u") AS f STRAIGHT_JOIN " + Clients() +
-           u" AS cd ON cd.ROWID=f.nClientID WHERE NOT cd.bIsFolder AND EXISTS (SELECT 1 FROM " + Visits() +
-           u" AS dv WHERE dv.nClientID=f.nClientID AND (dv.nItem IN (SELECT ROWID FROM " + matlist +
-           u") OR dv.nItem IN (SELECT ROWID FROM " + conslist + u"))))";
+           u" AS cGClientCode,cd.cOClientCode,cd.nRegionDataID,cd.bSecondary,cd.bPDI FROM (SELECT " +
+           (bFlag ? u"nClientID,MAX(" + compactFlag + u") AS bCompact FROM " + clientIds +
+                        u" GROUP BY nClientID"
+                  : u"DISTINCT nClientID FROM " + clientIds) +
+           u") AS f STRAIGHT_JOIN " + Clients() +
+           u" AS cd ON cd.ROWID=f.nClientID WHERE NOT cd.bIsFolder AND " +
+           (bFlag ? u"(f.bCompact OR " + lineOfAnyYear + u")" : lineOfAnyYear) + u")";
 }
 
 CString CRepBaseData::GetDatedPeriodsTable(LPCTSTR pszTable, LPCTSTR pszColumns, LPCTSTR pszTitle,

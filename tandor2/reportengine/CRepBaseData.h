@@ -60,8 +60,10 @@ public:
     CString GetClientsTable();
     // The clients table's rows of the clients a table names (its nClientID, each once) without the
     // first statement's columns, read from the cards alone: a run that shows no first statement
-    // need not group every year's lines. For a FROM clause, aliased as the caller says.
-    CString CardsWithoutFirst(const CString& clientIds);
+    // need not group every year's lines. For a FROM clause, aliased as the caller says. A flag
+    // column of the table, when named, tells a row of a client with such a line already: only the
+    // other clients' lines are looked at.
+    CString CardsWithoutFirst(const CString& clientIds, const CString& compactFlag = CString());
     // Whether GetClientsTable would find its table current, not build it.
     bool ClientsTableReady();
     // Validity periods of a dated client table's rows, with the columns copied ("a,b"); a

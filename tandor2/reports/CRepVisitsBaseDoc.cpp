@@ -309,14 +309,30 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
                           u" AS d ON d.ROWID=dv.nItem WHERE " + pData->PeriodClause(u"dr.dDate") + worker;
     // The visits in client order, so the statements look the clients up in the order of their
     // keys. A document that reads only them takes them from the lines straight away: the lines'
-    // table in between was written and read again for nothing.
+    // table in between was written and read again for nothing. Those lines are read as the
+    // period's builders read them (a long period's every line in stored order, its statement and
+    // item found in copies in memory; through the statements, each line was fetched from the
+    // visits' secondary key), and each visit notes whether a line of it is of an item the clients
+    // table counts a card by: the cards of such visits are not looked for in every year's lines.
     const bool bLineTable = ReadsLineTable();
-    m_visitsScript =
-        bLineTable ? CString(u"!CREATE TEMPORARY TABLE $$$ ENGINE=MyISAM SELECT DISTINCT nClientID,"
-                             u"nReportID,dDate,nWorkPlace FROM _cache_fast ORDER BY nClientID")
-                   : u"!CREATE TEMPORARY TABLE $$$ ENGINE=MyISAM SELECT DISTINCT dv.nClientID,dr.ROWID AS "
-                     u"nReportID,dr.dDate,dr.nWorkplace AS nWorkPlace" +
-                         lines + u" ORDER BY nClientID";
+    if (bLineTable) {
+        m_visitsScript =
+            u"!CREATE TEMPORARY TABLE $$$ ENGINE=MyISAM SELECT DISTINCT nClientID,nReportID,dDate,"
+            u"nWorkPlace FROM _cache_fast ORDER BY nClientID";
+    } else {
+        const CRepBaseData::PeriodLines period = pData->GetPeriodLines();
+        const CString compact = pData->RunTable(u"!CREATE TEMPORARY TABLE $$$ (ROWID INT NOT NULL PRIMARY "
+                                                u"KEY,bCompact TINYINT NOT NULL) ENGINE=MEMORY "
+                                                u"SELECT ROWID,ROWID IN (SELECT ROWID FROM " +
+                                                pData->CompactItems() + u" AS c) AS bCompact FROM " +
+                                                TableName(g_pTableDir, u"dir"));
+        m_visitsScript =
+            u"!CREATE TEMPORARY TABLE $$$ ENGINE=MyISAM SELECT dv.nClientID,dr.ROWID AS nReportID,"
+            u"dr.dDate,dr.nWorkPlace,MAX(d.bCompact) AS bCompact FROM " +
+            period.from + period.join + points + u" AS pp ON pp.ROWID=dr.nWorkPlace" + period.join + compact +
+            u" AS d ON d.ROWID=dv.nItem WHERE " + pData->PeriodCondition() + worker +
+            u" GROUP BY dv.nClientID,dr.ROWID ORDER BY dv.nClientID";
+    }
     // The clients table with the first statements groups every year's lines: only a run that
     // reads them waits for it; one that is current is read (a look-up per client, where the cards
     // need one more to find a line of theirs). The period's lines need no clients table: they are read while
@@ -354,8 +370,10 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
             pData->GetClientsTable() + u" AS c JOIN (SELECT DISTINCT nClientID FROM " + VisitsTable() +
             u") AS f ON f.nClientID=c.nClientID ORDER BY c.nClientID");
     else
-        pData->QueryThrow(u"CREATE TEMPORARY TABLE _cache_clients (PRIMARY KEY (nClientID)) SELECT * FROM " +
-                          pData->CardsWithoutFirst(VisitsTable()) + u" AS c ORDER BY c.nClientID");
+        pData->QueryThrow(
+            u"CREATE TEMPORARY TABLE _cache_clients (PRIMARY KEY (nClientID)) SELECT * FROM " +
+            pData->CardsWithoutFirst(VisitsTable(), bLineTable ? CString() : CString(u"bCompact")) +
+            u" AS c ORDER BY c.nClientID");
     if (fast != nullptr)
         pData->Own(std::move(fast));
     pData->Own(std::move(cli));
