@@ -2,6 +2,7 @@
 
 #include "dbcore/sqlaccess/CSimpleSelect.h"
 #include "pelmarlib/core/Escaping.h"
+#include "pelmarlib/dbmodel/CxSQL.h"
 #include "pelmarlib/html/ReportParts.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/reportengine/CRepBaseView.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -46,7 +49,49 @@ CString SummaryKeyClass(Cxrp* pColumn) {
     return cls.IsEmpty() ? CString(u"d") : cls;
 }
 
+// A statement sent on the run's connection from another thread, its rows kept: the server works
+// on it while this thread writes the rows it has. The connection takes one statement at a time, so
+// another sent meanwhile waits for it.
+class StatementMeanwhile {
+public:
+    StatementMeanwhile(CxSQL* pSQL, const CString& statement) : m_pSQL(pSQL), m_statement(statement) {
+        try {
+            m_thread = std::thread([this] { m_result = m_pSQL->Query(m_statement); });
+        } catch (const std::system_error&) {
+            m_result = m_pSQL->Query(m_statement);
+        }
+    }
+    ~StatementMeanwhile() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    StatementMeanwhile(const StatementMeanwhile&) = delete;
+    StatementMeanwhile& operator=(const StatementMeanwhile&) = delete;
+
+    // Its rows once it has answered; a failure throws the statement and the server's error as
+    // HTML, as the run's own statements do.
+    CxResult Rows() {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (!m_result.isValid())
+            throw CString(SafeHTML(m_statement) + u"<br/><b>" + SafeHTML(m_pSQL->GetSqlErrorString()) +
+                          u"</b>");
+        return m_result;
+    }
+
+private:
+    CxSQL* m_pSQL;
+    CString m_statement;
+    CxResult m_result;
+    std::thread m_thread;
+};
+
 } // namespace
+
+struct CRepVisitsBaseDoc::SummaryStatement {
+    std::vector<Cxrp*> keys, values;
+    std::unique_ptr<StatementMeanwhile> statement;
+};
 
 // ---- run data
 
@@ -424,7 +469,7 @@ CString CRepVisitsBaseDoc::StatementSource() {
     return RunData()->m_bVisitRows ? VisitsTable() + u" AS " + kFast : CString(kFast);
 }
 
-void CRepVisitsBaseDoc::BuildDetailTable(CAccStringT& out) {
+void CRepVisitsBaseDoc::BuildDetailTable(CAccStringT& out, const std::function<void()>& meanwhile) {
     CRepVisitsRunData* pData = RunData();
     // A summary of its own leaves the summary columns out: those by the visit's point would split
     // each client's row by point. The summary by years reads its keys from these rows.
@@ -476,6 +521,9 @@ void CRepVisitsBaseDoc::BuildDetailTable(CAccStringT& out) {
     if (!select.ExecPreQuery())
         throw SafeHTML(Translate(u"Ошибка при подготовке запроса отчета", u"CRepVisitsBaseDoc::BuildDetailTable"));
     CxResult result = pData->QueryThrow(select.Build(StatementSource()));
+    // The rows are here, so the connection is free while they are written.
+    if (meanwhile)
+        meanwhile();
     for (Cxrp* pColumn : columns)
         pColumn->Bind(&result);
     while (result.FetchRow(-1)) {
@@ -494,12 +542,14 @@ void CRepVisitsBaseDoc::BuildDetailTable(CAccStringT& out) {
     }
 }
 
-CString CRepVisitsBaseDoc::BuildSummaryTable() {
+std::unique_ptr<CRepVisitsBaseDoc::SummaryStatement> CRepVisitsBaseDoc::SendSummaryStatement() {
     CRepVisitsRunData* pData = RunData();
     const xTNReportPresets::xTNRepPreset& preset = pData->m_visitPreset;
     if (preset.Summary.GetCount() == 0)
-        return CString();
-    std::vector<Cxrp*> keys, values;
+        return nullptr;
+    auto pending = std::make_unique<SummaryStatement>();
+    std::vector<Cxrp*>& keys = pending->keys;
+    std::vector<Cxrp*>& values = pending->values;
     for (int i = 0; i < preset.Summary.GetCount(); ++i)
         if (Cxrp* pColumn = FindColumn(preset.Summary.GetID(i)))
             ((pColumn->GetUsage() & kCxrpCount) != 0 ? values : keys).push_back(pColumn);
@@ -514,7 +564,15 @@ CString CRepVisitsBaseDoc::BuildSummaryTable() {
         pColumn->AddToSelect(0, select, pData);
     // The summary counts the clients of the detailed table, not every client of the period.
     RestrictClients(select);
-    CxResult result = pData->QueryThrow(select.Build(StatementSource()));
+    pending->statement = std::make_unique<StatementMeanwhile>(pData->SQL(), select.Build(StatementSource()));
+    return pending;
+}
+
+CString CRepVisitsBaseDoc::BuildSummaryTable(SummaryStatement& statement) {
+    CRepVisitsRunData* pData = RunData();
+    const std::vector<Cxrp*>& keys = statement.keys;
+    const std::vector<Cxrp*>& values = statement.values;
+    CxResult result = statement.statement->Rows();
     struct Row {
         std::vector<int> keys;
         std::vector<CString> titles;
@@ -604,9 +662,20 @@ void CRepVisitsBaseDoc::OnGenerateReport(CAccStringT& html) {
     BuildSourceTables();
     OnLoadMat();
     pData->m_bVisitRows = !ReadsLines() || !ReadsLineTable();
+    // The summary's statement is grouped by the server while the detailed table's rows are
+    // written: one after the other, writing the rows of a year's clients took a third as long as
+    // the summary's statement.
+    std::unique_ptr<SummaryStatement> pending;
+    bool bSent = false;
+    const auto send = [&] {
+        if (m_bPlainSummary && !bSent)
+            pending = SendSummaryStatement();
+        bSent = true;
+    };
     CAccStringT detail;
-    BuildDetailTable(detail);
-    const CString summary = m_bPlainSummary ? BuildSummaryTable() : CString();
+    BuildDetailTable(detail, send);
+    send();
+    const CString summary = pending != nullptr ? BuildSummaryTable(*pending) : CString();
     CAccStringT finalRows;
     OnPreFinalHTML(0, 0, finalRows);
     CString extra;

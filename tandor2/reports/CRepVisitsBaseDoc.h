@@ -16,6 +16,7 @@
 #include "tandor2/reportengine/ReportPresets.h"
 #include "tandor2/reports/Cxrp.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -139,9 +140,14 @@ protected:
     // What the statements read "_cache_fast" from: the visit lines, or one row per visit where no
     // run column reads the lines.
     CString StatementSource();
-    // Appends the detailed table (when the preset has one) after running its rows.
-    void BuildDetailTable(CAccStringT& out);
-    CString BuildSummaryTable();
+    // Appends the detailed table (when the preset has one) after running its rows; meanwhile
+    // is called once its statement has answered, before its rows are written.
+    void BuildDetailTable(CAccStringT& out, const std::function<void()>& meanwhile = {});
+    // The summary's statement, sent when it is made; null when the preset has no summary.
+    struct SummaryStatement;
+    std::unique_ptr<SummaryStatement> SendSummaryStatement();
+    // The summary table from the statement's rows.
+    CString BuildSummaryTable(SummaryStatement& statement);
     CString BuildNotes();
     // The detail row's template texts around each value.
     void PrepareRowCells();

@@ -709,6 +709,24 @@ TEST_F(VisitBuildTest, FailingStatementAndMissingPresetGiveTheErrorPage) {
     EXPECT_NE(page.find("cComment"), std::string::npos) << page;
     EXPECT_EQ(page.find("<td class=Hd"), std::string::npos);
 
+    // The summary's statement, sent while the client rows are written, fails after them: its
+    // statement and the server's error are the page, and the connection serves the next build.
+    struct SummaryFails : Fixed<CRep_Tandor_VisSummary> {
+        int OnPrepareSelect(CSimpleSelect&) override { return 1; }
+        void RestrictClients(CSimpleSelect& select) override {
+            select.Where(u"_cache_clients.nNoSuchColumn=1");
+        }
+    } failing;
+    failing.preset = MakePreset({7347, 1811}, {7347, 1563});
+    const std::string failed = failing.Build();
+    EXPECT_NE(failed.find("nNoSuchColumn"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("Unknown column"), std::string::npos) << failed;
+    EXPECT_EQ(failed.find("<td class=Hd"), std::string::npos) << failed;
+    EXPECT_FALSE(SQL().Query(u"SELECT 1 FROM _cache_fast").isValid());
+    Fixed<CRep_Tandor_VisSummary> next;
+    next.preset = failing.preset;
+    EXPECT_TRUE(Has(Rows(next.Build()), "Мужской|1|1|2|&nbsp;"));
+
     CRep_Tandor_VisSummary plain;
     plain.OnInitColumns();
     plain.OnInitHTML(plain.m_html);
