@@ -177,7 +177,12 @@ CCoWnd* CxMDIFrameWnd::CanProcessCommand(UINT nID) {
         if (CCoWnd* handler = any->CanProcessCommand(nID))
             return handler;
     }
-    CCoWnd* focus = CoWndOf(CWnd::GetFocus());
+    CWnd* pFocus = CWnd::GetFocus();
+    CMDIChildWnd* pActive = MDIGetActive();
+    if (pFocus == nullptr ||
+        IsFocusBehind(pFocus->m_hWnd, m_hWnd, pActive != nullptr ? pActive->m_hWnd : nullptr))
+        return nullptr;
+    CCoWnd* focus = CoWndOf(pFocus);
     if (focus == nullptr || focus == this || focus == any)
         return nullptr;
     return focus->CanProcessCommand(nID);

@@ -593,8 +593,15 @@ void CxTab::SetCurSel(int nIndex) {
     }
     m_bRegionsDirty = 1;
     CheckUpdateWindowRgn();
-    if (bOldExists && bPages && pOldPage != pPage)
+    if (bOldExists && bPages && pOldPage != pPage) {
+        // A page hidden with the focus would keep taking the keys and the tool bar's commands.
+        const HWND hFocus = ::GetFocus();
+        const bool bHadFocus =
+            hFocus != nullptr && (hFocus == pOldPage->m_hWnd || ::IsChild(pOldPage->m_hWnd, hFocus));
         pOldPage->ShowWindow(SW_HIDE);
+        if (bHadFocus)
+            ::SetFocus(pPage != nullptr ? pPage->m_hWnd : m_hWnd);
+    }
     if (bNoRedraw) {
         m_bRegionsReset = 1;
         pParent->SendMessage(WM_SETREDRAW, TRUE);

@@ -554,6 +554,21 @@ CCoWnd* CoWndOf(CWnd* pWnd) {
     return permanent != nullptr && permanent != pWnd ? g_pThisAPP->GetCoWnd(permanent) : nullptr;
 }
 
+HWND DocumentWindowOf(HWND hWnd) {
+    for (HWND h = hWnd; h != nullptr && ::IsWindow(h); h = ::GetParent(h))
+        if ((::GetWindowLong(h, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0)
+            return h;
+    return nullptr;
+}
+
+BOOL IsFocusBehind(HWND hFocus, HWND hWnd, HWND hActive) {
+    const HWND hFocusDoc = DocumentWindowOf(hFocus);
+    if (hFocusDoc == nullptr)
+        return FALSE;
+    const HWND hOwnDoc = DocumentWindowOf(hWnd);
+    return hFocusDoc != (hOwnDoc != nullptr ? hOwnDoc : hActive) ? TRUE : FALSE;
+}
+
 CCoWnd* ModalDialogCoWnd(CWnd* pWnd) {
     if (pWnd == nullptr || !pWnd->IsKindOf(RUNTIME_CLASS(CxDialog)))
         return nullptr;

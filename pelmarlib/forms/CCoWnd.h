@@ -250,5 +250,11 @@ private:
 // The co-window the application registered for the window (a temporary wrapper stands for its
 // window's object); null without one or without the application.
 CCoWnd* CoWndOf(CWnd* pWnd);
+// The document window (MDI child) that holds the window or is it; null outside every one.
+HWND DocumentWindowOf(HWND hWnd);
+// Whether the focus window lies in a document window other than the one holding hWnd (for a window
+// outside every document window: other than hActive, the frame's active one). Command routing does
+// not follow such a focus: a command acts on the window the user looks at.
+BOOL IsFocusBehind(HWND hFocus, HWND hWnd, HWND hActive = nullptr);
 // The co-window of a library dialog whose co-window says it runs modally; null for any other window.
 CCoWnd* ModalDialogCoWnd(CWnd* pWnd);

@@ -286,7 +286,9 @@ CCoWnd* CxFormView::CanProcessCommand(UINT nID) {
         return CCoWndEx::CanProcessCommand(nID);
     if (CCoWnd* processor = CCoWndEx::CanProcessCommand(nID))
         return processor;
-    CCoWnd* focused = CoWndOf(CWnd::FromHandle(::GetFocus()));
+    CCoWnd* focused = nullptr;
+    if (const HWND hFocus = ::GetFocus(); !IsFocusBehind(hFocus, m_hWnd))
+        focused = CoWndOf(CWnd::FromHandle(hFocus));
     if (focused == nullptr)
         focused = CoWndOf(CWnd::FromHandle(::GetActiveWindow()));
     if (focused != nullptr && focused != own)

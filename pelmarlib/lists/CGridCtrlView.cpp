@@ -385,7 +385,13 @@ void CGridCtrl::OnDrawCtrl(CxMemDC* pDC, CPaintDC* pPaintDC) {
                         pHtml->PrepareOutput(pDC->m_hDC, pCell->GetText(), &size);
                         pHtml->DrawPreparedOutput(pDC->m_hDC, &rcText);
                     } else {
-                        pDC->DrawText(pCell->GetText(), &rcText, dwAlign | kCellFormat);
+                        // Clipped to the cell, not to the text's rectangle: the accents over capitals
+                        // rise above the font's ascent.
+                        const int nCellDC = pDC->SaveDC();
+                        const CRect rcClip(rcCell.left, rcCell.top, rcCell.right - 1, rcCell.bottom - 1);
+                        pDC->IntersectClipRect(&rcClip);
+                        pDC->DrawText(pCell->GetText(), &rcText, dwAlign | kCellFormat | DT_NOCLIP);
+                        pDC->RestoreDC(nCellDC);
                     }
                 }
             }
@@ -408,13 +414,19 @@ void CGridCtrl::OnDrawCtrl(CxMemDC* pDC, CPaintDC* pPaintDC) {
         }
     }
     if (m_nCurRow >= 0 && m_nCurColumn >= 0 && !rcCurCell.IsRectEmpty()) {
-        CRect rc = rcCurCell;
-        rc.InflateRect(1, 1);
-        rc.left -= 1;
-        CPen framePen(PS_SOLID, bFocused ? 3 : 1, crText);
+        // Thick only over the grid lines and the margins beside the text: a row has no free pixel
+        // above or below its text, whose accents (the breve of "Й") rise above the font's ascent.
+        const CRect rc(rcCurCell.left - 1, rcCurCell.top - 1, rcCurCell.right, rcCurCell.bottom);
+        CPen framePen(PS_SOLID, 1, crText);
         CPen* pPrev = pDC->SelectObject(&framePen);
         pDC->SelectStockObject(NULL_BRUSH);
         pDC->Rectangle(&rc);
+        if (bFocused) {
+            const CRect rcLeft(rc.left, rc.top, rc.left + 3, rc.bottom);
+            const CRect rcRight(rc.right - 2, rc.top, rc.right + 1, rc.bottom);
+            pDC->FillSolidRect(&rcLeft, crText);
+            pDC->FillSolidRect(&rcRight, crText);
+        }
         pDC->SelectObject(pPrev);
     }
     pDC->SelectObject(pOldPen);

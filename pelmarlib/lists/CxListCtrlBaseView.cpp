@@ -150,8 +150,13 @@ void CxListCtrlBase::OnDrawCtrl(CxMemDC* pDC, CPaintDC* pPaintDC) {
             pDC->MoveTo(rcList.left, rcRow.bottom - 1);
             pDC->LineTo(rcList.right, rcRow.bottom - 1);
         }
-        if (bSel && m_bFocus)
-            pDC->DrawFocusRect(&rcRow);
+        if (bSel && m_bFocus) {
+            // On the grid line above, not over the row's first pixels, where the accents over
+            // capitals (the breve of "Й") rise above the font's ascent.
+            CRect rcFocus = rcRow;
+            rcFocus.top -= 1;
+            pDC->DrawFocusRect(&rcFocus);
+        }
         ELDATA* pEntry = bExists ? FindEntry(nItem) : nullptr;
         if (pEntry != nullptr) {
             CPen signPen(PS_SOLID, 1, crText);

@@ -1045,3 +1045,56 @@ TEST_F(CGridCtrlTest, TheSearchToolFindsFromItsEditAndStaysOpen) {
 }
 
 } // namespace
+
+// The breve of "Й" rises above the font's ascent: in the current, focused cell, under it and beside
+// it, neither the clip nor the current cell's frame nor the focus rectangles take it, so "Й" does
+// not read as "И".
+TEST_F(CGridCtrlTest, TheBreveOfACapitalShowsInAndAroundTheFocusedCurrentCell) {
+    Declare();
+    Fill(3);
+    grid.SelectItem(0, 0);
+    Focus();
+    Settle();
+    // The dark pixels of the cell's upper rows, where the breve lies, less those of the same cell
+    // showing "И".
+    auto breve = [&](int row, int column) {
+        auto ink = [&](const char16_t* text) {
+            grid.SetItemText(row, column, text, 0);
+            Settle();
+            grid.Invalidate();
+            grid.UpdateWindow();
+            std::vector<COLORREF> pixels;
+            SIZE size{};
+            EXPECT_TRUE(platform::GrabTopLevelWindowPixels(host.m_hWnd, pixels, size));
+            CRect rc = grid.GetCellRect(row, column);
+            CRect rcHost;
+            host.GetWindowRect(&rcHost);
+            grid.ClientToScreen(&rc);
+            rc.OffsetRect(-rcHost.left, -rcHost.top);
+            int n = 0;
+            for (int y = rc.top; y < rc.top + 5 && y < size.cy; ++y)
+                for (int x = rc.left; x < rc.right && x < size.cx; ++x) {
+                    const COLORREF c = pixels[static_cast<size_t>(y) * static_cast<size_t>(size.cx) +
+                                              static_cast<size_t>(x)];
+                    n += GetRValue(c) + GetGValue(c) + GetBValue(c) < 384 ? 1 : 0;
+                }
+            return n;
+        };
+        return ink(u"ЙВА") - ink(u"ИВА");
+    };
+    const struct {
+        int row, column;
+        const char* where;
+    } cases[] = {
+        {0, 0, "the current cell"},
+        {1, 0, "the cell under it"},
+        {0, 1, "the cell beside it in the current row"},
+        {1, 1, "a cell under the current row"},
+    };
+    for (const auto& c : cases)
+        EXPECT_GE(breve(c.row, c.column), 2) << c.where;
+    grid.SetItemText(0, 0, u"ЙВА", 0);
+    grid.SetItemText(1, 0, u"ЙВА", 0);
+    Settle();
+    EXPECT_TRUE(SavePicture("CGridCtrl-breve.png"));
+}

@@ -752,3 +752,43 @@ TEST_F(CxListCtrlBaseTest, AListInAHiddenFormKeepsItsHeaderAndSettles) {
 }
 
 } // namespace
+
+// The focus rectangle of the selected row lies on the grid line above the row, not over its first
+// pixels, where the breve of "Й" rises above the font's ascent: the breve shows there as it does in
+// a row without the focus, and "Й" does not read as "И".
+TEST_F(CxListCtrlBaseTest, TheFocusedRowsBreveOfACapitalShows) {
+    Declare();
+    Fill(3);
+    list.SelectItemByPos(1);
+    list.SetFocus();
+    Settle();
+    // The dark pixels of the row's first pixel rows showing "Й", less those showing "И".
+    auto breve = [&](int row) {
+        auto ink = [&](const char16_t* text) {
+            list.SetItemText(row, 1, text);
+            Settle();
+            list.Invalidate();
+            list.UpdateWindow();
+            std::vector<COLORREF> pixels;
+            SIZE size{};
+            EXPECT_TRUE(platform::GrabTopLevelWindowPixels(host.m_hWnd, pixels, size));
+            CRect rc = list.GetItemRect(row, 1, gorItem);
+            CRect rcHost;
+            host.GetWindowRect(&rcHost);
+            list.ClientToScreen(&rc);
+            rc.OffsetRect(-rcHost.left, -rcHost.top);
+            int n = 0;
+            for (int y = rc.top; y < rc.top + 3 && y < size.cy; ++y)
+                for (int x = rc.left + 2; x < rc.right - 2 && x < size.cx; ++x) {
+                    const COLORREF c = pixels[static_cast<size_t>(y) * static_cast<size_t>(size.cx) +
+                                              static_cast<size_t>(x)];
+                    n += GetRValue(c) + GetGValue(c) + GetBValue(c) < 384 ? 1 : 0;
+                }
+            return n;
+        };
+        return ink(u"ЙВА") - ink(u"ИВА");
+    };
+    const int nPlain = breve(2);
+    EXPECT_GE(nPlain, 2);
+    EXPECT_EQ(breve(1), nPlain);
+}

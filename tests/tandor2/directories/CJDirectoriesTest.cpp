@@ -204,6 +204,44 @@ TEST_F(CJDirectoriesTest, EachMenuItemOpensTheOneWindowAtItsTab) {
     EXPECT_EQ(orgs.enabled, 1);
 }
 
+// Another directory chosen from the menu while the window is open: its page takes the focus, and the
+// commands act on it, not on the page left behind (an empty staff list changes and removes nothing).
+TEST_F(CJDirectoriesTest, AnotherDirectoryFromTheMenuTakesTheFocusAndTheCommands) {
+    constexpr UINT kEditChange = 5615, kEditAdd = 5616, kEditRemove = 5617;
+    const int drug = AddDir(u"4,'ЙВА',1,0,0,0,NULL,0,1,1,0,0,'',0");
+    CJDirectoriesTab* drugs = Tab(RUNTIME_CLASS(CJDirectoriesTab_Drug));
+    ASSERT_NE(drugs, nullptr);
+    ASSERT_TRUE(Settle([&] { return drugs->IsSortTableReady() && drugs->IMGetItemCount() == 1; }));
+    drugs->SelectItemByID(drug);
+    drugs->SetFocus();
+    Settle();
+    const auto enabled = [&](UINT nID) {
+        RecordingCmdUI ui;
+        ui.m_nID = nID;
+        ui.DoUpdate(main, TRUE);
+        return ui.enabled;
+    };
+    EXPECT_EQ(enabled(kEditChange), 1) << "the drug's row can be changed";
+    Command(6720);
+    CJDirectories* view = Window();
+    ASSERT_NE(view, nullptr);
+    auto* staff = dynamic_cast<CJDirectoriesTab*>(view->GetCurrentTab());
+    ASSERT_NE(staff, nullptr);
+    ASSERT_TRUE(staff->IsKindOf(RUNTIME_CLASS(CJDirectoriesTab_Soc)));
+    EXPECT_FALSE(drugs->IsWindowVisible());
+    const HWND hFocus = ::GetFocus();
+    EXPECT_TRUE(hFocus == staff->m_hWnd || ::IsChild(staff->m_hWnd, hFocus));
+    ASSERT_TRUE(Settle([&] { return staff->IsSortTableReady(); }));
+    EXPECT_EQ(enabled(kEditChange), 0);
+    EXPECT_EQ(enabled(kEditRemove), 0);
+    EXPECT_EQ(enabled(kEditAdd), 1);
+    // Run all the same: the hidden drug is neither opened nor removed.
+    const size_t nDocuments = AllDocuments().size();
+    Command(kEditChange);
+    EXPECT_EQ(AllDocuments().size(), nDocuments);
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dir WHERE nDirType=4"), "1");
+}
+
 // The table's commands whose tab or document the program lacks are claimed all the same: 6940
 // opens the directories window at no tab of its own choosing and reports the tab's class, 6941
 // opens nothing.
