@@ -7,6 +7,7 @@
 #include "platform/base/fs/ShellFolders.h"
 #include "platform/base/sys/LastError.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/controls/HeaderStyles.h"
 #include "platform/win/controls/ListViewStyles.h"
 #include "platform/win/controls/MessageBox.h"
 #include "platform/win/controls/TreeStyles.h"
@@ -452,6 +453,20 @@ void SelectItem(HWND list, int item) {
     SendMessage(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), FALSE);
 }
 
+// The sorted column's title carries the arrow of its direction, the others none.
+void ShowSortArrow(HWND list, const PickerData& d) {
+    for (int c = kNameColumn; c <= kTimeColumn; ++c) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT;
+        if (!SendMessage(list, LVM_GETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column)))
+            continue;
+        column.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (c == d.sortColumn)
+            column.fmt |= d.sortDescending ? HDF_SORTDOWN : HDF_SORTUP;
+        SendMessage(list, LVM_SETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+    }
+}
+
 // The folder's sub-folders and the files the filter lets through, hidden ones left out; the
 // look-in combo, the places and the up button follow the folder.
 void FillList(HWND dlg, PickerData& d) {
@@ -724,6 +739,7 @@ void InitFileChooser(HWND dlg, PickerData& d) {
         col.iSubItem = c;
         SendMessage(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
     }
+    ShowSortArrow(list, d);
     d.listProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtr(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ChildProc)));
     d.editProc = reinterpret_cast<WNDPROC>(
@@ -801,6 +817,7 @@ bool OnFileChooserNotify(HWND dlg, PickerData& d, const NMHDR& hdr) {
         const auto& n = reinterpret_cast<const NMLISTVIEW&>(hdr);
         d.sortDescending = d.sortColumn == n.iSubItem ? !d.sortDescending : false;
         d.sortColumn = n.iSubItem;
+        ShowSortArrow(list, d);
         FillList(dlg, d);
         return true;
     }

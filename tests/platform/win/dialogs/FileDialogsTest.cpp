@@ -14,6 +14,7 @@
 #include "platform/base/fs/PathMap.h"
 #include "platform/base/fs/ShellFolders.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/controls/HeaderStyles.h"
 #include "platform/win/controls/ListViewStyles.h"
 #include "platform/win/controls/TreeStyles.h"
 #include "platform/win/dialogs/FolderListing.h"
@@ -723,6 +724,18 @@ struct Chooser {
         platform::test::TypeText(text);
         RunUntilIdle();
     }
+    // The sort arrows of the list's column titles, HDF_SORTUP or HDF_SORTDOWN or 0 each.
+    std::vector<int> Arrows() const {
+        std::vector<int> arrows;
+        for (int column = 0; column < 3; ++column) {
+            LVCOLUMNW col{};
+            col.mask = LVCF_FMT;
+            SendMessage(Item(lst2), LVM_GETCOLUMNW, static_cast<WPARAM>(column),
+                        reinterpret_cast<LPARAM>(&col));
+            arrows.push_back(col.fmt & (HDF_SORTUP | HDF_SORTDOWN));
+        }
+        return arrows;
+    }
     std::vector<std::u16string> Selected() const {
         std::vector<std::u16string> names;
         for (int i = 0; i < Count(); ++i) {
@@ -767,6 +780,7 @@ protected:
 TEST_F(FileChooserTest, BrowsesFoldersFiltersSortsAndTakesAClickedFile) {
     std::vector<std::u16string> first, inSub, afterUp, upSelected, altUp, typedAhead, allFiles, bySize,
         bySizeDown;
+    std::vector<int> arrows, sizeArrows, sizeDownArrows;
     std::u16string lookIn, subLookIn, name, sizeText;
     bool upEnabled = false;
     Drive([&](const Chooser& c) {
@@ -793,6 +807,7 @@ TEST_F(FileChooserTest, BrowsesFoldersFiltersSortsAndTakesAClickedFile) {
         PressKey(VK_DOWN); // the second filter
         RunUntilIdle();
         allFiles = c.Names();
+        arrows = c.Arrows();
         sizeText = c.Cell(1, 1);
         RECT header{};
         header.left = LVIR_BOUNDS;
@@ -804,9 +819,11 @@ TEST_F(FileChooserTest, BrowsesFoldersFiltersSortsAndTakesAClickedFile) {
         Click(sizeTitle);
         RunUntilIdle();
         bySize = c.Names();
+        sizeArrows = c.Arrows();
         Click(sizeTitle);
         RunUntilIdle();
         bySizeDown = c.Names();
+        sizeDownArrows = c.Arrows();
         c.ClickItem(u"c.txt");
         name = c.Text(edt1);
         c.Press(IDOK);
@@ -827,6 +844,10 @@ TEST_F(FileChooserTest, BrowsesFoldersFiltersSortsAndTakesAClickedFile) {
     EXPECT_EQ(sizeText, u"3 КБ");
     EXPECT_EQ(bySize, (std::vector<std::u16string>{u"sub", u"b.htm", u"c.txt", u"a.html"}));
     EXPECT_EQ(bySizeDown, (std::vector<std::u16string>{u"sub", u"a.html", u"c.txt", u"b.htm"}));
+    // The sorted column's title shows its direction, the others nothing.
+    EXPECT_EQ(arrows, (std::vector<int>{HDF_SORTUP, 0, 0}));
+    EXPECT_EQ(sizeArrows, (std::vector<int>{0, HDF_SORTUP, 0}));
+    EXPECT_EQ(sizeDownArrows, (std::vector<int>{0, HDF_SORTDOWN, 0}));
     EXPECT_EQ(name, u"c.txt");
     EXPECT_EQ(std::u16string(buffer.data()), Win(u"c.txt"));
     EXPECT_EQ(ofn.nFilterIndex, 2u);
