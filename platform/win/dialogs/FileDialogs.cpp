@@ -831,10 +831,25 @@ bool OnFileChooserNotify(HWND dlg, PickerData& d, const NMHDR& hdr) {
     }
     case LVN_COLUMNCLICK: {
         const auto& n = reinterpret_cast<const NMLISTVIEW&>(hdr);
+        std::vector<std::u16string> selected;
+        for (const int i : SelectedItems(list)) {
+            if (const FolderEntry* e = EntryAt(list, d, i)) {
+                selected.push_back(e->name);
+            }
+        }
         d.sortDescending = d.sortColumn == n.iSubItem ? !d.sortDescending : false;
         d.sortColumn = n.iSubItem;
         ShowSortArrow(list, d);
         FillList(dlg, d);
+        // What was selected stays selected in its new place.
+        for (int i = 0, count = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); i < count; ++i) {
+            const FolderEntry* e = EntryAt(list, d, i);
+            if (e != nullptr && std::find(selected.begin(), selected.end(), e->name) != selected.end()) {
+                LVITEMW it{};
+                it.state = it.stateMask = LVIS_SELECTED;
+                SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+            }
+        }
         return true;
     }
     default:

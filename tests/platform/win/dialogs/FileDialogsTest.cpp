@@ -782,6 +782,7 @@ TEST_F(FileChooserTest, BrowsesFoldersFiltersSortsAndTakesAClickedFile) {
     std::vector<std::u16string> first, inSub, afterUp, upSelected, altUp, typedAhead, allFiles, bySize,
         bySizeDown;
     std::vector<int> arrows, sizeArrows, sizeDownArrows;
+    std::vector<std::u16string> selectedBySize;
     std::u16string lookIn, subLookIn, name, sizeText;
     bool upEnabled = false;
     Drive([&](const Chooser& c) {
@@ -817,9 +818,11 @@ TEST_F(FileChooserTest, BrowsesFoldersFiltersSortsAndTakesAClickedFile) {
         GetWindowRect(c.Item(lst2), &list);
         const int width = static_cast<int>(SendMessage(c.Item(lst2), LVM_GETCOLUMNWIDTH, 0, 0));
         const POINT sizeTitle{list.left + width + 20, list.top + header.top / 2 + 1};
+        c.ClickItem(u"b.htm");
         Click(sizeTitle);
         RunUntilIdle();
         bySize = c.Names();
+        selectedBySize = c.Selected();
         sizeArrows = c.Arrows();
         Click(sizeTitle);
         RunUntilIdle();
@@ -844,6 +847,7 @@ TEST_F(FileChooserTest, BrowsesFoldersFiltersSortsAndTakesAClickedFile) {
     EXPECT_EQ(allFiles, (std::vector<std::u16string>{u"sub", u"a.html", u"b.htm", u"c.txt"}));
     EXPECT_EQ(sizeText, u"3 КБ");
     EXPECT_EQ(bySize, (std::vector<std::u16string>{u"sub", u"b.htm", u"c.txt", u"a.html"}));
+    EXPECT_EQ(selectedBySize, std::vector<std::u16string>{u"b.htm"}); // the selection stays with its item
     EXPECT_EQ(bySizeDown, (std::vector<std::u16string>{u"sub", u"a.html", u"c.txt", u"b.htm"}));
     // The sorted column's title shows its direction, the others nothing.
     EXPECT_EQ(arrows, (std::vector<int>{HDF_SORTUP, 0, 0}));
