@@ -191,10 +191,11 @@ void DrawColumnTitle(HDC dc, const RECT& area, const std::u16string& text, int f
         }
     }
     UINT align = DT_LEFT;
-    if ((fmt & HDF_JUSTIFYMASK) == HDF_CENTER)
+    if ((fmt & HDF_JUSTIFYMASK) == HDF_CENTER) {
         align = DT_CENTER;
-    else if ((fmt & HDF_JUSTIFYMASK) == HDF_RIGHT)
+    } else if ((fmt & HDF_JUSTIFYMASK) == HDF_RIGHT) {
         align = DT_RIGHT;
+    }
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &label,
               align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | textFormat);
 }

@@ -474,11 +474,13 @@ void ShowSortArrow(HWND list, const PickerData& d) {
     for (int c = kNameColumn; c <= kTimeColumn; ++c) {
         LVCOLUMNW column{};
         column.mask = LVCF_FMT;
-        if (!SendMessage(list, LVM_GETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column)))
+        if (!SendMessage(list, LVM_GETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column))) {
             continue;
+        }
         column.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-        if (c == d.sortColumn)
+        if (c == d.sortColumn) {
             column.fmt |= d.sortDescending ? HDF_SORTDOWN : HDF_SORTUP;
+        }
         SendMessage(list, LVM_SETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
     }
 }
