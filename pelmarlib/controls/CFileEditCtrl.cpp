@@ -312,7 +312,8 @@ CString AllFilesText() {
                : CString(text);
 }
 
-// Preselects the control's first path when the browser opens; network paths are left alone.
+// Preselects the folder of the control's first path when the browser opens: the path itself, or for
+// a file's or a missing folder's path the nearest folder there is; network paths are left alone.
 int CALLBACK BrowseCallback(HWND hwnd, UINT uMsg, LPARAM, LPARAM lpData) {
     auto* control = reinterpret_cast<CFileEditCtrl*>(lpData);
     if (uMsg != BFFM_INITIALIZED || control == nullptr) {
@@ -322,11 +323,15 @@ int CALLBACK BrowseCallback(HWND hwnd, UINT uMsg, LPARAM, LPARAM lpData) {
     if (pos == nullptr) {
         return 0;
     }
-    CString path = control->GetNextPathName(pos);
+    const CString first = control->GetNextPathName(pos);
+    if (first.Left(2) == u"\\\\") {
+        return 0;
+    }
+    CString path = fileedit::NearestExistingFolder(first);
     if (path.GetLength() != 3 && !path.IsEmpty() && path[path.GetLength() - 1] == u'\\') {
         path = path.Left(path.GetLength() - 1);
     }
-    if (path.Left(2) != u"\\\\") {
+    if (!path.IsEmpty()) {
         ::SendMessage(hwnd, BFFM_SETSELECTION, TRUE, reinterpret_cast<LPARAM>(path.GetString()));
     }
     return 0;

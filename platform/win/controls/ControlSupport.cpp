@@ -1,8 +1,11 @@
 #include "platform/win/controls/ControlSupport.h"
 
+#include <algorithm>
+
 #include <QImage>
 
 #include "platform/win/WinApi.h"
+#include "platform/win/controls/HeaderStyles.h"
 #include "platform/win/gdi/Bitmap.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "platform/win/gdi/Icon.h"
@@ -167,6 +170,34 @@ POINT AlignIn(const RECT& r, SIZE size, int hAlign, int vAlign) {
         return align == 0 ? lo : align == 2 ? hi - extent : lo + (hi - lo - extent) / 2;
     };
     return POINT{place(r.left, r.right, size.cx, hAlign), place(r.top, r.bottom, size.cy, vAlign)};
+}
+
+void DrawColumnTitle(HDC dc, const RECT& area, const std::u16string& text, int fmt, UINT textFormat) {
+    constexpr int kArrowWidth = 9; // an odd width gives the arrow a one-pixel point
+    constexpr int kArrowGap = 4;
+    RECT label = area;
+    const bool up = (fmt & HDF_SORTUP) != 0;
+    if (up || (fmt & HDF_SORTDOWN) != 0) {
+        const int height = (kArrowWidth + 1) / 2;
+        const POINT at = AlignIn(area, SIZE{kArrowWidth, height}, 2, 1);
+        if (at.x >= area.left) {
+            // Row by row from the wide end, so each row is exactly as GDI's rectangles fill it.
+            for (int row = 0; row < height; ++row) {
+                const int y = up ? at.y + height - 1 - row : at.y + row;
+                RECT line{at.x + row, y, at.x + kArrowWidth - row, y + 1};
+                FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
+            }
+            label.right = std::max(label.left, at.x - kArrowGap);
+        }
+    }
+    UINT align = DT_LEFT;
+    if ((fmt & HDF_JUSTIFYMASK) == HDF_CENTER) {
+        align = DT_CENTER;
+    } else if ((fmt & HDF_JUSTIFYMASK) == HDF_RIGHT) {
+        align = DT_RIGHT;
+    }
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &label,
+              align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | textFormat);
 }
 
 } // namespace platform::controls

@@ -79,5 +79,9 @@ void DrawImage(HDC dc, UINT type, HANDLE image, int x, int y, bool greyed = fals
 void ShapeToFrame(HWND h, const RECT& frame, int thickness, const RECT* caption);
 // Where a box of the given size goes inside r: hAlign/vAlign 0 start, 1 centre, 2 end.
 POINT AlignIn(const RECT& r, SIZE size, int hAlign, int vAlign);
+// A column title inside `area`, aligned by the header format's justify bits (a list view's column
+// format shares them), and with HDF_SORTUP or HDF_SORTDOWN the sort arrow at the area's right end,
+// pointing up or down, the text kept clear of it; `textFormat` adds DT_ flags.
+void DrawColumnTitle(HDC dc, const RECT& area, const std::u16string& text, int fmt, UINT textFormat = 0);
 
 } // namespace platform::controls

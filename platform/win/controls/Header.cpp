@@ -123,13 +123,7 @@ void Paint(HWND h, const HeaderState& s, HDC dc) {
         RECT text{r.left + kPadding, r.top, r.right - kPadding, r.bottom};
         if (pushed)
             OffsetRect(&text, 1, 1);
-        UINT align = DT_LEFT;
-        if ((item.fmt & HDF_JUSTIFYMASK) == HDF_CENTER)
-            align = DT_CENTER;
-        else if ((item.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT)
-            align = DT_RIGHT;
-        DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &text,
-                  align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+        DrawColumnTitle(dc, text, item.text, item.fmt);
     }
     SelectObject(dc, old);
 }

@@ -6,6 +6,7 @@
 #include "platform/base/crt/WideString.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/controls/ControlSupport.h"
+#include "platform/win/controls/HeaderStyles.h"
 #include "platform/win/controls/ListViewStyles.h"
 #include "platform/win/gdi/ControlDrawing.h"
 #include "platform/win/gdi/ImageList.h"
@@ -616,8 +617,8 @@ void PaintHeader(HWND h, ListViewState& s, HDC dc) {
         FillRect(dc, &cell, GetSysColorBrush(COLOR_BTNFACE));
         DrawEdge(dc, &cell, EDGE_RAISED, BF_RECT);
         RECT label{cell.left + 4, cell.top, cell.right - 4, cell.bottom};
-        DrawTextW(dc, c.text.c_str(), static_cast<int>(c.text.size()), &label,
-                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        // The titles stay at the left whatever their column's alignment; the sort arrow shows.
+        DrawColumnTitle(dc, label, c.text, c.fmt & (HDF_SORTUP | HDF_SORTDOWN), DT_NOPREFIX);
         x += c.width;
     }
     // The strip goes on past the last column, as a header does.
@@ -1522,6 +1523,38 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         s.columns.insert(s.columns.begin() + at, c);
         Changed(h, s);
         return at;
+    }
+    case LVM_GETCOLUMNW: {
+        auto* out = reinterpret_cast<LVCOLUMNW*>(lParam);
+        const int c = static_cast<int>(wParam);
+        if (out == nullptr || c < 0 || c >= static_cast<int>(s.columns.size()))
+            return FALSE;
+        const Column& column = s.columns[static_cast<size_t>(c)];
+        if ((out->mask & LVCF_FMT) != 0)
+            out->fmt = column.fmt;
+        if ((out->mask & LVCF_WIDTH) != 0)
+            out->cx = column.width;
+        if ((out->mask & LVCF_TEXT) != 0 && out->pszText != nullptr && out->cchTextMax > 0) {
+            const size_t n = std::min(column.text.size(), static_cast<size_t>(out->cchTextMax - 1));
+            std::copy_n(column.text.begin(), n, out->pszText);
+            out->pszText[n] = u'\0';
+        }
+        return TRUE;
+    }
+    case LVM_SETCOLUMNW: {
+        const auto* in = reinterpret_cast<const LVCOLUMNW*>(lParam);
+        const int c = static_cast<int>(wParam);
+        if (in == nullptr || c < 0 || c >= static_cast<int>(s.columns.size()))
+            return FALSE;
+        Column& column = s.columns[static_cast<size_t>(c)];
+        if ((in->mask & LVCF_TEXT) != 0)
+            column.text = in->pszText != nullptr ? in->pszText : u"";
+        if ((in->mask & LVCF_WIDTH) != 0)
+            column.width = std::max(in->cx, 0);
+        if ((in->mask & LVCF_FMT) != 0)
+            column.fmt = in->fmt;
+        Changed(h, s);
+        return TRUE;
     }
     case LVM_GETCOLUMNWIDTH: {
         const int c = static_cast<int>(wParam);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "platform/base/fs/PathMap.h"
 #include "platform/base/fs/ShellFolders.h"
 #include "platform/base/sys/LastError.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/controls/HeaderStyles.h"
 #include "platform/win/controls/ListViewStyles.h"
 #include "platform/win/controls/MessageBox.h"
 #include "platform/win/controls/TreeStyles.h"
@@ -78,6 +80,16 @@ std::vector<std::u16string> SplitTyped(const std::u16string& text, bool multiple
     return names;
 }
 
+// How a control follows the chooser's size: it moves with the right or the bottom edge, or its own
+// right or bottom edge does (it widens, it deepens).
+enum Follow : unsigned { kMovesRight = 1, kMovesDown = 2, kWidens = 4, kDeepens = 8 };
+
+struct Anchored {
+    int id;
+    unsigned follow;
+    RECT rect{}; // in the client area the chooser opened with
+};
+
 // How one run of a chooser's window ended.
 enum class RunEnd { Accepted, Cancelled, Again, Failed };
 
@@ -105,6 +117,11 @@ struct PickerData {
     WNDPROC listProc = nullptr;
     WNDPROC editProc = nullptr;
     HIMAGELIST images = nullptr;
+    // The layout the window opened with, which a larger window stretches; never smaller than that.
+    std::vector<Anchored> layout;
+    SIZE openedClient{};
+    SIZE openedWindow{};
+    int openedNameWidth = 0;
     // The folder chooser's tree: each item's folder by its item data.
     std::vector<std::u16string> treePaths;
     bool quietTree = false; // the chooser moves the tree's selection itself
@@ -452,6 +469,22 @@ void SelectItem(HWND list, int item) {
     SendMessage(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), FALSE);
 }
 
+// The sorted column's title carries the arrow of its direction, the others none.
+void ShowSortArrow(HWND list, const PickerData& d) {
+    for (int c = kNameColumn; c <= kTimeColumn; ++c) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT;
+        if (!SendMessage(list, LVM_GETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column))) {
+            continue;
+        }
+        column.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (c == d.sortColumn) {
+            column.fmt |= d.sortDescending ? HDF_SORTDOWN : HDF_SORTUP;
+        }
+        SendMessage(list, LVM_SETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+    }
+}
+
 // The folder's sub-folders and the files the filter lets through, hidden ones left out; the
 // look-in combo, the places and the up button follow the folder.
 void FillList(HWND dlg, PickerData& d) {
@@ -724,6 +757,7 @@ void InitFileChooser(HWND dlg, PickerData& d) {
         col.iSubItem = c;
         SendMessage(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
     }
+    ShowSortArrow(list, d);
     d.listProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtr(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ChildProc)));
     d.editProc = reinterpret_cast<WNDPROC>(
@@ -799,9 +833,25 @@ bool OnFileChooserNotify(HWND dlg, PickerData& d, const NMHDR& hdr) {
     }
     case LVN_COLUMNCLICK: {
         const auto& n = reinterpret_cast<const NMLISTVIEW&>(hdr);
+        std::vector<std::u16string> selected;
+        for (const int i : SelectedItems(list)) {
+            if (const FolderEntry* e = EntryAt(list, d, i)) {
+                selected.push_back(e->name);
+            }
+        }
         d.sortDescending = d.sortColumn == n.iSubItem ? !d.sortDescending : false;
         d.sortColumn = n.iSubItem;
+        ShowSortArrow(list, d);
         FillList(dlg, d);
+        // What was selected stays selected in its new place.
+        for (int i = 0, count = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); i < count; ++i) {
+            const FolderEntry* e = EntryAt(list, d, i);
+            if (e != nullptr && std::find(selected.begin(), selected.end(), e->name) != selected.end()) {
+                LVITEMW it{};
+                it.state = it.stateMask = LVIS_SELECTED;
+                SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+            }
+        }
         return true;
     }
     default:
@@ -1014,6 +1064,74 @@ bool AnswerBrowserMessage(HWND dlg, PickerData& d, UINT msg, WPARAM wParam, LPAR
 
 // ---- the window
 
+// Notes where the controls are as the chooser opens, and how each follows a larger window.
+void RecordLayout(HWND dlg, PickerData& d) {
+    static const std::pair<int, unsigned> kFile[] = {{kLookInCombo, kWidens},
+                                                     {kUpButton, kMovesRight},
+                                                     {kPlaces, kDeepens},
+                                                     {kFileList, kWidens | kDeepens},
+                                                     {kPathLabel, kMovesDown},
+                                                     {kPathEdit, kMovesDown | kWidens},
+                                                     {kTypeLabel, kMovesDown},
+                                                     {kTypeCombo, kMovesDown | kWidens},
+                                                     {IDOK, kMovesRight | kMovesDown},
+                                                     {IDCANCEL, kMovesRight | kMovesDown}};
+    static const std::pair<int, unsigned> kFolder[] = {{kFolderTree, kWidens | kDeepens},
+                                                       {kPathLabel, kMovesDown},
+                                                       {kPathEdit, kMovesDown | kWidens},
+                                                       {IDOK, kMovesRight | kMovesDown},
+                                                       {IDCANCEL, kMovesRight | kMovesDown}};
+    RECT client{};
+    GetClientRect(dlg, &client);
+    d.openedClient = SIZE{client.right, client.bottom};
+    RECT window{};
+    GetWindowRect(dlg, &window);
+    d.openedWindow = SIZE{window.right - window.left, window.bottom - window.top};
+    const bool folder = IsFolderChooser(d);
+    for (const auto& [id, follow] : folder ? std::span<const std::pair<int, unsigned>>(kFolder)
+                                           : std::span<const std::pair<int, unsigned>>(kFile)) {
+        HWND item = GetDlgItem(dlg, id);
+        if (item == nullptr) {
+            continue;
+        }
+        Anchored a{id, follow};
+        GetWindowRect(item, &a.rect);
+        MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&a.rect), 2);
+        d.layout.push_back(a);
+    }
+    if (!folder) {
+        d.openedNameWidth =
+            static_cast<int>(SendMessage(GetDlgItem(dlg, kFileList), LVM_GETCOLUMNWIDTH, kNameColumn, 0));
+    }
+}
+
+// The controls follow the window's size; the names' column takes the list's new width.
+void FollowSize(HWND dlg, PickerData& d, int width, int height) {
+    const int dx = std::max(0, width - static_cast<int>(d.openedClient.cx));
+    const int dy = std::max(0, height - static_cast<int>(d.openedClient.cy));
+    for (const Anchored& a : d.layout) {
+        RECT r = a.rect;
+        if ((a.follow & kMovesRight) != 0) {
+            OffsetRect(&r, dx, 0);
+        }
+        if ((a.follow & kMovesDown) != 0) {
+            OffsetRect(&r, 0, dy);
+        }
+        if ((a.follow & kWidens) != 0) {
+            r.right += dx;
+        }
+        if ((a.follow & kDeepens) != 0) {
+            r.bottom += dy;
+        }
+        SetWindowPos(GetDlgItem(dlg, a.id), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (d.openedNameWidth > 0) {
+        SendMessage(GetDlgItem(dlg, kFileList), LVM_SETCOLUMNWIDTH, kNameColumn,
+                    MAKELPARAM(d.openedNameWidth + dx, 0));
+    }
+}
+
 INT_PTR CALLBACK PickerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     PickerData* d = DataOf(dlg);
     LRESULT answer = 0;
@@ -1034,7 +1152,21 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         } else {
             InitFileChooser(dlg, *d);
         }
+        RecordLayout(dlg, *d);
         return TRUE;
+    case WM_SIZE:
+        if (d != nullptr && !d->layout.empty() && wParam != SIZE_MINIMIZED) {
+            FollowSize(dlg, *d, LOWORD(lParam), HIWORD(lParam));
+        }
+        return FALSE;
+    case WM_GETMINMAXINFO:
+        if (d != nullptr && d->openedWindow.cx > 0 && lParam != 0) {
+            // Never smaller than it opened: the controls only stretch.
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize =
+                POINT{d->openedWindow.cx, d->openedWindow.cy};
+            return TRUE;
+        }
+        return FALSE;
     case WM_DESTROY:
         if (d != nullptr && d->images != nullptr) {
             SendMessage(GetDlgItem(dlg, kFileList), LVM_SETIMAGELIST, LVSIL_SMALL, 0);
@@ -1208,8 +1340,8 @@ const DLGITEMTEMPLATE kFolderItems[] = {
 RunEnd RunPickerWindow(PickerRequest& r, HWND owner, LPCWSTR defExt, LPOPENFILENAMEW ofn, LPBROWSEINFOW bi) {
     const bool folder = r.kind == PickerRequest::Kind::Folder;
     const std::u16string title = r.title.empty() ? DefaultTitle(r.kind) : r.title;
-    const DLGTEMPLATE tmpl{.style =
-                               WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER,
+    const DLGTEMPLATE tmpl{.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME |
+                                    DS_SETFONT | DS_CENTER,
                            .exStyle = WS_EX_DLGMODALFRAME,
                            .x = 0,
                            .y = 0,

@@ -1,6 +1,10 @@
 #include "platform/win/sys/ToolkitLanguage.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -43,11 +47,57 @@ std::unique_ptr<QTranslator>& Supplement() {
     static std::unique_ptr<QTranslator> supplement;
     return supplement;
 }
+
+enum FileColumn { kSizeColumn = 1, kTimeColumn = 3 };
+
+// Qt's file list writes sizes and dates with the desktop's locale, which Qt reads from LANG once;
+// this writes them with Qt's default locale, the program's language, as the list's titles are.
+class DefaultLocaleFileList : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || files == nullptr ||
+            (index.column() != kSizeColumn && index.column() != kTimeColumn))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == kTimeColumn)
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        if (files->isDir(source))
+            return QIdentityProxyModel::data(index, role);
+        return QLocale().formattedDataSize(files->size(source));
+    }
+};
+
+// Gives every Qt file chooser of the program (the print dialog's "Print to file" one is made inside
+// Qt) the list above as it is first shown; a chooser with a list of its own keeps it.
+class FileDialogLocale : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* dialog = qobject_cast<QFileDialog*>(watched);
+            if (dialog != nullptr && dialog->proxyModel() == nullptr &&
+                dialog->findChild<DefaultLocaleFileList*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
+                dialog->setProxyModel(new DefaultLocaleFileList(dialog)); // the dialog owns it
+        }
+        return false;
+    }
+};
+
+void WatchFileDialogs() {
+    static FileDialogLocale* watcher = nullptr;
+    if (watcher == nullptr) {
+        watcher = new FileDialogLocale(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watcher);
+    }
+}
 } // namespace
 
 bool UseToolkitLanguage(LANGID language) {
     if (!EnsureGuiApplication())
         return false;
+    WatchFileDialogs();
     std::unique_ptr<QTranslator>& installed = Installed();
     for (std::unique_ptr<QTranslator>* one : {&installed, &Supplement()}) {
         if (*one != nullptr) {

@@ -2,8 +2,7 @@
 // The texts Qt draws itself (the print preview, the file chooser, standard buttons and their tips)
 // in the language the program shows, from Qt's own "qtbase" catalogue of that language (and, in
 // Russian, the file chooser's type names the catalogue lacks); the program's texts stay with its
-// dictionary. Qt's file list writes its dates in the desktop's own locale (LANG), which a running
-// program cannot change.
+// dictionary. Qt's file choosers write their sizes and dates in that language's locale too.
 
 #include "platform/base/Types.h"
 

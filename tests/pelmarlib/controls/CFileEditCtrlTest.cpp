@@ -449,6 +449,16 @@ TEST_F(FileEditCtrlTest, FolderBrowserWritesTheFolderWithOrWithoutTheBackslash) 
         EXPECT_EQ(::GetFocus(), edit.m_hWnd);
         edit.DestroyWindow();
     }
+    // A file's path, or a missing folder's, opens the browser at the nearest folder there is.
+    for (const CString& text : {in + u"\\a.txt", in + u"\\Gone\\Deeper"}) {
+        ASSERT_TRUE(Make(FEC_FOLDER, text));
+        PickerRequest asked;
+        Pick(kModalFolderPicker, {}, &asked);
+        edit.ButtonClicked();
+        EXPECT_EQ(CString(asked.initialFolder), in) << text.ToUtf8();
+        EXPECT_EQ(Text(), text);
+        edit.DestroyWindow();
+    }
     // Cancelled: the text stays, the parent hears of it without a text.
     ASSERT_TRUE(Make(FEC_FOLDER, in));
     Pick(kModalFolderPicker, {});

@@ -70,6 +70,28 @@ protected:
         return n;
     }
 
+    // How many pixels of the colour each row of a rectangle of a child's client area has, the rows
+    // without one left out: a sort arrow pointing up grows row by row, one pointing down shrinks.
+    std::vector<int> ColorRows(HWND child, const RECT& area, COLORREF color) const {
+        const std::vector<COLORREF> px = ClientPixels(child);
+        RECT rc{};
+        GetClientRect(child, &rc);
+        std::vector<int> rows;
+        for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, rc.bottom); ++y) {
+            int n = 0;
+            for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, rc.right); ++x) {
+                n += px[static_cast<size_t>(y) * static_cast<size_t>(rc.right) + static_cast<size_t>(x)] ==
+                             color
+                         ? 1
+                         : 0;
+            }
+            if (n > 0) {
+                rows.push_back(n);
+            }
+        }
+        return rows;
+    }
+
     // The child's client area, row by row, after everything pending has been painted.
     std::vector<COLORREF> ClientPixels(HWND child) const {
         platform::test::RunUntilIdle();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,38 @@ TEST_F(HeaderTest, LayoutGivesTheFontsHeightAndTakesItFromTheRectangle) {
     EXPECT_GT(wp.cy, 6);
     EXPECT_EQ(wp.cx, 300);
     EXPECT_EQ(rc.top, wp.cy);
+}
+
+// HDF_SORTUP and HDF_SORTDOWN draw the sort arrow at the item's right end, pointing its way; an item
+// without them has none.
+TEST_F(HeaderTest, SortBitsDrawTheArrowPointingTheirWay) {
+    HWND h = MakeHeader();
+    const auto setFormat = [h](int i, int fmt) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
+        item.fmt = fmt;
+        ASSERT_TRUE(SendMessage(h, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)));
+    };
+    setFormat(0, HDF_STRING | HDF_SORTUP);
+    setFormat(1, HDF_STRING | HDF_SORTDOWN);
+    InvalidateRect(h, nullptr, TRUE);
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    const auto arrow = [&](int i) {
+        const RECT r = ItemRect(h, i);
+        return ColorRows(h, RECT{r.right - 20, r.top + 3, r.right - 4, r.bottom - 3}, shadow);
+    };
+    const std::vector<int> up = arrow(0);
+    const std::vector<int> down = arrow(1);
+    ASSERT_GE(up.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(up.begin(), up.end()));
+    EXPECT_LT(up.front(), up.back());
+    std::vector<int> reversed(down.rbegin(), down.rend());
+    EXPECT_EQ(reversed, up);
+    EXPECT_TRUE(arrow(2).empty());
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    SendMessage(h, HDM_GETITEMW, 1, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(item.fmt, HDF_STRING | HDF_SORTDOWN);
 }
 
 } // namespace

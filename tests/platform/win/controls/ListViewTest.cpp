@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "platform/base/crt/WideString.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/controls/HeaderStyles.h"
 #include "platform/win/controls/ListViewStyles.h"
 #include "platform/win/gdi/ImageList.h"
 #include "tests/platform/win/controls/ControlTestSupport.h"
@@ -209,6 +211,47 @@ TEST_F(ListViewTest, AClickOnAColumnTitleTellsTheColumn) {
     Click(h, POINT{second + 2, titleY});
     EXPECT_EQ(columns, (std::vector<int>{0, 1, 0, 1}));
     EXPECT_EQ(Send(h, LVM_GETSELECTEDCOUNT), 0);
+}
+
+// A column's title, width and format change after it is made; the header item's sort bits in the
+// format draw the arrow in that column's title, pointing their way.
+TEST_F(ListViewTest, ColumnsChangeAndTheirTitlesShowTheSortArrow) {
+    HWND h = MakeLongList(3);
+    const auto column = [h](int c) {
+        static char16_t title[64];
+        LVCOLUMNW col{};
+        col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+        col.pszText = title;
+        col.cchTextMax = 64;
+        EXPECT_TRUE(Send(h, LVM_GETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col)));
+        return std::tuple{std::u16string(title), col.cx, col.fmt};
+    };
+    EXPECT_EQ(column(1), (std::tuple{std::u16string(u"Код"), 150, LVCFMT_LEFT}));
+    LVCOLUMNW set{};
+    set.mask = LVCF_TEXT | LVCF_WIDTH;
+    set.pszText = const_cast<LPWSTR>(u"Номер");
+    set.cx = 40;
+    ASSERT_TRUE(Send(h, LVM_SETCOLUMNW, 1, reinterpret_cast<LPARAM>(&set)));
+    EXPECT_EQ(column(1), (std::tuple{std::u16string(u"Номер"), 40, LVCFMT_LEFT}));
+    EXPECT_EQ(Send(h, LVM_GETCOLUMNWIDTH, 1), 40);
+    EXPECT_FALSE(Send(h, LVM_SETCOLUMNW, 2, reinterpret_cast<LPARAM>(&set)));
+
+    const int strip = ItemRect(h, 0, LVIR_BOUNDS).top;
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    const auto arrow = [&](int right) {
+        return ColorRows(h, RECT{right - 18, 3, right - 4, strip - 3}, shadow);
+    };
+    EXPECT_TRUE(arrow(150).empty());
+    set.mask = LVCF_FMT;
+    for (const int fmt : {HDF_SORTUP, HDF_SORTDOWN}) {
+        set.fmt = LVCFMT_LEFT | fmt;
+        ASSERT_TRUE(Send(h, LVM_SETCOLUMNW, 0, reinterpret_cast<LPARAM>(&set)));
+        const std::vector<int> rows = arrow(150);
+        ASSERT_GE(rows.size(), 3u);
+        EXPECT_EQ(fmt == HDF_SORTUP ? rows.front() < rows.back() : rows.front() > rows.back(), true);
+        EXPECT_TRUE(arrow(190).empty());
+        EXPECT_EQ(std::get<2>(column(0)), LVCFMT_LEFT | fmt);
+    }
 }
 
 TEST_F(ListViewTest, CheckBoxesToggleByTheBoxOrSpaceAndAreDrawn) {

@@ -9,11 +9,13 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/base/fs/PathMap.h"
 #include "platform/base/fs/ShellFolders.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/controls/HeaderStyles.h"
 #include "platform/win/controls/ListViewStyles.h"
 #include "platform/win/controls/TreeStyles.h"
 #include "platform/win/dialogs/FolderListing.h"
@@ -723,6 +725,18 @@ struct Chooser {
         platform::test::TypeText(text);
         RunUntilIdle();
     }
+    // The sort arrows of the list's column titles, HDF_SORTUP or HDF_SORTDOWN or 0 each.
+    std::vector<int> Arrows() const {
+        std::vector<int> arrows;
+        for (int column = 0; column < 3; ++column) {
+            LVCOLUMNW col{};
+            col.mask = LVCF_FMT;
+            SendMessage(Item(lst2), LVM_GETCOLUMNW, static_cast<WPARAM>(column),
+                        reinterpret_cast<LPARAM>(&col));
+            arrows.push_back(col.fmt & (HDF_SORTUP | HDF_SORTDOWN));
+        }
+        return arrows;
+    }
     std::vector<std::u16string> Selected() const {
         std::vector<std::u16string> names;
         for (int i = 0; i < Count(); ++i) {
@@ -767,6 +781,8 @@ protected:
 TEST_F(FileChooserTest, BrowsesFoldersFiltersSortsAndTakesAClickedFile) {
     std::vector<std::u16string> first, inSub, afterUp, upSelected, altUp, typedAhead, allFiles, bySize,
         bySizeDown;
+    std::vector<int> arrows, sizeArrows, sizeDownArrows;
+    std::vector<std::u16string> selectedBySize;
     std::u16string lookIn, subLookIn, name, sizeText;
     bool upEnabled = false;
     Drive([&](const Chooser& c) {
@@ -793,6 +809,7 @@ TEST_F(FileChooserTest, BrowsesFoldersFiltersSortsAndTakesAClickedFile) {
         PressKey(VK_DOWN); // the second filter
         RunUntilIdle();
         allFiles = c.Names();
+        arrows = c.Arrows();
         sizeText = c.Cell(1, 1);
         RECT header{};
         header.left = LVIR_BOUNDS;
@@ -801,12 +818,16 @@ TEST_F(FileChooserTest, BrowsesFoldersFiltersSortsAndTakesAClickedFile) {
         GetWindowRect(c.Item(lst2), &list);
         const int width = static_cast<int>(SendMessage(c.Item(lst2), LVM_GETCOLUMNWIDTH, 0, 0));
         const POINT sizeTitle{list.left + width + 20, list.top + header.top / 2 + 1};
+        c.ClickItem(u"b.htm");
         Click(sizeTitle);
         RunUntilIdle();
         bySize = c.Names();
+        selectedBySize = c.Selected();
+        sizeArrows = c.Arrows();
         Click(sizeTitle);
         RunUntilIdle();
         bySizeDown = c.Names();
+        sizeDownArrows = c.Arrows();
         c.ClickItem(u"c.txt");
         name = c.Text(edt1);
         c.Press(IDOK);
@@ -826,7 +847,12 @@ TEST_F(FileChooserTest, BrowsesFoldersFiltersSortsAndTakesAClickedFile) {
     EXPECT_EQ(allFiles, (std::vector<std::u16string>{u"sub", u"a.html", u"b.htm", u"c.txt"}));
     EXPECT_EQ(sizeText, u"3 КБ");
     EXPECT_EQ(bySize, (std::vector<std::u16string>{u"sub", u"b.htm", u"c.txt", u"a.html"}));
+    EXPECT_EQ(selectedBySize, std::vector<std::u16string>{u"b.htm"}); // the selection stays with its item
     EXPECT_EQ(bySizeDown, (std::vector<std::u16string>{u"sub", u"a.html", u"c.txt", u"b.htm"}));
+    // The sorted column's title shows its direction, the others nothing.
+    EXPECT_EQ(arrows, (std::vector<int>{HDF_SORTUP, 0, 0}));
+    EXPECT_EQ(sizeArrows, (std::vector<int>{0, HDF_SORTUP, 0}));
+    EXPECT_EQ(sizeDownArrows, (std::vector<int>{0, HDF_SORTDOWN, 0}));
     EXPECT_EQ(name, u"c.txt");
     EXPECT_EQ(std::u16string(buffer.data()), Win(u"c.txt"));
     EXPECT_EQ(ofn.nFilterIndex, 2u);
@@ -1110,6 +1136,135 @@ TEST_F(FileChooserTest, PictureOfTheFileAndFolderChoosers) {
     EXPECT_TRUE(saved);
     EXPECT_LE(window.right - window.left, 1024);
     EXPECT_LE(window.bottom - window.top, 768);
+}
+
+namespace {
+
+RECT RectIn(HWND dlg, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dlg, id), &r);
+    MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The controls Tab visits from the first tab stop on, by their ids.
+std::vector<int> TabOrder(HWND dlg) {
+    std::vector<int> ids;
+    HWND first = GetNextDlgTabItem(dlg, nullptr, FALSE);
+    for (HWND at = first; at != nullptr && ids.size() < 20;) {
+        ids.push_back(GetDlgCtrlID(at));
+        at = GetNextDlgTabItem(dlg, at, FALSE);
+        if (at == first) {
+            break;
+        }
+    }
+    return ids;
+}
+
+struct Moved {
+    int id;
+    int dx, dy, dWidth, dHeight; // what a window 200 x 100 larger does to it
+};
+
+// Where each control went when the chooser was made larger, then smaller than it opened.
+struct Resized {
+    std::vector<Moved> grown;
+    std::vector<int> tabBefore, tabAfter;
+    int nameColumnGrowth = 0;
+    SIZE opened{}, shrunk{};
+    bool sizable = false;
+};
+
+Resized Resize(HWND dlg, const std::vector<int>& ids) {
+    Resized out;
+    out.sizable = (GetWindowLongPtr(dlg, GWL_STYLE) & WS_THICKFRAME) != 0;
+    out.tabBefore = TabOrder(dlg);
+    HWND list = GetDlgItem(dlg, lst2);
+    const int nameWidth = list != nullptr ? static_cast<int>(SendMessage(list, LVM_GETCOLUMNWIDTH, 0, 0)) : 0;
+    std::vector<RECT> before;
+    for (const int id : ids) {
+        before.push_back(RectIn(dlg, id));
+    }
+    RECT window{};
+    GetWindowRect(dlg, &window);
+    out.opened = SIZE{window.right - window.left, window.bottom - window.top};
+    SetWindowPos(dlg, nullptr, 0, 0, out.opened.cx + 200, out.opened.cy + 100, SWP_NOMOVE | SWP_NOZORDER);
+    RunUntilIdle();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const RECT r = RectIn(dlg, ids[i]);
+        const RECT& b = before[i];
+        out.grown.push_back({ids[i], static_cast<int>(r.left - b.left), static_cast<int>(r.top - b.top),
+                             static_cast<int>((r.right - r.left) - (b.right - b.left)),
+                             static_cast<int>((r.bottom - r.top) - (b.bottom - b.top))});
+    }
+    if (list != nullptr) {
+        out.nameColumnGrowth = static_cast<int>(SendMessage(list, LVM_GETCOLUMNWIDTH, 0, 0)) - nameWidth;
+    }
+    out.tabAfter = TabOrder(dlg);
+    SetWindowPos(dlg, nullptr, 0, 0, 100, 80, SWP_NOMOVE | SWP_NOZORDER);
+    RunUntilIdle();
+    GetWindowRect(dlg, &window);
+    out.shrunk = SIZE{window.right - window.left, window.bottom - window.top};
+    return out;
+}
+
+void ExpectFollowed(const Resized& r, const std::vector<Moved>& expected) {
+    EXPECT_TRUE(r.sizable);
+    ASSERT_EQ(r.grown.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Moved& g = r.grown[i];
+        const Moved& e = expected[i];
+        SCOPED_TRACE(e.id);
+        EXPECT_EQ(std::tuple(g.dx, g.dy, g.dWidth, g.dHeight), std::tuple(e.dx, e.dy, e.dWidth, e.dHeight));
+    }
+    EXPECT_EQ(r.tabAfter, r.tabBefore);
+    EXPECT_GE(r.tabBefore.size(), 4u);
+    // Never smaller than it opened.
+    EXPECT_EQ(r.shrunk.cx, r.opened.cx);
+    EXPECT_EQ(r.shrunk.cy, r.opened.cy);
+}
+
+} // namespace
+
+// The choosers can be made larger: the lists take the room, the fields widen, the buttons keep to the
+// corner, the Tab order stays; they never become smaller than they open.
+TEST_F(FileChooserTest, ChoosersGrowWithTheirWindowAndKeepTheirTabOrder) {
+    Resized file;
+    Drive([&](const Chooser& c) {
+        file = Resize(c.dlg, {cmb2, platform::kChooserUpButton, platform::kChooserPlaces, lst2, stc3, edt1,
+                              stc2, cmb1, IDOK, IDCANCEL, stc4});
+        PressKey(VK_ESCAPE);
+    });
+    OPENFILENAMEW ofn = Templates(OFN_FILEMUSTEXIST);
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    ExpectFollowed(file, {{cmb2, 0, 0, 200, 0},
+                          {platform::kChooserUpButton, 200, 0, 0, 0},
+                          {platform::kChooserPlaces, 0, 0, 0, 100},
+                          {lst2, 0, 0, 200, 100},
+                          {stc3, 0, 100, 0, 0},
+                          {edt1, 0, 100, 200, 0},
+                          {stc2, 0, 100, 0, 0},
+                          {cmb1, 0, 100, 200, 0},
+                          {IDOK, 200, 100, 0, 0},
+                          {IDCANCEL, 200, 100, 0, 0},
+                          {stc4, 0, 0, 0, 0}});
+    EXPECT_EQ(file.nameColumnGrowth, 200);
+
+    Resized folder;
+    ScriptModal(kModalFolderPicker, [&](ModalContext& ctx) -> INT_PTR {
+        RunUntilIdle();
+        folder = Resize(ctx.hwnd, {platform::kChooserFolderTree, stc3, edt1, IDOK, IDCANCEL});
+        return IDCANCEL;
+    });
+    BROWSEINFOW bi{};
+    bi.hwndOwner = owner;
+    bi.ulFlags = BIF_RETURNONLYFSDIRS;
+    EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);
+    ExpectFollowed(folder, {{platform::kChooserFolderTree, 0, 0, 200, 100},
+                            {stc3, 0, 100, 0, 0},
+                            {edt1, 0, 100, 200, 0},
+                            {IDOK, 200, 100, 0, 0},
+                            {IDCANCEL, 200, 100, 0, 0}});
 }
 
 namespace {
