@@ -82,10 +82,17 @@ BOOL CSimpleSelect::ExecPreQuery() {
 }
 
 CString CSimpleSelect::Build(LPCTSTR pszFrom) const {
+    return Build(pszFrom, nullptr);
+}
+
+CString CSimpleSelect::Build(LPCTSTR pszFrom, LPCTSTR pszAlsoWhere) const {
     const CString joins = JoinList(m_joins, u" ", false);
     const CString groups = JoinList(m_groups, u",", false);
     const CString orders = JoinList(m_orders, u",", false);
-    const CString wheres = JoinList(m_wheres, u" AND ", true);
+    std::vector<CString> conditions = m_wheres;
+    if (pszAlsoWhere != nullptr && *pszAlsoWhere != 0)
+        conditions.emplace_back(pszAlsoWhere);
+    const CString wheres = JoinList(conditions, u" AND ", true);
     const CString havings = JoinList(m_havings, u" AND ", true);
 
     CString sql(u"SELECT ");

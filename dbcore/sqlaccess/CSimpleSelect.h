@@ -35,6 +35,8 @@ public:
     BOOL ExecPreQuery();
     // The statement with the FROM text (null: nothing after FROM); the builder is not changed.
     CString Build(LPCTSTR pszFrom) const;
+    // The same with one more condition in the WHERE part, kept out of the builder.
+    CString Build(LPCTSTR pszFrom, LPCTSTR pszAlsoWhere) const;
     // Build and run on the current connection; the pre-queries are the caller's to run.
     CxResult Exec(LPCTSTR pszFrom);
     void Clear();

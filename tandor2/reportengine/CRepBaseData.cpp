@@ -262,7 +262,8 @@ RoomForGrouping::~RoomForGrouping() {
     m_pSQL->Query(u"SET SESSION tmp_table_size=DEFAULT,max_heap_table_size=DEFAULT");
 }
 
-void CRepBaseData::BuildInParallel(const std::vector<TableStep>& steps, const std::function<void()>& here) {
+void CRepBaseData::BuildInParallel(const std::vector<TableStep>& steps, const std::function<void()>& here,
+                                   bool bShowStep) {
     struct Worker {
         std::unique_ptr<CxSQL> sql;
         std::unique_ptr<CRepBaseData> data;
@@ -287,7 +288,8 @@ void CRepBaseData::BuildInParallel(const std::vector<TableStep>& steps, const st
         w.data->m_nNewClientMode = m_nNewClientMode;
         w.data->m_cache.SetObserver(nullptr);
     }
-    ShowStep(Title(u"Подготовка таблиц отчета", u"msgPrepareTables"), CString());
+    if (bShowStep)
+        ShowStep(Title(u"Подготовка таблиц отчета", u"msgPrepareTables"), CString());
     std::atomic<size_t> running{steps.size()};
     std::vector<std::thread> threads;
     threads.reserve(steps.size());
@@ -501,15 +503,20 @@ CString CRepBaseData::GetCompactTable() {
 CString CRepBaseData::GetClientsTable() {
     const CString name = u"_cache_clidata";
     const CString title = Title(u"Расчитывается таблица клиентов", u"msgClientsTable");
-    // The keys come with the table: each made afterwards copied it again.
-    const CString indexes = u" (INDEX i1 (gROWID),UNIQUE INDEX i2 (nClientID),INDEX i3 (cGClientCode))";
+    // The keys come with the table: each made afterwards copied it again. The transactional engine,
+    // its rows held in the card's key (declared not null, so that key orders the rows): the
+    // reports find a card here for every row of theirs, and a look-up in MyISAM's one key cache took
+    // a fifth longer and kept two connections reading side by side waiting on each other.
+    const CString indexes =
+        u" (nClientID INT NOT NULL,INDEX i1 (gROWID),UNIQUE INDEX i2 (nClientID),INDEX i3 (cGClientCode))";
     Build(name, title, [&] {
         // The lines of the compact table's items, read from the register's own tables: filling the
         // compact table of every year first, two rows a line under a lock that held every other
         // builder's stamp look-up, was most of the clients table's time.
         const CString items = CompactItems();
         // Every line finds its statement's date and its item in copies held in memory, a hash
-        // look-up each, not in the register's rows: they were most of the pass over every line.
+        // look-up each, not in the register's rows: they were most of the pass over every line. The
+        // card's first statement is found there too.
         CxResult count = m_cache.ExecThrow(u"SELECT COUNT(*) FROM " + Reports());
         const bool bCopies = count.FetchRow(0) && count.LFieldValue(LONG{0}) <= s_nMaxPeriodCopies;
         CString statements = Reports(), lineItems = items;
@@ -517,7 +524,7 @@ CString CRepBaseData::GetClientsTable() {
             ExecCacheSQL(u"DROP TEMPORARY TABLE IF EXISTS _tmp_clistatements,_tmp_cliitems");
             ExecCacheSQL(
                 u"CREATE TEMPORARY TABLE _tmp_clistatements (PRIMARY KEY (ROWID)) ENGINE=MEMORY SELECT "
-                u"ROWID,dDate FROM " +
+                u"ROWID,dDate,nWorkplace,nWorker1 FROM " +
                 Reports());
             ExecCacheSQL(u"CREATE TEMPORARY TABLE _tmp_cliitems (PRIMARY KEY (ROWID)) ENGINE=MEMORY SELECT "
                          u"ROWID FROM " +
@@ -535,7 +542,7 @@ CString CRepBaseData::GetClientsTable() {
         // not promised by the server; one ranking, where a comparison with the card before and a
         // running sum of it sorted the cards twice.
         ExecCacheSQL(u"CREATE TABLE " + name + indexes +
-                     u" ENGINE=MyISAM SELECT CAST(DENSE_RANK() OVER (ORDER BY "
+                     u" ENGINE=InnoDB SELECT CAST(DENSE_RANK() OVER (ORDER BY "
                      u"cGClientCode,nBirthYear,nSex,IF(cGClientCode "
                      u"IS NULL OR nBirthYear IS NULL OR nSex IS NULL,nClientID,0)) AS SIGNED) AS gROWID,t0.* "
                      u"FROM (SELECT "
@@ -547,7 +554,7 @@ CString CRepBaseData::GetClientsTable() {
                      u"dv.nClientID,MIN(TO_DAYS(r.dDate)*10000000000+r.ROWID) AS nFirst FROM " +
                      Visits() + u" AS dv STRAIGHT_JOIN " + statements +
                      u" AS r ON r.ROWID=dv.nReportID STRAIGHT_JOIN " + lineItems +
-                     u" AS i ON i.ROWID=dv.nItem GROUP BY dv.nClientID) AS f STRAIGHT_JOIN " + Reports() +
+                     u" AS i ON i.ROWID=dv.nItem GROUP BY dv.nClientID) AS f STRAIGHT_JOIN " + statements +
                      u" AS dr ON dr.ROWID=f.nFirst MOD 10000000000 STRAIGHT_JOIN " + Clients() +
                      u" AS cd ON cd.ROWID=f.nClientID WHERE NOT cd.bIsFolder) AS t0");
         if (bCopies)
@@ -558,7 +565,7 @@ CString CRepBaseData::GetClientsTable() {
     const CString nameUA = name + u"ua";
     return Build(nameUA, title, [&] {
         ExecCacheSQL(u"create table " + nameUA + indexes +
-                     u" ENGINE=MyISAM SELECT t0.gROWID,t0.nBirthYear,t0.nSex,t0.cGClientCode,t0.cOClientCode,"
+                     u" ENGINE=InnoDB SELECT t0.gROWID,t0.nBirthYear,t0.nSex,t0.cGClientCode,t0.cOClientCode,"
                      u"t0.nClientID,t0.nFirstWorkplace,t0.nFirstWorker1,t1.dFirstDate,t0.nRegionDataID,"
                      u"t0.bSecondary,t0.bPDI FROM " +
                      name + u" AS t0 JOIN (select min(dFirstDate) AS dFirstDate,gROWID FROM " + name +

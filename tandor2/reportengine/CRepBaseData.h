@@ -114,8 +114,10 @@ public:
     // runs on a data object of the same period and new-client mode; the first failure is thrown
     // once all have ended. Without a second connection the steps run here, one after another.
     // The run's own work given as here goes on meanwhile on this object's connection and thread.
+    // Steps that only read show no step of their own (bShowStep false).
     using TableStep = std::function<void(CRepBaseData&)>;
-    void BuildInParallel(const std::vector<TableStep>& steps, const std::function<void()>& here = {});
+    void BuildInParallel(const std::vector<TableStep>& steps, const std::function<void()>& here = {},
+                         bool bShowStep = true);
     // The period's base table and the further tables given (the fields' sum and client tables)
     // side by side; with the dynamic client table asked for, its state tables beside them.
     void PrepareBaseAndClients(const ReportTableSteps& more = {});

@@ -474,11 +474,20 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
                     select.Select(term + u" AS " + keyColumns.back());
                 }
             }
-        CString statement = select.Build(base);
+        // Rows of one client each, in no order that matters: the clients in two halves, each half's
+        // rows read on a connection of its own side by side. The statement's time is the look-ups of
+        // every base row's card, sums and service point, which one connection makes one by one.
+        const bool bHalves = !bPieces && detail.empty() && J == 0 && groupTerms.size() == 1 &&
+                             groupTerms.front() == base + u".nClientID";
         // A client's base rows sorted together and summed in order: grouped in a temporary table, each
         // row rewrote its client's sums there, a third of a year's statement.
-        if (!groupTerms.empty() && statement.Find(u"SELECT ") == 0)
-            statement = u"SELECT SQL_BIG_RESULT " + statement.Mid(7);
+        const auto build = [&](LPCTSTR pszAlsoWhere) {
+            CString text = select.Build(base, pszAlsoWhere);
+            if (!groupTerms.empty() && text.Find(u"SELECT ") == 0)
+                text = u"SELECT SQL_BIG_RESULT " + text.Mid(7);
+            return text;
+        };
+        const CString statement = build(nullptr);
 
         if (!detail.empty() && p == 0) {
             CString cells;
@@ -590,7 +599,17 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
             }
             return nRows;
         };
-        if (!bPieces) {
+        if (bHalves) {
+            CxResult other;
+            data.BuildInParallel(
+                {[&](CRepBaseData& d) { other = d.QueryThrow(build(base + u".nClientID%2<>0")); }},
+                [&] {
+                    CxResult result = data.QueryStreamedThrow(build(base + u".nClientID%2=0"));
+                    readAll(result);
+                },
+                false);
+            readAll(other);
+        } else if (!bPieces) {
             CxResult result = data.QueryStreamedThrow(statement);
             readAll(result);
         } else {

@@ -88,6 +88,18 @@ TEST(CSimpleSelectBuild, GoldenTexts) {
     }
 }
 
+TEST(CSimpleSelectBuild, AnExtraConditionJoinsTheWhereOfThatTextOnly) {
+    CSimpleSelect select;
+    select.Select(u"a");
+    select.Group(u"g");
+    EXPECT_EQ(select.Build(u"t", u"x=1"), CString(u"SELECT a FROM t  WHERE (x=1) GROUP BY g"));
+    select.Where(u"y=2");
+    EXPECT_EQ(select.Build(u"t", u"x=1"), CString(u"SELECT a FROM t  WHERE (y=2) AND (x=1) GROUP BY g"));
+    EXPECT_EQ(select.Build(u"t"), CString(u"SELECT a FROM t  WHERE (y=2) GROUP BY g"));
+    for (LPCTSTR none : {static_cast<LPCTSTR>(nullptr), u""})
+        EXPECT_EQ(select.Build(u"t", none), select.Build(u"t"));
+}
+
 TEST(CSimpleSelectBuild, ClearMakesItNew) {
     CSimpleSelect select;
     kGolden[3].fill(select);

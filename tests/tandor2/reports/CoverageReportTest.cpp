@@ -340,6 +340,21 @@ TEST_F(CoverageReportTest, ReadingInPiecesGivesTheFiguresOfOneStatement) {
     }
 }
 
+// Grouped by client alone, the clients are read in two halves side by side: the figures are those
+// of one statement, every client once.
+TEST_F(CoverageReportTest, ReadingTheClientsInHalvesGivesTheFiguresOfOneStatement) {
+    Quarter();
+    SetList(report.preset.SumRows, {kSex, -1, kAgeGroup});
+    SetList(report.preset.SumCols2,
+            {kClients, kUniqueClients, kContacts, kSyringeClients, kSyringes, kCondoms});
+    const CString halves = Build();
+    EXPECT_EQ(Total(halves), (std::vector<std::string>{"4", "3", "6", "4", "22", "3"}));
+    EXPECT_EQ(report.m_nRowsRead, 4);
+    report.m_nPieceRows = 100; // one statement in one piece
+    EXPECT_EQ(Build(), halves);
+    EXPECT_EQ(report.m_nRowsRead, 4);
+}
+
 TEST_F(CoverageReportTest, PeriodsByMonthCountTheirOwnClients) {
     Quarter();
     SetList(report.preset.SumRows, {kSyringes});
