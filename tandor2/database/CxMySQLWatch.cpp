@@ -117,6 +117,15 @@ void CxMySQLWatch::Start(CxMySQL* pSQL) {
     ArmLocked();
 }
 
+void CxMySQLWatch::Forget(const CxMySQL* pSQL) {
+    CCriticalSectionXLock hold(m_lock);
+    if (pSQL == nullptr || m_pSQL != pSQL)
+        return;
+    m_pSQL = nullptr;
+    m_nPoll = 0;
+    ArmLocked();
+}
+
 void CxMySQLWatch::AddTable(LPCTSTR pszTable) {
     const std::u16string name = Upper(pszTable != nullptr ? pszTable : u"");
     CCriticalSectionXLock hold(m_lock);

@@ -35,9 +35,12 @@ public:
     // The program's one watch, made on first use and kept to the end of the process.
     static CxMySQLWatch& Process();
 
-    // The first connection given runs the watch's statements for the life of the watch; it must be
-    // used by the user-interface thread only. Later calls change nothing.
+    // The first connection given runs the watch's statements for as long as it lives; it must be
+    // used by the user-interface thread only. Later calls change nothing while it does.
     void Start(CxMySQL* pSQL);
+    // The connection is going: the watch runs no statement on it any more (it polls nothing, and
+    // marks are only announced here).
+    void Forget(const CxMySQL* pSQL);
     void AddTable(LPCTSTR pszTable);
     // 0 adds a suspension, anything else removes one; returns the flag. While suspended nothing is
     // polled or written, and marks are kept.

@@ -353,6 +353,25 @@ TEST_F(WatchTest, AnIdleWatchWakesOnlyForItsPoll) {
     EXPECT_EQ(MessagesOver(CxMySQLWatch::kPollTicks * tick), 1);
 }
 
+// The program's watch outlives every connection: one that goes is forgotten, so a tick after it
+// runs nothing on it, and the next connection started takes its place.
+TEST_F(WatchTest, TheProgramsWatchForgetsAConnectionThatGoes) {
+    CxMySQLWatch& watch = CxMySQLWatch::Process();
+    if (watch.GetConnection() != nullptr)
+        GTEST_SKIP() << "a connection of this process still runs the program's watch";
+    std::unique_ptr<CxMySQL> first = Connect();
+    ASSERT_EQ(first->StartWatch(), 1);
+    EXPECT_EQ(watch.GetConnection(), first.get());
+    first.reset();
+    EXPECT_EQ(watch.GetConnection(), nullptr);
+    Ticks(watch, CxMySQLWatch::kPollTicks);
+    std::unique_ptr<CxMySQL> second = Connect();
+    second->StartWatch();
+    EXPECT_EQ(watch.GetConnection(), second.get());
+    second.reset();
+    EXPECT_EQ(watch.GetConnection(), nullptr);
+}
+
 TEST_F(WatchTest, TheFirstChangeOfATableWithoutACounterIsHeard) {
     Listener listener{u"towns", u"dir"};
     StartBoth();
