@@ -271,11 +271,14 @@ void CxMDIFrameWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
 }
 
 void CxMDIFrameWnd::OnTimer(UINT_PTR nIDEvent) {
-    if (nIDEvent != kStatusTextTimer || m_sPendingStatus.IsEmpty()) {
+    if (nIDEvent != kStatusTextTimer) {
         CMDIFrameWnd::OnTimer(nIDEvent);
         return;
     }
+    // Killed first: with an empty text (or no bar) it would tick on for nothing.
     KillTimer(kStatusTextTimer);
+    if (m_sPendingStatus.IsEmpty())
+        return;
     // The status bar is the child with its id; without one the text stays pending.
     CWnd* child = GetDlgItem(static_cast<int>(kStatusTextTimer));
     auto* bar =

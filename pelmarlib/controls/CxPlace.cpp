@@ -154,6 +154,8 @@ CxPlace* CxPlace::RegisterMousePopWindow(CWnd* pWnd, UINT nPoppedID, UINT nResti
     r.nPoppedID = nPoppedID;
     r.nRestingID = nRestingID;
     m_popWindows.Add(r);
+    if (m_hWnd != nullptr)
+        SetTimer(kPlaceFocusTimer, 50);
     return this;
 }
 
@@ -172,6 +174,11 @@ void CxPlace::OnSize(UINT nType, int cx, int cy) {
 
 void CxPlace::OnTimer(UINT_PTR nIDEvent) {
     if (nIDEvent == kPlaceFocusTimer) {
+        // Only pop windows follow the focus and the mouse: a placeholder without them keeps no timer.
+        if (m_popWindows.GetSize() == 0) {
+            KillTimer(kPlaceFocusTimer);
+            return;
+        }
         const HWND hFocus = ::GetFocus();
         if (hFocus != m_hFocus) {
             SetTimer(kPlaceAnimationTimer, 2);
@@ -267,5 +274,6 @@ void CxPlace::AnimationPass() {
         }
         m_hPopped = hTarget;
     }
-    SetTimer(kPlaceAnimationTimer, bChanged ? 2 : 100);
+    if (bChanged || m_popWindows.GetSize() != 0)
+        SetTimer(kPlaceAnimationTimer, bChanged ? 2 : 100);
 }

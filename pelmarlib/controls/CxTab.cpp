@@ -126,6 +126,7 @@ CxTab::CxTab() {
 }
 
 CxTab::~CxTab() {
+    RemoveModifiedListener(this);
     m_tabs.RemoveAll();
     m_dynMenu.UnregisterDynMenuItems();
 }
@@ -159,6 +160,8 @@ BOOL CxTab::Create(CWnd* pParent, CRect rect, UINT nID, DWORD dwStyle) {
     if (g_pThisAPP != nullptr)
         SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(g_pThisAPP->GetFont(0)->GetSafeHandle()), TRUE);
     SetTimer(kTabStateTimer, 300, nullptr);
+    m_bStateTimer = 1;
+    AddModifiedListener(this);
     m_bReloadPosted = 0;
     CClientDC dc(this);
     CRect rc;
@@ -199,6 +202,7 @@ LRESULT CxTab::OnRecreateWindow(WPARAM, LPARAM) {
 }
 
 void CxTab::OnDestroy() {
+    RemoveModifiedListener(this);
     if (m_bCreated != 0)
         StoreState();
     CTabCtrl::OnDestroy();
@@ -328,6 +332,7 @@ int CxTab::InsertRecord(int nIndex, TAB_WINDOWS* pTab) {
         AfxThrowInvalidArgException();
     }
     m_tabs.InsertAt(nIndex, pTab);
+    OnAnyModifiedChanged(); // its page may come modified
     // The current tab keeps its page when a tab is put before it.
     if (m_nCurrent >= nIndex)
         ++m_nCurrent;
@@ -514,6 +519,7 @@ CCoWnd* CxTab::CreateTabObject(int nIndex) {
                 g_pThisAPP != nullptr ? g_pThisAPP->GetCoWnd(pTab->m_pWnd) : CoWndOf(pTab->m_pWnd);
             if (pTab->m_pCoWnd != nullptr)
                 pTab->m_pCoWnd->SetCoParent(this);
+            OnAnyModifiedChanged();
         }
     }
     return pTab->m_pCoWnd;
@@ -685,8 +691,18 @@ void CxTab::OnTimer(UINT_PTR nIDEvent) {
     CTabCtrl::OnTimer(nIDEvent);
 }
 
+void CxTab::OnAnyModifiedChanged() {
+    // One look 100 ms after a change, as the poll every 100 ms would have looked: an idle bar keeps no
+    // timer.
+    if (m_bStateTimer == 0 && HasWindow()) {
+        SetTimer(kTabStateTimer, 100, nullptr);
+        m_bStateTimer = 1;
+    }
+}
+
 void CxTab::OnStateTick() {
     KillTimer(kTabStateTimer);
+    m_bStateTimer = 0;
     bool bChanged = false;
     for (int i = 0; i < GetItemCount(); ++i) {
         TAB_WINDOWS* pTab = m_tabs[i];
@@ -700,7 +716,6 @@ void CxTab::OnStateTick() {
     }
     if (bChanged)
         PostReloadData();
-    SetTimer(kTabStateTimer, 100, nullptr);
 }
 
 void CxTab::OnHoverTick() {

@@ -271,6 +271,7 @@ private:
     void DrawStrip(HDC hDC, int nCurrent);
     void OnHoverTick();
     void OnStateTick();
+    void OnAnyModifiedChanged() override;
     void CloseCurrentTab();
     void UpdateMenuStates(CMenu* pMenu);
 
@@ -280,6 +281,8 @@ private:
     int m_nWidestStrip = 0;
     int m_bCreated = 0;
     int m_bReloadPosted = 0;
+    // The modified marks' timer is armed (after a change of any co-window's flag).
+    int m_bStateTimer = 0;
     DWORD m_dwStyle = 0;
     int m_bRegionsDirty = 1;
     CRect m_rcLastHot;

@@ -15,6 +15,12 @@ namespace {
 
 // Every co-window whose destructor has not run. Routing entries and registrations may name a
 // co-window that died first; they are only followed while it lives.
+// What shows the co-windows' modified flags, told of each change (user-interface thread).
+std::vector<CCoWnd*>& ModifiedListeners() {
+    static std::vector<CCoWnd*> listeners;
+    return listeners;
+}
+
 std::unordered_set<const CCoWnd*>& LiveCoWnds() {
     // Never destroyed: static co-windows may die after it would have been.
     static auto* live = new std::unordered_set<const CCoWnd*>;
@@ -63,6 +69,17 @@ struct StateTreeInstaller {
 
 } // namespace
 
+void CCoWnd::AddModifiedListener(CCoWnd* pListener) {
+    std::vector<CCoWnd*>& listeners = ModifiedListeners();
+    if (std::find(listeners.begin(), listeners.end(), pListener) == listeners.end())
+        listeners.push_back(pListener);
+}
+
+void CCoWnd::RemoveModifiedListener(CCoWnd* pListener) {
+    std::vector<CCoWnd*>& listeners = ModifiedListeners();
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), pListener), listeners.end());
+}
+
 COLORREF CCoWnd::GetColor(DWORD nColorID) const {
     return m_pDrawer != nullptr ? m_pDrawer->GetColor(nColorID) : PlainThemeColor(nColorID);
 }
@@ -89,6 +106,7 @@ CCoWnd::CCoWnd() {
 }
 
 CCoWnd::~CCoWnd() {
+    RemoveModifiedListener(this);
     m_commandProcessors.erase(kAnyCommand);
     if (g_pThisAPP != nullptr) {
         // Another co-window may have taken the window over since.
@@ -318,6 +336,12 @@ int CCoWnd::SetModify(int bModified, CCoWnd* pSource) {
         return bModified;
     }
     m_bModified = bModified;
+    // A copy: a listener may go while it is told.
+    const std::vector<CCoWnd*> listeners = ModifiedListeners();
+    for (CCoWnd* pListener : listeners) {
+        if (IsLiveCoWnd(pListener))
+            pListener->OnAnyModifiedChanged();
+    }
     if (!IsControl())
         UpdateWindowTitle();
     OnModify(m_bModified, 1);

@@ -209,6 +209,11 @@ public:
 
     // Whether the co-window object still lives (its destructor has not run).
     static bool IsLiveCoWnd(const CCoWnd* pCoWnd);
+    // What shows the modified flags (a tab bar's marks) hears of each change of any co-window's
+    // flag through OnAnyModifiedChanged, instead of polling them. User-interface thread.
+    static void AddModifiedListener(CCoWnd* pListener);
+    static void RemoveModifiedListener(CCoWnd* pListener);
+    virtual void OnAnyModifiedChanged() {}
 
     // The processor registered for the id (kAnyCommand: for all commands), or null.
     CCoWnd* GetCommandProcessor(UINT nID) const;

@@ -198,7 +198,6 @@ BOOL CPPToolTip::Create(CWnd* pParentWnd, BOOL bBalloon) {
     SetDefaultSizes(bBalloon);
     m_drawer.SetCallbackRepaint(m_hWnd, UDM_TOOLTIP_REPAINT);
     m_dwTimeAnimation = 100;
-    ::SetTimer(m_hWnd, kTimerAnimation, m_dwTimeAnimation, nullptr);
     return TRUE;
 }
 
@@ -475,12 +474,8 @@ void CPPToolTip::SetDelayTime(DWORD dwKind, DWORD dwMs) {
         break;
     case PPTOOLTIP_TIME_ANIMATION:
         m_dwTimeAnimation = dwMs;
-        if (m_hWnd != nullptr) {
-            ::KillTimer(m_hWnd, kTimerAnimation);
-            if (dwMs != 0) {
-                ::SetTimer(m_hWnd, kTimerAnimation, dwMs, nullptr);
-            }
-        }
+        m_bAnimating = false; // restarted with the new period
+        SyncAnimationTimer();
         break;
     default:
         break;
@@ -627,12 +622,27 @@ void CPPToolTip::KillTimers(bool bAnimationToo) {
     }
 }
 
+void CPPToolTip::SyncAnimationTimer() {
+    if (m_hWnd == nullptr) {
+        return;
+    }
+    // Frames change only on a shown tip: a hidden one keeps no timer that would wake the program.
+    const bool bWant = m_dwTimeAnimation != 0 && m_nState == PPTOOLTIP_STATE_SHOWING;
+    if (bWant && !m_bAnimating) {
+        ::SetTimer(m_hWnd, kTimerAnimation, m_dwTimeAnimation, nullptr);
+    } else if (!bWant) {
+        ::KillTimer(m_hWnd, kTimerAnimation);
+    }
+    m_bAnimating = bWant;
+}
+
 void CPPToolTip::Pop() {
     m_nState = PPTOOLTIP_STATE_HIDDEN;
     m_nShownType = PPTOOLTIP_TOOL;
     m_nNextType = PPTOOLTIP_TOOL;
     m_bNextPending = false;
     KillTimers();
+    SyncAnimationTimer();
     if (m_bHelpWatched) {
         m_bHelpWatched = false;
         UnwatchHelpTip(this);
@@ -708,6 +718,7 @@ void CPPToolTip::OnShowTimer() {
         ::SetTimer(m_hWnd, kTimerFadeIn, m_dwTimeFadeIn, nullptr);
     } else {
         m_nState = PPTOOLTIP_STATE_SHOWING;
+        SyncAnimationTimer();
         SetAutoPopTimer();
     }
 }
@@ -723,6 +734,7 @@ void CPPToolTip::OnHideTimer() {
         return;
     }
     m_nState = PPTOOLTIP_STATE_DISAPPEARING;
+    SyncAnimationTimer();
     if (m_dwTimeFadeOut != 0) {
         ::SetTimer(m_hWnd, kTimerFadeOut, m_dwTimeFadeOut, nullptr);
     } else {
@@ -738,6 +750,7 @@ void CPPToolTip::OnFadeInStep() {
         m_nCurTransparency = m_tiDisplayed.nTransparency;
         ::KillTimer(m_hWnd, kTimerFadeIn);
         m_nState = PPTOOLTIP_STATE_SHOWING;
+        SyncAnimationTimer();
         SetAutoPopTimer();
     }
     RedrawTooltip(m_nCurTransparency);

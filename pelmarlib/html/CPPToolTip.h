@@ -236,6 +236,8 @@ private:
     static HWND Key(CWnd* pWnd) { return pWnd != nullptr ? pWnd->GetSafeHwnd() : nullptr; }
     void Pop();
     void KillTimers(bool bAnimationToo = false);
+    // The animation timer runs while the tip is shown, and only then.
+    void SyncAnimationTimer();
     void SetNewTooltip(HWND hWnd, const PPTOOLTIP_INFO& ti, BOOL bDelayed, int nType);
     void SetAutoPopTimer();
     void OnShowTimer();
@@ -292,6 +294,7 @@ private:
     DWORD m_dwTimeFadeIn = 2;
     DWORD m_dwTimeFadeOut = 2;
     DWORD m_dwTimeAnimation = 100;
+    bool m_bAnimating = false;
 
     HBRUSH m_hBorderBrush = nullptr;
     int m_nBorderWidth = 0;

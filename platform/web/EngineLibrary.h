@@ -11,7 +11,7 @@ namespace platform::web {
 // What the library offers libplatform. Both are built together; the version guards against a
 // library left from another build.
 struct EngineLibrary {
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     int version;
     std::unique_ptr<Engine> (*create)(HWND host, EngineEvents events);
     // Deletes every view and the profile; engines that live on show nothing and make no new loads.
@@ -20,6 +20,7 @@ struct EngineLibrary {
     int (*printPagesToPdf)(Engine& engine, const std::vector<std::u16string>& pages, const char* path);
     bool (*clickElement)(Engine& engine, const char* elementId);
     bool (*sendKey)(Engine& engine, int vk, bool ctrl);
+    bool (*movePointer)(Engine& engine, POINT client);
     bool (*isShown)(Engine& engine, int* pVisiblePixels);
     int (*countPixels)(Engine& engine, COLORREF color);
 };

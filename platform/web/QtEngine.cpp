@@ -9,6 +9,7 @@
 
 #include "platform/win/WinApi.h"
 #include "platform/win/dialogs/PrintSetupQt.h"
+#include "platform/win/input/InputInternal.h"
 #include "platform/win/msg/EventLoop.h"
 #include "platform/win/msg/ThreadQueue.h"
 #include "platform/win/test/TestDriver.h"
@@ -17,6 +18,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPageSetupDialog>
@@ -503,6 +505,28 @@ public:
         return true;
     }
 
+    // The page's widget takes the pointer's moves from the layer; where the pointer is still counts
+    // for the layer's windows that ask (a hover tracked by GetCursorPos ends over the page).
+    void NotePointer(QPoint global) {
+        if (Ended() || !IsWindow(m_host))
+            return;
+        const QPoint inView = m_view->mapFromGlobal(global);
+        POINT pt{inView.x(), inView.y()};
+        ClientToScreen(m_host, &pt);
+        platform::wnd::SetCursorPosition(pt);
+    }
+
+    bool MovePointer(POINT client) {
+        if (Ended())
+            return false;
+        QWidget* target = m_view->focusProxy() != nullptr ? m_view->focusProxy() : m_view.data();
+        const QPointF local = target->mapFrom(m_view.data(), QPoint(client.x, client.y));
+        QMouseEvent move(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        return true;
+    }
+
     void OnLinkClicked(const std::u16string& href) {
         // Not inside Qt's console callback: the view's handlers may pump and open windows.
         PostToHost([this, href] {
@@ -616,6 +640,10 @@ private:
 };
 
 bool KeyRelay::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        m_engine->NotePointer(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        return false;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -695,6 +723,11 @@ bool SendKey(Engine& engine, int vk, bool ctrl) {
     return qt != nullptr && qt->SendKey(vk, ctrl);
 }
 
+bool MovePointer(Engine& engine, POINT client) {
+    QtEngine* qt = AsQt(engine);
+    return qt != nullptr && qt->MovePointer(client);
+}
+
 bool IsShown(Engine& engine, int* pVisiblePixels) {
     QtEngine* qt = AsQt(engine);
     return qt != nullptr && qt->IsShown(pVisiblePixels);
@@ -737,6 +770,7 @@ const EngineLibrary kLibrary = {.version = EngineLibrary::kVersion,
                                 .printPagesToPdf = &PrintPagesToPdf,
                                 .clickElement = &ClickElement,
                                 .sendKey = &SendKey,
+                                .movePointer = &MovePointer,
                                 .isShown = &IsShown,
                                 .countPixels = &CountPixels};
 

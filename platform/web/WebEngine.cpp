@@ -121,6 +121,11 @@ bool SendEngineKey(Engine& engine, int vk, bool ctrl) {
     return library != nullptr && library->sendKey(engine, vk, ctrl);
 }
 
+bool MoveEnginePointer(Engine& engine, POINT client) {
+    const EngineLibrary* library = LoadedLibrary();
+    return library != nullptr && library->movePointer(engine, client);
+}
+
 bool IsEngineShown(Engine& engine, int* pVisiblePixels) {
     const EngineLibrary* library = LoadedLibrary();
     return library != nullptr && library->isShown(engine, pVisiblePixels);

@@ -68,6 +68,8 @@ int PrintEnginePagesToPdf(Engine& engine, const std::vector<std::u16string>& pag
 bool ClickEngineElement(Engine& engine, const char* elementId);
 // A key pressed and released inside the page (F4, F5, Tab or a letter), with Ctrl held or not.
 bool SendEngineKey(Engine& engine, int vk, bool ctrl);
+// The pointer moved inside the page to a point of the host's client area.
+bool MoveEnginePointer(Engine& engine, POINT client);
 // Whether the engine's view is on the screen, and how much of the host it shows (pixels).
 bool IsEngineShown(Engine& engine, int* pVisiblePixels = nullptr);
 

@@ -903,6 +903,9 @@ CxMySQL::CxMySQL() {
 }
 
 CxMySQL::~CxMySQL() {
+    // The program's watch outlives every connection, and its timer may still fire.
+    if (m_pWatch == nullptr)
+        CxMySQLWatch::Process().Forget(this);
     Close();
 }
 

@@ -5,6 +5,7 @@
 #include "pelmarlib/app/PelmarApp.h"
 #include "platform/win/msg/Timers.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -28,7 +29,7 @@ void CALLBACK WatchTimerProc(HWND, UINT, UINT_PTR nID, DWORD) {
             pWatch = it->second;
     }
     if (pWatch != nullptr)
-        pWatch->Tick();
+        pWatch->OnTimer();
 }
 
 std::u16string Upper(std::u16string name) {
@@ -54,10 +55,7 @@ void Announce(const std::vector<std::u16string>& tables) {
 
 } // namespace
 
-CxMySQLWatch::CxMySQLWatch() : m_generation(NextGeneration()) {
-    CCriticalSectionXLock hold(m_lock);
-    SetTimerLocked();
-}
+CxMySQLWatch::CxMySQLWatch() : m_generation(NextGeneration()) {}
 
 CxMySQLWatch::~CxMySQLWatch() {
     CCriticalSectionXLock hold(m_lock);
@@ -70,12 +68,31 @@ CxMySQLWatch& CxMySQLWatch::Process() {
     return *s_pWatch;
 }
 
-void CxMySQLWatch::SetTimerLocked() {
-    m_nTimer = ::SetTimer(nullptr, 0, kTickMs, &WatchTimerProc);
-    if (m_nTimer != 0) {
-        std::lock_guard<std::mutex> hold(TimerLock());
-        Timers()[m_nTimer] = this;
-    }
+void CxMySQLWatch::ArmLocked() {
+    // While marks wait the timer ticks every kTickMs; otherwise one firing stands for all the ticks
+    // to the next poll, and with nothing to poll (before Start, or suspended) there is no timer.
+    CreditIdleLocked();
+    const int nWant = m_nSuspended != 0 ? 0 : m_nWrite.load() > 0 ? 1 : m_nPoll;
+    if (nWant == m_nTimerTicks && nWant <= 1)
+        return;
+    KillTimerLocked();
+    if (nWant == 0)
+        return;
+    m_nTimer = ::SetTimer(nullptr, 0, kTickMs * static_cast<UINT>(nWant), &WatchTimerProc);
+    if (m_nTimer == 0)
+        return;
+    m_nTimerTicks = nWant;
+    m_nArmedAt = ::GetTickCount();
+    std::lock_guard<std::mutex> hold(TimerLock());
+    Timers()[m_nTimer] = this;
+}
+
+void CxMySQLWatch::CreditIdleLocked() {
+    if (m_nTimerTicks <= 1)
+        return;
+    const DWORD elapsed = ::GetTickCount() - m_nArmedAt;
+    m_nPoll -= std::min(m_nTimerTicks - 1, static_cast<int>(std::min<DWORD>(elapsed / kTickMs, kPollTicks)));
+    m_nArmedAt += elapsed / kTickMs * kTickMs;
 }
 
 void CxMySQLWatch::KillTimerLocked() {
@@ -87,6 +104,7 @@ void CxMySQLWatch::KillTimerLocked() {
     }
     ::KillTimer(nullptr, m_nTimer);
     m_nTimer = 0;
+    m_nTimerTicks = 0;
 }
 
 void CxMySQLWatch::Start(CxMySQL* pSQL) {
@@ -96,6 +114,16 @@ void CxMySQLWatch::Start(CxMySQL* pSQL) {
     m_pSQL = pSQL;
     m_nWrite = kWriteTicks;
     m_nPoll = kPollTicks;
+    ArmLocked();
+}
+
+void CxMySQLWatch::Forget(const CxMySQL* pSQL) {
+    CCriticalSectionXLock hold(m_lock);
+    if (pSQL == nullptr || m_pSQL != pSQL)
+        return;
+    m_pSQL = nullptr;
+    m_nPoll = 0;
+    ArmLocked();
 }
 
 void CxMySQLWatch::AddTable(LPCTSTR pszTable) {
@@ -115,6 +143,7 @@ int CxMySQLWatch::SetEnabled(int bEnable) {
         ++m_nSuspended;
     else if (m_nSuspended > 0)
         --m_nSuspended;
+    ArmLocked();
     return bEnable;
 }
 
@@ -140,22 +169,38 @@ void CxMySQLWatch::MarkLocked(std::u16string_view table) {
     if (m_pending.find(table) == m_pending.end())
         m_pending.emplace(table);
     m_nWrite = kWriteTicks;
+    ArmLocked();
 }
 
 void CxMySQLWatch::Tick() {
+    RunTick(false);
+}
+
+void CxMySQLWatch::OnTimer() {
+    RunTick(true);
+}
+
+void CxMySQLWatch::RunTick(bool bTimer) {
+    // A busy lock is a connection marking tables on another thread: its mark sets the timer going.
     if (!m_lock.TryEnterCriticalSection())
         return;
     if (m_nSuspended != 0) {
         m_lock.Unlock();
         return;
     }
+    int nTicks = 1;
+    if (bTimer && m_nTimerTicks > 1) {
+        nTicks = m_nTimerTicks;
+        m_nTimerTicks = 1; // its ticks are counted here, not credited again
+    }
+    CreditIdleLocked();
     KillTimerLocked();
     std::vector<std::u16string> notify;
 
     // Inside a transaction of the watch's connection a poll would read an old snapshot and a write
     // would join the transaction (and go with its rollback): both wait for its end.
     const bool canRun = m_pSQL == nullptr || m_pSQL->IsUpdateEnabled();
-    if (m_nPoll > 0 && --m_nPoll == 0 && m_pSQL != nullptr) {
+    if (m_nPoll > 0 && (m_nPoll = std::max(0, m_nPoll - nTicks)) == 0 && m_pSQL != nullptr) {
         if (canRun) {
             Poll(notify);
             m_nPoll = kPollTicks;
@@ -177,7 +222,7 @@ void CxMySQLWatch::Tick() {
         Write(tables, notify);
     }
 
-    SetTimerLocked();
+    ArmLocked();
     m_lock.Unlock();
     // Outside the lock and the busy flag: what the receivers change is marked as usual.
     Announce(notify);

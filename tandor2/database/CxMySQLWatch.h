@@ -2,7 +2,8 @@
 // The change watch: tells every workstation which tables changed. Connections mark the tables their
 // statements change; a 10 ms thread timer on the user-interface thread raises the tables' counters
 // in `watchdog` five ticks after the last mark and polls the counters every 200 ticks, announcing
-// each changed table on the notification bus as "SQL" with the table's upper-case name.
+// each changed table on the notification bus as "SQL" with the table's upper-case name. With no mark
+// waiting the timer fires once for the ticks to the next poll, so an idle program is not woken.
 
 #include "pelmarlib/core/CCriticalSectionX.h"
 #include "platform/base/Types.h"
@@ -25,7 +26,7 @@ public:
     static constexpr int kPollTicks = 200;
     static constexpr UINT kTickMs = 10;
 
-    // Starts the timer on the calling (user-interface) thread.
+    // Its timer runs on the user-interface thread once there is something to count down.
     CxMySQLWatch();
     ~CxMySQLWatch();
     CxMySQLWatch(const CxMySQLWatch&) = delete;
@@ -34,9 +35,12 @@ public:
     // The program's one watch, made on first use and kept to the end of the process.
     static CxMySQLWatch& Process();
 
-    // The first connection given runs the watch's statements for the life of the watch; it must be
-    // used by the user-interface thread only. Later calls change nothing.
+    // The first connection given runs the watch's statements for as long as it lives; it must be
+    // used by the user-interface thread only. Later calls change nothing while it does.
     void Start(CxMySQL* pSQL);
+    // The connection is going: the watch runs no statement on it any more (it polls nothing, and
+    // marks are only announced here).
+    void Forget(const CxMySQL* pSQL);
     void AddTable(LPCTSTR pszTable);
     // 0 adds a suspension, anything else removes one; returns the flag. While suspended nothing is
     // polled or written, and marks are kept.
@@ -56,14 +60,20 @@ public:
         return true;
     }
 
-    // One timer tick (the timer calls it; tests may too).
+    // One timer tick (tests call it).
     void Tick();
+    // The timer fired: one tick, or all the ticks to the poll that an idle timer stood for.
+    void OnTimer();
 
     CxMySQL* GetConnection() const { return m_pSQL; }
     bool IsWatched(const std::u16string& upperName) const;
 
 private:
-    void SetTimerLocked();
+    void RunTick(bool bTimer);
+    // Under the lock: sets the timer the state needs (see the head comment).
+    void ArmLocked();
+    // Under the lock: the ticks an idle timer has stood for so far count down the poll.
+    void CreditIdleLocked();
     // Under the lock: one more mark of the table (upper case).
     void MarkLocked(std::u16string_view table);
     void KillTimerLocked();
@@ -75,6 +85,9 @@ private:
     CCriticalSectionX m_lock;
     CxMySQL* m_pSQL = nullptr;
     UINT_PTR m_nTimer = 0;
+    // The ticks one firing of the timer stands for (0: no timer); when above 1, armed at m_nArmedAt.
+    int m_nTimerTicks = 0;
+    DWORD m_nArmedAt = 0;
     // Ticks to the write; a connection that marks a waiting table sets it without the lock.
     std::atomic<int> m_nWrite = 0;
     // Changes when the waiting tables are taken for a write; unique in the process, so a watch made

@@ -1,5 +1,6 @@
 #include "platform/win/test/TestDriver.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -111,6 +112,15 @@ int RunUntilIdle() {
 void AdvanceClock(ULONGLONG ms) {
     platform::AdvanceClock(ms);
     RunUntilIdle();
+}
+
+int MessagesOver(ULONGLONG ms, ULONGLONG step) {
+    int n = 0;
+    for (ULONGLONG done = 0; done < ms; done += step) {
+        platform::AdvanceClock(std::min(step, ms - done));
+        n += RunUntilIdle();
+    }
+    return n;
 }
 
 bool QuitPending(int* exitCode) {

@@ -41,6 +41,9 @@ bool DispatchOne();
 int RunUntilIdle();
 // Moves the manual clock on and runs until idle, so each timer that fell due fires once.
 void AdvanceClock(ULONGLONG ms);
+// Moves the manual clock on by `ms` in steps of `step`, running until idle after each, and returns
+// the number of messages dispatched: what an idle program is woken for meanwhile.
+int MessagesOver(ULONGLONG ms, ULONGLONG step = 10);
 // Whether a WM_QUIT waits in the queue, and its exit code.
 bool QuitPending(int* exitCode = nullptr);
 

@@ -224,6 +224,20 @@ TEST_F(CxPlaceTest, TheSizingWindowCoversThePlaceholder) {
     EXPECT_EQ(RectOf(panel), CRect(40, 50, 140, 110));
 }
 
+// Only pop windows follow the focus and the mouse: a placeholder that only hosts a sizing window
+// keeps no timer once its pass after a size is done.
+TEST_F(CxPlaceTest, APlaceholderWithoutPopWindowsKeepsNoTimer) {
+    using platform::test::MessagesOver;
+    MakePlace(CRect(20, 30, 220, 130));
+    CWnd& panel = Ctl(500, CRect(0, 0, 10, 10));
+    place.SetSizingWindow(&panel);
+    place.MoveWindow(40, 50, 100, 60);
+    MessagesOver(100);
+    panel.SetFocus();
+    EXPECT_EQ(MessagesOver(1000), 0);
+    EXPECT_EQ(RectOf(panel), CRect(40, 50, 140, 110));
+}
+
 TEST_F(CxPlaceTest, InsideWindowsFollowThePlaceholdersEnabledState) {
     CWnd& in1 = Ctl(101, CRect(30, 40, 80, 60));
     CWnd& in2 = Ctl(102, CRect(100, 40, 150, 60));

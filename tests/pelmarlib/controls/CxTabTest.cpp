@@ -471,6 +471,22 @@ TEST_F(CxTabTest, AModifiedPageGetsAStarAfterItsCaption) {
     EXPECT_EQ(tab->GetLayout()->m_items[0].sText, CString(u"Карта"));
 }
 
+// The marks are looked at once after each change of a modified flag: an idle bar keeps no timer.
+TEST_F(CxTabTest, AnIdleTabBarKeepsNoTimer) {
+    using platform::test::MessagesOver;
+    Make({u"Карта", u"Визиты"});
+    platform::test::AdvanceClock(300);
+    EXPECT_EQ(MessagesOver(1000), 0);
+    Page(0)->SetModify(1);
+    MessagesOver(100);
+    EXPECT_EQ(tab->GetLayout()->m_items[0].sText, CString(u"Карта*"));
+    EXPECT_EQ(MessagesOver(1000), 0);
+    Page(0)->SetModify(0);
+    MessagesOver(100);
+    EXPECT_EQ(tab->GetLayout()->m_items[0].sText, CString(u"Карта"));
+    EXPECT_EQ(MessagesOver(1000), 0);
+}
+
 TEST_F(CxTabTest, TheWindowTextIsTheCurrentCaption) {
     Make({u"Карта", u"Визиты"});
     tab->SetCurSel(1);

@@ -497,6 +497,36 @@ TEST_F(CPPToolTipTest, ToolTipTimingOnTheLayersClock) {
     EXPECT_EQ(m_tip.GetCurrentTransparency(), 30);
 }
 
+// The animation timer runs only while a tip is shown: a hidden tip, or one fading out, wakes nobody.
+TEST_F(CPPToolTipTest, OnlyAShownTipKeepsItsAnimationTimer) {
+    m_tip.AddTool(&m_child, u"Кнопка");
+    const POINT over = ClientCenter(m_child.m_hWnd);
+    EXPECT_EQ(platform::test::MessagesOver(1000), 0);
+
+    Move(over);
+    Wait(500);
+    FinishFades();
+    ASSERT_EQ(m_tip.GetState(), CPPToolTip::PPTOOLTIP_STATE_SHOWING);
+    EXPECT_EQ(platform::test::MessagesOver(1000), 10); // the animation timer at its 100 ms
+
+    Move(POINT{300, 250});
+    FinishFades();
+    ASSERT_FALSE(Visible());
+    EXPECT_EQ(platform::test::MessagesOver(1000), 0);
+
+    // A new period applies at the next showing; 0 stops the timer of a shown tip.
+    m_tip.SetDelayTime(PPTOOLTIP_TIME_ANIMATION, 50);
+    EXPECT_EQ(platform::test::MessagesOver(1000), 0);
+    Move(over);
+    Wait(500);
+    FinishFades();
+    ASSERT_EQ(m_tip.GetState(), CPPToolTip::PPTOOLTIP_STATE_SHOWING);
+    EXPECT_EQ(platform::test::MessagesOver(1000), 20);
+    m_tip.SetDelayTime(PPTOOLTIP_TIME_ANIMATION, 0);
+    EXPECT_EQ(platform::test::MessagesOver(1000), 0);
+    EXPECT_TRUE(Visible());
+}
+
 TEST_F(CPPToolTipTest, BehaviourFlagsInsideTheShownTool) {
     m_tip.SetDelayTime(PPTOOLTIP_TIME_FADEIN, 0);
     m_tip.SetDelayTime(PPTOOLTIP_TIME_FADEOUT, 0);

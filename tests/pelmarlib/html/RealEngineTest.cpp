@@ -143,6 +143,21 @@ TEST_F(RealEngineTest, FrameKeysPressedInThePageReachTheParent) {
     parent.DestroyWindow();
 }
 
+// The page's own widget takes the pointer's moves from the layer, and GetCursorPos still follows
+// them: a hover the layer's windows track (a tool bar's button) ends when the pointer goes into it.
+TEST_F(RealEngineTest, ThePointerInsideThePageIsWhereTheLayerSaysItIs) {
+    ASSERT_TRUE(PumpUntil([this] { return platform::web::IsEngineShown(*view.GetEngine()); }));
+    for (POINT at : {POINT{200, 150}, POINT{10, 400}}) {
+        ASSERT_TRUE(platform::web::MoveEnginePointer(*view.GetEngine(), at));
+        POINT expected = at;
+        ::ClientToScreen(view.m_hWnd, &expected);
+        POINT cursor{};
+        ::GetCursorPos(&cursor);
+        EXPECT_EQ(cursor.x, expected.x);
+        EXPECT_EQ(cursor.y, expected.y);
+    }
+}
+
 TEST_F(RealEngineTest, TheEngineFollowsHiddenParentsAndWindowsAboveIt) {
     view.DestroyWindow(); // it would lie above the page
     CWnd page;

@@ -317,6 +317,61 @@ TEST_F(WatchTest, ASuspendedWatchKeepsItsMarksForLater) {
     EXPECT_EQ(listener.Take(), std::vector<std::string>{"CLIENTS"});
 }
 
+// With no mark waiting the timer fires once for the poll, not at every tick; a mark sets it ticking
+// until the write, and the time before the mark still counts to the poll.
+TEST_F(WatchTest, AnIdleWatchWakesOnlyForItsPoll) {
+    Listener listener{u"clients"};
+    StartBoth();
+    Run(*other, u"INSERT INTO clients (n) VALUES (1)");
+    Ticks(*there, CxMySQLWatch::kWriteTicks);
+    EXPECT_EQ(listener.Take(), std::vector<std::string>{"CLIENTS"});
+    other->SetWatchEnabled(0); // only this workstation's timer is left
+    constexpr int tick = static_cast<int>(CxMySQLWatch::kTickMs);
+    using platform::test::MessagesOver;
+
+    EXPECT_EQ(MessagesOver((CxMySQLWatch::kPollTicks - 1) * tick), 0);
+    EXPECT_EQ(listener.Take(), std::vector<std::string>{});
+    EXPECT_EQ(MessagesOver(tick), 1);
+    EXPECT_EQ(listener.Take(), std::vector<std::string>{"CLIENTS"});
+
+    EXPECT_EQ(MessagesOver(100 * tick), 0);
+    Run(u"UPDATE clients SET n = 2");
+    EXPECT_EQ(MessagesOver(CxMySQLWatch::kWriteTicks * tick), CxMySQLWatch::kWriteTicks);
+    EXPECT_EQ(listener.Take(), std::vector<std::string>{"CLIENTS"});
+    EXPECT_EQ(Counters(), (std::vector<Row>{{"CLIENTS", "2"}}));
+    // Another workstation's change is read at the poll due 200 ticks after the last one.
+    Exec("UPDATE watchdog SET nChangeID = 7 WHERE cTable = 'CLIENTS'");
+    EXPECT_EQ(MessagesOver((CxMySQLWatch::kPollTicks - 100 - CxMySQLWatch::kWriteTicks - 1) * tick), 0);
+    EXPECT_EQ(listener.Take(), std::vector<std::string>{});
+    EXPECT_EQ(MessagesOver(tick), 1);
+    EXPECT_EQ(listener.Take(), std::vector<std::string>{"CLIENTS"});
+
+    // Suspended, it needs no timer at all; resumed, it polls again.
+    SQL().SetWatchEnabled(0);
+    EXPECT_EQ(MessagesOver(CxMySQLWatch::kPollTicks * tick), 0);
+    SQL().SetWatchEnabled(1);
+    EXPECT_EQ(MessagesOver(CxMySQLWatch::kPollTicks * tick), 1);
+}
+
+// The program's watch outlives every connection: one that goes is forgotten, so a tick after it
+// runs nothing on it, and the next connection started takes its place.
+TEST_F(WatchTest, TheProgramsWatchForgetsAConnectionThatGoes) {
+    CxMySQLWatch& watch = CxMySQLWatch::Process();
+    if (watch.GetConnection() != nullptr)
+        GTEST_SKIP() << "a connection of this process still runs the program's watch";
+    std::unique_ptr<CxMySQL> first = Connect();
+    ASSERT_EQ(first->StartWatch(), 1);
+    EXPECT_EQ(watch.GetConnection(), first.get());
+    first.reset();
+    EXPECT_EQ(watch.GetConnection(), nullptr);
+    Ticks(watch, CxMySQLWatch::kPollTicks);
+    std::unique_ptr<CxMySQL> second = Connect();
+    second->StartWatch();
+    EXPECT_EQ(watch.GetConnection(), second.get());
+    second.reset();
+    EXPECT_EQ(watch.GetConnection(), nullptr);
+}
+
 TEST_F(WatchTest, TheFirstChangeOfATableWithoutACounterIsHeard) {
     Listener listener{u"towns", u"dir"};
     StartBoth();
