@@ -19,4 +19,8 @@ collation-server=utf8_general_ci
 max_allowed_packet=64M
 innodb_buffer_pool_size=%MEMSIZE%M
 key_buffer_size=%MEMSIZE%M
+# The reports' cache tables are MyISAM and two connections of one report read them at once: a key
+# cache in segments lets them pass each other, and mapped files spare a copy of every row read.
+key_cache_segments=16
+myisam_use_mmap=1
 innodb_log_file_size=%MEMSIZE%M

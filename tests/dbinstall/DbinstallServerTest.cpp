@@ -79,6 +79,10 @@ TEST_F(DbinstallServerTest, InstallStartsAServerThatAnswersAndStopsAgain) {
                     "grep -qx 1"),
               0);
     EXPECT_EQ(Shell(Tool() + " status " + Quote(m_cnf)), 0);
+    // The template's MyISAM settings for the reports' cache tables are the server's own.
+    EXPECT_EQ(
+        Shell(client + "'SELECT @@key_cache_segments,@@myisam_use_mmap' | tr '\\t' ' ' | grep -qx '16 1'"),
+        0);
 
     // Installing again sets the same server up anew and keeps its databases.
     ASSERT_EQ(Shell(client + "'CREATE DATABASE keepme'"), 0);
