@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLocale>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -76,6 +78,11 @@ QString ShownDate(QFileDialog& dialog, const QString& name) {
 TEST(ToolkitLanguage, QtsFileChooserWritesDatesInTheProgramsLanguage) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
+    // Qt's chooser keeps its state in the user's settings when it closes: here, in the test's folder.
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    const QString userSettings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QFile file(folder.filePath(QStringLiteral("report.pdf")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("%PDF");
@@ -98,6 +105,7 @@ TEST(ToolkitLanguage, QtsFileChooserWritesDatesInTheProgramsLanguage) {
             << ShownDate(dialog, QStringLiteral("report.pdf")).toStdString();
     }
     platform::UseToolkitLanguage(0x0409);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettings);
 }
 
 } // namespace
