@@ -13,14 +13,14 @@
 
 namespace {
 
-// Every co-window whose destructor has not run. Routing entries and registrations may name a
-// co-window that died first; they are only followed while it lives.
 // What shows the co-windows' modified flags, told of each change (user-interface thread).
 std::vector<CCoWnd*>& ModifiedListeners() {
     static std::vector<CCoWnd*> listeners;
     return listeners;
 }
 
+// Every co-window whose destructor has not run. Routing entries and registrations may name a
+// co-window that died first; they are only followed while it lives.
 std::unordered_set<const CCoWnd*>& LiveCoWnds() {
     // Never destroyed: static co-windows may die after it would have been.
     static auto* live = new std::unordered_set<const CCoWnd*>;
