@@ -5,6 +5,12 @@
 // returned at once, a table the server holds current is reused, anything else is built under
 // its own server lock; a failure drops the unfinished tables and throws their names, outermost first, in
 // front of the failing statement and the server's error, all as HTML.
+// Tables that do not wait for each other are built side by side on connections of their own, the
+// run's own work beside them (BuildInParallel), so what a builder calls must be safe on any thread.
+// The base table, the table of group sums and the period's compact table each read the period's
+// lines themselves (GetPeriodLines), so they go side by side. A card's own attributes come from the
+// clients table (JoinClientColumn); that table's first statements are grouped only when a column or
+// the document reads them, the cards alone serving otherwise (CardsWithoutFirst).
 
 #include "pelmarlib/core/CAccStringT.h"
 #include "pelmarlib/core/CStringArrayX.h"

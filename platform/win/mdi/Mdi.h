@@ -3,7 +3,8 @@
 // (MDI children) of a frame, activates, maximises, cycles and arranges them, lists them in the frame's
 // Window menu and, while one is maximised, merges its system menu and buttons into the frame's menu
 // bar and its text into the frame's caption. DefFrameProc and DefMDIChildProc are the default
-// procedures of the frame and of the children.
+// procedures of the frame and of the children. A new child's default place and a cascade stay
+// inside the client area, so no document opens with its buttons out of reach.
 
 #include "platform/win/Handles.h"
 #include "platform/win/msg/Messages.h"

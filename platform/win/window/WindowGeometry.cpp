@@ -1,5 +1,6 @@
 // Geometry, z-order and visibility: SetWindowPos and everything built on it, coordinate mapping and
-// hit testing.
+// hit testing. A window the desktop frames is shown and restored inside the work area of its
+// monitor, no larger than it, since a laptop's screen is smaller than the templates were drawn for.
 
 #include <algorithm>
 

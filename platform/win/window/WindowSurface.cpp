@@ -1,6 +1,11 @@
 // Retained window images and the Qt surfaces of top-level windows. Qt follows the layer: the
 // surface is placed, shown and raised when the layer says so, and its events only become queued
 // input or queued tasks, so no window procedure runs inside a Qt event handler.
+// The desktop's window manager is told what Windows would imply (an owned window's transient parent
+// and window type, the one size of a frame without a sizing border, the minimise and maximise its
+// style allows); what the manager then gives is followed, and a geometry, a raise or an activation
+// is asked of it only when the layer's own state changed, so the two never chase each other. An
+// iconify the window's frame does not allow is undone.
 
 #include "platform/win/window/WindowSurface.h"
 
