@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tandor2/clients/CxOldEditSQLAcc.h"
+#include "tandor2/shell/CxOldEditSQLAcc.h"
 #include "platform/afx/CMenu.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/ProgramOptions.h"
