@@ -17,7 +17,6 @@
 #include "tandor2/directories/CJDirectories.h"
 #include "tandor2/journals/CJClients.h"
 #include "tandor2/journals/CJDiaryMain.h"
-#include "tandor2/journals/CJFrame.h"
 #include "tandor2/journals/CJTrainings.h"
 #include "tandor2/orgs/CJOrgListView.h"
 #include "tandor2/reportengine/CRepBaseView.h"
@@ -29,6 +28,7 @@
 #include "tandor2/reports/CRepVisitsDoc.h"
 #include "tandor2/reports/CRep_OhvatZaPeriod.h"
 #include "tandor2/reports/CRep_SvodnyiPoGodam.h"
+#include "tandor2/shell/CJFrame.h"
 #include "tandor2/statements/CDDiary.h"
 #include "tandor2/trainings/CDTraining.h"
 

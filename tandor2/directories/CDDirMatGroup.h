@@ -9,7 +9,7 @@
 #include "pelmarlib/lists/CGridCtrl.h"
 #include "pelmarlib/lists/CxListSelOrder.h"
 #include "tandor2/directories/CDDirForms.h"
-#include "tandor2/statements/CDDirMatPackArray.h"
+#include "tandor2/directories/CDDirMatPackArray.h"
 
 constexpr UINT IDD_DIR_MATGROUP = 7047;
 constexpr UINT IDD_DIR_MATPACK = 7050;

@@ -8,7 +8,7 @@
 #include "platform/win/WinApi.h"
 #include "tandor2/clients/CDClients.h"
 #include "tandor2/database/DataDictionary.h"
-#include "tandor2/journals/CJFrame.h"
+#include "tandor2/shell/CJFrame.h"
 
 #include <iterator>
 

@@ -10,10 +10,10 @@
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/WinApi.h"
 #include "tandor2/database/DataDictionary.h"
-#include "tandor2/journals/CJFrame.h"
 #include "tandor2/orgs/CClosePeriodWizard.h"
 #include "tandor2/orgs/COrgInfoView.h"
 #include "tandor2/orgs/CRemoveOrgWizard.h"
+#include "tandor2/shell/CJFrame.h"
 
 #include <iterator>
 

@@ -35,4 +35,8 @@ class CRepQoltr_View : public CDialogReportView<CRepQoltr> {
 
 class CRepPrintTemplate_View : public CDialogReportView<CRepPrintTemplate> {
     DECLARE_DYNCREATE(CRepPrintTemplate_View)
+public:
+    // A statement's Print: the one blank form, opened or reused, built under the captions. The
+    // statements' visits page calls it through the opener this file installs.
+    static void OpenForStatement(const CStringArray& captions);
 };

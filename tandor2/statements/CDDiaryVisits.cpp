@@ -13,21 +13,20 @@
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "dbcore/sqlforms/CDXRecordSQL.h"
 #include "platform/afx/CMenu.h"
+#include "platform/afx/collections/CStringArray.h"
 #include "platform/base/crt/WideNumber.h"
 #include "platform/base/res/ResourceRegistry.h"
 #include "platform/win/controls/ListViewStyles.h"
-#include "tandor2/clients/CxOldEditSQLAcc.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/database/RegisterSQLUtils.h"
+#include "tandor2/directories/CDDirMatPackArray.h"
+#include "tandor2/shell/CxOldEditSQLAcc.h"
 #include "tandor2/shell/Configuration.h"
 #include "tandor2/shell/ProgramOptions.h"
 #include "tandor2/statements/CASelMat.h"
 #include "tandor2/statements/CDDiary.h"
-#include "tandor2/statements/CDDirMatPackArray.h"
 #include "tandor2/statements/VisitCount.h"
-#include "pelmarlib/app/CxMultiDocTemplate.h"
-#include "tandor2/reports/DialogReportViews.h"
 
 using namespace visitcount;
 
@@ -164,6 +163,11 @@ CString KindCaption(const CString& sName, int nKind) {
 CDDiaryVisits::SelectionRunner& Runner() {
     static CDDiaryVisits::SelectionRunner runner = &CASelMat::Run;
     return runner;
+}
+
+CDDiaryVisits::BlankFormOpener& Opener() {
+    static CDDiaryVisits::BlankFormOpener opener = nullptr;
+    return opener;
 }
 
 } // namespace
@@ -358,6 +362,12 @@ CDDiaryVisits::~CDDiaryVisits() = default;
 CDDiaryVisits::SelectionRunner CDDiaryVisits::SetSelectionRunner(SelectionRunner runner) {
     SelectionRunner previous = Runner();
     Runner() = runner;
+    return previous;
+}
+
+CDDiaryVisits::BlankFormOpener CDDiaryVisits::SetBlankFormOpener(BlankFormOpener opener) {
+    BlankFormOpener previous = Opener();
+    Opener() = opener;
     return previous;
 }
 
@@ -863,20 +873,9 @@ void CDDiaryVisits::ProcessCommand(UINT nID) {
 }
 
 void CDDiaryVisits::PrintBlankForm() {
-    if (g_pThisAPP == nullptr)
+    if (Opener() == nullptr)
         return;
-    // One blank form for all statements: an open one takes this page's captions.
-    OpenDocumentData_ request;
-    CDocument* pDoc = g_pThisAPP->PreOpenDocument(u"CRepPrintTemplate", RUNTIME_CLASS(CRepPrintTemplate_View), request);
-    if (pDoc == nullptr)
-        return;
-    CRepPrintTemplate_View* pView = nullptr;
-    for (POSITION pos = pDoc->GetFirstViewPosition(); pos != nullptr && pView == nullptr;)
-        pView = dynamic_cast<CRepPrintTemplate_View*>(pDoc->GetNextView(pos));
-    if (pView == nullptr)
-        return;
-    CStringArray& columns = pView->GetDialog().m_arrColumns;
-    columns.RemoveAll();
+    CStringArray columns;
     // Column 0 is the client code, which the form has of its own.
     CxHeaderCtrl* pHeader = m_grid.GetHeaderCtrl();
     const int nColumns = pHeader->GetSafeHwnd() != nullptr ? pHeader->GetItemCount() : 0;
@@ -886,10 +885,7 @@ void CDDiaryVisits::PrintBlankForm() {
         text.Replace(u"\n", u"<br>");
         columns.Add(text);
     }
-    g_pThisAPP->OpenDocument(request);
-    // A form already built would take the command for "Изменить": it builds the new captions.
-    pView->SetBuildState(0);
-    pView->PostMessage(WM_COMMAND, ID_REPORT_BUILD_COMMAND);
+    Opener()(columns);
 }
 
 namespace {

@@ -27,6 +27,7 @@ constexpr UINT IDC_DIARY_PACK_DIRECT = 7112;
 // The message of a chosen row: wParam the row id, lParam the control id.
 constexpr UINT WM_DIARY_SELECTID = 32776;
 
+class CStringArray;
 class CxSQL;
 
 class CDDiaryVisits : public CDDiaryPage {
@@ -119,7 +120,7 @@ public:
     int OnProcessContextMenuCommand(UINT nID, CWnd* pSource) override;
     CCoWnd* CanProcessCommand(UINT nID) override;
     void ProcessCommand(UINT nID) override;
-    // Opens the blank form under this page's captions and builds it.
+    // Hands this page's captions to the blank form opener.
     void PrintBlankForm();
 
     CDDiaryVisitsGrid& GetGrid() { return m_grid; }
@@ -137,6 +138,10 @@ public:
     // statement form may replace it.
     using SelectionRunner = int (*)(CWnd* pParent, CxArray<int>& materials);
     static SelectionRunner SetSelectionRunner(SelectionRunner runner);
+    // The blank statement form that Print opens and builds under the captions (HTML, after the
+    // client code): a report, so the reports install it; without one Print opens nothing.
+    using BlankFormOpener = void (*)(const CStringArray& captions);
+    static BlankFormOpener SetBlankFormOpener(BlankFormOpener opener);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -23,7 +23,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/app/Configurator.h"
 #include "tandor2/app/WelcomeView.h"
-#include "tandor2/journals/CJFrame.h"
+#include "tandor2/shell/CJFrame.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ControlLayout.h"
 

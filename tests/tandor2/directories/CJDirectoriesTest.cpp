@@ -10,7 +10,7 @@
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/app/CTandorRepMenu.h"
 #include "tandor2/directories/CDDirForms.h"
-#include "tandor2/journals/CJFrame.h"
+#include "tandor2/shell/CJFrame.h"
 #include "tests/tandor2/directories/DirectoriesFixture.h"
 #include "tests/support/ControlLayout.h"
 

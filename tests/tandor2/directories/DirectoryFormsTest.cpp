@@ -10,7 +10,7 @@
 #include "tandor2/directories/CDDirForms.h"
 #include "tandor2/directories/CDDirMat.h"
 #include "tandor2/directories/CDDirMatGroup.h"
-#include "tandor2/statements/CDDirMatPackArray.h"
+#include "tandor2/directories/CDDirMatPackArray.h"
 #include "tests/tandor2/directories/DirectoriesFixture.h"
 #include "tests/support/ControlLayout.h"
 

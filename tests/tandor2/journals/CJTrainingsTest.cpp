@@ -6,7 +6,7 @@
 #include "dbcore/sqlforms/CxEditFolder.h"
 #include "pelmarlib/app/CxMDIChildWnd.h"
 #include "platform/win/window/WindowSurface.h"
-#include "tandor2/journals/CJFrame.h"
+#include "tandor2/shell/CJFrame.h"
 #include "tests/tandor2/trainings/TrainingFixture.h"
 #include "tests/support/ControlLayout.h"
 

@@ -4,7 +4,7 @@
 
 #include "tandor2/journals/CJClients.h"
 #include "tandor2/journals/CJDiaryMain.h"
-#include "tandor2/journals/CJFrame.h"
+#include "tandor2/shell/CJFrame.h"
 
 #include "pelmarlib/app/CExtControlBar.h"
 #include "platform/afx/CMenu.h"

@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tandor2/clients/CxOldEditSQLAcc.h"
+#include "tandor2/shell/CxOldEditSQLAcc.h"
 #include "platform/afx/CMenu.h"
 #include "platform/win/window/WindowSurface.h"
 #include "tandor2/shell/ProgramOptions.h"
 #include "tandor2/statements/CDDiaryRedir.h"
-#include "tandor2/statements/CDDirMatPackArray.h"
+#include "tandor2/directories/CDDirMatPackArray.h"
 #include "tests/support/ControlLayout.h"
 #include "tests/tandor2/statements/StatementPagesFixture.h"
 

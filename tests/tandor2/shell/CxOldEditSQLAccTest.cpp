@@ -1,21 +1,40 @@
-#include "tandor2/clients/CxOldEditSQLAcc.h"
+#include "tandor2/shell/CxOldEditSQLAcc.h"
 
 #include "dbcore/sqlaccess/CEnumSQL.h"
+#include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/LibraryOptionPages.h"
+#include "pelmarlib/dbmodel/CxSQL.h"
+#include "platform/afx/CFrameWnd.h"
+#include "platform/win/test/TestDriver.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tests/pelmarlib/config/AutoCompleteTestSupport.h"
-#include "tests/tandor2/statements/StatementPagesFixture.h"
+#include "tests/support/mysql/TestConnection.h"
+#include "tests/tandor2/database/DictionaryFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-using namespace pagestest;
-
-class CxOldEditSQLAccTest : public PagesFixture {
+// The edit on a pop-up frame over a clients table that holds only the codes and the folder mark.
+class CxOldEditSQLAccTest : public TestConnection {
 protected:
     void SetUp() override {
-        PagesFixture::SetUp();
+        platform::test::BeginTest(&Fail);
+        TestConnection::SetUp();
         if (HasFatalFailure() || !IsOpen())
             return;
+        CxSQL::SetAppConnection(&SQL());
+        dictionary = std::make_unique<DictionarySchema>();
+        Run(u"CREATE TABLE clientdata (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cClientCode "
+            u"VARCHAR(64) NULL, bIsFolder TINYINT NOT NULL DEFAULT 0, nGroupID INT NOT NULL DEFAULT 0) "
+            u"ENGINE=InnoDB");
+        host = new CFrameWnd;
+        ASSERT_TRUE(
+            host->Create(nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, nullptr));
         cfgpelmarlibSettings_Interface.Init(1);
         edit = new CxOldEditSQLAcc;
         ASSERT_TRUE(edit->Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(0, 0, 200, 20), host, 100));
@@ -28,7 +47,20 @@ protected:
             delete edit;
         }
         cfgpelmarlibSettings_Interface.PreDestroy();
-        PagesFixture::TearDown();
+        if (host != nullptr && host->GetSafeHwnd() != nullptr)
+            host->DestroyWindow();
+        dictionary.reset();
+        CxSQL::SetAppConnection(nullptr);
+        TestConnection::TearDown();
+        platform::test::EndTest();
+    }
+    static void Fail(const char* message) { ADD_FAILURE() << "window system: " << message; }
+
+    int AddClient(const char16_t* code, int bFolder = 0) {
+        CString sql;
+        sql.Format(u"INSERT INTO clientdata (cClientCode,bIsFolder) VALUES ('%s',%d)", code, bFolder);
+        Run(sql);
+        return std::stoi(Run(u"SELECT LAST_INSERT_ID()").at(0).at(0).value_or("0"));
     }
     std::string Save(const char16_t* text) {
         edit->SetWindowText(text);
@@ -36,6 +68,9 @@ protected:
         const int r = edit->SISSaveState(value);
         return std::to_string(r) + ":" + value.ToUtf8();
     }
+    CPelmarApp app;
+    std::unique_ptr<DictionarySchema> dictionary;
+    CFrameWnd* host = nullptr;
     CxOldEditSQLAcc* edit = nullptr;
 };
 

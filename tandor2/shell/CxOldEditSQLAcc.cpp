@@ -1,4 +1,4 @@
-#include "tandor2/clients/CxOldEditSQLAcc.h"
+#include "tandor2/shell/CxOldEditSQLAcc.h"
 
 #include "dbcore/sqlaccess/CEnumSQL.h"
 #include "pelmarlib/app/PelmarApp.h"

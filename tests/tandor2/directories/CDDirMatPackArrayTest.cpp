@@ -1,4 +1,4 @@
-#include "tandor2/statements/CDDirMatPackArray.h"
+#include "tandor2/directories/CDDirMatPackArray.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
-// The frame of every journal window: docking on all four sides with the bars it had, and the
-// search panel's show/hide command for the bar of that id.
+// The frame of every journal window, the journals' own and the list windows of the directories and
+// the organisations: docking on all four sides with the bars it had, and the search panel's
+// show/hide command for the bar of that id.
 
 #include "pelmarlib/app/CxMDIChildWnd.h"
 

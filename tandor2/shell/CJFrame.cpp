@@ -1,4 +1,4 @@
-#include "tandor2/journals/CJFrame.h"
+#include "tandor2/shell/CJFrame.h"
 
 #include "pelmarlib/app/CExtControlBar.h"
 
