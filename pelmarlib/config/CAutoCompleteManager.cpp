@@ -292,14 +292,13 @@ BOOL CInMemoryAutoCompleteManager::SaveDictionary(LPCWSTR pszName) {
         return FALSE;
     const CString path = GetDictionaryFile(pszName);
     CreatePath(GetFolderPath(path));
-    if (isFile(path)) {
-        const CString backup = path + u".bak";
-        DeleteFile(backup);
-        MoveFile(path, backup);
-    }
+    // Written beside the file and put in its place only when complete: a failed save leaves the
+    // previous version where loading finds it, and a good one leaves no second copy.
+    const CString temp = path + u".tmp";
+    DeleteFile(temp);
 
     CSSFile file;
-    if (!file.CreateSSFile(path, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE)) {
+    if (!file.CreateSSFile(temp, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE)) {
         Report(u"Ошибка создания файла словаря", u"CInMemoryAutoCompleteManager::SaveDictionary",
                GetLastError());
         return FALSE;
@@ -333,9 +332,12 @@ BOOL CInMemoryAutoCompleteManager::SaveDictionary(LPCWSTR pszName) {
         e->Delete();
     }
     file.Close();
+    if (bWritten && !MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING)) {
+        bWritten = false;
+        dwError = GetLastError();
+    }
     if (!bWritten) {
-        // A half-written file would read as damaged; the previous version stays as the backup.
-        DeleteFile(path);
+        DeleteFile(temp);
         Report(u"Ошибка создания файла словаря", u"CInMemoryAutoCompleteManager::SaveDictionary", dwError);
         return FALSE;
     }

@@ -137,6 +137,13 @@ bool IsFolder(const CString& path) {
 } // namespace
 
 CString CFolderMacroSource::GetShellFolder(int nFolder) {
+    // The user's documents folder is made by the first file written there (a backup, an export), so
+    // paths in it are named while it is still missing.
+    if (nFolder == CSIDL_PERSONAL) {
+        TCHAR path[MAX_PATH];
+        const HRESULT hr = SHGetFolderPath(nullptr, nFolder, nullptr, SHGFP_TYPE_CURRENT, path);
+        return hr == S_OK || hr == S_FALSE ? CString(path) : CString();
+    }
     return ::GetSpecialFolder(nFolder, nullptr);
 }
 

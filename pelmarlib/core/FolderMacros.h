@@ -13,7 +13,8 @@ class CWnd;
 class CFolderMacroSource {
 public:
     virtual ~CFolderMacroSource() = default;
-    // Empty text when the folder is not known or does not exist.
+    // Empty text when the folder is not known or does not exist; the user's documents folder
+    // (CSIDL_PERSONAL) is named also while it does not exist yet.
     virtual CString GetShellFolder(int nFolder);
     virtual CString GetAppString(UINT nIndex);
     // With its trailing backslash.

@@ -187,10 +187,10 @@ void MakeUserRoots(ShellFolderTable& t) {
         return;
     }
     const platform::ShellFolderEnvironment& e = Environment(t);
-    // Failures surface later, when the folder is queried or a file is opened in it.
+    // Failures surface later, when the folder is queried or a file is opened in it. The documents
+    // folder is the user's own: it is made by the first file written there, not at start-up.
     MakeFolders(e.dataHome, 0700);
     MakeFolders(e.stateHome, 0700);
-    MakeFolders(e.documents, 0755);
     t.userRootsMade = true;
 }
 

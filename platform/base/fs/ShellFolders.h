@@ -23,9 +23,9 @@
 // user's data. The choice is made once and remembered in $XDG_CONFIG_HOME/<program>/common-appdata,
 // so every later run of the installation finds its shared data in the same place.
 //
-// The per-user roots (application data, local application data, documents) are created when the
-// table is first used (InitShellFolders at start-up, or the first query). Paths come back in the
-// system's Z: form without a trailing backslash.
+// The per-user data roots (application data, local application data) are created when the table is
+// first used (InitShellFolders at start-up, or the first query); the documents folder only on
+// request (CSIDL_FLAG_CREATE). Paths come back in the system's Z: form without a trailing backslash.
 
 #include <string>
 

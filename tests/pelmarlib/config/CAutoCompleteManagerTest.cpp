@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tests/pelmarlib/app/AppFoldersFixture.h"
@@ -351,18 +354,32 @@ TEST_F(AutoCompleteFileTest, SavedDictionaryHoldsTheKeysAndReadsBackWithCountOne
     EXPECT_FALSE(App().HasErrors());
 }
 
-TEST_F(AutoCompleteFileTest, SavingTwiceKeepsOneBackupOfTheFirstSave) {
+TEST_F(AutoCompleteFileTest, SavingReplacesTheFileAndAFailedSaveKeepsThePreviousOne) {
+    const auto folderHolds = [this]() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Native("appdata/Pelmar/Tandor2/data")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
     CInMemoryAutoCompleteManager m;
     Teach(m, {{u"first", 1}});
     ASSERT_TRUE(m.SaveDictionary(u"dic"));
     m.OnAddAutoCompleteWord(u"second");
     ASSERT_TRUE(m.SaveDictionary(u"dic"));
-    EXPECT_EQ(ReadFile(UserFile(u"dic") + u".bak").words, (std::vector<std::string>{"first"}));
     EXPECT_EQ(ReadFile(UserFile(u"dic")).words, (std::vector<std::string>{"first", "second"}));
+    // No copy of an earlier save, and nothing of the write, is left beside the file.
+    EXPECT_EQ(folderHolds(), (std::vector<std::string>{"dic.dic"}));
+
+    // A save that cannot write leaves the last good file where loading finds it.
+    MakeDir("appdata/Pelmar/Tandor2/data/dic.dic.tmp");
     m.OnAddAutoCompleteWord(u"third");
-    ASSERT_TRUE(m.SaveDictionary(u"dic"));
-    EXPECT_EQ(ReadFile(UserFile(u"dic") + u".bak").words, (std::vector<std::string>{"first", "second"}));
-    EXPECT_FALSE(Exists("appdata/Pelmar/Tandor2/data/dic.dic.bak.bak"));
+    EXPECT_FALSE(m.SaveDictionary(u"dic"));
+    EXPECT_NE(U8(App().GetErrorMessage()).find("Ошибка создания файла словаря"), std::string::npos);
+    CInMemoryAutoCompleteManager back;
+    ASSERT_TRUE(back.LoadDictionary(u"dic"));
+    EXPECT_EQ(Dump(back), "first:1 second:1");
+    EXPECT_EQ(folderHolds(), (std::vector<std::string>{"dic.dic", "dic.dic.tmp"}));
 }
 
 TEST_F(AutoCompleteFileTest, TheUserCopyWinsOverTheProgramsAndNeitherIsNoError) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -184,6 +185,14 @@ TEST_F(FolderMacrosDefault, ShellFoldersComeFromTheLayer) {
     EXPECT_EQ(ReplaceFolderNames(u"%LocalAppDataDefault%\\x"), home + u"\\.local\\state\\x");
     EXPECT_EQ(GetSpecialFolder(CSIDL_APPDATA), home + u"\\.local\\share");
     EXPECT_EQ(GetSpecialFolder(CSIDL_DESKTOPDIRECTORY), u""); // not there, and not made
+    // The documents folder is named before a backup or an export first writes into it, and neither
+    // the start-up nor the name makes it.
+    platform::InitShellFolders();
+    BOOL named = FALSE;
+    EXPECT_EQ(ReplaceFolderNames(u"%MyDocuments%\\Backup", &named), home + u"\\Documents\\Backup");
+    EXPECT_TRUE(named);
+    EXPECT_EQ(GetSpecialFolder(CSIDL_PERSONAL), u"");
+    EXPECT_FALSE(std::filesystem::exists(root + "/home/Documents"));
     const CString temp = GetTempFolder();
     EXPECT_EQ(temp.Right(1), u"\\");
     EXPECT_EQ(ReplaceFolderNames(u"%temp%"), temp);

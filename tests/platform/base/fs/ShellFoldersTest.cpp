@@ -42,15 +42,17 @@ TEST_F(ShellFolders, TableMapsToXdgFoldersAndCreatesUserRoots) {
                                             "XDG_DOCUMENTS_DIR=\"$HOME/Документы\"\n");
     platform::UseShellFolderEnvironment(Env());
 
-    // The per-user roots exist from the first use; the others are only named.
+    // The per-user data roots exist from the first use; the others, the user's documents too, are
+    // only named.
     EXPECT_EQ(Query(CSIDL_APPDATA), Win("home\\.local\\share"));
     EXPECT_EQ(Query(CSIDL_LOCAL_APPDATA), Win("home\\.local\\state"));
-    EXPECT_EQ(Query(CSIDL_PERSONAL), Win("home\\Документы"));
+    EXPECT_EQ(Query(CSIDL_PERSONAL, S_FALSE), Win("home\\Документы"));
     EXPECT_EQ(Query(CSIDL_DESKTOPDIRECTORY, S_FALSE), Win("home\\Рабочий стол"));
     EXPECT_EQ(Query(CSIDL_ALTSTARTUP, S_FALSE), Win("home\\.config\\autostart"));
     EXPECT_EQ(Query(CSIDL_PROGRAM_FILES, S_FALSE), Win("opt"));
     EXPECT_FALSE(Exists("home/Desktop"));
     EXPECT_FALSE(Exists("home/Documents"));
+    EXPECT_FALSE(Exists("home/Документы"));
 
     TCHAR path[MAX_PATH] = u"x";
     EXPECT_EQ(SHGetFolderPath(nullptr, 0x7f, nullptr, 0, path), E_INVALIDARG);

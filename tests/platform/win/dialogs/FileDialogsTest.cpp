@@ -954,6 +954,9 @@ TEST_F(FileChooserTest, SeveralNamesFromTwoFoldersAreRefusedInTheWindow) {
 }
 
 TEST_F(FileChooserTest, EscapeCancelsAndPlacesOpenTheirFolders) {
+    // A home whose documents folder exists (the places list only folders that are there).
+    char16_t documents[MAX_PATH] = u"";
+    ASSERT_EQ(SHGetFolderPath(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents), S_OK);
     std::vector<std::u16string> places;
     std::u16string documentsLookIn;
     Drive([&](const Chooser& c) {
@@ -981,8 +984,6 @@ TEST_F(FileChooserTest, EscapeCancelsAndPlacesOpenTheirFolders) {
     EXPECT_EQ(places[0], u"Домашняя папка");
     EXPECT_EQ(places[1], u"Документы");
     EXPECT_EQ(places[2], u"Файловая система");
-    char16_t documents[MAX_PATH] = u"";
-    ASSERT_EQ(SHGetFolderPath(nullptr, CSIDL_PERSONAL, nullptr, 0, documents), S_OK);
     EXPECT_EQ(documentsLookIn, platform::ShownPath(documents));
 }
 
