@@ -2,6 +2,7 @@
 
 #include "dbcore/connect/SQLConnect.h"
 #include "tests/support/TestInChild.h"
+#include "tests/support/mysql/KillingMySQL.h"
 
 #include <gtest/gtest.h>
 

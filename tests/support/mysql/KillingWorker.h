@@ -2,7 +2,6 @@
 // What the kill tests share: a task run in a worker process on a KillingMySQL connection, the
 // statements to kill it at, and the next login after it.
 
-#include "tests/support/mysql/KillingMySQL.h"
 #include "tests/support/mysql/TestConnection.h"
 
 #include <functional>
