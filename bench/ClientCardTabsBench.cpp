@@ -126,16 +126,13 @@ void GiveEntries(CxMySQL& sql, int nClient) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!HaveBenchServer("ClientCardTabsBench.cpp"))
-        return 2;
-    const bench::ProfileFolder profile("clientcardtabsbench");
-    bench::Program program;
+    bench::DataSetProgram program("ClientCardTabsBench.cpp",
+                                  {.nClients = kClients, .pszProfile = "clientcardtabsbench"});
+    if (program.Status() != 0)
+        return program.Status();
     CTandor2App& app = program.app;
     g_app = &app;
-    if (!program.ConnectDataSet(kClients))
-        return 1;
     const auto& main = program.connections.main;
-    bench::LinkRegisterTables();
     Must(*main,
          u"CREATE TABLE IF NOT EXISTS healthstatus (ROWID INT AUTO_INCREMENT PRIMARY KEY,nClientID INT,"
          u"nDisease INT,nStatus INT,nTreatmentStartDate INT DEFAULT 0,nRegionID INT DEFAULT 0,dUpdateDate "

@@ -188,18 +188,15 @@ BENCHMARK(BM_ClientListAgainstHand)->Unit(benchmark::kMillisecond)->Iterations(1
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!HaveBenchServer("ClientInfoFormBench.cpp"))
-        return 2;
-    const bench::ProfileFolder profile("ClientInfoFormBench-profile");
-    bench::Program program;
+    bench::DataSetProgram program("ClientInfoFormBench.cpp",
+                                  {.nClients = kClients, .pszProfile = "ClientInfoFormBench-profile"});
+    if (program.Status() != 0)
+        return program.Status();
     CTandor2App& app = program.app;
     g_app = &app;
-    if (!program.ConnectDataSet(kClients))
-        return 1;
     const auto& main = program.connections.main;
     g_sql = main.get();
     benchdataset::CountServerCPU(*main);
-    bench::LinkRegisterTables();
     if (!windowbench::OpenMainWindow(app))
         return 1;
 

@@ -113,12 +113,9 @@ BENCHMARK(BM_ClientJournalPageDown)->Unit(benchmark::kMillisecond)->Iterations(3
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!HaveBenchServer("ClientJournalBench.cpp"))
-        return 2;
-    bench::Program program;
-    if (!program.ConnectDataSet(kClients))
-        return 1;
-    bench::LinkRegisterTables();
+    bench::DataSetProgram program("ClientJournalBench.cpp", {.nClients = kClients});
+    if (program.Status() != 0)
+        return program.Status();
 
     CWnd host;
     host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 600), nullptr,

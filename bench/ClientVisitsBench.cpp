@@ -90,13 +90,10 @@ void RemoveStatements(CxSQL& sql) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!HaveBenchServer("ClientVisitsBench.cpp"))
-        return 2;
-    bench::Program program;
-    if (!program.ConnectDataSet(100000))
-        return 1;
+    bench::DataSetProgram program("ClientVisitsBench.cpp", {.nClients = 100000});
+    if (program.Status() != 0)
+        return program.Status();
     const auto& main = program.connections.main;
-    bench::LinkRegisterTables();
 
     CxResult pick = main->Query(u"SELECT (SELECT MIN(ROWID) FROM clientdata WHERE IFNULL(bIsFolder,0)=0),"
                                 u"(SELECT MIN(ROWID) FROM dir WHERE nDirType=1),(SELECT MIN(ROWID) FROM dir WHERE "

@@ -287,15 +287,12 @@ BENCHMARK(BM_FirstSaveWithEveryChecksumMissing)->Unit(benchmark::kMillisecond)->
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!HaveBenchServer("DiaryPagesBench.cpp"))
-        return 2;
-    bench::Program program;
+    bench::DataSetProgram program("DiaryPagesBench.cpp", {.nClients = 100000, .bBackground = false});
+    if (program.Status() != 0)
+        return program.Status();
     CTandor2App& app = program.app;
-    if (!program.ConnectDataSet(100000, false))
-        return 1;
     const auto& main = program.connections.main;
     g_main = main.get();
-    bench::LinkRegisterTables();
 
     // The sheet: 200 clients, each given every one of 60 plain materials, and its layout.
     CxResult items = main->Query(u"SELECT ROWID FROM dir WHERE nDirType=3 AND IFNULL(bIsFolder,0)=0 AND "

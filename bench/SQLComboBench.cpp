@@ -172,11 +172,10 @@ BENCHMARK(BM_TreeOf200ServicePointsOpenedAndDrawn)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!HaveBenchServer("SQLComboBench.cpp"))
-        return 2;
-    bench::Program program;
-    if (!program.ConnectDataSet(kRows))
-        return 1;
+    // Its own tables over the data set, not the register's.
+    bench::DataSetProgram program("SQLComboBench.cpp", {.nClients = kRows, .bRegisterTables = false});
+    if (program.Status() != 0)
+        return program.Status();
     const auto& main = program.connections.main;
     g_main = main.get();
     g_pDatabase = new CxDatabase;

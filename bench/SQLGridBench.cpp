@@ -123,11 +123,11 @@ BENCHMARK(BM_ListEditCheck200ClientCodes)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!HaveBenchServer("SQLGridBench.cpp"))
-        return 2;
-    bench::Program program;
-    if (!program.ConnectDataSet(kClients, false))
-        return 1;
+    // Its own tables over the data set, not the register's.
+    bench::DataSetProgram program("SQLGridBench.cpp",
+                                  {.nClients = kClients, .bBackground = false, .bRegisterTables = false});
+    if (program.Status() != 0)
+        return program.Status();
     const auto& main = program.connections.main;
     g_main = main.get();
     Must(*main, u"DROP TABLE IF EXISTS bench_gridlines");

@@ -287,13 +287,12 @@ BENCHMARK(BM_SearchDialogFindAll)->Unit(benchmark::kMillisecond)->Iterations(10)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!HaveBenchServer("SQLListBench.cpp"))
-        return 2;
-    bench::Program program;
+    // Its own tables over the data set, not the register's.
+    bench::DataSetProgram program("SQLListBench.cpp", {.nClients = kRows, .bRegisterTables = false});
+    if (program.Status() != 0)
+        return program.Status();
     CTandor2App& app = program.app;
     g_app = &app;
-    if (!program.ConnectDataSet(kRows))
-        return 1;
     const auto& main = program.connections.main;
     auto other = Open(DatabaseName().c_str());
     g_main = main.get();

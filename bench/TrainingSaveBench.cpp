@@ -86,12 +86,12 @@ CDTraining* OpenForm(CWnd* host, int nTraining, UINT nID) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!HaveBenchServer("TrainingSaveBench.cpp"))
-        return 2;
-    bench::Program program;
+    // The register's tables are linked after its configuration is read.
+    bench::DataSetProgram program("TrainingSaveBench.cpp",
+                                  {.nClients = 100000, .bBackground = false, .bRegisterTables = false});
+    if (program.Status() != 0)
+        return program.Status();
     CTandor2App& app = program.app;
-    if (!program.ConnectDataSet(100000, false))
-        return 1;
     const auto& main = program.connections.main;
     app.EmptyConfig();
     if (auto* config = dynamic_cast<xConfiguration*>(app.GetConfig()))

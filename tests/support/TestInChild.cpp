@@ -51,6 +51,14 @@ pid_t SpawnChildTest(const std::string& test, const std::vector<std::string>& ex
     return spawned == 0 ? pid : 0;
 }
 
+ChildEnd WaitForChild(pid_t pid) {
+    ChildEnd end;
+    ::waitpid(pid, &end.status, 0);
+    end.killed = WIFSIGNALED(end.status) && WTERMSIG(end.status) == SIGKILL;
+    end.passed = WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0;
+    return end;
+}
+
 ChildTestResult RunChildTest(const std::string& test, const std::vector<std::string>& extraEnv,
                              int nSeconds, const std::vector<std::string>& dropped) {
     ChildTestResult result;

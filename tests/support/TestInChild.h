@@ -23,6 +23,15 @@ struct ChildTestResult {
     pid_t pid = 0;       // its process id (test databases are named after it)
 };
 
+// How a child that may be killed ended, once waited for.
+struct ChildEnd {
+    bool killed = false; // by SIGKILL
+    bool passed = false; // exited with 0
+    int status = 0;      // as waitpid gave it
+};
+
+ChildEnd WaitForChild(pid_t pid);
+
 // Runs the test to its end; a child still running after nSeconds is killed. The environment is
 // made as SpawnChildTest makes it.
 ChildTestResult RunChildTest(const std::string& test, const std::vector<std::string>& extraEnv,

@@ -5,25 +5,16 @@
 #include "dbcore/backup/CSQLBackupWizard.h"
 #include "dbcore/backup/CSQLRestoreWizard.h"
 #include "dbcore/backup/CSQLRestoreWizardProcessor.h"
-#include "dbcore/connect/SQLConnect.h"
 #include "dbcore/sqlaccess/CxSQLProfileManager.h"
 #include "tests/dbcore/SQLFixture.h"
 #include "tests/dbcore/backup/RestoreTestSupport.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/mysql/KillingMySQL.h"
+#include "tests/support/mysql/KillingWorker.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
 #include <map>
-#include <random>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -94,46 +85,15 @@ protected:
                                   .value_or("");
         return snapshot;
     }
-    // Restores the file in a worker process that dies at the statement nLimit (0: never); the
-    // number of statements the worker sent, and whether it died.
-    long RunWorker(const CString& path, long nLimit, bool& bKilled) {
-        const std::string countFile = m_native + "/count";
-        ::unlink(countFile.c_str());
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            long nCount = 0;
-            KillingMySQL sql(&nCount, nLimit);
-            if (!sql.Connect(Settings().get()))
-                ::_exit(3);
-            CxSQL::SetAppConnection(&sql);
-            int nResult = 0;
-            {
-                CSQLRestoreWizard wizard;
-                auto* pProcessor = new CSQLRestoreWizardProcessor;
-                wizard.AddConverter(pProcessor, 1);
-                wizard.SetVar(u"filename", path);
-                nResult = pProcessor->Process();
-            }
-            Write("count", std::to_string(nCount));
-            ::_exit(nResult == 1 ? 0 : 4);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        bKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        EXPECT_TRUE(bKilled || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-        const std::string count = Read("count");
-        return count.empty() ? -1 : std::stol(count);
-    }
-    // The next login: the worker's session is gone from the server, then the clean-up runs.
-    void Login() {
-        for (int i = 0; i < 200; ++i) {
-            const auto used = Query("SELECT IS_USED_LOCK('dblock')");
-            if (!used.at(0).at(0).has_value())
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        auto login = Connect();
-        EXPECT_TRUE(RemoveTemporaryTables(login.get(), 1, 1));
+    // Restores the file in a worker process that dies at the statement nLimit (0: never).
+    testsupport::WorkerRun RunWorker(const CString& path, long nLimit) {
+        return testsupport::RunKillingWorker(*this, nLimit, [&path] {
+            CSQLRestoreWizard wizard;
+            auto* pProcessor = new CSQLRestoreWizardProcessor;
+            wizard.AddConverter(pProcessor, 1);
+            wizard.SetVar(u"filename", path);
+            return pProcessor->Process();
+        });
     }
 
     FixedBackupWizard m_wizard;
@@ -143,28 +103,22 @@ protected:
 };
 
 TEST_F(RestoreKillTest, AKilledRestoreLeavesTheOldDatabaseOrTheBackupsAfterTheNextLogin) {
-    bool bKilled = false;
-    const long nTotal = RunWorker(m_backupFile, 0, bKilled);
+    const testsupport::WorkerRun whole = RunWorker(m_backupFile, 0);
+    const long nTotal = whole.statements;
     ASSERT_GT(nTotal, 10);
-    ASSERT_FALSE(bKilled);
+    ASSERT_FALSE(whole.killed);
     ASSERT_EQ(Take(), m_backup);
 
-    const char* pszDraws = std::getenv("PELMAR_RESTORE_KILL_DRAWS");
-    const int nDraws = pszDraws != nullptr ? std::atoi(pszDraws) : 24;
-    std::mt19937 random(20261217);
-    std::uniform_int_distribution<long> pick(1, nTotal);
     int nOld = 0, nNew = 0;
-    for (int i = 0; i < nDraws; ++i) {
+    // The last draws aim at the end of the run: the swap and the drop of the old tables.
+    for (const long nLimit : testsupport::KillPoints(nTotal, 24, 20261217)) {
         // Back to the state a restore finds.
         if (Take() != m_changed) {
-            ASSERT_EQ(RunWorker(m_changedFile, 0, bKilled) > 0, true);
+            ASSERT_GT(RunWorker(m_changedFile, 0).statements, 0);
             ASSERT_EQ(Take(), m_changed);
         }
-        // The last draws aim at the end of the run: the swap and the drop of the old tables.
-        const long nLimit = i < nDraws - 4 ? pick(random) : nTotal - (nDraws - 1 - i) * 2;
-        RunWorker(m_backupFile, nLimit, bKilled);
-        EXPECT_TRUE(bKilled) << nLimit;
-        Login();
+        EXPECT_TRUE(RunWorker(m_backupFile, nLimit).killed) << nLimit;
+        testsupport::LoginAfterWorker(*this);
         const auto now = Take();
         if (now == m_changed)
             ++nOld;

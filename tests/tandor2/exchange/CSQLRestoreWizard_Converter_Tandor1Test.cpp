@@ -17,7 +17,7 @@
 #include "platform/win/test/TestDriver.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
-#include "tests/support/mysql/KillingMySQL.h"
+#include "tests/support/mysql/KillingWorker.h"
 #include "tests/support/mysql/TestConnection.h"
 #include "dbcore/connect/SQLConnect.h"
 
@@ -25,14 +25,9 @@
 
 #include "platform/base/fs/PathMap.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <thread>
 #include <fstream>
 #include <memory>
@@ -475,45 +470,19 @@ protected:
         Write("tnxbkp.a.bkz", Backup());
         m_old = Take();
     }
-    // Converts in a worker that dies at the statement nLimit (0: never); the statements it sent.
-    long RunWorker(long nLimit, bool& bKilled) {
-        const std::string countFile = m_native + "/count";
-        ::unlink(countFile.c_str());
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            long nCount = 0;
-            KillingMySQL sql(&nCount, nLimit);
-            if (!sql.Connect(Settings().get()))
-                ::_exit(3);
-            CxSQL::SetAppConnection(&sql);
-            int nResult = 0;
-            {
-                CSQLRestoreWizard wizard;
-                auto* pConverter = new CSQLRestoreWizard_Converter_Tandor1;
-                wizard.AddConverter(pConverter, 0);
-                wizard.SetVar(u"filename", Path(u"tnxbkp.a.bkz"));
-                nResult = pConverter->Process();
-            }
-            Write("count", std::to_string(nCount));
-            ::_exit(nResult == 1 ? 0 : 4);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        bKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        EXPECT_TRUE(bKilled || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-        const std::string count = Read("count");
-        return count.empty() ? -1 : std::stol(count);
+    // Converts in a worker that dies at the statement nLimit (0: never).
+    testsupport::WorkerRun RunWorker(long nLimit) {
+        return testsupport::RunKillingWorker(*this, nLimit, [this] {
+            CSQLRestoreWizard wizard;
+            auto* pConverter = new CSQLRestoreWizard_Converter_Tandor1;
+            wizard.AddConverter(pConverter, 0);
+            wizard.SetVar(u"filename", Path(u"tnxbkp.a.bkz"));
+            return pConverter->Process();
+        });
     }
-    // The next login: the worker's session is gone from the server, then the clean-up runs.
+    // The next login after the worker.
     void Login() {
-        for (int i = 0; i < 200; ++i) {
-            const auto used = Query("SELECT IS_USED_LOCK('dblock')");
-            if (!used.at(0).at(0).has_value())
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        auto login = Connect();
-        EXPECT_TRUE(RemoveTemporaryTables(login.get(), 1, 1));
+        auto login = testsupport::LoginAfterWorker(*this);
         // The clean-up leaves the scratch databases to a holder of "dblock"; on a server shared with
         // other test programs that may be another's run, so the login comes again until it is done.
         for (int i = 0; i < 200 && Take()["scratch"] != "0"; ++i) {
@@ -525,25 +494,19 @@ protected:
 };
 
 TEST_F(ConversionKillTest, AKilledConversionLeavesTheOldDatabaseOrTheConvertedOne) {
-    bool bKilled = false;
-    const long nTotal = RunWorker(0, bKilled);
+    const testsupport::WorkerRun whole = RunWorker(0);
+    const long nTotal = whole.statements;
     ASSERT_GT(nTotal, 10);
-    ASSERT_FALSE(bKilled);
+    ASSERT_FALSE(whole.killed);
     const auto converted = Take();
     ASSERT_NE(converted, m_old);
     // The generated statements carry the day of the run; the draws compare with this run's.
-    const char* pszDraws = std::getenv("PELMAR_RESTORE_KILL_DRAWS");
-    const int nDraws = pszDraws != nullptr ? std::atoi(pszDraws) : 24;
-    std::mt19937 random(20261218);
-    std::uniform_int_distribution<long> pick(1, nTotal);
     int nOld = 0, nNew = 0;
-    for (int i = 0; i < nDraws; ++i) {
+    // The last draws aim at the end of the run: the swap and the drop of the old tables.
+    for (const long nLimit : testsupport::KillPoints(nTotal, 24, 20261218)) {
         ResetLive();
         ASSERT_EQ(Take(), m_old);
-        // The last draws aim at the end of the run: the swap and the drop of the old tables.
-        const long nLimit = i < nDraws - 4 ? pick(random) : nTotal - (nDraws - 1 - i) * 2;
-        RunWorker(nLimit, bKilled);
-        EXPECT_TRUE(bKilled) << nLimit;
+        EXPECT_TRUE(RunWorker(nLimit).killed) << nLimit;
         Login();
         const auto now = Take();
         if (now == m_old)

@@ -18,15 +18,11 @@
 #include "platform/base/datetime/COleDateTime.h"
 
 #include "dbcore/connect/SQLConnect.h"
-#include "tests/support/mysql/KillingMySQL.h"
-
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/support/mysql/KillingWorker.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <set>
 #include <thread>
 
@@ -443,42 +439,13 @@ protected:
             ::setenv("TMPDIR", m_oldTemp.c_str(), 1);
         RegisterImportTest::TearDown();
     }
-    // The statements of the whole run, -1 when it was killed; *pCommitAt the number of its COMMIT.
-    long RunWorker(long nLimit, bool& bKilled, long* pCommitAt = nullptr) {
-        const std::string countFile = m_native + "/count";
-        ::unlink(countFile.c_str());
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            long nCount = 0, nCommit = 0;
-            KillingMySQL sql(&nCount, nLimit, &nCommit);
-            if (!sql.Connect(Settings().get()))
-                ::_exit(3);
-            CxSQL::SetAppConnection(&sql);
-            const int nResult = Import(m_path);
-            WriteNative(Path(u"count"), std::to_string(nCount) + " " + std::to_string(nCommit));
-            ::_exit(nResult == 1 ? 0 : 4);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        bKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        EXPECT_TRUE(bKilled || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-        std::string count;
-        ReadNative(Path(u"count"), count);
-        if (count.empty())
-            return -1;
-        if (pCommitAt != nullptr)
-            *pCommitAt = std::stol(count.substr(count.find(' ') + 1));
-        return std::stol(count);
+    // Imports in a worker that dies at the statement nLimit (0: never).
+    testsupport::WorkerRun RunWorker(long nLimit) {
+        return testsupport::RunKillingWorker(*this, nLimit, [this] { return Import(m_path); });
     }
-    // The next login: the worker's session is gone from the server, then the clean-up runs.
+    // The next login after the worker.
     void Login() {
-        for (int i = 0; i < 200; ++i) {
-            if (!Query("SELECT IS_USED_LOCK('dblock')").at(0).at(0).has_value())
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        auto login = Connect();
-        EXPECT_TRUE(RemoveTemporaryTables(login.get(), 1, 1));
+        auto login = testsupport::LoginAfterWorker(*this);
         for (int i = 0; i < 200 && !ScratchDatabases().empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             RemoveTemporaryTables(login.get(), 1, 1);
@@ -499,9 +466,7 @@ protected:
     void KillAt(long nLimit, const Snapshot& merged, int& nOld, int& nNew) {
         Reset();
         ASSERT_EQ(Take(), m_old);
-        bool bKilled = false;
-        RunWorker(nLimit, bKilled);
-        EXPECT_TRUE(bKilled) << nLimit;
+        EXPECT_TRUE(RunWorker(nLimit).killed) << nLimit;
         Login();
         const Snapshot now = Take();
         if (now == m_old)
@@ -517,22 +482,16 @@ protected:
 };
 
 TEST_F(ImportKillTest, AKilledImportLeavesBAsItWasOrMerged) {
-    bool bKilled = false;
-    const long nTotal = RunWorker(0, bKilled);
+    const testsupport::WorkerRun whole = RunWorker(0);
+    const long nTotal = whole.statements;
     ASSERT_GT(nTotal, 20);
-    ASSERT_FALSE(bKilled);
+    ASSERT_FALSE(whole.killed);
     const Snapshot merged = Take();
     ASSERT_NE(merged, m_old);
-    const char* pszDraws = std::getenv("PELMAR_RESTORE_KILL_DRAWS");
-    const int nDraws = pszDraws != nullptr ? std::atoi(pszDraws) : 20;
-    std::mt19937 random(20261218);
-    std::uniform_int_distribution<long> pick(1, nTotal);
     int nOld = 0, nNew = 0;
-    for (int i = 0; i < nDraws; ++i) {
-        // The last draws aim at the end of the run: the commit and what follows it.
-        const long nLimit = i < nDraws - 4 ? pick(random) : nTotal - (nDraws - 1 - i) * 2;
+    // The last draws aim at the end of the run: the commit and what follows it.
+    for (const long nLimit : testsupport::KillPoints(nTotal, 20, 20261218))
         ASSERT_NO_FATAL_FAILURE(KillAt(nLimit, merged, nOld, nNew));
-    }
     EXPECT_GT(nOld, 0);
     EXPECT_GT(nNew, 0);
 }
@@ -545,10 +504,9 @@ TEST_F(ImportKillTest, AKillAfterTheCommitLeavesTheRowsAndTheKeyTogether) {
     CString error;
     ASSERT_TRUE(key.Load(m_native + "/sender.key", TRUE, error)) << error.ToUtf8();
     ASSERT_TRUE(SignPackageFile(m_path, key));
-    bool bKilled = false;
-    long nCommit = 0;
-    const long nTotal = RunWorker(0, bKilled, &nCommit);
-    ASSERT_FALSE(bKilled);
+    const testsupport::WorkerRun whole = RunWorker(0);
+    const long nCommit = whole.commitAt, nTotal = whole.statements;
+    ASSERT_FALSE(whole.killed);
     ASSERT_GT(nCommit, 20);
     ASSERT_GT(nTotal, nCommit);
     EXPECT_EQ(Rows("SELECT cValue FROM dbsettings WHERE cVariable LIKE 'ExchangeKey.%'"),

@@ -4,8 +4,6 @@
 // journal through the change watch. The workers and the program's start are this test program
 // itself, run on the parent's database with the disabled tests below.
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -103,12 +101,11 @@ protected:
     // The worker's end: killed by SIGKILL or exited with 0. The worker's own fresh database, which
     // a killed worker cannot drop, goes too.
     bool Reap(pid_t pid, bool& bKilled) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        bKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        const testsupport::ChildEnd end = testsupport::WaitForChild(pid);
+        bKilled = end.killed;
         for (const auto& row : Query("SHOW DATABASES LIKE 'pelmar\\_test\\_" + std::to_string(pid) + "\\_%'"))
             Exec("DROP DATABASE IF EXISTS `" + *row[0] + "`");
-        return bKilled || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return end.killed || end.passed;
     }
     // The 50 clients and the referral the workers count; the tables the journal and the change
     // watch read.
