@@ -229,9 +229,7 @@ int main(int argc, char** argv) {
         g_self = std::filesystem::read_symlink("/proc/self/exe").string();
         if (!benchdataset::EnsureDataSet(kFullClients))
             return 1;
-        benchmark::Initialize(&argc, argv);
-        result = bench::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        result = bench::RunBenchmarks(argc, argv);
     }
     return result;
 }

@@ -131,9 +131,7 @@ int main(int argc, char** argv) {
     CxSQL::SetAppConnection(g_sql.get());
     bench::LinkRegisterTables();
 
-    benchmark::Initialize(&argc, argv);
-    const int benchStatus = bench::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     CxSQL::SetAppConnection(nullptr);
     g_sql->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(DatabaseName()));

@@ -158,8 +158,6 @@ int main(int argc, char** argv) {
         if (!benchdataset::EnsureShare(nPercent))
             return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    const int benchStatus = bench::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
     return result != 0 ? result : benchStatus;
 }

@@ -584,8 +584,6 @@ int main(int argc, char** argv) {
     // The sending organisation's key is the benchmark's own, made by the first export.
     ::setenv("TANDOR2_EXCHANGE_KEY", (g_folder + "/exchange.key").c_str(), 1);
     g_self = std::filesystem::read_symlink("/proc/self/exe").string();
-    benchmark::Initialize(&argc, argv);
-    const int benchStatus = bench::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
     return benchStatus;
 }

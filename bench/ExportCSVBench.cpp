@@ -122,8 +122,6 @@ int main(int argc, char** argv) {
     for (int nPercent : kSizes)
         if (!benchdataset::EnsureShare(DatabaseOf(nPercent), nPercent))
             return 1;
-    benchmark::Initialize(&argc, argv);
-    const int benchStatus = bench::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
     return benchStatus;
 }

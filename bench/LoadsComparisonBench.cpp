@@ -304,9 +304,7 @@ int main(int argc, char** argv) {
     CxSQL::SetAppConnection(g_sql.get());
     MakeLoads();
 
-    benchmark::Initialize(&argc, argv);
-    const int benchStatus = bench::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     CxSQL::SetAppConnection(nullptr);
     return benchStatus;

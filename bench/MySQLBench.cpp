@@ -434,9 +434,7 @@ int main(int argc, char** argv) {
         mysql_close(mysql);
     }
     PrepareRows();
-    benchmark::Initialize(&argc, argv);
-    const int benchStatus = bench::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
     MYSQL* mysql = OpenBare();
     Bare(mysql, "DROP DATABASE `" + DatabaseName() + "`");
     mysql_close(mysql);

@@ -76,9 +76,7 @@ int main(int argc, char** argv) {
     CxSQL::SetAppConnection(main.get());
     auto dictionary = std::make_unique<DictionarySchema>();
 
-    benchmark::Initialize(&argc, argv);
-    const int benchStatus = bench::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     dictionary.reset();
     benchdataset::Must(*main, CString::FromUtf8("DROP DATABASE `" + OrgsDatabase() + "`"));

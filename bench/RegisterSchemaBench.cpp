@@ -160,9 +160,7 @@ int main(int argc, char** argv) {
     g_sql = benchdataset::Open("");
     CxSQL::SetAppConnection(g_sql.get());
 
-    benchmark::Initialize(&argc, argv);
-    const int benchStatus = bench::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     CxSQL::SetAppConnection(nullptr);
     g_sql->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(DatabaseName()));

@@ -263,8 +263,6 @@ int main(int argc, char** argv) {
     char self[4096] = {};
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     g_self = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(argv[0]);
-    benchmark::Initialize(&argc, argv);
-    const int benchStatus = bench::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
     return benchStatus;
 }

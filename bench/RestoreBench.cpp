@@ -183,9 +183,7 @@ int main(int argc, char** argv) {
     sql.Query(CString(u"CREATE DATABASE ") + QuoteSQLName(CString::FromUtf8(g_target)));
     sql.SelectDatabase(CString::FromUtf8(g_target));
 
-    benchmark::Initialize(&argc, argv);
-    const int benchStatus = bench::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     sql.Query(CString(u"DROP DATABASE IF EXISTS ") + QuoteSQLName(CString::FromUtf8(g_target)));
     CxSQL::SetAppConnection(nullptr);

@@ -138,9 +138,7 @@ int main(int argc, char** argv) {
     g_pDatabase = new CxDatabase;
     g_rows = new BenchTable(u"benchrows", u"Rows", u"benchrows");
 
-    benchmark::Initialize(&argc, argv);
-    const int benchStatus = bench::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
 
     CCacheClear::Instance().ClearAll();
     SetBackgroundSQL(nullptr);

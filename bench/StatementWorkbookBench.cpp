@@ -170,9 +170,7 @@ int main(int argc, char** argv) {
     CxSQL::SetAppConnection(sql.get());
     g_folder = std::filesystem::temp_directory_path() / ("statement-workbook-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(g_folder);
-    benchmark::Initialize(&argc, argv);
-    const int benchStatus = bench::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int benchStatus = bench::RunBenchmarks(argc, argv);
     std::filesystem::remove_all(g_folder);
     CxSQL::SetAppConnection(nullptr);
     return benchStatus;

@@ -234,9 +234,7 @@ int main(int argc, char** argv) {
         admin->Query(CString(u"DROP DATABASE IF EXISTS ") + QuoteSQLName(CString::FromUtf8(kDatabase)));
         admin->Query(CString(u"CREATE DATABASE ") + QuoteSQLName(CString::FromUtf8(kDatabase)));
         g_command = "'" + self + "' --convert '" + g_folder + "'";
-        benchmark::Initialize(&argc, argv);
-        result = bench::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        result = bench::RunBenchmarks(argc, argv);
         admin->Query(CString(u"DROP DATABASE IF EXISTS ") + QuoteSQLName(CString::FromUtf8(kDatabase)));
         std::filesystem::remove_all(g_folder);
     }
