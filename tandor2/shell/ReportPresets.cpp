@@ -1,10 +1,10 @@
-#include "tandor2/reportengine/ReportPresets.h"
+#include "tandor2/shell/ReportPresets.h"
 
 #include "pelmarlib/app/PelmarApp.h"
 #include "pelmarlib/config/SafeXMLData.h"
 #include "pelmarlib/core/CAccStringT.h"
 #include "platform/base/crt/WideNumber.h"
-#include "tandor2/reportengine/ReportConfig.h"
+#include "tandor2/shell/TNConfiguration.h"
 
 namespace presets {
 
@@ -466,12 +466,12 @@ template <class Presets> void CopyPresets(Presets& out, const Presets* pSource) 
 } // namespace
 
 void LoadConfigPresets2(xTNReportPresets2& out) {
-    reportconfig::Language* pLanguage = reportconfig::CurrentLanguage();
+    xConfiguration::xLanguage* pLanguage = CurrentConfigLanguage();
     CopyPresets(out, pLanguage != nullptr ? &pLanguage->m_ReportPresets2 : nullptr);
 }
 
 void LoadConfigPresets(xTNReportPresets& out) {
-    reportconfig::Language* pLanguage = reportconfig::CurrentLanguage();
+    xConfiguration::xLanguage* pLanguage = CurrentConfigLanguage();
     CopyPresets(out, pLanguage != nullptr ? &pLanguage->m_ReportPresets : nullptr);
 }
 
