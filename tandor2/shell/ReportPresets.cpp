@@ -75,73 +75,6 @@ CString GetField(const std::vector<AttrField>& fields, LPCWSTR pszName) {
     return number;
 }
 
-// The start tag, the attributes, the lists and the end tag of one preset.
-template <class Preset>
-BXMLResult WritePreset(Preset& preset, CAccStringT& acc, LPCTSTR pszTag,
-                       const std::vector<AttrField>& fields) {
-    acc.AppendChar(u'<');
-    acc.Append(pszTag);
-    WriteAttrs(acc, fields);
-    // Only the read form can leave every list out; its element then closes short.
-    bool bAnyList = false;
-    for (int i = 0; xIDList* pList = preset.ListAt(i); ++i)
-        bAnyList = bAnyList || !pList->m_bAbsent || pList->GetCount() > 0;
-    if (!bAnyList) {
-        acc.Append(u"/>");
-        return BXML_CONTINUE;
-    }
-    acc.AppendChar(u'>');
-    for (int i = 0; xIDList* pList = preset.ListAt(i); ++i)
-        if (pList->BuildXML(acc) == BXML_STOP)
-            return BXML_STOP;
-    acc.Append(u"</");
-    acc.Append(pszTag);
-    acc.AppendChar(u'>');
-    return BXML_CONTINUE;
-}
-
-template <class Presets> BXMLResult WriteList(Presets& list, CAccStringT& acc, LPCTSTR pszTag) {
-    auto& presets = list.m_Presets;
-    if (list.m_Form == WriteForm::AsRead && !list.m_bRead && presets.GetSize() == 0)
-        return BXML_CONTINUE;
-    acc.AppendChar(u'<');
-    acc.Append(pszTag);
-    if (presets.GetSize() == 0) {
-        acc.Append(u"/>");
-        return BXML_CONTINUE;
-    }
-    acc.AppendChar(u'>');
-    for (INT_PTR i = 0; i < presets.GetSize(); ++i)
-        if (presets[i].BuildXML(acc) == BXML_STOP)
-            return BXML_STOP;
-    acc.Append(u"</");
-    acc.Append(pszTag);
-    acc.AppendChar(u'>');
-    return BXML_CONTINUE;
-}
-
-template <class Presets> bool Parse(Presets& list, LPCTSTR pszText, BOOL bReport) {
-    if (pszText == nullptr || *SkipInvisible(pszText) == 0)
-        return true;
-    XML2Parser parser(&list);
-    return parser.ParseXML(pszText, &list, bReport);
-}
-
-template <class Presets> CString Build(Presets& list) {
-    CAccStringT acc;
-    if (list.BuildXML(acc) == BXML_STOP)
-        return CString();
-    return CString(acc.GetString());
-}
-
-template <class Presets> int Find(const Presets& presets, const CString& title) {
-    const CString wanted = StoredTitle(title);
-    for (INT_PTR i = 0; i < presets.GetSize(); ++i)
-        if (StoredTitle(presets[i].Title) == wanted)
-            return static_cast<int>(i);
-    return -1;
-}
-
 CString Profile(LPCTSTR pszKey) {
     return g_pThisAPP != nullptr ? g_pThisAPP->GetProfileString(kSection, pszKey, u"") : CString();
 }
@@ -208,6 +141,143 @@ CString StoredTitle(const CString& title) {
     return stored;
 }
 
+// ---- what both generations' presets share
+
+_XML2Tag* xPreset::CreateTagObject(LPCTSTR pszName, _XMLData* pData) {
+    for (int i = 0; xIDList* pList = ListAt(i); ++i)
+        if (SameName(pszName, pList->m_pszName)) {
+            pList->m_bAbsent = false;
+            return pList;
+        }
+    if (SameName(pszName, m_pszTag))
+        return this;
+    return _XML2Tag::CreateTagObject(pszName, pData);
+}
+
+bool xPreset::OnOpenTag(LPCTSTR pszName, _XMLData* pData) {
+    ReadAttrs(pData->Attr(), Fields());
+    return _XML2Tag::OnOpenTag(pszName, pData);
+}
+
+BXMLResult xPreset::BuildXML(CAccStringT& acc) {
+    acc.AppendChar(u'<');
+    acc.Append(m_pszTag);
+    WriteAttrs(acc, Fields());
+    // Only the read form can leave every list out; its element then closes short.
+    bool bAnyList = false;
+    for (int i = 0; xIDList* pList = ListAt(i); ++i)
+        bAnyList = bAnyList || !pList->m_bAbsent || pList->GetCount() > 0;
+    if (!bAnyList) {
+        acc.Append(u"/>");
+        return BXML_CONTINUE;
+    }
+    acc.AppendChar(u'>');
+    for (int i = 0; xIDList* pList = ListAt(i); ++i)
+        if (pList->BuildXML(acc) == BXML_STOP)
+            return BXML_STOP;
+    acc.Append(u"</");
+    acc.Append(m_pszTag);
+    acc.AppendChar(u'>');
+    return BXML_CONTINUE;
+}
+
+BOOL xPreset::SetFieldValue(LPCWSTR pszName, LPCWSTR pszValue) {
+    return presets::SetField(Fields(), pszName, pszValue);
+}
+
+CString xPreset::SFieldValue(LPCWSTR pszName, LPCWSTR, BOOL) {
+    return presets::GetField(Fields(), pszName);
+}
+
+void xPreset::UseReadForm() {
+    m_Form = WriteForm::AsRead;
+    for (int i = 0; xIDList* pList = ListAt(i); ++i)
+        pList->m_bAbsent = true;
+}
+
+void xPreset::UseOwnForm() {
+    m_Form = WriteForm::Own;
+    for (int i = 0; xIDList* pList = ListAt(i); ++i)
+        pList->m_bAbsent = false;
+}
+
+// ---- what both generations' lists share
+
+template <class List> _XML2Tag* xPresetList<List>::CreateTagObject(LPCTSTR pszName, _XMLData* pData) {
+    if (SameName(pszName, List::Preset::kTag)) {
+        auto& preset = Self().m_Presets.AddEmpty();
+        if (m_Form == WriteForm::AsRead)
+            preset.UseReadForm();
+        return &preset;
+    }
+    if (SameName(pszName, List::kTag))
+        return this;
+    return _XML2Tag::CreateTagObject(pszName, pData);
+}
+
+template <class List> bool xPresetList<List>::OnOpenTag(LPCTSTR pszName, _XMLData* pData) {
+    m_bRead = true;
+    return _XML2Tag::OnOpenTag(pszName, pData);
+}
+
+template <class List> BXMLResult xPresetList<List>::BuildXML(CAccStringT& acc) {
+    auto& presets = Self().m_Presets;
+    if (m_Form == WriteForm::AsRead && !m_bRead && presets.GetSize() == 0)
+        return BXML_CONTINUE;
+    acc.AppendChar(u'<');
+    acc.Append(List::kTag);
+    if (presets.GetSize() == 0) {
+        acc.Append(u"/>");
+        return BXML_CONTINUE;
+    }
+    acc.AppendChar(u'>');
+    for (INT_PTR i = 0; i < presets.GetSize(); ++i)
+        if (presets[i].BuildXML(acc) == BXML_STOP)
+            return BXML_STOP;
+    acc.Append(u"</");
+    acc.Append(List::kTag);
+    acc.AppendChar(u'>');
+    return BXML_CONTINUE;
+}
+
+template <class List> bool xPresetList<List>::ParseText(LPCTSTR pszText, BOOL bReport) {
+    if (pszText == nullptr || *SkipInvisible(pszText) == 0)
+        return true;
+    XML2Parser parser(this);
+    return parser.ParseXML(pszText, this, bReport);
+}
+
+template <class List> CString xPresetList<List>::BuildText() {
+    CAccStringT acc;
+    if (BuildXML(acc) == BXML_STOP)
+        return CString();
+    return CString(acc.GetString());
+}
+
+template <class List> int xPresetList<List>::FindTitle(const CString& title) const {
+    const auto& presets = Self().m_Presets;
+    const CString wanted = StoredTitle(title);
+    for (INT_PTR i = 0; i < presets.GetSize(); ++i)
+        if (StoredTitle(presets[i].Title) == wanted)
+            return static_cast<int>(i);
+    return -1;
+}
+
+template <class List> bool xPresetList<List>::LoadProfile(LPCTSTR pszKey) {
+    Self().m_Presets.RemoveAll();
+    return ParseText(Profile(pszKey), TRUE);
+}
+
+template <class List> BOOL xPresetList<List>::SaveProfile(LPCTSTR pszKey) {
+    CAccStringT acc;
+    if (BuildXML(acc) == BXML_STOP)
+        return FALSE;
+    return WriteProfile(pszKey, CString(acc.GetString()));
+}
+
+template class xPresetList<xTNReportPresets2>;
+template class xPresetList<xTNReportPresets>;
+
 } // namespace presets
 
 using presets::AttrField;
@@ -231,38 +301,6 @@ presets::xIDList* xTNReportPresets2::xTNRepPreset2::ListAt(int i) {
     return i >= 0 && i < 5 ? lists[i] : nullptr;
 }
 
-_XML2Tag* xTNReportPresets2::xTNRepPreset2::CreateTagObject(LPCTSTR pszName, _XMLData* pData) {
-    for (int i = 0; presets::xIDList* pList = ListAt(i); ++i)
-        if (presets::SameName(pszName, pList->m_pszName)) {
-            pList->m_bAbsent = false;
-            return pList;
-        }
-    if (presets::SameName(pszName, u"TNRepPreset2"))
-        return this;
-    return _XML2Tag::CreateTagObject(pszName, pData);
-}
-
-bool xTNReportPresets2::xTNRepPreset2::OnOpenTag(LPCTSTR pszName, _XMLData* pData) {
-    presets::ReadAttrs(pData->Attr(), Fields());
-    return _XML2Tag::OnOpenTag(pszName, pData);
-}
-
-void xTNReportPresets2::xTNRepPreset2::UseReadForm() {
-    m_Form = presets::WriteForm::AsRead;
-    for (int i = 0; presets::xIDList* pList = ListAt(i); ++i)
-        pList->m_bAbsent = true;
-}
-
-void xTNReportPresets2::xTNRepPreset2::UseOwnForm() {
-    m_Form = presets::WriteForm::Own;
-    for (int i = 0; presets::xIDList* pList = ListAt(i); ++i)
-        pList->m_bAbsent = false;
-}
-
-BXMLResult xTNReportPresets2::xTNRepPreset2::BuildXML(CAccStringT& acc) {
-    return presets::WritePreset(*this, acc, u"TNRepPreset2", Fields());
-}
-
 void xTNReportPresets2::xTNRepPreset2::Copy(const xTNRepPreset2& other) {
     if (this == &other)
         return;
@@ -283,57 +321,12 @@ void xTNReportPresets2::xTNRepPreset2::Copy(const xTNRepPreset2& other) {
     SumGroup.Copy(other.SumGroup);
 }
 
-BOOL xTNReportPresets2::xTNRepPreset2::SetFieldValue(LPCWSTR pszName, LPCWSTR pszValue) {
-    return presets::SetField(Fields(), pszName, pszValue);
-}
-
-CString xTNReportPresets2::xTNRepPreset2::SFieldValue(LPCWSTR pszName, LPCWSTR, BOOL) {
-    return presets::GetField(Fields(), pszName);
-}
-
-_XML2Tag* xTNReportPresets2::CreateTagObject(LPCTSTR pszName, _XMLData* pData) {
-    if (presets::SameName(pszName, u"TNRepPreset2")) {
-        auto& preset = m_Presets.AddEmpty();
-        if (m_Form == presets::WriteForm::AsRead)
-            preset.UseReadForm();
-        return &preset;
-    }
-    if (presets::SameName(pszName, u"TNReportPresets2"))
-        return this;
-    return _XML2Tag::CreateTagObject(pszName, pData);
-}
-
-bool xTNReportPresets2::OnOpenTag(LPCTSTR pszName, _XMLData* pData) {
-    m_bRead = true;
-    return _XML2Tag::OnOpenTag(pszName, pData);
-}
-
-BXMLResult xTNReportPresets2::BuildXML(CAccStringT& acc) {
-    return presets::WriteList(*this, acc, u"TNReportPresets2");
-}
-
-bool xTNReportPresets2::ParseText(LPCTSTR pszText, BOOL bReport) {
-    return presets::Parse(*this, pszText, bReport);
-}
-
-CString xTNReportPresets2::BuildText() {
-    return presets::Build(*this);
-}
-
-int xTNReportPresets2::FindTitle(const CString& title) const {
-    return presets::Find(m_Presets, title);
-}
-
 bool TNReportPresets2Ex::Load() {
-    m_Presets.RemoveAll();
-    return ParseText(presets::Profile(presets::kKey2), TRUE);
+    return LoadProfile(presets::kKey2);
 }
 
 BOOL TNReportPresets2Ex::Save() {
-    CAccStringT acc;
-    if (BuildXML(acc) == BXML_STOP)
-        return FALSE;
-    return presets::WriteProfile(presets::kKey2, CString(acc.GetString()));
+    return SaveProfile(presets::kKey2);
 }
 
 // ---- version 1
@@ -347,38 +340,6 @@ std::vector<AttrField> xTNReportPresets::xTNRepPreset::Fields() {
 presets::xIDList* xTNReportPresets::xTNRepPreset::ListAt(int i) {
     presets::xIDList* lists[] = {&Detailed, &Summary};
     return i >= 0 && i < 2 ? lists[i] : nullptr;
-}
-
-_XML2Tag* xTNReportPresets::xTNRepPreset::CreateTagObject(LPCTSTR pszName, _XMLData* pData) {
-    for (int i = 0; presets::xIDList* pList = ListAt(i); ++i)
-        if (presets::SameName(pszName, pList->m_pszName)) {
-            pList->m_bAbsent = false;
-            return pList;
-        }
-    if (presets::SameName(pszName, u"TNRepPreset"))
-        return this;
-    return _XML2Tag::CreateTagObject(pszName, pData);
-}
-
-bool xTNReportPresets::xTNRepPreset::OnOpenTag(LPCTSTR pszName, _XMLData* pData) {
-    presets::ReadAttrs(pData->Attr(), Fields());
-    return _XML2Tag::OnOpenTag(pszName, pData);
-}
-
-void xTNReportPresets::xTNRepPreset::UseReadForm() {
-    m_Form = presets::WriteForm::AsRead;
-    for (int i = 0; presets::xIDList* pList = ListAt(i); ++i)
-        pList->m_bAbsent = true;
-}
-
-void xTNReportPresets::xTNRepPreset::UseOwnForm() {
-    m_Form = presets::WriteForm::Own;
-    for (int i = 0; presets::xIDList* pList = ListAt(i); ++i)
-        pList->m_bAbsent = false;
-}
-
-BXMLResult xTNReportPresets::xTNRepPreset::BuildXML(CAccStringT& acc) {
-    return presets::WritePreset(*this, acc, u"TNRepPreset", Fields());
 }
 
 void xTNReportPresets::xTNRepPreset::Copy(const xTNRepPreset& other) {
@@ -395,57 +356,12 @@ void xTNReportPresets::xTNRepPreset::Copy(const xTNRepPreset& other) {
     Summary.Copy(other.Summary);
 }
 
-BOOL xTNReportPresets::xTNRepPreset::SetFieldValue(LPCWSTR pszName, LPCWSTR pszValue) {
-    return presets::SetField(Fields(), pszName, pszValue);
-}
-
-CString xTNReportPresets::xTNRepPreset::SFieldValue(LPCWSTR pszName, LPCWSTR, BOOL) {
-    return presets::GetField(Fields(), pszName);
-}
-
-_XML2Tag* xTNReportPresets::CreateTagObject(LPCTSTR pszName, _XMLData* pData) {
-    if (presets::SameName(pszName, u"TNRepPreset")) {
-        auto& preset = m_Presets.AddEmpty();
-        if (m_Form == presets::WriteForm::AsRead)
-            preset.UseReadForm();
-        return &preset;
-    }
-    if (presets::SameName(pszName, u"TNReportPresets"))
-        return this;
-    return _XML2Tag::CreateTagObject(pszName, pData);
-}
-
-bool xTNReportPresets::OnOpenTag(LPCTSTR pszName, _XMLData* pData) {
-    m_bRead = true;
-    return _XML2Tag::OnOpenTag(pszName, pData);
-}
-
-BXMLResult xTNReportPresets::BuildXML(CAccStringT& acc) {
-    return presets::WriteList(*this, acc, u"TNReportPresets");
-}
-
-bool xTNReportPresets::ParseText(LPCTSTR pszText, BOOL bReport) {
-    return presets::Parse(*this, pszText, bReport);
-}
-
-CString xTNReportPresets::BuildText() {
-    return presets::Build(*this);
-}
-
-int xTNReportPresets::FindTitle(const CString& title) const {
-    return presets::Find(m_Presets, title);
-}
-
 bool TNReportPresetsEx::Load() {
-    m_Presets.RemoveAll();
-    return ParseText(presets::Profile(presets::kKey1), TRUE);
+    return LoadProfile(presets::kKey1);
 }
 
 BOOL TNReportPresetsEx::Save() {
-    CAccStringT acc;
-    if (BuildXML(acc) == BXML_STOP)
-        return FALSE;
-    return presets::WriteProfile(presets::kKey1, CString(acc.GetString()));
+    return SaveProfile(presets::kKey1);
 }
 
 // ---- the configuration's lists
