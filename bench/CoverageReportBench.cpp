@@ -29,8 +29,8 @@
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/orgs/CPoshList.h"
 #include "tandor2/reportengine/CRepField.h"
+#include "tandor2/reportengine/TandorAgeGroups.h"
 #include "tandor2/reports/CRep_OhvatZaPeriod.h"
-#include "tandor2/reports/TandorAgeGroups.h"
 #include "tandor2/shell/TNConfiguration.h"
 
 #include <benchmark/benchmark.h>

@@ -23,8 +23,8 @@
 #include "tandor2/app/Tandor2App.h"
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/orgs/CPoshList.h"
+#include "tandor2/reportengine/TandorAgeGroups.h"
 #include "tandor2/reports/CRepVisitsDoc.h"
-#include "tandor2/reports/TandorAgeGroups.h"
 #include "tandor2/shell/TNConfiguration.h"
 
 #include <benchmark/benchmark.h>

@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 class CxSQL;
+struct sEnum2;
 
 class sqlTable {
 public:
@@ -95,6 +96,19 @@ public:
     int GetRiskIDByReportName(LPCTSTR pszReportName);
     static CString GetRiskNameByID(int nID);
     static CString GetConsultNameByID(int nID);
+
+    // Where the lookups above read the current language's lists: the configuration model, a layer
+    // above, installs it; without one every lookup misses.
+    class GroupSource {
+    public:
+        virtual ~GroupSource() = default;
+        // The risk group or referral type of the id; null when there is none.
+        virtual const sEnum2* FindRiskGroup(LONG nID) = 0;
+        virtual const sEnum2* FindReferralType(LONG nID) = 0;
+        // Every risk group's report name, by id.
+        virtual std::map<LONG, CString> RiskReportNames() = 0;
+    };
+    static void SetGroupSource(GroupSource* pSource);
 
     // The connection the tables are built on.
     CxSQL* Connection() const { return SQL(); }

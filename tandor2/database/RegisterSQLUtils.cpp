@@ -1,11 +1,11 @@
 #include "tandor2/database/RegisterSQLUtils.h"
 
 #include "pelmarlib/app/PelmarApp.h"
+#include "pelmarlib/core/CEnum2.h"
 #include "pelmarlib/dbmodel/CxExecuter.h"
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "tandor2/database/CacheTables.h"
 #include "tandor2/database/DataDictionary.h"
-#include "tandor2/shell/Configuration.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -24,17 +24,12 @@ void AddError(const CString& text) {
         g_pThisAPP->AddErrorMessage(text);
 }
 
-xConfiguration::xLanguage* CurrentLanguage() {
-    auto* pConfig = g_pThisAPP != nullptr ? dynamic_cast<xConfiguration*>(g_pThisAPP->GetConfig()) : nullptr;
-    return pConfig != nullptr ? pConfig->GetCurrentConfigLanguage() : nullptr;
-}
+sqlTable::GroupSource* s_pGroupSource = nullptr;
 
 // An item's Name, or its Title when it has none; the translated "Ошибка" for a missing item.
-template <class List> CString ItemName(List* pList, int nID, LPCTSTR pszKey) {
-    if (pList != nullptr) {
-        if (const auto* item = pList->Lookup(nID))
-            return item->Name.IsEmpty() ? item->Title : item->Name;
-    }
+CString ItemName(const sEnum2* pItem, LPCTSTR pszKey) {
+    if (pItem != nullptr)
+        return pItem->Name.IsEmpty() ? pItem->Title : pItem->Name;
     return Translate(u"Ошибка", pszKey);
 }
 
@@ -43,22 +38,20 @@ constexpr LONG kConsultationBits = 0x70000;
 
 } // namespace
 
+void sqlTable::SetGroupSource(GroupSource* pSource) {
+    s_pGroupSource = pSource;
+}
+
 int sqlTable::GetRiskIDByReportName(LPCTSTR pszReportName) {
-    if (m_riskByReportName.empty()) {
-        if (xConfiguration::xLanguage* pLanguage = CurrentLanguage()) {
-            auto& groups = pLanguage->m_RiskGroup;
-            std::map<LONG, const xConfiguration::xLanguage::sRiskGroup*> byID;
-            for (POSITION pos = groups.InitScan(); groups.ScanNext(pos);)
-                byID[groups.Current(pos)->ID] = groups.Current(pos);
-            for (const auto& [id, item] : byID) {
-                CString name = item->ReportName;
-                name.Trim();
-                if (name.IsEmpty())
-                    continue;
-                name.MakeLower();
-                if (!m_riskByReportName.emplace(name.Str(), static_cast<int>(id)).second)
-                    AddError(Translate(u"Ошибка в конфигурации", u"msgConfigError"));
-            }
+    if (m_riskByReportName.empty() && s_pGroupSource != nullptr) {
+        for (const auto& [id, reportName] : s_pGroupSource->RiskReportNames()) {
+            CString name = reportName;
+            name.Trim();
+            if (name.IsEmpty())
+                continue;
+            name.MakeLower();
+            if (!m_riskByReportName.emplace(name.Str(), static_cast<int>(id)).second)
+                AddError(Translate(u"Ошибка в конфигурации", u"msgConfigError"));
         }
     }
     CString key(pszReportName != nullptr ? pszReportName : u"");
@@ -68,14 +61,12 @@ int sqlTable::GetRiskIDByReportName(LPCTSTR pszReportName) {
 }
 
 CString sqlTable::GetRiskNameByID(int nID) {
-    xConfiguration::xLanguage* pLanguage = CurrentLanguage();
-    return ItemName(pLanguage != nullptr ? &pLanguage->m_RiskGroup : nullptr, nID,
+    return ItemName(s_pGroupSource != nullptr ? s_pGroupSource->FindRiskGroup(nID) : nullptr,
                     u"sqlTable::GetRiskNameByID");
 }
 
 CString sqlTable::GetConsultNameByID(int nID) {
-    xConfiguration::xLanguage* pLanguage = CurrentLanguage();
-    return ItemName(pLanguage != nullptr ? &pLanguage->m_ReferralTypes : nullptr, nID,
+    return ItemName(s_pGroupSource != nullptr ? s_pGroupSource->FindReferralType(nID) : nullptr,
                     u"sqlTable::GetConsultNameByID");
 }
 

@@ -8,7 +8,7 @@
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/reportengine/CRepBaseData.h"
 #include "tandor2/reportengine/ReportConfig.h"
-#include "tandor2/reports/TandorAgeGroups.h"
+#include "tandor2/reportengine/TandorAgeGroups.h"
 #include "tandor2/shell/TNConfiguration.h"
 
 namespace {

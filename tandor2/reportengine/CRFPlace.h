@@ -4,8 +4,8 @@
 // fields of the base row's point add a GROUP BY term of their own, so the report's rows split by
 // them: their titles carry "*" and the report the note that clients may be counted more than once.
 
-#include "tandor2/reports/TownRegions.h"
 #include "tandor2/reportengine/CRFColumn.h"
+#include "tandor2/reportengine/TownRegions.h"
 
 // An id column with a name column beside it; the id groups, the name is the text.
 class CRF_NamedColumn : public CRF_Column {

@@ -22,7 +22,7 @@
 #include "platform/base/string/CString.h"
 #include "tandor2/database/CacheTables.h"
 #include "tandor2/reportengine/CRepField.h"
-#include "tandor2/reportengine/ReportPresets.h"
+#include "tandor2/shell/ReportPresets.h"
 
 #include <functional>
 #include <vector>

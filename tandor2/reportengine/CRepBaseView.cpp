@@ -8,7 +8,7 @@
 #include "tandor2/database/DataDictionary.h"
 #include "tandor2/reportengine/CRepBase.h"
 #include "tandor2/reportengine/ReportConfig.h"
-#include "tandor2/reports/CTandorReport_Dialog.h"
+#include "tandor2/reportengine/ReportPeriodAndPoints.h"
 #include "tandor2/shell/Configuration.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "pelmarlib/lists/CxListSelOrderTree.h"
 #include "tandor2/reportengine/CRepField.h"
 #include "tandor2/reportengine/CRepPresetSelList.h"
-#include "tandor2/reportengine/ReportPresets.h"
+#include "tandor2/shell/ReportPresets.h"
 
 #include <memory>
 

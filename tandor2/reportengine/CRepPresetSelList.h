@@ -6,7 +6,7 @@
 
 #include "pelmarlib/core/CxMap.h"
 #include "pelmarlib/html/CHTMLListCtrl.h"
-#include "tandor2/reportengine/ReportPresets.h"
+#include "tandor2/shell/ReportPresets.h"
 
 #include <type_traits>
 #include <utility>

@@ -14,10 +14,10 @@
 #include "tandor2/reportengine/CRepBaseData.h"
 #include "tandor2/reportengine/CRepField.h"
 #include "tandor2/reportengine/ReportConfig.h"
+#include "tandor2/reportengine/TandorAgeGroups.h"
 #include "tandor2/reports/CNdxToIDMap.h"
 #include "tandor2/reports/PeriodReportLines.h"
 #include "tandor2/reports/ReportPeriod.h"
-#include "tandor2/reports/TandorAgeGroups.h"
 #include "tandor2/shell/TNConfiguration.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 #include "tandor2/reportengine/CRepBaseView.h"
 #include "tandor2/reportengine/CRepField.h"
 #include "tandor2/reportengine/ReportConfig.h"
+#include "tandor2/reportengine/TandorAgeGroups.h"
 #include "tandor2/reports/CNdxToIDMap.h"
-#include "tandor2/reports/TandorAgeGroups.h"
 
 #include <limits>
 #include <unordered_set>

@@ -13,8 +13,8 @@
 #include "tandor2/orgs/CPoshList.h"
 #include "tandor2/reportengine/CRepBase.h"
 #include "tandor2/reportengine/CRepPresetEdit.h"
-#include "tandor2/reportengine/ReportPresets.h"
 #include "tandor2/reports/Cxrp.h"
+#include "tandor2/shell/ReportPresets.h"
 
 #include <functional>
 #include <map>

@@ -5,7 +5,7 @@
 // then by the texts shown. The town maps are read on the first build and kept by the document.
 
 #include "tandor2/reportengine/CRepBase.h"
-#include "tandor2/reports/TownRegions.h"
+#include "tandor2/reportengine/TownRegions.h"
 
 #include <vector>
 

@@ -7,8 +7,8 @@
 #include "tandor2/reportengine/CRepBaseData.h"
 #include "tandor2/reportengine/CRepField.h"
 #include "tandor2/reportengine/ReportConfig.h"
+#include "tandor2/reportengine/TandorAgeGroups.h"
 #include "tandor2/reports/CRepVisitsBaseDoc.h"
-#include "tandor2/reports/TandorAgeGroups.h"
 
 #include <cmath>
 

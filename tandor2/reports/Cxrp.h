@@ -10,7 +10,7 @@
 #include "pelmarlib/dbmodel/CxResult.h"
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
-#include "tandor2/reports/TownRegions.h"
+#include "tandor2/reportengine/TownRegions.h"
 
 #include <functional>
 #include <memory>

@@ -14,8 +14,8 @@
 #include "pelmarlib/core/CEnum2.h"
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
-#include "tandor2/reportengine/ReportPresets.h"
 #include "tandor2/shell/ConfigLists.h"
+#include "tandor2/shell/ReportPresets.h"
 
 class xConfiguration : public xCfgBase2 {
 public:
@@ -144,8 +144,8 @@ public:
 #define TANDOR_CONFIG_LIST_MEMBER(N, tag, member) x##N member;
         TANDOR_CONFIG_LISTS(TANDOR_CONFIG_LIST_MEMBER)
 #undef TANDOR_CONFIG_LIST_MEMBER
-        // The predefined presets, read and written by the report engine's model in the form the
-        // configuration has always written them.
+        // The predefined report presets, read and written by their own model (ReportPresets.h) in
+        // the form the configuration has always written them.
         xTNReportPresets m_ReportPresets{presets::WriteForm::AsRead};
         xTNReportPresets2 m_ReportPresets2{presets::WriteForm::AsRead};
         xToolTips m_ToolTips;

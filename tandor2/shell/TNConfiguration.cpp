@@ -13,6 +13,7 @@
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "platform/base/except/Exception.h"
 #include "platform/win/input/Focus.h"
+#include "tandor2/database/CacheTables.h"
 #include "tandor2/database/DataDictionary.h"
 
 namespace {
@@ -72,19 +73,44 @@ CEnum2* DictionaryList(LPCTSTR pszTag) {
     return Mirrors().Get(pszTag);
 }
 
+// The report cache object's lookups follow the current language, whichever configuration is loaded.
+class ReportGroups : public sqlTable::GroupSource {
+public:
+    const sEnum2* FindRiskGroup(LONG nID) override {
+        xConfiguration::xLanguage* pLanguage = CurrentConfigLanguage();
+        return pLanguage != nullptr ? pLanguage->m_RiskGroup.Lookup(nID) : nullptr;
+    }
+    const sEnum2* FindReferralType(LONG nID) override {
+        xConfiguration::xLanguage* pLanguage = CurrentConfigLanguage();
+        return pLanguage != nullptr ? pLanguage->m_ReferralTypes.Lookup(nID) : nullptr;
+    }
+    std::map<LONG, CString> RiskReportNames() override {
+        std::map<LONG, CString> names;
+        if (xConfiguration::xLanguage* pLanguage = CurrentConfigLanguage()) {
+            auto& groups = pLanguage->m_RiskGroup;
+            for (POSITION pos = groups.InitScan(); groups.ScanNext(pos);)
+                names[groups.Current(pos)->ID] = groups.Current(pos)->ReportName;
+        }
+        return names;
+    }
+} s_reportGroups;
+
 struct ListSourceInstaller {
-    ListSourceInstaller() { SetLanguageListSource(&DictionaryList); }
+    ListSourceInstaller() {
+        SetLanguageListSource(&DictionaryList);
+        sqlTable::SetGroupSource(&s_reportGroups);
+    }
 } s_listSource;
 
 } // namespace
 
+xConfiguration::xLanguage* CurrentConfigLanguage() {
+    auto* pConfig = g_pThisAPP != nullptr ? dynamic_cast<xConfiguration*>(g_pThisAPP->GetConfig()) : nullptr;
+    return pConfig != nullptr ? pConfig->GetCurrentConfigLanguage() : nullptr;
+}
+
 CEnum2* CurrentConfigList(LPCTSTR pszTag) {
-    if (g_pThisAPP == nullptr)
-        return nullptr;
-    auto* pConfig = dynamic_cast<xConfiguration*>(g_pThisAPP->GetConfig());
-    if (pConfig == nullptr)
-        return nullptr;
-    xConfiguration::xLanguage* pLanguage = pConfig->GetCurrentConfigLanguage();
+    xConfiguration::xLanguage* pLanguage = CurrentConfigLanguage();
     return pLanguage != nullptr ? pLanguage->FindList(pszTag) : nullptr;
 }
 

@@ -34,6 +34,8 @@ public:
     static CString TownFullName(xLanguage::xTowns& towns, LONG nID);
 };
 
+// The application's current configuration language, or null.
+xConfiguration::xLanguage* CurrentConfigLanguage();
 // The list of the application's current configuration language by upper-case tag, or null.
 CEnum2* CurrentConfigList(LPCTSTR pszTag);
 // The list the data dictionary binds for the tag: it lives as long as the program and holds the

@@ -13,7 +13,7 @@
 #include "tandor2/database/RegisterEnums.h"
 #include "tandor2/directories/CDDirMat.h"
 #include "tandor2/reportengine/CRepField.h"
-#include "tandor2/reportengine/ReportPresets.h"
+#include "tandor2/shell/ReportPresets.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 

@@ -54,12 +54,86 @@ struct AttrField {
 // so a signed configuration written back still verifies.
 enum class WriteForm { Own, AsRead };
 
+// What both generations' presets share: the element of the concrete preset's name with its
+// attributes (Fields) and its id lists (ListAt), and the attributes by name.
+class xPreset : public _XML2Tag, public CXML2RecordExt {
+public:
+    xPreset(const xPreset&) = delete;
+    xPreset& operator=(const xPreset&) = delete;
+
+    _XML2Tag* CreateTagObject(LPCTSTR pszName, _XMLData* pData) override;
+    bool OnOpenTag(LPCTSTR pszName, _XMLData* pData) override;
+    BXMLResult BuildXML(CAccStringT& acc) override;
+
+    // The attributes by name in any case; numbers through their leading decimal digits.
+    using CXML2RecordExt::SetFieldValue;
+    BOOL SetFieldValue(LPCWSTR pszName, LPCWSTR pszValue) override;
+    CString SFieldValue(LPCWSTR pszName, LPCWSTR pszDefault = nullptr, BOOL bFlag = FALSE) override;
+    // A preset is no table row: it has no index.
+    CString GetDXIndex() override { return CString(); }
+    void SetDXIndex(LPCWSTR) override {}
+
+    // The id lists in written order; null past the last.
+    virtual xIDList* ListAt(int i) = 0;
+    // Read in the read form: every list absent until the text names it.
+    void UseReadForm();
+    // Written in the engine's form from now on, every list included.
+    void UseOwnForm();
+    WriteForm m_Form = WriteForm::Own;
+
+protected:
+    explicit xPreset(LPCTSTR pszTag) : m_pszTag(pszTag) {}
+    ~xPreset() override = default;
+    // The attributes in written order.
+    virtual std::vector<AttrField> Fields() = 0;
+
+private:
+    LPCTSTR m_pszTag; // as written
+};
+
+// What both generations' lists share: the presets read (each in the read form when the list keeps
+// that form), the element written and the list as one text. List is the concrete list: it holds its
+// presets (of type List::Preset) in m_Presets and names its element in kTag.
+template <class List> class xPresetList : public _XML2Tag {
+public:
+    xPresetList(const xPresetList&) = delete;
+    xPresetList& operator=(const xPresetList&) = delete;
+
+    _XML2Tag* CreateTagObject(LPCTSTR pszName, _XMLData* pData) override;
+    bool OnOpenTag(LPCTSTR pszName, _XMLData* pData) override;
+    BXMLResult BuildXML(CAccStringT& acc) override;
+
+    // Reads one text into the list (appending); false when it does not parse, the presets read
+    // before the fault kept. With bReport the parser's lines go to the application's errors.
+    bool ParseText(LPCTSTR pszText, BOOL bReport);
+    CString BuildText();
+    // The first preset with exactly this title, or -1.
+    int FindTitle(const CString& title) const;
+
+    const WriteForm m_Form;
+    bool m_bRead = false; // its element was read
+
+protected:
+    explicit xPresetList(WriteForm form) : m_Form(form) {}
+    ~xPresetList() override = default;
+    // The user's list in the profile under the key: an empty or missing value is an empty list and
+    // succeeds.
+    bool LoadProfile(LPCTSTR pszKey);
+    BOOL SaveProfile(LPCTSTR pszKey);
+
+private:
+    List& Self() { return static_cast<List&>(*this); }
+    const List& Self() const { return static_cast<const List&>(*this); }
+};
+
 } // namespace presets
 
-class xTNReportPresets2 : public _XML2Tag {
+class xTNReportPresets2 : public presets::xPresetList<xTNReportPresets2> {
 public:
-    class xTNRepPreset2 : public _XML2Tag, public CXML2RecordExt {
+    class xTNRepPreset2 : public presets::xPreset {
     public:
+        static constexpr const char16_t* kTag = u"TNRepPreset2";
+
         class xDetailed : public presets::xIDList {
         public:
             xDetailed() : xIDList(u"Detailed") {}
@@ -81,28 +155,16 @@ public:
             xSumGroup() : xIDList(u"SumGroup") {}
         };
 
-        xTNRepPreset2() = default;
-        xTNRepPreset2(const xTNRepPreset2& other) : _XML2Tag(), CXML2RecordExt() { Copy(other); }
+        xTNRepPreset2() : xPreset(kTag) {}
+        xTNRepPreset2(const xTNRepPreset2& other) : xPreset(kTag) { Copy(other); }
         xTNRepPreset2& operator=(const xTNRepPreset2& other) {
             Copy(other);
             return *this;
         }
         ~xTNRepPreset2() override = default;
 
-        _XML2Tag* CreateTagObject(LPCTSTR pszName, _XMLData* pData) override;
-        bool OnOpenTag(LPCTSTR pszName, _XMLData* pData) override;
-        BXMLResult BuildXML(CAccStringT& acc) override;
-
         // Every field and every id list.
         void Copy(const xTNRepPreset2& other);
-
-        // The attributes by name in any case; numbers through their leading decimal digits.
-        using CXML2RecordExt::SetFieldValue;
-        BOOL SetFieldValue(LPCWSTR pszName, LPCWSTR pszValue) override;
-        CString SFieldValue(LPCWSTR pszName, LPCWSTR pszDefault = nullptr, BOOL bFlag = FALSE) override;
-        // A preset is no table row: it has no index.
-        CString GetDXIndex() override { return CString(); }
-        void SetDXIndex(LPCWSTR) override {}
 
         int RepGrp = 0;
         int PivotMode = 0;  // 1: laid out for spreadsheet pivot tables
@@ -119,43 +181,23 @@ public:
         xSumCols2 SumCols2;
         xSumGroup SumGroup; // empty: grouped by client code
 
-        // The id lists in written order; null past the last.
-        presets::xIDList* ListAt(int i);
-        // Read in the read form: every list absent until the text names it.
-        void UseReadForm();
-        // Written in the engine's form from now on, every list included.
-        void UseOwnForm();
-        presets::WriteForm m_Form = presets::WriteForm::Own;
+        presets::xIDList* ListAt(int i) override;
 
     private:
-        std::vector<presets::AttrField> Fields();
+        std::vector<presets::AttrField> Fields() override;
     };
+    using Preset = xTNRepPreset2;
+    static constexpr const char16_t* kTag = u"TNReportPresets2";
 
-    explicit xTNReportPresets2(presets::WriteForm form = presets::WriteForm::Own) : m_Form(form) {}
-    xTNReportPresets2(const xTNReportPresets2&) = delete;
-    xTNReportPresets2& operator=(const xTNReportPresets2&) = delete;
+    explicit xTNReportPresets2(presets::WriteForm form = presets::WriteForm::Own) : xPresetList(form) {}
     ~xTNReportPresets2() override = default;
 
-    _XML2Tag* CreateTagObject(LPCTSTR pszName, _XMLData* pData) override;
-    bool OnOpenTag(LPCTSTR pszName, _XMLData* pData) override;
-    BXMLResult BuildXML(CAccStringT& acc) override;
-
-    // Reads one text into the list (appending); false when it does not parse, the presets read
-    // before the fault kept. With bReport the parser's lines go to the application's errors.
-    bool ParseText(LPCTSTR pszText, BOOL bReport);
-    CString BuildText();
-    // The first preset with exactly this title, or -1.
-    int FindTitle(const CString& title) const;
-
     CxArray<xTNRepPreset2> m_Presets; // in document order
-    const presets::WriteForm m_Form;
-    bool m_bRead = false; // its element was read
 };
 
 // The user's version 2 list in the profile ("Reports"/"TNPresets2").
 class TNReportPresets2Ex : public xTNReportPresets2 {
 public:
-    // An empty or missing value is an empty list and succeeds.
     bool Load();
     BOOL Save();
 };
@@ -168,10 +210,12 @@ public:
     ~TNRepPresetEx2() override = default;
 };
 
-class xTNReportPresets : public _XML2Tag {
+class xTNReportPresets : public presets::xPresetList<xTNReportPresets> {
 public:
-    class xTNRepPreset : public _XML2Tag, public CXML2RecordExt {
+    class xTNRepPreset : public presets::xPreset {
     public:
+        static constexpr const char16_t* kTag = u"TNRepPreset";
+
         class xDetailed : public presets::xIDList {
         public:
             xDetailed() : xIDList(u"Detailed") {}
@@ -181,25 +225,14 @@ public:
             xSummary() : xIDList(u"Summary") {}
         };
 
-        xTNRepPreset() = default;
-        xTNRepPreset(const xTNRepPreset& other) : _XML2Tag(), CXML2RecordExt() { Copy(other); }
+        xTNRepPreset() : xPreset(kTag) {}
+        xTNRepPreset(const xTNRepPreset& other) : xPreset(kTag) { Copy(other); }
         xTNRepPreset& operator=(const xTNRepPreset& other) {
             Copy(other);
             return *this;
         }
         ~xTNRepPreset() override = default;
-
-        _XML2Tag* CreateTagObject(LPCTSTR pszName, _XMLData* pData) override;
-        bool OnOpenTag(LPCTSTR pszName, _XMLData* pData) override;
-        BXMLResult BuildXML(CAccStringT& acc) override;
         void Copy(const xTNRepPreset& other);
-
-        using CXML2RecordExt::SetFieldValue;
-        BOOL SetFieldValue(LPCWSTR pszName, LPCWSTR pszValue) override;
-        CString SFieldValue(LPCWSTR pszName, LPCWSTR pszDefault = nullptr, BOOL bFlag = FALSE) override;
-        // A preset is no table row: it has no index.
-        CString GetDXIndex() override { return CString(); }
-        void SetDXIndex(LPCWSTR) override {}
 
         CString Title;
         CString Comment;
@@ -210,34 +243,18 @@ public:
         xDetailed Detailed; // the detailed table's columns
         xSummary Summary;   // the summary table's columns
 
-        // The id lists in written order; null past the last.
-        presets::xIDList* ListAt(int i);
-        // Read in the read form: every list absent until the text names it.
-        void UseReadForm();
-        // Written in the engine's form from now on, every list included.
-        void UseOwnForm();
-        presets::WriteForm m_Form = presets::WriteForm::Own;
+        presets::xIDList* ListAt(int i) override;
 
     private:
-        std::vector<presets::AttrField> Fields();
+        std::vector<presets::AttrField> Fields() override;
     };
+    using Preset = xTNRepPreset;
+    static constexpr const char16_t* kTag = u"TNReportPresets";
 
-    explicit xTNReportPresets(presets::WriteForm form = presets::WriteForm::Own) : m_Form(form) {}
-    xTNReportPresets(const xTNReportPresets&) = delete;
-    xTNReportPresets& operator=(const xTNReportPresets&) = delete;
+    explicit xTNReportPresets(presets::WriteForm form = presets::WriteForm::Own) : xPresetList(form) {}
     ~xTNReportPresets() override = default;
 
-    _XML2Tag* CreateTagObject(LPCTSTR pszName, _XMLData* pData) override;
-    bool OnOpenTag(LPCTSTR pszName, _XMLData* pData) override;
-    BXMLResult BuildXML(CAccStringT& acc) override;
-
-    bool ParseText(LPCTSTR pszText, BOOL bReport);
-    CString BuildText();
-    int FindTitle(const CString& title) const;
-
     CxArray<xTNRepPreset> m_Presets;
-    const presets::WriteForm m_Form;
-    bool m_bRead = false; // its element was read
 };
 
 // The user's version 1 list, kept by the version 2 rules under "Reports"/"TNPresets".

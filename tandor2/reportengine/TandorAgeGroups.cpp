@@ -1,4 +1,4 @@
-#include "tandor2/reports/TandorAgeGroups.h"
+#include "tandor2/reportengine/TandorAgeGroups.h"
 
 #include "tandor2/reportengine/ReportConfig.h"
 

@@ -1,4 +1,4 @@
-#include "tandor2/reports/TownRegions.h"
+#include "tandor2/reportengine/TownRegions.h"
 
 #include "pelmarlib/dbmodel/CxSQL.h"
 #include "tandor2/database/DataDictionary.h"
